@@ -1,0 +1,125 @@
+#include "olk/LogFacility.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace olk;
+
+namespace {
+
+struct Record
+{
+    uint32_t type;
+    std::string text;
+};
+
+int KeepRecord(uint32_t type, const char* text, void* context)
+{
+    static_cast<std::vector<Record>*>(context)->push_back({type, text});
+    return 0;
+}
+
+int PrintRecord(uint32_t type, const char* text, void*)
+{
+    std::fprintf(stderr, "record %u [%s]", type, text);
+    return 0;
+}
+
+} // namespace
+
+TEST(LogFacility, ReportBeforeAFacilityExistsReturnsAndDoesNothing)
+{
+    ASSERT_EQ(LogFacility::GetCurrent(), nullptr);
+    SetAssertLocation("a", 7);
+    EXPECT_EQ(ReportAssertion("x=%d", 5), -1);
+    EXPECT_STREQ(GetKeptReport(), "");
+}
+
+TEST(LogFacility, ReportWritesOneRecordAndEndsTheProcessWith66)
+{
+    EXPECT_EXIT(
+        {
+            LogFacility facility(nullptr, &PrintRecord, "2.5");
+            SetAssertLocation("a", 7);
+            ReportAssertion("x=%d", 5);
+            std::fprintf(stderr, "went on");
+        },
+        testing::ExitedWithCode(66),
+        "record 2 \\[ver: 2\\.5 file:a line:7 x=5\n\\]assert_fatal: ver: 2\\.5 file:a line:7 x=5\n\n");
+}
+
+TEST(LogFacility, KeepsTheFirst1023CharactersForTheExitBox)
+{
+    std::string message(2000, 'x');
+    // The prefix "ver: 2.5 file:a line:7 " has 23 characters, so 1,000 of the message are kept.
+    EXPECT_EXIT(
+        {
+            LogFacility facility(nullptr, nullptr, "2.5");
+            SetAssertLocation("a", 7);
+            ReportAssertion("%s", message.c_str());
+        },
+        testing::ExitedWithCode(66), "assert_fatal: ver: 2\\.5 file:a line:7 x{1000}\n");
+}
+
+TEST(LogFacility, SecondFacilityIsReportedWhileTheFirstStaysCurrent)
+{
+    EXPECT_EXIT(
+        {
+            LogFacility first(nullptr, &PrintRecord, "first");
+            LogFacility second(nullptr, &PrintRecord, "second");
+        },
+        testing::ExitedWithCode(66), "record 2 \\[ver: first .*multiple instances of olk::LogFacility not allowed!");
+}
+
+TEST(LogFacility, ReturnScopeLogsTheReportAndReturns)
+{
+    std::vector<Record> records;
+    {
+        LogFacility facility(&records, &KeepRecord, "2.5");
+        EXPECT_STREQ(facility.GetVersion(), "2.5");
+        CAssertReturnScope scope;
+        {
+            CAssertReturnScope nested;
+            SetAssertLocation("a", 7);
+            EXPECT_EQ(ReportAssertion("x=%d", 5), -1);
+        }
+        EXPECT_TRUE(CAssertReturnScope::IsOpen());
+        // A second facility inside the scope is reported and does not become current.
+        LogFacility second(nullptr, nullptr, "second");
+        EXPECT_EQ(LogFacility::GetCurrent(), &facility);
+    }
+    EXPECT_FALSE(CAssertReturnScope::IsOpen());
+    EXPECT_EQ(LogFacility::GetCurrent(), nullptr);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].type, 2u);
+    EXPECT_EQ(records[0].text, "ver: 2.5 file:a line:7 x=5\n");
+    EXPECT_NE(records[1].text.find("multiple instances of olk::LogFacility not allowed!"), std::string::npos);
+    EXPECT_STREQ(GetKeptReport(), "");
+}
+
+TEST(LogFacility, ReportWithoutLocationPrintsLineMinusOne)
+{
+    std::vector<Record> records;
+    LogFacility facility(&records, &KeepRecord, nullptr);
+    CAssertReturnScope scope;
+    EXPECT_EQ(ReportAssertion("m"), -1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, "ver: (null) file:(null) line:-1 m\n");
+}
+
+TEST(LogFacility, OverlongReportIsCutToTheWorkingBuffer)
+{
+    std::vector<Record> records;
+    LogFacility facility(&records, &KeepRecord, "v");
+    CAssertReturnScope scope;
+    std::string message(100000, 'y');
+    SetAssertLocation("f", 1);
+    ReportAssertion("%s", message.c_str());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text.size(), size_t(REPORT_BUFFER_SIZE - 1));
+    EXPECT_EQ(records[0].text.back(), '\n');
+    EXPECT_EQ(records[0].text.rfind("ver: v file:f line:1 yyy", 0), 0u);
+}
