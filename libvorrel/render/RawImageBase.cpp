@@ -1,0 +1,453 @@
+#include "libvorrel/render/RawImageBase.h"
+
+#include "libvorrel/core/MemoryUsageReport.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int64_t MAX_DATA_BYTES = INT32_MAX;
+
+int64_t RoundUp4(int64_t bytes)
+{
+    return (bytes + 3) / 4 * 4;
+}
+
+uint32_t ReadComponent(const uint8_t* p, int bytes)
+{
+    switch (bytes) {
+    case 1:
+        return p[0];
+    case 2: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    default: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    }
+}
+
+void WriteComponent(uint8_t* p, int bytes, uint32_t value)
+{
+    switch (bytes) {
+    case 1:
+        p[0] = static_cast<uint8_t>(value);
+        break;
+    case 2: {
+        uint16_t v = static_cast<uint16_t>(value);
+        std::memcpy(p, &v, 2);
+        break;
+    }
+    default:
+        std::memcpy(p, &value, 4);
+        break;
+    }
+}
+
+// Channel layout of a packed 16-bit pixel: shift and width of red, green, blue, alpha.
+struct PackedLayout
+{
+    int shift[4];
+    int bits[4];
+};
+
+constexpr PackedLayout LAYOUT_5551 = {{11, 6, 1, 0}, {5, 5, 5, 1}};
+constexpr PackedLayout LAYOUT_1555 = {{10, 5, 0, 15}, {5, 5, 5, 1}};
+
+} // namespace
+
+int64_t RawImageBase::RowBytes(int64_t width, int bitsPerPixel, int components, bool packed)
+{
+    const int c = packed ? 1 : components;
+    if (c <= 0 || width <= 0)
+        return 0;
+    const int b = bitsPerPixel / 8 / c;
+    if (b <= 0)
+        return 0;
+    if (b >= 4)
+        return width * c * b;
+    // 1- and 2-byte components pad to 4 bytes; so do 3-byte ones, which the GL would read that way.
+    return RoundUp4(width * c * b);
+}
+
+int64_t RawImageBase::CompressedBytes(int64_t width, int64_t height, int blockSize)
+{
+    return ((width + 3) / 4) * ((height + 3) / 4) * blockSize;
+}
+
+int RawImageBase::MaxLevelFor(int width, int height)
+{
+    int side = std::max(width, height);
+    int level = 0;
+    while (side > 1) {
+        side >>= 1;
+        ++level;
+    }
+    return level;
+}
+
+bool IsPowerOfTwoSide(int value)
+{
+    for (int side = 1; side <= 4096; side *= 2)
+        if (value == side)
+            return true;
+    return false;
+}
+
+RawImageBase::RawImageBase()
+    : m_type(GL_UNSIGNED_BYTE)
+{
+}
+
+RawImageBase::RawImageBase(const RawImageBase& other)
+    : m_bitsPerPixel(other.m_bitsPerPixel), m_components(other.m_components), m_packed(other.m_packed),
+      m_compressed(other.m_compressed), m_blockSize(other.m_blockSize),
+      m_internalFormat(other.m_internalFormat), m_width(other.m_width), m_height(other.m_height),
+      m_depth(other.m_depth), m_rowSize(other.m_rowSize), m_format(other.m_format), m_type(other.m_type),
+      m_dataSize(other.m_dataSize), m_pixelBytes(other.m_pixels ? other.m_pixelBytes : 0),
+      m_mipmapped(other.m_mipmapped), m_maxLevel(other.m_maxLevel), m_levels(other.m_levels),
+      m_cubeMap(other.m_cubeMap), m_volume(other.m_volume), m_name(other.m_name)
+{
+    if (other.m_pixels) {
+        m_pixels.reset(new uint8_t[m_pixelBytes]);
+        std::memcpy(m_pixels.get(), other.m_pixels.get(), m_pixelBytes);
+    }
+}
+
+RawImageBase::~RawImageBase() = default;
+
+void RawImageBase::ResetLayout()
+{
+    m_pixels.reset();
+    m_pixelBytes = 0;
+    m_levels.clear();
+    m_maxLevel = 0;
+}
+
+int64_t RawImageBase::MakeChainTable(int faces)
+{
+    m_maxLevel = MaxLevelFor(m_width, m_height);
+    m_levels.assign(static_cast<size_t>(faces) * (m_maxLevel + 1), Level{});
+    int64_t offset = 0;
+    for (int face = 0; face < faces; ++face) {
+        for (int level = 0; level <= m_maxLevel; ++level) {
+            const int w = std::max(1, m_width >> level);
+            const int h = std::max(1, m_height >> level);
+            const int64_t row = level == 0 && m_rowSize > 0
+                                    ? m_rowSize
+                                    : RowBytes(w, m_bitsPerPixel, m_components, m_packed);
+            Level& record = m_levels[face * (m_maxLevel + 1) + level];
+            record.width = w;
+            record.height = h;
+            record.offset = static_cast<int32_t>(std::min(offset, MAX_DATA_BYTES));
+            record.rowSize = static_cast<int32_t>(row);
+            offset += row * h;
+            if (offset > MAX_DATA_BYTES)
+                return -1;
+        }
+    }
+    return offset;
+}
+
+int RawImageBase::Create(int width, int height, int components, int bytesPerPixel, bool packed, int type,
+                         uint8_t fill, int format, int internalFormat, bool mipmapped, bool leaveUnfilled,
+                         bool noStorage)
+{
+    if (width <= 0 || height <= 0 || components <= 0 || bytesPerPixel <= 0)
+        return -1;
+    int64_t row = RowBytes(width, bytesPerPixel * 8, components, packed);
+    if (row <= 0)
+        row = RoundUp4(int64_t(width) * bytesPerPixel);
+    if (row * height > MAX_DATA_BYTES)
+        return -1;
+
+    ResetLayout();
+    m_bitsPerPixel = bytesPerPixel * 8;
+    m_components = components;
+    m_packed = packed;
+    m_type = type;
+    m_format = format;
+    m_internalFormat = internalFormat;
+    m_width = width;
+    m_height = height;
+    m_rowSize = static_cast<int32_t>(row);
+    m_mipmapped = mipmapped;
+    int64_t total = row * height;
+    if (mipmapped) {
+        total = MakeChainTable(1);
+        if (total < 0) {
+            ResetLayout();
+            return -1;
+        }
+    }
+    m_dataSize = static_cast<int32_t>(total);
+    if (!noStorage) {
+        m_pixels.reset(new uint8_t[total]);
+        m_pixelBytes = total;
+        if (!leaveUnfilled)
+            std::memset(m_pixels.get(), fill, total);
+    }
+    return 0;
+}
+
+int RawImageBase::Load(const char*, bool, int, bool)
+{
+    return -1;
+}
+
+int RawImageBase::Save(const char*)
+{
+    return -1;
+}
+
+int RawImageBase::Write(MDSOutStream*)
+{
+    return -1;
+}
+
+int RawImageBase::Read(Loader*)
+{
+    return -1;
+}
+
+bool RawImageBase::IsTopDown() const
+{
+    return false;
+}
+
+bool RawImageBase::BuildMipmaps()
+{
+    if (m_compressed || m_cubeMap || m_volume || m_width <= 0 || m_height <= 0)
+        return false;
+    const int64_t level0Bytes = int64_t(m_rowSize) * m_height;
+    std::vector<Level> oldLevels;
+    oldLevels.swap(m_levels);
+    const int oldMax = m_maxLevel;
+    const int64_t total = MakeChainTable(1);
+    if (total < 0) {
+        m_levels.swap(oldLevels);
+        m_maxLevel = oldMax;
+        return false;
+    }
+    m_dataSize = static_cast<int32_t>(total);
+    if (!m_pixels)
+        return true;
+
+    // Level 0 stays where it is; the rest of the chain is computed behind it.
+    std::unique_ptr<uint8_t[]> grown(new uint8_t[total]);
+    std::memcpy(grown.get(), m_pixels.get(), std::min(level0Bytes, m_pixelBytes));
+    if (m_pixelBytes < level0Bytes)
+        std::memset(grown.get() + m_pixelBytes, 0, level0Bytes - m_pixelBytes);
+    std::memset(grown.get() + level0Bytes, 0, total - level0Bytes);
+    m_pixels = std::move(grown);
+    m_pixelBytes = total;
+
+    const int bytesPerPixel = m_bitsPerPixel / 8;
+    const bool layout5551 = m_type == GL_UNSIGNED_SHORT_5_5_5_1;
+    for (int level = 1; level <= m_maxLevel; ++level) {
+        const Level& above = m_levels[level - 1];
+        const Level& here = m_levels[level];
+        BoxFilterRegion(bytesPerPixel, m_components, m_packed, above.width, above.height,
+                        m_pixels.get() + above.offset, m_pixels.get() + here.offset, 0, 0, above.width,
+                        layout5551);
+    }
+    return true;
+}
+
+void RawImageBase::ScaleDown(int factor)
+{
+    if (factor < 2 || m_cubeMap || m_volume)
+        return;
+    if (m_compressed && m_levels.empty())
+        return;
+    const bool wasMipmapped = m_mipmapped;
+    if (!m_compressed && m_levels.empty() && !BuildMipmaps())
+        return;
+    if (m_levels.empty())
+        return;
+
+    int k = 0;
+    while ((2 << k) <= factor)
+        ++k;
+    k = std::min(k, m_maxLevel);
+    if (k == 0)
+        return;
+
+    const int32_t cut = m_levels[k].offset;
+    std::vector<Level> levels(m_levels.begin() + k, m_levels.begin() + m_maxLevel + 1);
+    for (Level& level : levels)
+        level.offset -= cut;
+    m_width = levels[0].width;
+    m_height = levels[0].height;
+    if (!m_compressed)
+        m_rowSize = levels[0].rowSize;
+    m_maxLevel -= k;
+    int32_t keep = m_dataSize - cut;
+    if (!wasMipmapped) {
+        if (levels.size() > 1)
+            keep = levels[1].offset;
+        levels.clear();
+        m_maxLevel = 0;
+    }
+    m_levels = std::move(levels);
+    m_dataSize = keep;
+
+    if (m_pixels) {
+        std::unique_ptr<uint8_t[]> buffer(new uint8_t[std::max(keep, 1)]());
+        const int64_t copy = std::min<int64_t>(keep, std::max<int64_t>(0, m_pixelBytes - cut));
+        if (copy > 0)
+            std::memcpy(buffer.get(), m_pixels.get() + cut, copy);
+        m_pixels = std::move(buffer);
+        m_pixelBytes = keep;
+    }
+}
+
+void RawImageBase::DropPixels()
+{
+    m_pixels.reset();
+    m_pixelBytes = 0;
+}
+
+void RawImageBase::SetPixels(std::unique_ptr<uint8_t[]> buffer, int64_t byteCount)
+{
+    m_pixels = std::move(buffer);
+    m_pixelBytes = m_pixels ? byteCount : 0;
+}
+
+const RawImageBase::Level* RawImageBase::GetLevelRecord(int face, int level) const
+{
+    if (m_levels.empty() || level < 0 || level > m_maxLevel || face < 0)
+        return nullptr;
+    const int faces = m_cubeMap ? 6 : (m_volume ? m_depth : 1);
+    if (face >= faces)
+        return nullptr;
+    const size_t index = static_cast<size_t>(level) + static_cast<size_t>(face) * (m_maxLevel + 1);
+    return index < m_levels.size() ? &m_levels[index] : nullptr;
+}
+
+int RawImageBase::GetLevelWidth(int level) const
+{
+    if (m_mipmapped && !m_levels.empty() && level >= 0 && level <= m_maxLevel)
+        return m_levels[level].width;
+    return level == 0 ? m_width : -1;
+}
+
+int RawImageBase::GetLevelHeight(int level) const
+{
+    if (m_mipmapped && !m_levels.empty() && level >= 0 && level <= m_maxLevel)
+        return m_levels[level].height;
+    return level == 0 ? m_height : -1;
+}
+
+uint8_t* RawImageBase::GetLevelData(int level) const
+{
+    return GetFaceLevelData(0, level);
+}
+
+uint8_t* RawImageBase::GetFaceLevelData(int face, int level) const
+{
+    if (!m_pixels)
+        return nullptr;
+    if (m_levels.empty())
+        return face == 0 && level == 0 ? m_pixels.get() : nullptr;
+    const Level* record = GetLevelRecord(face, level);
+    if (!record || record->offset < 0 || record->offset >= m_pixelBytes)
+        return nullptr;
+    return m_pixels.get() + record->offset;
+}
+
+void RawImageBase::ReportMemory(MemoryUsageReport& report) const
+{
+    report.Add(sizeof(RawImageBase), "RawImageBase");
+    report.Add(static_cast<uint32_t>(m_pixelBytes + m_levels.size() * sizeof(Level)), "RawImageAlloc");
+}
+
+bool BoxFilterRegion(int bytesPerPixel, int components, bool packed, int width, int height,
+                     const uint8_t* src, uint8_t* dst, int y, int x, int srcRowLength, bool layout5551)
+{
+    const int componentBytes = packed ? bytesPerPixel : (components > 0 ? bytesPerPixel / components : 0);
+    if (components < 1 || components > 4)
+        return true;
+    if (packed ? (bytesPerPixel != 2 || components != 4)
+               : (componentBytes != 1 && componentBytes != 2 && componentBytes != 4))
+        return true;
+    if (!packed && componentBytes * components != bytesPerPixel)
+        return true;
+    if (width <= 0 || height <= 0 || (width != 1 && width % 2) || (width == 1 && height == 1))
+        return true;
+    if (x < 0 || y < 0 || x % 2 || y % 2)
+        return true;
+    if (srcRowLength == 0)
+        srcRowLength = width;
+    if (srcRowLength < 0 || (srcRowLength != 1 && srcRowLength % 2))
+        return true;
+
+    const int dstRowLength = std::max(1, srcRowLength / 2);
+    const int64_t srcRow = RawImageBase::RowBytes(srcRowLength, bytesPerPixel * 8, components, packed);
+    const int64_t dstRow = RawImageBase::RowBytes(dstRowLength, bytesPerPixel * 8, components, packed);
+    const int dstWidth = width == 1 ? 1 : width / 2;
+    const int dstHeight = height == 1 ? 1 : height / 2;
+    const int stepX = width == 1 ? 0 : 1;
+    const int stepY = height == 1 ? 0 : 1;
+    const bool fourSamples = stepX && stepY;
+
+    for (int dy = 0; dy < dstHeight; ++dy) {
+        const int sy = y + 2 * dy;
+        const uint8_t* row0 = src + sy * srcRow;
+        const uint8_t* row1 = src + (sy + stepY) * srcRow;
+        uint8_t* out = dst + (y / 2 + dy) * dstRow;
+        for (int dx = 0; dx < dstWidth; ++dx) {
+            const int sx = x + 2 * dx;
+            // Two samples side by side or one above the other when a side is 1, else the 2x2 box.
+            const uint8_t* a = row0 + sx * bytesPerPixel;
+            const uint8_t* b = stepX ? a + bytesPerPixel : row1 + sx * bytesPerPixel;
+            const uint8_t* c = fourSamples ? row1 + sx * bytesPerPixel : nullptr;
+            const uint8_t* d = fourSamples ? c + bytesPerPixel : nullptr;
+            uint8_t* o = out + (x / 2 + dx) * bytesPerPixel;
+            if (packed) {
+                const PackedLayout& layout = layout5551 ? LAYOUT_5551 : LAYOUT_1555;
+                const uint32_t pa = ReadComponent(a, 2), pb = ReadComponent(b, 2);
+                const uint32_t pc = fourSamples ? ReadComponent(c, 2) : 0;
+                const uint32_t pd = fourSamples ? ReadComponent(d, 2) : 0;
+                uint32_t result = 0;
+                for (int ch = 0; ch < 4; ++ch) {
+                    const uint32_t mask = (1u << layout.bits[ch]) - 1;
+                    const int s = layout.shift[ch];
+                    uint32_t v;
+                    if (fourSamples)
+                        v = (((pa >> s) & mask) + ((pb >> s) & mask) + ((pc >> s) & mask) + ((pd >> s) & mask) + 1) >> 2;
+                    else
+                        v = (((pa >> s) & mask) + ((pb >> s) & mask)) >> 1;
+                    result |= (v & mask) << s;
+                }
+                WriteComponent(o, 2, result);
+                continue;
+            }
+            for (int ch = 0; ch < components; ++ch) {
+                const int at = ch * componentBytes;
+                uint64_t v;
+                if (fourSamples)
+                    v = (uint64_t(ReadComponent(a + at, componentBytes)) + ReadComponent(b + at, componentBytes) +
+                         ReadComponent(c + at, componentBytes) + ReadComponent(d + at, componentBytes) + 1) >> 2;
+                else
+                    v = (uint64_t(ReadComponent(a + at, componentBytes)) + ReadComponent(b + at, componentBytes)) >> 1;
+                WriteComponent(o + at, componentBytes, static_cast<uint32_t>(v));
+            }
+        }
+    }
+    return false;
+}
+
+bool BoxFilterLevel(int bytesPerPixel, int components, bool packed, int width, int height,
+                    const uint8_t* src, uint8_t* dst, bool layout5551)
+{
+    return BoxFilterRegion(bytesPerPixel, components, packed, width, height, src, dst, 0, 0, width, layout5551);
+}
