@@ -1,44 +1,17 @@
 #include "libvorrel/render/Font.h"
 
+#include "tests/libvorrel/render/FontTestSource.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
 namespace {
-
-const char* const FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-class MemorySource : public FontSource
-{
-public:
-    explicit MemorySource(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
-    uint32_t Size() const override { return static_cast<uint32_t>(m_bytes.size()); }
-    uint32_t Read(uint32_t offset, uint8_t* buffer, uint32_t count) override
-    {
-        if (offset >= m_bytes.size())
-            return 0;
-        uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(m_bytes.size() - offset));
-        std::memcpy(buffer, m_bytes.data() + offset, n);
-        return n;
-    }
-
-private:
-    std::vector<uint8_t> m_bytes;
-};
-
-std::vector<uint8_t> ReadFile(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class FontTest : public testing::Test
 {
@@ -54,9 +27,7 @@ protected:
     {
         m_fonts.push_back(std::make_unique<Font>());
         Font& font = *m_fonts.back();
-        std::vector<uint8_t> bytes = ReadFile(FONT_FILE);
-        EXPECT_FALSE(bytes.empty()) << FONT_FILE;
-        EXPECT_TRUE(font.OpenSource(m_library, std::make_unique<MemorySource>(std::move(bytes))));
+        EXPECT_TRUE(font.OpenSource(m_library, TestFontSource())) << TEST_FONT_FILE;
         EXPECT_TRUE(font.SetCharSize(height, width, false));
         font.AddCharRange(first, last, false);
         return font;
@@ -92,7 +63,7 @@ TEST_F(FontTest, RefusesBytesThatAreNoFont)
 {
     Font font;
     std::vector<uint8_t> junk(1000, 0x5A);
-    EXPECT_FALSE(font.OpenSource(m_library, std::make_unique<MemorySource>(junk)));
+    EXPECT_FALSE(font.OpenSource(m_library, std::make_unique<MemoryFontSource>(junk)));
     EXPECT_FALSE(font.HasFace());
     EXPECT_EQ(font.GetGlyphCount(), 0);
     font.AddCharRange(32, 126, false);

@@ -1,0 +1,233 @@
+#include "libvorrel/render/FontManager.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstring>
+
+FontManager::FontManager() = default;
+
+FontManager::~FontManager()
+{
+    m_entries.clear();   // the fonts first: their faces belong to the library
+    if (m_library != nullptr)
+        FT_Done_FreeType(m_library);
+}
+
+bool FontManager::StartLibrary()
+{
+    if (m_library == nullptr && FT_Init_FreeType(&m_library) != 0)
+        m_library = nullptr;
+    return m_library != nullptr;
+}
+
+int FontManager::AddFontSource(const char* name, const char* fileName, std::unique_ptr<FontSource> source)
+{
+    if (!StartLibrary())
+        return 0;
+    auto entry = std::make_unique<Entry>();
+    entry->name = name != nullptr ? name : "";
+    entry->fileName = fileName != nullptr ? fileName : "";
+    entry->font = std::make_unique<Font>();
+    if (!entry->font->OpenSource(m_library, std::move(source)))
+        return 0;
+    entry->index = GetFontCount();
+    m_entries.push_back(std::move(entry));
+    return m_entries.back()->index;
+}
+
+void FontManager::SetUpFont(int index, const FontSettings& settings)
+{
+    Font* font = GetFont(index);
+    if (font == nullptr)
+        return;
+    int height = settings.height != 0 ? settings.height : settings.width;
+    int width = settings.width != 0 ? settings.width : settings.height;
+    font->SetAntialiasing(settings.antialiasing, false);
+    font->SetAutohint(!settings.noAutohint, false);
+    SetKerning(index, settings.kerning);
+
+    // The default font is built once; a table font that fell back to it does not rebuild it.
+    bool build = index != 0 || m_buildingDefault;
+    if (build)
+        font->SetCharSize(height, width, false);
+    for (int v = 0; v < 2; ++v)
+        if (!settings.variants[v].empty())
+            font->SetVariantName(v, settings.variants[v].c_str());
+    int reserve = 0;
+    for (const auto& range : settings.ranges)
+        reserve += range.second > range.first ? range.second - range.first : 0;
+    font->ReserveGlyphs(reserve);
+    if (!build)
+        return;
+    for (const auto& range : settings.ranges)
+        font->AddCharRange(range.first, range.second, false);
+    ++m_atlasCount;
+    font->BuildAtlas(m_atlasCount);
+    font->CloseFace();
+}
+
+void FontManager::SetKerning(int font, bool enable)
+{
+    Font* f = GetFont(font);
+    if (f == nullptr)
+        return;
+    f->SetKerning(enable);
+    if (enable)
+        for (size_t i = 0; i + 1 < m_kerningPairs.size(); i += 2)
+            f->AddKerningPair(m_kerningPairs[i], m_kerningPairs[i + 1]);
+}
+
+void FontManager::AddKerningListPair(int left, int right)
+{
+    m_kerningPairs.push_back(static_cast<uint16_t>(left));
+    m_kerningPairs.push_back(static_cast<uint16_t>(right));
+}
+
+int FontManager::FindFont(const char* name) const
+{
+    if (name == nullptr)
+        return 0;
+    for (const auto& entry : m_entries)
+        if (entry && entry->name == name)
+            return entry->index;
+    return 0;
+}
+
+int FontManager::GetVariantFont(int font, int variant) const
+{
+    Font* f = GetFont(font);
+    if (f == nullptr || !f->HasVariant(variant))
+        return 0;
+    return FindFont(f->GetVariantName(variant).c_str());
+}
+
+bool FontManager::IsValidFont(int font) const
+{
+    return GetFont(font) != nullptr;
+}
+
+const char* FontManager::GetFontName(int font) const
+{
+    if (font < 0 || font >= GetFontCount() || !m_entries[static_cast<size_t>(font)])
+        return "";
+    return m_entries[static_cast<size_t>(font)]->name.c_str();
+}
+
+Font* FontManager::GetFont(int font) const
+{
+    if (font < 0 || font >= GetFontCount() || !m_entries[static_cast<size_t>(font)])
+        return nullptr;
+    return m_entries[static_cast<size_t>(font)]->font.get();
+}
+
+int FontManager::GetFontHeight(int font) const
+{
+    Font* f = GetFont(font);
+    return f != nullptr ? f->GetLineHeight() : 0;
+}
+
+int FontManager::GetFontAscender(int font) const
+{
+    Font* f = GetFont(font);
+    return f != nullptr ? f->GetAscender() : 0;
+}
+
+int FontManager::GetCharAdvance(int font, int c) const
+{
+    Font* f = GetFont(font);
+    return f != nullptr ? f->GetCharAdvance(c) : 0;
+}
+
+int FontManager::GetCharWidth(int font, int c) const
+{
+    Font* f = GetFont(font);
+    return f != nullptr ? f->GetCharWidth(c) : 0;
+}
+
+int FontManager::GetCharHeight(int font, int c) const
+{
+    Font* f = GetFont(font);
+    return f != nullptr ? f->GetCharHeight(c) : 0;
+}
+
+int FontManager::GetCharLeft(int font, int c) const
+{
+    Font* f = GetFont(font);
+    return f != nullptr ? f->GetCharLeft(c) : 0;
+}
+
+int FontManager::GetCharTop(int font, int c) const
+{
+    Font* f = GetFont(font);
+    return f != nullptr ? f->GetCharTop(c) : 0;
+}
+
+void FontManager::GetCharTexCoords(int font, int c, float out[8]) const
+{
+    Font* f = GetFont(font);
+    if (f != nullptr)
+        f->GetCharTexCoords(c, out);
+    else
+        std::memset(out, 0, 8 * sizeof(float));
+}
+
+int FontManager::GetGlyphIndex(int font, int c) const
+{
+    Font* f = GetFont(font);
+    return f != nullptr ? f->GetGlyphIndex(c) : 0;
+}
+
+int FontManager::GetKerning(int font, int left, int right, bool direct) const
+{
+    Font* f = GetFont(font);
+    return f != nullptr ? f->GetKerning(left, right, direct) : 0;
+}
+
+bool FontManager::HasVariant(int font, int variant) const
+{
+    Font* f = GetFont(font);
+    return f != nullptr && f->HasVariant(variant);
+}
+
+int FontManager::DrawText8(int font, const char* text) const
+{
+    Font* f = GetFont(font);
+    return f != nullptr ? f->DrawText8(text) : 0;
+}
+
+int FontManager::DrawTextW(int font, const char16_t* text) const
+{
+    Font* f = GetFont(font);
+    return f != nullptr ? f->DrawTextW(text) : 0;
+}
+
+int FontManager::MeasureTextRange(int font, const char16_t* text, int from, int to) const
+{
+    Font* f = GetFont(font);
+    return f != nullptr ? f->MeasureTextRange(text, from, to) : 0;
+}
+
+unsigned FontManager::GetPositionBuffer(int font) const
+{
+    Font* f = GetFont(font);
+    return f != nullptr ? f->GetPositionBuffer() : 0;
+}
+
+unsigned FontManager::GetTexCoordBuffer(int font) const
+{
+    Font* f = GetFont(font);
+    return f != nullptr ? f->GetTexCoordBuffer() : 0;
+}
+
+const std::vector<float>* FontManager::GetPositions(int font) const
+{
+    Font* f = GetFont(font);
+    return f != nullptr ? &f->GetPositions() : nullptr;
+}
+
+const std::vector<float>* FontManager::GetTexCoords(int font) const
+{
+    Font* f = GetFont(font);
+    return f != nullptr ? &f->GetTexCoords() : nullptr;
+}

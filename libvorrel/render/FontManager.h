@@ -1,0 +1,91 @@
+#pragma once
+
+#include "libvorrel/render/Font.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The table of fonts that all screen text uses, addressed by index; index 0 is always the built-in
+// default font. Fonts are rasterised when they are added (FontManager::Init reads the font table)
+// and live until the manager is destroyed, which must happen on the GL context they were built on.
+// Queries with an index outside the table answer 0 (or nothing). The text printer owns the manager.
+class FontManager
+{
+public:
+    static constexpr const char* DEFAULT_FONT_NAME = "default";
+    static constexpr const char* DEFAULT_FONT_FILE = "share/fonts/default.ttf";
+    static constexpr const char* KERNING_LIST_FILE = "share/fonts/kpairs.txt";
+
+    // What a FONT block of the font table asks for.
+    struct FontSettings
+    {
+        std::string file;
+        int height = 0;                // 0: not given
+        int width = 0;
+        bool kerning = false;
+        bool antialiasing = false;
+        bool noAutohint = false;
+        std::vector<std::pair<int, int>> ranges;   // CHAR_RANGE first last
+        std::string variants[2];       // bold, italic
+    };
+
+    FontManager();
+    ~FontManager();
+    FontManager(const FontManager&) = delete;
+    FontManager& operator=(const FontManager&) = delete;
+
+    // Adds a font on the caller's bytes under a name: the new index, or 0 (the default font) when
+    // the bytes are no usable face.
+    int AddFontSource(const char* name, const char* fileName, std::unique_ptr<FontSource> source);
+    // Sizes, ranges, kerning and atlas of the font at index as a FONT block sets them up; index 0
+    // keeps its size, ranges and atlas unless the default font itself is being built.
+    void SetUpFont(int index, const FontSettings& settings);
+    void SetKerning(int font, bool enable);   // on: every pair of the kerning list is added
+    void AddKerningListPair(int left, int right);
+
+    int FindFont(const char* name) const;     // exact, case-sensitive; 0 when not found
+    int GetVariantFont(int font, int variant) const;   // 0 when unnamed or not found
+    bool IsValidFont(int font) const;
+    int GetFontCount() const { return static_cast<int>(m_entries.size()); }
+    const char* GetFontName(int font) const;   // "" for a bad index
+    Font* GetFont(int font) const;             // nullptr for a bad index or an empty entry
+    int GetAtlasCount() const { return m_atlasCount; }
+
+    int GetFontHeight(int font) const;
+    int GetFontAscender(int font) const;
+    int GetCharAdvance(int font, int c) const;
+    int GetCharWidth(int font, int c) const;
+    int GetCharHeight(int font, int c) const;
+    int GetCharLeft(int font, int c) const;
+    int GetCharTop(int font, int c) const;
+    void GetCharTexCoords(int font, int c, float out[8]) const;
+    int GetGlyphIndex(int font, int c) const;
+    int GetKerning(int font, int left, int right, bool direct) const;
+    bool HasVariant(int font, int variant) const;
+    int DrawText8(int font, const char* text) const;
+    int DrawTextW(int font, const char16_t* text) const;
+    int MeasureTextRange(int font, const char16_t* text, int from, int to) const;
+    unsigned GetPositionBuffer(int font) const;
+    unsigned GetTexCoordBuffer(int font) const;
+    const std::vector<float>* GetPositions(int font) const;
+    const std::vector<float>* GetTexCoords(int font) const;
+
+private:
+    struct Entry
+    {
+        int index = 0;
+        std::string name;
+        std::string fileName;
+        std::unique_ptr<Font> font;
+    };
+
+    bool StartLibrary();
+
+    FT_LibraryRec_* m_library = nullptr;
+    bool m_initialised = false;
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    std::vector<uint16_t> m_kerningPairs;   // left, right, left, right ...
+    bool m_buildingDefault = false;
+    int m_atlasCount = 0;
+};
