@@ -57,7 +57,8 @@ public:
         }
         if (m_window != nullptr)
             SDL_DestroyWindow(m_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL's video stays initialised for the process: unloading the GL driver would leave its
+        // own allocations without a library to name them, and reloading it costs every test.
     }
 
     bool IsReady() const { return m_ready; }
