@@ -19,6 +19,10 @@ int FormatTextV(happystring& target, const char* format, va_list args);
 CWString IntToWideText(int value);   // decimal
 // Key: x with the given number of decimals (0..9; others are clamped), text: the key widened.
 CLocString FloatToLocText(float x, int decimals);
+// A text with that key, translated in the package of the game's current localisation pack
+// (CLocString::Translate). Defined with the localisation pack in the engine core, which knows the
+// current pack.
+CLocString MakeTranslatedText(const CAString& key, const CAString& package);
 
 // Appends the pieces of text between occurrences of separator: leading and doubled separators give
 // empty pieces, a trailing one none; an empty text appends nothing; an empty separator, or one
