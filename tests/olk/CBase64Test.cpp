@@ -87,7 +87,7 @@ TEST(CBase64, MatchesTheBase64ToolOnRandomData)
     std::string data(3001, '\0');
     for (char& c : data)
         c = char(random() & 0xFF);
-    std::string path = testing::TempDir() + "olk_base64_random.bin";
+    std::string path = "olk_base64_random.bin";   // in the test folder of this build
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(data.data(), 1, data.size(), file);

@@ -105,7 +105,7 @@ TEST(Cmd5sum, MatchesMd5sumOnAMegabyteFile)
     std::string data(1 << 20, '\0');
     for (char& c : data)
         c = char(random() & 0xFF);
-    std::string path = testing::TempDir() + "olk_md5_megabyte.bin";
+    std::string path = "olk_md5_megabyte.bin";   // in the test folder of this build
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(data.data(), 1, data.size(), file);
