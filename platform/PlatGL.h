@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/PlatWindow.h"
+
+// OpenGL contexts of windows made with WindowDesc::openGL (SDL backend only). Contexts are
+// compatibility contexts of the system's OpenGL (Mesa). Everything here runs on the event thread.
+namespace plat {
+
+struct GLContextTag;
+using GLContext = GLContextTag*;
+
+// Creates a context for the window and makes it current. With shareWith, both contexts share their
+// objects (textures, buffers, programs). Null on failure (GetLastErrorText says why).
+GLContext CreateGLContext(WindowHandle window, GLContext shareWith = nullptr);
+// Makes the context current on the window; a null context leaves no context current.
+bool MakeCurrent(WindowHandle window, GLContext context);
+// Deletes the context; when it was current, none is current afterwards. Null is ignored.
+void DeleteGLContext(GLContext context);
+GLContext GetCurrentGLContext();
+bool SwapBuffers(WindowHandle window);
+// The address of an OpenGL function by name, null without a GL library. A non-null address does not
+// prove that the driver has the function: test the version or the extension string instead.
+void* GetGLProcAddress(const char* name);
+
+} // namespace plat

@@ -1,0 +1,323 @@
+// The SDL backend: real windows, and SDL's events turned into the messages of the windows' queues.
+
+#include "platform/PlatInput.h"
+#include "platform/PlatKeys.h"
+#include "platform/PlatSdlNative.h"
+
+#include <map>
+
+namespace plat::detail {
+
+namespace {
+
+class SdlBackend;
+SdlBackend* s_sdl = nullptr;   // the started SDL backend, event thread only
+
+void PostAll(WindowHandle window, const std::vector<Message>& messages)
+{
+    for (const Message& msg : messages)
+        PostMessage(window, msg.message, msg.wParam, msg.lParam);
+}
+
+class SdlBackend final : public BackendImpl
+{
+public:
+    bool Start()
+    {
+        // Closing the last window is the program's business, not a quit request; SDL_QUIT then only
+        // comes from the outside (a signal, the session ending).
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            SetLastErrorText(std::string("SDL video: ") + SDL_GetError());
+            return false;
+        }
+        // Loaded once, so that windows and contexts made later do not load it again each time.
+        m_glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+        m_wakeType = SDL_RegisterEvents(1);
+        SDL_StartTextInput();
+        m_started = true;
+        s_sdl = this;
+        return true;
+    }
+
+    ~SdlBackend() override
+    {
+        if (!m_started)
+            return;
+        s_sdl = nullptr;
+        SDL_StopTextInput();
+        if (m_glLoaded)
+            SDL_GL_UnloadLibrary();
+        SDL_Quit();
+    }
+
+    Backend Kind() const override { return Backend::Sdl; }
+
+    bool CreateNative(WindowRecord& record) override
+    {
+        WindowDesc& desc = record.desc;
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (desc.openGL) {
+            if (!m_glLoaded) {
+                SetLastErrorText("no OpenGL library");
+                return false;
+            }
+            flags |= SDL_WINDOW_OPENGL;
+            ApplyPixelFormat(desc.pixelFormat);
+        }
+        if (desc.fullScreen)
+            flags |= SDL_WINDOW_FULLSCREEN;
+        else if (!desc.border)
+            flags |= SDL_WINDOW_BORDERLESS;
+        if (desc.resizable && !desc.fullScreen)
+            flags |= SDL_WINDOW_RESIZABLE;
+        int x = desc.x == WINDOW_POS_CENTERED ? int(SDL_WINDOWPOS_CENTERED) : desc.x;
+        int y = desc.y == WINDOW_POS_CENTERED ? int(SDL_WINDOWPOS_CENTERED) : desc.y;
+        SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.width, desc.height, flags);
+        if (!window) {
+            SetLastErrorText(std::string("SDL window: ") + SDL_GetError());
+            return false;
+        }
+        auto native = new NativeWindow{window, SDL_GetWindowID(window)};
+        SDL_GetWindowPosition(window, &desc.x, &desc.y);
+        SDL_GetWindowSize(window, &desc.width, &desc.height);
+        record.native = native;
+        m_byId[native->id] = record.handle;
+        return true;
+    }
+
+    void DestroyNative(WindowRecord& record) override
+    {
+        if (!record.native)
+            return;
+        m_byId.erase(record.native->id);
+        SDL_DestroyWindow(record.native->window);
+        delete record.native;
+        record.native = nullptr;
+    }
+
+    void ShowNative(WindowRecord& record, int command) override
+    {
+        SDL_Window* window = record.native->window;
+        switch (command) {
+        case SW_HIDE: SDL_HideWindow(window); break;
+        case SW_MINIMIZE: SDL_ShowWindow(window); SDL_MinimizeWindow(window); break;
+        case SW_RESTORE: SDL_ShowWindow(window); SDL_RestoreWindow(window); break;
+        default: SDL_ShowWindow(window); break;
+        }
+        if (record.visible)
+            m_lastShown = record.handle;
+    }
+
+    void SetTitleNative(WindowRecord& record) override
+    {
+        SDL_SetWindowTitle(record.native->window, record.desc.title.c_str());
+    }
+
+    void SetSizeNative(WindowRecord& record) override
+    {
+        SDL_SetWindowSize(record.native->window, record.desc.width, record.desc.height);
+    }
+
+    void SetPosNative(WindowRecord& record) override
+    {
+        SDL_SetWindowPosition(record.native->window, record.desc.x, record.desc.y);
+    }
+
+    void Pump() override
+    {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            Convert(event);
+    }
+
+    void WaitForEvent(int timeoutMs) override { SDL_WaitEventTimeout(nullptr, timeoutMs); }
+
+    void Wake() override
+    {
+        SDL_Event event{};
+        event.type = m_wakeType;
+        SDL_PushEvent(&event);
+    }
+
+private:
+    // The window of an event: by SDL's id; an event without a known window (pushed by a program)
+    // goes to the window with the keyboard focus, else the window shown last, else the first one.
+    WindowHandle Target(Uint32 sdlId)
+    {
+        if (auto it = m_byId.find(sdlId); it != m_byId.end())
+            return it->second;
+        if (SDL_Window* focus = SDL_GetKeyboardFocus()) {
+            if (auto it = m_byId.find(SDL_GetWindowID(focus)); it != m_byId.end())
+                return it->second;
+        }
+        if (IsWindow(m_lastShown))
+            return m_lastShown;
+        std::vector<WindowHandle> all = AllWindows();
+        return all.empty() ? nullptr : all.front();
+    }
+
+    void Convert(const SDL_Event& event)
+    {
+        switch (event.type) {
+        case SDL_QUIT:
+            for (WindowHandle window : AllWindows())
+                if (IsWindowVisible(window))
+                    PostMessage(window, WM_CLOSE, 0, 0);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            int side = 0;
+            bool extended = false;
+            int virtualKey = VirtualKeyOf(event.key.keysym, side, extended);
+            if (virtualKey)
+                InjectKey(Target(event.key.windowID), virtualKey, event.type == SDL_KEYDOWN,
+                          event.key.repeat != 0, side, event.key.keysym.scancode, extended);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            InjectText(Target(event.text.windowID), event.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            InjectMouseMove(Target(event.motion.windowID), event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int button = event.button.button == SDL_BUTTON_LEFT ? VK_LBUTTON
+                       : event.button.button == SDL_BUTTON_RIGHT ? VK_RBUTTON
+                       : event.button.button == SDL_BUTTON_MIDDLE ? VK_MBUTTON : 0;
+            if (button)
+                InjectMouseButton(Target(event.button.windowID), button,
+                                  event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int notches = event.wheel.y;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                notches = -notches;
+            InjectWheel(Target(event.wheel.windowID), notches);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            ConvertWindowEvent(event.window);
+            break;
+        default:
+            break;   // among them our own wake-ups
+        }
+    }
+
+    void ConvertWindowEvent(const SDL_WindowEvent& event)
+    {
+        WindowHandle window = Target(event.windowID);
+        if (!window)
+            return;
+        std::vector<Message> out;
+        auto add = [&out](uint32_t message, WParam wParam, LParam lParam) {
+            out.push_back(Message{nullptr, message, wParam, lParam});
+        };
+        WithRecord(window, [&](WindowRecord& record) {
+            WindowDesc& desc = record.desc;
+            switch (event.event) {
+            // Visibility changes only through ShowWindow, which reports them itself; SDL's shown
+            // and hidden events would repeat them late.
+            case SDL_WINDOWEVENT_EXPOSED:
+                add(WM_PAINT, 0, 0);
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+                if (desc.x != event.data1 || desc.y != event.data2) {
+                    desc.x = event.data1;
+                    desc.y = event.data2;
+                    add(WM_MOVE, 0, MakeLParam(desc.x, desc.y));
+                }
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                if (desc.width != event.data1 || desc.height != event.data2) {
+                    desc.width = event.data1;
+                    desc.height = event.data2;
+                    add(WM_SIZE, record.maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                        MakeLParam(desc.width, desc.height));
+                }
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                if (!record.minimized) {
+                    record.minimized = true;
+                    add(WM_SIZE, SIZE_MINIMIZED, 0);
+                }
+                break;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                if (!record.maximized) {
+                    record.maximized = true;
+                    record.minimized = false;
+                    add(WM_SIZE, SIZE_MAXIMIZED, MakeLParam(desc.width, desc.height));
+                }
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                if (record.minimized || record.maximized) {
+                    record.minimized = false;
+                    record.maximized = false;
+                    add(WM_SIZE, SIZE_RESTORED, MakeLParam(desc.width, desc.height));
+                }
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                add(WM_ACTIVATEAPP, 1, 0);
+                add(WM_SETFOCUS, 0, 0);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                add(WM_KILLFOCUS, 0, 0);
+                add(WM_ACTIVATEAPP, 0, 0);
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                add(WM_CLOSE, 0, 0);
+                break;
+            default:
+                break;
+            }
+        });
+        // Keys released while another program has the focus never report their release.
+        if (event.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            ReleaseAllKeys();
+        PostAll(window, out);
+    }
+
+    bool m_started = false;
+    bool m_glLoaded = false;
+    Uint32 m_wakeType = 0;
+    std::map<Uint32, WindowHandle> m_byId;
+    WindowHandle m_lastShown = nullptr;
+};
+
+} // namespace
+
+SDL_Window* SdlWindowOf(WindowHandle window)
+{
+    SDL_Window* result = nullptr;
+    WithRecord(window, [&](WindowRecord& record) {
+        if (record.native)
+            result = record.native->window;
+    });
+    return s_sdl ? result : nullptr;
+}
+
+void ApplyPixelFormat(const PixelFormat& format)
+{
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, format.redBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, format.greenBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, format.blueBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, format.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, format.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, format.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, format.doubleBuffer ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, format.samples > 1 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, format.samples > 1 ? format.samples : 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+}
+
+std::unique_ptr<BackendImpl> MakeSdlBackend()
+{
+    auto backend = std::make_unique<SdlBackend>();
+    if (!backend->Start())
+        return nullptr;
+    return backend;
+}
+
+} // namespace plat::detail

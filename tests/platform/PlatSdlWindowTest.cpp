@@ -1,0 +1,366 @@
+// Real windows of the SDL backend; scripts/test runs these under a virtual X display with Mesa.
+
+#include "platform/PlatGL.h"
+#include "platform/PlatInput.h"
+#include "platform/PlatKeys.h"
+#include "platform/PlatThread.h"
+#include "platform/PlatWindow.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+plat::LResult IgnoringProc(plat::WindowHandle, uint32_t, plat::WParam, plat::LParam) { return 0; }
+
+// OpenGL functions, taken by name as the engine takes them.
+struct GL
+{
+    decltype(&glGetString) GetString = nullptr;
+    decltype(&glGetIntegerv) GetIntegerv = nullptr;
+    decltype(&glClearColor) ClearColor = nullptr;
+    decltype(&glClear) Clear = nullptr;
+    decltype(&glReadPixels) ReadPixels = nullptr;
+    decltype(&glGenTextures) GenTextures = nullptr;
+    decltype(&glBindTexture) BindTexture = nullptr;
+    decltype(&glIsTexture) IsTexture = nullptr;
+
+    template <typename F>
+    static void Load(F& f, const char* name) { f = reinterpret_cast<F>(plat::GetGLProcAddress(name)); }
+
+    GL()
+    {
+        Load(GetString, "glGetString");
+        Load(GetIntegerv, "glGetIntegerv");
+        Load(ClearColor, "glClearColor");
+        Load(Clear, "glClear");
+        Load(ReadPixels, "glReadPixels");
+        Load(GenTextures, "glGenTextures");
+        Load(BindTexture, "glBindTexture");
+        Load(IsTexture, "glIsTexture");
+    }
+};
+
+class PlatSdlWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!plat::Startup(plat::Backend::Sdl))
+            GTEST_SKIP() << "no display: " << plat::GetLastErrorText();
+    }
+    void TearDown() override { plat::Shutdown(); }
+
+    plat::WindowHandle MakeWindow(bool openGL, int width = 64, int height = 48)
+    {
+        plat::WindowDesc desc;
+        desc.title = "platform test";
+        desc.width = width;
+        desc.height = height;
+        desc.openGL = openGL;
+        desc.proc = IgnoringProc;
+        plat::WindowHandle window = plat::CreateWindow(desc);
+        EXPECT_NE(window, nullptr) << plat::GetLastErrorText();
+        return window;
+    }
+
+    std::vector<plat::Message> Drain()
+    {
+        std::vector<plat::Message> out;
+        plat::Message msg;
+        while (plat::PeekMessage(msg, nullptr, 0, 0, plat::PM_REMOVE))
+            out.push_back(msg);
+        return out;
+    }
+
+    // The messages of one kind among everything the window system also sends.
+    static std::vector<plat::Message> Only(const std::vector<plat::Message>& all, uint32_t message)
+    {
+        std::vector<plat::Message> out;
+        for (const plat::Message& msg : all)
+            if (msg.message == message)
+                out.push_back(msg);
+        return out;
+    }
+
+    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+};
+
+TEST_F(PlatSdlWindow, GLWindowClearsToAColourAndReadsItBack)
+{
+    plat::WindowHandle window = MakeWindow(true);
+    ASSERT_NE(window, nullptr);
+    plat::ShowWindow(window, plat::SW_SHOW);
+    plat::GLContext context = plat::CreateGLContext(window);
+    ASSERT_NE(context, nullptr) << plat::GetLastErrorText();
+    EXPECT_EQ(plat::GetCurrentGLContext(), context);
+
+    GL gl;
+    ASSERT_TRUE(gl.GetString && gl.ClearColor && gl.Clear && gl.ReadPixels && gl.GetIntegerv);
+    const char* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
+    ASSERT_NE(version, nullptr);
+    GLint profile = 0;
+    gl.GetIntegerv(0x9126 /* context profile mask */, &profile);
+    EXPECT_EQ(profile & 0x2, 0x2) << "not a compatibility context: " << version;
+
+    gl.ClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    unsigned char pixel[4] = {};
+    // The back buffer is read before the swap: after it, the virtual display's buffer reads black.
+    gl.ReadPixels(32, 24, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_NEAR(pixel[0], 64, 1);
+    EXPECT_NEAR(pixel[1], 128, 1);
+    EXPECT_NEAR(pixel[2], 191, 1);
+    EXPECT_EQ(pixel[3], 255);
+    EXPECT_TRUE(plat::SwapBuffers(window));
+
+    plat::DeleteGLContext(context);
+    EXPECT_EQ(plat::GetCurrentGLContext(), nullptr);
+}
+
+TEST_F(PlatSdlWindow, SharedContextSeesTheObjectsOfTheFirst)
+{
+    plat::WindowHandle window = MakeWindow(true);
+    ASSERT_NE(window, nullptr);
+    plat::GLContext first = plat::CreateGLContext(window);
+    ASSERT_NE(first, nullptr);
+    GL gl;
+    GLuint texture = 0;
+    gl.GenTextures(1, &texture);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+
+    plat::GLContext shared = plat::CreateGLContext(window, first);
+    plat::GLContext alone = plat::CreateGLContext(window);
+    ASSERT_NE(shared, nullptr);
+    ASSERT_NE(alone, nullptr);
+    ASSERT_TRUE(plat::MakeCurrent(window, shared));
+    EXPECT_TRUE(gl.IsTexture(texture));
+    ASSERT_TRUE(plat::MakeCurrent(window, alone));
+    EXPECT_FALSE(gl.IsTexture(texture));
+}
+
+TEST_F(PlatSdlWindow, NonGLWindowGetsNoContext)
+{
+    plat::WindowHandle window = MakeWindow(false);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(plat::CreateGLContext(window), nullptr);
+    EXPECT_FALSE(plat::GetLastErrorText().empty());
+}
+
+TEST_F(PlatSdlWindow, SyntheticLeftShiftArrivesAsKeyDown16)
+{
+    plat::WindowHandle window = MakeWindow(false);
+    ASSERT_NE(window, nullptr);
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+    event.key.keysym.sym = SDLK_LSHIFT;
+    event.key.keysym.mod = KMOD_LSHIFT;
+    Push(event);
+    std::vector<plat::Message> downs = Only(Drain(), plat::WM_KEYDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].window, window);
+    EXPECT_EQ(downs[0].wParam, 16u);
+    // SDL's own key state does not follow pushed events; ours does.
+    EXPECT_LT(plat::GetKeyState(plat::VK_SHIFT), 0);
+    EXPECT_LT(plat::GetKeyState(plat::VK_LSHIFT), 0);
+
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    Push(event);
+    std::vector<plat::Message> ups = Only(Drain(), plat::WM_KEYUP);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(ups[0].wParam, 16u);
+    EXPECT_GE(plat::GetKeyState(plat::VK_SHIFT), 0);
+}
+
+TEST_F(PlatSdlWindow, KeysFollowTheLayoutForLettersAndThePositionOtherwise)
+{
+    plat::WindowHandle window = MakeWindow(false);
+    ASSERT_NE(window, nullptr);
+    struct Case { SDL_Scancode scan; SDL_Keycode sym; int virtualKey; };
+    const Case cases[] = {
+        {SDL_SCANCODE_Q, SDLK_a, 'A'},                 // a French keyboard's A
+        {SDL_SCANCODE_1, SDLK_1, '1'},
+        {SDL_SCANCODE_F5, SDLK_F5, plat::VK_F1 + 4},
+        {SDL_SCANCODE_KP_7, SDLK_KP_7, plat::VK_NUMPAD0 + 7},
+        {SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON, plat::VK_OEM_1},
+        {SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, plat::VK_PRINT},
+        {SDL_SCANCODE_RCTRL, SDLK_RCTRL, plat::VK_CONTROL},
+        {SDL_SCANCODE_UP, SDLK_UP, plat::VK_UP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.virtualKey);
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.scancode = c.scan;
+        event.key.keysym.sym = c.sym;
+        Push(event);
+        event.type = SDL_KEYUP;
+        Push(event);
+        std::vector<plat::Message> all = Drain();
+        std::vector<plat::Message> downs = Only(all, plat::WM_KEYDOWN);
+        ASSERT_EQ(downs.size(), 1u);
+        EXPECT_EQ(downs[0].wParam, plat::WParam(c.virtualKey));
+        EXPECT_EQ(Only(all, plat::WM_KEYUP).size(), 1u);
+    }
+}
+
+TEST_F(PlatSdlWindow, WheelStepOfMinus120IsMinusOneNotch)
+{
+    plat::WindowHandle window = MakeWindow(false);
+    ASSERT_NE(window, nullptr);
+    struct Case { int y; Uint32 direction; int notches; };
+    const Case cases[] = {{-1, SDL_MOUSEWHEEL_NORMAL, -1}, {2, SDL_MOUSEWHEEL_NORMAL, 2},
+                          {1, SDL_MOUSEWHEEL_FLIPPED, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = c.y;
+        event.wheel.direction = c.direction;
+        Push(event);
+        std::vector<plat::Message> wheels = Only(Drain(), plat::WM_MOUSEWHEEL);
+        ASSERT_EQ(wheels.size(), 1u);
+        EXPECT_EQ(plat::SignedHiWord(wheels[0].wParam), c.notches * plat::WHEEL_DELTA);
+        EXPECT_EQ(plat::SignedHiWord(wheels[0].wParam) / plat::WHEEL_DELTA, c.notches);
+    }
+}
+
+TEST_F(PlatSdlWindow, TextAndMouseBecomeCharactersAndClientPositions)
+{
+    plat::WindowHandle window = MakeWindow(false);
+    ASSERT_NE(window, nullptr);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "\xC3\xA9");
+    Push(text);
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    press.button.x = 10;
+    press.button.y = 20;
+    Push(press);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 12;
+    motion.motion.y = 21;
+    Push(motion);
+
+    std::vector<plat::Message> all = Drain();
+    std::vector<plat::Message> chars = Only(all, plat::WM_CHAR);
+    ASSERT_EQ(chars.size(), 1u);
+    EXPECT_EQ(chars[0].wParam, 0xE9u);
+    std::vector<plat::Message> downs = Only(all, plat::WM_LBUTTONDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].wParam, plat::MK_LBUTTON);
+    EXPECT_EQ(downs[0].lParam, plat::MakeLParam(10, 20));
+    std::vector<plat::Message> moves = Only(all, plat::WM_MOUSEMOVE);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back().lParam, plat::MakeLParam(12, 21));
+    EXPECT_EQ(moves.back().wParam, plat::MK_LBUTTON);
+}
+
+TEST_F(PlatSdlWindow, WindowEventsBecomeWindowMessages)
+{
+    plat::WindowHandle window = MakeWindow(false);
+    ASSERT_NE(window, nullptr);
+    Drain();
+    const Uint32 id = 0;   // an event without a known window goes to the only one
+    auto push = [&](Uint8 kind, int data1 = 0, int data2 = 0) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = id;
+        event.window.event = kind;
+        event.window.data1 = data1;
+        event.window.data2 = data2;
+        Push(event);
+    };
+    push(SDL_WINDOWEVENT_FOCUS_GAINED);
+    push(SDL_WINDOWEVENT_SIZE_CHANGED, 320, 200);
+    push(SDL_WINDOWEVENT_SIZE_CHANGED, 320, 200);   // no change: no message
+    push(SDL_WINDOWEVENT_MINIMIZED);
+    push(SDL_WINDOWEVENT_RESTORED);
+    push(SDL_WINDOWEVENT_CLOSE);
+
+    std::vector<plat::Message> expected = {
+        {window, plat::WM_ACTIVATEAPP, 1, 0},
+        {window, plat::WM_SETFOCUS, 0, 0},
+        {window, plat::WM_SIZE, plat::SIZE_RESTORED, plat::MakeLParam(320, 200)},
+        {window, plat::WM_SIZE, plat::SIZE_MINIMIZED, 0},
+        {window, plat::WM_SIZE, plat::SIZE_RESTORED, plat::MakeLParam(320, 200)},
+        {window, plat::WM_CLOSE, 0, 0},
+    };
+    std::vector<plat::Message> got = Drain();
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].window, expected[i].window);
+        EXPECT_EQ(got[i].message, expected[i].message);
+        EXPECT_EQ(got[i].wParam, expected[i].wParam);
+        EXPECT_EQ(got[i].lParam, expected[i].lParam);
+    }
+    int width = 0;
+    int height = 0;
+    plat::GetClientSize(window, width, height);
+    EXPECT_EQ(width, 320);
+}
+
+TEST_F(PlatSdlWindow, QuitRequestClosesTheVisibleWindows)
+{
+    plat::WindowHandle shown = MakeWindow(false);
+    plat::WindowHandle hidden = MakeWindow(false);
+    ASSERT_TRUE(shown && hidden);
+    plat::ShowWindow(shown, plat::SW_SHOW);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    std::vector<plat::Message> closes = Only(Drain(), plat::WM_CLOSE);
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_EQ(closes[0].window, shown);
+}
+
+TEST_F(PlatSdlWindow, ShowTitleAndSizeChangeTheRealWindow)
+{
+    plat::WindowHandle window = MakeWindow(true, 200, 100);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(plat::ShowWindow(window, plat::SW_SHOW));
+    EXPECT_TRUE(plat::IsWindowVisible(window));
+    EXPECT_TRUE(plat::SetWindowText(window, "ZUN: Tessarine"));
+    EXPECT_EQ(plat::GetWindowText(window), "ZUN: Tessarine");
+    EXPECT_TRUE(plat::SetWindowSize(window, 300, 150));
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(plat::GetClientSize(window, width, height));
+    EXPECT_EQ(width, 300);
+    EXPECT_EQ(height, 150);
+    EXPECT_TRUE(plat::ShowWindow(window, plat::SW_HIDE));
+    EXPECT_FALSE(plat::IsWindowVisible(window));
+    // Events the window system sends about these changes repeat nothing already reported.
+    for (const plat::Message& msg : Only(Drain(), plat::WM_SHOWWINDOW))
+        ADD_FAILURE() << "repeated WM_SHOWWINDOW " << msg.wParam;
+}
+
+TEST_F(PlatSdlWindow, PostFromAnotherThreadWakesTheWaitingEventThread)
+{
+    plat::WindowHandle window = MakeWindow(false);
+    ASSERT_NE(window, nullptr);
+    Drain();
+    plat::Thread poster;
+    ASSERT_TRUE(poster.Start([window](plat::Thread&) { plat::PostMessage(window, plat::WM_APP_EXIT, 3, 0); }));
+    plat::Message msg;
+    do {
+        ASSERT_EQ(plat::GetMessage(msg, nullptr, 0, 0), 1);
+    } while (msg.message != plat::WM_APP_EXIT);
+    EXPECT_EQ(msg.window, window);
+    EXPECT_EQ(msg.wParam, 3u);
+    EXPECT_TRUE(poster.Join());
+}
+
+} // namespace
