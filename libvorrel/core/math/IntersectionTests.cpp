@@ -169,15 +169,20 @@ bool RayHitsCylinder(const Vector3& p, const Vector3& d, const Vector3& c, float
     float disc = b * b - a * k;
     if (disc < 0.0f)
         return false;
+    // Side hits count between the two cap planes. Compared as parameter intervals (inside the
+    // slab, inside the side, ahead of p) so that a ray through a cap's rim is not lost to rounding.
     float s0 = (bottom - p.z) / dir.z;
     float s1 = (top - p.z) / dir.z;
     float lo = s0 < s1 ? s0 : s1;
     float hi = s0 < s1 ? s1 : s0;
-    auto sideHit = [lo, hi](float s) { return s >= 0.0f && s >= lo && s <= hi; };
-    if (disc == 0.0f)
-        return sideHit(-b / a);
     float root = std::sqrt(disc);
-    return sideHit((-b - root) / a) || sideHit((-b + root) / a);
+    float enter = (-b - root) / a;
+    float leave = (-b + root) / a;
+    float from = lo > enter ? lo : enter;
+    if (from < 0.0f)
+        from = 0.0f;
+    float to = hi < leave ? hi : leave;
+    return from <= to;
 }
 
 float PointTriangleDistanceSquared(const Vector3& p, const Vector3* triangle, float* sOut,
