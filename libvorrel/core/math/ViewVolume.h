@@ -21,5 +21,7 @@ struct ViewVolume
     float mTwoRF = 0.0f;        // -2 * rBound * farDistance
     float mTwoUF = 0.0f;        // -2 * uBound * farDistance
     bool unbounded = false;     // every box passes
-    int kind = 0;               // KIND_SPHERE, or any other value for a frustum
+    // KIND_SPHERE, or any other value for a frustum. Not the kind of the camera that fills the
+    // record (a camera's kind 1 would turn the frustum into a ball): leave 0 for a frustum.
+    int kind = 0;
 };
