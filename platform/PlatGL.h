@@ -18,6 +18,18 @@ bool MakeCurrent(WindowHandle window, GLContext context);
 void DeleteGLContext(GLContext context);
 GLContext GetCurrentGLContext();
 bool SwapBuffers(WindowHandle window);
+// Pbuffers (windows made with WindowDesc::pbuffer): a context made for one draws into the pbuffer's
+// framebuffer object whenever it is current; its size is the window's client size (GetClientSize,
+// after a "largest" clamp). The pbuffer's colour image reaches a texture of a sharing context this way:
+// BindPbufferImage gives the texture currently bound to GL_TEXTURE_2D in the current context a copy of
+// the pbuffer's colour image (same size, RGBA, floats for a float pbuffer). False when the window is
+// no pbuffer, has no context yet, or no texture is bound.
+bool BindPbufferImage(WindowHandle pbuffer);
+bool IsPbuffer(WindowHandle window);
+
+// The bits of the current context's framebuffer (a pbuffer's for a pbuffer context). False without one.
+bool GetCurrentPixelFormat(PixelFormat& format);
+
 // The address of an OpenGL function by name, null without a GL library. A non-null address does not
 // prove that the driver has the function: test the version or the extension string instead.
 void* GetGLProcAddress(const char* name);

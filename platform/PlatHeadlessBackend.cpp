@@ -2,6 +2,9 @@
 
 #include "platform/PlatInternal.h"
 
+#include <array>
+#include <map>
+
 namespace plat::detail {
 
 namespace {
@@ -33,7 +36,7 @@ public:
         return true;
     }
 
-    void DestroyNative(WindowRecord&) override {}
+    void DestroyNative(WindowRecord& record) override { m_ramps.erase(record.handle); }
     void ShowNative(WindowRecord&, int) override {}
     void SetTitleNative(WindowRecord&) override {}
     void SetSizeNative(WindowRecord&) override {}
@@ -41,6 +44,51 @@ public:
     void Pump() override {}
     void WaitForEvent(int) override {}
     void Wake() override {}
+
+    bool EnumMode(int modeNumber, DisplayMode& mode) override
+    {
+        if (modeNumber != 0 && modeNumber != ENUM_CURRENT_SETTINGS)
+            return false;
+        mode = DisplayMode{SCREEN_WIDTH, SCREEN_HEIGHT, 32, 60};
+        return true;
+    }
+
+    void ApplyFullScreenMode(const DisplayMode*) override {}
+
+    // The ramp is only stored: a window starts with the identity ramp.
+    bool GetGamma(WindowRecord& record, uint16_t* ramp) override
+    {
+        const Ramp& stored = RampOf(record.handle);
+        std::copy(stored.begin(), stored.end(), ramp);
+        return true;
+    }
+
+    bool SetGamma(WindowRecord& record, const uint16_t* ramp) override
+    {
+        Ramp& stored = RampOf(record.handle);
+        std::copy(ramp, ramp + stored.size(), stored.begin());
+        return true;
+    }
+
+    bool WarpCursor(int, int) override { return true; }
+    void ShowCursorNative(bool) override {}
+
+private:
+    using Ramp = std::array<uint16_t, 3 * 256>;
+
+    Ramp& RampOf(WindowHandle window)
+    {
+        auto it = m_ramps.find(window);
+        if (it == m_ramps.end()) {
+            Ramp identity;
+            for (size_t i = 0; i < identity.size(); ++i)
+                identity[i] = static_cast<uint16_t>((i % 256) * 257);
+            it = m_ramps.emplace(window, identity).first;
+        }
+        return it->second;
+    }
+
+    std::map<WindowHandle, Ramp> m_ramps;
 };
 
 } // namespace

@@ -200,6 +200,7 @@ void InjectMouseMove(WindowHandle window, int x, int y)
     detail::WithRecord(window, [&](detail::WindowRecord& record) {
         record.mouseX = x;
         record.mouseY = y;
+        detail::SetCursorScreenPos(record.desc.x + x, record.desc.y + y);
     });
     Post(window, WM_MOUSEMOVE, GetMouseKeyFlags(), MakeLParam(x, y));
 }
@@ -217,6 +218,7 @@ void InjectMouseButton(WindowHandle window, int button, bool down, int x, int y)
     detail::WithRecord(window, [&](detail::WindowRecord& record) {
         record.mouseX = x;
         record.mouseY = y;
+        detail::SetCursorScreenPos(record.desc.x + x, record.desc.y + y);
     });
     Post(window, message, GetMouseKeyFlags(), MakeLParam(x, y));
 }

@@ -2,6 +2,7 @@
 
 // Shared inside the platform layer only: window records, the message queues and the backend interface.
 
+#include "platform/PlatDisplay.h"
 #include "platform/PlatWindow.h"
 
 #include <condition_variable>
@@ -83,6 +84,13 @@ public:
     // Waits until a device event or a wake-up arrives, or about timeoutMs passed (event thread only).
     virtual void WaitForEvent(int timeoutMs) = 0;
     virtual void Wake() = 0;
+    // The screen (PlatDisplay.h).
+    virtual bool EnumMode(int modeNumber, DisplayMode& mode) = 0;
+    virtual void ApplyFullScreenMode(const DisplayMode* mode) = 0;   // null: the desktop mode
+    virtual bool GetGamma(WindowRecord& record, uint16_t* ramp) = 0;
+    virtual bool SetGamma(WindowRecord& record, const uint16_t* ramp) = 0;
+    virtual bool WarpCursor(int x, int y) = 0;
+    virtual void ShowCursorNative(bool show) = 0;
 };
 
 std::unique_ptr<BackendImpl> MakeHeadlessBackend();
@@ -106,5 +114,6 @@ void SetKeyDown(int virtualKey, bool down);
 bool IsKeyDownNow(int virtualKey);
 void ReleaseAllKeys();
 void ResetKeyState();         // every key up, no toggles: a new start
+void SetCursorScreenPos(int x, int y);
 
 } // namespace plat::detail

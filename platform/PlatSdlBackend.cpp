@@ -5,6 +5,7 @@
 #include "platform/PlatSdlNative.h"
 
 #include <map>
+#include <set>
 
 namespace plat::detail {
 
@@ -24,31 +25,39 @@ class SdlBackend final : public BackendImpl
 public:
     bool Start()
     {
-        // Closing the last window is the program's business, not a quit request; SDL_QUIT then only
-        // comes from the outside (a signal, the session ending).
-        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            SetLastErrorText(std::string("SDL video: ") + SDL_GetError());
-            return false;
+        // SDL's video stays up from the first start to the end of the process: starting it again
+        // reconnects to the display and reloads the GL library, which is slow and, on a virtual
+        // display, now and then refused.
+        static bool s_videoUp = false;
+        static bool s_glLoaded = false;
+        static Uint32 s_wakeType = 0;
+        if (!s_videoUp) {
+            // Closing the last window is the program's business, not a quit request; SDL_QUIT then
+            // only comes from the outside (a signal, the session ending).
+            SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+            if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+                SetLastErrorText(std::string("SDL video: ") + SDL_GetError());
+                return false;
+            }
+            s_videoUp = true;
+            s_glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+            s_wakeType = SDL_RegisterEvents(1);
         }
-        // Loaded once, so that windows and contexts made later do not load it again each time.
-        m_glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
-        m_wakeType = SDL_RegisterEvents(1);
+        m_glLoaded = s_glLoaded;
+        m_wakeType = s_wakeType;
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);   // nothing of an earlier start
         SDL_StartTextInput();
-        m_started = true;
         s_sdl = this;
         return true;
     }
 
     ~SdlBackend() override
     {
-        if (!m_started)
-            return;
-        s_sdl = nullptr;
-        SDL_StopTextInput();
-        if (m_glLoaded)
-            SDL_GL_UnloadLibrary();
-        SDL_Quit();
+        if (s_sdl == this) {
+            s_sdl = nullptr;
+            SDL_StopTextInput();
+            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        }
     }
 
     Backend Kind() const override { return Backend::Sdl; }
@@ -64,6 +73,24 @@ public:
             }
             flags |= SDL_WINDOW_OPENGL;
             ApplyPixelFormat(desc.pixelFormat);
+        }
+        if (desc.pbuffer) {
+            // The carrier of the pbuffer's contexts: a hidden window that is never shown.
+            if (!desc.openGL) {
+                SetLastErrorText("a pbuffer is an OpenGL surface");
+                return false;
+            }
+            SDL_Window* carrier = SDL_CreateWindow("pbuffer", 0, 0, 1, 1, flags | SDL_WINDOW_BORDERLESS);
+            if (!carrier) {
+                SetLastErrorText(std::string("SDL window: ") + SDL_GetError());
+                return false;
+            }
+            desc.x = 0;
+            desc.y = 0;
+            desc.fullScreen = false;
+            record.native = new NativeWindow{carrier, SDL_GetWindowID(carrier)};
+            m_carriers.insert(record.native->id);
+            return true;
         }
         if (desc.fullScreen)
             flags |= SDL_WINDOW_FULLSCREEN;
@@ -91,6 +118,7 @@ public:
         if (!record.native)
             return;
         m_byId.erase(record.native->id);
+        m_carriers.erase(record.native->id);
         SDL_DestroyWindow(record.native->window);
         delete record.native;
         record.native = nullptr;
@@ -98,6 +126,8 @@ public:
 
     void ShowNative(WindowRecord& record, int command) override
     {
+        if (record.desc.pbuffer)
+            return;
         SDL_Window* window = record.native->window;
         switch (command) {
         case SW_HIDE: SDL_HideWindow(window); break;
@@ -116,6 +146,8 @@ public:
 
     void SetSizeNative(WindowRecord& record) override
     {
+        if (record.desc.pbuffer)
+            return;
         SDL_SetWindowSize(record.native->window, record.desc.width, record.desc.height);
     }
 
@@ -139,6 +171,58 @@ public:
         event.type = m_wakeType;
         SDL_PushEvent(&event);
     }
+
+    bool EnumMode(int modeNumber, DisplayMode& mode) override
+    {
+        SDL_DisplayMode native{};
+        int result = modeNumber == ENUM_CURRENT_SETTINGS ? SDL_GetCurrentDisplayMode(0, &native)
+                                                         : SDL_GetDisplayMode(0, modeNumber, &native);
+        if (result != 0 || native.w <= 0 || native.h <= 0)
+            return false;
+        mode.width = native.w;
+        mode.height = native.h;
+        // 8 bits per channel in 4 bytes is what other systems call 32 bits.
+        mode.bitsPerPixel = SDL_BYTESPERPIXEL(native.format) >= 3 ? 8 * SDL_BYTESPERPIXEL(native.format)
+                                                                  : int(SDL_BITSPERPIXEL(native.format));
+        mode.refreshRate = native.refresh_rate;
+        return true;
+    }
+
+    void ApplyFullScreenMode(const DisplayMode* mode) override
+    {
+        SDL_DisplayMode native{};
+        if (mode) {
+            SDL_DisplayMode wanted{};
+            wanted.w = mode->width;
+            wanted.h = mode->height;
+            wanted.refresh_rate = mode->refreshRate;
+            if (!SDL_GetClosestDisplayMode(0, &wanted, &native))
+                return;
+        } else if (SDL_GetDesktopDisplayMode(0, &native) != 0) {
+            return;
+        }
+        for (WindowHandle window : AllWindows())
+            WithRecord(window, [&](WindowRecord& record) {
+                if (record.native && record.desc.fullScreen)
+                    SDL_SetWindowDisplayMode(record.native->window, &native);
+            });
+    }
+
+    bool GetGamma(WindowRecord& record, uint16_t* ramp) override
+    {
+        return record.native &&
+               SDL_GetWindowGammaRamp(record.native->window, ramp, ramp + 256, ramp + 512) == 0;
+    }
+
+    bool SetGamma(WindowRecord& record, const uint16_t* ramp) override
+    {
+        return record.native &&
+               SDL_SetWindowGammaRamp(record.native->window, ramp, ramp + 256, ramp + 512) == 0;
+    }
+
+    bool WarpCursor(int x, int y) override { return SDL_WarpMouseGlobal(x, y) == 0; }
+
+    void ShowCursorNative(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 private:
     // The window of an event: by SDL's id; an event without a known window (pushed by a program)
@@ -208,6 +292,8 @@ private:
 
     void ConvertWindowEvent(const SDL_WindowEvent& event)
     {
+        if (m_carriers.count(event.windowID))
+            return;   // a pbuffer's hidden carrier: nothing happens to a pbuffer
         WindowHandle window = Target(event.windowID);
         if (!window)
             return;
@@ -279,10 +365,10 @@ private:
         PostAll(window, out);
     }
 
-    bool m_started = false;
     bool m_glLoaded = false;
     Uint32 m_wakeType = 0;
     std::map<Uint32, WindowHandle> m_byId;
+    std::set<Uint32> m_carriers;
     WindowHandle m_lastShown = nullptr;
 };
 

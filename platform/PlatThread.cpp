@@ -26,6 +26,21 @@ bool ApplyNice(pid_t tid, int priority)
 
 } // namespace
 
+bool SetPriorityClass(unsigned priorityClass)
+{
+    int nice = 0;
+    switch (priorityClass) {
+    case IDLE_PRIORITY_CLASS: nice = 19; break;
+    case BELOW_NORMAL_PRIORITY_CLASS: nice = 5; break;
+    case NORMAL_PRIORITY_CLASS: nice = 0; break;
+    case ABOVE_NORMAL_PRIORITY_CLASS: nice = -5; break;
+    case HIGH_PRIORITY_CLASS: nice = -10; break;
+    case REALTIME_PRIORITY_CLASS: nice = -20; break;
+    default: return false;
+    }
+    return setpriority(PRIO_PROCESS, 0, nice) == 0;
+}
+
 uint32_t GetCurrentThreadId()
 {
     thread_local uint32_t id = s_nextThreadId.fetch_add(1);

@@ -17,6 +17,16 @@ constexpr int THREAD_PRIORITY_ABOVE_NORMAL = 1;
 constexpr int THREAD_PRIORITY_HIGHEST = 2;
 constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
 
+// Process priority classes, applied as a hint (the nice value of the process).
+constexpr unsigned IDLE_PRIORITY_CLASS = 0x40;
+constexpr unsigned BELOW_NORMAL_PRIORITY_CLASS = 0x4000;
+constexpr unsigned NORMAL_PRIORITY_CLASS = 0x20;
+constexpr unsigned ABOVE_NORMAL_PRIORITY_CLASS = 0x8000;
+constexpr unsigned HIGH_PRIORITY_CLASS = 0x80;
+constexpr unsigned REALTIME_PRIORITY_CLASS = 0x100;
+// False for an unknown class or when the system keeps the old priority.
+bool SetPriorityClass(unsigned priorityClass);
+
 uint32_t GetCurrentThreadId();   // non-zero, unique among the threads of the process
 
 class Thread

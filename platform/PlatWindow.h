@@ -55,6 +55,11 @@ struct WindowDesc
     bool resizable = false;
     bool openGL = false;                // contexts can be made for it (PlatGL.h)
     PixelFormat pixelFormat;            // with openGL
+    // An off-screen drawing surface of width x height instead of a window (PlatGL.h): never shown,
+    // its contexts draw into a framebuffer object whose colour image textures can take.
+    bool pbuffer = false;
+    bool floatColor = false;            // pbuffer colour in 32-bit floats
+    bool largest = false;               // pbuffer: when the size is too big, the largest one possible
     WindowProc proc = nullptr;          // required
 };
 

@@ -1,5 +1,6 @@
 // Real windows of the SDL backend; scripts/test runs these under a virtual X display with Mesa.
 
+#include "platform/PlatDisplay.h"
 #include "platform/PlatGL.h"
 #include "platform/PlatInput.h"
 #include "platform/PlatKeys.h"
@@ -361,6 +362,113 @@ TEST_F(PlatSdlWindow, PostFromAnotherThreadWakesTheWaitingEventThread)
     EXPECT_EQ(msg.window, window);
     EXPECT_EQ(msg.wParam, 3u);
     EXPECT_TRUE(poster.Join());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlatSdlWindow, VirtualScreenListsItsModeAndGammaFailsQuietly)
+{
+    plat::DisplayMode mode;
+    ASSERT_TRUE(plat::EnumDisplaySettings(plat::ENUM_CURRENT_SETTINGS, mode));
+    EXPECT_GT(mode.width, 0);
+    EXPECT_GE(mode.bitsPerPixel, 24);
+    EXPECT_EQ(plat::ChangeDisplaySettings(&mode, plat::CDS_TEST), plat::DISP_CHANGE_SUCCESSFUL);
+    plat::DisplayMode odd{123, 45, 32, 0};
+    EXPECT_EQ(plat::ChangeDisplaySettings(&odd, plat::CDS_FULLSCREEN), plat::DISP_CHANGE_BADMODE);
+
+    plat::WindowHandle window = MakeWindow(true);
+    ASSERT_NE(window, nullptr);
+    // A virtual display may have no gamma ramp: then both calls say so, and nothing else happens.
+    std::vector<uint16_t> ramp(768);
+    if (plat::GetDeviceGammaRamp(window, ramp.data())) {
+        EXPECT_TRUE(plat::SetDeviceGammaRamp(window, ramp.data()));
+    }
+}
+
+TEST_F(PlatSdlWindow, PbufferRendersIntoATextureOfTheSharingContext)
+{
+    plat::WindowHandle window = MakeWindow(true);
+    ASSERT_NE(window, nullptr);
+    plat::GLContext main = plat::CreateGLContext(window);
+    ASSERT_NE(main, nullptr);
+
+    plat::WindowDesc desc;
+    desc.width = 32;
+    desc.height = 16;
+    desc.openGL = true;
+    desc.pbuffer = true;
+    desc.proc = IgnoringProc;
+    plat::WindowHandle pbuffer = plat::CreateWindow(desc);
+    ASSERT_NE(pbuffer, nullptr) << plat::GetLastErrorText();
+    EXPECT_TRUE(plat::IsPbuffer(pbuffer));
+    plat::GLContext offscreen = plat::CreateGLContext(pbuffer, main);
+    ASSERT_NE(offscreen, nullptr) << plat::GetLastErrorText();
+
+    GL gl;
+    auto getTexImage = reinterpret_cast<decltype(&glGetTexImage)>(plat::GetGLProcAddress("glGetTexImage"));
+    gl.ClearColor(1.0f, 0.0f, 0.5f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    unsigned char pixel[4] = {};
+    gl.ReadPixels(31, 15, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_NEAR(pixel[2], 128, 1);
+    plat::PixelFormat format;
+    ASSERT_TRUE(plat::GetCurrentPixelFormat(format));
+    EXPECT_FALSE(format.doubleBuffer);
+
+    ASSERT_TRUE(plat::MakeCurrent(window, main));
+    GLuint texture = 0;
+    gl.GenTextures(1, &texture);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    ASSERT_TRUE(plat::BindPbufferImage(pbuffer));
+    std::vector<unsigned char> image(32 * 16 * 4);
+    getTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+    EXPECT_EQ(image[0], 255);
+    EXPECT_EQ(image[1], 0);
+    EXPECT_NEAR(image[2], 128, 1);
+    EXPECT_FALSE(plat::BindPbufferImage(window));   // not a pbuffer
+
+    // Gone with its context and window: the main context and its texture stay.
+    plat::DeleteGLContext(offscreen);
+    EXPECT_TRUE(plat::DestroyWindow(pbuffer));
+    EXPECT_EQ(plat::GetCurrentGLContext(), main);
+    EXPECT_TRUE(gl.IsTexture(texture));
+    gl.ClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.ReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[1], 255);
+}
+
+TEST_F(PlatSdlWindow, OversizedPbufferIsRefusedUnlessTheLargestWillDo)
+{
+    plat::WindowHandle window = MakeWindow(true);
+    plat::GLContext main = plat::CreateGLContext(window);
+    ASSERT_NE(main, nullptr);
+    for (bool largest : {false, true}) {
+        SCOPED_TRACE(largest);
+        plat::WindowDesc desc;
+        desc.width = 1 << 20;
+        desc.height = 8;
+        desc.openGL = true;
+        desc.pbuffer = true;
+        desc.largest = largest;
+        desc.proc = IgnoringProc;
+        plat::WindowHandle pbuffer = plat::CreateWindow(desc);
+        ASSERT_NE(pbuffer, nullptr);
+        plat::GLContext context = plat::CreateGLContext(pbuffer, main);
+        EXPECT_EQ(context != nullptr, largest);
+        int width = 0;
+        int height = 0;
+        plat::GetClientSize(pbuffer, width, height);
+        if (largest) {
+            EXPECT_LT(width, 1 << 20);
+            EXPECT_EQ(height, 8);
+        }
+        plat::DeleteGLContext(context);
+        plat::DestroyWindow(pbuffer);
+    }
 }
 
 } // namespace
