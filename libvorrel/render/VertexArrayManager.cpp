@@ -1,0 +1,505 @@
+#include "libvorrel/render/VertexArrayManager.h"
+
+#include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/render/RenderGL.h"
+#include "libvorrel/render/RenderReport.h"
+
+#include <cstring>
+
+VertexArrayManager* VertexArrayManager::s_current = nullptr;
+
+namespace {
+const GLenum USAGE_HINTS[9] = {
+    GL_STREAM_DRAW_ARB, GL_STREAM_READ_ARB, GL_STREAM_COPY_ARB,
+    GL_STATIC_DRAW_ARB, GL_STATIC_READ_ARB, GL_STATIC_COPY_ARB,
+    GL_DYNAMIC_DRAW_ARB, GL_DYNAMIC_READ_ARB, GL_DYNAMIC_COPY_ARB,
+};
+
+GLenum UsageHint(int usage)
+{
+    return (usage >= 0 && usage <= 8) ? USAGE_HINTS[usage] : GL_STATIC_DRAW_ARB;
+}
+
+bool HasWord(const char* list, const char* word)
+{
+    if (!list || !word)
+        return false;
+    const size_t length = std::strlen(word);
+    for (const char* at = list; (at = std::strstr(at, word)) != nullptr; at += length) {
+        const bool startOk = at == list || at[-1] == ' ';
+        const bool endOk = at[length] == '\0' || at[length] == ' ';
+        if (startOk && endOk)
+            return true;
+    }
+    return false;
+}
+
+int IndexTypeSize(unsigned indexType)
+{
+    switch (indexType) {
+    case GL_UNSIGNED_BYTE: return 1;
+    case GL_UNSIGNED_SHORT: return 2;
+    default: return 4;
+    }
+}
+}
+
+VertexArrayManager::VertexArrayManager()
+{
+    if (!s_current)
+        s_current = this;
+}
+
+VertexArrayManager::~VertexArrayManager()
+{
+    for (size_t i = 0; i < m_pools.size(); ++i)
+        if (m_pools[i])
+            DestroyPool(static_cast<int>(i));
+    m_memory.clear();
+    if (s_current == this)
+        s_current = nullptr;
+}
+
+VertexArrayManager* VertexArrayManager::GetCurrent()
+{
+    return s_current;
+}
+
+void VertexArrayManager::SetCurrent(VertexArrayManager* manager)
+{
+    s_current = manager;
+}
+
+void VertexArrayManager::SetMode(bool hasVertexBufferObject, bool hasVendorArrayObject, bool forceClientMemory)
+{
+    if (forceClientMemory)
+        m_mode = MODE_CLIENT_MEMORY;
+    else if (hasVertexBufferObject)
+        m_mode = MODE_BUFFER_OBJECTS;
+    else if (hasVendorArrayObject)
+        m_mode = MODE_VENDOR_OBJECTS;
+}
+
+void VertexArrayManager::SetModeFromExtensionString(const char* extensions, bool forceClientMemory)
+{
+    SetMode(HasWord(extensions, "GL_ARB_vertex_buffer_object"), HasWord(extensions, "GL_ATI_vertex_array_object"),
+            forceClientMemory);
+}
+
+// --- tables ------------------------------------------------------------------------------------
+
+VertexArrayManager::Memory* VertexArrayManager::FindMemory(int id) const
+{
+    if (id < 0 || static_cast<size_t>(id) >= m_memory.size())
+        return nullptr;
+    return m_memory[id].get();
+}
+
+bool VertexArrayManager::UsesClientMemory(const Pool& pool) const
+{
+    return m_mode == MODE_CLIENT_MEMORY || pool.clientFlag != 0;
+}
+
+int VertexArrayManager::AddPool(std::unique_ptr<Pool> pool)
+{
+    for (size_t i = 0; i < m_pools.size(); ++i)
+        if (!m_pools[i]) {
+            m_pools[i] = std::move(pool);
+            return static_cast<int>(i);
+        }
+    const size_t slot = m_pools.size();
+    m_pools.resize(slot + POOL_SLOTS_STEP);
+    m_pools[slot] = std::move(pool);
+    return static_cast<int>(slot);
+}
+
+int VertexArrayManager::AddMemory(std::unique_ptr<Memory> memory)
+{
+    for (size_t i = 0; i < m_memory.size(); ++i)
+        if (!m_memory[i]) {
+            m_memory[i] = std::move(memory);
+            return static_cast<int>(i);
+        }
+    const size_t slot = m_memory.size();
+    m_memory.resize(slot + MEMORY_SLOTS_STEP);
+    m_memory[slot] = std::move(memory);
+    return static_cast<int>(slot);
+}
+
+void VertexArrayManager::DestroyPool(int poolIndex)
+{
+    std::unique_ptr<Pool> pool = std::move(m_pools[poolIndex]);
+    if (!pool || pool->clientFlag)
+        return;
+    const RenderGL& gl = GetRenderGL();
+    if (m_mode == MODE_BUFFER_OBJECTS && pool->handle != 0 && gl.DeleteBuffers) {
+        const GLuint name = pool->handle;
+        gl.DeleteBuffers(1, &name);
+    } else if (m_mode == MODE_VENDOR_OBJECTS && pool->handle != 0 && gl.FreeObjectBuffer) {
+        gl.FreeObjectBuffer(pool->handle);
+    }
+}
+
+// --- creating and filling blocks ---------------------------------------------------------------
+
+int VertexArrayManager::CreateBuffer(int size, const void* data, int usage)
+{
+    if (size <= 0)
+        return -1;
+    const RenderGL& gl = GetRenderGL();
+    auto pool = std::make_unique<Pool>();
+    pool->size = size;
+    pool->usage = usage;
+    if (m_mode == MODE_BUFFER_OBJECTS && gl.GenBuffers) {
+        GLuint name = 0;
+        gl.GenBuffers(1, &name);
+        pool->handle = name;
+    } else if (m_mode == MODE_VENDOR_OBJECTS) {
+        pool->handle = gl.NewObjectBuffer ? gl.NewObjectBuffer(size, data, usage == USAGE_STATIC_DRAW ? GL_STATIC_ATI : GL_DYNAMIC_ATI) : 0;
+        if (pool->handle == 0) {
+            RENDER_REPORT("Unable to allocate ATI vertex array object of size:%i\n", size);
+            return -1;
+        }
+    }
+    pool->freeList.push_back({0, size});
+
+    auto memory = std::make_unique<Memory>();
+    Range& first = pool->freeList.front();
+    memory->offset = first.offset;
+    memory->size = size;
+    if (first.size == size)
+        pool->freeList.erase(pool->freeList.begin());
+    else {
+        first.offset += size;
+        first.size -= size;
+    }
+    memory->pool = AddPool(std::move(pool));
+    const int id = AddMemory(std::move(memory));
+    UpdateBuffer(id, size, data);
+    return id;
+}
+
+int VertexArrayManager::CreateIndexBuffer(int size, const void* data, int usage)
+{
+    if (size <= 0)
+        return -1;
+    const RenderGL& gl = GetRenderGL();
+    auto pool = std::make_unique<Pool>();
+    pool->size = size;
+    pool->usage = usage;
+    pool->index = true;
+    if (m_mode == MODE_BUFFER_OBJECTS && gl.GenBuffers) {
+        GLuint name = 0;
+        gl.GenBuffers(1, &name);
+        pool->handle = name;
+    } else if (m_mode == MODE_VENDOR_OBJECTS) {
+        pool->clientFlag = 1;   // index data stays in client memory
+    }
+    auto memory = std::make_unique<Memory>();
+    memory->offset = 0;
+    memory->size = size;
+    memory->pool = AddPool(std::move(pool));
+    const int id = AddMemory(std::move(memory));
+    UpdateBuffer(id, size, data);
+    return id;
+}
+
+int VertexArrayManager::UpdateBuffer(int id, int size, const void* data)
+{
+    Memory* memory = FindMemory(id);
+    if (!memory)
+        return RENDER_REPORT("nonexistent memId\n");
+    if (size > memory->size)
+        return RENDER_REPORT("size (%i) exceeds buffer (size: %i, id: %i)\n", size, memory->size, id);
+    if (size < 0)
+        return -1;
+    Pool& pool = *m_pools[memory->pool];
+    const RenderGL& gl = GetRenderGL();
+    if (UsesClientMemory(pool)) {
+        // The manager keeps its own copy, so the caller's memory may go away after the call.
+        pool.client.resize(static_cast<size_t>(pool.size), 0);
+        if (data)
+            std::memcpy(pool.client.data() + memory->offset, data, static_cast<size_t>(size));
+        return 0;
+    }
+    if (m_mode == MODE_BUFFER_OBJECTS) {
+        if (!gl.BindBuffer || !gl.BufferData)
+            return -1;
+        const GLenum target = pool.index ? GL_ELEMENT_ARRAY_BUFFER_ARB : GL_ARRAY_BUFFER_ARB;
+        gl.BindBuffer(target, pool.handle);
+        // The pool keeps its allocated size: a smaller update must not stop the pool from being
+        // destroyed when its block is freed.
+        if (size == pool.size || !data)
+            gl.BufferData(target, pool.size, size == pool.size ? data : nullptr, UsageHint(pool.usage));
+        else {
+            gl.BufferData(target, pool.size, nullptr, UsageHint(pool.usage));
+            gl.BufferSubData(target, memory->offset, size, data);
+        }
+        gl.BindBuffer(target, 0);
+        return 0;
+    }
+    if (data && gl.UpdateObjectBuffer)
+        gl.UpdateObjectBuffer(pool.handle, memory->offset, size, data, GL_DISCARD_ATI);
+    return 0;
+}
+
+int VertexArrayManager::UpdateBufferRange(int id, int offset, int size, const void* data)
+{
+    Memory* memory = FindMemory(id);
+    if (!memory)
+        return RENDER_REPORT("nonexistent memId: %i\n", id);
+    if (offset < 0 || size < 0 || static_cast<int64_t>(offset) + size > memory->size)
+        return RENDER_REPORT("out of bounds\n");
+    if (!data)
+        return RENDER_REPORT("PartialUpdateMem requires valid pointer!\n");
+    Pool& pool = *m_pools[memory->pool];
+    const RenderGL& gl = GetRenderGL();
+    if (UsesClientMemory(pool)) {
+        // With a copy of its own the block takes a range anywhere inside it, so every group of a mesh
+        // reaches one index block.
+        pool.client.resize(static_cast<size_t>(pool.size), 0);
+        std::memcpy(pool.client.data() + memory->offset + offset, data, static_cast<size_t>(size));
+        return 0;
+    }
+    if (m_mode == MODE_BUFFER_OBJECTS) {
+        if (!gl.BindBuffer || !gl.BufferSubData)
+            return -1;
+        const GLenum target = pool.index ? GL_ELEMENT_ARRAY_BUFFER_ARB : GL_ARRAY_BUFFER_ARB;
+        gl.BindBuffer(target, pool.handle);
+        gl.BufferSubData(target, memory->offset + offset, size, data);
+        gl.BindBuffer(target, 0);
+        return 0;
+    }
+    if (gl.UpdateObjectBuffer)
+        gl.UpdateObjectBuffer(pool.handle, memory->offset + offset, size, data, GL_DISCARD_ATI);
+    return 0;
+}
+
+int VertexArrayManager::ReallocIndexBuffer(int id, int size, const void* data, int usage)
+{
+    if (id == -1)
+        return CreateIndexBuffer(size, data, usage);
+    Memory* memory = FindMemory(id);
+    if (!memory)
+        return -1;
+    if (memory->size == size) {
+        UpdateBuffer(id, size, data);
+        return id;
+    }
+    FreeBuffer(id);
+    return CreateIndexBuffer(size, data, usage);
+}
+
+int VertexArrayManager::FreeBuffer(int id)
+{
+    Memory* memory = FindMemory(id);
+    if (!memory)
+        return -1;
+    const int poolIndex = memory->pool;
+    Pool& pool = *m_pools[poolIndex];
+    const int start = memory->offset;
+    const int end = memory->offset + memory->size;
+    std::vector<Range>& ranges = pool.freeList;
+    bool merged = false;
+    for (size_t i = 0; i < ranges.size() && !merged; ++i) {
+        if (ranges[i].offset + ranges[i].size == start) {
+            ranges[i].size += memory->size;
+            const int grownEnd = ranges[i].offset + ranges[i].size;
+            for (size_t j = 0; j < ranges.size(); ++j)
+                if (j != i && ranges[j].offset == grownEnd) {
+                    ranges[i].size += ranges[j].size;
+                    ranges.erase(ranges.begin() + static_cast<ptrdiff_t>(j));
+                    break;
+                }
+            merged = true;
+        } else if (ranges[i].offset == end) {
+            ranges[i].offset = start;
+            ranges[i].size += memory->size;
+            for (size_t j = 0; j < ranges.size(); ++j)
+                if (j != i && ranges[j].offset + ranges[j].size == ranges[i].offset) {
+                    ranges[i].offset = ranges[j].offset;
+                    ranges[i].size += ranges[j].size;
+                    ranges.erase(ranges.begin() + static_cast<ptrdiff_t>(j));
+                    break;
+                }
+            merged = true;
+        }
+    }
+    if (!merged)
+        ranges.push_back({start, memory->size});
+    m_memory[id].reset();
+    if (!ranges.empty() && ranges.front().size == pool.size)
+        DestroyPool(poolIndex);
+    return 0;
+}
+
+// --- drawing -----------------------------------------------------------------------------------
+
+const uint8_t* VertexArrayManager::ClientAddress(const Pool& pool, const Memory& memory, int offset) const
+{
+    if (pool.client.empty())
+        return nullptr;
+    return pool.client.data() + memory.offset + offset;
+}
+
+int VertexArrayManager::BindVertexBuffer(int id)
+{
+    Memory* memory = FindMemory(id);
+    if (!memory)
+        return RENDER_REPORT("nonexistent buffer\n");
+    const Pool& pool = *m_pools[memory->pool];
+    const RenderGL& gl = GetRenderGL();
+    if (m_mode == MODE_BUFFER_OBJECTS && !pool.clientFlag && gl.BindBuffer)
+        gl.BindBuffer(GL_ARRAY_BUFFER_ARB, pool.handle);
+    return 0;
+}
+
+int VertexArrayManager::SetArrayPointer(unsigned array, int components, unsigned type, int stride, int id, int offset,
+                                        int unit)
+{
+    Memory* memory = FindMemory(id);
+    if (!memory)
+        return RENDER_REPORT("nonexistent buffer\n");
+    const Pool& pool = *m_pools[memory->pool];
+    const RenderGL& gl = GetRenderGL();
+    if (array == GL_TEXTURE_COORD_ARRAY && gl.ClientActiveTexture)
+        gl.ClientActiveTexture(GL_TEXTURE0_ARB + unit);
+    glEnableClientState(array);
+    if (m_mode == MODE_VENDOR_OBJECTS && !pool.clientFlag) {
+        if (gl.ArrayObject)
+            gl.ArrayObject(array, components, type, stride, pool.handle, memory->offset + offset);
+        return 0;
+    }
+    const void* address;
+    if (UsesClientMemory(pool))
+        address = ClientAddress(pool, *memory, offset);
+    else
+        address = reinterpret_cast<const void*>(static_cast<uintptr_t>(memory->offset + offset));
+    switch (array) {
+    case GL_VERTEX_ARRAY: glVertexPointer(components, type, stride, address); break;
+    case GL_NORMAL_ARRAY: glNormalPointer(type, stride, address); break;
+    case GL_COLOR_ARRAY: glColorPointer(components, type, stride, address); break;
+    case GL_TEXTURE_COORD_ARRAY: glTexCoordPointer(components, type, stride, address); break;
+    default: break;
+    }
+    return 0;
+}
+
+void VertexArrayManager::DisableArray(unsigned array, int unit)
+{
+    const RenderGL& gl = GetRenderGL();
+    if (array == GL_TEXTURE_COORD_ARRAY && gl.ClientActiveTexture)
+        gl.ClientActiveTexture(GL_TEXTURE0_ARB + unit);
+    glDisableClientState(array);
+}
+
+int VertexArrayManager::SetVertexAttribPointer(int index, int components, unsigned type, int stride, int id, int offset)
+{
+    Memory* memory = FindMemory(id);
+    if (!memory)
+        return RENDER_REPORT("nonexistent buffer\n");
+    const Pool& pool = *m_pools[memory->pool];
+    const RenderGL& gl = GetRenderGL();
+    if (!gl.EnableVertexAttribArray || !gl.VertexAttribPointer)
+        return -1;
+    gl.EnableVertexAttribArray(index);
+    if (m_mode == MODE_VENDOR_OBJECTS && !pool.clientFlag)
+        return 0;
+    const void* address;
+    if (UsesClientMemory(pool))
+        address = ClientAddress(pool, *memory, offset);
+    else
+        address = reinterpret_cast<const void*>(static_cast<uintptr_t>(memory->offset + offset));
+    gl.VertexAttribPointer(index, components, type, GL_FALSE, stride, address);
+    return 0;
+}
+
+void VertexArrayManager::DisableVertexAttrib(int index)
+{
+    const RenderGL& gl = GetRenderGL();
+    if (gl.DisableVertexAttribArray)
+        gl.DisableVertexAttribArray(index);
+}
+
+int VertexArrayManager::DrawElements(unsigned primitive, int count, unsigned indexType, int id, int offset)
+{
+    Memory* memory = FindMemory(id);
+    if (!memory)
+        return -1;
+    const Pool& pool = *m_pools[memory->pool];
+    if (!pool.index)
+        return -1;
+    // Never read past the block, whatever the caller asks.
+    if (count < 0 || offset < 0 ||
+        static_cast<int64_t>(offset) + static_cast<int64_t>(count) * IndexTypeSize(indexType) > memory->size)
+        return -1;
+    const RenderGL& gl = GetRenderGL();
+    if (m_mode == MODE_BUFFER_OBJECTS && !pool.clientFlag) {
+        if (!gl.BindBuffer)
+            return -1;
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, pool.handle);
+        if (m_drawEnabled)
+            glDrawElements(primitive, count, indexType,
+                           reinterpret_cast<const void*>(static_cast<uintptr_t>(memory->offset + offset)));
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+        return 0;
+    }
+    const uint8_t* address = ClientAddress(pool, *memory, offset);
+    if (m_drawEnabled && address)
+        glDrawElements(primitive, count, indexType, address);
+    return 0;
+}
+
+// --- inspection --------------------------------------------------------------------------------
+
+void VertexArrayManager::ReportMemory(MemoryUsageReport& report) const
+{
+    size_t bytes = sizeof(VertexArrayManager) + (m_memory.capacity() + m_pools.capacity()) * sizeof(void*);
+    for (const auto& memory : m_memory)
+        if (memory)
+            bytes += sizeof(Memory);
+    for (const auto& pool : m_pools)
+        if (pool)
+            bytes += sizeof(Pool) + pool->freeList.size() * sizeof(Range) + pool->client.capacity();
+    report.Add(static_cast<uint32_t>(bytes), "VertexArrayManager");
+}
+
+int VertexArrayManager::GetBlockSize(int id) const
+{
+    const Memory* memory = FindMemory(id);
+    return memory ? memory->size : -1;
+}
+
+const uint8_t* VertexArrayManager::GetClientData(int id) const
+{
+    const Memory* memory = FindMemory(id);
+    if (!memory)
+        return nullptr;
+    const Pool& pool = *m_pools[memory->pool];
+    return UsesClientMemory(pool) ? ClientAddress(pool, *memory, 0) : nullptr;
+}
+
+unsigned VertexArrayManager::GetBufferName(int id) const
+{
+    const Memory* memory = FindMemory(id);
+    if (!memory)
+        return 0;
+    const Pool& pool = *m_pools[memory->pool];
+    return (m_mode == MODE_BUFFER_OBJECTS && !pool.clientFlag) ? pool.handle : 0;
+}
+
+int VertexArrayManager::GetBlockCount() const
+{
+    int count = 0;
+    for (const auto& memory : m_memory)
+        count += memory ? 1 : 0;
+    return count;
+}
+
+int VertexArrayManager::GetPoolCount() const
+{
+    int count = 0;
+    for (const auto& pool : m_pools)
+        count += pool ? 1 : 0;
+    return count;
+}
