@@ -109,6 +109,11 @@ LinkInfo* MeshBase::GetLinkInfo()
     return nullptr;
 }
 
+MeshBase* MeshBase::CreateCopy() const
+{
+    return new MeshBase(*this);
+}
+
 void MeshBase::SetParameterLookup(MeshParameterLookup lookup)
 {
     s_parameterLookup = lookup;

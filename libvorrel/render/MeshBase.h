@@ -123,6 +123,8 @@ public:
     virtual void Render(int pass, bool full, int vertexFlags, const int* unitMap,
                         const std::vector<VertexAttribRequest>* requests);
     virtual LinkInfo* GetLinkInfo();
+    // A new mesh of the same kind made by its copy constructor (the caller owns it).
+    virtual MeshBase* CreateCopy() const;
 
     // --- process-wide services -------------------------------------------------------------
     static void SetParameterLookup(MeshParameterLookup lookup);
