@@ -18,11 +18,10 @@ public:
             SDL_GL_DeleteContext(m_context);
         if (m_window)
             SDL_DestroyWindow(m_window);
-        if (m_started)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL's video stays initialised for the process: unloading the GL driver would leave its
+        // own allocations without a library to name them in the leak report.
         m_context = nullptr;
         m_window = nullptr;
-        m_started = false;
     }
 
     bool Make()
@@ -34,7 +33,6 @@ public:
         m_failed = true;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
-        m_started = true;
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         m_window = SDL_CreateWindow("render tests", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
@@ -52,7 +50,6 @@ public:
 private:
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
-    bool m_started = false;
     bool m_failed = false;
 };
 

@@ -50,7 +50,7 @@ TEST(VertexArrayManager, SizeZeroCreatesNothing)
 TEST(VertexArrayManager, FreedIdsAreHandedOutAgain)
 {
     VertexArrayManager arrays;
-    const uint8_t bytes[8] = {};
+    const uint8_t bytes[16] = {};
     const int a = arrays.CreateBuffer(8, bytes, 3);
     const int b = arrays.CreateIndexBuffer(4, bytes, 3);
     EXPECT_EQ(a, 0);
