@@ -1,5 +1,8 @@
 #include "libvorrel/render/MeshBase.h"
 
+#include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/core/math/Vector3.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -478,4 +481,29 @@ TEST(MeshBase, PlanarPointTestAndPixelSize)
     EXPECT_EQ(height, 10);
     EXPECT_TRUE(mesh.ContainsPoint(2, 7));
     EXPECT_FALSE(mesh.ContainsPoint(11, 2));
+}
+
+TEST(MeshBase, RayTestsFindTheNearestFacingTriangle)
+{
+    MeshBase mesh;
+    // Two triangles across the z axis: at z = 0 facing +z, at z = 2 facing -z.
+    Build(mesh, POSITION_ONLY, {-1, -1, 0, 1, -1, 0, 0, 1, 0, -1, -1, 2, 0, 1, 2, 1, -1, 2},
+          {{PT_LIST, {0, 1, 2, 3, 4, 5}}});
+    const Vector3 origin(0, 0, 5);
+    const Vector3 down(0, 0, -1);
+    Vector3 point(0, 0, 0), normal(0, 0, 0);
+    float t = 0;
+    ASSERT_TRUE(mesh.IntersectRay(origin, down, point, t, 0.0f, 100.0f, &normal, nullptr, 0.0f));
+    EXPECT_FLOAT_EQ(t, 3.0f);
+    EXPECT_FLOAT_EQ(normal.z, -1.0f);
+    // Facing (0, 0, 1) with limit 0 skips the back-facing triangle at z = 2.
+    const Vector3 facing(0, 0, 1);
+    ASSERT_TRUE(mesh.IntersectRay(origin, down, point, t, 0.0f, 100.0f, &normal, &facing, 0.0f));
+    EXPECT_FLOAT_EQ(t, 5.0f);
+    EXPECT_FLOAT_EQ(point.z, 0.0f);
+    EXPECT_FALSE(mesh.IntersectRay(Vector3(5, 5, 5), down, point, t, 0.0f, 100.0f, nullptr, nullptr, 0.0f));
+
+    Matrix4 shift(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1);
+    mesh.Transform(shift);
+    EXPECT_EQ(mesh.GetBoxMin()[0], 9.0f);
 }
