@@ -290,6 +290,27 @@ bool BindPbufferImage(WindowHandle pbuffer)
     return complete;
 }
 
+std::string GetWindowSystemExtensionString()
+{
+    if (!OnEventThreadWithGL() || !s_current)
+        return "";
+    auto getString = reinterpret_cast<decltype(&glGetString)>(SDL_GL_GetProcAddress("glGetString"));
+    auto getIntegerv = reinterpret_cast<decltype(&glGetIntegerv)>(SDL_GL_GetProcAddress("glGetIntegerv"));
+    const char* list = reinterpret_cast<const char*>(getString(GL_EXTENSIONS));
+    std::string extensions = list ? std::string(" ") + list + " " : "";
+    auto has = [&extensions](const char* name) { return extensions.find(std::string(" ") + name + " ") != std::string::npos; };
+    GLint major = 0;
+    getIntegerv(GL_MAJOR_VERSION, &major);
+    std::string result = "WGL_ARB_extensions_string WGL_ARB_pixel_format";
+    bool framebuffers = major >= 3 || has("GL_ARB_framebuffer_object");
+    if (framebuffers) {
+        result += " WGL_ARB_pbuffer WGL_ARB_render_texture";
+        if (major >= 3 || has("GL_ARB_texture_float"))
+            result += " WGL_ATI_pixel_format_float";
+    }
+    return result;
+}
+
 bool GetCurrentPixelFormat(PixelFormat& format)
 {
     if (!OnEventThreadWithGL() || !s_current)

@@ -2,6 +2,8 @@
 
 #include "platform/PlatWindow.h"
 
+#include <string>
+
 // OpenGL contexts of windows made with WindowDesc::openGL (SDL backend only). Contexts are
 // compatibility contexts of the system's OpenGL (Mesa). Everything here runs on the event thread.
 namespace plat {
@@ -26,6 +28,12 @@ bool SwapBuffers(WindowHandle window);
 // no pbuffer, has no context yet, or no texture is bound.
 bool BindPbufferImage(WindowHandle pbuffer);
 bool IsPbuffer(WindowHandle window);
+
+// The window-system extensions that this layer provides for the current context, space-separated in
+// the style of the GL extension string: "WGL_ARB_extensions_string WGL_ARB_pixel_format", plus
+// "WGL_ARB_pbuffer WGL_ARB_render_texture" when the driver has framebuffer objects, plus
+// "WGL_ATI_pixel_format_float" when it also has float textures. Empty without a current context.
+std::string GetWindowSystemExtensionString();
 
 // The bits of the current context's framebuffer (a pbuffer's for a pbuffer context). False without one.
 bool GetCurrentPixelFormat(PixelFormat& format);
