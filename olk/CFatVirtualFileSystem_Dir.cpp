@@ -685,7 +685,9 @@ int CFatVirtualFileSystem::GetSize(const char* path, int* fileCount)
         OLK_FS_REPORT("\"%s\": null file name (GetSize)\n", m_name.c_str());
         return 0;
     }
-    int kind = FileExists(path);
+    std::string normal = Normal(path);
+    bool root = normal.empty() || normal == "/" || normal == "./" || normal == "!/" || normal == "." || normal == "!";
+    int kind = root ? 2 : FileExists(path);
     if (kind == 1) {
         int handle = Open(path, VFS_READ, true);
         if (handle < 0)
@@ -699,7 +701,7 @@ int CFatVirtualFileSystem::GetSize(const char* path, int* fileCount)
     if (kind != 2)
         return 0;
     SDirectory listing;
-    if (!OpenDir(path, "*", listing))
+    if (!OpenDir(root ? "/" : path, "*", listing))
         return 0;
     int total = GetDirectorySize(path, listing, fileCount);
     CloseDir(listing);

@@ -1,5 +1,6 @@
 #include "olk/CVirtualFileSystem.h"
 
+#include "olk/CAString.h"
 #include "olk/Cmd5sum.h"
 #include "olk/FsReport.h"
 #include "olk/PosixFile.h"
@@ -761,9 +762,14 @@ bool CVirtualFileSystem::DigestHandle(int handle, uint8_t digest[16], void* cont
 
 bool CVirtualFileSystem::GetFileMD5(const CAString& path, uint8_t digest[16])
 {
-    (void)path;
-    (void)digest;
-    return false;
+    if (!digest)
+        return false;
+    int handle = Open(path.c_str(), VFS_READ, true);
+    if (handle < 0)
+        return false;
+    bool ok = DigestHandle(handle, digest, nullptr, nullptr, 0);
+    Close(handle);
+    return ok;
 }
 
 bool CVirtualFileSystem::GetHandleInfo(int handle, SFileStat& stat)

@@ -1,20 +1,19 @@
 #include "olk/FsReport.h"
 
+#include "olk/LogFacility.h"
+
 #include <cstdarg>
-#include <cstdio>
 
 namespace olk::fs_detail {
 
 int Report(const char* file, int line, const char* format, ...)
 {
-    char text[4096];
+    SetAssertLocation(file, line);
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
+    int result = ReportAssertionV(format, args);
     va_end(args);
-    (void)file;
-    (void)line;
-    return -1;
+    return result;
 }
 
 } // namespace olk::fs_detail

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "olk/LogFacility.h"
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// Catches the reports made while it lives: they reach its callback and return instead of ending
+// the process.
+class ReportCatcher
+{
+public:
+    ReportCatcher() : m_facility(this, &ReportCatcher::Receive, "test") {}
+    bool Saw(const std::string& needle) const
+    {
+        for (const std::string& text : m_texts)
+            if (text.find(needle) != std::string::npos)
+                return true;
+        return false;
+    }
+    const std::vector<std::string>& Texts() const { return m_texts; }
+    void Clear() { m_texts.clear(); }
+
+private:
+    static int Receive(uint32_t, const char* text, void* context)
+    {
+        static_cast<ReportCatcher*>(context)->m_texts.push_back(text ? text : "");
+        return 0;
+    }
+    olk::LogFacility m_facility;
+    olk::CAssertReturnScope m_scope;
+    std::vector<std::string> m_texts;
+};
+
+inline void PatchHostFile(const std::string& path, long offset, const std::string& bytes)
+{
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(offset);
+    file.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+inline std::string LittleEndian(int32_t value)
+{
+    uint32_t v = uint32_t(value);
+    return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
+
+inline int32_t ReadLittleEndian(const std::string& bytes, size_t offset)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + offset);
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}

@@ -1,0 +1,633 @@
+#include "olk/CFatVirtualFileSystem.h"
+
+#include "olk/Cmd5sum.h"
+#include "tests/olk/ArchiveTestSupport.h"
+#include "tests/olk/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using olk::CFatVirtualFileSystem;
+using olk::CVirtualFileSystem;
+
+namespace {
+
+// Writes bytes as a new file of the archive (mode 23, or 51 compressed); true when all were written.
+bool Put(CVirtualFileSystem& fs, const char* path, const std::string& bytes, bool compressed = false)
+{
+    int handle = fs.Open(path, compressed ? 51 : 23, true);
+    if (handle < 0)
+        return false;
+    bool ok = bytes.empty() || fs.Write(handle, bytes.data(), int(bytes.size())) == int(bytes.size());
+    return fs.Close(handle) == 0 && ok;
+}
+
+// The whole file, read in pieces of the given size; "<none>" when it cannot be opened.
+std::string Get(CVirtualFileSystem& fs, const char* path, int piece = 4096)
+{
+    int handle = fs.Open(path, 1, true);
+    if (handle < 0)
+        return "<none>";
+    std::string bytes;
+    std::vector<char> buffer(static_cast<size_t>(piece));
+    for (;;) {
+        int got = fs.Read(handle, buffer.data(), piece);
+        if (got <= 0)
+            break;
+        bytes.append(buffer.data(), size_t(got));
+    }
+    fs.Close(handle);
+    return bytes;
+}
+
+std::vector<std::string> List(CVirtualFileSystem& fs, const char* path, const char* mask = "*")
+{
+    std::vector<std::string> names;
+    CVirtualFileSystem::SDirectory dir;
+    if (!fs.OpenDir(path, mask, dir))
+        return {"<none>"};
+    while (CVirtualFileSystem::SFileInfo* info = fs.ReadDir(dir))
+        names.push_back(std::string(info->name) + (info->isDirectory ? "/" : ""));
+    fs.CloseDir(dir);
+    return names;
+}
+
+std::string Md5Of(const std::string& bytes)
+{
+    olk::Cmd5sum md5;
+    md5.Init();
+    md5.Update(bytes.data(), unsigned(bytes.size()));
+    uint8_t digest[16];
+    md5.Final(digest);
+    return std::string(reinterpret_cast<char*>(digest), 16);
+}
+
+// Offsets of a default-id archive with N clusters.
+long TableOffset(int cluster) { return 52 + 256 + 8L * (cluster - 1); }
+long RootOffset(int clusterCount, int index) { return 52 + 256 + 8L * clusterCount + 88L * index; }
+
+} // namespace
+
+TEST(CFatVirtualFileSystem, NewArchiveHasTheDefaultLayoutAndDigest)
+{
+    TempFolder folder;
+    {
+        CFatVirtualFileSystem fs("new.vfs", 7);
+        ASSERT_TRUE(fs.IsValid());
+        EXPECT_EQ(fs.GetClustersInUse(), 0);
+    }
+    std::string bytes = ReadHostFile("new.vfs");
+    ASSERT_EQ(bytes.size(), 19764u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x00\x00\x80\x3f", 4));
+    EXPECT_EQ(bytes.substr(4, 4), LittleEndian(1024));
+    EXPECT_EQ(bytes.substr(8, 4), LittleEndian(1024));
+    EXPECT_EQ(bytes.substr(12, 4), LittleEndian(128));
+    EXPECT_EQ(bytes.substr(20, 4), LittleEndian(64));
+    EXPECT_EQ(bytes.substr(24, 4), std::string("\x50\xc3\x00\x00", 4));
+    EXPECT_EQ(bytes.substr(44, 4), std::string("\x00\x01\x00\x00", 4));
+    EXPECT_EQ(bytes.substr(28, 16), Md5Of(bytes.substr(44)));
+    // It opens with the digest check, and the check of a reopened writable archive still holds.
+    {
+        CFatVirtualFileSystem fs("new.vfs", 3);
+        EXPECT_TRUE(fs.IsValid());
+    }
+    std::string again = ReadHostFile("new.vfs");
+    EXPECT_EQ(again.size(), 19764u);
+    EXPECT_EQ(again.substr(28, 16), Md5Of(again.substr(44)));
+    CFatVirtualFileSystem reader("new.vfs", 1);
+    EXPECT_TRUE(reader.IsValid());
+}
+
+TEST(CFatVirtualFileSystem, IdStringAndGeometryOfTheFiveArgumentConstructor)
+{
+    TempFolder folder;
+    WriteHostFile("save.ht", "stale");
+    {
+        CFatVirtualFileSystem fs("save.vfs", 7, 10, 4096, 64);
+        ASSERT_TRUE(fs.IsValid());
+        EXPECT_EQ(fs.AddIdString("save game"), 0);
+        EXPECT_TRUE(Put(fs, "a.bin", PatternBytes(5000)));
+    }
+    EXPECT_FALSE(std::filesystem::exists("save.ht"));
+    std::string bytes = ReadHostFile("save.vfs");
+    long dataStart = 52 + 256 + 8 * 10 + 88 * 64;
+    EXPECT_EQ(bytes.size(), size_t(dataStart + 2 * 4096));
+    EXPECT_EQ(bytes.substr(48, 10), std::string("save game\0", 10));
+    CFatVirtualFileSystem fs("save.vfs", 1);
+    ASSERT_TRUE(fs.IsValid());
+    EXPECT_EQ(fs.GetClusterSize(), 4096);
+    EXPECT_EQ(fs.GetRootCapacity(), 64);
+    EXPECT_EQ(Get(fs, "A.BIN"), PatternBytes(5000));
+    EXPECT_EQ(fs.GetFilePosInVFS("a.bin"), dataStart);
+}
+
+TEST(CFatVirtualFileSystem, OpeningFailuresLeaveARefusingArchive)
+{
+    TempFolder folder;
+    ReportCatcher reports;
+    {
+        CFatVirtualFileSystem missing("missing.vfs", 1);
+        EXPECT_FALSE(missing.IsValid());
+        EXPECT_TRUE(reports.Saw("\"missing.vfs\": can't open file"));
+        EXPECT_EQ(missing.Open("a", 1), -1);
+        EXPECT_EQ(missing.FileExists("a"), 0);
+        EXPECT_EQ(missing.ForceDir("a/b"), -1);
+        CVirtualFileSystem::SDirectory dir;
+        EXPECT_FALSE(missing.OpenDir("/", "*", dir));
+    }
+    WriteHostFile("empty.vfs", "");
+    {
+        CFatVirtualFileSystem empty("empty.vfs", 1);
+        EXPECT_FALSE(empty.IsValid());
+        EXPECT_TRUE(reports.Saw("\"empty.vfs\": non existing filesystem opened for read-only"));
+    }
+    { CFatVirtualFileSystem fs("v2.vfs", 7); }
+    PatchHostFile("v2.vfs", 0, LittleEndian(0x40000000));   // 2.0
+    {
+        CFatVirtualFileSystem fs("v2.vfs", 65);
+        EXPECT_FALSE(fs.IsValid());
+        EXPECT_TRUE(reports.Saw("Bad version (2.000000) of filesystem. Should be 1.000000."));
+    }
+    CFatVirtualFileSystem nullName(nullptr, 1);
+    EXPECT_FALSE(nullName.IsValid());
+    EXPECT_TRUE(reports.Saw("null filesystem file name"));
+}
+
+TEST(CFatVirtualFileSystem, AFlippedClusterByteFailsTheDigestCheckOnly)
+{
+    TempFolder folder;
+    {
+        CFatVirtualFileSystem fs("data.vfs", 7);
+        ASSERT_TRUE(Put(fs, "file.txt", PatternBytes(3000)));
+    }
+    std::string bytes = ReadHostFile("data.vfs");
+    long cluster = 19764 + 100;
+    PatchHostFile("data.vfs", cluster, std::string(1, char(bytes[size_t(cluster)] ^ 0x5a)));
+    ReportCatcher reports;
+    {
+        CFatVirtualFileSystem checked("data.vfs", 1);
+        EXPECT_FALSE(checked.IsValid());
+        EXPECT_TRUE(reports.Saw("\"data.vfs\": bad CRC"));
+    }
+    reports.Clear();
+    CFatVirtualFileSystem unchecked("data.vfs", 65);
+    EXPECT_TRUE(unchecked.IsValid());
+    EXPECT_TRUE(reports.Texts().empty());
+    std::string back = Get(unchecked, "file.txt");
+    ASSERT_EQ(back.size(), 3000u);
+    EXPECT_NE(back, PatternBytes(3000));
+}
+
+TEST(CFatVirtualFileSystem, AnIdAreaLongerThan256BytesIsReadAndDropped)
+{
+    TempFolder folder;
+    { CFatVirtualFileSystem fs("id.vfs", 7, 4, 64, 2); }
+    std::string bytes = ReadHostFile("id.vfs");
+    std::string longer = bytes.substr(0, 44) + LittleEndian(300) + bytes.substr(48, 256) + std::string(44, 'x')
+                         + bytes.substr(304);
+    WriteHostFile("id.vfs", longer);
+    CFatVirtualFileSystem reader("id.vfs", 65);
+    EXPECT_TRUE(reader.IsValid());
+    EXPECT_EQ(reader.GetClusterCount(), 4);
+    ReportCatcher reports;
+    CFatVirtualFileSystem writer("id.vfs", 67);   // cannot be written back in place
+    EXPECT_FALSE(writer.IsValid());
+}
+
+TEST(CFatVirtualFileSystem, PlainFilesSpanClustersAndSeek)
+{
+    TempFolder folder;
+    CFatVirtualFileSystem fs("plain.vfs", 7);
+    const std::string data = PatternBytes(2500);
+    int handle = fs.Open("dir.x/../Data.BIN", 23);
+    EXPECT_EQ(handle, -1);   // no folder of that name
+    handle = fs.Open("data.bin", 23);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(fs.Write(handle, data.data(), 2500), 2500);
+    EXPECT_EQ(fs.Length(handle), 2500);
+    EXPECT_EQ(fs.Close(handle), 0);
+    EXPECT_EQ(fs.GetClustersInUse(), 3);
+    EXPECT_EQ(Get(fs, "data.bin", 2500), data);
+    handle = fs.Open("DATA.bin", 1);
+    char ten[10];
+    EXPECT_EQ(fs.Seek(handle, 1024, 0), 0);
+    EXPECT_EQ(fs.Read(handle, ten, 10), 10);
+    EXPECT_EQ(std::string(ten, 10), data.substr(1024, 10));
+    EXPECT_EQ(fs.Seek(handle, -10, 1), 0);
+    EXPECT_EQ(fs.Tell(handle), 1024);
+    EXPECT_EQ(fs.Seek(handle, 10, 2), 0);
+    EXPECT_EQ(fs.Tell(handle), 2490);
+    EXPECT_EQ(fs.Seek(handle, -1, 2), -1);
+    EXPECT_EQ(fs.Seek(handle, 2501, 0), -1);
+    EXPECT_EQ(fs.Seek(handle, 0, 3), -1);
+    EXPECT_EQ(fs.Seek(handle, 5, 0), 0);
+    EXPECT_EQ(fs.Seek(handle, -10, 1), -1);
+    EXPECT_EQ(fs.Seek(handle, 2500, 0), 0);
+    EXPECT_EQ(fs.Eof(handle), 1);
+    EXPECT_EQ(fs.Getc(handle), -1);
+    EXPECT_EQ(fs.Read(handle, ten, 10), 0);
+    EXPECT_EQ(fs.Write(handle, ten, 1), -1);   // opened for reading
+    EXPECT_EQ(fs.Close(handle), 0);
+    EXPECT_EQ(fs.Close(handle), -1);
+    EXPECT_EQ(fs.Read(handle, ten, 1), -1);
+}
+
+TEST(CFatVirtualFileSystem, OverwritingInsideAFileKeepsTheRestOfItsCluster)
+{
+    TempFolder folder;
+    CFatVirtualFileSystem fs("over.vfs", 7);
+    std::string data = PatternBytes(2048);
+    ASSERT_TRUE(Put(fs, "f.bin", data));
+    int handle = fs.Open("f.bin", 3);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(fs.Seek(handle, 5, 0), 0);
+    EXPECT_EQ(fs.Putc('!', handle), 1);
+    // A write that crosses into the second cluster, then appending past the end.
+    EXPECT_EQ(fs.Seek(handle, 1020, 0), 0);
+    EXPECT_EQ(fs.Write(handle, "abcdefgh", 8), 8);
+    EXPECT_EQ(fs.Seek(handle, 0, 2), 0);
+    EXPECT_EQ(fs.Write(handle, "tail", 4), 4);
+    EXPECT_EQ(fs.Length(handle), 2052);
+    EXPECT_EQ(fs.Close(handle), 0);
+    data[5] = '!';
+    data.replace(1020, 8, "abcdefgh");
+    data += "tail";
+    EXPECT_EQ(Get(fs, "f.bin", 333), data);
+    EXPECT_EQ(fs.GetClustersInUse(), 3);
+}
+
+TEST(CFatVirtualFileSystem, WholeClusterWritesAndReadsInOddPieces)
+{
+    TempFolder folder;
+    CFatVirtualFileSystem fs("big.vfs", 7, 400, 1024, 16);
+    const std::string data = PatternBytes(300000, 7);
+    int handle = fs.Open("big.bin", 23);
+    const int pieces[] = {1, 1023, 1024, 1025, 4096, 77777, 3};
+    size_t at = 0;
+    for (int i = 0; at < data.size(); ++i) {
+        int n = int(std::min<size_t>(size_t(pieces[i % 7]), data.size() - at));
+        ASSERT_EQ(fs.Write(handle, data.data() + at, n), n);
+        at += size_t(n);
+    }
+    EXPECT_EQ(fs.Close(handle), 0);
+    for (int piece : {7, 1024, 5000, 300000}) {
+        SCOPED_TRACE(piece);
+        EXPECT_EQ(Get(fs, "big.bin", piece), data);
+    }
+    EXPECT_EQ(fs.IsFragmented("big.bin"), 0);
+}
+
+TEST(CFatVirtualFileSystem, CompressedFilesAreIndependentZlibBlocks)
+{
+    TempFolder folder;
+    const std::string data = PatternBytes(60000, 3) + std::string(60000, 'z');
+    {
+        CFatVirtualFileSystem fs("z.vfs", 7, 1024, 1024, 16);
+        int handle = fs.Open("z.bin", 35);
+        ASSERT_GT(handle, 0);
+        EXPECT_EQ(fs.Write(handle, data.data(), 120000), 120000);
+        EXPECT_EQ(fs.Length(handle), 120000);
+        EXPECT_EQ(fs.Close(handle), 0);
+        int empty = fs.Open("hundred.bin", 35);
+        std::string hundred = PatternBytes(100000, 9);
+        EXPECT_EQ(fs.Write(empty, hundred.data(), 100000), 100000);
+        EXPECT_EQ(fs.Close(empty), 0);
+        EXPECT_EQ(fs.IsCompressed("z.bin"), 8);
+    }
+    CFatVirtualFileSystem fs("z.vfs", 1);
+    ASSERT_TRUE(fs.IsValid());
+    // The stored blocks, read from the archive file itself: zlib's own uncompress accepts each.
+    std::string archive = ReadHostFile("z.vfs");
+    auto blocksOf = [&](const char* path) {
+        std::vector<size_t> sizes;
+        size_t at = size_t(fs.GetFilePosInVFS(path));
+        for (int i = 0; i < 3; ++i) {
+            int32_t k = ReadLittleEndian(archive, at);
+            EXPECT_LE(k, 100012);
+            std::vector<unsigned char> out(50000);
+            uLongf produced = out.size();
+            EXPECT_EQ(uncompress(out.data(), &produced, reinterpret_cast<const Bytef*>(archive.data() + at + 4), uLong(k)),
+                      Z_OK);
+            sizes.push_back(produced);
+            at += 4 + size_t(k);
+        }
+        return sizes;
+    };
+    EXPECT_EQ(blocksOf("z.bin"), (std::vector<size_t>{50000, 50000, 20000}));
+    EXPECT_EQ(blocksOf("hundred.bin"), (std::vector<size_t>{50000, 50000, 0}));
+    EXPECT_EQ(fs.IsFragmented("hundred.bin"), 0);
+
+    EXPECT_EQ(Get(fs, "z.bin", 7), data);
+    EXPECT_EQ(Get(fs, "hundred.bin", 4999), PatternBytes(100000, 9));
+    int handle = fs.Open("z.bin", 1);
+    std::vector<char> buffer(60000);
+    EXPECT_EQ(fs.Read(handle, buffer.data(), 60000), 60000);
+    EXPECT_EQ(fs.Tell(handle), 60000);
+    EXPECT_EQ(fs.Seek(handle, 1000, 1), 0);
+    EXPECT_EQ(fs.Read(handle, buffer.data(), 5), 5);
+    EXPECT_EQ(std::string(buffer.data(), 5), data.substr(61000, 5));
+    EXPECT_EQ(fs.Seek(handle, 49999, 0), 0);
+    EXPECT_EQ(fs.Read(handle, buffer.data(), 3), 3);
+    EXPECT_EQ(std::string(buffer.data(), 3), data.substr(49999, 3));
+    EXPECT_EQ(fs.Seek(handle, -1, 1), -1);
+    EXPECT_EQ(fs.Seek(handle, 0, 2), -1);
+    EXPECT_EQ(fs.Seek(handle, 200000, 0), 0);   // past the end: the whole file is read
+    EXPECT_EQ(fs.Eof(handle), 1);
+    EXPECT_EQ(fs.Read(handle, buffer.data(), 10), 0);
+    EXPECT_EQ(fs.Seek(handle, 10, 1), -1);
+    fs.Close(handle);
+}
+
+TEST(CFatVirtualFileSystem, CompressedFilesCannotBeRewrittenInPlace)
+{
+    TempFolder folder;
+    CFatVirtualFileSystem fs("c.vfs", 7);
+    ASSERT_TRUE(Put(fs, "c.txt", "compressed text", true));
+    EXPECT_EQ(fs.Open("c.txt", 3), -1);
+    EXPECT_EQ(fs.Open("c.txt", 34), -1);
+    int handle = fs.Open("c.txt", 19);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(fs.Length(handle), 0);
+    EXPECT_EQ(fs.Seek(handle, 0, 0), -1);   // no rewind while writing
+    EXPECT_EQ(fs.Write(handle, "new", 3), 3);
+    EXPECT_EQ(fs.Close(handle), 0);
+    EXPECT_EQ(Get(fs, "c.txt"), "new");
+    EXPECT_EQ(fs.IsCompressed("c.txt"), 8);
+    // A plain file opened with the compressed bit and truncate stays plain.
+    ASSERT_TRUE(Put(fs, "p.txt", "plain"));
+    ASSERT_TRUE(Put(fs, "p.txt", "again", true));
+    EXPECT_EQ(fs.IsCompressed("p.txt"), 0);
+    EXPECT_EQ(Get(fs, "p.txt"), "again");
+}
+
+TEST(CFatVirtualFileSystem, ModesAndLimitsOfOpen)
+{
+    TempFolder folder;
+    ReportCatcher reports;
+    {
+        CFatVirtualFileSystem fs("m.vfs", 7);
+        EXPECT_EQ(fs.Open("absent.txt", 1), -1);
+        EXPECT_EQ(fs.Open("absent.txt", 3), -1);   // no create
+        EXPECT_EQ(fs.Open("new.txt", 5), -1);      // create without write
+        EXPECT_EQ(fs.Open("dir/", 7), -1);
+        EXPECT_EQ(fs.Open("", 7), -1);
+        EXPECT_EQ(fs.Open(nullptr, 7), -1);
+        EXPECT_TRUE(reports.Saw("null file name (Open)"));
+        EXPECT_EQ(fs.Open(std::string(65, 'n').c_str(), 7), -1);
+        EXPECT_TRUE(Put(fs, std::string(64, 'n').c_str(), "64"));
+        EXPECT_EQ(Get(fs, std::string(64, 'N').c_str()), "64");
+        std::vector<int> handles;
+        for (int i = 0; i < 99; ++i)
+            handles.push_back(fs.Open(std::string(64, 'n').c_str(), 1));
+        EXPECT_EQ(handles.back(), 99);
+        EXPECT_EQ(fs.Open(std::string(64, 'n').c_str(), 1), -1);
+        for (int handle : handles)
+            fs.Close(handle);
+        for (int i = 1; i < 128; ++i)
+            ASSERT_TRUE(Put(fs, ("f" + std::to_string(i)).c_str(), "x")) << i;
+        EXPECT_EQ(fs.Open("f128", 7), -1);
+        EXPECT_TRUE(reports.Saw("\"m.vfs\": root directory full"));
+        EXPECT_EQ(fs.Peek(1), -1);   // an empty slot
+        int handle = fs.Open("f1", 1);
+        reports.Clear();
+        EXPECT_EQ(fs.Peek(handle), 0);
+        EXPECT_EQ(fs.Ungetc(handle), 0);
+        EXPECT_TRUE(reports.Saw("unexpected behavior in Peek function"));
+        EXPECT_TRUE(reports.Saw("unexpected behavior in Ungetc function"));
+        EXPECT_EQ(fs.Read(handle, nullptr, 1), -1);
+        EXPECT_TRUE(reports.Saw("null buffer (Read)"));
+        char text[4] = {};
+        EXPECT_EQ(fs.Gets(text, 4, handle), 1);
+        EXPECT_EQ(fs.Close(handle), 0);
+    }
+    CFatVirtualFileSystem reader("m.vfs", 1);
+    EXPECT_EQ(reader.Open("f1", 3), -1);   // the archive is read-only
+    EXPECT_EQ(reader.Open("f1", 8), -1);
+    EXPECT_EQ(reader.Open("g", 7), -1);
+    EXPECT_EQ(Get(reader, "F127"), "x");
+}
+
+TEST(CFatVirtualFileSystem, DirectoriesAreListedCreatedAndTested)
+{
+    TempFolder folder;
+    CFatVirtualFileSystem fs("d.vfs", 7);
+    EXPECT_EQ(fs.ForceDir("a/b"), 0);
+    EXPECT_EQ(fs.ForceDir("a/b"), 0);
+    EXPECT_EQ(fs.ForceDir("/"), -1);
+    EXPECT_EQ(fs.CreateDir("a"), -1);
+    EXPECT_EQ(fs.MakeDir("a", true), 0);
+    EXPECT_EQ(fs.MakeDir("a", false), -1);
+    ASSERT_TRUE(Put(fs, "a/x.txt", "x"));
+    ASSERT_TRUE(Put(fs, "A\\B\\Y.Dat", "y"));
+    ASSERT_TRUE(Put(fs, "top.txt", "t"));
+    EXPECT_FALSE(Put(fs, "nofolder/z.txt", "z"));
+    EXPECT_EQ(fs.FileExists("a"), 2);
+    EXPECT_EQ(fs.FileExists("a/x.txt"), 1);
+    EXPECT_EQ(fs.FileExists("A/B/y.dat"), 1);
+    EXPECT_EQ(fs.FileExists("a/none"), 0);
+    EXPECT_EQ(fs.FileExists(""), -1);
+    EXPECT_TRUE(fs.DirectoryExists("a/b"));
+    EXPECT_FALSE(fs.DirectoryExists("a/x.txt"));
+    EXPECT_EQ(fs.Open("a", 1), -1);   // a directory is no file
+    EXPECT_EQ(List(fs, ""), (std::vector<std::string>{"a/", "top.txt"}));
+    EXPECT_EQ(List(fs, "!/"), (std::vector<std::string>{"a/", "top.txt"}));
+    EXPECT_EQ(List(fs, "a"), (std::vector<std::string>{"b/", "x.txt"}));
+    EXPECT_EQ(List(fs, "a/", "*.dat"), (std::vector<std::string>{"b/"}));
+    EXPECT_EQ(List(fs, "a/b", "*.DAT"), (std::vector<std::string>{"y.dat"}));
+    EXPECT_EQ(List(fs, "missing"), (std::vector<std::string>{"<none>"}));
+    int count = 0;
+    EXPECT_EQ(fs.GetSize("a", &count), 2);
+    EXPECT_EQ(count, 2);
+    count = 0;
+    EXPECT_EQ(fs.GetSize("/", &count), 3);
+    EXPECT_EQ(count, 3);
+}
+
+TEST(CFatVirtualFileSystem, RenamingKeepsContentAndLowerCasesNames)
+{
+    TempFolder folder;
+    CFatVirtualFileSystem fs("r.vfs", 7);
+    ASSERT_EQ(fs.ForceDir("a"), 0);
+    ASSERT_TRUE(Put(fs, "a/x.txt", "content"));
+    ASSERT_TRUE(Put(fs, "a/z.txt", "zzz"));
+    EXPECT_TRUE(fs.RenameFile("a/x.txt", "Y.TXT"));
+    EXPECT_EQ(List(fs, "a"), (std::vector<std::string>{"y.txt", "z.txt"}));
+    EXPECT_EQ(fs.FileExists("a/Y.TXT"), 1);
+    EXPECT_EQ(fs.FileExists("a/x.txt"), 0);
+    EXPECT_EQ(Get(fs, "a/y.txt"), "content");
+    EXPECT_FALSE(fs.RenameFile("a/y.txt", std::string(65, 'q').c_str()));
+    EXPECT_FALSE(fs.RenameFile("a/y.txt", "z.txt"));
+    EXPECT_FALSE(fs.RenameFile("a/y.txt", "../up.txt"));
+    EXPECT_TRUE(fs.RenameDir("a", "B"));
+    EXPECT_EQ(Get(fs, "b/y.txt"), "content");
+    EXPECT_FALSE(fs.RenameDir("b/y.txt", "c"));
+}
+
+TEST(CFatVirtualFileSystem, MovingTakesOverTheChainWithoutCopying)
+{
+    TempFolder folder;
+    CFatVirtualFileSystem fs("mv.vfs", 7);
+    const std::string data = PatternBytes(3000);
+    ASSERT_EQ(fs.ForceDir("from"), 0);
+    ASSERT_TRUE(Put(fs, "from/f.bin", data));
+    int used = fs.GetClustersInUse();
+    int first = fs.GetFirstCluster("from/f.bin");
+    EXPECT_TRUE(fs.Move("from/f.bin", "to/deeper/g.bin"));
+    EXPECT_EQ(fs.FileExists("from/f.bin"), 0);
+    EXPECT_EQ(Get(fs, "to/deeper/g.bin"), data);
+    EXPECT_EQ(fs.GetFirstCluster("to/deeper/g.bin"), first);
+    EXPECT_LE(fs.GetClustersInUse(), used + 2);   // at most the new folders' entries
+    EXPECT_FALSE(fs.Move("from/f.bin", "x.bin"));
+    ASSERT_TRUE(Put(fs, "root.bin", "r"));
+    EXPECT_TRUE(fs.Move("root.bin", "from/root.bin"));
+    EXPECT_EQ(Get(fs, "from/root.bin"), "r");
+    // A folder moves with everything in it, but never below itself.
+    EXPECT_FALSE(fs.Move("to", "to/inner"));
+    EXPECT_TRUE(fs.Move("to", "moved/to"));
+    EXPECT_EQ(Get(fs, "moved/to/deeper/g.bin"), data);
+    EXPECT_EQ(fs.FileExists("to"), 0);
+    // Erased root entries do not end the root listing.
+    EXPECT_EQ(List(fs, "/"), (std::vector<std::string>{"from/", "moved/"}));
+}
+
+TEST(CFatVirtualFileSystem, LinkedFilesShareTheirClusters)
+{
+    TempFolder folder;
+    CFatVirtualFileSystem fs("l.vfs", 7);
+    const std::string data = PatternBytes(3000);
+    ASSERT_TRUE(Put(fs, "a.bin", data));
+    EXPECT_EQ(fs.Link("a.bin", "b.bin"), 0);
+    EXPECT_EQ(fs.Link("a.bin", "b.bin"), -1);
+    int first = fs.GetFirstCluster("a.bin");
+    EXPECT_EQ(fs.GetFirstCluster("b.bin"), first);
+    for (int k = first, steps = 0; k != -1 && steps < 3; ++steps) {
+        int count, next;
+        ASSERT_TRUE(fs.GetClusterLinks(k, count, next));
+        EXPECT_EQ(count, 2);
+        k = next;
+    }
+    EXPECT_EQ(fs.Open("b.bin", 3), -1);
+    EXPECT_EQ(Get(fs, "b.bin"), data);
+    int handle = fs.Open("b.bin", 22);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(fs.Length(handle), 0);
+    EXPECT_EQ(fs.Close(handle), 0);
+    int count, next;
+    ASSERT_TRUE(fs.GetClusterLinks(first, count, next));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(Get(fs, "a.bin"), data);
+    EXPECT_EQ(Get(fs, "b.bin"), "");
+    ASSERT_TRUE(Put(fs, "empty.bin", ""));
+    EXPECT_EQ(fs.Link("empty.bin", "c.bin"), -1);
+}
+
+TEST(CFatVirtualFileSystem, FragmentationAndDirectHandles)
+{
+    TempFolder folder;
+    CFatVirtualFileSystem fs("frag.vfs", 7);
+    // Three files of one cluster each, then the middle one freed and a two-cluster file written.
+    ASSERT_TRUE(Put(fs, "one", std::string(1000, '1')));
+    ASSERT_TRUE(Put(fs, "two", std::string(1000, '2')));
+    ASSERT_TRUE(Put(fs, "three", std::string(1000, '3')));
+    ASSERT_TRUE(Put(fs, "two", ""));
+    const std::string data = PatternBytes(2000);
+    ASSERT_TRUE(Put(fs, "split", data));
+    EXPECT_EQ(fs.IsFragmented("split"), 1);
+    EXPECT_EQ(fs.IsFragmented("one"), 0);
+    EXPECT_EQ(fs.IsFragmented("two"), -1);
+    EXPECT_EQ(fs.IsFragmented("none"), -1);
+    EXPECT_EQ(fs.OpenWinHandle("split", true), olk::NO_WIN_HANDLE);
+    ASSERT_TRUE(Put(fs, "z", "zip me", true));
+    EXPECT_EQ(fs.OpenWinHandle("z", true), olk::NO_WIN_HANDLE);
+    olk::WinHandle os = fs.OpenWinHandle("three", true);
+    ASSERT_NE(os, olk::NO_WIN_HANDLE);
+    char bytes[4] = {};
+    ASSERT_EQ(read(os, bytes, 4), 4);
+    EXPECT_EQ(std::string(bytes, 4), "3333");
+    EXPECT_EQ(fs.CloseWinHandle(os), 0);
+    EXPECT_EQ(Get(fs, "split", 999), data);
+}
+
+TEST(CFatVirtualFileSystem, CopyReplacesTheWholeTarget)
+{
+    TempFolder folder;
+    CFatVirtualFileSystem fs("cp.vfs", 7);
+    ASSERT_TRUE(Put(fs, "short", "abc"));
+    ASSERT_TRUE(Put(fs, "long", PatternBytes(5000)));
+    EXPECT_TRUE(fs.Copy("short", "long"));
+    EXPECT_EQ(Get(fs, "long"), "abc");
+    EXPECT_TRUE(fs.Copy("long", "fresh"));
+    EXPECT_EQ(Get(fs, "fresh"), "abc");
+}
+
+TEST(CFatVirtualFileSystem, TransfersToAndFromTheWorkingDirectory)
+{
+    TempFolder folder;
+    WriteHostFile("src/Share/Configs/A.txt", "alpha");
+    WriteHostFile("src/Share/b.bin", PatternBytes(150000));
+    WriteHostFile("src/Tactical/c.txt", "gamma");
+    {
+        CFatVirtualFileSystem fs("t.vfs", 7, 2048, 1024, 32);
+        EXPECT_EQ(fs.AddDirectory("src", true, "Share", false), 0);
+        EXPECT_EQ(fs.AddDirectory("src", false, "Tactical", false), 0);
+        EXPECT_EQ(Get(fs, "share/configs/a.txt"), "alpha");
+        EXPECT_EQ(fs.IsCompressed("share/b.bin"), 8);
+        EXPECT_EQ(fs.IsCompressed("tactical/c.txt"), 0);
+        // An existing target is skipped without overwrite, replaced with it.
+        WriteHostFile("src/Tactical/c.txt", "changed");
+        EXPECT_EQ(fs.AddFile("src", "c.txt", false, "Tactical", false), 0);
+        EXPECT_EQ(Get(fs, "tactical/c.txt"), "gamma");
+        EXPECT_EQ(fs.AddFile("src", "c.txt", true, "Tactical", true), 0);
+        EXPECT_EQ(Get(fs, "tactical/c.txt"), "changed");
+        EXPECT_EQ(fs.IsCompressed("tactical/c.txt"), 0);
+        EXPECT_EQ(fs.AddFile("src", "absent.txt", false, nullptr, false), -1);
+        EXPECT_EQ(fs.Add("src/Share/Configs/A.txt", false, false, false), 0);
+        EXPECT_EQ(Get(fs, "src/share/configs/a.txt"), "alpha");
+        EXPECT_EQ(fs.Add("src/Tactical", false, true, false), 0);
+        EXPECT_EQ(Get(fs, "c.txt"), "changed");
+    }
+    CFatVirtualFileSystem fs("t.vfs", 1);
+    ASSERT_TRUE(fs.IsValid());
+    EXPECT_EQ(fs.GetDirectory("share", "out", false), 0);
+    EXPECT_EQ(ReadHostFile("out/share/configs/a.txt"), "alpha");
+    EXPECT_EQ(ReadHostFile("out/share/b.bin"), PatternBytes(150000));
+    EXPECT_EQ(fs.GetDirectory("share", "out", false), -1);
+    WriteHostFile("out/share/configs/a.txt", "edited and longer");
+    EXPECT_EQ(fs.GetDirectory("share", "out", true), 0);
+    EXPECT_EQ(ReadHostFile("out/share/configs/a.txt"), "alpha");
+    EXPECT_EQ(fs.Get("tactical/c.txt", "single", false), 0);
+    EXPECT_EQ(ReadHostFile("single/tactical/c.txt"), "changed");
+    EXPECT_EQ(fs.Get("tactical/c.txt", "single", false), -1);
+    EXPECT_EQ(fs.Get("nothing", "single", false), -1);
+    EXPECT_EQ(fs.Get(nullptr, "all", false), 0);
+    EXPECT_EQ(ReadHostFile("all/src/share/configs/a.txt"), "alpha");
+    EXPECT_EQ(ReadHostFile("all/c.txt"), "changed");
+    CVirtualFileSystem wd;
+    int handle = wd.Open("piece.bin", 22);
+    EXPECT_EQ(fs.GetFile("share/b.bin", handle, &wd, false), 0);
+    wd.Close(handle);
+    EXPECT_EQ(ReadHostFile("piece.bin"), PatternBytes(150000));
+    ReportCatcher reports;
+    EXPECT_EQ(fs.GetFile("share/b.bin", 1, nullptr, false), -1);
+    EXPECT_TRUE(reports.Saw("null file system(GetFile)"));
+}
+
+TEST(CFatVirtualFileSystem, MetadataIsWrittenBackOnlyForWritableArchives)
+{
+    TempFolder folder;
+    { CFatVirtualFileSystem fs("w.vfs", 7); Put(fs, "a", "a"); }
+    std::string before = ReadHostFile("w.vfs");
+    { CFatVirtualFileSystem fs("w.vfs", 1); }
+    EXPECT_EQ(ReadHostFile("w.vfs"), before);
+    { CFatVirtualFileSystem fs("w.vfs", 67); Put(fs, "b", "b"); }
+    std::string after = ReadHostFile("w.vfs");
+    EXPECT_EQ(after.substr(28, 16), before.substr(28, 16));   // no digest update with 64
+    CFatVirtualFileSystem fs("w.vfs", 65);
+    EXPECT_EQ(Get(fs, "b"), "b");
+}
