@@ -631,3 +631,154 @@ TEST(CFatVirtualFileSystem, MetadataIsWrittenBackOnlyForWritableArchives)
     CFatVirtualFileSystem fs("w.vfs", 65);
     EXPECT_EQ(Get(fs, "b"), "b");
 }
+
+namespace {
+
+// A small archive (16 clusters of 64 bytes, 4 root entries) with a plain root file, a compressed
+// root file and a file in a folder; the damage cases below change single fields of it.
+struct Sample
+{
+    std::string bytes;
+    int rootFirst = 0;   // first cluster of r.bin (100 bytes: two clusters)
+    int zipFirst = 0;
+};
+
+constexpr int SAMPLE_CLUSTERS = 16;
+
+Sample MakeSample()
+{
+    Sample sample;
+    {
+        CFatVirtualFileSystem fs("sample.vfs", 7, SAMPLE_CLUSTERS, 64, 4);
+        Put(fs, "r.bin", PatternBytes(100));
+        Put(fs, "z.bin", std::string(300, 'z'), true);
+        fs.ForceDir("a");
+        Put(fs, "a/f.bin", PatternBytes(150, 5));
+        sample.rootFirst = fs.GetFirstCluster("r.bin");
+        sample.zipFirst = fs.GetFirstCluster("z.bin");
+    }
+    sample.bytes = ReadHostFile("sample.vfs");
+    return sample;
+}
+
+// Opens the damaged copy and uses it every way; the result must be a refusal, never a crash.
+void Exercise(const char* name)
+{
+    CFatVirtualFileSystem fs(name, 65);
+    if (!fs.IsValid())
+        return;
+    for (const char* path : {"r.bin", "z.bin", "a/f.bin", "a"}) {
+        Get(fs, path, 7);
+        fs.FileExists(path);
+        fs.IsFragmented(path);
+        int handle = fs.Open(path, 1);
+        if (handle >= 0) {
+            fs.Seek(handle, 60, 0);
+            fs.Seek(handle, 0, 2);
+            fs.Close(handle);
+        }
+    }
+    List(fs, "/");
+    List(fs, "a");
+    int count = 0;
+    fs.GetSize("/", &count);
+    fs.Get(nullptr, "extracted", true);
+}
+
+} // namespace
+
+TEST(CFatVirtualFileSystem, DamagedArchivesAreRefusedWithoutReadingOutOfBounds)
+{
+    TempFolder folder;
+    const Sample sample = MakeSample();
+    const long table = TableOffset(1);
+    const long root = RootOffset(SAMPLE_CLUSTERS, 0);
+    struct Case
+    {
+        const char* what;
+        long offset;
+        std::string bytes;
+        bool archiveRefused;
+    };
+    const Case cases[] = {
+        {"a cycle in a chain", table + 8L * sample.rootFirst + 4, LittleEndian(sample.rootFirst), false},
+        {"a link past the clusters in use", table + 8L * sample.rootFirst + 4, LittleEndian(999), true},
+        {"a negative link", table + 4, LittleEndian(-7), true},
+        {"a first cluster out of range", root + 76, LittleEndian(40), false},
+        {"a first cluster of zero", root + 76, LittleEndian(0), false},
+        {"a length longer than the chain", root + 80, LittleEndian(5000), false},
+        {"a negative length", root + 80, LittleEndian(-5), false},
+        {"a name without terminator", root, std::string(64, 'x') + "abcd", true},
+        {"an oversized compressed block", 788 + 64L * (sample.zipFirst - 1), LittleEndian(200000), false},
+        {"a block longer than the file", 788 + 64L * (sample.zipFirst - 1), LittleEndian(90), false},
+        {"a corrupt zlib stream", 788 + 64L * (sample.zipFirst - 1) + 6, std::string(8, '\x55'), false},
+        {"a cluster count beyond the file", 8, LittleEndian(0x10000000), true},
+        {"a huge root directory", 12, LittleEndian(0x7fffffff), true},
+        {"a negative root directory", 12, LittleEndian(-1), true},
+        {"a cluster size of zero", 4, LittleEndian(0), true},
+        {"a huge cluster size", 4, LittleEndian(0x40000000), true},
+        {"a short id area", 44, LittleEndian(100), true},
+        {"a huge id area", 44, LittleEndian(0x7fffff00), true},
+        {"more clusters in use than exist", 304, LittleEndian(17), true},
+        {"clusters in use beyond the file", 304, LittleEndian(16), true},
+        {"a wrong name length", 20, LittleEndian(63), true},
+        {"a wrong window", 24, LittleEndian(40000), true},
+    };
+    ReportCatcher reports;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string damaged = sample.bytes;
+        damaged.replace(size_t(c.offset), c.bytes.size(), c.bytes);
+        WriteHostFile("damaged.vfs", damaged);
+        {
+            CFatVirtualFileSystem fs("damaged.vfs", 65);
+            EXPECT_EQ(fs.IsValid(), !c.archiveRefused);
+        }
+        Exercise("damaged.vfs");
+    }
+    // Truncated at every interesting place: in the header, the table, the root and the clusters.
+    for (size_t length : {size_t(0), size_t(3), size_t(30), size_t(47), size_t(300), size_t(400), size_t(700),
+                          size_t(800), sample.bytes.size() - 1}) {
+        SCOPED_TRACE(length);
+        WriteHostFile("damaged.vfs", sample.bytes.substr(0, length));
+        CFatVirtualFileSystem fs("damaged.vfs", 65);
+        EXPECT_FALSE(fs.IsValid());
+        Exercise("damaged.vfs");
+    }
+}
+
+TEST(CFatVirtualFileSystem, DamagedEntriesAreNotOpened)
+{
+    TempFolder folder;
+    const Sample sample = MakeSample();
+    const long root = RootOffset(SAMPLE_CLUSTERS, 0);
+    std::string damaged = sample.bytes;
+    damaged.replace(size_t(root + 80), 4, LittleEndian(5000));
+    WriteHostFile("damaged.vfs", damaged);
+    ReportCatcher reports;
+    CFatVirtualFileSystem fs("damaged.vfs", 65);
+    ASSERT_TRUE(fs.IsValid());
+    EXPECT_EQ(fs.Open("r.bin", 1), -1);
+    EXPECT_EQ(Get(fs, "a/f.bin"), PatternBytes(150, 5));   // the rest of the archive still reads
+}
+
+TEST(CFatVirtualFileSystem, ExtractionNeverLeavesTheTargetFolder)
+{
+    TempFolder folder;
+    {
+        CFatVirtualFileSystem fs("evil.vfs", 7, 16, 64, 4);
+        Put(fs, "xx", "escape");
+        Put(fs, "ok.txt", "fine");
+    }
+    // Rename the root entry to "..", which no path of ours can create.
+    std::string bytes = ReadHostFile("evil.vfs");
+    bytes.replace(size_t(RootOffset(16, 0)), 2, "..");
+    WriteHostFile("evil.vfs", bytes);
+    std::filesystem::create_directory("target");
+    ReportCatcher reports;
+    CFatVirtualFileSystem fs("evil.vfs", 65);
+    EXPECT_EQ(fs.Get(nullptr, "target", true), -1);
+    EXPECT_EQ(ReadHostFile("target/ok.txt"), "fine");
+    EXPECT_FALSE(std::filesystem::exists("escape"));
+    EXPECT_EQ(fs.Get("../x", "target", true), -1);
+}
