@@ -16,6 +16,8 @@ namespace olk {
 
 CFatVirtualFileSystem* g_vfs = nullptr;
 
+OLK_IMPLEMENT_CLASS(CFatVirtualFileSystem, CObject, nullptr)
+
 namespace {
 
 constexpr int MAX_FILES = 100;

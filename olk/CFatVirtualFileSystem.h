@@ -27,6 +27,8 @@ class VFSPatchManager;
 
 class CFatVirtualFileSystem : public CVirtualFileSystem
 {
+    OLK_DECLARE_CLASS()
+
 public:
     static constexpr int DEFAULT_CLUSTER_SIZE = 1024;
     static constexpr int DEFAULT_CLUSTER_COUNT = 1024;

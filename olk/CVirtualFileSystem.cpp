@@ -1,10 +1,10 @@
 #include "olk/CVirtualFileSystem.h"
 
 #include "olk/CAString.h"
+#include "olk/CCriticalSection.h"
 #include "olk/Cmd5sum.h"
 #include "olk/FsReport.h"
 #include "olk/PosixFile.h"
-#include "platform/PlatSync.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,6 +17,11 @@
 namespace olk {
 
 namespace {
+
+CObject* CreateFileSystem()
+{
+    return new CVirtualFileSystem();
+}
 
 constexpr int BUFFER_SIZE = 2048;
 constexpr int MAX_HANDLES = 100;
@@ -52,6 +57,8 @@ bool IsDots(const char* name)
 // One open file of the working directory: a 2,048-byte buffer over the descriptor. While the buffer
 // is dirty the cursor stands at the fill mark and the descriptor at the buffer's first byte;
 // otherwise the descriptor stands just after the buffered bytes.
+OLK_IMPLEMENT_CLASS(CVirtualFileSystem, CObject, &CreateFileSystem)
+
 struct CVirtualFileSystem::Record
 {
     uint8_t buffer[BUFFER_SIZE];
@@ -85,8 +92,9 @@ CVirtualFileSystem::SDirectory::SDirectory() = default;
 CVirtualFileSystem::SDirectory::~SDirectory() = default;
 
 CVirtualFileSystem::CVirtualFileSystem()
-    : m_lock(std::make_unique<plat::CriticalSection>())
+    : m_lock(std::make_unique<CCriticalSection>())
 {
+    m_lock->Init();
     CopyText(m_description, "Virtual file system\n", sizeof(m_description));
 }
 
@@ -107,6 +115,7 @@ CVirtualFileSystem::~CVirtualFileSystem()
     }
     if (m_winHandleCount != 0)
         OLK_FS_REPORT("there is some windows handle opened");
+    m_lock->Delete();
 }
 
 void CVirtualFileSystem::Lock()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "olk/CObject.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -13,13 +15,10 @@
 // still finds it. Open and Close hold the object's lock while they change the handle table; the
 // other handle operations are unlocked, so one handle belongs to one thread at a time.
 // Failures are return values; the few reports go through the base library's assertion pair.
-namespace plat {
-class CriticalSection;
-}
-
 namespace olk {
 
 class CAString;
+class CCriticalSection;
 
 // Open modes: the same bits for the working directory and for archives.
 enum : int {
@@ -47,8 +46,10 @@ struct SFileStat
 using WinHandle = int;
 constexpr WinHandle NO_WIN_HANDLE = -1;
 
-class CVirtualFileSystem
+class CVirtualFileSystem : public CObject
 {
+    OLK_DECLARE_CLASS()
+
 public:
     struct SFileInfo
     {
@@ -170,7 +171,7 @@ private:
     int WriteOut(Record& record);
     int FillBuffer(Record& record);
 
-    std::unique_ptr<plat::CriticalSection> m_lock;
+    std::unique_ptr<CCriticalSection> m_lock;
     std::unique_ptr<Record> m_records[100];
     int m_openCount = 0;
     int m_winHandleCount = 0;

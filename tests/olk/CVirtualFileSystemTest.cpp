@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -338,4 +339,13 @@ TEST(CVirtualFileSystem, DestroyingWritesOutFilesLeftOpen)
         fs.Write(handle, "buffered", 8);
     }
     EXPECT_EQ(ReadHostFile("left.txt"), "buffered");
+}
+
+TEST(CVirtualFileSystem, ClassRecords)
+{
+    CVirtualFileSystem fs;
+    EXPECT_STREQ(fs.GetClassName(), "CVirtualFileSystem");
+    EXPECT_EQ(fs.GetClassInfo()->parent, &olk::CObject::classInfo);
+    std::unique_ptr<olk::CObject> made(CVirtualFileSystem::classInfo.create());
+    ASSERT_NE(dynamic_cast<CVirtualFileSystem*>(made.get()), nullptr);
 }
