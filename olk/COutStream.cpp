@@ -1,0 +1,288 @@
+#include "olk/COutStream.h"
+
+#include "olk/Alloc.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "olk/FsReport.h"
+#include "olk/TextUtils.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace olk {
+
+namespace {
+
+CObject* CreateOutStream()
+{
+    return new COutStream();
+}
+
+constexpr int MEMORY_STEP = 65536;
+
+void PutLE(uint8_t* out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out[i] = uint8_t(value >> (8 * i));
+}
+
+} // namespace
+
+OLK_IMPLEMENT_CLASS(COutStream, CObject, &CreateOutStream)
+OLK_IMPLEMENT_CLASS(CDebugOutStream, COutStream, nullptr)
+OLK_IMPLEMENT_CLASS(CFileOutStream, COutStream, nullptr)
+OLK_IMPLEMENT_CLASS(CBinOutStream, CFileOutStream, nullptr)
+OLK_IMPLEMENT_CLASS(CStrOutStream, CFileOutStream, nullptr)
+
+// ---- COutStream: writes nothing ----
+
+COutStream& COutStream::WriteString(const happystring&) { return *this; }
+COutStream& COutStream::WriteWide(const char16_t*) { return *this; }
+COutStream& COutStream::WriteText(const char*) { return *this; }
+COutStream& COutStream::WriteChar(char) { return *this; }
+COutStream& COutStream::WriteFloat(float) { return *this; }
+COutStream& COutStream::WriteUInt(uint32_t) { return *this; }
+COutStream& COutStream::WriteInt(int32_t) { return *this; }
+COutStream& COutStream::WriteShort(int16_t) { return *this; }
+int COutStream::WriteBytes(const void*, int) { return 0; }
+
+// ---- CFileOutStream ----
+
+void CFileOutStream::OpenFile(CVirtualFileSystem* fs, const char* name, bool compressed, bool append)
+{
+    m_fs = fs ? fs : g_vfs;
+    m_fileName = name ? name : "";
+    int mode = append ? VFS_WRITE | VFS_APPEND
+               : compressed ? VFS_WRITE | VFS_COMPRESSED
+                            : VFS_WRITE | VFS_CREATE | VFS_TRUNCATE;
+    m_handle = m_fs && name ? m_fs->Open(name, mode, true) : -1;
+    if (m_handle < 0)
+        OLK_FS_REPORT("ErrorOpenFile: %s\n", m_fileName.c_str());
+}
+
+CFileOutStream::~CFileOutStream()
+{
+    if (m_fs && m_handle >= 0 && m_fs->Close(m_handle) != 0)
+        OLK_FS_REPORT("ErrorCloseFile: %s\n", m_fileName.c_str());
+}
+
+bool CFileOutStream::Put(const void* bytes, int count)
+{
+    if (count == 0)
+        return true;
+    if (m_fs && m_handle >= 0 && m_fs->Write(m_handle, bytes, count) == count)
+        return true;
+    OLK_FS_REPORT("ErrorWriteFile: %s\n", m_fileName.c_str());
+    return false;
+}
+
+// ---- CBinOutStream ----
+
+CBinOutStream::CBinOutStream(CVirtualFileSystem* fs, const char* name, bool append)
+{
+    OpenFile(fs, name, false, append);
+}
+
+CBinOutStream::CBinOutStream(bool compressed, CVirtualFileSystem* fs, const char* name, bool append)
+{
+    OpenFile(fs, name, compressed, append);
+}
+
+COutStream& CBinOutStream::WriteString(const happystring& text)
+{
+    Put(text.data(), int(text.size()));
+    return *this;
+}
+
+COutStream& CBinOutStream::WriteWide(const char16_t* text)
+{
+    if (!text)
+        return *this;
+    for (const char16_t* c = text; *c; ++c) {
+        uint8_t unit[2];
+        PutLE(unit, *c, 2);
+        if (!Put(unit, 2))
+            break;
+    }
+    return *this;
+}
+
+COutStream& CBinOutStream::WriteText(const char* text)
+{
+    if (!text)
+        text = "";
+    Put(text, int(std::strlen(text)) + 1);
+    return *this;
+}
+
+COutStream& CBinOutStream::WriteChar(char c)
+{
+    Put(&c, 1);
+    return *this;
+}
+
+COutStream& CBinOutStream::WriteFloat(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    uint8_t out[4];
+    PutLE(out, bits, 4);
+    Put(out, 4);
+    return *this;
+}
+
+COutStream& CBinOutStream::WriteUInt(uint32_t value)
+{
+    uint8_t out[4];
+    PutLE(out, value, 4);
+    Put(out, 4);
+    return *this;
+}
+
+COutStream& CBinOutStream::WriteInt(int32_t value)
+{
+    return WriteUInt(uint32_t(value));
+}
+
+COutStream& CBinOutStream::WriteShort(int16_t value)
+{
+    uint8_t out[2];
+    PutLE(out, uint16_t(value), 2);
+    Put(out, 2);
+    return *this;
+}
+
+int CBinOutStream::WriteBytes(const void* bytes, int count)
+{
+    if (!bytes || count <= 0)
+        return 0;
+    return Put(bytes, count) ? count : 0;
+}
+
+// ---- CStrOutStream ----
+
+CStrOutStream::CStrOutStream(CVirtualFileSystem* fs, const char* name, bool append)
+{
+    OpenFile(fs, name, false, append);
+}
+
+CStrOutStream::CStrOutStream(bool compressed, CVirtualFileSystem* fs, const char* name, bool append)
+{
+    OpenFile(fs, name, compressed, append);
+}
+
+CStrOutStream::CStrOutStream(bool keepBuffer)
+    : m_memory(true)
+    , m_keepBuffer(keepBuffer)
+{
+    m_buffer = static_cast<char*>(Allocate(MEMORY_STEP));
+    if (m_buffer) {
+        std::memset(m_buffer, 0, MEMORY_STEP);
+        m_capacity = MEMORY_STEP;
+    }
+}
+
+CStrOutStream::~CStrOutStream()
+{
+    if (m_memory && !m_keepBuffer)
+        Release(m_buffer);
+}
+
+void CStrOutStream::Emit(const char* text, int length)
+{
+    if (length <= 0)
+        return;
+    if (!m_memory) {
+        Put(text, length);
+        return;
+    }
+    int64_t needed = int64_t(m_used) + length + 1;   // the text stays zero-terminated
+    if (needed > m_capacity) {
+        int64_t capacity = m_capacity;
+        while (capacity < needed)
+            capacity += MEMORY_STEP;
+        if (capacity > INT32_MAX)
+            return;
+        char* grown = static_cast<char*>(Allocate(size_t(capacity)));
+        if (!grown)
+            return;
+        std::memset(grown, 0, size_t(capacity));
+        if (m_buffer)
+            std::memcpy(grown, m_buffer, size_t(m_used));
+        Release(m_buffer);
+        m_buffer = grown;
+        m_capacity = int(capacity);
+    }
+    std::memcpy(m_buffer + m_used, text, size_t(length));
+    m_used += length;
+}
+
+COutStream& CStrOutStream::WriteString(const happystring& text)
+{
+    if (!m_memory)
+        Emit(text.data(), int(text.size()));
+    return *this;
+}
+
+COutStream& CStrOutStream::WriteWide(const char16_t* text)
+{
+    if (m_memory || !text)
+        return *this;
+    int units = 0;
+    while (text[units])
+        ++units;
+    // The raw bytes of the text, little-endian like the machine the files were made on.
+    for (int i = 0; i < units; ++i) {
+        char unit[2] = {char(text[i] & 0xFF), char(text[i] >> 8)};
+        Emit(unit, 2);
+    }
+    return *this;
+}
+
+COutStream& CStrOutStream::WriteText(const char* text)
+{
+    if (text)
+        Emit(text, int(std::strlen(text)));
+    return *this;
+}
+
+COutStream& CStrOutStream::WriteChar(char c)
+{
+    if (c)
+        Emit(&c, 1);
+    return *this;
+}
+
+COutStream& CStrOutStream::WriteFloat(float value)
+{
+    return WriteText(FloatToText(value, 7));
+}
+
+COutStream& CStrOutStream::WriteUInt(uint32_t value)
+{
+    return WriteText(UIntToText(value, 10));
+}
+
+COutStream& CStrOutStream::WriteInt(int32_t value)
+{
+    return WriteText(IntToText(value, 10));
+}
+
+COutStream& CStrOutStream::WriteShort(int16_t value)
+{
+    return WriteText(IntToText(value, 10));
+}
+
+int CStrOutStream::WriteBytes(const void* bytes, int count)
+{
+    if (m_memory || !bytes || count <= 0)
+        return 0;
+    const uint8_t* in = static_cast<const uint8_t*>(bytes);
+    for (int i = 0; i < count; ++i) {
+        char group[8];
+        int n = std::snprintf(group, sizeof(group), "%c0x%02X", i % 16 == 0 ? '\n' : ' ', in[i]);
+        Emit(group, n);
+    }
+    return count;
+}
+
+} // namespace olk
