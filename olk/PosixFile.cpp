@@ -217,9 +217,7 @@ bool StatDescriptor(int fd, FileStatus& out)
 bool ListFolder(const char* path, std::vector<ListEntry>& out)
 {
     out.clear();
-    std::string folder = ResolvePath(path);
-    if (folder.empty())
-        folder = ".";
+    std::string folder = path && path[0] ? ResolvePath(path) : std::string(1, '.');
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return false;
@@ -230,7 +228,10 @@ bool ListFolder(const char* path, std::vector<ListEntry>& out)
         ListEntry entry;
         entry.name = found->d_name;
         struct stat st;
-        std::string full = folder + (folder.back() == '/' ? "" : "/") + entry.name;
+        std::string full = folder;
+        if (full.back() != '/')
+            full += '/';
+        full += entry.name;
         if (stat(full.c_str(), &st) == 0) {
             entry.isDirectory = S_ISDIR(st.st_mode);
             entry.readOnly = (st.st_mode & S_IWUSR) == 0;

@@ -1,0 +1,183 @@
+// Reading a generated 64 MB pack (half of the files compressed, half plain, 1 KB to 4 MB each)
+// through the archive, beside plain reads of the same files from a folder, and the compressed half
+// beside zlib's uncompress of the same blocks.
+#include "olk/CFatVirtualFileSystem.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t TOTAL = 64u << 20;
+constexpr size_t WINDOW = 50000;
+
+struct PackFile
+{
+    std::string name;
+    size_t size;
+    bool compressed;
+};
+
+struct Pack
+{
+    std::string folder;
+    std::vector<PackFile> files;
+    std::vector<std::vector<unsigned char>> blocks;   // the compressed half, as zlib makes it
+    std::unique_ptr<olk::CFatVirtualFileSystem> archive;
+
+    ~Pack()
+    {
+        archive.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+// Text-like bytes: words from a small vocabulary, so that zlib has something to do.
+std::string MakeBytes(size_t size, uint32_t& seed)
+{
+    static const char* words[] = {"unit ", "squad ", "base ", "area ", "12 ", "0.5 ", "KEY ", "END_OF_KEY\r\n",
+                                  "texture ", "model ", "health ", "armour ", "x ", "y ", "z ", "\r\n"};
+    std::string bytes;
+    bytes.reserve(size + 16);
+    while (bytes.size() < size) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += words[(seed >> 16) & 15];
+        if (((seed >> 8) & 7) == 0)
+            bytes += char('a' + (seed >> 20) % 26);
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+Pack& GetPack()
+{
+    static Pack pack;
+    if (!pack.files.empty())
+        return pack;
+    char pattern[] = "/tmp/olk-bench-XXXXXX";
+    pack.folder = mkdtemp(pattern);
+    std::filesystem::create_directories(pack.folder + "/plain");
+    uint32_t seed = 7;
+    size_t total = 0;
+    for (int i = 0; total < TOTAL; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Sizes spread evenly over the powers of two from 1 KB to 4 MB.
+        size_t size = size_t(1024) << ((seed >> 16) % 13);
+        size += (seed >> 4) % size;
+        size = std::min<size_t>(std::min<size_t>(size, 4u << 20), TOTAL - total);
+        total += size;
+        std::string name = "f";
+        name += std::to_string(i);
+        name += ".bin";
+        pack.files.push_back({name, size, i % 2 == 0});
+    }
+    long clusters = long(TOTAL / 1024) + 4 * long(pack.files.size()) + 64;
+    std::string archiveName = pack.folder + "/pack.vfs";
+    {
+        olk::CFatVirtualFileSystem archive(archiveName.c_str(), 7, int(clusters), 1024, 1024);
+        for (const PackFile& file : pack.files) {
+            std::string bytes = MakeBytes(file.size, seed);
+            std::ofstream(pack.folder + "/plain/" + file.name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+            int handle = archive.Open(file.name.c_str(), file.compressed ? 51 : 23, true);
+            archive.Write(handle, bytes.data(), int(bytes.size()));
+            archive.Close(handle);
+            if (!file.compressed)
+                continue;
+            for (size_t at = 0; at <= bytes.size(); at += WINDOW) {
+                size_t piece = std::min(WINDOW, bytes.size() - at);
+                std::vector<unsigned char> block(compressBound(WINDOW));
+                uLongf length = block.size();
+                compress(block.data(), &length, reinterpret_cast<const Bytef*>(bytes.data() + at), uLong(piece));
+                block.resize(length);
+                pack.blocks.push_back(std::move(block));
+                if (piece < WINDOW)
+                    break;
+            }
+        }
+    }
+    pack.archive = std::make_unique<olk::CFatVirtualFileSystem>(archiveName.c_str(), 65);
+    return pack;
+}
+
+std::vector<char>& Buffer()
+{
+    static std::vector<char> buffer(4u << 20);
+    return buffer;
+}
+
+void ReadArchive(benchmark::State& state, bool compressedOnly)
+{
+    Pack& pack = GetPack();
+    std::vector<char>& buffer = Buffer();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (const PackFile& file : pack.files) {
+            if (compressedOnly && !file.compressed)
+                continue;
+            int handle = pack.archive->Open(file.name.c_str(), 1, true);
+            int got = pack.archive->Read(handle, buffer.data(), int(file.size));
+            pack.archive->Close(handle);
+            benchmark::DoNotOptimize(got);
+            bytes += file.size;
+        }
+    }
+    state.SetBytesProcessed(int64_t(bytes));
+}
+
+void BM_ArchiveAll(benchmark::State& state)
+{
+    ReadArchive(state, false);
+}
+
+void BM_FolderAll(benchmark::State& state)
+{
+    Pack& pack = GetPack();
+    std::vector<char>& buffer = Buffer();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (const PackFile& file : pack.files) {
+            int fd = open((pack.folder + "/plain/" + file.name).c_str(), O_RDONLY);
+            ssize_t got = read(fd, buffer.data(), file.size);
+            close(fd);
+            benchmark::DoNotOptimize(got);
+            bytes += file.size;
+        }
+    }
+    state.SetBytesProcessed(int64_t(bytes));
+}
+
+void BM_ArchiveCompressedHalf(benchmark::State& state)
+{
+    ReadArchive(state, true);
+}
+
+void BM_ZlibCompressedHalf(benchmark::State& state)
+{
+    Pack& pack = GetPack();
+    std::vector<unsigned char> window(WINDOW);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (const std::vector<unsigned char>& block : pack.blocks) {
+            uLongf produced = WINDOW;
+            uncompress(window.data(), &produced, block.data(), uLong(block.size()));
+            bytes += produced;
+        }
+    }
+    state.SetBytesProcessed(int64_t(bytes));
+}
+
+BENCHMARK(BM_ArchiveAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveCompressedHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibCompressedHalf)->Unit(benchmark::kMillisecond);
+
+} // namespace
