@@ -132,12 +132,14 @@ bool CreatePbufferImages(GLContextTag& context, WindowHandle window)
 
 bool OnEventThreadWithGL()
 {
-    if (!detail::IsEventThread() || GetBackend() != Backend::Sdl) {
-        detail::SetLastErrorText("OpenGL needs the SDL backend and its event thread");
+    if (!detail::IsEventThread()) {
+        detail::SetLastErrorText("OpenGL runs on the event thread only");
         return false;
     }
     return true;
 }
+
+bool Headless() { return GetBackend() == Backend::Headless; }
 
 } // namespace
 
@@ -152,6 +154,12 @@ GLContext CreateGLContext(WindowHandle window, GLContext shareWith)
         openGL = record.desc.openGL;
         format = record.desc.pixelFormat;
     });
+    if (Headless() && openGL) {
+        auto context = new GLContextTag{nullptr, window};
+        s_contexts.insert(context);
+        s_current = context;
+        return context;
+    }
     if (!sdlWindow || !openGL) {
         detail::SetLastErrorText("not an OpenGL window");
         return nullptr;
@@ -187,8 +195,15 @@ bool MakeCurrent(WindowHandle window, GLContext context)
     if (!OnEventThreadWithGL())
         return false;
     if (!context) {
-        SDL_GL_MakeCurrent(detail::SdlWindowOf(window), nullptr);
+        if (!Headless())
+            SDL_GL_MakeCurrent(detail::SdlWindowOf(window), nullptr);
         s_current = nullptr;
+        return true;
+    }
+    if (Headless()) {
+        if (!IsContext(context) || !IsWindow(window))
+            return false;
+        s_current = context;
         return true;
     }
     SDL_Window* sdlWindow = detail::SdlWindowOf(window);
@@ -212,6 +227,13 @@ void DeleteGLContext(GLContext context)
 {
     if (!IsContext(context) || !OnEventThreadWithGL())
         return;
+    if (Headless()) {
+        if (s_current == context)
+            s_current = nullptr;
+        s_contexts.erase(context);
+        delete context;
+        return;
+    }
     GLContext previous = s_current == context ? nullptr : s_current;
     if (context->framebuffer && MakeCurrent(context->window, context)) {
         // The colour texture lives in the shared object space: it goes with its pbuffer, not with
@@ -242,6 +264,8 @@ GLContext GetCurrentGLContext()
 
 bool SwapBuffers(WindowHandle window)
 {
+    if (Headless())
+        return IsWindow(window);
     SDL_Window* sdlWindow = detail::SdlWindowOf(window);
     if (!sdlWindow || !OnEventThreadWithGL())
         return false;
@@ -258,7 +282,7 @@ bool IsPbuffer(WindowHandle window)
 
 bool BindPbufferImage(WindowHandle pbuffer)
 {
-    if (!OnEventThreadWithGL() || !s_current)
+    if (!OnEventThreadWithGL() || !s_current || Headless())
         return false;
     GLContext source = nullptr;
     for (GLContext context : s_contexts)
@@ -292,7 +316,7 @@ bool BindPbufferImage(WindowHandle pbuffer)
 
 std::string GetWindowSystemExtensionString()
 {
-    if (!OnEventThreadWithGL() || !s_current)
+    if (!OnEventThreadWithGL() || !s_current || Headless())
         return "";
     auto getString = reinterpret_cast<decltype(&glGetString)>(SDL_GL_GetProcAddress("glGetString"));
     auto getIntegerv = reinterpret_cast<decltype(&glGetIntegerv)>(SDL_GL_GetProcAddress("glGetIntegerv"));
@@ -315,6 +339,12 @@ bool GetCurrentPixelFormat(PixelFormat& format)
 {
     if (!OnEventThreadWithGL() || !s_current)
         return false;
+    if (Headless()) {
+        detail::WithRecord(s_current->window, [&](detail::WindowRecord& record) {
+            format = record.desc.pixelFormat;
+        });
+        return true;
+    }
     if (s_current->framebuffer) {
         WindowDesc desc;
         detail::WithRecord(s_current->window, [&](detail::WindowRecord& record) { desc = record.desc; });

@@ -4,8 +4,10 @@
 
 #include <string>
 
-// OpenGL contexts of windows made with WindowDesc::openGL (SDL backend only). Contexts are
-// compatibility contexts of the system's OpenGL (Mesa). Everything here runs on the event thread.
+// OpenGL contexts of windows made with WindowDesc::openGL. Contexts are compatibility contexts of the
+// system's OpenGL (Mesa). Everything here runs on the event thread. The headless backend gives
+// contexts without a driver: they are made, shared, made current and deleted like real ones, but
+// GetGLProcAddress answers null, so code that draws finds no function to call.
 namespace plat {
 
 struct GLContextTag;

@@ -1,4 +1,5 @@
 // The backend without a display: windows are records only, input comes from posts and injections.
+// OpenGL windows get contexts without a driver (see PlatGL.h).
 
 #include "platform/PlatInternal.h"
 
@@ -21,10 +22,6 @@ public:
     bool CreateNative(WindowRecord& record) override
     {
         WindowDesc& desc = record.desc;
-        if (desc.openGL) {
-            SetLastErrorText("the headless backend has no OpenGL");
-            return false;
-        }
         if (desc.fullScreen) {
             desc.x = 0;
             desc.y = 0;

@@ -103,6 +103,14 @@ constexpr WParam SC_CLOSE = 0xF060;
 constexpr WParam SC_SCREENSAVE = 0xF140;
 constexpr WParam SC_MONITORPOWER = 0xF170;
 
+// What lParam of WM_NOTIFY points to.
+struct NotifyHeader
+{
+    WindowHandle from = nullptr;
+    uintptr_t idFrom = 0;
+    uint32_t code = 0;
+};
+
 // Removal flags of PeekMessage.
 constexpr unsigned PM_NOREMOVE = 0;
 constexpr unsigned PM_REMOVE = 1;

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/PlatMessage.h"
+
+#include <cstdint>
+
+class BasicWnd;
+class DesktopWnd;
+class MemoryUsageReport;
+class NullLogSink;
+class Timer;
+namespace olk {
+class LogFacility;
+}
+
+// The engine application: the one object that owns the two timers, the log facility and the registry
+// of windows, runs the message loop and drives every frame. The program creates it first (GetApp
+// returns it from then on), calls Init, creates and registers its windows, runs Run and deletes it at
+// the end. Everything runs on the main thread.
+//
+// The loop ends only on the private message 0x8002 (WM_APP_EXIT) posted to a window: Run returns its
+// wParam. While a window is visible the loop runs a frame whenever no message waits (real time);
+// with every window hidden or minimised it sleeps in GetMessage.
+
+struct WindowEntry
+{
+    plat::WindowHandle window = nullptr;
+    BasicWnd* wnd = nullptr;           // owned by the registry
+    WindowEntry* next = nullptr;
+    WindowEntry* previous = nullptr;
+};
+
+class BasicApp
+{
+public:
+    static constexpr uint32_t FPS_PERIOD_MS = 1000;
+
+    BasicApp(void* instance, const char* commandLine);
+    virtual ~BasicApp();
+    BasicApp(const BasicApp&) = delete;
+    BasicApp& operator=(const BasicApp&) = delete;
+
+    // Log mode, log configuration, channel count and table and log flags are for a log sink that
+    // writes; this application's sink discards everything, so they change nothing. Returns 0.
+    virtual int Init(int logMode, const void* logConfig, int channelCount, const void* channels,
+                     uint32_t logFlags, const char* title, const char* userName);
+    virtual int Run();
+    virtual int Idle();
+    virtual bool AcceptTextureFile(const char* fileName);
+    virtual MemoryUsageReport& ReportMemory(MemoryUsageReport& report);
+
+    int AddWindow(BasicWnd* window);
+    BasicWnd* FindWindow(plat::WindowHandle window) const;
+    int RemoveWindow(BasicWnd* window);   // -1 when not registered
+    int GetWindowCount() const { return static_cast<int>(m_windowCount); }
+    void UpdateRealTime();
+    void SetRealTime(bool realTime) { m_realTime = realTime; }
+    bool IsRealTime() const { return m_realTime; }
+    int SetActiveWnd(DesktopWnd* window);   // -1 for null
+    DesktopWnd* GetActiveWnd() const { return m_activeWnd; }
+    int SetMainWnd(BasicWnd* window);       // -1 when not registered
+    BasicWnd* GetMainWnd() const;
+    const char* GetVersionText() const;
+    void AddAssertFilter(const char* word);
+    uint32_t UpdateFrameTime();
+    uint32_t GetFrameCounter() const { return m_frameCounter; }
+    uint32_t GetAppTime() const { return m_appTime; }
+    Timer* GetGuiTimer() const { return m_guiTimer; }
+    Timer* GetAppTimer() const { return m_appTimer; }
+    void* GetInstance() const { return m_instance; }
+    const char* GetCommandLine() const { return m_commandLine; }
+
+    void PumpMessage();
+    void TranslateInput(const plat::Message& msg);
+
+    // Settings of the configuration tree; the defaults apply where a key is missing.
+    int ReadIntOption(const char* key, int defaultValue);
+    bool ReadBoolOption(const char* key, bool defaultValue);
+    float ReadFloatOption(const char* key, float defaultValue);
+
+    static int AssertTypeToLogLevel(uint32_t assertType, const char* message, void* context);
+
+private:
+    static void ReportFps(uint32_t index, void* self);
+    void DestroyEntry(WindowEntry* entry);
+
+    Timer* m_guiTimer = nullptr;
+    Timer* m_appTimer = nullptr;
+    NullLogSink* m_logSink = nullptr;
+    WindowEntry m_windows;              // the sentinel of the circular list
+    uint32_t m_windowCount = 0;
+    void* m_instance = nullptr;
+    bool m_realTime = false;
+    const char* m_commandLine = nullptr;
+    WindowEntry* m_mainEntry = nullptr;
+    DesktopWnd* m_activeWnd = nullptr;
+    uint32_t m_fpsTimerId = 0;
+    uint32_t m_frameCounter = 0;
+    uint32_t m_lastFpsFrame = 0;
+    uint32_t m_appTime = 0;
+    uint32_t m_appStopwatch = 0;
+    olk::LogFacility* m_logFacility = nullptr;
+};
+
+BasicApp* GetApp();   // null before the application is constructed and after it is destroyed
+
+// An off-screen window that draws into a pbuffer sharing the managers of the active window; used by
+// render-to-texture. The active window stays active.
+DesktopWnd* CreateOffscreenWnd(int width, int height, int redBits, int greenBits, int blueBits, int alphaBits,
+                               int depthBits, int stencilBits, bool floatColor);
+void DestroyOffscreenWnd(DesktopWnd* window);
