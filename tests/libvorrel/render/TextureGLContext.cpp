@@ -1,8 +1,10 @@
 #include "TextureGLContext.h"
 
+#include "platform/PlatGL.h"
+#include "platform/PlatWindow.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <SDL.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -19,36 +21,33 @@ TextureGLContext::TextureGLContext()
 {
     if (!std::getenv("DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!plat::IsStarted() && !plat::Startup(plat::Backend::Sdl))
         return;
-    SDL_Window* window = SDL_CreateWindow("textures", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    plat::WindowDesc desc;
+    desc.title = "textures";
+    desc.width = desc.height = 64;
+    desc.openGL = true;
+    desc.proc = plat::DefWindowProc;
+    plat::WindowHandle window = plat::CreateWindow(desc);
     if (!window)
         return;
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    plat::GLContext context = plat::CreateGLContext(window);
     if (!context) {
-        SDL_DestroyWindow(window);
+        plat::DestroyWindow(window);
         return;
     }
     m_window = window;
     m_context = context;
-    SDL_GL_MakeCurrent(window, context);
     m_support.texture3D = HasExtension("GL_EXT_texture3D");
     m_support.s3tc = HasExtension("GL_EXT_texture_compression_s3tc");
     if (HasExtension("GL_ARB_texture_compression"))
         m_support.compressedTexImage2D = reinterpret_cast<TextureGLSupport::CompressedTexImage2DProc>(
-            SDL_GL_GetProcAddress("glCompressedTexImage2DARB"));
+            plat::GetGLProcAddress("glCompressedTexImage2DARB"));
     if (m_support.texture3D)
-        m_support.texImage3D = reinterpret_cast<TextureGLSupport::TexImage3DProc>(SDL_GL_GetProcAddress("glTexImage3DEXT"));
+        m_support.texImage3D = reinterpret_cast<TextureGLSupport::TexImage3DProc>(plat::GetGLProcAddress("glTexImage3DEXT"));
 }
 
-TextureGLContext::~TextureGLContext()
-{
-    if (m_context)
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
-    if (m_window)
-        SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
+TextureGLContext::~TextureGLContext() = default;
 
 bool TextureGLContext::HasExtension(const char* name) const
 {
@@ -62,10 +61,10 @@ bool TextureGLContext::HasExtension(const char* name) const
 
 std::vector<uint8_t> TextureGLContext::DrawTexels(unsigned texture, int width, int height)
 {
-    auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSEXTPROC>(SDL_GL_GetProcAddress("glGenFramebuffersEXT"));
-    auto bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFEREXTPROC>(SDL_GL_GetProcAddress("glBindFramebufferEXT"));
-    auto attach = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DEXTPROC>(SDL_GL_GetProcAddress("glFramebufferTexture2DEXT"));
-    auto deleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSEXTPROC>(SDL_GL_GetProcAddress("glDeleteFramebuffersEXT"));
+    auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSEXTPROC>(plat::GetGLProcAddress("glGenFramebuffersEXT"));
+    auto bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFEREXTPROC>(plat::GetGLProcAddress("glBindFramebufferEXT"));
+    auto attach = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DEXTPROC>(plat::GetGLProcAddress("glFramebufferTexture2DEXT"));
+    auto deleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSEXTPROC>(plat::GetGLProcAddress("glDeleteFramebuffersEXT"));
     std::vector<uint8_t> rgba(size_t(width) * height * 4);
     if (!genFramebuffers || !bindFramebuffer || !attach || !deleteFramebuffers)
         return {};

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-// A hidden SDL window with a current GL context for the texture tests, until the platform layer's
-// OpenGL window exists, and the extension facts the texture manager is given. One for the process:
-// it is made at the first call and stays current to the end.
+// A hidden window of the platform layer with a current GL context for the texture tests, and the
+// extension facts the texture manager is given. One for the process: it is made at the first call and
+// stays current to the end.
 class TextureGLContext
 {
 public:
