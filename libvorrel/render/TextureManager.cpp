@@ -1,5 +1,7 @@
 #include "libvorrel/render/TextureManager.h"
 
+#include "libvorrel/core/GLEntryPoints.h"
+#include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/render/DDSImage.h"
 #include "libvorrel/render/RawImageBase.h"
@@ -161,14 +163,16 @@ TextureManager::~TextureManager()
         glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
 }
 
-void TextureManager::Init(const TextureGLSupport* support, int anisotropy)
+void TextureManager::Init(const GLExtensions* extensions, int anisotropy)
 {
     m_entries.clear();
     m_entries.resize(INITIAL_SLOTS);
     m_usedCount = 0;
     std::fill(m_glNameFlags.begin(), m_glNameFlags.end(), 0);
     m_nameCursor = 0;
-    m_support = support ? *support : TextureGLSupport{};
+    m_texture3D = extensions && extensions->Has(GLExtensions::EXT_texture3D) && glext::glTexImage3DEXT;
+    m_s3tc = extensions && extensions->Has(GLExtensions::EXT_texture_compression_s3tc) &&
+             extensions->Has(GLExtensions::ARB_texture_compression) && glext::glCompressedTexImage2DARB;
     if (anisotropy > 0) {
         m_defaultSampler.anisotropy = anisotropy;
         m_maxAnisotropy = anisotropy;
@@ -443,7 +447,7 @@ void TextureManager::CreateGLTexture(TextureEntry& entry)
         }
     }
     RawImageBase& image = *entry.image;
-    const bool volume = entry.volume && m_support.texture3D && m_support.texImage3D;
+    const bool volume = entry.volume && m_texture3D;
     const GLenum target = volume ? GL_TEXTURE_3D : (entry.cubeMap ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D);
     const GLuint glName = static_cast<GLuint>(entry.glNameIndex + 1);
     glBindTexture(target, glName);
@@ -490,9 +494,9 @@ void TextureManager::UploadWhole(TextureEntry& entry, unsigned target)
         if (image.IsCompressed()) {
             const int64_t bytes = RawImageBase::CompressedBytes(w, h, image.GetBlockSize());
             const uint8_t* data = levelData(face, level, bytes);
-            if (m_support.s3tc && m_support.compressedTexImage2D && data) {
-                m_support.compressedTexImage2D(faceTarget, level, image.GetInternalFormat(), w, h, 0,
-                                               static_cast<int>(bytes), data);
+            if (m_s3tc && data) {
+                glext::glCompressedTexImage2DARB(faceTarget, level, image.GetInternalFormat(), w, h, 0,
+                                                 static_cast<int>(bytes), data);
             } else if (data && IsS3TC(image.GetInternalFormat())) {
                 std::vector<uint8_t> rgba(size_t(w) * h * 4);
                 DecodeS3TC(image.GetInternalFormat(), w, h, data, rgba.data());
@@ -509,7 +513,7 @@ void TextureManager::UploadWhole(TextureEntry& entry, unsigned target)
 
     if (!pixels) {
         if (target == GL_TEXTURE_3D)
-            m_support.texImage3D(target, 0, image.GetInternalFormat(), image.GetWidth(), image.GetHeight(),
+            glext::glTexImage3DEXT(target, 0, image.GetInternalFormat(), image.GetWidth(), image.GetHeight(),
                                  image.GetDepth(), 0, image.GetFormat(), image.GetType(), nullptr);
         else if (target == GL_TEXTURE_CUBE_MAP)
             for (int face = 0; face < 6; ++face)
@@ -530,7 +534,7 @@ void TextureManager::UploadWhole(TextureEntry& entry, unsigned target)
         for (int level = 0; level < levels; ++level) {
             const int w = levelSide(0, level, true), h = levelSide(0, level, false);
             const int64_t bytes = GLBytesNeeded(image.GetFormat(), image.GetType(), w, 0, 0, w, int64_t(h) * image.GetDepth());
-            m_support.texImage3D(target, level, image.GetInternalFormat(), w, h, image.GetDepth(), 0, image.GetFormat(),
+            glext::glTexImage3DEXT(target, level, image.GetInternalFormat(), w, h, image.GetDepth(), 0, image.GetFormat(),
                                  image.GetType(), levelData(0, level, bytes));
         }
         return;
@@ -679,7 +683,7 @@ int TextureManager::UpdateTexture(int index)
         return 0;
     }
     const GLuint glName = static_cast<GLuint>(entry->glNameIndex + 1);
-    if (entry->volume && m_support.texture3D && m_support.texImage3D) {
+    if (entry->volume && m_texture3D) {
         glEnable(GL_TEXTURE_3D);
         glBindTexture(GL_TEXTURE_3D, glName);
     } else if (entry->cubeMap) {
@@ -695,7 +699,7 @@ void TextureManager::UnbindTexture(int index)
     TextureEntry* entry = Slot(index);
     if (!entry)
         return;
-    if (entry->volume && m_support.texture3D && m_support.texImage3D) {
+    if (entry->volume && m_texture3D) {
         glBindTexture(GL_TEXTURE_3D, 0);
         glDisable(GL_TEXTURE_3D);
     } else {

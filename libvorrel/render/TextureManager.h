@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class GLExtensions;
 class MemoryUsageReport;
 class RawImageBase;
 
@@ -19,20 +20,6 @@ class RawImageBase;
 // calls use the context current at the time.
 //
 // GL texture names are the manager's own: name = GL name index + 1, handed out round-robin.
-
-// What the manager needs of the window's extension record, filled from it at Init.
-struct TextureGLSupport
-{
-    using CompressedTexImage2DProc = void (*)(unsigned target, int level, unsigned internalFormat, int width,
-                                              int height, int border, int imageSize, const void* data);
-    using TexImage3DProc = void (*)(unsigned target, int level, int internalFormat, int width, int height,
-                                    int depth, int border, unsigned format, unsigned type, const void* pixels);
-
-    bool texture3D = false;   // GL_EXT_texture3D
-    bool s3tc = false;        // GL_EXT_texture_compression_s3tc; without it blocks are decoded here
-    CompressedTexImage2DProc compressedTexImage2D = nullptr;
-    TexImage3DProc texImage3D = nullptr;
-};
 
 struct TextureRect
 {
@@ -107,9 +94,10 @@ public:
     TextureManager(const TextureManager&) = delete;
     TextureManager& operator=(const TextureManager&) = delete;
 
-    // anisotropy above 0 becomes the default and the maximum anisotropy. support may be null (no
-    // extensions).
-    void Init(const TextureGLSupport* support, int anisotropy);
+    // Keeps what the manager needs of the extension record (null: no extensions): whether 3D textures
+    // and S3TC blocks can be uploaded; without S3TC, blocks are decoded here and uploaded as RGBA.
+    // anisotropy above 0 becomes the default and the maximum anisotropy.
+    void Init(const GLExtensions* extensions, int anisotropy);
 
     void SetDefaultFilters(int minification, int magnification);
     void SetDefaultMipmaps(bool mipmaps) { m_defaultMipmaps = mipmaps; }
@@ -193,6 +181,7 @@ private:
     bool m_completeUpdate = false;
     int m_maxAnisotropy = 1;
     int m_textureScale = 1;
-    TextureGLSupport m_support;
+    bool m_texture3D = false;   // GL_EXT_texture3D with its entry point
+    bool m_s3tc = false;        // GL_EXT_texture_compression_s3tc and glCompressedTexImage2DARB
     uint32_t m_anonymousCounter = 0;
 };

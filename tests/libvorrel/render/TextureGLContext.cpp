@@ -14,6 +14,8 @@ TextureGLContext& TextureGLContext::Get()
     // Never destroyed: the driver stays loaded to the end, so that what it keeps until exit can be
     // told apart from our own leaks.
     static TextureGLContext* context = new TextureGLContext;
+    if (context->m_context)
+        plat::MakeCurrent(static_cast<plat::WindowHandle>(context->m_window), static_cast<plat::GLContext>(context->m_context));
     return *context;
 }
 
@@ -38,13 +40,9 @@ TextureGLContext::TextureGLContext()
     }
     m_window = window;
     m_context = context;
-    m_support.texture3D = HasExtension("GL_EXT_texture3D");
-    m_support.s3tc = HasExtension("GL_EXT_texture_compression_s3tc");
-    if (HasExtension("GL_ARB_texture_compression"))
-        m_support.compressedTexImage2D = reinterpret_cast<TextureGLSupport::CompressedTexImage2DProc>(
-            plat::GetGLProcAddress("glCompressedTexImage2DARB"));
-    if (m_support.texture3D)
-        m_support.texImage3D = reinterpret_cast<TextureGLSupport::TexImage3DProc>(plat::GetGLProcAddress("glTexImage3DEXT"));
+    m_extensions.Init();
+    for (const char* name : {"GL_ARB_texture_compression", "GL_EXT_texture_compression_s3tc", "GL_EXT_texture3D"})
+        m_extensions.HasExtension(name);
 }
 
 TextureGLContext::~TextureGLContext() = default;

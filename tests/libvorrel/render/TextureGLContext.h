@@ -1,13 +1,13 @@
 #pragma once
 
-#include "libvorrel/render/TextureManager.h"
+#include "libvorrel/core/GLExtensions.h"
 
 #include <cstdint>
 #include <vector>
 
-// A hidden window of the platform layer with a current GL context for the texture tests, and the
-// extension facts the texture manager is given. One for the process: it is made at the first call and
-// stays current to the end.
+// A hidden window of the platform layer with a GL context for the texture tests, and its extension
+// record as the OpenGL window's set-up fills it. One for the process: made at the first call, made
+// current again at every call, never destroyed.
 class TextureGLContext
 {
 public:
@@ -17,7 +17,7 @@ public:
     TextureGLContext& operator=(const TextureGLContext&) = delete;
 
     bool IsValid() const { return m_context != nullptr; }
-    const TextureGLSupport& GetSupport() const { return m_support; }
+    const GLExtensions& GetExtensions() const { return m_extensions; }
     bool HasExtension(const char* name) const;
     // The 2D texture drawn texel for texel (nearest, replace) into a framebuffer object of width x height
     // and read back as RGBA8, rows from the bottom: what a shader would see, without asking the driver
@@ -30,5 +30,5 @@ private:
 
     void* m_window = nullptr;
     void* m_context = nullptr;
-    TextureGLSupport m_support;
+    GLExtensions m_extensions;
 };

@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_gl.IsValid()) << "no GL context";
-        m_manager.Init(&m_gl.GetSupport(), 0);
+        m_manager.Init(&m_gl.GetExtensions(), 0);
         m_dir = TempDir();
     }
 
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TextureUploadFromTga, testing::Values(
 
 TEST_F(TextureManagerGL, DxtChainsUploadEveryLevel)
 {
-    ASSERT_TRUE(m_gl.GetSupport().s3tc);
+    ASSERT_TRUE(m_gl.GetExtensions().Has(GLExtensions::EXT_texture_compression_s3tc));
     for (const char* compression : {"dxt1", "dxt5"}) {
         SCOPED_TRACE(compression);
         const std::string raw = WriteRgba(m_dir, compression, 16, 8, Pattern(16, 8));
@@ -308,7 +308,7 @@ TEST_F(TextureManagerGL, TextureScaleDropsTheLargestLevel)
 {
     const std::string file = MakeTga("scaled", 256, 256, "-type TrueColor");
     TextureManager scaled(false, false, 2);
-    scaled.Init(&m_gl.GetSupport(), 0);
+    scaled.Init(&m_gl.GetExtensions(), 0);
     const int index = scaled.LoadTexture(file.c_str());
     ASSERT_GE(index, 0);
     const RawImageBase* image = scaled.GetTextureImage(index);
@@ -705,10 +705,11 @@ TEST_F(TextureManagerGL, MemoryReportCountsImagesAndTheTable)
 {
     setenv("MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_compression_s3tc", 1);
     TextureGLContext& gl = TextureGLContext::Get();
-    if (!gl.IsValid() || gl.GetSupport().s3tc || gl.HasExtension("GL_EXT_texture_compression_s3tc"))
+    if (!gl.IsValid() || gl.GetExtensions().Has(GLExtensions::EXT_texture_compression_s3tc) ||
+        gl.HasExtension("GL_EXT_texture_compression_s3tc"))
         std::exit(2);
     TextureManager manager(false, false, 1);
-    manager.Init(&gl.GetSupport(), 0);
+    manager.Init(&gl.GetExtensions(), 0);
     for (const char* compression : {"dxt1", "dxt5"}) {
         const std::string file = dir + "/" + compression + ".dds";
         const std::vector<uint8_t> decoded = DecodeRgba(file);
