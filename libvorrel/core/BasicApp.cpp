@@ -8,9 +8,12 @@
 #include "libvorrel/gui/GUIWndManager.h"
 #include "olk/LogFacility.h"
 #include "platform/PlatDisplay.h"
+#include "platform/PlatSystem.h"
 #include "platform/PlatWindow.h"
 
 #include <FreeImage.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -313,6 +316,42 @@ uint32_t BasicApp::UpdateFrameTime()
     if (m_appTimer->PeekStopwatch(m_appStopwatch, elapsed) == 0)
         m_appTime = static_cast<uint32_t>(elapsed);
     return m_appTime;
+}
+
+BasicApp::RemoteAddress BasicApp::SplitRemoteAddress(const char* text)
+{
+    std::string address = text ? text : "";
+    RemoteAddress result;
+    std::string hostPart = address;
+    if (size_t at = address.find('@'); at != std::string::npos) {
+        std::string login = address.substr(0, at);
+        hostPart = address.substr(at + 1);
+        size_t colon = login.find(':');
+        result.user = login.substr(0, colon);
+        if (colon != std::string::npos)
+            result.password = login.substr(colon + 1);
+    }
+    size_t hostEnd = hostPart.find_first_of(":/");
+    result.host = hostPart.substr(0, hostEnd);
+    std::string portText;
+    if (hostEnd != std::string::npos && hostPart[hostEnd] == ':') {
+        size_t slash = hostPart.find('/', hostEnd + 1);
+        portText = hostPart.substr(hostEnd + 1, slash == std::string::npos ? std::string::npos : slash - hostEnd - 1);
+        hostEnd = slash;
+    }
+    if (hostEnd != std::string::npos && hostEnd < hostPart.size() && hostPart[hostEnd] == '/')
+        result.project = hostPart.substr(hostEnd + 1);
+    if (result.user.empty())
+        result.user = plat::GetUserName();
+    if (result.password.empty())
+        result.password = "plomb";
+    result.port = portText.empty() ? 4444 : std::atoi(portText.c_str());
+    return result;
+}
+
+void BasicApp::ParseRemoteAddress(const char* text)
+{
+    m_remoteAddress = SplitRemoteAddress(text);
 }
 
 int BasicApp::ReadIntOption(const char*, int defaultValue)

@@ -3,6 +3,7 @@
 #include "platform/PlatMessage.h"
 
 #include <cstdint>
+#include <string>
 
 class BasicWnd;
 class DesktopWnd;
@@ -70,6 +71,22 @@ public:
     void* GetInstance() const { return m_instance; }
     const char* GetCommandLine() const { return m_commandLine; }
 
+    // The remote-data address [user[:password]@]host[:port][/project] with its defaults: the login
+    // name for an empty user, "plomb" for an empty password, port 4444 without one.
+    struct RemoteAddress
+    {
+        std::string user;
+        std::string password;
+        std::string host;
+        int port = 4444;
+        std::string project;
+    };
+    static RemoteAddress SplitRemoteAddress(const char* text);
+    // Splits the address; its parts become the defaults of the configuration struct "RemoteDataAddr"
+    // ("User", "Passwd", "Ip", "Port", "Project"), whose keys already present win.
+    void ParseRemoteAddress(const char* text);
+    const RemoteAddress& GetRemoteAddress() const { return m_remoteAddress; }
+
     void PumpMessage();
     void TranslateInput(const plat::Message& msg);
 
@@ -100,6 +117,7 @@ private:
     uint32_t m_appTime = 0;
     uint32_t m_appStopwatch = 0;
     olk::LogFacility* m_logFacility = nullptr;
+    RemoteAddress m_remoteAddress;   // until the configuration tree holds it
 };
 
 BasicApp* GetApp();   // null before the application is constructed and after it is destroyed

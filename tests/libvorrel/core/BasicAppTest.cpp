@@ -5,6 +5,7 @@
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/gui/GUIWndManager.h"
 #include "platform/PlatKeys.h"
+#include "platform/PlatSystem.h"
 #include "platform/PlatWindow.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,33 @@ TEST_F(BasicAppTest, MinimisedWindowStopsTheFramesUntilRestored)
     EXPECT_FALSE(m_app->IsRealTime());
     plat::ShowWindow(window->GetWindowHandle(), plat::SW_RESTORE);
     EXPECT_TRUE(m_app->IsRealTime());
+}
+
+} // namespace
+
+namespace {
+
+TEST(BasicAppRemoteAddress, PartsAndDefaults)
+{
+    const std::string login = plat::GetUserName();
+    struct Case { const char* text; const char* user; const char* password; const char* host; int port; const char* project; };
+    const Case cases[] = {
+        {"tom@10.0.0.5", "tom", "plomb", "10.0.0.5", 4444, ""},
+        {"tom:secret@data.example:80/ZUN2", "tom", "secret", "data.example", 80, "ZUN2"},
+        {"", login.c_str(), "plomb", "", 4444, ""},
+        {"data.example:5555", login.c_str(), "plomb", "data.example", 5555, ""},
+        {"data.example/ZUN2", login.c_str(), "plomb", "data.example", 4444, "ZUN2"},
+        {":pw@host", login.c_str(), "pw", "host", 4444, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        BasicApp::RemoteAddress address = BasicApp::SplitRemoteAddress(c.text);
+        EXPECT_EQ(address.user, c.user);
+        EXPECT_EQ(address.password, c.password);
+        EXPECT_EQ(address.host, c.host);
+        EXPECT_EQ(address.port, c.port);
+        EXPECT_EQ(address.project, c.project);
+    }
 }
 
 } // namespace
