@@ -1,0 +1,1034 @@
+#include "libvorrel/core/Loader.h"
+
+#include "libvorrel/core/TextNumbers.h"
+#include "olk/CAString.h"
+#include "olk/CBasicInStream.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "olk/LogFacility.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Character classes of the 8-bit tokenizer: whitespace ends a token (outside quotes); inside a run
+// of "plain" bytes nothing needs a decision.
+struct CharClasses
+{
+    bool space[256] = {};
+    bool plain[256] = {};         // outside quotes: not whitespace, zero, '"' or '\'
+    bool plainQuoted[256] = {};   // inside quotes: not zero, '"' or '\'
+
+    CharClasses()
+    {
+        for (int c : {' ', '\t', '\n', '\v', '\f', '\r'})
+            space[c] = true;
+        for (int c = 1; c < 256; ++c) {
+            plainQuoted[c] = c != '"' && c != '\\';
+            plain[c] = plainQuoted[c] && !space[c];
+        }
+    }
+};
+const CharClasses s_classes;
+
+bool IsSpace(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+uint32_t GetU32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+float FloatFromBits(uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+// A token under construction, cut at the buffer's capacity (room for the terminator is kept).
+template <typename Unit>
+struct TokenWriter
+{
+    Unit* data;
+    int limit;     // units that may be stored
+    int length = 0;
+
+    void Put(Unit c)
+    {
+        if (length < limit)
+            data[length++] = c;
+    }
+    void Put(const Unit* src, int count)
+    {
+        int n = std::min(count, limit - length);
+        if (n > 0) {
+            std::memcpy(data + length, src, size_t(n) * sizeof(Unit));
+            length += n;
+        }
+    }
+    // Raw mode: every backslash already stored is doubled in place.
+    void DoubleBackslashes()
+    {
+        int extra = 0;
+        for (int i = 0; i < length; ++i)
+            extra += data[i] == '\\';
+        if (extra == 0)
+            return;
+        int newLength = std::min(length + extra, limit);
+        int dst = length + extra;   // position in the uncut result
+        for (int i = length - 1; i >= 0; --i) {
+            if (--dst < newLength)
+                data[dst] = data[i];
+            if (data[i] == '\\' && --dst < newLength)
+                data[dst] = '\\';
+        }
+        length = newLength;
+    }
+};
+
+// The tokenizer shared by both widths, on units delivered by get (a zero unit or -1 ends input).
+template <typename Unit, typename GetUnit, typename FastRun>
+int Tokenize(TokenWriter<Unit>& out, GetUnit get, FastRun fastRun)
+{
+    int c;
+    for (;;) {
+        c = get();
+        if (c <= 0)
+            return -1;
+        if (IsSpace(c))
+            continue;
+        if (c == ';') {
+            do
+                c = get();
+            while (c > 0 && c != '\r');
+            if (c < 0)
+                return -1;
+            continue;
+        }
+        break;
+    }
+    bool quoted = false;
+    bool raw = false;
+    for (;;) {
+        if (c <= 0 || (!quoted && IsSpace(c)))
+            break;
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == '\\') {
+            int d = get();
+            if (d <= 0) {   // a backslash at the very end stands for itself
+                out.Put(Unit('\\'));
+                break;
+            }
+            if (raw) {
+                out.Put(Unit('\\'));
+                out.Put(Unit(d));
+            } else if (d == '\\' || d == '"') {
+                out.Put(Unit(d));
+            } else {
+                raw = true;
+                out.DoubleBackslashes();
+                out.Put(Unit('\\'));
+                out.Put(Unit(d));
+            }
+        } else {
+            out.Put(Unit(c));
+        }
+        fastRun(out, quoted);
+        c = get();
+    }
+    out.data[out.length] = 0;
+    return out.length;
+}
+
+// Hex pair of ReadBytes: the digits of both characters, as a two-character "%x" read would.
+int HexDigit(int c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}   // namespace
+
+// ---- LoaderInput ---------------------------------------------------------------------------
+
+LoaderInput::~LoaderInput()
+{
+    Close();
+}
+
+void LoaderInput::OpenMemory(const void* data, size_t size)
+{
+    Close();
+    m_data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    m_cur = m_data.data();
+    m_end = m_cur + m_data.size();
+}
+
+void LoaderInput::OpenStream(std::unique_ptr<olk::CBasicInStream> stream)
+{
+    Close();
+    m_stream = std::move(stream);
+    m_data.resize(BLOCK);
+    m_cur = m_end = m_data.data();
+}
+
+void LoaderInput::Close()
+{
+    m_stream.reset();
+    m_data.clear();
+    m_cur = m_end = nullptr;
+}
+
+bool LoaderInput::Refill()
+{
+    if (!m_stream)
+        return false;
+    int n = m_stream->Read(m_data.data(), BLOCK);
+    if (n <= 0) {
+        m_cur = m_end = m_data.data();
+        return false;
+    }
+    m_cur = m_data.data();
+    m_end = m_cur + n;
+    return true;
+}
+
+int LoaderInput::Get16()
+{
+    int lo = Get();
+    if (lo < 0)
+        return -1;
+    int hi = Get();
+    if (hi < 0)
+        return -1;
+    return lo | hi << 8;
+}
+
+int LoaderInput::Read(void* buffer, int count)
+{
+    uint8_t* dst = static_cast<uint8_t*>(buffer);
+    int done = 0;
+    while (done < count) {
+        if (m_cur == m_end && !Refill())
+            break;
+        int n = std::min<int>(count - done, int(m_end - m_cur));
+        std::memcpy(dst + done, m_cur, size_t(n));
+        m_cur += n;
+        done += n;
+    }
+    return done;
+}
+
+int LoaderInput::Skip(int count)
+{
+    int done = 0;
+    while (done < count) {
+        if (m_cur == m_end && !Refill())
+            break;
+        int n = std::min<int>(count - done, int(m_end - m_cur));
+        m_cur += n;
+        done += n;
+    }
+    return done;
+}
+
+bool LoaderInput::Eof()
+{
+    if (m_cur < m_end)
+        return false;
+    return !m_stream || m_stream->Eof();
+}
+
+int LoaderInput::Remaining()
+{
+    int buffered = int(m_end - m_cur);
+    if (!m_stream)
+        return buffered;
+    return buffered + std::max(0, m_stream->Remaining());
+}
+
+// ---- KeywordTable --------------------------------------------------------------------------
+
+KeywordTable::KeywordTable(std::initializer_list<Entry> entries)
+{
+    for (const Entry& entry : entries) {
+        m_names.push_back(entry.name);
+        m_ids.push_back(entry.id);
+    }
+    m_attributes.assign(m_names.size(), 0);
+    m_useCounts.assign(m_names.size(), 0);
+}
+
+// ---- Loader --------------------------------------------------------------------------------
+
+Loader::Loader() = default;
+Loader::~Loader() = default;
+
+void Loader::SetKeywordTable(const char* const* names, const int* ids, const int* attributes,
+                             int* useCounts, int count, int tag)
+{
+    m_names = names;
+    m_ids = ids;
+    m_attributes = attributes;
+    m_useCounts = useCounts;
+    m_keywordCount = count;
+    m_tag = tag;
+    m_idsMode = false;
+}
+
+void Loader::SetKeywordTableIds(const char* const* names, const int* ids, const int* attributes,
+                                int* useCounts, int count, int tag)
+{
+    SetKeywordTable(names, ids, attributes, useCounts, count, tag);
+    m_idsMode = true;
+}
+
+void Loader::SetKeywordTable(KeywordTable& table, int tag)
+{
+    SetKeywordTable(table.Names(), table.Ids(), table.Attributes(), table.UseCounts(),
+                    table.Count(), tag);
+}
+
+void Loader::SetKeywordTableIds(KeywordTable& table, int tag)
+{
+    SetKeywordTableIds(table.Names(), table.Ids(), table.Attributes(), table.UseCounts(),
+                       table.Count(), tag);
+}
+
+int Loader::LookupName(const char* token)
+{
+    if (!m_names || !m_ids)
+        return -1;
+    for (int i = 0; i < m_keywordCount; ++i) {
+        if (m_names[i] && std::strcmp(m_names[i], token) == 0) {
+            if (m_useCounts)
+                ++m_useCounts[i];
+            return m_ids[i];
+        }
+    }
+    return -1;
+}
+
+int Loader::LookupId(int id)
+{
+    if (!m_ids)
+        return -1;
+    for (int i = 0; i < m_keywordCount; ++i) {
+        if (m_ids[i] == id) {
+            if (m_useCounts)
+                ++m_useCounts[i];
+            return m_ids[i];
+        }
+    }
+    return -1;
+}
+
+void Loader::SetLastWord(const char* word)
+{
+    size_t n = std::strlen(word);
+    m_lastWord.reset(new char[n + 1]);
+    std::memcpy(m_lastWord.get(), word, n + 1);
+}
+
+char* Loader::CopyOut(const char* token, char* buffer, int bufferSize)
+{
+    if (!buffer)
+        return const_cast<char*>(token);
+    if (bufferSize <= 0)
+        return buffer;
+    size_t n = std::min(std::strlen(token), size_t(bufferSize - 1));
+    std::memcpy(buffer, token, n);
+    buffer[n] = 0;
+    return buffer;
+}
+
+// ---- TextLoader ----------------------------------------------------------------------------
+
+TextLoader::TextLoader(const char* text)
+    : m_token(TOKEN_SIZE), m_tokenW(TOKEN_SIZE), m_narrow(TOKEN_SIZE)
+{
+    m_input.OpenMemory(text ? text : "", text ? std::strlen(text) : 0);
+}
+
+TextLoader::TextLoader(const void* data, size_t size)
+    : m_token(TOKEN_SIZE), m_tokenW(TOKEN_SIZE), m_narrow(TOKEN_SIZE)
+{
+    m_input.OpenMemory(data, size);
+}
+
+TextLoader::TextLoader(const olk::CAString& text)
+    : TextLoader(text.c_str())
+{
+}
+
+TextLoader::TextLoader(olk::CVirtualFileSystem* fs, const char* name, int handle)
+    : m_token(TOKEN_SIZE), m_tokenW(TOKEN_SIZE), m_narrow(TOKEN_SIZE)
+{
+    if (name)
+        m_fileName.assign(name, std::min<size_t>(std::strlen(name), NAME_SIZE - 1));
+    if (handle == -1) {
+        olk::SetAssertLocation("Loader", 271);
+        olk::ReportAssertion("invalid file handle\n");
+        return;
+    }
+    m_input.OpenStream(std::make_unique<olk::CFileInStream>(fs, handle));
+}
+
+TextLoader::~TextLoader() = default;
+
+int TextLoader::NextToken()
+{
+    if (m_pushBack) {
+        m_pushBack = false;
+        return m_tokenLength;
+    }
+    // The 8-bit tokenizer works on the read-ahead block in place: runs of plain bytes are found
+    // with one table look-up per byte and copied at once.
+    LoaderInput& in = m_input;
+    char* out = m_token.data();
+    const int limit = TOKEN_SIZE - 1;
+    int length = 0;
+    auto put = [&](const uint8_t* from, int count) {
+        int n = std::min(count, limit - length);
+        if (n > 0) {
+            std::memcpy(out + length, from, size_t(n));
+            length += n;
+        }
+    };
+    auto next = [&in]() -> int {   // the next unit, -1 at the end
+        return in.Get();
+    };
+
+    // Skip whitespace and comments; the end or a zero byte here is the end (-1).
+    for (;;) {
+        if (in.m_cur == in.m_end && !in.Refill()) {
+            m_token[0] = 0;
+            return m_tokenLength = -1;
+        }
+        uint8_t c = *in.m_cur;
+        if (c == 0) {
+            ++in.m_cur;
+            m_token[0] = 0;
+            return m_tokenLength = -1;
+        }
+        if (s_classes.space[c]) {
+            ++in.m_cur;
+            continue;
+        }
+        if (c != ';')
+            break;
+        // A comment runs up to and including a carriage return or a zero byte.
+        ++in.m_cur;
+        for (;;) {
+            if (in.m_cur == in.m_end && !in.Refill())
+                break;
+            const uint8_t* p = in.m_cur;
+            while (p < in.m_end && *p != '\r' && *p != 0)
+                ++p;
+            in.m_cur = p;
+            if (p < in.m_end) {
+                ++in.m_cur;
+                break;
+            }
+        }
+    }
+
+    bool quoted = false;
+    bool raw = false;
+    for (;;) {
+        const bool* plain = quoted ? s_classes.plainQuoted : s_classes.plain;
+        const uint8_t* p = in.m_cur;
+        // Copy while scanning, as far as the token buffer has room; the rest is only skipped.
+        const uint8_t* copyEnd = p + std::min<ptrdiff_t>(in.m_end - p, limit - length);
+        char* o = out + length;
+        while (p < copyEnd && plain[*p])
+            *o++ = char(*p++);
+        length = int(o - out);
+        while (p < in.m_end && plain[*p])
+            ++p;
+        in.m_cur = p;
+        if (p == in.m_end) {
+            if (!in.Refill())
+                break;
+            continue;
+        }
+        int c = *in.m_cur++;
+        if (c == 0 || (!quoted && s_classes.space[c]))
+            break;
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        // A backslash: escapes before raw mode, pairs kept as written after it.
+        int d = next();
+        if (d <= 0) {   // a backslash at the very end stands for itself
+            uint8_t backslash = '\\';
+            put(&backslash, 1);
+            break;
+        }
+        uint8_t pair[2] = {'\\', uint8_t(d)};
+        if (raw) {
+            put(pair, 2);
+        } else if (d == '\\' || d == '"') {
+            put(pair + 1, 1);
+        } else {
+            raw = true;
+            TokenWriter<char> writer{out, limit, length};
+            writer.DoubleBackslashes();
+            length = writer.length;
+            put(pair, 2);
+        }
+    }
+    out[length] = 0;
+    return m_tokenLength = length;
+}
+
+int TextLoader::NextTokenW()
+{
+    if (m_pushBack) {
+        m_pushBack = false;
+        return m_tokenWLength;
+    }
+    TokenWriter<char16_t> out{m_tokenW.data(), TOKEN_SIZE - 1};
+    LoaderInput& in = m_input;
+    m_tokenWLength = Tokenize(out, [&in] { return in.Get16(); },
+                              [](TokenWriter<char16_t>&, bool) {});
+    if (m_tokenWLength < 0)
+        m_tokenW[0] = 0;
+    return m_tokenWLength;
+}
+
+int TextLoader::NextNarrow()
+{
+    int n = NextTokenW();
+    int i = 0;
+    for (; i < n; ++i)
+        m_narrow[i] = char(m_tokenW[i] & 0xFF);
+    m_narrow[i] = 0;
+    return n;
+}
+
+char* TextLoader::ReadWord(char* buffer, int bufferSize)
+{
+    int n = m_unicode ? NextNarrow() : NextToken();
+    if (n < 0)
+        return nullptr;
+    const char* word = m_unicode ? m_narrow.data() : m_token.data();
+    SetLastWord(word);
+    return CopyOut(word, buffer, bufferSize);
+}
+
+int TextLoader::SkipTwoBytes()
+{
+    uint8_t bytes[2];
+    return m_input.Read(bytes, 2);
+}
+
+int TextLoader::ReadKeyword(char* buffer, int bufferSize)
+{
+    int n = NextToken();
+    if (buffer && bufferSize > 0)
+        CopyOut(m_token.data(), buffer, bufferSize);
+    if (n <= 0 || m_keywordCount <= 0)
+        return -1;
+    return LookupName(m_token.data());
+}
+
+int TextLoader::ReadKeywordW(char* buffer, int bufferSize)
+{
+    int n = NextNarrow();
+    if (buffer && bufferSize > 0)
+        CopyOut(m_narrow.data(), buffer, bufferSize);
+    if (n <= 0 || m_keywordCount <= 0)
+        return -1;
+    return LookupName(m_narrow.data());
+}
+
+int16_t TextLoader::ReadShort()
+{
+    if (NextToken() < 0)
+        return 0;
+    return int16_t(uint16_t(textnum::TextToInt(m_token.data())));
+}
+
+int TextLoader::ReadInt()
+{
+    if (NextToken() < 0)
+        return 0;
+    return textnum::TextToInt(m_token.data());
+}
+
+char* TextLoader::ReadToken(char* buffer, int bufferSize)
+{
+    if (NextToken() < 0)
+        return nullptr;
+    return CopyOut(m_token.data(), buffer, bufferSize);
+}
+
+char* TextLoader::ReadTokenNarrow(char* buffer, int bufferSize)
+{
+    if (NextNarrow() < 0)
+        return nullptr;
+    return CopyOut(m_narrow.data(), buffer, bufferSize);
+}
+
+char16_t* TextLoader::ReadTokenW(char16_t* buffer, int bufferSize)
+{
+    int n = NextTokenW();
+    if (n < 0)
+        return nullptr;
+    if (!buffer)
+        return m_tokenW.data();
+    if (bufferSize <= 0)
+        return buffer;
+    n = std::min(n, bufferSize - 1);
+    std::memcpy(buffer, m_tokenW.data(), size_t(n) * sizeof(char16_t));
+    buffer[n] = 0;
+    return buffer;
+}
+
+void TextLoader::ReadMatrix(float* matrix)
+{
+    for (int k = 0; k < 16; ++k)
+        matrix[4 * (k % 4) + k / 4] = ReadFloat();
+}
+
+float TextLoader::ReadFloat()
+{
+    if (NextToken() < 0)
+        return 0.0f;
+    return float(textnum::TextToDouble(m_token.data()));
+}
+
+bool TextLoader::ReadBool()
+{
+    if (NextToken() < 0)
+        return false;
+    char c = m_token[0];
+    return c == 'T' || c == 't' || c == '1';
+}
+
+float TextLoader::ReadSigned(char positive, char negative)
+{
+    // Two tokens of at most 1,023 characters each: the number and the hemisphere letter.
+    char number[1024];
+    char letter[1024];
+    if (!ReadToken(number, sizeof number))
+        number[0] = 0;
+    if (!ReadToken(letter, sizeof letter))
+        return 0.0f;
+    float value = float(textnum::TextToDouble(number));
+    if (letter[0] == positive)
+        return value;
+    if (letter[0] == negative)
+        return -value;
+    return 0.0f;
+}
+
+float TextLoader::ReadLatitude()
+{
+    return ReadSigned('n', 's');
+}
+
+float TextLoader::ReadLongitude()
+{
+    return ReadSigned('e', 'w');
+}
+
+int TextLoader::ReadFloats(float* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        values[i] = ReadFloat();
+    return count;
+}
+
+int TextLoader::ReadInts(int* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        values[i] = ReadInt();
+    return count;
+}
+
+int TextLoader::ReadShorts(int16_t* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        values[i] = ReadShort();
+    return count;
+}
+
+int TextLoader::ReadBytes(uint8_t* values, int count)
+{
+    // Raw characters: whitespace before the first pair, then pairs back to back.
+    int c = m_input.Get();
+    while (c > 0 && IsSpace(c))
+        c = m_input.Get();
+    for (int i = 0; i < count; ++i) {
+        int first = i == 0 ? c : m_input.Get();
+        int second = first < 0 ? -1 : m_input.Get();
+        int value = 0;
+        int hi = HexDigit(first);
+        if (hi >= 0) {
+            value = hi;
+            int lo = HexDigit(second);
+            if (lo >= 0)
+                value = value * 16 + lo;
+        }
+        values[i] = uint8_t(value);
+    }
+    return count;
+}
+
+int TextLoader::ReadMatrices(float* matrices, int count)
+{
+    for (int i = 0; i < count; ++i)
+        ReadMatrix(matrices + 16 * i);
+    return 0;
+}
+
+void TextLoader::SkipBytes(int count)
+{
+    uint8_t scratch[4096];
+    // Only the first pair may be preceded by whitespace: read in pieces, but let the whitespace
+    // skip happen once.
+    if (count <= 0)
+        return;
+    int first = std::min<int>(count, sizeof scratch);
+    ReadBytes(scratch, first);
+    for (int done = first; done < count;) {
+        int n = std::min<int>(count - done, sizeof scratch);
+        for (int i = 0; i < n; ++i) {
+            m_input.Get();
+            m_input.Get();
+        }
+        done += n;
+    }
+}
+
+void TextLoader::SkipInts(int count)
+{
+    for (int i = 0; i < count; ++i)
+        ReadInt();
+}
+
+// ---- BinLoader -----------------------------------------------------------------------------
+
+BinLoader::BinLoader(olk::CVirtualFileSystem* fs, const char* name, int handle)
+{
+    Init(name);
+    if (handle >= 0)
+        m_input.OpenStream(std::make_unique<olk::CFileInStream>(fs, handle));
+}
+
+BinLoader::BinLoader(olk::CVirtualFileSystem* fs, const char* name)
+{
+    Init(name);
+    if (!fs)
+        fs = olk::g_vfs;
+    if (fs && name) {
+        int handle = fs->Open(name, olk::VFS_READ, true);
+        if (handle >= 0)
+            m_input.OpenStream(std::make_unique<olk::CFileInStream>(fs, handle));
+    }
+}
+
+BinLoader::BinLoader(const void* data, size_t size)
+{
+    Init(nullptr);
+    m_input.OpenMemory(data, size);
+}
+
+BinLoader::~BinLoader() = default;
+
+void BinLoader::Init(const char* name)
+{
+    m_token.assign(TOKEN_SIZE, 0);
+    m_tokenW.assign(TOKEN_SIZE, 0);
+    if (name)
+        m_fileName.assign(name, std::min<size_t>(std::strlen(name), NAME_SIZE - 1));
+}
+
+int BinLoader::NextToken()
+{
+    if (m_pushBack) {
+        m_pushBack = false;
+        return m_tokenLength;
+    }
+    LoaderInput& in = m_input;
+    int length = 0;
+    bool any = false;
+    for (;;) {
+        if (in.m_cur == in.m_end && !in.Refill())
+            break;
+        any = true;
+        const uint8_t* zero = static_cast<const uint8_t*>(
+            std::memchr(in.m_cur, 0, size_t(in.m_end - in.m_cur)));
+        const uint8_t* stop = zero ? zero : in.m_end;
+        int n = std::min<int>(int(stop - in.m_cur), TOKEN_SIZE - 1 - length);
+        std::memcpy(m_token.data() + length, in.m_cur, size_t(n));
+        length += n;
+        in.m_cur = zero ? zero + 1 : in.m_end;
+        if (zero)
+            break;
+    }
+    m_token[length] = 0;
+    m_tokenLength = any ? length : -1;
+    return m_tokenLength;
+}
+
+int BinLoader::NextTokenW()
+{
+    if (m_pushBack) {
+        m_pushBack = false;
+        return m_tokenWLength;
+    }
+    int length = 0;
+    int unit = m_input.Get16();
+    if (unit < 0) {
+        m_tokenW[0] = 0;
+        return m_tokenWLength = -1;
+    }
+    while (unit > 0) {
+        if (length < TOKEN_SIZE - 1)
+            m_tokenW[length++] = char16_t(unit);
+        unit = m_input.Get16();
+    }
+    m_tokenW[length] = 0;
+    return m_tokenWLength = length;
+}
+
+int BinLoader::NextId()
+{
+    if (m_pushBack) {
+        m_pushBack = false;
+        return m_lastId;
+    }
+    int unit = m_input.Get16();
+    m_lastId = unit < 0 ? NO_ID : int(int16_t(uint16_t(unit)));
+    return m_lastId;
+}
+
+int BinLoader::ReadRaw(void* buffer, int count)
+{
+    int n = m_input.Read(buffer, count);
+    if (n < count)
+        std::memset(static_cast<uint8_t*>(buffer) + n, 0, size_t(count - n));
+    return n;
+}
+
+char* BinLoader::ReadWord(char* buffer, int bufferSize)
+{
+    if (NextToken() < 0)
+        return nullptr;
+    SetLastWord(m_token.data());
+    return CopyOut(m_token.data(), buffer, bufferSize);
+}
+
+int BinLoader::SkipTwoBytes()
+{
+    uint8_t bytes[2];
+    return m_input.Read(bytes, 2);
+}
+
+int BinLoader::ReadKeyword(char* buffer, int bufferSize)
+{
+    if (m_idsMode) {
+        int id = NextId();
+        if (id == NO_ID)
+            return -1;
+        return LookupId(id);
+    }
+    int n = NextToken();
+    if (buffer && bufferSize > 0)
+        CopyOut(m_token.data(), buffer, bufferSize);
+    if (n <= 0 || m_keywordCount <= 0)
+        return -1;
+    return LookupName(m_token.data());
+}
+
+int BinLoader::ReadKeywordW(char* buffer, int bufferSize)
+{
+    if (!m_idsMode)
+        return -1;
+    return ReadKeyword(buffer, bufferSize);
+}
+
+int16_t BinLoader::ReadShort()
+{
+    uint8_t b[2];
+    if (m_input.Read(b, 2) < 2)
+        return 0;
+    return int16_t(uint16_t(b[0] | b[1] << 8));
+}
+
+int BinLoader::ReadInt()
+{
+    uint8_t b[4];
+    if (m_input.Read(b, 4) < 4)
+        return 0;
+    return int32_t(GetU32(b));
+}
+
+char* BinLoader::ReadToken(char* buffer, int bufferSize)
+{
+    if (NextToken() <= 0)
+        return nullptr;
+    return CopyOut(m_token.data(), buffer, bufferSize);
+}
+
+char* BinLoader::ReadTokenNarrow(char*, int)
+{
+    return nullptr;
+}
+
+char16_t* BinLoader::ReadTokenW(char16_t* buffer, int bufferSize)
+{
+    int n = NextTokenW();
+    if (n <= 0)
+        return nullptr;
+    if (!buffer)
+        return m_tokenW.data();
+    if (bufferSize <= 0)
+        return buffer;
+    n = std::min(n, bufferSize - 1);
+    std::memcpy(buffer, m_tokenW.data(), size_t(n) * sizeof(char16_t));
+    buffer[n] = 0;
+    return buffer;
+}
+
+void BinLoader::ReadMatrix(float* matrix)
+{
+    ReadFloats(matrix, 16);
+}
+
+float BinLoader::ReadFloat()
+{
+    uint8_t b[4];
+    if (m_input.Read(b, 4) < 4)
+        return 0.0f;
+    return FloatFromBits(GetU32(b));
+}
+
+bool BinLoader::ReadBool()
+{
+    int c = m_input.Get();
+    return c >= 0 && c != '0';
+}
+
+int BinLoader::ReadFloats(float* values, int count)
+{
+    if (count <= 0)
+        return count;
+    uint8_t b[4];
+    for (int i = 0; i < count; ++i) {
+        ReadRaw(b, 4);
+        values[i] = FloatFromBits(GetU32(b));
+    }
+    return count;
+}
+
+int BinLoader::ReadInts(int* values, int count)
+{
+    uint8_t b[4];
+    for (int i = 0; i < count; ++i) {
+        ReadRaw(b, 4);
+        values[i] = int32_t(GetU32(b));
+    }
+    return count;
+}
+
+int BinLoader::ReadShorts(int16_t* values, int count)
+{
+    uint8_t b[2];
+    for (int i = 0; i < count; ++i) {
+        ReadRaw(b, 2);
+        values[i] = int16_t(uint16_t(b[0] | b[1] << 8));
+    }
+    return count;
+}
+
+int BinLoader::ReadBytes(uint8_t* values, int count)
+{
+    if (count > 0)
+        ReadRaw(values, count);
+    return count;
+}
+
+int BinLoader::ReadMatrices(float* matrices, int count)
+{
+    bool complete = true;
+    uint8_t b[4];
+    for (int i = 0; i < 16 * count; ++i) {
+        complete = ReadRaw(b, 4) == 4 && complete;
+        matrices[i] = FloatFromBits(GetU32(b));
+    }
+    return complete ? 0 : -1;
+}
+
+void BinLoader::SkipBytes(int count)
+{
+    if (count > 0)
+        m_input.Skip(count);
+}
+
+void BinLoader::SkipInts(int count)
+{
+    if (count > 0)
+        m_input.Skip(count > 0x1FFFFFFF ? 0x7FFFFFFF : 4 * count);
+}
+
+// ---- OpenLoader ----------------------------------------------------------------------------
+
+Loader* OpenLoader(olk::CVirtualFileSystem* fs, const char* name)
+{
+    if (!fs)
+        fs = olk::g_vfs;
+    if (!fs || !name)
+        return nullptr;
+    int handle = fs->Open(name, olk::VFS_READ, true);
+    if (handle < 0)
+        return nullptr;
+
+    uint8_t mark[2];
+    bool utf16 = fs->Read(handle, mark, 2) == 2 && mark[0] == 0xFF && mark[1] == 0xFE;
+    if (!utf16)
+        fs->Seek(handle, 0, 0);
+    uint8_t head[5];
+    int got = fs->Read(handle, head, 5);
+    fs->Seek(handle, 0, 0);
+
+    Loader* loader;
+    if (got < 5) {
+        loader = new TextLoader(fs, name, handle);
+        loader->SetUnicode(utf16);
+        if (utf16)
+            loader->SkipTwoBytes();
+    } else if (utf16) {
+        loader = new TextLoader(fs, name, handle);
+        loader->SetUnicode(true);
+        loader->SkipTwoBytes();
+        if (head[0] == '#' && head[1] == 0 && head[2] == '!' && head[3] == 0)
+            loader->ReadWord();
+    } else if (std::memcmp(head, "#!BIN", 5) == 0) {
+        loader = new BinLoader(fs, name, handle);
+        loader->ReadWord();
+    } else {
+        loader = new TextLoader(fs, name, handle);
+        if (head[0] == '#' && head[1] == '!')
+            loader->ReadWord();
+    }
+    return loader;
+}
+
+Loader* OpenLoaderByString(olk::CVirtualFileSystem* fs, const olk::CAString& name)
+{
+    return OpenLoader(fs, name.c_str());
+}

@@ -1,0 +1,264 @@
+#pragma once
+
+// The keyword loader: every text-format reader of the engine and of the game reads its file as a
+// sequence of tokens through a Loader. Three forms share the interface: 8-bit text, UTF-16 text
+// (the text loader with its UTF-16 switch on) and binary (zero-terminated words, little-endian
+// numbers). OpenLoader picks the form from the first bytes of a file.
+//
+// A reader installs its keyword table (arrays it owns and keeps alive while it reads), reads
+// keywords with ReadKeyword and their values with the typed reads, and deletes the loader.
+// Nothing here reports a read failure: the end of the input gives -1 from the keyword reads,
+// nullptr from the word and token reads and 0 from the number reads. Over-long tokens are cut to
+// the buffers' sizes. One thread at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace olk { class CAString; class CBasicInStream; class CVirtualFileSystem; }
+
+// The bytes a loader reads: a base-library input stream (owned; a file stream closes its file) or a
+// private copy of bytes held in memory. Reads ahead in blocks so that tokenising costs no call per
+// byte.
+class LoaderInput
+{
+public:
+    LoaderInput() = default;
+    ~LoaderInput();
+    LoaderInput(const LoaderInput&) = delete;
+    LoaderInput& operator=(const LoaderInput&) = delete;
+
+    void OpenMemory(const void* data, size_t size);
+    void OpenStream(std::unique_ptr<olk::CBasicInStream> stream);
+    void Close();
+
+    int Get()                                                // next byte 0..255, -1 at the end
+    {
+        if (m_cur < m_end || Refill())
+            return *m_cur++;
+        return -1;
+    }
+    int Get16();                                             // little-endian unit, -1 when < 2 bytes
+    int Read(void* buffer, int count);                       // bytes copied
+    int Skip(int count);                                     // bytes skipped
+    bool Eof();
+    int Remaining();
+
+    // The unread part of the read-ahead block, for scanning runs of bytes in place.
+    const uint8_t* m_cur = nullptr;
+    const uint8_t* m_end = nullptr;
+    bool Refill();                                           // false at the end of the input
+
+private:
+    static constexpr int BLOCK = 65536;
+
+    std::unique_ptr<olk::CBasicInStream> m_stream;
+    std::vector<uint8_t> m_data;     // the memory bytes, or the read-ahead block of the stream
+};
+
+// A keyword table built from (id, name) pairs, with attributes and use counts 0: the arrays that
+// Loader::SetKeywordTable and MDSOutStream::SetKeywordTable take. The names are not copied.
+class KeywordTable
+{
+public:
+    struct Entry { int id; const char* name; };
+    KeywordTable(std::initializer_list<Entry> entries);
+
+    const char* const* Names() const { return m_names.data(); }
+    const int* Ids() const { return m_ids.data(); }
+    const int* Attributes() const { return m_attributes.data(); }
+    int* UseCounts() { return m_useCounts.data(); }
+    int Count() const { return static_cast<int>(m_names.size()); }
+
+private:
+    std::vector<const char*> m_names;
+    std::vector<int> m_ids;
+    std::vector<int> m_attributes;
+    std::vector<int> m_useCounts;
+};
+
+class Loader
+{
+public:
+    static constexpr int TOKEN_SIZE = 65535;      // buffer units: tokens are cut to 65,534 units
+    static constexpr int NAME_SIZE = 256;         // file names are cut to 255 characters
+
+    Loader();
+    virtual ~Loader();
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
+
+    // Reads that take an optional caller buffer copy at most bufferSize - 1 units into it and
+    // return it; without a buffer they return the loader's own buffer, valid until the next read.
+    virtual char* ReadWord(char* buffer = nullptr, int bufferSize = 0) = 0;   // nullptr at the end
+    virtual int SkipTwoBytes() = 0;                                            // bytes read
+    virtual int ReadKeyword(char* buffer = nullptr, int bufferSize = 0) = 0;  // id, -1 unknown/end
+    virtual int ReadKeywordW(char* buffer = nullptr, int bufferSize = 0) = 0;
+    virtual int16_t ReadShort() = 0;
+    virtual int ReadInt() = 0;
+    virtual char* ReadToken(char* buffer = nullptr, int bufferSize = 0) = 0;  // nullptr at the end
+    virtual char* ReadTokenNarrow(char* buffer = nullptr, int bufferSize = 0) = 0;
+    virtual char16_t* ReadTokenW(char16_t* buffer = nullptr, int bufferSize = 0) = 0;
+    virtual void ReadMatrix(float* matrix) = 0;   // 16 floats, column-major; text lists row by row
+    virtual float ReadFloat() = 0;
+    virtual bool ReadBool() = 0;
+    virtual float ReadLatitude() = 0;             // degrees north positive
+    virtual float ReadLongitude() = 0;            // degrees east positive
+    virtual char* TokenBuffer() = 0;
+    virtual int ReadFloats(float* values, int count) = 0;       // count
+    virtual int ReadInts(int* values, int count) = 0;           // count
+    virtual int ReadShorts(int16_t* values, int count) = 0;     // count
+    virtual int ReadBytes(uint8_t* values, int count) = 0;      // count
+    virtual int ReadMatrices(float* matrices, int count) = 0;   // 0, binary -1 when input ran out
+    virtual void SkipBytes(int count) = 0;
+    virtual void SkipInts(int count) = 0;
+    virtual void PushBack() = 0;
+    virtual bool Eof() = 0;
+    virtual int Remaining() = 0;
+    virtual const char* FileName() const = 0;
+    virtual void SetUnicode(bool on) = 0;
+
+    // The arrays belong to the caller and must outlive the reads; use counts may be null.
+    void SetKeywordTable(const char* const* names, const int* ids, const int* attributes,
+                         int* useCounts, int count, int tag);
+    void SetKeywordTableIds(const char* const* names, const int* ids, const int* attributes,
+                            int* useCounts, int count, int tag);
+    void SetKeywordTable(KeywordTable& table, int tag = 0);
+    void SetKeywordTableIds(KeywordTable& table, int tag = 0);
+
+    const char* LastWord() const { return m_lastWord ? m_lastWord.get() : nullptr; }
+    bool IsUnicode() const { return m_unicode; }
+
+protected:
+    int LookupName(const char* token);           // id or -1; counts the use
+    int LookupId(int id);                        // id or -1; counts the use
+    void SetLastWord(const char* word);
+    static char* CopyOut(const char* token, char* buffer, int bufferSize);
+
+    std::unique_ptr<char[]> m_lastWord;
+    const char* const* m_names = nullptr;
+    const int* m_ids = nullptr;
+    const int* m_attributes = nullptr;
+    int* m_useCounts = nullptr;
+    int m_keywordCount = 0;
+    int m_tag = 0;
+    bool m_idsMode = false;
+    bool m_unicode = false;
+};
+
+// 8-bit and UTF-16 keyword text.
+class TextLoader : public Loader
+{
+public:
+    explicit TextLoader(const char* text);                          // a copy of the text is read
+    explicit TextLoader(const olk::CAString& text);
+    TextLoader(const void* data, size_t size);   // a copy of bytes in memory, zero bytes included
+    TextLoader(olk::CVirtualFileSystem* fs, const char* name, int handle);  // owns the handle
+    ~TextLoader() override;
+
+    char* ReadWord(char* buffer = nullptr, int bufferSize = 0) override;
+    int SkipTwoBytes() override;
+    int ReadKeyword(char* buffer = nullptr, int bufferSize = 0) override;
+    int ReadKeywordW(char* buffer = nullptr, int bufferSize = 0) override;
+    int16_t ReadShort() override;
+    int ReadInt() override;
+    char* ReadToken(char* buffer = nullptr, int bufferSize = 0) override;
+    char* ReadTokenNarrow(char* buffer = nullptr, int bufferSize = 0) override;
+    char16_t* ReadTokenW(char16_t* buffer = nullptr, int bufferSize = 0) override;
+    void ReadMatrix(float* matrix) override;
+    float ReadFloat() override;
+    bool ReadBool() override;
+    float ReadLatitude() override;
+    float ReadLongitude() override;
+    char* TokenBuffer() override { return m_token.data(); }
+    int ReadFloats(float* values, int count) override;
+    int ReadInts(int* values, int count) override;
+    int ReadShorts(int16_t* values, int count) override;
+    int ReadBytes(uint8_t* values, int count) override;
+    int ReadMatrices(float* matrices, int count) override;
+    void SkipBytes(int count) override;
+    void SkipInts(int count) override;
+    void PushBack() override { m_pushBack = true; }
+    bool Eof() override { return m_input.Eof(); }
+    int Remaining() override { return m_input.Remaining(); }
+    const char* FileName() const override { return m_fileName.c_str(); }
+    void SetUnicode(bool on) override { m_unicode = on; }
+
+private:
+    int NextToken();           // 8-bit token into m_token: its length, -1 at the end
+    int NextTokenW();          // UTF-16 token into m_tokenW
+    int NextNarrow();          // UTF-16 token narrowed into m_narrow
+    float ReadSigned(char positive, char negative);
+
+    LoaderInput m_input;
+    bool m_pushBack = false;
+    int m_tokenLength = -1;    // result of the last 8-bit token read (kept for push-back)
+    int m_tokenWLength = -1;
+    std::vector<char> m_token;        // the token buffer and the saved last token
+    std::vector<char16_t> m_tokenW;   // the wide token buffer and the saved last wide token
+    std::vector<char> m_narrow;       // a wide token cut to its low bytes
+    std::string m_fileName;
+};
+
+// Binary keyword files: words up to a zero byte, keywords as words or 16-bit ids, raw numbers.
+class BinLoader : public Loader
+{
+public:
+    BinLoader(olk::CVirtualFileSystem* fs, const char* name, int handle);   // owns the handle
+    BinLoader(olk::CVirtualFileSystem* fs, const char* name);   // opens the file itself
+    BinLoader(const void* data, size_t size);                   // a copy of bytes in memory
+    ~BinLoader() override;
+
+    char* ReadWord(char* buffer = nullptr, int bufferSize = 0) override;
+    int SkipTwoBytes() override;
+    int ReadKeyword(char* buffer = nullptr, int bufferSize = 0) override;
+    int ReadKeywordW(char* buffer = nullptr, int bufferSize = 0) override;
+    int16_t ReadShort() override;
+    int ReadInt() override;
+    char* ReadToken(char* buffer = nullptr, int bufferSize = 0) override;
+    char* ReadTokenNarrow(char* buffer = nullptr, int bufferSize = 0) override;
+    char16_t* ReadTokenW(char16_t* buffer = nullptr, int bufferSize = 0) override;
+    void ReadMatrix(float* matrix) override;
+    float ReadFloat() override;
+    bool ReadBool() override;
+    float ReadLatitude() override { return 0.0f; }
+    float ReadLongitude() override { return 0.0f; }
+    char* TokenBuffer() override { return m_token.data(); }
+    int ReadFloats(float* values, int count) override;
+    int ReadInts(int* values, int count) override;
+    int ReadShorts(int16_t* values, int count) override;
+    int ReadBytes(uint8_t* values, int count) override;
+    int ReadMatrices(float* matrices, int count) override;
+    void SkipBytes(int count) override;
+    void SkipInts(int count) override;
+    void PushBack() override { m_pushBack = true; }
+    bool Eof() override { return m_input.Eof(); }
+    int Remaining() override { return m_input.Remaining(); }
+    const char* FileName() const override { return m_fileName.c_str(); }
+    void SetUnicode(bool) override {}
+
+private:
+    void Init(const char* name);
+    int NextToken();           // bytes up to a zero byte into m_token: length, -1 at the end
+    int NextTokenW();
+    static constexpr int NO_ID = -0x10000;
+    int NextId();              // 16-bit id sign-extended, NO_ID when fewer than two bytes are left
+    int ReadRaw(void* buffer, int count);   // bytes read; the missing rest of buffer is zeroed
+
+    LoaderInput m_input;
+    bool m_pushBack = false;
+    int m_tokenLength = -1;
+    int m_tokenWLength = -1;
+    int m_lastId = NO_ID;
+    std::vector<char> m_token;
+    std::vector<char16_t> m_tokenW;
+    std::string m_fileName;
+};
+
+// Opens a keyword file of any of the three forms, reading past its header word; nullptr when the
+// file cannot be opened. A null file system means the global archive. The caller deletes the loader.
+Loader* OpenLoader(olk::CVirtualFileSystem* fs, const char* name);
+Loader* OpenLoaderByString(olk::CVirtualFileSystem* fs, const olk::CAString& name);

@@ -1,0 +1,270 @@
+#include "libvorrel/core/MDSRecords.h"
+
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSStream.h"
+#include "olk/CAString.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// At the end of the input every read reads an empty token. Valid until the next read.
+const char* NextToken(Loader& reader)
+{
+    const char* token = reader.ReadToken();
+    return token ? token : "";
+}
+
+bool Same(const char* a, const char* b)
+{
+    return std::strcmp(a, b) == 0;
+}
+
+// "END_OF_" and the class name, compared without building the text.
+bool IsCloser(const char* token, const char* className)
+{
+    return std::strncmp(token, "END_OF_", 7) == 0 && Same(token + 7, className);
+}
+
+std::string Text(const olk::CAString& text)
+{
+    return text.c_str();
+}
+
+Loader* ReaderOf(CMDSStream* stream)
+{
+    return stream ? stream->Reader() : nullptr;
+}
+
+MDSOutStream* WriterOf(CMDSStream* stream)
+{
+    return stream ? stream->Writer() : nullptr;
+}
+
+// The name (when there is one) and the type keyword of a scalar field.
+int ReadFieldHead(Loader& reader, const char* name, const char* typeKeyword)
+{
+    const char* token = NextToken(reader);
+    if (name[0]) {
+        if (!Same(token, name))
+            return MDS_NAME_MISMATCH;
+        token = NextToken(reader);
+    }
+    return Same(token, typeKeyword) ? MDS_OK : MDS_TYPE_MISMATCH;
+}
+
+void WriteFieldHead(MDSOutStream& writer, const std::string& name, const char* typeKeyword)
+{
+    if (!name.empty())
+        writer.WriteWord(name.c_str());
+    writer.WriteWord(typeKeyword);
+}
+
+}   // namespace
+
+int BeginRecord(int flags, CMDSStream* stream, const olk::CAString& className,
+                const olk::CAString& fieldName)
+{
+    if (flags & MDS_LOAD) {
+        Loader* reader = ReaderOf(stream);
+        if (!reader)
+            return MDS_NO_DIRECTION;
+        const char* token = NextToken(*reader);
+        if (!fieldName.IsEmpty()) {
+            if (!Same(token, fieldName.c_str()))
+                return MDS_NAME_MISMATCH;
+            token = NextToken(*reader);
+        }
+        if (!Same(token, className.c_str()))
+            return MDS_NAME_MISMATCH;
+        return Same(NextToken(*reader), "RECORD") ? MDS_OK : MDS_TYPE_MISMATCH;
+    }
+    if (flags & MDS_SAVE) {
+        MDSOutStream* writer = WriterOf(stream);
+        if (!writer)
+            return MDS_NO_DIRECTION;
+        if (!fieldName.IsEmpty())
+            writer->WriteWord(fieldName.c_str());
+        writer->WriteWord(className.c_str());
+        writer->WriteWord("RECORD");
+        writer->NewLine();
+        writer->IncIndent();
+        return MDS_OK;
+    }
+    return MDS_NO_DIRECTION;
+}
+
+int EndRecord(int flags, CMDSStream* stream, const olk::CAString& className)
+{
+    if (flags & MDS_LOAD) {
+        Loader* reader = ReaderOf(stream);
+        if (!reader)
+            return MDS_NO_DIRECTION;
+        return IsCloser(NextToken(*reader), className.c_str()) ? MDS_OK : MDS_NAME_MISMATCH;
+    }
+    if (flags & MDS_SAVE) {
+        MDSOutStream* writer = WriterOf(stream);
+        if (!writer)
+            return MDS_NO_DIRECTION;
+        std::string closer = "END_OF_" + Text(className);
+        writer->DecIndent();
+        writer->WriteWord(closer.c_str());
+        writer->NewLine();
+        return MDS_OK;
+    }
+    return MDS_NO_DIRECTION;
+}
+
+int ReadIntField(int, CMDSStream* stream, const olk::CAString& name, int* value)
+{
+    Loader* reader = ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    int result = ReadFieldHead(*reader, name.c_str(), "INT");
+    if (result != MDS_OK)
+        return result;
+    int read = reader->ReadInt();
+    if (value)
+        *value = read;
+    return MDS_OK;
+}
+
+int WriteIntField(int, CMDSStream* stream, const olk::CAString& name, int* value)
+{
+    MDSOutStream* writer = WriterOf(stream);
+    if (!writer)
+        return MDS_NO_DIRECTION;
+    WriteFieldHead(*writer, Text(name), "INT");
+    writer->WriteInt(value ? *value : 0);
+    writer->NewLine();
+    return MDS_OK;
+}
+
+int ReadStringField(int, CMDSStream* stream, const olk::CAString& name, olk::CAString* value)
+{
+    Loader* reader = ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    int result = ReadFieldHead(*reader, name.c_str(), "STR");
+    if (result != MDS_OK)
+        return result;
+    const char* token = reader->ReadToken();
+    if (value)
+        *value = token ? token : "";
+    return MDS_OK;
+}
+
+int WriteStringField(int, CMDSStream* stream, const olk::CAString& name, olk::CAString* value)
+{
+    MDSOutStream* writer = WriterOf(stream);
+    if (!writer)
+        return MDS_NO_DIRECTION;
+    WriteFieldHead(*writer, Text(name), "STR");
+    writer->WriteString(value ? value->c_str() : "");
+    writer->NewLine();
+    return MDS_OK;
+}
+
+int ReadBoolField(int, CMDSStream* stream, const olk::CAString& name, bool* value)
+{
+    Loader* reader = ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    int result = ReadFieldHead(*reader, name.c_str(), "BOOL");
+    if (result != MDS_OK)
+        return result;
+    bool read = reader->ReadBool();
+    if (value)
+        *value = read;
+    return MDS_OK;
+}
+
+int WriteBoolField(int, CMDSStream* stream, const olk::CAString& name, bool* value)
+{
+    MDSOutStream* writer = WriterOf(stream);
+    if (!writer)
+        return MDS_NO_DIRECTION;
+    WriteFieldHead(*writer, Text(name), "BOOL");
+    writer->WriteBool(value ? *value : false);
+    writer->NewLine();
+    return MDS_OK;
+}
+
+int SerializeIntField(int flags, CMDSStream* stream, const olk::CAString& name, int* value)
+{
+    if (flags & MDS_LOAD)
+        return ReadIntField(flags, stream, name, value);
+    if (flags & MDS_SAVE)
+        return WriteIntField(flags, stream, name, value);
+    return MDS_NO_DIRECTION;
+}
+
+int SerializeStringField(int flags, CMDSStream* stream, const olk::CAString& name,
+                         olk::CAString* value)
+{
+    if (flags & MDS_LOAD)
+        return ReadStringField(flags, stream, name, value);
+    if (flags & MDS_SAVE)
+        return WriteStringField(flags, stream, name, value);
+    return MDS_NO_DIRECTION;
+}
+
+int SerializeBoolField(int flags, CMDSStream* stream, const olk::CAString& name, bool* value)
+{
+    if (flags & MDS_LOAD)
+        return ReadBoolField(flags, stream, name, value);
+    if (flags & MDS_SAVE)
+        return WriteBoolField(flags, stream, name, value);
+    return MDS_NO_DIRECTION;
+}
+
+int ReadIntArrayField(int flags, CMDSStream* stream, const olk::CAString& name,
+                      std::vector<int>& values, bool clear)
+{
+    Loader* reader = ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    if (!Same(NextToken(*reader), name.c_str()))
+        return MDS_NAME_MISMATCH;
+    if (!Same(NextToken(*reader), "ARRAY"))
+        return MDS_NO_ARRAY;
+    int count = reader->ReadInt();
+    // Each element is at least "INT" and a value: a count beyond what is left is a lie.
+    if (count < 0 || count > reader->Remaining() / 4)
+        return MDS_ELEMENT_FAILED;
+    std::vector<int> read(size_t(count), 0);
+    olk::CAString noName;
+    for (int& element : read)
+        if (ReadIntField(flags, stream, noName, &element) != MDS_OK)
+            return MDS_ELEMENT_FAILED;
+    NextToken(*reader);   // the closer, not checked
+    if (clear)
+        values.clear();
+    for (size_t k = 0; k < read.size(); ++k) {
+        if (k < values.size())
+            values[k] = read[k];
+        else
+            values.push_back(read[k]);
+    }
+    return MDS_OK;
+}
+
+int WriteIntArrayField(int flags, CMDSStream* stream, const olk::CAString& name,
+                       const std::vector<int>& values)
+{
+    MDSOutStream* writer = WriterOf(stream);
+    if (!writer)
+        return MDS_NO_DIRECTION;
+    writer->WriteWord(name.c_str());
+    writer->WriteWord("ARRAY");
+    writer->WriteInt(int(values.size()));
+    writer->NewLine();
+    olk::CAString noName;
+    for (int element : values)
+        WriteIntField(flags, stream, noName, &element);
+    std::string closer = "END_OF_" + Text(name);
+    writer->WriteString(closer.c_str());
+    writer->NewLine();
+    return MDS_OK;
+}
