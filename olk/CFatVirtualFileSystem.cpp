@@ -517,11 +517,14 @@ bool CFatVirtualFileSystem::ChainFits(const DirEntry& entry) const
 
 int CFatVirtualFileSystem::GetFreeCluster()
 {
-    for (int k = 1; k <= m_clusterCount; ++k) {
+    // Every cluster below the hint is in use, so the lowest free one is found without rescanning.
+    for (int k = std::max(1, m_freeHint); k <= m_clusterCount; ++k) {
         if (m_clusters[size_t(k)].next != 0)
             continue;
-        if (k <= m_clustersInUse)
+        if (k <= m_clustersInUse) {
+            m_freeHint = k + 1;
             return k;
+        }
         if (k != m_clustersInUse + 1) {
             OLK_FS_REPORT("\"%s\": actual cluster is not free", m_name.c_str());
             return -1;
@@ -545,6 +548,7 @@ int CFatVirtualFileSystem::GetFreeCluster()
             return -1;
         }
         ++m_clustersInUse;
+        m_freeHint = k + 1;
         return k;
     }
     OLK_FS_REPORT("\"%s\", Disk full\n", m_name.c_str());
@@ -587,8 +591,10 @@ void CFatVirtualFileSystem::FreeClusters(int32_t first)
         int32_t next = entry.next;
         if (entry.refCount > 0)
             --entry.refCount;
-        if (entry.refCount == 0)
+        if (entry.refCount == 0) {
             entry.next = 0;
+            m_freeHint = std::min(m_freeHint, k);
+        }
         k = next;
     }
 }

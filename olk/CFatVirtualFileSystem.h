@@ -237,6 +237,7 @@ private:
     uint8_t m_id[ID_SIZE] = {};
     int64_t m_dataStart = 0;
     std::vector<ClusterEntry> m_clusters;   // N + 1 entries; entry 0 unused
+    int m_freeHint = 1;                     // no cluster below it is free
     std::vector<DirEntry> m_root;
     std::unique_ptr<uint8_t[]> m_scratch;
     SFileStat m_stat;

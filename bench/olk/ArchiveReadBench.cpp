@@ -104,7 +104,11 @@ Pack& GetPack()
             }
         }
     }
-    pack.archive = std::make_unique<olk::CFatVirtualFileSystem>(archiveName.c_str(), 65);
+    // Rewritten in one piece, as an archive arrives from a copy or a download: the page cache
+    // then holds it the way it holds the plain files.
+    std::string copyName = pack.folder + "/copy.vfs";
+    std::filesystem::copy_file(archiveName, copyName);
+    pack.archive = std::make_unique<olk::CFatVirtualFileSystem>(copyName.c_str(), 65);
     return pack;
 }
 
@@ -114,14 +118,21 @@ std::vector<char>& Buffer()
     return buffer;
 }
 
-void ReadArchive(benchmark::State& state, bool compressedOnly)
+enum class Half { All, Plain, Compressed };
+
+bool Wanted(const PackFile& file, Half half)
+{
+    return half == Half::All || (half == Half::Compressed) == file.compressed;
+}
+
+void ReadArchive(benchmark::State& state, Half half)
 {
     Pack& pack = GetPack();
     std::vector<char>& buffer = Buffer();
     size_t bytes = 0;
     for (auto _ : state) {
         for (const PackFile& file : pack.files) {
-            if (compressedOnly && !file.compressed)
+            if (!Wanted(file, half))
                 continue;
             int handle = pack.archive->Open(file.name.c_str(), 1, true);
             int got = pack.archive->Read(handle, buffer.data(), int(file.size));
@@ -133,18 +144,15 @@ void ReadArchive(benchmark::State& state, bool compressedOnly)
     state.SetBytesProcessed(int64_t(bytes));
 }
 
-void BM_ArchiveAll(benchmark::State& state)
-{
-    ReadArchive(state, false);
-}
-
-void BM_FolderAll(benchmark::State& state)
+void ReadFolder(benchmark::State& state, Half half)
 {
     Pack& pack = GetPack();
     std::vector<char>& buffer = Buffer();
     size_t bytes = 0;
     for (auto _ : state) {
         for (const PackFile& file : pack.files) {
+            if (!Wanted(file, half))
+                continue;
             int fd = open((pack.folder + "/plain/" + file.name).c_str(), O_RDONLY);
             ssize_t got = read(fd, buffer.data(), file.size);
             close(fd);
@@ -155,9 +163,33 @@ void BM_FolderAll(benchmark::State& state)
     state.SetBytesProcessed(int64_t(bytes));
 }
 
+// Every file: the archive against plain reads of the same files (the compressed half of the
+// archive is bound by zlib, see below).
+void BM_ArchiveAll(benchmark::State& state)
+{
+    ReadArchive(state, Half::All);
+}
+
+void BM_FolderAll(benchmark::State& state)
+{
+    ReadFolder(state, Half::All);
+}
+
+// The plain half: what the archive's clusters cost against plain reads.
+void BM_ArchivePlainHalf(benchmark::State& state)
+{
+    ReadArchive(state, Half::Plain);
+}
+
+void BM_FolderPlainHalf(benchmark::State& state)
+{
+    ReadFolder(state, Half::Plain);
+}
+
+// The compressed half against zlib's uncompress of the same blocks.
 void BM_ArchiveCompressedHalf(benchmark::State& state)
 {
-    ReadArchive(state, true);
+    ReadArchive(state, Half::Compressed);
 }
 
 void BM_ZlibCompressedHalf(benchmark::State& state)
@@ -177,6 +209,8 @@ void BM_ZlibCompressedHalf(benchmark::State& state)
 
 BENCHMARK(BM_ArchiveAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchivePlainHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderPlainHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveCompressedHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibCompressedHalf)->Unit(benchmark::kMillisecond);
 

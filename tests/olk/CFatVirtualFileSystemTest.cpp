@@ -782,3 +782,28 @@ TEST(CFatVirtualFileSystem, ExtractionNeverLeavesTheTargetFolder)
     EXPECT_FALSE(std::filesystem::exists("escape"));
     EXPECT_EQ(fs.Get("../x", "target", true), -1);
 }
+
+namespace {
+
+int DiscardRecord(uint32_t, const char*, void*)
+{
+    return 0;
+}
+
+} // namespace
+
+TEST(CFatVirtualFileSystem, ABadDigestEndsTheProgramOnceTheLogFacilityExists)
+{
+    TempFolder folder;
+    {
+        CFatVirtualFileSystem fs("data.vfs", 7);
+        ASSERT_TRUE(Put(fs, "file.txt", "text"));
+    }
+    PatchHostFile("data.vfs", 19764, "X");
+    EXPECT_EXIT(
+        {
+            olk::LogFacility facility(nullptr, &DiscardRecord, "test");
+            CFatVirtualFileSystem fs("data.vfs", 1);
+        },
+        testing::ExitedWithCode(66), "bad CRC");
+}
