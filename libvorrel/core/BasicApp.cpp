@@ -1,11 +1,13 @@
 #include "libvorrel/core/BasicApp.h"
 
 #include "libvorrel/core/BasicWnd.h"
+#include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/DesktopWnd.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/NullLogSink.h"
 #include "libvorrel/core/Timer.h"
 #include "libvorrel/gui/GUIWndManager.h"
+#include "olk/CVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 #include "platform/PlatDisplay.h"
 #include "platform/PlatSystem.h"
@@ -18,6 +20,9 @@
 namespace {
 
 BasicApp* s_app = nullptr;
+
+constexpr const char* CONFIG_FILE = "config.cfg";
+constexpr const char* REMOTE_STRUCT = "RemoteDataAddr";
 
 void IgnoreImageMessage(FREE_IMAGE_FORMAT, const char*) {}
 
@@ -57,6 +62,8 @@ BasicApp::~BasicApp()
     delete m_appTimer;
     delete m_logFacility;
     delete m_logSink;
+    delete m_config;   // saves itself only when a "--config-file" gave it a file to write back
+    m_config = nullptr;
     if (s_app == this)
         s_app = nullptr;
 }
@@ -66,6 +73,14 @@ int BasicApp::Init(int, const void*, int, const void*, uint32_t, const char* tit
     m_appStopwatch = m_appTimer->CreateStopwatch(false);
     m_logSink = new NullLogSink;
     m_logFacility = new olk::LogFacility(m_logSink, AssertTypeToLogLevel, title);
+    m_config = new ConfigFile;
+    {
+        // config.cfg and the command line come from outside: a report about them returns.
+        olk::CAssertReturnScope scope;
+        olk::CVirtualFileSystem workingDirectory;
+        m_config->LoadAnyRoot(&workingDirectory, CONFIG_FILE, 0);
+        m_config->ParseCommandString(m_commandLine ? m_commandLine : "");
+    }
     FreeImage_SetOutputMessage(IgnoreImageMessage);
     return 0;
 }
@@ -219,6 +234,8 @@ MemoryUsageReport& BasicApp::ReportMemory(MemoryUsageReport& report)
     report.Merge(timers);
     if (m_logSink)
         report.Add(sizeof(NullLogSink), "Console");
+    if (m_config)
+        m_config->ReportMemory(report);
     for (WindowEntry* entry = m_windows.next; entry != &m_windows; entry = entry->next) {
         MemoryUsageReport windowReport;
         entry->wnd->ReportMemory(windowReport);
@@ -351,22 +368,33 @@ BasicApp::RemoteAddress BasicApp::SplitRemoteAddress(const char* text)
 
 void BasicApp::ParseRemoteAddress(const char* text)
 {
-    m_remoteAddress = SplitRemoteAddress(text);
+    if (!m_config)
+        return;
+    RemoteAddress address = SplitRemoteAddress(text);
+    ConfigFile* remote = m_config->GetStruct(REMOTE_STRUCT, true);
+    remote->SetNoAutoSave(true);
+    remote->GetString("User", address.user.c_str());
+    remote->GetString("Passwd", address.password.c_str());
+    // The password is never written to a file, whatever mask a save uses.
+    remote->SetStorageMode("Passwd", ConfigFile::TYPE_STRING, 0);
+    remote->GetString("Ip", address.host.c_str());
+    remote->GetInt("Port", address.port);
+    remote->GetString("Project", address.project.c_str());
 }
 
-int BasicApp::ReadIntOption(const char*, int defaultValue)
+int BasicApp::ReadIntOption(const char* key, int defaultValue)
 {
-    return defaultValue;
+    return m_config ? m_config->GetInt(key, defaultValue) : defaultValue;
 }
 
-bool BasicApp::ReadBoolOption(const char*, bool defaultValue)
+bool BasicApp::ReadBoolOption(const char* key, bool defaultValue)
 {
-    return defaultValue;
+    return m_config ? m_config->GetBool(key, defaultValue) : defaultValue;
 }
 
-float BasicApp::ReadFloatOption(const char*, float defaultValue)
+float BasicApp::ReadFloatOption(const char* key, float defaultValue)
 {
-    return defaultValue;
+    return m_config ? m_config->GetFloat(key, defaultValue) : defaultValue;
 }
 
 DesktopWnd* CreateOffscreenWnd(int width, int height, int redBits, int greenBits, int blueBits, int alphaBits,

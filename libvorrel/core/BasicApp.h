@@ -6,6 +6,7 @@
 #include <string>
 
 class BasicWnd;
+class ConfigFile;
 class DesktopWnd;
 class MemoryUsageReport;
 class NullLogSink;
@@ -42,7 +43,9 @@ public:
     BasicApp& operator=(const BasicApp&) = delete;
 
     // Log mode, log configuration, channel count and table and log flags are for a log sink that
-    // writes; this application's sink discards everything, so they change nothing. Returns 0.
+    // writes; this application's sink discards everything, so they change nothing. Creates the
+    // configuration tree from "config.cfg" in the working directory (none is no error), then the
+    // command line; a bad file there is reported and skipped, never the end of the program. Returns 0.
     virtual int Init(int logMode, const void* logConfig, int channelCount, const void* channels,
                      uint32_t logFlags, const char* title, const char* userName);
     virtual int Run();
@@ -83,14 +86,17 @@ public:
     };
     static RemoteAddress SplitRemoteAddress(const char* text);
     // Splits the address; its parts become the defaults of the configuration struct "RemoteDataAddr"
-    // ("User", "Passwd", "Ip", "Port", "Project"), whose keys already present win.
+    // ("User", "Passwd", "Ip", "Port", "Project"), whose keys already present win. The struct is
+    // never saved by itself and the password key has the storage mode that no save writes.
     void ParseRemoteAddress(const char* text);
-    const RemoteAddress& GetRemoteAddress() const { return m_remoteAddress; }
 
     void PumpMessage();
     void TranslateInput(const plat::Message& msg);
 
-    // Settings of the configuration tree; the defaults apply where a key is missing.
+    // The root configuration tree; null before Init.
+    ConfigFile* GetConfig() const { return m_config; }
+    // Settings of the configuration tree; a missing key is created with the default (before Init
+    // there is no tree and the default is returned).
     int ReadIntOption(const char* key, int defaultValue);
     bool ReadBoolOption(const char* key, bool defaultValue);
     float ReadFloatOption(const char* key, float defaultValue);
@@ -104,6 +110,7 @@ private:
     Timer* m_guiTimer = nullptr;
     Timer* m_appTimer = nullptr;
     NullLogSink* m_logSink = nullptr;
+    ConfigFile* m_config = nullptr;
     WindowEntry m_windows;              // the sentinel of the circular list
     uint32_t m_windowCount = 0;
     void* m_instance = nullptr;
@@ -117,7 +124,6 @@ private:
     uint32_t m_appTime = 0;
     uint32_t m_appStopwatch = 0;
     olk::LogFacility* m_logFacility = nullptr;
-    RemoteAddress m_remoteAddress;   // until the configuration tree holds it
 };
 
 BasicApp* GetApp();   // null before the application is constructed and after it is destroyed

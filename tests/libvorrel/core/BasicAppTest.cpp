@@ -1,15 +1,21 @@
 #include "libvorrel/core/BasicApp.h"
 
 #include "libvorrel/core/BasicWnd.h"
+#include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/DesktopWnd.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/gui/GUIWndManager.h"
+#include "olk/CVirtualFileSystem.h"
 #include "platform/PlatKeys.h"
 #include "platform/PlatSystem.h"
 #include "platform/PlatWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -194,6 +200,184 @@ TEST(BasicAppRemoteAddress, PartsAndDefaults)
         EXPECT_EQ(address.port, c.port);
         EXPECT_EQ(address.project, c.project);
     }
+}
+
+} // namespace
+
+namespace {
+
+// An engine application started in a fresh working directory of its own, with a config.cfg made
+// by the test.
+class BasicAppConfigTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(plat::Startup(plat::Backend::Headless));
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        m_previous = std::filesystem::current_path();
+        m_folder = m_previous / (std::string("scratch-") + info->test_suite_name() + "-" + info->name());
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        std::filesystem::current_path(m_folder);
+    }
+    void TearDown() override
+    {
+        delete m_app;
+        plat::Shutdown();
+        std::filesystem::current_path(m_previous);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    static void WriteFile(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    static std::string ReadFile(const std::string& name)
+    {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // A new application on the command line, initialised; the previous one is deleted first.
+    ConfigFile& Start(const std::string& commandLine)
+    {
+        delete m_app;
+        m_commandLine = commandLine;
+        m_app = new BasicApp(nullptr, m_commandLine.c_str());
+        EXPECT_EQ(m_app->Init(0, nullptr, 0, nullptr, 0, "ZUN: Tessarine v1.3", "player"), 0);
+        return *m_app->GetConfig();
+    }
+
+    std::filesystem::path m_previous;
+    std::filesystem::path m_folder;
+    std::string m_commandLine;
+    BasicApp* m_app = nullptr;
+};
+
+const char* const CONFIG_TEXT =
+    "STRUCT \"root\"\r\n"
+    "    KEY \"resolution\" INT 1280\r\n"
+    "    KEY \"fullscreen\" BOOL FALSE\r\n"
+    "    KEY \"fpslimit\" INT 60\r\n"
+    "    STRUCT \"system\"\r\n"
+    "        KEY \"shaders\" INT 2\r\n"
+    "    END_OF_STRUCT \"system\"\r\n"
+    "END_OF_STRUCT \"root\"\r\n";
+
+TEST_F(BasicAppConfigTest, CommandLineWinsOverConfigFileWhichWinsOverDefaults)
+{
+    struct Case { const char* commandLine; bool withFile; int resolution; bool fullscreen; int shaders; int fpslimit; };
+    const Case cases[] = {
+        {"", false, 1024, true, 0, 500},
+        {"", true, 1280, false, 2, 60},
+        {"--option resolution=1600", true, 1600, false, 2, 60},
+        {"--options system/shaders=4 fpslimit=30 fullscreen=true", true, 1280, true, 4, 30},
+        // An INT "fullscreen" is another key: the flag keeps the file's value.
+        {"--option fullscreen=1", true, 1280, false, 2, 60},
+        {"--option fullscreen=f --option resolution=1152", false, 1152, false, 0, 500},
+        // Words that are no option, and assignments outside "--options", change nothing.
+        {"resolution=1600 --unknown resolution=1600", true, 1280, false, 2, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        std::filesystem::remove("config.cfg");
+        if (c.withFile)
+            WriteFile("config.cfg", CONFIG_TEXT);
+        Start(c.commandLine);
+        EXPECT_EQ(m_app->ReadIntOption("resolution", 1024), c.resolution);
+        EXPECT_EQ(m_app->ReadBoolOption("fullscreen", true), c.fullscreen);
+        EXPECT_EQ(m_app->ReadIntOption("system/shaders", 0), c.shaders);
+        EXPECT_EQ(m_app->ReadIntOption("fpslimit", 500), c.fpslimit);
+    }
+    // config.cfg is read, never written back.
+    EXPECT_EQ(ReadFile("config.cfg"), CONFIG_TEXT);
+}
+
+TEST_F(BasicAppConfigTest, OptionGettersCreateMissingKeysWithTheirDefault)
+{
+    m_commandLine = "";
+    m_app = new BasicApp(nullptr, m_commandLine.c_str());
+    EXPECT_EQ(m_app->GetConfig(), nullptr);   // no tree before Init: the defaults answer
+    EXPECT_EQ(m_app->ReadIntOption("fpslimit", 500), 500);
+    EXPECT_FALSE(m_app->ReadBoolOption("low_priority", false));
+    EXPECT_FLOAT_EQ(m_app->ReadFloatOption("gamma", 1.5f), 1.5f);
+
+    ConfigFile& config = Start("");
+    EXPECT_FALSE(config.HasInt("fpslimit"));
+    EXPECT_EQ(m_app->ReadIntOption("fpslimit", 500), 500);
+    EXPECT_TRUE(config.HasInt("fpslimit"));
+    EXPECT_EQ(m_app->ReadIntOption("fpslimit", 30), 500);   // the created key answers from now on
+    EXPECT_TRUE(m_app->ReadBoolOption("system/true_color", true));
+    EXPECT_TRUE(config.GetBool("system/true_color"));
+    EXPECT_NE(config.GetStruct("system", false), nullptr);
+    EXPECT_FLOAT_EQ(m_app->ReadFloatOption("gamma", 1.5f), 1.5f);
+    EXPECT_FLOAT_EQ(m_app->ReadFloatOption("gamma", 2.0f), 1.5f);
+    EXPECT_TRUE(config.HasFloat("gamma"));
+    EXPECT_FALSE(config.HasInt("gamma"));   // a getter creates its own type only
+}
+
+TEST_F(BasicAppConfigTest, BadConfigurationInputIsSkippedAndTheStartGoesOn)
+{
+    const std::string files[] = {
+        "STRUCT \"root\" KEY \"kept\" INT 3 NONSENSE KEY \"late\" INT 4",
+        "STRUCT \"root\" KEY \"kept\" INT 3 KEY \"cut\" AINT 5 1 2",
+        "STRUCT \"root\" KEY \"kept\" INT 3 STRUCT \"system\" END_OF_STRUCT \"other\"",
+        std::string("\xFF\xFE\x00\x01\x02", 5),
+        std::string("\0\0\0\0", 4),
+        "",
+    };
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        WriteFile("config.cfg", file);
+        // A "--config-file" that names a missing file is reported and skipped as well.
+        ConfigFile& config = Start("--config-file missing.cfg --option fromCommandLine=7");
+        EXPECT_EQ(config.GetInt("fromCommandLine"), 7);
+        if (file.rfind("STRUCT", 0) == 0) {
+            EXPECT_EQ(config.GetInt("kept"), 3);
+        }
+    }
+}
+
+TEST_F(BasicAppConfigTest, RemoteAddressFillsItsStructAndThePasswordIsNeverSaved)
+{
+    m_commandLine = "";
+    m_app = new BasicApp(nullptr, m_commandLine.c_str());
+    m_app->ParseRemoteAddress("tom:secret@data.example:80/ZUN2");   // no tree yet: nothing happens
+
+    ConfigFile& config = Start("--option RemoteDataAddr/Port=99");
+    m_app->ParseRemoteAddress("tom:secret@data.example:80/ZUN2");
+    ConfigFile* remote = config.GetStruct("RemoteDataAddr", false);
+    ASSERT_NE(remote, nullptr);
+    EXPECT_STREQ(remote->GetString("User"), "tom");
+    EXPECT_STREQ(remote->GetString("Passwd"), "secret");
+    EXPECT_STREQ(remote->GetString("Ip"), "data.example");
+    EXPECT_EQ(remote->GetInt("Port"), 99);   // the command line's key wins over the text
+    EXPECT_STREQ(remote->GetString("Project"), "ZUN2");
+    EXPECT_FALSE(remote->IsAutoSave());
+    EXPECT_EQ(config.GetStorageMode("RemoteDataAddr/Passwd", ConfigFile::TYPE_STRING), 0);
+
+    // Even a save of the whole tree with every struct and mask open leaves the password out.
+    config.SetNoSave(false);
+    config.SetFileName("saved.cfg");
+    olk::CVirtualFileSystem workingDirectory;
+    ASSERT_EQ(config.Save(&workingDirectory), 0);
+    std::string saved = ReadFile("saved.cfg");
+    EXPECT_NE(saved.find("\"tom\""), std::string::npos);
+    EXPECT_NE(saved.find("\"data.example\""), std::string::npos);
+    EXPECT_EQ(saved.find("secret"), std::string::npos);
+    EXPECT_EQ(saved.find("Passwd"), std::string::npos);
+    config.SetFileName("");
+
+    // A second address changes nothing that is already there; the default password fills a gap.
+    config.GetStruct("RemoteDataAddr", false)->Clear();
+    m_app->ParseRemoteAddress("ann@lan.host");
+    EXPECT_STREQ(remote->GetString("User"), "ann");
+    EXPECT_STREQ(remote->GetString("Passwd"), "plomb");
+    EXPECT_EQ(remote->GetInt("Port"), 4444);
+    EXPECT_STREQ(remote->GetString("Project"), "");
 }
 
 } // namespace
