@@ -339,6 +339,10 @@ TEST_F(BasicAppConfigTest, BadConfigurationInputIsSkippedAndTheStartGoesOn)
             EXPECT_EQ(config.GetInt("kept"), 3);
         }
     }
+    // A folder where the file should be.
+    std::filesystem::remove("config.cfg");
+    std::filesystem::create_directory("config.cfg");
+    EXPECT_EQ(Start("--option fromCommandLine=7").GetInt("fromCommandLine"), 7);
 }
 
 TEST_F(BasicAppConfigTest, RemoteAddressFillsItsStructAndThePasswordIsNeverSaved)
