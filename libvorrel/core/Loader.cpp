@@ -168,16 +168,18 @@ LoaderInput::~LoaderInput()
 void LoaderInput::OpenMemory(const void* data, size_t size)
 {
     Close();
+    m_data.reserve(size + 1);
     m_data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    m_data.push_back(0);   // the sentinel
     m_cur = m_data.data();
-    m_end = m_cur + m_data.size();
+    m_end = m_cur + size;
 }
 
 void LoaderInput::OpenStream(std::unique_ptr<olk::CBasicInStream> stream)
 {
     Close();
     m_stream = std::move(stream);
-    m_data.resize(BLOCK);
+    m_data.assign(BLOCK + 1, 0);   // the block and its sentinel
     m_cur = m_end = m_data.data();
 }
 
@@ -194,9 +196,11 @@ bool LoaderInput::Refill()
         return false;
     int n = m_stream->Read(m_data.data(), BLOCK);
     if (n <= 0) {
+        m_data[0] = 0;
         m_cur = m_end = m_data.data();
         return false;
     }
+    m_data[size_t(n)] = 0;   // the sentinel
     m_cur = m_data.data();
     m_end = m_cur + n;
     return true;
@@ -414,15 +418,18 @@ int TextLoader::NextToken()
             m_token[0] = 0;
             return m_tokenLength = -1;
         }
-        uint8_t c = *in.m_cur;
+        // Indentation and line ends come in runs: the sentinel zero after the block ends the scan.
+        const uint8_t* p = in.m_cur;
+        while (s_classes.space[*p])
+            ++p;
+        in.m_cur = p;
+        if (p == in.m_end)
+            continue;
+        uint8_t c = *p;
         if (c == 0) {
             ++in.m_cur;
             m_token[0] = 0;
             return m_tokenLength = -1;
-        }
-        if (s_classes.space[c]) {
-            ++in.m_cur;
-            continue;
         }
         if (c != ';')
             break;
@@ -432,7 +439,7 @@ int TextLoader::NextToken()
             if (in.m_cur == in.m_end && !in.Refill())
                 break;
             const uint8_t* p = in.m_cur;
-            while (p < in.m_end && *p != '\r' && *p != 0)
+            while (*p != '\r' && *p != 0)   // the sentinel zero ends the scan at the block end
                 ++p;
             in.m_cur = p;
             if (p < in.m_end) {
@@ -446,15 +453,13 @@ int TextLoader::NextToken()
     bool raw = false;
     for (;;) {
         const bool* plain = quoted ? s_classes.plainQuoted : s_classes.plain;
-        const uint8_t* p = in.m_cur;
-        // Copy while scanning, as far as the token buffer has room; the rest is only skipped.
-        const uint8_t* copyEnd = p + std::min<ptrdiff_t>(in.m_end - p, limit - length);
-        char* o = out + length;
-        while (p < copyEnd && plain[*p])
-            *o++ = char(*p++);
-        length = int(o - out);
-        while (p < in.m_end && plain[*p])
+        // Find the run of plain bytes first (zero is never plain, so the sentinel after the block
+        // ends the scan), then copy as much of it as the token buffer has room for at once.
+        const uint8_t* run = in.m_cur;
+        const uint8_t* p = run;
+        while (plain[*p])
             ++p;
+        put(run, int(p - run));
         in.m_cur = p;
         if (p == in.m_end) {
             if (!in.Refill())

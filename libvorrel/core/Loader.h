@@ -47,7 +47,9 @@ public:
     bool Eof();
     int Remaining();
 
-    // The unread part of the read-ahead block, for scanning runs of bytes in place.
+    // The unread part of the read-ahead block, for scanning runs of bytes in place. Once input is
+    // open, *m_end is always a readable zero byte (a sentinel past the data): a scan for a run of
+    // bytes that excludes zero stops there without testing the bound on every byte.
     const uint8_t* m_cur = nullptr;
     const uint8_t* m_end = nullptr;
     bool Refill();                                           // false at the end of the input
