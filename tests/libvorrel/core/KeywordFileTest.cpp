@@ -231,6 +231,24 @@ TEST_F(KeywordFileTest, FileReadsMatchMemoryReadsAcrossBlocks)
     EXPECT_EQ(binary->ReadToken(), nullptr);
 }
 
+TEST_F(KeywordFileTest, BlanksCommentsAndZeroBytesLongerThanABlock)
+{
+    // Runs longer than a read-ahead block: blanks, a comment, a token; a zero byte ends a token.
+    std::string text = std::string(70000, ' ') + "first\r\n;" + std::string(70000, 'c') + "\r"
+                       + std::string(70000, '\t') + std::string(70000, 't') + " last";
+    text += '\0';
+    text += " after";
+    WriteFile("long.txt", text);
+    std::unique_ptr<Loader> loader(OpenLoader(m_fs.get(), "long.txt"));
+    ASSERT_NE(loader, nullptr);
+    EXPECT_STREQ(loader->ReadToken(), "first");
+    EXPECT_STREQ(loader->ReadToken(), std::string(Loader::TOKEN_SIZE - 1, 't').c_str());   // cut
+    EXPECT_STREQ(loader->ReadToken(), "last");
+    EXPECT_STREQ(loader->ReadToken(), "after");
+    EXPECT_EQ(loader->ReadToken(), nullptr);
+    EXPECT_TRUE(loader->Eof());
+}
+
 TEST_F(KeywordFileTest, BinaryLoaderOpensByName)
 {
     WriteFile("raw.bin", std::string("\x05\x00\x00\x00tail\0", 9));
