@@ -1,12 +1,15 @@
 #include "libvorrel/render/Font.h"
 
+#include "libvorrel/render/VertexArrayManager.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "olk/CVirtualFileSystem.h"
+#include "olk/LogFacility.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 
-#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +26,37 @@ unsigned long ReadStream(FT_Stream stream, unsigned long offset, unsigned char* 
         return 0;
     return source->Read(static_cast<uint32_t>(offset), buffer, static_cast<uint32_t>(count));
 }
+
+// A font file read whole from a file system. FreeType jumps around the file while it opens the face
+// and loads glyphs; a compressed archive file would be unpacked again from its start for every jump
+// backwards, so the bytes are read once, in order, and served from memory until the face closes.
+class FileFontSource : public FontSource
+{
+public:
+    bool Load(olk::CVirtualFileSystem* fs, int handle)
+    {
+        int length = fs->Length(handle);
+        if (length > 0) {
+            m_bytes.resize(static_cast<size_t>(length));
+            int got = fs->Read(handle, m_bytes.data(), length);
+            m_bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        }
+        fs->Close(handle);
+        return !m_bytes.empty();
+    }
+    uint32_t Size() const override { return static_cast<uint32_t>(m_bytes.size()); }
+    uint32_t Read(uint32_t offset, uint8_t* buffer, uint32_t count) override
+    {
+        if (offset >= m_bytes.size())
+            return 0;
+        uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(m_bytes.size() - offset));
+        std::memcpy(buffer, m_bytes.data() + offset, n);
+        return n;
+    }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
 
 void CloseStream(FT_Stream)
 {
@@ -51,6 +85,21 @@ Font::~Font()
     CloseFace();
     ClearGlyphs();
     FreeGLObjects();
+}
+
+bool Font::Open(FT_LibraryRec_* library, const char* fileName)
+{
+    olk::CVirtualFileSystem* fs = olk::g_vfs;
+    int handle = fs != nullptr && fileName != nullptr ? fs->Open(fileName, olk::VFS_READ) : -1;
+    if (handle < 0) {
+        olk::SetAssertLocation(__FILE__, __LINE__);
+        olk::ReportAssertion("\"%s\": can't open font file", fileName != nullptr ? fileName : "");
+        return false;
+    }
+    auto source = std::make_unique<FileFontSource>();
+    if (!source->Load(fs, handle))
+        return false;   // an empty or unreadable file is no font
+    return OpenSource(library, std::move(source));
 }
 
 bool Font::OpenSource(FT_LibraryRec_* library, std::unique_ptr<FontSource> source)
@@ -303,27 +352,28 @@ bool Font::BuildAtlas(int atlasNumber)
     glPixelStorei(GL_UNPACK_ALIGNMENT, oldAlignment);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(oldTexture));
 
-    GLint oldBuffer = 0;
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &oldBuffer);
-    glGenBuffers(1, &m_positionBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, m_positionBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_positions.size() * sizeof(float)), m_positions.data(), GL_STATIC_DRAW);
-    glGenBuffers(1, &m_texCoordBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, m_texCoordBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_texCoords.size() * sizeof(float)), m_texCoords.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(oldBuffer));
-    return glGetError() == GL_NO_ERROR;
+    m_arrays = VertexArrayManager::GetCurrent();
+    if (m_arrays == nullptr)
+        return false;
+    int bytes = static_cast<int>(m_positions.size() * sizeof(float));
+    m_positionBuffer = m_arrays->CreateBuffer(bytes, m_positions.data(), VertexArrayManager::USAGE_STATIC_DRAW);
+    m_texCoordBuffer = m_arrays->CreateBuffer(bytes, m_texCoords.data(), VertexArrayManager::USAGE_STATIC_DRAW);
+    return m_positionBuffer >= 0 && m_texCoordBuffer >= 0 && glGetError() == GL_NO_ERROR;
 }
 
 void Font::FreeGLObjects()
 {
     if (m_texture != 0)
         glDeleteTextures(1, &m_texture);
-    if (m_positionBuffer != 0)
-        glDeleteBuffers(1, &m_positionBuffer);
-    if (m_texCoordBuffer != 0)
-        glDeleteBuffers(1, &m_texCoordBuffer);
-    m_texture = m_positionBuffer = m_texCoordBuffer = 0;
+    if (m_arrays != nullptr) {
+        if (m_positionBuffer >= 0)
+            m_arrays->FreeBuffer(m_positionBuffer);
+        if (m_texCoordBuffer >= 0)
+            m_arrays->FreeBuffer(m_texCoordBuffer);
+    }
+    m_texture = 0;
+    m_arrays = nullptr;
+    m_positionBuffer = m_texCoordBuffer = -1;
 }
 
 void Font::CloseFace()

@@ -9,6 +9,7 @@ struct FT_LibraryRec_;
 struct FT_FaceRec_;
 struct FT_StreamRec_;
 struct FT_GlyphRec_;
+class VertexArrayManager;
 
 // Where a font reads its file from: FreeType asks for pieces by offset while the face is open.
 class FontSource
@@ -41,8 +42,9 @@ struct FontGlyph
 // A font face rasterised once into an 8-bit alpha atlas. Characters are UTF-16 code units mapped to
 // glyph records; record 0 is the face's missing-character glyph, which every unmapped character uses.
 // The face (and the file behind it) is needed only while glyphs are added; CloseFace frees it and
-// the glyphs, the atlas and the kerning table stay usable. GL objects are made by BuildAtlas on the
-// current context and freed by the destructor, which must run on that context.
+// the glyphs, the atlas and the kerning table stay usable. BuildAtlas makes the atlas texture on the
+// current context and the two quad buffers in the current vertex array manager; the destructor frees
+// them and must run on that context, before that manager goes.
 class Font
 {
 public:
@@ -54,13 +56,18 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
+    // Opens the file through the global file system: false when it cannot be opened (reported) or
+    // is no usable face.
+    bool Open(FT_LibraryRec_* library, const char* fileName);
     // Opens the face on the given bytes; false when FreeType refuses them or they have no
     // Unicode character map.
     bool OpenSource(FT_LibraryRec_* library, std::unique_ptr<FontSource> source);
     bool SetCharSize(int height, int width, bool keepGlyphs);
     void AddCharRange(int first, int last, bool refreshExisting);
     void RebuildGlyphs();
-    bool BuildAtlas(int atlasNumber);   // lays out the atlas and uploads it on the current context
+    // Lays out the atlas and uploads it on the current context, the quads into the current vertex
+    // array manager; false when the atlas is too large or nothing could be uploaded.
+    bool BuildAtlas(int atlasNumber);
     void CloseFace();
     bool HasFace() const { return m_face != nullptr; }
 
@@ -121,9 +128,11 @@ public:
     int GetMaxBoxHeight() const { return m_maxBoxHeight; }
     const std::vector<float>& GetPositions() const { return m_positions; }
     const std::vector<float>& GetTexCoords() const { return m_texCoords; }
-    unsigned GetTexture() const { return m_texture; }              // GL texture name, 0 before BuildAtlas
-    unsigned GetPositionBuffer() const { return m_positionBuffer; }   // GL buffer names
-    unsigned GetTexCoordBuffer() const { return m_texCoordBuffer; }
+    unsigned GetTexture() const { return m_texture; }   // GL texture name, 0 before BuildAtlas
+    // Memory ids of the two quad buffers in the font's vertex array manager, -1 before BuildAtlas.
+    int GetPositionBuffer() const { return m_positionBuffer; }
+    int GetTexCoordBuffer() const { return m_texCoordBuffer; }
+    VertexArrayManager* GetVertexArrays() const { return m_arrays; }
 
 private:
     struct KerningEntry
@@ -166,6 +175,7 @@ private:
     bool m_antialiasing = true;
     bool m_autohint = true;
     unsigned m_texture = 0;
-    unsigned m_positionBuffer = 0;
-    unsigned m_texCoordBuffer = 0;
+    VertexArrayManager* m_arrays = nullptr;   // not owned: where the two buffers live
+    int m_positionBuffer = -1;
+    int m_texCoordBuffer = -1;
 };

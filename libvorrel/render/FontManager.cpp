@@ -1,8 +1,12 @@
 #include "libvorrel/render/FontManager.h"
 
+#include "libvorrel/core/Loader.h"
+#include "olk/LogFacility.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstring>
 
 FontManager::FontManager() = default;
@@ -21,19 +25,187 @@ bool FontManager::StartLibrary()
     return m_library != nullptr;
 }
 
+namespace {
+
+enum TableKeyword { kwTable = 1, kwEndTable, kwFont };
+enum FontKeyword {
+    kwEndFont = 1, kwFile, kwKerning, kwAntialiasing, kwNoAutohint, kwCharRange, kwCharHeight, kwCharWidth,
+    kwVariantBold, kwVariantItalic,
+};
+
+KeywordTable MakeTableKeywords()
+{
+    return KeywordTable({{kwTable, "FONT_TABLE"}, {kwEndTable, "END_OF_FONT_TABLE"}, {kwFont, "FONT"}});
+}
+
+} // namespace
+
+bool FontManager::Init(const char* fontTableFile)
+{
+    if (m_initialised)
+        return true;
+    if (!StartLibrary()) {
+        olk::SetAssertLocation(__FILE__, __LINE__);
+        olk::ReportAssertion("can't initialize free type font library\n");
+        return false;
+    }
+    m_buildingDefault = true;
+    if (AddFont(DEFAULT_FONT_NAME, DEFAULT_FONT_FILE, true) != 0) {
+        m_buildingDefault = false;
+        olk::SetAssertLocation(__FILE__, __LINE__);
+        olk::ReportAssertion("can't initialize default font from file \"%s\"\n", DEFAULT_FONT_FILE);
+        return false;
+    }
+    FontSettings settings;
+    settings.height = 11;
+    settings.width = 11;
+    settings.antialiasing = true;
+    settings.noAutohint = true;
+    settings.ranges = {{32, 1400}};
+    SetUpFont(0, settings);
+    m_buildingDefault = false;
+    m_initialised = true;
+    ReadKerningList();
+    return LoadFontTableFile(fontTableFile);
+}
+
+int FontManager::AddFont(const char* name, const char* fileName, bool failIsError)
+{
+    if (!StartLibrary())
+        return failIsError ? -1 : 0;
+    auto font = std::make_unique<Font>();
+    if (!font->Open(m_library, fileName))
+        return failIsError ? -1 : 0;
+    return AddEntry(name, fileName, std::move(font));
+}
+
 int FontManager::AddFontSource(const char* name, const char* fileName, std::unique_ptr<FontSource> source)
 {
     if (!StartLibrary())
         return 0;
+    auto font = std::make_unique<Font>();
+    if (!font->OpenSource(m_library, std::move(source)))
+        return 0;
+    return AddEntry(name, fileName, std::move(font));
+}
+
+int FontManager::AddEntry(const char* name, const char* fileName, std::unique_ptr<Font> font)
+{
     auto entry = std::make_unique<Entry>();
     entry->name = name != nullptr ? name : "";
     entry->fileName = fileName != nullptr ? fileName : "";
-    entry->font = std::make_unique<Font>();
-    if (!entry->font->OpenSource(m_library, std::move(source)))
-        return 0;
+    entry->font = std::move(font);
     entry->index = GetFontCount();
     m_entries.push_back(std::move(entry));
     return m_entries.back()->index;
+}
+
+void FontManager::ReadKerningList()
+{
+    std::unique_ptr<Loader> loader(OpenLoader(nullptr, KERNING_LIST_FILE));
+    if (!loader)
+        return;
+    KeywordTable table({{1, "KERNING_PAIRS"}, {2, "KPAIR"}, {3, "END_OF_KERNING_PAIRS"}});
+    loader->SetKeywordTable(table);
+    if (loader->ReadKeyword() != 1)
+        return;
+    loader->ReadInt();
+    // Words the list does not know are skipped; a list without its end keeps what it read.
+    for (;;) {
+        const char* token = loader->ReadToken();
+        if (token == nullptr || std::strcmp(token, "END_OF_KERNING_PAIRS") == 0)
+            return;
+        if (std::strcmp(token, "KPAIR") != 0)
+            continue;
+        int left = loader->ReadInt();
+        int right = loader->ReadInt();
+        AddKerningListPair(left, right);
+    }
+}
+
+bool FontManager::LoadFontTableFile(const char* fileName)
+{
+    std::unique_ptr<Loader> loader(OpenLoader(nullptr, fileName));
+    if (!loader)
+        return false;
+    KeywordTable table = MakeTableKeywords();
+    loader->SetKeywordTable(table);
+    if (loader->ReadKeyword() != kwTable)
+        return false;
+    for (;;) {
+        int keyword = loader->ReadKeyword();
+        if (keyword == kwEndTable)
+            return true;
+        if (keyword != kwFont || !ReadFontBlock(*loader))
+            return false;
+        loader->SetKeywordTable(table);
+    }
+}
+
+bool FontManager::ReadFontBlock(Loader& loader)
+{
+    KeywordTable table({{kwEndFont, "END_OF_FONT"}, {kwFile, "FILE"}, {kwKerning, "KERNING"},
+                        {kwAntialiasing, "ANTIALIASING"}, {kwNoAutohint, "NO_AUTOHINT"},
+                        {kwCharRange, "CHAR_RANGE"}, {kwCharHeight, "CHAR_HEIGHT"}, {kwCharWidth, "CHAR_WIDTH"},
+                        {kwVariantBold, "VARIANT_BOLD"}, {kwVariantItalic, "VARIANT_ITALIC"}});
+    loader.SetKeywordTable(table);
+    const char* token = loader.ReadToken();
+    if (token == nullptr)
+        return false;
+    std::string name = token;
+    FontSettings settings;
+    bool haveFile = false;
+    for (;;) {
+        int keyword = loader.ReadKeyword();
+        switch (keyword) {
+        case kwEndFont: {
+            if (!haveFile || (settings.height == 0 && settings.width == 0))
+                return false;
+            int index = AddFont(name.c_str(), settings.file.c_str(), false);
+            SetUpFont(index, settings);
+            return true;
+        }
+        case kwFile:
+            token = loader.ReadToken();
+            if (token == nullptr)
+                return false;
+            settings.file = token;
+            haveFile = true;
+            break;
+        case kwKerning:
+            settings.kerning = true;
+            break;
+        case kwAntialiasing:
+            settings.antialiasing = true;
+            break;
+        case kwNoAutohint:
+            settings.noAutohint = true;
+            break;
+        case kwCharRange: {
+            int first = loader.ReadInt();
+            int last = loader.ReadInt();
+            settings.ranges.emplace_back(first, last);
+            break;
+        }
+        case kwCharHeight:
+            settings.height = loader.ReadInt();
+            break;
+        case kwCharWidth:
+            settings.width = loader.ReadInt();
+            break;
+        case kwVariantBold:
+        case kwVariantItalic: {
+            int variant = keyword == kwVariantBold ? 0 : 1;
+            token = loader.ReadToken();
+            if (token == nullptr)
+                return false;
+            settings.variants[variant] = token;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
 }
 
 void FontManager::SetUpFont(int index, const FontSettings& settings)
@@ -54,10 +226,10 @@ void FontManager::SetUpFont(int index, const FontSettings& settings)
     for (int v = 0; v < 2; ++v)
         if (!settings.variants[v].empty())
             font->SetVariantName(v, settings.variants[v].c_str());
-    int reserve = 0;
+    int64_t reserve = 0;
     for (const auto& range : settings.ranges)
-        reserve += range.second > range.first ? range.second - range.first : 0;
-    font->ReserveGlyphs(reserve);
+        reserve += range.second > range.first ? int64_t(range.second) - range.first : 0;
+    font->ReserveGlyphs(static_cast<int>(std::min<int64_t>(reserve, Font::MAP_SIZE)));
     if (!build)
         return;
     for (const auto& range : settings.ranges)
@@ -208,16 +380,16 @@ int FontManager::MeasureTextRange(int font, const char16_t* text, int from, int 
     return f != nullptr ? f->MeasureTextRange(text, from, to) : 0;
 }
 
-unsigned FontManager::GetPositionBuffer(int font) const
+int FontManager::GetPositionBuffer(int font) const
 {
     Font* f = GetFont(font);
-    return f != nullptr ? f->GetPositionBuffer() : 0;
+    return f != nullptr ? f->GetPositionBuffer() : -1;
 }
 
-unsigned FontManager::GetTexCoordBuffer(int font) const
+int FontManager::GetTexCoordBuffer(int font) const
 {
     Font* f = GetFont(font);
-    return f != nullptr ? f->GetTexCoordBuffer() : 0;
+    return f != nullptr ? f->GetTexCoordBuffer() : -1;
 }
 
 const std::vector<float>* FontManager::GetPositions(int font) const

@@ -3,6 +3,7 @@
 #include "libvorrel/render/Font.h"
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 // default font. Fonts are rasterised when they are added (FontManager::Init reads the font table)
 // and live until the manager is destroyed, which must happen on the GL context they were built on.
 // Queries with an index outside the table answer 0 (or nothing). The text printer owns the manager.
+class Loader;
+
 class FontManager
 {
 public:
@@ -34,6 +37,18 @@ public:
     ~FontManager();
     FontManager(const FontManager&) = delete;
     FontManager& operator=(const FontManager&) = delete;
+
+    // Starts FreeType, builds the default font (index 0), reads the kerning list and then the font
+    // table; the table's result. A second call reads nothing and answers true. A failure of
+    // FreeType or of the default font is reported.
+    bool Init(const char* fontTableFile);
+    // A new entry with the font opened on the file (through the global file system): its index;
+    // when the font cannot be opened -1 with failIsError, else 0 (the default font).
+    int AddFont(const char* name, const char* fileName, bool failIsError);
+    // Reads FONT blocks and adds their fonts; false at the first fault (the fonts added stay).
+    bool LoadFontTableFile(const char* fileName);
+    bool IsInitialised() const { return m_initialised; }
+    const std::vector<uint16_t>& GetKerningList() const { return m_kerningPairs; }
 
     // Adds a font on the caller's bytes under a name: the new index, or 0 (the default font) when
     // the bytes are no usable face.
@@ -66,8 +81,8 @@ public:
     int DrawText8(int font, const char* text) const;
     int DrawTextW(int font, const char16_t* text) const;
     int MeasureTextRange(int font, const char16_t* text, int from, int to) const;
-    unsigned GetPositionBuffer(int font) const;
-    unsigned GetTexCoordBuffer(int font) const;
+    int GetPositionBuffer(int font) const;   // vertex array memory ids, -1 for none
+    int GetTexCoordBuffer(int font) const;
     const std::vector<float>* GetPositions(int font) const;
     const std::vector<float>* GetTexCoords(int font) const;
 
@@ -81,6 +96,9 @@ private:
     };
 
     bool StartLibrary();
+    int AddEntry(const char* name, const char* fileName, std::unique_ptr<Font> font);
+    void ReadKerningList();
+    bool ReadFontBlock(Loader& loader);
 
     FT_LibraryRec_* m_library = nullptr;
     bool m_initialised = false;

@@ -1,10 +1,9 @@
 #include "libvorrel/render/TextPrinter.h"
 
 #include "libvorrel/render/FontManager.h"
+#include "libvorrel/render/VertexArrayManager.h"
 
-#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +11,11 @@
 TextPrinter::TextPrinter() : m_fontManager(std::make_unique<FontManager>()) {}
 
 TextPrinter::~TextPrinter() = default;
+
+bool TextPrinter::Init()
+{
+    return m_fontManager->Init(FONT_TABLE_FILE);
+}
 
 int TextPrinter::GetLineHeight(int font) const
 {
@@ -110,7 +114,9 @@ bool TextPrinter::BeginDrawing(int font, float x, float y, float z, float r, flo
                                SavedState& saved) const
 {
     Font* f = m_fontManager->GetFont(font);
-    if (f == nullptr || f->GetTexture() == 0)
+    VertexArrayManager* arrays = f != nullptr ? f->GetVertexArrays() : nullptr;
+    if (f == nullptr || f->GetTexture() == 0 || arrays == nullptr || f->GetPositionBuffer() < 0
+        || f->GetTexCoordBuffer() < 0)
         return false;
     saved.texture2D = glIsEnabled(GL_TEXTURE_2D);
     saved.alphaTest = glIsEnabled(GL_ALPHA_TEST);
@@ -134,18 +140,16 @@ bool TextPrinter::BeginDrawing(int font, float x, float y, float z, float r, flo
     glPushMatrix();
     glTranslatef(x, y + float(f->GetAscender()), z);
 
-    glBindBuffer(GL_ARRAY_BUFFER, f->GetTexCoordBuffer());
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, f->GetPositionBuffer());
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, nullptr);
+    arrays->BindVertexBuffer(f->GetTexCoordBuffer());
+    arrays->SetArrayPointer(GL_TEXTURE_COORD_ARRAY, 2, GL_FLOAT, 0, f->GetTexCoordBuffer(), 0, 0);
+    arrays->BindVertexBuffer(f->GetPositionBuffer());
+    arrays->SetArrayPointer(GL_VERTEX_ARRAY, 2, GL_FLOAT, 0, f->GetPositionBuffer(), 0, 0);
     return true;
 }
 
-void TextPrinter::EndDrawing(const SavedState& saved) const
+void TextPrinter::EndDrawing(int font, const SavedState& saved) const
 {
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    m_fontManager->GetFont(font)->GetVertexArrays()->DisableArray(GL_TEXTURE_COORD_ARRAY, 0);
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     if (!saved.blend)
@@ -165,7 +169,7 @@ void TextPrinter::DrawText8(int font, float x, float y, float z, float r, float 
     if (text == nullptr || !BeginDrawing(font, x, y, z, r, g, b, a, saved))
         return;
     m_fontManager->DrawText8(font, text);
-    EndDrawing(saved);
+    EndDrawing(font, saved);
 }
 
 void TextPrinter::DrawTextWidened(int font, float x, float y, float z, float r, float g, float b, float a,
@@ -199,7 +203,7 @@ void TextPrinter::DrawTextW(int font, float x, float y, float z, float r, float 
     if (text == nullptr || !BeginDrawing(font, x, y, z, r, g, b, a, saved))
         return;
     m_fontManager->DrawTextW(font, text);
-    EndDrawing(saved);
+    EndDrawing(font, saved);
 }
 
 void TextPrinter::DrawTextMultiline(int font, float x, float y, float z, float r, float g, float b, float a,

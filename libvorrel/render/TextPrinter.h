@@ -21,6 +21,8 @@ public:
     TextPrinter(const TextPrinter&) = delete;
     TextPrinter& operator=(const TextPrinter&) = delete;
 
+    // Reads the font table (and builds the default font) once; the table's result.
+    bool Init();
     FontManager& GetFontManager() { return *m_fontManager; }
 
     int GetLineHeight(int font) const;
@@ -59,7 +61,7 @@ private:
         bool blend;
     };
     bool BeginDrawing(int font, float x, float y, float z, float r, float g, float b, float a, SavedState& saved) const;
-    void EndDrawing(const SavedState& saved) const;
+    void EndDrawing(int font, const SavedState& saved) const;
     static std::u16string Widen(const char* text);
 
     std::unique_ptr<FontManager> m_fontManager;

@@ -1,17 +1,22 @@
 #pragma once
 
-// A hidden SDL window with a compatibility GL context and a framebuffer object of a given size,
+// A hidden SDL window with a compatibility GL context, its vertex array manager (made current) and a
+// framebuffer object of a given size,
 // set up as the game sets up its 2D screen: y grows downwards from the top-left corner. Test-only:
 // the game's own windows come from the platform layer.
 
-#include <SDL.h>
-
-#define GL_GLEXT_PROTOTYPES
+#define GL_GLEXT_PROTOTYPES   // before the first GL header: the framebuffer calls are linked directly
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "libvorrel/render/RenderGL.h"
+#include "libvorrel/render/VertexArrayManager.h"
+
+#include <SDL.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 class TextGLContext
@@ -21,6 +26,11 @@ public:
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);   // scripts/test picks x11 under Xvfb
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return;
+        // One more reference to the GL driver for the process, so that destroying the window does
+        // not unload it: its own allocations would then have no library left to name them.
+        static const bool driverLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+        if (!driverLoaded)
             return;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
@@ -38,6 +48,10 @@ public:
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             return;
+        LoadRenderGL([](const char* name) { return SDL_GL_GetProcAddress(name); });
+        m_arrays = std::make_unique<VertexArrayManager>();
+        m_arrays->SetModeFromExtensionString(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), false);
+        VertexArrayManager::SetCurrent(m_arrays.get());
         glViewport(0, 0, width, height);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -49,6 +63,7 @@ public:
 
     ~TextGLContext()
     {
+        m_arrays.reset();   // its buffers go while the context is current
         if (m_context != nullptr) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glDeleteRenderbuffers(1, &m_colour);
@@ -57,8 +72,7 @@ public:
         }
         if (m_window != nullptr)
             SDL_DestroyWindow(m_window);
-        // SDL's video stays initialised for the process: unloading the GL driver would leave its
-        // own allocations without a library to name them, and reloading it costs every test.
+        // SDL's video stays initialised for the process (see the constructor).
     }
 
     bool IsReady() const { return m_ready; }
@@ -93,4 +107,5 @@ private:
     GLuint m_framebuffer = 0;
     GLuint m_colour = 0;
     bool m_ready = false;
+    std::unique_ptr<VertexArrayManager> m_arrays;   // the fonts' quad buffers
 };

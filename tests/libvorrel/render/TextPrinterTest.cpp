@@ -11,26 +11,44 @@
 
 namespace {
 
-// A 256 x 64 frame and a printer with one 12-pixel font of the printable ASCII characters.
+// One 12-pixel font of the printable ASCII characters at index 1 (index 0 stands for the default
+// font, which a table font never rebuilds); false when it cannot be made.
+bool AddTestFont(TextPrinter& printer, int& font, int& lineHeight)
+{
+    FontManager& fonts = printer.GetFontManager();
+    if (fonts.AddFontSource("default", "test.ttf", TestFontSource()) != 0)
+        return false;
+    font = fonts.AddFontSource("text", "test.ttf", TestFontSource());
+    FontManager::FontSettings settings;
+    settings.height = 12;
+    settings.antialiasing = true;
+    settings.ranges = {{32, 126}};
+    fonts.SetUpFont(font, settings);
+    lineHeight = printer.GetLineHeight(font);
+    return font == 1 && lineHeight > 10;
+}
+
+// A printer with one 12-pixel font of the printable ASCII characters, without a GL context: the
+// measuring questions need the glyphs only.
+class TextPrinterMeasureTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(AddTestFont(*m_printer, m_font, m_lineHeight)); }
+
+    std::unique_ptr<TextPrinter> m_printer = std::make_unique<TextPrinter>();
+    int m_font = -1;
+    int m_lineHeight = 0;
+};
+
+// The same on a 256 x 64 frame of a GL context.
 class TextPrinterTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_gl.IsReady());
-        FontManager& fonts = m_printer->GetFontManager();
-        // Index 0 stands for the default font, which a table font never rebuilds.
-        ASSERT_EQ(fonts.AddFontSource("default", "test.ttf", TestFontSource()), 0);
-        m_font = fonts.AddFontSource("text", "test.ttf", TestFontSource());
-        ASSERT_EQ(m_font, 1);
-        FontManager::FontSettings settings;
-        settings.height = 12;
-        settings.antialiasing = true;
-        settings.ranges = {{32, 126}};
-        fonts.SetUpFont(m_font, settings);
-        ASSERT_NE(fonts.GetFont(m_font)->GetTexture(), 0u);
-        m_lineHeight = m_printer->GetLineHeight(m_font);
-        ASSERT_GT(m_lineHeight, 10);
+        ASSERT_TRUE(AddTestFont(*m_printer, m_font, m_lineHeight));
+        ASSERT_NE(m_printer->GetFontManager().GetFont(m_font)->GetTexture(), 0u);
     }
     void TearDown() override { m_printer.reset(); }   // on the context, before it goes
 
@@ -85,18 +103,16 @@ TEST_F(TextPrinterTest, HelloStaysInsideItsMeasuredBox)
     m_gl.Clear();
     m_printer->Printf(m_font, 10, 20, 0, 1, 1, 1, 1, "%s%c%c%s", "He", 'l', 'l', "o");
     EXPECT_EQ(m_gl.ReadRed(), red);
-}
 
-TEST_F(TextPrinterTest, ColourAndPositionAreTheCallers)
-{
+    // Colour and position are the caller's.
     m_gl.Clear();
     m_printer->DrawTextW(m_font, 100, 30, 0, 0, 1, 0, 1, u"Hello");   // green: no red at all
     EXPECT_EQ(LitBox(m_gl.ReadRed()).lit, 0);
     m_gl.Clear();
     m_printer->DrawTextW(m_font, 100, 30, 0, 1, 1, 1, 1, u"Hello");
-    Box box = LitBox(m_gl.ReadRed());
-    EXPECT_GE(box.x0, 100);
-    EXPECT_GE(box.y0, 30);
+    Box moved = LitBox(m_gl.ReadRed());
+    EXPECT_EQ(moved.x0 - box.x0, 90);
+    EXPECT_EQ(moved.y0 - box.y0, 10);
 }
 
 TEST_F(TextPrinterTest, LeavesTheGLStateAsFound)
@@ -167,7 +183,7 @@ TEST_F(TextPrinterTest, MultilineDrawsOneLinePerLineFeed)
     EXPECT_EQ(LitBox(m_gl.ReadRed()).lit, 0);
 }
 
-TEST_F(TextPrinterTest, TextHeightCountsLines)
+TEST_F(TextPrinterMeasureTest, TextHeightCountsLines)
 {
     struct Case { const char* text; int lines; };
     const Case cases[] = {{"", 0}, {"one", 1}, {"one\n", 1}, {"one\ntwo", 2}, {"\n\n", 2}, {"a\n\nb", 3}};
@@ -178,7 +194,7 @@ TEST_F(TextPrinterTest, TextHeightCountsLines)
     EXPECT_EQ(m_printer->GetTextHeight(m_font, nullptr), 0);
 }
 
-TEST_F(TextPrinterTest, HitTestFindsTheNearestBoundary)
+TEST_F(TextPrinterMeasureTest, HitTestFindsTheNearestBoundary)
 {
     const char16_t* text = u"Hello";
     int w1 = m_printer->MeasureRange(m_font, text, 0, 1);
@@ -199,7 +215,7 @@ TEST_F(TextPrinterTest, HitTestFindsTheNearestBoundary)
     EXPECT_EQ(m_printer->HitTest(m_font, u"", x), 0);
 }
 
-TEST_F(TextPrinterTest, MeasuresAndNamesFonts)
+TEST_F(TextPrinterMeasureTest, MeasuresAndNamesFonts)
 {
     EXPECT_EQ(m_printer->MeasureText8(m_font, "Hello"), m_printer->MeasureText(m_font, u"Hello"));
     // Bytes of 128 and above widen to codes without glyphs: the missing-character glyph.
