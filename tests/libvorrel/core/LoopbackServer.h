@@ -5,6 +5,7 @@
 
 #include "libvorrel/core/NetSocket.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -37,8 +38,7 @@ public:
 
     ~LoopbackServer()
     {
-        if (m_thread.joinable())
-            m_thread.join();
+        Join();
         netsock::Close(m_listener);
     }
 
@@ -51,8 +51,17 @@ public:
         std::lock_guard<std::mutex> hold(m_lock);
         return m_received;
     }
+    // Waits for the server's end; a client that never came is not waited for.
     void Join()
     {
+        if (!m_accepted) {
+            // A connection of our own ends the wait for one.
+            int knock = netsock::CreateStream();
+            uint32_t loopback = 0;
+            if (netsock::ResolveIPv4("127.0.0.1", loopback))
+                netsock::Connect(knock, loopback, m_port, 2000);
+            netsock::Close(knock);
+        }
         if (m_thread.joinable())
             m_thread.join();
     }
@@ -75,6 +84,7 @@ private:
     void Run()
     {
         int sock = netsock::Accept(m_listener, WAIT_MS);
+        m_accepted = true;
         if (sock == netsock::INVALID_SOCKET)
             return;
         std::string pending;
@@ -139,6 +149,7 @@ private:
     std::vector<Step> m_steps;
     int m_listener = netsock::INVALID_SOCKET;
     uint16_t m_port = 0;
+    std::atomic<bool> m_accepted{false};
     std::thread m_thread;
     std::mutex m_lock;
     std::string m_received;
