@@ -1,6 +1,8 @@
 #include "libvorrel/render/ImageFile.h"
 
-#include <cstdio>
+#include "olk/CFatVirtualFileSystem.h"
+
+#include <algorithm>
 
 ImageFile::~ImageFile()
 {
@@ -10,47 +12,56 @@ ImageFile::~ImageFile()
 bool ImageFile::Open(const char* name)
 {
     Close();
-    if (!name || !*name)
+    olk::CVirtualFileSystem* fs = olk::g_vfs;
+    if (!fs || !name || !*name)
         return false;
-    std::FILE* file = std::fopen(name, "rb");
-    if (!file)
+    const int handle = fs->Open(name, 1, true);
+    if (handle < 0)
         return false;
-    if (std::fseek(file, 0, SEEK_END) != 0) {
-        std::fclose(file);
-        return false;
-    }
-    const long size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
+    const int length = fs->Length(handle);
+    if (length < 0) {
+        fs->Close(handle);
         return false;
     }
-    m_file = file;
-    m_size = size;
+    m_fs = fs;
+    m_handle = handle;
+    m_size = length;
     m_position = 0;
     return true;
 }
 
 void ImageFile::Close()
 {
-    if (m_file)
-        std::fclose(static_cast<std::FILE*>(m_file));
-    m_file = nullptr;
+    if (m_fs && m_handle >= 0)
+        m_fs->Close(m_handle);
+    m_fs = nullptr;
+    m_handle = -1;
     m_size = 0;
     m_position = 0;
 }
 
 bool ImageFile::IsOpen() const
 {
-    return m_file != nullptr;
+    return m_fs != nullptr;
 }
 
 int64_t ImageFile::Read(void* buffer, int64_t count)
 {
-    if (!m_file || count <= 0)
+    if (!m_fs || count <= 0)
         return 0;
-    const size_t got = std::fread(buffer, 1, static_cast<size_t>(count), static_cast<std::FILE*>(m_file));
-    m_position += static_cast<int64_t>(got);
-    return static_cast<int64_t>(got);
+    int64_t total = 0;
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (total < count) {
+        const int piece = static_cast<int>(std::min<int64_t>(count - total, 1 << 30));
+        const int got = m_fs->Read(m_handle, out + total, piece);
+        if (got <= 0)
+            break;
+        total += got;
+        if (got < piece)
+            break;
+    }
+    m_position += total;
+    return total;
 }
 
 bool ImageFile::ReadExact(void* buffer, int64_t count)
@@ -62,9 +73,11 @@ bool ImageFile::ReadExact(void* buffer, int64_t count)
 
 bool ImageFile::Skip(int64_t count)
 {
-    if (!m_file || count < 0 || count > Remaining())
+    if (!m_fs || count < 0 || count > Remaining())
         return false;
-    if (std::fseek(static_cast<std::FILE*>(m_file), static_cast<long>(m_position + count), SEEK_SET) != 0)
+    if (count == 0)
+        return true;
+    if (m_fs->Seek(m_handle, static_cast<int>(m_position + count), 0) < 0)
         return false;
     m_position += count;
     return true;
@@ -95,5 +108,5 @@ bool ImageFile::ReadU32(uint32_t& value)
 
 int64_t ImageFile::Remaining() const
 {
-    return m_file ? m_size - m_position : 0;
+    return m_fs ? m_size - m_position : 0;
 }

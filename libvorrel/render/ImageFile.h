@@ -2,8 +2,13 @@
 
 #include <cstdint>
 
-// A data file opened for reading by the image loaders, closed when the object goes. Every read says
-// how many bytes it got, and the bytes left are known before anything is allocated for them.
+// A data file of the global archive opened for reading by the image loaders, closed when the object
+// goes. Every read says how many bytes it got, and the bytes left are known before anything is
+// allocated for them.
+namespace olk {
+class CVirtualFileSystem;
+}
+
 class ImageFile
 {
 public:
@@ -25,7 +30,8 @@ public:
     int64_t Remaining() const;
 
 private:
-    void* m_file = nullptr;
+    olk::CVirtualFileSystem* m_fs = nullptr;
+    int m_handle = -1;
     int64_t m_size = 0;
     int64_t m_position = 0;
 };

@@ -36,6 +36,7 @@ std::string MakeWithConvert(const std::string& dir, const std::string& name, int
 TEST(DDSImage, ReadsBlockChainsFromConvert)
 {
     const std::string dir = TempDir();
+    TestArchive archive(dir);
     struct Case { const char* compression; int internalFormat, format, components, blockBytes; };
     const Case cases[] = {
         {"dxt1", GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, GL_RGB, 3, 8},
@@ -49,7 +50,7 @@ TEST(DDSImage, ReadsBlockChainsFromConvert)
         const std::vector<int64_t> sizes = BlockLevelSizes(16, 8, 5, c.blockBytes);
 
         DDSImage image;
-        ASSERT_EQ(image.Load(file.c_str(), true, 0, false), 0);
+        ASSERT_EQ(image.Load(archive.PutHostFile(file).c_str(), true, 0, false), 0);
         EXPECT_TRUE(image.IsCompressed());
         EXPECT_TRUE(image.IsMipmapped());
         EXPECT_EQ(image.GetInternalFormat(), c.internalFormat);
@@ -72,7 +73,7 @@ TEST(DDSImage, ReadsBlockChainsFromConvert)
         EXPECT_EQ(128 + offset, static_cast<int64_t>(bytes.size()));
 
         DDSImage levelZero;
-        ASSERT_EQ(levelZero.Load(file.c_str(), false, 0, false), 0);
+        ASSERT_EQ(levelZero.Load(archive.PutHostFile(file).c_str(), false, 0, false), 0);
         EXPECT_EQ(levelZero.GetDataSize(), sizes[0]);
         EXPECT_EQ(0, std::memcmp(levelZero.GetPixels(), bytes.data() + 128, sizes[0]));
     }
@@ -81,9 +82,10 @@ TEST(DDSImage, ReadsBlockChainsFromConvert)
 TEST(DDSImage, ChainSizeOfA256By128Dxt5)
 {
     const std::string dir = TempDir();
+    TestArchive archive(dir);
     const std::string file = MakeWithConvert(dir, "big", 256, 128, "-define dds:compression=dxt5 -define dds:mipmaps=8");
     DDSImage image;
-    ASSERT_EQ(image.Load(file.c_str(), true, 0, false), 0);
+    ASSERT_EQ(image.Load(archive.PutHostFile(file).c_str(), true, 0, false), 0);
     EXPECT_EQ(image.GetMaxLevel(), 8);
     EXPECT_EQ(image.GetDataSize(), 43728);
 }
@@ -91,6 +93,7 @@ TEST(DDSImage, ChainSizeOfA256By128Dxt5)
 TEST(DDSImage, ReadsUncompressedColourFromConvert)
 {
     const std::string dir = TempDir();
+    TestArchive archive(dir);
     struct Case { const char* options; int bits, internalFormat, format, components; };
     const Case cases[] = {
         {"-define dds:compression=none", 32, GL_RGBA8, GL_BGRA, 4},
@@ -104,7 +107,7 @@ TEST(DDSImage, ReadsUncompressedColourFromConvert)
         const std::vector<uint8_t> decoded = DecodeRgba(file);
         ASSERT_EQ(decoded.size(), 6u * 4u * 4u);
         DDSImage image;
-        ASSERT_EQ(image.Load(file.c_str(), false, 0, false), 0);
+        ASSERT_EQ(image.Load(archive.PutHostFile(file).c_str(), false, 0, false), 0);
         EXPECT_FALSE(image.IsCompressed());
         EXPECT_EQ(image.GetBitsPerPixel(), c.bits);
         EXPECT_EQ(image.GetInternalFormat(), c.internalFormat);
@@ -136,9 +139,10 @@ TEST(DDSImage, UncompressedChainIsPaddedPerLevel)
     h.bits = 24;
     std::vector<uint8_t> payload = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     const std::string dir = TempDir();
-    WriteFile(dir + "/chain.dds", MakeDDS(h, payload));
+    TestArchive archive(dir);
+    archive.Put("chain.dds", MakeDDS(h, payload));
     DDSImage image;
-    ASSERT_EQ(image.Load((dir + "/chain.dds").c_str(), true, 0, false), 0);
+    ASSERT_EQ(image.Load("chain.dds", true, 0, false), 0);
     ASSERT_EQ(image.GetDataSize(), 8 * 2 + 4);
     const std::vector<uint8_t> expected = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0, 13, 14, 15, 0};
     EXPECT_EQ(std::vector<uint8_t>(image.GetPixels(), image.GetPixels() + 20), expected);
@@ -148,6 +152,7 @@ TEST(DDSImage, UncompressedChainIsPaddedPerLevel)
 TEST(DDSImage, EightBitFormatsFollowTheMasks)
 {
     const std::string dir = TempDir();
+    TestArchive archive(dir);
     struct Case { uint32_t pfFlags; uint32_t red, alpha; int internalFormat; };
     const Case cases[] = {
         {0x20000, 0xFF, 0, GL_LUMINANCE8},
@@ -160,9 +165,9 @@ TEST(DDSImage, EightBitFormatsFollowTheMasks)
         h.bits = 8;
         h.masks[0] = c.red;
         h.masks[3] = c.alpha;
-        WriteFile(dir + "/l.dds", MakeDDS(h, std::vector<uint8_t>(16, 7)));
+        archive.Put("l.dds", MakeDDS(h, std::vector<uint8_t>(16, 7)));
         DDSImage image;
-        ASSERT_EQ(image.Load((dir + "/l.dds").c_str(), false, 0, false), 0);
+        ASSERT_EQ(image.Load("l.dds", false, 0, false), 0);
         EXPECT_EQ(image.GetInternalFormat(), c.internalFormat);
         EXPECT_EQ(image.GetComponents(), 1);
         EXPECT_EQ(image.GetRowSize(), 4);
@@ -172,6 +177,7 @@ TEST(DDSImage, EightBitFormatsFollowTheMasks)
 TEST(DDSImage, PackedSixteenBitFormats)
 {
     const std::string dir = TempDir();
+    TestArchive archive(dir);
     struct Case { uint32_t masks[4]; int internalFormat, type; };
     const Case cases[] = {
         {{0x7C00, 0x03E0, 0x001F, 0x8000}, GL_RGB5_A1, GL_UNSIGNED_SHORT_1_5_5_5_REV},
@@ -182,9 +188,9 @@ TEST(DDSImage, PackedSixteenBitFormats)
         h.pfFlags = 0x41;
         h.bits = 16;
         std::copy(c.masks, c.masks + 4, h.masks);
-        WriteFile(dir + "/p.dds", MakeDDS(h, std::vector<uint8_t>(32, 1)));
+        archive.Put("p.dds", MakeDDS(h, std::vector<uint8_t>(32, 1)));
         DDSImage image;
-        ASSERT_EQ(image.Load((dir + "/p.dds").c_str(), false, 0, false), 0);
+        ASSERT_EQ(image.Load("p.dds", false, 0, false), 0);
         EXPECT_EQ(image.GetInternalFormat(), c.internalFormat);
         EXPECT_EQ(image.GetType(), c.type);
         EXPECT_EQ(image.GetFormat(), GL_BGRA);
@@ -206,10 +212,11 @@ TEST(DDSImage, CubeMapsReadSixFaces)
         for (int level = 0; level < 3; ++level)
             payload.insert(payload.end(), 8, static_cast<uint8_t>(face * 16 + level));
     const std::string dir = TempDir();
-    WriteFile(dir + "/cube.dds", MakeDDS(h, payload));
+    TestArchive archive(dir);
+    archive.Put("cube.dds", MakeDDS(h, payload));
 
     DDSImage chain;
-    ASSERT_EQ(chain.Load((dir + "/cube.dds").c_str(), true, 0, false), 0);
+    ASSERT_EQ(chain.Load("cube.dds", true, 0, false), 0);
     EXPECT_TRUE(chain.IsCubeMap());
     EXPECT_EQ(chain.GetDataSize(), 6 * 3 * 8);
     for (int face = 0; face < 6; ++face)
@@ -219,16 +226,16 @@ TEST(DDSImage, CubeMapsReadSixFaces)
 
     // Without the chain each face still starts at its own data.
     DDSImage faces;
-    ASSERT_EQ(faces.Load((dir + "/cube.dds").c_str(), false, 0, false), 0);
+    ASSERT_EQ(faces.Load("cube.dds", false, 0, false), 0);
     EXPECT_EQ(faces.GetDataSize(), 6 * 8);
     for (int face = 0; face < 6; ++face)
         EXPECT_EQ(faces.GetFaceLevelData(face, 0)[0], face * 16);
 
     // Five faces are read as a plain image.
     h.caps2 = 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000;
-    WriteFile(dir + "/five.dds", MakeDDS(h, payload));
+    archive.Put("five.dds", MakeDDS(h, payload));
     DDSImage five;
-    ASSERT_EQ(five.Load((dir + "/five.dds").c_str(), false, 0, false), 0);
+    ASSERT_EQ(five.Load("five.dds", false, 0, false), 0);
     EXPECT_FALSE(five.IsCubeMap());
     EXPECT_EQ(five.GetDataSize(), 8);
 }
@@ -247,9 +254,10 @@ TEST(DDSImage, VolumesKeepEachLevelsSlicesTogether)
     for (int slice = 0; slice < 3; ++slice)
         payload.insert(payload.end(), 8, static_cast<uint8_t>(slice + 1));
     const std::string dir = TempDir();
-    WriteFile(dir + "/vol.dds", MakeDDS(h, payload));
+    TestArchive archive(dir);
+    archive.Put("vol.dds", MakeDDS(h, payload));
     DDSImage image;
-    ASSERT_EQ(image.Load((dir + "/vol.dds").c_str(), false, 0, false), 0);
+    ASSERT_EQ(image.Load("vol.dds", false, 0, false), 0);
     EXPECT_TRUE(image.IsVolume());
     EXPECT_EQ(image.GetDepth(), 3);
     EXPECT_EQ(image.GetDataSize(), 24);
@@ -261,6 +269,7 @@ TEST(DDSImage, VolumesKeepEachLevelsSlicesTogether)
 TEST(DDSImage, CraftedFilesFail)
 {
     const std::string dir = TempDir();
+    TestArchive archive(dir);
     struct Case { const char* name; std::vector<uint8_t> bytes; bool mipmapped; };
     std::vector<Case> cases;
     auto add = [&](const char* name, DDSHeader h, std::vector<uint8_t> payload, bool mipmapped = false) {
@@ -329,13 +338,13 @@ TEST(DDSImage, CraftedFilesFail)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(dir + "/crafted.dds", c.bytes);
+        archive.Put("crafted.dds", c.bytes);
         DDSImage image;
-        EXPECT_EQ(image.Load((dir + "/crafted.dds").c_str(), c.mipmapped, 0, false), -1);
+        EXPECT_EQ(image.Load("crafted.dds", c.mipmapped, 0, false), -1);
         EXPECT_EQ(image.GetPixels(), nullptr);
         EXPECT_EQ(image.GetWidth(), 0);
     }
     DDSImage missing;
-    EXPECT_EQ(missing.Load((dir + "/nothing_here.dds").c_str(), false, 0, false), -1);
+    EXPECT_EQ(missing.Load("nothing_here.dds", false, 0, false), -1);
     EXPECT_EQ(missing.Save(nullptr), -1);
 }

@@ -1,5 +1,7 @@
 #include "ImageFixtures.h"
 
+#include "olk/CFatVirtualFileSystem.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -106,6 +108,57 @@ std::vector<uint8_t> MakeDDS(const DDSHeader& h, const std::vector<uint8_t>& pay
     PutU32(bytes, 108, h.caps);
     PutU32(bytes, 112, h.caps2);
     bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+TestArchive::TestArchive(const std::string& dir)
+    : m_previous(olk::g_vfs)
+{
+    auto* archive = new olk::CFatVirtualFileSystem((dir + "/data.vfs").c_str(), 7, 8192, 1024, 128);
+    m_archive = archive;
+    olk::g_vfs = archive;
+}
+
+TestArchive::~TestArchive()
+{
+    olk::g_vfs = static_cast<olk::CFatVirtualFileSystem*>(m_previous);
+    delete static_cast<olk::CFatVirtualFileSystem*>(m_archive);
+}
+
+bool TestArchive::IsValid() const
+{
+    return static_cast<olk::CFatVirtualFileSystem*>(m_archive)->IsValid();
+}
+
+std::string TestArchive::Put(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    auto* archive = static_cast<olk::CFatVirtualFileSystem*>(m_archive);
+    const int handle = archive->Open(name.c_str(), 23, true);
+    EXPECT_GE(handle, 0) << name;
+    if (handle < 0)
+        return name;
+    if (!bytes.empty()) {
+        EXPECT_EQ(archive->Write(handle, bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
+    }
+    archive->Close(handle);
+    return name;
+}
+
+std::string TestArchive::PutHostFile(const std::string& hostPath)
+{
+    return Put(std::filesystem::path(hostPath).filename().string(), ReadFile(hostPath));
+}
+
+std::vector<uint8_t> TestArchive::Get(const std::string& name)
+{
+    auto* archive = static_cast<olk::CFatVirtualFileSystem*>(m_archive);
+    const int handle = archive->Open(name.c_str(), 1, true);
+    if (handle < 0)
+        return {};
+    std::vector<uint8_t> bytes(std::max(0, archive->Length(handle)));
+    if (!bytes.empty())
+        bytes.resize(std::max(0, archive->Read(handle, bytes.data(), static_cast<int>(bytes.size()))));
+    archive->Close(handle);
     return bytes;
 }
 

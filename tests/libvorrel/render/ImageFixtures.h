@@ -42,4 +42,26 @@ struct DDSHeader
 // "DDS ", the 124-byte header, then the payload.
 std::vector<uint8_t> MakeDDS(const DDSHeader& header, const std::vector<uint8_t>& payload);
 
+// The global archive for one test: a fresh ".vfs" in a folder, installed as olk::g_vfs while the
+// object lives (the one before comes back afterwards). Names inside are lower-cased by the archive.
+class TestArchive
+{
+public:
+    explicit TestArchive(const std::string& dir);
+    ~TestArchive();
+    TestArchive(const TestArchive&) = delete;
+    TestArchive& operator=(const TestArchive&) = delete;
+
+    bool IsValid() const;
+    // Writes the bytes as the archive file name (replacing it); returns the name.
+    std::string Put(const std::string& name, const std::vector<uint8_t>& bytes);
+    // Copies a file of the host into the archive under its base name; returns that name.
+    std::string PutHostFile(const std::string& hostPath);
+    std::vector<uint8_t> Get(const std::string& name);
+
+private:
+    void* m_previous;
+    void* m_archive;
+};
+
 } // namespace fixtures

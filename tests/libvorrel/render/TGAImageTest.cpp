@@ -62,6 +62,7 @@ TEST_P(TGAFromConvert, LoadsWhatConvertReads)
 {
     const TgaCase& c = GetParam();
     const std::string dir = TempDir();
+    TestArchive archive(dir);
     const int width = 8, height = 4;
     const std::string raw = WriteRgba(dir, "in", width, height, Pattern(width, height));
     const std::string file = dir + "/" + c.name + ".tga";
@@ -73,15 +74,16 @@ TEST_P(TGAFromConvert, LoadsWhatConvertReads)
     const std::vector<uint8_t> decoded = DecodeRgba(file);
     ASSERT_EQ(decoded.size(), size_t(width * height * 4));
 
+    const std::string name = archive.PutHostFile(file);
     for (bool topDown : {false, true}) {
         SCOPED_TRACE(topDown ? "top-down asked" : "bottom-up");
         TGAImage image;
-        ASSERT_EQ(image.Load(file.c_str(), false, 4, topDown), 0);
+        ASSERT_EQ(image.Load(name.c_str(), false, 4, topDown), 0);
         EXPECT_EQ(image.GetWidth(), width);
         EXPECT_EQ(image.GetHeight(), height);
         EXPECT_EQ(image.GetBitsPerPixel(), c.bits);
         EXPECT_EQ(image.IsTopDown(), topDown);
-        EXPECT_STREQ(image.GetName(), file.c_str());
+        EXPECT_STREQ(image.GetName(), name.c_str());
         EXPECT_EQ(image.GetRowSize(), RawImageBase::RowBytes(width, c.bits, image.GetComponents(), image.IsPacked()));
         const bool alphaBits = (bytes[17] & 0x0F) != 0;
         // convert keeps the file's row order; the file's first row is the bottom unless bit 5 is set.
@@ -112,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TGAFromConvert, testing::Values(
 TEST(TGAImage, FormatsFollowThePixelDepth)
 {
     const std::string dir = TempDir();
+    TestArchive archive(dir);
     const std::string raw = WriteRgba(dir, "in", 4, 4, Pattern(4, 4));
     struct Case { const char* options; int eightBitMode; int internalFormat, format, type, components; bool packed; };
     const Case cases[] = {
@@ -127,7 +130,7 @@ TEST(TGAImage, FormatsFollowThePixelDepth)
         const std::string file = dir + "/f" + std::to_string(n++) + ".tga";
         ASSERT_TRUE(Convert("-size 4x4 -depth 8 rgba:" + raw + " " + c.options + " " + file));
         TGAImage image;
-        ASSERT_EQ(image.Load(file.c_str(), false, c.eightBitMode, false), 0);
+        ASSERT_EQ(image.Load(archive.PutHostFile(file).c_str(), false, c.eightBitMode, false), 0);
         EXPECT_EQ(image.GetInternalFormat(), c.internalFormat);
         EXPECT_EQ(image.GetFormat(), c.format);
         EXPECT_EQ(image.GetType(), c.type);
@@ -141,12 +144,13 @@ TEST(TGAImage, FormatsFollowThePixelDepth)
 TEST(TGAImage, RowsArePaddedToFourBytes)
 {
     const std::string dir = TempDir();
+    TestArchive archive(dir);
     for (int side : {4, 2}) {
         const std::string raw = WriteRgba(dir, "in" + std::to_string(side), side, side, Pattern(side, side, true));
         const std::string file = dir + "/p" + std::to_string(side) + ".tga";
         ASSERT_TRUE(Convert("-size " + std::to_string(side) + "x" + std::to_string(side) + " -depth 8 rgba:" + raw + " -type TrueColor " + file));
         TGAImage image;
-        ASSERT_EQ(image.Load(file.c_str(), false, 0, false), 0);
+        ASSERT_EQ(image.Load(archive.PutHostFile(file).c_str(), false, 0, false), 0);
         EXPECT_EQ(image.GetRowSize(), side == 4 ? 12 : 8);
         if (side == 2)
             for (int y = 0; y < 2; ++y) {
@@ -159,11 +163,12 @@ TEST(TGAImage, RowsArePaddedToFourBytes)
 TEST(TGAImage, MipmapsAreBuiltOnRequest)
 {
     const std::string dir = TempDir();
+    TestArchive archive(dir);
     const std::string raw = WriteRgba(dir, "in", 8, 4, Pattern(8, 4));
     const std::string file = dir + "/m.tga";
     ASSERT_TRUE(Convert("-size 8x4 -depth 8 rgba:" + raw + " -type TrueColorAlpha " + file));
     TGAImage image;
-    ASSERT_EQ(image.Load(file.c_str(), true, 0, false), 0);
+    ASSERT_EQ(image.Load(archive.PutHostFile(file).c_str(), true, 0, false), 0);
     EXPECT_TRUE(image.IsMipmapped());
     EXPECT_EQ(image.GetMaxLevel(), 3);
     EXPECT_EQ(image.GetDataSize(), 8 * 4 * 4 + 4 * 2 * 4 + 2 * 1 * 4 + 4);
@@ -176,34 +181,37 @@ TEST(TGAImage, MipmapsAreBuiltOnRequest)
 TEST(TGAImage, RejectsWhatItCannotRead)
 {
     const std::string dir = TempDir();
+    TestArchive archive(dir);
     ASSERT_TRUE(Convert("-size 300x256 xc:red -type TrueColor " + dir + "/npot.tga"));
     ASSERT_TRUE(Convert("-size 4x4 xc:red -type Palette " + dir + "/palette.tga"));
     ASSERT_TRUE(Convert("-size 4x4 xc:red -type TrueColor -compress RLE " + dir + "/rle.tga"));
     ASSERT_TRUE(Convert("-size 4x4 xc:red -type TrueColor " + dir + "/good.tga"));
+    for (const char* host : {"npot.tga", "palette.tga", "rle.tga"})
+        archive.PutHostFile(dir + "/" + host);
     const std::vector<uint8_t> good = ReadFile(dir + "/good.tga");
     ASSERT_EQ(good.size(), 18u + 48u);
 
     std::vector<uint8_t> truncated(good.begin(), good.end() - 1);
-    WriteFile(dir + "/truncated.tga", truncated);
-    WriteFile(dir + "/header_only.tga", std::vector<uint8_t>(good.begin(), good.begin() + 10));
+    archive.Put("truncated.tga", truncated);
+    archive.Put("header_only.tga", std::vector<uint8_t>(good.begin(), good.begin() + 10));
     std::vector<uint8_t> huge = good;
     PutU16(huge, 12, 4096);
     PutU16(huge, 14, 4096);
-    WriteFile(dir + "/huge.tga", huge);
+    archive.Put("huge.tga", huge);
     std::vector<uint8_t> depth15 = good;
     depth15[16] = 15;
-    WriteFile(dir + "/depth15.tga", depth15);
+    archive.Put("depth15.tga", depth15);
     std::vector<uint8_t> longId = good;
     longId[0] = 255;   // an image ID longer than the file
-    WriteFile(dir + "/longid.tga", longId);
+    archive.Put("longid.tga", longId);
     std::vector<uint8_t> zero = good;
     PutU16(zero, 12, 0);
-    WriteFile(dir + "/zero.tga", zero);
+    archive.Put("zero.tga", zero);
 
     for (const char* name : {"npot", "palette", "rle", "truncated", "header_only", "huge", "depth15", "longid", "zero", "missing"}) {
         SCOPED_TRACE(name);
         TGAImage image;
-        EXPECT_EQ(image.Load((dir + "/" + name + ".tga").c_str(), true, 0, false), -1);
+        EXPECT_EQ(image.Load((std::string(name) + ".tga").c_str(), true, 0, false), -1);
         EXPECT_EQ(image.GetPixels(), nullptr);
         EXPECT_EQ(image.GetWidth(), 0);
     }
@@ -212,11 +220,12 @@ TEST(TGAImage, RejectsWhatItCannotRead)
 TEST(TGAImage, EncodesWhatItLoads)
 {
     const std::string dir = TempDir();
+    TestArchive archive(dir);
     const std::string raw = WriteRgba(dir, "in", 4, 2, Pattern(4, 2));
     const std::string file = dir + "/e.tga";
     ASSERT_TRUE(Convert("-size 4x2 -depth 8 rgba:" + raw + " -type TrueColorAlpha " + file));
     TGAImage image;
-    ASSERT_EQ(image.Load(file.c_str(), false, 0, false), 0);
+    ASSERT_EQ(image.Load(archive.PutHostFile(file).c_str(), false, 0, false), 0);
     EXPECT_EQ(image.EncodeFile(), ReadFile(file));
 
     // A created 24-bit RGB image goes out with red and blue swapped, rows without padding.

@@ -44,21 +44,27 @@ protected:
         ASSERT_TRUE(m_gl.IsValid()) << "no GL context";
         m_manager.Init(&m_gl.GetExtensions(), 0);
         m_dir = TempDir();
+        m_archive = std::make_unique<TestArchive>(m_dir);
     }
 
-    // A TGA file by convert from the test pattern.
+    void TearDown() override { m_archive.reset(); }
+
+    std::string Host(const std::string& name) const { return m_dir + "/" + name; }
+
+    // A TGA file by convert from the test pattern, put into the archive; its name there.
     std::string MakeTga(const std::string& name, int width, int height, const std::string& options)
     {
         const std::string raw = WriteRgba(m_dir, name, width, height, Pattern(width, height));
         const std::string file = m_dir + "/" + name + ".tga";
         EXPECT_TRUE(Convert("-size " + std::to_string(width) + "x" + std::to_string(height) + " -depth 8 rgba:" + raw +
                             " " + options + " " + file));
-        return file;
+        return m_archive->PutHostFile(file);
     }
 
     TextureGLContext& m_gl = TextureGLContext::Get();
     TextureManager m_manager{false, false, 1};
     std::string m_dir;
+    std::unique_ptr<TestArchive> m_archive;
 };
 
 } // namespace
@@ -83,8 +89,8 @@ TEST_P(TextureUploadFromTga, TexelsMatchTheFile)
 {
     const TgaUploadCase& c = GetParam();
     const std::string file = MakeTga(c.name, 8, 4, std::string(c.options) + (c.topLeft ? " -orient TopLeft" : ""));
-    const std::vector<uint8_t> bytes = ReadFile(file);
-    const std::vector<uint8_t> decoded = DecodeRgba(file);
+    const std::vector<uint8_t> bytes = ReadFile(Host(file));
+    const std::vector<uint8_t> decoded = DecodeRgba(Host(file));
     ASSERT_EQ(decoded.size(), 8u * 4u * 4u);
     const int index = m_manager.LoadTextureEx(file.c_str(), c.eightBitMode, false, false, 1, false, false, false);
     ASSERT_GE(index, 0);
@@ -133,7 +139,7 @@ TEST_F(TextureManagerGL, DxtChainsUploadEveryLevel)
         const std::vector<uint8_t> decoded = DecodeRgba(file);
         const int blockBytes = std::string(compression) == "dxt1" ? 8 : 16;
 
-        const int index = m_manager.LoadTexture(file.c_str());
+        const int index = m_manager.LoadTexture(m_archive->PutHostFile(file).c_str());
         ASSERT_GE(index, 0);
         EXPECT_EQ(m_manager.GetKeepMode(index), 1);
         m_manager.UpdateTexture(index);
@@ -167,7 +173,7 @@ TEST_F(TextureManagerGL, UncompressedDdsIsExact)
     const std::string file = m_dir + "/u.dds";
     ASSERT_TRUE(Convert("-size 6x4 -depth 8 rgba:" + raw + " -alpha off -define dds:compression=none -define dds:mipmaps=0 " + file));
     const std::vector<uint8_t> decoded = DecodeRgba(file);
-    const int index = m_manager.LoadTextureEx(file.c_str(), 0, false, false, 1, false, false, false);
+    const int index = m_manager.LoadTextureEx(m_archive->PutHostFile(file).c_str(), 0, false, false, 1, false, false, false);
     ASSERT_GE(index, 0);
     EXPECT_EQ(ReadTexels(m_manager, index), decoded);
 }
@@ -264,11 +270,11 @@ TEST_F(TextureManagerGL, SamplerReachesTheGL)
 TEST_F(TextureManagerGL, UnknownExtensionsFail)
 {
     const std::string file = MakeTga("plain", 4, 4, "-type TrueColor");
-    std::filesystem::copy_file(file, m_dir + "/plain.bmp");
-    std::filesystem::copy_file(file, m_dir + "/plain");
-    EXPECT_EQ(m_manager.LoadTexture((m_dir + "/plain.bmp").c_str()), -1);
-    EXPECT_EQ(m_manager.LoadTexture((m_dir + "/plain").c_str()), -1);
-    EXPECT_EQ(m_manager.LoadTexture((m_dir + "/missing.tga").c_str()), -1);
+    m_archive->Put("plain.bmp", ReadFile(Host(file)));
+    m_archive->Put("plain", ReadFile(Host(file)));
+    EXPECT_EQ(m_manager.LoadTexture("plain.bmp"), -1);
+    EXPECT_EQ(m_manager.LoadTexture("plain"), -1);
+    EXPECT_EQ(m_manager.LoadTexture("missing.tga"), -1);
     EXPECT_EQ(m_manager.LoadTexture(nullptr), -1);
     EXPECT_EQ(m_manager.GetUsedCount(), 0);
 }
@@ -276,7 +282,7 @@ TEST_F(TextureManagerGL, UnknownExtensionsFail)
 TEST_F(TextureManagerGL, CraftedFilesFailCleanly)
 {
     const std::string good = MakeTga("good", 4, 4, "-type TrueColor");
-    std::vector<uint8_t> tga = ReadFile(good);
+    std::vector<uint8_t> tga = ReadFile(Host(good));
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     std::vector<uint8_t> hugeTga = tga;
     PutU16(hugeTga, 12, 4096);
@@ -298,8 +304,7 @@ TEST_F(TextureManagerGL, CraftedFilesFailCleanly)
     files.push_back({"cut.dds", MakeDDS(DDSHeader{}, std::vector<uint8_t>(3))});
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
-        WriteFile(m_dir + "/" + name, bytes);
-        EXPECT_EQ(m_manager.LoadTexture((m_dir + "/" + name).c_str()), -1);
+        EXPECT_EQ(m_manager.LoadTexture(m_archive->Put(name, bytes).c_str()), -1);
     }
     EXPECT_EQ(m_manager.GetUsedCount(), 0);
 }
@@ -623,7 +628,8 @@ TEST_F(TextureManagerGL, RecreateAllRereadsStaticFileTextures)
     const GLuint createdName = m_manager.GetGLName(created);
 
     // The file changes on disk: a red picture now.
-    ASSERT_TRUE(Convert("-size 4x4 xc:red -type TrueColor " + file));
+    ASSERT_TRUE(Convert("-size 4x4 xc:red -type TrueColor " + Host(file)));
+    m_archive->PutHostFile(Host(file));
     m_manager.RecreateAll();
     EXPECT_TRUE(m_manager.GetEntry(fromFile)->creationPending);
     EXPECT_FALSE(glIsTexture(fileName));
@@ -704,6 +710,7 @@ TEST_F(TextureManagerGL, MemoryReportCountsImagesAndTheTable)
 [[noreturn]] void CheckS3TCFallback(const std::string& dir)
 {
     setenv("MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_compression_s3tc", 1);
+    TestArchive archive(dir);
     TextureGLContext& gl = TextureGLContext::Get();
     if (!gl.IsValid() || gl.GetExtensions().Has(GLExtensions::EXT_texture_compression_s3tc) ||
         gl.HasExtension("GL_EXT_texture_compression_s3tc"))
@@ -713,7 +720,7 @@ TEST_F(TextureManagerGL, MemoryReportCountsImagesAndTheTable)
     for (const char* compression : {"dxt1", "dxt5"}) {
         const std::string file = dir + "/" + compression + ".dds";
         const std::vector<uint8_t> decoded = DecodeRgba(file);
-        const int index = manager.LoadTexture(file.c_str());
+        const int index = manager.LoadTexture(archive.PutHostFile(file).c_str());
         if (index < 0 || decoded.size() != 8 * 8 * 4)
             std::exit(3);
         const std::vector<uint8_t> texels = ReadTexels(manager, index);
