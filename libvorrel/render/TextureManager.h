@@ -104,6 +104,7 @@ public:
     bool GetDefaultMipmaps() const { return m_defaultMipmaps; }
     int GetDefaultKeepMode() const { return m_defaultKeepMode; }
     TextureSampler& GetDefaultSampler() { return m_defaultSampler; }   // callers may change it
+    const TextureSampler& GetDefaultSampler() const { return m_defaultSampler; }
     int GetMaxAnisotropy() const { return m_maxAnisotropy; }
     int GetTextureScale() const { return m_textureScale; }
     void SetTextureScale(int scale) { m_textureScale = scale; }   // takes effect at RefreshTextures

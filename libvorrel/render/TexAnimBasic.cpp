@@ -1,0 +1,37 @@
+#include "libvorrel/render/TexAnimBasic.h"
+
+#include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/render/TexAnimManager.h"
+#include "olk/LogFacility.h"
+
+TexAnimBasic::TexAnimBasic(TexAnimManager* manager, int kind)
+    : m_kind(kind), m_manager(manager), m_desc(manager ? manager->GetTextureManager() : nullptr)
+{
+}
+
+TexAnimBasic::~TexAnimBasic() = default;
+
+const TextureDesc& TexAnimBasic::GetDesc() const
+{
+    return m_desc;
+}
+
+const TextureDesc& TexAnimBasic::GetStageDesc() const
+{
+    return m_desc;
+}
+
+void TexAnimBasic::ReportMemory(MemoryUsageReport& report) const
+{
+    report.Add(sizeof(TexAnimBasic), "TexAnimBasic");
+}
+
+void TexAnimBasic::GetDescription(TextureDesc* out) const
+{
+    if (!out) {
+        olk::SetAssertLocation(__FILE__, __LINE__);
+        olk::ReportAssertion("descOut");
+        return;
+    }
+    out->Assign(m_desc);
+}
