@@ -1,0 +1,79 @@
+#pragma once
+
+// Keyword texts of models for the model and model-manager tests.
+
+#include <sstream>
+#include <string>
+
+#include "libvorrel/core/math/Matrix4.h"
+
+namespace modeltest {
+
+inline std::string MatrixText(const Matrix4& m)
+{
+    std::ostringstream out;
+    for (int k = 0; k < 16; ++k)
+        out << m.m[4 * (k % 4) + k / 4] << ' ';
+    return out.str();
+}
+
+inline Matrix4 Translation(float x, float y, float z)
+{
+    Matrix4 m;
+    m.MakeTranslation(x, y, z);
+    return m;
+}
+
+inline const char* Identity()
+{
+    return "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 ";
+}
+
+// The left half of the view as a red quad (position and colour) carried rigidly by "hip".
+inline std::string RigidQuad(const char* name)
+{
+    std::string text = std::string("\"") + name + "\"\r\nLINKINFO LINK_TYPE NORMAL PARENT \"hip\" PIVOT " + Identity() +
+                       "END_OF_PARENT END_OF_LINKINFO\r\nFIXED_VERTEX_ATTRIBS 4 3 0 0 4\r\nVERTS 4\r\n"
+                       "-1 -1 0 1 0 0 1\r\n0 -1 0 1 0 0 1\r\n0 1 0 1 0 0 1\r\n-1 1 0 1 0 0 1\r\n"
+                       "PRIMITIVE_GEOMETRY_GROUPS 1 GROUP 0 TYPE_QUADS COUNT 4 0 1 2 3 END_OF_GROUP 0\r\n";
+    return text + "END_OF_MESH \"" + name + "\"\r\n";
+}
+
+// Two vertices skinned by "hip" and "knee".
+inline std::string SkinnedLine(const char* name)
+{
+    return std::string("\"") + name + "\"\r\nLINKINFO LINK_TYPE SKIN BONES 2 BONE \"hip\" PIVOT " + Identity() +
+           "END_OF_BONE BONE \"knee\" PIVOT " + Identity() + "END_OF_BONE END_OF_BONES END_OF_LINKINFO\r\n"
+           "FIXED_VERTEX_ATTRIBS 1 3\r\nWVERTS 3\r\n0 0 0 1 1 \"hip\"\r\n0 1 0 1 1 \"knee\"\r\n0 2 0 1 1 \"shin\"\r\n"
+           "PRIMITIVE_GEOMETRY_GROUPS 1 GROUP 0 TYPE_LIST COUNT 3 0 1 2 END_OF_GROUP 0\r\n"
+           "END_OF_MESH \"" + name + "\"\r\n";
+}
+
+// A material list of two, a material table naming meshes 2 and 0 out of order (mesh 1 is a gap),
+// a basic and a linked helper and three animated meshes.
+inline std::string SoldierModel()
+{
+    return "\"soldier\"\r\n"
+           "EXPORT_VERSION 4\r\n"
+           "TIMESTAMP \"12-5-2024\"\r\n"
+           "SOURCE_FILE \"soldier.max\"\r\n"
+           "MATERIAL_LIST 2 \"skin\" \"glass visor\"\r\n"
+           "MATERIAL_TABLE\r\n  MESH 2 USES 1\r\n  MESH 0 USES 0\r\nEND_OF_MATERIAL_TABLE\r\n"
+           "BASIC_HELPER \"muzzle\" TYPE 0 PIVOT " + MatrixText(Translation(0, 0, 9)) + "END_OF_HELPER \"muzzle\"\r\n"
+           "HELPER \"hand\" TYPE 1 PIVOT " + MatrixText(Translation(0, 0, 5)) +
+           "LINKINFO LINK_TYPE NORMAL PARENT \"hip\" PIVOT " + Identity() +
+           "END_OF_PARENT END_OF_LINKINFO END_OF_HELPER \"hand\"\r\n"
+           "ANIMATED_MESH " + RigidQuad("body") +
+           "ANIMATED_MESH " + SkinnedLine("leg") +
+           "ANIMATED_MESH " + RigidQuad("visor") +
+           "END_OF_MODEL\r\n";
+}
+
+// A model without animated meshes: one basic helper, shareable.
+inline std::string CrateModel()
+{
+    return "\"crate\" EXPORT_VERSION 5 BASIC_HELPER \"top\" TYPE 0 PIVOT " + MatrixText(Translation(0, 1, 0)) +
+           "END_OF_HELPER \"top\" END_OF_MODEL";
+}
+
+}
