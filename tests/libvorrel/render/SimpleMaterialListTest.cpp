@@ -5,7 +5,12 @@
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/render/TextureManager.h"
 
+#include "ResourceArchive.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -57,8 +62,12 @@ TEST(SimpleMaterialList, FreshListHoldsTheEmptyMaterial)
 
 TEST(SimpleMaterialList, ReadsListsWithTexturesAndSharesNames)
 {
+    // Image files are read from the program's archive: the texture goes into one of our own.
+    ResourceArchive archive;
     const std::string dir = fixtures::TempDir();
-    const std::string tga = WriteTinyTga(dir, "bark.tga");
+    std::ifstream tgaFile(WriteTinyTga(dir, "bark.tga"), std::ios::binary);
+    archive.Write("bark.tga", std::string(std::istreambuf_iterator<char>(tgaFile), {}));
+    const std::string tga = "bark.tga";
     TextureManager textures(false, false, 1);
     SimpleMaterialList list(&textures);
     const std::string text =
