@@ -11,6 +11,7 @@
 #include "libvorrel/render/Helper.h"
 #include "libvorrel/render/MeshManager.h"
 #include "libvorrel/render/Model.h"
+#include "libvorrel/render/SimpleMaterialList.h"
 #include "libvorrel/render/SkeletonManager.h"
 #include "libvorrel/render/VertexArrayManager.h"
 
@@ -37,7 +38,7 @@ protected:
     ResourceArchive m_archive;
     VertexArrayManager m_arrays;
     TestMaterialList m_materials;
-    TestMaterialList m_simple;
+    SimpleMaterialList m_simple;
     MeshManager m_meshes;
     SkeletonManager m_skeletons;
     ModelManager m_models{&m_materials, &m_simple, &m_meshes, 2.5f};

@@ -78,24 +78,27 @@ TEST_F(ModelTest, ReadsMaterialsTheTableWithItsGapHelpersAndMeshes)
     EXPECT_EQ(model->GetKind(), BasicModelBase::KIND_MODEL);
     EXPECT_STREQ(model->GetModelName(), "soldier");
     EXPECT_EQ(model->GetTimestamp(), "12-5-2024");
-    ASSERT_EQ(model->GetMeshCount(), 3);
+    ASSERT_EQ(model->GetMeshCount(), 4);
     EXPECT_EQ(model->GetMesh(0)->GetName(), "body");
-    EXPECT_EQ(model->GetMesh(3), nullptr);
+    EXPECT_EQ(model->GetMesh(3)->GetKind(), 0);   // the plain mesh
+    EXPECT_EQ(model->GetMesh(3)->GetName(), "helmet");
+    EXPECT_EQ(model->GetMesh(4), nullptr);
     EXPECT_EQ(model->GetMesh(-1), nullptr);
     const int skin = m_materials.FindByName("skin");
     const int glass = m_materials.FindByName("glass visor");
     EXPECT_EQ(model->GetMeshMaterial(0), skin);
     EXPECT_EQ(model->GetMeshMaterial(1), 0);   // the gap in the table
     EXPECT_EQ(model->GetMeshMaterial(2), glass);
+    EXPECT_EQ(model->GetMeshMaterial(3), 0);   // past the table
     EXPECT_EQ(m_materials.GetRefCount(skin), 1);
-    EXPECT_EQ(m_materials.GetRefCount(0), 1);
+    EXPECT_EQ(m_materials.GetRefCount(0), 2);
     EXPECT_EQ(model->GetMeshMaterialClass(2), 2);
-    EXPECT_EQ(model->GetMaterialCount(), 3);
+    EXPECT_EQ(model->GetMaterialCount(), 4);
     EXPECT_TRUE(model->HasAnimatedMesh());
-    EXPECT_EQ(model->GetTriangleCount(), 2 + 1 + 2);
-    EXPECT_EQ(model->GetVertexCount(), 4 + 3 + 4);
+    EXPECT_EQ(model->GetTriangleCount(), 2 + 1 + 2 + 1);
+    EXPECT_EQ(model->GetVertexCount(), 4 + 3 + 4 + 3);
     // The meshes belong to the mesh manager under the model's file name and their number.
-    EXPECT_EQ(m_meshes.GetMeshCount(), 3);
+    EXPECT_EQ(m_meshes.GetMeshCount(), 4);
     MeshBase* found = m_meshes.FindMesh("soldier.mdl", 1);
     EXPECT_EQ(found, model->GetMesh(1));
     m_meshes.ReleaseMesh(found, false);
@@ -107,7 +110,7 @@ TEST_F(ModelTest, ReadsMaterialsTheTableWithItsGapHelpersAndMeshes)
     EXPECT_EQ(model->FindHelperIndex("Hand"), -1);
     EXPECT_EQ(model->FindHelper("muzzle"), model->GetHelper(0));
     EXPECT_EQ(model->GetHelper(2), nullptr);
-    EXPECT_EQ(model->GetBoundingBox().max.x, 0.0f);
+    EXPECT_EQ(model->GetBoundingBox().max.x, 1.0f);   // the plain triangle reaches x = 1
     EXPECT_EQ(model->GetBoundingBox().min.y, -1.0f);
 }
 
@@ -180,6 +183,7 @@ TEST_F(ModelTest, SavesTheTextOfTheFormatAndReadsItBack)
                              "MESH 0 USES 0\r\n"
                              "MESH 1 USES 1\r\n"
                              "MESH 2 USES 2\r\n"
+                             "MESH 3 USES 1\r\n"
                              "END_OF_MATERIAL_TABLE\r\n"
                              "BASIC_HELPER \"muzzle\"\r\n"
                              "  TYPE 0\r\n"
@@ -200,13 +204,16 @@ TEST_F(ModelTest, SavesTheTextOfTheFormatAndReadsItBack)
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_NE(text.find("END_OF_MESH \"body\"\r\nANIMATED_MESH \"leg\"\r\nLINKINFO\r\n  LINK_TYPE SKIN\r\n"),
               std::string::npos);
-    const std::string tail = "END_OF_MESH \"visor\"\r\nEND_OF_MODEL";
+    EXPECT_NE(text.find("END_OF_MESH \"visor\"\r\nMESH \"helmet\"\r\nFIXED_VERTEX_ATTRIBS 7 3 0 0 0 0 0 0\r\n"),
+              std::string::npos);
+    const std::string tail = "END_OF_MESH \"helmet\"\r\nEND_OF_MODEL";
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 
     std::unique_ptr<Model> again = LoadModel(text);
     ASSERT_EQ(m_loadResult, 0);
-    EXPECT_EQ(again->GetMeshCount(), 3);
+    EXPECT_EQ(again->GetMeshCount(), 4);
+    EXPECT_EQ(again->GetMesh(3)->GetKind(), 0);
     EXPECT_EQ(again->GetHelperCount(), 2);
     EXPECT_EQ(again->GetMeshMaterial(0), model->GetMeshMaterial(0));
     EXPECT_EQ(again->GetMeshMaterial(1), 0);
@@ -338,7 +345,7 @@ TEST_F(ModelTest, MaterialsMeshesAndTextureAnimationsPerMesh)
     EXPECT_TRUE(model->SetMeshMaterial(1, skin));
     EXPECT_EQ(model->GetMeshMaterial(1), skin);
     EXPECT_EQ(m_materials.GetRefCount(skin), 2);
-    EXPECT_EQ(m_materials.GetRefCount(0), 0);
+    EXPECT_EQ(m_materials.GetRefCount(0), 1);
     EXPECT_TRUE(model->SetMeshMaterial(1, skin));
     EXPECT_EQ(m_materials.GetRefCount(skin), 2);
     EXPECT_NE(model->GetMeshMaterialEntry(0), nullptr);
@@ -353,10 +360,10 @@ TEST_F(ModelTest, MaterialsMeshesAndTextureAnimationsPerMesh)
     EXPECT_EQ(m_materials.m_times[skin], 0.5f);
 
     model->RemoveMesh(0);
-    EXPECT_EQ(model->GetMeshCount(), 2);
+    EXPECT_EQ(model->GetMeshCount(), 3);
     EXPECT_EQ(model->GetMesh(0)->GetName(), "leg");
     EXPECT_EQ(model->GetMeshMaterial(0), skin);
-    EXPECT_EQ(m_meshes.GetMeshCount(), 2);
+    EXPECT_EQ(m_meshes.GetMeshCount(), 3);
 
     model->Translate(1, 0, 0);
     EXPECT_EQ(model->GetBoundingBox().min.x, 0.0f);
@@ -380,7 +387,7 @@ TEST_F(ModelTest, ReportsBaseDummyModelMeshesAndHelpers)
     EXPECT_EQ(entries[0].name, "BasicModelBase");
     EXPECT_EQ(entries[1].name, "DummyModel");
     EXPECT_EQ(entries[2].name, "MeshBase");
-    EXPECT_EQ(report.Find("MeshBase")->count, 3u);
+    EXPECT_EQ(report.Find("MeshBase")->count, 4u);
     EXPECT_NE(report.Find("Model"), nullptr);
     EXPECT_EQ(report.Find("Helper")->count, 3u);   // a basic helper, a linked one in two entries
     EXPECT_GE(report.Find("DummyModel")->bytes, 3 * sizeof(void*));

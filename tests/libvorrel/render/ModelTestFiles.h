@@ -49,8 +49,16 @@ inline std::string SkinnedLine(const char* name)
            "END_OF_MESH \"" + name + "\"\r\n";
 }
 
+// A plain mesh: one triangle in the xz plane.
+inline std::string PlainTriangle(const char* name)
+{
+    return std::string("\"") + name + "\"\r\nFIXED_VERTEX_ATTRIBS 1 3\r\nVERTS 3\r\n0 0 0\r\n1 0 0\r\n0 0 1\r\n"
+           "PRIMITIVE_GEOMETRY_GROUPS 1\r\nGROUP 0 TYPE_LIST\r\nCOUNT 3\r\n0 1 2\r\nEND_OF_GROUP 0\r\n"
+           "END_OF_MESH \"" + name + "\"\r\n";
+}
+
 // A material list of two, a material table naming meshes 2 and 0 out of order (mesh 1 is a gap),
-// a basic and a linked helper and three animated meshes.
+// a basic and a linked helper, three animated meshes and a plain one.
 inline std::string SoldierModel()
 {
     return "\"soldier\"\r\n"
@@ -66,14 +74,15 @@ inline std::string SoldierModel()
            "ANIMATED_MESH " + RigidQuad("body") +
            "ANIMATED_MESH " + SkinnedLine("leg") +
            "ANIMATED_MESH " + RigidQuad("visor") +
+           "MESH " + PlainTriangle("helmet") +
            "END_OF_MODEL\r\n";
 }
 
-// A model without animated meshes: one basic helper, shareable.
+// A model without animated meshes: one basic helper and a plain mesh, shareable.
 inline std::string CrateModel()
 {
     return "\"crate\" EXPORT_VERSION 5 BASIC_HELPER \"top\" TYPE 0 PIVOT " + MatrixText(Translation(0, 1, 0)) +
-           "END_OF_HELPER \"top\" END_OF_MODEL";
+           "END_OF_HELPER \"top\" MESH " + PlainTriangle("lid") + "END_OF_MODEL";
 }
 
 }
