@@ -1,0 +1,7 @@
+// Diffuse map: texture-coordinate set 0 and the vertex colour pass through.
+void main()
+{
+    gl_Position = ftransform();
+    gl_TexCoord[0] = gl_MultiTexCoord0;
+    gl_FrontColor = gl_Color;
+}
