@@ -1,14 +1,17 @@
 #pragma once
 
-// Sampler values and material texture lists refer to texture animations by a 32-bit handle rather
-// than by address. Handles are above MAX_STAGE_VALUE, so that one word holds either a texture-stage
-// number of a material (0 to 16) or a reference. The texture-animation side installs the hooks that
-// take and give back a reference of a handle; until it does, references are not counted.
-// Main thread only.
+// Sampler values and material texture lists refer to texture animations by their 32-bit handle
+// (TexAnimBasic::GetHandle) rather than by address. Handles are above MAX_STAGE_VALUE, so that one
+// word holds either a texture-stage number of a material (0 to 16) or a reference. The handles are
+// resolved through the texture-animation manager of the GL window, which the material manager
+// installs; without one, references are not counted. Hooks, when installed, take the place of the
+// manager for counting and writing (a program manager without textures uses them). Main thread only.
 
 #include <cstdint>
 
 class MDSOutStream;
+class TexAnimBasic;
+class TexAnimManager;
 
 using TexAnimRef = int32_t;
 
@@ -31,6 +34,14 @@ struct TexAnimRefHooks
 
 // The hooks are copied; null removes them.
 void SetTexAnimRefHooks(const TexAnimRefHooks* hooks);
-void AddTexAnimRef(TexAnimRef ref);       // nothing for a value that is not a reference
-void ReleaseTexAnimRef(TexAnimRef ref);   // likewise
-void WriteTexAnimRefDescription(TexAnimRef ref, MDSOutStream& stream);   // likewise
+
+// The manager whose handles the references are; null removes it.
+void SetTexAnimRefManager(TexAnimManager* manager);
+TexAnimManager* GetTexAnimRefManager();
+
+TexAnimRef TexAnimRefOf(const TexAnimBasic* animation);   // NO_TEX_ANIM for null
+TexAnimBasic* TexAnimFromRef(TexAnimRef ref);             // null for a value that names no animation
+void AddTexAnimRef(TexAnimRef ref);                       // nothing for a value that is not a reference
+void ReleaseTexAnimRef(TexAnimRef ref);                   // likewise; the animation goes at zero
+// Writes the texture description of the reference's animation (a TEXTURE block's body).
+void WriteTexAnimRefDescription(TexAnimRef ref, MDSOutStream& stream);

@@ -1,0 +1,741 @@
+#include "libvorrel/render/MaterialManager.h"
+
+#include "LogCapture.h"
+#include "MaterialTestTextures.h"
+#include "ResourceArchive.h"
+#include "ShaderGLTest.h"
+
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSStream.h"
+#include "libvorrel/render/MeshBase.h"
+#include "libvorrel/render/ProgramManager.h"
+#include "libvorrel/render/RenderGL.h"
+#include "libvorrel/render/TexAnimManager.h"
+#include "libvorrel/render/TextureDesc.h"
+#include "libvorrel/render/TextureManager.h"
+#include "libvorrel/render/VertexArrayManager.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "platform/PlatGL.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+// The managers of a GL window as far as materials need them.
+struct MaterialWorld
+{
+    std::unique_ptr<olk::CFatVirtualFileSystem> gameData;
+    std::unique_ptr<TextureManager> textures;
+    std::unique_ptr<TexAnimManager> animations;
+    std::unique_ptr<ProgramManager> programs;
+    std::unique_ptr<MaterialManager> materials;
+
+    explicit MaterialWorld(const GLExtensions* extensions = nullptr)
+    {
+        textures = std::make_unique<TextureManager>(false, false, 1);
+        textures->Init(extensions, 1);
+        animations = std::make_unique<TexAnimManager>(textures.get());
+        programs = std::make_unique<ProgramManager>();
+        materials = std::make_unique<MaterialManager>(animations.get(), programs.get());
+        Material::SetDefaultManagers(textures.get(), animations.get(), programs.get());
+    }
+
+    ~MaterialWorld()
+    {
+        Material::SetDefaultManagers(nullptr, nullptr, nullptr);
+        materials.reset();
+        programs.reset();
+        animations.reset();
+        textures.reset();
+        gameData.reset();
+    }
+
+    void EnableShaders(const GLExtensions* extensions)
+    {
+        programs->SetEnabledKinds(extensions, true, true, true, true);
+    }
+
+    // Programs and effect lists come from the game's packed data.
+    void ReadGameShaders()
+    {
+        gameData = std::make_unique<olk::CFatVirtualFileSystem>(TESSARINE_GAME_DATA, olk::VFS_READ | olk::VFS_NO_CHECK);
+        programs->SetFileSystem(gameData.get());
+    }
+
+    // The GL state the window sets at start-up and materials restore.
+    static void SetGLDefaults()
+    {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glEnable(GL_TEXTURE_2D);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glAlphaFunc(GL_GREATER, 0.5f);
+        glDisable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+    }
+
+    int ReadList(const std::string& text)
+    {
+        TextLoader loader(text.c_str());
+        return materials->ReadList(loader);
+    }
+
+    std::string WriteList(std::vector<int>& ids)
+    {
+        MDSTextOutStream out(false);
+        EXPECT_EQ(materials->WriteList(out, ids), 0);
+        return out.MemoryText();
+    }
+};
+
+Material Plain(const char* name)
+{
+    Material material;
+    material.name = name;
+    return material;
+}
+
+// A distinct material for each number: alpha-tested with its own reference.
+Material Numbered(int number)
+{
+    Material material = Plain("numbered");
+    material.alphaTest = 1;
+    material.alphaRef = float(number) / 100000.0f;
+    return material;
+}
+
+const std::vector<uint8_t> TEXELS = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+
+std::vector<uint8_t> Rgba(int r, int g, int b, int a)
+{
+    return {uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)};
+}
+
+::testing::AssertionResult Near(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected)
+{
+    for (size_t i = 0; i < 4; ++i)
+        if (std::abs(int(actual[i]) - int(expected[i])) > 1)
+            return ::testing::AssertionFailure() << int(actual[0]) << "," << int(actual[1]) << ","
+                                                 << int(actual[2]) << "," << int(actual[3]);
+    return ::testing::AssertionSuccess();
+}
+
+GLint GetInt(GLenum name)
+{
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+}
+
+TEST(MaterialManager, EmptyMaterialAtIdZero)
+{
+    MaterialWorld world;
+    MaterialManager& materials = *world.materials;
+    const MaterialEntry* empty = materials.FindEntry(0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->name, "empty material");
+    EXPECT_EQ(materials.FindEntry(1), nullptr);
+    EXPECT_EQ(materials.GetSlotCount(), 500u);
+    EXPECT_TRUE(materials.AddRef(0));
+    EXPECT_TRUE(materials.Release(0, true));
+    EXPECT_TRUE(materials.Release(0, true));   // down to 0 and below: kept
+    EXPECT_NE(materials.FindEntry(0), nullptr);
+    materials.SetColour(0, 1, 0, 0, 1);
+    float colour[4] = {};
+    materials.GetColour(0, colour);
+    EXPECT_EQ(colour[0], 1.0f);
+    EXPECT_EQ(colour[1], 1.0f);
+    materials.PurgeUnused();
+    EXPECT_NE(materials.FindEntry(0), nullptr);
+    EXPECT_FALSE(materials.Release(-1, true));
+    EXPECT_FALSE(materials.AddRef(-1));
+    Material back;
+    EXPECT_FALSE(materials.GetMaterial(back, -1));
+    EXPECT_FALSE(materials.GetMaterial(back, 7));
+    EXPECT_TRUE(materials.GetMaterial(back, 0));
+    EXPECT_EQ(back.name, "empty material");
+}
+
+TEST(MaterialManager, KeysFollowTheFormula)
+{
+    Material material;
+    EXPECT_EQ(material.Key(), 81610320u);   // 20 x GL_GREATER + 0.5 x 163,200,000
+    material.enabledEffects = {1, 2};
+    material.disabledEffects = {3};
+    EXPECT_EQ(material.Key(), 81610320u + 51u * 65536u + 21u);
+    Material blended;
+    blended.blendMode = BM_CUSTOM;
+    blended.blendParams = std::make_unique<BlendParams>();
+    blended.twoSided = 1;
+    // 0x303 x 65536 + 0x302 x 65536 + 0x8006 x 32000 + 0x303 + 0x302 + (1 + 4), then the alpha terms.
+    const double blend = 771.0 * 65536 + 770.0 * 65536 + 32774.0 * 32000 + 771 + 770 + 5;
+    EXPECT_EQ(blended.Key(), uint32_t(uint64_t(blend)) + 81610320u);
+}
+
+TEST(MaterialManager, EqualMaterialsShareAndUniqueOnesDoNot)
+{
+    MaterialWorld world;
+    MaterialManager& materials = *world.materials;
+    Material first = Plain("first");
+    first.twoSided = 1;
+    Material second = Plain("second");
+    second.twoSided = 1;
+    const int id = materials.CreateMaterial(first, false);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(materials.CreateMaterial(second, false), id);
+    EXPECT_EQ(materials.FindEntry(id)->name, "first");   // the first name is kept
+    EXPECT_EQ(materials.FindEntry(id)->refCount, 0);
+
+    const int unique1 = materials.CreateMaterial(first, true);
+    const int unique2 = materials.CreateMaterial(first, true);
+    EXPECT_NE(unique1, id);
+    EXPECT_NE(unique2, unique1);
+    EXPECT_EQ(materials.CreateMaterial(first, false), id);
+
+    // Alpha function and reference count in the key even with the alpha test off: equal materials,
+    // different buckets, two entries.
+    Material less = Plain("less");
+    less.alphaFunc = 0x0201;
+    Material greater = Plain("greater");
+    EXPECT_NE(less.Key() % MaterialManager::BUCKET_COUNT, greater.Key() % MaterialManager::BUCKET_COUNT);
+    const int a = materials.CreateMaterial(less, false);
+    const int b = materials.CreateMaterial(greater, false);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(materials.Compare(a, b), 0);
+}
+
+TEST(MaterialManager, TableGrowsAndReusesIdsFirstInFirstOut)
+{
+    MaterialWorld world;
+    MaterialManager& materials = *world.materials;
+    for (int i = 1; i < 500; ++i) {
+        Material material = Numbered(i);
+        ASSERT_EQ(materials.CreateMaterial(material, false), i);
+    }
+    EXPECT_EQ(materials.GetSlotCount(), 500u);
+    Material next = Numbered(500);
+    EXPECT_EQ(materials.CreateMaterial(next, false), 500);
+    EXPECT_EQ(materials.GetSlotCount(), 600u);
+    for (int i = 501; i < 600; ++i) {
+        Material material = Numbered(i);
+        ASSERT_EQ(materials.CreateMaterial(material, false), i);
+    }
+    // Freed ids come back in the order they were freed, after the ids that were free before them.
+    for (int id : {7, 3, 450}) {
+        materials.AddRef(id);
+        EXPECT_TRUE(materials.Release(id, true));
+        EXPECT_EQ(materials.FindEntry(id), nullptr);
+    }
+    for (int expected : {7, 3, 450}) {
+        Material material = Numbered(1000 + expected);
+        EXPECT_EQ(materials.CreateMaterial(material, false), expected);
+    }
+    Material overflow = Numbered(5000);
+    EXPECT_EQ(materials.CreateMaterial(overflow, false), 600);
+    EXPECT_EQ(materials.GetSlotCount(), 700u);
+    // Nothing referenced them: purging leaves the empty material alone.
+    materials.PurgeUnused();
+    for (uint32_t id = 1; id < materials.GetSlotCount(); ++id)
+        EXPECT_EQ(materials.FindEntry(int(id)), nullptr);
+}
+
+TEST(MaterialManager, RenderClassesAndQueries)
+{
+    MaterialWorld world;
+    MaterialManager& materials = *world.materials;
+    struct Case { int blendMode; int alphaTest; int renderClass; };
+    const Case cases[] = {{BM_NONE, 0, 0}, {BM_NONE, 1, 1}, {BM_DEFAULT, 1, 2}, {BM_SCREEN, 0, 2}};
+    for (const Case& c : cases) {
+        Material material = Plain("m");
+        material.blendMode = c.blendMode;
+        material.alphaTest = uint8_t(c.alphaTest);
+        const int id = materials.CreateMaterial(material, false);
+        EXPECT_EQ(materials.GetRenderClass(id), c.renderClass);
+        EXPECT_EQ(materials.GetBlendMode(id), c.blendMode);
+        EXPECT_EQ(materials.GetAlphaTest(id), c.alphaTest != 0);
+    }
+    Material material = Plain("m");
+    material.twoSided = 1;
+    const int id = materials.CreateMaterial(material, false);
+    EXPECT_NE(id, 0);
+    EXPECT_EQ(materials.SetBlended(id, false), id);
+    const int blended = materials.SetBlended(id, true);
+    EXPECT_NE(blended, id);
+    EXPECT_EQ(materials.GetBlendMode(blended), BM_DEFAULT);
+    // The unblended variant keeps the blend parameters, which count in its key: another entry.
+    const int unblended = materials.SetBlended(blended, false);
+    EXPECT_EQ(materials.GetBlendMode(unblended), BM_NONE);
+    EXPECT_EQ(materials.SetBlended(unblended, false), unblended);
+    materials.SetColour(id, 0.25f, 0.5f, 0.75f, 1.0f);
+    EXPECT_EQ(materials.GetColourPtr(id)[2], 0.75f);
+    EXPECT_EQ(materials.GetAlphaFunc(id), 0x0204);
+    EXPECT_EQ(materials.GetAlphaRef(id), 0.5f);
+    EXPECT_EQ(materials.GetTextureCount(id), 0);
+    EXPECT_FALSE(materials.SetTextureTime(-1, 0, 1.0f));
+}
+
+TEST(MaterialManager, EndMaterialRestoresTheGLState)
+{
+    ShaderGLContext gl;
+    ASSERT_TRUE(gl.IsReady());
+    MaterialWorld world(gl.Extensions());
+    world.programs->SetEnabledKinds(gl.Extensions(), false, false, false, false);
+    MaterialWorld::SetGLDefaults();
+    MaterialManager& materials = *world.materials;
+    ASSERT_EQ(world.ReadList("MATERIAL 0 \"glass\"\n TWO_SIDED\n BLENDMODE BM_CUSTOM\n"
+                             " BLEND_PARAMS_BEGIN BLENDEQUATION MAX SRCRGB ONE DSTRGB ONE SRCALPHA ZERO DSTALPHA ONE\n"
+                             "  BLENDCOLOR 0.5 0.25 0 1 BLEND_PARAMS_END\n"
+                             " ALPHATEST 1 ALPHAFUNC LEQUAL ALPHAREF 0.25\nEND_OF_MATERIAL\nEND_OF_MATERIAL_LIST\n"),
+              0);
+    const int id = materials.GetLoadedIds()[0];
+    int vertexFlags = 0;
+    int unitMap[MaterialSource::UNIT_COUNT];
+    std::vector<VertexAttribRequest> requests;
+    EXPECT_EQ(materials.BeginMaterial(id, 0, vertexFlags, unitMap, requests), 0);
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));   // no textures
+    EXPECT_EQ(GetInt(GL_BLEND_EQUATION_RGB), GL_MAX);
+    EXPECT_EQ(GetInt(GL_BLEND_SRC_RGB), GL_ONE);
+    EXPECT_EQ(GetInt(GL_BLEND_SRC_ALPHA), GL_ZERO);
+    EXPECT_EQ(GetInt(GL_ALPHA_TEST_FUNC), GL_LEQUAL);
+    EXPECT_EQ(vertexFlags & 2, 2);
+    materials.EndMaterial(id, 0);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(GetInt(GL_BLEND_EQUATION_RGB), GL_FUNC_ADD);
+    EXPECT_EQ(GetInt(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
+    EXPECT_EQ(GetInt(GL_BLEND_DST_RGB), GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(GetInt(GL_BLEND_SRC_ALPHA), GL_SRC_ALPHA);
+    EXPECT_EQ(GetInt(GL_BLEND_DST_ALPHA), GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(GetInt(GL_ALPHA_TEST_FUNC), GL_GREATER);
+    GLfloat reference = 0;
+    glGetFloatv(GL_ALPHA_TEST_REF, &reference);
+    EXPECT_FLOAT_EQ(reference, 0.5f);
+    GLfloat blendColour[4] = {1, 1, 1, 1};
+    glGetFloatv(GL_BLEND_COLOR, blendColour);
+    EXPECT_EQ(blendColour[0], 0.0f);
+    EXPECT_EQ(blendColour[3], 0.0f);
+    EXPECT_EQ(GetInt(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(MaterialManager, ScreenBlendingUsesInverseDestination)
+{
+    ShaderGLContext gl;
+    ASSERT_TRUE(gl.IsReady());
+    MaterialWorld world(gl.Extensions());
+    world.programs->SetEnabledKinds(gl.Extensions(), false, false, false, false);
+    MaterialWorld::SetGLDefaults();
+    Material screen = Plain("screen");
+    screen.blendMode = BM_SCREEN;
+    const int id = world.materials->CreateMaterial(screen, false);
+    int vertexFlags = 0;
+    int unitMap[MaterialSource::UNIT_COUNT];
+    std::vector<VertexAttribRequest> requests;
+    world.materials->BeginMaterial(id, 0, vertexFlags, unitMap, requests);
+    EXPECT_EQ(GetInt(GL_BLEND_SRC_RGB), GL_ONE_MINUS_DST_COLOR);
+    EXPECT_EQ(GetInt(GL_BLEND_DST_RGB), GL_ONE);
+    world.materials->EndMaterial(id, 0);
+    EXPECT_EQ(GetInt(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
+}
+
+TEST(MaterialManager, ListsReadAsTheFormatSays)
+{
+    MaterialWorld world;
+    MaterialManager& materials = *world.materials;
+    EXPECT_EQ(world.ReadList("END_OF_MATERIAL_LIST"), 0);
+    EXPECT_TRUE(materials.GetLoadedIds().empty());
+
+    ASSERT_EQ(world.ReadList("MATERIAL 0 \"a\" DIFFUSE_COLOR 1 0 0 AMBIENT_COLOR 0 0 0 SPECULAR_LEVEL 3\n"
+                             " FIXED_PASS 0 STARTS_AT 12 FIXED_PASS 1 STARTS_AT 40 REQUIRES_COLOR\n"
+                             " REQUIRED_TEXCOORDS 2 0 1 LIGHTMAP 1\nEND_OF_MATERIAL\n"
+                             "MATERIAL 1 \"b\" ALPHATEST 1 END_OF_MATERIAL\n"
+                             "MATERIAL 2 \"c\" DIFFUSE_COLOR 1 0 0 FIXED_PASS 0 STARTS_AT 99 REQUIRES_COLOR\n"
+                             " REQUIRED_TEXCOORDS 2 0 1 LIGHTMAP 1 END_OF_MATERIAL\n"
+                             "END_OF_MATERIAL_LIST"),
+              0);
+    const std::vector<int>& loaded = materials.GetLoadedIds();
+    ASSERT_EQ(loaded.size(), 3u);
+    const MaterialEntry* a = materials.FindEntry(loaded[0]);
+    EXPECT_EQ(a->colour.x, 1.0f);
+    EXPECT_EQ(a->colour.y, 1.0f);   // DIFFUSE_COLOR changes nothing
+    EXPECT_EQ(a->fixedPasses, (std::vector<int32_t>{12, 40}));
+    EXPECT_EQ(a->flags, 3);
+    EXPECT_EQ(a->lightmapStage, 1);
+    const MaterialEntry* b = materials.FindEntry(loaded[1]);
+    EXPECT_TRUE(b->fixedPasses.empty());   // nothing carries over from the material before
+    EXPECT_EQ(b->alphaTest, 1);
+    EXPECT_EQ(loaded[2], loaded[0]);   // equal contents share an id (fixed passes are not compared)
+
+    // Nobody referenced them: completing the list deletes them.
+    materials.AddRef(loaded[1]);
+    EXPECT_TRUE(materials.EndOfList());
+    EXPECT_TRUE(materials.GetLoadedIds().empty());
+    EXPECT_EQ(materials.FindEntry(loaded[0]), nullptr);
+    EXPECT_NE(materials.FindEntry(loaded[1]), nullptr);
+    EXPECT_FALSE(materials.EndOfList());
+}
+
+TEST(MaterialManager, MalformedListsFailWithAReason)
+{
+    struct Case { const char* text; const char* reason; size_t loaded; };
+    const Case cases[] = {
+        {"MATERIAL 0 \"a\" STARTS_AT 3 END_OF_MATERIAL END_OF_MATERIAL_LIST", "unexpected word", 0},
+        {"MATERIAL 0 \"a\" FIXED_PASS 0 12 END_OF_MATERIAL END_OF_MATERIAL_LIST", "FIXED_PASS without STARTS_AT", 0},
+        {"MATERIAL 0 \"a\" NONSENSE END_OF_MATERIAL END_OF_MATERIAL_LIST", "unexpected word", 0},
+        {"MATERIAL 0 \"a\" BM_NONE END_OF_MATERIAL END_OF_MATERIAL_LIST", "unexpected word", 0},
+        {"MATERIAL 0 \"a\" END_OF_MATERIAL MATERIAL 1 \"b\" MATERIAL 2 \"c\"", "unexpected word", 1},
+        {"MATERIAL 0 \"a\" END_OF_MATERIAL TWO_SIDED", "where MATERIAL", 1},
+        {"MATERIAL 0 \"a\" BLENDMODE BM_CUSTOM BLEND_PARAMS_BEGIN SRCRGB ONE", "inside BLEND_PARAMS_BEGIN", 0},
+        {"MATERIAL 0 \"a\" TEXTURE 16 FILE_NAME \"x.tga\" END_OF_TEXTURE END_OF_MATERIAL", "outside 0 to 15", 0},
+        {"MATERIAL 0 \"a\" TEXTURE -1 END_OF_TEXTURE END_OF_MATERIAL", "outside 0 to 15", 0},
+        {"MATERIAL 0 \"a\" REQUIRED_TEXCOORDS 1000000000 1 END_OF_MATERIAL", "REQUIRED_TEXCOORDS", 0},
+        {"MATERIAL 0 \"a\" TWO_SIDED", "the input ends", 0},
+        {"MATERIAL", "the input ends", 0},
+        {"", "where MATERIAL", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        MaterialWorld world;
+        LogCapture log;
+        EXPECT_EQ(world.ReadList(c.text), -1);
+        EXPECT_EQ(world.materials->GetLoadedIds().size(), c.loaded);
+        EXPECT_TRUE(log.Contains(c.reason)) << (log.Lines().empty() ? "" : log.Lines().back());
+    }
+}
+
+TEST(MaterialManager, WritingRenumbersIds)
+{
+    MaterialWorld world;
+    MaterialManager& materials = *world.materials;
+    Material five = Plain("five");
+    five.twoSided = 1;
+    Material seven = Plain("seven");
+    seven.alphaTest = 1;
+    const int a = materials.CreateMaterial(five, false);
+    const int b = materials.CreateMaterial(seven, false);
+    std::vector<int> ids = {a, 0, a, b};
+    const std::string text = world.WriteList(ids);
+    EXPECT_EQ(ids, (std::vector<int>{0, -1, 0, 1}));
+    EXPECT_NE(text.find("\"five\""), std::string::npos);
+    EXPECT_NE(text.find("\"seven\""), std::string::npos);
+    EXPECT_EQ(text.find("empty material"), std::string::npos);
+    EXPECT_EQ(text.find("\"five\""), text.rfind("\"five\""));   // written once
+}
+
+TEST(MaterialManager, ListsRoundTrip)
+{
+    MaterialWorld world;
+    const std::string list =
+        "MATERIAL 0 \"wall\"\n FIXED_PASS 0 STARTS_AT 3\n FIXED_PASS 1 STARTS_AT 17\n TWO_SIDED\n REQUIRES_COLOR\n"
+        " REQUIRED_TEXCOORDS 2 0 1\n LIGHTMAP 1\n"
+        " BLENDMODE BM_CUSTOM BLEND_PARAMS_BEGIN BLENDEQUATION FUNC_SUBTRACT SRCRGB ONE DSTRGB ONE_MINUS_SRC_COLOR\n"
+        "  SRCALPHA CONSTANT_ALPHA DSTALPHA ZERO BLENDCOLOR 0.25 0.5 0.75 1 BLEND_PARAMS_END\n"
+        " ALPHATEST 1 ALPHAFUNC GEQUAL ALPHAREF 0.75\n"
+        "END_OF_MATERIAL\n"
+        "MATERIAL 1 \"screen\" BLENDMODE BM_SCREEN ALPHATEST 0 END_OF_MATERIAL\n"
+        "MATERIAL 2 \"plain\" END_OF_MATERIAL\n"
+        "END_OF_MATERIAL_LIST\n";
+    ASSERT_EQ(world.ReadList(list), 0);
+    std::vector<int> ids = world.materials->GetLoadedIds();
+    ASSERT_EQ(ids.size(), 3u);
+    for (int id : ids)
+        world.materials->AddRef(id);
+    world.materials->EndOfList();
+    const MaterialEntry* wall = world.materials->FindEntry(ids[0]);
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(wall->fixedPasses, (std::vector<int32_t>{3, 17}));
+    EXPECT_EQ(wall->twoSided, 1);
+    EXPECT_EQ(wall->flags, 3);
+    EXPECT_EQ(wall->lightmapStage, 1);
+    EXPECT_EQ(wall->blendMode, BM_CUSTOM);
+    ASSERT_NE(wall->blendParams, nullptr);
+    EXPECT_EQ(wall->blendParams->equation, GL_FUNC_SUBTRACT);
+    EXPECT_EQ(wall->blendParams->sourceRGB, GL_ONE);
+    EXPECT_EQ(wall->blendParams->destinationRGB, GL_ONE_MINUS_SRC_COLOR);
+    EXPECT_EQ(wall->blendParams->sourceAlpha, GL_CONSTANT_ALPHA);
+    EXPECT_EQ(wall->blendParams->destinationAlpha, GL_ZERO);
+    EXPECT_EQ(wall->blendParams->colour[2], 0.75f);
+    EXPECT_EQ(wall->alphaTest, 1);
+    EXPECT_EQ(wall->alphaFunc, GL_GEQUAL);
+    EXPECT_EQ(wall->alphaRef, 0.75f);
+    EXPECT_TRUE(wall->texCoordSets.empty());   // one set for each texture, and there is none
+    EXPECT_EQ(ids[2], 0);   // a material with nothing set is the empty material
+
+    std::vector<int> written = ids;
+    const std::string text = world.WriteList(written);
+    EXPECT_EQ(written, (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(text.find("REQUIRED_TEXCOORDS"), std::string::npos);
+    TextLoader again(text.c_str());
+    ASSERT_EQ(world.materials->ReadList(again), 0) << text;
+    std::vector<int> reread = world.materials->GetLoadedIds();
+    EXPECT_EQ(reread, (std::vector<int>{ids[0], ids[1]})) << text;   // the same materials again
+    std::vector<int> rewritten = reread;
+    EXPECT_EQ(world.WriteList(rewritten), text);   // and the same text
+    world.materials->EndOfList();
+}
+
+// The PROGRAM entry of a material with a combination: its effects, enabled or not, and the
+// parameter values that differ from the effects' defaults.
+TEST(MaterialManager, WritesTheProgramOfAMaterialWithACombination)
+{
+    ShaderGLContext gl;
+    ASSERT_TRUE(gl.IsReady());
+    ResourceArchive archive;
+    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
+    archive.Write("light.tga", TestTga(2, 2, TEXELS));
+    MaterialWorld world(gl.Extensions());
+    world.ReadGameShaders();
+    world.EnableShaders(gl.Extensions());
+    ASSERT_EQ(world.programs->LoadQuality("very_high", nullptr), 0);
+    Material material = Plain("wall");
+    material.AddTexture("diffuseTex", "stone.tga", true, true, false, false, false);
+    material.AddTexture("lightMapTex", "light.tga", false, false, false, false, false);
+    material.AddEffectByName("diffuseMap");
+    material.AddEffectByName("lightmap");
+    material.disabledEffects.push_back(world.programs->GetEffectId("tint"));
+    const float tint[4] = {0.5f, 0.25f, 1, 1};
+    material.SetParameter("tintColor", PS_COLOR, PT_FLOAT_VEC4, 1, tint);
+    const int id = world.materials->CreateMaterial(material, false);
+    ASSERT_GE(world.materials->GetCombination(id), 0);
+    std::vector<int> ids = {id};
+    const std::string text = world.WriteList(ids);
+    for (const char* expected : {"PROGRAM", "\"diffuseMap\" ENABLED", "\"lightmap\" ENABLED",
+                                 "\"tint\" DISABLED", "\"tintColor\"", "END_OF_PROGRAM"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_LT(text.find("END_OF_PROGRAM"), text.find("END_OF_MATERIAL"));
+}
+
+TEST(MaterialManager, TexturedQuadReadsBackTheTexture)
+{
+    ShaderGLContext gl;
+    ASSERT_TRUE(gl.IsReady());
+    ResourceArchive archive;
+    const std::string stone = "stone.tga";
+    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
+    for (const char* quality : {"very_high", "low", "very_low"}) {
+        SCOPED_TRACE(quality);
+        MaterialWorld world(gl.Extensions());
+        world.ReadGameShaders();
+        world.EnableShaders(gl.Extensions());
+        MaterialWorld::SetGLDefaults();
+        glDisable(GL_CULL_FACE);   // the test's quad winds the other way round
+        ASSERT_EQ(world.programs->LoadQuality(quality, nullptr), 0);
+        LogCapture log;
+        Material material = Plain("stone");
+        material.AddTexture("diffuseTex", stone.c_str(), false, false, false, false, false);
+        material.AddEffectByName("diffuseMap");
+        const int id = world.materials->CreateMaterial(material, false);
+        world.materials->AddRef(id);
+        EXPECT_EQ(world.programs->CombinationUsesPrograms(world.materials->GetCombination(id)), std::string(quality) != "very_low");
+        gl.Clear();
+        int vertexFlags = world.materials->FindEntry(id)->flags | 3;
+        int unitMap[MaterialSource::UNIT_COUNT];
+        for (int& unit : unitMap)
+            unit = -1;
+        std::vector<VertexAttribRequest> requests;
+        world.materials->BeginMaterial(id, 0, vertexFlags, unitMap, requests);
+        EXPECT_EQ(unitMap[0], 0);
+        EXPECT_EQ(vertexFlags & 1, 1);
+        gl.DrawQuad();
+        world.materials->EndMaterial(id, 0);
+        // The image's bottom row is at t = 0, which the test's quad puts at the top of the view.
+        EXPECT_TRUE(Near(gl.Pixel(1, 1), Rgba(0, 0, 255, 255)));
+        EXPECT_TRUE(Near(gl.Pixel(6, 1), Rgba(255, 255, 255, 255)));
+        EXPECT_TRUE(Near(gl.Pixel(1, 6), Rgba(255, 0, 0, 255)));
+        EXPECT_TRUE(Near(gl.Pixel(6, 6), Rgba(0, 255, 0, 255)));
+        EXPECT_EQ(GetInt(GL_CURRENT_PROGRAM), 0);
+        EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_2D), 0);
+        EXPECT_TRUE(log.Lines().empty());
+        world.materials->Release(id, true);
+    }
+}
+
+TEST(MaterialManager, EffectsSwitchInPlaceAndShareTheFallback)
+{
+    ShaderGLContext gl;
+    ASSERT_TRUE(gl.IsReady());
+    ResourceArchive archive;
+    const std::string stone = "stone.tga";
+    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
+    const std::string light = "light.tga";
+    archive.Write("light.tga", TestTga(2, 2, TEXELS));
+    MaterialWorld world(gl.Extensions());
+    world.ReadGameShaders();
+    world.EnableShaders(gl.Extensions());
+    ASSERT_EQ(world.programs->LoadQuality("very_high", nullptr), 0);
+    MaterialManager& materials = *world.materials;
+    const int diffuse = world.programs->GetEffectId("diffuseMap");
+    const int lightmap = world.programs->GetEffectId("lightmap");
+    const int scroll = world.programs->GetEffectId("scroll");
+
+    Material material = Plain("m");
+    material.AddTextureStage(stone.c_str(), 0, true, false, false);
+    material.AddTextureStage(light.c_str(), 0, false, false, false);
+    material.AddEffect(diffuse);
+    material.AddEffect(lightmap);
+    const int32_t stage1 = 1;
+    material.SetParameter("lightMapTex", PS_VALUE, PT_SAMPLER_2D, 1, &stage1);
+    const int id = materials.CreateMaterial(material, false);
+    materials.AddRef(id);
+    const MaterialEntry* entry = materials.FindEntry(id);
+    ASSERT_EQ(entry->textures.size(), 2u);
+    const int index = materials.FindEffectParameter(id, lightmap, "lightMapTex");
+    ASSERT_GE(index, 0);
+    auto lightSampler = [&] { return materials.FindEntry(id)->effects[1].parameters[size_t(index)].GetSamplerValue(); };
+    EXPECT_EQ(lightSampler(), entry->textures[1]);
+    const int both = materials.GetCombination(id);
+
+    EXPECT_TRUE(materials.SetEffectEnabled(id, lightmap, false));
+    EXPECT_EQ(lightSampler(), 1);   // back to its stage number
+    EXPECT_NE(materials.GetCombination(id), both);
+    EXPECT_TRUE(materials.SetEffectEnabled(id, lightmap, true));
+    EXPECT_EQ(lightSampler(), entry->textures[1]);   // the same texture again
+    EXPECT_EQ(materials.GetCombination(id), both);
+    EXPECT_FALSE(materials.SetEffectEnabled(id, scroll, true));   // not an effect of the material
+    EXPECT_TRUE(materials.HasEffect(id, lightmap, true));
+    EXPECT_FALSE(materials.HasEffectByName(id, "scroll", false));
+
+    // Sets that no effect list names share one fallback combination.
+    Material odd = Plain("odd");
+    odd.AddTextureStage(stone.c_str(), 0, true, false, false);
+    odd.AddEffect(lightmap);
+    odd.AddEffect(scroll);
+    Material odder = odd;
+    odder.twoSided = 1;
+    const int first = materials.CreateMaterial(odd, false);
+    const int second = materials.CreateMaterial(odder, false);
+    ASSERT_NE(first, second);
+    EXPECT_TRUE(world.programs->IsFallbackCombination(materials.GetCombination(first)));
+    EXPECT_EQ(materials.GetCombination(first), materials.GetCombination(second));
+    EXPECT_FALSE(world.programs->CombinationUsesPrograms(materials.GetCombination(first)));
+
+    // Lightmap variants: a new stage once, then the stage's texture is replaced.
+    Material single = Plain("single");
+    single.AddTextureStage(stone.c_str(), 0, true, false, false);
+    const int base = materials.CreateMaterial(single, false);
+    const int stoneTexture = materials.GetTextureIndex(base, 0);
+    const int lightTexture = materials.GetTextureIndex(id, 1);
+    ASSERT_GE(stoneTexture, 0);
+    const int lit = materials.AddLightmap(base, lightTexture, 1);
+    EXPECT_NE(lit, base);
+    EXPECT_TRUE(materials.HasEffect(lit, lightmap, true));
+    EXPECT_EQ(materials.FindEntry(lit)->lightmapStage, 1);
+    const int relit = materials.AddLightmap(lit, stoneTexture, 1);
+    EXPECT_NE(relit, lit);
+    EXPECT_EQ(materials.FindEntry(relit)->effects.size(), materials.FindEntry(lit)->effects.size());
+    const int unlit = materials.RemoveEffect(lit, lightmap);
+    EXPECT_FALSE(materials.HasEffect(unlit, lightmap, false));
+}
+
+TEST(MaterialManager, ChangingTheQualityReselectsCombinations)
+{
+    ShaderGLContext gl;
+    ASSERT_TRUE(gl.IsReady());
+    ResourceArchive archive;
+    const std::string stone = "stone.tga";
+    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
+    MaterialWorld world(gl.Extensions());
+    world.ReadGameShaders();
+    world.EnableShaders(gl.Extensions());
+    MaterialManager& materials = *world.materials;
+    materials.ChangeQuality("very_high");
+    Material material = Plain("stone");
+    material.AddTexture("diffuseTex", stone.c_str(), true, true, false, false, false);
+    material.AddEffectByName("diffuseMap");
+    const int id = materials.CreateMaterial(material, false);
+    const int unused = materials.CreateMaterial(material, true);
+    materials.AddRef(id);
+    auto mode = [&](int material) {
+        return world.programs->GetCombination(materials.GetCombination(material))->mode;
+    };
+    EXPECT_EQ(mode(id), ProgramCombination::MODE_GLSL);
+    materials.ChangeQuality("low");
+    EXPECT_EQ(mode(id), ProgramCombination::MODE_ARB);
+    EXPECT_EQ(mode(unused), ProgramCombination::MODE_GLSL);   // nobody uses it: left alone
+    materials.ChangeQuality("very_low");
+    EXPECT_EQ(mode(id), ProgramCombination::MODE_NONE);
+    materials.ChangeQuality("nonsense");
+    EXPECT_EQ(mode(id), ProgramCombination::MODE_NONE);
+    materials.ChangeQuality("high");
+    EXPECT_EQ(mode(id), ProgramCombination::MODE_GLSL);
+    materials.Release(id, true);
+}
+
+// The whole view, (-1, -1)..(1, 1), as one quad with texture coordinates (0, 0) at the bottom left, white.
+void BuildViewQuad(MeshBase& mesh)
+{
+    const int layout[7] = {3, 2, 3, 4, 0, 0, 0};
+    mesh.SetVertexType(layout);
+    const float vertices[4][12] = {
+        {-1, -1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1},
+        {1, -1, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1},
+        {1, 1, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1},
+        {-1, 1, 0, 0, 1, 0, 0, 1, 1, 1, 1, 1},
+    };
+    mesh.ReserveVertices(4);
+    for (const auto& vertex : vertices)
+        mesh.AddVertex(vertex);
+    PrimitiveGroup group;
+    group.type = PT_QUADS;
+    group.Resize(4);
+    for (int i = 0; i < 4; ++i)
+        group.SetIndex(i, uint32_t(i));
+    mesh.ReserveGroups(1);
+    mesh.SetGroupMove(group, 0);
+}
+
+TEST(MaterialManager, DrawMeshDrawsThroughTheVertexArrays)
+{
+    ShaderGLContext gl;
+    ASSERT_TRUE(gl.IsReady());
+    LoadRenderGL([](const char* name) { return plat::GetGLProcAddress(name); });
+    VertexArrayManager arrays;
+    arrays.SetModeFromExtensionString(gl.Extensions()->GetExtensionString(), false);
+    VertexArrayManager::SetCurrent(&arrays);
+    ResourceArchive archive;
+    const std::string stone = "stone.tga";
+    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
+    for (const char* quality : {"very_high", "very_low"}) {
+        SCOPED_TRACE(quality);
+        MaterialWorld world(gl.Extensions());
+        world.ReadGameShaders();
+        world.EnableShaders(gl.Extensions());
+        ASSERT_EQ(world.programs->LoadQuality(quality, nullptr), 0);
+        MaterialWorld::SetGLDefaults();
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        Material material = Plain("stone");
+        material.AddTexture("diffuseTex", stone.c_str(), false, false, false, false, false);
+        material.AddEffectByName("diffuseMap");
+        const int id = world.materials->CreateMaterial(material, false);
+        world.materials->AddRef(id);
+        MeshBase mesh;
+        BuildViewQuad(mesh);
+        gl.Clear();
+        world.materials->DrawMesh(&mesh, id, 0, -1, nullptr);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        // t grows upwards with the view: the image stands upright.
+        EXPECT_TRUE(Near(gl.Pixel(1, 1), Rgba(255, 0, 0, 255)));
+        EXPECT_TRUE(Near(gl.Pixel(6, 1), Rgba(0, 255, 0, 255)));
+        EXPECT_TRUE(Near(gl.Pixel(1, 6), Rgba(0, 0, 255, 255)));
+        EXPECT_TRUE(Near(gl.Pixel(6, 6), Rgba(255, 255, 255, 255)));
+        gl.Clear();
+        world.materials->DrawMesh(&mesh, 0, 0, -1, nullptr);   // the empty material draws nothing
+        EXPECT_TRUE(Near(gl.Pixel(1, 1), Rgba(0, 0, 0, 0)));
+        world.materials->Release(id, true);
+    }
+    VertexArrayManager::SetCurrent(nullptr);
+}
