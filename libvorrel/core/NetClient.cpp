@@ -1,6 +1,6 @@
 #include "libvorrel/core/NetClient.h"
 
-#include "libvorrel/core/NetSocket.h"
+#include "platform/PlatSocket.h"
 
 #include <atomic>
 #include <cstring>
@@ -37,23 +37,23 @@ NetClient::NetClient() = default;
 
 NetClient::~NetClient()
 {
-    if (m_socket != netsock::INVALID_SOCKET)
-        netsock::Close(m_socket);
+    if (m_socket != plat::net::INVALID_SOCKET)
+        plat::net::Close(m_socket);
 }
 
 bool NetClient::Start()
 {
     if (!IsWinsockStarted())
         m_lastError = ERR_NOT_STARTED;
-    else if (m_socket == netsock::INVALID_SOCKET) {
-        m_socket = netsock::CreateStream();
-        if (m_socket == netsock::INVALID_SOCKET)
+    else if (m_socket == plat::net::INVALID_SOCKET) {
+        m_socket = plat::net::CreateStream();
+        if (m_socket == plat::net::INVALID_SOCKET)
             m_lastError = ERR_SOCKET;
     }
     m_buffer = std::make_unique<char[]>(RECEIVE_BUFFER_SIZE);
     m_readOffset = 0;
     m_fillLength = 0;
-    return m_socket != netsock::INVALID_SOCKET;
+    return m_socket != plat::net::INVALID_SOCKET;
 }
 
 bool NetClient::Connect(const char* host, uint16_t port)
@@ -65,8 +65,8 @@ bool NetClient::Connect(const char* host, uint16_t port)
         return false;
     }
     uint32_t address = 0;
-    if (m_socket != netsock::INVALID_SOCKET && netsock::ResolveIPv4(m_host.c_str(), address)
-        && netsock::Connect(m_socket, address, port, m_timeoutMs)) {
+    if (m_socket != plat::net::INVALID_SOCKET && plat::net::ResolveIPv4(m_host.c_str(), address)
+        && plat::net::Connect(m_socket, address, port, m_timeoutMs)) {
         m_connected = true;
         return true;
     }
@@ -78,7 +78,7 @@ bool NetClient::Connect(const char* host, uint16_t port)
 bool NetClient::SendLine(const char* text)
 {
     int count = text != nullptr ? static_cast<int>(std::strlen(text)) : 0;
-    if (!netsock::SendAll(m_socket, text, count, m_timeoutMs)) {
+    if (!plat::net::SendAll(m_socket, text, count, m_timeoutMs)) {
         m_connected = false;
         m_lastError = ERR_SEND;
         return false;
@@ -96,7 +96,7 @@ bool NetClient::ReceiveLine(std::string& out)
     char* buffer = m_buffer.get();
     for (;;) {
         if (m_readOffset >= m_fillLength) {
-            int got = netsock::Receive(m_socket, buffer, RECEIVE_BUFFER_SIZE - 1, m_timeoutMs);
+            int got = plat::net::Receive(m_socket, buffer, RECEIVE_BUFFER_SIZE - 1, m_timeoutMs);
             if (got <= 0) {
                 out.clear();
                 m_connected = false;
@@ -134,7 +134,7 @@ bool NetClient::ReceiveLine(std::string& out)
 
 bool NetClient::ShutdownSend()
 {
-    if (!netsock::ShutdownSend(m_socket)) {
+    if (!plat::net::ShutdownSend(m_socket)) {
         m_lastError = ERR_CONNECT;
         return false;
     }
@@ -151,12 +151,12 @@ bool NetClient::Close()
 
 bool NetClient::CloseSocket()
 {
-    if (m_socket == netsock::INVALID_SOCKET) {
+    if (m_socket == plat::net::INVALID_SOCKET) {
         m_lastError = ERR_NO_SOCKET;
         return false;
     }
-    bool closed = netsock::Close(m_socket);
-    m_socket = netsock::INVALID_SOCKET;
+    bool closed = plat::net::Close(m_socket);
+    m_socket = plat::net::INVALID_SOCKET;
     m_connected = false;
     if (!closed) {
         m_lastError = ERR_CLOSE;

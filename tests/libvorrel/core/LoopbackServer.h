@@ -3,7 +3,7 @@
 // A scripted remote-data server on 127.0.0.1 for the tests: it accepts one connection on its own
 // thread and plays its steps in order, keeping every byte the client sent.
 
-#include "libvorrel/core/NetSocket.h"
+#include "platform/PlatSocket.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,18 +31,18 @@ public:
 
     explicit LoopbackServer(std::vector<Step> steps) : m_steps(std::move(steps))
     {
-        m_listener = netsock::ListenLoopback(0, m_port);
-        if (m_listener != netsock::INVALID_SOCKET)
+        m_listener = plat::net::ListenLoopback(0, m_port);
+        if (m_listener != plat::net::INVALID_SOCKET)
             m_thread = std::thread([this] { Run(); });
     }
 
     ~LoopbackServer()
     {
         Join();
-        netsock::Close(m_listener);
+        plat::net::Close(m_listener);
     }
 
-    bool IsListening() const { return m_listener != netsock::INVALID_SOCKET; }
+    bool IsListening() const { return m_listener != plat::net::INVALID_SOCKET; }
     uint16_t GetPort() const { return m_port; }
 
     // Everything the client sent; complete once the client has closed and Join returned.
@@ -56,11 +56,11 @@ public:
     {
         if (!m_accepted) {
             // A connection of our own ends the wait for one.
-            int knock = netsock::CreateStream();
+            int knock = plat::net::CreateStream();
             uint32_t loopback = 0;
-            if (netsock::ResolveIPv4("127.0.0.1", loopback))
-                netsock::Connect(knock, loopback, m_port, 2000);
-            netsock::Close(knock);
+            if (plat::net::ResolveIPv4("127.0.0.1", loopback))
+                plat::net::Connect(knock, loopback, m_port, 2000);
+            plat::net::Close(knock);
         }
         if (m_thread.joinable())
             m_thread.join();
@@ -83,16 +83,16 @@ private:
 
     void Run()
     {
-        int sock = netsock::Accept(m_listener, WAIT_MS);
+        int sock = plat::net::Accept(m_listener, WAIT_MS);
         m_accepted = true;
-        if (sock == netsock::INVALID_SOCKET)
+        if (sock == plat::net::INVALID_SOCKET)
             return;
         std::string pending;
         for (const Step& step : m_steps) {
             bool go = true;
             switch (step.op) {
             case Op::Send:
-                go = netsock::SendAll(sock, step.text.data(), static_cast<int>(step.text.size()), WAIT_MS);
+                go = plat::net::SendAll(sock, step.text.data(), static_cast<int>(step.text.size()), WAIT_MS);
                 break;
             case Op::ReadLine:
                 go = ReadLine(sock, pending);
@@ -105,7 +105,7 @@ private:
                 go = false;
                 break;
             case Op::Endless:
-                while (netsock::SendAll(sock, step.text.data(), static_cast<int>(step.text.size()), WAIT_MS)) {
+                while (plat::net::SendAll(sock, step.text.data(), static_cast<int>(step.text.size()), WAIT_MS)) {
                 }
                 go = false;
                 break;
@@ -113,7 +113,7 @@ private:
             if (!go)
                 break;
         }
-        netsock::Close(sock);
+        plat::net::Close(sock);
     }
 
     bool ReadLine(int sock, std::string& pending)
@@ -125,7 +125,7 @@ private:
                 return true;
             }
             char chunk[4096];
-            int got = netsock::Receive(sock, chunk, sizeof(chunk), WAIT_MS);
+            int got = plat::net::Receive(sock, chunk, sizeof(chunk), WAIT_MS);
             if (got <= 0)
                 return false;
             pending.append(chunk, static_cast<size_t>(got));
@@ -138,7 +138,7 @@ private:
     {
         char chunk[4096];
         for (;;) {
-            int got = netsock::Receive(sock, chunk, sizeof(chunk), WAIT_MS);
+            int got = plat::net::Receive(sock, chunk, sizeof(chunk), WAIT_MS);
             if (got <= 0)
                 return;
             std::lock_guard<std::mutex> hold(m_lock);
@@ -147,7 +147,7 @@ private:
     }
 
     std::vector<Step> m_steps;
-    int m_listener = netsock::INVALID_SOCKET;
+    int m_listener = plat::net::INVALID_SOCKET;
     uint16_t m_port = 0;
     std::atomic<bool> m_accepted{false};
     std::thread m_thread;

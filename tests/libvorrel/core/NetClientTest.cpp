@@ -58,9 +58,9 @@ TEST_F(NetClientTest, FailedConnectLeavesNoSocket)
 {
     // A listener that is closed again gives a port on which nobody listens.
     uint16_t port = 0;
-    int listener = netsock::ListenLoopback(0, port);
-    ASSERT_NE(listener, netsock::INVALID_SOCKET);
-    netsock::Close(listener);
+    int listener = plat::net::ListenLoopback(0, port);
+    ASSERT_NE(listener, plat::net::INVALID_SOCKET);
+    plat::net::Close(listener);
 
     struct Case { const char* host; uint16_t port; };
     const Case cases[] = {{"127.0.0.1", port}, {"no-such-host.invalid", 4444}, {"", 4444}};

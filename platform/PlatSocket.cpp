@@ -1,4 +1,4 @@
-#include "libvorrel/core/NetSocket.h"
+#include "platform/PlatSocket.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace netsock {
+namespace plat::net {
 
 namespace {
 
@@ -202,4 +202,4 @@ int Accept(int listener, int timeoutMs)
     }
 }
 
-} // namespace netsock
+} // namespace plat::net

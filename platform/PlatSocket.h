@@ -6,7 +6,7 @@
 // none. Nothing here reports or logs; every failure is a return value. Writing to a peer that has
 // gone never raises a signal. Used by the remote-data client (NetClient) and by tests that play
 // its server on the loopback address.
-namespace netsock {
+namespace plat::net {
 
 constexpr int INVALID_SOCKET = -1;
 
@@ -33,4 +33,4 @@ int ListenLoopback(uint16_t port, uint16_t& portOut);
 // Waits up to timeoutMs for a connection; the new socket, or INVALID_SOCKET.
 int Accept(int listener, int timeoutMs);
 
-} // namespace netsock
+} // namespace plat::net
