@@ -147,9 +147,8 @@ void Material::SetParameter(const char* parameterName, int semantic, int type, i
     ProgramManager* programs = s_defaultPrograms;
     for (ProgramParameter& parameter : parameters) {
         if (parameter.name == (parameterName ? parameterName : "")) {
-            const int32_t id = parameter.id;
+            // A changed value comes back without its registry id: name, type or count may differ.
             parameter.Set(parameterName, semantic, type, count, data);
-            parameter.id = id;
             if (parameter.id == -1 && programs)
                 programs->RegisterParameterOf(parameter);
             return;

@@ -77,6 +77,8 @@ MaterialManager::~MaterialManager()
 
 MaterialEntry* MaterialManager::Entry(int id)
 {
+    if (id == -1)
+        return nullptr;   // no material: the callers answer with their failure value
     return m_entries.at(uint32_t(id));
 }
 
@@ -96,6 +98,8 @@ const MaterialEntry* MaterialManager::FindEntry(int id) const
 
 const void* MaterialManager::GetEntry(int id) const
 {
+    if (id == -1)
+        return nullptr;
     return m_entries.at(uint32_t(id));
 }
 

@@ -10,6 +10,7 @@
 #include "libvorrel/render/MeshBase.h"
 #include "libvorrel/render/ProgramManager.h"
 #include "libvorrel/render/RenderGL.h"
+#include "libvorrel/render/TexAnimBasic.h"
 #include "libvorrel/render/TexAnimManager.h"
 #include "libvorrel/render/TextureDesc.h"
 #include "libvorrel/render/TextureManager.h"
@@ -738,4 +739,238 @@ TEST(MaterialManager, DrawMeshDrawsThroughTheVertexArrays)
         world.materials->Release(id, true);
     }
     VertexArrayManager::SetCurrent(nullptr);
+}
+
+// Without programs the first texture goes on unit 0 and the lightmap on unit 1; afterwards both units
+// are empty again, unit 1 has texturing off and unit 0 is the active one.
+TEST(MaterialManager, FixedPipelineLightmapUnitsAreRestored)
+{
+    ShaderGLContext gl;
+    ASSERT_TRUE(gl.IsReady());
+    ResourceArchive archive;
+    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
+    const std::vector<uint8_t> grey = {128, 128, 128, 255, 128, 128, 128, 255, 128, 128, 128, 255, 128, 128, 128, 255};
+    archive.Write("light.tga", TestTga(2, 2, grey));
+    MaterialWorld world(gl.Extensions());
+    world.ReadGameShaders();
+    world.EnableShaders(gl.Extensions());
+    ASSERT_EQ(world.programs->LoadQuality("very_low", nullptr), 0);
+    MaterialWorld::SetGLDefaults();
+    glDisable(GL_CULL_FACE);
+    Material material = Plain("lit");
+    material.AddTexture("diffuseTex", "stone.tga", false, false, false, false, false);
+    material.AddTexture("lightMapTex", "light.tga", false, false, false, false, false);
+    material.texCoordSets = {0, 1};
+    material.AddEffectByName("diffuseMap");
+    material.AddEffectByName("lightmap");
+    const int id = world.materials->CreateMaterial(material, false);
+    ASSERT_EQ(world.materials->GetTextureCount(id), 2);
+    EXPECT_FALSE(world.programs->CombinationUsesPrograms(world.materials->GetCombination(id)));
+
+    gl.Clear();
+    int vertexFlags = 3;
+    int unitMap[MaterialSource::UNIT_COUNT];
+    for (int& unit : unitMap)
+        unit = 7;
+    std::vector<VertexAttribRequest> requests;
+    world.materials->BeginMaterial(id, 0, vertexFlags, unitMap, requests);
+    EXPECT_EQ(unitMap[0], 0);
+    EXPECT_EQ(unitMap[1], 1);
+    for (int unit = 2; unit < MaterialSource::UNIT_COUNT; ++unit)
+        EXPECT_EQ(unitMap[unit], -1) << unit;
+    EXPECT_EQ(vertexFlags & (1 | 2 | 4), 1 | 2 | 4);
+    EXPECT_EQ(GetInt(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_NE(GetInt(GL_TEXTURE_BINDING_2D), 0);
+    glActiveTexture(GL_TEXTURE1);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_NE(GetInt(GL_TEXTURE_BINDING_2D), 0);
+    glActiveTexture(GL_TEXTURE0);
+    gl.DrawQuad();
+    world.materials->EndMaterial(id, 0);
+    // The stone's texels darkened by the grey lightmap.
+    EXPECT_TRUE(Near(gl.Pixel(1, 1), Rgba(0, 0, 128, 255)));
+    EXPECT_TRUE(Near(gl.Pixel(6, 6), Rgba(0, 128, 0, 255)));
+
+    EXPECT_EQ(GetInt(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_2D), 0);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    glActiveTexture(GL_TEXTURE1);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_2D), 0);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A GLSL combination that does not compile binds nothing: its reason is in the log and the material
+// draws its texture with the fixed pipeline.
+TEST(MaterialManager, BrokenShaderFallsBackToTheFixedPipeline)
+{
+    ShaderGLContext gl;
+    ASSERT_TRUE(gl.IsReady());
+    ResourceArchive archive;
+    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
+    archive.Write("v.vert", "void main()\r\n{\r\n gl_Position = ftransform();\r\n}\r\n");
+    archive.Write("broken.frag", "void main()\r\n{\r\n gl_FragColor = nosuch;\r\n}\r\n");
+    archive.Write("list.txt", "EFFECT_LIST EFFECT NAME \"diffuseMap\" PARAMETERS_BEGIN\r\n"
+                              " PARAMETER NAME \"diffuseTex\" TYPE SAMPLER_2D SIZE 1 DATA 0 END_OF_PARAMETER\r\n"
+                              " END_OF_PARAMETERS EFFECT_DESC_END EFFECT_LIST_END\r\n"
+                              "EFFECT_COMBINATIONS EFFECT_COMBINATION EFFECTS EFFECT \"diffuseMap\" EFFECTS_END\r\n"
+                              " SHADERS VERTEX_SHADER \"v.vert\" FRAGMENT_SHADER \"broken.frag\" SHADERS_END\r\n"
+                              "EFFECT_COMBINATION_END EFFECT_COMBINATIONS_END\r\n");
+    MaterialWorld world(gl.Extensions());
+    world.EnableShaders(gl.Extensions());
+    MaterialWorld::SetGLDefaults();
+    glDisable(GL_CULL_FACE);
+    LogCapture log;
+    ASSERT_EQ(world.programs->LoadEffectList("list.txt"), 0);
+    EXPECT_TRUE(log.Contains("broken.frag"));
+    EXPECT_TRUE(log.Contains("nosuch"));   // GL's own reason
+
+    Material material = Plain("stone");
+    material.AddTexture("diffuseTex", "stone.tga", false, false, false, false, false);
+    material.AddEffectByName("diffuseMap");
+    const int id = world.materials->CreateMaterial(material, false);
+    world.materials->AddRef(id);
+    const ProgramCombination* combination = world.programs->GetCombination(world.materials->GetCombination(id));
+    ASSERT_NE(combination, nullptr);
+    EXPECT_EQ(combination->glProgram, 0u);
+    gl.Clear();
+    int vertexFlags = 3;
+    int unitMap[MaterialSource::UNIT_COUNT];
+    std::vector<VertexAttribRequest> requests;
+    world.materials->BeginMaterial(id, 0, vertexFlags, unitMap, requests);
+    EXPECT_EQ(GetInt(GL_CURRENT_PROGRAM), 0);
+    gl.DrawQuad();
+    world.materials->EndMaterial(id, 0);
+    EXPECT_TRUE(Near(gl.Pixel(1, 1), Rgba(0, 0, 255, 255)));
+    EXPECT_TRUE(Near(gl.Pixel(6, 6), Rgba(0, 255, 0, 255)));
+    EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_2D), 0);
+    world.materials->Release(id, true);
+}
+
+// A texture that cannot be made leaves the material without textures, effects and combination.
+TEST(MaterialManager, MissingTextureLeavesAPlainMaterial)
+{
+    ShaderGLContext gl;
+    ASSERT_TRUE(gl.IsReady());
+    ResourceArchive archive;
+    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
+    MaterialWorld world(gl.Extensions());
+    world.ReadGameShaders();
+    world.EnableShaders(gl.Extensions());
+    ASSERT_EQ(world.programs->LoadQuality("very_high", nullptr), 0);
+    MaterialWorld::SetGLDefaults();
+    Material material = Plain("half");
+    material.AddTextureStage("stone.tga", 0, false, false, false);
+    material.AddTextureStage("missing.tga", 0, false, false, false);
+    material.AddEffectByName("diffuseMap");
+    const int id = world.materials->CreateMaterial(material, false);
+    const MaterialEntry* entry = world.materials->FindEntry(id);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->textureCount, 0);
+    EXPECT_EQ(entry->combination, -1);
+    EXPECT_TRUE(entry->effects.empty());
+    int vertexFlags = 3;
+    int unitMap[MaterialSource::UNIT_COUNT];
+    std::vector<VertexAttribRequest> requests;
+    world.materials->BeginMaterial(id, 0, vertexFlags, unitMap, requests);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    world.materials->EndMaterial(id, 0);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+// A material read back from an entry makes the same entry again; its variants leave it unchanged.
+TEST(MaterialManager, MaterialsComeBackFromEntriesAndMakeVariants)
+{
+    ShaderGLContext gl;
+    ASSERT_TRUE(gl.IsReady());
+    ResourceArchive archive;
+    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
+    archive.Write("other.tga", TestTga(1, 1, {9, 9, 9, 255}));
+    MaterialWorld world(gl.Extensions());
+    world.ReadGameShaders();
+    world.EnableShaders(gl.Extensions());
+    ASSERT_EQ(world.programs->LoadQuality("very_high", nullptr), 0);
+    MaterialManager& materials = *world.materials;
+    const int tint = world.programs->GetEffectId("tint");
+    const int shadow = world.programs->GetEffectId("shadowmap");
+
+    Material material = Plain("stone");
+    material.AddTexture("diffuseTex", "stone.tga", true, true, false, false, false);
+    material.AddEffectByName("diffuseMap");
+    material.AddEffectByName("tint");
+    const float red[4] = {1, 0, 0, 1};
+    material.SetParameter("tintColor", PS_COLOR, PT_FLOAT_VEC4, 1, red);
+    material.alphaTest = 1;
+    material.alphaFunc = GL_LESS;
+    const int id = materials.CreateMaterial(material, false);
+    materials.AddRef(id);
+
+    Material back;
+    ASSERT_TRUE(materials.GetMaterial(back, id));
+    EXPECT_EQ(back.stageCount, 1);
+    EXPECT_EQ(back.Stage(0).fileName, "stone.tga");
+    EXPECT_EQ(back.alphaFunc, GL_LESS);
+    ASSERT_EQ(back.enabledEffects.size(), 2u);
+    EXPECT_EQ(materials.CreateMaterial(back, false), id);
+
+    // In-place parameter changes are seen by every user of the id.
+    const int index = materials.FindEffectParameter(id, tint, "tintColor");
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(materials.FindEffectParameter(id, tint, nullptr), index);
+    EXPECT_EQ(materials.FindEffectParameter(id, shadow, "tintColor"), -1);
+    const float green[4] = {0, 1, 0, 1};
+    materials.SetEffectParameterByName(id, "tint", "tintColor", green);
+    const float* data = static_cast<const float*>(materials.GetEffectParameterData(id, tint, index));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data[1], 1.0f);
+    EXPECT_EQ(materials.GetEffectParameterData(id, shadow, 0), nullptr);
+
+    // Two entries that differ only in a parameter value order by its bytes.
+    Material blue = material;
+    const float blueTint[4] = {0, 0, 1, 1};
+    blue.SetParameter("tintColor", PS_COLOR, PT_FLOAT_VEC4, 1, blueTint);
+    const int other = materials.CreateMaterial(blue, false);
+    ASSERT_NE(other, id);
+    EXPECT_EQ(materials.GetCombination(other), materials.GetCombination(id));
+    // Green (0, 1, 0, 1) against blue (0, 0, 1, 1): the first differing byte is the 0x80 of green's 1.0.
+    EXPECT_EQ(materials.Compare(id, other), -1);
+    EXPECT_EQ(materials.Compare(other, id), -materials.Compare(id, other));
+    EXPECT_EQ(materials.Compare(id, id), 0);
+
+    // The shadow variant: a new entry with the shadow map as its last texture, on the sampler.
+    TexAnimBasic* shadowMap = world.animations->CreateShadowMap(4, 4, GL_DEPTH_COMPONENT24, false);
+    ASSERT_NE(shadowMap, nullptr);
+    const int refsBefore = shadowMap->GetRefCount();
+    const int shadowed = materials.CreateShadowVariant(id, shadowMap);
+    ASSERT_NE(shadowed, id);
+    const MaterialEntry* entry = materials.FindEntry(shadowed);
+    ASSERT_EQ(entry->textures.size(), 2u);
+    EXPECT_EQ(entry->textureCount, 2);
+    EXPECT_EQ(entry->shadowMapStage, 1);
+    EXPECT_EQ(entry->textures[1], TexAnimRef(shadowMap->GetHandle()));
+    EXPECT_TRUE(materials.HasEffect(shadowed, shadow, true));
+    const int sampler = materials.FindEffectParameter(shadowed, shadow, "shadowMapTex");
+    ASSERT_GE(sampler, 0);
+    EXPECT_EQ(*static_cast<const int32_t*>(materials.GetEffectParameterData(shadowed, shadow, sampler)),
+              int32_t(shadowMap->GetHandle()));
+    EXPECT_EQ(shadowMap->GetRefCount(), refsBefore + 2);   // the entry's texture and the sampler
+    EXPECT_EQ(materials.CreateShadowVariant(shadowed, shadowMap), shadowed);   // has one already
+    EXPECT_EQ(materials.FindEntry(id)->textures.size(), 1u);   // the source is unchanged
+
+    // Deleting the variant gives both references back.
+    materials.AddRef(shadowed);
+    materials.Release(shadowed, true);
+    EXPECT_EQ(shadowMap->GetRefCount(), refsBefore);
+    world.animations->ReleaseTexAnim(shadowMap);
+
+    // A texture added to an entry in place.
+    TexAnimBasic* extra = world.animations->GetTexAnimByName("other.tga", false, false, false, false, false);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_FALSE(materials.AddTextureToEntry(-1, extra, 0));
+    EXPECT_TRUE(materials.AddTextureToEntry(other, extra, 2));
+    EXPECT_EQ(materials.GetTextureCount(other), 2);
+    EXPECT_EQ(materials.FindEntry(other)->texCoordSets.back(), 2);
+    EXPECT_EQ(materials.GetTextureIndex(other, 1), extra->GetTextureIndex());
+    materials.Release(id, true);
 }
