@@ -1,6 +1,9 @@
 #include "libvorrel/render/RawImageBase.h"
 
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "olk/CFatVirtualFileSystem.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -198,26 +201,6 @@ int RawImageBase::Create(int width, int height, int components, int bytesPerPixe
     return 0;
 }
 
-int RawImageBase::Load(const char*, bool, int, bool)
-{
-    return -1;
-}
-
-int RawImageBase::Save(const char*)
-{
-    return -1;
-}
-
-int RawImageBase::Write(MDSOutStream*)
-{
-    return -1;
-}
-
-int RawImageBase::Read(Loader*)
-{
-    return -1;
-}
-
 bool RawImageBase::IsTopDown() const
 {
     return false;
@@ -368,6 +351,303 @@ void RawImageBase::ReportMemory(MemoryUsageReport& report) const
 {
     report.Add(sizeof(RawImageBase), "RawImageBase");
     report.Add(static_cast<uint32_t>(m_pixelBytes + m_levels.size() * sizeof(Level)), "RawImageAlloc");
+}
+
+namespace {
+
+enum RawImageKeyword
+{
+    KW_RAW_IMAGE = 1,
+    KW_BITS_PER_PIXEL,
+    KW_COMPONENTS,
+    KW_PACKED,
+    KW_COMPRESSED,
+    KW_BLOCK_SIZE,
+    KW_TEX_INTERNAL_FORMAT,
+    KW_WIDTH,
+    KW_HEIGHT,
+    KW_ALGN_BYTE_WIDTH,
+    KW_TEX_FORMAT,
+    KW_TEX_TYPE,
+    KW_MIPMAPPED,
+    KW_MAX_LEVEL,
+    KW_MIPMAPS,
+    KW_MM_LEVEL,
+    KW_MM_WIDTH,
+    KW_MM_HEIGHT,
+    KW_MM_OFFSET,
+    KW_MM_ALGN_BYTE_WIDTH,
+    KW_MM_LEVEL_END,
+    KW_MIPMAPS_END,
+    KW_IMG_DATA,
+    KW_IMG_DATA_END,
+    KW_RAW_IMAGE_END,
+};
+
+KeywordTable& RawImageKeywords()
+{
+    static KeywordTable table{
+        {KW_RAW_IMAGE, "RAW_IMAGE"}, {KW_BITS_PER_PIXEL, "BITS_PER_PIXEL"}, {KW_COMPONENTS, "COMPONENTS"},
+        {KW_PACKED, "PACKED"}, {KW_COMPRESSED, "COMPRESSED"}, {KW_BLOCK_SIZE, "BLOCK_SIZE"},
+        {KW_TEX_INTERNAL_FORMAT, "TEX_INTERNAL_FORMAT"}, {KW_WIDTH, "WIDTH"}, {KW_HEIGHT, "HEIGHT"},
+        {KW_ALGN_BYTE_WIDTH, "ALGN_BYTE_WIDTH"}, {KW_TEX_FORMAT, "TEX_FORMAT"}, {KW_TEX_TYPE, "TEX_TYPE"},
+        {KW_MIPMAPPED, "MIPMAPPED"}, {KW_MAX_LEVEL, "MAX_LEVEL"}, {KW_MIPMAPS, "MIPMAPS"}, {KW_MM_LEVEL, "MM_LEVEL"},
+        {KW_MM_WIDTH, "MM_WIDTH"}, {KW_MM_HEIGHT, "MM_HEIGHT"}, {KW_MM_OFFSET, "MM_OFFSET"},
+        {KW_MM_ALGN_BYTE_WIDTH, "MM_ALGN_BYTE_WIDTH"}, {KW_MM_LEVEL_END, "MM_LEVEL_END"},
+        {KW_MIPMAPS_END, "MIPMAPS_END"}, {KW_IMG_DATA, "IMG_DATA"}, {KW_IMG_DATA_END, "IMG_DATA_END"},
+        {KW_RAW_IMAGE_END, "RAW_IMAGE_END"},
+    };
+    return table;
+}
+
+constexpr int MAX_SIDE = 32768;
+constexpr int MAX_LEVELS = 32;
+
+// A keyword, skipping words the table does not hold; -1 only at the end of the input.
+int NextKeyword(Loader* loader)
+{
+    for (;;) {
+        const int id = loader->ReadKeyword();
+        if (id >= 0)
+            return id;
+        if (loader->Eof())
+            return -1;
+    }
+}
+
+} // namespace
+
+int RawImageBase::Load(const char* fileName, bool, int, bool)
+{
+    std::unique_ptr<Loader> loader(OpenLoader(olk::g_vfs, fileName));
+    if (!loader)
+        return -1;
+    if (Read(loader.get()) != 0)
+        return -1;
+    m_name = fileName;
+    return 0;
+}
+
+int RawImageBase::Save(const char* fileName)
+{
+    const char* name = fileName ? fileName : m_name.c_str();
+    std::unique_ptr<MDSOutStream> out(CreateMDSOutStream(olk::g_vfs, name, true, false));
+    if (!out || !out->IsOpen())
+        return -1;
+    return Write(out.get());
+}
+
+int RawImageBase::Write(MDSOutStream* out)
+{
+    if (!out)
+        return -1;
+    out->SetKeywordTable(RawImageKeywords());
+    out->WriteHeader("");
+    auto line = [out](int keyword, int value) {
+        out->WriteKeyword(keyword);
+        out->WriteInt(value);
+        out->NewLine();
+    };
+    auto flag = [out](int keyword, bool value) {
+        out->WriteKeyword(keyword);
+        out->WriteBool(value);
+        out->NewLine();
+    };
+    out->WriteKeyword(KW_RAW_IMAGE);
+    out->NewLine();
+    out->IncIndent();
+    line(KW_BITS_PER_PIXEL, m_bitsPerPixel);
+    line(KW_COMPONENTS, m_components);
+    flag(KW_PACKED, m_packed);
+    flag(KW_COMPRESSED, m_compressed);
+    line(KW_BLOCK_SIZE, m_blockSize);
+    line(KW_TEX_INTERNAL_FORMAT, m_internalFormat);
+    line(KW_WIDTH, m_width);
+    line(KW_HEIGHT, m_height);
+    line(KW_ALGN_BYTE_WIDTH, m_rowSize);
+    line(KW_TEX_FORMAT, m_format);
+    line(KW_TEX_TYPE, m_type);
+    flag(KW_MIPMAPPED, m_mipmapped);
+    line(KW_MAX_LEVEL, m_maxLevel);
+    if (m_mipmapped) {
+        out->WriteKeyword(KW_MIPMAPS);
+        out->NewLine();
+        out->IncIndent();
+        for (int level = 0; level <= m_maxLevel && level < static_cast<int>(m_levels.size()); ++level) {
+            const Level& record = m_levels[level];
+            line(KW_MM_LEVEL, level);
+            out->IncIndent();
+            line(KW_MM_WIDTH, record.width);
+            line(KW_MM_HEIGHT, record.height);
+            line(KW_MM_OFFSET, record.offset);
+            line(KW_MM_ALGN_BYTE_WIDTH, record.rowSize);
+            out->DecIndent();
+            line(KW_MM_LEVEL_END, level);
+        }
+        out->DecIndent();
+        out->WriteKeyword(KW_MIPMAPS_END);
+        out->NewLine();
+    }
+    const int bytes = m_pixels ? static_cast<int>(std::min<int64_t>(m_dataSize, m_pixelBytes)) : 0;
+    line(KW_IMG_DATA, bytes);
+    if (bytes > 0) {
+        out->WriteHexBytes(m_pixels.get(), bytes);
+        out->NewLine();
+    }
+    out->WriteKeyword(KW_IMG_DATA_END);
+    out->NewLine();
+    out->DecIndent();
+    out->WriteKeyword(KW_RAW_IMAGE_END);
+    out->NewLine();
+    return 0;
+}
+
+int RawImageBase::Read(Loader* loader)
+{
+    if (!loader)
+        return -1;
+    loader->SetKeywordTable(RawImageKeywords());
+    if (loader->ReadKeyword() != KW_RAW_IMAGE)
+        return -1;
+
+    // Everything is read into a new image and checked before this one changes.
+    RawImageBase read;
+    read.m_maxLevel = -1;
+    read.m_type = 0;
+    bool sawData = false;
+    for (;;) {
+        const int keyword = NextKeyword(loader);
+        switch (keyword) {
+        case -1:
+            return -1;
+        case KW_BITS_PER_PIXEL: read.m_bitsPerPixel = loader->ReadInt(); break;
+        case KW_COMPONENTS: read.m_components = loader->ReadInt(); break;
+        case KW_PACKED: read.m_packed = loader->ReadBool(); break;
+        case KW_COMPRESSED: read.m_compressed = loader->ReadBool(); break;
+        case KW_BLOCK_SIZE: read.m_blockSize = static_cast<uint8_t>(loader->ReadInt()); break;
+        case KW_TEX_INTERNAL_FORMAT: read.m_internalFormat = loader->ReadInt(); break;
+        case KW_WIDTH: read.m_width = loader->ReadInt(); break;
+        case KW_HEIGHT: read.m_height = loader->ReadInt(); break;
+        case KW_ALGN_BYTE_WIDTH: read.m_rowSize = loader->ReadInt(); break;
+        case KW_TEX_FORMAT: read.m_format = loader->ReadInt(); break;
+        case KW_TEX_TYPE: read.m_type = loader->ReadInt(); break;
+        case KW_MIPMAPPED: read.m_mipmapped = loader->ReadBool(); break;
+        case KW_MAX_LEVEL: read.m_maxLevel = loader->ReadInt(); break;
+        case KW_MIPMAPS: {
+            if (read.m_maxLevel < 0 || read.m_maxLevel >= MAX_LEVELS)
+                return -1;
+            read.m_levels.assign(read.m_maxLevel + 1, Level{});
+            for (int inner = NextKeyword(loader); inner != KW_MIPMAPS_END; inner = NextKeyword(loader)) {
+                if (inner == -1)
+                    return -1;
+                if (inner != KW_MM_LEVEL)
+                    continue;
+                const int level = loader->ReadInt();
+                if (level < 0 || level > read.m_maxLevel)
+                    return -1;
+                Level& record = read.m_levels[level];
+                for (int field = NextKeyword(loader); field != KW_MM_LEVEL_END; field = NextKeyword(loader)) {
+                    switch (field) {
+                    case -1: return -1;
+                    case KW_MM_WIDTH: record.width = loader->ReadInt(); break;
+                    case KW_MM_HEIGHT: record.height = loader->ReadInt(); break;
+                    case KW_MM_OFFSET: record.offset = loader->ReadInt(); break;
+                    case KW_MM_ALGN_BYTE_WIDTH: record.rowSize = loader->ReadInt(); break;
+                    default: break;
+                    }
+                }
+                loader->ReadInt();
+            }
+            break;
+        }
+        case KW_IMG_DATA: {
+            const int bytes = loader->ReadInt();
+            if (bytes < 0 || bytes > loader->Remaining())
+                return -1;
+            read.m_pixels.reset(new uint8_t[std::max(bytes, 1)]());
+            read.m_pixelBytes = bytes;
+            read.m_dataSize = bytes;
+            if (bytes > 0 && loader->ReadBytes(read.m_pixels.get(), bytes) != bytes)
+                return -1;
+            if (bytes == 0) {
+                read.m_pixels.reset();
+                read.m_pixelBytes = 0;
+            }
+            sawData = true;
+            loader->ReadKeyword();   // IMG_DATA_END
+            break;
+        }
+        case KW_RAW_IMAGE_END:
+            if (read.m_maxLevel < 0)
+                read.m_maxLevel = 0;
+            if (!sawData || !read.IsConsistent())
+                return -1;
+            read.m_name = m_name;
+            Adopt(read);
+            return 0;
+        default:
+            break;
+        }
+    }
+}
+
+// Sizes, formats and the level table agree with each other and with the pixel data.
+bool RawImageBase::IsConsistent() const
+{
+    if (m_width < 1 || m_height < 1 || m_width > MAX_SIDE || m_height > MAX_SIDE)
+        return false;
+    if (m_components < 1 || m_components > 4 || m_bitsPerPixel <= 0)
+        return false;
+    if (m_compressed ? (m_blockSize != 8 && m_blockSize != 16) : m_bitsPerPixel % 8 != 0)
+        return false;
+    if (m_maxLevel < 0 || m_maxLevel >= MAX_LEVELS || m_dataSize < 0)
+        return false;
+    auto levelFits = [this](int width, int height, int offset, int rowSize) {
+        if (width < 1 || height < 1 || offset < 0 || width > MAX_SIDE || height > MAX_SIDE)
+            return false;
+        const int64_t bytes = m_compressed ? CompressedBytes(width, height, m_blockSize)
+                                           : int64_t(rowSize) * height;
+        if (!m_compressed && rowSize < RowBytes(width, m_bitsPerPixel, m_components, m_packed))
+            return false;
+        return !m_pixels || int64_t(offset) + bytes <= m_pixelBytes;
+    };
+    if (!levelFits(m_width, m_height, 0, m_rowSize))
+        return false;
+    if (m_mipmapped) {
+        if (static_cast<int>(m_levels.size()) != m_maxLevel + 1)
+            return false;
+        for (const Level& record : m_levels)
+            if (!levelFits(record.width, record.height, record.offset, record.rowSize))
+                return false;
+    } else if (!m_levels.empty()) {
+        return false;
+    }
+    return true;
+}
+
+void RawImageBase::Adopt(RawImageBase& other)
+{
+    m_bitsPerPixel = other.m_bitsPerPixel;
+    m_components = other.m_components;
+    m_packed = other.m_packed;
+    m_compressed = other.m_compressed;
+    m_blockSize = other.m_blockSize;
+    m_internalFormat = other.m_internalFormat;
+    m_width = other.m_width;
+    m_height = other.m_height;
+    m_depth = 1;
+    m_rowSize = other.m_rowSize;
+    m_format = other.m_format;
+    m_type = other.m_type;
+    m_dataSize = other.m_dataSize;
+    m_pixels = std::move(other.m_pixels);
+    m_pixelBytes = other.m_pixelBytes;
+    m_mipmapped = other.m_mipmapped;
+    m_maxLevel = other.m_maxLevel;
+    m_levels = std::move(other.m_levels);
+    m_cubeMap = false;
+    m_volume = false;
+    m_name = other.m_name;
 }
 
 bool BoxFilterRegion(int bytesPerPixel, int components, bool packed, int width, int height,

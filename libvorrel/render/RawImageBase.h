@@ -36,11 +36,15 @@ public:
                        uint8_t fill, int format, int internalFormat, bool mipmapped, bool leaveUnfilled,
                        bool noStorage);
     // Reads a file of the image's kind; mipmapped, eightBitMode and topDown matter to some kinds only.
+    // The raw image reads a RAW_IMAGE keyword file (text or binary) of the global archive.
     virtual int Load(const char* fileName, bool mipmapped, int eightBitMode, bool topDown);
     // Writes the image through Write to a new binary keyword stream on the global file system, under
     // fileName or else the image's name.
     virtual int Save(const char* fileName);
+    // RAW_IMAGE keywords; Write gives the stream its keyword table and header first.
     virtual int Write(MDSOutStream* out);
+    // -1 when the block does not open with RAW_IMAGE, ends early, or describes a layout that its
+    // pixels do not hold; the image is unchanged then.
     virtual int Read(Loader* loader);
     virtual bool IsTopDown() const;
 
@@ -94,6 +98,8 @@ public:
 
 protected:
     void ResetLayout();   // frees pixels and level table
+    bool IsConsistent() const;
+    void Adopt(RawImageBase& other);   // takes every member of a freshly read image
     // Fills the level table for a chain of (maxLevel + 1) levels from the current sides, with rows
     // by the row rule; answers the total bytes, or -1 when they would not fit 31 bits.
     int64_t MakeChainTable(int faces);

@@ -1,6 +1,10 @@
 #include "libvorrel/render/RawImageBase.h"
 
+#include "ImageFixtures.h"
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "olk/CFatVirtualFileSystem.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -232,4 +236,137 @@ TEST(RawImageBase, PowerOfTwoSides)
         EXPECT_TRUE(IsPowerOfTwoSide(side));
     for (int side : {0, -2, 3, 6, 300, 8192})
         EXPECT_FALSE(IsPowerOfTwoSide(side));
+}
+
+namespace {
+
+void ExpectSameImage(const RawImageBase& a, const RawImageBase& b)
+{
+    EXPECT_EQ(a.GetBitsPerPixel(), b.GetBitsPerPixel());
+    EXPECT_EQ(a.GetComponents(), b.GetComponents());
+    EXPECT_EQ(a.IsPacked(), b.IsPacked());
+    EXPECT_EQ(a.IsCompressed(), b.IsCompressed());
+    EXPECT_EQ(a.GetBlockSize(), b.GetBlockSize());
+    EXPECT_EQ(a.GetInternalFormat(), b.GetInternalFormat());
+    EXPECT_EQ(a.GetWidth(), b.GetWidth());
+    EXPECT_EQ(a.GetHeight(), b.GetHeight());
+    EXPECT_EQ(a.GetRowSize(), b.GetRowSize());
+    EXPECT_EQ(a.GetFormat(), b.GetFormat());
+    EXPECT_EQ(a.GetType(), b.GetType());
+    EXPECT_EQ(a.GetDataSize(), b.GetDataSize());
+    EXPECT_EQ(a.IsMipmapped(), b.IsMipmapped());
+    EXPECT_EQ(a.GetMaxLevel(), b.GetMaxLevel());
+    ASSERT_EQ(a.GetLevels().size(), b.GetLevels().size());
+    for (size_t i = 0; i < a.GetLevels().size(); ++i) {
+        EXPECT_EQ(a.GetLevels()[i].width, b.GetLevels()[i].width);
+        EXPECT_EQ(a.GetLevels()[i].height, b.GetLevels()[i].height);
+        EXPECT_EQ(a.GetLevels()[i].offset, b.GetLevels()[i].offset);
+        EXPECT_EQ(a.GetLevels()[i].rowSize, b.GetLevels()[i].rowSize);
+    }
+    ASSERT_EQ(a.GetPixels() != nullptr, b.GetPixels() != nullptr);
+    if (a.GetPixels()) {
+        EXPECT_EQ(0, std::memcmp(a.GetPixels(), b.GetPixels(), a.GetDataSize()));
+    }
+}
+
+} // namespace
+
+TEST(RawImageBase, RawImageFilesRoundTripInTextAndBinary)
+{
+    const std::string dir = fixtures::TempDir();
+    fixtures::TestArchive archive(dir);
+    RawImageBase image = MakeRgba(4, 2, true);
+    image.BuildMipmaps();
+
+    // Text: written by hand through a text stream, read back by the keyword loader.
+    {
+        std::unique_ptr<MDSOutStream> out(CreateMDSOutStream(olk::g_vfs, "text.rawImage", false, false));
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(image.Write(out.get()), 0);
+    }
+    const std::vector<uint8_t> text = archive.Get("text.rawImage");
+    ASSERT_GT(text.size(), 6u);
+    EXPECT_EQ(std::string(text.begin(), text.begin() + 6), "#!TXT#");
+    RawImageBase fromText;
+    ASSERT_EQ(fromText.Load("text.rawImage", false, 0, false), 0);
+    ExpectSameImage(image, fromText);
+    EXPECT_STREQ(fromText.GetName(), "text.rawImage");
+
+    // Binary: Save makes the binary form; saving what was read gives the same bytes again.
+    ASSERT_EQ(image.Save("binary.rawImage"), 0);
+    const std::vector<uint8_t> binary = archive.Get("binary.rawImage");
+    EXPECT_EQ(std::string(binary.begin(), binary.begin() + 5), "#!BIN");
+    RawImageBase fromBinary;
+    ASSERT_EQ(fromBinary.Load("binary.rawImage", false, 0, false), 0);
+    ExpectSameImage(image, fromBinary);
+    ASSERT_EQ(fromBinary.Save("again.rawImage"), 0);
+    EXPECT_EQ(archive.Get("again.rawImage"), binary);
+
+    // A plain image without a chain, and one without pixels.
+    RawImageBase plain = MakeRgba(3, 3, false);
+    ASSERT_EQ(plain.Save("plain.rawImage"), 0);
+    RawImageBase plainBack;
+    ASSERT_EQ(plainBack.Load("plain.rawImage", true, 0, false), 0);
+    ExpectSameImage(plain, plainBack);
+    plain.DropPixels();
+    ASSERT_EQ(plain.Save("empty.rawImage"), 0);
+    ASSERT_EQ(plainBack.Load("empty.rawImage", false, 0, false), 0);
+    EXPECT_EQ(plainBack.GetPixels(), nullptr);
+    EXPECT_EQ(plainBack.GetWidth(), 3);
+}
+
+TEST(RawImageBase, RawImageTextReadsInAnyOrderAndSkipsUnknownWords)
+{
+    const char* text =
+        "RAW_IMAGE\r\n"
+        "  WIDTH 2 HEIGHT 1 COMPONENTS 1 BITS_PER_PIXEL 8 COMMENT_WORD 17\r\n"
+        "  TEX_FORMAT 6406 TEX_INTERNAL_FORMAT 32828 TEX_TYPE 5121 ALGN_BYTE_WIDTH 4\r\n"
+        "  PACKED FALSE COMPRESSED FALSE BLOCK_SIZE 0 MIPMAPPED FALSE MAX_LEVEL 0\r\n"
+        "  IMG_DATA 4\r\n"
+        "  0aff0000\r\n"
+        "  IMG_DATA_END\r\n"
+        "RAW_IMAGE_END\r\n";
+    TextLoader loader(text);
+    RawImageBase image;
+    ASSERT_EQ(image.Read(&loader), 0);
+    EXPECT_EQ(image.GetWidth(), 2);
+    EXPECT_EQ(image.GetInternalFormat(), GL_ALPHA8);
+    ASSERT_NE(image.GetPixels(), nullptr);
+    EXPECT_EQ(image.GetPixels()[0], 0x0a);
+    EXPECT_EQ(image.GetPixels()[1], 0xff);
+}
+
+TEST(RawImageBase, BrokenRawImagesFailAndLeaveTheImageAlone)
+{
+    const std::string head = "RAW_IMAGE WIDTH 2 HEIGHT 2 COMPONENTS 1 BITS_PER_PIXEL 8 TEX_FORMAT 6406 "
+                             "TEX_INTERNAL_FORMAT 32828 TEX_TYPE 5121 ";
+    struct Case { const char* what; std::string text; };
+    const Case cases[] = {
+        {"no opening keyword", "WIDTH 2 RAW_IMAGE RAW_IMAGE_END"},
+        {"cut before the end", head + "ALGN_BYTE_WIDTH 4 MIPMAPPED FALSE IMG_DATA 8 0000000000000000 IMG_DATA_END"},
+        {"levels before their count", head + "MIPMAPS MM_LEVEL 0 MM_LEVEL_END 0 MIPMAPS_END RAW_IMAGE_END"},
+        {"level beyond the count", head + "MAX_LEVEL 1 MIPMAPS MM_LEVEL 2 MM_LEVEL_END 2 MIPMAPS_END RAW_IMAGE_END"},
+        {"huge level count", head + "MAX_LEVEL 2000000000 MIPMAPS MIPMAPS_END RAW_IMAGE_END"},
+        {"more data than the file", head + "ALGN_BYTE_WIDTH 4 IMG_DATA 2000000000 00 IMG_DATA_END RAW_IMAGE_END"},
+        {"negative data", head + "ALGN_BYTE_WIDTH 4 IMG_DATA -5 IMG_DATA_END RAW_IMAGE_END"},
+        {"rows shorter than the width", head + "ALGN_BYTE_WIDTH 1 IMG_DATA 8 0000000000000000 IMG_DATA_END RAW_IMAGE_END"},
+        {"pixels shorter than the rows", head + "ALGN_BYTE_WIDTH 4 IMG_DATA 4 00000000 IMG_DATA_END RAW_IMAGE_END"},
+        {"no pixel block", head + "ALGN_BYTE_WIDTH 4 RAW_IMAGE_END"},
+        {"zero width", "RAW_IMAGE WIDTH 0 HEIGHT 2 COMPONENTS 1 BITS_PER_PIXEL 8 ALGN_BYTE_WIDTH 4 IMG_DATA 0 IMG_DATA_END RAW_IMAGE_END"},
+        {"level past the pixels", head + "ALGN_BYTE_WIDTH 4 MIPMAPPED TRUE MAX_LEVEL 1 MIPMAPS MM_LEVEL 0 MM_WIDTH 2 MM_HEIGHT 2 "
+                                         "MM_OFFSET 0 MM_ALGN_BYTE_WIDTH 4 MM_LEVEL_END 0 MM_LEVEL 1 MM_WIDTH 1 MM_HEIGHT 1 "
+                                         "MM_OFFSET 8 MM_ALGN_BYTE_WIDTH 4 MM_LEVEL_END 1 MIPMAPS_END IMG_DATA 8 "
+                                         "0000000000000000 IMG_DATA_END RAW_IMAGE_END"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawImageBase image = MakeRgba(2, 2, false);
+        TextLoader loader(c.text.c_str());
+        EXPECT_EQ(image.Read(&loader), -1);
+        EXPECT_EQ(image.GetWidth(), 2);
+        EXPECT_EQ(image.GetInternalFormat(), GL_RGBA8);
+        EXPECT_NE(image.GetPixels(), nullptr);
+    }
+    RawImageBase missing;
+    EXPECT_EQ(missing.Load("nothing.rawImage", false, 0, false), -1);
 }

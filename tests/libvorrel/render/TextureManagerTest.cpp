@@ -747,3 +747,17 @@ TEST(TextureManager, DecodesBlocksWhenTheDriverLacksS3TC)
                             " -define dds:mipmaps=3 " + dir + "/" + compression + ".dds"));
     EXPECT_EXIT(CheckS3TCFallback(dir), testing::ExitedWithCode(0), "");
 }
+
+TEST_F(TextureManagerGL, RawImageFilesBecomeTextures)
+{
+    RawImageBase image;
+    ASSERT_EQ(image.Create(2, 2, 3, 3, false, GL_UNSIGNED_BYTE, 0, GL_RGB, GL_RGB8, false, false, false), 0);
+    const uint8_t rgb[16] = {10, 20, 30, 40, 50, 60, 0, 0, 70, 80, 90, 100, 110, 120, 0, 0};
+    std::copy(rgb, rgb + 16, image.GetPixels());
+    ASSERT_EQ(image.Save("picture.rawImage"), 0);
+    const int index = m_manager.LoadTextureEx("picture.rawImage", 0, false, false, 1, false, false, false);
+    ASSERT_GE(index, 0);
+    const std::vector<uint8_t> texels = ReadTexels(m_manager, index);
+    const std::vector<uint8_t> expected = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 100, 110, 120, 255};
+    EXPECT_EQ(texels, expected);
+}
