@@ -12,9 +12,12 @@ ImageFile::~ImageFile()
 bool ImageFile::Open(const char* name)
 {
     Close();
-    olk::CVirtualFileSystem* fs = olk::g_vfs;
-    if (!fs || !name || !*name)
+    if (!name || !*name)
         return false;
+    // Without a data archive (tools, and tests that do not make one) names are paths of the working
+    // directory.
+    static olk::CVirtualFileSystem workingDirectory;
+    olk::CVirtualFileSystem* fs = olk::g_vfs ? static_cast<olk::CVirtualFileSystem*>(olk::g_vfs) : &workingDirectory;
     const int handle = fs->Open(name, 1, true);
     if (handle < 0)
         return false;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// A data file of the global archive opened for reading by the image loaders, closed when the object
-// goes. Every read says how many bytes it got, and the bytes left are known before anything is
+// A data file of the global archive (of the working directory while there is none) opened for reading
+// by the image loaders, closed when the object goes. Every read says how many bytes it got, and the bytes left are known before anything is
 // allocated for them.
 namespace olk {
 class CVirtualFileSystem;
