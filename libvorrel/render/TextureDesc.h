@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class BasicOglWnd;
 class Loader;
 class MDSOutStream;
 class Matrix4;
@@ -73,6 +74,6 @@ struct TextureDesc
     std::unique_ptr<Matrix4> matrix;
     bool noScale = false;
     bool offScreen = false;
-    void* offScreenWindow = nullptr;         // not owned
+    BasicOglWnd* offScreenWindow = nullptr;  // not owned
     int32_t offScreenBuffer = 0;
 };
