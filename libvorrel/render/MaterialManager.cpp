@@ -67,10 +67,13 @@ MaterialManager::MaterialManager(TexAnimManager* animations, ProgramManager* pro
 
 MaterialManager::~MaterialManager()
 {
-    PurgeUnused();
-    for (uint32_t id = 0; id < m_entries.size(); ++id)
-        if (m_entries.IsSet(id))
-            DeleteEntry(int(id));
+    {
+        TexAnimRefScope scope(m_animations);
+        PurgeUnused();
+        for (uint32_t id = 0; id < m_entries.size(); ++id)
+            if (m_entries.IsSet(id))
+                DeleteEntry(int(id));
+    }
     if (m_animations && GetTexAnimRefManager() == m_animations)
         SetTexAnimRefManager(nullptr);
 }
@@ -309,6 +312,7 @@ int MaterialManager::CreateVariant(Material& material, bool lookUp)
 
 int MaterialManager::CreateMaterial(Material& material, bool unique)
 {
+    TexAnimRefScope scope(m_animations);
     if (!unique)
         return CreateVariant(material, true);
     material.Normalize();
@@ -319,6 +323,7 @@ int MaterialManager::CreateMaterial(Material& material, bool unique)
 
 bool MaterialManager::GetMaterial(Material& material, int id)
 {
+    TexAnimRefScope scope(m_animations);
     MaterialEntry* entry = Lookup(id);
     if (!entry)
         return false;
@@ -358,6 +363,7 @@ bool MaterialManager::GetMaterial(Material& material, int id)
 
 bool MaterialManager::Release(int id, bool)
 {
+    TexAnimRefScope scope(m_animations);
     MaterialEntry* entry = Lookup(id);
     if (!entry)
         return false;
@@ -380,6 +386,7 @@ bool MaterialManager::AddRef(int id)
 
 bool MaterialManager::EndOfList()
 {
+    TexAnimRefScope scope(m_animations);
     bool deleted = false;
     std::vector<int> seen;
     for (int id : m_loadedIds) {
@@ -398,6 +405,7 @@ bool MaterialManager::EndOfList()
 
 void MaterialManager::PurgeUnused()
 {
+    TexAnimRefScope scope(m_animations);
     for (uint32_t id = 1; id < m_entries.size(); ++id)
         if (m_entries.IsSet(id) && m_entries.at(id)->refCount == 0)
             DeleteEntry(int(id));
@@ -412,6 +420,7 @@ TextureManager* MaterialManager::GetTextureManager()
 
 void MaterialManager::ResumeTextures(int id)
 {
+    TexAnimRefScope scope(m_animations);
     const MaterialEntry* entry = Entry(id);
     if (entry && entry->textureCount != 0)
         for (TexAnimRef ref : entry->textures)
@@ -420,6 +429,7 @@ void MaterialManager::ResumeTextures(int id)
 
 void MaterialManager::StopTextures(int id)
 {
+    TexAnimRefScope scope(m_animations);
     const MaterialEntry* entry = Entry(id);
     if (entry && entry->textureCount != 0)
         for (TexAnimRef ref : entry->textures)
@@ -428,6 +438,7 @@ void MaterialManager::StopTextures(int id)
 
 bool MaterialManager::AreTexturesPlaying(int id)
 {
+    TexAnimRefScope scope(m_animations);
     const MaterialEntry* entry = Entry(id);
     if (!entry || entry->textureCount == 0)
         return false;
@@ -439,6 +450,7 @@ bool MaterialManager::AreTexturesPlaying(int id)
 
 bool MaterialManager::SetTextureTime(int id, int stage, float time)
 {
+    TexAnimRefScope scope(m_animations);
     if (id == -1)
         return false;
     const MaterialEntry* entry = Entry(id);
@@ -450,6 +462,7 @@ bool MaterialManager::SetTextureTime(int id, int stage, float time)
 
 bool MaterialManager::SetTextureLength(int id, int stage, float length)
 {
+    TexAnimRefScope scope(m_animations);
     if (id == -1)
         return false;
     const MaterialEntry* entry = Entry(id);
@@ -467,6 +480,7 @@ int MaterialManager::GetTextureCount(int id)
 
 int MaterialManager::GetTextureIndex(int id, int stage)
 {
+    TexAnimRefScope scope(m_animations);
     const MaterialEntry* entry = Entry(id);
     if (!entry || stage < 0 || stage >= int(entry->textures.size()))
         return -1;
@@ -475,6 +489,7 @@ int MaterialManager::GetTextureIndex(int id, int stage)
 
 int MaterialManager::GetStageWrapS(int id, int stage)
 {
+    TexAnimRefScope scope(m_animations);
     const MaterialEntry* entry = Entry(id);
     if (!entry || stage < 0 || stage >= int(entry->textures.size()))
         return 0;
@@ -630,6 +645,7 @@ void MaterialManager::ConvertSamplers(MaterialEntry& entry, MaterialEffect& effe
 
 bool MaterialManager::SetEffectEnabled(int id, int effectId, bool enabled)
 {
+    TexAnimRefScope scope(m_animations);
     MaterialEntry* entry = Entry(id);
     if (!entry)
         return false;
@@ -658,6 +674,7 @@ bool MaterialManager::SetEffectEnabledByName(int id, const char* name, bool enab
 
 bool MaterialManager::SetAllEffectsEnabled(int id, bool enabled)
 {
+    TexAnimRefScope scope(m_animations);
     MaterialEntry* entry = Entry(id);
     if (!entry)
         return false;
@@ -702,6 +719,7 @@ int MaterialManager::FindEffectParameter(int id, int effectId, const char* name)
 void MaterialManager::SetEffectParameter(int id, int effectId, int parameterIndex, int count, int offset,
                                          const void* data)
 {
+    TexAnimRefScope scope(m_animations);
     MaterialEntry* entry = Entry(id);
     if (!entry)
         return;
@@ -742,6 +760,7 @@ const void* MaterialManager::GetEffectParameterData(int id, int effectId, int pa
 
 int MaterialManager::RemoveEffect(int id, int effectId)
 {
+    TexAnimRefScope scope(m_animations);
     Material material(GetTextureManager());
     if (!GetMaterial(material, id))
         return id;
@@ -769,6 +788,7 @@ int MaterialManager::RemoveEffectByName(int id, const char* name)
 
 int MaterialManager::AddLightmap(int id, int textureIndex, int texCoordSet)
 {
+    TexAnimRefScope scope(m_animations);
     const MaterialEntry* entry = Entry(id);
     if (!entry || entry->textures.size() >= size_t(Material::MAX_STAGES))
         return id;
@@ -797,6 +817,7 @@ int MaterialManager::AddLightmap(int id, int textureIndex, int texCoordSet)
 
 int MaterialManager::SetBlended(int id, bool blended)
 {
+    TexAnimRefScope scope(m_animations);
     const MaterialEntry* entry = Entry(id);
     if (!entry || (entry->blendMode != BM_NONE) == blended)
         return id;
@@ -809,6 +830,7 @@ int MaterialManager::SetBlended(int id, bool blended)
 
 int MaterialManager::CreateShadowVariant(int id, TexAnimBasic* shadowMap)
 {
+    TexAnimRefScope scope(m_animations);
     const MaterialEntry* entry = Entry(id);
     if (!entry || entry->shadowMapStage != -1 || entry->textures.size() >= size_t(Material::MAX_STAGES))
         return id;

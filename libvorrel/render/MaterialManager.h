@@ -9,6 +9,9 @@
 // Id 0 is the empty material: never deleted, never written, always white, drawing nothing. New
 // entries start with no reference: their users take one with AddRef and give it back with Release.
 // A texture that cannot be made leaves its material without textures, effects and combination.
+// Texture references are handles of the manager's own TexAnimManager (TexAnimRef.h): the first
+// material manager makes its animation manager the one that resolves them, and every operation that
+// takes or gives back references resolves them through its own while it runs.
 // Misuse of an id (beyond the table, an empty slot where an entry is required) is reported by the
 // slot table. Main thread only; drawing is not re-entrant (one material at a time).
 

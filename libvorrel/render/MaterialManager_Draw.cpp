@@ -56,6 +56,7 @@ bool HasBlendColour(const BlendParams& blend)
 int MaterialManager::BeginMaterial(int id, int flags, int& vertexFlags, int* unitMap,
                                    std::vector<VertexAttribRequest>& requests)
 {
+    TexAnimRefScope scope(m_animations);
     MaterialEntry* entry = Entry(id);
     if (!entry)
         return -1;
@@ -203,6 +204,7 @@ int MaterialManager::BeginMaterial(int id, int flags, int& vertexFlags, int* uni
 
 void MaterialManager::EndMaterial(int id, int flags)
 {
+    TexAnimRefScope scope(m_animations);
     MaterialEntry* entry = Entry(id);
     if (!entry)
         return;

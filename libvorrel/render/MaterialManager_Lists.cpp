@@ -84,6 +84,7 @@ bool AtEnd(Loader& loader)
 
 int MaterialManager::ReadList(Loader& loader)
 {
+    TexAnimRefScope scope(m_animations);
     m_loadedIds.clear();
     loader.SetKeywordTable(ListKeywords());
     bool first = true;
@@ -238,6 +239,7 @@ int MaterialManager::ReadMaterial(Loader& loader)
 
 int MaterialManager::WriteList(MDSOutStream& stream, std::vector<int>& ids)
 {
+    TexAnimRefScope scope(m_animations);
     std::vector<int> distinct;
     for (int& id : ids) {
         if (id == 0 || !Lookup(id)) {

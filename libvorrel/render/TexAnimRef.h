@@ -39,6 +39,25 @@ void SetTexAnimRefHooks(const TexAnimRefHooks* hooks);
 void SetTexAnimRefManager(TexAnimManager* manager);
 TexAnimManager* GetTexAnimRefManager();
 
+// While it lives, references are handles of the given manager (unless it is null); the manager
+// before it comes back afterwards. Code that holds references of a manager of its own (a second
+// window's material manager) works inside one.
+class TexAnimRefScope
+{
+public:
+    explicit TexAnimRefScope(TexAnimManager* manager) : m_previous(GetTexAnimRefManager())
+    {
+        if (manager)
+            SetTexAnimRefManager(manager);
+    }
+    ~TexAnimRefScope() { SetTexAnimRefManager(m_previous); }
+    TexAnimRefScope(const TexAnimRefScope&) = delete;
+    TexAnimRefScope& operator=(const TexAnimRefScope&) = delete;
+
+private:
+    TexAnimManager* m_previous;
+};
+
 TexAnimRef TexAnimRefOf(const TexAnimBasic* animation);   // NO_TEX_ANIM for null
 TexAnimBasic* TexAnimFromRef(TexAnimRef ref);             // null for a value that names no animation
 void AddTexAnimRef(TexAnimRef ref);                       // nothing for a value that is not a reference

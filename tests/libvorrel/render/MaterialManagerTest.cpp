@@ -974,3 +974,37 @@ TEST(MaterialManager, MaterialsComeBackFromEntriesAndMakeVariants)
     EXPECT_EQ(materials.GetTextureIndex(other, 1), extra->GetTextureIndex());
     materials.Release(id, true);
 }
+
+// Two windows with managers of their own: their handles meet, yet each material manager counts the
+// references of its own animations.
+TEST(MaterialManager, ManagersOfTwoWindowsKeepTheirOwnReferences)
+{
+    ShaderGLContext gl;
+    ASSERT_TRUE(gl.IsReady());
+    ResourceArchive archive;
+    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
+    MaterialWorld first(gl.Extensions());
+    MaterialWorld second(gl.Extensions());
+    auto make = [](MaterialWorld& world) {
+        Material material(world.textures.get());
+        material.AddTextureStage("stone.tga", 0, true, false, false);
+        const int id = world.materials->CreateMaterial(material, false);
+        world.materials->AddRef(id);
+        return id;
+    };
+    const int firstId = make(first);
+    const int secondId = make(second);
+    const TexAnimRef firstRef = first.materials->FindEntry(firstId)->textures.at(0);
+    const TexAnimRef secondRef = second.materials->FindEntry(secondId)->textures.at(0);
+    EXPECT_EQ(firstRef, secondRef);   // both managers start their handles at the same number
+    TexAnimBasic* firstAnim = first.animations->FindByHandle(uint32_t(firstRef));
+    ASSERT_NE(firstAnim, nullptr);
+    EXPECT_EQ(firstAnim->GetRefCount(), 1);
+    EXPECT_TRUE(second.materials->Release(secondId, true));
+    EXPECT_EQ(second.animations->FindByHandle(uint32_t(secondRef)), nullptr);
+    ASSERT_EQ(first.animations->FindByHandle(uint32_t(firstRef)), firstAnim);
+    EXPECT_EQ(firstAnim->GetRefCount(), 1);
+    EXPECT_EQ(first.materials->GetTextureIndex(firstId, 0), firstAnim->GetTextureIndex());
+    EXPECT_TRUE(first.materials->Release(firstId, true));
+    EXPECT_EQ(first.animations->FindByHandle(uint32_t(firstRef)), nullptr);
+}
