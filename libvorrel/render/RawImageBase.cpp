@@ -3,12 +3,15 @@
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/core/math/AABBox.h"
+#include "libvorrel/core/math/Matrix4.h"
 #include "olk/CFatVirtualFileSystem.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -730,4 +733,51 @@ bool BoxFilterLevel(int bytesPerPixel, int components, bool packed, int width, i
                     const uint8_t* src, uint8_t* dst, bool layout5551)
 {
     return BoxFilterRegion(bytesPerPixel, components, packed, width, height, src, dst, 0, 0, width, layout5551);
+}
+
+int ClassifyQuarterTurn(const Matrix4& matrix, bool& mirrorU, bool& mirrorV)
+{
+    auto is = [](float value, float wanted) { return std::fabs(value - wanted) < 0.00001f; };
+    mirrorU = false;
+    mirrorV = false;
+    if (is(matrix[0], -1.0f) && is(matrix[5], -1.0f))
+        return 2;
+    if (is(matrix[0], 0.0f)) {
+        const int turn = is(matrix[1], 1.0f) ? 1 : 3;
+        mirrorU = is(matrix[4], turn == 1 ? 1.0f : -1.0f);
+        return turn;
+    }
+    mirrorU = is(matrix[0], -1.0f);
+    mirrorV = is(matrix[5], -1.0f);
+    return 0;
+}
+
+void DrawBoxWire(const AABBox& box, float red, float green, float blue)
+{
+    const Vector3& lo = box.min;
+    const Vector3& hi = box.max;
+    glColor3f(red, green, blue);
+    for (float x : {lo.x, hi.x}) {
+        glBegin(GL_LINE_LOOP);
+        glVertex3f(x, lo.y, lo.z);
+        glVertex3f(x, hi.y, lo.z);
+        glVertex3f(x, hi.y, hi.z);
+        glVertex3f(x, lo.y, hi.z);
+        glEnd();
+    }
+    glBegin(GL_LINES);
+    glVertex3f(lo.x, lo.y, lo.z);
+    glVertex3f(hi.x, lo.y, lo.z);
+    glVertex3f(lo.x, hi.y, lo.z);
+    glVertex3f(hi.x, hi.y, lo.z);
+    glVertex3f(lo.x, hi.y, hi.z);
+    glVertex3f(hi.x, hi.y, hi.z);
+    glVertex3f(lo.x, lo.y, hi.z);
+    glVertex3f(hi.x, lo.y, hi.z);
+    glEnd();
+}
+
+void DrawBoxWireWhite(const AABBox& box)
+{
+    DrawBoxWire(box, 1.0f, 1.0f, 1.0f);
 }

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+class AABBox;
 class Loader;
 class MDSOutStream;
+class Matrix4;
 class MemoryUsageReport;
 
 // The CPU-side pixel store behind every texture: one GL internal format, format and type, with an
@@ -137,3 +139,11 @@ bool BoxFilterLevel(int bytesPerPixel, int components, bool packed, int width, i
                     const uint8_t* src, uint8_t* dst, bool layout5551);
 
 bool IsPowerOfTwoSide(int value);   // exactly 1, 2, 4, ..., 4096
+
+// How the upper-left 2x2 of a column-major matrix turns image data: quarter turns 0 to 3 and mirrors,
+// for code that rotates pixels to match a mapping. Elements are compared with a tolerance of 0.00001.
+int ClassifyQuarterTurn(const Matrix4& matrix, bool& mirrorU, bool& mirrorV);   // the turn
+
+// Debug drawing of a box as wire lines in the current GL state.
+void DrawBoxWire(const AABBox& box, float red, float green, float blue);
+void DrawBoxWireWhite(const AABBox& box);

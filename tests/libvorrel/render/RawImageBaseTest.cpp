@@ -1,15 +1,21 @@
 #include "libvorrel/render/RawImageBase.h"
 
 #include "ImageFixtures.h"
+#include "TextureGLContext.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/core/math/AABBox.h"
+#include "libvorrel/core/math/Matrix4.h"
 #include "olk/CFatVirtualFileSystem.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -369,4 +375,93 @@ TEST(RawImageBase, BrokenRawImagesFailAndLeaveTheImageAlone)
     }
     RawImageBase missing;
     EXPECT_EQ(missing.Load("nothing.rawImage", false, 0, false), -1);
+}
+
+TEST(RawImageBase, QuarterTurnsAndMirrorsOfAMapping)
+{
+    struct Case { float m0, m1, m4, m5; int turn; bool mirrorU, mirrorV; };
+    const Case cases[] = {
+        {1, 0, 0, 1, 0, false, false},
+        {-1, 0, 0, 1, 0, true, false},
+        {1, 0, 0, -1, 0, false, true},
+        {-1, 0, 0, -1, 2, false, false},
+        {0, 1, -1, 0, 1, false, false},
+        {0, 1, 1, 0, 1, true, false},
+        {0, -1, 1, 0, 3, false, false},
+        {0, -1, -1, 0, 3, true, false},
+        {0.000001f, 1.000001f, -0.999999f, 0, 1, false, false},   // within the tolerance
+        {0.5f, 0, 0, 0.5f, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.m0 << " " << c.m1 << " " << c.m4 << " " << c.m5);
+        Matrix4 m(c.m0, c.m1, 0, 0, c.m4, c.m5, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1);
+        bool mirrorU = true, mirrorV = true;
+        EXPECT_EQ(ClassifyQuarterTurn(m, mirrorU, mirrorV), c.turn);
+        EXPECT_EQ(mirrorU, c.mirrorU);
+        EXPECT_EQ(mirrorV, c.mirrorV);
+    }
+}
+
+TEST(RawImageBase, BoxWireDrawsTheTwelveEdgesInItsColour)
+{
+    TextureGLContext& gl = TextureGLContext::Get();
+    ASSERT_TRUE(gl.IsValid());
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    AABBox box;
+    box.min = Vector3(-0.5f, -0.25f, -0.75f);
+    box.max = Vector3(0.5f, 0.25f, 0.5f);
+
+    // The GL hands back every line it would draw, in window coordinates with its colour.
+    auto capture = [&](bool white) {
+        std::vector<GLfloat> feedback(1024);
+        glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D_COLOR, feedback.data());
+        glRenderMode(GL_FEEDBACK);
+        if (white)
+            DrawBoxWireWhite(box);
+        else
+            DrawBoxWire(box, 1.0f, 0.5f, 0.0f);
+        feedback.resize(std::max(0, glRenderMode(GL_RENDER)));
+        return feedback;
+    };
+    auto toBox = [](float window, float half) { return window / half - 1.0f; };
+    for (bool white : {false, true}) {
+        SCOPED_TRACE(white ? "white" : "orange");
+        const std::vector<GLfloat> feedback = capture(white);
+        // A line: token, then two vertices of x, y, z and four colour values.
+        std::vector<std::array<float, 6>> lines;
+        for (size_t i = 0; i + 15 <= feedback.size(); i += 15) {
+            const GLfloat token = feedback[i];
+            ASSERT_TRUE(token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) << token;
+            for (size_t v : {i + 1, i + 8}) {
+                EXPECT_FLOAT_EQ(feedback[v + 3], 1.0f);
+                EXPECT_FLOAT_EQ(feedback[v + 4], white ? 1.0f : 0.5f);
+                EXPECT_FLOAT_EQ(feedback[v + 5], white ? 1.0f : 0.0f);
+            }
+            lines.push_back({toBox(feedback[i + 1], 32), toBox(feedback[i + 2], 32), toBox(feedback[i + 3], 0.5f),
+                             toBox(feedback[i + 8], 32), toBox(feedback[i + 9], 32), toBox(feedback[i + 10], 0.5f)});
+        }
+        ASSERT_EQ(lines.size(), 12u);
+        // Every edge joins two corners that differ in one coordinate, and each edge comes once.
+        std::vector<std::pair<int, int>> edges;
+        auto corner = [&](float x, float y, float z) {
+            auto bit = [](float value, float lo, float hi) {
+                return std::fabs(value - lo) < 0.01f ? 0 : (std::fabs(value - hi) < 0.01f ? 1 : -8);
+            };
+            return bit(x, box.min.x, box.max.x) + 2 * bit(y, box.min.y, box.max.y) + 4 * bit(z, box.min.z, box.max.z);
+        };
+        for (const auto& l : lines) {
+            const int a = corner(l[0], l[1], l[2]), b = corner(l[3], l[4], l[5]);
+            ASSERT_GE(a, 0);
+            ASSERT_GE(b, 0);
+            const int differ = a ^ b;
+            EXPECT_TRUE(differ == 1 || differ == 2 || differ == 4) << a << " " << b;
+            edges.emplace_back(std::min(a, b), std::max(a, b));
+        }
+        std::sort(edges.begin(), edges.end());
+        EXPECT_EQ(std::unique(edges.begin(), edges.end()), edges.end());
+    }
 }
