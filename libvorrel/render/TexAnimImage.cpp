@@ -67,6 +67,9 @@ void TexAnimImage::MakeTexture()
             }
             if (keepMode == 1)
                 d.keepMode = 1;
+        } else if (d.offScreen) {
+            m_textureIndex = textures->CreateRenderTexture(d.fileName.c_str(), d.offScreenWindow,
+                                                           image.GetInternalFormat(), d.offScreenBuffer);
         } else {
             // Storage only, as render targets and shadow maps need.
             create.keepMode = d.keepMode;

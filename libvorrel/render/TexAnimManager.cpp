@@ -1,11 +1,13 @@
 #include "libvorrel/render/TexAnimManager.h"
 
 #include "libvorrel/core/BasicApp.h"
+#include "libvorrel/core/BasicOglWnd.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/Timer.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/RawImageBase.h"
 #include "libvorrel/render/TexAnimImage.h"
+#include "libvorrel/render/TexAnimScript.h"
 #include "libvorrel/render/TextureDesc.h"
 #include "libvorrel/render/TextureManager.h"
 
@@ -64,6 +66,8 @@ TexAnimBasic* TexAnimManager::CreateTexAnim(const TextureDesc& desc, bool shared
     } else if (HasExtension(desc.fileName, ".tga") || HasExtension(desc.fileName, ".dds") ||
                HasExtension(desc.fileName, ".rawImage")) {
         anim = new TexAnimImage(this);
+    } else if (HasExtension(desc.fileName, ".anim")) {
+        anim = new TexAnimScript(this);
     } else {
         return nullptr;
     }
@@ -142,6 +146,27 @@ TexAnimBasic* TexAnimManager::GetTexAnimForTexture(int textureIndex)
     desc.fileName = entry->name;
     if (entry->image)
         desc.image = std::make_unique<RawImageBase>(*entry->image);
+    return GetTexAnim(desc, true);
+}
+
+TexAnimBasic* TexAnimManager::GetRenderTexAnim(const char* name, BasicOglWnd* window, int buffer, int internalFormat)
+{
+    TextureManager::FormatInfo info;
+    if (!window || !TextureManager::GetFormatInfo(internalFormat, 0, info))
+        return nullptr;
+    TextureDesc desc(m_textures);
+    desc.sampler.minFilter = 1;
+    desc.sampler.anisotropy = 1;
+    desc.keepMode = 1;
+    desc.mipmaps = false;
+    desc.fileName = name ? name : "";
+    desc.image = std::make_unique<RawImageBase>();
+    if (desc.image->Create(window->GetClientWidth(), window->GetClientHeight(), info.components, info.bytesPerPixel,
+                           info.packed, info.type, 0, info.format, internalFormat, false, false, true) != 0)
+        return nullptr;
+    desc.offScreen = true;
+    desc.offScreenWindow = window;
+    desc.offScreenBuffer = buffer;
     return GetTexAnim(desc, true);
 }
 

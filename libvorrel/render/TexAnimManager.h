@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+class BasicOglWnd;
 class MemoryUsageReport;
 class TexAnimBasic;
 class TextureManager;
@@ -37,6 +38,9 @@ public:
     TexAnimBasic* GetTexAnimByName(const char* name, bool repeatS, bool repeatT, bool repeatR, bool noScale,
                                    bool mipmaps);
     TexAnimBasic* GetTexAnimForTexture(int textureIndex);
+    // An animation showing an off-screen window's colour buffer (buffer: the render-to-texture buffer
+    // name); null without a window or for an internal format the texture manager does not know.
+    TexAnimBasic* GetRenderTexAnim(const char* name, BasicOglWnd* window, int buffer, int internalFormat);
     TexAnimBasic* CreateShadowMap(int width, int height, int depthInternalFormat, bool second);
     // Fills a description of a TextureManager texture for a combining stage; no animation is made.
     void DescribeTexture(int textureIndex, TextureDesc& desc);

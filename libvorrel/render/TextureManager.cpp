@@ -1,5 +1,6 @@
 #include "libvorrel/render/TextureManager.h"
 
+#include "libvorrel/core/BasicOglWnd.h"
 #include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/MemoryUsageReport.h"
@@ -430,6 +431,33 @@ int TextureManager::CreateTextureFull(const char* name, int width, int height, u
     return StoreEntry(std::move(entry));
 }
 
+int TextureManager::CreateRenderTexture(const char* name, BasicOglWnd* window, int internalFormat, int buffer)
+{
+    if (!window)
+        return -1;
+    int width = window->GetClientWidth();
+    int height = window->GetClientHeight();
+    // A pbuffer may have come out smaller than asked ("largest"); the platform knows its real size.
+    int actualWidth = 0, actualHeight = 0;
+    if (plat::GetClientSize(window->GetWindowHandle(), actualWidth, actualHeight) && actualWidth > 0 &&
+        actualHeight > 0) {
+        width = actualWidth;
+        height = actualHeight;
+    }
+    FormatInfo info;
+    if (!GetFormatInfo(internalFormat, 0, info))
+        return -1;
+    const int index = CreateTextureFull(name, width, height, 0, internalFormat, info.format, info.components,
+                                        info.bytesPerPixel, info.packed, info.type, 1, m_defaultSampler, false);
+    if (TextureEntry* entry = index >= 0 ? m_entries[index].get() : nullptr) {
+        entry->offScreen = true;
+        entry->offScreenWindow = window;
+        entry->offScreenHandle = window->GetWindowHandle();
+        entry->offScreenBuffer = buffer;
+    }
+    return index;
+}
+
 void TextureManager::CreateGLTexture(TextureEntry& entry)
 {
     entry.sampler.FixFilterForMipmaps(entry.mipmaps);
@@ -691,6 +719,10 @@ int TextureManager::UpdateTexture(int index)
     } else {
         glBindTexture(GL_TEXTURE_2D, glName);
     }
+    // The window's buffer reaches the texture as a copy; when it cannot (the window is gone or has no
+    // context) the texture keeps what it showed last.
+    if (entry->offScreen && entry->offScreenHandle)
+        plat::BindPbufferImage(static_cast<plat::WindowHandle>(entry->offScreenHandle));
     return 0;
 }
 

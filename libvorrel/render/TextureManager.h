@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class BasicOglWnd;
 class GLExtensions;
 class MemoryUsageReport;
 class RawImageBase;
@@ -54,6 +55,11 @@ struct TextureEntry
     bool creationPending = false;
     bool volume = false;
     bool glCreated = false;   // the GL texture object exists under the entry's name
+    // The texture shows the colour buffer of an off-screen window, copied in at every bind.
+    bool offScreen = false;
+    BasicOglWnd* offScreenWindow = nullptr;   // not owned
+    void* offScreenHandle = nullptr;          // the window's platform handle, taken at creation
+    int32_t offScreenBuffer = 0;              // the render-to-texture buffer name
 };
 
 // What TextureManager::CreateTexture is given.
@@ -120,6 +126,9 @@ public:
     int CreateTextureFull(const char* name, int width, int height, uint8_t fill, int internalFormat, int format,
                           int components, int bytesPerPixel, bool packed, int type, int keepMode,
                           const TextureSampler& sampler, bool mipmaps);
+    // A static texture of the off-screen window's size that shows the window's colour buffer: every
+    // bind copies the buffer in. -1 without a window or for an unknown internal format.
+    int CreateRenderTexture(const char* name, BasicOglWnd* window, int internalFormat, int buffer);
 
     // Binds the texture for drawing, creating the GL texture and uploading pending changes first.
     // Index -1 and empty slots do nothing. Always 0.
