@@ -399,6 +399,8 @@ TEST(MaterialManager, MalformedListsFailWithAReason)
         {"MATERIAL 0 \"a\" BLENDMODE BM_CUSTOM BLEND_PARAMS_BEGIN SRCRGB ONE", "inside BLEND_PARAMS_BEGIN", 0},
         {"MATERIAL 0 \"a\" TEXTURE 16 FILE_NAME \"x.tga\" END_OF_TEXTURE END_OF_MATERIAL", "outside 0 to 15", 0},
         {"MATERIAL 0 \"a\" TEXTURE -1 END_OF_TEXTURE END_OF_MATERIAL", "outside 0 to 15", 0},
+        {"MATERIAL 0 \"a\" TEXTURE 0 NONSENSE END_OF_TEXTURE END_OF_MATERIAL", "texture description not read", 0},
+        {"MATERIAL 0 \"a\" TEXTURE 0 FILE_NAME", "texture description not read", 0},
         {"MATERIAL 0 \"a\" REQUIRED_TEXCOORDS 1000000000 1 END_OF_MATERIAL", "REQUIRED_TEXCOORDS", 0},
         {"MATERIAL 0 \"a\" TWO_SIDED", "the input ends", 0},
         {"MATERIAL", "the input ends", 0},
@@ -1007,4 +1009,106 @@ TEST(MaterialManager, ManagersOfTwoWindowsKeepTheirOwnReferences)
     EXPECT_EQ(first.materials->GetTextureIndex(firstId, 0), firstAnim->GetTextureIndex());
     EXPECT_TRUE(first.materials->Release(firstId, true));
     EXPECT_EQ(first.animations->FindByHandle(uint32_t(firstRef)), nullptr);
+}
+
+// A list with textures and programs reads back into the same materials and writes the same text again;
+// one TEXTURE and no PROGRAM makes a diffuse-mapped material, two textures do not.
+TEST(MaterialManager, TexturedListsWithProgramsRoundTrip)
+{
+    ShaderGLContext gl;
+    ASSERT_TRUE(gl.IsReady());
+    ResourceArchive archive;
+    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
+    archive.Write("light.tga", TestTga(2, 2, TEXELS));
+    MaterialWorld world(gl.Extensions());
+    world.ReadGameShaders();
+    world.EnableShaders(gl.Extensions());
+    ASSERT_EQ(world.programs->LoadQuality("very_high", nullptr), 0);
+    const std::string list =
+        "MATERIAL 0 \"wall\"\n FIXED_PASS 0 STARTS_AT 3\n TWO_SIDED\n REQUIRES_COLOR\n REQUIRED_TEXCOORDS 2 0 1\n"
+        " LIGHTMAP 1\n TEXTURE 0 FILE_NAME \"stone.tga\" U_WRAP END_OF_TEXTURE\n"
+        " TEXTURE 1 FILE_NAME \"light.tga\" END_OF_TEXTURE\n"
+        " BLENDMODE BM_CUSTOM BLEND_PARAMS_BEGIN BLENDEQUATION FUNC_SUBTRACT SRCRGB ONE DSTRGB ONE_MINUS_SRC_COLOR\n"
+        "  SRCALPHA ONE DSTALPHA ZERO BLENDCOLOR 0.25 0.5 0.75 1 BLEND_PARAMS_END\n"
+        " ALPHATEST 1 ALPHAFUNC GEQUAL ALPHAREF 0.75\n"
+        " PROGRAM EFFECT \"diffuseMap\" ENABLED EFFECT \"lightmap\" ENABLED EFFECT \"tint\" DISABLED\n"
+        "  PARAMETERS_BEGIN PARAMETER NAME \"lightMapTex\" SEMANTIC VALUE TYPE SAMPLER_2D SIZE 1 DATA 1 END_OF_PARAMETER\n"
+        "   PARAMETER NAME \"tintColor\" SEMANTIC COLOR TYPE FLOAT_VEC4 SIZE 1 DATA 0.5 0.5 1 1 END_OF_PARAMETER\n"
+        "  END_OF_PARAMETERS END_OF_PROGRAM\n"
+        "END_OF_MATERIAL\n"
+        "MATERIAL 1 \"plain\" TEXTURE 0 FILE_NAME \"stone.tga\" END_OF_TEXTURE END_OF_MATERIAL\n"
+        "MATERIAL 2 \"pair\" TEXTURE 0 FILE_NAME \"stone.tga\" END_OF_TEXTURE\n"
+        " TEXTURE 1 FILE_NAME \"light.tga\" END_OF_TEXTURE END_OF_MATERIAL\n"
+        "END_OF_MATERIAL_LIST\n";
+    ASSERT_EQ(world.ReadList(list), 0);
+    std::vector<int> ids = world.materials->GetLoadedIds();
+    ASSERT_EQ(ids.size(), 3u);
+    for (int id : ids)
+        world.materials->AddRef(id);
+    EXPECT_FALSE(world.materials->EndOfList());
+    const MaterialEntry* wall = world.materials->FindEntry(ids[0]);
+    ASSERT_EQ(wall->textureCount, 2);
+    EXPECT_EQ(wall->texCoordSets, (std::vector<int32_t>{0, 1}));
+    EXPECT_TRUE(world.programs->CombinationUsesPrograms(wall->combination));
+    ASSERT_EQ(wall->effects.size(), 3u);
+    EXPECT_TRUE(world.materials->HasEffectByName(ids[0], "lightmap", true));
+    EXPECT_TRUE(world.materials->HasEffectByName(ids[0], "tint", false));
+    EXPECT_FALSE(world.materials->HasEffectByName(ids[0], "tint", true));
+    const MaterialEntry* plain = world.materials->FindEntry(ids[1]);
+    ASSERT_EQ(plain->effects.size(), 1u);   // a single texture gets the diffuse map on stage 0
+    EXPECT_EQ(plain->effects[0].effectId, world.programs->GetEffectId("diffuseMap"));
+    const int diffuseTex = world.materials->FindEffectParameter(ids[1], plain->effects[0].effectId, "diffuseTex");
+    ASSERT_GE(diffuseTex, 0);
+    EXPECT_EQ(plain->effects[0].parameters[size_t(diffuseTex)].GetSamplerValue(), plain->textures.at(0));
+    const MaterialEntry* pair = world.materials->FindEntry(ids[2]);
+    EXPECT_TRUE(pair->effects.empty());
+    EXPECT_EQ(pair->combination, -1);
+
+    std::vector<int> written = ids;
+    const std::string text = world.WriteList(written);
+    EXPECT_EQ(written, (std::vector<int>{0, 1, 2}));
+    EXPECT_NE(text.find("PROGRAM"), std::string::npos) << text;
+    TextLoader again(text.c_str());
+    ASSERT_EQ(world.materials->ReadList(again), 0) << text;
+    EXPECT_EQ(world.materials->GetLoadedIds(), ids) << text;   // the same materials again
+    std::vector<int> rewritten = world.materials->GetLoadedIds();
+    EXPECT_EQ(world.WriteList(rewritten), text);
+    EXPECT_FALSE(world.materials->EndOfList());
+    for (int id : ids)
+        world.materials->Release(id, true);
+}
+
+// A textured material read from a list draws its texture, read back through glReadPixels.
+TEST(MaterialManager, ListMaterialDrawsItsTexture)
+{
+    ShaderGLContext gl;
+    ASSERT_TRUE(gl.IsReady());
+    ResourceArchive archive;
+    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
+    MaterialWorld world(gl.Extensions());
+    world.ReadGameShaders();
+    world.EnableShaders(gl.Extensions());
+    ASSERT_EQ(world.programs->LoadQuality("high", nullptr), 0);
+    MaterialWorld::SetGLDefaults();
+    glDisable(GL_CULL_FACE);
+    ASSERT_EQ(world.ReadList("MATERIAL 0 \"stone\" TEXTURE 0 FILE_NAME \"stone.tga\" MIN_FILTER NEAREST "
+                             "MAG_FILTER NEAREST END_OF_TEXTURE END_OF_MATERIAL END_OF_MATERIAL_LIST"),
+              0);
+    const int id = world.materials->GetLoadedIds().at(0);
+    world.materials->AddRef(id);
+    world.materials->EndOfList();
+    EXPECT_TRUE(world.programs->CombinationUsesPrograms(world.materials->GetCombination(id)));
+    gl.Clear();
+    int vertexFlags = 3;
+    int unitMap[MaterialSource::UNIT_COUNT];
+    std::vector<VertexAttribRequest> requests;
+    world.materials->BeginMaterial(id, 0, vertexFlags, unitMap, requests);
+    gl.DrawQuad();
+    world.materials->EndMaterial(id, 0);
+    EXPECT_TRUE(Near(gl.Pixel(1, 1), Rgba(0, 0, 255, 255)));
+    EXPECT_TRUE(Near(gl.Pixel(6, 1), Rgba(255, 255, 255, 255)));
+    EXPECT_TRUE(Near(gl.Pixel(1, 6), Rgba(255, 0, 0, 255)));
+    EXPECT_TRUE(Near(gl.Pixel(6, 6), Rgba(0, 255, 0, 255)));
+    EXPECT_EQ(GetInt(GL_CURRENT_PROGRAM), 0);
+    world.materials->Release(id, true);
 }
