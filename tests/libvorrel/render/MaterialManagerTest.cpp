@@ -1112,3 +1112,27 @@ TEST(MaterialManager, ListMaterialDrawsItsTexture)
     EXPECT_EQ(GetInt(GL_CURRENT_PROGRAM), 0);
     world.materials->Release(id, true);
 }
+
+// The table stops at 10,000 slots: one more material is refused with -1 and a logged reason, and the
+// table is left as it was.
+TEST(MaterialManager, FullTableRefusesAMaterial)
+{
+    MaterialWorld world;
+    MaterialManager& materials = *world.materials;
+    for (int i = 1; i < int(MaterialManager::MAX_SLOTS); ++i) {
+        Material material = Numbered(i);
+        ASSERT_EQ(materials.CreateMaterial(material, false), i);
+    }
+    EXPECT_EQ(materials.GetSlotCount(), MaterialManager::MAX_SLOTS);
+    LogCapture log;
+    Material one = Numbered(20000);
+    EXPECT_EQ(materials.CreateMaterial(one, false), -1);
+    EXPECT_EQ(materials.CreateMaterial(one, true), -1);
+    EXPECT_TRUE(log.Contains("material table full"));
+    EXPECT_EQ(materials.GetSlotCount(), MaterialManager::MAX_SLOTS);
+    Material again = Numbered(77);
+    EXPECT_EQ(materials.CreateMaterial(again, false), 77);   // equal ones are still found
+    materials.AddRef(77);
+    EXPECT_TRUE(materials.Release(77, true));
+    EXPECT_EQ(materials.CreateMaterial(one, false), 77);     // and a freed slot takes the new one
+}
