@@ -601,16 +601,17 @@ void CFatVirtualFileSystem::FreeClusters(int32_t first)
 
 bool CFatVirtualFileSystem::ReadCluster(int32_t cluster, uint8_t* buffer)
 {
-    return ReadClusterRun(cluster, 1, buffer);
+    return ReadClusterRun(cluster, 1, m_clusterSize, buffer);
 }
 
-bool CFatVirtualFileSystem::ReadClusterRun(int32_t cluster, int count, uint8_t* buffer)
+bool CFatVirtualFileSystem::ReadClusterRun(int32_t cluster, int count, int bytes, uint8_t* buffer)
 {
     if (cluster == -1) {
         OLK_FS_REPORT("eof cluster");
         return false;
     }
-    if (cluster < 1 || count < 1 || cluster + count - 1 > m_clustersInUse) {
+    if (cluster < 1 || count < 1 || cluster > m_clustersInUse || count > m_clustersInUse - cluster + 1
+        || bytes < 1 || bytes > int64_t(count) * m_clusterSize) {
         OLK_FS_REPORT("\"%s\": bad cluster", m_name.c_str());
         return false;
     }
@@ -619,8 +620,7 @@ bool CFatVirtualFileSystem::ReadClusterRun(int32_t cluster, int count, uint8_t* 
         OLK_FS_REPORT("\"%s\": error while seeking", m_name.c_str());
         return false;
     }
-    int64_t bytes = int64_t(count) * m_clusterSize;
-    if (bytes > INT32_MAX || !ReadArchiveBytes(buffer, int(bytes))) {
+    if (!ReadArchiveBytes(buffer, bytes)) {
         OLK_FS_REPORT("\"%s\": error reading cluster", m_name.c_str());
         return false;
     }
@@ -707,17 +707,21 @@ int CFatVirtualFileSystem::ReadPlain(FileInfo& info, uint8_t* out, int count)
     while (done < count) {
         int offset = info.position % size;
         int remaining = count - done;
-        if (offset == 0 && remaining >= size && !info.clusterLoaded) {
-            // Whole clusters go straight into the caller's memory, a run of neighbours at once.
+        if (offset == 0 && remaining >= size && !info.clusterLoaded && info.currentCluster >= 1
+            && info.currentCluster <= m_clustersInUse) {
+            // Whole clusters go straight into the caller's memory: a run of neighbours in one
+            // read, including the part of the last one that is asked for. Every link of the run
+            // is the table's own, so the run stays inside the chain.
             int run = 1;
-            while (remaining >= (run + 1) * size
+            while (int64_t(run) * size < remaining && info.currentCluster + run <= m_clustersInUse
                    && m_clusters[size_t(info.currentCluster + run - 1)].next == info.currentCluster + run)
                 ++run;
-            if (!ReadClusterRun(info.currentCluster, run, out + done))
+            int bytes = int(std::min<int64_t>(remaining, int64_t(run) * size));
+            if (!ReadClusterRun(info.currentCluster, run, bytes, out + done))
                 break;
             info.currentCluster += run - 1;
-            done += run * size;
-            info.position += run * size;
+            done += bytes;
+            info.position += bytes;
         } else {
             if (!LoadCurrent(info))
                 break;
@@ -804,11 +808,15 @@ int CFatVirtualFileSystem::ReadCompressed(FileInfo& info, uint8_t* out, int coun
             OLK_FS_REPORT("\"%s\", can't read compressed block\n", m_name.c_str());
             break;
         }
+        // A block never holds more than a window, so a caller asking for a whole window or more
+        // gets the block unpacked straight into its memory.
+        bool direct = count - done >= WINDOW_SIZE;
+        uint8_t* target = direct ? out + done : info.windowBuffer.get();
         uLongf produced = WINDOW_SIZE;
         int result;
         {
             OLK_FS_LOCKED_SCOPE();
-            result = uncompress(info.windowBuffer.get(), &produced, info.blockBuffer.get(), uLong(blockLength));
+            result = uncompress(target, &produced, info.blockBuffer.get(), uLong(blockLength));
         }
         if (result == Z_BUF_ERROR) {
             OLK_FS_REPORT("\"%s\": uncompressed data > window\n", m_name.c_str());
@@ -818,6 +826,11 @@ int CFatVirtualFileSystem::ReadCompressed(FileInfo& info, uint8_t* out, int coun
             OLK_FS_REPORT("\"%s\": uncompress error (%i) in file %s (pos: %i)\n", m_name.c_str(), result,
                           info.name.c_str(), info.uncompressedPosition);
             break;
+        }
+        if (direct) {
+            done += int(produced);
+            info.uncompressedPosition += int(produced);
+            continue;
         }
         info.windowStart = 0;
         info.windowEnd = int(produced);

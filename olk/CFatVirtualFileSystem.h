@@ -199,7 +199,8 @@ private:
     bool AddClusterToFile(FileInfo& info);
     void FreeClusters(int32_t first);
     bool ReadCluster(int32_t cluster, uint8_t* buffer);
-    bool ReadClusterRun(int32_t cluster, int count, uint8_t* buffer);
+    // The first bytes (at most count clusters' worth) of the clusters cluster .. cluster + count - 1.
+    bool ReadClusterRun(int32_t cluster, int count, int bytes, uint8_t* buffer);
     bool WriteCluster(int32_t cluster, const uint8_t* data);
     bool LoadCurrent(FileInfo& info);
     bool NextCluster(FileInfo& info);

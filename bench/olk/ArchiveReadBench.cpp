@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -104,10 +105,15 @@ Pack& GetPack()
             }
         }
     }
-    // Rewritten in one piece, as an archive arrives from a copy or a download: the page cache
-    // then holds it the way it holds the plain files.
+    // Rewritten in one piece, as an archive arrives from a download, the way the plain files were
+    // written: how a file was written shapes how the page cache holds it, and a kernel-side copy
+    // (copy_file_range) leaves it in small pages that read markedly slower than the plain files.
     std::string copyName = pack.folder + "/copy.vfs";
-    std::filesystem::copy_file(archiveName, copyName);
+    {
+        std::ifstream in(archiveName, std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(copyName, std::ios::binary).write(all.data(), std::streamsize(all.size()));
+    }
     pack.archive = std::make_unique<olk::CFatVirtualFileSystem>(copyName.c_str(), 65);
     return pack;
 }

@@ -323,7 +323,11 @@ TEST(CFatVirtualFileSystem, CompressedFilesAreIndependentZlibBlocks)
     EXPECT_EQ(blocksOf("hundred.bin"), (std::vector<size_t>{50000, 50000, 0}));
     EXPECT_EQ(fs.IsFragmented("hundred.bin"), 0);
 
-    EXPECT_EQ(Get(fs, "z.bin", 7), data);
+    // Pieces below, at and above a window, and reads that stop inside a block and go on.
+    for (int piece : {7, 49999, 50000, 50001, 100000, 120000}) {
+        SCOPED_TRACE(piece);
+        EXPECT_EQ(Get(fs, "z.bin", piece), data);
+    }
     EXPECT_EQ(Get(fs, "hundred.bin", 4999), PatternBytes(100000, 9));
     int handle = fs.Open("z.bin", 1);
     std::vector<char> buffer(60000);
@@ -525,6 +529,37 @@ TEST(CFatVirtualFileSystem, LinkedFilesShareTheirClusters)
     EXPECT_EQ(Get(fs, "b.bin"), "");
     ASSERT_TRUE(Put(fs, "empty.bin", ""));
     EXPECT_EQ(fs.Link("empty.bin", "c.bin"), -1);
+}
+
+TEST(CFatVirtualFileSystem, ReadsFollowTheChainAcrossRunsOfNeighbouringClusters)
+{
+    TempFolder folder;
+    CFatVirtualFileSystem fs("runs.vfs", 7);
+    ASSERT_TRUE(Put(fs, "a", std::string(3000, 'a')));
+    ASSERT_TRUE(Put(fs, "b", std::string(2000, 'b')));
+    ASSERT_TRUE(Put(fs, "c", std::string(3000, 'c')));
+    ASSERT_TRUE(Put(fs, "d", std::string(2000, 'd')));
+    ASSERT_TRUE(Put(fs, "b", ""));
+    ASSERT_TRUE(Put(fs, "d", ""));
+    // Clusters 4-5, then 9 onwards: two runs of neighbours.
+    const std::string data = PatternBytes(5600, 5);
+    ASSERT_TRUE(Put(fs, "e", data));
+    ASSERT_EQ(fs.GetFirstCluster("e"), 4);
+    EXPECT_EQ(fs.IsFragmented("e"), 1);
+    for (int piece : {1, 1000, 1024, 1500, 2048, 2065, 3073, 5600, 9000}) {
+        SCOPED_TRACE(piece);
+        EXPECT_EQ(Get(fs, "e", piece), data);
+    }
+    // A large read after a seek into the middle of a cluster, and one that starts on a boundary.
+    int handle = fs.Open("e", 1);
+    std::vector<char> buffer(6000);
+    ASSERT_EQ(fs.Seek(handle, 700, 0), 0);
+    ASSERT_EQ(fs.Read(handle, buffer.data(), 4000), 4000);
+    EXPECT_EQ(std::string(buffer.data(), 4000), data.substr(700, 4000));
+    ASSERT_EQ(fs.Seek(handle, 2048, 0), 0);
+    ASSERT_EQ(fs.Read(handle, buffer.data(), 6000), 3552);
+    EXPECT_EQ(std::string(buffer.data(), 3552), data.substr(2048));
+    fs.Close(handle);
 }
 
 TEST(CFatVirtualFileSystem, FragmentationAndDirectHandles)
