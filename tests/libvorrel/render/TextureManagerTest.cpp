@@ -178,6 +178,109 @@ TEST_F(TextureManagerGL, UncompressedDdsIsExact)
     EXPECT_EQ(ReadTexels(m_manager, index), decoded);
 }
 
+// Each uncompressed kind of DDS, made here with known pixels, reads back texel for texel.
+TEST_F(TextureManagerGL, UncompressedDdsKindsReadBackExactly)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t pfFlags, bits, masks[4];
+        std::vector<uint8_t> pixels;     // 2x1, as in the file
+        std::vector<uint8_t> expected;   // RGBA of both texels
+    };
+    const Case cases[] = {
+        {"bgra32", 0x41, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, {10, 20, 30, 40, 50, 60, 70, 80},
+         {30, 20, 10, 40, 70, 60, 50, 80}},
+        {"bgr24", 0x40, 24, {0xFF0000, 0xFF00, 0xFF, 0}, {10, 20, 30, 40, 50, 60}, {30, 20, 10, 255, 60, 50, 40, 255}},
+        {"rgb5a1", 0x41, 16, {0x7C00, 0x03E0, 0x001F, 0x8000}, {0x00, 0xFC, 0x1F, 0x00},
+         {255, 0, 0, 255, 0, 0, 255, 0}},
+        {"rgba4", 0x41, 16, {0x0F00, 0x00F0, 0x000F, 0xF000}, {0x0F, 0xF0, 0xF0, 0x0F},
+         {0, 0, 255, 255, 255, 255, 0, 0}},
+        // Read back as RGBA, luminance comes in red alone.
+        {"luminance8", 0x20000, 8, {0xFF, 0, 0, 0}, {0x40, 0xC0}, {0x40, 0, 0, 255, 0xC0, 0, 0, 255}},
+        {"alpha8", 0x2, 8, {0, 0, 0, 0xFF}, {0x40, 0xC0}, {0, 0, 0, 0x40, 0, 0, 0, 0xC0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DDSHeader header;
+        header.width = 2;
+        header.height = 1;
+        header.pfFlags = c.pfFlags;
+        header.fourCC = nullptr;
+        header.bits = c.bits;
+        std::copy(c.masks, c.masks + 4, header.masks);
+        const std::string name = std::string(c.name) + ".dds";
+        m_archive->Put(name, MakeDDS(header, c.pixels));
+        const int index = m_manager.LoadTextureEx(name.c_str(), 0, false, false, 1, false, false, false);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(ReadTexels(m_manager, index), c.expected);
+    }
+}
+
+// A chain of 24-bit levels: each level's rows are padded to 4 bytes in memory and read back as the
+// file holds them.
+TEST_F(TextureManagerGL, UncompressedDdsChainUploadsEveryLevel)
+{
+    const std::string raw = WriteRgba(m_dir, "chain", 8, 4, Pattern(8, 4));
+    const std::string file = m_dir + "/chain.dds";
+    ASSERT_TRUE(Convert("-size 8x4 -depth 8 rgba:" + raw +
+                        " -alpha off -define dds:compression=none -define dds:mipmaps=3 " + file));
+    const std::vector<uint8_t> bytes = ReadFile(file);
+    ASSERT_GT(bytes.size(), 128u);
+    ASSERT_EQ(bytes[88], 24) << "convert wrote another pixel format";
+    const int index = m_manager.LoadTextureEx(m_archive->PutHostFile(file).c_str(), 0, false, false, 1, true, false, false);
+    ASSERT_GE(index, 0);
+    size_t offset = 128;
+    for (int level = 0; level <= 3; ++level) {
+        SCOPED_TRACE(level);
+        const std::vector<uint8_t> texels = ReadTexels(m_manager, index, level);
+        const int w = std::max(1, 8 >> level), h = std::max(1, 4 >> level);
+        ASSERT_EQ(texels.size(), size_t(w) * h * 4);
+        for (int i = 0; i < w * h; ++i) {
+            EXPECT_EQ(texels[i * 4 + 0], bytes[offset + i * 3 + 2]) << i;
+            EXPECT_EQ(texels[i * 4 + 1], bytes[offset + i * 3 + 1]) << i;
+            EXPECT_EQ(texels[i * 4 + 2], bytes[offset + i * 3 + 0]) << i;
+        }
+        offset += size_t(w) * h * 3;
+    }
+    EXPECT_EQ(offset, bytes.size());
+}
+
+TEST_F(TextureManagerGL, CubeMapDdsUploadsSixFaces)
+{
+    DDSHeader header;
+    header.width = header.height = 1;
+    header.pfFlags = 0x41;
+    header.fourCC = nullptr;
+    header.bits = 32;
+    header.masks[0] = 0xFF0000;
+    header.masks[1] = 0xFF00;
+    header.masks[2] = 0xFF;
+    header.masks[3] = 0xFF000000u;
+    header.caps = 0x1008;
+    header.caps2 = 0xFE00;
+    std::vector<uint8_t> faces;
+    for (uint8_t face = 0; face < 6; ++face)
+        faces.insert(faces.end(), {uint8_t(face * 10), uint8_t(face * 20), uint8_t(face * 30), 255});
+    m_archive->Put("sky.dds", MakeDDS(header, faces));
+    const int index = m_manager.LoadTextureEx("sky.dds", 0, false, false, 1, false, true, false);
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(m_manager.GetTextureImage(index)->IsCubeMap());
+    m_manager.UpdateTexture(index);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP, &bound);
+    EXPECT_EQ(static_cast<unsigned>(bound), m_manager.GetGLName(index));
+    for (int face = 0; face < 6; ++face) {
+        int width = 0, height = 0;
+        const std::vector<uint8_t> texel = ReadLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, width, height);
+        const std::vector<uint8_t> expected = {uint8_t(face * 30), uint8_t(face * 20), uint8_t(face * 10), 255};
+        EXPECT_EQ(texel, expected) << face;
+    }
+    m_manager.UnbindTexture(index);
+    glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP, &bound);
+    EXPECT_EQ(bound, 0);
+}
+
 TEST_F(TextureManagerGL, SameFileIsSharedAndReleasedAtZero)
 {
     const std::string file = MakeTga("shared", 4, 4, "-type TrueColorAlpha");
