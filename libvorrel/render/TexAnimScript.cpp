@@ -31,6 +31,19 @@ KeywordTable& ScriptKeywords()
     return table;
 }
 
+// Frames may be scripts themselves; a script that names itself, directly or through others, stops
+// here instead of reading on until the stack runs out.
+constexpr int MAX_NESTING = 8;
+int s_nesting = 0;
+
+struct NestingGuard
+{
+    NestingGuard() { ++s_nesting; }
+    ~NestingGuard() { --s_nesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
+
 } // namespace
 
 TexAnimScript::TexAnimScript(TexAnimManager* manager)
@@ -89,8 +102,9 @@ int TexAnimScript::Save(bool binary)
 
 int TexAnimScript::Read(Loader* loader)
 {
-    if (!loader || !m_manager)
+    if (!loader || !m_manager || s_nesting >= MAX_NESTING)
         return -1;
+    NestingGuard nesting;
     TextureManager* textures = m_manager->GetTextureManager();
     loader->SetKeywordTable(ScriptKeywords());
     if (loader->ReadKeyword() != SK_TEX_ANIMATION)

@@ -524,6 +524,15 @@ TEST_F(TexAnimScriptTest, BrokenScriptsMakeNoAnimationAndKeepNoFrames)
         EXPECT_TRUE(m_anims.GetUnshared().empty());
     }
     EXPECT_EQ(m_anims.GetTexAnim(Described("absent.anim"), false), nullptr);
+    EXPECT_EQ(Get("self.anim", Script("", good + Frame("self.anim"))), nullptr) << "a script made of itself";
+    EXPECT_TRUE(m_anims.GetShared().empty());
+    m_archive->Put("inner.anim", [&] { const std::string t = Script("", good); return std::vector<uint8_t>(t.begin(), t.end()); }());
+    TexAnimScript* outer = Get("outer.anim", Script("", Frame("inner.anim")));
+    ASSERT_NE(outer, nullptr) << "a frame may be a script of its own";
+    EXPECT_EQ(outer->GetFrame(0)->GetKind(), TexAnimBasic::KIND_SCRIPT);
+    TexAnimBasic* outerAnim = outer;
+    m_anims.ReleaseTexAnim(outerAnim);
+    EXPECT_TRUE(m_anims.GetShared().empty());
 
     TexAnimScript* empty = Get("empty.anim", "TEX_ANIMATION \"x\" TEX_ANIMATION_DATA END_OF_TEX_ANIMATION_DATA "
                                              "BIND_TO_GAME_TIME END_OF_TEX_ANIMATION");
