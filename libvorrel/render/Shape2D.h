@@ -79,6 +79,27 @@ public:
     void BuildEdgeList(Shape2DEdgeList& out) const;
     float GetObjectWidth(int object) const;
     float GetObjectMinX(int object) const;
+
+    // The managers that the mesh and material builders register with (not owned). Without a mesh
+    // manager no mesh is built.
+    void SetManagers(MeshManager* meshes, MaterialManager* materials);
+    // Sweeps the first outline of the object (in its x, y plane) about the X axis on a circle of the
+    // radius whose centre is (0, -radius, 0), for the arc angle in degrees, rings every angle step
+    // (above 0.01 degrees), then transforms by the matrix (may be null). The cuts at both ends pass
+    // through the origin of the result, where the matrix is expected to put the circle's centre;
+    // c and d slant the start cut, e and f the end cut (degrees). out: a mesh of the mesh manager
+    // with one reference and one indexed triangle list, or null when nothing is left after the cuts
+    // or the object has no outline.
+    void BuildSweptMesh(MeshBase*& out, int object, float radius, float arcAngle, float angleStep, float c, float d,
+                        float e, float f, const Matrix4* matrix);
+    // The object swept along the great circle from (longitude 1, latitude 1) to (longitude 2,
+    // latitude 2) on a sphere of the radius round the origin, in degrees. The start and end points
+    // (longitude, latitude pairs; may be null) are the neighbouring tracks' other ends: each end is
+    // cut at the smallest half-angle to them so that tracks meeting there do not overlap. out is null
+    // for equal or opposite ends.
+    void BuildTrackMesh(MeshBase*& out, int object, float longitude1, float latitude1, float longitude2,
+                        float latitude2, float radius, const std::vector<float>* startPoints,
+                        const std::vector<float>* endPoints);
     // Every corner of a piece (indices into the polygon's merged vertices) turns left.
     bool IsConvexPiece(const Shape2DPolygon& polygon, const std::vector<int>& piece) const;
 
@@ -105,4 +126,6 @@ private:
     float m_box[4] = {0, 0, 0, 0};
     std::vector<Shape2DObject> m_objects;
     std::string m_timestamp;
+    MeshManager* m_meshManager = nullptr;           // not owned
+    MaterialManager* m_materialManager = nullptr;   // not owned
 };
