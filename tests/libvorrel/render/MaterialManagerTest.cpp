@@ -1136,3 +1136,45 @@ TEST(MaterialManager, FullTableRefusesAMaterial)
     EXPECT_TRUE(materials.Release(77, true));
     EXPECT_EQ(materials.CreateMaterial(one, false), 77);     // and a freed slot takes the new one
 }
+
+// After the programs are made anew (a lost context), the cached locations are forgotten and the
+// material draws as before.
+TEST(MaterialManager, RecreatedProgramsDrawAsBefore)
+{
+    ShaderGLContext gl;
+    ASSERT_TRUE(gl.IsReady());
+    ResourceArchive archive;
+    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
+    MaterialWorld world(gl.Extensions());
+    world.ReadGameShaders();
+    world.EnableShaders(gl.Extensions());
+    ASSERT_EQ(world.programs->LoadQuality("very_high", nullptr), 0);
+    MaterialWorld::SetGLDefaults();
+    glDisable(GL_CULL_FACE);
+    Material material = Plain("stone");
+    material.AddTexture("diffuseTex", "stone.tga", false, false, false, false, false);
+    material.AddEffectByName("diffuseMap");
+    const int id = world.materials->CreateMaterial(material, false);
+    world.materials->AddRef(id);
+    auto draw = [&] {
+        gl.Clear();
+        int vertexFlags = 3;
+        int unitMap[MaterialSource::UNIT_COUNT];
+        std::vector<VertexAttribRequest> requests;
+        world.materials->BeginMaterial(id, 0, vertexFlags, unitMap, requests);
+        gl.DrawQuad();
+        world.materials->EndMaterial(id, 0);
+        EXPECT_TRUE(Near(gl.Pixel(1, 1), Rgba(0, 0, 255, 255)));
+        EXPECT_TRUE(Near(gl.Pixel(6, 6), Rgba(0, 255, 0, 255)));
+    };
+    draw();
+    const ProgramParameter& sampler = world.materials->FindEntry(id)->effects.at(0).parameters.at(0);
+    EXPECT_GE(sampler.location, 0);
+    EXPECT_EQ(sampler.dirty, 0);
+    world.materials->RecreateAll();
+    EXPECT_EQ(sampler.location, -1);
+    EXPECT_EQ(sampler.dirty, 1);
+    draw();
+    EXPECT_GE(sampler.location, 0);
+    world.materials->Release(id, true);
+}
