@@ -83,6 +83,10 @@ public:
     // The managers that the mesh and material builders register with (not owned). Without a mesh
     // manager no mesh is built.
     void SetManagers(MeshManager* meshes, MaterialManager* materials);
+    // A material "ShapeMat" of the object's texture in its background colour, shared with an equal
+    // one; its id without a reference (the caller takes one). 0 for an object without a texture, and
+    // without a material manager.
+    int CreateShapeMaterial(int object);
     // Sweeps the first outline of the object (in its x, y plane) about the X axis on a circle of the
     // radius whose centre is (0, -radius, 0), for the arc angle in degrees, rings every angle step
     // (above 0.01 degrees), then transforms by the matrix (may be null). The cuts at both ends pass

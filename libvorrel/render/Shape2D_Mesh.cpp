@@ -1,7 +1,10 @@
-// Meshes swept from a shape's outline along a circle arc, and the great-circle tracks of the globe.
+// What a shape's objects make for drawing: their texture's material, meshes swept from an outline
+// along a circle arc, and the great-circle tracks of the globe.
 #include "libvorrel/render/Shape2D.h"
 
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/Material.h"
+#include "libvorrel/render/MaterialManager.h"
 #include "libvorrel/render/MeshBase.h"
 #include "libvorrel/render/MeshManager.h"
 
@@ -125,6 +128,20 @@ void Shape2D::SetManagers(MeshManager* meshes, MaterialManager* materials)
 {
     m_meshManager = meshes;
     m_materialManager = materials;
+}
+
+int Shape2D::CreateShapeMaterial(int object)
+{
+    if (!m_materialManager || object < 0 || object >= static_cast<int>(m_objects.size()))
+        return 0;
+    const Shape2DObject& shape = m_objects[object];
+    if (shape.texture.empty())
+        return 0;
+    Material material(m_materialManager->GetTextureManager());
+    material.name = "ShapeMat";
+    material.AddTextureStage(shape.texture.c_str(), 0, true, true, false);
+    material.colour = Vector4(shape.backgroundColour[0], shape.backgroundColour[1], shape.backgroundColour[2], 1.0f);
+    return m_materialManager->CreateMaterial(material, false);
 }
 
 void Shape2D::BuildSweptMesh(MeshBase*& out, int object, float radius, float arcAngle, float angleStep, float c,

@@ -1,9 +1,19 @@
 #include "libvorrel/render/Shape2D.h"
 
+#include "MaterialTestTextures.h"
+#include "ResourceArchive.h"
+#include "ShaderGLTest.h"
+
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/Material.h"
+#include "libvorrel/render/MaterialManager.h"
 #include "libvorrel/render/MeshBase.h"
 #include "libvorrel/render/MeshManager.h"
+#include "libvorrel/render/ProgramManager.h"
+#include "libvorrel/render/TexAnimManager.h"
+#include "libvorrel/render/TextureDesc.h"
+#include "libvorrel/render/TextureManager.h"
 
 #include <gtest/gtest.h>
 
@@ -367,4 +377,49 @@ TEST(Shape2DMesh, NothingIsBuiltFromNothing)
     ASSERT_EQ(unmanaged.Load(again), 0);
     unmanaged.BuildSweptMesh(mesh, SMOOTH, 20.0f, 30.0f, 5.0f, 0, 0, 0, 0, &centre);
     EXPECT_EQ(mesh, nullptr);
+}
+
+TEST(Shape2DMesh, TexturedObjectsShareOneShapeMaterial)
+{
+    ShaderGLContext gl;
+    ASSERT_TRUE(gl.IsReady());
+    ResourceArchive archive;
+    archive.Write("sea.tga", TestTga(2, 2, std::vector<uint8_t>(16, 255)));
+    TextureManager textures(false, false, 1);
+    textures.Init(gl.Extensions(), 1);
+    TexAnimManager animations(&textures);
+    ProgramManager programs;
+    MaterialManager materials(&animations, &programs);
+
+    Shape2D shape;
+    const char* const text =
+        "LIST_OF_2D_OBJECTS 3\r\n"
+        "OBJECT \"Plain\" VERTICES 3 0 0 1 0 0 1 END_OF_VERTICES END_OF_OBJECT\r\n"
+        "OBJECT \"Sea\" TEXTURE \"sea.tga\" BORDER_COLOR 0.1 0.2 0.3 BACKGROUND_COLOR 0 0.25 0.5\r\n"
+        "  VERTICES 3 0 0 1 0 0 1 END_OF_VERTICES END_OF_OBJECT\r\n"
+        "OBJECT \"Sea2\" TEXTURE \"sea.tga\" BORDER_COLOR 0 0.25 0.5\r\n"
+        "  VERTICES 3 0 0 2 0 0 2 END_OF_VERTICES END_OF_OBJECT\r\n"
+        "END_OF_LIST_OF_2D_OBJECTS\r\n";
+    TextLoader loader(text);
+    ASSERT_EQ(shape.Load(loader), 0);
+    EXPECT_EQ(shape.CreateShapeMaterial(1), 0);   // no material manager yet
+    MeshManager meshes;
+    shape.SetManagers(&meshes, &materials);
+    EXPECT_EQ(shape.CreateShapeMaterial(0), 0);   // untextured
+    EXPECT_EQ(shape.CreateShapeMaterial(3), 0);
+
+    const int id = shape.CreateShapeMaterial(1);
+    ASSERT_GT(id, 0);
+    Material made(&textures);
+    ASSERT_TRUE(materials.GetMaterial(made, id));
+    EXPECT_EQ(made.name, "ShapeMat");
+    ASSERT_EQ(made.stageCount, 1);
+    EXPECT_EQ(made.Stage(0).fileName, "sea.tga");
+    EXPECT_EQ(made.colour.x, 0.0f);
+    EXPECT_EQ(made.colour.y, 0.25f);
+    EXPECT_EQ(made.colour.z, 0.5f);
+    EXPECT_EQ(made.colour.w, 1.0f);
+    // The second object's background is its border colour, the same: the material is shared.
+    EXPECT_EQ(shape.CreateShapeMaterial(2), id);
+    EXPECT_EQ(materials.GetTextureCount(id), 1);
 }
