@@ -2,6 +2,15 @@
 
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/render/MeshManager.h"
+#include "libvorrel/render/ModelManager.h"
+#include "libvorrel/render/ParticleManager.h"
+#include "libvorrel/render/ProgramManager.h"
+#include "libvorrel/render/SimpleMaterialList.h"
+#include "libvorrel/render/SkeletonManager.h"
+#include "libvorrel/render/TexAnimManager.h"
+#include "libvorrel/render/TextureManager.h"
+#include "libvorrel/render/VertexArrayManager.h"
 #include "olk/LogFacility.h"
 
 #include <cmath>
@@ -119,9 +128,91 @@ int BasicOglWnd::CreateContext(float unitScale, bool completeTextureUpdate, bool
     return 0;
 }
 
-void BasicOglWnd::CreateManagers(bool, bool, int, float)
+void BasicOglWnd::CreateManagers(bool completeTextureUpdate, bool forceMutable, int textureScale, float unitScale)
 {
+    m_completeTextureUpdate = completeTextureUpdate;
+    m_forceMutableTextures = forceMutable;
+    m_textureManager = new TextureManager(completeTextureUpdate, forceMutable, textureScale);
+    m_texAnimManager = new TexAnimManager(m_textureManager);
+    m_programManager = new ProgramManager;
+    m_simpleMaterialList = new SimpleMaterialList(m_textureManager);
+    m_vertexArrayManager = new VertexArrayManager;
+    m_meshManager = new MeshManager;
+    m_modelManager = new ModelManager(nullptr, m_simpleMaterialList, m_meshManager, unitScale);
+    m_particleManager = new ParticleManager(m_modelManager);
+    m_skeletonManager = new SkeletonManager;
     m_sharedManagers = false;
+}
+
+void BasicOglWnd::TakeManagersFrom(BasicOglWnd* shareWindow, bool shareManagers)
+{
+    m_sharedManagers = shareManagers;
+    if (shareManagers) {
+        if (!shareWindow)
+            return;
+        m_textureManager = shareWindow->m_textureManager;
+        m_texAnimManager = shareWindow->m_texAnimManager;
+        m_materialManager = shareWindow->m_materialManager;
+        m_simpleMaterialList = shareWindow->m_simpleMaterialList;
+        m_particleManager = shareWindow->m_particleManager;
+        m_vertexArrayManager = shareWindow->m_vertexArrayManager;
+        m_meshManager = shareWindow->m_meshManager;
+        m_modelManager = shareWindow->m_modelManager;
+        m_skeletonManager = shareWindow->m_skeletonManager;
+        m_programManager = shareWindow->m_programManager;
+        return;
+    }
+    bool completeUpdate = false;
+    bool forceMutable = false;
+    int textureScale = 1;
+    float unitScale = 1.0f;
+    if (shareWindow && shareWindow->m_textureManager) {
+        completeUpdate = shareWindow->m_completeTextureUpdate;
+        forceMutable = shareWindow->m_forceMutableTextures;
+        textureScale = shareWindow->m_textureManager->GetTextureScale();
+    }
+    if (shareWindow && shareWindow->m_modelManager)
+        unitScale = shareWindow->m_modelManager->GetUnitScale();
+    CreateManagers(completeUpdate, forceMutable, textureScale, unitScale);
+}
+
+void BasicOglWnd::DeleteManagers()
+{
+    // Users before what they use: models hold meshes and materials, materials hold textures.
+    delete m_modelManager;
+    delete m_meshManager;
+    delete m_skeletonManager;
+    delete m_vertexArrayManager;
+    delete m_simpleMaterialList;
+    delete m_particleManager;
+    delete m_programManager;
+    delete m_texAnimManager;
+    delete m_textureManager;
+    ClearManagers();
+}
+
+void BasicOglWnd::ClearManagers()
+{
+    m_textureManager = nullptr;
+    m_texAnimManager = nullptr;
+    m_materialManager = nullptr;
+    m_simpleMaterialList = nullptr;
+    m_particleManager = nullptr;
+    m_vertexArrayManager = nullptr;
+    m_meshManager = nullptr;
+    m_modelManager = nullptr;
+    m_skeletonManager = nullptr;
+    m_programManager = nullptr;
+}
+
+void BasicOglWnd::PurgeUnused()
+{
+    if (m_modelManager)
+        m_modelManager->PurgeUnused();
+    if (m_meshManager)
+        m_meshManager->PurgeUnused();
+    if (m_textureManager)
+        m_textureManager->PurgeUnused();
 }
 
 int BasicOglWnd::CreatePbuffer(BasicOglWnd* shareWindow, bool shareManagers, int redBits, int greenBits,
@@ -146,9 +237,12 @@ int BasicOglWnd::CreatePbuffer(BasicOglWnd* shareWindow, bool shareManagers, int
     plat::GLContext previous = plat::GetCurrentGLContext();
     for (int attempt = 0; attempt < 2 && !m_context; ++attempt) {
         if (attempt == 1) {
-            // Make room first, then take the largest pbuffer there is.
-            if (shareWindow)
-                shareWindow->PurgeUnused();
+            // Make room first, then take the largest pbuffer there is: textures that can be
+            // rebuilt and mesh buffers go from video memory.
+            if (shareWindow && shareWindow->m_textureManager)
+                shareWindow->m_textureManager->RecreateAll();
+            if (shareWindow && shareWindow->m_meshManager)
+                shareWindow->m_meshManager->ReleaseAllGLBuffers();
             desc.largest = true;
         }
         m_window = plat::CreateWindow(desc);
@@ -177,14 +271,17 @@ int BasicOglWnd::CreatePbuffer(BasicOglWnd* shareWindow, bool shareManagers, int
     plat::MakeCurrent(m_device, m_context);
     m_extensions = new GLExtensions;
     m_extensions->Init();
-    m_sharedManagers = shareManagers;
-    if (!shareManagers)
-        CreateManagers(false, false, 0, 1.0f);
+    TakeManagersFrom(shareWindow, shareManagers);
     return 0;
 }
 
 bool BasicOglWnd::Close()
 {
+    if (m_sharedManagers)
+        ClearManagers();   // they belong to the share window
+    else
+        DeleteManagers();
+    m_sharedManagers = true;
     delete m_extensions;
     m_extensions = nullptr;
     if (m_context) {
@@ -282,6 +379,21 @@ int BasicOglWnd::FindMultisampleFormat(int samples)
 void BasicOglWnd::ReportMemory(MemoryUsageReport& report) const
 {
     BasicWnd::ReportMemory(report);
+    // The program manager and the simple material list are not asked.
+    if (m_textureManager)
+        m_textureManager->ReportMemory(report);
+    if (m_texAnimManager)
+        m_texAnimManager->ReportMemory(report);
+    if (m_particleManager)
+        m_particleManager->ReportMemory(report);
+    if (m_vertexArrayManager)
+        m_vertexArrayManager->ReportMemory(report);
+    if (m_modelManager)
+        m_modelManager->ReportMemory(report);
+    if (m_meshManager)
+        m_meshManager->ReportMemory(report);
+    if (m_skeletonManager)
+        m_skeletonManager->ReportMemory(report);
     size_t bytes = sizeof(BasicOglWnd) - sizeof(BasicWnd);
     if (m_extensions)
         bytes += sizeof(GLExtensions);

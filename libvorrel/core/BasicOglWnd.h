@@ -4,9 +4,22 @@
 #include "platform/PlatGL.h"
 
 class GLExtensions;
+class MaterialManager;
+class MeshManager;
+class ModelManager;
+class ParticleManager;
+class ProgramManager;
+class SimpleMaterialList;
+class SkeletonManager;
+class TexAnimManager;
+class TextureManager;
+class VertexArrayManager;
 
 // The engine window with an OpenGL context: pixel format (with multisampling), contexts shared with
-// pbuffers, the device gamma ramp and the extension record. Creation failures of the context are
+// pbuffers, the device gamma ramp, the extension record and the ten resource managers through which
+// every renderer reaches textures, programs, materials, vertex arrays, meshes, models, particles and
+// skeletons. The window owns its managers unless they are shared (a pbuffer using its share window's,
+// or a window made without them); Close deletes owned ones. Creation failures of the context are
 // assertion reports (the program's orderly stop). Main thread only; nothing here is locked.
 class BasicOglWnd : public BasicWnd
 {
@@ -28,10 +41,22 @@ public:
     virtual int CreateWindowed(float unitScale, bool completeTextureUpdate, bool forceMutable, int textureScale,
                                bool unused, int colorBits, int alphaBits, int depthBits, int stencilBits,
                                bool noCursor, bool borderless, bool caption, bool resizable);
-    // The resource managers of the window arrive with the resource layer; until then there are none
-    // to purge or create.
-    virtual void PurgeUnused() {}
+    // Deletes what nothing references: models, meshes, materials, textures, in this order.
+    virtual void PurgeUnused();
+    // Creates the ten managers, each given the earlier ones it works with; the window owns them.
     virtual void CreateManagers(bool completeTextureUpdate, bool forceMutable, int textureScale, float unitScale);
+
+    // Null before the managers exist (and always for a window made without them).
+    TextureManager* GetTextureManager() const { return m_textureManager; }
+    TexAnimManager* GetTexAnimManager() const { return m_texAnimManager; }
+    MaterialManager* GetMaterialManager() const { return m_materialManager; }
+    SimpleMaterialList* GetSimpleMaterialList() const { return m_simpleMaterialList; }
+    ParticleManager* GetParticleManager() const { return m_particleManager; }
+    VertexArrayManager* GetVertexArrayManager() const { return m_vertexArrayManager; }
+    MeshManager* GetMeshManager() const { return m_meshManager; }
+    ModelManager* GetModelManager() const { return m_modelManager; }
+    SkeletonManager* GetSkeletonManager() const { return m_skeletonManager; }
+    ProgramManager* GetProgramManager() const { return m_programManager; }
 
     void MakeCurrent();
     void SetClearColor(float red, float green, float blue);
@@ -57,6 +82,10 @@ protected:
     void DescribeWindow(plat::WindowDesc& desc) const override;
     int CreateContext(float unitScale, bool completeTextureUpdate, bool forceMutable, int textureScale, int colorBits,
                       int alphaBits, int depthBits, int stencilBits, bool createManagers);
+    // Makes the managers of a pbuffer: the share window's ones, or new ones with its settings.
+    void TakeManagersFrom(BasicOglWnd* shareWindow, bool shareManagers);
+    void DeleteManagers();
+    void ClearManagers();
 
     GLExtensions* m_extensions = nullptr;
     plat::WindowHandle m_device = nullptr;     // the surface the context draws on
@@ -65,6 +94,17 @@ protected:
     float m_clearRed = 0.0f;
     float m_clearGreen = 0.0f;
     float m_clearBlue = 0.0f;
+    // Owned unless m_sharedManagers is set.
+    TextureManager* m_textureManager = nullptr;
+    TexAnimManager* m_texAnimManager = nullptr;
+    MaterialManager* m_materialManager = nullptr;
+    SimpleMaterialList* m_simpleMaterialList = nullptr;
+    ParticleManager* m_particleManager = nullptr;
+    VertexArrayManager* m_vertexArrayManager = nullptr;
+    MeshManager* m_meshManager = nullptr;
+    ModelManager* m_modelManager = nullptr;
+    SkeletonManager* m_skeletonManager = nullptr;
+    ProgramManager* m_programManager = nullptr;
     uint16_t m_desktopGamma[3][256] = {};
     bool m_gammaAvailable = false;
     float m_gammaRed = 1.0f;
@@ -74,4 +114,8 @@ protected:
     int m_samples = 1;
     int m_pixelFormat = -1;
     plat::PixelFormat m_format;                // asked for by CreateWindowed
+    // The texture manager's settings as CreateManagers was given them; a pbuffer making managers
+    // of its own takes them from its share window.
+    bool m_completeTextureUpdate = false;
+    bool m_forceMutableTextures = false;
 };

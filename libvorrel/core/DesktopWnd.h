@@ -2,11 +2,16 @@
 
 #include "libvorrel/core/BasicOglWnd.h"
 
-class GUIWndManager;
+#include <vector>
 
-// The OpenGL window that carries the GUI: it owns the GUI window manager, turns window input into GUI
-// events, delivers the posted application commands and runs one GUI frame per frame tick.
-// MainDesktopWnd is the program's main window.
+class GUIWndManager;
+class LocalizationPack;
+class TextPrinter;
+
+// The OpenGL window that carries the GUI: it owns the GUI window manager, the localisation pack and
+// the text printer (a pbuffer sharing its managers uses its share window's printer), turns window
+// input into GUI events, delivers the posted application commands and runs one GUI frame per frame
+// tick. MainDesktopWnd is the program's main window.
 class DesktopWnd : public BasicOglWnd
 {
 public:
@@ -37,11 +42,18 @@ public:
     void OnSize(int width, int height, int sizeType) override;
     void OnSetFocus() override;
 
+    void ReportMemory(MemoryUsageReport& report) const override;
+
     virtual int CreatePbuffer(DesktopWnd* shareWindow, bool shareManagers, int redBits, int greenBits, int blueBits,
                               int alphaBits, int depthBits, int stencilBits, bool floatColor);
-    // Reads "system/antialiasing" (the samples, 1) and "stencil", then creates the window and context.
+    // Both read the window's options from the configuration, create the context with the managers
+    // and set up the GL state.
+    virtual int CreateOnWindow(float unitScale, plat::WindowHandle window, void* deviceContext, int colorBits,
+                               int alphaBits, int depthBits, int stencilBits);
     virtual int CreateWindowed(float unitScale, int colorBits, int alphaBits, int depthBits, int stencilBits,
                                bool noCursor, bool borderless, bool caption, bool resizable);
+    using BasicOglWnd::Create;
+    using BasicOglWnd::CreateOnWindow;
     using BasicOglWnd::CreatePbuffer;
     using BasicOglWnd::CreateWindowed;
 
@@ -49,20 +61,39 @@ public:
     void OnQuit();   // the quit event for the GUI
     GUIWndManager* GetGUIWndManager() const { return m_manager; }
     DesktopWnd* GetShareWindow() const { return m_shareWindow; }
+    LocalizationPack* GetLocalizationPack() const { return m_localizationPack; }
+    TextPrinter* GetTextPrinter() const { return m_textPrinter; }   // null until shown
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
+    int GetTextureUnits() const { return m_textureUnits; }
+    int GetLightCount() const { return m_lightCount; }          // -1 until the GL set-up
+    int GetMaxTextureSize() const { return m_maxTextureSize; }
+    int GetMaxAnisotropy() const { return m_maxAnisotropy; }
 
 protected:
+    int Create(bool attach, float unitScale, int colorBits, int alphaBits, int depthBits, int stencilBits,
+               bool noCursor, bool borderless, bool caption, bool resizable, plat::WindowHandle window,
+               void* deviceContext);
+    void InitGL();
     void InitGUI();
     void SendEvent(int type, intptr_t first, intptr_t second, intptr_t third);
 
     const char* m_name = "DesktopWnd";
+    TextPrinter* m_textPrinter = nullptr;       // owned unless the managers are shared
     GUIWndManager* m_manager = nullptr;
+    std::vector<uint8_t> m_lightFlags;          // one byte per GL light
+    int m_lightCount = -1;
+    int m_maxTextureSize = 0;
+    int m_textureUnits = 0;
+    int m_maxAnisotropy = 0;
+    LocalizationPack* m_localizationPack = nullptr;   // owned; freed by the destructor
     DesktopWnd* m_shareWindow = nullptr;
 };
 
+// The program's main window: a desktop window whose managers are its own making.
 class MainDesktopWnd : public DesktopWnd
 {
 public:
     using DesktopWnd::DesktopWnd;
+    void CreateManagers(bool completeTextureUpdate, bool forceMutable, int textureScale, float unitScale) override;
 };

@@ -3,6 +3,8 @@
 #include "libvorrel/core/BasicApp.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/DesktopWnd.h"
+#include "libvorrel/render/TextPrinter.h"
+#include "olk/CFatVirtualFileSystem.h"
 #include "platform/PlatSystem.h"
 #include "platform/PlatWindow.h"
 
@@ -130,6 +132,12 @@ TEST_F(StartOptionsTest, ConfigFileOpensA1024By768WindowOnTheDisplay)
                 "    KEY \"resolution\" INT 1024\r\n"
                 "    KEY \"fullscreen\" BOOL 0\r\n"
                 "END_OF_STRUCT \"root\"\r\n");
+    // The shown window builds its fonts from the game's data, as at the program's start.
+    std::string dataPath = std::string(TESSARINE_RUN_DIR) + "/GameData.vfs";
+    olk::CFatVirtualFileSystem data(dataPath.c_str(), 65);
+    ASSERT_TRUE(data.IsValid()) << dataPath;
+    olk::g_vfs = &data;
+    struct ArchiveScope { ~ArchiveScope() { olk::g_vfs = nullptr; } } archiveScope;
     if (!StartApp(plat::Backend::Sdl, ""))
         GTEST_SKIP() << "no display: " << plat::GetLastErrorText();
     StartOptions options = ReadStartOptions(*m_app, false);
@@ -147,6 +155,8 @@ TEST_F(StartOptionsTest, ConfigFileOpensA1024By768WindowOnTheDisplay)
     EXPECT_EQ(height, 768);
     EXPECT_EQ(window->GetClientWidth(), 1024);
     EXPECT_EQ(window->GetClientHeight(), 768);
+    ASSERT_NE(window->GetTextPrinter(), nullptr);
+    EXPECT_GT(window->GetTextPrinter()->GetLineHeight(0), 0);
     plat::PostMessage(window->GetWindowHandle(), plat::WM_APP_EXIT, 3, 0);
     EXPECT_EQ(m_app->Run(), 3);
 }

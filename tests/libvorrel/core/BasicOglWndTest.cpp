@@ -3,6 +3,17 @@
 #include "libvorrel/core/BasicApp.h"
 #include "libvorrel/core/DesktopWnd.h"
 #include "libvorrel/core/GLExtensions.h"
+#include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/render/BasicModelBase.h"
+#include "libvorrel/render/MeshManager.h"
+#include "libvorrel/render/ModelManager.h"
+#include "libvorrel/render/ParticleManager.h"
+#include "libvorrel/render/ProgramManager.h"
+#include "libvorrel/render/SimpleMaterialList.h"
+#include "libvorrel/render/SkeletonManager.h"
+#include "libvorrel/render/TexAnimManager.h"
+#include "libvorrel/render/TextureManager.h"
+#include "libvorrel/render/VertexArrayManager.h"
 #include "platform/PlatDisplay.h"
 #include "platform/PlatGL.h"
 #include "platform/PlatWindow.h"
@@ -10,6 +21,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -118,6 +131,185 @@ TEST_F(BasicOglWndTest, OffscreenWindowRendersIntoItsTextureAndLeavesTheMainWind
     EXPECT_FALSE(m_main->AreManagersShared());
     EXPECT_NE(m_main->GetExtensions(), nullptr);
     EXPECT_TRUE(isTexture(texture));
+}
+
+// The ten manager pointers of a window, in the order the accessors are listed.
+std::vector<const void*> Managers(const BasicOglWnd& window)
+{
+    return {window.GetTextureManager(),  window.GetTexAnimManager(),     window.GetMaterialManager(),
+            window.GetSimpleMaterialList(), window.GetParticleManager(), window.GetVertexArrayManager(),
+            window.GetMeshManager(),     window.GetModelManager(),       window.GetSkeletonManager(),
+            window.GetProgramManager()};
+}
+
+// A window whose context is made without the managers.
+class BareOglWnd : public BasicOglWnd
+{
+public:
+    using BasicOglWnd::BasicOglWnd;
+    int CreateBare()
+    {
+        BasicWnd::Create(false, false, true, false);
+        m_device = m_window;
+        return CreateContext(100.0f, false, false, 1, 32, 8, 24, 0, false);
+    }
+};
+
+TEST_F(BasicOglWndTest, MainWindowCreatesItsManagersEachGivenTheEarlierOnes)
+{
+    EXPECT_FALSE(m_main->AreManagersShared());
+    for (const void* manager : Managers(*m_main))
+        EXPECT_NE(manager, nullptr);
+    EXPECT_EQ(m_main->GetTexAnimManager()->GetTextureManager(), m_main->GetTextureManager());
+    ModelManager* models = m_main->GetModelManager();
+    EXPECT_EQ(models->GetSimpleMaterialList(), m_main->GetSimpleMaterialList());
+    EXPECT_EQ(models->GetMeshManager(), m_main->GetMeshManager());
+    EXPECT_EQ(models->GetUnitScale(), 100.0f);
+    EXPECT_EQ(m_main->GetParticleManager()->GetModelManager(), models);
+    // The first vertex array manager made serves the meshes of the drawing context.
+    EXPECT_EQ(VertexArrayManager::GetCurrent(), m_main->GetVertexArrayManager());
+    EXPECT_EQ(m_main->GetTextureManager()->GetTextureScale(), 1);
+}
+
+TEST_F(BasicOglWndTest, SharingPbufferLeavesTheManagersToItsShareWindow)
+{
+    DesktopWnd* offscreen = CreateOffscreenWnd(64, 32, 8, 8, 8, 8, 24, 0, false);
+    ASSERT_NE(offscreen, nullptr);
+    EXPECT_TRUE(offscreen->AreManagersShared());
+    EXPECT_EQ(Managers(*offscreen), Managers(*m_main));
+    DestroyOffscreenWnd(offscreen);
+
+    // Everything still works on the main window's managers.
+    TextureManager* textures = m_main->GetTextureManager();
+    TextureCreateDesc desc;
+    desc.name = "after the pbuffer";
+    desc.width = 8;
+    desc.height = 8;
+    desc.internalFormat = GL_RGBA8;
+    int texture = textures->CreateTexture(desc);
+    ASSERT_GE(texture, 0);
+    EXPECT_EQ(textures->UpdateTexture(texture), 0);
+    MeshBase* mesh = m_main->GetMeshManager()->CreateNamedMesh(0, 0, "kept", 1);
+    ASSERT_NE(mesh, nullptr);
+    MeshBase* found = m_main->GetMeshManager()->FindMesh("kept", 1);
+    EXPECT_EQ(found, mesh);
+    // Unreferenced but not deleted: the manager's teardown deletes it.
+    EXPECT_TRUE(m_main->GetMeshManager()->ReleaseMesh(found, false));
+    EXPECT_TRUE(m_main->GetMeshManager()->ReleaseMesh(mesh, false));
+
+    // The share window's Close deletes them, with what they still hold.
+    m_main->Close();
+    EXPECT_TRUE(m_main->AreManagersShared());
+    for (const void* manager : Managers(*m_main))
+        EXPECT_EQ(manager, nullptr);
+}
+
+TEST_F(BasicOglWndTest, PbufferWithoutSharingMakesManagersWithItsShareWindowsSettings)
+{
+    auto pbuffer = new DesktopWnd(nullptr, 32, 32);
+    pbuffer->CreatePbuffer(m_main, false, 8, 8, 8, 8, 24, 0, false);
+    m_app->AddWindow(pbuffer);
+    EXPECT_FALSE(pbuffer->AreManagersShared());
+    std::vector<const void*> own = Managers(*pbuffer);
+    std::vector<const void*> main = Managers(*m_main);
+    for (size_t i = 0; i < own.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(own[i], nullptr);
+        EXPECT_NE(own[i], main[i]);
+    }
+    EXPECT_EQ(pbuffer->GetModelManager()->GetUnitScale(), m_main->GetModelManager()->GetUnitScale());
+    EXPECT_EQ(pbuffer->GetTextureManager()->GetTextureScale(), m_main->GetTextureManager()->GetTextureScale());
+    EXPECT_EQ(pbuffer->GetModelManager()->GetMeshManager(), pbuffer->GetMeshManager());
+
+    pbuffer->MakeCurrent();
+    pbuffer->Close();
+    for (const void* manager : Managers(*pbuffer))
+        EXPECT_EQ(manager, nullptr);
+    m_main->MakeCurrent();
+    EXPECT_EQ(Managers(*m_main), main);
+    m_app->RemoveWindow(pbuffer);
+}
+
+TEST_F(BasicOglWndTest, WindowWithoutTheManagersAnswersNull)
+{
+    auto bare = new BareOglWnd(nullptr, 0, 0, 32, 32);
+    for (const void* manager : Managers(*bare))
+        EXPECT_EQ(manager, nullptr);   // nothing before the context either
+    EXPECT_EQ(bare->CreateBare(), 0);
+    m_app->AddWindow(bare);
+    ASSERT_NE(bare->GetContext(), nullptr);
+    EXPECT_TRUE(bare->AreManagersShared());
+    for (const void* manager : Managers(*bare))
+        EXPECT_EQ(manager, nullptr);
+    bare->PurgeUnused();   // nothing to ask
+    MemoryUsageReport report;
+    bare->ReportMemory(report);
+    EXPECT_EQ(report.Find("TextureManager"), nullptr);
+    EXPECT_NE(report.Find("BasicOglWnd"), nullptr);
+    m_main->MakeCurrent();
+}
+
+TEST_F(BasicOglWndTest, PurgeUnusedDeletesOnlyWhatNothingReferences)
+{
+    TextureManager* textures = m_main->GetTextureManager();
+    MeshManager* meshes = m_main->GetMeshManager();
+    ModelManager* models = m_main->GetModelManager();
+    TextureCreateDesc desc;
+    desc.name = "held";
+    desc.width = 4;
+    desc.height = 4;
+    desc.internalFormat = GL_RGBA8;
+    int texture = textures->CreateTexture(desc);
+    ASSERT_GE(texture, 0);
+    MeshBase* mesh = meshes->CreateNamedMesh(0, 0, "held", 0);
+    ASSERT_NE(mesh, nullptr);
+    BasicModelBase* model = models->Create(BasicModelBase::KIND_DUMMY_MODEL, true);
+    ASSERT_NE(model, nullptr);
+    const int textureCount = textures->GetUsedCount();
+    const int meshCount = meshes->GetMeshCount();
+    const int modelCount = models->GetSharedCount();
+
+    m_main->PurgeUnused();
+    EXPECT_EQ(textures->GetUsedCount(), textureCount);
+    EXPECT_EQ(meshes->GetMeshCount(), meshCount);
+    EXPECT_EQ(models->GetSharedCount(), modelCount);
+    EXPECT_NE(textures->GetEntry(texture), nullptr);
+    EXPECT_TRUE(meshes->Contains(mesh));
+
+    // Released without deletion, they stay until the next purge.
+    EXPECT_EQ(textures->ReleaseTexture(texture, false), 0);
+    EXPECT_TRUE(meshes->ReleaseMesh(mesh, false));
+    EXPECT_TRUE(models->ReleaseModel(model, false));
+    EXPECT_EQ(textures->GetUsedCount(), textureCount);
+    m_main->PurgeUnused();
+    EXPECT_EQ(textures->GetUsedCount(), textureCount - 1);
+    EXPECT_EQ(meshes->GetMeshCount(), meshCount - 1);
+    EXPECT_EQ(models->GetSharedCount(), modelCount - 1);
+}
+
+TEST_F(BasicOglWndTest, MemoryReportListsTheManagersInOrderBeforeTheWindow)
+{
+    MemoryUsageReport report;
+    m_main->BasicOglWnd::ReportMemory(report);
+    std::vector<std::string> names;
+    for (const MemoryUsageReport::Entry& entry : report.GetEntries())
+        names.push_back(entry.name);
+    const std::vector<std::string> expected = {"TextureManager", "TexAnimManager", "ParticleManager",
+                                               "VertexArrayManager", "ModelManager", "MeshManager",
+                                               "SkeletonManager", "BasicOglWnd"};
+    std::vector<std::string> found;
+    for (const std::string& name : names)
+        if (std::find(expected.begin(), expected.end(), name) != expected.end())
+            found.push_back(name);
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(std::find(names.begin(), names.end(), "ProgramManager"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "SimpleMaterialList"), names.end());
+    for (const char* name : {"TextureManager", "VertexArrayManager", "ModelManager", "BasicOglWnd"}) {
+        const MemoryUsageReport::Entry* entry = report.Find(name);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->count, 1u) << name;
+        EXPECT_GT(entry->bytes, 0u) << name;
+    }
 }
 
 TEST(BasicOglWndGamma, SettingMapsToGammaWithTheSinglePrecisionConstant)
