@@ -2,6 +2,8 @@
 
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/render/Material.h"
+#include "libvorrel/render/MaterialManager.h"
 #include "libvorrel/render/MeshManager.h"
 #include "libvorrel/render/ModelManager.h"
 #include "libvorrel/render/ParticleManager.h"
@@ -46,6 +48,8 @@ std::vector<plat::WindowHandle>& ProbeWindows()
 }
 
 } // namespace
+
+BasicOglWnd* BasicOglWnd::s_materialDefaults = nullptr;
 
 BasicOglWnd::~BasicOglWnd() = default;
 
@@ -135,13 +139,19 @@ void BasicOglWnd::CreateManagers(bool completeTextureUpdate, bool forceMutable, 
     m_textureManager = new TextureManager(completeTextureUpdate, forceMutable, textureScale);
     m_texAnimManager = new TexAnimManager(m_textureManager);
     m_programManager = new ProgramManager;
+    m_materialManager = new MaterialManager(m_texAnimManager, m_programManager);
     m_simpleMaterialList = new SimpleMaterialList(m_textureManager);
     m_vertexArrayManager = new VertexArrayManager;
     m_meshManager = new MeshManager;
-    m_modelManager = new ModelManager(nullptr, m_simpleMaterialList, m_meshManager, unitScale);
+    m_modelManager = new ModelManager(m_materialManager, m_simpleMaterialList, m_meshManager, unitScale);
     m_particleManager = new ParticleManager(m_modelManager);
     m_skeletonManager = new SkeletonManager;
     m_sharedManagers = false;
+    // Materials made without a texture manager use those of the first window with managers.
+    if (!s_materialDefaults) {
+        s_materialDefaults = this;
+        Material::SetDefaultManagers(m_textureManager, m_texAnimManager, m_programManager);
+    }
 }
 
 void BasicOglWnd::TakeManagersFrom(BasicOglWnd* shareWindow, bool shareManagers)
@@ -178,11 +188,16 @@ void BasicOglWnd::TakeManagersFrom(BasicOglWnd* shareWindow, bool shareManagers)
 
 void BasicOglWnd::DeleteManagers()
 {
+    if (s_materialDefaults == this) {
+        s_materialDefaults = nullptr;
+        Material::SetDefaultManagers(nullptr, nullptr, nullptr);
+    }
     // Users before what they use: models hold meshes and materials, materials hold textures.
     delete m_modelManager;
     delete m_meshManager;
     delete m_skeletonManager;
     delete m_vertexArrayManager;
+    delete m_materialManager;
     delete m_simpleMaterialList;
     delete m_particleManager;
     delete m_programManager;
@@ -211,6 +226,8 @@ void BasicOglWnd::PurgeUnused()
         m_modelManager->PurgeUnused();
     if (m_meshManager)
         m_meshManager->PurgeUnused();
+    if (m_materialManager)
+        m_materialManager->PurgeUnused();
     if (m_textureManager)
         m_textureManager->PurgeUnused();
 }
@@ -384,6 +401,8 @@ void BasicOglWnd::ReportMemory(MemoryUsageReport& report) const
         m_textureManager->ReportMemory(report);
     if (m_texAnimManager)
         m_texAnimManager->ReportMemory(report);
+    if (m_materialManager)
+        m_materialManager->ReportMemory(report);
     if (m_particleManager)
         m_particleManager->ReportMemory(report);
     if (m_vertexArrayManager)

@@ -155,7 +155,7 @@ void DesktopWnd::InitGUI()
         if (m_shareWindow)
             m_textPrinter = m_shareWindow->m_textPrinter;
     } else if (!m_textPrinter) {
-        m_textPrinter = new TextPrinter();
+        m_textPrinter = new TextPrinter(m_materialManager);
         m_textPrinter->Init();
     }
     if (!m_manager)

@@ -1,5 +1,10 @@
 #include "libvorrel/render/Font.h"
 
+#include "libvorrel/core/BasicApp.h"
+#include "libvorrel/render/Material.h"
+#include "libvorrel/render/MaterialManager.h"
+#include "libvorrel/render/RawImageBase.h"
+#include "libvorrel/render/TextureDesc.h"
 #include "libvorrel/render/VertexArrayManager.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/CVirtualFileSystem.h"
@@ -13,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -329,28 +335,41 @@ bool Font::LayoutAtlas(int maxTextureSize)
 
 bool Font::BuildAtlas(int atlasNumber)
 {
-    (void)atlasNumber;
+    // Rasterising takes long: the frame that follows must not count it as game time.
+    if (BasicApp* app = GetApp())
+        app->UpdateFrameTime();
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (maxSize <= 0 || !LayoutAtlas(maxSize))
         return false;
     FreeGLObjects();
+    if (m_materials == nullptr)
+        return false;
 
-    GLint oldTexture = 0;
-    GLint oldAlignment = 4;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &oldTexture);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &oldAlignment);
-    glGenTextures(1, &m_texture);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, m_atlasWidth, m_atlasHeight, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                 m_atlasPixels.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, oldAlignment);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(oldTexture));
+    char name[32];
+    std::snprintf(name, sizeof(name), "font_texture_%d", atlasNumber);
+    auto image = std::make_unique<RawImageBase>();
+    if (image->Create(m_atlasWidth, m_atlasHeight, 1, 1, false, GL_UNSIGNED_BYTE, 0, GL_ALPHA, GL_ALPHA8, false,
+                      false, false) != 0 || image->GetPixels() == nullptr)
+        return false;
+    image->SetName(name);
+    const int64_t rowBytes = image->GetRowSize();
+    for (int row = 0; row < m_atlasHeight; ++row)
+        std::memcpy(image->GetPixels() + row * rowBytes, m_atlasPixels.data() + size_t(row) * size_t(m_atlasWidth),
+                    size_t(m_atlasWidth));
+
+    Material material(m_materials->GetTextureManager());
+    material.name = "font material";
+    const int stage = material.AddTextureStage(name, 3, false, false, true);
+    TextureDesc& desc = material.Stage(stage);
+    desc.image = std::move(image);
+    desc.sampler.minFilter = 0;   // glyph texels land on whole pixels
+    desc.sampler.magFilter = 0;
+    material.blendMode = BM_DEFAULT;
+    m_materialId = m_materials->CreateMaterial(material, false);
+    if (m_materialId < 0)
+        return false;
+    m_materials->AddRef(m_materialId);
 
     m_arrays = VertexArrayManager::GetCurrent();
     if (m_arrays == nullptr)
@@ -358,20 +377,20 @@ bool Font::BuildAtlas(int atlasNumber)
     int bytes = static_cast<int>(m_positions.size() * sizeof(float));
     m_positionBuffer = m_arrays->CreateBuffer(bytes, m_positions.data(), VertexArrayManager::USAGE_STATIC_DRAW);
     m_texCoordBuffer = m_arrays->CreateBuffer(bytes, m_texCoords.data(), VertexArrayManager::USAGE_STATIC_DRAW);
-    return m_positionBuffer >= 0 && m_texCoordBuffer >= 0 && glGetError() == GL_NO_ERROR;
+    return m_positionBuffer >= 0 && m_texCoordBuffer >= 0 && m_materials->GetTextureCount(m_materialId) == 1;
 }
 
 void Font::FreeGLObjects()
 {
-    if (m_texture != 0)
-        glDeleteTextures(1, &m_texture);
+    if (m_materials != nullptr && m_materialId >= 0)
+        m_materials->Release(m_materialId, true);
     if (m_arrays != nullptr) {
         if (m_positionBuffer >= 0)
             m_arrays->FreeBuffer(m_positionBuffer);
         if (m_texCoordBuffer >= 0)
             m_arrays->FreeBuffer(m_texCoordBuffer);
     }
-    m_texture = 0;
+    m_materialId = -1;
     m_arrays = nullptr;
     m_positionBuffer = m_texCoordBuffer = -1;
 }
@@ -548,8 +567,10 @@ int Font::MeasureForImage(const char16_t* text, int& height, int& maxTop) const
 }
 
 int Font::RenderTextToImage(const char16_t* text, uint8_t* image, int imageWidth, int imageHeight,
-                            int alignment, int offset) const
+                            int alignment, int offset, int rowBytes) const
 {
+    if (rowBytes <= 0)
+        rowBytes = imageWidth;
     int height = 0;
     int maxTop = 0;
     int width = MeasureForImage(text, height, maxTop);
@@ -568,7 +589,7 @@ int Font::RenderTextToImage(const char16_t* text, uint8_t* image, int imageWidth
             for (int col = 0; col < g.width; ++col) {
                 int ix = x + col;
                 if (ix >= 0 && ix < imageWidth)
-                    image[static_cast<size_t>(iy) * imageWidth + ix] = g.pixels[static_cast<size_t>(row) * g.width + col];
+                    image[static_cast<size_t>(iy) * rowBytes + ix] = g.pixels[static_cast<size_t>(row) * g.width + col];
             }
         }
         x += g.advanceX / 64;

@@ -9,6 +9,7 @@ struct FT_LibraryRec_;
 struct FT_FaceRec_;
 struct FT_StreamRec_;
 struct FT_GlyphRec_;
+class MaterialManager;
 class VertexArrayManager;
 
 // Where a font reads its file from: FreeType asks for pieces by offset while the face is open.
@@ -42,9 +43,10 @@ struct FontGlyph
 // A font face rasterised once into an 8-bit alpha atlas. Characters are UTF-16 code units mapped to
 // glyph records; record 0 is the face's missing-character glyph, which every unmapped character uses.
 // The face (and the file behind it) is needed only while glyphs are added; CloseFace frees it and
-// the glyphs, the atlas and the kerning table stay usable. BuildAtlas makes the atlas texture on the
-// current context and the two quad buffers in the current vertex array manager; the destructor frees
-// them and must run on that context, before that manager goes.
+// the glyphs, the atlas and the kerning table stay usable. BuildAtlas makes the atlas a material of
+// the font's material manager (its texture lives in that manager's texture manager) and the two quad
+// buffers in the current vertex array manager; the destructor releases them and must run on that
+// context, before those managers go.
 class Font
 {
 public:
@@ -62,11 +64,15 @@ public:
     // Opens the face on the given bytes; false when FreeType refuses them or they have no
     // Unicode character map.
     bool OpenSource(FT_LibraryRec_* library, std::unique_ptr<FontSource> source);
+    // Where the atlas material is registered; without one no atlas is built.
+    void SetMaterialManager(MaterialManager* materials) { m_materials = materials; }
+    MaterialManager* GetMaterialManager() const { return m_materials; }
     bool SetCharSize(int height, int width, bool keepGlyphs);
     void AddCharRange(int first, int last, bool refreshExisting);
     void RebuildGlyphs();
-    // Lays out the atlas and uploads it on the current context, the quads into the current vertex
-    // array manager; false when the atlas is too large or nothing could be uploaded.
+    // Lays out the atlas, registers it as the material "font material" whose texture is named
+    // "font_texture_<atlasNumber>", and uploads the quads into the current vertex array manager;
+    // false when the atlas is too large, there is no material manager or nothing could be uploaded.
     bool BuildAtlas(int atlasNumber);
     void CloseFace();
     bool HasFace() const { return m_face != nullptr; }
@@ -110,8 +116,9 @@ public:
     int MeasureForImage(const char16_t* text, int& height, int& maxTop) const;
     // Writes the text's glyphs into an 8-bit alpha image (replacing the pixels they cover), starting
     // at x = offset (alignment 0), centred (1) or right-aligned less offset (2); text width + 1.
+    // rowBytes 0 means rows of imageWidth bytes.
     int RenderTextToImage(const char16_t* text, uint8_t* image, int imageWidth, int imageHeight,
-                          int alignment, int offset) const;
+                          int alignment, int offset, int rowBytes = 0) const;
 
     // Drawing, with the font's atlas and buffers bound by the caller (TextPrinter): one quad per
     // character from the current modelview position; the result is the pen's total step.
@@ -128,7 +135,7 @@ public:
     int GetMaxBoxHeight() const { return m_maxBoxHeight; }
     const std::vector<float>& GetPositions() const { return m_positions; }
     const std::vector<float>& GetTexCoords() const { return m_texCoords; }
-    unsigned GetTexture() const { return m_texture; }   // GL texture name, 0 before BuildAtlas
+    int GetMaterialId() const { return m_materialId; }   // the atlas material (one reference), -1 for none
     // Memory ids of the two quad buffers in the font's vertex array manager, -1 before BuildAtlas.
     int GetPositionBuffer() const { return m_positionBuffer; }
     int GetTexCoordBuffer() const { return m_texCoordBuffer; }
@@ -174,7 +181,8 @@ private:
     bool m_kerning = false;
     bool m_antialiasing = true;
     bool m_autohint = true;
-    unsigned m_texture = 0;
+    MaterialManager* m_materials = nullptr;   // not owned
+    int m_materialId = -1;
     VertexArrayManager* m_arrays = nullptr;   // not owned: where the two buffers live
     int m_positionBuffer = -1;
     int m_texCoordBuffer = -1;

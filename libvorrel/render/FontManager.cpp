@@ -1,5 +1,10 @@
 #include "libvorrel/render/FontManager.h"
 
+#include "libvorrel/render/Material.h"
+#include "libvorrel/render/MaterialManager.h"
+#include "libvorrel/render/RawImageBase.h"
+#include "libvorrel/render/TextureManager.h"
+
 #include "libvorrel/core/Loader.h"
 #include "olk/LogFacility.h"
 
@@ -9,7 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
-FontManager::FontManager() = default;
+FontManager::FontManager(MaterialManager* materials) : m_materials(materials) {}
 
 FontManager::~FontManager()
 {
@@ -91,6 +96,7 @@ int FontManager::AddFontSource(const char* name, const char* fileName, std::uniq
 
 int FontManager::AddEntry(const char* name, const char* fileName, std::unique_ptr<Font> font)
 {
+    font->SetMaterialManager(m_materials);
     auto entry = std::make_unique<Entry>();
     entry->name = name != nullptr ? name : "";
     entry->fileName = fileName != nullptr ? fileName : "";
@@ -402,4 +408,37 @@ const std::vector<float>* FontManager::GetTexCoords(int font) const
 {
     Font* f = GetFont(font);
     return f != nullptr ? &f->GetTexCoords() : nullptr;
+}
+
+int FontManager::GetFontMaterial(int font, const float* rgba) const
+{
+    Font* f = GetFont(font);
+    if (f == nullptr)
+        return -1;
+    const int own = f->GetMaterialId();
+    if (rgba == nullptr || (rgba[0] == 1.0f && rgba[1] == 1.0f && rgba[2] == 1.0f && rgba[3] == 1.0f) ||
+        own < 0 || m_materials == nullptr)
+        return own;
+    Material material(m_materials->GetTextureManager());
+    if (!m_materials->GetMaterial(material, own))
+        return own;
+    material.colour = Vector4{rgba[0], rgba[1], rgba[2], rgba[3]};
+    return m_materials->CreateMaterial(material, false);
+}
+
+int FontManager::RenderTextToTexture(int font, const char16_t* text, int texture, int alignment, int offset) const
+{
+    Font* f = GetFont(font);
+    TextureManager* textures = m_materials != nullptr ? m_materials->GetTextureManager() : nullptr;
+    RawImageBase* image = textures != nullptr && texture >= 0 ? textures->GetTextureImage(texture) : nullptr;
+    if (f == nullptr || text == nullptr || image == nullptr || image->GetPixels() == nullptr ||
+        image->GetBitsPerPixel() != 8 || image->IsCompressed())
+        return 0;
+    const int64_t rowBytes = image->GetRowSize();
+    if (rowBytes < image->GetWidth() || rowBytes * image->GetHeight() > image->GetPixelBytes())
+        return 0;
+    const int result = f->RenderTextToImage(text, image->GetPixels(), image->GetWidth(), image->GetHeight(), alignment,
+                                            offset, int(rowBytes));
+    textures->Invalidate(texture);
+    return result;
 }

@@ -11,7 +11,10 @@
 // default font. Fonts are rasterised when they are added (FontManager::Init reads the font table)
 // and live until the manager is destroyed, which must happen on the GL context they were built on.
 // Queries with an index outside the table answer 0 (or nothing). The text printer owns the manager.
+// Atlases are materials of the window's material manager, given at construction (none: the fonts
+// get their glyphs and sizes but no atlas).
 class Loader;
+class MaterialManager;
 
 class FontManager
 {
@@ -33,7 +36,7 @@ public:
         std::string variants[2];       // bold, italic
     };
 
-    FontManager();
+    explicit FontManager(MaterialManager* materials = nullptr);
     ~FontManager();
     FontManager(const FontManager&) = delete;
     FontManager& operator=(const FontManager&) = delete;
@@ -66,6 +69,10 @@ public:
     const char* GetFontName(int font) const;   // "" for a bad index
     Font* GetFont(int font) const;             // nullptr for a bad index or an empty entry
     int GetAtlasCount() const { return m_atlasCount; }
+    MaterialManager* GetMaterialManager() const { return m_materials; }
+    // The font's atlas material for the colour rgba (four floats): the font's own for white, else a
+    // coloured copy registered with the material manager (an equal one is reused); -1 for a bad index.
+    int GetFontMaterial(int font, const float* rgba) const;
 
     int GetFontHeight(int font) const;
     int GetFontAscender(int font) const;
@@ -81,6 +88,10 @@ public:
     int DrawText8(int font, const char* text) const;
     int DrawTextW(int font, const char16_t* text) const;
     int MeasureTextRange(int font, const char16_t* text, int from, int to) const;
+    // Writes the text's glyphs into the 8-bit image of a texture of the material manager's texture
+    // manager (alignment 0 left at offset, 1 centred, 2 right less offset) and marks the texture for
+    // upload: the text width + 1, or 0 for a bad font, a texture without an 8-bit image or no text.
+    int RenderTextToTexture(int font, const char16_t* text, int texture, int alignment, int offset) const;
     int GetPositionBuffer(int font) const;   // vertex array memory ids, -1 for none
     int GetTexCoordBuffer(int font) const;
     const std::vector<float>* GetPositions(int font) const;
@@ -100,6 +111,7 @@ private:
     void ReadKerningList();
     bool ReadFontBlock(Loader& loader);
 
+    MaterialManager* m_materials = nullptr;   // not owned
     FT_LibraryRec_* m_library = nullptr;
     bool m_initialised = false;
     std::vector<std::unique_ptr<Entry>> m_entries;

@@ -1,14 +1,19 @@
 #include "libvorrel/render/TextPrinter.h"
 
 #include "libvorrel/render/FontManager.h"
+#include "libvorrel/render/MaterialManager.h"
 #include "libvorrel/render/VertexArrayManager.h"
 
 #include <GL/gl.h>
 
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
-TextPrinter::TextPrinter() : m_fontManager(std::make_unique<FontManager>()) {}
+TextPrinter::TextPrinter(MaterialManager* materials)
+    : m_materials(materials), m_fontManager(std::make_unique<FontManager>(materials))
+{
+}
 
 TextPrinter::~TextPrinter() = default;
 
@@ -115,8 +120,8 @@ bool TextPrinter::BeginDrawing(int font, float x, float y, float z, float r, flo
 {
     Font* f = m_fontManager->GetFont(font);
     VertexArrayManager* arrays = f != nullptr ? f->GetVertexArrays() : nullptr;
-    if (f == nullptr || f->GetTexture() == 0 || arrays == nullptr || f->GetPositionBuffer() < 0
-        || f->GetTexCoordBuffer() < 0)
+    if (f == nullptr || m_materials == nullptr || f->GetMaterialId() < 0 || arrays == nullptr ||
+        f->GetPositionBuffer() < 0 || f->GetTexCoordBuffer() < 0)
         return false;
     saved.texture2D = glIsEnabled(GL_TEXTURE_2D);
     saved.alphaTest = glIsEnabled(GL_ALPHA_TEST);
@@ -130,10 +135,11 @@ bool TextPrinter::BeginDrawing(int font, float x, float y, float z, float r, flo
         glDisable(GL_ALPHA_TEST);
 
     // The font's material: its alpha atlas modulating the colour, blended over what is there.
-    glBindTexture(GL_TEXTURE_2D, f->GetTexture());
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    int vertexFlags = 0;
+    int unitMap[MaterialSource::UNIT_COUNT];
+    std::vector<VertexAttribRequest> requests;
+    m_materials->BeginMaterial(m_fontManager->GetFontMaterial(font, white), 0, vertexFlags, unitMap, requests);
 
     glColor4f(r, g, b, a);
     glMatrixMode(GL_MODELVIEW);
@@ -141,7 +147,8 @@ bool TextPrinter::BeginDrawing(int font, float x, float y, float z, float r, flo
     glTranslatef(x, y + float(f->GetAscender()), z);
 
     arrays->BindVertexBuffer(f->GetTexCoordBuffer());
-    arrays->SetArrayPointer(GL_TEXTURE_COORD_ARRAY, 2, GL_FLOAT, 0, f->GetTexCoordBuffer(), 0, 0);
+    if (vertexFlags & 1)   // the material samples texture-coordinate set 0
+        arrays->SetArrayPointer(GL_TEXTURE_COORD_ARRAY, 2, GL_FLOAT, 0, f->GetTexCoordBuffer(), 0, 0);
     arrays->BindVertexBuffer(f->GetPositionBuffer());
     arrays->SetArrayPointer(GL_VERTEX_ARRAY, 2, GL_FLOAT, 0, f->GetPositionBuffer(), 0, 0);
     return true;

@@ -4,19 +4,22 @@
 #include <string>
 
 class FontManager;
+class MaterialManager;
 
 // The screen-text service of an OpenGL window: it owns the font manager, answers measuring
 // questions (line height, text width, the character under a pixel position) and draws 8-bit,
 // UTF-16, printf-formatted and multi-line text at a position (y is the top of the first line, in a
 // y-down 2D projection) in a colour. Drawing saves the GL state it touches and restores it.
-// Bad font indices draw and measure nothing (0). Main thread, with the window's context current.
+// Bad font indices draw and measure nothing (0). The fonts' atlases are materials of the window's
+// material manager, given at construction; without one the printer measures but draws nothing.
+// Main thread, with the window's context current.
 class TextPrinter
 {
 public:
     static constexpr const char* FONT_TABLE_FILE = "share/configs/fonts/fonttable.txt";
     static constexpr int PRINTF_BUFFER = 256;
 
-    TextPrinter();
+    explicit TextPrinter(MaterialManager* materials = nullptr);
     virtual ~TextPrinter();
     TextPrinter(const TextPrinter&) = delete;
     TextPrinter& operator=(const TextPrinter&) = delete;
@@ -64,5 +67,6 @@ private:
     void EndDrawing(int font, const SavedState& saved) const;
     static std::u16string Widen(const char* text);
 
+    MaterialManager* m_materials;   // not owned
     std::unique_ptr<FontManager> m_fontManager;
 };

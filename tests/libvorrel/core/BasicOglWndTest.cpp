@@ -4,7 +4,12 @@
 #include "libvorrel/core/DesktopWnd.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/render/BasicModelBase.h"
+#include "libvorrel/render/Font.h"
+#include "libvorrel/render/FontManager.h"
+#include "libvorrel/render/TextPrinter.h"
+#include "libvorrel/render/MaterialManager.h"
 #include "libvorrel/render/MeshManager.h"
 #include "libvorrel/render/ModelManager.h"
 #include "libvorrel/render/ParticleManager.h"
@@ -14,6 +19,7 @@
 #include "libvorrel/render/TexAnimManager.h"
 #include "libvorrel/render/TextureManager.h"
 #include "libvorrel/render/VertexArrayManager.h"
+#include "olk/CFatVirtualFileSystem.h"
 #include "platform/PlatDisplay.h"
 #include "platform/PlatGL.h"
 #include "platform/PlatWindow.h"
@@ -161,7 +167,12 @@ TEST_F(BasicOglWndTest, MainWindowCreatesItsManagersEachGivenTheEarlierOnes)
     for (const void* manager : Managers(*m_main))
         EXPECT_NE(manager, nullptr);
     EXPECT_EQ(m_main->GetTexAnimManager()->GetTextureManager(), m_main->GetTextureManager());
+    MaterialManager* materials = m_main->GetMaterialManager();
+    EXPECT_EQ(materials->GetTexAnimManager(), m_main->GetTexAnimManager());
+    EXPECT_EQ(materials->GetProgramManager(), m_main->GetProgramManager());
+    EXPECT_EQ(materials->GetTextureManager(), m_main->GetTextureManager());
     ModelManager* models = m_main->GetModelManager();
+    EXPECT_EQ(models->GetMaterialManager(), static_cast<MaterialSource*>(materials));
     EXPECT_EQ(models->GetSimpleMaterialList(), m_main->GetSimpleMaterialList());
     EXPECT_EQ(models->GetMeshManager(), m_main->GetMeshManager());
     EXPECT_EQ(models->GetUnitScale(), 100.0f);
@@ -294,7 +305,7 @@ TEST_F(BasicOglWndTest, MemoryReportListsTheManagersInOrderBeforeTheWindow)
     std::vector<std::string> names;
     for (const MemoryUsageReport::Entry& entry : report.GetEntries())
         names.push_back(entry.name);
-    const std::vector<std::string> expected = {"TextureManager", "TexAnimManager", "ParticleManager",
+    const std::vector<std::string> expected = {"TextureManager", "TexAnimManager", "MaterialManager", "ParticleManager",
                                                "VertexArrayManager", "ModelManager", "MeshManager",
                                                "SkeletonManager", "BasicOglWnd"};
     std::vector<std::string> found;
@@ -304,12 +315,70 @@ TEST_F(BasicOglWndTest, MemoryReportListsTheManagersInOrderBeforeTheWindow)
     EXPECT_EQ(found, expected);
     EXPECT_EQ(std::find(names.begin(), names.end(), "ProgramManager"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), "SimpleMaterialList"), names.end());
-    for (const char* name : {"TextureManager", "VertexArrayManager", "ModelManager", "BasicOglWnd"}) {
+    for (const char* name : {"TextureManager", "MaterialManager", "VertexArrayManager", "ModelManager", "BasicOglWnd"}) {
         const MemoryUsageReport::Entry* entry = report.Find(name);
         ASSERT_NE(entry, nullptr) << name;
         EXPECT_EQ(entry->count, 1u) << name;
         EXPECT_GT(entry->bytes, 0u) << name;
     }
+}
+
+TEST_F(BasicOglWndTest, DesktopWindowSetsUpGLAndItsManagers)
+{
+    EXPECT_NE(m_main->GetLocalizationPack(), nullptr);
+    EXPECT_GE(m_main->GetLightCount(), 8);
+    EXPECT_GE(m_main->GetMaxTextureSize(), 1024);
+    EXPECT_GE(m_main->GetTextureUnits(), 2);
+    EXPECT_GE(m_main->GetMaxAnisotropy(), 1);
+    EXPECT_EQ(m_main->GetVertexArrayManager()->GetMode(), VertexArrayManager::MODE_BUFFER_OBJECTS);
+    EXPECT_EQ(m_main->GetProgramManager()->GetExtensions(), m_main->GetExtensions());
+    GLint func = 0;
+    Load<decltype(&glGetIntegerv)>("glGetIntegerv")(GL_DEPTH_FUNC, &func);
+    EXPECT_EQ(func, GL_LESS);
+    Load<decltype(&glGetIntegerv)>("glGetIntegerv")(GL_BLEND_DST, &func);
+    EXPECT_EQ(func, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_TRUE(Load<decltype(&glIsEnabled)>("glIsEnabled")(GL_CULL_FACE));
+
+    MemoryUsageReport report;
+    m_main->ReportMemory(report);
+    ASSERT_FALSE(report.GetEntries().empty());
+    EXPECT_EQ(report.GetEntries().back().name, "DesktopWnd");
+    EXPECT_NE(report.Find("LocalizationPack"), nullptr);
+    EXPECT_NE(report.Find("BasicOglWnd"), nullptr);
+    EXPECT_NE(report.Find("MaterialManager"), nullptr);
+}
+
+TEST_F(BasicOglWndTest, ShownWindowPrintsWithItsManagersAndPbuffersBorrowItsPrinter)
+{
+    std::string path = std::string(TESSARINE_RUN_DIR) + "/GameData.vfs";
+    olk::CFatVirtualFileSystem data(path.c_str(), 65);
+    ASSERT_TRUE(data.IsValid()) << path;
+    olk::g_vfs = &data;
+    struct ArchiveScope { ~ArchiveScope() { olk::g_vfs = nullptr; } } archiveScope;
+
+    EXPECT_EQ(m_main->GetTextPrinter(), nullptr);   // made when shown
+    m_main->Show();
+    TextPrinter* printer = m_main->GetTextPrinter();
+    ASSERT_NE(printer, nullptr);
+    FontManager& fonts = printer->GetFontManager();
+    ASSERT_GT(fonts.GetFontCount(), 1);
+    for (int i = 0; i < fonts.GetFontCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(fonts.GetFont(i)->GetMaterialManager(), m_main->GetMaterialManager());
+        EXPECT_GE(fonts.GetFont(i)->GetMaterialId(), 0);
+        EXPECT_GE(fonts.GetFont(i)->GetPositionBuffer(), 0);
+    }
+    EXPECT_GT(printer->MeasureText(0, u"Hello"), 0);
+
+    DesktopWnd* offscreen = CreateOffscreenWnd(64, 32, 8, 8, 8, 8, 24, 0, false);
+    ASSERT_NE(offscreen, nullptr);
+    EXPECT_EQ(offscreen->GetTextPrinter(), printer);
+    DestroyOffscreenWnd(offscreen);
+    EXPECT_EQ(m_main->GetTextPrinter(), printer);
+    EXPECT_GE(fonts.GetFont(0)->GetMaterialId(), 0);
+
+    m_main->Close();   // the printer goes before the managers its fonts use
+    EXPECT_EQ(m_main->GetTextPrinter(), nullptr);
 }
 
 TEST(BasicOglWndGamma, SettingMapsToGammaWithTheSinglePrecisionConstant)

@@ -248,3 +248,141 @@ TEST(ShippedFontTable, LoadsEveryFont)
 }
 
 } // namespace
+
+#include "libvorrel/render/RawImageBase.h"
+#include "libvorrel/render/TextureManager.h"
+#include "tests/libvorrel/render/TextGLContext.h"
+
+namespace {
+
+// Fonts on a GL context with its material and texture managers: atlases become materials.
+class FontMaterialTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_gl.IsReady());
+        ASSERT_EQ(m_fonts->AddFontSource("default", "test.ttf", TestFontSource()), 0);
+        m_font = m_fonts->AddFontSource("text", "test.ttf", TestFontSource());
+        ASSERT_EQ(m_font, 1);
+        FontManager::FontSettings settings;
+        settings.height = 16;
+        settings.antialiasing = true;
+        settings.ranges = {{32, 126}};
+        m_fonts->SetUpFont(m_font, settings);
+    }
+    void TearDown() override { m_fonts.reset(); }   // on the context, before its managers
+
+    TextureManager& Textures() { return *m_gl.GetTextureManager(); }
+    int AtlasTexture(int font) { return m_gl.GetMaterialManager()->GetTextureIndex(m_fonts->GetFontMaterial(font, nullptr), 0); }
+
+    TextGLContext m_gl{64, 64};
+    std::unique_ptr<FontManager> m_fonts = std::make_unique<FontManager>(m_gl.GetMaterialManager());
+    int m_font = -1;
+};
+
+TEST_F(FontMaterialTest, AtlasIsAnAlphaTextureOfTheEstimatedSizeInTheFontMaterial)
+{
+    Font* font = m_fonts->GetFont(m_font);
+    int width = 0;
+    int height = 0;
+    Font::ComputeAtlasSize(font->GetAtlasArea(), width, height);
+    EXPECT_EQ(font->GetAtlasWidth(), width);
+    EXPECT_EQ(font->GetAtlasHeight(), height);
+
+    const int material = font->GetMaterialId();
+    ASSERT_GE(material, 0);
+    const MaterialEntry* entry = m_gl.GetMaterialManager()->FindEntry(material);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->name, "font material");
+    EXPECT_EQ(entry->refCount, 1);
+    EXPECT_EQ(entry->blendMode, BM_DEFAULT);
+    EXPECT_EQ(m_gl.GetMaterialManager()->GetTextureCount(material), 1);
+
+    const int texture = AtlasTexture(m_font);
+    const TextureEntry* atlas = Textures().GetEntry(texture);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->name, "font_texture_" + std::to_string(m_fonts->GetAtlasCount()));
+    EXPECT_EQ(atlas->width, width);
+    EXPECT_EQ(atlas->height, height);
+    // The texture holds the laid-out glyphs until its first upload.
+    RawImageBase* image = Textures().GetTextureImage(texture);
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->GetPixels(), nullptr);
+    EXPECT_EQ(image->GetInternalFormat(), GL_ALPHA8);
+    const std::vector<uint8_t>& pixels = font->GetAtlasPixels();
+    ASSERT_EQ(image->GetRowSize(), width);
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), image->GetPixels()));
+}
+
+TEST_F(FontMaterialTest, ColouredMaterialsAreSharedCopiesOfTheFontMaterial)
+{
+    const int own = m_fonts->GetFont(m_font)->GetMaterialId();
+    const float white[4] = {1, 1, 1, 1};
+    const float red[4] = {1, 0, 0, 1};
+    EXPECT_EQ(m_fonts->GetFontMaterial(m_font, white), own);
+    const int coloured = m_fonts->GetFontMaterial(m_font, red);
+    ASSERT_GE(coloured, 0);
+    EXPECT_NE(coloured, own);
+    EXPECT_EQ(m_fonts->GetFontMaterial(m_font, red), coloured);
+    float colour[4] = {};
+    m_gl.GetMaterialManager()->GetColour(coloured, colour);
+    EXPECT_EQ(std::vector<float>(colour, colour + 4), std::vector<float>(red, red + 4));
+    // Same atlas texture, one more reference to it.
+    EXPECT_EQ(m_gl.GetMaterialManager()->GetTextureIndex(coloured, 0), AtlasTexture(m_font));
+    for (int bad : {-1, 2, 100})
+        EXPECT_EQ(m_fonts->GetFontMaterial(bad, red), -1) << bad;
+}
+
+TEST_F(FontMaterialTest, TextIsWrittenIntoATexturesImage)
+{
+    TextureCreateDesc desc;
+    desc.name = "label";
+    desc.width = 128;
+    desc.height = 32;
+    desc.internalFormat = GL_ALPHA8;
+    desc.keepMode = 0;   // mutable: the image stays for later writes
+    const int texture = Textures().CreateTexture(desc);
+    ASSERT_GE(texture, 0);
+    RawImageBase* image = Textures().GetTextureImage(texture);
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->GetPixels(), nullptr);
+
+    std::vector<uint8_t> expected(128 * 32, 0);
+    const int width = m_fonts->GetFont(m_font)->RenderTextToImage(u"Hi!", expected.data(), 128, 32, 1, 0);
+    EXPECT_EQ(m_fonts->RenderTextToTexture(m_font, u"Hi!", texture, 1, 0), width);
+    EXPECT_GT(width, 10);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), image->GetPixels()));
+    EXPECT_NE(std::count(expected.begin(), expected.end(), 0), 128 * 32);
+    EXPECT_EQ(Textures().UpdateTexture(texture), 0);   // uploaded on the next bind
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // Only 8-bit images are written; bad fonts, textures and texts answer 0.
+    desc.name = "colour label";
+    desc.internalFormat = GL_RGBA8;
+    const int rgba = Textures().CreateTexture(desc);
+    ASSERT_GE(rgba, 0);
+    EXPECT_EQ(m_fonts->RenderTextToTexture(m_font, u"Hi!", rgba, 0, 0), 0);
+    EXPECT_EQ(m_fonts->RenderTextToTexture(7, u"Hi!", texture, 0, 0), 0);
+    EXPECT_EQ(m_fonts->RenderTextToTexture(m_font, u"Hi!", -1, 0, 0), 0);
+    EXPECT_EQ(m_fonts->RenderTextToTexture(m_font, u"Hi!", 4000, 0, 0), 0);
+    EXPECT_EQ(m_fonts->RenderTextToTexture(m_font, nullptr, texture, 0, 0), 0);
+}
+
+TEST_F(FontMaterialTest, DestroyingTheFontsReleasesTheirAtlases)
+{
+    const int texture = AtlasTexture(m_font);
+    ASSERT_NE(Textures().GetEntry(texture), nullptr);
+    const int material = m_fonts->GetFont(m_font)->GetMaterialId();
+    m_fonts.reset();
+    EXPECT_EQ(m_gl.GetMaterialManager()->FindEntry(material), nullptr);
+    // Nothing references the atlas texture any more: the next purge deletes it.
+    const TextureEntry* atlas = Textures().GetEntry(texture);
+    if (atlas != nullptr) {
+        EXPECT_EQ(atlas->refCount, 0);
+    }
+    Textures().PurgeUnused();
+    EXPECT_EQ(Textures().GetEntry(texture), nullptr);
+}
+
+} // namespace

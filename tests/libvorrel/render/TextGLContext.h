@@ -1,15 +1,18 @@
 #pragma once
 
-// A hidden SDL window with a compatibility GL context, its vertex array manager (made current) and a
-// framebuffer object of a given size,
-// set up as the game sets up its 2D screen: y grows downwards from the top-left corner. Test-only:
-// the game's own windows come from the platform layer.
+// A hidden SDL window with a compatibility GL context, its vertex array manager (made current), its
+// texture, texture-animation and material managers and a framebuffer object of a given size, set up
+// as the game sets up its 2D screen: y grows downwards from the top-left corner, blending with the
+// window's default factors. Test-only: the game's own windows come from the platform layer.
 
 #define GL_GLEXT_PROTOTYPES   // before the first GL header: the framebuffer calls are linked directly
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "libvorrel/render/MaterialManager.h"
 #include "libvorrel/render/RenderGL.h"
+#include "libvorrel/render/TexAnimManager.h"
+#include "libvorrel/render/TextureManager.h"
 #include "libvorrel/render/VertexArrayManager.h"
 
 #include <SDL.h>
@@ -52,6 +55,11 @@ public:
         m_arrays = std::make_unique<VertexArrayManager>();
         m_arrays->SetModeFromExtensionString(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), false);
         VertexArrayManager::SetCurrent(m_arrays.get());
+        m_textures = std::make_unique<TextureManager>(false, false, 1);
+        m_textures->Init(nullptr, 0);
+        m_animations = std::make_unique<TexAnimManager>(m_textures.get());
+        m_materials = std::make_unique<MaterialManager>(m_animations.get(), nullptr);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glViewport(0, 0, width, height);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -63,7 +71,11 @@ public:
 
     ~TextGLContext()
     {
-        m_arrays.reset();   // its buffers go while the context is current
+        // Users before what they use, while the context is current.
+        m_materials.reset();
+        m_animations.reset();
+        m_textures.reset();
+        m_arrays.reset();
         if (m_context != nullptr) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glDeleteRenderbuffers(1, &m_colour);
@@ -76,6 +88,8 @@ public:
     }
 
     bool IsReady() const { return m_ready; }
+    MaterialManager* GetMaterialManager() const { return m_materials.get(); }
+    TextureManager* GetTextureManager() const { return m_textures.get(); }
 
     void Clear()
     {
@@ -108,4 +122,7 @@ private:
     GLuint m_colour = 0;
     bool m_ready = false;
     std::unique_ptr<VertexArrayManager> m_arrays;   // the fonts' quad buffers
+    std::unique_ptr<TextureManager> m_textures;
+    std::unique_ptr<TexAnimManager> m_animations;
+    std::unique_ptr<MaterialManager> m_materials;
 };

@@ -48,7 +48,7 @@ protected:
     {
         ASSERT_TRUE(m_gl.IsReady());
         ASSERT_TRUE(AddTestFont(*m_printer, m_font, m_lineHeight));
-        ASSERT_NE(m_printer->GetFontManager().GetFont(m_font)->GetTexture(), 0u);
+        ASSERT_GE(m_printer->GetFontManager().GetFont(m_font)->GetMaterialId(), 0);
     }
     void TearDown() override { m_printer.reset(); }   // on the context, before it goes
 
@@ -73,7 +73,7 @@ protected:
     }
 
     TextGLContext m_gl{256, 64};
-    std::unique_ptr<TextPrinter> m_printer = std::make_unique<TextPrinter>();
+    std::unique_ptr<TextPrinter> m_printer = std::make_unique<TextPrinter>(m_gl.GetMaterialManager());
     int m_font = -1;
     int m_lineHeight = 0;
 };
