@@ -194,6 +194,20 @@ TEST_F(TextPrinterMeasureTest, TextHeightCountsLines)
     EXPECT_EQ(m_printer->GetTextHeight(m_font, nullptr), 0);
 }
 
+TEST_F(TextPrinterMeasureTest, MultilineTextIsMeasuredWhole)
+{
+    // The width of a text is that of all its characters: a line feed is no break for measuring and
+    // counts as the missing-character glyph it would draw.
+    const int lineFeed = m_printer->MeasureText(m_font, u"\n");
+    EXPECT_EQ(lineFeed, m_printer->MeasureText(m_font, u"\x01"));
+    EXPECT_GT(lineFeed, 0);
+    EXPECT_EQ(m_printer->MeasureText(m_font, u"ab\ncd"),
+              m_printer->MeasureText(m_font, u"ab") + lineFeed + m_printer->MeasureText(m_font, u"cd"));
+    EXPECT_EQ(m_printer->MeasureText8(m_font, "ab\ncd"), m_printer->MeasureText(m_font, u"ab\ncd"));
+    EXPECT_EQ(m_printer->MeasureRange(m_font, u"ab\ncd", 3, -1), m_printer->MeasureText(m_font, u"cd"));
+    EXPECT_EQ(m_printer->GetTextHeight(m_font, "ab\ncd"), 2 * m_lineHeight);
+}
+
 TEST_F(TextPrinterMeasureTest, HitTestFindsTheNearestBoundary)
 {
     const char16_t* text = u"Hello";
