@@ -1,6 +1,7 @@
 #include "libvorrel/core/BasicOglWnd.h"
 
 #include "libvorrel/core/BasicApp.h"
+#include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/DesktopWnd.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/MemoryUsageReport.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -419,6 +421,46 @@ TEST(BasicOglWndGamma, RampComesFromTheDesktopRampAndTheCurrentTripleIsNotSetAga
         EXPECT_EQ(ramp[255], 65535);   // computed from the desktop ramp, not from the marked one
     }
     plat::Shutdown();
+}
+
+} // namespace
+
+namespace {
+
+// "system/gamma" is applied when the desktop window is made and undone when it closes; the default
+// 0.5 leaves the device alone.
+TEST(DesktopWndGamma, SettingAppliesAtCreationAndIsUndoneOnClose)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path folder = previous / "scratch-DesktopWndGamma";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    ASSERT_TRUE(plat::Startup(plat::Backend::Headless));
+    struct Case { float setting; uint16_t atCreation; };
+    const float gamma = (1.1666666f - 0.3f) * 1.5f;
+    const Case cases[] = {{0.5f, 128 * 257}, {0.3f, BasicOglWnd::GammaEntry(128 * 257, gamma)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        BasicApp app(nullptr, "");
+        ASSERT_EQ(app.Init(0, nullptr, 0, nullptr, 0, "test", "player"), 0);
+        app.GetConfig()->SetFloat("system/gamma", c.setting);
+        auto window = new MainDesktopWnd(nullptr, "", nullptr, 0, 0, 64, 64);
+        window->CreateWindowed(100.0f, 32, 8, 24, 0, false, false, true, false);
+        app.AddWindow(window);
+        ASSERT_TRUE(window->IsGammaAvailable());
+        std::vector<uint16_t> ramp(768);
+        ASSERT_TRUE(plat::GetDeviceGammaRamp(window->GetWindowHandle(), ramp.data()));
+        EXPECT_EQ(ramp[128], c.atCreation);
+        EXPECT_EQ(ramp[512 + 128], c.atCreation);
+        plat::WindowHandle handle = window->GetWindowHandle();
+        window->Close();
+        ASSERT_TRUE(plat::GetDeviceGammaRamp(handle, ramp.data()));
+        EXPECT_EQ(ramp[128], 128 * 257);
+    }
+    plat::Shutdown();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
