@@ -35,6 +35,16 @@ void Material::SetDefaultManagers(TextureManager* textures, TexAnimManager* anim
     s_defaultPrograms = programs;
 }
 
+TexAnimManager* Material::GetDefaultTexAnimManager()
+{
+    return s_defaultAnimations;
+}
+
+ProgramManager* Material::GetDefaultProgramManager()
+{
+    return s_defaultPrograms;
+}
+
 Material::Material(TextureManager* textureManager)
 {
     Init(textureManager);

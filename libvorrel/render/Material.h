@@ -50,7 +50,10 @@ public:
 
     // The managers of the application's GL window, which materials use when none is given (the
     // texture manager) and to find effects, parameters and shared textures by name. Set by the window.
+    // The first material manager made installs its own when none are set, and removes them again.
     static void SetDefaultManagers(TextureManager* textures, TexAnimManager* animations, ProgramManager* programs);
+    static TexAnimManager* GetDefaultTexAnimManager();
+    static ProgramManager* GetDefaultProgramManager();
 
     // Stages are reset for the texture manager given, or that of the application's GL window.
     explicit Material(TextureManager* textureManager = nullptr);

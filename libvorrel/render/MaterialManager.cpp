@@ -56,8 +56,14 @@ MaterialManager::MaterialManager(TexAnimManager* animations, ProgramManager* pro
 {
     for (uint32_t id = 0; id < INITIAL_SLOTS; ++id)
         m_freeIds.push_back(int32_t(id));
-    if (m_animations && !GetTexAnimRefManager())
+    if (m_animations && !GetTexAnimRefManager()) {
         SetTexAnimRefManager(m_animations);
+        m_installedRefManager = true;
+    }
+    if (!Material::GetDefaultTexAnimManager() && !Material::GetDefaultProgramManager()) {
+        Material::SetDefaultManagers(mt::GetTextureManager(m_animations), m_animations, m_programs);
+        m_installedDefaults = true;
+    }
     m_samplerTextures.reserve(Material::MAX_STAGES);
     Material empty(mt::GetTextureManager(m_animations));
     empty.name = "empty material";
@@ -74,8 +80,12 @@ MaterialManager::~MaterialManager()
             if (m_entries.IsSet(id))
                 DeleteEntry(int(id));
     }
-    if (m_animations && GetTexAnimRefManager() == m_animations)
+    // Only what this manager installed is taken away, and only while it is still in place.
+    if (m_installedRefManager && GetTexAnimRefManager() == m_animations)
         SetTexAnimRefManager(nullptr);
+    if (m_installedDefaults && Material::GetDefaultTexAnimManager() == m_animations &&
+        Material::GetDefaultProgramManager() == m_programs)
+        Material::SetDefaultManagers(nullptr, nullptr, nullptr);
 }
 
 MaterialEntry* MaterialManager::Entry(int id)

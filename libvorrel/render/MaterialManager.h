@@ -168,4 +168,6 @@ private:
     int32_t m_boundLightmapUnit = -1;
     TexAnimRef m_boundLightmap = NO_TEX_ANIM;
     bool m_boundGroundBlend = false;
+    bool m_installedRefManager = false;   // this manager's animations resolve references
+    bool m_installedDefaults = false;     // Material's default managers are this manager's
 };

@@ -1178,3 +1178,36 @@ TEST(MaterialManager, RecreatedProgramsDrawAsBefore)
     EXPECT_GE(sampler.location, 0);
     world.materials->Release(id, true);
 }
+
+// Materials made without naming managers use those of the first material manager.
+TEST(MaterialManager, FirstManagerLendsMaterialsItsManagers)
+{
+    TextureManager textures(false, false, 1);
+    TexAnimManager animations(&textures);
+    ProgramManager programs;
+    const int effect = programs.RegisterEffect("glow", nullptr);
+    ASSERT_EQ(Material::GetDefaultProgramManager(), nullptr);
+    {
+        MaterialManager materials(&animations, &programs);
+        EXPECT_EQ(Material::GetDefaultProgramManager(), &programs);
+        EXPECT_EQ(Material::GetDefaultTexAnimManager(), &animations);
+        Material material;
+        EXPECT_EQ(material.GetTextureManager(), &textures);
+        material.AddEffectByName("glow");
+        EXPECT_EQ(material.enabledEffects, (std::vector<int32_t>{effect}));
+        {
+            ProgramManager otherPrograms;
+            MaterialManager second(&animations, &otherPrograms);
+            EXPECT_EQ(Material::GetDefaultProgramManager(), &programs);   // the first one's stay
+        }
+        EXPECT_EQ(Material::GetDefaultProgramManager(), &programs);
+        {
+            MaterialManager sharing(&animations, &programs);   // a second window on the same managers
+        }
+        EXPECT_EQ(Material::GetDefaultProgramManager(), &programs);
+        EXPECT_EQ(GetTexAnimRefManager(), &animations);
+    }
+    EXPECT_EQ(GetTexAnimRefManager(), nullptr);
+    EXPECT_EQ(Material::GetDefaultProgramManager(), nullptr);
+    EXPECT_EQ(Material::GetDefaultTexAnimManager(), nullptr);
+}
