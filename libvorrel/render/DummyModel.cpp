@@ -4,7 +4,8 @@
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/math/Vector3.h"
-#include "libvorrel/render/MaterialSource.h"
+#include "libvorrel/render/Material.h"
+#include "libvorrel/render/MaterialManager.h"
 #include "libvorrel/render/MeshBase.h"
 #include "libvorrel/render/MeshManager.h"
 
@@ -362,6 +363,35 @@ void DummyModel::RecomputeBoundingBox(bool updateMeshes)
         if (updateMeshes)
             mesh->RecomputeBoundingBox();
         GrowBoundingBox(mesh->GetBoxMax(), mesh->GetBoxMin());
+    }
+}
+
+MaterialManager* DummyModel::GetVariantSource() const
+{
+    return dynamic_cast<MaterialManager*>(m_materials);
+}
+
+void DummyModel::ReplaceMaterial(int i, Material& material, MaterialManager& manager)
+{
+    const int id = manager.CreateMaterial(material, false);
+    if (id == m_materialIds[i])
+        return;
+    manager.AddRef(id);
+    manager.Release(m_materialIds[i], true);
+    m_materialIds[i] = id;
+}
+
+void DummyModel::AddEffectToMaterials(int effect)
+{
+    MaterialManager* manager = GetVariantSource();
+    if (!manager)
+        return;
+    for (size_t i = 0; i < m_materialIds.size(); ++i) {
+        Material material(manager->GetTextureManager());
+        if (!manager->GetMaterial(material, m_materialIds[i]))
+            continue;
+        material.AddEffect(effect);
+        ReplaceMaterial(static_cast<int>(i), material, *manager);
     }
 }
 

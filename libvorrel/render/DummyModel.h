@@ -10,6 +10,8 @@
 #include <vector>
 
 class KeywordTable;
+class Material;
+class MaterialManager;
 class MeshManager;
 
 class DummyModel : public BasicModelBase
@@ -52,6 +54,9 @@ public:
     void StopTexAnims();
     bool IsTexAnimPlaying() const;
     bool HasAnimatedMesh() const;
+    // Every material gets the effect (an effect id of the program manager) added, through variants
+    // made by the material manager; a model whose materials come from elsewhere is left as it is.
+    void AddEffectToMaterials(int effect);
     MeshManager* GetMeshManager() const { return m_meshManager; }
     const std::string& GetTimestamp() const { return m_timestamp; }
 
@@ -65,6 +70,10 @@ protected:
     virtual int LoadHelper(Loader& loader, bool linked);   // -1: no helpers here
     virtual void SaveHelpers(MDSOutStream& out);
     static KeywordTable& KeywordsFor(bool full);   // the model or the dummy-model table
+    // The material source when it is the material manager, which can make variants; else null.
+    MaterialManager* GetVariantSource() const;
+    // Mesh i takes the manager's material equal to the given one (one reference) and gives back its old one.
+    void ReplaceMaterial(int i, Material& material, MaterialManager& manager);
 
     MaterialSource* m_materials;   // not owned
     MeshManager* m_meshManager;    // not owned

@@ -6,11 +6,13 @@
 #include "libvorrel/core/math/Vector3.h"
 #include "libvorrel/render/BasicSkeleton.h"
 #include "libvorrel/render/Helper.h"
-#include "libvorrel/render/MaterialSource.h"
+#include "libvorrel/render/Material.h"
+#include "libvorrel/render/MaterialManager.h"
 #include "libvorrel/render/MeshAnim.h"
 #include "libvorrel/render/RenderGL.h"
 #include "libvorrel/render/SkeletonManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -121,8 +123,22 @@ void Model::SaveHelpers(MDSOutStream& out)
     }
 }
 
-void Model::SetColour(float, float, float, float)
+void Model::SetColour(float red, float green, float blue, float alpha)
 {
+    MaterialManager* manager = GetVariantSource();
+    if (!manager)
+        return;
+    const float wanted[4] = {red, green, blue, alpha};
+    for (size_t i = 0; i < m_materialIds.size(); ++i) {
+        const float* colour = manager->GetColourPtr(m_materialIds[i]);
+        if (!colour || std::equal(wanted, wanted + 4, colour))
+            continue;
+        Material material(manager->GetTextureManager());
+        if (!manager->GetMaterial(material, m_materialIds[i]))
+            continue;
+        material.colour = Vector4(red, green, blue, alpha);
+        ReplaceMaterial(static_cast<int>(i), material, *manager);
+    }
 }
 
 Helper* Model::GetHelper(int i) const
