@@ -7,6 +7,7 @@
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
+#include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/render/MeshBase.h"
 #include "libvorrel/render/ProgramManager.h"
 #include "libvorrel/render/RenderGL.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -1210,4 +1212,20 @@ TEST(MaterialManager, FirstManagerLendsMaterialsItsManagers)
     EXPECT_EQ(GetTexAnimRefManager(), nullptr);
     EXPECT_EQ(Material::GetDefaultProgramManager(), nullptr);
     EXPECT_EQ(Material::GetDefaultTexAnimManager(), nullptr);
+}
+
+TEST(MaterialManager, ReportsTheTableAndTheNames)
+{
+    MaterialWorld world;
+    Material material = Plain("brick");
+    material.twoSided = 1;
+    world.materials->CreateMaterial(material, false);
+    MemoryUsageReport report;
+    world.materials->ReportMemory(report);
+    ASSERT_EQ(report.GetEntries().size(), 1u);
+    const MemoryUsageReport::Entry* entry = report.Find("MaterialManager");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->count, 1u);
+    EXPECT_EQ(entry->bytes, uint32_t(sizeof(MaterialManager) + 500 * sizeof(MaterialEntry) +
+                                     std::strlen("empty material") + std::strlen("brick")));
 }
