@@ -2,12 +2,12 @@
 
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/MemoryUsageReport.h"
-#include "libvorrel/render/Material.h"
 #include "libvorrel/render/MaterialManager.h"
 #include "libvorrel/render/MeshManager.h"
 #include "libvorrel/render/ModelManager.h"
 #include "libvorrel/render/ParticleManager.h"
 #include "libvorrel/render/ProgramManager.h"
+#include "libvorrel/render/RenderGL.h"
 #include "libvorrel/render/SimpleMaterialList.h"
 #include "libvorrel/render/SkeletonManager.h"
 #include "libvorrel/render/TexAnimManager.h"
@@ -47,9 +47,13 @@ std::vector<plat::WindowHandle>& ProbeWindows()
     return *windows;
 }
 
-} // namespace
+// The entry points that vertex arrays and meshes call, looked up for the context just made.
+void* LookUpGL(const char* name)
+{
+    return plat::GetGLProcAddress(name);
+}
 
-BasicOglWnd* BasicOglWnd::s_materialDefaults = nullptr;
+} // namespace
 
 BasicOglWnd::~BasicOglWnd() = default;
 
@@ -120,6 +124,7 @@ int BasicOglWnd::CreateContext(float unitScale, bool completeTextureUpdate, bool
     plat::MakeCurrent(m_device, m_context);
     m_extensions = new GLExtensions;
     m_extensions->Init();
+    LoadRenderGL(LookUpGL);
     if (createManagers)
         CreateManagers(completeTextureUpdate, forceMutable, textureScale, unitScale);
     else
@@ -147,11 +152,6 @@ void BasicOglWnd::CreateManagers(bool completeTextureUpdate, bool forceMutable, 
     m_particleManager = new ParticleManager(m_modelManager);
     m_skeletonManager = new SkeletonManager;
     m_sharedManagers = false;
-    // Materials made without a texture manager use those of the first window with managers.
-    if (!s_materialDefaults) {
-        s_materialDefaults = this;
-        Material::SetDefaultManagers(m_textureManager, m_texAnimManager, m_programManager);
-    }
 }
 
 void BasicOglWnd::TakeManagersFrom(BasicOglWnd* shareWindow, bool shareManagers)
@@ -188,10 +188,6 @@ void BasicOglWnd::TakeManagersFrom(BasicOglWnd* shareWindow, bool shareManagers)
 
 void BasicOglWnd::DeleteManagers()
 {
-    if (s_materialDefaults == this) {
-        s_materialDefaults = nullptr;
-        Material::SetDefaultManagers(nullptr, nullptr, nullptr);
-    }
     // Users before what they use: models hold meshes and materials, materials hold textures.
     delete m_modelManager;
     delete m_meshManager;
@@ -288,6 +284,7 @@ int BasicOglWnd::CreatePbuffer(BasicOglWnd* shareWindow, bool shareManagers, int
     plat::MakeCurrent(m_device, m_context);
     m_extensions = new GLExtensions;
     m_extensions->Init();
+    LoadRenderGL(LookUpGL);
     TakeManagersFrom(shareWindow, shareManagers);
     return 0;
 }

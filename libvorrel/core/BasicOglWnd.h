@@ -118,6 +118,4 @@ protected:
     // of its own takes them from its share window.
     bool m_completeTextureUpdate = false;
     bool m_forceMutableTextures = false;
-
-    static BasicOglWnd* s_materialDefaults;   // whose managers materials use by default
 };

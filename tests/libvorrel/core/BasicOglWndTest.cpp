@@ -372,6 +372,47 @@ TEST_F(BasicOglWndTest, ShownWindowPrintsWithItsManagersAndPbuffersBorrowItsPrin
     }
     EXPECT_GT(printer->MeasureText(0, u"Hello"), 0);
 
+    // Text drawn through the window's own managers reaches the frame, inside its measured box.
+    auto getIntegerv = Load<decltype(&glGetIntegerv)>("glGetIntegerv");
+    auto matrixMode = Load<decltype(&glMatrixMode)>("glMatrixMode");
+    auto loadIdentity = Load<decltype(&glLoadIdentity)>("glLoadIdentity");
+    auto ortho = Load<decltype(&glOrtho)>("glOrtho");
+    auto clearColor = Load<decltype(&glClearColor)>("glClearColor");
+    auto clear = Load<decltype(&glClear)>("glClear");
+    auto disable = Load<decltype(&glDisable)>("glDisable");
+    auto readPixels = Load<decltype(&glReadPixels)>("glReadPixels");
+    auto getError = Load<decltype(&glGetError)>("glGetError");
+    matrixMode(GL_PROJECTION);
+    loadIdentity();
+    ortho(0, 1024, 768, 0, -1, 1);
+    matrixMode(GL_MODELVIEW);
+    loadIdentity();
+    disable(GL_DEPTH_TEST);
+    disable(GL_CULL_FACE);
+    clearColor(0, 0, 0, 0);
+    clear(GL_COLOR_BUFFER_BIT);
+    printer->DrawTextW(0, 100, 50, 0, 1, 1, 1, 1, u"Hello");
+    EXPECT_EQ(getError(), GLenum(GL_NO_ERROR));
+    std::vector<unsigned char> pixels(1024 * 768 * 4);
+    readPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const int width = printer->MeasureText(0, u"Hello");
+    const int lineHeight = printer->GetLineHeight(0);
+    int lit = 0;
+    int outside = 0;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (pixels[(size_t(767 - y) * 1024 + size_t(x)) * 4] != 0) {
+                ++lit;
+                // The pen's step adds the first left bearing to the advances measured.
+                if (x < 100 || x > 100 + width + 2 || y < 50 || y >= 50 + lineHeight)
+                    ++outside;
+            }
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(outside, 0);
+    GLint stackDepth = 0;
+    getIntegerv(GL_MODELVIEW_STACK_DEPTH, &stackDepth);
+    EXPECT_EQ(stackDepth, 1);
+
     DesktopWnd* offscreen = CreateOffscreenWnd(64, 32, 8, 8, 8, 8, 24, 0, false);
     ASSERT_NE(offscreen, nullptr);
     EXPECT_EQ(offscreen->GetTextPrinter(), printer);
