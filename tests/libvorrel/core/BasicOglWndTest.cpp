@@ -10,7 +10,10 @@
 #include "libvorrel/render/Font.h"
 #include "libvorrel/render/FontManager.h"
 #include "libvorrel/render/TextPrinter.h"
+#include "libvorrel/render/Material.h"
 #include "libvorrel/render/MaterialManager.h"
+#include "libvorrel/render/RawImageBase.h"
+#include "libvorrel/render/TextureDesc.h"
 #include "libvorrel/render/MeshManager.h"
 #include "libvorrel/render/ModelManager.h"
 #include "libvorrel/render/ParticleManager.h"
@@ -209,6 +212,18 @@ TEST_F(BasicOglWndTest, SharingPbufferLeavesTheManagersToItsShareWindow)
     // Unreferenced but not deleted: the manager's teardown deletes it.
     EXPECT_TRUE(m_main->GetMeshManager()->ReleaseMesh(found, false));
     EXPECT_TRUE(m_main->GetMeshManager()->ReleaseMesh(mesh, false));
+
+    // A material holding a texture animation holding a texture: the teardown deletes users first.
+    Material material(textures);
+    material.name = "held at close";
+    const int stage = material.AddTextureStage("held_texture", 2, false, false, true);
+    material.Stage(stage).image = std::make_unique<RawImageBase>();
+    ASSERT_EQ(material.Stage(stage).image->Create(4, 4, 4, 4, false, GL_UNSIGNED_BYTE, 0x7F, GL_RGBA, GL_RGBA8,
+                                                  false, false, false), 0);
+    const int held = m_main->GetMaterialManager()->CreateMaterial(material, false);
+    ASSERT_GE(held, 0);
+    m_main->GetMaterialManager()->AddRef(held);
+    EXPECT_EQ(m_main->GetMaterialManager()->GetTextureCount(held), 1);
 
     // The share window's Close deletes them, with what they still hold.
     m_main->Close();
