@@ -258,6 +258,49 @@ TEST_F(BasicOglWndTest, PbufferWithoutSharingMakesManagersWithItsShareWindowsSet
     m_app->RemoveWindow(pbuffer);
 }
 
+TEST_F(BasicOglWndTest, OversizedPbufferFreesVideoMemoryAndTakesTheLargest)
+{
+    TextureManager* textures = m_main->GetTextureManager();
+    TextureCreateDesc desc;
+    desc.name = "mutable";
+    desc.width = 8;
+    desc.height = 8;
+    desc.internalFormat = GL_RGBA8;
+    desc.keepMode = 0;   // rebuilt from the image the manager keeps
+    const int rebuildable = textures->CreateTexture(desc);
+    desc.name = "static";
+    desc.keepMode = 1;   // nothing to rebuild it from
+    const int kept = textures->CreateTexture(desc);
+    ASSERT_GE(rebuildable, 0);
+    ASSERT_GE(kept, 0);
+    textures->UpdateTexture(rebuildable);
+    textures->UpdateTexture(kept);
+    ASSERT_TRUE(textures->GetEntry(rebuildable)->glCreated);
+    ASSERT_TRUE(textures->GetEntry(kept)->glCreated);
+
+    // Within the driver's limits nothing is freed.
+    auto small = new DesktopWnd(nullptr, 64, 8);
+    small->CreatePbuffer(m_main, true, 8, 8, 8, 8, 24, 0, false);
+    m_app->AddWindow(small);
+    ASSERT_NE(small->GetContext(), nullptr);
+    EXPECT_TRUE(textures->GetEntry(rebuildable)->glCreated);
+
+    auto wide = new DesktopWnd(nullptr, 30000, 8);
+    wide->CreatePbuffer(m_main, true, 8, 8, 8, 8, 24, 0, false);
+    m_app->AddWindow(wide);
+    ASSERT_NE(wide->GetContext(), nullptr);
+    EXPECT_LT(wide->GetClientWidth(), 30000);
+    EXPECT_GT(wide->GetClientWidth(), 64);
+    EXPECT_EQ(wide->GetClientHeight(), 8);
+    EXPECT_FALSE(textures->GetEntry(rebuildable)->glCreated);
+    EXPECT_TRUE(textures->GetEntry(rebuildable)->creationPending);
+    EXPECT_TRUE(textures->GetEntry(kept)->glCreated);
+    EXPECT_EQ(Managers(*wide), Managers(*m_main));
+    m_main->MakeCurrent();
+    textures->UpdateTexture(rebuildable);   // made again at its next use
+    EXPECT_TRUE(textures->GetEntry(rebuildable)->glCreated);
+}
+
 TEST_F(BasicOglWndTest, WindowWithoutTheManagersAnswersNull)
 {
     auto bare = new BareOglWnd(nullptr, 0, 0, 32, 32);
