@@ -233,15 +233,24 @@ int ReadIntArrayField(int flags, CMDSStream* stream, const olk::CAString& name,
     // Each element is at least "INT" and a value: a count beyond what is left is a lie.
     if (count < 0 || count > reader->Remaining() / 4)
         return MDS_ELEMENT_FAILED;
-    std::vector<int> read(size_t(count), 0);
+    // The elements are read aside first, so that a failure leaves the vector as it was; short
+    // arrays (the usual case) need no allocation for that.
+    constexpr int SHORT_ARRAY = 16;
+    int shortArray[SHORT_ARRAY];
+    std::vector<int> longArray;
+    int* read = shortArray;
+    if (count > SHORT_ARRAY) {
+        longArray.assign(size_t(count), 0);
+        read = longArray.data();
+    }
     olk::CAString noName;
-    for (int& element : read)
-        if (ReadIntField(flags, stream, noName, &element) != MDS_OK)
+    for (int k = 0; k < count; ++k)
+        if (ReadIntField(flags, stream, noName, &read[k]) != MDS_OK)
             return MDS_ELEMENT_FAILED;
     NextToken(*reader);   // the closer, not checked
     if (clear)
         values.clear();
-    for (size_t k = 0; k < read.size(); ++k) {
+    for (size_t k = 0; k < size_t(count); ++k) {
         if (k < values.size())
             values[k] = read[k];
         else

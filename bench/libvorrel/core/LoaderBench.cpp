@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,8 +31,10 @@ struct BenchFiles
 
     BenchFiles()
     {
-        folder = std::filesystem::temp_directory_path() / "vorrel-loader-bench";
-        std::filesystem::create_directories(folder);
+        // A folder of its own, so that runs at the same time do not share their files.
+        std::string pattern = (std::filesystem::temp_directory_path() / "vorrel-loader-bench-XXXXXX").string();
+        const char* made = mkdtemp(pattern.data());
+        folder = made ? made : pattern;
         keywordFile = (folder / "keywords.txt").string();
         recordFile = (folder / "records.txt").string();
         fs = std::make_unique<olk::CVirtualFileSystem>();

@@ -249,6 +249,28 @@ TEST_F(KeywordFileTest, BlanksCommentsAndZeroBytesLongerThanABlock)
     EXPECT_TRUE(loader->Eof());
 }
 
+TEST_F(KeywordFileTest, EveryKindOfRunIsCutByTheBlockEnd)
+{
+    // The end of the first read-ahead block falls at every byte of these tokens in turn.
+    const std::string tail = "plain_token_of_some_length \"quoted text with blanks\" ;a comment\r\n"
+                             "ctl\x01\x1f" "byte a\\\\b\\\"c C:\\raw\\path                    last";
+    const std::vector<std::string> expected = {"first", "plain_token_of_some_length", "quoted text with blanks",
+                                               "ctl\x01\x1f" "byte", "a\\b\"c", "C:\\raw\\path", "last"};
+    constexpr size_t BLOCK = 65536;
+    for (size_t offset = 0; offset < tail.size() + 20; ++offset) {
+        SCOPED_TRACE(offset);
+        // The tail starts 20 bytes after the block end, then ever earlier.
+        const std::string text = "first" + std::string(BLOCK + 15 - offset, ' ') + tail;
+        WriteFile("cut.txt", text);
+        std::unique_ptr<Loader> loader(OpenLoader(m_fs.get(), "cut.txt"));
+        ASSERT_NE(loader, nullptr);
+        std::vector<std::string> tokens;
+        while (const char* token = loader->ReadToken())
+            tokens.push_back(token);
+        EXPECT_EQ(tokens, expected);
+    }
+}
+
 TEST_F(KeywordFileTest, BinaryLoaderOpensByName)
 {
     WriteFile("raw.bin", std::string("\x05\x00\x00\x00tail\0", 9));

@@ -78,6 +78,28 @@ TEST(TextLoader, SplitsTokensByTheFileRules)
         EXPECT_EQ(TokensOf(c.input), c.tokens) << c.name;
 }
 
+TEST(TextLoader, ControlBytesAreTokenBytes)
+{
+    // Only the six listed characters are whitespace: other control bytes belong to tokens.
+    std::string text = "a\x01" "b \x08\x0e\x1f \"q\x02 \x7f\" \x0b x\x19" "y";
+    EXPECT_EQ(TokensOf(text),
+              (std::vector<std::string>{"a\x01" "b", "\x08\x0e\x1f", "q\x02 \x7f", "x\x19" "y"}));
+}
+
+TEST(TextLoader, RunsOfEveryLengthEndTheInput)
+{
+    for (size_t n = 1; n <= 40; ++n) {
+        SCOPED_TRACE(n);
+        const std::string x(n, 'x');
+        EXPECT_EQ(TokensOf("k " + x), (std::vector<std::string>{"k", x}));
+        EXPECT_EQ(TokensOf("\"" + x), (std::vector<std::string>{x}));
+        EXPECT_EQ(TokensOf("a\\\\" + x), (std::vector<std::string>{"a\\" + x}));
+        EXPECT_EQ(TokensOf("a ;" + x), (std::vector<std::string>{"a"}));
+        EXPECT_EQ(TokensOf(std::string(n, ' ') + "z" + std::string(n, '\t')),
+                  (std::vector<std::string>{"z"}));
+    }
+}
+
 TEST(TextLoader, CutsOverlongTokensAndGoesOn)
 {
     std::string longWord(70000, 'x');

@@ -240,6 +240,39 @@ TEST(MDSRecords, IntArraysKeepOrReplaceTheTail)
     }
 }
 
+TEST(MDSRecords, LongArraysReadBackOrFailWhole)
+{
+    std::vector<int> written;
+    for (int i = 0; i < 40; ++i)
+        written.push_back(i * i - 300);
+    MDSTextOutStream out(false);
+    {
+        CMDSStream stream(&out);
+        ASSERT_EQ(WriteIntArrayField(0, &stream, "ids", written), 0);
+    }
+    const std::string text = TextOf(out);
+    {
+        TextLoader in(text.c_str());
+        CMDSStream stream(&in);
+        std::vector<int> values(50, 1);
+        EXPECT_EQ(ReadIntArrayField(0, &stream, "ids", values, false), 0);
+        std::vector<int> expected = written;
+        expected.resize(50, 1);
+        EXPECT_EQ(values, expected);
+    }
+    // The 31st element is damaged: nothing of the first thirty reaches the vector.
+    std::string damaged = text;
+    size_t at = 0;
+    for (int i = 0; i < 31; ++i)
+        at = damaged.find("INT", at + 1);
+    damaged.replace(at, 3, "STR");
+    TextLoader in(damaged.c_str());
+    CMDSStream stream(&in);
+    std::vector<int> values = {7, 7};
+    EXPECT_EQ(ReadIntArrayField(0, &stream, "ids", values, true), -5);
+    EXPECT_EQ(values, (std::vector<int>{7, 7}));
+}
+
 TEST(MDSRecords, BadArraysFailWithoutChangingTheVector)
 {
     struct Case { const char* name; std::string text; int expected; };
