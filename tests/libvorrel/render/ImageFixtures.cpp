@@ -14,6 +14,28 @@
 
 namespace fixtures {
 
+namespace {
+
+// The folders made for tests go when the process ends, death-test children's with their own process.
+struct MadeFolders
+{
+    ~MadeFolders()
+    {
+        std::error_code ignored;
+        for (const std::string& dir : dirs)
+            std::filesystem::remove_all(dir, ignored);
+    }
+    std::vector<std::string> dirs;
+};
+
+MadeFolders& Made()
+{
+    static MadeFolders made;
+    return made;
+}
+
+} // namespace
+
 std::string TempDir()
 {
     static std::atomic<int> counter{0};
@@ -26,6 +48,7 @@ std::string TempDir()
         ("tex_" + name + "_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    Made().dirs.push_back(dir.string());
     return dir.string();
 }
 

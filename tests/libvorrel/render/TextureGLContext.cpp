@@ -14,13 +14,20 @@ TextureGLContext& TextureGLContext::Get()
     // Never destroyed: the driver stays loaded to the end, so that what it keeps until exit can be
     // told apart from our own leaks.
     static TextureGLContext* context = new TextureGLContext;
+    // Other tests of the process may shut the platform layer down, and our window with it.
+    if (!context->m_context || !plat::IsStarted() || !plat::IsWindow(static_cast<plat::WindowHandle>(context->m_window)))
+        context->Make();
     if (context->m_context)
         plat::MakeCurrent(static_cast<plat::WindowHandle>(context->m_window), static_cast<plat::GLContext>(context->m_context));
     return *context;
 }
 
-TextureGLContext::TextureGLContext()
+TextureGLContext::TextureGLContext() = default;
+
+void TextureGLContext::Make()
 {
+    m_window = nullptr;
+    m_context = nullptr;
     if (!std::getenv("DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (!plat::IsStarted() && !plat::Startup(plat::Backend::Sdl))

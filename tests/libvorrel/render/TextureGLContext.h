@@ -7,7 +7,8 @@
 
 // A hidden window of the platform layer with a GL context for the texture tests, and its extension
 // record as the OpenGL window's set-up fills it. One for the process: made at the first call, made
-// current again at every call, never destroyed.
+// current again at every call (made anew when the platform layer was shut down meanwhile), never
+// destroyed.
 class TextureGLContext
 {
 public:
@@ -27,6 +28,7 @@ public:
 private:
     TextureGLContext();
     ~TextureGLContext();
+    void Make();   // a new window and context, made current
 
     void* m_window = nullptr;
     void* m_context = nullptr;
