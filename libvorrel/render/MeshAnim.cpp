@@ -1,9 +1,9 @@
 #include "libvorrel/render/MeshAnim.h"
 
+#include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "libvorrel/render/LinkInfo.h"
 #include "libvorrel/render/MeshManager.h"
-#include "libvorrel/render/RenderGL.h"
 #include "libvorrel/render/VertexArrayManager.h"
 #include "libvorrel/render/VertexAttribRequest.h"
 

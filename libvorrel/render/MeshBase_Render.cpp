@@ -1,9 +1,9 @@
 // Uploading and drawing of MeshBase.
 #include "libvorrel/render/MeshBase.h"
 
+#include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/render/DrawMeshArrays.h"
 #include "libvorrel/render/MaterialSource.h"
-#include "libvorrel/render/RenderGL.h"
 #include "libvorrel/render/VertexArrayManager.h"
 #include "libvorrel/render/VertexAttribRequest.h"
 
@@ -223,15 +223,14 @@ void MeshBase::DrawArrays(int groupIndex, int vertexFlags, const int* unitMap,
     if (requests && !requests->empty()) {
         if (m_genericBuffer != -1)
             arrays->BindVertexBuffer(m_genericBuffer);
-        const RenderGL& gl = GetRenderGL();
         for (const VertexAttribRequest& request : *requests) {
             const MeshGenericAttrib* attrib = FindGenericAttrib(request.parameterId);
             if (!attrib || request.location < 0)
                 continue;
             if (attrib->stateOnly) {
                 const int slot = -attrib->storageIndex - 2;
-                if (gl.VertexAttrib4fv && slot >= 0 && slot < m_stateOnlyCount)
-                    gl.VertexAttrib4fv(request.location, &m_stateOnlyData[static_cast<size_t>(slot) * 4]);
+                if (glext::glVertexAttrib4fvARB && slot >= 0 && slot < m_stateOnlyCount)
+                    glext::glVertexAttrib4fvARB(request.location, &m_stateOnlyData[static_cast<size_t>(slot) * 4]);
             } else if (m_genericBuffer != -1) {
                 if (arrays->SetVertexAttribPointer(request.location, 4, GL_FLOAT, m_perVertexCount * 16,
                                                    m_genericBuffer, attrib->storageIndex * 16) == 0)
@@ -305,9 +304,8 @@ void MeshBase::DrawDebugPasses(int pass)
     if ((pass & PASS_VECTORS) && m_layout[VC_NORMAL] > 0) {
         LightingOff lighting;
         glDisable(GL_TEXTURE_2D);
-        const RenderGL& gl = GetRenderGL();
-        if (gl.UseProgramObject)
-            gl.UseProgramObject(0);
+        if (glext::glUseProgramObjectARB)
+            glext::glUseProgramObjectARB(0);
         const int normalOffset = GetComponentOffset(VC_NORMAL);
         auto drawLines = [this](int offsetInVertex, const float* perVertex, int stride) {
             glBegin(GL_LINES);

@@ -1,5 +1,6 @@
 #include "libvorrel/render/Model.h"
 
+#include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/MemoryUsageReport.h"
@@ -9,7 +10,6 @@
 #include "libvorrel/render/Material.h"
 #include "libvorrel/render/MaterialManager.h"
 #include "libvorrel/render/MeshAnim.h"
-#include "libvorrel/render/RenderGL.h"
 #include "libvorrel/render/SkeletonManager.h"
 
 #include <algorithm>

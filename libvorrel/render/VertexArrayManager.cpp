@@ -1,7 +1,7 @@
 #include "libvorrel/render/VertexArrayManager.h"
 
+#include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/core/MemoryUsageReport.h"
-#include "libvorrel/render/RenderGL.h"
 #include "libvorrel/render/RenderReport.h"
 
 #include <cstring>
@@ -131,12 +131,11 @@ void VertexArrayManager::DestroyPool(int poolIndex)
     std::unique_ptr<Pool> pool = std::move(m_pools[poolIndex]);
     if (!pool || pool->clientFlag)
         return;
-    const RenderGL& gl = GetRenderGL();
-    if (m_mode == MODE_BUFFER_OBJECTS && pool->handle != 0 && gl.DeleteBuffers) {
+    if (m_mode == MODE_BUFFER_OBJECTS && pool->handle != 0 && glext::glDeleteBuffersARB) {
         const GLuint name = pool->handle;
-        gl.DeleteBuffers(1, &name);
-    } else if (m_mode == MODE_VENDOR_OBJECTS && pool->handle != 0 && gl.FreeObjectBuffer) {
-        gl.FreeObjectBuffer(pool->handle);
+        glext::glDeleteBuffersARB(1, &name);
+    } else if (m_mode == MODE_VENDOR_OBJECTS && pool->handle != 0 && glext::glFreeObjectBufferATI) {
+        glext::glFreeObjectBufferATI(pool->handle);
     }
 }
 
@@ -146,16 +145,15 @@ int VertexArrayManager::CreateBuffer(int size, const void* data, int usage)
 {
     if (size <= 0)
         return -1;
-    const RenderGL& gl = GetRenderGL();
     auto pool = std::make_unique<Pool>();
     pool->size = size;
     pool->usage = usage;
-    if (m_mode == MODE_BUFFER_OBJECTS && gl.GenBuffers) {
+    if (m_mode == MODE_BUFFER_OBJECTS && glext::glGenBuffersARB) {
         GLuint name = 0;
-        gl.GenBuffers(1, &name);
+        glext::glGenBuffersARB(1, &name);
         pool->handle = name;
     } else if (m_mode == MODE_VENDOR_OBJECTS) {
-        pool->handle = gl.NewObjectBuffer ? gl.NewObjectBuffer(size, data, usage == USAGE_STATIC_DRAW ? GL_STATIC_ATI : GL_DYNAMIC_ATI) : 0;
+        pool->handle = glext::glNewObjectBufferATI ? glext::glNewObjectBufferATI(size, data, usage == USAGE_STATIC_DRAW ? GL_STATIC_ATI : GL_DYNAMIC_ATI) : 0;
         if (pool->handle == 0) {
             RENDER_REPORT("Unable to allocate ATI vertex array object of size:%i\n", size);
             return -1;
@@ -183,14 +181,13 @@ int VertexArrayManager::CreateIndexBuffer(int size, const void* data, int usage)
 {
     if (size <= 0)
         return -1;
-    const RenderGL& gl = GetRenderGL();
     auto pool = std::make_unique<Pool>();
     pool->size = size;
     pool->usage = usage;
     pool->index = true;
-    if (m_mode == MODE_BUFFER_OBJECTS && gl.GenBuffers) {
+    if (m_mode == MODE_BUFFER_OBJECTS && glext::glGenBuffersARB) {
         GLuint name = 0;
-        gl.GenBuffers(1, &name);
+        glext::glGenBuffersARB(1, &name);
         pool->handle = name;
     } else if (m_mode == MODE_VENDOR_OBJECTS) {
         pool->clientFlag = 1;   // index data stays in client memory
@@ -214,7 +211,6 @@ int VertexArrayManager::UpdateBuffer(int id, int size, const void* data)
     if (size < 0)
         return -1;
     Pool& pool = *m_pools[memory->pool];
-    const RenderGL& gl = GetRenderGL();
     if (UsesClientMemory(pool)) {
         // The manager keeps its own copy, so the caller's memory may go away after the call.
         pool.client.resize(static_cast<size_t>(pool.size), 0);
@@ -223,23 +219,23 @@ int VertexArrayManager::UpdateBuffer(int id, int size, const void* data)
         return 0;
     }
     if (m_mode == MODE_BUFFER_OBJECTS) {
-        if (!gl.BindBuffer || !gl.BufferData)
+        if (!glext::glBindBufferARB || !glext::glBufferDataARB)
             return -1;
         const GLenum target = pool.index ? GL_ELEMENT_ARRAY_BUFFER_ARB : GL_ARRAY_BUFFER_ARB;
-        gl.BindBuffer(target, pool.handle);
+        glext::glBindBufferARB(target, pool.handle);
         // The pool keeps its allocated size: a smaller update must not stop the pool from being
         // destroyed when its block is freed.
         if (size == pool.size || !data)
-            gl.BufferData(target, pool.size, size == pool.size ? data : nullptr, UsageHint(pool.usage));
+            glext::glBufferDataARB(target, pool.size, size == pool.size ? data : nullptr, UsageHint(pool.usage));
         else {
-            gl.BufferData(target, pool.size, nullptr, UsageHint(pool.usage));
-            gl.BufferSubData(target, memory->offset, size, data);
+            glext::glBufferDataARB(target, pool.size, nullptr, UsageHint(pool.usage));
+            glext::glBufferSubDataARB(target, memory->offset, size, data);
         }
-        gl.BindBuffer(target, 0);
+        glext::glBindBufferARB(target, 0);
         return 0;
     }
-    if (data && gl.UpdateObjectBuffer)
-        gl.UpdateObjectBuffer(pool.handle, memory->offset, size, data, GL_DISCARD_ATI);
+    if (data && glext::glUpdateObjectBufferATI)
+        glext::glUpdateObjectBufferATI(pool.handle, memory->offset, size, data, GL_DISCARD_ATI);
     return 0;
 }
 
@@ -253,7 +249,6 @@ int VertexArrayManager::UpdateBufferRange(int id, int offset, int size, const vo
     if (!data)
         return RENDER_REPORT("PartialUpdateMem requires valid pointer!\n");
     Pool& pool = *m_pools[memory->pool];
-    const RenderGL& gl = GetRenderGL();
     if (UsesClientMemory(pool)) {
         // With a copy of its own the block takes a range anywhere inside it, so every group of a mesh
         // reaches one index block.
@@ -262,16 +257,16 @@ int VertexArrayManager::UpdateBufferRange(int id, int offset, int size, const vo
         return 0;
     }
     if (m_mode == MODE_BUFFER_OBJECTS) {
-        if (!gl.BindBuffer || !gl.BufferSubData)
+        if (!glext::glBindBufferARB || !glext::glBufferSubDataARB)
             return -1;
         const GLenum target = pool.index ? GL_ELEMENT_ARRAY_BUFFER_ARB : GL_ARRAY_BUFFER_ARB;
-        gl.BindBuffer(target, pool.handle);
-        gl.BufferSubData(target, memory->offset + offset, size, data);
-        gl.BindBuffer(target, 0);
+        glext::glBindBufferARB(target, pool.handle);
+        glext::glBufferSubDataARB(target, memory->offset + offset, size, data);
+        glext::glBindBufferARB(target, 0);
         return 0;
     }
-    if (gl.UpdateObjectBuffer)
-        gl.UpdateObjectBuffer(pool.handle, memory->offset + offset, size, data, GL_DISCARD_ATI);
+    if (glext::glUpdateObjectBufferATI)
+        glext::glUpdateObjectBufferATI(pool.handle, memory->offset + offset, size, data, GL_DISCARD_ATI);
     return 0;
 }
 
@@ -348,9 +343,8 @@ int VertexArrayManager::BindVertexBuffer(int id)
     if (!memory)
         return RENDER_REPORT("nonexistent buffer\n");
     const Pool& pool = *m_pools[memory->pool];
-    const RenderGL& gl = GetRenderGL();
-    if (m_mode == MODE_BUFFER_OBJECTS && !pool.clientFlag && gl.BindBuffer)
-        gl.BindBuffer(GL_ARRAY_BUFFER_ARB, pool.handle);
+    if (m_mode == MODE_BUFFER_OBJECTS && !pool.clientFlag && glext::glBindBufferARB)
+        glext::glBindBufferARB(GL_ARRAY_BUFFER_ARB, pool.handle);
     return 0;
 }
 
@@ -361,13 +355,12 @@ int VertexArrayManager::SetArrayPointer(unsigned array, int components, unsigned
     if (!memory)
         return RENDER_REPORT("nonexistent buffer\n");
     const Pool& pool = *m_pools[memory->pool];
-    const RenderGL& gl = GetRenderGL();
-    if (array == GL_TEXTURE_COORD_ARRAY && gl.ClientActiveTexture)
-        gl.ClientActiveTexture(GL_TEXTURE0_ARB + unit);
+    if (array == GL_TEXTURE_COORD_ARRAY && glext::glClientActiveTextureARB)
+        glext::glClientActiveTextureARB(GL_TEXTURE0_ARB + unit);
     glEnableClientState(array);
     if (m_mode == MODE_VENDOR_OBJECTS && !pool.clientFlag) {
-        if (gl.ArrayObject)
-            gl.ArrayObject(array, components, type, stride, pool.handle, memory->offset + offset);
+        if (glext::glArrayObjectATI)
+            glext::glArrayObjectATI(array, components, type, stride, pool.handle, memory->offset + offset);
         return 0;
     }
     const void* address;
@@ -387,9 +380,8 @@ int VertexArrayManager::SetArrayPointer(unsigned array, int components, unsigned
 
 void VertexArrayManager::DisableArray(unsigned array, int unit)
 {
-    const RenderGL& gl = GetRenderGL();
-    if (array == GL_TEXTURE_COORD_ARRAY && gl.ClientActiveTexture)
-        gl.ClientActiveTexture(GL_TEXTURE0_ARB + unit);
+    if (array == GL_TEXTURE_COORD_ARRAY && glext::glClientActiveTextureARB)
+        glext::glClientActiveTextureARB(GL_TEXTURE0_ARB + unit);
     glDisableClientState(array);
 }
 
@@ -399,10 +391,9 @@ int VertexArrayManager::SetVertexAttribPointer(int index, int components, unsign
     if (!memory)
         return RENDER_REPORT("nonexistent buffer\n");
     const Pool& pool = *m_pools[memory->pool];
-    const RenderGL& gl = GetRenderGL();
-    if (!gl.EnableVertexAttribArray || !gl.VertexAttribPointer)
+    if (!glext::glEnableVertexAttribArrayARB || !glext::glVertexAttribPointerARB)
         return -1;
-    gl.EnableVertexAttribArray(index);
+    glext::glEnableVertexAttribArrayARB(index);
     if (m_mode == MODE_VENDOR_OBJECTS && !pool.clientFlag)
         return 0;
     const void* address;
@@ -410,15 +401,14 @@ int VertexArrayManager::SetVertexAttribPointer(int index, int components, unsign
         address = ClientAddress(pool, *memory, offset);
     else
         address = reinterpret_cast<const void*>(static_cast<uintptr_t>(memory->offset + offset));
-    gl.VertexAttribPointer(index, components, type, GL_FALSE, stride, address);
+    glext::glVertexAttribPointerARB(index, components, type, GL_FALSE, stride, address);
     return 0;
 }
 
 void VertexArrayManager::DisableVertexAttrib(int index)
 {
-    const RenderGL& gl = GetRenderGL();
-    if (gl.DisableVertexAttribArray)
-        gl.DisableVertexAttribArray(index);
+    if (glext::glDisableVertexAttribArrayARB)
+        glext::glDisableVertexAttribArrayARB(index);
 }
 
 int VertexArrayManager::DrawElements(unsigned primitive, int count, unsigned indexType, int id, int offset)
@@ -433,15 +423,14 @@ int VertexArrayManager::DrawElements(unsigned primitive, int count, unsigned ind
     if (count < 0 || offset < 0 ||
         static_cast<int64_t>(offset) + static_cast<int64_t>(count) * IndexTypeSize(indexType) > memory->size)
         return -1;
-    const RenderGL& gl = GetRenderGL();
     if (m_mode == MODE_BUFFER_OBJECTS && !pool.clientFlag) {
-        if (!gl.BindBuffer)
+        if (!glext::glBindBufferARB)
             return -1;
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, pool.handle);
+        glext::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, pool.handle);
         if (m_drawEnabled)
             glDrawElements(primitive, count, indexType,
                            reinterpret_cast<const void*>(static_cast<uintptr_t>(memory->offset + offset)));
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+        glext::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
         return 0;
     }
     const uint8_t* address = ClientAddress(pool, *memory, offset);

@@ -1,9 +1,12 @@
 #include "GLTestContext.h"
 
-#include "libvorrel/render/RenderGL.h"
+#include "libvorrel/core/GLEntryPoints.h"
+#include "libvorrel/core/GLExtensions.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace gltest {
 namespace {
@@ -42,7 +45,7 @@ public:
         if (!m_context)
             return false;
         SDL_GL_MakeCurrent(m_window, m_context);
-        LoadRenderGL([](const char* name) { return SDL_GL_GetProcAddress(name); });
+        LoadEntryPoints();
         m_failed = false;
         return true;
     }
@@ -101,6 +104,22 @@ uint32_t PixelAt(const std::vector<uint8_t>& pixels, int x, int y)
 unsigned GLErrorCode()
 {
     return glGetError();
+}
+
+void LoadEntryPoints()
+{
+    const char* extensions = ExtensionString();
+    if (!extensions)
+        return;
+    const std::string list = std::string(" ") + extensions + " ";
+    auto reported = [&list](GLExtensions::Extension extension) {
+        return list.find(std::string(" ") + GLExtensions::NAMES[extension] + " ") != std::string::npos;
+    };
+#define GL_ENTRY(extension, type, name) \
+    if (reported(GLExtensions::extension)) \
+        glext::name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));
+#include "libvorrel/core/GLEntryPointList.inc"
+#undef GL_ENTRY
 }
 
 }

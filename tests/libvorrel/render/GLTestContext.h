@@ -2,7 +2,7 @@
 
 // A real Mesa context for the tests of this folder: one small visible SDL window with a compatibility
 // context, made once per test process and current for every test. It stands in for the OpenGL window
-// of the engine core in these tests and loads the rendering entry points by name.
+// of the engine core in these tests and fills the engine's table of GL entry points.
 
 #include <cstdint>
 #include <vector>
@@ -22,5 +22,9 @@ std::vector<uint8_t> ReadPixels();
 // Pixel at (x, y), y counted from the bottom: RGBA packed into one value 0xRRGGBBAA.
 uint32_t PixelAt(const std::vector<uint8_t>& pixels, int x, int y);
 unsigned GLErrorCode();   // glGetError
+// Fills the engine's table of entry points (GLEntryPoints.h) for the current context as the window's
+// extension record does: the entry points of every known extension that the context reports. For
+// contexts that tests make directly with SDL, outside the platform layer.
+void LoadEntryPoints();
 
 }

@@ -10,7 +10,6 @@
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/render/MeshBase.h"
 #include "libvorrel/render/ProgramManager.h"
-#include "libvorrel/render/RenderGL.h"
 #include "libvorrel/render/TexAnimBasic.h"
 #include "libvorrel/render/TexAnimManager.h"
 #include "libvorrel/render/TextureDesc.h"
@@ -703,7 +702,6 @@ TEST(MaterialManager, DrawMeshDrawsThroughTheVertexArrays)
 {
     ShaderGLContext gl;
     ASSERT_TRUE(gl.IsReady());
-    LoadRenderGL([](const char* name) { return plat::GetGLProcAddress(name); });
     VertexArrayManager arrays;
     arrays.SetModeFromExtensionString(gl.Extensions()->GetExtensionString(), false);
     VertexArrayManager::SetCurrent(&arrays);

@@ -4,6 +4,7 @@
 #include "libvorrel/render/MeshAnim.h"
 
 #include "GLTestContext.h"
+#include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/render/Animation.h"
@@ -11,7 +12,6 @@
 #include "libvorrel/render/BasicSkeleton.h"
 #include "libvorrel/render/LinkInfo.h"
 #include "libvorrel/render/MeshManager.h"
-#include "libvorrel/render/RenderGL.h"
 #include "libvorrel/render/VertexArrayManager.h"
 #include "olk/LogFacility.h"
 

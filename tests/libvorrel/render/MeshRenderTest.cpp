@@ -1,9 +1,9 @@
 #include "libvorrel/render/DrawMeshArrays.h"
 
 #include "GLTestContext.h"
+#include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/render/MeshBase.h"
 #include "libvorrel/render/MeshManager.h"
-#include "libvorrel/render/RenderGL.h"
 #include "libvorrel/render/VertexArrayManager.h"
 
 #include <SDL.h>

@@ -6,6 +6,7 @@
 #include "GLTestContext.h"
 #include "ModelTestFiles.h"
 #include "TestMaterialList.h"
+#include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/MemoryUsageReport.h"
@@ -19,7 +20,6 @@
 #include "libvorrel/render/MeshAnim.h"
 #include "libvorrel/render/MeshManager.h"
 #include "libvorrel/render/ModelManager.h"
-#include "libvorrel/render/RenderGL.h"
 #include "libvorrel/render/SkeletonManager.h"
 #include "libvorrel/render/VertexArrayManager.h"
 

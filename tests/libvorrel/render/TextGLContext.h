@@ -10,7 +10,7 @@
 #include <GL/glext.h>
 
 #include "libvorrel/render/MaterialManager.h"
-#include "libvorrel/render/RenderGL.h"
+#include "tests/libvorrel/render/GLTestContext.h"
 #include "libvorrel/render/TexAnimManager.h"
 #include "libvorrel/render/TextureManager.h"
 #include "libvorrel/render/VertexArrayManager.h"
@@ -51,7 +51,7 @@ public:
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             return;
-        LoadRenderGL([](const char* name) { return SDL_GL_GetProcAddress(name); });
+        gltest::LoadEntryPoints();
         m_arrays = std::make_unique<VertexArrayManager>();
         m_arrays->SetModeFromExtensionString(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), false);
         VertexArrayManager::SetCurrent(m_arrays.get());

@@ -1,8 +1,8 @@
 #include "libvorrel/render/VertexArrayManager.h"
 
 #include "GLTestContext.h"
+#include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/core/MemoryUsageReport.h"
-#include "libvorrel/render/RenderGL.h"
 #include "olk/LogFacility.h"
 
 #include <gtest/gtest.h>
