@@ -7,7 +7,6 @@
 #include "libvorrel/render/ModelManager.h"
 #include "libvorrel/render/ParticleManager.h"
 #include "libvorrel/render/ProgramManager.h"
-#include "libvorrel/render/RenderGL.h"
 #include "libvorrel/render/SimpleMaterialList.h"
 #include "libvorrel/render/SkeletonManager.h"
 #include "libvorrel/render/TexAnimManager.h"
@@ -47,10 +46,14 @@ std::vector<plat::WindowHandle>& ProbeWindows()
     return *windows;
 }
 
-// The entry points that vertex arrays and meshes call, looked up for the context just made.
-void* LookUpGL(const char* name)
+// The entry points that vertex arrays and meshes call, loaded by the record for the context just
+// made: the desktop window's GL set-up asks for the rest, other windows draw with these.
+void LoadVertexArrayEntryPoints(GLExtensions& extensions)
 {
-    return plat::GetGLProcAddress(name);
+    for (GLExtensions::Extension extension :
+         {GLExtensions::ARB_multitexture, GLExtensions::ARB_vertex_buffer_object, GLExtensions::ARB_vertex_program,
+          GLExtensions::ARB_shader_objects, GLExtensions::ATI_vertex_array_object})
+        extensions.HasExtension(GLExtensions::NAMES[extension]);
 }
 
 } // namespace
@@ -124,7 +127,7 @@ int BasicOglWnd::CreateContext(float unitScale, bool completeTextureUpdate, bool
     plat::MakeCurrent(m_device, m_context);
     m_extensions = new GLExtensions;
     m_extensions->Init();
-    LoadRenderGL(LookUpGL);
+    LoadVertexArrayEntryPoints(*m_extensions);
     if (createManagers)
         CreateManagers(completeTextureUpdate, forceMutable, textureScale, unitScale);
     else
@@ -284,7 +287,7 @@ int BasicOglWnd::CreatePbuffer(BasicOglWnd* shareWindow, bool shareManagers, int
     plat::MakeCurrent(m_device, m_context);
     m_extensions = new GLExtensions;
     m_extensions->Init();
-    LoadRenderGL(LookUpGL);
+    LoadVertexArrayEntryPoints(*m_extensions);
     TakeManagersFrom(shareWindow, shareManagers);
     return 0;
 }
