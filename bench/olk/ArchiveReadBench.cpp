@@ -106,8 +106,9 @@ Pack& GetPack()
         }
     }
     // Rewritten in one piece, as an archive arrives from a download, the way the plain files were
-    // written: how a file was written shapes how the page cache holds it, and a kernel-side copy
-    // (copy_file_range) leaves it in small pages that read markedly slower than the plain files.
+    // written: how a file was written shapes how the page cache holds it, and a copy made inside
+    // the kernel (as std::filesystem::copy_file makes it) read back about 1.3 times slower than
+    // the plain files here, whatever the reader did.
     std::string copyName = pack.folder + "/copy.vfs";
     {
         std::ifstream in(archiveName, std::ios::binary);
