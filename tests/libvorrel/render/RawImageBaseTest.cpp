@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -402,7 +403,9 @@ TEST(RawImageBase, QuarterTurnsAndMirrorsOfAMapping)
     }
 }
 
-TEST(RawImageBase, BoxWireDrawsTheTwelveEdgesInItsColour)
+namespace {
+
+void CheckBoxWire()
 {
     TextureGLContext& gl = TextureGLContext::Get();
     ASSERT_TRUE(gl.IsValid());
@@ -464,4 +467,19 @@ TEST(RawImageBase, BoxWireDrawsTheTwelveEdgesInItsColour)
         std::sort(edges.begin(), edges.end());
         EXPECT_EQ(std::unique(edges.begin(), edges.end()), edges.end());
     }
+}
+
+} // namespace
+
+// In a process of its own: the context it needs holds the platform layer, which other tests of this
+// folder start and shut down themselves.
+TEST(RawImageBase, BoxWireDrawsTheTwelveEdgesInItsColour)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CheckBoxWire();
+            std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
