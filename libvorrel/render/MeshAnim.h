@@ -32,10 +32,6 @@ public:
     ~MeshAnim() override;
 
     int GetKind() const override { return 1; }
-    // The animated MESH block. Malformed input gives -1 and leaves the mesh as it was.
-    int Load(Loader& loader) override;
-    // Writes the rest pose, whatever pose the mesh was last drawn in.
-    int Save(MDSOutStream& out) override;
     // Skins a SKIN-linked mesh from its rest pose, then uploads the blocks.
     void UploadBuffers() override;
     void ReleaseVertexBuffer() override;   // keeps the rest pose
@@ -59,7 +55,21 @@ public:
     static MeshBase* Create();   // for the MeshManager's kind 1
     static void RegisterWithMeshManager();
 
+protected:
+    // The animated MESH block, read and written by MeshBase: link information, weighted vertices and
+    // a parent name besides the plain keywords. Saving writes the rest pose, whatever pose the mesh
+    // was last drawn in.
+    const BlockDialect& GetBlockDialect() const override;
+    void BeginBlock() override;
+    int ReadBlockKeyword(Loader& loader, int keyword, BlockState& block) override;
+    void CommitBlock() override;
+    int WriteBlockHead(MDSOutStream& out) override;
+    void GetSavedVertices(std::vector<float>& vertexData, std::vector<float>& perVertexData) const override;
+    int GetVertsKeyword() const override;
+    void WriteVertexLinks(MDSOutStream& out, int v) const override;
+
 private:
+    bool WritesWeightedVertices() const;
     void Skin();
     void MakeRestPose();
     void RestoreRestPose();
@@ -71,4 +81,7 @@ private:
     std::unique_ptr<LinkInfo> m_linkInfo;
     std::vector<float> m_restPositionsNormals;   // 6 floats per vertex
     std::vector<float> m_restTangents;           // 4 floats per vertex
+    // What the block being read has given so far; the mesh takes it when the whole block is read.
+    std::unique_ptr<LinkInfo> m_blockLinkInfo;
+    std::vector<VertexLinks> m_blockVertexLinks;
 };

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class KeywordTable;
 class LinkInfo;
 class Loader;
 class MaterialSource;
@@ -232,6 +233,43 @@ public:
     void ClipByPlane(const float normal[3], float distance);
 
 protected:
+    // The MESH block has two dialects, a mesh's and an animated mesh's: the same keywords, the
+    // animated one's numbered around the ones it adds, and a few rules apart. One reader and one
+    // writer serve both; the animated mesh adds its keywords and vertex links through the hooks.
+    struct BlockDialect
+    {
+        KeywordTable* keywords;        // use counts change as files are read
+        int addedAfterVerts;           // keyword ids inserted after VERTS
+        int addedBeforeAttribs;        // and before GENERIC_ATTRIBS
+        bool nameRequired;             // a block without a name fails
+        bool narrowBinaryIndices;      // binary indices take 16 bits below 65,537 vertices
+        bool indicesCheckedWhenRead;   // an index past the vertices read so far fails at once
+        int groupTextValues;           // text tokens a group takes at the least
+
+        int FromPlain(int plainId) const;   // the dialect's id of a keyword of the plain block
+        int ToPlain(int id) const;          // 0 for a keyword the plain block lacks
+    };
+    // What the reader has taken from the block so far; the mesh changes only when all of it is read.
+    struct BlockState
+    {
+        int layout[VC_COUNT] = {3, 2, 3, 0, 0, 0, 0};
+        int floatsPerVertex = 8;
+        std::vector<float> vertices;
+        int vertexCount = 0;
+        bool haveVertices = false;
+    };
+    virtual const BlockDialect& GetBlockDialect() const;
+    virtual void BeginBlock() {}
+    // A keyword of the block: 1 taken, 0 not one of this kind's own, -1 a failure of the block.
+    virtual int ReadBlockKeyword(Loader&, int, BlockState&) { return 0; }
+    virtual void CommitBlock() {}   // after the shared members took the block
+    // Before the vertex layout: what this kind writes first; the result is Save's.
+    virtual int WriteBlockHead(MDSOutStream&) { return 0; }
+    // The vertices and per-vertex attribute data to write, given copies of the mesh's own.
+    virtual void GetSavedVertices(std::vector<float>&, std::vector<float>&) const {}
+    virtual int GetVertsKeyword() const;   // the dialect id of the vertex list's keyword
+    virtual void WriteVertexLinks(MDSOutStream&, int) const {}
+
     void Finish(bool uploadNow);
     bool CompactUnusedVertices();   // false when every vertex is referenced
     void SetVertexRoom(int n);   // keeps the vertices that fit

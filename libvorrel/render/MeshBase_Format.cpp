@@ -1,8 +1,9 @@
-// The MESH block: reading and writing of MeshBase.
+// The MESH block: reading and writing of MeshBase and, through its hooks, of MeshAnim.
 #include "libvorrel/render/MeshBase.h"
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
+#include "libvorrel/render/LoaderLimits.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -112,13 +113,13 @@ public:
         return true;
     }
 
-    // Indices at the given width, as unsigned values.
-    bool ReadIndices(std::vector<uint32_t>& out, int count, int indexSize)
+    // Indices, as unsigned values; binary ones take the given width.
+    bool ReadIndices(std::vector<uint32_t>& out, int count, int binaryWidth)
     {
-        if (!Fits(count, m_binary ? indexSize : 1))
+        if (!Fits(count, m_binary ? binaryWidth : 1))
             return false;
         out.resize(static_cast<size_t>(count));
-        if (m_binary && indexSize == 2) {
+        if (m_binary && binaryWidth == 2) {
             std::vector<int16_t> narrow(static_cast<size_t>(count));
             if (count > 0)
                 m_loader.ReadShorts(narrow.data(), count);
@@ -186,20 +187,49 @@ bool CountFitsType(int type, int count)
 }
 }
 
+int MeshBase::BlockDialect::FromPlain(int plainId) const
+{
+    if (plainId >= KW_GENERIC_ATTRIBS)
+        return plainId + addedAfterVerts + addedBeforeAttribs;
+    return plainId > KW_VERTS ? plainId + addedAfterVerts : plainId;
+}
+
+int MeshBase::BlockDialect::ToPlain(int id) const
+{
+    if (id <= KW_VERTS)
+        return id;
+    const int afterVerts = id - addedAfterVerts;
+    if (afterVerts <= KW_VERTS)
+        return 0;   // one of the keywords added after VERTS
+    if (afterVerts < KW_GENERIC_ATTRIBS)
+        return afterVerts;
+    const int attribs = afterVerts - addedBeforeAttribs;
+    return attribs >= KW_GENERIC_ATTRIBS && attribs <= KW_GENERIC_ATTRIBS_END ? attribs : 0;
+}
+
+const MeshBase::BlockDialect& MeshBase::GetBlockDialect() const
+{
+    static const BlockDialect plain = {&MeshKeywords(), 0, 0, true, true, false, 1};
+    return plain;
+}
+
+int MeshBase::GetVertsKeyword() const
+{
+    return GetBlockDialect().FromPlain(KW_VERTS);
+}
+
 int MeshBase::Load(Loader& loader)
 {
-    loader.SetKeywordTableIds(MeshKeywords());
+    const BlockDialect& dialect = GetBlockDialect();
+    loader.SetKeywordTableIds(*dialect.keywords);
     BlockReader in(loader);
+    BeginBlock();
 
     const char* token = loader.ReadToken();
-    if (!token)
+    if (!token && dialect.nameRequired)
         return -1;
-    std::string name = token;
-    int layout[VC_COUNT] = {3, 2, 3, 0, 0, 0, 0};
-    int floatsPerVertex = 8;
-    std::vector<float> vertices;
-    int vertexCount = 0;
-    bool haveVertices = false;
+    std::string name = token ? token : "";
+    BlockState block;
     std::vector<PrimitiveGroup> groups;
     int declaredGroups = -1;
     std::vector<MeshGenericAttrib> attribs;
@@ -212,39 +242,44 @@ int MeshBase::Load(Loader& loader)
 
     for (bool done = false; !done;) {
         const int keyword = loader.ReadKeyword();
-        switch (keyword) {
+        const int taken = ReadBlockKeyword(loader, keyword, block);
+        if (taken < 0)
+            return -1;
+        if (taken > 0)
+            continue;
+        switch (dialect.ToPlain(keyword)) {
         case KW_VERTEX_TYPE:
             loader.ReadInt();
             break;
         case KW_FIXED_VERTEX_ATTRIBS: {
             const int n = loader.ReadInt();
-            if (n < 0 || n > VC_COUNT || haveVertices)
+            if (n < 0 || n > VC_COUNT || block.haveVertices)
                 return -1;
             int counts[VC_COUNT] = {3, 0, 0, 0, 0, 0, 0};
             for (int i = 0; i < n; ++i)
                 counts[i] = loader.ReadInt();
             if (!ValidLayout(counts))
                 return -1;
-            std::copy(counts, counts + VC_COUNT, layout);
-            floatsPerVertex = 0;
-            for (int c : layout)
-                floatsPerVertex += c;
+            std::copy(counts, counts + VC_COUNT, block.layout);
+            block.floatsPerVertex = 0;
+            for (int c : block.layout)
+                block.floatsPerVertex += c;
             break;
         }
         case KW_VERTS: {
-            if (haveVertices)
+            if (block.haveVertices)
                 return -1;
             const int n = loader.ReadInt();
-            if (n < 0 || !in.ReadFloats(vertices, static_cast<int64_t>(n) * floatsPerVertex))
+            if (n < 0 || !in.ReadFloats(block.vertices, static_cast<int64_t>(n) * block.floatsPerVertex))
                 return -1;
-            vertexCount = n;
-            haveVertices = true;
+            block.vertexCount = n;
+            block.haveVertices = true;
             break;
         }
         case KW_PRIMITIVE_GEOMETRY_GROUPS: {
             const int n = loader.ReadInt();
             // Every group takes at least its keywords, so a count beyond the bytes left is a lie.
-            if (declaredGroups != -1 || n < 0 || !in.Fits(n, 8))
+            if (declaredGroups != -1 || !LoaderCanHold(loader, n, 8, dialect.groupTextValues))
                 return -1;
             declaredGroups = n;
             groups.reserve(static_cast<size_t>(n));
@@ -255,18 +290,25 @@ int MeshBase::Load(Loader& loader)
             if (index != static_cast<int>(groups.size()) || index >= declaredGroups)
                 return -1;
             PrimitiveGroup group;
-            group.type = GroupTypeOf(loader.ReadKeyword());
+            group.type = GroupTypeOf(dialect.ToPlain(loader.ReadKeyword()));
             loader.ReadKeyword();   // COUNT
             const int count = loader.ReadInt();
             if (group.type == PT_UNKNOWN || count < 0 || !CountFitsType(group.type, count))
                 return -1;
-            group.indexSize = vertexCount > MAX_16BIT_VERTICES ? 4 : 2;
+            // The width in memory follows the vertex count; in the file it may be wider.
+            group.indexSize = block.vertexCount > MAX_16BIT_VERTICES ? 4 : 2;
             std::vector<uint32_t> indices;
-            if (!in.ReadIndices(indices, count, group.indexSize))
+            if (!in.ReadIndices(indices, count, dialect.narrowBinaryIndices ? group.indexSize : 4))
                 return -1;
+            // A group before the vertices keeps every index it names; the checks below judge them.
+            if (std::any_of(indices.begin(), indices.end(), [](uint32_t i) { return i > 0xFFFF; }))
+                group.indexSize = 4;
             group.Resize(count);
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i) {
+                if (dialect.indicesCheckedWhenRead && indices[i] >= static_cast<uint32_t>(block.vertexCount))
+                    return -1;
                 group.SetIndex(i, indices[i]);
+            }
             loader.ReadKeyword();   // END_OF_GROUP
             loader.ReadInt();
             groups.push_back(std::move(group));
@@ -292,21 +334,21 @@ int MeshBase::Load(Loader& loader)
                 int sub;
                 if (!in.NextInSubBlock(sub))
                     return -1;
-                switch (sub) {
+                switch (dialect.ToPlain(sub)) {
                 case KW_GENERIC_ATTRIB: {
                     MeshGenericAttrib record;
                     for (bool inAttrib = true; inAttrib;) {
                         int inner;
                         if (!in.NextInSubBlock(inner))
                             return -1;
-                        switch (inner) {
+                        switch (dialect.ToPlain(inner)) {
                         case KW_NAME: {
                             const char* attribName = loader.ReadToken();
                             record.name = attribName ? attribName : "";
                             break;
                         }
                         case KW_SEMANTIC:
-                            switch (loader.ReadKeyword()) {
+                            switch (dialect.ToPlain(loader.ReadKeyword())) {
                             case KW_TANGENT: record.semantic = GAS_TANGENT; parameterSemantic = 6; break;
                             case KW_BINORMAL: record.semantic = GAS_BINORMAL; parameterSemantic = 7; break;
                             case KW_GENERIC: record.semantic = GAS_GENERIC; parameterSemantic = 8; break;
@@ -340,7 +382,7 @@ int MeshBase::Load(Loader& loader)
                 case KW_GEN_ATTR_VERT_DATA:
                     loader.ReadInt();
                     loader.ReadInt();
-                    if (!in.ReadFloats(perVertexData, static_cast<int64_t>(perVertexCount) * vertexCount * 4))
+                    if (!in.ReadFloats(perVertexData, static_cast<int64_t>(perVertexCount) * block.vertexCount * 4))
                         return -1;
                     havePerVertexData = true;
                     break;
@@ -366,11 +408,16 @@ int MeshBase::Load(Loader& loader)
         }
     }
 
-    // Everything drawn later must stay inside the arrays: check before the mesh changes.
-    for (const PrimitiveGroup& group : groups)
+    // Everything drawn later must stay inside the arrays: check before the mesh changes. Groups
+    // read before the vertices took their index width from too few vertices.
+    const int vertexCount = block.vertexCount;
+    for (PrimitiveGroup& group : groups) {
+        if (vertexCount > MAX_16BIT_VERTICES && group.indexSize == 2)
+            group.Widen();
         for (int i = 0; i < group.count; ++i)
             if (group.GetIndex(i) >= static_cast<uint32_t>(vertexCount))
                 return -1;
+    }
     if (havePerVertexData && perVertexData.size() != static_cast<size_t>(perVertexCount) * vertexCount * 4)
         return -1;
     perVertexData.resize(static_cast<size_t>(perVertexCount) * vertexCount * 4, 0.0f);
@@ -380,9 +427,9 @@ int MeshBase::Load(Loader& loader)
     ReleaseIndexBuffer();
     ReleaseGenericBuffer();
     m_name = std::move(name);
-    std::copy(layout, layout + VC_COUNT, m_layout);
-    m_floatsPerVertex = floatsPerVertex;
-    m_vertexData = std::move(vertices);
+    std::copy(block.layout, block.layout + VC_COUNT, m_layout);
+    m_floatsPerVertex = block.floatsPerVertex;
+    m_vertexData = std::move(block.vertices);
     m_vertexCount = m_vertexRoom = vertexCount;
     FreeGroups();
     m_groups = std::move(groups);
@@ -392,29 +439,38 @@ int MeshBase::Load(Loader& loader)
     m_stateOnlyData = std::move(stateOnlyData);
     m_perVertexCount = perVertexCount;
     m_perVertexData = std::move(perVertexData);
+    CommitBlock();
     RecomputeBoundingBox();
     return 0;
 }
 
 int MeshBase::Save(MDSOutStream& out)
 {
-    out.SetKeywordTableIds(MeshKeywords());
+    const BlockDialect& dialect = GetBlockDialect();
+    auto id = [&dialect](int plainId) { return dialect.FromPlain(plainId); };
+    std::vector<float> vertexData = m_vertexData;
+    std::vector<float> perVertexData = m_perVertexData;
+    GetSavedVertices(vertexData, perVertexData);
+
+    out.SetKeywordTableIds(*dialect.keywords);
     const char* name = m_name.empty() ? NONAME : m_name.c_str();
     out.WriteStringLine(name);
+    const int result = WriteBlockHead(out);
 
-    out.WriteKeyword(KW_FIXED_VERTEX_ATTRIBS);
+    out.WriteKeyword(id(KW_FIXED_VERTEX_ATTRIBS));
     out.WriteInt(VC_COUNT);
     for (int count : m_layout)
         out.WriteInt(count);
     out.NewLine();
 
-    out.WriteKeywordInt(KW_VERTS, m_vertexCount);
+    out.WriteKeywordInt(GetVertsKeyword(), m_vertexCount);
     for (int v = 0; v < m_vertexCount; ++v) {
-        out.WriteFloats(GetVertex(v), m_floatsPerVertex);
+        out.WriteFloats(&vertexData[static_cast<size_t>(v) * m_floatsPerVertex], m_floatsPerVertex);
+        WriteVertexLinks(out, v);
         out.NewLine();
     }
 
-    out.WriteKeywordLine(KW_GENERIC_ATTRIBS);
+    out.WriteKeywordLine(id(KW_GENERIC_ATTRIBS));
     out.IncIndent();
     std::vector<const MeshGenericAttrib*> order;
     for (const MeshGenericAttrib& attrib : m_attribs)
@@ -426,31 +482,31 @@ int MeshBase::Save(MDSOutStream& out)
         return a->stateOnly ? a->storageIndex > b->storageIndex : a->storageIndex < b->storageIndex;
     });
     for (const MeshGenericAttrib* attrib : order) {
-        out.WriteKeywordLine(KW_GENERIC_ATTRIB);
+        out.WriteKeywordLine(id(KW_GENERIC_ATTRIB));
         out.IncIndent();
-        out.WriteKeywordString(KW_NAME, attrib->name.c_str());
-        out.WriteKeyword(KW_SEMANTIC);
-        out.WriteKeywordLine(attrib->semantic == GAS_TANGENT    ? KW_TANGENT
-                             : attrib->semantic == GAS_BINORMAL ? KW_BINORMAL
-                                                                : KW_GENERIC);
-        out.WriteKeywordLine(attrib->stateOnly ? KW_STATE_ONLY : KW_FULL_VERT_DATA);
+        out.WriteKeywordString(id(KW_NAME), attrib->name.c_str());
+        out.WriteKeyword(id(KW_SEMANTIC));
+        out.WriteKeywordLine(id(attrib->semantic == GAS_TANGENT    ? KW_TANGENT
+                                : attrib->semantic == GAS_BINORMAL ? KW_BINORMAL
+                                                                   : KW_GENERIC));
+        out.WriteKeywordLine(id(attrib->stateOnly ? KW_STATE_ONLY : KW_FULL_VERT_DATA));
         out.DecIndent();
-        out.WriteKeywordLine(KW_GENERIC_ATTRIB_END);
+        out.WriteKeywordLine(id(KW_GENERIC_ATTRIB_END));
     }
     if (m_stateOnlyCount > 0) {
-        out.WriteKeywordInt(KW_GEN_ATTR_STATE_DATA, m_stateOnlyCount);
+        out.WriteKeywordInt(id(KW_GEN_ATTR_STATE_DATA), m_stateOnlyCount);
         out.WriteFloats(m_stateOnlyData.data(), m_stateOnlyCount * 4);
         out.NewLine();
     }
     if (m_perVertexCount > 0 && m_vertexCount > 0) {
-        out.WriteKeyword2Ints(KW_GEN_ATTR_VERT_DATA, m_perVertexCount, m_perVertexCount * m_vertexCount * 4);
+        out.WriteKeyword2Ints(id(KW_GEN_ATTR_VERT_DATA), m_perVertexCount, m_perVertexCount * m_vertexCount * 4);
         for (int v = 0; v < m_vertexCount; ++v) {
-            out.WriteFloats(m_perVertexData.data() + static_cast<size_t>(v) * m_perVertexCount * 4, m_perVertexCount * 4);
+            out.WriteFloats(perVertexData.data() + static_cast<size_t>(v) * m_perVertexCount * 4, m_perVertexCount * 4);
             out.NewLine();
         }
     }
     out.DecIndent();
-    out.WriteKeywordLine(KW_GENERIC_ATTRIBS_END);
+    out.WriteKeywordLine(id(KW_GENERIC_ATTRIBS_END));
 
     // Groups of no known type cannot be read back and are left out; indices are written at the
     // width the reader takes from the vertex count.
@@ -458,19 +514,19 @@ int MeshBase::Save(MDSOutStream& out)
     for (int g = 0; g < m_groupCount; ++g)
         if (m_groups[g].type >= PT_LIST && m_groups[g].type <= PT_QUADS)
             written.push_back(&m_groups[g]);
-    const bool wide = m_vertexCount > MAX_16BIT_VERTICES;
-    out.WriteKeywordInt(KW_PRIMITIVE_GEOMETRY_GROUPS, static_cast<int>(written.size()));
+    const bool narrow = dialect.narrowBinaryIndices && m_vertexCount <= MAX_16BIT_VERTICES;
+    out.WriteKeywordInt(id(KW_PRIMITIVE_GEOMETRY_GROUPS), static_cast<int>(written.size()));
     for (size_t g = 0; g < written.size(); ++g) {
         const PrimitiveGroup& group = *written[g];
-        out.WriteKeyword(KW_GROUP);
+        out.WriteKeyword(id(KW_GROUP));
         out.WriteInt(static_cast<int>(g));
-        out.WriteKeywordLine(KW_TYPE_LIST + group.type - PT_LIST);
-        out.WriteKeywordInt(KW_COUNT, group.count);
-        if (out.IsBinary() && !wide) {
-            std::vector<int16_t> narrow(static_cast<size_t>(group.count));
+        out.WriteKeywordLine(id(KW_TYPE_LIST + group.type - PT_LIST));
+        out.WriteKeywordInt(id(KW_COUNT), group.count);
+        if (out.IsBinary() && narrow) {
+            std::vector<int16_t> narrowIndices(static_cast<size_t>(group.count));
             for (int i = 0; i < group.count; ++i)
-                narrow[i] = static_cast<int16_t>(static_cast<uint16_t>(group.GetIndex(i)));
-            out.WriteShorts(narrow.data(), group.count);
+                narrowIndices[i] = static_cast<int16_t>(static_cast<uint16_t>(group.GetIndex(i)));
+            out.WriteShorts(narrowIndices.data(), group.count);
         } else {
             // Text keeps every index as its unsigned value.
             std::vector<int> values(static_cast<size_t>(group.count));
@@ -479,8 +535,8 @@ int MeshBase::Save(MDSOutStream& out)
             out.WriteInts(values.data(), group.count);
         }
         out.NewLine();
-        out.WriteKeywordInt(KW_END_OF_GROUP, static_cast<int>(g));
+        out.WriteKeywordInt(id(KW_END_OF_GROUP), static_cast<int>(g));
     }
-    out.WriteKeywordString(KW_END_OF_MESH, name);
-    return 0;
+    out.WriteKeywordString(id(KW_END_OF_MESH), name);
+    return result;
 }

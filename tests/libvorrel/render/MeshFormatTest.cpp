@@ -347,3 +347,29 @@ TEST(MeshFormat, RejectsTruncatedAndLyingBinaryBlocks)
     MeshBase target;
     EXPECT_EQ(LoadBinary(target, lying), -1);
 }
+
+// Groups may come before the vertices: they keep every index they name and take the width the
+// whole vertex count asks for.
+TEST(MeshFormat, GroupsBeforeManyVerticesKeepTheirIndices)
+{
+    std::string text = "m FIXED_VERTEX_ATTRIBS 1 3 PRIMITIVE_GEOMETRY_GROUPS 2 "
+                       "GROUP 0 TYPE_LIST COUNT 3 0 1 2 END_OF_GROUP 0 "
+                       "GROUP 1 TYPE_LIST COUNT 3 0 65535 65536 END_OF_GROUP 1 VERTS 65537 ";
+    for (int v = 0; v < 65537; ++v)
+        text += std::to_string(v) + " 0 0\n";
+    text += "END_OF_MESH m";
+    MeshBase mesh;
+    TextLoader loader(text.c_str());
+    ASSERT_EQ(mesh.Load(loader), 0);
+    ASSERT_EQ(mesh.GetGroupCount(), 2);
+    EXPECT_EQ(mesh.GetGroup(0).indexSize, 4);
+    EXPECT_EQ(mesh.GetGroup(0).GetIndex(2), 2u);
+    EXPECT_EQ(mesh.GetGroup(1).indexSize, 4);
+    EXPECT_EQ(mesh.GetGroup(1).GetIndex(2), 65536u);
+
+    // With fewer vertices the large index is past them.
+    std::string few = text.substr(0, text.find("VERTS")) + "VERTS 3 0 0 0 1 0 0 0 1 0 END_OF_MESH m";
+    TextLoader fewLoader(few.c_str());
+    MeshBase small;
+    EXPECT_EQ(small.Load(fewLoader), -1);
+}
