@@ -8,25 +8,8 @@
 #include "libvorrel/render/VertexAttribRequest.h"
 
 namespace {
-constexpr int PASS_COLOURED_ONLY = 1 << 1;
-constexpr int PASS_SKIP_COLOURED = 1 << 5;
-constexpr int PASS_COLOUR_FILTER = 1 << 7;
 constexpr int PASS_BOX = 1 << 8;
 constexpr int USAGE_STREAM_DRAW = 0;
-
-class LightingOff
-{
-public:
-    LightingOff() : m_wasOn(glIsEnabled(GL_LIGHTING) == GL_TRUE) { glDisable(GL_LIGHTING); }
-    ~LightingOff()
-    {
-        if (m_wasOn)
-            glEnable(GL_LIGHTING);
-    }
-
-private:
-    bool m_wasOn;
-};
 }
 
 MeshAnim::MeshAnim() = default;
@@ -251,30 +234,12 @@ void MeshAnim::Render(int pass, bool full, int vertexFlags, const int* unitMap,
         UploadBuffers();
         m_linkInfo->ClearUpdated();
     }
-    if (m_vertexBuffer == -1 || m_indexBuffer == -1 || (m_perVertexCount > 0 && m_genericBuffer == -1))
-        UploadBuffers();
-    VertexArrayManager* arrays = VertexArrayManager::GetCurrent();
-    if (arrays && m_vertexBuffer != -1) {
-        const bool skipMain = (pass & PASS_COLOURED_ONLY) && (pass & PASS_COLOUR_FILTER) &&
-                              (m_layout[VC_COLOUR] == 0 || (pass & PASS_SKIP_COLOURED));
-        if (!skipMain) {
-            if (full) {
-                DrawArrays(-1, vertexFlags, unitMap, nullptr, requests);
-            } else {
-                glColor4f(0, 0, 0, 1);
-                glDisable(GL_TEXTURE_2D);
-                {
-                    LightingOff lighting;
-                    DrawArrays(-1, 0, nullptr, nullptr, nullptr);
-                }
-                glEnable(GL_TEXTURE_2D);
-            }
-        }
+    const bool drawn = DrawMainPass(pass, full, vertexFlags, unitMap, requests);
+    if (drawn)
         DrawDebugPasses(pass & ~PASS_BOX);
-    }
     // The box is drawn where the mesh rests, not where its bone carries it.
     if (rigid)
         glPopMatrix();
-    if (arrays && m_vertexBuffer != -1)
+    if (drawn)
         DrawDebugPasses(pass & PASS_BOX);
 }

@@ -278,6 +278,10 @@ protected:
     void ReplaceGeometry(std::vector<float>&& vertices, int vertexCount, std::vector<PrimitiveGroup>&& groups);
     void DrawGroups(int groupIndex, const std::vector<MeshIndexRange>* ranges);
     void DrawDebugPasses(int pass);
+    // Uploads what is missing and draws the mesh for the pass (black and unlit unless full); false
+    // when there is nothing to draw with.
+    bool DrawMainPass(int pass, bool full, int vertexFlags, const int* unitMap,
+                      const std::vector<VertexAttribRequest>* requests);
 
     int m_refCount = -1;
     int m_layout[VC_COUNT] = {3, 0, 0, 0, 0, 0, 0};

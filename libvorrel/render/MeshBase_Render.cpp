@@ -266,11 +266,18 @@ void MeshBase::Render(int pass, bool full, int vertexFlags, const int* unitMap,
                 break;
             }
     }
+    if (DrawMainPass(pass, full, vertexFlags, unitMap, requests))
+        DrawDebugPasses(pass);
+}
+
+bool MeshBase::DrawMainPass(int pass, bool full, int vertexFlags, const int* unitMap,
+                            const std::vector<VertexAttribRequest>* requests)
+{
     if (m_vertexBuffer == -1 || m_indexBuffer == -1 || (m_perVertexCount > 0 && m_genericBuffer == -1))
         UploadBuffers();
     VertexArrayManager* arrays = VertexArrayManager::GetCurrent();
     if (!arrays || m_vertexBuffer == -1)
-        return;
+        return false;
 
     const bool skipMain = (pass & PASS_COLOURED_ONLY) && (pass & PASS_COLOUR_FILTER) &&
                           (m_layout[VC_COLOUR] == 0 || (pass & PASS_SKIP_COLOURED));
@@ -287,7 +294,7 @@ void MeshBase::Render(int pass, bool full, int vertexFlags, const int* unitMap,
             glEnable(GL_TEXTURE_2D);
         }
     }
-    DrawDebugPasses(pass);
+    return true;
 }
 
 void MeshBase::DrawDebugPasses(int pass)

@@ -141,18 +141,37 @@ void VertexArrayManager::DestroyPool(int poolIndex)
 
 // --- creating and filling blocks ---------------------------------------------------------------
 
-int VertexArrayManager::CreateBuffer(int size, const void* data, int usage)
+std::unique_ptr<VertexArrayManager::Pool> VertexArrayManager::NewPool(int size, int usage, bool index) const
 {
-    if (size <= 0)
-        return -1;
     auto pool = std::make_unique<Pool>();
     pool->size = size;
     pool->usage = usage;
+    pool->index = index;
     if (m_mode == MODE_BUFFER_OBJECTS && glext::glGenBuffersARB) {
         GLuint name = 0;
         glext::glGenBuffersARB(1, &name);
         pool->handle = name;
-    } else if (m_mode == MODE_VENDOR_OBJECTS) {
+    }
+    return pool;
+}
+
+int VertexArrayManager::AddBlock(std::unique_ptr<Pool> pool, int offset, int size, const void* data)
+{
+    auto memory = std::make_unique<Memory>();
+    memory->offset = offset;
+    memory->size = size;
+    memory->pool = AddPool(std::move(pool));
+    const int id = AddMemory(std::move(memory));
+    UpdateBuffer(id, size, data);
+    return id;
+}
+
+int VertexArrayManager::CreateBuffer(int size, const void* data, int usage)
+{
+    if (size <= 0)
+        return -1;
+    std::unique_ptr<Pool> pool = NewPool(size, usage, false);
+    if (m_mode == MODE_VENDOR_OBJECTS) {
         pool->handle = glext::glNewObjectBufferATI ? glext::glNewObjectBufferATI(size, data, usage == USAGE_STATIC_DRAW ? GL_STATIC_ATI : GL_DYNAMIC_ATI) : 0;
         if (pool->handle == 0) {
             RENDER_REPORT("Unable to allocate ATI vertex array object of size:%i\n", size);
@@ -160,45 +179,25 @@ int VertexArrayManager::CreateBuffer(int size, const void* data, int usage)
         }
     }
     pool->freeList.push_back({0, size});
-
-    auto memory = std::make_unique<Memory>();
     Range& first = pool->freeList.front();
-    memory->offset = first.offset;
-    memory->size = size;
+    const int offset = first.offset;
     if (first.size == size)
         pool->freeList.erase(pool->freeList.begin());
     else {
         first.offset += size;
         first.size -= size;
     }
-    memory->pool = AddPool(std::move(pool));
-    const int id = AddMemory(std::move(memory));
-    UpdateBuffer(id, size, data);
-    return id;
+    return AddBlock(std::move(pool), offset, size, data);
 }
 
 int VertexArrayManager::CreateIndexBuffer(int size, const void* data, int usage)
 {
     if (size <= 0)
         return -1;
-    auto pool = std::make_unique<Pool>();
-    pool->size = size;
-    pool->usage = usage;
-    pool->index = true;
-    if (m_mode == MODE_BUFFER_OBJECTS && glext::glGenBuffersARB) {
-        GLuint name = 0;
-        glext::glGenBuffersARB(1, &name);
-        pool->handle = name;
-    } else if (m_mode == MODE_VENDOR_OBJECTS) {
+    std::unique_ptr<Pool> pool = NewPool(size, usage, true);
+    if (m_mode == MODE_VENDOR_OBJECTS)
         pool->clientFlag = 1;   // index data stays in client memory
-    }
-    auto memory = std::make_unique<Memory>();
-    memory->offset = 0;
-    memory->size = size;
-    memory->pool = AddPool(std::move(pool));
-    const int id = AddMemory(std::move(memory));
-    UpdateBuffer(id, size, data);
-    return id;
+    return AddBlock(std::move(pool), 0, size, data);
 }
 
 int VertexArrayManager::UpdateBuffer(int id, int size, const void* data)

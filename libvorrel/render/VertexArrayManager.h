@@ -104,6 +104,10 @@ private:
     bool UsesClientMemory(const Pool& pool) const;
     int AddPool(std::unique_ptr<Pool> pool);
     int AddMemory(std::unique_ptr<Memory> memory);
+    // A pool of the size, with its buffer object in that mode.
+    std::unique_ptr<Pool> NewPool(int size, int usage, bool index) const;
+    // Files a block of the pool and fills it with data (may be null); its memory id.
+    int AddBlock(std::unique_ptr<Pool> pool, int offset, int size, const void* data);
     void DestroyPool(int poolIndex);
     const uint8_t* ClientAddress(const Pool& pool, const Memory& memory, int offset) const;
 
