@@ -269,18 +269,12 @@ void MeshBase::ReserveGroups(int n)
 
 void MeshBase::SetGroupCopy(const PrimitiveGroup& group, int i)
 {
-    if (i < 0)
-        return;
-    if (static_cast<size_t>(i) >= m_groups.size())
-        m_groups.resize(static_cast<size_t>(i) + 1);
-    PrimitiveGroup& target = m_groups[i];
-    target.type = group.type;
-    target.count = group.count;
-    target.indexSize = group.indexSize;
-    target.data.assign(group.data.begin(), group.data.begin() + static_cast<ptrdiff_t>(group.count) * group.indexSize);
-    ++m_groupCount;
-    if (m_groupCount > static_cast<int>(m_groups.size()))
-        m_groupCount = static_cast<int>(m_groups.size());
+    PrimitiveGroup copy;
+    copy.type = group.type;
+    copy.count = group.count;
+    copy.indexSize = group.indexSize;
+    copy.data.assign(group.data.begin(), group.data.begin() + static_cast<ptrdiff_t>(group.count) * group.indexSize);
+    SetGroupMove(copy, i);
 }
 
 void MeshBase::SetGroupMove(PrimitiveGroup& group, int i)

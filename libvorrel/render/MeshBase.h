@@ -271,6 +271,9 @@ protected:
     virtual void WriteVertexLinks(MDSOutStream&, int) const {}
 
     void Finish(bool uploadNow);
+    // Ends an append of the other mesh's vertices: the box grows, group 0 of the other mesh is
+    // appended through map (its vertex index -> ours) and the count becomes next.
+    void FinishAppend(const MeshBase& other, const std::vector<uint32_t>& map, int next, bool uploadNow);
     bool CompactUnusedVertices();   // false when every vertex is referenced
     void SetVertexRoom(int n);   // keeps the vertices that fit
     void FreeGroups();

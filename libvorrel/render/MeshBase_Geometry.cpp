@@ -182,6 +182,35 @@ void MeshBase::AppendMesh(const MeshBase& source, bool uploadNow)
     Finish(uploadNow);
 }
 
+void MeshBase::FinishAppend(const MeshBase& other, const std::vector<uint32_t>& map, int next, bool uploadNow)
+{
+    for (int k = 0; k < 3; ++k) {
+        m_boxMax[k] = std::max(m_boxMax[k], other.m_boxMax[k]);
+        m_boxMin[k] = std::min(m_boxMin[k], other.m_boxMin[k]);
+    }
+    if (next > MAX_16BIT_VERTICES)
+        SetIndexSize(4);
+    if (other.m_groupCount > 0) {
+        const PrimitiveGroup& from = other.m_groups[0];
+        if (m_groupCount == 0) {
+            PrimitiveGroup group;
+            group.type = from.type;
+            group.indexSize = IndexSizeFor(next);
+            SetGroupMove(group, 0);
+        }
+        PrimitiveGroup& to = m_groups[0];
+        const int start = to.count;
+        to.Resize(start + from.count);
+        for (int i = 0; i < from.count; ++i) {
+            const uint32_t index = from.GetIndex(i);
+            to.SetIndex(start + i, index < map.size() ? map[index] : 0);
+        }
+    }
+    m_vertexCount = next;
+    SetVertexRoom(next);
+    Finish(uploadNow);
+}
+
 void MeshBase::AppendMeshUnique(const MeshBase& source, bool uploadNow)
 {
     std::unique_ptr<MeshBase> converted;
@@ -217,31 +246,7 @@ void MeshBase::AppendMeshUnique(const MeshBase& source, bool uploadNow)
         }
         map[i] = static_cast<uint32_t>(next++);
     }
-    for (int k = 0; k < 3; ++k) {
-        m_boxMax[k] = std::max(m_boxMax[k], other.m_boxMax[k]);
-        m_boxMin[k] = std::min(m_boxMin[k], other.m_boxMin[k]);
-    }
-    if (next > MAX_16BIT_VERTICES)
-        SetIndexSize(4);
-    if (other.m_groupCount > 0) {
-        const PrimitiveGroup& from = other.m_groups[0];
-        if (m_groupCount == 0) {
-            PrimitiveGroup group;
-            group.type = from.type;
-            group.indexSize = IndexSizeFor(next);
-            SetGroupMove(group, 0);
-        }
-        PrimitiveGroup& to = m_groups[0];
-        const int start = to.count;
-        to.Resize(start + from.count);
-        for (int i = 0; i < from.count; ++i) {
-            const uint32_t index = from.GetIndex(i);
-            to.SetIndex(start + i, index < map.size() ? map[index] : 0);
-        }
-    }
-    m_vertexCount = next;
-    SetVertexRoom(next);
-    Finish(uploadNow);
+    FinishAppend(other, map, next, uploadNow);
 }
 
 void MeshBase::WeldMesh(const MeshBase& source, const int* rangeStarts, const int* rangeEnds, int rangeCount,
@@ -318,31 +323,7 @@ void MeshBase::WeldMesh(const MeshBase& source, const int* rangeStarts, const in
             map[j] = static_cast<uint32_t>(next++);
         }
     }
-    for (int k = 0; k < 3; ++k) {
-        m_boxMax[k] = std::max(m_boxMax[k], other.m_boxMax[k]);
-        m_boxMin[k] = std::min(m_boxMin[k], other.m_boxMin[k]);
-    }
-    if (next > MAX_16BIT_VERTICES)
-        SetIndexSize(4);
-    if (other.m_groupCount > 0) {
-        const PrimitiveGroup& from = other.m_groups[0];
-        if (m_groupCount == 0) {
-            PrimitiveGroup group;
-            group.type = from.type;
-            group.indexSize = IndexSizeFor(next);
-            SetGroupMove(group, 0);
-        }
-        PrimitiveGroup& to = m_groups[0];
-        const int start = to.count;
-        to.Resize(start + from.count);
-        for (int i = 0; i < from.count; ++i) {
-            const uint32_t index = from.GetIndex(i);
-            to.SetIndex(start + i, index < map.size() ? map[index] : 0);
-        }
-    }
-    m_vertexCount = next;
-    SetVertexRoom(next);
-    Finish(uploadNow);
+    FinishAppend(other, map, next, uploadNow);
 }
 
 // --- cleaning ----------------------------------------------------------------------------------
