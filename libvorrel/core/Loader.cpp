@@ -144,6 +144,20 @@ int Tokenize(TokenWriter<Unit>& out, GetUnit get, FastRun fastRun)
     return out.length;
 }
 
+// Short runs of token bytes (most tokens) are copied in words of 8 bytes: the read-ahead block's
+// padding makes the bytes read past a run readable, and the token buffer has room for the ones
+// stored past it, which lie beyond the token's end where later bytes or the terminator go.
+constexpr int SHORT_RUN = 32;
+
+inline void CopyShortRun(char* out, const uint8_t* from, int count)
+{
+    for (int i = 0; i < count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, from + i, 8);
+        std::memcpy(out + i, &word, 8);
+    }
+}
+
 // Hex pair of ReadBytes: the digits of both characters, as a two-character "%x" read would.
 int HexDigit(int c)
 {
@@ -168,9 +182,9 @@ LoaderInput::~LoaderInput()
 void LoaderInput::OpenMemory(const void* data, size_t size)
 {
     Close();
-    m_data.reserve(size + 1);
+    m_data.reserve(size + 1 + PADDING);
     m_data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    m_data.push_back(0);   // the sentinel
+    m_data.resize(size + 1 + PADDING, 0);   // the sentinel and the padding
     m_cur = m_data.data();
     m_end = m_cur + size;
 }
@@ -179,7 +193,7 @@ void LoaderInput::OpenStream(std::unique_ptr<olk::CBasicInStream> stream)
 {
     Close();
     m_stream = std::move(stream);
-    m_data.assign(BLOCK + 1, 0);   // the block and its sentinel
+    m_data.assign(BLOCK + 1 + PADDING, 0);   // the block, its sentinel and the padding
     m_cur = m_end = m_data.data();
 }
 
@@ -389,7 +403,35 @@ TextLoader::TextLoader(olk::CVirtualFileSystem* fs, const char* name, int handle
 
 TextLoader::~TextLoader() = default;
 
-int TextLoader::NextToken()
+// Most tokens are a short run of plain bytes that whitespace ends inside the read-ahead block:
+// they take this short way, which the typed reads inline. Anything else (a push-back, a comment,
+// a quote, an escape, a zero byte, the block's end or a longer token) takes the whole tokenizer.
+inline int TextLoader::NextToken()
+{
+    const uint8_t* p = m_input.m_cur;
+    if (!m_pushBack && p < m_input.m_end) {
+        while (s_classes.space[*p])   // the sentinel zero ends the scan
+            ++p;
+        const uint8_t* start = p;
+        if (*start != ';') {
+            while (s_classes.plain[*p])
+                ++p;
+            int count = int(p - start);
+            // Whitespace after the run lies inside the block: the sentinel is zero.
+            if (count > 0 && count <= SHORT_RUN && s_classes.space[*p]) {
+                char* out = m_token.data();
+                CopyShortRun(out, start, count);
+                out[count] = 0;
+                m_input.m_cur = p + 1;
+                return m_tokenLength = count;
+            }
+        }
+        m_input.m_cur = start;
+    }
+    return NextTokenSlow();
+}
+
+int TextLoader::NextTokenSlow()
 {
     if (m_pushBack) {
         m_pushBack = false;
@@ -459,7 +501,13 @@ int TextLoader::NextToken()
         const uint8_t* p = run;
         while (plain[*p])
             ++p;
-        put(run, int(p - run));
+        int count = int(p - run);
+        if (count <= SHORT_RUN && limit - length >= count + 8) {
+            CopyShortRun(out + length, run, count);
+            length += count;
+        } else {
+            put(run, count);
+        }
         in.m_cur = p;
         if (p == in.m_end) {
             if (!in.Refill())

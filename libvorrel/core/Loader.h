@@ -49,13 +49,15 @@ public:
 
     // The unread part of the read-ahead block, for scanning runs of bytes in place. Once input is
     // open, *m_end is always a readable zero byte (a sentinel past the data): a scan for a run of
-    // bytes that excludes zero stops there without testing the bound on every byte.
+    // bytes that excludes zero stops there without testing the bound on every byte. PADDING more
+    // bytes after the sentinel are readable, so that short runs can be copied by whole words.
     const uint8_t* m_cur = nullptr;
     const uint8_t* m_end = nullptr;
     bool Refill();                                           // false at the end of the input
 
 private:
     static constexpr int BLOCK = 65536;
+    static constexpr int PADDING = 16;   // readable bytes after the sentinel, for reads by words
 
     std::unique_ptr<olk::CBasicInStream> m_stream;
     std::vector<uint8_t> m_data;     // the memory bytes, or the read-ahead block of the stream
@@ -191,6 +193,7 @@ public:
 
 private:
     int NextToken();           // 8-bit token into m_token: its length, -1 at the end
+    [[gnu::noinline]] int NextTokenSlow();   // the same, for every kind of token
     int NextTokenW();          // UTF-16 token into m_tokenW
     int NextNarrow();          // UTF-16 token narrowed into m_narrow
     float ReadSigned(char positive, char negative);

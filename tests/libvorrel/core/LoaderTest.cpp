@@ -86,12 +86,14 @@ TEST(TextLoader, ControlBytesAreTokenBytes)
               (std::vector<std::string>{"a\x01" "b", "\x08\x0e\x1f", "q\x02 \x7f", "x\x19" "y"}));
 }
 
-TEST(TextLoader, RunsOfEveryLengthEndTheInput)
+TEST(TextLoader, RunsOfEveryLengthEndTheInputOrATokenKind)
 {
     for (size_t n = 1; n <= 40; ++n) {
         SCOPED_TRACE(n);
         const std::string x(n, 'x');
         EXPECT_EQ(TokensOf("k " + x), (std::vector<std::string>{"k", x}));
+        EXPECT_EQ(TokensOf(x + "\r\n" + x + "\t;c\r" + x + "\"q\" " + x + "\\\\ " + x + " "),
+                  (std::vector<std::string>{x, x, x + "q", x + "\\", x}));
         EXPECT_EQ(TokensOf("\"" + x), (std::vector<std::string>{x}));
         EXPECT_EQ(TokensOf("a\\\\" + x), (std::vector<std::string>{"a\\" + x}));
         EXPECT_EQ(TokensOf("a ;" + x), (std::vector<std::string>{"a"}));
