@@ -215,15 +215,11 @@ void MeshAnim::Render(int pass, bool full, int vertexFlags, const int* unitMap,
 {
     if (m_vertexCount == 0)
         return;
-    if (requests && m_tangentId != -1) {
-        for (const VertexAttribRequest& request : *requests)
-            if (request.parameterId == m_tangentId && !FindGenericAttrib(m_tangentId)) {
-                // Tangents belong to the rest pose: compute them there and skin them with the rest.
-                RestoreRestPose();
-                ComputeTangents(m_tangentId, 1);
-                m_restTangents.clear();
-                break;
-            }
+    if (TangentsRequested(requests)) {
+        // Tangents belong to the rest pose: compute them there and skin them with the rest.
+        RestoreRestPose();
+        ComputeTangents(m_tangentId, 1);
+        m_restTangents.clear();
     }
     const int linkType = m_linkInfo ? m_linkInfo->GetLinkType() : LinkInfo::LINK_NONE;
     const bool rigid = linkType == LinkInfo::LINK_NORMAL && m_linkInfo->GetBoneCount() > 0;

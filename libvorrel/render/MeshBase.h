@@ -281,6 +281,8 @@ protected:
     void ReplaceGeometry(std::vector<float>&& vertices, int vertexCount, std::vector<PrimitiveGroup>&& groups);
     void DrawGroups(int groupIndex, const std::vector<MeshIndexRange>* ranges);
     void DrawDebugPasses(int pass);
+    // A request names the tangents of a mesh that has none yet.
+    bool TangentsRequested(const std::vector<VertexAttribRequest>* requests) const;
     // Uploads what is missing and draws the mesh for the pass (black and unlit unless full); false
     // when there is nothing to draw with.
     bool DrawMainPass(int pass, bool full, int vertexFlags, const int* unitMap,

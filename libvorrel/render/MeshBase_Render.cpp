@@ -254,18 +254,23 @@ void MeshBase::DrawArrays(int groupIndex, int vertexFlags, const int* unitMap,
     }
 }
 
+bool MeshBase::TangentsRequested(const std::vector<VertexAttribRequest>* requests) const
+{
+    if (!requests || m_tangentId == -1 || FindGenericAttrib(m_tangentId))
+        return false;
+    for (const VertexAttribRequest& request : *requests)
+        if (request.parameterId == m_tangentId)
+            return true;
+    return false;
+}
+
 void MeshBase::Render(int pass, bool full, int vertexFlags, const int* unitMap,
                       const std::vector<VertexAttribRequest>* requests)
 {
     if (m_vertexCount == 0)
         return;
-    if (requests && m_tangentId != -1) {
-        for (const VertexAttribRequest& request : *requests)
-            if (request.parameterId == m_tangentId && !FindGenericAttrib(m_tangentId)) {
-                ComputeTangents(m_tangentId, 1);
-                break;
-            }
-    }
+    if (TangentsRequested(requests))
+        ComputeTangents(m_tangentId, 1);
     if (DrawMainPass(pass, full, vertexFlags, unitMap, requests))
         DrawDebugPasses(pass);
 }
