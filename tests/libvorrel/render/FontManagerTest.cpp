@@ -251,7 +251,7 @@ TEST(ShippedFontTable, LoadsEveryFont)
 
 #include "libvorrel/render/RawImageBase.h"
 #include "libvorrel/render/TextureManager.h"
-#include "tests/libvorrel/render/TextGLContext.h"
+#include "tests/libvorrel/render/TextTestScreen.h"
 
 namespace {
 
@@ -276,7 +276,7 @@ protected:
     TextureManager& Textures() { return *m_gl.GetTextureManager(); }
     int AtlasTexture(int font) { return m_gl.GetMaterialManager()->GetTextureIndex(m_fonts->GetFontMaterial(font, nullptr), 0); }
 
-    TextGLContext m_gl{64, 64};
+    TextTestScreen m_gl{64, 64};
     std::unique_ptr<FontManager> m_fonts = std::make_unique<FontManager>(m_gl.GetMaterialManager());
     int m_font = -1;
 };

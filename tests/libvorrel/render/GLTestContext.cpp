@@ -1,72 +1,146 @@
 #include "GLTestContext.h"
 
+// Framebuffer objects, programs and buffers are unbound through the GL 3.0 functions, linked directly.
+#define GL_GLEXT_PROTOTYPES
 #include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/core/GLExtensions.h"
+#include "platform/PlatGL.h"
+#include "platform/PlatWindow.h"
 
-#include <SDL.h>
-#include <gtest/gtest.h>
-
-#include <string>
+#include <cstdlib>
+#include <cstring>
 
 namespace gltest {
 namespace {
 
-class Environment : public testing::Environment
+class Context
 {
 public:
-    void SetUp() override {}
-    void TearDown() override
+    // False when no context can be made. Made anew when something shut the platform layer down.
+    bool MakeCurrent()
     {
-        if (m_context)
-            SDL_GL_DeleteContext(m_context);
-        if (m_window)
-            SDL_DestroyWindow(m_window);
-        // SDL's video stays initialised for the process: unloading the GL driver would leave its
-        // own allocations without a library to name them in the leak report.
-        m_context = nullptr;
-        m_window = nullptr;
+        if (!m_context || !plat::IsStarted() || !plat::IsWindow(m_window))
+            Make();
+        return m_context && plat::MakeCurrent(m_window, m_context);
     }
 
-    bool Make()
-    {
-        if (m_context)
-            return true;
-        if (m_failed)
-            return false;
-        m_failed = true;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return false;
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        m_window = SDL_CreateWindow("render tests", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-        if (!m_window)
-            return false;
-        m_context = SDL_GL_CreateContext(m_window);
-        if (!m_context)
-            return false;
-        SDL_GL_MakeCurrent(m_window, m_context);
-        LoadEntryPoints();
-        m_failed = false;
-        return true;
-    }
+    GLExtensions& Extensions() { return m_extensions; }
 
 private:
-    SDL_Window* m_window = nullptr;
-    SDL_GLContext m_context = nullptr;
-    bool m_failed = false;
+    void Make()
+    {
+        m_window = nullptr;
+        m_context = nullptr;
+        if (!std::getenv("DISPLAY"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (!plat::IsStarted() && !plat::Startup(plat::Backend::Sdl))
+            return;
+        if (plat::GetBackend() != plat::Backend::Sdl)
+            return;
+        plat::WindowDesc desc;
+        desc.title = "render tests";
+        desc.width = WIDTH;
+        desc.height = HEIGHT;
+        desc.openGL = true;
+        desc.proc = plat::DefWindowProc;
+        plat::WindowHandle window = plat::CreateWindow(desc);
+        if (!window)
+            return;
+        plat::GLContext context = plat::CreateGLContext(window);
+        if (!context) {
+            plat::DestroyWindow(window);
+            return;
+        }
+        m_window = window;
+        m_context = context;
+        m_extensions.Init();
+        for (const char* name : GLExtensions::NAMES)
+            m_extensions.HasExtension(name);
+        // The state of a new context, kept one level down on the attribute stacks.
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    }
+
+    plat::WindowHandle m_window = nullptr;
+    plat::GLContext m_context = nullptr;
+    GLExtensions m_extensions;
 };
 
-Environment* s_environment = static_cast<Environment*>(testing::AddGlobalTestEnvironment(new Environment));
+// Never destroyed (see the header).
+Context& TheContext()
+{
+    static Context* context = new Context;
+    return *context;
+}
+
+// Back to the state of a new context: the attribute stacks hold it, the rest is set by hand.
+void ResetState()
+{
+    GLint depth = 0;
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    for (; depth > 1; --depth)
+        glPopAttrib();
+    glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
+    for (; depth > 1; --depth)
+        glPopClientAttrib();
+    glPopAttrib();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPopClientAttrib();
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+
+    glRenderMode(GL_RENDER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glUseProgram(0);
+    if (glext::glBindProgramARB)
+        for (GLenum target : {GL_VERTEX_PROGRAM_ARB, GL_FRAGMENT_PROGRAM_ARB})
+            glext::glBindProgramARB(target, 0);
+    for (GLenum target : {GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER, GL_PIXEL_PACK_BUFFER, GL_PIXEL_UNPACK_BUFFER})
+        glBindBuffer(target, 0);
+    glBindVertexArray(0);
+
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_COORDS, &units);
+    for (GLint unit = units - 1; unit >= 0; --unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+    }
+    for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW}) {
+        glMatrixMode(mode);
+        glLoadIdentity();
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
 }
 
 bool Available()
 {
-    return s_environment->Make();
+    if (!TheContext().MakeCurrent())
+        return false;
+    ResetState();
+    return true;
+}
+
+const GLExtensions& Extensions()
+{
+    return TheContext().Extensions();
 }
 
 const char* ExtensionString()
 {
     return reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+}
+
+bool HasExtension(const char* name)
+{
+    const char* all = ExtensionString();
+    const size_t length = std::strlen(name);
+    for (const char* at = all; at && (at = std::strstr(at, name)) != nullptr; at += length)
+        if ((at == all || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
+            return true;
+    return false;
 }
 
 void BeginFrame()
@@ -106,20 +180,48 @@ unsigned GLErrorCode()
     return glGetError();
 }
 
-void LoadEntryPoints()
+std::vector<uint8_t> DrawTexels(unsigned texture, int width, int height)
 {
-    const char* extensions = ExtensionString();
-    if (!extensions)
-        return;
-    const std::string list = std::string(" ") + extensions + " ";
-    auto reported = [&list](GLExtensions::Extension extension) {
-        return list.find(std::string(" ") + GLExtensions::NAMES[extension] + " ") != std::string::npos;
-    };
-#define GL_ENTRY(extension, type, name) \
-    if (reported(GLExtensions::extension)) \
-        glext::name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));
-#include "libvorrel/core/GLEntryPointList.inc"
-#undef GL_ENTRY
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    GLuint target = 0, framebuffer = 0;
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1, 0, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(0, 0);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, 0);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(0, 1);
+    glEnd();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &target);
+    glDisable(GL_TEXTURE_2D);
+    return rgba;
 }
 
 }

@@ -1,30 +1,44 @@
 #pragma once
 
-// A real Mesa context for the tests of this folder: one small visible SDL window with a compatibility
-// context, made once per test process and current for every test. It stands in for the OpenGL window
-// of the engine core in these tests and fills the engine's table of GL entry points.
+// The one real Mesa context of this folder's tests, made as the game makes its OpenGL windows: the
+// platform layer's SDL backend (started here when nobody has started it), a hidden 64 x 64 window, a
+// context of the platform layer and the window's extension record, which fills the engine's table of
+// GL entry points. Made at the first call of Available and kept to the end of the process: the
+// platform layer is never shut down here, and the driver stays loaded so that what it keeps until exit
+// is told apart from our own leaks. Tests that need another driver set-up (hidden extensions) or the
+// platform layer to themselves run in a child process.
 
 #include <cstdint>
 #include <vector>
+
+class GLExtensions;
 
 namespace gltest {
 
 constexpr int WIDTH = 64;
 constexpr int HEIGHT = 64;
 
-// False (with the reason in the failure message of the caller's GTEST_SKIP) when no context could be made.
+// Makes the context current with the GL's initial state (no framebuffer object, program, texture or
+// buffer bound; every switch at its default; identity matrices), so that no test sees what an earlier
+// one left. False when no context can be made.
 bool Available();
+// The extension record of the context, every known extension asked for. Only after Available.
+const GLExtensions& Extensions();
 const char* ExtensionString();
+// Whether the driver reports the name, known to the engine or not.
+bool HasExtension(const char* name);
+
 // Clears colour and depth to black and sets an orthographic view of (-1..1)² with identity matrices.
 void BeginFrame();
-// The RGBA bytes of the back buffer, bottom row first.
+// The RGBA bytes of the window's back buffer, bottom row first.
 std::vector<uint8_t> ReadPixels();
 // Pixel at (x, y), y counted from the bottom: RGBA packed into one value 0xRRGGBBAA.
 uint32_t PixelAt(const std::vector<uint8_t>& pixels, int x, int y);
 unsigned GLErrorCode();   // glGetError
-// Fills the engine's table of entry points (GLEntryPoints.h) for the current context as the window's
-// extension record does: the entry points of every known extension that the context reports. For
-// contexts that tests make directly with SDL, outside the platform layer.
-void LoadEntryPoints();
+
+// The 2D texture drawn texel for texel (nearest, replace) into a framebuffer object of width x height
+// and read back as RGBA8, rows from the bottom: what a shader would see, without asking the driver
+// to read a compressed image back.
+std::vector<uint8_t> DrawTexels(unsigned texture, int width, int height);
 
 }

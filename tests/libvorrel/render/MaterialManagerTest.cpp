@@ -3,7 +3,7 @@
 #include "LogCapture.h"
 #include "MaterialTestTextures.h"
 #include "ResourceArchive.h"
-#include "ShaderGLTest.h"
+#include "GLTestScreen.h"
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
@@ -283,7 +283,7 @@ TEST(MaterialManager, RenderClassesAndQueries)
 
 TEST(MaterialManager, EndMaterialRestoresTheGLState)
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ASSERT_TRUE(gl.IsReady());
     MaterialWorld world(gl.Extensions());
     world.programs->SetEnabledKinds(gl.Extensions(), false, false, false, false);
@@ -332,7 +332,7 @@ TEST(MaterialManager, EndMaterialRestoresTheGLState)
 
 TEST(MaterialManager, ScreenBlendingUsesInverseDestination)
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ASSERT_TRUE(gl.IsReady());
     MaterialWorld world(gl.Extensions());
     world.programs->SetEnabledKinds(gl.Extensions(), false, false, false, false);
@@ -492,7 +492,7 @@ TEST(MaterialManager, ListsRoundTrip)
 // parameter values that differ from the effects' defaults.
 TEST(MaterialManager, WritesTheProgramOfAMaterialWithACombination)
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ASSERT_TRUE(gl.IsReady());
     ResourceArchive archive;
     archive.Write("stone.tga", TestTga(2, 2, TEXELS));
@@ -521,7 +521,7 @@ TEST(MaterialManager, WritesTheProgramOfAMaterialWithACombination)
 
 TEST(MaterialManager, TexturedQuadReadsBackTheTexture)
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ASSERT_TRUE(gl.IsReady());
     ResourceArchive archive;
     const std::string stone = "stone.tga";
@@ -566,7 +566,7 @@ TEST(MaterialManager, TexturedQuadReadsBackTheTexture)
 
 TEST(MaterialManager, EffectsSwitchInPlaceAndShareTheFallback)
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ASSERT_TRUE(gl.IsReady());
     ResourceArchive archive;
     const std::string stone = "stone.tga";
@@ -643,7 +643,7 @@ TEST(MaterialManager, EffectsSwitchInPlaceAndShareTheFallback)
 
 TEST(MaterialManager, ChangingTheQualityReselectsCombinations)
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ASSERT_TRUE(gl.IsReady());
     ResourceArchive archive;
     const std::string stone = "stone.tga";
@@ -700,7 +700,7 @@ void BuildViewQuad(MeshBase& mesh)
 
 TEST(MaterialManager, DrawMeshDrawsThroughTheVertexArrays)
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ASSERT_TRUE(gl.IsReady());
     VertexArrayManager arrays;
     arrays.SetModeFromExtensionString(gl.Extensions()->GetExtensionString(), false);
@@ -747,7 +747,7 @@ TEST(MaterialManager, DrawMeshDrawsThroughTheVertexArrays)
 // are empty again, unit 1 has texturing off and unit 0 is the active one.
 TEST(MaterialManager, FixedPipelineLightmapUnitsAreRestored)
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ASSERT_TRUE(gl.IsReady());
     ResourceArchive archive;
     archive.Write("stone.tga", TestTga(2, 2, TEXELS));
@@ -807,7 +807,7 @@ TEST(MaterialManager, FixedPipelineLightmapUnitsAreRestored)
 // draws its texture with the fixed pipeline.
 TEST(MaterialManager, BrokenShaderFallsBackToTheFixedPipeline)
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ASSERT_TRUE(gl.IsReady());
     ResourceArchive archive;
     archive.Write("stone.tga", TestTga(2, 2, TEXELS));
@@ -853,7 +853,7 @@ TEST(MaterialManager, BrokenShaderFallsBackToTheFixedPipeline)
 // A texture that cannot be made leaves the material without textures, effects and combination.
 TEST(MaterialManager, MissingTextureLeavesAPlainMaterial)
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ASSERT_TRUE(gl.IsReady());
     ResourceArchive archive;
     archive.Write("stone.tga", TestTga(2, 2, TEXELS));
@@ -884,7 +884,7 @@ TEST(MaterialManager, MissingTextureLeavesAPlainMaterial)
 // A material read back from an entry makes the same entry again; its variants leave it unchanged.
 TEST(MaterialManager, MaterialsComeBackFromEntriesAndMakeVariants)
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ASSERT_TRUE(gl.IsReady());
     ResourceArchive archive;
     archive.Write("stone.tga", TestTga(2, 2, TEXELS));
@@ -981,7 +981,7 @@ TEST(MaterialManager, MaterialsComeBackFromEntriesAndMakeVariants)
 // references of its own animations.
 TEST(MaterialManager, ManagersOfTwoWindowsKeepTheirOwnReferences)
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ASSERT_TRUE(gl.IsReady());
     ResourceArchive archive;
     archive.Write("stone.tga", TestTga(2, 2, TEXELS));
@@ -1015,7 +1015,7 @@ TEST(MaterialManager, ManagersOfTwoWindowsKeepTheirOwnReferences)
 // one TEXTURE and no PROGRAM makes a diffuse-mapped material, two textures do not.
 TEST(MaterialManager, TexturedListsWithProgramsRoundTrip)
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ASSERT_TRUE(gl.IsReady());
     ResourceArchive archive;
     archive.Write("stone.tga", TestTga(2, 2, TEXELS));
@@ -1081,7 +1081,7 @@ TEST(MaterialManager, TexturedListsWithProgramsRoundTrip)
 // A textured material read from a list draws its texture, read back through glReadPixels.
 TEST(MaterialManager, ListMaterialDrawsItsTexture)
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ASSERT_TRUE(gl.IsReady());
     ResourceArchive archive;
     archive.Write("stone.tga", TestTga(2, 2, TEXELS));
@@ -1141,7 +1141,7 @@ TEST(MaterialManager, FullTableRefusesAMaterial)
 // material draws as before.
 TEST(MaterialManager, RecreatedProgramsDrawAsBefore)
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ASSERT_TRUE(gl.IsReady());
     ResourceArchive archive;
     archive.Write("stone.tga", TestTga(2, 2, TEXELS));

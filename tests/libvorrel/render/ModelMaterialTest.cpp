@@ -1,7 +1,7 @@
 // Models and the material manager: a colour or an effect given to a model reaches the material of
 // every mesh through shared material variants.
 
-#include "ShaderGLTest.h"
+#include "GLTestScreen.h"
 #include "MaterialTestTextures.h"
 #include "ResourceArchive.h"
 #include "TestMaterialList.h"
@@ -71,7 +71,7 @@ protected:
 
     const float* Colour(int id) { return m_materials.GetColourPtr(id); }
 
-    ShaderGLContext m_gl;
+    GLTestScreen m_gl;
     ResourceArchive m_archive;
     olk::CFatVirtualFileSystem m_gameData{TESSARINE_GAME_DATA, olk::VFS_READ | olk::VFS_NO_CHECK};
     TextureManager m_textures{false, false, 1};

@@ -3,7 +3,7 @@
 #include "libvorrel/render/MeshBase.h"
 
 #include "LogCapture.h"
-#include "ShaderGLTest.h"
+#include "GLTestScreen.h"
 #include "ShaderTestFiles.h"
 
 
@@ -45,7 +45,7 @@ std::vector<uint8_t> Rgba(int r, int g, int b, int a)
 
 struct Fixture
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ShaderTestFiles files;
     ProgramManager manager;
 
@@ -105,7 +105,7 @@ struct Fixture
     }
 };
 
-void ExpectTintedTexels(const ShaderGLContext& gl)
+void ExpectTintedTexels(const GLTestScreen& gl)
 {
     EXPECT_TRUE(Near(gl.Pixel(1, 1), Rgba(128, 0, 0, 255)));
     EXPECT_TRUE(Near(gl.Pixel(6, 1), Rgba(0, 255, 0, 255)));
@@ -171,7 +171,7 @@ TEST(ProgramBinding, GlslCombinationDrawsTheTintedTexture)
     // The sampler's stage 0 is turned into the texture that the material puts on unit 0.
     effects[0].parameters[0].SetSamplerTexture(DIFFUSE_TEXTURE);
 
-    const GLuint texture = ShaderGLContext::MakeTexture(2, 2, TEXELS);
+    const GLuint texture = GLTestScreen::MakeTexture(2, 2, TEXELS);
     std::vector<VertexAttribRequest> requests;
     UniformCounter counter;
     f.Draw(combination, effects, requests, texture);
@@ -238,7 +238,7 @@ TEST(ProgramBinding, ArbCombinationDrawsTheTintedTexture)
         f.TintValues(), {}, effects);
     ASSERT_TRUE(f.manager.CombinationUsesPrograms(combination));
     EXPECT_EQ(f.manager.GetCombination(combination)->mode, ProgramCombination::MODE_ARB);
-    const GLuint texture = ShaderGLContext::MakeTexture(2, 2, TEXELS);
+    const GLuint texture = GLTestScreen::MakeTexture(2, 2, TEXELS);
     std::vector<VertexAttribRequest> requests;
     f.Draw(combination, effects, requests, texture);
     ExpectTintedTexels(f.gl);
@@ -320,7 +320,7 @@ TEST(ProgramBinding, LazyCombinationsCompleteOnSelection)
         EXPECT_NE(f.manager.GetProgram(id)->handle, 0u);
     }
     effects[0].parameters[0].SetSamplerTexture(DIFFUSE_TEXTURE);
-    const GLuint texture = ShaderGLContext::MakeTexture(2, 2, TEXELS);
+    const GLuint texture = GLTestScreen::MakeTexture(2, 2, TEXELS);
     std::vector<VertexAttribRequest> requests;
     f.Draw(combination, effects, requests, texture);
     ExpectTintedTexels(f.gl);
@@ -340,7 +340,7 @@ TEST(ProgramBinding, LazyCombinationsCompleteOnSelection)
 // compiles and links.
 TEST(ProgramBinding, GameDataQualitiesBuildEveryCombination)
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ASSERT_TRUE(gl.IsReady());
     ASSERT_TRUE(std::filesystem::exists(TESSARINE_GAME_DATA));
     olk::CFatVirtualFileSystem archive(TESSARINE_GAME_DATA, olk::VFS_READ | olk::VFS_NO_CHECK);

@@ -1,7 +1,7 @@
 #include "libvorrel/render/RawImageBase.h"
 
 #include "ImageFixtures.h"
-#include "TextureGLContext.h"
+#include "GLTestContext.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/MemoryUsageReport.h"
@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -403,12 +402,9 @@ TEST(RawImageBase, QuarterTurnsAndMirrorsOfAMapping)
     }
 }
 
-namespace {
-
-void CheckBoxWire()
+TEST(RawImageBase, BoxWireDrawsTheTwelveEdgesInItsColour)
 {
-    TextureGLContext& gl = TextureGLContext::Get();
-    ASSERT_TRUE(gl.IsValid());
+    ASSERT_TRUE(gltest::Available());
     glViewport(0, 0, 64, 64);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -467,19 +463,4 @@ void CheckBoxWire()
         std::sort(edges.begin(), edges.end());
         EXPECT_EQ(std::unique(edges.begin(), edges.end()), edges.end());
     }
-}
-
-} // namespace
-
-// In a process of its own: the context it needs holds the platform layer, which other tests of this
-// folder start and shut down themselves.
-TEST(RawImageBase, BoxWireDrawsTheTwelveEdgesInItsColour)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            CheckBoxWire();
-            std::exit(testing::Test::HasFailure() ? 1 : 0);
-        },
-        testing::ExitedWithCode(0), "");
 }

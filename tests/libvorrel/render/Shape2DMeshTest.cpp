@@ -2,7 +2,7 @@
 
 #include "MaterialTestTextures.h"
 #include "ResourceArchive.h"
-#include "ShaderGLTest.h"
+#include "GLTestScreen.h"
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/math/Matrix4.h"
@@ -381,7 +381,7 @@ TEST(Shape2DMesh, NothingIsBuiltFromNothing)
 
 TEST(Shape2DMesh, TexturedObjectsShareOneShapeMaterial)
 {
-    ShaderGLContext gl;
+    GLTestScreen gl;
     ASSERT_TRUE(gl.IsReady());
     ResourceArchive archive;
     archive.Write("sea.tga", TestTga(2, 2, std::vector<uint8_t>(16, 255)));

@@ -1,7 +1,7 @@
 #include "libvorrel/render/TexAnimManager.h"
 
 #include "ImageFixtures.h"
-#include "TextureGLContext.h"
+#include "GLTestContext.h"
 #include "libvorrel/core/BasicApp.h"
 #include "libvorrel/core/DesktopWnd.h"
 #include "libvorrel/core/Loader.h"
@@ -181,8 +181,7 @@ TEST_F(TexAnimTest, UnloadGivesTheTextureBackUntilTheNextStart)
 
 TEST_F(TexAnimTest, EmbeddedImagesBecomeTexturesWithTheirPixels)
 {
-    TextureGLContext& gl = TextureGLContext::Get();
-    ASSERT_TRUE(gl.IsValid());
+    ASSERT_TRUE(gltest::Available());
     TextureDesc desc(&m_textures);
     desc.fileName = "embedded";
     desc.mipmaps = false;
@@ -219,8 +218,7 @@ TEST_F(TexAnimTest, EmbeddedImagesBecomeTexturesWithTheirPixels)
 
 TEST_F(TexAnimTest, BindingSetsTheStageAndUnbindingUndoesIt)
 {
-    TextureGLContext& gl = TextureGLContext::Get();
-    ASSERT_TRUE(gl.IsValid());
+    ASSERT_TRUE(gltest::Available());
     TextureDesc desc = Described("still.tga");
     desc.envMode = TextureDesc::COMBINE;
     desc.combiner = std::make_unique<TexCombiner>();

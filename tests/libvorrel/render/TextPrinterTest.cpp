@@ -2,7 +2,7 @@
 
 #include "libvorrel/render/FontManager.h"
 #include "tests/libvorrel/render/FontTestSource.h"
-#include "tests/libvorrel/render/TextGLContext.h"
+#include "tests/libvorrel/render/TextTestScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ protected:
         return box;
     }
 
-    TextGLContext m_gl{256, 64};
+    TextTestScreen m_gl{256, 64};
     std::unique_ptr<TextPrinter> m_printer = std::make_unique<TextPrinter>(m_gl.GetMaterialManager());
     int m_font = -1;
     int m_lineHeight = 0;

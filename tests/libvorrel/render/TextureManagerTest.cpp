@@ -1,6 +1,7 @@
 #include "libvorrel/render/TextureManager.h"
 
-#include "TextureGLContext.h"
+#include "GLTestContext.h"
+#include "libvorrel/core/GLExtensions.h"
 #include "ImageFixtures.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/render/RawImageBase.h"
@@ -41,8 +42,8 @@ class TextureManagerGL : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_gl.IsValid()) << "no GL context";
-        m_manager.Init(&m_gl.GetExtensions(), 0);
+        ASSERT_TRUE(m_glAvailable) << "no GL context";
+        m_manager.Init(&gltest::Extensions(), 0);
         m_dir = TempDir();
         m_archive = std::make_unique<TestArchive>(m_dir);
     }
@@ -61,7 +62,7 @@ protected:
         return m_archive->PutHostFile(file);
     }
 
-    TextureGLContext& m_gl = TextureGLContext::Get();
+    const bool m_glAvailable = gltest::Available();   // before the manager
     TextureManager m_manager{false, false, 1};
     std::string m_dir;
     std::unique_ptr<TestArchive> m_archive;
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TextureUploadFromTga, testing::Values(
 
 TEST_F(TextureManagerGL, DxtChainsUploadEveryLevel)
 {
-    ASSERT_TRUE(m_gl.GetExtensions().Has(GLExtensions::EXT_texture_compression_s3tc));
+    ASSERT_TRUE(gltest::Extensions().Has(GLExtensions::EXT_texture_compression_s3tc));
     for (const char* compression : {"dxt1", "dxt5"}) {
         SCOPED_TRACE(compression);
         const std::string raw = WriteRgba(m_dir, compression, 16, 8, Pattern(16, 8));
@@ -159,7 +160,7 @@ TEST_F(TextureManagerGL, DxtChainsUploadEveryLevel)
             offset += size;
         }
         // Level 0 decodes to what convert decodes, within the rounding of the colour interpolation.
-        const std::vector<uint8_t> texels = m_gl.DrawTexels(m_manager.GetGLName(index), 16, 8);
+        const std::vector<uint8_t> texels = gltest::DrawTexels(m_manager.GetGLName(index), 16, 8);
         ASSERT_EQ(texels.size(), decoded.size());
         for (size_t i = 0; i < texels.size(); ++i)
             ASSERT_NEAR(texels[i], decoded[i], 3) << "byte " << i;
@@ -416,7 +417,7 @@ TEST_F(TextureManagerGL, TextureScaleDropsTheLargestLevel)
 {
     const std::string file = MakeTga("scaled", 256, 256, "-type TrueColor");
     TextureManager scaled(false, false, 2);
-    scaled.Init(&m_gl.GetExtensions(), 0);
+    scaled.Init(&gltest::Extensions(), 0);
     const int index = scaled.LoadTexture(file.c_str());
     ASSERT_GE(index, 0);
     const RawImageBase* image = scaled.GetTextureImage(index);
@@ -814,12 +815,11 @@ TEST_F(TextureManagerGL, MemoryReportCountsImagesAndTheTable)
 {
     setenv("MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_compression_s3tc", 1);
     TestArchive archive(dir);
-    TextureGLContext& gl = TextureGLContext::Get();
-    if (!gl.IsValid() || gl.GetExtensions().Has(GLExtensions::EXT_texture_compression_s3tc) ||
-        gl.HasExtension("GL_EXT_texture_compression_s3tc"))
+    if (!gltest::Available() || gltest::Extensions().Has(GLExtensions::EXT_texture_compression_s3tc) ||
+        gltest::HasExtension("GL_EXT_texture_compression_s3tc"))
         std::exit(2);
     TextureManager manager(false, false, 1);
-    manager.Init(&gl.GetExtensions(), 0);
+    manager.Init(&gltest::Extensions(), 0);
     for (const char* compression : {"dxt1", "dxt5"}) {
         const std::string file = dir + "/" + compression + ".dds";
         const std::vector<uint8_t> decoded = DecodeRgba(file);
