@@ -158,6 +158,58 @@ inline void CopyShortRun(char* out, const uint8_t* from, int count)
     }
 }
 
+// Most number tokens are plain decimals ("-12", "0.25"): they are converted here, to exactly what
+// the general conversion gives. An integer of at most 9 digits cannot saturate; a decimal of at
+// most 15 digits is an exact double divided by an exact power of ten, which rounds once, as the
+// general conversion does. Anything else (exponents, more digits, a sign alone, bytes after the
+// number) returns false and is left to the general conversion.
+bool PlainInt(const char* text, int length, int& value)
+{
+    int i = text[0] == '-' || text[0] == '+';
+    int digits = length - i;
+    if (digits < 1 || digits > 9)
+        return false;
+    int magnitude = 0;
+    for (; i < length; ++i) {
+        unsigned digit = unsigned(uint8_t(text[i])) - '0';
+        if (digit > 9)
+            return false;
+        magnitude = magnitude * 10 + int(digit);
+    }
+    value = text[0] == '-' ? -magnitude : magnitude;
+    return true;
+}
+
+bool PlainDouble(const char* text, int length, double& value)
+{
+    static constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int i = text[0] == '-' || text[0] == '+';
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = -1;   // digits after the point; -1 without a point
+    for (; i < length; ++i) {
+        unsigned digit = unsigned(uint8_t(text[i])) - '0';
+        if (digit <= 9) {
+            mantissa = mantissa * 10 + digit;
+            ++digits;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (text[i] == '.' && fraction < 0 && digits > 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15 || fraction == 0)
+        return false;
+    double magnitude = double(mantissa);
+    if (fraction > 0)
+        magnitude /= POWERS_OF_TEN[fraction];
+    value = text[0] == '-' ? -magnitude : magnitude;
+    return true;
+}
+
 // Hex pair of ReadBytes: the digits of both characters, as a two-character "%x" read would.
 int HexDigit(int c)
 {
@@ -403,17 +455,43 @@ TextLoader::TextLoader(olk::CVirtualFileSystem* fs, const char* name, int handle
 
 TextLoader::~TextLoader() = default;
 
-// Most tokens are a short run of plain bytes that whitespace ends inside the read-ahead block:
-// they take this short way, which the typed reads inline. Anything else (a push-back, a comment,
-// a quote, an escape, a zero byte, the block's end or a longer token) takes the whole tokenizer.
+// Most tokens are a short run of plain bytes, or of bytes between two quotes, that whitespace ends
+// inside the read-ahead block: they take this short way, which the typed reads inline, and so do
+// the whitespace and comment lines before them. Anything else (a push-back, an escape, a quote
+// inside a token, a zero byte, the block's end or a longer token) takes the whole tokenizer.
 inline int TextLoader::NextToken()
 {
     const uint8_t* p = m_input.m_cur;
     if (!m_pushBack && p < m_input.m_end) {
-        while (s_classes.space[*p])   // the sentinel zero ends the scan
-            ++p;
+        for (;;) {
+            while (s_classes.space[*p])   // the sentinel zero ends the scan
+                ++p;
+            if (*p != ';')
+                break;
+            const uint8_t* q = p + 1;
+            while (*q != '\r' && *q != 0)
+                ++q;
+            if (*q != '\r') {   // a zero byte or the block's end: the whole tokenizer sees to it
+                m_input.m_cur = p;
+                return NextTokenSlow();
+            }
+            p = q + 1;
+        }
         const uint8_t* start = p;
-        if (*start != ';') {
+        if (*start == '"') {
+            ++p;
+            while (s_classes.plainQuoted[*p])
+                ++p;
+            int count = int(p - start - 1);
+            // The closing quote lies inside the block, so the byte after it is readable.
+            if (*p == '"' && count <= SHORT_RUN && s_classes.space[p[1]]) {
+                char* out = m_token.data();
+                CopyShortRun(out, start + 1, count);
+                out[count] = 0;
+                m_input.m_cur = p + 2;
+                return m_tokenLength = count;
+            }
+        } else {
             while (s_classes.plain[*p])
                 ++p;
             int count = int(p - start);
@@ -608,15 +686,17 @@ int TextLoader::ReadKeywordW(char* buffer, int bufferSize)
 
 int16_t TextLoader::ReadShort()
 {
-    if (NextToken() < 0)
-        return 0;
-    return int16_t(uint16_t(textnum::TextToInt(m_token.data())));
+    return int16_t(uint16_t(TextLoader::ReadInt()));
 }
 
 int TextLoader::ReadInt()
 {
-    if (NextToken() < 0)
+    int length = NextToken();
+    if (length < 0)
         return 0;
+    int value;
+    if (PlainInt(m_token.data(), length, value))
+        return value;
     return textnum::TextToInt(m_token.data());
 }
 
@@ -657,8 +737,12 @@ void TextLoader::ReadMatrix(float* matrix)
 
 float TextLoader::ReadFloat()
 {
-    if (NextToken() < 0)
+    int length = NextToken();
+    if (length < 0)
         return 0.0f;
+    double value;
+    if (PlainDouble(m_token.data(), length, value))
+        return float(value);
     return float(textnum::TextToDouble(m_token.data()));
 }
 

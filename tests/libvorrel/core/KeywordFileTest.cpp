@@ -253,9 +253,11 @@ TEST_F(KeywordFileTest, EveryKindOfRunIsCutByTheBlockEnd)
 {
     // The end of the first read-ahead block falls at every byte of these tokens in turn.
     const std::string tail = "plain_token_of_some_length \"quoted text with blanks\" ;a comment\r\n"
-                             "ctl\x01\x1f" "byte a\\\\b\\\"c C:\\raw\\path                    last";
+                             "ctl\x01\x1f" "byte a\\\\b\\\"c C:\\raw\\path \"q\" \"\" \"ab\"cd"
+                             "                    last";
     const std::vector<std::string> expected = {"first", "plain_token_of_some_length", "quoted text with blanks",
-                                               "ctl\x01\x1f" "byte", "a\\b\"c", "C:\\raw\\path", "last"};
+                                               "ctl\x01\x1f" "byte", "a\\b\"c", "C:\\raw\\path", "q", "",
+                                               "abcd", "last"};
     constexpr size_t BLOCK = 65536;
     for (size_t offset = 0; offset < tail.size() + 20; ++offset) {
         SCOPED_TRACE(offset);

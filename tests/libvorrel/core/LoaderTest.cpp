@@ -1,5 +1,7 @@
 #include "libvorrel/core/Loader.h"
 
+#include "libvorrel/core/TextNumbers.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -73,6 +75,13 @@ TEST(TextLoader, SplitsTokensByTheFileRules)
         {"zero ends a comment", std::string(";c\0z", 4), {"z"}},
         {"backslash at the end", "ab\\", {"ab\\"}},
         {"unterminated quote runs to the end", "\"a b", {"a b"}},
+        {"quoted token goes on after its quote", "\"ab\"cd e", {"abcd", "e"}},
+        {"semicolon after a quoted part", "\"a\";b", {"a;b"}},
+        {"line break inside quotes", "\"a\r\nb\" c", {"a\r\nb", "c"}},
+        {"quoted token at the end", "x \"ab\"", {"x", "ab"}},
+        {"zero after a quoted token", std::string("\"ab\"\0c", 6), {"ab", "c"}},
+        {"comment lines one after another", ";one\r\n  ;two\r\n\t;\rk", {"k"}},
+        {"comment after a quoted token", "\"a b\" ;c\r\nd", {"a b", "d"}},
     };
     for (const TokenCase& c : cases)
         EXPECT_EQ(TokensOf(c.input), c.tokens) << c.name;
@@ -97,6 +106,8 @@ TEST(TextLoader, RunsOfEveryLengthEndTheInputOrATokenKind)
         EXPECT_EQ(TokensOf("\"" + x), (std::vector<std::string>{x}));
         EXPECT_EQ(TokensOf("a\\\\" + x), (std::vector<std::string>{"a\\" + x}));
         EXPECT_EQ(TokensOf("a ;" + x), (std::vector<std::string>{"a"}));
+        EXPECT_EQ(TokensOf("\"" + x + "\" \"" + x + " " + x + "\"\r\n;" + x + "\r\n\"" + x + "\""),
+                  (std::vector<std::string>{x, x + " " + x, x}));
         EXPECT_EQ(TokensOf(std::string(n, ' ') + "z" + std::string(n, '\t')),
                   (std::vector<std::string>{"z"}));
     }
@@ -153,6 +164,54 @@ TEST(TextLoader, ReadsTypedValues)
     EXPECT_EQ(loader.ReadShort(), 0);
     EXPECT_FLOAT_EQ(loader.ReadFloat(), 0.0f);
     EXPECT_FALSE(loader.ReadBool());
+}
+
+TEST(TextLoader, NumbersReadAsTheGeneralConversionGivesThem)
+{
+    // Plain decimals take a short way: it must give the same bits as the general conversion.
+    std::vector<std::string> texts = {
+        "0", "-0", "+0", "007", "-007", "9", "999999999", "-999999999", "1000000000", "2147483647",
+        "2147483648", "-2147483648", "-2147483649", "99999999999", "12abc", "-", "+", "--1", "+-1",
+        "1-2", "0x10", "1.5", "-1.5", "0.0", "-0.0", "0.1", "0.2", "0.3", "-0.3", "1.", "-1.", ".5",
+        "-.5", "1.5.5", "1..5", "0.25", "100.125", "123456789012345", "1234567890123456",
+        "12345678.9012345", "1234567.89012345", "0.000000000000001", "0.00000000000001",
+        "999999999999999", "9999999999999999", "9007199254740993", "16777217", "16777216.5",
+        "0.30000000000000004", "2.5000000000000001", "3.4028235e38", "3.4028236e38", "1e-50",
+        "1e39", "-1e39", "1E2", "0.1000000000000000055511151231257827", "0.5000000596046448",
+        "0.50000006", "1.0000000596046447753906", "33554431.5", "inf", "nan", "1.5f", "٣"};
+    // Random decimals of every length and point position, from a fixed seed.
+    uint32_t seed = 20261213;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 4000; ++i) {
+        int digits = 1 + int(next() % 18);
+        std::string text = next() % 3 == 0 ? "-" : "";
+        int point = int(next() % unsigned(digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0)
+                text += '.';
+            text += char('0' + next() % 10);
+        }
+        texts.push_back(text);
+    }
+    std::string all;
+    for (const std::string& text : texts)
+        all += text + " ";
+    TextLoader ints(all.c_str());
+    TextLoader shorts(all.c_str());
+    TextLoader floats(all.c_str());
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        int expectedInt = textnum::TextToInt(text.c_str());
+        EXPECT_EQ(ints.ReadInt(), expectedInt);
+        EXPECT_EQ(shorts.ReadShort(), int16_t(uint16_t(expectedInt)));
+        float expected = float(textnum::TextToDouble(text.c_str()));
+        float actual = floats.ReadFloat();
+        uint32_t expectedBits;
+        uint32_t actualBits;
+        std::memcpy(&expectedBits, &expected, 4);
+        std::memcpy(&actualBits, &actual, 4);
+        EXPECT_EQ(actualBits, expectedBits);
+    }
 }
 
 TEST(TextLoader, ReadsBooleansByTheirFirstCharacter)
