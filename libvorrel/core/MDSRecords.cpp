@@ -27,9 +27,10 @@ bool IsCloser(const char* token, const char* className)
     return std::strncmp(token, "END_OF_", 7) == 0 && Same(token + 7, className);
 }
 
-std::string Text(const olk::CAString& text)
+// A null name reads as the empty name.
+const char* Text(const char* text)
 {
-    return text.c_str();
+    return text ? text : "";
 }
 
 Loader* ReaderOf(CMDSStream* stream)
@@ -54,29 +55,30 @@ int ReadFieldHead(Loader& reader, const char* name, const char* typeKeyword)
     return Same(token, typeKeyword) ? MDS_OK : MDS_TYPE_MISMATCH;
 }
 
-void WriteFieldHead(MDSOutStream& writer, const std::string& name, const char* typeKeyword)
+void WriteFieldHead(MDSOutStream& writer, const char* name, const char* typeKeyword)
 {
-    if (!name.empty())
-        writer.WriteWord(name.c_str());
+    if (name[0])
+        writer.WriteWord(name);
     writer.WriteWord(typeKeyword);
 }
 
 }   // namespace
 
-int BeginRecord(int flags, CMDSStream* stream, const olk::CAString& className,
-                const olk::CAString& fieldName)
+int BeginRecord(int flags, CMDSStream* stream, const char* className, const char* fieldName)
 {
+    className = Text(className);
+    fieldName = Text(fieldName);
     if (flags & MDS_LOAD) {
         Loader* reader = ReaderOf(stream);
         if (!reader)
             return MDS_NO_DIRECTION;
         const char* token = NextToken(*reader);
-        if (!fieldName.IsEmpty()) {
-            if (!Same(token, fieldName.c_str()))
+        if (fieldName[0]) {
+            if (!Same(token, fieldName))
                 return MDS_NAME_MISMATCH;
             token = NextToken(*reader);
         }
-        if (!Same(token, className.c_str()))
+        if (!Same(token, className))
             return MDS_NAME_MISMATCH;
         return Same(NextToken(*reader), "RECORD") ? MDS_OK : MDS_TYPE_MISMATCH;
     }
@@ -84,9 +86,9 @@ int BeginRecord(int flags, CMDSStream* stream, const olk::CAString& className,
         MDSOutStream* writer = WriterOf(stream);
         if (!writer)
             return MDS_NO_DIRECTION;
-        if (!fieldName.IsEmpty())
-            writer->WriteWord(fieldName.c_str());
-        writer->WriteWord(className.c_str());
+        if (fieldName[0])
+            writer->WriteWord(fieldName);
+        writer->WriteWord(className);
         writer->WriteWord("RECORD");
         writer->NewLine();
         writer->IncIndent();
@@ -95,19 +97,20 @@ int BeginRecord(int flags, CMDSStream* stream, const olk::CAString& className,
     return MDS_NO_DIRECTION;
 }
 
-int EndRecord(int flags, CMDSStream* stream, const olk::CAString& className)
+int EndRecord(int flags, CMDSStream* stream, const char* className)
 {
+    className = Text(className);
     if (flags & MDS_LOAD) {
         Loader* reader = ReaderOf(stream);
         if (!reader)
             return MDS_NO_DIRECTION;
-        return IsCloser(NextToken(*reader), className.c_str()) ? MDS_OK : MDS_NAME_MISMATCH;
+        return IsCloser(NextToken(*reader), className) ? MDS_OK : MDS_NAME_MISMATCH;
     }
     if (flags & MDS_SAVE) {
         MDSOutStream* writer = WriterOf(stream);
         if (!writer)
             return MDS_NO_DIRECTION;
-        std::string closer = "END_OF_" + Text(className);
+        std::string closer = std::string("END_OF_") + className;
         writer->DecIndent();
         writer->WriteWord(closer.c_str());
         writer->NewLine();
@@ -116,12 +119,13 @@ int EndRecord(int flags, CMDSStream* stream, const olk::CAString& className)
     return MDS_NO_DIRECTION;
 }
 
-int ReadIntField(int, CMDSStream* stream, const olk::CAString& name, int* value)
+int ReadIntField(int, CMDSStream* stream, const char* name, int* value)
 {
+    name = Text(name);
     Loader* reader = ReaderOf(stream);
     if (!reader)
         return MDS_NO_DIRECTION;
-    int result = ReadFieldHead(*reader, name.c_str(), "INT");
+    int result = ReadFieldHead(*reader, name, "INT");
     if (result != MDS_OK)
         return result;
     int read = reader->ReadInt();
@@ -130,23 +134,25 @@ int ReadIntField(int, CMDSStream* stream, const olk::CAString& name, int* value)
     return MDS_OK;
 }
 
-int WriteIntField(int, CMDSStream* stream, const olk::CAString& name, int* value)
+int WriteIntField(int, CMDSStream* stream, const char* name, int* value)
 {
+    name = Text(name);
     MDSOutStream* writer = WriterOf(stream);
     if (!writer)
         return MDS_NO_DIRECTION;
-    WriteFieldHead(*writer, Text(name), "INT");
+    WriteFieldHead(*writer, name, "INT");
     writer->WriteInt(value ? *value : 0);
     writer->NewLine();
     return MDS_OK;
 }
 
-int ReadStringField(int, CMDSStream* stream, const olk::CAString& name, olk::CAString* value)
+int ReadStringField(int, CMDSStream* stream, const char* name, olk::CAString* value)
 {
+    name = Text(name);
     Loader* reader = ReaderOf(stream);
     if (!reader)
         return MDS_NO_DIRECTION;
-    int result = ReadFieldHead(*reader, name.c_str(), "STR");
+    int result = ReadFieldHead(*reader, name, "STR");
     if (result != MDS_OK)
         return result;
     const char* token = reader->ReadToken();
@@ -155,23 +161,25 @@ int ReadStringField(int, CMDSStream* stream, const olk::CAString& name, olk::CAS
     return MDS_OK;
 }
 
-int WriteStringField(int, CMDSStream* stream, const olk::CAString& name, olk::CAString* value)
+int WriteStringField(int, CMDSStream* stream, const char* name, olk::CAString* value)
 {
+    name = Text(name);
     MDSOutStream* writer = WriterOf(stream);
     if (!writer)
         return MDS_NO_DIRECTION;
-    WriteFieldHead(*writer, Text(name), "STR");
+    WriteFieldHead(*writer, name, "STR");
     writer->WriteString(value ? value->c_str() : "");
     writer->NewLine();
     return MDS_OK;
 }
 
-int ReadBoolField(int, CMDSStream* stream, const olk::CAString& name, bool* value)
+int ReadBoolField(int, CMDSStream* stream, const char* name, bool* value)
 {
+    name = Text(name);
     Loader* reader = ReaderOf(stream);
     if (!reader)
         return MDS_NO_DIRECTION;
-    int result = ReadFieldHead(*reader, name.c_str(), "BOOL");
+    int result = ReadFieldHead(*reader, name, "BOOL");
     if (result != MDS_OK)
         return result;
     bool read = reader->ReadBool();
@@ -180,18 +188,19 @@ int ReadBoolField(int, CMDSStream* stream, const olk::CAString& name, bool* valu
     return MDS_OK;
 }
 
-int WriteBoolField(int, CMDSStream* stream, const olk::CAString& name, bool* value)
+int WriteBoolField(int, CMDSStream* stream, const char* name, bool* value)
 {
+    name = Text(name);
     MDSOutStream* writer = WriterOf(stream);
     if (!writer)
         return MDS_NO_DIRECTION;
-    WriteFieldHead(*writer, Text(name), "BOOL");
+    WriteFieldHead(*writer, name, "BOOL");
     writer->WriteBool(value ? *value : false);
     writer->NewLine();
     return MDS_OK;
 }
 
-int SerializeIntField(int flags, CMDSStream* stream, const olk::CAString& name, int* value)
+int SerializeIntField(int flags, CMDSStream* stream, const char* name, int* value)
 {
     if (flags & MDS_LOAD)
         return ReadIntField(flags, stream, name, value);
@@ -200,8 +209,7 @@ int SerializeIntField(int flags, CMDSStream* stream, const olk::CAString& name, 
     return MDS_NO_DIRECTION;
 }
 
-int SerializeStringField(int flags, CMDSStream* stream, const olk::CAString& name,
-                         olk::CAString* value)
+int SerializeStringField(int flags, CMDSStream* stream, const char* name, olk::CAString* value)
 {
     if (flags & MDS_LOAD)
         return ReadStringField(flags, stream, name, value);
@@ -210,7 +218,7 @@ int SerializeStringField(int flags, CMDSStream* stream, const olk::CAString& nam
     return MDS_NO_DIRECTION;
 }
 
-int SerializeBoolField(int flags, CMDSStream* stream, const olk::CAString& name, bool* value)
+int SerializeBoolField(int flags, CMDSStream* stream, const char* name, bool* value)
 {
     if (flags & MDS_LOAD)
         return ReadBoolField(flags, stream, name, value);
@@ -219,13 +227,14 @@ int SerializeBoolField(int flags, CMDSStream* stream, const olk::CAString& name,
     return MDS_NO_DIRECTION;
 }
 
-int ReadIntArrayField(int flags, CMDSStream* stream, const olk::CAString& name,
-                      std::vector<int>& values, bool clear)
+int ReadIntArrayField(int flags, CMDSStream* stream, const char* name, std::vector<int>& values,
+                      bool clear)
 {
+    name = Text(name);
     Loader* reader = ReaderOf(stream);
     if (!reader)
         return MDS_NO_DIRECTION;
-    if (!Same(NextToken(*reader), name.c_str()))
+    if (!Same(NextToken(*reader), name))
         return MDS_NAME_MISMATCH;
     if (!Same(NextToken(*reader), "ARRAY"))
         return MDS_NO_ARRAY;
@@ -243,9 +252,8 @@ int ReadIntArrayField(int flags, CMDSStream* stream, const olk::CAString& name,
         longArray.assign(size_t(count), 0);
         read = longArray.data();
     }
-    olk::CAString noName;
     for (int k = 0; k < count; ++k)
-        if (ReadIntField(flags, stream, noName, &read[k]) != MDS_OK)
+        if (ReadIntField(flags, stream, "", &read[k]) != MDS_OK)
             return MDS_ELEMENT_FAILED;
     NextToken(*reader);   // the closer, not checked
     if (clear)
@@ -259,21 +267,92 @@ int ReadIntArrayField(int flags, CMDSStream* stream, const olk::CAString& name,
     return MDS_OK;
 }
 
-int WriteIntArrayField(int flags, CMDSStream* stream, const olk::CAString& name,
+int WriteIntArrayField(int flags, CMDSStream* stream, const char* name,
                        const std::vector<int>& values)
 {
+    name = Text(name);
     MDSOutStream* writer = WriterOf(stream);
     if (!writer)
         return MDS_NO_DIRECTION;
-    writer->WriteWord(name.c_str());
+    writer->WriteWord(name);
     writer->WriteWord("ARRAY");
     writer->WriteInt(int(values.size()));
     writer->NewLine();
-    olk::CAString noName;
     for (int element : values)
-        WriteIntField(flags, stream, noName, &element);
-    std::string closer = "END_OF_" + Text(name);
+        WriteIntField(flags, stream, "", &element);
+    std::string closer = std::string("END_OF_") + name;
     writer->WriteString(closer.c_str());
     writer->NewLine();
     return MDS_OK;
+}
+
+// ---- names as CAStrings --------------------------------------------------------------------
+
+int BeginRecord(int flags, CMDSStream* stream, const olk::CAString& className,
+                const olk::CAString& fieldName)
+{
+    return BeginRecord(flags, stream, className.c_str(), fieldName.c_str());
+}
+
+int EndRecord(int flags, CMDSStream* stream, const olk::CAString& className)
+{
+    return EndRecord(flags, stream, className.c_str());
+}
+
+int SerializeIntField(int flags, CMDSStream* stream, const olk::CAString& name, int* value)
+{
+    return SerializeIntField(flags, stream, name.c_str(), value);
+}
+
+int SerializeStringField(int flags, CMDSStream* stream, const olk::CAString& name,
+                         olk::CAString* value)
+{
+    return SerializeStringField(flags, stream, name.c_str(), value);
+}
+
+int SerializeBoolField(int flags, CMDSStream* stream, const olk::CAString& name, bool* value)
+{
+    return SerializeBoolField(flags, stream, name.c_str(), value);
+}
+
+int ReadIntField(int flags, CMDSStream* stream, const olk::CAString& name, int* value)
+{
+    return ReadIntField(flags, stream, name.c_str(), value);
+}
+
+int WriteIntField(int flags, CMDSStream* stream, const olk::CAString& name, int* value)
+{
+    return WriteIntField(flags, stream, name.c_str(), value);
+}
+
+int ReadStringField(int flags, CMDSStream* stream, const olk::CAString& name, olk::CAString* value)
+{
+    return ReadStringField(flags, stream, name.c_str(), value);
+}
+
+int WriteStringField(int flags, CMDSStream* stream, const olk::CAString& name, olk::CAString* value)
+{
+    return WriteStringField(flags, stream, name.c_str(), value);
+}
+
+int ReadBoolField(int flags, CMDSStream* stream, const olk::CAString& name, bool* value)
+{
+    return ReadBoolField(flags, stream, name.c_str(), value);
+}
+
+int WriteBoolField(int flags, CMDSStream* stream, const olk::CAString& name, bool* value)
+{
+    return WriteBoolField(flags, stream, name.c_str(), value);
+}
+
+int ReadIntArrayField(int flags, CMDSStream* stream, const olk::CAString& name,
+                      std::vector<int>& values, bool clear)
+{
+    return ReadIntArrayField(flags, stream, name.c_str(), values, clear);
+}
+
+int WriteIntArrayField(int flags, CMDSStream* stream, const olk::CAString& name,
+                       const std::vector<int>& values)
+{
+    return WriteIntArrayField(flags, stream, name.c_str(), values);
 }

@@ -27,6 +27,25 @@ enum MDSRecordResult : int
     MDS_ELEMENT_FAILED = -5    // an array element, or a count larger than the input
 };
 
+// Every operation also takes its names as zero-terminated texts (null is the empty name), so that
+// a record routine passes literal names without building strings; the forms with CAString names
+// read the same.
+int BeginRecord(int flags, CMDSStream* stream, const char* className, const char* fieldName);
+int EndRecord(int flags, CMDSStream* stream, const char* className);
+int SerializeIntField(int flags, CMDSStream* stream, const char* name, int* value);
+int SerializeStringField(int flags, CMDSStream* stream, const char* name, olk::CAString* value);
+int SerializeBoolField(int flags, CMDSStream* stream, const char* name, bool* value);
+int ReadIntField(int flags, CMDSStream* stream, const char* name, int* value);
+int WriteIntField(int flags, CMDSStream* stream, const char* name, int* value);
+int ReadStringField(int flags, CMDSStream* stream, const char* name, olk::CAString* value);
+int WriteStringField(int flags, CMDSStream* stream, const char* name, olk::CAString* value);
+int ReadBoolField(int flags, CMDSStream* stream, const char* name, bool* value);
+int WriteBoolField(int flags, CMDSStream* stream, const char* name, bool* value);
+int ReadIntArrayField(int flags, CMDSStream* stream, const char* name, std::vector<int>& values,
+                      bool clear);
+int WriteIntArrayField(int flags, CMDSStream* stream, const char* name,
+                       const std::vector<int>& values);
+
 int BeginRecord(int flags, CMDSStream* stream, const olk::CAString& className,
                 const olk::CAString& fieldName);
 int EndRecord(int flags, CMDSStream* stream, const olk::CAString& className);

@@ -203,6 +203,66 @@ TEST(MDSRecords, ScalarFieldsCheckNameAndType)
     EXPECT_EQ(EndRecord(MDS_LOAD, &stream, "Inner"), -2);
 }
 
+TEST(MDSRecords, NamesAsStringsOrAsTextsReadAndWriteAlike)
+{
+    // The same record through the CAString names and through the texts (null as the empty name).
+    auto serialize = [](int flags, CMDSStream* stream, Outer& o, bool strings) {
+        int result = 0;
+        if (strings) {
+            result |= BeginRecord(flags, stream, CAString("Outer"), CAString());
+            result |= SerializeIntField(flags, stream, CAString("id"), &o.id);
+            result |= SerializeStringField(flags, stream, CAString("title"), &o.title);
+            result |= SerializeBoolField(flags, stream, CAString("flag"), &o.flag);
+            result |= BeginRecord(flags, stream, CAString("Inner"), CAString("inner"));
+            result |= (flags & MDS_LOAD) ? ReadIntField(flags, stream, CAString(), &o.inner.level)
+                                         : WriteIntField(flags, stream, CAString(), &o.inner.level);
+            result |= EndRecord(flags, stream, CAString("Inner"));
+            result |= (flags & MDS_LOAD) ? ReadIntArrayField(flags, stream, CAString("ids"), o.ids, true)
+                                         : WriteIntArrayField(flags, stream, CAString("ids"), o.ids);
+            result |= EndRecord(flags, stream, CAString("Outer"));
+        } else {
+            result |= BeginRecord(flags, stream, "Outer", nullptr);
+            result |= SerializeIntField(flags, stream, "id", &o.id);
+            result |= SerializeStringField(flags, stream, "title", &o.title);
+            result |= SerializeBoolField(flags, stream, "flag", &o.flag);
+            result |= BeginRecord(flags, stream, "Inner", "inner");
+            result |= (flags & MDS_LOAD) ? ReadIntField(flags, stream, nullptr, &o.inner.level)
+                                         : WriteIntField(flags, stream, nullptr, &o.inner.level);
+            result |= EndRecord(flags, stream, "Inner");
+            result |= (flags & MDS_LOAD) ? ReadIntArrayField(flags, stream, "ids", o.ids, true)
+                                         : WriteIntArrayField(flags, stream, "ids", o.ids);
+            result |= EndRecord(flags, stream, "Outer");
+        }
+        return result;
+    };
+    Outer sample = Sample();
+    std::string texts[2];
+    for (int strings = 0; strings < 2; ++strings) {
+        MDSTextOutStream out(false);
+        CMDSStream stream(&out);
+        ASSERT_EQ(serialize(MDS_SAVE, &stream, sample, strings != 0), 0);
+        texts[strings] = TextOf(out);
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_NE(texts[0].find("inner Inner RECORD\r\n    INT 3\r\n"), std::string::npos) << texts[0];
+    for (int strings = 0; strings < 2; ++strings) {
+        TextLoader in(texts[0].c_str());
+        CMDSStream stream(&in);
+        Outer read;
+        ASSERT_EQ(serialize(MDS_LOAD, &stream, read, strings != 0), 0);
+        read.inner.active = sample.inner.active;
+        ExpectEqual(read, sample);
+    }
+    // A null name is the empty name when reading too: it matches only the empty token.
+    TextLoader in("\"\" INT 5 x INT 6");
+    CMDSStream stream(&in);
+    int value = 0;
+    EXPECT_EQ(ReadIntField(0, &stream, nullptr, &value), -3);
+    EXPECT_EQ(ReadIntField(0, &stream, nullptr, &value), 0);
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(EndRecord(MDS_LOAD, &stream, nullptr), -2);
+}
+
 TEST(MDSRecords, FlagsWithoutDirectionGiveMinusOne)
 {
     MDSTextOutStream out(false);
