@@ -35,6 +35,22 @@ int32_t StageOf(const std::vector<TexAnimRef>& textures, int32_t textureCount, T
     return at == textures.end() ? textureCount : int32_t(at - textures.begin());
 }
 
+// Every texture of the material (none without an entry or textures) through one of the texture calls.
+void ForEachTexture(const MaterialEntry* entry, void (*call)(TexAnimRef))
+{
+    if (entry && entry->textureCount != 0)
+        for (TexAnimRef ref : entry->textures)
+            call(ref);
+}
+
+// The texture of a stage of a material with textures, null without one.
+const TexAnimRef* TextureOfStage(const MaterialEntry* entry, int stage)
+{
+    if (!entry || entry->textureCount == 0 || stage < 0 || stage >= int(entry->textures.size()))
+        return nullptr;
+    return &entry->textures[size_t(stage)];
+}
+
 // Screen and multiply blending fix how stage 0 combines with the fragment colour.
 void AdjustStagesForBlend(Material& material)
 {
@@ -431,19 +447,13 @@ TextureManager* MaterialManager::GetTextureManager()
 void MaterialManager::ResumeTextures(int id)
 {
     TexAnimRefScope scope(m_animations);
-    const MaterialEntry* entry = Entry(id);
-    if (entry && entry->textureCount != 0)
-        for (TexAnimRef ref : entry->textures)
-            mt::Resume(ref);
+    ForEachTexture(Entry(id), mt::Resume);
 }
 
 void MaterialManager::StopTextures(int id)
 {
     TexAnimRefScope scope(m_animations);
-    const MaterialEntry* entry = Entry(id);
-    if (entry && entry->textureCount != 0)
-        for (TexAnimRef ref : entry->textures)
-            mt::Stop(ref);
+    ForEachTexture(Entry(id), mt::Stop);
 }
 
 bool MaterialManager::AreTexturesPlaying(int id)
@@ -461,25 +471,19 @@ bool MaterialManager::AreTexturesPlaying(int id)
 bool MaterialManager::SetTextureTime(int id, int stage, float time)
 {
     TexAnimRefScope scope(m_animations);
-    if (id == -1)
-        return false;
-    const MaterialEntry* entry = Entry(id);
-    if (!entry || entry->textureCount == 0 || stage < 0 || stage >= int(entry->textures.size()))
-        return false;
-    mt::SetTime(entry->textures[size_t(stage)], time);
-    return true;
+    const TexAnimRef* texture = id == -1 ? nullptr : TextureOfStage(Entry(id), stage);
+    if (texture)
+        mt::SetTime(*texture, time);
+    return texture != nullptr;
 }
 
 bool MaterialManager::SetTextureLength(int id, int stage, float length)
 {
     TexAnimRefScope scope(m_animations);
-    if (id == -1)
-        return false;
-    const MaterialEntry* entry = Entry(id);
-    if (!entry || entry->textureCount == 0 || stage < 0 || stage >= int(entry->textures.size()))
-        return false;
-    mt::SetLength(entry->textures[size_t(stage)], length);
-    return true;
+    const TexAnimRef* texture = id == -1 ? nullptr : TextureOfStage(Entry(id), stage);
+    if (texture)
+        mt::SetLength(*texture, length);
+    return texture != nullptr;
 }
 
 int MaterialManager::GetTextureCount(int id)
