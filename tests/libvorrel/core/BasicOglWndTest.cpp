@@ -38,20 +38,6 @@
 
 namespace {
 
-// The InitGL list of extensions that the desktop window asks for.
-const char* const ASKED[] = {
-    "WGL_ARB_pbuffer", "WGL_ARB_pixel_format", "WGL_ARB_render_texture", "GL_EXT_compiled_vertex_array",
-    "GL_ARB_multitexture", "GL_ARB_texture_env_combine", "GL_EXT_bgra", "GL_ARB_texture_env_dot3",
-    "GL_ARB_texture_compression", "GL_EXT_texture_compression_s3tc", "GL_ATI_vertex_array_object",
-    "GL_ATI_element_array", "GL_NV_vertex_array_range", "GL_NV_vertex_array_range2", "GL_NV_fence",
-    "GL_ARB_vertex_program", "GL_ARB_texture_cube_map", "GL_ARB_fragment_program", "GL_ARB_vertex_buffer_object",
-    "GL_EXT_multi_draw_arrays", "GL_EXT_stencil_wrap", "GL_EXT_stencil_two_side", "GL_EXT_blend_color",
-    "GL_EXT_blend_func_separate", "GL_EXT_blend_minmax", "GL_EXT_blend_subtract",
-    "GL_EXT_texture_filter_anisotropic", "GL_ARB_depth_texture", "GL_ARB_shadow", "WGL_NV_render_depth_texture",
-    "GL_ARB_texture_non_power_of_two", "GL_ARB_shader_objects", "GL_ARB_vertex_shader", "GL_ARB_fragment_shader",
-    "GL_ARB_shading_language_100", "GL_ARB_occlusion_query", "GL_EXT_texture3D", "GL_ARB_point_sprite",
-    "WGL_ATI_pixel_format_float", "GL_ATI_texture_float", "GL_ARB_multisample"};
-
 template <typename F>
 F Load(const char* name) { return reinterpret_cast<F>(plat::GetGLProcAddress(name)); }
 
@@ -93,8 +79,7 @@ TEST_F(BasicOglWndTest, MainWindowHasACompatibilityContextAndMesasExtensions)
 
     GLExtensions* extensions = m_main->GetExtensions();
     ASSERT_NE(extensions, nullptr);
-    for (const char* name : ASKED)
-        extensions->HasExtension(name);
+    // The flags are the window's own: its GL set-up asked for every extension it uses.
     EXPECT_TRUE(extensions->Has(GLExtensions::ARB_multitexture));
     EXPECT_TRUE(extensions->Has(GLExtensions::ARB_vertex_buffer_object));
     EXPECT_TRUE(extensions->Has(GLExtensions::WGL_ARB_pbuffer));
