@@ -2,6 +2,8 @@
 
 #include "GLTestContext.h"
 
+#include <cstdlib>
+
 GLTestScreen::GLTestScreen(int width, int height) : m_width(width), m_height(height)
 {
     if (!gltest::Available())
@@ -86,6 +88,16 @@ std::vector<uint8_t> GLTestScreen::Pixel(int x, int y) const
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, m_height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
+}
+
+testing::AssertionResult GLTestScreen::PixelNear(int x, int y, std::array<int, 4> rgba) const
+{
+    const std::vector<uint8_t> pixel = Pixel(x, y);
+    for (size_t i = 0; i < 4; ++i)
+        if (std::abs(int(pixel[i]) - rgba[i]) > 1)
+            return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(pixel[0]) << ","
+                                               << int(pixel[1]) << "," << int(pixel[2]) << "," << int(pixel[3]);
+    return testing::AssertionSuccess();
 }
 
 std::vector<uint8_t> GLTestScreen::ReadRed() const

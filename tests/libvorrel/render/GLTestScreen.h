@@ -13,6 +13,9 @@
 #include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/core/GLExtensions.h"
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +41,9 @@ public:
     void DrawQuad(float red = 1, float green = 1, float blue = 1, float alpha = 1) const;
     // The RGBA bytes of one pixel, row 0 at the top.
     std::vector<uint8_t> Pixel(int x, int y) const;
+    // Whether the pixel is within one step of rgba in each channel: the software rasteriser rounds a
+    // colour product to either neighbour.
+    testing::AssertionResult PixelNear(int x, int y, std::array<int, 4> rgba) const;
     // The red channel of every pixel, row 0 at the top.
     std::vector<uint8_t> ReadRed() const;
 

@@ -20,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,26 +114,70 @@ Material Numbered(int number)
 
 const std::vector<uint8_t> TEXELS = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
 
-std::vector<uint8_t> Rgba(int r, int g, int b, int a)
-{
-    return {uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)};
-}
-
-::testing::AssertionResult Near(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected)
-{
-    for (size_t i = 0; i < 4; ++i)
-        if (std::abs(int(actual[i]) - int(expected[i])) > 1)
-            return ::testing::AssertionFailure() << int(actual[0]) << "," << int(actual[1]) << ","
-                                                 << int(actual[2]) << "," << int(actual[3]);
-    return ::testing::AssertionSuccess();
-}
-
 GLint GetInt(GLenum name)
 {
     GLint value = 0;
     glGetIntegerv(name, &value);
     return value;
 }
+
+// A screen of the GL context with the managers of a window on it, and an archive holding "stone.tga"
+// (TEXELS).
+class MaterialManagerGL : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl.IsReady());
+        archive.Write("stone.tga", TestTga(2, 2, TEXELS));
+    }
+
+    // The game's effect lists and programs at a quality; false when the quality does not load.
+    bool UseGameShaders(const char* quality)
+    {
+        world.ReadGameShaders();
+        world.EnableShaders(gl.Extensions());
+        return world.programs->LoadQuality(quality, nullptr) == 0;
+    }
+
+    // Clears the screen and draws its quad with the material; whileBound sees the vertex flags and the
+    // unit map that BeginMaterial gave back, before the quad is drawn. The map starts at unitFill.
+    void DrawQuad(int id, const std::function<void(int vertexFlags, const int* unitMap)>& whileBound = {},
+                  int vertexFlags = 3, int unitFill = -1)
+    {
+        gl.Clear();
+        int unitMap[MaterialSource::UNIT_COUNT];
+        for (int& unit : unitMap)
+            unit = unitFill;
+        std::vector<VertexAttribRequest> requests;
+        world.materials->BeginMaterial(id, 0, vertexFlags, unitMap, requests);
+        if (whileBound)
+            whileBound(vertexFlags, unitMap);
+        gl.DrawQuad();
+        world.materials->EndMaterial(id, 0);
+    }
+
+    // Whether the screen shows the stone texture, each texel's colour times shade / 255. The screen's
+    // quad shows it upside down: the image's bottom row is at t = 0, which the quad puts at the top.
+    testing::AssertionResult ShowsStone(bool upright = false, int shade = 255) const
+    {
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 2; ++column) {
+                const uint8_t* texel = &TEXELS[size_t(row * 2 + column) * 4];
+                std::array<int, 4> expected = {texel[0] * shade / 255, texel[1] * shade / 255,
+                                               texel[2] * shade / 255, texel[3]};
+                const testing::AssertionResult near =
+                    gl.PixelNear(column == 0 ? 1 : 6, (upright ? row : 1 - row) == 0 ? 1 : 6, expected);
+                if (!near)
+                    return near;
+            }
+        return testing::AssertionSuccess();
+    }
+
+    GLTestScreen gl;
+    ResourceArchive archive;
+    MaterialWorld world{gl.Extensions()};
+};
 }
 
 TEST(MaterialManager, EmptyMaterialAtIdZero)
@@ -281,11 +327,8 @@ TEST(MaterialManager, RenderClassesAndQueries)
     EXPECT_FALSE(materials.SetTextureTime(-1, 0, 1.0f));
 }
 
-TEST(MaterialManager, EndMaterialRestoresTheGLState)
+TEST_F(MaterialManagerGL, EndMaterialRestoresTheGLState)
 {
-    GLTestScreen gl;
-    ASSERT_TRUE(gl.IsReady());
-    MaterialWorld world(gl.Extensions());
     world.programs->SetEnabledKinds(gl.Extensions(), false, false, false, false);
     MaterialWorld::SetGLDefaults();
     MaterialManager& materials = *world.materials;
@@ -330,11 +373,8 @@ TEST(MaterialManager, EndMaterialRestoresTheGLState)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-TEST(MaterialManager, ScreenBlendingUsesInverseDestination)
+TEST_F(MaterialManagerGL, ScreenBlendingUsesInverseDestination)
 {
-    GLTestScreen gl;
-    ASSERT_TRUE(gl.IsReady());
-    MaterialWorld world(gl.Extensions());
     world.programs->SetEnabledKinds(gl.Extensions(), false, false, false, false);
     MaterialWorld::SetGLDefaults();
     Material screen = Plain("screen");
@@ -490,17 +530,10 @@ TEST(MaterialManager, ListsRoundTrip)
 
 // The PROGRAM entry of a material with a combination: its effects, enabled or not, and the
 // parameter values that differ from the effects' defaults.
-TEST(MaterialManager, WritesTheProgramOfAMaterialWithACombination)
+TEST_F(MaterialManagerGL, WritesTheProgramOfAMaterialWithACombination)
 {
-    GLTestScreen gl;
-    ASSERT_TRUE(gl.IsReady());
-    ResourceArchive archive;
-    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
     archive.Write("light.tga", TestTga(2, 2, TEXELS));
-    MaterialWorld world(gl.Extensions());
-    world.ReadGameShaders();
-    world.EnableShaders(gl.Extensions());
-    ASSERT_EQ(world.programs->LoadQuality("very_high", nullptr), 0);
+    ASSERT_TRUE(UseGameShaders("very_high"));
     Material material = Plain("wall");
     material.AddTexture("diffuseTex", "stone.tga", true, true, false, false, false);
     material.AddTexture("lightMapTex", "light.tga", false, false, false, false, false);
@@ -519,64 +552,41 @@ TEST(MaterialManager, WritesTheProgramOfAMaterialWithACombination)
     EXPECT_LT(text.find("END_OF_PROGRAM"), text.find("END_OF_MATERIAL"));
 }
 
-TEST(MaterialManager, TexturedQuadReadsBackTheTexture)
+// The game's shaders at a quality.
+class MaterialManagerQualityGL : public MaterialManagerGL, public testing::WithParamInterface<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Qualities, MaterialManagerQualityGL, testing::Values("very_high", "low", "very_low"));
+
+TEST_P(MaterialManagerQualityGL, TexturedQuadReadsBackTheTexture)
 {
-    GLTestScreen gl;
-    ASSERT_TRUE(gl.IsReady());
-    ResourceArchive archive;
-    const std::string stone = "stone.tga";
-    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
-    for (const char* quality : {"very_high", "low", "very_low"}) {
-        SCOPED_TRACE(quality);
-        MaterialWorld world(gl.Extensions());
-        world.ReadGameShaders();
-        world.EnableShaders(gl.Extensions());
-        MaterialWorld::SetGLDefaults();
-        glDisable(GL_CULL_FACE);   // the test's quad winds the other way round
-        ASSERT_EQ(world.programs->LoadQuality(quality, nullptr), 0);
-        LogCapture log;
-        Material material = Plain("stone");
-        material.AddTexture("diffuseTex", stone.c_str(), false, false, false, false, false);
-        material.AddEffectByName("diffuseMap");
-        const int id = world.materials->CreateMaterial(material, false);
-        world.materials->AddRef(id);
-        EXPECT_EQ(world.programs->CombinationUsesPrograms(world.materials->GetCombination(id)), std::string(quality) != "very_low");
-        gl.Clear();
-        int vertexFlags = world.materials->FindEntry(id)->flags | 3;
-        int unitMap[MaterialSource::UNIT_COUNT];
-        for (int& unit : unitMap)
-            unit = -1;
-        std::vector<VertexAttribRequest> requests;
-        world.materials->BeginMaterial(id, 0, vertexFlags, unitMap, requests);
+    const std::string quality = GetParam();
+    MaterialWorld::SetGLDefaults();
+    glDisable(GL_CULL_FACE);   // the test's quad winds the other way round
+    ASSERT_TRUE(UseGameShaders(quality.c_str()));
+    LogCapture log;
+    Material material = Plain("stone");
+    material.AddTexture("diffuseTex", "stone.tga", false, false, false, false, false);
+    material.AddEffectByName("diffuseMap");
+    const int id = world.materials->CreateMaterial(material, false);
+    world.materials->AddRef(id);
+    EXPECT_EQ(world.programs->CombinationUsesPrograms(world.materials->GetCombination(id)), quality != "very_low");
+    DrawQuad(id, [](int vertexFlags, const int* unitMap) {
         EXPECT_EQ(unitMap[0], 0);
         EXPECT_EQ(vertexFlags & 1, 1);
-        gl.DrawQuad();
-        world.materials->EndMaterial(id, 0);
-        // The image's bottom row is at t = 0, which the test's quad puts at the top of the view.
-        EXPECT_TRUE(Near(gl.Pixel(1, 1), Rgba(0, 0, 255, 255)));
-        EXPECT_TRUE(Near(gl.Pixel(6, 1), Rgba(255, 255, 255, 255)));
-        EXPECT_TRUE(Near(gl.Pixel(1, 6), Rgba(255, 0, 0, 255)));
-        EXPECT_TRUE(Near(gl.Pixel(6, 6), Rgba(0, 255, 0, 255)));
-        EXPECT_EQ(GetInt(GL_CURRENT_PROGRAM), 0);
-        EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_2D), 0);
-        EXPECT_TRUE(log.Lines().empty());
-        world.materials->Release(id, true);
-    }
+    }, world.materials->FindEntry(id)->flags | 3);
+    EXPECT_TRUE(ShowsStone());
+    EXPECT_EQ(GetInt(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_2D), 0);
+    EXPECT_TRUE(log.Lines().empty());
+    world.materials->Release(id, true);
 }
 
-TEST(MaterialManager, EffectsSwitchInPlaceAndShareTheFallback)
+TEST_F(MaterialManagerGL, EffectsSwitchInPlaceAndShareTheFallback)
 {
-    GLTestScreen gl;
-    ASSERT_TRUE(gl.IsReady());
-    ResourceArchive archive;
     const std::string stone = "stone.tga";
-    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
     const std::string light = "light.tga";
     archive.Write("light.tga", TestTga(2, 2, TEXELS));
-    MaterialWorld world(gl.Extensions());
-    world.ReadGameShaders();
-    world.EnableShaders(gl.Extensions());
-    ASSERT_EQ(world.programs->LoadQuality("very_high", nullptr), 0);
+    ASSERT_TRUE(UseGameShaders("very_high"));
     MaterialManager& materials = *world.materials;
     const int diffuse = world.programs->GetEffectId("diffuseMap");
     const int lightmap = world.programs->GetEffectId("lightmap");
@@ -641,20 +651,14 @@ TEST(MaterialManager, EffectsSwitchInPlaceAndShareTheFallback)
     EXPECT_FALSE(materials.HasEffect(unlit, lightmap, false));
 }
 
-TEST(MaterialManager, ChangingTheQualityReselectsCombinations)
+TEST_F(MaterialManagerGL, ChangingTheQualityReselectsCombinations)
 {
-    GLTestScreen gl;
-    ASSERT_TRUE(gl.IsReady());
-    ResourceArchive archive;
-    const std::string stone = "stone.tga";
-    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
-    MaterialWorld world(gl.Extensions());
     world.ReadGameShaders();
     world.EnableShaders(gl.Extensions());
     MaterialManager& materials = *world.materials;
     materials.ChangeQuality("very_high");
     Material material = Plain("stone");
-    material.AddTexture("diffuseTex", stone.c_str(), true, true, false, false, false);
+    material.AddTexture("diffuseTex", "stone.tga", true, true, false, false, false);
     material.AddEffectByName("diffuseMap");
     const int id = materials.CreateMaterial(material, false);
     const int unused = materials.CreateMaterial(material, true);
@@ -698,65 +702,43 @@ void BuildViewQuad(MeshBase& mesh)
     mesh.SetGroupMove(group, 0);
 }
 
-TEST(MaterialManager, DrawMeshDrawsThroughTheVertexArrays)
+TEST_P(MaterialManagerQualityGL, DrawMeshDrawsThroughTheVertexArrays)
 {
-    GLTestScreen gl;
-    ASSERT_TRUE(gl.IsReady());
     VertexArrayManager arrays;
     arrays.SetModeFromExtensionString(gl.Extensions()->GetExtensionString(), false);
     VertexArrayManager::SetCurrent(&arrays);
-    ResourceArchive archive;
-    const std::string stone = "stone.tga";
-    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
-    for (const char* quality : {"very_high", "very_low"}) {
-        SCOPED_TRACE(quality);
-        MaterialWorld world(gl.Extensions());
-        world.ReadGameShaders();
-        world.EnableShaders(gl.Extensions());
-        ASSERT_EQ(world.programs->LoadQuality(quality, nullptr), 0);
-        MaterialWorld::SetGLDefaults();
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        Material material = Plain("stone");
-        material.AddTexture("diffuseTex", stone.c_str(), false, false, false, false, false);
-        material.AddEffectByName("diffuseMap");
-        const int id = world.materials->CreateMaterial(material, false);
-        world.materials->AddRef(id);
-        MeshBase mesh;
-        BuildViewQuad(mesh);
-        gl.Clear();
-        world.materials->DrawMesh(&mesh, id, 0, -1, nullptr);
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        // t grows upwards with the view: the image stands upright.
-        EXPECT_TRUE(Near(gl.Pixel(1, 1), Rgba(255, 0, 0, 255)));
-        EXPECT_TRUE(Near(gl.Pixel(6, 1), Rgba(0, 255, 0, 255)));
-        EXPECT_TRUE(Near(gl.Pixel(1, 6), Rgba(0, 0, 255, 255)));
-        EXPECT_TRUE(Near(gl.Pixel(6, 6), Rgba(255, 255, 255, 255)));
-        gl.Clear();
-        world.materials->DrawMesh(&mesh, 0, 0, -1, nullptr);   // the empty material draws nothing
-        EXPECT_TRUE(Near(gl.Pixel(1, 1), Rgba(0, 0, 0, 0)));
-        world.materials->Release(id, true);
-    }
+    ASSERT_TRUE(UseGameShaders(GetParam()));
+    MaterialWorld::SetGLDefaults();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    Material material = Plain("stone");
+    material.AddTexture("diffuseTex", "stone.tga", false, false, false, false, false);
+    material.AddEffectByName("diffuseMap");
+    const int id = world.materials->CreateMaterial(material, false);
+    world.materials->AddRef(id);
+    MeshBase mesh;
+    BuildViewQuad(mesh);
+    gl.Clear();
+    world.materials->DrawMesh(&mesh, id, 0, -1, nullptr);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    EXPECT_TRUE(ShowsStone(true));   // t grows upwards with the view: the image stands upright
+    gl.Clear();
+    world.materials->DrawMesh(&mesh, 0, 0, -1, nullptr);   // the empty material draws nothing
+    EXPECT_TRUE(gl.PixelNear(1, 1, {0, 0, 0, 0}));
+    world.materials->Release(id, true);
     VertexArrayManager::SetCurrent(nullptr);
 }
 
 // Without programs the first texture goes on unit 0 and the lightmap on unit 1; afterwards both units
 // are empty again, unit 1 has texturing off and unit 0 is the active one.
-TEST(MaterialManager, FixedPipelineLightmapUnitsAreRestored)
+TEST_F(MaterialManagerGL, FixedPipelineLightmapUnitsAreRestored)
 {
-    GLTestScreen gl;
-    ASSERT_TRUE(gl.IsReady());
-    ResourceArchive archive;
-    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
     const std::vector<uint8_t> grey = {128, 128, 128, 255, 128, 128, 128, 255, 128, 128, 128, 255, 128, 128, 128, 255};
     archive.Write("light.tga", TestTga(2, 2, grey));
-    MaterialWorld world(gl.Extensions());
-    world.ReadGameShaders();
-    world.EnableShaders(gl.Extensions());
-    ASSERT_EQ(world.programs->LoadQuality("very_low", nullptr), 0);
+    ASSERT_TRUE(UseGameShaders("very_low"));
     MaterialWorld::SetGLDefaults();
     glDisable(GL_CULL_FACE);
     Material material = Plain("lit");
@@ -769,29 +751,20 @@ TEST(MaterialManager, FixedPipelineLightmapUnitsAreRestored)
     ASSERT_EQ(world.materials->GetTextureCount(id), 2);
     EXPECT_FALSE(world.programs->CombinationUsesPrograms(world.materials->GetCombination(id)));
 
-    gl.Clear();
-    int vertexFlags = 3;
-    int unitMap[MaterialSource::UNIT_COUNT];
-    for (int& unit : unitMap)
-        unit = 7;
-    std::vector<VertexAttribRequest> requests;
-    world.materials->BeginMaterial(id, 0, vertexFlags, unitMap, requests);
-    EXPECT_EQ(unitMap[0], 0);
-    EXPECT_EQ(unitMap[1], 1);
-    for (int unit = 2; unit < MaterialSource::UNIT_COUNT; ++unit)
-        EXPECT_EQ(unitMap[unit], -1) << unit;
-    EXPECT_EQ(vertexFlags & (1 | 2 | 4), 1 | 2 | 4);
-    EXPECT_EQ(GetInt(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
-    EXPECT_NE(GetInt(GL_TEXTURE_BINDING_2D), 0);
-    glActiveTexture(GL_TEXTURE1);
-    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_NE(GetInt(GL_TEXTURE_BINDING_2D), 0);
-    glActiveTexture(GL_TEXTURE0);
-    gl.DrawQuad();
-    world.materials->EndMaterial(id, 0);
-    // The stone's texels darkened by the grey lightmap.
-    EXPECT_TRUE(Near(gl.Pixel(1, 1), Rgba(0, 0, 128, 255)));
-    EXPECT_TRUE(Near(gl.Pixel(6, 6), Rgba(0, 128, 0, 255)));
+    DrawQuad(id, [](int vertexFlags, const int* unitMap) {
+        EXPECT_EQ(unitMap[0], 0);
+        EXPECT_EQ(unitMap[1], 1);
+        for (int unit = 2; unit < MaterialSource::UNIT_COUNT; ++unit)
+            EXPECT_EQ(unitMap[unit], -1) << unit;
+        EXPECT_EQ(vertexFlags & (1 | 2 | 4), 1 | 2 | 4);
+        EXPECT_EQ(GetInt(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+        EXPECT_NE(GetInt(GL_TEXTURE_BINDING_2D), 0);
+        glActiveTexture(GL_TEXTURE1);
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_NE(GetInt(GL_TEXTURE_BINDING_2D), 0);
+        glActiveTexture(GL_TEXTURE0);
+    }, 3, 7);
+    EXPECT_TRUE(ShowsStone(false, 128));   // darkened by the grey lightmap
 
     EXPECT_EQ(GetInt(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
     EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_2D), 0);
@@ -805,12 +778,8 @@ TEST(MaterialManager, FixedPipelineLightmapUnitsAreRestored)
 
 // A GLSL combination that does not compile binds nothing: its reason is in the log and the material
 // draws its texture with the fixed pipeline.
-TEST(MaterialManager, BrokenShaderFallsBackToTheFixedPipeline)
+TEST_F(MaterialManagerGL, BrokenShaderFallsBackToTheFixedPipeline)
 {
-    GLTestScreen gl;
-    ASSERT_TRUE(gl.IsReady());
-    ResourceArchive archive;
-    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
     archive.Write("v.vert", "void main()\r\n{\r\n gl_Position = ftransform();\r\n}\r\n");
     archive.Write("broken.frag", "void main()\r\n{\r\n gl_FragColor = nosuch;\r\n}\r\n");
     archive.Write("list.txt", "EFFECT_LIST EFFECT NAME \"diffuseMap\" PARAMETERS_BEGIN\r\n"
@@ -819,7 +788,6 @@ TEST(MaterialManager, BrokenShaderFallsBackToTheFixedPipeline)
                               "EFFECT_COMBINATIONS EFFECT_COMBINATION EFFECTS EFFECT \"diffuseMap\" EFFECTS_END\r\n"
                               " SHADERS VERTEX_SHADER \"v.vert\" FRAGMENT_SHADER \"broken.frag\" SHADERS_END\r\n"
                               "EFFECT_COMBINATION_END EFFECT_COMBINATIONS_END\r\n");
-    MaterialWorld world(gl.Extensions());
     world.EnableShaders(gl.Extensions());
     MaterialWorld::SetGLDefaults();
     glDisable(GL_CULL_FACE);
@@ -836,31 +804,16 @@ TEST(MaterialManager, BrokenShaderFallsBackToTheFixedPipeline)
     const ProgramCombination* combination = world.programs->GetCombination(world.materials->GetCombination(id));
     ASSERT_NE(combination, nullptr);
     EXPECT_EQ(combination->glProgram, 0u);
-    gl.Clear();
-    int vertexFlags = 3;
-    int unitMap[MaterialSource::UNIT_COUNT];
-    std::vector<VertexAttribRequest> requests;
-    world.materials->BeginMaterial(id, 0, vertexFlags, unitMap, requests);
-    EXPECT_EQ(GetInt(GL_CURRENT_PROGRAM), 0);
-    gl.DrawQuad();
-    world.materials->EndMaterial(id, 0);
-    EXPECT_TRUE(Near(gl.Pixel(1, 1), Rgba(0, 0, 255, 255)));
-    EXPECT_TRUE(Near(gl.Pixel(6, 6), Rgba(0, 255, 0, 255)));
+    DrawQuad(id, [](int, const int*) { EXPECT_EQ(GetInt(GL_CURRENT_PROGRAM), 0); });
+    EXPECT_TRUE(ShowsStone());
     EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_2D), 0);
     world.materials->Release(id, true);
 }
 
 // A texture that cannot be made leaves the material without textures, effects and combination.
-TEST(MaterialManager, MissingTextureLeavesAPlainMaterial)
+TEST_F(MaterialManagerGL, MissingTextureLeavesAPlainMaterial)
 {
-    GLTestScreen gl;
-    ASSERT_TRUE(gl.IsReady());
-    ResourceArchive archive;
-    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
-    MaterialWorld world(gl.Extensions());
-    world.ReadGameShaders();
-    world.EnableShaders(gl.Extensions());
-    ASSERT_EQ(world.programs->LoadQuality("very_high", nullptr), 0);
+    ASSERT_TRUE(UseGameShaders("very_high"));
     MaterialWorld::SetGLDefaults();
     Material material = Plain("half");
     material.AddTextureStage("stone.tga", 0, false, false, false);
@@ -882,17 +835,10 @@ TEST(MaterialManager, MissingTextureLeavesAPlainMaterial)
 }
 
 // A material read back from an entry makes the same entry again; its variants leave it unchanged.
-TEST(MaterialManager, MaterialsComeBackFromEntriesAndMakeVariants)
+TEST_F(MaterialManagerGL, MaterialsComeBackFromEntriesAndMakeVariants)
 {
-    GLTestScreen gl;
-    ASSERT_TRUE(gl.IsReady());
-    ResourceArchive archive;
-    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
     archive.Write("other.tga", TestTga(1, 1, {9, 9, 9, 255}));
-    MaterialWorld world(gl.Extensions());
-    world.ReadGameShaders();
-    world.EnableShaders(gl.Extensions());
-    ASSERT_EQ(world.programs->LoadQuality("very_high", nullptr), 0);
+    ASSERT_TRUE(UseGameShaders("very_high"));
     MaterialManager& materials = *world.materials;
     const int tint = world.programs->GetEffectId("tint");
     const int shadow = world.programs->GetEffectId("shadowmap");
@@ -1013,17 +959,10 @@ TEST(MaterialManager, ManagersOfTwoWindowsKeepTheirOwnReferences)
 
 // A list with textures and programs reads back into the same materials and writes the same text again;
 // one TEXTURE and no PROGRAM makes a diffuse-mapped material, two textures do not.
-TEST(MaterialManager, TexturedListsWithProgramsRoundTrip)
+TEST_F(MaterialManagerGL, TexturedListsWithProgramsRoundTrip)
 {
-    GLTestScreen gl;
-    ASSERT_TRUE(gl.IsReady());
-    ResourceArchive archive;
-    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
     archive.Write("light.tga", TestTga(2, 2, TEXELS));
-    MaterialWorld world(gl.Extensions());
-    world.ReadGameShaders();
-    world.EnableShaders(gl.Extensions());
-    ASSERT_EQ(world.programs->LoadQuality("very_high", nullptr), 0);
+    ASSERT_TRUE(UseGameShaders("very_high"));
     const std::string list =
         "MATERIAL 0 \"wall\"\n FIXED_PASS 0 STARTS_AT 3\n TWO_SIDED\n REQUIRES_COLOR\n REQUIRED_TEXCOORDS 2 0 1\n"
         " LIGHTMAP 1\n TEXTURE 0 FILE_NAME \"stone.tga\" U_WRAP END_OF_TEXTURE\n"
@@ -1079,16 +1018,9 @@ TEST(MaterialManager, TexturedListsWithProgramsRoundTrip)
 }
 
 // A textured material read from a list draws its texture, read back through glReadPixels.
-TEST(MaterialManager, ListMaterialDrawsItsTexture)
+TEST_F(MaterialManagerGL, ListMaterialDrawsItsTexture)
 {
-    GLTestScreen gl;
-    ASSERT_TRUE(gl.IsReady());
-    ResourceArchive archive;
-    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
-    MaterialWorld world(gl.Extensions());
-    world.ReadGameShaders();
-    world.EnableShaders(gl.Extensions());
-    ASSERT_EQ(world.programs->LoadQuality("high", nullptr), 0);
+    ASSERT_TRUE(UseGameShaders("high"));
     MaterialWorld::SetGLDefaults();
     glDisable(GL_CULL_FACE);
     ASSERT_EQ(world.ReadList("MATERIAL 0 \"stone\" TEXTURE 0 FILE_NAME \"stone.tga\" MIN_FILTER NEAREST "
@@ -1098,17 +1030,8 @@ TEST(MaterialManager, ListMaterialDrawsItsTexture)
     world.materials->AddRef(id);
     world.materials->EndOfList();
     EXPECT_TRUE(world.programs->CombinationUsesPrograms(world.materials->GetCombination(id)));
-    gl.Clear();
-    int vertexFlags = 3;
-    int unitMap[MaterialSource::UNIT_COUNT];
-    std::vector<VertexAttribRequest> requests;
-    world.materials->BeginMaterial(id, 0, vertexFlags, unitMap, requests);
-    gl.DrawQuad();
-    world.materials->EndMaterial(id, 0);
-    EXPECT_TRUE(Near(gl.Pixel(1, 1), Rgba(0, 0, 255, 255)));
-    EXPECT_TRUE(Near(gl.Pixel(6, 1), Rgba(255, 255, 255, 255)));
-    EXPECT_TRUE(Near(gl.Pixel(1, 6), Rgba(255, 0, 0, 255)));
-    EXPECT_TRUE(Near(gl.Pixel(6, 6), Rgba(0, 255, 0, 255)));
+    DrawQuad(id);
+    EXPECT_TRUE(ShowsStone());
     EXPECT_EQ(GetInt(GL_CURRENT_PROGRAM), 0);
     world.materials->Release(id, true);
 }
@@ -1139,16 +1062,9 @@ TEST(MaterialManager, FullTableRefusesAMaterial)
 
 // After the programs are made anew (a lost context), the cached locations are forgotten and the
 // material draws as before.
-TEST(MaterialManager, RecreatedProgramsDrawAsBefore)
+TEST_F(MaterialManagerGL, RecreatedProgramsDrawAsBefore)
 {
-    GLTestScreen gl;
-    ASSERT_TRUE(gl.IsReady());
-    ResourceArchive archive;
-    archive.Write("stone.tga", TestTga(2, 2, TEXELS));
-    MaterialWorld world(gl.Extensions());
-    world.ReadGameShaders();
-    world.EnableShaders(gl.Extensions());
-    ASSERT_EQ(world.programs->LoadQuality("very_high", nullptr), 0);
+    ASSERT_TRUE(UseGameShaders("very_high"));
     MaterialWorld::SetGLDefaults();
     glDisable(GL_CULL_FACE);
     Material material = Plain("stone");
@@ -1156,25 +1072,16 @@ TEST(MaterialManager, RecreatedProgramsDrawAsBefore)
     material.AddEffectByName("diffuseMap");
     const int id = world.materials->CreateMaterial(material, false);
     world.materials->AddRef(id);
-    auto draw = [&] {
-        gl.Clear();
-        int vertexFlags = 3;
-        int unitMap[MaterialSource::UNIT_COUNT];
-        std::vector<VertexAttribRequest> requests;
-        world.materials->BeginMaterial(id, 0, vertexFlags, unitMap, requests);
-        gl.DrawQuad();
-        world.materials->EndMaterial(id, 0);
-        EXPECT_TRUE(Near(gl.Pixel(1, 1), Rgba(0, 0, 255, 255)));
-        EXPECT_TRUE(Near(gl.Pixel(6, 6), Rgba(0, 255, 0, 255)));
-    };
-    draw();
+    DrawQuad(id);
+    EXPECT_TRUE(ShowsStone());
     const ProgramParameter& sampler = world.materials->FindEntry(id)->effects.at(0).parameters.at(0);
     EXPECT_GE(sampler.location, 0);
     EXPECT_EQ(sampler.dirty, 0);
     world.materials->RecreateAll();
     EXPECT_EQ(sampler.location, -1);
     EXPECT_EQ(sampler.dirty, 1);
-    draw();
+    DrawQuad(id);
+    EXPECT_TRUE(ShowsStone());
     EXPECT_GE(sampler.location, 0);
     world.materials->Release(id, true);
 }

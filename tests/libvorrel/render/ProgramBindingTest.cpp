@@ -28,21 +28,6 @@ const char* const TINT_FRAGMENT = "uniform sampler2D diffuseTex;\nuniform vec4 t
 // Two by two texels: red, green / blue, white (top row first).
 const std::vector<uint8_t> TEXELS = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
 
-std::vector<uint8_t> Rgba(int r, int g, int b, int a)
-{
-    return {uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)};
-}
-
-// Near: the software rasteriser rounds a colour product to either neighbour.
-::testing::AssertionResult Near(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected)
-{
-    for (size_t i = 0; i < 4; ++i)
-        if (std::abs(int(actual[i]) - int(expected[i])) > 1)
-            return ::testing::AssertionFailure() << int(actual[0]) << "," << int(actual[1]) << "," << int(actual[2])
-                                                 << "," << int(actual[3]);
-    return ::testing::AssertionSuccess();
-}
-
 struct Fixture
 {
     GLTestScreen gl;
@@ -107,10 +92,10 @@ struct Fixture
 
 void ExpectTintedTexels(const GLTestScreen& gl)
 {
-    EXPECT_TRUE(Near(gl.Pixel(1, 1), Rgba(128, 0, 0, 255)));
-    EXPECT_TRUE(Near(gl.Pixel(6, 1), Rgba(0, 255, 0, 255)));
-    EXPECT_TRUE(Near(gl.Pixel(1, 6), Rgba(0, 0, 64, 255)));
-    EXPECT_TRUE(Near(gl.Pixel(6, 6), Rgba(128, 255, 64, 255)));
+    EXPECT_TRUE(gl.PixelNear(1, 1, {128, 0, 0, 255}));
+    EXPECT_TRUE(gl.PixelNear(6, 1, {0, 255, 0, 255}));
+    EXPECT_TRUE(gl.PixelNear(1, 6, {0, 0, 64, 255}));
+    EXPECT_TRUE(gl.PixelNear(6, 6, {128, 255, 64, 255}));
 }
 
 // Every call of one uniform entry point is counted before it reaches GL.
