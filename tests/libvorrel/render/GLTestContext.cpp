@@ -7,6 +7,9 @@
 #include "platform/PlatGL.h"
 #include "platform/PlatWindow.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,10 +24,28 @@ public:
     {
         if (!m_context || !plat::IsStarted() || !plat::IsWindow(m_window))
             Make();
-        return m_context && plat::MakeCurrent(m_window, m_context);
+        if (m_context && plat::MakeCurrent(m_window, m_context))
+            return true;
+        std::fprintf(stderr, "no GL context for the test: %s\n", plat::GetLastErrorText().c_str());
+        return false;
     }
 
     GLExtensions& Extensions() { return m_extensions; }
+    plat::WindowHandle Window() const { return m_window; }
+
+    // At the end of the test program: the driver's threads stop with the context, before the leak check
+    // looks at every thread. The driver stays loaded.
+    void Release()
+    {
+        if (m_context && plat::IsStarted()) {
+            plat::DeleteGLContext(m_context);
+            plat::DestroyWindow(m_window);
+            if (m_startedHere)
+                plat::Shutdown();
+        }
+        m_context = nullptr;
+        m_window = nullptr;
+    }
 
 private:
     void Make()
@@ -33,8 +54,13 @@ private:
         m_context = nullptr;
         if (!std::getenv("DISPLAY"))
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (!plat::IsStarted() && !plat::Startup(plat::Backend::Sdl))
-            return;
+        if (!plat::IsStarted()) {
+            // A virtual display now and then refuses a connection while many test programs start.
+            for (int attempt = 0; attempt < 20 && !m_startedHere; ++attempt)
+                m_startedHere = plat::Startup(plat::Backend::Sdl);
+            if (!m_startedHere)
+                return;
+        }
         if (plat::GetBackend() != plat::Backend::Sdl)
             return;
         plat::WindowDesc desc;
@@ -63,6 +89,7 @@ private:
 
     plat::WindowHandle m_window = nullptr;
     plat::GLContext m_context = nullptr;
+    bool m_startedHere = false;
     GLExtensions m_extensions;
 };
 
@@ -72,6 +99,14 @@ Context& TheContext()
     static Context* context = new Context;
     return *context;
 }
+
+class Environment : public testing::Environment
+{
+public:
+    void TearDown() override { TheContext().Release(); }
+};
+
+[[maybe_unused]] testing::Environment* const s_environment = testing::AddGlobalTestEnvironment(new Environment);
 
 // Back to the state of a new context: the attribute stacks hold it, the rest is set by hand.
 void ResetState()
@@ -121,6 +156,22 @@ bool Available()
         return false;
     ResetState();
     return true;
+}
+
+plat::GLContext MakeOwnContext()
+{
+    if (!TheContext().MakeCurrent())
+        return nullptr;
+    plat::GLContext context = plat::CreateGLContext(TheContext().Window());
+    if (!context)
+        TheContext().MakeCurrent();
+    return context;
+}
+
+void DeleteOwnContext(plat::GLContext context)
+{
+    plat::DeleteGLContext(context);
+    TheContext().MakeCurrent();
 }
 
 const GLExtensions& Extensions()

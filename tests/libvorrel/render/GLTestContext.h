@@ -3,10 +3,12 @@
 // The one real Mesa context of this folder's tests, made as the game makes its OpenGL windows: the
 // platform layer's SDL backend (started here when nobody has started it), a hidden 64 x 64 window, a
 // context of the platform layer and the window's extension record, which fills the engine's table of
-// GL entry points. Made at the first call of Available and kept to the end of the process: the
-// platform layer is never shut down here, and the driver stays loaded so that what it keeps until exit
-// is told apart from our own leaks. Tests that need another driver set-up (hidden extensions) or the
-// platform layer to themselves run in a child process.
+// GL entry points. Made at the first call of Available and kept until all tests have run; the driver
+// stays loaded to the end, so that what it keeps until exit is told apart from our own leaks. Tests
+// that need another driver set-up (hidden extensions) or the platform layer to themselves run in a
+// child process.
+
+#include "platform/PlatGL.h"
 
 #include <cstdint>
 #include <vector>
@@ -22,6 +24,11 @@ constexpr int HEIGHT = 64;
 // buffer bound; every switch at its default; identity matrices), so that no test sees what an earlier
 // one left. False when no context can be made.
 bool Available();
+// A new context on the same window, made current: a GL state and objects of its own, which go with it.
+// Null when none can be made.
+plat::GLContext MakeOwnContext();
+// Deletes it and makes the shared context current again.
+void DeleteOwnContext(plat::GLContext context);
 // The extension record of the context, every known extension asked for. Only after Available.
 const GLExtensions& Extensions();
 const char* ExtensionString();

@@ -6,7 +6,8 @@
 
 GLTestScreen::GLTestScreen(int width, int height) : m_width(width), m_height(height)
 {
-    if (!gltest::Available())
+    m_context = gltest::MakeOwnContext();
+    if (!m_context)
         return;
     glGenFramebuffers(1, &m_framebuffer);
     glGenRenderbuffers(1, &m_colour);
@@ -28,11 +29,8 @@ GLTestScreen::GLTestScreen(int width, int height) : m_width(width), m_height(hei
 
 GLTestScreen::~GLTestScreen()
 {
-    if (!m_framebuffer)
-        return;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(1, &m_colour);
-    glDeleteFramebuffers(1, &m_framebuffer);
+    if (m_context)
+        gltest::DeleteOwnContext(m_context);   // the framebuffer object with it
 }
 
 const GLExtensions* GLTestScreen::Extensions() const

@@ -1,8 +1,9 @@
 #pragma once
 
-// A framebuffer object of width x height on the tests' one GL context (GLTestContext.h), set up as the
-// game sets up its 2D screen: y grows downwards from the top-left corner. Made current at construction
-// with the context's initial state; the framebuffer object goes with the screen.
+// A framebuffer object of width x height on a context of its own on the tests' GL window
+// (GLTestContext.h), set up as the game sets up its 2D screen: y grows downwards from the top-left
+// corner. The context is current from construction on and goes with the screen, and with it every
+// object a test made on it.
 
 // Tests draw on a screen with GL itself and with the engine's entry points, so both come with it; the
 // GL 3.0 functions are linked directly.
@@ -12,6 +13,7 @@
 
 #include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/core/GLExtensions.h"
+#include "platform/PlatGL.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,7 @@ public:
 private:
     int m_width;
     int m_height;
+    plat::GLContext m_context = nullptr;
     unsigned m_framebuffer = 0;
     unsigned m_colour = 0;
     bool m_ready = false;
