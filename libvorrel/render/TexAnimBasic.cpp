@@ -4,6 +4,8 @@
 #include "libvorrel/render/TexAnimManager.h"
 #include "olk/LogFacility.h"
 
+#include <cmath>
+
 TexAnimBasic::TexAnimBasic(TexAnimManager* manager, int kind)
     : m_kind(kind), m_manager(manager), m_desc(manager ? manager->GetTextureManager() : nullptr)
 {
@@ -34,4 +36,13 @@ void TexAnimBasic::GetDescription(TextureDesc* out) const
         return;
     }
     out->Assign(m_desc);
+}
+
+bool TexAnimBasic::AdvanceClock(float& time, float length, float step)
+{
+    time += step;
+    if (!(time >= length))
+        return false;
+    time = length > 0.0f ? std::fmod(time, length) : 0.0f;
+    return true;
 }

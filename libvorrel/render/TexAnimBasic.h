@@ -61,6 +61,9 @@ public:
     TexAnimManager* GetManager() const { return m_manager; }
 
 protected:
+    // Moves a playing clock of the given length on by step; past its end it wraps round (to 0 for a
+    // length of 0 or less). True when it reached the end.
+    static bool AdvanceClock(float& time, float length, float step);
     bool IsBoundToNoClock() const { return !m_realTime && !m_gameTime; }
 
     int32_t m_textureIndex = -1;

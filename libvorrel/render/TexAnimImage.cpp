@@ -159,11 +159,8 @@ void TexAnimImage::Advance(float step)
 {
     if (!m_playing)
         return;
-    m_time += step;
-    if (m_time >= m_length) {
-        m_time = m_length > 0.0f ? std::fmod(m_time, m_length) : 0.0f;
+    if (AdvanceClock(m_time, m_length, step))
         m_playing = false;
-    }
 }
 
 void TexAnimImage::ReportMemory(MemoryUsageReport& report) const

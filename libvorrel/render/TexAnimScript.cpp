@@ -329,9 +329,7 @@ void TexAnimScript::Advance(float step)
 {
     if (!m_playing)
         return;
-    m_time += step;
-    if (m_time >= m_length)
-        m_time = m_length > 0.0f ? std::fmod(m_time, m_length) : 0.0f;
+    AdvanceClock(m_time, m_length, step);
     StepFrame();
 }
 
