@@ -811,6 +811,49 @@ TEST_F(MaterialManagerGL, BrokenShaderFallsBackToTheFixedPipeline)
 }
 
 // A texture that cannot be made leaves the material without textures, effects and combination.
+// Stopping, resuming and setting the clock reach every texture of a material; a stage that is not
+// there, id -1 and a material without textures refuse.
+TEST_F(MaterialManagerGL, TextureControlsReachTheStagesThatExist)
+{
+    MaterialManager& materials = *world.materials;
+    Material material = Plain("stone");
+    material.AddTextureStage("stone.tga", 0, false, false, false);
+    const int id = materials.CreateMaterial(material, false);
+    materials.AddRef(id);
+    ASSERT_EQ(materials.GetTextureCount(id), 1);
+    TexAnimBasic* animation = world.animations->FindByHandle(uint32_t(materials.FindEntry(id)->textures.at(0)));
+    ASSERT_NE(animation, nullptr);
+
+    materials.ResumeTextures(id);
+    EXPECT_TRUE(materials.AreTexturesPlaying(id));
+    materials.StopTextures(id);
+    EXPECT_FALSE(animation->IsPlaying());
+    EXPECT_FALSE(materials.AreTexturesPlaying(id));
+    materials.ResumeTextures(id);
+    EXPECT_TRUE(animation->IsPlaying());
+
+    EXPECT_TRUE(materials.SetTextureLength(id, 0, 40.0f));
+    EXPECT_EQ(animation->GetLength(), 40.0f);
+    for (int stage : {-1, 1}) {
+        EXPECT_FALSE(materials.SetTextureLength(id, stage, 10.0f)) << stage;
+        EXPECT_FALSE(materials.SetTextureTime(id, stage, 1.0f)) << stage;
+    }
+    EXPECT_EQ(animation->GetLength(), 40.0f);
+    EXPECT_TRUE(materials.SetTextureTime(id, 0, 1.0f));
+    EXPECT_FALSE(materials.SetTextureTime(-1, 0, 1.0f));
+    EXPECT_FALSE(materials.SetTextureLength(-1, 0, 1.0f));
+
+    Material plain = Plain("plain");
+    plain.twoSided = 1;
+    const int bare = materials.CreateMaterial(plain, false);
+    EXPECT_FALSE(materials.SetTextureTime(bare, 0, 1.0f));
+    EXPECT_FALSE(materials.SetTextureLength(bare, 0, 1.0f));
+    EXPECT_FALSE(materials.AreTexturesPlaying(bare));
+    materials.StopTextures(bare);
+    materials.ResumeTextures(bare);
+    materials.Release(id, true);
+}
+
 TEST_F(MaterialManagerGL, MissingTextureLeavesAPlainMaterial)
 {
     ASSERT_TRUE(UseGameShaders("very_high"));
