@@ -271,6 +271,10 @@ protected:
     virtual void WriteVertexLinks(MDSOutStream&, int) const {}
 
     void Finish(bool uploadNow);
+    // Grows the box by the other mesh's and appends its first group's indices to the first group,
+    // each mapped through map when given, else moved by offset.
+    void AppendBoxAndFirstGroup(const MeshBase& other, int newCount, const std::vector<uint32_t>* map,
+                                uint32_t offset);
     // Ends an append of the other mesh's vertices: the box grows, group 0 of the other mesh is
     // appended through map (its vertex index -> ours) and the count becomes next.
     void FinishAppend(const MeshBase& other, const std::vector<uint32_t>& map, int next, bool uploadNow);

@@ -157,55 +157,45 @@ void MeshBase::AppendMesh(const MeshBase& source, bool uploadNow)
     if (m_perVertexCount > 0 && other.m_perVertexCount == m_perVertexCount)
         std::copy_n(other.m_perVertexData.data(), static_cast<size_t>(other.m_vertexCount) * m_perVertexCount * 4,
                     m_perVertexData.data() + static_cast<size_t>(oldCount) * m_perVertexCount * 4);
-    for (int k = 0; k < 3; ++k) {
-        m_boxMax[k] = std::max(m_boxMax[k], other.m_boxMax[k]);
-        m_boxMin[k] = std::min(m_boxMin[k], other.m_boxMin[k]);
-    }
     // Indices are never cut: a mesh that outgrows 16-bit indices is widened first.
-    if (newCount > MAX_16BIT_VERTICES)
-        SetIndexSize(4);
-    if (other.m_groupCount > 0) {
-        const PrimitiveGroup& from = other.m_groups[0];
-        if (m_groupCount == 0) {
-            PrimitiveGroup group;
-            group.type = from.type;
-            group.indexSize = IndexSizeFor(newCount);
-            SetGroupMove(group, 0);
-        }
-        PrimitiveGroup& to = m_groups[0];
-        const int start = to.count;
-        to.Resize(start + from.count);
-        for (int i = 0; i < from.count; ++i)
-            to.SetIndex(start + i, from.GetIndex(i) + static_cast<uint32_t>(oldCount));
-    }
+    AppendBoxAndFirstGroup(other, newCount, nullptr, static_cast<uint32_t>(oldCount));
     m_vertexCount = newCount;
     Finish(uploadNow);
 }
 
-void MeshBase::FinishAppend(const MeshBase& other, const std::vector<uint32_t>& map, int next, bool uploadNow)
+void MeshBase::AppendBoxAndFirstGroup(const MeshBase& other, int newCount, const std::vector<uint32_t>* map,
+                                      uint32_t offset)
 {
     for (int k = 0; k < 3; ++k) {
         m_boxMax[k] = std::max(m_boxMax[k], other.m_boxMax[k]);
         m_boxMin[k] = std::min(m_boxMin[k], other.m_boxMin[k]);
     }
-    if (next > MAX_16BIT_VERTICES)
+    if (newCount > MAX_16BIT_VERTICES)
         SetIndexSize(4);
-    if (other.m_groupCount > 0) {
-        const PrimitiveGroup& from = other.m_groups[0];
-        if (m_groupCount == 0) {
-            PrimitiveGroup group;
-            group.type = from.type;
-            group.indexSize = IndexSizeFor(next);
-            SetGroupMove(group, 0);
-        }
-        PrimitiveGroup& to = m_groups[0];
-        const int start = to.count;
-        to.Resize(start + from.count);
-        for (int i = 0; i < from.count; ++i) {
-            const uint32_t index = from.GetIndex(i);
-            to.SetIndex(start + i, index < map.size() ? map[index] : 0);
-        }
+    if (other.m_groupCount == 0)
+        return;
+    const PrimitiveGroup& from = other.m_groups[0];
+    if (m_groupCount == 0) {
+        PrimitiveGroup group;
+        group.type = from.type;
+        group.indexSize = IndexSizeFor(newCount);
+        SetGroupMove(group, 0);
     }
+    PrimitiveGroup& to = m_groups[0];
+    const int start = to.count;
+    to.Resize(start + from.count);
+    for (int i = 0; i < from.count; ++i) {
+        const uint32_t index = from.GetIndex(i);
+        if (map == nullptr)
+            to.SetIndex(start + i, index + offset);
+        else
+            to.SetIndex(start + i, index < map->size() ? (*map)[index] : 0);
+    }
+}
+
+void MeshBase::FinishAppend(const MeshBase& other, const std::vector<uint32_t>& map, int next, bool uploadNow)
+{
+    AppendBoxAndFirstGroup(other, next, &map, 0);
     m_vertexCount = next;
     SetVertexRoom(next);
     Finish(uploadNow);
