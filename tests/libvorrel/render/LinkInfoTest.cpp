@@ -11,6 +11,8 @@
 #include "libvorrel/render/Helper.h"
 #include "libvorrel/render/LinkInfo.h"
 
+#include "MatrixTestText.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,26 +23,9 @@
 
 namespace {
 
-Matrix4 Translation(float x, float y, float z)
-{
-    Matrix4 m;
-    m.MakeTranslation(x, y, z);
-    return m;
-}
-
-std::string MatrixText(const Matrix4& m)
-{
-    std::ostringstream out;
-    for (int k = 0; k < 16; ++k)
-        out << m.m[4 * (k % 4) + k / 4] << ' ';
-    return out.str();
-}
-
-void ExpectMatrixNear(const Matrix4& actual, const Matrix4& expected, float tolerance = 1e-5f)
-{
-    for (int k = 0; k < 16; ++k)
-        EXPECT_NEAR(actual.m[k], expected.m[k], tolerance) << "element " << k;
-}
+using matrixtest::ExpectMatrixNear;
+using matrixtest::MatrixText;
+using matrixtest::Translation;
 
 // Bones "hip" (pivot at y 1, animated: frame k moves it to x = k) and "knee" (pivot at y 2).
 std::unique_ptr<Skeleton> MakeSkeleton()

@@ -2,27 +2,16 @@
 
 // Keyword texts of models for the model and model-manager tests.
 
-#include <sstream>
 #include <string>
 
 #include "libvorrel/core/math/Matrix4.h"
 
+#include "MatrixTestText.h"
+
 namespace modeltest {
 
-inline std::string MatrixText(const Matrix4& m)
-{
-    std::ostringstream out;
-    for (int k = 0; k < 16; ++k)
-        out << m.m[4 * (k % 4) + k / 4] << ' ';
-    return out.str();
-}
-
-inline Matrix4 Translation(float x, float y, float z)
-{
-    Matrix4 m;
-    m.MakeTranslation(x, y, z);
-    return m;
-}
+using matrixtest::MatrixText;
+using matrixtest::Translation;
 
 inline const char* Identity()
 {

@@ -10,6 +10,7 @@
 #include "libvorrel/render/BasicSkeleton.h"
 #include "olk/LogFacility.h"
 
+#include "MatrixTestText.h"
 #include "ResourceArchive.h"
 
 #include <gtest/gtest.h>
@@ -21,27 +22,9 @@
 
 namespace {
 
-Matrix4 Translation(float x, float y, float z)
-{
-    Matrix4 m;
-    m.MakeTranslation(x, y, z);
-    return m;
-}
-
-// A matrix as a keyword file lists it: row by row.
-std::string MatrixText(const Matrix4& m)
-{
-    std::ostringstream out;
-    for (int k = 0; k < 16; ++k)
-        out << m.m[4 * (k % 4) + k / 4] << ' ';
-    return out.str();
-}
-
-void ExpectMatrixNear(const Matrix4& actual, const Matrix4& expected, float tolerance = 1e-5f)
-{
-    for (int k = 0; k < 16; ++k)
-        EXPECT_NEAR(actual.m[k], expected.m[k], tolerance) << "element " << k;
-}
+using matrixtest::ExpectMatrixNear;
+using matrixtest::MatrixText;
+using matrixtest::Translation;
 
 // Five key frames: frame k is a translation by (k, 0, 0).
 std::string FiveFrames()
