@@ -33,37 +33,6 @@ unsigned long ReadStream(FT_Stream stream, unsigned long offset, unsigned char* 
     return source->Read(static_cast<uint32_t>(offset), buffer, static_cast<uint32_t>(count));
 }
 
-// A font file read whole from a file system. FreeType jumps around the file while it opens the face
-// and loads glyphs; a compressed archive file would be unpacked again from its start for every jump
-// backwards, so the bytes are read once, in order, and served from memory until the face closes.
-class FileFontSource : public FontSource
-{
-public:
-    bool Load(olk::CVirtualFileSystem* fs, int handle)
-    {
-        int length = fs->Length(handle);
-        if (length > 0) {
-            m_bytes.resize(static_cast<size_t>(length));
-            int got = fs->Read(handle, m_bytes.data(), length);
-            m_bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
-        }
-        fs->Close(handle);
-        return !m_bytes.empty();
-    }
-    uint32_t Size() const override { return static_cast<uint32_t>(m_bytes.size()); }
-    uint32_t Read(uint32_t offset, uint8_t* buffer, uint32_t count) override
-    {
-        if (offset >= m_bytes.size())
-            return 0;
-        uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(m_bytes.size() - offset));
-        std::memcpy(buffer, m_bytes.data() + offset, n);
-        return n;
-    }
-
-private:
-    std::vector<uint8_t> m_bytes;
-};
-
 void CloseStream(FT_Stream)
 {
     // The font owns its source and frees it with the stream record.
@@ -102,10 +71,26 @@ bool Font::Open(FT_LibraryRec_* library, const char* fileName)
         olk::ReportAssertion("\"%s\": can't open font file", fileName != nullptr ? fileName : "");
         return false;
     }
-    auto source = std::make_unique<FileFontSource>();
-    if (!source->Load(fs, handle))
+    std::vector<uint8_t> bytes;
+    int length = fs->Length(handle);
+    if (length > 0) {
+        bytes.resize(static_cast<size_t>(length));
+        int got = fs->Read(handle, bytes.data(), length);
+        bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    }
+    fs->Close(handle);
+    if (bytes.empty())
         return false;   // an empty or unreadable file is no font
-    return OpenSource(library, std::move(source));
+    return OpenSource(library, std::make_unique<MemoryFontSource>(std::move(bytes)));
+}
+
+uint32_t MemoryFontSource::Read(uint32_t offset, uint8_t* buffer, uint32_t count)
+{
+    if (offset >= m_bytes.size())
+        return 0;
+    uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(m_bytes.size() - offset));
+    std::memcpy(buffer, m_bytes.data() + offset, n);
+    return n;
 }
 
 bool Font::OpenSource(FT_LibraryRec_* library, std::unique_ptr<FontSource> source)

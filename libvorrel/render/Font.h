@@ -22,6 +22,20 @@ public:
     virtual uint32_t Read(uint32_t offset, uint8_t* buffer, uint32_t count) = 0;
 };
 
+// Font bytes held in memory. FreeType jumps around the file while it opens the face and loads
+// glyphs; a compressed archive file would be unpacked again from its start for every jump
+// backwards, so font files are read whole, once, in order, and served from here.
+class MemoryFontSource : public FontSource
+{
+public:
+    explicit MemoryFontSource(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    uint32_t Size() const override { return static_cast<uint32_t>(m_bytes.size()); }
+    uint32_t Read(uint32_t offset, uint8_t* buffer, uint32_t count) override;
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
 // One rasterised glyph: its metrics, its grey bitmap and its place in the font's atlas.
 struct FontGlyph
 {
