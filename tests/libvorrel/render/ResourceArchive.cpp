@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include <unistd.h>
+
 ResourceArchive::ResourceArchive()
 {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     m_previous = std::filesystem::current_path();
-    m_folder = m_previous / (std::string("scratch-") + info->test_suite_name() + "-" + info->name());
+    m_folder = m_previous / (std::string("scratch-") + info->test_suite_name() + "-" + info->name() + "-" +
+                                  std::to_string(getpid()));
     std::filesystem::remove_all(m_folder);
     std::filesystem::create_directories(m_folder);
     std::filesystem::current_path(m_folder);
