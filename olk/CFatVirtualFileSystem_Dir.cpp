@@ -2,8 +2,8 @@
 #include "olk/CFatVirtualFileSystem.h"
 
 #include "olk/FsReport.h"
-#include "olk/PosixFile.h"
 #include "olk/VFSPatchManager.h"
+#include "platform/PlatFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -436,7 +436,7 @@ WinHandle CFatVirtualFileSystem::OpenWinHandle(const char* path, bool counted)
     WinHandle handle = CVirtualFileSystem::OpenWinHandle(m_name.c_str(), counted);
     if (handle == NO_WIN_HANDLE)
         return NO_WIN_HANDLE;
-    if (posix::SeekFile(handle, offset, 0) != offset) {
+    if (plat::file::SeekFile(handle, offset, 0) != offset) {
         CVirtualFileSystem::CloseWinHandle(handle);
         return NO_WIN_HANDLE;
     }

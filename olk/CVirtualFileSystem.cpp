@@ -4,7 +4,7 @@
 #include "olk/CCriticalSection.h"
 #include "olk/Cmd5sum.h"
 #include "olk/FsReport.h"
-#include "olk/PosixFile.h"
+#include "platform/PlatFile.h"
 
 #include <algorithm>
 #include <climits>
@@ -73,7 +73,7 @@ struct CVirtualFileSystem::Record
 
 struct CVirtualFileSystem::SDirectory::State
 {
-    std::vector<posix::ListEntry> entries;
+    std::vector<plat::file::ListEntry> entries;
     regex_t patterns[2];
     bool compiled[2] = {false, false};
 
@@ -110,7 +110,7 @@ CVirtualFileSystem::~CVirtualFileSystem()
         }
         Record& record = *m_records[handle];
         WriteOut(record);
-        posix::CloseFile(record.fd);
+        plat::file::CloseFile(record.fd);
         m_records[handle].reset();
     }
     if (m_winHandleCount != 0)
@@ -144,7 +144,7 @@ int CVirtualFileSystem::WriteOut(Record& record)
 {
     if (!record.dirty)
         return 0;
-    if (posix::WriteAll(record.fd, record.buffer, record.fill) != record.fill)
+    if (plat::file::WriteAll(record.fd, record.buffer, record.fill) != record.fill)
         return -1;
     record.dirty = false;   // the buffer now mirrors the file and stays valid for reading
     return 0;
@@ -155,7 +155,7 @@ int CVirtualFileSystem::FillBuffer(Record& record)
 {
     if (WriteOut(record) != 0)
         return -1;
-    int64_t got = posix::ReadAll(record.fd, record.buffer, BUFFER_SIZE);
+    int64_t got = plat::file::ReadAll(record.fd, record.buffer, BUFFER_SIZE);
     if (got < 0)
         return -1;
     record.cursor = 0;
@@ -174,14 +174,14 @@ int CVirtualFileSystem::Open(const char* path, int mode, bool /*useHash*/)
     Lock();
     int result = -1;
     if (m_openCount < MAX_HANDLES - 1) {
-        int fd = posix::OpenFile(path, read, write, (mode & VFS_CREATE) != 0,
+        int fd = plat::file::OpenFile(path, read, write, (mode & VFS_CREATE) != 0,
                                  (mode & VFS_TRUNCATE) != 0, (mode & VFS_APPEND) != 0);
         if (fd >= 0) {
-            int64_t size = posix::SeekFile(fd, 0, 2);
+            int64_t size = plat::file::SeekFile(fd, 0, 2);
             bool append = (mode & VFS_APPEND) != 0;
-            if (posix::IsDirectoryDescriptor(fd) || size < 0 || size > INT32_MAX
-                || (!append && posix::SeekFile(fd, 0, 0) != 0)) {
-                posix::CloseFile(fd);
+            if (plat::file::IsDirectoryDescriptor(fd) || size < 0 || size > INT32_MAX
+                || (!append && plat::file::SeekFile(fd, 0, 0) != 0)) {
+                plat::file::CloseFile(fd);
             } else {
                 for (int handle = 1; handle < MAX_HANDLES; ++handle) {
                     if (m_records[handle])
@@ -197,7 +197,7 @@ int CVirtualFileSystem::Open(const char* path, int mode, bool /*useHash*/)
                     break;
                 }
                 if (result < 0)
-                    posix::CloseFile(fd);
+                    plat::file::CloseFile(fd);
             }
         }
     }
@@ -210,7 +210,7 @@ int CVirtualFileSystem::Close(int handle)
     Lock();
     int result = -1;
     if (Record* record = GetRecord(handle)) {
-        if (WriteOut(*record) == 0 && posix::CloseFile(record->fd) == 0) {
+        if (WriteOut(*record) == 0 && plat::file::CloseFile(record->fd) == 0) {
             m_records[handle].reset();
             --m_openCount;
             result = 0;
@@ -244,7 +244,7 @@ int CVirtualFileSystem::Read(int handle, void* buffer, int count)
     if (remaining > BUFFER_SIZE) {
         // Whole blocks go straight into the caller's memory, in one call.
         int direct = ((remaining - 1) / BUFFER_SIZE) * BUFFER_SIZE;
-        int64_t got = posix::ReadAll(record->fd, out + done, direct);
+        int64_t got = plat::file::ReadAll(record->fd, out + done, direct);
         if (got < 0)
             return -1;
         done += int(got);
@@ -271,7 +271,7 @@ int CVirtualFileSystem::Write(int handle, const void* buffer, int count)
     if (!record->dirty) {
         // Read-ahead bytes are dropped: the descriptor goes back to the cursor's byte.
         if (record->cursor < record->fill && !(record->mode & VFS_APPEND)
-            && posix::SeekFile(record->fd, record->position, 0) < 0)
+            && plat::file::SeekFile(record->fd, record->position, 0) < 0)
             return -1;
         record->cursor = record->fill = 0;
     }
@@ -303,7 +303,7 @@ int CVirtualFileSystem::Write(int handle, const void* buffer, int count)
     int done = space;
     int direct = ((count - done) / BUFFER_SIZE) * BUFFER_SIZE;
     if (direct > 0) {
-        int64_t put = posix::WriteAll(record->fd, in + done, direct);
+        int64_t put = plat::file::WriteAll(record->fd, in + done, direct);
         if (put < 0)
             return -1;
         advance(int(put));
@@ -324,7 +324,7 @@ int CVirtualFileSystem::Flush(int handle)
     Record* record = GetRecord(handle);
     if (!record || WriteOut(*record) != 0)
         return -1;
-    return posix::CommitFile(record->fd);
+    return plat::file::CommitFile(record->fd);
 }
 
 int CVirtualFileSystem::Eof(int handle)
@@ -348,10 +348,10 @@ int CVirtualFileSystem::Seek(int handle, int offset, int whence)
         target += record->position;
         whence = 0;
     }
-    int64_t result = posix::SeekFile(record->fd, target, whence);
+    int64_t result = plat::file::SeekFile(record->fd, target, whence);
     if (result < 0 || result > INT32_MAX) {
         // The descriptor must stand at the known position again.
-        posix::SeekFile(record->fd, record->position, 0);
+        plat::file::SeekFile(record->fd, record->position, 0);
         return -1;
     }
     record->position = int32_t(result);
@@ -422,11 +422,11 @@ int CVirtualFileSystem::Ungetc(int handle)
         // The byte is no longer buffered: reload up to 1,024 bytes before the position.
         int32_t start = std::max<int32_t>(0, record->position - 1024);
         int32_t want = record->position - start;
-        if (posix::SeekFile(record->fd, start, 0) < 0)
+        if (plat::file::SeekFile(record->fd, start, 0) < 0)
             return -1;
-        int64_t got = posix::ReadAll(record->fd, record->buffer, want);
+        int64_t got = plat::file::ReadAll(record->fd, record->buffer, want);
         if (got != want) {
-            posix::SeekFile(record->fd, record->position, 0);
+            plat::file::SeekFile(record->fd, record->position, 0);
             record->cursor = record->fill = 0;
             return -1;
         }
@@ -453,7 +453,7 @@ int CVirtualFileSystem::MakeDir(const char* path, bool okIfExists)
         return -1;
     if (okIfExists && DirectoryExists(path))
         return 0;
-    return posix::MakeFolder(path);
+    return plat::file::MakeFolder(path);
 }
 
 int CVirtualFileSystem::FileExists(const char* path)
@@ -567,7 +567,7 @@ bool CVirtualFileSystem::OpenDir(const char* path, const char* mask, SDirectory&
         dir.state->FreePatterns();
     if (!CompileMasks(mask, dir))
         return false;
-    if (!posix::ListFolder(path[0] ? path : ".", dir.state->entries)
+    if (!plat::file::ListFolder(path[0] ? path : ".", dir.state->entries)
         || dir.state->entries.empty()) {
         dir.state->FreePatterns();
         return false;
@@ -582,9 +582,9 @@ CVirtualFileSystem::SFileInfo* CVirtualFileSystem::ReadDir(SDirectory& dir)
 {
     if (!dir.open || !dir.state)
         return nullptr;
-    std::vector<posix::ListEntry>& entries = dir.state->entries;
+    std::vector<plat::file::ListEntry>& entries = dir.state->entries;
     while (dir.cursor >= 0 && dir.cursor < int(entries.size())) {
-        const posix::ListEntry& entry = entries[size_t(dir.cursor++)];
+        const plat::file::ListEntry& entry = entries[size_t(dir.cursor++)];
         if (!entry.isDirectory && !MatchesMasks(dir, entry.name.c_str()))
             continue;
         SFileInfo& info = dir.info;
@@ -726,8 +726,8 @@ bool CVirtualFileSystem::DirectoryExists(const char* path)
 {
     if (!path || !path[0])
         return false;
-    posix::FileStatus status;
-    return posix::StatPath(path, status) && status.isDirectory;
+    plat::file::FileStatus status;
+    return plat::file::StatPath(path, status) && status.isDirectory;
 }
 
 int CVirtualFileSystem::InitPatchManager(const char*, bool)
@@ -784,8 +784,8 @@ bool CVirtualFileSystem::GetFileMD5(const CAString& path, uint8_t digest[16])
 bool CVirtualFileSystem::GetHandleInfo(int handle, SFileStat& stat)
 {
     Record* record = GetRecord(handle);
-    posix::FileStatus status;
-    if (!record || WriteOut(*record) != 0 || !posix::StatDescriptor(record->fd, status))
+    plat::file::FileStatus status;
+    if (!record || WriteOut(*record) != 0 || !plat::file::StatDescriptor(record->fd, status))
         return false;
     stat.isCharDevice = status.isCharDevice;
     stat.isRegularFile = status.isRegular;
@@ -798,8 +798,8 @@ bool CVirtualFileSystem::GetHandleInfo(int handle, SFileStat& stat)
 
 bool CVirtualFileSystem::GetPathInfo(const char* path, SFileStat& stat)
 {
-    posix::FileStatus status;
-    if (!posix::StatPath(path, status))
+    plat::file::FileStatus status;
+    if (!plat::file::StatPath(path, status))
         return false;
     stat.isCharDevice = status.isCharDevice;
     stat.isRegularFile = status.isRegular;
@@ -818,7 +818,7 @@ bool CVirtualFileSystem::RenameDir(const char* path, const char* newName)
     ReplaceFileName(path, newName, target);
     if (DirectoryExists(target))
         return false;
-    return posix::RenamePath(path, target) == 0;
+    return plat::file::RenamePath(path, target) == 0;
 }
 
 bool CVirtualFileSystem::RenameFile(const char* path, const char* newName)
@@ -829,7 +829,7 @@ bool CVirtualFileSystem::RenameFile(const char* path, const char* newName)
     ReplaceFileName(path, newName, target);
     if (FileExists(target) != 0)
         return false;
-    return posix::RenamePath(path, target) == 0;
+    return plat::file::RenamePath(path, target) == 0;
 }
 
 bool CVirtualFileSystem::Move(const char* from, const char* to)
@@ -846,7 +846,7 @@ bool CVirtualFileSystem::Move(const char* from, const char* to)
     }
     if (FileExists(to) != 0 || DirectoryExists(to))
         return false;
-    return posix::RenamePath(from, to) == 0;
+    return plat::file::RenamePath(from, to) == 0;
 }
 
 bool CVirtualFileSystem::Copy(const char* from, const char* to)
@@ -888,11 +888,11 @@ WinHandle CVirtualFileSystem::OpenWinHandle(const char* path, bool counted)
 {
     if (!path)
         return NO_WIN_HANDLE;
-    int fd = posix::OpenFile(path, true, false, false, false, false);
+    int fd = plat::file::OpenFile(path, true, false, false, false, false);
     if (fd < 0)
         return NO_WIN_HANDLE;
-    if (posix::IsDirectoryDescriptor(fd)) {
-        posix::CloseFile(fd);
+    if (plat::file::IsDirectoryDescriptor(fd)) {
+        plat::file::CloseFile(fd);
         return NO_WIN_HANDLE;
     }
     if (counted)
@@ -906,7 +906,7 @@ int CVirtualFileSystem::CloseWinHandle(WinHandle handle)
         return -1;
     if (m_winHandleCount > 0)
         --m_winHandleCount;
-    return posix::CloseFile(handle);
+    return plat::file::CloseFile(handle);
 }
 
 int CVirtualFileSystem::Remove(const char* path)
@@ -917,7 +917,7 @@ int CVirtualFileSystem::Remove(const char* path)
     if (handle < 0)
         return -1;
     Close(handle);
-    return posix::RemoveFile(path) == 0 ? 0 : -2;
+    return plat::file::RemoveFile(path) == 0 ? 0 : -2;
 }
 
 int CVirtualFileSystem::RemoveFiles(const char* dir)
@@ -933,7 +933,7 @@ int CVirtualFileSystem::RemoveFiles(const char* dir)
             files.push_back(JoinPath(dir, info->name));
     CloseDir(listing);
     for (const std::string& file : files)
-        posix::RemoveFile(file.c_str());
+        plat::file::RemoveFile(file.c_str());
     return 0;
 }
 
@@ -941,7 +941,7 @@ int CVirtualFileSystem::RemoveDir(const char* dir)
 {
     if (!dir || !DirectoryExists(dir) || RemoveFiles(dir) != 0)
         return -1;
-    return posix::RemoveFolder(dir);
+    return plat::file::RemoveFolder(dir);
 }
 
 // ---- path helpers ----

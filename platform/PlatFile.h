@@ -12,7 +12,7 @@
 // to be created keeps its last component as written when nothing matches it.
 //
 // Every call returns -1 (or false) on failure and sets no global state besides errno.
-namespace olk::posix {
+namespace plat::file {
 
 // The path as it exists on disk (or as it would be created); '\' becomes '/'.
 std::string ResolvePath(const char* path);
@@ -55,4 +55,4 @@ int RemoveFolder(const char* path);   // 0 or -1
 int RemoveFile(const char* path);     // 0 or -1
 int RenamePath(const char* from, const char* to);   // 0 or -1
 
-} // namespace olk::posix
+} // namespace plat::file

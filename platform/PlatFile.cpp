@@ -1,4 +1,4 @@
-#include "olk/PosixFile.h"
+#include "platform/PlatFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace olk::posix {
+namespace plat::file {
 
 namespace {
 
@@ -278,4 +278,4 @@ int RenamePath(const char* from, const char* to)
     return rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0 ? 0 : -1;
 }
 
-} // namespace olk::posix
+} // namespace plat::file
