@@ -38,9 +38,6 @@
 
 namespace {
 
-template <typename F>
-F Load(const char* name) { return reinterpret_cast<F>(plat::GetGLProcAddress(name)); }
-
 class BasicOglWndTest : public testing::Test
 {
 protected:
@@ -74,7 +71,7 @@ TEST_F(BasicOglWndTest, MainWindowHasACompatibilityContextAndMesasExtensions)
     EXPECT_EQ(width, 1024);
     EXPECT_EQ(height, 768);
     GLint profile = 0;
-    Load<decltype(&glGetIntegerv)>("glGetIntegerv")(0x9126, &profile);
+    glGetIntegerv(0x9126, &profile);
     EXPECT_EQ(profile & 0x2, 0x2);
 
     GLExtensions* extensions = m_main->GetExtensions();
@@ -100,23 +97,16 @@ TEST_F(BasicOglWndTest, OffscreenWindowRendersIntoItsTextureAndLeavesTheMainWind
     EXPECT_EQ(m_app->GetActiveWnd(), m_main);   // the active window stays
     EXPECT_EQ(plat::GetCurrentGLContext(), m_main->GetContext());
 
-    auto clearColor = Load<decltype(&glClearColor)>("glClearColor");
-    auto clear = Load<decltype(&glClear)>("glClear");
-    auto genTextures = Load<decltype(&glGenTextures)>("glGenTextures");
-    auto bindTexture = Load<decltype(&glBindTexture)>("glBindTexture");
-    auto getTexImage = Load<decltype(&glGetTexImage)>("glGetTexImage");
-    auto isTexture = Load<decltype(&glIsTexture)>("glIsTexture");
-
     offscreen->MakeCurrent();
-    clearColor(0.0f, 0.0f, 1.0f, 1.0f);
-    clear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
     m_main->MakeCurrent();
     GLuint texture = 0;
-    genTextures(1, &texture);
-    bindTexture(GL_TEXTURE_2D, texture);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     ASSERT_TRUE(plat::BindPbufferImage(offscreen->GetWindowHandle()));
     std::vector<unsigned char> pixels(64 * 32 * 4);
-    getTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     EXPECT_EQ(pixels[0], 0);
     EXPECT_EQ(pixels[2], 255);
     EXPECT_EQ(pixels[pixels.size() - 2], 255);
@@ -126,7 +116,7 @@ TEST_F(BasicOglWndTest, OffscreenWindowRendersIntoItsTextureAndLeavesTheMainWind
     EXPECT_EQ(plat::GetCurrentGLContext(), m_main->GetContext());
     EXPECT_FALSE(m_main->AreManagersShared());
     EXPECT_NE(m_main->GetExtensions(), nullptr);
-    EXPECT_TRUE(isTexture(texture));
+    EXPECT_TRUE(glIsTexture(texture));
 }
 
 // The ten manager pointers of a window, in the order the accessors are listed.
@@ -378,11 +368,11 @@ TEST_F(BasicOglWndTest, DesktopWindowSetsUpGLAndItsManagers)
     EXPECT_EQ(m_main->GetVertexArrayManager()->GetMode(), VertexArrayManager::MODE_BUFFER_OBJECTS);
     EXPECT_EQ(m_main->GetProgramManager()->GetExtensions(), m_main->GetExtensions());
     GLint func = 0;
-    Load<decltype(&glGetIntegerv)>("glGetIntegerv")(GL_DEPTH_FUNC, &func);
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
     EXPECT_EQ(func, GL_LESS);
-    Load<decltype(&glGetIntegerv)>("glGetIntegerv")(GL_BLEND_DST, &func);
+    glGetIntegerv(GL_BLEND_DST, &func);
     EXPECT_EQ(func, GL_ONE_MINUS_SRC_ALPHA);
-    EXPECT_TRUE(Load<decltype(&glIsEnabled)>("glIsEnabled")(GL_CULL_FACE));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
 
     MemoryUsageReport report;
     m_main->ReportMemory(report);
@@ -416,28 +406,19 @@ TEST_F(BasicOglWndTest, ShownWindowPrintsWithItsManagersAndPbuffersBorrowItsPrin
     EXPECT_GT(printer->MeasureText(0, u"Hello"), 0);
 
     // Text drawn through the window's own managers reaches the frame, inside its measured box.
-    auto getIntegerv = Load<decltype(&glGetIntegerv)>("glGetIntegerv");
-    auto matrixMode = Load<decltype(&glMatrixMode)>("glMatrixMode");
-    auto loadIdentity = Load<decltype(&glLoadIdentity)>("glLoadIdentity");
-    auto ortho = Load<decltype(&glOrtho)>("glOrtho");
-    auto clearColor = Load<decltype(&glClearColor)>("glClearColor");
-    auto clear = Load<decltype(&glClear)>("glClear");
-    auto disable = Load<decltype(&glDisable)>("glDisable");
-    auto readPixels = Load<decltype(&glReadPixels)>("glReadPixels");
-    auto getError = Load<decltype(&glGetError)>("glGetError");
-    matrixMode(GL_PROJECTION);
-    loadIdentity();
-    ortho(0, 1024, 768, 0, -1, 1);
-    matrixMode(GL_MODELVIEW);
-    loadIdentity();
-    disable(GL_DEPTH_TEST);
-    disable(GL_CULL_FACE);
-    clearColor(0, 0, 0, 0);
-    clear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1024, 768, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
     printer->DrawTextW(0, 100, 50, 0, 1, 1, 1, 1, u"Hello");
-    EXPECT_EQ(getError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     std::vector<unsigned char> pixels(1024 * 768 * 4);
-    readPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     const int width = printer->MeasureText(0, u"Hello");
     const int lineHeight = printer->GetLineHeight(0);
     int lit = 0;
@@ -453,7 +434,7 @@ TEST_F(BasicOglWndTest, ShownWindowPrintsWithItsManagersAndPbuffersBorrowItsPrin
     EXPECT_GT(lit, 20);
     EXPECT_EQ(outside, 0);
     GLint stackDepth = 0;
-    getIntegerv(GL_MODELVIEW_STACK_DEPTH, &stackDepth);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &stackDepth);
     EXPECT_EQ(stackDepth, 1);
 
     DesktopWnd* offscreen = CreateOffscreenWnd(64, 32, 8, 8, 8, 8, 24, 0, false);

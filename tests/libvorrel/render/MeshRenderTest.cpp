@@ -2,11 +2,11 @@
 
 #include "GLTestContext.h"
 #include "libvorrel/core/GLEntryPoints.h"
+#include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/render/MeshBase.h"
 #include "libvorrel/render/MeshManager.h"
 #include "libvorrel/render/VertexArrayManager.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -47,56 +47,43 @@ void BuildQuad(MeshBase& mesh, int groupType = PT_QUADS)
     mesh.SetGroupMove(group, 0);
 }
 
-// A GLSL program whose colour is the generic attribute at ATTRIB_LOCATION.
+// A GLSL program whose colour is the generic attribute at ATTRIB_LOCATION, made through the engine's
+// entry points, which the test context has loaded.
 class AttribProgram
 {
 public:
     AttribProgram()
     {
-        auto proc = [](const char* name) { return SDL_GL_GetProcAddress(name); };
-        createShader = reinterpret_cast<PFNGLCREATESHADERPROC>(proc("glCreateShader"));
-        shaderSource = reinterpret_cast<PFNGLSHADERSOURCEPROC>(proc("glShaderSource"));
-        compileShader = reinterpret_cast<PFNGLCOMPILESHADERPROC>(proc("glCompileShader"));
-        createProgram = reinterpret_cast<PFNGLCREATEPROGRAMPROC>(proc("glCreateProgram"));
-        attachShader = reinterpret_cast<PFNGLATTACHSHADERPROC>(proc("glAttachShader"));
-        bindAttribLocation = reinterpret_cast<PFNGLBINDATTRIBLOCATIONPROC>(proc("glBindAttribLocation"));
-        linkProgram = reinterpret_cast<PFNGLLINKPROGRAMPROC>(proc("glLinkProgram"));
-        useProgram = reinterpret_cast<PFNGLUSEPROGRAMPROC>(proc("glUseProgram"));
-        deleteProgram = reinterpret_cast<PFNGLDELETEPROGRAMPROC>(proc("glDeleteProgram"));
-        deleteShader = reinterpret_cast<PFNGLDELETESHADERPROC>(proc("glDeleteShader"));
-        const char* source =
+        if (!gltest::Extensions().Has(GLExtensions::ARB_shader_objects)
+            || !gltest::Extensions().Has(GLExtensions::ARB_vertex_shader)) {
+            ADD_FAILURE() << "the context has no vertex shaders";
+            return;
+        }
+        const GLcharARB* source =
             "#version 120\n"
             "attribute vec4 extra;\n"
             "void main() { gl_Position = ftransform(); gl_FrontColor = vec4(extra.xyz, 1.0); }\n";
-        m_shader = createShader(GL_VERTEX_SHADER);
-        shaderSource(m_shader, 1, &source, nullptr);
-        compileShader(m_shader);
-        m_program = createProgram();
-        attachShader(m_program, m_shader);
-        bindAttribLocation(m_program, ATTRIB_LOCATION, "extra");
-        linkProgram(m_program);
-        useProgram(m_program);
+        m_shader = glext::glCreateShaderObjectARB(GL_VERTEX_SHADER_ARB);
+        glext::glShaderSourceARB(m_shader, 1, &source, nullptr);
+        glext::glCompileShaderARB(m_shader);
+        m_program = glext::glCreateProgramObjectARB();
+        glext::glAttachObjectARB(m_program, m_shader);
+        glext::glBindAttribLocationARB(m_program, ATTRIB_LOCATION, "extra");
+        glext::glLinkProgramARB(m_program);
+        glext::glUseProgramObjectARB(m_program);
     }
     ~AttribProgram()
     {
-        useProgram(0);
-        deleteProgram(m_program);
-        deleteShader(m_shader);
+        if (!m_program)
+            return;
+        glext::glUseProgramObjectARB(0);
+        glext::glDeleteObjectARB(m_program);
+        glext::glDeleteObjectARB(m_shader);
     }
 
 private:
-    PFNGLCREATESHADERPROC createShader;
-    PFNGLSHADERSOURCEPROC shaderSource;
-    PFNGLCOMPILESHADERPROC compileShader;
-    PFNGLCREATEPROGRAMPROC createProgram;
-    PFNGLATTACHSHADERPROC attachShader;
-    PFNGLBINDATTRIBLOCATIONPROC bindAttribLocation;
-    PFNGLLINKPROGRAMPROC linkProgram;
-    PFNGLUSEPROGRAMPROC useProgram;
-    PFNGLDELETEPROGRAMPROC deleteProgram;
-    PFNGLDELETESHADERPROC deleteShader;
-    GLuint m_shader = 0;
-    GLuint m_program = 0;
+    GLhandleARB m_shader = 0;
+    GLhandleARB m_program = 0;
 };
 
 class MeshRender : public testing::TestWithParam<bool>
