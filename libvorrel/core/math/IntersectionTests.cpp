@@ -206,138 +206,82 @@ float PointTriangleDistanceSquared(const Vector3& p, const Vector3* triangle, fl
     auto interior = [&]() {
         return s * (a00 * s + a01 * t + 2.0f * b0) + t * (a01 * s + a11 * t + 2.0f * b1) + c;
     };
+    // On the edge from vertex 0 along which u runs (a: that edge's a00 or a11, b: its b0 or b1): the
+    // foot of the perpendicular, clamped to the edge. The caller has set the other coordinate to 0.
+    auto onEdgeFromVertex0 = [&](float& u, float a, float b) {
+        if (b >= 0.0f) {
+            u = 0.0f;
+            return c;
+        }
+        if (-b >= a) {
+            u = 1.0f;
+            return a + 2.0f * b + c;
+        }
+        u = -b / a;
+        return b * u + c;
+    };
+    // On the edge s + t = 1 at u = numer / (its length squared), clamped at u = 1; u and v are s and t
+    // in either order, au and bu belong to u.
+    const float denom = a00 - 2.0f * a01 + a11;
+    auto onFarEdge = [&](float numer, float& u, float& v, float au, float bu) {
+        if (numer >= denom) {
+            u = 1.0f;
+            v = 0.0f;
+            return au + 2.0f * bu + c;
+        }
+        u = numer / denom;
+        v = 1.0f - u;
+        return interior();
+    };
+    // Past vertex 2 (u = s, v = t) or vertex 1 (u = t, v = s): on the far edge or on the edge of v.
+    auto pastVertex = [&](float& u, float& v, float au, float av, float bu, float bv) {
+        float tmp0 = a01 + bu;
+        float tmp1 = av + bv;
+        if (tmp1 > tmp0)
+            return onFarEdge(tmp1 - tmp0, u, v, au, bu);
+        u = 0.0f;
+        if (tmp1 <= 0.0f) {
+            v = 1.0f;
+            return av + 2.0f * bv + c;
+        }
+        return onEdgeFromVertex0(v, av, bv);
+    };
 
     if (s + t <= det) {
         if (s < 0.0f) {
             if (t < 0.0f) {   // region 4
                 if (b0 < 0.0f) {
                     t = 0.0f;
-                    if (-b0 >= a00) {
-                        s = 1.0f;
-                        sqrDistance = a00 + 2.0f * b0 + c;
-                    } else {
-                        s = -b0 / a00;
-                        sqrDistance = b0 * s + c;
-                    }
+                    sqrDistance = onEdgeFromVertex0(s, a00, b0);
                 } else {
                     s = 0.0f;
-                    if (b1 >= 0.0f) {
-                        t = 0.0f;
-                        sqrDistance = c;
-                    } else if (-b1 >= a11) {
-                        t = 1.0f;
-                        sqrDistance = a11 + 2.0f * b1 + c;
-                    } else {
-                        t = -b1 / a11;
-                        sqrDistance = b1 * t + c;
-                    }
+                    sqrDistance = onEdgeFromVertex0(t, a11, b1);
                 }
             } else {   // region 3
                 s = 0.0f;
-                if (b1 >= 0.0f) {
-                    t = 0.0f;
-                    sqrDistance = c;
-                } else if (-b1 >= a11) {
-                    t = 1.0f;
-                    sqrDistance = a11 + 2.0f * b1 + c;
-                } else {
-                    t = -b1 / a11;
-                    sqrDistance = b1 * t + c;
-                }
+                sqrDistance = onEdgeFromVertex0(t, a11, b1);
             }
         } else if (t < 0.0f) {   // region 5
             t = 0.0f;
-            if (b0 >= 0.0f) {
-                s = 0.0f;
-                sqrDistance = c;
-            } else if (-b0 >= a00) {
-                s = 1.0f;
-                sqrDistance = a00 + 2.0f * b0 + c;
-            } else {
-                s = -b0 / a00;
-                sqrDistance = b0 * s + c;
-            }
+            sqrDistance = onEdgeFromVertex0(s, a00, b0);
         } else {   // region 0: the closest point lies inside
             float invDet = 1.0f / det;
             s *= invDet;
             t *= invDet;
             sqrDistance = interior();
         }
-    } else {
-        if (s < 0.0f) {   // region 2
-            float tmp0 = a01 + b0;
-            float tmp1 = a11 + b1;
-            if (tmp1 > tmp0) {
-                float numer = tmp1 - tmp0;
-                float denom = a00 - 2.0f * a01 + a11;
-                if (numer >= denom) {
-                    s = 1.0f;
-                    t = 0.0f;
-                    sqrDistance = a00 + 2.0f * b0 + c;
-                } else {
-                    s = numer / denom;
-                    t = 1.0f - s;
-                    sqrDistance = interior();
-                }
-            } else {
-                s = 0.0f;
-                if (tmp1 <= 0.0f) {
-                    t = 1.0f;
-                    sqrDistance = a11 + 2.0f * b1 + c;
-                } else if (b1 >= 0.0f) {
-                    t = 0.0f;
-                    sqrDistance = c;
-                } else {
-                    t = -b1 / a11;
-                    sqrDistance = b1 * t + c;
-                }
-            }
-        } else if (t < 0.0f) {   // region 6
-            float tmp0 = a01 + b1;
-            float tmp1 = a00 + b0;
-            if (tmp1 > tmp0) {
-                float numer = tmp1 - tmp0;
-                float denom = a00 - 2.0f * a01 + a11;
-                if (numer >= denom) {
-                    t = 1.0f;
-                    s = 0.0f;
-                    sqrDistance = a11 + 2.0f * b1 + c;
-                } else {
-                    t = numer / denom;
-                    s = 1.0f - t;
-                    sqrDistance = interior();
-                }
-            } else {
-                t = 0.0f;
-                if (tmp1 <= 0.0f) {
-                    s = 1.0f;
-                    sqrDistance = a00 + 2.0f * b0 + c;
-                } else if (b0 >= 0.0f) {
-                    s = 0.0f;
-                    sqrDistance = c;
-                } else {
-                    s = -b0 / a00;
-                    sqrDistance = b0 * s + c;
-                }
-            }
-        } else {   // region 1
-            float numer = a11 + b1 - a01 - b0;
-            if (numer <= 0.0f) {
-                s = 0.0f;
-                t = 1.0f;
-                sqrDistance = a11 + 2.0f * b1 + c;
-            } else {
-                float denom = a00 - 2.0f * a01 + a11;
-                if (numer >= denom) {
-                    s = 1.0f;
-                    t = 0.0f;
-                    sqrDistance = a00 + 2.0f * b0 + c;
-                } else {
-                    s = numer / denom;
-                    t = 1.0f - s;
-                    sqrDistance = interior();
-                }
-            }
+    } else if (s < 0.0f) {   // region 2
+        sqrDistance = pastVertex(s, t, a00, a11, b0, b1);
+    } else if (t < 0.0f) {   // region 6
+        sqrDistance = pastVertex(t, s, a11, a00, b1, b0);
+    } else {   // region 1
+        float numer = a11 + b1 - a01 - b0;
+        if (numer <= 0.0f) {
+            s = 0.0f;
+            t = 1.0f;
+            sqrDistance = a11 + 2.0f * b1 + c;
+        } else {
+            sqrDistance = onFarEdge(numer, s, t, a00, b0);
         }
     }
     if (sOut)
