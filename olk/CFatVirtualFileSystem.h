@@ -219,7 +219,6 @@ private:
     // archives whose directories share chains cannot make the walk endless.
     void WalkFiles(const std::string& directory, const FileVisitor& visit, int& budget);
     int ExtractDirectory(const std::string& dir, const std::string& destRoot, bool overwrite, int& budget);
-    int64_t SumDirectory(SDirectory& dir, int* fileCount, int& budget);
 
     bool m_failed = false;
     std::string m_name;

@@ -219,25 +219,8 @@ int CFatVirtualFileSystem::CreateDir(const char* path)
 
 int CFatVirtualFileSystem::ForceDir(const char* path)
 {
-    if (m_failed || !path)
-        return -1;
-    char normal[256];
-    NormalizeSeparators(path, normal, '/', sizeof(normal));
-    if (std::strcmp(normal, "/") == 0 || !normal[0])
-        return -1;
-    size_t length = std::strlen(normal);
-    if (normal[length - 1] == '/')
-        normal[--length] = '\0';
-    if (!std::strchr(normal, '/'))
-        return MakeDir(normal, true);
-    for (size_t i = 1; i <= length; ++i) {
-        if (i < length && normal[i] != '/')
-            continue;
-        std::string prefix(normal, i);
-        if (!DirectoryExists(prefix.c_str()) && MakeDir(prefix.c_str(), true) != 0)
-            return -1;
-    }
-    return 0;
+    // The walk over the components is the working directory's; MakeDir and DirectoryExists are ours.
+    return m_failed ? -1 : CVirtualFileSystem::ForceDir(path);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -717,34 +700,6 @@ int CFatVirtualFileSystem::GetDirectorySize(const char* path, SDirectory& dir, i
     int budget = m_clustersInUse + m_rootCapacity + 1;
     int64_t total = SumDirectory(dir, fileCount, budget);
     return int(std::min<int64_t>(total, INT32_MAX));
-}
-
-int64_t CFatVirtualFileSystem::SumDirectory(SDirectory& dir, int* fileCount, int& budget)
-{
-    if (--budget < 0)
-        return 0;
-    int64_t total = 0;
-    while (SFileInfo* info = ReadDir(dir)) {
-        std::string entryPath = Join(dir.path, info->name);
-        if (info->isDirectory) {
-            if (std::strcmp(info->name, ".") == 0 || std::strcmp(info->name, "..") == 0)
-                continue;
-            SDirectory sub;
-            if (OpenDir(entryPath.c_str(), "*", sub)) {
-                total += SumDirectory(sub, fileCount, budget);
-                CloseDir(sub);
-            }
-        } else if (info->isFile) {
-            int handle = Open(entryPath.c_str(), VFS_READ, true);
-            if (handle < 0)
-                continue;
-            total += Length(handle);
-            Close(handle);
-            if (fileCount)
-                ++*fileCount;
-        }
-    }
-    return total;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -52,6 +52,16 @@ bool IsDots(const char* name)
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
+void FillStat(const plat::file::FileStatus& status, SFileStat& stat)
+{
+    stat.isCharDevice = status.isCharDevice;
+    stat.isRegularFile = status.isRegular;
+    stat.creationTime = int32_t(status.createTime);
+    stat.accessTime = int32_t(status.accessTime);
+    stat.modificationTime = int32_t(status.modifyTime);
+    stat.size = int32_t(std::min<int64_t>(status.size, INT32_MAX));
+}
+
 } // namespace
 
 // One open file of the working directory: a 2,048-byte buffer over the descriptor. While the buffer
@@ -666,6 +676,14 @@ int CVirtualFileSystem::GetDirectorySize(const char* path, SDirectory& dir, int*
 {
     if (!path)
         return 0;
+    int budget = INT_MAX;
+    return int(std::min<int64_t>(SumDirectory(dir, fileCount, budget), INT32_MAX));
+}
+
+int64_t CVirtualFileSystem::SumDirectory(SDirectory& dir, int* fileCount, int& budget)
+{
+    if (--budget < 0)
+        return 0;
     int64_t total = 0;
     while (SFileInfo* info = ReadDir(dir)) {
         std::string entryPath = JoinPath(dir.path, info->name);
@@ -674,7 +692,7 @@ int CVirtualFileSystem::GetDirectorySize(const char* path, SDirectory& dir, int*
                 continue;
             SDirectory sub;
             if (OpenDir(entryPath.c_str(), "*", sub)) {
-                total += GetDirectorySize(entryPath.c_str(), sub, fileCount);
+                total += SumDirectory(sub, fileCount, budget);
                 CloseDir(sub);
             }
         } else if (info->isFile) {
@@ -687,7 +705,7 @@ int CVirtualFileSystem::GetDirectorySize(const char* path, SDirectory& dir, int*
                 ++*fileCount;
         }
     }
-    return int(std::min<int64_t>(total, INT32_MAX));
+    return total;
 }
 
 int CVirtualFileSystem::AddDirectory(const char*, bool, const char*, bool)
@@ -787,12 +805,7 @@ bool CVirtualFileSystem::GetHandleInfo(int handle, SFileStat& stat)
     plat::file::FileStatus status;
     if (!record || WriteOut(*record) != 0 || !plat::file::StatDescriptor(record->fd, status))
         return false;
-    stat.isCharDevice = status.isCharDevice;
-    stat.isRegularFile = status.isRegular;
-    stat.creationTime = int32_t(status.createTime);
-    stat.accessTime = int32_t(status.accessTime);
-    stat.modificationTime = int32_t(status.modifyTime);
-    stat.size = int32_t(std::min<int64_t>(status.size, INT32_MAX));
+    FillStat(status, stat);
     return true;
 }
 
@@ -801,12 +814,7 @@ bool CVirtualFileSystem::GetPathInfo(const char* path, SFileStat& stat)
     plat::file::FileStatus status;
     if (!plat::file::StatPath(path, status))
         return false;
-    stat.isCharDevice = status.isCharDevice;
-    stat.isRegularFile = status.isRegular;
-    stat.creationTime = int32_t(status.createTime);
-    stat.accessTime = int32_t(status.accessTime);
-    stat.modificationTime = int32_t(status.modifyTime);
-    stat.size = int32_t(std::min<int64_t>(status.size, INT32_MAX));
+    FillStat(status, stat);
     return true;
 }
 

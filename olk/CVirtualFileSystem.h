@@ -163,6 +163,11 @@ protected:
     static bool MatchesMasks(const SDirectory& dir, const char* name);
     static void FreeMasks(SDirectory& dir);
 
+    // The bytes of the files below an open listing, its folders opened with "*" and read in turn;
+    // counts the files into fileCount when given. Each folder read takes one from budget, and none is
+    // read once it is spent, so that an archive whose folders share chains ends.
+    int64_t SumDirectory(SDirectory& dir, int* fileCount, int& budget);
+
     char m_description[512] = {};
 
 private:
