@@ -7,11 +7,10 @@
 #include "olk/CFatVirtualFileSystem.h"
 #include "platform/PlatSystem.h"
 #include "platform/PlatWindow.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -37,30 +36,14 @@ TEST(StartOptions, ResolutionTable)
 class StartOptionsTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        m_previous = std::filesystem::current_path();
-        m_folder = m_previous / (std::string("scratch-") + info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-        std::filesystem::current_path(m_folder);
-    }
     void TearDown() override
     {
         delete m_app;
         if (m_started)
             plat::Shutdown();
-        std::filesystem::current_path(m_previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
-    void WriteConfig(const std::string& text)
-    {
-        std::ofstream out("config.cfg", std::ios::binary | std::ios::trunc);
-        out << text;
-    }
+    void WriteConfig(const std::string& text) { WriteHostFile("config.cfg", text); }
 
     bool StartApp(plat::Backend backend, const char* commandLine)
     {
@@ -71,8 +54,7 @@ protected:
         return m_app->Init(0, nullptr, 0, nullptr, 0, "ZUN: Tessarine v1.3", "player") == 0;
     }
 
-    std::filesystem::path m_previous;
-    std::filesystem::path m_folder;
+    ScratchFolder m_folder;
     bool m_started = false;
     BasicApp* m_app = nullptr;
 };

@@ -52,3 +52,14 @@ inline int32_t ReadLittleEndian(const std::string& bytes, size_t offset)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + offset);
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
+
+// Deterministic bytes: a fixed linear congruential sequence.
+inline std::string PatternBytes(size_t count, uint32_t seed = 1)
+{
+    std::string bytes(count, '\0');
+    for (size_t i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes[i] = char(seed >> 16);
+    }
+    return bytes;
+}

@@ -1,5 +1,7 @@
 #include "olk/CBase64.h"
 
+#include "tests/support/RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -25,20 +27,6 @@ std::string Decode(const std::string& in, int room = -1)
     std::vector<unsigned char> out(in.size() + 3);
     int n = CBase64().Decode(in.data(), out.data(), int(in.size()), room);
     return std::string(out.begin(), out.begin() + n);
-}
-
-// Runs a shell command and returns what it printed.
-std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
 }
 
 } // namespace

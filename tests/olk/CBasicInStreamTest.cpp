@@ -2,7 +2,7 @@
 
 #include "olk/CVirtualFileSystem.h"
 #include "tests/olk/ArchiveTestSupport.h"
-#include "tests/olk/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST(CBasicInStream, StringStreamReadsSkipsAndEnds)
 
 TEST(CBasicInStream, FileStreamReadsThroughTheFileSystem)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteHostFile("in.txt", "0123456789");
     olk::CVirtualFileSystem fs;
     {

@@ -2,7 +2,8 @@
 
 #include "olk/Cmd5sum.h"
 #include "tests/olk/ArchiveTestSupport.h"
-#include "tests/olk/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/VfsFiles.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -46,18 +47,6 @@ std::string Get(CVirtualFileSystem& fs, const char* path, int piece = 4096)
     return bytes;
 }
 
-std::vector<std::string> List(CVirtualFileSystem& fs, const char* path, const char* mask = "*")
-{
-    std::vector<std::string> names;
-    CVirtualFileSystem::SDirectory dir;
-    if (!fs.OpenDir(path, mask, dir))
-        return {"<none>"};
-    while (CVirtualFileSystem::SFileInfo* info = fs.ReadDir(dir))
-        names.push_back(std::string(info->name) + (info->isDirectory ? "/" : ""));
-    fs.CloseDir(dir);
-    return names;
-}
-
 std::string Md5Of(const std::string& bytes)
 {
     olk::Cmd5sum md5;
@@ -76,7 +65,7 @@ long RootOffset(int clusterCount, int index) { return 52 + 256 + 8L * clusterCou
 
 TEST(CFatVirtualFileSystem, NewArchiveHasTheDefaultLayoutAndDigest)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     {
         CFatVirtualFileSystem fs("new.vfs", 7);
         ASSERT_TRUE(fs.IsValid());
@@ -106,7 +95,7 @@ TEST(CFatVirtualFileSystem, NewArchiveHasTheDefaultLayoutAndDigest)
 
 TEST(CFatVirtualFileSystem, IdStringAndGeometryOfTheFiveArgumentConstructor)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteHostFile("save.ht", "stale");
     {
         CFatVirtualFileSystem fs("save.vfs", 7, 10, 4096, 64);
@@ -129,7 +118,7 @@ TEST(CFatVirtualFileSystem, IdStringAndGeometryOfTheFiveArgumentConstructor)
 
 TEST(CFatVirtualFileSystem, OpeningFailuresLeaveARefusingArchive)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     ReportCatcher reports;
     {
         CFatVirtualFileSystem missing("missing.vfs", 1);
@@ -161,7 +150,7 @@ TEST(CFatVirtualFileSystem, OpeningFailuresLeaveARefusingArchive)
 
 TEST(CFatVirtualFileSystem, AFlippedClusterByteFailsTheDigestCheckOnly)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     {
         CFatVirtualFileSystem fs("data.vfs", 7);
         ASSERT_TRUE(Put(fs, "file.txt", PatternBytes(3000)));
@@ -186,7 +175,7 @@ TEST(CFatVirtualFileSystem, AFlippedClusterByteFailsTheDigestCheckOnly)
 
 TEST(CFatVirtualFileSystem, AnIdAreaLongerThan256BytesIsReadAndDropped)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     { CFatVirtualFileSystem fs("id.vfs", 7, 4, 64, 2); }
     std::string bytes = ReadHostFile("id.vfs");
     std::string longer = bytes.substr(0, 44) + LittleEndian(300) + bytes.substr(48, 256) + std::string(44, 'x')
@@ -202,7 +191,7 @@ TEST(CFatVirtualFileSystem, AnIdAreaLongerThan256BytesIsReadAndDropped)
 
 TEST(CFatVirtualFileSystem, PlainFilesSpanClustersAndSeek)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     CFatVirtualFileSystem fs("plain.vfs", 7);
     const std::string data = PatternBytes(2500);
     int handle = fs.Open("dir.x/../Data.BIN", 23);
@@ -240,7 +229,7 @@ TEST(CFatVirtualFileSystem, PlainFilesSpanClustersAndSeek)
 
 TEST(CFatVirtualFileSystem, OverwritingInsideAFileKeepsTheRestOfItsCluster)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     CFatVirtualFileSystem fs("over.vfs", 7);
     std::string data = PatternBytes(2048);
     ASSERT_TRUE(Put(fs, "f.bin", data));
@@ -264,7 +253,7 @@ TEST(CFatVirtualFileSystem, OverwritingInsideAFileKeepsTheRestOfItsCluster)
 
 TEST(CFatVirtualFileSystem, WholeClusterWritesAndReadsInOddPieces)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     CFatVirtualFileSystem fs("big.vfs", 7, 400, 1024, 16);
     const std::string data = PatternBytes(300000, 7);
     int handle = fs.Open("big.bin", 23);
@@ -285,7 +274,7 @@ TEST(CFatVirtualFileSystem, WholeClusterWritesAndReadsInOddPieces)
 
 TEST(CFatVirtualFileSystem, CompressedFilesAreIndependentZlibBlocks)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string data = PatternBytes(60000, 3) + std::string(60000, 'z');
     {
         CFatVirtualFileSystem fs("z.vfs", 7, 1024, 1024, 16);
@@ -350,7 +339,7 @@ TEST(CFatVirtualFileSystem, CompressedFilesAreIndependentZlibBlocks)
 
 TEST(CFatVirtualFileSystem, CompressedFilesCannotBeRewrittenInPlace)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     CFatVirtualFileSystem fs("c.vfs", 7);
     ASSERT_TRUE(Put(fs, "c.txt", "compressed text", true));
     EXPECT_EQ(fs.Open("c.txt", 3), -1);
@@ -372,7 +361,7 @@ TEST(CFatVirtualFileSystem, CompressedFilesCannotBeRewrittenInPlace)
 
 TEST(CFatVirtualFileSystem, ModesAndLimitsOfOpen)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     ReportCatcher reports;
     {
         CFatVirtualFileSystem fs("m.vfs", 7);
@@ -419,7 +408,7 @@ TEST(CFatVirtualFileSystem, ModesAndLimitsOfOpen)
 
 TEST(CFatVirtualFileSystem, DirectoriesAreListedCreatedAndTested)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     CFatVirtualFileSystem fs("d.vfs", 7);
     EXPECT_EQ(fs.ForceDir("a/b"), 0);
     EXPECT_EQ(fs.ForceDir("a/b"), 0);
@@ -439,12 +428,12 @@ TEST(CFatVirtualFileSystem, DirectoriesAreListedCreatedAndTested)
     EXPECT_TRUE(fs.DirectoryExists("a/b"));
     EXPECT_FALSE(fs.DirectoryExists("a/x.txt"));
     EXPECT_EQ(fs.Open("a", 1), -1);   // a directory is no file
-    EXPECT_EQ(List(fs, ""), (std::vector<std::string>{"a/", "top.txt"}));
-    EXPECT_EQ(List(fs, "!/"), (std::vector<std::string>{"a/", "top.txt"}));
-    EXPECT_EQ(List(fs, "a"), (std::vector<std::string>{"b/", "x.txt"}));
-    EXPECT_EQ(List(fs, "a/", "*.dat"), (std::vector<std::string>{"b/"}));
-    EXPECT_EQ(List(fs, "a/b", "*.DAT"), (std::vector<std::string>{"y.dat"}));
-    EXPECT_EQ(List(fs, "missing"), (std::vector<std::string>{"<none>"}));
+    EXPECT_EQ(ListVfsFolder(fs, ""), (std::vector<std::string>{"a/", "top.txt"}));
+    EXPECT_EQ(ListVfsFolder(fs, "!/"), (std::vector<std::string>{"a/", "top.txt"}));
+    EXPECT_EQ(ListVfsFolder(fs, "a"), (std::vector<std::string>{"b/", "x.txt"}));
+    EXPECT_EQ(ListVfsFolder(fs, "a/", "*.dat"), (std::vector<std::string>{"b/"}));
+    EXPECT_EQ(ListVfsFolder(fs, "a/b", "*.DAT"), (std::vector<std::string>{"y.dat"}));
+    EXPECT_EQ(ListVfsFolder(fs, "missing"), (std::vector<std::string>{"<none>"}));
     int count = 0;
     EXPECT_EQ(fs.GetSize("a", &count), 2);
     EXPECT_EQ(count, 2);
@@ -455,13 +444,13 @@ TEST(CFatVirtualFileSystem, DirectoriesAreListedCreatedAndTested)
 
 TEST(CFatVirtualFileSystem, RenamingKeepsContentAndLowerCasesNames)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     CFatVirtualFileSystem fs("r.vfs", 7);
     ASSERT_EQ(fs.ForceDir("a"), 0);
     ASSERT_TRUE(Put(fs, "a/x.txt", "content"));
     ASSERT_TRUE(Put(fs, "a/z.txt", "zzz"));
     EXPECT_TRUE(fs.RenameFile("a/x.txt", "Y.TXT"));
-    EXPECT_EQ(List(fs, "a"), (std::vector<std::string>{"y.txt", "z.txt"}));
+    EXPECT_EQ(ListVfsFolder(fs, "a"), (std::vector<std::string>{"y.txt", "z.txt"}));
     EXPECT_EQ(fs.FileExists("a/Y.TXT"), 1);
     EXPECT_EQ(fs.FileExists("a/x.txt"), 0);
     EXPECT_EQ(Get(fs, "a/y.txt"), "content");
@@ -475,7 +464,7 @@ TEST(CFatVirtualFileSystem, RenamingKeepsContentAndLowerCasesNames)
 
 TEST(CFatVirtualFileSystem, MovingTakesOverTheChainWithoutCopying)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     CFatVirtualFileSystem fs("mv.vfs", 7);
     const std::string data = PatternBytes(3000);
     ASSERT_EQ(fs.ForceDir("from"), 0);
@@ -497,12 +486,12 @@ TEST(CFatVirtualFileSystem, MovingTakesOverTheChainWithoutCopying)
     EXPECT_EQ(Get(fs, "moved/to/deeper/g.bin"), data);
     EXPECT_EQ(fs.FileExists("to"), 0);
     // Erased root entries do not end the root listing.
-    EXPECT_EQ(List(fs, "/"), (std::vector<std::string>{"from/", "moved/"}));
+    EXPECT_EQ(ListVfsFolder(fs, "/"), (std::vector<std::string>{"from/", "moved/"}));
 }
 
 TEST(CFatVirtualFileSystem, LinkedFilesShareTheirClusters)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     CFatVirtualFileSystem fs("l.vfs", 7);
     const std::string data = PatternBytes(3000);
     ASSERT_TRUE(Put(fs, "a.bin", data));
@@ -533,7 +522,7 @@ TEST(CFatVirtualFileSystem, LinkedFilesShareTheirClusters)
 
 TEST(CFatVirtualFileSystem, ReadsFollowTheChainAcrossRunsOfNeighbouringClusters)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     CFatVirtualFileSystem fs("runs.vfs", 7);
     ASSERT_TRUE(Put(fs, "a", std::string(3000, 'a')));
     ASSERT_TRUE(Put(fs, "b", std::string(2000, 'b')));
@@ -564,7 +553,7 @@ TEST(CFatVirtualFileSystem, ReadsFollowTheChainAcrossRunsOfNeighbouringClusters)
 
 TEST(CFatVirtualFileSystem, FragmentationAndDirectHandles)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     CFatVirtualFileSystem fs("frag.vfs", 7);
     // Three files of one cluster each, then the middle one freed and a two-cluster file written.
     ASSERT_TRUE(Put(fs, "one", std::string(1000, '1')));
@@ -591,7 +580,7 @@ TEST(CFatVirtualFileSystem, FragmentationAndDirectHandles)
 
 TEST(CFatVirtualFileSystem, CopyReplacesTheWholeTarget)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     CFatVirtualFileSystem fs("cp.vfs", 7);
     ASSERT_TRUE(Put(fs, "short", "abc"));
     ASSERT_TRUE(Put(fs, "long", PatternBytes(5000)));
@@ -603,7 +592,7 @@ TEST(CFatVirtualFileSystem, CopyReplacesTheWholeTarget)
 
 TEST(CFatVirtualFileSystem, TransfersToAndFromTheWorkingDirectory)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteHostFile("src/Share/Configs/A.txt", "alpha");
     WriteHostFile("src/Share/b.bin", PatternBytes(150000));
     WriteHostFile("src/Tactical/c.txt", "gamma");
@@ -655,7 +644,7 @@ TEST(CFatVirtualFileSystem, TransfersToAndFromTheWorkingDirectory)
 
 TEST(CFatVirtualFileSystem, MetadataIsWrittenBackOnlyForWritableArchives)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     { CFatVirtualFileSystem fs("w.vfs", 7); Put(fs, "a", "a"); }
     std::string before = ReadHostFile("w.vfs");
     { CFatVirtualFileSystem fs("w.vfs", 1); }
@@ -713,8 +702,8 @@ void Exercise(const char* name)
             fs.Close(handle);
         }
     }
-    List(fs, "/");
-    List(fs, "a");
+    ListVfsFolder(fs, "/");
+    ListVfsFolder(fs, "a");
     int count = 0;
     fs.GetSize("/", &count);
     fs.Get(nullptr, "extracted", true);
@@ -724,7 +713,7 @@ void Exercise(const char* name)
 
 TEST(CFatVirtualFileSystem, DamagedArchivesAreRefusedWithoutReadingOutOfBounds)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const Sample sample = MakeSample();
     const long table = TableOffset(1);
     const long root = RootOffset(SAMPLE_CLUSTERS, 0);
@@ -784,7 +773,7 @@ TEST(CFatVirtualFileSystem, DamagedArchivesAreRefusedWithoutReadingOutOfBounds)
 
 TEST(CFatVirtualFileSystem, DamagedEntriesAreNotOpened)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const Sample sample = MakeSample();
     const long root = RootOffset(SAMPLE_CLUSTERS, 0);
     std::string damaged = sample.bytes;
@@ -799,7 +788,7 @@ TEST(CFatVirtualFileSystem, DamagedEntriesAreNotOpened)
 
 TEST(CFatVirtualFileSystem, ExtractionNeverLeavesTheTargetFolder)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     {
         CFatVirtualFileSystem fs("evil.vfs", 7, 16, 64, 4);
         Put(fs, "xx", "escape");
@@ -829,7 +818,7 @@ int DiscardRecord(uint32_t, const char*, void*)
 
 TEST(CFatVirtualFileSystem, ABadDigestEndsTheProgramOnceTheLogFacilityExists)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     {
         CFatVirtualFileSystem fs("data.vfs", 7);
         ASSERT_TRUE(Put(fs, "file.txt", "text"));

@@ -3,7 +3,7 @@
 #include "olk/Alloc.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/olk/ArchiveTestSupport.h"
-#include "tests/olk/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using olk::CStrOutStream;
 
 TEST(COutStream, BinaryValuesAreLittleEndianWithoutSeparators)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     olk::CVirtualFileSystem fs;
     {
         CBinOutStream out(&fs, "bin.dat", false);
@@ -35,7 +35,7 @@ TEST(COutStream, BinaryValuesAreLittleEndianWithoutSeparators)
 
 TEST(COutStream, TextValues)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     olk::CVirtualFileSystem fs;
     {
         CStrOutStream out(&fs, "text.txt", false);
@@ -53,7 +53,7 @@ TEST(COutStream, TextValues)
 
 TEST(COutStream, CompressedStreamsInsideAnArchive)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     olk::CFatVirtualFileSystem fs("s.vfs", 7);
     {
         CStrOutStream out(true, &fs, "deep.txt", false);
@@ -69,7 +69,7 @@ TEST(COutStream, CompressedStreamsInsideAnArchive)
 
 TEST(COutStream, FailuresAreReportedAndTheStreamGoesOn)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     ReportCatcher reports;
     olk::CVirtualFileSystem fs;
     CBinOutStream out(&fs, "no/such/folder/x.bin", false);

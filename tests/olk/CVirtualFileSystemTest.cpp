@@ -1,6 +1,8 @@
 #include "olk/CVirtualFileSystem.h"
 
-#include "tests/olk/TempFolder.h"
+#include "tests/olk/ArchiveTestSupport.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/VfsFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,25 +15,9 @@
 
 using olk::CVirtualFileSystem;
 
-namespace {
-
-std::vector<std::string> List(CVirtualFileSystem& fs, const char* path, const char* mask)
-{
-    std::vector<std::string> names;
-    CVirtualFileSystem::SDirectory dir;
-    if (!fs.OpenDir(path, mask, dir))
-        return {"<none>"};
-    while (CVirtualFileSystem::SFileInfo* info = fs.ReadDir(dir))
-        names.push_back(std::string(info->name) + (info->isDirectory ? "/" : ""));
-    fs.CloseDir(dir);
-    return names;
-}
-
-} // namespace
-
 TEST(CVirtualFileSystem, RefusesModesWithoutAccessAndMissingFiles)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteHostFile("a.bin", "x");
     CVirtualFileSystem fs;
     EXPECT_EQ(fs.Open("a.bin", 0), -1);
@@ -45,7 +31,7 @@ TEST(CVirtualFileSystem, RefusesModesWithoutAccessAndMissingFiles)
 
 TEST(CVirtualFileSystem, HandlesStopAtNinetyNineAndReuseTheLowest)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteHostFile("a.bin", "x");
     CVirtualFileSystem fs;
     std::vector<int> handles;
@@ -66,7 +52,7 @@ TEST(CVirtualFileSystem, HandlesStopAtNinetyNineAndReuseTheLowest)
 
 TEST(CVirtualFileSystem, AppendStartsAtTheEnd)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteHostFile("ten.bin", "0123456789");
     CVirtualFileSystem fs;
     int handle = fs.Open("ten.bin", 10);
@@ -83,7 +69,7 @@ TEST(CVirtualFileSystem, AppendStartsAtTheEnd)
 
 TEST(CVirtualFileSystem, ReadsAndWritesAcrossTheBufferInOddPieces)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     CVirtualFileSystem fs;
     const std::string data = PatternBytes(10000);
     int handle = fs.Open("data.bin", 23);
@@ -120,7 +106,7 @@ TEST(CVirtualFileSystem, ReadsAndWritesAcrossTheBufferInOddPieces)
 
 TEST(CVirtualFileSystem, WritingAfterReadingOverwritesAtTheCursor)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteHostFile("f.bin", "abcdefgh");
     CVirtualFileSystem fs;
     int handle = fs.Open("f.bin", 3);
@@ -135,7 +121,7 @@ TEST(CVirtualFileSystem, WritingAfterReadingOverwritesAtTheCursor)
 
 TEST(CVirtualFileSystem, ByteOperations)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteHostFile("b.bin", std::string("\xff" "ab\ncd", 6));
     CVirtualFileSystem fs;
     int handle = fs.Open("b.bin", 1);
@@ -167,7 +153,7 @@ TEST(CVirtualFileSystem, ByteOperations)
 
 TEST(CVirtualFileSystem, FindsPathsInAnotherCaseAndWithBackslashes)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteHostFile("Share/Configs/Main.TXT", "main");
     CVirtualFileSystem fs;
     int handle = fs.Open("share\\configs\\main.txt", 1);
@@ -187,15 +173,15 @@ TEST(CVirtualFileSystem, FindsPathsInAnotherCaseAndWithBackslashes)
 
 TEST(CVirtualFileSystem, ListingsFilterFilesByMaskInEitherCase)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteHostFile("dir/a.TXT", "");
     WriteHostFile("dir/b.txt", "");
     WriteHostFile("dir/C.Txt", "");
     WriteHostFile("dir/d.dat", "");
     std::filesystem::create_directory("dir/Sub");
     CVirtualFileSystem fs;
-    EXPECT_EQ(List(fs, "dir", "*.txt"), (std::vector<std::string>{"./", "../", "a.TXT", "b.txt", "Sub/"}));
-    EXPECT_EQ(List(fs, "dir/", nullptr),
+    EXPECT_EQ(ListVfsFolder(fs, "dir", "*.txt"), (std::vector<std::string>{"./", "../", "a.TXT", "b.txt", "Sub/"}));
+    EXPECT_EQ(ListVfsFolder(fs, "dir/", nullptr),
               (std::vector<std::string>{"./", "../", "a.TXT", "b.txt", "C.Txt", "d.dat", "Sub/"}));
     // The pattern is anchored at the end only.
     WriteHostFile("amod1.vfs", "");
@@ -203,11 +189,11 @@ TEST(CVirtualFileSystem, ListingsFilterFilesByMaskInEitherCase)
     WriteHostFile("Mod3.vfs", "");
     WriteHostFile("mod4.vfsx", "");
     std::vector<std::string> mods;
-    for (const std::string& name : List(fs, ".", "mod*.vfs"))
+    for (const std::string& name : ListVfsFolder(fs, ".", "mod*.vfs"))
         if (name.back() != '/')
             mods.push_back(name);
     EXPECT_EQ(mods, (std::vector<std::string>{"amod1.vfs", "mod2.vfs"}));
-    EXPECT_EQ(List(fs, "missing", "*"), (std::vector<std::string>{"<none>"}));
+    EXPECT_EQ(ListVfsFolder(fs, "missing", "*"), (std::vector<std::string>{"<none>"}));
 }
 
 TEST(CVirtualFileSystem, SplitsAndNormalisesPaths)
@@ -247,7 +233,7 @@ TEST(CVirtualFileSystem, SplitsAndNormalisesPaths)
 
 TEST(CVirtualFileSystem, ForceDirMakesEveryComponent)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     CVirtualFileSystem fs;
     EXPECT_EQ(fs.ForceDir("ab/cd/ef/"), 0);
     EXPECT_TRUE(std::filesystem::is_directory("ab/cd/ef"));
@@ -263,7 +249,7 @@ TEST(CVirtualFileSystem, ForceDirMakesEveryComponent)
 
 TEST(CVirtualFileSystem, RemovesRenamesMovesAndCopies)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     CVirtualFileSystem fs;
     WriteHostFile("a/one.txt", "one");
     WriteHostFile("a/two.txt", "two");
@@ -293,7 +279,7 @@ TEST(CVirtualFileSystem, RemovesRenamesMovesAndCopies)
 
 TEST(CVirtualFileSystem, SizesCountFilesBelowAFolder)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteHostFile("s/a.bin", std::string(10, 'a'));
     WriteHostFile("s/t/b.bin", std::string(20, 'b'));
     WriteHostFile("s/t/u/c", std::string(5, 'c'));
@@ -309,7 +295,7 @@ TEST(CVirtualFileSystem, SizesCountFilesBelowAFolder)
 
 TEST(CVirtualFileSystem, StatusAndDescription)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteHostFile("f.bin", "12345");
     CVirtualFileSystem fs;
     olk::SFileStat stat;
@@ -332,7 +318,7 @@ TEST(CVirtualFileSystem, StatusAndDescription)
 
 TEST(CVirtualFileSystem, DestroyingWritesOutFilesLeftOpen)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     {
         CVirtualFileSystem fs;
         int handle = fs.Open("left.txt", 22);

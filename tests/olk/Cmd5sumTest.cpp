@@ -1,5 +1,7 @@
 #include "olk/Cmd5sum.h"
 
+#include "tests/support/RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,19 +31,6 @@ std::string Md5(const std::string& bytes)
     unsigned char digest[16];
     md5.Final(digest);
     return Hex(digest);
-}
-
-std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
 }
 
 } // namespace

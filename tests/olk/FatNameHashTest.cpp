@@ -2,7 +2,8 @@
 
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/olk/ArchiveTestSupport.h"
-#include "tests/olk/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/VfsFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +40,6 @@ void WriteSideFile(const std::string& name, std::vector<Record> records)
     WriteHostFile(name, bytes);
 }
 
-std::string Get(olk::CVirtualFileSystem& fs, const char* path)
-{
-    int handle = fs.Open(path, 1, true);
-    if (handle < 0)
-        return "<none>";
-    std::string bytes(size_t(fs.Length(handle)), '\0');
-    fs.Read(handle, bytes.data(), int(bytes.size()));
-    fs.Close(handle);
-    return bytes;
-}
-
 } // namespace
 
 TEST(FatNameHash, HashesKeysAsSignedBytes)
@@ -65,7 +55,7 @@ TEST(FatNameHash, HashesKeysAsSignedBytes)
 
 TEST(FatNameHash, LoadsSortedSideFilesOnly)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     FatNameHash hash;
     EXPECT_FALSE(hash.Load("none.vfs"));
     WriteHostFile("zero.ht", LittleEndian(0));
@@ -107,7 +97,7 @@ TEST(FatNameHash, UpdatesInsertOnceAndInvalidateAfterwards)
 
 TEST(FatNameHash, ArchiveLookupsGoThroughConfirmedRecordsOnly)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     FatNameHash::Values values;
     {
         CFatVirtualFileSystem fs("Data.vfs", 7);
@@ -122,7 +112,7 @@ TEST(FatNameHash, ArchiveLookupsGoThroughConfirmedRecordsOnly)
     {
         CFatVirtualFileSystem fs("Data.vfs", 3);
         ASSERT_TRUE(fs.IsValid());
-        EXPECT_EQ(Get(fs, "d/e/f.txt"), "first");
+        EXPECT_EQ(ReadVfsFile(fs, "d/e/f.txt"), "first");
         EXPECT_EQ(fs.FileExists("d/e/ghost.txt"), 0);
         EXPECT_EQ(fs.Open("d/e/ghost.txt", 1, true), -1);
         // Written twice: the hash entry is no longer valid and the directory answers.
@@ -131,15 +121,15 @@ TEST(FatNameHash, ArchiveLookupsGoThroughConfirmedRecordsOnly)
             fs.Write(handle, text, 6);
             fs.Close(handle);
         }
-        EXPECT_EQ(Get(fs, "d/e/f.txt"), "third!");
+        EXPECT_EQ(ReadVfsFile(fs, "d/e/f.txt"), "third!");
         EXPECT_TRUE(fs.RenameFile("d/e/f.txt", "g.txt"));
         EXPECT_EQ(fs.FileExists("d/e/f.txt"), 0);
-        EXPECT_EQ(Get(fs, "d/e/g.txt"), "third!");
+        EXPECT_EQ(ReadVfsFile(fs, "d/e/g.txt"), "third!");
     }
     WriteSideFile("Data.ht", {{"d/e/g.txt", {1, 6, 0, 0}}});   // values that no entry has
     {
         CFatVirtualFileSystem fs("Data.vfs", 3);
-        EXPECT_EQ(Get(fs, "d/e/g.txt"), "third!");
+        EXPECT_EQ(ReadVfsFile(fs, "d/e/g.txt"), "third!");
         EXPECT_TRUE(fs.Move("d/e/g.txt", "h.txt"));
         EXPECT_EQ(fs.FileExists("d/e/g.txt"), 0);
         EXPECT_TRUE(fs.Move("d", "w"));

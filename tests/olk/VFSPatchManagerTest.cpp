@@ -2,7 +2,8 @@
 
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/olk/ArchiveTestSupport.h"
-#include "tests/olk/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/VfsFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -31,22 +32,11 @@ void MakeArchive(const char* name, std::initializer_list<std::pair<const char*, 
     }
 }
 
-std::string Get(CVirtualFileSystem& fs, const char* path)
-{
-    int handle = fs.Open(path, 1, true);
-    if (handle < 0)
-        return "<none>";
-    std::string bytes(size_t(std::max(fs.Length(handle), 0)), '\0');
-    fs.Read(handle, bytes.data(), int(bytes.size()));
-    fs.Close(handle);
-    return bytes;
-}
-
 } // namespace
 
 TEST(VFSPatchManager, LaterPatchesWinAndArchivesStayReadOnly)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     MakeArchive("GameData.vfs", {{"share/configs/a.txt", "main"}, {"share/configs/b.txt", "main b"},
                                  {"top.txt", "main top"}, {"share/readme", "main readme"}});
     MakeArchive("mod1.vfs", {{"Share/Configs/a.txt", "one"}, {"share/only.txt", "patch only"}});
@@ -55,10 +45,10 @@ TEST(VFSPatchManager, LaterPatchesWinAndArchivesStayReadOnly)
     EXPECT_FALSE(fs.HasPatches());
     EXPECT_EQ(fs.InitPatchManager("mod*.vfs", false), 0);
     EXPECT_TRUE(fs.HasPatches());
-    EXPECT_EQ(Get(fs, "share/configs/a.txt"), "one");
-    EXPECT_EQ(Get(fs, "SHARE\\configs\\A.TXT"), "one");
-    EXPECT_EQ(Get(fs, "share/configs/b.txt"), "main b");
-    EXPECT_EQ(Get(fs, "share/only.txt"), "patch only");
+    EXPECT_EQ(ReadVfsFile(fs, "share/configs/a.txt"), "one");
+    EXPECT_EQ(ReadVfsFile(fs, "SHARE\\configs\\A.TXT"), "one");
+    EXPECT_EQ(ReadVfsFile(fs, "share/configs/b.txt"), "main b");
+    EXPECT_EQ(ReadVfsFile(fs, "share/only.txt"), "patch only");
     EXPECT_EQ(fs.FileExists("share/only.txt"), 1);
     EXPECT_EQ(fs.Open("share/configs/a.txt", 3), -1);
     // Listings show the main archive's own entries.
@@ -74,7 +64,7 @@ TEST(VFSPatchManager, LaterPatchesWinAndArchivesStayReadOnly)
 
 TEST(VFSPatchManager, MountsInNameOrderAndDropsPatchesThatProvideNothing)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     MakeArchive("GameData.vfs", {{"share/configs/a.txt", "main"}, {"top.txt", "main top"}, {"share/readme", "main"}});
     // Written in reverse so that the order of creation cannot decide.
     MakeArchive("mod2.vfs", {{"share/configs/a.txt", "two"}, {"top.txt", "patched top"}});
@@ -83,10 +73,10 @@ TEST(VFSPatchManager, MountsInNameOrderAndDropsPatchesThatProvideNothing)
     MakeArchive("Mod9.vfs", {{"share/configs/a.txt", "mixed case"}});
     CFatVirtualFileSystem fs("GameData.vfs", 65);
     EXPECT_EQ(fs.InitPatchManager("mod*.vfs", false), 0);
-    EXPECT_EQ(Get(fs, "share/configs/a.txt"), "two");
-    EXPECT_EQ(Get(fs, "share/x.txt"), "amod");
-    EXPECT_EQ(Get(fs, "share/readme"), "main");   // a name without a dot is not registered
-    EXPECT_EQ(Get(fs, "top.txt"), "patched top");  // a root file of a patch replaces the main one
+    EXPECT_EQ(ReadVfsFile(fs, "share/configs/a.txt"), "two");
+    EXPECT_EQ(ReadVfsFile(fs, "share/x.txt"), "amod");
+    EXPECT_EQ(ReadVfsFile(fs, "share/readme"), "main");   // a name without a dot is not registered
+    EXPECT_EQ(ReadVfsFile(fs, "top.txt"), "patched top");  // a root file of a patch replaces the main one
     std::string description = fs.GetDescription();
     EXPECT_NE(description.find("amod.vfs (1)\n"), std::string::npos);
     EXPECT_NE(description.find("mod2.vfs (2)\n"), std::string::npos);
@@ -96,7 +86,7 @@ TEST(VFSPatchManager, MountsInNameOrderAndDropsPatchesThatProvideNothing)
 
 TEST(VFSPatchManager, BrokenPatchesAreSkipped)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     MakeArchive("GameData.vfs", {{"share/a.txt", "main"}});
     WriteHostFile("mod0.vfs", "not an archive");
     MakeArchive("mod1.vfs", {{"share/a.txt", "one"}});
@@ -104,7 +94,7 @@ TEST(VFSPatchManager, BrokenPatchesAreSkipped)
     CFatVirtualFileSystem fs("GameData.vfs", 65);
     EXPECT_EQ(fs.InitPatchManager("mod*.vfs", false), -1);
     EXPECT_TRUE(reports.Saw("\"mod0.vfs\": can't open patch filesystem"));
-    EXPECT_EQ(Get(fs, "share/a.txt"), "one");
+    EXPECT_EQ(ReadVfsFile(fs, "share/a.txt"), "one");
     EXPECT_EQ(fs.InitPatchManager(nullptr, false), -1);
     EXPECT_TRUE(reports.Saw("null patch mask (InitPatchManager)"));
 }

@@ -1,6 +1,6 @@
 #include "platform/PlatFile.h"
 
-#include "tests/olk/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 TEST(PlatFile, ResolvesPathsGivenInAnotherCaseOrWithBackslashes)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteHostFile("Share/Configs/Main.TXT", "main");
     WriteHostFile("Data/Readme", "");
     WriteHostFile("Data/README", "");
@@ -38,7 +38,7 @@ TEST(PlatFile, ResolvesPathsGivenInAnotherCaseOrWithBackslashes)
 
 TEST(PlatFile, ListsDotsFirstThenNamesWithoutRegardToCase)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteHostFile("dir/b.txt", "bb");
     WriteHostFile("dir/A.txt", "a");
     WriteHostFile("dir/a.txt", "");

@@ -1,31 +1,18 @@
 #include "tools/vfspack/VfsPack.h"
 
 #include "olk/CFatVirtualFileSystem.h"
-#include "tests/olk/TempFolder.h"
+#include "tests/olk/ArchiveTestSupport.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/VfsFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-namespace {
-
-std::string Get(olk::CVirtualFileSystem& fs, const char* path)
-{
-    int handle = fs.Open(path, 1, true);
-    if (handle < 0)
-        return "<none>";
-    std::string bytes(size_t(fs.Length(handle)), '\0');
-    fs.Read(handle, bytes.data(), int(bytes.size()));
-    fs.Close(handle);
-    return bytes;
-}
-
-} // namespace
-
 TEST(VfsPack, PacksFoldersWithLowerCasePathsAndSkipsHiddenFiles)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteHostFile("data/Share/Configs/Option.txt", "option\r\n");
     WriteHostFile("data/Share/.keep", "");
     WriteHostFile("data/Strategic/Globe/areas.txt", PatternBytes(300000));
@@ -38,8 +25,8 @@ TEST(VfsPack, PacksFoldersWithLowerCasePathsAndSkipsHiddenFiles)
 
     olk::CFatVirtualFileSystem fs("run/GameData.vfs", 1);
     ASSERT_TRUE(fs.IsValid());
-    EXPECT_EQ(Get(fs, "share/configs/option.txt"), "option\r\n");
-    EXPECT_EQ(Get(fs, "Strategic/Globe/Areas.txt"), PatternBytes(300000));
+    EXPECT_EQ(ReadVfsFile(fs, "share/configs/option.txt"), "option\r\n");
+    EXPECT_EQ(ReadVfsFile(fs, "Strategic/Globe/Areas.txt"), PatternBytes(300000));
     EXPECT_EQ(fs.IsCompressed("share/configs/option.txt"), 8);
     EXPECT_EQ(fs.FileExists("share/.keep"), 0);
     EXPECT_EQ(fs.FileExists("tactical"), 2);
@@ -49,20 +36,20 @@ TEST(VfsPack, PacksFoldersWithLowerCasePathsAndSkipsHiddenFiles)
 
 TEST(VfsPack, TheSameTreeGivesTheSameBytes)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteHostFile("data/b.txt", "bee");
     WriteHostFile("data/A/c.txt", "sea");
     ASSERT_TRUE(vfspack::Pack("data", "one.vfs", {"."}).ok);
     ASSERT_TRUE(vfspack::Pack("data", "two.vfs", {"."}).ok);
     EXPECT_EQ(ReadHostFile("one.vfs"), ReadHostFile("two.vfs"));
     olk::CFatVirtualFileSystem fs("one.vfs", 1);
-    EXPECT_EQ(Get(fs, "b.txt"), "bee");
-    EXPECT_EQ(Get(fs, "a/c.txt"), "sea");
+    EXPECT_EQ(ReadVfsFile(fs, "b.txt"), "bee");
+    EXPECT_EQ(ReadVfsFile(fs, "a/c.txt"), "sea");
 }
 
 TEST(VfsPack, AFailedPackLeavesNoArchive)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteHostFile("data/Share/" + std::string(70, 'n') + ".txt", "too long a name");
     vfspack::PackResult result = vfspack::Pack("data", "out.vfs", {"Share"});
     EXPECT_FALSE(result.ok);

@@ -9,12 +9,11 @@
 #include "platform/PlatKeys.h"
 #include "platform/PlatSystem.h"
 #include "platform/PlatWindow.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -211,34 +210,11 @@ namespace {
 class BasicAppConfigTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(plat::Startup(plat::Backend::Headless));
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        m_previous = std::filesystem::current_path();
-        m_folder = m_previous / (std::string("scratch-") + info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-        std::filesystem::current_path(m_folder);
-    }
+    void SetUp() override { ASSERT_TRUE(plat::Startup(plat::Backend::Headless)); }
     void TearDown() override
     {
         delete m_app;
         plat::Shutdown();
-        std::filesystem::current_path(m_previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-
-    static void WriteFile(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-    }
-    static std::string ReadFile(const std::string& name)
-    {
-        std::ifstream in(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     // A new application on the command line, initialised; the previous one is deleted first.
@@ -251,8 +227,7 @@ protected:
         return *m_app->GetConfig();
     }
 
-    std::filesystem::path m_previous;
-    std::filesystem::path m_folder;
+    ScratchFolder m_folder;
     std::string m_commandLine;
     BasicApp* m_app = nullptr;
 };
@@ -285,7 +260,7 @@ TEST_F(BasicAppConfigTest, CommandLineWinsOverConfigFileWhichWinsOverDefaults)
         SCOPED_TRACE(c.commandLine);
         std::filesystem::remove("config.cfg");
         if (c.withFile)
-            WriteFile("config.cfg", CONFIG_TEXT);
+            WriteHostFile("config.cfg", CONFIG_TEXT);
         Start(c.commandLine);
         EXPECT_EQ(m_app->ReadIntOption("resolution", 1024), c.resolution);
         EXPECT_EQ(m_app->ReadBoolOption("fullscreen", true), c.fullscreen);
@@ -293,7 +268,7 @@ TEST_F(BasicAppConfigTest, CommandLineWinsOverConfigFileWhichWinsOverDefaults)
         EXPECT_EQ(m_app->ReadIntOption("fpslimit", 500), c.fpslimit);
     }
     // config.cfg is read, never written back.
-    EXPECT_EQ(ReadFile("config.cfg"), CONFIG_TEXT);
+    EXPECT_EQ(ReadHostFile("config.cfg"), CONFIG_TEXT);
 }
 
 TEST_F(BasicAppConfigTest, OptionGettersCreateMissingKeysWithTheirDefault)
@@ -331,7 +306,7 @@ TEST_F(BasicAppConfigTest, BadConfigurationInputIsSkippedAndTheStartGoesOn)
     };
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        WriteFile("config.cfg", file);
+        WriteHostFile("config.cfg", file);
         // A "--config-file" that names a missing file is reported and skipped as well.
         ConfigFile& config = Start("--config-file missing.cfg --option fromCommandLine=7");
         EXPECT_EQ(config.GetInt("fromCommandLine"), 7);
@@ -368,7 +343,7 @@ TEST_F(BasicAppConfigTest, RemoteAddressFillsItsStructAndThePasswordIsNeverSaved
     config.SetFileName("saved.cfg");
     olk::CVirtualFileSystem workingDirectory;
     ASSERT_EQ(config.Save(&workingDirectory), 0);
-    std::string saved = ReadFile("saved.cfg");
+    std::string saved = ReadHostFile("saved.cfg");
     EXPECT_NE(saved.find("\"tom\""), std::string::npos);
     EXPECT_NE(saved.find("\"data.example\""), std::string::npos);
     EXPECT_EQ(saved.find("secret"), std::string::npos);

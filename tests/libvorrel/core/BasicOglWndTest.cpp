@@ -27,12 +27,12 @@
 #include "platform/PlatDisplay.h"
 #include "platform/PlatGL.h"
 #include "platform/PlatWindow.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -496,11 +496,7 @@ namespace {
 // 0.5 leaves the device alone.
 TEST(DesktopWndGamma, SettingAppliesAtCreationAndIsUndoneOnClose)
 {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    const std::filesystem::path folder = previous / "scratch-DesktopWndGamma";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+    ScratchFolder folder;
     ASSERT_TRUE(plat::Startup(plat::Backend::Headless));
     struct Case { float setting; uint16_t atCreation; };
     const float gamma = (1.1666666f - 0.3f) * 1.5f;
@@ -524,8 +520,6 @@ TEST(DesktopWndGamma, SettingAppliesAtCreationAndIsUndoneOnClose)
         EXPECT_EQ(ramp[128], 128 * 257);
     }
     plat::Shutdown();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

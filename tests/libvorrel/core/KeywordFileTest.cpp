@@ -8,11 +8,11 @@
 #include "olk/CAString.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/VfsFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,69 +23,22 @@ namespace {
 class KeywordFileTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        // In the test folder of this build, one folder per test.
-        m_folder = std::filesystem::current_path()
-                   / (std::string("scratch-") + info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_folder);
-        m_fs = std::make_unique<olk::CVirtualFileSystem>();
-    }
-
+    void SetUp() override { m_fs = std::make_unique<olk::CVirtualFileSystem>(); }
     void TearDown() override
     {
         olk::g_vfs = nullptr;
         m_archive.reset();
         m_fs.reset();
-        std::filesystem::current_path(m_previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
-    static void WriteFile(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-    }
+    ScratchFolder m_folder;
 
-    static std::string ReadFile(const std::string& name)
-    {
-        std::ifstream in(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    std::filesystem::path m_folder;
-    std::filesystem::path m_previous;
     // A new archive as the program's global file system.
     olk::CFatVirtualFileSystem& MakeGlobalArchive()
     {
         m_archive = std::make_unique<olk::CFatVirtualFileSystem>("global.vfs", 7);
         olk::g_vfs = m_archive.get();
         return *m_archive;
-    }
-
-    static void WriteArchiveFile(olk::CVirtualFileSystem& fs, const char* name,
-                                 const std::string& bytes)
-    {
-        int handle = fs.Open(name, 22, false);
-        ASSERT_GE(handle, 0);
-        EXPECT_EQ(fs.Write(handle, bytes.data(), int(bytes.size())), int(bytes.size()));
-        fs.Close(handle);
-    }
-
-    static std::string ReadArchiveFile(olk::CVirtualFileSystem& fs, const char* name)
-    {
-        int handle = fs.Open(name, 1, false);
-        if (handle < 0)
-            return "<missing>";
-        std::string bytes(size_t(fs.Length(handle)), '\0');
-        fs.Read(handle, bytes.data(), int(bytes.size()));
-        fs.Close(handle);
-        return bytes;
     }
 
     std::unique_ptr<olk::CVirtualFileSystem> m_fs;
@@ -130,10 +83,10 @@ std::vector<std::string> ReadAll(Loader& loader)
 
 TEST_F(KeywordFileTest, AllThreeFormsYieldTheSameTokens)
 {
-    WriteFile("plain.txt", "#!TXT#X#\r\nKEY \"a b\" 12 ;comment\r\n\"\" END_OF_KEY\r\n");
-    WriteFile("wide.txt", Utf16("#!TXT#X#\r\nKEY \"a b\" 12 ;comment\r\n\"\" END_OF_KEY\r\n"));
+    WriteHostFile("plain.txt", "#!TXT#X#\r\nKEY \"a b\" 12 ;comment\r\n\"\" END_OF_KEY\r\n");
+    WriteHostFile("wide.txt", Utf16("#!TXT#X#\r\nKEY \"a b\" 12 ;comment\r\n\"\" END_OF_KEY\r\n"));
     static const char binary[] = "#!BIN#X#\0KEY\0a b\00012\0\0END_OF_KEY";
-    WriteFile("data.bin", std::string(binary, sizeof binary));
+    WriteHostFile("data.bin", std::string(binary, sizeof binary));
     const std::vector<std::string> expected = {"#1", "a b", "12", "", "END_OF_KEY"};
     for (const char* name : {"plain.txt", "wide.txt", "data.bin"}) {
         std::unique_ptr<Loader> loader(OpenLoader(m_fs.get(), name));
@@ -159,7 +112,7 @@ TEST_F(KeywordFileTest, OpenLoaderPicksTheFormFromTheFirstBytes)
         {"empty.txt", "", nullptr},
     };
     for (const Case& c : cases) {
-        WriteFile(c.name, c.bytes);
+        WriteHostFile(c.name, c.bytes);
         std::unique_ptr<Loader> loader(OpenLoader(m_fs.get(), c.name));
         ASSERT_NE(loader, nullptr) << c.name;
         const char* word = loader->ReadWord();
@@ -172,7 +125,7 @@ TEST_F(KeywordFileTest, OpenLoaderPicksTheFormFromTheFirstBytes)
     }
     EXPECT_EQ(OpenLoader(m_fs.get(), "missing.txt"), nullptr);
     EXPECT_EQ(OpenLoader(nullptr, "short.txt"), nullptr);   // no global archive yet
-    WriteArchiveFile(MakeGlobalArchive(), "short.txt", "ab\n");
+    WriteVfsFile(MakeGlobalArchive(), "short.txt", "ab\n");
     std::unique_ptr<Loader> global(OpenLoaderByString(nullptr, olk::CAString("Short.TXT")));
     ASSERT_NE(global, nullptr);
     EXPECT_STREQ(global->ReadToken(), "ab");
@@ -192,7 +145,7 @@ TEST_F(KeywordFileTest, FileReadsMatchMemoryReadsAcrossBlocks)
         case 5: text += std::string(size_t(i % 700), 'x') + " "; break;
         }
     }
-    WriteFile("big.txt", text);
+    WriteHostFile("big.txt", text);
     std::unique_ptr<Loader> fromFile(OpenLoader(m_fs.get(), "big.txt"));
     ASSERT_NE(fromFile, nullptr);
     TextLoader fromMemory(text.data(), text.size());
@@ -238,7 +191,7 @@ TEST_F(KeywordFileTest, BlanksCommentsAndZeroBytesLongerThanABlock)
                        + std::string(70000, '\t') + std::string(70000, 't') + " last";
     text += '\0';
     text += " after";
-    WriteFile("long.txt", text);
+    WriteHostFile("long.txt", text);
     std::unique_ptr<Loader> loader(OpenLoader(m_fs.get(), "long.txt"));
     ASSERT_NE(loader, nullptr);
     EXPECT_STREQ(loader->ReadToken(), "first");
@@ -263,7 +216,7 @@ TEST_F(KeywordFileTest, EveryKindOfRunIsCutByTheBlockEnd)
         SCOPED_TRACE(offset);
         // The tail starts 20 bytes after the block end, then ever earlier.
         const std::string text = "first" + std::string(BLOCK + 15 - offset, ' ') + tail;
-        WriteFile("cut.txt", text);
+        WriteHostFile("cut.txt", text);
         std::unique_ptr<Loader> loader(OpenLoader(m_fs.get(), "cut.txt"));
         ASSERT_NE(loader, nullptr);
         std::vector<std::string> tokens;
@@ -275,7 +228,7 @@ TEST_F(KeywordFileTest, EveryKindOfRunIsCutByTheBlockEnd)
 
 TEST_F(KeywordFileTest, BinaryLoaderOpensByName)
 {
-    WriteFile("raw.bin", std::string("\x05\x00\x00\x00tail\0", 9));
+    WriteHostFile("raw.bin", std::string("\x05\x00\x00\x00tail\0", 9));
     BinLoader loader(m_fs.get(), "raw.bin");
     EXPECT_EQ(loader.ReadInt(), 5);   // no header is skipped
     EXPECT_STREQ(loader.ReadToken(), "tail");
@@ -307,11 +260,11 @@ TEST_F(KeywordFileTest, WritersCreateFilesThatReadBack)
         EXPECT_EQ(in->ReadInt(), -3);
         EXPECT_EQ(in->ReadKeyword(), kwEndOfKey);
     }
-    EXPECT_EQ(ReadFile("out.txt"), "#!TXT#TEST#\r\nKEY \"a b\" -3\r\nEND_OF_KEY\r\n");
+    EXPECT_EQ(ReadHostFile("out.txt"), "#!TXT#TEST#\r\nKEY \"a b\" -3\r\nEND_OF_KEY\r\n");
     // A writer replaces what was there.
     std::unique_ptr<MDSOutStream> again(CreateMDSOutStream(m_fs.get(), "out.txt", false, false));
     again.reset();
-    EXPECT_EQ(ReadFile("out.txt"), "");
+    EXPECT_EQ(ReadHostFile("out.txt"), "");
     // A file that cannot be created gives no writer.
     EXPECT_EQ(CreateMDSOutStream(m_fs.get(), "no/such/folder/x.txt", false, false), nullptr);
 }
@@ -330,7 +283,7 @@ TEST_F(KeywordFileTest, WideTextWritesAUtf16File)
         out.WriteWString(u"a\"b");
         out.NewLineW();
     }
-    std::string text = ReadFile("wide.txt");
+    std::string text = ReadHostFile("wide.txt");
     std::u16string expected = u"#!TXT#x#\r\n         NAME \"a\\\"b\"\r\n";
     ASSERT_EQ(text.size(), 2 + 2 * expected.size());
     EXPECT_EQ(text.substr(0, 2), "\xFF\xFE");
@@ -360,7 +313,7 @@ TEST_F(KeywordFileTest, RecordStreamSavesAndLoadsAFile)
         SerializeStringField(MDS_SAVE, &stream, "name", &name);
         ASSERT_EQ(EndRecord(MDS_SAVE, &stream, "Unit"), 0);
     }
-    EXPECT_EQ(ReadFile("save.txt"),
+    EXPECT_EQ(ReadHostFile("save.txt"),
               "#!TXT##\r\nUnit RECORD\r\n  level INT 7\r\n  name STR \"Ann \\\"the\\\" Bold\"\r\n"
               "END_OF_Unit\r\n");
     CMDSStream stream(m_fs.get(), olk::CAString("save.txt"), false);
@@ -396,7 +349,7 @@ const char* const CONFIG =
 
 TEST_F(KeywordFileTest, ConfigLoadsAndSavesItsFile)
 {
-    WriteFile("config.cfg", CONFIG);
+    WriteHostFile("config.cfg", CONFIG);
     {
         ConfigFile config;
         ASSERT_EQ(config.Load(m_fs.get(), "config.cfg", 0, false), 0);
@@ -406,7 +359,7 @@ TEST_F(KeywordFileTest, ConfigLoadsAndSavesItsFile)
         config.SetFileName("copy.cfg");
         EXPECT_EQ(config.Save(m_fs.get()), 0);
     }
-    EXPECT_EQ(ReadFile("copy.cfg"), CONFIG);
+    EXPECT_EQ(ReadHostFile("copy.cfg"), CONFIG);
 
     ConfigFile other;
     other.SetName("options");
@@ -422,7 +375,7 @@ TEST_F(KeywordFileTest, ConfigLoadsAndSavesItsFile)
 
 TEST_F(KeywordFileTest, LoadAnyRootTakesTheFilesRootName)
 {
-    WriteFile("other.cfg", "STRUCT \"options\" KEY \"a\" INT 1 END_OF_STRUCT \"options\"");
+    WriteHostFile("other.cfg", "STRUCT \"options\" KEY \"a\" INT 1 END_OF_STRUCT \"options\"");
     ConfigFile config;
     EXPECT_EQ(config.LoadAnyRoot(m_fs.get(), "other.cfg", 0), 0);
     EXPECT_STREQ(config.GetName(), "options");
@@ -433,7 +386,7 @@ TEST_F(KeywordFileTest, LoadAnyRootTakesTheFilesRootName)
     ConfigFile missing;
     EXPECT_EQ(missing.LoadAnyRoot(m_fs.get(), "config.cfg", 0), -1);
     EXPECT_FALSE(missing.IsAutoSave());
-    WriteFile("bad.cfg", "KEY a INT 1");
+    WriteHostFile("bad.cfg", "KEY a INT 1");
     EXPECT_EQ(missing.LoadAnyRoot(m_fs.get(), "bad.cfg", 0), -1);
 }
 
@@ -448,21 +401,21 @@ TEST_F(KeywordFileTest, SubStructWithItsOwnFileIsSavedThere)
     config.GetStruct("keys", false)->SetNoAutoSave(true);
     config.SetFileName("main.cfg");
     EXPECT_EQ(config.Save(m_fs.get()), 0);
-    std::string main = ReadFile("main.cfg");
+    std::string main = ReadHostFile("main.cfg");
     EXPECT_EQ(main.find("jump"), std::string::npos);
     EXPECT_NE(main.find("depth"), std::string::npos);
-    EXPECT_EQ(ReadArchiveFile(archive, "keys.cfg"),
+    EXPECT_EQ(ReadVfsFile(archive, "keys.cfg", false, "<missing>"),
               "#!TXT#CFG_FILE#\r\nSTRUCT \"keys\"\r\n    KEY \"jump\" INT 32\r\n"
               "END_OF_STRUCT \"keys\"\r\n");
     config.SetWriteInline(true, false);
     EXPECT_EQ(config.Save(m_fs.get()), 0);
-    EXPECT_NE(ReadFile("main.cfg").find("jump"), std::string::npos);
+    EXPECT_NE(ReadHostFile("main.cfg").find("jump"), std::string::npos);
 }
 
 TEST_F(KeywordFileTest, ConfigFileOptionLoadsAndAutoSaves)
 {
     olk::CFatVirtualFileSystem& archive = MakeGlobalArchive();
-    WriteArchiveFile(archive, "my.cfg", CONFIG);
+    WriteVfsFile(archive, "my.cfg", CONFIG);
     {
         ConfigFile config;
         const char* words[] = {"tessarine", "--config-file", "my.cfg", "--option", "system/extra=1"};
@@ -473,7 +426,8 @@ TEST_F(KeywordFileTest, ConfigFileOptionLoadsAndAutoSaves)
         EXPECT_EQ(config.GetInt("system/extra"), 1);
     }
     // The tree went back to its file when it was destroyed.
-    EXPECT_NE(ReadArchiveFile(archive, "my.cfg").find("KEY \"extra\" INT 1"), std::string::npos);
+    EXPECT_NE(ReadVfsFile(archive, "my.cfg", false, "<missing>").find("KEY \"extra\" INT 1"),
+              std::string::npos);
 }
 
 TEST_F(KeywordFileTest, MissingConfigFileFromTheCommandLineDoesNotEndTheGame)

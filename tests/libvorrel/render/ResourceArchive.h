@@ -3,7 +3,8 @@
 // A fresh scratch folder as working directory with a new archive in it as the program's global file
 // system, for tests of resources that are read and written by file name. One per test.
 
-#include <filesystem>
+#include "tests/support/ScratchFolder.h"
+
 #include <memory>
 #include <string>
 
@@ -21,7 +22,6 @@ public:
     std::string Read(const char* name) const;   // "<missing>" when the file does not exist
 
 private:
-    std::filesystem::path m_folder;
-    std::filesystem::path m_previous;
+    ScratchFolder m_folder;
     std::unique_ptr<olk::CFatVirtualFileSystem> m_archive;
 };
