@@ -158,6 +158,15 @@ inline void CopyShortRun(char* out, const uint8_t* from, int count)
     }
 }
 
+// The short way copies its run (at most SHORT_RUN bytes) as one piece of SHORT_RUN bytes, without
+// a loop: the run ends before the sentinel, and the padding after it covers the rest.
+inline void CopyFastRun(char* out, const uint8_t* from)
+{
+    char piece[SHORT_RUN];
+    std::memcpy(piece, from, SHORT_RUN);
+    std::memcpy(out, piece, SHORT_RUN);
+}
+
 // Most number tokens are plain decimals ("-12", "0.25"): they are converted here, to exactly what
 // the general conversion gives. An integer of at most 9 digits cannot saturate; a decimal of at
 // most 15 digits is an exact double divided by an exact power of ten, which rounds once, as the
@@ -245,7 +254,7 @@ void LoaderInput::OpenStream(std::unique_ptr<olk::CBasicInStream> stream)
 {
     Close();
     m_stream = std::move(stream);
-    m_data.assign(BLOCK + 1 + PADDING, 0);   // the block, its sentinel and the padding
+    m_data.assign(FIRST_BLOCK + 1 + PADDING, 0);   // the block, its sentinel and the padding
     m_cur = m_end = m_data.data();
 }
 
@@ -260,7 +269,12 @@ bool LoaderInput::Refill()
 {
     if (!m_stream)
         return false;
-    int n = m_stream->Read(m_data.data(), BLOCK);
+    int block = int(m_data.size()) - 1 - PADDING;
+    if (block < NEXT_BLOCK && m_end - m_data.data() == block) {   // the first block was full
+        block = NEXT_BLOCK;
+        m_data.assign(size_t(block) + 1 + PADDING, 0);
+    }
+    int n = m_stream->Read(m_data.data(), block);
     if (n <= 0) {
         m_data[0] = 0;
         m_cur = m_end = m_data.data();
@@ -311,10 +325,8 @@ int LoaderInput::Skip(int count)
     return done;
 }
 
-bool LoaderInput::Eof()
+bool LoaderInput::EndOfStream()
 {
-    if (m_cur < m_end)
-        return false;
     return !m_stream || m_stream->Eof();
 }
 
@@ -486,7 +498,7 @@ inline int TextLoader::NextToken()
             // The closing quote lies inside the block, so the byte after it is readable.
             if (*p == '"' && count <= SHORT_RUN && s_classes.space[p[1]]) {
                 char* out = m_token.data();
-                CopyShortRun(out, start + 1, count);
+                CopyFastRun(out, start + 1);
                 out[count] = 0;
                 m_input.m_cur = p + 2;
                 return m_tokenLength = count;
@@ -498,7 +510,7 @@ inline int TextLoader::NextToken()
             // Whitespace after the run lies inside the block: the sentinel is zero.
             if (count > 0 && count <= SHORT_RUN && s_classes.space[*p]) {
                 char* out = m_token.data();
-                CopyShortRun(out, start, count);
+                CopyFastRun(out, start);
                 out[count] = 0;
                 m_input.m_cur = p + 1;
                 return m_tokenLength = count;

@@ -44,7 +44,7 @@ public:
     int Get16();                                             // little-endian unit, -1 when < 2 bytes
     int Read(void* buffer, int count);                       // bytes copied
     int Skip(int count);                                     // bytes skipped
-    bool Eof();
+    bool Eof() { return m_cur >= m_end && EndOfStream(); }   // checks the block first
     int Remaining();
 
     // The unread part of the read-ahead block, for scanning runs of bytes in place. Once input is
@@ -55,9 +55,15 @@ public:
     const uint8_t* m_end = nullptr;
     bool Refill();                                           // false at the end of the input
 
+    // A stream is read in a first block of FIRST_BLOCK bytes (enough for most files), then, when
+    // there is more, in blocks of NEXT_BLOCK bytes: fewer, larger reads for large files.
+    static constexpr int FIRST_BLOCK = 65536;
+    static constexpr int NEXT_BLOCK = 262144;
+
 private:
-    static constexpr int BLOCK = 65536;
-    static constexpr int PADDING = 16;   // readable bytes after the sentinel, for reads by words
+    static constexpr int PADDING = 32;   // readable bytes after the sentinel, for reads by words
+
+    bool EndOfStream();
 
     std::unique_ptr<olk::CBasicInStream> m_stream;
     std::vector<uint8_t> m_data;     // the memory bytes, or the read-ahead block of the stream

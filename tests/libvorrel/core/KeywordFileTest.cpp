@@ -204,25 +204,28 @@ TEST_F(KeywordFileTest, BlanksCommentsAndZeroBytesLongerThanABlock)
 
 TEST_F(KeywordFileTest, EveryKindOfRunIsCutByTheBlockEnd)
 {
-    // The end of the first read-ahead block falls at every byte of these tokens in turn.
+    // The end of the first read-ahead block, and of the larger second one, falls at every byte of
+    // these tokens in turn.
     const std::string tail = "plain_token_of_some_length \"quoted text with blanks\" ;a comment\r\n"
                              "ctl\x01\x1f" "byte a\\\\b\\\"c C:\\raw\\path \"q\" \"\" \"ab\"cd"
                              "                    last";
     const std::vector<std::string> expected = {"first", "plain_token_of_some_length", "quoted text with blanks",
                                                "ctl\x01\x1f" "byte", "a\\b\"c", "C:\\raw\\path", "q", "",
                                                "abcd", "last"};
-    constexpr size_t BLOCK = 65536;
-    for (size_t offset = 0; offset < tail.size() + 20; ++offset) {
-        SCOPED_TRACE(offset);
-        // The tail starts 20 bytes after the block end, then ever earlier.
-        const std::string text = "first" + std::string(BLOCK + 15 - offset, ' ') + tail;
-        WriteHostFile("cut.txt", text);
-        std::unique_ptr<Loader> loader(OpenLoader(m_fs.get(), "cut.txt"));
-        ASSERT_NE(loader, nullptr);
-        std::vector<std::string> tokens;
-        while (const char* token = loader->ReadToken())
-            tokens.push_back(token);
-        EXPECT_EQ(tokens, expected);
+    for (size_t blockEnd : {size_t(LoaderInput::FIRST_BLOCK),
+                            size_t(LoaderInput::FIRST_BLOCK) + LoaderInput::NEXT_BLOCK}) {
+        for (size_t offset = 0; offset < tail.size() + 20; ++offset) {
+            SCOPED_TRACE(testing::Message() << blockEnd << " " << offset);
+            // The tail starts 20 bytes after the block end, then ever earlier.
+            const std::string text = "first" + std::string(blockEnd + 15 - offset, ' ') + tail;
+            WriteHostFile("cut.txt", text);
+            std::unique_ptr<Loader> loader(OpenLoader(m_fs.get(), "cut.txt"));
+            ASSERT_NE(loader, nullptr);
+            std::vector<std::string> tokens;
+            while (const char* token = loader->ReadToken())
+                tokens.push_back(token);
+            EXPECT_EQ(tokens, expected);
+        }
     }
 }
 
