@@ -16,15 +16,25 @@ const char* NextToken(Loader& reader)
     return token ? token : "";
 }
 
-bool Same(const char* a, const char* b)
+// Names and keywords are short: a plain loop compares them faster than a library call.
+inline bool Same(const char* a, const char* b)
 {
-    return std::strcmp(a, b) == 0;
+    for (;; ++a, ++b) {
+        if (*a != *b)
+            return false;
+        if (*a == 0)
+            return true;
+    }
 }
 
 // "END_OF_" and the class name, compared without building the text.
 bool IsCloser(const char* token, const char* className)
 {
-    return std::strncmp(token, "END_OF_", 7) == 0 && Same(token + 7, className);
+    static constexpr char CLOSER[] = "END_OF_";
+    for (int i = 0; i < 7; ++i)
+        if (token[i] != CLOSER[i])
+            return false;
+    return Same(token + 7, className);
 }
 
 // A null name reads as the empty name.
