@@ -703,6 +703,29 @@ int16_t TextLoader::ReadShort()
 
 int TextLoader::ReadInt()
 {
+    // A plain decimal of at most 9 digits that whitespace ends inside the block (most numbers) is
+    // converted while it is scanned; the token is stored as NextToken would store it.
+    const uint8_t* p = m_input.m_cur;
+    if (!m_pushBack && p < m_input.m_end) {
+        while (s_classes.space[*p])   // the sentinel zero ends the scan
+            ++p;
+        const uint8_t* start = p;
+        p += *p == '-' || *p == '+';
+        const uint8_t* digits = p;
+        uint32_t magnitude = 0;
+        for (uint32_t digit; (digit = uint32_t(*p) - '0') <= 9; ++p)
+            magnitude = magnitude * 10 + digit;
+        int count = int(p - digits);
+        if (count >= 1 && count <= 9 && s_classes.space[*p]) {
+            int length = int(p - start);
+            char* out = m_token.data();
+            CopyFastRun(out, start);
+            out[length] = 0;
+            m_input.m_cur = p + 1;
+            m_tokenLength = length;
+            return *start == '-' ? -int(magnitude) : int(magnitude);
+        }
+    }
     int length = NextToken();
     if (length < 0)
         return 0;

@@ -214,6 +214,37 @@ TEST(TextLoader, NumbersReadAsTheGeneralConversionGivesThem)
     }
 }
 
+TEST(TextLoader, NumberReadsLeaveTheTokenAsATokenReadWould)
+{
+    // After a number read the token buffer holds the token (push-back gives it again) and the
+    // next read starts where it would after a token read: numbers beside comments, quotes,
+    // escapes, other bytes and the end of the input.
+    const std::string inputs[] = {
+        "12 -7\t+3\r\n  ;c 5\r\n8 \"9\" 10\"11\" 12;x 13\\\\4 -0 0012345678 123456789",
+        "1234567890 -1234567890 99999999999 7", "5", "-", " 42", "6\r", "7\x01 8",
+        std::string("x 9\0 10", 7)};
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input);
+        TextLoader numbers(input.data(), input.size());
+        TextLoader tokens(input.data(), input.size());
+        for (int guard = 0; guard < 40; ++guard) {
+            const char* token = tokens.ReadToken();
+            int value = numbers.ReadInt();
+            if (!token) {
+                EXPECT_EQ(value, 0);
+                break;
+            }
+            EXPECT_EQ(value, textnum::TextToInt(token)) << token;
+            EXPECT_STREQ(numbers.TokenBuffer(), token);
+            numbers.PushBack();
+            EXPECT_EQ(numbers.ReadInt(), value);
+            numbers.PushBack();
+            EXPECT_STREQ(numbers.ReadToken(), token);
+        }
+        EXPECT_EQ(numbers.ReadToken(), nullptr);
+    }
+}
+
 TEST(TextLoader, ReadsBooleansByTheirFirstCharacter)
 {
     TextLoader loader("TRUE true 1 FALSE yes 0 T1 f");
