@@ -2,6 +2,7 @@
 
 #include "LogCapture.h"
 #include "MaterialTestTextures.h"
+#include "QuadMesh.h"
 #include "ResourceArchive.h"
 #include "GLTestScreen.h"
 
@@ -679,29 +680,6 @@ TEST_F(MaterialManagerGL, ChangingTheQualityReselectsCombinations)
     materials.Release(id, true);
 }
 
-// The whole view, (-1, -1)..(1, 1), as one quad with texture coordinates (0, 0) at the bottom left, white.
-void BuildViewQuad(MeshBase& mesh)
-{
-    const int layout[7] = {3, 2, 3, 4, 0, 0, 0};
-    mesh.SetVertexType(layout);
-    const float vertices[4][12] = {
-        {-1, -1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1},
-        {1, -1, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1},
-        {1, 1, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1},
-        {-1, 1, 0, 0, 1, 0, 0, 1, 1, 1, 1, 1},
-    };
-    mesh.ReserveVertices(4);
-    for (const auto& vertex : vertices)
-        mesh.AddVertex(vertex);
-    PrimitiveGroup group;
-    group.type = PT_QUADS;
-    group.Resize(4);
-    for (int i = 0; i < 4; ++i)
-        group.SetIndex(i, uint32_t(i));
-    mesh.ReserveGroups(1);
-    mesh.SetGroupMove(group, 0);
-}
-
 TEST_P(MaterialManagerQualityGL, DrawMeshDrawsThroughTheVertexArrays)
 {
     VertexArrayManager arrays;
@@ -718,7 +696,7 @@ TEST_P(MaterialManagerQualityGL, DrawMeshDrawsThroughTheVertexArrays)
     const int id = world.materials->CreateMaterial(material, false);
     world.materials->AddRef(id);
     MeshBase mesh;
-    BuildViewQuad(mesh);
+    BuildQuad(mesh, 1.0f, {1, 1, 1, 1});   // the whole view, white
     gl.Clear();
     world.materials->DrawMesh(&mesh, id, 0, -1, nullptr);
     glMatrixMode(GL_PROJECTION);

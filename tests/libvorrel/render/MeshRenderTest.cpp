@@ -1,6 +1,7 @@
 #include "libvorrel/render/DrawMeshArrays.h"
 
 #include "GLTestContext.h"
+#include "QuadMesh.h"
 #include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/render/MeshBase.h"
@@ -24,27 +25,7 @@ int LookupParameter(const char* name, int semantic, int, int)
 // coordinate s runs along +x; coloured red.
 void BuildQuad(MeshBase& mesh, int groupType = PT_QUADS)
 {
-    const int layout[7] = {3, 2, 3, 4, 0, 0, 0};
-    mesh.SetVertexType(layout);
-    const float vertices[4][12] = {
-        {-1, -1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 1},
-        {0, -1, 0, 1, 0, 0, 0, 1, 1, 0, 0, 1},
-        {0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1},
-        {-1, 1, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1},
-    };
-    mesh.ReserveVertices(4);
-    for (const auto& v : vertices)
-        mesh.AddVertex(v);
-    PrimitiveGroup group;
-    group.type = groupType;
-    const std::vector<uint32_t> quads = {0, 1, 2, 3};
-    const std::vector<uint32_t> lists = {0, 1, 2, 0, 2, 3};
-    const std::vector<uint32_t>& indices = groupType == PT_QUADS ? quads : lists;
-    group.Resize(static_cast<int>(indices.size()));
-    for (size_t i = 0; i < indices.size(); ++i)
-        group.SetIndex(static_cast<int>(i), indices[i]);
-    mesh.ReserveGroups(1);
-    mesh.SetGroupMove(group, 0);
+    ::BuildQuad(mesh, 0.0f, {1, 0, 0, 1}, groupType);
 }
 
 // A GLSL program whose colour is the generic attribute at ATTRIB_LOCATION, made through the engine's

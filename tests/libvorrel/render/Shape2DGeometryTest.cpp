@@ -1,5 +1,7 @@
 #include "libvorrel/render/Shape2D.h"
 
+#include "Shape2DTestAreas.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,16 +32,6 @@ Shape2DObject MakeObject(const std::vector<Shape2DPolygon>& polygons, bool open 
     return object;
 }
 
-double Area(const std::vector<float>& xy, const std::vector<int>& indices)
-{
-    double sum = 0;
-    for (size_t i = 0; i < indices.size(); ++i) {
-        const size_t j = (i + 1) % indices.size();
-        sum += double(xy[2 * indices[i]]) * xy[2 * indices[j] + 1] - double(xy[2 * indices[j]]) * xy[2 * indices[i] + 1];
-    }
-    return sum / 2;
-}
-
 double OutlineArea(const std::vector<float>& xy)
 {
     std::vector<int> all(xy.size() / 2);
@@ -53,16 +45,7 @@ double OutlineArea(const std::vector<float>& xy)
 void ExpectTessellationCovers(const Shape2D& shape, const Shape2DPolygon& polygon, double expectedArea)
 {
     ASSERT_FALSE(polygon.pieces.empty());
-    double total = 0;
-    for (const std::vector<int>& piece : polygon.pieces) {
-        EXPECT_TRUE(shape.IsConvexPiece(polygon, piece));
-        for (size_t t = 1; t + 1 < piece.size(); ++t) {
-            const double area = Area(polygon.merged, {piece[0], piece[t], piece[t + 1]});
-            EXPECT_GT(area, 0.0);
-            total += area;
-        }
-    }
-    EXPECT_NEAR(total, expectedArea, 1e-6 * std::max(1.0, expectedArea));
+    EXPECT_NEAR(PiecesArea(shape, polygon), expectedArea, 1e-6 * std::max(1.0, expectedArea));
 }
 }
 

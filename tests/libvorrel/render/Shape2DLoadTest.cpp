@@ -1,5 +1,6 @@
 #include "libvorrel/render/Shape2D.h"
 
+#include "Shape2DTestAreas.h"
 #include "libvorrel/core/Loader.h"
 
 #include <gtest/gtest.h>
@@ -71,16 +72,6 @@ int LoadText(Shape2D& shape, const std::string& text)
     TextLoader loader(text.c_str());
     return shape.Load(loader);
 }
-
-double Area(const std::vector<float>& xy, const std::vector<int>& indices)
-{
-    double sum = 0;
-    for (size_t i = 0; i < indices.size(); ++i) {
-        const size_t j = (i + 1) % indices.size();
-        sum += double(xy[2 * indices[i]]) * xy[2 * indices[j] + 1] - double(xy[2 * indices[j]]) * xy[2 * indices[i] + 1];
-    }
-    return sum / 2;
-}
 }
 
 TEST(Shape2DLoad, ReadsAreasShapedLikeTheGlobe)
@@ -126,16 +117,7 @@ TEST(Shape2DLoad, ReadsAreasShapedLikeTheGlobe)
             std::vector<int> all(static_cast<size_t>(polygon.mergedCount));
             for (int i = 0; i < polygon.mergedCount; ++i)
                 all[i] = i;
-            double covered = 0;
-            for (const std::vector<int>& piece : polygon.pieces) {
-                EXPECT_TRUE(shape.IsConvexPiece(polygon, piece));
-                for (size_t t = 1; t + 1 < piece.size(); ++t) {
-                    const double area = Area(polygon.merged, {piece[0], piece[t], piece[t + 1]});
-                    EXPECT_GT(area, 0.0);
-                    covered += area;
-                }
-            }
-            EXPECT_NEAR(covered, Area(polygon.merged, all), 1e-3);
+            EXPECT_NEAR(PiecesArea(shape, polygon), Area(polygon.merged, all), 1e-3);
         }
 }
 
