@@ -240,6 +240,21 @@ int TextureManager::FindTexture(const TextureEntry& entry)
     return -1;
 }
 
+int TextureManager::StoreImageEntry(std::unique_ptr<TextureEntry> entry)
+{
+    entry->volume = entry->image->IsVolume();
+    entry->creationPending = true;
+    entry->glNameIndex = AllocTexId();
+    entry->updateWhole = entry->updateRects = false;
+    entry->refCount = 1;
+    entry->bitsPerPixel = entry->image->GetBitsPerPixel();
+    entry->width = entry->image->GetWidth();
+    entry->height = entry->image->GetHeight();
+    if (entry->image->IsCompressed())
+        entry->keepMode = 1;
+    return StoreEntry(std::move(entry));
+}
+
 int TextureManager::StoreEntry(std::unique_ptr<TextureEntry> entry)
 {
     if (m_entries.empty())
@@ -311,18 +326,7 @@ int TextureManager::LoadFromFile(const char* name, int keepMode, bool mipmaps, i
     entry->noScale = noScale;
     if (!noScale)
         entry->image->ScaleDown(m_textureScale);
-
-    entry->volume = entry->image->IsVolume();
-    entry->creationPending = true;
-    entry->glNameIndex = AllocTexId();
-    entry->updateWhole = entry->updateRects = false;
-    entry->refCount = 1;
-    entry->bitsPerPixel = entry->image->GetBitsPerPixel();
-    entry->width = entry->image->GetWidth();
-    entry->height = entry->image->GetHeight();
-    if (entry->image->IsCompressed())
-        entry->keepMode = 1;
-    return StoreEntry(std::move(entry));
+    return StoreImageEntry(std::move(entry));
 }
 
 bool TextureManager::GetFormatInfo(int internalFormat, int byteOrder, FormatInfo& info)
@@ -417,18 +421,7 @@ int TextureManager::CreateTextureFull(const char* name, int width, int height, u
     if (entry->image->Create(width, height, components, bytesPerPixel, packed, type, fill, format, internalFormat,
                              mipmaps, false, keepMode == 1) != 0)
         return -1;
-
-    entry->volume = entry->image->IsVolume();
-    entry->creationPending = true;
-    entry->glNameIndex = AllocTexId();
-    entry->updateWhole = entry->updateRects = false;
-    entry->refCount = 1;
-    entry->bitsPerPixel = entry->image->GetBitsPerPixel();
-    entry->width = entry->image->GetWidth();
-    entry->height = entry->image->GetHeight();
-    if (entry->image->IsCompressed())
-        entry->keepMode = 1;
-    return StoreEntry(std::move(entry));
+    return StoreImageEntry(std::move(entry));
 }
 
 int TextureManager::CreateRenderTexture(const char* name, BasicOglWnd* window, int internalFormat, int buffer)

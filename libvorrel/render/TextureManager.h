@@ -171,6 +171,9 @@ private:
     int AllocTexId();
     void FreeGLName(TextureEntry& entry);
     int StoreEntry(std::unique_ptr<TextureEntry> entry);
+    // An entry whose image is made: size and format from the image, a GL name to come, one reference;
+    // then stored as StoreEntry does.
+    int StoreImageEntry(std::unique_ptr<TextureEntry> entry);
     void CreateGLTexture(TextureEntry& entry);
     void UploadWhole(TextureEntry& entry, unsigned target);
     void UploadRect(TextureEntry& entry, const TextureRect& rect);

@@ -42,6 +42,22 @@ int IndexTypeSize(unsigned indexType)
     default: return 4;
     }
 }
+
+// Puts the item into the first empty slot, growing the table by step slots when none is empty; the
+// slot's index.
+template <typename T>
+int PutInFreeSlot(std::vector<std::unique_ptr<T>>& slots, std::unique_ptr<T> item, size_t step)
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (!slots[i]) {
+            slots[i] = std::move(item);
+            return static_cast<int>(i);
+        }
+    const size_t slot = slots.size();
+    slots.resize(slot + step);
+    slots[slot] = std::move(item);
+    return static_cast<int>(slot);
+}
 }
 
 VertexArrayManager::VertexArrayManager()
@@ -102,28 +118,12 @@ bool VertexArrayManager::UsesClientMemory(const Pool& pool) const
 
 int VertexArrayManager::AddPool(std::unique_ptr<Pool> pool)
 {
-    for (size_t i = 0; i < m_pools.size(); ++i)
-        if (!m_pools[i]) {
-            m_pools[i] = std::move(pool);
-            return static_cast<int>(i);
-        }
-    const size_t slot = m_pools.size();
-    m_pools.resize(slot + POOL_SLOTS_STEP);
-    m_pools[slot] = std::move(pool);
-    return static_cast<int>(slot);
+    return PutInFreeSlot(m_pools, std::move(pool), POOL_SLOTS_STEP);
 }
 
 int VertexArrayManager::AddMemory(std::unique_ptr<Memory> memory)
 {
-    for (size_t i = 0; i < m_memory.size(); ++i)
-        if (!m_memory[i]) {
-            m_memory[i] = std::move(memory);
-            return static_cast<int>(i);
-        }
-    const size_t slot = m_memory.size();
-    m_memory.resize(slot + MEMORY_SLOTS_STEP);
-    m_memory[slot] = std::move(memory);
-    return static_cast<int>(slot);
+    return PutInFreeSlot(m_memory, std::move(memory), MEMORY_SLOTS_STEP);
 }
 
 void VertexArrayManager::DestroyPool(int poolIndex)
