@@ -671,16 +671,8 @@ int CFatVirtualFileSystem::GetSize(const char* path, int* fileCount)
     std::string normal = Normal(path);
     bool root = normal.empty() || normal == "/" || normal == "./" || normal == "!/" || normal == "." || normal == "!";
     int kind = root ? 2 : FileExists(path);
-    if (kind == 1) {
-        int handle = Open(path, VFS_READ, true);
-        if (handle < 0)
-            return 0;
-        int length = Length(handle);
-        Close(handle);
-        if (fileCount)
-            ++*fileCount;
-        return length;
-    }
+    if (kind == 1)
+        return CountedLength(path, fileCount);
     if (kind != 2)
         return 0;
     SDirectory listing;

@@ -652,16 +652,8 @@ int CVirtualFileSystem::GetSize(const char* path, int* fileCount)
 {
     if (!path)
         return 0;
-    if (FileExists(path) == 1) {
-        int handle = Open(path, VFS_READ, true);
-        if (handle < 0)
-            return 0;
-        int length = Length(handle);
-        Close(handle);
-        if (fileCount)
-            ++*fileCount;
-        return length;
-    }
+    if (FileExists(path) == 1)
+        return CountedLength(path, fileCount);
     if (!DirectoryExists(path))
         return 0;
     SDirectory dir;
@@ -680,6 +672,18 @@ int CVirtualFileSystem::GetDirectorySize(const char* path, SDirectory& dir, int*
     return int(std::min<int64_t>(SumDirectory(dir, fileCount, budget), INT32_MAX));
 }
 
+int CVirtualFileSystem::CountedLength(const char* path, int* fileCount)
+{
+    int handle = Open(path, VFS_READ, true);
+    if (handle < 0)
+        return 0;
+    int length = Length(handle);
+    Close(handle);
+    if (fileCount)
+        ++*fileCount;
+    return length;
+}
+
 int64_t CVirtualFileSystem::SumDirectory(SDirectory& dir, int* fileCount, int& budget)
 {
     if (--budget < 0)
@@ -696,13 +700,7 @@ int64_t CVirtualFileSystem::SumDirectory(SDirectory& dir, int* fileCount, int& b
                 CloseDir(sub);
             }
         } else if (info->isFile) {
-            int handle = Open(entryPath.c_str(), VFS_READ, true);
-            if (handle < 0)
-                continue;
-            total += Length(handle);
-            Close(handle);
-            if (fileCount)
-                ++*fileCount;
+            total += CountedLength(entryPath.c_str(), fileCount);
         }
     }
     return total;

@@ -167,6 +167,8 @@ protected:
     // counts the files into fileCount when given. Each folder read takes one from budget, and none is
     // read once it is spent, so that an archive whose folders share chains ends.
     int64_t SumDirectory(SDirectory& dir, int* fileCount, int& budget);
+    // The length of a file, counted into fileCount when given; 0 when it cannot be opened.
+    int CountedLength(const char* path, int* fileCount);
 
     char m_description[512] = {};
 
