@@ -1,6 +1,8 @@
 // Building, joining, cleaning and cutting operations of MeshBase.
 #include "libvorrel/render/MeshBase.h"
 
+#include "libvorrel/core/math/Float3.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,18 +16,6 @@ constexpr float DEGENERATE_LIMIT = 1.1920929e-7f;
 constexpr float WELD_DISTANCE_SQUARED = 0.005f;
 constexpr float CLIP_KEEP_TOLERANCE = -0.00001f;
 constexpr int MAX_16BIT_VERTICES = 65536;
-
-float Dot3(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-void Cross3(const float* a, const float* b, float* out)
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
 
 void Normalize3(float* v)
 {

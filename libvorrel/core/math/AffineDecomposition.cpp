@@ -1,5 +1,7 @@
 #include "libvorrel/core/math/AffineDecomposition.h"
 
+#include "libvorrel/core/math/Float3.h"
+
 #include <cmath>
 
 // Polar decomposition after Shoemake and Duff, "Matrix Animation and Polar Decomposition"
@@ -39,18 +41,6 @@ void MultiplyMatrix3(const HMatrix a, const HMatrix b, HMatrix ab)
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             ab[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-}
-
-float Dot3(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-void Cross3(const float* a, const float* b, float* out)
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
 // The transpose of the inverse times the determinant.
