@@ -3,15 +3,14 @@
 
 #include "libvorrel/render/ModelManager.h"
 
+#include "ModelMaterials.h"
 #include "ModelTestFiles.h"
 #include "ResourceArchive.h"
-#include "TestMaterialList.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/render/BasicSkeleton.h"
 #include "libvorrel/render/Helper.h"
 #include "libvorrel/render/MeshManager.h"
 #include "libvorrel/render/Model.h"
-#include "libvorrel/render/SimpleMaterialList.h"
 #include "libvorrel/render/SkeletonManager.h"
 #include "libvorrel/render/VertexArrayManager.h"
 
@@ -37,11 +36,10 @@ protected:
 
     ResourceArchive m_archive;
     VertexArrayManager m_arrays;
-    TestMaterialList m_materials;
-    SimpleMaterialList m_simple;
+    ModelMaterials m_materials;
     MeshManager m_meshes;
     SkeletonManager m_skeletons;
-    ModelManager m_models{&m_materials, &m_simple, &m_meshes, 2.5f};
+    ModelManager m_models{&m_materials.materials, &m_materials.simple, &m_meshes, 2.5f};
 };
 
 TEST_F(ModelManagerTest, SharesAModelUnderNamesInAnyCase)
@@ -105,7 +103,7 @@ TEST_F(ModelManagerTest, AnimatedModelsAreNeverShared)
     EXPECT_EQ(m_models.GetUnsharedCount(), 0);
     // Everything the models held is given back.
     EXPECT_EQ(m_meshes.GetMeshCount(), 0);
-    EXPECT_EQ(m_materials.GetMaterialCount(), 1);
+    EXPECT_EQ(m_materials.GetMaterialCount(), 1);   // the empty material
 }
 
 TEST_F(ModelManagerTest, DummyModelsLoadOnlyThroughLoad)
@@ -115,7 +113,7 @@ TEST_F(ModelManagerTest, DummyModelsLoadOnlyThroughLoad)
     BasicModelBase* dummy = m_models.Load("dummy.mdl", true);
     ASSERT_NE(dummy, nullptr);
     EXPECT_EQ(dummy->GetKind(), BasicModelBase::KIND_DUMMY_MODEL);
-    EXPECT_EQ(dummy->GetMaterialSource(), &m_simple);
+    EXPECT_EQ(dummy->GetMaterialSource(), &m_materials.simple);
     // A shared dummy model of that name is no Model for LoadModel.
     Model* model = m_models.LoadModel("DUMMY.mdl", true);
     EXPECT_EQ(model, nullptr);
@@ -171,8 +169,8 @@ TEST_F(ModelManagerTest, CreatesEmptyModelsOfTheTwoKinds)
     ASSERT_NE(model, nullptr);
     ASSERT_NE(dummy, nullptr);
     EXPECT_EQ(model->GetRefCount(), 1);
-    EXPECT_EQ(model->GetMaterialSource(), &m_materials);
-    EXPECT_EQ(dummy->GetMaterialSource(), &m_simple);
+    EXPECT_EQ(model->GetMaterialSource(), &m_materials.materials);
+    EXPECT_EQ(dummy->GetMaterialSource(), &m_materials.simple);
     EXPECT_EQ(m_models.Create(82, true), nullptr);
     EXPECT_EQ(m_models.GetUnitScale(), 2.5f);
     BasicModelBase* shared = model->Acquire(false, false);
@@ -204,7 +202,7 @@ TEST_F(ModelManagerTest, ReportsItselfThenEveryModel)
 
 TEST_F(ModelManagerTest, DeletesWhatIsLeftWhenDestroyed)
 {
-    auto models = std::make_unique<ModelManager>(&m_materials, &m_simple, &m_meshes, 1.0f);
+    auto models = std::make_unique<ModelManager>(&m_materials.materials, &m_materials.simple, &m_meshes, 1.0f);
     models->Load("crate.mdl", true);
     models->Load("soldier.mdl", true);
     EXPECT_GT(m_meshes.GetMeshCount(), 0);

@@ -4,7 +4,6 @@
 #include "GLTestScreen.h"
 #include "MaterialTestTextures.h"
 #include "ResourceArchive.h"
-#include "TestMaterialList.h"
 
 #include "libvorrel/render/DummyModel.h"
 #include "libvorrel/render/Material.h"
@@ -13,6 +12,7 @@
 #include "libvorrel/render/MeshManager.h"
 #include "libvorrel/render/Model.h"
 #include "libvorrel/render/ProgramManager.h"
+#include "libvorrel/render/SimpleMaterialList.h"
 #include "libvorrel/render/TexAnimManager.h"
 #include "libvorrel/render/TextureManager.h"
 #include "libvorrel/render/VertexArrayManager.h"
@@ -141,10 +141,12 @@ TEST_F(ModelMaterialTest, AddEffectToMaterialsEnablesTheEffectOnEveryMaterial)
 
 TEST_F(ModelMaterialTest, MaterialsOfTheSimpleListStayAsTheyAre)
 {
-    TestMaterialList list;
+    SimpleMaterialList list;
+    const int plain = list.AddMaterial("plain", nullptr);
     DummyModel model(nullptr, &list, &m_meshes);
-    model.AddMesh(m_meshes.CreateMesh(0, 0), 0);
+    model.AddMesh(m_meshes.CreateMesh(0, 0), plain);
     model.AddEffectToMaterials(m_programs.GetEffectId("tint"));
-    EXPECT_EQ(model.GetMeshMaterial(0), 0);
-    EXPECT_EQ(list.GetRefCount(0), 1);
+    EXPECT_EQ(model.GetMeshMaterial(0), plain);
+    ASSERT_NE(list.GetMaterial(plain), nullptr);
+    EXPECT_EQ(list.GetMaterial(plain)->refCount, 1);
 }

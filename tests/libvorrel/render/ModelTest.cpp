@@ -4,8 +4,10 @@
 #include "libvorrel/render/Model.h"
 
 #include "GLTestContext.h"
+#include "MaterialTestTextures.h"
+#include "ModelMaterials.h"
 #include "ModelTestFiles.h"
-#include "TestMaterialList.h"
+#include "ResourceArchive.h"
 #include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
@@ -21,6 +23,7 @@
 #include "libvorrel/render/MeshManager.h"
 #include "libvorrel/render/ModelManager.h"
 #include "libvorrel/render/SkeletonManager.h"
+#include "libvorrel/render/TexAnimBasic.h"
 #include "libvorrel/render/VertexArrayManager.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +60,7 @@ protected:
 
     std::unique_ptr<Model> LoadModel(const std::string& text)
     {
-        auto model = std::make_unique<Model>(nullptr, &m_materials, &m_meshes);
+        auto model = std::make_unique<Model>(nullptr, &m_materials.materials, &m_meshes);
         model->SetName("soldier.mdl");
         TextLoader loader(text.c_str());
         m_loadResult = model->Load(loader);
@@ -66,7 +69,7 @@ protected:
 
     VertexArrayManager m_arrays;
     MeshManager m_meshes;
-    TestMaterialList m_materials;
+    ModelMaterials m_materials;
     SkeletonManager m_skeletons;
     int m_loadResult = 0;
 };
@@ -173,17 +176,23 @@ TEST_F(ModelTest, SavesTheTextOfTheFormatAndReadsItBack)
     MDSTextOutStream out(false);
     ASSERT_EQ(model->Save(out), 0);
     const std::string text(out.MemoryText(), out.MemoryTextLength());
+    // The list is the material manager's text of the materials in mesh order; the empty material is
+    // never written, so the meshes that have it are left out of the table.
+    std::vector<int> ids = {m_materials.FindByName("skin"), 0, m_materials.FindByName("glass visor"), 0};
+    MDSTextOutStream listOut(false);
+    ASSERT_EQ(m_materials.materials.WriteList(listOut, ids), 0);
+    EXPECT_EQ(ids, (std::vector<int>{0, -1, 1, -1}));
+    const std::string list(listOut.MemoryText(), listOut.MemoryTextLength());
+    EXPECT_EQ(list.rfind("  MATERIAL 0 \"skin\"\r\n", 0), 0u) << list;
     const std::string head = "\"soldier\"\r\n"
                              "EXPORT_VERSION 5\r\n"
                              "TIMESTAMP \"12-5-2024\"\r\n"
                              "SOURCE_FILE \"#vrlsave#\"\r\n"
-                             "MATERIAL_LIST\r\n"
-                             "3 \"skin\" \"empty material\" \"glass visor\"\r\n"
+                             "MATERIAL_LIST\r\n" +
+                             list +
                              "MATERIAL_TABLE\r\n"
                              "MESH 0 USES 0\r\n"
-                             "MESH 1 USES 1\r\n"
-                             "MESH 2 USES 2\r\n"
-                             "MESH 3 USES 1\r\n"
+                             "MESH 2 USES 1\r\n"
                              "END_OF_MATERIAL_TABLE\r\n"
                              "BASIC_HELPER \"muzzle\"\r\n"
                              "  TYPE 0\r\n"
@@ -226,13 +235,13 @@ TEST_F(ModelTest, SavesTheTextOfTheFormatAndReadsItBack)
 
 TEST_F(ModelTest, WritesNonameModelAndLeavesOutMeshesWithoutMaterial)
 {
-    Model model(nullptr, &m_materials, &m_meshes);
+    Model model(nullptr, &m_materials.materials, &m_meshes);
     MeshBase* mesh = m_meshes.CreateMesh(1, 0);
     model.AddMesh(mesh, 77);   // no such material: written as -1 and left out of the table
     MDSTextOutStream out(false);
     ASSERT_EQ(model.Save(out), 0);
     const std::string text(out.MemoryText(), out.MemoryTextLength());
-    EXPECT_EQ(text.rfind("\"noname model\"\r\nEXPORT_VERSION 5\r\nSOURCE_FILE \"#vrlsave#\"\r\nMATERIAL_LIST\r\n0\r\n"
+    EXPECT_EQ(text.rfind("\"noname model\"\r\nEXPORT_VERSION 5\r\nSOURCE_FILE \"#vrlsave#\"\r\nMATERIAL_LIST\r\nEND_OF_MATERIAL_LIST\r\n"
                          "MATERIAL_TABLE\r\nEND_OF_MATERIAL_TABLE\r\nANIMATED_MESH \"noname mesh\"\r\n",
                          0),
               0u)
@@ -241,7 +250,7 @@ TEST_F(ModelTest, WritesNonameModelAndLeavesOutMeshesWithoutMaterial)
 
 TEST_F(ModelTest, WithoutATableEveryMeshOfAModelTakesMaterialZero)
 {
-    std::unique_ptr<Model> model = LoadModel("m MATERIAL_LIST 1 red ANIMATED_MESH " + RigidQuad("a") + "END_OF_MODEL");
+    std::unique_ptr<Model> model = LoadModel("m MATERIAL_LIST MATERIAL 0 red TWO_SIDED END_OF_MATERIAL END_OF_MATERIAL_LIST ANIMATED_MESH " + RigidQuad("a") + "END_OF_MODEL");
     ASSERT_EQ(m_loadResult, 0);
     ASSERT_EQ(model->GetMeshCount(), 1);
     EXPECT_EQ(model->GetMeshMaterial(0), 0);
@@ -252,6 +261,7 @@ TEST_F(ModelTest, FailedReadsKeepWhatWasRead)
 {
     const std::string cases[] = {
         "m MATERIAL_LIST -1 END_OF_MODEL",
+        "m MATERIAL_LIST MATERIAL 0 red END_OF_MODEL",
         "m MATERIAL_TABLE MESH 0 0 END_OF_MATERIAL_TABLE END_OF_MODEL",
         "m MATERIAL_TABLE USES 0 END_OF_MATERIAL_TABLE END_OF_MODEL",
         "m ANIMATED_MESH " + RigidQuad("a") + "ANIMATED_MESH x LINKINFO LINK_TYPE TWISTED END_OF_MODEL",
@@ -261,7 +271,7 @@ TEST_F(ModelTest, FailedReadsKeepWhatWasRead)
         std::unique_ptr<Model> model = LoadModel(text);
         EXPECT_EQ(m_loadResult, -1) << text;
     }
-    std::unique_ptr<Model> partial = LoadModel(cases[3]);
+    std::unique_ptr<Model> partial = LoadModel(cases[4]);
     EXPECT_EQ(partial->GetMeshCount(), 1);
     partial.reset();
     EXPECT_EQ(m_meshes.GetMeshCount(), 0);   // the failed mesh is not left behind
@@ -280,20 +290,20 @@ TEST_F(ModelTest, DummyModelsNeedATableAndStopAtAHelper)
         GTEST_SKIP() << "the MESH block reader is not part of this build yet";
     const std::string mesh = "MESH a FIXED_VERTEX_ATTRIBS 1 3 VERTS 3 0 0 0 1 0 0 0 1 0 "
                              "PRIMITIVE_GEOMETRY_GROUPS 1 GROUP 0 TYPE_LIST COUNT 3 0 1 2 END_OF_GROUP 0 END_OF_MESH a ";
+    const std::string red = "MATERIAL_LIST MATERIAL 0 red END_OF_MATERIAL END_OF_MATERIAL_LIST ";
     const struct
     {
         std::string text;
         int meshes;
     } cases[] = {
-        {"d MATERIAL_LIST 1 red " + mesh + "END_OF_MODEL", 0},
-        {"d MATERIAL_LIST 1 red MATERIAL_TABLE MESH 0 USES 0 END_OF_MATERIAL_TABLE HELPER h TYPE 0 END_OF_HELPER h " +
-             mesh,
-         0},
-        {"d MATERIAL_LIST 2 red blue MATERIAL_TABLE MESH 0 USES 1 END_OF_MATERIAL_TABLE " + mesh + mesh + "END_OF_MODEL",
+        {"d " + red + mesh + "END_OF_MODEL", 0},
+        {"d " + red + "MATERIAL_TABLE MESH 0 USES 0 END_OF_MATERIAL_TABLE HELPER h TYPE 0 END_OF_HELPER h " + mesh, 0},
+        {"d MATERIAL_LIST MATERIAL 0 red END_OF_MATERIAL MATERIAL 1 blue END_OF_MATERIAL END_OF_MATERIAL_LIST "
+         "MATERIAL_TABLE MESH 0 USES 1 END_OF_MATERIAL_TABLE " + mesh + mesh + "END_OF_MODEL",
          1},
     };
     for (const auto& c : cases) {
-        DummyModel model(nullptr, &m_materials, &m_meshes);
+        DummyModel model(nullptr, &m_materials.simple, &m_meshes);
         TextLoader loader(c.text.c_str());
         EXPECT_EQ(model.Load(loader), 0) << c.text;
         EXPECT_EQ(model.GetMeshCount(), c.meshes);
@@ -350,14 +360,7 @@ TEST_F(ModelTest, MaterialsMeshesAndTextureAnimationsPerMesh)
     EXPECT_EQ(m_materials.GetRefCount(skin), 2);
     EXPECT_NE(model->GetMeshMaterialEntry(0), nullptr);
     EXPECT_EQ(model->GetMeshBlendMode(2), 1);
-
-    EXPECT_FALSE(model->IsTexAnimPlaying());
-    model->ResumeTexAnims();
-    EXPECT_TRUE(model->IsTexAnimPlaying());
-    model->StopTexAnims();
-    EXPECT_FALSE(model->IsTexAnimPlaying());
-    model->SetTexturesTime(0.5f);
-    EXPECT_EQ(m_materials.m_times[skin], 0.5f);
+    EXPECT_FALSE(model->IsTexAnimPlaying());   // no material has a texture
 
     model->RemoveMesh(0);
     EXPECT_EQ(model->GetMeshCount(), 3);
@@ -424,31 +427,37 @@ protected:
 
 TEST_F(ModelRender, DrawsEveryMeshWithItsMaterialWhereItsBoneCarriesIt)
 {
+    // The pane is blue and screen-blended: drawn over the red body it would turn it magenta. The red
+    // material is two-sided: a plain one would be the empty material, which draws nothing.
     std::unique_ptr<Model> model =
-        LoadModel("m MATERIAL_LIST 2 red \"glass\" MATERIAL_TABLE MESH 0 USES 0 MESH 1 USES 1 END_OF_MATERIAL_TABLE "
-                  "ANIMATED_MESH " + RigidQuad("body") + "ANIMATED_MESH " + RigidQuad("pane") + "END_OF_MODEL");
+        LoadModel("m MATERIAL_LIST MATERIAL 0 red TWO_SIDED END_OF_MATERIAL MATERIAL 1 \"glass\" BLENDMODE BM_SCREEN "
+                  "END_OF_MATERIAL END_OF_MATERIAL_LIST MATERIAL_TABLE MESH 0 USES 0 MESH 1 USES 1 END_OF_MATERIAL_TABLE "
+                  "ANIMATED_MESH " + RigidQuad("body") + "ANIMATED_MESH " + RigidQuad("pane", "0 0 1 1") + "END_OF_MODEL");
     ASSERT_EQ(m_loadResult, 0);
+    ASSERT_EQ(model->GetMeshMaterialClass(1), 2);
     BasicSkeleton* skeleton = MakeSkeleton();
     EXPECT_EQ(model->AttachSkeleton(skeleton), 0);
     model->Animate(0.25f);   // one unit to the right
     EXPECT_EQ(model->Render(0, true), 0);
     const std::vector<uint8_t> pixels = gltest::ReadPixels();
-    EXPECT_EQ(gltest::PixelAt(pixels, 48, 32), 0xFF0000FFu);
+    EXPECT_EQ(gltest::PixelAt(pixels, 48, 32), 0xFF0000FFu);   // the blended pane was left out
     EXPECT_EQ(gltest::PixelAt(pixels, 16, 32), 0x000000FFu);
-    ASSERT_EQ(m_materials.m_begun.size(), 1u);   // the blended pane was left out
-    EXPECT_EQ(m_materials.m_begun[0], model->GetMeshMaterial(0));
 
-    m_materials.m_begun.clear();
+    // Only the pane: on a cleared frame it shows blue, not the magenta of the pane over the body.
+    gltest::BeginFrame();
     model->RenderBlended(0);
-    ASSERT_EQ(m_materials.m_begun.size(), 1u);
-    EXPECT_EQ(m_materials.m_begun[0], model->GetMeshMaterial(1));
+    EXPECT_EQ(gltest::PixelAt(gltest::ReadPixels(), 48, 32), 0x0000FFFFu);
+    model->Render(0, true);
+    EXPECT_EQ(gltest::PixelAt(gltest::ReadPixels(), 48, 32), 0xFF0000FFu);
+    model->RenderBlended(0);
+    EXPECT_EQ(gltest::PixelAt(gltest::ReadPixels(), 48, 32), 0xFF00FFFFu);
 
     gltest::BeginFrame();
     model->Animate(0.0f);
     model->RenderAt(0, Vector3(0.5f, 0, 0), false);
     const std::vector<uint8_t> moved = gltest::ReadPixels();
     EXPECT_EQ(gltest::PixelAt(moved, 4, 32), 0x000000FFu);
-    EXPECT_EQ(gltest::PixelAt(moved, 36, 32), 0xFF0000FFu);
+    EXPECT_EQ(gltest::PixelAt(moved, 36, 32), 0xFF00FFFFu);   // both meshes: the pane over the body
     float modelView[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
     EXPECT_EQ(modelView[12], 0.0f);
@@ -457,6 +466,32 @@ TEST_F(ModelRender, DrawsEveryMeshWithItsMaterialWhereItsBoneCarriesIt)
     model->DropSkeleton();
     m_skeletons.ReleaseSkeleton(skeleton);
     delete skeleton;
+}
+
+TEST_F(ModelRender, TextureAnimationsOfEveryMeshPlayStopAndTakeATime)
+{
+    ResourceArchive archive;
+    archive.Write("skin.tga", TestTga(2, 2, std::vector<uint8_t>(16, 255)));
+    std::unique_ptr<Model> model =
+        LoadModel("m MATERIAL_LIST MATERIAL 0 skin TEXTURE 0 FILE_NAME \"skin.tga\" END_OF_TEXTURE END_OF_MATERIAL "
+                  "END_OF_MATERIAL_LIST MATERIAL_TABLE MESH 1 USES 0 END_OF_MATERIAL_TABLE "
+                  "ANIMATED_MESH " + RigidQuad("body") + "ANIMATED_MESH " + RigidQuad("arm") + "END_OF_MODEL");
+    ASSERT_EQ(m_loadResult, 0);
+    const int skin = m_materials.FindByName("skin");
+    ASSERT_EQ(model->GetMeshMaterial(1), skin);
+    ASSERT_EQ(m_materials.materials.GetTextureCount(skin), 1);
+    TexAnimBasic* texture =
+        m_materials.animations.FindByHandle(uint32_t(m_materials.materials.FindEntry(skin)->textures.at(0)));
+    ASSERT_NE(texture, nullptr);
+    texture->SetClocks(false, false);   // a clock would set the time itself
+
+    EXPECT_FALSE(model->IsTexAnimPlaying());
+    model->ResumeTexAnims();
+    EXPECT_TRUE(model->IsTexAnimPlaying());
+    model->StopTexAnims();
+    EXPECT_FALSE(model->IsTexAnimPlaying());
+    model->SetTexturesTime(0.5f);
+    EXPECT_EQ(texture->GetTime(), 0.5f);
 }
 
 } // namespace

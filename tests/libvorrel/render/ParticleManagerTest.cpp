@@ -3,8 +3,8 @@
 
 #include "libvorrel/render/ParticleManager.h"
 
+#include "ModelMaterials.h"
 #include "ResourceArchive.h"
-#include "TestMaterialList.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/math/Matrix4.h"
@@ -30,9 +30,9 @@ protected:
     }
 
     ResourceArchive m_archive;
-    TestMaterialList m_materials;
+    ModelMaterials m_materials;
     MeshManager m_meshes;
-    ModelManager m_models{&m_materials, &m_materials, &m_meshes, 1.0f};
+    ModelManager m_models{&m_materials.materials, &m_materials.simple, &m_meshes, 1.0f};
     ParticleManager m_particles{&m_models};
 };
 

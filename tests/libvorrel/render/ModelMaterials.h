@@ -1,0 +1,29 @@
+#pragma once
+
+// The two material lists a window gives its models: the material manager for models and the simple
+// material list for dummy models, with the managers the material manager draws on. Materials without
+// textures need no GL context; textured ones need a current one.
+
+#include "libvorrel/render/MaterialManager.h"
+#include "libvorrel/render/ProgramManager.h"
+#include "libvorrel/render/SimpleMaterialList.h"
+#include "libvorrel/render/TexAnimManager.h"
+#include "libvorrel/render/TextureManager.h"
+
+class GLExtensions;
+
+class ModelMaterials
+{
+public:
+    explicit ModelMaterials(const GLExtensions* extensions = nullptr);
+
+    int FindByName(const char* name) const;   // the material manager's id, -1 when none
+    int GetRefCount(int id) const;             // -1 for no entry
+    int GetMaterialCount() const;              // the material manager's entries, the empty one too
+
+    TextureManager textures{false, false, 1};
+    TexAnimManager animations{&textures};
+    ProgramManager programs;
+    MaterialManager materials{&animations, &programs};
+    SimpleMaterialList simple;
+};
