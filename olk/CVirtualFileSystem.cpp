@@ -5,12 +5,12 @@
 #include "olk/Cmd5sum.h"
 #include "olk/FsReport.h"
 #include "platform/PlatFile.h"
+#include "platform/PlatRegex.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <regex.h>
 #include <string>
 #include <vector>
 
@@ -84,18 +84,13 @@ struct CVirtualFileSystem::Record
 struct CVirtualFileSystem::SDirectory::State
 {
     std::vector<plat::file::ListEntry> entries;
-    regex_t patterns[2];
-    bool compiled[2] = {false, false};
+    plat::Regex patterns[2];
 
     void FreePatterns()
     {
-        for (int i = 0; i < 2; ++i) {
-            if (compiled[i])
-                regfree(&patterns[i]);
-            compiled[i] = false;
-        }
+        for (plat::Regex& pattern : patterns)
+            pattern.Free();
     }
-    ~State() { FreePatterns(); }
 };
 
 CVirtualFileSystem::SDirectory::SDirectory() = default;
@@ -543,11 +538,10 @@ bool CVirtualFileSystem::CompileMasks(const char* mask, SDirectory& dir)
             if (i == 1 && *c >= 'a' && *c <= 'z')
                 *c = char(*c - 32);
         }
-        if (regcomp(&dir.state->patterns[i], out, REG_NOSUB) != 0) {
+        if (!dir.state->patterns[i].Compile(out, plat::Regex::RX_NOSUB)) {
             dir.state->FreePatterns();
             return false;
         }
-        dir.state->compiled[i] = true;
     }
     return true;
 }
@@ -557,7 +551,7 @@ bool CVirtualFileSystem::MatchesMasks(const SDirectory& dir, const char* name)
     if (!dir.state)
         return false;
     for (int i = 0; i < 2; ++i)
-        if (dir.state->compiled[i] && regexec(&dir.state->patterns[i], name, 0, nullptr, REG_NOTBOL) == 0)
+        if (dir.state->patterns[i].Match(name, plat::Regex::RX_NOTBOL))
             return true;
     return false;
 }
