@@ -491,17 +491,32 @@ inline int TextLoader::NextToken()
         }
         const uint8_t* start = p;
         if (*start == '"') {
+            // Runs of quoted bytes, and between them the escapes of a quote or a backslash (the
+            // others switch the token to raw mode: the whole tokenizer sees to that).
+            char* out = m_token.data();
+            int length = 0;
             ++p;
-            while (s_classes.plainQuoted[*p])
-                ++p;
-            int count = int(p - start - 1);
-            // The closing quote lies inside the block, so the byte after it is readable.
-            if (*p == '"' && count <= SHORT_RUN && s_classes.space[p[1]]) {
-                char* out = m_token.data();
-                CopyFastRun(out, start + 1);
-                out[count] = 0;
-                m_input.m_cur = p + 2;
-                return m_tokenLength = count;
+            for (;;) {
+                const uint8_t* run = p;
+                while (s_classes.plainQuoted[*p])
+                    ++p;
+                int count = int(p - run);
+                if (length + count > SHORT_RUN)
+                    break;
+                CopyFastRun(out + length, run);
+                length += count;
+                // A byte that is not zero lies inside the block, so the byte after it is readable.
+                if (*p == '\\' && (p[1] == '"' || p[1] == '\\')) {
+                    out[length++] = char(p[1]);
+                    p += 2;
+                    continue;
+                }
+                if (*p == '"' && s_classes.space[p[1]]) {
+                    out[length] = 0;
+                    m_input.m_cur = p + 2;
+                    return m_tokenLength = length;
+                }
+                break;
             }
         } else {
             while (s_classes.plain[*p])

@@ -113,6 +113,23 @@ TEST(TextLoader, RunsOfEveryLengthEndTheInputOrATokenKind)
     }
 }
 
+TEST(TextLoader, QuotedEscapesAtEveryLength)
+{
+    // Escaped quotes and backslashes between quotes, at every length around the copy sizes; an
+    // escape of another byte later in the token switches the whole token to raw mode.
+    for (size_t n = 0; n <= 40; ++n) {
+        SCOPED_TRACE(n);
+        const std::string x(n, 'x');
+        EXPECT_EQ(TokensOf("\"" + x + "\\\"y\\\\z\" end"),
+                  (std::vector<std::string>{x + "\"y\\z", "end"}));
+        EXPECT_EQ(TokensOf("\"\\\\" + x + "\\\"\""), (std::vector<std::string>{"\\" + x + "\""}));
+        EXPECT_EQ(TokensOf("\"" + x + "\\\"a\\\\b\\qc\"\r\nnext"),
+                  (std::vector<std::string>{x + "\"a\\\\b\\qc", "next"}));
+        EXPECT_EQ(TokensOf("\"" + x + "\\\"q\"tail "), (std::vector<std::string>{x + "\"qtail"}));
+        EXPECT_EQ(TokensOf("\"" + x + "\\"), (std::vector<std::string>{x + "\\"}));
+    }
+}
+
 TEST(TextLoader, CutsOverlongTokensAndGoesOn)
 {
     std::string longWord(70000, 'x');
