@@ -105,7 +105,13 @@ void CStringBase<Ch>::Assign(const Ch* text, int n)
         m_buffer[n < 0 ? 0 : (n < length ? n : length)] = 0;
         return;
     }
-    // The new buffer is made before the old one is freed: text may point into the old one.
+    // A text that fits the current buffer is copied into it (with memmove: text may lie inside
+    // it); otherwise the new buffer is made before the old one is freed.
+    if (text && n > 0 && m_buffer && n <= GetLength()) {
+        std::memmove(m_buffer, text, sizeof(Ch) * size_t(n));
+        m_buffer[n] = 0;
+        return;
+    }
     Adopt(CopyOf(text, n));
 }
 

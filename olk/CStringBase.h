@@ -22,7 +22,8 @@ public:
     // (the units are for the caller to fill; a terminator is written at 0 and at n).
     bool AllocBuffer(int n);
     // Copies n units of text. Given the string's own buffer and a length not above the current
-    // one, it truncates in place and keeps the buffer (even at 0).
+    // one, it truncates in place and keeps the buffer (even at 0); other text of 1 to the current
+    // length units is copied into the buffer; 0 units free it.
     void Assign(const Ch* text, int n);
     void Clear();
     void Append(const Ch* text, int n);

@@ -54,6 +54,27 @@ TEST(CAString, AssignOfTheOwnBufferTruncatesInPlace)
     EXPECT_TRUE(t == "cde");
 }
 
+TEST(CAString, AssignOfATextThatFitsKeepsTheBuffer)
+{
+    CAString s("abcdef");
+    const char* buffer = s.GetBuffer();
+    s = "xyz";
+    EXPECT_EQ(s.GetBuffer(), buffer);
+    EXPECT_TRUE(s == "xyz");
+    s.Assign("uvwxyz", 3);
+    EXPECT_EQ(s.GetBuffer(), buffer);
+    EXPECT_TRUE(s == "uvw");
+    s = CAString("abc");
+    EXPECT_TRUE(s == "abc");
+    s = "longer than before";
+    EXPECT_TRUE(s == "longer than before");
+    // A text inside the own buffer, overlapping where it goes.
+    s = s.GetBuffer() + 7;
+    EXPECT_TRUE(s == "than before");
+    s = "";
+    EXPECT_EQ(s.GetBuffer(), nullptr);
+}
+
 TEST(CAString, AllocBufferGivesRoomOrNothing)
 {
     CAString s("abc");
