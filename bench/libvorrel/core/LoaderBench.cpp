@@ -80,7 +80,7 @@ struct BenchFiles
             bool alive = i % 3 != 0;
             olk::CAString name(("Soldier \"" + std::to_string(i) + "\"").c_str());
             std::vector<int> skills = {i % 7, i % 11, i % 13};
-            BeginRecord(MDS_SAVE, &stream, "Unit", olk::CAString());
+            BeginRecord(MDS_SAVE, &stream, "Unit", "");
             SerializeIntField(MDS_SAVE, &stream, "id", &id);
             SerializeStringField(MDS_SAVE, &stream, "name", &name);
             SerializeIntField(MDS_SAVE, &stream, "health", &health);
@@ -128,8 +128,8 @@ void BM_KeywordFile_Tokenise(benchmark::State& state)
     for (auto _ : state) {
         std::unique_ptr<Loader> loader(OpenLoader(files.fs.get(), files.keywordFile.c_str()));
         bytes += loader->Remaining();
-        while (!loader->Eof()) {
-            const char* token = loader->ReadToken();
+        // A token read gives null at the end of the input.
+        while (const char* token = loader->ReadToken()) {
             benchmark::DoNotOptimize(token);
             ++tokens;
         }
@@ -159,7 +159,7 @@ void BM_RecordFile_ReadRecords(benchmark::State& state)
         olk::CAString name;
         std::vector<int> skills;
         for (int i = 0; i < RECORD_COUNT; ++i) {
-            int result = BeginRecord(MDS_LOAD, &stream, "Unit", olk::CAString());
+            int result = BeginRecord(MDS_LOAD, &stream, "Unit", "");
             result |= SerializeIntField(MDS_LOAD, &stream, "id", &id);
             result |= SerializeStringField(MDS_LOAD, &stream, "name", &name);
             result |= SerializeIntField(MDS_LOAD, &stream, "health", &health);
