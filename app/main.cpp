@@ -48,8 +48,11 @@ int main(int argc, char** argv)
     }
 
     std::string commandLine;
-    for (int i = 1; i < argc; ++i)
-        commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
     auto app = new BasicApp(nullptr, commandLine.c_str());
     std::string userName = plat::GetUserName();
     app->Init(0, nullptr, 0, nullptr, 0, TITLE, userName.c_str());
