@@ -1,8 +1,8 @@
 #include "app/StartOptions.h"
 
-#include "libvorrel/core/BasicApp.h"
+#include "libvorrel/window/BasicApp.h"
 #include "libvorrel/core/ConfigFile.h"
-#include "libvorrel/core/DesktopWnd.h"
+#include "libvorrel/window/DesktopWnd.h"
 #include "libvorrel/core/Options.h"
 #include "platform/PlatThread.h"
 

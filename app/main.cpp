@@ -4,7 +4,7 @@
 // game application, which will own the screens, is not there yet: the window shows its clear colour.
 
 #include "app/StartOptions.h"
-#include "libvorrel/core/BasicApp.h"
+#include "libvorrel/window/BasicApp.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "platform/PlatSystem.h"
 #include "platform/PlatWindow.h"

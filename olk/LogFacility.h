@@ -5,8 +5,8 @@
 
 // The one assertion path of the program and the log facility behind it.
 //
-// A caller reports a consistency failure in two steps: SetAssertLocation with its source name and
-// line, then ReportAssertion with a printf-style message. While no LogFacility exists a report does
+// A caller reports a consistency failure with OLK_REPORT(format, ...), which stores its own source
+// file and line (SetAssertLocation) and then reports the printf-style message (ReportAssertion). While no LogFacility exists a report does
 // nothing and returns -1, and the caller takes its fallback. Once the facility exists a report is the
 // program's orderly stop: the line "ver: <version> file:<file> line:<line> <message>\n" goes to the
 // facility's record callback as record type 2, its first 1,023 characters are kept for the
@@ -69,6 +69,13 @@ public:
 
     static bool IsOpen();   // true when a scope lives on the calling thread
 };
+
+// Reports a failure at the calling line: the value is ReportAssertion's (-1 when the report returns).
+#ifdef __FILE_NAME__
+#define OLK_REPORT(...) (::olk::SetAssertLocation(__FILE_NAME__, __LINE__), ::olk::ReportAssertion(__VA_ARGS__))
+#else
+#define OLK_REPORT(...) (::olk::SetAssertLocation(__FILE__, __LINE__), ::olk::ReportAssertion(__VA_ARGS__))
+#endif
 
 // The text kept for the exit box by the last fatal report (empty when none).
 const char* GetKeptReport();

@@ -1,7 +1,7 @@
 #include "libvorrel/gui/GUIWndManager.h"
 
-#include "libvorrel/core/BasicApp.h"
-#include "libvorrel/core/DesktopWnd.h"
+#include "libvorrel/window/BasicApp.h"
+#include "libvorrel/window/DesktopWnd.h"
 #include "libvorrel/core/Timer.h"
 #include "platform/PlatGL.h"
 #include "platform/PlatKeys.h"

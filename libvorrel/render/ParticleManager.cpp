@@ -2,7 +2,7 @@
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MemoryUsageReport.h"
-#include "libvorrel/render/BasicModelBase.h"
+#include "libvorrel/render/model/BasicModelBase.h"
 #include "libvorrel/scene/ParticleBase.h"
 #include "libvorrel/scene/ParticleGrBase.h"
 #include "olk/LogFacility.h"

@@ -1,7 +1,7 @@
 #include "libvorrel/scene/ParticleBase.h"
 
-#include "libvorrel/render/MaterialSource.h"
-#include "libvorrel/render/ModelManager.h"
+#include "libvorrel/render/materials/MaterialSource.h"
+#include "libvorrel/render/model/ModelManager.h"
 
 namespace {
 const float BOX_HALF_SIZE = 10.0f;

@@ -4,7 +4,7 @@
 // make, copy and register one. It holds references to the models its particles are drawn with and
 // to the materials of its textures, and gives them back when destroyed. Main thread only.
 
-#include "libvorrel/render/BasicModelBase.h"
+#include "libvorrel/render/model/BasicModelBase.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 // given back to it when the group is destroyed. Main thread only.
 
 #include "libvorrel/core/math/Matrix4.h"
-#include "libvorrel/render/BasicModelBase.h"
+#include "libvorrel/render/model/BasicModelBase.h"
 
 #include <memory>
 #include <vector>

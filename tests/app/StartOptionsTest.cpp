@@ -1,9 +1,9 @@
 #include "app/StartOptions.h"
 
-#include "libvorrel/core/BasicApp.h"
+#include "libvorrel/window/BasicApp.h"
 #include "libvorrel/core/ConfigFile.h"
-#include "libvorrel/core/DesktopWnd.h"
-#include "libvorrel/render/TextPrinter.h"
+#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/render/text/TextPrinter.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "platform/PlatSystem.h"
 #include "platform/PlatWindow.h"

@@ -123,3 +123,14 @@ TEST(LogFacility, OverlongReportIsCutToTheWorkingBuffer)
     EXPECT_EQ(records[0].text.back(), '\n');
     EXPECT_EQ(records[0].text.rfind("ver: v file:f line:1 yyy", 0), 0u);
 }
+
+TEST(LogFacility, ReportMacroCarriesItsOwnFileAndLine)
+{
+    std::vector<Record> records;
+    LogFacility facility(&records, &KeepRecord, "2.5");
+    CAssertReturnScope scope;
+    const int line = __LINE__ + 1;
+    EXPECT_EQ(OLK_REPORT("n=%d", 3), -1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, "ver: 2.5 file:LogFacilityTest.cpp line:" + std::to_string(line) + " n=3\n");
+}

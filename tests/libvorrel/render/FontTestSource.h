@@ -3,7 +3,7 @@
 // Font bytes for the tests: the DejaVu Sans file of the system's fonts-dejavu-core package (the
 // same face as our data's default font), held in memory.
 
-#include "libvorrel/render/Font.h"
+#include "libvorrel/render/text/Font.h"
 
 #include <fstream>
 #include <memory>

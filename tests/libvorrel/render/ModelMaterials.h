@@ -4,11 +4,11 @@
 // material list for dummy models, with the managers the material manager draws on. Materials without
 // textures need no GL context; textured ones need a current one.
 
-#include "libvorrel/render/MaterialManager.h"
-#include "libvorrel/render/ProgramManager.h"
-#include "libvorrel/render/SimpleMaterialList.h"
-#include "libvorrel/render/TexAnimManager.h"
-#include "libvorrel/render/TextureManager.h"
+#include "libvorrel/render/materials/MaterialManager.h"
+#include "libvorrel/render/materials/ProgramManager.h"
+#include "libvorrel/render/materials/SimpleMaterialList.h"
+#include "libvorrel/render/texanim/TexAnimManager.h"
+#include "libvorrel/render/images/TextureManager.h"
 
 class GLExtensions;
 

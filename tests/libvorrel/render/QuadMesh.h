@@ -2,7 +2,7 @@
 
 // A mesh of one quad for the drawing tests.
 
-#include "libvorrel/render/MeshBase.h"
+#include "libvorrel/render/mesh/MeshBase.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 
 // Signed areas of outlines and of the convex pieces a shape cuts them into, for the shape tests.
 
-#include "libvorrel/render/Shape2D.h"
+#include "libvorrel/render/shapes/Shape2D.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 
 #include "tests/libvorrel/render/GLTestScreen.h"
 
-#include "libvorrel/render/MaterialManager.h"
-#include "libvorrel/render/TexAnimManager.h"
-#include "libvorrel/render/TextureManager.h"
-#include "libvorrel/render/VertexArrayManager.h"
+#include "libvorrel/render/materials/MaterialManager.h"
+#include "libvorrel/render/texanim/TexAnimManager.h"
+#include "libvorrel/render/images/TextureManager.h"
+#include "libvorrel/render/mesh/VertexArrayManager.h"
 
 #include <GL/gl.h>
 

@@ -1,0 +1,542 @@
+// The MESH block: reading and writing of MeshBase and, through its hooks, of MeshAnim.
+#include "libvorrel/render/mesh/MeshBase.h"
+
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSStream.h"
+#include "libvorrel/render/LoaderLimits.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace {
+enum MeshKeyword
+{
+    KW_VERTEX_TYPE = 1,
+    KW_FIXED_VERTEX_ATTRIBS = 2,
+    KW_VERTS = 3,
+    KW_PRIMITIVE_GEOMETRY_GROUPS = 4,
+    KW_GROUP = 5,
+    KW_END_OF_GROUP = 6,
+    KW_COUNT = 7,
+    KW_TYPE_LIST = 8,
+    KW_TYPE_STRIP = 9,
+    KW_TYPE_FAN = 10,
+    KW_TYPE_QUADS = 11,
+    KW_END_OF_MESH = 12,
+    KW_MATERIAL = 13,
+    KW_MATERIAL_REF = 14,
+    KW_NO_MATERIAL_REF = 15,
+    KW_GROUP_NEIGHBORS = 16,
+    KW_DEFAULT_COLOR = 17,
+    KW_GENERIC_ATTRIBS = 18,
+    KW_GENERIC_ATTRIB = 19,
+    KW_NAME = 20,
+    KW_SEMANTIC = 21,
+    KW_TANGENT = 22,
+    KW_BINORMAL = 23,
+    KW_GENERIC = 24,
+    KW_STATE_ONLY = 25,
+    KW_FULL_VERT_DATA = 26,
+    KW_GENERIC_ATTRIB_END = 27,
+    KW_GEN_ATTR_STATE_DATA = 28,
+    KW_GEN_ATTR_VERT_DATA = 29,
+    KW_GENERIC_ATTRIBS_END = 30,
+};
+
+KeywordTable& MeshKeywords()
+{
+    static KeywordTable table = {
+        {KW_VERTEX_TYPE, "VERTEX_TYPE"},
+        {KW_FIXED_VERTEX_ATTRIBS, "FIXED_VERTEX_ATTRIBS"},
+        {KW_VERTS, "VERTS"},
+        {KW_PRIMITIVE_GEOMETRY_GROUPS, "PRIMITIVE_GEOMETRY_GROUPS"},
+        {KW_GROUP, "GROUP"},
+        {KW_END_OF_GROUP, "END_OF_GROUP"},
+        {KW_COUNT, "COUNT"},
+        {KW_TYPE_LIST, "TYPE_LIST"},
+        {KW_TYPE_STRIP, "TYPE_STRIP"},
+        {KW_TYPE_FAN, "TYPE_FAN"},
+        {KW_TYPE_QUADS, "TYPE_QUADS"},
+        {KW_END_OF_MESH, "END_OF_MESH"},
+        {KW_MATERIAL, "MATERIAL"},
+        {KW_MATERIAL_REF, "MATERIAL_REF"},
+        {KW_NO_MATERIAL_REF, "NO_MATERIAL_REF"},
+        {KW_GROUP_NEIGHBORS, "GROUP_NEIGHBORS"},
+        {KW_DEFAULT_COLOR, "DEFAULT_COLOR"},
+        {KW_GENERIC_ATTRIBS, "GENERIC_ATTRIBS"},
+        {KW_GENERIC_ATTRIB, "GENERIC_ATTRIB"},
+        {KW_NAME, "NAME"},
+        {KW_SEMANTIC, "SEMANTIC"},
+        {KW_TANGENT, "TANGENT"},
+        {KW_BINORMAL, "BINORMAL"},
+        {KW_GENERIC, "GENERIC"},
+        {KW_STATE_ONLY, "STATE_ONLY"},
+        {KW_FULL_VERT_DATA, "FULL_VERT_DATA"},
+        {KW_GENERIC_ATTRIB_END, "GENERIC_ATTRIB_END"},
+        {KW_GEN_ATTR_STATE_DATA, "GEN_ATTR_STATE_DATA"},
+        {KW_GEN_ATTR_VERT_DATA, "GEN_ATTR_VERT_DATA"},
+        {KW_GENERIC_ATTRIBS_END, "GENERIC_ATTRIBS_END"},
+    };
+    return table;
+}
+
+const char* const NONAME = "noname mesh";
+constexpr int MAX_16BIT_VERTICES = 65536;
+
+// Reads typed values and checks every count against the bytes left before anything is allocated:
+// a binary value takes its width, a text value at least one character and a separator.
+class BlockReader
+{
+public:
+    explicit BlockReader(Loader& loader) : m_loader(loader), m_binary(dynamic_cast<BinLoader*>(&loader) != nullptr) {}
+
+    bool IsBinary() const { return m_binary; }
+
+    bool Fits(int64_t values, int width) const
+    {
+        if (values < 0)
+            return false;
+        if (values == 0)
+            return true;
+        const int64_t left = m_loader.Remaining();
+        return m_binary ? values * width <= left : 2 * values - 1 <= left;
+    }
+
+    bool ReadFloats(std::vector<float>& out, int64_t count)
+    {
+        if (!Fits(count, 4))
+            return false;
+        out.resize(static_cast<size_t>(count));
+        if (count > 0)
+            m_loader.ReadFloats(out.data(), static_cast<int>(count));
+        return true;
+    }
+
+    // Indices, as unsigned values; binary ones take the given width.
+    bool ReadIndices(std::vector<uint32_t>& out, int count, int binaryWidth)
+    {
+        if (!Fits(count, m_binary ? binaryWidth : 1))
+            return false;
+        out.resize(static_cast<size_t>(count));
+        if (m_binary && binaryWidth == 2) {
+            std::vector<int16_t> narrow(static_cast<size_t>(count));
+            if (count > 0)
+                m_loader.ReadShorts(narrow.data(), count);
+            for (int i = 0; i < count; ++i)
+                out[i] = static_cast<uint16_t>(narrow[i]);
+            return true;
+        }
+        std::vector<int> wide(static_cast<size_t>(count));
+        if (count > 0)
+            m_loader.ReadInts(wide.data(), count);
+        for (int i = 0; i < count; ++i) {
+            if (wide[i] < 0)
+                return false;
+            out[i] = static_cast<uint32_t>(wide[i]);
+        }
+        return true;
+    }
+
+    // The next keyword of a sub-block; false at the end of the input (a sub-block never ends there).
+    bool NextInSubBlock(int& keyword)
+    {
+        keyword = m_loader.ReadKeyword();
+        return keyword != -1 || !m_loader.Eof();
+    }
+
+private:
+    Loader& m_loader;
+    bool m_binary;
+};
+
+bool ValidLayout(const int* layout)
+{
+    if (layout[VC_POSITION] != 3)
+        return false;
+    if (layout[VC_NORMAL] != 0 && layout[VC_NORMAL] != 3)
+        return false;
+    if (layout[VC_COLOUR] != 0 && layout[VC_COLOUR] != 4)
+        return false;
+    for (int set : {VC_TEX0, VC_TEX1, VC_TEX2, VC_TEX3})
+        if (layout[set] != 0 && (layout[set] < 2 || layout[set] > 4))
+            return false;
+    return true;
+}
+
+int GroupTypeOf(int keyword)
+{
+    switch (keyword) {
+    case KW_TYPE_LIST: return PT_LIST;
+    case KW_TYPE_STRIP: return PT_STRIP;
+    case KW_TYPE_FAN: return PT_FAN;
+    case KW_TYPE_QUADS: return PT_QUADS;
+    default: return PT_UNKNOWN;
+    }
+}
+
+bool CountFitsType(int type, int count)
+{
+    switch (type) {
+    case PT_LIST: return count % 3 == 0;
+    case PT_QUADS: return count % 4 == 0;
+    case PT_STRIP:
+    case PT_FAN: return count == 0 || count >= 3;
+    default: return false;
+    }
+}
+}
+
+int MeshBase::BlockDialect::FromPlain(int plainId) const
+{
+    if (plainId >= KW_GENERIC_ATTRIBS)
+        return plainId + addedAfterVerts + addedBeforeAttribs;
+    return plainId > KW_VERTS ? plainId + addedAfterVerts : plainId;
+}
+
+int MeshBase::BlockDialect::ToPlain(int id) const
+{
+    if (id <= KW_VERTS)
+        return id;
+    const int afterVerts = id - addedAfterVerts;
+    if (afterVerts <= KW_VERTS)
+        return 0;   // one of the keywords added after VERTS
+    if (afterVerts < KW_GENERIC_ATTRIBS)
+        return afterVerts;
+    const int attribs = afterVerts - addedBeforeAttribs;
+    return attribs >= KW_GENERIC_ATTRIBS && attribs <= KW_GENERIC_ATTRIBS_END ? attribs : 0;
+}
+
+const MeshBase::BlockDialect& MeshBase::GetBlockDialect() const
+{
+    static const BlockDialect plain = {&MeshKeywords(), 0, 0, true, true, false, 1};
+    return plain;
+}
+
+int MeshBase::GetVertsKeyword() const
+{
+    return GetBlockDialect().FromPlain(KW_VERTS);
+}
+
+int MeshBase::Load(Loader& loader)
+{
+    const BlockDialect& dialect = GetBlockDialect();
+    loader.SetKeywordTableIds(*dialect.keywords);
+    BlockReader in(loader);
+    BeginBlock();
+
+    const char* token = loader.ReadToken();
+    if (!token && dialect.nameRequired)
+        return -1;
+    std::string name = token ? token : "";
+    BlockState block;
+    std::vector<PrimitiveGroup> groups;
+    int declaredGroups = -1;
+    std::vector<MeshGenericAttrib> attribs;
+    int stateOnlyCount = 0;
+    int perVertexCount = 0;
+    std::vector<float> stateOnlyData;
+    std::vector<float> perVertexData;
+    bool havePerVertexData = false;
+    bool stateOnlyChoice = false;   // the last STATE_ONLY or FULL_VERT_DATA of the block
+
+    for (bool done = false; !done;) {
+        const int keyword = loader.ReadKeyword();
+        const int taken = ReadBlockKeyword(loader, keyword, block);
+        if (taken < 0)
+            return -1;
+        if (taken > 0)
+            continue;
+        switch (dialect.ToPlain(keyword)) {
+        case KW_VERTEX_TYPE:
+            loader.ReadInt();
+            break;
+        case KW_FIXED_VERTEX_ATTRIBS: {
+            const int n = loader.ReadInt();
+            if (n < 0 || n > VC_COUNT || block.haveVertices)
+                return -1;
+            int counts[VC_COUNT] = {3, 0, 0, 0, 0, 0, 0};
+            for (int i = 0; i < n; ++i)
+                counts[i] = loader.ReadInt();
+            if (!ValidLayout(counts))
+                return -1;
+            std::copy(counts, counts + VC_COUNT, block.layout);
+            block.floatsPerVertex = 0;
+            for (int c : block.layout)
+                block.floatsPerVertex += c;
+            break;
+        }
+        case KW_VERTS: {
+            if (block.haveVertices)
+                return -1;
+            const int n = loader.ReadInt();
+            if (n < 0 || !in.ReadFloats(block.vertices, static_cast<int64_t>(n) * block.floatsPerVertex))
+                return -1;
+            block.vertexCount = n;
+            block.haveVertices = true;
+            break;
+        }
+        case KW_PRIMITIVE_GEOMETRY_GROUPS: {
+            const int n = loader.ReadInt();
+            // Every group takes at least its keywords, so a count beyond the bytes left is a lie.
+            if (declaredGroups != -1 || !LoaderCanHold(loader, n, 8, dialect.groupTextValues))
+                return -1;
+            declaredGroups = n;
+            groups.reserve(static_cast<size_t>(n));
+            break;
+        }
+        case KW_GROUP: {
+            const int index = loader.ReadInt();
+            if (index != static_cast<int>(groups.size()) || index >= declaredGroups)
+                return -1;
+            PrimitiveGroup group;
+            group.type = GroupTypeOf(dialect.ToPlain(loader.ReadKeyword()));
+            loader.ReadKeyword();   // COUNT
+            const int count = loader.ReadInt();
+            if (group.type == PT_UNKNOWN || count < 0 || !CountFitsType(group.type, count))
+                return -1;
+            // The width in memory follows the vertex count; in the file it may be wider.
+            group.indexSize = block.vertexCount > MAX_16BIT_VERTICES ? 4 : 2;
+            std::vector<uint32_t> indices;
+            if (!in.ReadIndices(indices, count, dialect.narrowBinaryIndices ? group.indexSize : 4))
+                return -1;
+            // A group before the vertices keeps every index it names; the checks below judge them.
+            if (std::any_of(indices.begin(), indices.end(), [](uint32_t i) { return i > 0xFFFF; }))
+                group.indexSize = 4;
+            group.Resize(count);
+            for (int i = 0; i < count; ++i) {
+                if (dialect.indicesCheckedWhenRead && indices[i] >= static_cast<uint32_t>(block.vertexCount))
+                    return -1;
+                group.SetIndex(i, indices[i]);
+            }
+            loader.ReadKeyword();   // END_OF_GROUP
+            loader.ReadInt();
+            groups.push_back(std::move(group));
+            break;
+        }
+        case KW_MATERIAL:
+            loader.ReadInt();
+            loader.ReadToken();
+            break;
+        case KW_MATERIAL_REF:
+            loader.ReadInt();
+            break;
+        case KW_NO_MATERIAL_REF:
+            break;
+        case KW_DEFAULT_COLOR:
+            loader.ReadFloat();
+            loader.ReadFloat();
+            loader.ReadFloat();
+            break;
+        case KW_GENERIC_ATTRIBS: {
+            int parameterSemantic = 8;
+            for (bool inBlock = true; inBlock;) {
+                int sub;
+                if (!in.NextInSubBlock(sub))
+                    return -1;
+                switch (dialect.ToPlain(sub)) {
+                case KW_GENERIC_ATTRIB: {
+                    MeshGenericAttrib record;
+                    for (bool inAttrib = true; inAttrib;) {
+                        int inner;
+                        if (!in.NextInSubBlock(inner))
+                            return -1;
+                        switch (dialect.ToPlain(inner)) {
+                        case KW_NAME: {
+                            const char* attribName = loader.ReadToken();
+                            record.name = attribName ? attribName : "";
+                            break;
+                        }
+                        case KW_SEMANTIC:
+                            switch (dialect.ToPlain(loader.ReadKeyword())) {
+                            case KW_TANGENT: record.semantic = GAS_TANGENT; parameterSemantic = 6; break;
+                            case KW_BINORMAL: record.semantic = GAS_BINORMAL; parameterSemantic = 7; break;
+                            case KW_GENERIC: record.semantic = GAS_GENERIC; parameterSemantic = 8; break;
+                            default: break;
+                            }
+                            break;
+                        case KW_STATE_ONLY:
+                            stateOnlyChoice = true;
+                            break;
+                        case KW_FULL_VERT_DATA:
+                            stateOnlyChoice = false;
+                            break;
+                        case KW_GENERIC_ATTRIB_END:
+                            inAttrib = false;
+                            break;
+                        default:
+                            break;
+                        }
+                    }
+                    record.stateOnly = stateOnlyChoice;
+                    record.storageIndex = stateOnlyChoice ? -(++stateOnlyCount) - 1 : perVertexCount++;
+                    record.id = FindParameter(record.name.c_str(), parameterSemantic, 1, 1);
+                    attribs.push_back(std::move(record));
+                    break;
+                }
+                case KW_GEN_ATTR_STATE_DATA:
+                    loader.ReadInt();
+                    if (!in.ReadFloats(stateOnlyData, static_cast<int64_t>(stateOnlyCount) * 4))
+                        return -1;
+                    break;
+                case KW_GEN_ATTR_VERT_DATA:
+                    loader.ReadInt();
+                    loader.ReadInt();
+                    if (!in.ReadFloats(perVertexData, static_cast<int64_t>(perVertexCount) * block.vertexCount * 4))
+                        return -1;
+                    havePerVertexData = true;
+                    break;
+                case KW_GENERIC_ATTRIBS_END:
+                    std::stable_sort(attribs.begin(), attribs.end(),
+                                     [](const MeshGenericAttrib& a, const MeshGenericAttrib& b) { return a.id < b.id; });
+                    inBlock = false;
+                    break;
+                default:
+                    break;
+                }
+            }
+            break;
+        }
+        case KW_END_OF_MESH:
+            loader.ReadToken();
+            done = true;
+            break;
+        default:
+            // Anything else, and the end of the input, ends the block with what was read.
+            done = true;
+            break;
+        }
+    }
+
+    // Everything drawn later must stay inside the arrays: check before the mesh changes. Groups
+    // read before the vertices took their index width from too few vertices.
+    const int vertexCount = block.vertexCount;
+    for (PrimitiveGroup& group : groups) {
+        if (vertexCount > MAX_16BIT_VERTICES && group.indexSize == 2)
+            group.Widen();
+        for (int i = 0; i < group.count; ++i)
+            if (group.GetIndex(i) >= static_cast<uint32_t>(vertexCount))
+                return -1;
+    }
+    if (havePerVertexData && perVertexData.size() != static_cast<size_t>(perVertexCount) * vertexCount * 4)
+        return -1;
+    perVertexData.resize(static_cast<size_t>(perVertexCount) * vertexCount * 4, 0.0f);
+    stateOnlyData.resize(static_cast<size_t>(stateOnlyCount) * 4, 0.0f);
+
+    ReleaseVertexBuffer();
+    ReleaseIndexBuffer();
+    ReleaseGenericBuffer();
+    m_name = std::move(name);
+    std::copy(block.layout, block.layout + VC_COUNT, m_layout);
+    m_floatsPerVertex = block.floatsPerVertex;
+    m_vertexData = std::move(block.vertices);
+    m_vertexCount = m_vertexRoom = vertexCount;
+    FreeGroups();
+    m_groups = std::move(groups);
+    m_groupCount = static_cast<int>(m_groups.size());
+    m_attribs = std::move(attribs);
+    m_stateOnlyCount = stateOnlyCount;
+    m_stateOnlyData = std::move(stateOnlyData);
+    m_perVertexCount = perVertexCount;
+    m_perVertexData = std::move(perVertexData);
+    CommitBlock();
+    RecomputeBoundingBox();
+    return 0;
+}
+
+int MeshBase::Save(MDSOutStream& out)
+{
+    const BlockDialect& dialect = GetBlockDialect();
+    auto id = [&dialect](int plainId) { return dialect.FromPlain(plainId); };
+    std::vector<float> vertexData = m_vertexData;
+    std::vector<float> perVertexData = m_perVertexData;
+    GetSavedVertices(vertexData, perVertexData);
+
+    out.SetKeywordTableIds(*dialect.keywords);
+    const char* name = m_name.empty() ? NONAME : m_name.c_str();
+    out.WriteStringLine(name);
+    const int result = WriteBlockHead(out);
+
+    out.WriteKeyword(id(KW_FIXED_VERTEX_ATTRIBS));
+    out.WriteInt(VC_COUNT);
+    for (int count : m_layout)
+        out.WriteInt(count);
+    out.NewLine();
+
+    out.WriteKeywordInt(GetVertsKeyword(), m_vertexCount);
+    for (int v = 0; v < m_vertexCount; ++v) {
+        out.WriteFloats(&vertexData[static_cast<size_t>(v) * m_floatsPerVertex], m_floatsPerVertex);
+        WriteVertexLinks(out, v);
+        out.NewLine();
+    }
+
+    out.WriteKeywordLine(id(KW_GENERIC_ATTRIBS));
+    out.IncIndent();
+    std::vector<const MeshGenericAttrib*> order;
+    for (const MeshGenericAttrib& attrib : m_attribs)
+        order.push_back(&attrib);
+    // State-only attributes first, each kind by its storage slot.
+    std::sort(order.begin(), order.end(), [](const MeshGenericAttrib* a, const MeshGenericAttrib* b) {
+        if (a->stateOnly != b->stateOnly)
+            return a->stateOnly;
+        return a->stateOnly ? a->storageIndex > b->storageIndex : a->storageIndex < b->storageIndex;
+    });
+    for (const MeshGenericAttrib* attrib : order) {
+        out.WriteKeywordLine(id(KW_GENERIC_ATTRIB));
+        out.IncIndent();
+        out.WriteKeywordString(id(KW_NAME), attrib->name.c_str());
+        out.WriteKeyword(id(KW_SEMANTIC));
+        out.WriteKeywordLine(id(attrib->semantic == GAS_TANGENT    ? KW_TANGENT
+                                : attrib->semantic == GAS_BINORMAL ? KW_BINORMAL
+                                                                   : KW_GENERIC));
+        out.WriteKeywordLine(id(attrib->stateOnly ? KW_STATE_ONLY : KW_FULL_VERT_DATA));
+        out.DecIndent();
+        out.WriteKeywordLine(id(KW_GENERIC_ATTRIB_END));
+    }
+    if (m_stateOnlyCount > 0) {
+        out.WriteKeywordInt(id(KW_GEN_ATTR_STATE_DATA), m_stateOnlyCount);
+        out.WriteFloats(m_stateOnlyData.data(), m_stateOnlyCount * 4);
+        out.NewLine();
+    }
+    if (m_perVertexCount > 0 && m_vertexCount > 0) {
+        out.WriteKeyword2Ints(id(KW_GEN_ATTR_VERT_DATA), m_perVertexCount, m_perVertexCount * m_vertexCount * 4);
+        for (int v = 0; v < m_vertexCount; ++v) {
+            out.WriteFloats(perVertexData.data() + static_cast<size_t>(v) * m_perVertexCount * 4, m_perVertexCount * 4);
+            out.NewLine();
+        }
+    }
+    out.DecIndent();
+    out.WriteKeywordLine(id(KW_GENERIC_ATTRIBS_END));
+
+    // Groups of no known type cannot be read back and are left out; indices are written at the
+    // width the reader takes from the vertex count.
+    std::vector<const PrimitiveGroup*> written;
+    for (int g = 0; g < m_groupCount; ++g)
+        if (m_groups[g].type >= PT_LIST && m_groups[g].type <= PT_QUADS)
+            written.push_back(&m_groups[g]);
+    const bool narrow = dialect.narrowBinaryIndices && m_vertexCount <= MAX_16BIT_VERTICES;
+    out.WriteKeywordInt(id(KW_PRIMITIVE_GEOMETRY_GROUPS), static_cast<int>(written.size()));
+    for (size_t g = 0; g < written.size(); ++g) {
+        const PrimitiveGroup& group = *written[g];
+        out.WriteKeyword(id(KW_GROUP));
+        out.WriteInt(static_cast<int>(g));
+        out.WriteKeywordLine(id(KW_TYPE_LIST + group.type - PT_LIST));
+        out.WriteKeywordInt(id(KW_COUNT), group.count);
+        if (out.IsBinary() && narrow) {
+            std::vector<int16_t> narrowIndices(static_cast<size_t>(group.count));
+            for (int i = 0; i < group.count; ++i)
+                narrowIndices[i] = static_cast<int16_t>(static_cast<uint16_t>(group.GetIndex(i)));
+            out.WriteShorts(narrowIndices.data(), group.count);
+        } else {
+            // Text keeps every index as its unsigned value.
+            std::vector<int> values(static_cast<size_t>(group.count));
+            for (int i = 0; i < group.count; ++i)
+                values[i] = static_cast<int>(group.GetIndex(i));
+            out.WriteInts(values.data(), group.count);
+        }
+        out.NewLine();
+        out.WriteKeywordInt(id(KW_END_OF_GROUP), static_cast<int>(g));
+    }
+    out.WriteKeywordString(id(KW_END_OF_MESH), name);
+    return result;
+}

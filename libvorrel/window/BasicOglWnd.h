@@ -1,0 +1,121 @@
+#pragma once
+
+#include "libvorrel/window/BasicWnd.h"
+#include "platform/PlatGL.h"
+
+class GLExtensions;
+class MaterialManager;
+class MeshManager;
+class ModelManager;
+class ParticleManager;
+class ProgramManager;
+class SimpleMaterialList;
+class SkeletonManager;
+class TexAnimManager;
+class TextureManager;
+class VertexArrayManager;
+
+// The engine window with an OpenGL context: pixel format (with multisampling), contexts shared with
+// pbuffers, the device gamma ramp, the extension record and the ten resource managers through which
+// every renderer reaches textures, programs, materials, vertex arrays, meshes, models, particles and
+// skeletons. The window owns its managers unless they are shared (a pbuffer using its share window's,
+// or a window made without them); Close deletes owned ones. Creation failures of the context are
+// assertion reports (the program's orderly stop). Main thread only; nothing here is locked.
+class BasicOglWnd : public BasicWnd
+{
+public:
+    using BasicWnd::BasicWnd;
+    ~BasicOglWnd() override;
+
+    bool Close() override;
+    void Update() override {}
+    void Render() override {}
+    plat::LResult OnPaint(plat::WindowHandle, uint32_t, plat::WParam, plat::LParam) override { return 0; }
+    void ReportMemory(MemoryUsageReport& report) const override;
+
+    virtual int CreatePbuffer(BasicOglWnd* shareWindow, bool shareManagers, int redBits, int greenBits, int blueBits,
+                              int alphaBits, int depthBits, int stencilBits, bool floatColor);
+    virtual int CreateOnWindow(float unitScale, bool completeTextureUpdate, bool forceMutable, int textureScale,
+                               plat::WindowHandle window, void* deviceContext, int colorBits, int alphaBits,
+                               int depthBits, int stencilBits);
+    virtual int CreateWindowed(float unitScale, bool completeTextureUpdate, bool forceMutable, int textureScale,
+                               bool unused, int colorBits, int alphaBits, int depthBits, int stencilBits,
+                               bool noCursor, bool borderless, bool caption, bool resizable);
+    // Deletes what nothing references: models, meshes, materials, textures, in this order.
+    virtual void PurgeUnused();
+    // Creates the ten managers, each given the earlier ones it works with; the window owns them.
+    virtual void CreateManagers(bool completeTextureUpdate, bool forceMutable, int textureScale, float unitScale);
+
+    // Null before the managers exist (and always for a window made without them).
+    TextureManager* GetTextureManager() const { return m_textureManager; }
+    TexAnimManager* GetTexAnimManager() const { return m_texAnimManager; }
+    MaterialManager* GetMaterialManager() const { return m_materialManager; }
+    SimpleMaterialList* GetSimpleMaterialList() const { return m_simpleMaterialList; }
+    ParticleManager* GetParticleManager() const { return m_particleManager; }
+    VertexArrayManager* GetVertexArrayManager() const { return m_vertexArrayManager; }
+    MeshManager* GetMeshManager() const { return m_meshManager; }
+    ModelManager* GetModelManager() const { return m_modelManager; }
+    SkeletonManager* GetSkeletonManager() const { return m_skeletonManager; }
+    ProgramManager* GetProgramManager() const { return m_programManager; }
+
+    void MakeCurrent();
+    void SetClearColor(float red, float green, float blue);
+    void GetClearColor(float& red, float& green, float& blue) const;
+    bool SetGamma(float red, float green, float blue);
+    bool SetGammaFromSetting(float value);
+    int FindMultisampleFormat(int samples);
+    int BeginGLAccess(bool) { return 0; }   // GL work runs on the main thread with the context current
+    int EndGLAccess(bool) { return 0; }
+
+    GLExtensions* GetExtensions() const { return m_extensions; }
+    plat::GLContext GetContext() const { return m_context; }
+    bool IsPbuffer() const { return m_pbuffer; }
+    bool AreManagersShared() const { return m_sharedManagers; }
+    bool IsGammaAvailable() const { return m_gammaAvailable; }
+    int GetSamples() const { return m_samples; }
+    void SetSamples(int samples) { m_samples = samples < 1 ? 1 : samples; }
+
+    // The ramp entry for a desktop entry and a gamma: trunc(65536 * (entry / 65536) ^ gamma).
+    static uint16_t GammaEntry(uint16_t desktopEntry, float gamma);
+
+protected:
+    void DescribeWindow(plat::WindowDesc& desc) const override;
+    int CreateContext(float unitScale, bool completeTextureUpdate, bool forceMutable, int textureScale, int colorBits,
+                      int alphaBits, int depthBits, int stencilBits, bool createManagers);
+    // Makes the managers of a pbuffer: the share window's ones, or new ones with its settings.
+    void TakeManagersFrom(BasicOglWnd* shareWindow, bool shareManagers);
+    void DeleteManagers();
+    void ClearManagers();
+
+    GLExtensions* m_extensions = nullptr;
+    plat::WindowHandle m_device = nullptr;     // the surface the context draws on
+    plat::GLContext m_context = nullptr;
+    bool m_pbuffer = false;
+    float m_clearRed = 0.0f;
+    float m_clearGreen = 0.0f;
+    float m_clearBlue = 0.0f;
+    // Owned unless m_sharedManagers is set.
+    TextureManager* m_textureManager = nullptr;
+    TexAnimManager* m_texAnimManager = nullptr;
+    MaterialManager* m_materialManager = nullptr;
+    SimpleMaterialList* m_simpleMaterialList = nullptr;
+    ParticleManager* m_particleManager = nullptr;
+    VertexArrayManager* m_vertexArrayManager = nullptr;
+    MeshManager* m_meshManager = nullptr;
+    ModelManager* m_modelManager = nullptr;
+    SkeletonManager* m_skeletonManager = nullptr;
+    ProgramManager* m_programManager = nullptr;
+    uint16_t m_desktopGamma[3][256] = {};
+    bool m_gammaAvailable = false;
+    float m_gammaRed = 1.0f;
+    float m_gammaGreen = 1.0f;
+    float m_gammaBlue = 1.0f;
+    bool m_sharedManagers = true;              // never created yet
+    int m_samples = 1;
+    int m_pixelFormat = -1;
+    plat::PixelFormat m_format;                // asked for by CreateWindowed
+    // The texture manager's settings as CreateManagers was given them; a pbuffer making managers
+    // of its own takes them from its share window.
+    bool m_completeTextureUpdate = false;
+    bool m_forceMutableTextures = false;
+};

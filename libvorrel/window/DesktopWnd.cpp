@@ -1,0 +1,457 @@
+#include "libvorrel/window/DesktopWnd.h"
+
+#include "libvorrel/window/BasicApp.h"
+#include "libvorrel/core/GLExtensions.h"
+#include "libvorrel/core/LocalizationPack.h"
+#include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/render/materials/ProgramManager.h"
+#include "libvorrel/render/text/TextPrinter.h"
+#include "libvorrel/render/images/TextureManager.h"
+#include "libvorrel/render/mesh/VertexArrayManager.h"
+#include "platform/PlatGL.h"
+#include "platform/PlatKeys.h"
+
+#include <GL/gl.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr float DEFAULT_GAMMA = 0.5f;
+constexpr GLenum MAX_TEXTURE_UNITS = 0x84E2;        // GL_MAX_TEXTURE_UNITS_ARB
+constexpr GLenum MAX_ANISOTROPY = 0x84FF;           // GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT
+constexpr GLenum MULTISAMPLE = 0x809D;              // GL_MULTISAMPLE_ARB
+constexpr GLenum POINT_SPRITE = 0x8861;             // GL_POINT_SPRITE_ARB
+constexpr GLenum COORD_REPLACE = 0x8862;            // GL_COORD_REPLACE_ARB
+
+// The GL calls of the window's set-up, loaded by name: a window without a driver (the headless
+// platform) finds none and sets nothing up.
+struct SetupGL
+{
+    template <typename F>
+    static F Load(const char* name) { return reinterpret_cast<F>(plat::GetGLProcAddress(name)); }
+
+    decltype(&glGetIntegerv) getIntegerv = Load<decltype(&glGetIntegerv)>("glGetIntegerv");
+    decltype(&glGetFloatv) getFloatv = Load<decltype(&glGetFloatv)>("glGetFloatv");
+    decltype(&glGetError) getError = Load<decltype(&glGetError)>("glGetError");
+    decltype(&glEnable) enable = Load<decltype(&glEnable)>("glEnable");
+    decltype(&glTexEnvi) texEnvi = Load<decltype(&glTexEnvi)>("glTexEnvi");
+    decltype(&glMaterialfv) materialfv = Load<decltype(&glMaterialfv)>("glMaterialfv");
+    decltype(&glHint) hint = Load<decltype(&glHint)>("glHint");
+    decltype(&glDepthFunc) depthFunc = Load<decltype(&glDepthFunc)>("glDepthFunc");
+    decltype(&glFrontFace) frontFace = Load<decltype(&glFrontFace)>("glFrontFace");
+    decltype(&glAlphaFunc) alphaFunc = Load<decltype(&glAlphaFunc)>("glAlphaFunc");
+    decltype(&glBlendFunc) blendFunc = Load<decltype(&glBlendFunc)>("glBlendFunc");
+
+    bool Complete() const
+    {
+        return getIntegerv && getFloatv && getError && enable && texEnvi && materialfv && hint && depthFunc &&
+               frontFace && alphaFunc && blendFunc;
+    }
+};
+
+// The extensions whose entry points the window loads, in the order they are asked for.
+const char* const WANTED_EXTENSIONS[] = {
+    "WGL_ARB_pbuffer", "WGL_ARB_pixel_format", "WGL_ARB_render_texture", "GL_EXT_compiled_vertex_array",
+    "GL_ARB_multitexture", "GL_ARB_texture_env_combine", "GL_EXT_bgra", "GL_ARB_texture_env_dot3",
+    "GL_ARB_texture_compression", "GL_EXT_texture_compression_s3tc", "GL_ATI_vertex_array_object",
+    "GL_ATI_element_array", "GL_NV_vertex_array_range", "GL_NV_vertex_array_range2", "GL_NV_fence",
+    "GL_ARB_vertex_program", "GL_ARB_texture_cube_map", "GL_ARB_fragment_program", "GL_ARB_vertex_buffer_object",
+    "GL_EXT_multi_draw_arrays", "GL_EXT_stencil_wrap", "GL_EXT_stencil_two_side", "GL_EXT_blend_color",
+    "GL_EXT_blend_func_separate", "GL_EXT_blend_minmax", "GL_EXT_blend_subtract",
+    "GL_EXT_texture_filter_anisotropic", "GL_ARB_depth_texture", "GL_ARB_shadow", "WGL_NV_render_depth_texture",
+    "GL_ARB_texture_non_power_of_two", "GL_ARB_shader_objects", "GL_ARB_vertex_shader", "GL_ARB_fragment_shader",
+    "GL_ARB_shading_language_100", "GL_ARB_occlusion_query", "GL_EXT_texture3D", "GL_ARB_point_sprite",
+    "WGL_ATI_pixel_format_float", "GL_ATI_texture_float", "GL_ARB_multisample"};
+
+ConfigFile* Config()
+{
+    BasicApp* app = GetApp();
+    return app ? app->GetConfig() : nullptr;
+}
+
+bool ReadBool(const char* key, bool fallback)
+{
+    BasicApp* app = GetApp();
+    return app ? app->ReadBoolOption(key, fallback) : fallback;
+}
+
+int ReadInt(const char* key, int fallback)
+{
+    BasicApp* app = GetApp();
+    return app ? app->ReadIntOption(key, fallback) : fallback;
+}
+
+float ReadFloat(const char* key, float fallback)
+{
+    BasicApp* app = GetApp();
+    return app ? app->ReadFloatOption(key, fallback) : fallback;
+}
+
+} // namespace
+
+DesktopWnd::DesktopWnd(void* instance, int width, int height) : BasicOglWnd(instance, width, height) {}
+
+DesktopWnd::DesktopWnd(GUIWndManager* manager, const char* localizationPath, void* instance, int width, int height)
+    : BasicOglWnd(instance, width, height), m_manager(manager)
+{
+    m_localizationPack = new LocalizationPack(localizationPath, Config());
+    if (!m_manager)
+        m_manager = new GUIWndManager("", "");
+}
+
+DesktopWnd::DesktopWnd(GUIWndManager* manager, const char* localizationPath, void* instance, int x, int y, int width,
+                       int height)
+    : BasicOglWnd(instance, x, y, width, height), m_manager(manager)
+{
+    m_localizationPack = new LocalizationPack(localizationPath, Config());
+    if (!m_manager)
+        m_manager = new GUIWndManager("", "");
+}
+
+DesktopWnd::~DesktopWnd()
+{
+    delete m_localizationPack;
+}
+
+bool DesktopWnd::Close()
+{
+    if (!m_pbuffer && ReadFloat("system/gamma", DEFAULT_GAMMA) != DEFAULT_GAMMA)
+        SetGamma(1.0f, 1.0f, 1.0f);
+    delete m_manager;
+    m_manager = nullptr;
+    // The printer's fonts free their atlases and buffers through the managers: it goes first.
+    if (!m_sharedManagers)
+        delete m_textPrinter;
+    m_textPrinter = nullptr;
+    m_lightFlags.clear();
+    m_lightFlags.shrink_to_fit();
+    return BasicOglWnd::Close();
+}
+
+void MainDesktopWnd::CreateManagers(bool completeTextureUpdate, bool forceMutable, int textureScale, float unitScale)
+{
+    BasicOglWnd::CreateManagers(completeTextureUpdate, forceMutable, textureScale, unitScale);
+}
+
+int DesktopWnd::ShowWithAccelerators(const char* tableName)
+{
+    BasicWnd::ShowWithAccelerators(tableName);
+    InitGUI();
+    return 0;
+}
+
+int DesktopWnd::Show()
+{
+    BasicWnd::Show();
+    InitGUI();
+    return 0;
+}
+
+void DesktopWnd::InitGUI()
+{
+    if (m_sharedManagers) {
+        if (m_shareWindow)
+            m_textPrinter = m_shareWindow->m_textPrinter;
+    } else if (!m_textPrinter) {
+        m_textPrinter = new TextPrinter(m_materialManager);
+        m_textPrinter->Init();
+    }
+    if (!m_manager)
+        return;
+    m_manager->AttachWindow(this);
+    m_manager->OnWindowAttached();
+}
+
+int DesktopWnd::CreatePbuffer(DesktopWnd* shareWindow, bool shareManagers, int redBits, int greenBits, int blueBits,
+                              int alphaBits, int depthBits, int stencilBits, bool floatColor)
+{
+    ReadBool("complete_texture_update", false);
+    BasicOglWnd::CreatePbuffer(shareWindow, shareManagers, redBits, greenBits, blueBits, alphaBits, depthBits,
+                               stencilBits, floatColor);
+    if (shareManagers)
+        m_shareWindow = shareWindow;
+    m_fullScreen = false;
+    InitGL();
+    return 0;
+}
+
+int DesktopWnd::CreateOnWindow(float unitScale, plat::WindowHandle window, void* deviceContext, int colorBits,
+                               int alphaBits, int depthBits, int stencilBits)
+{
+    return Create(true, unitScale, colorBits, alphaBits, depthBits, stencilBits, false, false, false, false, window,
+                  deviceContext);
+}
+
+int DesktopWnd::CreateWindowed(float unitScale, int colorBits, int alphaBits, int depthBits, int stencilBits,
+                               bool noCursor, bool borderless, bool caption, bool resizable)
+{
+    return Create(false, unitScale, colorBits, alphaBits, depthBits, stencilBits, noCursor, borderless, caption,
+                  resizable, nullptr, nullptr);
+}
+
+int DesktopWnd::Create(bool attach, float unitScale, int colorBits, int alphaBits, int depthBits, int stencilBits,
+                       bool noCursor, bool borderless, bool caption, bool resizable, plat::WindowHandle window,
+                       void* deviceContext)
+{
+    ReadBool("use_safe_refresh", false);   // asked for, without effect
+    const bool completeUpdate = ReadBool("complete_texture_update", false);
+    const bool forceMutable = ReadBool("force_texs_mutable", false);
+    const int scalePower = ReadInt("system/scale_texs", 0);
+    const int textureScale = scalePower > 0 && scalePower < 16 ? 1 << scalePower : 1;
+    SetSamples(ReadInt("system/antialiasing", 1));
+    if (ReadBool("stencil", false))
+        stencilBits = 8;
+
+    plat::EnumDisplaySettings(plat::ENUM_CURRENT_SETTINGS, m_desktopMode);
+    if (m_fullScreen) {
+        const bool trueColor = ReadBool("system/true_color", true);
+        colorBits = trueColor ? 32 : 16;
+        alphaBits = trueColor ? 8 : 0;
+    } else if (m_desktopMode.bitsPerPixel == 16) {
+        colorBits = 16;
+        alphaBits = 0;
+    } else if (m_desktopMode.bitsPerPixel == 32) {
+        colorBits = 32;
+        alphaBits = 8;
+    }
+
+    if (attach)
+        BasicOglWnd::CreateOnWindow(unitScale, completeUpdate, forceMutable, textureScale, window, deviceContext,
+                                    colorBits, alphaBits, depthBits, stencilBits);
+    else
+        BasicOglWnd::CreateWindowed(unitScale, completeUpdate, forceMutable, textureScale, false, colorBits,
+                                    alphaBits, depthBits, stencilBits, noCursor, borderless, caption, resizable);
+
+    const float gamma = ReadFloat("system/gamma", DEFAULT_GAMMA);
+    if (gamma != DEFAULT_GAMMA)
+        SetGammaFromSetting(gamma);
+    InitGL();
+    return 0;
+}
+
+void DesktopWnd::InitGL()
+{
+    if (m_extensions)
+        for (const char* name : WANTED_EXTENSIONS)
+            m_extensions->HasExtension(name);
+    SetupGL gl;
+    const bool hasGL = m_context && gl.Complete();
+    if (hasGL) {
+        if (m_extensions && m_extensions->Has(GLExtensions::ARB_point_sprite))
+            gl.texEnvi(POINT_SPRITE, COORD_REPLACE, GL_TRUE);
+        GLint value = 0;
+        gl.getIntegerv(GL_MAX_TEXTURE_SIZE, &value);
+        m_maxTextureSize = value;
+        value = 0;
+        gl.getIntegerv(GL_MAX_LIGHTS, &value);
+        m_lightCount = value;
+        value = 0;
+        gl.getIntegerv(MAX_TEXTURE_UNITS, &value);
+        m_textureUnits = value;
+        GLfloat anisotropy = 0.0f;
+        if (m_extensions && m_extensions->Has(GLExtensions::EXT_texture_filter_anisotropic))
+            gl.getFloatv(MAX_ANISOTROPY, &anisotropy);
+        m_maxAnisotropy = static_cast<int>(anisotropy);
+        gl.getError();   // a query the driver lacks leaves its field as it was
+        if (m_samples > 1 && m_extensions && m_extensions->Has(GLExtensions::ARB_multisample))
+            gl.enable(MULTISAMPLE);
+    }
+    m_lightFlags.assign(m_lightCount > 0 ? static_cast<size_t>(m_lightCount) : 0, 0);
+    if (hasGL) {
+        const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        gl.texEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        gl.materialfv(GL_FRONT, GL_AMBIENT, white);
+        gl.materialfv(GL_FRONT, GL_DIFFUSE, white);
+        gl.enable(GL_NORMALIZE);
+        gl.hint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+        gl.enable(GL_DEPTH_TEST);
+        gl.depthFunc(GL_LESS);
+        gl.frontFace(GL_CCW);
+        gl.enable(GL_CULL_FACE);
+        gl.enable(GL_TEXTURE_2D);
+        gl.alphaFunc(GL_GREATER, 0.5f);
+        gl.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    const float anisotropicFilter = ReadFloat("system/anisotropic_filter", 0.0f);
+    if (m_sharedManagers)
+        return;
+    if (m_textureManager)
+        m_textureManager->Init(m_extensions, static_cast<int>(anisotropicFilter * float(m_maxAnisotropy)));
+    const bool oldMode = ReadBool("system/old_va_mode", false);
+    if (m_vertexArrayManager && m_extensions)
+        m_vertexArrayManager->SetMode(m_extensions->Has(GLExtensions::ARB_vertex_buffer_object),
+                                      m_extensions->Has(GLExtensions::ATI_vertex_array_object), oldMode);
+    bool vertexPrograms = false;
+    bool fragmentPrograms = false;
+    bool vertexShaders = false;
+    bool fragmentShaders = false;
+    if (ReadBool("system/use_shaders", true)) {
+        fragmentShaders = ReadBool("fragm_shaders", true);
+        vertexShaders = ReadBool("vert_shaders", true);
+        fragmentPrograms = ReadBool("fragm_progs", true);
+        vertexPrograms = ReadBool("vert_progs", true);
+    }
+    if (m_programManager)
+        m_programManager->SetEnabledKinds(m_extensions, vertexPrograms, fragmentPrograms, vertexShaders,
+                                          fragmentShaders);
+}
+
+void DesktopWnd::Update()
+{
+    if (!m_manager)
+        return;
+    while (m_manager->HasQueuedCommands())
+        m_manager->HandleEvent(GUIWndManager::EV_COMMAND, 0, 0, 0, true, false);
+    m_manager->FirstUpdatePass();
+    m_manager->SecondUpdatePass();
+    BeginGLAccess(true);
+    m_manager->RenderFrame();
+    EndGLAccess(true);
+    m_manager->AfterRenderPass();
+}
+
+void DesktopWnd::ReplayStep()
+{
+    if (m_manager)
+        m_manager->ReplayStep();
+}
+
+void DesktopWnd::SendEvent(int type, intptr_t first, intptr_t second, intptr_t third)
+{
+    if (m_manager)
+        m_manager->HandleEvent(type, first, second, third, false, true);
+}
+
+void DesktopWnd::OnMouseMove(int dx, int dy, plat::WParam keyFlags)
+{
+    BasicWnd::OnMouseMove(dx, dy, keyFlags);
+    SendEvent(GUIWndManager::EV_MOUSE_MOVE, dx, dy, GetButtons());
+}
+
+void DesktopWnd::OnLButtonUp(plat::WParam keyFlags)
+{
+    BasicWnd::OnLButtonUp(keyFlags);
+    SendEvent(GUIWndManager::EV_LBUTTON_UP, m_mouseX, m_mouseY, GetButtons());
+}
+
+void DesktopWnd::OnLButtonDown(plat::WParam keyFlags)
+{
+    BasicWnd::OnLButtonDown(keyFlags);
+    SendEvent(GUIWndManager::EV_LBUTTON_DOWN, m_mouseX, m_mouseY, GetButtons());
+}
+
+void DesktopWnd::OnMButtonUp(plat::WParam keyFlags)
+{
+    BasicWnd::OnMButtonUp(keyFlags);
+    SendEvent(GUIWndManager::EV_MBUTTON_UP, m_mouseX, m_mouseY, GetButtons());
+}
+
+void DesktopWnd::OnMButtonDown(plat::WParam keyFlags)
+{
+    BasicWnd::OnMButtonDown(keyFlags);
+    SendEvent(GUIWndManager::EV_MBUTTON_DOWN, m_mouseX, m_mouseY, GetButtons());
+}
+
+void DesktopWnd::OnRButtonUp(plat::WParam keyFlags)
+{
+    BasicWnd::OnRButtonUp(keyFlags);
+    SendEvent(GUIWndManager::EV_RBUTTON_UP, m_mouseX, m_mouseY, GetButtons());
+}
+
+void DesktopWnd::OnRButtonDown(plat::WParam keyFlags)
+{
+    BasicWnd::OnRButtonDown(keyFlags);
+    SendEvent(GUIWndManager::EV_RBUTTON_DOWN, m_mouseX, m_mouseY, GetButtons());
+}
+
+void DesktopWnd::OnMouseWheel(int notches, int keyFlags)
+{
+    BasicWnd::OnMouseWheel(notches, keyFlags);
+    SendEvent(GUIWndManager::EV_WHEEL, static_cast<int16_t>(notches), 0, 0);
+}
+
+void DesktopWnd::OnKeyDown(uint32_t key, plat::LParam lParam, int flags)
+{
+    BasicWnd::OnKeyDown(key, lParam, flags);
+    intptr_t repeat = plat::LoWord(static_cast<uintptr_t>(lParam));
+    SendEvent(GUIWndManager::EV_KEY_DOWN, key, repeat, flags & 0xFF);
+    // The sides of Shift, Alt and Ctrl get events of their own.
+    int first = 0;
+    switch (key & 0xFFFF) {
+    case plat::VK_SHIFT: first = plat::VK_LSHIFT; break;
+    case plat::VK_MENU: first = plat::VK_LMENU; break;
+    case plat::VK_CONTROL: first = plat::VK_LCONTROL; break;
+    default: return;
+    }
+    for (int side = first; side <= first + 1; ++side)
+        if ((plat::GetKeyState(side) & 0xFE) != 0)
+            SendEvent(GUIWndManager::EV_KEY_DOWN, side, repeat, flags & 0xFF);
+}
+
+void DesktopWnd::OnKeyUp(uint32_t key)
+{
+    BasicWnd::OnKeyUp(key);
+    SendEvent(GUIWndManager::EV_KEY_UP, key, 0, 0);
+    int first = 0;
+    switch (key & 0xFFFF) {
+    case plat::VK_SHIFT: first = plat::VK_LSHIFT; break;
+    case plat::VK_MENU: first = plat::VK_LMENU; break;
+    case plat::VK_CONTROL: first = plat::VK_LCONTROL; break;
+    default: return;
+    }
+    for (int side = first; side <= first + 1; ++side)
+        if (m_manager && m_manager->IsKeyDown(side))
+            SendEvent(GUIWndManager::EV_KEY_UP, side, 0, 0);
+}
+
+void DesktopWnd::OnChar(uint32_t character, plat::LParam lParam)
+{
+    BasicWnd::OnChar(character, lParam);
+    SendEvent(GUIWndManager::EV_CHAR, static_cast<uint16_t>(character), plat::LoWord(static_cast<uintptr_t>(lParam)), 0);
+}
+
+void DesktopWnd::OnMessage8001()
+{
+    if (m_manager)
+        m_manager->HandleEvent(GUIWndManager::EV_MESSAGE_8001, 0, 0, 0, true, true);
+}
+
+void DesktopWnd::OnSize(int width, int height, int sizeType)
+{
+    BasicWnd::OnSize(width, height, sizeType);
+    SendEvent(GUIWndManager::EV_SIZE, width, height, sizeType);
+}
+
+void DesktopWnd::OnSetFocus()
+{
+    if (m_manager && m_manager->GetWindow())
+        m_manager->HandleEvent(GUIWndManager::EV_FOCUS, 0, 0, 0, false, true);
+    BasicWnd::OnSetFocus();
+}
+
+int DesktopWnd::PostCommand(int code, void* sender)
+{
+    if (!m_manager)
+        return -1;
+    return m_manager->QueueCommand(GUIWndManager::Command{code, sender, 0});
+}
+
+void DesktopWnd::ReportMemory(MemoryUsageReport& report) const
+{
+    MemoryUsageReport parts;
+    BasicOglWnd::ReportMemory(parts);
+    if (m_localizationPack)
+        m_localizationPack->ReportMemory(parts);
+    report.Merge(parts);
+    const size_t bytes = sizeof(DesktopWnd) - sizeof(BasicOglWnd) + std::strlen(m_name) + 1 + m_lightFlags.size();
+    report.Add(static_cast<uint32_t>(bytes), "DesktopWnd");
+}
+
+void DesktopWnd::OnQuit()
+{
+    if (m_manager)
+        m_manager->HandleEvent(GUIWndManager::EV_QUIT, 0, 0, 0, true, true);
+}

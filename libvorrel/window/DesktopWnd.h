@@ -1,0 +1,99 @@
+#pragma once
+
+#include "libvorrel/window/BasicOglWnd.h"
+
+#include <vector>
+
+class GUIWndManager;
+class LocalizationPack;
+class TextPrinter;
+
+// The OpenGL window that carries the GUI: it owns the GUI window manager, the localisation pack and
+// the text printer (a pbuffer sharing its managers uses its share window's printer), turns window
+// input into GUI events, delivers the posted application commands and runs one GUI frame per frame
+// tick. MainDesktopWnd is the program's main window.
+class DesktopWnd : public BasicOglWnd
+{
+public:
+    DesktopWnd(void* instance, int width, int height);   // off-screen: a pbuffer, no GUI
+    DesktopWnd(GUIWndManager* manager, const char* localizationPath, void* instance, int width, int height);
+    DesktopWnd(GUIWndManager* manager, const char* localizationPath, void* instance, int x, int y, int width,
+               int height);
+    ~DesktopWnd() override;
+
+    bool Close() override;
+    int ShowWithAccelerators(const char* tableName) override;
+    int Show() override;
+    void Update() override;
+    void Render() override {}
+    void ReplayStep() override;
+    void OnMouseMove(int dx, int dy, plat::WParam keyFlags) override;
+    void OnLButtonUp(plat::WParam keyFlags) override;
+    void OnLButtonDown(plat::WParam keyFlags) override;
+    void OnMButtonUp(plat::WParam keyFlags) override;
+    void OnMButtonDown(plat::WParam keyFlags) override;
+    void OnRButtonUp(plat::WParam keyFlags) override;
+    void OnRButtonDown(plat::WParam keyFlags) override;
+    void OnMouseWheel(int notches, int keyFlags) override;
+    void OnKeyDown(uint32_t key, plat::LParam lParam, int flags) override;
+    void OnMessage8001() override;
+    void OnKeyUp(uint32_t key) override;
+    void OnChar(uint32_t character, plat::LParam lParam) override;
+    void OnSize(int width, int height, int sizeType) override;
+    void OnSetFocus() override;
+
+    void ReportMemory(MemoryUsageReport& report) const override;
+
+    virtual int CreatePbuffer(DesktopWnd* shareWindow, bool shareManagers, int redBits, int greenBits, int blueBits,
+                              int alphaBits, int depthBits, int stencilBits, bool floatColor);
+    // Both read the window's options from the configuration, create the context with the managers
+    // and set up the GL state.
+    virtual int CreateOnWindow(float unitScale, plat::WindowHandle window, void* deviceContext, int colorBits,
+                               int alphaBits, int depthBits, int stencilBits);
+    virtual int CreateWindowed(float unitScale, int colorBits, int alphaBits, int depthBits, int stencilBits,
+                               bool noCursor, bool borderless, bool caption, bool resizable);
+    using BasicOglWnd::Create;
+    using BasicOglWnd::CreateOnWindow;
+    using BasicOglWnd::CreatePbuffer;
+    using BasicOglWnd::CreateWindowed;
+
+    int PostCommand(int code, void* sender);
+    void OnQuit();   // the quit event for the GUI
+    GUIWndManager* GetGUIWndManager() const { return m_manager; }
+    DesktopWnd* GetShareWindow() const { return m_shareWindow; }
+    LocalizationPack* GetLocalizationPack() const { return m_localizationPack; }
+    TextPrinter* GetTextPrinter() const { return m_textPrinter; }   // null until shown
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    int GetTextureUnits() const { return m_textureUnits; }
+    int GetLightCount() const { return m_lightCount; }          // -1 until the GL set-up
+    int GetMaxTextureSize() const { return m_maxTextureSize; }
+    int GetMaxAnisotropy() const { return m_maxAnisotropy; }
+
+protected:
+    int Create(bool attach, float unitScale, int colorBits, int alphaBits, int depthBits, int stencilBits,
+               bool noCursor, bool borderless, bool caption, bool resizable, plat::WindowHandle window,
+               void* deviceContext);
+    void InitGL();
+    void InitGUI();
+    void SendEvent(int type, intptr_t first, intptr_t second, intptr_t third);
+
+    const char* m_name = "DesktopWnd";
+    TextPrinter* m_textPrinter = nullptr;       // owned unless the managers are shared
+    GUIWndManager* m_manager = nullptr;
+    std::vector<uint8_t> m_lightFlags;          // one byte per GL light
+    int m_lightCount = -1;
+    int m_maxTextureSize = 0;
+    int m_textureUnits = 0;
+    int m_maxAnisotropy = 0;
+    LocalizationPack* m_localizationPack = nullptr;   // owned; freed by the destructor
+    DesktopWnd* m_shareWindow = nullptr;
+};
+
+// The program's main window: a desktop window whose managers are its own making.
+class MainDesktopWnd : public DesktopWnd
+{
+public:
+    using DesktopWnd::DesktopWnd;
+    void CreateManagers(bool completeTextureUpdate, bool forceMutable, int textureScale, float unitScale) override;
+};
