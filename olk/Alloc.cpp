@@ -11,8 +11,7 @@ void* Allocate(size_t size)
 {
     void* block = std::malloc(size);
     if (!block) {
-        SetAssertLocation("alloc", 76);
-        ReportAssertion("ErrorMemoryAlloc: %zu\n", size);
+        OLK_REPORT("ErrorMemoryAlloc: %zu\n", size);
     }
     return block;
 }
@@ -21,8 +20,7 @@ void* AllocateArray(size_t size)
 {
     void* block = std::malloc(size);
     if (!block) {
-        SetAssertLocation("alloc", 87);
-        ReportAssertion("ErrorMemoryAlloc");
+        OLK_REPORT("ErrorMemoryAlloc");
     }
     return block;
 }
@@ -30,8 +28,7 @@ void* AllocateArray(size_t size)
 void* ConstructInPlace(void* where)
 {
     if (!where) {
-        SetAssertLocation("alloc", 96);
-        ReportAssertion("ErrorMemoryAlloc");
+        OLK_REPORT("ErrorMemoryAlloc");
     }
     return where;
 }
@@ -44,8 +41,7 @@ void Release(void* block)
 void ReleaseInPlace(void* where)
 {
     if (!where) {
-        SetAssertLocation("alloc", 130);
-        ReportAssertion("ErrorMemoryFree");
+        OLK_REPORT("ErrorMemoryFree");
     }
 }
 

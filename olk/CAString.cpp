@@ -35,8 +35,7 @@ void CAString::MakeLower()
 {
     if (!m_buffer)
         return;
-    for (char* p = m_buffer; *p; ++p)
-        *p = AsciiToLower(*p);
+    ToLower(m_buffer);
 }
 
 bool CAString::operator==(const char* text) const

@@ -1,7 +1,7 @@
 #include "olk/CBasicInStream.h"
 
 #include "olk/CFatVirtualFileSystem.h"
-#include "olk/FsReport.h"
+#include "olk/LogFacility.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +19,7 @@ CFileInStream::CFileInStream(CVirtualFileSystem* fs, const char* name)
 {
     m_handle = m_fs && name ? m_fs->Open(name, VFS_READ, true) : -1;
     if (m_handle < 0)
-        OLK_FS_REPORT("Error");
+        OLK_REPORT("Error");
 }
 
 CFileInStream::CFileInStream(CVirtualFileSystem* fs, int handle)
@@ -27,7 +27,7 @@ CFileInStream::CFileInStream(CVirtualFileSystem* fs, int handle)
     , m_handle(handle)
 {
     if (m_handle < 0)
-        OLK_FS_REPORT("Error");
+        OLK_REPORT("Error");
 }
 
 CFileInStream::~CFileInStream()

@@ -22,8 +22,7 @@ void CCriticalSection::Delete()
 void CCriticalSection::Enter()
 {
     if (!m_section) {
-        SetAssertLocation("CCriticalSection", __LINE__);
-        ReportAssertion("CCriticalSection::Enter before Init\n");
+        OLK_REPORT("CCriticalSection::Enter before Init\n");
         return;
     }
     m_section->Enter();
@@ -32,8 +31,7 @@ void CCriticalSection::Enter()
 void CCriticalSection::Leave()
 {
     if (!m_section) {
-        SetAssertLocation("CCriticalSection", __LINE__);
-        ReportAssertion("CCriticalSection::Leave before Init\n");
+        OLK_REPORT("CCriticalSection::Leave before Init\n");
         return;
     }
     m_section->Leave();

@@ -1,5 +1,6 @@
 #include "olk/CLocString.h"
 
+#include "olk/ByteIO.h"
 #include "olk/CBase64.h"
 
 #include <cstddef>
@@ -75,10 +76,8 @@ void CLocString::EncodeText()
         return;
     std::vector<unsigned char> bytes(size_t(length) * 2);
     const char16_t* units = text.GetBuffer();
-    for (int i = 0; i < length; ++i) {
-        bytes[2 * size_t(i)] = static_cast<unsigned char>(units[i] & 0xFF);
-        bytes[2 * size_t(i) + 1] = static_cast<unsigned char>(units[i] >> 8);
-    }
+    for (int i = 0; i < length; ++i)
+        StoreU16LE(bytes.data() + 2 * size_t(i), units[i]);
     encoded.Format("%m", bytes.data(), int(bytes.size()));
 }
 
@@ -91,7 +90,7 @@ void CLocString::DecodeText()
     CBase64().Decode(encoded.GetBuffer(), bytes.data(), count, count);
     std::vector<char16_t> units;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        char16_t unit = char16_t(bytes[i] | (bytes[i + 1] << 8));
+        char16_t unit = LoadU16LE(bytes.data() + i);
         if (unit == 0)
             break;
         units.push_back(unit);

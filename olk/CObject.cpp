@@ -43,8 +43,7 @@ CObject::~CObject()
     while (count > 0 && !s_liveCount.compare_exchange_weak(count, count - 1)) {
     }
     if (count <= 0) {
-        SetAssertLocation("object", 93);
-        ReportAssertion("ErrorDestruction");
+        OLK_REPORT("ErrorDestruction");
     }
 }
 

@@ -1,8 +1,9 @@
 #include "olk/COutStream.h"
 
 #include "olk/Alloc.h"
+#include "olk/ByteIO.h"
 #include "olk/CFatVirtualFileSystem.h"
-#include "olk/FsReport.h"
+#include "olk/LogFacility.h"
 #include "olk/TextUtils.h"
 
 #include <cstdio>
@@ -18,12 +19,6 @@ CObject* CreateOutStream()
 }
 
 constexpr int MEMORY_STEP = 65536;
-
-void PutLE(uint8_t* out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out[i] = uint8_t(value >> (8 * i));
-}
 
 } // namespace
 
@@ -56,13 +51,13 @@ void CFileOutStream::OpenFile(CVirtualFileSystem* fs, const char* name, bool com
                             : VFS_WRITE | VFS_CREATE | VFS_TRUNCATE;
     m_handle = m_fs && name ? m_fs->Open(name, mode, true) : -1;
     if (m_handle < 0)
-        OLK_FS_REPORT("ErrorOpenFile: %s\n", m_fileName.c_str());
+        OLK_REPORT("ErrorOpenFile: %s\n", m_fileName.c_str());
 }
 
 CFileOutStream::~CFileOutStream()
 {
     if (m_fs && m_handle >= 0 && m_fs->Close(m_handle) != 0)
-        OLK_FS_REPORT("ErrorCloseFile: %s\n", m_fileName.c_str());
+        OLK_REPORT("ErrorCloseFile: %s\n", m_fileName.c_str());
 }
 
 bool CFileOutStream::Put(const void* bytes, int count)
@@ -71,7 +66,7 @@ bool CFileOutStream::Put(const void* bytes, int count)
         return true;
     if (m_fs && m_handle >= 0 && m_fs->Write(m_handle, bytes, count) == count)
         return true;
-    OLK_FS_REPORT("ErrorWriteFile: %s\n", m_fileName.c_str());
+    OLK_REPORT("ErrorWriteFile: %s\n", m_fileName.c_str());
     return false;
 }
 
@@ -99,7 +94,7 @@ COutStream& CBinOutStream::WriteWide(const char16_t* text)
         return *this;
     for (const char16_t* c = text; *c; ++c) {
         uint8_t unit[2];
-        PutLE(unit, *c, 2);
+        StoreU16LE(unit, *c);
         if (!Put(unit, 2))
             break;
     }
@@ -122,10 +117,8 @@ COutStream& CBinOutStream::WriteChar(char c)
 
 COutStream& CBinOutStream::WriteFloat(float value)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
     uint8_t out[4];
-    PutLE(out, bits, 4);
+    StoreF32LE(out, value);
     Put(out, 4);
     return *this;
 }
@@ -133,7 +126,7 @@ COutStream& CBinOutStream::WriteFloat(float value)
 COutStream& CBinOutStream::WriteUInt(uint32_t value)
 {
     uint8_t out[4];
-    PutLE(out, value, 4);
+    StoreU32LE(out, value);
     Put(out, 4);
     return *this;
 }
@@ -146,7 +139,7 @@ COutStream& CBinOutStream::WriteInt(int32_t value)
 COutStream& CBinOutStream::WriteShort(int16_t value)
 {
     uint8_t out[2];
-    PutLE(out, uint16_t(value), 2);
+    StoreI16LE(out, value);
     Put(out, 2);
     return *this;
 }
@@ -232,8 +225,9 @@ COutStream& CStrOutStream::WriteWide(const char16_t* text)
         ++units;
     // The raw bytes of the text, little-endian like the machine the files were made on.
     for (int i = 0; i < units; ++i) {
-        char unit[2] = {char(text[i] & 0xFF), char(text[i] >> 8)};
-        Emit(unit, 2);
+        uint8_t unit[2];
+        StoreU16LE(unit, text[i]);
+        Emit(reinterpret_cast<const char*>(unit), 2);
     }
     return *this;
 }

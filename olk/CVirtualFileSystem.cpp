@@ -3,7 +3,8 @@
 #include "olk/CAString.h"
 #include "olk/CCriticalSection.h"
 #include "olk/Cmd5sum.h"
-#include "olk/FsReport.h"
+#include "olk/LogFacility.h"
+#include "olk/TextUtils.h"
 #include "platform/PlatFile.h"
 #include "platform/PlatRegex.h"
 
@@ -110,7 +111,7 @@ CVirtualFileSystem::~CVirtualFileSystem()
         if (!m_records[handle])
             continue;
         if (!reported) {
-            OLK_FS_REPORT("not all filehandles are closed");
+            OLK_REPORT("not all filehandles are closed");
             reported = true;
         }
         Record& record = *m_records[handle];
@@ -119,7 +120,7 @@ CVirtualFileSystem::~CVirtualFileSystem()
         m_records[handle].reset();
     }
     if (m_winHandleCount != 0)
-        OLK_FS_REPORT("there is some windows handle opened");
+        OLK_REPORT("there is some windows handle opened");
     m_lock->Delete();
 }
 
@@ -855,14 +856,14 @@ bool CVirtualFileSystem::Copy(const char* from, const char* to)
         return false;
     int source = Open(from, VFS_READ, true);
     if (source < 0) {
-        OLK_FS_REPORT("\"%s\": can't open source file\n", from);
+        OLK_REPORT("\"%s\": can't open source file\n", from);
         return false;
     }
     // The destination is truncated, so that a shorter source leaves no stale tail behind.
     int destination = Open(to, VFS_READ | VFS_WRITE | VFS_CREATE | VFS_TRUNCATE, true);
     if (destination < 0) {
         Close(source);
-        OLK_FS_REPORT("\"%s\": can't open destination file\n", to);
+        OLK_REPORT("\"%s\": can't open destination file\n", to);
         return false;
     }
     uint8_t piece[BUFFER_SIZE];
@@ -984,12 +985,7 @@ bool StripPrefix(const char* path, const char* prefix, char* out, int max)
     size_t length = prefix ? std::strlen(prefix) : 0;
     bool match = length > 0 && std::strlen(path) >= length;
     for (size_t i = 0; match && i < length; ++i) {
-        char a = path[i], b = prefix[i];
-        if (a >= 'A' && a <= 'Z')
-            a = char(a + 32);
-        if (b >= 'A' && b <= 'Z')
-            b = char(b + 32);
-        match = a == b;
+        match = AsciiToLower(path[i]) == AsciiToLower(prefix[i]);
     }
     if (!match) {
         CopyText(out, path, max);

@@ -1,5 +1,7 @@
 #include "olk/Cmd5sum.h"
 
+#include "olk/ByteIO.h"
+
 #include <cstring>
 
 namespace olk {
@@ -9,19 +11,6 @@ namespace {
 CObject* CreateMd5sum()
 {
     return new Cmd5sum();
-}
-
-inline uint32_t Load32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-inline void Store32(unsigned char* p, uint32_t v)
-{
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-    p[2] = static_cast<unsigned char>(v >> 16);
-    p[3] = static_cast<unsigned char>(v >> 24);
 }
 
 inline uint32_t Rotl(uint32_t x, int n)
@@ -59,7 +48,7 @@ void Cmd5sum::Transform(const unsigned char* block)
 {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i)
-        x[i] = Load32(block + 4 * i);
+        x[i] = LoadU32LE(block + 4 * i);
     uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
 
     MD5_STEP(MD5_F, a, b, c, d, x[0], 0xd76aa478, 7);
@@ -164,14 +153,14 @@ void Cmd5sum::Update(const void* bytes, size_t count)
 void Cmd5sum::Final(unsigned char digest[16])
 {
     unsigned char length[8];
-    Store32(length, m_bitCount[0]);
-    Store32(length + 4, m_bitCount[1]);
+    StoreU32LE(length, m_bitCount[0]);
+    StoreU32LE(length + 4, m_bitCount[1]);
     size_t used = (m_bitCount[0] >> 3) & 63;
     static const unsigned char PADDING[64] = {0x80};
     Update(PADDING, used < 56 ? 56 - used : 120 - used);
     Update(length, 8);
     for (int i = 0; i < 4; ++i)
-        Store32(digest + 4 * i, m_state[i]);
+        StoreU32LE(digest + 4 * i, m_state[i]);
     std::memset(m_state, 0, sizeof(m_state));
     std::memset(m_bitCount, 0, sizeof(m_bitCount));
     std::memset(m_block, 0, sizeof(m_block));

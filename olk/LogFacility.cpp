@@ -32,8 +32,7 @@ LogFacility::LogFacility(void* context, LogRecordCallback callback, const char* 
 {
     LogFacility* expected = nullptr;
     if (!s_current.compare_exchange_strong(expected, this)) {
-        SetAssertLocation("LogFacility", __LINE__);
-        ReportAssertion("multiple instances of olk::LogFacility not allowed!");
+        OLK_REPORT("multiple instances of olk::LogFacility not allowed!");
     }
     s_keptReport[0] = '\0';
     if (version) {

@@ -6,7 +6,8 @@
 // The one assertion path of the program and the log facility behind it.
 //
 // A caller reports a consistency failure with OLK_REPORT(format, ...), which stores its own source
-// file and line (SetAssertLocation) and then reports the printf-style message (ReportAssertion). While no LogFacility exists a report does
+// file and line (SetAssertLocation) and then reports the printf-style message (ReportAssertion); no
+// other code calls that pair itself. While no LogFacility exists a report does
 // nothing and returns -1, and the caller takes its fallback. Once the facility exists a report is the
 // program's orderly stop: the line "ver: <version> file:<file> line:<line> <message>\n" goes to the
 // facility's record callback as record type 2, its first 1,023 characters are kept for the

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-// The process-wide generator that the game's data and replays were made with: RAND_MAX 32767,
-// state * 214013 + 2531011, bits 16 to 30 of the state. Never the C library's rand(), whose range
-// and sequence differ. One state for the process, as the original; not thread-safe.
+// The linear congruential generator that our data and replays assume: the state becomes
+// state * 214013 + 2531011 (mod 2^32) and each value is bits 16 to 30 of the new state, so values run
+// 0 to 32767. Never the C library's rand(), whose range and sequence differ. One state for the whole
+// process; not thread-safe.
 namespace olk {
 
 constexpr int RAND_MAX_VALUE = 32767;

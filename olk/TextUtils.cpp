@@ -141,17 +141,47 @@ char* StrNCpy(char* dest, const char* src, size_t n)
     return dest;
 }
 
-int StrCmp(const char* a, const char* b)
+void ToLower(char* text)
+{
+    if (!text)
+        return;
+    for (; *text; ++text)
+        *text = AsciiToLower(*text);
+}
+
+void ToLower(std::string& text)
+{
+    for (char& c : text)
+        c = AsciiToLower(c);
+}
+
+namespace {
+
+template <typename Fold>
+int CompareFolded(const char* a, const char* b, Fold fold)
 {
     const unsigned char* pa = reinterpret_cast<const unsigned char*>(a);
     const unsigned char* pb = reinterpret_cast<const unsigned char*>(b);
-    while (*pa && *pa == *pb) {
+    while (*pa && fold(*pa) == fold(*pb)) {
         ++pa;
         ++pb;
     }
-    if (*pa == *pb)
+    const int ca = fold(*pa), cb = fold(*pb);
+    if (ca == cb)
         return 0;
-    return *pa < *pb ? -1 : 1;
+    return ca < cb ? -1 : 1;
+}
+
+} // namespace
+
+int StrCmp(const char* a, const char* b)
+{
+    return CompareFolded(a, b, [](int c) { return c; });
+}
+
+int StrICmp(const char* a, const char* b)
+{
+    return CompareFolded(a, b, [](int c) { return AsciiToLower(c); });
 }
 
 void* MemCpy(void* dest, const void* src, size_t n)

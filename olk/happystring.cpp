@@ -9,8 +9,7 @@ namespace olk {
 bool happystring::operator==(const char* text) const
 {
     if (!text) {
-        SetAssertLocation("happystring", 484);
-        ReportAssertion("NULL pointer\n");
+        OLK_REPORT("NULL pointer\n");
         return false;
     }
     return std::strlen(text) == size() && std::memcmp(data(), text, size()) == 0;

@@ -327,29 +327,68 @@ bool ConfigFile::HasFloat(const char* path) { return Lookup(path, TYPE_FLOAT) !=
 bool ConfigFile::HasBool(const char* path) { return Lookup(path, TYPE_BOOL) != nullptr; }
 bool ConfigFile::HasInt(const char* path) { return Lookup(path, TYPE_INT) != nullptr; }
 
-int ConfigFile::GetInt(const char* path)
+namespace {
+
+// Where a key of each getter's type keeps its value, and the type number it has in the tree.
+template <typename T> struct KeyValue;
+template <> struct KeyValue<int>
 {
-    ConfigKey* key = Lookup(path, TYPE_INT);
-    return key ? key->intValue : 0;
+    static constexpr int TYPE = ConfigFile::TYPE_INT;
+    static int Read(const ConfigKey& key) { return key.intValue; }
+    static void Write(ConfigKey& key, int value) { key.intValue = value; }
+};
+template <> struct KeyValue<bool>
+{
+    static constexpr int TYPE = ConfigFile::TYPE_BOOL;
+    static bool Read(const ConfigKey& key) { return key.boolValue; }
+    static void Write(ConfigKey& key, bool value) { key.boolValue = value; }
+};
+template <> struct KeyValue<float>
+{
+    static constexpr int TYPE = ConfigFile::TYPE_FLOAT;
+    static float Read(const ConfigKey& key) { return key.floatValue; }
+    static void Write(ConfigKey& key, float value) { key.floatValue = value; }
+};
+template <> struct KeyValue<const char*>
+{
+    static constexpr int TYPE = ConfigFile::TYPE_STRING;
+    static const char* Read(const ConfigKey& key) { return key.text.c_str(); }
+    static void Write(ConfigKey& key, const char* value) { key.text = value ? value : ""; }
+};
+
+} // namespace
+
+template <typename T>
+T ConfigFile::GetValue(const char* path)
+{
+    ConfigKey* key = Lookup(path, KeyValue<T>::TYPE);
+    return key ? KeyValue<T>::Read(*key) : T();
 }
 
-bool ConfigFile::GetBool(const char* path)
+template <typename T>
+T ConfigFile::GetValue(const char* path, T defaultValue)
 {
-    ConfigKey* key = Lookup(path, TYPE_BOOL);
-    return key ? key->boolValue : false;
+    bool created;
+    ConfigKey* key = LookupOrAdd(path, KeyValue<T>::TYPE, -1, created);
+    if (created)
+        KeyValue<T>::Write(*key, defaultValue);
+    return KeyValue<T>::Read(*key);
 }
 
-float ConfigFile::GetFloat(const char* path)
+template <typename T>
+T ConfigFile::GetValueIn(const char* structPath, const char* name, T defaultValue)
 {
-    ConfigKey* key = Lookup(path, TYPE_FLOAT);
-    return key ? key->floatValue : 0.0f;
+    bool created;
+    ConfigKey* key = LookupOrAddIn(structPath, name, KeyValue<T>::TYPE, -1, created);
+    if (created)
+        KeyValue<T>::Write(*key, defaultValue);
+    return KeyValue<T>::Read(*key);
 }
 
-const char* ConfigFile::GetString(const char* path)
-{
-    ConfigKey* key = Lookup(path, TYPE_STRING);
-    return key ? key->text.c_str() : nullptr;
-}
+int ConfigFile::GetInt(const char* path) { return GetValue<int>(path); }
+bool ConfigFile::GetBool(const char* path) { return GetValue<bool>(path); }
+float ConfigFile::GetFloat(const char* path) { return GetValue<float>(path); }
+const char* ConfigFile::GetString(const char* path) { return GetValue<const char*>(path); }
 
 const char* ConfigFile::GetStringIn(const char* structPath, const char* name)
 {
@@ -360,58 +399,19 @@ const char* ConfigFile::GetStringIn(const char* structPath, const char* name)
     return key ? key->text.c_str() : nullptr;
 }
 
-int ConfigFile::GetInt(const char* path, int defaultValue)
-{
-    bool created;
-    ConfigKey* key = LookupOrAdd(path, TYPE_INT, -1, created);
-    if (created)
-        key->intValue = defaultValue;
-    return key->intValue;
-}
+int ConfigFile::GetInt(const char* path, int defaultValue) { return GetValue(path, defaultValue); }
+bool ConfigFile::GetBool(const char* path, bool defaultValue) { return GetValue(path, defaultValue); }
+float ConfigFile::GetFloat(const char* path, float defaultValue) { return GetValue(path, defaultValue); }
+const char* ConfigFile::GetString(const char* path, const char* defaultText) { return GetValue(path, defaultText); }
 
 int ConfigFile::GetInt(const char* structPath, const char* name, int defaultValue)
 {
-    bool created;
-    ConfigKey* key = LookupOrAddIn(structPath, name, TYPE_INT, -1, created);
-    if (created)
-        key->intValue = defaultValue;
-    return key->intValue;
-}
-
-bool ConfigFile::GetBool(const char* path, bool defaultValue)
-{
-    bool created;
-    ConfigKey* key = LookupOrAdd(path, TYPE_BOOL, -1, created);
-    if (created)
-        key->boolValue = defaultValue;
-    return key->boolValue;
+    return GetValueIn(structPath, name, defaultValue);
 }
 
 bool ConfigFile::GetBool(const char* structPath, const char* name, bool defaultValue)
 {
-    bool created;
-    ConfigKey* key = LookupOrAddIn(structPath, name, TYPE_BOOL, -1, created);
-    if (created)
-        key->boolValue = defaultValue;
-    return key->boolValue;
-}
-
-float ConfigFile::GetFloat(const char* path, float defaultValue)
-{
-    bool created;
-    ConfigKey* key = LookupOrAdd(path, TYPE_FLOAT, -1, created);
-    if (created)
-        key->floatValue = defaultValue;
-    return key->floatValue;
-}
-
-const char* ConfigFile::GetString(const char* path, const char* defaultText)
-{
-    bool created;
-    ConfigKey* key = LookupOrAdd(path, TYPE_STRING, -1, created);
-    if (created)
-        key->text = defaultText ? defaultText : "";
-    return key->text.c_str();
+    return GetValueIn(structPath, name, defaultValue);
 }
 
 // ---- updaters and setters ------------------------------------------------------------------
@@ -719,8 +719,7 @@ int ConfigFile::Load(olk::CVirtualFileSystem* fs, const char* fileName, int grou
 {
     std::unique_ptr<Loader> loader(OpenLoader(fs, fileName));
     if (!loader) {
-        olk::SetAssertLocation("config", 0);
-        olk::ReportAssertion("\"%s\": can't open config file\n", fileName ? fileName : "");
+        OLK_REPORT("\"%s\": can't open config file\n", fileName ? fileName : "");
         return -1;
     }
     int result = -1;

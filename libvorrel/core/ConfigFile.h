@@ -159,6 +159,10 @@ private:
     ConfigKey* LookupOrAddIn(const char* structPath, const char* name, int type, int mode,
                              bool& created);
     void ApplyLine(const std::string& name, int type, int group, const ConfigKey& value);
+    // The typed getters: T is int, bool, float or const char* (see KeyValue in the .cpp).
+    template <typename T> T GetValue(const char* path);                      // T() when missing
+    template <typename T> T GetValue(const char* path, T defaultValue);      // creates when missing
+    template <typename T> T GetValueIn(const char* structPath, const char* name, T defaultValue);
 
     std::vector<std::unique_ptr<ConfigKey>> m_entries;
     std::string m_fileName;

@@ -1,9 +1,9 @@
 #pragma once
 
-// Misuse found by the rendering resources goes through the assertion facility with the source
-// location of the caller: the report ends the process once the log facility exists. When the report
-// returns (no facility yet, or inside a returning scope) the macro evaluates to -1, which the caller
-// returns as its failure.
-int RenderReport(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+#include "olk/LogFacility.h"
 
-#define RENDER_REPORT(...) RenderReport(__FILE__, __LINE__, __VA_ARGS__)
+// Misuse found by the rendering resources is reported at the calling line: the report ends the
+// process once the log facility exists; when it returns (no facility yet, or inside a returning
+// scope) the value is -1, which the caller returns as its failure. Same as OLK_REPORT, the spelling
+// that new code uses.
+#define RENDER_REPORT(...) OLK_REPORT(__VA_ARGS__)

@@ -49,18 +49,18 @@ TEST(Alloc, FailureWithTheFacilityEndsTheProcess)
             LogFacility facility(nullptr, nullptr, "v");
             Allocate(HugeSize());
         },
-        testing::ExitedWithCode(66), "file:alloc line:76 ErrorMemoryAlloc: 18446744073709547519\n");
+        testing::ExitedWithCode(66), "file:Alloc\\.cpp line:[0-9]+ ErrorMemoryAlloc: 18446744073709547519\n");
     EXPECT_EXIT(
         {
             LogFacility facility(nullptr, nullptr, "v");
             char* text = new char[HugeSize()];
             text[0] = 0;
         },
-        testing::ExitedWithCode(66), "file:alloc line:87 ErrorMemoryAlloc\n");
+        testing::ExitedWithCode(66), "file:Alloc\\.cpp line:[0-9]+ ErrorMemoryAlloc\n");
     EXPECT_EXIT(
         {
             LogFacility facility(nullptr, nullptr, "v");
             ReleaseInPlace(nullptr);
         },
-        testing::ExitedWithCode(66), "file:alloc line:130 ErrorMemoryFree");
+        testing::ExitedWithCode(66), "file:Alloc\\.cpp line:[0-9]+ ErrorMemoryFree");
 }

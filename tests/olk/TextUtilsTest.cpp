@@ -32,6 +32,37 @@ TEST(TextUtils, AsciiToLowerFoldsOnlyAToZ)
     EXPECT_EQ(AsciiToLower(0x100 + 'A'), 0x100 + 'A');
 }
 
+TEST(TextUtils, ToLowerFoldsWholeTexts)
+{
+    const char* cases[][2] = {{"", ""}, {"Data/Share/UI.TGA", "data/share/ui.tga"}, {"\xC4@[Z]", "\xC4@[z]"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        std::string text = c[0];
+        ToLower(text);
+        EXPECT_EQ(text, c[1]);
+        char buffer[32];
+        StrCpy(buffer, c[0]);
+        ToLower(buffer);
+        EXPECT_STREQ(buffer, c[1]);
+    }
+    std::string withZero("A\0B", 3);
+    ToLower(withZero);
+    EXPECT_EQ(withZero, std::string("a\0b", 3));   // the whole string, not up to the first zero
+    ToLower(static_cast<char*>(nullptr));
+}
+
+TEST(TextUtils, StrICmpIgnoresOnlyTheCaseOfAToZ)
+{
+    struct Case { const char* a; const char* b; int result; };
+    const Case cases[] = {{"x.DDS", "x.dds", 0}, {".TGA", ".tgb", -1}, {"abc", "AB", 1},   {"", "", 0},
+                          {"[", "a", -1},        {"_", "A", -1},       {"\xC4", "\xE4", -1}, {"a", "", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " " + c.b);
+        EXPECT_EQ(StrICmp(c.a, c.b), c.result);
+        EXPECT_EQ(StrICmp(c.b, c.a), -c.result);
+    }
+}
+
 TEST(TextUtils, ZeroTerminatedTextHelpers)
 {
     char buffer[16] = "ab";

@@ -22,9 +22,16 @@ struct Item
     int* deaths;
 };
 
+// Keeps each record with its line number replaced by '#': the reports carry the line of the header
+// they are made in, which moves whenever the header is edited.
 int KeepRecord(uint32_t, const char* text, void* context)
 {
-    static_cast<std::vector<std::string>*>(context)->push_back(text);
+    std::string record = text;
+    const size_t digits = record.find("line:") + 5;
+    const size_t end = record.find(' ', digits);
+    if (digits > 5 && end != std::string::npos)
+        record.replace(digits, end - digits, "#");
+    static_cast<std::vector<std::string>*>(context)->push_back(record);
     return 0;
 }
 
@@ -133,10 +140,10 @@ TEST(array_ptr, MisuseIsReportedAndDoesNothingWhenTheReportReturns)
     EXPECT_EQ(other.count(), 1);
 
     const std::vector<std::string> expected = {
-        "ver: v file:array_ptr line:164 ErrorArrayPtr\n", "ver: v file:array_ptr line:164 ErrorArrayPtr\n",
-        "ver: v file:array_ptr line:221 ErrorArrayPtr\n", "ver: v file:array_ptr line:197 ErrorArrayPtr\n",
-        "ver: v file:array_ptr line:242 ErrorArrayPtr\n", "ver: v file:array_ptr line:253 ErrorArrayPtr\n",
-        "ver: v file:array_ptr line:230 ErrorArrayPtr\n", "ver: v file:array_ptr line:149 ErrorArray\n",
+        "ver: v file:array_ptr line:# ErrorArrayPtr\n", "ver: v file:array_ptr line:# ErrorArrayPtr\n",
+        "ver: v file:array_ptr line:# ErrorArrayPtr\n", "ver: v file:array_ptr line:# ErrorArrayPtr\n",
+        "ver: v file:array_ptr line:# ErrorArrayPtr\n", "ver: v file:array_ptr line:# ErrorArrayPtr\n",
+        "ver: v file:array_ptr line:# ErrorArrayPtr\n", "ver: v file:array_ptr line:# ErrorArray\n",
     };
     EXPECT_EQ(records, expected);
 }
@@ -150,5 +157,5 @@ TEST(array_ptr, BadIndexEndsTheProcessOnceTheFacilityExists)
             const array_ptr<Item>& view = table;
             view.at(0);
         },
-        testing::ExitedWithCode(66), "file:array_ptr line:171 ErrorArrayPtr");
+        testing::ExitedWithCode(66), "file:array_ptr line:[0-9]+ ErrorArrayPtr");
 }

@@ -27,5 +27,5 @@ TEST(happystring, NullTextIsReported)
             bool equal = name == static_cast<const char*>(nullptr);
             (void)equal;
         },
-        testing::ExitedWithCode(66), "file:happystring line:484 NULL pointer\n");
+        testing::ExitedWithCode(66), "file:happystring\\.cpp line:[0-9]+ NULL pointer\n");
 }

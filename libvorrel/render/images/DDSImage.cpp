@@ -1,6 +1,7 @@
 #include "libvorrel/render/images/DDSImage.h"
 
 #include "libvorrel/render/images/ImageFile.h"
+#include "olk/ByteIO.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -25,12 +26,6 @@ constexpr uint32_t DDSCAPS_COMPLEX = 0x8;
 constexpr uint32_t DDSCAPS2_CUBEMAP_ALL = 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x8000;
 constexpr uint32_t DDSCAPS2_VOLUME = 0x200000;
 
-uint32_t U32(const uint8_t* header, int offset)
-{
-    const uint8_t* p = header + offset;
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
 struct PixelFormat
 {
     int internalFormat = 0;
@@ -45,9 +40,9 @@ struct PixelFormat
 
 bool ChoosePixelFormat(const uint8_t* header, PixelFormat& pf)
 {
-    const uint32_t flags = U32(header, 76);
-    const uint32_t bits = U32(header, 84);
-    const uint32_t red = U32(header, 88), green = U32(header, 92), blue = U32(header, 96), alpha = U32(header, 100);
+    const uint32_t flags = olk::LoadU32LE(header + 76);
+    const uint32_t bits = olk::LoadU32LE(header + 84);
+    const uint32_t red = olk::LoadU32LE(header + 88), green = olk::LoadU32LE(header + 92), blue = olk::LoadU32LE(header + 96), alpha = olk::LoadU32LE(header + 100);
     if (flags & DDPF_RGB) {
         pf.bitsPerPixel = static_cast<int>(bits);
         if (bits == 16 && red == 0x7C00 && green == 0x03E0 && blue == 0x001F && alpha == 0x8000) {
@@ -103,14 +98,14 @@ int DDSImage::Load(const char* fileName, bool mipmapped, int, bool)
     PixelFormat pf;
     if (!ChoosePixelFormat(header, pf))
         return -1;
-    const uint32_t flags = U32(header, 4);
-    const uint32_t height = U32(header, 8);
-    const uint32_t width = U32(header, 12);
-    const uint32_t pitch = U32(header, 16);
-    const uint32_t headerDepth = U32(header, 20);
-    const uint32_t mipCount = U32(header, 24);
-    const uint32_t caps = U32(header, 104);
-    const uint32_t caps2 = U32(header, 108);
+    const uint32_t flags = olk::LoadU32LE(header + 4);
+    const uint32_t height = olk::LoadU32LE(header + 8);
+    const uint32_t width = olk::LoadU32LE(header + 12);
+    const uint32_t pitch = olk::LoadU32LE(header + 16);
+    const uint32_t headerDepth = olk::LoadU32LE(header + 20);
+    const uint32_t mipCount = olk::LoadU32LE(header + 24);
+    const uint32_t caps = olk::LoadU32LE(header + 104);
+    const uint32_t caps2 = olk::LoadU32LE(header + 108);
     if (width < 1 || height < 1 || width > MAX_SIDE || height > MAX_SIDE)
         return -1;
 

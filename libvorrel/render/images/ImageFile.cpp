@@ -1,5 +1,6 @@
 #include "libvorrel/render/images/ImageFile.h"
 
+#include "olk/ByteIO.h"
 #include "olk/CFatVirtualFileSystem.h"
 
 #include <algorithm>
@@ -96,7 +97,7 @@ bool ImageFile::ReadU16(uint16_t& value)
     uint8_t b[2];
     if (!ReadExact(b, 2))
         return false;
-    value = static_cast<uint16_t>(b[0] | (b[1] << 8));
+    value = olk::LoadU16LE(b);
     return true;
 }
 
@@ -105,7 +106,7 @@ bool ImageFile::ReadU32(uint32_t& value)
     uint8_t b[4];
     if (!ReadExact(b, 4))
         return false;
-    value = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+    value = olk::LoadU32LE(b);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "libvorrel/render/images/TGAImage.h"
 
 #include "libvorrel/render/images/ImageFile.h"
+#include "olk/ByteIO.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -127,18 +128,24 @@ std::vector<uint8_t> TGAImage::EncodeFile()
     m_header.pixelDepth = static_cast<uint8_t>(m_bitsPerPixel);
     m_header.width = static_cast<uint16_t>(m_width);
     m_header.height = static_cast<uint16_t>(m_height);
-    const Header& h = m_header;
-    const uint8_t head[18] = {h.idLength, h.colourMapType, h.imageType,
-                              uint8_t(h.colourMapFirst), uint8_t(h.colourMapFirst >> 8),
-                              uint8_t(h.colourMapLength), uint8_t(h.colourMapLength >> 8), h.colourMapEntrySize,
-                              uint8_t(h.xOrigin), uint8_t(h.xOrigin >> 8), uint8_t(h.yOrigin), uint8_t(h.yOrigin >> 8),
-                              uint8_t(h.width), uint8_t(h.width >> 8), uint8_t(h.height), uint8_t(h.height >> 8),
-                              h.pixelDepth, h.descriptor};
     const int64_t fileRow = int64_t(m_width) * m_bitsPerPixel / 8;
     if (fileRow > m_rowSize || int64_t(m_rowSize) * (m_height - 1) + fileRow > m_pixelBytes)
         return bytes;
-    bytes.assign(head, head + 18);
     bytes.reserve(18 + fileRow * m_height);
+    const Header& h = m_header;
+    olk::ByteWriter out(bytes);
+    out.WriteU8(h.idLength);
+    out.WriteU8(h.colourMapType);
+    out.WriteU8(h.imageType);
+    out.WriteU16(h.colourMapFirst);
+    out.WriteU16(h.colourMapLength);
+    out.WriteU8(h.colourMapEntrySize);
+    out.WriteU16(h.xOrigin);
+    out.WriteU16(h.yOrigin);
+    out.WriteU16(h.width);
+    out.WriteU16(h.height);
+    out.WriteU8(h.pixelDepth);
+    out.WriteU8(h.descriptor);
     for (int y = 0; y < m_height; ++y) {
         const uint8_t* row = m_pixels.get() + int64_t(y) * m_rowSize;
         bytes.insert(bytes.end(), row, row + fileRow);

@@ -5,12 +5,12 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/images/RawImageBase.h"
 #include "libvorrel/render/images/TextureManager.h"
+#include "olk/TextUtils.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <cstring>
-#include <strings.h>
 
 TexCombiner::TexCombiner()
     : combineRgb(GL_MODULATE), combineAlpha(GL_MODULATE),
@@ -115,7 +115,7 @@ void TextureDesc::Assign(const TextureDesc& other)
 
 bool TextureDesc::Equals(const TextureDesc& other) const
 {
-    if (strcasecmp(fileName.c_str(), other.fileName.c_str()) != 0 || !(sampler == other.sampler) ||
+    if (olk::StrICmp(fileName.c_str(), other.fileName.c_str()) != 0 || !(sampler == other.sampler) ||
         keepMode != other.keepMode || mipmaps != other.mipmaps || envMode != other.envMode)
         return false;
     for (int i = 0; i < 4; ++i)

@@ -9,6 +9,7 @@
 #include "libvorrel/render/images/S3TCDecoder.h"
 #include "libvorrel/render/images/TGAImage.h"
 #include "olk/LogFacility.h"
+#include "olk/TextUtils.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -28,11 +28,11 @@ ImageKind KindOfName(const char* name)
     const char* dot = name ? std::strrchr(name, '.') : nullptr;
     if (!dot)
         return ImageKind::None;
-    if (strcasecmp(dot, ".dds") == 0)
+    if (olk::StrICmp(dot, ".dds") == 0)
         return ImageKind::DDS;
-    if (strcasecmp(dot, ".tga") == 0)
+    if (olk::StrICmp(dot, ".tga") == 0)
         return ImageKind::TGA;
-    if (strcasecmp(dot, ".rawImage") == 0)
+    if (olk::StrICmp(dot, ".rawImage") == 0)
         return ImageKind::Raw;
     return ImageKind::Other;
 }
@@ -142,7 +142,7 @@ int64_t GLBytesNeeded(int format, int type, int64_t rowLength, int64_t x, int64_
 
 bool TextureEntry::Matches(const TextureEntry& other) const
 {
-    return strcasecmp(name.c_str(), other.name.c_str()) == 0 && sampler == other.sampler &&
+    return olk::StrICmp(name.c_str(), other.name.c_str()) == 0 && sampler == other.sampler &&
            mipmaps == other.mipmaps && keepMode == other.keepMode;
 }
 
@@ -192,8 +192,7 @@ TextureEntry* TextureManager::Slot(int index)
     if (index == -1)
         return nullptr;
     if (index < 0 || index >= static_cast<int>(m_entries.size())) {
-        olk::SetAssertLocation(__FILE__, __LINE__);
-        olk::ReportAssertion("ErrorArrayPtr");
+        OLK_REPORT("ErrorArrayPtr");
         return nullptr;
     }
     return m_entries[index].get();
@@ -265,8 +264,7 @@ int TextureManager::StoreEntry(std::unique_ptr<TextureEntry> entry)
         } else {
             PurgeUnused();
             if (m_usedCount >= static_cast<int>(m_entries.size())) {
-                olk::SetAssertLocation(__FILE__, __LINE__);
-                olk::ReportAssertion("too many textures!");
+                OLK_REPORT("too many textures!");
                 FreeGLName(*entry);
                 return -1;
             }
@@ -412,8 +410,7 @@ int TextureManager::CreateTextureFull(const char* name, int width, int height, u
 
     const ImageKind kind = entry->sourceKind == 1 ? KindOfName(name) : ImageKind::None;
     if (kind == ImageKind::Other) {
-        olk::SetAssertLocation(__FILE__, __LINE__);
-        olk::ReportAssertion("unsupported format");
+        OLK_REPORT("unsupported format");
         return -1;
     }
     entry->image = MakeImage(kind);
@@ -462,8 +459,7 @@ void TextureManager::CreateGLTexture(TextureEntry& entry)
         while (entry.glNameIndex >= 0 && glIsTexture(static_cast<GLuint>(entry.glNameIndex + 1)))
             entry.glNameIndex = AllocTexId();
         if (entry.glNameIndex < 0) {
-            olk::SetAssertLocation(__FILE__, __LINE__);
-            olk::ReportAssertion("no avail texid found!\n");
+            OLK_REPORT("no avail texid found!\n");
             return;
         }
     }

@@ -8,10 +8,10 @@
 #include "libvorrel/core/GLExtensions.h"
 
 #include "olk/CFatVirtualFileSystem.h"
+#include "olk/TextUtils.h"
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 // The manager that meshes ask for the registry ids of their generic attributes.
@@ -429,7 +429,7 @@ int ProgramManager::LoadProgram(int kind, const char* fileName)
         if (!m_programs.IsSet(i))
             continue;
         ProgramEntry* entry = m_programs.at(i);
-        if (entry->refCount > 0 && strcasecmp(entry->fileName.c_str(), fileName) == 0) {
+        if (entry->refCount > 0 && olk::StrICmp(entry->fileName.c_str(), fileName) == 0) {
             ++entry->refCount;
             return int(i);
         }

@@ -169,8 +169,7 @@ void ProgramParameter::Set(const char* newName, int newSemantic, int newType, in
 void ProgramParameter::SetData(int n, int o, const void* newData)
 {
     if (n < 0 || o < 0 || int64_t(o) + n > count) {
-        olk::SetAssertLocation(__FILE__, __LINE__);
-        olk::ReportAssertion("offset+size <= this->size");
+        OLK_REPORT("offset+size <= this->size");
         return;
     }
     if (n == 0 || count <= 0 || !newData)

@@ -2,8 +2,8 @@
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/render/RenderReport.h"
 #include "libvorrel/render/images/TextureManager.h"
+#include "olk/LogFacility.h"
 
 #include <algorithm>
 
@@ -124,7 +124,7 @@ const void* SimpleMaterialList::GetEntry(int id) const
 {
     const SimpleMaterialEntry* entry = EntryOf(id);
     if (!entry && id <= -2)
-        RENDER_REPORT("ErrorArrayPtr\n");
+        OLK_REPORT("ErrorArrayPtr\n");
     return entry;
 }
 

@@ -31,8 +31,7 @@ void TexAnimBasic::ReportMemory(MemoryUsageReport& report) const
 void TexAnimBasic::GetDescription(TextureDesc* out) const
 {
     if (!out) {
-        olk::SetAssertLocation(__FILE__, __LINE__);
-        olk::ReportAssertion("descOut");
+        OLK_REPORT("descOut");
         return;
     }
     out->Assign(m_desc);

@@ -10,20 +10,20 @@
 #include "libvorrel/render/texanim/TexAnimScript.h"
 #include "libvorrel/render/images/TextureDesc.h"
 #include "libvorrel/render/images/TextureManager.h"
+#include "olk/TextUtils.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
 bool HasExtension(const std::string& name, const char* extension)
 {
     const char* dot = std::strrchr(name.c_str(), '.');
-    return dot && strcasecmp(dot, extension) == 0;
+    return dot && olk::StrICmp(dot, extension) == 0;
 }
 
 } // namespace

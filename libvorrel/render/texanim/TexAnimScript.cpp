@@ -221,8 +221,7 @@ void TexAnimScript::StepFrame()
         return;
     }
     if (m_currentFrame < 0 || m_currentFrame >= count) {
-        olk::SetAssertLocation(__FILE__, __LINE__);
-        olk::ReportAssertion("Index of animation exceeded script length!\n");
+        OLK_REPORT("Index of animation exceeded script length!\n");
         return;
     }
     if (m_frames[m_currentFrame]->IsPlaying())

@@ -67,8 +67,7 @@ bool Font::Open(FT_LibraryRec_* library, const char* fileName)
     olk::CVirtualFileSystem* fs = olk::g_vfs;
     int handle = fs != nullptr && fileName != nullptr ? fs->Open(fileName, olk::VFS_READ) : -1;
     if (handle < 0) {
-        olk::SetAssertLocation(__FILE__, __LINE__);
-        olk::ReportAssertion("\"%s\": can't open font file", fileName != nullptr ? fileName : "");
+        OLK_REPORT("\"%s\": can't open font file", fileName != nullptr ? fileName : "");
         return false;
     }
     std::vector<uint8_t> bytes;

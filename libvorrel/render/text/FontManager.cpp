@@ -50,15 +50,13 @@ bool FontManager::Init(const char* fontTableFile)
     if (m_initialised)
         return true;
     if (!StartLibrary()) {
-        olk::SetAssertLocation(__FILE__, __LINE__);
-        olk::ReportAssertion("can't initialize free type font library\n");
+        OLK_REPORT("can't initialize free type font library\n");
         return false;
     }
     m_buildingDefault = true;
     if (AddFont(DEFAULT_FONT_NAME, DEFAULT_FONT_FILE, true) != 0) {
         m_buildingDefault = false;
-        olk::SetAssertLocation(__FILE__, __LINE__);
-        olk::ReportAssertion("can't initialize default font from file \"%s\"\n", DEFAULT_FONT_FILE);
+        OLK_REPORT("can't initialize default font from file \"%s\"\n", DEFAULT_FONT_FILE);
         return false;
     }
     FontSettings settings;

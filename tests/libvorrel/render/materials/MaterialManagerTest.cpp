@@ -455,6 +455,7 @@ TEST(MaterialManager, MalformedListsFailWithAReason)
         EXPECT_EQ(world.ReadList(c.text), -1);
         EXPECT_EQ(world.materials->GetLoadedIds().size(), c.loaded);
         EXPECT_TRUE(log.Contains(c.reason)) << (log.Lines().empty() ? "" : log.Lines().back());
+        EXPECT_TRUE(log.Contains("file:MaterialManager_Lists.cpp line:"));   // where the list was refused
     }
 }
 
