@@ -416,40 +416,23 @@ bool ConfigFile::GetBool(const char* structPath, const char* name, bool defaultV
 
 // ---- updaters and setters ------------------------------------------------------------------
 
-int ConfigFile::UpdateInt(const char* path, int value)
+template <typename T>
+T ConfigFile::UpdateValue(const char* path, T value, T missingValue)
 {
-    ConfigKey* key = Lookup(path, TYPE_INT);
+    ConfigKey* key = Lookup(path, KeyValue<T>::TYPE);
     if (!key)
-        return 0;
-    key->intValue = value;
-    return key->intValue;
+        return missingValue;
+    KeyValue<T>::Write(*key, value);
+    return KeyValue<T>::Read(*key);
 }
 
-bool ConfigFile::UpdateBool(const char* path, bool value)
-{
-    ConfigKey* key = Lookup(path, TYPE_BOOL);
-    if (!key)
-        return false;
-    key->boolValue = value;
-    return key->boolValue;
-}
-
-float ConfigFile::UpdateFloat(const char* path, float value)
-{
-    ConfigKey* key = Lookup(path, TYPE_FLOAT);
-    if (!key)
-        return 0.0f;
-    key->floatValue = value;
-    return key->floatValue;
-}
+int ConfigFile::UpdateInt(const char* path, int value) { return UpdateValue(path, value, 0); }
+bool ConfigFile::UpdateBool(const char* path, bool value) { return UpdateValue(path, value, false); }
+float ConfigFile::UpdateFloat(const char* path, float value) { return UpdateValue(path, value, 0.0f); }
 
 const char* ConfigFile::UpdateString(const char* path, const char* text)
 {
-    ConfigKey* key = Lookup(path, TYPE_STRING);
-    if (!key)
-        return "#undef";
-    key->text = text ? text : "";
-    return key->text.c_str();
+    return UpdateValue<const char*>(path, text, "#undef");
 }
 
 const char* ConfigFile::UpdateString(const char* structPath, const char* name, const char* text)

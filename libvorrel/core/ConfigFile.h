@@ -163,6 +163,7 @@ private:
     template <typename T> T GetValue(const char* path);                      // T() when missing
     template <typename T> T GetValue(const char* path, T defaultValue);      // creates when missing
     template <typename T> T GetValueIn(const char* structPath, const char* name, T defaultValue);
+    template <typename T> T UpdateValue(const char* path, T value, T missingValue);
 
     std::vector<std::unique_ptr<ConfigKey>> m_entries;
     std::string m_fileName;

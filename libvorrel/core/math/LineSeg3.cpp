@@ -3,6 +3,34 @@
 #include <cfloat>
 #include <cmath>
 
+namespace {
+
+// With w0 = first.origin - second.origin, u = first.direction and v = second.direction, the squared
+// distance between the points at s and t is a s^2 - 2 b s t + c t^2 + 2 d s - 2 e t + |w0|^2.
+struct PairTerms
+{
+    float a, b, c, d, e;
+    float det;   // a c - b^2: zero for parallel lines
+};
+
+PairTerms TermsOf(const LineSeg3& first, const LineSeg3& second)
+{
+    const Vector3& u = first.direction;
+    const Vector3& v = second.direction;
+    Vector3 w0;
+    first.origin.Sub(w0, second.origin);
+    PairTerms terms;
+    terms.a = u.Dot(u);
+    terms.b = u.Dot(v);
+    terms.c = v.Dot(v);
+    terms.d = u.Dot(w0);
+    terms.e = v.Dot(w0);
+    terms.det = terms.a * terms.c - terms.b * terms.b;
+    return terms;
+}
+
+} // namespace
+
 void LineSeg3::PointAt(float t, Vector3& out) const
 {
     out.Set(origin.x + t * direction.x, origin.y + t * direction.y, origin.z + t * direction.z);
@@ -42,16 +70,8 @@ float LineSeg3::DistanceToPointRay(const Vector3& p, Vector3* out) const
 bool LineSeg3::ClosestPoints(const LineSeg3& other, bool clampS0, bool clampS1, bool clampT0,
                              bool clampT1, float& s, float& t) const
 {
-    const Vector3& u = direction;
-    const Vector3& v = other.direction;
-    Vector3 w0;
-    origin.Sub(w0, other.origin);
-    float a = u.Dot(u);
-    float b = u.Dot(v);
-    float c = v.Dot(v);
-    float d = u.Dot(w0);
-    float e = v.Dot(w0);
-    float det = a * c - b * b;
+    const PairTerms terms = TermsOf(*this, other);
+    const float a = terms.a, b = terms.b, c = terms.c, d = terms.d, e = terms.e, det = terms.det;
 
     if (det > 0.000001f) {
         // A strictly convex quadratic over a box: the free minimum when it lies inside the
@@ -149,16 +169,8 @@ float LineSeg3::Distance(const LineSeg3& other, Vector3* out) const
 
 bool LineSeg3::ClosestApproach(const LineSeg3& other, Vector3& diff, Vector3& point, float* tOut) const
 {
-    const Vector3& u = direction;
-    const Vector3& v = other.direction;
-    Vector3 w0;
-    origin.Sub(w0, other.origin);
-    float a = u.Dot(u);
-    float b = u.Dot(v);
-    float c = v.Dot(v);
-    float d = u.Dot(w0);
-    float e = v.Dot(w0);
-    float det = a * c - b * b;
+    const PairTerms terms = TermsOf(*this, other);
+    const float a = terms.a, b = terms.b, c = terms.c, d = terms.d, e = terms.e, det = terms.det;
     float t, uParam;
     if (det < 0.000001f) {
         uParam = 0.0f;

@@ -170,6 +170,7 @@ private:
     void DestroyCombination(ProgramCombination& combination);
     void LinkCombination(ProgramCombination& combination);
     void CompleteLazyCombination(int combinationId);
+    int AcquireCombination(const std::vector<int32_t>& effectIds);   // found, completed, counted; -1
     int InsertCombination(const std::vector<int32_t>& effectIds, int combinationId);
     int LookupCombination(const std::vector<int32_t>& effectIds) const;
     void BindArb(ProgramCombination& combination, std::vector<MaterialEffect>& effects);

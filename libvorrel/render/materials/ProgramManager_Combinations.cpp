@@ -271,7 +271,12 @@ int ProgramManager::SelectCombination(const std::vector<MaterialEffect>& effects
             set.push_back(effect.effectId);
     if (set.empty())
         return -1;
-    const int combinationId = FindCombination(set);
+    return AcquireCombination(set);
+}
+
+int ProgramManager::AcquireCombination(const std::vector<int32_t>& effectIds)
+{
+    const int combinationId = FindCombination(effectIds);
     if (combinationId < 0)
         return -1;
     CompleteLazyCombination(combinationId);
@@ -368,12 +373,7 @@ int ProgramManager::SetupMaterialEffects(const std::vector<int32_t>& enabledIds,
                                          std::vector<MaterialEffect>& out)
 {
     BuildMaterialEffects(enabledIds, values, disabledIds, out);
-    const int combinationId = FindCombination(enabledIds);
-    if (combinationId < 0)
-        return -1;
-    CompleteLazyCombination(combinationId);
-    ++m_combinations.at(uint32_t(combinationId))->refCount;
-    return combinationId;
+    return AcquireCombination(enabledIds);
 }
 
 bool ProgramManager::BindCombination(int combinationId, std::vector<VertexAttribRequest>& requests,
