@@ -1,7 +1,7 @@
 #include "olk/VFSPatchManager.h"
 
 #include "olk/CFatVirtualFileSystem.h"
-#include "olk/FsReport.h"
+#include "olk/LogFacility.h"
 
 #include <cstdio>
 #include <cstring>
@@ -47,7 +47,7 @@ int VFSPatchManager::Init(const char* mask, const char* firstArchive)
     CVirtualFileSystem wd;
     CVirtualFileSystem::SDirectory listing;
     if (!wd.OpenDir(".", m_mask.c_str(), listing)) {
-        OLK_FS_REPORT("can't open actual directory for reading");
+        OLK_REPORT("can't open actual directory for reading");
         return -1;
     }
     std::vector<std::string> names;
@@ -72,7 +72,7 @@ int VFSPatchManager::Mount(const char* path)
         return -1;
     auto archive = std::make_unique<CFatVirtualFileSystem>(path, VFS_READ | VFS_NO_CHECK);
     if (!archive->IsValid()) {
-        OLK_FS_REPORT("\"%s\": can't open patch filesystem\n", path);
+        OLK_REPORT("\"%s\": can't open patch filesystem\n", path);
         return -1;
     }
     m_patches.push_back(Slot{std::move(archive), 0});
