@@ -831,3 +831,272 @@ TEST(CFatVirtualFileSystem, ABadDigestEndsTheProgramOnceTheLogFacilityExists)
         },
         testing::ExitedWithCode(66), "bad CRC");
 }
+
+namespace {
+
+// Reads with calls of the given size until one comes back short: the bytes a reader gets before the
+// end of the file or the first block that cannot be read.
+std::string ReadUntilShort(CVirtualFileSystem& fs, const char* path, int piece)
+{
+    int handle = fs.Open(path, olk::VFS_READ, true);
+    if (handle < 0)
+        return "<none>";
+    std::string bytes;
+    std::vector<char> buffer(static_cast<size_t>(piece));
+    for (;;) {
+        int got = fs.Read(handle, buffer.data(), piece);
+        if (got > 0)
+            bytes.append(buffer.data(), size_t(got));
+        if (got < piece)
+            break;
+    }
+    fs.Close(handle);
+    return bytes;
+}
+
+// What zlib's uncompress makes of the blocks of a compressed file whose stored content starts at
+// offset `at` of the archive bytes and holds `stored` bytes: the data up to the first block that
+// fails, and the report that failure makes (empty when none).
+struct ZlibReading
+{
+    std::string data;
+    std::string report;
+};
+
+ZlibReading ReadBlocksWithZlib(const std::string& archive, size_t at, size_t stored, const std::string& archiveName,
+                               const std::string& fileName)
+{
+    ZlibReading reading;
+    const size_t end = at + stored;
+    while (at < end) {
+        const int32_t k = ReadLittleEndian(archive, at);
+        if (k < 0 || k > CFatVirtualFileSystem::BLOCK_BUFFER_SIZE || size_t(k) > end - at - 4) {
+            reading.report = "\"" + archiveName + "\", can't read compressed block\n";
+            break;
+        }
+        std::vector<unsigned char> window(CFatVirtualFileSystem::WINDOW_SIZE);
+        uLongf produced = window.size();
+        const int result =
+            uncompress(window.data(), &produced, reinterpret_cast<const Bytef*>(archive.data() + at + 4), uLong(k));
+        if (result == Z_BUF_ERROR) {
+            reading.report = "\"" + archiveName + "\": uncompressed data > window\n";
+            break;
+        }
+        if (result != Z_OK) {
+            reading.report = "\"" + archiveName + "\": uncompress error (" + std::to_string(result) + ") in file "
+                             + fileName + " (pos: " + std::to_string(reading.data.size()) + ")\n";
+            break;
+        }
+        reading.data.append(reinterpret_cast<const char*>(window.data()), produced);
+        at += 4 + size_t(k);
+    }
+    return reading;
+}
+
+std::string Deflated(const std::string& bytes)
+{
+    std::vector<unsigned char> out(compressBound(uLong(bytes.size())));
+    uLongf length = out.size();
+    compress(out.data(), &length, reinterpret_cast<const Bytef*>(bytes.data()), uLong(bytes.size()));
+    return std::string(reinterpret_cast<const char*>(out.data()), length);
+}
+
+// Text-like bytes that deflate well, so that crafted blocks fit where the written ones were.
+std::string WordBytes(size_t count, uint32_t seed)
+{
+    static const char* words[] = {"unit ", "base ", "12 ", "KEY ", "texture\r\n", "x ", "armour ", "0.5 "};
+    std::string bytes;
+    while (bytes.size() < count) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += words[(seed >> 16) & 7];
+    }
+    bytes.resize(count);
+    return bytes;
+}
+
+} // namespace
+
+TEST(CFatVirtualFileSystem, CompressedFilesReadBackInOddPiecesAndAfterSeeksAcrossBlocks)
+{
+    ScratchFolder folder;
+    // Writes of odd sizes make blocks of many sizes: whole windows, a byte, an empty block, remnants.
+    const std::string data = WordBytes(260000, 11) + PatternBytes(40001, 12);
+    const int writes[] = {1, 49999, 50000, 0, 50001, 77777, 3, 72220};
+    {
+        CFatVirtualFileSystem fs("odd.vfs", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE);
+        int handle = fs.Open("odd.bin", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE | olk::VFS_COMPRESSED);
+        ASSERT_GT(handle, 0);
+        size_t at = 0;
+        for (int n : writes) {
+            ASSERT_EQ(fs.Write(handle, data.data() + at, n), n);
+            at += size_t(n);
+        }
+        ASSERT_EQ(at, data.size());
+        EXPECT_EQ(fs.Close(handle), 0);
+    }
+    CFatVirtualFileSystem fs("odd.vfs", olk::VFS_READ);
+    ASSERT_TRUE(fs.IsValid());
+    for (int piece : {1, 3, 4999, 49999, 50000, 50001, 65537, 300001, 400000}) {
+        SCOPED_TRACE(piece);
+        EXPECT_EQ(Get(fs, "odd.bin", piece), data);
+    }
+    // Block boundaries lie at 1, 50000, 100000, 150000, 200001, 250001, 277778 and 277781.
+    const int boundaries[] = {0, 1, 2, 49999, 50000, 50001, 100000, 150000, 200000, 200001, 250001, 277778, 277781,
+                              299990};
+    int handle = fs.Open("odd.bin", olk::VFS_READ);
+    ASSERT_GT(handle, 0);
+    char bytes[60000];
+    for (int position : boundaries) {
+        for (int before : {0, 1, 7}) {
+            const int from = std::max(0, position - before);
+            SCOPED_TRACE(std::to_string(from) + " then " + std::to_string(position));
+            ASSERT_EQ(fs.Seek(handle, from, 0), 0);
+            ASSERT_EQ(fs.Seek(handle, position - from, 1), 0);   // forward from inside the window
+            EXPECT_EQ(fs.Tell(handle), position);
+            const int want = std::min(10, int(data.size()) - position);
+            ASSERT_EQ(fs.Read(handle, bytes, 10), want);
+            EXPECT_EQ(std::string(bytes, size_t(want)), data.substr(size_t(position), size_t(want)));
+        }
+    }
+    // A read of more than a window from inside a block, straight into the caller's memory.
+    ASSERT_EQ(fs.Seek(handle, 49990, 0), 0);
+    ASSERT_EQ(fs.Read(handle, bytes, 60000), 60000);
+    EXPECT_EQ(std::string(bytes, 60000), data.substr(49990, 60000));
+    fs.Close(handle);
+}
+
+TEST(CFatVirtualFileSystem, DamagedCompressedBlocksFailAsZlibFailsThem)
+{
+    ScratchFolder folder;
+    const std::string data = WordBytes(50000, 21) + PatternBytes(50000, 22) + WordBytes(20000, 23);
+    {
+        CFatVirtualFileSystem fs("zz.vfs", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE);
+        ASSERT_TRUE(Put(fs, "z.bin", data, true));
+    }
+    const std::string archive = ReadHostFile("zz.vfs");
+    size_t start = 0, stored = 0;
+    {
+        CFatVirtualFileSystem fs("zz.vfs", olk::VFS_READ);
+        ASSERT_EQ(fs.IsFragmented("z.bin"), 0);   // the stored content is one run of the archive file
+        start = size_t(fs.GetFilePosInVFS("z.bin"));
+    }
+    std::vector<size_t> blocks;   // offsets of the three length fields
+    for (size_t at = start; blocks.size() < 3; at += 4 + size_t(ReadLittleEndian(archive, at)))
+        blocks.push_back(at);
+    stored = blocks[2] + 4 + size_t(ReadLittleEndian(archive, blocks[2])) - start;
+    const int32_t k0 = ReadLittleEndian(archive, blocks[0]);
+    const int32_t k2 = ReadLittleEndian(archive, blocks[2]);
+
+    // A crafted stream put in place of the first or the last block: alone, with its length field set
+    // to match (the blocks after it are then out of step, so it must be where reading stops), or
+    // followed by zero bytes up to the written block's length.
+    auto padded = [&](size_t block, int32_t room, const std::string& stream) {
+        std::string bytes = archive;
+        EXPECT_LE(stream.size(), size_t(room));
+        bytes.replace(block + 4, size_t(room), stream + std::string(size_t(room) - stream.size(), '\0'));
+        return bytes;
+    };
+    auto replaced = [&](size_t block, int32_t room, const std::string& stream) {
+        std::string bytes = archive;
+        EXPECT_LE(stream.size(), size_t(room));
+        bytes.replace(block, 4, LittleEndian(int32_t(stream.size())));
+        bytes.replace(block + 4, stream.size(), stream);
+        return bytes;
+    };
+    auto flipped = [&](size_t offset) {
+        std::string bytes = archive;
+        bytes[offset] = char(bytes[offset] ^ 0xff);
+        return bytes;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        const char* expectedReport;   // a part of it; "" when the file reads whole
+    };
+    const Case cases[] = {
+        {"intact", archive, ""},
+        {"a flipped byte in the middle of a block", flipped(blocks[1] + 4 + 25000), "uncompress error (-3)"},
+        {"a flipped byte in the first block's header", flipped(blocks[0] + 4), "uncompress error (-3)"},
+        {"a wrong check sum", flipped(blocks[0] + 4 + size_t(k0) - 1), "uncompress error (-3)"},
+        {"a stream cut short", replaced(blocks[0], k0, Deflated(data.substr(0, 50000)).substr(0, size_t(k0) / 2)),
+         "uncompress error (-3)"},
+        {"a stream cut inside its check sum", replaced(blocks[0], k0, Deflated(data.substr(0, 50000)).substr(0, size_t(k0) - 2)),
+         "uncompressed data > window"},
+        {"a stream that inflates to more than a window", replaced(blocks[0], k0, Deflated(std::string(60000, 'a'))),
+         "uncompressed data > window"},
+        {"a last block that inflates to less than the file's length", padded(blocks[2], k2, Deflated("short")), ""},
+        {"an empty block in place of the first", padded(blocks[0], k0, Deflated("")), ""},
+        {"a stream followed by bytes it does not use", padded(blocks[0], k0, Deflated(data.substr(0, 100)) + "tail"),
+         ""},
+        {"a preset dictionary asked for", flipped(blocks[0] + 5), "uncompress error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteHostFile("damaged.vfs", c.bytes);
+        const ZlibReading expected = ReadBlocksWithZlib(c.bytes, start, stored, "damaged.vfs", "z.bin");
+        if (c.expectedReport[0])
+            EXPECT_NE(expected.report.find(c.expectedReport), std::string::npos) << expected.report;
+        else
+            EXPECT_EQ(expected.report, "");
+        ReportCatcher reports;
+        CFatVirtualFileSystem fs("damaged.vfs", olk::VFS_READ | olk::VFS_NO_CHECK);
+        ASSERT_TRUE(fs.IsValid());
+        for (int piece : {7, 50000, 200000}) {
+            SCOPED_TRACE(piece);
+            reports.Clear();
+            EXPECT_EQ(ReadUntilShort(fs, "z.bin", piece), expected.data);
+            if (expected.report.empty()) {
+                EXPECT_TRUE(reports.Texts().empty());
+            } else {
+                ASSERT_EQ(reports.Texts().size(), 1u);
+                EXPECT_TRUE(reports.Saw(expected.report)) << reports.Texts()[0];
+            }
+        }
+    }
+}
+
+TEST(CFatVirtualFileSystem, AFolderThatCannotBeReopenedFailsCloseRenameAndMove)
+{
+    ScratchFolder folder;
+    const int write = olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE;
+    CFatVirtualFileSystem fs("full.vfs", write);
+    ASSERT_EQ(fs.ForceDir("d/e"), 0);
+    ASSERT_TRUE(Put(fs, "root.txt", "r"));
+    ASSERT_TRUE(Put(fs, "d/e/old.txt", "old"));
+    // Keeps the open-file table filled up to `free` slots with handles of a root file.
+    std::vector<int> held;
+    auto holdAllBut = [&](int free) {
+        for (int handle : held)
+            fs.Close(handle);
+        held.clear();
+        for (int handle; (handle = fs.Open("root.txt", olk::VFS_READ)) >= 0;)
+            held.push_back(handle);
+        for (int i = 0; i < free; ++i) {
+            fs.Close(held.back());
+            held.pop_back();
+        }
+    };
+
+    // Closing a written file rewrites its entry in its folder, which must be opened for that.
+    int handle = fs.Open("d/e/new.txt", write);
+    ASSERT_GT(handle, 0);
+    ASSERT_EQ(fs.Write(handle, "content that is never recorded", 30), 30);
+    holdAllBut(0);
+    EXPECT_EQ(fs.Close(handle), -1);
+    holdAllBut(1);
+    EXPECT_FALSE(fs.RenameFile("d/e/old.txt", "renamed.txt"));
+    holdAllBut(2);
+    EXPECT_FALSE(fs.Move("d/e/old.txt", "d/moved.txt"));
+    holdAllBut(int(held.size()) + 1);
+    // Nothing was recorded as done: the names are where they were and the new file is empty. (The
+    // failed move leaves the empty target it made before taking over the chain.)
+    EXPECT_EQ(Get(fs, "d/e/old.txt"), "old");
+    EXPECT_EQ(fs.FileExists("d/e/renamed.txt"), 0);
+    EXPECT_EQ(Get(fs, "d/e/new.txt"), "");
+    EXPECT_EQ(Get(fs, "d/moved.txt"), "");
+    // With room in the table the same operations succeed.
+    EXPECT_TRUE(fs.RenameFile("d/e/old.txt", "renamed.txt"));
+    EXPECT_TRUE(fs.Move("d/e/renamed.txt", "d/taken.txt"));
+    EXPECT_EQ(Get(fs, "d/taken.txt"), "old");
+}
