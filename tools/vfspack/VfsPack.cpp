@@ -121,7 +121,8 @@ PackResult Pack(const std::string& dataDir, const std::string& archivePath, cons
     if (rootEntries > size_t(ROOT_ENTRIES)) {
         bool listed = std::find(folders.begin(), folders.end(), ".") == folders.end();
         result.error = (listed ? std::string("the folders listed for ") : std::string("the folder ")) + dataDir
-                       + " put " + std::to_string(rootEntries) + " entries into the archive's root directory, which holds at most "
+                       + " put " + std::to_string(rootEntries)
+                       + " entries into the archive's root directory, which holds at most "
                        + std::to_string(ROOT_ENTRIES) + " (move some of them into a subfolder)";
         return result;
     }
