@@ -28,6 +28,14 @@ constexpr int MAX_CLUSTER_SIZE = 1 << 20;
 constexpr int DIGEST_PIECE = 262144;
 constexpr int PATH_MAX_LENGTH = 1024;
 
+// An archive cannot step back in a file or look ahead without reading: such a call is reported and
+// answered with 0.
+int ReportUnsupported(const std::string& archive, const char* function)
+{
+    OLK_REPORT("\"%s\": unexpected behavior in %s function", archive.c_str(), function);
+    return 0;
+}
+
 void ToLower(std::string& text)
 {
     for (char& c : text)
@@ -1417,20 +1425,14 @@ int CFatVirtualFileSystem::Ungetc(int handle)
 {
     return OnOpenFile(
         handle, [](CFatVirtualFileSystem& patch, int patchHandle) { return patch.Ungetc(patchHandle); },
-        [this](FileInfo&) {
-            OLK_REPORT("\"%s\": unexpected behavior in Ungetc function", m_name.c_str());
-            return 0;
-        });
+        [this](FileInfo&) { return ReportUnsupported(m_name, "Ungetc"); });
 }
 
 int CFatVirtualFileSystem::Peek(int handle)
 {
     return OnOpenFile(
         handle, [](CFatVirtualFileSystem& patch, int patchHandle) { return patch.Peek(patchHandle); },
-        [this](FileInfo&) {
-            OLK_REPORT("\"%s\": unexpected behavior in Peek function", m_name.c_str());
-            return 0;
-        });
+        [this](FileInfo&) { return ReportUnsupported(m_name, "Peek"); });
 }
 
 int CFatVirtualFileSystem::GetFilePosInVFS(int handle)
