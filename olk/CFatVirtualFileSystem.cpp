@@ -3,6 +3,7 @@
 #include "olk/ByteIO.h"
 #include "olk/Cmd5sum.h"
 #include "olk/LogFacility.h"
+#include "olk/TextUtils.h"
 #include "olk/VFSPatchManager.h"
 
 #include <libdeflate.h>
@@ -17,6 +18,12 @@
 namespace olk {
 
 CFatVirtualFileSystem* g_vfs = nullptr;
+
+void CFatVirtualFileSystem::LowerCasePath(std::string& path)
+{
+    for (char& c : path)
+        c = AsciiToLower(c);
+}
 
 OLK_IMPLEMENT_CLASS(CFatVirtualFileSystem, CObject, nullptr)
 
@@ -34,13 +41,6 @@ int ReportUnsupported(const std::string& archive, const char* function)
 {
     OLK_REPORT("\"%s\": unexpected behavior in %s function", archive.c_str(), function);
     return 0;
-}
-
-void ToLower(std::string& text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
 }
 
 // Runs a call when the scope ends (used to leave the lock on every path).
@@ -1116,8 +1116,8 @@ int CFatVirtualFileSystem::OpenInternal(const char* path, int mode, Kind kind, b
     auto info = std::make_unique<FileInfo>();
     info->name = ext[0] ? std::string(name) + "." + ext : std::string(name);
     info->directory = dir[0] ? dir : "!";
-    ToLower(info->name);
-    ToLower(info->directory);
+    LowerCasePath(info->name);
+    LowerCasePath(info->directory);
     info->mode = mode;
     if (info->name.empty() || info->name.size() > size_t(NAME_LENGTH))
         return -1;
@@ -1198,7 +1198,7 @@ bool CFatVirtualFileSystem::UpdateDirectoryEntry(FileInfo& info, const char* new
 {
     DirEntry entry;
     std::string name = newName ? newName : info.name;
-    ToLower(name);
+    LowerCasePath(name);
     if (!erase) {
         std::memcpy(entry.name, name.c_str(), std::min<size_t>(name.size(), NAME_LENGTH));
         entry.flags = info.flags;

@@ -139,6 +139,9 @@ public:
     virtual int GetFilePosInVFS(const char* path);   // offset of the file's first byte, -1
     virtual int GetFilePosInVFS(int handle);
 
+    // Archive paths are lower-cased in A to Z only, whatever the locale.
+    static void LowerCasePath(std::string& path);
+
     int AddIdString(const char* text);   // 0; written when a writable archive is closed
     int IsFragmented(const char* path);  // 1, 0, or -1 when it cannot be opened or is empty
     int IsCompressed(const char* path);  // 8, 0, or -1 when it cannot be opened

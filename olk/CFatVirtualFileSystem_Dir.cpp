@@ -32,13 +32,6 @@ std::string Normal(const char* path)
     return out;
 }
 
-void ToLower(std::string& text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-}
-
 // A name taken from an archive entry that is safe as one component of a working-directory path.
 bool IsSafeName(const char* name)
 {
@@ -173,8 +166,8 @@ int CFatVirtualFileSystem::FileExists(const char* path)
     SplitPath(normal.c_str(), dirPart, name, ext, sizeof(dirPart), sizeof(name), sizeof(ext));
     std::string file = ext[0] ? std::string(name) + "." + ext : std::string(name);
     std::string directory = dirPart[0] ? dirPart : "!";
-    ToLower(file);
-    ToLower(directory);
+    LowerCasePath(file);
+    LowerCasePath(directory);
     if (file.empty() || file.size() > size_t(NAME_LENGTH))
         return 0;
     DirEntry entry;
@@ -278,7 +271,7 @@ bool CFatVirtualFileSystem::Move(const char* from, const char* to)
             p->pop_back();
         if (!p->empty() && p->front() == '/')
             p->erase(0, 1);
-        ToLower(*p);
+        LowerCasePath(*p);
     }
     if (target.empty() || source == target)
         return false;

@@ -8,17 +8,6 @@
 
 namespace olk {
 
-namespace {
-
-void ToLower(std::string& text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-}
-
-} // namespace
-
 bool VFSPatchManager::KeyLess::operator()(const std::string& a, const std::string& b) const
 {
     size_t n = std::min(a.size(), b.size());
@@ -120,7 +109,7 @@ std::string VFSPatchManager::MakeKey(const std::string& directory, const char* n
     // A file at the root of a patch is keyed by its name alone, so that it replaces the main
     // archive's root file of that name.
     std::string key = dir.empty() ? std::string(name) : dir + "/" + name;
-    ToLower(key);
+    CFatVirtualFileSystem::LowerCasePath(key);
     return key;
 }
 
@@ -151,7 +140,7 @@ CFatVirtualFileSystem* VFSPatchManager::PatchFor(const char* path) const
     char normal[260];
     NormalizeSeparators(path, normal, '/', sizeof(normal));
     std::string key = normal;
-    ToLower(key);
+    CFatVirtualFileSystem::LowerCasePath(key);
     auto found = m_paths.find(key);
     if (found == m_paths.end() || found->second < 0 || found->second >= int(m_patches.size()))
         return nullptr;
