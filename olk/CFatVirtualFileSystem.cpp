@@ -1,9 +1,12 @@
 #include "olk/CFatVirtualFileSystem.h"
 
+#include "olk/ByteIO.h"
 #include "olk/Cmd5sum.h"
-#include "olk/FsReport.h"
+#include "olk/LogFacility.h"
+#include "olk/TextUtils.h"
 #include "olk/VFSPatchManager.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -16,6 +19,12 @@ namespace olk {
 
 CFatVirtualFileSystem* g_vfs = nullptr;
 
+void CFatVirtualFileSystem::LowerCasePath(std::string& path)
+{
+    for (char& c : path)
+        c = AsciiToLower(c);
+}
+
 OLK_IMPLEMENT_CLASS(CFatVirtualFileSystem, CObject, nullptr)
 
 namespace {
@@ -26,25 +35,12 @@ constexpr int MAX_CLUSTER_SIZE = 1 << 20;
 constexpr int DIGEST_PIECE = 262144;
 constexpr int PATH_MAX_LENGTH = 1024;
 
-void PutI32(uint8_t* p, int32_t value)
+// An archive cannot step back in a file or look ahead without reading: such a call is reported and
+// answered with 0.
+int ReportUnsupported(const std::string& archive, const char* function)
 {
-    uint32_t v = uint32_t(value);
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-int32_t GetI32(const uint8_t* p)
-{
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
-void ToLower(std::string& text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
+    OLK_REPORT("\"%s\": unexpected behavior in %s function", archive.c_str(), function);
+    return 0;
 }
 
 // Runs a call when the scope ends (used to leave the lock on every path).
@@ -108,7 +104,7 @@ void CFatVirtualFileSystem::Construct(const char* name, int mode, int clusterCou
                                       int dirEntries, bool fromName)
 {
     if (!name) {
-        OLK_FS_REPORT("null filesystem file name\n");
+        OLK_REPORT("null filesystem file name\n");
         Fail();
         return;
     }
@@ -125,7 +121,7 @@ void CFatVirtualFileSystem::Construct(const char* name, int mode, int clusterCou
         m_mode |= VFS_WRITE;
     m_fileHandle = CVirtualFileSystem::Open(m_name.c_str(), fileMode, false);
     if (m_fileHandle < 0) {
-        OLK_FS_REPORT("\"%s\": can't open file", m_name.c_str());
+        OLK_REPORT("\"%s\": can't open file", m_name.c_str());
         Fail();
         return;
     }
@@ -138,14 +134,14 @@ void CFatVirtualFileSystem::Construct(const char* name, int mode, int clusterCou
             uint8_t digest[16];
             ComputeMD5(digest, nullptr, nullptr, nullptr);
             if (std::memcmp(digest, m_digest, 16) != 0) {
-                OLK_FS_REPORT("\"%s\": bad CRC", m_name.c_str());
+                OLK_REPORT("\"%s\": bad CRC", m_name.c_str());
                 Fail();
                 return;
             }
         }
     } else {
         if (!(mode & VFS_WRITE)) {
-            OLK_FS_REPORT("\"%s\": non existing filesystem opened for read-only", m_name.c_str());
+            OLK_REPORT("\"%s\": non existing filesystem opened for read-only", m_name.c_str());
             Fail();
             return;
         }
@@ -213,27 +209,30 @@ bool CFatVirtualFileSystem::PositionArchive(int64_t offset)
 
 void CFatVirtualFileSystem::EncodeEntry(const DirEntry& entry, uint8_t out[ENTRY_SIZE])
 {
+    // name, its zero word, flags, a zero word, first cluster, stored and uncompressed lengths
     std::memset(out, 0, ENTRY_SIZE);
     std::memcpy(out, entry.name, strnlen(entry.name, NAME_LENGTH));
-    PutI32(out + 68, entry.flags);
-    PutI32(out + 76, entry.firstCluster);
-    PutI32(out + 80, entry.storedLength);
-    PutI32(out + 84, entry.uncompressedLength);
+    StoreI32LE(out + NAME_LENGTH + 4, entry.flags);
+    StoreI32LE(out + NAME_LENGTH + 12, entry.firstCluster);
+    StoreI32LE(out + NAME_LENGTH + 16, entry.storedLength);
+    StoreI32LE(out + NAME_LENGTH + 20, entry.uncompressedLength);
 }
 
 bool CFatVirtualFileSystem::DecodeEntry(const uint8_t in[ENTRY_SIZE], DirEntry& entry)
 {
     entry = DirEntry();
-    std::memcpy(entry.name, in, NAME_LENGTH);
+    ByteReader fields(in, ENTRY_SIZE);
+    int32_t nameEnd = 0, unused = 0;
+    fields.ReadBytes(entry.name, NAME_LENGTH);
     entry.name[NAME_LENGTH] = '\0';
+    fields.ReadI32(nameEnd);
+    fields.ReadI32(entry.flags);
+    fields.ReadI32(unused);
+    fields.ReadI32(entry.firstCluster);
+    fields.ReadI32(entry.storedLength);
+    fields.ReadI32(entry.uncompressedLength);
     // A name of 64 characters is ended by the zero word that follows it; without one it has no end.
-    if (strnlen(entry.name, NAME_LENGTH) == NAME_LENGTH && GetI32(in + 64) != 0)
-        return false;
-    entry.flags = GetI32(in + 68);
-    entry.firstCluster = GetI32(in + 76);
-    entry.storedLength = GetI32(in + 80);
-    entry.uncompressedLength = GetI32(in + 84);
-    return true;
+    return fields.Ok() && !(strnlen(entry.name, NAME_LENGTH) == NAME_LENGTH && nameEnd != 0);
 }
 
 bool CFatVirtualFileSystem::ReadHeader()
@@ -241,34 +240,36 @@ bool CFatVirtualFileSystem::ReadHeader()
     int64_t fileLength = CVirtualFileSystem::Length(m_fileHandle);
     uint8_t field[4];
     if (!ReadArchiveBytes(field, 4)) {
-        OLK_FS_REPORT("Can't read version of the filesystem");
+        OLK_REPORT("Can't read version of the filesystem");
         return false;
     }
-    uint32_t bits = uint32_t(GetI32(field));   // IEEE single
-    float version;
-    std::memcpy(&version, &bits, 4);
+    const float version = LoadF32LE(field);
     if (version != 1.0f) {
-        OLK_FS_REPORT("Bad version (%f) of filesystem. Should be %f.\n", double(version), 1.0);
+        OLK_REPORT("Bad version (%f) of filesystem. Should be %f.\n", double(version), 1.0);
         return false;
     }
     uint8_t head[HEADER_SIZE - 4];
     if (!ReadArchiveBytes(head, sizeof(head))) {
-        OLK_FS_REPORT("\"%s\": error reading filesystem", m_name.c_str());
+        OLK_REPORT("\"%s\": error reading filesystem", m_name.c_str());
         return false;
     }
-    m_clusterSize = GetI32(head + 0);
-    m_clusterCount = GetI32(head + 4);
-    m_rootCapacity = GetI32(head + 8);
-    int32_t maxName = GetI32(head + 16);
-    int32_t window = GetI32(head + 20);
-    std::memcpy(m_digest, head + 24, 16);
-    m_idLength = GetI32(head + 40);
+    // The high-water mark stored at creation is not used: it is recomputed from the root below.
+    ByteReader fields(head, sizeof(head));
+    int32_t storedHighWater = 0, maxName = 0, window = 0;
+    fields.ReadI32(m_clusterSize);
+    fields.ReadI32(m_clusterCount);
+    fields.ReadI32(m_rootCapacity);
+    fields.ReadI32(storedHighWater);
+    fields.ReadI32(maxName);
+    fields.ReadI32(window);
+    fields.ReadBytes(m_digest, sizeof(m_digest));
+    fields.ReadI32(m_idLength);
     if (maxName != NAME_LENGTH) {
-        OLK_FS_REPORT("\"%s\":bad max file length", m_name.c_str());
+        OLK_REPORT("\"%s\":bad max file length", m_name.c_str());
         return false;
     }
     if (window != WINDOW_SIZE) {
-        OLK_FS_REPORT("\"%s\":bad compress windw size", m_name.c_str());
+        OLK_REPORT("\"%s\":bad compress windw size", m_name.c_str());
         return false;
     }
     // Every count must fit the file before anything is allocated for it.
@@ -282,41 +283,44 @@ bool CFatVirtualFileSystem::ReadHeader()
         sane = false;
     uint8_t id[MAX_ID_LENGTH];
     if (!sane || !ReadArchiveBytes(id, m_idLength) || !ReadArchiveBytes(field, 4)) {
-        OLK_FS_REPORT("\"%s\": error reading filesystem", m_name.c_str());
+        OLK_REPORT("\"%s\": error reading filesystem", m_name.c_str());
         return false;
     }
     std::memcpy(m_id, id, ID_SIZE);
-    m_clustersInUse = GetI32(field);
+    m_clustersInUse = LoadI32LE(field);
     m_dataStart = tableStart + 8 * int64_t(m_clusterCount) + int64_t(ENTRY_SIZE) * m_rootCapacity;
     if (m_clustersInUse < 0 || m_clustersInUse > m_clusterCount
         || m_dataStart + int64_t(m_clustersInUse) * m_clusterSize > fileLength) {
-        OLK_FS_REPORT("\"%s\": error reading filesystem", m_name.c_str());
+        OLK_REPORT("\"%s\": error reading filesystem", m_name.c_str());
         return false;
     }
     std::vector<uint8_t> table(size_t(m_clusterCount) * 8);
     std::vector<uint8_t> root(size_t(m_rootCapacity) * ENTRY_SIZE);
     if ((!table.empty() && !ReadArchiveBytes(table.data(), int(table.size())))
         || (!root.empty() && !ReadArchiveBytes(root.data(), int(root.size())))) {
-        OLK_FS_REPORT("\"%s\": error reading filesystem", m_name.c_str());
+        OLK_REPORT("\"%s\": error reading filesystem", m_name.c_str());
         return false;
     }
     std::vector<ClusterEntry> clusters(size_t(m_clusterCount) + 1);
+    ByteReader links(table.data(), table.size());
     for (int k = 1; k <= m_clusterCount; ++k) {
         ClusterEntry& entry = clusters[size_t(k)];
-        entry.refCount = GetI32(&table[size_t(k - 1) * 8]);
-        entry.next = GetI32(&table[size_t(k - 1) * 8 + 4]);
+        links.ReadI32(entry.refCount);
+        links.ReadI32(entry.next);
         // A link must name a cluster that exists (or end the chain, or mark the cluster free).
         bool linkOk = entry.next == 0 || entry.next == -1 || (entry.next >= 1 && entry.next <= m_clustersInUse);
         if (!linkOk || entry.refCount < 0 || (k > m_clustersInUse && entry.next != 0)) {
-            OLK_FS_REPORT("\"%s\": error reading filesystem", m_name.c_str());
+            OLK_REPORT("\"%s\": error reading filesystem", m_name.c_str());
             return false;
         }
     }
     std::vector<DirEntry> entries(static_cast<size_t>(m_rootCapacity));
+    ByteReader rootBytes(root.data(), root.size());
     m_rootHighWater = 0;
     for (int i = 0; i < m_rootCapacity; ++i) {
-        if (!DecodeEntry(&root[size_t(i) * ENTRY_SIZE], entries[size_t(i)])) {
-            OLK_FS_REPORT("\"%s\": error reading filesystem", m_name.c_str());
+        const uint8_t* raw = rootBytes.Take(ENTRY_SIZE);
+        if (!raw || !DecodeEntry(raw, entries[size_t(i)])) {
+            OLK_REPORT("\"%s\": error reading filesystem", m_name.c_str());
             return false;
         }
         if (entries[size_t(i)].name[0])
@@ -331,7 +335,7 @@ bool CFatVirtualFileSystem::CreateArchive()
 {
     if (m_clusterSize <= 0 || m_clusterSize > MAX_CLUSTER_SIZE || m_clusterCount < 0 || m_rootCapacity < 0
         || int64_t(m_clusterCount) * 8 + int64_t(m_rootCapacity) * ENTRY_SIZE > INT32_MAX / 2) {
-        OLK_FS_REPORT("\"%s\": bad size of created filesystem", m_name.c_str());
+        OLK_REPORT("\"%s\": bad size of created filesystem", m_name.c_str());
         return false;
     }
     m_clustersInUse = 0;
@@ -341,21 +345,22 @@ bool CFatVirtualFileSystem::CreateArchive()
     m_root.assign(size_t(m_rootCapacity), DirEntry());
     m_dataStart = int64_t(HEADER_SIZE) + ID_SIZE + 4 + 8 * int64_t(m_clusterCount)
                   + int64_t(ENTRY_SIZE) * m_rootCapacity;
-    uint8_t head[HEADER_SIZE];
-    std::memset(head, 0, sizeof(head));
-    PutI32(head + 0, 0x3F800000);   // 1.0f
-    PutI32(head + 4, m_clusterSize);
-    PutI32(head + 8, m_clusterCount);
-    PutI32(head + 12, m_rootCapacity);
-    PutI32(head + 16, 0);
-    PutI32(head + 20, NAME_LENGTH);
-    PutI32(head + 24, WINDOW_SIZE);
-    PutI32(head + 44, ID_SIZE);
+    std::vector<uint8_t> head;
+    ByteWriter fields(head);
+    fields.WriteF32(1.0f);   // the version
+    fields.WriteI32(m_clusterSize);
+    fields.WriteI32(m_clusterCount);
+    fields.WriteI32(m_rootCapacity);
+    fields.WriteI32(0);   // root high-water mark
+    fields.WriteI32(NAME_LENGTH);
+    fields.WriteI32(WINDOW_SIZE);
+    fields.WriteBytes(m_digest, sizeof(m_digest));   // zero until the archive is closed
+    fields.WriteI32(ID_SIZE);
     std::vector<uint8_t> rest(size_t(m_dataStart - HEADER_SIZE), 0);   // id, U, table, root: all zero
-    if (!PositionArchive(0) || !WriteArchiveBytes(head, sizeof(head))
+    if (!PositionArchive(0) || !WriteArchiveBytes(head.data(), int(head.size()))
         || !WriteArchiveBytes(rest.data(), int(rest.size()))
         || CVirtualFileSystem::Length(m_fileHandle) != m_dataStart) {
-        OLK_FS_REPORT("\"%s\": bad size of created filesystem", m_name.c_str());
+        OLK_REPORT("\"%s\": bad size of created filesystem", m_name.c_str());
         return false;
     }
     return true;
@@ -363,32 +368,34 @@ bool CFatVirtualFileSystem::CreateArchive()
 
 bool CFatVirtualFileSystem::WriteMetadata()
 {
-    std::vector<uint8_t> meta(size_t(16 + 4 + ID_SIZE + 4) + size_t(m_clusterCount) * 8
-                              + size_t(m_rootCapacity) * ENTRY_SIZE);
-    uint8_t* p = meta.data();
-    std::memcpy(p, m_digest, 16);
-    PutI32(p + 16, m_idLength);
-    std::memcpy(p + 20, m_id, ID_SIZE);
-    PutI32(p + 20 + ID_SIZE, m_clustersInUse);
-    p += 24 + ID_SIZE;
-    for (int k = 1; k <= m_clusterCount; ++k, p += 8) {
-        PutI32(p, m_clusters[size_t(k)].refCount);
-        PutI32(p + 4, m_clusters[size_t(k)].next);
+    std::vector<uint8_t> meta;
+    meta.reserve(size_t(16 + 4 + ID_SIZE + 4) + size_t(m_clusterCount) * 8 + size_t(m_rootCapacity) * ENTRY_SIZE);
+    ByteWriter fields(meta);
+    fields.WriteBytes(m_digest, sizeof(m_digest));
+    fields.WriteI32(m_idLength);
+    fields.WriteBytes(m_id, ID_SIZE);
+    fields.WriteI32(m_clustersInUse);
+    for (int k = 1; k <= m_clusterCount; ++k) {
+        fields.WriteI32(m_clusters[size_t(k)].refCount);
+        fields.WriteI32(m_clusters[size_t(k)].next);
     }
-    for (int i = 0; i < m_rootCapacity; ++i, p += ENTRY_SIZE)
-        EncodeEntry(m_root[size_t(i)], p);
+    uint8_t raw[ENTRY_SIZE];
+    for (int i = 0; i < m_rootCapacity; ++i) {
+        EncodeEntry(m_root[size_t(i)], raw);
+        fields.WriteBytes(raw, ENTRY_SIZE);
+    }
     if (!PositionArchive(28)) {
-        OLK_FS_REPORT("\"%s\": error while seeking", m_name.c_str());
+        OLK_REPORT("\"%s\": error while seeking", m_name.c_str());
         return false;
     }
     if (!WriteArchiveBytes(meta.data(), int(meta.size()))) {
-        OLK_FS_REPORT("\"%s\": error while writing the metadata", m_name.c_str());
+        OLK_REPORT("\"%s\": error while writing the metadata", m_name.c_str());
         return false;
     }
     if (!(m_mode & VFS_NO_CHECK))
         ComputeMD5(m_digest, nullptr, nullptr, nullptr);
     if (!PositionArchive(28) || !WriteArchiveBytes(m_digest, 16)) {
-        OLK_FS_REPORT("\"%s\": error while writing the MD5 sum", m_name.c_str());
+        OLK_REPORT("\"%s\": error while writing the MD5 sum", m_name.c_str());
         return false;
     }
     return true;
@@ -444,7 +451,7 @@ bool CFatVirtualFileSystem::CheckMD5(const uint8_t digest[16])
 int CFatVirtualFileSystem::AddIdString(const char* text)
 {
     if (!text) {
-        OLK_FS_REPORT("\"%s\": null id string (AddIdString)\n", m_name.c_str());
+        OLK_REPORT("\"%s\": null id string (AddIdString)\n", m_name.c_str());
         return 0;
     }
     std::memset(m_id, 0, sizeof(m_id));
@@ -526,17 +533,17 @@ int CFatVirtualFileSystem::GetFreeCluster()
             return k;
         }
         if (k != m_clustersInUse + 1) {
-            OLK_FS_REPORT("\"%s\": actual cluster is not free", m_name.c_str());
+            OLK_REPORT("\"%s\": actual cluster is not free", m_name.c_str());
             return -1;
         }
         // The archive grows by one cluster at its end.
         int64_t end = m_dataStart + int64_t(m_clustersInUse) * m_clusterSize;
         if (CVirtualFileSystem::Length(m_fileHandle) != end) {
-            OLK_FS_REPORT("\"%s\": error in add_cluster, bad size", m_name.c_str());
+            OLK_REPORT("\"%s\": error in add_cluster, bad size", m_name.c_str());
             return -1;
         }
         if (end + m_clusterSize > INT32_MAX) {
-            OLK_FS_REPORT("\"%s\", Disk full\n", m_name.c_str());
+            OLK_REPORT("\"%s\", Disk full\n", m_name.c_str());
             return -1;
         }
         std::memset(m_scratch.get(), 0, size_t(m_clusterSize));
@@ -544,30 +551,30 @@ int CFatVirtualFileSystem::GetFreeCluster()
         bool ok = PositionArchive(end) && WriteArchiveBytes(m_scratch.get(), m_clusterSize);
         Unlock();
         if (!ok) {
-            OLK_FS_REPORT("\"%s\": error writing cluster", m_name.c_str());
+            OLK_REPORT("\"%s\": error writing cluster", m_name.c_str());
             return -1;
         }
         ++m_clustersInUse;
         m_freeHint = k + 1;
         return k;
     }
-    OLK_FS_REPORT("\"%s\", Disk full\n", m_name.c_str());
+    OLK_REPORT("\"%s\", Disk full\n", m_name.c_str());
     return -1;
 }
 
 bool CFatVirtualFileSystem::AddClusterToFile(FileInfo& info)
 {
     if (info.position != info.storedLength) {
-        OLK_FS_REPORT("\"%s\": bad file position", m_name.c_str());
+        OLK_REPORT("\"%s\": bad file position", m_name.c_str());
         return false;
     }
     if (info.currentCluster != -1 && m_clusters[size_t(info.currentCluster)].next != -1) {
-        OLK_FS_REPORT("\"%s\": bad cluster", m_name.c_str());
+        OLK_REPORT("\"%s\": bad cluster", m_name.c_str());
         return false;
     }
     int cluster = GetFreeCluster();
     if (cluster < 0) {
-        OLK_FS_REPORT("\"%s\": disk full", m_name.c_str());
+        OLK_REPORT("\"%s\": disk full", m_name.c_str());
         return false;
     }
     m_clusters[size_t(cluster)].refCount = 1;
@@ -607,21 +614,21 @@ bool CFatVirtualFileSystem::ReadCluster(int32_t cluster, uint8_t* buffer)
 bool CFatVirtualFileSystem::ReadClusterRun(int32_t cluster, int count, int bytes, uint8_t* buffer)
 {
     if (cluster == -1) {
-        OLK_FS_REPORT("eof cluster");
+        OLK_REPORT("eof cluster");
         return false;
     }
     if (cluster < 1 || count < 1 || cluster > m_clustersInUse || count > m_clustersInUse - cluster + 1
         || bytes < 1 || bytes > int64_t(count) * m_clusterSize) {
-        OLK_FS_REPORT("\"%s\": bad cluster", m_name.c_str());
+        OLK_REPORT("\"%s\": bad cluster", m_name.c_str());
         return false;
     }
     OLK_FS_LOCKED_SCOPE();
     if (!PositionArchive(m_dataStart + int64_t(cluster - 1) * m_clusterSize)) {
-        OLK_FS_REPORT("\"%s\": error while seeking", m_name.c_str());
+        OLK_REPORT("\"%s\": error while seeking", m_name.c_str());
         return false;
     }
     if (!ReadArchiveBytes(buffer, bytes)) {
-        OLK_FS_REPORT("\"%s\": error reading cluster", m_name.c_str());
+        OLK_REPORT("\"%s\": error reading cluster", m_name.c_str());
         return false;
     }
     return true;
@@ -630,18 +637,18 @@ bool CFatVirtualFileSystem::ReadClusterRun(int32_t cluster, int count, int bytes
 bool CFatVirtualFileSystem::WriteCluster(int32_t cluster, const uint8_t* data)
 {
     if (cluster < 1 || cluster > m_clustersInUse) {
-        OLK_FS_REPORT("\"%s\": bad cluster", m_name.c_str());
+        OLK_REPORT("\"%s\": bad cluster", m_name.c_str());
         return false;
     }
     OLK_FS_LOCKED_SCOPE();
     if (!PositionArchive(m_dataStart + int64_t(cluster - 1) * m_clusterSize)) {
-        OLK_FS_REPORT("\"%s\": error while seeking", m_name.c_str());
+        OLK_REPORT("\"%s\": error while seeking", m_name.c_str());
         return false;
     }
     if (data != m_scratch.get())
         std::memcpy(m_scratch.get(), data, size_t(m_clusterSize));
     if (!WriteArchiveBytes(m_scratch.get(), m_clusterSize)) {
-        OLK_FS_REPORT("\"%s\": error writing cluster", m_name.c_str());
+        OLK_REPORT("\"%s\": error writing cluster", m_name.c_str());
         return false;
     }
     return true;
@@ -664,7 +671,7 @@ bool CFatVirtualFileSystem::NextCluster(FileInfo& info)
                        ? m_clusters[size_t(info.currentCluster)].next
                        : -1;
     if (next < 1 || next > m_clustersInUse) {
-        OLK_FS_REPORT("\"%s\": bad cluster", m_name.c_str());
+        OLK_REPORT("\"%s\": bad cluster", m_name.c_str());
         return false;
     }
     info.currentCluster = next;
@@ -681,7 +688,7 @@ bool CFatVirtualFileSystem::SetActCluster(FileInfo& info, int32_t position)
     for (int64_t i = 0; i < index && cluster >= 1 && cluster <= m_clustersInUse; ++i)
         cluster = m_clusters[size_t(cluster)].next;
     if (cluster < 1 || cluster > m_clustersInUse) {
-        OLK_FS_REPORT("\"%s\": unexpected end of file", m_name.c_str());
+        OLK_REPORT("\"%s\": unexpected end of file", m_name.c_str());
         return false;
     }
     if (cluster != info.currentCluster) {
@@ -698,7 +705,7 @@ bool CFatVirtualFileSystem::SetActCluster(FileInfo& info, int32_t position)
 int CFatVirtualFileSystem::ReadPlain(FileInfo& info, uint8_t* out, int count)
 {
     if (info.position > info.storedLength) {
-        OLK_FS_REPORT("\"%s\": bad position in file", m_name.c_str());
+        OLK_REPORT("\"%s\": bad position in file", m_name.c_str());
         return 0;
     }
     count = std::min(count, info.storedLength - info.position);
@@ -798,32 +805,28 @@ int CFatVirtualFileSystem::ReadCompressed(FileInfo& info, uint8_t* out, int coun
             break;
         uint8_t field[4];
         if (ReadPlain(info, field, 4) != 4) {
-            OLK_FS_REPORT("\"%s\": can't read size of the compressed block\n", m_name.c_str());
+            OLK_REPORT("\"%s\": can't read size of the compressed block\n", m_name.c_str());
             break;
         }
-        int32_t blockLength = GetI32(field);
+        const int32_t blockLength = LoadI32LE(field);
         if (blockLength < 0 || blockLength > BLOCK_BUFFER_SIZE
             || blockLength > info.storedLength - info.position
             || ReadPlain(info, info.blockBuffer.get(), blockLength) != blockLength) {
-            OLK_FS_REPORT("\"%s\", can't read compressed block\n", m_name.c_str());
+            OLK_REPORT("\"%s\", can't read compressed block\n", m_name.c_str());
             break;
         }
         // A block never holds more than a window, so a caller asking for a whole window or more
         // gets the block unpacked straight into its memory.
         bool direct = count - done >= WINDOW_SIZE;
         uint8_t* target = direct ? out + done : info.windowBuffer.get();
-        uLongf produced = WINDOW_SIZE;
-        int result;
-        {
-            OLK_FS_LOCKED_SCOPE();
-            result = uncompress(target, &produced, info.blockBuffer.get(), uLong(blockLength));
-        }
+        size_t produced = 0;
+        const int result = InflateBlock(info.blockBuffer.get(), blockLength, target, produced);
         if (result == Z_BUF_ERROR) {
-            OLK_FS_REPORT("\"%s\": uncompressed data > window\n", m_name.c_str());
+            OLK_REPORT("\"%s\": uncompressed data > window\n", m_name.c_str());
             break;
         }
         if (result != Z_OK) {
-            OLK_FS_REPORT("\"%s\": uncompress error (%i) in file %s (pos: %i)\n", m_name.c_str(), result,
+            OLK_REPORT("\"%s\": uncompress error (%i) in file %s (pos: %i)\n", m_name.c_str(), result,
                           info.name.c_str(), info.uncompressedPosition);
             break;
         }
@@ -836,6 +839,28 @@ int CFatVirtualFileSystem::ReadCompressed(FileInfo& info, uint8_t* out, int coun
         info.windowEnd = int(produced);
     }
     return done;
+}
+
+void CFatVirtualFileSystem::InflaterDeleter::operator()(libdeflate_decompressor* inflater) const
+{
+    libdeflate_free_decompressor(inflater);
+}
+
+int CFatVirtualFileSystem::InflateBlock(const uint8_t* block, int blockLength, uint8_t* out, size_t& produced)
+{
+    OLK_FS_LOCKED_SCOPE();
+    if (!m_inflater)
+        m_inflater.reset(libdeflate_alloc_decompressor());
+    if (m_inflater
+        && libdeflate_zlib_decompress(m_inflater.get(), block, size_t(blockLength), out, WINDOW_SIZE, &produced)
+               == LIBDEFLATE_SUCCESS)
+        return Z_OK;
+    // Refused (damaged, or larger than the window): zlib decides, so that the failure and its code are
+    // the ones a reader has always seen, and any stream zlib accepts still reads.
+    uLongf zlibProduced = WINDOW_SIZE;
+    const int result = uncompress(out, &zlibProduced, block, uLong(blockLength));
+    produced = size_t(zlibProduced);
+    return result;
 }
 
 int CFatVirtualFileSystem::WriteCompressed(FileInfo& info, const uint8_t* in, int count)
@@ -851,16 +876,16 @@ int CFatVirtualFileSystem::WriteCompressed(FileInfo& info, const uint8_t* in, in
             result = compress(info.blockBuffer.get(), &blockLength, in + done, uLong(pieceLength));
         }
         if (result != Z_OK) {
-            OLK_FS_REPORT("\"%s\": compression failed (%i)", m_name.c_str(), result);
+            OLK_REPORT("\"%s\": compression failed (%i)", m_name.c_str(), result);
             return done;
         }
         uint8_t field[4];
-        PutI32(field, int32_t(blockLength));
+        StoreU32LE(field, uint32_t(blockLength));
         int written = WritePlain(info, field, 4);
         if (written == 0)
             return done;
         if (written != 4 || WritePlain(info, info.blockBuffer.get(), int(blockLength)) != int(blockLength)) {
-            OLK_FS_REPORT("\"%s\": compressed file is not consistent", m_name.c_str());
+            OLK_REPORT("\"%s\": compressed file is not consistent", m_name.c_str());
             return done;
         }
         done += pieceLength;
@@ -920,7 +945,7 @@ int CFatVirtualFileSystem::Open(const char* path, int mode, bool useHash)
     if (m_failed)
         return -1;
     if (!path) {
-        OLK_FS_REPORT("\"%s\": null file name (Open)", m_name.c_str());
+        OLK_REPORT("\"%s\": null file name (Open)", m_name.c_str());
         return -1;
     }
     if (!path[0])
@@ -968,13 +993,13 @@ bool CFatVirtualFileSystem::LookUp(const std::string& directory, const std::stri
     uint8_t raw[ENTRY_SIZE];
     while (dir.position < dir.storedLength) {
         if (ReadPlain(dir, raw, ENTRY_SIZE) != ENTRY_SIZE) {
-            OLK_FS_REPORT("\"%s\": error reading directory for file", m_name.c_str());
+            OLK_REPORT("\"%s\": error reading directory for file", m_name.c_str());
             ok = false;
             break;
         }
         DirEntry candidate;
         if (!DecodeEntry(raw, candidate)) {
-            OLK_FS_REPORT("\"%s\": error reading directory for file", m_name.c_str());
+            OLK_REPORT("\"%s\": error reading directory for file", m_name.c_str());
             ok = false;
             break;
         }
@@ -995,12 +1020,12 @@ bool CFatVirtualFileSystem::FindFreePlace(int dirHandle)
     while (dir.position < dir.storedLength) {
         int32_t start = dir.position;
         if (ReadPlain(dir, raw, ENTRY_SIZE) != ENTRY_SIZE) {
-            OLK_FS_REPORT("\"%s\": error seeking directory for empty place", m_name.c_str());
+            OLK_REPORT("\"%s\": error seeking directory for empty place", m_name.c_str());
             return false;
         }
         if (raw[0] == 0) {
             if (Seek(dirHandle, start, 0) != 0) {
-                OLK_FS_REPORT("\"%s\": error seeking in directory", m_name.c_str());
+                OLK_REPORT("\"%s\": error seeking in directory", m_name.c_str());
                 return false;
             }
             return true;
@@ -1023,7 +1048,7 @@ bool CFatVirtualFileSystem::CreateEntry(FileInfo& info, const std::string& direc
             }
         if (index < 0) {
             if (m_rootHighWater >= m_rootCapacity) {
-                OLK_FS_REPORT("\"%s\": root directory full\n", m_name.c_str());
+                OLK_REPORT("\"%s\": root directory full\n", m_name.c_str());
                 return false;
             }
             index = m_rootHighWater++;
@@ -1038,7 +1063,7 @@ bool CFatVirtualFileSystem::CreateEntry(FileInfo& info, const std::string& direc
         EncodeEntry(entry, raw);
         bool ok = FindFreePlace(dirHandle);
         if (ok && WritePlain(*m_files[dirHandle], raw, ENTRY_SIZE) != ENTRY_SIZE) {
-            OLK_FS_REPORT("\"%s\": error writing directory for file", m_name.c_str());
+            OLK_REPORT("\"%s\": error writing directory for file", m_name.c_str());
             ok = false;
         }
         if (CloseInternal(dirHandle) != 0)
@@ -1091,8 +1116,8 @@ int CFatVirtualFileSystem::OpenInternal(const char* path, int mode, Kind kind, b
     auto info = std::make_unique<FileInfo>();
     info->name = ext[0] ? std::string(name) + "." + ext : std::string(name);
     info->directory = dir[0] ? dir : "!";
-    ToLower(info->name);
-    ToLower(info->directory);
+    LowerCasePath(info->name);
+    LowerCasePath(info->directory);
     info->mode = mode;
     if (info->name.empty() || info->name.size() > size_t(NAME_LENGTH))
         return -1;
@@ -1173,7 +1198,7 @@ bool CFatVirtualFileSystem::UpdateDirectoryEntry(FileInfo& info, const char* new
 {
     DirEntry entry;
     std::string name = newName ? newName : info.name;
-    ToLower(name);
+    LowerCasePath(name);
     if (!erase) {
         std::memcpy(entry.name, name.c_str(), std::min<size_t>(name.size(), NAME_LENGTH));
         entry.flags = info.flags;
@@ -1200,13 +1225,13 @@ bool CFatVirtualFileSystem::UpdateDirectoryEntry(FileInfo& info, const char* new
         int32_t start = dir.position;
         DirEntry candidate;
         if (ReadPlain(dir, raw, ENTRY_SIZE) != ENTRY_SIZE || !DecodeEntry(raw, candidate)) {
-            OLK_FS_REPORT("\"%s\": error reading directory for file", m_name.c_str());
+            OLK_REPORT("\"%s\": error reading directory for file", m_name.c_str());
             ok = false;
             break;
         }
         if (candidate.name[0] && info.name == candidate.name) {
             if (Seek(dirHandle, start, 0) != 0) {
-                OLK_FS_REPORT("\"%s\": error seeking in directory", m_name.c_str());
+                OLK_REPORT("\"%s\": error seeking in directory", m_name.c_str());
                 ok = false;
             }
             located = true;
@@ -1243,187 +1268,171 @@ int CFatVirtualFileSystem::Close(int handle)
 // Handle operations
 // ---------------------------------------------------------------------------------------------
 
-int CFatVirtualFileSystem::Read(int handle, void* buffer, int count)
+template <class Patched, class Local>
+int CFatVirtualFileSystem::OnOpenFile(int handle, Patched patched, Local local)
 {
     FileInfo* info = GetInfo(handle);
     if (!info)
         return -1;
     if (info->patch)
-        return info->patch->Read(info->patchHandle, buffer, count);
-    if (!buffer) {
-        OLK_FS_REPORT("\"%s\": null buffer (Read)", m_name.c_str());
-        return -1;
-    }
-    if (!(info->mode & VFS_READ) || count < 0)
-        return -1;
-    if (count == 0)
-        return 0;
-    uint8_t* out = static_cast<uint8_t*>(buffer);
-    if (info->flags & ENTRY_COMPRESSED)
-        return ReadCompressed(*info, out, count);
-    return ReadPlain(*info, out, count);
+        return patched(*info->patch, info->patchHandle);
+    return local(*info);
+}
+
+int CFatVirtualFileSystem::Read(int handle, void* buffer, int count)
+{
+    return OnOpenFile(
+        handle, [&](CFatVirtualFileSystem& patch, int patchHandle) { return patch.Read(patchHandle, buffer, count); },
+        [&](FileInfo& info) {
+            if (!buffer) {
+                OLK_REPORT("\"%s\": null buffer (Read)", m_name.c_str());
+                return -1;
+            }
+            if (!(info.mode & VFS_READ) || count < 0)
+                return -1;
+            if (count == 0)
+                return 0;
+            uint8_t* out = static_cast<uint8_t*>(buffer);
+            if (info.flags & ENTRY_COMPRESSED)
+                return ReadCompressed(info, out, count);
+            return ReadPlain(info, out, count);
+        });
 }
 
 int CFatVirtualFileSystem::Write(int handle, const void* buffer, int count)
 {
-    FileInfo* info = GetInfo(handle);
-    if (!info || info->patch)
-        return -1;
-    if (!buffer) {
-        OLK_FS_REPORT("\"%s\": null buffer (Write)", m_name.c_str());
-        return -1;
-    }
-    if (!(info->mode & VFS_WRITE) || count < 0)
-        return -1;
-    if (count == 0)
-        return 0;
-    const uint8_t* in = static_cast<const uint8_t*>(buffer);
-    if (info->flags & ENTRY_COMPRESSED)
-        return WriteCompressed(*info, in, count);
-    return WritePlain(*info, in, count);
+    // Files of a patch archive are never written through the archive they are laid over.
+    return OnOpenFile(
+        handle, [](CFatVirtualFileSystem&, int) { return -1; },
+        [&](FileInfo& info) {
+            if (!buffer) {
+                OLK_REPORT("\"%s\": null buffer (Write)", m_name.c_str());
+                return -1;
+            }
+            if (!(info.mode & VFS_WRITE) || count < 0)
+                return -1;
+            if (count == 0)
+                return 0;
+            const uint8_t* in = static_cast<const uint8_t*>(buffer);
+            if (info.flags & ENTRY_COMPRESSED)
+                return WriteCompressed(info, in, count);
+            return WritePlain(info, in, count);
+        });
 }
 
 int CFatVirtualFileSystem::Flush(int handle)
 {
-    FileInfo* info = GetInfo(handle);
-    if (!info)
-        return -1;
-    if (info->patch)
-        return info->patch->Flush(info->patchHandle);
-    return 0;
+    return OnOpenFile(
+        handle, [](CFatVirtualFileSystem& patch, int patchHandle) { return patch.Flush(patchHandle); },
+        [](FileInfo&) { return 0; });
 }
 
 int CFatVirtualFileSystem::Eof(int handle)
 {
-    FileInfo* info = GetInfo(handle);
-    if (!info)
-        return -1;
-    if (info->patch)
-        return info->patch->Eof(info->patchHandle);
-    if (info->flags & ENTRY_COMPRESSED)
-        return info->uncompressedPosition == info->uncompressedLength ? 1 : 0;
-    return info->position == info->storedLength ? 1 : 0;
+    return OnOpenFile(
+        handle, [](CFatVirtualFileSystem& patch, int patchHandle) { return patch.Eof(patchHandle); },
+        [](FileInfo& info) {
+            if (info.flags & ENTRY_COMPRESSED)
+                return info.uncompressedPosition == info.uncompressedLength ? 1 : 0;
+            return info.position == info.storedLength ? 1 : 0;
+        });
 }
 
 int CFatVirtualFileSystem::Seek(int handle, int offset, int whence)
 {
-    FileInfo* info = GetInfo(handle);
-    if (!info)
-        return -1;
-    if (info->patch)
-        return info->patch->Seek(info->patchHandle, offset, whence);
-    if (info->flags & ENTRY_COMPRESSED)
-        return SeekCompressed(*info, offset, whence);
-    if (info->storedLength == 0)
-        return offset == 0 && whence >= 0 && whence <= 2 ? 0 : -1;
-    int64_t target;
-    switch (whence) {
-    case 0:
-        target = offset;
-        break;
-    case 1:
-        target = int64_t(info->position) + offset;
-        break;
-    case 2:
-        target = int64_t(info->storedLength) - offset;
-        if (offset < 0)
-            return -1;   // never past the stored length
-        break;
-    default:
-        return -1;
-    }
-    if (target < 0 || target > info->storedLength)
-        return -1;
-    if (!SetActCluster(*info, int32_t(target)))
-        return -1;
-    info->position = int32_t(target);
-    return 0;
+    return OnOpenFile(
+        handle,
+        [&](CFatVirtualFileSystem& patch, int patchHandle) { return patch.Seek(patchHandle, offset, whence); },
+        [&](FileInfo& info) {
+            if (info.flags & ENTRY_COMPRESSED)
+                return SeekCompressed(info, offset, whence);
+            if (info.storedLength == 0)
+                return offset == 0 && whence >= 0 && whence <= 2 ? 0 : -1;
+            int64_t target;
+            switch (whence) {
+            case 0:
+                target = offset;
+                break;
+            case 1:
+                target = int64_t(info.position) + offset;
+                break;
+            case 2:
+                target = int64_t(info.storedLength) - offset;
+                if (offset < 0)
+                    return -1;   // never past the stored length
+                break;
+            default:
+                return -1;
+            }
+            if (target < 0 || target > info.storedLength)
+                return -1;
+            if (!SetActCluster(info, int32_t(target)))
+                return -1;
+            info.position = int32_t(target);
+            return 0;
+        });
 }
 
 int CFatVirtualFileSystem::Tell(int handle)
 {
-    FileInfo* info = GetInfo(handle);
-    if (!info)
-        return -1;
-    if (info->patch)
-        return info->patch->Tell(info->patchHandle);
-    return (info->flags & ENTRY_COMPRESSED) ? info->uncompressedPosition : info->position;
+    return OnOpenFile(
+        handle, [](CFatVirtualFileSystem& patch, int patchHandle) { return patch.Tell(patchHandle); },
+        [](FileInfo& info) { return (info.flags & ENTRY_COMPRESSED) ? info.uncompressedPosition : info.position; });
 }
 
 int CFatVirtualFileSystem::Length(int handle)
 {
-    FileInfo* info = GetInfo(handle);
-    if (!info)
-        return -1;
-    if (info->patch)
-        return info->patch->Length(info->patchHandle);
-    return (info->flags & ENTRY_COMPRESSED) ? info->uncompressedLength : info->storedLength;
+    return OnOpenFile(
+        handle, [](CFatVirtualFileSystem& patch, int patchHandle) { return patch.Length(patchHandle); },
+        [](FileInfo& info) { return (info.flags & ENTRY_COMPRESSED) ? info.uncompressedLength : info.storedLength; });
 }
 
 int CFatVirtualFileSystem::Getc(int handle)
 {
-    FileInfo* info = GetInfo(handle);
-    if (!info)
-        return -1;
-    if (info->patch)
-        return info->patch->Getc(info->patchHandle);
-    uint8_t byte;
-    return Read(handle, &byte, 1) == 1 ? byte : -1;
+    return OnOpenFile(
+        handle, [](CFatVirtualFileSystem& patch, int patchHandle) { return patch.Getc(patchHandle); },
+        [&](FileInfo&) {
+            uint8_t byte;
+            return Read(handle, &byte, 1) == 1 ? int(byte) : -1;
+        });
 }
 
 int CFatVirtualFileSystem::Putc(int ch, int handle)
 {
-    FileInfo* info = GetInfo(handle);
-    if (!info)
-        return -1;
-    if (info->patch)
-        return info->patch->Putc(ch, info->patchHandle);
-    uint8_t byte = uint8_t(ch);
-    return Write(handle, &byte, 1);
+    return OnOpenFile(
+        handle, [&](CFatVirtualFileSystem& patch, int patchHandle) { return patch.Putc(ch, patchHandle); },
+        [&](FileInfo&) {
+            uint8_t byte = uint8_t(ch);
+            return Write(handle, &byte, 1);
+        });
 }
 
 int CFatVirtualFileSystem::Gets(char* buffer, int size, int handle)
 {
-    FileInfo* info = GetInfo(handle);
-    if (!info)
-        return -1;
-    if (info->patch)
-        return info->patch->Gets(buffer, size, info->patchHandle);
-    return Read(handle, buffer, size);
+    return OnOpenFile(
+        handle, [&](CFatVirtualFileSystem& patch, int patchHandle) { return patch.Gets(buffer, size, patchHandle); },
+        [&](FileInfo&) { return Read(handle, buffer, size); });
 }
 
 int CFatVirtualFileSystem::Puts(const char* text, int handle)
 {
-    FileInfo* info = GetInfo(handle);
-    if (!info)
-        return -1;
-    if (info->patch)
-        return info->patch->Puts(text, info->patchHandle);
-    if (!text)
-        return -1;
-    return Write(handle, text, int(std::strlen(text)));
+    return OnOpenFile(
+        handle, [&](CFatVirtualFileSystem& patch, int patchHandle) { return patch.Puts(text, patchHandle); },
+        [&](FileInfo&) { return text ? Write(handle, text, int(std::strlen(text))) : -1; });
 }
 
 int CFatVirtualFileSystem::Ungetc(int handle)
 {
-    FileInfo* info = GetInfo(handle);
-    if (!info)
-        return -1;
-    if (info->patch)
-        return info->patch->Ungetc(info->patchHandle);
-    OLK_FS_REPORT("\"%s\": unexpected behavior in Ungetc function", m_name.c_str());
-    return 0;
+    return OnOpenFile(
+        handle, [](CFatVirtualFileSystem& patch, int patchHandle) { return patch.Ungetc(patchHandle); },
+        [this](FileInfo&) { return ReportUnsupported(m_name, "Ungetc"); });
 }
 
 int CFatVirtualFileSystem::Peek(int handle)
 {
-    FileInfo* info = GetInfo(handle);
-    if (!info)
-        return -1;
-    if (info->patch)
-        return info->patch->Peek(info->patchHandle);
-    OLK_FS_REPORT("\"%s\": unexpected behavior in Peek function", m_name.c_str());
-    return 0;
+    return OnOpenFile(
+        handle, [](CFatVirtualFileSystem& patch, int patchHandle) { return patch.Peek(patchHandle); },
+        [this](FileInfo&) { return ReportUnsupported(m_name, "Peek"); });
 }
 
 int CFatVirtualFileSystem::GetFilePosInVFS(int handle)
@@ -1432,7 +1441,7 @@ int CFatVirtualFileSystem::GetFilePosInVFS(int handle)
     if (!info || info->patch || info->storedLength == 0)
         return -1;
     if (info->firstCluster == 0) {
-        OLK_FS_REPORT("\"%s\": bad number of cluster", m_name.c_str());
+        OLK_REPORT("\"%s\": bad number of cluster", m_name.c_str());
         return -1;
     }
     int64_t offset = m_dataStart + int64_t(info->firstCluster - 1) * m_clusterSize;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct libdeflate_decompressor;
+
 // A ".vfs" archive: one file of the working directory holding a tree of directories and files in
 // clusters, with a root directory of fixed-size entries, files stored plain or compressed in
 // independent zlib blocks, and an MD5 digest over everything after the digest field. The archive
@@ -21,6 +23,8 @@
 //
 // Paths are lower-cased (A to Z) when files are opened or created. Open and Close hold the lock, as
 // do cluster input and output and (de)compression; one handle belongs to one thread at a time.
+// Blocks are written with zlib; whole blocks are read back with a faster inflater, and a block that
+// it refuses is handed to zlib, whose verdict and result code stand.
 namespace olk {
 
 class VFSPatchManager;
@@ -135,6 +139,9 @@ public:
     virtual int GetFilePosInVFS(const char* path);   // offset of the file's first byte, -1
     virtual int GetFilePosInVFS(int handle);
 
+    // Archive paths are lower-cased in A to Z only, whatever the locale.
+    static void LowerCasePath(std::string& path);
+
     int AddIdString(const char* text);   // 0; written when a writable archive is closed
     int IsFragmented(const char* path);  // 1, 0, or -1 when it cannot be opened or is empty
     int IsCompressed(const char* path);  // 8, 0, or -1 when it cannot be opened
@@ -182,6 +189,10 @@ private:
 
     // Open-file table.
     FileInfo* GetInfo(int handle) const;
+    // -1 for a handle that is not open; for one redirected to a patch archive, patched(patch,
+    // patchHandle); otherwise local(record).
+    template <class Patched, class Local>
+    int OnOpenFile(int handle, Patched patched, Local local);
     int GetFreeSlot() const;
     int OpenInternal(const char* path, int mode, Kind kind, bool useHash);
     int CloseInternal(int handle);
@@ -212,6 +223,9 @@ private:
     int WriteCompressed(FileInfo& info, const uint8_t* in, int count);
     int SeekCompressed(FileInfo& info, int offset, int whence);
     void Rewind(FileInfo& info);
+    // Inflates one whole block into out (room for WINDOW_SIZE bytes) under the lock: zlib's result
+    // code, and the bytes produced.
+    int InflateBlock(const uint8_t* block, int blockLength, uint8_t* out, size_t& produced);
 
     // Directory walk used by the name hash's check and the patch overlay.
     using FileVisitor = std::function<void(const std::string& directory, const DirEntry& entry)>;
@@ -240,6 +254,11 @@ private:
     int m_freeHint = 1;                     // no cluster below it is free
     std::vector<DirEntry> m_root;
     std::unique_ptr<uint8_t[]> m_scratch;
+    struct InflaterDeleter
+    {
+        void operator()(libdeflate_decompressor* inflater) const;
+    };
+    std::unique_ptr<libdeflate_decompressor, InflaterDeleter> m_inflater;   // made at the first block read
     SFileStat m_stat;
 
     std::unique_ptr<FileInfo> m_files[100];

@@ -1,7 +1,7 @@
 // Directories of an archive, and the transfers between an archive and the working directory.
 #include "olk/CFatVirtualFileSystem.h"
 
-#include "olk/FsReport.h"
+#include "olk/LogFacility.h"
 #include "olk/VFSPatchManager.h"
 #include "platform/PlatFile.h"
 
@@ -30,13 +30,6 @@ std::string Normal(const char* path)
     char out[PATH_MAX_LENGTH];
     NormalizeSeparators(path, out, '/', sizeof(out));
     return out;
-}
-
-void ToLower(std::string& text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
 }
 
 // A name taken from an archive entry that is safe as one component of a working-directory path.
@@ -154,7 +147,7 @@ void CFatVirtualFileSystem::CloseDir(SDirectory& dir)
 int CFatVirtualFileSystem::FileExists(const char* path)
 {
     if (!path) {
-        OLK_FS_REPORT("\"%s\": null file name (FileExists)\n", m_name.c_str());
+        OLK_REPORT("\"%s\": null file name (FileExists)\n", m_name.c_str());
         return -1;
     }
     if (!path[0])
@@ -173,8 +166,8 @@ int CFatVirtualFileSystem::FileExists(const char* path)
     SplitPath(normal.c_str(), dirPart, name, ext, sizeof(dirPart), sizeof(name), sizeof(ext));
     std::string file = ext[0] ? std::string(name) + "." + ext : std::string(name);
     std::string directory = dirPart[0] ? dirPart : "!";
-    ToLower(file);
-    ToLower(directory);
+    LowerCasePath(file);
+    LowerCasePath(directory);
     if (file.empty() || file.size() > size_t(NAME_LENGTH))
         return 0;
     DirEntry entry;
@@ -278,7 +271,7 @@ bool CFatVirtualFileSystem::Move(const char* from, const char* to)
             p->pop_back();
         if (!p->empty() && p->front() == '/')
             p->erase(0, 1);
-        ToLower(*p);
+        LowerCasePath(*p);
     }
     if (target.empty() || source == target)
         return false;
@@ -363,7 +356,7 @@ int CFatVirtualFileSystem::Link(const char* existing, const char* newPath)
 int CFatVirtualFileSystem::IsFragmented(const char* path)
 {
     if (!path) {
-        OLK_FS_REPORT("\"%s\": null file name (IsFragmented)\n", m_name.c_str());
+        OLK_REPORT("\"%s\": null file name (IsFragmented)\n", m_name.c_str());
         return -1;
     }
     int handle = Open(path, VFS_READ, true);
@@ -388,7 +381,7 @@ int CFatVirtualFileSystem::IsFragmented(const char* path)
 int CFatVirtualFileSystem::IsCompressed(const char* path)
 {
     if (!path) {
-        OLK_FS_REPORT("\"%s\": null file name (IsCompressed)\n", m_name.c_str());
+        OLK_REPORT("\"%s\": null file name (IsCompressed)\n", m_name.c_str());
         return -1;
     }
     int handle = Open(path, VFS_READ, true);
@@ -403,7 +396,7 @@ int CFatVirtualFileSystem::IsCompressed(const char* path)
 WinHandle CFatVirtualFileSystem::OpenWinHandle(const char* path, bool counted)
 {
     if (!path) {
-        OLK_FS_REPORT("\"%s\": null file name (OpenWinHandle)\n", m_name.c_str());
+        OLK_REPORT("\"%s\": null file name (OpenWinHandle)\n", m_name.c_str());
         return NO_WIN_HANDLE;
     }
     if (m_failed)
@@ -433,11 +426,11 @@ WinHandle CFatVirtualFileSystem::OpenWinHandle(const char* path, bool counted)
 int CFatVirtualFileSystem::GetFile(const char* path, int handle, CVirtualFileSystem* dest, bool)
 {
     if (!dest) {
-        OLK_FS_REPORT("null file system(GetFile)\n");
+        OLK_REPORT("null file system(GetFile)\n");
         return -1;
     }
     if (!path) {
-        OLK_FS_REPORT("\"%s\": null file name (GetFile)\n", m_name.c_str());
+        OLK_REPORT("\"%s\": null file name (GetFile)\n", m_name.c_str());
         return -1;
     }
     int source = Open(path, VFS_READ, true);
@@ -453,7 +446,7 @@ int CFatVirtualFileSystem::GetFile(const char* path, int handle, CVirtualFileSys
             break;
         }
         if (dest->Write(handle, piece.data(), got) != got)
-            OLK_FS_REPORT("\"%s\": error while writing to file (GetFile)\n", m_name.c_str());
+            OLK_REPORT("\"%s\": error while writing to file (GetFile)\n", m_name.c_str());
         left -= got;
     }
     Close(source);
@@ -463,7 +456,7 @@ int CFatVirtualFileSystem::GetFile(const char* path, int handle, CVirtualFileSys
 int CFatVirtualFileSystem::GetDirectory(const char* dir, const char* destRoot, bool overwrite)
 {
     if (!dir) {
-        OLK_FS_REPORT("\"%s\": null dir name (GetDirectory)\n", m_name.c_str());
+        OLK_REPORT("\"%s\": null dir name (GetDirectory)\n", m_name.c_str());
         return -1;
     }
     // Each non-empty directory owns at least one cluster, so a sound archive never lists more
@@ -553,11 +546,11 @@ int CFatVirtualFileSystem::AddFile(const char* srcRoot, const char* fileName, bo
                                    bool overwrite)
 {
     if (!srcRoot) {
-        OLK_FS_REPORT("\"%s\": null dir name (AddFile)\n", m_name.c_str());
+        OLK_REPORT("\"%s\": null dir name (AddFile)\n", m_name.c_str());
         return -1;
     }
     if (!fileName) {
-        OLK_FS_REPORT("\"%s\": null fileName name (AddFile)\n", m_name.c_str());
+        OLK_REPORT("\"%s\": null fileName name (AddFile)\n", m_name.c_str());
         return -1;
     }
     if (m_failed)
@@ -601,7 +594,7 @@ int CFatVirtualFileSystem::AddFile(const char* srcRoot, const char* fileName, bo
 int CFatVirtualFileSystem::AddDirectory(const char* srcRoot, bool compress, const char* subdir, bool overwrite)
 {
     if (!srcRoot) {
-        OLK_FS_REPORT("\"%s\": null dir name (AddDirectory)\n", m_name.c_str());
+        OLK_REPORT("\"%s\": null dir name (AddDirectory)\n", m_name.c_str());
         return -1;
     }
     if (m_failed)
@@ -665,7 +658,7 @@ int CFatVirtualFileSystem::Add(const char* path, bool compress, bool contentToRo
 int CFatVirtualFileSystem::GetSize(const char* path, int* fileCount)
 {
     if (!path) {
-        OLK_FS_REPORT("\"%s\": null file name (GetSize)\n", m_name.c_str());
+        OLK_REPORT("\"%s\": null file name (GetSize)\n", m_name.c_str());
         return 0;
     }
     std::string normal = Normal(path);
@@ -686,7 +679,7 @@ int CFatVirtualFileSystem::GetSize(const char* path, int* fileCount)
 int CFatVirtualFileSystem::GetDirectorySize(const char* path, SDirectory& dir, int* fileCount)
 {
     if (!path) {
-        OLK_FS_REPORT("\"%s\": null directory name (GetDirectorySize)\n", m_name.c_str());
+        OLK_REPORT("\"%s\": null directory name (GetDirectorySize)\n", m_name.c_str());
         return 0;
     }
     int budget = m_clustersInUse + m_rootCapacity + 1;
@@ -730,7 +723,7 @@ void CFatVirtualFileSystem::WalkFiles(const std::string& directory, const FileVi
 int CFatVirtualFileSystem::InitPatchManager(const char* mask, bool includeSelf)
 {
     if (!mask) {
-        OLK_FS_REPORT("\"%s\": null patch mask (InitPatchManager)\n", m_name.c_str());
+        OLK_REPORT("\"%s\": null patch mask (InitPatchManager)\n", m_name.c_str());
         return -1;
     }
     if (m_failed)

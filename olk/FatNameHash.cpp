@@ -1,20 +1,12 @@
 #include "olk/FatNameHash.h"
 
+#include "olk/ByteIO.h"
 #include "olk/CVirtualFileSystem.h"
-#include "olk/FsReport.h"
+#include "olk/LogFacility.h"
 
 #include <cstring>
 
 namespace olk {
-
-namespace {
-
-int32_t GetI32(const uint8_t* p)
-{
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
-} // namespace
 
 std::string FatNameHash::MakeKey(const std::string& directory, const std::string& name)
 {
@@ -69,20 +61,22 @@ bool FatNameHash::Load(const char* archiveName)
     uint8_t countBytes[4];
     int length = fs.Length(handle);
     if (fs.Read(handle, countBytes, 4) == 4) {
-        int32_t count = GetI32(countBytes);
+        int32_t count = LoadI32LE(countBytes);
         // A count that the file cannot hold is a damaged side file: the hash stays unloaded.
         if (count >= 0 && int64_t(count) * RECORD_SIZE <= int64_t(length) - 4) {
             std::vector<uint8_t> records(size_t(count) * RECORD_SIZE);
             ok = records.empty() || fs.Read(handle, records.data(), int(records.size())) == int(records.size());
+            ByteReader fields(records.data(), records.size());
             for (int32_t i = 0; ok && i < count; ++i) {
-                const uint8_t* p = records.data() + size_t(i) * RECORD_SIZE;
                 Entry entry;
-                entry.hash = uint32_t(GetI32(p));
-                entry.values.flags = GetI32(p + 4);
-                entry.values.storedLength = GetI32(p + 8);
-                entry.values.uncompressedLength = GetI32(p + 12);
-                entry.values.firstCluster = GetI32(p + 16);
-                entry.valid = p[20] != 0;
+                uint8_t valid = 0;
+                fields.ReadU32(entry.hash);
+                fields.ReadI32(entry.values.flags);
+                fields.ReadI32(entry.values.storedLength);
+                fields.ReadI32(entry.values.uncompressedLength);
+                fields.ReadI32(entry.values.firstCluster);
+                ok = fields.ReadU8(valid);
+                entry.valid = valid != 0;
                 if (!entries.empty() && entries.back().hash >= entry.hash)
                     ok = false;   // unsorted or doubled: binary search would miss entries
                 entries.push_back(std::move(entry));
@@ -140,7 +134,7 @@ int FatNameHash::Lookup(const std::string& directory, const std::string& name) c
 const FatNameHash::Entry* FatNameHash::GetEntry(int index) const
 {
     if (index < 0 || index >= int(m_entries.size())) {
-        OLK_FS_REPORT("%i: invalid index into filesystem hash table\n", index);
+        OLK_REPORT("%i: invalid index into filesystem hash table\n", index);
         return nullptr;
     }
     return &m_entries[size_t(index)];

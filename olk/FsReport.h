@@ -1,12 +1,7 @@
 #pragma once
 
-// The file systems report through the base library's assertion pair (location, then message). Once
-// the log facility exists a report ends the process; before that it returns -1 and the caller takes
-// its fallback, which every operation here defines.
-#define OLK_FS_REPORT(...) ::olk::fs_detail::Report(__FILE__, __LINE__, __VA_ARGS__)
+#include "olk/LogFacility.h"
 
-namespace olk::fs_detail {
-
-int Report(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
-
-} // namespace olk::fs_detail
+// The file systems' former report name, kept for the stream and working-directory sources that still
+// use it: it is the one report call, OLK_REPORT, under another name.
+#define OLK_FS_REPORT(...) OLK_REPORT(__VA_ARGS__)

@@ -1,23 +1,12 @@
 #include "olk/VFSPatchManager.h"
 
 #include "olk/CFatVirtualFileSystem.h"
-#include "olk/FsReport.h"
+#include "olk/LogFacility.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace olk {
-
-namespace {
-
-void ToLower(std::string& text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-}
-
-} // namespace
 
 bool VFSPatchManager::KeyLess::operator()(const std::string& a, const std::string& b) const
 {
@@ -47,7 +36,7 @@ int VFSPatchManager::Init(const char* mask, const char* firstArchive)
     CVirtualFileSystem wd;
     CVirtualFileSystem::SDirectory listing;
     if (!wd.OpenDir(".", m_mask.c_str(), listing)) {
-        OLK_FS_REPORT("can't open actual directory for reading");
+        OLK_REPORT("can't open actual directory for reading");
         return -1;
     }
     std::vector<std::string> names;
@@ -72,7 +61,7 @@ int VFSPatchManager::Mount(const char* path)
         return -1;
     auto archive = std::make_unique<CFatVirtualFileSystem>(path, VFS_READ | VFS_NO_CHECK);
     if (!archive->IsValid()) {
-        OLK_FS_REPORT("\"%s\": can't open patch filesystem\n", path);
+        OLK_REPORT("\"%s\": can't open patch filesystem\n", path);
         return -1;
     }
     m_patches.push_back(Slot{std::move(archive), 0});
@@ -120,7 +109,7 @@ std::string VFSPatchManager::MakeKey(const std::string& directory, const char* n
     // A file at the root of a patch is keyed by its name alone, so that it replaces the main
     // archive's root file of that name.
     std::string key = dir.empty() ? std::string(name) : dir + "/" + name;
-    ToLower(key);
+    CFatVirtualFileSystem::LowerCasePath(key);
     return key;
 }
 
@@ -151,7 +140,7 @@ CFatVirtualFileSystem* VFSPatchManager::PatchFor(const char* path) const
     char normal[260];
     NormalizeSeparators(path, normal, '/', sizeof(normal));
     std::string key = normal;
-    ToLower(key);
+    CFatVirtualFileSystem::LowerCasePath(key);
     auto found = m_paths.find(key);
     if (found == m_paths.end() || found->second < 0 || found->second >= int(m_patches.size()))
         return nullptr;

@@ -1,11 +1,15 @@
 // Reading a generated 64 MB pack (half of the files compressed, half plain, 1 KB to 4 MB each)
 // through the archive, beside plain reads of the same files from a folder, and the compressed half
-// beside zlib's uncompress of the same blocks.
+// beside zlib's uncompress of the same blocks. One run prints: plain folder reads, stored archive
+// reads, compressed archive reads (with their time as a share of zlib's, "vs_zlib") and zlib's
+// uncompress of the same blocks.
 #include "olk/CFatVirtualFileSystem.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -84,11 +88,14 @@ Pack& GetPack()
     long clusters = long(TOTAL / 1024) + 4 * long(pack.files.size()) + 64;
     std::string archiveName = pack.folder + "/pack.vfs";
     {
-        olk::CFatVirtualFileSystem archive(archiveName.c_str(), 7, int(clusters), 1024, 1024);
+        olk::CFatVirtualFileSystem archive(archiveName.c_str(), olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE,
+                                           int(clusters), 1024, 1024);
         for (const PackFile& file : pack.files) {
             std::string bytes = MakeBytes(file.size, seed);
             std::ofstream(pack.folder + "/plain/" + file.name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-            int handle = archive.Open(file.name.c_str(), file.compressed ? 51 : 23, true);
+            const int mode = olk::VFS_READ | olk::VFS_WRITE | olk::VFS_TRUNCATE
+                             | (file.compressed ? olk::VFS_COMPRESSED : olk::VFS_CREATE);
+            int handle = archive.Open(file.name.c_str(), mode, true);
             archive.Write(handle, bytes.data(), int(bytes.size()));
             archive.Close(handle);
             if (!file.compressed)
@@ -115,7 +122,7 @@ Pack& GetPack()
         std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::ofstream(copyName, std::ios::binary).write(all.data(), std::streamsize(all.size()));
     }
-    pack.archive = std::make_unique<olk::CFatVirtualFileSystem>(copyName.c_str(), 65);
+    pack.archive = std::make_unique<olk::CFatVirtualFileSystem>(copyName.c_str(), olk::VFS_READ | olk::VFS_NO_CHECK);
     return pack;
 }
 
@@ -132,23 +139,58 @@ bool Wanted(const PackFile& file, Half half)
     return half == Half::All || (half == Half::Compressed) == file.compressed;
 }
 
+size_t ReadArchiveOnce(Pack& pack, Half half)
+{
+    std::vector<char>& buffer = Buffer();
+    size_t bytes = 0;
+    for (const PackFile& file : pack.files) {
+        if (!Wanted(file, half))
+            continue;
+        int handle = pack.archive->Open(file.name.c_str(), olk::VFS_READ, true);
+        int got = pack.archive->Read(handle, buffer.data(), int(file.size));
+        pack.archive->Close(handle);
+        benchmark::DoNotOptimize(got);
+        bytes += file.size;
+    }
+    return bytes;
+}
+
+size_t UncompressOnce(Pack& pack)
+{
+    static std::vector<unsigned char> window(WINDOW);
+    size_t bytes = 0;
+    for (const std::vector<unsigned char>& block : pack.blocks) {
+        uLongf produced = WINDOW;
+        uncompress(window.data(), &produced, block.data(), uLong(block.size()));
+        bytes += produced;
+    }
+    return bytes;
+}
+
 void ReadArchive(benchmark::State& state, Half half)
 {
     Pack& pack = GetPack();
-    std::vector<char>& buffer = Buffer();
     size_t bytes = 0;
-    for (auto _ : state) {
-        for (const PackFile& file : pack.files) {
-            if (!Wanted(file, half))
-                continue;
-            int handle = pack.archive->Open(file.name.c_str(), 1, true);
-            int got = pack.archive->Read(handle, buffer.data(), int(file.size));
-            pack.archive->Close(handle);
-            benchmark::DoNotOptimize(got);
-            bytes += file.size;
-        }
-    }
+    for (auto _ : state)
+        bytes += ReadArchiveOnce(pack, half);
     state.SetBytesProcessed(int64_t(bytes));
+}
+
+// The better of three passes each, taken in turns, so that both sides see the same machine.
+double ShareOfZlib(Pack& pack)
+{
+    using Clock = std::chrono::steady_clock;
+    double archive = 1e30, zlib = 1e30;
+    for (int pass = 0; pass < 3; ++pass) {
+        Clock::time_point start = Clock::now();
+        ReadArchiveOnce(pack, Half::Compressed);
+        Clock::time_point middle = Clock::now();
+        UncompressOnce(pack);
+        Clock::time_point end = Clock::now();
+        archive = std::min(archive, std::chrono::duration<double>(middle - start).count());
+        zlib = std::min(zlib, std::chrono::duration<double>(end - middle).count());
+    }
+    return archive / zlib;
 }
 
 void ReadFolder(benchmark::State& state, Half half)
@@ -197,20 +239,15 @@ void BM_FolderPlainHalf(benchmark::State& state)
 void BM_ArchiveCompressedHalf(benchmark::State& state)
 {
     ReadArchive(state, Half::Compressed);
+    state.counters["vs_zlib"] = ShareOfZlib(GetPack());   // measured after the timed loop
 }
 
 void BM_ZlibCompressedHalf(benchmark::State& state)
 {
     Pack& pack = GetPack();
-    std::vector<unsigned char> window(WINDOW);
     size_t bytes = 0;
-    for (auto _ : state) {
-        for (const std::vector<unsigned char>& block : pack.blocks) {
-            uLongf produced = WINDOW;
-            uncompress(window.data(), &produced, block.data(), uLong(block.size()));
-            bytes += produced;
-        }
-    }
+    for (auto _ : state)
+        bytes += UncompressOnce(pack);
     state.SetBytesProcessed(int64_t(bytes));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "olk/CVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 
 #include <cstdint>
@@ -63,3 +64,11 @@ inline std::string PatternBytes(size_t count, uint32_t seed = 1)
     }
     return bytes;
 }
+
+// Open modes of archives and of their files, as the archive tests use them.
+constexpr int MODE_READ = olk::VFS_READ;
+constexpr int MODE_READ_WRITE = olk::VFS_READ | olk::VFS_WRITE;
+constexpr int MODE_CREATE = olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE;
+constexpr int MODE_NEW_FILE = MODE_CREATE | olk::VFS_TRUNCATE;
+constexpr int MODE_NEW_COMPRESSED = olk::VFS_READ | olk::VFS_WRITE | olk::VFS_TRUNCATE | olk::VFS_COMPRESSED;
+constexpr int MODE_READ_UNCHECKED = olk::VFS_READ | olk::VFS_NO_CHECK;

@@ -19,10 +19,10 @@ using olk::CVirtualFileSystem;
 
 namespace {
 
-// Writes bytes as a new file of the archive (mode 23, or 51 compressed); true when all were written.
+// Writes bytes as a new file of the archive, plain or compressed; true when all were written.
 bool Put(CVirtualFileSystem& fs, const char* path, const std::string& bytes, bool compressed = false)
 {
-    int handle = fs.Open(path, compressed ? 51 : 23, true);
+    int handle = fs.Open(path, compressed ? MODE_NEW_COMPRESSED : MODE_NEW_FILE, true);
     if (handle < 0)
         return false;
     bool ok = bytes.empty() || fs.Write(handle, bytes.data(), int(bytes.size())) == int(bytes.size());
@@ -32,7 +32,7 @@ bool Put(CVirtualFileSystem& fs, const char* path, const std::string& bytes, boo
 // The whole file, read in pieces of the given size; "<none>" when it cannot be opened.
 std::string Get(CVirtualFileSystem& fs, const char* path, int piece = 4096)
 {
-    int handle = fs.Open(path, 1, true);
+    int handle = fs.Open(path, MODE_READ, true);
     if (handle < 0)
         return "<none>";
     std::string bytes;
@@ -67,7 +67,7 @@ TEST(CFatVirtualFileSystem, NewArchiveHasTheDefaultLayoutAndDigest)
 {
     ScratchFolder folder;
     {
-        CFatVirtualFileSystem fs("new.vfs", 7);
+        CFatVirtualFileSystem fs("new.vfs", MODE_CREATE);
         ASSERT_TRUE(fs.IsValid());
         EXPECT_EQ(fs.GetClustersInUse(), 0);
     }
@@ -83,13 +83,13 @@ TEST(CFatVirtualFileSystem, NewArchiveHasTheDefaultLayoutAndDigest)
     EXPECT_EQ(bytes.substr(28, 16), Md5Of(bytes.substr(44)));
     // It opens with the digest check, and the check of a reopened writable archive still holds.
     {
-        CFatVirtualFileSystem fs("new.vfs", 3);
+        CFatVirtualFileSystem fs("new.vfs", MODE_READ_WRITE);
         EXPECT_TRUE(fs.IsValid());
     }
     std::string again = ReadHostFile("new.vfs");
     EXPECT_EQ(again.size(), 19764u);
     EXPECT_EQ(again.substr(28, 16), Md5Of(again.substr(44)));
-    CFatVirtualFileSystem reader("new.vfs", 1);
+    CFatVirtualFileSystem reader("new.vfs", MODE_READ);
     EXPECT_TRUE(reader.IsValid());
 }
 
@@ -98,7 +98,7 @@ TEST(CFatVirtualFileSystem, IdStringAndGeometryOfTheFiveArgumentConstructor)
     ScratchFolder folder;
     WriteHostFile("save.ht", "stale");
     {
-        CFatVirtualFileSystem fs("save.vfs", 7, 10, 4096, 64);
+        CFatVirtualFileSystem fs("save.vfs", MODE_CREATE, 10, 4096, 64);
         ASSERT_TRUE(fs.IsValid());
         EXPECT_EQ(fs.AddIdString("save game"), 0);
         EXPECT_TRUE(Put(fs, "a.bin", PatternBytes(5000)));
@@ -108,7 +108,7 @@ TEST(CFatVirtualFileSystem, IdStringAndGeometryOfTheFiveArgumentConstructor)
     long dataStart = 52 + 256 + 8 * 10 + 88 * 64;
     EXPECT_EQ(bytes.size(), size_t(dataStart + 2 * 4096));
     EXPECT_EQ(bytes.substr(48, 10), std::string("save game\0", 10));
-    CFatVirtualFileSystem fs("save.vfs", 1);
+    CFatVirtualFileSystem fs("save.vfs", MODE_READ);
     ASSERT_TRUE(fs.IsValid());
     EXPECT_EQ(fs.GetClusterSize(), 4096);
     EXPECT_EQ(fs.GetRootCapacity(), 64);
@@ -121,10 +121,10 @@ TEST(CFatVirtualFileSystem, OpeningFailuresLeaveARefusingArchive)
     ScratchFolder folder;
     ReportCatcher reports;
     {
-        CFatVirtualFileSystem missing("missing.vfs", 1);
+        CFatVirtualFileSystem missing("missing.vfs", MODE_READ);
         EXPECT_FALSE(missing.IsValid());
         EXPECT_TRUE(reports.Saw("\"missing.vfs\": can't open file"));
-        EXPECT_EQ(missing.Open("a", 1), -1);
+        EXPECT_EQ(missing.Open("a", MODE_READ), -1);
         EXPECT_EQ(missing.FileExists("a"), 0);
         EXPECT_EQ(missing.ForceDir("a/b"), -1);
         CVirtualFileSystem::SDirectory dir;
@@ -132,18 +132,18 @@ TEST(CFatVirtualFileSystem, OpeningFailuresLeaveARefusingArchive)
     }
     WriteHostFile("empty.vfs", "");
     {
-        CFatVirtualFileSystem empty("empty.vfs", 1);
+        CFatVirtualFileSystem empty("empty.vfs", MODE_READ);
         EXPECT_FALSE(empty.IsValid());
         EXPECT_TRUE(reports.Saw("\"empty.vfs\": non existing filesystem opened for read-only"));
     }
-    { CFatVirtualFileSystem fs("v2.vfs", 7); }
+    { CFatVirtualFileSystem fs("v2.vfs", MODE_CREATE); }
     PatchHostFile("v2.vfs", 0, LittleEndian(0x40000000));   // 2.0
     {
-        CFatVirtualFileSystem fs("v2.vfs", 65);
+        CFatVirtualFileSystem fs("v2.vfs", MODE_READ_UNCHECKED);
         EXPECT_FALSE(fs.IsValid());
         EXPECT_TRUE(reports.Saw("Bad version (2.000000) of filesystem. Should be 1.000000."));
     }
-    CFatVirtualFileSystem nullName(nullptr, 1);
+    CFatVirtualFileSystem nullName(nullptr, MODE_READ);
     EXPECT_FALSE(nullName.IsValid());
     EXPECT_TRUE(reports.Saw("null filesystem file name"));
 }
@@ -152,7 +152,7 @@ TEST(CFatVirtualFileSystem, AFlippedClusterByteFailsTheDigestCheckOnly)
 {
     ScratchFolder folder;
     {
-        CFatVirtualFileSystem fs("data.vfs", 7);
+        CFatVirtualFileSystem fs("data.vfs", MODE_CREATE);
         ASSERT_TRUE(Put(fs, "file.txt", PatternBytes(3000)));
     }
     std::string bytes = ReadHostFile("data.vfs");
@@ -160,12 +160,12 @@ TEST(CFatVirtualFileSystem, AFlippedClusterByteFailsTheDigestCheckOnly)
     PatchHostFile("data.vfs", cluster, std::string(1, char(bytes[size_t(cluster)] ^ 0x5a)));
     ReportCatcher reports;
     {
-        CFatVirtualFileSystem checked("data.vfs", 1);
+        CFatVirtualFileSystem checked("data.vfs", MODE_READ);
         EXPECT_FALSE(checked.IsValid());
         EXPECT_TRUE(reports.Saw("\"data.vfs\": bad CRC"));
     }
     reports.Clear();
-    CFatVirtualFileSystem unchecked("data.vfs", 65);
+    CFatVirtualFileSystem unchecked("data.vfs", MODE_READ_UNCHECKED);
     EXPECT_TRUE(unchecked.IsValid());
     EXPECT_TRUE(reports.Texts().empty());
     std::string back = Get(unchecked, "file.txt");
@@ -176,34 +176,35 @@ TEST(CFatVirtualFileSystem, AFlippedClusterByteFailsTheDigestCheckOnly)
 TEST(CFatVirtualFileSystem, AnIdAreaLongerThan256BytesIsReadAndDropped)
 {
     ScratchFolder folder;
-    { CFatVirtualFileSystem fs("id.vfs", 7, 4, 64, 2); }
+    { CFatVirtualFileSystem fs("id.vfs", MODE_CREATE, 4, 64, 2); }
     std::string bytes = ReadHostFile("id.vfs");
     std::string longer = bytes.substr(0, 44) + LittleEndian(300) + bytes.substr(48, 256) + std::string(44, 'x')
                          + bytes.substr(304);
     WriteHostFile("id.vfs", longer);
-    CFatVirtualFileSystem reader("id.vfs", 65);
+    CFatVirtualFileSystem reader("id.vfs", MODE_READ_UNCHECKED);
     EXPECT_TRUE(reader.IsValid());
     EXPECT_EQ(reader.GetClusterCount(), 4);
     ReportCatcher reports;
-    CFatVirtualFileSystem writer("id.vfs", 67);   // cannot be written back in place
+    // An id area of that length cannot be written back in place.
+    CFatVirtualFileSystem writer("id.vfs", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_NO_CHECK);
     EXPECT_FALSE(writer.IsValid());
 }
 
 TEST(CFatVirtualFileSystem, PlainFilesSpanClustersAndSeek)
 {
     ScratchFolder folder;
-    CFatVirtualFileSystem fs("plain.vfs", 7);
+    CFatVirtualFileSystem fs("plain.vfs", MODE_CREATE);
     const std::string data = PatternBytes(2500);
-    int handle = fs.Open("dir.x/../Data.BIN", 23);
+    int handle = fs.Open("dir.x/../Data.BIN", MODE_NEW_FILE);
     EXPECT_EQ(handle, -1);   // no folder of that name
-    handle = fs.Open("data.bin", 23);
+    handle = fs.Open("data.bin", MODE_NEW_FILE);
     ASSERT_GT(handle, 0);
     EXPECT_EQ(fs.Write(handle, data.data(), 2500), 2500);
     EXPECT_EQ(fs.Length(handle), 2500);
     EXPECT_EQ(fs.Close(handle), 0);
     EXPECT_EQ(fs.GetClustersInUse(), 3);
     EXPECT_EQ(Get(fs, "data.bin", 2500), data);
-    handle = fs.Open("DATA.bin", 1);
+    handle = fs.Open("DATA.bin", MODE_READ);
     char ten[10];
     EXPECT_EQ(fs.Seek(handle, 1024, 0), 0);
     EXPECT_EQ(fs.Read(handle, ten, 10), 10);
@@ -230,10 +231,10 @@ TEST(CFatVirtualFileSystem, PlainFilesSpanClustersAndSeek)
 TEST(CFatVirtualFileSystem, OverwritingInsideAFileKeepsTheRestOfItsCluster)
 {
     ScratchFolder folder;
-    CFatVirtualFileSystem fs("over.vfs", 7);
+    CFatVirtualFileSystem fs("over.vfs", MODE_CREATE);
     std::string data = PatternBytes(2048);
     ASSERT_TRUE(Put(fs, "f.bin", data));
-    int handle = fs.Open("f.bin", 3);
+    int handle = fs.Open("f.bin", MODE_READ_WRITE);
     ASSERT_GT(handle, 0);
     EXPECT_EQ(fs.Seek(handle, 5, 0), 0);
     EXPECT_EQ(fs.Putc('!', handle), 1);
@@ -254,9 +255,9 @@ TEST(CFatVirtualFileSystem, OverwritingInsideAFileKeepsTheRestOfItsCluster)
 TEST(CFatVirtualFileSystem, WholeClusterWritesAndReadsInOddPieces)
 {
     ScratchFolder folder;
-    CFatVirtualFileSystem fs("big.vfs", 7, 400, 1024, 16);
+    CFatVirtualFileSystem fs("big.vfs", MODE_CREATE, 400, 1024, 16);
     const std::string data = PatternBytes(300000, 7);
-    int handle = fs.Open("big.bin", 23);
+    int handle = fs.Open("big.bin", MODE_NEW_FILE);
     const int pieces[] = {1, 1023, 1024, 1025, 4096, 77777, 3};
     size_t at = 0;
     for (int i = 0; at < data.size(); ++i) {
@@ -277,19 +278,19 @@ TEST(CFatVirtualFileSystem, CompressedFilesAreIndependentZlibBlocks)
     ScratchFolder folder;
     const std::string data = PatternBytes(60000, 3) + std::string(60000, 'z');
     {
-        CFatVirtualFileSystem fs("z.vfs", 7, 1024, 1024, 16);
-        int handle = fs.Open("z.bin", 35);
+        CFatVirtualFileSystem fs("z.vfs", MODE_CREATE, 1024, 1024, 16);
+        int handle = fs.Open("z.bin", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_COMPRESSED);
         ASSERT_GT(handle, 0);
         EXPECT_EQ(fs.Write(handle, data.data(), 120000), 120000);
         EXPECT_EQ(fs.Length(handle), 120000);
         EXPECT_EQ(fs.Close(handle), 0);
-        int empty = fs.Open("hundred.bin", 35);
+        int empty = fs.Open("hundred.bin", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_COMPRESSED);
         std::string hundred = PatternBytes(100000, 9);
         EXPECT_EQ(fs.Write(empty, hundred.data(), 100000), 100000);
         EXPECT_EQ(fs.Close(empty), 0);
         EXPECT_EQ(fs.IsCompressed("z.bin"), 8);
     }
-    CFatVirtualFileSystem fs("z.vfs", 1);
+    CFatVirtualFileSystem fs("z.vfs", MODE_READ);
     ASSERT_TRUE(fs.IsValid());
     // The stored blocks, read from the archive file itself: zlib's own uncompress accepts each.
     std::string archive = ReadHostFile("z.vfs");
@@ -318,7 +319,7 @@ TEST(CFatVirtualFileSystem, CompressedFilesAreIndependentZlibBlocks)
         EXPECT_EQ(Get(fs, "z.bin", piece), data);
     }
     EXPECT_EQ(Get(fs, "hundred.bin", 4999), PatternBytes(100000, 9));
-    int handle = fs.Open("z.bin", 1);
+    int handle = fs.Open("z.bin", MODE_READ);
     std::vector<char> buffer(60000);
     EXPECT_EQ(fs.Read(handle, buffer.data(), 60000), 60000);
     EXPECT_EQ(fs.Tell(handle), 60000);
@@ -340,11 +341,11 @@ TEST(CFatVirtualFileSystem, CompressedFilesAreIndependentZlibBlocks)
 TEST(CFatVirtualFileSystem, CompressedFilesCannotBeRewrittenInPlace)
 {
     ScratchFolder folder;
-    CFatVirtualFileSystem fs("c.vfs", 7);
+    CFatVirtualFileSystem fs("c.vfs", MODE_CREATE);
     ASSERT_TRUE(Put(fs, "c.txt", "compressed text", true));
-    EXPECT_EQ(fs.Open("c.txt", 3), -1);
-    EXPECT_EQ(fs.Open("c.txt", 34), -1);
-    int handle = fs.Open("c.txt", 19);
+    EXPECT_EQ(fs.Open("c.txt", MODE_READ_WRITE), -1);
+    EXPECT_EQ(fs.Open("c.txt", olk::VFS_WRITE | olk::VFS_COMPRESSED), -1);
+    int handle = fs.Open("c.txt", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_TRUNCATE);
     ASSERT_GT(handle, 0);
     EXPECT_EQ(fs.Length(handle), 0);
     EXPECT_EQ(fs.Seek(handle, 0, 0), -1);   // no rewind while writing
@@ -364,30 +365,30 @@ TEST(CFatVirtualFileSystem, ModesAndLimitsOfOpen)
     ScratchFolder folder;
     ReportCatcher reports;
     {
-        CFatVirtualFileSystem fs("m.vfs", 7);
-        EXPECT_EQ(fs.Open("absent.txt", 1), -1);
-        EXPECT_EQ(fs.Open("absent.txt", 3), -1);   // no create
-        EXPECT_EQ(fs.Open("new.txt", 5), -1);      // create without write
-        EXPECT_EQ(fs.Open("dir/", 7), -1);
-        EXPECT_EQ(fs.Open("", 7), -1);
-        EXPECT_EQ(fs.Open(nullptr, 7), -1);
+        CFatVirtualFileSystem fs("m.vfs", MODE_CREATE);
+        EXPECT_EQ(fs.Open("absent.txt", MODE_READ), -1);
+        EXPECT_EQ(fs.Open("absent.txt", MODE_READ_WRITE), -1);   // no create
+        EXPECT_EQ(fs.Open("new.txt", olk::VFS_READ | olk::VFS_CREATE), -1);      // create without write
+        EXPECT_EQ(fs.Open("dir/", MODE_CREATE), -1);
+        EXPECT_EQ(fs.Open("", MODE_CREATE), -1);
+        EXPECT_EQ(fs.Open(nullptr, MODE_CREATE), -1);
         EXPECT_TRUE(reports.Saw("null file name (Open)"));
-        EXPECT_EQ(fs.Open(std::string(65, 'n').c_str(), 7), -1);
+        EXPECT_EQ(fs.Open(std::string(65, 'n').c_str(), MODE_CREATE), -1);
         EXPECT_TRUE(Put(fs, std::string(64, 'n').c_str(), "64"));
         EXPECT_EQ(Get(fs, std::string(64, 'N').c_str()), "64");
         std::vector<int> handles;
         for (int i = 0; i < 99; ++i)
-            handles.push_back(fs.Open(std::string(64, 'n').c_str(), 1));
+            handles.push_back(fs.Open(std::string(64, 'n').c_str(), MODE_READ));
         EXPECT_EQ(handles.back(), 99);
-        EXPECT_EQ(fs.Open(std::string(64, 'n').c_str(), 1), -1);
+        EXPECT_EQ(fs.Open(std::string(64, 'n').c_str(), MODE_READ), -1);
         for (int handle : handles)
             fs.Close(handle);
         for (int i = 1; i < 128; ++i)
             ASSERT_TRUE(Put(fs, ("f" + std::to_string(i)).c_str(), "x")) << i;
-        EXPECT_EQ(fs.Open("f128", 7), -1);
+        EXPECT_EQ(fs.Open("f128", MODE_CREATE), -1);
         EXPECT_TRUE(reports.Saw("\"m.vfs\": root directory full"));
         EXPECT_EQ(fs.Peek(1), -1);   // an empty slot
-        int handle = fs.Open("f1", 1);
+        int handle = fs.Open("f1", MODE_READ);
         reports.Clear();
         EXPECT_EQ(fs.Peek(handle), 0);
         EXPECT_EQ(fs.Ungetc(handle), 0);
@@ -399,17 +400,17 @@ TEST(CFatVirtualFileSystem, ModesAndLimitsOfOpen)
         EXPECT_EQ(fs.Gets(text, 4, handle), 1);
         EXPECT_EQ(fs.Close(handle), 0);
     }
-    CFatVirtualFileSystem reader("m.vfs", 1);
-    EXPECT_EQ(reader.Open("f1", 3), -1);   // the archive is read-only
-    EXPECT_EQ(reader.Open("f1", 8), -1);
-    EXPECT_EQ(reader.Open("g", 7), -1);
+    CFatVirtualFileSystem reader("m.vfs", MODE_READ);
+    EXPECT_EQ(reader.Open("f1", MODE_READ_WRITE), -1);   // the archive is read-only
+    EXPECT_EQ(reader.Open("f1", olk::VFS_APPEND), -1);
+    EXPECT_EQ(reader.Open("g", MODE_CREATE), -1);
     EXPECT_EQ(Get(reader, "F127"), "x");
 }
 
 TEST(CFatVirtualFileSystem, DirectoriesAreListedCreatedAndTested)
 {
     ScratchFolder folder;
-    CFatVirtualFileSystem fs("d.vfs", 7);
+    CFatVirtualFileSystem fs("d.vfs", MODE_CREATE);
     EXPECT_EQ(fs.ForceDir("a/b"), 0);
     EXPECT_EQ(fs.ForceDir("a/b"), 0);
     EXPECT_EQ(fs.ForceDir("/"), -1);
@@ -427,7 +428,7 @@ TEST(CFatVirtualFileSystem, DirectoriesAreListedCreatedAndTested)
     EXPECT_EQ(fs.FileExists(""), -1);
     EXPECT_TRUE(fs.DirectoryExists("a/b"));
     EXPECT_FALSE(fs.DirectoryExists("a/x.txt"));
-    EXPECT_EQ(fs.Open("a", 1), -1);   // a directory is no file
+    EXPECT_EQ(fs.Open("a", MODE_READ), -1);   // a directory is no file
     EXPECT_EQ(ListVfsFolder(fs, ""), (std::vector<std::string>{"a/", "top.txt"}));
     EXPECT_EQ(ListVfsFolder(fs, "!/"), (std::vector<std::string>{"a/", "top.txt"}));
     EXPECT_EQ(ListVfsFolder(fs, "a"), (std::vector<std::string>{"b/", "x.txt"}));
@@ -445,7 +446,7 @@ TEST(CFatVirtualFileSystem, DirectoriesAreListedCreatedAndTested)
 TEST(CFatVirtualFileSystem, RenamingKeepsContentAndLowerCasesNames)
 {
     ScratchFolder folder;
-    CFatVirtualFileSystem fs("r.vfs", 7);
+    CFatVirtualFileSystem fs("r.vfs", MODE_CREATE);
     ASSERT_EQ(fs.ForceDir("a"), 0);
     ASSERT_TRUE(Put(fs, "a/x.txt", "content"));
     ASSERT_TRUE(Put(fs, "a/z.txt", "zzz"));
@@ -465,7 +466,7 @@ TEST(CFatVirtualFileSystem, RenamingKeepsContentAndLowerCasesNames)
 TEST(CFatVirtualFileSystem, MovingTakesOverTheChainWithoutCopying)
 {
     ScratchFolder folder;
-    CFatVirtualFileSystem fs("mv.vfs", 7);
+    CFatVirtualFileSystem fs("mv.vfs", MODE_CREATE);
     const std::string data = PatternBytes(3000);
     ASSERT_EQ(fs.ForceDir("from"), 0);
     ASSERT_TRUE(Put(fs, "from/f.bin", data));
@@ -492,7 +493,7 @@ TEST(CFatVirtualFileSystem, MovingTakesOverTheChainWithoutCopying)
 TEST(CFatVirtualFileSystem, LinkedFilesShareTheirClusters)
 {
     ScratchFolder folder;
-    CFatVirtualFileSystem fs("l.vfs", 7);
+    CFatVirtualFileSystem fs("l.vfs", MODE_CREATE);
     const std::string data = PatternBytes(3000);
     ASSERT_TRUE(Put(fs, "a.bin", data));
     EXPECT_EQ(fs.Link("a.bin", "b.bin"), 0);
@@ -505,9 +506,9 @@ TEST(CFatVirtualFileSystem, LinkedFilesShareTheirClusters)
         EXPECT_EQ(count, 2);
         k = next;
     }
-    EXPECT_EQ(fs.Open("b.bin", 3), -1);
+    EXPECT_EQ(fs.Open("b.bin", MODE_READ_WRITE), -1);
     EXPECT_EQ(Get(fs, "b.bin"), data);
-    int handle = fs.Open("b.bin", 22);
+    int handle = fs.Open("b.bin", olk::VFS_WRITE | olk::VFS_CREATE | olk::VFS_TRUNCATE);
     ASSERT_GT(handle, 0);
     EXPECT_EQ(fs.Length(handle), 0);
     EXPECT_EQ(fs.Close(handle), 0);
@@ -523,7 +524,7 @@ TEST(CFatVirtualFileSystem, LinkedFilesShareTheirClusters)
 TEST(CFatVirtualFileSystem, ReadsFollowTheChainAcrossRunsOfNeighbouringClusters)
 {
     ScratchFolder folder;
-    CFatVirtualFileSystem fs("runs.vfs", 7);
+    CFatVirtualFileSystem fs("runs.vfs", MODE_CREATE);
     ASSERT_TRUE(Put(fs, "a", std::string(3000, 'a')));
     ASSERT_TRUE(Put(fs, "b", std::string(2000, 'b')));
     ASSERT_TRUE(Put(fs, "c", std::string(3000, 'c')));
@@ -540,7 +541,7 @@ TEST(CFatVirtualFileSystem, ReadsFollowTheChainAcrossRunsOfNeighbouringClusters)
         EXPECT_EQ(Get(fs, "e", piece), data);
     }
     // A large read after a seek into the middle of a cluster, and one that starts on a boundary.
-    int handle = fs.Open("e", 1);
+    int handle = fs.Open("e", MODE_READ);
     std::vector<char> buffer(6000);
     ASSERT_EQ(fs.Seek(handle, 700, 0), 0);
     ASSERT_EQ(fs.Read(handle, buffer.data(), 4000), 4000);
@@ -554,7 +555,7 @@ TEST(CFatVirtualFileSystem, ReadsFollowTheChainAcrossRunsOfNeighbouringClusters)
 TEST(CFatVirtualFileSystem, FragmentationAndDirectHandles)
 {
     ScratchFolder folder;
-    CFatVirtualFileSystem fs("frag.vfs", 7);
+    CFatVirtualFileSystem fs("frag.vfs", MODE_CREATE);
     // Three files of one cluster each, then the middle one freed and a two-cluster file written.
     ASSERT_TRUE(Put(fs, "one", std::string(1000, '1')));
     ASSERT_TRUE(Put(fs, "two", std::string(1000, '2')));
@@ -581,7 +582,7 @@ TEST(CFatVirtualFileSystem, FragmentationAndDirectHandles)
 TEST(CFatVirtualFileSystem, CopyReplacesTheWholeTarget)
 {
     ScratchFolder folder;
-    CFatVirtualFileSystem fs("cp.vfs", 7);
+    CFatVirtualFileSystem fs("cp.vfs", MODE_CREATE);
     ASSERT_TRUE(Put(fs, "short", "abc"));
     ASSERT_TRUE(Put(fs, "long", PatternBytes(5000)));
     EXPECT_TRUE(fs.Copy("short", "long"));
@@ -597,7 +598,7 @@ TEST(CFatVirtualFileSystem, TransfersToAndFromTheWorkingDirectory)
     WriteHostFile("src/Share/b.bin", PatternBytes(150000));
     WriteHostFile("src/Tactical/c.txt", "gamma");
     {
-        CFatVirtualFileSystem fs("t.vfs", 7, 2048, 1024, 32);
+        CFatVirtualFileSystem fs("t.vfs", MODE_CREATE, 2048, 1024, 32);
         EXPECT_EQ(fs.AddDirectory("src", true, "Share", false), 0);
         EXPECT_EQ(fs.AddDirectory("src", false, "Tactical", false), 0);
         EXPECT_EQ(Get(fs, "share/configs/a.txt"), "alpha");
@@ -616,7 +617,7 @@ TEST(CFatVirtualFileSystem, TransfersToAndFromTheWorkingDirectory)
         EXPECT_EQ(fs.Add("src/Tactical", false, true, false), 0);
         EXPECT_EQ(Get(fs, "c.txt"), "changed");
     }
-    CFatVirtualFileSystem fs("t.vfs", 1);
+    CFatVirtualFileSystem fs("t.vfs", MODE_READ);
     ASSERT_TRUE(fs.IsValid());
     EXPECT_EQ(fs.GetDirectory("share", "out", false), 0);
     EXPECT_EQ(ReadHostFile("out/share/configs/a.txt"), "alpha");
@@ -633,7 +634,7 @@ TEST(CFatVirtualFileSystem, TransfersToAndFromTheWorkingDirectory)
     EXPECT_EQ(ReadHostFile("all/src/share/configs/a.txt"), "alpha");
     EXPECT_EQ(ReadHostFile("all/c.txt"), "changed");
     CVirtualFileSystem wd;
-    int handle = wd.Open("piece.bin", 22);
+    int handle = wd.Open("piece.bin", olk::VFS_WRITE | olk::VFS_CREATE | olk::VFS_TRUNCATE);
     EXPECT_EQ(fs.GetFile("share/b.bin", handle, &wd, false), 0);
     wd.Close(handle);
     EXPECT_EQ(ReadHostFile("piece.bin"), PatternBytes(150000));
@@ -645,14 +646,14 @@ TEST(CFatVirtualFileSystem, TransfersToAndFromTheWorkingDirectory)
 TEST(CFatVirtualFileSystem, MetadataIsWrittenBackOnlyForWritableArchives)
 {
     ScratchFolder folder;
-    { CFatVirtualFileSystem fs("w.vfs", 7); Put(fs, "a", "a"); }
+    { CFatVirtualFileSystem fs("w.vfs", MODE_CREATE); Put(fs, "a", "a"); }
     std::string before = ReadHostFile("w.vfs");
-    { CFatVirtualFileSystem fs("w.vfs", 1); }
+    { CFatVirtualFileSystem fs("w.vfs", MODE_READ); }
     EXPECT_EQ(ReadHostFile("w.vfs"), before);
-    { CFatVirtualFileSystem fs("w.vfs", 67); Put(fs, "b", "b"); }
+    { CFatVirtualFileSystem fs("w.vfs", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_NO_CHECK); Put(fs, "b", "b"); }
     std::string after = ReadHostFile("w.vfs");
     EXPECT_EQ(after.substr(28, 16), before.substr(28, 16));   // no digest update with 64
-    CFatVirtualFileSystem fs("w.vfs", 65);
+    CFatVirtualFileSystem fs("w.vfs", MODE_READ_UNCHECKED);
     EXPECT_EQ(Get(fs, "b"), "b");
 }
 
@@ -673,7 +674,7 @@ Sample MakeSample()
 {
     Sample sample;
     {
-        CFatVirtualFileSystem fs("sample.vfs", 7, SAMPLE_CLUSTERS, 64, 4);
+        CFatVirtualFileSystem fs("sample.vfs", MODE_CREATE, SAMPLE_CLUSTERS, 64, 4);
         Put(fs, "r.bin", PatternBytes(100));
         Put(fs, "z.bin", std::string(300, 'z'), true);
         fs.ForceDir("a");
@@ -688,14 +689,14 @@ Sample MakeSample()
 // Opens the damaged copy and uses it every way; the result must be a refusal, never a crash.
 void Exercise(const char* name)
 {
-    CFatVirtualFileSystem fs(name, 65);
+    CFatVirtualFileSystem fs(name, MODE_READ_UNCHECKED);
     if (!fs.IsValid())
         return;
     for (const char* path : {"r.bin", "z.bin", "a/f.bin", "a"}) {
         Get(fs, path, 7);
         fs.FileExists(path);
         fs.IsFragmented(path);
-        int handle = fs.Open(path, 1);
+        int handle = fs.Open(path, MODE_READ);
         if (handle >= 0) {
             fs.Seek(handle, 60, 0);
             fs.Seek(handle, 0, 2);
@@ -755,7 +756,7 @@ TEST(CFatVirtualFileSystem, DamagedArchivesAreRefusedWithoutReadingOutOfBounds)
         damaged.replace(size_t(c.offset), c.bytes.size(), c.bytes);
         WriteHostFile("damaged.vfs", damaged);
         {
-            CFatVirtualFileSystem fs("damaged.vfs", 65);
+            CFatVirtualFileSystem fs("damaged.vfs", MODE_READ_UNCHECKED);
             EXPECT_EQ(fs.IsValid(), !c.archiveRefused);
         }
         Exercise("damaged.vfs");
@@ -765,7 +766,7 @@ TEST(CFatVirtualFileSystem, DamagedArchivesAreRefusedWithoutReadingOutOfBounds)
                           size_t(800), sample.bytes.size() - 1}) {
         SCOPED_TRACE(length);
         WriteHostFile("damaged.vfs", sample.bytes.substr(0, length));
-        CFatVirtualFileSystem fs("damaged.vfs", 65);
+        CFatVirtualFileSystem fs("damaged.vfs", MODE_READ_UNCHECKED);
         EXPECT_FALSE(fs.IsValid());
         Exercise("damaged.vfs");
     }
@@ -780,9 +781,9 @@ TEST(CFatVirtualFileSystem, DamagedEntriesAreNotOpened)
     damaged.replace(size_t(root + 80), 4, LittleEndian(5000));
     WriteHostFile("damaged.vfs", damaged);
     ReportCatcher reports;
-    CFatVirtualFileSystem fs("damaged.vfs", 65);
+    CFatVirtualFileSystem fs("damaged.vfs", MODE_READ_UNCHECKED);
     ASSERT_TRUE(fs.IsValid());
-    EXPECT_EQ(fs.Open("r.bin", 1), -1);
+    EXPECT_EQ(fs.Open("r.bin", MODE_READ), -1);
     EXPECT_EQ(Get(fs, "a/f.bin"), PatternBytes(150, 5));   // the rest of the archive still reads
 }
 
@@ -790,7 +791,7 @@ TEST(CFatVirtualFileSystem, ExtractionNeverLeavesTheTargetFolder)
 {
     ScratchFolder folder;
     {
-        CFatVirtualFileSystem fs("evil.vfs", 7, 16, 64, 4);
+        CFatVirtualFileSystem fs("evil.vfs", MODE_CREATE, 16, 64, 4);
         Put(fs, "xx", "escape");
         Put(fs, "ok.txt", "fine");
     }
@@ -800,7 +801,7 @@ TEST(CFatVirtualFileSystem, ExtractionNeverLeavesTheTargetFolder)
     WriteHostFile("evil.vfs", bytes);
     std::filesystem::create_directory("target");
     ReportCatcher reports;
-    CFatVirtualFileSystem fs("evil.vfs", 65);
+    CFatVirtualFileSystem fs("evil.vfs", MODE_READ_UNCHECKED);
     EXPECT_EQ(fs.Get(nullptr, "target", true), -1);
     EXPECT_EQ(ReadHostFile("target/ok.txt"), "fine");
     EXPECT_FALSE(std::filesystem::exists("escape"));
@@ -820,14 +821,284 @@ TEST(CFatVirtualFileSystem, ABadDigestEndsTheProgramOnceTheLogFacilityExists)
 {
     ScratchFolder folder;
     {
-        CFatVirtualFileSystem fs("data.vfs", 7);
+        CFatVirtualFileSystem fs("data.vfs", MODE_CREATE);
         ASSERT_TRUE(Put(fs, "file.txt", "text"));
     }
     PatchHostFile("data.vfs", 19764, "X");
     EXPECT_EXIT(
         {
             olk::LogFacility facility(nullptr, &DiscardRecord, "test");
-            CFatVirtualFileSystem fs("data.vfs", 1);
+            CFatVirtualFileSystem fs("data.vfs", MODE_READ);
         },
         testing::ExitedWithCode(66), "bad CRC");
+}
+
+namespace {
+
+// Reads with calls of the given size until one comes back short: the bytes a reader gets before the
+// end of the file or the first block that cannot be read.
+std::string ReadUntilShort(CVirtualFileSystem& fs, const char* path, int piece)
+{
+    int handle = fs.Open(path, olk::VFS_READ, true);
+    if (handle < 0)
+        return "<none>";
+    std::string bytes;
+    std::vector<char> buffer(static_cast<size_t>(piece));
+    for (;;) {
+        int got = fs.Read(handle, buffer.data(), piece);
+        if (got > 0)
+            bytes.append(buffer.data(), size_t(got));
+        if (got < piece)
+            break;
+    }
+    fs.Close(handle);
+    return bytes;
+}
+
+// What zlib's uncompress makes of the blocks of a compressed file whose stored content starts at
+// offset `at` of the archive bytes and holds `stored` bytes: the data up to the first block that
+// fails, and the report that failure makes (empty when none).
+struct ZlibReading
+{
+    std::string data;
+    std::string report;
+};
+
+ZlibReading ReadBlocksWithZlib(const std::string& archive, size_t at, size_t stored, const std::string& archiveName,
+                               const std::string& fileName)
+{
+    ZlibReading reading;
+    const size_t end = at + stored;
+    while (at < end) {
+        const int32_t k = ReadLittleEndian(archive, at);
+        if (k < 0 || k > CFatVirtualFileSystem::BLOCK_BUFFER_SIZE || size_t(k) > end - at - 4) {
+            reading.report = "\"" + archiveName + "\", can't read compressed block\n";
+            break;
+        }
+        std::vector<unsigned char> window(CFatVirtualFileSystem::WINDOW_SIZE);
+        uLongf produced = window.size();
+        const int result =
+            uncompress(window.data(), &produced, reinterpret_cast<const Bytef*>(archive.data() + at + 4), uLong(k));
+        if (result == Z_BUF_ERROR) {
+            reading.report = "\"" + archiveName + "\": uncompressed data > window\n";
+            break;
+        }
+        if (result != Z_OK) {
+            reading.report = "\"" + archiveName + "\": uncompress error (" + std::to_string(result) + ") in file "
+                             + fileName + " (pos: " + std::to_string(reading.data.size()) + ")\n";
+            break;
+        }
+        reading.data.append(reinterpret_cast<const char*>(window.data()), produced);
+        at += 4 + size_t(k);
+    }
+    return reading;
+}
+
+std::string Deflated(const std::string& bytes)
+{
+    std::vector<unsigned char> out(compressBound(uLong(bytes.size())));
+    uLongf length = out.size();
+    compress(out.data(), &length, reinterpret_cast<const Bytef*>(bytes.data()), uLong(bytes.size()));
+    return std::string(reinterpret_cast<const char*>(out.data()), length);
+}
+
+// Text-like bytes that deflate well, so that crafted blocks fit where the written ones were.
+std::string WordBytes(size_t count, uint32_t seed)
+{
+    static const char* words[] = {"unit ", "base ", "12 ", "KEY ", "texture\r\n", "x ", "armour ", "0.5 "};
+    std::string bytes;
+    while (bytes.size() < count) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += words[(seed >> 16) & 7];
+    }
+    bytes.resize(count);
+    return bytes;
+}
+
+} // namespace
+
+TEST(CFatVirtualFileSystem, CompressedFilesReadBackInOddPiecesAndAfterSeeksAcrossBlocks)
+{
+    ScratchFolder folder;
+    // Writes of odd sizes make blocks of many sizes: whole windows, a byte, an empty block, remnants.
+    const std::string data = WordBytes(260000, 11) + PatternBytes(40001, 12);
+    const int writes[] = {1, 49999, 50000, 0, 50001, 77777, 3, 72220};
+    {
+        CFatVirtualFileSystem fs("odd.vfs", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE);
+        int handle = fs.Open("odd.bin", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE | olk::VFS_COMPRESSED);
+        ASSERT_GT(handle, 0);
+        size_t at = 0;
+        for (int n : writes) {
+            ASSERT_EQ(fs.Write(handle, data.data() + at, n), n);
+            at += size_t(n);
+        }
+        ASSERT_EQ(at, data.size());
+        EXPECT_EQ(fs.Close(handle), 0);
+    }
+    CFatVirtualFileSystem fs("odd.vfs", olk::VFS_READ);
+    ASSERT_TRUE(fs.IsValid());
+    for (int piece : {1, 3, 4999, 49999, 50000, 50001, 65537, 300001, 400000}) {
+        SCOPED_TRACE(piece);
+        EXPECT_EQ(Get(fs, "odd.bin", piece), data);
+    }
+    // Block boundaries lie at 1, 50000, 100000, 150000, 200001, 250001, 277778 and 277781.
+    const int boundaries[] = {0, 1, 2, 49999, 50000, 50001, 100000, 150000, 200000, 200001, 250001, 277778, 277781,
+                              299990};
+    int handle = fs.Open("odd.bin", olk::VFS_READ);
+    ASSERT_GT(handle, 0);
+    char bytes[60000];
+    for (int position : boundaries) {
+        for (int before : {0, 1, 7}) {
+            const int from = std::max(0, position - before);
+            SCOPED_TRACE(std::to_string(from) + " then " + std::to_string(position));
+            ASSERT_EQ(fs.Seek(handle, from, 0), 0);
+            ASSERT_EQ(fs.Seek(handle, position - from, 1), 0);   // forward from inside the window
+            EXPECT_EQ(fs.Tell(handle), position);
+            const int want = std::min(10, int(data.size()) - position);
+            ASSERT_EQ(fs.Read(handle, bytes, 10), want);
+            EXPECT_EQ(std::string(bytes, size_t(want)), data.substr(size_t(position), size_t(want)));
+        }
+    }
+    // A read of more than a window from inside a block, straight into the caller's memory.
+    ASSERT_EQ(fs.Seek(handle, 49990, 0), 0);
+    ASSERT_EQ(fs.Read(handle, bytes, 60000), 60000);
+    EXPECT_EQ(std::string(bytes, 60000), data.substr(49990, 60000));
+    fs.Close(handle);
+}
+
+TEST(CFatVirtualFileSystem, DamagedCompressedBlocksFailAsZlibFailsThem)
+{
+    ScratchFolder folder;
+    const std::string data = WordBytes(50000, 21) + PatternBytes(50000, 22) + WordBytes(20000, 23);
+    {
+        CFatVirtualFileSystem fs("zz.vfs", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE);
+        ASSERT_TRUE(Put(fs, "z.bin", data, true));
+    }
+    const std::string archive = ReadHostFile("zz.vfs");
+    size_t start = 0, stored = 0;
+    {
+        CFatVirtualFileSystem fs("zz.vfs", olk::VFS_READ);
+        ASSERT_EQ(fs.IsFragmented("z.bin"), 0);   // the stored content is one run of the archive file
+        start = size_t(fs.GetFilePosInVFS("z.bin"));
+    }
+    std::vector<size_t> blocks;   // offsets of the three length fields
+    for (size_t at = start; blocks.size() < 3; at += 4 + size_t(ReadLittleEndian(archive, at)))
+        blocks.push_back(at);
+    stored = blocks[2] + 4 + size_t(ReadLittleEndian(archive, blocks[2])) - start;
+    const int32_t k0 = ReadLittleEndian(archive, blocks[0]);
+    const int32_t k2 = ReadLittleEndian(archive, blocks[2]);
+
+    // A crafted stream put in place of the first or the last block: alone, with its length field set
+    // to match (the blocks after it are then out of step, so it must be where reading stops), or
+    // followed by zero bytes up to the written block's length.
+    auto padded = [&](size_t block, int32_t room, const std::string& stream) {
+        std::string bytes = archive;
+        EXPECT_LE(stream.size(), size_t(room));
+        bytes.replace(block + 4, size_t(room), stream + std::string(size_t(room) - stream.size(), '\0'));
+        return bytes;
+    };
+    auto replaced = [&](size_t block, int32_t room, const std::string& stream) {
+        std::string bytes = archive;
+        EXPECT_LE(stream.size(), size_t(room));
+        bytes.replace(block, 4, LittleEndian(int32_t(stream.size())));
+        bytes.replace(block + 4, stream.size(), stream);
+        return bytes;
+    };
+    auto flipped = [&](size_t offset) {
+        std::string bytes = archive;
+        bytes[offset] = char(bytes[offset] ^ 0xff);
+        return bytes;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        const char* expectedReport;   // a part of it; "" when the file reads whole
+    };
+    const Case cases[] = {
+        {"intact", archive, ""},
+        {"a flipped byte in the middle of a block", flipped(blocks[1] + 4 + 25000), "uncompress error (-3)"},
+        {"a flipped byte in the first block's header", flipped(blocks[0] + 4), "uncompress error (-3)"},
+        {"a wrong check sum", flipped(blocks[0] + 4 + size_t(k0) - 1), "uncompress error (-3)"},
+        {"a stream cut short", replaced(blocks[0], k0, Deflated(data.substr(0, 50000)).substr(0, size_t(k0) / 2)),
+         "uncompress error (-3)"},
+        {"a stream cut inside its check sum",
+         replaced(blocks[0], k0, Deflated(data.substr(0, 50000)).substr(0, size_t(k0) - 2)),
+         "uncompressed data > window"},
+        {"a stream that inflates to more than a window", replaced(blocks[0], k0, Deflated(std::string(60000, 'a'))),
+         "uncompressed data > window"},
+        {"a last block that inflates to less than the file's length", padded(blocks[2], k2, Deflated("short")), ""},
+        {"an empty block in place of the first", padded(blocks[0], k0, Deflated("")), ""},
+        {"a stream followed by bytes it does not use", padded(blocks[0], k0, Deflated(data.substr(0, 100)) + "tail"),
+         ""},
+        {"a preset dictionary asked for", flipped(blocks[0] + 5), "uncompress error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteHostFile("damaged.vfs", c.bytes);
+        const ZlibReading expected = ReadBlocksWithZlib(c.bytes, start, stored, "damaged.vfs", "z.bin");
+        if (c.expectedReport[0])
+            EXPECT_NE(expected.report.find(c.expectedReport), std::string::npos) << expected.report;
+        else
+            EXPECT_EQ(expected.report, "");
+        ReportCatcher reports;
+        CFatVirtualFileSystem fs("damaged.vfs", olk::VFS_READ | olk::VFS_NO_CHECK);
+        ASSERT_TRUE(fs.IsValid());
+        for (int piece : {7, 50000, 200000}) {
+            SCOPED_TRACE(piece);
+            reports.Clear();
+            EXPECT_EQ(ReadUntilShort(fs, "z.bin", piece), expected.data);
+            if (expected.report.empty()) {
+                EXPECT_TRUE(reports.Texts().empty());
+            } else {
+                ASSERT_EQ(reports.Texts().size(), 1u);
+                EXPECT_TRUE(reports.Saw(expected.report)) << reports.Texts()[0];
+            }
+        }
+    }
+}
+
+TEST(CFatVirtualFileSystem, AFolderThatCannotBeReopenedFailsCloseRenameAndMove)
+{
+    ScratchFolder folder;
+    const int write = olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE;
+    CFatVirtualFileSystem fs("full.vfs", write);
+    ASSERT_EQ(fs.ForceDir("d/e"), 0);
+    ASSERT_TRUE(Put(fs, "root.txt", "r"));
+    ASSERT_TRUE(Put(fs, "d/e/old.txt", "old"));
+    // Keeps the open-file table filled up to `free` slots with handles of a root file.
+    std::vector<int> held;
+    auto holdAllBut = [&](int free) {
+        for (int handle : held)
+            fs.Close(handle);
+        held.clear();
+        for (int handle; (handle = fs.Open("root.txt", olk::VFS_READ)) >= 0;)
+            held.push_back(handle);
+        for (int i = 0; i < free; ++i) {
+            fs.Close(held.back());
+            held.pop_back();
+        }
+    };
+
+    // Closing a written file rewrites its entry in its folder, which must be opened for that.
+    int handle = fs.Open("d/e/new.txt", write);
+    ASSERT_GT(handle, 0);
+    ASSERT_EQ(fs.Write(handle, "content that is never recorded", 30), 30);
+    holdAllBut(0);
+    EXPECT_EQ(fs.Close(handle), -1);
+    holdAllBut(1);
+    EXPECT_FALSE(fs.RenameFile("d/e/old.txt", "renamed.txt"));
+    holdAllBut(2);
+    EXPECT_FALSE(fs.Move("d/e/old.txt", "d/moved.txt"));
+    holdAllBut(int(held.size()) + 1);
+    // Nothing was recorded as done: the names are where they were and the new file is empty. (The
+    // failed move leaves the empty target it made before taking over the chain.)
+    EXPECT_EQ(Get(fs, "d/e/old.txt"), "old");
+    EXPECT_EQ(fs.FileExists("d/e/renamed.txt"), 0);
+    EXPECT_EQ(Get(fs, "d/e/new.txt"), "");
+    EXPECT_EQ(Get(fs, "d/moved.txt"), "");
+    // With room in the table the same operations succeed.
+    EXPECT_TRUE(fs.RenameFile("d/e/old.txt", "renamed.txt"));
+    EXPECT_TRUE(fs.Move("d/e/renamed.txt", "d/taken.txt"));
+    EXPECT_EQ(Get(fs, "d/taken.txt"), "old");
 }

@@ -100,9 +100,9 @@ TEST(FatNameHash, ArchiveLookupsGoThroughConfirmedRecordsOnly)
     ScratchFolder folder;
     FatNameHash::Values values;
     {
-        CFatVirtualFileSystem fs("Data.vfs", 7);
+        CFatVirtualFileSystem fs("Data.vfs", MODE_CREATE);
         fs.ForceDir("d/e");
-        int handle = fs.Open("d/e/f.txt", 23);
+        int handle = fs.Open("d/e/f.txt", MODE_NEW_FILE);
         fs.Write(handle, "first", 5);
         fs.Close(handle);
         values = {1, 5, 0, fs.GetFirstCluster("d/e/f.txt")};
@@ -110,14 +110,14 @@ TEST(FatNameHash, ArchiveLookupsGoThroughConfirmedRecordsOnly)
     // One true record, and one whose hash names another path with the values of the first.
     WriteSideFile("Data.ht", {{"d/e/f.txt", values}, {"d/e/ghost.txt", values}});
     {
-        CFatVirtualFileSystem fs("Data.vfs", 3);
+        CFatVirtualFileSystem fs("Data.vfs", MODE_READ_WRITE);
         ASSERT_TRUE(fs.IsValid());
         EXPECT_EQ(ReadVfsFile(fs, "d/e/f.txt"), "first");
         EXPECT_EQ(fs.FileExists("d/e/ghost.txt"), 0);
-        EXPECT_EQ(fs.Open("d/e/ghost.txt", 1, true), -1);
+        EXPECT_EQ(fs.Open("d/e/ghost.txt", MODE_READ, true), -1);
         // Written twice: the hash entry is no longer valid and the directory answers.
         for (const char* text : {"second", "third!"}) {
-            int handle = fs.Open("d/e/f.txt", 22);
+            int handle = fs.Open("d/e/f.txt", olk::VFS_WRITE | olk::VFS_CREATE | olk::VFS_TRUNCATE);
             fs.Write(handle, text, 6);
             fs.Close(handle);
         }
@@ -128,7 +128,7 @@ TEST(FatNameHash, ArchiveLookupsGoThroughConfirmedRecordsOnly)
     }
     WriteSideFile("Data.ht", {{"d/e/g.txt", {1, 6, 0, 0}}});   // values that no entry has
     {
-        CFatVirtualFileSystem fs("Data.vfs", 3);
+        CFatVirtualFileSystem fs("Data.vfs", MODE_READ_WRITE);
         EXPECT_EQ(ReadVfsFile(fs, "d/e/g.txt"), "third!");
         EXPECT_TRUE(fs.Move("d/e/g.txt", "h.txt"));
         EXPECT_EQ(fs.FileExists("d/e/g.txt"), 0);

@@ -20,13 +20,13 @@ namespace {
 
 void MakeArchive(const char* name, std::initializer_list<std::pair<const char*, const char*>> files)
 {
-    CFatVirtualFileSystem fs(name, 7);
+    CFatVirtualFileSystem fs(name, MODE_CREATE);
     for (const auto& [path, text] : files) {
         char dir[256];
         olk::SplitPath(path, dir, nullptr, nullptr, sizeof(dir), 0, 0);
         if (dir[0])
             fs.ForceDir(dir);
-        int handle = fs.Open(path, 23);
+        int handle = fs.Open(path, MODE_NEW_FILE);
         fs.Write(handle, text, int(std::strlen(text)));
         fs.Close(handle);
     }
@@ -40,7 +40,7 @@ TEST(VFSPatchManager, LaterPatchesWinAndArchivesStayReadOnly)
     MakeArchive("GameData.vfs", {{"share/configs/a.txt", "main"}, {"share/configs/b.txt", "main b"},
                                  {"top.txt", "main top"}, {"share/readme", "main readme"}});
     MakeArchive("mod1.vfs", {{"Share/Configs/a.txt", "one"}, {"share/only.txt", "patch only"}});
-    CFatVirtualFileSystem fs("GameData.vfs", 65);
+    CFatVirtualFileSystem fs("GameData.vfs", MODE_READ_UNCHECKED);
     ASSERT_TRUE(fs.IsValid());
     EXPECT_FALSE(fs.HasPatches());
     EXPECT_EQ(fs.InitPatchManager("mod*.vfs", false), 0);
@@ -50,7 +50,7 @@ TEST(VFSPatchManager, LaterPatchesWinAndArchivesStayReadOnly)
     EXPECT_EQ(ReadVfsFile(fs, "share/configs/b.txt"), "main b");
     EXPECT_EQ(ReadVfsFile(fs, "share/only.txt"), "patch only");
     EXPECT_EQ(fs.FileExists("share/only.txt"), 1);
-    EXPECT_EQ(fs.Open("share/configs/a.txt", 3), -1);
+    EXPECT_EQ(fs.Open("share/configs/a.txt", MODE_READ_WRITE), -1);
     // Listings show the main archive's own entries.
     CVirtualFileSystem::SDirectory dir;
     ASSERT_TRUE(fs.OpenDir("share", "*", dir));
@@ -71,7 +71,7 @@ TEST(VFSPatchManager, MountsInNameOrderAndDropsPatchesThatProvideNothing)
     MakeArchive("mod1.vfs", {{"Share/Configs/a.txt", "one"}});
     MakeArchive("amod.vfs", {{"share/readme", "no dot"}, {"share/x.txt", "amod"}});
     MakeArchive("Mod9.vfs", {{"share/configs/a.txt", "mixed case"}});
-    CFatVirtualFileSystem fs("GameData.vfs", 65);
+    CFatVirtualFileSystem fs("GameData.vfs", MODE_READ_UNCHECKED);
     EXPECT_EQ(fs.InitPatchManager("mod*.vfs", false), 0);
     EXPECT_EQ(ReadVfsFile(fs, "share/configs/a.txt"), "two");
     EXPECT_EQ(ReadVfsFile(fs, "share/x.txt"), "amod");
@@ -91,7 +91,7 @@ TEST(VFSPatchManager, BrokenPatchesAreSkipped)
     WriteHostFile("mod0.vfs", "not an archive");
     MakeArchive("mod1.vfs", {{"share/a.txt", "one"}});
     ReportCatcher reports;
-    CFatVirtualFileSystem fs("GameData.vfs", 65);
+    CFatVirtualFileSystem fs("GameData.vfs", MODE_READ_UNCHECKED);
     EXPECT_EQ(fs.InitPatchManager("mod*.vfs", false), -1);
     EXPECT_TRUE(reports.Saw("\"mod0.vfs\": can't open patch filesystem"));
     EXPECT_EQ(ReadVfsFile(fs, "share/a.txt"), "one");

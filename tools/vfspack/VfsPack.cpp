@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace vfspack {
@@ -41,8 +42,38 @@ void Measure(const fs::path& folder, int& files, int& folders, long long& bytes)
     }
 }
 
-// Copies the visible files of srcRoot/subdir (recursively) into the archive under subdir.
-int AddTree(olk::CFatVirtualFileSystem& archive, const fs::path& srcRoot, const std::string& subdir, int& files)
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    return text;
+}
+
+// The names that the folders put into the archive's root, which has a fixed number of entries:
+// a folder of the list is one entry there (its first component), "." adds each visible entry of
+// the data folder.
+std::set<std::string> RootNames(const fs::path& dataDir, const std::vector<std::string>& folders)
+{
+    std::set<std::string> names;
+    for (const std::string& folder : folders) {
+        if (folder != ".") {
+            std::string first = fs::path(folder).begin()->string();
+            names.insert(Lower(first));
+            continue;
+        }
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dataDir, error))
+            if (!IsHidden(entry.path()) && (entry.is_directory() || entry.is_regular_file()))
+                names.insert(Lower(entry.path().filename().string()));
+    }
+    return names;
+}
+
+// Copies the visible files of srcRoot/subdir (recursively) into the archive under subdir; failed
+// names the first file or folder that could not be packed.
+int AddTree(olk::CFatVirtualFileSystem& archive, const fs::path& srcRoot, const std::string& subdir, bool compress,
+            int& files, std::string& failed)
 {
     fs::path folder = subdir.empty() ? srcRoot : srcRoot / subdir;
     std::vector<fs::directory_entry> entries;
@@ -55,20 +86,24 @@ int AddTree(olk::CFatVirtualFileSystem& archive, const fs::path& srcRoot, const 
     std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
         return a.path().filename().string() < b.path().filename().string();
     });
-    if (!subdir.empty() && archive.ForceDir(subdir.c_str()) != 0)
+    if (!subdir.empty() && archive.ForceDir(subdir.c_str()) != 0) {
+        failed = folder.string();
         return -1;
+    }
     int result = 0;
     for (const fs::directory_entry& entry : entries) {
         std::string name = entry.path().filename().string();
         std::string inner = subdir.empty() ? name : subdir + "/" + name;
         int step = 0;
         if (entry.is_directory()) {
-            step = AddTree(archive, srcRoot, inner, files);
+            step = AddTree(archive, srcRoot, inner, compress, files, failed);
         } else if (entry.is_regular_file()) {
-            step = archive.AddFile(srcRoot.string().c_str(), name.c_str(), true,
+            step = archive.AddFile(srcRoot.string().c_str(), name.c_str(), compress,
                                    subdir.empty() ? nullptr : subdir.c_str(), true);
             if (step == 0)
                 ++files;
+            else if (failed.empty())
+                failed = entry.path().string();
         }
         if (step != 0)
             result = step;
@@ -78,9 +113,19 @@ int AddTree(olk::CFatVirtualFileSystem& archive, const fs::path& srcRoot, const 
 
 } // namespace
 
-PackResult Pack(const std::string& dataDir, const std::string& archivePath, const std::vector<std::string>& folders)
+PackResult Pack(const std::string& dataDir, const std::string& archivePath, const std::vector<std::string>& folders,
+                bool compress)
 {
     PackResult result;
+    const size_t rootEntries = RootNames(dataDir, folders).size();
+    if (rootEntries > size_t(ROOT_ENTRIES)) {
+        bool listed = std::find(folders.begin(), folders.end(), ".") == folders.end();
+        result.error = (listed ? std::string("the folders listed for ") : std::string("the folder ")) + dataDir
+                       + " put " + std::to_string(rootEntries)
+                       + " entries into the archive's root directory, which holds at most "
+                       + std::to_string(ROOT_ENTRIES) + " (move some of them into a subfolder)";
+        return result;
+    }
     int files = 0, dirs = 0;
     long long bytes = 0;
     for (const std::string& folder : folders) {
@@ -116,15 +161,16 @@ PackResult Pack(const std::string& dataDir, const std::string& archivePath, cons
         for (const std::string& folder : folders) {
             fs::path path = folder == "." ? fs::path(dataDir) : fs::path(dataDir) / folder;
             int step;
+            std::string failed;
             if (folder == ".")
-                step = AddTree(archive, path, "", packed);
+                step = AddTree(archive, path, "", compress, packed, failed);
             else if (fs::is_directory(path))
-                step = AddTree(archive, fs::path(dataDir), folder, packed);
+                step = AddTree(archive, fs::path(dataDir), folder, compress, packed, failed);
             else
                 step = archive.ForceDir(folder.c_str());
-            if (step != 0) {
+            if (step != 0 && status == 0) {
                 status = step;
-                result.error = "cannot pack " + path.string();
+                result.error = "cannot pack " + (failed.empty() ? path.string() : failed);
             }
         }
     }

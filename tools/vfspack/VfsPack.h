@@ -4,7 +4,8 @@
 #include <vector>
 
 // Packs folders of a data tree into a ".vfs" archive with the archive code of the base library:
-// every file compressed, paths lower-cased, files in name order so that the same tree always gives
+// every file compressed (or every file stored as it is, for data that is compressed already),
+// paths lower-cased, files in name order so that the same tree always gives
 // the same bytes. The archive is made under a temporary name and renamed into place, so a failed
 // run never leaves a half-written archive behind.
 namespace vfspack {
@@ -18,7 +19,10 @@ struct PackResult
 };
 
 // Each folder is a path below dataDir that keeps its path in the archive; "." packs the content of
-// dataDir itself at the archive's root. A missing folder becomes an empty archive folder.
-PackResult Pack(const std::string& dataDir, const std::string& archive, const std::vector<std::string>& folders);
+// dataDir itself at the archive's root. A missing folder becomes an empty archive folder. The root
+// directory holds at most 128 entries; more are refused before anything is written, with an error
+// that names the folder and the limit.
+PackResult Pack(const std::string& dataDir, const std::string& archive, const std::vector<std::string>& folders,
+                bool compress = true);
 
 } // namespace vfspack
