@@ -153,7 +153,7 @@ std::string MakeSineOgg(int channels, long rate, double hz, double seconds)
 
 SoundArchive::SoundArchive()
 {
-    m_archive = std::make_unique<olk::CFatVirtualFileSystem>("global.vfs", 7);
+    m_archive = std::make_unique<olk::CFatVirtualFileSystem>("global.vfs", 7, 32768, 1024, 256);   // 32 MB
     olk::g_vfs = m_archive.get();
 }
 
