@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -121,9 +122,12 @@ TEST(S3TCDecoder, DecodesAsTheGLDoes)
         ASSERT_EQ(gltest::GLErrorCode(), unsigned(GL_NO_ERROR));
         std::vector<uint8_t> decoded(expected.size(), 0xCD);
         ASSERT_TRUE(DecodeS3TC(static_cast<int>(c.format), SIDE, SIDE, blocks.data(), decoded.data()));
+        // Interpolated values are fractions (a third, a half, a seventh of the way); decoders round
+        // them differently (Mesa gives 84 and 169 for a third and two thirds of 255). A wrong block
+        // mode is off by far more than one step.
         int mismatches = 0;
         for (size_t i = 0; i < decoded.size() && mismatches < 8; ++i) {
-            if (decoded[i] != expected[i]) {
+            if (std::abs(int(decoded[i]) - int(expected[i])) > 1) {
                 ++mismatches;
                 ADD_FAILURE() << "texel " << i / 4 % SIDE << "," << i / 4 / SIDE << " channel " << i % 4 << ": "
                               << int(decoded[i]) << ", the GL gives " << int(expected[i]);
