@@ -92,7 +92,11 @@ int LocalizationPack::LoadRemote()
     if (!client)
         return -1;
 
+    // The conversation ends at the first query that brings no reply: a silent or broken server
+    // costs one time-out, not one for every language still to ask for. A malformed reply still
+    // came whole, so the languages after it are asked for.
     int result = 0;
+    bool talking = true;
     std::string line;
     if (m_config->HasString("language")) {
         auto language = std::make_unique<LocalizationLanguage>();
@@ -101,16 +105,19 @@ int LocalizationPack::LoadRemote()
     } else {
         line = "SHOW LANGUAGES\n";
         std::unique_ptr<Loader> reply = Query(*client, line);
+        talking = reply != nullptr;
         if (!reply || ReadLanguagesReply(*reply) != 0)
             result = -1;
     }
 
-    for (auto& language : m_languages) {
+    for (size_t i = 0; talking && i < m_languages.size(); ++i) {
+        LocalizationLanguage& language = *m_languages[i];
         olk::CAString request;
-        request.Format("GET PACKAGES %Q\n", &language->name);
+        request.Format("GET PACKAGES %Q\n", &language.name);
         line = request.c_str();
         std::unique_ptr<Loader> reply = Query(*client, line);
-        if (!reply || ReadPackagesReply(*reply, *language) != 0)
+        talking = reply != nullptr;
+        if (!reply || ReadPackagesReply(*reply, language) != 0)
             result = -1;
     }
 

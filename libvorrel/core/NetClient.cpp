@@ -3,6 +3,7 @@
 #include "platform/PlatSocket.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -77,6 +78,12 @@ bool NetClient::Connect(const char* host, uint16_t port)
 
 bool NetClient::SendLine(const char* text)
 {
+    // A connection that a failed send or receive has given up on stays silent: what would follow
+    // belongs to a conversation the peer is no longer part of.
+    if (!m_connected) {
+        m_lastError = ERR_SEND;
+        return false;
+    }
     int count = text != nullptr ? static_cast<int>(std::strlen(text)) : 0;
     if (!plat::net::SendAll(m_socket, text, count, m_timeoutMs)) {
         m_connected = false;
@@ -93,10 +100,17 @@ bool NetClient::ReceiveLine(std::string& out)
         m_lastError = ERR_RECEIVE;
         return false;
     }
+    // The time-out bounds the whole line, not each receive: a peer dripping bytes without a line
+    // feed, or sending empty lines for ever, must not hold the caller longer than one time-out.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_timeoutMs);
     char* buffer = m_buffer.get();
     for (;;) {
         if (m_readOffset >= m_fillLength) {
-            int got = plat::net::Receive(m_socket, buffer, RECEIVE_BUFFER_SIZE - 1, m_timeoutMs);
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            int got = -1;
+            if (left > 0)
+                got = plat::net::Receive(m_socket, buffer, RECEIVE_BUFFER_SIZE - 1, static_cast<int>(left));
             if (got <= 0) {
                 out.clear();
                 m_connected = false;

@@ -6,7 +6,10 @@
 #include <string>
 
 // The TCP client of the remote-data server: one IPv4 stream socket, line-oriented text. Every call
-// runs on the calling thread and waits at most the client's time-out. The client never reports or
+// runs on the calling thread; a received line is due within the client's time-out as a whole (empty
+// lines skipped on the way count against it), and each wait of a send or connect is bounded by it.
+// Once a send or receive has failed the connection counts as closed: SendLine sends nothing more.
+// The client never reports or
 // logs (what it sends may hold a password); a failure sets the last error code and returns false.
 //
 // The process-wide socket start-up of the original platform: the server conversation needs it

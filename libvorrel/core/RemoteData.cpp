@@ -27,8 +27,10 @@ int Exchange(NetClient& client, std::string& line)
     request.swap(line);
     if (!client.SendLine(request.c_str()))
         return 0;
+    if (!client.ReceiveLine(line))
+        return 0;   // no status line: no payload is waited for, the conversation is over
     int code = 0;
-    if (!client.ReceiveLine(line) || std::sscanf(line.c_str(), "RC: %d", &code) != 1)
+    if (std::sscanf(line.c_str(), "RC: %d", &code) != 1)
         code = 0;
     // The payload line is received whatever the code, so the next request meets its own reply.
     if (!client.ReceiveLine(line))

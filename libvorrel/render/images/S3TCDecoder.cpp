@@ -13,8 +13,10 @@ void Expand565(uint16_t c, int out[3])
     out[2] = b << 3 | b >> 2;
 }
 
-// The four colours of a colour block; fourColours is false for the DXT1 three-colour mode.
-void DecodeColourBlock(const uint8_t* block, bool allowTransparent, uint8_t texels[16][4])
+// The colours of a colour block. DXT1 blocks whose first colour is not greater than the second use
+// three colours and black for index 3 (transparent black with one-bit alpha, opaque black without);
+// the colour blocks of DXT3 and DXT5 always use four colours.
+void DecodeColourBlock(const uint8_t* block, bool dxt1, bool oneBitAlpha, uint8_t texels[16][4])
 {
     const uint16_t c0 = static_cast<uint16_t>(block[0] | block[1] << 8);
     const uint16_t c1 = static_cast<uint16_t>(block[2] | block[3] << 8);
@@ -22,7 +24,7 @@ void DecodeColourBlock(const uint8_t* block, bool allowTransparent, uint8_t texe
     Expand565(c0, colours[0]);
     Expand565(c1, colours[1]);
     colours[0][3] = colours[1][3] = 255;
-    const bool fourColours = !allowTransparent || c0 > c1;
+    const bool fourColours = !dxt1 || c0 > c1;
     for (int ch = 0; ch < 3; ++ch) {
         if (fourColours) {
             colours[2][ch] = (2 * colours[0][ch] + colours[1][ch]) / 3;
@@ -33,7 +35,7 @@ void DecodeColourBlock(const uint8_t* block, bool allowTransparent, uint8_t texe
         }
     }
     colours[2][3] = 255;
-    colours[3][3] = fourColours ? 255 : 0;
+    colours[3][3] = fourColours || !oneBitAlpha ? 255 : 0;
     const uint32_t bits = uint32_t(block[4]) | uint32_t(block[5]) << 8 | uint32_t(block[6]) << 16 | uint32_t(block[7]) << 24;
     for (int i = 0; i < 16; ++i)
         for (int ch = 0; ch < 4; ++ch)
@@ -92,9 +94,9 @@ bool DecodeS3TC(int internalFormat, int width, int height, const uint8_t* src, u
             const uint8_t* block = src + (int64_t(by) * blocksWide + bx) * blockBytes;
             uint8_t texels[16][4];
             if (blockBytes == 8) {
-                DecodeColourBlock(block, internalFormat == GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, texels);
+                DecodeColourBlock(block, true, internalFormat == GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, texels);
             } else {
-                DecodeColourBlock(block + 8, false, texels);
+                DecodeColourBlock(block + 8, false, false, texels);
                 if (internalFormat == GL_COMPRESSED_RGBA_S3TC_DXT3_EXT)
                     DecodeExplicitAlpha(block, texels);
                 else

@@ -6,6 +6,7 @@
 #include "platform/PlatSocket.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -21,7 +22,8 @@ public:
         ReadLine,    // wait for one line from the client (kept in the received text)
         Close,       // close the connection now
         Stall,       // send nothing, wait until the client gives up and closes
-        Endless,     // send the text over and over, without a line feed, until the client closes
+        Endless,     // send the text over and over until the client closes (for at most BAD_PEER_MS)
+        Drip,        // send the text one byte at a time, DRIP_MS apart, repeating (for at most BAD_PEER_MS)
     };
     struct Step
     {
@@ -78,6 +80,11 @@ public:
         return steps;
     }
 
+    // A misbehaving peer gives up after this long, so that a client without a bound of its own makes
+    // a test fail on its elapsed time instead of hanging it.
+    static constexpr int BAD_PEER_MS = 4000;
+    static constexpr int DRIP_MS = 20;
+
 private:
     static constexpr int WAIT_MS = 20000;   // the client's own time-outs end every wait long before
 
@@ -104,11 +111,24 @@ private:
                 Drain(sock);
                 go = false;
                 break;
-            case Op::Endless:
-                while (plat::net::SendAll(sock, step.text.data(), static_cast<int>(step.text.size()), WAIT_MS)) {
+            case Op::Endless: {
+                auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(BAD_PEER_MS);
+                while (std::chrono::steady_clock::now() < end
+                       && plat::net::SendAll(sock, step.text.data(), static_cast<int>(step.text.size()), WAIT_MS)) {
                 }
                 go = false;
                 break;
+            }
+            case Op::Drip: {
+                auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(BAD_PEER_MS);
+                for (size_t at = 0; !step.text.empty() && std::chrono::steady_clock::now() < end; ++at) {
+                    if (!plat::net::SendAll(sock, &step.text[at % step.text.size()], 1, WAIT_MS))
+                        break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(DRIP_MS));
+                }
+                go = false;
+                break;
+            }
             }
             if (!go)
                 break;

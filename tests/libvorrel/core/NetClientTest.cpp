@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,50 @@ TEST_F(NetClientTest, BadServersEndTheLineWithAnError)
         EXPECT_TRUE(line.empty());
         EXPECT_TRUE(client.Close());
     }
+}
+
+TEST_F(NetClientTest, ALineIsDueWithinOneTimeOut)
+{
+    // Each of these peers keeps every single receive busy well inside the time-out.
+    struct Case { const char* name; LoopbackServer::Step step; };
+    const Case cases[] = {
+        {"drips bytes without a line feed", {Op::Drip, "RC: 1"}},
+        {"sends empty lines for ever", {Op::Endless, "\n"}},
+        {"sends empty lines and zero bytes", {Op::Endless, std::string("\n\0\n", 3)}},
+        {"drips empty lines", {Op::Drip, "\n"}},
+    };
+    constexpr int TIMEOUT_MS = 400;
+    constexpr int MARGIN_MS = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server({c.step});
+        NetClient client;
+        ConnectTo(client, server, TIMEOUT_MS);
+        std::string line;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(client.ReceiveLine(line));
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_LT(took.count(), TIMEOUT_MS + MARGIN_MS);
+        EXPECT_EQ(client.GetLastError(), NetClient::ERR_RECEIVE);
+        EXPECT_FALSE(client.IsConnected());
+        EXPECT_TRUE(line.empty());
+        EXPECT_TRUE(client.Close());
+    }
+}
+
+TEST_F(NetClientTest, AConnectionGivenUpOnSendsNothing)
+{
+    LoopbackServer server({{Op::Stall, ""}});
+    NetClient client;
+    ConnectTo(client, server, 200);
+    std::string line;
+    EXPECT_FALSE(client.ReceiveLine(line));   // the peer says nothing: the receive times out
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_FALSE(client.SendLine("GET PACKAGES \"English\"\n"));
+    EXPECT_EQ(client.GetLastError(), NetClient::ERR_SEND);
+    EXPECT_TRUE(client.Close());
+    server.Join();
+    EXPECT_EQ(server.Received(), "");
 }
 
 TEST_F(NetClientTest, ReceiveWithoutStartFails)

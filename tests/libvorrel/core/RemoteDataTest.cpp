@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,60 @@ TEST_F(RemoteDataTest, ExchangeReadsTheCodeAndThePayload)
         EXPECT_EQ(line, c.payload);
         client.Close();
     }
+}
+
+// Milliseconds that a call took.
+template <typename Call>
+long long Elapsed(Call call)
+{
+    auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+constexpr int SLOW_TIMEOUT_MS = 1000;   // long enough that a second time-out stands out from the margin
+constexpr int MARGIN_MS = 700;
+
+TEST_F(RemoteDataTest, NoStatusLineMeansNoWaitForAPayload)
+{
+    LoopbackServer server({{Op::ReadLine, ""}, {Op::Stall, ""}});
+    NetClient client;
+    client.SetTimeout(SLOW_TIMEOUT_MS);
+    ASSERT_TRUE(client.Start());
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.GetPort()));
+    std::string line = "VERSION\n";
+    long long took = Elapsed([&] { EXPECT_EQ(Exchange(client, line), 0); });
+    EXPECT_LT(took, SLOW_TIMEOUT_MS + MARGIN_MS);
+    EXPECT_TRUE(line.empty());
+    // The conversation is over: a further request is not sent.
+    line = "SHOW LANGUAGES\n";
+    EXPECT_EQ(Exchange(client, line), 0);
+    client.Close();
+    server.Join();
+    EXPECT_EQ(server.Received(), "VERSION\n");
+}
+
+TEST_F(RemoteDataTest, ASilentServerEndsTheLoadAfterOneTimeOut)
+{
+    // The server answers the first language's packages and then falls silent.
+    std::vector<std::string> replies = LoginReplies();
+    replies.push_back(Reply("LANGUAGES array 4 LANGUAGE varchar A LANGUAGE varchar B LANGUAGE varchar C "
+                            "LANGUAGE varchar D END_OF_LANGUAGES"));
+    replies.push_back(Reply(Packages({{"gui", StrRes("ID_OK", u"OK")}})));
+    LoopbackServer server(LoopbackServer::Conversation(replies));
+    PointAt(server, SLOW_TIMEOUT_MS);
+    std::unique_ptr<LocalizationPack> pack;
+    long long took = Elapsed([&] { pack = std::make_unique<LocalizationPack>("unused.vfs", &m_config); });
+    EXPECT_LT(took, SLOW_TIMEOUT_MS + MARGIN_MS);
+    server.Join();
+    EXPECT_EQ(server.Received(), std::string("LOGIN tester ") + PASSWORD + " ZUN2 localization\n"
+                                 "VERSION\nSHOW LANGUAGES\nGET PACKAGES \"A\"\nGET PACKAGES \"B\"\n");
+    // What came before the silence stays.
+    ASSERT_EQ(pack->GetLanguageCount(), 4);
+    EXPECT_EQ(pack->GetCurrentLanguageName(), "A");
+    olk::CWString text;
+    EXPECT_TRUE(pack->Translate("gui", "ID_OK", text));
+    EXPECT_EQ(std::u16string(text.c_str()), u"OK");
 }
 
 TEST_F(RemoteDataTest, LoadsLanguagesAndPackagesFromTheServer)

@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -520,6 +521,44 @@ TEST(DesktopWndGamma, SettingAppliesAtCreationAndIsUndoneOnClose)
         EXPECT_EQ(ramp[128], 128 * 257);
     }
     plat::Shutdown();
+}
+
+// Without GL_ARB_multisample every asked-for sample count falls back to a window without
+// multisampling, 2 as well as the higher ones. The driver hides the extension only when told before
+// its first context, so each count runs in a child process that answers with its exit code.
+[[noreturn]] void OpenWithoutMultisample(int samples)
+{
+    setenv("MESA_EXTENSION_OVERRIDE", "-GL_ARB_multisample", 1);
+    ScratchFolder folder;
+    if (!plat::Startup(plat::Backend::Sdl))
+        std::exit(2);
+    int code = 0;
+    {
+        BasicApp app(nullptr, "");
+        if (app.Init(0, nullptr, 0, nullptr, 0, "test", "player") != 0)
+            std::exit(3);
+        app.GetConfig()->SetInt("system/antialiasing", samples);
+        auto window = new MainDesktopWnd(nullptr, "", nullptr, 0, 0, 64, 64);
+        window->CreateWindowed(100.0f, 32, 8, 24, 0, false, false, true, false);
+        app.AddWindow(window);
+        if (window->GetWindowHandle() == nullptr)
+            code = 4;
+        else if (window->GetSamples() != 1)
+            code = 5;
+        else if (plat::GetCurrentGLContext() == nullptr)
+            code = 6;
+    }
+    plat::Shutdown();
+    std::exit(code);
+}
+
+TEST(BasicOglWndMultisample, EveryCountFallsBackWithoutTheExtension)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int samples : {2, 4, 8}) {
+        SCOPED_TRACE(samples);
+        EXPECT_EXIT(OpenWithoutMultisample(samples), testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace

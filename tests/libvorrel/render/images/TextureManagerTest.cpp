@@ -864,3 +864,57 @@ TEST_F(TextureManagerGL, RawImageFilesBecomeTextures)
     const std::vector<uint8_t> expected = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 100, 110, 120, 255};
     EXPECT_EQ(texels, expected);
 }
+
+TEST_F(TextureManagerGL, TheEighthRectangleMergedIntoTheLastKeptPlaceIsUploaded)
+{
+    TextureCreateDesc desc;
+    desc.name = "eight.rawImage";
+    desc.width = desc.height = 64;
+    desc.fill = 0x10;
+    desc.internalFormat = GL_RGBA8;
+    desc.keepMode = 0;
+    const int index = m_manager.CreateTexture(desc);
+    ASSERT_GE(index, 0);
+    RawImageBase* image = m_manager.GetTextureImage(index);
+    ReadTexels(m_manager, index);
+    std::memset(image->GetPixels(), 0x80, image->GetDataSize());
+
+    // Seven far apart, then an eighth beside the seventh: those two are the closest pair, so they
+    // merge into the seventh place, the last one kept.
+    const TextureRect added[] = {{0, 0, 2, 2},   {20, 0, 2, 2},  {40, 0, 2, 2}, {0, 20, 2, 2},
+                                 {20, 20, 2, 2}, {40, 20, 2, 2}, {0, 50, 2, 2}, {2, 50, 2, 2}};
+    for (const TextureRect& r : added)
+        ASSERT_TRUE(m_manager.InvalidateRect(index, r.x, r.y, r.width, r.height));
+    const TextureEntry* entry = m_manager.GetEntry(index);
+    ASSERT_EQ(entry->rectCount, TextureEntry::KEPT_RECTS);
+    EXPECT_EQ(entry->rects[TextureEntry::KEPT_RECTS - 1].width, 4);
+
+    const std::vector<uint8_t> texels = ReadTexels(m_manager, index);
+    for (const TextureRect& r : added)
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x)
+                EXPECT_EQ(texels[size_t(y * 64 + x) * 4], 0x80) << x << "," << y;
+    EXPECT_EQ(texels[size_t(10 * 64 + 10) * 4], 0x10);   // outside every rectangle
+}
+
+TEST(TextureManager, ANamedTextureInTheFirstSlotIsShared)
+{
+    TextureManager manager(false, false, 1);
+    manager.Init(nullptr, 0);
+    TextureCreateDesc desc;
+    desc.name = "first.rawImage";
+    desc.width = desc.height = 4;
+    desc.internalFormat = GL_RGBA8;
+    const int first = manager.CreateTexture(desc);
+    ASSERT_EQ(first, 0);
+    EXPECT_EQ(manager.CreateTexture(desc), first);
+    EXPECT_EQ(manager.GetEntry(first)->refCount, 2);
+    desc.name = "FIRST.rawImage";   // names compare without regard to case
+    EXPECT_EQ(manager.CreateTexture(desc), first);
+    EXPECT_EQ(manager.GetEntry(first)->refCount, 3);
+    desc.name = "second.rawImage";
+    const int second = manager.CreateTexture(desc);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(manager.CreateTexture(desc), second);
+    EXPECT_EQ(manager.GetEntry(second)->refCount, 2);
+}

@@ -373,3 +373,41 @@ TEST(MeshFormat, GroupsBeforeManyVerticesKeepTheirIndices)
     MeshBase small;
     EXPECT_EQ(small.Load(fewLoader), -1);
 }
+
+namespace {
+
+// Positions are three floats in every mesh, in text and in binary form; any other count is refused
+// and the mesh keeps what it held.
+TEST(MeshFormat, PositionsOfOtherThanThreeFloatsAreRefused)
+{
+    MeshBase source;
+    ASSERT_EQ(LoadText(source, FIXTURE), 0);
+    const std::vector<uint8_t> bytes = SaveBinary(source);
+    // FIXED_VERTEX_ATTRIBS (2 bytes), then the number of counts and the position count.
+    const size_t positionAt = std::strlen("crate lid") + 1 + 2 + 4;
+    ASSERT_EQ(bytes[positionAt], 3);
+
+    for (int count : {0, 1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(count);
+        const int expected = count == 3 ? 0 : -1;
+        MeshBase text;
+        ASSERT_EQ(LoadText(text, "kept FIXED_VERTEX_ATTRIBS 1 3 VERTS 1 4 5 6 END_OF_MESH kept"), 0);
+        const std::string block = "m FIXED_VERTEX_ATTRIBS 2 " + std::to_string(count) +
+                                  " 0 VERTS 1 1 2 3 4 5 END_OF_MESH m";
+        EXPECT_EQ(LoadText(text, block), expected);
+        if (expected < 0) {
+            EXPECT_EQ(text.GetName(), "kept");
+            EXPECT_EQ(text.GetVertexCount(), 1);
+        }
+
+        std::vector<uint8_t> patched = bytes;
+        patched[positionAt] = static_cast<uint8_t>(count);
+        MeshBase binary;
+        if (expected < 0)
+            EXPECT_EQ(LoadBinary(binary, patched), -1);
+        else
+            EXPECT_EQ(LoadBinary(binary, patched), 0);
+    }
+}
+
+} // namespace

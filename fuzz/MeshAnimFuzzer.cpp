@@ -1,0 +1,2 @@
+#define FUZZ_MESH_TYPE MeshAnim
+#include "fuzz/MeshFuzzer.cpp"
