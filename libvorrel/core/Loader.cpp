@@ -4,6 +4,7 @@
 #include "olk/CAString.h"
 #include "olk/CBasicInStream.h"
 #include "olk/CFatVirtualFileSystem.h"
+#include "olk/ByteIO.h"
 #include "olk/LogFacility.h"
 
 #include <algorithm>
@@ -34,18 +35,6 @@ const CharClasses s_classes;
 bool IsSpace(int c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-float FloatFromBits(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
 }
 
 // A token under construction, cut at the buffer's capacity (room for the terminator is kept).
@@ -338,81 +327,10 @@ int LoaderInput::Remaining()
     return buffered + std::max(0, m_stream->Remaining());
 }
 
-// ---- KeywordTable --------------------------------------------------------------------------
-
-KeywordTable::KeywordTable(std::initializer_list<Entry> entries)
-{
-    for (const Entry& entry : entries) {
-        m_names.push_back(entry.name);
-        m_ids.push_back(entry.id);
-    }
-    m_attributes.assign(m_names.size(), 0);
-    m_useCounts.assign(m_names.size(), 0);
-}
-
 // ---- Loader --------------------------------------------------------------------------------
 
 Loader::Loader() = default;
 Loader::~Loader() = default;
-
-void Loader::SetKeywordTable(const char* const* names, const int* ids, const int* attributes,
-                             int* useCounts, int count, int tag)
-{
-    m_names = names;
-    m_ids = ids;
-    m_attributes = attributes;
-    m_useCounts = useCounts;
-    m_keywordCount = count;
-    m_tag = tag;
-    m_idsMode = false;
-}
-
-void Loader::SetKeywordTableIds(const char* const* names, const int* ids, const int* attributes,
-                                int* useCounts, int count, int tag)
-{
-    SetKeywordTable(names, ids, attributes, useCounts, count, tag);
-    m_idsMode = true;
-}
-
-void Loader::SetKeywordTable(KeywordTable& table, int tag)
-{
-    SetKeywordTable(table.Names(), table.Ids(), table.Attributes(), table.UseCounts(),
-                    table.Count(), tag);
-}
-
-void Loader::SetKeywordTableIds(KeywordTable& table, int tag)
-{
-    SetKeywordTableIds(table.Names(), table.Ids(), table.Attributes(), table.UseCounts(),
-                       table.Count(), tag);
-}
-
-int Loader::LookupName(const char* token)
-{
-    if (!m_names || !m_ids)
-        return -1;
-    for (int i = 0; i < m_keywordCount; ++i) {
-        if (m_names[i] && std::strcmp(m_names[i], token) == 0) {
-            if (m_useCounts)
-                ++m_useCounts[i];
-            return m_ids[i];
-        }
-    }
-    return -1;
-}
-
-int Loader::LookupId(int id)
-{
-    if (!m_ids)
-        return -1;
-    for (int i = 0; i < m_keywordCount; ++i) {
-        if (m_ids[i] == id) {
-            if (m_useCounts)
-                ++m_useCounts[i];
-            return m_ids[i];
-        }
-    }
-    return -1;
-}
 
 void Loader::SetLastWord(const char* word)
 {
@@ -430,6 +348,18 @@ char* Loader::CopyOut(const char* token, char* buffer, int bufferSize)
     size_t n = std::min(std::strlen(token), size_t(bufferSize - 1));
     std::memcpy(buffer, token, n);
     buffer[n] = 0;
+    return buffer;
+}
+
+char16_t* Loader::CopyOutW(char16_t* token, int length, char16_t* buffer, int bufferSize)
+{
+    if (!buffer)
+        return token;
+    if (bufferSize <= 0)
+        return buffer;
+    length = std::min(length, bufferSize - 1);
+    std::memcpy(buffer, token, size_t(length) * sizeof(char16_t));
+    buffer[length] = 0;
     return buffer;
 }
 
@@ -458,8 +388,7 @@ TextLoader::TextLoader(olk::CVirtualFileSystem* fs, const char* name, int handle
     if (name)
         m_fileName.assign(name, std::min<size_t>(std::strlen(name), NAME_SIZE - 1));
     if (handle == -1) {
-        olk::SetAssertLocation("Loader", 271);
-        olk::ReportAssertion("invalid file handle\n");
+        OLK_REPORT("invalid file handle\n");
         return;
     }
     m_input.OpenStream(std::make_unique<olk::CFileInStream>(fs, handle));
@@ -769,14 +698,7 @@ char16_t* TextLoader::ReadTokenW(char16_t* buffer, int bufferSize)
     int n = NextTokenW();
     if (n < 0)
         return nullptr;
-    if (!buffer)
-        return m_tokenW.data();
-    if (bufferSize <= 0)
-        return buffer;
-    n = std::min(n, bufferSize - 1);
-    std::memcpy(buffer, m_tokenW.data(), size_t(n) * sizeof(char16_t));
-    buffer[n] = 0;
-    return buffer;
+    return CopyOutW(m_tokenW.data(), n, buffer, bufferSize);
 }
 
 void TextLoader::ReadMatrix(float* matrix)
@@ -1048,20 +970,35 @@ int BinLoader::ReadKeywordW(char* buffer, int bufferSize)
     return ReadKeyword(buffer, bufferSize);
 }
 
+template <typename T>
+T BinLoader::ReadValue(T (*load)(const uint8_t*))
+{
+    uint8_t bytes[sizeof(T)];
+    if (m_input.Read(bytes, int(sizeof bytes)) < int(sizeof bytes))
+        return T();
+    return load(bytes);
+}
+
+template <typename T>
+bool BinLoader::ReadValues(T* values, int count, T (*load)(const uint8_t*))
+{
+    bool complete = true;
+    uint8_t bytes[sizeof(T)];
+    for (int i = 0; i < count; ++i) {
+        complete = ReadRaw(bytes, int(sizeof bytes)) == int(sizeof bytes) && complete;
+        values[i] = load(bytes);
+    }
+    return complete;
+}
+
 int16_t BinLoader::ReadShort()
 {
-    uint8_t b[2];
-    if (m_input.Read(b, 2) < 2)
-        return 0;
-    return int16_t(uint16_t(b[0] | b[1] << 8));
+    return ReadValue(olk::LoadI16LE);
 }
 
 int BinLoader::ReadInt()
 {
-    uint8_t b[4];
-    if (m_input.Read(b, 4) < 4)
-        return 0;
-    return int32_t(GetU32(b));
+    return ReadValue(olk::LoadI32LE);
 }
 
 char* BinLoader::ReadToken(char* buffer, int bufferSize)
@@ -1081,14 +1018,7 @@ char16_t* BinLoader::ReadTokenW(char16_t* buffer, int bufferSize)
     int n = NextTokenW();
     if (n <= 0)
         return nullptr;
-    if (!buffer)
-        return m_tokenW.data();
-    if (bufferSize <= 0)
-        return buffer;
-    n = std::min(n, bufferSize - 1);
-    std::memcpy(buffer, m_tokenW.data(), size_t(n) * sizeof(char16_t));
-    buffer[n] = 0;
-    return buffer;
+    return CopyOutW(m_tokenW.data(), n, buffer, bufferSize);
 }
 
 void BinLoader::ReadMatrix(float* matrix)
@@ -1098,10 +1028,7 @@ void BinLoader::ReadMatrix(float* matrix)
 
 float BinLoader::ReadFloat()
 {
-    uint8_t b[4];
-    if (m_input.Read(b, 4) < 4)
-        return 0.0f;
-    return FloatFromBits(GetU32(b));
+    return ReadValue(olk::LoadF32LE);
 }
 
 bool BinLoader::ReadBool()
@@ -1112,33 +1039,19 @@ bool BinLoader::ReadBool()
 
 int BinLoader::ReadFloats(float* values, int count)
 {
-    if (count <= 0)
-        return count;
-    uint8_t b[4];
-    for (int i = 0; i < count; ++i) {
-        ReadRaw(b, 4);
-        values[i] = FloatFromBits(GetU32(b));
-    }
+    ReadValues(values, count, olk::LoadF32LE);
     return count;
 }
 
 int BinLoader::ReadInts(int* values, int count)
 {
-    uint8_t b[4];
-    for (int i = 0; i < count; ++i) {
-        ReadRaw(b, 4);
-        values[i] = int32_t(GetU32(b));
-    }
+    ReadValues<int32_t>(values, count, olk::LoadI32LE);
     return count;
 }
 
 int BinLoader::ReadShorts(int16_t* values, int count)
 {
-    uint8_t b[2];
-    for (int i = 0; i < count; ++i) {
-        ReadRaw(b, 2);
-        values[i] = int16_t(uint16_t(b[0] | b[1] << 8));
-    }
+    ReadValues(values, count, olk::LoadI16LE);
     return count;
 }
 
@@ -1151,13 +1064,7 @@ int BinLoader::ReadBytes(uint8_t* values, int count)
 
 int BinLoader::ReadMatrices(float* matrices, int count)
 {
-    bool complete = true;
-    uint8_t b[4];
-    for (int i = 0; i < 16 * count; ++i) {
-        complete = ReadRaw(b, 4) == 4 && complete;
-        matrices[i] = FloatFromBits(GetU32(b));
-    }
-    return complete ? 0 : -1;
+    return ReadValues(matrices, 16 * count, olk::LoadF32LE) ? 0 : -1;
 }
 
 void BinLoader::SkipBytes(int count)

@@ -11,9 +11,10 @@
 // nullptr from the word and token reads and 0 from the number reads. Over-long tokens are cut to
 // the buffers' sizes. One thread at a time.
 
+#include "libvorrel/core/KeywordTable.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,28 +70,7 @@ private:
     std::vector<uint8_t> m_data;     // the memory bytes, or the read-ahead block of the stream
 };
 
-// A keyword table built from (id, name) pairs, with attributes and use counts 0: the arrays that
-// Loader::SetKeywordTable and MDSOutStream::SetKeywordTable take. The names are not copied.
-class KeywordTable
-{
-public:
-    struct Entry { int id; const char* name; };
-    KeywordTable(std::initializer_list<Entry> entries);
-
-    const char* const* Names() const { return m_names.data(); }
-    const int* Ids() const { return m_ids.data(); }
-    const int* Attributes() const { return m_attributes.data(); }
-    int* UseCounts() { return m_useCounts.data(); }
-    int Count() const { return static_cast<int>(m_names.size()); }
-
-private:
-    std::vector<const char*> m_names;
-    std::vector<int> m_ids;
-    std::vector<int> m_attributes;
-    std::vector<int> m_useCounts;
-};
-
-class Loader
+class Loader : public KeywordTableUser
 {
 public:
     static constexpr int TOKEN_SIZE = 65535;      // buffer units: tokens are cut to 65,534 units
@@ -131,31 +111,15 @@ public:
     virtual const char* FileName() const = 0;
     virtual void SetUnicode(bool on) = 0;
 
-    // The arrays belong to the caller and must outlive the reads; use counts may be null.
-    void SetKeywordTable(const char* const* names, const int* ids, const int* attributes,
-                         int* useCounts, int count, int tag);
-    void SetKeywordTableIds(const char* const* names, const int* ids, const int* attributes,
-                            int* useCounts, int count, int tag);
-    void SetKeywordTable(KeywordTable& table, int tag = 0);
-    void SetKeywordTableIds(KeywordTable& table, int tag = 0);
-
     const char* LastWord() const { return m_lastWord ? m_lastWord.get() : nullptr; }
     bool IsUnicode() const { return m_unicode; }
 
 protected:
-    int LookupName(const char* token);           // id or -1; counts the use
-    int LookupId(int id);                        // id or -1; counts the use
     void SetLastWord(const char* word);
     static char* CopyOut(const char* token, char* buffer, int bufferSize);
+    static char16_t* CopyOutW(char16_t* token, int length, char16_t* buffer, int bufferSize);
 
     std::unique_ptr<char[]> m_lastWord;
-    const char* const* m_names = nullptr;
-    const int* m_ids = nullptr;
-    const int* m_attributes = nullptr;
-    int* m_useCounts = nullptr;
-    int m_keywordCount = 0;
-    int m_tag = 0;
-    bool m_idsMode = false;
     bool m_unicode = false;
 };
 
@@ -258,6 +222,10 @@ private:
     static constexpr int NO_ID = -0x10000;
     int NextId();              // 16-bit id sign-extended, NO_ID when fewer than two bytes are left
     int ReadRaw(void* buffer, int count);   // bytes read; the missing rest of buffer is zeroed
+    // One little-endian value; 0 when fewer bytes than its width are left (they are used up).
+    template <typename T> T ReadValue(T (*load)(const uint8_t*));
+    // count values; one cut by the end is made of its bytes and zeros. False when input ran out.
+    template <typename T> bool ReadValues(T* values, int count, T (*load)(const uint8_t*));
 
     LoaderInput m_input;
     bool m_pushBack = false;

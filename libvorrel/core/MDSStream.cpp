@@ -2,6 +2,7 @@
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/TextNumbers.h"
+#include "olk/ByteIO.h"
 #include "olk/CAString.h"
 #include "olk/COutStream.h"
 #include "olk/LogFacility.h"
@@ -12,27 +13,6 @@
 #include <vector>
 
 namespace {
-
-void PutU16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-uint32_t FloatBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    return bits;
-}
 
 bool IsSpace(char c)
 {
@@ -59,51 +39,6 @@ MDSOutStream::MDSOutStream(olk::CVirtualFileSystem* fs, const char* name, bool b
 }
 
 MDSOutStream::~MDSOutStream() = default;
-
-void MDSOutStream::SetKeywordTable(const char* const* names, const int* ids, const int* attributes,
-                                   int* useCounts, int count, int tag)
-{
-    m_names = names;
-    m_ids = ids;
-    m_attributes = attributes;
-    m_useCounts = useCounts;
-    m_keywordCount = count;
-    m_tag = tag;
-    m_idsMode = false;
-}
-
-void MDSOutStream::SetKeywordTableIds(const char* const* names, const int* ids,
-                                      const int* attributes, int* useCounts, int count, int tag)
-{
-    SetKeywordTable(names, ids, attributes, useCounts, count, tag);
-    m_idsMode = true;
-}
-
-void MDSOutStream::SetKeywordTable(KeywordTable& table, int tag)
-{
-    SetKeywordTable(table.Names(), table.Ids(), table.Attributes(), table.UseCounts(),
-                    table.Count(), tag);
-}
-
-void MDSOutStream::SetKeywordTableIds(KeywordTable& table, int tag)
-{
-    SetKeywordTableIds(table.Names(), table.Ids(), table.Attributes(), table.UseCounts(),
-                       table.Count(), tag);
-}
-
-int MDSOutStream::FindKeyword(int id)
-{
-    if (!m_ids || !m_names)
-        return -1;
-    for (int i = 0; i < m_keywordCount; ++i) {
-        if (m_ids[i] == id && m_names[i]) {
-            if (m_useCounts)
-                ++m_useCounts[i];
-            return i;
-        }
-    }
-    return -1;
-}
 
 void MDSOutStream::WriteString(const olk::CAString& text)
 {
@@ -377,7 +312,7 @@ void MDSTextOutStream::WriteHeader(const char* text)
 void MDSTextOutStream::WriteKeyword(int id)
 {
     Prefix();
-    int index = FindKeyword(id);
+    int index = FindNamedId(id);
     if (index < 0)
         return;
     Put(m_names[index], std::strlen(m_names[index]));
@@ -387,7 +322,7 @@ void MDSTextOutStream::WriteKeyword(int id)
 void MDSTextOutStream::WriteKeywordW(int id)
 {
     PrefixW();
-    int index = FindKeyword(id);
+    int index = FindNamedId(id);
     if (index < 0)
         return;
     for (const char* p = m_names[index]; *p; ++p)
@@ -575,6 +510,13 @@ void MDSBinOutStream::Put(const void* bytes, size_t count)
     m_memory.insert(m_memory.end(), p, p + count);
 }
 
+void MDSBinOutStream::PutU16(uint16_t value)
+{
+    uint8_t bytes[2];
+    olk::StoreU16LE(bytes, value);
+    Put(bytes, 2);
+}
+
 void MDSBinOutStream::WriteHeader(const char* text)
 {
     if (m_headerWritten)
@@ -589,13 +531,11 @@ void MDSBinOutStream::WriteHeader(const char* text)
 
 void MDSBinOutStream::WriteKeyword(int id)
 {
-    int index = FindKeyword(id);
+    int index = FindNamedId(id);
     if (index < 0)
         return;
     if (m_idsMode) {
-        uint8_t bytes[2];
-        PutU16(bytes, uint16_t(id));
-        Put(bytes, 2);
+        PutU16(uint16_t(id));
     } else {
         Put(m_names[index], std::strlen(m_names[index]) + 1);
     }
@@ -607,34 +547,30 @@ void MDSBinOutStream::WriteKeywordW(int id)
         WriteKeyword(id);
         return;
     }
-    int index = FindKeyword(id);
+    int index = FindNamedId(id);
     if (index < 0)
         return;
     for (const char* p = m_names[index]; *p; ++p) {
-        uint8_t bytes[2];
-        PutU16(bytes, uint16_t(int16_t(static_cast<signed char>(*p))));
-        Put(bytes, 2);
+        PutU16(uint16_t(int16_t(static_cast<signed char>(*p))));
     }
 }
 
 void MDSBinOutStream::WriteShort(int value)
 {
-    uint8_t bytes[2];
-    PutU16(bytes, uint16_t(value));
-    Put(bytes, 2);
+    PutU16(uint16_t(value));
 }
 
 void MDSBinOutStream::WriteInt(int value)
 {
     uint8_t bytes[4];
-    PutU32(bytes, uint32_t(value));
+    olk::StoreI32LE(bytes, value);
     Put(bytes, 4);
 }
 
 void MDSBinOutStream::WriteFloat(float value)
 {
     uint8_t bytes[4];
-    PutU32(bytes, FloatBits(value));
+    olk::StoreF32LE(bytes, value);
     Put(bytes, 4);
 }
 
@@ -653,9 +589,7 @@ void MDSBinOutStream::WriteString(const char* text)
 void MDSBinOutStream::WriteWString(const char16_t* text)
 {
     for (const char16_t* p = text; p && *p; ++p) {
-        uint8_t bytes[2];
-        PutU16(bytes, *p);
-        Put(bytes, 2);
+        PutU16(*p);
     }
 }
 
@@ -708,19 +642,12 @@ MDSOutStream* CreateMDSOutStream(olk::CVirtualFileSystem* fs, const olk::CAStrin
 CMDSStream::CMDSStream(olk::CVirtualFileSystem* fs, const olk::CAString& name, bool writing)
     : m_writing(writing), m_owns(true)
 {
-    if (writing) {
+    if (writing)
         m_writer = CreateMDSOutStream(fs, name, false, false);
-        if (!m_writer) {
-            olk::SetAssertLocation("MDSStream", 28);
-            olk::ReportAssertion("CMDSStream error: Can't open \"%s\"\n", name.c_str());
-        }
-    } else {
+    else
         m_reader = OpenLoaderByString(fs, name);
-        if (!m_reader) {
-            olk::SetAssertLocation("MDSStream", 32);
-            olk::ReportAssertion("CMDSStream error: Can't open \"%s\"\n", name.c_str());
-        }
-    }
+    if (!m_writer && !m_reader)
+        OLK_REPORT("CMDSStream error: Can't open \"%s\"\n", name.c_str());
 }
 
 CMDSStream::CMDSStream(Loader* reader)

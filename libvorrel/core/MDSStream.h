@@ -10,6 +10,8 @@
 // "ErrorWriteFile: ...", "ErrorCloseFile: ..."); CreateMDSOutStream gives nullptr when the file
 // cannot be created. One thread at a time.
 
+#include "libvorrel/core/KeywordTable.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,23 +25,15 @@ class COutStream;
 class CStrOutStream;
 class CVirtualFileSystem;
 }
-class KeywordTable;
 class Loader;
 
-class MDSOutStream
+class MDSOutStream : public KeywordTableUser
 {
 public:
     virtual ~MDSOutStream();
     MDSOutStream(const MDSOutStream&) = delete;
     MDSOutStream& operator=(const MDSOutStream&) = delete;
 
-    // The arrays belong to the caller and must outlive the writes; use counts may be null.
-    void SetKeywordTable(const char* const* names, const int* ids, const int* attributes,
-                         int* useCounts, int count, int tag);
-    void SetKeywordTableIds(const char* const* names, const int* ids, const int* attributes,
-                            int* useCounts, int count, int tag);
-    void SetKeywordTable(KeywordTable& table, int tag = 0);
-    void SetKeywordTableIds(KeywordTable& table, int tag = 0);
     void IncIndent() { m_indent += 2; }
     void DecIndent() { m_indent -= 2; }
     void AddIndent(int columns) { m_indent += columns; }
@@ -108,19 +102,10 @@ public:
 protected:
     MDSOutStream(olk::CVirtualFileSystem* fs, const char* name, bool binary, bool compressed);
 
-    int FindKeyword(int id);   // table index or -1; counts the use
-
-    int m_tag = 0;
     int m_indent = 0;
-    const char* const* m_names = nullptr;
-    const int* m_ids = nullptr;
-    const int* m_attributes = nullptr;
-    int* m_useCounts = nullptr;
-    int m_keywordCount = 0;
     bool m_headerWritten = false;
     bool m_binary = false;
     bool m_compressed = false;
-    bool m_idsMode = false;
     olk::CVirtualFileSystem* m_fs = nullptr;
     std::string m_name;
 };
@@ -212,6 +197,7 @@ public:
 
 private:
     void Put(const void* bytes, size_t count);
+    void PutU16(uint16_t value);   // little-endian
 
     std::unique_ptr<olk::CBinOutStream> m_out;   // none for the memory form
     std::vector<uint8_t> m_memory;

@@ -11,97 +11,24 @@
 #include <utility>
 
 namespace {
+// The animated block places its own keywords among the plain ones: WVERTS and LINKINFO right after
+// VERTS, PARENT right before GENERIC_ATTRIBS; the plain keywords after them move up.
+constexpr int ADDED_AFTER_VERTS = 2;
+constexpr int ADDED_BEFORE_ATTRIBS = 1;
 enum AnimMeshKeyword
 {
-    KW_VERTEX_TYPE = 1,
-    KW_FIXED_VERTEX_ATTRIBS = 2,
-    KW_VERTS = 3,
     KW_WVERTS = 4,
     KW_LINKINFO = 5,
-    KW_PRIMITIVE_GEOMETRY_GROUPS = 6,
-    KW_GROUP = 7,
-    KW_END_OF_GROUP = 8,
-    KW_COUNT = 9,
-    KW_TYPE_LIST = 10,
-    KW_TYPE_STRIP = 11,
-    KW_TYPE_FAN = 12,
-    KW_TYPE_QUADS = 13,
-    KW_END_OF_MESH = 14,
-    KW_MATERIAL = 15,
-    KW_MATERIAL_REF = 16,
-    KW_NO_MATERIAL_REF = 17,
-    KW_GROUP_NEIGHBORS = 18,
-    KW_DEFAULT_COLOR = 19,
     KW_PARENT = 20,
-    KW_GENERIC_ATTRIBS = 21,
-    KW_GENERIC_ATTRIB = 22,
-    KW_NAME = 23,
-    KW_SEMANTIC = 24,
-    KW_TANGENT = 25,
-    KW_BINORMAL = 26,
-    KW_GENERIC = 27,
-    KW_STATE_ONLY = 28,
-    KW_FULL_VERT_DATA = 29,
-    KW_GENERIC_ATTRIB_END = 30,
-    KW_GEN_ATTR_STATE_DATA = 31,
-    KW_GEN_ATTR_VERT_DATA = 32,
-    KW_GENERIC_ATTRIBS_END = 33,
 };
-
-KeywordTable& Keywords()
-{
-    static KeywordTable table = {
-        {KW_VERTEX_TYPE, "VERTEX_TYPE"},
-        {KW_FIXED_VERTEX_ATTRIBS, "FIXED_VERTEX_ATTRIBS"},
-        {KW_VERTS, "VERTS"},
-        {KW_WVERTS, "WVERTS"},
-        {KW_LINKINFO, "LINKINFO"},
-        {KW_PRIMITIVE_GEOMETRY_GROUPS, "PRIMITIVE_GEOMETRY_GROUPS"},
-        {KW_GROUP, "GROUP"},
-        {KW_END_OF_GROUP, "END_OF_GROUP"},
-        {KW_COUNT, "COUNT"},
-        {KW_TYPE_LIST, "TYPE_LIST"},
-        {KW_TYPE_STRIP, "TYPE_STRIP"},
-        {KW_TYPE_FAN, "TYPE_FAN"},
-        {KW_TYPE_QUADS, "TYPE_QUADS"},
-        {KW_END_OF_MESH, "END_OF_MESH"},
-        {KW_MATERIAL, "MATERIAL"},
-        {KW_MATERIAL_REF, "MATERIAL_REF"},
-        {KW_NO_MATERIAL_REF, "NO_MATERIAL_REF"},
-        {KW_GROUP_NEIGHBORS, "GROUP_NEIGHBORS"},
-        {KW_DEFAULT_COLOR, "DEFAULT_COLOR"},
-        {KW_PARENT, "PARENT"},
-        {KW_GENERIC_ATTRIBS, "GENERIC_ATTRIBS"},
-        {KW_GENERIC_ATTRIB, "GENERIC_ATTRIB"},
-        {KW_NAME, "NAME"},
-        {KW_SEMANTIC, "SEMANTIC"},
-        {KW_TANGENT, "TANGENT"},
-        {KW_BINORMAL, "BINORMAL"},
-        {KW_GENERIC, "GENERIC"},
-        {KW_STATE_ONLY, "STATE_ONLY"},
-        {KW_FULL_VERT_DATA, "FULL_VERT_DATA"},
-        {KW_GENERIC_ATTRIB_END, "GENERIC_ATTRIB_END"},
-        {KW_GEN_ATTR_STATE_DATA, "GEN_ATTR_STATE_DATA"},
-        {KW_GEN_ATTR_VERT_DATA, "GEN_ATTR_VERT_DATA"},
-        {KW_GENERIC_ATTRIBS_END, "GENERIC_ATTRIBS_END"},
-    };
-    return table;
-}
-
-// Reports a broken block of the shipped data; inside a returning scope the load fails instead.
-int ReportBlock(int line, const char* message)
-{
-    olk::SetAssertLocation("core/MeshAnim", line);
-    olk::ReportAssertion("%s", message);
-    return -1;
-}
 }
 
 const MeshBase::BlockDialect& MeshAnim::GetBlockDialect() const
 {
-    // Link information, weighted vertices and a parent name sit among the plain keywords; indices
-    // are 32-bit integers in both forms, checked as they are read.
-    static const BlockDialect animated = {&Keywords(), 2, 1, false, false, true, 4};
+    // Indices are 32-bit integers in both forms, checked as they are read.
+    static KeywordTable keywords = MakeDialectKeywords(
+        ADDED_AFTER_VERTS, ADDED_BEFORE_ATTRIBS, {{KW_WVERTS, "WVERTS"}, {KW_LINKINFO, "LINKINFO"}, {KW_PARENT, "PARENT"}});
+    static const BlockDialect animated = {&keywords, ADDED_AFTER_VERTS, ADDED_BEFORE_ATTRIBS, false, false, true, 4};
     return animated;
 }
 
@@ -119,12 +46,12 @@ int MeshAnim::ReadBlockKeyword(Loader& loader, int keyword, BlockState& block)
         if (link->Load(loader) != 0)
             return -1;
         m_blockLinkInfo = std::move(link);
-        loader.SetKeywordTableIds(Keywords());
+        loader.SetKeywordTableIds(*GetBlockDialect().keywords);
         return 1;
     }
     case KW_WVERTS: {
         if (!m_blockLinkInfo)
-            return ReportBlock(__LINE__, "missing linkinfo! (found WVERTS, but no linkinfo is loaded!\n");
+            return OLK_REPORT("missing linkinfo! (found WVERTS, but no linkinfo is loaded!\n");
         if (block.haveVertices)
             return -1;
         const int floatsPerVertex = block.floatsPerVertex;
@@ -139,7 +66,7 @@ int MeshAnim::ReadBlockKeyword(Loader& loader, int keyword, BlockState& block)
             VertexLinks& links = vertexLinks[v];
             const int count = loader.ReadInt();
             if (count > VertexLinks::MAX_VERTEX_BONES)
-                return ReportBlock(__LINE__, "bonelinks>MAX_VERTEX_BONES");
+                return OLK_REPORT("bonelinks>MAX_VERTEX_BONES");
             if (count < 0)
                 return -1;
             links.count = count;
@@ -199,7 +126,7 @@ int MeshAnim::WriteBlockHead(MDSOutStream& out)
         return 0;
     out.WriteKeywordLine(KW_LINKINFO);
     const int result = m_linkInfo->Save(out);
-    out.SetKeywordTableIds(Keywords());
+    out.SetKeywordTableIds(*GetBlockDialect().keywords);
     return result;
 }
 
@@ -210,7 +137,7 @@ bool MeshAnim::WritesWeightedVertices() const
 
 int MeshAnim::GetVertsKeyword() const
 {
-    return WritesWeightedVertices() ? KW_WVERTS : KW_VERTS;
+    return WritesWeightedVertices() ? KW_WVERTS : MeshBase::GetVertsKeyword();
 }
 
 void MeshAnim::WriteVertexLinks(MDSOutStream& out, int v) const

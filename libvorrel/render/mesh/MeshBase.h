@@ -10,11 +10,13 @@
 // Index data is 16-bit while the vertex count allows it and 32-bit beyond 65,536 vertices; every
 // operation here reads and writes indices at their own width and never cuts a 32-bit index.
 
+#include "libvorrel/core/KeywordTable.h"
+
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
-class KeywordTable;
 class LinkInfo;
 class Loader;
 class MaterialSource;
@@ -249,6 +251,11 @@ protected:
         int FromPlain(int plainId) const;   // the dialect's id of a keyword of the plain block
         int ToPlain(int id) const;          // 0 for a keyword the plain block lacks
     };
+    // A dialect's keyword table: the plain block's keywords renumbered around the ones the dialect
+    // adds (addedAfterVerts after VERTS, addedBeforeAttribs before GENERIC_ATTRIBS), and the added
+    // ones, all in id order. The added names must outlive the table.
+    static KeywordTable MakeDialectKeywords(int addedAfterVerts, int addedBeforeAttribs,
+                                            std::initializer_list<KeywordTable::Entry> added);
     // What the reader has taken from the block so far; the mesh changes only when all of it is read.
     struct BlockState
     {
@@ -314,6 +321,8 @@ protected:
     float m_boxMin[3] = {BOX_EMPTY_MIN, BOX_EMPTY_MIN, BOX_EMPTY_MIN};
 
 private:
+    class BlockLoad;   // reads and checks one MESH block, then hands it to the mesh
+
     static MeshParameterLookup s_parameterLookup;
 };
 

@@ -207,6 +207,19 @@ int MeshBase::BlockDialect::ToPlain(int id) const
     return attribs >= KW_GENERIC_ATTRIBS && attribs <= KW_GENERIC_ATTRIBS_END ? attribs : 0;
 }
 
+KeywordTable MeshBase::MakeDialectKeywords(int addedAfterVerts, int addedBeforeAttribs,
+                                           std::initializer_list<KeywordTable::Entry> added)
+{
+    const BlockDialect dialect = {nullptr, addedAfterVerts, addedBeforeAttribs, false, false, false, 0};
+    KeywordTable& plain = MeshKeywords();
+    std::vector<KeywordTable::Entry> entries(added);
+    for (int i = 0; i < plain.Count(); ++i)
+        entries.push_back({dialect.FromPlain(plain.Ids()[i]), plain.Names()[i]});
+    std::sort(entries.begin(), entries.end(),
+              [](const KeywordTable::Entry& a, const KeywordTable::Entry& b) { return a.id < b.id; });
+    return KeywordTable(entries);
+}
+
 const MeshBase::BlockDialect& MeshBase::GetBlockDialect() const
 {
     static const BlockDialect plain = {&MeshKeywords(), 0, 0, true, true, false, 1};
@@ -218,229 +231,307 @@ int MeshBase::GetVertsKeyword() const
     return GetBlockDialect().FromPlain(KW_VERTS);
 }
 
-int MeshBase::Load(Loader& loader)
+// One MESH block on its way into a mesh. Every part of the block is read into this object and
+// checked here; the mesh takes them only when the whole block was read and found good, so that a
+// failed load leaves the mesh as it was.
+class MeshBase::BlockLoad
 {
-    const BlockDialect& dialect = GetBlockDialect();
-    loader.SetKeywordTableIds(*dialect.keywords);
-    BlockReader in(loader);
-    BeginBlock();
+public:
+    BlockLoad(MeshBase& mesh, Loader& loader)
+        : m_mesh(mesh), m_loader(loader), m_in(loader), m_dialect(mesh.GetBlockDialect())
+    {
+    }
 
-    const char* token = loader.ReadToken();
-    if (!token && dialect.nameRequired)
-        return -1;
-    std::string name = token ? token : "";
-    BlockState block;
-    std::vector<PrimitiveGroup> groups;
-    int declaredGroups = -1;
-    std::vector<MeshGenericAttrib> attribs;
-    int stateOnlyCount = 0;
-    int perVertexCount = 0;
-    std::vector<float> stateOnlyData;
-    std::vector<float> perVertexData;
-    bool havePerVertexData = false;
-    bool stateOnlyChoice = false;   // the last STATE_ONLY or FULL_VERT_DATA of the block
+    bool Read();    // up to END_OF_MESH, or what else ends the block; false for a broken block
+    bool Check();   // everything drawn later stays inside the arrays
+    void Commit();
 
-    for (bool done = false; !done;) {
-        const int keyword = loader.ReadKeyword();
-        const int taken = ReadBlockKeyword(loader, keyword, block);
+private:
+    // Each reads what follows its keyword; false for a broken block.
+    bool ReadLayout();
+    bool ReadVertices();
+    bool ReadGroupCount();
+    bool ReadGroup();
+    bool ReadGenericAttribs();
+    bool ReadGenericAttrib(int& parameterSemantic);
+    int Plain(int keyword) const { return m_dialect.ToPlain(keyword); }
+
+    MeshBase& m_mesh;
+    Loader& m_loader;
+    BlockReader m_in;
+    const BlockDialect& m_dialect;
+
+    std::string m_name;
+    BlockState m_block;
+    std::vector<PrimitiveGroup> m_groups;
+    int m_declaredGroups = -1;
+    std::vector<MeshGenericAttrib> m_attribs;
+    int m_stateOnlyCount = 0;
+    int m_perVertexCount = 0;
+    std::vector<float> m_stateOnlyData;
+    std::vector<float> m_perVertexData;
+    bool m_havePerVertexData = false;
+    bool m_stateOnlyChoice = false;   // the last STATE_ONLY or FULL_VERT_DATA of the block
+};
+
+bool MeshBase::BlockLoad::Read()
+{
+    m_loader.SetKeywordTableIds(*m_dialect.keywords);
+    m_mesh.BeginBlock();
+    const char* token = m_loader.ReadToken();
+    if (!token && m_dialect.nameRequired)
+        return false;
+    m_name = token ? token : "";
+
+    for (;;) {
+        const int keyword = m_loader.ReadKeyword();
+        const int taken = m_mesh.ReadBlockKeyword(m_loader, keyword, m_block);
         if (taken < 0)
-            return -1;
+            return false;
         if (taken > 0)
             continue;
-        switch (dialect.ToPlain(keyword)) {
+        bool good = true;
+        switch (Plain(keyword)) {
         case KW_VERTEX_TYPE:
-            loader.ReadInt();
+            m_loader.ReadInt();
             break;
-        case KW_FIXED_VERTEX_ATTRIBS: {
-            const int n = loader.ReadInt();
-            if (n < 0 || n > VC_COUNT || block.haveVertices)
-                return -1;
-            int counts[VC_COUNT] = {3, 0, 0, 0, 0, 0, 0};
-            for (int i = 0; i < n; ++i)
-                counts[i] = loader.ReadInt();
-            if (!ValidLayout(counts))
-                return -1;
-            std::copy(counts, counts + VC_COUNT, block.layout);
-            block.floatsPerVertex = 0;
-            for (int c : block.layout)
-                block.floatsPerVertex += c;
+        case KW_FIXED_VERTEX_ATTRIBS:
+            good = ReadLayout();
             break;
-        }
-        case KW_VERTS: {
-            if (block.haveVertices)
-                return -1;
-            const int n = loader.ReadInt();
-            if (n < 0 || !in.ReadFloats(block.vertices, static_cast<int64_t>(n) * block.floatsPerVertex))
-                return -1;
-            block.vertexCount = n;
-            block.haveVertices = true;
+        case KW_VERTS:
+            good = ReadVertices();
             break;
-        }
-        case KW_PRIMITIVE_GEOMETRY_GROUPS: {
-            const int n = loader.ReadInt();
-            // Every group takes at least its keywords, so a count beyond the bytes left is a lie.
-            if (declaredGroups != -1 || !LoaderCanHold(loader, n, 8, dialect.groupTextValues))
-                return -1;
-            declaredGroups = n;
-            groups.reserve(static_cast<size_t>(n));
+        case KW_PRIMITIVE_GEOMETRY_GROUPS:
+            good = ReadGroupCount();
             break;
-        }
-        case KW_GROUP: {
-            const int index = loader.ReadInt();
-            if (index != static_cast<int>(groups.size()) || index >= declaredGroups)
-                return -1;
-            PrimitiveGroup group;
-            group.type = GroupTypeOf(dialect.ToPlain(loader.ReadKeyword()));
-            loader.ReadKeyword();   // COUNT
-            const int count = loader.ReadInt();
-            if (group.type == PT_UNKNOWN || count < 0 || !CountFitsType(group.type, count))
-                return -1;
-            // The width in memory follows the vertex count; in the file it may be wider.
-            group.indexSize = block.vertexCount > MAX_16BIT_VERTICES ? 4 : 2;
-            std::vector<uint32_t> indices;
-            if (!in.ReadIndices(indices, count, dialect.narrowBinaryIndices ? group.indexSize : 4))
-                return -1;
-            // A group before the vertices keeps every index it names; the checks below judge them.
-            if (std::any_of(indices.begin(), indices.end(), [](uint32_t i) { return i > 0xFFFF; }))
-                group.indexSize = 4;
-            group.Resize(count);
-            for (int i = 0; i < count; ++i) {
-                if (dialect.indicesCheckedWhenRead && indices[i] >= static_cast<uint32_t>(block.vertexCount))
-                    return -1;
-                group.SetIndex(i, indices[i]);
-            }
-            loader.ReadKeyword();   // END_OF_GROUP
-            loader.ReadInt();
-            groups.push_back(std::move(group));
+        case KW_GROUP:
+            good = ReadGroup();
             break;
-        }
         case KW_MATERIAL:
-            loader.ReadInt();
-            loader.ReadToken();
+            m_loader.ReadInt();
+            m_loader.ReadToken();
             break;
         case KW_MATERIAL_REF:
-            loader.ReadInt();
+            m_loader.ReadInt();
             break;
         case KW_NO_MATERIAL_REF:
             break;
         case KW_DEFAULT_COLOR:
-            loader.ReadFloat();
-            loader.ReadFloat();
-            loader.ReadFloat();
+            m_loader.ReadFloat();
+            m_loader.ReadFloat();
+            m_loader.ReadFloat();
             break;
-        case KW_GENERIC_ATTRIBS: {
-            int parameterSemantic = 8;
-            for (bool inBlock = true; inBlock;) {
-                int sub;
-                if (!in.NextInSubBlock(sub))
-                    return -1;
-                switch (dialect.ToPlain(sub)) {
-                case KW_GENERIC_ATTRIB: {
-                    MeshGenericAttrib record;
-                    for (bool inAttrib = true; inAttrib;) {
-                        int inner;
-                        if (!in.NextInSubBlock(inner))
-                            return -1;
-                        switch (dialect.ToPlain(inner)) {
-                        case KW_NAME: {
-                            const char* attribName = loader.ReadToken();
-                            record.name = attribName ? attribName : "";
-                            break;
-                        }
-                        case KW_SEMANTIC:
-                            switch (dialect.ToPlain(loader.ReadKeyword())) {
-                            case KW_TANGENT: record.semantic = GAS_TANGENT; parameterSemantic = 6; break;
-                            case KW_BINORMAL: record.semantic = GAS_BINORMAL; parameterSemantic = 7; break;
-                            case KW_GENERIC: record.semantic = GAS_GENERIC; parameterSemantic = 8; break;
-                            default: break;
-                            }
-                            break;
-                        case KW_STATE_ONLY:
-                            stateOnlyChoice = true;
-                            break;
-                        case KW_FULL_VERT_DATA:
-                            stateOnlyChoice = false;
-                            break;
-                        case KW_GENERIC_ATTRIB_END:
-                            inAttrib = false;
-                            break;
-                        default:
-                            break;
-                        }
-                    }
-                    record.stateOnly = stateOnlyChoice;
-                    record.storageIndex = stateOnlyChoice ? -(++stateOnlyCount) - 1 : perVertexCount++;
-                    record.id = FindParameter(record.name.c_str(), parameterSemantic, 1, 1);
-                    attribs.push_back(std::move(record));
-                    break;
-                }
-                case KW_GEN_ATTR_STATE_DATA:
-                    loader.ReadInt();
-                    if (!in.ReadFloats(stateOnlyData, static_cast<int64_t>(stateOnlyCount) * 4))
-                        return -1;
-                    break;
-                case KW_GEN_ATTR_VERT_DATA:
-                    loader.ReadInt();
-                    loader.ReadInt();
-                    if (!in.ReadFloats(perVertexData, static_cast<int64_t>(perVertexCount) * block.vertexCount * 4))
-                        return -1;
-                    havePerVertexData = true;
-                    break;
-                case KW_GENERIC_ATTRIBS_END:
-                    std::stable_sort(attribs.begin(), attribs.end(),
-                                     [](const MeshGenericAttrib& a, const MeshGenericAttrib& b) { return a.id < b.id; });
-                    inBlock = false;
-                    break;
-                default:
-                    break;
-                }
-            }
+        case KW_GENERIC_ATTRIBS:
+            good = ReadGenericAttribs();
             break;
-        }
         case KW_END_OF_MESH:
-            loader.ReadToken();
-            done = true;
-            break;
+            m_loader.ReadToken();
+            return true;
         default:
             // Anything else, and the end of the input, ends the block with what was read.
-            done = true;
+            return true;
+        }
+        if (!good)
+            return false;
+    }
+}
+
+bool MeshBase::BlockLoad::ReadLayout()
+{
+    const int n = m_loader.ReadInt();
+    if (n < 0 || n > VC_COUNT || m_block.haveVertices)
+        return false;
+    int counts[VC_COUNT] = {3, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < n; ++i)
+        counts[i] = m_loader.ReadInt();
+    if (!ValidLayout(counts))
+        return false;
+    std::copy(counts, counts + VC_COUNT, m_block.layout);
+    m_block.floatsPerVertex = 0;
+    for (int c : m_block.layout)
+        m_block.floatsPerVertex += c;
+    return true;
+}
+
+bool MeshBase::BlockLoad::ReadVertices()
+{
+    if (m_block.haveVertices)
+        return false;
+    const int n = m_loader.ReadInt();
+    if (n < 0 || !m_in.ReadFloats(m_block.vertices, static_cast<int64_t>(n) * m_block.floatsPerVertex))
+        return false;
+    m_block.vertexCount = n;
+    m_block.haveVertices = true;
+    return true;
+}
+
+bool MeshBase::BlockLoad::ReadGroupCount()
+{
+    const int n = m_loader.ReadInt();
+    // Every group takes at least its keywords, so a count beyond the bytes left is a lie.
+    if (m_declaredGroups != -1 || !LoaderCanHold(m_loader, n, 8, m_dialect.groupTextValues))
+        return false;
+    m_declaredGroups = n;
+    m_groups.reserve(static_cast<size_t>(n));
+    return true;
+}
+
+bool MeshBase::BlockLoad::ReadGroup()
+{
+    const int index = m_loader.ReadInt();
+    if (index != static_cast<int>(m_groups.size()) || index >= m_declaredGroups)
+        return false;
+    PrimitiveGroup group;
+    group.type = GroupTypeOf(Plain(m_loader.ReadKeyword()));
+    m_loader.ReadKeyword();   // COUNT
+    const int count = m_loader.ReadInt();
+    if (group.type == PT_UNKNOWN || count < 0 || !CountFitsType(group.type, count))
+        return false;
+    // The width in memory follows the vertex count; in the file it may be wider.
+    group.indexSize = m_block.vertexCount > MAX_16BIT_VERTICES ? 4 : 2;
+    std::vector<uint32_t> indices;
+    if (!m_in.ReadIndices(indices, count, m_dialect.narrowBinaryIndices ? group.indexSize : 4))
+        return false;
+    // A group before the vertices keeps every index it names; Check judges them.
+    if (std::any_of(indices.begin(), indices.end(), [](uint32_t i) { return i > 0xFFFF; }))
+        group.indexSize = 4;
+    group.Resize(count);
+    for (int i = 0; i < count; ++i) {
+        if (m_dialect.indicesCheckedWhenRead && indices[i] >= static_cast<uint32_t>(m_block.vertexCount))
+            return false;
+        group.SetIndex(i, indices[i]);
+    }
+    m_loader.ReadKeyword();   // END_OF_GROUP
+    m_loader.ReadInt();
+    m_groups.push_back(std::move(group));
+    return true;
+}
+
+bool MeshBase::BlockLoad::ReadGenericAttribs()
+{
+    // The program parameter semantic of the last SEMANTIC carries over to the next attribute.
+    int parameterSemantic = 8;
+    for (;;) {
+        int sub;
+        if (!m_in.NextInSubBlock(sub))
+            return false;
+        switch (Plain(sub)) {
+        case KW_GENERIC_ATTRIB:
+            if (!ReadGenericAttrib(parameterSemantic))
+                return false;
+            break;
+        case KW_GEN_ATTR_STATE_DATA:
+            m_loader.ReadInt();
+            if (!m_in.ReadFloats(m_stateOnlyData, static_cast<int64_t>(m_stateOnlyCount) * 4))
+                return false;
+            break;
+        case KW_GEN_ATTR_VERT_DATA:
+            m_loader.ReadInt();
+            m_loader.ReadInt();
+            if (!m_in.ReadFloats(m_perVertexData,
+                                 static_cast<int64_t>(m_perVertexCount) * m_block.vertexCount * 4))
+                return false;
+            m_havePerVertexData = true;
+            break;
+        case KW_GENERIC_ATTRIBS_END:
+            std::stable_sort(m_attribs.begin(), m_attribs.end(),
+                             [](const MeshGenericAttrib& a, const MeshGenericAttrib& b) { return a.id < b.id; });
+            return true;
+        default:
             break;
         }
     }
+}
 
-    // Everything drawn later must stay inside the arrays: check before the mesh changes. Groups
-    // read before the vertices took their index width from too few vertices.
-    const int vertexCount = block.vertexCount;
-    for (PrimitiveGroup& group : groups) {
+bool MeshBase::BlockLoad::ReadGenericAttrib(int& parameterSemantic)
+{
+    MeshGenericAttrib record;
+    for (bool inAttrib = true; inAttrib;) {
+        int inner;
+        if (!m_in.NextInSubBlock(inner))
+            return false;
+        switch (Plain(inner)) {
+        case KW_NAME: {
+            const char* attribName = m_loader.ReadToken();
+            record.name = attribName ? attribName : "";
+            break;
+        }
+        case KW_SEMANTIC:
+            switch (Plain(m_loader.ReadKeyword())) {
+            case KW_TANGENT: record.semantic = GAS_TANGENT; parameterSemantic = 6; break;
+            case KW_BINORMAL: record.semantic = GAS_BINORMAL; parameterSemantic = 7; break;
+            case KW_GENERIC: record.semantic = GAS_GENERIC; parameterSemantic = 8; break;
+            default: break;
+            }
+            break;
+        case KW_STATE_ONLY:
+            m_stateOnlyChoice = true;
+            break;
+        case KW_FULL_VERT_DATA:
+            m_stateOnlyChoice = false;
+            break;
+        case KW_GENERIC_ATTRIB_END:
+            inAttrib = false;
+            break;
+        default:
+            break;
+        }
+    }
+    record.stateOnly = m_stateOnlyChoice;
+    record.storageIndex = m_stateOnlyChoice ? -(++m_stateOnlyCount) - 1 : m_perVertexCount++;
+    record.id = FindParameter(record.name.c_str(), parameterSemantic, 1, 1);
+    m_attribs.push_back(std::move(record));
+    return true;
+}
+
+bool MeshBase::BlockLoad::Check()
+{
+    // Groups read before the vertices took their index width from too few vertices.
+    const int vertexCount = m_block.vertexCount;
+    for (PrimitiveGroup& group : m_groups) {
         if (vertexCount > MAX_16BIT_VERTICES && group.indexSize == 2)
             group.Widen();
         for (int i = 0; i < group.count; ++i)
             if (group.GetIndex(i) >= static_cast<uint32_t>(vertexCount))
-                return -1;
+                return false;
     }
-    if (havePerVertexData && perVertexData.size() != static_cast<size_t>(perVertexCount) * vertexCount * 4)
-        return -1;
-    perVertexData.resize(static_cast<size_t>(perVertexCount) * vertexCount * 4, 0.0f);
-    stateOnlyData.resize(static_cast<size_t>(stateOnlyCount) * 4, 0.0f);
+    const size_t perVertexSize = static_cast<size_t>(m_perVertexCount) * vertexCount * 4;
+    if (m_havePerVertexData && m_perVertexData.size() != perVertexSize)
+        return false;
+    m_perVertexData.resize(perVertexSize, 0.0f);
+    m_stateOnlyData.resize(static_cast<size_t>(m_stateOnlyCount) * 4, 0.0f);
+    return true;
+}
 
-    ReleaseVertexBuffer();
-    ReleaseIndexBuffer();
-    ReleaseGenericBuffer();
-    m_name = std::move(name);
-    std::copy(block.layout, block.layout + VC_COUNT, m_layout);
-    m_floatsPerVertex = block.floatsPerVertex;
-    m_vertexData = std::move(block.vertices);
-    m_vertexCount = m_vertexRoom = vertexCount;
-    FreeGroups();
-    m_groups = std::move(groups);
-    m_groupCount = static_cast<int>(m_groups.size());
-    m_attribs = std::move(attribs);
-    m_stateOnlyCount = stateOnlyCount;
-    m_stateOnlyData = std::move(stateOnlyData);
-    m_perVertexCount = perVertexCount;
-    m_perVertexData = std::move(perVertexData);
-    CommitBlock();
-    RecomputeBoundingBox();
+void MeshBase::BlockLoad::Commit()
+{
+    MeshBase& mesh = m_mesh;
+    mesh.ReleaseVertexBuffer();
+    mesh.ReleaseIndexBuffer();
+    mesh.ReleaseGenericBuffer();
+    mesh.m_name = std::move(m_name);
+    std::copy(m_block.layout, m_block.layout + VC_COUNT, mesh.m_layout);
+    mesh.m_floatsPerVertex = m_block.floatsPerVertex;
+    mesh.m_vertexData = std::move(m_block.vertices);
+    mesh.m_vertexCount = mesh.m_vertexRoom = m_block.vertexCount;
+    mesh.FreeGroups();
+    mesh.m_groups = std::move(m_groups);
+    mesh.m_groupCount = static_cast<int>(mesh.m_groups.size());
+    mesh.m_attribs = std::move(m_attribs);
+    mesh.m_stateOnlyCount = m_stateOnlyCount;
+    mesh.m_stateOnlyData = std::move(m_stateOnlyData);
+    mesh.m_perVertexCount = m_perVertexCount;
+    mesh.m_perVertexData = std::move(m_perVertexData);
+    mesh.CommitBlock();
+    mesh.RecomputeBoundingBox();
+}
+
+int MeshBase::Load(Loader& loader)
+{
+    BlockLoad block(*this, loader);
+    if (!block.Read() || !block.Check())
+        return -1;
+    block.Commit();
     return 0;
 }
 

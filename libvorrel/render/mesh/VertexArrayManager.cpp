@@ -2,7 +2,7 @@
 
 #include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/core/MemoryUsageReport.h"
-#include "libvorrel/render/RenderReport.h"
+#include "olk/LogFacility.h"
 
 #include <cstring>
 
@@ -174,7 +174,7 @@ int VertexArrayManager::CreateBuffer(int size, const void* data, int usage)
     if (m_mode == MODE_VENDOR_OBJECTS) {
         pool->handle = glext::glNewObjectBufferATI ? glext::glNewObjectBufferATI(size, data, usage == USAGE_STATIC_DRAW ? GL_STATIC_ATI : GL_DYNAMIC_ATI) : 0;
         if (pool->handle == 0) {
-            RENDER_REPORT("Unable to allocate ATI vertex array object of size:%i\n", size);
+            OLK_REPORT("Unable to allocate ATI vertex array object of size:%i\n", size);
             return -1;
         }
     }
@@ -204,9 +204,9 @@ int VertexArrayManager::UpdateBuffer(int id, int size, const void* data)
 {
     Memory* memory = FindMemory(id);
     if (!memory)
-        return RENDER_REPORT("nonexistent memId\n");
+        return OLK_REPORT("nonexistent memId\n");
     if (size > memory->size)
-        return RENDER_REPORT("size (%i) exceeds buffer (size: %i, id: %i)\n", size, memory->size, id);
+        return OLK_REPORT("size (%i) exceeds buffer (size: %i, id: %i)\n", size, memory->size, id);
     if (size < 0)
         return -1;
     Pool& pool = *m_pools[memory->pool];
@@ -242,11 +242,11 @@ int VertexArrayManager::UpdateBufferRange(int id, int offset, int size, const vo
 {
     Memory* memory = FindMemory(id);
     if (!memory)
-        return RENDER_REPORT("nonexistent memId: %i\n", id);
+        return OLK_REPORT("nonexistent memId: %i\n", id);
     if (offset < 0 || size < 0 || static_cast<int64_t>(offset) + size > memory->size)
-        return RENDER_REPORT("out of bounds\n");
+        return OLK_REPORT("out of bounds\n");
     if (!data)
-        return RENDER_REPORT("PartialUpdateMem requires valid pointer!\n");
+        return OLK_REPORT("PartialUpdateMem requires valid pointer!\n");
     Pool& pool = *m_pools[memory->pool];
     if (UsesClientMemory(pool)) {
         // With a copy of its own the block takes a range anywhere inside it, so every group of a mesh
@@ -336,11 +336,18 @@ const uint8_t* VertexArrayManager::ClientAddress(const Pool& pool, const Memory&
     return pool.client.data() + memory.offset + offset;
 }
 
+const void* VertexArrayManager::ArrayAddress(const Pool& pool, const Memory& memory, int offset) const
+{
+    if (UsesClientMemory(pool))
+        return ClientAddress(pool, memory, offset);
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(memory.offset + offset));
+}
+
 int VertexArrayManager::BindVertexBuffer(int id)
 {
     Memory* memory = FindMemory(id);
     if (!memory)
-        return RENDER_REPORT("nonexistent buffer\n");
+        return OLK_REPORT("nonexistent buffer\n");
     const Pool& pool = *m_pools[memory->pool];
     if (m_mode == MODE_BUFFER_OBJECTS && !pool.clientFlag && glext::glBindBufferARB)
         glext::glBindBufferARB(GL_ARRAY_BUFFER_ARB, pool.handle);
@@ -352,7 +359,7 @@ int VertexArrayManager::SetArrayPointer(unsigned array, int components, unsigned
 {
     Memory* memory = FindMemory(id);
     if (!memory)
-        return RENDER_REPORT("nonexistent buffer\n");
+        return OLK_REPORT("nonexistent buffer\n");
     const Pool& pool = *m_pools[memory->pool];
     if (array == GL_TEXTURE_COORD_ARRAY && glext::glClientActiveTextureARB)
         glext::glClientActiveTextureARB(GL_TEXTURE0_ARB + unit);
@@ -362,11 +369,7 @@ int VertexArrayManager::SetArrayPointer(unsigned array, int components, unsigned
             glext::glArrayObjectATI(array, components, type, stride, pool.handle, memory->offset + offset);
         return 0;
     }
-    const void* address;
-    if (UsesClientMemory(pool))
-        address = ClientAddress(pool, *memory, offset);
-    else
-        address = reinterpret_cast<const void*>(static_cast<uintptr_t>(memory->offset + offset));
+    const void* address = ArrayAddress(pool, *memory, offset);
     switch (array) {
     case GL_VERTEX_ARRAY: glVertexPointer(components, type, stride, address); break;
     case GL_NORMAL_ARRAY: glNormalPointer(type, stride, address); break;
@@ -388,18 +391,14 @@ int VertexArrayManager::SetVertexAttribPointer(int index, int components, unsign
 {
     Memory* memory = FindMemory(id);
     if (!memory)
-        return RENDER_REPORT("nonexistent buffer\n");
+        return OLK_REPORT("nonexistent buffer\n");
     const Pool& pool = *m_pools[memory->pool];
     if (!glext::glEnableVertexAttribArrayARB || !glext::glVertexAttribPointerARB)
         return -1;
     glext::glEnableVertexAttribArrayARB(index);
     if (m_mode == MODE_VENDOR_OBJECTS && !pool.clientFlag)
         return 0;
-    const void* address;
-    if (UsesClientMemory(pool))
-        address = ClientAddress(pool, *memory, offset);
-    else
-        address = reinterpret_cast<const void*>(static_cast<uintptr_t>(memory->offset + offset));
+    const void* address = ArrayAddress(pool, *memory, offset);
     glext::glVertexAttribPointerARB(index, components, type, GL_FALSE, stride, address);
     return 0;
 }

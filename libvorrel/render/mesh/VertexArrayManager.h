@@ -110,6 +110,8 @@ private:
     int AddBlock(std::unique_ptr<Pool> pool, int offset, int size, const void* data);
     void DestroyPool(int poolIndex);
     const uint8_t* ClientAddress(const Pool& pool, const Memory& memory, int offset) const;
+    // What a GL array pointer takes: the client address, or the offset inside the bound buffer.
+    const void* ArrayAddress(const Pool& pool, const Memory& memory, int offset) const;
 
     int m_mode = MODE_CLIENT_MEMORY;
     std::vector<std::unique_ptr<Memory>> m_memory;   // slot tables: empty slots are null

@@ -47,10 +47,8 @@ BasicSkeleton::BasicSkeleton(SkeletonManager* owner) : m_manager(owner)
 
 BasicSkeleton::~BasicSkeleton()
 {
-    if (m_refCount != 0) {
-        olk::SetAssertLocation("core/BasicSkeleton", 44);
-        olk::ReportAssertion("SkeletonManager: %s cannot be deleted, it's in use!", m_name.c_str());
-    }
+    if (m_refCount != 0)
+        OLK_REPORT("SkeletonManager: %s cannot be deleted, it's in use!", m_name.c_str());
 }
 
 int BasicSkeleton::LoadFromString(const char* text)

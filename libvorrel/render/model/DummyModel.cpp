@@ -34,41 +34,24 @@ enum
     KW_DUMMY_END_OF_MODEL = 10,
 };
 
-KeywordTable& ModelKeywords()
-{
-    static KeywordTable table = {{KW_EXPORT_VERSION, "EXPORT_VERSION"},
-                                 {KW_TIMESTAMP, "TIMESTAMP"},
-                                 {KW_SOURCE_FILE, "SOURCE_FILE"},
-                                 {KW_MATERIAL_LIST, "MATERIAL_LIST"},
-                                 {KW_MATERIAL_TABLE, "MATERIAL_TABLE"},
-                                 {KW_USES, "USES"},
-                                 {KW_END_OF_MATERIAL_TABLE, "END_OF_MATERIAL_TABLE"},
-                                 {KW_MESH, "MESH"},
-                                 {KW_ANIMATED_MESH, "ANIMATED_MESH"},
-                                 {KW_HELPER, "HELPER"},
-                                 {KW_BASIC_HELPER, "BASIC_HELPER"},
-                                 {KW_END_OF_MODEL, "END_OF_MODEL"}};
-    return table;
-}
-
-KeywordTable& DummyKeywords()
-{
-    static KeywordTable table = {{KW_EXPORT_VERSION, "EXPORT_VERSION"},
-                                 {KW_TIMESTAMP, "TIMESTAMP"},
-                                 {KW_SOURCE_FILE, "SOURCE_FILE"},
-                                 {KW_MATERIAL_LIST, "MATERIAL_LIST"},
-                                 {KW_MATERIAL_TABLE, "MATERIAL_TABLE"},
-                                 {KW_USES, "USES"},
-                                 {KW_END_OF_MATERIAL_TABLE, "END_OF_MATERIAL_TABLE"},
-                                 {KW_MESH, "MESH"},
-                                 {KW_DUMMY_HELPER, "HELPER"},
-                                 {KW_DUMMY_END_OF_MODEL, "END_OF_MODEL"}};
-    return table;
-}
+// The keywords both tables share, with the same ids; each table numbers its own after them.
+const KeywordTable::Entry SHARED_KEYWORDS[] = {{KW_EXPORT_VERSION, "EXPORT_VERSION"},
+                                               {KW_TIMESTAMP, "TIMESTAMP"},
+                                               {KW_SOURCE_FILE, "SOURCE_FILE"},
+                                               {KW_MATERIAL_LIST, "MATERIAL_LIST"},
+                                               {KW_MATERIAL_TABLE, "MATERIAL_TABLE"},
+                                               {KW_USES, "USES"},
+                                               {KW_END_OF_MATERIAL_TABLE, "END_OF_MATERIAL_TABLE"},
+                                               {KW_MESH, "MESH"}};
 
 KeywordTable& Keywords(bool full)
 {
-    return full ? ModelKeywords() : DummyKeywords();
+    static KeywordTable model(SHARED_KEYWORDS, {{KW_ANIMATED_MESH, "ANIMATED_MESH"},
+                                                {KW_HELPER, "HELPER"},
+                                                {KW_BASIC_HELPER, "BASIC_HELPER"},
+                                                {KW_END_OF_MODEL, "END_OF_MODEL"}});
+    static KeywordTable dummy(SHARED_KEYWORDS, {{KW_DUMMY_HELPER, "HELPER"}, {KW_DUMMY_END_OF_MODEL, "END_OF_MODEL"}});
+    return full ? model : dummy;
 }
 
 struct TablePair

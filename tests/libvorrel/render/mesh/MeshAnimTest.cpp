@@ -13,6 +13,7 @@
 #include "libvorrel/render/model/LinkInfo.h"
 #include "libvorrel/render/mesh/MeshManager.h"
 #include "libvorrel/render/mesh/VertexArrayManager.h"
+#include "olk/ByteIO.h"
 #include "olk/LogFacility.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -193,6 +195,48 @@ TEST_F(MeshAnimTest, ASkinOfOneBoneIsReadAsARigidLink)
     mesh.UploadBuffers();
     EXPECT_EQ(mesh.GetVertex(0)[0], 0.0f);
     EXPECT_FALSE(mesh.HasRestPose());
+}
+
+// Binary files carry keywords as 16-bit ids: the animated block numbers the plain keywords around
+// its own (WVERTS 4, LINKINFO 5, PARENT 20), and stored files rely on both numberings.
+TEST_F(MeshAnimTest, ReadsBinaryKeywordIdsOfBothBlocks)
+{
+    struct Ids { int fixedAttribs, verts, parent, genericAttribs, genericAttribsEnd, endOfMesh; };
+    struct Case { const char* kind; bool animated; Ids ids; };
+    const Case cases[] = {
+        {"plain", false, {2, 3, -1, 18, 30, 12}},
+        {"animated", true, {2, 3, 20, 21, 33, 14}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::vector<uint8_t> bytes;
+        olk::ByteWriter out(bytes);
+        auto word = [&out](const char* text) { out.WriteBytes(text, std::strlen(text) + 1); };
+        word("m");
+        out.WriteU16(uint16_t(c.ids.fixedAttribs));
+        out.WriteI32(1);
+        out.WriteI32(3);
+        out.WriteU16(uint16_t(c.ids.verts));
+        out.WriteI32(1);
+        for (float f : {1.0f, 2.0f, 3.0f})
+            out.WriteF32(f);
+        if (c.ids.parent >= 0) {
+            out.WriteU16(uint16_t(c.ids.parent));
+            word("hip");
+        }
+        out.WriteU16(uint16_t(c.ids.genericAttribs));
+        out.WriteU16(uint16_t(c.ids.genericAttribsEnd));
+        out.WriteU16(uint16_t(c.ids.endOfMesh));
+        word("m");
+
+        std::unique_ptr<MeshBase> mesh(c.animated ? new MeshAnim : new MeshBase);
+        BinLoader loader(bytes.data(), bytes.size());
+        ASSERT_EQ(mesh->Load(loader), 0);
+        // An id read as another keyword would have ended the block before its last word.
+        EXPECT_EQ(loader.Remaining(), 0);
+        ASSERT_EQ(mesh->GetVertexCount(), 1);
+        EXPECT_EQ(mesh->GetVertex(0)[2], 3.0f);
+    }
 }
 
 TEST_F(MeshAnimTest, RefusesMalformedBlocksAndStaysAsItWas)
