@@ -10,6 +10,7 @@
 #include "platform/PlatWindow.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -53,7 +54,7 @@ int main(int argc, char** argv)
             commandLine += ' ';
         commandLine += argv[i];
     }
-    auto app = new BasicApp(nullptr, commandLine.c_str());
+    auto app = std::make_unique<BasicApp>(nullptr, commandLine.c_str());
     std::string userName = plat::GetUserName();
     app->Init(0, nullptr, 0, nullptr, 0, TITLE, userName.c_str());
 
@@ -62,7 +63,7 @@ int main(int argc, char** argv)
 
     int exitCode = app->Run();
 
-    delete app;
+    app.reset();   // closes the windows while the archive is still there
     delete olk::g_vfs;
     olk::g_vfs = nullptr;
     plat::Shutdown();

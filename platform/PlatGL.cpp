@@ -380,9 +380,14 @@ void DeleteAllGLContexts()
 
 } // namespace detail
 
+bool HasGLLibrary()
+{
+    return GetBackend() == Backend::Sdl && IsStarted();
+}
+
 void* GetGLProcAddress(const char* name)
 {
-    if (!name || GetBackend() != Backend::Sdl || !IsStarted())
+    if (!name || !HasGLLibrary())
         return nullptr;
     return SDL_GL_GetProcAddress(name);
 }

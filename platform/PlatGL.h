@@ -7,7 +7,7 @@
 // OpenGL contexts of windows made with WindowDesc::openGL. Contexts are compatibility contexts of the
 // system's OpenGL (Mesa). Everything here runs on the event thread. The headless backend gives
 // contexts without a driver: they are made, shared, made current and deleted like real ones, but
-// GetGLProcAddress answers null, so code that draws finds no function to call.
+// HasGLLibrary is false and GetGLProcAddress answers null, so code that draws finds no function to call.
 namespace plat {
 
 struct GLContextTag;
@@ -39,6 +39,10 @@ std::string GetWindowSystemExtensionString();
 
 // The bits of the current context's framebuffer (a pbuffer's for a pbuffer context). False without one.
 bool GetCurrentPixelFormat(PixelFormat& format);
+
+// True when contexts are the system OpenGL's: the SDL backend, started. The headless backend's
+// contexts have no GL library behind them, and code must not call GL for them.
+bool HasGLLibrary();
 
 // The address of an OpenGL function by name, null without a GL library. A non-null address does not
 // prove that the driver has the function: test the version or the extension string instead.

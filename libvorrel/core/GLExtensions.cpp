@@ -6,14 +6,6 @@
 #include <cstring>
 #include <string>
 
-namespace glext {
-
-#define GL_ENTRY(extension, type, name) type name = nullptr;
-#include "libvorrel/core/GLEntryPointList.inc"
-#undef GL_ENTRY
-
-} // namespace glext
-
 const char* const GLExtensions::NAMES[EXTENSION_COUNT] = {
     "GL_EXT_compiled_vertex_array", "GL_ARB_multitexture", "GL_ARB_texture_env_combine", "GL_EXT_bgra",
     "GL_ARB_texture_env_dot3", "GL_ARB_texture_compression", "GL_EXT_texture_compression_s3tc",
@@ -51,9 +43,8 @@ GLExtensions::~GLExtensions()
 
 void GLExtensions::Init()
 {
-    auto getString = reinterpret_cast<decltype(&glGetString)>(plat::GetGLProcAddress("glGetString"));
-    const char* list = plat::GetCurrentGLContext() && getString
-                           ? reinterpret_cast<const char*>(getString(GL_EXTENSIONS)) : nullptr;
+    const char* list = plat::GetCurrentGLContext() && plat::HasGLLibrary()
+                           ? reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)) : nullptr;
     delete[] m_glString;
     m_glString = CopyText(list ? list : "");
     std::string wgl = plat::GetWindowSystemExtensionString();
@@ -85,18 +76,9 @@ bool GLExtensions::HasExtension(const char* name)
     for (int i = 0; i < EXTENSION_COUNT; ++i) {
         if (std::strcmp(NAMES[i], name) == 0) {
             m_flags[i] = true;
-            LoadEntryPoints(static_cast<Extension>(i));
+            glext::LoadEntryPoints(static_cast<Extension>(i));
             return true;
         }
     }
     return false;
-}
-
-void GLExtensions::LoadEntryPoints(Extension extension)
-{
-#define GL_ENTRY(ext, type, name) \
-    if (extension == ext) \
-        glext::name = reinterpret_cast<type>(plat::GetGLProcAddress(#name));
-#include "libvorrel/core/GLEntryPointList.inc"
-#undef GL_ENTRY
 }

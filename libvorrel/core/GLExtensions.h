@@ -80,7 +80,6 @@ public:
 
 private:
     static bool ContainsWord(const char* list, const char* word);
-    static void LoadEntryPoints(Extension extension);
 
     bool m_hasWglString = false;
     bool m_flags[EXTENSION_COUNT] = {};

@@ -1,8 +1,8 @@
 #include "libvorrel/gui/GUIWndManager.h"
 
-#include "libvorrel/window/BasicApp.h"
-#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/core/AppServices.h"
 #include "libvorrel/core/Timer.h"
+#include "libvorrel/window/DesktopWnd.h"
 #include "platform/PlatGL.h"
 #include "platform/PlatKeys.h"
 #include "platform/PlatTime.h"
@@ -16,8 +16,7 @@ GUIWndManager::~GUIWndManager() = default;
 void GUIWndManager::AttachWindow(DesktopWnd* window)
 {
     m_window = window;
-    BasicApp* app = GetApp();
-    m_fpsLimit = app ? app->ReadIntOption("fpslimit", DEFAULT_FPS_LIMIT) : DEFAULT_FPS_LIMIT;
+    m_fpsLimit = AppServices::ReadInt("fpslimit", DEFAULT_FPS_LIMIT);
 }
 
 void GUIWndManager::HandleEvent(int type, intptr_t first, intptr_t /*second*/, intptr_t /*third*/, bool /*replayed*/,
@@ -85,15 +84,14 @@ void GUIWndManager::RenderFrame()
 {
     if (!m_window)
         return;
-    auto clearColor = reinterpret_cast<decltype(&glClearColor)>(plat::GetGLProcAddress("glClearColor"));
-    auto clear = reinterpret_cast<decltype(&glClear)>(plat::GetGLProcAddress("glClear"));
     float red = 0.0f;
     float green = 0.0f;
     float blue = 0.0f;
     m_window->GetClearColor(red, green, blue);
-    if (clearColor && clear) {
-        clearColor(red, green, blue, 1.0f);
-        clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Contexts of the headless platform have no GL library behind them: there is nothing to clear.
+    if (plat::HasGLLibrary()) {
+        glClearColor(red, green, blue, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     plat::SwapBuffers(m_window->GetWindowHandle());
 }

@@ -2,9 +2,7 @@
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MemoryUsageReport.h"
-#include "libvorrel/render/model/BasicModelBase.h"
-#include "libvorrel/scene/ParticleBase.h"
-#include "libvorrel/scene/ParticleGrBase.h"
+#include "libvorrel/render/ParticleFactory.h"
 #include "olk/LogFacility.h"
 
 #include <algorithm>
@@ -37,13 +35,16 @@ std::string HeaderType(const char* header)
     return std::string(header + 6, length - 7);
 }
 
-bool Contains(const std::vector<BasicModelBase*>& list, const BasicModelBase* system)
+// The position of the system in the list, or the list's end.
+std::vector<std::unique_ptr<BasicModelBase>>::iterator Find(std::vector<std::unique_ptr<BasicModelBase>>& list,
+                                                            const BasicModelBase* system)
 {
-    return std::find(list.begin(), list.end(), system) != list.end();
+    return std::find_if(list.begin(), list.end(),
+                        [system](const std::unique_ptr<BasicModelBase>& held) { return held.get() == system; });
 }
 }
 
-ParticleManager::ParticleManager(ModelManager* models) : m_models(models)
+ParticleManager::ParticleManager(ModelManager* models, ParticleFactory* factory) : m_models(models), m_factory(factory)
 {
 }
 
@@ -51,36 +52,37 @@ ParticleManager::~ParticleManager()
 {
     // A group gives its members back while it is deleted: take the lists first, so that those
     // releases find nothing and every system is deleted once, here.
-    std::vector<BasicModelBase*> shared;
-    std::vector<BasicModelBase*> unshared;
+    std::vector<SystemPtr> shared;
+    std::vector<SystemPtr> unshared;
     shared.swap(m_shared);
     unshared.swap(m_unshared);
-    for (BasicModelBase* system : shared)
-        delete system;
-    for (BasicModelBase* system : unshared)
-        delete system;
+    for (SystemPtr& system : shared)
+        system.reset();
+    for (SystemPtr& system : unshared)
+        system.reset();
 }
 
-void ParticleManager::Register(BasicModelBase* system, bool unshared)
+BasicModelBase* ParticleManager::Register(SystemPtr system, bool unshared)
 {
+    system->SetRefCount(1);
     if (unshared) {
         if (m_unshared.size() >= m_unsharedSlots)
             m_unsharedSlots += SLOTS_STEP;
-        m_unshared.push_back(system);
-    } else {
-        if (m_shared.size() >= m_sharedSlots)
-            m_sharedSlots += SLOTS_STEP;
-        m_shared.push_back(system);
+        m_unshared.push_back(std::move(system));
+        return m_unshared.back().get();
     }
-    system->SetRefCount(1);
+    if (m_shared.size() >= m_sharedSlots)
+        m_sharedSlots += SLOTS_STEP;
+    m_shared.push_back(std::move(system));
+    return m_shared.back().get();
 }
 
 BasicModelBase* ParticleManager::FindShared(const char* name) const
 {
     const char* wanted = name ? name : "";
-    for (BasicModelBase* system : m_shared)
+    for (const SystemPtr& system : m_shared)
         if (system->GetName() && std::strcmp(system->GetName(), wanted) == 0)
-            return system;
+            return system.get();
     return nullptr;
 }
 
@@ -98,39 +100,29 @@ BasicModelBase* ParticleManager::CreateFromLoader(Loader& loader, const char* fi
         else
             return nullptr;
     }
-    BasicModelBase* system;
-    if (type == "PARTICLE") {
-        system = new ParticleBase(m_models);
-    } else {
-        auto* group = new ParticleGrBase(m_models);
-        group->SetParticleManager(this);
-        system = group;
-    }
+    if (!m_factory)
+        return nullptr;
+    SystemPtr system(type == "PARTICLE" ? m_factory->CreateSystem(m_models) : m_factory->CreateGroup(m_models, *this));
+    if (!system)
+        return nullptr;
     system->SetName(fileName);
     system->Load(loader);
-    Register(system, unshared);
-    return system;
+    return Register(std::move(system), unshared);
 }
 
 BasicModelBase* ParticleManager::CopyParticle(BasicModelBase* source, bool unshared)
 {
-    if (!source)
+    if (!source || !m_factory)
         return nullptr;
-    BasicModelBase* copy;
-    if (source->GetKind() == BasicModelBase::KIND_PARTICLE) {
-        auto* system = new ParticleBase(m_models);
-        system->CopyDefinition(*static_cast<ParticleBase*>(source));
-        copy = system;
-    } else if (source->GetKind() == BasicModelBase::KIND_PARTICLE_GROUP) {
-        auto* group = new ParticleGrBase(m_models);
-        group->CopyFrom(*static_cast<ParticleGrBase*>(source), *this);
-        copy = group;
-    } else {
+    SystemPtr copy;
+    if (source->GetKind() == BasicModelBase::KIND_PARTICLE)
+        copy.reset(m_factory->CopySystem(*source, m_models));
+    else if (source->GetKind() == BasicModelBase::KIND_PARTICLE_GROUP)
+        copy.reset(m_factory->CopyGroup(*source, m_models, *this));
+    if (!copy)
         return nullptr;
-    }
     copy->SetName(source->GetName());
-    Register(copy, unshared);
-    return copy;
+    return Register(std::move(copy), unshared);
 }
 
 BasicModelBase* ParticleManager::LoadParticle(const char* fileName, bool unshared, bool copyShared)
@@ -153,23 +145,25 @@ bool ParticleManager::ReleaseParticle(BasicModelBase*& system)
 {
     if (!system)
         return true;
-    if (Contains(m_unshared, system)) {
+    // A system leaves its list before it is deleted: a group gives its members back while it goes.
+    if (auto it = Find(m_unshared, system); it != m_unshared.end()) {
         system->SetRefCount(system->GetRefCount() - 1);
         if (system->GetRefCount() != 0) {
-            olk::SetAssertLocation("core/ParticleManager", 235);
-            olk::ReportAssertion("ParticleManager: nonsharable file %s shared!", system->GetName() ? system->GetName() : "");
+            OLK_REPORT("ParticleManager: nonsharable file %s shared!", system->GetName() ? system->GetName() : "");
             return true;
         }
-        m_unshared.erase(std::find(m_unshared.begin(), m_unshared.end(), system));
-        delete system;
+        SystemPtr owned = std::move(*it);
+        m_unshared.erase(it);
+        owned.reset();
         system = nullptr;
         return true;
     }
-    if (Contains(m_shared, system)) {
+    if (auto it = Find(m_shared, system); it != m_shared.end()) {
         system->SetRefCount(system->GetRefCount() - 1);
         if (system->GetRefCount() <= 0) {
-            m_shared.erase(std::find(m_shared.begin(), m_shared.end(), system));
-            delete system;
+            SystemPtr owned = std::move(*it);
+            m_shared.erase(it);
+            owned.reset();
             system = nullptr;
         }
         return true;
@@ -180,14 +174,14 @@ bool ParticleManager::ReleaseParticle(BasicModelBase*& system)
 void ParticleManager::AddUnshared(BasicModelBase* system)
 {
     if (system)
-        Register(system, true);
+        Register(SystemPtr(system), true);
 }
 
 void ParticleManager::ReportMemory(MemoryUsageReport& report) const
 {
     report.Add(static_cast<uint32_t>(sizeof(ParticleManager)), "ParticleManager");
-    for (BasicModelBase* system : m_shared)
+    for (const SystemPtr& system : m_shared)
         system->ReportMemory(report);
-    for (BasicModelBase* system : m_unshared)
+    for (const SystemPtr& system : m_unshared)
         system->ReportMemory(report);
 }

@@ -3,15 +3,19 @@
 // The OpenGL window's cache of particle systems and groups read from PARTICLE and PARTICLEGR files,
 // shared by file name (case-sensitive) and counted by reference. Unshared systems (copies, group
 // members) are deleted on their one release. The manager owns every system in its lists and deletes
-// them with itself. Systems are models of the ModelManager given at creation. Main thread only.
+// them with itself. Systems are models of the ModelManager given at creation; the particle classes
+// themselves are made by the ParticleFactory given with it. Main thread only.
+
+#include "libvorrel/render/model/BasicModelBase.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-class BasicModelBase;
 class Loader;
 class MemoryUsageReport;
 class ModelManager;
+class ParticleFactory;
 
 class ParticleManager
 {
@@ -19,7 +23,8 @@ public:
     static constexpr uint32_t SLOTS = 100;
     static constexpr uint32_t SLOTS_STEP = 10;
 
-    explicit ParticleManager(ModelManager* models);
+    // Without a factory nothing can be made or copied: those calls give nullptr.
+    ParticleManager(ModelManager* models, ParticleFactory* factory);
     virtual ~ParticleManager();
     ParticleManager(const ParticleManager&) = delete;
     ParticleManager& operator=(const ParticleManager&) = delete;
@@ -47,16 +52,20 @@ public:
     void AddUnshared(BasicModelBase* system);   // registers with count 1; the manager owns it
 
     ModelManager* GetModelManager() const { return m_models; }
+    ParticleFactory* GetFactory() const { return m_factory; }
     int GetSharedCount() const { return static_cast<int>(m_shared.size()); }
     int GetUnsharedCount() const { return static_cast<int>(m_unshared.size()); }
 
 private:
-    void Register(BasicModelBase* system, bool unshared);
+    using SystemPtr = std::unique_ptr<BasicModelBase>;
+
+    BasicModelBase* Register(SystemPtr system, bool unshared);
     BasicModelBase* FindShared(const char* name) const;
 
-    ModelManager* m_models;   // not owned
-    std::vector<BasicModelBase*> m_shared;     // owned
-    std::vector<BasicModelBase*> m_unshared;   // owned
+    ModelManager* m_models;       // not owned
+    ParticleFactory* m_factory;   // not owned
+    std::vector<SystemPtr> m_shared;
+    std::vector<SystemPtr> m_unshared;
     uint32_t m_sharedSlots = SLOTS;
     uint32_t m_unsharedSlots = SLOTS;
 };

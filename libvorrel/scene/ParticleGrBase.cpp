@@ -1,10 +1,44 @@
 #include "libvorrel/scene/ParticleGrBase.h"
 
+#include "libvorrel/render/ParticleFactory.h"
 #include "libvorrel/render/ParticleManager.h"
 #include "libvorrel/scene/ParticleBase.h"
 
 namespace {
 const float BOX_HALF_SIZE = 10.0f;
+
+class SceneParticleFactory final : public ParticleFactory
+{
+public:
+    BasicModelBase* CreateSystem(ModelManager* models) override { return new ParticleBase(models); }
+
+    BasicModelBase* CreateGroup(ModelManager* models, ParticleManager& particles) override
+    {
+        auto* group = new ParticleGrBase(models);
+        group->SetParticleManager(&particles);
+        return group;
+    }
+
+    BasicModelBase* CopySystem(const BasicModelBase& source, ModelManager* models) override
+    {
+        auto* system = new ParticleBase(models);
+        system->CopyDefinition(static_cast<const ParticleBase&>(source));
+        return system;
+    }
+
+    BasicModelBase* CopyGroup(const BasicModelBase& source, ModelManager* models, ParticleManager& particles) override
+    {
+        auto* group = new ParticleGrBase(models);
+        group->CopyFrom(static_cast<const ParticleGrBase&>(source), particles);
+        return group;
+    }
+};
+}
+
+ParticleFactory& GetParticleFactory()
+{
+    static SceneParticleFactory factory;
+    return factory;
 }
 
 ParticleGrBase::ParticleGrBase(ModelManager* owner) : BasicModelBase(owner, KIND_PARTICLE_GROUP)

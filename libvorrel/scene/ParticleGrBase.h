@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class ParticleFactory;
 class ParticleManager;
 
 struct ParticleMember
@@ -43,3 +44,6 @@ private:
     std::vector<ParticleMember> m_members;
     ParticleManager* m_particles = nullptr;   // not owned
 };
+
+// The factory through which the particle manager makes ParticleBase systems and ParticleGrBase groups.
+ParticleFactory& GetParticleFactory();

@@ -1,12 +1,11 @@
 #include "libvorrel/window/BasicApp.h"
 
-#include "libvorrel/window/BasicWnd.h"
 #include "libvorrel/core/ConfigFile.h"
-#include "libvorrel/window/DesktopWnd.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/NullLogSink.h"
 #include "libvorrel/core/Timer.h"
 #include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/window/DesktopWnd.h"
 #include "olk/CVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 #include "platform/PlatDisplay.h"
@@ -33,12 +32,14 @@ BasicApp* GetApp()
     return s_app;
 }
 
-BasicApp::BasicApp(void* instance, const char* commandLine) : m_instance(instance), m_commandLine(commandLine)
+BasicApp::BasicApp(void* instance, const char* commandLine)
+    : m_guiTimer(std::make_unique<Timer>()),
+      m_appTimer(std::make_unique<Timer>()),
+      m_instance(instance),
+      m_commandLine(commandLine)
 {
     s_app = this;
-    m_windows.next = m_windows.previous = &m_windows;
-    m_guiTimer = new Timer;
-    m_appTimer = new Timer;
+    SetCurrent(this);
     m_fpsTimerId = m_appTimer->AddCallback(FPS_PERIOD_MS, false, ReportFps, this);
 }
 
@@ -46,34 +47,40 @@ BasicApp::~BasicApp()
 {
     m_appTimer->RemoveTimer(m_fpsTimerId);
     m_appTimer->DeleteStopwatch(m_appStopwatch);
-    while (m_windows.next != &m_windows) {
-        WindowEntry* entry = m_windows.next;
-        entry->wnd->Close();
-        plat::DestroyWindow(entry->window);
-        delete entry->wnd;
-        entry->previous->next = entry->next;
-        entry->next->previous = entry->previous;
-        delete entry;
-        --m_windowCount;
-    }
+    while (!m_windows.empty())
+        DestroyEntry(m_windows.begin());
     m_mainEntry = nullptr;
     m_activeWnd = nullptr;
-    delete m_guiTimer;
-    delete m_appTimer;
-    delete m_logFacility;
-    delete m_logSink;
-    delete m_config;   // saves itself only when a "--config-file" gave it a file to write back
-    m_config = nullptr;
+    m_guiTimer.reset();
+    m_appTimer.reset();
+    m_logFacility.reset();
+    m_logSink.reset();
+    m_config.reset();   // saves itself only when a "--config-file" gave it a file to write back
     if (s_app == this)
         s_app = nullptr;
+    if (AppServices::Get() == this)
+        SetCurrent(nullptr);
+}
+
+void BasicApp::DestroyEntry(WindowList::iterator entry)
+{
+    entry->wnd->Close();
+    plat::DestroyWindow(entry->window);
+    if (m_activeWnd && static_cast<BasicWnd*>(m_activeWnd) == entry->wnd.get())
+        m_activeWnd = nullptr;
+    entry->wnd.reset();
+    if (m_mainEntry == &*entry)
+        m_mainEntry = nullptr;
+    m_windows.erase(entry);
+    --m_windowCount;
 }
 
 int BasicApp::Init(int, const void*, int, const void*, uint32_t, const char* title, const char*)
 {
     m_appStopwatch = m_appTimer->CreateStopwatch(false);
-    m_logSink = new NullLogSink;
-    m_logFacility = new olk::LogFacility(m_logSink, AssertTypeToLogLevel, title);
-    m_config = new ConfigFile;
+    m_logSink = std::make_unique<NullLogSink>();
+    m_logFacility = std::make_unique<olk::LogFacility>(m_logSink.get(), AssertTypeToLogLevel, title);
+    m_config = std::make_unique<ConfigFile>();
     {
         // config.cfg and the command line come from outside: a report about them returns.
         olk::CAssertReturnScope scope;
@@ -182,8 +189,8 @@ int BasicApp::Idle()
         return 0;
     GUIWndManager* manager = m_activeWnd->GetGUIWndManager();
     if (manager && manager->IsReplayStepPending()) {
-        for (WindowEntry* entry = m_windows.next; entry != &m_windows;) {
-            WindowEntry* next = entry->next;
+        for (auto entry = m_windows.begin(); entry != m_windows.end();) {
+            auto next = std::next(entry);
             if (entry->wnd->IsVisible())
                 entry->wnd->ReplayStep();
             entry = next;
@@ -195,8 +202,8 @@ int BasicApp::Idle()
         int64_t elapsed = 0;
         if (m_appTimer->PeekStopwatch(m_appStopwatch, elapsed) == 0)
             m_appTime = static_cast<uint32_t>(elapsed);
-        for (WindowEntry* entry = m_windows.next; entry != &m_windows;) {
-            WindowEntry* next = entry->next;
+        for (auto entry = m_windows.begin(); entry != m_windows.end();) {
+            auto next = std::next(entry);
             if (entry->wnd->IsVisible()) {
                 entry->wnd->Update();
                 entry->wnd->Render();
@@ -236,9 +243,9 @@ MemoryUsageReport& BasicApp::ReportMemory(MemoryUsageReport& report)
         report.Add(sizeof(NullLogSink), "Console");
     if (m_config)
         m_config->ReportMemory(report);
-    for (WindowEntry* entry = m_windows.next; entry != &m_windows; entry = entry->next) {
+    for (const WindowEntry& entry : m_windows) {
         MemoryUsageReport windowReport;
-        entry->wnd->ReportMemory(windowReport);
+        entry.wnd->ReportMemory(windowReport);
         report.Merge(windowReport);
     }
     report.Add(static_cast<uint32_t>(sizeof(BasicApp) + sizeof(WindowEntry) * m_windowCount), "BasicApp");
@@ -247,9 +254,7 @@ MemoryUsageReport& BasicApp::ReportMemory(MemoryUsageReport& report)
 
 int BasicApp::AddWindow(BasicWnd* window)
 {
-    auto entry = new WindowEntry{window->GetWindowHandle(), window, &m_windows, m_windows.previous};
-    m_windows.previous->next = entry;
-    m_windows.previous = entry;
+    m_windows.push_back(WindowEntry{window->GetWindowHandle(), std::unique_ptr<BasicWnd>(window)});
     ++m_windowCount;
     return 0;
 }
@@ -258,38 +263,30 @@ BasicWnd* BasicApp::FindWindow(plat::WindowHandle window) const
 {
     if (!window)
         return nullptr;
-    for (const WindowEntry* entry = m_windows.next; entry != &m_windows; entry = entry->next)
-        if (entry->window == window)
-            return entry->wnd;
+    for (const WindowEntry& entry : m_windows)
+        if (entry.window == window)
+            return entry.wnd.get();
     return nullptr;
 }
 
 int BasicApp::RemoveWindow(BasicWnd* window)
 {
-    WindowEntry* entry = m_windows.next;
-    while (entry != &m_windows && entry->wnd != window)
-        entry = entry->next;
-    if (entry == &m_windows || !window)
+    if (!window)
         return -1;
-    window->Close();
-    plat::DestroyWindow(entry->window);
-    if (m_activeWnd && static_cast<BasicWnd*>(m_activeWnd) == window)
-        m_activeWnd = nullptr;
-    delete window;
-    if (m_mainEntry == entry)
-        m_mainEntry = nullptr;
-    entry->previous->next = entry->next;
-    entry->next->previous = entry->previous;
-    delete entry;
-    --m_windowCount;
+    auto entry = m_windows.begin();
+    while (entry != m_windows.end() && entry->wnd.get() != window)
+        ++entry;
+    if (entry == m_windows.end())
+        return -1;
+    DestroyEntry(entry);
     return 0;
 }
 
 void BasicApp::UpdateRealTime()
 {
     bool realTime = false;
-    for (const WindowEntry* entry = m_windows.next; entry != &m_windows; entry = entry->next)
-        realTime = realTime || entry->wnd->IsVisible();
+    for (const WindowEntry& entry : m_windows)
+        realTime = realTime || entry.wnd->IsVisible();
     m_realTime = realTime;
 }
 
@@ -304,9 +301,9 @@ int BasicApp::SetActiveWnd(DesktopWnd* window)
 
 int BasicApp::SetMainWnd(BasicWnd* window)
 {
-    for (WindowEntry* entry = m_windows.next; entry != &m_windows; entry = entry->next) {
-        if (entry->wnd == window) {
-            m_mainEntry = entry;
+    for (WindowEntry& entry : m_windows) {
+        if (entry.wnd.get() == window) {
+            m_mainEntry = &entry;
             return 0;
         }
     }
@@ -315,7 +312,7 @@ int BasicApp::SetMainWnd(BasicWnd* window)
 
 BasicWnd* BasicApp::GetMainWnd() const
 {
-    return m_mainEntry ? m_mainEntry->wnd : nullptr;
+    return m_mainEntry ? m_mainEntry->wnd.get() : nullptr;
 }
 
 const char* BasicApp::GetVersionText() const

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "libvorrel/core/AppServices.h"
+#include "libvorrel/window/BasicWnd.h"
 #include "platform/PlatMessage.h"
 
 #include <cstdint>
+#include <list>
+#include <memory>
 #include <string>
 
-class BasicWnd;
 class ConfigFile;
 class DesktopWnd;
 class MemoryUsageReport;
@@ -18,7 +21,8 @@ class LogFacility;
 // The engine application: the one object that owns the two timers, the log facility and the registry
 // of windows, runs the message loop and drives every frame. The program creates it first (GetApp
 // returns it from then on), calls Init, creates and registers its windows, runs Run and deletes it at
-// the end. Everything runs on the main thread.
+// the end. While it lives it is the AppServices that code below the window layer asks. Everything
+// runs on the main thread.
 //
 // The loop ends only on the private message 0x8002 (WM_APP_EXIT) posted to a window: Run returns its
 // wParam. While a window is visible the loop runs a frame whenever no message waits (real time);
@@ -27,12 +31,10 @@ class LogFacility;
 struct WindowEntry
 {
     plat::WindowHandle window = nullptr;
-    BasicWnd* wnd = nullptr;           // owned by the registry
-    WindowEntry* next = nullptr;
-    WindowEntry* previous = nullptr;
+    std::unique_ptr<BasicWnd> wnd;     // owned by the registry
 };
 
-class BasicApp
+class BasicApp : public AppServices
 {
 public:
     static constexpr uint32_t FPS_PERIOD_MS = 1000;
@@ -66,11 +68,11 @@ public:
     BasicWnd* GetMainWnd() const;
     const char* GetVersionText() const;
     void AddAssertFilter(const char* word);
-    uint32_t UpdateFrameTime();
+    uint32_t UpdateFrameTime() override;
     uint32_t GetFrameCounter() const { return m_frameCounter; }
     uint32_t GetAppTime() const { return m_appTime; }
-    Timer* GetGuiTimer() const { return m_guiTimer; }
-    Timer* GetAppTimer() const { return m_appTimer; }
+    Timer* GetGuiTimer() const override { return m_guiTimer.get(); }
+    Timer* GetAppTimer() const { return m_appTimer.get(); }
     void* GetInstance() const { return m_instance; }
     const char* GetCommandLine() const { return m_commandLine; }
 
@@ -94,24 +96,27 @@ public:
     void TranslateInput(const plat::Message& msg);
 
     // The root configuration tree; null before Init.
-    ConfigFile* GetConfig() const { return m_config; }
+    ConfigFile* GetConfig() const { return m_config.get(); }
     // Settings of the configuration tree; a missing key is created with the default (before Init
     // there is no tree and the default is returned).
-    int ReadIntOption(const char* key, int defaultValue);
-    bool ReadBoolOption(const char* key, bool defaultValue);
-    float ReadFloatOption(const char* key, float defaultValue);
+    int ReadIntOption(const char* key, int defaultValue) override;
+    bool ReadBoolOption(const char* key, bool defaultValue) override;
+    float ReadFloatOption(const char* key, float defaultValue) override;
 
     static int AssertTypeToLogLevel(uint32_t assertType, const char* message, void* context);
 
 private:
-    static void ReportFps(uint32_t index, void* self);
-    void DestroyEntry(WindowEntry* entry);
+    using WindowList = std::list<WindowEntry>;
 
-    Timer* m_guiTimer = nullptr;
-    Timer* m_appTimer = nullptr;
-    NullLogSink* m_logSink = nullptr;
-    ConfigFile* m_config = nullptr;
-    WindowEntry m_windows;              // the sentinel of the circular list
+    static void ReportFps(uint32_t index, void* self);
+    // Closes the window, destroys its platform window, then deletes it and its entry.
+    void DestroyEntry(WindowList::iterator entry);
+
+    std::unique_ptr<Timer> m_guiTimer;
+    std::unique_ptr<Timer> m_appTimer;
+    std::unique_ptr<NullLogSink> m_logSink;
+    std::unique_ptr<ConfigFile> m_config;
+    WindowList m_windows;               // in the order they were added
     uint32_t m_windowCount = 0;
     void* m_instance = nullptr;
     bool m_realTime = false;
@@ -123,7 +128,7 @@ private:
     uint32_t m_lastFpsFrame = 0;
     uint32_t m_appTime = 0;
     uint32_t m_appStopwatch = 0;
-    olk::LogFacility* m_logFacility = nullptr;
+    std::unique_ptr<olk::LogFacility> m_logFacility;
 };
 
 BasicApp* GetApp();   // null before the application is constructed and after it is destroyed

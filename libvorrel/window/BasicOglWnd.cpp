@@ -2,16 +2,7 @@
 
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/MemoryUsageReport.h"
-#include "libvorrel/render/materials/MaterialManager.h"
-#include "libvorrel/render/mesh/MeshManager.h"
-#include "libvorrel/render/model/ModelManager.h"
-#include "libvorrel/render/ParticleManager.h"
-#include "libvorrel/render/materials/ProgramManager.h"
-#include "libvorrel/render/materials/SimpleMaterialList.h"
-#include "libvorrel/render/model/SkeletonManager.h"
-#include "libvorrel/render/texanim/TexAnimManager.h"
-#include "libvorrel/render/images/TextureManager.h"
-#include "libvorrel/render/mesh/VertexArrayManager.h"
+#include "libvorrel/window/RenderManagers.h"
 #include "olk/LogFacility.h"
 
 #include <cmath>
@@ -19,12 +10,6 @@
 #include <vector>
 
 namespace {
-
-int Report(int line, const char* format, const std::string& reason)
-{
-    olk::SetAssertLocation("BasicOglWnd", line);
-    return olk::ReportAssertion(format, reason.c_str());
-}
 
 plat::PixelFormat FormatFromBits(int colorBits, int alphaBits, int depthBits, int stencilBits, int samples)
 {
@@ -59,6 +44,11 @@ void LoadVertexArrayEntryPoints(GLExtensions& extensions)
 } // namespace
 
 BasicOglWnd::~BasicOglWnd() = default;
+
+void BasicOglWnd::ManagersDeleter::operator()(RenderManagers* managers) const
+{
+    delete managers;
+}
 
 void BasicOglWnd::DescribeWindow(plat::WindowDesc& desc) const
 {
@@ -97,7 +87,7 @@ int BasicOglWnd::CreateWindowed(float unitScale, bool completeTextureUpdate, boo
     m_format = FormatFromBits(colorBits, alphaBits, depthBits, stencilBits, m_samples);
     BasicWnd::Create(noCursor, borderless, caption, resizable);
     if (!m_window && m_samples > 1) {
-        Report(230, "no suitable pixel format found!\n", "");
+        OLK_REPORT("no suitable pixel format found!\n");
         return 0;
     }
     m_device = m_window;
@@ -120,14 +110,12 @@ int BasicOglWnd::CreateContext(float unitScale, bool completeTextureUpdate, bool
 {
     m_context = plat::CreateGLContext(m_device);
     if (!m_context) {
-        Report(262, "Can't create rendering context: %s", plat::GetLastErrorText());
+        OLK_REPORT("Can't create rendering context: %s", plat::GetLastErrorText().c_str());
         return 0;
     }
     m_pixelFormat = 1;
     plat::MakeCurrent(m_device, m_context);
-    m_extensions = new GLExtensions;
-    m_extensions->Init();
-    LoadVertexArrayEntryPoints(*m_extensions);
+    CreateExtensions();
     if (createManagers)
         CreateManagers(completeTextureUpdate, forceMutable, textureScale, unitScale);
     else
@@ -142,18 +130,9 @@ int BasicOglWnd::CreateContext(float unitScale, bool completeTextureUpdate, bool
 
 void BasicOglWnd::CreateManagers(bool completeTextureUpdate, bool forceMutable, int textureScale, float unitScale)
 {
-    m_completeTextureUpdate = completeTextureUpdate;
-    m_forceMutableTextures = forceMutable;
-    m_textureManager = new TextureManager(completeTextureUpdate, forceMutable, textureScale);
-    m_texAnimManager = new TexAnimManager(m_textureManager);
-    m_programManager = new ProgramManager;
-    m_materialManager = new MaterialManager(m_texAnimManager, m_programManager);
-    m_simpleMaterialList = new SimpleMaterialList(m_textureManager);
-    m_vertexArrayManager = new VertexArrayManager;
-    m_meshManager = new MeshManager;
-    m_modelManager = new ModelManager(m_materialManager, m_simpleMaterialList, m_meshManager, unitScale);
-    m_particleManager = new ParticleManager(m_modelManager);
-    m_skeletonManager = new SkeletonManager;
+    m_ownedManagers.reset(new RenderManagers(
+        RenderManagerSettings{completeTextureUpdate, forceMutable, textureScale, unitScale}));
+    m_managers = m_ownedManagers.get();
     m_sharedManagers = false;
 }
 
@@ -161,74 +140,84 @@ void BasicOglWnd::TakeManagersFrom(BasicOglWnd* shareWindow, bool shareManagers)
 {
     m_sharedManagers = shareManagers;
     if (shareManagers) {
-        if (!shareWindow)
-            return;
-        m_textureManager = shareWindow->m_textureManager;
-        m_texAnimManager = shareWindow->m_texAnimManager;
-        m_materialManager = shareWindow->m_materialManager;
-        m_simpleMaterialList = shareWindow->m_simpleMaterialList;
-        m_particleManager = shareWindow->m_particleManager;
-        m_vertexArrayManager = shareWindow->m_vertexArrayManager;
-        m_meshManager = shareWindow->m_meshManager;
-        m_modelManager = shareWindow->m_modelManager;
-        m_skeletonManager = shareWindow->m_skeletonManager;
-        m_programManager = shareWindow->m_programManager;
+        if (shareWindow)
+            m_managers = shareWindow->m_managers;
         return;
     }
-    bool completeUpdate = false;
-    bool forceMutable = false;
-    int textureScale = 1;
-    float unitScale = 1.0f;
-    if (shareWindow && shareWindow->m_textureManager) {
-        completeUpdate = shareWindow->m_completeTextureUpdate;
-        forceMutable = shareWindow->m_forceMutableTextures;
-        textureScale = shareWindow->m_textureManager->GetTextureScale();
-    }
-    if (shareWindow && shareWindow->m_modelManager)
-        unitScale = shareWindow->m_modelManager->GetUnitScale();
-    CreateManagers(completeUpdate, forceMutable, textureScale, unitScale);
+    RenderManagerSettings settings;
+    if (shareWindow && shareWindow->m_managers)
+        settings = shareWindow->m_managers->settings;
+    CreateManagers(settings.completeTextureUpdate, settings.forceMutableTextures, settings.textureScale,
+                   settings.unitScale);
 }
 
-void BasicOglWnd::DeleteManagers()
+void BasicOglWnd::ReleaseManagers()
 {
-    // Users before what they use: models hold meshes and materials, materials hold textures.
-    delete m_modelManager;
-    delete m_meshManager;
-    delete m_skeletonManager;
-    delete m_vertexArrayManager;
-    delete m_materialManager;
-    delete m_simpleMaterialList;
-    delete m_particleManager;
-    delete m_programManager;
-    delete m_texAnimManager;
-    delete m_textureManager;
-    ClearManagers();
-}
-
-void BasicOglWnd::ClearManagers()
-{
-    m_textureManager = nullptr;
-    m_texAnimManager = nullptr;
-    m_materialManager = nullptr;
-    m_simpleMaterialList = nullptr;
-    m_particleManager = nullptr;
-    m_vertexArrayManager = nullptr;
-    m_meshManager = nullptr;
-    m_modelManager = nullptr;
-    m_skeletonManager = nullptr;
-    m_programManager = nullptr;
+    m_managers = nullptr;
+    m_ownedManagers.reset();
 }
 
 void BasicOglWnd::PurgeUnused()
 {
-    if (m_modelManager)
-        m_modelManager->PurgeUnused();
-    if (m_meshManager)
-        m_meshManager->PurgeUnused();
-    if (m_materialManager)
-        m_materialManager->PurgeUnused();
-    if (m_textureManager)
-        m_textureManager->PurgeUnused();
+    if (m_managers)
+        m_managers->PurgeUnused();
+}
+
+TextureManager* BasicOglWnd::GetTextureManager() const
+{
+    return m_managers ? m_managers->textures.get() : nullptr;
+}
+
+TexAnimManager* BasicOglWnd::GetTexAnimManager() const
+{
+    return m_managers ? m_managers->texAnims.get() : nullptr;
+}
+
+MaterialManager* BasicOglWnd::GetMaterialManager() const
+{
+    return m_managers ? m_managers->materials.get() : nullptr;
+}
+
+SimpleMaterialList* BasicOglWnd::GetSimpleMaterialList() const
+{
+    return m_managers ? m_managers->simpleMaterials.get() : nullptr;
+}
+
+ParticleManager* BasicOglWnd::GetParticleManager() const
+{
+    return m_managers ? m_managers->particles.get() : nullptr;
+}
+
+VertexArrayManager* BasicOglWnd::GetVertexArrayManager() const
+{
+    return m_managers ? m_managers->vertexArrays.get() : nullptr;
+}
+
+MeshManager* BasicOglWnd::GetMeshManager() const
+{
+    return m_managers ? m_managers->meshes.get() : nullptr;
+}
+
+ModelManager* BasicOglWnd::GetModelManager() const
+{
+    return m_managers ? m_managers->models.get() : nullptr;
+}
+
+SkeletonManager* BasicOglWnd::GetSkeletonManager() const
+{
+    return m_managers ? m_managers->skeletons.get() : nullptr;
+}
+
+ProgramManager* BasicOglWnd::GetProgramManager() const
+{
+    return m_managers ? m_managers->programs.get() : nullptr;
+}
+
+void BasicOglWnd::CreateExtensions()
+{
+    m_extensions = std::make_unique<GLExtensions>();
+    m_extensions->Init();
+    LoadVertexArrayEntryPoints(*m_extensions);
 }
 
 int BasicOglWnd::CreatePbuffer(BasicOglWnd* shareWindow, bool shareManagers, int redBits, int greenBits,
@@ -255,10 +244,10 @@ int BasicOglWnd::CreatePbuffer(BasicOglWnd* shareWindow, bool shareManagers, int
         if (attempt == 1) {
             // Make room first, then take the largest pbuffer there is: textures that can be
             // rebuilt and mesh buffers go from video memory.
-            if (shareWindow && shareWindow->m_textureManager)
-                shareWindow->m_textureManager->RecreateAll();
-            if (shareWindow && shareWindow->m_meshManager)
-                shareWindow->m_meshManager->ReleaseAllGLBuffers();
+            if (shareWindow && shareWindow->m_managers) {
+                shareWindow->m_managers->textures->RecreateAll();
+                shareWindow->m_managers->meshes->ReleaseAllGLBuffers();
+            }
             desc.largest = true;
         }
         m_window = plat::CreateWindow(desc);
@@ -273,7 +262,7 @@ int BasicOglWnd::CreatePbuffer(BasicOglWnd* shareWindow, bool shareManagers, int
     if (!m_context) {
         if (shareWindow && previous == share)
             shareWindow->MakeCurrent();
-        Report(318, "wglCreatePbufferARB:%s\n", plat::GetLastErrorText());
+        OLK_REPORT("wglCreatePbufferARB:%s\n", plat::GetLastErrorText().c_str());
         return 0;
     }
     int width = 0;
@@ -285,22 +274,16 @@ int BasicOglWnd::CreatePbuffer(BasicOglWnd* shareWindow, bool shareManagers, int
     m_pbuffer = true;
     m_pixelFormat = 1;
     plat::MakeCurrent(m_device, m_context);
-    m_extensions = new GLExtensions;
-    m_extensions->Init();
-    LoadVertexArrayEntryPoints(*m_extensions);
+    CreateExtensions();
     TakeManagersFrom(shareWindow, shareManagers);
     return 0;
 }
 
 bool BasicOglWnd::Close()
 {
-    if (m_sharedManagers)
-        ClearManagers();   // they belong to the share window
-    else
-        DeleteManagers();
+    ReleaseManagers();   // shared ones belong to the share window
     m_sharedManagers = true;
-    delete m_extensions;
-    m_extensions = nullptr;
+    m_extensions.reset();
     if (m_context) {
         plat::DeleteGLContext(m_context);
         m_context = nullptr;
@@ -396,23 +379,8 @@ int BasicOglWnd::FindMultisampleFormat(int samples)
 void BasicOglWnd::ReportMemory(MemoryUsageReport& report) const
 {
     BasicWnd::ReportMemory(report);
-    // The program manager and the simple material list are not asked.
-    if (m_textureManager)
-        m_textureManager->ReportMemory(report);
-    if (m_texAnimManager)
-        m_texAnimManager->ReportMemory(report);
-    if (m_materialManager)
-        m_materialManager->ReportMemory(report);
-    if (m_particleManager)
-        m_particleManager->ReportMemory(report);
-    if (m_vertexArrayManager)
-        m_vertexArrayManager->ReportMemory(report);
-    if (m_modelManager)
-        m_modelManager->ReportMemory(report);
-    if (m_meshManager)
-        m_meshManager->ReportMemory(report);
-    if (m_skeletonManager)
-        m_skeletonManager->ReportMemory(report);
+    if (m_managers)
+        m_managers->ReportMemory(report);
     size_t bytes = sizeof(BasicOglWnd) - sizeof(BasicWnd);
     if (m_extensions)
         bytes += sizeof(GLExtensions);

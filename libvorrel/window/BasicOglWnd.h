@@ -1,7 +1,10 @@
 #pragma once
 
+#include "libvorrel/render/RenderSurface.h"
 #include "libvorrel/window/BasicWnd.h"
 #include "platform/PlatGL.h"
+
+#include <memory>
 
 class GLExtensions;
 class MaterialManager;
@@ -9,6 +12,7 @@ class MeshManager;
 class ModelManager;
 class ParticleManager;
 class ProgramManager;
+class RenderManagers;
 class SimpleMaterialList;
 class SkeletonManager;
 class TexAnimManager;
@@ -16,16 +20,21 @@ class TextureManager;
 class VertexArrayManager;
 
 // The engine window with an OpenGL context: pixel format (with multisampling), contexts shared with
-// pbuffers, the device gamma ramp, the extension record and the ten resource managers through which
-// every renderer reaches textures, programs, materials, vertex arrays, meshes, models, particles and
-// skeletons. The window owns its managers unless they are shared (a pbuffer using its share window's,
-// or a window made without them); Close deletes owned ones. Creation failures of the context are
-// assertion reports (the program's orderly stop). Main thread only; nothing here is locked.
-class BasicOglWnd : public BasicWnd
+// pbuffers, the device gamma ramp, the extension record and the resource managers (RenderManagers)
+// through which every renderer reaches textures, programs, materials, vertex arrays, meshes, models,
+// particles and skeletons. The window owns its managers unless they are shared (a pbuffer using its
+// share window's, or a window made without them); Close deletes owned ones. Creation failures of the
+// context are assertion reports (the program's orderly stop). Render textures read the window through
+// RenderSurface. Main thread only; nothing here is locked.
+class BasicOglWnd : public BasicWnd, public RenderSurface
 {
 public:
     using BasicWnd::BasicWnd;
     ~BasicOglWnd() override;
+
+    int GetClientWidth() const override { return BasicWnd::GetClientWidth(); }
+    int GetClientHeight() const override { return BasicWnd::GetClientHeight(); }
+    plat::WindowHandle GetWindowHandle() const override { return BasicWnd::GetWindowHandle(); }
 
     bool Close() override;
     void Update() override {}
@@ -43,20 +52,21 @@ public:
                                bool noCursor, bool borderless, bool caption, bool resizable);
     // Deletes what nothing references: models, meshes, materials, textures, in this order.
     virtual void PurgeUnused();
-    // Creates the ten managers, each given the earlier ones it works with; the window owns them.
+    // Creates the managers, each given the earlier ones it works with; the window owns them.
     virtual void CreateManagers(bool completeTextureUpdate, bool forceMutable, int textureScale, float unitScale);
 
     // Null before the managers exist (and always for a window made without them).
-    TextureManager* GetTextureManager() const { return m_textureManager; }
-    TexAnimManager* GetTexAnimManager() const { return m_texAnimManager; }
-    MaterialManager* GetMaterialManager() const { return m_materialManager; }
-    SimpleMaterialList* GetSimpleMaterialList() const { return m_simpleMaterialList; }
-    ParticleManager* GetParticleManager() const { return m_particleManager; }
-    VertexArrayManager* GetVertexArrayManager() const { return m_vertexArrayManager; }
-    MeshManager* GetMeshManager() const { return m_meshManager; }
-    ModelManager* GetModelManager() const { return m_modelManager; }
-    SkeletonManager* GetSkeletonManager() const { return m_skeletonManager; }
-    ProgramManager* GetProgramManager() const { return m_programManager; }
+    RenderManagers* GetManagers() const { return m_managers; }
+    TextureManager* GetTextureManager() const;
+    TexAnimManager* GetTexAnimManager() const;
+    MaterialManager* GetMaterialManager() const;
+    SimpleMaterialList* GetSimpleMaterialList() const;
+    ParticleManager* GetParticleManager() const;
+    VertexArrayManager* GetVertexArrayManager() const;
+    MeshManager* GetMeshManager() const;
+    ModelManager* GetModelManager() const;
+    SkeletonManager* GetSkeletonManager() const;
+    ProgramManager* GetProgramManager() const;
 
     void MakeCurrent();
     void SetClearColor(float red, float green, float blue);
@@ -67,7 +77,7 @@ public:
     int BeginGLAccess(bool) { return 0; }   // GL work runs on the main thread with the context current
     int EndGLAccess(bool) { return 0; }
 
-    GLExtensions* GetExtensions() const { return m_extensions; }
+    GLExtensions* GetExtensions() const { return m_extensions.get(); }
     plat::GLContext GetContext() const { return m_context; }
     bool IsPbuffer() const { return m_pbuffer; }
     bool AreManagersShared() const { return m_sharedManagers; }
@@ -84,27 +94,27 @@ protected:
                       int alphaBits, int depthBits, int stencilBits, bool createManagers);
     // Makes the managers of a pbuffer: the share window's ones, or new ones with its settings.
     void TakeManagersFrom(BasicOglWnd* shareWindow, bool shareManagers);
-    void DeleteManagers();
-    void ClearManagers();
+    // Deletes the managers the window owns and forgets shared ones.
+    void ReleaseManagers();
+    // Makes the window's extension record for its context, which is current.
+    void CreateExtensions();
 
-    GLExtensions* m_extensions = nullptr;
+    std::unique_ptr<GLExtensions> m_extensions;
     plat::WindowHandle m_device = nullptr;     // the surface the context draws on
     plat::GLContext m_context = nullptr;
     bool m_pbuffer = false;
     float m_clearRed = 0.0f;
     float m_clearGreen = 0.0f;
     float m_clearBlue = 0.0f;
-    // Owned unless m_sharedManagers is set.
-    TextureManager* m_textureManager = nullptr;
-    TexAnimManager* m_texAnimManager = nullptr;
-    MaterialManager* m_materialManager = nullptr;
-    SimpleMaterialList* m_simpleMaterialList = nullptr;
-    ParticleManager* m_particleManager = nullptr;
-    VertexArrayManager* m_vertexArrayManager = nullptr;
-    MeshManager* m_meshManager = nullptr;
-    ModelManager* m_modelManager = nullptr;
-    SkeletonManager* m_skeletonManager = nullptr;
-    ProgramManager* m_programManager = nullptr;
+    // The managers the window draws with: m_ownedManagers, or its share window's when
+    // m_sharedManagers is set.
+    // Deletes through RenderManagers.cpp, so that this header needs no manager headers.
+    struct ManagersDeleter
+    {
+        void operator()(RenderManagers* managers) const;
+    };
+    std::unique_ptr<RenderManagers, ManagersDeleter> m_ownedManagers;
+    RenderManagers* m_managers = nullptr;
     uint16_t m_desktopGamma[3][256] = {};
     bool m_gammaAvailable = false;
     float m_gammaRed = 1.0f;
@@ -114,8 +124,4 @@ protected:
     int m_samples = 1;
     int m_pixelFormat = -1;
     plat::PixelFormat m_format;                // asked for by CreateWindowed
-    // The texture manager's settings as CreateManagers was given them; a pbuffer making managers
-    // of its own takes them from its share window.
-    bool m_completeTextureUpdate = false;
-    bool m_forceMutableTextures = false;
 };

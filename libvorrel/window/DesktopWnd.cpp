@@ -1,14 +1,12 @@
 #include "libvorrel/window/DesktopWnd.h"
 
-#include "libvorrel/window/BasicApp.h"
+#include "libvorrel/core/AppServices.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/gui/GUIWndManager.h"
-#include "libvorrel/render/materials/ProgramManager.h"
-#include "libvorrel/render/text/TextPrinter.h"
-#include "libvorrel/render/images/TextureManager.h"
-#include "libvorrel/render/mesh/VertexArrayManager.h"
+#include "libvorrel/window/BasicApp.h"
+#include "libvorrel/window/RenderManagers.h"
 #include "platform/PlatGL.h"
 #include "platform/PlatKeys.h"
 
@@ -24,32 +22,6 @@ constexpr GLenum MAX_ANISOTROPY = 0x84FF;           // GL_MAX_TEXTURE_MAX_ANISOT
 constexpr GLenum MULTISAMPLE = 0x809D;              // GL_MULTISAMPLE_ARB
 constexpr GLenum POINT_SPRITE = 0x8861;             // GL_POINT_SPRITE_ARB
 constexpr GLenum COORD_REPLACE = 0x8862;            // GL_COORD_REPLACE_ARB
-
-// The GL calls of the window's set-up, loaded by name: a window without a driver (the headless
-// platform) finds none and sets nothing up.
-struct SetupGL
-{
-    template <typename F>
-    static F Load(const char* name) { return reinterpret_cast<F>(plat::GetGLProcAddress(name)); }
-
-    decltype(&glGetIntegerv) getIntegerv = Load<decltype(&glGetIntegerv)>("glGetIntegerv");
-    decltype(&glGetFloatv) getFloatv = Load<decltype(&glGetFloatv)>("glGetFloatv");
-    decltype(&glGetError) getError = Load<decltype(&glGetError)>("glGetError");
-    decltype(&glEnable) enable = Load<decltype(&glEnable)>("glEnable");
-    decltype(&glTexEnvi) texEnvi = Load<decltype(&glTexEnvi)>("glTexEnvi");
-    decltype(&glMaterialfv) materialfv = Load<decltype(&glMaterialfv)>("glMaterialfv");
-    decltype(&glHint) hint = Load<decltype(&glHint)>("glHint");
-    decltype(&glDepthFunc) depthFunc = Load<decltype(&glDepthFunc)>("glDepthFunc");
-    decltype(&glFrontFace) frontFace = Load<decltype(&glFrontFace)>("glFrontFace");
-    decltype(&glAlphaFunc) alphaFunc = Load<decltype(&glAlphaFunc)>("glAlphaFunc");
-    decltype(&glBlendFunc) blendFunc = Load<decltype(&glBlendFunc)>("glBlendFunc");
-
-    bool Complete() const
-    {
-        return getIntegerv && getFloatv && getError && enable && texEnvi && materialfv && hint && depthFunc &&
-               frontFace && alphaFunc && blendFunc;
-    }
-};
 
 // The extensions whose entry points the window loads, in the order they are asked for.
 const char* const WANTED_EXTENSIONS[] = {
@@ -71,59 +43,35 @@ ConfigFile* Config()
     return app ? app->GetConfig() : nullptr;
 }
 
-bool ReadBool(const char* key, bool fallback)
-{
-    BasicApp* app = GetApp();
-    return app ? app->ReadBoolOption(key, fallback) : fallback;
-}
-
-int ReadInt(const char* key, int fallback)
-{
-    BasicApp* app = GetApp();
-    return app ? app->ReadIntOption(key, fallback) : fallback;
-}
-
-float ReadFloat(const char* key, float fallback)
-{
-    BasicApp* app = GetApp();
-    return app ? app->ReadFloatOption(key, fallback) : fallback;
-}
-
 } // namespace
 
 DesktopWnd::DesktopWnd(void* instance, int width, int height) : BasicOglWnd(instance, width, height) {}
 
 DesktopWnd::DesktopWnd(GUIWndManager* manager, const char* localizationPath, void* instance, int width, int height)
-    : BasicOglWnd(instance, width, height), m_manager(manager)
+    : BasicOglWnd(instance, width, height),
+      m_manager(manager ? manager : new GUIWndManager("", "")),
+      m_localizationPack(std::make_unique<LocalizationPack>(localizationPath, Config()))
 {
-    m_localizationPack = new LocalizationPack(localizationPath, Config());
-    if (!m_manager)
-        m_manager = new GUIWndManager("", "");
 }
 
 DesktopWnd::DesktopWnd(GUIWndManager* manager, const char* localizationPath, void* instance, int x, int y, int width,
                        int height)
-    : BasicOglWnd(instance, x, y, width, height), m_manager(manager)
+    : BasicOglWnd(instance, x, y, width, height),
+      m_manager(manager ? manager : new GUIWndManager("", "")),
+      m_localizationPack(std::make_unique<LocalizationPack>(localizationPath, Config()))
 {
-    m_localizationPack = new LocalizationPack(localizationPath, Config());
-    if (!m_manager)
-        m_manager = new GUIWndManager("", "");
 }
 
-DesktopWnd::~DesktopWnd()
-{
-    delete m_localizationPack;
-}
+DesktopWnd::~DesktopWnd() = default;
 
 bool DesktopWnd::Close()
 {
-    if (!m_pbuffer && ReadFloat("system/gamma", DEFAULT_GAMMA) != DEFAULT_GAMMA)
+    if (!m_pbuffer && AppServices::ReadFloat("system/gamma", DEFAULT_GAMMA) != DEFAULT_GAMMA)
         SetGamma(1.0f, 1.0f, 1.0f);
-    delete m_manager;
-    m_manager = nullptr;
+    m_manager.reset();
     // The printer's fonts free their atlases and buffers through the managers: it goes first.
-    if (!m_sharedManagers)
-        delete m_textPrinter;
+    if (m_ownedManagers)
+        m_ownedManagers->textPrinter.reset();
     m_textPrinter = nullptr;
     m_lightFlags.clear();
     m_lightFlags.shrink_to_fit();
@@ -154,8 +102,9 @@ void DesktopWnd::InitGUI()
     if (m_sharedManagers) {
         if (m_shareWindow)
             m_textPrinter = m_shareWindow->m_textPrinter;
-    } else if (!m_textPrinter) {
-        m_textPrinter = new TextPrinter(m_materialManager);
+    } else if (!m_textPrinter && m_ownedManagers) {
+        m_ownedManagers->textPrinter = std::make_unique<TextPrinter>(m_ownedManagers->materials.get());
+        m_textPrinter = m_ownedManagers->textPrinter.get();
         m_textPrinter->Init();
     }
     if (!m_manager)
@@ -167,7 +116,7 @@ void DesktopWnd::InitGUI()
 int DesktopWnd::CreatePbuffer(DesktopWnd* shareWindow, bool shareManagers, int redBits, int greenBits, int blueBits,
                               int alphaBits, int depthBits, int stencilBits, bool floatColor)
 {
-    ReadBool("complete_texture_update", false);
+    AppServices::ReadBool("complete_texture_update", false);
     BasicOglWnd::CreatePbuffer(shareWindow, shareManagers, redBits, greenBits, blueBits, alphaBits, depthBits,
                                stencilBits, floatColor);
     if (shareManagers)
@@ -195,18 +144,18 @@ int DesktopWnd::Create(bool attach, float unitScale, int colorBits, int alphaBit
                        bool noCursor, bool borderless, bool caption, bool resizable, plat::WindowHandle window,
                        void* deviceContext)
 {
-    ReadBool("use_safe_refresh", false);   // asked for, without effect
-    const bool completeUpdate = ReadBool("complete_texture_update", false);
-    const bool forceMutable = ReadBool("force_texs_mutable", false);
-    const int scalePower = ReadInt("system/scale_texs", 0);
+    AppServices::ReadBool("use_safe_refresh", false);   // asked for, without effect
+    const bool completeUpdate = AppServices::ReadBool("complete_texture_update", false);
+    const bool forceMutable = AppServices::ReadBool("force_texs_mutable", false);
+    const int scalePower = AppServices::ReadInt("system/scale_texs", 0);
     const int textureScale = scalePower > 0 && scalePower < 16 ? 1 << scalePower : 1;
-    SetSamples(ReadInt("system/antialiasing", 1));
-    if (ReadBool("stencil", false))
+    SetSamples(AppServices::ReadInt("system/antialiasing", 1));
+    if (AppServices::ReadBool("stencil", false))
         stencilBits = 8;
 
     plat::EnumDisplaySettings(plat::ENUM_CURRENT_SETTINGS, m_desktopMode);
     if (m_fullScreen) {
-        const bool trueColor = ReadBool("system/true_color", true);
+        const bool trueColor = AppServices::ReadBool("system/true_color", true);
         colorBits = trueColor ? 32 : 16;
         alphaBits = trueColor ? 8 : 0;
     } else if (m_desktopMode.bitsPerPixel == 16) {
@@ -224,7 +173,7 @@ int DesktopWnd::Create(bool attach, float unitScale, int colorBits, int alphaBit
         BasicOglWnd::CreateWindowed(unitScale, completeUpdate, forceMutable, textureScale, false, colorBits,
                                     alphaBits, depthBits, stencilBits, noCursor, borderless, caption, resizable);
 
-    const float gamma = ReadFloat("system/gamma", DEFAULT_GAMMA);
+    const float gamma = AppServices::ReadFloat("system/gamma", DEFAULT_GAMMA);
     if (gamma != DEFAULT_GAMMA)
         SetGammaFromSetting(gamma);
     InitGL();
@@ -236,66 +185,66 @@ void DesktopWnd::InitGL()
     if (m_extensions)
         for (const char* name : WANTED_EXTENSIONS)
             m_extensions->HasExtension(name);
-    SetupGL gl;
-    const bool hasGL = m_context && gl.Complete();
+    // Contexts of the headless platform have no GL library behind them: nothing is set up there.
+    const bool hasGL = m_context && plat::HasGLLibrary();
     if (hasGL) {
         if (m_extensions && m_extensions->Has(GLExtensions::ARB_point_sprite))
-            gl.texEnvi(POINT_SPRITE, COORD_REPLACE, GL_TRUE);
+            glTexEnvi(POINT_SPRITE, COORD_REPLACE, GL_TRUE);
         GLint value = 0;
-        gl.getIntegerv(GL_MAX_TEXTURE_SIZE, &value);
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
         m_maxTextureSize = value;
         value = 0;
-        gl.getIntegerv(GL_MAX_LIGHTS, &value);
+        glGetIntegerv(GL_MAX_LIGHTS, &value);
         m_lightCount = value;
         value = 0;
-        gl.getIntegerv(MAX_TEXTURE_UNITS, &value);
+        glGetIntegerv(MAX_TEXTURE_UNITS, &value);
         m_textureUnits = value;
         GLfloat anisotropy = 0.0f;
         if (m_extensions && m_extensions->Has(GLExtensions::EXT_texture_filter_anisotropic))
-            gl.getFloatv(MAX_ANISOTROPY, &anisotropy);
+            glGetFloatv(MAX_ANISOTROPY, &anisotropy);
         m_maxAnisotropy = static_cast<int>(anisotropy);
-        gl.getError();   // a query the driver lacks leaves its field as it was
+        glGetError();   // a query the driver lacks leaves its field as it was
         if (m_samples > 1 && m_extensions && m_extensions->Has(GLExtensions::ARB_multisample))
-            gl.enable(MULTISAMPLE);
+            glEnable(MULTISAMPLE);
     }
     m_lightFlags.assign(m_lightCount > 0 ? static_cast<size_t>(m_lightCount) : 0, 0);
     if (hasGL) {
         const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        gl.texEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        gl.materialfv(GL_FRONT, GL_AMBIENT, white);
-        gl.materialfv(GL_FRONT, GL_DIFFUSE, white);
-        gl.enable(GL_NORMALIZE);
-        gl.hint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-        gl.enable(GL_DEPTH_TEST);
-        gl.depthFunc(GL_LESS);
-        gl.frontFace(GL_CCW);
-        gl.enable(GL_CULL_FACE);
-        gl.enable(GL_TEXTURE_2D);
-        gl.alphaFunc(GL_GREATER, 0.5f);
-        gl.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glMaterialfv(GL_FRONT, GL_AMBIENT, white);
+        glMaterialfv(GL_FRONT, GL_DIFFUSE, white);
+        glEnable(GL_NORMALIZE);
+        glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glFrontFace(GL_CCW);
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_TEXTURE_2D);
+        glAlphaFunc(GL_GREATER, 0.5f);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
 
-    const float anisotropicFilter = ReadFloat("system/anisotropic_filter", 0.0f);
+    const float anisotropicFilter = AppServices::ReadFloat("system/anisotropic_filter", 0.0f);
     if (m_sharedManagers)
         return;
-    if (m_textureManager)
-        m_textureManager->Init(m_extensions, static_cast<int>(anisotropicFilter * float(m_maxAnisotropy)));
-    const bool oldMode = ReadBool("system/old_va_mode", false);
-    if (m_vertexArrayManager && m_extensions)
-        m_vertexArrayManager->SetMode(m_extensions->Has(GLExtensions::ARB_vertex_buffer_object),
+    if (TextureManager* textures = GetTextureManager())
+        textures->Init(m_extensions.get(), static_cast<int>(anisotropicFilter * float(m_maxAnisotropy)));
+    const bool oldMode = AppServices::ReadBool("system/old_va_mode", false);
+    if (GetVertexArrayManager() && m_extensions)
+        GetVertexArrayManager()->SetMode(m_extensions->Has(GLExtensions::ARB_vertex_buffer_object),
                                       m_extensions->Has(GLExtensions::ATI_vertex_array_object), oldMode);
     bool vertexPrograms = false;
     bool fragmentPrograms = false;
     bool vertexShaders = false;
     bool fragmentShaders = false;
-    if (ReadBool("system/use_shaders", true)) {
-        fragmentShaders = ReadBool("fragm_shaders", true);
-        vertexShaders = ReadBool("vert_shaders", true);
-        fragmentPrograms = ReadBool("fragm_progs", true);
-        vertexPrograms = ReadBool("vert_progs", true);
+    if (AppServices::ReadBool("system/use_shaders", true)) {
+        fragmentShaders = AppServices::ReadBool("fragm_shaders", true);
+        vertexShaders = AppServices::ReadBool("vert_shaders", true);
+        fragmentPrograms = AppServices::ReadBool("fragm_progs", true);
+        vertexPrograms = AppServices::ReadBool("vert_progs", true);
     }
-    if (m_programManager)
-        m_programManager->SetEnabledKinds(m_extensions, vertexPrograms, fragmentPrograms, vertexShaders,
+    if (ProgramManager* programs = GetProgramManager())
+        programs->SetEnabledKinds(m_extensions.get(), vertexPrograms, fragmentPrograms, vertexShaders,
                                           fragmentShaders);
 }
 

@@ -2,6 +2,7 @@
 
 #include "libvorrel/window/BasicOglWnd.h"
 
+#include <memory>
 #include <vector>
 
 class GUIWndManager;
@@ -59,9 +60,9 @@ public:
 
     int PostCommand(int code, void* sender);
     void OnQuit();   // the quit event for the GUI
-    GUIWndManager* GetGUIWndManager() const { return m_manager; }
+    GUIWndManager* GetGUIWndManager() const { return m_manager.get(); }
     DesktopWnd* GetShareWindow() const { return m_shareWindow; }
-    LocalizationPack* GetLocalizationPack() const { return m_localizationPack; }
+    LocalizationPack* GetLocalizationPack() const { return m_localizationPack.get(); }
     TextPrinter* GetTextPrinter() const { return m_textPrinter; }   // null until shown
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
@@ -79,14 +80,14 @@ protected:
     void SendEvent(int type, intptr_t first, intptr_t second, intptr_t third);
 
     const char* m_name = "DesktopWnd";
-    TextPrinter* m_textPrinter = nullptr;       // owned unless the managers are shared
-    GUIWndManager* m_manager = nullptr;
+    TextPrinter* m_textPrinter = nullptr;       // the managers' printer (a sharing pbuffer: its share window's)
+    std::unique_ptr<GUIWndManager> m_manager;   // deleted by Close
     std::vector<uint8_t> m_lightFlags;          // one byte per GL light
     int m_lightCount = -1;
     int m_maxTextureSize = 0;
     int m_textureUnits = 0;
     int m_maxAnisotropy = 0;
-    LocalizationPack* m_localizationPack = nullptr;   // owned; freed by the destructor
+    std::unique_ptr<LocalizationPack> m_localizationPack;   // freed by the destructor
     DesktopWnd* m_shareWindow = nullptr;
 };
 

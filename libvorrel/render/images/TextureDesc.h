@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-class BasicOglWnd;
+class RenderSurface;
 class Loader;
 class MDSOutStream;
 class Matrix4;
@@ -74,6 +74,6 @@ struct TextureDesc
     std::unique_ptr<Matrix4> matrix;
     bool noScale = false;
     bool offScreen = false;
-    BasicOglWnd* offScreenWindow = nullptr;  // not owned
+    RenderSurface* offScreenWindow = nullptr;  // not owned
     int32_t offScreenBuffer = 0;
 };

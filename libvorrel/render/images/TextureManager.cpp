@@ -1,6 +1,7 @@
 #include "libvorrel/render/images/TextureManager.h"
 
-#include "libvorrel/window/BasicOglWnd.h"
+#include "libvorrel/render/RenderSurface.h"
+#include "platform/PlatGL.h"
 #include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/MemoryUsageReport.h"
@@ -421,7 +422,7 @@ int TextureManager::CreateTextureFull(const char* name, int width, int height, u
     return StoreImageEntry(std::move(entry));
 }
 
-int TextureManager::CreateRenderTexture(const char* name, BasicOglWnd* window, int internalFormat, int buffer)
+int TextureManager::CreateRenderTexture(const char* name, RenderSurface* window, int internalFormat, int buffer)
 {
     if (!window)
         return -1;

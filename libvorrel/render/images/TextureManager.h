@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class BasicOglWnd;
+class RenderSurface;
 class GLExtensions;
 class MemoryUsageReport;
 class RawImageBase;
@@ -57,7 +57,7 @@ struct TextureEntry
     bool glCreated = false;   // the GL texture object exists under the entry's name
     // The texture shows the colour buffer of an off-screen window, copied in at every bind.
     bool offScreen = false;
-    BasicOglWnd* offScreenWindow = nullptr;   // not owned
+    RenderSurface* offScreenWindow = nullptr;   // not owned
     void* offScreenHandle = nullptr;          // the window's platform handle, taken at creation
     int32_t offScreenBuffer = 0;              // the render-to-texture buffer name
 };
@@ -128,7 +128,7 @@ public:
                           const TextureSampler& sampler, bool mipmaps);
     // A static texture of the off-screen window's size that shows the window's colour buffer: every
     // bind copies the buffer in. -1 without a window or for an unknown internal format.
-    int CreateRenderTexture(const char* name, BasicOglWnd* window, int internalFormat, int buffer);
+    int CreateRenderTexture(const char* name, RenderSurface* window, int internalFormat, int buffer);
 
     // Binds the texture for drawing, creating the GL texture and uploading pending changes first.
     // Index -1 and empty slots do nothing. Always 0.

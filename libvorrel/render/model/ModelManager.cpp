@@ -36,51 +36,66 @@ ModelManager::ModelManager(MaterialSource* materialManager, MaterialSource* simp
 ModelManager::~ModelManager()
 {
     PurgeUnused();
-    for (std::vector<BasicModelBase*>* list : {&m_unshared, &m_shared}) {
-        std::vector<BasicModelBase*> models;
+    for (std::vector<ModelPtr>* list : {&m_unshared, &m_shared}) {
+        std::vector<ModelPtr> models;
         models.swap(*list);
-        for (BasicModelBase* model : models) {
-            model->DropSkeleton();
-            delete model;
-        }
+        for (ModelPtr& model : models)
+            Delete(std::move(model));
     }
 }
 
-void ModelManager::Append(ModelList& list, BasicModelBase* model)
+void ModelManager::Delete(ModelPtr model)
+{
+    model->DropSkeleton();
+}
+
+BasicModelBase* ModelManager::Append(ModelList& list, ModelPtr model)
 {
     if (list.models.size() >= list.slots)
         list.slots += list.step;
-    list.models.push_back(model);
+    list.models.push_back(std::move(model));
+    return list.models.back().get();
 }
 
-void ModelManager::AddToList(BasicModelBase* model, bool shared)
+template <class T>
+T* ModelManager::AddToList(std::unique_ptr<T> model, bool shared)
 {
     bool unshared = !shared;
-    if (model->GetKind() == BasicModelBase::KIND_MODEL && static_cast<Model*>(model)->HasAnimatedMesh())
+    if (model->GetKind() == BasicModelBase::KIND_MODEL && static_cast<Model*>(model.get())->HasAnimatedMesh())
         unshared = true;
-    Append(unshared ? m_unsharedList : m_sharedList, model);
     model->SetRefCount(1);
+    T* added = model.get();
+    Append(unshared ? m_unsharedList : m_sharedList, std::move(model));
+    return added;
 }
 
 BasicModelBase* ModelManager::FindByName(const ModelList& list, const char* name)
 {
     const olk::CAString wanted(name);
-    for (BasicModelBase* model : list.models) {
+    for (const ModelPtr& model : list.models) {
         if (!model->GetName())
             continue;
         if (olk::StringEqualsNoCase(olk::CAString(model->GetName()), wanted))
-            return model;
+            return model.get();
     }
     return nullptr;
 }
 
-bool ModelManager::Remove(ModelList& list, const BasicModelBase* model)
+bool ModelManager::Contains(const ModelList& list, const BasicModelBase* model)
 {
-    auto it = std::find(list.models.begin(), list.models.end(), model);
+    return std::any_of(list.models.begin(), list.models.end(),
+                       [model](const ModelPtr& held) { return held.get() == model; });
+}
+
+ModelManager::ModelPtr ModelManager::Take(ModelList& list, const BasicModelBase* model)
+{
+    auto it = std::find_if(list.models.begin(), list.models.end(),
+                           [model](const ModelPtr& held) { return held.get() == model; });
     if (it == list.models.end())
-        return false;
+        return nullptr;
+    ModelPtr taken = std::move(*it);
     list.models.erase(it);
-    return true;
+    return taken;
 }
 
 BasicModelBase* ModelManager::Load(const char* fileName, bool shared)
@@ -95,34 +110,32 @@ BasicModelBase* ModelManager::Load(const char* fileName, bool shared)
     if (!loader)
         return nullptr;
     loader->SetKeywordTable(Keywords());
-    BasicModelBase* model = nullptr;
+    ModelPtr model;
     switch (loader->ReadKeyword()) {
     case KW_MODEL:
-        model = new Model(this, m_materialManager, m_meshManager);
+        model = std::make_unique<Model>(this, m_materialManager, m_meshManager);
         break;
     case KW_DUMMY_MODEL:
-        model = new DummyModel(this, m_simpleMaterials, m_meshManager);
+        model = std::make_unique<DummyModel>(this, m_simpleMaterials, m_meshManager);
         break;
     default:
         return nullptr;
     }
     model->SetName(fileName);
     model->Load(*loader);
-    AddToList(model, shared);
-    return model;
+    return AddToList(std::move(model), shared);
 }
 
 BasicModelBase* ModelManager::Create(int kind, bool shared)
 {
-    BasicModelBase* model = nullptr;
+    ModelPtr model;
     if (kind == BasicModelBase::KIND_MODEL)
-        model = new Model(this, m_materialManager, m_meshManager);
+        model = std::make_unique<Model>(this, m_materialManager, m_meshManager);
     else if (kind == BasicModelBase::KIND_DUMMY_MODEL)
-        model = new DummyModel(this, m_simpleMaterials, m_meshManager);
+        model = std::make_unique<DummyModel>(this, m_simpleMaterials, m_meshManager);
     else
         return nullptr;
-    AddToList(model, shared);
-    return model;
+    return AddToList(std::move(model), shared);
 }
 
 Model* ModelManager::LoadModel(const char* fileName, bool shared)
@@ -139,8 +152,7 @@ Model* ModelManager::LoadModel(const char* fileName, bool shared)
                 AddRef(found);
                 return static_cast<Model*>(found);
             }
-            BasicModelBase* clone = found->Clone(true);
-            Append(m_unsharedList, clone);
+            BasicModelBase* clone = Append(m_unsharedList, ModelPtr(found->Clone(true)));
             clone->SetRefCount(1);
             return static_cast<Model*>(clone);
         }
@@ -151,11 +163,10 @@ Model* ModelManager::LoadModel(const char* fileName, bool shared)
     loader->SetKeywordTable(Keywords());
     if (loader->ReadKeyword() != KW_MODEL)
         return nullptr;
-    auto* model = new Model(this, m_materialManager, m_meshManager);
+    auto model = std::make_unique<Model>(this, m_materialManager, m_meshManager);
     model->SetName(fileName);
     model->Load(*loader);
-    AddToList(model, shared);
-    return model;
+    return AddToList(std::move(model), shared);
 }
 
 Model* ModelManager::LoadModelPrepared(const char* fileName, bool shared)
@@ -172,12 +183,12 @@ BasicModelBase* ModelManager::AcquireModel(BasicModelBase* model, bool copy, boo
     if (!model || !FindList(model, unshared))
         return nullptr;
     if (copy) {
-        BasicModelBase* clone = model->Clone(deep);
+        ModelPtr clone(model->Clone(deep));
         if (!clone)
             return nullptr;
-        Append(m_unsharedList, clone);
-        clone->SetRefCount(1);
-        return clone;
+        BasicModelBase* added = Append(m_unsharedList, std::move(clone));
+        added->SetRefCount(1);
+        return added;
     }
     if (unshared)
         return nullptr;
@@ -195,13 +206,10 @@ bool ModelManager::ReleaseModel(BasicModelBase*& model, bool deleteWhenUnused)
     model->DropSkeleton();
     if (!unshared) {
         model->SetRefCount(model->GetRefCount() - 1);
-        if (model->GetRefCount() <= 0 && deleteWhenUnused) {
-            Remove(m_sharedList, model);
-            delete model;
-        }
+        if (model->GetRefCount() <= 0 && deleteWhenUnused)
+            Take(m_sharedList, model).reset();
     } else {
-        Remove(m_unsharedList, model);
-        delete model;
+        Take(m_unsharedList, model).reset();
     }
     model = nullptr;
     return true;
@@ -216,11 +224,11 @@ bool ModelManager::AddRef(BasicModelBase* model)
 
 bool ModelManager::FindList(const BasicModelBase* model, bool& unshared) const
 {
-    if (std::find(m_shared.begin(), m_shared.end(), model) != m_shared.end()) {
+    if (Contains(m_sharedList, model)) {
         unshared = false;
         return true;
     }
-    if (std::find(m_unshared.begin(), m_unshared.end(), model) != m_unshared.end()) {
+    if (Contains(m_unsharedList, model)) {
         unshared = true;
         return true;
     }
@@ -229,16 +237,13 @@ bool ModelManager::FindList(const BasicModelBase* model, bool& unshared) const
 
 void ModelManager::PurgeUnused()
 {
-    for (std::vector<BasicModelBase*>* list : {&m_unshared, &m_shared}) {
-        std::vector<BasicModelBase*> unused;
+    for (std::vector<ModelPtr>* list : {&m_unshared, &m_shared}) {
         auto keep = std::stable_partition(list->begin(), list->end(),
-                                          [](BasicModelBase* model) { return model->GetRefCount() != 0; });
-        unused.assign(keep, list->end());
+                                          [](const ModelPtr& model) { return model->GetRefCount() != 0; });
+        std::vector<ModelPtr> unused(std::make_move_iterator(keep), std::make_move_iterator(list->end()));
         list->erase(keep, list->end());
-        for (BasicModelBase* model : unused) {
-            model->DropSkeleton();
-            delete model;
-        }
+        for (ModelPtr& model : unused)
+            Delete(std::move(model));
     }
 }
 
@@ -247,8 +252,8 @@ void ModelManager::ReportMemory(MemoryUsageReport& report) const
     report.Add(static_cast<uint32_t>(sizeof(ModelManager) +
                                      (m_sharedList.slots + m_unsharedList.slots) * sizeof(BasicModelBase*)),
                "ModelManager");
-    for (BasicModelBase* model : m_shared)
+    for (const ModelPtr& model : m_shared)
         model->ReportMemory(report);
-    for (BasicModelBase* model : m_unshared)
+    for (const ModelPtr& model : m_unshared)
         model->ReportMemory(report);
 }

@@ -7,10 +7,12 @@
 // pointer. Models get their materials from the material manager (Model) or the simple material
 // list (DummyModel) and their meshes from the mesh manager. Main thread only.
 
+#include "libvorrel/render/model/BasicModelBase.h"
+
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-class BasicModelBase;
 class MaterialSource;
 class MemoryUsageReport;
 class MeshManager;
@@ -65,22 +67,29 @@ public:
     int GetUnsharedCount() const { return static_cast<int>(m_unshared.size()); }
 
 private:
+    using ModelPtr = std::unique_ptr<BasicModelBase>;
     struct ModelList
     {
-        std::vector<BasicModelBase*> models;   // owned
+        std::vector<ModelPtr> models;
         uint32_t slots;                        // capacity of the slot table the list stands for
         uint32_t step;
     };
 
-    void AddToList(BasicModelBase* model, bool shared);
-    static void Append(ModelList& list, BasicModelBase* model);
+    // Registers the model with one reference; the list takes it over.
+    template <class T>
+    T* AddToList(std::unique_ptr<T> model, bool shared);
+    static BasicModelBase* Append(ModelList& list, ModelPtr model);
     static BasicModelBase* FindByName(const ModelList& list, const char* name);
-    static bool Remove(ModelList& list, const BasicModelBase* model);
+    static bool Contains(const ModelList& list, const BasicModelBase* model);
+    // Takes the model out of the list: its owner, empty when the list does not hold it. A model
+    // leaves its list before it is deleted, so what it releases while it goes never finds it.
+    static ModelPtr Take(ModelList& list, const BasicModelBase* model);
+    static void Delete(ModelPtr model);   // lets go of the skeleton first
 
     ModelList m_sharedList{{}, SHARED_SLOTS, SHARED_SLOTS_STEP};
     ModelList m_unsharedList{{}, UNSHARED_SLOTS, UNSHARED_SLOTS_STEP};
-    std::vector<BasicModelBase*>& m_shared = m_sharedList.models;
-    std::vector<BasicModelBase*>& m_unshared = m_unsharedList.models;
+    std::vector<ModelPtr>& m_shared = m_sharedList.models;
+    std::vector<ModelPtr>& m_unshared = m_unsharedList.models;
     MaterialSource* m_materialManager;   // not owned
     MaterialSource* m_simpleMaterials;   // not owned
     MeshManager* m_meshManager;          // not owned

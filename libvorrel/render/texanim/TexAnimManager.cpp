@@ -1,7 +1,7 @@
 #include "libvorrel/render/texanim/TexAnimManager.h"
 
-#include "libvorrel/window/BasicApp.h"
-#include "libvorrel/window/BasicOglWnd.h"
+#include "libvorrel/core/AppServices.h"
+#include "libvorrel/render/RenderSurface.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/Timer.h"
 #include "libvorrel/core/math/Matrix4.h"
@@ -31,8 +31,8 @@ bool HasExtension(const std::string& name, const char* extension)
 TexAnimManager::TexAnimManager(TextureManager* textures, Timer* realTimeTimer)
     : m_textures(textures), m_timer(realTimeTimer)
 {
-    if (!m_timer && GetApp())
-        m_timer = GetApp()->GetGuiTimer();
+    if (!m_timer && AppServices::Get())
+        m_timer = AppServices::Get()->GetGuiTimer();
     if (m_timer)
         m_timerId = m_timer->AddCallback(REAL_TIME_STEP_MS, true, &TexAnimManager::OnRealTimeTimer, this);
 }
@@ -149,7 +149,7 @@ TexAnimBasic* TexAnimManager::GetTexAnimForTexture(int textureIndex)
     return GetTexAnim(desc, true);
 }
 
-TexAnimBasic* TexAnimManager::GetRenderTexAnim(const char* name, BasicOglWnd* window, int buffer, int internalFormat)
+TexAnimBasic* TexAnimManager::GetRenderTexAnim(const char* name, RenderSurface* window, int buffer, int internalFormat)
 {
     TextureManager::FormatInfo info;
     if (!window || !TextureManager::GetFormatInfo(internalFormat, 0, info))

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-class BasicOglWnd;
+class RenderSurface;
 class MemoryUsageReport;
 class TexAnimBasic;
 class TextureManager;
@@ -40,7 +40,7 @@ public:
     TexAnimBasic* GetTexAnimForTexture(int textureIndex);
     // An animation showing an off-screen window's colour buffer (buffer: the render-to-texture buffer
     // name); null without a window or for an internal format the texture manager does not know.
-    TexAnimBasic* GetRenderTexAnim(const char* name, BasicOglWnd* window, int buffer, int internalFormat);
+    TexAnimBasic* GetRenderTexAnim(const char* name, RenderSurface* window, int buffer, int internalFormat);
     TexAnimBasic* CreateShadowMap(int width, int height, int depthInternalFormat, bool second);
     // Fills a description of a TextureManager texture for a combining stage; no animation is made.
     void DescribeTexture(int textureIndex, TextureDesc& desc);

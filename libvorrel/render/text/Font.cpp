@@ -1,6 +1,6 @@
 #include "libvorrel/render/text/Font.h"
 
-#include "libvorrel/window/BasicApp.h"
+#include "libvorrel/core/AppServices.h"
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/images/RawImageBase.h"
@@ -320,7 +320,7 @@ bool Font::LayoutAtlas(int maxTextureSize)
 bool Font::BuildAtlas(int atlasNumber)
 {
     // Rasterising takes long: the frame that follows must not count it as game time.
-    if (BasicApp* app = GetApp())
+    if (AppServices* app = AppServices::Get())
         app->UpdateFrameTime();
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);

@@ -33,7 +33,7 @@ protected:
     ModelMaterials m_materials;
     MeshManager m_meshes;
     ModelManager m_models{&m_materials.materials, &m_materials.simple, &m_meshes, 1.0f};
-    ParticleManager m_particles{&m_models};
+    ParticleManager m_particles{&m_models, &GetParticleFactory()};
 };
 
 TEST_F(ParticleManagerTest, MakesSystemsAndGroupsByHeaderOrFirstKeyword)
@@ -156,7 +156,7 @@ TEST_F(ParticleManagerTest, ReportsItselfThenEverySystem)
 
 TEST_F(ParticleManagerTest, DeletesWhatIsLeftWhenDestroyed)
 {
-    auto particles = std::make_unique<ParticleManager>(&m_models);
+    auto particles = std::make_unique<ParticleManager>(&m_models, &GetParticleFactory());
     particles->LoadParticle("smoke.prt", false, false);
     BasicModelBase* group = particles->LoadParticle("burst.prt", false, false);
     BasicModelBase* member = particles->LoadParticle("sparks.prt", true, false);
@@ -174,7 +174,7 @@ TEST(ParticleManagerDeathTest, AnUnsharedSystemWithMoreThanOneReferenceEndsThePr
     EXPECT_EXIT(
         {
             olk::LogFacility log(nullptr, IgnoreRecord, "test");
-            ParticleManager particles(nullptr);
+            ParticleManager particles(nullptr, &GetParticleFactory());
             auto* system = new ParticleBase(nullptr);
             particles.AddUnshared(system);
             system->SetRefCount(2);

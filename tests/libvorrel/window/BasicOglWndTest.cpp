@@ -16,6 +16,7 @@
 #include "libvorrel/render/images/TextureDesc.h"
 #include "libvorrel/render/mesh/MeshManager.h"
 #include "libvorrel/render/model/ModelManager.h"
+#include "libvorrel/render/ParticleFactory.h"
 #include "libvorrel/render/ParticleManager.h"
 #include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/render/materials/SimpleMaterialList.h"
@@ -23,6 +24,7 @@
 #include "libvorrel/render/texanim/TexAnimManager.h"
 #include "libvorrel/render/images/TextureManager.h"
 #include "libvorrel/render/mesh/VertexArrayManager.h"
+#include "libvorrel/scene/ParticleBase.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "platform/PlatDisplay.h"
 #include "platform/PlatGL.h"
@@ -332,6 +334,26 @@ TEST_F(BasicOglWndTest, PurgeUnusedDeletesOnlyWhatNothingReferences)
     EXPECT_EQ(textures->GetUsedCount(), textureCount - 1);
     EXPECT_EQ(meshes->GetMeshCount(), meshCount - 1);
     EXPECT_EQ(models->GetSharedCount(), modelCount - 1);
+}
+
+// A particle system keeps references on models and materials and gives them back when it is
+// deleted: the window's particle manager must go before the model and material managers.
+TEST_F(BasicOglWndTest, ClosingDeletesParticleSystemsBeforeTheModelsTheyHold)
+{
+    ParticleManager* particles = m_main->GetParticleManager();
+    ModelManager* models = m_main->GetModelManager();
+    ASSERT_NE(particles->GetFactory(), nullptr);
+    BasicModelBase* model = models->Create(BasicModelBase::KIND_DUMMY_MODEL, true);
+    ASSERT_NE(model, nullptr);
+    auto* system = static_cast<ParticleBase*>(particles->GetFactory()->CreateSystem(models));
+    system->AddModel(model);
+    particles->AddUnshared(system);
+    EXPECT_EQ(model->GetRefCount(), 2);
+
+    // Without the order this is a use of the freed model manager (the sanitizer build reports it).
+    EXPECT_TRUE(m_main->Close());
+    EXPECT_EQ(m_main->GetParticleManager(), nullptr);
+    EXPECT_EQ(m_main->GetModelManager(), nullptr);
 }
 
 TEST_F(BasicOglWndTest, MemoryReportListsTheManagersInOrderBeforeTheWindow)
