@@ -421,7 +421,8 @@ int SceneCamera::Save(MDSOutStream& out)
             float axisAngle[4] = {1, 0, 0, 0};
             m_animation->GetFramePose(i, position, axisAngle);
             out.WriteKeywordInt(K_CAMERA_SETTINGS, i);
-            const float pos[3] = {position.x, position.y, position.z};
+            // The pose reports the eye side of the key, as for the view: negated, it reads back.
+            const float pos[3] = {-position.x, -position.y, -position.z};
             out.WriteKeywordVector(K_POS, pos);
             out.WriteKeywordFloat(K_ROTANGLE, axisAngle[3] * DEG_TO_RAD);
             out.WriteKeywordVector(K_ROTAXIS, axisAngle);
