@@ -282,6 +282,17 @@ SceneNode* SceneNode::Detach()
     return this;
 }
 
+void SceneNode::SetHelperIndex(int index)
+{
+    if (index == m_helperIndex)
+        return;
+    // Whether the node owns its world matrices depends on the index: drop them under the old rule.
+    FreeWorldMatrices();
+    m_helperIndex = index;
+    if (m_parent)
+        UpdateMatrices();
+}
+
 const Matrix4* SceneNode::GetHelperMatrix(int) const
 {
     return nullptr;

@@ -146,7 +146,7 @@ public:
     int GetStreamId() const { return m_streamId; }
     void SetStreamId(int id) { m_streamId = id; }
     int GetHelperIndex() const { return m_helperIndex; }
-    void SetHelperIndex(int index) { m_helperIndex = index; }
+    void SetHelperIndex(int index);   // an attached node follows its parent's helper at once
     UScene* GetScene() const { return m_scene; }
     SceneNode* GetParent() const { return m_parent; }
     const std::vector<SceneNode*>& GetChildren() const { return m_children; }

@@ -142,6 +142,38 @@ protected:
         return target->Read();
     }
 
+    // Our effect list: "outdoorLight" with its five parameters and a GLSL program that lights by
+    // them, and the effects "viewerLight" and "defaultColor" without programs of their own.
+    bool LoadEffects()
+    {
+        ProgramManager& programs = world->materials.programs;
+        programs.SetEnabledKinds(&gltest::Extensions(), true, true, true, true);
+        programs.SetFileSystem(olk::g_vfs);
+        world->archive.Write("light.vert",
+                             "uniform vec4 wDirL0;\nuniform vec4 wDirL1;\nuniform vec4 colorL0;\nuniform vec4 colorL1;\n"
+                             "uniform vec4 ambientColor;\n"
+                             "void main()\n{\n gl_Position = ftransform();\n vec3 n = normalize(gl_Normal);\n"
+                             " vec3 light = ambientColor.rgb + colorL0.rgb * max(dot(n, wDirL0.xyz), 0.0)\n"
+                             "            + colorL1.rgb * max(dot(n, wDirL1.xyz), 0.0);\n"
+                             " gl_FrontColor = vec4(gl_Color.rgb * light, 1.0);\n}\n");
+        world->archive.Write("light.frag", "void main()\n{\n gl_FragColor = gl_Color;\n}\n");
+        std::string parameters;
+        for (const char* name : {"wDirL0", "wDirL1", "colorL0", "colorL1", "ambientColor"})
+            parameters += std::string("  PARAMETER NAME \"") + name +
+                          "\" SEMANTIC VALUE TYPE FLOAT_VEC4 SIZE 1 DATA 0 0 0 0 END_OF_PARAMETER\n";
+        world->archive.Write("effects.txt",
+                             "EFFECT_LIST\n EFFECT NAME \"outdoorLight\" PARAMETERS_BEGIN\n" + parameters +
+                                 " END_OF_PARAMETERS EFFECT_DESC_END\n"
+                                 " EFFECT NAME \"viewerLight\" EFFECT_DESC_END\n"
+                                 " EFFECT NAME \"defaultColor\" EFFECT_DESC_END\n"
+                                 "EFFECT_LIST_END\nEFFECT_COMBINATIONS\n"
+                                 " EFFECT_COMBINATION EFFECTS EFFECT \"outdoorLight\" EFFECTS_END\n"
+                                 "  SHADERS VERTEX_SHADER \"light.vert\" FRAGMENT_SHADER \"light.frag\" SHADERS_END\n"
+                                 " EFFECT_COMBINATION_END\n"
+                                 "EFFECT_COMBINATIONS_END\n");
+        return programs.LoadEffectList("effects.txt") == 0 && programs.GetEffectId("outdoorLight") >= 0;
+    }
+
     // Window position (from the bottom left) of a world point in the last drawn frame.
     std::array<int, 2> Project(const Vector3& point)
     {
@@ -231,32 +263,7 @@ TEST_F(SceneRender, DebugPointsOfZeroFramesAreDrawnOnce)
 
 TEST_F(SceneRender, OutdoorLightBrightensTheFaceTowardLightZero)
 {
-    ProgramManager& programs = world->materials.programs;
-    programs.SetEnabledKinds(&gltest::Extensions(), true, true, true, true);
-    programs.SetFileSystem(olk::g_vfs);
-    world->archive.Write("light.vert",
-                "uniform vec4 wDirL0;\nuniform vec4 wDirL1;\nuniform vec4 colorL0;\nuniform vec4 colorL1;\n"
-                "uniform vec4 ambientColor;\n"
-                "void main()\n{\n gl_Position = ftransform();\n vec3 n = normalize(gl_Normal);\n"
-                " vec3 light = ambientColor.rgb + colorL0.rgb * max(dot(n, wDirL0.xyz), 0.0)\n"
-                "            + colorL1.rgb * max(dot(n, wDirL1.xyz), 0.0);\n"
-                " gl_FrontColor = vec4(gl_Color.rgb * light, 1.0);\n}\n");
-    world->archive.Write("light.frag", "void main()\n{\n gl_FragColor = gl_Color;\n}\n");
-    std::string parameters;
-    for (const char* name : {"wDirL0", "wDirL1", "colorL0", "colorL1", "ambientColor"})
-        parameters += std::string("  PARAMETER NAME \"") + name +
-                      "\" SEMANTIC VALUE TYPE FLOAT_VEC4 SIZE 1 DATA 0 0 0 0 END_OF_PARAMETER\n";
-    world->archive.Write("effects.txt", "EFFECT_LIST\n EFFECT NAME \"outdoorLight\" PARAMETERS_BEGIN\n" + parameters +
-                                   " END_OF_PARAMETERS EFFECT_DESC_END\n"
-                                   " EFFECT NAME \"viewerLight\" EFFECT_DESC_END\n"
-                                   " EFFECT NAME \"defaultColor\" EFFECT_DESC_END\n"
-                                   "EFFECT_LIST_END\nEFFECT_COMBINATIONS\n"
-                                   " EFFECT_COMBINATION EFFECTS EFFECT \"outdoorLight\" EFFECTS_END\n"
-                                   "  SHADERS VERTEX_SHADER \"light.vert\" FRAGMENT_SHADER \"light.frag\" SHADERS_END\n"
-                                   " EFFECT_COMBINATION_END\n"
-                                   "EFFECT_COMBINATIONS_END\n");
-    ASSERT_EQ(programs.LoadEffectList("effects.txt"), 0);
-    ASSERT_GE(programs.GetEffectId("outdoorLight"), 0);
+    ASSERT_TRUE(LoadEffects());
 
     const int white = world->MakeMaterial("white", 1, 1, 1, 1, BM_NONE, false, true);
     SceneNode* cube = AddBox(0, 50, white);
@@ -287,4 +294,25 @@ TEST_F(SceneRender, OutdoorLightBrightensTheFaceTowardLightZero)
     EXPECT_FALSE(world->materials.materials.HasEffectByName(leaf->GetMaterialId(), "outdoorLight", false));
     scene->ToggleLighting();
     EXPECT_EQ(Draw(), lit);
+}
+
+TEST_F(SceneRender, DefaultColourMakesOneSharedVariant)
+{
+    ASSERT_TRUE(LoadEffects());
+    const int white = world->MakeMaterial("white", 1, 1, 1, 1, BM_NONE, false, true);
+    auto* a = static_cast<SceneModelLeaf*>(AddBox(-100, 20, white));
+    auto* b = static_cast<SceneModelLeaf*>(AddBox(100, 20, white));
+    MaterialManager& materials = world->materials.materials;
+
+    a->SetDefaultColor(0.5f, 0.25f, 1.0f, 1.0f);
+    const int tinted = a->GetMaterialId();
+    EXPECT_NE(tinted, white);
+    EXPECT_TRUE(materials.HasEffectByName(tinted, "defaultColor", false));
+    EXPECT_EQ(materials.GetColourPtr(tinted)[1], 0.25f);
+    b->SetDefaultColor(0.5f, 0.25f, 1.0f, 1.0f);
+    EXPECT_EQ(b->GetMaterialId(), tinted);
+    const int references = world->materials.GetRefCount(tinted);
+    a->SetDefaultColor(0.5f, 0.25f, 1.0f, 1.0f);   // already that colour with the effect: nothing
+    EXPECT_EQ(a->GetMaterialId(), tinted);
+    EXPECT_EQ(world->materials.GetRefCount(tinted), references);
 }

@@ -161,6 +161,16 @@ TEST_F(SceneWithModels, HelperNodesFollowParentHelperAndLocal)
     EXPECT_NEAR(p.x, 100.0f, 1e-4f);
     EXPECT_NEAR(p.y, 1.0f, 1e-4f);
     EXPECT_NEAR(p.z, 50.0f, 1e-4f);
+
+    // A node that shared its parent's matrix gets one of its own when it starts following a helper.
+    SceneNode* later = node->AddChild(new SceneNode, nullptr);
+    EXPECT_EQ(later->GetWorldMatrix(), node->GetWorldMatrix());
+    later->SetHelperIndex(0);
+    ASSERT_NE(later->GetWorldMatrix(), node->GetWorldMatrix());
+    EXPECT_FLOAT_EQ(later->GetWorldMatrix()->m[14], 50.0f);
+    EXPECT_FLOAT_EQ(node->GetWorldMatrix()->m[14], 0.0f);
+    later->SetHelperIndex(-1);
+    EXPECT_EQ(later->GetWorldMatrix(), node->GetWorldMatrix());
 }
 
 TEST_F(SceneWithModels, LeavesHoldMeshAndMaterialReferences)
