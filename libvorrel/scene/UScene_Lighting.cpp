@@ -89,8 +89,10 @@ void UScene::ToggleLighting()
     m_sceneRoot->Walk(nullptr,
                       [](void*, SceneNode* node) {
                           MaterialManager* manager = ManagerOf(node);
+                          if (!manager)
+                              return true;
                           auto* leaf = static_cast<SceneModelLeaf*>(node);
-                          if (manager && leaf->GetMesh() && leaf->GetMaterialId() >= 0)
+                          if (leaf->GetMesh() && leaf->GetMaterialId() >= 0)
                               leaf->SetMaterial(manager->RemoveEffectByName(leaf->GetMaterialId(), "outdoorLight"));
                           return true;
                       },
@@ -111,8 +113,10 @@ void UScene::ApplyViewerLight(SceneNode* subtree)
     subtree->Walk(nullptr,
                   [](void*, SceneNode* node) {
                       MaterialManager* manager = ManagerOf(node);
+                      if (!manager)
+                          return true;
                       auto* leaf = static_cast<SceneModelLeaf*>(node);
-                      if (!manager || leaf->GetMaterialId() < 0)
+                      if (leaf->GetMaterialId() < 0)
                           return true;
                       Material material(manager->GetTextureManager());
                       if (!manager->GetMaterial(material, leaf->GetMaterialId()))
