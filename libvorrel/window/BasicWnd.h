@@ -78,6 +78,8 @@ public:
     bool IsShiftDown() const { return m_shift != 0; }
     bool IsCtrlDown() const { return m_ctrl != 0; }
     bool IsAltDown() const { return m_alt != 0; }
+    int GetClientLeft() const { return m_x; }   // the client area's position on the screen
+    int GetClientTop() const { return m_y; }
     int GetClientWidth() const { return m_width; }
     int GetClientHeight() const { return m_height; }
 

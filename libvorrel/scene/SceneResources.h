@@ -1,0 +1,28 @@
+#pragma once
+
+// The resource managers that the scene, its nodes and cameras use: those of the application's
+// OpenGL window, or a set installed by the owner (tests, tools). Not owned. Main thread only.
+
+class BasicWnd;
+class MaterialManager;
+class MaterialSource;
+class MeshManager;
+class ModelManager;
+class ProgramManager;
+class TexAnimManager;
+
+struct SceneResources
+{
+    MaterialManager* materials = nullptr;
+    MaterialSource* simpleMaterials = nullptr;
+    ProgramManager* programs = nullptr;
+    TexAnimManager* texAnims = nullptr;
+    MeshManager* meshes = nullptr;
+    ModelManager* models = nullptr;
+    BasicWnd* window = nullptr;     // the main OpenGL window: viewport size and cursor
+
+    // The installed set; without one, the managers of the application's main window (all null when
+    // there is no application).
+    static SceneResources Get();
+    static void Install(const SceneResources* resources);   // null goes back to the application's
+};

@@ -1,0 +1,269 @@
+#pragma once
+
+// The engine's 3D scene. It owns two node trees (the scene root "#SceneRoot", culled against the
+// view frustum, and the hidden sky-box root "#SkyBoxRoot", which follows the camera), the cameras
+// (index = camera id, one current or -1), the render-mode slots that nodes select, the light setup
+// whose two directional lights reach the shaders as parameters of the "outdoorLight" effect, the
+// scene bounding box and the per-view visibility data of the renderer (32 views; view 0 is the main
+// view). Rendering needs the GL context of the active window to be current. Failures are returned as
+// -1, null or false. Main thread only; nothing is locked.
+
+#include "libvorrel/core/math/AABBox.h"
+#include "libvorrel/core/math/Vector3.h"
+#include "olk/CAString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class BasicModelBase;
+class BSPTree;
+class DesktopWnd;
+class MaterialManager;
+class Matrix4;
+class MemoryUsageReport;
+class MeshBase;
+class SceneCamera;
+class SceneNode;
+class Vector2;
+struct ViewVolume;
+
+struct LightSetup
+{
+    LightSetup();
+    void Assign(const LightSetup& other) { *this = other; }
+
+    int lightingOn;
+    float dirL0[4];
+    float dirL1[4];
+    float colorL0[4];
+    float colorL1[4];
+    float ambientColor[4];
+    float furtherColor1[4];
+    float furtherColor2[4];
+};
+
+struct RenderModeSlot
+{
+    int flags = 0;
+    float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+// Describes how RenderView clears before it draws.
+struct ClearDescriptor
+{
+    static constexpr uint8_t CLEAR_COLOR = 0x1;
+    static constexpr uint8_t CLEAR_DEPTH = 0x2;
+    static constexpr uint8_t CLEAR_STENCIL = 0x4;
+
+    uint8_t clearFlags = 0;
+    uint8_t colorMask = 15;   // bits 0..3: red, green, blue, alpha
+    float color[4] = {0, 0, 0, 0};
+    float depth = 1.0f;
+    int stencil = 0;
+};
+
+class UScene
+{
+public:
+    static constexpr int VIEW_COUNT = 32;
+
+    struct CameraEntry
+    {
+        SceneNode* node = nullptr;        // not owned; its world matrix follows the camera's view
+        SceneCamera* camera = nullptr;    // owned
+    };
+    struct TransparentEntry
+    {
+        SceneNode* node;
+        float distanceSq;
+    };
+    struct DebugPoint
+    {
+        Vector3 position;
+        float rgb[3];
+        int framesLeft;
+    };
+    struct DebugLine
+    {
+        Vector3 from;
+        Vector3 to;
+        float rgb[3];
+        int framesLeft;
+    };
+    struct ShadowReceiver
+    {
+        SceneNode* leaf;
+        int materialId;
+        int parameterIndex;
+    };
+    struct CullContext
+    {
+        const ViewVolume* frustum;        // null: everything visible
+        int view;
+        bool restrict;
+        UScene* scene;
+        bool cullUnflagged;
+        SceneNode* (*setVisibility)(SceneNode* node, int view, bool visible);
+    };
+    using CullFunction = bool (*)(void* context, SceneNode* node);
+    using SetVisibilityFunction = SceneNode* (*)(SceneNode* node, int view, bool visible);
+
+    UScene();
+    virtual ~UScene();
+    UScene(const UScene&) = delete;
+    UScene& operator=(const UScene&) = delete;
+
+    // --- virtual operations ----------------------------------------------------------------------
+    virtual int ClassQuery() const { return 0; }
+    virtual int RenderOpaquePass(bool skipBlended, int view, bool depthOnly);   // 0
+    virtual int RenderTransparentPass(int view);                                // 0
+    virtual MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const;
+
+    // --- lifecycle and name ----------------------------------------------------------------------
+    void SetName(const char* name) { m_name = name; }
+    const char* GetName() const { return m_name.c_str(); }
+    void SetLayerMode(bool mode);
+    bool GetLayerMode() const { return m_layerMode; }
+
+    // --- cameras ---------------------------------------------------------------------------------
+    int AddCamera(SceneCamera* camera, SceneNode* node);   // the scene owns the camera; its index
+    // Removes the entry (the camera is not deleted). Removing the current camera makes the one that
+    // moves into its place current, or -1 when the list becomes empty.
+    void RemoveCamera(int index);
+    void SetActiveCamera(int index);
+    void UpdateCamera(int step);
+    int ApplyCameraTransform();                    // -1 without a current camera
+    int CaptureCameraMatrices();                   // -1 without a current camera
+    void NotifyCameraChanged(int index, unsigned viewMask);
+    SceneCamera* GetCurrentCamera() const;
+    int GetCurrentCameraIndex() const { return m_currentCamera; }
+    int GetCameraCount() const { return static_cast<int>(m_cameras.size()); }
+    SceneCamera* GetCamera(int index) const;       // null outside the list
+
+    // --- render-mode slots and effects -----------------------------------------------------------
+    void SetColorModifierCount(int n);
+    void SetColorModifier(int slot, int flags, const float* rgba);
+    RenderModeSlot& ClearColorModifierFlags(int slot, int flags);
+    int GetColorModifierCount() const { return m_slotCount; }
+    const RenderModeSlot* GetColorModifier(int slot) const;   // null outside the slots
+    void SetEffectEnabled(int effectId, bool on);
+    void SetAllEffectsEnabled(bool on);
+
+    // --- nodes -----------------------------------------------------------------------------------
+    SceneNode* CreateNodeOfType(unsigned type);    // null for an unknown type word
+    SceneNode* CreateNodeForModel(BasicModelBase* model);
+    SceneNode* CreateModelNode(SceneNode* parent, BasicModelBase* model, const Matrix4* localMatrix,
+                               int helperIndex, bool dynamic);
+    SceneNode* CreateLeaf(SceneNode* parent, MeshBase* mesh, int materialId, const Matrix4* matrix,
+                          int helperIndex);
+    SceneNode* AddHelperNode(SceneNode* modelNode, const char* helperName, BasicModelBase* model,
+                             const Matrix4* matrix);   // null when the node lacks the helper
+    void AddNode(SceneNode* node, const Matrix4* matrix);
+    SceneNode* FindNodeByName(const char* name) const;   // the scene root's tree only
+    SceneNode* FindNodeEntry(int streamId) const;        // null for 0, absent ids and an empty table
+    SceneNode* GetSceneRoot() const { return m_sceneRoot; }
+    SceneNode* GetSkyBoxRoot() const { return m_skyBoxRoot; }
+
+    // --- queries, time -------------------------------------------------------------------------
+    bool UpdateBoundingBox();                      // false, box unchanged, when no node qualifies
+    const AABBox& GetBoundingBox() const { return m_box; }
+    void ProjectPoint(const Vector3& point, float* x, float* y, float* depth) const;   // needs a camera
+    bool ScreenRay(float u, float v, Vector3* origin, Vector3* point) const;          // needs a camera
+    SceneNode* PickNode(float u, float v, Vector3* hit);
+    int FindBSPRegion(const Vector3& point) const;
+    void Advance(int milliseconds);
+    void StepPhysics(int milliseconds);
+    const Vector3& GetEyePosition() const { return m_eye; }
+
+    // --- rendering -------------------------------------------------------------------------------
+    void RenderScene();
+    void SaveGLState(float viewport[4]);
+    void RestoreGLState(const float viewport[4]);
+    void CullView(int view, CullFunction cull, SetVisibilityFunction setVisibility);
+    static bool CullNode(void* context, SceneNode* node);
+    static SceneNode* SetNodeVisibility(SceneNode* node, int view, bool visible);
+    void FillViewBatches(unsigned viewMask);
+    void RenderView(DesktopWnd* window, int view, const ClearDescriptor& clear);   // null: the main window
+    void RenderSkyBox(int view);
+    void BuildTransparentList(std::vector<TransparentEntry>& list, int view);
+    const std::vector<TransparentEntry>& GetTransparentList(int view) const { return m_transparent[view]; }
+    void EndFrame();
+    void DrawFullscreenQuad(DesktopWnd* window, int materialId);
+    void DrawDebug();
+    void AddDebugPoint(const Vector3& position, float r, float g, float b, int frames);
+    void AddDebugLine(const Vector3& from, const Vector3& to, float r, float g, float b, int frames);
+    size_t GetDebugPointCount() const { return m_debugPoints.size(); }
+    size_t GetDebugLineCount() const { return m_debugLines.size(); }
+    int CountVisibleMeshNodes() const;
+    int CountMeshNodes(bool layer) const;
+    int CountTriangles(bool layer) const;
+    void ResetObjectInputs();
+    void SetShowLights(bool on) { m_showLights = on; }
+    bool IsVisibilityChanged() const { return m_visibilityChanged; }
+
+    // Process-wide switches of the passes.
+    static void SetNoDepthTest(bool on) { s_noDepthTest = on; }
+    static bool IsNoDepthTest() { return s_noDepthTest; }
+    static void SetDrawAllTransparent(bool on) { s_drawAllTransparent = on; }
+    static bool IsDrawAllTransparent() { return s_drawAllTransparent; }
+
+    // --- lighting --------------------------------------------------------------------------------
+    void SetLighting(const LightSetup* setup);
+    void ToggleLighting();
+    void ApplyLighting(SceneNode* subtree);
+    void ApplyLightingToMaterials(BasicModelBase* model);
+    void ApplyViewerLight(SceneNode* subtree);
+    const LightSetup& GetLightSetup() const { return m_lights; }
+    int MakeLitVariant(int materialId, bool viewerLight);   // the lit copy of a material; -1 when unreadable
+
+    // --- links for the nodes ---------------------------------------------------------------------
+    bool HasFaceTree() const { return m_buckets != nullptr; }
+    bool HasShadowResources() const { return m_shadowResourcesMade; }
+    std::vector<SceneNode*>& GetBSPNodes() { return m_bspNodes; }
+    void AddShadowReceiver(SceneNode* leaf, int materialId, int parameterIndex);
+    void RemoveShadowReceiver(SceneNode* leaf);
+    int GetShadowVariant(int materialId);          // -1 while the scene has no shadow texture
+    void RegisterBSPObject(SceneNode* node);
+    void UnregisterBSPObject(SceneNode* node);
+
+protected:
+    // One physics step; true when no particle system used physics. The base has no physical systems.
+    virtual bool PhysicsStep(int milliseconds, bool last);
+    int LitVariant(int materialId, bool viewerLight);   // -1 when the material cannot be read
+
+    olk::CAString m_name;
+    std::vector<int>* m_buckets = nullptr;   // the face tree; none is built by the base scene
+    int m_bucketCount = 0;
+    RenderModeSlot* m_slots = nullptr;       // owned, m_slotCount entries
+    int m_slotCount = 0;
+    std::vector<std::pair<SceneNode*, int>> m_nodeIds;   // sorted by stream id
+    SceneNode* m_sceneRoot = nullptr;        // owned
+    SceneNode* m_skyBoxRoot = nullptr;       // owned
+    std::vector<CameraEntry> m_cameras;
+    int m_currentCamera = -1;
+    std::vector<TransparentEntry> m_transparent[VIEW_COUNT];
+    bool m_visibilityChanged = true;
+    bool m_layerMode = false;
+    bool m_showBSPTrees = false;
+    bool m_showStatistics = false;
+    bool m_showLights = false;
+    int m_bspDisplayIndex = -1;
+    AABBox m_box;
+    std::vector<SceneNode*> m_bspNodes;
+    std::vector<DebugPoint> m_debugPoints;
+    std::vector<DebugLine> m_debugLines;
+    bool m_debugAged = false;                // the debug display counted its items down this frame
+    bool m_shadowsOn = false;
+    bool m_shadowResourcesMade = false;
+    int m_shadowEffect = -1;
+    std::vector<ShadowReceiver> m_shadowReceivers;
+    Vector3 m_eye{0.0f, 0.0f, 0.0f};
+    LightSetup m_lights;
+    int m_objectInputSets = -1;              // texture-coordinate sets of the context; -1 not asked yet
+
+    static bool s_noDepthTest;
+    static bool s_drawAllTransparent;
+
+    friend class SceneNode;
+};

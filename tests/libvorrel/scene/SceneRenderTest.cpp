@@ -1,0 +1,318 @@
+// The scene drawn by Mesa into a 256 x 256 framebuffer with a depth buffer: our cube and model seen
+// through the scene camera, culling when the camera turns away, the transparent pass, and the
+// outdoor lighting of materials by our own shader effect.
+
+#define GL_GLEXT_PROTOTYPES   // framebuffer objects through the GL 3.0 functions, linked directly
+#include "libvorrel/scene/UScene.h"
+
+#include "tests/libvorrel/render/GLTestContext.h"
+#include "tests/libvorrel/scene/SceneFixtures.h"
+#include "libvorrel/core/GLExtensions.h"
+#include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/materials/MaterialManager.h"
+#include "libvorrel/render/mesh/MeshBase.h"
+#include "libvorrel/render/model/BasicModelBase.h"
+#include "libvorrel/scene/SceneCamera.h"
+#include "libvorrel/scene/SceneModelNodes.h"
+#include "olk/CFatVirtualFileSystem.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int SIZE = 256;
+
+// A 256 x 256 colour and depth target on the tests' context, bound while it lives.
+class Target
+{
+public:
+    Target()
+    {
+        glGenFramebuffers(1, &m_framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        glGenRenderbuffers(2, m_buffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_buffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, SIZE, SIZE);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_buffers[0]);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_buffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, SIZE, SIZE);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_buffers[1]);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        m_complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glViewport(0, 0, SIZE, SIZE);
+    }
+    ~Target()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(2, m_buffers);
+        glDeleteFramebuffers(1, &m_framebuffer);
+    }
+    bool IsComplete() const { return m_complete; }
+
+    void Clear() const
+    {
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        // The state the game's windows set up once: materials rely on the blend function and on
+        // back faces being culled unless they are two-sided.
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_CULL_FACE);
+    }
+    std::vector<uint8_t> Read() const
+    {
+        std::vector<uint8_t> pixels(size_t(SIZE) * SIZE * 4);
+        glFinish();
+        glReadPixels(0, 0, SIZE, SIZE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+    // x from the left, y from the bottom.
+    static std::array<int, 3> At(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const uint8_t* p = &pixels[(size_t(y) * SIZE + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+private:
+    GLuint m_framebuffer = 0;
+    GLuint m_buffers[2] = {0, 0};
+    bool m_complete = false;
+};
+
+testing::AssertionResult Near(std::array<int, 3> got, std::array<int, 3> want)
+{
+    for (int i = 0; i < 3; ++i)
+        if (got[i] < want[i] - 2 || got[i] > want[i] + 2)
+            return testing::AssertionFailure()
+                   << "(" << got[0] << ", " << got[1] << ", " << got[2] << ") is not near (" << want[0] << ", "
+                   << want[1] << ", " << want[2] << ")";
+    return testing::AssertionSuccess();
+}
+
+class SceneRender : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!gltest::Available())
+            GTEST_SKIP() << "no GL context";
+        target = std::make_unique<Target>();
+        ASSERT_TRUE(target->IsComplete());
+        world = std::make_unique<SceneWorld>(&gltest::Extensions());
+        world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        scene = std::make_unique<UScene>();
+        camera = new SceneCamera;
+        camera->SetViewport(0, 0, SIZE, SIZE);
+        camera->LookAt(Vector3(0, -500, 0), Vector3(0, 0, 0), Vector3(0, 0, 1));
+        scene->SetActiveCamera(scene->AddCamera(camera, nullptr));
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        for (MeshBase*& mesh : meshes)
+            world->meshes.ReleaseMesh(mesh, true);
+        if (model)
+            world->models.ReleaseModel(model, true);
+        world.reset();
+        target.reset();
+    }
+
+    SceneNode* AddBox(float x, float half, int material)
+    {
+        MeshBase* mesh = world->MakeBox(x - half, -half, -half, x + half, half, half);
+        meshes.push_back(mesh);
+        return scene->CreateLeaf(nullptr, mesh, material, nullptr, -1);
+    }
+
+    std::vector<uint8_t> Draw()
+    {
+        target->Clear();
+        scene->RenderScene();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return target->Read();
+    }
+
+    // Our effect list: "outdoorLight" with its five parameters and a GLSL program that lights by
+    // them, and the effects "viewerLight" and "defaultColor" without programs of their own.
+    bool LoadEffects()
+    {
+        ProgramManager& programs = world->materials.programs;
+        programs.SetEnabledKinds(&gltest::Extensions(), true, true, true, true);
+        programs.SetFileSystem(olk::g_vfs);
+        world->archive.Write("light.vert",
+                             "uniform vec4 wDirL0;\nuniform vec4 wDirL1;\nuniform vec4 colorL0;\nuniform vec4 colorL1;\n"
+                             "uniform vec4 ambientColor;\n"
+                             "void main()\n{\n gl_Position = ftransform();\n vec3 n = normalize(gl_Normal);\n"
+                             " vec3 light = ambientColor.rgb + colorL0.rgb * max(dot(n, wDirL0.xyz), 0.0)\n"
+                             "            + colorL1.rgb * max(dot(n, wDirL1.xyz), 0.0);\n"
+                             " gl_FrontColor = vec4(gl_Color.rgb * light, 1.0);\n}\n");
+        world->archive.Write("light.frag", "void main()\n{\n gl_FragColor = gl_Color;\n}\n");
+        std::string parameters;
+        for (const char* name : {"wDirL0", "wDirL1", "colorL0", "colorL1", "ambientColor"})
+            parameters += std::string("  PARAMETER NAME \"") + name +
+                          "\" SEMANTIC VALUE TYPE FLOAT_VEC4 SIZE 1 DATA 0 0 0 0 END_OF_PARAMETER\n";
+        world->archive.Write("effects.txt",
+                             "EFFECT_LIST\n EFFECT NAME \"outdoorLight\" PARAMETERS_BEGIN\n" + parameters +
+                                 " END_OF_PARAMETERS EFFECT_DESC_END\n"
+                                 " EFFECT NAME \"viewerLight\" EFFECT_DESC_END\n"
+                                 " EFFECT NAME \"defaultColor\" EFFECT_DESC_END\n"
+                                 "EFFECT_LIST_END\nEFFECT_COMBINATIONS\n"
+                                 " EFFECT_COMBINATION EFFECTS EFFECT \"outdoorLight\" EFFECTS_END\n"
+                                 "  SHADERS VERTEX_SHADER \"light.vert\" FRAGMENT_SHADER \"light.frag\" SHADERS_END\n"
+                                 " EFFECT_COMBINATION_END\n"
+                                 "EFFECT_COMBINATIONS_END\n");
+        return programs.LoadEffectList("effects.txt") == 0 && programs.GetEffectId("outdoorLight") >= 0;
+    }
+
+    // Window position (from the bottom left) of a world point in the last drawn frame.
+    std::array<int, 2> Project(const Vector3& point)
+    {
+        float x = 0, y = 0, depth = 0;
+        scene->ProjectPoint(point, &x, &y, &depth);
+        return {int(x), int(y)};
+    }
+
+    std::unique_ptr<Target> target;
+    std::unique_ptr<SceneWorld> world;
+    std::unique_ptr<UScene> scene;
+    SceneCamera* camera = nullptr;
+    std::vector<MeshBase*> meshes;
+    BasicModelBase* model = nullptr;
+};
+
+}
+
+TEST_F(SceneRender, CubeAndModelShowTheirMaterialColours)
+{
+    const int red = world->MakeMaterial("red", 1, 0, 0, 1);
+    AddBox(0, 50, red);
+    model = world->models.Load("twomesh.mdl", false);
+    ASSERT_NE(model, nullptr);
+    world->materials.materials.SetColour(model->GetMeshMaterial(0), 0, 1, 0, 1);
+    const Matrix4 place = [] { Matrix4 m; m.MakeTranslation(150, 0, 0); return m; }();
+    SceneNode* node = scene->CreateModelNode(nullptr, model, &place, -1, false);
+    ASSERT_NE(node, nullptr);
+
+    const std::vector<uint8_t> pixels = Draw();
+    EXPECT_TRUE(Near(Target::At(pixels, SIZE / 2, SIZE / 2), {255, 0, 0}));
+    const std::array<int, 2> body = Project(Vector3(150, 0, 0));
+    EXPECT_GT(body[0], SIZE / 2 + 40);
+    EXPECT_TRUE(Near(Target::At(pixels, body[0], body[1]), {0, 255, 0}));
+    for (auto corner : {std::array<int, 2>{2, 2}, {SIZE - 3, 2}, {2, SIZE - 3}, {SIZE - 3, SIZE - 3}})
+        EXPECT_TRUE(Near(Target::At(pixels, corner[0], corner[1]), {0, 0, 0}));
+    EXPECT_EQ(scene->CountVisibleMeshNodes(), 3);
+    EXPECT_EQ(scene->CountMeshNodes(false), 3);
+
+    // Turned away, every mesh node is culled and nothing is drawn.
+    camera->LookAt(Vector3(0, -500, 0), Vector3(0, -1000, 0), Vector3(0, 0, 1));
+    const std::vector<uint8_t> away = Draw();
+    EXPECT_EQ(scene->CountVisibleMeshNodes(), 0);
+    EXPECT_TRUE(Near(Target::At(away, SIZE / 2, SIZE / 2), {0, 0, 0}));
+
+    // Hidden nodes leave the view too.
+    camera->LookAt(Vector3(0, -500, 0), Vector3(0, 0, 0), Vector3(0, 0, 1));
+    node->Hide();
+    const std::vector<uint8_t> hidden = Draw();
+    EXPECT_EQ(scene->CountVisibleMeshNodes(), 1);
+    EXPECT_TRUE(Near(Target::At(hidden, body[0], body[1]), {0, 0, 0}));
+}
+
+TEST_F(SceneRender, BlendedLeavesAreDrawnInTheTransparentPass)
+{
+    const int blue = world->MakeMaterial("glass", 0, 0, 1, 0.5f, BM_DEFAULT);
+    const int red = world->MakeMaterial("red", 1, 0, 0, 1);
+    SceneNode* glass = AddBox(-120, 30, blue);
+    SceneNode* solid = AddBox(120, 30, red);
+    const std::vector<uint8_t> pixels = Draw();
+    ASSERT_EQ(scene->GetTransparentList(0).size(), 1u);
+    EXPECT_EQ(scene->GetTransparentList(0)[0].node, glass);
+    const std::array<int, 2> g = Project(Vector3(-120, -30, 0));
+    const std::array<int, 2> s = Project(Vector3(120, -30, 0));
+    EXPECT_TRUE(Near(Target::At(pixels, g[0], g[1]), {0, 0, 128}));
+    EXPECT_TRUE(Near(Target::At(pixels, s[0], s[1]), {255, 0, 0}));
+    (void)solid;
+}
+
+TEST_F(SceneRender, DebugPointsOfZeroFramesAreDrawnOnce)
+{
+    scene->AddDebugPoint(Vector3(0, 0, 0), 1, 1, 0, 0);
+    scene->AddDebugLine(Vector3(-10, 0, 0), Vector3(10, 0, 0), 1, 1, 1, 1);
+    Draw();
+    EXPECT_EQ(scene->GetDebugPointCount(), 0u);
+    EXPECT_EQ(scene->GetDebugLineCount(), 1u);
+    Draw();
+    EXPECT_EQ(scene->GetDebugLineCount(), 0u);
+
+    // A frame whose owner ends it without the debug display still ages the items.
+    scene->AddDebugPoint(Vector3(0, 0, 0), 1, 1, 0, 1);
+    scene->EndFrame();
+    EXPECT_EQ(scene->GetDebugPointCount(), 1u);
+    scene->EndFrame();
+    EXPECT_EQ(scene->GetDebugPointCount(), 0u);
+}
+
+TEST_F(SceneRender, OutdoorLightBrightensTheFaceTowardLightZero)
+{
+    ASSERT_TRUE(LoadEffects());
+
+    const int white = world->MakeMaterial("white", 1, 1, 1, 1, BM_NONE, false, true);
+    SceneNode* cube = AddBox(0, 50, white);
+    cube->SetOpaque(true, true);
+    camera->LookAt(Vector3(-300, -500, 300), Vector3(0, 0, 0), Vector3(0, 0, 1));
+
+    LightSetup setup;
+    const float toFront[4] = {0, -1, 0, 0};
+    const float none[4] = {0, 0, 0, 0};
+    const float ambient[4] = {0.2f, 0.2f, 0.2f, 1};
+    std::copy(toFront, toFront + 4, setup.dirL0);
+    std::copy(none, none + 4, setup.dirL1);
+    std::copy(ambient, ambient + 4, setup.ambientColor);
+    scene->SetLighting(&setup);
+    auto* leaf = static_cast<SceneModelLeaf*>(cube);
+    EXPECT_NE(leaf->GetMaterialId(), white);
+    EXPECT_TRUE(world->materials.materials.HasEffectByName(leaf->GetMaterialId(), "outdoorLight", false));
+
+    const std::vector<uint8_t> lit = Draw();
+    const std::array<int, 2> front = Project(Vector3(0, -50, 0));
+    const std::array<int, 2> top = Project(Vector3(0, 0, 50));
+    const std::array<int, 3> toward = Target::At(lit, front[0], front[1]);
+    const std::array<int, 3> away = Target::At(lit, top[0], top[1]);
+    EXPECT_GT(toward[0], away[0] + 100) << toward[0] << " " << away[0];
+    EXPECT_TRUE(Near(away, {51, 51, 51}));
+
+    scene->ToggleLighting();
+    EXPECT_FALSE(world->materials.materials.HasEffectByName(leaf->GetMaterialId(), "outdoorLight", false));
+    scene->ToggleLighting();
+    EXPECT_EQ(Draw(), lit);
+}
+
+TEST_F(SceneRender, DefaultColourMakesOneSharedVariant)
+{
+    ASSERT_TRUE(LoadEffects());
+    const int white = world->MakeMaterial("white", 1, 1, 1, 1, BM_NONE, false, true);
+    auto* a = static_cast<SceneModelLeaf*>(AddBox(-100, 20, white));
+    auto* b = static_cast<SceneModelLeaf*>(AddBox(100, 20, white));
+    MaterialManager& materials = world->materials.materials;
+
+    a->SetDefaultColor(0.5f, 0.25f, 1.0f, 1.0f);
+    const int tinted = a->GetMaterialId();
+    EXPECT_NE(tinted, white);
+    EXPECT_TRUE(materials.HasEffectByName(tinted, "defaultColor", false));
+    EXPECT_EQ(materials.GetColourPtr(tinted)[1], 0.25f);
+    b->SetDefaultColor(0.5f, 0.25f, 1.0f, 1.0f);
+    EXPECT_EQ(b->GetMaterialId(), tinted);
+    const int references = world->materials.GetRefCount(tinted);
+    a->SetDefaultColor(0.5f, 0.25f, 1.0f, 1.0f);   // already that colour with the effect: nothing
+    EXPECT_EQ(a->GetMaterialId(), tinted);
+    EXPECT_EQ(world->materials.GetRefCount(tinted), references);
+}
