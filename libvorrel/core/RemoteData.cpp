@@ -83,10 +83,9 @@ std::unique_ptr<NetClient> ConnectRemoteData(ConfigFile& config)
     if (line != PROTOCOL_VERSION) {
         // The server is outside input: the report is logged and returns, and the pack loads nothing.
         olk::CAssertReturnScope returning;
-        olk::SetAssertLocation(__FILE__, __LINE__);
-        olk::ReportAssertion("Unable to connect to remote databaze, version of loacalizaiton module doesn't "
-                             "match\nLocal version: %s, remote version: %s",
-                             PROTOCOL_VERSION, line.c_str());
+        OLK_REPORT("Unable to connect to remote databaze, version of loacalizaiton module doesn't "
+                   "match\nLocal version: %s, remote version: %s",
+                   PROTOCOL_VERSION, line.c_str());
         return nullptr;
     }
     return client;
