@@ -27,6 +27,7 @@ class SceneCamera;
 class SceneNode;
 class Vector2;
 struct ViewVolume;
+namespace olk { class CLocString; }
 
 struct LightSetup
 {
@@ -198,6 +199,11 @@ public:
     int CountVisibleMeshNodes() const;
     int CountMeshNodes(bool layer) const;
     int CountTriangles(bool layer) const;
+    // The statistics line in hypertext markup, in text's key and wide text. Optimized meshes, BSP
+    // trees and face batches count 0 while the scene holds none.
+    void DrawStatistics(olk::CLocString& text) const;
+    void SetShowStatistics(bool on) { m_showStatistics = on; }
+    bool GetShowStatistics() const { return m_showStatistics; }
     void ResetObjectInputs();
     void SetShowLights(bool on) { m_showLights = on; }
     bool IsVisibilityChanged() const { return m_visibilityChanged; }
@@ -228,6 +234,10 @@ public:
     void UnregisterBSPObject(SceneNode* node);
 
 protected:
+    // Lays the statistics line out 1,024 pixels wide in the main window's font and draws it at (10, 50)
+    // in window pixels; nothing without a shown window.
+    static void DrawStatisticsText(const olk::CLocString& text);
+
     // One physics step; true when no particle system used physics. The base has no physical systems.
     virtual bool PhysicsStep(int milliseconds, bool last);
     int LitVariant(int materialId, bool viewerLight);   // -1 when the material cannot be read

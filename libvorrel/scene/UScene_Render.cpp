@@ -15,10 +15,16 @@
 #include "libvorrel/scene/SceneVector.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/gui/CGUIHyperElement.h"
+#include "libvorrel/render/model/DummyModel.h"
+#include "libvorrel/render/text/FontManager.h"
+#include "libvorrel/render/text/TextPrinter.h"
+#include "olk/CLocString.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace scenevec;
 
@@ -538,6 +544,11 @@ void UScene::RenderScene()
     FillViewBatches(1u);
     RenderView(nullptr, 0, ClearDescriptor());
     DrawDebug();
+    if (m_showStatistics) {
+        olk::CLocString text;
+        DrawStatistics(text);
+        DrawStatisticsText(text);
+    }
     EndFrame();
     RestoreGLState(viewport);
 }
@@ -726,4 +737,72 @@ int UScene::CountTriangles(bool layer) const
     LayerCount c{layer, 0, true};
     m_sceneRoot->Walk(&c, CountVisitor, true);
     return c.count;
+}
+
+void UScene::DrawStatistics(olk::CLocString& text) const
+{
+    // Triangles of the visible mesh nodes that the face tree does not draw already.
+    struct Seen
+    {
+        bool faceTree;
+        int triangles;
+    } seen{HasFaceTree(), 0};
+    m_sceneRoot->Walk(&seen,
+                      [](void* argument, SceneNode* node) {
+                          auto* s = static_cast<Seen*>(argument);
+                          SceneDummyModelLeaf* leaf = LeafOf(node);
+                          if (!leaf || node->HasFlag(SceneNode::FLAG_LAYER) || !leaf->GetMesh() || !VisibleIn(node, 0))
+                              return true;
+                          if (!s->faceTree || !node->IsOptimized() || node->HasFlag(SceneNode::FLAG_BSP_OBJECT))
+                              s->triangles += leaf->GetMesh()->GetTriangleCount();
+                          return true;
+                      },
+                      true);
+    // The base scene builds no optimized meshes, BSP trees or face batches: their counts are 0.
+    const int bspTriangles = 0;
+    const int optimizedTriangles = 0, optimizedRanges = 0, optimizedLists = 0;
+    const int batchTriangles = 0, optimizedBatches = 0;
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "Faces - not_opt: %d, opt: %d<BR>FacesSeen: not_opt: %d, opt_solid: (%d, %d, %d), "
+                  "opt_transp: (%d, %d)<BR>Meshes: %d, MeshesSeen: %d",
+                  CountTriangles(false), bspTriangles, seen.triangles, optimizedTriangles, optimizedRanges,
+                  optimizedLists, batchTriangles, optimizedBatches, CountMeshNodes(false), CountVisibleMeshNodes());
+    text = line;
+    text.SetTextFromKey();
+}
+
+void UScene::DrawStatisticsText(const olk::CLocString& text)
+{
+    const SceneResources resources = SceneResources::Get();
+    auto* window = dynamic_cast<DesktopWnd*>(resources.window);
+    TextPrinter* printer = window ? window->GetTextPrinter() : nullptr;
+    if (!printer || !resources.meshes)
+        return;
+    CGUIHyperDocument document;
+    document.SetWidth(1024);
+    document.SetTextPrinter(printer);
+    document.SetSource(text.GetText());
+    document.SetStyle(HyperStyle());
+    if (document.Parse(false, false) < 0 || !document.Layout(false))
+        return;
+    DummyModel model(nullptr, printer->GetFontManager().GetMaterialManager(), resources.meshes);
+    if (!document.BuildGeometry(&model, 10, 50))
+        return;
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, window->GetClientWidth(), window->GetClientHeight(), 0, 0, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_DEPTH_TEST);
+    model.Render(PASS_TRANSPARENT, false);
+    glPopAttrib();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 }

@@ -15,6 +15,7 @@
 #include "libvorrel/scene/SceneCamera.h"
 #include "libvorrel/scene/SceneModelNodes.h"
 #include "olk/CFatVirtualFileSystem.h"
+#include "olk/CLocString.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -24,6 +25,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -315,4 +317,29 @@ TEST_F(SceneRender, DefaultColourMakesOneSharedVariant)
     a->SetDefaultColor(0.5f, 0.25f, 1.0f, 1.0f);   // already that colour with the effect: nothing
     EXPECT_EQ(a->GetMaterialId(), tinted);
     EXPECT_EQ(world->materials.GetRefCount(tinted), references);
+}
+
+TEST_F(SceneRender, StatisticsCountFacesAndMeshesSeenInViewZero)
+{
+    const int red = world->MakeMaterial("red", 1, 0, 0, 1);
+    AddBox(0, 50, red);
+    AddBox(-3000, 50, red);   // far outside the view
+    const auto statistics = [&] {
+        olk::CLocString text;
+        scene->DrawStatistics(text);
+        std::string wide;
+        for (int i = 0; i < text.GetText().GetLength(); ++i)
+            wide.push_back(char(text.GetText().c_str()[i]));
+        EXPECT_EQ(wide, std::string(text.c_str()));   // the wide text is the key, widened
+        return wide;
+    };
+
+    scene->SetShowStatistics(true);   // without a shown window only the text is made
+    Draw();
+    EXPECT_EQ(statistics(), "Faces - not_opt: 24, opt: 0<BR>FacesSeen: not_opt: 12, opt_solid: (0, 0, 0), "
+                            "opt_transp: (0, 0)<BR>Meshes: 2, MeshesSeen: 1");
+    camera->LookAt(Vector3(0, -500, 0), Vector3(0, -1000, 0), Vector3(0, 0, 1));
+    Draw();
+    EXPECT_EQ(statistics(), "Faces - not_opt: 24, opt: 0<BR>FacesSeen: not_opt: 0, opt_solid: (0, 0, 0), "
+                            "opt_transp: (0, 0)<BR>Meshes: 2, MeshesSeen: 0");
 }
