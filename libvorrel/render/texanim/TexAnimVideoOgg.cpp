@@ -677,6 +677,7 @@ void TexAnimVideoOgg::UploadFrame()
         }
     }
     m_frameReady = false;
+    m_uploadedTime = m_frameTime;
     ++m_uploadedFrames;
     if (m_audioOn && !m_audioStarted && m_streams) {
         m_streams->PlayStream(m_streamId, m_emitterId);

@@ -2,6 +2,7 @@
 
 #include "libvorrel/render/texanim/TexAnimBasic.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -79,6 +80,7 @@ public:
     int64_t GetFrameGranule() const { return m_granule; }
     double GetFrameTime() const { return m_frameTime; }
     int GetUploadedFrames() const { return m_uploadedFrames; }
+    double GetUploadedFrameTime() const { return m_uploadedTime; }   // of the last frame uploaded
     bool HasDecoderThread() const;
     const std::string& GetOggFileName() const { return m_oggFileName; }
     const std::string& GetAudioFileName() const { return m_audioFileName; }
@@ -100,13 +102,13 @@ private:
 
     int m_file = -1;
     bool m_headersDone = false;
-    bool m_running = false;
+    std::atomic<bool> m_running = false;
     float m_length = 40.0f;
     float m_time = 0.0f;
     std::string m_oggFileName;
     std::string m_audioFileName;
     bool m_loop = false;
-    bool m_frameReady = false;
+    std::atomic<bool> m_frameReady = false;
     int64_t m_granule = -1;
     double m_frameTime = 0.0;
     int64_t m_clockStart = -1;
@@ -120,10 +122,11 @@ private:
     bool m_theoraFound = false;
     bool m_audioOn = false;
     bool m_audioStarted = false;
-    bool m_ended = false;
+    std::atomic<bool> m_ended = false;   // set by the decoder thread
     bool m_fileAtEnd = false;
     int m_idlePasses = 0;
     int m_uploadedFrames = 0;
+    double m_uploadedTime = 0.0;
     std::unique_ptr<Decoding> m_decoding;
     uint32_t m_startTime = 0;
     int m_width = 16;
