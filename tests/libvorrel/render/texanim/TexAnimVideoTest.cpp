@@ -313,10 +313,12 @@ TEST_F(VideoTest, WritesEachPixelInTheTexturesFormat)
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->GetPixelBytes(), int64_t(64) * 64 * c.bytes);
         const uint8_t* last = image->GetPixels() + (int64_t(64) * 64 - 1) * c.bytes;   // bottom-right: white
-        if (c.bytes == 4)
+        if (c.bytes == 4) {
             EXPECT_EQ(last[3], 255);
-        if (c.bytes == 2)
+        }
+        if (c.bytes == 2) {
             EXPECT_EQ(last[0] & 1, 1) << "opaque";
+        }
         ExpectQuadrants(DrawnTexels(video), c.tolerance);
         TexAnimBasic* anim = video;
         m_anims.ReleaseTexAnim(anim);
