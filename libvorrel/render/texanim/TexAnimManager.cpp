@@ -8,6 +8,7 @@
 #include "libvorrel/render/images/RawImageBase.h"
 #include "libvorrel/render/texanim/TexAnimImage.h"
 #include "libvorrel/render/texanim/TexAnimScript.h"
+#include "libvorrel/render/texanim/TexAnimVideoOgg.h"
 #include "libvorrel/render/images/TextureDesc.h"
 #include "libvorrel/render/images/TextureManager.h"
 #include "olk/TextUtils.h"
@@ -68,6 +69,8 @@ TexAnimBasic* TexAnimManager::CreateTexAnim(const TextureDesc& desc, bool shared
         anim = new TexAnimImage(this);
     } else if (HasExtension(desc.fileName, ".anim")) {
         anim = new TexAnimScript(this);
+    } else if (HasExtension(desc.fileName, ".video")) {
+        anim = new TexAnimVideoOgg(this);
     } else {
         return nullptr;
     }
