@@ -32,6 +32,7 @@ static void WriteSeeds()
     fuzzsupport::WriteFile("lights.txt", std::string(LIGHTS));
     olk::CVirtualFileSystem workingDirectory;
     MDSBinOutStream binary("lights.bin", &workingDirectory);
+    binary.WriteHeader("LIGHTS");   // the opener takes the binary form by its header
     TextLoader loader(LIGHTS);
     for (int i = 0; i < 4; ++i) {
         Light light;
