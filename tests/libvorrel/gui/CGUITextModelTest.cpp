@@ -6,6 +6,7 @@
 #include "libvorrel/gui/CGUIHierarchyObject.h"
 #include "libvorrel/gui/CGUIHyperElement.h"
 #include "libvorrel/gui/CGUIModel.h"
+#include "libvorrel/gui/GUIWndManager.h"
 #include "libvorrel/render/text/FontManager.h"
 #include "libvorrel/render/text/TextPrinter.h"
 #include "libvorrel/window/DesktopWnd.h"
