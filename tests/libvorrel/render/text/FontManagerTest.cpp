@@ -227,13 +227,15 @@ TEST(ShippedFontTable, LoadsEveryFont)
     {
         FontManager fonts;
         EXPECT_TRUE(fonts.Init("share/configs/fonts/fonttable.txt"));
-        const char* const names[] = {"default", "small", "small_bold", "normal", "normal_bold", "big", "title"};
-        ASSERT_EQ(fonts.GetFontCount(), 7);
-        for (int i = 0; i < 7; ++i) {
+        const char* const names[] = {"default", "small",   "small_bold", "normal",      "normal_bold", "big",
+                                     "title",   "DEFAULT", "QUILLAND_8", "QUILLAND_10", "EDITOR"};
+        const int minHeights[] = {10, 10, 10, 10, 10, 10, 10, 10, 7, 9, 11};   // one below CHAR_HEIGHT
+        ASSERT_EQ(fonts.GetFontCount(), 11);
+        for (int i = 0; i < 11; ++i) {
             SCOPED_TRACE(names[i]);
             EXPECT_STREQ(fonts.GetFontName(i), names[i]);
             EXPECT_GT(fonts.GetFont(i)->GetGlyphCount(), 95);
-            EXPECT_GT(fonts.GetFontHeight(i), 10);
+            EXPECT_GT(fonts.GetFontHeight(i), minHeights[i]);
         }
         EXPECT_EQ(fonts.GetVariantFont(fonts.FindFont("normal"), 0), fonts.FindFont("normal_bold"));
         EXPECT_EQ(fonts.GetVariantFont(fonts.FindFont("big"), 0), fonts.FindFont("title"));
