@@ -32,8 +32,7 @@ public:
     ~PrinterDesktop() override
     {
         m_textPrinter = nullptr;   // the test's
-        delete m_manager;
-        m_manager = nullptr;
+        m_manager.reset();
     }
 };
 
