@@ -12,7 +12,7 @@
 // The client never reports or
 // logs (what it sends may hold a password); a failure sets the last error code and returns false.
 //
-// The process-wide socket start-up of the original platform: the server conversation needs it
+// The process-wide socket start-up: the server conversation needs it
 // started (the program entry does so when remote data is on).
 bool StartWinsock(int major, int minor);   // false unless version 2.2 (or an older one) is granted
 bool StopWinsock();                        // false when it was not started

@@ -87,12 +87,12 @@ TEST(HWBuffersManager, SharesByNameAndEvictsLeastRecentlyUnused)
     ALContext al;
     ASSERT_TRUE(al.Ok());
     SoundArchive archive;
-    WavSpec spec;
-    spec.channels = 1;
-    spec.bits = 8;
-    spec.rate = 22050;
-    spec.dataBytes = 4000000;
-    const std::string big = MakeWav(spec);
+    WavFormat format;
+    format.channels = 1;
+    format.bits = 8;
+    format.rate = 22050;
+    format.dataBytes = 4000000;
+    const std::string big = MakeWav(format);
     for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav"})
         archive.Write(name, big);
 

@@ -22,10 +22,10 @@ class NewSoundEngineTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WavSpec spec;
-        spec.dataBytes = 17640;   // 0.1 s
-        m_archive.Write("click.wav", MakeWav(spec));
-        m_archive.Write("other.wav", MakeWav(spec));
+        WavFormat format;
+        format.dataBytes = 17640;   // 0.1 s
+        m_archive.Write("click.wav", MakeWav(format));
+        m_archive.Write("other.wav", MakeWav(format));
         m_engine.SetWatcherThread(false);
         ASSERT_TRUE(m_engine.Init(nullptr));
     }

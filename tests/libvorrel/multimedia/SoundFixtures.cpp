@@ -34,22 +34,22 @@ void PutChunk(std::string& s, const char* id, const std::string& body)
         s += '\0';
 }
 
-std::string WavImage(const WavSpec& spec, const std::string& data)
+std::string WavImage(const WavFormat& format, const std::string& data)
 {
     std::string fmt;
-    Put16(fmt, spec.tag);
-    Put16(fmt, spec.channels);
-    Put32(fmt, spec.rate);
-    Put32(fmt, spec.rate * spec.channels * std::max<uint32_t>(spec.bits / 8, 1));
-    Put16(fmt, uint16_t(spec.channels * std::max(spec.bits / 8, 1)));
-    Put16(fmt, spec.bits);
+    Put16(fmt, format.tag);
+    Put16(fmt, format.channels);
+    Put32(fmt, format.rate);
+    Put32(fmt, format.rate * format.channels * std::max<uint32_t>(format.bits / 8, 1));
+    Put16(fmt, uint16_t(format.channels * std::max(format.bits / 8, 1)));
+    Put16(fmt, format.bits);
     std::string body = "WAVE";
     PutChunk(body, "fmt ", fmt);
-    if (!spec.chunkBeforeData.empty())
-        PutChunk(body, "LIST", spec.chunkBeforeData);
-    if (spec.loops) {
+    if (!format.chunkBeforeData.empty())
+        PutChunk(body, "LIST", format.chunkBeforeData);
+    if (format.loops) {
         std::string smpl(28, '\0');
-        Put32(smpl, spec.loops);
+        Put32(smpl, format.loops);
         Put32(smpl, 0);
         PutChunk(body, "smpl", smpl);
     }
@@ -61,19 +61,19 @@ std::string WavImage(const WavSpec& spec, const std::string& data)
 
 } // namespace
 
-std::string MakeWav(const WavSpec& spec)
+std::string MakeWav(const WavFormat& format)
 {
-    std::string data(spec.dataBytes, '\0');
+    std::string data(format.dataBytes, '\0');
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = char(i * 7);
-    return WavImage(spec, data);
+    return WavImage(format, data);
 }
 
 std::string MakeSineWav(int channels, uint32_t rate, double hz, double seconds)
 {
-    WavSpec spec;
-    spec.channels = uint16_t(channels);
-    spec.rate = rate;
+    WavFormat format;
+    format.channels = uint16_t(channels);
+    format.rate = rate;
     const size_t frames = size_t(seconds * rate);
     std::string data;
     for (size_t f = 0; f < frames; ++f) {
@@ -81,8 +81,8 @@ std::string MakeSineWav(int channels, uint32_t rate, double hz, double seconds)
         for (int c = 0; c < channels; ++c)
             Put16(data, uint16_t(v));
     }
-    spec.dataBytes = uint32_t(data.size());
-    return WavImage(spec, data);
+    format.dataBytes = uint32_t(data.size());
+    return WavImage(format, data);
 }
 
 std::string MakeSineOgg(int channels, long rate, double hz, double seconds)

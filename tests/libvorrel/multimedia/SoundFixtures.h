@@ -12,7 +12,7 @@
 
 namespace olk { class CFatVirtualFileSystem; }
 
-struct WavSpec
+struct WavFormat
 {
     uint16_t tag = 1;
     uint16_t channels = 2;
@@ -23,7 +23,7 @@ struct WavSpec
     uint32_t loops = 0;            // > 0 writes an "smpl" chunk
 };
 
-std::string MakeWav(const WavSpec& spec);
+std::string MakeWav(const WavFormat& format);
 // 16-bit PCM samples of a sine at hz, amplitude 0.5.
 std::string MakeSineWav(int channels, uint32_t rate, double hz, double seconds);
 // An Ogg Vorbis file of a sine at hz, from libvorbisenc.

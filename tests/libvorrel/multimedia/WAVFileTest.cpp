@@ -64,12 +64,12 @@ TEST(WAVFile, OneSecondOfStereo16)
 TEST(WAVFile, InfoOfLongFileHasUnpaddedMinutesAndSeconds)
 {
     SoundArchive archive;
-    WavSpec spec;
-    spec.channels = 1;
-    spec.bits = 8;
-    spec.rate = 8000;
-    spec.dataBytes = 8000 * 125;
-    archive.Write("long.wav", MakeWav(spec));
+    WavFormat format;
+    format.channels = 1;
+    format.bits = 8;
+    format.rate = 8000;
+    format.dataBytes = 8000 * 125;
+    archive.Write("long.wav", MakeWav(format));
     WAVFile file(olk::g_vfs, "long.wav");
     ASSERT_TRUE(file.Open(true));
     EXPECT_EQ(file.GetFormat(), SOUND_FORMAT_MONO8);
@@ -91,12 +91,12 @@ TEST(WAVFile, FormatsFromTheFormatChunk)
     SoundArchive archive;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tag << "/" << c.channels << "/" << c.bits);
-        WavSpec spec;
-        spec.tag = c.tag;
-        spec.channels = c.channels;
-        spec.bits = c.bits;
-        spec.dataBytes = 600;
-        const Parsed parsed = ParseBoth(archive, MakeWav(spec));
+        WavFormat format;
+        format.tag = c.tag;
+        format.channels = c.channels;
+        format.bits = c.bits;
+        format.dataBytes = 600;
+        const Parsed parsed = ParseBoth(archive, MakeWav(format));
         EXPECT_EQ(parsed.format, c.format);
         EXPECT_EQ(parsed.header, c.ok);
         EXPECT_EQ(parsed.whole, c.ok);
@@ -107,12 +107,12 @@ TEST(WAVFile, ExtensibleFourBitFollowsTheLibrary)
 {
     // Without a known IMA4 format name the file is not playable; with one it is IMA4.
     SoundArchive archive;
-    WavSpec spec;
-    spec.tag = 0xFFFE;
-    spec.channels = 1;
-    spec.bits = 4;
-    spec.dataBytes = 512;
-    const Parsed parsed = ParseBoth(archive, MakeWav(spec));
+    WavFormat format;
+    format.tag = 0xFFFE;
+    format.channels = 1;
+    format.bits = 4;
+    format.dataBytes = 512;
+    const Parsed parsed = ParseBoth(archive, MakeWav(format));
     if (parsed.header)
         EXPECT_EQ(parsed.format, SOUND_FORMAT_MONO_IMA4);
     else
@@ -122,11 +122,11 @@ TEST(WAVFile, ExtensibleFourBitFollowsTheLibrary)
 TEST(WAVFile, OddChunkBeforeDataIsSkippedWithItsPad)
 {
     SoundArchive archive;
-    WavSpec spec;
-    spec.dataBytes = 400;
-    spec.chunkBeforeData = "odd";
-    spec.loops = 2;
-    archive.Write("odd.wav", MakeWav(spec));
+    WavFormat format;
+    format.dataBytes = 400;
+    format.chunkBeforeData = "odd";
+    format.loops = 2;
+    archive.Write("odd.wav", MakeWav(format));
     WAVFile file(olk::g_vfs, "odd.wav");
     ASSERT_TRUE(file.Open(true));
     EXPECT_EQ(file.GetDataSize(), 400u);
@@ -145,9 +145,9 @@ TEST(WAVFile, OddChunkBeforeDataIsSkippedWithItsPad)
 TEST(WAVFile, ReadStopsAtTheEndUntilRewind)
 {
     SoundArchive archive;
-    WavSpec spec;
-    spec.dataBytes = 1000;
-    archive.Write("r.wav", MakeWav(spec));
+    WavFormat format;
+    format.dataBytes = 1000;
+    archive.Write("r.wav", MakeWav(format));
     WAVFile file(olk::g_vfs, "r.wav");
     ASSERT_TRUE(file.Open(true));
     std::vector<uint8_t> buffer(700);
