@@ -115,11 +115,19 @@ void DiagnosticsOverlay::ClearArea(int x, int width)
     textures->Invalidate(m_texture);
 }
 
-int DiagnosticsOverlay::DrawText(const std::u16string& text, int alignment)
+int DiagnosticsOverlay::DrawText(const std::u16string& text, int alignment, int& inkX)
 {
+    inkX = 0;
     if (!m_fonts || m_texture < 0)
         return 0;
-    return m_fonts->RenderTextToTexture(DEFAULT_FONT, text.c_str(), m_texture, alignment, MARGIN);
+    const int width = m_fonts->RenderTextToTexture(DEFAULT_FONT, text.c_str(), m_texture, alignment, MARGIN);
+    const int measured = width - 1;   // the pen's start, as the font places it
+    const int penX = alignment == ALIGN_CENTRE ? TEXTURE_WIDTH / 2 - measured / 2
+                   : alignment == ALIGN_RIGHT  ? TEXTURE_WIDTH - measured - MARGIN
+                                               : MARGIN;
+    const int bearing = text.empty() ? 0 : m_fonts->GetCharLeft(DEFAULT_FONT, text[0]);
+    inkX = std::max(0, penX + std::min(0, bearing));
+    return width;
 }
 
 void DiagnosticsOverlay::Render()
@@ -129,14 +137,14 @@ void DiagnosticsOverlay::Render()
     TextureManager* textures = m_window->GetTextureManager();
 
     if ((m_showTitle && !m_title.empty() && m_titleDirty) || m_clearTitle) {
-        ClearArea(m_titleX, m_titleWidth);
+        ClearArea(m_titleInkX, m_titleX + m_titleWidth - m_titleInkX);
         if (m_clearTitle) {
             m_clearTitle = 0;
             m_titleDirty = true;   // drawn again once shown again
         } else {
             std::u16string text = IsPatchedData() ? m_title + u" (with data patch)" : m_title;
             text += TAG;
-            m_titleWidth = DrawText(text, ALIGN_LEFT);
+            m_titleWidth = DrawText(text, ALIGN_LEFT, m_titleInkX);
             m_titleX = MARGIN;
             m_titleDirty = false;
         }
@@ -145,12 +153,12 @@ void DiagnosticsOverlay::Render()
     }
 
     if ((m_showSecond && !m_second.empty() && m_secondDirty) || m_clearSecond) {
-        ClearArea(m_secondX, m_secondWidth);
+        ClearArea(m_secondInkX, m_secondX + m_secondWidth - m_secondInkX);
         if (m_clearSecond) {
             m_clearSecond = 0;
             m_secondDirty = true;
         } else {
-            m_secondWidth = DrawText(m_second, ALIGN_CENTRE);
+            m_secondWidth = DrawText(m_second, ALIGN_CENTRE, m_secondInkX);
             m_secondX = TEXTURE_WIDTH / 2 - m_secondWidth / 2;
             m_secondDirty = false;
         }
@@ -159,14 +167,14 @@ void DiagnosticsOverlay::Render()
     }
 
     if ((m_showFrameRate && m_frameRate != m_drawnFrameRate) || m_clearFrameRate) {
-        ClearArea(m_frameRateX, m_frameRateWidth);
+        ClearArea(m_frameRateInkX, m_frameRateX + m_frameRateWidth - m_frameRateInkX);
         if (m_clearFrameRate) {
             m_clearFrameRate = 0;
             m_drawnFrameRate = 0.0f;
         } else {
             char text[32];
             std::snprintf(text, sizeof text, "FPS: %i", static_cast<int>(m_frameRate));
-            m_frameRateWidth = DrawText(Widen(text), ALIGN_RIGHT);
+            m_frameRateWidth = DrawText(Widen(text), ALIGN_RIGHT, m_frameRateInkX);
             m_frameRateX = TEXTURE_WIDTH - m_frameRateWidth - MARGIN;
             m_drawnFrameRate = m_frameRate;
         }

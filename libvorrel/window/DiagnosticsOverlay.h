@@ -53,7 +53,9 @@ public:
 
 private:
     void ClearArea(int x, int width);
-    int DrawText(const std::u16string& text, int alignment);   // the width drawn
+    // Draws the text and answers the width drawn; inkX receives where its first glyph starts, which a
+    // negative bearing puts left of the text's x.
+    int DrawText(const std::u16string& text, int alignment, int& inkX);
 
     DesktopWnd* m_window = nullptr;     // not owned
     FontManager* m_fonts = nullptr;     // the window's text printer's
@@ -76,4 +78,8 @@ private:
     int32_t m_secondX = 0;
     int32_t m_frameRateWidth = 0;
     int32_t m_frameRateX = 0;
+    // Where each part's ink begins: its clearing starts there.
+    int32_t m_titleInkX = 0;
+    int32_t m_secondInkX = 0;
+    int32_t m_frameRateInkX = 0;
 };
