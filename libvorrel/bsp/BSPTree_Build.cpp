@@ -2,6 +2,7 @@
 
 #include "libvorrel/bsp/BSPPolygonClip.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -60,6 +61,10 @@ int32_t BSPTree::ChooseSplitter(const BSPBuildPolygon* list, int count, const AA
         const Vector3 axes[3] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
         for (int axis = 0; axis < 3; ++axis) {
             float c = g * (std::floor(mins[axis] * inv) + 1.0f);
+            // A rounded 1/g can put the line on the minimum itself; take the next one, or the
+            // same cut would be chosen again below it.
+            if (!(c > mins[axis]))
+                c = g * (std::floor(mins[axis] * inv) + 2.0f);
             if (c < maxs[axis])
                 return FindOrAddPlane(axes[axis], -c);
         }
@@ -142,6 +147,29 @@ void BSPTree::BuildNode(BSPNode* node, const BSPBuildPolygon* list, int count, c
         }
         default:
             break;   // on the plane under another index
+        }
+    }
+
+    // Faces within the tolerance of a grid line go to one side whole. The side's box must still end
+    // at the line and stay inside this node's box, or a level below would choose a line it already
+    // lies beyond, without end.
+    if (gridSize > 0) {
+        const float c = -plane.d;
+        if (plane.normal.x == 1.0f) {
+            frontBox.min.x = std::max(frontBox.min.x, c);
+            backBox.max.x = std::min(backBox.max.x, c);
+        } else if (plane.normal.y == 1.0f) {
+            frontBox.min.y = std::max(frontBox.min.y, c);
+            backBox.max.y = std::min(backBox.max.y, c);
+        } else if (plane.normal.z == 1.0f) {
+            frontBox.min.z = std::max(frontBox.min.z, c);
+            backBox.max.z = std::min(backBox.max.z, c);
+        }
+        for (AABBox* side : {&frontBox, &backBox}) {
+            side->min.Set(std::max(side->min.x, bounds.min.x), std::max(side->min.y, bounds.min.y),
+                          std::max(side->min.z, bounds.min.z));
+            side->max.Set(std::min(side->max.x, bounds.max.x), std::min(side->max.y, bounds.max.y),
+                          std::min(side->max.z, bounds.max.z));
         }
     }
 

@@ -193,6 +193,23 @@ TEST(BSPTreeBuild, GridPlanesComeFirst)
     EXPECT_EQ(tree.planes[p].d, -20.0f);
 }
 
+TEST(BSPTreeBuild, FacesJustBelowAGridLineEndTheGridSplits)
+{
+    // Within the tolerance below x = 10 the face counts as wholly in front of that line.
+    BSPTree tree;
+    std::vector<BSPBuildPolygon> list = {
+        MakePolygon(tree, {{9.9999f, 2, 0}, {35, 2, 0}, {35, 8, 0}, {9.9999f, 8, 0}})};
+    tree.BuildFromPolygons(list.data(), 1, 10);
+    std::vector<float> cuts;
+    const BSPNode* node = tree.root.get();
+    while (!node->IsLeaf() && tree.planes[node->plane].normal.x == 1.0f) {
+        cuts.push_back(-tree.planes[node->plane].d);
+        node = node->children[0].get();
+    }
+    EXPECT_EQ(cuts, (std::vector<float>{10.0f, 20.0f, 30.0f}));
+    ExpectClosedCells(tree);
+}
+
 TEST(BSPTreeBuild, ScoresPreferAxisPlanesAndEarlierTies)
 {
     BSPTree tree;
@@ -243,4 +260,51 @@ TEST(BSPTreeBuild, SpanningFacesAreSplitIntoBothSides)
     EXPECT_FALSE(tree.root->children[1]->IsLeaf());
     EXPECT_EQ(tree.root->children[0]->plane, tree.root->children[1]->plane);
     ExpectClosedCells(tree);
+}
+
+TEST(BSPTreeBuild, RoomWithBoxesAndSlantedPillars)
+{
+    // A room, boxes standing on its floor and octagonal pillars with a cap: many slanted cuts.
+    for (int grid : {0, 64}) {
+        SCOPED_TRACE(grid);
+        BSPTree tree;
+        std::vector<BSPBuildPolygon> list;
+        AddBoxFaces(tree, Vector3(-200, -200, 0), Vector3(200, 200, 100), false, list);
+        for (int i = 0; i < 6; ++i)
+            AddBoxFaces(tree, Vector3(-150 + i * 45.0f, -100 + i * 13.0f, 0),
+                        Vector3(-120 + i * 45.0f, -60 + i * 17.0f, 30 + i * 7.0f), true, list);
+        for (int k = 0; k < 3; ++k) {
+            const Vector3 c(60.0f + k * 40, 90.0f - k * 25, 0);
+            const int sides = 8;
+            std::vector<Vector3> bottom, top;
+            for (int i = 0; i < sides; ++i) {
+                float a = float(i) * 6.2831853f / sides + 0.3f * k;
+                bottom.push_back(Vector3(c.x + 12 * std::cos(a), c.y + 12 * std::sin(a), 0));
+                top.push_back(Vector3(c.x + 12 * std::cos(a), c.y + 12 * std::sin(a), 80));
+            }
+            for (int i = 0; i < sides; ++i) {
+                int j = (i + 1) % sides;
+                list.push_back(MakePolygon(tree, {bottom[i], bottom[j], top[j], top[i]}));
+            }
+            list.push_back(MakePolygon(tree, top));
+        }
+        tree.BuildFromPolygons(list.data(), int(list.size()), grid);
+        ExpectClosedCells(tree);
+
+        std::vector<const BSPNode*> leaves;
+        CollectLeaves(tree.root.get(), leaves);
+        double total = 0.0;
+        for (const BSPNode* leaf : leaves) {
+            double v = CellVolume(tree, *leaf);
+            EXPECT_GT(v, -1e-3);
+            total += v;
+        }
+        EXPECT_NEAR(total, GrownVolume(tree), 1.0);
+        // A point inside a pillar and one in the open room lie in different cells, both bounded
+        // by real faces.
+        const BSPNode* pillar = FindLeaf(tree, Vector3(60, 90, 40));
+        const BSPNode* open = FindLeaf(tree, Vector3(0, 150, 50));
+        EXPECT_NE(pillar, open);
+        EXPECT_GE(RealFaces(*pillar), 1);
+    }
 }
