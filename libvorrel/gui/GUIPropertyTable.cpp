@@ -1,8 +1,17 @@
 #include "libvorrel/gui/GUIPropertyTable.h"
 
+#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/window/DesktopWnd.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+bool IsGUIDesignMode(const DesktopWnd* desktop)
+{
+    const GUIWndManager* manager = desktop ? desktop->GetGUIWndManager() : nullptr;
+    return manager && manager->IsDesignMode();
+}
 
 std::vector<GUIEnumValue> ParseGUIEnumList(const char* list)
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CGUIHierarchyObject;
+class DesktopWnd;
 
 // Named, typed properties that one class level of a GUI object publishes, so that a tool can list,
 // read and change them by name without knowing the class. Each level that publishes properties keeps
@@ -24,6 +25,9 @@ enum GUIPropertyKind
     GUI_PROPERTY_BOOL = 3,
     GUI_PROPERTY_ENUM = 4,
 };
+
+// The window manager's design flag, read through the desktop; false without desktop or manager.
+bool IsGUIDesignMode(const DesktopWnd* desktop);
 
 struct GUIEnumValue
 {

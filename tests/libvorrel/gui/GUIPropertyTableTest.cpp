@@ -1,5 +1,9 @@
 #include "libvorrel/gui/GUIPropertyTable.h"
 
+#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/window/DesktopWnd.h"
+#include "tests/libvorrel/gui/GUITestTarget.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -160,6 +164,73 @@ TEST(GUIPropertyTable, OtherKindsAndUnknownNamesAreNotFound)
     EXPECT_EQ(f.table.Find("Absent"), nullptr);
     f.table.Clear();
     EXPECT_TRUE(f.table.IsEmpty());
+}
+
+std::vector<std::string> Names(CGUIHierarchyObject& object)
+{
+    std::vector<olk::CAString> names;
+    object.ListPropertyNames(names);
+    std::vector<std::string> result;
+    for (const olk::CAString& name : names)
+        result.push_back(name.c_str());
+    return result;
+}
+
+// A desktop window that is never created: only its window manager and its design flag are used.
+class DesignDesktop : public MainDesktopWnd
+{
+public:
+    DesignDesktop() : MainDesktopWnd(nullptr, "", nullptr, 0, 0, 1024, 768) {}
+    ~DesignDesktop() override { m_manager.reset(); }
+};
+
+// The test target can only be built without a desktop; its copy takes the source's desktop and so
+// decides by that desktop's design flag.
+class CopiedTarget : public GUITestTarget
+{
+public:
+    CopiedTarget() : GUITestTarget("source") {}
+    CopiedTarget(const CopiedTarget& source) : GUITestTarget(source) {}
+};
+
+TEST(GUIPropertyTable, CommandTargetPublishesNameHiddenAndDisabledInDesignMode)
+{
+    DesignDesktop desktop;
+    CopiedTarget source;
+    source.SetDesktop(&desktop);
+    CopiedTarget plain(source);   // design flag off: no properties
+    EXPECT_TRUE(Names(plain).empty());
+    bool hidden = true;
+    EXPECT_TRUE(plain.GetBoolProperty("Hidden", hidden));   // the caller's value comes back
+    plain.SetBoolProperty("Hidden", true);
+    EXPECT_FALSE(plain.IsHidden());
+
+    desktop.GetGUIWndManager()->SetDesignMode(true);
+    CopiedTarget design(source);
+    EXPECT_EQ(Names(design), (std::vector<std::string>{"Name", "Hidden", "Disabled"}));
+    design.SetStringProperty("Name", "renamed");
+    EXPECT_STREQ(design.GetNameText(), "renamed");
+    olk::CAString name;
+    EXPECT_STREQ(design.GetStringProperty("Name", name).c_str(), "renamed");
+
+    design.SetBoolProperty("Hidden", true);
+    EXPECT_TRUE(design.IsHidden());
+    hidden = false;
+    EXPECT_TRUE(design.GetBoolProperty("Hidden", hidden));
+    design.SetBoolProperty("Hidden", false);
+    EXPECT_FALSE(design.IsHidden());
+
+    design.SetBoolProperty("Disabled", true);
+    EXPECT_TRUE(design.IsDisabled());
+    bool disabled = false;
+    EXPECT_TRUE(design.GetBoolProperty("Disabled", disabled));
+
+    // Reached through an accessor of another kind, the entry is absent.
+    int value = 5;
+    EXPECT_EQ(design.GetIntProperty("Hidden", value), 5);
+    design.SetIntProperty("Disabled", 0);
+    EXPECT_TRUE(design.IsDisabled());
+    desktop.GetGUIWndManager()->SetDesignMode(false);
 }
 
 } // namespace

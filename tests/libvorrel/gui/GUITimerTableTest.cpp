@@ -1,6 +1,9 @@
 #include "libvorrel/gui/GUITimerTable.h"
 
 #include "libvorrel/core/Timer.h"
+#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/window/BasicApp.h"
+#include "libvorrel/window/DesktopWnd.h"
 #include "tests/libvorrel/gui/GUITestTarget.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +21,11 @@ class TimerOwner : public GUITestTarget
 public:
     TimerOwner() : GUITestTarget("owner") {}
     void Keep(int id) { m_timerIds.push_back(id); }
+    void KeepAsLeftDoubleClick(int id)
+    {
+        m_leftTimer = id;
+        Keep(id);
+    }
 
     std::vector<std::string> log;
     int frame = 0;
@@ -272,6 +280,71 @@ TEST(GUITimerTable, SameFrameTimesFireInTheSameFrames)
     }
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_FALSE(runs[0].empty());
+}
+
+TEST(GUITimerTable, WindowManagerMeasuresWithTheApplicationsGUITimer)
+{
+    BasicApp app(nullptr, "");
+    GUIWndManager manager("", "");
+    TimerOwner owner;
+    const int id = manager.GetTimers().StartTimer(500, &owner, &LogFiring, "Tooltip", true);
+    ASSERT_GT(id, 0);
+    app.GetGuiTimer()->Update(600);
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"0:1"}));
+
+    // The frame tick advances the GUI time by the frame's own milliseconds.
+    const uint32_t time = GetGUITime();
+    const uint32_t clock = manager.GetGuiClock();
+    manager.PaceFrame(*app.GetGuiTimer());
+    EXPECT_GT(GetGUITime() - time, 0u);
+    EXPECT_EQ(GetGUITime() - time, manager.GetGuiClock() - clock);
+}
+
+// A desktop window that is never created: only its window manager is used.
+class ManagerDesktop : public MainDesktopWnd
+{
+public:
+    ManagerDesktop() : MainDesktopWnd(nullptr, "", nullptr, 0, 0, 1024, 768) {}
+    ~ManagerDesktop() override { m_manager.reset(); }
+};
+
+TEST(GUITimerTable, DestroyedOwnerTakesItsTimersAlong)
+{
+    Timer engine;   // outlives the desktop's manager, whose table gives back its slots
+    ManagerDesktop desktop;
+    GUITimerTable& table = desktop.GetGUIWndManager()->GetTimers();
+    table.SetEngineTimer(&engine);
+    auto* owner = new TimerOwner;
+    owner->SetDesktop(&desktop);
+    owner->Keep(table.StartTimer(100, owner, &LogFiring, "One", true));
+    owner->Keep(table.StartTimer(200, owner, &LogFiring, "Two", false));
+    owner->Keep(12345);   // an id that the manager does not know is dropped as well
+    const int other = table.StartTimer(100, nullptr, nullptr, "Other", true);
+    delete owner;
+    EXPECT_EQ(table.GetTimerCount(), 1u);
+    EXPECT_TRUE(table.IsTimerRunning(other));
+    engine.Update(1000);   // nothing reaches the deleted owner
+    table.DeleteTimer(other);
+}
+
+TEST(GUITimerTable, DeactivationRemovesTheDoubleClickTimers)
+{
+    Timer engine;   // outlives the desktop's manager, whose table gives back its slots
+    ManagerDesktop desktop;
+    GUITimerTable& table = desktop.GetGUIWndManager()->GetTimers();
+    table.SetEngineTimer(&engine);
+    TimerOwner owner;
+    owner.SetDesktop(&desktop);
+    owner.SetParent(&owner);   // a root
+    const int kept = table.StartTimer(500, &owner, nullptr, "Kept", true);
+    owner.Keep(kept);
+    const int left = table.StartTimer(500, &owner, nullptr, "DoubleClick_system_timer", false);
+    owner.KeepAsLeftDoubleClick(left);
+    owner.Deactivate(false);
+    EXPECT_FALSE(table.IsTimerRunning(left));
+    EXPECT_EQ(table.FindTimer(left), nullptr);
+    EXPECT_TRUE(table.IsTimerRunning(kept));
+    EXPECT_EQ(owner.GetTimerIds(), std::vector<int>{kept});
 }
 
 } // namespace
