@@ -220,7 +220,7 @@ protected:
     void GetMousePosition(int& x, int& y) const;   // the desktop's pointer, (0, 0) without one
     void StopDoubleClickTimers();
 
-    GUIPropertyTable m_properties{this};
+    std::vector<GUIPropertyEntry*> m_properties;   // owned; deleted by ClearPropertyTable
     int m_activeChild = -1;
     CGUICmdTarget* m_captureHolder = nullptr;   // not owned
     int m_leftTimer = -1;
@@ -251,4 +251,7 @@ protected:
     bool m_pinned = false;
     bool m_dropTestByCentre = false;
     bool m_stopTimersOnDeactivate = true;
+
+private:
+    GUIPropertyTable Properties();   // a view of this level's list
 };

@@ -44,12 +44,12 @@ std::vector<GUIEnumValue> ParseGUIEnumList(const char* list)
 
 GUIPropertyEntry& GUIPropertyTable::Add(const char* name, int32_t kind)
 {
-    auto entry = std::make_unique<GUIPropertyEntry>();
+    auto* entry = new GUIPropertyEntry;   // the list owns it
     entry->owner = m_owner;
     entry->name = name;
     entry->kind = kind;
-    m_entries.push_back(std::move(entry));
-    return *m_entries.back();
+    m_entries.push_back(entry);
+    return *entry;
 }
 
 void GUIPropertyTable::AddInt(const char* name, std::function<void(int32_t)> setter, std::function<int32_t()> getter)
@@ -91,13 +91,20 @@ void GUIPropertyTable::AddEnum(const char* name, const char* valueList, std::fun
     entry.enumValues = ParseGUIEnumList(valueList);
 }
 
+void GUIPropertyTable::Clear()
+{
+    for (GUIPropertyEntry* entry : m_entries)
+        delete entry;
+    m_entries.clear();
+}
+
 const GUIPropertyEntry* GUIPropertyTable::Find(const char* name) const
 {
     if (!name)
         return nullptr;
-    for (const std::unique_ptr<GUIPropertyEntry>& entry : m_entries)
+    for (const GUIPropertyEntry* entry : m_entries)
         if (std::strcmp(entry->name.c_str(), name) == 0)
-            return entry.get();
+            return entry;
     return nullptr;
 }
 
@@ -223,6 +230,6 @@ bool GUIPropertyTable::GetEnum(const char* name, olk::CAString& valueName) const
 
 void GUIPropertyTable::ListNames(std::vector<olk::CAString>& names) const
 {
-    for (const std::unique_ptr<GUIPropertyEntry>& entry : m_entries)
+    for (const GUIPropertyEntry* entry : m_entries)
         names.push_back(entry->name);
 }

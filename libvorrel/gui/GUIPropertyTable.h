@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
 class CGUIHierarchyObject;
@@ -39,8 +38,9 @@ struct GUIEnumValue
 // values count up from 0 and from each given value ("A B=5 C": A 0, B 5, C 6).
 std::vector<GUIEnumValue> ParseGUIEnumList(const char* list);
 
-struct GUIPropertyEntry
+class GUIPropertyEntry
 {
+public:
     std::function<void(int32_t)> intSetter;
     std::function<int32_t()> intGetter;
     std::function<void(int32_t, int32_t, int32_t)> colorSetter;
@@ -57,12 +57,15 @@ struct GUIPropertyEntry
     std::vector<GUIEnumValue> enumValues;   // enumerations only
 };
 
+// A view of one class level's list of owned entries: the level keeps the list (a vector of owned
+// entry pointers, emptied and deleted by Clear) and makes a view whenever it adds or looks up entries.
 class GUIPropertyTable
 {
 public:
-    explicit GUIPropertyTable(CGUIHierarchyObject* owner) : m_owner(owner) {}
-    GUIPropertyTable(const GUIPropertyTable&) = delete;
-    GUIPropertyTable& operator=(const GUIPropertyTable&) = delete;
+    GUIPropertyTable(CGUIHierarchyObject* owner, std::vector<GUIPropertyEntry*>& entries)
+        : m_owner(owner), m_entries(entries)
+    {
+    }
 
     void AddInt(const char* name, std::function<void(int32_t)> setter, std::function<int32_t()> getter);
     void AddColor(const char* name, std::function<void(int32_t, int32_t, int32_t)> setter,
@@ -73,13 +76,12 @@ public:
     // valueList: as ParseGUIEnumList reads it.
     void AddEnum(const char* name, const char* valueList, std::function<void(int32_t)> setter,
                  std::function<int32_t()> getter);
-    void Clear() { m_entries.clear(); }
-    bool IsEmpty() const { return m_entries.empty(); }
-    size_t GetCount() const { return m_entries.size(); }
+    // Deletes every entry.
+    void Clear();
     // The first entry with the name, or null.
     const GUIPropertyEntry* Find(const char* name) const;
 
-    // Each answers false when this table has no entry of the accessor's kind under the name: the
+    // Each answers false when the list has no entry of the accessor's kind under the name: the
     // caller then asks its base class level. A true answer means the entry's callback ran.
     bool SetBool(const char* name, bool value) const;
     bool SetString(const char* name, const char* text) const;
@@ -93,7 +95,7 @@ public:
     bool SetEnum(const char* name, const char* valueName) const;
     // A value that has no name leaves valueName unchanged (still true: the entry was found).
     bool GetEnum(const char* name, olk::CAString& valueName) const;
-    // Appends the names in table order.
+    // Appends the names in list order.
     void ListNames(std::vector<olk::CAString>& names) const;
 
 private:
@@ -101,5 +103,5 @@ private:
     const GUIPropertyEntry* FindKind(const char* name, int32_t kind) const;
 
     CGUIHierarchyObject* m_owner;
-    std::vector<std::unique_ptr<GUIPropertyEntry>> m_entries;
+    std::vector<GUIPropertyEntry*>& m_entries;
 };

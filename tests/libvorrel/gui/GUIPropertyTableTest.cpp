@@ -50,8 +50,10 @@ struct Fixture
     std::string text = "start";
     bool flag = false;
     int choice = 0;
-    GUIPropertyTable table{nullptr};
+    std::vector<GUIPropertyEntry*> entries;
+    GUIPropertyTable table{nullptr, entries};
 
+    ~Fixture() { table.Clear(); }
     Fixture()
     {
         table.AddInt("Number", [this](int32_t v) { number = v; }, [this] { return int32_t(number); });
@@ -163,7 +165,7 @@ TEST(GUIPropertyTable, OtherKindsAndUnknownNamesAreNotFound)
     EXPECT_EQ(f.table.Find("Flag")->kind, GUI_PROPERTY_BOOL);
     EXPECT_EQ(f.table.Find("Absent"), nullptr);
     f.table.Clear();
-    EXPECT_TRUE(f.table.IsEmpty());
+    EXPECT_TRUE(f.entries.empty());
 }
 
 std::vector<std::string> Names(CGUIHierarchyObject& object)
