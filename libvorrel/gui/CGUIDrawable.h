@@ -291,6 +291,7 @@ public:
     void SetMouseOverGained();
     void RefreshMouseOver();
     void ClearMouseOverTree();
+    void LiftForDragOrMove();   // into the root, above everything, as its own graphics root
     // ---- end of the property table and mouse handling ---------------------------------------------
 
 protected:
