@@ -309,14 +309,23 @@ void CGUIDrawable::OnDragReleased(int x, int y)
     m_lastAbsY = GetAbsPosY();
     if (IsRoot() || m_pinned)
         return;
-    // Back where it was: the origin takes it back, or the drop target takes it from there.
+    // Back where it was, ready to be returned to its origin or taken by the drop target. The start
+    // position is relative to the origin, but a lifted object lives in root coordinates until the
+    // root gives it back and converts its position: the start position is converted to match.
+    int dx = 0, dy = 0;
+    if (GetDraggedObject() == this)
+        if (const CGUICmdTarget* origin = FromObject(GetDragOrigin())) {
+            const CGUICmdTarget* root = GetRootTarget();
+            dx = origin->GetAbsoluteX() - root->GetPosX();
+            dy = origin->GetAbsoluteY() - root->GetPosY();
+        }
     if (m_moving) {
-        SetPosX(m_moveStartPosX);
-        SetPosY(m_moveStartPosY);
+        SetPosX(m_moveStartPosX + dx);
+        SetPosY(m_moveStartPosY + dy);
     }
     if (m_dragging) {
-        SetPosX(m_pressPosX);
-        SetPosY(m_pressPosY);
+        SetPosX(m_pressPosX + dx);
+        SetPosY(m_pressPosY + dy);
     }
 }
 
