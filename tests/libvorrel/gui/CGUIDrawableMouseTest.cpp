@@ -2,6 +2,7 @@
 
 #include "libvorrel/core/Timer.h"
 #include "libvorrel/gui/CGUIModel.h"
+#include "libvorrel/gui/CGUITextModel.h"
 #include "libvorrel/gui/GUITimerTable.h"
 #include "libvorrel/gui/GUIWndManager.h"
 #include "tests/libvorrel/gui/DrawableTestModels.h"
@@ -507,6 +508,42 @@ TEST(CGUIDrawableMouse, TwoClicksWithinThePeriodMakeADoubleClick)
     EXPECT_TRUE(button->TimerIds().empty());
     EXPECT_FALSE(button->IsDoubleClick(timer));
     EXPECT_EQ(timers.GetTimerCount(), 1u);
+}
+
+TEST(CGUIDrawableMouse, ASecondPressInTimeNotifiesTheParentOfADoubleClick)
+{
+    Timer engine;
+    MouseDesktop desktop(&engine);
+    Tree tree(&desktop);
+    LoggingDrawable* button = tree.Add(tree.root.get(), "button", 0, 0, 10, 10);
+    button->OnInput(CGUICmdTarget::IN_LEFT_DOWN, 5, 5, 0);
+    EXPECT_EQ(tree.log, (std::vector<std::string>{"root<button:35", "root<button:26"}));
+    tree.log.clear();
+    engine.Update(200);
+    button->OnInput(CGUICmdTarget::IN_LEFT_DOWN, 5, 5, 0);
+    EXPECT_EQ(tree.log, (std::vector<std::string>{"root<button:37", "root<button:28", "root<button:35",
+                                                   "root<button:26"}));
+    EXPECT_TRUE(button->IsLeftPressed());
+    // Deactivating removes a pending double-click timer from the manager.
+    tree.log.clear();
+    button->OnInput(CGUICmdTarget::IN_LEFT_DOWN, 5, 5, 0);
+    ASSERT_EQ(desktop.GetGUIWndManager()->GetTimers().GetTimerCount(), 1u);
+    button->Deactivate(false);
+    EXPECT_EQ(desktop.GetGUIWndManager()->GetTimers().GetTimerCount(), 0u);
+}
+
+TEST(CGUIDrawableProperties, FontListsTheValidFontsOfTheTable)
+{
+    DrawableScene scene;
+    ASSERT_TRUE(scene.IsReady());
+    scene.desktop->GetGUIWndManager()->SetDesignMode(true);
+    CGUIDrawable object(scene.desktop.get());
+    scene.desktop->GetGUIWndManager()->SetDesignMode(false);
+    olk::CAString font("unchanged");
+    EXPECT_STREQ(object.GetEnumProperty("Font", font).c_str(), "default");
+    object.SetEnumProperty("Font", "missing");   // not in the list: value 0, the first listed font
+    EXPECT_EQ(object.GetTextModel()->GetFont(), 0);
+    EXPECT_EQ(object.GetTextModel()->GetFontOrigin(), 1);
 }
 
 TEST(CGUIDrawableMouse, DoubleClicksNeedAWindowManager)
