@@ -3,6 +3,9 @@
 #include "libvorrel/gui/GUIWndManager.h"
 #include "libvorrel/window/DesktopWnd.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -31,10 +34,13 @@ std::vector<GUIEnumValue> ParseGUIEnumList(const char* list)
             const char* numberEnd = ++p;
             while (*numberEnd && *numberEnd != ' ')
                 ++numberEnd;
-            next = int32_t(std::atoi(std::string(p, numberEnd).c_str()));
+            // Read like atoi, but a number beyond 32 bits saturates instead of being undefined.
+            const long long number = std::strtoll(std::string(p, numberEnd).c_str(), nullptr, 10);
+            next = int32_t(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
             p = numberEnd;
         }
-        value.value = next++;
+        value.value = next;
+        next = int32_t(uint32_t(next) + 1u);   // wraps at the top of the range
         values.push_back(std::move(value));
         if (*p)
             ++p;   // the separator

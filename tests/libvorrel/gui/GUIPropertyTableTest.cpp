@@ -34,6 +34,8 @@ TEST(GUIPropertyTable, ParsesEnumerationLists)
         {"A ", "[A=0]"},
         {"A=3=4 B", "[A=3][B=4]"},             // the number runs to the next space
         {"X=1 Y=1 Z", "[X=1][Y=1][Z=2]"},
+        {"Top=2147483647 Over", "[Top=2147483647][Over=-2147483648]"},
+        {"Big=99999999999 Small=-99999999999", "[Big=2147483647][Small=-2147483648]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
