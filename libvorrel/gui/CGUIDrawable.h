@@ -12,6 +12,7 @@ class CGUIModel;
 class CGUITextModel;
 class Canvas;
 class GUIPropertyEntry;
+class MaterialSource;
 
 // A GUI object with a place and a look on the screen: a rectangle relative to its parent's top-left
 // corner (pixels, y down), a stacking depth (layer plus z offset), a clip rectangle for its children,
@@ -329,6 +330,9 @@ protected:
     void ContributionClip(GUIArrayDescriptor& descriptor) const;
     int ContributionKey(int material, int offset) const;
     bool IsMaterialBlended(int material) const;
+    // The list a material id belongs to: the material manager (0 and up), the simple material list
+    // (-2 and down); null for -1 or without a desktop window.
+    MaterialSource* GetMaterialSourceOf(int material) const;
     void BuildIndices(CGUIDrawable& root);
     void TransformTree(const float* parentMatrix);
     void TransformRanges(const std::vector<GUIVertexRange>& ranges, const float* matrix);

@@ -243,8 +243,7 @@ void CGUIDrawable::DrawBlended()
 void CGUIDrawable::DrawArrays(int pass)
 {
     VertexArrayManager* arrays = VertexArrayManager::GetCurrent();
-    MaterialManager* materials = GetDesktop() ? GetDesktop()->GetMaterialManager() : nullptr;
-    if (!m_combined || !arrays || !materials)
+    if (!m_combined || !arrays)
         return;
     const bool texturing = glIsEnabled(GL_TEXTURE_2D);
     glEnable(GL_TEXTURE_2D);
@@ -270,10 +269,12 @@ void CGUIDrawable::DrawArrays(int pass)
             glEnable(GL_SCISSOR_TEST);
             glScissor(descriptor.clipX, descriptor.clipY, descriptor.clipWidth, descriptor.clipHeight);
         }
+        MaterialSource* materials = GetMaterialSourceOf(array.material);
         int vertexFlags = 0;
         int unitMap[MaterialSource::UNIT_COUNT];
         std::vector<VertexAttribRequest> requests;
-        materials->BeginMaterial(array.material, 0, vertexFlags, unitMap, requests);
+        if (materials)
+            materials->BeginMaterial(array.material, 0, vertexFlags, unitMap, requests);
         constexpr int stride = GUICombinedArray::FLOATS_PER_VERTEX * 4;
         arrays->BindVertexBuffer(array.vertexBufferId);
         arrays->SetArrayPointer(GL_TEXTURE_COORD_ARRAY, 2, GL_FLOAT, stride, array.vertexBufferId,
@@ -281,7 +282,8 @@ void CGUIDrawable::DrawArrays(int pass)
         arrays->SetArrayPointer(GL_VERTEX_ARRAY, 3, GL_FLOAT, stride, array.vertexBufferId, 0, 0);
         arrays->DrawElements(GL_TRIANGLES, state.indexCount, state.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                              state.indexBufferId, 0);
-        materials->EndMaterial(array.material, 0);
+        if (materials)
+            materials->EndMaterial(array.material, 0);
         if (descriptor.clip)
             glDisable(GL_SCISSOR_TEST);
     }

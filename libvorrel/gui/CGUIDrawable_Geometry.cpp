@@ -8,6 +8,7 @@
 #include "libvorrel/gui/GUIResources.h"
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/materials/MaterialManager.h"
+#include "libvorrel/render/materials/SimpleMaterialList.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/VertexArrayManager.h"
 #include "libvorrel/render/model/BasicModelBase.h"
@@ -195,12 +196,10 @@ void CGUIDrawable::SetGraphicsRoot(bool on)
         return;
     RemoveGeometry(false, false, false);
     m_graphicsRoot = on;
-    if (!on) {
-        // Its own arrays are of no use any more; becoming a graphics root again builds them anew.
-        ReleaseCombinedGeometry();
-        m_arrays.clear();
-        m_rebuildAll = true;
-    }
+    // Arrays it kept from an earlier time as a root are of no use: a graphics root builds anew.
+    ReleaseCombinedGeometry();
+    m_arrays.clear();
+    m_rebuildAll = true;
     MarkGeometryDirty(false, false);
 }
 
@@ -220,10 +219,22 @@ void CGUIDrawable::ReleaseCombinedGeometry()
 
 // ---- contribution keys ----------------------------------------------------------------------
 
+MaterialSource* CGUIDrawable::GetMaterialSourceOf(int material) const
+{
+    const DesktopWnd* desktop = GetDesktop();
+    if (!desktop || material == -1)
+        return nullptr;
+    if (material >= 0) {
+        MaterialManager* materials = desktop->GetMaterialManager();
+        return materials && materials->IsValid(material) ? materials : nullptr;
+    }
+    return desktop->GetSimpleMaterialList();
+}
+
 bool CGUIDrawable::IsMaterialBlended(int material) const
 {
-    MaterialManager* materials = GetDesktop() ? GetDesktop()->GetMaterialManager() : nullptr;
-    return materials && material >= 0 && materials->IsValid(material) && materials->GetRenderClass(material) == 2;
+    MaterialSource* source = GetMaterialSourceOf(material);
+    return source && source->GetRenderClass(material) == 2;
 }
 
 int CGUIDrawable::ContributionKey(int material, int offset) const

@@ -1,6 +1,7 @@
 #include "tests/libvorrel/gui/DrawableTestScene.h"
 
 #include "libvorrel/gui/CGUIDrawable.h"
+#include "libvorrel/gui/CGUIModel.h"
 #include "libvorrel/gui/CGUITextModel.h"
 #include "libvorrel/gui/GUIColours.h"
 #include "tests/libvorrel/gui/DrawableTestModels.h"
@@ -8,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 using drawabletest::SkinModel;
@@ -215,4 +220,118 @@ TEST(CGUIDrawableDraw, CustomDrawingOfPassOneFollowsTheGraphicsRoots)
     scene.Frame();
     // Pass 0 over the root's tree, the graphics root's own render (its pass 0), then pass 1.
     EXPECT_EQ(log, (std::vector<std::string>{"early", "early", "late"}));
+}
+
+TEST(CGUIDrawableDraw, DeeperBlendedSkinsAreDrawnOverShallowerOnes)
+{
+    DrawScene scene;
+    ASSERT_TRUE(scene.Ready());
+    scene.archive.Write("glass.mdl", SkinModel({{"D_glass", 20, 20}}, true));
+    scene.archive.Write("box.mdl", SkinModel({{"D_box", 20, 20}}));
+    const float red[3] = {1, 0, 0};
+    const float green[3] = {0, 1, 0};
+    const float blue[3] = {0, 0, 1};
+    CGUIDrawable* high = scene.Add(scene.root.get(), 10, 10, 0, 0);
+    high->SetModel("glass.mdl");
+    high->SetModelColor(red, false, false);
+    high->SetLayer(3);
+    CGUIDrawable* low = scene.Add(scene.root.get(), 20, 10, 0, 0);
+    low->SetModel("glass.mdl");
+    low->SetModelColor(green, false, false);
+    // Opaque arrays come first whatever their depth: the blended ones cover this one.
+    CGUIDrawable* opaque = scene.Add(scene.root.get(), 15, 25, 0, 0);
+    opaque->SetModel("box.mdl");
+    opaque->SetModelColor(blue, false, false);
+    opaque->SetLayer(9);
+    scene.Frame();
+    const GLTestScreen& screen = scene.gl.screen;
+    EXPECT_TRUE(screen.PixelNear(25, 15, {255, 0, 0, 255}));   // where the two glasses overlap
+    EXPECT_TRUE(screen.PixelNear(35, 15, {0, 255, 0, 255}));
+    EXPECT_TRUE(screen.PixelNear(25, 27, {255, 0, 0, 255}));
+    EXPECT_TRUE(screen.PixelNear(20, 40, {0, 0, 255, 255}));
+}
+
+namespace {
+
+std::string ReadFixture(const char* name)
+{
+    std::ifstream in(std::string(TESSARINE_GUI_FIXTURES) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}
+
+// The scene of fixtures/drawables.txt built in code, property by property as the definition gives
+// them, and the picture it draws.
+TEST(CGUIDrawableDraw, TheFixtureSceneBuiltInCode)
+{
+    DrawScene scene;
+    ASSERT_TRUE(scene.Ready());
+    for (const char* name : {"drawable_left.txt", "drawable_middle.txt", "drawable_right.txt"}) {
+        const std::string text = ReadFixture(name);
+        ASSERT_FALSE(text.empty()) << name;
+        scene.archive.Write(name, text);
+    }
+    scene.root->SetClearColor(0, 0, 0);
+    scene.root->SetClearColorGiven(true);
+
+    CGUIDrawable* panel = scene.Add(scene.root.get(), 10, 10, 100, 70);
+    panel->SetLayer(1);
+    panel->SetClipRect(0, 0, 60, 50);
+    panel->SetClippingEnabled(true);
+    panel->SetGraphicsRoot(true);
+    const uint8_t colours[7][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {16, 17, 18}, {19, 20, 21}};
+    for (int i = 0; i < CGUIDrawable::COLOR_COUNT; ++i) {
+        panel->SetColor(i, colours[i][0], colours[i][1], colours[i][2]);
+        panel->SetColorGiven(i, true);
+    }
+    struct Skin { const char* name; int x, y, count, orientation; bool middle, neverClip; };
+    const Skin skins[] = {
+        {"Bar", 5, 5, 5, 1, true, false},
+        {"Column", 50, 5, 2, 0, true, false},
+        {"Ends", 80, 5, 0, 1, false, true},
+    };
+    for (const Skin& s : skins) {
+        CGUIDrawable* object = scene.Add(panel, s.x, s.y, 0, 0);
+        object->SetName(s.name);
+        if (s.neverClip)
+            object->SetNeverClip(true);
+        object->SetModel("drawable_left.txt");
+        ASSERT_NE(object->GetSkin(), nullptr);
+        object->GetSkin()->SetComponentCount(s.count);
+        object->SetModelOrientation(s.orientation);
+        if (s.middle)
+            object->SetModel1("drawable_middle.txt");
+        object->SetModel2("drawable_right.txt");
+        object->RefreshLook();
+    }
+    EXPECT_EQ(CGUIDrawable::AsDrawable(panel->FindChild("Bar"))->GetWidth(), 40);
+    EXPECT_EQ(CGUIDrawable::AsDrawable(panel->FindChild("Column"))->GetHeight(), 72);
+    EXPECT_EQ(CGUIDrawable::AsDrawable(panel->FindChild("Column"))->GetInterfaceColor(CGUIDrawable::CI_BTNFACE).r, 7);
+
+    CGUIDrawable* off = scene.Add(scene.root.get(), 0, 84, 100, 10);
+    off->Disable(false);
+    off->SetDummyStyle(CGUIDrawable::DS_FULL);
+    off->SetClearColor(0.5f, 0.5f, 0.5f);
+    off->SetClearColorGiven(true);
+    off->SetScale(1.0f, CGUIDrawable::SCALE_CENTER);
+
+    scene.Frame();
+    const GLTestScreen& screen = scene.gl.screen;
+    struct Expected { int x, y; std::array<int, 4> rgba; };
+    const Expected pixels[] = {
+        {40, 20, {255, 255, 255, 255}},   // the bar: 10 + 5 × 4 + 10 pixels long
+        {54, 34, {255, 255, 255, 255}},
+        {56, 20, {0, 0, 0, 0}},
+        {61, 58, {255, 255, 255, 255}},   // the column (its middle four pixels wide), cut by the clip at y 60
+        {61, 62, {0, 0, 0, 0}},
+        {95, 20, {255, 255, 255, 255}},   // never clipped, although outside the clip rectangle
+        {12, 12, {255, 255, 255, 255}},   // its end slice: without a middle slice it stays untransformed
+        {5, 5, {0, 0, 0, 0}},
+        {50, 88, {128, 128, 128, 255}},   // the disabled fill
+    };
+    for (const Expected& p : pixels) {
+        SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+        EXPECT_TRUE(screen.PixelNear(p.x, p.y, p.rgba));
+    }
 }

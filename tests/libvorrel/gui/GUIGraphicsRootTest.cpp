@@ -197,19 +197,23 @@ TEST(GUIGraphicsRoot, ACaptionOfTwoLinesAddsFourVerticesAndSixIndicesAGlyph)
     EXPECT_TRUE(twoLines->GetItems()[0].always);
 
     // The second line is the caption "cd" on its own, one font height lower.
-    Scene alone;
-    ASSERT_TRUE(alone.Ready());
-    alone.Add(alone.root.get(), 0, 0, 60, 40, u"cd");
-    alone.Update();
-    const GUICombinedArray& both = scene.root->GetCombinedGeometry()->arrays[0];
-    const GUICombinedArray& single = alone.root->GetCombinedGeometry()->arrays[0];
+    CGUIDrawable* single = scene.Add(scene.root.get(), 0, 0, 60, 40, u"cd");
+    scene.Update();
+    ASSERT_TRUE(CombinedArraysHold(*scene.root));
+    const GUIVertexRange& both = twoLines->GetCaptionRanges().at(0);
+    const GUIVertexRange& alone = single->GetCaptionRanges().at(0);
+    ASSERT_EQ(both.array, alone.array);
+    EXPECT_EQ(both.vertexCount, 16);
+    EXPECT_EQ(alone.vertexCount, 8);
+    const std::vector<float>& source = scene.root->GetCombinedGeometry()->arrays[static_cast<size_t>(both.array)].source;
     const float lineHeight = static_cast<float>(scene.gl.desktop->GetTextPrinter()->GetLineHeight(0));
     ASSERT_GT(lineHeight, 0.0f);
     for (int v = 0; v < 8; ++v) {
         SCOPED_TRACE(v);
-        EXPECT_FLOAT_EQ(both.source[static_cast<size_t>(8 + v) * 5], single.source[static_cast<size_t>(v) * 5]);
-        EXPECT_FLOAT_EQ(both.source[static_cast<size_t>(8 + v) * 5 + 1],
-                        single.source[static_cast<size_t>(v) * 5 + 1] + lineHeight);
+        const size_t line2 = static_cast<size_t>(both.firstVertex + 8 + v) * 5;
+        const size_t own = static_cast<size_t>(alone.firstVertex + v) * 5;
+        EXPECT_FLOAT_EQ(source[line2], source[own]);
+        EXPECT_FLOAT_EQ(source[line2 + 1], source[own + 1] + lineHeight);
     }
 }
 
