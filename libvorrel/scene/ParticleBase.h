@@ -149,6 +149,7 @@ public:
     void Start() override;
     void Step(int ms, bool last) override;
     void SetDuration(int ms) override { m_duration = ms; }
+    using BasicModelBase::RecomputeBoundingBox;
     bool RecomputeBoundingBox() override;
     int SyncFromPhysics() override;
     int CollectMaterials(std::vector<int>& list) override;
@@ -234,8 +235,8 @@ public:
 protected:
     // Moves particle i by ms with forces and contacts; the default leaves it where it is.
     virtual void MoveParticle(int i, int ms);
-    // One sample of a start distribution for particle i; the fixed point gives p[0..2], the spread
-    // kinds (0, 0, 0) until they are sampled here.
+    // One sample of a start distribution for particle i: the fixed point (kind 1) gives p[0..2];
+    // the other kinds give (0, 0, 0) for now.
     virtual Vector3 SampleDistribution(int i, const ParticleDistribution& distribution);
     // Makes the physics body of particle i (shapes 1 to 3) / destroys it, clearing the handles.
     virtual void CreateParticlePhysics(int i);

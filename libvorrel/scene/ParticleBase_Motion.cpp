@@ -1,7 +1,7 @@
 #include "libvorrel/scene/ParticleBase.h"
 
-// Particles of this system stand still: forces, contacts and physics bodies act through these
-// operations once they are given their bodies.
+// Motion of the particles: the step's forces, contacts and physics bodies. For now the particles
+// keep their birth position and have no physics body.
 
 void ParticleBase::MoveParticle(int, int)
 {

@@ -1,7 +1,7 @@
 #include "libvorrel/scene/ParticleBase.h"
 
-// The quads' drawing arrays and buffers are made with the drawing code; until then the system keeps
-// none and collects no materials.
+// Drawing resources of the quads. For now the system keeps no drawing arrays or buffers and collects
+// no materials.
 
 void ParticleBase::CreateBuffers()
 {

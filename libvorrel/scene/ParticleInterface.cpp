@@ -95,7 +95,7 @@ void ParticleInterface::ComputeLifetimeBoundingBox()
 {
 }
 
-void ParticleInterface::OnAttach()
+void ParticleInterface::Hook()
 {
 }
 

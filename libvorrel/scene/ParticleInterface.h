@@ -51,7 +51,6 @@ public:
     ParticleInterface(ModelManager* owner, int kind) : BasicModelBase(owner, kind) {}
 
     using BasicModelBase::RecomputeBoundingBox;
-    using BasicModelBase::Render;
 
     // The frame entry: runs the system for ms milliseconds.
     virtual void Advance(int ms);
@@ -79,7 +78,7 @@ public:
     virtual void PreRun();
     virtual bool IsFinished() const;
     virtual void ComputeLifetimeBoundingBox();
-    virtual void OnAttach();                                   // a hook that no class uses
+    virtual void Hook();                                       // has no effect in any class
     virtual void Reset();
     virtual void Start();
     // One simulation step of ms; colours and sizes are brought up to date only when last is set.

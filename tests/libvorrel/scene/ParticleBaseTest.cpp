@@ -836,6 +836,10 @@ TEST(ParticleBase, TheBoxFollowsTheParticlesOnlyWhenAskedToAlways)
     EXPECT_FALSE(system.RecomputeBoundingBox());
     EXPECT_EQ(system.GetBoundingBox().max.x, 10.0f);
 
+    system.SetHugeBoundingBox();
+    EXPECT_EQ(system.GetBoundingBox().max.y, 1e6f);
+    EXPECT_EQ(system.GetBoundingBox().min.z, -1e6f);
+
     system.SetAlwaysRecomputeBox(true);
     EXPECT_TRUE(system.RecomputeBoundingBox());
     EXPECT_EQ(system.GetBoundingBox().max.x, 3.0f);
