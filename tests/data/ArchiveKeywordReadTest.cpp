@@ -80,6 +80,35 @@ int ReadEntries(olk::CVirtualFileSystem& fs, const std::string& path)
     }
 }
 
+// Keyword text of exactly size bytes made of every kind of token the loader reads: plain words,
+// numbers, quoted strings with escapes, tokens longer than the loader's short runs, comments and
+// blank runs, chosen by a fixed generator so that token ends fall on every byte position.
+std::string MixedText(int size, uint32_t seed)
+{
+    static const char* const PIECES[] = {"FONT ", "\"name with spaces\" ", "-12 ", "0.25 ", "; a comment\r\n",
+                                         "\"quote \\\" inside\" ", "share\\fonts\\a.ttf ", "\r\n    ",
+                                         "A_VERY_LONG_KEYWORD_THAT_RUNS_PAST_THIRTY_TWO_BYTES ", "\"\" ", "\t\t",
+                                         "\"a quoted token of more than thirty-two bytes, with, commas\" "};
+    std::string text;
+    uint32_t state = seed;
+    while (int(text.size()) < size) {
+        state = state * 214013u + 2531011u;
+        text += PIECES[(state >> 16) % (sizeof(PIECES) / sizeof(PIECES[0]))];
+    }
+    text.resize(size_t(size));
+    return text;
+}
+
+// Every token of a loader, in order, with the end marked.
+std::vector<std::string> AllTokens(Loader& loader)
+{
+    std::vector<std::string> tokens;
+    while (const char* token = loader.ReadToken())
+        tokens.emplace_back(token);
+    tokens.emplace_back("<end>");
+    return tokens;
+}
+
 class ArchiveKeywordRead : public testing::TestWithParam<bool>
 {
 };
@@ -106,6 +135,49 @@ TEST_P(ArchiveKeywordRead, EverySizeAroundABoundaryReadsToItsEnd)
         const std::string path = "share/configs/file_" + std::to_string(i) + ".txt";
         EXPECT_EQ(ReadVfsFile(archive, path.c_str()), texts[i]);
         EXPECT_EQ(ReadEntries(archive, path), entries[i]);
+    }
+}
+
+// The tokens read through the archive are the tokens read from the same bytes in memory.
+TEST_P(ArchiveKeywordRead, TokensAreThoseOfTheBytesInMemory)
+{
+    const bool compress = GetParam();
+    ScratchFolder folder;
+    std::vector<int> sizes = BoundarySizes();
+    std::vector<std::string> texts(sizes.size());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        texts[i] = MixedText(sizes[i], uint32_t(i) + 1);
+        WriteHostFile("data/Share/file_" + std::to_string(i) + ".txt", texts[i]);
+    }
+    vfspack::PackResult packed = vfspack::Pack("data", "GameData.vfs", {"Share"}, compress);
+    ASSERT_TRUE(packed.ok) << packed.error;
+    olk::CFatVirtualFileSystem archive("GameData.vfs", olk::VFS_READ | olk::VFS_NO_CHECK);
+    ASSERT_TRUE(archive.IsValid());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        SCOPED_TRACE(sizes[i]);
+        const std::string path = "share/file_" + std::to_string(i) + ".txt";
+        std::unique_ptr<Loader> fromArchive(OpenLoader(&archive, path.c_str()));
+        ASSERT_NE(fromArchive, nullptr);
+        TextLoader fromMemory(texts[i].data(), texts[i].size());
+        EXPECT_EQ(AllTokens(*fromArchive), AllTokens(fromMemory));
+    }
+}
+
+// The same files read from the working directory, whose file system buffers 2,048 bytes a file.
+TEST(WorkingDirectoryKeywordRead, TokensAreThoseOfTheBytesInMemory)
+{
+    ScratchFolder folder;
+    olk::CVirtualFileSystem workingDirectory;
+    std::vector<int> sizes = BoundarySizes();
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        SCOPED_TRACE(sizes[i]);
+        const std::string text = MixedText(sizes[i], uint32_t(i) + 1);
+        const std::string path = "file_" + std::to_string(i) + ".txt";
+        WriteHostFile(path, text);
+        std::unique_ptr<Loader> fromFile(OpenLoader(&workingDirectory, path.c_str()));
+        ASSERT_NE(fromFile, nullptr);
+        TextLoader fromMemory(text.data(), text.size());
+        EXPECT_EQ(AllTokens(*fromFile), AllTokens(fromMemory));
     }
 }
 
