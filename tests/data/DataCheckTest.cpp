@@ -164,6 +164,7 @@ void WriteGoodTree(const std::string& root)
                   ModelText("TEXTURE 0 FILE_NAME \"share/textures/good.dds\" END_OF_TEXTURE", THREE_VERTICES));
     WriteHostFile(root + "/Share/Music/good.wav", SmallWAV());
     WriteHostFile(root + "/Share/Configs/Music/config.txt", MusicConfig("Share/Music/good.wav"));
+    WriteHostFile(root + "/Share/Configs/game.cfg", CrLf("STRUCT \"game\"\n    KEY \"speed\" INT 3\nEND_OF_STRUCT \"game\"\n"));
 }
 
 std::string Pack(const std::string& root, const std::string& archive)
@@ -211,6 +212,7 @@ TEST(DataCheck, NamesExactlyTheBrokenFiles)
     WriteHostFile("data/Share/Configs/Music/config.txt", MusicConfig("Share/Music/missing.wav"));
     WriteHostFile("data/Share/Fonts/kpairs.txt", "KERNING_PAIRS 1\n    KPAIR 65 86\nEND_OF_KERNING_PAIRS\n");   // LF only
     WriteHostFile("data/Share/Readme.md", "notes\n");
+    WriteHostFile("data/Share/Configs/game.cfg", CrLf("STRUCT \"game\"\n    KEY \"speed\" NUMBER 3\nEND_OF_STRUCT \"game\"\n"));
     Pack("data", "broken.vfs");
 
     datacheck::DataChecker checker;
@@ -219,7 +221,8 @@ TEST(DataCheck, NamesExactlyTheBrokenFiles)
     const std::set<std::string> expected = {
         "share/configs/fonts/fonttable.txt", "share/textures/truncated.dds", "share/shaders/glsl/broken.frag",
         "share/models/badcount.txt",         "share/models/missingtexture.txt", "share/music/truncated.wav",
-        "share/configs/music/config.txt",    "share/fonts/kpairs.txt",         "share/readme.md"};
+        "share/configs/music/config.txt",    "share/fonts/kpairs.txt",         "share/readme.md",
+        "share/configs/game.cfg"};
     EXPECT_EQ(FindingPaths(report), expected) << report.Describe();
     std::printf("%s", report.Describe().c_str());
     // Each finding carries its reason.

@@ -1,5 +1,6 @@
 #include "tools/datacheck/DataCheck.h"
 
+#include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/LocalizationPack.h"
@@ -22,8 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
-#include <set>
 #include <system_error>
 
 namespace datacheck {
@@ -492,6 +491,16 @@ bool CheckStringFile(Context& context, const std::string& path, std::string& why
     return true;
 }
 
+bool CheckConfigFile(Context& context, const std::string& path, std::string& why)
+{
+    ConfigFile config;
+    if (config.LoadAnyRoot(context.fs, path.c_str(), -1) != 0) {
+        why = "the configuration reader refused it";
+        return false;
+    }
+    return true;
+}
+
 // The table of kinds. The localisation pack's rules come first: its files sit at the archive's root.
 const Rule RULES[] = {
     {ArchiveKind::LOCALIZATION, "", "languageindex.txt", nullptr, "language index", CheckLanguageIndex, Status::CHECKED, true},
@@ -518,6 +527,7 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "", "", "DUMMY_MODEL", "dummy model", CheckModel, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "SKELETON", "skeleton", CheckSkeleton, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "ANIMATION", "animation", CheckAnimation, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", ".cfg", nullptr, "configuration", CheckConfigFile, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".md", nullptr, "documentation", nullptr, Status::UNREAD, false},
 };
 
@@ -717,9 +727,9 @@ Report DataChecker::CheckArchive(const std::string& archivePath, ArchiveKind kin
         return report;
     }
 
-    olk::CVirtualFileSystem* reading = base ? base.get() : own.get();
-    olk::CVirtualFileSystem* previousGlobal = olk::g_vfs;
-    olk::g_vfs = static_cast<olk::CFatVirtualFileSystem*>(reading);
+    olk::CFatVirtualFileSystem* reading = base ? base.get() : own.get();
+    auto* previousGlobal = olk::g_vfs;
+    olk::g_vfs = reading;
 
     std::unique_ptr<RenderManagers> managers;
     if (m_state->context) {
@@ -775,7 +785,7 @@ Report DataChecker::CheckArchive(const std::string& archivePath, ArchiveKind kin
     }
 
     managers.reset();
-    olk::g_vfs = static_cast<olk::CFatVirtualFileSystem*>(previousGlobal);
+    olk::g_vfs = previousGlobal;
     s_reports = nullptr;
     return report;
 }
