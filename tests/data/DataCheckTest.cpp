@@ -260,6 +260,37 @@ TEST(DataCheck, LanguageIndexNamingAMissingStringFileFails)
     EXPECT_EQ(FindingPaths(report), std::set<std::string>{"languageindex.txt"}) << report.Describe();
 }
 
+// UTF-16LE with its byte order mark, as string files are stored.
+std::string Utf16(const std::string& text)
+{
+    std::string out = "\xFF\xFE";
+    for (char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+std::string StringFile(const std::string& text)
+{
+    return Utf16(CrLf("LIST_OF_STR_RES\n    STR_RES\n        ID \"App/ID_TITLE\"\n        LOCALE \"" + text +
+                      "\"\n    END_OF_STR_RES\nEND_OF_LIST_OF_STR_RES\n"));
+}
+
+TEST(DataCheck, StringFileWithBrokenHypertextFails)
+{
+    ScratchFolder folder;
+    WriteHostFile("loc/LanguageIndex.txt",
+                  CrLf("LOCALIZATION_PACK\nLANGUAGE \"English\"\n    FILE \"English/good.str\"\n"
+                       "    FILE \"English/broken.str\"\nEND_OF_LANGUAGE\nEND_OF_LOCALIZATION_PACK\n"));
+    WriteHostFile("loc/English/good.str", StringFile("<B>bold</B> and plain"));
+    WriteHostFile("loc/English/broken.str", StringFile("<COLOR #FF80>x</COLOR>"));
+    ASSERT_TRUE(vfspack::Pack("loc", "LocalizationPack.vfs", {"."}).ok);
+    datacheck::DataChecker checker;
+    datacheck::Report report = checker.CheckArchive("LocalizationPack.vfs", datacheck::ArchiveKind::LOCALIZATION);
+    EXPECT_EQ(FindingPaths(report), std::set<std::string>{"english/broken.str"}) << report.Describe();
+}
+
 TEST(DataCheck, MissingArchiveIsOneFinding)
 {
     datacheck::DataChecker checker;

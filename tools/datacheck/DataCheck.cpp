@@ -4,6 +4,7 @@
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/LocalizationPack.h"
+#include "libvorrel/gui/CGUIHyperElement.h"
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "libvorrel/multimedia/OGGFile.h"
 #include "libvorrel/multimedia/WAVFile.h"
@@ -487,6 +488,21 @@ bool CheckStringFile(Context& context, const std::string& path, std::string& why
     if (LocalizationPack::ReadStringFile(*loader, language) != 0) {
         why = "the string file reader refused it";
         return false;
+    }
+    // Screens lay their texts out as hypertext: each text's markup must parse.
+    for (const auto& package : language.packages) {
+        for (const LocalizationString& entry : package->entries) {
+            if (entry.text.IsEmpty())
+                continue;
+            CGUIHyperDocument document;
+            document.SetSource(entry.text);
+            document.SetStyle(HyperStyle());
+            if (document.Parse(false, false) < 0) {
+                why = std::string("text \"") + entry.key.c_str() + "\" of package \"" + package->name.c_str()
+                      + "\" is broken hypertext";
+                return false;
+            }
+        }
     }
     return true;
 }
