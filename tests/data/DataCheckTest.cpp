@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -40,6 +41,12 @@ std::string CrLf(const std::string& text)
         out += c;
     }
     return out;
+}
+
+std::string WithoutCr(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
 }
 
 void Put32(std::string& bytes, uint32_t value)
@@ -164,6 +171,9 @@ void WriteGoodTree(const std::string& root)
                   ModelText("TEXTURE 0 FILE_NAME \"share/textures/good.dds\" END_OF_TEXTURE", THREE_VERTICES));
     WriteHostFile(root + "/Share/Music/good.wav", SmallWAV());
     WriteHostFile(root + "/Share/Configs/Music/config.txt", MusicConfig("Share/Music/good.wav"));
+    const std::string scene = std::string(TESSARINE_SOURCE_DIR) + "/tests/libvorrel/scene/fixtures/";
+    WriteHostFile(root + "/Share/Scenes/flyby.cam", CrLf(WithoutCr(ReadHostFile(scene + "flyby.cam"))));
+    WriteHostFile(root + "/Share/Scenes/lights.txt", CrLf(WithoutCr(ReadHostFile(scene + "lights.txt"))));
     WriteHostFile(root + "/Share/Configs/game.cfg", CrLf("STRUCT \"game\"\n    KEY \"speed\" INT 3\nEND_OF_STRUCT \"game\"\n"));
 }
 
@@ -212,6 +222,9 @@ TEST(DataCheck, NamesExactlyTheBrokenFiles)
     WriteHostFile("data/Share/Configs/Music/config.txt", MusicConfig("Share/Music/missing.wav"));
     WriteHostFile("data/Share/Fonts/kpairs.txt", "KERNING_PAIRS 1\n    KPAIR 65 86\nEND_OF_KERNING_PAIRS\n");   // LF only
     WriteHostFile("data/Share/Readme.md", "notes\n");
+    const std::string camera = ReadHostFile("data/Share/Scenes/flyby.cam");
+    WriteHostFile("data/Share/Scenes/cut.cam", camera.substr(0, camera.find("CAMERA_SETTINGS 1")));
+    WriteHostFile("data/Share/Scenes/badlight.txt", CrLf("LIGHT\nNAME \"lamp\"\nTYPE NOSUCHTYPE\nEND_OF_LIGHT\n"));
     WriteHostFile("data/Share/Configs/game.cfg", CrLf("STRUCT \"game\"\n    KEY \"speed\" NUMBER 3\nEND_OF_STRUCT \"game\"\n"));
     Pack("data", "broken.vfs");
 
@@ -222,7 +235,7 @@ TEST(DataCheck, NamesExactlyTheBrokenFiles)
         "share/configs/fonts/fonttable.txt", "share/textures/truncated.dds", "share/shaders/glsl/broken.frag",
         "share/models/badcount.txt",         "share/models/missingtexture.txt", "share/music/truncated.wav",
         "share/configs/music/config.txt",    "share/fonts/kpairs.txt",         "share/readme.md",
-        "share/configs/game.cfg"};
+        "share/configs/game.cfg",            "share/scenes/cut.cam",           "share/scenes/badlight.txt"};
     EXPECT_EQ(FindingPaths(report), expected) << report.Describe();
     std::printf("%s", report.Describe().c_str());
     // Each finding carries its reason.

@@ -13,6 +13,8 @@
 #include "libvorrel/render/images/TextureDesc.h"
 #include "libvorrel/render/model/Animation.h"
 #include "libvorrel/render/text/FontManager.h"
+#include "libvorrel/scene/Light.h"
+#include "libvorrel/scene/SceneCamera.h"
 #include "libvorrel/window/RenderManagers.h"
 #include "olk/CAString.h"
 #include "olk/CFatVirtualFileSystem.h"
@@ -507,6 +509,35 @@ bool CheckStringFile(Context& context, const std::string& path, std::string& why
     return true;
 }
 
+bool CheckCamera(Context&, const std::string& path, std::string& why)
+{
+    SceneCamera camera;
+    camera.SetViewport(0, 0, 640, 480);
+    if (camera.LoadFromFile(path.c_str()) != 0) {
+        why = "the camera reader refused it";
+        return false;
+    }
+    return true;
+}
+
+// A run of LIGHT records to the end of the file.
+bool CheckLights(Context& context, const std::string& path, std::string& why)
+{
+    std::unique_ptr<Loader> loader(OpenLoader(context.fs, path.c_str()));
+    if (!loader)
+        return false;
+    for (int count = 1;; ++count) {
+        if (!loader->ReadToken())
+            return count > 1;
+        loader->PushBack();
+        Light light;
+        if (light.Load(*loader) != 0) {
+            why = "LIGHT record " + std::to_string(count) + " was refused";
+            return false;
+        }
+    }
+}
+
 bool CheckConfigFile(Context& context, const std::string& path, std::string& why)
 {
     ConfigFile config;
@@ -543,6 +574,8 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "", "", "DUMMY_MODEL", "dummy model", CheckModel, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "SKELETON", "skeleton", CheckSkeleton, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "ANIMATION", "animation", CheckAnimation, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "CAMERA", "camera", CheckCamera, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "LIGHT", "light records", CheckLights, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".cfg", nullptr, "configuration", CheckConfigFile, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".md", nullptr, "documentation", nullptr, Status::UNREAD, false},
 };
