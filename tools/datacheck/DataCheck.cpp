@@ -37,8 +37,9 @@ struct Context;
 using CheckFunction = bool (*)(Context& context, const std::string& path, std::string& why);
 
 // One row of the table of kinds. A file takes the first row whose folder is a prefix of its path,
-// whose extension ends it and, for keyword files, whose first word is the file's first word. A row
-// without a check function is a kind with no reader yet (unchecked).
+// whose extension ends it and, for keyword files, whose first word is the file's first word; a file
+// that no row takes is unchecked. A row without a check function gives its files the status it
+// names: a kind with no reader yet (unchecked), a file nothing reads, a licence notice.
 struct Rule
 {
     ArchiveKind archive;
