@@ -285,7 +285,7 @@ public:
     bool SplitPolyhedron(int32_t planeIndex, const std::vector<BSPPolygon>& polyhedron,
                          std::vector<BSPPolygon>& front, std::vector<BSPPolygon>& back,
                          BSPSplitCache& cache);
-    // cutEdge: -1 when none is reported.
+    // Replaces front and back by the loops of the two sides; cutEdge: -1 when none is reported.
     void SplitLoopPolygon(const Vector3& normal, float d, const BSPPolygon& polygon,
                           std::vector<uint32_t>& front, std::vector<uint32_t>& back,
                           int32_t& cutEdge, BSPSplitCache& cache, int32_t firstReusableEdge);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr float SIDE_EPSILON = 0.0005f;
-
 Vector3 Sub(const Vector3& a, const Vector3& b) { return Vector3(a.x - b.x, a.y - b.y, a.z - b.z); }
 float LengthSq(const Vector3& a) { return a.x * a.x + a.y * a.y + a.z * a.z; }
 
@@ -81,9 +79,9 @@ void BSPTree::SplitSubtree(BSPNode* node, std::unique_ptr<BSPNode>& front, std::
         for (const BSPPolygon& polygon : node->polyhedron) {
             for (uint32_t reference : polygon.edges) {
                 const float s = plane.normal.Dot(EdgeStart(reference)) + plane.d;
-                if (s > SIDE_EPSILON)
+                if (s > BSP_PLANE_EPSILON)
                     inFront = true;
-                else if (s < -SIDE_EPSILON)
+                else if (s < -BSP_PLANE_EPSILON)
                     behind = true;
                 if (inFront && behind)
                     break;

@@ -16,12 +16,6 @@
 
 namespace {
 
-constexpr float SIDE_EPSILON = 0.0005f;
-constexpr uint32_t PLANE_INDEX_MASK = 0x3fffffffu;
-constexpr uint32_t PLANE_VIRTUAL = 0x40000000u;
-constexpr uint32_t REVERSED = 0x80000000u;
-constexpr uint32_t EDGE_INDEX_MASK = 0x7fffffffu;
-
 Vector3 Sub(const Vector3& a, const Vector3& b) { return Vector3(a.x - b.x, a.y - b.y, a.z - b.z); }
 Vector3 Add(const Vector3& a, const Vector3& b) { return Vector3(a.x + b.x, a.y + b.y, a.z + b.z); }
 Vector3 Scaled(const Vector3& a, float s) { return Vector3(a.x * s, a.y * s, a.z * s); }
@@ -57,8 +51,8 @@ bool EntryHidden(const BSPConversionEntry* entry)
 void EdgeEnds(uint32_t reference, const std::vector<Vector3>& points, const std::vector<BSPEdge>& edges,
               Vector3& a, Vector3& b)
 {
-    const BSPEdge& edge = edges[reference & EDGE_INDEX_MASK];
-    if (reference & REVERSED) {
+    const BSPEdge& edge = edges[reference & BSP_EDGE_INDEX_MASK];
+    if (reference & BSP_EDGE_REVERSED) {
         a = points[uint32_t(edge.second)];
         b = points[uint32_t(edge.first)];
     } else {
@@ -92,13 +86,13 @@ int SegmentLeaf(SegmentQuery& q, const BSPNode* leaf, int lastPlane)
         return leaf->type;
     bool matched = false;
     for (const BSPPlaneMaterial& pm : leaf->planeMaterials)
-        if ((uint32_t(pm.plane) & ~REVERSED) == uint32_t(lastPlane)) {
+        if ((uint32_t(pm.plane) & ~BSP_PLANE_BACK) == uint32_t(lastPlane)) {
             *q.material = pm.material;
             matched = true;
             break;
         }
     for (const BSPPlaneMaterialOutline& outline : leaf->outlines) {
-        const uint32_t plane = uint32_t(outline.plane) & ~REVERSED;
+        const uint32_t plane = uint32_t(outline.plane) & ~BSP_PLANE_BACK;
         if (plane != uint32_t(lastPlane))
             continue;
         if (BSPTree::IsPointInPolygon(outline.points, *q.hit, q.tree->GetPlane(plane).normal)) {
@@ -122,11 +116,11 @@ int SegmentDescent(SegmentQuery& q, const BSPNode* node, const Vector3& start, c
         const BSPPlane& plane = q.tree->GetPlane(node->plane);
         const float s0 = PlaneDistance(plane, start);
         const float s1 = PlaneDistance(plane, end);
-        if (s0 >= -SIDE_EPSILON && s1 >= -SIDE_EPSILON) {
+        if (s0 >= -BSP_PLANE_EPSILON && s1 >= -BSP_PLANE_EPSILON) {
             node = node->children[0].get();
             continue;
         }
-        if (s0 < SIDE_EPSILON && s1 < SIDE_EPSILON) {
+        if (s0 < BSP_PLANE_EPSILON && s1 < BSP_PLANE_EPSILON) {
             node = node->children[1].get();
             continue;
         }
@@ -168,8 +162,8 @@ bool InKindOne(const BSPTree* tree, const BSPNode* node, int count, PointAt poin
                const BSPConversionEntry* table)
 {
     while (node->plane != -1) {
-        if (uint32_t(node->plane) == (planeWord & ~REVERSED)) {
-            node = node->children[(planeWord & REVERSED) ? 0 : 1].get();
+        if (uint32_t(node->plane) == (planeWord & ~BSP_PLANE_BACK)) {
+            node = node->children[(planeWord & BSP_PLANE_BACK) ? 0 : 1].get();
             continue;
         }
         const BSPPlane& plane = tree->GetPlane(node->plane);
@@ -177,9 +171,9 @@ bool InKindOne(const BSPTree* tree, const BSPNode* node, int count, PointAt poin
         bool back = false;
         for (int i = 0; i < count; ++i) {
             const float s = PlaneDistance(plane, pointAt(i));
-            if (s > SIDE_EPSILON)
+            if (s > BSP_PLANE_EPSILON)
                 front = true;
-            else if (s < -SIDE_EPSILON)
+            else if (s < -BSP_PLANE_EPSILON)
                 back = true;
         }
         if (front && back)
@@ -292,9 +286,9 @@ bool BSPTree::SegmentHitsKind(const BSPNode* node, const Vector3& start, const V
     const BSPPlane& plane = GetPlane(node->plane);
     const float s0 = PlaneDistance(plane, start);
     const float s1 = PlaneDistance(plane, end);
-    if (s0 >= -SIDE_EPSILON && s1 >= -SIDE_EPSILON)
+    if (s0 >= -BSP_PLANE_EPSILON && s1 >= -BSP_PLANE_EPSILON)
         return SegmentHitsKind(node->children[0].get(), start, end, kind, table, consultDisabled);
-    if (s0 < SIDE_EPSILON && s1 < SIDE_EPSILON)
+    if (s0 < BSP_PLANE_EPSILON && s1 < BSP_PLANE_EPSILON)
         return SegmentHitsKind(node->children[1].get(), start, end, kind, table, consultDisabled);
     const float t = s0 / (s0 - s1);
     const Vector3 m = Add(start, Scaled(Sub(end, start), t));
@@ -332,9 +326,9 @@ bool SphereDescent(const BSPTree* tree, const BSPNode* node, const Vector3& cent
 {
     while (node->plane != -1) {
         const float s = PlaneDistance(tree->GetPlane(node->plane), centre);
-        if (s >= radius - SIDE_EPSILON) {
+        if (s >= radius - BSP_PLANE_EPSILON) {
             node = node->children[0].get();
-        } else if (s < SIDE_EPSILON - radius) {
+        } else if (s < BSP_PLANE_EPSILON - radius) {
             node = node->children[1].get();
         } else {
             const bool back = SphereDescent(tree, node->children[1].get(), centre, radius, contacts);
@@ -367,12 +361,12 @@ bool BSPNode::LeafSphereContacts(const Vector3& centre, float sphereRadius, std:
     for (size_t i = 0; i < polyhedron.size(); ++i) {
         const BSPPolygon& polygon = polyhedron[i];
         const uint32_t word = polygon.plane;
-        if (word == 0xffffffffu || (word & PLANE_VIRTUAL))
+        if (word == 0xffffffffu || (word & BSP_PLANE_NOT_REAL))
             continue;
-        const BSPPlane& stored = planes[word & PLANE_INDEX_MASK];
+        const BSPPlane& stored = planes[word & BSP_PLANE_INDEX_MASK];
         Vector3 n = stored.normal;
         float d = stored.d;
-        if (word & REVERSED) {
+        if (word & BSP_PLANE_BACK) {
             n = Neg(n);
             d = -d;
         }
@@ -653,7 +647,7 @@ bool BSPNode::BoxPolygonTest(const Vector3& normal, int polygonIndex, const Vect
     for (size_t j = 0; j < edgeVectors.size(); ++j)
         for (int k = 0; k < 3; ++k) {
             const Vector3 a = CrossOf(edgeVectors[j], axes[k]);
-            if (std::fabs(a.x) <= SIDE_EPSILON && std::fabs(a.y) <= SIDE_EPSILON && std::fabs(a.z) <= SIDE_EPSILON)
+            if (std::fabs(a.x) <= BSP_PLANE_EPSILON && std::fabs(a.y) <= BSP_PLANE_EPSILON && std::fabs(a.z) <= BSP_PLANE_EPSILON)
                 continue;
             float lo;
             float hi;

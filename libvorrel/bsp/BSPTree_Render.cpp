@@ -4,7 +4,7 @@
 
 #include "libvorrel/bsp/BSPTree.h"
 
-#include "libvorrel/bsp/BSPPointPolygon.h"
+#include "libvorrel/bsp/BSPPolygonClip.h"
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/ViewVolume.h"
@@ -16,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float SIDE_EPSILON = 0.0005f;
 
 // What the walks need to know of a material. Without a material manager everything is opaque.
 struct MaterialClass
@@ -249,9 +247,9 @@ void BSPTree::PushPolygonToLeaves(BSPNode* node, const std::vector<Vector3>& pol
         bool back = false;
         for (const Vector3& p : polygon) {
             const float s = plane.normal.Dot(p) + plane.d;
-            if (s > SIDE_EPSILON)
+            if (s > BSP_PLANE_EPSILON)
                 front = true;
-            else if (s < -SIDE_EPSILON)
+            else if (s < -BSP_PLANE_EPSILON)
                 back = true;
         }
         if (!(front && back)) {
@@ -262,7 +260,7 @@ void BSPTree::PushPolygonToLeaves(BSPNode* node, const std::vector<Vector3>& pol
             !IsPointPolygonVisible(node, polygon, planeRef, table)) {
             std::vector<Vector3> frontPiece;
             std::vector<Vector3> backPiece;
-            SplitPointPolygon(plane.normal, plane.d, polygon, frontPiece, backPiece);
+            BSPSplitPolygon(polygon, plane.normal, plane.d, frontPiece, backPiece);
             PushPolygonToLeaves(node->children[0].get(), frontPiece, planeRef, table, check, false);
             PushPolygonToLeaves(node->children[1].get(), backPiece, planeRef, table, check, false);
             return;

@@ -4,7 +4,7 @@
 
 #include "libvorrel/bsp/BSPTree.h"
 
-#include "libvorrel/bsp/BSPPointPolygon.h"
+#include "libvorrel/bsp/BSPPolygonClip.h"
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr float SIDE_EPSILON = 0.0005f;
-constexpr float SPLIT_EPSILON = 1.1920929e-7f;
 constexpr float NO_BOX_SIZE = 3.4028235e38f;
 
 Vector3 PositionOf(const MeshBase& mesh, int32_t vertex)
@@ -53,28 +51,11 @@ void Sides(const BSPPlane& plane, const std::vector<Vector3>& points, bool& fron
     back = false;
     for (const Vector3& p : points) {
         const float s = plane.normal.Dot(p) + plane.d;
-        if (s > SIDE_EPSILON)
+        if (s > BSP_PLANE_EPSILON)
             front = true;
-        else if (s < -SIDE_EPSILON)
+        else if (s < -BSP_PLANE_EPSILON)
             back = true;
     }
-}
-
-// The cut point of an edge on opposite sides: on an axis whose normal component is exactly +-1 the
-// coordinate is put on the plane exactly, so that axis-aligned cuts leave no rounding.
-float CutCoordinate(float a, float b, float t, float normalComponent, float d)
-{
-    if (normalComponent == 1.0f)
-        return -d;
-    if (normalComponent == -1.0f)
-        return d;
-    return a + t * (b - a);
-}
-
-Vector3 CutPoint(const Vector3& a, const Vector3& b, float t, const Vector3& n, float d)
-{
-    return Vector3(CutCoordinate(a.x, b.x, t, n.x, d), CutCoordinate(a.y, b.y, t, n.y, d),
-                   CutCoordinate(a.z, b.z, t, n.z, d));
 }
 
 // Appends the polygon's fan (v0, v(i-1), v(i)) to the triangle list.
@@ -91,30 +72,6 @@ void AppendFan(const std::vector<int32_t>& polygon, std::vector<uint32_t>& trian
 
 // --- cutting polygons --------------------------------------------------------------------------
 
-void SplitPointPolygon(const Vector3& n, float d, const std::vector<Vector3>& points, std::vector<Vector3>& front,
-                       std::vector<Vector3>& back)
-{
-    const size_t count = points.size();
-    if (count == 0)
-        return;
-    std::vector<float> distances(count + 1);
-    for (size_t i = 0; i < count; ++i)
-        distances[i] = n.Dot(points[i]) + d;
-    distances[count] = distances[0];
-    for (size_t i = 0; i < count; ++i) {
-        const float da = distances[i];
-        const float db = distances[i + 1];
-        if (da >= -SPLIT_EPSILON)
-            front.push_back(points[i]);
-        if (da <= SPLIT_EPSILON)
-            back.push_back(points[i]);
-        if ((da > SPLIT_EPSILON && db < -SPLIT_EPSILON) || (da < -SPLIT_EPSILON && db > SPLIT_EPSILON)) {
-            const Vector3 cut = CutPoint(points[i], points[(i + 1) % count], da / (da - db), n, d);
-            front.push_back(cut);
-            back.push_back(cut);
-        }
-    }
-}
 
 void BSPTree::SplitMeshPolygon(const Vector3& normal, float d, int meshIndex, OptimizedMeshEntry& entry,
                                int firstShareable, const std::vector<int32_t>& polygon, std::vector<int32_t>& front,
@@ -136,11 +93,11 @@ void BSPTree::SplitMeshPolygon(const Vector3& normal, float d, int meshIndex, Op
     for (size_t i = 0; i < count; ++i) {
         const float da = distances[i];
         const float db = distances[i + 1];
-        if (da >= -SPLIT_EPSILON)
+        if (da >= -BSP_SPLIT_EPSILON)
             front.push_back(polygon[i]);
-        if (da <= SPLIT_EPSILON)
+        if (da <= BSP_SPLIT_EPSILON)
             back.push_back(polygon[i]);
-        if (!((da > SPLIT_EPSILON && db < -SPLIT_EPSILON) || (da < -SPLIT_EPSILON && db > SPLIT_EPSILON)))
+        if (!((da > BSP_SPLIT_EPSILON && db < -BSP_SPLIT_EPSILON) || (da < -BSP_SPLIT_EPSILON && db > BSP_SPLIT_EPSILON)))
             continue;
         const int32_t ia = polygon[i];
         const int32_t ib = polygon[(i + 1) % count];
@@ -149,7 +106,7 @@ void BSPTree::SplitMeshPolygon(const Vector3& normal, float d, int meshIndex, Op
         const float* vb = mesh.GetVertex(ib);
         for (int k = 0; k < floats; ++k)
             vertex[size_t(k)] = va[k] + t * (vb[k] - va[k]);
-        const Vector3 cut = CutPoint(Vector3(va[0], va[1], va[2]), Vector3(vb[0], vb[1], vb[2]), t, normal, d);
+        const Vector3 cut = BSPCutPoint(Vector3(va[0], va[1], va[2]), Vector3(vb[0], vb[1], vb[2]), t, normal, d);
         vertex[0] = cut.x;
         vertex[1] = cut.y;
         vertex[2] = cut.z;
@@ -359,9 +316,9 @@ bool BSPTree::InsertSurfacePolygonByLevels(BSPNode* node, const BSPSurfaceReques
         bool below = false;
         for (int32_t vertex : request.polygon) {
             const float s = PositionOf(mesh, vertex).z - level;
-            if (s > SIDE_EPSILON)
+            if (s > BSP_PLANE_EPSILON)
                 above = true;
-            else if (s < -SIDE_EPSILON)
+            else if (s < -BSP_PLANE_EPSILON)
                 below = true;
         }
         if (!above || !below)
@@ -409,7 +366,7 @@ bool BSPTree::IsPointPolygonVisible(const BSPNode* node, const std::vector<Vecto
         if (front && back) {
             std::vector<Vector3> frontPoints;
             std::vector<Vector3> backPoints;
-            SplitPointPolygon(plane.normal, plane.d, polygon, frontPoints, backPoints);
+            BSPSplitPolygon(polygon, plane.normal, plane.d, frontPoints, backPoints);
             return IsPointPolygonVisible(node->children[0].get(), frontPoints, planeRef, table) &&
                    IsPointPolygonVisible(node->children[1].get(), backPoints, planeRef, table);
         }
