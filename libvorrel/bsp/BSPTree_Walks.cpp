@@ -26,10 +26,10 @@ void ForEachNode(BSPNode* node, Visit visit)
 PrimitiveGroup& FirstGroup(MeshBase& mesh, int indexSize)
 {
     if (mesh.GetGroupCount() == 0) {
-        mesh.AllocGroups(1);
-        PrimitiveGroup& group = mesh.GetGroup(0);
+        PrimitiveGroup group;
         group.type = PT_LIST;
         group.indexSize = indexSize;
+        mesh.SetGroupMove(group, 0);
     }
     return mesh.GetGroup(0);
 }
