@@ -252,7 +252,8 @@ void BSPNode::AssignSurfaces(BSPNode* node, const BSPNode& otherLeaf, std::vecto
     box.min.Set(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
     bool any = false;
     for (const BSPSurface& surface : node->surfaces) {
-        if (!surface.ownIndices || surface.mesh < 0 || size_t(surface.mesh) >= meshes.size())
+        if (!surface.ownIndices || surface.mesh < 0 || size_t(surface.mesh) >= meshes.size() ||
+            !meshes[size_t(surface.mesh)].mesh)
             continue;
         const MeshBase& mesh = *meshes[size_t(surface.mesh)].mesh;
         for (size_t i = 0; i < surface.ownIndices->GetCount(); ++i) {

@@ -53,6 +53,18 @@ void AppendRange(OptimizedMeshEntry& entry, size_t list, const BSPSurface& surfa
         entry.drawLists[list].push_back({int32_t(surface.firstIndex & BSPSurface::FIRST_MASK), surface.indexCount});
 }
 
+// Whether pass p (0 to 31) is in the mask.
+bool InMask(unsigned mask, int pass)
+{
+    return pass >= 0 && pass < 32 && (mask & (1u << pass)) != 0;
+}
+
+// The optimized-mesh entry a surface draws from; null when its index is outside the list.
+OptimizedMeshEntry* EntryOf(std::vector<OptimizedMeshEntry>& meshes, const BSPSurface& surface)
+{
+    return surface.mesh >= 0 && size_t(surface.mesh) < meshes.size() ? &meshes[size_t(surface.mesh)] : nullptr;
+}
+
 void PushOnChain(BSPSurface*& head, BSPSurface& surface)
 {
     surface.link = head;
@@ -83,26 +95,27 @@ void CollectNodeSurfaces(const CollectContext& c, BSPNode& node)
             if (!sorted)
                 continue;
             for (int pass : *c.passes)
-                if (mask & (1u << pass)) {
+                if (InMask(mask, pass)) {
                     PushOnChain(c.chains[pass], surface);
                     break;
                 }
             continue;
         }
-        if (surface.firstIndex & BSPSurface::CLASS_FLAG)
+        OptimizedMeshEntry* found = EntryOf(*c.meshes, surface);
+        if ((surface.firstIndex & BSPSurface::CLASS_FLAG) || !found)
             continue;
-        OptimizedMeshEntry& entry = (*c.meshes)[size_t(surface.mesh)];
+        OptimizedMeshEntry& entry = *found;
         const MaterialClass material = ClassOf(entry.materialId);
         if (material.opaqueOrTested) {
             entry.flags |= OptimizedMeshEntry::FLAG_DRAWN;
             if (entry.drawLists.empty())
                 continue;
             for (int pass : *c.passes)
-                if (mask & (1u << pass))
+                if (InMask(mask, pass))
                     AppendRange(entry, size_t(owner->GetRenderMode()) * 32 + size_t(pass), surface);
         } else {
             for (int pass : *c.passes)
-                if (mask & (1u << pass)) {
+                if (InMask(mask, pass)) {
                     PushOnChain(c.chains[pass], surface);
                     break;
                 }
@@ -150,11 +163,12 @@ void CollectPassNodeSurfaces(const PassContext& c, BSPNode& node)
         if (surface.mesh == -1 || (surface.firstIndex & BSPSurface::CLASS_FLAG))
             continue;
         SceneNode* owner = OwnerOf(surface);
-        if (owner && !(owner->GetVisibilityMask() & (1u << c.pass)))
+        if (owner && !InMask(owner->GetVisibilityMask(), c.pass))
             continue;
-        OptimizedMeshEntry& entry = (*c.meshes)[size_t(surface.mesh)];
-        if (entry.drawLists.empty())
+        OptimizedMeshEntry* found = EntryOf(*c.meshes, surface);
+        if (!found || found->drawLists.empty())
             continue;
+        OptimizedMeshEntry& entry = *found;
         const MaterialClass material = ClassOf(entry.materialId);
         if (!material.opaqueOrTested && material.alpha == 1.0f)
             continue;

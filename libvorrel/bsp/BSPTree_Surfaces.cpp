@@ -382,7 +382,8 @@ void BSPTree::SplitSurfaceList(const std::vector<BSPSurface>& surfaces, int plan
 {
     const BSPPlane plane = GetPlane(uint32_t(planeIndex));
     for (const BSPSurface& surface : surfaces) {
-        if (surface.mesh == -1 || surface.indexCount < 3)
+        if (surface.mesh < 0 || size_t(surface.mesh) >= meshes.size() || !meshes[size_t(surface.mesh)].mesh ||
+            surface.indexCount < 3)
             continue;
         OptimizedMeshEntry& entry = meshes[size_t(surface.mesh)];
         MeshBase& mesh = *entry.mesh;
@@ -390,6 +391,8 @@ void BSPTree::SplitSurfaceList(const std::vector<BSPSurface>& surfaces, int plan
         std::vector<uint32_t> indices(size_t(surface.indexCount));
         const uint32_t first = surface.firstIndex & BSPSurface::FIRST_MASK;
         if (surface.ownIndices) {
+            if (first + indices.size() > surface.ownIndices->GetCount())
+                continue;
             for (size_t i = 0; i < indices.size(); ++i)
                 indices[i] = surface.ownIndices->Get(first + i);
         } else {
@@ -404,6 +407,9 @@ void BSPTree::SplitSurfaceList(const std::vector<BSPSurface>& surfaces, int plan
         std::vector<uint32_t> frontTriangles;
         std::vector<uint32_t> backTriangles;
         for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+            if (indices[t] >= uint32_t(mesh.GetVertexCount()) || indices[t + 1] >= uint32_t(mesh.GetVertexCount()) ||
+                indices[t + 2] >= uint32_t(mesh.GetVertexCount()))
+                continue;   // an index past the mesh's vertices: nothing to cut
             const std::vector<int32_t> triangle = {int32_t(indices[t]), int32_t(indices[t + 1]), int32_t(indices[t + 2])};
             bool inFront;
             bool behind;

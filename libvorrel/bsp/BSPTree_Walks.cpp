@@ -57,7 +57,7 @@ void BSPTree::CommitSurfaces(BSPNode* node, const OptimizedMeshRemap* remap, std
 {
     ForEachNode(node, [remap, &meshes](BSPNode* n) {
         for (BSPSurface& surface : n->surfaces) {
-            if (surface.mesh == -1)
+            if (surface.mesh < 0)
                 continue;
             if (remap) {
                 const OptimizedMeshRemap& entry = remap[surface.mesh];
@@ -73,7 +73,8 @@ void BSPTree::CommitSurfaces(BSPNode* node, const OptimizedMeshRemap* remap, std
                     }
                 }
             }
-            if (!surface.ownIndices)
+            if (!surface.ownIndices || surface.mesh < 0 || size_t(surface.mesh) >= meshes.size() ||
+                !meshes[size_t(surface.mesh)].mesh)
                 continue;
             OptimizedMeshEntry& entry = meshes[size_t(surface.mesh)];
             const BSPIndexBuffer& buffer = *surface.ownIndices;
