@@ -377,9 +377,9 @@ public:
     // --- render walks (BSPTree_Render.cpp) -------------------------------------------------------
     // chains: one list head per pass (32).
     void CollectSurfaces(BSPNode* node, const ViewVolume& view, const std::vector<int>& passes, int viewMask,
-                         std::vector<OptimizedMeshEntry>& meshes, BSPSurface** chains) const;
+                         std::vector<OptimizedMeshEntry>& meshes, BSPSurface** chains);
     void CollectPassSurfaces(BSPNode* node, const ViewVolume* view, int pass, int viewMask,
-                             std::vector<OptimizedMeshEntry>& meshes, AABBox* box) const;
+                             std::vector<OptimizedMeshEntry>& meshes, AABBox* box);
     void AddModelTriangles(const MeshBase& mesh, bool reverseWinding, const Matrix4* world,
                            const BSPConversionEntry* table, bool check, bool verify);
     void PushPolygonToLeaves(BSPNode* node, const std::vector<Vector3>& points, int planeRef,

@@ -198,14 +198,14 @@ void CollectPassWalk(const PassContext& c, BSPNode* node, int mask)
 }  // namespace
 
 void BSPTree::CollectSurfaces(BSPNode* node, const ViewVolume& view, const std::vector<int>& passes, int viewMask,
-                              std::vector<OptimizedMeshEntry>& meshes, BSPSurface** chains) const
+                              std::vector<OptimizedMeshEntry>& meshes, BSPSurface** chains)
 {
     const CollectContext context{this, &view, &passes, &meshes, chains};
     CollectWalk(context, node, viewMask);
 }
 
 void BSPTree::CollectPassSurfaces(BSPNode* node, const ViewVolume* view, int pass, int viewMask,
-                                  std::vector<OptimizedMeshEntry>& meshes, AABBox* grownBox) const
+                                  std::vector<OptimizedMeshEntry>& meshes, AABBox* grownBox)
 {
     const PassContext context{this, view, pass, &meshes, grownBox};
     CollectPassWalk(context, node, viewMask);
