@@ -85,5 +85,5 @@ struct SceneRayQuery
     Vector3* normal = nullptr;                  // out
     int* best = nullptr;                        // in/out: -1, or the material of the stored hit
     int mode = 0;                               // in: 0 lets hidden solids pass; out: the material
-    const std::vector<int>* exclusions = nullptr;   // materials passed through (the filtered form)
+    const std::vector<int>* exclusions = nullptr;   // the filtered form: materials passed through
 };

@@ -29,55 +29,62 @@ bool UsesTreeSpace(const SceneNode& node)
 }  // namespace
 
 
-SceneNode* SceneNode::IntersectRay(SceneRayQuery& query)
+namespace {
+
+// The ray query of one node; the filtered form lets excluded materials pass.
+SceneNode* IntersectNode(SceneNode& node, SceneRayQuery& query, bool filtered)
 {
-    if (!m_bspTree || m_effDisabled || (m_effHidden && query.mode == 0))
+    BSPTree* tree = node.GetBSPTree();
+    if (!tree || node.IsEffectivelyDisabled() || (node.IsEffectivelyHidden() && query.mode == 0))
         return nullptr;
+    const bool treeSpace = UsesTreeSpace(node);
     Vector3 from = *query.from;
     Vector3 to = *query.to;
-    if (UsesTreeSpace(*this)) {
-        m_inverse->TransformPoint(from);
-        m_inverse->TransformPoint(to);
+    if (treeSpace) {
+        node.GetInverseWorldMatrix()->TransformPoint(from);
+        node.GetInverseWorldMatrix()->TransformPoint(to);
     }
-    if (!m_bspTree->box.OverlapsSegment(from, to))
+    if (!tree->box.OverlapsSegment(from, to))
         return nullptr;
+    const BSPConversionEntry* table = node.GetConversionTable();
     Vector3 hit;
     Vector3 normal;
     int material = 0;
     int type;
-    if (query.exclusions)
-        type = m_bspTree->SegmentHitFiltered(from, to, hit, normal, material, m_conversion, *query.exclusions,
-                                             query.mode != 0);
-    else if (query.mode != 0)
-        type = m_bspTree->SegmentHit2(from, to, hit, normal, material, m_conversion);
-    else
-        type = m_bspTree->SegmentHit1(from, to, hit, normal, material, m_conversion);
+    if (filtered) {
+        static const std::vector<int> none;
+        type = tree->SegmentHitFiltered(from, to, hit, normal, material, table,
+                                        query.exclusions ? *query.exclusions : none, query.mode != 0);
+    } else if (query.mode != 0) {
+        type = tree->SegmentHit2(from, to, hit, normal, material, table);
+    } else {
+        type = tree->SegmentHit1(from, to, hit, normal, material, table);
+    }
     if (type == 0)
         return nullptr;
     if (*query.best != -1 && DistanceSq(*query.from, *query.hit) <= DistanceSq(from, hit))
         return nullptr;   // the earlier hit stands
-    if (UsesTreeSpace(*this)) {
-        m_world->TransformPoint(hit);
-        m_world->RotateVector(normal);
+    if (treeSpace) {
+        node.GetWorldMatrix()->TransformPoint(hit);
+        node.GetWorldMatrix()->RotateVector(normal);
     }
     *query.hit = hit;
     *query.normal = normal;
     *query.best = material;
     query.mode = material;
-    if (!m_conversion)
-        return this;
-    return m_conversion[type - 1].object;
+    return table ? table[type - 1].object : &node;
+}
+
+}  // namespace
+
+SceneNode* SceneNode::IntersectRay(SceneRayQuery& query)
+{
+    return IntersectNode(*this, query, false);
 }
 
 SceneNode* SceneNode::IntersectRayFiltered(SceneRayQuery& query)
 {
-    static const std::vector<int> none;
-    if (!query.exclusions)
-        query.exclusions = &none;
-    SceneNode* result = IntersectRay(query);
-    if (query.exclusions == &none)
-        query.exclusions = nullptr;
-    return result;
+    return IntersectNode(*this, query, true);
 }
 
 bool SceneNode::TestSegment(const Vector3& from, const Vector3& to, int kind, bool includeHidden) const

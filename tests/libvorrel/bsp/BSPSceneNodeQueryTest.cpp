@@ -123,6 +123,7 @@ TEST(BSPSceneNodeQuery, IntersectRayAnswersTheEntryObjectAndSkipsHiddenNodes)
     query.mode = 1;
     query.exclusions = &excluded;
     EXPECT_EQ(placed.node.IntersectRayFiltered(query), nullptr);
+    EXPECT_EQ(placed.node.IntersectRay(query), &wall);   // the plain form excludes nothing
 }
 
 TEST(BSPSceneNodeQuery, TestSegmentAsksForAKind)
