@@ -4,6 +4,7 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/ViewVolume.h"
 #include "libvorrel/scene/SceneNode.h"
+#include "tests/libvorrel/bsp/BSPTestShapes.h"
 #include "tests/libvorrel/bsp/BSPTestTrees.h"
 
 #include <gtest/gtest.h>
@@ -364,4 +365,35 @@ TEST(BSPTreeQuery, TransformAllMovesEveryNodeBoxAndOutline)
         EXPECT_NEAR(p.x, 1000.0f, 100.001f);
         EXPECT_NEAR(p.y, 0.0f, 100.001f);
     }
+}
+
+TEST(BSPTreeQuery, BuiltCubeAnswersPointsSegmentsAndSpheres)
+{
+    BSPTree tree;
+    std::vector<BSPBuildPolygon> faces;
+    AddBoxFaces(tree, Vector3(-100, -100, -100), Vector3(100, 100, 100), true, faces);
+    tree.BuildFromPolygons(faces.data(), int(faces.size()), 0);
+    BSPNode* inner = tree.root.get();
+    while (!inner->IsLeaf())
+        inner = inner->children[1].get();
+    inner->type = 1;
+    for (const BSPBuildPolygon& face : faces)
+        inner->planeMaterials.push_back({face.plane & ~BSP_PLANE_BACK, 3});
+    EXPECT_EQ(tree.PointType(tree.root.get(), Vector3(99, -99, 0), nullptr), 1);
+    EXPECT_EQ(tree.PointType(tree.root.get(), Vector3(101, 0, 0), nullptr), 0);
+    Vector3 hit;
+    Vector3 normal;
+    int material = 0;
+    EXPECT_EQ(tree.SegmentHit1(Vector3(30, 40, 300), Vector3(30, 40, 0), hit, normal, material, nullptr), 1);
+    ExpectVector(hit, 30, 40, 100);
+    ExpectVector(normal, 0, 0, 1);
+    EXPECT_EQ(material, 3);
+    // The built cell's faces wind about their outward normals: a sphere above the top face touches
+    // it straight below its centre.
+    std::vector<BSPSphereContact> contacts;
+    EXPECT_TRUE(tree.SphereContacts(Vector3(10, 20, 100.5f), 1.0f, contacts));
+    ASSERT_EQ(contacts.size(), 1u);
+    ExpectVector(contacts[0].point, 10, 20, 100);
+    ExpectVector(contacts[0].normal, 0, 0, -1);
+    EXPECT_FLOAT_EQ(contacts[0].planeD, 100.0f);
 }
