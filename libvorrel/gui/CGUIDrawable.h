@@ -251,10 +251,9 @@ public:
     CGUITextModel* GetTextModel() const { return m_text.get(); }
 
     // ---- Property table and mouse handling --------------------------------------------------------
-    // Declared here, defined with the property table and the mouse handling in their own files.
-    // Until those land, CGUIDrawable_Interim.cpp gives them their least behaviour; the change that
-    // defines them deletes that file and its line in CMakeLists.txt. Both constructors call
-    // BuildPropertyTable, which builds the table only while the window manager's design flag is set.
+    // Defined with the property table (CGUIDrawable_Properties.cpp) and the mouse handling
+    // (CGUIDrawable_Mouse.cpp). Both constructors call BuildPropertyTable, which builds the table
+    // only while the window manager's design flag is set.
     void SetBoolProperty(const char* name, bool value) override;
     void SetStringProperty(const char* name, const char* text) override;
     void SetColorProperty(const char* name, int red, int green, int blue) override;
