@@ -1,7 +1,10 @@
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/model/BasicModelBase.h"
 #include "libvorrel/scene/ParticleBase.h"
+#include "libvorrel/scene/SceneModelNodes.h"
+#include "libvorrel/scene/UScene.h"
 #include "olk/Random.h"
+#include "tests/libvorrel/scene/SceneFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,11 @@ public:
         for (float v : values)
             d.p[k++] = v;
         return SampleDistribution(i, d);
+    }
+    void UseGeneratorNode(UScene* scene, SceneNode* node)
+    {
+        SetPhysicsScene(scene);
+        SetGeneratorNode(node);
     }
     int PathPointCount() const { return static_cast<int>(m_pathPoints.size() / 3); }
     const std::vector<float>& PathParameters() const { return m_pathParameters; }
@@ -290,4 +298,45 @@ TEST(ParticleStart, ModelSurfaceUsesTheGeneratorModelsMeshes)
         EXPECT_FLOAT_EQ(p.z, 7.0f);
     }
     system.UseGeneratorModel(nullptr);
+}
+
+TEST(ParticleStart, ModelSurfaceOfAGeneratorNodeUsesItsLeavesAndFollowsItsPlacement)
+{
+    SceneWorld world;
+    UScene scene;
+    MeshBase* mesh = world.meshes.CreateMesh(0, 0);
+    ASSERT_NE(mesh, nullptr);
+    MakeTriangle(*mesh, PT_LIST);
+
+    SceneNode root;
+    const Matrix4 placement(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 50, 1);
+    auto* model = static_cast<SceneDummyModelNode*>(root.AddChild(new SceneDummyModelNode, &placement));
+    auto* leaf = new SceneDummyModelLeaf;
+    leaf->SetMesh(mesh, &world.meshes);
+    model->AddChild(leaf, nullptr);
+    ASSERT_NE(model->GetWorldMatrix(), nullptr);
+
+    SamplingSystem system;
+    system.UseGeneratorNode(&scene, model);
+    for (uint32_t seed = 1; seed < 10; ++seed) {
+        SCOPED_TRACE(seed);
+        olk::SRand(seed);
+        const Vector3 p = system.Sample(0, 10, {0, 0, 7});
+        EXPECT_GE(p.x, -1e-4f);
+        EXPECT_GE(p.y, -1e-4f);
+        EXPECT_LE(p.x + p.y, 10.0f + 1e-3f);
+        EXPECT_FLOAT_EQ(p.z, 7.0f);   // in the node's frame: the emitter matrix places it
+    }
+    ASSERT_NE(system.GetEmitterMatrix(), nullptr);
+    EXPECT_EQ((*system.GetEmitterMatrix())[14], 50.0f);
+
+    // A node without leaves gives nothing, but still hands over its placement.
+    SceneNode bare;
+    auto* empty = static_cast<SceneDummyModelNode*>(bare.AddChild(new SceneDummyModelNode, &placement));
+    SamplingSystem other;
+    other.UseGeneratorNode(&scene, empty);
+    ExpectVector(other.Sample(0, 10, {1, 2, 3}), 0, 0, 0);
+    EXPECT_NE(other.GetEmitterMatrix(), nullptr);
+    system.UseGeneratorNode(nullptr, nullptr);
+    other.UseGeneratorNode(nullptr, nullptr);
 }
