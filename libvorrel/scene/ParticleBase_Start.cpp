@@ -125,8 +125,9 @@ void ParticleBase::BuildPath(const ParticleDistribution& distribution)
     const float length = d.Length();
     const float extra = p[7] == 0.0f ? 0.0f : Unit() * p[7];
     const float inner = (extra + p[6]) * length * 0.01f;
-    // Clamped before the conversion so that huge or negative products stay in range.
-    const int count = 2 + static_cast<int>(std::clamp(inner, 0.0f, static_cast<float>(MAX_PATH_POINTS)));
+    // Limited before the conversion so that huge, negative or undefined products stay in range.
+    const float bounded = inner > 0.0f ? std::min(inner, static_cast<float>(MAX_PATH_POINTS)) : 0.0f;
+    const int count = 2 + static_cast<int>(bounded);
     const int points = std::min(count, MAX_PATH_POINTS);
 
     m_pathPoints.assign(static_cast<size_t>(points) * 3, 0.0f);
