@@ -199,7 +199,7 @@ TEST(ParticleStart, GaussianOfZeroDrawsNothingAndItsSpreadIsTheMeanAbsoluteDevia
 TEST(ParticleStart, PathPointCountFollowsLengthAndIsCapped)
 {
     struct Case { float perHundred; float extra; int points; };
-    for (const Case& c : {Case{1, 0, 12}, Case{100, 0, 500}, Case{0, 0, 2}, Case{-5, 0, 2}}) {
+    for (const Case& c : {Case{1, 0, 12}, Case{100, 0, 500}, Case{0, 0, 2}, Case{-5, 0, 2}, Case{NAN, 0, 2}}) {
         SCOPED_TRACE(c.perHundred);
         SamplingSystem system;
         system.SetParticleCount(3);
