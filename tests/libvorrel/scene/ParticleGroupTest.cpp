@@ -1,5 +1,8 @@
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/render/ParticleManager.h"
+#include "libvorrel/scene/ParticleBase.h"
 #include "libvorrel/scene/ParticleGrBase.h"
+#include "tests/libvorrel/scene/SceneFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -224,4 +227,36 @@ TEST(ParticleGroup, CountsAndMaterialsComeFromUnfinishedMembers)
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->bytes, 32u);
     EXPECT_NE(report.Find("BasicModelBase"), nullptr);
+}
+
+TEST(ParticleGroup, ACopyPlacesItsNewMembersAndKeepsTheGroupTime)
+{
+    SceneWorld world;
+    ParticleManager particles(&world.models, &GetParticleFactory());
+    auto* source = new ParticleGrBase(&world.models);
+    source->SetParticleManager(&particles);
+    particles.AddUnshared(source);
+    auto* member = new ParticleBase(&world.models);
+    member->SetParticleCount(2);
+    particles.AddUnshared(member);
+    const Matrix4 t = Translation(0, 0, 7);
+    source->AddMember(member, &t, 0);
+    source->Advance(30);
+
+    auto* copy = new ParticleGrBase(&world.models);
+    copy->CopyFrom(*source, particles);
+    particles.AddUnshared(copy);
+    ASSERT_EQ(copy->GetMemberCount(), 1);
+    EXPECT_EQ(copy->GetTime(), 30);
+    auto* copied = static_cast<ParticleBase*>(copy->GetMember(0).system);
+    ASSERT_NE(copied, member);
+    EXPECT_EQ(copied->GetParticleCount(), 2);
+    ASSERT_NE(copied->GetWorldMatrix(), nullptr);
+    EXPECT_TRUE(*copied->GetWorldMatrix() == t);
+
+    BasicModelBase* handle = copy;
+    EXPECT_TRUE(particles.ReleaseParticle(handle));
+    handle = source;
+    EXPECT_TRUE(particles.ReleaseParticle(handle));
+    EXPECT_EQ(particles.GetUnsharedCount(), 0);
 }
