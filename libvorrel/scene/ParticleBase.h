@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class MeshBase;
 class SceneNode;
 struct dxBody;
 struct dxGeom;
@@ -235,8 +236,7 @@ public:
 protected:
     // Moves particle i by ms with forces and contacts; the default leaves it where it is.
     virtual void MoveParticle(int i, int ms);
-    // One sample of a start distribution for particle i: the fixed point (kind 1) gives p[0..2];
-    // the other kinds give (0, 0, 0) for now.
+    // One sample of a start distribution for particle i; a kind outside 1 to 10 gives (0, 0, 0).
     virtual Vector3 SampleDistribution(int i, const ParticleDistribution& distribution);
     // Makes the physics body of particle i (shapes 1 to 3) / destroys it, clearing the handles.
     virtual void CreateParticlePhysics(int i);
@@ -248,6 +248,10 @@ protected:
 
     // A Gaussian sample whose mean absolute deviation is about s; 0 (and no draw) for s = 0.
     static float GaussianRandom(float s);
+    // A uniformly spread point on a random triangle of a random triangle-list group, plus the
+    // offset, carried by the mesh's link when it has exactly one; (0, 0, 0) for a null mesh or a
+    // group that is not a triangle list.
+    static Vector3 RandomPointOnMesh(MeshBase* mesh, const Vector3& offset);
     // The colour as drawn: for textured systems, blend type 1 premultiplies by alpha and blend type
     // 2 by 1 - alpha, both with alpha 1.
     void ApplyBlendType(float rgba[4]) const;
@@ -257,6 +261,10 @@ protected:
 
 private:
     void FreeParticles();
+    // The path cache (shared by the three distributions) and a sample along it at i / (count - 1).
+    void BuildPath(const ParticleDistribution& distribution);
+    Vector3 SamplePath(int i, const ParticleDistribution& distribution);
+    Vector3 SampleModelSurface(const Vector3& offset);
     void AllocateParticles();
     void SplitIntoSteps(int ms);
     void Emit(float o);

@@ -1016,7 +1016,7 @@ TEST(ParticleInterface, AGroupAnswersTheInterfaceWithItsDefaults)
     EXPECT_EQ(group.GetRefCount(), 2);
     EXPECT_EQ(particles.Duplicate(true), nullptr);
     EXPECT_FALSE(particles.IsCycling());
-    EXPECT_FALSE(particles.IsFinished());
+    EXPECT_TRUE(particles.IsFinished());   // a group without members has nothing left to run
     EXPECT_FALSE(particles.RecomputeBoundingBox());
     EXPECT_FALSE(particles.WantsFullFrameTime());
     EXPECT_EQ(particles.GetWorldMatrix(), nullptr);
