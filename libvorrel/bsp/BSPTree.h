@@ -26,10 +26,13 @@ class SceneNode;
 // Records of the queries, surfaces and render walks (BSPRecords.h) and of the scene.
 class MeshBase;
 class BSPTree;
+struct BSPContactPolygon;
 struct BSPConversionEntry;
+struct BSPDecalPair;
 struct BSPSphereContact;
 struct BSPSplitCache;
 struct BSPSurfaceRequest;
+struct BSPTriangleHit;
 struct OptimizedMeshEntry;
 struct OptimizedMeshRemap;
 struct ViewVolume;
@@ -328,6 +331,16 @@ public:
     static bool IsPointInPolygon(const std::vector<Vector3>& outline, const Vector3& point, const Vector3& normal);
     // Keeps the part of the segment in front of the plane; false when all of it lies behind.
     static bool ClipSegmentToPlane(Vector3& a, Vector3& b, const Vector3& normal, float d);
+
+    // --- volume queries and decals (BSPTree_Volume.cpp, BSPDecal.cpp; records in BSPVolume.h) ----
+    bool CollectSweptTriangle(const Vector3 corners[3], float startOffset, const Vector3& direction,
+                              const std::vector<OptimizedMeshEntry>& meshes, std::vector<BSPTriangleHit>& hits) const;
+    bool CollectTetrahedron(const Vector3 corners[4], const std::vector<OptimizedMeshEntry>& meshes,
+                            std::vector<BSPTriangleHit>& hits) const;
+    void FindContactPolygons(const BSPNode* node, std::vector<BSPContactPolygon>& out,
+                             const BSPConversionEntry* table) const;
+    void AddDecal(std::vector<BSPDecalPair>& out, const Vector3& centre, const Vector3& direction, float width,
+                  float height, float scale, bool withNormals, const BSPConversionEntry* table) const;
 
     // --- surface walks (BSPTree_Walks.cpp) -------------------------------------------------------
     // Saved owner ids become the scene nodes that the scene node's scene finds for them.
