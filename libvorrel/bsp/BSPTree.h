@@ -19,7 +19,9 @@
 #include <variant>
 #include <vector>
 
+class Loader;
 class Matrix4;
+class MDSOutStream;
 class MemoryUsageReport;
 class SceneNode;
 
@@ -311,6 +313,18 @@ public:
     // Joins the other tree's solids into this tree (other gives up nodes); this tree's cells become
     // stale and its leaf type count grows by the other's.
     void MergeFrom(BSPTree& other, const Matrix4* mat);
+
+    // --- files (BSPTree_File.cpp) ------------------------------------------------------------
+    // Mode 0: header, planes and node skeleton; 1: also surfaces, clip types and boxes; 2: also
+    // points, edges and leaf polyhedra. -1 (nothing written) without a root, else 0.
+    int Save(MDSOutStream& out, int mode) const;
+    // -1 when the file cannot be created.
+    int SaveFile(const char* fileName, bool binary, int mode) const;
+    // One BSPTREE record. Every reference is checked before the tree is replaced: -1 (reported,
+    // the tree left as it was) for a malformed or inconsistent record. Cells are stale afterwards
+    // and the plane hash is left as it was.
+    int Load(Loader& loader);
+    int LoadFile(const char* fileName);      // -1 when the file cannot be opened or read
 
     // --- pools ----------------------------------------------------------------------------------
     const Vector3& EdgeStart(uint32_t edgeRef) const;   // in walking direction
