@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
-CGUICmdTarget::CGUICmdTarget(DesktopWnd* desktop) : CGUIHierarchyObject(desktop) {}
+CGUICmdTarget::CGUICmdTarget(DesktopWnd* desktop) : CGUIHierarchyObject(desktop)
+{
+    if (IsGUIDesignMode(desktop))
+        BuildPropertyTable();
+}
 
 CGUICmdTarget::CGUICmdTarget(const CGUICmdTarget& source)
     : CGUIHierarchyObject(source),
@@ -31,10 +35,20 @@ CGUICmdTarget::CGUICmdTarget(const CGUICmdTarget& source)
       m_dropTestByCentre(source.m_dropTestByCentre),
       m_stopTimersOnDeactivate(source.m_stopTimersOnDeactivate)
 {
+    if (IsGUIDesignMode(GetDesktop()))
+        BuildPropertyTable();
 }
 
 CGUICmdTarget::~CGUICmdTarget()
 {
+    // The manager's timers must not call back into, or report to, an object that is gone.
+    if (GUIWndManager* manager = GetDesktop() ? GetDesktop()->GetGUIWndManager() : nullptr)
+        while (!m_timerIds.empty()) {
+            const int id = m_timerIds.front();
+            manager->GetTimers().DeleteTimer(id);
+            if (!m_timerIds.empty() && m_timerIds.front() == id)
+                ForgetTimerId(id);   // the manager did not know it
+        }
     ClearPropertyTable();
 }
 
@@ -148,9 +162,12 @@ int CGUICmdTarget::Deactivate(bool notify)
 
 void CGUICmdTarget::StopDoubleClickTimers()
 {
-    // The timers themselves belong to the window manager's timer table; this object forgets them.
+    // The timers belong to the window manager's timer table, which removes the id from this object.
+    GUIWndManager* manager = GetDesktop() ? GetDesktop()->GetGUIWndManager() : nullptr;
     for (int* id : {&m_leftTimer, &m_middleTimer, &m_rightTimer})
         if (*id >= 0) {
+            if (manager)
+                manager->GetTimers().DeleteTimer(*id);
             ForgetTimerId(*id);
             *id = -1;
         }

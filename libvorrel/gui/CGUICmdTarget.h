@@ -2,6 +2,7 @@
 
 #include "libvorrel/gui/CGUICmdBinding.h"
 #include "libvorrel/gui/CGUIHierarchyObject.h"
+#include "libvorrel/gui/GUIPropertyTable.h"
 
 #include <cstdint>
 #include <vector>
@@ -186,6 +187,22 @@ public:
     bool IsInDrop() const;
     void SetInDrop(bool on);
 
+    // Property level of the command target: "Name", "Hidden" and "Disabled", published while the
+    // window manager's design flag is set when the object is built (CGUICmdTarget_Properties.cpp).
+    void SetBoolProperty(const char* name, bool value) override;
+    void SetStringProperty(const char* name, const char* text) override;
+    void SetColorProperty(const char* name, int red, int green, int blue) override;
+    void SetIntProperty(const char* name, int value) override;
+    bool GetBoolProperty(const char* name, bool& value) override;
+    olk::CAString& GetStringProperty(const char* name, olk::CAString& text) override;
+    void GetColorProperty(const char* name, int& red, int& green, int& blue) override;
+    int GetIntProperty(const char* name, int& value) override;
+    void SetEnumProperty(const char* name, const char* valueName) override;
+    olk::CAString& GetEnumProperty(const char* name, olk::CAString& valueName) override;
+    std::vector<olk::CAString>& ListPropertyNames(std::vector<olk::CAString>& names) override;
+    void BuildPropertyTable() override;
+    void ClearPropertyTable() override;
+
     // Per-frame passes over the subtree.
     void RunUpdatePass();
     void RunCanvasPass();
@@ -203,6 +220,7 @@ protected:
     void GetMousePosition(int& x, int& y) const;   // the desktop's pointer, (0, 0) without one
     void StopDoubleClickTimers();
 
+    std::vector<GUIPropertyEntry*> m_properties;   // owned; deleted by ClearPropertyTable
     int m_activeChild = -1;
     CGUICmdTarget* m_captureHolder = nullptr;   // not owned
     int m_leftTimer = -1;
@@ -233,4 +251,7 @@ protected:
     bool m_pinned = false;
     bool m_dropTestByCentre = false;
     bool m_stopTimersOnDeactivate = true;
+
+private:
+    GUIPropertyTable Properties();   // a view of this level's list
 };

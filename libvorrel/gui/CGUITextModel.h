@@ -79,9 +79,11 @@ public:
     int GetY() const { return m_y; }
     void SetPosition(int x, int y) { m_x = x, m_y = y, m_margin = x; }
     int GetMargin() const { return m_margin; }
+    void SetMargin(int margin) { m_margin = margin; }
     int GetAlignment() const { return m_alignment; }   // 0 left, 1 centre, 2 right
     int GetWidthLimit() const { return m_widthLimit; }
     int GetHeightLimit() const { return m_heightLimit; }
+    void SetLimits(int width, int height, int alignment) { m_widthLimit = width, m_heightLimit = height, m_alignment = alignment; }
     float GetAlpha() const { return m_alpha; }
     int GetFont() const { return m_font; }
     int GetFontOrigin() const { return m_fontOrigin; }

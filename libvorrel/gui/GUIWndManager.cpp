@@ -66,6 +66,7 @@ void GUIWndManager::PaceFrame(Timer& timer)
     }
     timer.Update(ms);
     m_guiClock += ms;
+    m_timers.AdvanceTime(ms);
 }
 
 bool GUIWndManager::IsReplayStepPending() const

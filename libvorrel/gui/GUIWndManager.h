@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libvorrel/gui/GUITimerTable.h"
+
 #include <cstdint>
 #include <deque>
 
@@ -57,6 +59,10 @@ public:
     void SetFpsLimit(int limit) { m_fpsLimit = limit; }
     uint32_t GetGuiClock() const { return m_guiClock; }
     DesktopWnd* GetWindow() const { return m_window; }
+    GUITimerTable& GetTimers() { return m_timers; }
+    // GUI objects built while it is set publish their property tables; nothing sets it but tools and tests.
+    bool IsDesignMode() const { return m_designMode; }
+    void SetDesignMode(bool on) { m_designMode = on; }
 
     virtual void ReplayStep() {}
     virtual void FirstUpdatePass() {}
@@ -84,4 +90,6 @@ private:
     float m_frameRate = 0.0f;
     uint32_t m_guiClock = 0;
     uint8_t m_keys[KEY_COUNT] = {};
+    GUITimerTable m_timers;   // measured by the application's GUI timer
+    bool m_designMode = false;
 };

@@ -127,7 +127,14 @@ private:
         }                                                                                              \
     }
 
+// In a namespace of their own: the library's real classes of these names share the test executable.
+namespace guitest {
 GUI_TEST_CLASS(CGUIDrawable, GUITestTarget);
 GUI_TEST_CLASS(CGUIWnd, CGUIDrawable);
 GUI_TEST_CLASS(CGUIControl, CGUIWnd);
 GUI_TEST_CLASS(CGUIButton, CGUIControl);
+}
+using guitest::CGUIButton;
+using guitest::CGUIControl;
+using guitest::CGUIDrawable;
+using guitest::CGUIWnd;
