@@ -19,7 +19,9 @@
 #include <variant>
 #include <vector>
 
+class Loader;
 class Matrix4;
+class MDSOutStream;
 class MemoryUsageReport;
 class SceneNode;
 
@@ -152,6 +154,7 @@ public:
     // Grows the node's box (when it has one; else starts empty) by the points, then SetBox. An empty
     // array changes nothing.
     void GrowBox(const std::vector<Vector3>& points);
+    int32_t MaxLeafType() const;             // the highest leaf type in the subtree
     // Renumbers a subtree whose planes were merged into another table: map[p] is the new reference
     // of plane p (bit 31: the opposite plane, so the node's children swap).
     static void RenumberPlanes(BSPNode* node, const uint32_t* map);
@@ -293,6 +296,37 @@ public:
                           int32_t& cutEdge, BSPSplitCache& cache, int32_t firstReusableEdge);
     void SplitEdge(const Vector3& normal, float d, uint32_t edgeRef, float t, BSPSplitCache& cache,
                    uint32_t& firstHalf, uint32_t& secondHalf, int32_t& newPoint);
+
+    // --- construction (BSPTree_Construct.cpp) ---------------------------------------------------
+    // Types the empty leaves below node whose cell centroid lies inside the closed faces; raises the
+    // leaf type count to type. The cells must be current.
+    void FillLeaves(BSPNode* node, const BSPBuildPolygon* faces, int count, int type, bool& ambiguous);
+    // Five votes of rays into the upper half space (directions drawn with rand()); ambiguous is set
+    // when the votes disagree and never cleared. False without faces.
+    bool IsPointInside(const Vector3& point, const BSPBuildPolygon* faces, int count, bool& ambiguous) const;
+    // False when the ray grazes the face; otherwise crossed tells whether the ray passes through it.
+    bool RayCrossesFace(const Vector3& origin, const Vector3& direction, const BSPBuildPolygon& face,
+                        bool& crossed) const;
+    static void ComputeNodeBoxes(BSPNode* node);   // internal nodes from their children, bottom-up
+    // Bit 0 on the leaves and on the small internal nodes (edges below 5,000, pairwise products
+    // below 2.5e7, with a table only over empty and kind 1 leaves) where surfaces are gathered.
+    static void MarkSurfaceNodes(BSPNode* node, const BSPConversionEntry* table);
+    static bool IsSubtreeKindOne(const BSPNode* node, const BSPConversionEntry* table);   // table null: true
+    // Joins the other tree's solids into this tree (other gives up nodes); this tree's cells become
+    // stale and its leaf type count grows by the other's.
+    void MergeFrom(BSPTree& other, const Matrix4* mat);
+
+    // --- files (BSPTree_File.cpp) ------------------------------------------------------------
+    // Mode 0: header, planes and node skeleton; 1: also surfaces, clip types and boxes; 2: also
+    // points, edges and leaf polyhedra. -1 (nothing written) without a root, else 0.
+    int Save(MDSOutStream& out, int mode) const;
+    // -1 when the file cannot be created.
+    int SaveFile(const char* fileName, bool binary, int mode) const;
+    // One BSPTREE record. Every reference is checked before the tree is replaced: -1 (reported,
+    // the tree left as it was) for a malformed or inconsistent record. Cells are stale afterwards
+    // and the plane hash is left as it was.
+    int Load(Loader& loader);
+    int LoadFile(const char* fileName);      // -1 when the file cannot be opened or read
 
     // --- pools ----------------------------------------------------------------------------------
     const Vector3& EdgeStart(uint32_t edgeRef) const;   // in walking direction

@@ -337,8 +337,9 @@ bool CGUITextModel::Rebuild()
     document.SetWidth(m_widthLimit);
     document.SetTextPrinter(printer);
     document.SetSource(m_text.GetText());
-    // The glyph meshes are built into a model of simple materials, one per font colour.
-    m_model = manager->Create(256, false);
+    // A full model: its meshes draw with the material manager's materials, which is where the font
+    // manager makes one material per font colour.
+    m_model = manager->Create(BasicModelBase::KIND_MODEL, false);
     if (!m_model)
         return false;
     m_model->SetName("GUITextModel.txt");

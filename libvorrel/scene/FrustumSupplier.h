@@ -59,6 +59,29 @@ protected:
     int m_viewport[4] = {0, 0, 0, 0};
 };
 
+// A cheap first answer to FrustumIntersectsBox for one frustum record, made once per culling walk:
+// a box clearly inside all six bounding planes intersects, a box clearly outside one of them does
+// not; anything within a small margin of a plane, a degenerate matrix or a non-finite value is left
+// to the full test. Where it answers, it answers as the full test does.
+class FrustumQuickTest
+{
+public:
+    static constexpr int OUTSIDE = 0;
+    static constexpr int INSIDE = 1;
+    static constexpr int UNDECIDED = -1;
+
+    explicit FrustumQuickTest(const ViewVolume& frustum);   // remembers which record it was made for
+    int Classify(const Matrix4* world, const AABBox& box) const;   // world null: identity
+    const ViewVolume* GetFrustum() const { return m_frustum; }
+
+private:
+    const ViewVolume* m_frustum;
+    bool m_usable = false;
+    Vector3 m_origin, m_side, m_up, m_direction;
+    float m_near = 0, m_far = 0, m_rBound = 0, m_uBound = 0;
+    float m_sideScale = 0, m_upScale = 0;   // 1 / length of the side and top plane normals
+};
+
 class OrthoFrustumSupplier : public FrustumSupplier
 {
 public:

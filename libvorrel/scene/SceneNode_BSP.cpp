@@ -62,12 +62,13 @@ SceneNode* IntersectNode(SceneNode& node, SceneRayQuery& query, bool filtered)
     }
     if (type == 0)
         return nullptr;
-    if (*query.best != -1 && DistanceSq(*query.from, *query.hit) <= DistanceSq(from, hit))
-        return nullptr;   // the earlier hit stands
+    // Both distances are measured in world space: the stored hit may come from another node's tree.
     if (treeSpace) {
         node.GetWorldMatrix()->TransformPoint(hit);
         node.GetWorldMatrix()->RotateVector(normal);
     }
+    if (*query.best != -1 && DistanceSq(*query.from, *query.hit) <= DistanceSq(*query.from, hit))
+        return nullptr;   // the earlier hit stands
     *query.hit = hit;
     *query.normal = normal;
     *query.best = material;

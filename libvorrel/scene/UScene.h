@@ -19,6 +19,7 @@
 class BasicModelBase;
 class BSPTree;
 class DesktopWnd;
+class FrustumQuickTest;
 class MaterialManager;
 class Matrix4;
 class MemoryUsageReport;
@@ -106,6 +107,7 @@ public:
         UScene* scene;
         bool cullUnflagged;
         SceneNode* (*setVisibility)(SceneNode* node, int view, bool visible);
+        const FrustumQuickTest* quick = nullptr;   // a first answer for frustum, when made for it
     };
     using CullFunction = bool (*)(void* context, SceneNode* node);
     using SetVisibilityFunction = SceneNode* (*)(SceneNode* node, int view, bool visible);

@@ -7,6 +7,7 @@
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/model/LinkInfo.h"
+#include "libvorrel/scene/FrustumSupplier.h"
 #include "libvorrel/scene/Light.h"
 #include "libvorrel/scene/SceneCamera.h"
 #include "libvorrel/scene/SceneModelNodes.h"
@@ -276,8 +277,17 @@ bool UScene::CullNode(void* argument, SceneNode* node)
                                      node->HasFlag(SceneNode::FLAG_NOT_IN_RESTRICTED_CULL))) {
         visible = false;
     } else {
-        visible = !SceneNode::IsBoxValid(node->GetBoundingBox()) ||
-                  FrustumIntersectsBox(node->GetWorldMatrix(), node->GetBoundingBox(), *context->frustum);
+        const AABBox& box = node->GetBoundingBox();
+        if (!SceneNode::IsBoxValid(box)) {
+            visible = true;
+        } else {
+            const int quick = context->quick && context->quick->GetFrustum() == context->frustum
+                                  ? context->quick->Classify(node->GetWorldMatrix(), box)
+                                  : FrustumQuickTest::UNDECIDED;
+            visible = quick == FrustumQuickTest::UNDECIDED
+                          ? FrustumIntersectsBox(node->GetWorldMatrix(), box, *context->frustum)
+                          : quick == FrustumQuickTest::INSIDE;
+        }
     }
     context->setVisibility(node, context->view, visible);
     scene->m_visibilityChanged = true;
@@ -290,7 +300,8 @@ void UScene::CullView(int view, CullFunction cull, SetVisibilityFunction setVisi
     SceneCamera* camera = GetCurrentCamera();
     if (camera) {
         m_eye = camera->GetFrustum().origin;
-        CullContext context{&camera->GetFrustum(), view, false, this, true, setVisibility};
+        const FrustumQuickTest quick(camera->GetFrustum());
+        CullContext context{&camera->GetFrustum(), view, false, this, true, setVisibility, &quick};
         m_sceneRoot->WalkPruned(&context, cull);
         Matrix4 toEye;
         toEye.MakeTranslation(m_eye);

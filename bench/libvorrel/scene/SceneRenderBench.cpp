@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -213,6 +214,8 @@ void BM_SceneAgainstPlainLoop(benchmark::State& state)
         plainTime += Seconds(t2 - t1);
     }
     state.counters["visible_leaves"] = double(leaves.size());
+    state.counters["scene_ms"] = state.iterations() ? sceneTime * 1e3 / double(state.iterations()) : 0.0;
+    state.counters["plain_ms"] = state.iterations() ? plainTime * 1e3 / double(state.iterations()) : 0.0;
     state.counters["ratio"] = plainTime > 0.0 ? sceneTime / plainTime : 0.0;
 }
 BENCHMARK(BM_SceneAgainstPlainLoop)->Unit(benchmark::kMillisecond);
@@ -226,12 +229,14 @@ void BM_CullTenThousandNodes(benchmark::State& state)
     constexpr int NODES = 10000;
     World world(NODES);
     world.DrawScene();   // captures the camera's frustum
+    // Processor time, not wall time: on a shared machine the walk's cost is not the wait for a core.
+    // The walk runs on this thread alone while the rasteriser's threads sleep.
     double cullTime = 0.0;
     for (auto _ : state) {
         world.scene->GetSceneRoot()->MarkRecullMask(1u, true);
-        auto t0 = std::chrono::steady_clock::now();
+        const std::clock_t t0 = std::clock();
         world.scene->CullView(0, UScene::CullNode, UScene::SetNodeVisibility);
-        cullTime += Seconds(std::chrono::steady_clock::now() - t0);
+        cullTime += double(std::clock() - t0) / CLOCKS_PER_SEC;
     }
     // Every model node and each of its leaves is one node of the walk.
     const double walked = double(NODES) * (MESHES_PER_NODE + 1);

@@ -4,6 +4,7 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector2.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -75,6 +76,15 @@ void AABBox::Transform(const Matrix4& mat)
 {
     AABBox copy = *this;
     SetTransformed(copy, mat);
+}
+
+void AABBox::TransformCorners(const Matrix4& mat)
+{
+    Vector3 a, b;
+    mat.TransformPoint(max, a);
+    mat.TransformPoint(min, b);
+    max.Set(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+    min.Set(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
 }
 
 bool AABBox::Contains(const Vector3& p) const

@@ -14,6 +14,9 @@ public:
     void AddBox(const AABBox& b, const Matrix4* mat);    // grows by b, placed by mat when given
     void SetTransformed(const AABBox& b, const Matrix4& mat);   // bounds of b's corners under mat
     void Transform(const Matrix4& mat);
+    // Places only the two stored corners (with the divide by w) and orders them again per axis: cheaper
+    // than Transform, and exact only while mat keeps the box's axes.
+    void TransformCorners(const Matrix4& mat);
     bool Contains(const Vector3& p) const;               // inclusive
     static bool Overlaps(const AABBox& a, const AABBox& b);     // touching boxes overlap
     // Distance from the sphere's surface to the box; 0 when they touch or overlap.

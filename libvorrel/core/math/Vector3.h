@@ -23,6 +23,7 @@ public:
     void Scale(float s);
     Vector3& Vec3Add(Vector3& out, const Vector3& b) const;        // out = this + b
     Vector3& Sub(Vector3& out, const Vector3& b) const;            // out = this - b
+    Vector3& AddAssign(const Vector3& b) { x += b.x; y += b.y; z += b.z; return *this; }
     void RotateZ(float angle);              // counterclockwise about +z
     void RotateAboutAxis(const Vector3& axis, float angle, Vector3& out) const;
     void FromSpherical(const Vector3& s);

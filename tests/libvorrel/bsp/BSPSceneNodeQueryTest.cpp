@@ -93,6 +93,34 @@ TEST(BSPSceneNodeQuery, IntersectRayKeepsTheCloserHit)
     EXPECT_EQ(placed.node.IntersectRay(query), nullptr);
 }
 
+// A scaled node: tree-space distances are a tenth of world ones, and the stored hit is compared in
+// world space, where it lies closer than this tree's hit.
+TEST(BSPSceneNodeQuery, IntersectRayComparesHitsInWorldSpace)
+{
+    std::unique_ptr<BSPTree> tree = TwoLeafTree(1);
+    SceneNode node;
+    Matrix4 place;
+    place.SetIdentity();
+    place.Scale(10.0f);
+    place[14] = 100.0f;
+    node.SetLocalMatrix(&place);
+    node.SetBSPTree(tree.get(), nullptr, false, 1);
+
+    const Vector3 from(1, 2, 200);
+    const Vector3 to(1, 2, 0);
+    Vector3 hit(1, 2, 150);
+    Vector3 normal(0, 0, 0);
+    int best = 0;
+    SceneRayQuery query{&from, &to, &hit, &normal, &best, 0, nullptr};
+    EXPECT_EQ(node.IntersectRay(query), nullptr);
+    EXPECT_NEAR(hit.z, 150.0f, 1e-4f);
+
+    hit.Set(1, 2, 20);   // farther than the tree's surface at z 100
+    EXPECT_EQ(node.IntersectRay(query), &node);
+    EXPECT_NEAR(hit.z, 100.0f, 1e-3f);
+    node.SetBSPTree(nullptr, nullptr, false, 0);
+}
+
 TEST(BSPSceneNodeQuery, IntersectRayAnswersTheEntryObjectAndSkipsHiddenNodes)
 {
     TreeNode placed;

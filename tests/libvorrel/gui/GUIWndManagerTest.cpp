@@ -30,7 +30,12 @@ class GUIWndManagerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(plat::Startup(plat::Backend::Headless));
+        // The GL tests of this program keep the SDL backend running to the end: the windows here then
+        // live on it, and it stays theirs. Only a backend started here is stopped here.
+        if (!plat::IsStarted()) {
+            ASSERT_TRUE(plat::Startup(plat::Backend::Headless));
+            m_startedHere = true;
+        }
         m_app = new BasicApp(nullptr, "");
         m_manager = new RecordingManager;
         m_window = new MainDesktopWnd(m_manager, "", nullptr, 0, 0, 320, 200);
@@ -46,12 +51,14 @@ protected:
         plat::Message msg;
         while (plat::PeekMessage(msg, nullptr, 0, 0, plat::PM_REMOVE)) {
         }
-        plat::Shutdown();
+        if (m_startedHere)
+            plat::Shutdown();
     }
 
     BasicApp* m_app = nullptr;
     RecordingManager* m_manager = nullptr;
     MainDesktopWnd* m_window = nullptr;
+    bool m_startedHere = false;
 };
 
 TEST_F(GUIWndManagerTest, AttachedWhenShownWithTheDefaultFrameLimit)

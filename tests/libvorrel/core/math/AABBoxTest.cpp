@@ -100,6 +100,36 @@ TEST(AABBox, SetTransformedBoundsTheCorners)
     ExpectBox(b, {0, 2, 1}, {-1, 0, 0}, 1e-6f);
 }
 
+// Only the two stored corners move: a 45-degree turn keeps x at 0 where the eight-corner form
+// widens it; a mirror swaps the corners back into order; w divides.
+TEST(AABBox, TransformCornersPlacesTheTwoStoredCorners)
+{
+    Matrix4 turn;
+    turn.MakeRotation(PI_F / 4.0f, Vector3(0.0f, 0.0f, 1.0f));
+    Matrix4 mirror;
+    mirror.MakeScale(-1.0f);
+    Matrix4 projective = MATRIX4_IDENTITY;
+    projective.m[12] = 4.0f;
+    projective.m[15] = 2.0f;
+    const float r = std::sqrt(2.0f);
+    struct Case { const char* name; AABBox box; const Matrix4* mat; Vector3 max; Vector3 min; };
+    const Case cases[] = {
+        {"identity", {{2, 1, 1}, {0, 0, 0}}, &MATRIX4_IDENTITY, {2, 1, 1}, {0, 0, 0}},
+        {"turn", UnitBox(), &turn, {0, r, 1}, {0, -r, -1}},
+        {"mirror", {{2, 1, 1}, {0, -1, 0}}, &mirror, {0, 1, 0}, {-2, -1, -1}},
+        {"w", {{2, 1, 1}, {0, 0, 0}}, &projective, {3, 0.5f, 0.5f}, {2, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AABBox b = c.box;
+        b.TransformCorners(*c.mat);
+        ExpectBox(b, c.max, c.min, 1e-6f);
+    }
+    AABBox full = UnitBox();
+    full.Transform(turn);
+    EXPECT_NEAR(full.max.x, r, 1e-6f);
+}
+
 TEST(AABBox, ContainsAndOverlapsAreInclusive)
 {
     EXPECT_TRUE(UnitBox().Contains(Vector3(1.0f, -1.0f, 0.0f)));

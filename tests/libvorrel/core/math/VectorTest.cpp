@@ -83,6 +83,19 @@ TEST(Vector3, NormalizeReturnsLengthAndLeavesZeroAlone)
     EXPECT_VEC3_NEAR(v, Vector3(0.0f, 0.6f, 0.8f), 1e-7f);
 }
 
+TEST(Vector3, AddAssignAddsInPlaceAndChains)
+{
+    Vector3 v(1.0f, -2.0f, 0.5f);
+    Vector3& result = v.AddAssign(Vector3(0.5f, 2.0f, -3.0f)).AddAssign(Vector3(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(&result, &v);
+    EXPECT_EQ(v.x, 2.5f);
+    EXPECT_EQ(v.y, 1.0f);
+    EXPECT_EQ(v.z, -1.5f);
+    v.AddAssign(v);   // adding itself doubles
+    EXPECT_EQ(v.x, 5.0f);
+    EXPECT_EQ(v.z, -3.0f);
+}
+
 TEST(Vector3, CrossAngleAndDistances)
 {
     Vector3 out;

@@ -1,0 +1,54 @@
+#include "animation/velk/CCollisionFace.h"
+
+#include "libvorrel/bsp/BSPTree.h"
+
+#include <cfloat>
+#include <cmath>
+
+CCollisionFace::CCollisionFace(const BSPPolygon& polygon, const BSPTree& tree) : m_source(&polygon)
+{
+    const BSPPlane& plane = tree.GetPlane(polygon.plane);
+    m_normal = plane.normal;
+    m_d = plane.d;
+    if (polygon.plane & BSP_PLANE_BACK) {
+        m_normal.Set(-m_normal.x, -m_normal.y, -m_normal.z);
+        m_d = -m_d;
+    }
+    m_points.reserve(polygon.edges.size());
+    for (uint32_t reference : polygon.edges)
+        m_points.push_back(tree.EdgeStart(reference));
+}
+
+bool CCollisionFace::ContainsPoint(const Vector3& point) const
+{
+    const size_t count = m_points.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Vector3& previous = m_points[(i + count - 1) % count];
+        const Vector3& current = m_points[i];
+        Vector3 edge(current.x - previous.x, current.y - previous.y, current.z - previous.z);
+        Vector3 inward;
+        edge.Cross(m_normal, inward);
+        inward.Normalize();
+        Vector3 offset(point.x - previous.x, point.y - previous.y, point.z - previous.z);
+        // One unit of tolerance: a point just beyond an edge line still counts as inside.
+        if (offset.Dot(inward) < -1.0f)
+            return false;
+    }
+    return true;
+}
+
+float CCollisionFace::DistanceToEdges(const Vector3& point) const
+{
+    float best = FLT_MAX;
+    const size_t count = m_points.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Vector3& a = m_points[i];
+        const Vector3& b = m_points[(i + 1) % count];
+        const Vector3 direction(b.x - a.x, b.y - a.y, b.z - a.z);
+        const float distance = direction.Dot(direction) == 0.0f
+                                   ? a.Distance(point)
+                                   : LineSeg3(a, direction).DistanceToPointClamped(point, 0.0f, 1.0f, nullptr);
+        best = std::fmin(best, distance);
+    }
+    return best;
+}
