@@ -139,7 +139,9 @@ TEST(PhysicsScene, EachQueryRunsTheEdgeTreesOnceAndOnlyForItsMode)
 {
     PhysicsScene scene;
     SceneNode node;
-    node.SetBSPTree(SolidCube(scene), nullptr, true, 1);
+    // The node does not delete its tree: the test keeps it.
+    std::unique_ptr<BSPTree> tree(SolidCube(scene));
+    node.SetBSPTree(tree.get(), nullptr, true, 1);
     scene.GetBSPNodes().push_back(&node);
 
     struct Case { int mode; bool withTerrain; int faces; };
@@ -181,7 +183,8 @@ TEST(PhysicsScene, TheTerrainAnswersBeforeOrAfterTheEdgeTrees)
         terrain.first = first;
         TerrainScene scene(&terrain);
         SceneNode node;
-        node.SetBSPTree(SolidCube(scene), nullptr, true, 1);
+        std::unique_ptr<BSPTree> tree(SolidCube(scene));
+        node.SetBSPTree(tree.get(), nullptr, true, 1);
         scene.GetBSPNodes().push_back(&node);
         CountingQuery query(1, Vector3(3, 4, 99.95f), 0.0f);
         scene.QueryWithTerrain(query);
