@@ -28,6 +28,7 @@ class SceneNode;
 // Records of the queries, surfaces and render walks (BSPRecords.h) and of the scene.
 class MeshBase;
 class BSPTree;
+struct BSPContact;
 struct BSPContactPolygon;
 struct BSPConversionEntry;
 struct BSPDecalPair;
@@ -177,6 +178,7 @@ public:
                         const Vector3 axes[3], int& axisId, float& depth, Vector3& outNormal,
                         const std::vector<Vector3>& points, const std::vector<BSPEdge>& edges) const;
     void AddTypeOffset(int offset);              // non-zero leaf types of the subtree
+    void AddObjectRecord(SceneNode* object);     // an object record {-1, object} in the surfaces
     void InheritPlaneMaterials(const BSPNode& source);
     // Hands a solid leaf's surfaces down into the solid leaves below node, which become empty.
     static void AssignSurfaces(BSPNode* node, const BSPNode& otherLeaf, std::vector<BSPSurface>&& surfaces,
@@ -375,6 +377,17 @@ public:
                              const BSPConversionEntry* table) const;
     void AddDecal(std::vector<BSPDecalPair>& out, const Vector3& centre, const Vector3& direction, float width,
                   float height, float scale, bool withNormals, const BSPConversionEntry* table) const;
+
+    // --- box and capsule contacts with the solid cells (BSPTree_Contacts.cpp) -------------------
+    bool CollideBox(const Vector3& centre, const Vector3& half, const Matrix4& orientation,
+                    std::vector<BSPContact>& contacts, int maxContacts) const;
+    bool CollideCapsule(const Vector3& a, const Vector3& b, float radius, std::vector<BSPContact>& contacts,
+                        int maxContacts) const;
+
+    // --- objects kept in tree nodes (BSPTree_Objects.cpp) -----------------------------------------
+    void RegisterObject(SceneNode* object, const AABBox& worldBox);
+    bool UnregisterObjectAt(BSPNode* node, SceneNode* object, const Vector3& point);
+    bool UnregisterObject(BSPNode* node, SceneNode* object);
 
     // --- surface walks (BSPTree_Walks.cpp) -------------------------------------------------------
     // Saved owner ids become the scene nodes that the scene node's scene finds for them.

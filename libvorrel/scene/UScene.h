@@ -122,6 +122,7 @@ public:
     virtual int RenderOpaquePass(bool skipBlended, int view, bool depthOnly);   // 0
     virtual int RenderTransparentPass(int view);                                // 0
     virtual MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const;
+    virtual BSPTree* CreateBSPTree() const;   // a new empty tree of the scene's kind, owned by the caller
 
     // --- lifecycle and name ----------------------------------------------------------------------
     void SetName(const char* name) { m_name = name; }
