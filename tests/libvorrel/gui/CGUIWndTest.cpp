@@ -1,10 +1,14 @@
 #include "libvorrel/gui/CGUIControl.h"
 #include "libvorrel/gui/CGUIWnd.h"
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/window/DesktopWnd.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -298,4 +302,58 @@ TEST(CGUIWnd, MemoryReportHasAnEntryForEveryWindowAndControl)
     EXPECT_EQ(wnd->count, 3u);
     EXPECT_EQ(control->count, 2u);
     EXPECT_NE(report.Find("GUIText"), nullptr);
+}
+
+namespace {
+
+class DesignDesktop : public MainDesktopWnd
+{
+public:
+    DesignDesktop() : MainDesktopWnd(nullptr, "", nullptr, 0, 0, 640, 480) {}
+    ~DesignDesktop() override { m_manager.reset(); }
+};
+
+std::vector<std::string> PropertyNames(CGUIHierarchyObject& object)
+{
+    std::vector<olk::CAString> names;
+    object.ListPropertyNames(names);
+    std::vector<std::string> out;
+    for (const olk::CAString& name : names)
+        out.emplace_back(name.c_str());
+    return out;
+}
+
+}
+
+TEST(CGUIWndProperties, WindowAndControlLevelsComeBeforeTheDrawables)
+{
+    DesignDesktop desktop;
+    CGUIWnd outside(&desktop);
+    EXPECT_TRUE(PropertyNames(outside).empty());
+    desktop.GetGUIWndManager()->SetDesignMode(true);
+    CGUIWnd window(&desktop);
+    auto* control = new CGUIControl(&window);
+    window.AddChild(control, false);
+    std::unique_ptr<CGUIControl> copy(control->Clone());
+    desktop.GetGUIWndManager()->SetDesignMode(false);
+
+    const std::vector<std::string> names = PropertyNames(*control);
+    ASSERT_GE(names.size(), 6u);
+    const std::vector<std::string> first(names.begin(), names.begin() + 6);
+    EXPECT_EQ(first, (std::vector<std::string>{"Control Type", "Tooltip", "AutoResize", "Resize type X",
+                                               "Resize type Y", "DummyStyle"}));
+    EXPECT_EQ(PropertyNames(*copy), names);
+    EXPECT_EQ(PropertyNames(window)[0], "Tooltip");
+
+    control->SetEnumProperty("Control Type", "CustomContainer");
+    EXPECT_EQ(control->GetControlType(), CGUIControl::CT_CUSTOM_CONTAINER);
+    control->SetEnumProperty("Resize type X", "Move");
+    EXPECT_EQ(control->GetResizeTypeX(), CGUIWnd::RT_MOVE);
+    control->SetBoolProperty("AutoResize", true);
+    EXPECT_TRUE(control->IsAutoResize());
+    control->SetStringProperty("Tooltip", "Key");
+    olk::CAString tooltip;
+    EXPECT_EQ(control->GetStringProperty("Tooltip", tooltip), "Key");
+    olk::CAString type;
+    EXPECT_EQ(control->GetEnumProperty("Resize type Y", type), "Resize");
 }
