@@ -1,5 +1,6 @@
 #include "libvorrel/gui/CGUIControl.h"
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/gui/Canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -174,4 +175,51 @@ TEST(CGUIControlPanel, TemplatesFollowTheParentAndStackVertically)
     other.AddChild(panel, false);
     for (int i = 0; i < panel->GetTemplateCount(); ++i)
         EXPECT_EQ(panel->GetTemplate(i)->GetParent(), &other);
+}
+
+namespace {
+
+// The colours (0..255) of the canvas's batches that hold triangles.
+std::vector<std::vector<int>> DrawnColours(CGUIControl& control)
+{
+    control.DrawDummy();
+    std::vector<std::vector<int>> colours;
+    const Canvas* canvas = control.GetCanvas();
+    for (int i = 0; canvas && i < canvas->GetBatchCount(); ++i) {
+        const Canvas::Batch& batch = canvas->GetBatch(i);
+        if (batch.indexCount > 0)
+            colours.push_back({int(batch.colour[0] * 255 + 0.5f), int(batch.colour[1] * 255 + 0.5f),
+                               int(batch.colour[2] * 255 + 0.5f)});
+    }
+    return colours;
+}
+
+}
+
+TEST(CGUIControl, DummyLookIsAFaceAndAFrameUnlessContainerOrLabel)
+{
+    CGUIWnd window(nullptr);
+    CGUIControl* control = AddControl(window, "c", 0, 0, 40, 20);
+    control->SetColor(CGUIDrawable::CI_BTNFACE, 10, 20, 30);
+    control->SetColor(CGUIDrawable::CI_BTNSHADOW, 40, 50, 60);
+    control->SetColorGiven(CGUIDrawable::CI_BTNFACE, true);   // kept when the style re-derives colours
+    control->SetColorGiven(CGUIDrawable::CI_BTNSHADOW, true);
+    using Colours = std::vector<std::vector<int>>;
+    EXPECT_EQ(DrawnColours(*control), (Colours{{10, 20, 30}, {40, 50, 60}}));
+    control->Activate(false);
+    ASSERT_TRUE(control->IsActive());
+    EXPECT_EQ(DrawnColours(*control), (Colours{{10, 20, 30}, {0, 0, 0}}));
+    control->Deactivate(false);
+    control->SetDummyStyle(CGUIDrawable::DS_BORDER);
+    EXPECT_EQ(DrawnColours(*control), (Colours{{40, 50, 60}}));
+    control->SetDummyStyle(CGUIDrawable::DS_FULL);
+    EXPECT_EQ(DrawnColours(*control), (Colours{{10, 20, 30}}));
+    control->SetDummyStyle(CGUIDrawable::DS_NO_DUMMY);
+    EXPECT_TRUE(DrawnColours(*control).empty());
+    control->SetDummyStyle(CGUIDrawable::DS_FULL_BORDER_CAPTION);
+    for (int type : {CGUIControl::CT_CONTAINER, CGUIControl::CT_LABEL, CGUIControl::CT_CUSTOM_LABEL,
+                     CGUIControl::CT_CUSTOM_CONTAINER}) {
+        control->SetControlType(type);
+        EXPECT_TRUE(DrawnColours(*control).empty()) << type;
+    }
 }
