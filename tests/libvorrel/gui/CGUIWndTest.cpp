@@ -357,3 +357,28 @@ TEST(CGUIWndProperties, WindowAndControlLevelsComeBeforeTheDrawables)
     olk::CAString type;
     EXPECT_EQ(control->GetEnumProperty("Resize type Y", type), "Resize");
 }
+
+TEST(CGUIWnd, RelocalisingTranslatesTheTooltipsOfTheWholeSubtree)
+{
+    DesignDesktop desktop;   // an empty localisation pack: every key translates to itself
+    CGUIWnd window(&desktop);
+    window.SetName("Top");
+    window.SetRect(0, 0, 100, 100);
+    window.SetTooltip(olk::CLocString("Own"));
+    CGUIControl* box = AddControl(window, "box", 0, 0, 50, 50);
+    CGUIControl* leaf = AddControl(*box, "leaf", 0, 0, 20, 20);
+    leaf->SetTooltip(olk::CLocString("Leaf"));
+    leaf->SetLongTooltip(olk::CLocString("LeafLong"));
+    EXPECT_EQ(window.GetTooltipAt(5, 5).GetKey(), "Own");   // the leaf's key has no text yet
+
+    window.Relocalise("");
+    EXPECT_EQ(window.GetTooltipAt(5, 5).GetKey(), "Leaf");
+    EXPECT_EQ(window.GetTooltipAt(5, 5).GetText(), olk::CWString(u"Leaf"));
+    EXPECT_EQ(leaf->GetLongTooltip().GetText(), olk::CWString(u"LeafLong"));
+    EXPECT_EQ(window.GetTooltip().GetText(), olk::CWString(u"Own"));
+    EXPECT_EQ(window.GetTooltipAt(70, 70).GetKey(), "Own");
+
+    std::unique_ptr<CGUIControl> copy(box->Clone());   // a clone translates its own tooltips
+    ASSERT_EQ(copy->GetChildCount(), 1);
+    EXPECT_EQ(CGUIWnd::AsWnd(copy->GetChild(0))->GetTooltip().GetText(), olk::CWString(u"Leaf"));
+}
