@@ -79,16 +79,18 @@ void ExpectSameProperties(CGUIWnd& a, CGUIWnd& b, const std::string& where)
     EXPECT_EQ(a.IsHidden(), b.IsHidden());
     EXPECT_EQ(a.IsDebug(), b.IsDebug());
     // A root always writes its clear colour, which reads back as given.
-    if (!a.IsRoot())
+    if (!a.IsRoot()) {
         EXPECT_EQ(a.IsClearColorSet(), b.IsClearColorSet());
+    }
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(a.GetClearColor()[i], b.GetClearColor()[i], 1e-5f);
     for (int i = 0; i < CGUIDrawable::COLOR_COUNT; ++i) {
         const CGUIDrawable::InterfaceColor& ca = a.GetInterfaceColor(i);
         const CGUIDrawable::InterfaceColor& cb = b.GetInterfaceColor(i);
         EXPECT_EQ(ca.set, cb.set) << i;
-        if (ca.set)
+        if (ca.set) {
             EXPECT_TRUE(ca.r == cb.r && ca.g == cb.g && ca.b == cb.b) << i;
+        }
     }
     EXPECT_EQ(a.GetTooltip().GetKey(), b.GetTooltip().GetKey());
     EXPECT_EQ(a.GetLongTooltip().GetKey(), b.GetLongTooltip().GetKey());
@@ -104,8 +106,9 @@ void ExpectSameProperties(CGUIWnd& a, CGUIWnd& b, const std::string& where)
     EXPECT_EQ(a.GetTextModel()->GetText().GetKey(), b.GetTextModel()->GetText().GetKey());
     EXPECT_EQ(a.GetTextModel()->GetX(), b.GetTextModel()->GetX());
     // WIDTH gives a block without limits the object's width, so compare limits only of written blocks.
-    if (!a.GetTextModel()->GetText().IsEmpty())
+    if (!a.GetTextModel()->GetText().IsEmpty()) {
         EXPECT_EQ(a.GetTextModel()->GetWidthLimit(), b.GetTextModel()->GetWidthLimit());
+    }
     CGUIControl* ctlA = CGUIControl::AsControl(&a);
     CGUIControl* ctlB = CGUIControl::AsControl(&b);
     ASSERT_EQ(ctlA == nullptr, ctlB == nullptr);
