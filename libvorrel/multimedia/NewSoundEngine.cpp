@@ -108,11 +108,21 @@ bool NewSoundEngine::OpenDevice(const char* deviceName)
         SOUND_REPORT("Unable to open sound device\n");
         return false;
     }
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (!MakeContext(device, nullptr)) {
+        alcCloseDevice(device);
+        return false;
+    }
+    m_ownsDevice = true;
+    return true;
+}
+
+bool NewSoundEngine::MakeContext(void* deviceHandle, const int* contextAttributes)
+{
+    ALCdevice* device = static_cast<ALCdevice*>(deviceHandle);
+    ALCcontext* context = alcCreateContext(device, contextAttributes);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context)
             alcDestroyContext(context);
-        alcCloseDevice(device);
         m_deviceName = "none";
         SOUND_REPORT("Unable to open sound device\n");
         return false;
@@ -129,10 +139,10 @@ void NewSoundEngine::CloseDevice()
         alcDestroyContext(static_cast<ALCcontext*>(m_context));
         m_context = nullptr;
     }
-    if (m_device) {
+    if (m_device && m_ownsDevice)
         alcCloseDevice(static_cast<ALCdevice*>(m_device));
-        m_device = nullptr;
-    }
+    m_device = nullptr;
+    m_ownsDevice = false;
 }
 
 bool NewSoundEngine::Init(const char* deviceName)
@@ -142,6 +152,24 @@ bool NewSoundEngine::Init(const char* deviceName)
     olk::CAssertReturnScope scope;
     if (!OpenDevice(deviceName))
         return false;
+    return StartOnContext();
+}
+
+bool NewSoundEngine::InitOnDevice(void* device, const int* contextAttributes)
+{
+    if (m_started || !device)
+        return false;
+    olk::CAssertReturnScope scope;
+    const char* name = alcGetString(static_cast<ALCdevice*>(device), ALC_DEVICE_SPECIFIER);
+    m_deviceName = name ? name : "";
+    if (!MakeContext(device, contextAttributes))
+        return false;
+    m_ownsDevice = false;
+    return StartOnContext();
+}
+
+bool NewSoundEngine::StartOnContext()
+{
     const char* vendor = alGetString(AL_VENDOR);
     const char* renderer = alGetString(AL_RENDERER);
     const char* extensions = alGetString(AL_EXTENSIONS);

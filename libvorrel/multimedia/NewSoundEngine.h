@@ -107,6 +107,11 @@ public:
     bool UseHardwareDevice();                 // mode 2 on success
     bool UseSoftwareDevice();                 // mode 1 on success
     bool Init(const char* deviceName);        // false when already started or no device opens
+    // Starts on a device the caller opened (an ALCdevice*, such as a loopback device whose mix the
+    // caller renders): the engine makes its context with the given ALC attribute list (null: none)
+    // and leaves the device open at Shutdown; the caller closes it afterwards. False when already
+    // started or no context can be made on it.
+    bool InitOnDevice(void* device, const int* contextAttributes);
     void Shutdown();
     void StopAllSounds(bool unloadBuffers);
 
@@ -186,12 +191,15 @@ private:
     void StopPlayingAt(int position);
     int LoadSampleBuffer(SoundSample& sample);
     bool OpenDevice(const char* deviceName);
+    bool MakeContext(void* device, const int* contextAttributes);
+    bool StartOnContext();   // the part of Init after the context is current
     void CloseDevice();
 
     bool m_started = false;
     int m_deviceMode = 0;
     void* m_device = nullptr;    // ALCdevice*
     void* m_context = nullptr;   // ALCcontext*
+    bool m_ownsDevice = false;   // false: the caller's device, left open
     std::unique_ptr<olk::CCriticalSection> m_lock;
     std::unique_ptr<SoundWorker> m_watcher;
     bool m_watcherThreadOn = true;

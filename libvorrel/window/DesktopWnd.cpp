@@ -6,13 +6,25 @@
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/gui/GUIWndManager.h"
 #include "libvorrel/window/BasicApp.h"
+#include "libvorrel/window/DiagnosticsOverlay.h"
+#include "libvorrel/window/FrameGrabber.h"
 #include "libvorrel/window/RenderManagers.h"
+#include "libvorrel/window/TgaImage.h"
+#include "olk/LogFacility.h"
+#include "platform/PlatFile.h"
 #include "platform/PlatGL.h"
 #include "platform/PlatKeys.h"
+#include "platform/PlatWindow.h"
 
+#include <FreeImage.h>
 #include <GL/gl.h>
+#include <GL/glext.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 namespace {
 
@@ -68,6 +80,9 @@ bool DesktopWnd::Close()
 {
     if (!m_pbuffer && AppServices::ReadFloat("system/gamma", DEFAULT_GAMMA) != DEFAULT_GAMMA)
         SetGamma(1.0f, 1.0f, 1.0f);
+    // The overlay's texture goes back to the managers, which are still there.
+    m_overlay.reset();
+    m_frameGrabber.reset();
     m_manager.reset();
     // The printer's fonts free their atlases and buffers through the managers: it goes first.
     if (m_ownedManagers)
@@ -109,6 +124,8 @@ void DesktopWnd::InitGUI()
     }
     if (!m_manager)
         return;
+    m_frameGrabber = std::make_unique<FrameGrabber>(this);
+    m_overlay = std::make_unique<DiagnosticsOverlay>(this);
     m_manager->AttachWindow(this);
     m_manager->OnWindowAttached();
 }
@@ -403,4 +420,117 @@ void DesktopWnd::OnQuit()
 {
     if (m_manager)
         m_manager->HandleEvent(GUIWndManager::EV_QUIT, 0, 0, 0, true, true);
+}
+
+void DesktopWnd::SetDiagnosticsTitle(const char16_t* title)
+{
+    if (m_overlay)
+        m_overlay->SetTitle(title);
+}
+
+namespace {
+
+bool EndsInJpg(const std::string& name)
+{
+    if (name.size() < 3)
+        return false;
+    const char* tail = name.c_str() + name.size() - 3;
+    return std::tolower(static_cast<unsigned char>(tail[0])) == 'j' &&
+           std::tolower(static_cast<unsigned char>(tail[1])) == 'p' &&
+           std::tolower(static_cast<unsigned char>(tail[2])) == 'g';
+}
+
+bool PathExists(const std::string& path)
+{
+    plat::file::FileStatus status;
+    return plat::file::StatPath(path.c_str(), status);
+}
+
+// Writes the whole buffer to a new file; false when it cannot be created or written completely.
+bool WriteWholeFile(const char* fileName, const uint8_t* bytes, int64_t count)
+{
+    const std::string path = plat::file::ResolvePath(fileName);
+    const int fd = plat::file::OpenFile(path.c_str(), false, true, true, true, false);
+    if (fd < 0)
+        return false;
+    const bool written = plat::file::WriteAll(fd, bytes, count) == count;
+    return plat::file::CloseFile(fd) == 0 && written;
+}
+
+int SaveJpeg(const char* fileName, int width, int height)
+{
+    FIBITMAP* bitmap = FreeImage_Allocate(width, height, 24, 0xFF, 0xFF00, 0xFF0000);
+    if (!bitmap)
+        return -1;
+    // FreeImage rows run bottom-up with the blue byte first and start on 4-byte boundaries, which is
+    // what the GL hands back for GL_BGR with its default pack alignment.
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, FreeImage_GetBits(bitmap));
+    int result = -1;
+    if (glGetError() == GL_NO_ERROR) {
+        FIMEMORY* memory = FreeImage_OpenMemory();
+        BYTE* data = nullptr;
+        DWORD size = 0;
+        if (memory && FreeImage_SaveToMemory(FIF_JPEG, bitmap, memory, JPEG_QUALITYGOOD) &&
+            FreeImage_AcquireMemory(memory, &data, &size) && WriteWholeFile(fileName, data, size))
+            result = 0;
+        if (memory)
+            FreeImage_CloseMemory(memory);
+    }
+    FreeImage_Unload(bitmap);
+    return result;
+}
+
+int SaveTga(const char* fileName, int width, int height)
+{
+    TgaImage image(width, height, 24, 0, 0, 0);
+    if (image.GetDataSize() == 0)
+        return -1;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);   // the image's rows are not padded
+    glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, image.GetData());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    if (glGetError() != GL_NO_ERROR)
+        return -1;
+    return image.WriteFile(fileName) == 0 ? 0 : -1;
+}
+
+} // namespace
+
+int DesktopWnd::SaveScreenshot(const char* fileName)
+{
+    // A screenshot that cannot be written must not end the game: the report is logged and returns.
+    olk::CAssertReturnScope scope;
+    if (fileName == nullptr || !m_context || !plat::HasGLLibrary()) {
+        OLK_REPORT("screenshot %s: no picture to take", fileName ? fileName : "(null)");
+        return -1;
+    }
+    int width = m_width;
+    int height = m_height;
+    plat::GetClientSize(GetWindowHandle(), width, height);
+    if (width <= 0 || height <= 0) {
+        OLK_REPORT("screenshot %s: empty client area", fileName);
+        return -1;
+    }
+    glGetError();   // an earlier fault must not be taken for one of the read
+    const int result = EndsInJpg(fileName) ? SaveJpeg(fileName, width, height) : SaveTga(fileName, width, height);
+    if (result != 0)
+        OLK_REPORT("screenshot %s: cannot be written", fileName);
+    return result;
+}
+
+int DesktopWnd::TakeScreenshot(int kind)
+{
+    const char* extension = kind == 1 ? "tga" : "jpg";
+    plat::file::MakeFolder("screenshots");   // an existing folder is no error
+    const std::time_t now = std::time(nullptr);
+    const std::tm* clock = std::localtime(&now);   // main thread only: the shared result is safe here
+    std::tm local = clock ? *clock : std::tm{};
+    char stem[96];
+    std::snprintf(stem, sizeof stem, "screenshots/sshot_%i-%02i-%02i_%02i-%02i-%02i", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    // Two shots in one second keep both: the later one is numbered.
+    std::string name = std::string(stem) + "." + extension;
+    for (int number = 1; PathExists(name); ++number)
+        name = std::string(stem) + "_" + std::to_string(number) + "." + extension;
+    return SaveScreenshot(name.c_str());
 }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+class DiagnosticsOverlay;
+class FrameGrabber;
 class GUIWndManager;
 class LocalizationPack;
 class TextPrinter;
@@ -12,7 +14,9 @@ class TextPrinter;
 // The OpenGL window that carries the GUI: it owns the GUI window manager, the localisation pack and
 // the text printer (a pbuffer sharing its managers uses its share window's printer), turns window
 // input into GUI events, delivers the posted application commands and runs one GUI frame per frame
-// tick. MainDesktopWnd is the program's main window.
+// tick, and takes screenshots of its client area. The diagnostics overlay and the frame grabber are
+// made when the window is attached to its GUI window manager (Show) and go with the manager (Close).
+// MainDesktopWnd is the program's main window.
 class DesktopWnd : public BasicOglWnd
 {
 public:
@@ -59,6 +63,16 @@ public:
     using BasicOglWnd::CreateWindowed;
 
     int PostCommand(int code, void* sender);
+    // Kind 1 writes a TGA, any other kind a JPEG, named after the local time under "screenshots/";
+    // a name already taken gets "_1", "_2" ... before its extension. 0, or -1 (logged) when the
+    // file could not be written.
+    int TakeScreenshot(int kind);
+    // The whole client area: a JPEG when the name ends in "jpg" in any case, else a 24-bit TGA.
+    // 0, or -1 (logged) when the pixels cannot be read or the file cannot be written.
+    int SaveScreenshot(const char* fileName);
+    void SetDiagnosticsTitle(const char16_t* title);   // nothing before the overlay exists
+    DiagnosticsOverlay* GetDiagnosticsOverlay() const { return m_overlay.get(); }   // null until shown
+    FrameGrabber* GetFrameGrabber() const { return m_frameGrabber.get(); }        // null until shown
     void OnQuit();   // the quit event for the GUI
     GUIWndManager* GetGUIWndManager() const { return m_manager.get(); }
     DesktopWnd* GetShareWindow() const { return m_shareWindow; }
@@ -82,6 +96,8 @@ protected:
     const char* m_name = "DesktopWnd";
     TextPrinter* m_textPrinter = nullptr;       // the managers' printer (a sharing pbuffer: its share window's)
     std::unique_ptr<GUIWndManager> m_manager;   // deleted by Close
+    std::unique_ptr<FrameGrabber> m_frameGrabber;       // made at attaching, deleted with the manager
+    std::unique_ptr<DiagnosticsOverlay> m_overlay;      // made at attaching, deleted with the manager
     std::vector<uint8_t> m_lightFlags;          // one byte per GL light
     int m_lightCount = -1;
     int m_maxTextureSize = 0;
