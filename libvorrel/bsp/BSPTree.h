@@ -23,6 +23,17 @@ class Matrix4;
 class MemoryUsageReport;
 class SceneNode;
 
+// Records of the queries, surfaces and render walks (BSPRecords.h) and of the scene.
+class MeshBase;
+class BSPTree;
+struct BSPConversionEntry;
+struct BSPSphereContact;
+struct BSPSplitCache;
+struct BSPSurfaceRequest;
+struct OptimizedMeshEntry;
+struct OptimizedMeshRemap;
+struct ViewVolume;
+
 // Plane references: bits 0-29 the plane index, bit 30 the polygon is a cut inside the geometry (not
 // real), bit 31 the cell lies behind the plane (the outward normal is the plane normal).
 constexpr uint32_t BSP_PLANE_INDEX_MASK = 0x3FFFFFFFu;
@@ -144,6 +155,32 @@ public:
     // of plane p (bit 31: the opposite plane, so the node's children swap).
     static void RenumberPlanes(BSPNode* node, const uint32_t* map);
 
+    // --- queries, tests and algebra of one node (BSPTree_Query.cpp, BSPTree_Algebra.cpp) --------
+    bool LeafSphereContacts(const Vector3& centre, float radius, std::vector<BSPSphereContact>& contacts,
+                            const std::vector<BSPPlane>& planes, const std::vector<Vector3>& points,
+                            const std::vector<BSPEdge>& edges) const;
+    bool BoxContains(const AABBox& box) const;   // false without a box
+    // False when the box lies outside; planeMask loses the planes the box lies fully inside.
+    bool TestAgainstView(const ViewVolume& view, int& planeMask) const;
+    bool IsPointInCellPolygon(int polygonIndex, const Vector3& point, const Vector3& normal,
+                              const std::vector<Vector3>& points, const std::vector<BSPEdge>& edges) const;
+    bool SegmentApproachTest(const Vector3& a, const Vector3& b, float radius, const Vector3& normal,
+                             int polygonIndex, float& t, Vector3& direction, const std::vector<BSPPlane>& planes,
+                             const std::vector<Vector3>& points, const std::vector<BSPEdge>& edges) const;
+    bool BoxPolygonTest(const Vector3& normal, int polygonIndex, const Vector3& centre, const Vector3& half,
+                        const Vector3 axes[3], int& axisId, float& depth, Vector3& outNormal,
+                        const std::vector<Vector3>& points, const std::vector<BSPEdge>& edges) const;
+    void AddTypeOffset(int offset);              // non-zero leaf types of the subtree
+    void InheritPlaneMaterials(const BSPNode& source);
+    // Hands a solid leaf's surfaces down into the solid leaves below node, which become empty.
+    static void AssignSurfaces(BSPNode* node, const BSPNode& otherLeaf, std::vector<BSPSurface>&& surfaces,
+                               BSPTree& tree, std::vector<OptimizedMeshEntry>& meshes, int kindFilter,
+                               const BSPConversionEntry* table);
+    // Merges alike sibling leaves bottom-up; cache null: merged leaves get no cell.
+    static void Collapse(BSPNode* node, BSPSplitCache* cache, std::vector<BSPEdge>& edges,
+                         std::vector<Vector3>& points, std::vector<OptimizedMeshEntry>* meshes,
+                         bool dropInternalSurfaces);
+
     Vector3 center{0.0f, 0.0f, 0.0f};
     Vector3 halfDiag{0.0f, 0.0f, 0.0f};
     float radius = 0.0f;                     // length of halfDiag
@@ -261,6 +298,103 @@ public:
     int32_t EdgeStartIndex(uint32_t edgeRef) const;
     int32_t EdgeEndIndex(uint32_t edgeRef) const;
     int32_t AddEdge(int32_t first, int32_t second);     // the new edge's index
+
+    // --- queries and transforms (BSPTree_Query.cpp) ----------------------------------------------
+    // Planes and bounding box only; the cells become stale. Null does nothing.
+    void Transform(const Matrix4* mat);
+    // Planes, bounding box, point pool, and every node box and outline. Null does nothing.
+    void TransformAll(const Matrix4* mat);
+    // The solid type at a point (0 = empty); a point on a plane is looked up front first.
+    int PointType(const BSPNode* node, const Vector3& point, const BSPConversionEntry* table) const;
+    bool SegmentHitsKind(const BSPNode* node, const Vector3& start, const Vector3& end, int kind,
+                         const BSPConversionEntry* table, bool consultDisabled) const;
+    // The type of the first solid along the segment, 0 when none; hidden solids pass.
+    int SegmentHit1(const Vector3& start, const Vector3& end, Vector3& hit, Vector3& normal, int& material,
+                    const BSPConversionEntry* table) const;
+    // As SegmentHit1, but disabled solids pass.
+    int SegmentHit2(const Vector3& start, const Vector3& end, Vector3& hit, Vector3& normal, int& material,
+                    const BSPConversionEntry* table) const;
+    // Surfaces whose material is excluded let the segment pass.
+    int SegmentHitFiltered(const Vector3& start, const Vector3& end, Vector3& hit, Vector3& normal, int& material,
+                           const BSPConversionEntry* table, const std::vector<int>& exclusions,
+                           bool consultDisabled) const;
+    // Appends the contacts of a sphere with the solid cells; true when one was added or the centre
+    // lies inside a solid cell.
+    bool SphereContacts(const Vector3& centre, float radius, std::vector<BSPSphereContact>& contacts) const;
+    bool PolygonInKindOne(const BSPNode* node, const std::vector<int32_t>& indices, const MeshBase& mesh,
+                          int planeWord, const BSPConversionEntry* table) const;
+    bool PointsInKindOne(const BSPNode* node, const std::vector<Vector3>& points, int planeWord,
+                         const BSPConversionEntry* table) const;
+    static bool IsPointInPolygon(const std::vector<Vector3>& outline, const Vector3& point, const Vector3& normal);
+    // Keeps the part of the segment in front of the plane; false when all of it lies behind.
+    static bool ClipSegmentToPlane(Vector3& a, Vector3& b, const Vector3& normal, float d);
+
+    // --- surface walks (BSPTree_Walks.cpp) -------------------------------------------------------
+    // Saved owner ids become the scene nodes that the scene node's scene finds for them.
+    static void ResolveSurfaceOwners(BSPNode* node, SceneNode* sceneNode);
+    // Moves every own index buffer into its optimized mesh; remap (may be null) is indexed by the old
+    // mesh index.
+    static void CommitSurfaces(BSPNode* node, const OptimizedMeshRemap* remap,
+                               std::vector<OptimizedMeshEntry>& meshes);
+    static void WidenSurfaceIndices(BSPNode* node, int mesh, int elementSize);
+    static void RenumberMeshes(BSPNode* node, const std::vector<int>& removed);   // removed: ascending
+    static void OffsetMeshIndices(BSPNode* node, int offset);
+    static int CountTriangles(const BSPNode* node);
+    static void ClearClassFlagInBox(BSPNode* node, const AABBox& box);
+    // Draws the cells with GL immediate mode; needs a current context.
+    void DebugDraw(const Vector3& viewer, const BSPConversionEntry* table);
+
+    // --- render surfaces (BSPTree_Surfaces.cpp) --------------------------------------------------
+    // True when some part of the polygon was stored.
+    bool InsertSurfacePolygon(BSPNode* node, const BSPSurfaceRequest& request);
+    bool InsertSurfacePolygonByLevels(BSPNode* node, const BSPSurfaceRequest& request,
+                                      const std::vector<float>& levels, int firstLevel);
+    static void AddPlaneMaterial(BSPNode* leaf, const std::vector<Vector3>& points, uint32_t planeRef,
+                                 int material);
+    // Splits the drawable surfaces of the node by a plane into new surfaces appended to front and
+    // back; the node's own surfaces stay.
+    void SplitSurfaces(BSPNode* node, int planeIndex, std::vector<BSPSurface>& front,
+                       std::vector<BSPSurface>& back, std::vector<OptimizedMeshEntry>& meshes);
+    void SplitSurfaceList(const std::vector<BSPSurface>& surfaces, int planeIndex, std::vector<BSPSurface>& front,
+                          std::vector<BSPSurface>& back, std::vector<OptimizedMeshEntry>& meshes);
+    // Cuts a polygon of mesh vertices; new vertices are appended to the mesh (or shared when equal to
+    // one from firstShareable on), widening the surfaces below root past 65,535 vertices.
+    static void SplitMeshPolygon(const Vector3& normal, float d, int meshIndex, OptimizedMeshEntry& entry,
+                                 int firstShareable, const std::vector<int32_t>& polygon,
+                                 std::vector<int32_t>& front, std::vector<int32_t>& back, BSPNode* root);
+    // True when every part of the polygon lies in empty cells or cells of kind 1.
+    bool IsPolygonVisible(const BSPNode* node, const MeshBase& mesh, const std::vector<int32_t>& polygon,
+                          int planeRef, const BSPConversionEntry* table) const;
+    bool IsPointPolygonVisible(const BSPNode* node, const std::vector<Vector3>& points, int planeRef,
+                               const BSPConversionEntry* table) const;
+    static void ClearSurfaces(BSPNode* node);
+    // Erases the entries at the given indices and renumbers the per-pass lists and pairs; the caller
+    // releases the meshes and renumbers its trees' surfaces.
+    static void RemoveOptimizedMeshes(std::vector<OptimizedMeshEntry>& meshes, std::vector<int>* passLists,
+                                      int passCount, std::vector<int> remove,
+                                      std::vector<std::pair<int, int>>* pairs);
+
+    // --- render walks (BSPTree_Render.cpp) -------------------------------------------------------
+    // chains: one list head per pass (32).
+    void CollectSurfaces(BSPNode* node, const ViewVolume& view, const std::vector<int>& passes, int viewMask,
+                         std::vector<OptimizedMeshEntry>& meshes, BSPSurface** chains);
+    void CollectPassSurfaces(BSPNode* node, const ViewVolume* view, int pass, int viewMask,
+                             std::vector<OptimizedMeshEntry>& meshes, AABBox* box);
+    void AddModelTriangles(const MeshBase& mesh, bool reverseWinding, const Matrix4* world,
+                           const BSPConversionEntry* table, bool check, bool verify);
+    void PushPolygonToLeaves(BSPNode* node, const std::vector<Vector3>& points, int planeRef,
+                             const BSPConversionEntry* table, bool check, bool checked);
+
+    // --- tree algebra (BSPTree_Algebra.cpp) ------------------------------------------------------
+    // The parts of the subtree in front of and behind the plane as new subtrees (either may be
+    // absent); meshes may be null.
+    void SplitSubtree(BSPNode* node, std::unique_ptr<BSPNode>& front, std::unique_ptr<BSPNode>& back,
+                      int32_t planeIndex, BSPSplitCache& cache, std::vector<OptimizedMeshEntry>* meshes);
+    // Merges the other subtree's solids into this one; the other may give up children.
+    void Merge(BSPNode* node, BSPNode* other, BSPSplitCache& cache);
+    void Carve(BSPNode* node, BSPNode* other, BSPSplitCache& cache, std::vector<OptimizedMeshEntry>& meshes,
+               int kindFilter, const BSPConversionEntry* table);
+    static int32_t FindMergedEdge(const BSPSplitCache& cache, uint32_t a, uint32_t b);   // -1 when none
 
     std::unique_ptr<BSPNode> root;           // absent while the tree holds nothing
     std::vector<BSPPlane> planes;            // the plane block; planeCount of them are in use

@@ -8,11 +8,15 @@
 #include <vector>
 
 class CGUIControl;
+class KeywordTable;
 class GUIWndManager;
 class Loader;
 class MDSOutStream;
 class MemoryUsageReport;
 class NewSoundEngine;
+
+// The child keywords of the CONTROLS section (the writer of each control class uses its id).
+KeywordTable& GUIChildKeywordTable();
 
 // A sound that a window or control plays: a handle of the sound engine (0 = none) and its file name.
 // Without an engine nothing is created, played or released.
@@ -213,4 +217,5 @@ protected:
     CGUIWnd* m_customChildOriginator = nullptr;   // not owned
     CGUISoundHandle m_mouseOverSound;
     CGUIConsoleInterpreter* m_consoleInterpreter = nullptr;   // owned
+    bool m_blockFailed = false;   // a MODEL or TEXT block (or a value) failed: the section fails at once
 };

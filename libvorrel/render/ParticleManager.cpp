@@ -102,7 +102,7 @@ BasicModelBase* ParticleManager::CreateFromLoader(Loader& loader, const char* fi
     }
     if (!m_factory)
         return nullptr;
-    SystemPtr system(type == "PARTICLE" ? m_factory->CreateSystem(m_models) : m_factory->CreateGroup(m_models, *this));
+    SystemPtr system(type == "PARTICLE" ? m_factory->CreateSystem(m_models, this) : m_factory->CreateGroup(m_models, *this));
     if (!system)
         return nullptr;
     system->SetName(fileName);
@@ -116,7 +116,7 @@ BasicModelBase* ParticleManager::CopyParticle(BasicModelBase* source, bool unsha
         return nullptr;
     SystemPtr copy;
     if (source->GetKind() == BasicModelBase::KIND_PARTICLE)
-        copy.reset(m_factory->CopySystem(*source, m_models));
+        copy.reset(m_factory->CopySystem(*source, m_models, this));
     else if (source->GetKind() == BasicModelBase::KIND_PARTICLE_GROUP)
         copy.reset(m_factory->CopyGroup(*source, m_models, *this));
     if (!copy)

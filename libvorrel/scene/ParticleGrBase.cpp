@@ -10,7 +10,12 @@ const float BOX_HALF_SIZE = 10.0f;
 class SceneParticleFactory final : public ParticleFactory
 {
 public:
-    BasicModelBase* CreateSystem(ModelManager* models) override { return new ParticleBase(models); }
+    BasicModelBase* CreateSystem(ModelManager* models, ParticleManager* particles) override
+    {
+        auto* system = new ParticleBase(models);
+        system->SetParticleManager(particles);
+        return system;
+    }
 
     BasicModelBase* CreateGroup(ModelManager* models, ParticleManager& particles) override
     {
@@ -19,9 +24,10 @@ public:
         return group;
     }
 
-    BasicModelBase* CopySystem(const BasicModelBase& source, ModelManager* models) override
+    BasicModelBase* CopySystem(const BasicModelBase& source, ModelManager* models, ParticleManager* particles) override
     {
         auto* system = new ParticleBase(models);
+        system->SetParticleManager(particles);
         system->CopyDefinition(static_cast<const ParticleBase&>(source));
         return system;
     }
@@ -41,7 +47,7 @@ ParticleFactory& GetParticleFactory()
     return factory;
 }
 
-ParticleGrBase::ParticleGrBase(ModelManager* owner) : BasicModelBase(owner, KIND_PARTICLE_GROUP)
+ParticleGrBase::ParticleGrBase(ModelManager* owner) : ParticleInterface(owner, KIND_PARTICLE_GROUP)
 {
     m_box.max.Set(BOX_HALF_SIZE, BOX_HALF_SIZE, BOX_HALF_SIZE);
     m_box.min.Set(-BOX_HALF_SIZE, -BOX_HALF_SIZE, -BOX_HALF_SIZE);
@@ -50,8 +56,8 @@ ParticleGrBase::ParticleGrBase(ModelManager* owner) : BasicModelBase(owner, KIND
 ParticleGrBase::~ParticleGrBase()
 {
     for (ParticleMember& member : m_members)
-        if (m_particles)
-            m_particles->ReleaseParticle(member.system);
+        if (m_particleManager)
+            m_particleManager->ReleaseParticle(member.system);
 }
 
 void ParticleGrBase::AddMember(BasicModelBase* system, const Matrix4* transform, int startTime)
@@ -68,12 +74,13 @@ void ParticleGrBase::AddMember(BasicModelBase* system, const Matrix4* transform,
 
 void ParticleGrBase::CopyFrom(const ParticleGrBase& other, ParticleManager& particles)
 {
-    m_particles = &particles;
+    m_particleManager = &particles;
     for (const ParticleMember& source : other.m_members) {
         // Only particle systems are copied: a group's copy is made of systems.
         if (!source.system || source.system->GetKind() != KIND_PARTICLE)
             continue;
         auto* system = new ParticleBase(m_manager);
+        system->SetParticleManager(&particles);
         system->SetName(source.system->GetName());
         system->CopyDefinition(*static_cast<const ParticleBase*>(source.system));
         particles.AddUnshared(system);

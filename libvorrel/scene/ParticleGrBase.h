@@ -1,17 +1,17 @@
 #pragma once
 
 // A particle group as a model of the ModelManager (kind 146): member particle systems, each with an
-// optional placement inside the group. Members hold one reference of the particle manager and are
-// given back to it when the group is destroyed. Main thread only.
+// optional placement inside the group, answering the same interface as one system. Members hold one
+// reference of the particle manager and are given back to it when the group is destroyed. Main
+// thread only.
 
 #include "libvorrel/core/math/Matrix4.h"
-#include "libvorrel/render/model/BasicModelBase.h"
+#include "libvorrel/scene/ParticleInterface.h"
 
 #include <memory>
 #include <vector>
 
 class ParticleFactory;
-class ParticleManager;
 
 struct ParticleMember
 {
@@ -21,7 +21,7 @@ struct ParticleMember
     int startTime = 0;                  // group time in ms at which the member starts
 };
 
-class ParticleGrBase : public BasicModelBase
+class ParticleGrBase : public ParticleInterface
 {
 public:
     explicit ParticleGrBase(ModelManager* owner);
@@ -38,11 +38,9 @@ public:
     void AddMember(BasicModelBase* system, const Matrix4* transform, int startTime);
     int GetMemberCount() const { return static_cast<int>(m_members.size()); }
     const ParticleMember& GetMember(int i) const { return m_members[i]; }
-    void SetParticleManager(ParticleManager* particles) { m_particles = particles; }
 
 private:
     std::vector<ParticleMember> m_members;
-    ParticleManager* m_particles = nullptr;   // not owned
 };
 
 // The factory through which the particle manager makes ParticleBase systems and ParticleGrBase groups.

@@ -14,8 +14,10 @@
 
 class BasicModelBase;
 class BSPTree;
+struct BSPSphereContact;
 class Matrix4;
 class MemoryUsageReport;
+struct SceneRayQuery;
 class UScene;
 class Vector2;
 class Vector3;
@@ -127,6 +129,12 @@ public:
     void SetBoundingBox(const AABBox& box);
     void SetBoxOfModelNodes(const AABBox& box, bool recursive);
     void ComputeOptimizedMarks();
+    // Queries of the node's own tree in world coordinates; without a tree: null, false or 0.
+    SceneNode* IntersectRay(SceneRayQuery& query);          // the solid's entry object, or this node
+    SceneNode* IntersectRayFiltered(SceneRayQuery& query);
+    bool TestSegment(const Vector3& from, const Vector3& to, int kind, bool includeHidden) const;
+    int ClassifyPoint(const Vector3& point) const;  // entry kind + 1, 1 without table, 0 outside
+    bool SphereQuery(const Vector3& centre, float radius, std::vector<BSPSphereContact>& contacts) const;
 
     // --- fields --------------------------------------------------------------------------------
     unsigned GetType() const { return m_type; }

@@ -96,6 +96,7 @@ public:
     const AABBox& GetBoundingBox() const { return m_box; }
     void SetBoundingBox(const AABBox& box) { m_box = box; }
     void EmptyBoundingBox();
+    void SetHugeBoundingBox() { m_box.max.Set(1e6f, 1e6f, 1e6f); m_box.min.Set(-1e6f, -1e6f, -1e6f); }   // never culled
     void GrowBoundingBox(const float* max, const float* min);   // each minimum lowered, maximum raised
 
 protected:

@@ -146,10 +146,12 @@ TEST_F(ParticleManagerTest, ReportsItselfThenEverySystem)
     BasicModelBase* own = m_particles.LoadParticle("smoke.prt", true, false);
     MemoryUsageReport report;
     m_particles.ReportMemory(report);
-    ASSERT_EQ(report.GetEntries().size(), 2u);
+    ASSERT_EQ(report.GetEntries().size(), 4u);
     EXPECT_EQ(report.GetEntries()[0].name, "ParticleManager");
     EXPECT_EQ(report.GetEntries()[1].name, "BasicModelBase");
     EXPECT_EQ(report.GetEntries()[1].count, 2u);
+    EXPECT_EQ(report.GetEntries()[2].name, "ParticleBase");
+    EXPECT_EQ(report.GetEntries()[3].name, "ParticleAlloc");
     m_particles.ReleaseParticle(smoke);
     m_particles.ReleaseParticle(own);
 }

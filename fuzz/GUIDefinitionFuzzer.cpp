@@ -1,0 +1,48 @@
+// GUI definitions (a patch archive can replace them): a window read from text and from the binary
+// form, written back and read again. Without a desktop window nothing is drawn or loaded.
+#include "fuzz/FuzzSupport.h"
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSStream.h"
+#include "libvorrel/gui/CGUIControl.h"
+#include "olk/LogFacility.h"
+
+#include <string>
+
+FUZZ_HARNESS_START()
+
+static void WriteSeeds()
+{
+    fuzzsupport::WriteFile("window.txt", std::string(
+        "WINDOW \"W\" PROPERTIES POSX 1 POSY 2 WIDTH 30 HEIGHT 40 LAYER 1 CLIPPING_POSX 1 CLIPPING_POSY 1\r\n"
+        "CLIPPING_WIDTH 5 CLIPPING_HEIGHT 5 CLIPPING_ENABLED ROOT_FOR_GRAPHICS NEVER_CLIP DISABLED CLEAR_OFF\r\n"
+        "CLEAR_COLOR 0.5 0.5 0.5 COLOR_WINDOW 1 2 3 COLOR_3DDKSHADOW 4 5 6 TOOLTIP \"t\" LONG_TOOLTIP \"l\"\r\n"
+        "SOUND_MOUSE_OVER_GAINED \"s.wav\" AUTO_RESIZE RESIZE_TYPE_X MOVE RESIZE_TYPE_Y NO_RESIZE DUMMY_STYLE 3\r\n"
+        "SCALE_TYPE 1 SCALE_SIZE 2.0 TEXT \"k\" POSX 1 END_OF_TEXT MODEL INITIAL_SIZE 2 END_OF_MODEL\r\n"
+        "END_OF_PROPERTIES CONTROLS CAPTION \"c\" END_OF_GUI_COMPONENT \"c\"\r\n"
+        "CONTAINER \"b\" CONTROLS LABEL \"l\" PROPERTIES CONTROL_TYPE CONTAINER END_OF_PROPERTIES\r\n"
+        "END_OF_GUI_COMPONENT \"l\" END_OF_CONTROLS END_OF_GUI_COMPONENT \"b\"\r\n"
+        "CUSTOM_CONTROL \"X\" \"x\" END_OF_GUI_COMPONENT \"x\" DEBUG CUSTOM_LABEL \"Y\" \"y\"\r\n"
+        "END_OF_GUI_COMPONENT \"y\" END_OF_CONTROLS END_OF_GUI_COMPONENT \"W\"\r\n"));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    olk::CAssertReturnScope scope;
+    {
+        CGUIWnd binary(nullptr);
+        BinLoader loader(data, size);
+        binary.ReadDefinition(loader);
+    }
+    CGUIWnd window(nullptr);
+    TextLoader loader(data, size);
+    if (window.ReadDefinition(loader) != 0)
+        return 0;
+    MDSTextOutStream out(false);
+    window.WriteDefinition(out);
+    const std::string written = out.MemoryText() ? out.MemoryText() : "";
+    CGUIWnd back(nullptr);
+    TextLoader again(written.data(), written.size());
+    if (back.ReadDefinition(again) != 0)
+        __builtin_trap();   // what the writer wrote must read back
+    return 0;
+}

@@ -1,0 +1,98 @@
+// What a window asks of the window manager: the input state, GUI time, the sound engine and the GUI
+// emitter, console output and the cursor. Every answer is neutral without a desktop or a manager.
+#include "libvorrel/gui/CGUIWnd.h"
+
+#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/multimedia/SoundHost.h"
+#include "libvorrel/window/DesktopWnd.h"
+
+namespace {
+
+constexpr int KEY_LEFT_BUTTON = 1;
+constexpr int KEY_RIGHT_BUTTON = 2;
+constexpr int KEY_SHIFT = 16;
+constexpr int KEY_CONTROL = 17;
+constexpr int KEY_ALT = 18;
+
+}
+
+GUIWndManager* CGUIWnd::GetManager() const
+{
+    return GetDesktop() ? GetDesktop()->GetGUIWndManager() : nullptr;
+}
+
+int CGUIWnd::GetMouseX() const
+{
+    return GetDesktop() ? GetDesktop()->GetMouseX() : 0;
+}
+
+int CGUIWnd::GetMouseY() const
+{
+    return GetDesktop() ? GetDesktop()->GetMouseY() : 0;
+}
+
+bool CGUIWnd::IsShiftDown() const
+{
+    const GUIWndManager* manager = GetManager();
+    return manager && manager->IsKeyDown(KEY_SHIFT);
+}
+
+bool CGUIWnd::IsCtrlDown() const
+{
+    const GUIWndManager* manager = GetManager();
+    return manager && manager->IsKeyDown(KEY_CONTROL);
+}
+
+bool CGUIWnd::IsAltDown() const
+{
+    const GUIWndManager* manager = GetManager();
+    return manager && manager->IsKeyDown(KEY_ALT);
+}
+
+bool CGUIWnd::IsLeftButtonDown() const
+{
+    const GUIWndManager* manager = GetManager();
+    return manager && manager->IsKeyDown(KEY_LEFT_BUTTON);
+}
+
+bool CGUIWnd::IsRightButtonDown() const
+{
+    const GUIWndManager* manager = GetManager();
+    return manager && manager->IsKeyDown(KEY_RIGHT_BUTTON);
+}
+
+int CGUIWnd::GetModifierFlags() const
+{
+    return (IsShiftDown() ? 4 : 0) | (IsCtrlDown() ? 2 : 0) | (IsAltDown() ? 1 : 0);
+}
+
+uint32_t CGUIWnd::GetGUITime() const
+{
+    const GUIWndManager* manager = GetManager();
+    return manager ? manager->GetGuiClock() : 0;
+}
+
+NewSoundEngine* CGUIWnd::GetSoundEngine() const
+{
+    ISoundHost* host = GetSoundHost();
+    return host ? host->GetSoundEngine() : nullptr;
+}
+
+// The manager creates its GUI emitter when it starts its engines; until a manager offers one, GUI
+// sounds go to emitter 0, which the engine refuses.
+int CGUIWnd::GetGUIEmitter() const
+{
+    return 0;
+}
+
+// Console output goes to the application console window that the manager keeps; a manager without
+// one drops the line.
+void CGUIWnd::ConsolePrint(const olk::CWString& text, bool hypertext)
+{
+    (void)text, (void)hypertext;
+}
+
+// The base manager selects no cursor of its own.
+void CGUIWnd::SetDefaultCursor()
+{
+}

@@ -1,0 +1,340 @@
+// The shipped data read as a whole by the program's readers, and the checker shown to name exactly
+// the files that a reader refuses: a scratch archive with one broken file of each checked kind beside
+// good ones, and the datacheck tool on a patch archive.
+#include "tools/datacheck/DataCheck.h"
+
+#include "tests/support/RunCommand.h"
+#include "tests/support/ScratchFolder.h"
+#include "tools/vfspack/VfsPack.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string RunDir()
+{
+    return TESSARINE_RUN_DIR;
+}
+
+std::set<std::string> FindingPaths(const datacheck::Report& report)
+{
+    std::set<std::string> paths;
+    for (const datacheck::FileResult* file : report.Findings())
+        paths.insert(file->path);
+    return paths;
+}
+
+// Text with CR LF line ends, as the data keeps it; lines are given with "\n".
+std::string CrLf(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string WithoutCr(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+void Put32(std::string& bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes += char((value >> (8 * i)) & 0xFF);
+}
+
+void Put16(std::string& bytes, uint16_t value)
+{
+    bytes += char(value & 0xFF);
+    bytes += char(value >> 8);
+}
+
+// A 4 x 4 DXT1 image with its mipmaps (4 x 4, 2 x 2, 1 x 1): "DDS ", the 124-byte header, one
+// 8-byte block a level.
+std::string SmallDDS()
+{
+    std::string bytes = "DDS ";
+    Put32(bytes, 124);
+    Put32(bytes, 0x21007);  // caps, height, width, pixel format, mipmap count
+    Put32(bytes, 4);        // height
+    Put32(bytes, 4);        // width
+    Put32(bytes, 8);        // linear size
+    Put32(bytes, 0);        // depth
+    Put32(bytes, 3);        // mipmap count
+    for (int i = 0; i < 11; ++i)
+        Put32(bytes, 0);
+    Put32(bytes, 32);       // pixel format size
+    Put32(bytes, 0x4);      // FourCC
+    bytes += "DXT1";
+    for (int i = 0; i < 5; ++i)
+        Put32(bytes, 0);    // bits and masks
+    Put32(bytes, 0x401008); // caps: texture, mipmaps, complex
+    for (int i = 0; i < 4; ++i)
+        Put32(bytes, 0);
+    for (int level = 0; level < 3; ++level)
+        bytes += std::string("\xFF\xFF\x00\x00\xAA\xAA\xAA\xAA", 8);
+    return bytes;
+}
+
+// 100 ms of 8 kHz mono 16-bit silence.
+std::string SmallWAV()
+{
+    const uint32_t samples = 800;
+    std::string bytes = "RIFF";
+    Put32(bytes, 36 + samples * 2);
+    bytes += "WAVEfmt ";
+    Put32(bytes, 16);
+    Put16(bytes, 1);        // PCM
+    Put16(bytes, 1);        // mono
+    Put32(bytes, 8000);
+    Put32(bytes, 16000);
+    Put16(bytes, 2);
+    Put16(bytes, 16);
+    bytes += "data";
+    Put32(bytes, samples * 2);
+    bytes += std::string(samples * 2, '\0');
+    return bytes;
+}
+
+const char* const GOOD_FRAGMENT = "void main()\n{\n    gl_FragColor = vec4(1.0, 0.5, 0.25, 1.0);\n}\n";
+
+// A model with one mesh; material is the body of its one MATERIAL, vertices the VERTS block.
+std::string ModelText(const std::string& material, const std::string& vertices)
+{
+    return CrLf("MODEL \"box\"\n"
+                "EXPORT_VERSION 4\n"
+                "MATERIAL_LIST\n"
+                "  MATERIAL 0 \"paint\" " + material + " END_OF_MATERIAL\n"
+                "END_OF_MATERIAL_LIST\n"
+                "MATERIAL_TABLE\n"
+                "  MESH 0 USES 0\n"
+                "END_OF_MATERIAL_TABLE\n"
+                "MESH \"body\"\n"
+                "FIXED_VERTEX_ATTRIBS 1 3\n" + vertices +
+                "PRIMITIVE_GEOMETRY_GROUPS 1\n"
+                "GROUP 0 TYPE_LIST\n"
+                "COUNT 3\n"
+                "0 1 2\n"
+                "END_OF_GROUP 0\n"
+                "END_OF_MESH \"body\"\n"
+                "END_OF_MODEL\n");
+}
+
+const char* const THREE_VERTICES = "VERTS 3\n0 0 0\n1 0 0\n0 0 1\n";
+
+std::string FontTable(bool terminated)
+{
+    return CrLf(std::string("FONT_TABLE\n"
+                            "    FONT \"small\"\n"
+                            "        FILE \"share/fonts/default.ttf\"\n"
+                            "        CHAR_HEIGHT 10\n"
+                            "        CHAR_RANGE 32 126\n") +
+                (terminated ? "    END_OF_FONT\n" : "") + "END_OF_FONT_TABLE\n");
+}
+
+std::string MusicConfig(const std::string& effectFile)
+{
+    return CrLf("MUSIC_CONFIG\n"
+                "MAINSTYLE GLOBE\n"
+                "  STYLE CALM\n"
+                "    MAIN calm Share/Music/good.wav\n"
+                "    EFFECT RANDOM chime " + effectFile + "\n"
+                "  END_OF_STYLE CALM\n"
+                "END_OF_MAINSTYLE GLOBE\n"
+                "END_OF_MUSIC_CONFIG\n");
+}
+
+// The good files of a small data tree: a font, a font table and kerning list, an image, a shader,
+// a model whose material names the image, a sound and the music configuration that plays it.
+void WriteGoodTree(const std::string& root)
+{
+    const std::string fonts = std::string(TESSARINE_SOURCE_DIR) + "/data/Share/Fonts/";
+    std::filesystem::create_directories(root + "/Share/Fonts");
+    std::filesystem::copy_file(fonts + "default.ttf", root + "/Share/Fonts/default.ttf");
+    WriteHostFile(root + "/Share/Fonts/kpairs.txt", CrLf("KERNING_PAIRS 1\n    KPAIR 65 86\nEND_OF_KERNING_PAIRS\n"));
+    WriteHostFile(root + "/Share/Configs/Fonts/fonttable.txt", FontTable(true));
+    WriteHostFile(root + "/Share/Textures/good.dds", SmallDDS());
+    WriteHostFile(root + "/Share/Shaders/GLSL/good.frag", GOOD_FRAGMENT);
+    WriteHostFile(root + "/Share/Models/good.txt",
+                  ModelText("TEXTURE 0 FILE_NAME \"share/textures/good.dds\" END_OF_TEXTURE", THREE_VERTICES));
+    WriteHostFile(root + "/Share/Music/good.wav", SmallWAV());
+    WriteHostFile(root + "/Share/Configs/Music/config.txt", MusicConfig("Share/Music/good.wav"));
+    const std::string scene = std::string(TESSARINE_SOURCE_DIR) + "/tests/libvorrel/scene/fixtures/";
+    WriteHostFile(root + "/Share/Scenes/flyby.cam", CrLf(WithoutCr(ReadHostFile(scene + "flyby.cam"))));
+    WriteHostFile(root + "/Share/Scenes/lights.txt", CrLf(WithoutCr(ReadHostFile(scene + "lights.txt"))));
+    WriteHostFile(root + "/Share/Configs/game.cfg", CrLf("STRUCT \"game\"\n    KEY \"speed\" INT 3\nEND_OF_STRUCT \"game\"\n"));
+}
+
+std::string Pack(const std::string& root, const std::string& archive)
+{
+    vfspack::PackResult packed = vfspack::Pack(root, archive, {"Share"});
+    EXPECT_TRUE(packed.ok) << packed.error;
+    return archive;
+}
+
+TEST(DataCheck, ShippedGameDataReadsWhole)
+{
+    datacheck::DataChecker checker;
+    ASSERT_TRUE(checker.HasGL());
+    datacheck::Report report = checker.CheckArchive(RunDir() + "/GameData.vfs", datacheck::ArchiveKind::GAME_DATA);
+    ASSERT_FALSE(report.files.empty());
+    EXPECT_TRUE(report.Findings().empty()) << report.Describe();
+    // What no reader reads yet is listed, not failed.
+    std::printf("%s", report.Describe().c_str());
+    EXPECT_FALSE(report.WithStatus(datacheck::Status::CHECKED).empty());
+}
+
+TEST(DataCheck, ShippedLocalizationPackReadsWhole)
+{
+    datacheck::DataChecker checker;
+    datacheck::Report report = checker.CheckArchive(RunDir() + "/Localization/LocalizationPack.vfs",
+                                                    datacheck::ArchiveKind::LOCALIZATION);
+    EXPECT_TRUE(report.Findings().empty()) << report.Describe();
+    EXPECT_TRUE(report.WithStatus(datacheck::Status::UNCHECKED).empty()) << report.Describe();
+    EXPECT_EQ(report.WithStatus(datacheck::Status::CHECKED).size(), report.files.size());
+}
+
+TEST(DataCheck, NamesExactlyTheBrokenFiles)
+{
+    ScratchFolder folder;
+    WriteGoodTree("data");
+    // One broken copy of each kind beside the good files.
+    WriteHostFile("data/Share/Configs/Fonts/fonttable.txt", FontTable(false));            // unterminated FONT block
+    WriteHostFile("data/Share/Textures/truncated.dds", SmallDDS().substr(0, 130));       // cut in its pixels
+    WriteHostFile("data/Share/Shaders/GLSL/broken.frag", "void main() { gl_FragColor = vec4(1.0) }\n");
+    WriteHostFile("data/Share/Models/badcount.txt",                   // 3,000 vertices promised, 3 given
+                  ModelText("TWO_SIDED", "VERTS 3000\n0 0 0\n1 0 0\n0 0 1\n"));
+    WriteHostFile("data/Share/Models/missingtexture.txt",
+                  ModelText("TEXTURE 0 FILE_NAME \"share/textures/missing.dds\" END_OF_TEXTURE", THREE_VERTICES));
+    WriteHostFile("data/Share/Music/truncated.wav", SmallWAV().substr(0, 30));
+    WriteHostFile("data/Share/Configs/Music/config.txt", MusicConfig("Share/Music/missing.wav"));
+    WriteHostFile("data/Share/Fonts/kpairs.txt", "KERNING_PAIRS 1\n    KPAIR 65 86\nEND_OF_KERNING_PAIRS\n");   // LF only
+    WriteHostFile("data/Share/Readme.md", "notes\n");
+    const std::string camera = ReadHostFile("data/Share/Scenes/flyby.cam");
+    WriteHostFile("data/Share/Scenes/cut.cam", camera.substr(0, camera.find("CAMERA_SETTINGS 1")));
+    WriteHostFile("data/Share/Scenes/badlight.txt", CrLf("LIGHT\nNAME \"lamp\"\nTYPE NOSUCHTYPE\nEND_OF_LIGHT\n"));
+    WriteHostFile("data/Share/Configs/game.cfg", CrLf("STRUCT \"game\"\n    KEY \"speed\" NUMBER 3\nEND_OF_STRUCT \"game\"\n"));
+    Pack("data", "broken.vfs");
+
+    datacheck::DataChecker checker;
+    ASSERT_TRUE(checker.HasGL());
+    datacheck::Report report = checker.CheckArchive("broken.vfs", datacheck::ArchiveKind::GAME_DATA);
+    const std::set<std::string> expected = {
+        "share/configs/fonts/fonttable.txt", "share/textures/truncated.dds", "share/shaders/glsl/broken.frag",
+        "share/models/badcount.txt",         "share/models/missingtexture.txt", "share/music/truncated.wav",
+        "share/configs/music/config.txt",    "share/fonts/kpairs.txt",         "share/readme.md",
+        "share/configs/game.cfg",            "share/scenes/cut.cam",           "share/scenes/badlight.txt"};
+    EXPECT_EQ(FindingPaths(report), expected) << report.Describe();
+    std::printf("%s", report.Describe().c_str());
+    // Each finding carries its reason.
+    for (const datacheck::FileResult* file : report.Findings())
+        EXPECT_FALSE(file->reason.empty()) << file->path;
+    // The good files of the same kinds passed.
+    std::set<std::string> checked;
+    for (const datacheck::FileResult* file : report.WithStatus(datacheck::Status::CHECKED))
+        checked.insert(file->path);
+    for (const char* good : {"share/textures/good.dds", "share/shaders/glsl/good.frag", "share/models/good.txt",
+                             "share/music/good.wav", "share/fonts/default.ttf"})
+        EXPECT_EQ(checked.count(good), 1u) << good << "\n" << report.Describe();
+}
+
+TEST(DataCheck, GoodTreeHasNoFindings)
+{
+    ScratchFolder folder;
+    WriteGoodTree("data");
+    Pack("data", "good.vfs");
+    datacheck::DataChecker checker;
+    datacheck::Report report = checker.CheckArchive("good.vfs", datacheck::ArchiveKind::GAME_DATA);
+    EXPECT_TRUE(report.Findings().empty()) << report.Describe();
+    EXPECT_EQ(report.WithStatus(datacheck::Status::CHECKED).size(), report.files.size()) << report.Describe();
+}
+
+TEST(DataCheck, LanguageIndexNamingAMissingStringFileFails)
+{
+    ScratchFolder folder;
+    WriteHostFile("loc/LanguageIndex.txt",
+                  CrLf("LOCALIZATION_PACK\nLANGUAGE \"English\"\n    FILE \"English/app.str\"\nEND_OF_LANGUAGE\n"
+                       "END_OF_LOCALIZATION_PACK\n"));
+    ASSERT_TRUE(vfspack::Pack("loc", "LocalizationPack.vfs", {"."}).ok);
+    datacheck::DataChecker checker;
+    datacheck::Report report = checker.CheckArchive("LocalizationPack.vfs", datacheck::ArchiveKind::LOCALIZATION);
+    EXPECT_EQ(FindingPaths(report), std::set<std::string>{"languageindex.txt"}) << report.Describe();
+}
+
+// UTF-16LE with its byte order mark, as string files are stored.
+std::string Utf16(const std::string& text)
+{
+    std::string out = "\xFF\xFE";
+    for (char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+std::string StringFile(const std::string& text)
+{
+    return Utf16(CrLf("LIST_OF_STR_RES\n    STR_RES\n        ID \"App/ID_TITLE\"\n        LOCALE \"" + text +
+                      "\"\n    END_OF_STR_RES\nEND_OF_LIST_OF_STR_RES\n"));
+}
+
+TEST(DataCheck, StringFileWithBrokenHypertextFails)
+{
+    ScratchFolder folder;
+    WriteHostFile("loc/LanguageIndex.txt",
+                  CrLf("LOCALIZATION_PACK\nLANGUAGE \"English\"\n    FILE \"English/good.str\"\n"
+                       "    FILE \"English/broken.str\"\nEND_OF_LANGUAGE\nEND_OF_LOCALIZATION_PACK\n"));
+    WriteHostFile("loc/English/good.str", StringFile("<B>bold</B> and plain"));
+    WriteHostFile("loc/English/broken.str", StringFile("<COLOR #FF80>x</COLOR>"));
+    ASSERT_TRUE(vfspack::Pack("loc", "LocalizationPack.vfs", {"."}).ok);
+    datacheck::DataChecker checker;
+    datacheck::Report report = checker.CheckArchive("LocalizationPack.vfs", datacheck::ArchiveKind::LOCALIZATION);
+    EXPECT_EQ(FindingPaths(report), std::set<std::string>{"english/broken.str"}) << report.Describe();
+}
+
+TEST(DataCheck, MissingArchiveIsOneFinding)
+{
+    datacheck::DataChecker checker;
+    datacheck::Report report = checker.CheckArchive("no-such-archive.vfs", datacheck::ArchiveKind::GAME_DATA);
+    EXPECT_EQ(FindingPaths(report), std::set<std::string>{"no-such-archive.vfs"});
+}
+
+TEST(DataCheckTool, NamesTheBrokenFileOfAPatchAndFails)
+{
+    ScratchFolder folder;
+    WriteGoodTree("data");
+    Pack("data", "GameData.vfs");
+    WriteHostFile("patch/Share/Shaders/GLSL/good.frag", GOOD_FRAGMENT);
+    WriteHostFile("patch/Share/Shaders/GLSL/tint.frag", "void main() { undefined_call(); }\n");
+    // The patch's model names a texture of the game data under it: that reference holds.
+    WriteHostFile("patch/Share/Models/patched.txt",
+                  ModelText("TEXTURE 0 FILE_NAME \"share/textures/good.dds\" END_OF_TEXTURE", THREE_VERTICES));
+    Pack("patch", "mod_tint.vfs");
+
+    const std::string tool = TESSARINE_DATACHECK;
+    const std::string output = RunCommand("'" + tool + "' . 2>&1; echo \"exit=$?\"");
+    EXPECT_NE(output.find("share/shaders/glsl/tint.frag"), std::string::npos) << output;
+    EXPECT_EQ(output.find("share/models/patched.txt:"), std::string::npos) << output;
+    EXPECT_EQ(output.find("share/shaders/glsl/good.frag:"), std::string::npos) << output;
+    EXPECT_NE(output.find("exit=1"), std::string::npos) << output;
+
+    // Without the broken file the patch passes.
+    std::filesystem::remove("patch/Share/Shaders/GLSL/tint.frag");
+    Pack("patch", "mod_tint.vfs");
+    const std::string clean = RunCommand("'" + tool + "' mod_tint.vfs 2>&1; echo \"exit=$?\"");
+    EXPECT_NE(clean.find("exit=0"), std::string::npos) << clean;
+}
+
+} // namespace

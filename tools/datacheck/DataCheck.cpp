@@ -1,0 +1,891 @@
+#include "tools/datacheck/DataCheck.h"
+
+#include "libvorrel/core/ConfigFile.h"
+#include "libvorrel/core/GLExtensions.h"
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/LocalizationPack.h"
+#include "libvorrel/gui/CGUIHyperElement.h"
+#include "libvorrel/multimedia/MusicEngine.h"
+#include "libvorrel/multimedia/OGGFile.h"
+#include "libvorrel/multimedia/WAVFile.h"
+#include "libvorrel/render/images/DDSImage.h"
+#include "libvorrel/render/images/TGAImage.h"
+#include "libvorrel/render/images/TextureDesc.h"
+#include "libvorrel/render/model/Animation.h"
+#include "libvorrel/render/text/FontManager.h"
+#include "libvorrel/scene/Light.h"
+#include "libvorrel/scene/SceneCamera.h"
+#include "libvorrel/window/RenderManagers.h"
+#include "olk/CAString.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "olk/LogFacility.h"
+#include "platform/PlatGL.h"
+#include "platform/PlatWindow.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace datacheck {
+
+namespace {
+
+// What a kind's reader does with one file: true when it read the file; why tells what failed.
+struct Context;
+using CheckFunction = bool (*)(Context& context, const std::string& path, std::string& why);
+
+// One row of the table of kinds. A file takes the first row whose folder is a prefix of its path,
+// whose extension ends it and, for keyword files, whose first word is the file's first word; a file
+// that no row takes is unchecked. A row without a check function gives its files the status it
+// names: a kind with no reader yet (unchecked), a file nothing reads, a licence notice.
+struct Rule
+{
+    ArchiveKind archive;
+    const char* folder;      // "" anywhere
+    const char* extension;   // "" any; a full name ("languageindex.txt") matches that name only
+    const char* header;      // first word of a keyword file; nullptr: not looked at
+    const char* kind;
+    CheckFunction check;
+    Status otherwise;        // the status of a file that has no check function
+    bool keywordText;        // read by the keyword loader: CR LF line ends in the archive
+};
+
+struct Context
+{
+    olk::CVirtualFileSystem* fs = nullptr;   // what the program reads through (g_vfs)
+    RenderManagers* managers = nullptr;      // null without a GL context
+    const GLExtensions* extensions = nullptr;
+};
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    return text;
+}
+
+bool EndsWith(const std::string& text, const char* tail)
+{
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+std::string FileName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool Exists(Context& context, const std::string& path)
+{
+    return context.fs->FileExists(path.c_str()) == 1;
+}
+
+// The whole of a file through the file system; false when it cannot be opened.
+bool ReadAll(olk::CVirtualFileSystem& fs, const std::string& path, std::string& bytes)
+{
+    const int handle = fs.Open(path.c_str(), olk::VFS_READ, true);
+    if (handle < 0)
+        return false;
+    bytes.assign(size_t(std::max(fs.Length(handle), 0)), '\0');
+    const int got = bytes.empty() ? 0 : fs.Read(handle, bytes.data(), int(bytes.size()));
+    fs.Close(handle);
+    return got == int(bytes.size());
+}
+
+// The tokens of a keyword file, comments left out; false when it cannot be opened.
+bool Tokens(Context& context, const std::string& path, std::vector<std::string>& tokens)
+{
+    std::unique_ptr<Loader> loader(OpenLoader(context.fs, path.c_str()));
+    if (!loader)
+        return false;
+    while (const char* token = loader->ReadToken())
+        tokens.emplace_back(token);
+    return true;
+}
+
+// The file names that follow each occurrence of the word, skip tokens after it.
+std::vector<std::string> NamesAfter(const std::vector<std::string>& tokens, const char* word, int skip)
+{
+    std::vector<std::string> names;
+    for (size_t i = 0; i + size_t(skip) + 1 < tokens.size(); ++i)
+        if (tokens[i] == word)
+            names.push_back(tokens[i + size_t(skip) + 1]);
+    return names;
+}
+
+// False with why naming the first name that is not a file of the data.
+bool AllExist(Context& context, const std::vector<std::string>& names, const char* what, std::string& why)
+{
+    for (const std::string& name : names) {
+        if (!Exists(context, name)) {
+            why = std::string(what) + " \"" + name + "\" is not in the data";
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- the readers, one a kind ---------------------------------------------------------------
+
+bool CheckFontTable(Context& context, const std::string& path, std::string& why)
+{
+    std::vector<std::string> tokens;
+    Tokens(context, path, tokens);
+    const std::vector<std::string> files = NamesAfter(tokens, "FILE", 0);
+    if (!AllExist(context, files, "font file", why))
+        return false;
+    FontManager fonts;
+    if (!fonts.Init(path.c_str())) {
+        why = "the font table reader refused it";
+        return false;
+    }
+    // Each FONT block adds one font after the built-in one; a block whose file does not open adds none.
+    const int blocks = int(std::count(tokens.begin(), tokens.end(), std::string("FONT")));
+    if (fonts.GetFontCount() != blocks + 1) {
+        why = std::to_string(blocks) + " FONT blocks gave " + std::to_string(fonts.GetFontCount() - 1) + " fonts";
+        return false;
+    }
+    return true;
+}
+
+bool CheckKerningList(Context&, const std::string& path, std::string& why)
+{
+    if (path != FontManager::KERNING_LIST_FILE) {
+        why = std::string("the fonts read their kerning list from ") + FontManager::KERNING_LIST_FILE + " only";
+        return false;
+    }
+    FontManager fonts;
+    fonts.Init(nullptr);   // the default font and the kerning list; no table
+    if (fonts.GetKerningList().empty()) {
+        why = "no KPAIR was read";
+        return false;
+    }
+    return true;
+}
+
+bool CheckFont(Context&, const std::string& path, std::string& why)
+{
+    FontManager fonts;
+    if (fonts.AddFont("check", path.c_str(), true) < 0) {
+        why = "no font face could be opened on it";
+        return false;
+    }
+    return true;
+}
+
+ProgramManager* Programs(Context& context, std::string& why)
+{
+    if (!context.managers)
+        why = "no OpenGL context to compile on";
+    return context.managers ? context.managers->programs.get() : nullptr;
+}
+
+// Every program the manager holds compiled and every combination linked.
+bool ProgramsBuilt(const ProgramManager& programs, std::string& why)
+{
+    for (uint32_t i = 0; i < programs.GetProgramSlotCount(); ++i) {
+        const ProgramEntry* entry = programs.GetProgram(int(i));
+        if (entry && !entry->pending && entry->handle == 0) {
+            why = "program \"" + entry->fileName + "\" does not compile";
+            return false;
+        }
+    }
+    // A GLSL combination that did not link keeps no program object (the link reports why).
+    for (uint32_t i = 0; i < programs.GetCombinationSlotCount(); ++i) {
+        const ProgramCombination* combination = programs.GetCombination(int(i));
+        if (combination && combination->mode == ProgramCombination::MODE_GLSL && !combination->pending
+            && combination->glProgram == 0) {
+            why = "a GLSL combination does not link";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CheckEffectList(Context& context, const std::string& path, std::string& why)
+{
+    // A manager of its own: the window's keeps what earlier files loaded.
+    if (!Programs(context, why))
+        return false;
+    ProgramManager programs;
+    programs.SetFileSystem(context.fs);
+    programs.SetEnabledKinds(context.extensions, true, true, true, true);
+    if (programs.LoadEffectList(path.c_str()) != 0) {
+        why = "the effect list reader refused it";
+        return false;
+    }
+    return ProgramsBuilt(programs, why);
+}
+
+bool CheckQualityList(Context& context, const std::string& path, std::string& why)
+{
+    if (!Programs(context, why))
+        return false;
+    const std::string name = FileName(path);
+    const std::string prefix = path.substr(0, path.size() - name.size()) + "configs_";
+    if (name.rfind("configs_", 0) != 0 || !EndsWith(name, ".list")) {
+        why = "quality lists are named configs_<quality>.list";
+        return false;
+    }
+    const std::string quality = name.substr(8, name.size() - 8 - 5);
+    std::vector<std::string> lists;
+    Tokens(context, path, lists);
+    if (!AllExist(context, lists, "effect list", why))
+        return false;
+    ProgramManager programs;
+    programs.SetFileSystem(context.fs);
+    programs.SetEnabledKinds(context.extensions, true, true, true, true);
+    if (programs.LoadQuality(quality.c_str(), prefix.c_str()) != 0) {
+        why = "the quality list reader refused it";
+        return false;
+    }
+    return ProgramsBuilt(programs, why);
+}
+
+bool CheckProgram(Context& context, const std::string& path, std::string& why)
+{
+    if (!Programs(context, why))
+        return false;
+    int kind = 0;
+    if (EndsWith(path, ".vp"))
+        kind = PK_ARB_VERTEX;
+    else if (EndsWith(path, ".fp"))
+        kind = PK_ARB_FRAGMENT;
+    else if (EndsWith(path, ".vert"))
+        kind = PK_GLSL_VERTEX;
+    else
+        kind = PK_GLSL_FRAGMENT;
+    ProgramManager programs;
+    programs.SetFileSystem(context.fs);
+    programs.SetEnabledKinds(context.extensions, true, true, true, true);
+    const int id = programs.LoadProgram(kind, path.c_str());
+    if (id < 0) {
+        why = "the program reader refused it";
+        return false;
+    }
+    return ProgramsBuilt(programs, why);
+}
+
+bool CheckProgramParameters(Context& context, const std::string& path, std::string& why)
+{
+    const std::string program = path.substr(0, path.size() - std::strlen(".desc"));
+    if (!Exists(context, program)) {
+        why = "describes the program \"" + program + "\", which is not in the data";
+        return false;
+    }
+    std::vector<ProgramLocalParameter> parameters;
+    if (ReadProgramParameterFile(path.c_str(), parameters, context.fs) != 0) {
+        why = "the program parameter reader refused it";
+        return false;
+    }
+    return true;
+}
+
+// A sound file read whole (WAV) or decoded to its end (Ogg Vorbis).
+bool ReadSound(Context& context, const std::string& path, std::string& why)
+{
+    if (EndsWith(Lower(path), ".ogg")) {
+        OGGFile file(context.fs, path.c_str());
+        if (!file.Open(true) || file.GetFormat() == 0) {
+            why = "not an Ogg Vorbis stream";
+            return false;
+        }
+        std::vector<uint8_t> samples(65536);
+        unsigned total = 0;
+        while (unsigned got = file.Read(samples.data(), unsigned(samples.size())))
+            total += got;
+        if (total == 0) {
+            why = "no samples decoded";
+            return false;
+        }
+        return true;
+    }
+    WAVFile file(context.fs, path.c_str());
+    if (!file.LoadWhole() || file.GetFormat() == 0) {
+        why = "not a WAV file the sound engine plays";
+        return false;
+    }
+    return true;
+}
+
+bool CheckSound(Context& context, const std::string& path, std::string& why)
+{
+    return ReadSound(context, path, why);
+}
+
+bool CheckMusicConfig(Context& context, const std::string& path, std::string& why)
+{
+    std::vector<std::string> tokens;
+    Tokens(context, path, tokens);
+    MusicEngine music;
+    if (!music.LoadConfig(olk::CAString(path.c_str()))) {
+        why = "the music configuration reader refused it";
+        return false;
+    }
+    // MAIN <name> <file>; EFFECT RANDOM|NOTRANDOM <name> <file>.
+    std::vector<std::string> files = NamesAfter(tokens, "MAIN", 1);
+    for (const std::string& file : NamesAfter(tokens, "EFFECT", 2))
+        files.push_back(file);
+    for (const std::string& file : files) {
+        const std::string inner = Lower(file);
+        std::string soundWhy;
+        if (!Exists(context, inner) || !ReadSound(context, inner, soundWhy)) {
+            why = "track \"" + file + "\" " + (Exists(context, inner) ? soundWhy : std::string("is not in the data"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CheckImage(Context&, const std::string& path, std::string& why)
+{
+    std::unique_ptr<RawImageBase> image;
+    if (EndsWith(Lower(path), ".dds"))
+        image = std::make_unique<DDSImage>();
+    else
+        image = std::make_unique<TGAImage>();
+    if (image->Load(path.c_str(), true, 0, false) < 0) {
+        why = "the image reader refused it";
+        return false;
+    }
+    return true;
+}
+
+// A texture as a material's stage makes it: false when no texture animation can be made on the file.
+bool MakeTexture(Context& context, const std::string& path)
+{
+    TexAnimManager& animations = *context.managers->texAnims;
+    TextureDesc desc(context.managers->textures.get());
+    desc.fileName = path;
+    TexAnimBasic* animation = animations.GetTexAnim(desc, false);
+    if (!animation)
+        return false;
+    animations.ReleaseTexAnim(animation);
+    return true;
+}
+
+bool CheckTextureAnimation(Context& context, const std::string& path, std::string& why)
+{
+    if (!context.managers) {
+        why = "no OpenGL context to make textures on";
+        return false;
+    }
+    if (!MakeTexture(context, path)) {
+        why = "the texture animation reader refused it";
+        return false;
+    }
+    return true;
+}
+
+// The textures that the TEXTURE blocks of a model's materials name: each must be in the data and make
+// a texture. (A material whose texture cannot be made is kept without textures, silently.)
+bool TexturesComplete(Context& context, const std::vector<std::string>& tokens, std::string& why)
+{
+    for (std::string name : NamesAfter(tokens, "FILE_NAME", 0)) {
+        std::replace(name.begin(), name.end(), '\\', '/');
+        const std::string inner = Lower(name);
+        if (!Exists(context, inner)) {
+            why = "a material names the texture \"" + name + "\", which is not in the data";
+            return false;
+        }
+        if (!MakeTexture(context, inner)) {
+            why = "a material names the texture \"" + name + "\", which makes no texture";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CheckModel(Context& context, const std::string& path, std::string& why)
+{
+    if (!context.managers) {
+        why = "no OpenGL context for its materials";
+        return false;
+    }
+    std::unique_ptr<Loader> loader(OpenLoader(context.fs, path.c_str()));
+    if (!loader)
+        return false;
+    KeywordTable table({{BasicModelBase::KIND_MODEL, "MODEL"}, {BasicModelBase::KIND_DUMMY_MODEL, "DUMMY_MODEL"}});
+    loader->SetKeywordTable(table);
+    const int kind = loader->ReadKeyword();
+    ModelManager& models = *context.managers->models;
+    BasicModelBase* model = models.Create(kind, false);
+    if (!model) {
+        why = "not a MODEL or DUMMY_MODEL file";
+        return false;
+    }
+    model->SetName(path.c_str());
+    const int result = model->Load(*loader);
+    bool complete = result == 0;
+    if (!complete)
+        why = "the model reader refused it";
+    models.ReleaseModel(model, true);
+    context.managers->PurgeUnused();
+    if (complete) {
+        std::vector<std::string> tokens;
+        Tokens(context, path, tokens);
+        complete = TexturesComplete(context, tokens, why);
+    }
+    return complete;
+}
+
+bool CheckSkeleton(Context& context, const std::string& path, std::string& why)
+{
+    if (!context.managers) {
+        why = "no render managers";
+        return false;
+    }
+    BasicSkeleton* skeleton = context.managers->skeletons->LoadSkeleton(path.c_str(), false);
+    if (!skeleton) {
+        why = "the skeleton reader refused it";
+        return false;
+    }
+    context.managers->skeletons->ReleaseSkeleton(skeleton);
+    return true;
+}
+
+bool CheckAnimation(Context& context, const std::string& path, std::string& why)
+{
+    std::unique_ptr<Loader> loader(OpenLoader(context.fs, path.c_str()));
+    if (!loader)
+        return false;
+    KeywordTable table({{1, "ANIMATION"}});
+    loader->SetKeywordTable(table);
+    Animation animation;
+    if (loader->ReadKeyword() != 1 || animation.Load(*loader) != 0) {
+        why = "the animation reader refused it";
+        return false;
+    }
+    return true;
+}
+
+bool CheckLanguageIndex(Context& context, const std::string& path, std::string& why)
+{
+    std::unique_ptr<Loader> loader(OpenLoader(context.fs, path.c_str()));
+    if (!loader)
+        return false;
+    LocalizationPack pack("", nullptr);
+    if (pack.ReadLanguageIndex(*loader) != 0) {
+        why = "the language index reader refused it";
+        return false;
+    }
+    for (int i = 0; i < pack.GetLanguageCount(); ++i)
+        for (const olk::CAString& file : pack.GetLanguage(i).fileNames)
+            if (!Exists(context, Lower(file.c_str()))) {
+                why = std::string("string file \"") + file.c_str() + "\" is not in the pack";
+                return false;
+            }
+    return true;
+}
+
+bool CheckStringFile(Context& context, const std::string& path, std::string& why)
+{
+    std::unique_ptr<Loader> loader(OpenLoader(context.fs, path.c_str()));
+    if (!loader)
+        return false;
+    LocalizationLanguage language;
+    if (LocalizationPack::ReadStringFile(*loader, language) != 0) {
+        why = "the string file reader refused it";
+        return false;
+    }
+    // Screens lay their texts out as hypertext: each text's markup must parse.
+    for (const auto& package : language.packages) {
+        for (const LocalizationString& entry : package->entries) {
+            if (entry.text.IsEmpty())
+                continue;
+            CGUIHyperDocument document;
+            document.SetSource(entry.text);
+            document.SetStyle(HyperStyle());
+            if (document.Parse(false, false) < 0) {
+                why = std::string("text \"") + entry.key.c_str() + "\" of package \"" + package->name.c_str()
+                      + "\" is broken hypertext";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool CheckCamera(Context&, const std::string& path, std::string& why)
+{
+    SceneCamera camera;
+    camera.SetViewport(0, 0, 640, 480);
+    if (camera.LoadFromFile(path.c_str()) != 0) {
+        why = "the camera reader refused it";
+        return false;
+    }
+    return true;
+}
+
+// A run of LIGHT records to the end of the file.
+bool CheckLights(Context& context, const std::string& path, std::string& why)
+{
+    std::unique_ptr<Loader> loader(OpenLoader(context.fs, path.c_str()));
+    if (!loader)
+        return false;
+    for (int count = 1;; ++count) {
+        if (!loader->ReadToken())
+            return count > 1;
+        loader->PushBack();
+        Light light;
+        if (light.Load(*loader) != 0) {
+            why = "LIGHT record " + std::to_string(count) + " was refused";
+            return false;
+        }
+    }
+}
+
+bool CheckConfigFile(Context& context, const std::string& path, std::string& why)
+{
+    ConfigFile config;
+    if (config.LoadAnyRoot(context.fs, path.c_str(), -1) != 0) {
+        why = "the configuration reader refused it";
+        return false;
+    }
+    return true;
+}
+
+// The table of kinds. The localisation pack's rules come first: its files sit at the archive's root.
+const Rule RULES[] = {
+    {ArchiveKind::LOCALIZATION, "", "languageindex.txt", nullptr, "language index", CheckLanguageIndex, Status::CHECKED, true},
+    {ArchiveKind::LOCALIZATION, "", ".str", nullptr, "string file", CheckStringFile, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/fonts/", ".txt", "FONT_TABLE", "font table", CheckFontTable, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", ".txt", "KERNING_PAIRS", "kerning list", CheckKerningList, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", ".ttf", nullptr, "font", CheckFont, Status::CHECKED, false},
+    {ArchiveKind::GAME_DATA, "share/fonts/", "-license.txt", nullptr, "licence of the fonts", nullptr, Status::NOTICE, false},
+    {ArchiveKind::GAME_DATA, "share/configs/shaders/", ".list", nullptr, "shader quality list", CheckQualityList, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", ".txt", "EFFECT_LIST", "effect list", CheckEffectList, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", ".desc", nullptr, "program parameters", CheckProgramParameters, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", ".vp", nullptr, "ARB vertex program", CheckProgram, Status::CHECKED, false},
+    {ArchiveKind::GAME_DATA, "", ".fp", nullptr, "ARB fragment program", CheckProgram, Status::CHECKED, false},
+    {ArchiveKind::GAME_DATA, "", ".vert", nullptr, "GLSL vertex shader", CheckProgram, Status::CHECKED, false},
+    {ArchiveKind::GAME_DATA, "", ".frag", nullptr, "GLSL fragment shader", CheckProgram, Status::CHECKED, false},
+    {ArchiveKind::GAME_DATA, "", ".txt", "MUSIC_CONFIG", "music configuration", CheckMusicConfig, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", ".wav", nullptr, "WAV sound", CheckSound, Status::CHECKED, false},
+    {ArchiveKind::GAME_DATA, "", ".ogg", nullptr, "Ogg Vorbis sound", CheckSound, Status::CHECKED, false},
+    {ArchiveKind::GAME_DATA, "", ".dds", nullptr, "DDS image", CheckImage, Status::CHECKED, false},
+    {ArchiveKind::GAME_DATA, "", ".tga", nullptr, "TGA image", CheckImage, Status::CHECKED, false},
+    {ArchiveKind::GAME_DATA, "", ".anim", nullptr, "texture animation script", CheckTextureAnimation, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", ".video", nullptr, "video texture", CheckTextureAnimation, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "MODEL", "model", CheckModel, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "DUMMY_MODEL", "dummy model", CheckModel, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "SKELETON", "skeleton", CheckSkeleton, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "ANIMATION", "animation", CheckAnimation, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "CAMERA", "camera", CheckCamera, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "LIGHT", "light records", CheckLights, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", ".cfg", nullptr, "configuration", CheckConfigFile, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", ".md", nullptr, "documentation", nullptr, Status::UNREAD, false},
+};
+
+// The first token of a keyword file, or "" for a file the loader cannot open or one without tokens.
+std::string FirstWord(Context& context, const std::string& path)
+{
+    std::unique_ptr<Loader> loader(OpenLoader(context.fs, path.c_str()));
+    if (!loader)
+        return "";
+    const char* token = loader->ReadToken();
+    return token ? token : "";
+}
+
+const Rule* FindRule(Context& context, ArchiveKind archive, const std::string& path)
+{
+    std::string firstWord;
+    bool haveFirstWord = false;
+    for (const Rule& rule : RULES) {
+        if (rule.archive != archive || path.rfind(rule.folder, 0) != 0)
+            continue;
+        if (rule.extension[0] == '.' || rule.extension[0] == '-') {
+            if (!EndsWith(path, rule.extension))
+                continue;
+        } else if (rule.extension[0] != 0 && FileName(path) != rule.extension) {
+            continue;
+        }
+        if (rule.header) {
+            if (!haveFirstWord) {
+                firstWord = FirstWord(context, path);
+                haveFirstWord = true;
+            }
+            if (firstWord != rule.header)
+                continue;
+        }
+        return &rule;
+    }
+    return nullptr;
+}
+
+// Keyword text keeps CR LF: a comment ends at a carriage return, so a bare line feed would run a
+// comment into the next line. UTF-16 text (with its byte order mark) is looked at unit by unit.
+bool LineEndsKept(const std::string& bytes)
+{
+    const bool utf16 = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE;
+    const size_t step = utf16 ? 2 : 1;
+    auto unit = [&](size_t i) { return utf16 ? (uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8) : uint8_t(bytes[i]); };
+    const size_t start = utf16 ? 2 : 0;
+    for (size_t i = start; i + step <= bytes.size(); i += step)
+        if (unit(i) == '\n' && (i < start + step || unit(i - step) != '\r'))
+            return false;
+    return true;
+}
+
+// Every file below the folder, lower-case paths without a leading '/'.
+void ListFiles(olk::CVirtualFileSystem& fs, const std::string& folder, std::vector<std::string>& out, int depth)
+{
+    if (depth > 64)
+        return;
+    olk::CVirtualFileSystem::SDirectory dir;
+    if (!fs.OpenDir(folder.empty() ? "/" : folder.c_str(), "*", dir))
+        return;
+    std::vector<std::string> folders;
+    while (olk::CVirtualFileSystem::SFileInfo* info = fs.ReadDir(dir)) {
+        const std::string name = info->name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = Lower(folder.empty() ? name : folder + "/" + name);
+        if (info->isDirectory)
+            folders.push_back(path);
+        else
+            out.push_back(path);
+    }
+    fs.CloseDir(dir);
+    for (const std::string& sub : folders)
+        ListFiles(fs, sub, out, depth + 1);
+}
+
+// Collects the reports made while a file is read.
+std::vector<std::string>* s_reports = nullptr;
+
+int CollectReport(uint32_t, const char* text, void*)
+{
+    if (s_reports && text) {
+        std::string line = text;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        s_reports->push_back(line);
+    }
+    return 0;
+}
+
+} // namespace
+
+// ---- the checker ---------------------------------------------------------------------------
+
+struct DataChecker::State
+{
+    std::unique_ptr<olk::LogFacility> facility;
+    bool startedPlatform = false;
+    plat::WindowHandle window = nullptr;
+    plat::GLContext context = nullptr;
+    GLExtensions extensions;
+    std::vector<std::string> reports;
+
+    void MakeContext()
+    {
+        if (!std::getenv("DISPLAY"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (!plat::IsStarted()) {
+            // A virtual display now and then refuses a connection while many programs start.
+            for (int attempt = 0; attempt < 20 && !startedPlatform; ++attempt)
+                startedPlatform = plat::Startup(plat::Backend::Sdl);
+            if (!startedPlatform)
+                return;
+        }
+        if (plat::GetBackend() != plat::Backend::Sdl)
+            return;
+        plat::WindowDesc desc;
+        desc.title = "datacheck";
+        desc.width = 64;
+        desc.height = 64;
+        desc.openGL = true;
+        desc.proc = plat::DefWindowProc;
+        window = plat::CreateWindow(desc);
+        if (!window)
+            return;
+        context = plat::CreateGLContext(window);
+        if (!context || !plat::MakeCurrent(window, context)) {
+            if (context)
+                plat::DeleteGLContext(context);
+            plat::DestroyWindow(window);
+            context = nullptr;
+            window = nullptr;
+            return;
+        }
+        extensions.Init();
+        for (const char* name : GLExtensions::NAMES)
+            extensions.HasExtension(name);
+    }
+};
+
+DataChecker::DataChecker()
+    : m_state(std::make_unique<State>())
+{
+    if (!olk::LogFacility::GetCurrent())
+        m_state->facility = std::make_unique<olk::LogFacility>(nullptr, CollectReport, "datacheck");
+    m_state->MakeContext();
+}
+
+DataChecker::~DataChecker()
+{
+    if (m_state->context) {
+        plat::DeleteGLContext(m_state->context);
+        plat::DestroyWindow(m_state->window);
+    }
+    if (m_state->startedPlatform)
+        plat::Shutdown();
+    m_state->facility.reset();
+}
+
+bool DataChecker::HasGL() const
+{
+    return m_state->context != nullptr;
+}
+
+Report DataChecker::CheckArchive(const std::string& archivePath, ArchiveKind kind, const std::string& baseArchive)
+{
+    Report report;
+    olk::CAssertReturnScope scope;
+    s_reports = &m_state->reports;
+    m_state->reports.clear();
+
+    // The archive's own files are the ones checked; they are read through what the program reads.
+    auto own = std::make_unique<olk::CFatVirtualFileSystem>(archivePath.c_str(), olk::VFS_READ | olk::VFS_NO_CHECK);
+    std::unique_ptr<olk::CFatVirtualFileSystem> base;
+    if (own->IsValid() && !baseArchive.empty()) {
+        base = std::make_unique<olk::CFatVirtualFileSystem>(baseArchive.c_str(), olk::VFS_READ | olk::VFS_NO_CHECK);
+        if (base->IsValid()) {
+            // Patches are found by a mask in the working directory: mount this one from its folder.
+            namespace fs = std::filesystem;
+            std::error_code error;
+            const fs::path previous = fs::current_path(error);
+            const fs::path patch = fs::absolute(archivePath, error);
+            fs::current_path(patch.parent_path(), error);
+            base->InitPatchManager(patch.filename().string().c_str(), false);
+            fs::current_path(previous, error);
+        }
+    }
+    if (!own->IsValid() || (base && !base->IsValid())) {
+        FileResult result;
+        result.path = !own->IsValid() ? archivePath : baseArchive;
+        result.kind = "archive";
+        result.status = Status::FAILED;
+        result.reason = "cannot be opened as an archive";
+        report.files.push_back(result);
+        s_reports = nullptr;
+        return report;
+    }
+
+    olk::CFatVirtualFileSystem* reading = base ? base.get() : own.get();
+    auto* previousGlobal = olk::g_vfs;
+    olk::g_vfs = reading;
+
+    std::unique_ptr<RenderManagers> managers;
+    if (m_state->context) {
+        plat::MakeCurrent(m_state->window, m_state->context);
+        managers = std::make_unique<RenderManagers>(RenderManagerSettings());
+        managers->textures->Init(&m_state->extensions, 1);
+        managers->programs->SetEnabledKinds(&m_state->extensions, true, true, true, true);
+    }
+    Context context;
+    context.fs = reading;
+    context.managers = managers.get();
+    context.extensions = m_state->context ? &m_state->extensions : nullptr;
+
+    std::vector<std::string> paths;
+    ListFiles(*own, "", paths, 0);
+    for (const std::string& path : paths) {
+        FileResult result;
+        result.path = path;
+        m_state->reports.clear();
+        const Rule* rule = FindRule(context, kind, path);
+        if (!rule) {
+            const size_t dot = FileName(path).find_last_of('.');
+            result.kind = dot == std::string::npos ? "no extension" : FileName(path).substr(dot);
+            result.status = Status::UNCHECKED;
+            result.reason = "no reader for this kind of file yet";
+        } else {
+            result.kind = rule->kind;
+            if (!rule->check) {
+                result.status = rule->otherwise;
+                result.reason = rule->otherwise == Status::UNCHECKED ? "no reader for this kind of file yet"
+                                                                       : "nothing in the program reads it";
+            } else {
+                std::string why;
+                bool read = rule->check(context, path, why);
+                std::string bytes;
+                if (read && rule->keywordText && ReadAll(*reading, path, bytes) && !LineEndsKept(bytes)) {
+                    read = false;
+                    why = "a line ends without a carriage return (keyword text keeps CR LF)";
+                }
+                if (read && !m_state->reports.empty())
+                    why = "its reader reported";
+                if (!read && why.empty())
+                    why = "cannot be opened";
+                result.status = read && m_state->reports.empty() ? Status::CHECKED : Status::FAILED;
+                if (result.status == Status::FAILED) {
+                    result.reason = why;
+                    for (const std::string& line : m_state->reports)
+                        result.reason += "; " + line;
+                }
+            }
+        }
+        report.files.push_back(result);
+    }
+
+    managers.reset();
+    olk::g_vfs = previousGlobal;
+    s_reports = nullptr;
+    return report;
+}
+
+// ---- the report ----------------------------------------------------------------------------
+
+std::vector<const FileResult*> Report::Findings() const
+{
+    std::vector<const FileResult*> out;
+    for (const FileResult& file : files)
+        if (file.status == Status::FAILED || file.status == Status::UNREAD)
+            out.push_back(&file);
+    return out;
+}
+
+std::vector<const FileResult*> Report::WithStatus(Status status) const
+{
+    std::vector<const FileResult*> out;
+    for (const FileResult& file : files)
+        if (file.status == status)
+            out.push_back(&file);
+    return out;
+}
+
+std::string Report::Describe() const
+{
+    std::string text;
+    for (const FileResult* file : Findings())
+        text += file->path + ": " + file->kind + ": " + StatusName(file->status) + ": " + file->reason + "\n";
+    for (Status status : {Status::UNCHECKED, Status::NOTICE})
+        for (const FileResult* file : WithStatus(status))
+            text += file->path + ": " + file->kind + ": " + StatusName(status) + "\n";
+    return text;
+}
+
+const char* StatusName(Status status)
+{
+    switch (status) {
+    case Status::CHECKED:
+        return "checked";
+    case Status::FAILED:
+        return "failed";
+    case Status::UNCHECKED:
+        return "unchecked";
+    case Status::UNREAD:
+        return "never read";
+    case Status::NOTICE:
+        return "notice, never read";
+    }
+    return "";
+}
+
+} // namespace datacheck
