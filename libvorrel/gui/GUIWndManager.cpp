@@ -3,6 +3,7 @@
 #include "libvorrel/core/AppServices.h"
 #include "libvorrel/core/Timer.h"
 #include "libvorrel/gui/CGUICmdTarget.h"
+#include "libvorrel/gui/CGUIWnd.h"
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "libvorrel/window/DesktopWnd.h"
@@ -11,6 +12,7 @@
 #include "olk/LogFacility.h"
 #include "platform/PlatGL.h"
 #include "platform/PlatKeys.h"
+#include "platform/PlatMessage.h"
 #include "platform/PlatTime.h"
 
 #include <GL/gl.h>
@@ -35,6 +37,13 @@ GUIWndManager::GUIWndManager()
 GUIWndManager::~GUIWndManager()
 {
     m_desktop = nullptr;
+    // Windows go from the front; each is taken off the stack first so that none is deleted twice.
+    while (!m_windowStack.empty()) {
+        CGUIWnd* window = m_windowStack.front();
+        m_windowStack.erase(m_windowStack.begin());
+        delete window;
+    }
+    m_activeWindow = m_modalWindow = m_tooltipWindow = nullptr;
     StopEngines();
     if (GetSoundHost() == this)
         SetSoundHost(nullptr);
@@ -306,7 +315,15 @@ void GUIWndManager::MatchHotkeys(intptr_t key, int /*repeat*/, int /*flags*/, bo
             return;
         }
     }
-    // No window stack yet: the keys that no hotkey took reach no window.
+    // The key goes to the windows that are neither hidden nor disabled; only to the modal one while
+    // there is one.
+    const std::vector<CGUIWnd*> windows = m_windowStack;
+    for (CGUIWnd* window : windows) {
+        if (m_modalWindow && window != m_modalWindow)
+            continue;
+        if (!window->IsHidden() && !window->IsDisabled())
+            window->OnCommandNotify(code, modifiers, down ? 1 : 0);
+    }
 }
 
 bool GUIWndManager::IsReplayStepPending() const
@@ -346,6 +363,12 @@ void GUIWndManager::RenderFrame()
         glAlphaFunc(GL_GREATER, 0.5f);
         glDisable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        for (size_t index = m_windowStack.size(); index-- > 0;) {
+            CGUIWnd* window = m_windowStack[index];
+            if (!window->IsHidden())
+                RenderWindow(window);
+            window->SetSpareFlag(false);
+        }
         if (DiagnosticsOverlay* overlay = m_desktop->GetDiagnosticsOverlay()) {
             // The overlay draws in desktop pixels, y down, over the whole client area.
             const int width = m_desktop->GetClientWidth();
@@ -379,4 +402,164 @@ int GUIWndManager::RunDialog(int, int, int, int, const char16_t*, const char16_t
 int GUIWndManager::DispatchCommand(int code, void* /*sender*/, int /*extra*/)
 {
     return code;
+}
+void GUIWndManager::OpenWindow(CGUIWnd* window)
+{
+    if (!window)
+        return;
+    window->Relocalise("");
+    m_windowStack.push_back(window);
+    SetActiveWindow(window);
+    BringToFront(window);
+    UpdateDepths();
+}
+
+void GUIWndManager::SetActiveWindow(CGUIWnd* window)
+{
+    if (window == m_activeWindow)
+        return;
+    if (m_activeWindow)
+        m_activeWindow->Deactivate(true);
+    m_activeWindow = window;
+    if (window)
+        window->Activate(true);
+    if (m_tooltipWindow && !m_tooltipWindow->IsHidden())
+        m_tooltipWindow->Hide();
+}
+
+void GUIWndManager::ActivateWindow(CGUIWnd* window)
+{
+    SetActiveWindow(window);
+    BringToFront(window);
+}
+
+void GUIWndManager::BringToFront(CGUIWnd* window)
+{
+    if (!window)
+        return;
+    RemoveWindow(window);
+    if (window->StaysBehind()) {
+        auto lastOrdinary = std::find_if(m_windowStack.rbegin(), m_windowStack.rend(),
+                                         [](CGUIWnd* other) { return !other->StaysBehind(); });
+        m_windowStack.insert(lastOrdinary.base(), window);
+    } else if (window->StaysInFront()) {
+        m_windowStack.insert(m_windowStack.begin(), window);
+    } else {
+        auto firstOrdinary = std::find_if(m_windowStack.begin(), m_windowStack.end(),
+                                          [](CGUIWnd* other) { return !other->StaysInFront(); });
+        m_windowStack.insert(firstOrdinary, window);
+    }
+    UpdateDepths();
+    m_activeWindow = window;
+    RaiseInputBarrier();
+}
+
+CGUIWnd* GUIWndManager::RemoveWindow(CGUIWnd* window)
+{
+    auto found = std::find(m_windowStack.begin(), m_windowStack.end(), window);
+    if (found == m_windowStack.end())
+        return nullptr;
+    if (window->IsActive())
+        m_activeWindow = nullptr;
+    m_windowStack.erase(found);
+    return window;
+}
+
+void GUIWndManager::OnWindowHidden(CGUIWnd* window)
+{
+    m_commandQueue.erase(std::remove_if(m_commandQueue.begin(), m_commandQueue.end(),
+                                        [window](const QueueItem& item) { return item.target == window; }),
+                         m_commandQueue.end());
+    if (window == m_activeWindow) {
+        auto found = std::find(m_windowStack.begin(), m_windowStack.end(), window);
+        if (found != m_windowStack.end()) {
+            auto below = std::find_if(found + 1, m_windowStack.end(),
+                                      [](CGUIWnd* other) { return !other->IsHidden(); });
+            if (below != m_windowStack.end()) {
+                ActivateWindow(*below);
+                return;
+            }
+        }
+    }
+    UpdateDepths();
+}
+
+void GUIWndManager::UpdateDepths()
+{
+    int total = 0;
+    for (CGUIWnd* window : m_windowStack) {
+        if (window->IsHidden())
+            continue;
+        total -= window->GetSubtreeDepth() + 2;
+        window->SetLayer(total);
+    }
+}
+
+void GUIWndManager::RaiseInputBarrier()
+{
+    m_inputBarrier = 1;
+    if (m_desktop)
+        plat::PostMessage(m_desktop->GetWindowHandle(), plat::WM_APP_GUI_EVENT, 0, 0);
+}
+
+void GUIWndManager::RenderWindow(CGUIWnd* window)
+{
+    const int desktopWidth = m_desktop->GetClientWidth();
+    const int desktopHeight = m_desktop->GetClientHeight();
+    glViewport(window->GetPosX(), desktopHeight - window->GetPosY() - window->GetHeight(), window->GetWidth(),
+               window->GetHeight());
+    window->OnBeforeRender();
+    window->OnCustomDraw();
+    if (window->GetDummyStyle() != 0) {
+        glViewport(0, 0, desktopWidth, desktopHeight);
+        glScissor(0, 0, desktopWidth, desktopHeight);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0.0, desktopWidth, desktopHeight, 0.0, 0.0, 4096.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const bool lighting = glIsEnabled(GL_LIGHTING) == GL_TRUE;
+        if (lighting)
+            glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        window->Render();
+        glDepthFunc(GL_LESS);
+        if (lighting)
+            glEnable(GL_LIGHTING);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    window->OnAfterRender();
+}
+
+void GUIWndManager::PausedFrame()
+{
+    const std::vector<CGUIWnd*> windows = m_windowStack;
+    for (CGUIWnd* window : windows)
+        if (!window->IsHidden())
+            window->OnPausedFrame();
+}
+
+void GUIWndManager::UpdateWindows()
+{
+    const std::vector<CGUIWnd*> windows = m_windowStack;
+    for (CGUIWnd* window : windows)
+        if (!window->IsHidden())
+            window->RunUpdatePass();
+}
+
+void GUIWndManager::LateUpdateWindows()
+{
+    const std::vector<CGUIWnd*> windows = m_windowStack;
+    for (CGUIWnd* window : windows)
+        if (!window->IsHidden())
+            window->RunCanvasPass();
+}
+
+void GUIWndManager::PostUpdateWindows()
+{
+    const std::vector<CGUIWnd*> windows = m_windowStack;
+    for (CGUIWnd* window : windows)
+        if (!window->IsHidden())
+            window->RunPostPass();
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class CGUIWnd;
 class DesktopWnd;
 class MusicEngine;
 class NewSoundEngine;
@@ -92,6 +93,20 @@ public:
     void MatchHotkeys(intptr_t key, int repeat, int flags, bool down);
     const std::vector<std::unique_ptr<GUIHotkey>>& GetHotkeys() const { return m_hotkeys; }
 
+    // The window stack (index 0 is the front): windows that stay in front, ordinary windows, windows
+    // that stay behind. The manager owns every window on it.
+    void OpenWindow(CGUIWnd* window);
+    void SetActiveWindow(CGUIWnd* window);
+    void ActivateWindow(CGUIWnd* window);
+    void BringToFront(CGUIWnd* window);
+    CGUIWnd* RemoveWindow(CGUIWnd* window);   // null when it was not on the stack
+    void OnWindowHidden(CGUIWnd* window);
+    void UpdateDepths();
+    const std::vector<CGUIWnd*>& GetWindowStack() const { return m_windowStack; }
+    CGUIWnd* GetActiveWindow() const { return m_activeWindow; }
+    CGUIWnd* GetModalWindow() const { return m_modalWindow; }
+    void SetModalWindow(CGUIWnd* window) { m_modalWindow = window; }
+
     // Replays arrive with the input recorder.
     bool IsReplaying() const { return m_replaying; }
     bool IsReplayStepPending() const;
@@ -124,11 +139,12 @@ public:
     virtual void SetDefaultCursor() {}
     virtual void SetBusyCursor() {}
     virtual void OnResize(int width, int height, int kind) { (void)width, (void)height, (void)kind; }
-    virtual void PausedFrame() {}
-    virtual void UpdateWindows() {}
-    virtual void LateUpdateWindows() {}
-    virtual void PostUpdateWindows() {}
-    // Clears with the desktop's clear colour, draws the diagnostics overlay, swaps, ticks the grabber.
+    virtual void PausedFrame();
+    virtual void UpdateWindows();
+    virtual void LateUpdateWindows();
+    virtual void PostUpdateWindows();
+    // Clears with the desktop's clear colour, draws the visible windows from the back, then the
+    // diagnostics overlay, swaps and ticks the frame grabber.
     virtual void RenderFrame();
     virtual void PostRender() {}
     virtual void InitWindows() {}
@@ -149,10 +165,17 @@ public:
 protected:
     // The modifier bits that the key table holds down.
     int CurrentModifiers() const;
+    // Sets the barrier and posts the message that the desktop turns into the event that clears it.
+    void RaiseInputBarrier();
+    void RenderWindow(CGUIWnd* window);
     void FireHotkey(const GUIHotkey& hotkey);
 
 private:
     std::vector<std::unique_ptr<GUIHotkey>> m_hotkeys;
+    CGUIWnd* m_modalWindow = nullptr;    // not owned
+    std::vector<CGUIWnd*> m_windowStack;  // owned
+    CGUIWnd* m_activeWindow = nullptr;
+    CGUIWnd* m_tooltipWindow = nullptr;   // also on the stack
     std::deque<QueueItem> m_commandQueue;
     DesktopWnd* m_desktop = nullptr;   // not owned
     std::unique_ptr<NewSoundEngine> m_soundEngine;

@@ -295,6 +295,7 @@ TEST(GUITimerTable, WindowManagerMeasuresWithTheApplicationsGUITimer)
     // The frame tick advances the GUI time by the frame's own milliseconds.
     const uint32_t time = GetGUITime();
     const uint32_t clock = manager.GetGuiClock();
+    manager.SetFpsLimit(GUIWndManager::DEFAULT_FPS_LIMIT);   // a frame lasts at least 2 ms
     manager.FrameTick(*app.GetGuiTimer());
     EXPECT_GT(GetGUITime() - time, 0u);
     EXPECT_EQ(GetGUITime() - time, manager.GetGuiClock() - clock);

@@ -1,5 +1,6 @@
 #include "libvorrel/gui/GUIWndManager.h"
 
+#include "libvorrel/gui/CGUIWnd.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "libvorrel/core/Timer.h"
@@ -307,6 +308,127 @@ TEST_F(GUIWndManagerTest, TwoHotkeysOnOneKeyFireNeither)
     m_manager->HandleEvent(GUIWndManager::EV_KEY_DOWN, 0xFFFF, 0, 0, false, true);
     EXPECT_TRUE(HotkeyLog::Fired().empty());
     m_manager->UnregisterHotkey(shift);
+}
+
+
+// A window that logs the keys that no hotkey took.
+class NotifiedWnd : public CGUIWnd
+{
+public:
+    NotifiedWnd(DesktopWnd* desktop, const char* name, int layer = 0) : CGUIWnd(desktop)
+    {
+        SetName(name);
+        SetStaysInFront(layer > 0);
+        SetStaysBehind(layer < 0);
+    }
+    void OnCommandNotify(int key, int modifiers, int down) override { notified.push_back({key, modifiers, down}); }
+    std::vector<std::vector<int>> notified;
+};
+
+std::vector<std::string> StackNames(const GUIWndManager& manager)
+{
+    std::vector<std::string> names;
+    for (CGUIWnd* window : manager.GetWindowStack())
+        names.push_back(window->GetName().c_str());
+    return names;
+}
+
+TEST_F(GUIWndManagerTest, OpenedWindowsTakeTheFrontOfTheirLayer)
+{
+    auto* a = new NotifiedWnd(m_window, "a");
+    auto* tip = new NotifiedWnd(m_window, "tip", 1);
+    auto* b = new NotifiedWnd(m_window, "b");
+    auto* back = new NotifiedWnd(m_window, "back", -1);
+    auto* back2 = new NotifiedWnd(m_window, "back2", -1);
+    m_manager->OpenWindow(a);
+    EXPECT_EQ(m_manager->GetActiveWindow(), a);
+    EXPECT_TRUE(a->IsActive());
+    m_manager->OpenWindow(tip);
+    m_manager->OpenWindow(b);
+    m_manager->OpenWindow(back);
+    EXPECT_EQ(StackNames(*m_manager), (std::vector<std::string>{"tip", "b", "a", "back"}));
+    // A second window that stays behind goes exactly once, right behind the last ordinary window.
+    m_manager->OpenWindow(back2);
+    EXPECT_EQ(StackNames(*m_manager), (std::vector<std::string>{"tip", "b", "a", "back2", "back"}));
+    EXPECT_EQ(m_manager->GetActiveWindow(), back2);
+    EXPECT_FALSE(b->IsActive());
+    EXPECT_TRUE(m_manager->IsInputBarrierRaised());
+    m_manager->HandleEvent(GUIWndManager::EV_MESSAGE_8001, 0, 0, 0, false, true);
+    EXPECT_FALSE(m_manager->IsInputBarrierRaised());
+
+    m_manager->BringToFront(a);
+    EXPECT_EQ(StackNames(*m_manager), (std::vector<std::string>{"tip", "a", "b", "back2", "back"}));
+    EXPECT_EQ(m_manager->GetActiveWindow(), a);
+    // Depths: front windows nearest to 0, each visible one below the one in front of it.
+    int previous = 0;
+    for (CGUIWnd* window : m_manager->GetWindowStack()) {
+        EXPECT_LE(window->GetLayer(), previous - 2) << window->GetName().c_str();
+        previous = window->GetLayer();
+    }
+}
+
+TEST_F(GUIWndManagerTest, HidingTheActiveWindowActivatesTheFirstVisibleBelow)
+{
+    auto* a = new NotifiedWnd(m_window, "a");
+    auto* b = new NotifiedWnd(m_window, "b");
+    auto* c = new NotifiedWnd(m_window, "c");
+    m_manager->OpenWindow(a);
+    m_manager->OpenWindow(b);
+    m_manager->OpenWindow(c);
+    b->Hide();
+    m_manager->OnWindowHidden(b);
+    EXPECT_EQ(m_manager->GetActiveWindow(), c);
+    m_manager->PostCommand(5, c, 0);
+    m_manager->PostCommand(6, a, 0);
+    c->Hide();
+    m_manager->OnWindowHidden(c);
+    EXPECT_EQ(m_manager->GetActiveWindow(), a);   // b is hidden: a is the first visible below
+    EXPECT_EQ(StackNames(*m_manager), (std::vector<std::string>{"a", "c", "b"}));
+    m_window->Update();
+    EXPECT_EQ(m_manager->codes, (std::vector<int>{6}));   // c's queued command went with it
+    // Nothing visible below: the hidden window stays the active one.
+    a->Hide();
+    m_manager->OnWindowHidden(a);
+    EXPECT_EQ(m_manager->GetActiveWindow(), a);
+
+    // Removing clears the active window only when the removed one reports itself active.
+    EXPECT_EQ(m_manager->RemoveWindow(b), b);
+    EXPECT_EQ(m_manager->GetActiveWindow(), a);
+    EXPECT_EQ(m_manager->RemoveWindow(b), nullptr);
+    EXPECT_EQ(m_manager->RemoveWindow(a), a);
+    EXPECT_EQ(m_manager->GetActiveWindow(), nullptr);
+    delete a;
+    delete b;
+}
+
+TEST_F(GUIWndManagerTest, KeysNoHotkeyTookReachTheShownEnabledWindows)
+{
+    auto* a = new NotifiedWnd(m_window, "a");
+    auto* b = new NotifiedWnd(m_window, "b");
+    auto* c = new NotifiedWnd(m_window, "c");
+    m_manager->OpenWindow(a);
+    m_manager->OpenWindow(b);
+    m_manager->OpenWindow(c);
+    b->Disable();
+    c->Hide();
+    m_manager->HandleEvent(GUIWndManager::EV_KEY_DOWN, plat::VK_SHIFT, 0, 0, false, true);
+    m_manager->HandleEvent(GUIWndManager::EV_KEY_DOWN, 'Q', 0, 0, false, true);
+    m_manager->HandleEvent(GUIWndManager::EV_KEY_UP, 'Q', 0, 0, false, true);
+    EXPECT_EQ(a->notified, (std::vector<std::vector<int>>{{plat::VK_SHIFT, 4, 1}, {'Q', 4, 1}, {'Q', 4, 0}}));
+    EXPECT_TRUE(b->notified.empty());
+    EXPECT_TRUE(c->notified.empty());
+    // A hotkey that fires keeps the key from the windows; a modal window takes the rest alone.
+    GUITestTarget target("target");
+    const int id = m_manager->RegisterHotkey('Q', HOTKEY_SHIFT, &target, [](CGUICmdTarget*) {}, false);
+    m_manager->HandleEvent(GUIWndManager::EV_KEY_DOWN, 'Q', 0, 0, false, true);
+    EXPECT_EQ(a->notified.size(), 3u);
+    m_manager->UnregisterHotkey(id);
+    b->Enable();
+    m_manager->SetModalWindow(b);
+    m_manager->HandleEvent(GUIWndManager::EV_KEY_DOWN, 'R', 0, 0, false, true);
+    EXPECT_EQ(a->notified.size(), 3u);
+    EXPECT_EQ(b->notified, (std::vector<std::vector<int>>{{'R', 4, 1}}));
+    m_manager->SetModalWindow(nullptr);
 }
 
 } // namespace
