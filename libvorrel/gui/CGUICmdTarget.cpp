@@ -227,7 +227,7 @@ void CGUICmdTarget::ShowMessage(const char16_t* caption, const char16_t* text, i
 int CGUICmdTarget::ShowMessageDialog(int flags, int kind, const char16_t* caption, const char16_t* text, int extra)
 {
     GUIWndManager* manager = GetDesktop() ? GetDesktop()->GetGUIWndManager() : nullptr;
-    const int result = manager ? manager->ShowMessageDialog(flags, kind, caption, text, this, extra) : 0;
+    const int result = manager ? manager->ShowDialog(flags, kind, caption, text, this, extra) : 0;
     Show();
     return result;
 }

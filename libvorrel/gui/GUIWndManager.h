@@ -1,17 +1,25 @@
 #pragma once
 
+#include "libvorrel/gui/GUIHotkeys.h"
 #include "libvorrel/gui/GUITimerTable.h"
+#include "libvorrel/multimedia/SoundHost.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <vector>
 
+class CGUIWnd;
 class DesktopWnd;
+class MusicEngine;
+class NewSoundEngine;
 class Timer;
 
-// The GUI window manager that every desktop window owns: the entry of all GUI events, the queue of
-// application commands, the frame pacing and the replay of recorded input, and the per-frame passes
-// and dialogs that the desktop window calls. The game application derives from it. Main thread only.
-class GUIWndManager
+// The GUI window manager that every desktop window owns: the entry of all GUI events, the key table,
+// the queue of application commands, the hotkeys, the frame pacing, the sound and music engines and
+// the per-frame passes and dialogs that the desktop window calls. The game application derives from
+// it. Main thread only.
+class GUIWndManager : public ISoundHost
 {
 public:
     // Event types of HandleEvent.
@@ -23,73 +31,164 @@ public:
         EV_CHAR = 16, EV_SIZE = 21
     };
 
-    struct Command
+    // Kinds of queue items.
+    enum QueueKind { QUEUE_COMMAND = 0, QUEUE_CLOSE_WINDOW = 1, QUEUE_QUIT = 2 };
+
+    struct QueueItem
     {
-        int code = 0;
-        void* sender = nullptr;
-        int extra = 0;
+        void* target = nullptr;
+        int32_t kind = QUEUE_COMMAND;
+        int32_t code = 0;
+        int32_t extra = 0;
     };
 
     static constexpr int DEFAULT_FPS_LIMIT = 500;
-    static constexpr int KEY_COUNT = 256;
+    static constexpr int KEY_COUNT = 222;   // virtual-key codes 0 to 221
 
-    GUIWndManager(const char* first, const char* second);   // the two texts are not used
-    virtual ~GUIWndManager();
+    // The pointer in desktop client pixels and the key table (mouse buttons under codes 1, 2, 4).
+    struct InputState
+    {
+        int32_t x = 0;
+        int32_t y = 0;
+        uint8_t keys[KEY_COUNT] = {};
+    };
+
+    // All containers empty, fpsLimit 0; creates the sound and music engines (not started).
+    GUIWndManager();
+    ~GUIWndManager() override;
     GUIWndManager(const GUIWndManager&) = delete;
     GUIWndManager& operator=(const GUIWndManager&) = delete;
 
-    // Stores the window and reads "fpslimit" (500 when absent). Recording and replaying input
-    // ("record", "replay", "grab") arrive with the GUI toolkit.
-    void AttachWindow(DesktopWnd* window);
-    virtual void OnWindowAttached() {}
+    // Attaches the desktop window, starts the engines and reads "fpslimit" (500 when absent). The
+    // desktop window calls it once, then InitWindows.
+    void Init(DesktopWnd* desktop);
 
     // replayed, recordable: the two flags of every event (see the desktop window's table).
     void HandleEvent(int type, intptr_t first, intptr_t second, intptr_t third, bool replayed, bool recordable);
-    int QueueCommand(const Command& command);   // 0
-    bool HasQueuedCommands() const { return !m_commands.empty(); }
-    // Sleeps what the frame-rate limit asks for, then advances the timer's entries and the GUI clock.
-    void PaceFrame(Timer& timer);
+    bool IsKeyDown(int virtualKey) const;       // false outside the table
+    // Copies the desktop's pointer position and the current state of every key of the table.
+    void RefreshInputState();
+    const InputState& GetInputState() const { return m_inputState; }
+    bool IsInputBarrierRaised() const { return m_inputBarrier != 0; }
+
+    // The queue: application commands and window requests, handled one per command event.
+    int PostCommand(int code, void* sender, int extra);   // 0
+    void PostWindowRequest(void* window, int kind);
+    bool HasQueuedCommands() const { return !m_commandQueue.empty(); }
+    // Asks the engine's message loop to end with exit code 0.
+    void RequestQuit();
+
+    // Sleeps what the frame-rate limit asks for (nothing for a limit of 0 or below), then advances
+    // the timer's entries, the GUI clock and the GUI timers by the frame's milliseconds.
+    void FrameTick(Timer& stopwatch);
+    // The frame rate, once a second from the engine, for the diagnostics overlay.
+    void SetFps(float framesPerSecond);
+    float GetFps() const { return m_fps; }
+
+    // Hotkeys: ids count from 1 and are never reused.
+    int RegisterHotkey(int key, int modifiers, CGUICmdTarget* target, GUIHotkey::Callback callback,
+                       bool firesWhenDisabled);
+    void UnregisterHotkey(int id);
+    // A key event that no window consumed; key carries the virtual-key code in its low 16 bits.
+    void MatchHotkeys(intptr_t key, int repeat, int flags, bool down);
+    const std::vector<std::unique_ptr<GUIHotkey>>& GetHotkeys() const { return m_hotkeys; }
+
+    // The window stack (index 0 is the front): windows that stay in front, ordinary windows, windows
+    // that stay behind. The manager owns every window on it.
+    void OpenWindow(CGUIWnd* window);
+    void SetActiveWindow(CGUIWnd* window);
+    void ActivateWindow(CGUIWnd* window);
+    void BringToFront(CGUIWnd* window);
+    CGUIWnd* RemoveWindow(CGUIWnd* window);   // null when it was not on the stack
+    void OnWindowHidden(CGUIWnd* window);
+    void UpdateDepths();
+    const std::vector<CGUIWnd*>& GetWindowStack() const { return m_windowStack; }
+    CGUIWnd* GetActiveWindow() const { return m_activeWindow; }
+    CGUIWnd* GetModalWindow() const { return m_modalWindow; }
+    void SetModalWindow(CGUIWnd* window) { m_modalWindow = window; }
+
+    // Replays arrive with the input recorder.
     bool IsReplaying() const { return m_replaying; }
     bool IsReplayStepPending() const;
     void PlayNextReplayStep();
-    bool IsKeyDown(int virtualKey) const;       // false outside the table
-    void SetFrameRate(float framesPerSecond) { m_frameRate = framesPerSecond; }
-    float GetFrameRate() const { return m_frameRate; }
+
     int GetFpsLimit() const { return m_fpsLimit; }
     void SetFpsLimit(int limit) { m_fpsLimit = limit; }
     uint32_t GetGuiClock() const { return m_guiClock; }
-    DesktopWnd* GetWindow() const { return m_window; }
+    DesktopWnd* GetWindow() const { return m_desktop; }
     GUITimerTable& GetTimers() { return m_timers; }
+    MusicEngine* GetMusicEngine() const { return m_musicEngine.get(); }
+    int GetGUIEmitter() const { return m_guiEmitter; }
     // GUI objects built while it is set publish their property tables; nothing sets it but tools and tests.
     bool IsDesignMode() const { return m_designMode; }
     void SetDesignMode(bool on) { m_designMode = on; }
 
-    virtual void ReplayStep() {}
-    virtual void FirstUpdatePass() {}
-    virtual void SecondUpdatePass() {}
-    virtual void AfterRenderPass() {}
-    // Clears with the window's clear colour and swaps its buffers.
+    // The sound host: sounds are recorded while input is recorded; seeds come from the master
+    // generator (0 without one).
+    void RecordSoundEvent(const char* fileName) override;
+    uint32_t NewRandomSeed() override;
+    NewSoundEngine* GetSoundEngine() override { return m_soundEngine.get(); }
+
+    // Virtual operations, in slot order.
+    virtual void CreateEngines();
+    // Unless "nosound": opens the software device ("system/sound") or the hardware device, and
+    // starts the music on it; a device that cannot be opened leaves a silent game. Then makes the
+    // GUI emitter.
+    virtual void StartEngines();
+    virtual void StopEngines();
+    virtual void SetDefaultCursor() {}
+    virtual void SetBusyCursor() {}
+    virtual void OnResize(int width, int height, int kind) { (void)width, (void)height, (void)kind; }
+    virtual void PausedFrame();
+    virtual void UpdateWindows();
+    virtual void LateUpdateWindows();
+    virtual void PostUpdateWindows();
+    // Clears with the desktop's clear colour, draws the visible windows from the back, then the
+    // diagnostics overlay, swaps and ticks the frame grabber.
     virtual void RenderFrame();
-    virtual int ShowMessageDialog(int flags, int kind, const char16_t* caption, const char16_t* text, void* owner,
-                                  int extra);
-    virtual int RunModalDialog(int kind, int index, int x, int y, const char16_t* caption, const char16_t* text,
-                               void* owner, int extra);
+    virtual void PostRender() {}
+    virtual void InitWindows() {}
+    virtual int ShowDialog(int kind, int index, const char16_t* caption, const char16_t* text, void* owner,
+                           int extra);
+    virtual int RunDialog(int kind, int index, int x, int y, const char16_t* caption, const char16_t* text,
+                          void* owner, int extra);
+    virtual void OnReplayFinished() {}
+    virtual bool CanQuit() { return true; }
+    // Returns the code; code 0 would run the console line (the console arrives with its window).
+    virtual int DispatchCommand(int code, void* sender, int extra);
+    // Debug and screenshot keys: Ctrl+Alt+F toggles the frame rate, Ctrl+Alt+I (with
+    // "enable_system_console") the title and second text, Ctrl+Alt+P a JPEG screenshot, Ctrl+Alt+T and
+    // Print a TGA one. 0 when the key was consumed.
+    virtual int OnKeyPreview(int key, int repeat, int flags);
+    virtual int GetRandomSeed() { return 0; }
 
 protected:
-    // A command taken from the queue; the game application dispatches it.
-    virtual void DispatchCommand(int code, void* sender, int extra) { (void)code, (void)sender, (void)extra; }
-    virtual bool CanQuit() { return true; }
-    // Asks the engine's message loop to end with exit code 0.
-    void RequestQuit();
+    // The modifier bits that the key table holds down.
+    int CurrentModifiers() const;
+    // Sets the barrier and posts the message that the desktop turns into the event that clears it.
+    void RaiseInputBarrier();
+    void RenderWindow(CGUIWnd* window);
+    void FireHotkey(const GUIHotkey& hotkey);
 
 private:
-    DesktopWnd* m_window = nullptr;
-    std::deque<Command> m_commands;
+    std::vector<std::unique_ptr<GUIHotkey>> m_hotkeys;
+    CGUIWnd* m_modalWindow = nullptr;    // not owned
+    std::vector<CGUIWnd*> m_windowStack;  // owned
+    CGUIWnd* m_activeWindow = nullptr;
+    CGUIWnd* m_tooltipWindow = nullptr;   // also on the stack
+    std::deque<QueueItem> m_commandQueue;
+    DesktopWnd* m_desktop = nullptr;   // not owned
+    std::unique_ptr<NewSoundEngine> m_soundEngine;
+    std::unique_ptr<MusicEngine> m_musicEngine;
+    int32_t m_guiEmitter = 0;
     bool m_replaying = false;
-    int m_fpsLimit = DEFAULT_FPS_LIMIT;
-    float m_frameRate = 0.0f;
+    int32_t m_fpsLimit = 0;
+    float m_fps = 0.0f;
     uint32_t m_guiClock = 0;
-    uint8_t m_keys[KEY_COUNT] = {};
+    InputState m_inputState;
+    uint8_t m_inputBarrier = 0;
+    int32_t m_randomSeed = 0;
+    std::unique_ptr<uint32_t> m_masterRandom;
     GUITimerTable m_timers;   // measured by the application's GUI timer
     bool m_designMode = false;
 };

@@ -197,7 +197,7 @@ int BasicApp::Idle()
         }
     } else {
         if (manager)
-            manager->PaceFrame(*m_guiTimer);
+            manager->FrameTick(*m_guiTimer);
         m_appTimer->Update(m_appTimer->ElapsedMs());
         int64_t elapsed = 0;
         if (m_appTimer->PeekStopwatch(m_appStopwatch, elapsed) == 0)
@@ -224,7 +224,7 @@ void BasicApp::ReportFps(uint32_t, void* self)
     if (app->m_logSink)
         app->m_logSink->Print(0, 0, "Fps:%i  \n", int(frames));
     if (app->m_activeWnd && app->m_activeWnd->GetGUIWndManager())
-        app->m_activeWnd->GetGUIWndManager()->SetFrameRate(static_cast<float>(frames));
+        app->m_activeWnd->GetGUIWndManager()->SetFps(static_cast<float>(frames));
     app->m_lastFpsFrame = app->m_frameCounter;
 }
 

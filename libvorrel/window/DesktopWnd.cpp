@@ -61,7 +61,7 @@ DesktopWnd::DesktopWnd(void* instance, int width, int height) : BasicOglWnd(inst
 
 DesktopWnd::DesktopWnd(GUIWndManager* manager, const char* localizationPath, void* instance, int width, int height)
     : BasicOglWnd(instance, width, height),
-      m_manager(manager ? manager : new GUIWndManager("", "")),
+      m_manager(manager ? manager : new GUIWndManager()),
       m_localizationPack(std::make_unique<LocalizationPack>(localizationPath, Config()))
 {
 }
@@ -69,7 +69,7 @@ DesktopWnd::DesktopWnd(GUIWndManager* manager, const char* localizationPath, voi
 DesktopWnd::DesktopWnd(GUIWndManager* manager, const char* localizationPath, void* instance, int x, int y, int width,
                        int height)
     : BasicOglWnd(instance, x, y, width, height),
-      m_manager(manager ? manager : new GUIWndManager("", "")),
+      m_manager(manager ? manager : new GUIWndManager()),
       m_localizationPack(std::make_unique<LocalizationPack>(localizationPath, Config()))
 {
 }
@@ -126,8 +126,8 @@ void DesktopWnd::InitGUI()
         return;
     m_frameGrabber = std::make_unique<FrameGrabber>(this);
     m_overlay = std::make_unique<DiagnosticsOverlay>(this);
-    m_manager->AttachWindow(this);
-    m_manager->OnWindowAttached();
+    m_manager->Init(this);
+    m_manager->InitWindows();
 }
 
 int DesktopWnd::CreatePbuffer(DesktopWnd* shareWindow, bool shareManagers, int redBits, int greenBits, int blueBits,
@@ -271,18 +271,18 @@ void DesktopWnd::Update()
         return;
     while (m_manager->HasQueuedCommands())
         m_manager->HandleEvent(GUIWndManager::EV_COMMAND, 0, 0, 0, true, false);
-    m_manager->FirstUpdatePass();
-    m_manager->SecondUpdatePass();
+    m_manager->UpdateWindows();
+    m_manager->LateUpdateWindows();
     BeginGLAccess(true);
     m_manager->RenderFrame();
     EndGLAccess(true);
-    m_manager->AfterRenderPass();
+    m_manager->PostUpdateWindows();
 }
 
 void DesktopWnd::ReplayStep()
 {
     if (m_manager)
-        m_manager->ReplayStep();
+        m_manager->PausedFrame();
 }
 
 void DesktopWnd::SendEvent(int type, intptr_t first, intptr_t second, intptr_t third)
@@ -402,7 +402,7 @@ int DesktopWnd::PostCommand(int code, void* sender)
 {
     if (!m_manager)
         return -1;
-    return m_manager->QueueCommand(GUIWndManager::Command{code, sender, 0});
+    return m_manager->PostCommand(code, sender, 0);
 }
 
 void DesktopWnd::ReportMemory(MemoryUsageReport& report) const

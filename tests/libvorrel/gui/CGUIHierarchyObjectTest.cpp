@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+using guitest::CGUIButton;
+using guitest::CGUIControl;
+using guitest::CGUIDrawable;
+using guitest::CGUIWnd;
+
 namespace {
 
 // Root R with children a, b; b holds a child named "a" and a child "c".

@@ -127,14 +127,11 @@ private:
         }                                                                                              \
     }
 
-// In a namespace of their own: the library's real classes of these names share the test executable.
+// In a namespace of their own: the library's real classes of these names share the test executable,
+// and a file that includes their headers too names these through the namespace.
 namespace guitest {
 GUI_TEST_CLASS(CGUIDrawable, GUITestTarget);
 GUI_TEST_CLASS(CGUIWnd, CGUIDrawable);
 GUI_TEST_CLASS(CGUIControl, CGUIWnd);
 GUI_TEST_CLASS(CGUIButton, CGUIControl);
 }
-using guitest::CGUIButton;
-using guitest::CGUIControl;
-using guitest::CGUIDrawable;
-using guitest::CGUIWnd;

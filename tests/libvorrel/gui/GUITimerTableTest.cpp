@@ -285,7 +285,7 @@ TEST(GUITimerTable, SameFrameTimesFireInTheSameFrames)
 TEST(GUITimerTable, WindowManagerMeasuresWithTheApplicationsGUITimer)
 {
     BasicApp app(nullptr, "");
-    GUIWndManager manager("", "");
+    GUIWndManager manager;
     TimerOwner owner;
     const int id = manager.GetTimers().StartTimer(500, &owner, &LogFiring, "Tooltip", true);
     ASSERT_GT(id, 0);
@@ -295,7 +295,8 @@ TEST(GUITimerTable, WindowManagerMeasuresWithTheApplicationsGUITimer)
     // The frame tick advances the GUI time by the frame's own milliseconds.
     const uint32_t time = GetGUITime();
     const uint32_t clock = manager.GetGuiClock();
-    manager.PaceFrame(*app.GetGuiTimer());
+    manager.SetFpsLimit(GUIWndManager::DEFAULT_FPS_LIMIT);   // a frame lasts at least 2 ms
+    manager.FrameTick(*app.GetGuiTimer());
     EXPECT_GT(GetGUITime() - time, 0u);
     EXPECT_EQ(GetGUITime() - time, manager.GetGuiClock() - clock);
 }
