@@ -15,7 +15,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +38,10 @@ constexpr int BOX_COUNT = 460;
 constexpr int PILLAR_COUNT = 60;
 constexpr int PILLAR_SIDES = 8;
 constexpr int SLOTS_PER_ROW = 23;   // 529 floor slots, one object each
+static_assert(2 * 2 * FLOOR_TILES * FLOOR_TILES + 4 * 2 * FLOOR_TILES * WALL_TILES_UP + 12 * BOX_COUNT +
+                      (2 * PILLAR_SIDES + 2 * (PILLAR_SIDES - 2)) * PILLAR_COUNT ==
+                  TRIANGLE_COUNT);
+static_assert(BOX_COUNT + PILLAR_COUNT <= SLOTS_PER_ROW * SLOTS_PER_ROW);
 
 // Two hit points within this distance are the same answer. The tree decides sides with a tolerance
 // of 0.0005, so a few queries starting or grazing that close to a surface may still disagree.
