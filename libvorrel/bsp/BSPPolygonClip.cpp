@@ -4,21 +4,10 @@
 
 namespace {
 
-enum Side { ON = 0, FRONT = 1, BACK = 2 };
-
-Side SideOf(float distance)
-{
-    if (distance > BSP_SPLIT_EPSILON)
-        return FRONT;
-    if (distance < -BSP_SPLIT_EPSILON)
-        return BACK;
-    return ON;
-}
-
 bool Crosses(float d0, float d1)
 {
-    Side s0 = SideOf(d0), s1 = SideOf(d1);
-    return (s0 == FRONT && s1 == BACK) || (s0 == BACK && s1 == FRONT);
+    BSPSide s0 = BSPSideOf(d0), s1 = BSPSideOf(d1);
+    return (s0 == BSP_FRONT && s1 == BSP_BACK) || (s0 == BSP_BACK && s1 == BSP_FRONT);
 }
 
 // One distance per point, the first repeated after the last for the closing edge.
@@ -58,10 +47,10 @@ void BSPSplitPolygon(const std::vector<Vector3>& polygon, const Vector3& normal,
     Distances(polygon, normal, d, [](const Vector3& p) { return p; }, dist);
     const size_t n = polygon.size();
     for (size_t i = 0; i < n; ++i) {
-        Side side = SideOf(dist[i]);
-        if (side != BACK)
+        BSPSide side = BSPSideOf(dist[i]);
+        if (side != BSP_BACK)
             front.push_back(polygon[i]);
-        if (side != FRONT)
+        if (side != BSP_FRONT)
             back.push_back(polygon[i]);
         if (Crosses(dist[i], dist[i + 1])) {
             float t = dist[i] / (dist[i] - dist[i + 1]);
@@ -82,10 +71,10 @@ void BSPClipPolygon(std::vector<Vector3>& polygon, const Vector3& normal, float 
     std::vector<Vector3> result;
     bool anyFront = false;
     for (size_t i = 0; i < n; ++i) {
-        Side side = SideOf(dist[i]);
-        if (side == FRONT)
+        BSPSide side = BSPSideOf(dist[i]);
+        if (side == BSP_FRONT)
             anyFront = true;
-        if (side != BACK)
+        if (side != BSP_BACK)
             result.push_back(polygon[i]);
         if (Crosses(dist[i], dist[i + 1])) {
             float t = dist[i] / (dist[i] - dist[i + 1]);
@@ -106,7 +95,7 @@ void BSPClipDecalPolygon(std::vector<BSPDecalVertex>& polygon, const Vector3& no
     const size_t n = polygon.size();
     std::vector<BSPDecalVertex> result;
     for (size_t i = 0; i < n; ++i) {
-        if (SideOf(dist[i]) != BACK)
+        if (BSPSideOf(dist[i]) != BSP_BACK)
             result.push_back(polygon[i]);
         if (Crosses(dist[i], dist[i + 1])) {
             const BSPDecalVertex& a = polygon[i];

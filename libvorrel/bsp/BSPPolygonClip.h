@@ -11,6 +11,18 @@
 
 #include <vector>
 
+// Where a signed distance puts a point against a plane.
+enum BSPSide { BSP_ON = 0, BSP_FRONT = 1, BSP_BACK = 2 };
+
+inline BSPSide BSPSideOf(float distance)
+{
+    if (distance > BSP_SPLIT_EPSILON)
+        return BSP_FRONT;
+    if (distance < -BSP_SPLIT_EPSILON)
+        return BSP_BACK;
+    return BSP_ON;
+}
+
 // Position, normal and texture coordinates of one corner of a decal polygon.
 struct BSPDecalVertex
 {

@@ -9,14 +9,6 @@
 
 namespace {
 
-AABBox EmptyBox()
-{
-    AABBox box;
-    box.max.Set(-FLT_MAX, -FLT_MAX, -FLT_MAX);
-    box.min.Set(FLT_MAX, FLT_MAX, FLT_MAX);
-    return box;
-}
-
 bool PlanesMatch(const BSPPlane& stored, const Vector3& n, float d)
 {
     float dx = stored.normal.x - n.x;
@@ -163,7 +155,7 @@ void BSPNode::GrowBox(const std::vector<Vector3>& pts)
 {
     if (pts.empty())
         return;
-    AABBox box = EmptyBox();
+    AABBox box = BSPEmptyBox();
     if (HasBox())
         box.AddCenterExtent(center, halfDiag);
     for (const Vector3& p : pts)
@@ -192,7 +184,7 @@ void BSPNode::RenumberPlanes(BSPNode* node, const uint32_t* map)
 
 // --- tree ---------------------------------------------------------------------------------------
 
-BSPTree::BSPTree() : box(EmptyBox())
+BSPTree::BSPTree() : box(BSPEmptyBox())
 {
 }
 
@@ -546,4 +538,12 @@ int32_t BSPTree::AddEdge(int32_t first, int32_t second)
 {
     edges.push_back(BSPEdge{first, second});
     return int32_t(edges.size() - 1);
+}
+
+AABBox BSPEmptyBox()
+{
+    AABBox box;
+    box.max.Set(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    box.min.Set(FLT_MAX, FLT_MAX, FLT_MAX);
+    return box;
 }

@@ -470,3 +470,6 @@ public:
     std::vector<Vector3> points;
     std::vector<BSPEdge> edges;
 };
+
+// A box that any point grows: minimum at +FLT_MAX, maximum at -FLT_MAX.
+AABBox BSPEmptyBox();

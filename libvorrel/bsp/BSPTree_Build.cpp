@@ -9,14 +9,6 @@
 
 namespace {
 
-AABBox EmptyBox()
-{
-    AABBox box;
-    box.max.Set(-FLT_MAX, -FLT_MAX, -FLT_MAX);
-    box.min.Set(FLT_MAX, FLT_MAX, FLT_MAX);
-    return box;
-}
-
 bool IsAxisAligned(const Vector3& n)
 {
     return std::fabs(n.x) == 1.0f || std::fabs(n.y) == 1.0f || std::fabs(n.z) == 1.0f;
@@ -32,7 +24,7 @@ int Classify(const BSPPlane& plane, const BSPBuildPolygon& polygon)
 
 void BSPTree::BuildFromPolygons(const BSPBuildPolygon* list, int count, int gridSize)
 {
-    box = EmptyBox();
+    box = BSPEmptyBox();
     for (int i = 0; i < count; ++i)
         for (const Vector3& p : list[i].points)
             box.AddPoint(p);
@@ -121,7 +113,7 @@ void BSPTree::BuildNode(BSPNode* node, const BSPBuildPolygon* list, int count, c
     std::vector<BSPBuildPolygon> front, back;
     front.reserve(size_t(count));
     back.reserve(size_t(count));
-    AABBox frontBox = EmptyBox(), backBox = EmptyBox();
+    AABBox frontBox = BSPEmptyBox(), backBox = BSPEmptyBox();
     auto add = [](std::vector<BSPBuildPolygon>& to, AABBox& toBox, BSPBuildPolygon polygon) {
         for (const Vector3& p : polygon.points)
             toBox.AddPoint(p);

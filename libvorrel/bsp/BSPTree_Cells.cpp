@@ -7,16 +7,6 @@
 
 namespace {
 
-enum Side { ON = 0, FRONT = 1, BACK = 2 };
-
-Side SideOf(float distance)
-{
-    if (distance > BSP_SPLIT_EPSILON)
-        return FRONT;
-    if (distance < -BSP_SPLIT_EPSILON)
-        return BACK;
-    return ON;
-}
 
 } // namespace
 
@@ -187,9 +177,9 @@ void BSPTree::SplitLoopPolygon(const Vector3& normal, float d, const BSPPolygon&
     bool anyFront = false, anyBack = false;
     for (size_t i = 0; i < n; ++i) {
         dist[i] = normal.Dot(EdgeStart(loop[i])) + d;
-        Side side = SideOf(dist[i]);
-        anyFront |= side == FRONT;
-        anyBack |= side == BACK;
+        BSPSide side = BSPSideOf(dist[i]);
+        anyFront |= side == BSP_FRONT;
+        anyBack |= side == BSP_BACK;
     }
     dist[n] = dist[0];
 
@@ -198,7 +188,7 @@ void BSPTree::SplitLoopPolygon(const Vector3& normal, float d, const BSPPolygon&
     if (!anyFront || !anyBack) {
         int32_t onPlane = -1;
         for (size_t i = 0; i < n && onPlane == -1; ++i)
-            if (SideOf(dist[i]) == ON && SideOf(dist[i + 1]) == ON)
+            if (BSPSideOf(dist[i]) == BSP_ON && BSPSideOf(dist[i + 1]) == BSP_ON)
                 onPlane = int32_t(loop[i]);
         if (!anyBack) {
             front = loop;
@@ -213,17 +203,17 @@ void BSPTree::SplitLoopPolygon(const Vector3& normal, float d, const BSPPolygon&
 
     // Split the crossing edges and route every piece to its side; edges on the plane go to both.
     for (size_t i = 0; i < n; ++i) {
-        Side s0 = SideOf(dist[i]), s1 = SideOf(dist[i + 1]);
-        if ((s0 == FRONT && s1 == BACK) || (s0 == BACK && s1 == FRONT)) {
+        BSPSide s0 = BSPSideOf(dist[i]), s1 = BSPSideOf(dist[i + 1]);
+        if ((s0 == BSP_FRONT && s1 == BSP_BACK) || (s0 == BSP_BACK && s1 == BSP_FRONT)) {
             uint32_t firstHalf, secondHalf;
             int32_t newPoint;
             SplitEdge(normal, d, loop[i], dist[i] / (dist[i] - dist[i + 1]), cache, firstHalf,
                       secondHalf, newPoint);
-            (s0 == FRONT ? front : back).push_back(firstHalf);
-            (s1 == FRONT ? front : back).push_back(secondHalf);
-        } else if (s0 == FRONT || s1 == FRONT) {
+            (s0 == BSP_FRONT ? front : back).push_back(firstHalf);
+            (s1 == BSP_FRONT ? front : back).push_back(secondHalf);
+        } else if (s0 == BSP_FRONT || s1 == BSP_FRONT) {
             front.push_back(loop[i]);
-        } else if (s0 == BACK || s1 == BACK) {
+        } else if (s0 == BSP_BACK || s1 == BSP_BACK) {
             back.push_back(loop[i]);
         } else {
             front.push_back(loop[i]);
