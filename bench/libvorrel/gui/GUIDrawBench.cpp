@@ -27,7 +27,7 @@
 #include "olk/CLocString.h"
 #include "platform/PlatGL.h"
 #include "platform/PlatWindow.h"
-#include "tests/libvorrel/render/FontTestSource.h"
+#include "tests/libvorrel/gui/DrawableTestScene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,44 +91,6 @@ std::string SliceModel(const char* material, int w, int h)
     return text + "END_OF_MODEL\r\n";
 }
 
-// A desktop window that is never created or shown but lends the controls the render managers and a
-// text printer whose font 0 is a 12-pixel face of the printable ASCII characters.
-class BenchDesktop : public MainDesktopWnd
-{
-public:
-    BenchDesktop() : MainDesktopWnd(nullptr, "", nullptr, 0, 0, WIDTH, HEIGHT)
-    {
-        CreateManagers(false, false, 1, 1.0f);
-        GetVertexArrayManager()->SetModeFromExtensionString(
-            reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), false);
-        VertexArrayManager::SetCurrent(GetVertexArrayManager());
-        GetTextureManager()->Init(nullptr, 0);
-        m_printer = std::make_unique<TextPrinter>(GetMaterialManager());
-        m_textPrinter = m_printer.get();
-        FontManager& fonts = m_printer->GetFontManager();
-        if (fonts.AddFontSource("default", "bench.ttf", TestFontSource()) != 0)
-            return;
-        Font* font = fonts.GetFont(0);
-        font->SetCharSize(12, 12, false);
-        font->AddCharRange(32, 126, false);
-        m_fontReady = font->BuildAtlas(1);
-        font->CloseFace();
-    }
-    ~BenchDesktop() override
-    {
-        m_textPrinter = nullptr;
-        m_printer.reset();
-        m_manager.reset();
-        ReleaseManagers();
-        VertexArrayManager::SetCurrent(nullptr);
-    }
-    bool IsFontReady() const { return m_fontReady; }
-
-private:
-    std::unique_ptr<TextPrinter> m_printer;
-    bool m_fontReady = false;
-};
-
 // The skin files in a fresh archive as the program's file system, in a scratch folder.
 class BenchFiles
 {
@@ -173,7 +135,7 @@ struct Screen
     Screen()
     {
         ready = false;
-        desktop = std::make_unique<BenchDesktop>();
+        desktop = std::make_unique<DrawableDesktop>(WIDTH, HEIGHT);
         if (!desktop->IsFontReady())
             return;
         const char* materials[2] = {"steel", "glass"};
@@ -254,7 +216,7 @@ struct Screen
 
     bool ready = false;
     BenchFiles files;
-    std::unique_ptr<BenchDesktop> desktop;
+    std::unique_ptr<DrawableDesktop> desktop;
     std::unique_ptr<CGUIDrawable> root;
     std::vector<std::unique_ptr<CGUIDrawable>> objects;
     std::vector<CGUIDrawable*> panels;
