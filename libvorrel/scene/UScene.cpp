@@ -10,6 +10,7 @@
 #include "libvorrel/render/model/BasicModelBase.h"
 #include "libvorrel/render/texanim/TexAnimManager.h"
 #include "libvorrel/scene/Light.h"
+#include "libvorrel/scene/ODEPhysics.h"
 #include "libvorrel/scene/SceneCamera.h"
 #include "libvorrel/scene/SceneModelNodes.h"
 #include "libvorrel/scene/SceneNode.h"
@@ -72,11 +73,15 @@ UScene::UScene()
     m_sceneRoot->SetFlags(SceneNode::FLAG_FRUSTUM_CULLED, true, true);
     m_sceneRoot->SetMaterialOverride(true, true);
 
+    m_physics = new ODEPhysics;
+    m_physics->Bind(this);
+
     s_noDepthTest = false;
 }
 
 UScene::~UScene()
 {
+    delete m_physics;
     for (CameraEntry& entry : m_cameras)
         delete entry.camera;
     delete[] m_slots;

@@ -24,6 +24,7 @@ class MaterialManager;
 class Matrix4;
 class MemoryUsageReport;
 class MeshBase;
+class ODEPhysics;
 class SceneCamera;
 class SceneNode;
 class Vector2;
@@ -179,6 +180,7 @@ public:
     void Advance(int milliseconds);
     void StepPhysics(int milliseconds);
     const Vector3& GetEyePosition() const { return m_eye; }
+    ODEPhysics* GetPhysics() const { return m_physics; }   // owned; bound to this scene
 
     // --- rendering -------------------------------------------------------------------------------
     void RenderScene();
@@ -246,6 +248,7 @@ protected:
     int LitVariant(int materialId, bool viewerLight);   // -1 when the material cannot be read
 
     olk::CAString m_name;
+    ODEPhysics* m_physics = nullptr;         // owned
     std::vector<int>* m_buckets = nullptr;   // the face tree; none is built by the base scene
     int m_bucketCount = 0;
     RenderModeSlot* m_slots = nullptr;       // owned, m_slotCount entries
