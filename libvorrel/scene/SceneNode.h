@@ -16,8 +16,12 @@ class BasicModelBase;
 class BSPTree;
 struct BSPContact;
 struct BSPSphereContact;
+class Loader;
 class Matrix4;
+class MDSOutStream;
 class MemoryUsageReport;
+struct SceneNodeLoadArgs;
+struct SceneNodeSaveArgs;
 struct SceneRayQuery;
 class UScene;
 class Vector2;
@@ -86,6 +90,12 @@ public:
     virtual void Walk(void* argument, Visitor visitor, bool recursive);
     virtual void WalkPruned(void* argument, Visitor visitor);
     virtual MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const;
+    // The node's record in a scene file and the CHILDS block; 0, or -1 (reported) when a record or a
+    // tree file cannot be read or written. A node with FLAG_TRANSIENT writes nothing.
+    virtual int Save(MDSOutStream& out, SceneNodeSaveArgs& args);
+    virtual int Load(Loader& loader, SceneNodeLoadArgs& args);
+    int SaveChildren(MDSOutStream& out, SceneNodeSaveArgs& args);
+    int LoadChildren(Loader& loader, SceneNodeLoadArgs& args);   // after CHILDS was read
 
     // --- hierarchy and matrices ----------------------------------------------------------------
     SceneNode* AddChild(SceneNode* child, const Matrix4* localMatrix);   // returns the child
@@ -199,6 +209,8 @@ protected:
     void RemoveFromBSP(bool recursive);
     bool OwnsWorldMatrix() const { return m_local || m_helperIndex != -1; }
     void FreeWorldMatrices();
+    int SaveNodeRecord(MDSOutStream& out, SceneNodeSaveArgs& args);
+    int LoadNodeRecord(Loader& loader, SceneNodeLoadArgs& args);
     virtual const Matrix4* GetHelperMatrix(int index) const;   // a model node's helper; null otherwise
     virtual void OnWorldMatrixChanged();            // the particle kinds hand the matrix to their system
 
