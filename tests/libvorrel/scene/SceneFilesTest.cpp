@@ -308,6 +308,35 @@ TEST(SceneFiles, MalformedFilesFailWithoutTouchingOtherFolders)
     EXPECT_FLOAT_EQ(scene.GetColorModifier(0)->rgba[1], 1.0f);
 }
 
+TEST(SceneFiles, HandWrittenFixtureReads)
+{
+    SceneWorld world;
+    world.archive.Write("fuzz.mat", "#!TXT#\r\nEND_OF_ALL_MATERIALS\r\n");
+    world.archive.Write("scene.scn", FixtureText("scene.scn"));
+    UScene scene;
+    ASSERT_EQ(scene.Load("scene.scn", nullptr), 0);
+    SceneNode* alpha = scene.FindNodeByName("alpha");
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_TRUE(alpha->IsDisabled());
+    EXPECT_TRUE(alpha->IsEffectivelyDisabled());
+    EXPECT_TRUE(alpha->IsOptimized());
+    EXPECT_EQ(alpha->GetHelperIndex(), 2);
+    EXPECT_EQ(alpha->GetRenderMode(), 1);
+    EXPECT_FLOAT_EQ(alpha->GetBoundingBox().max.x, 1.0f);
+    // The second REND_MODE block has no COLOR: it keeps the first one's colour, ORs its own flags.
+    ASSERT_EQ(scene.GetColorModifierCount(), 2);
+    EXPECT_EQ(scene.GetColorModifier(1)->flags, 2);
+    EXPECT_FLOAT_EQ(scene.GetColorModifier(1)->rgba[1], 0.5f);
+    EXPECT_FLOAT_EQ(scene.GetBoundingBox().max.x, 10.0f);
+    ASSERT_EQ(scene.GetCameraCount(), 2);
+    EXPECT_EQ(scene.GetCurrentCameraIndex(), 0);
+    EXPECT_NE(dynamic_cast<FPFCamera*>(scene.GetCamera(1)), nullptr);
+    auto* lamp = dynamic_cast<SceneLightNode*>(scene.FindNodeByName("lamp"));
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_NE(lamp->GetLight(), nullptr);
+    EXPECT_EQ(scene.FindNodeEntry(2), alpha);
+}
+
 TEST(SceneFiles, RecordPathsStayInsideTheArchive)
 {
     struct Case { const char* path; bool safe; };
