@@ -97,7 +97,7 @@ int NumberSavedNodes(SceneNode* node, int& next)
     if (node->HasFlag(SceneNode::FLAG_TRANSIENT))
         return 0;
     const unsigned type = node->GetType();
-    if (type != SceneNode::TYPE_NODE && type != SceneNode::TYPE_LIGHT && type != SceneNode::TYPE_PARTICLE_SYSTEM)
+    if (type == SceneNode::TYPE_PARTICLE)
         return OLK_REPORT("node \"%s\" of type %u has no scene record yet", node->GetName(), type);
     node->SetStreamId(next++);
     for (SceneNode* child : node->GetChildren())
@@ -432,8 +432,12 @@ SceneNode* UScene::CreateNodeFromRecord(Loader& loader)
     loader.PushBack();
     switch (word) {
     case R_NODE: return new SceneNode;
+    case R_MODEL_NODE: return new SceneModelNode;
+    case R_DUMMY_MODEL_NODE: return new SceneDummyModelNode;
+    case R_MODEL_LEAF: return new SceneModelLeaf;
+    case R_DUMMY_MODEL_LEAF: return new SceneDummyModelLeaf;
     case R_LIGHT_NODE: return CreateNodeOfType(SceneNode::TYPE_LIGHT);
-    // The model and particle kinds have no records in this version.
+    // The particle node kind has no record in this version.
     default: return nullptr;
     }
 }

@@ -4,7 +4,10 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/FPFCamera.h"
 #include "libvorrel/scene/Light.h"
+#include "libvorrel/render/model/BasicModelBase.h"
+#include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/scene/SceneCamera.h"
+#include "libvorrel/scene/SceneModelNodes.h"
 #include "libvorrel/scene/SceneNode.h"
 #include "libvorrel/scene/SceneNodeRecords.h"
 #include "olk/LogFacility.h"
@@ -256,8 +259,13 @@ TEST(SceneFiles, TextBinaryTextGivesTheSameTextFile)
 TEST(SceneFiles, UnsavedNodeKindsFailTheSave)
 {
     SceneWorld world;
+    // A node of the particle kind, whose record this version does not write.
+    struct ParticleKind : SceneNode
+    {
+        ParticleKind() { m_type = TYPE_PARTICLE; }
+    };
     UScene scene;
-    scene.GetSceneRoot()->AddChild(scene.CreateNodeOfType(SceneNode::TYPE_MODEL_NODE), nullptr);
+    scene.GetSceneRoot()->AddChild(new ParticleKind, nullptr);
     olk::CAssertReturnScope returning;
     EXPECT_EQ(scene.Save("model.scn", false, nullptr), -1);
 }
@@ -335,6 +343,116 @@ TEST(SceneFiles, HandWrittenFixtureReads)
     ASSERT_NE(lamp, nullptr);
     ASSERT_NE(lamp->GetLight(), nullptr);
     EXPECT_EQ(scene.FindNodeEntry(2), alpha);
+}
+
+namespace {
+
+// A scene with a model node (two leaves, a helper), a dummy-model node under it and one standing
+// alone under the root, saved as "models.scn" and published.
+struct ModelScene
+{
+    explicit ModelScene(SceneWorld& w) : world(w)
+    {
+        model = world.models.Load("twomesh.mdl", false);
+        dummy = world.models.Load("helperbox.dmdl", false);
+        EXPECT_NE(model, nullptr);
+        EXPECT_NE(dummy, nullptr);
+        if (!model || !dummy)
+            return;
+        modelNode = scene->CreateModelNode(nullptr, model, nullptr, -1, false);
+        modelNode->SetName("model", false);
+        scene->CreateModelNode(modelNode, dummy, nullptr, -1, false)->SetName("attached", false);
+        scene->CreateModelNode(nullptr, dummy, nullptr, -1, false)->SetName("alone", false);
+    }
+    ~ModelScene()
+    {
+        scene.reset();
+        world.models.ReleaseModel(model, true);
+        world.models.ReleaseModel(dummy, true);
+    }
+    std::string Save()
+    {
+        EXPECT_EQ(scene->Save("models.scn", false, nullptr), 0);
+        Publish(world, {"models.scn", "models.mat"});
+        return ReadDisk("models.scn");
+    }
+
+    SceneWorld& world;
+    std::unique_ptr<UScene> scene = std::make_unique<UScene>();
+    BasicModelBase* model = nullptr;
+    BasicModelBase* dummy = nullptr;
+    SceneNode* modelNode = nullptr;
+};
+
+}  // namespace
+
+TEST(SceneFiles, ModelNodesComeBackWithLeavesMeshesAndHelpers)
+{
+    SceneWorld world;
+    ModelScene built(world);
+    ASSERT_NE(built.modelNode, nullptr);
+    const std::string text = built.Save();
+    EXPECT_NE(text.find("MODEL_NODE"), std::string::npos);
+    EXPECT_NE(text.find("MODEL_INDEX 1"), std::string::npos);
+    EXPECT_NE(ReadDisk("models.mat").find("END_OF_ALL_MATERIALS"), std::string::npos);
+
+    UScene loaded;
+    ASSERT_EQ(loaded.Load("models.scn", nullptr), 0);
+    auto* node = dynamic_cast<SceneModelNode*>(loaded.FindNodeByName("model"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetHelperCount(), static_cast<SceneModelNode*>(built.modelNode)->GetHelperCount());
+    EXPECT_NE(node->FindHelper("hlp_top"), nullptr);
+    ASSERT_EQ(node->GetChildren().size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        auto* leaf = dynamic_cast<SceneModelLeaf*>(node->GetChildren()[size_t(i)]);
+        auto* original = static_cast<SceneModelLeaf*>(built.modelNode->GetChildren()[size_t(i)]);
+        ASSERT_NE(leaf, nullptr);
+        ASSERT_NE(leaf->GetMesh(), nullptr);
+        EXPECT_EQ(leaf->GetMesh()->GetKind(), original->GetMesh()->GetKind());
+        EXPECT_EQ(leaf->GetMaterialId() >= 0, original->GetMaterialId() >= 0);
+        EXPECT_STREQ(leaf->GetInterName(), "twomesh.mdl");
+    }
+    for (const char* name : {"attached", "alone"}) {
+        SCOPED_TRACE(name);
+        SceneNode* dummyNode = loaded.FindNodeByName(name);
+        ASSERT_NE(dummyNode, nullptr);
+        EXPECT_EQ(dummyNode->GetType(), SceneNode::TYPE_DUMMY_NODE);
+        ASSERT_EQ(dummyNode->GetChildren().size(), 1u);
+        auto* leaf = dynamic_cast<SceneDummyModelLeaf*>(dummyNode->GetChildren()[0]);
+        ASSERT_NE(leaf, nullptr);
+        EXPECT_EQ(leaf->GetType(), SceneNode::TYPE_DUMMY_LEAF);
+        EXPECT_NE(leaf->GetMesh(), nullptr);
+    }
+
+    // Saved again, the loaded scene gives the same text.
+    ASSERT_EQ(loaded.Save("models.scn", false, nullptr), 0);
+    EXPECT_EQ(ReadDisk("models.scn"), text);
+}
+
+TEST(SceneFiles, MaterialPositionsAreCheckedAndMinusOneIsMaterialZero)
+{
+    SceneWorld world;
+    ModelScene built(world);
+    ASSERT_NE(built.modelNode, nullptr);
+    const std::string text = built.Save();
+    std::string outside = text;
+    ReplaceFirst(outside, "MAT_ID_REF 0", "MAT_ID_REF 40");
+    UScene refused;
+    EXPECT_EQ(LoadText(world, outside, refused), -1);
+    for (const char* word : {"DUMMY_MODEL_LEAF\r\n", "MODEL_NODE\r\n"}) {
+        SCOPED_TRACE(word);
+        std::string broken = text;
+        ReplaceFirst(broken, word, "VALID_MESH\r\n");
+        UScene scene;
+        EXPECT_EQ(LoadText(world, broken, scene), -1);
+    }
+
+    std::string zero = text;
+    ReplaceFirst(zero, "MAT_ID_REF 0", "MAT_ID_REF -1");
+    UScene scene;
+    ASSERT_EQ(LoadText(world, zero, scene), 0);
+    auto* leaf = static_cast<SceneModelLeaf*>(scene.FindNodeByName("model")->GetChildren()[0]);
+    EXPECT_EQ(leaf->GetMaterialId(), 0);
 }
 
 TEST(SceneFiles, RecordPathsStayInsideTheArchive)
