@@ -211,6 +211,7 @@ protected:
     void FreeWorldMatrices();
     int SaveNodeRecord(MDSOutStream& out, SceneNodeSaveArgs& args);
     int LoadNodeRecord(Loader& loader, SceneNodeLoadArgs& args);
+    int LoadChildRecords(Loader& loader, SceneNodeLoadArgs& args);
     virtual const Matrix4* GetHelperMatrix(int index) const;   // a model node's helper; null otherwise
     virtual void OnWorldMatrixChanged();            // the particle kinds hand the matrix to their system
 

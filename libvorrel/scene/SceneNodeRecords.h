@@ -35,7 +35,11 @@ struct SceneNodeLoadArgs
         int id;                                        // handle of the entry's node in the file
     };
     std::vector<PendingEntry> pending;
+    int depth = 0;                                     // CHILDS blocks open around the record
 };
+
+// CHILDS blocks nest at most this deep in a file, so that a hostile file cannot exhaust the stack.
+constexpr int MAX_NODE_DEPTH = 256;
 
 // True when a path from a file may be opened: relative, without a drive letter and without "..".
 bool IsSafeRecordPath(const char* path);

@@ -334,8 +334,19 @@ int SceneNode::LoadNodeRecord(Loader& loader, SceneNodeLoadArgs& args)
 int SceneNode::LoadChildren(Loader& loader, SceneNodeLoadArgs& args)
 {
     static KeywordTable table{{N_END_OF_CHILDS, "END_OF_CHILDS"}};
+    if (args.depth >= MAX_NODE_DEPTH)
+        return OLK_REPORT("node records nest deeper than %d", MAX_NODE_DEPTH);
     loader.SetKeywordTable(table);
     loader.ReadInt();   // the writer's count includes transient children that were not written
+    ++args.depth;
+    const int result = LoadChildRecords(loader, args);
+    --args.depth;
+    return result;
+}
+
+int SceneNode::LoadChildRecords(Loader& loader, SceneNodeLoadArgs& args)
+{
+    static KeywordTable table{{N_END_OF_CHILDS, "END_OF_CHILDS"}};
     for (;;) {
         loader.SetKeywordTable(table);
         if (loader.ReadKeyword() == N_END_OF_CHILDS)

@@ -261,18 +261,17 @@ int UScene::LoadState(Loader& loader, const char* materialsOverride)
     // The remembered slot colour of REND_MODE blocks without COLOR.
     RenderModeSlot remembered;
     remembered.flags = 0;
+    int currentCamera = m_currentCamera;
     const SceneResources resources = SceneResources::Get();
     for (;;) {
         loader.SetKeywordTable(StateKeywords());
         const int word = loader.ReadKeyword();
         switch (word) {
         case S_VERSION: loader.ReadInt(); break;
-        case S_CURRENT_CAMERA: {
-            const int index = loader.ReadInt();
-            // Checked against the cameras once they are read: CAMERAS follows.
-            m_currentCamera = index;
+        case S_CURRENT_CAMERA:
+            // Checked against the cameras once they are all read: CAMERAS follows.
+            currentCamera = loader.ReadInt();
             break;
-        }
         case S_CAMERAS: {
             loader.ReadInt();
             for (;;) {
@@ -398,11 +397,9 @@ int UScene::LoadState(Loader& loader, const char* materialsOverride)
             if (resources.simpleMaterials)
                 for (int id : dummies)
                     resources.simpleMaterials->Release(id, false);
-            if (m_currentCamera < -1 || m_currentCamera >= int(m_cameras.size())) {
-                const int index = m_currentCamera;
-                m_currentCamera = -1;
-                return OLK_REPORT("CURRENT_CAMERA %d outside the %d cameras", index, int(m_cameras.size()));
-            }
+            if (currentCamera < -1 || currentCamera >= int(m_cameras.size()))
+                return OLK_REPORT("CURRENT_CAMERA %d outside the %d cameras", currentCamera, int(m_cameras.size()));
+            m_currentCamera = currentCamera;
             m_sceneRoot->UpdateMatrices();
             m_nodeIds.clear();
             CollectNodes(m_sceneRoot, m_nodeIds);

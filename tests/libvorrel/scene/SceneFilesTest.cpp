@@ -291,6 +291,7 @@ TEST(SceneFiles, MalformedFilesFailWithoutTouchingOtherFolders)
         {"MODEL in a node", "HIDDEN", "MODEL"},
         {"END_OF_BODY in a node", "HIDDEN", "END_OF_BODY"},
         {"current camera outside the list", "CURRENT_CAMERA 1", "CURRENT_CAMERA 7"},
+        {"negative current camera", "CURRENT_CAMERA 1", "CURRENT_CAMERA -2"},
         {"unknown child record", "LIGHT_NODE\r\n", "MODEL_LEAF\r\n"},
         {"broken light below the root", "TYPE OMNI", "TYPE LAMP"},
         {"truncated", "END_OF_SCENE", ""},
@@ -304,6 +305,15 @@ TEST(SceneFiles, MalformedFilesFailWithoutTouchingOtherFolders)
         EXPECT_EQ(LoadText(world, text, scene), -1);
     }
     EXPECT_FALSE(std::filesystem::exists("../x.mat"));
+
+    // Children nested past the limit are refused before the stack runs out.
+    std::string deep = good;
+    std::string nest;
+    for (int i = 0; i < 300; ++i)
+        nest += "NODE CHILDS 1 ";
+    ReplaceFirst(deep, "ROOT_NODE\r\n", "ROOT_NODE\r\n" + nest);
+    UScene tooDeep;
+    EXPECT_EQ(LoadText(world, deep, tooDeep), -1);
 
     // A REND_MODE block without COLOR or VALUE takes what the block before it had; the first one
     // starts from white and no flags.
