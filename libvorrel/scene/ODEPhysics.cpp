@@ -172,6 +172,7 @@ int ODEPhysics::SceneGeometryClass()
 {
     if (s_sceneClass < 0) {
         dInitODE2(0);
+        dAllocateODEDataForThread(dAllocateMaskAll);   // the main thread collides and steps
         dGeomClass record{};
         record.bytes = 0;
         record.collider = &SelectCollider;
