@@ -146,8 +146,9 @@ public:
     bool TestSegment(const Vector3& from, const Vector3& to, int kind, bool includeHidden) const;
     int ClassifyPoint(const Vector3& point) const;  // entry kind + 1, 1 without table, 0 outside
     bool SphereQuery(const Vector3& centre, float radius, std::vector<BSPSphereContact>& contacts) const;
-    // Contacts of a capsule (segment a-b, radius) and of a box (centre, half extents, orientation given
-    // as it is) with the node's tree; the records this node appends come back in world coordinates.
+    // Contacts of a capsule (segment a-b, radius) and of a box (centre, half extents, orientation as
+    // three columns; null for the world axes) with the node's tree, all in world coordinates; the
+    // records this node appends come back in world coordinates.
     // False when the node is disabled or has no tree; else the tree's answer.
     bool CapsuleQuery(const Vector3& a, const Vector3& b, float radius, std::vector<BSPContact>& contacts,
                       int most) const;

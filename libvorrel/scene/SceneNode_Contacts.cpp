@@ -53,14 +53,17 @@ bool SceneNode::BoxQuery(const Vector3& centre, const Vector3& half, const Matri
     if (!m_bspTree || m_disabled)
         return false;
     Vector3 c = centre;
-    Vector3 h = half;
+    Matrix4 axes = orientation ? *orientation : MATRIX4_IDENTITY;
     if (UsesTreeSpace(*this)) {
+        // The box keeps its extents; its axes turn with the centre into tree space. (Turning the
+        // extents instead would give a rotated node's box negative or swapped extents.)
         m_inverse->TransformPoint(c);
-        m_inverse->RotateVector(h);
+        Matrix4 rotation = *m_inverse;
+        rotation.SetTranslation(0.0f, 0.0f, 0.0f);
+        axes.PostMultiply(rotation);
     }
     const size_t first = contacts.size();
-    const bool answer =
-        m_bspTree->CollideBox(c, h, orientation ? *orientation : MATRIX4_IDENTITY, contacts, most);
+    const bool answer = m_bspTree->CollideBox(c, half, axes, contacts, most);
     ContactsToWorld(*this, contacts, first);
     return answer;
 }

@@ -1,5 +1,6 @@
 #include "libvorrel/scene/ODEPhysics.h"
 
+#include "libvorrel/bsp/BSPContact.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/math/Matrix4.h"
@@ -195,6 +196,39 @@ TEST(ODEPhysics, CollidersWriteAtMostFortyContactsAndNoMoreThanAsked)
     dGeomID cylinder = dCreateCylinder(physics.GetSpace(), 0.5, 1.0);
     dGeomSetPosition(cylinder, 0, 0, 1.0);
     EXPECT_EQ(dCollide(physics.GetSceneGeometry(), cylinder, 8, contacts, int(sizeof(dContactGeom))), 0);
+}
+
+TEST(ODEPhysics, ABoxFindsTheTreeOfATurnedAndMovedNode)
+{
+    // The cube's tree in a node turned a quarter about Z and moved 1000 along X.
+    UScene scene;
+    std::unique_ptr<BSPTree> tree = bsptest::CubeTree();
+    SceneNode* node = new SceneNode;
+    Matrix4 local;
+    local.MakeRotationDeg(90.0f, Vector3(0, 0, 1));
+    local.SetTranslation(1000, 0, 0);
+    scene.GetSceneRoot()->AddChild(node, &local);
+    node->SetBSPTree(tree.get(), nullptr, false, 1);
+    // A flat box 20 x 40 x 20 sunk 5 into the top face.
+    std::vector<BSPContact> contacts;
+    ASSERT_TRUE(node->BoxQuery(Vector3(1000, 0, 105), Vector3(10, 20, 10), nullptr, contacts, 40));
+    ASSERT_EQ(contacts.size(), 4u);
+    for (const BSPContact& c : contacts) {
+        EXPECT_NEAR(c.depth, 5.0f, 1e-3f);
+        EXPECT_NEAR(c.normal.z, -1.0f, 1e-5f);
+        EXPECT_NEAR(c.position.z, 95.0f, 1e-3f);
+        EXPECT_NEAR(std::fabs(c.position.x - 1000.0f), 10.0f, 1e-3f);
+        EXPECT_NEAR(std::fabs(c.position.y), 20.0f, 1e-3f);
+    }
+    // The capsule query goes the same way: a capsule lying along Y, 5 deep.
+    contacts.clear();
+    ASSERT_TRUE(node->CapsuleQuery(Vector3(1000, -30, 105), Vector3(1000, 30, 105), 10.0f, contacts, 40));
+    ASSERT_FALSE(contacts.empty());
+    for (const BSPContact& c : contacts) {
+        EXPECT_NEAR(c.normal.z, -1.0f, 1e-5f);
+        EXPECT_NEAR(c.position.x, 1000.0f, 1e-3f);
+    }
+    node->SetBSPTree(nullptr, nullptr, false, 0);
 }
 
 TEST(ODEPhysics, ASphereOnTwoTreesGetsOneAveragedContact)
