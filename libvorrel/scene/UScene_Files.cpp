@@ -135,6 +135,8 @@ void ResolveTrees(SceneNode* node)
 
 int UScene::Save(const char* fileName, bool binary, SceneNode* root)
 {
+    // A file that cannot be written is the machine's failure: reported, and the save gives -1.
+    olk::CAssertReturnScope returning;
     olk::CVirtualFileSystem workingDirectory;
     std::unique_ptr<MDSOutStream> out(CreateMDSOutStream(&workingDirectory, fileName, binary, false));
     if (!out || !out->IsOpen())
