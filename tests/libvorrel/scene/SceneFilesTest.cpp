@@ -256,7 +256,7 @@ TEST(SceneFiles, TextBinaryTextGivesTheSameTextFile)
     EXPECT_EQ(fromBinary.GetCameraCount(), 3);
 }
 
-TEST(SceneFiles, UnsavedNodeKindsFailTheSave)
+TEST(SceneFiles, SavesThatCannotBeWrittenFail)
 {
     SceneWorld world;
     // A node of the particle kind, whose record this version does not write.
@@ -268,6 +268,10 @@ TEST(SceneFiles, UnsavedNodeKindsFailTheSave)
     scene.GetSceneRoot()->AddChild(new ParticleKind, nullptr);
     olk::CAssertReturnScope returning;
     EXPECT_EQ(scene.Save("model.scn", false, nullptr), -1);
+
+    // A folder that does not exist: no writer, -1.
+    UScene plain;
+    EXPECT_EQ(plain.Save("missing/plain.scn", false, nullptr), -1);
 }
 
 TEST(SceneFiles, MalformedFilesFailWithoutTouchingOtherFolders)
