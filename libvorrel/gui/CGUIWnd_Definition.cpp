@@ -14,7 +14,9 @@
 #include "libvorrel/gui/CGUIProgressBar.h"
 #include "libvorrel/gui/CGUIRadioButton.h"
 #include "libvorrel/gui/CGUIStackedBar.h"
+#include "libvorrel/gui/CGUITabSheet.h"
 #include "libvorrel/gui/CGUITextModel.h"
+#include "libvorrel/gui/CGUITimerComponent.h"
 #include "olk/LogFacility.h"
 
 #include <memory>
@@ -459,6 +461,12 @@ int CGUIWnd::ReadChild(Loader& loader)
         break;
     case CK_STACKEDBAR:
         child = new CGUIStackedBar(this);
+        break;
+    case CK_TABSHEET:
+        child = new CGUITabSheet(this);
+        break;
+    case CK_TIMER:
+        child = new CGUITimerComponent(this);
         break;
     default: {
         const char* const* names = GUIChildKeywordTable().Names();
