@@ -97,8 +97,12 @@ void CGUIButton::SetPressSound(const char* fileName)
 
 void CGUIButton::PlaySound(const CGUISoundHandle& sound) const
 {
-    if (NewSoundEngine* engine = GetSoundEngine())
-        sound.Play(engine, GetGUIEmitter());
+    NewSoundEngine* engine = GetSoundEngine();
+    if (!engine)
+        return;
+    // Interface sounds go to the window manager's GUI emitter.
+    const GUIWndManager* manager = GetManager();
+    sound.Play(engine, manager ? manager->GetGUIEmitter() : GetGUIEmitter());
 }
 
 // ---- Auto-repeat ---------------------------------------------------------------------------------

@@ -4,7 +4,10 @@
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/gui/Canvas.h"
 #include "libvorrel/gui/GUITimerTable.h"
+#include "libvorrel/multimedia/NewSoundEngine.h"
+#include "libvorrel/multimedia/SoundHost.h"
 #include "tests/libvorrel/gui/ControlTestWindow.h"
+#include "tests/libvorrel/multimedia/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,39 @@ void Release(CGUIButton& button)
 {
     button.OnInput(CGUICmdTarget::IN_LEFT_UP, 15, 15, 0);
 }
+
+// A window manager whose started sound engine plays on OpenAL's null device; the sounds it is told
+// of land in the window's event log as "sound:<file>", between the notifications.
+class SoundingManager : public GUIWndManager
+{
+public:
+    void RecordSoundEvent(const char* fileName) override
+    {
+        if (log)
+            log->push_back(std::string("sound:") + fileName);
+    }
+
+    std::vector<std::string>* log = nullptr;
+};
+
+class SoundingDesktop : public ControlTestDesktop
+{
+public:
+    SoundingDesktop()
+    {
+        auto manager = std::make_unique<SoundingManager>();
+        sounds = manager.get();
+        m_manager = std::move(manager);
+        m_manager->StartEngines();
+    }
+    ~SoundingDesktop() override
+    {
+        m_manager->StopEngines();
+        SetSoundHost(nullptr);
+    }
+
+    SoundingManager* sounds = nullptr;
+};
 
 }
 
@@ -80,6 +116,38 @@ TEST(CGUIButton, PressAndReleaseSendPressedThenClicked)
     window.events.clear();
     button->OnLeftUpHook(15, 15);
     EXPECT_TRUE(window.events.empty());
+}
+
+TEST(CGUIButton, PressSoundComesWithThePressAndClickSoundAfterTheClick)
+{
+    SoundArchive archive;
+    WavFormat format;
+    format.dataBytes = 17640;   // 0.1 s
+    archive.Write("press.wav", MakeWav(format));
+    archive.Write("click.wav", MakeWav(format));
+    SoundingDesktop desktop;
+    ControlTestWindow window(&desktop);
+    desktop.sounds->log = &window.events;
+    ASSERT_NE(desktop.GetGUIWndManager()->GetSoundEngine(), nullptr);
+    ASSERT_TRUE(desktop.GetGUIWndManager()->GetSoundEngine()->IsStarted());
+    CGUIButton* button = AddButton(window, "Ok");
+    button->SetPressSound("press.wav");
+    button->SetClickSound("click.wav");
+    EXPECT_NE(button->GetPressSound().handle, 0);
+    EXPECT_NE(button->GetClickSound().handle, 0);
+    button->OnLeftDownHook(5, 5);
+    button->OnLeftUpHook(5, 5);
+    EXPECT_EQ(window.events, (Log{"sound:press.wav", "Ok:4", "Ok:5", "sound:click.wav"}));
+
+    // Replacing a sound releases the old handle; the destructor releases the rest.
+    NewSoundEngine* engine = desktop.GetGUIWndManager()->GetSoundEngine();
+    const int old = button->GetClickSound().handle;
+    button->SetClickSound("press.wav");
+    EXPECT_FALSE(engine->IsValidSound(old));
+    const int press = button->GetPressSound().handle;
+    window.RemoveChild(button);
+    delete button;
+    EXPECT_FALSE(engine->IsValidSound(press));
 }
 
 TEST(CGUIButton, LeavingWhileHeldReleasesAndComingBackPressesSilently)
