@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 using drawabletest::SkinModel;
 
@@ -297,4 +298,30 @@ TEST(CGUIStackedBar, DefinitionsWriteBackAndClonesFindTheirOwnBars)
     MemoryUsageReport report;
     mix->MemoryReport(report);
     EXPECT_NE(report.Find("GUIProgressBar"), nullptr);
+}
+
+TEST(CGUIProgressBar, DesignModePublishesTheMaximalSizes)
+{
+    ControlTestDesktop desktop;
+    ControlTestWindow window(&desktop);
+    CGUIProgressBar plain(&window);
+    std::vector<olk::CAString> names;
+    plain.ListPropertyNames(names);
+    for (const olk::CAString& name : names)
+        EXPECT_NE(name, "Max size 0");
+
+    desktop.GetGUIWndManager()->SetDesignMode(true);
+    CGUIProgressBar designed(&window);
+    desktop.GetGUIWndManager()->SetDesignMode(false);
+    designed.SetIntProperty("Max size 0", 12);
+    designed.SetIntProperty("Max size 1", 7);
+    EXPECT_EQ(designed.GetMaxSize0(), 12);
+    EXPECT_EQ(designed.GetMaxSize1(), 7);
+    int value = 0;
+    EXPECT_EQ(designed.GetIntProperty("Max size 1", value), 7);
+    names.clear();
+    designed.ListPropertyNames(names);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[0], "Max size 0");
+    EXPECT_EQ(names[1], "Max size 1");
 }
