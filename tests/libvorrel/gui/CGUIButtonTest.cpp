@@ -253,6 +253,31 @@ TEST(CGUIButton, HidingAHeldRepeatingButtonStopsItsClicks)
     EXPECT_EQ(window.events.size(), 2u);
 }
 
+TEST(CGUIButton, AReleaseByTheFirstRepeatsHandlerEndsTheRepetition)
+{
+    // A window that releases the button when it hears the first repeated click.
+    class ReleasingWindow : public ControlTestWindow
+    {
+    public:
+        explicit ReleasingWindow(ControlTestDesktop* desktop) : ControlTestWindow(desktop) {}
+        bool HandleEvent(const char* senderName, int type, CGUIHierarchyObject* sender) override
+        {
+            ControlTestWindow::HandleEvent(senderName, type, sender);
+            if (type == CGUIButton::BE_CLICKED)
+                static_cast<CGUIButton*>(sender)->Release();
+            return true;
+        }
+    };
+    ControlTestDesktop desktop;
+    ReleasingWindow window(&desktop);
+    CGUIButton* button = AddButton(window, "R");
+    button->SetAutoRepeat(500, 200);
+    button->OnLeftDownHook(5, 5);
+    desktop.Advance(1500);
+    EXPECT_EQ(window.events, (Log{"R:4", "R:5"}));
+    EXPECT_EQ(desktop.GetGUIWndManager()->GetTimers().GetTimerCount(), 0u);
+}
+
 TEST(CGUIButton, DeletingAHeldButtonTakesItsTimersAlong)
 {
     ControlTestDesktop desktop;
