@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -24,10 +25,12 @@ public:
     bool HandleEvent(const char* senderName, int type, CGUIHierarchyObject* sender) override
     {
         events.push_back(std::string(senderName) + ":" + std::to_string(type));
+        senders.push_back(sender);
         lastSender = sender;
         return true;
     }
     std::vector<std::string> events;
+    std::vector<CGUIHierarchyObject*> senders;
     CGUIHierarchyObject* lastSender = nullptr;
 };
 
@@ -219,6 +222,27 @@ TEST(CGUIListBox, SelectingAnItemReportsItWithTheItemAsSender)
     EXPECT_EQ(l.list->GetSelectedIndex(), 3);
     l.list->SelectItemObject(l.list, false);   // not an item
     EXPECT_EQ(l.list->GetSelectedIndex(), 3);
+}
+
+TEST(CGUIListBox, AClickOnAnItemSelectsItAndReportsTheItem)
+{
+    List l(5);
+    l.window.senders.clear();
+    // The list stands at (10, 10); item 2 covers y 50..69 of the window.
+    l.window.HandleInput(CGUICmdTarget::IN_LEFT_DOWN, 15, 55, 0);
+    l.window.HandleInput(CGUICmdTarget::IN_LEFT_UP, 15, 55, 0);
+    EXPECT_EQ(l.list->GetSelectedIndex(), 2);
+    EXPECT_TRUE(l.Item(2)->IsCheckedLook());
+    int selections = 0;
+    for (size_t i = 0; i < l.window.events.size(); ++i)
+        if (l.window.events[i] == "list:3") {
+            ++selections;
+            EXPECT_EQ(l.window.senders[i], l.Item(2));
+        }
+    EXPECT_EQ(selections, 1);
+    // The button item's own press and click reach the window through the list unchanged.
+    EXPECT_NE(std::find(l.window.events.begin(), l.window.events.end(), "2:4"), l.window.events.end());
+    EXPECT_NE(std::find(l.window.events.begin(), l.window.events.end(), "2:5"), l.window.events.end());
 }
 
 TEST(CGUIListBox, ItemNotificationsReachTheListBoxParentUnchanged)

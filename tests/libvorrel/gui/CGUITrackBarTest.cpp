@@ -411,3 +411,35 @@ TEST(CGUITrackBar, DrawsTicksOnTheScreen)
         expected.push_back(25 + 20 * k);
     EXPECT_EQ(black, expected);
 }
+
+TEST(CGUITrackBar, PublishesItsPropertiesAboveTheScrollBarsInDesignMode)
+{
+    PointerDesktop desktop;
+    desktop.GetGUIWndManager()->SetDesignMode(true);
+    RecordingWnd window(&desktop);
+    CGUITrackBar* track = AddTrack(window);
+    std::vector<olk::CAString> names;
+    track->ListPropertyNames(names);
+    std::vector<std::string> listed;
+    for (const olk::CAString& name : names)
+        listed.push_back(name.c_str());
+    const std::vector<std::string> own = {"Scroll buttons", "Frequency", "Minimal value", "Maximal value",
+                                          "Actual value", "Slider width", "Invertion", "VisibleTicks", "Step",
+                                          "Minimal position", "Maximal position", "Scroll area length"};
+    ASSERT_GE(listed.size(), own.size());
+    EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.begin() + own.size()), own);
+
+    track->SetIntProperty("Maximal value", 40);
+    EXPECT_EQ(track->GetMaximum(), 40);
+    track->SetIntProperty("Actual value", 70);
+    EXPECT_EQ(track->GetValue(), 40);
+    int value = 0;
+    EXPECT_EQ(track->GetIntProperty("Actual value", value), 40);
+    track->SetBoolProperty("Invertion", true);
+    EXPECT_TRUE(track->GetInversion());
+    track->SetIntProperty("Scroll area length", 99);
+    EXPECT_EQ(track->GetScrollAreaLength(), 99);
+    track->SetIntProperty("Minimal position", 12);
+    EXPECT_EQ(track->GetIntProperty("Minimal position", value), 12);
+    desktop.GetGUIWndManager()->SetDesignMode(false);
+}
