@@ -2,6 +2,10 @@
 
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/gui/CGUISlider.h"
+#include "libvorrel/core/Timer.h"
+#include "libvorrel/gui/GUITimerTable.h"
+#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/window/DesktopWnd.h"
 #include "olk/LogFacility.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +20,7 @@ namespace {
 class RecordingWnd : public CGUIWnd
 {
 public:
-    RecordingWnd() : CGUIWnd(nullptr) {}
+    explicit RecordingWnd(DesktopWnd* desktop = nullptr) : CGUIWnd(desktop) {}
     bool HandleEvent(const char* senderName, int type, CGUIHierarchyObject* sender) override
     {
         events.push_back(std::string(senderName) + ":" + std::to_string(type));
@@ -25,6 +29,17 @@ public:
     }
     std::vector<std::string> events;
     CGUIHierarchyObject* lastSender = nullptr;
+};
+
+// A desktop window that is never created: a window manager whose timers run on the test's clock.
+class TimedDesktop : public MainDesktopWnd
+{
+public:
+    explicit TimedDesktop(Timer* engine) : MainDesktopWnd(nullptr, "", nullptr, 0, 0, 1024, 768)
+    {
+        GetGUIWndManager()->GetTimers().SetEngineTimer(engine);
+    }
+    ~TimedDesktop() override { m_manager.reset(); }
 };
 
 // Collects the reports made while it lives, so that a failing definition returns instead of ending.
@@ -190,6 +205,46 @@ TEST(CGUIScrollBar, ScrollAndPageButtonsStepAndReportToTheParent)
     EXPECT_NEAR(bar->GetPosition(), 0.05f, 1e-6f);
     EXPECT_TRUE(window.events.empty());
     bar->GetScrollButton1()->Release();
+}
+
+TEST(CGUIScrollBar, AHeldScrollButtonRepeatsEveryHundredMilliseconds)
+{
+    Timer engine;
+    TimedDesktop desktop(&engine);
+    RecordingWnd window(&desktop);
+    CGUIScrollBar* bar = AddBar(window, 200);
+    bar->SetSliderLength(0.25f);
+    GUITimerTable& timers = desktop.GetGUIWndManager()->GetTimers();
+    auto run = [&](int ms) {
+        for (int t = 0; t < ms; t += 10) {
+            engine.Update(10);
+            timers.AdvanceTime(10);
+        }
+    };
+    CGUISBButton* forward = bar->GetScrollButton1();
+    forward->Press();
+    EXPECT_NEAR(bar->GetPosition(), 0.05f, 1e-6f);
+    run(90);
+    EXPECT_NEAR(bar->GetPosition(), 0.05f, 1e-6f);
+    run(60);   // the timer fires in the frame after its period has passed
+    EXPECT_NEAR(bar->GetPosition(), 0.10f, 1e-6f);
+    run(100);
+    EXPECT_NEAR(bar->GetPosition(), 0.15f, 1e-6f);
+    run(100);
+    EXPECT_NEAR(bar->GetPosition(), 0.20f, 1e-6f);
+    forward->Release();
+    run(300);
+    EXPECT_NEAR(bar->GetPosition(), 0.20f, 1e-6f);
+    EXPECT_EQ(window.events.size(), 4u);
+
+    // With nothing to scroll the button still repeats, but nothing moves.
+    bar->SetNoScroll(true);
+    forward->Press();
+    run(300);
+    EXPECT_TRUE(timers.IsTimerRunning(forward->GetNextRepeatTimer()));
+    EXPECT_NEAR(bar->GetPosition(), 0.20f, 1e-6f);
+    forward->Release();
+    EXPECT_EQ(window.events.size(), 4u);
 }
 
 TEST(CGUIScrollBar, PartNotificationsWithoutABindingGoToTheParent)
