@@ -32,6 +32,11 @@ int ScrollBarKeywordId()
     return -1;
 }
 
+int Saturate(int64_t value)
+{
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int>(value);
+}
+
 float Clamp01(float value)
 {
     return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
@@ -287,7 +292,8 @@ int CGUIListBox::FindPageUp() const
 {
     if (m_selected < 0)
         return -1;
-    int sum = 0, last = -1;
+    int64_t sum = 0;
+    int last = -1;
     for (int i = m_selected - 1; i >= 0; --i) {
         if (!IsShownItem(i))
             continue;
@@ -301,7 +307,8 @@ int CGUIListBox::FindPageUp() const
 
 int CGUIListBox::FindPageDown() const
 {
-    int sum = 0, last = -1;
+    int64_t sum = 0;
+    int last = -1;
     for (int i = m_selected < 0 ? 0 : m_selected + 1; i < GetItemCount(); ++i) {
         if (!IsShownItem(i))
             continue;
@@ -374,13 +381,14 @@ void CGUIListBox::UpdateLayout()
 {
     if (!m_scrollBar || !m_scrollPanel)
         return;
-    m_total = 0;
     m_visible = m_orientation == 0 ? m_scrollPanel->GetClipHeight() : m_scrollPanel->GetClipWidth();
     const int count = GetItemCount();
+    int64_t total = 0;
     if (m_autoLayout)
         for (int i = 0; i < count; ++i)
             if (IsShownItem(i))
-                m_total += LengthOf(GetItem(i));
+                total += LengthOf(GetItem(i));
+    m_total = Saturate(total);
     const bool fits = m_total <= m_visible;
     m_scrollBar->SetNoScroll(fits);
     m_scrollBar->Show();
@@ -393,7 +401,7 @@ void CGUIListBox::UpdateLayout()
     if (m_visible >= m_total)
         m_scrollBar->SetPosition(0.0f);
     const bool scrolls = m_visible < m_total && m_total != 0;
-    const float range = static_cast<float>(m_total - m_visible);
+    const float range = static_cast<float>(static_cast<int64_t>(m_total) - m_visible);
     m_scrollBar->SetLineStep(scrolls && count > 0 ? static_cast<float>(m_total) / static_cast<float>(count) / range
                                                   : 0.0f);
     m_scrollBar->SetPageStep(scrolls && count > 0 ? static_cast<float>(m_visible) / range : 0.0f);
@@ -404,18 +412,19 @@ void CGUIListBox::UpdateScroll()
 {
     if (!m_scrollBar || !m_scrollPanel)
         return;
-    const int offset = static_cast<int>(m_scrollBar->GetPosition() * static_cast<float>(m_total - m_visible));
+    const int64_t offset = static_cast<int64_t>(m_scrollBar->GetPosition() *
+                                                static_cast<float>(static_cast<int64_t>(m_total) - m_visible));
     if (m_autoLayout) {
-        int sum = 0;
+        int64_t sum = 0;
         for (int i = 0; i < GetItemCount(); ++i) {
             if (!IsShownItem(i))
                 continue;   // a hidden item keeps its place and takes no room
             CGUIControl* item = GetItem(i);
             if (m_orientation == 0) {
-                item->SetPosY(GetClipY() + sum - offset);
+                item->SetPosY(Saturate(GetClipY() + sum - offset));
                 sum += item->GetHeight();
             } else {
-                item->SetPosX(GetClipX() + sum - offset);
+                item->SetPosX(Saturate(GetClipX() + sum - offset));
                 sum += item->GetWidth();
             }
         }
@@ -439,8 +448,9 @@ void CGUIListBox::EndUpdate()
     m_updateDepth = 0;
     float position = 0.0f;
     if (m_total > m_visible)
-        position = Clamp01(static_cast<float>(m_savedTotal - m_visible) * m_savedPosition /
-                           static_cast<float>(m_total - m_visible));
+        position = Clamp01(static_cast<float>(static_cast<double>(static_cast<int64_t>(m_savedTotal) - m_visible) *
+                                              m_savedPosition /
+                                              static_cast<double>(static_cast<int64_t>(m_total) - m_visible)));
     if (m_scrollBar) {
         m_scrollBar->SetPosition(position);
         m_scrollBar->SetDragAnchor(position);
@@ -455,7 +465,7 @@ bool CGUIListBox::EnsureVisible(CGUIControl* item)
         return true;
     if (!item || !m_scrollPanel || item->GetParent() != m_scrollPanel)
         return false;
-    int before = 0;
+    int64_t before = 0;
     bool found = false;
     for (int i = 0; i < GetItemCount(); ++i) {
         CGUIControl* current = GetItem(i);
@@ -468,9 +478,9 @@ bool CGUIListBox::EnsureVisible(CGUIControl* item)
     }
     if (!found)
         return false;
-    const float range = static_cast<float>(m_total - m_visible);
+    const float range = static_cast<float>(static_cast<int64_t>(m_total) - m_visible);
     const float top = GetScrollPosition() * range;
-    const int length = LengthOf(item);
+    const int64_t length = LengthOf(item);
     if (top <= static_cast<float>(before) && top + static_cast<float>(m_visible) > static_cast<float>(before + length))
         return true;
     const float position = top > static_cast<float>(before) ? static_cast<float>(before) / range

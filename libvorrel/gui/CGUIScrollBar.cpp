@@ -13,6 +13,8 @@ namespace {
 constexpr int EVENT_CHANGED = 3;
 constexpr int EVENT_RELEASED_BY_LEAVING = 6;
 constexpr int MIN_UNSKINNED_SLIDER = 5;
+// The longest track a definition can give: lengths are summed and scaled in ints.
+constexpr int MAX_AREA_LENGTH = 1 << 20;
 
 enum ScrollBarKeyword
 {
@@ -142,6 +144,11 @@ bool CGUIScrollBar::HandleEvent(const char* senderName, int type, CGUIHierarchyO
     return HandleBoundEvent(m_bindings, senderName, type, sender);
 }
 
+int CGUIScrollBar::Saturate(int64_t value)
+{
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int>(value);
+}
+
 const char* CGUIScrollBar::PartName(int part)
 {
     static const char* const names[PART_COUNT] = {"_Slider", "_ScrollButton0", "_ScrollButton1", "_PageButton0",
@@ -226,7 +233,7 @@ void CGUIScrollBar::SetPosition(float position)
     else if (position <= 0.0f)
         m_sliderOffset = 0;
     else
-        m_sliderOffset = static_cast<int>(position * static_cast<float>(m_areaLength - m_sliderLength));
+        m_sliderOffset = static_cast<int>(position * static_cast<float>(static_cast<int64_t>(m_areaLength) - m_sliderLength));
     Layout();
 }
 
@@ -236,7 +243,7 @@ void CGUIScrollBar::SetSliderLength(float fraction)
     if (fraction >= 1.0f)
         length = m_areaLength;
     else if (fraction > 0.0f)
-        length = static_cast<int>(fraction * static_cast<float>(m_areaLength));
+        length = static_cast<int>(static_cast<double>(fraction) * m_areaLength);
     if (m_slider && m_slider->GetSkin())
         length = m_slider->SnapModelLength(length);
     else if (length < MIN_UNSKINNED_SLIDER)
@@ -280,20 +287,20 @@ void CGUIScrollBar::Layout()
     const int o = m_orientation;
     if (!m_slider->GetSkin() && m_sliderLength < MIN_UNSKINNED_SLIDER)
         m_sliderLength = MIN_UNSKINNED_SLIDER;
-    const int pageStart = Along(m_pageButton0, o);
+    const int64_t pageStart = Along(m_pageButton0, o);
     if (GetDraggedObject() == m_slider) {
         // Lifted into the root for the drag: placed in root coordinates.
         const CGUICmdTarget* root = GetRootTarget();
-        const int rootAlong = root ? (o == HORIZONTAL ? root->GetPosX() : root->GetPosY()) : 0;
-        const int absolute = o == HORIZONTAL ? m_pageButton0->GetAbsPosX() : m_pageButton0->GetAbsPosY();
-        SetAlong(m_slider, o, absolute + m_sliderOffset - rootAlong);
+        const int64_t rootAlong = root ? (o == HORIZONTAL ? root->GetPosX() : root->GetPosY()) : 0;
+        const int64_t absolute = o == HORIZONTAL ? m_pageButton0->GetAbsPosX() : m_pageButton0->GetAbsPosY();
+        SetAlong(m_slider, o, Saturate(absolute + m_sliderOffset - rootAlong));
     } else {
-        SetAlong(m_slider, o, pageStart + m_sliderOffset);
+        SetAlong(m_slider, o, Saturate(pageStart + m_sliderOffset));
     }
     SetAlongSize(m_slider, o, m_sliderLength);
     SetAlongSize(m_pageButton0, o, m_sliderOffset);
-    SetAlong(m_pageButton1, o, pageStart + m_sliderLength + m_sliderOffset);
-    SetAlongSize(m_pageButton1, o, m_areaLength - m_sliderLength - m_sliderOffset);
+    SetAlong(m_pageButton1, o, Saturate(pageStart + m_sliderLength + m_sliderOffset));
+    SetAlongSize(m_pageButton1, o, Saturate(static_cast<int64_t>(m_areaLength) - m_sliderLength - m_sliderOffset));
 }
 
 void CGUIScrollBar::RefreshLook()
@@ -342,7 +349,7 @@ void CGUIScrollBar::OnPageForward(CGUIHierarchyObject* sender)
 void CGUIScrollBar::OnSliderMoved(CGUIHierarchyObject* sender)
 {
     (void)sender;
-    const int free = m_areaLength - m_sliderLength;
+    const int64_t free = static_cast<int64_t>(m_areaLength) - m_sliderLength;
     if (free < 1 || !m_slider)
         return;
     if (m_slider->IsDragging()) {
@@ -367,7 +374,7 @@ void CGUIScrollBar::OnPartReleased(CGUIHierarchyObject* sender)
 bool CGUIScrollBar::ResizeWithParts(int dx, int dy, int& dw, int& dh, bool restart)
 {
     const bool horizontal = m_orientation == HORIZONTAL;
-    if ((horizontal ? m_areaLength + dw : m_areaLength + dh) <= 0)
+    if (static_cast<int64_t>(m_areaLength) + (horizontal ? dw : dh) <= 0)
         return false;
     if (ResizeBy(dx, dy, dw, dh, restart))
         return false;
@@ -381,14 +388,14 @@ bool CGUIScrollBar::ResizeWithParts(int dx, int dy, int& dw, int& dh, bool resta
         follow(m_pageButton0, 0, 0, 0, dh);
         follow(m_pageButton1, 0, 0, 0, dh);
         follow(m_scrollButton1, dw, 0, 0, dh);   // moves along with the end of the bar
-        m_areaLength += dw;
+        m_areaLength = Saturate(static_cast<int64_t>(m_areaLength) + dw);
     } else {
         follow(m_slider, 0, 0, dw, 0);
         follow(m_scrollButton0, 0, 0, dw, 0);
         follow(m_pageButton0, 0, 0, dw, 0);
         follow(m_pageButton1, 0, 0, dw, 0);
         follow(m_scrollButton1, 0, dh, dw, 0);
-        m_areaLength += dh;
+        m_areaLength = Saturate(static_cast<int64_t>(m_areaLength) + dh);
     }
     return true;
 }
@@ -414,9 +421,11 @@ int CGUIScrollBar::ReadProperty(Loader& loader)
     case SK_HORIZONTAL:
         m_orientation = HORIZONTAL;
         return 1;
-    case SK_SCROLL_AREA_LENGTH:
-        m_areaLength = loader.ReadInt();
+    case SK_SCROLL_AREA_LENGTH: {
+        const int length = loader.ReadInt();
+        m_areaLength = length < 0 ? 0 : length > MAX_AREA_LENGTH ? MAX_AREA_LENGTH : length;
         return 1;
+    }
     default:
         return 0;
     }

@@ -3,6 +3,8 @@
 #include "libvorrel/gui/CGUIControl.h"
 #include "libvorrel/gui/GUIPropertyLevel.h"
 
+#include <cstdint>
+
 class CGUISBButton;
 class CGUISlider;
 
@@ -85,6 +87,8 @@ public:
 protected:
     enum Part { PART_SLIDER, PART_SCROLL_BUTTON0, PART_SCROLL_BUTTON1, PART_PAGE_BUTTON0, PART_PAGE_BUTTON1, PART_COUNT };
     static const char* PartName(int part);
+    // Sums of lengths from definition files are made in 64 bits and saturated into an int.
+    static int Saturate(int64_t value);
     // A new part of that kind, named, not yet added (the slider without drag).
     CGUIControl* MakePart(int part);
     CGUIControl* GetPart(int part) const;

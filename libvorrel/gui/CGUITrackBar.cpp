@@ -16,6 +16,7 @@ namespace {
 
 constexpr int EVENT_CHANGED = 3;
 constexpr int DEFAULT_SLIDER_WIDTH = 6;
+constexpr int MAX_TICKS = 4096;
 
 enum TrackBarKeyword
 {
@@ -127,7 +128,8 @@ double CGUITrackBar::Range() const
 
 int CGUITrackBar::OffsetOfValue() const
 {
-    return TruncateToInt((static_cast<double>(m_value) - m_minimum) / Range() * (m_areaLength - m_sliderLength));
+    return TruncateToInt((static_cast<double>(m_value) - m_minimum) / Range() *
+                         (static_cast<double>(m_areaLength) - m_sliderLength));
 }
 
 void CGUITrackBar::SetValue(int value)
@@ -189,9 +191,9 @@ void CGUITrackBar::SetSliderWidth(int width)
     if (m_orientation != HORIZONTAL && m_orientation != VERTICAL)
         return;
     const int length = m_orientation == HORIZONTAL ? m_width : m_height;
-    const int buttons = (m_scrollButton1 ? m_scrollButton1->GetWidth() : 0) +
-                        (m_scrollButton0 ? m_scrollButton0->GetWidth() : 0);
-    m_sliderLength = std::min(width, length - buttons);
+    const int64_t buttons = static_cast<int64_t>(m_scrollButton1 ? m_scrollButton1->GetWidth() : 0) +
+                            (m_scrollButton0 ? m_scrollButton0->GetWidth() : 0);
+    m_sliderLength = Saturate(std::min<int64_t>(width, length - buttons));
     LayoutTrack();
 }
 
@@ -227,17 +229,17 @@ void CGUITrackBar::LayoutTrack()
     const bool complete = std::all_of(std::begin(parts), std::end(parts), [](CGUIControl* p) { return p != nullptr; });
     if ((m_orientation == HORIZONTAL || m_orientation == VERTICAL) && complete) {
         const int o = m_orientation;
-        const int length = o == HORIZONTAL ? m_width : m_height;
-        const int crossSize = o == HORIZONTAL ? m_height : m_width;
-        const int cross = m_visibleTicks ? crossSize * 3 / 4 : crossSize;
-        const int buttonLength = cross * 3 / 4;
+        const int64_t length = o == HORIZONTAL ? m_width : m_height;
+        const int64_t crossSize = o == HORIZONTAL ? m_height : m_width;
+        const int cross = Saturate(m_visibleTicks ? crossSize * 3 / 4 : crossSize);
+        const int buttonLength = Saturate(static_cast<int64_t>(cross) * 3 / 4);
         for (CGUIControl* part : parts) {
             if (o == HORIZONTAL)
                 part->SetHeight(cross);
             else
                 part->SetWidth(cross);
             const int across = m_inversion || !m_visibleTicks
-                                   ? 0 : crossSize - (o == HORIZONTAL ? part->GetHeight() : part->GetWidth());
+                                   ? 0 : Saturate(crossSize - (o == HORIZONTAL ? part->GetHeight() : part->GetWidth()));
             if (o == HORIZONTAL)
                 part->SetPosY(across);
             else
@@ -251,16 +253,16 @@ void CGUITrackBar::LayoutTrack()
             else
                 button->Hide();
         }
-        SetAlong(m_scrollButton1, o, length - AlongSize(m_scrollButton1, o));
-        const int buttons0 = AlongSize(m_scrollButton0, o);
-        m_areaLength = length - buttons0 - AlongSize(m_scrollButton1, o);
-        if (m_sliderOffset + m_sliderLength > m_areaLength)
+        SetAlong(m_scrollButton1, o, Saturate(length - AlongSize(m_scrollButton1, o)));
+        const int64_t buttons0 = AlongSize(m_scrollButton0, o);
+        m_areaLength = Saturate(length - buttons0 - AlongSize(m_scrollButton1, o));
+        if (static_cast<int64_t>(m_sliderOffset) + m_sliderLength > m_areaLength)
             m_sliderOffset = OffsetOfValue();
-        SetAlong(m_pageButton0, o, buttons0);
+        SetAlong(m_pageButton0, o, Saturate(buttons0));
         SetAlongSize(m_pageButton0, o, m_sliderOffset);
-        SetAlong(m_pageButton1, o, buttons0 + m_sliderOffset + m_sliderLength);
-        SetAlongSize(m_pageButton1, o, m_areaLength - m_sliderOffset - m_sliderLength);
-        SetAlong(m_slider, o, buttons0 + m_sliderOffset);
+        SetAlong(m_pageButton1, o, Saturate(buttons0 + m_sliderOffset + m_sliderLength));
+        SetAlongSize(m_pageButton1, o, Saturate(static_cast<int64_t>(m_areaLength) - m_sliderOffset - m_sliderLength));
+        SetAlong(m_slider, o, Saturate(buttons0 + m_sliderOffset));
         SetAlongSize(m_slider, o, m_sliderLength);
     }
     m_canvasDirty = true;
@@ -334,13 +336,14 @@ bool CGUITrackBar::ValueAtPointer(int& value) const
     if (!m_scrollButton0 || !m_scrollButton1)
         return false;
     const int o = m_orientation;
-    const int length = o == HORIZONTAL ? m_width : m_height;
-    const int buttons0 = AlongSize(m_scrollButton0, o);
-    const int pointer = o == HORIZONTAL ? GetMouseX() - GetAbsPosX() : GetMouseY() - GetAbsPosY();
-    const int span = length - buttons0 - AlongSize(m_scrollButton1, o) - m_sliderLength;
+    const int64_t length = o == HORIZONTAL ? m_width : m_height;
+    const int64_t buttons0 = AlongSize(m_scrollButton0, o);
+    const int64_t pointer = o == HORIZONTAL ? static_cast<int64_t>(GetMouseX()) - GetAbsPosX()
+                                            : static_cast<int64_t>(GetMouseY()) - GetAbsPosY();
+    const int64_t span = length - buttons0 - AlongSize(m_scrollButton1, o) - m_sliderLength;
     if (span <= 0)
         return false;
-    value = TruncateToInt(static_cast<double>(pointer - buttons0) * Range() / span + m_minimum);
+    value = TruncateToInt(static_cast<double>(pointer - buttons0) * Range() / static_cast<double>(span) + m_minimum);
     return true;
 }
 
@@ -421,14 +424,14 @@ void CGUITrackBar::DrawDummy()
         if (m_minimum == m_maximum && m_maximum < INT32_MAX)
             m_maximum = m_minimum + 1;
         const bool horizontal = m_orientation == HORIZONTAL;
-        const int sliderAcross = horizontal ? m_slider->GetHeight() : m_slider->GetWidth();
-        const int base = m_inversion ? sliderAcross - 1 : 2;
-        const int button0 = horizontal ? m_scrollButton0->GetWidth() : m_scrollButton0->GetHeight();
-        const int button1 = horizontal ? m_scrollButton1->GetWidth() : m_scrollButton1->GetHeight();
-        const int span = (horizontal ? m_width : m_height) - (button1 + button0 + m_sliderLength);
-        const int start = button0 + m_sliderLength / 2;
-        const int tickLength = (horizontal ? m_height : m_width) - (sliderAcross + 1);
-        auto tick = [&](int along) {
+        const int64_t sliderAcross = horizontal ? m_slider->GetHeight() : m_slider->GetWidth();
+        const int64_t base = m_inversion ? sliderAcross - 1 : 2;
+        const int64_t button0 = horizontal ? m_scrollButton0->GetWidth() : m_scrollButton0->GetHeight();
+        const int64_t button1 = horizontal ? m_scrollButton1->GetWidth() : m_scrollButton1->GetHeight();
+        const int64_t span = static_cast<int64_t>(horizontal ? m_width : m_height) - (button1 + button0 + m_sliderLength);
+        const int64_t start = button0 + m_sliderLength / 2;
+        const int64_t tickLength = static_cast<int64_t>(horizontal ? m_height : m_width) - (sliderAcross + 1);
+        auto tick = [&](int64_t along) {
             const float a0 = static_cast<float>(along), a1 = a0 + 1.0f;
             const float c0 = static_cast<float>(base), c1 = static_cast<float>(base + tickLength);
             if (horizontal)
@@ -437,16 +440,18 @@ void CGUITrackBar::DrawDummy()
                 canvas.AddQuad({c0, a0, 0}, {c0, a1, 0}, {c1, a1, 0}, {c1, a0, 0});
         };
         // A frequency below 1 would never advance. Where ticks come closer than a pixel, the walk
-        // jumps to the first k that reaches the next pixel, so it ends after at most span steps.
+        // jumps to the first k that reaches the next pixel; a track longer than any screen gets no
+        // more than MAX_TICKS of them.
         using Wide = __int128;
         const Wide frequency = m_frequency < 1 ? 1 : m_frequency;
         const Wide range = static_cast<Wide>(Range());
         if (span > 0) {
-            for (Wide k = 0;;) {
+            int drawn = 0;
+            for (Wide k = 0; drawn < MAX_TICKS; ++drawn) {
                 const Wide offset = frequency * k * span / range;
                 if (offset >= span)
                     break;
-                tick(start + static_cast<int>(offset));
+                tick(start + static_cast<int64_t>(offset));
                 const Wide perTick = frequency * span;
                 const Wide next = ((offset + 1) * range + perTick - 1) / perTick;
                 k = next > k + 1 ? next : k + 1;
