@@ -97,8 +97,12 @@ void CGUIButton::SetPressSound(const char* fileName)
 
 void CGUIButton::PlaySound(const CGUISoundHandle& sound) const
 {
-    if (NewSoundEngine* engine = GetSoundEngine())
-        sound.Play(engine, GetGUIEmitter());
+    NewSoundEngine* engine = GetSoundEngine();
+    if (!engine)
+        return;
+    // Interface sounds go to the window manager's GUI emitter.
+    const GUIWndManager* manager = GetManager();
+    sound.Play(engine, manager ? manager->GetGUIEmitter() : GetGUIEmitter());
 }
 
 // ---- Auto-repeat ---------------------------------------------------------------------------------
@@ -158,8 +162,10 @@ void CGUIButton::OnFirstRepeatTimer(CGUICmdTarget* owner, uint32_t /*periods*/)
 {
     auto* button = static_cast<CGUIButton*>(owner);
     button->Click(button);
-    // The expiring one-shot timer no longer counts as running, so the repeating one starts here.
-    button->StartNextRepeatTimer();
+    // The expiring one-shot timer no longer counts as running, so the repeating one starts here;
+    // not when the click's handler released or hid the button.
+    if (button->m_pressed)
+        button->StartNextRepeatTimer();
 }
 
 void CGUIButton::OnNextRepeatTimer(CGUICmdTarget* owner, uint32_t /*periods*/)

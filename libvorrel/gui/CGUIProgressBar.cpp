@@ -8,6 +8,7 @@
 #include "libvorrel/gui/GUIPropertyTable.h"
 #include "libvorrel/gui/GUIBarBlocks.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -204,7 +205,7 @@ void CGUIProgressBar::SetPercent(int p)
         return;
     m_percent = p;
     SetBarCount(m_bar1, 0);
-    SetBarCount(m_bar0, p * m_maxSize0 / 100);
+    SetBarCount(m_bar0, int(int64_t(p) * m_maxSize0 / 100));   // a large size read from a file must not overflow
     if (m_bar1 && !m_bar0) {
         SetRangeValue(0, 100, 100, p);
         return;
@@ -215,6 +216,7 @@ void CGUIProgressBar::SetPercent(int p)
         olk::CLocString caption(text);
         caption.SetTextFromKey();
         SetCaption(caption, false);
+        m_percent = p;   // a new caption refreshes the bar, which forgets the value
     }
 }
 

@@ -128,8 +128,10 @@ void CGUIStackedBar::Layout()
         if (!segment.bar)
             continue;
         double end = pos + segment.share * 0.01 * length;
-        if (end > length)
+        if (!(end <= length))   // also a share that is not a number
             end = length;
+        if (end < pos)
+            end = pos;          // a negative value takes no room
         if (!topDown)
             segment.bar->SetPosX(static_cast<int>(pos));
         if (segment.bar->GetSkin()) {

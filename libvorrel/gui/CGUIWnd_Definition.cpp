@@ -16,7 +16,9 @@
 #include "libvorrel/gui/CGUIRadioButton.h"
 #include "libvorrel/gui/CGUIScrollBar.h"
 #include "libvorrel/gui/CGUIStackedBar.h"
+#include "libvorrel/gui/CGUITabSheet.h"
 #include "libvorrel/gui/CGUITextModel.h"
+#include "libvorrel/gui/CGUITimerComponent.h"
 #include "libvorrel/gui/CGUITrackBar.h"
 #include "olk/LogFacility.h"
 
@@ -471,6 +473,12 @@ int CGUIWnd::ReadChild(Loader& loader)
         break;
     case CK_LISTBOX:
         child = new CGUIListBox(this);
+        break;
+    case CK_TABSHEET:
+        child = new CGUITabSheet(this);
+        break;
+    case CK_TIMER:
+        child = new CGUITimerComponent(this);
         break;
     default: {
         const char* const* names = GUIChildKeywordTable().Names();
