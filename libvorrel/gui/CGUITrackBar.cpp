@@ -145,7 +145,7 @@ void CGUITrackBar::SetValue(int value)
 
 void CGUITrackBar::SetMinimum(int minimum)
 {
-    m_minimum = minimum >= m_maximum ? m_maximum - 1 : minimum;
+    m_minimum = minimum >= m_maximum ? Saturate(static_cast<int64_t>(m_maximum) - 1) : minimum;
     if (m_value < m_minimum)
         m_value = m_minimum;
     m_minTrack = static_cast<float>(m_minimum);
@@ -155,7 +155,7 @@ void CGUITrackBar::SetMinimum(int minimum)
 void CGUITrackBar::SetMaximum(int maximum)
 {
     // An equal minimum and maximum are kept apart too: the scale needs a range of at least 1.
-    m_maximum = maximum <= m_minimum ? m_minimum + 1 : maximum;
+    m_maximum = maximum <= m_minimum ? Saturate(static_cast<int64_t>(m_minimum) + 1) : maximum;
     if (m_value > m_maximum)
         m_value = m_maximum;
     m_maxTrack = static_cast<float>(m_maximum);
@@ -306,25 +306,25 @@ int CGUITrackBar::OnKeyDown(int key, int repeat, int flags)
 {
     (void)repeat, (void)flags;
     switch (key) {
-    case plat::VK_PRIOR: SetValue(m_value - m_step); return 0;
-    case plat::VK_NEXT: SetValue(m_value + m_step); return 0;
+    case plat::VK_PRIOR: SetValue(Saturate(static_cast<int64_t>(m_value) - m_step)); return 0;
+    case plat::VK_NEXT: SetValue(Saturate(static_cast<int64_t>(m_value) + m_step)); return 0;
     case plat::VK_END: SetValue(TruncateToInt(m_maxTrack)); return 0;
     case plat::VK_HOME: SetValue(TruncateToInt(m_minTrack)); return 0;
     case plat::VK_LEFT:
         if (m_orientation == HORIZONTAL)
-            SetValue(m_value - 1);
+            SetValue(Saturate(static_cast<int64_t>(m_value) - 1));
         return 0;
     case plat::VK_UP:
         if (m_orientation == VERTICAL)
-            SetValue(m_value - 1);
+            SetValue(Saturate(static_cast<int64_t>(m_value) - 1));
         return 0;
     case plat::VK_RIGHT:
         if (m_orientation == HORIZONTAL)
-            SetValue(m_value + 1);
+            SetValue(Saturate(static_cast<int64_t>(m_value) + 1));
         return 0;
     case plat::VK_DOWN:
         if (m_orientation == VERTICAL)
-            SetValue(m_value + 1);
+            SetValue(Saturate(static_cast<int64_t>(m_value) + 1));
         return 0;
     default:
         return 1;
@@ -383,7 +383,7 @@ void CGUITrackBar::OnLineBack(CGUIHierarchyObject* sender)
     (void)sender;
     if (m_noScroll)
         return;
-    SetValue(m_value - m_step);
+    SetValue(Saturate(static_cast<int64_t>(m_value) - m_step));
     Notify(EVENT_CHANGED);
 }
 
@@ -392,7 +392,7 @@ void CGUITrackBar::OnLineForward(CGUIHierarchyObject* sender)
     (void)sender;
     if (m_noScroll)
         return;
-    SetValue(m_value + m_step);
+    SetValue(Saturate(static_cast<int64_t>(m_value) + m_step));
     Notify(EVENT_CHANGED);
 }
 

@@ -315,6 +315,22 @@ TEST(CGUITrackBar, HugeScalesEndTheirTickWalk)
     EXPECT_EQ(empty->GetSliderOffset(), 0);
     EXPECT_FALSE(TickPositions(*empty).empty());
     EXPECT_EQ(empty->GetMaximum(), 6);   // the drawing stores a range of one
+
+    // Steps at the ends of the int range stop there.
+    const char* edge = R"(WINDOW "W" CONTROLS TRACKBAR "t" PROPERTIES WIDTH 250 HEIGHT 40
+        MINIMAL_VALUE -2147483648 MAXIMAL_VALUE -2147483648 MINIMAL_TRACK_VALUE -2147483648
+        MAXIMAL_TRACK_VALUE -2147483648 END_OF_PROPERTIES END_OF_GUI_COMPONENT "t" END_OF_CONTROLS
+        END_OF_GUI_COMPONENT "W")";
+    CGUIWnd third(nullptr);
+    ASSERT_EQ(third.LoadDefinitionFromString(edge), 0);
+    auto* low = static_cast<CGUITrackBar*>(third.FindChild("t"));
+    ASSERT_NE(low, nullptr);
+    low->SetValue(INT32_MIN);
+    for (int key : {plat::VK_LEFT, plat::VK_PRIOR, plat::VK_HOME})
+        EXPECT_EQ(low->OnKeyDown(key, 0, 0), 0);
+    EXPECT_EQ(low->GetValue(), INT32_MIN);
+    low->SetMinimum(INT32_MIN);
+    EXPECT_EQ(low->GetMinimum(), INT32_MIN);
 }
 
 TEST(CGUITrackBar, ReadsEveryKeywordAndWritesThemBack)
