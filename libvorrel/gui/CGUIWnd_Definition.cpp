@@ -10,13 +10,16 @@
 #include "libvorrel/gui/CGUIButton.h"
 #include "libvorrel/gui/CGUICheckBox.h"
 #include "libvorrel/gui/CGUIControl.h"
+#include "libvorrel/gui/CGUIListBox.h"
 #include "libvorrel/gui/CGUIModel.h"
 #include "libvorrel/gui/CGUIProgressBar.h"
 #include "libvorrel/gui/CGUIRadioButton.h"
+#include "libvorrel/gui/CGUIScrollBar.h"
 #include "libvorrel/gui/CGUIStackedBar.h"
 #include "libvorrel/gui/CGUITabSheet.h"
 #include "libvorrel/gui/CGUITextModel.h"
 #include "libvorrel/gui/CGUITimerComponent.h"
+#include "libvorrel/gui/CGUITrackBar.h"
 #include "olk/LogFacility.h"
 
 #include <memory>
@@ -461,6 +464,15 @@ int CGUIWnd::ReadChild(Loader& loader)
         break;
     case CK_STACKEDBAR:
         child = new CGUIStackedBar(this);
+        break;
+    case CK_SCROLLBAR:
+        child = new CGUIScrollBar(this);
+        break;
+    case CK_TRACKBAR:
+        child = new CGUITrackBar(this);
+        break;
+    case CK_LISTBOX:
+        child = new CGUIListBox(this);
         break;
     case CK_TABSHEET:
         child = new CGUITabSheet(this);
