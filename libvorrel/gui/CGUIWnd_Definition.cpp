@@ -8,6 +8,7 @@
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/gui/CGUIControl.h"
+#include "libvorrel/gui/CGUIEdit.h"
 #include "libvorrel/gui/CGUIModel.h"
 #include "libvorrel/gui/CGUITextModel.h"
 #include "olk/LogFacility.h"
@@ -439,6 +440,12 @@ int CGUIWnd::ReadChild(Loader& loader)
     case CK_LABEL:
         child = new CGUIControl(this);
         child->MakeLabel();
+        break;
+    case CK_EDIT:
+        child = new CGUIEdit(this);
+        break;
+    case CK_FLOAT_EDIT:
+        child = new CGUIFloatEdit(this);
         break;
     default: {
         const char* const* names = GUIChildKeywordTable().Names();
