@@ -1,7 +1,6 @@
 #include "libvorrel/gui/GUICursors.h"
 
 #include "libvorrel/core/IndependentTimer.h"
-#include "libvorrel/gui/GUICursorFile.h"
 #include "libvorrel/render/images/TextureManager.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
@@ -206,6 +205,7 @@ int CWinCursorSet::AddCursor(const char* file, const char* name)
             return -1;
         }
         frame->rate = data.rate;
+        frame->image = image;
         record->frames.push_back(std::move(frame));
     }
     if (decoded.animated)
@@ -266,7 +266,8 @@ void CWinCursorSet::AnimationStep()
     if (!record || record->frames.empty())
         return;
     if (!record->animated) {
-        m_chosen = record->frames[0]->cursor;
+        m_chosenFrame = record->frames[0].get();
+        m_chosen = m_chosenFrame->cursor;
         return;
     }
     Frame* frame = record->frames[static_cast<size_t>(record->step)].get();
@@ -277,6 +278,7 @@ void CWinCursorSet::AnimationStep()
     } else {
         ++frame->counter;
     }
+    m_chosenFrame = frame;
     m_chosen = frame->cursor;
 }
 
@@ -295,9 +297,32 @@ void CWinCursorSet::ApplyCursor()
     m_applied = chosen;
 }
 
-void CWinCursorSet::DrawCursorIcon()
+void CWinCursorSet::DrawCursorIcon(int x, int y)
 {
-    // The system draws colour cursors itself, also over a full-screen window.
+    const Frame* frame = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        frame = m_chosenFrame;
+    }
+    if (!frame || frame->image.argb.empty() || (m_pointerTest && !m_pointerTest()))
+        return;
+    const CursorImage& image = frame->image;
+    std::vector<uint8_t> rgba(image.argb.size() * 4);
+    for (size_t i = 0; i < image.argb.size(); ++i) {
+        const uint32_t pixel = image.argb[i];
+        rgba[4 * i] = uint8_t(pixel >> 16), rgba[4 * i + 1] = uint8_t(pixel >> 8);
+        rgba[4 * i + 2] = uint8_t(pixel), rgba[4 * i + 3] = uint8_t(pixel >> 24);
+    }
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glRasterPos2i(x - image.hotspotX, y - image.hotspotY);
+    glPixelZoom(1.0f, -1.0f);   // the top row first, drawn downwards from the raster position
+    glDrawPixels(image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glPixelZoom(1.0f, 1.0f);
+    glPopAttrib();
 }
 
 int CWinCursorSet::GetCurrentIndex() const

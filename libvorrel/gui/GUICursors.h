@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libvorrel/gui/GUICursorFile.h"
 #include "libvorrel/gui/GUICursorList.h"
 #include "platform/PlatCursor.h"
 
@@ -76,8 +77,10 @@ public:
     void HideCursor() override;
     int FindCursor(const char* name) const override;
 
-    // Added: draws the current frame at the pointer (nothing here: the system draws colour cursors).
-    virtual void DrawCursorIcon();
+    // Added: draws the frame the animation chose with its hot spot at the desktop position (x, y),
+    // when the pointer test passes, for a picture that has to show the pointer (a screenshot). The
+    // caller sets up the desktop's orthographic projection; the window's context is current.
+    virtual void DrawCursorIcon(int x, int y);
 
     // -1 outside 0..255; else the index of the record selected before (0 when none was).
     int SelectCursor(int index);
@@ -108,6 +111,7 @@ private:
         plat::CursorHandle cursor = nullptr;   // owned
         int rate = 0;
         int counter = 0;
+        CursorImage image;                     // kept for DrawCursorIcon
     };
     struct Record
     {
@@ -133,6 +137,7 @@ private:
     // Guards the selection, the steps and the chosen frame between the main thread and the timer's.
     mutable std::mutex m_lock;
     plat::CursorHandle m_chosen = nullptr;
+    const Frame* m_chosenFrame = nullptr;
     plat::CursorHandle m_applied = nullptr;
     std::function<bool()> m_pointerTest;
 };

@@ -13,6 +13,7 @@
 #include "platform/PlatTime.h"
 #include "platform/PlatWindow.h"
 #include "tests/libvorrel/gui/CursorTestFiles.h"
+#include "tests/libvorrel/render/GLTestScreen.h"
 #include "tests/libvorrel/render/ResourceArchive.h"
 
 #include <gtest/gtest.h>
@@ -398,6 +399,42 @@ TEST_F(CursorSetTest, FrameIsSetOnlyWhileThePointerIsInTheActiveWindow)
     inside = true;
     set.ApplyCursor();
     EXPECT_EQ(plat::GetCursor(), set.GetChosenFrame());
+}
+
+TEST(CursorIcon, IsDrawnWithItsHotspotAtThePointer)
+{
+    GLTestScreen screen(32, 32);   // the GL tests' display backend makes the cursors too
+    if (!screen.IsReady() || !plat::IsStarted())
+        GTEST_SKIP() << "no GL context";
+    ResourceArchive archive;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 32, 32, 0, -4096, 4096);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // A 4 x 4 cursor: the top row red, the rest green, the hot spot at (1, 2).
+    const std::string image = Dib32(
+        4, 4, [](int, int y) { return y == 0 ? 0xFFFF0000u : 0xFF00FF00u; }, [](int, int) { return false; });
+    archive.Write("icon.cur", IconWithHeader(image, 1, 2, 4, 4));
+    CWinCursorSet set(false);
+    ASSERT_EQ(set.AddCursor("icon.cur", "Icon"), 0);
+    bool inside = false;
+    set.SetPointerTest([&inside] { return inside; });
+    set.SelectCursor(0);
+    set.AnimationStep();
+    screen.Clear();
+    set.DrawCursorIcon(10, 10);   // the pointer is elsewhere: nothing
+    EXPECT_TRUE(screen.PixelNear(9, 8, {0, 0, 0, 0}));
+    inside = true;
+    set.DrawCursorIcon(10, 10);
+    EXPECT_TRUE(screen.PixelNear(9, 8, {255, 0, 0, 255}));
+    EXPECT_TRUE(screen.PixelNear(12, 8, {255, 0, 0, 255}));
+    EXPECT_TRUE(screen.PixelNear(9, 9, {0, 255, 0, 255}));
+    EXPECT_TRUE(screen.PixelNear(12, 11, {0, 255, 0, 255}));
+    EXPECT_TRUE(screen.PixelNear(13, 8, {0, 0, 0, 0}));
+    EXPECT_TRUE(screen.PixelNear(9, 12, {0, 0, 0, 0}));
+    EXPECT_TRUE(screen.PixelNear(8, 8, {0, 0, 0, 0}));
+    EXPECT_TRUE(screen.PixelNear(9, 7, {0, 0, 0, 0}));
 }
 
 TEST_F(CursorSetTest, HidingCountsOnceAndASelectionShowsAgain)
