@@ -357,6 +357,34 @@ TEST_F(CGUIEditTest, CloneIsAPlainEditWithTheSourceModes)
     EXPECT_EQ(CGUIEdit::AsEdit(window.get()), nullptr);
 }
 
+TEST_F(CGUIEditTest, DesignModePublishesTheFourSwitches)
+{
+    manager()->SetDesignMode(true);
+    CGUIEdit* edit = AddEdit("Edit");
+    manager()->SetDesignMode(false);
+    std::vector<olk::CAString> names;
+    edit->ListPropertyNames(names);
+    ASSERT_GE(names.size(), 4u);
+    const char* expected[4] = {"Overwrite", "Selection", "Auto enter", "Auto cursor pos Y"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_STREQ(names[size_t(i)].c_str(), expected[i]);
+    struct Case { const char* name; bool (CGUIEdit::*get)() const; };
+    const Case cases[] = {{"Overwrite", &CGUIEdit::GetAllowOverwrite},
+                          {"Selection", &CGUIEdit::GetAllowSelection},
+                          {"Auto enter", &CGUIEdit::GetAllowAutoEnter},
+                          {"Auto cursor pos Y", &CGUIEdit::GetAutoCursorPosY}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool value : {false, true}) {
+            edit->SetBoolProperty(c.name, value);
+            EXPECT_EQ((edit->*c.get)(), value);
+            bool read = !value;
+            edit->GetBoolProperty(c.name, read);
+            EXPECT_EQ(read, value);
+        }
+    }
+}
+
 TEST_F(CGUIEditTest, DefinitionKeywordsReadAndWriteBack)
 {
     const char* text = R"(WINDOW "Form" PROPERTIES WIDTH 300 HEIGHT 100 END_OF_PROPERTIES CONTROLS
