@@ -3,6 +3,7 @@
 
 #include "libvorrel/gui/CGUIDialogWnd.h"
 
+#include "libvorrel/gui/CGUIButton.h"
 #include "libvorrel/gui/CGUIEdit.h"
 #include "libvorrel/gui/CGUIInputDlgWnd.h"
 #include "platform/PlatMessage.h"
@@ -123,11 +124,16 @@ TEST_F(CGUIDialogWndTest, KindSelectsButtonsAndKeysPressOnlyVisibleOnes)
 TEST_F(CGUIDialogWndTest, ButtonClickNotificationsPressTheirButton)
 {
     auto dialog = MakeDialog();
-    const int result = Run(*dialog, 8, {[&] {
-                                           CGUIHierarchyObject* no = dialog->FindDirectChild("ButtonNo");
-                                           dialog->HandleEvent("ButtonNo", CGUIDialogWnd::BUTTON_CLICKED, no);
-                                       }});
-    EXPECT_EQ(result, 8);
+    CGUIHierarchyObject* no = dialog->FindDirectChild("ButtonNo");
+    ASSERT_NE(no, nullptr);
+    ASSERT_TRUE(no->IsClass("CGUIButton"));
+    auto* button = static_cast<CGUIButton*>(no);
+    EXPECT_EQ(Run(*dialog, 12, {[&] { button->Click(button); }}), 8);
+    // A click notification from a name that is no button of the dialog ends nothing.
+    EXPECT_EQ(Run(*dialog, 12, {[&] { dialog->HandleEvent("Other", CGUIDialogWnd::BUTTON_CLICKED, no); },
+                                [&] { dialog->HandleEvent("ButtonRetry", CGUIDialogWnd::BUTTON_CLICKED, no); }}),
+              32);
+    EXPECT_EQ(passes, 2);
 }
 
 TEST_F(CGUIDialogWndTest, PressOutsideEndsOnlyWithBit128AndTheBitStays)
