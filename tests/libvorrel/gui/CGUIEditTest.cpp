@@ -7,12 +7,14 @@
 #include "libvorrel/core/Timer.h"
 #include "libvorrel/gui/CGUITextModel.h"
 #include "libvorrel/gui/GUIClipboard.h"
+#include "libvorrel/gui/GUIColours.h"
 #include "libvorrel/gui/GUIWndManager.h"
 #include "platform/PlatKeys.h"
 #include "tests/libvorrel/gui/DrawableTestScene.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -355,6 +357,52 @@ TEST_F(CGUIEditTest, CloneIsAPlainEditWithTheSourceModes)
     EXPECT_TRUE(edit->IsDerivedFrom("CGUIControl"));
     EXPECT_TRUE(edit->IsDerivedFrom("CGUIWnd"));
     EXPECT_EQ(CGUIEdit::AsEdit(window.get()), nullptr);
+}
+
+std::array<int, 4> SystemRgba(int index)
+{
+    const uint32_t value = GUISystemColour(index);
+    return {int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF), 255};
+}
+
+TEST_F(CGUIEditTest, SunkenLookSelectionAndCaretAreDrawn)
+{
+    window->SetDummyStyle(CGUIDrawable::DS_NO_DUMMY);
+    CGUIEdit* edit = AddEdit("Edit", u"abc");   // at (10, 10), 200 x 20, text at (4, 2)
+    auto frame = [&] {
+        scene.screen.Clear();
+        window->RunCanvasPass();
+        window->Render();
+    };
+    frame();
+    const GLTestScreen& screen = scene.screen;
+    EXPECT_TRUE(screen.PixelNear(150, 20, SystemRgba(SC_WINDOW)));
+    EXPECT_TRUE(screen.PixelNear(10, 20, SystemRgba(SC_BTNSHADOW)));
+    EXPECT_TRUE(screen.PixelNear(100, 10, SystemRgba(SC_BTNSHADOW)));
+    EXPECT_TRUE(screen.PixelNear(209, 20, SystemRgba(SC_BTNHIGHLIGHT)));
+    EXPECT_TRUE(screen.PixelNear(100, 29, SystemRgba(SC_BTNHIGHLIGHT)));
+    EXPECT_TRUE(screen.PixelNear(11, 20, SystemRgba(SC_3DDKSHADOW)));
+    EXPECT_TRUE(screen.PixelNear(208, 20, SystemRgba(SC_3DLIGHT)));
+    EXPECT_TRUE(screen.PixelNear(16, 27, SystemRgba(SC_WINDOW)));
+    // Activation selects the text: the highlight runs under it, from the top to the bottom inset.
+    edit->Activate(false);
+    frame();
+    EXPECT_TRUE(screen.PixelNear(16, 27, {100, 100, 255, 255}));
+    EXPECT_TRUE(screen.PixelNear(16, 12, {100, 100, 255, 255}));
+    EXPECT_TRUE(screen.PixelNear(150, 27, SystemRgba(SC_WINDOW)));
+    // Home ends the selection; the caret is two black pixels wide at the start of the text.
+    edit->OnKeyDown(0x24, 0, 0);
+    frame();
+    EXPECT_TRUE(screen.PixelNear(14, 18, {0, 0, 0, 255}));
+    const std::vector<uint8_t> second = screen.Pixel(15, 18);   // the first glyph may blend into it
+    EXPECT_EQ(second[0] + second[1] + second[2], 0);
+    EXPECT_TRUE(screen.PixelNear(16, 27, SystemRgba(SC_WINDOW)));
+    // Hidden in the other blink phase.
+    engine.Update(CGUIEdit::CARET_BLINK_MS + 1);
+    frame();
+    EXPECT_FALSE(edit->IsCaretVisible());
+    EXPECT_TRUE(screen.PixelNear(14, 27, SystemRgba(SC_WINDOW)));
+    EXPECT_FALSE(screen.PixelNear(14, 18, {0, 0, 0, 255}) && screen.PixelNear(15, 18, {0, 0, 0, 255}));
 }
 
 TEST_F(CGUIEditTest, DesignModePublishesTheFourSwitches)
