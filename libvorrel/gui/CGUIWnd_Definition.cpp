@@ -10,6 +10,7 @@
 #include "libvorrel/gui/CGUIButton.h"
 #include "libvorrel/gui/CGUICheckBox.h"
 #include "libvorrel/gui/CGUIControl.h"
+#include "libvorrel/gui/CGUIEdit.h"
 #include "libvorrel/gui/CGUIListBox.h"
 #include "libvorrel/gui/CGUIModel.h"
 #include "libvorrel/gui/CGUIProgressBar.h"
@@ -479,6 +480,12 @@ int CGUIWnd::ReadChild(Loader& loader)
         break;
     case CK_TIMER:
         child = new CGUITimerComponent(this);
+        break;
+    case CK_EDIT:
+        child = new CGUIEdit(this);
+        break;
+    case CK_FLOAT_EDIT:
+        child = new CGUIFloatEdit(this);
         break;
     default: {
         const char* const* names = GUIChildKeywordTable().Names();
