@@ -620,4 +620,42 @@ TEST_F(GUIWndManagerInputTest, ReleasingAHeldControlDropsItAndPutsItBack)
     EXPECT_FALSE(window->IsInDrop());
 }
 
+TEST_F(GUIWndManagerInputTest, APointerMoveWithoutTheButtonEndsDragsWhoseReleaseWasLost)
+{
+    InputWnd* window = Open("w", 0, 0, 300, 200);
+    auto* panel = new CGUIControl(window);
+    panel->SetRect(10, 10, 200, 150);
+    window->AddChild(panel, false);
+    auto* item = new CGUIControl(panel);
+    item->SetRect(40, 40, 20, 20);
+    panel->AddChild(item, false);
+    item->SetDragEnabled(true);
+    PassBarrier();
+    // A control lifted by a drag whose button-up never arrived goes home at the next plain move.
+    item->OnLeftButtonDown(60, 60);
+    item->OnLeftDragMove(75, 60, true);
+    ASSERT_TRUE(item->IsDragging());
+    ASSERT_EQ(window->GetDraggedObject(), item);
+    MoveTo(80, 60);
+    EXPECT_FALSE(item->IsDragging());
+    EXPECT_EQ(window->GetDraggedObject(), nullptr);
+    EXPECT_EQ(item->GetParent(), panel);
+    EXPECT_EQ(item->GetPosX(), 40);
+    EXPECT_EQ(item->GetPosY(), 40);
+
+    // A window dragged by its caption stops following the pointer the same way.
+    auto* caption = new CGUIControl(window);
+    caption->SetName("_Caption");
+    caption->SetRect(0, 0, 300, 20);
+    window->AddChild(caption, false);
+    window->SetDragEnabled(true);
+    caption->OnLeftButtonDown(10, 10);
+    window->OnLeftDragMove(30, 10, true);
+    ASSERT_TRUE(window->IsDragging());
+    MoveTo(90, 60, plat::MK_LBUTTON);   // held: the drag goes on
+    EXPECT_TRUE(window->IsDragging());
+    MoveTo(95, 60);
+    EXPECT_FALSE(window->IsDragging());
+}
+
 } // namespace
