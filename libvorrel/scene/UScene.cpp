@@ -15,6 +15,7 @@
 #include "libvorrel/scene/SceneNode.h"
 #include "libvorrel/scene/SceneResources.h"
 #include "libvorrel/scene/SceneVector.h"
+#include "libvorrel/scene/ShadowMap.h"
 
 #include <GL/gl.h>
 
@@ -77,6 +78,7 @@ UScene::UScene()
 
 UScene::~UScene()
 {
+    ClearOptimizedData(true);
     for (CameraEntry& entry : m_cameras)
         delete entry.camera;
     delete[] m_slots;
@@ -483,11 +485,6 @@ void UScene::RemoveShadowReceiver(SceneNode* leaf)
     m_shadowReceivers.erase(std::remove_if(m_shadowReceivers.begin(), m_shadowReceivers.end(),
                                            [leaf](const ShadowReceiver& r) { return r.leaf == leaf; }),
                             m_shadowReceivers.end());
-}
-
-int UScene::GetShadowVariant(int)
-{
-    return -1;
 }
 
 void UScene::RegisterBSPObject(SceneNode* node)
