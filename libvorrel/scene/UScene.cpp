@@ -434,8 +434,11 @@ SceneNode* UScene::PickNode(float u, float v, Vector3* hit)
     return nullptr;
 }
 
-int UScene::FindBSPRegion(const Vector3&) const
+int UScene::FindBSPRegion(const Vector3& point) const
 {
+    for (SceneNode* node : m_bspNodes)
+        if (const int region = node->ClassifyPoint(point))
+            return region;
     return 0;
 }
 
