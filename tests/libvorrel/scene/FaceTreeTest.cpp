@@ -11,11 +11,13 @@
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/core/math/Vector4.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/scene/SceneCamera.h"
 #include "libvorrel/scene/SceneModelNodes.h"
 #include "libvorrel/scene/SceneNode.h"
+#include "libvorrel/scene/ShadowMap.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -461,6 +463,67 @@ TEST_F(FaceTree, BucketOrderPutsBlendedLastAndLeavesPlainBlendingOut)
     scene->SetOptimizedData(&entries, buckets, count, nullptr, 0);
     EXPECT_EQ(scene->RebuildBucketOrder(), 2);
     EXPECT_EQ(scene->GetBucketOrder(), (std::vector<int>{opaque, tested}));
+}
+
+TEST_F(FaceTree, ShadowPassDrawsTheOptimizedMeshes)
+{
+    if (!gltest::Available())
+        GTEST_SKIP() << "no GL context";
+    Target target;
+    ASSERT_TRUE(target.IsComplete());
+    SceneNode* room = BuildRoom();
+    scene->GetSceneRoot()->SetFlags(SceneNode::FLAG_FRUSTUM_CULLED, true, true);
+    scene->GetSceneRoot()->SetMaterialOverride(true, true);
+    LightSetup light;
+    light.dirL0[0] = 0.1f;
+    light.dirL0[1] = 0.05f;
+    light.dirL0[2] = 1.0f;
+    scene->SetLighting(&light);
+    ASSERT_TRUE(scene->BuildFaceTree(room, 0, KINDS, 3, 0));
+    scene->BuildOptimizedMeshes(0, nullptr, 0, false);
+    // A mesh of material 0 takes no shadow variant.
+    std::vector<OptimizedMeshEntry>& entries = scene->GetOptimizedMeshes();
+    entries.push_back({});
+    entries.back().mesh = MakeVertices(3, 0);
+    entries.back().SetMaterial(0);
+
+    scene->CreateShadowResources();
+    ASSERT_TRUE(scene->HasShadowResources());
+    int receivers = 0;
+    for (const UScene::ShadowReceiver& receiver : scene->GetShadowReceivers())
+        receivers += receiver.leaf == nullptr;
+    EXPECT_EQ(receivers, 3);
+    EXPECT_NE(entries[0].materialId, floorMaterial);
+    EXPECT_EQ(entries.back().materialId, 0);
+    for (int b : scene->GetBucketOrder())
+        EXPECT_NE(b, floorMaterial);
+
+    target.Clear();
+    scene->RenderScene();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    // Every leaf is optimized: only the face tree can have drawn into the depth texture.
+    const SceneShadowMap& shadow = *scene->GetShadowMap();
+    std::vector<float> depths(size_t(2048) * 2048);
+    glBindTexture(GL_TEXTURE_2D, shadow.textureName);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    auto depthAt = [&](const Vector3& p, float& expected) {
+        Matrix4 m = shadow.lightProjection;
+        m.PreMultiply(shadow.lightView);
+        Vector4 clip(p.x, p.y, p.z, 1.0f);
+        m.Transform(clip);
+        const int x = int((clip.x / clip.w * 0.5f + 0.5f) * 2048);
+        const int y = int((clip.y / clip.w * 0.5f + 0.5f) * 2048);
+        expected = clip.z / clip.w * 0.5f + 0.5f;
+        return x >= 0 && x < 2048 && y >= 0 && y < 2048 ? depths[size_t(y) * 2048 + size_t(x)] : -1.0f;
+    };
+    float crateExpected = 0;
+    float floorExpected = 0;
+    const float crateDepth = depthAt(Vector3(0, 0, 0), crateExpected);
+    const float floorDepth = depthAt(Vector3(120, -120, -20), floorExpected);
+    EXPECT_NEAR(crateDepth, crateExpected, 0.02f);
+    EXPECT_NEAR(floorDepth, floorExpected, 0.02f);
+    EXPECT_LT(crateDepth + 0.05f, floorDepth);
 }
 
 }
