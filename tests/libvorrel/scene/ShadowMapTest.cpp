@@ -18,6 +18,7 @@
 #include "libvorrel/scene/SceneModelNodes.h"
 #include "libvorrel/scene/SceneNode.h"
 #include "libvorrel/scene/ShadowMap.h"
+#include "olk/CFatVirtualFileSystem.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -212,6 +213,94 @@ TEST_P(ShadowMap, DepthPassHoldsTheCastersSeenFromTheLight)
 INSTANTIATE_TEST_SUITE_P(Paths, ShadowMap,
                          testing::Values(ShadowMapTarget::PATH_DEPTH_TEXTURE, ShadowMapTarget::PATH_DEPTH_COPY,
                                          ShadowMapTarget::PATH_COLOUR_DEPTH));
+
+// Our "shadowmap" effect: the receiver's eye-space position through "shadowCam" into the shadow
+// texture, compared there; shadowed fragments keep 40 % of their colour.
+bool LoadShadowEffect(SceneWorld& world)
+{
+    ProgramManager& programs = world.materials.programs;
+    programs.SetEnabledKinds(&gltest::Extensions(), true, true, true, true);
+    programs.SetFileSystem(olk::g_vfs);
+    world.archive.Write("shadow.vert", "uniform mat4 shadowCam;\nvarying vec4 shadowCoord;\n"
+                                       "void main()\n{\n gl_Position = ftransform();\n"
+                                       " shadowCoord = (gl_ModelViewMatrix * gl_Vertex) * shadowCam;\n"
+                                       " gl_FrontColor = gl_Color;\n}\n");
+    world.archive.Write("shadow.frag", "uniform sampler2DShadow shadowMapTex;\nvarying vec4 shadowCoord;\n"
+                                       "void main()\n{\n float lit = shadow2DProj(shadowMapTex, shadowCoord).r;\n"
+                                       " gl_FragColor = vec4(gl_Color.rgb * (0.4 + 0.6 * lit), 1.0);\n}\n");
+    world.archive.Write("effects.txt",
+                        "EFFECT_LIST\n EFFECT NAME \"shadowmap\" PARAMETERS_BEGIN\n"
+                        "  PARAMETER NAME \"shadowMapTex\" TYPE SAMPLER_2D_SHADOW SIZE 1 DATA 0 END_OF_PARAMETER\n"
+                        "  PARAMETER NAME \"shadowCam\" SEMANTIC VALUE TYPE FLOAT_MAT4 SIZE 1 DATA 1 0 0 0 0 1 0 0 0 0 1 0 0 0 "
+                        "0 1 END_OF_PARAMETER\n"
+                        " END_OF_PARAMETERS EFFECT_DESC_END\n"
+                        "EFFECT_LIST_END\nEFFECT_COMBINATIONS\n"
+                        " EFFECT_COMBINATION EFFECTS EFFECT \"shadowmap\" EFFECTS_END\n"
+                        "  SHADERS VERTEX_SHADER \"shadow.vert\" FRAGMENT_SHADER \"shadow.frag\" SHADERS_END\n"
+                        " EFFECT_COMBINATION_END\n"
+                        "EFFECT_COMBINATIONS_END\n");
+    return programs.LoadEffectList("effects.txt") == 0 && programs.GetEffectId("shadowmap") >= 0;
+}
+
+TEST(ShadowMapReceivers, FloorUnderTheBoxReadsDarkerThanOpenFloor)
+{
+    if (!gltest::Available())
+        GTEST_SKIP() << "no GL context";
+    Target target;
+    ASSERT_TRUE(target.IsComplete());
+    SceneWorld world(&gltest::Extensions());
+    world.arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+    ASSERT_TRUE(LoadShadowEffect(world));
+    std::vector<MeshBase*> meshes;
+    {
+        UScene scene;
+        auto* camera = new SceneCamera;
+        camera->SetViewport(0, 0, SIZE, SIZE);
+        camera->LookAt(Vector3(0, -600, 400), Vector3(0, 0, 0), Vector3(0, 0, 1));
+        scene.SetActiveCamera(scene.AddCamera(camera, nullptr));
+        const int grey = world.MakeMaterial("ground", 0.8f, 0.8f, 0.8f, 1, 0, false, true);
+        const int red = world.MakeMaterial("box", 1, 0, 0, 1, 0, false, true);
+        meshes.push_back(world.MakeBox(-300, -300, -20, 300, 300, 0));
+        SceneNode* ground = scene.CreateLeaf(nullptr, meshes.back(), grey, nullptr, -1);
+        meshes.push_back(world.MakeBox(-60, -60, 100, 60, 60, 160));
+        scene.CreateLeaf(nullptr, meshes.back(), red, nullptr, -1);
+        scene.GetSceneRoot()->SetFlags(SceneNode::FLAG_FRUSTUM_CULLED, true, true);
+        scene.GetSceneRoot()->SetMaterialOverride(true, true);
+        LightSetup light;
+        light.dirL0[0] = 0.1f;
+        light.dirL0[1] = 0.05f;
+        light.dirL0[2] = 1.0f;
+        scene.SetLighting(&light);
+        scene.CreateShadowResources();
+        ASSERT_TRUE(scene.HasShadowResources());
+        // The ground took the shadow variant and became a receiver.
+        const int variant = static_cast<SceneDummyModelLeaf*>(ground)->GetMaterialId();
+        EXPECT_NE(variant, grey);
+        ASSERT_EQ(scene.GetShadowReceivers().size(), 2u);
+        EXPECT_EQ(scene.GetShadowReceivers()[0].leaf, ground);
+        EXPECT_GE(scene.GetShadowReceivers()[0].parameterIndex, 0);
+
+        std::vector<uint8_t> pixels(size_t(SIZE) * SIZE * 4);
+        for (int frame = 0; frame < 2; ++frame) {
+            target.Clear();
+            scene.RenderScene();
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        }
+        glFinish();
+        glReadPixels(0, 0, SIZE, SIZE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        auto at = [&](const Vector3& p) {
+            float x = 0, y = 0, depth = 0;
+            scene.ProjectPoint(p, &x, &y, &depth);
+            return int(pixels[(size_t(y) * SIZE + size_t(x)) * 4]);
+        };
+        const int shaded = at(Vector3(0, -20, 0));
+        const int open = at(Vector3(200, -150, 0));
+        EXPECT_NEAR(open, 204, 3);
+        EXPECT_NEAR(shaded, 82, 3);
+    }
+    for (MeshBase*& mesh : meshes)
+        world.meshes.ReleaseMesh(mesh, true);
+}
 
 TEST(ShadowMapPath, SwitchesReportDepthTexturesAbsent)
 {
