@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -524,6 +525,37 @@ TEST_F(FaceTree, ShadowPassDrawsTheOptimizedMeshes)
     EXPECT_NEAR(crateDepth, crateExpected, 0.02f);
     EXPECT_NEAR(floorDepth, floorExpected, 0.02f);
     EXPECT_LT(crateDepth + 0.05f, floorDepth);
+}
+
+TEST_F(FaceTree, ContactFacesCoverWhereTheCrateStandsOnTheFloor)
+{
+    SceneNode* room = BuildRoom();
+    const int mark = world->MakeMaterial("contact", 1, 1, 0, 1);
+    ASSERT_TRUE(scene->BuildFaceTree(room, 0, KINDS, 3, 0));
+    scene->BuildOptimizedMeshes(0, nullptr, 0, false);
+    const size_t before = scene->GetOptimizedMeshes().size();
+    // Faces without a face material carry id -1.
+    scene->BuildContactFaces({{{-1}, mark}});
+    const std::vector<OptimizedMeshEntry>& entries = scene->GetOptimizedMeshes();
+    ASSERT_GT(entries.size(), before);
+    const OptimizedMeshEntry& contact = entries.back();
+    EXPECT_EQ(contact.materialId, mark);
+    EXPECT_EQ(contact.owner, floor);   // the kind-1 cell's entry
+    EXPECT_FALSE(contact.drawLists.empty());
+    ASSERT_NE(contact.mesh, nullptr);
+    EXPECT_GT(contact.mesh->GetTriangleCount(), 0);
+    for (int v = 0; v < contact.mesh->GetVertexCount(); ++v) {
+        const float* p = contact.mesh->GetVertex(v);
+        EXPECT_EQ(p[2], 0.0f);
+        EXPECT_GE(p[0], -40.0f);
+        EXPECT_LE(p[0], 40.0f);
+        EXPECT_FLOAT_EQ(std::fabs(p[7]), 1.0f);   // the normal, along z
+    }
+    EXPECT_FALSE(scene->GetBucketOrder().empty());
+    // Ids no entry names make nothing.
+    const size_t count = entries.size();
+    scene->BuildContactFaces({{{7}, mark}});
+    EXPECT_EQ(scene->GetOptimizedMeshes().size(), count);
 }
 
 }
