@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 #include <utility>
 
@@ -170,9 +171,18 @@ void ForTreeMeshNodes(SceneNode* node, bool start, Visit& visit)
         ForTreeMeshNodes(child, false, visit);
 }
 
+bool IsWithin(const SceneNode* node, const SceneNode* subtree)
+{
+    for (; node; node = node->GetParent())
+        if (node == subtree)
+            return true;
+    return false;
+}
+
 // A node is prunable when it is optimized (a leaf) or all its children are (a node with children);
-// nodes without the may-be-replaced flag never are.
-bool Prune(SceneNode* root, SceneNode* node, bool remove)
+// nodes without the may-be-replaced flag never are, and neither are nodes holding a BSP tree. Deleted
+// nodes leave the conversion tables that named them with a null entry node.
+bool Prune(UScene& scene, SceneNode* node, bool remove)
 {
     bool prunable;
     if (!node->GetChildren().empty()) {
@@ -180,17 +190,25 @@ bool Prune(SceneNode* root, SceneNode* node, bool remove)
         const std::vector<SceneNode*> children = node->GetChildren();
         for (size_t i = children.size(); i-- > 0;) {
             SceneNode* child = children[i];
-            if (!Prune(root, child, remove)) {
+            if (!Prune(scene, child, remove)) {
                 prunable = false;
                 continue;
             }
-            if (remove && root->RemoveDescendant(child))
-                delete child;
+            if (!remove || !scene.GetSceneRoot()->RemoveDescendant(child))
+                continue;
+            for (SceneNode* bspNode : scene.GetBSPNodes()) {
+                auto* table = const_cast<BSPConversionEntry*>(bspNode->GetConversionTable());
+                const int entries = bspNode->GetBSPTree() ? bspNode->GetBSPTree()->leafTypeCount : 0;
+                for (int e = 0; table && e < entries; ++e)
+                    if (IsWithin(table[e].object, child))
+                        table[e].object = nullptr;
+            }
+            delete child;
         }
     } else {
         prunable = node->IsOptimized();
     }
-    if (!node->HasFlag(SceneNode::FLAG_OPTIMIZABLE))
+    if (!node->HasFlag(SceneNode::FLAG_OPTIMIZABLE) || node->GetBSPTree())
         return false;
     if (prunable)
         node->Disable();
@@ -330,7 +348,7 @@ void UScene::BuildOptimizedMeshes(int mode, const std::vector<OptimizedMeshSourc
                           },
                           true);
         if (mode == 2 || mode == 3)
-            Prune(m_sceneRoot, m_sceneRoot, mode == 3);
+            Prune(*this, m_sceneRoot, mode == 3);
     }
     m_sceneRoot->ComputeOptimizedMarks();
 }

@@ -558,4 +558,39 @@ TEST_F(FaceTree, ContactFacesCoverWhereTheCrateStandsOnTheFloor)
     EXPECT_EQ(scene->GetOptimizedMeshes().size(), count);
 }
 
+TEST_F(FaceTree, LaterModesReleaseTheLeavesAndPruneTheReplacedNodes)
+{
+    struct Case
+    {
+        int mode;
+        bool meshesKept;
+        bool disabled;
+        bool deleted;
+    };
+    const Case cases[] = {{0, true, false, false}, {1, false, false, false}, {2, false, true, false}, {3, false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        scene = std::make_unique<UScene>();
+        SceneNode* room = BuildRoom();
+        for (SceneNode* model : {floor, wall, crate})
+            model->SetFlags(SceneNode::FLAG_OPTIMIZABLE, true, true);
+        ASSERT_TRUE(scene->BuildFaceTree(room, 0, KINDS, 3, 0));
+        scene->BuildOptimizedMeshes(c.mode, nullptr, 0, false);
+        // The owner of the merged geometry is the optimization root: the room, which stays.
+        for (const OptimizedMeshEntry& entry : scene->GetOptimizedMeshes())
+            EXPECT_EQ(entry.owner, room);
+        EXPECT_EQ(room->GetChildren().empty(), c.deleted);
+        EXPECT_FALSE(room->IsDisabled());
+        if (c.deleted) {
+            EXPECT_EQ(room->GetConversionTable()[0].object, nullptr);
+            EXPECT_EQ(scene->FindBSPRegion(Vector3(0, 0, 40)), 3);   // the tree still answers
+            continue;
+        }
+        auto* leaf = static_cast<SceneDummyModelLeaf*>(floor->GetChildren()[0]);
+        EXPECT_EQ(leaf->GetMesh() != nullptr, c.meshesKept);
+        EXPECT_EQ(leaf->GetMaterialId() != -1, c.meshesKept);
+        EXPECT_EQ(floor->IsDisabled(), c.disabled);
+    }
+}
+
 }
