@@ -1,7 +1,9 @@
 #include "libvorrel/scene/ShadowMap.h"
 
 #include "libvorrel/core/GLEntryPoints.h"
+#include "libvorrel/render/texanim/TexAnimManager.h"
 #include "libvorrel/scene/FrustumSupplier.h"
+#include "libvorrel/scene/SceneResources.h"
 #include "platform/PlatGL.h"
 
 #include <GL/gl.h>
@@ -249,4 +251,9 @@ SceneShadowMap::SceneShadowMap() : camera(std::make_unique<OrthoFrustumSupplier>
     lightBox.min.Set(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
 }
 
-SceneShadowMap::~SceneShadowMap() = default;
+SceneShadowMap::~SceneShadowMap()
+{
+    TexAnimManager* animations = SceneResources::Get().texAnims;
+    if (texture && animations)
+        animations->ReleaseTexAnim(texture);
+}

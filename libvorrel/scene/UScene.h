@@ -247,7 +247,7 @@ public:
     void ClearFaceTree();
     void RemoveBSPTrees();
     // Takes over the entries (their meshes and material references) and the bucket array (new[] of
-    // count vectors); null meshes empties the list.
+    // count vectors); the entries held before are destroyed; null meshes empties the list.
     void SetOptimizedData(const std::vector<OptimizedMeshEntry>* meshes, std::vector<int>* buckets, int count,
                           const int* order, int length);
     int RebuildBucketOrder();

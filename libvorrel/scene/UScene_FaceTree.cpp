@@ -401,10 +401,14 @@ void UScene::SetOptimizedData(const std::vector<OptimizedMeshEntry>* meshes, std
         delete[] m_buckets;
     m_buckets = buckets;
     m_bucketCount = buckets ? count : 0;
-    if (meshes)
-        m_optimizedMeshes = *meshes;
-    else
-        m_optimizedMeshes.clear();
+    if (meshes != &m_optimizedMeshes) {
+        for (OptimizedMeshEntry& entry : m_optimizedMeshes)
+            entry.Destroy();
+        if (meshes)
+            m_optimizedMeshes = *meshes;
+        else
+            m_optimizedMeshes.clear();
+    }
     m_bucketOrder.assign(order, order + (order && length > 0 ? length : 0));
 }
 
