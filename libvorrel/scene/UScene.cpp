@@ -1,5 +1,6 @@
 #include "libvorrel/scene/UScene.h"
 
+#include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector4.h"
@@ -84,6 +85,8 @@ UScene::~UScene()
     delete[] m_slots;
     delete m_skyBoxRoot;
     delete m_sceneRoot;
+    for (BSPTree* tree : m_faceTrees)
+        delete tree;
 }
 
 MemoryUsageReport& UScene::ReportMemory(MemoryUsageReport& report) const

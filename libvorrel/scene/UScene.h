@@ -310,7 +310,8 @@ protected:
     int m_bucketCount = 0;
     std::vector<int> m_bucketOrder;          // buckets in drawing order
     std::vector<OptimizedMeshEntry> m_optimizedMeshes;
-    BSPSurface* m_batchHeads[VIEW_COUNT] = {};        // blended surfaces and objects of each view
+    BSPSurface* m_batchHeads[VIEW_COUNT] = {};     
+    std::vector<BSPTree*> m_faceTrees;       // the trees BuildFaceTree made, deleted with the scene   // blended surfaces and objects of each view
     RenderModeSlot* m_slots = nullptr;       // owned, m_slotCount entries
     int m_slotCount = 0;
     std::vector<std::pair<SceneNode*, int>> m_nodeIds;   // sorted by stream id

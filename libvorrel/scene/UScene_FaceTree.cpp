@@ -233,10 +233,12 @@ bool UScene::BuildFaceTree(SceneNode* node, int layer, const FaceTreeKind* kinds
     BSPTree* oldTree = node->m_bspTree;
     BSPConversionEntry* oldTable = node->m_conversion;
     node->SetBSPTree(nullptr, nullptr, false, 0);
+    m_faceTrees.erase(std::remove(m_faceTrees.begin(), m_faceTrees.end(), oldTree), m_faceTrees.end());
     delete oldTree;
     delete[] oldTable;
 
     BSPTree* tree = CreateBSPTree();
+    m_faceTrees.push_back(tree);
     const int triangles = CountTriangles(layer != 0);
     tree->ReservePlanes(triangles);
     tree->RebuildPlaneHash();
@@ -388,6 +390,7 @@ void UScene::RemoveBSPTrees()
         BSPTree* tree = node->m_bspTree;
         BSPConversionEntry* table = node->m_conversion;
         node->SetBSPTree(nullptr, nullptr, false, 0);
+        m_faceTrees.erase(std::remove(m_faceTrees.begin(), m_faceTrees.end(), tree), m_faceTrees.end());
         delete tree;
         delete[] table;
     }
