@@ -7,9 +7,20 @@
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
+#include "libvorrel/gui/CGUIButton.h"
+#include "libvorrel/gui/CGUICheckBox.h"
 #include "libvorrel/gui/CGUIControl.h"
+#include "libvorrel/gui/CGUIEdit.h"
+#include "libvorrel/gui/CGUIListBox.h"
 #include "libvorrel/gui/CGUIModel.h"
+#include "libvorrel/gui/CGUIProgressBar.h"
+#include "libvorrel/gui/CGUIRadioButton.h"
+#include "libvorrel/gui/CGUIScrollBar.h"
+#include "libvorrel/gui/CGUIStackedBar.h"
+#include "libvorrel/gui/CGUITabSheet.h"
 #include "libvorrel/gui/CGUITextModel.h"
+#include "libvorrel/gui/CGUITimerComponent.h"
+#include "libvorrel/gui/CGUITrackBar.h"
 #include "olk/LogFacility.h"
 
 #include <memory>
@@ -439,6 +450,42 @@ int CGUIWnd::ReadChild(Loader& loader)
     case CK_LABEL:
         child = new CGUIControl(this);
         child->MakeLabel();
+        break;
+    case CK_BUTTON:
+        child = new CGUIButton(this);
+        break;
+    case CK_CHECKBOX:
+        child = new CGUICheckBox(this);
+        break;
+    case CK_RADIOBUTTON:
+        child = new CGUIRadioButton(this);
+        break;
+    case CK_PROGRESS:
+        child = new CGUIProgressBar(this);
+        break;
+    case CK_STACKEDBAR:
+        child = new CGUIStackedBar(this);
+        break;
+    case CK_SCROLLBAR:
+        child = new CGUIScrollBar(this);
+        break;
+    case CK_TRACKBAR:
+        child = new CGUITrackBar(this);
+        break;
+    case CK_LISTBOX:
+        child = new CGUIListBox(this);
+        break;
+    case CK_TABSHEET:
+        child = new CGUITabSheet(this);
+        break;
+    case CK_TIMER:
+        child = new CGUITimerComponent(this);
+        break;
+    case CK_EDIT:
+        child = new CGUIEdit(this);
+        break;
+    case CK_FLOAT_EDIT:
+        child = new CGUIFloatEdit(this);
         break;
     default: {
         const char* const* names = GUIChildKeywordTable().Names();

@@ -48,82 +48,86 @@ FrustumSupplier::FrustumSupplier()
 FrustumSupplier::~FrustumSupplier() = default;
 
 // The frustum is the solid near <= z <= far, |x| <= rBound z / near, |y| <= uBound z / near in the
-// frame (side, up, direction) at the eye: the same solid the full test separates boxes from.
-FrustumQuickTest::FrustumQuickTest(const ViewVolume& frustum)
-    : m_frustum(&frustum), m_origin(frustum.origin), m_side(frustum.side), m_up(frustum.up), m_direction(frustum.direction),
-      m_near(frustum.nearDistance), m_far(frustum.farDistance), m_rBound(frustum.rBound), m_uBound(frustum.uBound)
+// frame (side, up, direction) at the eye: the same solid the full test separates boxes from. Its six
+// planes are turned into world space once, so that a box costs one centre and one radius per plane.
+FrustumQuickTest::FrustumQuickTest(const ViewVolume& frustum) : m_frustum(&frustum)
 {
-    const float sideLength = std::sqrt(m_near * m_near + m_rBound * m_rBound);
-    const float upLength = std::sqrt(m_near * m_near + m_uBound * m_uBound);
-    const float values[] = {m_origin.x, m_origin.y, m_origin.z, m_side.x, m_side.y, m_side.z, m_up.x, m_up.y,
-                            m_up.z, m_direction.x, m_direction.y, m_direction.z, m_near, m_far, m_rBound,
-                            m_uBound, frustum.dRatio, sideLength, upLength};
+    const Vector3 origin = frustum.origin, side = frustum.side, up = frustum.up, direction = frustum.direction;
+    const float n = frustum.nearDistance, f = frustum.farDistance, r = frustum.rBound, u = frustum.uBound;
+    const float sideLength = std::sqrt(n * n + r * r);
+    const float upLength = std::sqrt(n * n + u * u);
+    const float values[] = {origin.x, origin.y, origin.z, side.x, side.y, side.z, up.x, up.y, up.z,
+                            direction.x, direction.y, direction.z, n, f, r, u, frustum.dRatio, sideLength, upLength};
     bool finite = true;
     for (float v : values)
         finite = finite && std::isfinite(v);
     // The full test reads the far plane through dRatio: both must describe the same solid.
-    m_usable = finite && !frustum.unbounded && frustum.kind != ViewVolume::KIND_SPHERE && m_near > 0.0f &&
-               m_far > m_near && m_rBound >= 0.0f && m_uBound >= 0.0f &&
-               std::fabs(frustum.dRatio * m_near - m_far) <= 1e-5f * m_far;
-    if (m_usable) {
-        m_sideScale = 1.0f / sideLength;
-        m_upScale = 1.0f / upLength;
+    m_usable = finite && !frustum.unbounded && frustum.kind != ViewVolume::KIND_SPHERE && n > 0.0f && f > n &&
+               r >= 0.0f && u >= 0.0f && std::fabs(frustum.dRatio * n - f) <= 1e-5f * f;
+    if (!m_usable)
+        return;
+    const float sideScale = 1.0f / sideLength, upScale = 1.0f / upLength;
+    const Vector3 normals[6] = {
+        Mul(direction, -1.0f),
+        direction,
+        Mul(Sub(Mul(side, n), Mul(direction, r)), sideScale),
+        Mul(Sub(Mul(side, -n), Mul(direction, r)), sideScale),
+        Mul(Sub(Mul(up, n), Mul(direction, u)), upScale),
+        Mul(Sub(Mul(up, -n), Mul(direction, u)), upScale),
+    };
+    const float depthOfOrigin = Dot(origin, direction);
+    for (int k = 0; k < 6; ++k) {
+        m_normal[k][0] = normals[k].x;
+        m_normal[k][1] = normals[k].y;
+        m_normal[k][2] = normals[k].z;
+        m_offset[k] = -Dot(normals[k], origin);
     }
+    m_offset[0] = n + depthOfOrigin;
+    m_offset[1] = -depthOfOrigin - f;
+    m_fixedMargin = 3.0f * (std::fabs(origin.x) + std::fabs(origin.y) + std::fabs(origin.z)) + f + r + u;
 }
 
 int FrustumQuickTest::Classify(const Matrix4* world, const AABBox& box) const
 {
     if (!m_usable)
         return UNDECIDED;
-    Vector3 centre = BoxCenter(box.max, box.min);
+    float centre[3] = {(box.max.x + box.min.x) / 2.0f, (box.max.y + box.min.y) / 2.0f, (box.max.z + box.min.z) / 2.0f};
     const float extent[3] = {(box.max.x - box.min.x) / 2.0f, (box.max.y - box.min.y) / 2.0f,
                              (box.max.z - box.min.z) / 2.0f};
-    Vector3 halfAxes[3] = {Vector3(extent[0], 0, 0), Vector3(0, extent[1], 0), Vector3(0, 0, extent[2])};
+    float axes[3][3] = {{extent[0], 0, 0}, {0, extent[1], 0}, {0, 0, extent[2]}};
     if (world) {
         const float* m = world->m;
         for (int i = 0; i < 3; ++i) {
-            const Vector3 column(m[4 * i], m[4 * i + 1], m[4 * i + 2]);
+            const float* column = m + 4 * i;
             // The full test divides by each column's length: near zero or huge it is left to decide.
-            const float lengthSq = Dot(column, column);
+            const float lengthSq = column[0] * column[0] + column[1] * column[1] + column[2] * column[2];
             if (!(lengthSq >= 1e-20f && lengthSq <= 1e20f))
                 return UNDECIDED;
-            halfAxes[i] = Mul(column, extent[i]);
+            for (int j = 0; j < 3; ++j)
+                axes[i][j] = column[j] * extent[i];
         }
-        centre = Vector3(m[0] * centre.x + m[4] * centre.y + m[8] * centre.z + m[12],
-                         m[1] * centre.x + m[5] * centre.y + m[9] * centre.z + m[13],
-                         m[2] * centre.x + m[6] * centre.y + m[10] * centre.z + m[14]);
+        const float c0 = centre[0], c1 = centre[1], c2 = centre[2];
+        for (int j = 0; j < 3; ++j)
+            centre[j] = m[j] * c0 + m[4 + j] * c1 + m[8 + j] * c2 + m[12 + j];
     }
-    const Vector3 diff = Sub(centre, m_origin);
-    const float x = Dot(diff, m_side), y = Dot(diff, m_up), z = Dot(diff, m_direction);
-    float a[3], b[3], c[3];
+    // Far beyond the rounding of either test, relative to every magnitude that enters them (the box's
+    // reach, its centre, the eye and the frustum's sizes).
     float size = 0.0f;
-    for (int i = 0; i < 3; ++i) {
-        a[i] = Dot(halfAxes[i], m_side);
-        b[i] = Dot(halfAxes[i], m_up);
-        c[i] = Dot(halfAxes[i], m_direction);
-        size += std::fabs(a[i]) + std::fabs(b[i]) + std::fabs(c[i]);
-    }
-    // Far beyond the rounding of either test, relative to every magnitude that enters them.
-    const float margin = 1e-4f * (size + std::fabs(centre.x) + std::fabs(centre.y) + std::fabs(centre.z) +
-                                  std::fabs(m_origin.x) + std::fabs(m_origin.y) + std::fabs(m_origin.z) +
-                                  std::fabs(x) + std::fabs(y) + std::fabs(z) + m_far + m_rBound + m_uBound);
-    auto spread = [](float p0, float p1, float p2) { return std::fabs(p0) + std::fabs(p1) + std::fabs(p2); };
-    const float n = m_near, r = m_rBound, u = m_uBound;
-    // Per plane: the signed distance of the centre (positive outside) and the box's half-width across it.
-    const float depthRadius = spread(c[0], c[1], c[2]);
-    const float planes[6][2] = {
-        {n - z, depthRadius},
-        {z - m_far, depthRadius},
-        {(n * x - r * z) * m_sideScale, spread(n * a[0] - r * c[0], n * a[1] - r * c[1], n * a[2] - r * c[2]) * m_sideScale},
-        {(-n * x - r * z) * m_sideScale, spread(n * a[0] + r * c[0], n * a[1] + r * c[1], n * a[2] + r * c[2]) * m_sideScale},
-        {(n * y - u * z) * m_upScale, spread(n * b[0] - u * c[0], n * b[1] - u * c[1], n * b[2] - u * c[2]) * m_upScale},
-        {(-n * y - u * z) * m_upScale, spread(n * b[0] + u * c[0], n * b[1] + u * c[1], n * b[2] + u * c[2]) * m_upScale},
-    };
+    for (const auto& axis : axes)
+        size += std::fabs(axis[0]) + std::fabs(axis[1]) + std::fabs(axis[2]);
+    const float margin =
+        1e-4f * (2.0f * size + 3.0f * (std::fabs(centre[0]) + std::fabs(centre[1]) + std::fabs(centre[2])) + m_fixedMargin);
     bool inside = true;
-    for (const auto& plane : planes) {
-        if (plane[0] - plane[1] > margin)
+    for (int k = 0; k < 6; ++k) {
+        const float* normal = m_normal[k];
+        // The signed distance of the centre (positive outside) and the box's half-width across the plane.
+        const float distance = normal[0] * centre[0] + normal[1] * centre[1] + normal[2] * centre[2] + m_offset[k];
+        float reach = 0.0f;
+        for (const auto& axis : axes)
+            reach += std::fabs(normal[0] * axis[0] + normal[1] * axis[1] + normal[2] * axis[2]);
+        if (distance - reach > margin)
             return OUTSIDE;
-        if (!(plane[0] + plane[1] < -margin))   // a NaN never decides
+        if (!(distance + reach < -margin))   // a NaN never decides
             inside = false;
     }
     return inside ? INSIDE : UNDECIDED;

@@ -77,9 +77,11 @@ public:
 private:
     const ViewVolume* m_frustum;
     bool m_usable = false;
-    Vector3 m_origin, m_side, m_up, m_direction;
-    float m_near = 0, m_far = 0, m_rBound = 0, m_uBound = 0;
-    float m_sideScale = 0, m_upScale = 0;   // 1 / length of the side and top plane normals
+    // The six bounding planes in world space: value = normal . point + offset, positive outside; the
+    // side and top normals are of unit length, near and far along the view direction.
+    float m_normal[6][3] = {};
+    float m_offset[6] = {};
+    float m_fixedMargin = 0;   // the part of the rounding margin that does not depend on the box
 };
 
 class OrthoFrustumSupplier : public FrustumSupplier

@@ -26,10 +26,13 @@ class OrthoFrustumSupplier;
 class SceneShadowMap;
 class DesktopWnd;
 class FrustumQuickTest;
+class Loader;
+class MDSOutStream;
 class MaterialManager;
 class Matrix4;
 class MemoryUsageReport;
 class MeshBase;
+class ODEPhysics;
 class SceneCamera;
 class SceneNode;
 class Vector2;
@@ -132,6 +135,20 @@ public:
     virtual BSPTree* CreateBSPTree() const;   // a new empty tree of the scene's kind, owned by the caller
     virtual void RenderShadowMap();            // the depth pass of the frame into the shadow texture
 
+    // --- scene files ----------------------------------------------------------------------------
+    // Writes go to the working directory (the scene file, "%s.mat" and the tree files beside it);
+    // reads come from the global archive. 0, or -1 (reported) on failure; a failed load keeps what it
+    // read. Saving numbers the saved nodes 1, 2, … in walk order: that becomes their stream ids.
+    virtual int Save(const char* fileName, bool binary, SceneNode* root);
+    virtual int Load(const char* fileName, const char* materialsOverride);
+    virtual int SaveState(MDSOutStream& out, bool binary, SceneNode* root);
+    virtual int LoadState(Loader& loader, const char* materialsOverride);
+    virtual SceneNode* CreateNodeFromRecord(Loader& loader);   // a new empty node; null for other words
+    int WriteMaterialLists(MDSOutStream& out, std::vector<int>& materials, std::vector<int>& dummies,
+                           SceneNode* root);
+    int ReadMaterialLists(Loader& loader, std::vector<int>& materials, std::vector<int>& dummies);
+    void AdoptLoadedTree(BSPTree* tree) { m_loadedTrees.push_back(tree); }   // the scene deletes it
+
     // --- lifecycle and name ----------------------------------------------------------------------
     void SetName(const char* name) { m_name = name; }
     const char* GetName() const { return m_name.c_str(); }
@@ -187,6 +204,7 @@ public:
     void Advance(int milliseconds);
     void StepPhysics(int milliseconds);
     const Vector3& GetEyePosition() const { return m_eye; }
+    ODEPhysics* GetPhysics() const { return m_physics; }   // owned; bound to this scene
 
     // --- rendering -------------------------------------------------------------------------------
     void RenderScene();
@@ -306,12 +324,14 @@ protected:
     int LitVariant(int materialId, bool viewerLight);   // -1 when the material cannot be read
 
     olk::CAString m_name;
+    ODEPhysics* m_physics = nullptr;         // owned
+    std::vector<BSPTree*> m_loadedTrees;     // owned: the trees scene files gave the nodes
     std::vector<int>* m_buckets = nullptr;   // the face tree: optimized-mesh indices per material id
     int m_bucketCount = 0;
     std::vector<int> m_bucketOrder;          // buckets in drawing order
     std::vector<OptimizedMeshEntry> m_optimizedMeshes;
-    BSPSurface* m_batchHeads[VIEW_COUNT] = {};     
-    std::vector<BSPTree*> m_faceTrees;       // the trees BuildFaceTree made, deleted with the scene   // blended surfaces and objects of each view
+    BSPSurface* m_batchHeads[VIEW_COUNT] = {};   // blended surfaces and objects of each view
+    std::vector<BSPTree*> m_faceTrees;       // the trees BuildFaceTree made, deleted with the scene
     RenderModeSlot* m_slots = nullptr;       // owned, m_slotCount entries
     int m_slotCount = 0;
     std::vector<std::pair<SceneNode*, int>> m_nodeIds;   // sorted by stream id
