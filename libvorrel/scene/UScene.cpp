@@ -17,6 +17,7 @@
 #include "libvorrel/scene/SceneNode.h"
 #include "libvorrel/scene/SceneResources.h"
 #include "libvorrel/scene/SceneVector.h"
+#include "libvorrel/scene/ShadowMap.h"
 
 #include <GL/gl.h>
 
@@ -82,6 +83,7 @@ UScene::UScene()
 
 UScene::~UScene()
 {
+    ClearOptimizedData(true);
     delete m_physics;
     for (CameraEntry& entry : m_cameras)
         delete entry.camera;
@@ -89,6 +91,8 @@ UScene::~UScene()
     delete m_skyBoxRoot;
     delete m_sceneRoot;
     for (BSPTree* tree : m_loadedTrees)
+        delete tree;
+    for (BSPTree* tree : m_faceTrees)
         delete tree;
 }
 
@@ -440,8 +444,11 @@ SceneNode* UScene::PickNode(float u, float v, Vector3* hit)
     return nullptr;
 }
 
-int UScene::FindBSPRegion(const Vector3&) const
+int UScene::FindBSPRegion(const Vector3& point) const
 {
+    for (SceneNode* node : m_bspNodes)
+        if (const int region = node->ClassifyPoint(point))
+            return region;
     return 0;
 }
 
@@ -491,11 +498,6 @@ void UScene::RemoveShadowReceiver(SceneNode* leaf)
     m_shadowReceivers.erase(std::remove_if(m_shadowReceivers.begin(), m_shadowReceivers.end(),
                                            [leaf](const ShadowReceiver& r) { return r.leaf == leaf; }),
                             m_shadowReceivers.end());
-}
-
-int UScene::GetShadowVariant(int)
-{
-    return -1;
 }
 
 void UScene::RegisterBSPObject(SceneNode* node)
