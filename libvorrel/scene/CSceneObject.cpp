@@ -229,9 +229,9 @@ void CSceneObject::UpdateListener(bool flat, NewSoundEngine* engine)
         const float up[3] = {0.0f, 0.0f, 1.0f};
         engine->SetListenerOrientation(at, up);
     } else {
-        // The record's up axis is the screen's up: the near rectangle's half-height axis turned over.
+        // The record's half-height axis points down the screen: the listener's up is its negation.
         const float at[3] = {frustum.direction.x, frustum.direction.y, frustum.direction.z};
-        const float up[3] = {frustum.up.x, frustum.up.y, frustum.up.z};
+        const float up[3] = {-frustum.up.x, -frustum.up.y, -frustum.up.z};
         engine->SetListenerOrientation(at, up);
     }
     engine->ApplyListener();

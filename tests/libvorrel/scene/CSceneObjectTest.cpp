@@ -1,13 +1,12 @@
 // The scene-object facade over our fixture models (a two-mesh model with a helper and a dummy model),
-// without a window: the scene it makes, the nodes it adds and changes, its null checks, the camera
-// viewport and the debug toggles. The sound listener runs on OpenAL Soft's null device.
+// without a window: the scene it makes, the nodes it adds and changes, its null checks and the debug
+// toggles. Its viewport and sound listener are shown with a window in ZUNUSceneTest.cpp.
 
 #include "libvorrel/scene/CSceneObject.h"
 
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/math/Matrix4.h"
-#include "libvorrel/multimedia/NewSoundEngine.h"
 #include "libvorrel/render/model/BasicModelBase.h"
 #include "libvorrel/scene/SceneCamera.h"
 #include "libvorrel/scene/SceneModelNodes.h"
@@ -204,34 +203,6 @@ TEST_F(SceneObject, CamerasAndDebugToggles)
     object->ToggleDebugLight();
     object->ToggleDebugLight();
     EXPECT_EQ(object->GetLightHandle(), -1);
-}
-
-TEST_F(SceneObject, ListenerFollowsTheCurrentCamera)
-{
-    NewSoundEngine engine;
-    engine.SetWatcherThread(false);
-    if (!engine.Init(nullptr))
-        GTEST_SKIP() << "no sound device";
-    auto* camera = new SceneCamera;
-    camera->SetViewport(0, 0, 64, 64);
-    camera->LookAt(Vector3(100, -200, 300), Vector3(100, 0, 300), Vector3(0, 0, 1));
-    camera->CaptureFrustum();
-    object->SetCamera(camera);
-    object->UpdateListener(false, &engine);
-    const SoundListener& listener = engine.GetListener();
-    EXPECT_FLOAT_EQ(listener.position[0], 100.0f);
-    EXPECT_FLOAT_EQ(listener.position[1], -200.0f);
-    EXPECT_FLOAT_EQ(listener.position[2], 300.0f);
-    EXPECT_NEAR(listener.at[1], 1.0f, 1e-5f);
-    EXPECT_NEAR(listener.up[2], 1.0f, 1e-5f);
-
-    camera->LookAt(Vector3(0, 0, 100), Vector3(100, 0, 0), Vector3(0, 0, 1));
-    camera->CaptureFrustum();
-    object->UpdateListener(true, &engine);
-    EXPECT_FLOAT_EQ(engine.GetListener().at[2], 0.0f);
-    EXPECT_GT(engine.GetListener().at[0], 0.0f);
-    EXPECT_FLOAT_EQ(engine.GetListener().up[2], 1.0f);
-    engine.Shutdown();
 }
 
 TEST(SceneObjectDeathTest, AMissingModelEndsTheProgram)

@@ -12,6 +12,8 @@
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
 #include "libvorrel/render/texanim/TexAnimManager.h"
+#include "libvorrel/multimedia/NewSoundEngine.h"
+#include "libvorrel/scene/CSceneObject.h"
 #include "libvorrel/scene/SceneCamera.h"
 #include "libvorrel/scene/SceneColorTable.h"
 #include "libvorrel/scene/SceneModelNodes.h"
@@ -304,8 +306,9 @@ TEST_F(ZUNUSceneWindow, HdrFramesAlternateTheAdaptationTargets)
     scene->SetHdrEnabled(1);
     scene->CreateFxMaterials();
     ASSERT_TRUE(scene->AreFxMaterialsMade());
-    ClearTarget(ZUNUScene::RT_G0A, 0.0f);
-    ClearTarget(ZUNUScene::RT_G0B, 0.0f);
+    // Both start at full brightness; a frame moves one of them a tenth of the way to the scene's.
+    ClearTarget(ZUNUScene::RT_G0A, 1.0f);
+    ClearTarget(ZUNUScene::RT_G0B, 1.0f);
     const bool toggle = ZUNUScene::GetAdaptationToggle();
     const int first = toggle ? ZUNUScene::RT_G0A : ZUNUScene::RT_G0B;
     const int second = toggle ? ZUNUScene::RT_G0B : ZUNUScene::RT_G0A;
@@ -315,12 +318,13 @@ TEST_F(ZUNUSceneWindow, HdrFramesAlternateTheAdaptationTargets)
     EXPECT_NE(ZUNUScene::GetAdaptationToggle(), toggle);
     EXPECT_TRUE(AnyLit(ReadWindow()));
     const int firstAfterOne = TargetRed(first);
-    EXPECT_GT(firstAfterOne, 0);
-    EXPECT_EQ(TargetRed(second), 0);
+    EXPECT_LT(firstAfterOne, 250);
+    EXPECT_GT(firstAfterOne, 200);
+    EXPECT_EQ(TargetRed(second), 255);
 
     scene->Render();
     EXPECT_EQ(ZUNUScene::GetAdaptationToggle(), toggle);
-    EXPECT_GT(TargetRed(second), 0);
+    EXPECT_LT(TargetRed(second), 250);
     EXPECT_EQ(TargetRed(first), firstAfterOne);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -486,6 +490,47 @@ TEST_F(ZUNUSceneWindow, RemappingTheSceneGivesItsLeavesTheirThermalMaterials)
     scene->RemapMaterials(&ZUNUScene::MapThermal);
     EXPECT_TRUE(materials->HasEffectByName(leaves[0]->GetMaterialId(), "heatEmitter", true));
     EXPECT_EQ(leaves[1]->GetMaterialId(), kept);
+}
+
+// The facade in a window: the viewport is given from the top of the window, and the sound listener
+// (OpenAL Soft's null device) follows the current camera.
+TEST_F(ZUNUSceneWindow, SceneObjectViewportAndListener)
+{
+    CSceneObject object;
+    object.CreateScene();
+    auto* camera = new SceneCamera;
+    object.SetCamera(camera);
+    object.SetViewport(0, 0, 100, 60);
+    const int* viewport = camera->GetViewport();
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], SIZE - 60);
+    EXPECT_EQ(viewport[2], 100);
+    EXPECT_EQ(viewport[3], 60);
+
+    NewSoundEngine engine;
+    engine.SetWatcherThread(false);
+    if (!engine.Init(nullptr))
+        GTEST_SKIP() << "no sound device";
+    camera->SetViewport(0, 0, SIZE, SIZE);
+    camera->LookAt(Vector3(100, -200, 300), Vector3(100, 0, 300), Vector3(0, 0, 1));
+    object.GetScene()->ApplyCameraTransform();
+    camera->CaptureFrustum();
+    object.UpdateListener(false, &engine);
+    const SoundListener& listener = engine.GetListener();
+    EXPECT_NEAR(listener.position[0], 100.0f, 1e-2f);
+    EXPECT_NEAR(listener.position[1], -200.0f, 1e-2f);
+    EXPECT_NEAR(listener.position[2], 300.0f, 1e-2f);
+    EXPECT_NEAR(listener.at[1], 1.0f, 1e-4f);
+    EXPECT_NEAR(listener.up[2], 1.0f, 1e-4f);
+
+    camera->LookAt(Vector3(0, 0, 100), Vector3(100, 0, 0), Vector3(0, 0, 1));
+    object.GetScene()->ApplyCameraTransform();
+    camera->CaptureFrustum();
+    object.UpdateListener(true, &engine);
+    EXPECT_FLOAT_EQ(engine.GetListener().at[2], 0.0f);
+    EXPECT_GT(engine.GetListener().at[0], 0.5f);
+    EXPECT_FLOAT_EQ(engine.GetListener().up[2], 1.0f);
+    engine.Shutdown();
 }
 
 }
