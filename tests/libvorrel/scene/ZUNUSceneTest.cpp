@@ -533,4 +533,23 @@ TEST_F(ZUNUSceneWindow, SceneObjectViewportAndListener)
     engine.Shutdown();
 }
 
+// Our marker model and its dummy model from the packed data become two sibling subtrees.
+TEST_F(ZUNUSceneWindow, SceneObjectPlacesTheMarkerFromTheGameData)
+{
+    CSceneObject object;
+    object.CreateScene();
+    SceneNode* dummy = nullptr;
+    SceneNode* marker = object.AddModelFromFiles(nullptr, "", "Share/Models/SceneObject/marker.mdl",
+                                                 "Share/Models/SceneObject/marker.dmdl", &dummy, "marker", nullptr, 0);
+    ASSERT_NE(marker, nullptr);
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_EQ(marker->GetParent(), dummy->GetParent());
+    EXPECT_TRUE(dummy->HasFlag(0x20));
+    EXPECT_FALSE(marker->GetChildren().empty());
+    EXPECT_FALSE(dummy->GetChildren().empty());
+    Vector3 tip(0, 0, 0);
+    ASSERT_TRUE(object.GetHelperPosition(marker, "hlp_top", tip));
+    EXPECT_FLOAT_EQ(tip.z, 60.0f);
+}
+
 }
