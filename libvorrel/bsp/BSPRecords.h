@@ -34,13 +34,19 @@ struct BSPDrawRange
 };
 
 // The scene's record of one optimized mesh: the mesh, its draw lists (indexed by render mode x 32 +
-// pass; empty when the mesh has none), its owner and its flags.
+// pass; empty when the mesh has none), its owner and its flags. The scene owns the mesh and one
+// material reference of the entry (SetMaterial and Destroy, defined with the scene).
 struct OptimizedMeshEntry
 {
     static constexpr int32_t FLAG_CHANGED = 0x1;   // the geometry changed: the buffers are rebuilt
     static constexpr int32_t FLAG_DRAWN = 0x2;     // a render walk took a range of it this frame
 
-    MeshBase* mesh = nullptr;                      // not owned here
+    // Takes a reference to the new material and gives back the old one (when not -1); nothing when
+    // equal.
+    void SetMaterial(int32_t id);
+    void Destroy();                                // deletes the mesh, the reference and the lists
+
+    MeshBase* mesh = nullptr;                      // owned by the scene
     std::vector<std::vector<BSPDrawRange>> drawLists;
     SceneNode* owner = nullptr;
     int32_t flags = 0;

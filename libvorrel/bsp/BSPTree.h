@@ -389,6 +389,18 @@ public:
     bool UnregisterObjectAt(BSPNode* node, SceneNode* object, const Vector3& point);
     bool UnregisterObject(BSPNode* node, SceneNode* object);
 
+    // --- output meshes (BSPTree_AddMesh.cpp) ------------------------------------------------------
+    // Finds the optimized mesh in the material's bucket with the source's layout, material, generic
+    // attribute count and owner that stays within 65,535 vertices with the source's added (or makes a
+    // new one), appends the source's vertices (placed by transform when given) and stores its triangle
+    // lists as surfaces. settings gives the insertion switches of InsertSurfacePolygon; its checked
+    // field arrives negated (set: the triangles are not checked yet). levels may be null. The number
+    // of triangles stored; 0 for a material outside the buckets.
+    int32_t AddMesh(MeshBase& source, int32_t materialId, SceneNode* owner, const Matrix4* transform,
+                    std::vector<OptimizedMeshEntry>& meshes, std::vector<int>* buckets, int bucketCount,
+                    bool reverseWinding, const BSPSurfaceRequest& settings, const std::vector<float>* levels,
+                    Vector3* centre);
+
     // --- surface walks (BSPTree_Walks.cpp) -------------------------------------------------------
     // Saved owner ids become the scene nodes that the scene node's scene finds for them.
     static void ResolveSurfaceOwners(BSPNode* node, SceneNode* sceneNode);

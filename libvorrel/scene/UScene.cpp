@@ -15,6 +15,7 @@
 #include "libvorrel/scene/SceneNode.h"
 #include "libvorrel/scene/SceneResources.h"
 #include "libvorrel/scene/SceneVector.h"
+#include "libvorrel/scene/ShadowMap.h"
 
 #include <GL/gl.h>
 
@@ -77,6 +78,7 @@ UScene::UScene()
 
 UScene::~UScene()
 {
+    ClearOptimizedData(true);
     for (CameraEntry& entry : m_cameras)
         delete entry.camera;
     delete[] m_slots;
@@ -432,8 +434,11 @@ SceneNode* UScene::PickNode(float u, float v, Vector3* hit)
     return nullptr;
 }
 
-int UScene::FindBSPRegion(const Vector3&) const
+int UScene::FindBSPRegion(const Vector3& point) const
 {
+    for (SceneNode* node : m_bspNodes)
+        if (const int region = node->ClassifyPoint(point))
+            return region;
     return 0;
 }
 
@@ -483,11 +488,6 @@ void UScene::RemoveShadowReceiver(SceneNode* leaf)
     m_shadowReceivers.erase(std::remove_if(m_shadowReceivers.begin(), m_shadowReceivers.end(),
                                            [leaf](const ShadowReceiver& r) { return r.leaf == leaf; }),
                             m_shadowReceivers.end());
-}
-
-int UScene::GetShadowVariant(int)
-{
-    return -1;
 }
 
 void UScene::RegisterBSPObject(SceneNode* node)

@@ -8,16 +8,22 @@
 // view). Rendering needs the GL context of the active window to be current. Failures are returned as
 // -1, null or false. Main thread only; nothing is locked.
 
+#include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/core/math/AABBox.h"
 #include "libvorrel/core/math/Vector3.h"
+#include "libvorrel/scene/FaceTree.h"
 #include "olk/CAString.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class BasicModelBase;
 class BSPTree;
+struct BSPSurface;
+class OrthoFrustumSupplier;
+class SceneShadowMap;
 class DesktopWnd;
 class FrustumQuickTest;
 class MaterialManager;
@@ -27,6 +33,7 @@ class MeshBase;
 class SceneCamera;
 class SceneNode;
 class Vector2;
+struct VertexAttribRequest;
 struct ViewVolume;
 namespace olk { class CLocString; }
 
@@ -123,6 +130,7 @@ public:
     virtual int RenderTransparentPass(int view);                                // 0
     virtual MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const;
     virtual BSPTree* CreateBSPTree() const;   // a new empty tree of the scene's kind, owned by the caller
+    virtual void RenderShadowMap();            // the depth pass of the frame into the shadow texture
 
     // --- lifecycle and name ----------------------------------------------------------------------
     void SetName(const char* name) { m_name = name; }
@@ -230,6 +238,58 @@ public:
     const LightSetup& GetLightSetup() const { return m_lights; }
     int MakeLitVariant(int materialId, bool viewerLight);   // the lit copy of a material; -1 when unreadable
 
+    // --- face tree and optimized meshes (UScene_FaceTree.cpp, UScene_OptimizedMeshes.cpp) -------
+    // Builds the node's BSP tree from the triangles of the model nodes of the layer (layer 1: nodes
+    // with the layer flag) below it, one face region per model node and kind; false when the tree's
+    // leaves could not all be filled unambiguously.
+    bool BuildFaceTree(SceneNode* node, int layer, const FaceTreeKind* kinds, int kindCount, int parameter);
+    // Mode 0 keeps the leaves' meshes; 1 releases them; 2 also disables the replaced nodes; 3 deletes
+    // them. source may be null.
+    void BuildOptimizedMeshes(int mode, const std::vector<OptimizedMeshSource>* source, int parameter,
+                              bool skipBlended);
+    void ClearOptimizedData(bool withOrder);
+    void ClearFaceTree();
+    void RemoveBSPTrees();
+    // Takes over the entries (their meshes and material references) and the bucket array (new[] of
+    // count vectors); null meshes empties the list.
+    void SetOptimizedData(const std::vector<OptimizedMeshEntry>* meshes, std::vector<int>* buckets, int count,
+                          const int* order, int length);
+    int RebuildBucketOrder();
+    bool MoveMeshToBucket(int bucket, int position, int materialId);
+    // map: one entry per optimized mesh before the merge, its new index and vertex offset.
+    void MergeOptimizedMeshes(std::vector<OptimizedMeshRemap>& map);
+    void ClearDirtyDrawLists();
+    // Draws the batch and the following ones of the same mesh and slot, or (batch null) the entry's
+    // draw list. Returns the first batch after the run (null at the end or without a batch).
+    const BSPSurface* DrawOptimizedMesh(OptimizedMeshEntry& entry, int list, int arrayFlags, const int* unitMap,
+                                        const BSPSurface* batch, const std::vector<VertexAttribRequest>* requests);
+    void DrawOptimizedMeshes(int view, bool depthOnly);
+    void DrawBatchList(const BSPSurface* first);
+    void BuildContactFaces(const std::vector<ContactFaceMaterial>& materials);
+    std::vector<OptimizedMeshEntry>& GetOptimizedMeshes() { return m_optimizedMeshes; }
+    const std::vector<int>* GetBuckets() const { return m_buckets; }
+    int GetBucketCount() const { return m_bucketCount; }
+    const std::vector<int>& GetBucketOrder() const { return m_bucketOrder; }
+    const BSPSurface* GetBatchList(int view) const { return m_batchHeads[view]; }
+    // The number of draw-list rows: max(slot count, 1).
+    int GetDrawListSlots() const { return m_slotCount > 1 ? m_slotCount : 1; }
+
+    // --- shadow map (UScene_ShadowMap.cpp) ----------------------------------------------------------
+    void CreateShadowResources();
+    void UpdateShadowReceivers();
+    void ReleaseShadowTexture();
+    void DrawShadowDebug();
+    void AimShadowCamera();
+    void SetShadowBox(const AABBox& box);
+    void ComputeBoundingBox(int view, AABBox& out);
+    void ApplyShadowVariant(SceneNode* node);
+    bool IsShadowsOn() const { return m_shadowsOn; }
+    void SetShowShadowMap(bool on);
+    bool IsShowShadowMap() const;
+    const SceneShadowMap* GetShadowMap() const { return m_shadow.get(); }
+    OrthoFrustumSupplier* GetShadowCamera() const;
+    const std::vector<ShadowReceiver>& GetShadowReceivers() const { return m_shadowReceivers; }
+
     // --- links for the nodes ---------------------------------------------------------------------
     bool HasFaceTree() const { return m_buckets != nullptr; }
     bool HasShadowResources() const { return m_shadowResourcesMade; }
@@ -253,8 +313,11 @@ protected:
     static uintptr_t& NodeData(SceneNode* node);
 
     olk::CAString m_name;
-    std::vector<int>* m_buckets = nullptr;   // the face tree; none is built by the base scene
+    std::vector<int>* m_buckets = nullptr;   // the face tree: optimized-mesh indices per material id
     int m_bucketCount = 0;
+    std::vector<int> m_bucketOrder;          // buckets in drawing order
+    std::vector<OptimizedMeshEntry> m_optimizedMeshes;
+    BSPSurface* m_batchHeads[VIEW_COUNT] = {};        // blended surfaces and objects of each view
     RenderModeSlot* m_slots = nullptr;       // owned, m_slotCount entries
     int m_slotCount = 0;
     std::vector<std::pair<SceneNode*, int>> m_nodeIds;   // sorted by stream id
@@ -278,6 +341,7 @@ protected:
     bool m_shadowResourcesMade = false;
     int m_shadowEffect = -1;
     std::vector<ShadowReceiver> m_shadowReceivers;
+    std::unique_ptr<SceneShadowMap> m_shadow;   // light camera, texture and target once made
     Vector3 m_eye{0.0f, 0.0f, 0.0f};
     LightSetup m_lights;
     int m_objectInputSets = -1;              // texture-coordinate sets of the context; -1 not asked yet

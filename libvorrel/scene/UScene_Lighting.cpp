@@ -72,6 +72,7 @@ void UScene::SetLighting(const LightSetup* setup)
         m_lights.Assign(*setup);
     m_lights.lightingOn = 1;
     m_sceneRoot->Walk(this, LightLeafVisitor, true);
+    AimShadowCamera();
 }
 
 void UScene::ApplyLighting(SceneNode* subtree)

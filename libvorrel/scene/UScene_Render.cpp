@@ -1,5 +1,6 @@
 #include "libvorrel/scene/UScene.h"
 
+#include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/core/math/IntersectionTests.h"
 #include "libvorrel/core/math/Matrix4.h"
@@ -297,6 +298,7 @@ bool UScene::CullNode(void* argument, SceneNode* node)
 void UScene::CullView(int view, CullFunction cull, SetVisibilityFunction setVisibility)
 {
     m_eye.Set(0, 0, 0);
+    m_batchHeads[view] = nullptr;
     SceneCamera* camera = GetCurrentCamera();
     if (camera) {
         m_eye = camera->GetFrustum().origin;
@@ -313,9 +315,31 @@ void UScene::CullView(int view, CullFunction cull, SetVisibilityFunction setVisi
         BuildTransparentList(m_transparent[view], view);
 }
 
-void UScene::FillViewBatches(unsigned)
+void UScene::FillViewBatches(unsigned viewMask)
 {
-    // Surfaces are collected by the BSP trees of a face tree; without one there is nothing to fill.
+    SceneCamera* camera = GetCurrentCamera();
+    if (!HasFaceTree() || !camera || m_bspNodes.empty())
+        return;
+    std::vector<int> views;
+    for (int v = 0; v < VIEW_COUNT; ++v)
+        if (viewMask & (1u << v))
+            views.push_back(v);
+    // Nearest trees first, so that near surfaces lead the draw lists.
+    const Vector3 eye = camera->GetFrustum().origin;
+    std::vector<std::pair<float, SceneNode*>> order;
+    for (SceneNode* node : m_bspNodes) {
+        Vector3 centre;
+        node->GetWorldCenter(centre);
+        const Vector3 d = Sub(centre, eye);
+        order.push_back({Dot(d, d), node});
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [distance, node] : order) {
+        BSPTree* tree = node->GetBSPTree();
+        if (tree && tree->root)
+            tree->CollectSurfaces(tree->root.get(), camera->GetFrustum(), views, 63, m_optimizedMeshes, m_batchHeads);
+    }
 }
 
 void UScene::BuildTransparentList(std::vector<TransparentEntry>& list, int view)
@@ -529,11 +553,19 @@ void UScene::RenderView(DesktopWnd* window, int view, const ClearDescriptor& cle
             bits |= GL_STENCIL_BUFFER_BIT;
         glClear(bits);
     }
+    if (m_shadowsOn)
+        UpdateShadowReceivers();
     RenderSkyBox(view);
+    if (m_shadowsOn && IsShowShadowMap())
+        DrawShadowDebug();
+    if (HasFaceTree())
+        DrawOptimizedMeshes(view, false);
     ResetObjectInputs();
     RenderOpaquePass(true, view, false);
     glDepthMask(GL_FALSE);
     RenderTransparentPass(view);
+    if (HasFaceTree())
+        DrawBatchList(m_batchHeads[view]);
     glDepthMask(GL_TRUE);
     if (clear.colorMask != 15)
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -543,6 +575,8 @@ void UScene::RenderScene()
 {
     float viewport[4];
     SaveGLState(viewport);
+    if (m_shadowsOn)
+        RenderShadowMap();
     SceneCamera* camera = GetCurrentCamera();
     if (camera)
         ApplyCameraTransform();
@@ -583,6 +617,9 @@ void AgeDebugItems(std::vector<Item>& items)
 
 void UScene::EndFrame()
 {
+    if (m_shadowsOn)
+        ReleaseShadowTexture();
+    ClearDirtyDrawLists();
     // A frame whose owner did not draw the debug display still counts its points and lines down,
     // so that they never pile up.
     if (!m_debugAged) {

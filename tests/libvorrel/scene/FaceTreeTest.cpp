@@ -1,0 +1,466 @@
+// The face tree of a room (a floor slab, a wall and a crate, each a model node with one triangle-list
+// mesh whose material name carries a kind prefix), its optimized meshes drawn by Mesa into a 256 x 256
+// framebuffer against the plain render of the same scene, and the edits of the optimized meshes.
+
+#define GL_GLEXT_PROTOTYPES   // framebuffer objects through the GL 3.0 functions, linked directly
+#include "libvorrel/scene/UScene.h"
+
+#include "tests/libvorrel/render/GLTestContext.h"
+#include "tests/libvorrel/scene/SceneFixtures.h"
+#include "libvorrel/bsp/BSPRecords.h"
+#include "libvorrel/bsp/BSPTree.h"
+#include "libvorrel/core/GLExtensions.h"
+#include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/materials/MaterialManager.h"
+#include "libvorrel/render/mesh/MeshBase.h"
+#include "libvorrel/scene/SceneCamera.h"
+#include "libvorrel/scene/SceneModelNodes.h"
+#include "libvorrel/scene/SceneNode.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int SIZE = 256;
+
+// A closed box min..max of outward, counter-clockwise triangles with normals.
+MeshBase* MakeTriangleBox(MeshManager& meshes, const Vector3& a, const Vector3& b)
+{
+    MeshBase* mesh = meshes.CreateMesh(0, 0);
+    const int layout[VC_COUNT] = {3, 0, 3, 0, 0, 0, 0};
+    mesh->SetVertexType(layout);
+    struct Face { float n[3]; float c[4][3]; };
+    const Face faces[6] = {
+        {{0, -1, 0}, {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, a.y, b.z}, {a.x, a.y, b.z}}},
+        {{0, 1, 0}, {{b.x, b.y, a.z}, {a.x, b.y, a.z}, {a.x, b.y, b.z}, {b.x, b.y, b.z}}},
+        {{-1, 0, 0}, {{a.x, b.y, a.z}, {a.x, a.y, a.z}, {a.x, a.y, b.z}, {a.x, b.y, b.z}}},
+        {{1, 0, 0}, {{b.x, a.y, a.z}, {b.x, b.y, a.z}, {b.x, b.y, b.z}, {b.x, a.y, b.z}}},
+        {{0, 0, -1}, {{a.x, b.y, a.z}, {b.x, b.y, a.z}, {b.x, a.y, a.z}, {a.x, a.y, a.z}}},
+        {{0, 0, 1}, {{a.x, a.y, b.z}, {b.x, a.y, b.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}}},
+    };
+    mesh->ReserveVertices(24);
+    for (const Face& face : faces)
+        for (const auto& c : face.c) {
+            const float vertex[6] = {c[0], c[1], c[2], face.n[0], face.n[1], face.n[2]};
+            mesh->AddVertex(vertex);
+        }
+    PrimitiveGroup group;
+    group.type = PT_LIST;
+    group.Resize(36);
+    for (int f = 0; f < 6; ++f) {
+        const int corner[6] = {0, 1, 2, 0, 2, 3};
+        for (int k = 0; k < 6; ++k)
+            group.SetIndex(f * 6 + k, uint32_t(f * 4 + corner[k]));
+    }
+    mesh->ReserveGroups(1);
+    mesh->SetGroupMove(group, 0);
+    mesh->SetRefCount(1);
+    return mesh;
+}
+
+// A mesh of n vertices (positions and normals) with one triangle over its first three.
+MeshBase* MakeVertices(int n, float x)
+{
+    auto* mesh = new MeshBase;
+    const int layout[VC_COUNT] = {3, 0, 3, 0, 0, 0, 0};
+    mesh->SetVertexType(layout);
+    std::vector<float> data(size_t(n) * 6, 0.0f);
+    for (int i = 0; i < n; ++i) {
+        data[size_t(i) * 6] = x + float(i % 3 == 1) * 10.0f;
+        data[size_t(i) * 6 + 1] = float(i % 3 == 2) * 10.0f;
+        data[size_t(i) * 6 + 5] = 1.0f;
+    }
+    mesh->AppendVertices(n, data.data(), nullptr);
+    PrimitiveGroup group;
+    group.type = PT_LIST;
+    group.Resize(3);
+    for (int k = 0; k < 3; ++k)
+        group.SetIndex(k, uint32_t(k));
+    mesh->ReserveGroups(1);
+    mesh->SetGroupMove(group, 0);
+    return mesh;
+}
+
+class Target
+{
+public:
+    Target()
+    {
+        glGenFramebuffers(1, &m_framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        glGenRenderbuffers(2, m_buffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_buffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, SIZE, SIZE);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_buffers[0]);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_buffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, SIZE, SIZE);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_buffers[1]);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        m_complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glViewport(0, 0, SIZE, SIZE);
+    }
+    ~Target()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(2, m_buffers);
+        glDeleteFramebuffers(1, &m_framebuffer);
+    }
+    bool IsComplete() const { return m_complete; }
+    void Clear() const
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        glViewport(0, 0, SIZE, SIZE);
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_CULL_FACE);
+    }
+    std::vector<uint8_t> Read() const
+    {
+        std::vector<uint8_t> pixels(size_t(SIZE) * SIZE * 4);
+        glFinish();
+        glReadPixels(0, 0, SIZE, SIZE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+private:
+    GLuint m_framebuffer = 0;
+    GLuint m_buffers[2] = {0, 0};
+    bool m_complete = false;
+};
+
+const FaceTreeKind KINDS[] = {{"floor_", 0, 0, 1}, {"WALL_", 0, 0, 1}, {"crate_", 0, 0, 2}};
+
+class FaceTree : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        world = std::make_unique<SceneWorld>(gltest::Available() ? &gltest::Extensions() : nullptr);
+        if (gltest::Available())
+            world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        scene = std::make_unique<UScene>();
+        camera = new SceneCamera;
+        camera->SetViewport(0, 0, SIZE, SIZE);
+        camera->LookAt(Vector3(60, -500, 320), Vector3(0, 0, 0), Vector3(0, 0, 1));
+        scene->SetActiveCamera(scene->AddCamera(camera, nullptr));
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        for (MeshBase*& mesh : meshes)
+            world->meshes.ReleaseMesh(mesh, true);
+        world.reset();
+    }
+
+    // A model node under parent with one leaf of a closed box.
+    SceneNode* AddModel(SceneNode* parent, const Vector3& a, const Vector3& b, int material)
+    {
+        SceneNode* model = scene->CreateNodeOfType(SceneNode::TYPE_MODEL_NODE);
+        parent->AddChild(model, nullptr);
+        MeshBase* mesh = MakeTriangleBox(world->meshes, a, b);
+        meshes.push_back(mesh);
+        scene->CreateLeaf(model, mesh, material, nullptr, -1);
+        return model;
+    }
+
+    // Floor slab, back wall and crate below one room node of the scene root.
+    SceneNode* BuildRoom()
+    {
+        floorMaterial = world->MakeMaterial("Floor_stone", 0.8f, 0.2f, 0.2f, 1);
+        wallMaterial = world->MakeMaterial("wall_brick", 0.2f, 0.8f, 0.2f, 1);
+        crateMaterial = world->MakeMaterial("crate_wood", 0.2f, 0.2f, 0.8f, 1);
+        SceneNode* room = scene->CreateNodeOfType(SceneNode::TYPE_NODE);
+        scene->AddNode(room, nullptr);
+        floor = AddModel(room, Vector3(-200, -200, -20), Vector3(200, 200, 0), floorMaterial);
+        wall = AddModel(room, Vector3(-200, 180, 0), Vector3(200, 200, 150), wallMaterial);
+        crate = AddModel(room, Vector3(-40, -40, 0), Vector3(40, 40, 80), crateMaterial);
+        return room;
+    }
+
+    std::vector<uint8_t> Draw(Target& target)
+    {
+        target.Clear();
+        scene->RenderScene();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return target.Read();
+    }
+
+    std::unique_ptr<SceneWorld> world;
+    std::unique_ptr<UScene> scene;
+    SceneCamera* camera = nullptr;
+    std::vector<MeshBase*> meshes;
+    SceneNode* floor = nullptr;
+    SceneNode* wall = nullptr;
+    SceneNode* crate = nullptr;
+    int floorMaterial = -1;
+    int wallMaterial = -1;
+    int crateMaterial = -1;
+};
+
+TEST_F(FaceTree, RegionsFollowTheKindTableAndAnswerTheirKind)
+{
+    SceneNode* room = BuildRoom();
+    EXPECT_TRUE(scene->BuildFaceTree(room, 0, KINDS, 3, 0));
+    ASSERT_NE(room->GetBSPTree(), nullptr);
+    ASSERT_EQ(scene->GetBSPNodes().size(), 1u);
+    const BSPConversionEntry* table = room->GetConversionTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(room->GetBSPTree()->leafTypeCount, 3);
+    // One region per model node in walk order; the prefixes match without regard to case.
+    EXPECT_EQ(table[0].object, floor);
+    EXPECT_EQ(table[0].kind, 1);
+    EXPECT_EQ(table[1].object, wall);
+    EXPECT_EQ(table[1].kind, 1);
+    EXPECT_EQ(table[2].object, crate);
+    EXPECT_EQ(table[2].kind, 2);
+
+    EXPECT_EQ(scene->FindBSPRegion(Vector3(0, 0, 40)), 3);     // inside the crate: kind 2 + 1
+    EXPECT_EQ(scene->FindBSPRegion(Vector3(100, 0, -10)), 2);  // inside the floor slab
+    EXPECT_EQ(scene->FindBSPRegion(Vector3(100, 0, 40)), 0);   // open air
+
+    // Building again replaces the tree and its table.
+    EXPECT_TRUE(scene->BuildFaceTree(room, 0, KINDS, 1, 0));
+    EXPECT_EQ(room->GetConversionTable()[2].kind, 0);   // only the floor's entry was given
+    EXPECT_EQ(scene->FindBSPRegion(Vector3(0, 0, 40)), 1);
+    scene->RemoveBSPTrees();
+    EXPECT_EQ(room->GetBSPTree(), nullptr);
+    EXPECT_TRUE(scene->GetBSPNodes().empty());
+}
+
+TEST_F(FaceTree, OptimizedMeshesDrawWhatThePlainMeshesDraw)
+{
+    if (!gltest::Available())
+        GTEST_SKIP() << "no GL context";
+    Target target;
+    ASSERT_TRUE(target.IsComplete());
+    SceneNode* room = BuildRoom();
+    const std::vector<uint8_t> plain = Draw(target);
+    ASSERT_TRUE(scene->BuildFaceTree(room, 0, KINDS, 3, 0));
+    scene->BuildOptimizedMeshes(0, nullptr, 0, false);
+    ASSERT_TRUE(scene->HasFaceTree());
+
+    // One optimized mesh per material and owner, each within 16-bit indices.
+    const std::vector<OptimizedMeshEntry>& entries = scene->GetOptimizedMeshes();
+    ASSERT_EQ(entries.size(), 3u);
+    for (const OptimizedMeshEntry& entry : entries) {
+        ASSERT_NE(entry.mesh, nullptr);
+        EXPECT_LE(entry.mesh->GetVertexCount(), 65535);
+        EXPECT_GT(entry.mesh->GetTriangleCount(), 0);
+        EXPECT_EQ(entry.drawLists.size(), size_t(UScene::VIEW_COUNT));
+    }
+    EXPECT_EQ(scene->GetBucketOrder().size(), 3u);
+    EXPECT_TRUE(floor->IsOptimized());
+    EXPECT_TRUE(room->IsOptimized());
+
+    const std::vector<uint8_t> optimized = Draw(target);
+    int different = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+        different += plain[i] != optimized[i];
+    EXPECT_EQ(different, 0);
+    // The frame's draw lists are emptied at its end.
+    for (const OptimizedMeshEntry& entry : entries)
+        for (const auto& list : entry.drawLists)
+            EXPECT_TRUE(list.empty());
+
+    // Without the face tree the leaves draw again, the same picture.
+    scene->ClearFaceTree();
+    EXPECT_FALSE(scene->HasFaceTree());
+    EXPECT_FALSE(floor->IsOptimized());
+    const std::vector<uint8_t> again = Draw(target);
+    EXPECT_EQ(again, plain);
+}
+
+TEST_F(FaceTree, OutputMeshesKeepWithinSixteenBitIndices)
+{
+    const int material = world->MakeMaterial("floor_a", 1, 1, 1, 1);
+    BSPTree tree;
+    std::vector<BSPBuildPolygon> faces;
+    const Vector3 square[4] = {Vector3(-100, -100, 0), Vector3(100, -100, 0), Vector3(100, 100, 0),
+                               Vector3(-100, 100, 0)};
+    faces.push_back({uint32_t(tree.AddPlane(square)), {square, square + 4}});
+    tree.BuildFromPolygons(faces.data(), 1, 0);
+    BSPTree::ComputeNodeBoxes(tree.root.get());
+    BSPTree::MarkSurfaceNodes(tree.root.get(), nullptr);
+
+    std::vector<OptimizedMeshEntry> entries;
+    std::vector<int> buckets[8];
+    SceneNode owner;
+    SceneNode other;
+    MeshBase* big = MakeVertices(60000, 0);
+    entries.push_back({});
+    entries[0].mesh = big;
+    entries[0].owner = &owner;
+    entries[0].SetMaterial(material);
+    buckets[material].push_back(0);
+    BSPSurfaceRequest settings;
+
+    std::unique_ptr<MeshBase> fits(MakeVertices(5535, 0));
+    EXPECT_EQ(tree.AddMesh(*fits, material, &owner, nullptr, entries, buckets, 8, false, settings, nullptr, nullptr), 1);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].mesh->GetVertexCount(), 65535);
+
+    // The same with a source of 5,536 vertices: a new output mesh takes it.
+    std::unique_ptr<MeshBase> tooMany(MakeVertices(5536, 0));
+    entries[0].Destroy();
+    entries[0].mesh = MakeVertices(60000, 0);
+    entries[0].owner = &owner;
+    entries[0].SetMaterial(material);
+    EXPECT_EQ(tree.AddMesh(*tooMany, material, &owner, nullptr, entries, buckets, 8, false, settings, nullptr, nullptr), 1);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].materialId, material);
+    EXPECT_EQ(entries[1].mesh->GetVertexCount(), 5536);
+    EXPECT_EQ(buckets[material], (std::vector<int>{0, 1}));
+
+    // Another owner never shares an output mesh; a material outside the buckets stores nothing.
+    std::unique_ptr<MeshBase> small(MakeVertices(3, 0));
+    tree.AddMesh(*small, material, &other, nullptr, entries, buckets, 8, false, settings, nullptr, nullptr);
+    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_EQ(tree.AddMesh(*small, 8, &other, nullptr, entries, buckets, 8, false, settings, nullptr, nullptr), 0);
+    EXPECT_EQ(entries.size(), 3u);
+    for (OptimizedMeshEntry& entry : entries)
+        entry.Destroy();
+    EXPECT_EQ(world->materials.GetRefCount(material), 1);   // the caller's own reference
+}
+
+TEST_F(FaceTree, CentreOutputAveragesTheStoredTriangles)
+{
+    const int material = world->MakeMaterial("floor_a", 1, 1, 1, 1);
+    BSPTree tree;
+    std::vector<BSPBuildPolygon> faces;
+    const Vector3 square[4] = {Vector3(-100, -100, 0), Vector3(100, -100, 0), Vector3(100, 100, 0),
+                               Vector3(-100, 100, 0)};
+    faces.push_back({uint32_t(tree.AddPlane(square)), {square, square + 4}});
+    tree.BuildFromPolygons(faces.data(), 1, 0);
+    BSPTree::ComputeNodeBoxes(tree.root.get());
+    BSPTree::MarkSurfaceNodes(tree.root.get(), nullptr);
+    std::vector<OptimizedMeshEntry> entries;
+    std::vector<int> buckets[4];
+    SceneNode owner;
+    std::unique_ptr<MeshBase> source(MakeVertices(9, 0));
+    PrimitiveGroup group;
+    group.type = PT_LIST;
+    group.Resize(9);
+    for (int k = 0; k < 9; ++k)
+        group.SetIndex(k, uint32_t(k));
+    const Matrix4 lift = [] { Matrix4 m; m.MakeTranslation(0, 0, 30); return m; }();
+    source->SetGroupMove(group, 0);
+    for (int v = 0; v < 9; ++v)
+        source->GetVertex(v)[0] += float(v / 3) * 30.0f;
+    Vector3 centre(FLT_MAX, FLT_MAX, FLT_MAX);
+    BSPSurfaceRequest settings;
+    EXPECT_EQ(tree.AddMesh(*source, material, &owner, &lift, entries, buckets, 4, false, settings, nullptr, &centre), 3);
+    // Centroids at x = 10/3, 30 + 10/3 and 60 + 10/3: ((c1 + c2) / 2 + c3) / 2.
+    EXPECT_NEAR(centre.x, ((10.0f / 3 + 30 + 10.0f / 3) / 2 + 60 + 10.0f / 3) / 2, 1e-3f);
+    EXPECT_NEAR(centre.z, 30.0f, 1e-4f);   // placed by the matrix
+    for (OptimizedMeshEntry& entry : entries)
+        entry.Destroy();
+}
+
+TEST_F(FaceTree, MergingKeepsOwnersApartAndStopsBeforeSixteenBitsOverflow)
+{
+    const int material = world->MakeMaterial("floor_a", 1, 1, 1, 1);
+    SceneNode a;
+    SceneNode b;
+    struct Case
+    {
+        int firstVertices;
+        int secondVertices;
+        bool sameOwner;
+        size_t entriesAfter;
+    };
+    const Case cases[] = {
+        {100, 200, true, 1},
+        {100, 200, false, 2},
+        {60000, 5535, true, 1},
+        {60000, 5536, true, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<OptimizedMeshEntry> entries(2);
+        entries[0].mesh = MakeVertices(c.firstVertices, 0);
+        entries[0].owner = &a;
+        entries[0].SetMaterial(material);
+        entries[1].mesh = MakeVertices(c.secondVertices, 0);
+        entries[1].owner = c.sameOwner ? &a : &b;
+        entries[1].SetMaterial(material);
+        auto* buckets = new std::vector<int>[size_t(material) + 1];
+        buckets[material] = {0, 1};
+        const int order[1] = {material};
+        scene->SetOptimizedData(&entries, buckets, material + 1, order, 1);
+        std::vector<OptimizedMeshRemap> map;
+        scene->MergeOptimizedMeshes(map);
+        ASSERT_EQ(scene->GetOptimizedMeshes().size(), c.entriesAfter);
+        ASSERT_EQ(map.size(), 2u);
+        if (c.entriesAfter == 1) {
+            EXPECT_EQ(scene->GetOptimizedMeshes()[0].mesh->GetVertexCount(), c.firstVertices + c.secondVertices);
+            EXPECT_EQ(map[1].newIndex, 0);
+            EXPECT_EQ(map[1].indexOffset, c.firstVertices);
+            EXPECT_EQ(scene->GetBuckets()[material], std::vector<int>{0});
+        } else {
+            EXPECT_EQ(map[1].newIndex, 1);
+            EXPECT_EQ(map[1].indexOffset, 0);
+        }
+        scene->ClearOptimizedData(true);
+    }
+    EXPECT_EQ(world->materials.GetRefCount(material), 1);
+}
+
+TEST_F(FaceTree, MovingAMeshToItsOwnMaterialChangesNothing)
+{
+    const int first = world->MakeMaterial("floor_a", 1, 0, 0, 1);
+    const int second = world->MakeMaterial("floor_b", 0, 1, 0, 1);
+    std::vector<OptimizedMeshEntry> entries(1);
+    entries[0].mesh = MakeVertices(3, 0);
+    entries[0].SetMaterial(first);
+    auto* buckets = new std::vector<int>[size_t(first) + 1];
+    buckets[first] = {0};
+    scene->SetOptimizedData(&entries, buckets, first + 1, nullptr, 0);
+    EXPECT_FALSE(scene->MoveMeshToBucket(first, 0, first));
+    EXPECT_EQ(scene->GetBuckets()[first], std::vector<int>{0});
+    EXPECT_EQ(world->materials.GetRefCount(first), 2);
+
+    // To another material: the buckets grow when needed and the references follow the mesh.
+    EXPECT_TRUE(scene->MoveMeshToBucket(first, 0, second + 3));
+    EXPECT_GE(scene->GetBucketCount(), second + 4);
+    EXPECT_TRUE(scene->GetBuckets()[first].empty());
+    EXPECT_EQ(scene->GetBuckets()[second + 3], std::vector<int>{0});
+    EXPECT_EQ(world->materials.GetRefCount(first), 1);
+    EXPECT_TRUE(scene->MoveMeshToBucket(second + 3, 0, second));
+    EXPECT_EQ(world->materials.GetRefCount(second), 2);
+    EXPECT_EQ(scene->RebuildBucketOrder(), 1);
+    EXPECT_EQ(scene->GetBucketOrder(), std::vector<int>{second});
+    scene->ClearOptimizedData(true);
+    EXPECT_EQ(world->materials.GetRefCount(second), 1);
+}
+
+TEST_F(FaceTree, BucketOrderPutsBlendedLastAndLeavesPlainBlendingOut)
+{
+    const int opaque = world->MakeMaterial("a", 1, 0, 0, 1);
+    const int tested = world->MakeMaterial("b", 0, 1, 0, 1, BM_DEFAULT, true);
+    const int blended = world->MakeMaterial("c", 0, 0, 1, 0.5f, BM_DEFAULT);
+    const int count = std::max({opaque, tested, blended}) + 1;
+    std::vector<OptimizedMeshEntry> entries(3);
+    const int ids[3] = {tested, blended, opaque};
+    auto* buckets = new std::vector<int>[size_t(count)];
+    for (int i = 0; i < 3; ++i) {
+        entries[size_t(i)].mesh = MakeVertices(3, 0);
+        entries[size_t(i)].SetMaterial(ids[i]);
+        buckets[ids[i]].push_back(i);
+    }
+    scene->SetOptimizedData(&entries, buckets, count, nullptr, 0);
+    EXPECT_EQ(scene->RebuildBucketOrder(), 2);
+    EXPECT_EQ(scene->GetBucketOrder(), (std::vector<int>{opaque, tested}));
+}
+
+}
