@@ -727,6 +727,12 @@ void CSceneObject::SetBSPDisplayIndex(int index)
         m_scene->SetBSPDisplayIndex(index);
 }
 
+void CSceneObject::BuildFaceTree()
+{
+    if (m_scene)
+        m_scene->BuildFaceTree(m_scene->GetSceneRoot(), 1, nullptr, 0, -1);
+}
+
 void CSceneObject::DrawNodeBoxes()
 {
     if (m_scene)

@@ -126,6 +126,7 @@ public:
     bool ToggleBSPSwitch2();
     void SetBSPDrawMode(int mode) { m_bspDrawMode = mode; }
     void SetBSPDisplayIndex(int index);
+    void BuildFaceTree();
     void DrawNodeBoxes();
     int CountMeshNodes() const;
     int CountVisibleMeshNodes() const;

@@ -246,6 +246,8 @@ void ZUNUScene::Render()
 
 void ZUNUScene::OpenFrame(SetVisibilityFunction viewZero)
 {
+    if (m_shadowsOn)
+        RenderShadowMap();
     ApplyCameraTransform();
     NotifyCameraChanged(GetCurrentCameraIndex(), 1u | (1u << OVERLAY_VIEW));
     CullView(0, CullNode, viewZero);

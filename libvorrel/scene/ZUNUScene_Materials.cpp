@@ -506,8 +506,26 @@ bool ZUNUScene::RemapWalker(void* argument, SceneNode* node)
 void ZUNUScene::RemapMaterials(Mapping mapping)
 {
     RemapNodeMaterials(m_sceneRoot, mapping);
-    // Optimized meshes of a face tree take their turn here once the scene has one; the base scene
-    // builds none.
+    if (!m_buckets || !mapping)
+        return;
+    // Optimized meshes of the face tree, each bucket last to first: a mesh whose material changes
+    // moves to the bucket of the new one, behind the positions still to visit.
+    for (int bucket = 0; bucket < m_bucketCount; ++bucket) {
+        for (size_t position = m_buckets[bucket].size(); position-- > 0;) {
+            if (position >= m_buckets[bucket].size())
+                continue;
+            const int index = m_buckets[bucket][position];
+            if (index < 0 || size_t(index) >= m_optimizedMeshes.size())
+                continue;
+            const int materialId = m_optimizedMeshes[size_t(index)].materialId;
+            if (materialId <= 0)
+                continue;
+            const int mapped = (this->*mapping)(materialId, nullptr);
+            if (mapped != materialId)
+                MoveMeshToBucket(bucket, int(position), mapped);
+        }
+    }
+    RebuildBucketOrder();
 }
 
 void ZUNUScene::RemapNodeMaterials(SceneNode* subtree, Mapping mapping)
