@@ -232,6 +232,10 @@ public:
     // trees and face batches count 0 while the scene holds none.
     void DrawStatistics(olk::CLocString& text) const;
     void SetShowStatistics(bool on) { m_showStatistics = on; }
+    // The BSP debug display: whether trees are drawn; draw mode, depth and the two switches are the
+    // display's own settings and are not kept by this scene.
+    void SetBSPDisplay(bool show, int, int, bool, bool) { m_showBSPTrees = show; }
+    void SetBSPDisplayIndex(int index) { m_bspDisplayIndex = index; }   // -1: every tree
     bool GetShowStatistics() const { return m_showStatistics; }
     void ResetObjectInputs();
     void SetShowLights(bool on) { m_showLights = on; }
@@ -322,6 +326,9 @@ protected:
     // One physics step; true when no particle system used physics. The base has no physical systems.
     virtual bool PhysicsStep(int milliseconds, bool last);
     int LitVariant(int materialId, bool viewerLight);   // -1 when the material cannot be read
+    // A node's user-data slot: its size (0 for a plain value) and the value or owned block of bytes.
+    static int& NodeDataSize(SceneNode* node);
+    static uintptr_t& NodeData(SceneNode* node);
 
     olk::CAString m_name;
     ODEPhysics* m_physics = nullptr;         // owned

@@ -69,6 +69,11 @@ int SceneWorld::MakeMaterial(const char* name, float r, float g, float b, float 
 
 MeshBase* SceneWorld::MakeBox(float x0, float y0, float z0, float x1, float y1, float z1)
 {
+    return MakeBoxMesh(meshes, x0, y0, z0, x1, y1, z1);
+}
+
+MeshBase* MakeBoxMesh(MeshManager& meshes, float x0, float y0, float z0, float x1, float y1, float z1)
+{
     MeshBase* mesh = meshes.CreateMesh(0, 0);
     const int layout[VC_COUNT] = {3, 0, 3, 0, 0, 0, 0};
     mesh->SetVertexType(layout);

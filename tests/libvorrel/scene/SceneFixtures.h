@@ -23,6 +23,10 @@ std::string FixtureText(const char* name);
 // A loader over text held by the caller.
 Loader* NewTextLoader(const std::string& text);
 
+// A registered mesh of the axis-aligned box min..max with outward normals, made by that manager; one
+// reference held by the caller.
+MeshBase* MakeBoxMesh(MeshManager& meshes, float x0, float y0, float z0, float x1, float y1, float z1);
+
 class SceneWorld
 {
 public:
