@@ -12,12 +12,14 @@
 #include "libvorrel/scene/ParticleGrBase.h"
 #include "libvorrel/scene/SceneModelNodes.h"
 #include "libvorrel/scene/SceneResources.h"
+#include "olk/CFatVirtualFileSystem.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -26,13 +28,47 @@ class ParticleNodes : public ::testing::Test
 protected:
     ParticleNodes()
     {
-        resources.materials = &world.materials.materials;
-        resources.simpleMaterials = &world.materials.simple;
-        resources.meshes = &world.meshes;
-        resources.models = &world.models;
-        SceneResources::Install(&resources);
+        // The smoke's two textures: one white texel each.
+        const char tga[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8,
+                            char(255), char(255), char(255), char(255)};
+        olk::CVirtualFileSystem* fs = olk::g_vfs;
+        for (const char* folder : {"Share", "Share/Textures", "Share/Textures/Particles"})
+            fs->MakeDir(folder, true);
+        world.archive.Write("Share/Textures/Particles/CurveSet01.tga", std::string(tga, sizeof(tga)));
+        world.archive.Write("Share/Textures/Particles/PrtTest.dds", OneTexelDDS());
     }
-    ~ParticleNodes() override { SceneResources::Install(nullptr); }
+
+    // An uncompressed 32-bit 1 x 1 DDS image.
+    static std::string OneTexelDDS()
+    {
+        std::string bytes("DDS ", 4);
+        auto u32 = [&bytes](uint32_t v) {
+            for (int k = 0; k < 4; ++k)
+                bytes.push_back(static_cast<char>((v >> (8 * k)) & 0xff));
+        };
+        u32(124);       // header size
+        u32(0x100f);    // caps, height, width, pitch, pixel format
+        u32(1);         // height
+        u32(1);         // width
+        u32(4);         // pitch
+        u32(0);         // depth
+        u32(0);         // mipmaps
+        for (int k = 0; k < 11; ++k)
+            u32(0);
+        u32(32);        // pixel format size
+        u32(0x41);      // RGB with alpha
+        u32(0);         // no compression
+        u32(32);        // bits
+        u32(0x00ff0000);
+        u32(0x0000ff00);
+        u32(0x000000ff);
+        u32(0xff000000);
+        u32(0x1000);    // texture
+        for (int k = 0; k < 4; ++k)
+            u32(0);
+        u32(0xffffffff);   // the texel
+        return bytes;
+    }
 
     // A shared definition of the manager with the given particle count.
     ParticleBase* Definition(const char* name, int count)
@@ -51,7 +87,6 @@ protected:
     }
 
     SceneWorld world;
-    SceneResources resources;
     ParticleManager particles{&world.models, &GetParticleFactory()};
 };
 
@@ -88,9 +123,9 @@ TEST_F(ParticleNodes, IgnoresSourcesThatAreNoParticleKind)
     SceneParticleNode node(&particles);
     node.SetSource(Definition("fire.prt", 2));
     ParticleInterface* held = node.GetSystem();
-    std::unique_ptr<BasicModelBase> model(world.models.Create(BasicModelBase::KIND_MODEL, false));
+    BasicModelBase* model = world.models.Create(BasicModelBase::KIND_MODEL, false);
     ASSERT_NE(model, nullptr);
-    node.SetSource(model.get());
+    node.SetSource(model);
     node.SetSource(nullptr);
     EXPECT_EQ(node.GetSystem(), held);
 }
