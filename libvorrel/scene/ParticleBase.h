@@ -304,6 +304,11 @@ protected:
     virtual void ReleaseParticlePhysics(int i);
     // Adds the named forces and attractors of the field source to this step.
     virtual void AddNamedFields();
+    // The scene's segment query in world coordinates: true on a hit, with the hit point and the
+    // surface normal. The system's own answer is that nothing is hit.
+    virtual bool IntersectScene(const Vector3& from, const Vector3& to, Vector3& point, Vector3& normal);
+    // The inverse of the world matrix, recomputed only after the world matrix changed; null without one.
+    const Matrix4* InverseWorldMatrix() const;
     // (Re)makes the drawing arrays and buffers of the quads for the particle count.
     virtual void CreateBuffers();
 

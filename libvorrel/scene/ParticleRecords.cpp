@@ -100,6 +100,8 @@ KeywordTable& GroupKeywords()
 }
 
 constexpr size_t MAX_FILE_NAME = 1023;
+// A pool larger than this is taken for a damaged record rather than allocated.
+constexpr int MAX_PARTICLES = 1 << 20;
 constexpr int MAX_GROUP_DEPTH = 16;
 
 const char* LastWordOf(Loader& loader)
@@ -314,8 +316,8 @@ int ParticleBase::Load(Loader& loader)
         case K_START_TIME_DELTA: m_startTimeDelta = loader.ReadInt(); break;
         case K_NUM_OF_PARTICLES:
             particleCount = loader.ReadInt();
-            if (particleCount < 0)
-                return OLK_REPORT("negative NUM_OF_PARTICLES %d", particleCount);
+            if (particleCount < 0 || particleCount > MAX_PARTICLES)
+                return OLK_REPORT("NUM_OF_PARTICLES %d outside 0 to %d", particleCount, MAX_PARTICLES);
             break;
         case K_START_CREATION: startCreation = loader.ReadFloat(); break;
         case K_END_CREATION: endCreation = loader.ReadFloat(); break;
