@@ -252,13 +252,18 @@ int ParticleBase::Render(int flags, bool skipBlended)
         const int indexCount = 4 * m_activeCount;
         if (arrays && m_vertexBuffer != -1 && m_indexBuffer != -1) {
             if (!textured) {
+                arrays->BindVertexBuffer(m_vertexBuffer);
                 arrays->SetArrayPointer(GL_VERTEX_ARRAY, 3, GL_FLOAT, 0, m_vertexBuffer, 0, 0);
+                arrays->BindVertexBuffer(m_colorBuffer);
                 arrays->SetArrayPointer(GL_COLOR_ARRAY, 4, GL_FLOAT, 0, m_colorBuffer, 0, 0);
                 arrays->DrawElements(GL_QUADS, indexCount, GL_UNSIGNED_INT, m_indexBuffer, 0);
                 arrays->DisableArray(GL_COLOR_ARRAY, 0);
             } else if (!(flags & 2) && materials) {
+                arrays->BindVertexBuffer(m_texCoordBuffer);
                 arrays->SetArrayPointer(GL_TEXTURE_COORD_ARRAY, 2, GL_FLOAT, 0, m_texCoordBuffer, 0, 0);
+                arrays->BindVertexBuffer(m_vertexBuffer);
                 arrays->SetArrayPointer(GL_VERTEX_ARRAY, 3, GL_FLOAT, 0, m_vertexBuffer, 0, 0);
+                arrays->BindVertexBuffer(m_colorBuffer);
                 arrays->SetArrayPointer(GL_COLOR_ARRAY, 4, GL_FLOAT, 0, m_colorBuffer, 0, 0);
                 std::vector<VertexAttribRequest> requests;
                 int unitMap[16] = {};
