@@ -52,6 +52,8 @@ public:
 
     SceneNode* Clone() const override;
     MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;
+    int Save(MDSOutStream& out, SceneNodeSaveArgs& args) override;   // LIGHT_NODE record
+    int Load(Loader& loader, SceneNodeLoadArgs& args) override;
 
     void SetLight(Light* light);   // the node owns the light; the previous one is deleted
     Light* GetLight() const { return m_light; }

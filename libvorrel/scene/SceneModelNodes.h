@@ -25,6 +25,8 @@ public:
 
     SceneNode* Clone() const override;
     MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;
+    int Save(MDSOutStream& out, SceneNodeSaveArgs& args) override;   // DUMMY_MODEL_LEAF record
+    int Load(Loader& loader, SceneNodeLoadArgs& args) override;
 
     // The caller's reference to the mesh passes to the leaf; the old mesh is released (deleted when
     // unused). With a mesh, the node box becomes the mesh's box.
@@ -40,6 +42,8 @@ public:
 
 protected:
     SceneDummyModelLeaf(const SceneDummyModelLeaf& other);
+    int SaveLeafRecord(MDSOutStream& out, SceneNodeSaveArgs& args);
+    int LoadLeafRecord(Loader& loader, SceneNodeLoadArgs& args);
 
     MaterialSource* m_materialSource = nullptr;   // not owned
     MeshBase* m_mesh = nullptr;                   // one reference in m_meshManager
@@ -56,6 +60,8 @@ public:
 
     SceneNode* Clone() const override;
     MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;
+    int Save(MDSOutStream& out, SceneNodeSaveArgs& args) override;   // MODEL_LEAF record
+    int Load(Loader& loader, SceneNodeLoadArgs& args) override;
 
     void SetDefaultColor(float r, float g, float b, float a);
     void SetEffectEnabled(int effectId, bool enabled);
@@ -71,9 +77,14 @@ public:
     int SetSourceFile(const char* name) override;   // 0, or -1 when the model cannot be loaded
     void SetSource(BasicModelBase* model) override;
     MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;
+    // DUMMY_MODEL_NODE and the node's body; the model node writes the same inside its record.
+    int Save(MDSOutStream& out, SceneNodeSaveArgs& args) override;
+    int Load(Loader& loader, SceneNodeLoadArgs& args) override;
 
 protected:
     SceneDummyModelNode(const SceneDummyModelNode& other) = default;
+    int SaveBody(MDSOutStream& out, SceneNodeSaveArgs& args);   // DUMMY_MODEL_NODE, then the body
+    int LoadBody(Loader& loader, SceneNodeLoadArgs& args);      // after DUMMY_MODEL_NODE
     void RemoveChildrenOfType(bool (*match)(const SceneNode*));
 };
 
@@ -82,6 +93,8 @@ class SceneModelNode : public SceneDummyModelNode
 public:
     SceneModelNode();
     ~SceneModelNode() override;
+    int Save(MDSOutStream& out, SceneNodeSaveArgs& args) override;   // MODEL_NODE record
+    int Load(Loader& loader, SceneNodeLoadArgs& args) override;
 
     SceneNode* Clone() const override;
     void SetSource(BasicModelBase* model) override;

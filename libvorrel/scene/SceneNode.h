@@ -14,9 +14,14 @@
 
 class BasicModelBase;
 class BSPTree;
+struct BSPContact;
 struct BSPSphereContact;
+class Loader;
 class Matrix4;
+class MDSOutStream;
 class MemoryUsageReport;
+struct SceneNodeLoadArgs;
+struct SceneNodeSaveArgs;
 struct SceneRayQuery;
 class UScene;
 class Vector2;
@@ -85,6 +90,12 @@ public:
     virtual void Walk(void* argument, Visitor visitor, bool recursive);
     virtual void WalkPruned(void* argument, Visitor visitor);
     virtual MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const;
+    // The node's record in a scene file and the CHILDS block; 0, or -1 (reported) when a record or a
+    // tree file cannot be read or written. A node with FLAG_TRANSIENT writes nothing.
+    virtual int Save(MDSOutStream& out, SceneNodeSaveArgs& args);
+    virtual int Load(Loader& loader, SceneNodeLoadArgs& args);
+    int SaveChildren(MDSOutStream& out, SceneNodeSaveArgs& args);
+    int LoadChildren(Loader& loader, SceneNodeLoadArgs& args);   // after CHILDS was read
 
     // --- hierarchy and matrices ----------------------------------------------------------------
     SceneNode* AddChild(SceneNode* child, const Matrix4* localMatrix);   // returns the child
@@ -135,6 +146,13 @@ public:
     bool TestSegment(const Vector3& from, const Vector3& to, int kind, bool includeHidden) const;
     int ClassifyPoint(const Vector3& point) const;  // entry kind + 1, 1 without table, 0 outside
     bool SphereQuery(const Vector3& centre, float radius, std::vector<BSPSphereContact>& contacts) const;
+    // Contacts of a capsule (segment a-b, radius) and of a box (centre, half extents, orientation given
+    // as it is) with the node's tree; the records this node appends come back in world coordinates.
+    // False when the node is disabled or has no tree; else the tree's answer.
+    bool CapsuleQuery(const Vector3& a, const Vector3& b, float radius, std::vector<BSPContact>& contacts,
+                      int most) const;
+    bool BoxQuery(const Vector3& centre, const Vector3& half, const Matrix4* orientation,
+                  std::vector<BSPContact>& contacts, int most) const;
 
     // --- fields --------------------------------------------------------------------------------
     unsigned GetType() const { return m_type; }
@@ -191,6 +209,8 @@ protected:
     void RemoveFromBSP(bool recursive);
     bool OwnsWorldMatrix() const { return m_local || m_helperIndex != -1; }
     void FreeWorldMatrices();
+    int SaveNodeRecord(MDSOutStream& out, SceneNodeSaveArgs& args);
+    int LoadNodeRecord(Loader& loader, SceneNodeLoadArgs& args);
     virtual const Matrix4* GetHelperMatrix(int index) const;   // a model node's helper; null otherwise
     virtual void OnWorldMatrixChanged();            // the particle kinds hand the matrix to their system
 

@@ -1,5 +1,6 @@
 #include "libvorrel/scene/UScene.h"
 
+#include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector4.h"
@@ -10,6 +11,7 @@
 #include "libvorrel/render/model/BasicModelBase.h"
 #include "libvorrel/render/texanim/TexAnimManager.h"
 #include "libvorrel/scene/Light.h"
+#include "libvorrel/scene/ODEPhysics.h"
 #include "libvorrel/scene/SceneCamera.h"
 #include "libvorrel/scene/SceneModelNodes.h"
 #include "libvorrel/scene/SceneNode.h"
@@ -72,16 +74,22 @@ UScene::UScene()
     m_sceneRoot->SetFlags(SceneNode::FLAG_FRUSTUM_CULLED, true, true);
     m_sceneRoot->SetMaterialOverride(true, true);
 
+    m_physics = new ODEPhysics;
+    m_physics->Bind(this);
+
     s_noDepthTest = false;
 }
 
 UScene::~UScene()
 {
+    delete m_physics;
     for (CameraEntry& entry : m_cameras)
         delete entry.camera;
     delete[] m_slots;
     delete m_skyBoxRoot;
     delete m_sceneRoot;
+    for (BSPTree* tree : m_loadedTrees)
+        delete tree;
 }
 
 MemoryUsageReport& UScene::ReportMemory(MemoryUsageReport& report) const

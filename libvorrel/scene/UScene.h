@@ -20,10 +20,13 @@ class BasicModelBase;
 class BSPTree;
 class DesktopWnd;
 class FrustumQuickTest;
+class Loader;
+class MDSOutStream;
 class MaterialManager;
 class Matrix4;
 class MemoryUsageReport;
 class MeshBase;
+class ODEPhysics;
 class SceneCamera;
 class SceneNode;
 class Vector2;
@@ -124,6 +127,20 @@ public:
     virtual MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const;
     virtual BSPTree* CreateBSPTree() const;   // a new empty tree of the scene's kind, owned by the caller
 
+    // --- scene files ----------------------------------------------------------------------------
+    // Writes go to the working directory (the scene file, "%s.mat" and the tree files beside it);
+    // reads come from the global archive. 0, or -1 (reported) on failure; a failed load keeps what it
+    // read. Saving numbers the saved nodes 1, 2, … in walk order: that becomes their stream ids.
+    virtual int Save(const char* fileName, bool binary, SceneNode* root);
+    virtual int Load(const char* fileName, const char* materialsOverride);
+    virtual int SaveState(MDSOutStream& out, bool binary, SceneNode* root);
+    virtual int LoadState(Loader& loader, const char* materialsOverride);
+    virtual SceneNode* CreateNodeFromRecord(Loader& loader);   // a new empty node; null for other words
+    int WriteMaterialLists(MDSOutStream& out, std::vector<int>& materials, std::vector<int>& dummies,
+                           SceneNode* root);
+    int ReadMaterialLists(Loader& loader, std::vector<int>& materials, std::vector<int>& dummies);
+    void AdoptLoadedTree(BSPTree* tree) { m_loadedTrees.push_back(tree); }   // the scene deletes it
+
     // --- lifecycle and name ----------------------------------------------------------------------
     void SetName(const char* name) { m_name = name; }
     const char* GetName() const { return m_name.c_str(); }
@@ -179,6 +196,7 @@ public:
     void Advance(int milliseconds);
     void StepPhysics(int milliseconds);
     const Vector3& GetEyePosition() const { return m_eye; }
+    ODEPhysics* GetPhysics() const { return m_physics; }   // owned; bound to this scene
 
     // --- rendering -------------------------------------------------------------------------------
     void RenderScene();
@@ -246,6 +264,8 @@ protected:
     int LitVariant(int materialId, bool viewerLight);   // -1 when the material cannot be read
 
     olk::CAString m_name;
+    ODEPhysics* m_physics = nullptr;         // owned
+    std::vector<BSPTree*> m_loadedTrees;     // owned: the trees scene files gave the nodes
     std::vector<int>* m_buckets = nullptr;   // the face tree; none is built by the base scene
     int m_bucketCount = 0;
     RenderModeSlot* m_slots = nullptr;       // owned, m_slotCount entries
