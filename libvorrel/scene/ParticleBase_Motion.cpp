@@ -1,15 +1,18 @@
+#include "libvorrel/scene/ODEPhysics.h"
 #include "libvorrel/scene/ParticleBase.h"
 #include "libvorrel/scene/UScene.h"
 #include "olk/Random.h"
+
+#include <ode/ode.h>
 
 #include <cstring>
 
 // Motion of the particles. Shape 0 particles are moved here by an explicit integrator: the step's
 // force, attractors, the home spring, random drift, damping and gravity, then the system's collision
 // planes and spheres, the scene's segment query when scene collision is on, and wrapping or hiding
-// at the physics scene's box. Particles of shapes 1 to 3 are bodies of the physics world: they take
-// forces here and are otherwise moved by it. This build has no physics world yet, so such particles
-// get no body and are not moved.
+// at the physics scene's box. Particles of shapes 1 to 3 are bodies of the physics scene's world:
+// they are made at birth, take the same forces here and are otherwise moved by the world; their pose
+// is copied back by SyncFromPhysics. Scene lengths go to the world times 0.01 and come back times 100.
 
 namespace {
 
@@ -18,6 +21,10 @@ constexpr float GRAVITY = 981.0f;
 constexpr float SCENE_BOUNCE = 0.4f;
 constexpr float REST_COEFFICIENT = 0.95f;
 constexpr float BOX_UNSET = 3.4028235e38f;
+constexpr double TO_PHYSICS = 0.01;
+constexpr float FROM_PHYSICS = 100.0f;
+constexpr double BODY_DENSITY = 5.0;
+constexpr int CAPSULE_AXIS_Z = 3;
 
 float UniformRandom()
 {
@@ -114,6 +121,12 @@ void ParticleBase::MoveParticle(int i, int ms)
 
     if (m_shape != 0) {
         // A physical particle takes its forces in its body; without a body there is nothing to move.
+        if (particle.body) {
+            if (!IsZero(force))
+                dBodyAddForce(particle.body, force.x * TO_PHYSICS, force.y * TO_PHYSICS, force.z * TO_PHYSICS);
+            if (!IsZero(torque))
+                dBodyAddTorque(particle.body, torque.x, torque.y, torque.z);
+        }
         return;
     }
 
@@ -232,14 +245,60 @@ void ParticleBase::MoveParticle(int i, int ms)
 
 void ParticleBase::CreateParticlePhysics(int i)
 {
-    m_particles[i].body = nullptr;
-    m_particles[i].geometry = nullptr;
+    Particle& particle = m_particles[i];
+    particle.body = nullptr;
+    particle.geometry = nullptr;
+    ODEPhysics* physics = m_physicsScene ? m_physicsScene->GetPhysics() : nullptr;
+    if (!physics || !physics->GetWorld() || m_shape < 1 || m_shape > 3)
+        return;
+    dMass mass;
+    dMassSetZero(&mass);
+    dBodyID body = dBodyCreate(physics->GetWorld());
+    dBodySetGravityMode(body, m_gravity ? 1 : 0);
+    const float* m = particle.transform.m;
+    dBodySetPosition(body, m[12] * TO_PHYSICS, m[13] * TO_PHYSICS, m[14] * TO_PHYSICS);
+    dMatrix3 rotation;
+    for (int r = 0; r < 3; ++r) {
+        rotation[r * 4 + 0] = m[r];
+        rotation[r * 4 + 1] = m[4 + r];
+        rotation[r * 4 + 2] = m[8 + r];
+        rotation[r * 4 + 3] = 0.0;
+    }
+    dBodySetRotation(body, rotation);
+    dBodySetLinearVel(body, particle.velocity.x * TO_PHYSICS, particle.velocity.y * TO_PHYSICS,
+                      particle.velocity.z * TO_PHYSICS);
+    dBodySetAngularVel(body, particle.angularVelocity.x, particle.angularVelocity.y, particle.angularVelocity.z);
+    const double s = particle.size * TO_PHYSICS;
+    dGeomID geometry = nullptr;
+    switch (m_shape) {
+    case 1:
+        dMassSetSphere(&mass, BODY_DENSITY, m_radius * s);
+        geometry = dCreateSphere(physics->GetSpace(), m_radius * s);
+        break;
+    case 2:
+        dMassSetBox(&mass, BODY_DENSITY, m_boxSize.x * s, m_boxSize.y * s, m_boxSize.z * s);
+        geometry = dCreateBox(physics->GetSpace(), m_boxSize.x * s, m_boxSize.y * s, m_boxSize.z * s);
+        break;
+    default:
+        dMassSetCapsule(&mass, BODY_DENSITY, CAPSULE_AXIS_Z, m_radius * s, m_length * s);
+        geometry = dCreateCapsule(physics->GetSpace(), m_radius * s, m_length * s);
+        break;
+    }
+    dGeomSetBody(geometry, body);
+    dBodySetMass(body, &mass);
+    particle.body = body;
+    particle.geometry = geometry;
 }
 
 void ParticleBase::ReleaseParticlePhysics(int i)
 {
-    m_particles[i].body = nullptr;
-    m_particles[i].geometry = nullptr;
+    Particle& particle = m_particles[i];
+    if (particle.body)
+        dBodyDestroy(particle.body);
+    if (particle.geometry)
+        dGeomDestroy(particle.geometry);
+    particle.body = nullptr;
+    particle.geometry = nullptr;
 }
 
 void ParticleBase::AddNamedFields()
@@ -273,6 +332,28 @@ void ParticleBase::AddNamedFields()
 
 int ParticleBase::SyncFromPhysics()
 {
-    // Without a physics world no particle has a body to copy its pose from.
-    return m_shape != 0 ? m_activeCount : 0;
+    if (m_shape == 0)
+        return 0;
+    for (int i = 0; i < m_activeCount; ++i) {
+        Particle& particle = m_particles[i];
+        if (!particle.body)
+            continue;
+        const dReal* position = dBodyGetPosition(particle.body);
+        const dReal* rotation = dBodyGetRotation(particle.body);
+        const dReal* velocity = dBodyGetLinearVel(particle.body);
+        const dReal* spin = dBodyGetAngularVel(particle.body);
+        float* m = particle.transform.m;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                m[4 * c + r] = static_cast<float>(rotation[r * 4 + c]);
+        m[12] = static_cast<float>(position[0]) * FROM_PHYSICS;
+        m[13] = static_cast<float>(position[1]) * FROM_PHYSICS;
+        m[14] = static_cast<float>(position[2]) * FROM_PHYSICS;
+        particle.velocity.Set(static_cast<float>(velocity[0]) * FROM_PHYSICS,
+                              static_cast<float>(velocity[1]) * FROM_PHYSICS,
+                              static_cast<float>(velocity[2]) * FROM_PHYSICS);
+        particle.angularVelocity.Set(static_cast<float>(spin[0]), static_cast<float>(spin[1]),
+                                     static_cast<float>(spin[2]));
+    }
+    return m_activeCount;
 }

@@ -7,6 +7,7 @@
 #include "libvorrel/scene/ParticleBase.h"
 
 #include <GL/gl.h>
+#include <ode/ode.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -206,7 +207,11 @@ int ParticleBase::Render(int flags, bool skipBlended)
             BasicModelBase* model = m_models[number];
             model->Animate(LifeFraction(p));
             const float* c = &m_colors[static_cast<size_t>(i) * COLOR_FLOATS];
-            model->SetColour(c[0], c[1], c[2], c[3]);
+            // A body put to rest by the physics world shows red.
+            if (p.body && !dBodyIsEnabled(p.body))
+                model->SetColour(c[0], 0.0f, 0.0f, c[3]);
+            else
+                model->SetColour(c[0], c[1], c[2], c[3]);
             model->Render(flags, false);
             glPopMatrix();
         }

@@ -5,6 +5,10 @@
 #include "libvorrel/scene/ParticleBase.h"
 
 #include "libvorrel/core/Loader.h"
+#include "libvorrel/scene/ODEPhysics.h"
+#include "libvorrel/scene/UScene.h"
+
+#include <ode/ode.h>
 
 #include <gtest/gtest.h>
 
@@ -162,7 +166,7 @@ TEST(ParticleMotion, QuadsTurnByTheirSpeedAndTheBillboardAngle)
     EXPECT_NEAR(system.GetParticle(0).angle, 0.75f, 1e-6f);
 }
 
-TEST(ParticleMotion, PhysicalParticlesAreNotMovedByTheIntegrator)
+TEST(ParticleMotion, PhysicalParticlesWithoutAPhysicsSceneHaveNoBodyAndDoNotMove)
 {
     MotionSystem system;
     system.SetShape(1);
@@ -171,6 +175,61 @@ TEST(ParticleMotion, PhysicalParticlesAreNotMovedByTheIntegrator)
     system.MoveParticleNow(0, 100);
     EXPECT_EQ(system.Position().x, 0.0f);
     EXPECT_EQ(system.GetParticle(0).velocity.z, 0.0f);
+}
+
+TEST(ParticlePhysics, BodiesAreMadeAtBirthFallInTheWorldAndAreCopiedBack)
+{
+    UScene scene;
+    ASSERT_NE(scene.GetPhysics(), nullptr);
+    ASSERT_NE(scene.GetPhysics()->GetWorld(), nullptr);
+    for (int shape : {1, 2, 3}) {
+        ParticleBase system(nullptr);
+        const std::string text = "PARTICLE \"\" NUM_OF_PARTICLES 2 END_TIME_MS 10000 LIFE_TIME 10000 "
+                                 "SHAPE " + std::to_string(shape) +
+                                 " RADIUS 10 LENGTH 20 ASIZE 10 10 10 GRAVITY TRUE "
+                                 "START_POSITION 0 0 0 500 START_VELOCITY 0 100 0 0 END_OF_PARTICLE";
+        TextLoader loader(text.c_str());
+        ASSERT_EQ(system.Load(loader), 0);
+        EXPECT_TRUE(system.IsPhysical());
+        system.SetPhysicsScene(&scene);
+        system.Advance(1);
+        ASSERT_EQ(system.GetActiveCount(), 2);
+        ASSERT_NE(system.GetParticle(0).body, nullptr) << shape;
+        ASSERT_NE(system.GetParticle(0).geometry, nullptr);
+        // The body starts where the particle is, in physics lengths.
+        EXPECT_NEAR(dBodyGetPosition(system.GetParticle(0).body)[2], 5.0, 1e-6);
+        EXPECT_NEAR(dBodyGetLinearVel(system.GetParticle(0).body)[0], 1.0, 1e-6);
+        for (int k = 0; k < 5; ++k)
+            scene.GetPhysics()->Step(60);
+        EXPECT_EQ(system.SyncFromPhysics(), 2);
+        const Particle& p = system.GetParticle(0);
+        EXPECT_LT(p.transform.m[14], 500.0f) << shape;    // fell
+        EXPECT_LT(p.velocity.z, -100.0f) << shape;        // about 981 x 0.3 s
+        EXPECT_GT(p.transform.m[12], 20.0f) << shape;     // moved on along x at 100 a second
+    }
+}
+
+TEST(ParticlePhysics, BodiesTakeTheSystemsForcesAndGoWithTheirParticle)
+{
+    UScene scene;
+    ParticleBase system(nullptr);
+    TextLoader loader("PARTICLE \"\" NUM_OF_PARTICLES 1 END_TIME_MS 10000 LIFE_TIME 100 SHAPE 1 RADIUS 5 "
+                      "FORCE START_VECTOR 1000 0 0 END_VECTOR 1000 0 0 END_OF_FORCE END_OF_PARTICLE");
+    ASSERT_EQ(system.Load(loader), 0);
+    system.SetPhysicsScene(&scene);
+    system.Advance(20);
+    dxBody* body = system.GetParticle(0).body;
+    ASSERT_NE(body, nullptr);
+    // Gravity off: the body keeps its height; the step force pushes it along x.
+    EXPECT_EQ(dBodyGetGravityMode(body), 0);
+    scene.GetPhysics()->Step(20);
+    EXPECT_GT(dBodyGetLinearVel(body)[0], 0.0);
+    // A respawn makes a new body in place of the old one.
+    system.Advance(200);
+    EXPECT_NE(system.GetParticle(0).body, nullptr);
+    system.Reallocate();
+    EXPECT_EQ(system.GetAllocatedCount(), 1);
+    EXPECT_EQ(system.GetParticle(0).body, nullptr);
 }
 
 class FieldSource : public ParticleFieldSource
