@@ -143,4 +143,24 @@ TEST_F(ParticleRender, AFinishedSystemDrawsNothing)
     EXPECT_EQ(p[0] + p[1] + p[2], 0);
 }
 
+TEST(ParticleBuffers, BlocksGoBackToTheManagerOnReallocationAndDestruction)
+{
+    VertexArrayManager arrays;   // client memory: no context needed
+    VertexArrayManager* before = VertexArrayManager::GetCurrent();
+    VertexArrayManager::SetCurrent(&arrays);
+    const int empty = arrays.GetBlockCount();
+    {
+        ParticleBase system(nullptr);
+        TextLoader loader("PARTICLE \"\" NUM_OF_PARTICLES 5 END_OF_PARTICLE");
+        ASSERT_EQ(system.Load(loader), 0);
+        const int held = arrays.GetBlockCount();
+        EXPECT_EQ(held, empty + 3);   // vertices, colours, indices
+        system.Reallocate();
+        system.Reallocate();
+        EXPECT_EQ(arrays.GetBlockCount(), held);
+    }
+    EXPECT_EQ(arrays.GetBlockCount(), empty);
+    VertexArrayManager::SetCurrent(before);
+}
+
 }
