@@ -72,7 +72,7 @@ void ParticleBase::FreeParticles()
         ReleaseParticlePhysics(i);
     m_particles.clear();
     m_colors.clear();
-    m_colorBuffer = -1;
+    ReleaseDrawingBuffers();   // the blocks go back to the vertex-array manager
 }
 
 void ParticleBase::AllocateParticles()

@@ -15,8 +15,12 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
+class Loader;
+class MaterialSource;
+class MDSOutStream;
 class MeshBase;
 class SceneNode;
 struct dxBody;
@@ -154,6 +158,19 @@ public:
     bool RecomputeBoundingBox() override;
     int SyncFromPhysics() override;
     int CollectMaterials(std::vector<int>& list) override;
+    int Render(int flags, bool skipBlended) override;
+
+    // The PARTICLE definition record: 0, or -1 (reported) for a malformed record, leaving what was
+    // read so far. Save writes it back; Load of the result gives the same definition.
+    int Load(Loader& loader) override;
+    int Save(MDSOutStream& out) override;
+    // The PARTICLE_CURRENT record of the running state. The physics bodies are left untouched.
+    int SaveState(MDSOutStream& out) override;
+    int LoadState(Loader& loader) override;
+    // A distribution entry after its keyword: the file's code, p0 and the further floats of the code.
+    static int ReadDistribution(Loader& loader, ParticleDistribution& distribution);
+    static void WriteDistribution(MDSOutStream& out, int keyword, const ParticleDistribution& distribution);
+
     virtual bool CantSlowDown() const { return m_cantSlowDown && m_shape == 0; }
 
     // Frees everything and returns every field to its default.
@@ -186,6 +203,12 @@ public:
     // the manager's material source) and keeps it until the system is cleared or destroyed.
     void AddModel(BasicModelBase* model);
     void AddMaterial(int materialId);
+    // Makes this a model system (dropping the quads' arrays and buffers) and appends the model
+    // loaded (shared) from the file; a model that cannot be loaded is left out.
+    void AddModel(const char* fileName);
+    // Appends the shared particle material of the texture file (its blend mode from the blend type)
+    // and makes the texture-coordinate array when there is none.
+    void AddTexture(const char* fileName);
 
     // Settings that game code changes directly; it follows them with SetLifeTime and Reallocate.
     int GetParticleCount() const { return m_particleCount; }
@@ -232,6 +255,44 @@ public:
     BasicModelBase* GetModel(int i) const { return m_models[i]; }
     int GetMaterialCount() const { return static_cast<int>(m_materialIds.size()); }
     int GetMaterialId(int i) const { return m_materialIds[i]; }
+    const std::vector<ParticleAttractor>& GetAttractors() const { return m_attractors; }
+    const std::vector<ParticleForce>& GetForces() const { return m_forces; }
+    const std::vector<ParticleColorPhase>& GetColorPhases() const { return m_colorPhases; }
+    const std::vector<ParticleSizePhase>& GetSizePhases() const { return m_sizePhases; }
+    const std::vector<ParticlePlane>& GetPlanes() const { return m_planes; }
+    const std::vector<ParticleSphere>& GetSpheres() const { return m_spheres; }
+    void AddPlane(const ParticlePlane& plane) { m_planes.push_back(plane); }
+    void AddSphere(const ParticleSphere& sphere) { m_spheres.push_back(sphere); }
+    int GetExternalNameCount() const { return static_cast<int>(m_externalNames.size()); }
+    const char* GetExternalName(int i) const { return m_externalNames[i].data(); }
+    bool HasSceneCollision() const { return m_sceneCollision; }
+    void SetSceneCollision(bool on) { m_sceneCollision = on; }
+    bool HasGravity() const { return m_gravity; }
+    void SetGravity(bool on) { m_gravity = on; }
+    int GetShape() const { return m_shape; }
+    int GetClip() const { return m_clip; }
+    int GetBlendType() const { return m_blendType; }
+    float GetContactCoefficient() const { return m_contactCoefficient; }
+    void SetContactCoefficient(float c) { m_contactCoefficient = c; }
+    void SetMotion(float homeIntensity, float damping, float angularDamping, float drift)
+    {
+        m_homeIntensity = homeIntensity;
+        m_damping = damping;
+        m_angularDamping = angularDamping;
+        m_drift = drift;
+    }
+    bool IsAlwaysRecomputingBox() const { return m_alwaysRecomputeBox; }
+    const ParticleDistribution& GetStartAngularVelocity() const { return m_startAngularVelocity; }
+    BasicModelBase* GetGeneratorModel() const { return m_generatorModel; }
+    // Particle i, for callers that place particles by hand (tests, tools).
+    Particle& EditParticle(int i) { return m_particles[i]; }
+    void SetActiveCount(int count) { m_activeCount = count; }
+    // Runs MoveParticle on particle i.
+    void MoveParticleNow(int i, int ms) { MoveParticle(i, ms); }
+    // The drawing arrays of the quads (4 corners a particle).
+    const std::vector<float>& GetVertexArray() const { return m_vertices; }
+    const std::vector<float>& GetTexCoordArray() const { return m_texCoords; }
+    const std::vector<unsigned>& GetIndexArray() const { return m_indices; }
 
 protected:
     // Moves particle i by ms with forces and contacts; the default leaves it where it is.
@@ -243,6 +304,11 @@ protected:
     virtual void ReleaseParticlePhysics(int i);
     // Adds the named forces and attractors of the field source to this step.
     virtual void AddNamedFields();
+    // The scene's segment query in world coordinates: true on a hit, with the hit point and the
+    // surface normal. The system's own answer is that nothing is hit.
+    virtual bool IntersectScene(const Vector3& from, const Vector3& to, Vector3& point, Vector3& normal);
+    // The inverse of the world matrix, recomputed only after the world matrix changed; null without one.
+    const Matrix4* InverseWorldMatrix() const;
     // (Re)makes the drawing arrays and buffers of the quads for the particle count.
     virtual void CreateBuffers();
 
@@ -260,6 +326,19 @@ protected:
     void SetHiddenColor(int i);
 
 private:
+    int ReadAttractor(Loader& loader);
+    int ReadForce(Loader& loader);
+    int ReadColorPhase(Loader& loader);
+    int ReadSizePhase(Loader& loader);
+    int ReadPlane(Loader& loader);
+    int ReadSphere(Loader& loader);
+    int ReadParticleState(Loader& loader, int i, float inverseDefinitionMass);
+    static std::string TextureFileOf(MaterialSource* materials, int id);
+    // The quads' buffers of the vertex-array manager are given back; the arrays are kept.
+    void ReleaseDrawingBuffers();
+    void CreateTexCoords();
+    // The corners of every active particle's quad facing the viewer, for the modelview matrix m.
+    void BuildQuads(const float m[16]);
     void FreeParticles();
     // The path cache (shared by the three distributions) and a sample along it at i / (count - 1).
     void BuildPath(const ParticleDistribution& distribution);

@@ -333,6 +333,14 @@ int ParticleGrBase::CollectMaterials(std::vector<int>& list)
     return count;
 }
 
+int ParticleGrBase::Render(int flags, bool skipBlended)
+{
+    for (const ParticleMember& member : m_members)
+        if (ParticleInterface* system = SystemOf(member); system && !system->IsFinished())
+            system->Render(flags, skipBlended);
+    return 0;
+}
+
 void ParticleGrBase::AddMember(BasicModelBase* system, const Matrix4* transform, int startTime)
 {
     ParticleMember member;

@@ -61,6 +61,15 @@ public:
     bool RecomputeBoundingBox() override;
     int SyncFromPhysics() override;
     int CollectMaterials(std::vector<int>& list) override;
+    int Render(int flags, bool skipBlended) override;
+
+    // The PARTICLEGR record: members named by file (shared instances of the particle manager) or
+    // given inline (unshared). 0, or -1 (reported); members read before an error stay.
+    int Load(Loader& loader) override;
+    int Save(MDSOutStream& out) override;
+    // The PARTICLEGR_CURRENT record: the group time and each member's state in member order.
+    int SaveState(MDSOutStream& out) override;
+    int LoadState(Loader& loader) override;
 
     // For every particle-system member of the other group, a new system named like it, filled with
     // its definition and registered unshared in particles, with a copy of its placement; then the
@@ -74,6 +83,7 @@ public:
     int GetTime() const { return m_time; }
 
 private:
+    int ReadMember(Loader& loader);
     // The member's system as a particle system or group; null when it is neither.
     static ParticleInterface* SystemOf(const ParticleMember& member);
     // Every member whose start time lies before time + ms and that is not finished gets its share.

@@ -58,10 +58,12 @@ TEST_F(ParticleManagerTest, MakesSystemsAndGroupsByHeaderOrFirstKeyword)
 
     EXPECT_EQ(m_particles.LoadParticle("other.txt", false, false), nullptr);
     EXPECT_EQ(m_particles.LoadParticle("nothing.prt", false, false), nullptr);
-    TextLoader loader("PARTICLEGR rest");
+    TextLoader loader("PARTICLEGR \"\" MAXIMAL_STEP 7 END_OF_PARTICLEGR rest");
     BasicModelBase* group = m_particles.CreateFromLoader(loader, "inline", true);
     ASSERT_NE(group, nullptr);
-    EXPECT_STREQ(loader.ReadToken(), "PARTICLEGR");   // the keyword is left for the reader
+    // The keyword is left for the reader, which reads the whole record.
+    EXPECT_EQ(static_cast<ParticleInterface*>(group)->GetMaximalStep(), 7);
+    EXPECT_STREQ(loader.ReadToken(), "rest");
 
     for (BasicModelBase* system : {smoke, burst, sparks, group})
         EXPECT_TRUE(m_particles.ReleaseParticle(system));

@@ -900,7 +900,9 @@ TEST(ParticleBase, ReportsItsOwnSizeAndItsAllocation)
     EXPECT_EQ(report.GetEntries()[1].name, "ParticleBase");
     EXPECT_GE(report.GetEntries()[1].bytes, sizeof(ParticleBase));
     EXPECT_EQ(report.GetEntries()[2].name, "ParticleAlloc");
-    EXPECT_EQ(report.GetEntries()[2].bytes, 10 * (sizeof(Particle) + 16 * sizeof(float)));
+    // The particle, its corner colours, its quad's corners and indices.
+    EXPECT_EQ(report.GetEntries()[2].bytes,
+              10 * (sizeof(Particle) + 16 * sizeof(float) + 12 * sizeof(float) + 4 * sizeof(unsigned)));
 }
 
 class ParticleSharingTest : public testing::Test
