@@ -51,8 +51,9 @@ Vector3 FaceNormal(const Vector3& a, const Vector3& b, const Vector3& c)
 }
 
 // Hands the meshes to the calculator as the preparation pass would: working arrays, one
-// lightmapped record per mesh, groups sorted, sized and (when pack is set) packed and mapped.
-void Prepare(LightMapBase& calc, const std::vector<TestMesh>& meshes, bool pack = true)
+// lightmapped record per mesh, faces sorted into bins, then (stage 1) groups built and sized, then
+// (stage 2) packed and mapped.
+void Prepare(LightMapBase& calc, const std::vector<TestMesh>& meshes, int stage = 2)
 {
     calc.meshInputs.clear();
     calc.lightmapMeshes.clear();
@@ -90,8 +91,10 @@ void Prepare(LightMapBase& calc, const std::vector<TestMesh>& meshes, bool pack 
         flags.push_back(input.lit.data());
     }
     calc.SortFaces(counts.data(), lists.data(), points.data(), flags.data());
+    if (stage < 1)
+        return;
     calc.BuildGroups();
-    if (!pack)
+    if (stage < 2)
         return;
     calc.AllocateTextures();
     for (auto& group : calc.groups) {
@@ -147,7 +150,7 @@ TEST(LightMapBase, EdgeNeighboursShareAGroupAndVertexNeighboursDoNot)
     mesh.triangles = {0, 1, 2, 1, 3, 2, 2, 5, 4};
     mesh.lit = {1, 1, 1};
     auto calc = MakeCalculator(6, 3, 512);
-    Prepare(*calc, {mesh}, false);
+    Prepare(*calc, {mesh}, 1);
     ASSERT_EQ(calc->groups.size(), 2u);
     const LightmapGroup& pair = *calc->groups[0];
     ASSERT_EQ(pair.faces.size(), 2u);
@@ -170,7 +173,7 @@ TEST(LightMapBase, ClosedFanFormsOneGroupWithAllNeighboursLinked)
     mesh.triangles = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1};
     mesh.lit = {1, 1, 1, 1};
     auto calc = MakeCalculator(6, 1, 256);
-    Prepare(*calc, {mesh}, false);
+    Prepare(*calc, {mesh}, 1);
     ASSERT_EQ(calc->groups.size(), 1u);
     const LightmapGroup& fan = *calc->groups[0];
     ASSERT_EQ(fan.faces.size(), 4u);
@@ -187,30 +190,25 @@ TEST(LightMapBase, ClosedFanFormsOneGroupWithAllNeighboursLinked)
 
 TEST(LightMapBase, DominantAxisPicksTheBin)
 {
-    struct Case { Vector3 a, b, c; int expectedAxis; };   // 0 z, 1 y, 2 x
+    struct Case { Vector3 a, b, c; int bin; };
     const Case cases[] = {
-        {Vector3(0, 0, 0), Vector3(10, 0, 0), Vector3(0, 10, 0), 0},      // +z
-        {Vector3(0, 0, 0), Vector3(1, 0, -1), Vector3(0, 1, -1), 0},       // |x| = |y| = |z|
-        {Vector3(0, 0, 0), Vector3(0, 0, 10), Vector3(10, -10, 1), 1},     // |x| = |y| > |z|
-        {Vector3(0, 0, 0), Vector3(0, 10, 0), Vector3(0, 0, 10), 2},       // +x
+        {Vector3(0, 0, 0), Vector3(10, 0, 0), Vector3(0, 10, 0), 1},       // +z
+        {Vector3(0, 0, 0), Vector3(0, 10, 0), Vector3(10, 0, 0), 0},       // -z
+        {Vector3(0, 0, 0), Vector3(10, 0, -10), Vector3(0, 10, -10), 1},   // |x| = |y| = |z|: a z bin
+        {Vector3(0, 0, 0), Vector3(0, 0, 10), Vector3(10, -10, 1), 3},     // |x| = |y| > |z|: a y bin
+        {Vector3(0, 0, 0), Vector3(0, 10, 0), Vector3(0, 0, 10), 5},       // +x
+        {Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(0, 0, 0), 1},         // degenerate
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.bin);
         TestMesh mesh;
         mesh.Triangle(c.a, c.b, c.c);
         auto calc = MakeCalculator(6, 1, 256);
-        Prepare(*calc, {mesh}, false);
-        ASSERT_EQ(calc->groups.size(), 1u);
-        // Groups are numbered bin by bin; one unlit group per mesh is dropped after the axis bins.
-        const int id = calc->groups[0]->id;
-        SCOPED_TRACE(id);
-        EXPECT_EQ(id, 0);
-        LightmapGroup& g = *calc->groups[0];
-        // The group's projected extent tells the plane: a z-bin group spans x and y.
-        const Vector3 n = FaceNormal(c.a, c.b, c.c);
-        const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-        const int axis = (az >= ax && az >= ay) ? 0 : (ax <= ay ? 1 : 2);
-        EXPECT_EQ(axis, c.expectedAxis);
-        EXPECT_GT(g.width, 0);
+        Prepare(*calc, {mesh}, 0);
+        ASSERT_EQ(calc->bins.size(), 7u);
+        for (int b = 0; b < 6; ++b)
+            EXPECT_EQ(calc->bins[b].groups.size(), b == c.bin ? 1u : 0u) << "bin " << b;
+        EXPECT_EQ(calc->bins[6].groups.size(), 1u);   // the mesh's unlit group, empty
     }
 }
 
@@ -219,7 +217,7 @@ TEST(LightMapBase, AllUnlitMeshYieldsOneSingleTexelGroup)
     TestMesh mesh;
     mesh.Quad(Vector3(0, 0, 0), Vector3(100, 0, 0), Vector3(100, 100, 0), Vector3(0, 100, 0), false);
     auto calc = MakeCalculator(6, 3, 512);
-    Prepare(*calc, {mesh}, false);
+    Prepare(*calc, {mesh}, 1);
     ASSERT_EQ(calc->groups.size(), 1u);
     const LightmapGroup& g = *calc->groups[0];
     EXPECT_EQ(g.planar, 0);
@@ -240,7 +238,7 @@ TEST(LightMapBase, WallsAreProjectedOntoTheirAxisPlane)
     // A wall facing -x, 100 wide (y) and 50 high (z); a flat group of no width still gets one texel.
     mesh.Quad(Vector3(0, 0, 0), Vector3(0, 0, 50), Vector3(0, 100, 50), Vector3(0, 100, 0));
     auto calc = MakeCalculator(6, 3, 512);
-    Prepare(*calc, {mesh}, false);
+    Prepare(*calc, {mesh}, 1);
     ASSERT_EQ(calc->groups.size(), 1u);
     const LightmapGroup& g = *calc->groups[0];
     const int w = std::min(g.width, g.height), h = std::max(g.width, g.height);
