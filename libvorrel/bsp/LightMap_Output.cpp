@@ -4,6 +4,7 @@
 #include "libvorrel/bsp/LightMapBase.h"
 
 #include "libvorrel/render/images/LightMapTextures.h"
+#include "libvorrel/window/TgaImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,4 +245,44 @@ void LightMapBase::FillLightMapTextures(LightMapTextures& out) const
     for (const LightmapProfile& profile : profiles)
         out.profileTextures.push_back(profile.textureIds);
     out.currentProfile = currentProfile;
+}
+
+int LightMapBase::WriteTextures()
+{
+    if (currentProfile < 0 || currentProfile >= static_cast<int>(profiles.size()))
+        return 0;
+    int result = 0;
+    for (int32_t id : profiles[currentProfile].textureIds) {
+        const LightmapImage* image = GetImage(id);
+        if (!image || image->width <= 0 || image->height <= 0)
+            continue;
+        // Every colour mode is written as 24-bit true colour, rows from the bottom as the texture has them.
+        TgaImage file(image->width, image->height, 24, 0, 0, 0);
+        uint8_t* out = file.GetData();
+        if (!out)
+            continue;
+        const size_t count = static_cast<size_t>(image->width) * image->height;
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t* texel = image->pixels.data() + i * image->bytesPerTexel;
+            uint8_t rgb[3];
+            if (image->bytesPerTexel == 1) {
+                rgb[0] = rgb[1] = rgb[2] = texel[0];
+            } else if (image->bytesPerTexel == 2) {
+                const int packed = texel[0] | (texel[1] << 8);
+                rgb[0] = static_cast<uint8_t>((packed >> 8) & 0xF8);
+                rgb[1] = static_cast<uint8_t>((packed >> 3) & 0xF8);
+                rgb[2] = static_cast<uint8_t>((packed & 0x3E) << 2);
+            } else {
+                rgb[0] = texel[0];
+                rgb[1] = texel[1];
+                rgb[2] = texel[2];
+            }
+            out[i * 3] = rgb[2];
+            out[i * 3 + 1] = rgb[1];
+            out[i * 3 + 2] = rgb[0];
+        }
+        if (file.WriteFile(image->name.c_str()) != 0)
+            result = -1;
+    }
+    return result;
 }

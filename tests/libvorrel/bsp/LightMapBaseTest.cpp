@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -725,4 +728,39 @@ TEST(LightMapBase, TracedBakeLeavesTexelsBehindAnOccluderAtTheAmbient)
     calc->AddLight(Omni(Vector3(0, 0, 100), 50, 500, 1.0f, false), 0);
     calc->BakeCpu();
     EXPECT_NEAR(FloorValue(*calc, 60, 0), FloorValue(*calc, -60, 0), 3);
+}
+
+TEST(LightMapBase, WritesEveryTextureOfTheProfileAsTrueColourTga)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "lightmap_write_test";
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+
+    auto calc = MakeCalculator(8, 2, 64);
+    calc->baseName = "room_0";
+    calc->SelectProfile("day");
+    Prepare(*calc, Room());
+    calc->AddLight(Omni(Vector3(0, 0, 60), 50, 400, 1.0f), 0);
+    calc->BakeCpu();
+    EXPECT_EQ(calc->WriteTextures(), 0);
+    calc->SelectProfile("night");   // a second profile gets textures of the same sizes
+    ASSERT_EQ(calc->profiles[1].textureIds.size(), calc->profiles[0].textureIds.size());
+
+    std::ifstream in("room_0-day_0.tga", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
+
+    const LightmapImage& image = calc->lightmapImages[calc->profiles[0].textureIds[0]];
+    const LightmapImage& night = calc->lightmapImages[calc->profiles[1].textureIds[0]];
+    EXPECT_EQ(night.name, "room_0-night_0.tga");
+    EXPECT_EQ(night.width, image.width);
+    ASSERT_EQ(bytes.size(), 18u + static_cast<size_t>(image.width) * image.height * 3);
+    EXPECT_EQ(bytes[2], 2);    // uncompressed true colour
+    EXPECT_EQ(bytes[16], 24);
+    EXPECT_EQ(bytes[12] | (bytes[13] << 8), image.width);
+    EXPECT_EQ(bytes[14] | (bytes[15] << 8), image.height);
+    for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i)
+        ASSERT_EQ(bytes[18 + i * 3], image.pixels[i]) << i;
 }
