@@ -140,6 +140,8 @@ void LightMapBase::AllocateTextures()
     SortGroupsForPacking();
     if (profiles.empty())
         SelectProfile("");
+    if (textureWidth <= 0 || textureHeight <= 0)
+        textureWidth = textureHeight = maxTextureSize;
     LightmapProfile& profile = profiles[currentProfile];
     profile.textureIds.clear();
 
@@ -227,7 +229,12 @@ void LightMapBase::AllocateTextures()
     bool failedTry = false;
     int w = 32, h = 32;
     for (int step = 0;; ++step) {
-        if (static_cast<int64_t>(last->usedArea) <= static_cast<int64_t>(ss) * ss * w * h) {
+        if (w >= maxTextureSize && h >= maxTextureSize)
+            break;
+        // A candidate wider or taller than a full page (a maximum that is not 32 times a power of
+        // two) is not tried.
+        if (w <= maxTextureSize && h <= maxTextureSize &&
+            static_cast<int64_t>(last->usedArea) <= static_cast<int64_t>(ss) * ss * w * h) {
             auto candidate = std::make_unique<LightmapPackNode>();
             candidate->Init(0, 0, ss * w, ss * h);
             if (last->InsertTree(candidate.get())) {
@@ -243,8 +250,6 @@ void LightMapBase::AllocateTextures()
             w *= 2;
         else
             h *= 2;
-        if (w >= maxTextureSize && h >= maxTextureSize)
-            break;
     }
     if (!shrunk && failedTry) {
         auto fresh = std::make_unique<LightmapPackNode>();

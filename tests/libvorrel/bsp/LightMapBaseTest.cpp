@@ -252,9 +252,9 @@ TEST(LightMapBase, WallsAreProjectedOntoTheirAxisPlane)
 TEST(LightMapBase, PackingOrderKeepsMeshesTogetherLargestFirst)
 {
     LightMapBase calc(100.0f, 3, 1, 1, 1, 64, 1);
-    struct Spec { int mesh, area, id; };
-    const Spec specs[] = {{1, 10, 0}, {0, 30, 1}, {2, 40, 2}, {1, 20, 3}, {0, 10, 4}, {1, 10, 5}};
-    for (const Spec& s : specs) {
+    struct Row { int mesh, area, id; };
+    const Row rows[] = {{1, 10, 0}, {0, 30, 1}, {2, 40, 2}, {1, 20, 3}, {0, 10, 4}, {1, 10, 5}};
+    for (const Row& s : rows) {
         auto g = std::make_unique<LightmapGroup>();
         g->mesh = s.mesh;
         g->area = s.area;
