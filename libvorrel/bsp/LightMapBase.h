@@ -20,10 +20,15 @@
 #include <vector>
 
 class BSPTree;
+class BasicOglWnd;
+class DesktopWnd;
+class FrustumSupplier;
 class MaterialManager;
 class MemoryUsageReport;
 class MeshBase;
 class PerlinNoise;
+class SceneCamera;
+class TexAnimBasic;
 class TextureManager;
 class UScene;
 struct LightMapTextures;
@@ -332,6 +337,22 @@ public:
     std::unique_ptr<PerlinNoise> noise;
     olk::CAString loadProfileName;
     std::vector<LightmapImage> lightmapImages;       // texture id = index
+
+    // GPU bake state: off-screen targets, shadow maps and cameras. Whoever sets a pointer here
+    // decides who owns it; the calculator frees none of them.
+    DesktopWnd* lightTarget = nullptr;
+    BasicOglWnd* window = nullptr;                   // the window whose managers are used
+    DesktopWnd* accumTarget = nullptr;
+    DesktopWnd* shadowTarget = nullptr;
+    TexAnimBasic* shadowMap = nullptr;
+    int32_t shadowMapTexture = -1;
+    DesktopWnd* shadowTarget2 = nullptr;
+    TexAnimBasic* shadowMap2 = nullptr;
+    int32_t shadowMapTexture2 = -1;
+    int32_t tempTexture = -1;                        // "lightmapTmp"
+    SceneCamera* bakeCamera = nullptr;
+    FrustumSupplier* parallelShadowView = nullptr;
+    SceneCamera* spotShadowCamera = nullptr;
 
 private:
     bool GrowGroup(LightmapGroup& group, std::vector<LightmapFace>& faceList);
