@@ -268,8 +268,13 @@ void LightmapGroup::Project(const Vector3& axis, float worldScale, int texelDens
         }
     }
     const float k = static_cast<float>(texelDensity) / worldScale;
-    width = (static_cast<int32_t>(std::ceil(k * (maxU - minU))) + 1) * supersample;
-    height = (static_cast<int32_t>(std::ceil(k * (maxV - minV))) + 1) * supersample;
+    // Extents beyond any texture are held to a size no page takes, instead of overflowing.
+    auto texels = [k](float extent) {
+        const float t = std::ceil(k * extent);
+        return std::isfinite(t) ? static_cast<int32_t>(std::clamp(t, 0.0f, 65535.0f)) : 65535;
+    };
+    width = (texels(maxU - minU) + 1) * supersample;
+    height = (texels(maxV - minV) + 1) * supersample;
     area = width * height;
 }
 
