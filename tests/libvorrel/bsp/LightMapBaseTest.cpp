@@ -764,3 +764,74 @@ TEST(LightMapBase, WritesEveryTextureOfTheProfileAsTrueColourTga)
     for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i)
         ASSERT_EQ(bytes[18 + i * 3], image.pixels[i]) << i;
 }
+
+TEST(LightMapBase, SampleLayersAndMaskCoverTheSupersampledTexture)
+{
+    LightMapBase calc(100.0f, 3, 3, 1, 3, 128, 1);
+    calc.SelectProfile("day");
+    calc.profiles[0].textureIds.push_back(calc.CreateLightmapImage("t", 128, 64));
+    calc.textureCount = 1;
+    calc.lightmapMeshes.resize(2);
+    calc.lightmapMeshes[0].textureIndex = 0;
+    calc.lightmapMeshes[1].textureIndex = 0;
+    calc.lightListCount = 2;
+    calc.AllocateTexelBuffers();
+    ASSERT_TRUE(calc.lightmapMeshes[0].coverageMask);
+    EXPECT_EQ(calc.lightmapMeshes[0].coverageMask->size(), 2305u);   // 384 x 192 / 32 + 1
+    EXPECT_EQ(calc.lightmapMeshes[0].lightData[1]->size(), 384u * 192u * 3u);
+    // Records of one texture share their buffers.
+    EXPECT_EQ(calc.lightmapMeshes[1].lightData[0], calc.lightmapMeshes[0].lightData[0]);
+    EXPECT_EQ(calc.lightmapMeshes[1].coverageMask, calc.lightmapMeshes[0].coverageMask);
+    calc.ReleaseTexelBuffers();
+    EXPECT_FALSE(calc.lightmapMeshes[1].coverageMask);
+}
+
+TEST(LightMapBase, TracedFacesWithoutLightAreCoveredAndBlack)
+{
+    const std::vector<OptimizedMeshEntry> noOccluders;
+    auto calc = MakeCalculator(8, 1, 64);
+    Prepare(*calc, Room());
+    calc->occluderMeshes = &noOccluders;
+    calc->AddLight(Omni(Vector3(0, 0, -500), 10, 20, 1.0f), 0);   // far below: reaches nothing
+    calc->AllocateTexelBuffers();
+    for (auto& group : calc->groups)
+        calc->RasterizeGroup(group.get());
+    const std::vector<uint32_t>& mask = *calc->lightmapMeshes[0].coverageMask;
+    size_t covered = 0;
+    for (uint32_t word : mask)
+        covered += static_cast<size_t>(__builtin_popcount(word));
+    EXPECT_GT(covered, 100u);
+    const std::vector<uint8_t>& layer = *calc->lightmapMeshes[0].lightData[0];
+    EXPECT_TRUE(std::all_of(layer.begin(), layer.end(), [](uint8_t v) { return v == 0; }));
+}
+
+TEST(LightMapBase, OuterEdgesGetABandOfSamples)
+{
+    // A lone triangle 8 x 4 samples: its sloped edge runs x + 2y = 8 from the first corner's sample.
+    TestMesh single;
+    single.Triangle(Vector3(0, 0, 0), Vector3(100, 0, 0), Vector3(0, 50, 0));
+    auto calc = MakeCalculator(8, 1, 64);
+    Prepare(*calc, {single});
+    calc->AddLight(Omni(Vector3(30, 30, 50), 500, 600, 1.0f), 0);
+    calc->AllocateTexelBuffers();
+    calc->RasterizeGroup(calc->groups[0].get());
+    const LightmapImage& image = calc->lightmapImages[calc->GetTextureId(0)];
+    const LightmapMeshRecord& record = calc->lightmapMeshes[0];
+    const std::vector<uint32_t>& mask = *record.coverageMask;
+    const int x0 = static_cast<int>(record.texCoords[0] * image.width);
+    const int y0 = static_cast<int>(record.texCoords[1] * image.height);
+    auto index = [&](int dx, int dy) { return static_cast<size_t>(x0 + dx) + static_cast<size_t>(y0 + dy) * image.width; };
+    auto covered = [&](int dx, int dy) { return (mask[index(dx, dy) / 32] & (1u << (index(dx, dy) % 32))) != 0; };
+    struct Case { int dx, dy; bool covered; };
+    const Case cases[] = {
+        {0, 0, true}, {8, 0, true}, {0, 4, true}, {4, 2, true},   // corners and a point on the edge
+        {3, 3, true},                                              // centre outside, cell across the edge
+        {5, 3, false}, {8, 4, false},                              // clear of the edge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
+        EXPECT_EQ(covered(c.dx, c.dy), c.covered);
+        if (c.covered)
+            EXPECT_GT((*record.lightData[0])[index(c.dx, c.dy)], 0);   // lit at the nearest point of the edge
+    }
+}
