@@ -571,4 +571,28 @@ TEST_F(MenuShortcutTest, ACheckableItemTogglesFromItsShortcut)
     EXPECT_EQ(window.ControlEvents(), (Log{"Grid:5"}));
 }
 
+TEST_F(MenuShortcutTest, ClicksThroughTheWindowManagerOpenTheMenuAndChooseAnItem)
+{
+    // The fixture's window goes on the manager's stack for the clicks and comes off it before it
+    // is destroyed with the fixture.
+    manager->OpenWindow(&window);
+    manager->SetActiveWindow(&window);
+    manager->HandleEvent(GUIWndManager::EV_MESSAGE_8001, 0, 0, 0, true, true);
+    CGUIMenuItem* file = Item("File");
+    CGUIMenuItem* open = Item("Open");
+    auto click = [this](CGUIDrawable& object) {
+        const int x = object.GetAbsPosX() + object.GetWidth() / 2, y = object.GetAbsPosY() + object.GetHeight() / 2;
+        manager->HandleEvent(GUIWndManager::EV_LBUTTON_DOWN, x, y, 0, false, true);
+        manager->HandleEvent(GUIWndManager::EV_LBUTTON_UP, x, y, 0, false, true);
+    };
+    window.events.clear();
+    click(*file);
+    EXPECT_FALSE(fileMenu->IsHidden());
+    click(*open);
+    EXPECT_TRUE(Contains(window.ControlEvents(), "Open:5"));
+    EXPECT_FALSE(AnyOfType(window.ControlEvents(), "21"));   // the main menu takes the command
+    EXPECT_TRUE(fileMenu->IsHidden());
+    EXPECT_EQ(manager->RemoveWindow(&window), &window);
+}
+
 }
