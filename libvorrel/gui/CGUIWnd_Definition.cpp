@@ -9,6 +9,7 @@
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/gui/CGUIButton.h"
 #include "libvorrel/gui/CGUICheckBox.h"
+#include "libvorrel/gui/CGUIComboBox.h"
 #include "libvorrel/gui/CGUIControl.h"
 #include "libvorrel/gui/CGUIEdit.h"
 #include "libvorrel/gui/CGUIListBox.h"
@@ -494,6 +495,12 @@ int CGUIWnd::ReadChild(Loader& loader)
         break;
     case CK_POPUPMENU:
         child = new CGUIMenu(this, CGUIMenu::MK_POPUP);
+        break;
+    case CK_COMBOBOX:
+        child = new CGUIComboBox(this);
+        break;
+    case CK_TEXT_COMBOBOX:
+        child = new CGUITextComboBox(this);
         break;
     case CK_TREE_VIEW:
         child = new CGUITreeView(this);

@@ -1,9 +1,12 @@
-// Menus and tree views in GUI definitions (a patch archive can replace the definitions): a window
-// read from text, its menus arranged, opened, closed and clicked, its trees filled, expanded and
-// driven by keys with values taken from the input, cloned, written back and read again.
+// Menus, tree views and combo boxes in GUI definitions (a patch archive can replace the
+// definitions): a window read from text, its menus arranged, opened, closed and clicked, its trees
+// filled, expanded and driven by keys, its combo boxes opened and given choices, with values taken
+// from the input; then cloned, written back and read again.
 #include "fuzz/FuzzSupport.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
+#include "libvorrel/gui/CGUIComboBox.h"
+#include "libvorrel/gui/CGUIListBox.h"
 #include "libvorrel/gui/CGUIMenu.h"
 #include "libvorrel/gui/CGUIMenuItem.h"
 #include "libvorrel/gui/CGUITreeItem.h"
@@ -40,6 +43,14 @@ static void WriteSeeds()
         "UP_DOWN_ORIENTATION END_OF_PROPERTIES END_OF_GUI_COMPONENT \"B\" END_OF_CONTROLS END_OF_GUI_COMPONENT \"T\"\r\n"
         "TREE_VIEW \"V\" CONTROLS TREE_CONTROL \"R\" END_OF_GUI_COMPONENT \"R\" END_OF_CONTROLS END_OF_GUI_COMPONENT \"V\"\r\n"
         "END_OF_CONTROLS END_OF_GUI_COMPONENT \"W\"\r\n"));
+    fuzzsupport::WriteFile("combos.txt", std::string(
+        "WINDOW \"W\" CONTROLS COMBOBOX \"C\" PROPERTIES WIDTH 80 HEIGHT 16 LISTBOX_HEIGHT 30 BUTTON_WIDTH 12\r\n"
+        "SELECTED_ITEMINDEX 1 END_OF_PROPERTIES CONTROLS LISTBOX \"_ListBox\" CONTROLS SCROLLPANEL \"P\" CONTROLS\r\n"
+        "BUTTON \"_Item\" PROPERTIES HEIGHT 10 END_OF_PROPERTIES END_OF_GUI_COMPONENT \"_Item\" END_OF_CONTROLS\r\n"
+        "END_OF_GUI_COMPONENT \"P\" SCROLLBAR \"B\" END_OF_GUI_COMPONENT \"B\" END_OF_CONTROLS\r\n"
+        "END_OF_GUI_COMPONENT \"_ListBox\" BUTTON \"_PopUpButton\" END_OF_GUI_COMPONENT \"_PopUpButton\"\r\n"
+        "END_OF_CONTROLS END_OF_GUI_COMPONENT \"C\" TEXT_COMBOBOX \"T\" END_OF_GUI_COMPONENT \"T\"\r\n"
+        "END_OF_CONTROLS END_OF_GUI_COMPONENT \"W\"\r\n"));
 }
 
 static int ValueAt(const uint8_t* data, size_t size, size_t index)
@@ -67,6 +78,18 @@ static void Drive(CGUIHierarchyObject* object, const uint8_t* data, size_t size)
         item->Toggle(true);
         item->Disable();
         item->Enable();
+    } else if (object->IsClass("CGUIComboBox") || object->IsClass("CGUITextComboBox")) {
+        auto* combo = static_cast<CGUIComboBox*>(object);
+        if (CGUIListBox* list = combo->GetListBox())
+            for (size_t i = 0; i < size && i < 16; ++i)
+                list->AddItem("_Item", "i", olk::CLocString("x"), true, false, data[i] % 4 - 1);
+        combo->RefreshLook();
+        combo->OpenList();
+        combo->OnLeftUpHook(a, b);
+        if (CGUIListBox* list = combo->GetListBox())
+            combo->SetSelected(a, list->GetItem(a));
+        combo->OnPressOutside();
+        return;
     } else if (object->IsClass("CGUITreeView") || object->IsClass("CGUITextTreeView")) {
         auto* view = static_cast<CGUITreeView*>(object);
         view->RefreshLook();
