@@ -78,7 +78,7 @@ void CGUIComboBox::BuildBindings()
     m_bindings.push_back(new CGUICmdBinding(this, &CGUIComboBox::OnButtonPressed, N_PRESSED, "_PopUpButton"));
     m_bindings.push_back(new CGUICmdBinding(this, &CGUIComboBox::OnButtonClicked, N_CLICKED, "_PopUpButton"));
     m_bindings.push_back(
-        new CGUICmdBinding(this, &CGUIComboBox::OnButtonReleased, N_RELEASED_OUTSIDE, "_PopUpButton"));
+        new CGUICmdBinding(this, &CGUIComboBox::OnButtonReleasedOutside, N_RELEASED_OUTSIDE, "_PopUpButton"));
     m_bindings.push_back(new CGUICmdBinding(this, &CGUIComboBox::OnListChosen, EVENT_CHANGED, "_ListBox"));
     m_bindings.push_back(
         new CGUICmdBinding(this, &CGUIComboBox::OnSelectedItemClicked, N_CLICKED, "_SelectedItem"));
@@ -177,7 +177,7 @@ void CGUIComboBox::OnButtonClicked(CGUIHierarchyObject* /*sender*/)
         m_listBox->Activate(true);
 }
 
-void CGUIComboBox::OnButtonReleased(CGUIHierarchyObject* /*sender*/)
+void CGUIComboBox::OnButtonReleasedOutside(CGUIHierarchyObject* /*sender*/)
 {
     CloseList();
 }

@@ -44,7 +44,7 @@ public:
     virtual void FreeBindings();
     virtual void OnButtonPressed(CGUIHierarchyObject* sender);    // toggles the list
     virtual void OnButtonClicked(CGUIHierarchyObject* sender);    // the list becomes the active child
-    virtual void OnButtonReleased(CGUIHierarchyObject* sender);   // closes the list
+    virtual void OnButtonReleasedOutside(CGUIHierarchyObject* sender);   // closes the list
     virtual void OnListChosen(CGUIHierarchyObject* sender);
     virtual void OnSelectedItemClicked(CGUIHierarchyObject* sender);   // toggles the list
     virtual void OnListDeactivated(CGUIHierarchyObject* sender);       // nothing
