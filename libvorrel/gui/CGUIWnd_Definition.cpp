@@ -9,9 +9,11 @@
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/gui/CGUIButton.h"
 #include "libvorrel/gui/CGUICheckBox.h"
+#include "libvorrel/gui/CGUIComboBox.h"
 #include "libvorrel/gui/CGUIControl.h"
 #include "libvorrel/gui/CGUIEdit.h"
 #include "libvorrel/gui/CGUIListBox.h"
+#include "libvorrel/gui/CGUIMenu.h"
 #include "libvorrel/gui/CGUIModel.h"
 #include "libvorrel/gui/CGUIProgressBar.h"
 #include "libvorrel/gui/CGUIRadioButton.h"
@@ -21,6 +23,7 @@
 #include "libvorrel/gui/CGUITextModel.h"
 #include "libvorrel/gui/CGUITimerComponent.h"
 #include "libvorrel/gui/CGUITrackBar.h"
+#include "libvorrel/gui/CGUITreeView.h"
 #include "olk/LogFacility.h"
 
 #include <memory>
@@ -487,6 +490,24 @@ int CGUIWnd::ReadChild(Loader& loader)
     case CK_FLOAT_EDIT:
         child = new CGUIFloatEdit(this);
         break;
+    case CK_MAINMENU:
+        child = new CGUIMenu(this, CGUIMenu::MK_MAIN);
+        break;
+    case CK_POPUPMENU:
+        child = new CGUIMenu(this, CGUIMenu::MK_POPUP);
+        break;
+    case CK_COMBOBOX:
+        child = new CGUIComboBox(this);
+        break;
+    case CK_TEXT_COMBOBOX:
+        child = new CGUITextComboBox(this);
+        break;
+    case CK_TREE_VIEW:
+        child = new CGUITreeView(this);
+        break;
+    case CK_TEXT_TREE_VIEW:
+        child = new CGUITextTreeView(this);
+        break;
     default: {
         const char* const* names = GUIChildKeywordTable().Names();
         return ReportFailure(loader, "no control class is built for", names[keyword - 1]);
@@ -503,6 +524,8 @@ int CGUIWnd::ReadChild(Loader& loader)
         child->SetStretch(true, false);
     }
     AddChild(child, true);
+    if (keyword == CK_MAINMENU || keyword == CK_POPUPMENU)
+        static_cast<CGUIMenu*>(child)->Arrange();
     if (debug)
         child->MakeDebug();
     return 1;
