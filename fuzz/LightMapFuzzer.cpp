@@ -54,9 +54,9 @@ static void WriteSeeds()
     data.meshes[0].textureIndex = 0;
     data.meshes[0].vertexCount = 2;
     data.meshes[0].texCoords = {0.0f, 0.0f, 1.0f, 1.0f};
-    data.meshes[0].layers[0].texels = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>(6, 90));
+    data.meshes[0].layers[0].texels = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>(6, 90));
     data.meshes[0].layers[0].x2 = 1;
-    data.meshes[0].noise = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>(24, 5));
+    data.meshes[0].noise = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>(24, 5));
     data.meshes[2].textureIndex = 1;
     olk::CVirtualFileSystem workingDirectory;
     MDSTextOutStream text("room.lmap", &workingDirectory);

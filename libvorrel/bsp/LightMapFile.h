@@ -23,7 +23,7 @@ constexpr int LIGHTMAP_LIST_COUNT = 4;
 // rectangle x1..x2, y1..y2 one after the other. Records that share a texture share the blocks.
 struct LightMapFileLayer
 {
-    std::shared_ptr<const std::vector<uint8_t>> texels;   // null when the list adds nothing
+    std::shared_ptr<std::vector<uint8_t>> texels;   // null when the list adds nothing
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
@@ -34,7 +34,7 @@ struct LightMapFileMesh
     std::vector<float> texCoords;              // u, v per vertex
     LightMapFileLayer layers[LIGHTMAP_LIST_COUNT];
     // Noise layer of the whole texture: width x height x (1 in colour mode 1, else 3) bytes.
-    std::shared_ptr<const std::vector<uint8_t>> noise;
+    std::shared_ptr<std::vector<uint8_t>> noise;
 };
 
 struct LightMapFileProfile
@@ -83,3 +83,15 @@ int SaveLightMapBlock(MDSOutStream& out, const LightMapFileData& data, const Lig
 // Reads a block into data (which keeps its constructed supersample when the block has none);
 // 0 on success, -1 with a logged reason on any fault. What was read before a fault stays.
 int LoadLightMapBlock(Loader& loader, LightMapFileData& data, LightMapTextureStore& textures);
+
+class LightMapBase;
+
+// The calculator's records, profiles, settings and layers as a LIGHTMAP block; the texture sizes
+// come from its lightmap images. Returns 0.
+int SaveLightMap(const LightMapBase& calculator, MDSOutStream& out);
+
+// Reads a block into the calculator: records, profiles (only the one named by loadProfileName
+// when that is set), new unnamed lightmap images for the listed textures, settings, noise and
+// layers, then composes the current profile's textures from the layers. 0 on success, -1 with a
+// logged reason; what was read before a fault stays in the calculator.
+int LoadLightMap(LightMapBase& calculator, Loader& loader);

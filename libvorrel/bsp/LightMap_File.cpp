@@ -296,7 +296,7 @@ int BlockReader::ReadLight(int record, int list, int32_t width, int32_t height)
                 if (layer.x1 < 0 || layer.y1 < 0 || layer.x2 < layer.x1 || layer.y2 < layer.y1 ||
                     layer.x2 >= width || layer.y2 >= height || bytes != int64_t(texels.size()))
                     return OLK_REPORT("LMAP_LIGHT rectangle changed after its data in %s", FileOf(m_loader));
-                layer.texels = std::make_shared<const std::vector<uint8_t>>(std::move(texels));
+                layer.texels = std::make_shared<std::vector<uint8_t>>(std::move(texels));
             }
             return 0;
         default:
@@ -337,7 +337,7 @@ int BlockReader::ReadTextureBlock()
             std::vector<uint8_t> noise;
             if (ReadBytes(noise, int64_t(width) * height * NoiseBytesPerTexel(m_data.colorMode), "PNDATA") != 0)
                 return -1;
-            mesh.noise = std::make_shared<const std::vector<uint8_t>>(std::move(noise));
+            mesh.noise = std::make_shared<std::vector<uint8_t>>(std::move(noise));
             break;
         }
         case K_END_OF_LMAP_TEXTURE:

@@ -42,9 +42,9 @@ public:
     int32_t nextId = 100;
 };
 
-std::shared_ptr<const std::vector<uint8_t>> Bytes(std::vector<uint8_t> bytes)
+std::shared_ptr<std::vector<uint8_t>> Bytes(std::vector<uint8_t> bytes)
 {
-    return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    return std::make_shared<std::vector<uint8_t>>(std::move(bytes));
 }
 
 // Three records: two share texture 0 (8 x 4), one has texture 1 (4 x 2), a caster without texture.
