@@ -52,6 +52,8 @@ struct LightmapGroup
     int GetCornerVertex(int face, int corner);   // -1 when no vertex record holds the corner's vertex
     void Project(const Vector3& axis, float worldScale, int texelDensity, int supersample);
     void MapToTexture(int width, int height, int supersample, float scale);
+    // boxMax, boxMin and radius from the world positions of the vertex records.
+    void ComputeBounds();
 
     std::vector<LightmapFace> faces;
     std::vector<int32_t> vertexIndices;          // only while the group grows
@@ -240,6 +242,9 @@ public:
     // Averages the samples of each texel, fills uncovered texels from covered neighbours and
     // turns each list's layer into a texel block over the whole texture.
     void ResolveTexelBuffers();
+    // The CPU bake of the current profile: buffers, every group rasterized, samples resolved, and
+    // the layers composed with all factors 1.
+    void BakeCpu();
     void LightTexel(uint8_t* out, const Vector3& position, const Vector3& normal) const;
     void LightTexelTraced(uint8_t* out, const Vector3& position, const Vector3& negatedNormal,
                           std::vector<LightmapLightWork>& work, int list) const;
@@ -253,7 +258,8 @@ public:
 
     // --- lights, composition and output ------------------------------------------------------
     void SetAmbient(const float* rgb);                     // clamped to 0..1
-    void AddLight(LightmapLight* light, int list);         // takes the record when it is listed
+    // Always takes the record: a refused one (list outside 0..3, a duplicate) is freed at once.
+    void AddLight(LightmapLight* light, int list);
     void ClearLights(int freeRecords);
     void ComposeTextures(float f0, float f1, float f2, float f3);
     int WriteTextures();                                   // 0; -1 when an image could not be written
