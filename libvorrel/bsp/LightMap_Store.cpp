@@ -130,8 +130,8 @@ int SaveLightMap(const LightMapBase& calculator, MDSOutStream& out)
 int LoadLightMap(LightMapBase& calculator, Loader& loader)
 {
     LightMapFileData data = DataOf(calculator);
-    // The block brings its own records; the profiles it names join those the calculator has.
-    data.meshes.clear();
+    // MESH_COUNT replaces the records and the profiles a block names join those the calculator
+    // has; the noise generator is replaced only by a block with NOISE_ values.
     data.hasNoise = false;
     ImageTextures textures(calculator.lightmapImages);
     const int result = LoadLightMapBlock(loader, data, textures);
