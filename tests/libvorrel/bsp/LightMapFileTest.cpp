@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -331,6 +332,35 @@ TEST(LightMapFile, MalformedBlocksAreRefused)
     EXPECT_EQ(data.lightListCount, 3);
     ASSERT_NE(data.meshes[0].layers[2].texels, nullptr);
     EXPECT_EQ(*data.meshes[0].layers[2].texels, (std::vector<uint8_t>{10, 11}));
+}
+
+TEST(LightMapFile, EveryCutBlockIsRefused)
+{
+    TableTextures textures;
+    LightMapFileData data = SampleData(textures);
+    data.meshes[3].noise = Bytes(std::vector<uint8_t>(24, 3));
+    MDSBinOutStream binary;
+    ASSERT_EQ(SaveLightMapBlock(binary, data, textures), 0);
+    const std::vector<uint8_t> bytes(binary.MemoryData(), binary.MemoryData() + binary.MemoryDataLength());
+    const std::string text = SaveText(data, textures);
+    const std::string closing = "END_OF_LIGHTMAP";
+    const auto last = std::search(bytes.begin(), bytes.end(), closing.begin(), closing.end());
+    ASSERT_NE(last, bytes.end());
+    const size_t binaryEnd = size_t(last - bytes.begin()) + closing.size() - 1;
+    for (size_t cut = 0; cut < binaryEnd; ++cut) {
+        BinLoader loader(bytes.data(), cut);
+        LightMapFileData read;
+        TableTextures readTextures = textures;
+        EXPECT_EQ(LoadLightMapBlock(loader, read, readTextures), -1) << "binary cut at " << cut;
+    }
+    // Text cut anywhere before the closing keyword's last letter.
+    const size_t end = text.rfind("END_OF_LIGHTMAP");
+    for (size_t cut = 0; cut < end + 14; ++cut) {
+        TextLoader loader(text.data(), cut);
+        LightMapFileData read;
+        TableTextures readTextures = textures;
+        EXPECT_EQ(LoadLightMapBlock(loader, read, readTextures), -1) << "text cut at " << cut;
+    }
 }
 
 } // namespace
