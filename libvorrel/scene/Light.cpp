@@ -1,5 +1,6 @@
 #include "libvorrel/scene/Light.h"
 
+#include "libvorrel/bsp/LightMapBase.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/MemoryUsageReport.h"
@@ -7,6 +8,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -145,6 +147,39 @@ int Light::Load(Loader& loader)
         default: return OLK_REPORT("unexpected keyword \"%s\" in LIGHT", LastWordOf(loader));
         }
     }
+}
+
+void Light::AddToLightmap(LightMapBase* calculator, int list, const Matrix4* matrix)
+{
+    auto* record = new LightmapLight;
+    const bool omni = kind == KIND_OMNI;
+    record->cutoff = omni ? 180.0f : cutoff;
+    record->cutoff2 = omni ? 180.0f : cutoff2;
+    record->enabled = enabled ? 1 : 0;
+    record->fullRadius = fullRadius;
+    record->endRadius = endRadius;
+    record->kind = kind;
+    record->shadows = shadows ? 1 : 0;
+    record->negative = 0;
+    Vector3 place(position[0], position[1], position[2]);
+    Vector3 aim(direction[0], direction[1], direction[2]);
+    if (matrix) {
+        matrix->TransformPoint(place);
+        matrix->RotateVector(aim);
+    }
+    aim.Normalize();
+    record->position[0] = place.x;
+    record->position[1] = place.y;
+    record->position[2] = place.z;
+    record->position[3] = 1.0f;
+    record->direction[0] = aim.x;
+    record->direction[1] = aim.y;
+    record->direction[2] = aim.z;
+    intensity = std::clamp(intensity, 0.0f, 2.0f);
+    for (int i = 0; i < 3; ++i)
+        record->color[i] = color[i] * intensity * 0.5f;
+    record->color[3] = 0.0f;
+    calculator->AddLight(record, list);
 }
 
 void Light::DrawGizmo(bool selected, bool showRanges) const

@@ -7,6 +7,7 @@
 #include "libvorrel/scene/SceneNode.h"
 #include "olk/CAString.h"
 
+class LightMapBase;
 class Loader;
 class MDSOutStream;
 
@@ -29,6 +30,9 @@ public:
     int Save(MDSOutStream& out) const;   // -1, writing nothing, for a kind outside 1..4
     int Load(Loader& loader);
     void DrawGizmo(bool selected, bool showRanges) const;
+    // Hands a lightmap record of this light, placed by matrix (or as it stands), to light list
+    // `list` of the calculator, which takes it. Clamps the intensity to 0..2 first.
+    void AddToLightmap(LightMapBase* calculator, int list, const Matrix4* matrix);
 
     float position[3] = {0, 0, 0};
     float direction[3] = {0, 0, 0};
