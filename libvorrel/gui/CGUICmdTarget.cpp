@@ -241,12 +241,12 @@ CGUICmdTarget* CGUICmdTarget::TryBeginMove(bool notify)
     return BeginMove(x, y, notify);
 }
 
-void CGUICmdTarget::ShowMessage(const char16_t* caption, const char16_t* text, int extra)
+void CGUICmdTarget::ShowMessage(const char16_t* caption, const char16_t* text, void* extra)
 {
     ShowMessageDialog(2, 0, caption, text, extra);
 }
 
-int CGUICmdTarget::ShowMessageDialog(int flags, int kind, const char16_t* caption, const char16_t* text, int extra)
+int CGUICmdTarget::ShowMessageDialog(int flags, int kind, const char16_t* caption, const char16_t* text, void* extra)
 {
     GUIWndManager* manager = GetDesktop() ? GetDesktop()->GetGUIWndManager() : nullptr;
     const int result = manager ? manager->ShowDialog(flags, kind, caption, text, this, extra) : 0;

@@ -110,7 +110,7 @@ public:
     virtual int OnWheelOver(int steps) { (void)steps; return 1; }
     virtual int OnWheel(int steps) { (void)steps; return 1; }
     virtual bool HitTest(int x, int y, bool withModalChildren) = 0;
-    virtual void ShowMessage(const char16_t* caption, const char16_t* text, int extra);
+    virtual void ShowMessage(const char16_t* caption, const char16_t* text, void* extra);
     virtual bool CanLoseFocus() { return true; }
     virtual void SetRefreshFlag(bool on) = 0;
     virtual void SetSpareFlag(bool on) = 0;
@@ -185,7 +185,7 @@ public:
 
     // Runs the window manager's message dialog with this object as owner, then shows this object;
     // the dialog's result (0 without a window manager).
-    int ShowMessageDialog(int flags, int kind, const char16_t* caption, const char16_t* text, int extra);
+    int ShowMessageDialog(int flags, int kind, const char16_t* caption, const char16_t* text, void* extra);
 
     // Drag and drop, recorded at the root of the tree.
     CGUICmdTarget* GetDraggedObject() const;

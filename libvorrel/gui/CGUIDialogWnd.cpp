@@ -234,6 +234,14 @@ void CGUIDialogWnd::SetContent(int x, int y, const olk::CLocString& caption, con
         captionChild->SetCaption(captionText, false);
 }
 
+int CGUIDialogWnd::DoModal(int kind, int x, int y, const char16_t* caption, const char16_t* text, void* extra)
+{
+    olk::CLocString captionText, bodyText;
+    captionText.SetText(olk::CWString(caption ? caption : u""));
+    bodyText.SetText(olk::CWString(text ? text : u""));
+    return DoModal(kind, x, y, captionText, bodyText, extra);
+}
+
 int CGUIDialogWnd::DoModal(int kind, int x, int y, const olk::CLocString& caption, const olk::CLocString& text,
                            void* extra)
 {

@@ -2,6 +2,7 @@
 
 #include "libvorrel/gui/CGUICmdBinding.h"
 #include "libvorrel/gui/CGUIWnd.h"
+#include "libvorrel/gui/GUIManagerHooks.h"
 #include "olk/CAString.h"
 #include "olk/CLocString.h"
 
@@ -16,7 +17,7 @@ class BasicApp;
 // dialog runs the whole program keeps running: its loop pumps the application's messages (or runs
 // the pump a test installs) until a button ends it or the program is asked to quit. The window
 // manager delivers input only to its modal window. Main thread only.
-class CGUIDialogWnd : public CGUIWnd
+class CGUIDialogWnd : public CGUIWnd, public IGUIModalDialog
 {
 public:
     enum Result
@@ -57,6 +58,11 @@ public:
 
     // The modal run: the OR of the result bits of the buttons pressed (0 when the quit message ended it).
     int DoModal(int kind, int x, int y, const olk::CLocString& caption, const olk::CLocString& text, void* extra);
+
+    // The window manager's side: the dialog is its own window; texts given as UTF-16 are shown as
+    // they stand (no key, nothing to translate).
+    CGUIWnd* GetDialogWindow() override { return this; }
+    int DoModal(int kind, int x, int y, const char16_t* caption, const char16_t* text, void* extra) override;
 
     // What the modal loop pumps: the application's messages, or (tests) a function run once per pass.
     // Without either the loop cannot wait and DoModal returns at once.

@@ -16,8 +16,9 @@ public:
     // The dialog's window: it lives on the manager's window stack, which owns it.
     virtual CGUIWnd* GetDialogWindow() = 0;
     // Shows the dialog at (x, y) with the buttons of kind, runs it until a button ends it and hides
-    // it again; the result bits of the buttons pressed.
-    virtual int DoModal(int kind, int x, int y, const char16_t* caption, const char16_t* text, int extra) = 0;
+    // it again; the result bits of the buttons pressed. extra is the caller's data for the dialog (the
+    // input dialog's string), null for none.
+    virtual int DoModal(int kind, int x, int y, const char16_t* caption, const char16_t* text, void* extra) = 0;
 };
 
 // The application console: a window that prints lines and hands out the line last entered.

@@ -3,11 +3,13 @@
 #include "libvorrel/core/AppServices.h"
 #include "libvorrel/core/Timer.h"
 #include "libvorrel/gui/CGUICmdTarget.h"
+#include "libvorrel/gui/CGUIDialogWnd.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/gui/CGUIToolTip.h"
 #include "libvorrel/gui/CGUIWnd.h"
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
+#include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "libvorrel/window/DiagnosticsOverlay.h"
 #include "libvorrel/window/FrameGrabber.h"
@@ -126,6 +128,15 @@ void GUIWndManager::CreateStandardDialogs()
     m_dialogs.push_back(DialogSlot{});
     GetDialog(0);
     GetDialog(1);
+}
+
+IGUIModalDialog* GUIWndManager::NewStandardDialog(int /*index*/)
+{
+    if (!m_desktop)
+        return nullptr;
+    auto* dialog = new CGUIDialogWnd(m_desktop, true);
+    dialog->SetApp(dynamic_cast<BasicApp*>(AppServices::Get()));
+    return dialog;
 }
 
 IGUIModalDialog* GUIWndManager::GetDialog(int index)
@@ -332,7 +343,7 @@ void GUIWndManager::RenderFrame()
 }
 
 int GUIWndManager::ShowDialog(int kind, int index, const char16_t* caption, const char16_t* text, void* owner,
-                              int extra)
+                              void* extra)
 {
     IGUIModalDialog* dialog = GetDialog(index);
     CGUIWnd* window = dialog ? dialog->GetDialogWindow() : nullptr;
@@ -342,7 +353,7 @@ int GUIWndManager::ShowDialog(int kind, int index, const char16_t* caption, cons
 }
 
 int GUIWndManager::RunDialog(int kind, int index, int x, int y, const char16_t* caption, const char16_t* text,
-                             void* owner, int extra)
+                             void* owner, void* extra)
 {
     IGUIModalDialog* dialog = GetDialog(index);
     CGUIWnd* window = dialog ? dialog->GetDialogWindow() : nullptr;

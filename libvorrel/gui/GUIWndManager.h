@@ -193,11 +193,11 @@ public:
     virtual void InitWindows();   // CreateStandardDialogs
     // RunDialog at the current position of dialog index.
     virtual int ShowDialog(int kind, int index, const char16_t* caption, const char16_t* text, void* owner,
-                           int extra);
+                           void* extra);
     // Runs dialog index modally (it is the modal window meanwhile), shows the owner again and returns
     // the dialog's result; 0 when there is no such dialog.
     virtual int RunDialog(int kind, int index, int x, int y, const char16_t* caption, const char16_t* text,
-                          void* owner, int extra);
+                          void* owner, void* extra);
     // Every window but the tooltip re-reads its localised texts; then the hint is refreshed.
     virtual void RelocaliseAll();
     virtual void OnReplayFinished() {}
@@ -219,8 +219,9 @@ public:
     // Offers the console's last line to every shown, enabled window, then to the line handler;
     // prints "> ???" when none handled it.
     virtual void ExecuteConsoleLine();
-    // The dialog for an empty slot; none in the base manager (the dialog classes supply one).
-    virtual IGUIModalDialog* NewStandardDialog(int index) { (void)index; return nullptr; }
+    // The dialog for an empty slot: a message dialog on the desktop, pumping the application's
+    // messages while it runs.
+    virtual IGUIModalDialog* NewStandardDialog(int index);
 
 protected:
     // The modifier bits that the key table holds down.

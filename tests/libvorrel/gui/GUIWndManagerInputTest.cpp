@@ -2,6 +2,7 @@
 
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/gui/CGUIControl.h"
+#include "libvorrel/gui/CGUIDialogWnd.h"
 #include "libvorrel/gui/CGUIToolTip.h"
 #include "libvorrel/gui/CGUIWnd.h"
 #include "libvorrel/window/BasicApp.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,7 @@ public:
         SetStaysInFront(true);
     }
     CGUIWnd* GetDialogWindow() override { return this; }
-    int DoModal(int kind, int x, int y, const char16_t*, const char16_t*, int) override
+    int DoModal(int kind, int x, int y, const char16_t*, const char16_t*, void*) override
     {
         runs.push_back({kind, x, y});
         modalWhileRunning = m_manager.GetModalWindow() == this;
@@ -505,6 +507,29 @@ TEST_F(GUIWndManagerInputTest, DialogsRunModallyInTheirSlotsAndGiveTheirResult)
     EXPECT_EQ(static_cast<ProbeDialog*>(m_manager->GetDialog(1))->runs.back(), (std::vector<int>{1, 5, 6}));
     EXPECT_NE(m_manager->GetDialog(1), m_manager->GetDialog(0));
     m_manager->SetModalWindow(nullptr);
+}
+
+// Without an application's own dialogs a slot holds the message box, which takes the manager's
+// UTF-16 texts as they stand and the caller's extra as a pointer.
+TEST_F(GUIWndManagerInputTest, TheStandardDialogIsTheMessageBoxShowingTheGivenTexts)
+{
+    IGUIModalDialog* made = m_manager->GUIWndManager::NewStandardDialog(0);
+    ASSERT_NE(made, nullptr);
+    auto* dialog = dynamic_cast<CGUIDialogWnd*>(made->GetDialogWindow());
+    ASSERT_NE(dialog, nullptr);
+    std::unique_ptr<CGUIDialogWnd> owned(dialog);
+    dialog->SetApp(nullptr);   // the test plays the user's part instead of the message loop
+    olk::CWString shownText, shownCaption;
+    dialog->SetPump([&] {
+        shownText = dialog->GetCaption().GetText();
+        if (CGUIDrawable* caption = CGUIDrawable::AsDrawable(dialog->FindDirectChild("_Caption")))
+            shownCaption = caption->GetCaption().GetText();
+        dialog->Yes();
+    });
+    EXPECT_EQ(made->DoModal(12, 10, 10, u"Title", u"Go on?", nullptr), CGUIDialogWnd::DR_YES);
+    EXPECT_TRUE(shownText == u"Go on?");
+    EXPECT_TRUE(shownCaption == u"Title");
+    EXPECT_TRUE(dialog->IsHidden());
 }
 
 TEST_F(GUIWndManagerInputTest, WindowsReachTheEmitterTheCursorAndTheMemoryReport)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -332,11 +333,13 @@ public:
     std::vector<std::vector<int>> notified;
 };
 
+// The stack by names, without the two hidden standard dialogs the desktop opened at start.
 std::vector<std::string> StackNames(const GUIWndManager& manager)
 {
     std::vector<std::string> names;
     for (CGUIWnd* window : manager.GetWindowStack())
-        names.push_back(window->GetName().c_str());
+        if (std::strcmp(window->GetName().c_str(), "_VRL_DefaultDlgWnd") != 0)
+            names.push_back(window->GetName().c_str());
     return names;
 }
 
@@ -347,6 +350,12 @@ TEST_F(GUIWndManagerTest, OpenedWindowsTakeTheFrontOfTheirLayer)
     auto* b = new NotifiedWnd(m_window, "b");
     auto* back = new NotifiedWnd(m_window, "back", -1);
     auto* back2 = new NotifiedWnd(m_window, "back2", -1);
+    // The standard dialogs are on the stack from the start, hidden.
+    ASSERT_EQ(m_manager->GetDialogSlotCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(m_manager->GetDialog(i), nullptr);
+        EXPECT_TRUE(m_manager->GetDialog(i)->GetDialogWindow()->IsHidden());
+    }
     m_manager->OpenWindow(a);
     EXPECT_EQ(m_manager->GetActiveWindow(), a);
     EXPECT_TRUE(a->IsActive());
