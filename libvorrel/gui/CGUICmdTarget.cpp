@@ -1,5 +1,6 @@
 #include "libvorrel/gui/CGUICmdTarget.h"
 
+#include "libvorrel/gui/CGUIWnd.h"
 #include "libvorrel/gui/GUIWndManager.h"
 #include "libvorrel/window/DesktopWnd.h"
 
@@ -41,14 +42,21 @@ CGUICmdTarget::CGUICmdTarget(const CGUICmdTarget& source)
 
 CGUICmdTarget::~CGUICmdTarget()
 {
-    // The manager's timers must not call back into, or report to, an object that is gone.
-    if (GUIWndManager* manager = GetDesktop() ? GetDesktop()->GetGUIWndManager() : nullptr)
+    // The manager's hotkeys and timers must not call back into, or report to, an object that is gone.
+    if (GUIWndManager* manager = GetDesktop() ? GetDesktop()->GetGUIWndManager() : nullptr) {
+        while (!m_hotkeyIds.empty()) {
+            const int id = m_hotkeyIds.front();
+            manager->UnregisterHotkey(id);
+            if (!m_hotkeyIds.empty() && m_hotkeyIds.front() == id)
+                ForgetHotkeyId(id);   // the manager did not know it
+        }
         while (!m_timerIds.empty()) {
             const int id = m_timerIds.front();
             manager->GetTimers().DeleteTimer(id);
             if (!m_timerIds.empty() && m_timerIds.front() == id)
                 ForgetTimerId(id);   // the manager did not know it
         }
+    }
     ClearPropertyTable();
 }
 
@@ -173,11 +181,21 @@ void CGUICmdTarget::StopDoubleClickTimers()
         }
 }
 
+GUIWndManager* CGUICmdTarget::GetWindowManager() const
+{
+    return GetDesktop() ? GetDesktop()->GetGUIWndManager() : nullptr;
+}
+
 void CGUICmdTarget::Hide()
 {
     if (m_hidden)
         return;
     m_hidden = true;
+    // A top-level window on the manager's stack hands the activity on to the window below it.
+    if (IsRoot())
+        if (GUIWndManager* manager = GetWindowManager())
+            if (CGUIWnd* window = manager->FindWindow(this))
+                manager->OnWindowHidden(window);
     OnHide();
 }
 
@@ -188,6 +206,10 @@ bool CGUICmdTarget::Show()
     if (IsDebug())
         return true;   // a debug object stays hidden
     m_hidden = false;
+    if (IsRoot())
+        if (GUIWndManager* manager = GetWindowManager())
+            if (CGUIWnd* window = manager->FindWindow(this))
+                manager->ActivateWindow(window);
     return OnShow();
 }
 
@@ -492,10 +514,42 @@ void CGUICmdTarget::SetDisabled(bool disabled)
 void CGUICmdTarget::SetModal(bool modal)
 {
     m_modal = modal;
-    if (IsRoot())
+    if (IsRoot()) {
+        if (GUIWndManager* manager = GetWindowManager()) {
+            if (modal)
+                manager->SetModalWindow(CGUIWnd::AsWnd(this));
+            else if (manager->GetModalWindow() && manager->GetModalWindow() == CGUIWnd::AsWnd(this))
+                manager->SetModalWindow(nullptr);
+        }
         return;
+    }
     if (CGUICmdTarget* top = GetRootTarget())
         top->m_captureHolder = modal ? this : nullptr;
+}
+
+int CGUICmdTarget::AddHotkey(const char* text, GUIHotkey::Callback handler, bool evenWhenDisabled)
+{
+    int key = -1;
+    int modifiers = 0;
+    if (!ParseHotkeyText(text, key, modifiers))
+        return -1;
+    return AddHotkeyCode(key, modifiers, handler, evenWhenDisabled);
+}
+
+int CGUICmdTarget::AddHotkeyCode(int key, int modifiers, GUIHotkey::Callback handler, bool evenWhenDisabled)
+{
+    GUIWndManager* manager = GetWindowManager();
+    if (!manager)
+        return -1;
+    const int id = manager->RegisterHotkey(key, modifiers, this, handler, evenWhenDisabled);
+    m_hotkeyIds.push_back(id);
+    return id;
+}
+
+void CGUICmdTarget::RemoveHotkey(int id)
+{
+    if (GUIWndManager* manager = GetWindowManager())
+        manager->UnregisterHotkey(id);
 }
 
 void CGUICmdTarget::ForgetHotkeyId(int id)

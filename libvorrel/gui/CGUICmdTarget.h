@@ -2,10 +2,13 @@
 
 #include "libvorrel/gui/CGUICmdBinding.h"
 #include "libvorrel/gui/CGUIHierarchyObject.h"
+#include "libvorrel/gui/GUIHotkeys.h"
 #include "libvorrel/gui/GUIPropertyTable.h"
 
 #include <cstdint>
 #include <vector>
+
+class GUIWndManager;
 
 // The layer of every GUI object that receives input and talks to its parent: activity, visibility and
 // enabled state, the active child, the capture holder of a top-level window, the drag bookkeeping kept
@@ -165,6 +168,14 @@ public:
     int GetDoubleClickTime() const { return m_doubleClickTime; }
     void SetDoubleClickTime(int ms) { m_doubleClickTime = ms; }
 
+    // Hotkeys owned by this object: the text (such as "Ctrl+Alt+F") is parsed and registered with the
+    // window manager; the id, or -1 when the text does not parse or there is no window manager. The
+    // handler is called with this object when the key is pressed, unless the object is hidden, or
+    // disabled without evenWhenDisabled. The destructor removes every hotkey still registered.
+    int AddHotkey(const char* text, GUIHotkey::Callback handler, bool evenWhenDisabled);
+    int AddHotkeyCode(int key, int modifiers, GUIHotkey::Callback handler, bool evenWhenDisabled);
+    void RemoveHotkey(int id);
+
     // The lists of ids this object registered with the window manager; the manager erases an id
     // through these when it deletes the record.
     void ForgetHotkeyId(int id);
@@ -218,6 +229,7 @@ protected:
     CGUICmdTarget* GetTargetChild(int index) const { return FromObject(GetChild(index)); }
     CGUICmdTarget* GetRootTarget() const { return FromObject(GetTopWindow()); }
     void GetMousePosition(int& x, int& y) const;   // the desktop's pointer, (0, 0) without one
+    GUIWndManager* GetWindowManager() const;       // the desktop's, null without one
     void StopDoubleClickTimers();
 
     std::vector<GUIPropertyEntry*> m_properties;   // owned; deleted by ClearPropertyTable

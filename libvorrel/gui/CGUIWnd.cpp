@@ -6,6 +6,7 @@
 #include "libvorrel/gui/CGUIModel.h"
 #include "libvorrel/gui/CGUITextModel.h"
 #include "libvorrel/gui/GUIPropertyTable.h"
+#include "libvorrel/gui/GUIWndManager.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "libvorrel/window/DesktopWnd.h"
 
@@ -112,6 +113,10 @@ CGUIWnd::CGUIWnd(const CGUIWnd& source)
 
 CGUIWnd::~CGUIWnd()
 {
+    // The manager must not keep a window that is gone on its stack or as its active or modal window.
+    if (IsRoot())
+        if (GUIWndManager* manager = GetManager())
+            manager->ForgetWindow(this);
     m_mouseOverSound.Release(GetSoundEngine());
     std::vector<CGUIHierarchyObject*>& children = Children();
     for (CGUIHierarchyObject*& child : children) {

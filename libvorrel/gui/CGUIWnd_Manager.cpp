@@ -78,21 +78,25 @@ NewSoundEngine* CGUIWnd::GetSoundEngine() const
     return host ? host->GetSoundEngine() : nullptr;
 }
 
-// The manager creates its GUI emitter when it starts its engines; until a manager offers one, GUI
-// sounds go to emitter 0, which the engine refuses.
+// The emitter the manager made for GUI sounds when it started its engines; 0 (which the engine
+// refuses) without a manager.
 int CGUIWnd::GetGUIEmitter() const
 {
-    return 0;
+    const GUIWndManager* manager = GetManager();
+    return manager ? manager->GetGUIEmitter() : 0;
 }
 
-// Console output goes to the application console window that the manager keeps; a manager without
-// one drops the line.
+// Console output goes to the application console that the manager keeps; without one the line is
+// dropped.
 void CGUIWnd::ConsolePrint(const olk::CWString& text, bool hypertext)
 {
-    (void)text, (void)hypertext;
+    if (GUIWndManager* manager = GetManager())
+        manager->ConsolePrint(text, hypertext);
 }
 
-// The base manager selects no cursor of its own.
+// The manager (the application's) chooses the cursor.
 void CGUIWnd::SetDefaultCursor()
 {
+    if (GUIWndManager* manager = GetManager())
+        manager->SetDefaultCursor();
 }

@@ -3,6 +3,8 @@
 #include "libvorrel/core/AppServices.h"
 #include "libvorrel/core/Timer.h"
 #include "libvorrel/gui/CGUICmdTarget.h"
+#include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/gui/CGUIToolTip.h"
 #include "libvorrel/gui/CGUIWnd.h"
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
@@ -18,6 +20,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -37,18 +40,26 @@ GUIWndManager::GUIWndManager()
 GUIWndManager::~GUIWndManager()
 {
     m_desktop = nullptr;
+    m_dialogs.clear();
+    m_console = nullptr;
+    m_consoleWindow = nullptr;
     // Windows go from the front; each is taken off the stack first so that none is deleted twice.
     while (!m_windowStack.empty()) {
         CGUIWnd* window = m_windowStack.front();
         m_windowStack.erase(m_windowStack.begin());
         delete window;
     }
-    m_activeWindow = m_modalWindow = m_tooltipWindow = nullptr;
+    m_activeWindow = m_modalWindow = nullptr;
+    m_tooltipWindow = nullptr;
     StopEngines();
     if (GetSoundHost() == this)
         SetSoundHost(nullptr);
     // Remaining hotkeys go without telling their targets.
     m_hotkeys.clear();
+    m_masterRandom.reset();
+    m_consoleLineHandler.reset();
+    m_cursorSet.reset();
+    m_console = nullptr;
 }
 
 void GUIWndManager::CreateEngines()
@@ -92,117 +103,47 @@ void GUIWndManager::Init(DesktopWnd* desktop)
     m_randomSeed = GetRandomSeed();
     m_masterRandom = std::make_unique<uint32_t>(static_cast<uint32_t>(m_randomSeed));
     StartEngines();
+    CreateTooltip();
+    if (m_tooltipWindow)
+        OpenWindow(m_tooltipWindow);
     m_fpsLimit = AppServices::ReadInt("fpslimit", DEFAULT_FPS_LIMIT);
 }
 
-void GUIWndManager::HandleEvent(int type, intptr_t first, intptr_t second, intptr_t third, bool /*replayed*/,
-                                bool /*recordable*/)
+void GUIWndManager::CreateTooltip()
 {
-    // Codes outside the table leave it alone.
-    auto setKey = [this](intptr_t key, uint8_t down) {
-        if (key >= 0 && key < KEY_COUNT)
-            m_inputState.keys[key] = down;
-    };
-    if (type == EV_KEY_DOWN &&
-        OnKeyPreview(static_cast<int>(first & 0xFFFF), static_cast<int>(second), static_cast<int>(third)) == 0)
-        return;
-    switch (type) {
-    case EV_COMMAND:
-        if (!m_commandQueue.empty()) {
-            const QueueItem item = m_commandQueue.front();
-            m_commandQueue.pop_front();
-            if (item.kind == QUEUE_COMMAND)
-                DispatchCommand(item.code, item.target, item.extra);
-            else if (item.kind == QUEUE_QUIT)
-                RequestQuit();
-        }
-        break;
-    case EV_QUIT:
-        if (CanQuit())
-            RequestQuit();
-        break;
-    case EV_MESSAGE_8001:
-        m_inputBarrier = 0;
-        break;
-    case EV_FOCUS:
-        RefreshInputState();
-        break;
-    case EV_LBUTTON_DOWN: setKey(plat::VK_LBUTTON, 1); break;
-    case EV_LBUTTON_UP: setKey(plat::VK_LBUTTON, 0); break;
-    case EV_RBUTTON_DOWN: setKey(plat::VK_RBUTTON, 1); break;
-    case EV_RBUTTON_UP: setKey(plat::VK_RBUTTON, 0); break;
-    case EV_MBUTTON_DOWN: setKey(plat::VK_MBUTTON, 1); break;
-    case EV_MBUTTON_UP: setKey(plat::VK_MBUTTON, 0); break;
-    case EV_MOUSE_MOVE:
-        m_inputState.x += static_cast<int32_t>(first);
-        m_inputState.y += static_cast<int32_t>(second);
-        break;
-    case EV_KEY_DOWN:
-        setKey(first & 0xFFFF, 1);
-        // No window takes keys yet: every key goes on to the hotkeys.
-        MatchHotkeys(first, static_cast<int>(second), static_cast<int>(third), true);
-        break;
-    case EV_KEY_UP:
-        setKey(first, 0);
-        MatchHotkeys(first, 0, 0, false);
-        break;
-    case EV_SIZE:
-        OnResize(static_cast<int>(first), static_cast<int>(second), static_cast<int>(third));
-        break;
-    default:
-        break;
-    }
+    if (m_desktop && !m_tooltipWindow)
+        m_tooltipWindow = new CGUIToolTip(m_desktop);
 }
 
-bool GUIWndManager::IsKeyDown(int virtualKey) const
+void GUIWndManager::InitWindows()
 {
-    return virtualKey >= 0 && virtualKey < KEY_COUNT && m_inputState.keys[virtualKey] != 0;
+    CreateStandardDialogs();
 }
 
-void GUIWndManager::RefreshInputState()
+void GUIWndManager::CreateStandardDialogs()
 {
-    if (m_desktop) {
-        m_inputState.x = m_desktop->GetMouseX();
-        m_inputState.y = m_desktop->GetMouseY();
-    }
-    for (int code = 0; code < KEY_COUNT; ++code)
-        m_inputState.keys[code] = (plat::GetKeyState(code) & 0x8000) ? 1 : 0;
+    m_dialogs.push_back(DialogSlot{});
+    m_dialogs.push_back(DialogSlot{});
+    GetDialog(0);
+    GetDialog(1);
 }
 
-int GUIWndManager::OnKeyPreview(int key, int /*repeat*/, int /*flags*/)
+IGUIModalDialog* GUIWndManager::GetDialog(int index)
 {
-    const bool ctrl = IsKeyDown(plat::VK_CONTROL);
-    const bool alt = IsKeyDown(plat::VK_MENU);
-    DiagnosticsOverlay* overlay = m_desktop ? m_desktop->GetDiagnosticsOverlay() : nullptr;
-    switch (key) {
-    case 'F':
-        if (!(ctrl && alt))
-            return 1;
-        if (overlay)
-            overlay->ToggleFrameRate();
-        return 0;
-    case 'I':
-        if (!(AppServices::ReadBool("enable_system_console", false) && ctrl && alt))
-            return 1;
-        if (overlay) {
-            overlay->ToggleTitle();
-            overlay->ToggleSecond();
-        }
-        return 0;
-    case 'P':
-    case 'T':
-        if (!(ctrl && alt))
-            return 1;
-        if (m_desktop)
-            m_desktop->TakeScreenshot(key == 'T' ? 1 : 0);
-        return 0;
-    case plat::VK_PRINT:
-        if (m_desktop)
-            m_desktop->TakeScreenshot(1);
-        return 0;
-    default:
-        return 1;
+    if (m_dialogs.empty())
+        return nullptr;
+    if (index < 0 || index >= static_cast<int>(m_dialogs.size()))
+        index = 0;
+    DialogSlot& slot = m_dialogs[static_cast<size_t>(index)];
+    if (!slot.dialog) {
+        IGUIModalDialog* dialog = NewStandardDialog(index);
+        CGUIWnd* window = dialog ? dialog->GetDialogWindow() : nullptr;
+        if (!window)
+            return nullptr;
+        slot = DialogSlot{dialog, window};
+        OpenWindow(window);
     }
+    return slot.dialog;
 }
 
 int GUIWndManager::PostCommand(int code, void* sender, int extra)
@@ -389,19 +330,127 @@ void GUIWndManager::RenderFrame()
         grabber->Tick();
 }
 
-int GUIWndManager::ShowDialog(int, int, const char16_t*, const char16_t*, void*, int)
+int GUIWndManager::ShowDialog(int kind, int index, const char16_t* caption, const char16_t* text, void* owner,
+                              int extra)
 {
-    return 0;
+    IGUIModalDialog* dialog = GetDialog(index);
+    CGUIWnd* window = dialog ? dialog->GetDialogWindow() : nullptr;
+    if (!window)
+        return 0;
+    return RunDialog(kind, index, window->GetPosX(), window->GetPosY(), caption, text, owner, extra);
 }
 
-int GUIWndManager::RunDialog(int, int, int, int, const char16_t*, const char16_t*, void*, int)
+int GUIWndManager::RunDialog(int kind, int index, int x, int y, const char16_t* caption, const char16_t* text,
+                             void* owner, int extra)
 {
-    return 0;
+    IGUIModalDialog* dialog = GetDialog(index);
+    CGUIWnd* window = dialog ? dialog->GetDialogWindow() : nullptr;
+    if (!window)
+        return 0;
+    CGUIWnd* saved = m_modalWindow;
+    m_modalWindow = window;
+    const int result = dialog->DoModal(kind, x, y, caption, text, extra);
+    m_modalWindow = saved;
+    // The owner is any GUI object; shown again, a window of the stack becomes active.
+    if (owner)
+        static_cast<CGUICmdTarget*>(owner)->Show();
+    return result;
 }
 
 int GUIWndManager::DispatchCommand(int code, void* /*sender*/, int /*extra*/)
 {
+    if (code == 0)
+        ExecuteConsoleLine();
     return code;
+}
+
+void GUIWndManager::ExecuteConsoleLine()
+{
+    const olk::CWString line = m_console ? m_console->GetLastLine() : olk::CWString();
+    bool handled = false;
+    const std::vector<CGUIWnd*> windows = m_windowStack;
+    for (CGUIWnd* window : windows)
+        if (IsOnStack(window) && !window->IsHidden() && !window->IsDisabled() && window->ExecuteConsoleLine(line))
+            handled = true;
+    if (m_consoleLineHandler && m_consoleLineHandler->ExecuteLine(line) == 0)
+        handled = true;
+    if (!handled)
+        ConsolePrint(olk::CWString(u"> ???"), false);
+}
+
+void GUIWndManager::SetConsole(IGUIConsole* console)
+{
+    m_console = console;
+    m_consoleWindow = console ? console->GetConsoleWindow() : nullptr;
+}
+
+void GUIWndManager::SetConsoleLineHandler(CGUIConsoleInterpreter* handler)
+{
+    m_consoleLineHandler.reset(handler);
+}
+
+void GUIWndManager::ToggleConsole()
+{
+    CGUIWnd* window = m_consoleWindow;
+    if (!window)
+        return;
+    if (window->IsHidden())
+        window->Show();
+    else
+        window->Hide();
+}
+
+void GUIWndManager::ConsolePrint(const olk::CWString& text, bool hypertext)
+{
+    if (m_console)
+        m_console->Print(text, hypertext);
+}
+
+void GUIWndManager::PrintDiagnostic(const char* text)
+{
+    DiagnosticsOverlay* overlay = m_desktop ? m_desktop->GetDiagnosticsOverlay() : nullptr;
+    if (!overlay || !text)
+        return;
+    std::u16string wide;
+    for (const char* c = text; *c; ++c)
+        wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
+    overlay->SetSecondText(wide.c_str());
+}
+
+void GUIWndManager::SetCursorSet(IGUICursorSet* cursors)
+{
+    m_cursorSet.reset(cursors);
+}
+
+bool GUIWndManager::SetCursor(const char* name)
+{
+    return m_cursorSet && name && m_cursorSet->Select(name);
+}
+
+void GUIWndManager::RelocaliseAll()
+{
+    for (CGUIWnd* window : m_windowStack)
+        if (window != m_tooltipWindow)
+            window->Relocalise("");
+    UpdateMouseOverHint();
+}
+
+void GUIWndManager::ReportMemory(MemoryUsageReport& report) const
+{
+    MemoryUsageReport parts;
+    for (const DialogSlot& slot : m_dialogs)
+        if (slot.window)
+            slot.window->MemoryReport(parts);
+    if (m_tooltipWindow)
+        m_tooltipWindow->MemoryReport(parts);
+    for (CGUIWnd* window : m_windowStack)
+        window->MemoryReport(parts);
+    if (m_soundEngine)
+        parts.Add(0, "Sound");
+    if (m_musicEngine)
+        parts.Add(0, "Music");
+    report.Merge(parts);
+    report.Add(static_cast<uint32_t>(sizeof(GUIWndManager) + sizeof(void*) * m_dialogs.size()), "GUIWndManager");
 }
 void GUIWndManager::OpenWindow(CGUIWnd* window)
 {
@@ -452,6 +501,50 @@ void GUIWndManager::BringToFront(CGUIWnd* window)
     UpdateDepths();
     m_activeWindow = window;
     RaiseInputBarrier();
+}
+
+void GUIWndManager::BringToFrontInactive(CGUIWnd* window)
+{
+    CGUIWnd* active = m_activeWindow;
+    BringToFront(window);
+    if (active != window && (!active || IsOnStack(active)))
+        m_activeWindow = active;
+}
+
+bool GUIWndManager::IsOnStack(const CGUIWnd* window) const
+{
+    return std::find(m_windowStack.begin(), m_windowStack.end(), window) != m_windowStack.end();
+}
+
+CGUIWnd* GUIWndManager::FindWindow(const CGUICmdTarget* object) const
+{
+    for (CGUIWnd* window : m_windowStack)
+        if (static_cast<const CGUICmdTarget*>(window) == object)
+            return window;
+    return nullptr;
+}
+
+void GUIWndManager::ForgetWindow(CGUIWnd* window)
+{
+    if (!window)
+        return;
+    m_windowStack.erase(std::remove(m_windowStack.begin(), m_windowStack.end(), window), m_windowStack.end());
+    m_commandQueue.erase(std::remove_if(m_commandQueue.begin(), m_commandQueue.end(),
+                                        [window](const QueueItem& item) { return item.target == window; }),
+                         m_commandQueue.end());
+    for (DialogSlot& slot : m_dialogs)
+        if (slot.window == window)
+            slot = DialogSlot{};
+    if (m_activeWindow == window)
+        m_activeWindow = nullptr;
+    if (m_modalWindow == window)
+        m_modalWindow = nullptr;
+    if (m_tooltipWindow == window)
+        m_tooltipWindow = nullptr;
+    if (m_consoleWindow == window) {
+        m_console = nullptr;
+        m_consoleWindow = nullptr;
+    }
 }
 
 CGUIWnd* GUIWndManager::RemoveWindow(CGUIWnd* window)

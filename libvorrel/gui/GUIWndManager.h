@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libvorrel/gui/GUIHotkeys.h"
+#include "libvorrel/gui/GUIManagerHooks.h"
 #include "libvorrel/gui/GUITimerTable.h"
 #include "libvorrel/multimedia/SoundHost.h"
 
@@ -9,7 +10,11 @@
 #include <memory>
 #include <vector>
 
+class CGUIConsoleInterpreter;
+class CGUICmdTarget;
+class CGUIToolTip;
 class CGUIWnd;
+class MemoryUsageReport;
 class DesktopWnd;
 class MusicEngine;
 class NewSoundEngine;
@@ -27,8 +32,8 @@ public:
     {
         EV_NONE = 0, EV_COMMAND = 1, EV_QUIT = 2, EV_MESSAGE_8001 = 3, EV_FOCUS = 4,
         EV_LBUTTON_DOWN = 5, EV_LBUTTON_UP = 6, EV_MOUSE_MOVE = 7, EV_RBUTTON_DOWN = 9, EV_RBUTTON_UP = 10,
-        EV_MBUTTON_DOWN = 11, EV_MBUTTON_UP = 12, EV_WHEEL = 13, EV_KEY_DOWN = 14, EV_KEY_UP = 15,
-        EV_CHAR = 16, EV_SIZE = 21
+        EV_HELD_MOVE = 8, EV_MBUTTON_DOWN = 11, EV_MBUTTON_UP = 12, EV_WHEEL = 13, EV_KEY_DOWN = 14,
+        EV_KEY_UP = 15, EV_CHAR = 16, EV_DROP = 19, EV_PRESS_OUTSIDE = 20, EV_SIZE = 21
     };
 
     // Kinds of queue items.
@@ -63,7 +68,10 @@ public:
     // desktop window calls it once, then InitWindows.
     void Init(DesktopWnd* desktop);
 
-    // replayed, recordable: the two flags of every event (see the desktop window's table).
+    // The single entry of GUI input: updates the key table and the pointer, then delivers the event to
+    // the windows, front to back (only the modal window while one is shown), and what no window
+    // consumed of a key to the hotkeys. replayed, recordable: the two flags of every event (see the
+    // desktop window's table). GUIWndManager_Input.cpp.
     void HandleEvent(int type, intptr_t first, intptr_t second, intptr_t third, bool replayed, bool recordable);
     bool IsKeyDown(int virtualKey) const;       // false outside the table
     // Copies the desktop's pointer position and the current state of every key of the table.
@@ -99,9 +107,22 @@ public:
     void SetActiveWindow(CGUIWnd* window);
     void ActivateWindow(CGUIWnd* window);
     void BringToFront(CGUIWnd* window);
+    // BringToFront for a window that must not take the activity (the tooltip): the active window
+    // stays what it was.
+    void BringToFrontInactive(CGUIWnd* window);
     CGUIWnd* RemoveWindow(CGUIWnd* window);   // null when it was not on the stack
     void OnWindowHidden(CGUIWnd* window);
     void UpdateDepths();
+    // The stack's entry for a GUI object, null when the object is not a window on the stack.
+    CGUIWnd* FindWindow(const CGUICmdTarget* object) const;
+    // A window that is being destroyed: it leaves the stack and every reference the manager holds.
+    void ForgetWindow(CGUIWnd* window);
+    // Whether a child control of window, or of a window in front of it, lies under the point.
+    bool IsPointOverControls(CGUIWnd* window, int x, int y) const;
+    // Puts the hint of the control under the pointer into the tooltip, places it and shows it (when
+    // the option named by "mouseover_hints" is on).
+    void UpdateMouseOverHint();
+    CGUIToolTip* GetTooltipWindow() const { return m_tooltipWindow; }
     const std::vector<CGUIWnd*>& GetWindowStack() const { return m_windowStack; }
     CGUIWnd* GetActiveWindow() const { return m_activeWindow; }
     CGUIWnd* GetModalWindow() const { return m_modalWindow; }
@@ -119,6 +140,28 @@ public:
     GUITimerTable& GetTimers() { return m_timers; }
     MusicEngine* GetMusicEngine() const { return m_musicEngine.get(); }
     int GetGUIEmitter() const { return m_guiEmitter; }
+
+    // The application console (not owned) and the handler of console lines that no window took
+    // (owned; either may be null).
+    void SetConsole(IGUIConsole* console);
+    IGUIConsole* GetConsole() const { return m_console; }
+    void SetConsoleLineHandler(CGUIConsoleInterpreter* handler);
+    // Shows the console window when it is hidden, hides it when it is shown.
+    void ToggleConsole();
+    // A line for the console window; dropped without one.
+    void ConsolePrint(const olk::CWString& text, bool hypertext);
+    // A message line of the diagnostics overlay.
+    void PrintDiagnostic(const char* text);
+    // The cursor set (owned; null until the application gives one) and the cursor shown.
+    void SetCursorSet(IGUICursorSet* cursors);
+    IGUICursorSet* GetCursorSet() const { return m_cursorSet.get(); }
+    bool SetCursor(const char* name);   // false without a set or without that cursor
+
+    // The manager's memory: every dialog, the tooltip and every window on the stack, the engines,
+    // then the manager itself as "GUIWndManager".
+    void ReportMemory(MemoryUsageReport& report) const;
+    // The standard dialog slots (an empty slot is filled by GetDialog).
+    int GetDialogSlotCount() const { return static_cast<int>(m_dialogs.size()); }
     // GUI objects built while it is set publish their property tables; nothing sets it but tools and tests.
     bool IsDesignMode() const { return m_designMode; }
     void SetDesignMode(bool on) { m_designMode = on; }
@@ -147,20 +190,37 @@ public:
     // diagnostics overlay, swaps and ticks the frame grabber.
     virtual void RenderFrame();
     virtual void PostRender() {}
-    virtual void InitWindows() {}
+    virtual void InitWindows();   // CreateStandardDialogs
+    // RunDialog at the current position of dialog index.
     virtual int ShowDialog(int kind, int index, const char16_t* caption, const char16_t* text, void* owner,
                            int extra);
+    // Runs dialog index modally (it is the modal window meanwhile), shows the owner again and returns
+    // the dialog's result; 0 when there is no such dialog.
     virtual int RunDialog(int kind, int index, int x, int y, const char16_t* caption, const char16_t* text,
                           void* owner, int extra);
+    // Every window but the tooltip re-reads its localised texts; then the hint is refreshed.
+    virtual void RelocaliseAll();
     virtual void OnReplayFinished() {}
     virtual bool CanQuit() { return true; }
-    // Returns the code; code 0 would run the console line (the console arrives with its window).
+    // Two dialog slots, filled through GetDialog.
+    virtual void CreateStandardDialogs();
+    // The tooltip window, on the stack from Init on.
+    virtual void CreateTooltip();
+    // Code 0 runs ExecuteConsoleLine; every code is returned.
     virtual int DispatchCommand(int code, void* sender, int extra);
     // Debug and screenshot keys: Ctrl+Alt+F toggles the frame rate, Ctrl+Alt+I (with
     // "enable_system_console") the title and second text, Ctrl+Alt+P a JPEG screenshot, Ctrl+Alt+T and
     // Print a TGA one. 0 when the key was consumed.
     virtual int OnKeyPreview(int key, int repeat, int flags);
+    // Dialog index (any index outside the slots is 0); an empty slot is filled by NewStandardDialog
+    // and the dialog opened. Null when no dialog can be made.
+    virtual IGUIModalDialog* GetDialog(int index);
     virtual int GetRandomSeed() { return 0; }
+    // Offers the console's last line to every shown, enabled window, then to the line handler;
+    // prints "> ???" when none handled it.
+    virtual void ExecuteConsoleLine();
+    // The dialog for an empty slot; none in the base manager (the dialog classes supply one).
+    virtual IGUIModalDialog* NewStandardDialog(int index) { (void)index; return nullptr; }
 
 protected:
     // The modifier bits that the key table holds down.
@@ -169,13 +229,31 @@ protected:
     void RaiseInputBarrier();
     void RenderWindow(CGUIWnd* window);
     void FireHotkey(const GUIHotkey& hotkey);
+    // Delivery of one event to the windows, front to back; the walk of HandleEvent.
+    void DispatchToWindows(int type, int first, int second, int third, bool modalShown);
+    // A pointer move without the left button ends drags whose button-up never arrived.
+    void CheckLostRelease(CGUIWnd* window, int dx, int dy, int flags);
+    // Windows that activate under the pointer.
+    void FocusFollowsPointer();
+    bool IsOnStack(const CGUIWnd* window) const;
 
 private:
     std::vector<std::unique_ptr<GUIHotkey>> m_hotkeys;
+    std::unique_ptr<IGUICursorSet> m_cursorSet;
     CGUIWnd* m_modalWindow = nullptr;    // not owned
+    IGUIConsole* m_console = nullptr;    // not owned
+    std::unique_ptr<CGUIConsoleInterpreter> m_consoleLineHandler;
     std::vector<CGUIWnd*> m_windowStack;  // owned
+    // A dialog and its window, kept apart so that a window being destroyed is found without asking it.
+    struct DialogSlot
+    {
+        IGUIModalDialog* dialog = nullptr;
+        CGUIWnd* window = nullptr;   // on the stack, which owns it
+    };
+    std::vector<DialogSlot> m_dialogs;
+    CGUIWnd* m_consoleWindow = nullptr;   // the console's window, noted when the console is set
     CGUIWnd* m_activeWindow = nullptr;
-    CGUIWnd* m_tooltipWindow = nullptr;   // also on the stack
+    CGUIToolTip* m_tooltipWindow = nullptr;   // also on the stack
     std::deque<QueueItem> m_commandQueue;
     DesktopWnd* m_desktop = nullptr;   // not owned
     std::unique_ptr<NewSoundEngine> m_soundEngine;

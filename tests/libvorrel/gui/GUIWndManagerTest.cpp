@@ -353,10 +353,10 @@ TEST_F(GUIWndManagerTest, OpenedWindowsTakeTheFrontOfTheirLayer)
     m_manager->OpenWindow(tip);
     m_manager->OpenWindow(b);
     m_manager->OpenWindow(back);
-    EXPECT_EQ(StackNames(*m_manager), (std::vector<std::string>{"tip", "b", "a", "back"}));
+    EXPECT_EQ(StackNames(*m_manager), (std::vector<std::string>{"tip", "ToolTip", "b", "a", "back"}));
     // A second window that stays behind goes exactly once, right behind the last ordinary window.
     m_manager->OpenWindow(back2);
-    EXPECT_EQ(StackNames(*m_manager), (std::vector<std::string>{"tip", "b", "a", "back2", "back"}));
+    EXPECT_EQ(StackNames(*m_manager), (std::vector<std::string>{"tip", "ToolTip", "b", "a", "back2", "back"}));
     EXPECT_EQ(m_manager->GetActiveWindow(), back2);
     EXPECT_FALSE(b->IsActive());
     EXPECT_TRUE(m_manager->IsInputBarrierRaised());
@@ -364,11 +364,13 @@ TEST_F(GUIWndManagerTest, OpenedWindowsTakeTheFrontOfTheirLayer)
     EXPECT_FALSE(m_manager->IsInputBarrierRaised());
 
     m_manager->BringToFront(a);
-    EXPECT_EQ(StackNames(*m_manager), (std::vector<std::string>{"tip", "a", "b", "back2", "back"}));
+    EXPECT_EQ(StackNames(*m_manager), (std::vector<std::string>{"tip", "ToolTip", "a", "b", "back2", "back"}));
     EXPECT_EQ(m_manager->GetActiveWindow(), a);
     // Depths: front windows nearest to 0, each visible one below the one in front of it.
     int previous = 0;
     for (CGUIWnd* window : m_manager->GetWindowStack()) {
+        if (window->IsHidden())
+            continue;   // the tooltip: hidden windows keep their depth
         EXPECT_LE(window->GetLayer(), previous - 2) << window->GetName().c_str();
         previous = window->GetLayer();
     }
@@ -382,20 +384,17 @@ TEST_F(GUIWndManagerTest, HidingTheActiveWindowActivatesTheFirstVisibleBelow)
     m_manager->OpenWindow(a);
     m_manager->OpenWindow(b);
     m_manager->OpenWindow(c);
-    b->Hide();
-    m_manager->OnWindowHidden(b);
+    b->Hide();   // a top window tells the manager itself
     EXPECT_EQ(m_manager->GetActiveWindow(), c);
     m_manager->PostCommand(5, c, 0);
     m_manager->PostCommand(6, a, 0);
     c->Hide();
-    m_manager->OnWindowHidden(c);
     EXPECT_EQ(m_manager->GetActiveWindow(), a);   // b is hidden: a is the first visible below
-    EXPECT_EQ(StackNames(*m_manager), (std::vector<std::string>{"a", "c", "b"}));
+    EXPECT_EQ(StackNames(*m_manager), (std::vector<std::string>{"ToolTip", "a", "c", "b"}));
     m_window->Update();
     EXPECT_EQ(m_manager->codes, (std::vector<int>{6}));   // c's queued command went with it
     // Nothing visible below: the hidden window stays the active one.
     a->Hide();
-    m_manager->OnWindowHidden(a);
     EXPECT_EQ(m_manager->GetActiveWindow(), a);
 
     // Removing clears the active window only when the removed one reports itself active.
