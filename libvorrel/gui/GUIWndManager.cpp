@@ -272,10 +272,11 @@ void GUIWndManager::MatchHotkeys(intptr_t key, int /*repeat*/, int /*flags*/, bo
         }
     }
     // The key goes to the windows that are neither hidden nor disabled; only to the modal one while
-    // there is one.
+    // it is shown (a dialog keeps its modal flag while hidden between runs).
     const std::vector<CGUIWnd*> windows = m_windowStack;
+    const bool modalShown = m_modalWindow && !m_modalWindow->IsHidden();
     for (CGUIWnd* window : windows) {
-        if (m_modalWindow && window != m_modalWindow)
+        if (modalShown && window != m_modalWindow)
             continue;
         if (!window->IsHidden() && !window->IsDisabled())
             window->OnCommandNotify(code, modifiers, down ? 1 : 0);

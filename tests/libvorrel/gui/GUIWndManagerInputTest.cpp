@@ -87,10 +87,12 @@ public:
         keys.push_back(key);
         return keyAnswer;
     }
+    void OnCommandNotify(int key, int, int down) override { notified.push_back({key, down}); }
     bool CanActivate() override { return canActivate; }
     bool CanLoseFocus() override { return canLoseFocus; }
 
     std::vector<std::vector<int>> inputs;
+    std::vector<std::vector<int>> notified;
     std::vector<int> keys;
     int keyAnswer = 1;
     bool canActivate = true;
@@ -208,7 +210,7 @@ TEST_F(GUIWndManagerInputTest, AClickWhereNoWindowIsActiveActivatesNothing)
 
 TEST_F(GUIWndManagerInputTest, AModalWindowTakesAllInputAndHearsOfPressesOutside)
 {
-    Open("plain", 0, 0, 320, 200);
+    InputWnd* plain = Open("plain", 0, 0, 320, 200);
     InputWnd* dialog = Open("dialog", 100, 50, 100, 80);
     dialog->SetModal(true);
     EXPECT_EQ(m_manager->GetModalWindow(), dialog);
@@ -234,6 +236,11 @@ TEST_F(GUIWndManagerInputTest, AModalWindowTakesAllInputAndHearsOfPressesOutside
     PassBarrier();
     Click(GUIWndManager::EV_LBUTTON_DOWN, 10, 10);
     EXPECT_EQ(log, (std::vector<std::string>{"plain:5"}));
+    // Nor does it keep the keys that no hotkey took from the other windows.
+    ASSERT_EQ(m_manager->GetModalWindow(), dialog);
+    plain->notified.clear();
+    m_manager->HandleEvent(GUIWndManager::EV_KEY_UP, 'R', 0, 0, false, true);
+    EXPECT_EQ(plain->notified, (std::vector<std::vector<int>>{{'R', 0}}));
     dialog->SetModal(false);
     EXPECT_EQ(m_manager->GetModalWindow(), nullptr);
 }
@@ -649,6 +656,7 @@ TEST_F(GUIWndManagerInputTest, APointerMoveWithoutTheButtonEndsDragsWhoseRelease
     caption->SetRect(0, 0, 300, 20);
     window->AddChild(caption, false);
     window->SetDragEnabled(true);
+    window->OnLeftButtonDown(10, 10);   // the press reaches the window and its caption
     caption->OnLeftButtonDown(10, 10);
     window->OnLeftDragMove(30, 10, true);
     ASSERT_TRUE(window->IsDragging());
