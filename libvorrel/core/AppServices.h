@@ -21,6 +21,8 @@ public:
     virtual int ReadIntOption(const char* key, int defaultValue) = 0;
     virtual bool ReadBoolOption(const char* key, bool defaultValue) = 0;
     virtual float ReadFloatOption(const char* key, float defaultValue) = 0;
+    // Null when the key is missing (nothing is created).
+    virtual const char* ReadStringOption(const char* key) { (void)key; return nullptr; }
 
     // The setting, or the default when no application runs.
     static int ReadInt(const char* key, int defaultValue)
@@ -35,6 +37,7 @@ public:
     {
         return s_current ? s_current->ReadFloatOption(key, defaultValue) : defaultValue;
     }
+    static const char* ReadString(const char* key) { return s_current ? s_current->ReadStringOption(key) : nullptr; }
 
 protected:
     AppServices() = default;

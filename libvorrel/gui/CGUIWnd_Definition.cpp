@@ -3,7 +3,6 @@
 // same name. Every keyword is looked up in the table in force at its place, so that binary files
 // carry the same ids as the text form. A failure reports its reason and makes the definition -1;
 // objects added before it stay in the tree, a child whose own definition failed is discarded.
-#include "libvorrel/gui/CGUIWnd.h"
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
@@ -11,6 +10,7 @@
 #include "libvorrel/gui/CGUICheckBox.h"
 #include "libvorrel/gui/CGUIComboBox.h"
 #include "libvorrel/gui/CGUIControl.h"
+#include "libvorrel/gui/CGUIDraggingEdge.h"
 #include "libvorrel/gui/CGUIEdit.h"
 #include "libvorrel/gui/CGUIListBox.h"
 #include "libvorrel/gui/CGUIMenu.h"
@@ -24,6 +24,7 @@
 #include "libvorrel/gui/CGUITimerComponent.h"
 #include "libvorrel/gui/CGUITrackBar.h"
 #include "libvorrel/gui/CGUITreeView.h"
+#include "libvorrel/gui/CGUIWnd.h"
 #include "olk/LogFacility.h"
 
 #include <memory>
@@ -453,6 +454,9 @@ int CGUIWnd::ReadChild(Loader& loader)
     case CK_LABEL:
         child = new CGUIControl(this);
         child->MakeLabel();
+        break;
+    case CK_DRAGGING_EDGE:
+        child = new CGUIDraggingEdge(this);
         break;
     case CK_BUTTON:
         child = new CGUIButton(this);

@@ -6,6 +6,7 @@
 #include "libvorrel/gui/CGUIDialogWnd.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/gui/CGUIToolTip.h"
+#include "libvorrel/gui/GUIReplay.h"
 #include "libvorrel/gui/CGUIWnd.h"
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
@@ -35,12 +36,15 @@ constexpr int GUI_SOUND_GROUP = 2;
 } // namespace
 
 GUIWndManager::GUIWndManager()
+    : m_record(std::make_unique<GUIInputRecord>()), m_currentTick(std::make_unique<GUIRecordedTick>())
 {
     CreateEngines();
 }
 
 GUIWndManager::~GUIWndManager()
 {
+    if (m_recording)
+        WriteRecord();
     m_desktop = nullptr;
     m_dialogs.clear();
     m_console = nullptr;
@@ -102,8 +106,8 @@ void GUIWndManager::StopEngines()
 void GUIWndManager::Init(DesktopWnd* desktop)
 {
     m_desktop = desktop;
-    m_randomSeed = GetRandomSeed();
-    m_masterRandom = std::make_unique<uint32_t>(static_cast<uint32_t>(m_randomSeed));
+    ApplyRecordOptions(AppServices::ReadString("record"), AppServices::ReadString("replay"),
+                       AppServices::ReadString("grab"));
     StartEngines();
     CreateTooltip();
     if (m_tooltipWindow)
@@ -177,11 +181,22 @@ void GUIWndManager::RequestQuit()
 void GUIWndManager::FrameTick(Timer& stopwatch)
 {
     uint32_t ms = stopwatch.ElapsedMs();
+    bool paced = true;
+    if (m_replaying) {
+        // A replayed frame lasts what the recorded one did, without sleeping.
+        if (m_tickIndex < static_cast<int>(m_record->ticks.size())) {
+            ms = static_cast<uint32_t>(m_record->ticks[static_cast<size_t>(m_tickIndex)].elapsed);
+            paced = false;
+        } else {
+            EndReplay();
+        }
+    }
     // A limit of 0 or below paces nothing.
-    if (m_fpsLimit > 0 && ms < uint32_t(1000 / m_fpsLimit)) {
+    if (paced && m_fpsLimit > 0 && ms < uint32_t(1000 / m_fpsLimit)) {
         plat::Sleep(uint32_t(1000 / m_fpsLimit) - ms);
         ms += stopwatch.ElapsedMs();   // the time really slept
     }
+    RecordTick(static_cast<int>(ms));
     stopwatch.Update(ms);
     m_guiClock += ms;
     m_timers.AdvanceTime(ms);
@@ -279,18 +294,6 @@ void GUIWndManager::MatchHotkeys(intptr_t key, int /*repeat*/, int /*flags*/, bo
     }
 }
 
-bool GUIWndManager::IsReplayStepPending() const
-{
-    return false;   // nothing is replayed yet
-}
-
-void GUIWndManager::PlayNextReplayStep() {}
-
-void GUIWndManager::RecordSoundEvent(const char* /*fileName*/)
-{
-    // Input is not recorded yet: there is no tick to append the sound to.
-}
-
 uint32_t GUIWndManager::NewRandomSeed()
 {
     if (!m_masterRandom)
@@ -340,6 +343,8 @@ void GUIWndManager::RenderFrame()
     plat::SwapBuffers(m_desktop->GetWindowHandle());
     if (FrameGrabber* grabber = m_desktop->GetFrameGrabber())
         grabber->Tick();
+    if (m_grabbing)
+        CaptureFrame();
 }
 
 int GUIWndManager::ShowDialog(int kind, int index, const char16_t* caption, const char16_t* text, void* owner,

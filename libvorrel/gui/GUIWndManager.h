@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CGUIConsoleInterpreter;
+class GUIInputRecord;
+struct GUIRecordedTick;
 class CGUICmdTarget;
 class CGUIToolTip;
 class CGUIWnd;
@@ -128,10 +131,29 @@ public:
     CGUIWnd* GetModalWindow() const { return m_modalWindow; }
     void SetModalWindow(CGUIWnd* window) { m_modalWindow = window; }
 
-    // Replays arrive with the input recorder.
+    // Input recording and replay (GUIWndManager_Replay.cpp). Init applies the options "record",
+    // "replay" and "grab" through ApplyRecordOptions (null for an option that is not given).
+    void ApplyRecordOptions(const char* record, const char* replay, const char* grab);
     bool IsReplaying() const { return m_replaying; }
+    bool IsRecording() const { return m_recording; }
+    bool IsGrabbing() const { return m_grabbing; }
+    // True while a replay pause holds the frame; nothing pauses a replay, so never.
     bool IsReplayStepPending() const;
+    // Feeds the events of the current replay tick, once a frame after the windows have rendered.
     void PlayNextReplayStep();
+    // The replay file, read from the working directory inside a returning scope: 0, or -1 when it
+    // cannot be opened or is broken (what was read before the fault stays loaded).
+    int LoadReplay(const char* fileName);
+    // Closes the current tick and opens the next one with the frame's milliseconds; every frame.
+    void RecordTick(int elapsed);
+    // Writes the record to the "record" file: 0, -1 when nothing is recorded or it cannot be written.
+    int WriteRecord();
+    // Writes the frame of the current replay tick into the grab folder.
+    void CaptureFrame();
+    int GetTickIndex() const { return m_tickIndex; }
+    int32_t GetMasterSeed() const { return m_randomSeed; }
+    const GUIInputRecord& GetRecord() const { return *m_record; }
+    const GUIRecordedTick& GetCurrentTick() const { return *m_currentTick; }
 
     int GetFpsLimit() const { return m_fpsLimit; }
     void SetFpsLimit(int limit) { m_fpsLimit = limit; }
@@ -237,6 +259,8 @@ protected:
     // Windows that activate under the pointer.
     void FocusFollowsPointer();
     bool IsOnStack(const CGUIWnd* window) const;
+    // The replay has run out: the player stops, tells the application and shows the end message.
+    void EndReplay();
 
 private:
     std::vector<std::unique_ptr<GUIHotkey>> m_hotkeys;
@@ -260,7 +284,15 @@ private:
     std::unique_ptr<NewSoundEngine> m_soundEngine;
     std::unique_ptr<MusicEngine> m_musicEngine;
     int32_t m_guiEmitter = 0;
+    std::unique_ptr<GUIInputRecord> m_record;
+    std::unique_ptr<GUIRecordedTick> m_currentTick;
+    bool m_recordRequested = false;
+    bool m_recording = false;
     bool m_replaying = false;
+    bool m_grabbing = false;
+    int32_t m_tickIndex = 0;
+    std::string m_recordFileName;
+    std::string m_grabFolder;
     int32_t m_fpsLimit = 0;
     float m_fps = 0.0f;
     uint32_t m_guiClock = 0;

@@ -8,6 +8,7 @@
 #include "libvorrel/gui/CGUICmdTarget.h"
 #include "libvorrel/gui/CGUIToolTip.h"
 #include "libvorrel/gui/CGUIWnd.h"
+#include "libvorrel/gui/GUIReplay.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "libvorrel/window/DiagnosticsOverlay.h"
 #include "platform/PlatKeys.h"
@@ -22,8 +23,16 @@ constexpr int KEY_CONSOLE = 192;
 } // namespace
 
 void GUIWndManager::HandleEvent(int type, intptr_t first, intptr_t second, intptr_t third, bool replayed,
-                                bool /*recordable*/)
+                                bool recordable)
 {
+    if (m_recording && recordable) {
+        GUIRecordedEvent event;
+        event.type = type;
+        event.p1 = static_cast<int32_t>(first);
+        event.p2 = static_cast<int32_t>(second);
+        event.p3 = static_cast<int32_t>(third);
+        m_currentTick->events.push_back(std::move(event));
+    }
     // Live input has no effect while a replay runs.
     if (m_replaying && !replayed)
         return;
@@ -70,6 +79,8 @@ void GUIWndManager::HandleEvent(int type, intptr_t first, intptr_t second, intpt
     case EV_FOCUS:
         if (!m_replaying)
             RefreshInputState();
+        if (m_recording && recordable && !m_currentTick->events.empty())
+            m_currentTick->events.back().state = std::make_unique<InputState>(m_inputState);
         return;
     case EV_LBUTTON_DOWN: setKey(plat::VK_LBUTTON, 1); break;
     case EV_LBUTTON_UP: setKey(plat::VK_LBUTTON, 0); break;

@@ -394,6 +394,11 @@ float BasicApp::ReadFloatOption(const char* key, float defaultValue)
     return m_config ? m_config->GetFloat(key, defaultValue) : defaultValue;
 }
 
+const char* BasicApp::ReadStringOption(const char* key)
+{
+    return m_config ? m_config->GetString(key) : nullptr;
+}
+
 DesktopWnd* CreateOffscreenWnd(int width, int height, int redBits, int greenBits, int blueBits, int alphaBits,
                                int depthBits, int stencilBits, bool floatColor)
 {

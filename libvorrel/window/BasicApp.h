@@ -102,6 +102,7 @@ public:
     int ReadIntOption(const char* key, int defaultValue) override;
     bool ReadBoolOption(const char* key, bool defaultValue) override;
     float ReadFloatOption(const char* key, float defaultValue) override;
+    const char* ReadStringOption(const char* key) override;
 
     static int AssertTypeToLogLevel(uint32_t assertType, const char* message, void* context);
 
