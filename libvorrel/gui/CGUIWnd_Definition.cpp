@@ -20,6 +20,7 @@
 #include "libvorrel/gui/CGUIScrollBar.h"
 #include "libvorrel/gui/CGUIStackedBar.h"
 #include "libvorrel/gui/CGUITabSheet.h"
+#include "libvorrel/gui/CGUITerminal.h"
 #include "libvorrel/gui/CGUITextModel.h"
 #include "libvorrel/gui/CGUITimerComponent.h"
 #include "libvorrel/gui/CGUITrackBar.h"
@@ -484,6 +485,9 @@ int CGUIWnd::ReadChild(Loader& loader)
         break;
     case CK_TABSHEET:
         child = new CGUITabSheet(this);
+        break;
+    case CK_TERMINAL:
+        child = new CGUITerminal(this);
         break;
     case CK_TIMER:
         child = new CGUITimerComponent(this);
