@@ -113,8 +113,9 @@ TEST(GUIInputRecord, BrokenFilesFailOrSkipTheirLines)
         GUIInputRecord record;
         EXPECT_EQ(LoadText(record, c.text), c.result);
         EXPECT_EQ(record.ticks.size(), c.ticks);
-        if (!record.ticks.empty())
+        if (!record.ticks.empty()) {
             EXPECT_EQ(record.ticks[0].events.size(), c.events);
+        }
     }
 }
 
@@ -142,7 +143,7 @@ class NoteDialog : public CGUIWnd, public IGUIModalDialog
 public:
     explicit NoteDialog(DesktopWnd* desktop) : CGUIWnd(desktop) { SetRect(0, 0, 10, 10); }
     CGUIWnd* GetDialogWindow() override { return this; }
-    int DoModal(int kind, int x, int y, const char16_t*, const char16_t* text, int) override
+    int DoModal(int kind, int x, int y, const char16_t*, const char16_t* text, void*) override
     {
         runs.push_back({kind, x, y});
         texts.push_back(text);
