@@ -1,6 +1,7 @@
 #include "libvorrel/gui/GUIWndManager.h"
 
 #include "libvorrel/core/Timer.h"
+#include "libvorrel/gui/CGUIDialogWnd.h"
 #include "tests/libvorrel/window/ShownDesktopWindow.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -24,6 +25,12 @@ protected:
         m_main->Show();
         m_manager = m_main->GetGUIWndManager();
         ASSERT_NE(m_manager, nullptr);
+        // The end of a replay shows the message box modally: the test's user confirms it at once.
+        IGUIModalDialog* made = m_manager->GetDialog(0);
+        auto* dialog = made ? dynamic_cast<CGUIDialogWnd*>(made->GetDialogWindow()) : nullptr;
+        ASSERT_NE(dialog, nullptr);
+        dialog->SetApp(nullptr);
+        dialog->SetPump([dialog] { dialog->Confirm(); });
     }
 
     GUIWndManager* m_manager = nullptr;
