@@ -8,6 +8,7 @@
 #include "libvorrel/multimedia/SoundHost.h"
 #include "tests/libvorrel/gui/ControlTestWindow.h"
 #include "tests/libvorrel/multimedia/SoundFixtures.h"
+#include "tests/libvorrel/gui/GUITestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,6 @@ CGUIButton* AddButton(CGUIWnd& parent, const char* name)
     button->SetRect(10, 10, 40, 20);
     parent.AddChild(button, true);
     return button;
-}
-
-std::string Written(CGUIWnd& window)
-{
-    MDSTextOutStream out(false);
-    window.WriteDefinition(out);
-    return out.MemoryText() ? out.MemoryText() : "";
 }
 
 void Press(CGUIButton& button)

@@ -5,6 +5,7 @@
 #include "libvorrel/gui/GUIColours.h"
 #include "tests/libvorrel/gui/ControlTestWindow.h"
 #include "tests/libvorrel/gui/DrawableTestScene.h"
+#include "tests/libvorrel/gui/GUITestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,6 @@ void Click(CGUICheckBox& box)
 {
     box.OnInput(CGUICmdTarget::IN_LEFT_DOWN, 4, 4, 0);
     box.OnInput(CGUICmdTarget::IN_LEFT_UP, 4, 4, 0);
-}
-
-std::string Written(CGUIWnd& window)
-{
-    MDSTextOutStream out(false);
-    window.WriteDefinition(out);
-    return out.MemoryText() ? out.MemoryText() : "";
 }
 
 // A window with a radio group of three boxes.

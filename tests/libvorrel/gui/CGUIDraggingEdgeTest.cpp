@@ -3,6 +3,7 @@
 #include "libvorrel/core/MDSStream.h"
 #include "olk/LogFacility.h"
 #include "tests/libvorrel/gui/ControlTestWindow.h"
+#include "tests/libvorrel/gui/GUITestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,6 @@
 #include <string>
 
 namespace {
-
-std::string Written(CGUIWnd& window)
-{
-    MDSTextOutStream out(false);
-    window.WriteDefinition(out);
-    return out.MemoryText() ? out.MemoryText() : "";
-}
 
 std::string Definition(const std::string& words)
 {

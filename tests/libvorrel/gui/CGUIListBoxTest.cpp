@@ -6,6 +6,7 @@
 #include "libvorrel/gui/CGUIScrollPanel.h"
 #include "libvorrel/gui/CGUISlider.h"
 #include "olk/LogFacility.h"
+#include "tests/libvorrel/gui/GUITestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -33,37 +34,6 @@ public:
     std::vector<CGUIHierarchyObject*> senders;
     CGUIHierarchyObject* lastSender = nullptr;
 };
-
-class ReportLog
-{
-public:
-    ReportLog() : m_facility(this, &ReportLog::Record, "test") {}
-    const std::vector<std::string>& Lines() const { return m_lines; }
-
-private:
-    static int Record(uint32_t, const char* text, void* context)
-    {
-        static_cast<ReportLog*>(context)->m_lines.emplace_back(text ? text : "");
-        return 0;
-    }
-    olk::LogFacility m_facility;
-    std::vector<std::string> m_lines;
-};
-
-std::string Fixture(const char* name)
-{
-    std::ifstream in(std::string(TESSARINE_GUI_FIXTURES) + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Written(CGUIWnd& window)
-{
-    MDSTextOutStream out(false);
-    window.WriteDefinition(out);
-    return out.MemoryText() ? out.MemoryText() : "";
-}
 
 // A vertical list box whose panel shows 100 pixels, with a template "_Item" 80 x itemHeight, and
 // count items named "0", "1", ….

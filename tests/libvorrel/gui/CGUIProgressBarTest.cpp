@@ -8,6 +8,7 @@
 #include "tests/libvorrel/gui/DrawableTestModels.h"
 #include "tests/libvorrel/gui/DrawableTestScene.h"
 #include "tests/libvorrel/render/ResourceArchive.h"
+#include "tests/libvorrel/gui/GUITestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@
 using drawabletest::SkinModel;
 
 namespace {
-
-std::string Written(CGUIWnd& window)
-{
-    MDSTextOutStream out(false);
-    window.WriteDefinition(out);
-    return out.MemoryText() ? out.MemoryText() : "";
-}
 
 // A health display: BAR_0 grows up from its bottom (middle pieces 3 pixels high), BAR_1 grows left
 // from BAR_0's left side (middle pieces 4 pixels wide).

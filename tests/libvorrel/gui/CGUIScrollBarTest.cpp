@@ -7,6 +7,7 @@
 #include "libvorrel/gui/GUIWndManager.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "olk/LogFacility.h"
+#include "tests/libvorrel/gui/GUITestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -43,22 +44,6 @@ public:
 };
 
 // Collects the reports made while it lives, so that a failing definition returns instead of ending.
-class ReportLog
-{
-public:
-    ReportLog() : m_facility(this, &ReportLog::Record, "test") {}
-    const std::vector<std::string>& Lines() const { return m_lines; }
-
-private:
-    static int Record(uint32_t, const char* text, void* context)
-    {
-        static_cast<ReportLog*>(context)->m_lines.emplace_back(text ? text : "");
-        return 0;
-    }
-    olk::LogFacility m_facility;
-    std::vector<std::string> m_lines;
-};
-
 // A horizontal bar with a 10-pixel scroll button on either side of a track of the given length.
 CGUIScrollBar* AddBar(CGUIWnd& parent, int track, int orientation = CGUIScrollBar::HORIZONTAL)
 {
@@ -82,13 +67,6 @@ CGUIScrollBar* AddBar(CGUIWnd& parent, int track, int orientation = CGUIScrollBa
     along(bar->GetPageButton0(), 10, 0);
     bar->SetPosition(0.0f);
     return bar;
-}
-
-std::string Written(CGUIWnd& window)
-{
-    MDSTextOutStream out(false);
-    window.WriteDefinition(out);
-    return out.MemoryText() ? out.MemoryText() : "";
 }
 
 }

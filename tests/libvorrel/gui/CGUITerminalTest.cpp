@@ -12,6 +12,7 @@
 #include "libvorrel/gui/CGUITextModel.h"
 #include "libvorrel/gui/GUIWndManager.h"
 #include "tests/libvorrel/gui/DrawableTestScene.h"
+#include "tests/libvorrel/gui/GUITestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,6 @@
 #include <vector>
 
 namespace {
-
-std::string Fixture(const char* name)
-{
-    std::ifstream in(std::string(TESSARINE_GUI_FIXTURES) + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The window that holds the terminal: logs the notifications of its children as "sender:type".
 class HostWnd : public CGUIWnd

@@ -7,6 +7,7 @@
 #include "olk/LogFacility.h"
 #include "platform/PlatKeys.h"
 #include "tests/libvorrel/gui/DrawableTestScene.h"
+#include "tests/libvorrel/gui/GUITestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -40,22 +41,6 @@ public:
     std::vector<std::string> events;
 };
 
-class ReportLog
-{
-public:
-    ReportLog() : m_facility(this, &ReportLog::Record, "test") {}
-    const std::vector<std::string>& Lines() const { return m_lines; }
-
-private:
-    static int Record(uint32_t, const char* text, void* context)
-    {
-        static_cast<ReportLog*>(context)->m_lines.emplace_back(text ? text : "");
-        return 0;
-    }
-    olk::LogFacility m_facility;
-    std::vector<std::string> m_lines;
-};
-
 // 250 x 40: the parts take 30 pixels across, the scroll buttons 22 along, the track 206.
 CGUITrackBar* AddTrack(CGUIWnd& parent, int w = 250, int h = 40)
 {
@@ -64,13 +49,6 @@ CGUITrackBar* AddTrack(CGUIWnd& parent, int w = 250, int h = 40)
     track->SetRect(0, 0, w, h);
     parent.AddChild(track, true);
     return track;
-}
-
-std::string Written(CGUIWnd& window)
-{
-    MDSTextOutStream out(false);
-    window.WriteDefinition(out);
-    return out.MemoryText() ? out.MemoryText() : "";
 }
 
 // The left edges of the one-pixel black quads of the track bar's look (its ticks), in order.

@@ -12,6 +12,7 @@
 #include "libvorrel/gui/CGUITabSheet.h"
 #include "libvorrel/gui/CGUITimerComponent.h"
 #include "tests/libvorrel/gui/ControlTestWindow.h"
+#include "tests/libvorrel/gui/GUITestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +22,6 @@
 #include <string>
 
 namespace {
-
-std::string Fixture(const char* name)
-{
-    std::ifstream in(std::string(TESSARINE_GUI_FIXTURES) + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Written(CGUIWnd& window)
-{
-    MDSTextOutStream out(false);
-    window.WriteDefinition(out);
-    return out.MemoryText() ? out.MemoryText() : "";
-}
 
 }
 

@@ -15,6 +15,7 @@
 #include "tests/libvorrel/gui/CursorTestFiles.h"
 #include "tests/libvorrel/render/GLTestScreen.h"
 #include "tests/libvorrel/render/ResourceArchive.h"
+#include "tests/libvorrel/gui/GUITestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -25,22 +26,6 @@
 namespace {
 
 using namespace cursorfiles;
-
-class ReportLog
-{
-public:
-    ReportLog() : m_facility(this, &ReportLog::Record, "test") {}
-    const std::vector<std::string>& Lines() const { return m_lines; }
-
-private:
-    static int Record(uint32_t, const char* text, void* context)
-    {
-        static_cast<ReportLog*>(context)->m_lines.emplace_back(text ? text : "");
-        return 0;
-    }
-    olk::LogFacility m_facility;
-    std::vector<std::string> m_lines;
-};
 
 const uint8_t* Bytes(const std::string& s)
 {

@@ -3,6 +3,7 @@
 #include "libvorrel/gui/CGUIControl.h"
 #include "libvorrel/gui/CGUITextModel.h"
 #include "olk/LogFacility.h"
+#include "tests/libvorrel/gui/GUITestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,45 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string Fixture(const char* name)
-{
-    std::ifstream in(std::string(TESSARINE_GUI_FIXTURES) + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Written(CGUIWnd& window)
-{
-    MDSTextOutStream out(false);
-    window.WriteDefinition(out);
-    return out.MemoryText() ? out.MemoryText() : "";
-}
-
-// Collects the reports made while it lives.
-class ReportLog
-{
-public:
-    ReportLog() : m_facility(this, &ReportLog::Record, "test") {}
-    const std::vector<std::string>& Lines() const { return m_lines; }
-    bool Contains(const char* text) const
-    {
-        for (const std::string& line : m_lines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-private:
-    static int Record(uint32_t, const char* text, void* context)
-    {
-        static_cast<ReportLog*>(context)->m_lines.emplace_back(text ? text : "");
-        return 0;
-    }
-    olk::LogFacility m_facility;
-    std::vector<std::string> m_lines;
-};
 
 CGUIControl* Control(CGUIWnd& window, const char* name)
 {
