@@ -299,23 +299,27 @@ int CGUIButton::ReadProperty(Loader& loader)
         SetAutoRepeat(AUTO_REPEAT_FIRST_MS, AUTO_REPEAT_NEXT_MS);
         return 1;
     case BK_SOUND_CLICK:
-    case BK_SOUND_PRESS: {
-        const char* fileName = loader.ReadToken();
-        if (!fileName) {
-            OLK_REPORT("%s: a sound name is missing in \"%s\"\n", loader.FileName() ? loader.FileName() : "",
-                       GetNameText());
-            m_blockFailed = true;
-            return -1;
-        }
-        if (keyword == BK_SOUND_CLICK)
-            SetClickSound(fileName);
-        else
-            SetPressSound(fileName);
-        return 1;
-    }
+    case BK_SOUND_PRESS:
+        return ReadSoundLine(loader, keyword == BK_SOUND_CLICK);
     default:
         return 0;
     }
+}
+
+int CGUIButton::ReadSoundLine(Loader& loader, bool click)
+{
+    const char* fileName = loader.ReadToken();
+    if (!fileName) {
+        OLK_REPORT("%s: a sound name is missing in \"%s\"\n", loader.FileName() ? loader.FileName() : "",
+                   GetNameText());
+        m_blockFailed = true;
+        return -1;
+    }
+    if (click)
+        SetClickSound(fileName);
+    else
+        SetPressSound(fileName);
+    return 1;
 }
 
 void CGUIButton::WriteHeader(MDSOutStream& stream)

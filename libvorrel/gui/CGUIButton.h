@@ -79,6 +79,9 @@ protected:
     void StopRepeatTimers();
     bool IsRepeatTimerRunning() const;
     static void SetSound(CGUISoundHandle& sound, NewSoundEngine* engine, const char* fileName);
+    // Reads the sound file name of a SOUND_CLICK (click true) or SOUND_PRESS line: 1, or -1 with a
+    // report when the name is missing.
+    int ReadSoundLine(Loader& loader, bool click);
 
     bool m_pressed = false;
     bool m_flat = false;

@@ -222,20 +222,8 @@ int CGUICheckBox::ReadProperty(Loader& loader)
         Check(false);
         return 1;
     case CK_SOUND_CLICK:
-    case CK_SOUND_PRESS: {
-        const char* fileName = loader.ReadToken();
-        if (!fileName) {
-            OLK_REPORT("%s: a sound name is missing in \"%s\"\n", loader.FileName() ? loader.FileName() : "",
-                       GetNameText());
-            m_blockFailed = true;
-            return -1;
-        }
-        if (keyword == CK_SOUND_CLICK)
-            SetClickSound(fileName);
-        else
-            SetPressSound(fileName);
-        return 1;
-    }
+    case CK_SOUND_PRESS:
+        return ReadSoundLine(loader, keyword == CK_SOUND_CLICK);
     default:
         return 0;
     }
