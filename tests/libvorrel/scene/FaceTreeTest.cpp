@@ -7,6 +7,7 @@
 
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/libvorrel/scene/SceneTarget.h"
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/GLExtensions.h"
@@ -92,56 +93,7 @@ MeshBase* MakeVertices(int n, float x)
     return mesh;
 }
 
-class Target
-{
-public:
-    Target()
-    {
-        glGenFramebuffers(1, &m_framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-        glGenRenderbuffers(2, m_buffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_buffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, SIZE, SIZE);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_buffers[0]);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_buffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, SIZE, SIZE);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_buffers[1]);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        m_complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glViewport(0, 0, SIZE, SIZE);
-    }
-    ~Target()
-    {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteRenderbuffers(2, m_buffers);
-        glDeleteFramebuffers(1, &m_framebuffer);
-    }
-    bool IsComplete() const { return m_complete; }
-    void Clear() const
-    {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-        glViewport(0, 0, SIZE, SIZE);
-        glClearColor(0, 0, 0, 1);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_CULL_FACE);
-    }
-    std::vector<uint8_t> Read() const
-    {
-        std::vector<uint8_t> pixels(size_t(SIZE) * SIZE * 4);
-        glFinish();
-        glReadPixels(0, 0, SIZE, SIZE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
-
-private:
-    GLuint m_framebuffer = 0;
-    GLuint m_buffers[2] = {0, 0};
-    bool m_complete = false;
-};
+using Target = SceneTarget;
 
 const FaceTreeKind KINDS[] = {{"floor_", 0, 0, 1}, {"WALL_", 0, 0, 1}, {"crate_", 0, 0, 2}};
 

@@ -8,6 +8,7 @@
 
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/libvorrel/scene/SceneTarget.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector4.h"
@@ -34,47 +35,7 @@ namespace {
 constexpr int SIZE = 256;
 constexpr int MAP = 2048;
 
-class Target
-{
-public:
-    Target()
-    {
-        glGenFramebuffers(1, &m_framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-        glGenRenderbuffers(2, m_buffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_buffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, SIZE, SIZE);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_buffers[0]);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_buffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, SIZE, SIZE);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_buffers[1]);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        m_complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glViewport(0, 0, SIZE, SIZE);
-    }
-    ~Target()
-    {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteRenderbuffers(2, m_buffers);
-        glDeleteFramebuffers(1, &m_framebuffer);
-    }
-    bool IsComplete() const { return m_complete; }
-    void Clear() const
-    {
-        glClearColor(0, 0, 0, 1);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glEnable(GL_CULL_FACE);
-    }
-    GLuint Name() const { return m_framebuffer; }
-
-private:
-    GLuint m_framebuffer = 0;
-    GLuint m_buffers[2] = {0, 0};
-    bool m_complete = false;
-};
+using Target = SceneTarget;
 
 // Window depth and texel of a world point in the light's view of the last depth pass.
 struct LightTexel
