@@ -73,6 +73,14 @@ int CCursorSet::AddCursor(const char* file, const char* name)
     return static_cast<int>(m_textureCursors.size()) - 1;
 }
 
+bool CCursorSet::Select(const char* name)
+{
+    if (!name || FindCursor(name) < 0)
+        return false;
+    SelectCursorByName(name);
+    return true;
+}
+
 int CCursorSet::FindCursor(const char* name) const
 {
     for (size_t i = 0; i < m_textureCursors.size(); ++i) {

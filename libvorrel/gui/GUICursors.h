@@ -2,6 +2,7 @@
 
 #include "libvorrel/gui/GUICursorFile.h"
 #include "libvorrel/gui/GUICursorList.h"
+#include "libvorrel/gui/GUIManagerHooks.h"
 #include "platform/PlatCursor.h"
 
 #include <array>
@@ -20,7 +21,7 @@ namespace olk { class CVirtualFileSystem; }
 // system colour cursors and animates them in steps of 17 ms on a timer thread of its own. That thread
 // only advances the steps and chooses the frame; the main thread hands the chosen frame to the
 // system in ApplyCursor, once per frame. Everything else: main thread.
-class CCursorSet
+class CCursorSet : public IGUICursorSet
 {
 public:
     explicit CCursorSet(TextureManager* textures = nullptr);   // not owned; null loads no textures
@@ -35,6 +36,8 @@ public:
     virtual void HideCursor();
     // Exact, case-sensitive; a null name finds the first cursor with a non-empty name. -1 when none.
     virtual int FindCursor(const char* name) const;
+    // The window manager's side: selects a cursor the set has; false (nothing changes) otherwise.
+    bool Select(const char* name) override;
 
     // Reads the list (null file system: the global archive) and adds every entry in file order.
     // 0, or -1 when the list cannot be read (reported; nothing changes). Entries whose cursor cannot
@@ -89,6 +92,7 @@ public:
     // Main thread: sets the system cursor to the frame the animation chose, when the pointer test
     // passes (pointer inside the desktop window, which is the active window).
     void ApplyCursor();
+    void ApplyFrame() override { ApplyCursor(); }
     void SetPointerTest(std::function<bool()> test) { m_pointerTest = std::move(test); }
 
     // Inspection.

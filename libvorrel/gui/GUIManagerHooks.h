@@ -38,4 +38,6 @@ public:
     virtual ~IGUICursorSet() = default;
     // False when the set has no cursor of that name.
     virtual bool Select(const char* name) = 0;
+    // Once per frame on the main thread: hands what the set chose meanwhile to the system.
+    virtual void ApplyFrame() {}
 };

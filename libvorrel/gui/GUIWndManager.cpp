@@ -8,6 +8,7 @@
 #include "libvorrel/gui/CGUIToolTip.h"
 #include "libvorrel/gui/GUIReplay.h"
 #include "libvorrel/gui/CGUIWnd.h"
+#include "libvorrel/gui/GUICursors.h"
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "libvorrel/window/BasicApp.h"
@@ -15,6 +16,7 @@
 #include "libvorrel/window/DiagnosticsOverlay.h"
 #include "libvorrel/window/FrameGrabber.h"
 #include "olk/LogFacility.h"
+#include "platform/PlatDisplay.h"
 #include "platform/PlatGL.h"
 #include "platform/PlatKeys.h"
 #include "platform/PlatMessage.h"
@@ -197,6 +199,8 @@ void GUIWndManager::FrameTick(Timer& stopwatch)
         ms += stopwatch.ElapsedMs();   // the time really slept
     }
     RecordTick(static_cast<int>(ms));
+    if (m_cursorSet)
+        m_cursorSet->ApplyFrame();
     stopwatch.Update(ms);
     m_guiClock += ms;
     m_timers.AdvanceTime(ms);
@@ -437,6 +441,20 @@ void GUIWndManager::PrintDiagnostic(const char* text)
 void GUIWndManager::SetCursorSet(IGUICursorSet* cursors)
 {
     m_cursorSet.reset(cursors);
+}
+
+void GUIWndManager::CreateCursorSet(const char* cursorList, const char* textureCursorList)
+{
+    if (m_replaying) {
+        auto* textures = new CCursorSet(m_desktop ? m_desktop->GetTextureManager() : nullptr);
+        textures->LoadCursorList(textureCursorList);
+        plat::ShowCursor(false);   // the system pointer stays hidden while the replay draws its own
+        SetCursorSet(textures);
+    } else {
+        auto* system = new CWinCursorSet;
+        system->LoadCursorList(cursorList);
+        SetCursorSet(system);
+    }
 }
 
 bool GUIWndManager::SetCursor(const char* name)

@@ -178,6 +178,10 @@ public:
     void SetCursorSet(IGUICursorSet* cursors);
     IGUICursorSet* GetCursorSet() const { return m_cursorSet.get(); }
     bool SetCursor(const char* name);   // false without a set or without that cursor
+    // Replaces the cursor set: while a replay runs a texture set loaded from the texture cursor list
+    // (the system pointer hidden, the application draws the replayed pointer), otherwise a system set
+    // loaded from the cursor list. A list that cannot be read leaves an empty set.
+    void CreateCursorSet(const char* cursorList, const char* textureCursorList);
 
     // The manager's memory: every dialog, the tooltip and every window on the stack, the engines,
     // then the manager itself as "GUIWndManager".

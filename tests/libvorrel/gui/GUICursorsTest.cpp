@@ -7,6 +7,7 @@
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/gui/GUICursorFile.h"
 #include "libvorrel/gui/GUICursorList.h"
+#include "libvorrel/gui/GUIWndManager.h"
 #include "olk/LogFacility.h"
 #include "platform/PlatCursor.h"
 #include "platform/PlatDisplay.h"
@@ -330,6 +331,22 @@ TEST_F(CursorSetTest, ListLoadsAndOnlyLowerCaseCurAndAniFilesBecomeCursors)
     EXPECT_EQ(set.GetFrameRate(2, 0), 3);   // sequence 1, 2, 0 after the rates 3, 3, 6
     EXPECT_EQ(set.GetFrameRate(2, 1), 6);
     EXPECT_EQ(set.GetFrameRate(2, 2), 3);
+}
+
+// The window manager makes the system set from the list and selects through it by name.
+TEST_F(CursorSetTest, TheManagersSetSelectsOnlyCursorsItHas)
+{
+    WriteList({{"Strateg Default", "arrow.cur"}, {"Strateg Busy", "busy.ani"}});
+    GUIWndManager manager;
+    EXPECT_FALSE(manager.SetCursor("Strateg Busy"));   // no set yet
+    manager.CreateCursorSet("Cursor.txt", "Soft_cursor.txt");
+    auto* set = dynamic_cast<CWinCursorSet*>(manager.GetCursorSet());
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(manager.SetCursor("Strateg Busy"));
+    EXPECT_EQ(set->GetCurrentIndex(), 1);
+    EXPECT_FALSE(manager.SetCursor("Nothing"));
+    EXPECT_FALSE(manager.SetCursor(nullptr));
+    EXPECT_EQ(set->GetCurrentIndex(), 1);
 }
 
 TEST_F(CursorSetTest, AnimatedFramesLastTheirRatePlusOneSteps)
