@@ -5,6 +5,7 @@
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/gui/CGUIModel.h"
+#include "libvorrel/gui/GUIPropertyLevel.h"
 #include "libvorrel/gui/GUIPropertyTable.h"
 #include "libvorrel/gui/GUIBarBlocks.h"
 
@@ -88,80 +89,7 @@ void CGUIProgressBar::BuildPropertyTable()
         .AddInt("Max size 1", [this](int32_t value) { m_maxSize1 = value; }, [this] { return int32_t(m_maxSize1); });
 }
 
-void CGUIProgressBar::SetBoolProperty(const char* name, bool value)
-{
-    if (!GUIPropertyTable(this, m_ownProperties).SetBool(name, value))
-        CGUIControl::SetBoolProperty(name, value);
-}
-
-void CGUIProgressBar::SetStringProperty(const char* name, const char* text)
-{
-    if (!GUIPropertyTable(this, m_ownProperties).SetString(name, text))
-        CGUIControl::SetStringProperty(name, text);
-}
-
-void CGUIProgressBar::SetColorProperty(const char* name, int red, int green, int blue)
-{
-    if (!GUIPropertyTable(this, m_ownProperties).SetColor(name, red, green, blue))
-        CGUIControl::SetColorProperty(name, red, green, blue);
-}
-
-void CGUIProgressBar::SetIntProperty(const char* name, int value)
-{
-    if (!GUIPropertyTable(this, m_ownProperties).SetInt(name, value))
-        CGUIControl::SetIntProperty(name, value);
-}
-
-bool CGUIProgressBar::GetBoolProperty(const char* name, bool& value)
-{
-    if (GUIPropertyTable(this, m_ownProperties).GetBool(name, value))
-        return value;
-    return CGUIControl::GetBoolProperty(name, value);
-}
-
-olk::CAString& CGUIProgressBar::GetStringProperty(const char* name, olk::CAString& text)
-{
-    if (GUIPropertyTable(this, m_ownProperties).GetString(name, text))
-        return text;
-    return CGUIControl::GetStringProperty(name, text);
-}
-
-void CGUIProgressBar::GetColorProperty(const char* name, int& red, int& green, int& blue)
-{
-    if (!GUIPropertyTable(this, m_ownProperties).GetColor(name, red, green, blue))
-        CGUIControl::GetColorProperty(name, red, green, blue);
-}
-
-int CGUIProgressBar::GetIntProperty(const char* name, int& value)
-{
-    if (GUIPropertyTable(this, m_ownProperties).GetInt(name, value))
-        return value;
-    return CGUIControl::GetIntProperty(name, value);
-}
-
-void CGUIProgressBar::SetEnumProperty(const char* name, const char* valueName)
-{
-    if (!GUIPropertyTable(this, m_ownProperties).SetEnum(name, valueName))
-        CGUIControl::SetEnumProperty(name, valueName);
-}
-
-olk::CAString& CGUIProgressBar::GetEnumProperty(const char* name, olk::CAString& valueName)
-{
-    if (GUIPropertyTable(this, m_ownProperties).GetEnum(name, valueName))
-        return valueName;
-    return CGUIControl::GetEnumProperty(name, valueName);
-}
-
-std::vector<olk::CAString>& CGUIProgressBar::ListPropertyNames(std::vector<olk::CAString>& names)
-{
-    GUIPropertyTable(this, m_ownProperties).ListNames(names);
-    return CGUIControl::ListPropertyNames(names);
-}
-
-void CGUIProgressBar::ClearPropertyTable()
-{
-    GUIPropertyTable(this, m_ownProperties).Clear();
-}
+GUI_PROPERTY_LEVEL_ACCESSORS_OF(CGUIProgressBar, CGUIControl, m_ownProperties)
 
 // ---- Values --------------------------------------------------------------------------------------
 

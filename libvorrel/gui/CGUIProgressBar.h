@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libvorrel/gui/CGUIControl.h"
+#include "libvorrel/gui/GUIPropertyLevel.h"
 
 #include <vector>
 
@@ -22,19 +23,7 @@ public:
     bool IsDerivedFrom(const char* name) const override;
 
     // Own level of the property table, asked before the control's.
-    void SetBoolProperty(const char* name, bool value) override;
-    void SetStringProperty(const char* name, const char* text) override;
-    void SetColorProperty(const char* name, int red, int green, int blue) override;
-    void SetIntProperty(const char* name, int value) override;
-    bool GetBoolProperty(const char* name, bool& value) override;
-    olk::CAString& GetStringProperty(const char* name, olk::CAString& text) override;
-    void GetColorProperty(const char* name, int& red, int& green, int& blue) override;
-    int GetIntProperty(const char* name, int& value) override;
-    void SetEnumProperty(const char* name, const char* valueName) override;
-    olk::CAString& GetEnumProperty(const char* name, olk::CAString& valueName) override;
-    std::vector<olk::CAString>& ListPropertyNames(std::vector<olk::CAString>& names) override;
-    void BuildPropertyTable() override;
-    void ClearPropertyTable() override;
+    GUI_PROPERTY_LEVEL_DECLARATIONS
 
     // Makes the skins collapsible when asked, fixes the anchors and forgets the last percentage.
     void RefreshLook() override;

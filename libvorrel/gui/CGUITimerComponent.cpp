@@ -4,6 +4,7 @@
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/gui/Canvas.h"
+#include "libvorrel/gui/GUIPropertyLevel.h"
 #include "libvorrel/gui/GUIPropertyTable.h"
 #include "libvorrel/gui/GUITimerTable.h"
 #include "libvorrel/gui/GUIWndManager.h"
@@ -68,80 +69,7 @@ void CGUITimerComponent::BuildPropertyTable()
         .AddInt("Period (ms)", [this](int32_t value) { SetPeriod(value); }, [this] { return m_period; });
 }
 
-void CGUITimerComponent::SetBoolProperty(const char* name, bool value)
-{
-    if (!GUIPropertyTable(this, m_ownProperties).SetBool(name, value))
-        CGUIControl::SetBoolProperty(name, value);
-}
-
-void CGUITimerComponent::SetStringProperty(const char* name, const char* text)
-{
-    if (!GUIPropertyTable(this, m_ownProperties).SetString(name, text))
-        CGUIControl::SetStringProperty(name, text);
-}
-
-void CGUITimerComponent::SetColorProperty(const char* name, int red, int green, int blue)
-{
-    if (!GUIPropertyTable(this, m_ownProperties).SetColor(name, red, green, blue))
-        CGUIControl::SetColorProperty(name, red, green, blue);
-}
-
-void CGUITimerComponent::SetIntProperty(const char* name, int value)
-{
-    if (!GUIPropertyTable(this, m_ownProperties).SetInt(name, value))
-        CGUIControl::SetIntProperty(name, value);
-}
-
-bool CGUITimerComponent::GetBoolProperty(const char* name, bool& value)
-{
-    if (GUIPropertyTable(this, m_ownProperties).GetBool(name, value))
-        return value;
-    return CGUIControl::GetBoolProperty(name, value);
-}
-
-olk::CAString& CGUITimerComponent::GetStringProperty(const char* name, olk::CAString& text)
-{
-    if (GUIPropertyTable(this, m_ownProperties).GetString(name, text))
-        return text;
-    return CGUIControl::GetStringProperty(name, text);
-}
-
-void CGUITimerComponent::GetColorProperty(const char* name, int& red, int& green, int& blue)
-{
-    if (!GUIPropertyTable(this, m_ownProperties).GetColor(name, red, green, blue))
-        CGUIControl::GetColorProperty(name, red, green, blue);
-}
-
-int CGUITimerComponent::GetIntProperty(const char* name, int& value)
-{
-    if (GUIPropertyTable(this, m_ownProperties).GetInt(name, value))
-        return value;
-    return CGUIControl::GetIntProperty(name, value);
-}
-
-void CGUITimerComponent::SetEnumProperty(const char* name, const char* valueName)
-{
-    if (!GUIPropertyTable(this, m_ownProperties).SetEnum(name, valueName))
-        CGUIControl::SetEnumProperty(name, valueName);
-}
-
-olk::CAString& CGUITimerComponent::GetEnumProperty(const char* name, olk::CAString& valueName)
-{
-    if (GUIPropertyTable(this, m_ownProperties).GetEnum(name, valueName))
-        return valueName;
-    return CGUIControl::GetEnumProperty(name, valueName);
-}
-
-std::vector<olk::CAString>& CGUITimerComponent::ListPropertyNames(std::vector<olk::CAString>& names)
-{
-    GUIPropertyTable(this, m_ownProperties).ListNames(names);
-    return CGUIControl::ListPropertyNames(names);
-}
-
-void CGUITimerComponent::ClearPropertyTable()
-{
-    GUIPropertyTable(this, m_ownProperties).Clear();
-}
+GUI_PROPERTY_LEVEL_ACCESSORS_OF(CGUITimerComponent, CGUIControl, m_ownProperties)
 
 // ---- Ticking -------------------------------------------------------------------------------------
 

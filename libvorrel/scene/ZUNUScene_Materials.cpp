@@ -159,7 +159,7 @@ void ZUNUScene::CreateFxMaterials()
     struct Sampler { const char* parameter; int target; };
     struct File { const char* parameter; const char* file; bool s, t, r, noScale, mipmaps; };
     struct Vec { const char* parameter; Vector4 value; };
-    struct Spec
+    struct EffectMaterial
     {
         const char* name;
         const char* effect;
@@ -170,7 +170,7 @@ void ZUNUScene::CreateFxMaterials()
         bool unique;
     };
     const Vector4 none(0, 0, 0, 0);
-    const std::vector<Spec> specs = {
+    const std::vector<EffectMaterial> effectMaterials = {
         {"areaMat", "fxArea", {},
          {{"fxAreaTex0", "exitArea.dds", 1, 1, 1, 1, 1}, {"fxAreaTex1", "exitAreaWave.dds", 1, 1, 1, 1, 1},
           {"fxAreaTex2", "ScanlinesEffect.dds", 1, 1, 1, 1, 1}}, {}, "fxAreaTime", false},
@@ -226,30 +226,30 @@ void ZUNUScene::CreateFxMaterials()
         {"fxPsiStore", "fxPsiStore", {{"fxPsiStoreTex0", RT_B}}, {}, {}, nullptr, true},
     };
     static_assert(FX_MATERIAL_COUNT == 28);
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const Spec& spec = specs[i];
+    for (size_t i = 0; i < effectMaterials.size(); ++i) {
+        const EffectMaterial& entry = effectMaterials[i];
         Material material(m_textures);
-        material.name = spec.name;
+        material.name = entry.name;
         if (i == 0)
             material.blendMode = BM_DEFAULT;
-        material.AddEffectByName(spec.effect);
-        for (const Sampler& sampler : spec.samplers)
+        material.AddEffectByName(entry.effect);
+        for (const Sampler& sampler : entry.samplers)
             if (TexAnimBasic* texture = rt(sampler.target))
                 material.AddTextureSampler(sampler.parameter, texture);
-        for (const File& file : spec.files)
+        for (const File& file : entry.files)
             material.AddTexture(file.parameter, FxTexture(file.file).c_str(), file.s, file.t, file.r, file.noScale,
                                 file.mipmaps);
         // The compose's bloom source comes after its gradient, as its list names it.
-        if (std::string(spec.effect) == "fxHdrCompose")
+        if (std::string(entry.effect) == "fxHdrCompose")
             if (TexAnimBasic* texture = rt(RT_G2B))
                 material.AddTextureSampler("fxHdrComposeSrcTex3", texture);
-        for (const Vec& vec : spec.vectors)
+        for (const Vec& vec : entry.vectors)
             SetVector(material, vec.parameter, vec.value);
-        if (spec.timer)
-            SetFloat(material, spec.timer, 0.0f, PS_TIME);
+        if (entry.timer)
+            SetFloat(material, entry.timer, 0.0f, PS_TIME);
         if (i == 4)
             SetFloat(material, "glowStr", 1.0f);
-        const int id = m_materials->CreateMaterial(material, spec.unique);
+        const int id = m_materials->CreateMaterial(material, entry.unique);
         m_materials->AddRef(id);
         m_fxMaterials[i] = id;
     }
