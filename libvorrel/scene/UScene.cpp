@@ -9,7 +9,6 @@
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
 #include "libvorrel/render/model/BasicModelBase.h"
-#include "libvorrel/render/texanim/TexAnimManager.h"
 #include "libvorrel/scene/Light.h"
 #include "libvorrel/scene/ODEPhysics.h"
 #include "libvorrel/scene/SceneCamera.h"
