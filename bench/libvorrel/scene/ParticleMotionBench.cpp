@@ -75,6 +75,7 @@ void BM_ParticlesAgainstPlainLoop(benchmark::State& state)
         state.SkipWithError("the definition did not load");
         return;
     }
+    system.SetTextured(true);   // camera-facing quads, as most systems draw
     system.Advance(FRAME_MS);   // every particle is born in the first frame
     std::vector<PlainParticle> plain(PARTICLES);
     for (int i = 0; i < PARTICLES && i < system.GetActiveCount(); ++i) {
