@@ -82,6 +82,9 @@ KeywordTable& MaterialKeywords()
     return table;
 }
 
+// The most render-mode slots a scene file may give.
+constexpr int MAX_FILE_SLOTS = 256;
+
 enum OptimizedWord
 {
     O_OPTIMIZED_MESHES_ARRAY = 1, O_END_OF_OPTIMIZED_MESHES_ARRAY, O_OPTIMIZED_MESH, O_END_OF_OPTIMIZED_MESH,
@@ -413,8 +416,10 @@ int UScene::LoadState(Loader& loader, const char* materialsOverride)
             m_sceneRoot->RecomputeEffectiveDisabled();
             break;
         case S_REND_MODES: {
+            // Every optimized mesh keeps 32 draw lists per slot: a file may not ask for more slots
+            // than a scene can sensibly hold.
             const int n = loader.ReadInt();
-            if (n < 0 || n > loader.Remaining())
+            if (n < 0 || n > loader.Remaining() || n > MAX_FILE_SLOTS)
                 return OLK_REPORT("REND_MODES count %d out of range", n);
             SetColorModifierCount(n);
             int slot = 0;

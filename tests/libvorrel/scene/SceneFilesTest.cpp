@@ -319,6 +319,7 @@ TEST(SceneFiles, MalformedFilesFailWithoutTouchingOtherFolders)
     const Case cases[] = {
         {"not a scene", "SCENE", "SCENERY"},
         {"more blocks than slots", "REND_MODES 2", "REND_MODES 1"},
+        {"more slots than a scene holds", "REND_MODES 2", "REND_MODES 257"},
         {"missing material file", "\"test.mat\"", "\"none.mat\""},
         {"parent folder", "\"test.mat\"", "\"../x.mat\""},
         {"absolute path", "\"test.mat\"", "\"/tmp/x.mat\""},
