@@ -1,5 +1,5 @@
 // The records of scene nodes in scene files: the NODE record of every node, its CHILDS block and the
-// LIGHT_NODE record. Nodes are written by handle (STREAM_ID 1, 2, … of one save); a tree file is
+// LIGHT_NODE and PARTICLE_NODE records. Nodes are written by handle (STREAM_ID 1, 2, … of one save); a tree file is
 // named after the scene and the handle. Loaded data never becomes an address: DATA is kept as a
 // plain value and conversion entries name their nodes by handle until the scene resolves them.
 
@@ -10,8 +10,12 @@
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/ParticleManager.h"
 #include "libvorrel/scene/Light.h"
+#include "libvorrel/scene/ParticleInterface.h"
+#include "libvorrel/scene/SceneParticleNode.h"
 #include "libvorrel/scene/SceneNodeRecords.h"
+#include "libvorrel/scene/SceneResources.h"
 #include "libvorrel/scene/UScene.h"
 #include "olk/CVirtualFileSystem.h"
 #include "olk/LogFacility.h"
@@ -58,6 +62,15 @@ KeywordTable& LightNodeKeywords()
 {
     static KeywordTable table{{LN_LIGHT_NODE, "LIGHT_NODE"}, {LN_END_OF_LIGHT_NODE, "END_OF_LIGHT_NODE"},
                               {LN_LIGHT, "LIGHT"}, {LN_NODE, "NODE"}};
+    return table;
+}
+
+enum ParticleNodeWord { PN_PARTICLE_NODE = 1, PN_FILENAME, PN_END_OF_PARTICLE_NODE, PN_NODE };
+
+KeywordTable& ParticleNodeKeywords()
+{
+    static KeywordTable table{{PN_PARTICLE_NODE, "PARTICLE_NODE"}, {PN_FILENAME, "FILENAME"},
+                              {PN_END_OF_PARTICLE_NODE, "END_OF_PARTICLE_NODE"}, {PN_NODE, "NODE"}};
     return table;
 }
 
@@ -410,6 +423,60 @@ int SceneLightNode::Load(Loader& loader, SceneNodeLoadArgs& args)
             break;
         case LN_END_OF_LIGHT_NODE: return 0;
         default: return OLK_REPORT("unexpected keyword \"%s\" in LIGHT_NODE", LastWordOf(loader));
+        }
+    }
+}
+
+// --- the particle node --------------------------------------------------------------------------------
+
+int SceneParticleNode::Save(MDSOutStream& out, SceneNodeSaveArgs& args)
+{
+    if (m_flags & FLAG_TRANSIENT)
+        return 0;
+    out.SetKeywordTable(ParticleNodeKeywords());
+    out.WriteKeywordLine(PN_PARTICLE_NODE);
+    out.IncIndent();
+    // The instance carries the name of the file its definition came from.
+    if (m_system && m_system->GetName() && m_system->GetName()[0])
+        out.WriteKeywordString(PN_FILENAME, m_system->GetName());
+    if (SaveNodeRecord(out, args) != 0)
+        return -1;
+    out.SetKeywordTable(ParticleNodeKeywords());
+    out.DecIndent();
+    out.WriteKeywordLine(PN_END_OF_PARTICLE_NODE);
+    return 0;
+}
+
+int SceneParticleNode::Load(Loader& loader, SceneNodeLoadArgs& args)
+{
+    loader.SetKeywordTable(ParticleNodeKeywords());
+    if (loader.ReadKeyword() != PN_PARTICLE_NODE)
+        return OLK_REPORT("PARTICLE_NODE expected, \"%s\" found", LastWordOf(loader));
+    for (;;) {
+        loader.SetKeywordTable(ParticleNodeKeywords());
+        switch (loader.ReadKeyword()) {
+        case PN_FILENAME: {
+            const std::string name = loader.ReadToken() ? loader.TokenBuffer() : "";
+            if (!IsSafeRecordPath(name.c_str()))
+                return OLK_REPORT("particle file \"%s\" lies outside the archive's folders", name.c_str());
+            if (!m_particles)
+                m_particles = SceneResources::Get().particles;
+            if (!m_particles)
+                return OLK_REPORT("no particle manager to load %s", name.c_str());
+            ReleaseSystem();
+            // The node's own instance; box, inter name and flags come from the NODE record. A file
+            // that gives no system leaves the node without one, as a missing effect should not stop
+            // the scene.
+            m_system = static_cast<ParticleInterface*>(m_particles->LoadParticle(name.c_str(), true, false));
+            break;
+        }
+        case PN_NODE:
+            loader.PushBack();
+            if (LoadNodeRecord(loader, args) != 0)
+                return -1;
+            break;
+        case PN_END_OF_PARTICLE_NODE: return 0;
+        default: return OLK_REPORT("unexpected keyword \"%s\" in PARTICLE_NODE", LastWordOf(loader));
         }
     }
 }

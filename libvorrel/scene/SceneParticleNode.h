@@ -38,6 +38,11 @@ public:
     // ignored and the node keeps its instance.
     void SetSource(BasicModelBase* source) override;
     MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;
+    // The PARTICLE_NODE record: the system's file name (when it has one) and the NODE record. A file
+    // that gives no system leaves the node without one; a name that leaves the archive's folders
+    // gives -1.
+    int Save(MDSOutStream& out, SceneNodeSaveArgs& args) override;
+    int Load(Loader& loader, SceneNodeLoadArgs& args) override;
 
     // The held instance (one particle-manager reference), or null.
     ParticleInterface* GetSystem() const { return m_system; }

@@ -25,6 +25,7 @@ SceneResources SceneResources::Get()
         fromApp.texAnims = window->GetTexAnimManager();
         fromApp.meshes = window->GetMeshManager();
         fromApp.models = window->GetModelManager();
+        fromApp.particles = window->GetParticleManager();
         fromApp.window = window;
     }
     return fromApp;

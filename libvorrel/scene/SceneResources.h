@@ -8,6 +8,7 @@ class MaterialManager;
 class MaterialSource;
 class MeshManager;
 class ModelManager;
+class ParticleManager;
 class ProgramManager;
 class TexAnimManager;
 
@@ -19,6 +20,7 @@ struct SceneResources
     TexAnimManager* texAnims = nullptr;
     MeshManager* meshes = nullptr;
     ModelManager* models = nullptr;
+    ParticleManager* particles = nullptr;   // makes the systems of particle nodes read from files
     BasicWnd* window = nullptr;     // the main OpenGL window: viewport size and cursor
 
     // The installed set; without one, the managers of the application's main window (all null when

@@ -149,7 +149,7 @@ public:
     virtual void RenderShadowMap();            // the depth pass of the frame into the shadow texture
 
     // --- scene files ----------------------------------------------------------------------------
-    // Writes go to the working directory (the scene file, "%s.mat" and the tree files beside it);
+    // Writes go to the working directory (the scene file, "%s.mat", "%s.optm" and the tree files beside it);
     // reads come from the global archive. 0, or -1 (reported) on failure; a failed load keeps what it
     // read. Saving numbers the saved nodes 1, 2, … in walk order: that becomes their stream ids.
     virtual int Save(const char* fileName, bool binary, SceneNode* root);
@@ -160,6 +160,12 @@ public:
     int WriteMaterialLists(MDSOutStream& out, std::vector<int>& materials, std::vector<int>& dummies,
                            SceneNode* root);
     int ReadMaterialLists(Loader& loader, std::vector<int>& materials, std::vector<int>& dummies);
+    // The OPTIMIZED_MESHES_ARRAY block of the optimized meshes the save of root writes (all of them for
+    // the scene root or null); MAT_ID_REF takes positions[counter], positions[counter + 1], …; 0.
+    int WriteOptimizedMeshes(MDSOutStream& out, const std::vector<int>& positions, int counter, SceneNode* root);
+    // Appends the block's meshes to the optimized meshes and rebuilds the face tree's buckets; ids maps
+    // material-file positions to material ids (may be null). -1 (reported, nothing added) on failure.
+    int ReadOptimizedMeshes(Loader& loader, const std::vector<int>* ids);
     void AdoptLoadedTree(BSPTree* tree) { m_loadedTrees.push_back(tree); }   // the scene deletes it
 
     // --- lifecycle and name ----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Scene files: the SCENE record with the scene state (render-mode slots, box, material file, the node
-// tree and the cameras) and the material file beside it. Files are written in the working directory
-// and read from the global archive; every path taken from a file stays inside the archive's folders.
+// tree and the cameras), the material file beside it and, for a scene with a face tree, the file of
+// its optimized meshes. Files are written in the working directory and read from the global archive;
+// every path taken from a file stays inside the archive's folders.
 
 #include "libvorrel/scene/UScene.h"
 
@@ -9,17 +10,20 @@
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/render/materials/MaterialManager.h"
+#include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/scene/FPFCamera.h"
 #include "libvorrel/scene/SceneCamera.h"
 #include "libvorrel/scene/SceneModelNodes.h"
 #include "libvorrel/scene/SceneNode.h"
 #include "libvorrel/scene/SceneNodeRecords.h"
+#include "libvorrel/scene/SceneParticleNode.h"
 #include "libvorrel/scene/SceneResources.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/CVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -78,6 +82,24 @@ KeywordTable& MaterialKeywords()
     return table;
 }
 
+// The most render-mode slots a scene file may give.
+constexpr int MAX_FILE_SLOTS = 256;
+
+enum OptimizedWord
+{
+    O_OPTIMIZED_MESHES_ARRAY = 1, O_END_OF_OPTIMIZED_MESHES_ARRAY, O_OPTIMIZED_MESH, O_END_OF_OPTIMIZED_MESH,
+    O_MAT_ID_REF, O_MESH,
+};
+
+KeywordTable& OptimizedKeywords()
+{
+    static KeywordTable table{{O_OPTIMIZED_MESHES_ARRAY, "OPTIMIZED_MESHES_ARRAY"},
+                              {O_END_OF_OPTIMIZED_MESHES_ARRAY, "END_OF_OPTIMIZED_MESHES_ARRAY"},
+                              {O_OPTIMIZED_MESH, "OPTIMIZED_MESH"}, {O_END_OF_OPTIMIZED_MESH, "END_OF_OPTIMIZED_MESH"},
+                              {O_MAT_ID_REF, "MAT_ID_REF"}, {O_MESH, "MESH"}};
+    return table;
+}
+
 const char* LastWordOf(const Loader& loader)
 {
     return loader.LastWord() ? loader.LastWord() : "<end of input>";
@@ -90,20 +112,14 @@ std::string JoinPath(const char* directory, const char* name)
     return std::string(directory) + "/" + name;
 }
 
-// Numbers the nodes that will be written 1, 2, … in walk order; -1 (reported) for a node kind whose
-// record is not written by this version.
-int NumberSavedNodes(SceneNode* node, int& next)
+// Numbers the nodes that will be written 1, 2, … in walk order.
+void NumberSavedNodes(SceneNode* node, int& next)
 {
     if (node->HasFlag(SceneNode::FLAG_TRANSIENT))
-        return 0;
-    const unsigned type = node->GetType();
-    if (type == SceneNode::TYPE_PARTICLE)
-        return OLK_REPORT("node \"%s\" of type %u has no scene record yet", node->GetName(), type);
+        return;
     node->SetStreamId(next++);
     for (SceneNode* child : node->GetChildren())
-        if (NumberSavedNodes(child, next) != 0)
-            return -1;
-    return 0;
+        NumberSavedNodes(child, next);
 }
 
 bool InSubtree(const SceneNode* node, const SceneNode* root)
@@ -112,6 +128,51 @@ bool InSubtree(const SceneNode* node, const SceneNode* root)
         if (node == root)
             return true;
     return false;
+}
+
+// Whether a save of the subtree under root writes the optimized mesh: all of them for the scene root,
+// else those whose owner lies in the subtree (meshes read from a file have no owner).
+bool WritesOptimizedMesh(const OptimizedMeshEntry& entry, const SceneNode* root, const SceneNode* sceneRoot)
+{
+    return root == sceneRoot || (entry.owner && InSubtree(entry.owner, root));
+}
+
+// The index ranges that loaded tree surfaces draw from the optimized meshes must lie inside them; the
+// tree files and the mesh file are read apart, so they are checked against each other here.
+bool SurfacesFitMeshes(const BSPNode* node, const std::vector<OptimizedMeshEntry>& meshes, const char* name)
+{
+    if (!node)
+        return true;
+    for (const BSPSurface& surface : node->surfaces) {
+        if (surface.mesh < 0)
+            continue;
+        if (size_t(surface.mesh) >= meshes.size()) {
+            OLK_REPORT("tree of node \"%s\" draws from optimized mesh %d of %d", name, surface.mesh,
+                       int(meshes.size()));
+            return false;
+        }
+        const MeshBase* mesh = meshes[size_t(surface.mesh)].mesh;
+        const int64_t available = mesh && mesh->GetGroupCount() > 0 ? mesh->GetGroup(0).count : 0;
+        const int64_t end = int64_t(surface.firstIndex & BSPSurface::FIRST_MASK) + int64_t(surface.indexCount);
+        if (end > available) {
+            OLK_REPORT("tree of node \"%s\" draws indices up to %lld of optimized mesh %d, which has %lld", name,
+                       static_cast<long long>(end), surface.mesh, static_cast<long long>(available));
+            return false;
+        }
+    }
+    return SurfacesFitMeshes(node->children[0].get(), meshes, name) &&
+           SurfacesFitMeshes(node->children[1].get(), meshes, name);
+}
+
+bool TreesFitMeshes(SceneNode* node, const std::vector<OptimizedMeshEntry>& meshes)
+{
+    if (const BSPTree* tree = node->GetBSPTree())
+        if (!SurfacesFitMeshes(tree->root.get(), meshes, node->GetName()))
+            return false;
+    for (SceneNode* child : node->GetChildren())
+        if (!TreesFitMeshes(child, meshes))
+            return false;
+    return true;
 }
 
 void CollectNodes(SceneNode* node, std::vector<std::pair<SceneNode*, int>>& out)
@@ -168,8 +229,7 @@ int UScene::SaveState(MDSOutStream& out, bool binary, SceneNode* root)
     if (!root)
         root = m_sceneRoot;
     int next = 1;
-    if (NumberSavedNodes(root, next) != 0)
-        return -1;
+    NumberSavedNodes(root, next);
     out.SetKeywordTable(StateKeywords());
     out.WriteStringLine("noname scene");
     out.WriteKeywordInt(S_VERSION, 1);
@@ -246,7 +306,23 @@ int UScene::SaveState(MDSOutStream& out, bool binary, SceneNode* root)
         out.DecIndent();
         out.WriteKeywordLine(S_END_OF_CAMERAS);
     }
-    // The face tree's optimized meshes are not written by this version.
+    if (HasFaceTree()) {
+        const std::string optimizedName = std::string(baseName) + ".optm";
+        const std::string optimizedPath = JoinPath(directory, optimizedName.c_str());
+        std::unique_ptr<MDSOutStream> file(
+            CreateMDSOutStream(&workingDirectory, optimizedPath.c_str(), binary, false));
+        if (!file || !file->IsOpen())
+            return OLK_REPORT("optimized-mesh file %s could not be created", optimizedPath.c_str());
+        file->WriteHeader("");
+        // The optimized meshes' materials close the material list, after those of the nodes.
+        int written = 0;
+        for (const OptimizedMeshEntry& entry : m_optimizedMeshes)
+            written += WritesOptimizedMesh(entry, root, m_sceneRoot) ? 1 : 0;
+        WriteOptimizedMeshes(*file, materials, int(materials.size()) - written, root);
+        file.reset();
+        out.SetKeywordTable(StateKeywords());
+        out.WriteKeywordString(S_OPTIMIZED_MESHES_RELFILE, optimizedName.c_str());
+    }
     out.WriteKeywordLine(S_END_OF_SCENE);
     out.SetKeywordTable(SceneCurrentKeywords());
     return 0;
@@ -264,6 +340,7 @@ int UScene::LoadState(Loader& loader, const char* materialsOverride)
     RenderModeSlot remembered;
     remembered.flags = 0;
     int currentCamera = m_currentCamera;
+    int orderLength = 0;
     const SceneResources resources = SceneResources::Get();
     for (;;) {
         loader.SetKeywordTable(StateKeywords());
@@ -339,8 +416,10 @@ int UScene::LoadState(Loader& loader, const char* materialsOverride)
             m_sceneRoot->RecomputeEffectiveDisabled();
             break;
         case S_REND_MODES: {
+            // Every optimized mesh keeps 32 draw lists per slot: a file may not ask for more slots
+            // than a scene can sensibly hold.
             const int n = loader.ReadInt();
-            if (n < 0 || n > loader.Remaining())
+            if (n < 0 || n > loader.Remaining() || n > MAX_FILE_SLOTS)
                 return OLK_REPORT("REND_MODES count %d out of range", n);
             SetColorModifierCount(n);
             int slot = 0;
@@ -367,12 +446,48 @@ int UScene::LoadState(Loader& loader, const char* materialsOverride)
             break;
         }
         case S_NMATS_ORDER:
-        case S_MATS_ORDER:
+            orderLength = loader.ReadInt();
+            if (orderLength < 0)
+                return OLK_REPORT("NMATS_ORDER %d is negative", orderLength);
+            break;
+        case S_MATS_ORDER: {
+            // The order is one entry per bucket at most. The scene rebuilds it from the buckets once
+            // the file is read, so what is read here is only checked.
+            if (orderLength > m_bucketCount)
+                return OLK_REPORT("NMATS_ORDER %d is longer than the %d buckets", orderLength, m_bucketCount);
+            for (int i = 0; i < orderLength; ++i) {
+                const int bucket = loader.ReadInt();
+                if (bucket < 0 || bucket >= m_bucketCount)
+                    return OLK_REPORT("MATS_ORDER bucket %d outside the %d buckets", bucket, m_bucketCount);
+            }
+            break;
+        }
         case S_OPTIMIZED_MESHES:
+            // The block follows the keyword, starting with its own OPTIMIZED_MESHES_ARRAY.
+            if (ReadOptimizedMeshes(loader, materials.empty() ? nullptr : &materials) != 0)
+                return -1;
+            break;
         case S_OPTIMIZED_MESHES_FILE:
-        case S_OPTIMIZED_MESHES_RELFILE:
-            // The face tree is rebuilt by the scene; its files are not read by this version.
-            return OLK_REPORT("\"%s\": face-tree records are not read by this version", LastWordOf(loader));
+        case S_OPTIMIZED_MESHES_RELFILE: {
+            const std::string name = loader.ReadToken() ? loader.TokenBuffer() : "";
+            std::string path = name;
+            if (word == S_OPTIMIZED_MESHES_RELFILE) {
+                if (name.empty() || name.find_first_of("/\\") != std::string::npos)
+                    return OLK_REPORT("OPTIMIZED_MESHES_RELFILE \"%s\" is not a plain file name", name.c_str());
+                char directory[260] = "";
+                olk::SplitPath(loader.FileName() ? loader.FileName() : "", directory, nullptr, nullptr,
+                               int(sizeof directory), 0, 0);
+                path = JoinPath(directory, name.c_str());
+            }
+            if (!IsSafeRecordPath(path.c_str()))
+                return OLK_REPORT("optimized-mesh file \"%s\" lies outside the archive's folders", path.c_str());
+            std::unique_ptr<Loader> file(OpenLoader(nullptr, path.c_str()));
+            if (!file)
+                return OLK_REPORT("optimized-mesh file %s could not be opened", path.c_str());
+            if (ReadOptimizedMeshes(*file, materials.empty() ? nullptr : &materials) != 0)
+                return -1;
+            break;
+        }
         case S_BOUNDBOX:
             m_box.max.x = loader.ReadFloat();
             m_box.max.y = loader.ReadFloat();
@@ -410,6 +525,10 @@ int UScene::LoadState(Loader& loader, const char* materialsOverride)
             for (const SceneNodeLoadArgs::PendingEntry& pending : args.pending)
                 pending.entry->object = FindNodeEntry(pending.id);
             ResolveTrees(m_sceneRoot);
+            if (!TreesFitMeshes(m_sceneRoot, m_optimizedMeshes))
+                return -1;
+            if (HasFaceTree())
+                RebuildBucketOrder();
             return m_sceneRoot->ReservedQuery3() != 0 ? -1 : 0;
         }
         default:
@@ -436,7 +555,7 @@ SceneNode* UScene::CreateNodeFromRecord(Loader& loader)
     case R_MODEL_LEAF: return new SceneModelLeaf;
     case R_DUMMY_MODEL_LEAF: return new SceneDummyModelLeaf;
     case R_LIGHT_NODE: return CreateNodeOfType(SceneNode::TYPE_LIGHT);
-    // The particle node kind has no record in this version.
+    case R_PARTICLE_NODE: return new SceneParticleNode(SceneResources::Get().particles);
     default: return nullptr;
     }
 }
@@ -448,6 +567,9 @@ int UScene::WriteMaterialLists(MDSOutStream& out, std::vector<int>& materials, s
     materials.clear();
     dummies.clear();
     CollectMaterialIds(root, materials, dummies);
+    for (const OptimizedMeshEntry& entry : m_optimizedMeshes)
+        if (WritesOptimizedMesh(entry, root, m_sceneRoot))
+            materials.push_back(entry.materialId);
     const SceneResources resources = SceneResources::Get();
     if (!materials.empty() && resources.materials) {
         out.WriteKeywordLine(M_MATERIAL_LIST);
@@ -492,4 +614,114 @@ int UScene::ReadMaterialLists(Loader& loader, std::vector<int>& materials, std::
                 resources.simpleMaterials->AddRef(id);
         }
     }
+}
+
+// --- optimized meshes -------------------------------------------------------------------------------
+
+int UScene::WriteOptimizedMeshes(MDSOutStream& out, const std::vector<int>& positions, int counter, SceneNode* root)
+{
+    if (!root)
+        root = m_sceneRoot;
+    out.SetKeywordTable(OptimizedKeywords());
+    out.WriteKeywordLine(O_OPTIMIZED_MESHES_ARRAY);
+    out.IncIndent();
+    for (const OptimizedMeshEntry& entry : m_optimizedMeshes) {
+        if (!WritesOptimizedMesh(entry, root, m_sceneRoot))
+            continue;
+        const int index = counter++;
+        const int position = index >= 0 && size_t(index) < positions.size() ? positions[size_t(index)] : -1;
+        out.WriteKeywordLine(O_OPTIMIZED_MESH);
+        out.IncIndent();
+        out.WriteKeywordInt(O_MAT_ID_REF, position);
+        if (entry.mesh) {
+            out.WriteKeyword(O_MESH);
+            entry.mesh->Save(out);
+            out.SetKeywordTable(OptimizedKeywords());
+        }
+        out.DecIndent();
+        out.WriteKeywordLine(O_END_OF_OPTIMIZED_MESH);
+    }
+    out.DecIndent();
+    out.WriteKeywordLine(O_END_OF_OPTIMIZED_MESHES_ARRAY);
+    return 0;
+}
+
+int UScene::ReadOptimizedMeshes(Loader& loader, const std::vector<int>* ids)
+{
+    // Entries are read aside and join the scene only when the whole block has read.
+    struct Pending
+    {
+        ~Pending()
+        {
+            for (OptimizedMeshEntry& entry : entries)
+                entry.Destroy();
+        }
+        std::vector<OptimizedMeshEntry> entries;
+    } read;
+    loader.SetKeywordTable(OptimizedKeywords());
+    if (loader.ReadKeyword() != O_OPTIMIZED_MESHES_ARRAY)
+        return OLK_REPORT("OPTIMIZED_MESHES_ARRAY expected, \"%s\" found", LastWordOf(loader));
+    for (;;) {
+        loader.SetKeywordTable(OptimizedKeywords());
+        const int word = loader.ReadKeyword();
+        if (word == O_END_OF_OPTIMIZED_MESHES_ARRAY)
+            break;
+        if (word != O_OPTIMIZED_MESH)
+            return OLK_REPORT("OPTIMIZED_MESH expected, \"%s\" found", LastWordOf(loader));
+        read.entries.emplace_back();
+        OptimizedMeshEntry& entry = read.entries.back();
+        entry.flags = OptimizedMeshEntry::FLAG_CHANGED;
+        for (bool done = false; !done;) {
+            loader.SetKeywordTable(OptimizedKeywords());
+            switch (loader.ReadKeyword()) {
+            case O_MAT_ID_REF: {
+                const int position = loader.ReadInt();
+                if (position != -1 && (!ids || position < 0 || size_t(position) >= ids->size()))
+                    return OLK_REPORT("optimized mesh material %d outside the material file's %d entries", position,
+                                      ids ? int(ids->size()) : 0);
+                const int id = position == -1 ? 0 : (*ids)[size_t(position)];
+                if (id < 0)
+                    return OLK_REPORT("optimized mesh material id %d is no material", id);
+                entry.SetMaterial(id);
+                break;
+            }
+            case O_MESH: {
+                auto mesh = std::make_unique<MeshBase>();
+                if (mesh->Load(loader) != 0)
+                    return OLK_REPORT("mesh %d of the optimized meshes could not be read", int(read.entries.size()) - 1);
+                delete entry.mesh;
+                entry.mesh = mesh.release();
+                break;
+            }
+            case O_END_OF_OPTIMIZED_MESH: done = true; break;
+            default: return OLK_REPORT("unexpected keyword \"%s\" in OPTIMIZED_MESH", LastWordOf(loader));
+            }
+        }
+    }
+
+    for (OptimizedMeshEntry& entry : read.entries)
+        m_optimizedMeshes.push_back(entry);
+    read.entries.clear();   // the scene holds their meshes and references now
+
+    // The face tree's buckets: one per material id, at least as many as the material manager has.
+    MaterialManager* manager = SceneResources::Get().materials;
+    int count = manager ? int(manager->GetSlotCount()) : 1;
+    for (const OptimizedMeshEntry& entry : m_optimizedMeshes)
+        count = std::max(count, entry.materialId + 1);
+    delete[] m_buckets;
+    m_bucketCount = std::max(count, 1);
+    m_buckets = new std::vector<int>[size_t(m_bucketCount)];
+    for (size_t i = 0; i < m_optimizedMeshes.size(); ++i) {
+        OptimizedMeshEntry& entry = m_optimizedMeshes[i];
+        if (entry.materialId == -1)
+            continue;
+        if (entry.mesh)
+            entry.mesh->ReleaseBuffers();
+        entry.drawLists.assign(size_t(GetDrawListSlots()) * VIEW_COUNT, {});
+        entry.flags &= ~OptimizedMeshEntry::FLAG_CHANGED;
+        m_buckets[entry.materialId].push_back(int(i));
+    }
+    // A drawing order that only names filled buckets, until the scene's load rebuilds it.
+    RebuildBucketOrder();
+    return 0;
 }

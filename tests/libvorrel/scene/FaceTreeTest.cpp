@@ -13,6 +13,7 @@
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector4.h"
+#include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/scene/SceneCamera.h"
@@ -25,10 +26,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -543,6 +550,230 @@ TEST_F(FaceTree, LaterModesReleaseTheLeavesAndPruneTheReplacedNodes)
         EXPECT_EQ(leaf->GetMaterialId() != -1, c.meshesKept);
         EXPECT_EQ(floor->IsDisabled(), c.disabled);
     }
+}
+
+
+// --- face trees in scene files ----------------------------------------------------------------------
+
+std::string ReadDisk(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    if (!in)
+        return "<missing>";
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+size_t Count(const std::string& text, const std::string& word)
+{
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+        ++n;
+    return n;
+}
+
+// The file name of the node's tree in a save of "room.scn".
+std::string TreeFile(const SceneNode* node)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "room_%08X.bspt", unsigned(node->GetStreamId()));
+    return name;
+}
+
+class FaceTreeFiles : public FaceTree
+{
+protected:
+    // A white material whose one texture is a single texel of that colour: material files keep the
+    // textures of materials, not their colours.
+    int TexelMaterial(const char* name, uint8_t r, uint8_t g, uint8_t b)
+    {
+        const std::string file = std::string(name) + ".tga";
+        const char texel[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8,
+                              char(b), char(g), char(r), char(255)};
+        world->archive.Write(file.c_str(), std::string(texel, sizeof(texel)));
+        Material material(&world->materials.textures);
+        material.name = name;
+        material.AddTextureStage(file.c_str(), 0, true, false, false);
+        const int id = world->materials.materials.CreateMaterial(material, true);
+        world->materials.materials.AddRef(id);
+        return id;
+    }
+
+    // The room of the face-tree tests with materials that a material file keeps.
+    SceneNode* BuildTexturedRoom()
+    {
+        floorMaterial = TexelMaterial("floor_stone", 200, 50, 50);
+        wallMaterial = TexelMaterial("wall_brick", 50, 200, 50);
+        crateMaterial = TexelMaterial("crate_wood", 50, 50, 200);
+        SceneNode* room = scene->CreateNodeOfType(SceneNode::TYPE_NODE);
+        room->SetName("room", false);
+        scene->AddNode(room, nullptr);
+        floor = AddModel(room, Vector3(-200, -200, -20), Vector3(200, 200, 0), floorMaterial);
+        wall = AddModel(room, Vector3(-200, 180, 0), Vector3(200, 200, 150), wallMaterial);
+        crate = AddModel(room, Vector3(-40, -40, 0), Vector3(40, 40, 80), crateMaterial);
+        return room;
+    }
+
+    // The room with its face tree and optimized meshes (the leaves give theirs up), saved as
+    // "room.scn" in the given form and handed to the archive.
+    SceneNode* SaveRoom(bool binary)
+    {
+        SceneNode* room = BuildTexturedRoom();
+        EXPECT_TRUE(scene->BuildFaceTree(room, 0, KINDS, 3, 0));
+        scene->BuildOptimizedMeshes(1, nullptr, 0, false);
+        EXPECT_EQ(scene->Save("room.scn", binary, nullptr), 0);
+        tree = TreeFile(room);
+        Publish();
+        return room;
+    }
+    void Publish()
+    {
+        for (const std::string& name : {std::string("room.scn"), std::string("room.mat"), std::string("room.optm"), tree})
+            world->archive.Write(name.c_str(), ReadDisk(name));
+    }
+    // A scene looking through a camera like the fixture's, the saved cameras appended behind it.
+    std::unique_ptr<UScene> NewScene()
+    {
+        auto made = std::make_unique<UScene>();
+        auto* eye = new SceneCamera;
+        eye->SetViewport(0, 0, SIZE, SIZE);
+        eye->LookAt(Vector3(60, -500, 320), Vector3(0, 0, 0), Vector3(0, 0, 1));
+        made->SetActiveCamera(made->AddCamera(eye, nullptr));
+        return made;
+    }
+    std::vector<uint8_t> DrawScene(UScene& drawn, Target& target)
+    {
+        target.Clear();
+        drawn.RenderScene();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return target.Read();
+    }
+
+    std::string tree;
+};
+
+TEST_F(FaceTreeFiles, SavedFaceTreeLoadsBackWithItsMeshesAndDrawsTheSame)
+{
+    SceneNode* room = SaveRoom(false);
+    const std::string text = ReadDisk("room.scn");
+    EXPECT_NE(text.find("OPTIMIZED_MESHES_RELFILE \"room.optm\""), std::string::npos);
+    const std::string meshes = ReadDisk("room.optm");
+    EXPECT_EQ(meshes.rfind("#!TXT#", 0), 0u);
+    EXPECT_EQ(Count(meshes, "END_OF_OPTIMIZED_MESH\r\n"), scene->GetOptimizedMeshes().size());
+    EXPECT_NE(ReadDisk(tree), "<missing>");
+
+    std::unique_ptr<UScene> loaded = NewScene();
+    ASSERT_EQ(loaded->Load("room.scn", nullptr), 0);
+    ASSERT_TRUE(loaded->HasFaceTree());
+    const std::vector<OptimizedMeshEntry>& before = scene->GetOptimizedMeshes();
+    const std::vector<OptimizedMeshEntry>& after = loaded->GetOptimizedMeshes();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(after[i].mesh, nullptr);
+        EXPECT_EQ(after[i].owner, nullptr);   // meshes read from a file have no owner
+        EXPECT_EQ(after[i].drawLists.size(), before[i].drawLists.size());
+        const MeshBase& a = *before[i].mesh;
+        const MeshBase& b = *after[i].mesh;
+        ASSERT_EQ(b.GetVertexCount(), a.GetVertexCount());
+        ASSERT_EQ(b.GetGroupCount(), a.GetGroupCount());
+        EXPECT_EQ(b.GetGroup(0).count, a.GetGroup(0).count);
+        for (int k = 0; k < a.GetGroup(0).count; ++k)
+            ASSERT_EQ(b.GetGroup(0).GetIndex(k), a.GetGroup(0).GetIndex(k));
+        for (int v = 0; v < a.GetVertexCount(); ++v)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_FLOAT_EQ(b.GetVertex(v)[c], a.GetVertex(v)[c]);
+        auto nameOf = [this](int id) {
+            const auto* entry = static_cast<const MaterialEntry*>(world->materials.materials.GetEntry(id));
+            return entry ? entry->name : std::string("<none>");
+        };
+        EXPECT_EQ(nameOf(after[i].materialId), nameOf(before[i].materialId));
+        EXPECT_EQ(world->materials.materials.GetTextureCount(after[i].materialId), 1);
+    }
+    EXPECT_EQ(loaded->GetBucketOrder().size(), scene->GetBucketOrder().size());
+    ASSERT_EQ(loaded->GetBSPNodes().size(), 1u);
+    EXPECT_STREQ(loaded->GetBSPNodes()[0]->GetName(), room->GetName());
+    for (const Vector3& p : {Vector3(0, 0, 40), Vector3(100, 0, -10), Vector3(100, 0, 40), Vector3(0, 190, 100)}) {
+        SCOPED_TRACE(p.x + p.y + p.z);
+        EXPECT_EQ(loaded->FindBSPRegion(p), scene->FindBSPRegion(p));
+    }
+
+    if (gltest::Available()) {
+        Target target;
+        ASSERT_TRUE(target.IsComplete());
+        const std::vector<uint8_t> saved = DrawScene(*scene, target);
+        const std::vector<uint8_t> read = DrawScene(*loaded, target);
+        int different = 0;
+        for (size_t i = 0; i < saved.size(); ++i)
+            different += saved[i] != read[i];
+        EXPECT_EQ(different, 0);
+        // The picture is not an empty one.
+        EXPECT_NE(saved, std::vector<uint8_t>(saved.size(), saved[0]));
+    }
+
+    // Text, then binary, then text again gives the same mesh file.
+    ASSERT_EQ(loaded->Save("room.scn", true, nullptr), 0);
+    EXPECT_EQ(ReadDisk("room.optm").rfind("#!BIN#", 0), 0u);
+    Publish();
+    std::unique_ptr<UScene> fromBinary = NewScene();
+    ASSERT_EQ(fromBinary->Load("room.scn", nullptr), 0);
+    ASSERT_EQ(fromBinary->Save("room.scn", false, nullptr), 0);
+    EXPECT_EQ(ReadDisk("room.optm"), meshes);
+}
+
+TEST_F(FaceTreeFiles, ASavedSubtreeTakesOnlyTheMeshesItOwns)
+{
+    SaveRoom(false);
+    size_t owned = 0;
+    for (const OptimizedMeshEntry& entry : scene->GetOptimizedMeshes())
+        owned += entry.owner && entry.owner->GetParent() == floor ? 1 : 0;
+    ASSERT_GT(owned, 0u);
+    ASSERT_LT(owned, scene->GetOptimizedMeshes().size());
+    ASSERT_EQ(scene->Save("room.scn", false, floor), 0);
+    EXPECT_EQ(Count(ReadDisk("room.optm"), "END_OF_OPTIMIZED_MESH\r\n"), owned);
+    // The material file lists only the floor's material, which the mesh refers to first.
+    EXPECT_EQ(Count(ReadDisk("room.mat"), "END_OF_MATERIAL\r\n"), 1u);
+    EXPECT_NE(ReadDisk("room.optm").find("MAT_ID_REF 0"), std::string::npos);
+}
+
+TEST_F(FaceTreeFiles, BrokenFacesFailTheLoad)
+{
+    SaveRoom(false);
+    struct Case { const char* what; std::string file; const char* from; const char* to; };
+    const Case cases[] = {
+        {"material outside the list", "room.optm", "MAT_ID_REF 0", "MAT_ID_REF 40"},
+        {"negative material position", "room.optm", "MAT_ID_REF 0", "MAT_ID_REF -5"},
+        {"entry without its end", "room.optm", "END_OF_OPTIMIZED_MESH\r\n", ""},
+        {"no array", "room.optm", "OPTIMIZED_MESHES_ARRAY", "OPTIMIZED_MESHES"},
+        {"broken mesh", "room.optm", "VERTS", "VERTZ"},
+        {"unknown word", "room.optm", "MAT_ID_REF", "MATERIAL"},
+        {"surface past its mesh's indices", tree, "INDEX ", "INDEX 9999"},
+        {"surface of a mesh the file lacks", tree, "OPTIMIZED_MESHES_ID 0", "OPTIMIZED_MESHES_ID 7"},
+        {"mesh file outside the folder", "room.scn", "\"room.optm\"", "\"../room.optm\""},
+        {"missing mesh file", "room.scn", "\"room.optm\"", "\"gone.optm\""},
+        {"bucket order longer than the buckets", "room.scn", "END_OF_SCENE", "NMATS_ORDER 999 MATS_ORDER END_OF_SCENE"},
+        {"bucket outside the buckets", "room.scn", "END_OF_SCENE", "NMATS_ORDER 1 MATS_ORDER 999 END_OF_SCENE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string good = ReadDisk(c.file);
+        std::string broken = good;
+        const size_t at = broken.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        broken.replace(at, std::strlen(c.from), c.to);
+        world->archive.Write(c.file.c_str(), broken);
+        UScene refused;
+        EXPECT_EQ(refused.Load("room.scn", nullptr), -1);
+        world->archive.Write(c.file.c_str(), good);
+    }
+    UScene accepted;
+    EXPECT_EQ(accepted.Load("room.scn", nullptr), 0);
+    // A bucket order within the buckets is read, then replaced by the rebuilt one.
+    std::string ordered = ReadDisk("room.scn");
+    ordered.replace(ordered.find("END_OF_SCENE"), 12, "NMATS_ORDER 2 MATS_ORDER 1 0 END_OF_SCENE");
+    world->archive.Write("room.scn", ordered);
+    UScene reordered;
+    ASSERT_EQ(reordered.Load("room.scn", nullptr), 0);
+    EXPECT_EQ(reordered.GetBucketOrder(), accepted.GetBucketOrder());
 }
 
 }

@@ -1,15 +1,19 @@
 #include "libvorrel/scene/UScene.h"
 
 #include "libvorrel/bsp/BSPTree.h"
+#include "libvorrel/core/Loader.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/FPFCamera.h"
 #include "libvorrel/scene/Light.h"
 #include "libvorrel/render/model/BasicModelBase.h"
 #include "libvorrel/render/mesh/MeshBase.h"
+#include "libvorrel/scene/ParticleBase.h"
 #include "libvorrel/scene/SceneCamera.h"
 #include "libvorrel/scene/SceneModelNodes.h"
 #include "libvorrel/scene/SceneNode.h"
 #include "libvorrel/scene/SceneNodeRecords.h"
+#include "libvorrel/scene/SceneParticleNode.h"
+#include "libvorrel/scene/SceneResources.h"
 #include "olk/LogFacility.h"
 #include "tests/libvorrel/bsp/BSPTestTrees.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
@@ -47,8 +51,9 @@ void ReplaceFirst(std::string& text, const std::string& from, const std::string&
 }
 
 // A scene with every node kind that has a record: named nodes with matrices, a hidden one, a transient
-// subtree, a light node, a node with a BSP tree whose conversion table names another node, two
-// render-mode slots and three cameras (a file camera on a node, a code-built camera, a free camera).
+// subtree, a light node, a node with a BSP tree whose conversion table names another node, a particle
+// node of the fixture "fire.prt", two render-mode slots and three cameras (a file camera on a node, a
+// code-built camera, a free camera).
 struct BuiltScene
 {
     BuiltScene()
@@ -91,6 +96,13 @@ struct BuiltScene
         scene.AdoptLoadedTree(tree.get());
         solid->SetBSPTree(tree.release(), table, true, 1);
 
+        fire = new SceneParticleNode(SceneResources::Get().particles);
+        fire->SetName("fire", false);
+        EXPECT_EQ(fire->SetSourceFile("fire.prt"), 0);
+        Matrix4 up = MATRIX4_IDENTITY;
+        up.SetTranslation(0, 0, 75);
+        root->AddChild(fire, &up);
+
         scene.SetColorModifierCount(2);
         const float red[4] = {1, 0, 0, 0.5f};
         scene.SetColorModifier(1, 3, red);
@@ -106,6 +118,7 @@ struct BuiltScene
     UScene scene;
     SceneNode* alpha = nullptr;
     SceneNode* solid = nullptr;
+    SceneParticleNode* fire = nullptr;
 };
 
 // Saves the built scene as text "test.scn" and publishes its files.
@@ -174,6 +187,20 @@ TEST(SceneFiles, SavedSceneLoadsBackWithItsNodesSlotsAndCameras)
     }
     EXPECT_EQ(solid->ClassifyPoint(Vector3(0, 0, 0)), 3);
 
+    // The particle node reads its own instance of the system its file gives.
+    auto* fire = dynamic_cast<SceneParticleNode*>(loaded.FindNodeByName("fire"));
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->GetType(), SceneNode::TYPE_PARTICLE);
+    ASSERT_NE(fire->GetSystem(), nullptr);
+    EXPECT_NE(fire->GetSystem(), built.fire->GetSystem());
+    EXPECT_STREQ(fire->GetSystem()->GetName(), "fire.prt");
+    EXPECT_EQ(static_cast<ParticleBase*>(fire->GetSystem())->GetParticleCount(), 6);
+    EXPECT_EQ(fire->GetFlags(), built.fire->GetFlags());
+    EXPECT_STREQ(fire->GetInterName(), "fire.prt");
+    EXPECT_FLOAT_EQ(fire->GetBoundingBox().max.z, built.fire->GetBoundingBox().max.z);
+    ASSERT_NE(fire->GetSystem()->GetWorldMatrix(), nullptr);
+    EXPECT_FLOAT_EQ((*fire->GetSystem()->GetWorldMatrix())[14], 75.0f);
+
     ASSERT_EQ(loaded.GetColorModifierCount(), 2);
     EXPECT_EQ(loaded.GetColorModifier(1)->flags, 3);
     EXPECT_FLOAT_EQ(loaded.GetColorModifier(1)->rgba[3], 0.5f);
@@ -195,6 +222,12 @@ TEST(SceneFiles, CamerasAreWrittenByFileOrByBodyAndNoneWriteNothing)
     EXPECT_NE(text.find("BODY"), std::string::npos);
     EXPECT_NE(text.find("FPF_CAMERA_DESC 2"), std::string::npos);
     EXPECT_NE(text.find("NODE_ID 2"), std::string::npos);   // alpha is the second node written
+    // The particle node names its system's file before its NODE record.
+    const size_t particle = text.find("PARTICLE_NODE");
+    const size_t file = text.find("FILENAME \"fire.prt\"");
+    ASSERT_NE(file, std::string::npos);
+    EXPECT_LT(particle, file);
+    EXPECT_LT(file, text.find("NAME \"fire\""));
     EXPECT_NE(text.find("CURRENT_CAMERA 1"), std::string::npos);
 
     UScene empty;
@@ -259,15 +292,18 @@ TEST(SceneFiles, TextBinaryTextGivesTheSameTextFile)
 TEST(SceneFiles, SavesThatCannotBeWrittenFail)
 {
     SceneWorld world;
-    // A node of the particle kind, whose record this version does not write.
-    struct ParticleKind : SceneNode
-    {
-        ParticleKind() { m_type = TYPE_PARTICLE; }
-    };
-    UScene scene;
-    scene.GetSceneRoot()->AddChild(new ParticleKind, nullptr);
     olk::CAssertReturnScope returning;
-    EXPECT_EQ(scene.Save("model.scn", false, nullptr), -1);
+    // A folder in the place of the material file, and of the optimized-mesh file of a scene that
+    // holds a face tree.
+    std::filesystem::create_directories("blocked.mat");
+    UScene scene;
+    EXPECT_EQ(scene.Save("blocked.scn", false, nullptr), -1);
+    std::filesystem::create_directories("faces.optm");
+    UScene faces;
+    std::unique_ptr<Loader> meshes(NewTextLoader("OPTIMIZED_MESHES_ARRAY END_OF_OPTIMIZED_MESHES_ARRAY"));
+    ASSERT_EQ(faces.ReadOptimizedMeshes(*meshes, nullptr), 0);
+    ASSERT_TRUE(faces.HasFaceTree());
+    EXPECT_EQ(faces.Save("faces.scn", false, nullptr), -1);
 
     // A folder that does not exist: no writer, -1.
     UScene plain;
@@ -283,6 +319,7 @@ TEST(SceneFiles, MalformedFilesFailWithoutTouchingOtherFolders)
     const Case cases[] = {
         {"not a scene", "SCENE", "SCENERY"},
         {"more blocks than slots", "REND_MODES 2", "REND_MODES 1"},
+        {"more slots than a scene holds", "REND_MODES 2", "REND_MODES 257"},
         {"missing material file", "\"test.mat\"", "\"none.mat\""},
         {"parent folder", "\"test.mat\"", "\"../x.mat\""},
         {"absolute path", "\"test.mat\"", "\"/tmp/x.mat\""},
@@ -299,7 +336,14 @@ TEST(SceneFiles, MalformedFilesFailWithoutTouchingOtherFolders)
         {"unknown child record", "LIGHT_NODE\r\n", "MODEL_LEAF\r\n"},
         {"broken light below the root", "TYPE OMNI", "TYPE LAMP"},
         {"truncated", "END_OF_SCENE", ""},
-        {"face-tree order", "VERSION 1", "NMATS_ORDER 4"},
+        {"bucket order without buckets", "VERSION 1", "NMATS_ORDER 4 MATS_ORDER 0 1 2 3"},
+        {"negative bucket order", "VERSION 1", "NMATS_ORDER -1"},
+        {"particle file outside the folder", "\"fire.prt\"", "\"../fire.prt\""},
+        {"particle node without its end", "END_OF_PARTICLE_NODE", "END_OF_LIGHT_NODE"},
+        {"optimized-mesh file outside the folder", "END_OF_SCENE", "OPTIMIZED_MESHES_FILE \"../x.optm\" END_OF_SCENE"},
+        {"optimized-mesh file with a folder", "END_OF_SCENE", "OPTIMIZED_MESHES_RELFILE \"a/x.optm\" END_OF_SCENE"},
+        {"missing optimized-mesh file", "END_OF_SCENE", "OPTIMIZED_MESHES_RELFILE \"none.optm\" END_OF_SCENE"},
+        {"broken inline optimized meshes", "END_OF_SCENE", "OPTIMIZED_MESHES OPTIMIZED_MESH END_OF_SCENE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,6 +401,45 @@ TEST(SceneFiles, HandWrittenFixtureReads)
     ASSERT_NE(lamp, nullptr);
     ASSERT_NE(lamp->GetLight(), nullptr);
     EXPECT_EQ(scene.FindNodeEntry(2), alpha);
+
+    auto* fire = dynamic_cast<SceneParticleNode*>(scene.FindNodeByName("fire"));
+    ASSERT_NE(fire, nullptr);
+    ASSERT_NE(fire->GetSystem(), nullptr);
+    EXPECT_STREQ(fire->GetSystem()->GetName(), "fire.prt");
+    // The inline optimized mesh of material 0 makes a face tree of one filled bucket.
+    ASSERT_TRUE(scene.HasFaceTree());
+    ASSERT_EQ(scene.GetOptimizedMeshes().size(), 1u);
+    EXPECT_EQ(scene.GetOptimizedMeshes()[0].materialId, 0);
+    ASSERT_NE(scene.GetOptimizedMeshes()[0].mesh, nullptr);
+    EXPECT_EQ(scene.GetOptimizedMeshes()[0].mesh->GetVertexCount(), 3);
+    EXPECT_EQ(scene.GetBuckets()[0], std::vector<int>{0});
+}
+
+TEST(SceneFiles, ParticleNodeWithoutASystemFileKeepsNoSystem)
+{
+    SceneWorld world;
+    UScene scene;
+    auto* empty = new SceneParticleNode(SceneResources::Get().particles);
+    empty->SetName("empty", false);
+    scene.GetSceneRoot()->AddChild(empty, nullptr);
+    ASSERT_EQ(scene.Save("particles.scn", false, nullptr), 0);
+    Publish(world, {"particles.scn", "particles.mat"});
+    std::string text = ReadDisk("particles.scn");
+    EXPECT_EQ(text.find("FILENAME", text.find("PARTICLE_NODE")), std::string::npos);
+
+    UScene loaded;
+    ASSERT_EQ(loaded.Load("particles.scn", nullptr), 0);
+    auto* node = dynamic_cast<SceneParticleNode*>(loaded.FindNodeByName("empty"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetSystem(), nullptr);
+
+    // A file that gives no system is no failure either: the effect is missing, the scene reads.
+    ReplaceFirst(text, "PARTICLE_NODE\r\n", "PARTICLE_NODE\r\n      FILENAME \"gone.prt\"\r\n");
+    UScene missing;
+    ASSERT_EQ(LoadText(world, text, missing), 0);
+    node = dynamic_cast<SceneParticleNode*>(missing.FindNodeByName("empty"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetSystem(), nullptr);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/mesh/MeshBase.h"
+#include "libvorrel/scene/ParticleGrBase.h"
 #include "libvorrel/scene/SceneResources.h"
 
 #include <fstream>
@@ -24,7 +25,8 @@ Loader* NewTextLoader(const std::string& text)
     return new TextLoader(text.data(), text.size());
 }
 
-SceneWorld::SceneWorld(const GLExtensions* extensions) : materials(extensions)
+SceneWorld::SceneWorld(const GLExtensions* extensions)
+    : materials(extensions), particles(&models, &GetParticleFactory())
 {
     VertexArrayManager::SetCurrent(&arrays);
     Material::SetDefaultManagers(&materials.textures, &materials.animations, &materials.programs);
@@ -35,10 +37,12 @@ SceneWorld::SceneWorld(const GLExtensions* extensions) : materials(extensions)
     resources.texAnims = &materials.animations;
     resources.meshes = &meshes;
     resources.models = &models;
+    resources.particles = &particles;
     SceneResources::Install(&resources);
     archive.Write("twomesh.mdl", FixtureText("twomesh.mdl"));
     archive.Write("helperbox.dmdl", FixtureText("helperbox.dmdl"));
     archive.Write("flyby.cam", FixtureText("flyby.cam"));
+    archive.Write("fire.prt", FixtureText("fire.prt"));
     // One white texel: an uncompressed 32-bit image, bottom-up.
     const char white[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8,
                           char(255), char(255), char(255), char(255)};

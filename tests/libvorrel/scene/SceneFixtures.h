@@ -2,11 +2,12 @@
 
 // What the scene tests share: the text of a fixture file, and a world of resource managers (materials,
 // meshes, models, an archive as the global file system) installed as the scene's resources while it
-// lives. The fixture model "twomesh.mdl" has two meshes, "body" (a 40 x 40 quad) and the skinned
+// lives, with a particle manager for particle nodes read from files. The fixture model "twomesh.mdl" has two meshes, "body" (a 40 x 40 quad) and the skinned
 // "skin", and the helper "hlp_top" 50 units above its origin; "helperbox.dmdl" is a dummy model.
 
 #include "tests/libvorrel/render/ModelMaterials.h"
 #include "tests/libvorrel/render/ResourceArchive.h"
+#include "libvorrel/render/ParticleManager.h"
 #include "libvorrel/render/mesh/MeshManager.h"
 #include "libvorrel/render/mesh/VertexArrayManager.h"
 #include "libvorrel/render/model/ModelManager.h"
@@ -50,4 +51,5 @@ public:
     MeshManager meshes;
     SkeletonManager skeletons;
     ModelManager models{&materials.materials, &materials.simple, &meshes, 1.0f};
+    ParticleManager particles;   // of the systems "fire.prt" (a fixture) and the like
 };
