@@ -163,6 +163,17 @@ void ParticleBase::AddMaterial(int materialId)
     m_materialIds.push_back(materialId);
 }
 
+void ParticleBase::ReplaceMaterial(int i, int materialId)
+{
+    if (i < 0 || i >= static_cast<int>(m_materialIds.size()) || m_materialIds[i] == materialId)
+        return;
+    if (MaterialSource* materials = m_manager ? m_manager->GetMaterialManager() : nullptr) {
+        materials->AddRef(materialId);
+        materials->Release(m_materialIds[i], false);
+    }
+    m_materialIds[i] = materialId;
+}
+
 void ParticleBase::CopyDefinition(const ParticleBase& other)
 {
     m_externalNames = other.m_externalNames;

@@ -203,6 +203,8 @@ public:
     // the manager's material source) and keeps it until the system is cleared or destroyed.
     void AddModel(BasicModelBase* model);
     void AddMaterial(int materialId);
+    // Material i becomes another one: a reference is taken on it and the old one's given back.
+    void ReplaceMaterial(int i, int materialId);
     // Makes this a model system (dropping the quads' arrays and buffers) and appends the model
     // loaded (shared) from the file; a model that cannot be loaded is left out.
     void AddModel(const char* fileName);

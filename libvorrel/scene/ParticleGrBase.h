@@ -80,6 +80,11 @@ public:
     void AddMember(BasicModelBase* system, const Matrix4* transform, int startTime);
     int GetMemberCount() const { return static_cast<int>(m_members.size()); }
     const ParticleMember& GetMember(int i) const { return m_members[i]; }
+    // The system of member i; null outside 0 .. member count - 1.
+    BasicModelBase* GetMemberSystem(int i) const
+    {
+        return i >= 0 && i < GetMemberCount() ? m_members[size_t(i)].system : nullptr;
+    }
     int GetTime() const { return m_time; }
 
 private:

@@ -9,7 +9,8 @@
 //
 // The eleven render targets are process-wide and shared by every game scene: off-screen windows
 // (framebuffer objects of the platform layer) with RGBA8 colour, 24-bit depth where the scene renders
-// into them, and a texture animation each that samples the window's own colour texture. The first
+// into them, and a texture animation each whose texture (the texture manager's) is the colour image
+// the window draws into: a pass samples what an earlier pass drew without any copy. The first
 // scene (or the application) that takes a reference makes them, the last one releases them. Without
 // an application there is no window to share objects with, and the targets are only counted.
 //
@@ -25,6 +26,7 @@
 class DesktopWnd;
 class MaterialManager;
 class MemoryUsageReport;
+class ParticleInterface;
 class ProgramManager;
 class SceneNode;
 class TexAnimBasic;
@@ -139,6 +141,8 @@ private:
     void RenderSpecialScene();
     void Pass(int target, int fxIndex);      // full-screen pass of effect material fxIndex into a target
     static bool RemapWalker(void* argument, SceneNode* node);
+    // The materials of a particle system, or of every member of a group (ZUNUScene_Remap.cpp).
+    void RemapParticleMaterials(ParticleInterface* system, SceneNode* node, Mapping mapping);
 
     int m_hdrEnabled = 0;
     int m_fxMaterials[FX_MATERIAL_SLOTS];

@@ -7,6 +7,7 @@
 #include "libvorrel/scene/SceneColorTable.h"
 #include "libvorrel/scene/SceneModelNodes.h"
 #include "libvorrel/scene/SceneNode.h"
+#include "libvorrel/scene/SceneParticleNode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -499,6 +500,9 @@ bool ZUNUScene::RemapWalker(void* argument, SceneNode* node)
             if (mapped != materialId)
                 leaf->SetMaterial(mapped);
         }
+    } else if ((node->GetType() & SceneNode::TYPE_PARTICLE) != 0) {
+        if (ParticleInterface* system = static_cast<SceneParticleNode*>(node)->GetSystem())
+            context->scene->RemapParticleMaterials(system, node, context->mapping);
     }
     return true;
 }
@@ -536,7 +540,3 @@ void ZUNUScene::RemapNodeMaterials(SceneNode* subtree, Mapping mapping)
     subtree->Walk(&context, RemapWalker, true);
 }
 
-void ZUNUScene::ApplyGroundBlend()
-{
-    // Works on the optimized meshes of a face tree; the scene holds none until one is built.
-}

@@ -299,6 +299,8 @@ bool BasicOglWnd::Close()
 void BasicOglWnd::MakeCurrent()
 {
     plat::MakeCurrent(m_device, m_context);   // a failure is ignored
+    if (m_colorTexturePending && plat::GetCurrentGLContext() == m_context)
+        ApplyColorTexture();
 }
 
 void BasicOglWnd::SetClearColor(float red, float green, float blue)

@@ -35,6 +35,10 @@ public:
     int GetClientWidth() const override { return BasicWnd::GetClientWidth(); }
     int GetClientHeight() const override { return BasicWnd::GetClientHeight(); }
     plat::WindowHandle GetWindowHandle() const override { return BasicWnd::GetWindowHandle(); }
+    // A pbuffer only (BasicOglWnd_Target.cpp): attached at once when the window's context is current,
+    // else when MakeCurrent next makes it current.
+    bool AttachColorTexture(unsigned texture) override;
+    unsigned GetColorTexture() const { return m_colorTexture; }   // 0: the pbuffer's own image
 
     bool Close() override;
     void Update() override {}
@@ -98,11 +102,15 @@ protected:
     void ReleaseManagers();
     // Makes the window's extension record for its context, which is current.
     void CreateExtensions();
+    // Attaches the texture given to AttachColorTexture to the framebuffer bound with the context.
+    void ApplyColorTexture();
 
     std::unique_ptr<GLExtensions> m_extensions;
     plat::WindowHandle m_device = nullptr;     // the surface the context draws on
     plat::GLContext m_context = nullptr;
     bool m_pbuffer = false;
+    unsigned m_colorTexture = 0;           // not owned: a texture of the texture manager
+    bool m_colorTexturePending = false;    // still to be attached in the pbuffer's context
     float m_clearRed = 0.0f;
     float m_clearGreen = 0.0f;
     float m_clearBlue = 0.0f;

@@ -440,11 +440,23 @@ int TextureManager::CreateRenderTexture(const char* name, RenderSurface* window,
         return -1;
     const int index = CreateTextureFull(name, width, height, 0, internalFormat, info.format, info.components,
                                         info.bytesPerPixel, info.packed, info.type, 1, m_defaultSampler, false);
-    if (TextureEntry* entry = index >= 0 ? m_entries[index].get() : nullptr) {
-        entry->offScreen = true;
-        entry->offScreenWindow = window;
-        entry->offScreenHandle = window->GetWindowHandle();
-        entry->offScreenBuffer = buffer;
+    TextureEntry* entry = index >= 0 ? m_entries[index].get() : nullptr;
+    if (!entry || entry->offScreen)
+        return index;   // an existing render texture of this window gained a reference
+    entry->offScreen = true;
+    entry->offScreenWindow = window;
+    entry->offScreenHandle = window->GetWindowHandle();
+    entry->offScreenBuffer = buffer;
+    if (entry->creationPending && plat::HasGLLibrary() && plat::GetCurrentGLContext()) {
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        CreateGLTexture(*entry);
+        if (!m_keepImages)
+            entry->image->DropPixels();
+        entry->creationPending = false;
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+        if (entry->glCreated)
+            entry->offScreenAttached = window->AttachColorTexture(static_cast<unsigned>(entry->glNameIndex + 1));
     }
     return index;
 }
@@ -709,9 +721,10 @@ int TextureManager::UpdateTexture(int index)
     } else {
         glBindTexture(GL_TEXTURE_2D, glName);
     }
-    // The window's buffer reaches the texture as a copy; when it cannot (the window is gone or has no
-    // context) the texture keeps what it showed last.
-    if (entry->offScreen && entry->offScreenHandle)
+    // A window that draws into the texture needs nothing here. Otherwise its buffer reaches the texture
+    // as a copy; when it cannot (the window is gone or has no context) the texture keeps what it
+    // showed last.
+    if (entry->offScreen && !entry->offScreenAttached && entry->offScreenHandle)
         plat::BindPbufferImage(static_cast<plat::WindowHandle>(entry->offScreenHandle));
     return 0;
 }

@@ -55,8 +55,10 @@ struct TextureEntry
     bool creationPending = false;
     bool volume = false;
     bool glCreated = false;   // the GL texture object exists under the entry's name
-    // The texture shows the colour buffer of an off-screen window, copied in at every bind.
+    // The texture shows the colour buffer of an off-screen window: the window draws straight into it
+    // (attached), or, where the window cannot take it, a copy of the buffer is made at every bind.
     bool offScreen = false;
+    bool offScreenAttached = false;
     RenderSurface* offScreenWindow = nullptr;   // not owned
     void* offScreenHandle = nullptr;          // the window's platform handle, taken at creation
     int32_t offScreenBuffer = 0;              // the render-to-texture buffer name
@@ -126,8 +128,12 @@ public:
     int CreateTextureFull(const char* name, int width, int height, uint8_t fill, int internalFormat, int format,
                           int components, int bytesPerPixel, bool packed, int type, int keepMode,
                           const TextureSampler& sampler, bool mipmaps);
-    // A static texture of the off-screen window's size that shows the window's colour buffer: every
-    // bind copies the buffer in. -1 without a window or for an unknown internal format.
+    // A static texture of the off-screen window's size that shows the window's colour buffer. Its GL
+    // texture is made at once (in the current context, which shares objects with the window's) and
+    // becomes the image the window draws into, so a bind samples what was drawn without a copy;
+    // where the window cannot take it (no framebuffer object) every bind copies the buffer in. The
+    // texture outlives the window and keeps the last image. -1 without a window or for an unknown
+    // internal format.
     int CreateRenderTexture(const char* name, RenderSurface* window, int internalFormat, int buffer);
 
     // Binds the texture for drawing, creating the GL texture and uploading pending changes first.
