@@ -1,11 +1,5 @@
 #include "libvorrel/core/Options.h"
 
-namespace {
-
-LogTypes* s_logTypes = nullptr;
-
-}   // namespace
-
 OptionRecord* Options::AddBoolOption(ConfigFile* config, int mode, const char* name,
                                      bool defaultValue, bool* variable, const char* structPath,
                                      bool load, bool save, bool replace)
@@ -33,27 +27,4 @@ const OptionRecord* Options::GetRecord(int index) const
     if (index < 0 || index >= int(m_records.size()))
         return nullptr;
     return m_records[size_t(index)].get();
-}
-
-LogTypes::LogTypes()
-    : m_root(std::make_unique<Node>())
-{
-    m_root->name = "ROOT";
-    m_current = m_root.get();
-    s_logTypes = this;
-    m_switches.AddBoolOption(nullptr, ommAppPers, "logEnabled", true, &m_logEnabled, "", true, true,
-                             false);
-    m_switches.AddBoolOption(nullptr, ommAppPers, "syslogEnabled", true, &m_syslogEnabled, "", true,
-                             true, false);
-}
-
-LogTypes::~LogTypes()
-{
-    if (s_logTypes == this)
-        s_logTypes = nullptr;
-}
-
-LogTypes* LogTypes::Instance()
-{
-    return s_logTypes;
 }

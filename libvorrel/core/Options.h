@@ -1,8 +1,7 @@
 #pragma once
 
-// Storage modes of configuration keys, typed options mirroring program variables, and the log-type
-// tree that carries the engine's log switches. The GUI window manager owns the one LogTypes of the
-// process; its tree holds the root alone and nothing reads its switches. Main thread only.
+// Storage modes of configuration keys and typed options mirroring program variables (the log switches
+// of LogTypes are such a group). Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -61,38 +60,4 @@ private:
     ConfigFile* m_config;   // not owned; may be null
     int m_mode;
     std::vector<std::unique_ptr<OptionRecord>> m_records;
-};
-
-// The tree of log types with the two log switches; one per process.
-class LogTypes
-{
-public:
-    struct Node
-    {
-        std::string name;
-        uint8_t switches[3] = {1, 1, 1};
-    };
-
-    LogTypes();    // becomes the process's instance
-    ~LogTypes();   // clears the process's instance
-    LogTypes(const LogTypes&) = delete;
-    LogTypes& operator=(const LogTypes&) = delete;
-
-    static LogTypes* Instance();   // null while none exists
-
-    const Node& Root() const { return *m_root; }
-    Node* CurrentNode() const { return m_current; }
-    void SetTreeControl(void* control) { m_treeControl = control; }   // the GUI's view, not owned
-    void* TreeControl() const { return m_treeControl; }
-    const Options& Switches() const { return m_switches; }
-    bool IsLogEnabled() const { return m_logEnabled; }
-    bool IsSyslogEnabled() const { return m_syslogEnabled; }
-
-private:
-    std::unique_ptr<Node> m_root;
-    Node* m_current = nullptr;
-    void* m_treeControl = nullptr;
-    Options m_switches{nullptr, ommNoSave};
-    bool m_logEnabled = false;
-    bool m_syslogEnabled = false;
 };

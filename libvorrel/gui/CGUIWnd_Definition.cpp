@@ -24,6 +24,7 @@
 #include "libvorrel/gui/CGUITextModel.h"
 #include "libvorrel/gui/CGUITimerComponent.h"
 #include "libvorrel/gui/CGUITrackBar.h"
+#include "libvorrel/gui/CGUITreeLog.h"
 #include "libvorrel/gui/CGUITreeView.h"
 #include "libvorrel/gui/CGUIWnd.h"
 #include "olk/LogFacility.h"
@@ -515,6 +516,9 @@ int CGUIWnd::ReadChild(Loader& loader)
         break;
     case CK_TEXT_TREE_VIEW:
         child = new CGUITextTreeView(this);
+        break;
+    case CK_TREE_LOG:
+        child = new CGUITreeLog(this);
         break;
     default: {
         const char* const* names = GUIChildKeywordTable().Names();

@@ -36,30 +36,3 @@ TEST(Options, BoolOptionSetsItsVariableToTheDefault)
     EXPECT_EQ(options.GetRecord(1), nullptr);
     EXPECT_EQ(config.GetKeyCount(), 0);   // nothing is written to the tree
 }
-
-TEST(LogTypes, HoldsTheRootAndBothSwitchesOn)
-{
-    EXPECT_EQ(LogTypes::Instance(), nullptr);
-    {
-        ConfigFile config;
-        LogTypes logTypes;
-        EXPECT_EQ(LogTypes::Instance(), &logTypes);
-        EXPECT_EQ(logTypes.Root().name, "ROOT");
-        EXPECT_EQ(logTypes.CurrentNode(), &logTypes.Root());
-        for (uint8_t on : logTypes.Root().switches)
-            EXPECT_EQ(on, 1);
-        EXPECT_TRUE(logTypes.IsLogEnabled());
-        EXPECT_TRUE(logTypes.IsSyslogEnabled());
-        const Options& switches = logTypes.Switches();
-        EXPECT_EQ(switches.GetConfig(), nullptr);
-        EXPECT_EQ(switches.GetMode(), ommNoSave);
-        ASSERT_EQ(switches.GetCount(), 2);
-        EXPECT_EQ(switches.GetRecord(0)->name, "logEnabled");
-        EXPECT_EQ(switches.GetRecord(1)->name, "syslogEnabled");
-        EXPECT_EQ(switches.GetRecord(0)->mode, ommAppPers);
-        EXPECT_TRUE(*switches.GetRecord(1)->defaultBool);
-        EXPECT_FALSE(config.HasBool("logEnabled"));
-        EXPECT_FALSE(config.HasBool("syslogEnabled"));
-    }
-    EXPECT_EQ(LogTypes::Instance(), nullptr);
-}
