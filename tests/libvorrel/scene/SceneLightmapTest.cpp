@@ -21,9 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -277,4 +281,66 @@ TEST_F(SceneLightmap, BakedRoomShowsTheLightAndTheBoxShadow)
     EXPECT_GT(beside, shadowed + 30);
     EXPECT_GT(shadowed, 0);   // the ambient light remains
     EXPECT_LT(shadowed, underLight);
+}
+
+// The order of the scene generator: construct, black ambient, first profile, the leaves, Calculate;
+// per lighting set its profile, its lights, the bake, the texture files and ClearLights; then the
+// leaves take their meshes back with the textures of the last profile, and Finish.
+TEST_F(SceneLightmap, OwnerOrderBakesAndWritesEveryProfile)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "scene_lightmap_profiles";
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+
+    BuildRoom();
+    calc = std::make_unique<LightMapBase>(100.0f, 3, 1, 4, 1, 128, uint8_t(1));
+    const float black[3] = {0, 0, 0};
+    calc->SetAmbient(black);
+    calc->SelectProfile("day");
+    room->AddLeavesToLightmap(calc.get(), true, 0);
+    calc->Calculate("room_0", 1, 1, 0, 0);
+    struct Set
+    {
+        const char* profile;
+        float grey;
+    };
+    const Set sets[] = {{"day", 1.0f}, {"night", 0.2f}};
+    for (const Set& set : sets) {
+        if (std::strcmp(calc->profiles[size_t(calc->currentProfile)].name.c_str(), set.profile) != 0)
+            calc->SelectProfile(set.profile);
+        auto* light = new LightmapLight;
+        light->position[2] = 150;
+        light->color[0] = light->color[1] = light->color[2] = set.grey;
+        light->fullRadius = 300;
+        light->endRadius = 600;
+        calc->AddLight(light, 0);
+        calc->BakeCpu();
+        EXPECT_EQ(calc->WriteTextures(), 0);
+        calc->ClearLights(1);
+    }
+    int record = 0;
+    room->ApplyLightmapMeshes(calc.get(), record, true, true);
+    calc->Finish(1);
+
+    const bool dayWritten = std::filesystem::exists("room_0-day_0.tga");
+    const bool nightWritten = std::filesystem::exists("room_0-night_0.tga");
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(dayWritten);
+    EXPECT_TRUE(nightWritten);
+
+    ASSERT_EQ(calc->profiles.size(), 2u);
+    ASSERT_EQ(calc->profiles[1].textureIds.size(), calc->profiles[0].textureIds.size());
+    const LightmapImage& day = calc->lightmapImages[size_t(calc->profiles[0].textureIds[0])];
+    const LightmapImage& night = calc->lightmapImages[size_t(calc->profiles[1].textureIds[0])];
+    EXPECT_EQ(std::tie(night.width, night.height), std::tie(day.width, day.height));
+    EXPECT_GT(*std::max_element(day.pixels.begin(), day.pixels.end()),
+              *std::max_element(night.pixels.begin(), night.pixels.end()));
+    // The leaves show the last profile's texture.
+    const int id = static_cast<SceneDummyModelLeaf*>(floor)->GetMaterialId();
+    Material material(&world->materials.textures);
+    ASSERT_TRUE(world->materials.materials.GetMaterial(material, id));
+    const int texture = world->materials.materials.GetTextureIndex(id, material.lightmapStage);
+    EXPECT_EQ(std::string(world->materials.textures.GetTextureName(texture)), night.name);
 }
