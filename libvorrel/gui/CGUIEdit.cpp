@@ -4,6 +4,7 @@
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/gui/CGUIModel.h"
 #include "libvorrel/gui/CGUITextModel.h"
 #include "libvorrel/gui/Canvas.h"
 #include "libvorrel/gui/GUIClipboard.h"
@@ -11,6 +12,7 @@
 #include "libvorrel/gui/GUIPropertyTable.h"
 #include "libvorrel/gui/GUIResources.h"
 #include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/render/model/DummyModel.h"
 #include "libvorrel/render/text/TextPrinter.h"
 #include "libvorrel/window/DesktopWnd.h"
 
@@ -52,6 +54,19 @@ Canvas::Colour SystemColour(int index)
     float rgb[3];
     GUISystemColourFloats(index, rgb);
     return {rgb[0], rgb[1], rgb[2]};
+}
+
+// The skin slice models of the object and of everything below it get their material textures
+// running again.
+void PrepareSkinMaterials(CGUIHierarchyObject* object)
+{
+    if (CGUIDrawable* drawable = CGUIDrawable::AsDrawable(object))
+        if (CGUIModel* skin = drawable->GetSkin())
+            for (int slice = 0; slice < CGUIModel::SLICES; ++slice)
+                if (auto* model = dynamic_cast<DummyModel*>(skin->GetSliceModel(slice)))
+                    model->ResumeTexAnims();
+    for (int i = 0; i < object->GetChildCount(); ++i)
+        PrepareSkinMaterials(object->GetChild(i));
 }
 
 } // namespace
@@ -400,9 +415,18 @@ void CGUIEdit::Paste()
     m_selAnchor = m_selCaret = GetModelCursor();
 }
 
+void CGUIEdit::PrepareCursorMaterials()
+{
+    // A shown cursor child is the caret: its skin's animated textures must run while typing.
+    CGUICmdTarget* cursor = FromObject(m_cursorChild);
+    if (cursor && !cursor->IsHidden())
+        PrepareSkinMaterials(m_cursorChild);
+}
+
 int CGUIEdit::OnKeyDown(int key, int /*repeat*/, int /*flags*/)
 {
     TextWork work(*this);
+    PrepareCursorMaterials();
     const bool shift = IsShiftDown();
     const bool ctrl = IsCtrlDown();
     const bool selection = m_selAnchor != m_selCaret;
@@ -466,6 +490,7 @@ int CGUIEdit::OnChar(int code, int /*flags*/)
     for (int i = 0; i < m_forbiddenChars.GetLength(); ++i)
         if (m_forbiddenChars.c_str()[i] == code)
             return 1;
+    PrepareCursorMaterials();
     const bool ctrl = IsCtrlDown();
     const bool selection = m_selAnchor != m_selCaret;
     switch (code) {

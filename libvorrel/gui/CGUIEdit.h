@@ -92,6 +92,7 @@ protected:
     void ArmCursorTimer();
     void StopCursorTimer();
     void DeleteCursorTimer();
+    void PrepareCursorMaterials();        // the cursor child's skin textures run again, when it is shown
 
     // The text block refreshes its owner at every caret move; while the edit itself works on the text,
     // such a refresh must not run the attach step (it would end a pending select-all).

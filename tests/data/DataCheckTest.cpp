@@ -3,8 +3,12 @@
 // good ones, and the datacheck tool on a patch archive.
 #include "tools/datacheck/DataCheck.h"
 
+#include "libvorrel/core/MDSRecords.h"
+#include "libvorrel/core/MDSStream.h"
+#include "libvorrel/gui/GUICursorList.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScratchFolder.h"
+#include "tools/cursorgen/CursorArt.h"
 #include "tools/vfspack/VfsPack.h"
 
 #include <gtest/gtest.h>
@@ -156,8 +160,55 @@ std::string MusicConfig(const std::string& effectFile)
                 "END_OF_MUSIC_CONFIG\n");
 }
 
+// A file the cursor generator draws, by name.
+std::string Generated(const char* name)
+{
+    for (const cursorgen::CursorFile& file : cursorgen::MakeCursorFiles())
+        if (file.name == name)
+            return std::string(file.bytes.begin(), file.bytes.end());
+    ADD_FAILURE() << name << " is not drawn by the generator";
+    return "";
+}
+
+// A cursor list of {name, file} entries in the record text format.
+std::string CursorList(const std::vector<std::pair<const char*, const char*>>& entries)
+{
+    std::vector<SubCursor> list;
+    for (const auto& [name, file] : entries) {
+        SubCursor entry;
+        entry.id = int(list.size()) + 1;
+        entry.name = name;
+        entry.file = file;
+        list.push_back(entry);
+    }
+    MDSTextOutStream out(false);
+    CMDSStream stream(&out);
+    EXPECT_EQ(SerializeCursorList(MDS_SAVE | MDS_OPEN | MDS_CLOSE, &stream, list), MDS_OK);
+    return CrLf(out.MemoryText() ? out.MemoryText() : "");
+}
+
+// A window whose skin is the good model and whose button clicks with the good sound; extra goes into
+// the window's PROPERTIES.
+std::string WindowDefinition(const std::string& extra, const std::string& clickSound = "Share/Music/good.wav")
+{
+    return CrLf("WINDOW \"CheckWnd\"\n"
+                "  PROPERTIES\n"
+                "    POSX 0 POSY 0 WIDTH 100 HEIGHT 50\n"
+                "    SOUND_MOUSE_OVER_GAINED \"Share/Music/good.wav\"\n"
+                "    MODEL MODEL0 \"share/models/good.txt\" END_OF_MODEL\n" + extra +
+                "  END_OF_PROPERTIES\n"
+                "  CONTROLS\n"
+                "    BUTTON \"Ok\" PROPERTIES POSX 5 POSY 5 WIDTH 40 HEIGHT 20 SOUND_CLICK \"" + clickSound + "\"\n"
+                "      END_OF_PROPERTIES END_OF_GUI_COMPONENT \"Ok\"\n"
+                "  END_OF_CONTROLS\n"
+                "END_OF_GUI_COMPONENT \"CheckWnd\"\n");
+}
+
+const char* const CURSORS = "/Share/Configs/Cursors/";
+
 // The good files of a small data tree: a font, a font table and kerning list, an image, a shader,
-// a model whose material names the image, a sound and the music configuration that plays it.
+// a model whose material names the image, a sound and the music configuration that plays it, the two
+// cursor lists with the cursors and the texture they name, and a window definition.
 void WriteGoodTree(const std::string& root)
 {
     const std::string fonts = std::string(TESSARINE_SOURCE_DIR) + "/data/Share/Fonts/";
@@ -175,6 +226,13 @@ void WriteGoodTree(const std::string& root)
     WriteHostFile(root + "/Share/Scenes/flyby.cam", CrLf(WithoutCr(ReadHostFile(scene + "flyby.cam"))));
     WriteHostFile(root + "/Share/Scenes/lights.txt", CrLf(WithoutCr(ReadHostFile(scene + "lights.txt"))));
     WriteHostFile(root + "/Share/Configs/game.cfg", CrLf("STRUCT \"game\"\n    KEY \"speed\" INT 3\nEND_OF_STRUCT \"game\"\n"));
+    WriteHostFile(root + CURSORS + "arrow.cur", Generated("arrow.cur"));
+    WriteHostFile(root + CURSORS + "hourglass.ani", Generated("hourglass.ani"));
+    WriteHostFile(root + CURSORS + "soft_arrow.tga", Generated("soft_arrow.tga"));
+    WriteHostFile(root + CURSORS + "Cursor.txt", CursorList({{"Strateg Default", "Share/Configs/Cursors/arrow.cur"},
+                                                             {"Strateg Busy", "Share/Configs/Cursors/hourglass.ani"}}));
+    WriteHostFile(root + CURSORS + "Soft_cursor.txt", CursorList({{"Strateg Default", "Share/Configs/Cursors/soft_arrow.tga"}}));
+    WriteHostFile(root + "/Share/Configs/Interface/CheckWnd.txt", WindowDefinition(""));
 }
 
 std::string Pack(const std::string& root, const std::string& archive)
@@ -259,6 +317,76 @@ TEST(DataCheck, GoodTreeHasNoFindings)
     datacheck::Report report = checker.CheckArchive("good.vfs", datacheck::ArchiveKind::GAME_DATA);
     EXPECT_TRUE(report.Findings().empty()) << report.Describe();
     EXPECT_EQ(report.WithStatus(datacheck::Status::CHECKED).size(), report.files.size()) << report.Describe();
+}
+
+TEST(DataCheck, NamesBrokenCursorsCursorListsAndWindowDefinitions)
+{
+    ScratchFolder folder;
+    WriteGoodTree("data");
+    const std::string cursors = std::string("data") + CURSORS;
+    // The system list names a cursor with the extension in upper case: the cursor set refuses it.
+    WriteHostFile(cursors + "Cursor.txt", CursorList({{"Strateg Default", "Share/Configs/Cursors/arrow.cur"},
+                                                      {"Upper", "Share/Configs/Cursors/arrow.CUR"}}));
+    WriteHostFile(cursors + "Soft_cursor.txt", CursorList({{"Strateg Default", "Share/Configs/Cursors/missing.tga"}}));
+    WriteHostFile(cursors + "cut.cur", Generated("arrow.cur").substr(0, 100));
+    std::string ani = Generated("hourglass.ani");
+    ani[12 + 8 + 4] = 0;   // the header's frame count
+    WriteHostFile(cursors + "noframes.ani", ani);
+    WriteHostFile("data/Share/Configs/spare_cursors.txt", CursorList({{"Spare", "Share/Configs/Cursors/arrow.cur"}}));
+    WriteHostFile("data/Share/Configs/Interface/Unknown.txt", WindowDefinition("    NO_SUCH_PROPERTY 3\n"));
+    WriteHostFile("data/Share/Configs/Interface/NoSkin.txt",
+                  WindowDefinition("    MODEL MODEL1 \"share/models/missing.txt\" END_OF_MODEL\n"));
+    WriteHostFile("data/Share/Configs/Interface/NoSound.txt", WindowDefinition("", "Share/Music/gone.wav"));
+    Pack("data", "cursors.vfs");
+
+    datacheck::DataChecker checker;
+    ASSERT_TRUE(checker.HasGL());
+    datacheck::Report report = checker.CheckArchive("cursors.vfs", datacheck::ArchiveKind::GAME_DATA);
+    const std::set<std::string> expected = {
+        "share/configs/cursors/cursor.txt",      "share/configs/cursors/soft_cursor.txt",
+        "share/configs/cursors/cut.cur",         "share/configs/cursors/noframes.ani",
+        "share/configs/spare_cursors.txt",       "share/configs/interface/unknown.txt",
+        "share/configs/interface/noskin.txt",    "share/configs/interface/nosound.txt"};
+    EXPECT_EQ(FindingPaths(report), expected) << report.Describe();
+    std::printf("%s", report.Describe().c_str());
+    std::set<std::string> checked;
+    for (const datacheck::FileResult* file : report.WithStatus(datacheck::Status::CHECKED))
+        checked.insert(file->path);
+    for (const char* good : {"share/configs/cursors/arrow.cur", "share/configs/cursors/hourglass.ani",
+                             "share/configs/interface/checkwnd.txt"})
+        EXPECT_EQ(checked.count(good), 1u) << good << "\n" << report.Describe();
+}
+
+// Each way a system cursor list fails names its entry.
+TEST(DataCheck, SystemCursorListNamesTheEntryThatFails)
+{
+    struct Case { const char* what; std::string list; const char* reason; };
+    std::vector<std::pair<const char*, const char*>> tooMany;
+    for (int i = 0; i < 257; ++i)
+        tooMany.push_back({"Arrow", "Share/Configs/Cursors/arrow.cur"});
+    const Case cases[] = {
+        {"missing file", CursorList({{"Gone", "Share/Configs/Cursors/gone.cur"}}), "cursor \"Gone\""},
+        {"not a cursor", CursorList({{"Picture", "Share/Configs/Cursors/soft_arrow.tga"}}), "not a .cur or .ani"},
+        {"does not decode", CursorList({{"Cut", "Share/Configs/Cursors/cut.ani"}}), "does not read as a cursor"},
+        {"not a list", CrLf("Cursor RECORD\nListOfCursor ARRAY 1\nEND_OF_ListOfCursor\n"), "cursor list reader"},
+        {"more than the slots", CursorList(tooMany), "more than the 256"},
+    };
+    datacheck::DataChecker checker;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        WriteGoodTree("data");
+        WriteHostFile(std::string("data") + CURSORS + "cut.ani", Generated("hourglass.ani").substr(0, 200));
+        WriteHostFile(std::string("data") + CURSORS + "Cursor.txt", c.list);
+        Pack("data", "list.vfs");
+        datacheck::Report report = checker.CheckArchive("list.vfs", datacheck::ArchiveKind::GAME_DATA);
+        const datacheck::FileResult* list = nullptr;
+        for (const datacheck::FileResult* file : report.Findings())
+            if (file->path == "share/configs/cursors/cursor.txt")
+                list = file;
+        ASSERT_NE(list, nullptr) << report.Describe();
+        EXPECT_NE(list->reason.find(c.reason), std::string::npos) << list->reason;
+    }
 }
 
 TEST(DataCheck, LanguageIndexNamingAMissingStringFileFails)

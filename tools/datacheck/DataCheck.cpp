@@ -5,10 +5,15 @@
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/gui/CGUIHyperElement.h"
+#include "libvorrel/gui/CGUIWnd.h"
+#include "libvorrel/gui/GUICursorFile.h"
+#include "libvorrel/gui/GUICursorList.h"
+#include "libvorrel/gui/GUICursors.h"
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "libvorrel/multimedia/OGGFile.h"
 #include "libvorrel/multimedia/WAVFile.h"
 #include "libvorrel/render/images/DDSImage.h"
+#include "libvorrel/render/images/TextureManager.h"
 #include "libvorrel/render/images/TGAImage.h"
 #include "libvorrel/render/images/TextureDesc.h"
 #include "libvorrel/render/model/Animation.h"
@@ -549,6 +554,144 @@ bool CheckConfigFile(Context& context, const std::string& path, std::string& why
     return true;
 }
 
+// ---- cursors and GUI definitions ---------------------------------------------------------------
+
+// A path as a list or definition names it, the way the archive finds it.
+std::string ArchivePath(std::string name)
+{
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return Lower(name);
+}
+
+// The text after the last '.' of the file name, as given (the cursor set compares it case-sensitively).
+std::string Extension(const std::string& path)
+{
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of("/\\");
+    return dot == std::string::npos || (slash != std::string::npos && slash > dot) ? "" : path.substr(dot + 1);
+}
+
+// A ".cur" or ".ani" file through the decoder the system cursor set uses; false when it refuses.
+bool DecodeCursor(Context& context, const std::string& path, std::string& why)
+{
+    std::string bytes;
+    if (!ReadAll(*context.fs, path, bytes)) {
+        why = "cannot be opened";
+        return false;
+    }
+    CursorFileData decoded;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const int result = EndsWith(Lower(path), ".ani") ? DecodeAnimatedCursor(data, bytes.size(), path.c_str(), decoded)
+                                                     : DecodeStaticCursor(data, bytes.size(), 0, path.c_str(), decoded);
+    if (result != 0)
+        why = "the cursor reader refused it";
+    return result == 0;
+}
+
+bool CheckCursorFile(Context& context, const std::string& path, std::string& why)
+{
+    return DecodeCursor(context, path, why);
+}
+
+bool ReadCursorEntries(Context& context, const std::string& path, std::vector<SubCursor>& entries, std::string& why)
+{
+    if (LoadCursorList(context.fs, path.c_str(), entries) != 0) {
+        why = "the cursor list reader refused it";
+        return false;
+    }
+    return true;
+}
+
+std::string CursorWhy(const SubCursor& entry, const std::string& what)
+{
+    return std::string("cursor \"") + entry.name.c_str() + "\": \"" + entry.file.c_str() + "\" " + what;
+}
+
+// The system cursor list: every entry becomes a cursor, so each names a ".cur" or ".ani" file (the
+// extension in lower case) that is in the data and decodes, and there are no more than the set's slots.
+bool CheckSystemCursorList(Context& context, const std::string& path, std::string& why)
+{
+    std::vector<SubCursor> entries;
+    if (!ReadCursorEntries(context, path, entries, why))
+        return false;
+    if (entries.size() > size_t(CWinCursorSet::SLOTS)) {
+        why = std::to_string(entries.size()) + " cursors, more than the " + std::to_string(CWinCursorSet::SLOTS) +
+              " a cursor set holds";
+        return false;
+    }
+    for (const SubCursor& entry : entries) {
+        const std::string extension = Extension(entry.file.c_str());
+        if (extension != "cur" && extension != "ani") {
+            why = CursorWhy(entry, "is not a .cur or .ani file");
+            return false;
+        }
+        const std::string inner = ArchivePath(entry.file.c_str());
+        if (!Exists(context, inner)) {
+            why = CursorWhy(entry, "is not in the data");
+            return false;
+        }
+        std::string cursorWhy;
+        if (!DecodeCursor(context, inner, cursorWhy)) {
+            why = CursorWhy(entry, "does not read as a cursor");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The texture cursor list: each entry names an image that makes a texture.
+bool CheckTextureCursorList(Context& context, const std::string& path, std::string& why)
+{
+    std::vector<SubCursor> entries;
+    if (!ReadCursorEntries(context, path, entries, why))
+        return false;
+    if (!context.managers) {
+        why = "no OpenGL context to make textures on";
+        return false;
+    }
+    TextureManager& textures = *context.managers->textures;
+    for (const SubCursor& entry : entries) {
+        const std::string inner = ArchivePath(entry.file.c_str());
+        if (!Exists(context, inner)) {
+            why = CursorWhy(entry, "is not in the data");
+            return false;
+        }
+        const int texture = textures.LoadTexture(inner.c_str());
+        if (texture < 0) {
+            why = CursorWhy(entry, "makes no texture");
+            return false;
+        }
+        textures.ReleaseTexture(texture, true);
+    }
+    return true;
+}
+
+// A window definition read by the GUI definition reader; the skin models and sounds it names must be
+// in the data.
+bool CheckGUIDefinition(Context& context, const std::string& path, std::string& why)
+{
+    CGUIWnd window(nullptr);
+    if (window.LoadDefinition(path.c_str()) != 0) {
+        why = "the GUI definition reader refused it";
+        return false;
+    }
+    std::vector<std::string> tokens;
+    Tokens(context, path, tokens);
+    for (const char* keyword : {"MODEL0", "MODEL1", "MODEL2"})
+        for (const std::string& name : NamesAfter(tokens, keyword, 0))
+            if (!Exists(context, ArchivePath(name))) {
+                why = "skin model \"" + name + "\" is not in the data";
+                return false;
+            }
+    for (const char* keyword : {"SOUND_CLICK", "SOUND_PRESS", "SOUND_MOUSE_OVER_GAINED"})
+        for (const std::string& name : NamesAfter(tokens, keyword, 0))
+            if (!Exists(context, ArchivePath(name))) {
+                why = "sound \"" + name + "\" is not in the data";
+                return false;
+            }
+    return true;
+}
+
 // The table of kinds. The localisation pack's rules come first: its files sit at the archive's root.
 const Rule RULES[] = {
     {ArchiveKind::LOCALIZATION, "", "languageindex.txt", nullptr, "language index", CheckLanguageIndex, Status::CHECKED, true},
@@ -578,6 +721,12 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "", "", "CAMERA", "camera", CheckCamera, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "LIGHT", "light records", CheckLights, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".cfg", nullptr, "configuration", CheckConfigFile, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/cursors/", "cursor.txt", "Cursor", "system cursor list", CheckSystemCursorList, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/cursors/", "soft_cursor.txt", "Cursor", "texture cursor list", CheckTextureCursorList, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", ".txt", "Cursor", "cursor list", nullptr, Status::UNREAD, true},
+    {ArchiveKind::GAME_DATA, "", ".cur", nullptr, "static cursor", CheckCursorFile, Status::CHECKED, false},
+    {ArchiveKind::GAME_DATA, "", ".ani", nullptr, "animated cursor", CheckCursorFile, Status::CHECKED, false},
+    {ArchiveKind::GAME_DATA, "", ".txt", "WINDOW", "GUI definition", CheckGUIDefinition, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".md", nullptr, "documentation", nullptr, Status::UNREAD, false},
 };
 

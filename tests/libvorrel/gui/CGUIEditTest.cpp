@@ -1,20 +1,26 @@
 // The edit and the float edit in a window of the tests' desktop: text entry, selection, clipboard keys,
-// notifications, the caret's blink timer and the definition keywords.
+// notifications, the caret's blink timer, the cursor child and the definition keywords.
 
 #include "libvorrel/gui/CGUIEdit.h"
 
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/Timer.h"
+#include "libvorrel/gui/CGUIModel.h"
 #include "libvorrel/gui/CGUITextModel.h"
 #include "libvorrel/gui/GUIClipboard.h"
 #include "libvorrel/gui/GUIColours.h"
 #include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/render/model/DummyModel.h"
 #include "platform/PlatKeys.h"
+#include "tests/libvorrel/gui/DrawableTestModels.h"
 #include "tests/libvorrel/gui/DrawableTestScene.h"
+#include "tests/libvorrel/render/MaterialTestTextures.h"
+#include "tests/libvorrel/render/ResourceArchive.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -468,6 +474,76 @@ TEST_F(CGUIEditTest, DefinitionKeywordsReadAndWriteBack)
         EXPECT_FALSE(number->GetAllowOverwrite() || number->GetAllowSelection() || number->GetAutoCursorPosY());
         EXPECT_TRUE(number->GetAllowAutoEnter());
     }
+}
+
+// A skin of one rectangle whose one material takes its texture from the named image.
+std::string TexturedSkin(const char* material, const char* texture)
+{
+    return std::string("MODEL \"skin\"\r\nEXPORT_VERSION 5\r\nMATERIAL_LIST\r\nMATERIAL 0 \"") + material +
+           "\" TEXTURE 0 FILE_NAME \"" + texture + "\" END_OF_TEXTURE END_OF_MATERIAL\r\nEND_OF_MATERIAL_LIST\r\n"
+           "MATERIAL_TABLE\r\nMESH 0 USES 0\r\nEND_OF_MATERIAL_TABLE\r\n" +
+           drawabletest::RectMesh({"D_caret", 2, 16}) + "END_OF_MODEL\r\n";
+}
+
+// Keys and characters start the textures of a shown cursor child's skin, and of the skins below it,
+// again; a hidden cursor child is left as it is.
+TEST_F(CGUIEditTest, KeysAndCharactersRestartTheShownCursorChildsSkinTextures)
+{
+    ResourceArchive archive;
+    archive.Write("caret.tga", TestTga(2, 2, std::vector<uint8_t>(16, 255)));
+    archive.Write("glow.tga", TestTga(2, 2, std::vector<uint8_t>(16, 128)));
+    archive.Write("caret.mdl", TexturedSkin("caret", "caret.tga"));
+    archive.Write("glow.mdl", TexturedSkin("glow", "glow.tga"));
+    CGUIEdit* edit = AddEdit("Edit", u"ab");
+    CGUIControl* cursor = new CGUIControl(edit);
+    cursor->SetName("_Cursor");
+    cursor->SetRect(0, 0, 2, 16);
+    edit->AddChild(cursor, true);
+    CGUIControl* glow = new CGUIControl(cursor);
+    glow->SetName("Glow");
+    cursor->AddChild(glow, true);
+    cursor->SetModel("caret.mdl");
+    glow->SetModel("glow.mdl");
+    edit->RefreshLook();
+    auto* caretModel = dynamic_cast<DummyModel*>(cursor->GetSkin()->GetSliceModel(0));
+    auto* glowModel = dynamic_cast<DummyModel*>(glow->GetSkin()->GetSliceModel(0));
+    ASSERT_NE(caretModel, nullptr);
+    ASSERT_NE(glowModel, nullptr);
+    ASSERT_NE(caretModel, glowModel);
+    auto stop = [&] {
+        caretModel->StopTexAnims();
+        glowModel->StopTexAnims();
+        ASSERT_FALSE(caretModel->IsTexAnimPlaying());
+        ASSERT_FALSE(glowModel->IsTexAnimPlaying());
+    };
+    auto running = [&] { return caretModel->IsTexAnimPlaying() && glowModel->IsTexAnimPlaying(); };
+
+    stop();
+    ASSERT_TRUE(cursor->IsHidden());   // inactive edit
+    EXPECT_EQ(edit->OnKeyDown(0x23, 0, 0), 0);
+    EXPECT_EQ(edit->OnChar('x', 0), 0);
+    EXPECT_FALSE(caretModel->IsTexAnimPlaying());
+
+    edit->Activate(false);
+    ASSERT_FALSE(cursor->IsHidden());
+    struct Case { const char* what; std::function<int()> input; int result; };
+    const std::vector<Case> cases = {
+        {"End", [&] { return edit->OnKeyDown(0x23, 0, 0); }, 0},
+        {"a key the edit does not handle", [&] { return edit->OnKeyDown(0x41, 0, 0); }, 1},
+        {"a character", [&] { return edit->OnChar('y', 0); }, 0},
+        {"Tab", [&] { return edit->OnChar(9, 0); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stop();
+        EXPECT_EQ(c.input(), c.result);
+        EXPECT_TRUE(running());
+    }
+    // A forbidden character is refused before anything else.
+    edit->SetForbiddenChars(u"~");
+    stop();
+    EXPECT_EQ(edit->OnChar('~', 0), 1);
+    EXPECT_FALSE(caretModel->IsTexAnimPlaying());
 }
 
 } // namespace
