@@ -402,8 +402,18 @@ void LightMapBase::RasterizeFaces(LightmapGroup* group, bool traced)
                 if (!traced) {
                     Vector3 p, n;
                     InterpolatePositionNormal(tex, corners, normals, px, py, p, n);
-                    if (uint8_t* out = layerAt(0, i))
+                    if (uint8_t* out = layerAt(0, i)) {
+                        // The layer holds the light alone: composing the layers adds the ambient colour
+                        // once. Taking it off the clamped sample keeps ambient + light clamped as before.
                         LightTexel(out, p, n);
+                        if (colorMode == 1) {
+                            out[0] = static_cast<uint8_t>(out[0] - std::min<int>(out[0], ambientGrey));
+                        } else {
+                            const int ambient[3] = {ambientRed, ambientGreen, ambientBlue};
+                            for (int c = 0; c < 3; ++c)
+                                out[c] = static_cast<uint8_t>(out[c] - std::min<int>(out[c], ambient[c]));
+                        }
+                    }
                 } else if (anyReaches) {
                     Vector3 p, n;
                     InterpolatePositionNormal(tex, corners, normals, px, py, p, n);

@@ -660,6 +660,18 @@ TEST(LightMapBase, CpuBakeLightsTexelsNearTheLightMore)
     EXPECT_GT(*std::max_element(image.pixels.begin(), image.pixels.end()), 25);
 }
 
+TEST(LightMapBase, CpuBakeWithoutShadowsCountsTheAmbientOnce)
+{
+    auto calc = MakeCalculator(8, 2, 64);
+    Prepare(*calc, Room());
+    const float ambient[3] = {0.1f, 0.1f, 0.1f};
+    calc->SetAmbient(ambient);
+    calc->AddLight(Omni(Vector3(-80, -80, 10), 10, 40, 1.0f), 0);
+    calc->BakeCpu();
+    EXPECT_EQ(FloorValue(*calc, 80, 80), calc->ambientGrey);   // beyond the light's reach
+    EXPECT_GT(FloorValue(*calc, -80, -80), calc->ambientGrey + 40);
+}
+
 namespace {
 
 // A shadow scene: a slab under the room built into a tree, and one optimized mesh with a square
