@@ -28,6 +28,7 @@ struct LightmapBakeState;
 class MaterialManager;
 class MemoryUsageReport;
 class MeshBase;
+class MeshManager;
 class PerlinNoise;
 class SceneCamera;
 class TexAnimBasic;
@@ -227,6 +228,30 @@ public:
     LightMapBase(const LightMapBase&) = delete;
     LightMapBase& operator=(const LightMapBase&) = delete;
 
+    // --- meshes and preparation passes --------------------------------------------------------
+    // The caller's reference to mesh (may be null) passes to the calculator; the material gains a
+    // reference. transform (null: identity) is copied. Meshes and materials are held in the
+    // managers of the scene resources.
+    void AddMesh(MeshBase* mesh, const olk::CAString& name, int nodeIndex, int material, const Matrix4* transform,
+                 uint8_t casterOnly, uint8_t flipWinding);
+    void ReleaseMeshes();
+    void Finish(int freeLights);                            // ReleaseMeshes, then ClearLights
+    // Faces cut into groups and packed; every mesh rebuilt with one primitive group per face group
+    // and, unless groupsOnly, lightmap coordinates in texture-coordinate set 1. Afterwards the
+    // working arrays, groups and face maps describe the rebuilt meshes.
+    virtual void Calculate(const char* name, uint8_t includeBlended, uint8_t allFacesLit, uint8_t namesWithSizes,
+                           uint8_t groupsOnly);
+    // One texture per "dummy-WxH" placeholder of the materials' lightmap stages; the meshes keep
+    // their lightmap coordinates.
+    virtual void CalculateFromDummyTextures(const char* name);
+    // Every primitive group of a mesh becomes a face group; coordinates go into the meshes' vertices.
+    virtual void CalculateFromPrimitiveGroups(const char* name, uint8_t includeBlended);
+    virtual void ReportMemory(MemoryUsageReport& report) const;
+    // The texture manager's copy of a lightmap image, for materials to draw with: made at the first
+    // request (the calculator keeps one reference until it is destroyed), refreshed from the image
+    // at every later one. -1 for an id without image.
+    int GetManagerTexture(int textureId, TextureManager& manager);
+
     // --- face groups -------------------------------------------------------------------------
     // Arrays indexed by mesh entry: triangle count, triangle list, world positions, lit flags.
     void SortFaces(const int32_t* triangleCounts, const uint16_t* const* triangleLists,
@@ -352,6 +377,9 @@ public:
     std::unique_ptr<PerlinNoise> noise;
     olk::CAString loadProfileName;
     std::vector<LightmapImage> lightmapImages;       // texture id = index
+    // Per lightmap image: its texture in managerTextureOwner, -1 while none was asked for.
+    std::vector<int32_t> managerTextures;
+    TextureManager* managerTextureOwner = nullptr;   // borrowed
 
     // GPU bake state: framebuffer targets of the bake's GL context, shadow maps and cameras. Bake
     // sets and clears the targets; whoever made one frees it.
@@ -371,6 +399,16 @@ public:
     LightmapBakeState* bakeState = nullptr;          // a GPU bake's own state, during the bake only
 
 private:
+    // The material manager of the calculator (materials) or of the scene resources.
+    MaterialManager* MaterialsInUse() const;
+    // Whether the entry's mesh takes part in a preparation pass.
+    bool TakesPart(const LightmapMeshEntry& entry, bool includeBlended) const;
+    // The lightmapped-mesh records, one per entry that is not caster-only, and the two index maps.
+    void BuildMeshRecords();
+    void BuildMeshInput(size_t entry, bool takesPart, bool allFacesLit);
+    void RebuildMeshes(bool groupsOnly);
+    // The BSP trees and optimized meshes of shadowScene as the CPU trace's occluders.
+    void TakeSceneOccluders();
     bool GrowGroup(LightmapGroup& group, std::vector<LightmapFace>& faceList);
     void RasterizeFaces(LightmapGroup* group, bool traced);
     LightmapImage* GetImage(int textureId);

@@ -14,6 +14,7 @@
 
 class BasicModelBase;
 class BSPTree;
+class LightMapBase;
 struct BSPContact;
 struct BSPSphereContact;
 class Loader;
@@ -154,6 +155,16 @@ public:
                       int most) const;
     bool BoxQuery(const Vector3& centre, const Vector3& half, const Matrix4* orientation,
                   std::vector<BSPContact>& contacts, int most) const;
+
+    // --- lightmap hand-over (SceneModelNodes_Lightmap.cpp) -----------------------------------
+    // A model leaf without flags 0x20 and 0x80 that is not disabled takes part: it hands a private
+    // copy of its mesh to the calculator under index and makes its scene the calculator's shadow
+    // scene. Children follow in order with their own index when recursive.
+    void AddLeavesToLightmap(LightMapBase* calculator, bool recursive, int index);
+    // A taking-part leaf takes back the rebuilt mesh of the calculator's record (when it has one)
+    // and the lightmap variant of its material; record advances by one for every taking-part leaf.
+    // Walk the nodes as AddLeavesToLightmap walked them.
+    void ApplyLightmapMeshes(LightMapBase* calculator, int& record, bool recursive, bool mergeGroups);
 
     // --- fields --------------------------------------------------------------------------------
     unsigned GetType() const { return m_type; }
