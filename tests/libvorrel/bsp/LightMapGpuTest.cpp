@@ -1,10 +1,14 @@
 #include "libvorrel/bsp/LightMap_Gpu.h"
 
 #include "libvorrel/bsp/LightMapBase.h"
+#include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/materials/ProgramManager.h"
+#include "libvorrel/render/mesh/MeshBase.h"
+#include "libvorrel/render/mesh/MeshManager.h"
 #include "libvorrel/scene/SceneResources.h"
 #include "libvorrel/scene/ShadowMap.h"
 #include "tests/libvorrel/render/GLTestContext.h"
+#include "tests/libvorrel/render/ModelMaterials.h"
 #include "tests/libvorrel/render/ShaderTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -513,4 +517,108 @@ TEST_F(LightMapGpuBake, GivenTargetsAreUsedAndLeftToTheCaller)
     // unless the wall came after it, and either way something is lit there.
     const std::vector<uint8_t> texels = accum.ReadColour();
     EXPECT_GT(*std::max_element(texels.begin(), texels.end()), 100);
+}
+
+namespace {
+
+// A mesh of the manager (position, texture coordinates, normal) with the quads of the meshes as
+// one triangle list; one reference is the caller's.
+MeshBase* MakeMesh(MeshManager& manager, const BakeMesh& quads)
+{
+    MeshBase* mesh = manager.CreateMesh(0, 0);
+    const int layout[VC_COUNT] = {3, 2, 3, 0, 0, 0, 0};
+    mesh->SetVertexType(layout);
+    mesh->ReserveVertices(int(quads.triangles.size()));
+    mesh->ReserveGroups(1);
+    for (size_t t = 0; t < quads.triangles.size(); t += 3) {
+        const Vector3 n = FaceNormal(quads.positions[quads.triangles[t]], quads.positions[quads.triangles[t + 1]],
+                                     quads.positions[quads.triangles[t + 2]]);
+        for (int c = 0; c < 3; ++c) {
+            const Vector3& p = quads.positions[quads.triangles[t + size_t(c)]];
+            const float v[8] = {p.x, p.y, p.z, 0.0f, 0.0f, n.x, n.y, n.z};
+            mesh->AddVertex(v);
+        }
+    }
+    PrimitiveGroup group;
+    group.type = PT_LIST;
+    group.Resize(int(quads.triangles.size()));
+    for (int i = 0; i < int(quads.triangles.size()); ++i)
+        group.SetIndex(i, uint32_t(i));
+    mesh->SetGroupMove(group, 0);
+    return mesh;
+}
+
+}  // namespace
+
+// The whole road of a generated scene: meshes handed over, prepared by Calculate, baked on the GPU
+// and on the CPU with the same light. Where both lit a texel they agree; beside the diagonal edges of
+// triangular groups the two rasterisers may cover one texel more or less, which then stays dark in
+// one of them: few such texels.
+TEST_F(LightMapGpuBake, CalculatedRoomBakesAlikeOnGpuAndCpu)
+{
+    ModelMaterials materials;
+    MeshManager meshes;
+    SceneResources resources;
+    resources.programs = m_programs.get();
+    resources.materials = &materials.materials;
+    resources.meshes = &meshes;
+    SceneResources::Install(&resources);
+    Material stone(&materials.textures);
+    stone.name = "stone";
+    const int material = materials.materials.CreateMaterial(stone, true);
+
+    std::unique_ptr<LightMapBase> bakes[2] = {Make(1, 3, true), Make(1, 3, false)};
+    for (auto& calc : bakes) {
+        const std::vector<BakeMesh> room = Room();
+        for (size_t m = 0; m < room.size(); ++m)
+            calc->AddMesh(MakeMesh(meshes, room[m]), olk::CAString(m == 0 ? "floor" : "wall"), int(m), material,
+                          nullptr, 0, 0);
+        calc->SelectProfile("day");
+        calc->Calculate("room_0", 1, 1, 0, 0);
+        ASSERT_TRUE(calc->prepared);
+        calc->AddLight(MakeLight(LightmapLight::KIND_OMNI, Vector3(0, 0, 60), 0.7f, 0.5f, 0.3f), 0);
+        calc->Bake(0, nullptr, nullptr, nullptr, nullptr);
+    }
+    const LightMapBase& cpu = *bakes[0];
+    const LightMapBase& gpu = *bakes[1];
+    ASSERT_EQ(cpu.lightmapImages.size(), gpu.lightmapImages.size());
+    ASSERT_FALSE(gpu.lightmapImages.empty());
+    int lit = 0;
+    int litInOne = 0;
+    int beyondRounding = 0;   // the filled texels between two groups, from other neighbours
+    for (size_t i = 0; i < cpu.lightmapImages.size(); ++i) {
+        const LightmapImage& a = cpu.lightmapImages[i];
+        const LightmapImage& b = gpu.lightmapImages[i];
+        ASSERT_EQ(a.pixels.size(), b.pixels.size());
+        auto at = [&a](int x, int y) { return (size_t(y) * size_t(a.width) + size_t(x)) * size_t(a.bytesPerTexel); };
+        for (int y = 1; y + 1 < a.height; ++y)
+            for (int x = 1; x + 1 < a.width; ++x) {
+                if ((a.pixels[at(x, y)] == 0) != (b.pixels[at(x, y)] == 0)) {
+                    ++litInOne;
+                    continue;
+                }
+                // Texels inside the faces (all four neighbours lit in both): no filled border texels.
+                bool inside = true;
+                for (const LightmapImage* image : {&a, &b})
+                    for (const int d : {-1, 1})
+                        inside = inside && image->pixels[at(x + d, y)] != 0 && image->pixels[at(x, y + d)] != 0;
+                if (!inside)
+                    continue;
+                for (int c = 0; c < a.bytesPerTexel; ++c) {
+                    const int difference = std::abs(int(a.pixels[at(x, y) + size_t(c)]) -
+                                                    int(b.pixels[at(x, y) + size_t(c)]));
+                    EXPECT_LE(difference, 8) << "texture " << i << " texel " << x << ", " << y;
+                    beyondRounding += difference > 2 ? 1 : 0;
+                }
+                ++lit;
+            }
+    }
+    EXPECT_GT(lit, 300);
+    EXPECT_LT(litInOne * 20, lit);
+    EXPECT_LT(beyondRounding * 50, lit);
+    for (auto& calc : bakes)
+        calc->Finish(1);
+    bakes[0].reset();
+    bakes[1].reset();
+    SceneResources::Install(nullptr);
 }
