@@ -29,6 +29,8 @@ LightMapBase::LightMapBase(float worldScale_, int quality_, int colorMode_, int 
         maxTextureSize = maxTextureSize_;
     }
     nameFormat = "%s-%s_%d.tga";
+    if (!cpuBake)
+        RegisterBakeEffects();
 }
 
 LightMapBase::~LightMapBase()

@@ -23,6 +23,8 @@ class BSPTree;
 class BasicOglWnd;
 class DesktopWnd;
 class FrustumSupplier;
+class LightmapRenderTarget;
+struct LightmapBakeState;
 class MaterialManager;
 class MemoryUsageReport;
 class MeshBase;
@@ -286,6 +288,19 @@ public:
                                float* color) const;
     bool PrepareLightForFace(const LightmapLight& light, LightmapLightWork& work, const Vector3* corners) const;
 
+    // --- baking (LightMap_Gpu.cpp) --------------------------------------------------------------
+    // Registers the GPU bake's effects with the program manager of the scene resources (each only
+    // when it has none of that name); its GL context must be current.
+    void RegisterBakeEffects();
+    // Lights the current profile's textures: the CPU rasteriser with cpuBake, else the GPU in the
+    // current GL context. Targets may be null (made and destroyed here); given ones stay the caller's.
+    void Bake(uint8_t addToExisting, LightmapRenderTarget* shadowTarget, LightmapRenderTarget* shadowTarget2,
+              LightmapRenderTarget* accumTarget, LightmapRenderTarget* lightTarget);
+    // One light into the accumulation of texture index t (GPU path, targets made).
+    void RenderLight(int texture, const LightmapLight& light, bool firstLight, bool addToExisting);
+    // Sample layers of one texture to cropped texel blocks per list (records sharing the texture).
+    void PostProcessTexture(int record);
+
     // --- lights, composition and output ------------------------------------------------------
     void SetAmbient(const float* rgb);                     // clamped to 0..1
     // Always takes the record: a refused one (list outside 0..3, a duplicate) is freed at once.
@@ -366,21 +381,22 @@ public:
     std::vector<int32_t> managerTextures;
     TextureManager* managerTextureOwner = nullptr;   // borrowed
 
-    // GPU bake state: off-screen targets, shadow maps and cameras. Whoever sets a pointer here
-    // decides who owns it; the calculator frees none of them.
-    DesktopWnd* lightTarget = nullptr;
+    // GPU bake state: framebuffer targets of the bake's GL context, shadow maps and cameras. Bake
+    // sets and clears the targets; whoever made one frees it.
+    LightmapRenderTarget* lightTarget = nullptr;
     BasicOglWnd* window = nullptr;                   // the window whose managers are used
-    DesktopWnd* accumTarget = nullptr;
-    DesktopWnd* shadowTarget = nullptr;
+    LightmapRenderTarget* accumTarget = nullptr;
+    LightmapRenderTarget* shadowTarget = nullptr;
     TexAnimBasic* shadowMap = nullptr;
     int32_t shadowMapTexture = -1;
-    DesktopWnd* shadowTarget2 = nullptr;
+    LightmapRenderTarget* shadowTarget2 = nullptr;
     TexAnimBasic* shadowMap2 = nullptr;
     int32_t shadowMapTexture2 = -1;
     int32_t tempTexture = -1;                        // "lightmapTmp"
     SceneCamera* bakeCamera = nullptr;
     FrustumSupplier* parallelShadowView = nullptr;
     SceneCamera* spotShadowCamera = nullptr;
+    LightmapBakeState* bakeState = nullptr;          // a GPU bake's own state, during the bake only
 
 private:
     // The material manager of the calculator (materials) or of the scene resources.

@@ -260,7 +260,7 @@ bool CheckProgram(Context& context, const std::string& path, std::string& why)
         kind = PK_ARB_VERTEX;
     else if (EndsWith(path, ".fp"))
         kind = PK_ARB_FRAGMENT;
-    else if (EndsWith(path, ".vert"))
+    else if (EndsWith(path, ".vert") || EndsWith(path, "_vs.glsl"))
         kind = PK_GLSL_VERTEX;
     else
         kind = PK_GLSL_FRAGMENT;
@@ -707,6 +707,7 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "", ".fp", nullptr, "ARB fragment program", CheckProgram, Status::CHECKED, false},
     {ArchiveKind::GAME_DATA, "", ".vert", nullptr, "GLSL vertex shader", CheckProgram, Status::CHECKED, false},
     {ArchiveKind::GAME_DATA, "", ".frag", nullptr, "GLSL fragment shader", CheckProgram, Status::CHECKED, false},
+    {ArchiveKind::GAME_DATA, "", ".glsl", nullptr, "GLSL shader (_vs vertex, _fs fragment)", CheckProgram, Status::CHECKED, false},
     {ArchiveKind::GAME_DATA, "", ".txt", "MUSIC_CONFIG", "music configuration", CheckMusicConfig, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".wav", nullptr, "WAV sound", CheckSound, Status::CHECKED, false},
     {ArchiveKind::GAME_DATA, "", ".ogg", nullptr, "Ogg Vorbis sound", CheckSound, Status::CHECKED, false},
