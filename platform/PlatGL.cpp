@@ -1,5 +1,6 @@
 #include "platform/PlatGL.h"
 
+#include "platform/PlatFramebuffer.h"
 #include "platform/PlatSdlNative.h"
 
 #include <GL/gl.h>
@@ -32,17 +33,8 @@ GLContext s_current = nullptr;
 bool IsContext(GLContext context) { return context && s_contexts.count(context) != 0; }
 
 // The entry points of the framebuffer objects behind pbuffers, by name like every GL function.
-struct FramebufferCalls
+struct PbufferCalls : FramebufferCalls
 {
-    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
-    PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
-    PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
-    PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
-    PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
-    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
     decltype(&glCopyTexSubImage2D) CopyTexSubImage2D = nullptr;
     decltype(&glGenTextures) GenTextures = nullptr;
     decltype(&glBindTexture) BindTexture = nullptr;
@@ -51,20 +43,8 @@ struct FramebufferCalls
     decltype(&glGetIntegerv) GetIntegerv = nullptr;
     decltype(&glViewport) Viewport = nullptr;
 
-    template <typename F>
-    static void Load(F& f, const char* name) { f = reinterpret_cast<F>(SDL_GL_GetProcAddress(name)); }
-
-    FramebufferCalls()
+    PbufferCalls()
     {
-        Load(GenFramebuffers, "glGenFramebuffers");
-        Load(BindFramebuffer, "glBindFramebuffer");
-        Load(FramebufferTexture2D, "glFramebufferTexture2D");
-        Load(GenRenderbuffers, "glGenRenderbuffers");
-        Load(BindRenderbuffer, "glBindRenderbuffer");
-        Load(RenderbufferStorage, "glRenderbufferStorage");
-        Load(FramebufferRenderbuffer, "glFramebufferRenderbuffer");
-        Load(CheckFramebufferStatus, "glCheckFramebufferStatus");
-        Load(DeleteFramebuffers, "glDeleteFramebuffers");
         Load(CopyTexSubImage2D, "glCopyTexSubImage2D");
         Load(GenTextures, "glGenTextures");
         Load(BindTexture, "glBindTexture");
@@ -78,7 +58,7 @@ struct FramebufferCalls
 // Sets up the framebuffer object of a new pbuffer context (current). False when the driver cannot.
 bool CreatePbufferImages(GLContextTag& context, WindowHandle window)
 {
-    FramebufferCalls gl;
+    PbufferCalls gl;
     WindowDesc desc;
     detail::WithRecord(window, [&](detail::WindowRecord& record) { desc = record.desc; });
     GLint maxTexture = 0;
@@ -217,7 +197,7 @@ bool MakeCurrent(WindowHandle window, GLContext context)
     }
     s_current = context;
     if (context->framebuffer) {
-        FramebufferCalls gl;
+        PbufferCalls gl;
         gl.BindFramebuffer(GL_FRAMEBUFFER, context->framebuffer);
     }
     return true;
@@ -290,7 +270,7 @@ bool BindPbufferImage(WindowHandle pbuffer)
             source = context;
     if (!source)
         return false;
-    FramebufferCalls gl;
+    PbufferCalls gl;
     GLint bound = 0;
     gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     if (bound == 0)

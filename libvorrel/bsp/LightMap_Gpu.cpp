@@ -15,6 +15,7 @@
 #include "libvorrel/scene/SceneResources.h"
 #include "libvorrel/scene/ShadowMap.h"
 #include "libvorrel/window/BasicOglWnd.h"
+#include "platform/PlatFramebuffer.h"
 #include "platform/PlatGL.h"
 
 #include <GL/gl.h>
@@ -29,47 +30,17 @@
 namespace {
 
 // The calls beyond OpenGL 1.1 that the bake makes, found by name once.
-struct BakeCalls
+struct BakeCalls : plat::FramebufferCalls
 {
-    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
-    PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
-    PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
-    PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
-    PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
-    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
-    PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
     PFNGLACTIVETEXTUREPROC ActiveTexture = nullptr;
     PFNGLBLENDEQUATIONPROC BlendEquation = nullptr;
 
-    template <typename T>
-    static void Load(T& pointer, const char* name)
-    {
-        pointer = reinterpret_cast<T>(plat::GetGLProcAddress(name));
-    }
     BakeCalls()
     {
-        Load(GenFramebuffers, "glGenFramebuffers");
-        Load(BindFramebuffer, "glBindFramebuffer");
-        Load(FramebufferTexture2D, "glFramebufferTexture2D");
-        Load(GenRenderbuffers, "glGenRenderbuffers");
-        Load(BindRenderbuffer, "glBindRenderbuffer");
-        Load(RenderbufferStorage, "glRenderbufferStorage");
-        Load(FramebufferRenderbuffer, "glFramebufferRenderbuffer");
-        Load(CheckFramebufferStatus, "glCheckFramebufferStatus");
-        Load(DeleteFramebuffers, "glDeleteFramebuffers");
-        Load(DeleteRenderbuffers, "glDeleteRenderbuffers");
         Load(ActiveTexture, "glActiveTexture");
         Load(BlendEquation, "glBlendEquation");
     }
-    bool Complete() const
-    {
-        return GenFramebuffers && BindFramebuffer && FramebufferTexture2D && GenRenderbuffers && BindRenderbuffer &&
-               RenderbufferStorage && FramebufferRenderbuffer && CheckFramebufferStatus && DeleteFramebuffers &&
-               DeleteRenderbuffers && ActiveTexture && BlendEquation;
-    }
+    bool Complete() const { return FramebufferCalls::Complete() && ActiveTexture && BlendEquation; }
 };
 
 const BakeCalls& Calls()
@@ -78,17 +49,6 @@ const BakeCalls& Calls()
     return calls;
 }
 
-bool ContextHasExtension(const char* name)
-{
-    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!list)
-        return false;
-    const size_t length = std::strlen(name);
-    for (const char* p = std::strstr(list, name); p; p = std::strstr(p + 1, name))
-        if ((p == list || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0'))
-            return true;
-    return false;
-}
 
 // --- the effects ---------------------------------------------------------------------------------
 
@@ -342,7 +302,7 @@ LightmapRenderTarget::~LightmapRenderTarget()
 bool LightmapRenderTarget::CanRenderDepthTextures()
 {
     return !ShadowMapTarget::AreDepthTexturesAbsent() && !ShadowMapTarget::IsRenderDepthTextureAbsent() &&
-           ContextHasExtension("GL_ARB_depth_texture");
+           plat::CurrentContextHasExtension("GL_ARB_depth_texture");
 }
 
 bool LightmapRenderTarget::Create(int kind, int width, int height)

@@ -4,6 +4,7 @@
 #include "libvorrel/render/texanim/TexAnimManager.h"
 #include "libvorrel/scene/FrustumSupplier.h"
 #include "libvorrel/scene/SceneResources.h"
+#include "platform/PlatFramebuffer.h"
 #include "platform/PlatGL.h"
 
 #include <GL/gl.h>
@@ -16,62 +17,12 @@ bool ShadowMapTarget::s_depthTexturesAbsent = false;
 
 namespace {
 
-// The framebuffer-object calls of the current context, found by name once.
-struct FramebufferCalls
-{
-    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
-    PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
-    PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
-    PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
-    PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
-    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
-    PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
-
-    template <typename T>
-    static void Load(T& pointer, const char* name)
-    {
-        pointer = reinterpret_cast<T>(plat::GetGLProcAddress(name));
-    }
-    FramebufferCalls()
-    {
-        Load(GenFramebuffers, "glGenFramebuffers");
-        Load(BindFramebuffer, "glBindFramebuffer");
-        Load(FramebufferTexture2D, "glFramebufferTexture2D");
-        Load(GenRenderbuffers, "glGenRenderbuffers");
-        Load(BindRenderbuffer, "glBindRenderbuffer");
-        Load(RenderbufferStorage, "glRenderbufferStorage");
-        Load(FramebufferRenderbuffer, "glFramebufferRenderbuffer");
-        Load(CheckFramebufferStatus, "glCheckFramebufferStatus");
-        Load(DeleteFramebuffers, "glDeleteFramebuffers");
-        Load(DeleteRenderbuffers, "glDeleteRenderbuffers");
-    }
-    bool Complete() const
-    {
-        return GenFramebuffers && BindFramebuffer && FramebufferTexture2D && GenRenderbuffers && BindRenderbuffer &&
-               RenderbufferStorage && FramebufferRenderbuffer && CheckFramebufferStatus && DeleteFramebuffers &&
-               DeleteRenderbuffers;
-    }
-};
+using plat::FramebufferCalls;
 
 const FramebufferCalls& Calls()
 {
     static const FramebufferCalls calls;
     return calls;
-}
-
-bool ContextHasExtension(const char* name)
-{
-    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!list)
-        return false;
-    const size_t length = std::strlen(name);
-    for (const char* p = std::strstr(list, name); p; p = std::strstr(p + 1, name))
-        if ((p == list || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0'))
-            return true;
-    return false;
 }
 
 // The "ati_" depth program: each fragment's window depth packed over red, green and blue.
@@ -107,7 +58,7 @@ ShadowMapTarget::~ShadowMapTarget()
 
 int ShadowMapTarget::ChoosePath()
 {
-    if (s_depthTexturesAbsent || !ContextHasExtension("GL_ARB_depth_texture"))
+    if (s_depthTexturesAbsent || !plat::CurrentContextHasExtension("GL_ARB_depth_texture"))
         return PATH_COLOUR_DEPTH;
     if (s_renderDepthAbsent)
         return PATH_DEPTH_COPY;
