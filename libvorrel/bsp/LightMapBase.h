@@ -403,6 +403,9 @@ private:
     MaterialManager* MaterialsInUse() const;
     // Whether the entry's mesh takes part in a preparation pass.
     bool TakesPart(const LightmapMeshEntry& entry, bool includeBlended) const;
+    // The start every preparation pass shares: the previous preparation released, the texture
+    // parameters, base name, texture size and window set. False when no entry holds a mesh.
+    bool BeginPreparation(const char* name);
     // The lightmapped-mesh records, one per entry that is not caster-only, and the two index maps.
     void BuildMeshRecords();
     void BuildMeshInput(size_t entry, bool takesPart, bool allFacesLit);

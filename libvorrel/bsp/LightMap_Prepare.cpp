@@ -213,17 +213,24 @@ void LightMapBase::BuildMeshInput(size_t e, bool takesPart, bool allFacesLit)
     meshInputs.push_back(std::move(input));
 }
 
-void LightMapBase::Calculate(const char* name, uint8_t includeBlended, uint8_t allFacesLit, uint8_t namesWithSizes,
-                             uint8_t groupsOnly)
+bool LightMapBase::BeginPreparation(const char* name)
 {
     ReleaseGroups();
     if (std::none_of(meshes.begin(), meshes.end(), [](const LightmapMeshEntry& e) { return e.mesh != nullptr; }))
-        return;
+        return false;
     std::copy(std::begin(TEXTURE_PARAMS), std::end(TEXTURE_PARAMS), textureParams);
     baseName = name ? name : "";
     textureWidth = textureHeight = maxTextureSize;
     if (auto* glWindow = dynamic_cast<BasicOglWnd*>(SceneResources::Get().window))
         window = glWindow;
+    return true;
+}
+
+void LightMapBase::Calculate(const char* name, uint8_t includeBlended, uint8_t allFacesLit, uint8_t namesWithSizes,
+                             uint8_t groupsOnly)
+{
+    if (!BeginPreparation(name))
+        return;
     sizeInNames = namesWithSizes;
     nameFormat = sizeInNames ? "%s-%dx%d-%s_%d.tga" : "%s-%s_%d.tga";
 
@@ -497,14 +504,8 @@ void LightMapBase::TakeSceneOccluders()
 
 void LightMapBase::CalculateFromPrimitiveGroups(const char* name, uint8_t includeBlended)
 {
-    ReleaseGroups();
-    if (std::none_of(meshes.begin(), meshes.end(), [](const LightmapMeshEntry& e) { return e.mesh != nullptr; }))
+    if (!BeginPreparation(name))
         return;
-    std::copy(std::begin(TEXTURE_PARAMS), std::end(TEXTURE_PARAMS), textureParams);
-    baseName = name ? name : "";
-    textureWidth = textureHeight = maxTextureSize;
-    if (auto* glWindow = dynamic_cast<BasicOglWnd*>(SceneResources::Get().window))
-        window = glWindow;
     nameFormat = "%s-%s_%d.tga";
     groups.clear();
     BuildMeshRecords();
@@ -586,14 +587,8 @@ void LightMapBase::CalculateFromPrimitiveGroups(const char* name, uint8_t includ
 
 void LightMapBase::CalculateFromDummyTextures(const char* name)
 {
-    ReleaseGroups();
-    if (std::none_of(meshes.begin(), meshes.end(), [](const LightmapMeshEntry& e) { return e.mesh != nullptr; }))
+    if (!BeginPreparation(name))
         return;
-    std::copy(std::begin(TEXTURE_PARAMS), std::end(TEXTURE_PARAMS), textureParams);
-    baseName = name ? name : "";
-    textureWidth = textureHeight = maxTextureSize;
-    if (auto* glWindow = dynamic_cast<BasicOglWnd*>(SceneResources::Get().window))
-        window = glWindow;
     nameFormat = "%s-%s_%d.tga";
     groups.clear();
     BuildMeshRecords();
