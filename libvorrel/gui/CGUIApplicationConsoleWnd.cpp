@@ -16,15 +16,6 @@ constexpr int DUMMY_STYLE_CONSOLE = 5;
 constexpr int HOVER_ACTIVATE_AND_RAISE = 2;
 constexpr int MIN_SIDE = 116;
 
-template <class T>
-T* FindOfClass(const CGUIHierarchyObject& root, const char* name, const char* className)
-{
-    CGUIHierarchyObject* object = root.FindChild(name);
-    if (!object || !(object->IsClass(className) || object->IsDerivedFrom(className)))
-        return nullptr;
-    return static_cast<T*>(object);
-}
-
 }   // namespace
 
 CGUIApplicationConsoleWnd::CGUIApplicationConsoleWnd(const char* fileName, DesktopWnd* desktop) : CGUIWnd(desktop)
@@ -35,18 +26,18 @@ CGUIApplicationConsoleWnd::CGUIApplicationConsoleWnd(const char* fileName, Deskt
     SetDummyStyle(DUMMY_STYLE_CONSOLE);
     if (GUIWndManager* manager = GetWindowManager())
         manager->OpenWindow(this);
-    m_terminal = FindOfClass<CGUITerminal>(*this, "Terminal", "CGUITerminal");
+    m_terminal = FindChildOfClass<CGUITerminal>("Terminal", "CGUITerminal");
     if (m_terminal)
         m_terminal->SetAutoResize(true, true);
-    m_consoleLog = FindOfClass<CGUIListBox>(*this, "_ConsoleLog", "CGUIListBox");
+    m_consoleLog = FindChildOfClass<CGUIListBox>("_ConsoleLog", "CGUIListBox");
     if (m_consoleLog)
         m_consoleLog->Clear();
     for (const char* name : {"_TabSheet", "_SheetList", "Sheet 0", "Sheet 1", "Sheet 2"})
-        if (CGUIWnd* part = FindOfClass<CGUIWnd>(*this, name, "CGUIWnd"))
+        if (CGUIWnd* part = FindChildOfClass<CGUIWnd>(name, "CGUIWnd"))
             part->SetAutoResize(true, true);
     if (m_consoleLog)
         m_consoleLog->SetAutoResize(true, true);
-    if (CGUIWnd* treeLog = FindOfClass<CGUIWnd>(*this, "TreeLog", "CGUIWnd"))
+    if (CGUIWnd* treeLog = FindChildOfClass<CGUIWnd>("TreeLog", "CGUIWnd"))
         treeLog->SetAutoResize(true, true);
     SetDragEnabled(true);
     SetStaysInFront(true);
@@ -105,7 +96,7 @@ void CGUIApplicationConsoleWnd::OnLineEntered(CGUIHierarchyObject* /*sender*/)
 
 void CGUIApplicationConsoleWnd::OnTabChanged(CGUIHierarchyObject* /*sender*/)
 {
-    auto* tabs = FindOfClass<CGUITabSheet>(*this, "_TabSheet", "CGUITabSheet");
+    auto* tabs = FindChildOfClass<CGUITabSheet>("_TabSheet", "CGUITabSheet");
     if (tabs && tabs->GetActiveSheet())
         return;
     if (CGUICmdTarget* edit = FromObject(FindChild("_EditLine")))
@@ -179,7 +170,7 @@ bool CGUIApplicationConsoleWnd::Show()
 
 void CGUIApplicationConsoleWnd::OnUpdate()
 {
-    auto* tabs = FindOfClass<CGUITabSheet>(*this, "_TabSheet", "CGUITabSheet");
+    auto* tabs = FindChildOfClass<CGUITabSheet>("_TabSheet", "CGUITabSheet");
     if (!tabs || tabs->GetSelectedIndex() != CONSOLE_LOG_TAB || !m_consoleLog)
         return;
     if (m_consoleLog->GetItemCount() == 0 || m_consoleLog->GetScrollPosition() == 1.0f)

@@ -64,6 +64,15 @@ public:
     // Searches the subtree below this object: every direct child first, then each child's subtree in
     // order. Never returns this object.
     CGUIHierarchyObject* FindChild(const char* name) const;
+    // FindChild's answer when it is of the named class or derives from it, else null.
+    template <class T>
+    T* FindChildOfClass(const char* name, const char* className) const
+    {
+        CGUIHierarchyObject* object = FindChild(name);
+        if (!object || !(object->IsClass(className) || object->IsDerivedFrom(className)))
+            return nullptr;
+        return static_cast<T*>(object);
+    }
 
     void SetName(const char* name) { m_name = name; }
     const olk::CAString& GetName() const { return m_name; }

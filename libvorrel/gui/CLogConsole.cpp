@@ -14,15 +14,6 @@ constexpr int EVENT_CLICK = 5;
 constexpr int MAX_HEIGHT = 240;
 constexpr int LIST_MIN_SIDE = 20;
 
-template <class T>
-T* FindOfClass(const CGUIHierarchyObject& root, const char* name, const char* className)
-{
-    CGUIHierarchyObject* object = root.FindChild(name);
-    if (!object || !(object->IsClass(className) || object->IsDerivedFrom(className)))
-        return nullptr;
-    return static_cast<T*>(object);
-}
-
 }   // namespace
 
 CLogConsole::CLogConsole(CGUIWnd* parent) : CGUIControl(parent)
@@ -126,9 +117,9 @@ void CLogConsole::RebuildAll()
 
 void CLogConsole::OnRefresh()
 {
-    m_list = FindOfClass<CGUIListBox>(*this, "ListboxConsole", "CGUIListBox");
-    m_container = FindOfClass<CGUIControl>(*this, "ContainerBazmeks", "CGUIControl");
-    m_edge = FindOfClass<CGUIDraggingEdge>(*this, "DraggingEdge", "CGUIDraggingEdge");
+    m_list = FindChildOfClass<CGUIListBox>("ListboxConsole", "CGUIListBox");
+    m_container = FindChildOfClass<CGUIControl>("ContainerBazmeks", "CGUIControl");
+    m_edge = FindChildOfClass<CGUIDraggingEdge>("DraggingEdge", "CGUIDraggingEdge");
     if (m_list)
         m_list->Clear();
     for (int i = 0; i < GetChildCount(); ++i)
