@@ -42,6 +42,8 @@ datacheck::DataChecker& Checker()
 
 } // namespace
 
+FUZZ_HARNESS_PREPARE([] { Checker(); })
+
 static void WriteSeeds()
 {
     fuzzsupport::WriteFile("fonttable.txt", std::string(1, '\0') + "FONT_TABLE\r\nFONT \"a\" FILE \"share/fonts/a.ttf\" "

@@ -81,7 +81,18 @@ inline void PutArchiveFile(const char* name, const std::string& bytes)
     PutArchiveFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
+// Set up before the first input (GL contexts, managers, engines), so that the time it takes does not
+// count against the first input's time limit.
+inline void (*g_prepare)() = nullptr;
+struct PrepareHook
+{
+    explicit PrepareHook(void (*prepare)()) { g_prepare = prepare; }
+};
+
 } // namespace fuzzsupport
+
+// Names the harness's set-up, run once after the harness has moved into its scratch folder.
+#define FUZZ_HARNESS_PREPARE(prepare) static fuzzsupport::PrepareHook fuzzPrepareHook(prepare);
 
 // The harness's start: with TESSARINE_FUZZ_SEEDS naming a folder, the harness writes its seed files
 // there (WriteSeeds, defined by the harness, may be empty) and ends; otherwise it moves into a scratch
@@ -97,5 +108,7 @@ inline void PutArchiveFile(const char* name, const std::string& bytes)
             std::exit(0);                                                   \
         }                                                                   \
         fuzzsupport::EnterScratchFolder();                                  \
+        if (fuzzsupport::g_prepare)                                         \
+            fuzzsupport::g_prepare();                                       \
         return 0;                                                           \
     }

@@ -60,6 +60,8 @@ const char* const SEEDS[] = {
 
 } // namespace
 
+FUZZ_HARNESS_PREPARE([] { Printer(); })
+
 static void WriteSeeds()
 {
     int index = 0;

@@ -55,6 +55,8 @@ VertexArrayManager& Arrays()
 
 } // namespace
 
+FUZZ_HARNESS_PREPARE([] { Arrays(); })
+
 static void WriteSeeds()
 {
     Arrays();

@@ -49,6 +49,8 @@ Managers& TheManagers()
 
 } // namespace
 
+FUZZ_HARNESS_PREPARE([] { TheManagers(); })
+
 static void WriteSeeds()
 {
     fuzzsupport::WriteFile("dummy.txt", "DUMMY_MODEL d\r\n" + MATERIALS +

@@ -52,6 +52,8 @@ MusicEngine& Music()
 
 } // namespace
 
+FUZZ_HARNESS_PREPARE([] { Music(); })
+
 static void WriteSeeds()
 {
     fuzzsupport::WriteFile("config", std::string(CONFIG));

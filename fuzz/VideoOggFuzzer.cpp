@@ -102,6 +102,8 @@ std::string EncodeSeed(int width, int height, int frames)
 
 } // namespace
 
+FUZZ_HARNESS_PREPARE([] { Anims(); })
+
 static void WriteSeeds()
 {
     fuzzsupport::WriteFile("gradient.ogg", EncodeSeed(40, 24, 3));

@@ -24,6 +24,7 @@ class Matrix4;
 class MDSOutStream;
 class MemoryUsageReport;
 class SceneNode;
+class UScene;
 
 // Records of the queries, surfaces and render walks (BSPRecords.h) and of the scene.
 class MeshBase;
@@ -388,6 +389,13 @@ public:
     void RegisterObject(SceneNode* object, const AABBox& worldBox);
     bool UnregisterObjectAt(BSPNode* node, SceneNode* object, const Vector3& point);
     bool UnregisterObject(BSPNode* node, SceneNode* object);
+    // Carves the object's tree (placed by transform, may be null) into this tree's solids of the kind
+    // filter (-1: any) and stores the meshes of the object node's mesh-bearing nodes as surfaces for
+    // owner in the scene's optimized meshes. The object tree gives up its cells, pools and leaf
+    // surfaces and is left with stale cells. The number of triangles stored.
+    int32_t InsertObject(UScene& scene, const BSPConversionEntry* table, SceneNode* object, SceneNode* owner,
+                         int32_t faceMaterial, BSPTree& objectTree, const Matrix4* transform, int32_t kindFilter,
+                         Vector3* centre);
 
     // --- output meshes (BSPTree_AddMesh.cpp) ------------------------------------------------------
     // Finds the optimized mesh in the material's bucket with the source's layout, material, generic

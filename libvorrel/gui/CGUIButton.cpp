@@ -251,19 +251,12 @@ void CGUIButton::RefreshState()
 
 void CGUIButton::DrawDummy()
 {
-    if (!m_canvas)
-        m_canvas = std::make_unique<Canvas>();
-    Canvas& canvas = *m_canvas;
-    canvas.Clear();
-    if (IsContainerType() || IsLabelType() || m_dummyStyle == DS_NO_DUMMY) {
-        canvas.Upload();
+    Canvas* dummy = BeginDummyCanvas();
+    if (!dummy)
         return;
-    }
+    Canvas& canvas = *dummy;
     const float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
-    auto colour = [this](int index) {
-        const InterfaceColor& c = m_colors[index];
-        return Canvas::Colour{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
-    };
+    auto colour = [this](int index) { return CanvasColour(index); };
     const bool framed = m_pressed ? m_frameWhenPressed : !m_flat;
     if (m_buttonFaceFill) {
         const Canvas::Colour face = colour(CI_BTNFACE);

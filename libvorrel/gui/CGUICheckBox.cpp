@@ -170,14 +170,10 @@ void CGUICheckBox::RefreshState()
 
 void CGUICheckBox::DrawDummy()
 {
-    if (!m_canvas)
-        m_canvas = std::make_unique<Canvas>();
-    Canvas& canvas = *m_canvas;
-    canvas.Clear();
-    if (IsContainerType() || IsLabelType() || m_dummyStyle == DS_NO_DUMMY) {
-        canvas.Upload();
+    Canvas* dummy = BeginDummyCanvas();
+    if (!dummy)
         return;
-    }
+    Canvas& canvas = *dummy;
     const int w = m_width, h = m_height, s = std::min(w, h);
     const float fw = static_cast<float>(w), fh = static_cast<float>(h), fs = static_cast<float>(s);
     Fill(canvas, SystemColour(SC_BTNFACE), 0, 0, fw, fh, 0.0f);

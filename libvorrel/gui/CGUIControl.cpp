@@ -218,21 +218,32 @@ bool CGUIControl::HitTest(int x, int y, bool withModalChildren)
     return CGUIWnd::HitTest(x, y, withModalChildren);
 }
 
-void CGUIControl::DrawDummy()
+Canvas* CGUIControl::BeginDummyCanvas()
 {
     if (!m_canvas)
         m_canvas = std::make_unique<Canvas>();
-    Canvas& canvas = *m_canvas;
-    canvas.Clear();
+    m_canvas->Clear();
     if (IsContainerType() || IsLabelType() || m_dummyStyle == DS_NO_DUMMY) {
-        canvas.Upload();
-        return;
+        m_canvas->Upload();
+        return nullptr;
     }
+    return m_canvas.get();
+}
+
+Canvas::Colour CGUIControl::CanvasColour(int index) const
+{
+    const InterfaceColor& c = m_colors[index];
+    return Canvas::Colour{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
+}
+
+void CGUIControl::DrawDummy()
+{
+    Canvas* dummy = BeginDummyCanvas();
+    if (!dummy)
+        return;
+    Canvas& canvas = *dummy;
     const float right = static_cast<float>(m_width - 1), bottom = static_cast<float>(m_height - 1);
-    auto colour = [this](int index) {
-        const InterfaceColor& c = m_colors[index];
-        return Canvas::Colour{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
-    };
+    auto colour = [this](int index) { return CanvasColour(index); };
     if (m_dummyStyle & DS_FULL) {
         const Canvas::Colour face = colour(CI_BTNFACE);
         canvas.SetColour(face.r, face.g, face.b);

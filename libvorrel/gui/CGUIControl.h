@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libvorrel/gui/CGUIWnd.h"
+#include "libvorrel/gui/Canvas.h"
 
 #include <vector>
 
@@ -73,6 +74,12 @@ public:
     void MakeDebug();
 
 protected:
+    // The canvas, cleared, for drawing the look without a skin; null, with the empty canvas uploaded,
+    // for a container, a label or a control that draws no dummy.
+    Canvas* BeginDummyCanvas();
+    // One of the control's interface colours as a canvas colour.
+    Canvas::Colour CanvasColour(int index) const;
+
     std::vector<GUIPropertyEntry*> m_properties;   // owned; deleted by ClearPropertyTable
     bool m_debug = false;
     int m_controlType = CT_PLAIN;

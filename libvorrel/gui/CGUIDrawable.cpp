@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdint>
 
 namespace {
 
@@ -279,22 +280,32 @@ void CGUIDrawable::SetZOffset(int z)
         MarkMatrixDirty();
 }
 
+namespace {
+// Positions come from definition files; a chain of huge offsets must not overflow. Sums stay within
+// ±2^30, far off any screen, so a difference of two of them still fits an int.
+int ClampedSum(int a, int b)
+{
+    constexpr int64_t limit = int64_t(1) << 30;
+    return int(std::clamp<int64_t>(int64_t(a) + b, -limit, limit));
+}
+} // namespace
+
 int CGUIDrawable::GetAbsPosX() const
 {
     const CGUIDrawable* parent = GetDrawableParent();
-    return m_posX + (parent ? parent->GetAbsPosX() : 0);
+    return ClampedSum(m_posX, parent ? parent->GetAbsPosX() : 0);
 }
 
 int CGUIDrawable::GetAbsPosY() const
 {
     const CGUIDrawable* parent = GetDrawableParent();
-    return m_posY + (parent ? parent->GetAbsPosY() : 0);
+    return ClampedSum(m_posY, parent ? parent->GetAbsPosY() : 0);
 }
 
 int CGUIDrawable::GetAbsZ() const
 {
     const CGUIDrawable* parent = GetDrawableParent();
-    return m_zOffset + (parent ? parent->GetAbsZ() : 0);
+    return ClampedSum(m_zOffset, parent ? parent->GetAbsZ() : 0);
 }
 
 int CGUIDrawable::GetGraphicsDepth() const

@@ -11,6 +11,7 @@
 #include "libvorrel/render/model/BasicModelBase.h"
 #include "libvorrel/window/DesktopWnd.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -52,7 +53,7 @@ bool CGUIDrawable::HitTest(int x, int y, bool withModalChildren)
         }
     const int ax = GetAbsPosX();
     const int ay = GetAbsPosY();
-    if (x < ax || y < ay || x >= ax + m_width || y >= ay + m_height)
+    if (x < ax || y < ay || int64_t(x) >= int64_t(ax) + m_width || int64_t(y) >= int64_t(ay) + m_height)
         return false;
     if (!m_skin)
         return true;

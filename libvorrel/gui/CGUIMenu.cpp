@@ -495,10 +495,7 @@ void CGUIMenu::DrawDummy()
         return;
     }
     const float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
-    auto colour = [this](int index) {
-        const InterfaceColor& c = m_colors[index];
-        return Canvas::Colour{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
-    };
+    auto colour = [this](int index) { return CanvasColour(index); };
     canvas.SetColour(m_clearColor[0], m_clearColor[1], m_clearColor[2]);
     canvas.AddQuad({1, 1, 0}, {1, h - 1, 0}, {w - 1, h - 1, 0}, {w - 1, 1, 0});
     canvas.AddFrame(0, w - 1, 0, h - 1, 0, colour(CI_BTNHIGHLIGHT), colour(CI_BTNSHADOW));

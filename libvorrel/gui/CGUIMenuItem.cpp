@@ -426,10 +426,7 @@ void CGUIMenuItem::DrawDummy()
     }
     const float w = static_cast<float>(m_width), hh = static_cast<float>(m_height);
     const float h = static_cast<float>(m_height / 2);
-    auto colour = [this](int index) {
-        const InterfaceColor& c = m_colors[index];
-        return Canvas::Colour{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
-    };
+    auto colour = [this](int index) { return CanvasColour(index); };
     auto setColour = [&canvas](const Canvas::Colour& c) { canvas.SetColour(c.r, c.g, c.b); };
     const bool enabled = !IsDisabled();
     const bool hot = m_mouseOver || IsCheckedLook();

@@ -87,18 +87,11 @@ bool CGUIScrollPanel::HandleEvent(const char* senderName, int type, CGUIHierarch
 
 void CGUIScrollPanel::DrawDummy()
 {
-    if (!m_canvas)
-        m_canvas = std::make_unique<Canvas>();
-    Canvas& canvas = *m_canvas;
-    canvas.Clear();
-    if (IsContainerType() || IsLabelType() || m_dummyStyle == DS_NO_DUMMY) {
-        canvas.Upload();
+    Canvas* dummy = BeginDummyCanvas();
+    if (!dummy)
         return;
-    }
-    auto colour = [this](int index) {
-        const InterfaceColor& c = m_colors[index];
-        return Canvas::Colour{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
-    };
+    Canvas& canvas = *dummy;
+    auto colour = [this](int index) { return CanvasColour(index); };
     const float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
     const Canvas::Colour fill = colour(CI_WINDOW);
     canvas.SetColour(fill.r, fill.g, fill.b);

@@ -64,10 +64,7 @@ void CGUITreeControl::DrawDummy()
         canvas.Upload();
         return;
     }
-    auto colour = [this](int index) {
-        const InterfaceColor& c = m_colors[index];
-        return Canvas::Colour{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
-    };
+    auto colour = [this](int index) { return CanvasColour(index); };
     auto setColour = [&canvas](const Canvas::Colour& c) { canvas.SetColour(c.r, c.g, c.b); };
     const bool selected = IsCheckedLook();
     const float W = static_cast<float>(m_width), H = static_cast<float>(m_height);

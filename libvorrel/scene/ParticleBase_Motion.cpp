@@ -85,10 +85,9 @@ const Matrix4* ParticleBase::InverseWorldMatrix() const
     return m_inverseWorldMatrix.get();
 }
 
-bool ParticleBase::IntersectScene(const Vector3&, const Vector3&, Vector3&, Vector3&)
+bool ParticleBase::IntersectScene(const Vector3& from, const Vector3& to, Vector3& point, Vector3& normal)
 {
-    // The scene's segment query is not available in this build: nothing is hit.
-    return false;
+    return m_physicsScene && m_physicsScene->IntersectSegment(from, to, &point, &normal);
 }
 
 void ParticleBase::MoveParticle(int i, int ms)

@@ -9,12 +9,12 @@
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
 #include "libvorrel/render/model/BasicModelBase.h"
-#include "libvorrel/render/texanim/TexAnimManager.h"
 #include "libvorrel/scene/Light.h"
 #include "libvorrel/scene/ODEPhysics.h"
 #include "libvorrel/scene/SceneCamera.h"
 #include "libvorrel/scene/SceneModelNodes.h"
 #include "libvorrel/scene/SceneNode.h"
+#include "libvorrel/scene/SceneParticleNode.h"
 #include "libvorrel/scene/SceneResources.h"
 #include "libvorrel/scene/SceneVector.h"
 #include "libvorrel/scene/ShadowMap.h"
@@ -31,9 +31,6 @@ bool UScene::s_noDepthTest = false;
 bool UScene::s_drawAllTransparent = false;
 
 namespace {
-
-constexpr int PHYSICS_STEP_MS = 60;
-constexpr int MAX_ADVANCE_MS = 300;
 
 void SetFour(float* out, float a, float b, float c, float d)
 {
@@ -84,12 +81,13 @@ UScene::UScene()
 UScene::~UScene()
 {
     ClearOptimizedData(true);
-    delete m_physics;
     for (CameraEntry& entry : m_cameras)
         delete entry.camera;
     delete[] m_slots;
+    // The nodes go before the physics world: physical particles destroy their bodies in it.
     delete m_skyBoxRoot;
     delete m_sceneRoot;
+    delete m_physics;
     for (BSPTree* tree : m_loadedTrees)
         delete tree;
     for (BSPTree* tree : m_faceTrees)
@@ -273,8 +271,9 @@ SceneNode* UScene::CreateNodeOfType(unsigned type)
     case SceneNode::TYPE_DUMMY_NODE: return new SceneDummyModelNode;
     case SceneNode::TYPE_MODEL_LEAF: return new SceneModelLeaf;
     case SceneNode::TYPE_MODEL_NODE: return new SceneModelNode;
+    case SceneNode::TYPE_PARTICLE: return new SceneParticleNode;
     case SceneNode::TYPE_LIGHT: return new SceneLightNode;
-    // The particle kinds are made by the particle code.
+    case SceneNode::TYPE_PARTICLE_SYSTEM: return new SceneSystemNode;
     default: return nullptr;
     }
 }
@@ -290,6 +289,8 @@ SceneNode* UScene::CreateNodeForModel(BasicModelBase* model)
             node = new SceneModelNode;
         else if (flags & 0x100)
             node = new SceneDummyModelNode;
+        else if ((flags & 0x12) == 0x12)
+            node = new SceneParticleNode;
         else
             node = new SceneNode;
     }
@@ -433,57 +434,12 @@ bool UScene::ScreenRay(float u, float v, Vector3* origin, Vector3* point) const
     return hit;
 }
 
-SceneNode* UScene::PickNode(float u, float v, Vector3* hit)
-{
-    Vector3 origin;
-    Vector3 point;
-    if (!ScreenRay(u, v, &origin, &point))
-        return nullptr;
-    *hit = point;
-    // Nodes answer ray queries through their BSP trees; a scene without tree owners has no picks.
-    return nullptr;
-}
-
 int UScene::FindBSPRegion(const Vector3& point) const
 {
     for (SceneNode* node : m_bspNodes)
         if (const int region = node->ClassifyPoint(point))
             return region;
     return 0;
-}
-
-void UScene::Advance(int milliseconds)
-{
-    const SceneResources resources = SceneResources::Get();
-    if (resources.texAnims)
-        resources.texAnims->AdvanceGameTime(float(milliseconds));
-    if (resources.programs)
-        resources.programs->AdvanceGameTime(uint32_t(milliseconds));
-    // Particle systems advance by at most MAX_ADVANCE_MS and hand physics to StepPhysics; the base
-    // scene holds no particle systems.
-    (void)MAX_ADVANCE_MS;
-}
-
-void UScene::StepPhysics(int t)
-{
-    while (t > PHYSICS_STEP_MS) {
-        const int n = t / PHYSICS_STEP_MS;
-        if (t % PHYSICS_STEP_MS == 0) {
-            for (int i = 0; i < n; ++i)
-                PhysicsStep(PHYSICS_STEP_MS, i == n - 1);
-            return;
-        }
-        const int step = t / (n + 1);
-        for (int i = 0; i < n; ++i)
-            PhysicsStep(step, false);
-        t -= n * step;
-    }
-    PhysicsStep(t, true);
-}
-
-bool UScene::PhysicsStep(int, bool)
-{
-    return true;
 }
 
 // --- links for the nodes --------------------------------------------------------------------------
@@ -498,14 +454,4 @@ void UScene::RemoveShadowReceiver(SceneNode* leaf)
     m_shadowReceivers.erase(std::remove_if(m_shadowReceivers.begin(), m_shadowReceivers.end(),
                                            [leaf](const ShadowReceiver& r) { return r.leaf == leaf; }),
                             m_shadowReceivers.end());
-}
-
-void UScene::RegisterBSPObject(SceneNode* node)
-{
-    node->SetFlags(SceneNode::FLAG_IN_BSP, true, false);
-}
-
-void UScene::UnregisterBSPObject(SceneNode* node)
-{
-    node->SetFlags(SceneNode::FLAG_IN_BSP, false, false);
 }

@@ -75,6 +75,19 @@ struct ClearDescriptor
     int stencil = 0;
 };
 
+// An object to carve into the scene's BSP trees: its own tree (in object space, placed by transform),
+// the node whose meshes it stores, and the owner its surfaces are drawn for.
+struct BSPObjectInsertion
+{
+    SceneNode* object = nullptr;
+    int faceMaterial = -1;
+    int kindFilter = -1;                     // -1: every kind of solid is carved
+    BSPTree* tree = nullptr;                 // not owned; carved into the last tree it meets
+    SceneNode* owner = nullptr;
+    const Matrix4* transform = nullptr;      // null: identity
+    Vector3* centre = nullptr;               // out, may be null: the centre of the stored triangles
+};
+
 class UScene
 {
 public:
@@ -201,6 +214,11 @@ public:
     bool ScreenRay(float u, float v, Vector3* origin, Vector3* point) const;          // needs a camera
     SceneNode* PickNode(float u, float v, Vector3* hit);
     int FindBSPRegion(const Vector3& point) const;
+    // The segment from..to against the BSP trees of every BSP node: true on a hit, with the nearest
+    // hit point and its surface normal (world coordinates); the outputs are untouched on a miss.
+    virtual bool IntersectSegment(const Vector3& from, const Vector3& to, Vector3* hit, Vector3* normal);
+    // Texture animations and the shader clock by the whole time, particle systems by at most 300 ms,
+    // physical systems and the physics world in steps of at most 60 ms.
     void Advance(int milliseconds);
     void StepPhysics(int milliseconds);
     const Vector3& GetEyePosition() const { return m_eye; }
@@ -284,6 +302,12 @@ public:
     void DrawOptimizedMeshes(int view, bool depthOnly);
     void DrawBatchList(const BSPSurface* first);
     void BuildContactFaces(const std::vector<ContactFaceMaterial>& materials);
+    // Carves the object's tree into the BSP trees it meets (those with kind-2 solids) and stores the
+    // object's meshes as surfaces there; the number of triangles stored (UScene_Objects.cpp).
+    int InsertBSPObject(const BSPObjectInsertion& request);
+    // The buckets grow to count (new ones empty); nothing when there are that many already.
+    void GrowBuckets(int count);
+    std::vector<int>* GetBuckets() { return m_buckets; }
     std::vector<OptimizedMeshEntry>& GetOptimizedMeshes() { return m_optimizedMeshes; }
     const std::vector<int>* GetBuckets() const { return m_buckets; }
     int GetBucketCount() const { return m_bucketCount; }

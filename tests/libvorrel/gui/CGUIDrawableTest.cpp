@@ -90,6 +90,19 @@ TEST(CGUIDrawable, PositionChangesMarkOnlyWhenTheyChangeSomething)
     EXPECT_TRUE(child->IsCanvasDirty());
 }
 
+// Positions come from definition files: a chain of huge offsets stays a far-off position, not an overflow.
+TEST(CGUIDrawable, HugeOffsetsStayFarOffAndMissEveryHit)
+{
+    Tree tree;
+    tree.root->SetPos(2000000000, -2000000000);
+    CGUIDrawable* child = tree.Add(tree.root.get(), 2000000000, -2000000000);
+    child->SetWidth(2000000000);
+    child->SetHeight(100);
+    EXPECT_EQ(child->GetAbsPosX(), 1 << 30);
+    EXPECT_EQ(child->GetAbsPosY(), -(1 << 30));
+    EXPECT_FALSE(child->HitTest(10, 10, false));
+}
+
 TEST(CGUIDrawable, AbsolutePositionsDepthsAndGraphicsRoots)
 {
     Tree tree;

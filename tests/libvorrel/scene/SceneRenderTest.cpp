@@ -8,6 +8,8 @@
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
+#include "tests/libvorrel/bsp/BSPTestTrees.h"
+#include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/materials/MaterialManager.h"
@@ -171,6 +173,27 @@ TEST_F(SceneRender, CubeAndModelShowTheirMaterialColours)
     const std::vector<uint8_t> hidden = Draw();
     EXPECT_EQ(scene->CountVisibleMeshNodes(), 1);
     EXPECT_TRUE(Near(Target::At(hidden, body[0], body[1]), {0, 0, 0}));
+}
+
+TEST_F(SceneRender, PickingFindsTheTreeNodeUnderTheScreenPoint)
+{
+    // A drawn box gives the scene its bounds; a node with the cube tree of the same size answers picks.
+    std::unique_ptr<BSPTree> cube = bsptest::CubeTree();
+    AddBox(0, 100, world->MakeMaterial("red", 1, 0, 0, 1));
+    SceneNode* solid = scene->GetSceneRoot()->AddChild(new SceneNode, nullptr);
+    solid->SetBSPTree(cube.get(), nullptr, true, 1);
+    Draw();
+    ASSERT_TRUE(scene->UpdateBoundingBox());
+
+    Vector3 hit(0, 0, 0);
+    EXPECT_EQ(scene->PickNode(0.5f, 0.5f, &hit), solid);
+    EXPECT_NEAR(hit.y, -100.0f, 1e-2f);   // the face toward the eye
+    EXPECT_NEAR(hit.x, 0.0f, 1e-2f);
+    // Beside the scene's box the ray meets nothing.
+    Vector3 missed(7, 7, 7);
+    EXPECT_EQ(scene->PickNode(0.02f, 0.5f, &missed), nullptr);
+    EXPECT_EQ(missed.x, 7.0f);
+    solid->SetBSPTree(nullptr, nullptr, false, 0);
 }
 
 TEST_F(SceneRender, BlendedLeavesAreDrawnInTheTransparentPass)

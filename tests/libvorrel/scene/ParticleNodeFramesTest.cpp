@@ -1,0 +1,147 @@
+// A particle node whose system draws with a five-frame texture animation, advanced by its scene and
+// drawn by Mesa into a 64 x 64 framebuffer: the particle shows frame after frame as it ages.
+
+#define GL_GLEXT_PROTOTYPES   // framebuffer objects through the GL 3.0 functions, linked directly
+#include "libvorrel/scene/SceneParticleNode.h"
+
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/render/ParticleFactory.h"
+#include "libvorrel/render/ParticleManager.h"
+#include "libvorrel/render/mesh/VertexArrayManager.h"
+#include "libvorrel/scene/ParticleBase.h"
+#include "libvorrel/scene/ParticleGrBase.h"
+#include "libvorrel/scene/UScene.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "tests/libvorrel/render/GLTestContext.h"
+#include "tests/libvorrel/scene/SceneFixtures.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int SIZE = 64;
+
+// The colours of the five frames.
+const uint8_t FRAME_RGB[5][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}};
+
+// A 1 x 1 32-bit TGA image of the colour.
+std::string OneTexelTGA(const uint8_t rgb[3])
+{
+    const char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8};
+    std::string bytes(header, sizeof(header));
+    bytes.push_back(char(rgb[2]));
+    bytes.push_back(char(rgb[1]));
+    bytes.push_back(char(rgb[0]));
+    bytes.push_back(char(255));
+    return bytes;
+}
+
+class ParticleNodeFrames : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!gltest::Available())
+            GTEST_SKIP() << "no GL context";
+        world = std::make_unique<SceneWorld>(&gltest::Extensions());
+        world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        VertexArrayManager::SetCurrent(&world->arrays);
+        particles = std::make_unique<ParticleManager>(&world->models, &GetParticleFactory());
+
+        for (const char* folder : {"Share", "Share/Textures", "Share/Textures/Particles"})
+            olk::g_vfs->MakeDir(folder, true);
+        std::string script = "TEX_ANIMATION \"frames\"\r\nTEX_ANIMATION_DATA\r\n";
+        for (int f = 0; f < 5; ++f) {
+            const std::string name = "Share/Textures/Particles/frame" + std::to_string(f) + ".tga";
+            world->archive.Write(name.c_str(), OneTexelTGA(FRAME_RGB[f]));
+            script += "  FRAME TEXTURE FILE_NAME \"" + name + "\" MIPMAP_OFF END_OF_TEXTURE\r\n";
+        }
+        script += "END_OF_TEX_ANIMATION_DATA\r\nEND_OF_TEX_ANIMATION\r\n";
+        world->archive.Write("Share/Textures/Particles/frames.anim", script);
+
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glGenRenderbuffers(1, &colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, SIZE, SIZE);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        glViewport(0, 0, SIZE, SIZE);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-4, 4, -4, 4, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        particles.reset();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(1, &colour);
+        glDeleteFramebuffers(1, &framebuffer);
+        world.reset();
+    }
+
+    // The centre pixel after drawing the node's system over black.
+    std::array<int, 3> Draw(SceneParticleNode& node)
+    {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        node.GetSystem()->Render(0, false);
+        std::vector<uint8_t> pixels(size_t(SIZE) * SIZE * 4);
+        glFinish();
+        glReadPixels(0, 0, SIZE, SIZE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const uint8_t* p = &pixels[(size_t(SIZE / 2) * SIZE + size_t(SIZE / 2)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    std::unique_ptr<SceneWorld> world;
+    std::unique_ptr<ParticleManager> particles;
+    std::unique_ptr<UScene> scene;
+    GLuint framebuffer = 0;
+    GLuint colour = 0;
+};
+
+}  // namespace
+
+TEST_F(ParticleNodeFrames, AFiveFrameTextureShowsItsFramesInTurn)
+{
+    auto* definition = static_cast<ParticleBase*>(GetParticleFactory().CreateSystem(&world->models, particles.get()));
+    TextLoader loader("PARTICLE \"\" NUM_OF_PARTICLES 1 END_TIME_MS 100000 LIFE_TIME 1000 RESPAWN FALSE "
+                      "PART_TEXTURES PNAME \"Share/Textures/Particles/frames.anim\" END_OF_PART_TEXTURES "
+                      "END_OF_PARTICLE");
+    ASSERT_EQ(definition->Load(loader), 0);
+    ASSERT_EQ(definition->GetMaterialCount(), 1);
+    particles->AddUnshared(definition);
+
+    scene = std::make_unique<UScene>();
+    auto* node = new SceneParticleNode(particles.get());
+    node->SetSource(definition);
+    ASSERT_NE(node->GetSystem(), nullptr);
+    scene->AddNode(node, nullptr);
+
+    // Ages 125, 375, 625 and 875 of a life of 1000: the frame is the age's quarter. The system's very
+    // first draw still shows the quad untextured, so the frames are read from the second draw on.
+    scene->Advance(125);
+    Draw(*node);
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        const std::array<int, 3> p = Draw(*node);
+        EXPECT_NEAR(p[0], FRAME_RGB[frame][0], 2);
+        EXPECT_NEAR(p[1], FRAME_RGB[frame][1], 2);
+        EXPECT_NEAR(p[2], FRAME_RGB[frame][2], 2);
+        scene->Advance(250);
+    }
+}
