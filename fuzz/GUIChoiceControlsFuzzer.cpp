@@ -1,7 +1,7 @@
-// Menus, tree views and combo boxes in GUI definitions (a patch archive can replace the
-// definitions): a window read from text, its menus arranged, opened, closed and clicked, its trees
-// filled, expanded and driven by keys, its combo boxes opened and given choices, with values taken
-// from the input; then cloned, written back and read again.
+// Menus, tree views, combo boxes and select boxes in GUI definitions (a patch archive can replace
+// the definitions): a window read from text, its menus arranged, opened, closed and clicked, its
+// trees filled, expanded and driven by keys, its combo and select boxes opened and given choices,
+// with values taken from the input; then cloned, written back and read again.
 #include "fuzz/FuzzSupport.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
@@ -9,6 +9,7 @@
 #include "libvorrel/gui/CGUIListBox.h"
 #include "libvorrel/gui/CGUIMenu.h"
 #include "libvorrel/gui/CGUIMenuItem.h"
+#include "libvorrel/gui/CGUISelectBox.h"
 #include "libvorrel/gui/CGUITreeItem.h"
 #include "libvorrel/gui/CGUITreeView.h"
 #include "olk/LogFacility.h"
@@ -51,6 +52,14 @@ static void WriteSeeds()
         "END_OF_GUI_COMPONENT \"_ListBox\" BUTTON \"_PopUpButton\" END_OF_GUI_COMPONENT \"_PopUpButton\"\r\n"
         "END_OF_CONTROLS END_OF_GUI_COMPONENT \"C\" TEXT_COMBOBOX \"T\" END_OF_GUI_COMPONENT \"T\"\r\n"
         "END_OF_CONTROLS END_OF_GUI_COMPONENT \"W\"\r\n"));
+    fuzzsupport::WriteFile("selects.txt", std::string(
+        "WINDOW \"W\" CONTROLS SELECTBOX \"S\" PROPERTIES PUB_POSX 1 PUB_POSY 2 WIDTH 60 HEIGHT 12\r\n"
+        "CLIPPING_WIDTH 60 CLIPPING_HEIGHT 12 CLIPPING_ENABLED END_OF_PROPERTIES CONTROLS SBLIST \"L\"\r\n"
+        "PROPERTIES POSY 12 END_OF_PROPERTIES CONTROLS BUTTON \"A\" PROPERTIES HEIGHT 10 END_OF_PROPERTIES\r\n"
+        "END_OF_GUI_COMPONENT \"A\" CONTAINER \"B\" PROPERTIES HEIGHT 14 END_OF_PROPERTIES CONTROLS BUTTON \"I\"\r\n"
+        "END_OF_GUI_COMPONENT \"I\" END_OF_CONTROLS END_OF_GUI_COMPONENT \"B\" END_OF_CONTROLS\r\n"
+        "END_OF_GUI_COMPONENT \"L\" END_OF_CONTROLS END_OF_GUI_COMPONENT \"S\" SELECTBOX \"E\"\r\n"
+        "END_OF_GUI_COMPONENT \"E\" END_OF_CONTROLS END_OF_GUI_COMPONENT \"W\"\r\n"));
 }
 
 static int ValueAt(const uint8_t* data, size_t size, size_t index)
@@ -89,6 +98,28 @@ static void Drive(CGUIHierarchyObject* object, const uint8_t* data, size_t size)
         if (CGUIListBox* list = combo->GetListBox())
             combo->SetSelected(a, list->GetItem(a));
         combo->OnPressOutside();
+        return;
+    } else if (object->IsClass("CGUISelectBox")) {
+        auto* box = static_cast<CGUISelectBox*>(object);
+        box->RefreshLook();
+        CGUIControlPanel* list = box->GetList();
+        for (size_t i = 0; list && i < size && i < 16; ++i) {
+            CGUIControl* pattern = list->GetTemplate(data[i] % 4);
+            box->AddItem(pattern ? pattern->GetNameText() : "none", data[i] & 4);
+            box->HandleEvent("_PopUpButton", 4 + data[i] % 3, box->GetPopUpButton());
+            // A click of an item or of a control inside one, as the item would report it.
+            CGUIHierarchyObject* item = list->GetChild(a % 8);
+            if (item && (data[i] & 8) && item->GetChildCount() > 0)
+                item = item->GetChild(0);
+            if (item)
+                list->HandleEvent(item->GetNameText(), 5, item);
+            box->SelectByIndex(b % 8);
+            if (data[i] & 16)
+                box->OnPressOutside();
+        }
+        box->Arrange();
+        if (a & 1)
+            box->Clear();
         return;
     } else if (object->IsClass("CGUITreeView") || object->IsClass("CGUITextTreeView")) {
         auto* view = static_cast<CGUITreeView*>(object);

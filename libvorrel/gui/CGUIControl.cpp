@@ -8,6 +8,8 @@
 #include "libvorrel/gui/GUIPropertyTable.h"
 #include "olk/LogFacility.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -453,12 +455,13 @@ CGUIControl* CGUIControlPanel::CloneTemplate(int index) const
 
 void CGUIControlPanel::StackVertically()
 {
-    int y = 0;
+    // Heights come from definitions: the sum is kept wide and held to the int range.
+    int64_t y = 0;
     for (CGUIHierarchyObject* object : GetChildren()) {
         CGUIDrawable* child = AsDrawable(object);
         if (!child)
             continue;
-        child->SetPosY(y);
+        child->SetPosY(static_cast<int>(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX)));
         y += child->GetHeight();
     }
 }

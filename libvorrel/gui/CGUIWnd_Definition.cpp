@@ -18,6 +18,7 @@
 #include "libvorrel/gui/CGUIProgressBar.h"
 #include "libvorrel/gui/CGUIRadioButton.h"
 #include "libvorrel/gui/CGUIScrollBar.h"
+#include "libvorrel/gui/CGUISelectBox.h"
 #include "libvorrel/gui/CGUIStackedBar.h"
 #include "libvorrel/gui/CGUITabSheet.h"
 #include "libvorrel/gui/CGUITerminal.h"
@@ -510,6 +511,9 @@ int CGUIWnd::ReadChild(Loader& loader)
         break;
     case CK_TEXT_COMBOBOX:
         child = new CGUITextComboBox(this);
+        break;
+    case CK_SELECTBOX:
+        child = new CGUISelectBox(this);
         break;
     case CK_TREE_VIEW:
         child = new CGUITreeView(this);
