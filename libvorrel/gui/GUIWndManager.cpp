@@ -1,6 +1,7 @@
 #include "libvorrel/gui/GUIWndManager.h"
 
 #include "libvorrel/core/AppServices.h"
+#include "libvorrel/core/LogTypes.h"
 #include "libvorrel/core/Timer.h"
 #include "libvorrel/gui/CGUICmdTarget.h"
 #include "libvorrel/gui/CGUIDialogWnd.h"
@@ -40,6 +41,9 @@ constexpr int GUI_SOUND_GROUP = 2;
 GUIWndManager::GUIWndManager()
     : m_record(std::make_unique<GUIInputRecord>()), m_currentTick(std::make_unique<GUIRecordedTick>())
 {
+    // One per process: a log-type tree made before the manager stays the one in use.
+    if (!LogTypes::Instance())
+        m_logTypes = std::make_unique<LogTypes>();
     CreateEngines();
 }
 

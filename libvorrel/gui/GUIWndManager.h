@@ -13,6 +13,7 @@
 
 class CGUIConsoleInterpreter;
 class GUIInputRecord;
+class LogTypes;
 struct GUIRecordedTick;
 class CGUICmdTarget;
 class CGUIToolTip;
@@ -167,6 +168,9 @@ public:
     // (owned; either may be null).
     void SetConsole(IGUIConsole* console);
     IGUIConsole* GetConsole() const { return m_console; }
+    // The process's log types, which the log viewer shows: made with the manager and deleted with it
+    // when none exists yet; null when another owner made them first.
+    LogTypes* GetLogTypes() const { return m_logTypes.get(); }
     void SetConsoleLineHandler(CGUIConsoleInterpreter* handler);
     // Shows the console window when it is hidden, hides it when it is shown.
     void ToggleConsole();
@@ -289,6 +293,7 @@ private:
     std::unique_ptr<MusicEngine> m_musicEngine;
     int32_t m_guiEmitter = 0;
     std::unique_ptr<GUIInputRecord> m_record;
+    std::unique_ptr<LogTypes> m_logTypes;
     std::unique_ptr<GUIRecordedTick> m_currentTick;
     bool m_recordRequested = false;
     bool m_recording = false;

@@ -3,6 +3,7 @@
 #include "libvorrel/gui/CGUIWnd.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/core/LogTypes.h"
 #include "libvorrel/core/Timer.h"
 #include "platform/PlatInput.h"
 #include "platform/PlatKeys.h"
@@ -71,6 +72,27 @@ protected:
     MainDesktopWnd* m_window = nullptr;
     bool m_startedHere = false;
 };
+
+TEST(GUIWndManagerLogTypes, TheManagerOwnsTheProcessLogTypes)
+{
+    BasicApp app(nullptr, "");
+    {
+        GUIWndManager manager;
+        ASSERT_NE(manager.GetLogTypes(), nullptr);
+        EXPECT_EQ(LogTypes::Instance(), manager.GetLogTypes());
+        EXPECT_EQ(manager.GetLogTypes()->Root().GetName(), "ROOT");
+    }
+    EXPECT_EQ(LogTypes::Instance(), nullptr);
+
+    // Log types made before the manager stay the process's.
+    LogTypes earlier;
+    {
+        GUIWndManager manager;
+        EXPECT_EQ(manager.GetLogTypes(), nullptr);
+        EXPECT_EQ(LogTypes::Instance(), &earlier);
+    }
+    EXPECT_EQ(LogTypes::Instance(), &earlier);
+}
 
 TEST_F(GUIWndManagerTest, AttachedWhenShownWithTheDefaultFrameLimit)
 {
