@@ -473,7 +473,17 @@ void ParticleBase::Step(int ms, bool last)
             hasSharedSize = EvaluateSize(t0, 0.0f, sharedSize);
     }
 
+    // Quads of the system's own integrator move together after the ageing pass; nothing in their
+    // motion draws random numbers or looks at another particle, so the order of the two passes
+    // gives the same particles as moving each one right after its ageing.
+    const bool together = CanMoveQuadsTogether();
+    if (together && m_moveMs.size() < static_cast<size_t>(m_activeCount))
+        m_moveMs.resize(static_cast<size_t>(m_activeCount));
+    const bool curves = last && (m_colorVaries || m_sizeVaries);
+
     for (int i = 0; i < m_activeCount; ++i) {
+        if (together)
+            m_moveMs[i] = 0;
         int elapsed = ms;
         if (m_respawn && m_emitting) {
             Particle& particle = m_particles[i];
@@ -497,10 +507,15 @@ void ParticleBase::Step(int ms, bool last)
         }
         if (elapsed == 0)
             continue;
-        if (last)
+        if (curves)
             UpdateCurves(i, hasSharedColor ? sharedColor : nullptr, hasSharedSize ? &sharedSize : nullptr);
-        MoveParticle(i, elapsed);
+        if (together)
+            m_moveMs[i] = elapsed;
+        else
+            MoveParticle(i, elapsed);
     }
+    if (together)
+        MoveQuads(m_moveMs.data());
 }
 
 void ParticleBase::Emit(float o)

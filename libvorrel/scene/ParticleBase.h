@@ -299,6 +299,14 @@ public:
 protected:
     // Moves particle i by ms with forces and contacts; the default leaves it where it is.
     virtual void MoveParticle(int i, int ms);
+    // True when a step may move its particles with MoveQuads instead of one MoveParticle call
+    // each: the system's own integrator (a plain ParticleBase, so MoveParticle and IntersectScene
+    // are not replaced), shape 0, quads, no random drift, no scene collision and no clipping.
+    bool CanMoveQuadsTogether() const;
+    // Moves every active particle i whose ms[i] is not 0 by ms[i], with the same arithmetic, in the
+    // same order, as MoveParticle; the step's constants are read once. Only when
+    // CanMoveQuadsTogether answers true.
+    void MoveQuads(const int* ms);
     // One sample of a start distribution for particle i; a kind outside 1 to 10 gives (0, 0, 0).
     virtual Vector3 SampleDistribution(int i, const ParticleDistribution& distribution);
     // Makes the physics body of particle i (shapes 1 to 3) / destroys it, clearing the handles.
@@ -414,6 +422,7 @@ protected:
     float m_contactCoefficient = 1.0f;
     int m_activeCount = 0;
     std::vector<Particle> m_particles;                  // the pool; its size is the allocated count
+    std::vector<int> m_moveMs;                          // ms each particle moves by in this step
     bool m_textured = true;                             // quads; false for model particles
     int m_blendType = 0;                                // 0 alpha, 1 screen, 2 multiply
     ParticleFieldSource* m_fieldSource = nullptr;       // not owned

@@ -6,6 +6,7 @@
 #include <ode/ode.h>
 
 #include <cstring>
+#include <typeinfo>
 
 // Motion of the particles. Shape 0 particles are moved here by an explicit integrator: the step's
 // force, attractors, the home spring, random drift, damping and gravity, then the system's collision
@@ -66,6 +67,209 @@ Vector3 Bounce(const Vector3& v, const Vector3& normal, float kept, float resili
     const Vector3 vt = Sub(v, vn);
     const float tangential = cutoffSquared == 0.0f || vt.Dot(vt) > cutoffSquared ? kept : 1.0f;
     return Scale(Sub(Scale(vt, tangential), Scale(vn, resilience)), c);
+}
+
+// What one step of quads of the system's own integrator reads besides the particles.
+struct QuadStep
+{
+    Vector3 force;
+    const ParticleActiveAttractor* attractors;
+    size_t attractorCount;
+    const ParticlePlane* planes;
+    size_t planeCount;
+    const ParticleSphere* spheres;
+    size_t sphereCount;
+    float homeIntensity;
+    float damping;
+    bool gravity;
+    float billboardAngle;
+    float contactCoefficient;
+};
+
+// One quad particle (shape 0, textured, not at rest) moved by ms: the arithmetic of
+// ParticleBase::MoveParticle for quads without drift, scene collision or clipping, in its order.
+void MoveQuad(Particle& particle, int ms, const QuadStep& step)
+{
+    const float dt = static_cast<float>(ms) * 0.001f;
+    const Vector3 p(particle.transform.m[12], particle.transform.m[13], particle.transform.m[14]);
+    Vector3 v = particle.velocity;
+
+    Vector3 force = step.force;
+    for (size_t a = 0; a < step.attractorCount; ++a) {
+        const Vector3 d = Sub(step.attractors[a].position, p);
+        force = Add(force, Scale(d, step.attractors[a].intensity / (d.Dot(d) + 0.001f)));
+    }
+    if (step.homeIntensity != 0.0f)
+        force = Add(force, Scale(Sub(particle.home, p), step.homeIntensity));
+    if (step.damping != 0.0f)
+        force = Sub(force, Scale(v, step.damping));
+    if (step.gravity)
+        force.z -= GRAVITY;
+    Vector3 n = Add(p, Scale(v, dt));
+    particle.angle += (particle.angleSpeed + step.billboardAngle) * dt;
+    v = Add(v, Scale(force, dt * particle.inverseMass));
+
+    const float c = step.contactCoefficient;
+    bool hit = false;
+    for (size_t k = 0; k < step.planeCount; ++k) {
+        const ParticlePlane& plane = step.planes[k];
+        if (n.Dot(plane.normal) + plane.distance >= 0.0f)
+            continue;
+        hit = true;
+        if (c != 0.0f) {
+            v = Bounce(v, plane.normal, plane.keptTangential, plane.resilience, plane.cutoffSquared, c);
+            n = Add(p, Scale(v, dt));
+        } else {
+            v.Set(0.0f, 0.0f, 0.0f);
+            n = p;
+        }
+    }
+    for (size_t k = 0; k < step.sphereCount; ++k) {
+        const ParticleSphere& sphere = step.spheres[k];
+        const Vector3 d = Sub(n, sphere.centre);
+        if (d.Dot(d) > sphere.radiusSquared)
+            continue;
+        hit = true;
+        Vector3 normal = Sub(p, sphere.centre);
+        normal.Normalize();
+        if (c != 0.0f) {
+            v = Bounce(v, normal, sphere.keptTangential, sphere.resilience, sphere.cutoffSquared, c);
+            n = Add(p, Scale(v, dt));
+        } else {
+            v.Set(0.0f, 0.0f, 0.0f);
+            n = p;
+        }
+    }
+
+    if (hit && c <= REST_COEFFICIENT && v.Dot(v) < 1.0f)
+        particle.contact = true;
+    particle.velocity = v;
+    particle.transform.m[12] = n.x;
+    particle.transform.m[13] = n.y;
+    particle.transform.m[14] = n.z;
+}
+
+// Four floats, or four lane masks (all bits set or clear), worked on lane by lane with the same
+// single-precision operations as the scalar code, so every lane rounds exactly as MoveQuad does.
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef int32_t Mask4 __attribute__((vector_size(16)));
+
+Floats4 Splat(float x)
+{
+    return Floats4{x, x, x, x};
+}
+
+Floats4 Select(Mask4 mask, Floats4 yes, Floats4 no)
+{
+    return reinterpret_cast<Floats4>((reinterpret_cast<Mask4>(yes) & mask) | (reinterpret_cast<Mask4>(no) & ~mask));
+}
+
+// MoveQuad for the four consecutive particles q[0..3] at once, for systems without collision
+// spheres; a particle whose ms is 0 or that is at rest is left as it is.
+void MoveFourQuads(Particle* q, const int* ms, const QuadStep& step)
+{
+    bool moves[4];
+    for (int lane = 0; lane < 4; ++lane)
+        moves[lane] = ms[lane] != 0 && !q[lane].contact;
+    if (!moves[0] && !moves[1] && !moves[2] && !moves[3])
+        return;
+    Mask4 steps;
+    std::memcpy(&steps, ms, sizeof(steps));
+    auto gather = [&](auto field) { return Floats4{field(q[0]), field(q[1]), field(q[2]), field(q[3])}; };
+    const Floats4 dt = __builtin_convertvector(steps, Floats4) * 0.001f;
+    const Floats4 px = gather([](const Particle& p) { return p.transform.m[12]; });
+    const Floats4 py = gather([](const Particle& p) { return p.transform.m[13]; });
+    const Floats4 pz = gather([](const Particle& p) { return p.transform.m[14]; });
+    Floats4 vx = gather([](const Particle& p) { return p.velocity.x; });
+    Floats4 vy = gather([](const Particle& p) { return p.velocity.y; });
+    Floats4 vz = gather([](const Particle& p) { return p.velocity.z; });
+
+    Floats4 fx = Splat(step.force.x);
+    Floats4 fy = Splat(step.force.y);
+    Floats4 fz = Splat(step.force.z);
+    for (size_t a = 0; a < step.attractorCount; ++a) {
+        const ParticleActiveAttractor& attractor = step.attractors[a];
+        const Floats4 dx = attractor.position.x - px;
+        const Floats4 dy = attractor.position.y - py;
+        const Floats4 dz = attractor.position.z - pz;
+        const Floats4 pull = attractor.intensity / (dx * dx + dy * dy + dz * dz + 0.001f);
+        fx = fx + dx * pull;
+        fy = fy + dy * pull;
+        fz = fz + dz * pull;
+    }
+    if (step.homeIntensity != 0.0f) {
+        const float k = step.homeIntensity;
+        fx = fx + (gather([](const Particle& p) { return p.home.x; }) - px) * k;
+        fy = fy + (gather([](const Particle& p) { return p.home.y; }) - py) * k;
+        fz = fz + (gather([](const Particle& p) { return p.home.z; }) - pz) * k;
+    }
+    if (step.damping != 0.0f) {
+        fx = fx - vx * step.damping;
+        fy = fy - vy * step.damping;
+        fz = fz - vz * step.damping;
+    }
+    if (step.gravity)
+        fz = fz - GRAVITY;
+    Floats4 nx = px + vx * dt;
+    Floats4 ny = py + vy * dt;
+    Floats4 nz = pz + vz * dt;
+    const Floats4 angle = gather([](const Particle& p) { return p.angle; }) +
+                          (gather([](const Particle& p) { return p.angleSpeed; }) + step.billboardAngle) * dt;
+    const Floats4 s = dt * gather([](const Particle& p) { return p.inverseMass; });
+    vx = vx + fx * s;
+    vy = vy + fy * s;
+    vz = vz + fz * s;
+
+    const float c = step.contactCoefficient;
+    Mask4 hit = {0, 0, 0, 0};
+    for (size_t k = 0; k < step.planeCount; ++k) {
+        const ParticlePlane& plane = step.planes[k];
+        const Vector3& normal = plane.normal;
+        // The scalar test continues on side >= 0; a NaN side counts as a hit there too.
+        const Mask4 hits = ~(nx * normal.x + ny * normal.y + nz * normal.z + plane.distance >= 0.0f);
+        hit |= hits;
+        if (c != 0.0f) {
+            const Floats4 along = vx * normal.x + vy * normal.y + vz * normal.z;
+            const Floats4 vnx = normal.x * along;
+            const Floats4 vny = normal.y * along;
+            const Floats4 vnz = normal.z * along;
+            const Floats4 vtx = vx - vnx;
+            const Floats4 vty = vy - vny;
+            const Floats4 vtz = vz - vnz;
+            Floats4 tangential = Splat(plane.keptTangential);
+            if (plane.cutoffSquared != 0.0f)
+                tangential = Select(vtx * vtx + vty * vty + vtz * vtz > plane.cutoffSquared, tangential, Splat(1.0f));
+            vx = Select(hits, (vtx * tangential - vnx * plane.resilience) * c, vx);
+            vy = Select(hits, (vty * tangential - vny * plane.resilience) * c, vy);
+            vz = Select(hits, (vtz * tangential - vnz * plane.resilience) * c, vz);
+            nx = Select(hits, px + vx * dt, nx);
+            ny = Select(hits, py + vy * dt, ny);
+            nz = Select(hits, pz + vz * dt, nz);
+        } else {
+            vx = Select(hits, Splat(0.0f), vx);
+            vy = Select(hits, Splat(0.0f), vy);
+            vz = Select(hits, Splat(0.0f), vz);
+            nx = Select(hits, px, nx);
+            ny = Select(hits, py, ny);
+            nz = Select(hits, pz, nz);
+        }
+    }
+    Mask4 rest = {0, 0, 0, 0};
+    if (c <= REST_COEFFICIENT)
+        rest = hit & (vx * vx + vy * vy + vz * vz < 1.0f);
+
+    for (int lane = 0; lane < 4; ++lane) {
+        if (!moves[lane])
+            continue;
+        Particle& particle = q[lane];
+        particle.angle = angle[lane];
+        if (rest[lane])
+            particle.contact = true;
+        particle.velocity.Set(vx[lane], vy[lane], vz[lane]);
+        particle.transform.m[12] = nx[lane];
+        particle.transform.m[13] = ny[lane];
+        particle.transform.m[14] = nz[lane];
+    }
 }
 
 }
@@ -240,6 +444,47 @@ void ParticleBase::MoveParticle(int i, int ms)
     particle.transform.m[12] = n.x;
     particle.transform.m[13] = n.y;
     particle.transform.m[14] = n.z;
+}
+
+bool ParticleBase::CanMoveQuadsTogether() const
+{
+    return typeid(*this) == typeid(ParticleBase) && m_shape == 0 && m_textured && m_drift == 0.0f &&
+           !(m_physicsScene && (m_sceneCollision || m_clip != 0));
+}
+
+void ParticleBase::MoveQuads(const int* ms)
+{
+    // The step's fields are copied once: the stores into the particles cannot change them, so they
+    // stay in registers instead of being read again for every particle.
+    QuadStep step;
+    step.force = m_stepForce;
+    step.attractors = m_activeAttractors.data();
+    step.attractorCount = m_activeAttractors.size();
+    step.planes = m_planes.data();
+    step.planeCount = m_planes.size();
+    step.spheres = m_spheres.data();
+    step.sphereCount = m_spheres.size();
+    step.homeIntensity = m_homeIntensity;
+    step.damping = m_damping;
+    step.gravity = m_gravity;
+    step.billboardAngle = m_billboardAngle;
+    step.contactCoefficient = m_contactCoefficient;
+    Particle* const particles = m_particles.data();
+    const int count = m_activeCount;
+
+    if (step.sphereCount != 0) {
+        for (int i = 0; i < count; ++i)
+            if (ms[i] != 0 && !particles[i].contact)
+                MoveQuad(particles[i], ms[i], step);
+        return;
+    }
+    // Four particles at a time through the lanes; the last few one by one.
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        MoveFourQuads(particles + i, ms + i, step);
+    for (; i < count; ++i)
+        if (ms[i] != 0 && !particles[i].contact)
+            MoveQuad(particles[i], ms[i], step);
 }
 
 void ParticleBase::CreateParticlePhysics(int i)

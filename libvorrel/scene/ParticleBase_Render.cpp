@@ -243,6 +243,10 @@ int ParticleBase::Render(int flags, bool skipBlended)
                 glBlendFunc(GL_DST_COLOR, GL_ZERO);
             else
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            // The materials bind their textures but leave texturing as they find it: the first draw
+            // must not depend on the state an earlier draw of a system left behind.
+            glEnable(GL_TEXTURE_2D);
         }
         BuildQuads(m);
         const int vertexBytes = m_activeCount * VERTEX_FLOATS * static_cast<int>(sizeof(float));

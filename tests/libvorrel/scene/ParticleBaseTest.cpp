@@ -4,6 +4,8 @@
 
 #include "libvorrel/scene/ParticleBase.h"
 
+#include "libvorrel/core/Loader.h"
+
 #include "tests/libvorrel/render/ModelMaterials.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/render/ParticleFactory.h"
@@ -17,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -1024,4 +1027,86 @@ TEST(ParticleInterface, AGroupAnswersTheInterfaceWithItsDefaults)
     EXPECT_EQ(particles.GetWorldMatrix(), nullptr);
     std::vector<int> materials;
     EXPECT_EQ(particles.CollectMaterials(materials), 0);
+}
+
+namespace {
+
+// Moves its particles with one MoveParticle call each, where a plain system moves its quads together.
+class OneByOneSystem : public ParticleBase
+{
+public:
+    OneByOneSystem() : ParticleBase(nullptr) {}
+
+protected:
+    void MoveParticle(int i, int ms) override { ParticleBase::MoveParticle(i, ms); }
+};
+
+// Position, velocity, angle and rest flag of every particle after each frame of a fixed run.
+std::vector<float> MotionTrace(ParticleBase& system, const std::string& definition, int& resting)
+{
+    olk::SRand(21);
+    TextLoader loader(definition.c_str());
+    EXPECT_EQ(system.Load(loader), 0);
+    std::vector<float> trace;
+    const int frames[] = {16, 16, 16, 130, 7, 16, 33, 16, 1, 16, 60, 16, 16, 250, 16, 16, 16, 16, 16, 16};
+    for (int round = 0; round < 4; ++round)
+        for (int ms : frames) {
+            system.Advance(ms);
+            for (int i = 0; i < system.GetActiveCount(); ++i) {
+                const Particle& p = system.GetParticle(i);
+                trace.insert(trace.end(), {p.transform.m[12], p.transform.m[13], p.transform.m[14], p.velocity.x,
+                                           p.velocity.y, p.velocity.z, p.angle, p.contact ? 1.0f : 0.0f});
+            }
+        }
+    resting = 0;
+    for (int i = 0; i < system.GetActiveCount(); ++i)
+        resting += system.GetParticle(i).contact ? 1 : 0;
+    return trace;
+}
+
+}  // namespace
+
+TEST(ParticleBase, QuadsMovedTogetherMatchMovingThemOneByOne)
+{
+    // 37 respawning particles of varied life, mass, start, turning speed and step lengths, with two
+    // moving attractors, a home spring, damping, gravity and two planes, one with a cutoff.
+    const std::string common =
+        "PARTICLE \"\" NUM_OF_PARTICLES 37 END_TIME_MS 100000 LIFE_TIME 700 LIFE_SIGMA 200 GRAVITY TRUE "
+        "DAMPING 0.5 MASS 2 MASS_SIGMA 0.5 BILLBOARD_ANGLE 0.5 BILLBOARD_SIGMA 1 HOME_INTENSITY 0.3 "
+        "START_POSITION 1 -50 -50 10 50 50 200 START_VELOCITY 1 -100 -100 -300 100 100 300 "
+        "ATTRACTOR START_TIME 0 END_TIME 1 START_POS 0 0 100 END_POS 50 0 100 "
+        "START_INTENSITY 50000 END_INTENSITY 20000 END_OF_ATTRACTOR "
+        "ATTRACTOR START_TIME 0 END_TIME 0.5 START_POS -30 20 10 END_POS -30 20 10 "
+        "START_INTENSITY 8000 END_INTENSITY 8000 END_OF_ATTRACTOR "
+        "COLPLANE NORMAL 0 0 1 DISTANCE 0 FRICTION 0.25 RESILIENCE 0.5 CUTOFF 30 END_OF_COLPLANE "
+        "COLPLANE NORMAL -1 0 0 DISTANCE 60 RESILIENCE 0.8 END_OF_COLPLANE ";
+    struct Case
+    {
+        const char* extra;
+        bool someAtRest;   // some particles end at rest (else not checked)
+    } cases[] = {
+        {"CONTACT_COEF 1", false},
+        {"CONTACT_COEF 0.5", false},
+        {"CONTACT_COEF 0", true},
+        // Spheres and random drift take the other roads of the integrator.
+        {"CONTACT_COEF 0.5 COLSPHERE POSITION 0 0 0 RADIUS 40 RESILIENCE 0.3 END_OF_COLSPHERE", true},
+        {"CONTACT_COEF 0.9 DRIFT 400", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.extra);
+        const std::string definition = common + k.extra + " END_OF_PARTICLE";
+        ParticleBase together(nullptr);
+        OneByOneSystem oneByOne;
+        int restingTogether = 0;
+        int restingOneByOne = 0;
+        const std::vector<float> a = MotionTrace(together, definition, restingTogether);
+        const std::vector<float> b = MotionTrace(oneByOne, definition, restingOneByOne);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t j = 0; j < a.size(); ++j)
+            ASSERT_EQ(a[j], b[j]) << "value " << j % 8 << " of entry " << j / 8;
+        EXPECT_EQ(restingTogether, restingOneByOne);
+        if (k.someAtRest) {
+            EXPECT_GT(restingTogether, 0);
+        }
+    }
 }

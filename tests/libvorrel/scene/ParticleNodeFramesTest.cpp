@@ -132,10 +132,10 @@ TEST_F(ParticleNodeFrames, AFiveFrameTextureShowsItsFramesInTurn)
     ASSERT_NE(node->GetSystem(), nullptr);
     scene->AddNode(node, nullptr);
 
-    // Ages 125, 375, 625 and 875 of a life of 1000: the frame is the age's quarter. The system's very
-    // first draw still shows the quad untextured, so the frames are read from the second draw on.
+    // Ages 125, 375, 625 and 875 of a life of 1000: the frame is the age's quarter, from the very
+    // first draw on, which finds texturing switched off as a fresh context has it.
+    glDisable(GL_TEXTURE_2D);
     scene->Advance(125);
-    Draw(*node);
     for (int frame = 0; frame < 4; ++frame) {
         SCOPED_TRACE(frame);
         const std::array<int, 3> p = Draw(*node);
