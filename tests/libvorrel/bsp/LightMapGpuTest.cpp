@@ -7,6 +7,7 @@
 #include "libvorrel/render/mesh/MeshManager.h"
 #include "libvorrel/scene/SceneResources.h"
 #include "libvorrel/scene/ShadowMap.h"
+#include "tests/libvorrel/bsp/LightMapTestMeshes.h"
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/render/ModelMaterials.h"
 #include "tests/libvorrel/render/ShaderTestFiles.h"
@@ -24,99 +25,20 @@
 
 namespace {
 
-// One mesh of authored triangles: positions per vertex, one flat normal per triangle corner.
-struct BakeMesh
-{
-    std::vector<Vector3> positions;
-    std::vector<uint16_t> triangles;
-    std::vector<uint8_t> lit;
-
-    void Quad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, bool isLit = true)
-    {
-        const uint16_t base = uint16_t(positions.size());
-        positions.insert(positions.end(), {a, b, c, d});
-        triangles.insert(triangles.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
-                                           uint16_t(base + 3)});
-        lit.insert(lit.end(), {uint8_t(isLit), uint8_t(isLit)});
-    }
-    void Triangle(const Vector3& a, const Vector3& b, const Vector3& c, bool isLit)
-    {
-        const uint16_t base = uint16_t(positions.size());
-        positions.insert(positions.end(), {a, b, c});
-        triangles.insert(triangles.end(), {base, uint16_t(base + 1), uint16_t(base + 2)});
-        lit.push_back(uint8_t(isLit));
-    }
-};
-
-Vector3 FaceNormal(const Vector3& a, const Vector3& b, const Vector3& c)
-{
-    Vector3 e1(b.x - a.x, b.y - a.y, b.z - a.z), e2(c.x - a.x, c.y - a.y, c.z - a.z), n;
-    e1.Cross(e2, n);
-    n.Normalize();
-    return n;
-}
+using BakeMesh = lightmaptest::TestMesh;
 
 // Sets up the calculator's records as a preparation pass leaves them: working arrays, one
 // lightmapped record per mesh, groups built, packed into the textures of profile "day" and mapped.
-void Prepare(LightMapBase& calc, const std::vector<BakeMesh>& meshes)
+void PrepareForBake(LightMapBase& calc, const std::vector<BakeMesh>& meshes)
 {
     calc.baseName = "room_0";
     calc.SelectProfile("day");
-    calc.textureWidth = calc.textureHeight = calc.maxTextureSize;
-    std::vector<int32_t> counts;
-    std::vector<const uint16_t*> lists;
-    std::vector<const Vector3*> points;
-    std::vector<const uint8_t*> flags;
-    for (size_t m = 0; m < meshes.size(); ++m) {
-        LightmapMeshInput input;
-        input.positions = meshes[m].positions;
-        input.triangles = meshes[m].triangles;
-        input.lit = meshes[m].lit;
-        input.vertexCount = int32_t(input.positions.size());
-        input.triangleCount = int32_t(input.triangles.size() / 3);
-        for (size_t t = 0; t < input.triangles.size(); t += 3) {
-            const Vector3 n = FaceNormal(input.positions[input.triangles[t]], input.positions[input.triangles[t + 1]],
-                                         input.positions[input.triangles[t + 2]]);
-            input.normals.insert(input.normals.end(), {n, n, n});
-        }
-        calc.meshInputs.push_back(std::move(input));
-        calc.lightmapToMesh.push_back(int32_t(m));
-        calc.meshToLightmap.push_back(int32_t(m));
-        LightmapMeshRecord record;
-        record.vertexCount = int32_t(meshes[m].positions.size());
-        record.texCoords.assign(meshes[m].positions.size() * 2, 0.0f);
-        calc.lightmapMeshes.push_back(std::move(record));
-    }
-    for (const LightmapMeshInput& input : calc.meshInputs) {
-        counts.push_back(input.triangleCount);
-        lists.push_back(input.triangles.data());
-        points.push_back(input.positions.data());
-        flags.push_back(input.lit.data());
-    }
-    calc.SortFaces(counts.data(), lists.data(), points.data(), flags.data());
-    calc.BuildGroups();
-    calc.AllocateTextures();
-    for (auto& group : calc.groups) {
-        group->ComputeBounds();
-        LightmapMeshRecord& record = calc.lightmapMeshes[size_t(group->mesh)];
-        for (const LightmapGroupVertex& v : group->vertices) {
-            record.texCoords[size_t(v.vertex) * 2] = v.u;
-            record.texCoords[size_t(v.vertex) * 2 + 1] = v.v;
-        }
-    }
+    lightmaptest::Prepare(calc, meshes);
     calc.textureCount = int32_t(calc.profiles[size_t(calc.currentProfile)].textureIds.size());
     calc.prepared = 1;
 }
 
-// A floor 200 x 200 at z = 0 and a wall at x = 100 facing -x.
-std::vector<BakeMesh> Room()
-{
-    BakeMesh floor;
-    floor.Quad(Vector3(-100, -100, 0), Vector3(100, -100, 0), Vector3(100, 100, 0), Vector3(-100, 100, 0));
-    BakeMesh wall;
-    wall.Quad(Vector3(100, -100, 0), Vector3(100, -100, 100), Vector3(100, 100, 100), Vector3(100, 100, 0));
-    return {floor, wall};
-}
+using lightmaptest::Room;
 
 // The room's floor with a lid 60 units wide at z = 30 over x 30..90, y -30..30, facing up.
 std::vector<BakeMesh> LidRoom()
@@ -287,7 +209,7 @@ TEST_F(LightMapGpuBake, UnpreparedCalculatorBakesNothing)
     for (bool cpu : {true, false}) {
         SCOPED_TRACE(cpu);
         auto calc = Make(1, 3, cpu);
-        Prepare(*calc, Room());
+        PrepareForBake(*calc, Room());
         calc->prepared = 0;
         calc->AddLight(MakeLight(LightmapLight::KIND_OMNI, Vector3(0, 0, 60), 0.6f, 0.6f, 0.6f), 0);
         BakeOwnTargets(*calc);
@@ -307,7 +229,7 @@ TEST_F(LightMapGpuBake, CpuBakeMatchesTheRasteriserOfEveryGroup)
         auto viaBake = Make(supersample, 3, true);
         auto direct = Make(supersample, 3, true);
         for (LightMapBase* calc : {viaBake.get(), direct.get()}) {
-            Prepare(*calc, Room());
+            PrepareForBake(*calc, Room());
             calc->AddLight(MakeLight(LightmapLight::KIND_OMNI, Vector3(0, 0, 60), 0.6f, 0.5f, 0.4f), 0);
         }
         BakeOwnTargets(*viaBake);
@@ -349,7 +271,7 @@ TEST_P(LightMapGpuAgreement, GpuAndCpuBakesOfAnOmniLightAgree)
     auto cpu = Make(c.supersample, c.colorMode, true);
     auto gpu = Make(c.supersample, c.colorMode, false);
     for (LightMapBase* calc : {cpu.get(), gpu.get()}) {
-        Prepare(*calc, Room());
+        PrepareForBake(*calc, Room());
         calc->AddLight(MakeLight(LightmapLight::KIND_OMNI, Vector3(0, 0, 60), 0.7f, 0.5f, 0.3f), 0);
         BakeOwnTargets(*calc);
     }
@@ -385,7 +307,7 @@ TEST_F(LightMapGpuBake, SecondLightTakesItsShareOfTheHeadroom)
     auto one = Make(1, 3, false);
     auto two = Make(1, 3, false);
     for (LightMapBase* calc : {one.get(), two.get()}) {
-        Prepare(*calc, Room());
+        PrepareForBake(*calc, Room());
         calc->AddLight(MakeLight(LightmapLight::KIND_OMNI, Vector3(0, 0, 60), 0.5f, 0.5f, 0.5f), 0);
     }
     two->AddLight(MakeLight(LightmapLight::KIND_OMNI, Vector3(0, 0, 61), 0.5f, 0.5f, 0.5f), 0);
@@ -404,7 +326,7 @@ TEST_F(LightMapGpuBake, OneTexelGroupIsBlackAndUnlit)
     mesh.Quad(Vector3(-100, -100, 0), Vector3(100, -100, 0), Vector3(100, 100, 0), Vector3(-100, 100, 0));
     mesh.Triangle(Vector3(-100, -100, 10), Vector3(100, -100, 10), Vector3(0, 100, 10), false);
     auto calc = Make(1, 3, false);
-    Prepare(*calc, {mesh});
+    PrepareForBake(*calc, {mesh});
     calc->AddLight(MakeLight(LightmapLight::KIND_OMNI, Vector3(0, 0, 60), 0.6f, 0.6f, 0.6f), 0);
     calc->AddLight(MakeLight(LightmapLight::KIND_OMNI, Vector3(0, 0, 80), 0.6f, 0.6f, 0.6f), 0);
     BakeOwnTargets(*calc);
@@ -424,7 +346,7 @@ TEST_F(LightMapGpuBake, OneTexelGroupIsBlackAndUnlit)
 TEST_F(LightMapGpuBake, PostProcessCropsTheLitRectangleAndDropsUnlitLists)
 {
     auto calc = Make(1, 3, false);
-    Prepare(*calc, Room());
+    PrepareForBake(*calc, Room());
     LightmapLight* corner = MakeLight(LightmapLight::KIND_OMNI, Vector3(-90, -90, 10), 0.0f, 0.8f, 0.0f);
     corner->fullRadius = 10.0f;
     corner->endRadius = 40.0f;
@@ -472,7 +394,7 @@ TEST_P(LightMapGpuShadows, LidShadowsTheFloorBehindIt)
     for (bool shadows : {true, false}) {
         SCOPED_TRACE(shadows);
         auto calc = Make(1, 3, false);
-        Prepare(*calc, LidRoom());
+        PrepareForBake(*calc, LidRoom());
         calc->AddLight(MakeLight(c.kind, Vector3(0, 0, 100), 0.6f, 0.6f, 0.6f, shadows), 0);
         BakeOwnTargets(*calc);
         const int behind = FloorAt(*calc, shadowedX, 0);
@@ -505,7 +427,7 @@ TEST_F(LightMapGpuBake, GivenTargetsAreUsedAndLeftToTheCaller)
     ASSERT_TRUE(accum.Create(LightmapRenderTarget::KIND_COLOUR, 256, 256));
     ASSERT_TRUE(light.Create(LightmapRenderTarget::KIND_COLOUR, 256, 256));
     auto calc = Make(1, 3, false);
-    Prepare(*calc, Room());
+    PrepareForBake(*calc, Room());
     calc->AddLight(MakeLight(LightmapLight::KIND_OMNI, Vector3(0, 0, 60), 0.6f, 0.6f, 0.6f), 0);
     calc->Bake(0, nullptr, nullptr, &accum, &light);
     EXPECT_TRUE(accum.IsMade());
@@ -531,7 +453,7 @@ MeshBase* MakeMesh(MeshManager& manager, const BakeMesh& quads)
     mesh->ReserveVertices(int(quads.triangles.size()));
     mesh->ReserveGroups(1);
     for (size_t t = 0; t < quads.triangles.size(); t += 3) {
-        const Vector3 n = FaceNormal(quads.positions[quads.triangles[t]], quads.positions[quads.triangles[t + 1]],
+        const Vector3 n = lightmaptest::FaceNormal(quads.positions[quads.triangles[t]], quads.positions[quads.triangles[t + 1]],
                                      quads.positions[quads.triangles[t + 2]]);
         for (int c = 0; c < 3; ++c) {
             const Vector3& p = quads.positions[quads.triangles[t + size_t(c)]];
