@@ -2,6 +2,7 @@
 // progress and stacked bars; a patch archive can replace the definitions): a window read from text,
 // its controls driven with values taken from the input, cloned, written back and read again.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/GUIFuzzSupport.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/gui/CGUIButton.h"
@@ -88,11 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < window.GetChildCount(); ++i)
         if (CGUIControl* control = CGUIControl::AsControl(window.GetChild(i)))
             std::unique_ptr<CGUIControl>(control->Clone());
-    MDSTextOutStream out(false);
-    window.WriteDefinition(out);
-    const std::string written = out.MemoryText() ? out.MemoryText() : "";
-    CGUIWnd back(nullptr);
-    TextLoader again(written.data(), written.size());
-    back.ReadDefinition(again);
+    guifuzz::WriteAndReadBack(window);
     return 0;
 }

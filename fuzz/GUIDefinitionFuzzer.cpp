@@ -1,6 +1,7 @@
 // GUI definitions (a patch archive can replace them): a window read from text and from the binary
 // form, written back and read again. Without a desktop window nothing is drawn or loaded.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/GUIFuzzSupport.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/gui/CGUIControl.h"
@@ -37,11 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TextLoader loader(data, size);
     if (window.ReadDefinition(loader) != 0)
         return 0;
-    MDSTextOutStream out(false);
-    window.WriteDefinition(out);
-    const std::string written = out.MemoryText() ? out.MemoryText() : "";
-    CGUIWnd back(nullptr);
-    TextLoader again(written.data(), written.size());
-    back.ReadDefinition(again);
+    guifuzz::WriteAndReadBack(window);
     return 0;
 }

@@ -3,6 +3,7 @@
 // items, selection, the track bar's ticks), written back and read again. Without a desktop window
 // nothing is drawn on a screen; the ticks are built on the canvas only.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/GUIFuzzSupport.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/gui/CGUIListBox.h"
@@ -102,11 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (window.ReadDefinition(loader) != 0)
         return 0;
     Exercise(window, data, size);
-    MDSTextOutStream out(false);
-    window.WriteDefinition(out);
-    const std::string written = out.MemoryText() ? out.MemoryText() : "";
-    CGUIWnd back(nullptr);
-    TextLoader again(written.data(), written.size());
-    back.ReadDefinition(again);
+    guifuzz::WriteAndReadBack(window);
     return 0;
 }

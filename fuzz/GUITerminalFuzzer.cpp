@@ -3,6 +3,7 @@
 // the history, escaped), cloned, written back and read again; the same input is tokenised and parsed
 // as typed command arguments.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/GUIFuzzSupport.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/gui/CGUIEdit.h"
@@ -89,11 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (window.ReadDefinition(loader) != 0)
         return 0;
     Drive(&window, line.substr(0, 256));
-    MDSTextOutStream out(false);
-    window.WriteDefinition(out);
-    const std::string written = out.MemoryText() ? out.MemoryText() : "";
-    CGUIWnd back(nullptr);
-    TextLoader again(written.data(), written.size());
-    back.ReadDefinition(again);
+    guifuzz::WriteAndReadBack(window);
     return 0;
 }

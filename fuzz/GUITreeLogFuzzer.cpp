@@ -3,6 +3,7 @@
 // item's notification sent, records added and refreshed, the log cleared, the viewer cloned, and
 // the window written back and read again.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/GUIFuzzSupport.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/LogTypes.h"
 #include "libvorrel/core/MDSStream.h"
@@ -94,11 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (window.ReadDefinition(loader) != 0)
         return 0;
     DriveAll(&window, types, records, 2);
-    MDSTextOutStream out(false);
-    window.WriteDefinition(out);
-    const std::string written = out.MemoryText() ? out.MemoryText() : "";
-    CGUIWnd back(nullptr);
-    TextLoader again(written.data(), written.size());
-    back.ReadDefinition(again);
+    guifuzz::WriteAndReadBack(window);
     return 0;
 }
