@@ -13,6 +13,7 @@
 #include "libvorrel/scene/UScene.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/libvorrel/render/GLTestContext.h"
+#include "tests/libvorrel/scene/ParticleTarget.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 
 #include <GL/gl.h>
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int SIZE = 64;
+constexpr int SIZE = ParticleTarget::SIZE;
 
 // The colours of the five frames.
 const uint8_t FRAME_RGB[5][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}};
@@ -68,29 +69,14 @@ protected:
         script += "END_OF_TEX_ANIMATION_DATA\r\nEND_OF_TEX_ANIMATION\r\n";
         world->archive.Write("Share/Textures/Particles/frames.anim", script);
 
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glGenRenderbuffers(1, &colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, SIZE, SIZE);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-        glViewport(0, 0, SIZE, SIZE);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-4, 4, -4, 4, -10, 10);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
+        target = std::make_unique<ParticleTarget>();
+        ASSERT_TRUE(target->IsComplete());
     }
     void TearDown() override
     {
         scene.reset();
         particles.reset();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteRenderbuffers(1, &colour);
-        glDeleteFramebuffers(1, &framebuffer);
+        target.reset();
         world.reset();
     }
 
@@ -100,18 +86,14 @@ protected:
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         node.GetSystem()->Render(0, false);
-        std::vector<uint8_t> pixels(size_t(SIZE) * SIZE * 4);
-        glFinish();
-        glReadPixels(0, 0, SIZE, SIZE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        const uint8_t* p = &pixels[(size_t(SIZE / 2) * SIZE + size_t(SIZE / 2)) * 4];
+        const std::array<int, 4> p = ParticleTarget::Pixel(SIZE / 2, SIZE / 2);
         return {p[0], p[1], p[2]};
     }
 
     std::unique_ptr<SceneWorld> world;
     std::unique_ptr<ParticleManager> particles;
     std::unique_ptr<UScene> scene;
-    GLuint framebuffer = 0;
-    GLuint colour = 0;
+    std::unique_ptr<ParticleTarget> target;
 };
 
 }  // namespace

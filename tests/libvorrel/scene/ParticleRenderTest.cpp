@@ -6,6 +6,7 @@
 #include "libvorrel/scene/ParticleBase.h"
 
 #include "tests/libvorrel/render/GLTestContext.h"
+#include "tests/libvorrel/scene/ParticleTarget.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/render/mesh/VertexArrayManager.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int SIZE = 64;
+constexpr int SIZE = ParticleTarget::SIZE;
 
 class ParticleRender : public testing::Test
 {
@@ -35,30 +36,15 @@ protected:
         world = std::make_unique<SceneWorld>(&gltest::Extensions());
         world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
         VertexArrayManager::SetCurrent(&world->arrays);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glGenRenderbuffers(1, &colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, SIZE, SIZE);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-        glViewport(0, 0, SIZE, SIZE);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-4, 4, -4, 4, -10, 10);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
+        target = std::make_unique<ParticleTarget>();
+        ASSERT_TRUE(target->IsComplete());
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     void TearDown() override
     {
         system.reset();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteRenderbuffers(1, &colour);
-        glDeleteFramebuffers(1, &framebuffer);
+        target.reset();
         world.reset();
     }
 
@@ -69,20 +55,11 @@ protected:
         ASSERT_EQ(system->Load(loader), 0);
     }
 
-    // x, y from the bottom left.
-    std::array<int, 4> Pixel(int x, int y)
-    {
-        std::vector<uint8_t> pixels(size_t(SIZE) * SIZE * 4);
-        glFinish();
-        glReadPixels(0, 0, SIZE, SIZE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        const uint8_t* p = &pixels[(size_t(y) * SIZE + size_t(x)) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
+    std::array<int, 4> Pixel(int x, int y) { return ParticleTarget::Pixel(x, y); }
 
     std::unique_ptr<SceneWorld> world;
     std::unique_ptr<ParticleBase> system;
-    GLuint framebuffer = 0;
-    GLuint colour = 0;
+    std::unique_ptr<ParticleTarget> target;
 };
 
 // One particle at the origin, living 1000 ms, red turning blue over its life, half a unit wide
