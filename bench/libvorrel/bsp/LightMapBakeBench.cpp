@@ -326,7 +326,8 @@ GLExtensions* Context()
     return extensions;
 }
 
-// Kept to the end of the program: the GPU room's objects live in the GL context.
+// Rooms are made at their first use and kept to the end of the program, the GPU room too: its objects
+// live in the GL context, which is never torn down.
 Room& CpuRoom(int boxes)
 {
     static std::map<int, Room*> rooms;
