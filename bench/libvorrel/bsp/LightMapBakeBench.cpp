@@ -330,9 +330,9 @@ GLExtensions* Context()
 // live in the GL context, which is never torn down.
 Room& CpuRoom(int boxes)
 {
-    static std::map<int, Room*> rooms;
+    static auto* rooms = new std::map<int, Room*>;
     static Managers* managers = new Managers(nullptr);
-    Room*& room = rooms[boxes];
+    Room*& room = (*rooms)[boxes];
     if (!room)
         room = new Room(boxes, false, *managers);
     return *room;
