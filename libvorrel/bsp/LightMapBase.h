@@ -246,6 +246,9 @@ public:
     virtual void CalculateFromDummyTextures(const char* name);
     // Every primitive group of a mesh becomes a face group; coordinates go into the meshes' vertices.
     virtual void CalculateFromPrimitiveGroups(const char* name, uint8_t includeBlended);
+    // Meshes with their own lightmap coordinates (texture-coordinate set 1): one group per primitive
+    // group, placed in the lightmap texture its material names; the profile takes those textures.
+    virtual void CalculateFromMaterialLightmaps();
     virtual void ReportMemory(MemoryUsageReport& report) const;
     // The texture manager's copy of a lightmap image, for materials to draw with: made at the first
     // request (the calculator keeps one reference until it is destroyed), refreshed from the image
