@@ -299,6 +299,13 @@ public:
     // current GL context. Targets may be null (made and destroyed here); given ones stay the caller's.
     void Bake(uint8_t addToExisting, LightmapRenderTarget* shadowTarget, LightmapRenderTarget* shadowTarget2,
               LightmapRenderTarget* accumTarget, LightmapRenderTarget* lightTarget);
+    // Makes whichever of the four is null: two shadow render targets of size x size (a depth target
+    // where the context renders depth textures, else colour with a depth buffer) and their shadow
+    // maps from the texture animations of the scene resources (1024 x 1024 depth maps, else "shadow"
+    // and "shadow2" colour textures of size x size). What is made belongs to the caller; a target the
+    // driver refuses stays null. The GL context that will bake must be current.
+    static void CreateShadowTargets(int size, LightmapRenderTarget*& target, TexAnimBasic*& map,
+                                    LightmapRenderTarget*& target2, TexAnimBasic*& map2);
     // One light into the accumulation of texture index t (GPU path, targets made).
     void RenderLight(int texture, const LightmapLight& light, bool firstLight, bool addToExisting);
     // Sample layers of one texture to cropped texel blocks per list (records sharing the texture).

@@ -11,7 +11,9 @@
 #include "libvorrel/bsp/LightMapBase.h"
 #include "libvorrel/core/math/IntersectionTests.h"
 #include "libvorrel/render/RenderLog.h"
+#include "libvorrel/render/images/TextureManager.h"
 #include "libvorrel/render/materials/ProgramManager.h"
+#include "libvorrel/render/texanim/TexAnimManager.h"
 #include "libvorrel/scene/SceneResources.h"
 #include "libvorrel/scene/ShadowMap.h"
 #include "libvorrel/window/BasicOglWnd.h"
@@ -947,6 +949,49 @@ void LightMapBase::PostProcessTexture(int recordIndex)
         }
         other.coverageMask.reset();
     }
+}
+
+void LightMapBase::CreateShadowTargets(int size, LightmapRenderTarget*& target, TexAnimBasic*& map,
+                                       LightmapRenderTarget*& target2, TexAnimBasic*& map2)
+{
+    const bool depth = LightmapRenderTarget::CanRenderDepthTextures();
+    TexAnimManager* animations = SceneResources::Get().texAnims;
+    auto makeMap = [&](TexAnimBasic*& out, bool second) {
+        if (out || !animations)
+            return;
+        if (depth) {
+            out = animations->CreateShadowMap(1024, 1024, GL_DEPTH_COMPONENT24, second);
+            return;
+        }
+        TextureManager* textures = animations->GetTextureManager();
+        if (!textures)
+            return;
+        TextureCreateDesc desc;
+        desc.name = second ? "shadow2" : "shadow";
+        desc.width = desc.height = size;
+        desc.internalFormat = GL_RGB8;
+        desc.keepMode = 1;
+        desc.mipmaps = false;
+        const int texture = textures->CreateTexture(desc);
+        if (texture < 0)
+            return;
+        out = animations->GetTexAnimForTexture(texture);
+        textures->ReleaseTexture(texture, false);   // the animation holds the texture from here on
+    };
+    auto makeTarget = [&](LightmapRenderTarget*& out) {
+        if (out)
+            return;
+        auto made = std::make_unique<LightmapRenderTarget>();
+        if (made->Create(depth ? LightmapRenderTarget::KIND_DEPTH : LightmapRenderTarget::KIND_COLOUR_DEPTH, size,
+                         size))
+            out = made.release();
+        else
+            RENDER_LOG("lightmap shadow target: no %i x %i render target", size, size);
+    };
+    makeMap(map, false);
+    makeTarget(target);
+    makeMap(map2, true);
+    makeTarget(target2);
 }
 
 void LightMapBase::Bake(uint8_t addToExisting, LightmapRenderTarget* shadow, LightmapRenderTarget* shadow2,
