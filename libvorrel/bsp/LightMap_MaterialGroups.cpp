@@ -109,6 +109,7 @@ void LightMapBase::CalculateFromMaterialLightmaps()
     }
 
     BuildMeshRecords();
+    meshInputs.resize(meshes.size());   // empty working arrays: the bake looks them up by entry
     for (size_t e = 0; e < meshes.size(); ++e)
         if (meshToLightmap[e] >= 0)
             lightmapMeshes[static_cast<size_t>(meshToLightmap[e])].textureIndex = entryTexture[e];

@@ -156,6 +156,7 @@ TEST_F(LightMapMaterialGroups, EveryPrimitiveGroupBecomesAPlacedGroup)
     EXPECT_EQ(calc->lightmapToMesh, (std::vector<int32_t>{0, 2, 3, 4}));
     EXPECT_EQ(calc->meshToLightmap, (std::vector<int32_t>{0, -1, 1, 2, 3}));
     ASSERT_EQ(calc->lightmapMeshes.size(), 4u);
+    EXPECT_EQ(calc->meshInputs.size(), 5u);   // one (empty) working record per entry
     EXPECT_EQ(calc->lightmapMeshes[0].textureIndex, 0);
     EXPECT_EQ(calc->lightmapMeshes[1].textureIndex, -1);
     EXPECT_EQ(calc->lightmapMeshes[2].textureIndex, 1);   // a texture without coordinates still counts
