@@ -209,12 +209,17 @@ protected:
         world.materials.materials.Release(material, false);
     }
 
-    // An optimized mesh (a box at the origin, 2 units wide) of the material in bucket material.
+    // An optimized mesh (two points at z = -1 and z = 1, owned by the scene) of the material in bucket
+    // material.
     void AddOptimizedMesh(UScene& scene)
     {
         scene.GrowBuckets(material + 1);
         OptimizedMeshEntry entry;
-        entry.mesh = world.MakeBox(-1, -1, -1, 1, 1, 1);
+        entry.mesh = new MeshBase;
+        const int layout[VC_COUNT] = {3, 0, 3, 0, 0, 0, 0};
+        entry.mesh->SetVertexType(layout);
+        const float points[12] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+        entry.mesh->AppendVertices(2, points, nullptr);
         entry.SetMaterial(material);
         entry.drawLists.assign(size_t(scene.GetDrawListSlots()) * UScene::VIEW_COUNT, {});
         scene.GetBuckets()[material].push_back(int(scene.GetOptimizedMeshes().size()));
