@@ -208,6 +208,17 @@ public:
     SceneNode* AddHelperNode(SceneNode* modelNode, const char* helperName, BasicModelBase* model,
                              const Matrix4* matrix);   // null when the node lacks the helper
     void AddNode(SceneNode* node, const Matrix4* matrix);
+    // Moves the other scene's root (now a child of parent, the scene root when null), its BSP nodes,
+    // trees, face-tree buckets and optimized meshes into this scene; the matrix (may be null) moves
+    // the other's trees and optimized meshes. The other scene may be deleted afterwards. Returns the
+    // moved root; null when other is null, this scene or without a root.
+    SceneNode* MergeScene(SceneNode* parent, UScene* other, const Matrix4* matrix);
+    // Decal meshes of every BSP tree around position, sized by the model's box in x and y and drawn
+    // with its first material, become dynamic model nodes under the node that owns the cut region
+    // (the tree's own node when the tree names none); each new node is appended to result.
+    void AddModelDecal(std::vector<SceneNode*>& result, BasicModelBase* model, const Vector3* position,
+                       Vector3* direction, float scale);
+    void RebuildBSPTrees();                        // every tree of the scene root's walk recomputes its cells
     SceneNode* FindNodeByName(const char* name) const;   // the scene root's tree only
     SceneNode* FindNodeEntry(int streamId) const;        // null for 0, absent ids and an empty table
     SceneNode* GetSceneRoot() const { return m_sceneRoot; }
