@@ -62,6 +62,10 @@ struct LightmapGroup
     void MapToTexture(int width, int height, int supersample, float scale);
     // boxMax, boxMin and radius from the world positions of the vertex records.
     void ComputeBounds();
+    // A group whose meshes carry their own lightmap coordinates: its place in a texture of the size
+    // from the coordinates' range (held inside the texture, whatever the data says) and its box.
+    void PlaceFromCoordinates(float minU, float minV, float maxU, float maxV, int width, int height,
+                              const float lo[3], const float hi[3]);
 
     std::vector<LightmapFace> faces;
     std::vector<int32_t> vertexIndices;          // only while the group grows

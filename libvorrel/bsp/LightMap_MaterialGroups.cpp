@@ -12,19 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// A coordinate times a texture edge, converted toward zero. Coordinates come from mesh files and
-// may lie anywhere: the result is held inside the texture.
-int32_t ToTexel(float t, int size)
-{
-    if (!std::isfinite(t) || size <= 0)
-        return 0;
-    return static_cast<int32_t>(std::clamp(t * static_cast<float>(size), 0.0f, static_cast<float>(size)));
-}
-
-}  // namespace
-
 void LightMapBase::CalculateFromMaterialLightmaps()
 {
     ReleaseGroups();
@@ -92,18 +79,7 @@ void LightMapBase::CalculateFromMaterialLightmaps()
             }
             group->minU = minU;
             group->minV = minV;
-            group->x = ToTexel(minU, width);
-            group->y = ToTexel(minV, height);
-            group->width = std::max(ToTexel(maxU, width) - group->x + 1, 1);
-            group->height = std::max(ToTexel(maxV, height) - group->y + 1, 1);
-            group->area = group->width * group->height;
-            float diagonal = 0.0f;
-            for (int k = 0; k < 3; ++k) {
-                group->boxMin[k] = lo[k];
-                group->boxMax[k] = hi[k];
-                diagonal += (hi[k] - lo[k]) * (hi[k] - lo[k]);
-            }
-            group->radius = std::sqrt(diagonal) * 0.5f;
+            group->PlaceFromCoordinates(minU, minV, maxU, maxV, width, height, lo, hi);
             groups.push_back(std::move(group));
         }
     }
@@ -124,4 +100,34 @@ void LightMapBase::CalculateFromMaterialLightmaps()
                 textures->AddRef(id);
     textureCount = static_cast<int32_t>(ids.size());
     prepared = 1;
+}
+
+namespace {
+
+// A coordinate times a texture edge, converted toward zero. Coordinates come from mesh files and
+// may lie anywhere: the result is held inside the texture.
+int32_t ToTexel(float t, int size)
+{
+    if (!std::isfinite(t) || size <= 0)
+        return 0;
+    return static_cast<int32_t>(std::clamp(t * static_cast<float>(size), 0.0f, static_cast<float>(size)));
+}
+
+}  // namespace
+
+void LightmapGroup::PlaceFromCoordinates(float minU, float minV, float maxU, float maxV, int width, int height,
+                                         const float lo[3], const float hi[3])
+{
+    x = ToTexel(minU, width);
+    y = ToTexel(minV, height);
+    this->width = std::max(ToTexel(maxU, width) - x + 1, 1);
+    this->height = std::max(ToTexel(maxV, height) - y + 1, 1);
+    area = this->width * this->height;
+    float diagonal = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        boxMin[k] = lo[k];
+        boxMax[k] = hi[k];
+        diagonal += (hi[k] - lo[k]) * (hi[k] - lo[k]);
+    }
+    radius = std::sqrt(diagonal) * 0.5f;
 }

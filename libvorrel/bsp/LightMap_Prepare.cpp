@@ -701,21 +701,7 @@ void LightMapBase::CalculateFromDummyTextures(const char* name)
                 }
             }
             // Coordinates from data may lie anywhere: the place is held inside the texture.
-            auto texel = [](float t, int size) {
-                return std::isfinite(t) ? static_cast<int32_t>(std::clamp(t * size, 0.0f, float(size))) : 0;
-            };
-            group->x = texel(minU, width);
-            group->y = texel(minV, height);
-            group->width = std::max(texel(maxU, width) - group->x + 1, 1);
-            group->height = std::max(texel(maxV, height) - group->y + 1, 1);
-            group->area = group->width * group->height;
-            float diagonal = 0.0f;
-            for (int k = 0; k < 3; ++k) {
-                group->boxMin[k] = lo[k];
-                group->boxMax[k] = hi[k];
-                diagonal += (hi[k] - lo[k]) * (hi[k] - lo[k]);
-            }
-            group->radius = std::sqrt(diagonal) * 0.5f;
+            group->PlaceFromCoordinates(minU, minV, maxU, maxV, width, height, lo, hi);
             groups.push_back(std::move(group));
         }
     }
