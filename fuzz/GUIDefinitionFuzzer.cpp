@@ -24,6 +24,11 @@ static void WriteSeeds()
         "END_OF_GUI_COMPONENT \"l\" END_OF_CONTROLS END_OF_GUI_COMPONENT \"b\"\r\n"
         "CUSTOM_CONTROL \"X\" \"x\" END_OF_GUI_COMPONENT \"x\" DEBUG CUSTOM_LABEL \"Y\" \"y\"\r\n"
         "END_OF_GUI_COMPONENT \"y\" END_OF_CONTROLS END_OF_GUI_COMPONENT \"W\"\r\n"));
+    fuzzsupport::WriteFile("edges.txt", std::string(
+        "WINDOW \"E\" PROPERTIES POSX 10 POSY 10 WIDTH 200 HEIGHT 100 END_OF_PROPERTIES CONTROLS\r\n"
+        "DRAGGING_EDGE \"d\" PROPERTIES POSX 190 POSY 90 WIDTH 10 HEIGHT 10 BOTTOM_RIGHT BOX_EDGE\r\n"
+        "END_OF_PROPERTIES END_OF_GUI_COMPONENT \"d\" DRAGGING_EDGE \"t\" PROPERTIES WIDTH 200 HEIGHT 4 TOP\r\n"
+        "END_OF_PROPERTIES END_OF_GUI_COMPONENT \"t\" END_OF_CONTROLS END_OF_GUI_COMPONENT \"E\"\r\n"));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
