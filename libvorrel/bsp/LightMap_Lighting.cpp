@@ -279,14 +279,17 @@ bool LightMapBase::SampleOccluderTexture(const BSPTriangleHit& occluder, float a
     const int width = image->GetLevelWidth(0);
     const int height = image->GetLevelHeight(0);
     const uint8_t* data = image->GetLevelData(0);
+    // An image without mipmaps has no level table: its level 0 is the image itself.
     const RawImageBase::Level* level = image->GetLevelRecord(0, 0);
-    if (!data || !level || width <= 0 || height <= 0)
+    const int64_t rowSize = level ? level->rowSize : image->GetRowSize();
+    if (!data || width <= 0 || height <= 0 || rowSize <= 0)
         return false;
     // Half a texel below 1 rounds one past the last texel: keep the lookup inside the image.
     const int tx = std::min(static_cast<int>(coord[0] * width + 0.5f), width - 1);
     const int ty = std::min(static_cast<int>(coord[1] * height + 0.5f), height - 1);
     const int bits = image->GetBitsPerPixel();
-    const uint8_t* texel = data + static_cast<size_t>(ty) * level->rowSize + static_cast<size_t>(tx) * (bits / 8);
+    const uint8_t* texel =
+        data + static_cast<size_t>(ty) * static_cast<size_t>(rowSize) + static_cast<size_t>(tx) * (bits / 8);
     const int type = image->GetType();
     if (bits == 16) {
         const int value = texel[0] | (texel[1] << 8);

@@ -4,9 +4,13 @@
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/math/PerlinNoise.h"
 #include "libvorrel/render/images/LightMapTextures.h"
+#include "libvorrel/render/images/RawImageBase.h"
+#include "libvorrel/render/images/TextureDesc.h"
+#include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "tests/libvorrel/bsp/BSPTestShapes.h"
 #include "tests/libvorrel/bsp/LightMapTestMeshes.h"
+#include "tests/libvorrel/render/ModelMaterials.h"
 
 #include <gtest/gtest.h>
 
@@ -524,8 +528,9 @@ TEST(LightMapBase, ComposeUnpacksSixteenBitLayers)
 
 namespace {
 
-// The composed grey value at a floor point; the floor group's coordinates are linear in x and y.
-int FloorValue(const LightMapBase& calc, float x, float y)
+// The composed value (grey, or one colour channel) at a floor point; the floor group's coordinates
+// are linear in x and y.
+int FloorValue(const LightMapBase& calc, float x, float y, int channel = 0)
 {
     const LightmapMeshRecord& record = calc.lightmapMeshes[0];
     const float u0 = record.texCoords[0], v0 = record.texCoords[1];   // (-100, -100)
@@ -536,7 +541,7 @@ int FloorValue(const LightMapBase& calc, float x, float y)
     const LightmapImage& image = calc.lightmapImages[id];
     const int tx = std::clamp(static_cast<int>(u * image.width), 0, image.width - 1);
     const int ty = std::clamp(static_cast<int>(v * image.height), 0, image.height - 1);
-    return image.pixels[static_cast<size_t>(ty) * image.width + tx];
+    return image.pixels[(static_cast<size_t>(ty) * image.width + tx) * image.bytesPerTexel + channel];
 }
 
 }  // namespace
@@ -578,24 +583,26 @@ TEST(LightMapBase, CpuBakeWithoutShadowsCountsTheAmbientOnce)
 namespace {
 
 // A shadow scene: a slab under the room built into a tree, and one optimized mesh with a square
-// lid 60 units over the floor at x 30..90, y -30..30, stored in the empty cell above the slab.
+// lid 60 units over the floor at x 30..90, y -30..30, stored in the empty cell above the slab. A
+// textured lid carries first texture coordinates 0..1 over the square.
 struct ShadowScene
 {
     BSPTree tree;
     MeshBase mesh;
     std::vector<OptimizedMeshEntry> meshes;
 
-    ShadowScene()
+    explicit ShadowScene(bool textured = false)
     {
         std::vector<BSPBuildPolygon> faces;
         AddBoxFaces(tree, Vector3(-300, -300, -50), Vector3(300, 300, -40), true, faces);
         tree.BuildFromPolygons(faces.data(), int(faces.size()), 0);
-        const int layout[VC_COUNT] = {3, 0, 0, 0, 0, 0, 0};
+        const int layout[VC_COUNT] = {3, textured ? 2 : 0, 0, 0, 0, 0, 0};
         mesh.SetVertexType(layout);
         const Vector3 corners[4] = {Vector3(30, -30, 30), Vector3(90, -30, 30), Vector3(90, 30, 30),
                                     Vector3(30, 30, 30)};
-        for (const Vector3& c : corners) {
-            const float v[3] = {c.x, c.y, c.z};
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k = 0; k < 4; ++k) {
+            const float v[5] = {corners[k].x, corners[k].y, corners[k].z, uv[k][0], uv[k][1]};
             mesh.AppendVertex(v);
         }
         PrimitiveGroup group;
@@ -643,6 +650,109 @@ TEST(LightMapBase, TracedBakeLeavesTexelsBehindAnOccluderAtTheAmbient)
     calc->AddLight(Omni(Vector3(0, 0, 100), 50, 500, 1.0f, false), 0);
     calc->BakeCpu();
     EXPECT_NEAR(FloorValue(*calc, 60, 0), FloorValue(*calc, -60, 0), 3);
+}
+
+namespace {
+
+constexpr int TEXEL_TYPE = 0x1401;        // GL_UNSIGNED_BYTE
+constexpr int TEXEL_FORMAT = 0x1908;      // GL_RGBA
+constexpr int TEXEL_INTERNAL = 0x8058;    // GL_RGBA8
+
+// The lid of a shadow scene drawn with a material whose one texture, a 4 x 4 image with or without
+// mipmaps, holds one colour and alpha in every texel.
+struct TexturedLid
+{
+    ModelMaterials materials;
+    ShadowScene scene{true};
+    int material = -1;
+
+    TexturedLid(bool alphaTest, int blendMode, const uint8_t rgba[4], bool mipmaps)
+    {
+        Material m(&materials.textures);
+        m.name = "lid";
+        TextureDesc& stage = m.Stage(0);
+        stage.fileName = "lid_texture";
+        stage.mipmaps = mipmaps;
+        stage.image = std::make_unique<RawImageBase>();
+        stage.image->Create(4, 4, 4, 4, false, TEXEL_TYPE, 0, TEXEL_FORMAT, TEXEL_INTERNAL, false, false, false);
+        for (int i = 0; i < 16; ++i)
+            std::copy(rgba, rgba + 4, stage.image->GetPixels() + i * 4);
+        m.stageCount = 1;
+        m.alphaTest = alphaTest ? 1 : 0;
+        m.blendMode = blendMode;
+        material = materials.materials.CreateMaterial(m, true);
+        materials.materials.AddRef(material);
+        scene.meshes[0].materialId = material;
+    }
+    ~TexturedLid() { materials.materials.Release(material, false); }
+
+    const RawImageBase* Image()
+    {
+        return materials.textures.GetTextureImage(materials.materials.GetTextureIndex(material, 0));
+    }
+
+    // Bakes the room on the CPU under a shadow-casting light over the centre, the lid as occluder.
+    void Bake(LightMapBase& calc)
+    {
+        Prepare(calc, Room());
+        calc.shadowTrees.push_back(&scene.tree);
+        calc.occluderMeshes = &scene.meshes;
+        calc.materials = &materials.materials;
+        calc.textureManager = &materials.textures;
+        const float ambient[3] = {0.1f, 0.1f, 0.1f};
+        calc.SetAmbient(ambient);
+        calc.AddLight(Omni(Vector3(0, 0, 100), 50, 500, 1.0f, true), 0);
+        calc.BakeCpu();
+    }
+};
+
+}  // namespace
+
+TEST(LightMapBase, OccluderTexturesBlockAndTintTheLightWithOrWithoutMipmaps)
+{
+    // share: the part of the light that the texel under the lid gets, against its mirror image
+    // beside the light, channel by channel (grey mode has one channel).
+    struct Case
+    {
+        const char* what;
+        int colorMode;
+        bool alphaTest;
+        int blendMode;
+        uint8_t rgba[4];
+        float share[3];
+    };
+    const Case cases[] = {
+        {"alpha-tested, opaque", 1, true, BM_NONE, {255, 255, 255, 255}, {0.0f}},
+        {"alpha-tested, alpha 128", 1, true, BM_NONE, {255, 255, 255, 128}, {0.0f}},
+        {"alpha-tested, alpha 127", 1, true, BM_NONE, {255, 255, 255, 127}, {1.0f}},
+        {"blended, alpha 1", 1, false, BM_DEFAULT, {255, 255, 255, 255}, {0.0f}},
+        {"blended, alpha 0", 1, false, BM_DEFAULT, {0, 0, 0, 0}, {1.0f}},
+        {"blended black, alpha 0.5", 1, false, BM_DEFAULT, {0, 0, 0, 128}, {0.5f}},
+        {"blended red, alpha 0.5, colour", 3, false, BM_DEFAULT, {255, 0, 0, 128}, {1.0f, 0.5f, 0.5f}},
+        {"alpha-tested and blended, alpha 0.5", 1, true, BM_DEFAULT, {0, 0, 0, 128}, {0.0f}},
+    };
+    for (const Case& c : cases) {
+        for (bool mipmaps : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (mipmaps ? ", mipmaps" : ", no mipmaps"));
+            TexturedLid lid(c.alphaTest, c.blendMode, c.rgba, mipmaps);
+            const RawImageBase* image = lid.Image();
+            ASSERT_TRUE(image && image->GetPixels());
+            ASSERT_EQ(image->GetLevels().empty(), !mipmaps);   // without mipmaps no level table
+            auto calc = MakeCalculator(8, 2, 64, c.colorMode);
+            lid.Bake(*calc);
+            const int channels = c.colorMode == 1 ? 1 : 3;
+            const int ambient[3] = {c.colorMode == 1 ? calc->ambientGrey : calc->ambientRed, calc->ambientGreen,
+                                    calc->ambientBlue};
+            for (int ch = 0; ch < channels; ++ch) {
+                SCOPED_TRACE(ch);
+                // The ray from (60, 0, 0) to the light crosses the lid; (-60, 0, 0) is lit freely.
+                const int under = FloorValue(*calc, 60, 0, ch) - ambient[ch];
+                const int free = FloorValue(*calc, -60, 0, ch) - ambient[ch];
+                ASSERT_GT(free, 40);
+                EXPECT_NEAR(under, c.share[ch] * free, 3.0f);
+            }
+        }
+    }
 }
 
 TEST(LightMapBase, WritesEveryTextureOfTheProfileAsTrueColourTga)
