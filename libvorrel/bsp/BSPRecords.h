@@ -35,7 +35,8 @@ struct BSPDrawRange
 
 // The scene's record of one optimized mesh: the mesh, its draw lists (indexed by render mode x 32 +
 // pass; empty when the mesh has none), its owner and its flags. The scene owns the mesh and one
-// material reference of the entry (SetMaterial and Destroy, defined with the scene).
+// material reference of the entry (SetMaterial and Destroy, defined with the scene); a mesh that the
+// scene's mesh manager registered is one reference of the manager's, given back by Destroy.
 struct OptimizedMeshEntry
 {
     static constexpr int32_t FLAG_CHANGED = 0x1;   // the geometry changed: the buffers are rebuilt
@@ -44,9 +45,9 @@ struct OptimizedMeshEntry
     // Takes a reference to the new material and gives back the old one (when not -1); nothing when
     // equal.
     void SetMaterial(int32_t id);
-    void Destroy();                                // deletes the mesh, the reference and the lists
+    void Destroy();                                // drops the mesh, the reference and the lists
 
-    MeshBase* mesh = nullptr;                      // owned by the scene
+    MeshBase* mesh = nullptr;                      // owned by the scene, or a manager's reference
     std::vector<std::vector<BSPDrawRange>> drawLists;
     SceneNode* owner = nullptr;
     int32_t flags = 0;

@@ -10,6 +10,7 @@
 #include "libvorrel/render/images/TextureManager.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
+#include "libvorrel/render/mesh/MeshManager.h"
 #include "libvorrel/render/mesh/VertexAttribRequest.h"
 #include "libvorrel/scene/SceneModelNodes.h"
 #include "libvorrel/scene/SceneNode.h"
@@ -35,7 +36,11 @@ void OptimizedMeshEntry::SetMaterial(int32_t id)
 
 void OptimizedMeshEntry::Destroy()
 {
-    delete mesh;
+    // A mesh the mesh manager registered is given back to it, which deletes it with its last
+    // reference; deleting it here would leave the manager's table pointing at freed memory.
+    MeshManager* meshes = SceneResources::Get().meshes;
+    if (!meshes || !meshes->ReleaseMesh(mesh, true))
+        delete mesh;
     mesh = nullptr;
     SetMaterial(-1);
     drawLists.clear();
