@@ -7,6 +7,7 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/materials/ProgramManager.h"
+#include "libvorrel/render/materials/ProgramParameter.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/scene/SceneResources.h"
 
@@ -16,9 +17,9 @@
 namespace {
 
 constexpr int MAX_OUTPUT_VERTICES = 0xffff;
-// The program parameter the tangents are bound to: a per-vertex value of type 6, one element.
-constexpr int TANGENT_SEMANTIC = 1;
-constexpr int TANGENT_TYPE = 6;
+// The program parameter the tangents are bound to: a per-vertex tangent attribute, one float.
+constexpr int TANGENT_SEMANTIC = PS_VERT_ATTRIB_TANGENT;
+constexpr int TANGENT_TYPE = PT_FLOAT;
 
 void LayoutOf(const MeshBase& mesh, int layout[VC_COUNT])
 {

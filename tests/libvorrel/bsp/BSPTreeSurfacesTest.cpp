@@ -1,15 +1,21 @@
 #include "libvorrel/bsp/BSPTree.h"
 
 #include "libvorrel/bsp/BSPRecords.h"
+#include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/images/RawImageBase.h"
+#include "libvorrel/render/images/TextureDesc.h"
 #include "libvorrel/render/materials/Material.h"
+#include "libvorrel/render/materials/ProgramParameter.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/scene/SceneNode.h"
 #include "libvorrel/scene/SceneResources.h"
+#include "tests/libvorrel/bsp/BSPTestShapes.h"
 #include "tests/libvorrel/bsp/BSPTestTrees.h"
 #include "tests/libvorrel/render/ModelMaterials.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -218,6 +224,181 @@ TEST(BSPTreeSurfaces, CutsOnAnAxisPlaneLieExactlyOnIt)
         EXPECT_EQ(back.size(), 4u);
         EXPECT_EQ(world.meshes[0].flags & OptimizedMeshEntry::FLAG_CHANGED, OptimizedMeshEntry::FLAG_CHANGED);
     }
+}
+
+TEST(BSPTreeSurfaces, SlantedCutsInterpolateEveryPartOfTheNewVertices)
+{
+    // The plane 2x + 3y + 6z = 14 cuts the quad A B C D on B-C (1/22 of the way from B) and on D-A
+    // (5/12 of the way from D). Vertices carry position, texture coordinates (x / 10, z / 10) and a
+    // normal: (0, 0, 1) at A and B, (0, 1, 0) at C and D.
+    MeshBase mesh;
+    const int layout[VC_COUNT] = {3, 2, 3, 0, 0, 0, 0};
+    mesh.SetVertexType(layout);
+    const Vector3 corners[4] = {Vector3(0, 0, 0), Vector3(5, 1, 0), Vector3(1, 3, 4), Vector3(0, 0, 4)};
+    for (int k = 0; k < 4; ++k) {
+        const Vector3& p = corners[k];
+        const float v[8] = {p.x, p.y, p.z, p.x / 10.0f, p.z / 10.0f, 0.0f, k < 2 ? 0.0f : 1.0f, k < 2 ? 1.0f : 0.0f};
+        mesh.AppendVertex(v);
+    }
+    PrimitiveGroup group;
+    group.type = PT_LIST;
+    group.indexSize = 2;
+    mesh.SetGroupMove(group, 0);
+    std::vector<OptimizedMeshEntry> meshes(1);
+    meshes[0].mesh = &mesh;
+
+    std::vector<int32_t> front;
+    std::vector<int32_t> back;
+    BSPTree::SplitMeshPolygon(Vector3(2.0f / 7.0f, 3.0f / 7.0f, 6.0f / 7.0f), -2.0f, 0, meshes[0], 4, {0, 1, 2, 3},
+                              front, back, nullptr);
+    ASSERT_EQ(mesh.GetVertexCount(), 6);
+    EXPECT_EQ(front, (std::vector<int32_t>{4, 2, 3, 5}));
+    EXPECT_EQ(back, (std::vector<int32_t>{0, 1, 4, 5}));
+
+    const float bcLength = std::sqrt(21.0f * 21.0f + 1.0f);
+    const float daLength = std::sqrt(74.0f);
+    struct Case
+    {
+        int vertex;
+        float expected[8];
+    };
+    const Case cases[] = {
+        {4, {5.0f - 4.0f / 22.0f, 1.0f + 2.0f / 22.0f, 4.0f / 22.0f, (5.0f - 4.0f / 22.0f) / 10.0f, 0.4f / 22.0f, 0.0f,
+             1.0f / bcLength, 21.0f / bcLength}},
+        {5, {0.0f, 0.0f, 4.0f - 20.0f / 12.0f, 0.0f, (4.0f - 20.0f / 12.0f) / 10.0f, 0.0f, 7.0f / daLength,
+             5.0f / daLength}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vertex);
+        const float* v = mesh.GetVertex(c.vertex);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_NEAR(v[k], c.expected[k], 1e-5f) << "component " << k;
+    }
+}
+
+namespace {
+
+// The tangent ("tangent", one float per vertex attribute) of vertex v of a mesh; false when the
+// mesh has no such attribute.
+bool TangentOf(const MeshBase& mesh, int v, Vector3& out, int& id)
+{
+    for (const MeshGenericAttrib& attribute : mesh.GetGenericAttribs()) {
+        if (attribute.name != "tangent" || attribute.stateOnly || attribute.storageIndex < 0)
+            continue;
+        const size_t at = (size_t(v) * size_t(mesh.GetPerVertexCount()) + size_t(attribute.storageIndex)) * 4;
+        const float* value = mesh.GetPerVertexData().data() + at;
+        out.Set(value[0], value[1], value[2]);
+        id = attribute.id;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(BSPTreeSurfaces, NormalMappedMeshesBringTheirTangentsIntoTheOptimizedMesh)
+{
+    ModelMaterials materials;
+    const int normalMap = materials.programs.RegisterEffect("normalMap", nullptr);
+    // The attribute as a program declares it: a per-vertex tangent of one float.
+    const int tangentId = materials.programs.RegisterParameter("tangent", PS_VERT_ATTRIB_TANGENT, PT_FLOAT, 1);
+    ASSERT_GE(tangentId, 0);
+    SceneResources resources;
+    resources.materials = &materials.materials;
+    resources.programs = &materials.programs;
+    SceneResources::Install(&resources);
+    // Effects take hold on textured materials: each gets a texture of one texel.
+    auto makeMaterial = [&](const char* name, bool mapped) {
+        Material m(&materials.textures);
+        m.name = name;
+        TextureDesc& stage = m.Stage(0);
+        stage.fileName = name;
+        stage.image = std::make_unique<RawImageBase>();
+        stage.image->Create(1, 1, 4, 4, false, 0x1401, 255, 0x1908, 0x8058, false, false, false);   // RGBA8
+        m.stageCount = 1;
+        if (mapped)
+            m.AddEffect(normalMap);
+        const int id = materials.materials.CreateMaterial(m, true);
+        materials.materials.AddRef(id);
+        return id;
+    };
+    const int plain = makeMaterial("plain", false);
+    const int bumpy = makeMaterial("bumpy", true);
+    ASSERT_TRUE(materials.materials.HasEffect(bumpy, normalMap, true));
+
+    // A floor plane at z = 0; the quads above it are stored in its empty front leaf.
+    BSPTree tree;
+    std::vector<BSPBuildPolygon> faces = {
+        MakePolygon(tree, {Vector3(-100, -100, 0), Vector3(100, -100, 0), Vector3(100, 100, 0), Vector3(-100, 100, 0)})};
+    tree.BuildFromPolygons(faces.data(), 1, 0);
+    BSPTree::ComputeNodeBoxes(tree.root.get());
+    BSPTree::MarkSurfaceNodes(tree.root.get(), nullptr);
+
+    // A quad at z = 10 facing up whose first texture coordinate runs along y: its tangent is +y.
+    auto makeQuad = [] {
+        auto mesh = std::make_unique<MeshBase>();
+        const int layout[VC_COUNT] = {3, 2, 3, 0, 0, 0, 0};
+        mesh->SetVertexType(layout);
+        const float corners[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+        for (const auto& c : corners) {
+            const float v[8] = {c[0], c[1], 10.0f, c[1] / 10.0f, c[0] / 10.0f, 0.0f, 0.0f, 1.0f};
+            mesh->AppendVertex(v);
+        }
+        PrimitiveGroup group;
+        group.type = PT_LIST;
+        group.Resize(6);
+        const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+        for (int i = 0; i < 6; ++i)
+            group.SetIndex(i, indices[i]);
+        mesh->SetGroupMove(group, 0);
+        return mesh;
+    };
+    Matrix4 turn;   // a quarter turn about z: +y becomes -x
+    turn.MakeRotationDeg(90.0f, Vector3(0, 0, 1));
+
+    struct Case
+    {
+        const char* what;
+        int material;
+        const Matrix4* transform;
+        bool tangents;
+        Vector3 tangent;
+    };
+    const Case cases[] = {
+        {"plain material", plain, nullptr, false, Vector3(0, 0, 0)},
+        {"normal-mapped", bumpy, nullptr, true, Vector3(0, 1, 0)},
+        {"normal-mapped, turned", bumpy, &turn, true, Vector3(-1, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<OptimizedMeshEntry> entries;
+        std::vector<int> buckets[4];
+        SceneNode owner;
+        std::unique_ptr<MeshBase> source = makeQuad();
+        BSPSurfaceRequest settings;
+        EXPECT_EQ(tree.AddMesh(*source, c.material, &owner, c.transform, entries, buckets, 4, false, settings, nullptr,
+                               nullptr),
+                  2);
+        ASSERT_EQ(entries.size(), 1u);
+        const MeshBase& out = *entries[0].mesh;
+        ASSERT_EQ(out.GetVertexCount(), 4);
+        EXPECT_EQ(out.HasGenericAttrib("tangent"), c.tangents);
+        for (int v = 0; c.tangents && v < 4; ++v) {
+            SCOPED_TRACE(v);
+            Vector3 tangent;
+            int id = -1;
+            ASSERT_TRUE(TangentOf(out, v, tangent, id));
+            EXPECT_EQ(id, tangentId);   // bound to the programs' tangent attribute
+            EXPECT_NEAR(tangent.x, c.tangent.x, 1e-5f);
+            EXPECT_NEAR(tangent.y, c.tangent.y, 1e-5f);
+            EXPECT_NEAR(tangent.z, c.tangent.z, 1e-5f);
+        }
+        for (OptimizedMeshEntry& entry : entries)
+            entry.Destroy();
+    }
+    materials.materials.Release(plain, false);
+    materials.materials.Release(bumpy, false);
+    SceneResources::Install(nullptr);
 }
 
 TEST(BSPTreeSurfaces, SquareCutThroughTwoCornersGivesTwoTrianglesSharingThem)
