@@ -77,6 +77,94 @@ TEST(BSPPolygonClip, CutsOnAxisPlanesLieExactlyOnThem)
     EXPECT_EQ(cut.y, 0.5f);
 }
 
+namespace {
+
+// The plane 2x + 3y + 6z = 14 (unit normal (2, 3, 6) / 7, d = -2) and a quad that it cuts across
+// two edges: A and B lie behind it, C and D in front. The cut on B-C lies 1/22 of the way from B,
+// so that all three coordinates move; the cut on D-A lies 5/12 of the way from D.
+const Vector3 SLANT_NORMAL(2.0f / 7.0f, 3.0f / 7.0f, 6.0f / 7.0f);
+const float SLANT_D = -2.0f;
+const std::vector<Vector3> SLANT_QUAD = {Vector3(0, 0, 0), Vector3(5, 1, 0), Vector3(1, 3, 4), Vector3(0, 0, 4)};
+const Vector3 CUT_BC(5.0f - 4.0f / 22.0f, 1.0f + 2.0f / 22.0f, 4.0f / 22.0f);
+const Vector3 CUT_DA(0.0f, 0.0f, 4.0f - 20.0f / 12.0f);
+
+void ExpectPoints(const std::vector<Vector3>& got, const std::vector<Vector3>& expected)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(got[i].x, expected[i].x, 1e-5f);
+        EXPECT_NEAR(got[i].y, expected[i].y, 1e-5f);
+        EXPECT_NEAR(got[i].z, expected[i].z, 1e-5f);
+    }
+}
+
+} // namespace
+
+TEST(BSPPolygonClip, SlantedCutPointsLieWhereTheEdgesCrossThePlane)
+{
+    const Vector3& a = SLANT_QUAD[0];
+    const Vector3& b = SLANT_QUAD[1];
+    const Vector3& c = SLANT_QUAD[2];
+    const Vector3& d = SLANT_QUAD[3];
+    for (const Vector3& cut : {CUT_BC, CUT_DA})
+        EXPECT_NEAR(SLANT_NORMAL.Dot(cut) + SLANT_D, 0.0f, 1e-6f);   // the expected points are on the plane
+
+    std::vector<Vector3> front, back;
+    BSPSplitPolygon(SLANT_QUAD, SLANT_NORMAL, SLANT_D, front, back);
+    {
+        SCOPED_TRACE("split, front");
+        ExpectPoints(front, {CUT_BC, c, d, CUT_DA});
+    }
+    {
+        SCOPED_TRACE("split, back");
+        ExpectPoints(back, {a, b, CUT_BC, CUT_DA});
+    }
+
+    // The same plane the other way round gives the pieces the other way round.
+    std::vector<Vector3> flippedFront, flippedBack;
+    BSPSplitPolygon(SLANT_QUAD, Vector3(-SLANT_NORMAL.x, -SLANT_NORMAL.y, -SLANT_NORMAL.z), -SLANT_D, flippedFront,
+                    flippedBack);
+    {
+        SCOPED_TRACE("flipped split, front");
+        ExpectPoints(flippedFront, back);
+    }
+
+    std::vector<Vector3> clipped = SLANT_QUAD;
+    BSPClipPolygon(clipped, SLANT_NORMAL, SLANT_D);
+    {
+        SCOPED_TRACE("clip");
+        ExpectPoints(clipped, {CUT_BC, c, d, CUT_DA});
+    }
+
+    // The decal clip places its cut vertices alike and interpolates the rest at the same fraction.
+    std::vector<BSPDecalVertex> decal;
+    for (const Vector3& p : SLANT_QUAD)
+        decal.push_back({p, Vector3(0, 0, 1), p.x / 10.0f, p.z / 10.0f});
+    decal[2].normal.Set(0, 1, 0);
+    decal[3].normal.Set(0, 1, 0);
+    BSPClipDecalPolygon(decal, SLANT_NORMAL, SLANT_D);
+    ASSERT_EQ(decal.size(), 4u);
+    std::vector<Vector3> positions;
+    for (const BSPDecalVertex& v : decal)
+        positions.push_back(v.position);
+    {
+        SCOPED_TRACE("decal clip");
+        ExpectPoints(positions, {CUT_BC, c, d, CUT_DA});
+    }
+    EXPECT_NEAR(decal[0].u, CUT_BC.x / 10.0f, 1e-6f);
+    EXPECT_NEAR(decal[0].v, CUT_BC.z / 10.0f, 1e-6f);
+    EXPECT_NEAR(decal[3].v, CUT_DA.z / 10.0f, 1e-6f);
+    // B-C: normal (0, 0, 1) at 21/22 and (0, 1, 0) at 1/22, normalised.
+    const float length = std::sqrt(21.0f * 21.0f + 1.0f);
+    EXPECT_NEAR(decal[0].normal.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(decal[0].normal.y, 1.0f / length, 1e-5f);
+    EXPECT_NEAR(decal[0].normal.z, 21.0f / length, 1e-5f);
+    // D-A: (0, 1, 0) at 7/12 and (0, 0, 1) at 5/12.
+    EXPECT_NEAR(decal[3].normal.y, 7.0f / std::sqrt(74.0f), 1e-5f);
+    EXPECT_NEAR(decal[3].normal.z, 5.0f / std::sqrt(74.0f), 1e-5f);
+}
+
 TEST(BSPPolygonClip, PolygonOnThePlaneIsDroppedByPointClipAndKeptByDecalClip)
 {
     std::vector<Vector3> points = Square(3.0f);
