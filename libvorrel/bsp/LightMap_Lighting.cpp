@@ -24,7 +24,7 @@ constexpr int PIXEL_UNSIGNED_BYTE = 0x1401;
 constexpr int PIXEL_5551 = 0x8034;
 constexpr int PIXEL_1555_REV = 0x8366;
 constexpr int FORMAT_BGRA = 0x80E1;
-constexpr int WRAP_REPEAT = 0x2901;
+constexpr int WRAP_REPEAT = 1;   // a stage sampler's wrap value for repeating (0 clamps)
 
 struct LightTerms
 {

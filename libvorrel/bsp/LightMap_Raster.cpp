@@ -501,6 +501,9 @@ void LightMapBase::ResolveTexelBuffers()
                             const size_t i = static_cast<size_t>(tx * ss + sx) + static_cast<size_t>(ty * ss + sy) * S;
                             if (!(sampleMask[i / 32] & (1u << (i % 32))))
                                 continue;
+                            // A layer shorter than its texture holds nothing for the samples past its end.
+                            if ((i + 1) * sampleBytes > layer->size())
+                                continue;
                             ++count;
                             for (int c = 0; c < sampleBytes; ++c)
                                 sum[c] += (*layer)[i * sampleBytes + c];

@@ -2,6 +2,7 @@
 
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/bsp/BSPTree.h"
+#include "libvorrel/bsp/BSPVolume.h"
 #include "libvorrel/core/math/PerlinNoise.h"
 #include "libvorrel/render/images/LightMapTextures.h"
 #include "libvorrel/render/images/RawImageBase.h"
@@ -584,14 +585,14 @@ namespace {
 
 // A shadow scene: a slab under the room built into a tree, and one optimized mesh with a square
 // lid 60 units over the floor at x 30..90, y -30..30, stored in the empty cell above the slab. A
-// textured lid carries first texture coordinates 0..1 over the square.
+// textured lid carries first texture coordinates 0..uvScale over the square.
 struct ShadowScene
 {
     BSPTree tree;
     MeshBase mesh;
     std::vector<OptimizedMeshEntry> meshes;
 
-    explicit ShadowScene(bool textured = false)
+    explicit ShadowScene(bool textured = false, float uvScale = 1.0f)
     {
         std::vector<BSPBuildPolygon> faces;
         AddBoxFaces(tree, Vector3(-300, -300, -50), Vector3(300, 300, -40), true, faces);
@@ -602,7 +603,7 @@ struct ShadowScene
                                     Vector3(30, 30, 30)};
         const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (int k = 0; k < 4; ++k) {
-            const float v[5] = {corners[k].x, corners[k].y, corners[k].z, uv[k][0], uv[k][1]};
+            const float v[5] = {corners[k].x, corners[k].y, corners[k].z, uv[k][0] * uvScale, uv[k][1] * uvScale};
             mesh.AppendVertex(v);
         }
         PrimitiveGroup group;
@@ -659,20 +660,24 @@ constexpr int TEXEL_FORMAT = 0x1908;      // GL_RGBA
 constexpr int TEXEL_INTERNAL = 0x8058;    // GL_RGBA8
 
 // The lid of a shadow scene drawn with a material whose one texture, a 4 x 4 image with or without
-// mipmaps, holds one colour and alpha in every texel.
+// mipmaps, holds one colour and alpha in every texel. With repeat the stage repeats the texture,
+// which the lid's coordinates (0..uvScale) span uvScale times.
 struct TexturedLid
 {
     ModelMaterials materials;
-    ShadowScene scene{true};
+    ShadowScene scene;
     int material = -1;
 
-    TexturedLid(bool alphaTest, int blendMode, const uint8_t rgba[4], bool mipmaps)
+    TexturedLid(bool alphaTest, int blendMode, const uint8_t rgba[4], bool mipmaps, bool repeat = false,
+                float uvScale = 1.0f)
+        : scene(true, uvScale)
     {
         Material m(&materials.textures);
         m.name = "lid";
         TextureDesc& stage = m.Stage(0);
         stage.fileName = "lid_texture";
         stage.mipmaps = mipmaps;
+        stage.sampler.wrapS = stage.sampler.wrapT = repeat ? 1 : 0;
         stage.image = std::make_unique<RawImageBase>();
         stage.image->Create(4, 4, 4, 4, false, TEXEL_TYPE, 0, TEXEL_FORMAT, TEXEL_INTERNAL, false, false, false);
         for (int i = 0; i < 16; ++i)
@@ -686,7 +691,7 @@ struct TexturedLid
     }
     ~TexturedLid() { materials.materials.Release(material, false); }
 
-    const RawImageBase* Image()
+    RawImageBase* Image()
     {
         return materials.textures.GetTextureImage(materials.materials.GetTextureIndex(material, 0));
     }
@@ -730,6 +735,7 @@ TEST(LightMapBase, OccluderTexturesBlockAndTintTheLightWithOrWithoutMipmaps)
         {"blended black, alpha 0.5", 1, false, BM_DEFAULT, {0, 0, 0, 128}, {0.5f}},
         {"blended red, alpha 0.5, colour", 3, false, BM_DEFAULT, {255, 0, 0, 128}, {1.0f, 0.5f, 0.5f}},
         {"alpha-tested and blended, alpha 0.5", 1, true, BM_DEFAULT, {0, 0, 0, 128}, {0.0f}},
+        {"screen-blended casts no shadow", 1, false, BM_SCREEN, {255, 255, 255, 255}, {1.0f}},
     };
     for (const Case& c : cases) {
         for (bool mipmaps : {false, true}) {
@@ -753,6 +759,96 @@ TEST(LightMapBase, OccluderTexturesBlockAndTintTheLightWithOrWithoutMipmaps)
             }
         }
     }
+}
+
+TEST(LightMapBase, OccluderTexelsAreReadByPixelTypeFormatAndWrap)
+{
+    // The lid's first triangle has coordinates (0, 0), (2, 0), (2, 2): a hit at weight b towards
+    // its second corner reads u = 2b, v = 0 in a 4 x 1 image, texel floor(4u + 0.5).
+    constexpr int RGBA = 0x1908, BGRA = 0x80E1, UNSIGNED_BYTE = 0x1401;
+    constexpr int SHORT_1555_REV = 0x8366, SHORT_5551 = 0x8034, SHORT_565 = 0x8363;
+    struct Case
+    {
+        const char* what;
+        int type;
+        int format;
+        uint32_t texels[4];   // 16- or 32-bit, stored little-endian
+        bool repeat;
+        float b;
+        bool alphaTested;
+        bool blended;
+        bool opaque;
+        float colour[4];      // -1: none written
+    };
+    const Case cases[] = {
+        {"alpha 128", UNSIGNED_BYTE, RGBA, {0x80000000u, 0x80000000u, 0, 0}, false, 0.1f, true, false, true, {-1}},
+        {"alpha 127", UNSIGNED_BYTE, RGBA, {0x7F000000u, 0x7FFFFFFFu, 0, 0}, false, 0.1f, true, false, false, {-1}},
+        {"1555, bit 15", SHORT_1555_REV, BGRA, {0, 0x8000, 0, 0}, false, 0.1f, true, false, true, {-1}},
+        {"1555, no bit 15", SHORT_1555_REV, BGRA, {0, 0x7FFF, 0, 0}, false, 0.1f, true, false, false, {-1}},
+        {"5551, bit 0", SHORT_5551, RGBA, {0, 0x0001, 0, 0}, false, 0.1f, true, false, true, {-1}},
+        {"5551, no bit 0", SHORT_5551, RGBA, {0, 0xFFFE, 0, 0}, false, 0.1f, true, false, false, {-1}},
+        {"565 has no alpha", SHORT_565, RGBA, {0, 0xFFFF, 0, 0}, false, 0.1f, true, false, false, {-1}},
+        {"blended RGBA colour", UNSIGNED_BYTE, RGBA, {0, 0x281E140Au, 0, 0}, false, 0.1f, false, true, false,
+         {10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 40 / 255.0f}},
+        {"blended BGRA colour", UNSIGNED_BYTE, BGRA, {0, 0x281E140Au, 0, 0}, false, 0.1f, false, true, false,
+         {30 / 255.0f, 20 / 255.0f, 10 / 255.0f, 40 / 255.0f}},
+        {"alpha-tested blend gives no colour", UNSIGNED_BYTE, RGBA, {0, 0xFF1E140Au, 0, 0}, false, 0.1f, true, true,
+         true, {-1}},
+        {"u 1.2 repeated reads texel 1", UNSIGNED_BYTE, RGBA, {0, 0xFF000000u, 0, 0}, true, 0.6f, true, false, true,
+         {-1}},
+        {"u 1.2 clamped reads texel 3", UNSIGNED_BYTE, RGBA, {0, 0xFF000000u, 0, 0}, false, 0.6f, true, false, false,
+         {-1}},
+        {"u 0.99 rounds onto the last texel", UNSIGNED_BYTE, RGBA, {0, 0, 0, 0xFF000000u}, false, 0.495f, true, false,
+         true, {-1}},
+    };
+    const uint8_t white[4] = {255, 255, 255, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TexturedLid lid(false, BM_NONE, white, false, c.repeat, 2.0f);
+        RawImageBase* image = lid.Image();
+        ASSERT_TRUE(image);
+        const bool wide = c.type == UNSIGNED_BYTE;
+        const int internal = wide ? 0x8058 : 0x8057;   // GL_RGBA8, GL_RGB5_A1
+        ASSERT_EQ(image->Create(4, 1, wide ? 4 : 3, wide ? 4 : 2, !wide, c.type, 0, c.format, internal, false, false,
+                                false),
+                  0);
+        for (int x = 0; x < 4; ++x)
+            for (int k = 0; k < (wide ? 4 : 2); ++k)
+                image->GetPixels()[x * (wide ? 4 : 2) + k] = static_cast<uint8_t>(c.texels[x] >> (8 * k));
+        auto calc = MakeCalculator(8, 1, 64);
+        calc->occluderMeshes = &lid.scene.meshes;
+        calc->materials = &lid.materials.materials;
+        calc->textureManager = &lid.materials.textures;
+        BSPTriangleHit hit;
+        hit.mesh = 0;
+        hit.firstIndex = 0;
+        float colour[4] = {-1, -1, -1, -1};
+        EXPECT_EQ(calc->SampleOccluderTexture(hit, 0.0f, c.b, c.alphaTested, c.blended, colour), c.opaque);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(colour[k], c.colour[0] < 0 ? -1.0f : c.colour[k], 1e-6f) << k;
+    }
+}
+
+TEST(LightMapBase, TheBlockingOccluderIsTestedFirstNextTime)
+{
+    // The lid's two triangles as candidates, split by its diagonal y = x - 60: a ray from under
+    // (80, -10) crosses only the first, one from under (40, 20) only the second.
+    ShadowScene scene;
+    auto calc = MakeCalculator(8, 1, 64);
+    calc->occluderMeshes = &scene.meshes;
+    std::vector<BSPTriangleHit> candidates(2);
+    candidates[0].firstIndex = 0;
+    candidates[1].firstIndex = 3;
+    float colour[3] = {1, 1, 1};
+    float intensity = 1.0f;
+    const Vector3 down(0, 0, -100);   // from a light straight above to the sample
+    EXPECT_TRUE(calc->IsShadowed(Vector3(80, -10, 0), down, 100.0f, colour, intensity, candidates));
+    EXPECT_EQ(candidates[0].firstIndex, 0);
+    EXPECT_TRUE(calc->IsShadowed(Vector3(40, 20, 0), down, 100.0f, colour, intensity, candidates));
+    EXPECT_EQ(candidates[0].firstIndex, 3);   // the blocker moved to the front
+    EXPECT_EQ(candidates[1].firstIndex, 0);
+    EXPECT_FALSE(calc->IsShadowed(Vector3(0, 0, 0), down, 100.0f, colour, intensity, candidates));
+    EXPECT_EQ(candidates[0].firstIndex, 3);
 }
 
 TEST(LightMapBase, WritesEveryTextureOfTheProfileAsTrueColourTga)
@@ -828,6 +924,52 @@ TEST(LightMapBase, TracedFacesWithoutLightAreCoveredAndBlack)
     EXPECT_GT(covered, 100u);
     const std::vector<uint8_t>& layer = *calc->lightmapMeshes[0].lightData[0];
     EXPECT_TRUE(std::all_of(layer.begin(), layer.end(), [](uint8_t v) { return v == 0; }));
+}
+
+TEST(LightMapBase, RasteriserStaysInsideALightLayerShorterThanItsImage)
+{
+    // The floor's samples rasterized into full layers, then again into a first layer that ends
+    // just before the last sample the floor covers: the samples inside the layer are the same, the
+    // missing one is neither written nor read (AddressSanitizer sees either), and averaging the
+    // samples into texels reads only what the layer holds.
+    const std::vector<OptimizedMeshEntry> noOccluders;
+    for (bool traced : {false, true}) {
+        SCOPED_TRACE(traced ? "traced" : "plain");
+        auto calc = MakeCalculator(8, 1, 64);
+        Prepare(*calc, {Room()[0]});
+        if (traced)
+            calc->occluderMeshes = &noOccluders;
+        calc->AddLight(Omni(Vector3(0, 0, 60), 50, 400, 1.0f), 0);
+        auto rasterize = [&] {
+            for (auto& group : calc->groups)
+                calc->RasterizeGroup(group.get());
+        };
+        calc->AllocateTexelBuffers();
+        rasterize();
+        const std::vector<uint8_t> full = *calc->lightmapMeshes[0].lightData[0];
+        const std::vector<uint32_t>& mask = *calc->lightmapMeshes[0].coverageMask;
+        size_t last = 0;
+        for (size_t i = 0; i < full.size(); ++i)
+            if (mask[i / 32] & (1u << (i % 32)))
+                last = i;
+        ASSERT_GT(last, 0u);
+        ASSERT_GT(full[last], 0);   // the last covered sample is lit
+
+        calc->AllocateTexelBuffers();
+        auto shortLayer = std::make_shared<std::vector<uint8_t>>(last, 0);
+        shortLayer->shrink_to_fit();
+        calc->lightmapMeshes[0].lightData[0] = shortLayer;
+        rasterize();
+        ASSERT_EQ(shortLayer->size(), last);
+        EXPECT_TRUE(std::equal(shortLayer->begin(), shortLayer->end(), full.begin()));
+        const std::vector<uint32_t>& shortMask = *calc->lightmapMeshes[0].coverageMask;
+        EXPECT_TRUE(shortMask[last / 32] & (1u << (last % 32)));   // covered, though not stored
+
+        calc->ResolveTexelBuffers();
+        const LightmapImage& image = calc->lightmapImages[calc->GetTextureId(0)];
+        ASSERT_TRUE(calc->lightmapMeshes[0].lightData[0]);
+        EXPECT_EQ(calc->lightmapMeshes[0].lightData[0]->size(), static_cast<size_t>(image.width) * image.height);
+    }
 }
 
 TEST(LightMapBase, OuterEdgesGetABandOfSamples)
