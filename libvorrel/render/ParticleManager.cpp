@@ -106,7 +106,10 @@ BasicModelBase* ParticleManager::CreateFromLoader(Loader& loader, const char* fi
     if (!system)
         return nullptr;
     system->SetName(fileName);
-    system->Load(loader);
+    // A system its record could not fill is not kept: a later request for the name would be given
+    // the half-read system instead of a failure.
+    if (system->Load(loader) != 0)
+        return nullptr;
     return Register(std::move(system), unshared);
 }
 

@@ -30,7 +30,8 @@ public:
     ParticleManager& operator=(const ParticleManager&) = delete;
 
     // A system or group for the file's header or first keyword (PARTICLE or PARTICLEGR), named
-    // fileName and registered with count 1; nullptr for anything else.
+    // fileName and registered with count 1; nullptr for anything else and when the record cannot be
+    // read (nothing is registered then).
     virtual BasicModelBase* CreateFromLoader(Loader& loader, const char* fileName, bool unshared);
     // A new system (kind 82) or group (kind 146) copied from source; nullptr for other kinds.
     virtual BasicModelBase* CopyParticle(BasicModelBase* source, bool unshared);

@@ -175,9 +175,10 @@ void Light::AddToLightmap(LightMapBase* calculator, int list, const Matrix4* mat
     record->direction[0] = aim.x;
     record->direction[1] = aim.y;
     record->direction[2] = aim.z;
-    intensity = std::clamp(intensity, 0.0f, 2.0f);
+    // The bake takes at most twice the colour; the light itself keeps its intensity.
+    const float baked = std::clamp(intensity, 0.0f, 2.0f);
     for (int i = 0; i < 3; ++i)
-        record->color[i] = color[i] * intensity * 0.5f;
+        record->color[i] = color[i] * baked * 0.5f;
     record->color[3] = 0.0f;
     calculator->AddLight(record, list);
 }

@@ -31,7 +31,8 @@ public:
     int Load(Loader& loader);
     void DrawGizmo(bool selected, bool showRanges) const;
     // Hands a lightmap record of this light, placed by matrix (or as it stands), to light list
-    // `list` of the calculator, which takes it. Clamps the intensity to 0..2 first.
+    // `list` of the calculator, which takes it. The record's colour takes the intensity clamped to
+    // 0..2; the light itself is left as it is.
     void AddToLightmap(LightMapBase* calculator, int list, const Matrix4* matrix);
 
     float position[3] = {0, 0, 0};

@@ -252,8 +252,10 @@ protected:
     int m_dataSize = 0;
     uintptr_t m_data = 0;                 // a plain value, or an owned block when m_dataSize > 0
     bool m_worldSpaceTree = false;
-    BSPTree* m_bspTree = nullptr;         // owned
-    BSPConversionEntry* m_conversion = nullptr;   // owned, with the tree
+    // Not owned: the scene deletes the trees it loaded or built (UScene::AdoptLoadedTree, BuildFaceTree),
+    // and whoever hands another tree keeps it; the node's destructor leaves it alone.
+    BSPTree* m_bspTree = nullptr;
+    BSPConversionEntry* m_conversion = nullptr;   // owned: freed with the node
     bool m_hasKind2 = false;
     AABBox m_box;
 

@@ -122,6 +122,27 @@ void UScene::SetLayerMode(bool mode)
     m_sceneRoot->ResetRecullMask(true);
 }
 
+bool UScene::SetBSPDisplay(bool show, int drawMode, int drawDepth, bool switch1, bool switch2)
+{
+    m_showBSPTrees = show;
+    if (!show)
+        return show;
+    struct Settings { int mode; int depth; bool switch1; bool switch2; } settings{drawMode, drawDepth, switch1, switch2};
+    m_sceneRoot->Walk(&settings,
+                      [](void* argument, SceneNode* node) {
+                          if (BSPTree* tree = node->GetBSPTree()) {
+                              const auto* s = static_cast<const Settings*>(argument);
+                              tree->debugDrawMode = s->mode;
+                              tree->debugDrawDepth = s->depth;
+                              tree->debugDrawSwitch1 = s->switch1;
+                              tree->debugDrawSwitch2 = s->switch2;
+                          }
+                          return true;
+                      },
+                      true);
+    return show;
+}
+
 // --- cameras --------------------------------------------------------------------------------------
 
 int UScene::AddCamera(SceneCamera* camera, SceneNode* node)
@@ -202,6 +223,14 @@ void UScene::SetColorModifierCount(int n)
         delete[] m_slots;
         m_slots = new RenderModeSlot[size_t(n)];
     }
+    // The draw lists hold one row of views per slot: the rows of the new count replace the old ones,
+    // so that a node drawn under a new slot has a row to collect its ranges into.
+    const size_t lists = size_t(GetDrawListSlots()) * VIEW_COUNT;
+    for (OptimizedMeshEntry& entry : m_optimizedMeshes)
+        if (entry.materialId != -1) {
+            entry.drawLists.clear();
+            entry.drawLists.resize(lists);
+        }
 }
 
 void UScene::SetColorModifier(int slot, int flags, const float* rgba)

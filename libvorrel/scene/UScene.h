@@ -167,6 +167,8 @@ public:
     // material-file positions to material ids (may be null). -1 (reported, nothing added) on failure.
     int ReadOptimizedMeshes(Loader& loader, const std::vector<int>* ids);
     void AdoptLoadedTree(BSPTree* tree) { m_loadedTrees.push_back(tree); }   // the scene deletes it
+    // Takes a tree the caller is about to delete out of the scene's own trees, loaded or built.
+    void ForgetTree(const BSPTree* tree);
 
     // --- lifecycle and name ----------------------------------------------------------------------
     void SetName(const char* name) { m_name = name; }
@@ -176,8 +178,8 @@ public:
 
     // --- cameras ---------------------------------------------------------------------------------
     int AddCamera(SceneCamera* camera, SceneNode* node);   // the scene owns the camera; its index
-    // Removes the entry (the camera is not deleted). Removing the current camera makes the one that
-    // moves into its place current, or -1 when the list becomes empty.
+    // Removes the entry (the camera is not deleted). Removing the current camera makes camera 0
+    // current, or -1 when the list becomes empty; otherwise the current index is left as it is.
     void RemoveCamera(int index);
     void SetActiveCamera(int index);
     void UpdateCamera(int step);
@@ -263,13 +265,13 @@ public:
     int CountVisibleMeshNodes() const;
     int CountMeshNodes(bool layer) const;
     int CountTriangles(bool layer) const;
-    // The statistics line in hypertext markup, in text's key and wide text. Optimized meshes, BSP
-    // trees and face batches count 0 while the scene holds none.
+    // The statistics line in hypertext markup, in text's key and wide text. The optimized ranges are
+    // those of the draw lists of all views; the other counts of what is seen are view 0's.
     void DrawStatistics(olk::CLocString& text) const;
     void SetShowStatistics(bool on) { m_showStatistics = on; }
-    // The BSP debug display: whether trees are drawn; draw mode, depth and the two switches are the
-    // display's own settings and are not kept by this scene.
-    void SetBSPDisplay(bool show, int, int, bool, bool) { m_showBSPTrees = show; }
+    // The BSP debug display: whether trees are drawn. When shown, every tree of the scene root's
+    // nodes takes the draw mode, the depth (-1: every level) and the two switches. Returns show.
+    bool SetBSPDisplay(bool show, int drawMode, int drawDepth, bool switch1, bool switch2);
     void SetBSPDisplayIndex(int index) { m_bspDisplayIndex = index; }   // -1: every tree
     bool GetShowStatistics() const { return m_showStatistics; }
     void ResetObjectInputs();

@@ -226,6 +226,12 @@ void ReleaseEntryBuffers(OptimizedMeshEntry& entry)
 
 }  // namespace
 
+void UScene::ForgetTree(const BSPTree* tree)
+{
+    m_faceTrees.erase(std::remove(m_faceTrees.begin(), m_faceTrees.end(), tree), m_faceTrees.end());
+    m_loadedTrees.erase(std::remove(m_loadedTrees.begin(), m_loadedTrees.end(), tree), m_loadedTrees.end());
+}
+
 bool UScene::BuildFaceTree(SceneNode* node, int layer, const FaceTreeKind* kinds, int kindCount, int parameter)
 {
     if (!node)
@@ -233,7 +239,7 @@ bool UScene::BuildFaceTree(SceneNode* node, int layer, const FaceTreeKind* kinds
     BSPTree* oldTree = node->m_bspTree;
     BSPConversionEntry* oldTable = node->m_conversion;
     node->SetBSPTree(nullptr, nullptr, false, 0);
-    m_faceTrees.erase(std::remove(m_faceTrees.begin(), m_faceTrees.end(), oldTree), m_faceTrees.end());
+    ForgetTree(oldTree);
     delete oldTree;
     delete[] oldTable;
 
@@ -390,7 +396,7 @@ void UScene::RemoveBSPTrees()
         BSPTree* tree = node->m_bspTree;
         BSPConversionEntry* table = node->m_conversion;
         node->SetBSPTree(nullptr, nullptr, false, 0);
-        m_faceTrees.erase(std::remove(m_faceTrees.begin(), m_faceTrees.end(), tree), m_faceTrees.end());
+        ForgetTree(tree);
         delete tree;
         delete[] table;
     }

@@ -80,6 +80,16 @@ bool LayerMatches(const UScene* scene, const SceneNode* node)
     return node->HasFlag(SceneNode::FLAG_LAYER) == scene->GetLayerMode();
 }
 
+// Whether a walk of a view goes on below the node. A node of the other layer is invisible itself,
+// but its culling went on to its children, which are drawn on their own merits; any other invisible
+// node ends the descent.
+bool DescendsInto(const UScene* scene, const SceneNode* node, int view)
+{
+    if (VisibleIn(node, view))
+        return true;
+    return (node->GetType() & 0x22) && !LayerMatches(scene, node) && !node->IsHidden() && !node->IsDisabled();
+}
+
 int SlotFlagsOf(const UScene* scene, const SceneNode* node)
 {
     const RenderModeSlot* slot = scene->GetColorModifier(node->GetRenderMode());
@@ -349,7 +359,7 @@ void UScene::BuildTransparentList(std::vector<TransparentEntry>& list, int view)
         struct Collect { UScene* scene; std::vector<TransparentEntry>* list; int view; } collect{this, &list, view};
         m_sceneRoot->WalkPruned(&collect, [](void* argument, SceneNode* node) {
             auto* c = static_cast<Collect*>(argument);
-            if (!VisibleIn(node, c->view))
+            if (!DescendsInto(c->scene, node, c->view))
                 return false;
             if (!LayerMatches(c->scene, node))
                 return true;
@@ -392,7 +402,7 @@ bool OpaqueVisitor(void* argument, SceneNode* node)
 {
     auto* pass = static_cast<PassContext*>(argument);
     WalkContext& context = pass->walk;
-    if (!VisibleIn(node, context.view))
+    if (!DescendsInto(context.scene, node, context.view))
         return false;
     if (context.scene->HasFaceTree() && node->IsOptimized())
         return false;
@@ -428,7 +438,7 @@ bool AlphaTestedVisitor(void* argument, SceneNode* node)
 {
     auto* pass = static_cast<PassContext*>(argument);
     WalkContext& context = pass->walk;
-    if (!VisibleIn(node, context.view))
+    if (!DescendsInto(context.scene, node, context.view))
         return false;
     if (context.scene->HasFaceTree() && node->IsOptimized())
         return false;
@@ -447,7 +457,7 @@ bool TransparentWalkVisitor(void* argument, SceneNode* node)
 {
     auto* pass = static_cast<PassContext*>(argument);
     WalkContext& context = pass->walk;
-    if (!VisibleIn(node, context.view))
+    if (!DescendsInto(context.scene, node, context.view))
         return false;
     if (context.scene->HasFaceTree() && node->IsOptimized())
         return false;
@@ -806,10 +816,28 @@ void UScene::DrawStatistics(olk::CLocString& text) const
                           return true;
                       },
                       true);
-    // The base scene builds no optimized meshes, BSP trees or face batches: their counts are 0.
-    const int bspTriangles = 0;
-    const int optimizedTriangles = 0, optimizedRanges = 0, optimizedLists = 0;
-    const int batchTriangles = 0, optimizedBatches = 0;
+    int bspTriangles = 0;
+    for (const SceneNode* node : m_bspNodes)
+        if (const BSPTree* tree = node->GetBSPTree(); tree && tree->root)
+            bspTriangles += BSPTree::CountTriangles(tree->root.get());
+    // The draw lists of every slot and every view: what the face tree drew this frame in all views.
+    int optimizedIndices = 0, optimizedRanges = 0, optimizedLists = 0;
+    if (m_buckets)
+        for (int b : m_bucketOrder)
+            for (int index : m_buckets[b])
+                for (const std::vector<BSPDrawRange>& list : m_optimizedMeshes[size_t(index)].drawLists) {
+                    for (const BSPDrawRange& range : list)
+                        optimizedIndices += range.count;
+                    optimizedRanges += int(list.size());
+                    optimizedLists += !list.empty();
+                }
+    const int optimizedTriangles = optimizedIndices / 3;
+    // The blended surfaces and objects of view 0.
+    int batchTriangles = 0, optimizedBatches = 0;
+    for (const BSPSurface* batch = m_batchHeads[0]; batch; batch = batch->link) {
+        batchTriangles += int(batch->indexCount) / 3;
+        optimizedBatches += batch->mesh != -1;
+    }
     char line[320];
     std::snprintf(line, sizeof line,
                   "Faces - not_opt: %d, opt: %d<BR>FacesSeen: not_opt: %d, opt_solid: (%d, %d, %d), "

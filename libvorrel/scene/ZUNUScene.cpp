@@ -170,6 +170,9 @@ ZUNUScene::ZUNUScene()
         m_gui3d.highlightColor[i] = Vector4(0, 0, 0, 0);
         m_highlight[i] = false;
     }
+    // A new scene keeps its sky box hidden; the game's scenes draw theirs (the psi view hides it
+    // while it shows).
+    m_skyBoxRoot->Unhide();
     CreateRenderTargets(1);
     const SceneResources resources = SceneResources::Get();
     m_textures = resources.materials ? resources.materials->GetTextureManager() : nullptr;

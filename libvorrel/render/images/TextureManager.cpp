@@ -441,8 +441,22 @@ int TextureManager::CreateRenderTexture(const char* name, RenderSurface* window,
     const int index = CreateTextureFull(name, width, height, 0, internalFormat, info.format, info.components,
                                         info.bytesPerPixel, info.packed, info.type, 1, m_defaultSampler, false);
     TextureEntry* entry = index >= 0 ? m_entries[index].get() : nullptr;
-    if (!entry || entry->offScreen)
-        return index;   // an existing render texture of this window gained a reference
+    if (!entry)
+        return index;
+    if (entry->offScreen) {
+        // Another reference to the render texture of a window that still draws into it.
+        if (entry->refCount > 1 && entry->offScreenWindow == window)
+            return index;
+        // A render texture nobody held any more: the window it showed may be gone and a new one
+        // made under the same name. The texture shows the window given now, attached to it again.
+        entry->offScreenWindow = window;
+        entry->offScreenHandle = window->GetWindowHandle();
+        entry->offScreenBuffer = buffer;
+        entry->offScreenAttached = false;
+        if (entry->glCreated && plat::HasGLLibrary())
+            entry->offScreenAttached = window->AttachColorTexture(static_cast<unsigned>(entry->glNameIndex + 1));
+        return index;
+    }
     entry->offScreen = true;
     entry->offScreenWindow = window;
     entry->offScreenHandle = window->GetWindowHandle();

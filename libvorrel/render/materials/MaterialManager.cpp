@@ -274,9 +274,12 @@ bool MaterialManager::Matches(const MaterialEntry& entry, const Material& materi
         if (!(mine == theirs))
             return false;
     }
+    // An entry without textures keeps no shader effects (they were left out when it was made):
+    // the description's effects do not set it apart.
+    if (entry.textureCount == 0 || !m_programs)
+        return entry.combination < 0 && entry.effects.empty();
     std::vector<MaterialEffect> built;
-    if (m_programs)
-        m_programs->BuildMaterialEffects(material.enabledEffects, material.parameters, material.disabledEffects, built);
+    m_programs->BuildMaterialEffects(material.enabledEffects, material.parameters, material.disabledEffects, built);
     if (entry.combination < 0) {
         if (!material.enabledEffects.empty())
             return false;

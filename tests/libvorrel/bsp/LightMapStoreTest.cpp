@@ -181,7 +181,7 @@ TEST(LightMapStore, LightsBecomeLightmapRecords)
     EXPECT_FLOAT_EQ(a.position[0], 11.0f);
     EXPECT_FLOAT_EQ(a.position[3], 1.0f);
     EXPECT_FLOAT_EQ(a.direction[2], -1.0f);
-    EXPECT_FLOAT_EQ(spot.intensity, 2.0f);
+    EXPECT_FLOAT_EQ(spot.intensity, 3.0f);   // the light keeps its own
     EXPECT_FLOAT_EQ(a.color[0], 1.0f);
     EXPECT_FLOAT_EQ(a.color[1], 0.5f);
     EXPECT_FLOAT_EQ(a.cutoff, 30.0f);

@@ -23,10 +23,13 @@ class ParticleManagerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_archive.Write("smoke.prt", "#!TXT#PARTICLE#\r\n");
-        m_archive.Write("burst.prt", "PARTICLEGR\r\n");
-        m_archive.Write("sparks.prt", "PARTICLE\r\n");
+        m_archive.Write("smoke.prt", "#!TXT#PARTICLE#\r\nPARTICLE \"smoke\"\r\nEND_OF_PARTICLE\r\n");
+        m_archive.Write("burst.prt", "PARTICLEGR \"burst\"\r\nEND_OF_PARTICLEGR\r\n");
+        m_archive.Write("sparks.prt", "PARTICLE \"sparks\"\r\nEND_OF_PARTICLE\r\n");
         m_archive.Write("other.txt", "MODEL m END_OF_MODEL");
+        // Records that break off or hold a keyword of the other kind.
+        m_archive.Write("cut.prt", "#!TXT#PARTICLE#\r\nPARTICLE \"cut\"\r\nNUM_OF_PARTICLES 4\r\n");
+        m_archive.Write("wrong.prt", "PARTICLEGR \"wrong\"\r\nNUM_OF_PARTICLES 4\r\nEND_OF_PARTICLEGR\r\n");
     }
 
     ResourceArchive m_archive;
@@ -69,6 +72,23 @@ TEST_F(ParticleManagerTest, MakesSystemsAndGroupsByHeaderOrFirstKeyword)
         EXPECT_TRUE(m_particles.ReleaseParticle(system));
     EXPECT_EQ(m_particles.GetSharedCount(), 0);
     EXPECT_EQ(m_particles.GetUnsharedCount(), 0);
+}
+
+TEST_F(ParticleManagerTest, ARecordThatCannotBeReadLeavesNothingBehind)
+{
+    olk::CAssertReturnScope returning;
+    for (const bool unshared : {false, true})
+        for (const char* name : {"cut.prt", "wrong.prt"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(m_particles.LoadParticle(name, unshared, false), nullptr);
+            // Asked again, the file is read again and fails again: no half-read system was kept.
+            EXPECT_EQ(m_particles.LoadParticle(name, unshared, false), nullptr);
+            EXPECT_EQ(m_particles.GetSharedCount(), 0);
+            EXPECT_EQ(m_particles.GetUnsharedCount(), 0);
+        }
+    TextLoader loader("PARTICLE \"inline\" NUM_OF_PARTICLES");
+    EXPECT_EQ(m_particles.CreateFromLoader(loader, "inline", false), nullptr);
+    EXPECT_EQ(m_particles.GetSharedCount(), 0);
 }
 
 TEST_F(ParticleManagerTest, SharesByExactNameAndCopiesOnRequest)

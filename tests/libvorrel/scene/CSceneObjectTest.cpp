@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -176,6 +177,62 @@ TEST_F(SceneObject, NodeWrappersCheckTheirArguments)
     EXPECT_EQ(object->CountMeshNodes(), 0);
     object->ToggleWireframe();
     EXPECT_FALSE(object->GetWireframe());
+}
+
+TEST_F(SceneObject, OutOfViewReadsViewZeroOfTheNodeAndItsShownDescendants)
+{
+    object->SetCamera(new SceneCamera);
+    SceneNode* parent = object->GetScene()->CreateNodeOfType(SceneNode::TYPE_NODE);
+    object->GetScene()->AddNode(parent, nullptr);
+    SceneNode* child = parent->AddChild(new SceneNode, nullptr);
+    struct Case { unsigned parentMask; unsigned childMask; bool childHidden; bool out; };
+    const Case cases[] = {
+        {0x1, 0x1, false, false},          // both seen in view 0
+        {0x2, 0x1, false, true},           // the parent is seen in view 1 only
+        {0x1, 0x2, false, true},           // the child is seen in view 1 only
+        {0x1, 0x0, true, false},           // a hidden child does not count
+        {0xfffffffe, 0xfffffffe, false, true},
+        {0x80000001, 0x1, false, false},   // the overlay view's bit beside view 0's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.parentMask << " " << c.childMask);
+        parent->SetVisibilityMask(c.parentMask);
+        child->SetVisibilityMask(c.childMask);
+        if (c.childHidden)
+            child->Hide();
+        else
+            child->Unhide();
+        EXPECT_EQ(object->IsNodeOutOfView(parent), c.out);
+    }
+}
+
+TEST_F(SceneObject, DeletingByNameTakesEveryNodeOfTheNameBelowTheStart)
+{
+    SceneNode* first = AddBoth(nullptr, "crate");
+    SceneNode* second = AddBoth(nullptr, "crate");
+    SceneNode* other = AddBoth(nullptr, "barrel");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(other, nullptr);
+    SceneNode* root = object->GetScene()->GetSceneRoot();
+    // One more "crate" deeper down, below the barrel.
+    SceneNode* nested = other->AddChild(new SceneNode, nullptr);
+    nested->SetName("crate", false);
+    const auto has = [](const std::vector<SceneNode*>& list, const SceneNode* node) {
+        return std::find(list.begin(), list.end(), node) != list.end();
+    };
+
+    object->DeleteNodesByName(root, "crate");
+    EXPECT_FALSE(has(root->GetChildren(), first));
+    EXPECT_FALSE(has(root->GetChildren(), second));
+    EXPECT_TRUE(has(root->GetChildren(), other));
+    EXPECT_EQ(root->FindByName("crate"), nullptr);
+    EXPECT_FALSE(has(other->GetChildren(), nested));
+    EXPECT_EQ(object->GetScene()->FindNodeByName("barrel"), other);
+
+    // A start node that carries the name itself is left alone, with what is below it.
+    object->DeleteNodesByName(other, "barrel");
+    EXPECT_EQ(object->GetScene()->FindNodeByName("barrel"), other);
 }
 
 TEST_F(SceneObject, CamerasAndDebugToggles)

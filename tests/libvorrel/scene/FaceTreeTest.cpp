@@ -20,6 +20,7 @@
 #include "libvorrel/scene/SceneModelNodes.h"
 #include "libvorrel/scene/SceneNode.h"
 #include "libvorrel/scene/ShadowMap.h"
+#include "olk/CLocString.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -404,6 +406,129 @@ TEST_F(FaceTree, MovingAMeshToItsOwnMaterialChangesNothing)
     EXPECT_EQ(scene->GetBucketOrder(), std::vector<int>{second});
     scene->ClearOptimizedData(true);
     EXPECT_EQ(world->materials.GetRefCount(second), 1);
+}
+
+TEST_F(FaceTree, ARaisedSlotCountGivesTheOptimizedMeshesARowOfListsPerSlot)
+{
+    if (!gltest::Available())
+        GTEST_SKIP() << "no GL context";
+    Target target;
+    ASSERT_TRUE(target.IsComplete());
+    SceneNode* room = BuildRoom();
+    const std::vector<uint8_t> plain = Draw(target);
+    ASSERT_TRUE(scene->BuildFaceTree(room, 0, KINDS, 3, 0));
+    scene->BuildOptimizedMeshes(0, nullptr, 0, false);
+    const std::vector<OptimizedMeshEntry>& entries = scene->GetOptimizedMeshes();
+    ASSERT_EQ(entries.size(), 3u);
+
+    // Three slots after the meshes exist; the crate is drawn under the last one.
+    scene->SetColorModifierCount(3);
+    for (const OptimizedMeshEntry& entry : entries)
+        EXPECT_EQ(entry.drawLists.size(), size_t(3 * UScene::VIEW_COUNT));
+    crate->SetRenderMode(2, true);
+    const std::vector<uint8_t> raised = Draw(target);
+    const std::array<int, 2> centre{SIZE / 2, SIZE / 2};
+    EXPECT_GT(Target::At(plain, centre[0], centre[1])[2], 100);   // the crate is blue
+    int different = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+        different += plain[i] != raised[i];
+    EXPECT_EQ(different, 0);
+
+    // Back to one slot: one row again, and the same picture.
+    crate->SetRenderMode(0, true);
+    scene->SetColorModifierCount(1);
+    for (const OptimizedMeshEntry& entry : entries)
+        EXPECT_EQ(entry.drawLists.size(), size_t(UScene::VIEW_COUNT));
+    EXPECT_EQ(Draw(target), plain);
+    // No count at all still leaves the one row that every node without a slot draws through.
+    scene->SetColorModifierCount(0);
+    for (const OptimizedMeshEntry& entry : entries)
+        EXPECT_EQ(entry.drawLists.size(), size_t(UScene::VIEW_COUNT));
+}
+
+namespace {
+
+struct Statistics
+{
+    int faces = -1, bspFaces = -1, seen = -1;
+    int solid[3] = {-1, -1, -1};
+    int transparent[2] = {-1, -1};
+    int meshes = -1, meshesSeen = -1;
+};
+
+Statistics ReadStatistics(const UScene& scene)
+{
+    olk::CLocString text;
+    scene.DrawStatistics(text);
+    Statistics s;
+    const int read = std::sscanf(text.c_str(),
+                                 "Faces - not_opt: %d, opt: %d<BR>FacesSeen: not_opt: %d, opt_solid: (%d, %d, %d), "
+                                 "opt_transp: (%d, %d)<BR>Meshes: %d, MeshesSeen: %d",
+                                 &s.faces, &s.bspFaces, &s.seen, &s.solid[0], &s.solid[1], &s.solid[2],
+                                 &s.transparent[0], &s.transparent[1], &s.meshes, &s.meshesSeen);
+    EXPECT_EQ(read, 10) << text.c_str();
+    return s;
+}
+
+}
+
+TEST_F(FaceTree, StatisticsCountTheTreesTheListsOfEveryViewAndTheBatchesOfViewZero)
+{
+    if (!gltest::Available())
+        GTEST_SKIP() << "no GL context";
+    Target target;
+    ASSERT_TRUE(target.IsComplete());
+    SceneNode* room = BuildRoom();
+    const int glass = world->MakeMaterial("glass", 0.2f, 0.2f, 0.9f, 0.5f, BM_DEFAULT);
+    AddModel(room, Vector3(80, -120, 0), Vector3(140, -60, 60), glass);
+    ASSERT_TRUE(scene->BuildFaceTree(room, 0, KINDS, 3, 0));
+    scene->BuildOptimizedMeshes(0, nullptr, 0, false);
+    const std::vector<OptimizedMeshEntry>& entries = scene->GetOptimizedMeshes();
+    int stored = 0;
+    for (const OptimizedMeshEntry& entry : entries)
+        stored += entry.mesh->GetTriangleCount();
+    ASSERT_GT(stored, 0);
+
+    // One frame's culling of views 0 and 1 through the same camera.
+    target.Clear();
+    ASSERT_EQ(scene->ApplyCameraTransform(), 0);
+    scene->NotifyCameraChanged(0, 3u);
+    const auto cull = [&] {
+        scene->CullView(0, UScene::CullNode, UScene::SetNodeVisibility);
+        scene->CullView(1, UScene::CullNode, UScene::SetNodeVisibility);
+    };
+    cull();
+    scene->FillViewBatches(1u);
+    const Statistics one = ReadStatistics(*scene);
+    EXPECT_EQ(one.bspFaces, stored);   // every stored triangle sits in the tree once
+    EXPECT_EQ(one.faces, 4 * 12);      // four closed boxes
+    EXPECT_EQ(one.seen, 0);            // every leaf is drawn by the face tree
+    EXPECT_EQ(one.meshes, 4);
+    EXPECT_EQ(one.meshesSeen, 4);
+    EXPECT_GT(one.solid[0], 0);
+    EXPECT_GT(one.solid[1], 0);
+    EXPECT_GT(one.solid[2], 0);
+    EXPECT_LE(one.solid[2], 3);        // the lists of view 0: at most one per opaque mesh
+    // The glass reaches view 0's batches; each batch of it belongs to an optimized mesh.
+    EXPECT_GT(one.transparent[0], 0);
+    EXPECT_GT(one.transparent[1], 0);
+    int batchTriangles = 0;
+    for (const BSPSurface* batch = scene->GetBatchList(0); batch; batch = batch->link)
+        batchTriangles += int(batch->indexCount) / 3;
+    EXPECT_EQ(one.transparent[0], batchTriangles);
+
+    // Views 0 and 1 together: the solid lists count twice, the batches of view 0 once.
+    scene->ClearDirtyDrawLists();
+    cull();
+    scene->FillViewBatches(3u);
+    const Statistics both = ReadStatistics(*scene);
+    EXPECT_EQ(both.solid[0], 2 * one.solid[0]);
+    EXPECT_EQ(both.solid[1], 2 * one.solid[1]);
+    EXPECT_EQ(both.solid[2], 2 * one.solid[2]);
+    EXPECT_EQ(both.transparent[0], one.transparent[0]);
+    EXPECT_EQ(both.transparent[1], one.transparent[1]);
+    scene->ClearDirtyDrawLists();
+    EXPECT_EQ(ReadStatistics(*scene).solid[0], 0);
 }
 
 TEST_F(FaceTree, BucketOrderPutsBlendedLastAndLeavesPlainBlendingOut)

@@ -4,6 +4,7 @@
 #include "libvorrel/scene/Light.h"
 
 #include "tests/libvorrel/scene/SceneFixtures.h"
+#include "libvorrel/bsp/LightMapBase.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "olk/LogFacility.h"
@@ -133,4 +134,22 @@ TEST(Light, MalformedRecordsFail)
     Light partial;
     EXPECT_EQ(Read(partial, "LIGHT INTENSITY 0.5 TYPE FOO"), -1);
     EXPECT_FLOAT_EQ(partial.intensity, 0.5f);   // what was read before the failure stays
+}
+
+TEST(Light, BakingClampsTheRecordAndLeavesTheLightAsItIs)
+{
+    struct Case { float intensity; float recordRed; };
+    const Case cases[] = {{3.0f, 1.0f}, {-1.0f, 0.0f}, {1.5f, 0.75f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.intensity);
+        LightMapBase calculator(100.0f, 3, 3, 4, 1, 8, uint8_t(1));
+        Light light;
+        light.kind = Light::KIND_OMNI;
+        light.color[0] = 1.0f;
+        light.intensity = c.intensity;
+        light.AddToLightmap(&calculator, 0, nullptr);
+        EXPECT_EQ(light.intensity, c.intensity);
+        ASSERT_EQ(calculator.lightLists[0].size(), 1u);
+        EXPECT_FLOAT_EQ(calculator.lightLists[0][0]->color[0], c.recordRed);
+    }
 }

@@ -166,6 +166,24 @@ TEST(ParticleMotion, QuadsTurnByTheirSpeedAndTheBillboardAngle)
     EXPECT_NEAR(system.GetParticle(0).angle, 0.75f, 1e-6f);
 }
 
+TEST(ParticleMotion, AngularDampingSlowsTheTurnOfModelParticles)
+{
+    MotionSystem system;
+    system.SetTextured(false);
+    system.SetMotion(0.0f, 0.0f, 2.0f, 0.0f);
+    system.EditParticle(0).angularVelocity.Set(1.0f, 0.0f, 4.0f);
+    system.MoveParticleNow(0, 100);
+    // w -= 2 w x 0.1 s
+    EXPECT_NEAR(system.GetParticle(0).angularVelocity.x, 0.8f, 1e-6f);
+    EXPECT_NEAR(system.GetParticle(0).angularVelocity.z, 3.2f, 1e-6f);
+    // Quads turn by their angle speed instead: their spin vector is left alone.
+    MotionSystem quads;
+    quads.SetMotion(0.0f, 0.0f, 2.0f, 0.0f);
+    quads.EditParticle(0).angularVelocity.Set(0.0f, 0.0f, 4.0f);
+    quads.MoveParticleNow(0, 100);
+    EXPECT_EQ(quads.GetParticle(0).angularVelocity.z, 4.0f);
+}
+
 TEST(ParticleMotion, PhysicalParticlesWithoutAPhysicsSceneHaveNoBodyAndDoNotMove)
 {
     MotionSystem system;
@@ -230,6 +248,49 @@ TEST(ParticlePhysics, BodiesTakeTheSystemsForcesAndGoWithTheirParticle)
     system.Reallocate();
     EXPECT_EQ(system.GetAllocatedCount(), 1);
     EXPECT_EQ(system.GetParticle(0).body, nullptr);
+}
+
+TEST(ParticlePhysics, AngularDampingSlowsTheSpinOfBodies)
+{
+    // Two spinning balls without gravity, one with angular damping: its spin runs down step by step,
+    // the other's stays.
+    UScene scene;
+    const auto spin = [&](float damping) {
+        ParticleBase system(nullptr);
+        TextLoader loader("PARTICLE \"\" NUM_OF_PARTICLES 1 END_TIME_MS 100000 LIFE_TIME 100000 SHAPE 1 "
+                          "RADIUS 10 END_OF_PARTICLE");
+        EXPECT_EQ(system.Load(loader), 0);
+        system.SetTextured(false);
+        system.SetMotion(0.0f, 0.0f, damping, 0.0f);
+        system.SetPhysicsScene(&scene);
+        system.Advance(1);
+        dxBody* body = system.GetParticle(0).body;
+        EXPECT_NE(body, nullptr);
+        if (!body)
+            return std::vector<double>{};
+        dBodySetAngularVel(body, 0.0, 0.0, 6.0);
+        system.SyncFromPhysics();
+        std::vector<double> spins;
+        for (int k = 0; k < 5; ++k) {
+            system.MoveParticleNow(0, 60);
+            scene.GetPhysics()->Step(60);
+            system.SyncFromPhysics();
+            spins.push_back(system.GetParticle(0).angularVelocity.z);
+        }
+        return spins;
+    };
+    const std::vector<double> free = spin(0.0f);
+    // A ball of radius 10 has a small moment of inertia in the physics world's units: a small
+    // damping takes a few per cent of its spin a step.
+    const std::vector<double> damped = spin(0.0001f);
+    ASSERT_EQ(free.size(), 5u);
+    ASSERT_EQ(damped.size(), 5u);
+    for (double s : free)
+        EXPECT_NEAR(s, 6.0, 1e-3);
+    EXPECT_LT(damped[0], 6.0 - 1e-3);
+    for (size_t k = 1; k < damped.size(); ++k)
+        EXPECT_LT(damped[k], damped[k - 1]) << k;
+    EXPECT_GT(damped.back(), 0.0);
 }
 
 class FieldSource : public ParticleFieldSource

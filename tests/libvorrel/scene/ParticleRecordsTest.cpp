@@ -484,11 +484,12 @@ TEST_F(ParticleGroupRecord, MalformedGroupsFail)
 TEST_F(ParticleGroupRecord, GroupsNamingEachOtherFail)
 {
     olk::CAssertReturnScope scope;
-    BasicModelBase* self = particles.LoadParticle("self.prg", false, false);
-    ASSERT_NE(self, nullptr);
-    // The member that closes the cycle is not read: every group of the cycle fails and stays empty.
-    EXPECT_EQ(static_cast<ParticleGrBase*>(self)->GetMemberCount(), 0);
-    particles.ReleaseParticle(self);
+    // The member that closes the cycle is not read: every group of the cycle fails, and none of them
+    // is kept for a later request.
+    EXPECT_EQ(particles.LoadParticle("self.prg", false, false), nullptr);
+    EXPECT_EQ(particles.GetSharedCount(), 0);
+    EXPECT_EQ(particles.GetUnsharedCount(), 0);
+    EXPECT_EQ(particles.LoadParticle("self.prg", false, false), nullptr);
 }
 
 }

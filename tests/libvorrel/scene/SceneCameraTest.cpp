@@ -230,3 +230,31 @@ TEST(SceneCamera, UnknownCommandsAnswerCodeMinusOne)
     EXPECT_TRUE(camera.SendCommand(38));     // 37
     EXPECT_TRUE(camera.SendCommand(SceneCamera::CMD_PAN_BY));   // handled, nothing happens
 }
+
+TEST(FrustumSupplier, CornersLieOnTheNearAndFarPlanesInOrder)
+{
+    FrustumSupplier view;
+    ViewVolume& v = view.GetFrustum();
+    v.origin.Set(10, 20, 30);
+    v.direction.Set(0, 1, 0);
+    v.side.Set(1, 0, 0);
+    v.up.Set(0, 0, 1);
+    v.nearDistance = 2;
+    v.farDistance = 8;
+    v.rBound = 1;
+    v.uBound = 0.5f;
+    v.dRatio = 4;
+    Vector3 corners[8];
+    for (Vector3& c : corners)
+        c.Set(-1e9f, -1e9f, -1e9f);
+    view.GetCorners(corners);
+    // Near (-A,-B), (-A,+B), (+A,+B), (+A,-B), then the far plane four times as wide.
+    const float expected[8][3] = {{9, 22, 29.5f}, {9, 22, 30.5f}, {11, 22, 30.5f}, {11, 22, 29.5f},
+                                  {6, 28, 28},    {6, 28, 32},    {14, 28, 32},    {14, 28, 28}};
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(corners[i].x, expected[i][0]);
+        EXPECT_FLOAT_EQ(corners[i].y, expected[i][1]);
+        EXPECT_FLOAT_EQ(corners[i].z, expected[i][2]);
+    }
+}

@@ -213,6 +213,32 @@ TEST(SceneFiles, SavedSceneLoadsBackWithItsNodesSlotsAndCameras)
     EXPECT_NE(dynamic_cast<FPFCamera*>(loaded.GetCamera(3)), nullptr);
 }
 
+TEST(SceneFiles, ALoadedTreeTakenOffItsNodeIsDeletedOnce)
+{
+    SceneWorld world;
+    BuiltScene built;
+    SaveBuilt(world, built);
+    // Removed from every node, then replaced by a face tree: each time the scene deletes the tree it
+    // read, and must not delete it again when it goes.
+    for (const bool rebuild : {false, true}) {
+        SCOPED_TRACE(rebuild ? "face tree built over it" : "trees removed");
+        UScene loaded;
+        ASSERT_EQ(loaded.Load("test.scn", nullptr), 0);
+        SceneNode* solid = loaded.FindNodeByName("solid");
+        ASSERT_NE(solid, nullptr);
+        ASSERT_NE(solid->GetBSPTree(), nullptr);
+        if (rebuild) {
+            loaded.BuildFaceTree(solid, 0, nullptr, 0, 0);
+            EXPECT_NE(solid->GetBSPTree(), nullptr);
+            EXPECT_EQ(loaded.GetBSPNodes().size(), 1u);
+        } else {
+            loaded.RemoveBSPTrees();
+            EXPECT_EQ(solid->GetBSPTree(), nullptr);
+            EXPECT_TRUE(loaded.GetBSPNodes().empty());
+        }
+    }
+}
+
 TEST(SceneFiles, CamerasAreWrittenByFileOrByBodyAndNoneWriteNothing)
 {
     SceneWorld world;

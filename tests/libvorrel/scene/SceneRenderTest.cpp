@@ -17,6 +17,8 @@
 #include "libvorrel/render/model/BasicModelBase.h"
 #include "libvorrel/scene/SceneCamera.h"
 #include "libvorrel/scene/SceneModelNodes.h"
+#include "libvorrel/scene/SceneNode.h"
+#include "libvorrel/scene/ZUNUScene.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/CLocString.h"
 
@@ -212,6 +214,72 @@ TEST_F(SceneRender, BlendedLeavesAreDrawnInTheTransparentPass)
     (void)solid;
 }
 
+TEST_F(SceneRender, ANodeOfTheOtherLayerLeavesItsChildrenToTheirOwnMerits)
+{
+    const int red = world->MakeMaterial("red", 1, 0, 0, 1);
+    const int green = world->MakeMaterial("green", 0, 1, 0, 1);
+    const int blue = world->MakeMaterial("glass", 0, 0, 1, 0.5f, BM_DEFAULT);
+    // A layer node (a red box on the left) with a green box on the right and a pane of glass in the
+    // middle below it; the children are of the normal layer.
+    SceneNode* layer = AddBox(-100, 30, red);
+    layer->SetFlags(SceneNode::FLAG_LAYER, true, false);
+    meshes.push_back(world->MakeBox(70, -30, -30, 130, 30, 30));
+    SceneNode* solid = scene->CreateLeaf(layer, meshes.back(), green, nullptr, -1);
+    meshes.push_back(world->MakeBox(-30, -30, -30, 30, 30, 30));
+    SceneNode* pane = scene->CreateLeaf(layer, meshes.back(), blue, nullptr, -1);
+    ASSERT_FALSE(solid->HasFlag(SceneNode::FLAG_LAYER));
+
+    std::vector<uint8_t> pixels = Draw();
+    const std::array<int, 2> l = Project(Vector3(-100, -30, 0));
+    const std::array<int, 2> r = Project(Vector3(100, -30, 0));
+    const std::array<int, 2> m = Project(Vector3(0, -30, 0));
+    EXPECT_TRUE(Near(Target::At(pixels, l[0], l[1]), {0, 0, 0}));
+    EXPECT_TRUE(Near(Target::At(pixels, r[0], r[1]), {0, 255, 0}));
+    EXPECT_TRUE(Near(Target::At(pixels, m[0], m[1]), {0, 0, 128}));
+    ASSERT_EQ(scene->GetTransparentList(0).size(), 1u);
+    EXPECT_EQ(scene->GetTransparentList(0)[0].node, pane);
+    EXPECT_EQ(layer->GetVisibilityMask() & 1u, 0u);
+    EXPECT_EQ(solid->GetVisibilityMask() & 1u, 1u);
+
+    // In layer mode the roles turn: the layer node alone is drawn.
+    scene->SetLayerMode(true);
+    pixels = Draw();
+    EXPECT_TRUE(Near(Target::At(pixels, l[0], l[1]), {255, 0, 0}));
+    EXPECT_TRUE(Near(Target::At(pixels, r[0], r[1]), {0, 0, 0}));
+    EXPECT_TRUE(Near(Target::At(pixels, m[0], m[1]), {0, 0, 0}));
+    EXPECT_TRUE(scene->GetTransparentList(0).empty());
+
+    // A hidden node still takes its whole subtree out of the view.
+    scene->SetLayerMode(false);
+    layer->Hide();
+    pixels = Draw();
+    EXPECT_TRUE(Near(Target::At(pixels, r[0], r[1]), {0, 0, 0}));
+    EXPECT_TRUE(Near(Target::At(pixels, m[0], m[1]), {0, 0, 0}));
+}
+
+TEST_F(SceneRender, TheSkyBoxShowsInTheGameSceneOnly)
+{
+    const int blue = world->MakeMaterial("sky", 0, 0, 1, 1);
+    for (const bool game : {false, true}) {
+        SCOPED_TRACE(game ? "game scene" : "scene");
+        if (game) {
+            scene.reset();
+            scene = std::make_unique<ZUNUScene>();
+            camera = new SceneCamera;
+            camera->SetViewport(0, 0, SIZE, SIZE);
+            camera->LookAt(Vector3(0, -500, 0), Vector3(0, 0, 0), Vector3(0, 0, 1));
+            scene->SetActiveCamera(scene->AddCamera(camera, nullptr));
+        }
+        // The sky-box root stands at the eye: the box lies ahead of it, in the middle of the view.
+        meshes.push_back(world->MakeBox(-40, 160, -40, 40, 240, 40));
+        scene->CreateLeaf(scene->GetSkyBoxRoot(), meshes.back(), blue, nullptr, -1);
+        const std::vector<uint8_t> pixels = Draw();
+        EXPECT_TRUE(Near(Target::At(pixels, SIZE / 2, SIZE / 2), game ? std::array<int, 3>{0, 0, 255}
+                                                                       : std::array<int, 3>{0, 0, 0}));
+        EXPECT_EQ(scene->GetSkyBoxRoot()->IsHidden(), !game);
+    }
+}
+
 TEST_F(SceneRender, DebugPointsOfZeroFramesAreDrawnOnce)
 {
     scene->AddDebugPoint(Vector3(0, 0, 0), 1, 1, 0, 0);
@@ -268,22 +336,35 @@ TEST_F(SceneRender, OutdoorLightBrightensTheFaceTowardLightZero)
 TEST_F(SceneRender, DefaultColourMakesOneSharedVariant)
 {
     ASSERT_TRUE(LoadEffects());
-    const int white = world->MakeMaterial("white", 1, 1, 1, 1, BM_NONE, false, true);
-    auto* a = static_cast<SceneModelLeaf*>(AddBox(-100, 20, white));
-    auto* b = static_cast<SceneModelLeaf*>(AddBox(100, 20, white));
     MaterialManager& materials = world->materials.materials;
+    // Shader effects live only on textured materials: an untextured one takes the colour alone.
+    for (const bool textured : {true, false}) {
+        SCOPED_TRACE(textured ? "textured" : "untextured");
+        const int white = world->MakeMaterial(textured ? "white" : "plain", 1, 1, 1, 1, BM_NONE, false, textured);
+        auto* a = static_cast<SceneModelLeaf*>(AddBox(-100, 20, white));
+        auto* b = static_cast<SceneModelLeaf*>(AddBox(100, 20, white));
+        const auto live = [&] {
+            int n = 0;
+            for (uint32_t id = 0; id < materials.GetSlotCount(); ++id)
+                n += materials.FindEntry(int(id)) != nullptr;
+            return n;
+        };
+        const int count = live();
 
-    a->SetDefaultColor(0.5f, 0.25f, 1.0f, 1.0f);
-    const int tinted = a->GetMaterialId();
-    EXPECT_NE(tinted, white);
-    EXPECT_TRUE(materials.HasEffectByName(tinted, "defaultColor", false));
-    EXPECT_EQ(materials.GetColourPtr(tinted)[1], 0.25f);
-    b->SetDefaultColor(0.5f, 0.25f, 1.0f, 1.0f);
-    EXPECT_EQ(b->GetMaterialId(), tinted);
-    const int references = world->materials.GetRefCount(tinted);
-    a->SetDefaultColor(0.5f, 0.25f, 1.0f, 1.0f);   // already that colour with the effect: nothing
-    EXPECT_EQ(a->GetMaterialId(), tinted);
-    EXPECT_EQ(world->materials.GetRefCount(tinted), references);
+        a->SetDefaultColor(0.5f, 0.25f, 1.0f, 1.0f);
+        const int tinted = a->GetMaterialId();
+        EXPECT_NE(tinted, white);
+        EXPECT_EQ(materials.HasEffectByName(tinted, "defaultColor", false), textured);
+        EXPECT_EQ(materials.GetColourPtr(tinted)[1], 0.25f);
+        b->SetDefaultColor(0.5f, 0.25f, 1.0f, 1.0f);
+        EXPECT_EQ(b->GetMaterialId(), tinted);
+        EXPECT_EQ(world->materials.GetRefCount(tinted), 2);
+        const int references = world->materials.GetRefCount(tinted);
+        a->SetDefaultColor(0.5f, 0.25f, 1.0f, 1.0f);   // already that colour: the same material
+        EXPECT_EQ(a->GetMaterialId(), tinted);
+        EXPECT_EQ(world->materials.GetRefCount(tinted), references);
+        EXPECT_EQ(live(), count + 1);   // one variant for both leaves
+    }
 }
 
 TEST_F(SceneRender, StatisticsCountFacesAndMeshesSeenInViewZero)

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -169,6 +170,53 @@ TEST_P(ShadowMap, DepthPassHoldsTheCastersSeenFromTheLight)
     EXPECT_NEAR(boxDepth, under.depth, 0.02f);
     EXPECT_NEAR(floorDepth, open.depth, 0.02f);
     EXPECT_LT(boxDepth + 0.2f, floorDepth);
+}
+
+TEST_P(ShadowMap, TheLightBoxIsTheSeenGeometryCutToTheCameraReach)
+{
+    const int path = GetParam();
+    ShadowMapTarget::SetRenderDepthTextureAbsent(path == ShadowMapTarget::PATH_DEPTH_COPY);
+    ShadowMapTarget::SetDepthTexturesAbsent(path == ShadowMapTarget::PATH_COLOUR_DEPTH);
+    // Ground far wider than the camera reaches: the box the light fits is cut by the corners of the
+    // camera's frustum drawn out to 12,000 units.
+    AddBox(Vector3(-30000, -30000, -40), Vector3(30000, 30000, -20), world->MakeMaterial("plain", 0.5f, 0.5f, 0.5f, 1));
+    scene->GetSceneRoot()->SetFlags(SceneNode::FLAG_FRUSTUM_CULLED, true, true);
+    scene->CreateShadowResources();
+    ASSERT_TRUE(scene->HasShadowResources());
+    target->Clear();
+    scene->RenderScene();   // the first frame takes the scene's box
+    const OrthoFrustumSupplier& light = *scene->GetShadowCamera();
+    EXPECT_FLOAT_EQ(light.worldBox.min.x, -30000.0f);
+    target->Clear();
+    scene->RenderScene();   // later frames: the visible leaves cut to the reach
+
+    // The reach by hand: near corners at the near distance, far ones drawn out to 12,000.
+    const ViewVolume& v = camera->GetFrustum();
+    ASSERT_GT(v.nearDistance, 0.0f);
+    const float out = 12000.0f / v.nearDistance;
+    AABBox reach;
+    reach.min.Set(1e30f, 1e30f, 1e30f);
+    reach.max.Set(-1e30f, -1e30f, -1e30f);
+    for (const float a : {-1.0f, 1.0f})
+        for (const float b : {-1.0f, 1.0f})
+            for (const float scale : {1.0f, out}) {
+                const Vector3 p(v.direction.x * v.nearDistance + a * v.side.x * v.rBound + b * v.up.x * v.uBound,
+                                v.direction.y * v.nearDistance + a * v.side.y * v.rBound + b * v.up.y * v.uBound,
+                                v.direction.z * v.nearDistance + a * v.side.z * v.rBound + b * v.up.z * v.uBound);
+                const Vector3 c(v.origin.x + p.x * scale, v.origin.y + p.y * scale, v.origin.z + p.z * scale);
+                reach.min.Set(std::min(reach.min.x, c.x), std::min(reach.min.y, c.y), std::min(reach.min.z, c.z));
+                reach.max.Set(std::max(reach.max.x, c.x), std::max(reach.max.y, c.y), std::max(reach.max.z, c.z));
+            }
+    // Seen geometry: the wide ground, the slab and the box over it.
+    const AABBox seen{{30000, 30000, 160}, {-30000, -30000, -40}};
+    ASSERT_GT(reach.max.x - reach.min.x, 1000.0f);
+    const float tolerance = 0.01f * 12000.0f / 100.0f;
+    EXPECT_NEAR(light.worldBox.min.x, std::max(reach.min.x, seen.min.x), tolerance);
+    EXPECT_NEAR(light.worldBox.max.x, std::min(reach.max.x, seen.max.x), tolerance);
+    EXPECT_NEAR(light.worldBox.min.y, std::max(reach.min.y, seen.min.y), tolerance);
+    EXPECT_NEAR(light.worldBox.max.y, std::min(reach.max.y, seen.max.y), tolerance);
+    EXPECT_NEAR(light.worldBox.min.z, std::max(reach.min.z, seen.min.z), tolerance);
+    EXPECT_NEAR(light.worldBox.max.z, std::min(reach.max.z, seen.max.z), tolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ShadowMap,

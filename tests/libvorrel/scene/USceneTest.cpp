@@ -5,6 +5,7 @@
 #include "libvorrel/scene/UScene.h"
 
 #include "tests/libvorrel/scene/SceneFixtures.h"
+#include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/model/BasicModelBase.h"
@@ -12,6 +13,7 @@
 #include "libvorrel/scene/Light.h"
 #include "libvorrel/scene/SceneCamera.h"
 #include "libvorrel/scene/SceneModelNodes.h"
+#include "libvorrel/scene/SceneNode.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,41 @@ TEST(UScene, RemovingCamerasKeepsTheCurrentIndexMeaningful)
     delete b;
     EXPECT_EQ(scene.GetCurrentCameraIndex(), -1);
     EXPECT_EQ(scene.GetCameraCount(), 0);
+}
+
+TEST(UScene, BSPDisplaySettingsReachEveryTreeOfTheSceneRoot)
+{
+    UScene scene;
+    BSPTree near;
+    BSPTree deep;
+    BSPTree sky;
+    SceneNode* a = scene.GetSceneRoot()->AddChild(new SceneNode, nullptr);
+    SceneNode* b = a->AddChild(new SceneNode, nullptr);
+    SceneNode* c = scene.GetSkyBoxRoot()->AddChild(new SceneNode, nullptr);
+    a->SetBSPTree(&near, nullptr, false, 0);
+    b->SetBSPTree(&deep, nullptr, false, 0);
+    c->SetBSPTree(&sky, nullptr, false, 0);
+
+    EXPECT_TRUE(scene.SetBSPDisplay(true, 3, 2, true, false));
+    for (const BSPTree* tree : {&near, &deep}) {
+        EXPECT_EQ(tree->debugDrawMode, 3);
+        EXPECT_EQ(tree->debugDrawDepth, 2);
+        EXPECT_TRUE(tree->debugDrawSwitch1);
+        EXPECT_FALSE(tree->debugDrawSwitch2);
+    }
+    EXPECT_EQ(sky.debugDrawMode, 1);   // the sky box is not the scene root's
+    EXPECT_EQ(scene.SetBSPDisplay(true, 0, -1, false, true), true);
+    EXPECT_EQ(deep.debugDrawMode, 0);
+    EXPECT_EQ(deep.debugDrawDepth, -1);
+    EXPECT_FALSE(deep.debugDrawSwitch1);
+    EXPECT_TRUE(deep.debugDrawSwitch2);
+    // Switched off, the trees keep what they were given last.
+    EXPECT_FALSE(scene.SetBSPDisplay(false, 5, 5, true, false));
+    EXPECT_EQ(near.debugDrawMode, 0);
+    EXPECT_TRUE(near.debugDrawSwitch2);
+
+    for (SceneNode* node : {a, b, c})
+        node->SetBSPTree(nullptr, nullptr, false, 0);
 }
 
 TEST(UScene, PhysicsStepsNeverExceedSixtyMilliseconds)

@@ -6,11 +6,13 @@
 
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/images/TextureManager.h"
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
+#include "libvorrel/render/texanim/TexAnimBasic.h"
 #include "libvorrel/render/texanim/TexAnimManager.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "libvorrel/scene/CSceneObject.h"
@@ -327,6 +329,49 @@ TEST_F(ZUNUSceneWindow, HdrFramesAlternateTheAdaptationTargets)
     EXPECT_LT(TargetRed(second), 250);
     EXPECT_EQ(TargetRed(first), firstAfterOne);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(ZUNUSceneWindow, ASceneMadeAgainInTheSameWindowAdaptsFromItsOwnStart)
+{
+    // Two lifetimes of the game scene, one after the other, in one window: the second makes the
+    // targets anew, and its passes must draw into and sample those, not the first lifetime's images.
+    for (int lifetime = 0; lifetime < 2; ++lifetime) {
+        SCOPED_TRACE(lifetime);
+        ZUNUScene* scene = MakeScene();
+        scene->SetHdrEnabled(1);
+        scene->CreateFxMaterials();
+        ASSERT_TRUE(scene->AreFxMaterialsMade());
+        for (int target = 0; target < ZUNUScene::RT_COUNT; ++target) {
+            SCOPED_TRACE(ZUNUScene::GetRenderTargetName(target));
+            TexAnimBasic* animation = ZUNUScene::GetRenderTargetTexture(target);
+            ASSERT_NE(animation, nullptr);
+            EXPECT_EQ(ZUNUScene::GetRenderTargetWindow(target)->GetColorTexture(),
+                      m_main->GetTextureManager()->GetGLName(animation->GetTextureIndex()));
+        }
+        ClearTarget(ZUNUScene::RT_G0A, 1.0f);
+        ClearTarget(ZUNUScene::RT_G0B, 1.0f);
+        const bool toggle = ZUNUScene::GetAdaptationToggle();
+        const int first = toggle ? ZUNUScene::RT_G0A : ZUNUScene::RT_G0B;
+        const int second = toggle ? ZUNUScene::RT_G0B : ZUNUScene::RT_G0A;
+
+        ClearWindow();
+        scene->Render();
+        const int firstAfterOne = TargetRed(first);
+        EXPECT_LT(firstAfterOne, 250);
+        EXPECT_GT(firstAfterOne, 200);
+        EXPECT_EQ(TargetRed(second), 255);
+        scene->Render();
+        const int secondAfterTwo = TargetRed(second);
+        EXPECT_LT(secondAfterTwo, 250);
+        EXPECT_EQ(TargetRed(first), firstAfterOne);
+        // The third frame goes on from the first frame's value, a step further down.
+        scene->Render();
+        EXPECT_LT(TargetRed(first), firstAfterOne);
+        EXPECT_EQ(TargetRed(second), secondAfterTwo);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        scenes.clear();
+        EXPECT_EQ(ZUNUScene::GetRenderTargetReferences(), 0);
+    }
 }
 
 TEST_F(ZUNUSceneWindow, SpecialViewsShowDifferentImagesOfOneScene)
