@@ -116,6 +116,37 @@ void CGUICmdTarget::Notify(int type)
         parent->HandleEvent(GetNameText(), type, this);
 }
 
+bool CGUICmdTarget::InsertChild(int index, CGUIHierarchyObject* child, bool refresh)
+{
+    const int active = m_activeChild;
+    if (!CGUIHierarchyObject::InsertChild(index, child, refresh))
+        return false;
+    // Unless the new child's refresh made another child active, the active one moved up a place.
+    if (active >= index && m_activeChild == active)
+        ++m_activeChild;
+    return true;
+}
+
+CGUIHierarchyObject* CGUICmdTarget::RemoveChild(CGUIHierarchyObject* child)
+{
+    const std::vector<CGUIHierarchyObject*>& children = GetChildren();
+    const auto found = std::find(children.begin(), children.end(), child);
+    if (found != children.end() && m_activeChild >= 0) {
+        const int position = static_cast<int>(found - children.begin());
+        if (position < m_activeChild)
+            --m_activeChild;
+        else if (position == m_activeChild)
+            m_activeChild = -1;
+    }
+    return CGUIHierarchyObject::RemoveChild(child);
+}
+
+void CGUICmdTarget::RemoveAllChildren()
+{
+    m_activeChild = -1;
+    CGUIHierarchyObject::RemoveAllChildren();
+}
+
 void CGUICmdTarget::RefreshLook()
 {
     m_live = true;

@@ -57,6 +57,11 @@ public:
     virtual void OnPausedFrame() {}
     virtual bool HandleEvent(const char* senderName, int type, CGUIHierarchyObject* sender);
     void RefreshLook() override;
+    // The active child is kept by index: children inserted or removed before it move the index with
+    // it, removing the active child itself (or all children) leaves none active.
+    bool InsertChild(int index, CGUIHierarchyObject* child, bool refresh) override;
+    CGUIHierarchyObject* RemoveChild(CGUIHierarchyObject* child) override;
+    void RemoveAllChildren() override;
     virtual void OnRefresh() {}
     virtual void OnRefreshParts() {}
     virtual void UpdateMouseOver() = 0;

@@ -208,7 +208,6 @@ int CGUIEdit::IndexAtPointer(int x) const
 
 void CGUIEdit::UpdateCaret()
 {
-    TextWork work(*this);
     if (CGUIDrawable* cursor = AsDrawable(m_cursorChild)) {
         cursor->SetPosX(m_text->GetX() + m_text->GetCaretOffset());
         if (m_autoCursorPosY)
@@ -257,10 +256,6 @@ void CGUIEdit::DeleteCursorTimer()
 
 void CGUIEdit::RefreshLook()
 {
-    if (m_textWork > 0) {
-        CGUIControl::RefreshLook();
-        return;
-    }
     m_cursorChild = FindDirectChild("_Cursor");
     if (m_cursorChild) {
         // A definition that gained a cursor child gives up the blinking caret.
@@ -287,7 +282,6 @@ void CGUIEdit::RefreshLook()
 
 int CGUIEdit::Activate(bool notify)
 {
-    TextWork work(*this);
     const int result = CGUIControl::Activate(notify);
     if (CGUICmdTarget* cursor = FromObject(m_cursorChild)) {
         if (cursor->IsHidden())
@@ -309,7 +303,6 @@ int CGUIEdit::Activate(bool notify)
 
 int CGUIEdit::Deactivate(bool notify)
 {
-    TextWork work(*this);
     const int result = CGUIControl::Deactivate(notify);
     if (CGUICmdTarget* cursor = FromObject(m_cursorChild)) {
         if (!cursor->IsHidden())
@@ -328,7 +321,6 @@ int CGUIEdit::Deactivate(bool notify)
 
 void CGUIEdit::SetCaption(const olk::CLocString& text, bool translate)
 {
-    TextWork work(*this);
     CollapseSelection();
     CGUIControl::SetCaption(text, translate);
     m_text->SetCaret(0);
@@ -339,7 +331,6 @@ void CGUIEdit::SetCaption(const olk::CLocString& text, bool translate)
 
 bool CGUIEdit::OnLeftDown(int x, int /*y*/)
 {
-    TextWork work(*this);
     if (m_selectAllPending)
         return true;
     const int index = IndexAtPointer(x);
@@ -351,7 +342,6 @@ bool CGUIEdit::OnLeftDown(int x, int /*y*/)
 
 void CGUIEdit::OnLeftDrag(int x, int /*y*/, bool inside)
 {
-    TextWork work(*this);
     if (!inside)
         return;
     m_selCaret = IndexAtPointer(x);
@@ -362,7 +352,6 @@ void CGUIEdit::OnLeftDrag(int x, int /*y*/, bool inside)
 
 bool CGUIEdit::OnLeftUp(int x, int /*y*/)
 {
-    TextWork work(*this);
     if (m_selectAllPending && m_selAnchor != m_selCaret) {
         m_selectAllPending = false;   // the activating click keeps the whole text selected
         return true;
@@ -379,7 +368,6 @@ bool CGUIEdit::OnLeftUp(int x, int /*y*/)
 
 bool CGUIEdit::OnLeftDoubleClick(int /*x*/, int /*y*/)
 {
-    TextWork work(*this);
     const int length = TextLength();
     m_selAnchor = m_allowSelection ? 0 : length;
     m_selCaret = length;
@@ -425,7 +413,6 @@ void CGUIEdit::PrepareCursorMaterials()
 
 int CGUIEdit::OnKeyDown(int key, int /*repeat*/, int /*flags*/)
 {
-    TextWork work(*this);
     PrepareCursorMaterials();
     const bool shift = IsShiftDown();
     const bool ctrl = IsCtrlDown();
@@ -486,7 +473,6 @@ int CGUIEdit::OnKeyDown(int key, int /*repeat*/, int /*flags*/)
 
 int CGUIEdit::OnChar(int code, int /*flags*/)
 {
-    TextWork work(*this);
     for (int i = 0; i < m_forbiddenChars.GetLength(); ++i)
         if (m_forbiddenChars.c_str()[i] == code)
             return 1;
@@ -635,7 +621,6 @@ void CGUIEdit::WriteProperties(MDSOutStream& stream)
 
 void CGUIEdit::Relocalise(const char* /*section*/)
 {
-    TextWork work(*this);
     CGUIControl::Relocalise("");
     UpdateCaret();
 }
@@ -679,10 +664,8 @@ bool CGUIFloatEdit::IsDerivedFrom(const char* name) const
 
 void CGUIFloatEdit::RefreshLook()
 {
-    const bool textWork = m_textWork > 0;
     CGUIEdit::RefreshLook();
-    if (!textWork)
-        FormatValue();
+    FormatValue();
 }
 
 int CGUIFloatEdit::Deactivate(bool notify)
@@ -710,7 +693,6 @@ int CGUIFloatEdit::OnChar(int code, int flags)
 
 void CGUIFloatEdit::FormatValue()
 {
-    TextWork work(*this);
     // The width and the decimals are whole numbers in the format text ("%<width>.<decimals>f").
     char format[64];
     std::snprintf(format, sizeof format, "%%%u.%uf", m_fieldWidth, m_decimals);

@@ -94,16 +94,6 @@ protected:
     void DeleteCursorTimer();
     void PrepareCursorMaterials();        // the cursor child's skin textures run again, when it is shown
 
-    // The text block refreshes its owner at every caret move; while the edit itself works on the text,
-    // such a refresh must not run the attach step (it would end a pending select-all).
-    struct TextWork
-    {
-        explicit TextWork(CGUIEdit& edit) : m_edit(edit) { ++m_edit.m_textWork; }
-        ~TextWork() { --m_edit.m_textWork; }
-        CGUIEdit& m_edit;
-    };
-    int m_textWork = 0;
-
     std::vector<GUIPropertyEntry*> m_editProperties;   // owned; deleted by ClearPropertyTable
     olk::CWString m_forbiddenChars;
     bool m_caretVisible = true;

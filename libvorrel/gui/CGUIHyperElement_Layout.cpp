@@ -17,6 +17,15 @@ bool IsWhite(char16_t c)
     return low == ' ' || low == '\t' || low == '\r' || low == '\n';
 }
 
+// Layout positions add the ends of earlier siblings to the start of nested groups, so deeply nested
+// markup of an outside pack would soon pass the int range. Sums are made in 64 bits and held within
+// ±2^30, as the drawables' positions are: far off any screen, and a difference of two still fits.
+int LayoutSum(int64_t a, int64_t b)
+{
+    constexpr int64_t limit = int64_t(1) << 30;
+    return static_cast<int>(std::clamp<int64_t>(a + b, -limit, limit));
+}
+
 // Widths compare unsigned: a limit of -1 holds everything.
 bool Fits(int pen, int available)
 {
@@ -138,7 +147,7 @@ bool CGUIHyperTextRun::Layout(bool singleLine)
         m_endX = W, m_endY = f;
         m_lines.back().allotted = W;
     } else {
-        m_endX = W - A + P, m_endY = f;
+        m_endX = LayoutSum(int64_t(W) - A, P), m_endY = f;
         m_lines.back().allotted = P;
     }
     if (m_lines.back().count == 0 && !m_lines.back().afterLineFeed) {
@@ -253,15 +262,15 @@ bool CGUIHyperGroup::Layout(bool singleLine)
         const int previousEndX = previous ? previous->GetEndX() : 0;
         const int previousEndY = previous ? previous->GetEndY() : 0;
         if (child->GetKind() == HK_TABLE) {
-            m_height += previousEndY;
+            m_height = LayoutSum(m_height, previousEndY);
             child->SetStart(m_startX, m_startY);
         } else {
-            child->SetStart(m_startX + previousEndX, m_startY + previousEndY);
+            child->SetStart(LayoutSum(m_startX, previousEndX), LayoutSum(m_startY, previousEndY));
         }
         m_children[i].y = static_cast<float>(m_height);
         if (!child->Layout(singleLine))
             return false;
-        m_height += child->GetHeight();
+        m_height = LayoutSum(m_height, child->GetHeight());
     }
     m_endX = m_children.empty() ? 0 : m_children.back().element->GetEndX();
     m_endY = m_children.empty() ? 0 : m_children.back().element->GetEndY();
@@ -287,7 +296,7 @@ bool CGUIHyperDocument::Layout(bool singleLine)
     for (HyperChild& child : m_children) {
         if (!child.element->Layout(singleLine))
             return false;
-        m_height += child.element->GetHeight();
+        m_height = LayoutSum(m_height, child.element->GetHeight());
     }
     return true;
 }
@@ -299,7 +308,7 @@ bool CGUIHyperTable::Layout(bool singleLine)
         row.y = static_cast<float>(m_height);
         if (!row.element->Layout(singleLine))
             return false;
-        m_height += row.element->GetHeight();
+        m_height = LayoutSum(m_height, row.element->GetHeight());
     }
     m_endX = m_endY = 0;
     return true;
@@ -326,7 +335,7 @@ bool CGUIHyperCell::Layout(bool singleLine)
     m_children.front().y = 0;
     if (!content->Layout(singleLine))
         return false;
-    m_height = content->GetHeight() + content->GetEndY();
+    m_height = LayoutSum(content->GetHeight(), content->GetEndY());
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "libvorrel/window/DesktopWnd.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -33,6 +34,13 @@ KeywordTable& MenuTable()
         {MK_SHOW_SHORTCUT, "SHOW_SHORTCUT"}, {MK_FLAT_BUTTONS, "FLAT_BUTTONS"},
         {MK_BUTTONS_OVER_STATE, "BUTTONS_OVER_STATE"}, {MK_BUTTONS_PRESS_STATE, "BUTTONS_PRESS_STATE"}};
     return table;
+}
+
+// A place worked out from sizes and positions, held within ±2^30 as the drawables' positions are.
+int HeldPosition(int64_t position)
+{
+    constexpr int64_t limit = int64_t(1) << 30;
+    return static_cast<int>(std::clamp(position, -limit, limit));
 }
 
 // The only child keyword of a menu's CONTROLS section.
@@ -319,14 +327,16 @@ void CGUIMenu::SetPositionClamped(int x, int y, bool clamp)
     const CGUIDrawable* parent = GetDrawableParent();
     const DesktopWnd* desktop = GetDesktop();
     if (clamp && m_vertical && desktop) {
-        const int px = parent ? parent->GetAbsPosX() : 0;
-        const int py = parent ? parent->GetAbsPosY() : 0;
-        const int clientWidth = desktop->GetWidth();
-        const int clientHeight = desktop->GetHeight();
-        if (x + px + GetWidth() > clientWidth)
-            x = GetParentItem() ? -GetWidth() : clientWidth - GetWidth() - px;
-        if (y + py + GetHeight() > clientHeight)
-            y = clientHeight - GetHeight() - py;
+        // Sizes and positions come from definition files: the sums are made in 64 bits.
+        const int64_t px = parent ? parent->GetAbsPosX() : 0;
+        const int64_t py = parent ? parent->GetAbsPosY() : 0;
+        const int64_t width = GetWidth(), height = GetHeight();
+        const int64_t clientWidth = desktop->GetWidth();
+        const int64_t clientHeight = desktop->GetHeight();
+        if (x + px + width > clientWidth)
+            x = HeldPosition(GetParentItem() ? -width : clientWidth - width - px);
+        if (y + py + height > clientHeight)
+            y = HeldPosition(clientHeight - height - py);
     }
     SetPosX(x);
     SetPosY(y);

@@ -144,7 +144,6 @@ void CGUIProgressBar::SetPercent(int p)
         olk::CLocString caption(text);
         caption.SetTextFromKey();
         SetCaption(caption, false);
-        m_percent = p;   // a new caption refreshes the bar, which forgets the value
     }
 }
 

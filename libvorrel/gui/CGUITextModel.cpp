@@ -564,9 +564,10 @@ void CGUITextModel::ScrollToCaret()
             m_viewChanged = true;
         m_lastLength = length;
     }
+    // Only the block's own display changes: the owner's look (its anchors, selections, timers and
+    // other state a control sets up when it is attached) is not redone for a caret move. An owner that
+    // shows the text rebuilds it when the text changes (SetCaption, the edit's own text changes).
     m_dirty = true;
-    if (m_owner)
-        m_owner->RefreshLook();
 }
 
 int CGUITextModel::FitToWidth(olk::CLocString& display)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using Events = std::vector<std::string>;
@@ -286,4 +288,39 @@ TEST(CGUICmdTarget, ShowAndHideReportChanges)
     EXPECT_TRUE(t.IsDisabled());
     t.SetDisabled(false);
     EXPECT_FALSE(t.IsDisabled());
+}
+
+// Children removed or inserted before the active one leave the focus with it: a press on another
+// child then moves the focus away from it, so that one child at most is active.
+TEST(CGUICmdTarget, ChildrenRemovedOrInsertedBeforeTheActiveOneKeepTheFocusOnIt)
+{
+    Window w;
+    auto* third = new GUITestTarget("third", 70, 10, 20, 20);
+    w.panel->AddChild(third, true);
+    w.root.HandleInput(CGUICmdTarget::IN_LEFT_DOWN, 75, 15, 0);
+    ASSERT_TRUE(third->IsActive());
+    ASSERT_EQ(w.panel->GetActiveChildIndex(), 2);
+
+    std::unique_ptr<CGUIHierarchyObject> removed(w.panel->RemoveChild(w.button));
+    EXPECT_EQ(w.panel->GetActiveChildIndex(), third->GetIndex());
+    w.root.HandleInput(CGUICmdTarget::IN_LEFT_DOWN, 45, 15, 0);
+    EXPECT_TRUE(w.other->IsActive());
+    EXPECT_FALSE(third->IsActive());
+
+    ASSERT_TRUE(w.panel->InsertChild(0, removed.release(), true));
+    EXPECT_EQ(w.panel->GetActiveChildIndex(), w.other->GetIndex());
+    w.root.HandleInput(CGUICmdTarget::IN_LEFT_DOWN, 75, 15, 0);
+    EXPECT_TRUE(third->IsActive());
+    EXPECT_FALSE(w.other->IsActive());
+
+    // Removing the active child leaves none active; the next press activates only its own child.
+    removed.reset(w.panel->RemoveChild(third));
+    EXPECT_EQ(w.panel->GetActiveChildIndex(), -1);
+    w.root.HandleInput(CGUICmdTarget::IN_LEFT_DOWN, 15, 15, 0);
+    EXPECT_TRUE(w.button->IsActive());
+    EXPECT_FALSE(w.other->IsActive());
+    EXPECT_EQ(w.panel->GetActiveChildIndex(), w.button->GetIndex());
+
+    w.panel->RemoveAllChildren();
+    EXPECT_EQ(w.panel->GetActiveChildIndex(), -1);
 }

@@ -223,3 +223,17 @@ TEST(CGUIControl, DummyLookIsAFaceAndAFrameUnlessContainerOrLabel)
         EXPECT_TRUE(DrawnColours(*control).empty()) << type;
     }
 }
+
+// Templates are made when the panel is attached, not again when its caption changes.
+TEST(CGUIControlPanel, ACaptionMakesNoFurtherTemplates)
+{
+    CGUIWnd window(nullptr);
+    auto* panel = new CGUIControlPanel(&window);
+    window.AddChild(panel, false);
+    AddControl(*panel, "row", 0, 0, 10, 5);
+    panel->RefreshLook();
+    ASSERT_EQ(panel->GetTemplateCount(), 1);
+    panel->SetCaption(olk::CLocString("Rows"), false);
+    panel->SetCaption(olk::CLocString("Other rows"), false);
+    EXPECT_EQ(panel->GetTemplateCount(), 1);
+}

@@ -2,6 +2,7 @@
 
 #include "libvorrel/render/text/FontManager.h"
 #include "libvorrel/render/text/TextPrinter.h"
+#include "tests/libvorrel/gui/GUITestFiles.h"
 #include "tests/libvorrel/render/FontTestSource.h"
 
 #include <gtest/gtest.h>
@@ -278,4 +279,52 @@ TEST(CGUIHyperLayout, TextAfterATableStartsOnAFreshLine)
     EXPECT_EQ(after.GetStartX(), 0);
     EXPECT_EQ(after.GetLines()[0].x, 0.0f);
     EXPECT_GT(top.GetChildEntry(1).y, 0.0f);   // below the table's row
+}
+
+namespace {
+
+// Whether every element of the tree starts and ends within ±2^30, as drawable positions are held.
+testing::AssertionResult PositionsInRange(const CGUIHyperElement& element)
+{
+    constexpr int limit = 1 << 30;
+    for (int value : {element.GetStartX(), element.GetStartY(), element.GetEndX(), element.GetEndY(),
+                      element.GetHeight()})
+        if (value < -limit || value > limit)
+            return testing::AssertionFailure() << "an element of kind " << element.GetKind() << " has position "
+                                               << element.GetStartX() << "," << element.GetStartY() << ", end "
+                                               << element.GetEndX() << "," << element.GetEndY() << ", height "
+                                               << element.GetHeight();
+    if (const auto* group = dynamic_cast<const CGUIHyperGroup*>(&element))
+        for (int i = 0; i < group->GetChildCount(); ++i)
+            if (testing::AssertionResult child = PositionsInRange(*group->GetChild(i)); !child)
+                return child;
+    return testing::AssertionSuccess();
+}
+
+} // namespace
+
+// A localisation pack's text of deeply nested groups, found by the hypertext fuzz harness (its input
+// form: the parse flags, the width / 8, then UTF-16LE markup). Each group starts where the one before
+// it ended, so the starts doubled until they passed the int range and wrapped round.
+TEST(CGUIHyperLayout, DeeplyNestedGroupsKeepTheirPositionsInRange)
+{
+    Fonts fonts;
+    ASSERT_TRUE(fonts.ready);
+    const std::string input = Fixture("hypertext_nested_groups.bin");
+    ASSERT_GT(input.size(), 2u);
+    olk::CWString source;
+    for (size_t i = 2; i + 1 < input.size(); i += 2) {
+        const char16_t unit = static_cast<char16_t>(static_cast<uint8_t>(input[i]) | static_cast<uint8_t>(input[i + 1]) << 8);
+        if (unit != 0)
+            source.Append(unit);
+    }
+    ASSERT_EQ(input[0] & 7, 0);   // parsed as markup, laid out into lines
+    CGUIHyperDocument document;
+    document.SetWidth(static_cast<uint8_t>(input[1]) * 8);
+    document.SetTextPrinter(&fonts.printer);
+    document.SetSource(source);
+    document.SetStyle(HyperStyle());
+    ASSERT_GE(document.Parse(false, false), 0);
+    ASSERT_TRUE(document.Layout(false));
+    EXPECT_TRUE(PositionsInRange(document));
 }

@@ -451,6 +451,30 @@ TEST_F(MenuFixture, ClampsVerticalMenusToTheDesktop)
     EXPECT_EQ(bar->GetPosY(), 760);
 }
 
+// Sizes from a definition and a parent far out: the sums pass the int range, yet the menu is still
+// pushed back towards the desktop (held at -2^30, as positions are).
+TEST_F(MenuFixture, ClampingHugeMenusDoesNotOverflow)
+{
+    constexpr int far = 1 << 30;
+    window.SetPos(far, far);
+
+    // With a parent item the menu opens to its item's left, a whole width away.
+    CGUIMenu* more = Menu("MoreMenu");
+    CGUIMenuItem* moreItem = Item("More");
+    more->SetVertical(true);
+    more->SetWidth(far);
+    ASSERT_EQ(moreItem->GetAbsPosX(), far);
+    more->SetPositionClamped(moreItem->GetWidth(), 0, true);
+    EXPECT_EQ(more->GetPosX(), -far);
+
+    // Without one it is pushed left and up until it would fit.
+    context->SetWidth(far);
+    context->SetHeight(far);
+    context->SetPositionClamped(1000, 10, true);
+    EXPECT_EQ(context->GetPosX(), -far);
+    EXPECT_EQ(context->GetPosY(), -far);
+}
+
 TEST_F(MenuFixture, CopiesKeepTheLookButNotTheShortcut)
 {
     CGUIMenuItem* open = Item("Open");

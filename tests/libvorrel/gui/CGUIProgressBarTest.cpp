@@ -319,3 +319,48 @@ TEST(CGUIProgressBar, DesignModePublishesTheMaximalSizes)
     EXPECT_EQ(names[0], "Max size 0");
     EXPECT_EQ(names[1], "Max size 1");
 }
+
+// The caption's new text moves its caret; that must leave the anchors alone, or the bar's bottom
+// follows the bar wherever it was last drawn.
+TEST(CGUIProgressBar, ACaptionedPercentKeepsTheFixedBottom)
+{
+    BarScene scene;
+    ASSERT_TRUE(scene.scene.IsReady());
+    ControlTestWindow window(nullptr);
+    window.SetDesktop(scene.scene.desktop.get());
+    ASSERT_EQ(window.LoadDefinitionFromString(HEALTH), 0);
+    auto* bar = static_cast<CGUIProgressBar*>(window.GetChild(0));
+    CGUIControl* up = bar->GetBar0();
+    const int anchorX = bar->GetAnchorX();
+    const int anchorY = bar->GetAnchorY();
+
+    bar->SetRangeValue(-100, 100, 0, 50);   // the bar grows up: its top moves, its bottom stays
+    ASSERT_EQ(up->GetPosY() + up->GetHeight(), anchorY);
+    bar->SetPercent(30);
+    EXPECT_EQ(bar->GetCaption().GetText(), olk::CWString(u"30 %"));
+    EXPECT_EQ(bar->GetPercent(), 30);
+    EXPECT_EQ(bar->GetAnchorX(), anchorX);
+    EXPECT_EQ(bar->GetAnchorY(), anchorY);
+    bar->SetRangeValue(-100, 100, 0, 100);
+    EXPECT_EQ(Count(up), 10);
+    EXPECT_EQ(up->GetPosY() + up->GetHeight(), anchorY);
+    EXPECT_EQ(bar->GetPercent(), 30);
+}
+
+// A new caption of a stacked bar leaves the shares it was given.
+TEST(CGUIStackedBar, ACaptionKeepsTheShares)
+{
+    BarScene scene;
+    ASSERT_TRUE(scene.scene.IsReady());
+    ControlTestWindow window(nullptr);
+    window.SetDesktop(scene.scene.desktop.get());
+    ASSERT_EQ(window.LoadDefinitionFromString(MIX), 0);
+    auto* mix = static_cast<CGUIStackedBar*>(window.GetChild(0));
+    const float values[] = {1, 3, 0};
+    mix->SetValues(4, values, 3);
+    mix->SetCaption(olk::CLocString("Mix"), false);
+    EXPECT_FLOAT_EQ(mix->GetSegment(0).share, 25.0f);
+    EXPECT_FLOAT_EQ(mix->GetSegment(1).share, 75.0f);
+    EXPECT_EQ(mix->GetSegment(1).bar->GetWidth(), 75);
+    EXPECT_EQ(mix->GetSegment(2).bar->GetWidth(), 0);
+}

@@ -383,3 +383,14 @@ TEST(CGUISelectBox, CraftedDefinitionsFailOrLoadSafely)
 }
 
 }
+
+// A new caption moves the caret of the box's text; the choice made before stays.
+TEST_F(SelectFixture, ACaptionKeepsTheChoice)
+{
+    box->SelectByIndex(2);
+    CGUIControl* button = box->GetPopUpButton();
+    box->SetCaption(olk::CLocString("Quality"), false);
+    EXPECT_EQ(box->GetSelectedItem(), Item(2));
+    EXPECT_EQ(box->GetPopUpButton(), button);
+    EXPECT_EQ(box->GetPopUpButton()->GetHeight(), 25);
+}

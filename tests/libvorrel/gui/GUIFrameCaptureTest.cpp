@@ -2,6 +2,7 @@
 
 #include "libvorrel/core/Timer.h"
 #include "libvorrel/gui/CGUIDialogWnd.h"
+#include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/window/ShownDesktopWindow.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -19,6 +20,9 @@ class GUIFrameCaptureTest : public ShownDesktopWindow
 protected:
     void SetUp() override
     {
+        // The window starts the platform layer itself: the GL context of the tests that ran before
+        // gives it up (and is made again by the next test that draws).
+        gltest::ReleasePlatform();
         ShownDesktopWindow::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;

@@ -3,6 +3,7 @@
 #include "libvorrel/window/DiagnosticsOverlay.h"
 #include "platform/PlatKeys.h"
 #include "tests/libvorrel/gui/GUITestTarget.h"
+#include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/window/ShownDesktopWindow.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -17,6 +18,9 @@ class GUIWndManagerFrameTest : public ShownDesktopWindow
 protected:
     void SetUp() override
     {
+        // The window starts the platform layer itself: the GL context of the tests that ran before
+        // gives it up (and is made again by the next test that draws).
+        gltest::ReleasePlatform();
         ShownDesktopWindow::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;

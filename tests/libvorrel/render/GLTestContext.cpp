@@ -43,6 +43,7 @@ public:
             if (m_startedHere)
                 plat::Shutdown();
         }
+        m_startedHere = false;
         m_context = nullptr;
         m_window = nullptr;
     }
@@ -55,6 +56,8 @@ private:
         if (!std::getenv("DISPLAY"))
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
         if (!plat::IsStarted()) {
+            // Whoever shut the platform layer down took it from us: it is ours again once started here.
+            m_startedHere = false;
             // A virtual display now and then refuses a connection while many test programs start.
             for (int attempt = 0; attempt < 20 && !m_startedHere; ++attempt)
                 m_startedHere = plat::Startup(plat::Backend::Sdl);
@@ -156,6 +159,11 @@ bool Available()
         return false;
     ResetState();
     return true;
+}
+
+void ReleasePlatform()
+{
+    TheContext().Release();
 }
 
 plat::GLContext MakeOwnContext()

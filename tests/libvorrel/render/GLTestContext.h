@@ -3,10 +3,11 @@
 // The one real Mesa context of this folder's tests, made as the game makes its OpenGL windows: the
 // platform layer's SDL backend (started here when nobody has started it), a hidden 64 x 64 window, a
 // context of the platform layer and the window's extension record, which fills the engine's table of
-// GL entry points. Made at the first call of Available and kept until all tests have run; the driver
-// stays loaded to the end, so that what it keeps until exit is told apart from our own leaks. Tests
-// that need another driver set-up (hidden extensions) or the platform layer to themselves run in a
-// child process.
+// GL entry points. Made at the first call of Available and kept until all tests have run, or until a
+// test takes the platform layer to itself (ReleasePlatform, or its own shutdown of the layer): the next
+// call makes them again. The driver stays loaded to the end, so that what it keeps until exit is told
+// apart from our own leaks. Tests that need another driver set-up (hidden extensions) run in a child
+// process.
 
 #include "platform/PlatGL.h"
 
@@ -24,6 +25,9 @@ constexpr int HEIGHT = 64;
 // buffer bound; every switch at its default; identity matrices), so that no test sees what an earlier
 // one left. False when no context can be made.
 bool Available();
+// Deletes the context and its window and shuts the platform layer down when it was started here, for
+// a test that starts the layer itself (a shown desktop window). Nothing when no context was made.
+void ReleasePlatform();
 // A new context on the same window, made current: a GL state and objects of its own, which go with it.
 // Null when none can be made.
 plat::GLContext MakeOwnContext();
