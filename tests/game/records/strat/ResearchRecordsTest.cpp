@@ -214,6 +214,3 @@ TEST_F(ResearchRecords, FailingElementEndsTheListAndSkipsTheTreeHook)
 }
 
 }   // namespace
-
-Equipment* rectest::TestServices::FindEquipment(const char*) { return nullptr; }
-Equipment* rectest::TestServices::EquipmentAt(int) { return nullptr; }
