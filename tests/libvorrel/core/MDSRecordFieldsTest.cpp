@@ -6,6 +6,7 @@
 #include "olk/CAString.h"
 #include "olk/CVirtualFileSystem.h"
 #include "olk/CWString.h"
+#include "olk/LogFacility.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -539,6 +540,29 @@ TEST_F(RecordFile, StateLoadReadsStrictlyTemplateLoadLeniently)
     EXPECT_EQ(LoadRecordFile(fs.get(), CAString("bad.txt"), back, lsmState), MDS_TYPE_MISMATCH);
     EXPECT_EQ(LoadRecordFile(fs.get(), CAString("bad.txt"), back, lsmTemplate), 0);
     EXPECT_EQ(back.number, -5);
+}
+
+TEST_F(RecordFile, FailedSaveGameLoadIsLoggedAndReturnsItsCode)
+{
+    std::string text = SAMPLE_TEXT;
+    text.replace(text.find("END_OF_Sample"), 13, "END_OF_Sampel");
+    FILE* file = std::fopen("damaged.sav", "wb");
+    ASSERT_TRUE(file);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    static std::vector<std::string> records;
+    records.clear();
+    olk::LogFacility facility(nullptr, [](uint32_t, const char* line, void*) {
+        records.push_back(line);
+        return 0;
+    }, "test");
+    olk::CAssertReturnScope returning;
+    Sample back;
+    EXPECT_EQ(LoadRecordFile(fs.get(), CAString("damaged.sav"), back, lsmState), MDS_NAME_MISMATCH);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].find("damaged.sav"), std::string::npos) << records[0];
+    EXPECT_NE(records[0].find("-2"), std::string::npos) << records[0];
+    EXPECT_NE(records[0].find("END_OF_Sampel"), std::string::npos) << records[0];
 }
 
 }   // namespace
