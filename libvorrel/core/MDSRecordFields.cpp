@@ -334,8 +334,9 @@ CMDSStream* OpenRecordFile(olk::CVirtualFileSystem* fs, const olk::CAString& nam
 int CloseRecordFile(CMDSStream* stream, int result)
 {
     if (Loader* reader = stream->Reader(); reader && result != MDS_OK) {
-        const char* last = reader->LastWord();
-        OLK_REPORT("Record file \"%s\": load failed with %d near \"%s\"\n", reader->FileName(),
+        // The token buffer still holds the token that did not match.
+        const char* last = reader->TokenBuffer();
+        OLK_REPORT("Record file \"%s\": load failed with %d at \"%.64s\"\n", reader->FileName(),
                    result, last ? last : "");
     }
     if (MDSOutStream* writer = stream->Writer(); writer && writer->WriteFailed() && result == 0)
