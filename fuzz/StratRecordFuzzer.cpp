@@ -1,0 +1,118 @@
+// The strategic records that read files a patch archive or a save game can supply: the Equipment
+// table and a manufacture entry's definition, the inventory templates and a saved inventory, and the
+// store, each read from the same input through the record file reader (game-state content strictly),
+// inside the returning scope, as the program reads them.
+#include "fuzz/FuzzSupport.h"
+#include "game/items/CInventory.h"
+#include "game/items/Equipment.h"
+#include "game/strat/CStore.h"
+#include "libvorrel/core/MDSRecordContainers.h"
+#include "libvorrel/core/MDSRecordFields.h"
+#include "libvorrel/core/MDSStream.h"
+#include "olk/CAString.h"
+#include "olk/LogFacility.h"
+
+#include <memory>
+#include <vector>
+
+FUZZ_HARNESS_START()
+
+namespace {
+
+struct EquipmentTable
+{
+    std::vector<Equipment> rows;
+    int LoadSave(int flags, CMDSStream* stream, const char* field, int mask)
+    {
+        return LoadSaveEquipmentList(flags, stream, field, rows, mask);
+    }
+};
+
+struct InventoryTable
+{
+    std::vector<CInventory> rows;
+    int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
+    {
+        return LoadSaveRecordArrayField(flags, stream, "ListOfInventory", rows, mask, true);
+    }
+};
+
+// A save game's pieces hold their records under a key.
+struct SavedPieces
+{
+    Equipment manufactured;
+    CInventory inventory;
+    CStore store;
+    int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
+    {
+        if (int r = manufactured.LoadSave(flags, stream, "itemTemplate", mask); r != 0)
+            return r;
+        if (int r = inventory.LoadSave(flags, stream, "inventory", mask); r != 0)
+            return r;
+        return store.LoadSave(flags, stream, "store", mask);
+    }
+};
+
+template <class Root>
+void Save(const char* name, Root& root, int mask)
+{
+    olk::CVirtualFileSystem workingDirectory;
+    olk::CAString path;
+    path = name;
+    SaveRecordFile(&workingDirectory, path, root, mask);
+}
+
+} // namespace
+
+static void WriteSeeds()
+{
+    EquipmentTable table;
+    table.rows.resize(2);
+    table.rows[0].name = "Rifle";
+    table.rows[0].firearm = std::make_shared<Firearm>();
+    table.rows[0].mode = std::make_shared<Modes>();
+    table.rows[0].mode->entries.resize(1);
+    table.rows[0].mode->entries[0].influencer = std::make_shared<Influencer>();
+    table.rows[1].armour = std::make_shared<Armours>();
+    table.rows[1].armour->protection = {0.5f, 1.0f};
+    table.rows[1].prerequisity = std::make_shared<Preqs>();
+    table.rows[1].prerequisity->entries.resize(2);
+    Save("equipment.txt", table, lsmTemplate);
+
+    SavedPieces pieces;
+    pieces.manufactured.name = "Rifle";
+    pieces.inventory.kind = 2;
+    pieces.inventory.slots.resize(1);
+    pieces.inventory.slots[0].type = 6;
+    pieces.inventory.slots[0].grid.resize(1);
+    pieces.inventory.slots[0].grid[0].squares.resize(2);
+    pieces.inventory.slots[0].entries.resize(1);
+    pieces.inventory.slots[0].entries[0].item = std::make_unique<CItem>();
+    pieces.store.items.push_back(std::make_unique<CStoreItem>());
+    pieces.store.items[0]->name.SetText(olk::CWString(u"\u03A9x"));
+    pieces.store.items[0]->firearm.loadedAmmo = std::make_unique<CItem>();
+    pieces.store.items[0]->attachments.items.push_back(nullptr);
+    Save("saved.txt", pieces, lsmState);
+
+    InventoryTable inventories;
+    inventories.rows.push_back(pieces.inventory);
+    Save("inventory.txt", inventories, lsmTemplate);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzsupport::WriteFile("input.txt", data, size);
+    olk::CAssertReturnScope returning;
+    olk::CVirtualFileSystem workingDirectory;
+    olk::CAString path;
+    path = "input.txt";
+    for (int mask : {lsmTemplate, lsmState, lsmTemplate | lsmState}) {
+        EquipmentTable table;
+        LoadRecordFile(&workingDirectory, path, table, mask);
+        InventoryTable inventories;
+        LoadRecordFile(&workingDirectory, path, inventories, mask);
+        SavedPieces pieces;
+        LoadRecordFile(&workingDirectory, path, pieces, mask);
+    }
+    return 0;
+}
