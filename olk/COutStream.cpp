@@ -66,6 +66,7 @@ bool CFileOutStream::Put(const void* bytes, int count)
         return true;
     if (m_fs && m_handle >= 0 && m_fs->Write(m_handle, bytes, count) == count)
         return true;
+    m_failed = true;
     OLK_REPORT("ErrorWriteFile: %s\n", m_fileName.c_str());
     return false;
 }

@@ -59,6 +59,7 @@ public:
     ~CFileOutStream() override;   // closes the file
 
     bool IsOpen() const { return m_handle >= 0; }
+    bool HasFailed() const { return m_failed; }   // a write since opening did not complete
     int GetHandle() const { return m_handle; }
     const happystring& GetFileName() const { return m_fileName; }
 
@@ -71,6 +72,7 @@ protected:
 
     CVirtualFileSystem* m_fs = nullptr;   // not owned
     int m_handle = -1;
+    bool m_failed = false;
     happystring m_fileName;
 };
 

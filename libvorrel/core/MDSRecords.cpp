@@ -1,6 +1,7 @@
 #include "libvorrel/core/MDSRecords.h"
 
 #include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CAString.h"
 
@@ -138,7 +139,9 @@ int ReadIntField(int, CMDSStream* stream, const char* name, int* value)
     int result = ReadFieldHead(*reader, name, "INT");
     if (result != MDS_OK)
         return result;
-    int read = reader->ReadInt();
+    int read = 0;
+    if ((result = mdsrec::ReadIntValue(stream, *reader, read)) != MDS_OK)
+        return result;
     if (value)
         *value = read;
     return MDS_OK;
@@ -192,7 +195,9 @@ int ReadBoolField(int, CMDSStream* stream, const char* name, bool* value)
     int result = ReadFieldHead(*reader, name, "BOOL");
     if (result != MDS_OK)
         return result;
-    bool read = reader->ReadBool();
+    bool read = false;
+    if ((result = mdsrec::ReadBoolValue(stream, *reader, read)) != MDS_OK)
+        return result;
     if (value)
         *value = read;
     return MDS_OK;
@@ -248,9 +253,9 @@ int ReadIntArrayField(int flags, CMDSStream* stream, const char* name, std::vect
         return MDS_NAME_MISMATCH;
     if (!Same(NextToken(*reader), "ARRAY"))
         return MDS_NO_ARRAY;
-    int count = reader->ReadInt();
     // Each element is at least "INT" and a value: a count beyond what is left is a lie.
-    if (count < 0 || count > reader->Remaining() / 4)
+    int count = 0;
+    if (mdsrec::ReadElementCount(stream, mdsrec::MIN_VALUE_BYTES, count) != MDS_OK)
         return MDS_ELEMENT_FAILED;
     // The elements are read aside first, so that a failure leaves the vector as it was; short
     // arrays (the usual case) need no allocation for that.
@@ -265,7 +270,9 @@ int ReadIntArrayField(int flags, CMDSStream* stream, const char* name, std::vect
     for (int k = 0; k < count; ++k)
         if (ReadIntField(flags, stream, "", &read[k]) != MDS_OK)
             return MDS_ELEMENT_FAILED;
-    NextToken(*reader);   // the closer, not checked
+    // The closer is checked only by strict (game-state) reading.
+    if (int closed = mdsrec::ReadContainerCloser(stream, name); closed != MDS_OK)
+        return closed;
     if (clear)
         values.clear();
     for (size_t k = 0; k < size_t(count); ++k) {

@@ -217,6 +217,11 @@ bool MDSTextOutStream::IsOpen() const
     return m_out->IsMemory() || m_out->IsOpen();
 }
 
+bool MDSTextOutStream::WriteFailed() const
+{
+    return !IsOpen() || (!m_out->IsMemory() && m_out->HasFailed());
+}
+
 olk::COutStream& MDSTextOutStream::OutputStream()
 {
     return *m_out;
@@ -481,6 +486,11 @@ MDSBinOutStream::~MDSBinOutStream() = default;
 bool MDSBinOutStream::IsOpen() const
 {
     return !m_out || m_out->IsOpen();
+}
+
+bool MDSBinOutStream::WriteFailed() const
+{
+    return m_out && (!m_out->IsOpen() || m_out->HasFailed());
 }
 
 olk::COutStream* MDSBinOutStream::OutputStream()

@@ -40,6 +40,7 @@ public:
     int Indent() const { return m_indent; }
     bool IsBinary() const { return m_binary; }
     virtual bool IsOpen() const = 0;   // false when the file could not be created
+    virtual bool WriteFailed() const { return !IsOpen(); }   // not created, or a write failed
 
     virtual void WriteHeader(const char* text) = 0;   // written once; later calls do nothing
     virtual void WriteKeyword(int id) = 0;            // an id missing from the table writes nothing
@@ -121,6 +122,7 @@ public:
     ~MDSTextOutStream() override;
 
     bool IsOpen() const override;
+    bool WriteFailed() const override;
     olk::COutStream& OutputStream();
     char* MemoryText();              // zero-terminated; nullptr for a file stream
     size_t MemoryTextLength() const;
@@ -169,6 +171,7 @@ public:
     ~MDSBinOutStream() override;
 
     bool IsOpen() const override;
+    bool WriteFailed() const override;
     olk::COutStream* OutputStream();   // nullptr for the memory form
     const uint8_t* MemoryData();       // nullptr for a file stream
     size_t MemoryDataLength() const;
@@ -228,7 +231,13 @@ public:
     MDSOutStream* Writer() const { return m_writer; }
     void ReadIntValue(int& value);
 
+    // Game-state loads read strictly: whole-token numbers and checked closing tokens (see
+    // MDSRecordFields.h). Configuration files keep the lenient reading.
+    void SetStrictReading(bool on) { m_strict = on; }
+    bool IsStrictReading() const { return m_strict; }
+
 private:
+    bool m_strict = false;
     bool m_writing = false;
     bool m_owns = false;
     Loader* m_reader = nullptr;

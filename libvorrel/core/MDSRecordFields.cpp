@@ -1,0 +1,531 @@
+#include "libvorrel/core/MDSRecordFields.h"
+
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSStream.h"
+#include "libvorrel/core/TextNumbers.h"
+#include "olk/CAString.h"
+#include "olk/CLocString.h"
+#include "olk/CWString.h"
+#include "olk/LogFacility.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* Text(const char* text)
+{
+    return text ? text : "";
+}
+
+const char* NextToken(Loader& reader)
+{
+    const char* token = reader.ReadToken();
+    return token ? token : "";
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Optional sign and decimal digits, nothing else, within the int32 range.
+bool ParseWholeInt(const char* text, int& value)
+{
+    const char* p = text;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (!IsDigit(*p))
+        return false;
+    long long number = 0;
+    for (; IsDigit(*p); ++p) {
+        number = number * 10 + (*p - '0');
+        if (number > 2147483648LL)
+            return false;
+    }
+    if (*p)
+        return false;
+    if (negative)
+        number = -number;
+    if (number > INT_MAX || number < INT_MIN)
+        return false;
+    value = int(number);
+    return true;
+}
+
+// A decimal float as the writer produces it ("%.7g"), also "inf" and "nan", and nothing after it.
+bool ParseWholeFloat(const char* text, float& value)
+{
+    const char* p = text;
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (std::strcmp(p, "inf") == 0 || std::strcmp(p, "nan") == 0) {
+        value = float(textnum::TextToDouble(text));
+        return true;
+    }
+    bool digits = false;
+    while (IsDigit(*p)) {
+        ++p;
+        digits = true;
+    }
+    if (*p == '.') {
+        ++p;
+        while (IsDigit(*p)) {
+            ++p;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '-' || *p == '+')
+            ++p;
+        if (!IsDigit(*p))
+            return false;
+        while (IsDigit(*p))
+            ++p;
+    }
+    if (*p)
+        return false;
+    value = float(textnum::TextToDouble(text));
+    return true;
+}
+
+bool IsBase64Char(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || c == '+' || c == '/';
+}
+
+// Standard base64 with '=' padding whose bytes make whole UTF-16 units.
+bool IsWideBase64(const char* text)
+{
+    size_t length = std::strlen(text);
+    if (length % 4 != 0)
+        return false;
+    size_t pads = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '=') {
+            if (i + 2 < length)
+                return false;
+            ++pads;
+        } else if (pads > 0 || !IsBase64Char(text[i])) {
+            return false;
+        }
+    }
+    size_t bytes = length / 4 * 3 - pads;
+    return bytes % 2 == 0;
+}
+
+int ReadHead(CMDSStream* stream, const char* key, const char* tag, Loader*& reader)
+{
+    reader = mdsrec::ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    const char* token = NextToken(*reader);
+    if (key[0]) {
+        if (std::strcmp(token, key) != 0)
+            return MDS_NAME_MISMATCH;
+        token = NextToken(*reader);
+    }
+    return std::strcmp(token, tag) == 0 ? MDS_OK : MDS_TYPE_MISMATCH;
+}
+
+MDSOutStream* WriteHead(CMDSStream* stream, const char* key, const char* tag)
+{
+    MDSOutStream* writer = mdsrec::WriterOf(stream);
+    if (!writer)
+        return nullptr;
+    if (key[0])
+        writer->WriteWord(key);
+    writer->WriteWord(tag);
+    return writer;
+}
+
+// The generic value array: the element's plain field with an empty key, in place or appended.
+template <class T, class LoadElement>
+int LoadValueArray(CMDSStream* stream, const char* key, std::vector<T>& values, bool clear,
+                   LoadElement loadElement)
+{
+    key = Text(key);
+    Loader* reader = mdsrec::ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    int result = mdsrec::ReadContainerHead(*reader, key, "ARRAY");
+    if (result != MDS_OK)
+        return result;
+    int count = 0;
+    if ((result = mdsrec::ReadElementCount(stream, mdsrec::MIN_VALUE_BYTES, count)) != MDS_OK)
+        return result;
+    if (clear)
+        values.clear();
+    for (int k = 0; k < count; ++k) {
+        if (size_t(k) < values.size()) {
+            if (loadElement(values[size_t(k)]) != MDS_OK)
+                return MDS_ELEMENT_FAILED;
+        } else {
+            T element{};
+            if (loadElement(element) != MDS_OK)
+                return MDS_ELEMENT_FAILED;
+            values.push_back(element);
+        }
+    }
+    return mdsrec::ReadContainerCloser(stream, key);
+}
+
+template <class T, class SaveElement>
+int SaveValueArray(CMDSStream* stream, const char* key, const std::vector<T>& values,
+                   SaveElement saveElement)
+{
+    key = Text(key);
+    MDSOutStream* writer = mdsrec::WriterOf(stream);
+    if (!writer)
+        return MDS_NO_DIRECTION;
+    mdsrec::WriteContainerHead(*writer, key, "ARRAY", values.size());
+    for (const T& element : values) {
+        T copy = element;
+        saveElement(copy);
+    }
+    mdsrec::WriteContainerCloser(*writer, key, true);
+    return MDS_OK;
+}
+
+}   // namespace
+
+// ---- pieces ---------------------------------------------------------------------------------
+
+namespace mdsrec {
+
+Loader* ReaderOf(CMDSStream* stream)
+{
+    return stream ? stream->Reader() : nullptr;
+}
+
+MDSOutStream* WriterOf(CMDSStream* stream)
+{
+    return stream ? stream->Writer() : nullptr;
+}
+
+int ReadContainerHead(Loader& reader, const char* key, const char* word)
+{
+    if (std::strcmp(NextToken(reader), Text(key)) != 0)
+        return MDS_NAME_MISMATCH;
+    if (std::strcmp(NextToken(reader), word) != 0)
+        return MDS_NO_ARRAY;
+    return MDS_OK;
+}
+
+int ReadElementCount(CMDSStream* stream, int minBytes, int& count)
+{
+    Loader* reader = ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    int read = 0;
+    if (ReadIntValue(stream, *reader, read) != MDS_OK)
+        return MDS_ELEMENT_FAILED;
+    // Each element takes some bytes of the input: a count that the rest cannot hold is a lie, and
+    // nothing is allocated for it.
+    if (read < 0 || read > reader->Remaining() / minBytes)
+        return MDS_ELEMENT_FAILED;
+    count = read;
+    return MDS_OK;
+}
+
+int ReadContainerCloser(CMDSStream* stream, const char* key)
+{
+    Loader* reader = ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    const char* token = NextToken(*reader);
+    if (!stream->IsStrictReading())
+        return MDS_OK;
+    if (std::strncmp(token, "END_OF_", 7) != 0 || std::strcmp(token + 7, Text(key)) != 0)
+        return MDS_NAME_MISMATCH;
+    return MDS_OK;
+}
+
+void WriteContainerHead(MDSOutStream& writer, const char* key, const char* word, size_t count)
+{
+    writer.WriteWord(Text(key));
+    writer.WriteWord(word);
+    writer.WriteInt(int(count));
+    writer.NewLine();
+}
+
+void WriteContainerCloser(MDSOutStream& writer, const char* key, bool quoted)
+{
+    std::string closer = std::string("END_OF_") + Text(key);
+    if (quoted)
+        writer.WriteString(closer.c_str());
+    else
+        writer.WriteWord(closer.c_str());
+    writer.NewLine();
+}
+
+int ReadSlotHead(CMDSStream* stream, bool& set)
+{
+    Loader* reader = ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    if (std::strcmp(NextToken(*reader), "PTR") != 0)
+        return MDS_ELEMENT_FAILED;
+    int value = 0;
+    if (ReadIntValue(stream, *reader, value) != MDS_OK)
+        return MDS_ELEMENT_FAILED;
+    set = value == 1;
+    return MDS_OK;
+}
+
+void WriteSlotHead(MDSOutStream& writer, bool set)
+{
+    writer.WriteWord("PTR");
+    writer.WriteInt(set ? 1 : 0);
+    writer.NewLine();
+}
+
+int ReadIntValue(CMDSStream* stream, Loader& reader, int& value)
+{
+    if (!stream || !stream->IsStrictReading()) {
+        value = reader.ReadInt();
+        return MDS_OK;
+    }
+    return ParseWholeInt(NextToken(reader), value) ? MDS_OK : MDS_TYPE_MISMATCH;
+}
+
+int ReadFloatValue(CMDSStream* stream, Loader& reader, float& value)
+{
+    if (!stream || !stream->IsStrictReading()) {
+        value = reader.ReadFloat();
+        return MDS_OK;
+    }
+    return ParseWholeFloat(NextToken(reader), value) ? MDS_OK : MDS_TYPE_MISMATCH;
+}
+
+int ReadBoolValue(CMDSStream* stream, Loader& reader, bool& value)
+{
+    if (!stream || !stream->IsStrictReading()) {
+        value = reader.ReadBool();
+        return MDS_OK;
+    }
+    const char* token = NextToken(reader);
+    if (std::strcmp(token, "TRUE") == 0)
+        value = true;
+    else if (std::strcmp(token, "FALSE") == 0)
+        value = false;
+    else
+        return MDS_TYPE_MISMATCH;
+    return MDS_OK;
+}
+
+CMDSStream* OpenRecordFile(olk::CVirtualFileSystem* fs, const olk::CAString& name, bool writing,
+                           int mask)
+{
+    auto* stream = new CMDSStream(fs, name, writing);
+    if ((writing && !stream->Writer()) || (!writing && !stream->Reader())) {
+        delete stream;   // the stream reported the file it could not open
+        return nullptr;
+    }
+    stream->SetStrictReading(!writing && mask == lsmState);
+    return stream;
+}
+
+int CloseRecordFile(CMDSStream* stream, int result)
+{
+    if (Loader* reader = stream->Reader(); reader && result != MDS_OK) {
+        const char* last = reader->LastWord();
+        OLK_REPORT("Record file \"%s\": load failed with %d near \"%s\"\n", reader->FileName(),
+                   result, last ? last : "");
+    }
+    if (MDSOutStream* writer = stream->Writer(); writer && writer->WriteFailed() && result == 0)
+        result = MDS_NO_DIRECTION;
+    delete stream;
+    return result;
+}
+
+}   // namespace mdsrec
+
+// ---- plain fields ---------------------------------------------------------------------------
+
+int LoadFloatField(int, CMDSStream* stream, const char* key, float* value)
+{
+    Loader* reader = nullptr;
+    int result = ReadHead(stream, Text(key), "FLT", reader);
+    if (result != MDS_OK)
+        return result;
+    float read = 0.0f;
+    if ((result = mdsrec::ReadFloatValue(stream, *reader, read)) != MDS_OK)
+        return result;
+    if (value)
+        *value = read;
+    return MDS_OK;
+}
+
+int SaveFloatField(int, CMDSStream* stream, const char* key, float* value)
+{
+    MDSOutStream* writer = WriteHead(stream, Text(key), "FLT");
+    if (!writer)
+        return MDS_NO_DIRECTION;
+    writer->WriteFloat(value ? *value : 0.0f);
+    writer->NewLine();
+    return MDS_OK;
+}
+
+int LoadSaveFloatField(int flags, CMDSStream* stream, const char* key, float* value)
+{
+    if (flags & lsLoad)
+        return LoadFloatField(flags, stream, key, value);
+    if (flags & lsSave)
+        return SaveFloatField(flags, stream, key, value);
+    return MDS_NO_DIRECTION;
+}
+
+int LoadSimpleTypeField(int, CMDSStream* stream, const char* key, int* value)
+{
+    Loader* reader = nullptr;
+    int result = ReadHead(stream, Text(key), "ERROR_SIMPLE_TYPE", reader);
+    if (result != MDS_OK)
+        return result;
+    int read = 0;
+    if ((result = mdsrec::ReadIntValue(stream, *reader, read)) != MDS_OK)
+        return result;
+    if (value)
+        *value = read;
+    return MDS_OK;
+}
+
+int SaveSimpleTypeField(int, CMDSStream* stream, const char* key, int* value)
+{
+    MDSOutStream* writer = WriteHead(stream, Text(key), "ERROR_SIMPLE_TYPE");
+    if (!writer)
+        return MDS_NO_DIRECTION;
+    writer->WriteInt(value ? *value : 0);
+    writer->NewLine();
+    return MDS_OK;
+}
+
+int LoadSaveSimpleTypeField(int flags, CMDSStream* stream, const char* key, int* value)
+{
+    if (flags & lsLoad)
+        return LoadSimpleTypeField(flags, stream, key, value);
+    if (flags & lsSave)
+        return SaveSimpleTypeField(flags, stream, key, value);
+    return MDS_NO_DIRECTION;
+}
+
+int LoadSimpleTypeStringField(int, CMDSStream* stream, const char* key, olk::CAString* value)
+{
+    Loader* reader = nullptr;
+    int result = ReadHead(stream, Text(key), "ERROR_SIMPLE_TYPE", reader);
+    if (result != MDS_OK)
+        return result;
+    const char* token = NextToken(*reader);
+    if (value)
+        *value = token;
+    return MDS_OK;
+}
+
+int SaveSimpleTypeStringField(int, CMDSStream* stream, const char* key, olk::CAString* value)
+{
+    MDSOutStream* writer = WriteHead(stream, Text(key), "ERROR_SIMPLE_TYPE");
+    if (!writer)
+        return MDS_NO_DIRECTION;
+    writer->WriteString(value ? value->c_str() : "");
+    writer->NewLine();
+    return MDS_OK;
+}
+
+int LoadVector3Field(int, CMDSStream* stream, const char* key, float* xyz)
+{
+    Loader* reader = mdsrec::ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    if (std::strcmp(NextToken(*reader), Text(key)) != 0)
+        return MDS_NAME_MISMATCH;
+    float read[3] = {};
+    for (float& value : read)
+        if (int result = mdsrec::ReadFloatValue(stream, *reader, value); result != MDS_OK)
+            return result;
+    if (xyz)
+        std::memcpy(xyz, read, sizeof read);
+    return MDS_OK;
+}
+
+int SaveVector3Field(int, CMDSStream* stream, const char* key, const float* xyz)
+{
+    MDSOutStream* writer = mdsrec::WriterOf(stream);
+    if (!writer)
+        return MDS_NO_DIRECTION;
+    const float zero[3] = {};
+    writer->WriteWord(Text(key));
+    writer->WriteFloats(xyz ? xyz : zero, 3);
+    writer->NewLine();
+    return MDS_OK;
+}
+
+int LoadWideStringField(int, CMDSStream* stream, const char* key, olk::CWString* value)
+{
+    Loader* reader = nullptr;
+    int result = ReadHead(stream, Text(key), "WSTR", reader);
+    if (result != MDS_OK)
+        return result;
+    const char* token = NextToken(*reader);
+    if (stream->IsStrictReading() && !IsWideBase64(token))
+        return MDS_TYPE_MISMATCH;
+    olk::CLocString scratch;
+    scratch.encoded = token;
+    scratch.DecodeText();
+    if (value)
+        *value = scratch.text;
+    return MDS_OK;
+}
+
+int SaveWideStringField(int, CMDSStream* stream, const char* key, olk::CWString* value)
+{
+    MDSOutStream* writer = WriteHead(stream, Text(key), "WSTR");
+    if (!writer)
+        return MDS_NO_DIRECTION;
+    olk::CLocString scratch;
+    if (value)
+        scratch.text = *value;
+    scratch.EncodeText();
+    writer->WriteString(scratch.encoded.c_str());
+    writer->NewLine();
+    return MDS_OK;
+}
+
+// ---- value arrays ---------------------------------------------------------------------------
+
+int LoadFloatArrayField(int flags, CMDSStream* stream, const char* key, std::vector<float>& values,
+                        bool clear)
+{
+    return LoadValueArray(stream, key, values, clear, [&](float& element) {
+        return LoadFloatField(flags, stream, "", &element);
+    });
+}
+
+int SaveFloatArrayField(int flags, CMDSStream* stream, const char* key,
+                        const std::vector<float>& values)
+{
+    return SaveValueArray(stream, key, values, [&](float& element) {
+        return SaveFloatField(flags, stream, "", &element);
+    });
+}
+
+int LoadStringArrayField(int flags, CMDSStream* stream, const char* key,
+                         std::vector<olk::CAString>& values, bool clear)
+{
+    return LoadValueArray(stream, key, values, clear, [&](olk::CAString& element) {
+        return ReadStringField(flags, stream, "", &element);
+    });
+}
+
+int SaveStringArrayField(int flags, CMDSStream* stream, const char* key,
+                         const std::vector<olk::CAString>& values)
+{
+    return SaveValueArray(stream, key, values, [&](olk::CAString& element) {
+        return WriteStringField(flags, stream, "", &element);
+    });
+}

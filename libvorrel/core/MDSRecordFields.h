@@ -1,0 +1,144 @@
+#pragma once
+
+// The field forms and container helpers that the game's save records add to the named records of
+// MDSRecords.h: FLT, ERROR_SIMPLE_TYPE, WSTR and the untagged three-float field, value arrays of
+// floats and strings, and the pieces (heads, counts, closers) that the generic record, pointer and
+// slot containers of MDSRecordContainers.h are built from. LoadRecordFile and SaveRecordFile run a
+// root record over a whole file.
+//
+// Every operation takes the mode flags first and returns 0 or the code of what did not match
+// (MDSRecordResult). Game-state loads read strictly (CMDSStream::SetStrictReading): a number must
+// be the whole token (else -3) and a container's closing token must be "END_OF_" + key (else -2);
+// configuration files keep the lenient reading of the keyword loader. Writers return -1 when the
+// stream has no writer or its file could not be created; what reaches the disk is checked once, by
+// SaveRecordFile. Main thread.
+
+#include "libvorrel/core/MDSRecords.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace olk { class CAString; class CWString; class CVirtualFileSystem; }
+class CMDSStream;
+class Loader;
+class MDSOutStream;
+
+// Mode flags of LoadSave and of every field and container operation.
+constexpr int lsLoad = MDS_LOAD;
+constexpr int lsSave = MDS_SAVE;
+constexpr int lsOpen = MDS_OPEN;
+constexpr int lsClose = MDS_CLOSE;
+
+// Content mask of LoadSave: what configuration files hold, what save games hold.
+constexpr int lsmTemplate = 1;
+constexpr int lsmState = 2;
+
+// ---- plain fields -----------------------------------------------------------------------------
+
+int LoadFloatField(int flags, CMDSStream* stream, const char* key, float* value);
+int SaveFloatField(int flags, CMDSStream* stream, const char* key, float* value);   // "%.7g"
+int LoadSaveFloatField(int flags, CMDSStream* stream, const char* key, float* value);
+
+// A value whose type has no tag of its own (enumerations, game times), held as an int32.
+int LoadSimpleTypeField(int flags, CMDSStream* stream, const char* key, int* value);
+int SaveSimpleTypeField(int flags, CMDSStream* stream, const char* key, int* value);
+int LoadSaveSimpleTypeField(int flags, CMDSStream* stream, const char* key, int* value);
+int LoadSimpleTypeStringField(int flags, CMDSStream* stream, const char* key, olk::CAString* value);
+int SaveSimpleTypeStringField(int flags, CMDSStream* stream, const char* key, olk::CAString* value);
+
+// Key and three floats, no tag; the key is always present.
+int LoadVector3Field(int flags, CMDSStream* stream, const char* key, float* xyz);
+int SaveVector3Field(int flags, CMDSStream* stream, const char* key, const float* xyz);
+
+// The base64 text of the UTF-16LE units, quoted. Text that is not base64 (or whose bytes do not
+// make whole UTF-16 units) fails a strict load with -3; a lenient load decodes what it can.
+int LoadWideStringField(int flags, CMDSStream* stream, const char* key, olk::CWString* value);
+int SaveWideStringField(int flags, CMDSStream* stream, const char* key, olk::CWString* value);
+
+// ---- value arrays -----------------------------------------------------------------------------
+
+int LoadFloatArrayField(int flags, CMDSStream* stream, const char* key, std::vector<float>& values,
+                        bool clear);
+int SaveFloatArrayField(int flags, CMDSStream* stream, const char* key,
+                        const std::vector<float>& values);
+int LoadStringArrayField(int flags, CMDSStream* stream, const char* key,
+                         std::vector<olk::CAString>& values, bool clear);
+int SaveStringArrayField(int flags, CMDSStream* stream, const char* key,
+                         const std::vector<olk::CAString>& values);
+
+// ---- pieces of the containers -------------------------------------------------------------------
+
+namespace mdsrec {
+
+Loader* ReaderOf(CMDSStream* stream);          // null without a reader
+MDSOutStream* WriterOf(CMDSStream* stream);    // null without a usable writer
+
+// The key token (-2) and the container word "ARRAY" or "PARRAY" (-4).
+int ReadContainerHead(Loader& reader, const char* key, const char* word);
+// The element count: -5 when it is negative or more elements than the input left can hold at
+// minBytes each; count is set only on success.
+int ReadElementCount(CMDSStream* stream, int minBytes, int& count);
+// The closing token: compared with "END_OF_" + key (-2) only when the stream reads strictly.
+int ReadContainerCloser(CMDSStream* stream, const char* key);
+void WriteContainerHead(MDSOutStream& writer, const char* key, const char* word, size_t count);
+void WriteContainerCloser(MDSOutStream& writer, const char* key, bool quoted);
+
+// The "PTR" line of a slot: -5 when the token is not "PTR"; set is whether the value is 1.
+int ReadSlotHead(CMDSStream* stream, bool& set);
+void WriteSlotHead(MDSOutStream& writer, bool set);
+
+// Values of a field line; a strict stream takes only a whole-token number (else -3) and "TRUE"
+// or "FALSE" (else -3). value is set only on success.
+int ReadIntValue(CMDSStream* stream, Loader& reader, int& value);
+int ReadFloatValue(CMDSStream* stream, Loader& reader, float& value);
+int ReadBoolValue(CMDSStream* stream, Loader& reader, bool& value);
+
+// Bytes that the smallest element of each container takes in the text form.
+// A record masked out by the content mask writes nothing, yet still counts as an element: a
+// record array can only require one byte of input for each.
+constexpr int MIN_RECORD_BYTES = 1;
+constexpr int MIN_SLOT_BYTES = 5;       // "PTR 0"
+constexpr int MIN_VALUE_BYTES = 4;      // "INT 0"
+
+}   // namespace mdsrec
+
+// ---- whole files ------------------------------------------------------------------------------
+
+// Reads one root record from a file with the flags 13 and the content mask; a game-state load
+// (mask exactly lsmState) reads strictly. -1 when the file cannot be opened, else LoadSave's
+// result. root needs int LoadSave(int, CMDSStream*, const char*, int).
+template <class Root>
+int LoadRecordFile(olk::CVirtualFileSystem* fs, const olk::CAString& name, Root& root, int mask);
+
+// Writes one root record into a new text file with the flags 14; -1 when the file cannot be
+// created or a write fails, else LoadSave's result.
+template <class Root>
+int SaveRecordFile(olk::CVirtualFileSystem* fs, const olk::CAString& name, Root& root, int mask);
+
+namespace mdsrec {
+CMDSStream* OpenRecordFile(olk::CVirtualFileSystem* fs, const olk::CAString& name, bool writing,
+                           int mask);   // null when it cannot be opened (logged)
+// Deletes the stream; a failed load is logged with the file name and its code, a failed write
+// gives -1.
+int CloseRecordFile(CMDSStream* stream, int result);
+}
+
+template <class Root>
+int LoadRecordFile(olk::CVirtualFileSystem* fs, const olk::CAString& name, Root& root, int mask)
+{
+    CMDSStream* stream = mdsrec::OpenRecordFile(fs, name, false, mask);
+    if (!stream)
+        return MDS_NO_DIRECTION;
+    int result = root.LoadSave(lsLoad | lsOpen | lsClose, stream, "", mask);
+    return mdsrec::CloseRecordFile(stream, result);
+}
+
+template <class Root>
+int SaveRecordFile(olk::CVirtualFileSystem* fs, const olk::CAString& name, Root& root, int mask)
+{
+    CMDSStream* stream = mdsrec::OpenRecordFile(fs, name, true, mask);
+    if (!stream)
+        return MDS_NO_DIRECTION;
+    int result = root.LoadSave(lsSave | lsOpen | lsClose, stream, "", mask);
+    return mdsrec::CloseRecordFile(stream, result);
+}
