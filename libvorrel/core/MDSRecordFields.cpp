@@ -95,31 +95,6 @@ bool ParseWholeFloat(const char* text, float& value)
     return true;
 }
 
-bool IsBase64Char(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || c == '+' || c == '/';
-}
-
-// Standard base64 with '=' padding whose bytes make whole UTF-16 units.
-bool IsWideBase64(const char* text)
-{
-    size_t length = std::strlen(text);
-    if (length % 4 != 0)
-        return false;
-    size_t pads = 0;
-    for (size_t i = 0; i < length; ++i) {
-        if (text[i] == '=') {
-            if (i + 2 < length)
-                return false;
-            ++pads;
-        } else if (pads > 0 || !IsBase64Char(text[i])) {
-            return false;
-        }
-    }
-    size_t bytes = length / 4 * 3 - pads;
-    return bytes % 2 == 0;
-}
-
 int ReadHead(CMDSStream* stream, const char* key, const char* tag, Loader*& reader)
 {
     reader = mdsrec::ReaderOf(stream);
@@ -198,6 +173,30 @@ int SaveValueArray(CMDSStream* stream, const char* key, const std::vector<T>& va
 // ---- pieces ---------------------------------------------------------------------------------
 
 namespace mdsrec {
+
+static bool IsBase64Char(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || c == '+' || c == '/';
+}
+
+bool IsWideBase64(const char* text)
+{
+    size_t length = std::strlen(text);
+    if (length % 4 != 0)
+        return false;
+    size_t pads = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '=') {
+            if (i + 2 < length)
+                return false;
+            ++pads;
+        } else if (pads > 0 || !IsBase64Char(text[i])) {
+            return false;
+        }
+    }
+    size_t bytes = length / 4 * 3 - pads;
+    return bytes % 2 == 0;
+}
 
 Loader* ReaderOf(CMDSStream* stream)
 {
@@ -472,7 +471,7 @@ int LoadWideStringField(int, CMDSStream* stream, const char* key, olk::CWString*
     if (result != MDS_OK)
         return result;
     const char* token = NextToken(*reader);
-    if (stream->IsStrictReading() && !IsWideBase64(token))
+    if (stream->IsStrictReading() && !mdsrec::IsWideBase64(token))
         return MDS_TYPE_MISMATCH;
     olk::CLocString scratch;
     scratch.encoded = token;

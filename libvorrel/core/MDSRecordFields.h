@@ -93,6 +93,9 @@ int ReadIntValue(CMDSStream* stream, Loader& reader, int& value);
 int ReadFloatValue(CMDSStream* stream, Loader& reader, float& value);
 int ReadBoolValue(CMDSStream* stream, Loader& reader, bool& value);
 
+// Standard base64 with '=' padding whose bytes make whole UTF-16 units (the empty text is).
+bool IsWideBase64(const char* text);
+
 // Bytes that the smallest element of each container takes in the text form.
 // A record masked out by the content mask writes nothing, yet still counts as an element: a
 // record array can only require one byte of input for each.

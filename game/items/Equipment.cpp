@@ -1,0 +1,313 @@
+#include "game/items/Equipment.h"
+
+#include "game/items/ItemServices.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+// The number of text among names (counted from first), or keep when none is equal.
+int Lookup(const char* text, const char* const* names, int count, int first, int keep)
+{
+    for (int i = 0; i < count; ++i)
+        if (std::strcmp(text, names[i]) == 0)
+            return first + i;
+    return keep;
+}
+
+template <int N>
+int Lookup(const olk::CAString& text, const char* const (&names)[N], int keep)
+{
+    return Lookup(text.c_str(), names, N, 0, keep);
+}
+
+// A sound type by name; "Last" and unknown names give "None".
+int SoundTypeOf(const olk::CAString& text)
+{
+    int type = itemsvc::FindSoundType(text.c_str());
+    return type == 15 ? 14 : type;
+}
+
+// Particle files are loaded unless empty or the placeholder.
+bool IsParticleName(const olk::CAString& file)
+{
+    return !file.IsEmpty() && !(file == "tactical/particles/na-use.pgrp");
+}
+
+const char* const EFFECT_TARGETS[] = {"Target", "Cone", "Fragment", "Constant", "Visibility",
+                                      "Owner", "VisEnemy", "VisFriend", "All"};
+const char* const DAMAGE_KINDS[] = {"Ammo", "Laser", "Warp", "Plasma", "Sonic", "EMP",
+                                    "Explosive", "Burn", "Friend", "None", "Psi", "Medic",
+                                    "Blade", "Soft", "Hard", "<blank>"};
+const char* const ATTRIBUTE_KINDS[] = {"Hit points", "Long range", "Capacity", "Dexterity",
+                                       "Strength", "Close range", "Rifles", "Throwing",
+                                       "Ambidext", "Agility", "Sniper", "Observation",
+                                       "Intelligence", "Willpower", "Psi power", "Jump",
+                                       "<blank>"};
+const char* const STANCE_KINDS[] = {"Stand", "Prone", "NotStand", "NotKneel",
+                                    "None", "All", "NotProne", "Kneel"};
+const char* const WEAPON_CLASSES[] = {"Close", "Rifles", "Long", "Mechanical", "Launcher",
+                                      "Undefined", "Psi", "Medikit", "Throw"};
+const char* const USAGE_KINDS[] = {"Fire", "Throw", "Heal", "Scan", "None", "Melee", "Place"};
+const char* const DETECTION_KINDS[] = {"Visibility", "Heartbeat", "Movement", "Infra", "Psi",
+                                       "EMP", "Sound", "Stealth", "<blank>"};
+
+template <int N>
+int Parse(const char* text, const char* const (&names)[N])
+{
+    return Lookup(text ? text : "", names, N, 1, 0);
+}
+
+template <int N>
+const char* TextOf(int value, const char* const (&names)[N])
+{
+    return value >= 1 && value <= N ? names[value - 1] : nullptr;
+}
+
+// A number back into its text; a number outside the table leaves the text.
+void NameBack(olk::CAString& text, const char* name)
+{
+    if (name)
+        text = name;
+}
+
+// The detection kinds of ranged parts and range improvers: 1 to 8, without "<blank>".
+int DetectionOf(const olk::CAString& text, int keep)
+{
+    int kind = Lookup(text.c_str(), DETECTION_KINDS, 8, 1, 0);
+    return kind ? kind : keep;
+}
+
+}   // namespace
+
+int ParseEffectTarget(const char* text) { return Parse(text, EFFECT_TARGETS); }
+const char* EffectTargetText(int value) { return TextOf(value, EFFECT_TARGETS); }
+int ParseDamageKind(const char* text) { return Parse(text, DAMAGE_KINDS); }
+const char* DamageKindText(int value) { return TextOf(value, DAMAGE_KINDS); }
+int ParseAttributeKind(const char* text) { return Parse(text, ATTRIBUTE_KINDS); }
+const char* AttributeKindText(int value) { return TextOf(value, ATTRIBUTE_KINDS); }
+int ParseStanceKind(const char* text) { return Parse(text, STANCE_KINDS); }
+const char* StanceKindText(int value) { return TextOf(value, STANCE_KINDS); }
+int ParseWeaponClass(const char* text) { return Parse(text, WEAPON_CLASSES); }
+const char* WeaponClassText(int value) { return TextOf(value, WEAPON_CLASSES); }
+int ParseUsageKind(const char* text) { return Parse(text, USAGE_KINDS); }
+const char* UsageKindText(int value) { return TextOf(value, USAGE_KINDS); }
+int ParseDetectionKind(const char* text) { return Parse(text, DETECTION_KINDS); }
+const char* DetectionKindText(int value) { return TextOf(value, DETECTION_KINDS); }
+
+SharedResource LoadSharedParticle(const char* fileName)
+{
+    BasicModelBase* particle = itemsvc::LoadParticle(fileName);
+    if (!particle)
+        return nullptr;
+    return SharedResource(particle, [](BasicModelBase* p) { itemsvc::ReleaseParticle(p); });
+}
+
+SharedResource LoadSharedModel(const char* fileName)
+{
+    BasicModelBase* model = itemsvc::LoadModel(fileName);
+    if (!model)
+        return nullptr;
+    return SharedResource(model, [](BasicModelBase* m) { itemsvc::ReleaseModel(m); });
+}
+
+// ---- parts ----------------------------------------------------------------------------------
+
+void Firearm::ResolveAfterLoad(int mask)
+{
+    if (mask == 1)
+        reloadSound.Load();
+}
+
+void Selfammo::ResolveAfterLoad(int mask)
+{
+    if (mask == 1)
+        explosionSound.Load();
+}
+
+void Ammo::ResolveAfterLoad(int mask)
+{
+    if (mask != 1)
+        return;
+    onePiece = onepiece == "T";
+    explosionSound.Load();
+    soundType = SoundTypeOf(soundTypeText);
+}
+
+void Thrown::ResolveAfterLoad(int mask)
+{
+    if (mask == 1)
+        soundType = SoundTypeOf(soundTypeText);
+}
+
+void Melee::ResolveAfterLoad(int mask)
+{
+    if (mask == 1)
+        soundType = SoundTypeOf(soundTypeText);
+}
+
+void Ranged::ResolveAfterLoad(int mask)
+{
+    if (mask != 1)
+        return;
+    static const char* const TYPES[] = {"Gun", "Grenade", "Rocket"};
+    int kind = Lookup(type.c_str(), TYPES, 3, 1, 0);
+    if (kind)
+        projectileKind = kind;
+    detectionKind = DetectionOf(detection, detectionKind);
+    if (IsParticleName(flightParticleFile))
+        flightParticle = LoadSharedParticle(flightParticleFile.c_str());
+    if (IsParticleName(trailParticleFile))
+        trailParticle = LoadSharedParticle(trailParticleFile.c_str());
+}
+
+void Ranged::ReleaseParticles()
+{
+    flightParticle.reset();
+    trailParticle.reset();
+}
+
+void RangeImprover::ResolveAfterLoad(int mask)
+{
+    if (mask == 1)
+        detectionKind = DetectionOf(detection, detectionKind);
+}
+
+void Autonom::ResolveAfterLoad(int mask)
+{
+    if (mask != 1)
+        return;
+    if (activation == "Contact")
+        activationKind = 1;
+    else if (activation == "None")
+        activationKind = 2;
+}
+
+void SubMode::ResolveAfterLoad(int mask)
+{
+    static const char* const RULES[] = {"Prov", "Req", "No", "Self"};
+    if (mask == 1)
+        ammoProvision = Lookup(isammo, RULES, ammoProvision);
+}
+
+void Influencer::ResolveAfterLoad(int mask)
+{
+    if (mask != 1)
+        return;
+    auto set = [](int& number, int parsed) {
+        if (parsed)
+            number = parsed;
+    };
+    set(areaKind, ParseEffectTarget(area.c_str()));
+    set(stanceKind, ParseStanceKind(stance.c_str()));
+    set(usageKind, ParseUsageKind(animation.c_str()));
+    set(damageKind, ParseDamageKind(damage.c_str()));
+    set(attributeKind, ParseAttributeKind(skill.c_str()));
+    set(detectionKind, ParseDetectionKind(detection.c_str()));
+    set(weaponClass, ParseWeaponClass(weaponClassText.c_str()));
+    useSound.reset();
+    if (!CSoundEffect::IsEmptySoundName(useSoundFile.c_str())) {
+        if (int sound = itemsvc::CreateSound(useSoundFile.c_str()))
+            useSound = std::shared_ptr<const int>(new int(sound), [](const int* id) {
+                itemsvc::ReleaseSound(*id);
+                delete id;
+            });
+    }
+    if (IsParticleName(useParticleFile))
+        useParticle = LoadSharedParticle(useParticleFile.c_str());
+    if (IsParticleName(aimParticleFile))
+        aimParticle = LoadSharedParticle(aimParticleFile.c_str());
+    if (IsParticleName(impactParticleFile))
+        impactParticle = LoadSharedParticle(impactParticleFile.c_str());
+}
+
+void Influencer::NamesBeforeSave()
+{
+    NameBack(area, EffectTargetText(areaKind));
+    NameBack(stance, StanceKindText(stanceKind));
+    NameBack(animation, UsageKindText(usageKind));
+    NameBack(damage, DamageKindText(damageKind));
+    NameBack(skill, AttributeKindText(attributeKind));
+    NameBack(detection, DetectionKindText(detectionKind));
+    NameBack(weaponClassText, WeaponClassText(weaponClass));
+}
+
+void Influencer::ReleaseResources()
+{
+    useSound.reset();
+    useParticle.reset();
+    aimParticle.reset();
+    impactParticle.reset();
+}
+
+// ---- the definition -------------------------------------------------------------------------
+
+void Equipment::ResolveAfterLoad(int mask)
+{
+    if (mask != 1)
+        return;
+    static const char* const CATEGORIES[] = {
+        "Ammo", "Camouflage", "Cultist", "Detection", "Dron", "Drugs", "Energy", "Equip_armour",
+        "Equip_dron", "Equip_implant", "Equip_mine", "Equip_missile", "Equip_weapon", "Explosive",
+        "Firearm", "HumanDress", "Implant", "Mech", "NMS", "None", "Other", "PsiDress",
+        "Reticulan", "Wargot", "Mutant", "Starghost"};
+    static const char* const SLOT_CLASSES[] = {
+        "Hand", "Equip", "Dron", "Armour", "Helmet", "Circlet", "Collar", "Vambraces", "Suit",
+        "Arm implant", "Leg implant", "Eye implant", "Body implant", "Fixture", "Backpack",
+        "NMSLiving", "NMSStore", "NMSEngine", "NMSControl"};
+    static const char* const ORIGINS[] = {"conventional", "reticulanic", "developed",
+                                          "wargotish", "mutantish", "starghostish"};
+    static const char* const ANIM_KINDS[] = {"noweapon", "one-handed", "two-one-handed",
+                                             "double-handed", "shotgun", "bazooka"};
+    category = Lookup(sortcode, CATEGORIES, category);
+    slotClass = Lookup(equipslot.c_str(), SLOT_CLASSES, 19, 1, slotClass);
+    originKind = Lookup(origin.c_str(), ORIGINS, 6, 1, originKind);
+    animKind = animType.IsEmpty() ? 6 : Lookup(animType, ANIM_KINDS, animKind);
+    // Exactly the placeholder name means no skeleton.
+    hasSkeleton = !skeleton.IsEmpty() && !(skeleton == "tactical/anims/no_skel.txt");
+    if (rightHandHelper.IsEmpty())
+        rightHandHelper = "parent_palm_right";
+    if (leftHandHelper.IsEmpty())
+        leftHandHelper = "parent_palm_left";
+    abilityIndex = itemsvc::FindAbilityIndex(useAbilityName.c_str());
+    char key[48];
+    std::snprintf(key, sizeof key, "%03d::NAME", id);
+    nameText = key;
+    itemsvc::Translate(nameText, "Equipment");
+    std::snprintf(key, sizeof key, "%03d::SHORT_DESCRIPTION", id);
+    shortDescriptionText = key;
+    itemsvc::Translate(shortDescriptionText, "Equipment");
+    std::snprintf(key, sizeof key, "%03d::SHORT_NAME", id);
+    shortNameText = key;
+    itemsvc::Translate(shortNameText, "Equipment");
+    if (category == 19 || useTech == "Unusable handling")
+        usable = false;
+    currentTime = time;
+    if (itemsvc::LoadAllResources()) {
+        modelHandle = LoadSharedModel(model.c_str());
+        ifaceModelHandle = LoadSharedModel(ifaceModel.c_str());
+    }
+}
+
+void Equipment::ReleaseParts()
+{
+    prerequisity.reset();
+    armour.reset();
+    firearm.reset();
+    receptacle.reset();
+    addon.reset();
+    autonom.reset();
+    ammo.reset();
+    upgrade.reset();
+    thrown.reset();
+    if (ranged && ranged.use_count() == 1)
+        ranged->ReleaseParticles();
+    ranged.reset();
+    rangeImprover.reset();
+    mode.reset();
+    selfammo.reset();
+    modelHandle.reset();
+    ifaceModelHandle.reset();
+}

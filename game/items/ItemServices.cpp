@@ -1,0 +1,87 @@
+#include "game/items/ItemServices.h"
+
+#include "olk/CLocString.h"
+
+namespace {
+IItemServices* s_services = nullptr;
+}
+
+void SetItemServices(IItemServices* services)
+{
+    s_services = services;
+}
+
+IItemServices* GetItemServices()
+{
+    return s_services;
+}
+
+namespace itemsvc {
+
+void Translate(olk::CLocString& text, const char* section)
+{
+    if (s_services)
+        s_services->Translate(text, section);
+    else
+        text.SetTextFromKey();
+}
+
+int FindSoundType(const char* name)
+{
+    return s_services ? s_services->FindSoundType(name) : 15;
+}
+
+int FindAbilityIndex(const char* name)
+{
+    return s_services ? s_services->FindAbilityIndex(name) : 1;
+}
+
+Equipment* FindEquipment(const char* name)
+{
+    return s_services ? s_services->FindEquipment(name) : nullptr;
+}
+
+Equipment* EquipmentAt(int index)
+{
+    return s_services ? s_services->EquipmentAt(index) : nullptr;
+}
+
+bool LoadAllResources()
+{
+    return s_services && s_services->LoadAllResources();
+}
+
+int CreateSound(const char* fileName)
+{
+    return s_services ? s_services->CreateSound(fileName) : 0;
+}
+
+void ReleaseSound(int sound)
+{
+    if (s_services && sound)
+        s_services->ReleaseSound(sound);
+}
+
+BasicModelBase* LoadParticle(const char* fileName)
+{
+    return s_services ? s_services->LoadParticle(fileName) : nullptr;
+}
+
+void ReleaseParticle(BasicModelBase* particle)
+{
+    if (s_services && particle)
+        s_services->ReleaseParticle(particle);
+}
+
+BasicModelBase* LoadModel(const char* fileName)
+{
+    return s_services ? s_services->LoadModel(fileName) : nullptr;
+}
+
+void ReleaseModel(BasicModelBase* model)
+{
+    if (s_services && model)
+        s_services->ReleaseModel(model);
+}
+
+}   // namespace itemsvc

@@ -1,0 +1,95 @@
+// Records "Constructable", "Research", "SubResearch", "Technology" and both "SubTechnology"
+// layouts: a technology as an element of "ListOfTechnology", and the research tree under the
+// strategic game's key "research".
+
+#include "game/records/strat/RecordKeys.h"
+#include "game/strat/CResearch.h"
+
+using namespace reckey;
+
+int CConstructable::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    if (!(mask & lsmState))
+        return 0;
+    RECORD_KEY(Open(flags, stream, "Constructable", fieldName));
+    RECORD_KEY(Int(flags, stream, "constructionSpeed", constructionSpeed));
+    RECORD_KEY(Int(flags, stream, "totalCost", totalCost));
+    RECORD_KEY(Int(flags, stream, "progress", progress));
+    RECORD_KEY(Bool(flags, stream, "onHold", onHold));
+    RECORD_KEY(Bool(flags, stream, "inConstruction", inConstruction));
+    return Close(flags, stream, "Constructable");
+}
+
+int CResearch::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    if (!(mask & lsmState))
+        return 0;
+    RECORD_KEY(Open(flags, stream, "SubTechnology", fieldName));
+    RECORD_KEY(researchTemplates.LoadSave(flags, stream, "researchTemplateList", mask));
+    RECORD_KEY(technologies.LoadSave(flags, stream, "technologyList", mask));
+    if (flags & lsLoad)
+        RestoreAfterLoad(mask);
+    return Close(flags, stream, "SubTechnology");
+}
+
+// The same key twice: the configuration builds the list, a save game updates it by position.
+int CResearchList::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, stream, "Research", fieldName));
+    if (mask & lsmTemplate)
+        RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "ListOfResearch", *this, mask, true));
+    if (mask & lsmState)
+        RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "ListOfResearch", *this, mask, false));
+    return Close(flags, stream, "Research");
+}
+
+int CResearchTemplate::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, stream, "SubResearch", fieldName));
+    if (mask & lsmTemplate) {
+        RECORD_KEY(Int(flags, stream, "id", id));
+        RECORD_KEY(Str(flags, stream, "name", name));
+        RECORD_KEY(Str(flags, stream, "type", type));
+        RECORD_KEY(Int(flags, stream, "start", start));
+        RECORD_KEY(Int(flags, stream, "visible", visible));
+        RECORD_KEY(Str(flags, stream, "remark", remark));
+    }
+    if (mask & lsmState)
+        RECORD_KEY(Bool(flags, stream, "isAvailable", isAvailable));
+    if (flags & lsLoad)
+        AfterLoad();
+    return Close(flags, stream, "SubResearch");
+}
+
+int CTechnologyList::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, stream, "Technology", fieldName));
+    if (mask & lsmTemplate)
+        RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "ListOfTechnology", *this, mask, true));
+    if (mask & lsmState)
+        RECORD_KEY(
+            LoadSaveRecordArrayField(flags, stream, "ListOfTechnology", *this, mask, false));
+    return Close(flags, stream, "Technology");
+}
+
+int CTechnology::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, stream, "SubTechnology", fieldName));
+    if (mask & lsmTemplate) {
+        RECORD_KEY(Int(flags, stream, "id", id));
+        RECORD_KEY(Str(flags, stream, "purpose", purpose));
+        RECORD_KEY(Int(flags, stream, "building", building));
+        RECORD_KEY(Flt(flags, stream, "time", time));
+        RECORD_KEY(Int(flags, stream, "voiceover", voiceover));
+        RECORD_KEY(Str(flags, stream, "_building_name", buildingName));
+        RECORD_KEY(Str(flags, stream, "_research_name", researchName));
+    }
+    if (mask & lsmState) {
+        RECORD_KEY(CConstructable::LoadSave(flags, stream, "constructable", mask));
+        RECORD_KEY(Flt(flags, stream, "timeDivider", timeDivider));
+        RECORD_KEY(Str(flags, stream, "researchTemplateStringId", researchName));
+    }
+    if (flags & lsLoad)
+        AfterConfigLoad(mask);
+    return Close(flags, stream, "SubTechnology");
+}

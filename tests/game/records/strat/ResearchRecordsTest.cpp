@@ -1,0 +1,216 @@
+#include "game/strat/CResearch.h"
+
+#include "libvorrel/core/MDSRecordFields.h"
+#include "olk/CVirtualFileSystem.h"
+#include "tests/game/records/strat/RecordTestSupport.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace rectest;
+using olk::CAString;
+
+namespace {
+
+struct Owner : IResearchOwner
+{
+    void SetActiveSquadCapacity(int value) override { capacity = value; }
+    int capacity = -1;
+};
+
+// A research tree read from the two configuration fixtures as the strategic game reads them.
+class ResearchRecords : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        services.texts["Item/005::NAME"] = "Larger capsule";
+        services.texts["Building/012::NAME"] = "Capsule yard";
+        WriteFile("Research.txt", Fixture("Research.txt"));
+        WriteFile("Technology.txt", Fixture("Technology.txt"));
+        research.owner = &owner;
+        ASSERT_EQ(LoadRecordFile(&fs, CAString("Research.txt"), research.researchTemplates, 1), 0);
+        ASSERT_EQ(LoadRecordFile(&fs, CAString("Technology.txt"), research.technologies, 1), 0);
+    }
+
+    std::string SaveState()
+    {
+        return WriteText([&](CMDSStream* s) { research.LoadSave(14, s, "research", 2); });
+    }
+
+    ScratchFolder folder;
+    olk::CVirtualFileSystem fs;
+    TestServices services;
+    Owner owner;
+    CResearch research;
+};
+
+TEST_F(ResearchRecords, ConfigurationGivesKindsNamesAndAvailability)
+{
+    const CResearchList& list = research.researchTemplates;
+    ASSERT_EQ(list.size(), 3u);
+    // A technology shows its plain name; an item its translated "%03d::NAME".
+    EXPECT_EQ(list[0].kind, 1);
+    EXPECT_EQ(Narrow(list[0].displayName.GetText()), "Basic weapons");
+    EXPECT_TRUE(list[0].isAvailable);   // id 0
+    EXPECT_FALSE(list[0].listed);
+    EXPECT_EQ(list[1].kind, 3);
+    EXPECT_STREQ(list[1].displayName.GetKey().c_str(), "005::NAME");
+    EXPECT_EQ(Narrow(list[1].displayName.GetText()), "Larger capsule");
+    EXPECT_FALSE(list[1].isAvailable);
+    EXPECT_EQ(Narrow(list[2].displayName.GetText()), "Plasma rifle");   // invisible item
+
+    const CTechnologyList& techs = research.technologies;
+    ASSERT_EQ(techs.size(), 2u);
+    EXPECT_STREQ(techs[0].displayName.GetKey().c_str(), "012::NAME");   // from its building
+    EXPECT_EQ(Narrow(techs[0].displayName.GetText()), "Capsule yard");
+    EXPECT_EQ(techs[0].purposeKind, 2);
+    EXPECT_EQ(techs[1].purposeKind, 4);   // "magic" leaves it
+    EXPECT_EQ(techs[0].baseTime, 48.0f);
+    EXPECT_TRUE(techs[0].onHold);
+    EXPECT_FALSE(techs[0].inConstruction);
+    EXPECT_STREQ(techs[1].researchName.c_str(), "Plasma rifle");
+}
+
+TEST_F(ResearchRecords, StateSaveHoldsOnlyStateKeysByPosition)
+{
+    research.researchTemplates[1].isAvailable = true;
+    research.technologies[1].progress = 99;
+    research.technologies[1].timeDivider = 2.5f;
+    std::string text = SaveState();
+    EXPECT_NE(text.find("research SubTechnology RECORD\r\n"
+                        "  researchTemplateList Research RECORD\r\n"
+                        "    ListOfResearch ARRAY 3\r\n"
+                        "      SubResearch RECORD\r\n"
+                        "        isAvailable BOOL TRUE\r\n"
+                        "      END_OF_SubResearch\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("      SubTechnology RECORD\r\n"
+                        "        constructable Constructable RECORD\r\n"
+                        "\t  constructionSpeed INT 12096000\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("progress INT 99\r\n"), std::string::npos);
+    EXPECT_NE(text.find("timeDivider FLT 2.5\r\n"
+                        "        researchTemplateStringId STR \"Plasma rifle\"\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("\"id\""), std::string::npos);
+    EXPECT_EQ(text.find(" id INT"), std::string::npos);
+}
+
+TEST_F(ResearchRecords, StateLoadSetsSquadCapacityFromBiggerCapsula)
+{
+    for (bool available : {true, false}) {
+        SCOPED_TRACE(available);
+        research.researchTemplates[1].isAvailable = available;
+        std::string text = SaveState();
+        CResearch fresh;
+        Owner freshOwner;
+        fresh.owner = &freshOwner;
+        fresh.researchTemplates = research.researchTemplates;
+        fresh.technologies = research.technologies;
+        fresh.researchTemplates[1].isAvailable = !available;
+        Reading in(text, true);
+        ASSERT_EQ(fresh.LoadSave(13, &in.stream, "research", 2), 0);
+        EXPECT_EQ(fresh.researchTemplates[1].isAvailable, available);
+        EXPECT_EQ(freshOwner.capacity, available ? 7 : 5);
+        // The template's name came from the configuration, not the save.
+        EXPECT_STREQ(fresh.researchTemplates[1].name.c_str(), "Bigger capsula");
+    }
+}
+
+TEST_F(ResearchRecords, IdZeroIsAvailableWhateverTheSaveSays)
+{
+    research.researchTemplates[0].isAvailable = false;
+    std::string text = SaveState();
+    ASSERT_NE(text.find("isAvailable BOOL FALSE"), std::string::npos);
+    Reading in(text, true);
+    ASSERT_EQ(research.LoadSave(13, &in.stream, "research", 2), 0);
+    EXPECT_TRUE(research.researchTemplates[0].isAvailable);
+}
+
+TEST_F(ResearchRecords, StateLoadAppendsExtraElementsAndKeepsMissingOnes)
+{
+    CResearch bigger = research;
+    bigger.owner = nullptr;
+    bigger.technologies.emplace_back();
+    bigger.technologies.back().progress = 7;
+    bigger.researchTemplates.resize(2);   // fewer templates in the save
+    bigger.researchTemplates[1].isAvailable = true;
+    std::string text =
+        WriteText([&](CMDSStream* s) { bigger.LoadSave(14, s, "research", 2); });
+    research.researchTemplates[2].isAvailable = true;
+    Reading in(text, true);
+    ASSERT_EQ(research.LoadSave(13, &in.stream, "research", 2), 0);
+    ASSERT_EQ(research.technologies.size(), 3u);
+    EXPECT_EQ(research.technologies[2].progress, 7);
+    EXPECT_EQ(research.technologies[2].id, 0);   // state keys only
+    EXPECT_TRUE(research.researchTemplates[2].isAvailable);   // kept
+    EXPECT_EQ(owner.capacity, 7);
+}
+
+TEST_F(ResearchRecords, PrerequisitesMetIsSetNeverCleared)
+{
+    research.technologies[0].prerequisites = {{1, 1}};   // needs "Bigger capsula"
+    research.technologies[1].prerequisites = {{3, 1}};   // needs it not available
+    research.researchTemplates[1].isAvailable = true;
+    std::string text = SaveState();
+    research.technologies[1].prerequisitesMet = true;
+    Reading in(text, true);
+    ASSERT_EQ(research.LoadSave(13, &in.stream, "research", 2), 0);
+    EXPECT_TRUE(research.technologies[0].prerequisitesMet);
+    EXPECT_TRUE(research.technologies[1].prerequisitesMet);   // not cleared
+    CTechnology plain;
+    EXPECT_TRUE(plain.RequiredMet(research.researchTemplates));
+}
+
+TEST_F(ResearchRecords, TechnologyWithBothBitsReadsBothAndSkipsItsHook)
+{
+    CTechnology technology;
+    technology.id = 9;
+    technology.building = 12;
+    technology.progress = 5;
+    std::string text = WriteText([&](CMDSStream* s) { technology.LoadSave(14, s, "", 3); });
+    CTechnology back;
+    Reading in(text);
+    ASSERT_EQ(back.LoadSave(13, &in.stream, "", 3), 0);
+    EXPECT_EQ(back.id, 9);
+    EXPECT_EQ(back.progress, 5);
+    EXPECT_FALSE(back.onHold);                       // no hook with both bits
+    EXPECT_EQ(back.displayName.GetKey().GetLength(), 0);
+}
+
+TEST(ConstructableRecord, WritesNothingWithoutTheStateBit)
+{
+    CConstructable part;
+    EXPECT_EQ(WriteText([&](CMDSStream* s) { EXPECT_EQ(part.LoadSave(14, s, "c", 1), 0); }), "");
+    part.progress = 3;
+    part.onHold = true;
+    std::string text = WriteText([&](CMDSStream* s) { part.LoadSave(14, s, "c", 2); });
+    EXPECT_EQ(text,
+              "c Constructable RECORD\r\n  constructionSpeed INT 12096000\r\n"
+              "  totalCost INT 725760000\r\n  progress INT 3\r\n  onHold BOOL TRUE\r\n"
+              "  inConstruction BOOL FALSE\r\nEND_OF_Constructable\r\n");
+    CConstructable back;
+    Reading in(text, true);
+    ASSERT_EQ(back.LoadSave(13, &in.stream, "c", 2), 0);
+    EXPECT_EQ(back.progress, 3);
+    EXPECT_TRUE(back.onHold);
+}
+
+TEST_F(ResearchRecords, FailingElementEndsTheListAndSkipsTheTreeHook)
+{
+    std::string text = SaveState();
+    text.replace(text.rfind("isAvailable"), 11, "isAvailablx");
+    owner.capacity = -1;
+    Reading in(text, true);
+    EXPECT_EQ(research.LoadSave(13, &in.stream, "research", 2), MDS_ELEMENT_FAILED);
+    EXPECT_EQ(owner.capacity, -1);
+}
+
+}   // namespace
