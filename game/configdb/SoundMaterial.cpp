@@ -125,13 +125,13 @@ int CSoundMaterial::LoadSave(int flags, CMDSStream* stream, const char* fieldNam
     char keyword[32];
     for (int k = 0; k < FIXED_COUNT; ++k) {
         std::snprintf(keyword, sizeof keyword, "%s_volume", FIXED_NAMES[k]);
-        form.Int(keyword, fixed[k]->percent);
+        form.Int(keyword, fixed[k]->volumePercent);
     }
     for (int k = 0; k < MOVEMENT_LIST_COUNT; ++k)
         form.Int(MOVEMENT_NAMES[k].volume, movementVolume[k]);
     for (int k = 0; k < FIXED_COUNT; ++k) {
         std::snprintf(keyword, sizeof keyword, "%s_dev", FIXED_NAMES[k]);
-        form.Int(keyword, fixed[k]->spread);
+        form.Int(keyword, fixed[k]->randomSpread);
     }
     for (int k = 0; k < MOVEMENT_LIST_COUNT; ++k)
         form.Int(MOVEMENT_NAMES[k].deviation, movementDeviation[k]);

@@ -6,7 +6,7 @@
 // under six list and record names) whose volume and deviation the material gives for the whole list.
 
 #include "game/configdb/ConfigTable.h"
-#include "game/records/strat/CSoundEffect.h"
+#include "game/tact/CSoundEffect.h"
 #include "olk/CAString.h"
 
 #include <vector>

@@ -2,9 +2,8 @@
 
 // The senses of the detection enumeration of equipment, as configuration texts name them.
 
+#include "game/items/Equipment.h"
 #include "olk/CAString.h"
-
-#include <iterator>
 
 enum DetectionSense : int
 {
@@ -22,12 +21,6 @@ enum DetectionSense : int
 // The sense named by text, compared exactly (case included); any other text leaves code as it is.
 inline void ParseDetectionSense(const olk::CAString& text, int& code)
 {
-    static const char* const NAMES[] = {"Visibility", "Heartbeat", "Movement", "Infra",  "Psi",
-                                        "EMP",        "Sound",     "Stealth",  "<blank>"};
-    for (size_t k = 0; k < std::size(NAMES); ++k) {
-        if (text == NAMES[k]) {
-            code = DETECTION_VISIBILITY + int(k);
-            return;
-        }
-    }
+    if (const int sense = ParseDetectionKind(text.c_str()))
+        code = sense;
 }

@@ -36,17 +36,17 @@ TEST(CSoundMaterial, ReadsFixedSoundsListsVolumesAndDeviations)
     EXPECT_EQ(metal.tracked.size(), 0u);
     EXPECT_EQ(metal.projectile.size(), 0u);
     // Volumes count up from 60 in file order, deviations go on as the count's last digit.
-    EXPECT_EQ(metal.destroyBig.percent, 60);
-    EXPECT_EQ(metal.bodyMetal.percent, 67);
+    EXPECT_EQ(metal.destroyBig.volumePercent, 60);
+    EXPECT_EQ(metal.bodyMetal.volumePercent, 67);
     EXPECT_EQ(metal.movementVolume[MOVEMENT_LEGS_SOFT], 68);
     EXPECT_EQ(metal.movementVolume[MOVEMENT_PROJECTILE], 73);
-    EXPECT_EQ(metal.destroyBig.spread, 4);
-    EXPECT_EQ(metal.bodyMetal.spread, 1);
+    EXPECT_EQ(metal.destroyBig.randomSpread, 4);
+    EXPECT_EQ(metal.bodyMetal.randomSpread, 1);
     EXPECT_EQ(metal.movementDeviation[MOVEMENT_LEGS_SOFT], 2);
     EXPECT_EQ(metal.movementDeviation[MOVEMENT_PROJECTILE], 7);
     // A list element carries only its name; its own volume and deviation keep their defaults.
-    EXPECT_EQ(metal.legsMetal[0].sound.percent, 100);
-    EXPECT_EQ(metal.legsMetal[0].sound.spread, 0);
+    EXPECT_EQ(metal.legsMetal[0].sound.volumePercent, 100);
+    EXPECT_EQ(metal.legsMetal[0].sound.randomSpread, 0);
 
     const CSoundMaterial& water = table.Records()[1];
     for (int k = 0; k < MOVEMENT_LIST_COUNT; ++k)
@@ -133,22 +133,24 @@ TEST(CMovementSoundRecord, ListNamesRecordKeysAndFieldKeywords)
     }
 }
 
-TEST(CSoundEffect, StartsAtFullVolumeWithTenCopiesAndItsDistances)
+TEST(CSoundMaterial, StartsWithEffectsAtTheirDefaultsAndEmptyLists)
 {
-    const CSoundEffect effect;
-    EXPECT_EQ(effect.percent, 100);
-    EXPECT_EQ(effect.spread, 0);
-    EXPECT_STREQ(effect.fileName.c_str(), "");
-    EXPECT_EQ(effect.sounds.handle, 0);
-    EXPECT_EQ(effect.sounds.maxDuplicates, 10);
-    EXPECT_TRUE(effect.sounds.duplicates.empty());
-    EXPECT_FLOAT_EQ(effect.emitters.fadeGain, 1.0f);
-    EXPECT_FLOAT_EQ(effect.emitters.referenceDistance, 1000.0f);
-    EXPECT_FLOAT_EQ(effect.emitters.maxDistance, 9000.0f);
     const CSoundMaterial material;
-    EXPECT_EQ(material.destroyBig.percent, 100);
-    EXPECT_EQ(material.movementVolume[MOVEMENT_TRACKED], 0);
     EXPECT_EQ(material.id, -1);
+    for (const CSoundEffect* effect : {&material.destroyBig, &material.pellet, &material.bodyMetal}) {
+        EXPECT_EQ(effect->volumePercent, 100);
+        EXPECT_EQ(effect->randomSpread, 0);
+        EXPECT_EQ(effect->maxDuplicates, 10);
+        EXPECT_FLOAT_EQ(effect->fadeGain, 1.0f);
+        EXPECT_FLOAT_EQ(effect->referenceDistance, 1000.0f);
+        EXPECT_FLOAT_EQ(effect->maxDistance, 9000.0f);
+        EXPECT_STREQ(effect->fileName.c_str(), "");
+    }
+    for (int k = 0; k < MOVEMENT_LIST_COUNT; ++k) {
+        EXPECT_TRUE(const_cast<CSoundMaterial&>(material).Movement(MovementSoundList(k)).empty());
+        EXPECT_EQ(material.movementVolume[k], 0);
+        EXPECT_EQ(material.movementDeviation[k], 0);
+    }
 }
 
 }   // namespace
