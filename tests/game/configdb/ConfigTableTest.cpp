@@ -3,6 +3,7 @@
 #include "game/configdb/ConfigTable.h"
 
 #include "game/configdb/RaceRecords.h"
+#include "game/configdb/RecordForm.h"
 #include "game/configdb/SoundMaterial.h"
 #include "game/configdb/StrategicRecords.h"
 #include "olk/CVirtualFileSystem.h"
@@ -357,6 +358,55 @@ TEST(CConfigTable, ACommentEndsOnlyAtACarriageReturn)
     CRaceTable inRow;
     EXPECT_EQ(LoadText(inRow, RaceFile("1", Replace(RACE_ROW_1, "      id INT 1\n", "      id INT 1\n; x y z\n"))), 0);
     EXPECT_EQ(inRow.Count(), 1);
+}
+
+// A table whose rows are completed as a whole once its list was read without error.
+struct CountedRow
+{
+    static constexpr const char* TABLE_NAME = "Counted";
+    static constexpr const char* LIST_NAME = "ListOfCounted";
+    static inline int s_completions = 0;
+    static inline int s_lastMask = 0;
+
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
+    {
+        if (!(passMask & 1))
+            return 0;
+        RecordForm form(flags, stream, "SubCounted", fieldName);
+        form.Int("id", id);
+        return form.Close();
+    }
+    static void OnTableLoaded(std::vector<CountedRow>& rows, int passMask)
+    {
+        ++s_completions;
+        s_lastMask = passMask;
+        for (size_t k = 0; k < rows.size(); ++k)
+            rows[k].position = int(k);
+    }
+
+    int id = -1;
+    int position = -1;
+};
+
+TEST(CConfigTable, CompletesTheTableOnlyAfterAListReadWithoutError)
+{
+    const std::string good = CrLf("Counted RECORD\n  ListOfCounted ARRAY 2\n"
+                                  "    SubCounted RECORD\n      id INT 5\n    END_OF_SubCounted\n"
+                                  "    SubCounted RECORD\n      id INT 6\n    END_OF_SubCounted\n"
+                                  "  END_OF_ListOfCounted\nEND_OF_Counted\n");
+    CConfigTable<CountedRow> table;
+    CountedRow::s_completions = 0;
+    ASSERT_EQ(LoadText(table, good, 3), 0);
+    EXPECT_EQ(CountedRow::s_completions, 1);
+    EXPECT_EQ(CountedRow::s_lastMask, 3);
+    EXPECT_EQ(table.Records()[1].position, 1);
+    // A failed row, or a failed closer after the list: only the list's success counts.
+    EXPECT_EQ(LoadText(table, Replace(good, "id INT 6", "id STR 6")), -5);
+    EXPECT_EQ(CountedRow::s_completions, 1);
+    EXPECT_EQ(LoadText(table, Replace(good, "END_OF_Counted\r\n", "")), -2);
+    EXPECT_EQ(CountedRow::s_completions, 2);
+    SaveText(table);
+    EXPECT_EQ(CountedRow::s_completions, 2);   // not on writing
 }
 
 // ---- crafted files ---------------------------------------------------------------------------
