@@ -4,10 +4,14 @@
 
 #include "game/items/DetectionSense.h"
 #include "tests/game/configdb/ConfigTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 using namespace configtest;
@@ -147,23 +151,44 @@ TEST(ParseDetectionSense, ExactNamesGiveTheirCodes)
     }
 }
 
+// A locale whose decimal point is a comma: an installed German one, else one of our own compiled
+// with localedef into the test's folder. Empty when neither can be had.
+std::string CommaLocale()
+{
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"})
+        if (std::setlocale(LC_NUMERIC, name))
+            return name;
+    const std::string folder = std::filesystem::current_path().string();
+    {
+        std::ofstream definition("comma.def");
+        definition << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\nEND LC_NUMERIC\n";
+    }
+    // Categories other than the numbers are missing on purpose: -c writes the locale all the same.
+    const std::string command = "localedef -c -i comma.def -f UTF-8 '" + folder + "/xx_XX.UTF-8' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1)
+        return "";
+    setenv("LOCPATH", folder.c_str(), 1);
+    if (std::setlocale(LC_NUMERIC, "xx_XX.UTF-8"))
+        return "xx_XX.UTF-8";
+    unsetenv("LOCPATH");
+    return "";
+}
+
 // Numbers of table files are C-locale texts whatever the process locale says: a locale with a
 // decimal comma must not read "0.5" as 0 nor write 0.5 as "0,5".
 TEST(StrategicRecords, NumbersIgnoreTheProcessLocale)
 {
-    const char* german = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "German_Germany.1252"})
-        if (std::setlocale(LC_ALL, name)) {
-            german = name;
-            break;
-        }
-    if (!german)
-        GTEST_SKIP() << "no German locale installed";
+    ScratchFolder folder;
+    const std::string locale = CommaLocale();
+    if (locale.empty())
+        GTEST_SKIP() << "no locale with a decimal comma can be had";
+    ASSERT_EQ(std::atof("0.5"), 0.0) << locale;   // the C library now reads numbers the other way
     CConstantTable table;
     const std::string fixture = Fixture("Constant.txt");
     const int result = LoadText(table, fixture);
     const std::string written = SaveText(table);
-    std::setlocale(LC_ALL, "C");
+    std::setlocale(LC_NUMERIC, "C");
+    unsetenv("LOCPATH");
     ASSERT_EQ(result, 0);
     EXPECT_FLOAT_EQ(table.Records()[1].value, 0.3333333f);
     EXPECT_EQ(written, fixture);
