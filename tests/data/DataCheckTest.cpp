@@ -357,6 +357,61 @@ TEST(DataCheck, NamesBrokenCursorsCursorListsAndWindowDefinitions)
         EXPECT_EQ(checked.count(good), 1u) << good << "\n" << report.Describe();
 }
 
+// The configuration tables at the paths the database reads them from, as our fixtures hold them.
+const std::vector<std::pair<const char*, const char*>>& ConfigTables()
+{
+    static const std::vector<std::pair<const char*, const char*>> tables = {
+        {"Race.txt", "Share/Configs/Units/Race.txt"},
+        {"SubRace.txt", "Share/Configs/Units/SubRace.txt"},
+        {"Head.txt", "Share/Configs/Units/Head.txt"},
+        {"Arm.txt", "Share/Configs/Units/Arm.txt"},
+        {"Leg.txt", "Share/Configs/Units/Leg.txt"},
+        {"Actor.txt", "Share/Configs/Units/Actor.txt"},
+        {"Armour_sr.txt", "Share/Configs/Units/Armour_sr.txt"},
+        {"TroopName.txt", "Share/Configs/Units/TroopName.txt"},
+        {"DetType.txt", "Share/Configs/Units/DetType.txt"},
+        {"Det_Const.txt", "Share/Configs/Units/Det_Const.txt"},
+        {"Constant.txt", "Share/Configs/Constant.txt"},
+        {"Resource.txt", "Strategic/Configs/StratGame/Resource.txt"},
+        {"Diplomacy.txt", "Strategic/Configs/StratGame/Diplomacy.txt"},
+        {"Research_Item.txt", "Strategic/Configs/StratGame/Research/Research_Item.txt"},
+        {"soundmaterial.txt", "Tactical/Configs/Sound/soundmaterial.txt"},
+    };
+    return tables;
+}
+
+TEST(DataCheck, ReadsConfigurationTablesAndNamesTheBrokenOnes)
+{
+    ScratchFolder folder;
+    const std::string fixtures = std::string(TESSARINE_SOURCE_DIR) + "/tests/game/configdb/fixtures/";
+    for (const auto& [fixture, path] : ConfigTables())
+        WriteHostFile(std::string("data/") + path, CrLf(WithoutCr(ReadHostFile(fixtures + fixture))));
+    // A count beyond the rows, a movement sound under another list's name, line ends without CR.
+    std::string subRaces = ReadHostFile("data/Share/Configs/Units/SubRace.txt");
+    subRaces.replace(subRaces.find("ARRAY 2"), 7, "ARRAY 3");
+    WriteHostFile("data/Share/Configs/Units/SubRace.txt", subRaces);
+    std::string materials = ReadHostFile("data/Tactical/Configs/Sound/soundmaterial.txt");
+    materials.replace(materials.find(" Legs_metal RECORD"), 18, " Legs_soft RECORD");
+    WriteHostFile("data/Tactical/Configs/Sound/soundmaterial.txt", materials);
+    WriteHostFile("data/Strategic/Configs/StratGame/Diplomacy.txt",
+                  WithoutCr(ReadHostFile("data/Strategic/Configs/StratGame/Diplomacy.txt")));
+    vfspack::PackResult packed = vfspack::Pack("data", "tables.vfs", {"Share", "Strategic", "Tactical"});
+    ASSERT_TRUE(packed.ok) << packed.error;
+
+    datacheck::DataChecker checker;
+    datacheck::Report report = checker.CheckArchive("tables.vfs", datacheck::ArchiveKind::GAME_DATA);
+    const std::set<std::string> expected = {"share/configs/units/subrace.txt",
+                                            "tactical/configs/sound/soundmaterial.txt",
+                                            "strategic/configs/stratgame/diplomacy.txt"};
+    EXPECT_EQ(FindingPaths(report), expected) << report.Describe();
+    for (const datacheck::FileResult* file : report.Findings()) {
+        if (file->path != "strategic/configs/stratgame/diplomacy.txt") {
+            EXPECT_NE(file->reason.find("record error -5"), std::string::npos) << file->path << ": " << file->reason;
+        }
+    }
+    EXPECT_EQ(report.WithStatus(datacheck::Status::CHECKED).size(), ConfigTables().size() - 3) << report.Describe();
+}
+
 // Each way a system cursor list fails names its entry.
 TEST(DataCheck, SystemCursorListNamesTheEntryThatFails)
 {

@@ -1,5 +1,8 @@
 #include "tools/datacheck/DataCheck.h"
 
+#include "game/configdb/RaceRecords.h"
+#include "game/configdb/SoundMaterial.h"
+#include "game/configdb/StrategicRecords.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/Loader.h"
@@ -666,6 +669,19 @@ bool CheckTextureCursorList(Context& context, const std::string& path, std::stri
     return true;
 }
 
+// A configuration table read as the configuration database reads it.
+template <class Table>
+bool CheckConfigTable(Context& context, const std::string& path, std::string& why)
+{
+    Table table;
+    const int result = table.LoadFile(context.fs, path.c_str(), 1);
+    if (result != 0) {
+        why = "the configuration table reader refused it (record error " + std::to_string(result) + ")";
+        return false;
+    }
+    return true;
+}
+
 // A window definition read by the GUI definition reader; the skin models and sounds it names must be
 // in the data.
 bool CheckGUIDefinition(Context& context, const std::string& path, std::string& why)
@@ -727,6 +743,21 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "", ".txt", "Cursor", "cursor list", nullptr, Status::UNREAD, true},
     {ArchiveKind::GAME_DATA, "", ".cur", nullptr, "static cursor", CheckCursorFile, Status::CHECKED, false},
     {ArchiveKind::GAME_DATA, "", ".ani", nullptr, "animated cursor", CheckCursorFile, Status::CHECKED, false},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "race.txt", "Race", "race table", CheckConfigTable<CRaceTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "subrace.txt", "SubRace", "sub-race table", CheckConfigTable<CSubRaceTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "head.txt", "Head", "head table", CheckConfigTable<CHeadTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "arm.txt", "Arm", "arm table", CheckConfigTable<CArmTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "leg.txt", "Leg", "leg table", CheckConfigTable<CLegTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "actor.txt", "Actor", "actor table", CheckConfigTable<CActorTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "armour_sr.txt", "Armour_sr", "armour look table", CheckConfigTable<CArmourSrTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "troopname.txt", "TroopName", "troop name table", CheckConfigTable<CTroopNameTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "dettype.txt", "DetType", "detector type table", CheckConfigTable<CDetTypeTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "det_const.txt", "Det_Const", "detection constant table", CheckConfigTable<CDetConstTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/", "constant.txt", "Constant", "constant table", CheckConfigTable<CConstantTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/", "resource.txt", "Resource", "resource table", CheckConfigTable<CResourceTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/", "diplomacy.txt", "Diplomacy", "diplomacy table", CheckConfigTable<CDiplomacyTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/research/", "research_item.txt", "Research_Item", "research item table", CheckConfigTable<CResearchItemTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/configs/sound/", "soundmaterial.txt", "soundmaterial", "sound material table", CheckConfigTable<CSoundMaterialTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".txt", "WINDOW", "GUI definition", CheckGUIDefinition, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".md", nullptr, "documentation", nullptr, Status::UNREAD, false},
 };
