@@ -444,8 +444,8 @@ int TextureManager::CreateRenderTexture(const char* name, RenderSurface* window,
     if (!entry)
         return index;
     if (entry->offScreen) {
-        // Another reference to the render texture of a window that still draws into it.
-        if (entry->refCount > 1 && entry->offScreenWindow == window)
+        // Another reference to a render texture that is still in use: it keeps its window.
+        if (entry->refCount > 1)
             return index;
         // A render texture nobody held any more: the window it showed may be gone and a new one
         // made under the same name. The texture shows the window given now, attached to it again.
