@@ -362,14 +362,6 @@ private:
                     add(WM_SIZE, SIZE_RESTORED, MakeLParam(desc.width, desc.height));
                 }
                 break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                add(WM_ACTIVATEAPP, 1, 0);
-                add(WM_SETFOCUS, 0, 0);
-                break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                add(WM_KILLFOCUS, 0, 0);
-                add(WM_ACTIVATEAPP, 0, 0);
-                break;
             case SDL_WINDOWEVENT_CLOSE:
                 add(WM_CLOSE, 0, 0);
                 break;
@@ -377,10 +369,13 @@ private:
                 break;
             }
         });
-        // Keys released while another program has the focus never report their release.
-        if (event.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            ReleaseAllKeys();
         PostAll(window, out);
+        switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: InjectFocus(window, true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: InjectFocus(window, false); break;
+        case SDL_WINDOWEVENT_LEAVE: InjectMouseLeave(window); break;
+        default: break;
+        }
     }
 
     bool m_glLoaded = false;
