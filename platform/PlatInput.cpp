@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 namespace plat {
 namespace detail {
@@ -16,6 +17,8 @@ constexpr int16_t KEY_TOGGLE_BIT = 1;
 
 std::mutex s_keyMutex;
 std::array<int16_t, KEY_STATE_COUNT> s_keys{};
+std::atomic<WindowHandle> s_activeWindow{nullptr};
+std::atomic<WindowHandle> s_pointerWindow{nullptr};
 
 bool InRange(int virtualKey) { return virtualKey > 0 && virtualKey < KEY_STATE_COUNT; }
 
@@ -50,8 +53,12 @@ void ReleaseAllKeys()
 
 void ResetKeyState()
 {
-    std::lock_guard<std::mutex> lock(s_keyMutex);
-    s_keys.fill(0);
+    {
+        std::lock_guard<std::mutex> lock(s_keyMutex);
+        s_keys.fill(0);
+    }
+    s_activeWindow = nullptr;
+    s_pointerWindow = nullptr;
 }
 
 } // namespace detail
@@ -62,6 +69,16 @@ int16_t GetKeyState(int virtualKey)
         return 0;
     std::lock_guard<std::mutex> lock(detail::s_keyMutex);
     return detail::s_keys[virtualKey];
+}
+
+WindowHandle GetActiveWindow()
+{
+    return detail::s_activeWindow.load();
+}
+
+bool IsPointerOverWindow(WindowHandle window)
+{
+    return window && detail::s_pointerWindow.load() == window;
 }
 
 WParam GetMouseKeyFlags()
@@ -197,6 +214,7 @@ void InjectText(WindowHandle window, const std::string& utf8)
 
 void InjectMouseMove(WindowHandle window, int x, int y)
 {
+    detail::s_pointerWindow = window;
     detail::WithRecord(window, [&](detail::WindowRecord& record) {
         record.mouseX = x;
         record.mouseY = y;
@@ -215,6 +233,7 @@ void InjectMouseButton(WindowHandle window, int button, bool down, int x, int y)
     default: return;
     }
     detail::SetKeyDown(button, down);
+    detail::s_pointerWindow = window;
     detail::WithRecord(window, [&](detail::WindowRecord& record) {
         record.mouseX = x;
         record.mouseY = y;
@@ -236,6 +255,27 @@ void InjectWheel(WindowHandle window, int notches)
     });
     Post(window, WM_MOUSEWHEEL, MakeWParam(static_cast<int>(GetMouseKeyFlags()), delta),
          MakeLParam(screenX, screenY));
+}
+
+void InjectMouseLeave(WindowHandle window)
+{
+    WindowHandle expected = window;
+    detail::s_pointerWindow.compare_exchange_strong(expected, nullptr);
+}
+
+void InjectFocus(WindowHandle window, bool gained)
+{
+    if (gained) {
+        detail::s_activeWindow = window;
+        Post(window, WM_ACTIVATEAPP, 1, 0);
+        Post(window, WM_SETFOCUS, 0, 0);
+        return;
+    }
+    WindowHandle expected = window;
+    detail::s_activeWindow.compare_exchange_strong(expected, nullptr);
+    detail::ReleaseAllKeys();
+    Post(window, WM_KILLFOCUS, 0, 0);
+    Post(window, WM_ACTIVATEAPP, 0, 0);
 }
 
 } // namespace plat

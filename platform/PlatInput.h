@@ -24,6 +24,13 @@ void InjectMouseMove(WindowHandle window, int x, int y);
 void InjectMouseButton(WindowHandle window, int button, bool down, int x, int y);
 // The wheel turned by notches (positive: away from the user): WM_MOUSEWHEEL with notches * 120.
 void InjectWheel(WindowHandle window, int notches);
+// The pointer left the window for another window or the desktop (no message: nothing asked to be
+// told). A movement or a button in a window puts the pointer over it again.
+void InjectMouseLeave(WindowHandle window);
+// The window gained the keyboard focus and became the active window: WM_ACTIVATEAPP (1), WM_SETFOCUS.
+// Or it lost it: every key held is released (its release would never come), then WM_KILLFOCUS,
+// WM_ACTIVATEAPP (0).
+void InjectFocus(WindowHandle window, bool gained);
 
 // The button and modifier flags (MK_) of mouse messages, from the key state.
 WParam GetMouseKeyFlags();

@@ -113,7 +113,7 @@ void DeleteAllGLContexts();   // at shutdown, event thread
 void SetKeyDown(int virtualKey, bool down);
 bool IsKeyDownNow(int virtualKey);
 void ReleaseAllKeys();
-void ResetKeyState();         // every key up, no toggles: a new start
+void ResetKeyState();         // every key up, no toggles, no active window, the pointer over none: a new start
 void SetCursorScreenPos(int x, int y);
 
 } // namespace plat::detail

@@ -92,9 +92,9 @@ public:
             m_carriers.insert(record.native->id);
             return true;
         }
-        if (desc.fullScreen)
+        if (desc.fullScreen && ScreenHasModeOfSize(desc.width, desc.height))
             flags |= SDL_WINDOW_FULLSCREEN;
-        else if (!desc.border)
+        else if (desc.fullScreen || !desc.border)
             flags |= SDL_WINDOW_BORDERLESS;
         if (desc.resizable && !desc.fullScreen)
             flags |= SDL_WINDOW_RESIZABLE;
@@ -201,9 +201,12 @@ public:
         } else if (SDL_GetDesktopDisplayMode(0, &native) != 0) {
             return;
         }
+        // A mode of another size than a window's would resize that window: it keeps its own size and
+        // the mode it has.
         for (WindowHandle window : AllWindows())
             WithRecord(window, [&](WindowRecord& record) {
-                if (record.native && record.desc.fullScreen)
+                if (record.native && record.desc.fullScreen && native.w == record.desc.width &&
+                    native.h == record.desc.height)
                     SDL_SetWindowDisplayMode(record.native->window, &native);
             });
     }
@@ -225,6 +228,21 @@ public:
     void ShowCursorNative(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 private:
+    // A full-screen window covers the screen in a display mode of its own size. A screen without
+    // such a mode keeps its desktop mode, and the window is a frameless one of its own size at the
+    // screen's corner: SDL would otherwise stretch it to the nearest larger mode, and its client
+    // area, read-back and viewport would disagree with the size the program asked for.
+    static bool ScreenHasModeOfSize(int width, int height)
+    {
+        const int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode mode{};
+            if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w == width && mode.h == height)
+                return true;
+        }
+        return false;
+    }
+
     // The window of an event: by SDL's id; an event without a known window (pushed by a program)
     // goes to the window with the keyboard focus, else the window shown last, else the first one.
     WindowHandle Target(Uint32 sdlId)
@@ -344,14 +362,6 @@ private:
                     add(WM_SIZE, SIZE_RESTORED, MakeLParam(desc.width, desc.height));
                 }
                 break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                add(WM_ACTIVATEAPP, 1, 0);
-                add(WM_SETFOCUS, 0, 0);
-                break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                add(WM_KILLFOCUS, 0, 0);
-                add(WM_ACTIVATEAPP, 0, 0);
-                break;
             case SDL_WINDOWEVENT_CLOSE:
                 add(WM_CLOSE, 0, 0);
                 break;
@@ -359,10 +369,13 @@ private:
                 break;
             }
         });
-        // Keys released while another program has the focus never report their release.
-        if (event.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            ReleaseAllKeys();
         PostAll(window, out);
+        switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: InjectFocus(window, true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: InjectFocus(window, false); break;
+        case SDL_WINDOWEVENT_LEAVE: InjectMouseLeave(window); break;
+        default: break;
+        }
     }
 
     bool m_glLoaded = false;

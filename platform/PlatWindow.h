@@ -92,4 +92,11 @@ bool GetClientSize(WindowHandle window, int& width, int& height);
 bool SetWindowPos(WindowHandle window, int x, int y);
 bool GetWindowPos(WindowHandle window, int& x, int& y);
 
+// The window that has the keyboard focus; null while none of ours has it (another program's window
+// is active). Follows InjectFocus (PlatInput.h), which the SDL backend calls for its focus events.
+WindowHandle GetActiveWindow();
+// Whether the pointer is over the window's client area: from a movement or button in the window until
+// it leaves it (InjectMouseLeave) or moves in another one.
+bool IsPointerOverWindow(WindowHandle window);
+
 } // namespace plat

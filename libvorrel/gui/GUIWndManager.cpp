@@ -22,6 +22,7 @@
 #include "platform/PlatKeys.h"
 #include "platform/PlatMessage.h"
 #include "platform/PlatTime.h"
+#include "platform/PlatWindow.h"
 
 #include <GL/gl.h>
 
@@ -457,6 +458,12 @@ void GUIWndManager::CreateCursorSet(const char* cursorList, const char* textureC
     } else {
         auto* system = new CWinCursorSet;
         system->LoadCursorList(cursorList);
+        // The animation sets the system pointer only while it is over the desktop window and that
+        // window is the active one: the pointer of another window is not ours to change.
+        system->SetPointerTest([this] {
+            const plat::WindowHandle window = m_desktop ? m_desktop->GetWindowHandle() : nullptr;
+            return window && plat::GetActiveWindow() == window && plat::IsPointerOverWindow(window);
+        });
         SetCursorSet(system);
     }
 }

@@ -109,6 +109,7 @@ void MusicEngine::Start(NewSoundEngine* engine)
     m_streams->Start(m_engine, m_extension);
     {
         SectionGuard guard(*m_lock);
+        OpenStreamsOfEarlierConfig();
         m_currentTrack = m_nextTrack = nullptr;
         m_currentEffect = m_nextEffect = nullptr;
         m_trackFadeOut = m_effectFadeOut = false;
@@ -154,6 +155,33 @@ void MusicEngine::Shutdown(bool full)
     m_randomState.reset();
     m_extension = false;
     m_started = false;
+}
+
+// A configuration may be loaded before the first start, when there is no stream manager yet: its
+// styles then hold no manager and its pieces no stream. They get both here, as the parse would have
+// given them, the first track of a style looping when it is the only one.
+void MusicEngine::OpenStreamsOfEarlierConfig()
+{
+    SoundStreamManager* streams = m_streams.get();
+    for (auto& main : m_mainStyles) {
+        if (!main->streams)
+            main->streams = streams;
+        for (auto& style : main->styles) {
+            if (style->streams)
+                continue;
+            style->streams = streams;
+            for (auto& track : style->tracks) {
+                track->streams = streams;
+                track->streamId = streams->OpenStream(track->fileName);
+            }
+            for (auto& effect : style->effects) {
+                effect->streams = streams;
+                effect->streamId = streams->OpenStream(effect->fileName);
+            }
+            if (!style->tracks.empty())
+                streams->SetStreamLooping(style->tracks.front()->streamId, style->trackCount == 1);
+        }
+    }
 }
 
 // ---- configuration --------------------------------------------------------------------------
@@ -241,6 +269,7 @@ bool MusicEngine::Parse(Loader& loader)
             auto track = std::make_unique<MusicTrack>();
             track->index = int(style->tracks.size());
             track->name = name;
+            track->fileName = file;
             track->streams = style->streams;
             if (track->streams) {
                 track->streams->CloseStream(track->streamId);
@@ -278,6 +307,7 @@ bool MusicEngine::Parse(Loader& loader)
             effect->name = name;
             effect->streams = style->streams;
             effect->random = random;
+            effect->fileName = file;
             if (effect->streams)
                 effect->streamId = effect->streams->OpenStream(file);
             style->effects.push_back(std::move(effect));
@@ -394,7 +424,7 @@ bool MusicEngine::SelectStyle(int index, bool immediate)
         if (m_currentTrack && !m_mainStyleChanged && holdsPlaying) {
             // The playing track belongs to the style: cancel a fade-out and go on.
             if (m_engine)
-                m_engine->FadeEmitter(m_trackEmitter, m_trackVolume, FADE_MS);
+                FadeChannel(m_trackEmitter, m_trackVolume);
             m_trackFadeOut = false;
             m_trackFadingOut = false;
             m_nextTrack = ChooseTrack(asked, m_currentTrack->index);
@@ -437,10 +467,23 @@ void MusicEngine::SetVolume(float volume)
     SectionGuard guard(*m_lock);
     m_trackVolume = volume;
     if (m_started && !m_trackFadingOut)
-        m_engine->FadeEmitter(m_trackEmitter, volume, FADE_MS);
+        FadeChannel(m_trackEmitter, volume);
     m_effectVolume = volume;
     if (m_started && !m_trackFadingOut)
-        m_engine->FadeEmitter(m_effectEmitter, volume, FADE_MS);
+        FadeChannel(m_effectEmitter, volume);
+}
+
+// The watcher takes a channel whose fade gain stands at 0 for a piece that has faded out and stops
+// it, while the sound engine takes a fade's first step only at its own next tick. A fade that raises
+// a silent channel (a piece kept playing at volume 0, a fade-out being cancelled) therefore starts
+// at 0.01, as a piece fading in does, so that neither watcher's order stops it.
+void MusicEngine::FadeChannel(int emitter, float volume)
+{
+    if (volume != 0.0f && m_engine->IsEmitterFadeGainAt(emitter, 0.0f)) {
+        m_engine->SetEmitterFadeGain(emitter, 0.01f);
+        m_engine->ApplyEmitter(emitter);
+    }
+    m_engine->FadeEmitter(emitter, volume, FADE_MS);
 }
 
 void MusicEngine::StopMusicTrack(bool fade)

@@ -33,6 +33,7 @@ struct MusicTrack
     olk::CAString name;
     SoundStreamManager* streams = nullptr;
     int streamId = 0;
+    olk::CAString fileName;   // its stream's file: opened at the first start when loaded before it
 };
 
 struct MusicEffect
@@ -42,6 +43,7 @@ struct MusicEffect
     SoundStreamManager* streams = nullptr;
     int streamId = 0;
     bool random = false;
+    olk::CAString fileName;   // as a track's
 };
 
 struct MusicStyle
@@ -118,6 +120,8 @@ private:
     int DrawTrackRandom();
     bool TrackIsInCurrentStyle(const MusicTrack* track);
     void StopStreamOf(int streamId);
+    void OpenStreamsOfEarlierConfig();
+    void FadeChannel(int emitter, float volume);
 
     NewSoundEngine* m_engine = nullptr;
     std::unique_ptr<SoundStreamManager> m_streams;

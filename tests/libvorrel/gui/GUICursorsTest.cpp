@@ -8,9 +8,13 @@
 #include "libvorrel/gui/GUICursorFile.h"
 #include "libvorrel/gui/GUICursorList.h"
 #include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/window/BasicApp.h"
+#include "libvorrel/window/DesktopWnd.h"
 #include "olk/LogFacility.h"
 #include "platform/PlatCursor.h"
 #include "platform/PlatDisplay.h"
+#include "platform/PlatInput.h"
+#include "platform/PlatMessage.h"
 #include "platform/PlatTime.h"
 #include "platform/PlatWindow.h"
 #include "tests/libvorrel/gui/CursorTestFiles.h"
@@ -21,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -401,6 +406,72 @@ TEST_F(CursorSetTest, FrameIsSetOnlyWhileThePointerIsInTheActiveWindow)
     inside = true;
     set.ApplyCursor();
     EXPECT_EQ(plat::GetCursor(), set.GetChosenFrame());
+}
+
+// The set the window manager makes sets the pointer only while the pointer is over the desktop
+// window and the desktop window is the active one.
+TEST_F(CursorSetTest, TheManagersSetSetsThePointerOnlyOverTheActiveDesktopWindow)
+{
+    WriteList({{"Arrow", "arrow.cur"}});
+    auto* app = new BasicApp(nullptr, "");
+    auto* manager = new GUIWndManager;
+    auto* desktop = new MainDesktopWnd(manager, "", nullptr, 0, 0, 320, 200);
+    desktop->CreateWindowed(100.0f, 32, 8, 24, 0, true, false, true, false);
+    app->AddWindow(desktop);
+    app->SetMainWnd(desktop);
+    app->SetActiveWnd(desktop);
+    desktop->Show();
+    plat::WindowDesc otherDesc;
+    otherDesc.proc = plat::DefWindowProc;
+    const plat::WindowHandle other = plat::CreateWindow(otherDesc);   // another window to be active
+    ASSERT_NE(other, nullptr);
+    const plat::WindowHandle window = desktop->GetWindowHandle();
+
+    manager->CreateCursorSet("Cursor.txt", "Soft_cursor.txt");
+    auto* set = dynamic_cast<CWinCursorSet*>(manager->GetCursorSet());
+    ASSERT_NE(set, nullptr);
+    ASSERT_TRUE(manager->SetCursor("Arrow"));
+    set->AnimationStep();   // a still cursor: every step chooses its one frame
+    const plat::CursorHandle frame = set->GetChosenFrame();
+    ASSERT_NE(frame, nullptr);
+    plat::SetCursor(nullptr);
+
+    struct Step { const char* what; std::function<void()> act; bool set; };
+    const Step steps[] = {
+        {"nothing active, the pointer nowhere", [] {}, false},
+        {"the pointer over the desktop, another window active",
+         [&] {
+             plat::InjectMouseMove(window, 10, 10);
+             plat::InjectFocus(other, true);
+         },
+         false},
+        {"the desktop active, the pointer over the other window",
+         [&] {
+             plat::InjectFocus(other, false);
+             plat::InjectFocus(window, true);
+             plat::InjectMouseMove(other, 10, 10);
+         },
+         false},
+        {"the desktop active, the pointer gone from it",
+         [&] {
+             plat::InjectMouseMove(window, 10, 10);
+             plat::InjectMouseLeave(window);
+         },
+         false},
+        {"the desktop active, the pointer back over it", [&] { plat::InjectMouseMove(window, 20, 30); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        set->ApplyFrame();
+        EXPECT_EQ(plat::GetCursor() == frame, step.set);
+    }
+
+    plat::DestroyWindow(other);
+    delete app;
+    plat::Message msg;
+    while (plat::PeekMessage(msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+    }
 }
 
 TEST(CursorIcon, IsDrawnWithItsHotspotAtThePointer)

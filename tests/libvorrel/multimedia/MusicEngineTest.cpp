@@ -193,6 +193,168 @@ TEST_F(MusicEngineTest, StyleChangeFadesOutAndVolumeIsImmediate)
     EXPECT_FALSE(m_music.PlayStyle("NONE", false));
 }
 
+// At track volume 0 the playing pieces fade to silence and go on; raising the volume fades them back
+// in, whichever of the two watchers ticks first after the raise.
+TEST_F(MusicEngineTest, RaisedVolumeFadesSilentPiecesBackInWhicheverWatcherTicksFirst)
+{
+    // Long enough to play on through the test without refills: they must not end on their own. Two
+    // tracks and two effects: a piece stopped by mistake is followed by the other one.
+    for (const char* name : {"long1.wav", "long2.wav", "long3.wav"})
+        m_archive.Write(name, MakeSineWav(1, 22050, 440, 20));
+    m_archive.Write("long.txt", "MUSIC_CONFIG\r\n"
+                                "MAINSTYLE M\r\n"
+                                "  STYLE S\r\n"
+                                "    MAIN one long1.wav\r\n"
+                                "    MAIN two long2.wav\r\n"
+                                "    EFFECTSGAP 0 0\r\n"
+                                "    EFFECT RANDOM chirp long3.wav\r\n"
+                                "    EFFECT RANDOM trill long3.wav\r\n"
+                                "  END_OF_STYLE S\r\n"
+                                "END_OF_MAINSTYLE M\r\n"
+                                "END_OF_MUSIC_CONFIG\r\n");
+    auto bothTick = [this] {
+        m_sound.WatcherTick();
+        m_music.WatcherTick();
+    };
+    for (bool musicFirst : {true, false}) {
+        SCOPED_TRACE(musicFirst ? "music watcher first" : "sound watcher first");
+        ASSERT_TRUE(m_music.LoadConfig("long.txt"));
+        ASSERT_TRUE(m_music.PlayStyle("S", false));
+        for (int i = 0; i < 4; ++i)   // the track at once, the effect after its gap of four ticks
+            m_music.WatcherTick();
+        const MusicTrack* track = m_music.GetCurrentTrack();
+        const MusicEffect* effect = m_music.GetCurrentEffect();
+        ASSERT_NE(track, nullptr);
+        ASSERT_NE(effect, nullptr);
+
+        m_music.SetVolume(0.0f);
+        for (int i = 0; i < 20; ++i)
+            bothTick();
+        EXPECT_TRUE(m_sound.IsEmitterFadeGainAt(m_music.GetTrackEmitter(), 0.0f));
+        EXPECT_TRUE(m_sound.IsEmitterFadeGainAt(m_music.GetEffectEmitter(), 0.0f));
+        EXPECT_EQ(m_music.GetCurrentTrack(), track);
+        EXPECT_EQ(m_music.GetCurrentEffect(), effect);
+
+        m_music.SetVolume(0.5f);
+        if (musicFirst) {
+            m_music.WatcherTick();
+            m_sound.WatcherTick();
+        } else {
+            bothTick();
+        }
+        for (int i = 0; i < 20; ++i)
+            bothTick();
+        EXPECT_EQ(m_music.GetCurrentTrack(), track);
+        EXPECT_EQ(m_music.GetCurrentEffect(), effect);
+        EXPECT_TRUE(m_music.GetStreamManager()->IsStreamPlaying(track->streamId));
+        EXPECT_TRUE(m_music.GetStreamManager()->IsStreamPlaying(effect->streamId));
+        EXPECT_TRUE(m_sound.IsEmitterFadeGainAt(m_music.GetTrackEmitter(), 0.5f));
+        EXPECT_TRUE(m_sound.IsEmitterFadeGainAt(m_music.GetEffectEmitter(), 0.5f));
+        m_music.Stop(false);
+    }
+}
+
+// Reselecting the style of a track whose fade-out has just reached silence cancels the fade-out:
+// the track goes on and fades back in, whichever watcher ticks first.
+TEST_F(MusicEngineTest, CancelledFadeOutAtSilenceKeepsTheTrackWhicheverWatcherTicksFirst)
+{
+    m_archive.Write("long1.wav", MakeSineWav(1, 22050, 440, 20));
+    m_archive.Write("long2.wav", MakeSineWav(1, 22050, 330, 20));
+    // S has two tracks: a track stopped by mistake is followed by the other one.
+    m_archive.Write("long.txt", "MUSIC_CONFIG\r\n"
+                                "MAINSTYLE M\r\n"
+                                "  STYLE S\r\n"
+                                "    MAIN one long1.wav\r\n"
+                                "    MAIN three long2.wav\r\n"
+                                "  END_OF_STYLE S\r\n"
+                                "  STYLE T\r\n"
+                                "    MAIN two long2.wav\r\n"
+                                "  END_OF_STYLE T\r\n"
+                                "END_OF_MAINSTYLE M\r\n"
+                                "END_OF_MUSIC_CONFIG\r\n");
+    for (bool musicFirst : {true, false}) {
+        SCOPED_TRACE(musicFirst ? "music watcher first" : "sound watcher first");
+        ASSERT_TRUE(m_music.LoadConfig("long.txt"));
+        ASSERT_TRUE(m_music.PlayStyle("S", false));
+        m_music.WatcherTick();
+        const MusicTrack* track = m_music.GetCurrentTrack();
+        ASSERT_NE(track, nullptr);
+        ASSERT_TRUE(m_music.PlayStyle("T", false));
+        m_music.WatcherTick();   // the fade-out starts
+        for (int i = 0; i < 16; ++i)
+            m_sound.WatcherTick();
+        ASSERT_TRUE(m_sound.IsEmitterFadeGainAt(m_music.GetTrackEmitter(), 0.0f));
+        ASSERT_EQ(m_music.GetCurrentTrack(), track);
+
+        ASSERT_TRUE(m_music.PlayStyle("S", false));
+        if (musicFirst) {
+            m_music.WatcherTick();
+            m_sound.WatcherTick();
+        } else {
+            m_sound.WatcherTick();
+            m_music.WatcherTick();
+        }
+        for (int i = 0; i < 20; ++i) {
+            m_sound.WatcherTick();
+            m_music.WatcherTick();
+        }
+        EXPECT_EQ(m_music.GetCurrentTrack(), track);
+        EXPECT_TRUE(m_music.GetStreamManager()->IsStreamPlaying(track->streamId));
+        EXPECT_TRUE(m_sound.IsEmitterFadeGainAt(m_music.GetTrackEmitter(), m_music.GetVolume()));
+        m_music.Stop(false);
+    }
+}
+
+// The configuration may be loaded before or after the first start; either way its tracks and effects
+// get their streams and play, and a style's only track loops.
+TEST(MusicEngine, ConfigurationLoadedBeforeOrAfterTheFirstStartPlays)
+{
+    for (bool loadFirst : {true, false}) {
+        SCOPED_TRACE(loadFirst ? "loaded before the start" : "loaded after the start");
+        SoundArchive archive;
+        for (const char* name : {"a.wav", "b.wav", "e.wav"})
+            archive.Write(name, MakeSineWav(1, 22050, 440, 5));
+        archive.Write("music.txt", CONFIG);
+        NewSoundEngine sound;
+        sound.SetWatcherThread(false);
+        ASSERT_TRUE(sound.Init(nullptr));
+        MusicEngine music;
+        music.SetWatcherThread(false);
+        if (loadFirst) {
+            ASSERT_TRUE(music.LoadConfig("music.txt"));
+        }
+        music.Start(&sound);
+        if (!loadFirst) {
+            ASSERT_TRUE(music.LoadConfig("music.txt"));
+        }
+
+        const MusicMainStyle* main = music.GetMainStyle(0);
+        ASSERT_NE(main, nullptr);
+        ASSERT_EQ(main->styles.size(), 2u);
+        const SoundStream* solo = music.GetStreamManager()->GetStream(main->styles[1]->tracks[0]->streamId);
+        const SoundStream* first = music.GetStreamManager()->GetStream(main->styles[0]->tracks[0]->streamId);
+        ASSERT_NE(solo, nullptr);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(solo->looping);
+        EXPECT_FALSE(first->looping);
+
+        ASSERT_TRUE(music.PlayStyle("ALONE", false));
+        for (int i = 0; i < 4; ++i)   // EFFECTSGAP 0 0: the effect after four ticks
+            music.WatcherTick();
+        const MusicTrack* track = music.GetCurrentTrack();
+        const MusicEffect* effect = music.GetCurrentEffect();
+        ASSERT_NE(track, nullptr);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(track->name, "solo");
+        EXPECT_NE(track->streamId, 0);
+        EXPECT_NE(effect->streamId, 0);
+        EXPECT_TRUE(music.GetStreamManager()->IsStreamPlaying(track->streamId));
+        EXPECT_TRUE(music.GetStreamManager()->IsStreamPlaying(effect->streamId));
+        EXPECT_TRUE(sound.IsEmitterPlaying(music.GetTrackEmitter()));
+        music.Shutdown(true);
+    }
+}
+
 TEST(MusicEngine, ShippedConfigurationUsesEveryKeyword)
 {
     SoundArchive archive;

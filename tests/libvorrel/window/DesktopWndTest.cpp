@@ -2,6 +2,9 @@
 
 #include "libvorrel/window/DiagnosticsOverlay.h"
 #include "libvorrel/window/FrameGrabber.h"
+#include "platform/PlatDisplay.h"
+#include "platform/PlatMessage.h"
+#include "platform/PlatWindow.h"
 #include "tests/libvorrel/window/ShownDesktopWindow.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScratchFolder.h"
@@ -10,6 +13,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -21,24 +25,24 @@ namespace {
 constexpr int WIDTH = ShownDesktopWindow::WIDTH;
 constexpr int HEIGHT = ShownDesktopWindow::HEIGHT;
 
+// Blue everywhere, an 8 x 8 red square at the bottom left and a green one at the top right.
+void DrawKnownPixels()
+{
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 8, 8);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(WIDTH - 8, HEIGHT - 8, 8, 8);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 class DesktopWndScreenshot : public ShownDesktopWindow
 {
-protected:
-    // Blue everywhere, an 8 x 8 red square at the bottom left and a green one at the top right.
-    static void DrawKnownPixels()
-    {
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, 0, 8, 8);
-        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glScissor(WIDTH - 8, HEIGHT - 8, 8, 8);
-        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-    }
 };
 
 struct Rgb
@@ -188,4 +192,100 @@ TEST_F(DesktopWndScreenshot, ShowingMakesTheOverlayAndGrabberAndTheTitleReachesT
     m_main->Close();
     EXPECT_EQ(m_main->GetDiagnosticsOverlay(), nullptr);
     EXPECT_EQ(m_main->GetFrameGrabber(), nullptr);
+}
+
+namespace {
+
+// Set in the process that the test below starts on its own screen: "windowed" or "fullscreen".
+constexpr const char* LARGER_SCREEN_KIND = "TESSARINE_LARGER_SCREEN_KIND";
+constexpr int LARGER_WIDTH = 1280;
+constexpr int LARGER_HEIGHT = 1024;
+
+// The half that runs on the larger screen: a 1024 x 768 main window of the given kind draws a GUI
+// frame and known pixels, and its size, viewport and screenshots must all be its own.
+void ShootOnTheLargerScreen(bool fullScreen)
+{
+    ASSERT_TRUE(plat::Startup(plat::Backend::Sdl)) << plat::GetLastErrorText();
+    plat::DisplayMode screen;
+    ASSERT_TRUE(plat::EnumDisplaySettings(plat::ENUM_CURRENT_SETTINGS, screen));
+    ASSERT_EQ(screen.width, LARGER_WIDTH);
+    ASSERT_EQ(screen.height, LARGER_HEIGHT);
+    const std::string path = std::string(TESSARINE_RUN_DIR) + "/GameData.vfs";
+    auto data = std::make_unique<olk::CFatVirtualFileSystem>(path.c_str(), 65);
+    ASSERT_TRUE(data->IsValid()) << path;
+    olk::g_vfs = data.get();
+    {
+        auto app = std::make_unique<BasicApp>(nullptr, "");
+        MainDesktopWnd* main =
+            fullScreen ? new MainDesktopWnd(nullptr, "Localization/LocalizationPack.vfs", nullptr, WIDTH, HEIGHT)
+                       : new MainDesktopWnd(nullptr, "Localization/LocalizationPack.vfs", nullptr, 0, 0, WIDTH,
+                                            HEIGHT);
+        main->CreateWindowed(100.0f, 32, 8, 24, 0, true, false, true, false);
+        app->AddWindow(main);
+        app->SetMainWnd(main);
+        app->SetActiveWnd(main);
+        main->Show();
+        plat::Message msg;
+        while (plat::PeekMessage(msg, nullptr, 0, 0, plat::PM_REMOVE))
+            plat::DispatchMessage(msg);
+
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(plat::GetClientSize(main->GetWindowHandle(), width, height));
+        EXPECT_EQ(width, WIDTH);
+        EXPECT_EQ(height, HEIGHT);
+        EXPECT_EQ(main->GetClientWidth(), WIDTH);
+        EXPECT_EQ(main->GetClientHeight(), HEIGHT);
+
+        main->Update();   // one GUI frame: its viewport is the client area
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[0], 0);
+        EXPECT_EQ(viewport[1], 0);
+        EXPECT_EQ(viewport[2], WIDTH);
+        EXPECT_EQ(viewport[3], HEIGHT);
+
+        ScratchFolder folder;
+        DrawKnownPixels();
+        ASSERT_EQ(main->SaveScreenshot("shot.jpg"), 0);
+        ASSERT_EQ(main->SaveScreenshot("shot.tga"), 0);
+        ExpectJpegPixels("shot.jpg");
+        ExpectTgaPixels(ReadHostFile("shot.tga"));
+    }
+    olk::g_vfs = nullptr;
+    plat::Shutdown();
+}
+
+} // namespace
+
+// The suite's screen has the window's size, so this test starts a larger virtual screen of its own
+// and runs itself there in a second process, once for each kind of window. A full-screen window on a
+// screen without a mode of its size stays at its own size in the screen's corner.
+TEST(DesktopWndOnALargerScreen, KeepsItsOwnSizeInTheViewportAndTheScreenshots)
+{
+    if (const char* kind = std::getenv(LARGER_SCREEN_KIND)) {
+        ShootOnTheLargerScreen(std::string(kind) == "fullscreen");
+        return;
+    }
+    if (RunCommand("command -v Xvfb").empty())
+        GTEST_SKIP() << "no Xvfb to make a larger screen with";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
+    for (const char* kind : {"windowed", "fullscreen"}) {
+        SCOPED_TRACE(kind);
+        // The server picks a free display number and tells it through descriptor 3 once it is ready.
+        const std::string script =
+            "tmp=$(mktemp -d); mkfifo \"$tmp/fd\"; "
+            "Xvfb -displayfd 3 -screen 0 " + std::to_string(LARGER_WIDTH) + "x" + std::to_string(LARGER_HEIGHT) +
+            "x24 -nolisten tcp 3>\"$tmp/fd\" 2>\"$tmp/log\" & x=$!; "
+            "read -r d <\"$tmp/fd\"; "
+            "if [ -n \"$d\" ]; then DISPLAY=\":$d\" " + LARGER_SCREEN_KIND + "=" + kind + " '" + self +
+            "' --gtest_filter=" + filter + " 2>&1; echo \"exit=$?\"; "
+            "else echo 'no larger screen:'; cat \"$tmp/log\"; fi; "
+            "kill $x 2>/dev/null; wait $x 2>/dev/null; rm -rf \"$tmp\"";
+        const std::string output = RunCommand(script);
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
+    }
 }
