@@ -99,7 +99,12 @@ void CGameApp::CreateGameRoot()
 {
     // Nothing refers to a root that is replaced: it is destroyed before the new one exists.
     m_gameRoot.reset();
-    m_gameRoot = std::make_unique<CGameRoot>();
+    m_gameRoot.reset(NewGameRoot());
+}
+
+CGameRoot* CGameApp::NewGameRoot()
+{
+    return new CGameRoot;
 }
 
 CStratGameSeam* CGameApp::GetStratGame() const

@@ -138,6 +138,8 @@ public:
     void EndGame();
 
 protected:
+    // The root of a new game; a derived application may make its own kind.
+    virtual CGameRoot* NewGameRoot();
     // A loading sequence: the loading window starts the run of the kind and the continuation runs.
     virtual void RunLoading(int kind, int mode, Continuation continuation);
     // The work of a continuation; a new game and the loads make the game root here.

@@ -32,8 +32,9 @@ int CGameApp::DispatchCommand(int code, void* sender, int extra)
         return code;
     }
     if (code == 1) {
-        // Ends the loop when the queue reaches it: what was posted before still runs.
-        PostWindowRequest(GetMainMenuWnd(), QUEUE_QUIT);
+        // Ends the loop when the queue reaches it: what was posted before still runs. The request is
+        // the application's, not the menu's: hiding the menu on the way must not drop it.
+        PostWindowRequest(nullptr, QUEUE_QUIT);
         return code;
     }
     const int state = RunTransition(code);

@@ -322,7 +322,11 @@ const char* BasicApp::GetVersionText() const
     return m_logFacility->GetVersion();
 }
 
-void BasicApp::AddAssertFilter(const char*) {}
+void BasicApp::AddAssertFilter(const char* word)
+{
+    if (word)
+        m_assertFilters.emplace_back(word);
+}
 
 uint32_t BasicApp::UpdateFrameTime()
 {

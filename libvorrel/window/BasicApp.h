@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ConfigFile;
 class DesktopWnd;
@@ -67,7 +68,9 @@ public:
     int SetMainWnd(BasicWnd* window);       // -1 when not registered
     BasicWnd* GetMainWnd() const;
     const char* GetVersionText() const;
+    // Appends a copy of the word to the assertion filter list (a null word adds nothing).
     void AddAssertFilter(const char* word);
+    const std::vector<std::string>& GetAssertFilters() const { return m_assertFilters; }
     uint32_t UpdateFrameTime() override;
     uint32_t GetFrameCounter() const { return m_frameCounter; }
     uint32_t GetAppTime() const { return m_appTime; }
@@ -130,6 +133,7 @@ private:
     uint32_t m_appTime = 0;
     uint32_t m_appStopwatch = 0;
     std::unique_ptr<olk::LogFacility> m_logFacility;
+    std::vector<std::string> m_assertFilters;
 };
 
 BasicApp* GetApp();   // null before the application is constructed and after it is destroyed
