@@ -80,7 +80,8 @@ public:
     const char* GetCommandLine() const { return m_commandLine; }
 
     // The remote-data address [user[:password]@]host[:port][/project] with its defaults: the login
-    // name for an empty user, "plomb" for an empty password, port 4444 without one.
+    // name for an empty user, the setting REMOTE_PASSWORD_KEY ("plomb" without it) for an empty
+    // password, port 4444 without one.
     struct RemoteAddress
     {
         std::string user;
