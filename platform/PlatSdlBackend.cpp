@@ -3,6 +3,7 @@
 #include "platform/PlatInput.h"
 #include "platform/PlatKeys.h"
 #include "platform/PlatSdlNative.h"
+#include "platform/PlatSdlX11.h"
 
 #include <map>
 #include <set>
@@ -110,6 +111,7 @@ public:
         SDL_GetWindowSize(window, &desc.width, &desc.height);
         record.native = native;
         m_byId[native->id] = record.handle;
+        WatchX11Window(window);
         return true;
     }
 
@@ -262,6 +264,12 @@ private:
     void Convert(const SDL_Event& event)
     {
         switch (event.type) {
+        case SDL_SYSWMEVENT:
+            // A window destroyed from outside is closed as if the player had closed it.
+            for (const auto& [id, window] : m_byId)
+                if (IsX11DestroyOf(event, SDL_GetWindowFromID(id)))
+                    PostMessage(window, WM_CLOSE, 0, 0);
+            break;
         case SDL_QUIT:
             for (WindowHandle window : AllWindows())
                 if (IsWindowVisible(window))

@@ -13,6 +13,17 @@
 
 namespace plat::net {
 
+bool NetStartup()
+{
+    return true;
+}
+
+bool NetCleanup()
+{
+    return true;
+}
+
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -10,6 +10,11 @@ namespace plat::net {
 
 constexpr int INVALID_SOCKET = -1;
 
+// The network start and clean-up that the remote-data client's owner brackets it with; POSIX
+// sockets need neither, so both succeed.
+bool NetStartup();
+bool NetCleanup();
+
 int CreateStream();                   // a new IPv4 stream socket, INVALID_SOCKET on failure
 bool Close(int sock);                 // false when closing failed (the socket is gone anyway)
 

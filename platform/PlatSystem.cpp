@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+#include <vector>
 
 namespace plat {
 
@@ -19,8 +20,13 @@ std::string GetComputerName()
 
 std::string GetUserName()
 {
-    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && pw->pw_name[0])
-        return pw->pw_name;
+    // The re-entrant form: another thread may look up users at the same time.
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+        found->pw_name[0])
+        return found->pw_name;
     if (const char* env = std::getenv("USER"); env && env[0])
         return env;
     return "user";

@@ -31,7 +31,7 @@ bool SetPriorityClass(unsigned priorityClass)
     int nice = 0;
     switch (priorityClass) {
     case IDLE_PRIORITY_CLASS: nice = 19; break;
-    case BELOW_NORMAL_PRIORITY_CLASS: nice = 5; break;
+    case BELOW_NORMAL_PRIORITY_CLASS: nice = 10; break;
     case NORMAL_PRIORITY_CLASS: nice = 0; break;
     case ABOVE_NORMAL_PRIORITY_CLASS: nice = -5; break;
     case HIGH_PRIORITY_CLASS: nice = -10; break;

@@ -29,6 +29,8 @@ namespace remotedata {
 
 constexpr const char* ADDRESS_STRUCT = "RemoteDataAddr";
 constexpr const char* DEFAULT_PASSWORD = "plomb";
+// The setting that holds the password of a remote address given without one.
+constexpr const char* REMOTE_PASSWORD_KEY = "remotepassword";
 constexpr int DEFAULT_PORT = 4444;
 constexpr const char* PROTOCOL_VERSION = "1.0";
 

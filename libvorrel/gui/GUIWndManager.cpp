@@ -141,6 +141,12 @@ void GUIWndManager::CreateStandardDialogs()
     GetDialog(1);
 }
 
+void GUIWndManager::AddDialogSlots(int count)
+{
+    for (int i = 0; i < count; ++i)
+        m_dialogs.push_back(DialogSlot{});
+}
+
 IGUIModalDialog* GUIWndManager::NewStandardDialog(int /*index*/)
 {
     if (!m_desktop)

@@ -254,6 +254,8 @@ public:
     virtual IGUIModalDialog* NewStandardDialog(int index);
 
 protected:
+    // Appends count empty dialog slots, for an application with more standard dialogs than two.
+    void AddDialogSlots(int count);
     // The modifier bits that the key table holds down.
     int CurrentModifiers() const;
     // Sets the barrier and posts the message that the desktop turns into the event that clears it.

@@ -3,6 +3,7 @@
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/NullLogSink.h"
+#include "libvorrel/core/RemoteData.h"
 #include "libvorrel/core/Timer.h"
 #include "libvorrel/gui/GUIWndManager.h"
 #include "libvorrel/window/DesktopWnd.h"
@@ -322,7 +323,11 @@ const char* BasicApp::GetVersionText() const
     return m_logFacility->GetVersion();
 }
 
-void BasicApp::AddAssertFilter(const char*) {}
+void BasicApp::AddAssertFilter(const char* word)
+{
+    if (word)
+        m_assertFilters.emplace_back(word);
+}
 
 uint32_t BasicApp::UpdateFrameTime()
 {
@@ -357,8 +362,11 @@ BasicApp::RemoteAddress BasicApp::SplitRemoteAddress(const char* text)
         result.project = hostPart.substr(hostEnd + 1);
     if (result.user.empty())
         result.user = plat::GetUserName();
-    if (result.password.empty())
-        result.password = "plomb";
+    if (result.password.empty()) {
+        // The password of an address without one is a setting, so that it lives in no binary.
+        const char* setting = AppServices::ReadString(remotedata::REMOTE_PASSWORD_KEY);
+        result.password = setting && setting[0] ? setting : remotedata::DEFAULT_PASSWORD;
+    }
     result.port = portText.empty() ? 4444 : std::atoi(portText.c_str());
     return result;
 }
@@ -367,6 +375,9 @@ void BasicApp::ParseRemoteAddress(const char* text)
 {
     if (!m_config)
         return;
+    // The default password setting exists from here on, never written to a file.
+    m_config->GetString(remotedata::REMOTE_PASSWORD_KEY, remotedata::DEFAULT_PASSWORD);
+    m_config->SetStorageMode(remotedata::REMOTE_PASSWORD_KEY, ConfigFile::TYPE_STRING, 0);
     RemoteAddress address = SplitRemoteAddress(text);
     ConfigFile* remote = m_config->GetStruct(REMOTE_STRUCT, true);
     remote->SetNoAutoSave(true);

@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ConfigFile;
 class DesktopWnd;
@@ -67,7 +68,9 @@ public:
     int SetMainWnd(BasicWnd* window);       // -1 when not registered
     BasicWnd* GetMainWnd() const;
     const char* GetVersionText() const;
+    // Appends a copy of the word to the assertion filter list (a null word adds nothing).
     void AddAssertFilter(const char* word);
+    const std::vector<std::string>& GetAssertFilters() const { return m_assertFilters; }
     uint32_t UpdateFrameTime() override;
     uint32_t GetFrameCounter() const { return m_frameCounter; }
     uint32_t GetAppTime() const { return m_appTime; }
@@ -77,7 +80,8 @@ public:
     const char* GetCommandLine() const { return m_commandLine; }
 
     // The remote-data address [user[:password]@]host[:port][/project] with its defaults: the login
-    // name for an empty user, "plomb" for an empty password, port 4444 without one.
+    // name for an empty user, the setting REMOTE_PASSWORD_KEY ("plomb" without it) for an empty
+    // password, port 4444 without one.
     struct RemoteAddress
     {
         std::string user;
@@ -130,6 +134,7 @@ private:
     uint32_t m_appTime = 0;
     uint32_t m_appStopwatch = 0;
     std::unique_ptr<olk::LogFacility> m_logFacility;
+    std::vector<std::string> m_assertFilters;
 };
 
 BasicApp* GetApp();   // null before the application is constructed and after it is destroyed

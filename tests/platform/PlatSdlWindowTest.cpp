@@ -4,11 +4,15 @@
 #include "platform/PlatGL.h"
 #include "platform/PlatInput.h"
 #include "platform/PlatKeys.h"
+#include "platform/PlatSdlNative.h"
+#include "platform/PlatTime.h"
 #include "platform/PlatThread.h"
 #include "platform/PlatWindow.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -469,6 +473,41 @@ TEST_F(PlatSdlWindow, OversizedPbufferIsRefusedUnlessTheLargestWillDo)
         plat::DeleteGLContext(context);
         plat::DestroyWindow(pbuffer);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Another X client destroys the window (as "xdotool windowclose" does): the program is not ended by
+// Xlib's default error handler, and the destruction arrives as a close message for the window.
+TEST_F(PlatSdlWindow, WindowDestroyedByAnotherClientBecomesACloseMessage)
+{
+    plat::WindowHandle window = MakeWindow(true);
+    ASSERT_NE(window, nullptr);
+    plat::ShowWindow(window, plat::SW_SHOW);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_Window* sdlWindow = plat::detail::SdlWindowOf(window);
+    if (!sdlWindow || !SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+        GTEST_SKIP() << "not an X11 window";
+    Drain();
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, info.info.x11.window);
+    XSync(other, False);
+    XCloseDisplay(other);
+    // Drawing into the lost window fails on the server; the program goes on.
+    plat::SwapBuffers(window);
+    bool closed = false;
+    for (int i = 0; i < 200 && !closed; ++i) {
+        for (const plat::Message& msg : Drain())
+            closed = closed || (msg.message == plat::WM_CLOSE && msg.window == window);
+        if (!closed)
+            plat::Sleep(5);
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(plat::DestroyWindow(window));
 }
 
 } // namespace

@@ -357,6 +357,17 @@ TEST_F(BasicAppConfigTest, RemoteAddressFillsItsStructAndThePasswordIsNeverSaved
     EXPECT_STREQ(remote->GetString("Passwd"), "plomb");
     EXPECT_EQ(remote->GetInt("Port"), 4444);
     EXPECT_STREQ(remote->GetString("Project"), "");
+
+    // The default password is the setting "remotepassword", which no save writes either.
+    EXPECT_STREQ(config.GetString("remotepassword"), "plomb");
+    config.SetString("remotepassword", "other");
+    config.GetStruct("RemoteDataAddr", false)->Clear();
+    m_app->ParseRemoteAddress("bo@lan.host");
+    EXPECT_STREQ(remote->GetString("Passwd"), "other");
+    config.SetFileName("saved.cfg");
+    ASSERT_EQ(config.Save(&workingDirectory), 0);
+    EXPECT_EQ(ReadHostFile("saved.cfg").find("other"), std::string::npos);
+    config.SetFileName("");
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+#include "app/GameStart.h"
+
+#include "game/shell/CGameApp.h"
+#include "libvorrel/window/BasicApp.h"
+#include "libvorrel/window/DesktopWnd.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "olk/LogFacility.h"
+#include "platform/PlatSocket.h"
+#include "platform/PlatSystem.h"
+
+#include <ctime>
+#include <string>
+
+namespace {
+
+constexpr const char* TITLE = "ZUN: Tessarine v1.3";
+constexpr const char* DATA_ARCHIVE = "GameData.vfs";
+constexpr int DATA_ARCHIVE_MODE = 65;   // read, without the digest check
+constexpr const char* PATCH_MASK = "mod*.vfs";
+
+// The log file that a keeping log sink would write: named after the machine, the player and the
+// start time. This program's sink keeps nothing, so the name is only formed.
+std::string FormLogFileName()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[64];
+    std::snprintf(stamp, sizeof(stamp), "_%i-%02i-%02i_%02i-%02i-%02i.txt", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return "logs/ZUN2/LOG_" + plat::GetComputerName() + "_" + plat::GetUserName() + stamp;
+}
+
+} // namespace
+
+bool InitVFS()
+{
+    auto* archive = new olk::CFatVirtualFileSystem(DATA_ARCHIVE, DATA_ARCHIVE_MODE);
+    if (!archive->IsValid()) {
+        delete archive;
+        return false;
+    }
+    olk::g_vfs = archive;
+    archive->InitPatchManager(PATCH_MASK, false);
+    return true;
+}
+
+void CloseVFS()
+{
+    delete olk::g_vfs;
+    olk::g_vfs = nullptr;
+}
+
+void StartGame(const char* commandLine, GameStart& start)
+{
+    start.app = std::make_unique<BasicApp>(nullptr, commandLine);
+    const std::string logFile = FormLogFileName();
+    const std::string userName = plat::GetUserName();
+    const char* logFiles[] = {logFile.c_str()};
+    start.app->Init(1, logFiles, 0, nullptr, 2, TITLE, userName.c_str());
+    ApplyEarlyOptions(*start.app, commandLine);
+
+    start.game = new CGameApp;
+    start.game->CreateProfileManager();
+
+    auto* archive = static_cast<olk::CFatVirtualFileSystem*>(olk::g_vfs);
+    start.options = ReadWindowOptions(*start.app, archive && archive->HasPatches());
+    if (start.options.useRemoteData && !plat::net::NetStartup())
+        OLK_REPORT("Unable to init WSA\n");
+    start.window = CreateMainWindow(*start.app, start.options, start.game);
+}
+
+void StopGame(GameStart& start)
+{
+    if (start.options.useRemoteData && !plat::net::NetCleanup())
+        OLK_REPORT("Unable to close WSA\n");
+    start.window = nullptr;
+    start.game = nullptr;
+    start.app.reset();
+}

@@ -1,0 +1,958 @@
+// The command dispatcher of the game application: one transition per application command code.
+// Transitions do not look at the current state; each returns the state it ends in, or -1 when the
+// state stays as it is.
+
+#include "game/shell/CGameApp.h"
+
+#include "game/shell/CGameRoot.h"
+#include "game/shell/GameLayerSeams.h"
+#include "libvorrel/multimedia/NewSoundEngine.h"
+
+namespace {
+
+constexpr int UNCHANGED = -1;
+
+// Loading kinds and progress modes.
+enum { LOADING_NEW_GAME = 0, LOADING_STRATEGIC = 1, LOADING_TACTICAL = 2, LOADING_RESULTS = 3,
+       LOADING_MISSION = 4, LOADING_DEPLOYMENT = 5, LOADING_REBUILD = 6, LOADING_CANCEL_DEPLOYMENT = 7,
+       LOADING_TO_MYRMECOL = 8, LOADING_TO_GLOBE = 9 };
+enum { PROGRESS_STRATEGIC = 0, PROGRESS_TACTICAL = 1 };
+
+// Videos of the cinematics window.
+enum { VIDEO_LOGO = 0, VIDEO_INTRO = 1, VIDEO_OUTRO = 2, VIDEO_CREDITS = 3, VIDEO_ASSAULT = 4,
+       VIDEO_DESTRUCTION = 5, VIDEO_MESSAGE = 6 };
+
+} // namespace
+
+int CGameApp::DispatchCommand(int code, void* sender, int extra)
+{
+    (void)sender, (void)extra;
+    if (code == 0) {
+        ExecuteConsoleLine();
+        return code;
+    }
+    if (code == 1) {
+        // Ends the loop when the queue reaches it: what was posted before still runs. The request is
+        // the application's, not the menu's: hiding the menu on the way must not drop it.
+        PostWindowRequest(nullptr, QUEUE_QUIT);
+        return code;
+    }
+    const int state = RunTransition(code);
+    if (state != UNCHANGED)
+        SetState(state);
+    return code;
+}
+
+void CGameApp::RunLoading(int kind, int mode, Continuation continuation)
+{
+    GetLoadingScreenWnd()->Begin(kind, mode);
+    RunContinuation(continuation);
+}
+
+void CGameApp::RunContinuation(Continuation continuation)
+{
+    switch (continuation) {
+    case NewGame:
+    case NewGameMission:
+    case LoadStrategicFromMenu:
+    case LoadTacticalFromMenu:
+    case QuickLoadStrategicFromStrategic:
+    case QuickLoadTacticalFromStrategic:
+    case QuickLoadStrategicFromTactical:
+    case QuickLoadTacticalFromTactical:
+    case LoadStrategicFromStrategic:
+    case LoadTacticalFromStrategic:
+    case LoadStrategicFromTactical:
+    case LoadTacticalFromTactical:
+        CreateGameRoot();
+        break;
+    default:
+        break;
+    }
+}
+
+void CGameApp::ShowMainMenu()
+{
+    CMainMenuScreen* menu = GetMainMenuWnd();
+    menu->SetProfileManager(m_profileManager.get());
+    menu->Refresh();
+    menu->Show();
+    SelectMusic(MUSIC_STRATEGIC_MENU);
+}
+
+void CGameApp::TutorialOn()
+{
+    if (m_gameRoot)
+        m_gameRoot->SetCanShowTutorial(true);
+}
+
+void CGameApp::TutorialOff()
+{
+    if (m_gameRoot)
+        m_gameRoot->SetCanShowTutorial(false);
+    if (CGUIWnd* tutorial = FindGameWindow(GW_TUTORIAL); tutorial && !tutorial->IsHidden())
+        tutorial->Hide();
+}
+
+bool CGameApp::HomeIsMyrmecol() const
+{
+    CStratGameSeam* strat = GetStratGame();
+    return strat && strat->IsMyrmecolPhase();
+}
+
+CGlobeScreen* CGameApp::GetHome()
+{
+    return HomeIsMyrmecol() ? GetMyrmecolWnd() : GetGeosphereWnd();
+}
+
+void CGameApp::LeaveHome()
+{
+    if (HomeIsMyrmecol()) {
+        CGlobeScreen* myrmecol = GetMyrmecolWnd();
+        myrmecol->Hide();
+        myrmecol->DeactivateHome();
+    } else {
+        GetGeosphereWnd()->Hide();
+    }
+}
+
+void CGameApp::ShowHomeDeactivatingMyrmecol()
+{
+    if (HomeIsMyrmecol())
+        GetMyrmecolWnd()->DeactivateHome();
+    GetHome()->Show();
+}
+
+void CGameApp::EnterStrategicLayer()
+{
+    GetLoadingScreenWnd()->Hide();
+    CGlobeScreen* home = GetHome();
+    home->SetGame(GetStratGame(), GetSaveManager());
+    home->ActivateHome();
+    home->Show();
+    TutorialOn();
+    SetDefaultCursor();
+    SelectMusic(MUSIC_GEOSPHERE);
+}
+
+void CGameApp::ShowManagement(int sheet)
+{
+    CManagementScreen* management = GetManagementWnd();
+    management->SetStratGame(GetStratGame());
+    management->SetKeyBindings(&m_keyBindings);
+    management->Show();
+    management->Refresh();
+    if (sheet >= 0)
+        management->SelectSheet(sheet);
+}
+
+void CGameApp::ShowTeam(int mode)
+{
+    CTeamScreen* team = GetTeamManagementWnd();
+    team->SetStratGame(GetStratGame());
+    if (mode >= 0)
+        team->SetMode(mode);
+    team->Refresh();
+    team->Show();
+}
+
+void CGameApp::ShowEncyclopaedia(int kind)
+{
+    CZunopediaScreen* zunopedia = GetZunopediaWnd();
+    zunopedia->SetEntryKind(kind);
+    zunopedia->Show();
+}
+
+void CGameApp::ShowBriefing()
+{
+    CBriefingScreen* briefing = GetBriefingWnd();
+    briefing->SetMode(0);
+    briefing->SetMission(m_gameRoot ? m_gameRoot->GetMission() : nullptr, GetStratGame());
+    briefing->Show();
+}
+
+void CGameApp::ReturnFromManagement(int returnMode, bool tutorial, bool music)
+{
+    GetManagementWnd()->Hide();
+    CGlobeScreen* globe = GetGeosphereWnd();
+    globe->SetReturnMode(returnMode, false);
+    globe->Show();
+    if (tutorial)
+        TutorialOn();
+    else
+        TutorialOff();
+    if (music)
+        SelectMusic(MUSIC_GEOSPHERE);
+}
+
+int CGameApp::RunTransition(int code)
+{
+    switch (code) {
+    case 4:
+        GetCinematicsWnd()->SetVideo(VIDEO_INTRO);
+        return asIntro;
+    case 5:
+    case 8:
+        GetCinematicsWnd()->Hide();
+        ShowMainMenu();
+        SetDefaultCursor();
+        return asMainMenu;
+    case 6: {
+        GetMainMenuWnd()->Hide();
+        CCinematicsScreen* cinematics = GetCinematicsWnd();
+        cinematics->SetVideo(VIDEO_INTRO);
+        cinematics->Show();
+        StopMusic();
+        ShowMouseCursor(false);
+        return asIntro;
+    }
+    case 7: {
+        GetMainMenuWnd()->Hide();
+        CCinematicsScreen* cinematics = GetCinematicsWnd();
+        cinematics->SetVideo(VIDEO_CREDITS);
+        cinematics->Show();
+        SelectMusic(MUSIC_CREDITS);
+        ShowMouseCursor(false);
+        return asCredits;
+    }
+    case 9:
+    case 11: {
+        GetMainMenuWnd()->Hide();
+        CProfilesScreen* profiles = GetProfilesWnd();
+        profiles->SetMode(code == 9 ? 0 : 2);
+        profiles->SetProfileManager(m_profileManager.get());
+        profiles->Refresh();
+        profiles->Show();
+        return code == 9 ? asProfiles : asNewGame;
+    }
+    case 10:
+    case 12:
+        GetProfilesWnd()->Hide();
+        ShowMainMenu();
+        return asMainMenu;
+    case 13:
+    case 14:
+    case 16:
+    case 65:
+        EnterStrategicLayer();
+        return asGeosphere;
+    case 15:
+    case 62:
+    case 66: {
+        GetLoadingScreenWnd()->Hide();
+        CTactGameScreen* tactical = GetTactGameWnd();
+        tactical->SetGame(GetTactGame());
+        tactical->ResetControls();
+        tactical->Show();
+        tactical->Enable();
+        TutorialOn();
+        SetDefaultCursor();
+        SelectMusic(MUSIC_TACTICAL);
+        return asTacticalGame;
+    }
+    case 17:
+    case 18:
+        SetBusyCursor();
+        GetProfilesWnd()->Hide();
+        RunLoading(LOADING_NEW_GAME, PROGRESS_STRATEGIC, NewGame);
+        return asStrategicGameCreate;
+    case 19: {
+        GetHome()->DeactivateHome();
+        TutorialOff();
+        CSystemMenuScreen* menu = GetSystemMenuWnd();
+        menu->SetSaveManager(GetSaveManager());
+        menu->SetMode(0);
+        menu->Show();
+        SelectMusic(MUSIC_STRATEGIC_MENU);
+        return asStrategicSystemMenu;
+    }
+    case 20:
+        GetHome()->Hide();
+        TutorialOff();
+        EndGame();
+        GetSystemMenuWnd()->Hide();
+        ShowMainMenu();
+        return asMainMenu;
+    case 21:
+        GetSystemMenuWnd()->Hide();
+        GetHome()->ActivateHome();
+        TutorialOn();
+        SelectMusic(MUSIC_GEOSPHERE);
+        return asGeosphere;
+    case 22:
+    case 23:
+        GetProfilesWnd()->Hide();
+        RunLoading(LOADING_MISSION, PROGRESS_TACTICAL, NewGameMission);
+        return asTacticalGameCreate;
+    case 24:
+    case 28:
+    case 32:
+    case 36:
+    case 40:
+        GetGeosphereWnd()->Hide();
+        ShowManagement((code - 24) / 4);
+        TutorialOn();
+        return asManagements;
+    case 25: ReturnFromManagement(1, false, false); return asGeosphere;
+    case 29: ReturnFromManagement(2, false, true); return asGeosphere;
+    case 33: ReturnFromManagement(3, false, true); return asGeosphere;
+    case 37: ReturnFromManagement(4, true, true); return asGeosphere;
+    case 41: ReturnFromManagement(4, false, true); return asGeosphere;
+    case 26:
+    case 30:
+    case 34:
+    case 38:
+    case 42:
+        GetManagementWnd()->Hide();
+        ShowEncyclopaedia((code - 26) / 4);
+        TutorialOff();
+        return asGlossaryManagements;
+    case 27:
+    case 31:
+    case 35:
+    case 39:
+    case 43:
+        GetZunopediaWnd()->Hide();
+        ShowManagement(-1);
+        TutorialOn();
+        return asManagements;
+    case 44: {
+        CGlobeScreen* home = GetHome();
+        home->DeactivateHome();
+        home->Hide();
+        TutorialOff();
+        SelectMusic(MUSIC_ZUNOPEDIA);
+        ShowEncyclopaedia(5);
+        return asGlossaryGeosphere;
+    }
+    case 45: {
+        GetZunopediaWnd()->Hide();
+        CGlobeScreen* home = GetHome();
+        home->ActivateHome();
+        home->Show();
+        TutorialOn();
+        SelectMusic(MUSIC_GEOSPHERE);
+        return asGeosphere;
+    }
+    case 46:
+        SetBusyCursor();
+        LeaveHome();
+        TutorialOn();
+        ShowTeam(0);
+        SetDefaultCursor();
+        return asSquadManagement;
+    case 47: {
+        CTeamScreen* team = GetTeamManagementWnd();
+        team->Hide();
+        if (HomeIsMyrmecol()) {
+            CGlobeScreen* myrmecol = GetMyrmecolWnd();
+            myrmecol->Show();
+            myrmecol->ActivateHome();
+        } else {
+            CGlobeScreen* globe = GetGeosphereWnd();
+            globe->SetReturnMode(7, false);
+            globe->Show();
+        }
+        TutorialOff();
+        SelectMusic(MUSIC_GEOSPHERE);
+        team->Leave();
+        return asGeosphere;
+    }
+    case 48:
+    case 58:
+    case 127: {
+        CTeamScreen* team = GetTeamManagementWnd();
+        team->Hide();
+        team->Leave();
+        ShowEncyclopaedia(code == 48 ? 6 : code == 58 ? 7 : 8);
+        TutorialOff();
+        return code == 48 ? asGlossarySquadManagement : code == 58 ? asGlossaryPreMissionEquip
+                                                                    : asGlossaryMyrmecolEquipment;
+    }
+    case 49:
+        GetZunopediaWnd()->Hide();
+        ShowTeam(-1);
+        TutorialOn();
+        return asSquadManagement;
+    case 50: {
+        CTeamScreen* team = GetTeamManagementWnd();
+        team->Hide();
+        team->Leave();
+        ShowManagement(2);
+        TutorialOn();
+        return asManagements;
+    }
+    case 51:
+        GetManagementWnd()->Hide();
+        ShowTeam(0);
+        TutorialOn();
+        return asSquadManagement;
+    case 52:
+        GetHome()->DeactivateHome();
+        TutorialOff();
+        ShowBriefing();
+        return asBriefing;
+    case 53:
+        RunLoading(LOADING_MISSION, PROGRESS_TACTICAL, StartMission);
+        return asTacticalGameCreate;
+    case 54:
+        GetBriefingWnd()->Hide();
+        GetHome()->ActivateHome();
+        TutorialOn();
+        return asGeosphere;
+    case 55: {
+        if (HomeIsMyrmecol())
+            GetMyrmecolWnd()->DeactivateHome();
+        GetHome()->Hide();
+        TutorialOn();
+        CTeamScreen* team = GetTeamManagementWnd();
+        team->SetStratGame(GetStratGame());
+        team->SetSpecialMission(false);
+        GetBriefingWnd()->Hide();
+        team->SetMode(1);
+        SelectMusic(MUSIC_GEOSPHERE);
+        team->Refresh();
+        team->Show();
+        return asPreMissionEquip;
+    }
+    case 56:
+        GetBriefingWnd()->Hide();
+        RunLoading(LOADING_MISSION, PROGRESS_TACTICAL, StartMission);
+        return asTacticalGameCreate;
+    case 57:
+    case 125:
+        GetTeamManagementWnd()->Hide();
+        RunLoading(LOADING_MISSION, PROGRESS_TACTICAL, StartMission);
+        return asTacticalGameCreate;
+    case 59:
+        GetZunopediaWnd()->Hide();
+        ShowTeam(1);
+        SelectMusic(MUSIC_GEOSPHERE);
+        TutorialOn();
+        return asPreMissionEquip;
+    case 60: {
+        CTeamScreen* team = GetTeamManagementWnd();
+        team->Hide();
+        team->Leave();
+        ShowBriefing();
+        ShowHomeDeactivatingMyrmecol();
+        TutorialOff();
+        return asBriefing;
+    }
+    case 61: {
+        GetLoadingScreenWnd()->Hide();
+        CDeploymentScreen* deployment = GetDeploymentWnd();
+        deployment->SetTactGame(GetTactGame());
+        deployment->Start();
+        deployment->Show();
+        TutorialOn();
+        SetDefaultCursor();
+        return asDeployment;
+    }
+    case 63:
+        GetDeploymentWnd()->Hide();
+        RunLoading(LOADING_REBUILD, PROGRESS_TACTICAL, RebuildMission);
+        TutorialOff();
+        return asTacticalGameInit;
+    case 64:
+        GetDeploymentWnd()->Hide();
+        RunLoading(LOADING_CANCEL_DEPLOYMENT, PROGRESS_STRATEGIC, ResumeStrategic);
+        TutorialOff();
+        if (CTactGameSeam* tact = GetTactGame())
+            tact->CancelDeployment();
+        return asCanceledDeploymentLoading;
+    case 67: {
+        CTactGameScreen* tactical = GetTactGameWnd();
+        tactical->Hide();
+        tactical->ReleaseSquadPanel();
+        RunLoading(LOADING_MISSION, PROGRESS_TACTICAL, StartMission);
+        TutorialOff();
+        if (m_gameRoot)
+            m_gameRoot->SuspendTactGame();
+        return asTacticalGameCreate;
+    }
+    case 68: {
+        CTactGameScreen* tactical = GetTactGameWnd();
+        tactical->Hide();
+        if (CTactGameSeam* tact = GetTactGame())
+            tact->EnterEquipment();
+        tactical->ReleaseSquadPanel();
+        CTactEquipScreen* equip = GetTactEquipWnd();
+        equip->SetTactGame(GetTactGame());
+        equip->Prepare();
+        equip->Show();
+        return asTacticalEquipment;
+    }
+    case 69: {
+        if (CTactGameSeam* tact = GetTactGame())
+            tact->LeaveEquipment();
+        CTactEquipScreen* equip = GetTactEquipWnd();
+        equip->Hide();
+        equip->Release();
+        CTactGameScreen* tactical = GetTactGameWnd();
+        tactical->Refresh();
+        tactical->Show();
+        tactical->Enable();
+        tactical->RefreshSquadPanel();
+        return asTacticalGame;
+    }
+    case 70: {
+        GetTactGameWnd()->PauseForMenu();
+        CSystemMenuScreen* menu = GetSystemMenuWnd();
+        menu->SetSaveManager(GetSaveManager());
+        menu->SetMode(1);
+        menu->Show();
+        TutorialOff();
+        return asTacticalSystemMenu;
+    }
+    case 71:
+        GetTactGameWnd()->Enable();
+        GetSystemMenuWnd()->Hide();
+        TutorialOn();
+        return asTacticalGame;
+    case 72:
+        EndGame();
+        GetSystemMenuWnd()->Hide();
+        GetTactGameWnd()->Hide();
+        ShowMainMenu();
+        PrintDiagnostic("");
+        return asMainMenu;
+    case 73: {
+        GetTactGameWnd()->Hide();
+        CDebriefingScreen* debriefing = GetDebriefingWnd();
+        debriefing->Prepare();
+        debriefing->Show();
+        TutorialOff();
+        SetDefaultCursor();
+        return asDebriefing;
+    }
+    case 74:
+        GetDebriefingWnd()->Hide();
+        RunLoading(LOADING_RESULTS, PROGRESS_STRATEGIC, ResumeStrategic);
+        if (m_gameRoot)
+            m_gameRoot->SuspendTactGame();
+        return asLoading;
+    case 77: {
+        StopMusic();
+        ShowMouseCursor(false);
+        GetTactGameWnd()->Hide();
+        CCinematicsScreen* cinematics = GetCinematicsWnd();
+        cinematics->SetVideo(VIDEO_OUTRO);
+        cinematics->Show();
+        EndGame();
+        PrintDiagnostic("");
+        return asOutro;
+    }
+    case 78: {
+        if (m_gameRoot) {
+            CGlobeScreen* home = GetHome();
+            home->DeactivateHome();
+            home->Hide();
+        }
+        TutorialOff();
+        EndGame();
+        GetCinematicsWnd()->Hide();
+        ShowMainMenu();
+        return asMainMenu;
+    }
+    case 79:
+        // The strategic game is lost: the game ends before the main menu returns.
+        if (m_gameRoot) {
+            LeaveHome();
+            TutorialOff();
+        }
+        EndGame();
+        GetCinematicsWnd()->Hide();
+        ShowMainMenu();
+        return asMainMenu;
+    case 80:
+        GetOptionsWnd()->Hide();
+        ShowMainMenu();
+        return asMainMenu;
+    case 81: {
+        GetOptionsWnd()->Hide();
+        CGlobeScreen* home = GetHome();
+        home->ActivateHome();
+        home->Show();
+        TutorialOn();
+        SelectMusic(MUSIC_GEOSPHERE);
+        return asGeosphere;
+    }
+    case 82: {
+        GetOptionsWnd()->Hide();
+        CSystemMenuScreen* menu = GetSystemMenuWnd();
+        menu->SetSaveManager(GetSaveManager());
+        menu->SetMode(0);
+        ShowHomeDeactivatingMyrmecol();
+        TutorialOff();
+        menu->Show();
+        return asStrategicSystemMenu;
+    }
+    case 83: {
+        GetOptionsWnd()->Hide();
+        CTactGameScreen* tactical = GetTactGameWnd();
+        tactical->Show();
+        tactical->Enable();
+        if (CTactGameSeam* tact = GetTactGame())
+            tact->RereadEventOptions();
+        return asTacticalGame;
+    }
+    case 84: {
+        GetOptionsWnd()->Hide();
+        CSystemMenuScreen* menu = GetSystemMenuWnd();
+        menu->SetSaveManager(GetSaveManager());
+        menu->SetMode(1);
+        GetTactGameWnd()->Show();
+        menu->Show();
+        if (CTactGameSeam* tact = GetTactGame())
+            tact->RereadEventOptions();
+        return asTacticalSystemMenu;
+    }
+    case 85:
+    case 86:
+    case 87:
+    case 88:
+    case 89: {
+        const int mode = code - 85;
+        if (code == 85) {
+            GetMainMenuWnd()->Hide();
+        } else if (code == 86) {
+            CGlobeScreen* home = GetHome();
+            home->DeactivateHome();
+            home->Hide();
+            TutorialOff();
+        } else if (code == 87) {
+            LeaveHome();
+            TutorialOff();
+            GetSystemMenuWnd()->Hide();
+        } else {
+            GetTactGameWnd()->Hide();
+            if (code == 89)
+                GetSystemMenuWnd()->Hide();
+        }
+        COptionsScreen* options = GetOptionsWnd();
+        options->SetMode(mode);
+        if (code == 85)
+            options->SetProfileManager(m_profileManager.get());
+        options->Refresh();
+        options->Show();
+        if (code == 86)
+            SelectMusic(MUSIC_STRATEGIC_MENU);
+        return asMainOptions + mode;
+    }
+    case 90: {
+        GetMainMenuWnd()->Hide();
+        CLoadSaveScreen* loadSave = GetLoadSaveWnd();
+        loadSave->SetMode(0);
+        loadSave->SetSaveManager(GetSaveManager());
+        loadSave->Refresh();
+        loadSave->Show();
+        return asMainLoad;
+    }
+    case 91:
+        GetMainMenuWnd()->Hide();
+        RunLoading(LOADING_STRATEGIC, PROGRESS_STRATEGIC, LoadStrategicFromMenu);
+        return asStrategicLoading;
+    case 95:
+        GetMainMenuWnd()->Hide();
+        RunLoading(LOADING_TACTICAL, PROGRESS_TACTICAL, LoadTacticalFromMenu);
+        return asLoading;
+    case 92:
+    case 93:
+    case 94:
+    case 104:
+    case 105:
+    case 110:
+    case 111: {
+        CLoadSaveScreen* loadSave = GetLoadSaveWnd();
+        loadSave->CloseScreen();
+        loadSave->Hide();
+        switch (code) {
+        case 92: ShowMainMenu(); return asMainMenu;
+        case 93: RunLoading(LOADING_STRATEGIC, PROGRESS_STRATEGIC, LoadStrategicFromMenu); return asStrategicLoading;
+        case 94: RunLoading(LOADING_TACTICAL, PROGRESS_TACTICAL, LoadTacticalFromMenu); return asLoading;
+        case 104:
+            RunLoading(LOADING_STRATEGIC, PROGRESS_STRATEGIC, LoadStrategicFromStrategic);
+            return asStrategicLoading;
+        case 105: RunLoading(LOADING_TACTICAL, PROGRESS_TACTICAL, LoadTacticalFromStrategic); return asLoading;
+        case 110:
+            RunLoading(LOADING_STRATEGIC, PROGRESS_STRATEGIC, LoadStrategicFromTactical);
+            return asStrategicLoading;
+        default: RunLoading(LOADING_TACTICAL, PROGRESS_TACTICAL, LoadTacticalFromTactical); return asLoading;
+        }
+    }
+    case 96: {
+        CGlobeScreen* home = GetHome();
+        home->DeactivateHome();
+        home->Hide();
+        TutorialOff();
+        RunLoading(LOADING_STRATEGIC, PROGRESS_STRATEGIC, QuickLoadStrategicFromStrategic);
+        return asStrategicLoading;
+    }
+    case 97: {
+        CGlobeScreen* globe = GetGeosphereWnd();
+        globe->DeactivateHome();
+        globe->Hide();
+        TutorialOff();
+        RunLoading(LOADING_TACTICAL, PROGRESS_TACTICAL, QuickLoadTacticalFromStrategic);
+        return asLoading;
+    }
+    case 98:
+        GetTactGameWnd()->Hide();
+        RunLoading(LOADING_STRATEGIC, PROGRESS_STRATEGIC, QuickLoadStrategicFromTactical);
+        PrintDiagnostic("");
+        return asStrategicLoading;
+    case 99:
+        GetTactGameWnd()->Hide();
+        RunLoading(LOADING_TACTICAL, PROGRESS_TACTICAL, QuickLoadTacticalFromTactical);
+        return asLoading;
+    case 100:
+    case 101: {
+        if (code == 100) {
+            LeaveHome();
+        } else if (HomeIsMyrmecol()) {
+            CGlobeScreen* myrmecol = GetMyrmecolWnd();
+            myrmecol->Hide();
+            myrmecol->ActivateHome();
+        } else {
+            GetGeosphereWnd()->Hide();
+        }
+        TutorialOff();
+        GetSystemMenuWnd()->Hide();
+        CLoadSaveScreen* loadSave = GetLoadSaveWnd();
+        loadSave->SetMode(code == 100 ? 2 : 1);
+        loadSave->SetSaveManager(GetSaveManager());
+        loadSave->Refresh();
+        loadSave->Show();
+        return asStrategicLoadSave;
+    }
+    case 102:
+    case 103: {
+        CLoadSaveScreen* loadSave = GetLoadSaveWnd();
+        loadSave->CloseScreen();
+        loadSave->Hide();
+        if (code == 102 || HomeIsMyrmecol()) {
+            ShowHomeDeactivatingMyrmecol();
+            if (code == 102)
+                TutorialOff();
+        } else {
+            GetGeosphereWnd()->Show();
+            TutorialOff();
+        }
+        CSystemMenuScreen* menu = GetSystemMenuWnd();
+        menu->SetReturningFromSave(code == 103);
+        menu->SetSaveManager(GetSaveManager());
+        menu->SetMode(0);
+        menu->Show();
+        return asStrategicSystemMenu;
+    }
+    case 106:
+    case 107: {
+        GetTactGameWnd()->Hide();
+        GetSystemMenuWnd()->Hide();
+        CLoadSaveScreen* loadSave = GetLoadSaveWnd();
+        loadSave->SetMode(code == 106 ? 4 : 3);
+        loadSave->SetSaveManager(GetSaveManager());
+        loadSave->Refresh();
+        loadSave->Show();
+        return asTacticalLoadSave;
+    }
+    case 108:
+    case 109: {
+        CLoadSaveScreen* loadSave = GetLoadSaveWnd();
+        loadSave->CloseScreen();
+        loadSave->Hide();
+        GetTactGameWnd()->Show();
+        CSystemMenuScreen* menu = GetSystemMenuWnd();
+        menu->SetReturningFromSave(code == 109);
+        menu->SetSaveManager(GetSaveManager());
+        menu->SetMode(1);
+        menu->Show();
+        return asTacticalSystemMenu;
+    }
+    case 112: {
+        CGlobeScreen* globe = GetGeosphereWnd();
+        globe->DeactivateHome();
+        globe->Hide();
+        TutorialOff();
+        RunLoading(LOADING_TO_MYRMECOL, PROGRESS_STRATEGIC, GlobeToMyrmecol);
+        return asGeosphereLoadingMyrmecol;
+    }
+    case 113: {
+        GetLoadingScreenWnd()->Hide();
+        CGlobeScreen* myrmecol = GetMyrmecolWnd();
+        myrmecol->Show();
+        myrmecol->ActivateHome();
+        return asGeosphere;
+    }
+    case 114: {
+        CGlobeScreen* home = GetHome();
+        home->DeactivateHome();
+        home->Hide();
+        TutorialOff();
+        RunLoading(LOADING_TO_GLOBE, PROGRESS_STRATEGIC, MyrmecolToGlobe);
+        return asMyrmecolLoadingGeosphere;
+    }
+    case 115: {
+        GetLoadingScreenWnd()->Hide();
+        CGlobeScreen* globe = GetGeosphereWnd();
+        globe->SetGame(GetStratGame(), GetSaveManager());
+        globe->Show();
+        globe->ActivateHome();
+        if (CStratGameSeam* strat = GetStratGame())
+            strat->ReturnToGlobe();
+        TutorialOn();
+        SelectMusic(MUSIC_GEOSPHERE);
+        return asGeosphere;
+    }
+    case 116: {
+        if (CStratGameSeam* strat = GetStratGame()) {
+            if (m_gameRoot)
+                m_gameRoot->SetMission(strat->CreateAssaultMission());
+            strat->EnterMyrmecolPhase();
+        }
+        StopMusic();
+        GetSpaceshipConstructionWnd()->Hide();
+        CCinematicsScreen* cinematics = GetCinematicsWnd();
+        cinematics->SetVideo(VIDEO_ASSAULT);
+        cinematics->Show();
+        ShowMouseCursor(false);
+        return asMyrmecolAssaultVideo;
+    }
+    case 117: {
+        GetSpaceshipConstructionWnd()->Hide();
+        CGlobeScreen* globe = GetGeosphereWnd();
+        globe->Show();
+        globe->ActivateHome();
+        TutorialOn();
+        SelectMusic(MUSIC_GEOSPHERE);
+        return asGeosphere;
+    }
+    case 118:
+        SetBusyCursor();
+        GetSpaceshipConstructionWnd()->Hide();
+        ShowTeam(3);
+        TutorialOn();
+        SetDefaultCursor();
+        return asSquadManagement;
+    case 119: {
+        CTeamScreen* team = GetTeamManagementWnd();
+        team->Hide();
+        team->Leave();
+        GetSpaceshipConstructionWnd()->Show();
+        TutorialOff();
+        return asSpaceshipConstruction;
+    }
+    case 120: {
+        CGlobeScreen* globe = GetGeosphereWnd();
+        globe->DeactivateHome();
+        globe->Hide();
+        GetSpaceshipConstructionWnd()->Show();
+        TutorialOff();
+        return asSpaceshipConstruction;
+    }
+    case 121: {
+        GetCinematicsWnd()->Hide();
+        ShowMouseCursor(true);
+        CBriefingScreen* briefing = GetBriefingWnd();
+        briefing->SetMode(1);
+        briefing->SetMission(m_gameRoot ? m_gameRoot->GetMission() : nullptr, GetStratGame());
+        briefing->Show();
+        SetDefaultCursor();
+        return asMyrmecolAssaultBriefing;
+    }
+    case 122: {
+        CGlobeScreen* globe = GetGeosphereWnd();
+        globe->DeactivateHome();
+        globe->Hide();
+        TutorialOff();
+        StopMusic();
+        CCinematicsScreen* cinematics = GetCinematicsWnd();
+        cinematics->SetVideo(VIDEO_DESTRUCTION);
+        cinematics->Show();
+        ShowMouseCursor(false);
+        return asMyrmecolDestructionVideo;
+    }
+    case 123:
+        GetCinematicsWnd()->Hide();
+        RunLoading(LOADING_TO_GLOBE, PROGRESS_STRATEGIC, ResumeStrategic);
+        if (CStratGameSeam* strat = GetStratGame())
+            strat->SetMyrmecolPhase(false);
+        return asMyrmecolLoadingGeosphere;
+    case 124: {
+        GetCinematicsWnd()->Hide();
+        ShowMouseCursor(true);
+        CGlobeScreen* globe = GetGeosphereWnd();
+        globe->SetGame(GetStratGame(), GetSaveManager());
+        globe->ActivateHome();
+        globe->Show();
+        TutorialOn();
+        SetDefaultCursor();
+        SelectMusic(MUSIC_GEOSPHERE);
+        return asGeosphere;
+    }
+    case 126:
+        GetLoadingScreenWnd()->Restore();
+        GetBriefingWnd()->Hide();
+        ShowTeam(2);
+        TutorialOn();
+        return asMyrmecolAssaultEquipment;
+    case 128:
+        GetZunopediaWnd()->Hide();
+        ShowTeam(2);
+        TutorialOn();
+        return asMyrmecolAssaultEquipment;
+    case 129:
+    case 131:
+    case 133: {
+        GetManagementWnd()->Disable(true);
+        CRequestScreen* dialog =
+            code == 129 ? GetAskMaterialWnd() : code == 131 ? GetSendMaterialWnd() : GetAskPeopleWnd();
+        dialog->SetStratGame(GetStratGame());
+        dialog->Show();
+        TutorialOff();
+        return code == 129 ? asAskForMaterial : code == 131 ? asSendMaterial : asAskForPeople;
+    }
+    case 130:
+    case 132:
+    case 134: {
+        CRequestScreen* dialog =
+            code == 130 ? GetAskMaterialWnd() : code == 132 ? GetSendMaterialWnd() : GetAskPeopleWnd();
+        dialog->Hide();
+        CManagementScreen* management = GetManagementWnd();
+        if (dialog->IsAccepted()) {
+            if (code == 134)
+                management->RefreshAfterPeopleDialog();
+            else
+                management->RefreshAfterMaterialDialog();
+        }
+        management->Enable();
+        TutorialOn();
+        return asManagements;
+    }
+    case 135: {
+        CCinematicsScreen* cinematics = GetCinematicsWnd();
+        cinematics->SetStaysBehind(true);
+        cinematics->SetVideo(VIDEO_MESSAGE);
+        cinematics->Show();
+        return asMyrmecolVideo;
+    }
+    case 136: {
+        CCinematicsScreen* cinematics = GetCinematicsWnd();
+        cinematics->SetStaysBehind(false);
+        cinematics->Hide();
+        if (m_messageSound != 0) {
+            if (NewSoundEngine* sound = GetSoundEngine()) {
+                sound->StopSound(m_messageSound);
+                sound->ReleaseSound(m_messageSound);
+            }
+            m_messageSound = 0;
+        }
+        GetMyrmecolWnd()->ActivateHome();
+        return asGeosphere;
+    }
+    default:
+        // 2, 3, 75, 76 and every code outside the table have no transition.
+        return UNCHANGED;
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "game/shell/CGameLayer.h"
+
+// What the shell asks of the strategic and the tactical game. The shell creates both layers through
+// its game root and drives them only through these operations; the strategic and tactical folders
+// derive their games from these classes. Each operation here does nothing (or answers "no"), which is
+// what the shell runs on while those games do not exist yet. Main thread only.
+
+// A mission of the strategic game, as far as the shell passes it on: opaque.
+class CShellMission
+{
+public:
+    virtual ~CShellMission() = default;
+    // Whether the mission has a deployment stage.
+    virtual bool HasDeployment() const { return false; }
+};
+
+class CStratGameSeam : public CGameLayer
+{
+public:
+    // The Myrmecol phase flag: with it the Myrmecol window is the strategic home window.
+    virtual bool IsMyrmecolPhase() const { return m_myrmecolPhase; }
+    virtual void SetMyrmecolPhase(bool on) { m_myrmecolPhase = on; }
+    // Advances the game into the Myrmecol phase (and sets the flag).
+    virtual void EnterMyrmecolPhase() { m_myrmecolPhase = true; }
+    // Remembers the speed step and stops the clock.
+    virtual void PauseGame() {}
+    // The return-to-globe step after the Myrmecol view.
+    virtual void ReturnToGlobe() {}
+    // True while the strategic game's dialog queue blocks the globe.
+    virtual bool IsDialogPending() const { return false; }
+    // The assault mission of the Myrmecol phase; null when none can be made. Owned by the game.
+    virtual CShellMission* CreateAssaultMission() { return nullptr; }
+
+private:
+    bool m_myrmecolPhase = false;
+};
+
+class CTactGameSeam : public CGameLayer
+{
+public:
+    // Sends the release of the camera-movement commands.
+    virtual void StopCameraCommands() {}
+    // When the game runs: the objectives' end-of-mission check, then pause.
+    virtual void PauseAndCheckObjectives() {}
+    // True while the objective list keeps the tutorial window away.
+    virtual bool IsObjectiveListShown() const { return false; }
+    // True while the tactical window shows its map view.
+    virtual bool IsMapViewShown() const { return false; }
+    virtual void EnterEquipment() {}
+    virtual void LeaveEquipment() {}
+    // Keeps the chosen deployment and releases the deployment's scene objects.
+    virtual void CancelDeployment() {}
+    // The options changed: the tactical event options are read again.
+    virtual void RereadEventOptions() {}
+};

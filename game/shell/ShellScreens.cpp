@@ -1,0 +1,130 @@
+#include "game/shell/ShellScreens.h"
+
+#include "libvorrel/window/DesktopWnd.h"
+
+#include <array>
+
+namespace {
+
+constexpr const char* WINDOW_FILES[GW_COUNT] = {
+    "Strategic/Configs/Interface/ManagementWnd_opt.txt",
+    "Strategic/Configs/Interface/TeamManagementWnd_opt.txt",
+    "Strategic/Configs/Interface/Geosphere/GeosphereWnd_opt.txt",
+    "Strategic/Configs/Interface/Geosphere/MyrmecolWnd_opt.txt",
+    "Strategic/Configs/Interface/SpaceshipConstructionWnd_opt.txt",
+    "Strategic/Configs/Interface/BriefingWnd_opt.txt",
+    "Tactical/Configs/Interface/TactEquipWnd_opt.txt",
+    "Tactical/Configs/Interface/TactGameWnd_opt.txt",
+    "Strategic/Configs/Interface/ZunopediaWnd_opt.txt",
+    "Share/Configs/Interface/MainMenuWnd_opt.txt",
+    "Share/Configs/Interface/OptionsWnd_opt.txt",
+    "Share/Configs/Interface/CinematicsWnd.txt",
+    "Share/Configs/Interface/ProfilesWnd_opt.txt",
+    "Share/Configs/Interface/LoadingScreenWnd_opt.txt",
+    "Share/Configs/Interface/SystemMenuWnd_opt.txt",
+    "Tactical/Configs/Interface/DeploymentWnd_opt.txt",
+    "Tactical/Configs/Interface/DebriefingWnd_opt.txt",
+    "Share/Configs/Interface/LoadSaveWnd_opt.txt",
+    "Strategic/Configs/Interface/AskMaterialWnd_opt.txt",
+    "Strategic/Configs/Interface/SendMaterialWnd_opt.txt",
+    "Strategic/Configs/Interface/AskPeopleWnd_opt.txt",
+    "Share/Configs/Interface/TutorialWnd_opt.txt",
+};
+
+// The commands that end the loading kinds 0 to 9.
+constexpr int LOADING_FOLLOW_UPS[] = {16, 14, 15, 13, 62, 61, 66, 65, 113, 115};
+
+// The stand-in window of an id: the id's class with nothing of its own.
+CGUIWnd* MakeStandIn(int id, DesktopWnd* desktop)
+{
+    switch (id) {
+    case GW_MANAGEMENT: return new CManagementScreen(desktop);
+    case GW_TEAM_MANAGEMENT: return new CTeamScreen(desktop);
+    case GW_GEOSPHERE:
+    case GW_MYRMECOL: return new CGlobeScreen(desktop);
+    case GW_SPACESHIP_CONSTRUCTION: return new CSpaceshipScreen(desktop);
+    case GW_BRIEFING: return new CBriefingScreen(desktop);
+    case GW_TACT_EQUIP: return new CTactEquipScreen(desktop);
+    case GW_TACT_GAME: return new CTactGameScreen(desktop);
+    case GW_ZUNOPEDIA: return new CZunopediaScreen(desktop);
+    case GW_MAIN_MENU: return new CMainMenuScreen(desktop);
+    case GW_OPTIONS: return new COptionsScreen(desktop);
+    case GW_CINEMATICS: return new CCinematicsScreen(desktop);
+    case GW_PROFILES: return new CProfilesScreen(desktop);
+    case GW_LOADING_SCREEN: return new CLoadingScreen(desktop);
+    case GW_SYSTEM_MENU: return new CSystemMenuScreen(desktop);
+    case GW_DEPLOYMENT: return new CDeploymentScreen(desktop);
+    case GW_DEBRIEFING: return new CDebriefingScreen(desktop);
+    case GW_LOAD_SAVE: return new CLoadSaveScreen(desktop);
+    case GW_ASK_MATERIAL:
+    case GW_SEND_MATERIAL:
+    case GW_ASK_PEOPLE: return new CRequestScreen(desktop);
+    case GW_TUTORIAL: return new CTutorialScreen(desktop);
+    default: return nullptr;
+    }
+}
+
+std::array<GameWindowMaker, GW_COUNT>& Makers()
+{
+    static std::array<GameWindowMaker, GW_COUNT> makers{};
+    return makers;
+}
+
+} // namespace
+
+const char* GetGameWindowFile(int id)
+{
+    return id >= 0 && id < GW_COUNT ? WINDOW_FILES[id] : nullptr;
+}
+
+void SetGameWindowMaker(int id, GameWindowMaker maker)
+{
+    if (id >= 0 && id < GW_COUNT)
+        Makers()[static_cast<size_t>(id)] = maker;
+}
+
+CGUIWnd* MakeGameWindow(int id, DesktopWnd* desktop)
+{
+    if (id < 0 || id >= GW_COUNT)
+        return nullptr;
+    GameWindowMaker maker = Makers()[static_cast<size_t>(id)];
+    CGUIWnd* window = maker ? maker(desktop) : MakeStandIn(id, desktop);
+    if (!window)
+        return nullptr;
+    // A game window waits hidden until a transition shows it.
+    window->Hide();
+    window->LoadDefinition(WINDOW_FILES[id]);
+    return window;
+}
+
+int CLoadingScreen::FollowUpCommand(int kind)
+{
+    if (kind < 0 || kind >= static_cast<int>(std::size(LOADING_FOLLOW_UPS)))
+        return -1;
+    return LOADING_FOLLOW_UPS[kind];
+}
+
+void CLoadingScreen::Begin(int kind, int mode)
+{
+    (void)mode;
+    m_kind = kind;
+    m_pending = FollowUpCommand(kind) >= 0;
+    Show();
+}
+
+void CLoadingScreen::Restore()
+{
+    SetStaysInFront(false);
+    Hide();
+    Enable();
+}
+
+void CLoadingScreen::OnUpdate()
+{
+    CGUIWnd::OnUpdate();
+    if (!m_pending)
+        return;
+    m_pending = false;
+    if (DesktopWnd* desktop = GetDesktop())
+        desktop->PostCommand(FollowUpCommand(m_kind), this);
+}

@@ -1,0 +1,250 @@
+#pragma once
+
+#include "libvorrel/gui/CGUIWnd.h"
+
+// The game windows as the game application sees them. Each window is a CGUIWnd read from its
+// definition file; the game application reaches it only through the operations of its class here,
+// which do nothing in these classes. The screens' own folders derive their windows from these classes
+// and register a maker for them (SetGameWindowMaker), so that the getters of the game application
+// create theirs. Every window lives on the window manager's stack, which owns it. Main thread only.
+
+class CKeyBindings;
+class CProfileManager;
+class CSaveManager;
+class CShellMission;
+class CStratGameSeam;
+class CTactGameSeam;
+
+// The game windows, in the order of the game application's getters.
+enum GameWindowId
+{
+    GW_MANAGEMENT, GW_TEAM_MANAGEMENT, GW_GEOSPHERE, GW_MYRMECOL, GW_SPACESHIP_CONSTRUCTION, GW_BRIEFING,
+    GW_TACT_EQUIP, GW_TACT_GAME, GW_ZUNOPEDIA, GW_MAIN_MENU, GW_OPTIONS, GW_CINEMATICS, GW_PROFILES,
+    GW_LOADING_SCREEN, GW_SYSTEM_MENU, GW_DEPLOYMENT, GW_DEBRIEFING, GW_LOAD_SAVE, GW_ASK_MATERIAL,
+    GW_SEND_MATERIAL, GW_ASK_PEOPLE, GW_TUTORIAL,
+    GW_COUNT
+};
+
+// The definition file of a game window; null outside the table.
+const char* GetGameWindowFile(int id);
+
+// A maker of the window of one id; it returns the window made on the desktop, of the class that the
+// id asks for (below), or null. Null as maker restores the stand-in.
+using GameWindowMaker = CGUIWnd* (*)(DesktopWnd* desktop);
+void SetGameWindowMaker(int id, GameWindowMaker maker);
+// A new window of the id on the desktop, with its definition read; null outside the table.
+CGUIWnd* MakeGameWindow(int id, DesktopWnd* desktop);
+
+// The globe window and the Myrmecol window: the strategic home windows.
+class CGlobeScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    virtual void SetGame(CStratGameSeam* game, CSaveManager* saves) { (void)game, (void)saves; }
+    virtual void SetReturnMode(int mode, bool flag) { (void)mode, (void)flag; }
+    virtual void SetKeyBindings(CKeyBindings* bindings) { (void)bindings; }
+    virtual void ClearGame() {}
+    // Disables the window (mode 1) and stops the strategic clock, remembering its speed step; and back.
+    virtual void DeactivateHome() { Disable(true); }
+    virtual void ActivateHome() { Enable(); }
+    virtual void StoreCameraSettings() {}
+    virtual void SetSelectionIndex(int index) { (void)index; }
+};
+
+class CManagementScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    virtual void SetStratGame(CStratGameSeam* game) { (void)game; }
+    virtual void SetKeyBindings(CKeyBindings* bindings) { (void)bindings; }
+    virtual void SelectSheet(int sheet) { (void)sheet; }
+    virtual void Refresh() {}
+    virtual void RefreshAfterMaterialDialog() {}
+    virtual void RefreshAfterPeopleDialog() {}
+};
+
+// The equipment window: mode 0 team management, 1 pre-mission equipment, 2 assault equipment,
+// 3 spaceship crew.
+class CTeamScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    virtual void SetStratGame(CStratGameSeam* game) { (void)game; }
+    virtual void SetMode(int mode) { (void)mode; }
+    // Set for missions whose objective is 3 or 5.
+    virtual void SetSpecialMission(bool on) { (void)on; }
+    virtual void Refresh() {}
+    virtual void Leave() {}
+    virtual void SuspendScene() {}
+    virtual void ResumeScene() {}
+};
+
+class CSpaceshipScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    virtual void SetStratGame(CStratGameSeam* game) { (void)game; }
+    virtual void ReleaseView() {}
+};
+
+class CBriefingScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    virtual void SetMode(int mode) { (void)mode; }
+    virtual void SetMission(CShellMission* mission, CStratGameSeam* game) { (void)mission, (void)game; }
+};
+
+class CTactEquipScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    // The tactical game's inventory data and scene.
+    virtual void SetTactGame(CTactGameSeam* game) { (void)game; }
+    virtual void Prepare() {}
+    virtual void Release() {}
+};
+
+class CTactGameScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    virtual void SetGame(CTactGameSeam* game) { (void)game; }
+    virtual void SetKeyBindings(CKeyBindings* bindings) { (void)bindings; }
+    virtual void ResetControls() {}
+    virtual void RefreshSquadPanel() {}
+    virtual void ReleaseSquadPanel() {}
+    // Pauses the game with its objective check and disables the window (mode 1).
+    virtual void PauseForMenu() { Disable(true); }
+    virtual void Refresh() {}
+};
+
+class CZunopediaScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    virtual void SetEntryKind(int kind) { (void)kind; }
+    virtual void SetStratGame(CStratGameSeam* game) { (void)game; }
+};
+
+class CMainMenuScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    virtual void SetProfileManager(CProfileManager* profiles) { (void)profiles; }
+    virtual void Refresh() {}
+};
+
+// The options window: mode 0 main, 1 strategic, 2 strategic menu, 3 tactical, 4 tactical menu.
+class COptionsScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    virtual void SetMode(int mode) { (void)mode; }
+    virtual void SetProfileManager(CProfileManager* profiles) { (void)profiles; }
+    virtual void Refresh() {}
+};
+
+// The cinematics window: videos 0 logo, 1 intro, 2 outro, 3 credits, 4 Myrmecol assault, 5 Myrmecol
+// destruction, 6 and 7 the Myrmecol message videos.
+class CCinematicsScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    virtual void SetVideo(int kind) { m_video = kind; }
+    int GetVideo() const { return m_video; }
+
+private:
+    int m_video = -1;
+};
+
+// The profiles window: mode 0 select, 1 new profile, 2 new game.
+class CProfilesScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    virtual void SetMode(int mode) { (void)mode; }
+    virtual void SetProfileManager(CProfileManager* profiles) { (void)profiles; }
+    virtual void Refresh() {}
+};
+
+// The loading window. A loading run of a kind (0..9) ends, at the first frame update after its load
+// routine, by posting the command of its kind; this window has no load routine, so that frame comes
+// at once.
+class CLoadingScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    // The command posted at the end of a loading kind; -1 for a kind without one.
+    static int FollowUpCommand(int kind);
+    // Starts a run of the kind with the progress mode (0 strategic, 1 tactical) and shows the window.
+    virtual void Begin(int kind, int mode);
+    virtual void ShowProgress(int mode, int percent, const char* textKey) { (void)mode, (void)percent, (void)textKey; }
+    virtual void AbortLoading() {}
+    // Back to its resting state: progress shown, not in front, hidden, enabled.
+    virtual void Restore();
+    void OnUpdate() override;
+    int GetKind() const { return m_kind; }
+
+private:
+    int m_kind = -1;
+    bool m_pending = false;
+};
+
+// The system menu: mode 0 strategic, 1 tactical.
+class CSystemMenuScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    virtual void SetSaveManager(CSaveManager* saves) { (void)saves; }
+    virtual void SetMode(int mode) { (void)mode; }
+    virtual void SetReturningFromSave(bool on) { (void)on; }
+};
+
+class CDeploymentScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    virtual void SetTactGame(CTactGameSeam* game) { (void)game; }
+    virtual void SetKeyBindings(CKeyBindings* bindings) { (void)bindings; }
+    virtual void Start() {}
+};
+
+class CDebriefingScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    virtual void Prepare() {}
+};
+
+// The load/save window: mode 0 main-menu load, 1 strategic save, 2 strategic load, 3 tactical save,
+// 4 tactical load.
+class CLoadSaveScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    virtual void SetMode(int mode) { (void)mode; }
+    virtual void SetSaveManager(CSaveManager* saves) { (void)saves; }
+    virtual void Refresh() {}
+    virtual void CloseScreen() {}
+};
+
+// The material and people request dialogs of the management window.
+class CRequestScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    virtual void SetStratGame(CStratGameSeam* game) { (void)game; }
+    virtual bool IsAccepted() const { return false; }
+};
+
+class CTutorialScreen : public CGUIWnd
+{
+public:
+    using CGUIWnd::CGUIWnd;
+    virtual void SetTopic(int topic) { m_topic = topic; }
+    int GetTopic() const { return m_topic; }
+
+private:
+    int m_topic = -1;
+};
