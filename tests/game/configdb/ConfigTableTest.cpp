@@ -2,6 +2,9 @@
 // codes of the file layout, comments, crafted files, and what a failed read leaves and logs.
 #include "game/configdb/ConfigTable.h"
 
+#include "game/configdb/EquipmentTables.h"
+#include "game/configdb/EventRecords.h"
+#include "game/configdb/MissionRecords.h"
 #include "game/configdb/RaceRecords.h"
 #include "game/configdb/RecordForm.h"
 #include "game/configdb/SoundMaterial.h"
@@ -74,6 +77,22 @@ const std::vector<Family>& Families()
         Of<CDetTypeTable>("DetType.txt", 2),
         Of<CDetConstTable>("Det_Const.txt", 3),
         Of<CSoundMaterialTable>("soundmaterial.txt", 2),
+        Of<CShapeTable>("Shape.txt", 2),
+        Of<CHardPointTable>("HardPoint.txt", 2),
+        Of<CModeTable>("Mode.txt", 16),
+        Of<CDmgTypeTable>("DmgType.txt", 3),
+        Of<CCaliberTable>("Caliber.txt", 2),
+        Of<CMissionEnvirTable>("MissionEnvir.txt", 2),
+        Of<CMissionTemplateTable>("MissionTemplate.txt", 3),
+        Of<CMissionOriginTable>("MissionOrigin.txt", 4),
+        Of<CObjectiveTable>("Objective.txt", 3),
+        Of<COrigObjectTable>("Orig_Object.txt", 2),
+        Of<COtrsTable>("Otrs.txt", 2),
+        Of<CEventTable>("Event.txt", 3),
+        Of<CEventWavTable>("EventWav.txt", 2),
+        Of<CEventVideoTable>("EventVideo.txt", 2),
+        Of<CResEventTable>("Res_Event.txt", 2),
+        Of<CPhaseTable>("Phase.txt", 3),
     };
     return families;
 }
