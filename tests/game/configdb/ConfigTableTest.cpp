@@ -9,6 +9,7 @@
 #include "game/configdb/RecordForm.h"
 #include "game/configdb/SoundMaterial.h"
 #include "game/configdb/StrategicRecords.h"
+#include "game/configdb/UnitRecords.h"
 #include "olk/CVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 #include "tests/game/configdb/ConfigTestSupport.h"
@@ -93,6 +94,10 @@ const std::vector<Family>& Families()
         Of<CEventVideoTable>("EventVideo.txt", 2),
         Of<CResEventTable>("Res_Event.txt", 2),
         Of<CPhaseTable>("Phase.txt", 3),
+        Of<CUnitTable>("Unit.txt", 2),
+        Of<CSquadTable>("Squad.txt", 3),
+        Of<CSquadUnitTable>("Squad_Unit.txt", 2),
+        Of<CUnitPhaseTable>("Unit_Phase.txt", 2),
     };
     return families;
 }
