@@ -4,6 +4,7 @@
 
 #include "game/configdb/EquipmentTables.h"
 #include "game/configdb/EventRecords.h"
+#include "game/configdb/ExperienceRecords.h"
 #include "game/configdb/MissionRecords.h"
 #include "game/configdb/RaceRecords.h"
 #include "game/configdb/RecordForm.h"
@@ -94,6 +95,14 @@ const std::vector<Family>& Families()
         Of<CEventVideoTable>("EventVideo.txt", 2),
         Of<CResEventTable>("Res_Event.txt", 2),
         Of<CPhaseTable>("Phase.txt", 3),
+        Of<CExpLevelTable>("ExpLevel.txt", 3),
+        Of<CExperienceTable>("Experience.txt", 2),
+        Of<CSkillTable>("Skill.txt", 2),
+        Of<CUnitStateTable>("UnitState.txt", 3),
+        Of<CAbilityTable>("Ability.txt", 2),
+        Of<CTrainAbilTable>("Train_Abil.txt", 2),
+        Of<CTrainingTable>("Training.txt", 2),
+        Of<CTrainLevelTable>("Train_Level.txt", 2),
         Of<CUnitTable>("Unit.txt", 2),
         Of<CSquadTable>("Squad.txt", 3),
         Of<CSquadUnitTable>("Squad_Unit.txt", 2),
