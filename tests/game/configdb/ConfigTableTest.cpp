@@ -4,6 +4,7 @@
 
 #include "game/configdb/EquipmentTables.h"
 #include "game/configdb/EventRecords.h"
+#include "game/configdb/ExclamationRecords.h"
 #include "game/configdb/ExperienceRecords.h"
 #include "game/configdb/MissionRecords.h"
 #include "game/configdb/RaceRecords.h"
@@ -107,6 +108,12 @@ const std::vector<Family>& Families()
         Of<CSquadTable>("Squad.txt", 3),
         Of<CSquadUnitTable>("Squad_Unit.txt", 2),
         Of<CUnitPhaseTable>("Unit_Phase.txt", 2),
+        Of<CSituationTable>("Situation.txt", 3),
+        Of<CVoiceTypeTable>("VoiceType.txt", 2),
+        Of<CSoldierVoiceTable>("SoldierVoice.txt", 2),
+        Of<CSituationVoiceTable>("Situation_Voice.txt", 2),
+        Of<CEnemySituationTable>("EnemySituation.txt", 3),
+        Of<CEnSitSRaceTable>("EnSit_SRace.txt", 2),
     };
     return families;
 }
