@@ -1,6 +1,7 @@
 #include "game/configdb/EquipmentTables.h"
 
 #include "game/configdb/RecordForm.h"
+#include "game/configdb/SoundMaterial.h"
 #include "game/items/ItemServices.h"
 
 #include <cstdio>
@@ -183,4 +184,23 @@ int CCaliberRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldNam
         .Str("si_name", siName)
         .Int("default_ammo", defaultAmmo);
     return form.Close();
+}
+
+void CompleteEquipmentTable(std::vector<Equipment>& equipment, const std::vector<CSoundMaterial>& materials)
+{
+    for (Equipment& record : equipment) {
+        if (!record.armour)
+            continue;
+        Armours& armour = *record.armour;
+        armour.soundMaterial = -1;
+        for (size_t k = 0; k < materials.size(); ++k) {
+            if (materials[k].name == armour.soundMaterialName) {
+                armour.soundMaterial = int(k);
+                armour.soundMaterialKind = materials[k].materialKind;
+                break;
+            }
+        }
+    }
+    for (size_t k = 0; k < equipment.size(); ++k)
+        equipment[k].tableIndex = int(k);
 }

@@ -8,7 +8,10 @@
 #include "olk/CAString.h"
 #include "olk/CLocString.h"
 
+#include <vector>
+
 class CMDSStream;
+class CSoundMaterial;
 
 class CShapeRecord
 {
@@ -145,3 +148,8 @@ using CShapeTable = CConfigTable<CShapeRecord>;
 using CHardPointTable = CConfigTable<CHardPointRecord>;
 using CDmgTypeTable = CConfigTable<CDmgTypeRecord>;
 using CCaliberTable = CConfigTable<CCaliberRecord>;
+
+// The two steps run on the Equipment table once every table has been read: each armour part gets
+// the index of the sound material its "sound_material" names exactly (-1 when none; the material's
+// kind only when one is found), and each record its own position as its table index.
+void CompleteEquipmentTable(std::vector<Equipment>& equipment, const std::vector<CSoundMaterial>& materials);

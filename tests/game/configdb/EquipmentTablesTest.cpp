@@ -2,6 +2,8 @@
 // modes with their texts and keys, damage types with their groups, calibres.
 #include "game/configdb/EquipmentTables.h"
 
+#include "game/configdb/SoundMaterial.h"
+
 #include "tests/game/configdb/ConfigTestSupport.h"
 #include "tests/game/configdb/TableServices.h"
 
@@ -130,6 +132,33 @@ TEST(CCaliberRecord, ReadsNamesAndDefaultAmmunition)
     EXPECT_EQ(table.Records()[1].defaultAmmo, -1);
     EXPECT_EQ(CCaliberRecord().defaultAmmo, -1);
     EXPECT_EQ(CCaliberRecord().id, -1);
+}
+
+TEST(CompleteEquipmentTable, LinksArmourSoundMaterialsExactlyAndNumbersTheRecords)
+{
+    std::vector<CSoundMaterial> materials(2);
+    materials[0].name = "Metal";
+    materials[0].materialKind = 3;
+    materials[1].name = "Flesh";
+    materials[1].materialKind = 5;
+    std::vector<Equipment> equipment(4);
+    equipment[0].armour = std::make_shared<Armours>();
+    equipment[0].armour->soundMaterialName = "Flesh";
+    equipment[2].armour = std::make_shared<Armours>();
+    equipment[2].armour->soundMaterialName = "metal";   // differs in case only
+    equipment[2].armour->soundMaterialKind = 9;
+    equipment[2].armour->soundMaterial = 0;
+    CompleteEquipmentTable(equipment, materials);
+    EXPECT_EQ(equipment[0].armour->soundMaterial, 1);
+    EXPECT_EQ(equipment[0].armour->soundMaterialKind, 5);
+    EXPECT_EQ(equipment[2].armour->soundMaterial, -1);
+    EXPECT_EQ(equipment[2].armour->soundMaterialKind, 9);   // kept
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(equipment[k].tableIndex, k);
+
+    std::vector<Equipment> none;
+    CompleteEquipmentTable(none, materials);
+    EXPECT_TRUE(none.empty());
 }
 
 }   // namespace
