@@ -2,9 +2,15 @@
 // replace any table). The table is the one the file's first word names, else one chosen by the first
 // byte, so every family of rows is reached; a table read whole is written again.
 #include "fuzz/FuzzSupport.h"
+#include "game/configdb/EquipmentTables.h"
+#include "game/configdb/EventRecords.h"
+#include "game/configdb/ExclamationRecords.h"
+#include "game/configdb/ExperienceRecords.h"
+#include "game/configdb/MissionRecords.h"
 #include "game/configdb/RaceRecords.h"
 #include "game/configdb/SoundMaterial.h"
 #include "game/configdb/StrategicRecords.h"
+#include "game/configdb/UnitRecords.h"
 #include "libvorrel/core/MDSRecords.h"
 #include "libvorrel/core/MDSStream.h"
 
@@ -51,6 +57,40 @@ const Family FAMILIES[] = {
     {CDetTypeRecord::TABLE_NAME, "Share/Configs/Units/DetType.txt", ReadTable<CDetTypeTable>},
     {CDetConstRecord::TABLE_NAME, "Share/Configs/Units/Det_Const.txt", ReadTable<CDetConstTable>},
     {CSoundMaterial::TABLE_NAME, "Tactical/Configs/Sound/soundmaterial.txt", ReadTable<CSoundMaterialTable>},
+    {CShapeRecord::TABLE_NAME, "Strategic/Configs/StratGame/Equipment/Shape.txt", ReadTable<CShapeTable>},
+    {CHardPointRecord::TABLE_NAME, "Strategic/Configs/StratGame/Equipment/HardPoint.txt", ReadTable<CHardPointTable>},
+    {CModeRecord::TABLE_NAME, "Strategic/Configs/StratGame/Equipment/Mode.txt", ReadTable<CModeTable>},
+    {CDmgTypeRecord::TABLE_NAME, "Strategic/Configs/StratGame/Equipment/DmgType.txt", ReadTable<CDmgTypeTable>},
+    {CCaliberRecord::TABLE_NAME, "Strategic/Configs/StratGame/Equipment/Caliber.txt", ReadTable<CCaliberTable>},
+    {CMissionEnvirRecord::TABLE_NAME, "Strategic/Configs/StratGame/MissionEnvir.txt", ReadTable<CMissionEnvirTable>},
+    {CMissionTemplateRecord::TABLE_NAME, "Strategic/Configs/StratGame/MissionTemplate.txt", ReadTable<CMissionTemplateTable>},
+    {CMissionOriginRecord::TABLE_NAME, "Share/Configs/Missions/MissionOrigin.txt", ReadTable<CMissionOriginTable>},
+    {CObjectiveRecord::TABLE_NAME, "Share/Configs/Missions/Objective.txt", ReadTable<CObjectiveTable>},
+    {COrigObjectRecord::TABLE_NAME, "Share/Configs/Missions/Orig_Object.txt", ReadTable<COrigObjectTable>},
+    {COtrsRecord::TABLE_NAME, "Share/Configs/Units/Otrs.txt", ReadTable<COtrsTable>},
+    {CEventRecord::TABLE_NAME, "Strategic/Configs/StratGame/Event/Event.txt", ReadTable<CEventTable>},
+    {CEventWavRecord::TABLE_NAME, "Strategic/Configs/StratGame/Event/EventWav.txt", ReadTable<CEventWavTable>},
+    {CEventVideoRecord::TABLE_NAME, "Strategic/Configs/StratGame/Event/EventVideo.txt", ReadTable<CEventVideoTable>},
+    {CResEventRecord::TABLE_NAME, "Strategic/Configs/StratGame/Event/Res_Event.txt", ReadTable<CResEventTable>},
+    {CPhaseRecord::TABLE_NAME, "Strategic/Configs/StratGame/Phase.txt", ReadTable<CPhaseTable>},
+    {CExpLevelRecord::TABLE_NAME, "Strategic/Configs/StratGame/Character/ExpLevel.txt", ReadTable<CExpLevelTable>},
+    {CExperienceRecord::TABLE_NAME, "Strategic/Configs/StratGame/Character/Experience.txt", ReadTable<CExperienceTable>},
+    {CSkillRecord::TABLE_NAME, "Strategic/Configs/StratGame/Skill.txt", ReadTable<CSkillTable>},
+    {CUnitStateRecord::TABLE_NAME, "Share/Configs/Units/UnitState.txt", ReadTable<CUnitStateTable>},
+    {CAbilityRecord::TABLE_NAME, "Share/Configs/Units/Trainings/Ability.txt", ReadTable<CAbilityTable>},
+    {CTrainAbilRecord::TABLE_NAME, "Share/Configs/Units/Trainings/Train_Abil.txt", ReadTable<CTrainAbilTable>},
+    {CTrainingRecord::TABLE_NAME, "Share/Configs/Units/Trainings/Training.txt", ReadTable<CTrainingTable>},
+    {CTrainLevelRecord::TABLE_NAME, "Share/Configs/Units/Trainings/Train_Level.txt", ReadTable<CTrainLevelTable>},
+    {CUnitRecord::TABLE_NAME, "Share/Configs/Units/Unit.txt", ReadTable<CUnitTable>},
+    {CSquadRecord::TABLE_NAME, "Share/Configs/Units/Squad.txt", ReadTable<CSquadTable>},
+    {CSquadUnitRecord::TABLE_NAME, "Share/Configs/Units/Squad_Unit.txt", ReadTable<CSquadUnitTable>},
+    {CUnitPhaseRecord::TABLE_NAME, "Share/Configs/Units/Unit_Phase.txt", ReadTable<CUnitPhaseTable>},
+    {CSituationRecord::TABLE_NAME, "Tactical/Configs/Exclamations/Situation.txt", ReadTable<CSituationTable>},
+    {CVoiceTypeRecord::TABLE_NAME, "Tactical/Configs/Exclamations/VoiceType.txt", ReadTable<CVoiceTypeTable>},
+    {CSoldierVoiceRecord::TABLE_NAME, "Tactical/Configs/Exclamations/SoldierVoice.txt", ReadTable<CSoldierVoiceTable>},
+    {CSituationVoiceRecord::TABLE_NAME, "Tactical/Configs/Exclamations/Situation_Voice.txt", ReadTable<CSituationVoiceTable>},
+    {CEnemySituationRecord::TABLE_NAME, "Tactical/Configs/Exclamations/EnemySituation.txt", ReadTable<CEnemySituationTable>},
+    {CEnSitSRaceRecord::TABLE_NAME, "Tactical/Configs/Exclamations/EnSit_SRace.txt", ReadTable<CEnSitSRaceTable>},
 };
 
 const Family& Choose(const uint8_t* data, size_t size)

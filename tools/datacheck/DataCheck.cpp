@@ -1,8 +1,14 @@
 #include "tools/datacheck/DataCheck.h"
 
+#include "game/configdb/EquipmentTables.h"
+#include "game/configdb/EventRecords.h"
+#include "game/configdb/ExclamationRecords.h"
+#include "game/configdb/ExperienceRecords.h"
+#include "game/configdb/MissionRecords.h"
 #include "game/configdb/RaceRecords.h"
 #include "game/configdb/SoundMaterial.h"
 #include "game/configdb/StrategicRecords.h"
+#include "game/configdb/UnitRecords.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/Loader.h"
@@ -758,6 +764,40 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/", "diplomacy.txt", "Diplomacy", "diplomacy table", CheckConfigTable<CDiplomacyTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/research/", "research_item.txt", "Research_Item", "research item table", CheckConfigTable<CResearchItemTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "tactical/configs/sound/", "soundmaterial.txt", "soundmaterial", "sound material table", CheckConfigTable<CSoundMaterialTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "shape.txt", "Shape", "item shape table", CheckConfigTable<CShapeTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "hardpoint.txt", "HardPoint", "attachment point table", CheckConfigTable<CHardPointTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "mode.txt", "Mode", "fire mode table", CheckConfigTable<CModeTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "dmgtype.txt", "DmgType", "damage type table", CheckConfigTable<CDmgTypeTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "caliber.txt", "Caliber", "calibre table", CheckConfigTable<CCaliberTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/", "missionenvir.txt", "MissionEnvir", "mission environment table", CheckConfigTable<CMissionEnvirTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/", "missiontemplate.txt", "MissionTemplate", "mission template table", CheckConfigTable<CMissionTemplateTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/missions/", "missionorigin.txt", "MissionOrigin", "mission origin table", CheckConfigTable<CMissionOriginTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/missions/", "objective.txt", "Objective", "objective table", CheckConfigTable<CObjectiveTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/missions/", "orig_object.txt", "Orig_Object", "origin objective table", CheckConfigTable<COrigObjectTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "otrs.txt", "Otrs", "mission squad table", CheckConfigTable<COtrsTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/event/", "event.txt", "Event", "event table", CheckConfigTable<CEventTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/event/", "eventwav.txt", "EventWav", "event sound table", CheckConfigTable<CEventWavTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/event/", "eventvideo.txt", "EventVideo", "event video table", CheckConfigTable<CEventVideoTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/event/", "res_event.txt", "Res_Event", "research event table", CheckConfigTable<CResEventTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/", "phase.txt", "Phase", "phase table", CheckConfigTable<CPhaseTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/character/", "explevel.txt", "ExpLevel", "experience level table", CheckConfigTable<CExpLevelTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/character/", "experience.txt", "Experience", "experience table", CheckConfigTable<CExperienceTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/", "skill.txt", "Skill", "skill table", CheckConfigTable<CSkillTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "unitstate.txt", "UnitState", "unit state table", CheckConfigTable<CUnitStateTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/trainings/", "ability.txt", "Ability", "ability table", CheckConfigTable<CAbilityTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/trainings/", "train_abil.txt", "Train_Abil", "training ability table", CheckConfigTable<CTrainAbilTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/trainings/", "training.txt", "Training", "training table", CheckConfigTable<CTrainingTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/trainings/", "train_level.txt", "Train_Level", "training level table", CheckConfigTable<CTrainLevelTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "unit.txt", "Unit", "unit table", CheckConfigTable<CUnitTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "squad.txt", "Squad", "squad table", CheckConfigTable<CSquadTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "squad_unit.txt", "Squad_Unit", "squad unit table", CheckConfigTable<CSquadUnitTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "unit_phase.txt", "Unit_Phase", "unit phase table", CheckConfigTable<CUnitPhaseTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/configs/exclamations/", "situation.txt", "Situation", "situation table", CheckConfigTable<CSituationTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/configs/exclamations/", "voicetype.txt", "VoiceType", "voice type table", CheckConfigTable<CVoiceTypeTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/configs/exclamations/", "soldiervoice.txt", "SoldierVoice", "soldier voice table", CheckConfigTable<CSoldierVoiceTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/configs/exclamations/", "situation_voice.txt", "Situation_Voice", "situation voice table", CheckConfigTable<CSituationVoiceTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/configs/exclamations/", "enemysituation.txt", "EnemySituation", "enemy situation table", CheckConfigTable<CEnemySituationTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/configs/exclamations/", "ensit_srace.txt", "EnSit_SRace", "enemy situation sub-race table", CheckConfigTable<CEnSitSRaceTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".txt", "WINDOW", "GUI definition", CheckGUIDefinition, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".md", nullptr, "documentation", nullptr, Status::UNREAD, false},
 };

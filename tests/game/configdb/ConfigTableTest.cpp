@@ -2,10 +2,16 @@
 // codes of the file layout, comments, crafted files, and what a failed read leaves and logs.
 #include "game/configdb/ConfigTable.h"
 
+#include "game/configdb/EquipmentTables.h"
+#include "game/configdb/EventRecords.h"
+#include "game/configdb/ExclamationRecords.h"
+#include "game/configdb/ExperienceRecords.h"
+#include "game/configdb/MissionRecords.h"
 #include "game/configdb/RaceRecords.h"
 #include "game/configdb/RecordForm.h"
 #include "game/configdb/SoundMaterial.h"
 #include "game/configdb/StrategicRecords.h"
+#include "game/configdb/UnitRecords.h"
 #include "olk/CVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 #include "tests/game/configdb/ConfigTestSupport.h"
@@ -74,6 +80,40 @@ const std::vector<Family>& Families()
         Of<CDetTypeTable>("DetType.txt", 2),
         Of<CDetConstTable>("Det_Const.txt", 3),
         Of<CSoundMaterialTable>("soundmaterial.txt", 2),
+        Of<CShapeTable>("Shape.txt", 2),
+        Of<CHardPointTable>("HardPoint.txt", 2),
+        Of<CModeTable>("Mode.txt", 16),
+        Of<CDmgTypeTable>("DmgType.txt", 3),
+        Of<CCaliberTable>("Caliber.txt", 2),
+        Of<CMissionEnvirTable>("MissionEnvir.txt", 2),
+        Of<CMissionTemplateTable>("MissionTemplate.txt", 3),
+        Of<CMissionOriginTable>("MissionOrigin.txt", 4),
+        Of<CObjectiveTable>("Objective.txt", 3),
+        Of<COrigObjectTable>("Orig_Object.txt", 2),
+        Of<COtrsTable>("Otrs.txt", 2),
+        Of<CEventTable>("Event.txt", 3),
+        Of<CEventWavTable>("EventWav.txt", 2),
+        Of<CEventVideoTable>("EventVideo.txt", 2),
+        Of<CResEventTable>("Res_Event.txt", 2),
+        Of<CPhaseTable>("Phase.txt", 3),
+        Of<CExpLevelTable>("ExpLevel.txt", 3),
+        Of<CExperienceTable>("Experience.txt", 2),
+        Of<CSkillTable>("Skill.txt", 2),
+        Of<CUnitStateTable>("UnitState.txt", 3),
+        Of<CAbilityTable>("Ability.txt", 2),
+        Of<CTrainAbilTable>("Train_Abil.txt", 2),
+        Of<CTrainingTable>("Training.txt", 2),
+        Of<CTrainLevelTable>("Train_Level.txt", 2),
+        Of<CUnitTable>("Unit.txt", 2),
+        Of<CSquadTable>("Squad.txt", 3),
+        Of<CSquadUnitTable>("Squad_Unit.txt", 2),
+        Of<CUnitPhaseTable>("Unit_Phase.txt", 2),
+        Of<CSituationTable>("Situation.txt", 3),
+        Of<CVoiceTypeTable>("VoiceType.txt", 2),
+        Of<CSoldierVoiceTable>("SoldierVoice.txt", 2),
+        Of<CSituationVoiceTable>("Situation_Voice.txt", 2),
+        Of<CEnemySituationTable>("EnemySituation.txt", 3),
+        Of<CEnSitSRaceTable>("EnSit_SRace.txt", 2),
     };
     return families;
 }

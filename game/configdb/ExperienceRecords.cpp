@@ -1,0 +1,147 @@
+#include "game/configdb/ExperienceRecords.h"
+
+#include "game/configdb/RecordForm.h"
+#include "game/items/ItemServices.h"
+#include "olk/CAString.h"
+
+#include <cstdio>
+
+namespace {
+
+void TranslateById(olk::CLocString& text, int id, const char* suffix, const char* section)
+{
+    char key[48];
+    std::snprintf(key, sizeof key, "%03d::%s", id, suffix);
+    text = key;
+    itemsvc::Translate(text, section);
+}
+
+}   // namespace
+
+int CExpLevelRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
+{
+    if (!(passMask & CONFIG_CONTENT))
+        return MDS_OK;
+    RecordForm form(flags, stream, RECORD_KEY, fieldName);
+    form.Int("level", level).Int("experience", experience);
+    return form.Close();
+}
+
+int CExperienceRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
+{
+    if (!(passMask & CONFIG_CONTENT))
+        return MDS_OK;
+    RecordForm form(flags, stream, RECORD_KEY, fieldName);
+    form.Int("id", id).Str("name", name).Int("experience", experience);
+    return form.Close();
+}
+
+int CSkillRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
+{
+    if (!(passMask & CONFIG_CONTENT))
+        return MDS_OK;
+    RecordForm form(flags, stream, RECORD_KEY, fieldName);
+    form.Int("id", id)
+        .Str("skill", skill)
+        .Flt("strength", strength)
+        .Flt("agility", agility)
+        .Flt("dexterity", dexterity)
+        .Flt("willpower", willpower)
+        .Flt("intelligence", intelligence)
+        .Flt("perception", perception);
+    return form.Close();
+}
+
+int CUnitStateRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
+{
+    if (!(passMask & CONFIG_CONTENT))
+        return MDS_OK;
+    RecordForm form(flags, stream, RECORD_KEY, fieldName);
+    form.Int("id", id).Str("name", name).Int("effect", effect).Str("iconname", iconname).Str("aura", aura);
+    if (form.Failed())
+        return form.Result();
+    if (flags & MDS_LOAD)
+        OnLoaded(passMask);
+    return form.Close();
+}
+
+void CUnitStateRecord::OnLoaded(int passMask)
+{
+    if (passMask != CONFIG_CONTENT)
+        return;
+    auraParticle.reset();
+    if (aura.IsEmpty() || aura.StringEqualsNoCase(olk::CAString("tactical/particles/na-use.pgrp")) ||
+        aura.StringEqualsNoCase(olk::CAString("tactical/particles/aura/na-shield.pgrp")))
+        return;
+    auraParticle = LoadSharedParticle(aura.c_str());
+}
+
+int CAbilityRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
+{
+    if (!(passMask & CONFIG_CONTENT))
+        return MDS_OK;
+    RecordForm form(flags, stream, RECORD_KEY, fieldName);
+    form.Int("id", id).Str("name", name).Str("radialm_name", radialmName);
+    if (form.Failed())
+        return form.Result();
+    if (flags & MDS_LOAD)
+        OnLoaded(passMask);
+    return form.Close();
+}
+
+void CAbilityRecord::OnLoaded(int passMask)
+{
+    if (passMask != CONFIG_CONTENT)
+        return;
+    TranslateById(nameText, id, "NAME", "Ability");
+    TranslateById(tooltipText, id, "TOOLTIP", "Ability");
+    TranslateById(descriptionText, id, "DESCRIPTION", "Ability");
+}
+
+int CTrainAbilRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
+{
+    if (!(passMask & CONFIG_CONTENT))
+        return MDS_OK;
+    RecordForm form(flags, stream, RECORD_KEY, fieldName);
+    form.Str("_train_name", trainName).Int("level", level).Str("_abil_name", abilName);
+    return form.Close();
+}
+
+int CTrainingRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
+{
+    if (!(passMask & CONFIG_CONTENT))
+        return MDS_OK;
+    RecordForm form(flags, stream, RECORD_KEY, fieldName);
+    form.Int("id", id).Str("name", name);
+    if (form.Failed())
+        return form.Result();
+    if (flags & MDS_LOAD)
+        OnLoaded(passMask);
+    return form.Close();
+}
+
+void CTrainingRecord::OnLoaded(int passMask)
+{
+    if (passMask != CONFIG_CONTENT)
+        return;
+    TranslateById(nameText, id, "NAME", "Training");
+}
+
+int CTrainLevelRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
+{
+    if (!(passMask & CONFIG_CONTENT))
+        return MDS_OK;
+    RecordForm form(flags, stream, RECORD_KEY, fieldName);
+    form.Str("_train_name", trainName)
+        .Int("level", level)
+        .Flt("time", time)
+        .Int("strength", strength)
+        .Int("agility", agility)
+        .Int("dexterity", dexterity)
+        .Int("willpower", willpower)
+        .Int("intelligence", intelligence)
+        .Int("perception", perception)
+        .Str("icon", icon)
+        .Str("smallicon", smallicon);
+    return form.Close();
+}
