@@ -361,8 +361,9 @@ TEST(MeshFormat, RejectsTextCountsRunningIntoTheNextKeyword)
         EXPECT_EQ(LoadText(mesh, c.text), -1);
         EXPECT_EQ(mesh.GetName(), "kept");
         EXPECT_EQ(mesh.GetVertexCount(), 1);
-        if (mesh.GetVertexCount() > 0)
+        if (mesh.GetVertexCount() > 0) {
             EXPECT_EQ(mesh.GetVertex(0)[2], 6.0f);
+        }
     }
 }
 
