@@ -8,6 +8,7 @@
 #include "libvorrel/render/mesh/VertexArrayManager.h"
 
 #include <memory>
+#include <string>
 
 #ifndef FUZZ_MESH_TYPE
 #define FUZZ_MESH_TYPE MeshBase
@@ -41,6 +42,18 @@ const char* const SKINNED_MESH =
     "PRIMITIVE_GEOMETRY_GROUPS 1 GROUP 0 TYPE_LIST COUNT 3 0 1 2 END_OF_GROUP 0\r\n"
     "END_OF_MESH \"leg\"\r\n";
 
+// Text blocks whose counts run into the next keyword: each must fail to load, not read the
+// keywords as zeros.
+const char* const COUNT_OVERRUNS[] = {
+    "\"v\" FIXED_VERTEX_ATTRIBS 3 3 2 3 VERTS 2 0 0 0 0 0 0 0 1\r\n"
+    "PRIMITIVE_GEOMETRY_GROUPS 1 GROUP 0 TYPE_LIST COUNT 3 0 0 0 END_OF_GROUP 0 END_OF_MESH \"v\"\r\n",
+    "\"i\" FIXED_VERTEX_ATTRIBS 1 3 VERTS 3 0 0 0 1 0 0 0 1 0 PRIMITIVE_GEOMETRY_GROUPS 1\r\n"
+    "GROUP 0 TYPE_LIST COUNT 6 0 1 2 END_OF_GROUP 0 END_OF_MESH \"i\"\r\n",
+    "\"l\" FIXED_VERTEX_ATTRIBS 3 3 2 VERTS 1 0 0 0 0 0 END_OF_MESH \"l\"\r\n",
+    "\"g\" FIXED_VERTEX_ATTRIBS 1 3 VERTS 1 0 0 0 GENERIC_ATTRIBS GENERIC_ATTRIB NAME w FULL_VERT_DATA\r\n"
+    "GENERIC_ATTRIB_END GEN_ATTR_VERT_DATA 1 4 1 0 0 GENERIC_ATTRIBS_END END_OF_MESH \"g\"\r\n",
+};
+
 // The mesh types need a current vertex array manager; client memory needs no GL context.
 VertexArrayManager& Arrays()
 {
@@ -71,6 +84,9 @@ static void WriteSeeds()
         MDSBinOutStream binary((name + ".bin").c_str(), &workingDirectory);
         mesh.Save(binary);
     }
+    int overrun = 0;
+    for (const char* text : COUNT_OVERRUNS)
+        fuzzsupport::WriteFile(("count-overrun-" + std::to_string(overrun++) + ".txt").c_str(), std::string(text));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -108,9 +108,24 @@ public:
         if (!Fits(count, 4))
             return false;
         out.resize(static_cast<size_t>(count));
-        if (count > 0)
-            m_loader.ReadFloats(out.data(), static_cast<int>(count));
+        if (m_binary) {
+            if (count > 0)
+                m_loader.ReadFloats(out.data(), static_cast<int>(count));
+            return true;
+        }
+        for (float& value : out) {
+            value = m_loader.ReadFloat();
+            if (!IsFloatToken(m_loader.TokenBuffer()))
+                return false;
+        }
         return true;
+    }
+
+    // One count or layout value; in text the token must be a whole number.
+    bool ReadInt(int& out)
+    {
+        out = m_loader.ReadInt();
+        return m_binary || IsIntToken(m_loader.TokenBuffer());
     }
 
     // Indices, as unsigned values; binary ones take the given width.
@@ -128,8 +143,14 @@ public:
             return true;
         }
         std::vector<int> wide(static_cast<size_t>(count));
-        if (count > 0)
-            m_loader.ReadInts(wide.data(), count);
+        if (m_binary) {
+            if (count > 0)
+                m_loader.ReadInts(wide.data(), count);
+        } else {
+            for (int& value : wide)
+                if (!ReadInt(value))
+                    return false;
+        }
         for (int i = 0; i < count; ++i) {
             if (wide[i] < 0)
                 return false;
@@ -146,6 +167,61 @@ public:
     }
 
 private:
+    // The text loader reads any token as a number (a keyword or the end of the input as 0), so the
+    // values a count promises are checked here: a count running into the next keyword or past the
+    // end of the input is a broken block, not a run of zeros. The loader's own reads stay unchecked.
+    static bool IsIntToken(const char* text)
+    {
+        text += *text == '-' || *text == '+';
+        if (!IsDigit(*text))
+            return false;
+        while (IsDigit(*text))
+            ++text;
+        return *text == 0;
+    }
+
+    // A decimal with optional sign, fraction and exponent, or an infinity or NaN as the writer
+    // spells them.
+    static bool IsFloatToken(const char* text)
+    {
+        text += *text == '-' || *text == '+';
+        if (EqualsNoCase(text, "inf") || EqualsNoCase(text, "infinity") || EqualsNoCase(text, "nan"))
+            return true;
+        bool digits = false;
+        while (IsDigit(*text)) {
+            ++text;
+            digits = true;
+        }
+        if (*text == '.') {
+            ++text;
+            while (IsDigit(*text)) {
+                ++text;
+                digits = true;
+            }
+        }
+        if (!digits)
+            return false;
+        if (*text == 'e' || *text == 'E') {
+            ++text;
+            text += *text == '-' || *text == '+';
+            if (!IsDigit(*text))
+                return false;
+            while (IsDigit(*text))
+                ++text;
+        }
+        return *text == 0;
+    }
+
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+    static bool EqualsNoCase(const char* text, const char* lower)
+    {
+        for (; *lower; ++text, ++lower)
+            if ((*text | 0x20) != *lower)
+                return false;
+        return *text == 0;
+    }
+
     Loader& m_loader;
     bool m_binary;
 };
@@ -338,12 +414,13 @@ bool MeshBase::BlockLoad::Read()
 
 bool MeshBase::BlockLoad::ReadLayout()
 {
-    const int n = m_loader.ReadInt();
-    if (n < 0 || n > VC_COUNT || m_block.haveVertices)
+    int n;
+    if (!m_in.ReadInt(n) || n < 0 || n > VC_COUNT || m_block.haveVertices)
         return false;
     int counts[VC_COUNT] = {3, 0, 0, 0, 0, 0, 0};
     for (int i = 0; i < n; ++i)
-        counts[i] = m_loader.ReadInt();
+        if (!m_in.ReadInt(counts[i]))
+            return false;
     if (!ValidLayout(counts))
         return false;
     std::copy(counts, counts + VC_COUNT, m_block.layout);
@@ -357,8 +434,9 @@ bool MeshBase::BlockLoad::ReadVertices()
 {
     if (m_block.haveVertices)
         return false;
-    const int n = m_loader.ReadInt();
-    if (n < 0 || !m_in.ReadFloats(m_block.vertices, static_cast<int64_t>(n) * m_block.floatsPerVertex))
+    int n;
+    if (!m_in.ReadInt(n) || n < 0
+        || !m_in.ReadFloats(m_block.vertices, static_cast<int64_t>(n) * m_block.floatsPerVertex))
         return false;
     m_block.vertexCount = n;
     m_block.haveVertices = true;
@@ -384,8 +462,8 @@ bool MeshBase::BlockLoad::ReadGroup()
     PrimitiveGroup group;
     group.type = GroupTypeOf(Plain(m_loader.ReadKeyword()));
     m_loader.ReadKeyword();   // COUNT
-    const int count = m_loader.ReadInt();
-    if (group.type == PT_UNKNOWN || count < 0 || !CountFitsType(group.type, count))
+    int count;
+    if (!m_in.ReadInt(count) || group.type == PT_UNKNOWN || count < 0 || !CountFitsType(group.type, count))
         return false;
     // The width in memory follows the vertex count; in the file it may be wider.
     group.indexSize = m_block.vertexCount > MAX_16BIT_VERTICES ? 4 : 2;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,70 @@ TEST(MeshFormat, RejectsCraftedBlocks)
         EXPECT_EQ(mesh.GetVertexCount(), 1);
         EXPECT_EQ(mesh.GetVertex(0)[2], 6.0f);
     }
+}
+
+// A count larger than the values written runs into the next keywords (or the end of the input);
+// read as zeros they would end the block "successfully" with junk values and no groups.
+TEST(MeshFormat, RejectsTextCountsRunningIntoTheNextKeyword)
+{
+    struct Case { const char* name; const char* text; };
+    const Case cases[] = {
+        {"vertices with texture coordinates and normals",
+         "m FIXED_VERTEX_ATTRIBS 3 3 2 3 VERTS 2 0 0 0 0 0 0 0 1 "
+         "PRIMITIVE_GEOMETRY_GROUPS 1 GROUP 0 TYPE_LIST COUNT 3 0 0 0 END_OF_GROUP 0 END_OF_MESH m"},
+        {"positions only",
+         "m FIXED_VERTEX_ATTRIBS 1 3 VERTS 3 0 0 0 1 0 0 "
+         "PRIMITIVE_GEOMETRY_GROUPS 1 GROUP 0 TYPE_LIST COUNT 3 0 1 0 END_OF_GROUP 0 END_OF_MESH m"},
+        {"vertices running past the end into a comment",
+         "m FIXED_VERTEX_ATTRIBS 1 3 VERTS 2 0 0 0 ; the second vertex is missing here\r\n"},
+        {"vertex count itself a keyword",
+         "m FIXED_VERTEX_ATTRIBS 1 3 VERTS PRIMITIVE_GEOMETRY_GROUPS 0 END_OF_MESH m"},
+        {"group indices",
+         "m FIXED_VERTEX_ATTRIBS 1 3 VERTS 3 0 0 0 1 0 0 0 1 0 PRIMITIVE_GEOMETRY_GROUPS 1 "
+         "GROUP 0 TYPE_LIST COUNT 6 0 1 2 END_OF_GROUP 0 END_OF_MESH m"},
+        {"index count itself a keyword",
+         "m FIXED_VERTEX_ATTRIBS 1 3 VERTS 3 0 0 0 1 0 0 0 1 0 PRIMITIVE_GEOMETRY_GROUPS 1 "
+         "GROUP 0 TYPE_LIST COUNT END_OF_GROUP 0 END_OF_MESH m"},
+        {"layout counts",
+         "m FIXED_VERTEX_ATTRIBS 3 3 2 VERTS 1 0 0 0 0 0 END_OF_MESH m"},
+        {"per-vertex attribute data",
+         "m FIXED_VERTEX_ATTRIBS 1 3 VERTS 1 0 0 0 GENERIC_ATTRIBS GENERIC_ATTRIB NAME w FULL_VERT_DATA "
+         "GENERIC_ATTRIB_END GEN_ATTR_VERT_DATA 1 4 1 0 0 GENERIC_ATTRIBS_END END_OF_MESH m"},
+        {"state-only attribute data",
+         "m VERTS 0 GENERIC_ATTRIBS GENERIC_ATTRIB NAME s STATE_ONLY GENERIC_ATTRIB_END "
+         "GEN_ATTR_STATE_DATA 1 1 2 3 GENERIC_ATTRIBS_END END_OF_MESH m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshBase mesh;
+        ASSERT_EQ(LoadText(mesh, "kept FIXED_VERTEX_ATTRIBS 1 3 VERTS 1 4 5 6 END_OF_MESH kept"), 0);
+        EXPECT_EQ(LoadText(mesh, c.text), -1);
+        EXPECT_EQ(mesh.GetName(), "kept");
+        EXPECT_EQ(mesh.GetVertexCount(), 1);
+        if (mesh.GetVertexCount() > 0) {
+            EXPECT_EQ(mesh.GetVertex(0)[2], 6.0f);
+        }
+    }
+}
+
+// The number check takes every spelling of a number the text form uses.
+TEST(MeshFormat, TextNumbersInEverySpellingStillLoad)
+{
+    MeshBase mesh;
+    ASSERT_EQ(LoadText(mesh, "m FIXED_VERTEX_ATTRIBS +1 3 VERTS +3 +1 .5 -2.5E+1  1. 2e3 -0  inf -INF 7 "
+                             "PRIMITIVE_GEOMETRY_GROUPS 1 GROUP 0 TYPE_LIST COUNT 3 +0 1 2 END_OF_GROUP 0 "
+                             "END_OF_MESH m"),
+              0);
+    ASSERT_EQ(mesh.GetVertexCount(), 3);
+    EXPECT_EQ(mesh.GetVertex(0)[0], 1.0f);
+    EXPECT_EQ(mesh.GetVertex(0)[1], 0.5f);
+    EXPECT_EQ(mesh.GetVertex(0)[2], -25.0f);
+    EXPECT_EQ(mesh.GetVertex(1)[0], 1.0f);
+    EXPECT_EQ(mesh.GetVertex(1)[1], 2000.0f);
+    EXPECT_EQ(mesh.GetVertex(2)[0], std::numeric_limits<float>::infinity());
+    EXPECT_EQ(mesh.GetVertex(2)[1], -std::numeric_limits<float>::infinity());
+    ASSERT_EQ(mesh.GetGroupCount(), 1);
+    EXPECT_EQ(mesh.GetGroup(0).GetIndex(2), 2u);
 }
 
 TEST(MeshFormat, RejectsTruncatedAndLyingBinaryBlocks)
