@@ -64,7 +64,7 @@ constexpr MusicChoice MUSIC_CHOICES[] = {
 };
 
 // A dialog read from a definition file: the game's own dialog kinds until their windows exist.
-IGUIModalDialog* NewFileDialog(const char* fileName, DesktopWnd* desktop)
+IGUIModalDialog* NewFileDialog(const char* fileName, GUIScreen* desktop)
 {
     auto* dialog = new CGUIDialogWnd(fileName, desktop);
     dialog->SetApp(dynamic_cast<BasicApp*>(AppServices::Get()));
@@ -134,7 +134,7 @@ void CGameApp::SetBusyCursor()
 
 void CGameApp::InitWindows()
 {
-    DesktopWnd* desktop = GetWindow();
+    GUIScreen* desktop = GetWindow();
     m_consoleWnd = new CGUIApplicationConsoleWnd(CONSOLE_FILE, desktop);
     SetConsole(m_consoleWnd);
     if (auto* treeLog = dynamic_cast<CGUITreeLog*>(m_consoleWnd->FindChild("TreeLog")))
@@ -204,7 +204,7 @@ IGUIModalDialog* CGameApp::GetDialog(int index)
 
 IGUIModalDialog* CGameApp::NewStandardDialog(int index)
 {
-    DesktopWnd* desktop = GetWindow();
+    GUIScreen* desktop = GetWindow();
     if (!desktop)
         return nullptr;
     if (index == 1) {

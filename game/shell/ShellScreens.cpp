@@ -1,7 +1,5 @@
 #include "game/shell/ShellScreens.h"
 
-#include "libvorrel/window/DesktopWnd.h"
-
 #include <array>
 
 namespace {
@@ -35,7 +33,7 @@ constexpr const char* WINDOW_FILES[GW_COUNT] = {
 constexpr int LOADING_FOLLOW_UPS[] = {16, 14, 15, 13, 62, 61, 66, 65, 113, 115};
 
 // The stand-in window of an id: the id's class with nothing of its own.
-CGUIWnd* MakeStandIn(int id, DesktopWnd* desktop)
+CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
 {
     switch (id) {
     case GW_MANAGEMENT: return new CManagementScreen(desktop);
@@ -83,7 +81,7 @@ void SetGameWindowMaker(int id, GameWindowMaker maker)
         Makers()[static_cast<size_t>(id)] = maker;
 }
 
-CGUIWnd* MakeGameWindow(int id, DesktopWnd* desktop)
+CGUIWnd* MakeGameWindow(int id, GUIScreen* desktop)
 {
     if (id < 0 || id >= GW_COUNT)
         return nullptr;
@@ -125,6 +123,6 @@ void CLoadingScreen::OnUpdate()
     if (!m_pending)
         return;
     m_pending = false;
-    if (DesktopWnd* desktop = GetDesktop())
+    if (GUIScreen* desktop = GetDesktop())
         desktop->PostCommand(FollowUpCommand(m_kind), this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libvorrel/gui/CGUIWnd.h"
+#include "libvorrel/gui/GUIScreen.h"
 
 // The game windows as the game application sees them. Each window is a CGUIWnd read from its
 // definition file; the game application reaches it only through the operations of its class here,
@@ -30,10 +31,10 @@ const char* GetGameWindowFile(int id);
 
 // A maker of the window of one id; it returns the window made on the desktop, of the class that the
 // id asks for (below), or null. Null as maker restores the stand-in.
-using GameWindowMaker = CGUIWnd* (*)(DesktopWnd* desktop);
+using GameWindowMaker = CGUIWnd* (*)(GUIScreen* desktop);
 void SetGameWindowMaker(int id, GameWindowMaker maker);
 // A new window of the id on the desktop, with its definition read; null outside the table.
-CGUIWnd* MakeGameWindow(int id, DesktopWnd* desktop);
+CGUIWnd* MakeGameWindow(int id, GUIScreen* desktop);
 
 // The globe window and the Myrmecol window: the strategic home windows.
 class CGlobeScreen : public CGUIWnd

@@ -4,10 +4,10 @@
 
 class Timer;
 
-// What code below the window layer asks of the running application: the GUI timer, the frame time
-// and the settings of the configuration tree. The application (window/BasicApp) implements it and
-// registers itself for its lifetime; Get answers null before and after, and callers then take their
-// defaults. Main thread only.
+// What code below the window layer asks of the running application: the GUI timer, the frame time,
+// the application's time, one pass of its message loop and the settings of the configuration tree.
+// The application (window/BasicApp) implements it and registers itself for its lifetime; Get answers
+// null before and after, and callers then take their defaults. Main thread only.
 class AppServices
 {
 public:
@@ -17,6 +17,11 @@ public:
     virtual Timer* GetGuiTimer() const = 0;
     // Takes the application's time now, so that a long piece of work is not counted as game time.
     virtual uint32_t UpdateFrameTime() = 0;
+    // The application's time of the current frame in milliseconds.
+    virtual uint32_t GetAppTime() const = 0;
+    // One pass of the message loop: handles one message, or runs an idle frame when none waits in
+    // real time (a modal loop pumps through it).
+    virtual void PumpMessage() = 0;
     // A missing key is created with the default; without a configuration tree the default is returned.
     virtual int ReadIntOption(const char* key, int defaultValue) = 0;
     virtual bool ReadBoolOption(const char* key, bool defaultValue) = 0;

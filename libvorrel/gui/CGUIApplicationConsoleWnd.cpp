@@ -4,7 +4,7 @@
 #include "libvorrel/gui/CGUITabSheet.h"
 #include "libvorrel/gui/CGUITerminal.h"
 #include "libvorrel/gui/GUIWndManager.h"
-#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/gui/GUIScreen.h"
 
 #include <cstring>
 
@@ -18,7 +18,7 @@ constexpr int MIN_SIDE = 116;
 
 }   // namespace
 
-CGUIApplicationConsoleWnd::CGUIApplicationConsoleWnd(const char* fileName, DesktopWnd* desktop) : CGUIWnd(desktop)
+CGUIApplicationConsoleWnd::CGUIApplicationConsoleWnd(const char* fileName, GUIScreen* desktop) : CGUIWnd(desktop)
 {
     CGUIApplicationConsoleWnd::RegisterHandlers();
     Hide();
@@ -90,7 +90,7 @@ bool CGUIApplicationConsoleWnd::HandleEvent(const char* senderName, int type, CG
 
 void CGUIApplicationConsoleWnd::OnLineEntered(CGUIHierarchyObject* /*sender*/)
 {
-    if (DesktopWnd* desktop = GetDesktop())
+    if (GUIScreen* desktop = GetDesktop())
         desktop->PostCommand(0, this);
 }
 

@@ -30,7 +30,7 @@ public:
     };
 
     // Loads the definition file and opens the window on the desktop's window manager.
-    CGUIApplicationConsoleWnd(const char* fileName, DesktopWnd* desktop);
+    CGUIApplicationConsoleWnd(const char* fileName, GUIScreen* desktop);
     ~CGUIApplicationConsoleWnd() override;
 
     const char* GetClassName() const override;

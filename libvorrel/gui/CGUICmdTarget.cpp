@@ -2,12 +2,12 @@
 
 #include "libvorrel/gui/CGUIWnd.h"
 #include "libvorrel/gui/GUIWndManager.h"
-#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/gui/GUIScreen.h"
 
 #include <algorithm>
 #include <cstring>
 
-CGUICmdTarget::CGUICmdTarget(DesktopWnd* desktop) : CGUIHierarchyObject(desktop)
+CGUICmdTarget::CGUICmdTarget(GUIScreen* desktop) : CGUIHierarchyObject(desktop)
 {
     if (IsGUIDesignMode(desktop))
         BuildPropertyTable();
@@ -296,7 +296,7 @@ CGUIHierarchyObject* CGUICmdTarget::GetLogicalParent() const
 void CGUICmdTarget::GetMousePosition(int& x, int& y) const
 {
     x = y = 0;
-    if (const DesktopWnd* desktop = GetDesktop()) {
+    if (const GUIScreen* desktop = GetDesktop()) {
         x = desktop->GetMouseX();
         y = desktop->GetMouseY();
     }

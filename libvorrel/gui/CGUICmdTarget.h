@@ -39,7 +39,7 @@ public:
         IN_PRESS_OUTSIDE = 20,
     };
 
-    explicit CGUICmdTarget(DesktopWnd* desktop);
+    explicit CGUICmdTarget(GUIScreen* desktop);
     CGUICmdTarget(const CGUICmdTarget& source);
     ~CGUICmdTarget() override;
 

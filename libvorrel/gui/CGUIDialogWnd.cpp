@@ -1,9 +1,9 @@
 #include "libvorrel/gui/CGUIDialogWnd.h"
 
+#include "libvorrel/core/AppServices.h"
 #include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/core/MemoryUsageReport.h"
-#include "libvorrel/window/BasicApp.h"
-#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/gui/GUIScreen.h"
 #include "platform/PlatMessage.h"
 
 #include <cstring>
@@ -58,13 +58,13 @@ const char DEFAULT_TEXT[] =
 const char* const CGUIDialogWnd::DEFAULT_DEFINITION = "_VRL_DefaultDlgWnd";
 const char* const CGUIDialogWnd::INPUT_DEFINITION = "_VRL_InputDlgWnd";
 
-CGUIDialogWnd::CGUIDialogWnd(DesktopWnd* desktop, NoBuiltIn) : CGUIWnd(desktop)
+CGUIDialogWnd::CGUIDialogWnd(GUIScreen* desktop, NoBuiltIn) : CGUIWnd(desktop)
 {
     SetModal(true);
     SetStaysInFront(true);
 }
 
-CGUIDialogWnd::CGUIDialogWnd(DesktopWnd* desktop, bool loadBuiltIn) : CGUIDialogWnd(desktop, NoBuiltIn{})
+CGUIDialogWnd::CGUIDialogWnd(GUIScreen* desktop, bool loadBuiltIn) : CGUIDialogWnd(desktop, NoBuiltIn{})
 {
     RegisterButtonBindings();
     if (loadBuiltIn)
@@ -72,7 +72,7 @@ CGUIDialogWnd::CGUIDialogWnd(DesktopWnd* desktop, bool loadBuiltIn) : CGUIDialog
     SetUp();
 }
 
-CGUIDialogWnd::CGUIDialogWnd(const char* definitionFile, DesktopWnd* desktop) : CGUIDialogWnd(desktop, NoBuiltIn{})
+CGUIDialogWnd::CGUIDialogWnd(const char* definitionFile, GUIScreen* desktop) : CGUIDialogWnd(desktop, NoBuiltIn{})
 {
     RegisterButtonBindings();
     LoadDefinition(definitionFile);
@@ -209,7 +209,7 @@ void CGUIDialogWnd::OnPressOutside()
 
 void CGUIDialogWnd::SetContent(int x, int y, const olk::CLocString& caption, const olk::CLocString& text)
 {
-    DesktopWnd* desktop = GetDesktop();
+    GUIScreen* desktop = GetDesktop();
     olk::CLocString captionText = caption, bodyText = text;
     // A text with a key but no translation yet is looked up in this dialog's section.
     if (desktop && desktop->GetLocalizationPack()) {
@@ -266,7 +266,7 @@ void CGUIDialogWnd::RunModalLoop()
                 break;
             if (msg.message == plat::WM_QUIT) {
                 plat::PeekMessage(msg, nullptr, plat::WM_QUIT, plat::WM_QUIT, plat::PM_REMOVE);
-                if (DesktopWnd* desktop = GetDesktop())
+                if (GUIScreen* desktop = GetDesktop())
                     desktop->OnQuit();
                 continue;
             }

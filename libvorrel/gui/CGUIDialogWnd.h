@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-class BasicApp;
+class AppServices;
 
 // The modal message box: a caption ("_Caption"), a text and up to seven standard buttons, run by
 // DoModal, which returns the pressed buttons as result bits. The kind of a run is a set of the same
@@ -28,9 +28,9 @@ public:
     static constexpr int BUTTON_CLICKED = 5;   // a button's click notification
 
     // loadBuiltIn: read the built-in definition "_VRL_DefaultDlgWnd".
-    CGUIDialogWnd(DesktopWnd* desktop, bool loadBuiltIn);
+    CGUIDialogWnd(GUIScreen* desktop, bool loadBuiltIn);
     // The game's dialogs: the named definition file instead of the built-in text.
-    CGUIDialogWnd(const char* definitionFile, DesktopWnd* desktop);
+    CGUIDialogWnd(const char* definitionFile, GUIScreen* desktop);
     ~CGUIDialogWnd() override;
 
     const char* GetClassName() const override;
@@ -66,7 +66,7 @@ public:
 
     // What the modal loop pumps: the application's messages, or (tests) a function run once per pass.
     // Without either the loop cannot wait and DoModal returns at once.
-    void SetApp(BasicApp* app) { m_app = app; }
+    void SetApp(AppServices* app) { m_app = app; }
     void SetPump(std::function<void()> pump) { m_pump = std::move(pump); }
 
     bool IsRunning() const { return m_running; }
@@ -80,7 +80,7 @@ public:
 
 protected:
     struct NoBuiltIn {};
-    CGUIDialogWnd(DesktopWnd* desktop, NoBuiltIn);   // the set-up without any definition
+    CGUIDialogWnd(GUIScreen* desktop, NoBuiltIn);   // the set-up without any definition
     void Press(int bit);
     CGUIWnd* VisibleButton(const char* name) const;   // null when missing or hidden
     void RunModalLoop();
@@ -93,6 +93,6 @@ protected:
 
 private:
     void SetUp();
-    BasicApp* m_app = nullptr;               // not owned
+    AppServices* m_app = nullptr;              // not owned
     std::function<void()> m_pump;
 };

@@ -6,7 +6,7 @@
 #include "libvorrel/gui/GUIColours.h"
 #include "libvorrel/render/materials/MaterialSource.h"
 #include "libvorrel/render/model/BasicModelBase.h"
-#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/gui/GUIScreen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,7 +21,7 @@ constexpr int SYSTEM_COLOUR_OF[CGUIDrawable::COLOR_COUNT] = {
 
 }
 
-CGUIDrawable::CGUIDrawable(DesktopWnd* desktop) : CGUICmdTarget(desktop)
+CGUIDrawable::CGUIDrawable(GUIScreen* desktop) : CGUICmdTarget(desktop)
 {
     m_text = std::make_unique<CGUITextModel>(this);
     for (int i = 0; i < COLOR_COUNT; ++i) {

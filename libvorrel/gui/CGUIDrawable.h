@@ -54,7 +54,7 @@ public:
         bool set = false;   // given explicitly (a definition writes only these)
     };
 
-    explicit CGUIDrawable(DesktopWnd* desktop);
+    explicit CGUIDrawable(GUIScreen* desktop);
     CGUIDrawable(const CGUIDrawable& source);
     ~CGUIDrawable() override;
 

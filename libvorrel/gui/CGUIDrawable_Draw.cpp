@@ -8,7 +8,7 @@
 #include "libvorrel/gui/Canvas.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/VertexArrayManager.h"
-#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/gui/GUIScreen.h"
 
 #include <GL/gl.h>
 

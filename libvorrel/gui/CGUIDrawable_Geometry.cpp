@@ -15,7 +15,7 @@
 #include "libvorrel/render/text/Font.h"
 #include "libvorrel/render/text/FontManager.h"
 #include "libvorrel/render/text/TextPrinter.h"
-#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/gui/GUIScreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,7 +221,7 @@ void CGUIDrawable::ReleaseCombinedGeometry()
 
 MaterialSource* CGUIDrawable::GetMaterialSourceOf(int material) const
 {
-    const DesktopWnd* desktop = GetDesktop();
+    const GUIScreen* desktop = GetDesktop();
     if (!desktop || material == -1)
         return nullptr;
     if (material >= 0) {

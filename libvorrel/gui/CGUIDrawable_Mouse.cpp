@@ -9,7 +9,7 @@
 #include "libvorrel/gui/GUIWndManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/model/BasicModelBase.h"
-#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/gui/GUIScreen.h"
 
 #include <cstdint>
 #include <cstdlib>

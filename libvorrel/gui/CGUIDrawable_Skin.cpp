@@ -11,7 +11,7 @@
 #include "libvorrel/render/model/BasicModelBase.h"
 #include "libvorrel/render/text/FontManager.h"
 #include "libvorrel/render/text/TextPrinter.h"
-#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/gui/GUIScreen.h"
 
 #include <algorithm>
 
@@ -356,7 +356,7 @@ void CGUIDrawable::SetCaption(const olk::CLocString& text, bool translate)
 {
     olk::CLocString copy = text;
     if (translate) {
-        const DesktopWnd* desktop = GetDesktop();
+        const GUIScreen* desktop = GetDesktop();
         const CGUIHierarchyObject* top = GetTopWindow();
         if (desktop && desktop->GetLocalizationPack())
             copy.Translate(top ? top->GetNameText() : "", *desktop->GetLocalizationPack());

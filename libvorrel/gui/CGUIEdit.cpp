@@ -14,7 +14,7 @@
 #include "libvorrel/gui/GUIWndManager.h"
 #include "libvorrel/render/model/DummyModel.h"
 #include "libvorrel/render/text/TextPrinter.h"
-#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/gui/GUIScreen.h"
 
 #include <cstdio>
 #include <cstring>
@@ -44,7 +44,7 @@ const char* const CURSOR_TIMER = "Cursor timer";
 
 GUITimerTable* TimersOf(const CGUIHierarchyObject* object)
 {
-    const DesktopWnd* desktop = object ? object->GetDesktop() : nullptr;
+    const GUIScreen* desktop = object ? object->GetDesktop() : nullptr;
     GUIWndManager* manager = desktop ? desktop->GetGUIWndManager() : nullptr;
     return manager ? &manager->GetTimers() : nullptr;
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-CGUIHierarchyObject::CGUIHierarchyObject(DesktopWnd* desktop) : m_desktop(desktop), m_parent(this) {}
+CGUIHierarchyObject::CGUIHierarchyObject(GUIScreen* desktop) : m_desktop(desktop), m_parent(this) {}
 
 CGUIHierarchyObject::CGUIHierarchyObject(const CGUIHierarchyObject& source)
     : m_name(source.m_name),

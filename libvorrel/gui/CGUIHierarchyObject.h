@@ -4,7 +4,7 @@
 
 #include <vector>
 
-class DesktopWnd;
+class GUIScreen;
 
 // The root of the GUI class tree: a name, a parent, an ordered list of owned children and the desktop
 // window through which the window manager and the application's services are reached. Classes tell
@@ -17,7 +17,7 @@ public:
     static constexpr int MARKER_ALIVE = 111;
     static constexpr int MARKER_DEAD = 666;
 
-    explicit CGUIHierarchyObject(DesktopWnd* desktop);
+    explicit CGUIHierarchyObject(GUIScreen* desktop);
     // Copies desktop, parent, index, name and marker; the children are cloned by the window.
     CGUIHierarchyObject(const CGUIHierarchyObject& source);
     CGUIHierarchyObject& operator=(const CGUIHierarchyObject&) = delete;
@@ -78,8 +78,8 @@ public:
     const olk::CAString& GetName() const { return m_name; }
     const char* GetNameText() const { return m_name.c_str(); }
     void SetParent(CGUIHierarchyObject* parent);
-    DesktopWnd* GetDesktop() const { return m_desktop; }
-    void SetDesktop(DesktopWnd* desktop) { m_desktop = desktop; }
+    GUIScreen* GetDesktop() const { return m_desktop; }
+    void SetDesktop(GUIScreen* desktop) { m_desktop = desktop; }
     int GetChildCount() const { return static_cast<int>(m_children.size()); }
     CGUIHierarchyObject* GetChild(int index) const;   // null outside [0, count)
     const std::vector<CGUIHierarchyObject*>& GetChildren() const { return m_children; }
@@ -93,7 +93,7 @@ protected:
     std::vector<CGUIHierarchyObject*>& Children() { return m_children; }
 
     olk::CAString m_name;
-    DesktopWnd* m_desktop = nullptr;      // not owned
+    GUIScreen* m_desktop = nullptr;      // not owned
     CGUIHierarchyObject* m_parent;        // not owned; this object for a root
     std::vector<CGUIHierarchyObject*> m_children;   // owned (deleted by the window layer)
     int m_index = -1;

@@ -33,7 +33,7 @@ constexpr int EDIT_ENTER = 12, EDIT_ESCAPE = 13;
 
 } // namespace
 
-CGUIInputDlgWnd::CGUIInputDlgWnd(DesktopWnd* desktop) : CGUIDialogWnd(desktop, NoBuiltIn{})
+CGUIInputDlgWnd::CGUIInputDlgWnd(GUIScreen* desktop) : CGUIDialogWnd(desktop, NoBuiltIn{})
 {
     LoadDefinitionFromString(INPUT_TEXT);
     RegisterButtonBindings();

@@ -10,7 +10,7 @@ class CGUIEdit;
 class CGUIInputDlgWnd : public CGUIDialogWnd
 {
 public:
-    explicit CGUIInputDlgWnd(DesktopWnd* desktop);
+    explicit CGUIInputDlgWnd(GUIScreen* desktop);
     ~CGUIInputDlgWnd() override;
 
     const char* GetClassName() const override;

@@ -9,7 +9,7 @@
 #include "libvorrel/gui/GUIColours.h"
 #include "libvorrel/gui/GUITimerTable.h"
 #include "libvorrel/gui/GUIWndManager.h"
-#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/gui/GUIScreen.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -325,7 +325,7 @@ void CGUIMenu::PlaceBelowParentItem()
 void CGUIMenu::SetPositionClamped(int x, int y, bool clamp)
 {
     const CGUIDrawable* parent = GetDrawableParent();
-    const DesktopWnd* desktop = GetDesktop();
+    const GUIScreen* desktop = GetDesktop();
     if (clamp && m_vertical && desktop) {
         // Sizes and positions come from definition files: the sums are made in 64 bits.
         const int64_t px = parent ? parent->GetAbsPosX() : 0;

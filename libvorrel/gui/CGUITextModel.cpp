@@ -10,7 +10,7 @@
 #include "libvorrel/render/model/BasicModelBase.h"
 #include "libvorrel/render/model/ModelManager.h"
 #include "libvorrel/render/text/TextPrinter.h"
-#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/gui/GUIScreen.h"
 #include "olk/LogFacility.h"
 
 #include <GL/gl.h>
@@ -140,7 +140,7 @@ void CGUITextModel::Translate(const char* context)
 {
     if (m_text.IsEmpty())
         return;
-    const DesktopWnd* desktop = m_owner ? m_owner->GetDesktop() : nullptr;
+    const GUIScreen* desktop = m_owner ? m_owner->GetDesktop() : nullptr;
     if (desktop && desktop->GetLocalizationPack())
         m_text.Translate(context, *desktop->GetLocalizationPack());
     m_dirty = true;
@@ -414,7 +414,7 @@ void CGUITextModel::Draw(int state, float depth)
     if (!printer)
         return;
     // Lines are printed down to the bottom of the desktop window, whatever its size.
-    const DesktopWnd* desktop = m_owner ? m_owner->GetDesktop() : nullptr;
+    const GUIScreen* desktop = m_owner ? m_owner->GetDesktop() : nullptr;
     const int screenHeight = desktop ? desktop->GetHeight() : 0;
     const char16_t* text = m_text.GetText().c_str();
     if (m_shaded[state])

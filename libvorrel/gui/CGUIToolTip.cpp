@@ -4,7 +4,7 @@
 #include "libvorrel/gui/Canvas.h"
 #include "libvorrel/gui/GUIColours.h"
 #include "libvorrel/gui/GUIWndManager.h"
-#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/gui/GUIScreen.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +24,7 @@ void OnTooltipTimer(CGUICmdTarget* owner, uint32_t)
 
 } // namespace
 
-CGUIToolTip::CGUIToolTip(DesktopWnd* desktop) : CGUIWnd(desktop)
+CGUIToolTip::CGUIToolTip(GUIScreen* desktop) : CGUIWnd(desktop)
 {
     SetName("ToolTip");
     SetRect(0, 0, 400, 150);
@@ -34,7 +34,7 @@ CGUIToolTip::CGUIToolTip(DesktopWnd* desktop) : CGUIWnd(desktop)
     SetUpDefaults();
 }
 
-CGUIToolTip::CGUIToolTip(const char* definitionFile, DesktopWnd* desktop) : CGUIWnd(desktop)
+CGUIToolTip::CGUIToolTip(const char* definitionFile, GUIScreen* desktop) : CGUIWnd(desktop)
 {
     LoadDefinition(definitionFile);
     RefreshLook();

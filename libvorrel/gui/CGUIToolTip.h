@@ -13,9 +13,9 @@ public:
     static constexpr int DEFAULT_TIMER_PERIOD = 500;
 
     // "ToolTip" at (0, 0, 400, 150), text at (4, 2), font "DEFAULT", dummy style 1.
-    explicit CGUIToolTip(DesktopWnd* desktop);
+    explicit CGUIToolTip(GUIScreen* desktop);
     // Loads the named definition and refreshes its look; the game's own tooltip is built this way.
-    CGUIToolTip(const char* definitionFile, DesktopWnd* desktop);
+    CGUIToolTip(const char* definitionFile, GUIScreen* desktop);
     ~CGUIToolTip() override;
 
     const char* GetClassName() const override;

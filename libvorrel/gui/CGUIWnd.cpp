@@ -8,7 +8,7 @@
 #include "libvorrel/gui/GUIPropertyTable.h"
 #include "libvorrel/gui/GUIWndManager.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
-#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/gui/GUIScreen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,7 +49,7 @@ void CGUISoundHandle::Release(NewSoundEngine* engine)
     handle = 0;
 }
 
-CGUIWnd::CGUIWnd(DesktopWnd* desktop) : CGUIDrawable(desktop)
+CGUIWnd::CGUIWnd(GUIScreen* desktop) : CGUIDrawable(desktop)
 {
     m_minWidth = 50;
     m_minHeight = 50;

@@ -51,7 +51,7 @@ public:
     enum ResizeType { RT_NO_RESIZE = 0, RT_RESIZE = 1, RT_MOVE = 2 };
     enum DockMode { DOCK_NONE = 0, DOCK_TOP = 1 };
 
-    explicit CGUIWnd(DesktopWnd* desktop);
+    explicit CGUIWnd(GUIScreen* desktop);
     // Clones every child of the source (CGUIControl::Clone) in order; the console interpreter is not
     // copied.
     CGUIWnd(const CGUIWnd& source);

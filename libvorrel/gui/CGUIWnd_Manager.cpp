@@ -4,7 +4,7 @@
 
 #include "libvorrel/gui/GUIWndManager.h"
 #include "libvorrel/multimedia/SoundHost.h"
-#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/gui/GUIScreen.h"
 
 namespace {
 

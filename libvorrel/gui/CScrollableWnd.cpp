@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-CScrollableWnd::CScrollableWnd(DesktopWnd* desktop) : CGUIWnd(desktop)
+CScrollableWnd::CScrollableWnd(GUIScreen* desktop) : CGUIWnd(desktop)
 {
 }
 

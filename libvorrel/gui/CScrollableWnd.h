@@ -10,7 +10,7 @@ class CScrollableWnd : public CGUIWnd
 public:
     enum EdgeDirection { ED_LEFT = 2, ED_RIGHT = 3, ED_UP = 4, ED_DOWN = 5 };
 
-    explicit CScrollableWnd(DesktopWnd* desktop);
+    explicit CScrollableWnd(GUIScreen* desktop);
     ~CScrollableWnd() override;
 
     const char* GetClassName() const override;

@@ -1,7 +1,7 @@
 #include "libvorrel/gui/GUIPropertyTable.h"
 
 #include "libvorrel/gui/GUIWndManager.h"
-#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/gui/GUIScreen.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-bool IsGUIDesignMode(const DesktopWnd* desktop)
+bool IsGUIDesignMode(const GUIScreen* desktop)
 {
     const GUIWndManager* manager = desktop ? desktop->GetGUIWndManager() : nullptr;
     return manager && manager->IsDesignMode();

@@ -7,7 +7,7 @@
 #include <vector>
 
 class CGUIHierarchyObject;
-class DesktopWnd;
+class GUIScreen;
 
 // Named, typed properties that one class level of a GUI object publishes, so that a tool can list,
 // read and change them by name without knowing the class. Each level that publishes properties keeps
@@ -26,7 +26,7 @@ enum GUIPropertyKind
 };
 
 // The window manager's design flag, read through the desktop; false without desktop or manager.
-bool IsGUIDesignMode(const DesktopWnd* desktop);
+bool IsGUIDesignMode(const GUIScreen* desktop);
 
 struct GUIEnumValue
 {

@@ -12,10 +12,7 @@
 #include "libvorrel/gui/GUICursors.h"
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
-#include "libvorrel/window/BasicApp.h"
-#include "libvorrel/window/DesktopWnd.h"
-#include "libvorrel/window/DiagnosticsOverlay.h"
-#include "libvorrel/window/FrameGrabber.h"
+#include "libvorrel/gui/GUIScreen.h"
 #include "olk/LogFacility.h"
 #include "platform/PlatDisplay.h"
 #include "platform/PlatGL.h"
@@ -110,7 +107,7 @@ void GUIWndManager::StopEngines()
     m_soundEngine.reset();
 }
 
-void GUIWndManager::Init(DesktopWnd* desktop)
+void GUIWndManager::Init(GUIScreen* desktop)
 {
     m_desktop = desktop;
     ApplyRecordOptions(AppServices::ReadString("record"), AppServices::ReadString("replay"),
@@ -152,7 +149,7 @@ IGUIModalDialog* GUIWndManager::NewStandardDialog(int /*index*/)
     if (!m_desktop)
         return nullptr;
     auto* dialog = new CGUIDialogWnd(m_desktop, true);
-    dialog->SetApp(dynamic_cast<BasicApp*>(AppServices::Get()));
+    dialog->SetApp(AppServices::Get());
     return dialog;
 }
 
@@ -220,7 +217,7 @@ void GUIWndManager::FrameTick(Timer& stopwatch)
 void GUIWndManager::SetFps(float framesPerSecond)
 {
     m_fps = framesPerSecond;
-    if (DiagnosticsOverlay* overlay = m_desktop ? m_desktop->GetDiagnosticsOverlay() : nullptr)
+    if (GUIDiagnostics* overlay = m_desktop ? m_desktop->GetDiagnosticsOverlay() : nullptr)
         overlay->SetFrameRate(framesPerSecond);
 }
 
@@ -340,7 +337,7 @@ void GUIWndManager::RenderFrame()
                 RenderWindow(window);
             window->SetSpareFlag(false);
         }
-        if (DiagnosticsOverlay* overlay = m_desktop->GetDiagnosticsOverlay()) {
+        if (GUIDiagnostics* overlay = m_desktop->GetDiagnosticsOverlay()) {
             // The overlay draws in desktop pixels, y down, over the whole client area.
             const int width = m_desktop->GetClientWidth();
             const int height = m_desktop->GetClientHeight();
@@ -356,8 +353,7 @@ void GUIWndManager::RenderFrame()
     }
     PostRender();
     plat::SwapBuffers(m_desktop->GetWindowHandle());
-    if (FrameGrabber* grabber = m_desktop->GetFrameGrabber())
-        grabber->Tick();
+    m_desktop->TickFrameGrabber();
     if (m_grabbing)
         CaptureFrame();
 }
@@ -440,7 +436,7 @@ void GUIWndManager::ConsolePrint(const olk::CWString& text, bool hypertext)
 
 void GUIWndManager::PrintDiagnostic(const char* text)
 {
-    DiagnosticsOverlay* overlay = m_desktop ? m_desktop->GetDiagnosticsOverlay() : nullptr;
+    GUIDiagnostics* overlay = m_desktop ? m_desktop->GetDiagnosticsOverlay() : nullptr;
     if (!overlay || !text)
         return;
     std::u16string wide;

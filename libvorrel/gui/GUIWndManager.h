@@ -19,7 +19,7 @@ class CGUICmdTarget;
 class CGUIToolTip;
 class CGUIWnd;
 class MemoryUsageReport;
-class DesktopWnd;
+class GUIScreen;
 class MusicEngine;
 class NewSoundEngine;
 class Timer;
@@ -70,7 +70,7 @@ public:
 
     // Attaches the desktop window, starts the engines and reads "fpslimit" (500 when absent). The
     // desktop window calls it once, then InitWindows.
-    void Init(DesktopWnd* desktop);
+    void Init(GUIScreen* desktop);
 
     // The single entry of GUI input: updates the key table and the pointer, then delivers the event to
     // the windows, front to back (only the modal window while one is shown), and what no window
@@ -159,7 +159,7 @@ public:
     int GetFpsLimit() const { return m_fpsLimit; }
     void SetFpsLimit(int limit) { m_fpsLimit = limit; }
     uint32_t GetGuiClock() const { return m_guiClock; }
-    DesktopWnd* GetWindow() const { return m_desktop; }
+    GUIScreen* GetWindow() const { return m_desktop; }
     GUITimerTable& GetTimers() { return m_timers; }
     MusicEngine* GetMusicEngine() const { return m_musicEngine.get(); }
     int GetGUIEmitter() const { return m_guiEmitter; }
@@ -290,7 +290,7 @@ private:
     CGUIWnd* m_activeWindow = nullptr;
     CGUIToolTip* m_tooltipWindow = nullptr;   // also on the stack
     std::deque<QueueItem> m_commandQueue;
-    DesktopWnd* m_desktop = nullptr;   // not owned
+    GUIScreen* m_desktop = nullptr;   // not owned
     std::unique_ptr<NewSoundEngine> m_soundEngine;
     std::unique_ptr<MusicEngine> m_musicEngine;
     int32_t m_guiEmitter = 0;

@@ -9,8 +9,7 @@
 #include "libvorrel/gui/CGUIToolTip.h"
 #include "libvorrel/gui/CGUIWnd.h"
 #include "libvorrel/gui/GUIReplay.h"
-#include "libvorrel/window/DesktopWnd.h"
-#include "libvorrel/window/DiagnosticsOverlay.h"
+#include "libvorrel/gui/GUIScreen.h"
 #include "platform/PlatKeys.h"
 
 #include <algorithm>
@@ -280,7 +279,7 @@ int GUIWndManager::OnKeyPreview(int key, int /*repeat*/, int /*flags*/)
     const bool shift = IsKeyDown(plat::VK_SHIFT);
     const bool ctrl = IsKeyDown(plat::VK_CONTROL);
     const bool alt = IsKeyDown(plat::VK_MENU);
-    DiagnosticsOverlay* overlay = m_desktop ? m_desktop->GetDiagnosticsOverlay() : nullptr;
+    GUIDiagnostics* overlay = m_desktop ? m_desktop->GetDiagnosticsOverlay() : nullptr;
     switch (key) {
     case 'F':
         if (!(ctrl && alt))

@@ -6,7 +6,7 @@
 #include "libvorrel/core/AppServices.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/gui/GUIReplay.h"
-#include "libvorrel/window/DesktopWnd.h"
+#include "libvorrel/gui/GUIScreen.h"
 #include "olk/LogFacility.h"
 #include "platform/PlatFile.h"
 

@@ -73,7 +73,7 @@ public:
     const std::vector<std::string>& GetAssertFilters() const { return m_assertFilters; }
     uint32_t UpdateFrameTime() override;
     uint32_t GetFrameCounter() const { return m_frameCounter; }
-    uint32_t GetAppTime() const { return m_appTime; }
+    uint32_t GetAppTime() const override { return m_appTime; }
     Timer* GetGuiTimer() const override { return m_guiTimer.get(); }
     Timer* GetAppTimer() const { return m_appTimer.get(); }
     void* GetInstance() const { return m_instance; }
@@ -96,7 +96,7 @@ public:
     // never saved by itself and the password key has the storage mode that no save writes.
     void ParseRemoteAddress(const char* text);
 
-    void PumpMessage();
+    void PumpMessage() override;
     void TranslateInput(const plat::Message& msg);
 
     // The root configuration tree; null before Init.

@@ -416,6 +416,12 @@ void DesktopWnd::ReportMemory(MemoryUsageReport& report) const
     report.Add(static_cast<uint32_t>(bytes), "DesktopWnd");
 }
 
+void DesktopWnd::TickFrameGrabber()
+{
+    if (m_frameGrabber)
+        m_frameGrabber->Tick();
+}
+
 void DesktopWnd::OnQuit()
 {
     if (m_manager)

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "libvorrel/gui/GUIScreen.h"
 #include "libvorrel/window/BasicOglWnd.h"
+#include "libvorrel/window/DiagnosticsOverlay.h"
 
 #include <memory>
 #include <vector>
 
-class DiagnosticsOverlay;
 class FrameGrabber;
 class GUIWndManager;
 class LocalizationPack;
@@ -16,8 +17,8 @@ class TextPrinter;
 // input into GUI events, delivers the posted application commands and runs one GUI frame per frame
 // tick, and takes screenshots of its client area. The diagnostics overlay and the frame grabber are
 // made when the window is attached to its GUI window manager (Show) and go with the manager (Close).
-// MainDesktopWnd is the program's main window.
-class DesktopWnd : public BasicOglWnd
+// The GUI reaches the window through GUIScreen. MainDesktopWnd is the program's main window.
+class DesktopWnd : public BasicOglWnd, public GUIScreen
 {
 public:
     DesktopWnd(void* instance, int width, int height);   // off-screen: a pbuffer, no GUI
@@ -62,24 +63,40 @@ public:
     using BasicOglWnd::CreatePbuffer;
     using BasicOglWnd::CreateWindowed;
 
-    int PostCommand(int code, void* sender);
+    // The screen of the GUI (GUIScreen); the pointer, size, context and managers are the window's.
+    int GetClientWidth() const override { return BasicOglWnd::GetClientWidth(); }
+    int GetClientHeight() const override { return BasicOglWnd::GetClientHeight(); }
+    plat::WindowHandle GetWindowHandle() const override { return BasicOglWnd::GetWindowHandle(); }
+    int GetMouseX() const override { return BasicOglWnd::GetMouseX(); }
+    int GetMouseY() const override { return BasicOglWnd::GetMouseY(); }
+    void GetClearColor(float& red, float& green, float& blue) const override
+    {
+        BasicOglWnd::GetClearColor(red, green, blue);
+    }
+    TextureManager* GetTextureManager() const override { return BasicOglWnd::GetTextureManager(); }
+    MaterialManager* GetMaterialManager() const override { return BasicOglWnd::GetMaterialManager(); }
+    SimpleMaterialList* GetSimpleMaterialList() const override { return BasicOglWnd::GetSimpleMaterialList(); }
+    ModelManager* GetModelManager() const override { return BasicOglWnd::GetModelManager(); }
+    void TickFrameGrabber() override;
+
+    int PostCommand(int code, void* sender) override;
     // Kind 1 writes a TGA, any other kind a JPEG, named after the local time under "screenshots/";
     // a name already taken gets "_1", "_2" ... before its extension. 0, or -1 (logged) when the
     // file could not be written.
-    int TakeScreenshot(int kind);
+    int TakeScreenshot(int kind) override;
     // The whole client area: a JPEG when the name ends in "jpg" in any case, else a 24-bit TGA.
     // 0, or -1 (logged) when the pixels cannot be read or the file cannot be written.
-    int SaveScreenshot(const char* fileName);
+    int SaveScreenshot(const char* fileName) override;
     void SetDiagnosticsTitle(const char16_t* title);   // nothing before the overlay exists
-    DiagnosticsOverlay* GetDiagnosticsOverlay() const { return m_overlay.get(); }   // null until shown
+    DiagnosticsOverlay* GetDiagnosticsOverlay() const override { return m_overlay.get(); }   // null until shown
     FrameGrabber* GetFrameGrabber() const { return m_frameGrabber.get(); }        // null until shown
-    void OnQuit();   // the quit event for the GUI
-    GUIWndManager* GetGUIWndManager() const { return m_manager.get(); }
+    void OnQuit() override;   // the quit event for the GUI
+    GUIWndManager* GetGUIWndManager() const override { return m_manager.get(); }
     DesktopWnd* GetShareWindow() const { return m_shareWindow; }
-    LocalizationPack* GetLocalizationPack() const { return m_localizationPack.get(); }
-    TextPrinter* GetTextPrinter() const { return m_textPrinter; }   // null until shown
-    int GetWidth() const { return m_width; }
-    int GetHeight() const { return m_height; }
+    LocalizationPack* GetLocalizationPack() const override { return m_localizationPack.get(); }
+    TextPrinter* GetTextPrinter() const override { return m_textPrinter; }   // null until shown
+    int GetWidth() const override { return m_width; }
+    int GetHeight() const override { return m_height; }
     int GetTextureUnits() const { return m_textureUnits; }
     int GetLightCount() const { return m_lightCount; }          // -1 until the GL set-up
     int GetMaxTextureSize() const { return m_maxTextureSize; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libvorrel/gui/GUIScreen.h"
+
 #include <cstdint>
 #include <string>
 
@@ -11,7 +13,7 @@ class FontManager;
 // texture ("diag msgs", 1,024 x 64 texels) and drawn over a dark band. Each part is shown or hidden
 // on its own and redrawn into the texture only when its text or value changed. Without a font
 // manager or texture (a window not shown yet) it draws nothing. Main thread, the window's GL context.
-class DiagnosticsOverlay
+class DiagnosticsOverlay final : public GUIDiagnostics
 {
 public:
     static constexpr int TEXTURE_WIDTH = 1024;
@@ -24,15 +26,15 @@ public:
     DiagnosticsOverlay& operator=(const DiagnosticsOverlay&) = delete;
 
     void SetTitle(const char16_t* text);        // null: empty
-    void SetSecondText(const char16_t* text);   // null: empty
-    void SetFrameRate(float framesPerSecond) { m_frameRate = framesPerSecond; }
+    void SetSecondText(const char16_t* text) override;   // null: empty
+    void SetFrameRate(float framesPerSecond) override { m_frameRate = framesPerSecond; }
     // Each toggle flips its part; a part that was shown is cleared from the texture at the next Render.
-    void ToggleFrameRate();
-    bool ToggleTitle();   // the previous state
-    void ToggleSecond();
+    void ToggleFrameRate() override;
+    bool ToggleTitle() override;   // the previous state
+    void ToggleSecond() override;
     // Updates the texture and draws the band and the texture in the current 2D projection (pixels,
     // y down); before the buffer swap.
-    void Render();
+    void Render() override;
 
     int GetTexture() const { return m_texture; }   // -1 when it could not be made
     bool IsFrameRateShown() const { return m_showFrameRate; }

@@ -1,5 +1,6 @@
 #include "libvorrel/render/texanim/TexAnimVideoOgg.h"
 
+#include "libvorrel/core/AppServices.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
@@ -9,7 +10,6 @@
 #include "libvorrel/render/images/TextureManager.h"
 #include "libvorrel/render/images/TextureSampler.h"
 #include "libvorrel/render/texanim/TexAnimManager.h"
-#include "libvorrel/window/BasicApp.h"
 #include "olk/CCriticalSection.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
@@ -86,7 +86,7 @@ int64_t s_lastReading = 0;
 
 uint32_t FrameTime()
 {
-    return GetApp() ? GetApp()->GetAppTime() : 0;
+    return AppServices::Get() ? AppServices::Get()->GetAppTime() : 0;
 }
 
 // A lock held for one scope.

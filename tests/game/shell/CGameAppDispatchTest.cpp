@@ -129,7 +129,7 @@ public:
 
 TEST(CGameAppDispatch, LogoEndSwitchesToTheIntroInPlace)
 {
-    SetGameWindowMaker(GW_CINEMATICS, [](DesktopWnd* desktop) -> CGUIWnd* { return new CountingCinematics(desktop); });
+    SetGameWindowMaker(GW_CINEMATICS, [](GUIScreen* desktop) -> CGUIWnd* { return new CountingCinematics(desktop); });
     struct MakerReset { ~MakerReset() { SetGameWindowMaker(GW_CINEMATICS, nullptr); } } reset;
     ShellTestApp shell;
     ASSERT_TRUE(shell.Start(nullptr)) << shell.Failure();

@@ -37,7 +37,7 @@ public:
 class LoggingDrawable : public CGUIDrawable
 {
 public:
-    LoggingDrawable(DesktopWnd* desktop, const char* name, std::vector<std::string>& log)
+    LoggingDrawable(GUIScreen* desktop, const char* name, std::vector<std::string>& log)
         : CGUIDrawable(desktop), m_log(log)
     {
         SetName(name);

@@ -141,7 +141,7 @@ public:
 class NoteDialog : public CGUIWnd, public IGUIModalDialog
 {
 public:
-    explicit NoteDialog(DesktopWnd* desktop) : CGUIWnd(desktop) { SetRect(0, 0, 10, 10); }
+    explicit NoteDialog(GUIScreen* desktop) : CGUIWnd(desktop) { SetRect(0, 0, 10, 10); }
     CGUIWnd* GetDialogWindow() override { return this; }
     int DoModal(int kind, int x, int y, const char16_t*, const char16_t* text, void*) override
     {

@@ -24,7 +24,7 @@ namespace {
 class ProbeDialog : public CGUIWnd, public IGUIModalDialog
 {
 public:
-    ProbeDialog(DesktopWnd* desktop, GUIWndManager& manager) : CGUIWnd(desktop), m_manager(manager)
+    ProbeDialog(GUIScreen* desktop, GUIWndManager& manager) : CGUIWnd(desktop), m_manager(manager)
     {
         SetName("Probe");
         SetRect(40, 30, 100, 60);
