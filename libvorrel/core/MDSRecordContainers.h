@@ -45,10 +45,13 @@ int LoadRecordArrayField(int flags, CMDSStream* stream, const char* key, std::ve
             if (values[size_t(k)].LoadSave(flags, stream, "", mask) != MDS_OK)
                 return MDS_ELEMENT_FAILED;
         } else {
-            T scratch{};
-            if (scratch.LoadSave(flags, stream, "", mask) != MDS_OK)
+            // Read in place at the end: a record is not copied once more to be appended. One that
+            // fails is taken off again, as if it had never been appended.
+            values.emplace_back();
+            if (values.back().LoadSave(flags, stream, "", mask) != MDS_OK) {
+                values.pop_back();
                 return MDS_ELEMENT_FAILED;
-            values.push_back(std::move(scratch));
+            }
         }
     }
     return mdsrec::ReadContainerCloser(stream, key);
