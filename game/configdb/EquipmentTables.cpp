@@ -4,21 +4,7 @@
 #include "game/configdb/SoundMaterial.h"
 #include "game/items/ItemServices.h"
 
-#include <cstdio>
 #include <iterator>
-
-namespace {
-
-// Sets the text to the translation of the key "%03d::" + suffix of the id.
-void TranslateById(olk::CLocString& text, int id, const char* suffix, const char* section)
-{
-    char key[48];
-    std::snprintf(key, sizeof key, "%03d::%s", id, suffix);
-    text = key;
-    itemsvc::Translate(text, section);
-}
-
-}   // namespace
 
 int CShapeRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
 {
@@ -98,9 +84,9 @@ void CModeRecord::OnLoaded(int passMask)
 {
     if (passMask != CONFIG_CONTENT)
         return;
-    TranslateById(nameText, id, "NAME", "Mode");
-    TranslateById(tooltipText, id, "TOOLTIP", "Mode");
-    TranslateById(captionText, id, "CAPTION", "Mode");
+    itemsvc::TranslateNumbered(nameText, id, "NAME", "Mode");
+    itemsvc::TranslateNumbered(tooltipText, id, "TOOLTIP", "Mode");
+    itemsvc::TranslateNumbered(captionText, id, "CAPTION", "Mode");
 }
 
 void BuildFireModeKeys(const CModeTable& modes, int (&keys)[FIRE_MODE_COUNT])

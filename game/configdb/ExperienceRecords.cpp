@@ -4,20 +4,6 @@
 #include "game/items/ItemServices.h"
 #include "olk/CAString.h"
 
-#include <cstdio>
-
-namespace {
-
-void TranslateById(olk::CLocString& text, int id, const char* suffix, const char* section)
-{
-    char key[48];
-    std::snprintf(key, sizeof key, "%03d::%s", id, suffix);
-    text = key;
-    itemsvc::Translate(text, section);
-}
-
-}   // namespace
-
 int CExpLevelRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
 {
     if (!(passMask & CONFIG_CONTENT))
@@ -93,9 +79,9 @@ void CAbilityRecord::OnLoaded(int passMask)
 {
     if (passMask != CONFIG_CONTENT)
         return;
-    TranslateById(nameText, id, "NAME", "Ability");
-    TranslateById(tooltipText, id, "TOOLTIP", "Ability");
-    TranslateById(descriptionText, id, "DESCRIPTION", "Ability");
+    itemsvc::TranslateNumbered(nameText, id, "NAME", "Ability");
+    itemsvc::TranslateNumbered(tooltipText, id, "TOOLTIP", "Ability");
+    itemsvc::TranslateNumbered(descriptionText, id, "DESCRIPTION", "Ability");
 }
 
 int CTrainAbilRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
@@ -124,7 +110,7 @@ void CTrainingRecord::OnLoaded(int passMask)
 {
     if (passMask != CONFIG_CONTENT)
         return;
-    TranslateById(nameText, id, "NAME", "Training");
+    itemsvc::TranslateNumbered(nameText, id, "NAME", "Training");
 }
 
 int CTrainLevelRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)

@@ -3,7 +3,6 @@
 #include "game/configdb/RecordForm.h"
 #include "game/items/ItemServices.h"
 
-#include <cstdio>
 #include <iterator>
 
 int CMissionEnvirRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
@@ -144,29 +143,17 @@ void CObjectiveRecord::OnLoaded(int passMask)
     }
 }
 
-namespace {
-
-void TranslateKey(olk::CLocString& text, int number, const char* suffix, const char* section)
-{
-    char key[48];
-    std::snprintf(key, sizeof key, "%03d::%s", number, suffix);
-    text = key;
-    itemsvc::Translate(text, section);
-}
-
-}   // namespace
-
 const olk::CLocString& CObjectiveRecord::GetObjectiveText()
 {
     if (objectiveText.GetKey().IsEmpty())
-        TranslateKey(objectiveText, id, "TEXT", "Objective");
+        itemsvc::TranslateNumbered(objectiveText, id, "TEXT", "Objective");
     return objectiveText;
 }
 
 const olk::CLocString& CObjectiveRecord::GetFailText()
 {
     if (failText.GetKey().IsEmpty())
-        TranslateKey(failText, id, "FAIL", "Objective");
+        itemsvc::TranslateNumbered(failText, id, "FAIL", "Objective");
     return failText;
 }
 
@@ -174,7 +161,7 @@ const olk::CLocString& CObjectiveRecord::GetBriefingText(int originId, int varia
 {
     // Computed unsigned: ids from a file may be anything, and the number only forms a key.
     int number = int(unsigned(originId) * 100u + unsigned(id) + (variant != 1 ? 50u : 0u));
-    TranslateKey(briefingText, number, "BRIEFING", "Briefing");
+    itemsvc::TranslateNumbered(briefingText, number, "BRIEFING", "Briefing");
     return briefingText;
 }
 

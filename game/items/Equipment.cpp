@@ -2,7 +2,6 @@
 
 #include "game/items/ItemServices.h"
 
-#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -272,16 +271,9 @@ void Equipment::ResolveAfterLoad(int mask)
     if (leftHandHelper.IsEmpty())
         leftHandHelper = "parent_palm_left";
     abilityIndex = itemsvc::FindAbilityIndex(useAbilityName.c_str());
-    char key[48];
-    std::snprintf(key, sizeof key, "%03d::NAME", id);
-    nameText = key;
-    itemsvc::Translate(nameText, "Equipment");
-    std::snprintf(key, sizeof key, "%03d::SHORT_DESCRIPTION", id);
-    shortDescriptionText = key;
-    itemsvc::Translate(shortDescriptionText, "Equipment");
-    std::snprintf(key, sizeof key, "%03d::SHORT_NAME", id);
-    shortNameText = key;
-    itemsvc::Translate(shortNameText, "Equipment");
+    itemsvc::TranslateNumbered(nameText, id, "NAME", "Equipment");
+    itemsvc::TranslateNumbered(shortDescriptionText, id, "SHORT_DESCRIPTION", "Equipment");
+    itemsvc::TranslateNumbered(shortNameText, id, "SHORT_NAME", "Equipment");
     if (category == 19 || useTech == "Unusable handling")
         usable = false;
     currentTime = time;

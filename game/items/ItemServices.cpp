@@ -2,6 +2,8 @@
 
 #include "olk/CLocString.h"
 
+#include <cstdio>
+
 namespace {
 IItemServices* s_services = nullptr;
 }
@@ -24,6 +26,14 @@ void Translate(olk::CLocString& text, const char* section)
         s_services->Translate(text, section);
     else
         text.SetTextFromKey();
+}
+
+void TranslateNumbered(olk::CLocString& text, int number, const char* suffix, const char* section)
+{
+    char key[48];
+    std::snprintf(key, sizeof key, "%03d::%s", number, suffix);
+    text = key;
+    Translate(text, section);
 }
 
 int FindSoundType(const char* name)

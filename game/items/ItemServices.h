@@ -39,6 +39,9 @@ IItemServices* GetItemServices();
 // The same answers with the defaults above when no services are installed.
 namespace itemsvc {
 void Translate(olk::CLocString& text, const char* section);
+// Sets the text's key to the number in at least three digits, "::" and the suffix ("007::NAME"),
+// then translates it in the section.
+void TranslateNumbered(olk::CLocString& text, int number, const char* suffix, const char* section);
 int FindSoundType(const char* name);
 int FindAbilityIndex(const char* name);
 Equipment* FindEquipment(const char* name);

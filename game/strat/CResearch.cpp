@@ -2,7 +2,6 @@
 
 #include "game/items/ItemServices.h"
 
-#include <cstdio>
 #include <cstring>
 
 void CResearchTemplate::AfterLoad()
@@ -15,10 +14,7 @@ void CResearchTemplate::AfterLoad()
         kind = 3;
     displayName = name.c_str();
     if (kind != 1 && visible != 0) {
-        char key[32];
-        std::snprintf(key, sizeof key, "%03d::NAME", id);
-        displayName = key;
-        itemsvc::Translate(displayName, "Item");
+        itemsvc::TranslateNumbered(displayName, id, "NAME", "Item");
     } else {
         displayName.SetTextFromKey();
     }
@@ -42,10 +38,7 @@ void CTechnology::AfterConfigLoad(int mask)
 {
     if (mask != 1)
         return;
-    char key[32];
-    std::snprintf(key, sizeof key, "%03d::NAME", building);
-    displayName = key;
-    itemsvc::Translate(displayName, "Building");
+    itemsvc::TranslateNumbered(displayName, building, "NAME", "Building");
     static const char* const PURPOSES[] = {"sci", "use", "mfg", "plan"};
     for (int i = 0; i < 4; ++i)
         if (purpose == PURPOSES[i])

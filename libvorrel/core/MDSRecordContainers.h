@@ -29,32 +29,10 @@ template <class T>
 int LoadRecordArrayField(int flags, CMDSStream* stream, const char* key, std::vector<T>& values,
                          int mask, bool clear)
 {
-    Loader* reader = mdsrec::ReaderOf(stream);
-    if (!reader)
-        return MDS_NO_DIRECTION;
-    int result = mdsrec::ReadContainerHead(*reader, key, "ARRAY");
-    if (result != MDS_OK)
-        return result;
-    int count = 0;
-    if ((result = mdsrec::ReadElementCount(stream, mdsrec::MIN_RECORD_BYTES, count)) != MDS_OK)
-        return result;
-    if (clear)
-        values.clear();
-    for (int k = 0; k < count; ++k) {
-        if (size_t(k) < values.size()) {
-            if (values[size_t(k)].LoadSave(flags, stream, "", mask) != MDS_OK)
-                return MDS_ELEMENT_FAILED;
-        } else {
-            // Read in place at the end: a record is not copied once more to be appended. One that
-            // fails is taken off again, as if it had never been appended.
-            values.emplace_back();
-            if (values.back().LoadSave(flags, stream, "", mask) != MDS_OK) {
-                values.pop_back();
-                return MDS_ELEMENT_FAILED;
-            }
-        }
-    }
-    return mdsrec::ReadContainerCloser(stream, key);
+    return mdsrec::LoadArrayElements(stream, key, mdsrec::MIN_RECORD_BYTES, values, clear,
+                                     [&](T& element) {
+                                         return element.LoadSave(flags, stream, "", mask);
+                                     });
 }
 
 template <class T>

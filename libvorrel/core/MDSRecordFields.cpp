@@ -125,30 +125,8 @@ template <class T, class LoadElement>
 int LoadValueArray(CMDSStream* stream, const char* key, std::vector<T>& values, bool clear,
                    LoadElement loadElement)
 {
-    key = Text(key);
-    Loader* reader = mdsrec::ReaderOf(stream);
-    if (!reader)
-        return MDS_NO_DIRECTION;
-    int result = mdsrec::ReadContainerHead(*reader, key, "ARRAY");
-    if (result != MDS_OK)
-        return result;
-    int count = 0;
-    if ((result = mdsrec::ReadElementCount(stream, mdsrec::MIN_VALUE_BYTES, count)) != MDS_OK)
-        return result;
-    if (clear)
-        values.clear();
-    for (int k = 0; k < count; ++k) {
-        if (size_t(k) < values.size()) {
-            if (loadElement(values[size_t(k)]) != MDS_OK)
-                return MDS_ELEMENT_FAILED;
-        } else {
-            T element{};
-            if (loadElement(element) != MDS_OK)
-                return MDS_ELEMENT_FAILED;
-            values.push_back(element);
-        }
-    }
-    return mdsrec::ReadContainerCloser(stream, key);
+    return mdsrec::LoadArrayElements(stream, Text(key), mdsrec::MIN_VALUE_BYTES, values, clear,
+                                     loadElement);
 }
 
 template <class T, class SaveElement>

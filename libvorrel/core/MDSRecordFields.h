@@ -16,6 +16,7 @@
 #include "libvorrel/core/MDSRecords.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace olk { class CAString; class CWString; class CVirtualFileSystem; }
@@ -95,6 +96,42 @@ int ReadBoolValue(CMDSStream* stream, Loader& reader, bool& value);
 
 // Standard base64 with '=' padding whose bytes make whole UTF-16 units (the empty text is).
 bool IsWideBase64(const char* text);
+
+// An "ARRAY" container read element by element: the head, the count (minBytes each), then each
+// element loaded by loadElement in place over the vector's existing ones and appended past them
+// (after clearing the vector when clear is set), then the closing token. A failed element ends the
+// read with MDS_ELEMENT_FAILED; the vector keeps what was read before it.
+template <class T, class LoadElement>
+int LoadArrayElements(CMDSStream* stream, const char* key, int minBytes, std::vector<T>& values,
+                      bool clear, LoadElement loadElement)
+{
+    Loader* reader = ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    int result = ReadContainerHead(*reader, key, "ARRAY");
+    if (result != MDS_OK)
+        return result;
+    int count = 0;
+    if ((result = ReadElementCount(stream, minBytes, count)) != MDS_OK)
+        return result;
+    if (clear)
+        values.clear();
+    for (int k = 0; k < count; ++k) {
+        if (size_t(k) < values.size()) {
+            if (loadElement(values[size_t(k)]) != MDS_OK)
+                return MDS_ELEMENT_FAILED;
+        } else {
+            // Read in place at the end: an element is not copied once more to be appended. One
+            // that fails is taken off again, as if it had never been appended.
+            values.emplace_back();
+            if (loadElement(values.back()) != MDS_OK) {
+                values.pop_back();
+                return MDS_ELEMENT_FAILED;
+            }
+        }
+    }
+    return ReadContainerCloser(stream, key);
+}
 
 // Bytes that the smallest element of each container takes in the text form.
 // A record masked out by the content mask writes nothing, yet still counts as an element: a

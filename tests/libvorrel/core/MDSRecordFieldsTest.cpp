@@ -7,6 +7,7 @@
 #include "olk/CVirtualFileSystem.h"
 #include "olk/CWString.h"
 #include "olk/LogFacility.h"
+#include "tests/support/MDSTextStreams.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,27 +23,8 @@ using olk::CWString;
 
 namespace {
 
-// Writes with a memory text stream and gives the text.
-template <class Write>
-std::string WriteText(Write write)
-{
-    MDSTextOutStream out(false);
-    CMDSStream stream(&out);
-    write(&stream);
-    return std::string(out.MemoryText(), out.MemoryTextLength());
-}
-
-// A stream reading the text; strict as a game-state load reads.
-struct Reading
-{
-    explicit Reading(const std::string& text, bool strict = false)
-        : loader(text.data(), text.size()), stream(&loader)
-    {
-        stream.SetStrictReading(strict);
-    }
-    TextLoader loader;
-    CMDSStream stream;
-};
+using mdstest::Reading;
+using mdstest::WriteText;
 
 // Every field form in one record.
 struct Sample

@@ -8,6 +8,7 @@
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CLocString.h"
 #include "olk/CWString.h"
+#include "tests/support/MDSTextStreams.h"
 
 #include <cctype>
 #include <fstream>
@@ -103,25 +104,8 @@ inline void WriteFile(const char* name, const std::string& bytes)
     out << bytes;
 }
 
-template <class Write>
-std::string WriteText(Write write)
-{
-    MDSTextOutStream out(false);
-    CMDSStream stream(&out);
-    write(&stream);
-    return std::string(out.MemoryText(), out.MemoryTextLength());
-}
-
-struct Reading
-{
-    explicit Reading(const std::string& text, bool strict = false)
-        : loader(text.data(), text.size()), stream(&loader)
-    {
-        stream.SetStrictReading(strict);
-    }
-    TextLoader loader;
-    CMDSStream stream;
-};
+using mdstest::Reading;
+using mdstest::WriteText;
 
 // The text of a UTF-16 string, cut to 8 bits, for comparisons.
 inline std::string Narrow(const olk::CWString& text)
