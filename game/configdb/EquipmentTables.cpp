@@ -37,7 +37,7 @@ void CShapeRecord::OnLoaded(int)
     alertModelHandle = LoadSharedModel(alertModel.c_str());
 }
 
-const olk::CAString& CShapeRecord::PictureName(int type) const
+const olk::CAString& CShapeRecord::GetPictureName(int type) const
 {
     static const olk::CAString none;
     switch (type) {

@@ -3,7 +3,7 @@
 // Rows of the five small equipment tables: the grid shapes of items with their picture models, the
 // attachment points of add-ons, the fire modes with their texts, the damage types and the calibres.
 
-#include "game/configdb/ConfigTable.h"
+#include "game/configdb/ConfigLookup.h"
 #include "game/items/Equipment.h"
 #include "olk/CAString.h"
 #include "olk/CLocString.h"
@@ -26,7 +26,7 @@ public:
     // the pass mask; else the shape holds none.
     void OnLoaded(int passMask);
     // The picture model text of type 0 (normal), 1 (warning) or 2 (alert); empty for another type.
-    const olk::CAString& PictureName(int type) const;
+    const olk::CAString& GetPictureName(int type) const;
 
     int id = -1;
     olk::CAString name;
@@ -82,7 +82,17 @@ public:
     olk::CLocString captionText;
 };
 
-using CModeTable = CConfigTable<CModeRecord>;
+class CModeTable : public CLookupTable<CModeRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    // Fills FireModeKeys (NameTables.h) from this table; run once after Mode.txt is read.
+    void BuildFireModeKeys() const;
+    // The TOOLTIP and CAPTION texts of the row FireModeKeys names for the fire mode; the shared
+    // empty text for a fire mode outside 0..14 or one whose word the table lacks.
+    const olk::CLocString& GetFireModeTooltip(int fireMode) const;
+    const olk::CLocString& GetFireModeCaption(int fireMode) const;
+};
 
 // The fire-mode keys of a Mode table: entry i is the index of the first row named by the i-th
 // fire-mode word, -1 when no row is.
@@ -144,10 +154,36 @@ public:
     int defaultAmmo = -1;   // an Equipment index
 };
 
-using CShapeTable = CConfigTable<CShapeRecord>;
-using CHardPointTable = CConfigTable<CHardPointRecord>;
-using CDmgTypeTable = CConfigTable<CDmgTypeRecord>;
-using CCaliberTable = CConfigTable<CCaliberRecord>;
+class CShapeTable : public CLookupTable<CShapeRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    using CLookupTable::GetAt;
+};
+
+class CHardPointTable : public CLookupTable<CHardPointRecord>
+{
+public:
+    using CLookupTable::GetAt;
+    // Empties out, then appends every point whose slot name equals the text ignoring case.
+    void CollectBySlot(const char* slotname, std::vector<int>& out) const;
+};
+
+// The values of the row at the index; 0 outside the table.
+class CDmgTypeTable : public CLookupTable<CDmgTypeRecord>
+{
+public:
+    float GetPermanentDamage(int index) const;
+    float GetTemporaryDamage(int index) const;
+    float GetStunDamage(int index) const;
+    int GetClass(int index) const;   // the damage group
+};
+
+class CCaliberTable : public CLookupTable<CCaliberRecord>
+{
+public:
+    using CLookupTable::GetAt;
+};
 
 // The two steps run on the Equipment table once every table has been read: each armour part gets
 // the index of the sound material its "sound_material" names exactly (-1 when none; the material's

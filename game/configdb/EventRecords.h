@@ -3,7 +3,7 @@
 // Rows of the event and phase tables: the campaign's events with their kinds, the spoken sounds and
 // videos of events, the events raised by research, and the campaign phases with their codes.
 
-#include "game/configdb/ConfigTable.h"
+#include "game/configdb/ConfigLookup.h"
 #include "game/tact/CSoundEffect.h"
 #include "olk/CAString.h"
 
@@ -138,8 +138,31 @@ public:
     int phaseCode = PHASE_NONE;   // stays PHASE_NONE without the derivation
 };
 
-using CEventTable = CConfigTable<CEventRecord>;
+class CEventTable : public CLookupTable<CEventRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    using CLookupTable::GetAt;
+};
+
 using CEventWavTable = CConfigTable<CEventWavRecord>;
-using CEventVideoTable = CConfigTable<CEventVideoRecord>;
-using CResEventTable = CConfigTable<CResEventRecord>;
-using CPhaseTable = CConfigTable<CPhaseRecord>;
+
+class CEventVideoTable : public CLookupTable<CEventVideoRecord>
+{
+public:
+    using CLookupTable::FindByName;
+};
+
+class CResEventTable : public CLookupTable<CResEventRecord>
+{
+public:
+    int FindByEvent(int eventIndex) const;   // -1 for none
+};
+
+class CPhaseTable : public CLookupTable<CPhaseRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    using CLookupTable::GetAt;
+    int FindByCode(int phaseCode) const;   // -1 for none
+};

@@ -4,7 +4,7 @@
 // voices of soldiers, and how many spoken variants a voice type has for a situation or a sub-race
 // for an enemy situation. Every row knows its own position in its table.
 
-#include "game/configdb/ConfigTable.h"
+#include "game/configdb/ConfigLookup.h"
 #include "olk/CAString.h"
 
 #include <vector>
@@ -149,9 +149,51 @@ public:
     int ownIndex = -1;
 };
 
-using CSituationTable = CConfigTable<CSituationRecord>;
-using CVoiceTypeTable = CConfigTable<CVoiceTypeRecord>;
-using CSoldierVoiceTable = CConfigTable<CSoldierVoiceRecord>;
-using CSituationVoiceTable = CConfigTable<CSituationVoiceRecord>;
-using CEnemySituationTable = CConfigTable<CEnemySituationRecord>;
-using CEnSitSRaceTable = CConfigTable<CEnSitSRaceRecord>;
+class CSituationTable : public CLookupTable<CSituationRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    using CLookupTable::IsValidIndex;
+    int FindByCode(int situationCode) const;   // -1 for none
+};
+
+class CVoiceTypeTable : public CLookupTable<CVoiceTypeRecord>
+{
+public:
+    using CLookupTable::FindByName;
+};
+
+class CSoldierVoiceTable : public CLookupTable<CSoldierVoiceRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    // A random voice of the sub-race; -1 for none.
+    int PickVoice(int subraceIndex) const;
+};
+
+class CSituationVoiceTable : public CLookupTable<CSituationVoiceRecord>
+{
+public:
+    using CLookupTable::GetAt;
+    int Find(int situationIndex, int voiceTypeIndex) const;   // -1 for none
+    // A random variant below the "count" of the pair's row; -1 for no row or a count of 0 or less.
+    int PickVariant(int situationIndex, int voiceTypeIndex) const;
+};
+
+class CEnemySituationTable : public CLookupTable<CEnemySituationRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    using CLookupTable::GetAt;
+    using CLookupTable::IsValidIndex;
+    int FindByCode(int enemySituationCode) const;   // -1 for none
+};
+
+class CEnSitSRaceTable : public CLookupTable<CEnSitSRaceRecord>
+{
+public:
+    using CLookupTable::GetAt;
+    int Find(int enemySituationIndex, int subraceIndex) const;   // -1 for none
+    // As CSituationVoiceTable::PickVariant.
+    int PickVariant(int enemySituationIndex, int subraceIndex) const;
+};

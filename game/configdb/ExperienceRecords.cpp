@@ -1,5 +1,6 @@
 #include "game/configdb/ExperienceRecords.h"
 
+#include "game/configdb/NameTables.h"
 #include "game/configdb/RecordForm.h"
 #include "game/items/ItemServices.h"
 #include "olk/CAString.h"
@@ -35,7 +36,18 @@ int CSkillRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName,
         .Flt("willpower", willpower)
         .Flt("intelligence", intelligence)
         .Flt("perception", perception);
+    if (form.Failed())
+        return form.Result();
+    if (flags & MDS_LOAD)
+        OnLoaded(passMask);
     return form.Close();
+}
+
+void CSkillRecord::OnLoaded(int passMask)
+{
+    if (passMask != CONFIG_CONTENT)
+        return;
+    ParseSkillCategory(skill, skillCategory);
 }
 
 int CUnitStateRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
@@ -55,6 +67,7 @@ void CUnitStateRecord::OnLoaded(int passMask)
 {
     if (passMask != CONFIG_CONTENT)
         return;
+    unitStateKind = GetUnitStateKind(name);
     auraParticle.reset();
     if (aura.IsEmpty() || aura.StringEqualsNoCase(olk::CAString("tactical/particles/na-use.pgrp")) ||
         aura.StringEqualsNoCase(olk::CAString("tactical/particles/aura/na-shield.pgrp")))
@@ -79,6 +92,7 @@ void CAbilityRecord::OnLoaded(int passMask)
 {
     if (passMask != CONFIG_CONTENT)
         return;
+    abilityKind = GetAbilityKind(name);
     itemsvc::TranslateNumbered(nameText, id, "NAME", "Ability");
     itemsvc::TranslateNumbered(tooltipText, id, "TOOLTIP", "Ability");
     itemsvc::TranslateNumbered(descriptionText, id, "DESCRIPTION", "Ability");
@@ -90,7 +104,19 @@ int CTrainAbilRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldN
         return MDS_OK;
     RecordForm form(flags, stream, RECORD_KEY, fieldName);
     form.Str("_train_name", trainName).Int("level", level).Str("_abil_name", abilName);
+    if (form.Failed())
+        return form.Result();
+    if (flags & MDS_LOAD)
+        OnLoaded(passMask);
     return form.Close();
+}
+
+void CTrainAbilRecord::OnLoaded(int passMask)
+{
+    if (passMask != CONFIG_CONTENT)
+        return;
+    trainingKind = GetTrainingKind(trainName);
+    abilityKind = GetAbilityKind(abilName);
 }
 
 int CTrainingRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
@@ -110,6 +136,7 @@ void CTrainingRecord::OnLoaded(int passMask)
 {
     if (passMask != CONFIG_CONTENT)
         return;
+    trainingKind = GetTrainingKind(name);
     itemsvc::TranslateNumbered(nameText, id, "NAME", "Training");
 }
 
@@ -129,5 +156,16 @@ int CTrainLevelRecord::LoadSave(int flags, CMDSStream* stream, const char* field
         .Int("perception", perception)
         .Str("icon", icon)
         .Str("smallicon", smallicon);
+    if (form.Failed())
+        return form.Result();
+    if (flags & MDS_LOAD)
+        OnLoaded(passMask);
     return form.Close();
+}
+
+void CTrainLevelRecord::OnLoaded(int passMask)
+{
+    if (passMask != CONFIG_CONTENT)
+        return;
+    trainingKind = GetTrainingKind(trainName);
 }

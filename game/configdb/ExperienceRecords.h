@@ -5,7 +5,7 @@
 // abilities, the trainings, the abilities a training grants and the levels of each training.
 // Members the file does not set start at zero.
 
-#include "game/configdb/ConfigTable.h"
+#include "game/configdb/ConfigLookup.h"
 #include "game/items/Equipment.h"
 #include "olk/CAString.h"
 #include "olk/CLocString.h"
@@ -50,6 +50,8 @@ public:
 
     virtual ~CSkillRecord() = default;
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // With the pass mask exactly 1: the category of "skill"; another text keeps the category.
+    void OnLoaded(int passMask);
 
     int id = -1;
     olk::CAString skill;
@@ -72,8 +74,8 @@ public:
 
     virtual ~CUnitStateRecord() = default;
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
-    // With the pass mask exactly 1: the aura's particle group, none for an empty aura or one of
-    // the two no-aura files (compared ignoring case).
+    // With the pass mask exactly 1: the kind of the name, then the aura's particle group, none for
+    // an empty aura or one of the two no-aura files (compared ignoring case).
     void OnLoaded(int passMask);
 
     int id = 0;
@@ -95,7 +97,8 @@ public:
 
     virtual ~CAbilityRecord() = default;
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
-    // With the pass mask exactly 1: the NAME, TOOLTIP and DESCRIPTION texts, section "Ability".
+    // With the pass mask exactly 1: the kind of the name and the NAME, TOOLTIP and DESCRIPTION
+    // texts, section "Ability".
     void OnLoaded(int passMask);
 
     int id = 0;
@@ -117,6 +120,8 @@ public:
 
     virtual ~CTrainAbilRecord() = default;
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // With the pass mask exactly 1: the kinds of "_train_name" and "_abil_name".
+    void OnLoaded(int passMask);
 
     olk::CAString trainName;
     int level = 0;
@@ -135,7 +140,7 @@ public:
 
     virtual ~CTrainingRecord() = default;
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
-    // With the pass mask exactly 1: the NAME text, section "Training".
+    // With the pass mask exactly 1: the kind of the name and the NAME text, section "Training".
     void OnLoaded(int passMask);
 
     int id = 0;
@@ -154,6 +159,8 @@ public:
 
     virtual ~CTrainLevelRecord() = default;
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // With the pass mask exactly 1: the kind of "_train_name".
+    void OnLoaded(int passMask);
 
     olk::CAString trainName;
     int level = 0;
@@ -171,10 +178,69 @@ public:
 };
 
 using CExpLevelTable = CConfigTable<CExpLevelRecord>;
-using CExperienceTable = CConfigTable<CExperienceRecord>;
-using CSkillTable = CConfigTable<CSkillRecord>;
-using CUnitStateTable = CConfigTable<CUnitStateRecord>;
-using CAbilityTable = CConfigTable<CAbilityRecord>;
-using CTrainAbilTable = CConfigTable<CTrainAbilRecord>;
-using CTrainingTable = CConfigTable<CTrainingRecord>;
-using CTrainLevelTable = CConfigTable<CTrainLevelRecord>;
+
+class CExperienceTable : public CLookupTable<CExperienceRecord>
+{
+public:
+    int GetExperienceById(int id) const;   // 0 for none
+};
+
+class CSkillTable : public CLookupTable<CSkillRecord>
+{
+public:
+    using CLookupTable::GetAt;   // null outside the table
+    int FindByCategory(int skillCategory) const;   // -1 for none
+};
+
+class CUnitStateTable : public CLookupTable<CUnitStateRecord>
+{
+public:
+    // The icon name of the first state of the kind; the shared empty string for none.
+    const olk::CAString& GetIconById(int unitStateKind) const;
+};
+
+// The texts of the first row of a kind, the shared empty text for none.
+class CAbilityTable : public CLookupTable<CAbilityRecord>
+{
+public:
+    int GetCount() const { return Count(); }
+    int GetKindAt(int index) const;   // 0 outside the table
+    const olk::CLocString& GetNameById(int abilityKind) const;
+    const olk::CLocString& GetTooltipById(int abilityKind) const;
+    const olk::CLocString& GetDescriptionById(int abilityKind) const;
+};
+
+class CTrainAbilTable : public CLookupTable<CTrainAbilRecord>
+{
+public:
+    int CountAbilities(int trainingKind, int level) const;
+    // The ability of the n-th row (from 0) of the training and level; 1 when there are fewer.
+    int GetAbility(int trainingKind, int level, int n) const;
+    int CountTrainings(int abilityKind) const;
+    // The training and level of the n-th row (from 0) of the ability; 5 and 0 when there are fewer.
+    int GetTraining(int abilityKind, int n) const;
+    int GetLevel(int abilityKind, int n) const;
+};
+
+class CTrainingTable : public CLookupTable<CTrainingRecord>
+{
+public:
+    int GetCount() const { return Count(); }
+    int GetKindAt(int index) const;   // 0 outside the table
+    // The NAME text of the first row of the kind; the shared empty text for none.
+    const olk::CLocString& GetNameById(int trainingKind) const;
+    // The name of the first row of the kind; the shared empty string for none.
+    const olk::CAString& GetCodeNameById(int trainingKind) const;
+};
+
+// Lookups by the first row of the training and level.
+class CTrainLevelTable : public CLookupTable<CTrainLevelRecord>
+{
+public:
+    float GetTrainingHours(int trainingKind, int level) const;   // time x 24; 24 for no row
+    // Attribute 0 strength, 1 agility, 2 dexterity, 3 willpower, 4 intelligence, 5 perception;
+    // 0 for no row or another attribute.
+    int GetAttributeBonus(int trainingKind, int level, int attribute) const;
+    const olk::CAString& GetIconName(int trainingKind, int level) const;        // empty for no row
+    const olk::CAString& GetSmallIconName(int trainingKind, int level) const;   // empty for no row
+};

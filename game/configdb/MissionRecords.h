@@ -4,7 +4,7 @@
 // mission origins and objective kinds with their codes, the objectives of an origin, and the
 // squads of a mission by origin, environment type and race.
 
-#include "game/configdb/ConfigTable.h"
+#include "game/configdb/ConfigLookup.h"
 #include "olk/CAString.h"
 #include "olk/CLocString.h"
 
@@ -20,6 +20,9 @@ public:
     static constexpr const char* RECORD_KEY = "SubMissionEnvir";
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // After the whole table is read with the pass mask exactly 1: every row's environment type
+    // from "_type_name" (9 for an unknown word).
+    static void OnTableLoaded(std::vector<CMissionEnvirRecord>& rows, int passMask);
 
     int id = -1;
     olk::CAString name;
@@ -174,9 +177,65 @@ public:
     bool hasFoe2Squad = false;
 };
 
-using CMissionEnvirTable = CConfigTable<CMissionEnvirRecord>;
-using CMissionTemplateTable = CConfigTable<CMissionTemplateRecord>;
-using CMissionOriginTable = CConfigTable<CMissionOriginRecord>;
-using CObjectiveTable = CConfigTable<CObjectiveRecord>;
-using COrigObjectTable = CConfigTable<COrigObjectRecord>;
-using COtrsTable = CConfigTable<COtrsRecord>;
+class CMissionEnvirTable : public CLookupTable<CMissionEnvirRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    using CLookupTable::GetAt;
+    // Empties out, then writes every environment's name in table order, separated by ",".
+    void ListNames(olk::CAString& out) const;
+    // Append (without emptying out) every environment of the type and resource kind (and race)
+    // other than "Freighter".
+    void CollectByTypeAndResource(int envirType, int resourceKind, std::vector<int>& out) const;
+    void CollectByTypeResourceAndRace(int envirType, int resourceKind, int raceCode,
+                                      std::vector<int>& out) const;
+};
+
+class CMissionTemplateTable : public CLookupTable<CMissionTemplateRecord>
+{
+public:
+    using CLookupTable::GetAt;
+    // The index of the first template of the name when its "use" is 1, else -1 (later templates
+    // of the name are not looked at).
+    int FindUsable(const char* name) const;
+    const CMissionTemplateRecord* GetUsable(const char* name) const;   // null for none
+    // A random usable template of the environment other than "Freighter", of the climate or
+    // "Indoor" when checkClimate is set; -1 for none.
+    int PickRandom(const char* envirName, const char* climate, bool checkClimate) const;
+    // GetUsable (name) with byName set, else the template PickRandom gives for name as the
+    // environment; null for none.
+    const CMissionTemplateRecord* Choose(const char* name, const char* climate, bool checkClimate,
+                                         bool byName) const;
+    // Empties out, then writes "name(phases)" for every usable template of the environment,
+    // separated by ", ".
+    void ListForEnvir(const char* envirName, olk::CAString& out) const;
+};
+
+class CMissionOriginTable : public CLookupTable<CMissionOriginRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    using CLookupTable::GetAt;
+    int FindById(int originCode) const;   // -1 for none
+};
+
+class CObjectiveTable : public CLookupTable<CObjectiveRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    using CLookupTable::GetAt;
+    int FindById(int objectiveCode) const;   // -1 for none
+};
+
+class COrigObjectTable : public CLookupTable<COrigObjectRecord>
+{
+public:
+    // Empties out, then appends the objective code of every row of the origin.
+    void CollectObjectives(int originCode, std::vector<int>& out) const;
+};
+
+class COtrsTable : public CLookupTable<COtrsRecord>
+{
+public:
+    int Find(int originCode, int envirType, int raceCode) const;   // -1 for none
+};

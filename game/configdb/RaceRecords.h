@@ -5,8 +5,10 @@
 // and writes its fields in one fixed order (RecordForm.h); members that the file does not carry
 // start at the values given here and are filled later by the link and derivation steps.
 
-#include "game/configdb/ConfigTable.h"
+#include "game/configdb/ConfigLookup.h"
 #include "olk/CAString.h"
+
+#include <vector>
 
 class CMDSStream;
 
@@ -213,11 +215,71 @@ public:
     int subraceClass = 0;   // linked through "_subrace_name"
 };
 
-using CRaceTable = CConfigTable<CRaceRecord>;
-using CSubRaceTable = CConfigTable<CSubRaceRecord>;
-using CHeadTable = CConfigTable<CHeadRecord>;
-using CArmTable = CConfigTable<CArmRecord>;
-using CLegTable = CConfigTable<CLegRecord>;
-using CActorTable = CConfigTable<CActorRecord>;
-using CArmourSrTable = CConfigTable<CArmourSrRecord>;
-using CTroopNameTable = CConfigTable<CTroopNameRecord>;
+class CRaceTable : public CLookupTable<CRaceRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    using CLookupTable::GetAt;
+    int FindById(int raceCode) const;   // -1 for none
+};
+
+class CSubRaceTable : public CLookupTable<CSubRaceRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    // Callers rely on an index outside the table giving the first row; an empty table gives one
+    // default row.
+    const CSubRaceRecord& GetAt(int index) const;
+    int FindById(int subraceClass) const;   // -1 for none
+    // Appends the index of every row of the race, after emptying out when clear is set.
+    void CollectByRace(int raceCode, std::vector<int>& out, bool clear) const;
+};
+
+class CHeadTable : public CLookupTable<CHeadRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    using CLookupTable::GetAt;
+    // A random head of the class whose "actor" is non-zero exactly when withActor is set; -1 for
+    // none.
+    int PickHead(int subraceClass, bool withActor) const;
+};
+
+class CArmTable : public CLookupTable<CArmRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    int PickArm(int subraceClass) const;   // a random arm of the class; -1 for none
+};
+
+class CLegTable : public CLookupTable<CLegRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    int PickLeg(int subraceClass) const;   // a random leg of the class; -1 for none
+};
+
+class CActorTable : public CLookupTable<CActorRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    using CLookupTable::GetAt;
+};
+
+class CArmourSrTable : public CLookupTable<CArmourSrRecord>
+{
+public:
+    int Find(int armourIndex, int subraceIndex, int variant) const;   // -1 for none
+    // The variant of a random row of the armour and sub-race whose "actor" is 1 when actorVariant
+    // is set and is not 1 when it is not; -1 for none. One candidate draws nothing.
+    int PickVariant(int armourIndex, int subraceIndex, bool actorVariant) const;
+};
+
+class CTroopNameTable : public CLookupTable<CTroopNameRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    using CLookupTable::GetAt;
+    // A random name of the class that is none of usedNames; -1 when every one is used.
+    int PickUnusedName(int subraceClass, const std::vector<olk::CAString>& usedNames) const;
+};

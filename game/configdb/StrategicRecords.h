@@ -4,8 +4,10 @@
 // their codes, named constants, detector types and the detection constants of a detector type,
 // sense and time of day.
 
-#include "game/configdb/ConfigTable.h"
+#include "game/configdb/ConfigLookup.h"
 #include "olk/CAString.h"
+
+#include <vector>
 
 class CMDSStream;
 
@@ -136,9 +138,43 @@ public:
     int daytimeCode = DAYTIME_UNSET;
 };
 
-using CResourceTable = CConfigTable<CResourceRecord>;
-using CResearchItemTable = CConfigTable<CResearchItemRecord>;
-using CDiplomacyTable = CConfigTable<CDiplomacyRecord>;
-using CConstantTable = CConfigTable<CConstantRecord>;
+class CResourceTable : public CLookupTable<CResourceRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    using CLookupTable::GetAt;
+    // The first row of the kind; the first row when none is of it; null for an empty table.
+    const CResourceRecord* FindByKind(int resourceKind) const;
+};
+
+class CResearchItemTable : public CLookupTable<CResearchItemRecord>
+{
+public:
+    // Empties out, then appends the research index of every row whose equipment item name equals
+    // the text.
+    void CollectResearchForItem(const char* equipItemName, std::vector<int>& out) const;
+};
+
+class CDiplomacyTable : public CLookupTable<CDiplomacyRecord>
+{
+public:
+    float GetValue(int diplomacyCode) const;   // the value of the first row of the code; 0 for none
+};
+
+class CConstantTable : public CLookupTable<CConstantRecord>
+{
+public:
+    float GetValue(const char* name) const;   // the value of the first row of the name; 1 for none
+};
+
 using CDetTypeTable = CConfigTable<CDetTypeRecord>;
-using CDetConstTable = CConfigTable<CDetConstRecord>;
+
+class CDetConstTable : public CLookupTable<CDetConstRecord>
+{
+public:
+    using CLookupTable::GetAt;
+    // The first row of the detector type, sense and daytime (a daytime of 4 is looked up as 1);
+    // 0, the first index, when none matches: callers always get a row of a non-empty table.
+    int Find(int detTypeKind, int detectionCode, int daytimeCode) const;
+    bool Contains(int detTypeKind, int detectionCode, int daytimeCode) const;
+};

@@ -1,5 +1,6 @@
 #include "game/configdb/UnitRecords.h"
 
+#include "game/configdb/NameTables.h"
 #include "game/configdb/RecordForm.h"
 
 int CUnitRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
@@ -15,7 +16,18 @@ int CUnitRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, 
         .Int("costboostperphase", costboostperphase)
         .Str("_subrace_name", subraceName)
         .Str("_aitype_name", aitypeName);
+    if (form.Failed())
+        return form.Result();
+    if (flags & MDS_LOAD)
+        OnLoaded(passMask);
     return form.Close();
+}
+
+void CUnitRecord::OnLoaded(int passMask)
+{
+    if (passMask != CONFIG_CONTENT)
+        return;
+    ParseAIType(aitypeName, aiType);
 }
 
 int CSquadRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)

@@ -4,8 +4,10 @@
 // their size limits, the unit types of each squad with their odds, and the equipment of a unit
 // type in each campaign phase.
 
-#include "game/configdb/ConfigTable.h"
+#include "game/configdb/ConfigLookup.h"
 #include "olk/CAString.h"
+
+#include <vector>
 
 class CMDSStream;
 
@@ -17,6 +19,8 @@ public:
     static constexpr const char* RECORD_KEY = "SubUnit";
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // With the pass mask exactly 1: the AI type of "_aitype_name"; another text keeps the type.
+    void OnLoaded(int passMask);
 
     int id = -1;
     olk::CAString name;
@@ -43,6 +47,9 @@ public:
     // With the pass mask exactly 1: marks the squad named exactly "No squad"; a mark once set
     // stays.
     void OnLoaded(int passMask);
+    // member_min plus a draw of the shared random state over member_max - member_min + 1 (a range
+    // of none or less gives member_min; the state still steps).
+    int RandomMemberCount() const;
 
     int id = -1;
     olk::CAString name;
@@ -88,7 +95,38 @@ public:
     int unitIndex = -1;    // linked through "_unit_name"
 };
 
-using CUnitTable = CConfigTable<CUnitRecord>;
-using CSquadTable = CConfigTable<CSquadRecord>;
-using CSquadUnitTable = CConfigTable<CSquadUnitRecord>;
-using CUnitPhaseTable = CConfigTable<CUnitPhaseRecord>;
+class CUnitTable : public CLookupTable<CUnitRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    using CLookupTable::GetAt;
+    int FindLegendary(int raceCode) const;   // the first legendary unit of the race; -1 for none
+    int FindHostage(int raceCode) const;     // the first hostage unit of the race; -1 for none
+    // Appends (without emptying out) every recruit unit of the race whose "diplomacycoef" is at
+    // most limit.
+    void CollectRecruits(int raceCode, int limit, std::vector<int>& out) const;
+};
+
+class CSquadTable : public CLookupTable<CSquadRecord>
+{
+public:
+    using CLookupTable::FindByName;
+    using CLookupTable::GetAt;
+};
+
+class CSquadUnitTable : public CLookupTable<CSquadUnitRecord>
+{
+public:
+    using CLookupTable::GetAt;
+    // Appends the units of the squad until out holds wanted entries: first each row's unit "min"
+    // times, then units drawn from the shared random state, a row with a higher "prob" taking part
+    // in more draws. Ends with what it has when no row of the squad has a "prob" of 1 or more.
+    void ComposeSquad(int squadIndex, int wanted, std::vector<int>& out) const;
+};
+
+class CUnitPhaseTable : public CLookupTable<CUnitPhaseRecord>
+{
+public:
+    int FindByUnitAndPhase(int unitIndex, int phaseCode) const;              // -1 for none
+    int FindByUnitAndPhaseName(int unitIndex, const char* phaseName) const;   // -1 for none
+};

@@ -25,11 +25,11 @@ TEST(CShapeRecord, ReadsSizesAndPictureNamesAndAnswersNoneForAnotherType)
     EXPECT_EQ(tall.xSize, 2);
     EXPECT_EQ(tall.ySize, 3);
     const CShapeRecord& small = table.Records()[0];
-    EXPECT_STREQ(small.PictureName(0).c_str(), "share/models/interface/shapes/s1x1.txt");
-    EXPECT_STREQ(small.PictureName(1).c_str(), "share/models/interface/shapes/s1x1_warn.txt");
-    EXPECT_STREQ(small.PictureName(2).c_str(), "share/models/interface/shapes/s1x1_alert.txt");
-    EXPECT_STREQ(small.PictureName(3).c_str(), "");
-    EXPECT_STREQ(small.PictureName(-1).c_str(), "");
+    EXPECT_STREQ(small.GetPictureName(0).c_str(), "share/models/interface/shapes/s1x1.txt");
+    EXPECT_STREQ(small.GetPictureName(1).c_str(), "share/models/interface/shapes/s1x1_warn.txt");
+    EXPECT_STREQ(small.GetPictureName(2).c_str(), "share/models/interface/shapes/s1x1_alert.txt");
+    EXPECT_STREQ(small.GetPictureName(3).c_str(), "");
+    EXPECT_STREQ(small.GetPictureName(-1).c_str(), "");
     // "loadall" off: no models.
     EXPECT_TRUE(services.models.empty());
     EXPECT_FALSE(small.modelHandle);
