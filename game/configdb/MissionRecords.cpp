@@ -1,6 +1,5 @@
 #include "game/configdb/MissionRecords.h"
 
-#include "game/configdb/NameTables.h"
 #include "game/configdb/RecordForm.h"
 #include "game/items/ItemServices.h"
 
@@ -17,14 +16,6 @@ int CMissionEnvirRecord::LoadSave(int flags, CMDSStream* stream, const char* fie
         .Str("_race_name", raceName)
         .Str("_resource_name", resourceName);
     return form.Close();
-}
-
-void CMissionEnvirRecord::OnTableLoaded(std::vector<CMissionEnvirRecord>& rows, int passMask)
-{
-    if (passMask != CONFIG_CONTENT)
-        return;
-    for (CMissionEnvirRecord& row : rows)
-        row.envirType = GetEnvirType(row.typeName);
 }
 
 int CMissionTemplateRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)

@@ -20,9 +20,6 @@ public:
     static constexpr const char* RECORD_KEY = "SubMissionEnvir";
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
-    // After the whole table is read with the pass mask exactly 1: every row's environment type
-    // from "_type_name" (9 for an unknown word).
-    static void OnTableLoaded(std::vector<CMissionEnvirRecord>& rows, int passMask);
 
     int id = -1;
     olk::CAString name;

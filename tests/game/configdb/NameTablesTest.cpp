@@ -4,7 +4,6 @@
 
 #include "game/configdb/EquipmentTables.h"
 #include "game/configdb/ExperienceRecords.h"
-#include "game/configdb/MissionRecords.h"
 #include "game/configdb/UnitRecords.h"
 #include "olk/CAString.h"
 #include "olk/CWString.h"
@@ -230,21 +229,6 @@ TEST(NameTables, RowsTakeTheirCodesWhenRead)
     ASSERT_EQ(LoadText(states, Fixture("UnitState.txt")), 0);
     EXPECT_EQ(states.Records()[0].unitStateKind, 2);   // "Burning"
     EXPECT_EQ(states.Records()[1].unitStateKind, 1);   // "Shielded" is unknown
-
-    const std::string envirText = CrLf(
-        "MissionEnvir RECORD\n  ListOfMissionEnvir ARRAY 2\n"
-        "    SubMissionEnvir RECORD\n      id INT 1\n      name STR \"Farm\"\n      _type_name STR \"HVillage\"\n"
-        "      _race_name STR \"Humans\"\n      _resource_name STR \"Human\"\n    END_OF_SubMissionEnvir\n"
-        "    SubMissionEnvir RECORD\n      id INT 2\n      name STR \"Swamp\"\n      _type_name STR \"Swamp\"\n"
-        "      _race_name STR \"Humans\"\n      _resource_name STR \"Human\"\n    END_OF_SubMissionEnvir\n"
-        "  END_OF_ListOfMissionEnvir\nEND_OF_MissionEnvir\n");
-    CMissionEnvirTable envirs;
-    ASSERT_EQ(LoadText(envirs, envirText), 0);
-    EXPECT_EQ(envirs.Records()[0].envirType, 4);
-    EXPECT_EQ(envirs.Records()[1].envirType, 9);
-    CMissionEnvirTable unparsedEnvirs;
-    ASSERT_EQ(LoadText(unparsedEnvirs, envirText, 3), 0);
-    EXPECT_EQ(unparsedEnvirs.Records()[0].envirType, 9);   // the row's default stays
 }
 
 }   // namespace
