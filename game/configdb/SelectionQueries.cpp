@@ -10,6 +10,7 @@
 #include "olk/CAString.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -160,7 +161,14 @@ int CEnSitSRaceTable::PickVariant(int enemySituationIndex, int subraceIndex) con
 
 int CSquadRecord::RandomMemberCount() const
 {
-    return memberMin + ConfigRandom(memberMax - memberMin + 1);
+    // Counted in 64 bits: a patched table may hold limits whose difference does not fit an int.
+    // A draw over more than 8191 values can reach the range itself; the count still never passes
+    // member_max.
+    const int64_t range = int64_t(memberMax) - int64_t(memberMin) + 1;
+    if (range <= 0)
+        return memberMin + ConfigRandom(0);
+    const int64_t count = int64_t(memberMin) + ConfigRandom(int(std::min<int64_t>(range, INT32_MAX)));
+    return int(std::min<int64_t>(count, memberMax));
 }
 
 void CSquadUnitTable::ComposeSquad(int squadIndex, int wanted, std::vector<int>& out) const

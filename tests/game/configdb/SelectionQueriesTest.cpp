@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -182,6 +183,35 @@ TEST_F(SelectionQueries, MemberCountLiesBetweenMinAndMax)
     EXPECT_EQ(squad.RandomMemberCount(), 2);
     expected.GetRandom(0);
     EXPECT_TRUE(SameDraws());
+    // Limits whose difference overflows an int stay within them.
+    squad.memberMin = INT32_MIN;
+    squad.memberMax = INT32_MAX;
+    for (int k = 0; k < 20; ++k) {
+        const int count = squad.RandomMemberCount();
+        EXPECT_EQ(count, INT32_MIN + expected.GetRandom(INT32_MAX));
+    }
+    squad.memberMin = INT32_MAX;
+    squad.memberMax = INT32_MIN;
+    EXPECT_EQ(squad.RandomMemberCount(), INT32_MAX);
+    expected.GetRandom(0);
+    EXPECT_TRUE(SameDraws());
+}
+
+TEST(CSquadRecord, AWideRangeThatDrawsItsLastValueStopsAtTheMaximum)
+{
+    // The state whose next value is 32767: over more than 8191 values the draw then gives the
+    // range itself, one past the last count.
+    CRandomGenerator state(int32_t(0xf01bf641u));
+    g_ConfigRandomState = &state;
+    CSquadRecord squad;
+    squad.memberMin = 1;
+    squad.memberMax = INT32_MAX;
+    EXPECT_EQ(squad.RandomMemberCount(), INT32_MAX);
+    squad.memberMin = 0;
+    squad.memberMax = 9999;
+    state.SetState(int32_t(0xf01bf641u));
+    EXPECT_EQ(squad.RandomMemberCount(), 9999);
+    g_ConfigRandomState = nullptr;
 }
 
 CSquadUnitRecord& AddSquadUnit(CSquadUnitTable& table, int squad, int unit, int min, int prob)
