@@ -17,8 +17,10 @@
 #include <memory>
 #include <vector>
 
+class BasicModelBase;
 class CItem;
 class CMDSStream;
+class CSceneObject;
 class Equipment;
 class IItemAnimPlanner;
 class IItemAnimSubject;
@@ -379,6 +381,13 @@ public:
     void CreateAnimSubject();
     void DestroyAnimSubject();
     void SetAnimState(int state, bool force);
+    // Adds the item's model under parent (at its helper parentHelper when it has one) and, at their
+    // hard points' helpers, the models of the attached items. subRace -1 means none; an armour of a
+    // sub-race shows that sub-race's model. Null without a scene, without a record, for a record
+    // without a model file, or when the model does not load. The nodes are the scene's.
+    SceneNode* CreateModel(CSceneObject* scene, SceneNode* parent, const char* parentHelper,
+                           bool useInterfaceModel, int subRace, int variant, bool rememberNode,
+                           int renderFlags);
 
     bool markFlag = true;
     int storeItemId = 0;

@@ -124,6 +124,11 @@ int GetDamageClass(int damageType)
     return s_services ? s_services->GetDamageClass(damageType) : -1;
 }
 
+int GetSubRaceCount()
+{
+    return s_services ? s_services->GetSubRaceCount() : 0;
+}
+
 NewSoundEngine* GetSoundEngine()
 {
     return s_services ? s_services->GetSoundEngine() : nullptr;

@@ -9,7 +9,7 @@
 // tests install a table of their own. Without one, texts show their keys, no name is found
 // (sound type 15, ability 1, no Equipment record) and no resource is loaded. Main thread.
 
-namespace olk { class CLocString; }
+namespace olk { class CAString; class CLocString; }
 class BasicModelBase;
 class CItem;
 class Equipment;
@@ -66,6 +66,16 @@ public:
     // The number of DmgType records and the damage class of one; -1 outside the table.
     virtual int GetDamageTypeCount() { return 0; }
     virtual int GetDamageClass(int damageType) { (void)damageType; return -1; }
+    // The number of SubRace records, and the armour model of an Equipment row for a sub-race and
+    // variant: its model file, the effect (particle) file shown with it and whether the effect
+    // goes to the parent's "parent_shield" helper. False when the Armour_sr table has none.
+    virtual int GetSubRaceCount() { return 0; }
+    virtual bool FindArmourSubRace(int tableIndex, int subRace, int variant, olk::CAString& model,
+                                   olk::CAString& effect, bool& attach)
+    {
+        (void)tableIndex, (void)subRace, (void)variant, (void)model, (void)effect, (void)attach;
+        return false;
+    }
     // The sound engine items play on; null when there is none.
     virtual NewSoundEngine* GetSoundEngine() { return nullptr; }
     // The configuration value "options/multimedia/fx_volume" (1.0 when missing).
@@ -108,6 +118,7 @@ const char* GetHardPointName(int index);
 const char* GetHardPointHelper(int index);
 int GetDamageTypeCount();
 int GetDamageClass(int damageType);
+int GetSubRaceCount();
 NewSoundEngine* GetSoundEngine();
 float GetFxVolume();
 int RandomInt(int range);

@@ -66,6 +66,11 @@ const char* ItemServicesTable::GetHardPointName(int index)
     return index >= 0 && index < 5 ? NAMES[index] : nullptr;
 }
 
+const char* ItemServicesTable::GetHardPointHelper(int index)
+{
+    return index == 1 ? "HLP_TOP" : nullptr;
+}
+
 int ItemServicesTable::GetDamageClass(int damageType)
 {
     static const int CLASSES[] = {1, 1, 2, 3};
@@ -89,6 +94,7 @@ EquipmentFixture::EquipmentFixture()
     services.texts["Equipment/004::NAME"] = "Frag grenade";
     services.texts["Equipment/005::NAME"] = "Grenade launcher";
     services.texts["Equipment/007::NAME"] = "Long scope";
+    services.texts["Equipment/008::NAME"] = "Compensator";
     services.texts["Equipment/014::NAME"] = "Scout drone";
     services.texts["Equipment/015::NAME"] = "Jet chassis";
     services.texts["TeamManagementWnd/ID_NO_AMMO_TOOLTIP"] = "no ammo";

@@ -40,6 +40,7 @@ public:
     bool GetShapeSize(int shapeIndex, int& xSize, int& ySize) override;
     int FindModeKind(int modeIndex) override { return modeIndex >= 0 && modeIndex < 15 ? modeIndex : -1; }
     const char* GetHardPointName(int index) override;
+    const char* GetHardPointHelper(int index) override;   // "HLP_TOP" for the visor, else none
     int GetDamageTypeCount() override { return 4; }
     int GetDamageClass(int damageType) override;
     NewSoundEngine* GetSoundEngine() override { return engine; }
