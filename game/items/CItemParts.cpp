@@ -46,6 +46,27 @@ float Decay(float numerator, float denominator, float a, float b)
     return std::isfinite(decay) ? decay : 0.0f;
 }
 
+// Counts from a save may be anything: products and sums are held inside the int range.
+int ClampCount(long long value)
+{
+    if (value > 2147483647LL)
+        return 2147483647;
+    if (value < -2147483647LL - 1)
+        return -2147483647 - 1;
+    return int(value);
+}
+
+int FloatToCount(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return 2147483647;
+    if (value <= -2147483648.0f)
+        return -2147483647 - 1;
+    return int(value);
+}
+
 }   // namespace
 
 // ---- ammunition state ------------------------------------------------------------------------
@@ -72,12 +93,12 @@ int CItemAmmoState::GetQuantity() const
 
 int CItemAmmoState::GetFullRounds() const
 {
-    return IsOnePiece() ? GetQuantity() * pieceCount : GetQuantity();
+    return IsOnePiece() ? GetAllPiecesRounds() : GetQuantity();
 }
 
 int CItemAmmoState::GetAllPiecesRounds() const
 {
-    return GetQuantity() * pieceCount;
+    return ClampCount((long long)GetQuantity() * pieceCount);
 }
 
 int CItemAmmoState::GetDisplayCount() const
@@ -92,7 +113,7 @@ int CItemAmmoState::GetPieceCount() const
     int quantity = GetQuantity();
     if (quantity <= 0)   // a pack of no rounds has no pieces to count
         return 0;
-    return rounds <= 0 ? 0 : (rounds + quantity - 1) / quantity;
+    return rounds <= 0 ? 0 : int(((long long)rounds + quantity - 1) / quantity);
 }
 
 int CItemAmmoState::TakeRounds(int count)
@@ -116,8 +137,8 @@ int CItemAmmoState::TakeAllRounds()
 
 void CItemAmmoState::MergeFrom(const CItemAmmoState& other)
 {
-    ++pieceCount;
-    rounds += other.rounds;
+    pieceCount = ClampCount((long long)pieceCount + 1);
+    rounds = ClampCount((long long)rounds + other.rounds);
 }
 
 void CItemAmmoState::SplitIntoPieces(std::vector<std::unique_ptr<CItem>>& list) const
@@ -145,7 +166,7 @@ void CItemAmmoState::SplitIntoPieces(std::vector<std::unique_ptr<CItem>>& list) 
     }
     if (quantity <= 0)
         return;
-    int count = left <= 0 ? 0 : (left + quantity - 1) / quantity;
+    int count = left <= 0 ? 0 : int(((long long)left + quantity - 1) / quantity);
     for (int i = 0; i < count; ++i) {
         int share = left < quantity ? left : quantity;
         piece(share);
@@ -213,7 +234,7 @@ int CItemFirearm::GetRounds() const
     // A consumption of nothing would give endless shots; one round a shot then.
     if (!(consumption > 0.0f))
         return loaded->ammoState.rounds;
-    return int(float(loaded->ammoState.rounds) / consumption);
+    return FloatToCount(float(loaded->ammoState.rounds) / consumption);
 }
 
 int CItemFirearm::GetMaxRounds() const
@@ -224,7 +245,7 @@ int CItemFirearm::GetMaxRounds() const
     if (loaded->ammoState.IsOnePiece()) {
         float consumption = Consumption();
         int all = loaded->ammoState.GetAllPiecesRounds();
-        return consumption > 0.0f ? int(float(all) / consumption) : all;
+        return consumption > 0.0f ? FloatToCount(float(all) / consumption) : all;
     }
     return GetCapacity();
 }
@@ -266,8 +287,8 @@ int CItemFirearm::TakeRounds(int count)
         return -1;
     if (m_owner)
         m_owner->InvalidateDisplayText();
-    int perShot = loadedAmmo->ammoState.IsOnePiece() ? int(Consumption()) : 1;
-    return loadedAmmo->ammoState.TakeRounds(count * perShot);
+    int perShot = loadedAmmo->ammoState.IsOnePiece() ? FloatToCount(Consumption()) : 1;
+    return loadedAmmo->ammoState.TakeRounds(ClampCount((long long)count * perShot));
 }
 
 int CItemFirearm::RoundsForNextUse(bool fillWhenShort)
@@ -276,14 +297,14 @@ int CItemFirearm::RoundsForNextUse(bool fillWhenShort)
         return 0;
     if (!loadedAmmo || !loadedAmmo->IsAmmo())
         return -1;
-    int perShot = loadedAmmo->ammoState.IsOnePiece() ? int(Consumption()) : 1;
+    int perShot = loadedAmmo->ammoState.IsOnePiece() ? FloatToCount(Consumption()) : 1;
     const CItemWeapon* view = m_owner ? GetCurrentWeapon(*m_owner) : nullptr;
     int perUse = view ? view->GetRoundsPerUse() : 0;
     if (!view || perShot == 0)
         return 0;
-    int rounds = loadedAmmo->ammoState.ClampToRounds(perShot * perUse);
+    int rounds = loadedAmmo->ammoState.ClampToRounds(ClampCount((long long)perShot * perUse));
     if (fillWhenShort && rounds / perShot == 0)
-        rounds = perUse * perShot;
+        rounds = ClampCount((long long)perUse * perShot);
     return rounds / perShot;
 }
 

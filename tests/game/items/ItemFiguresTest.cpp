@@ -283,6 +283,21 @@ TEST_F(ItemFigures, EffectSetsAndFiringTogether)
     EXPECT_FALSE(CanFireTogether(rifle.get(), Make("Browning knife").get()));
 }
 
+TEST_F(ItemFigures, CountsFromASaveStayInsideTheIntRange)
+{
+    std::unique_ptr<CItem> grenades = Ammo("Frag grenade", 2147483647, 2147483647);
+    EXPECT_EQ(grenades->ammoState.GetAllPiecesRounds(), 2147483647);
+    EXPECT_EQ(grenades->ammoState.GetFullRounds(), 2147483647);
+    grenades->ammoState.MergeFrom(grenades->ammoState);
+    EXPECT_EQ(grenades->ammoState.rounds, 2147483647);
+    EXPECT_EQ(grenades->ammoState.pieceCount, 2147483647);
+    std::unique_ptr<CItem> magazine = Ammo("Rifle magazine", 2147483647);
+    EXPECT_EQ(magazine->ammoState.GetPieceCount(), 2147483647 / 30 + 1);
+    std::unique_ptr<CItem> rifle = Make("Assault rifle");
+    rifle->firearm.loadedAmmo = std::move(magazine);
+    EXPECT_EQ(rifle->firearm.TakeRounds(2147483647), 2147483647);
+}
+
 TEST_F(ItemFigures, ArmourProtectionMultipliesAttachedArmour)
 {
     std::unique_ptr<CItem> armour = Make("Heavy armour");
