@@ -546,6 +546,19 @@ void CItem::RefillLoadedAmmo()
     InvalidateDisplayText();
 }
 
+void CItem::RestampTags()
+{
+    if (CItem* loaded = firearm.loadedAmmo.get()) {
+        loaded->tagId = itemsvc::NextItemId();
+        loaded->RestampTags();
+    }
+    for (const std::unique_ptr<CItem>& item : attachments.items)
+        if (item) {
+            item->tagId = itemsvc::NextItemId();
+            item->RestampTags();
+        }
+}
+
 void CItem::CapLoadedRounds()
 {
     CItem* loaded = firearm.loadedAmmo.get();

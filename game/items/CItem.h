@@ -369,6 +369,9 @@ public:
     std::unique_ptr<CItem> Load(std::unique_ptr<CItem> ammo);
     std::unique_ptr<CItem> Unload();
     void RefillLoadedAmmo();
+    // New tags for the loaded item and every attached item (recursively) from the item services'
+    // id counter; the item's own tag stays.
+    void RestampTags();
     void CapLoadedRounds();
     void ResetName();
     void ResetNamesOfContents();

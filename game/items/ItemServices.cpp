@@ -129,6 +129,11 @@ int GetSubRaceCount()
     return s_services ? s_services->GetSubRaceCount() : 0;
 }
 
+int NextItemId()
+{
+    return s_services ? s_services->NextItemId() : 0;
+}
+
 NewSoundEngine* GetSoundEngine()
 {
     return s_services ? s_services->GetSoundEngine() : nullptr;

@@ -76,6 +76,8 @@ public:
         (void)tableIndex, (void)subRace, (void)variant, (void)model, (void)effect, (void)attach;
         return false;
     }
+    // A fresh item id from the equipment manager's counter; 0 when there is no such counter.
+    virtual int NextItemId() { return 0; }
     // The sound engine items play on; null when there is none.
     virtual NewSoundEngine* GetSoundEngine() { return nullptr; }
     // The configuration value "options/multimedia/fx_volume" (1.0 when missing).
@@ -119,6 +121,7 @@ const char* GetHardPointHelper(int index);
 int GetDamageTypeCount();
 int GetDamageClass(int damageType);
 int GetSubRaceCount();
+int NextItemId();
 NewSoundEngine* GetSoundEngine();
 float GetFxVolume();
 int RandomInt(int range);

@@ -280,6 +280,20 @@ TEST_F(Items, ItemRecordOfAScopedLoadedRifleRoundTrips)
     EXPECT_TRUE(back.SameForStacking(*rifle));
 }
 
+TEST_F(Items, RestampGivesContentsNewTagsFromTheCounter)
+{
+    std::unique_ptr<CItem> rifle = LoadedRifle();
+    rifle->attachments.ReplaceAt(2, Make("Grenade launcher"));
+    rifle->attachments.GetAt(2)->firearm.loadedAmmo = Make("Frag grenade");
+    table.services.itemIdCounter = 40;
+    int own = rifle->tagId;
+    rifle->RestampTags();
+    EXPECT_EQ(rifle->tagId, own);
+    EXPECT_EQ(rifle->firearm.loadedAmmo->tagId, 41);
+    EXPECT_EQ(rifle->attachments.GetAt(2)->tagId, 42);
+    EXPECT_EQ(rifle->attachments.GetAt(2)->firearm.loadedAmmo->tagId, 43);
+}
+
 TEST_F(Items, MarkFlagReachesLoadedAndAttachedItems)
 {
     std::unique_ptr<CItem> rifle = LoadedRifle();

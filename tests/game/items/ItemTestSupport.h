@@ -44,10 +44,12 @@ public:
     int GetDamageTypeCount() override { return 4; }
     int GetDamageClass(int damageType) override;
     NewSoundEngine* GetSoundEngine() override { return engine; }
+    int NextItemId() override { return ++itemIdCounter; }
 
     std::map<std::string, std::string> texts;   // "section/key" -> text
     std::vector<Equipment>* equipment = nullptr;   // not owned
     NewSoundEngine* engine = nullptr;              // not owned
+    int itemIdCounter = 0;
 };
 
 // The fixture's bytes.
