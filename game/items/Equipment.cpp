@@ -1,8 +1,11 @@
 #include "game/items/Equipment.h"
 
+#include "game/items/CItem.h"
 #include "game/items/ItemServices.h"
+#include "olk/CWString.h"
 
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 namespace {
@@ -302,4 +305,204 @@ void Equipment::ReleaseParts()
     selfammo.reset();
     modelHandle.reset();
     ifaceModelHandle.reset();
+}
+
+// ---- manufacture progress -------------------------------------------------------------------
+
+namespace {
+
+constexpr float WORK_PER_DAY = 725760.0f;
+constexpr int WORK_PER_MINUTE = 504;
+
+// Truncation toward zero, held inside the int range so that a huge or broken figure cannot
+// overflow.
+int TruncToInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return 2147483647;
+    if (value <= -2147483648.0f)
+        return -2147483647 - 1;
+    return int(value);
+}
+
+}   // namespace
+
+void Equipment::SetTime(float days)
+{
+    currentTime = days;
+    totalCost = TruncToInt(days * WORK_PER_DAY);
+    RecomputeRemaining();
+}
+
+void Equipment::SetTimeDivider(float divider)
+{
+    timeDivider = divider;
+    RecomputeRemaining();
+}
+
+void Equipment::RecomputeRemaining()
+{
+    constructionSpeed = TruncToInt(timeDivider * float(WORK_PER_MINUTE));
+    // Without speed the work never ends; the remaining time stays as it was rather than divide
+    // by zero.
+    if (constructionSpeed <= 0)
+        return;
+    long long steps = ((long long)totalCost - progress) / constructionSpeed;
+    remainingDays = float(steps) * 0.00069444446f;
+}
+
+bool Equipment::AdvanceProduction()
+{
+    if (progress >= totalCost)
+        return false;
+    // The work only grows while it runs.
+    if (inConstruction && !onHold) {
+        long long next = (long long)progress + constructionSpeed;
+        progress = next > totalCost ? totalCost : int(next);
+    }
+    RecomputeRemaining();
+    return progress >= totalCost;
+}
+
+float Equipment::GetRemainingDays() const
+{
+    return progress < totalCost ? remainingDays : 0.0f;
+}
+
+void Equipment::ResetProduction()
+{
+    progress = 0;
+    queued = false;
+    Hold();
+}
+
+float Armours::MeanProtection(int damageClass) const
+{
+    int types = itemsvc::GetDamageTypeCount();
+    if (types > 13)
+        types = 13;
+    float sum = 0.0f;
+    int count = 0;
+    for (int i = 0; i < types; ++i) {
+        if (itemsvc::GetDamageClass(i) != damageClass)
+            continue;
+        sum += size_t(i) < protection.size() ? protection[size_t(i)] : 0.0f;
+        ++count;
+    }
+    return count ? sum / float(count) : 0.0f;
+}
+
+void CategoryTextKey(int category, olk::CAString& text)
+{
+    static const char* const KEYS[] = {
+        "ID_AMMO", "ID_CAMOUFLAGE", "ID_CULTIST", "ID_DETECTION", "ID_DRON", "ID_DRUGS",
+        "ID_ENERGY", "ID_EQUIP_ARMOUR", "ID_EQUIP_DRON", "ID_EQUIP_IMPLANT", "ID_EQUIP_MINE",
+        "ID_EQUIP_MISSILE", "ID_EQUIP_WEAPON", "ID_EXPLOSIVE", "ID_FIREARM", "ID_HUMAN_DRESS",
+        "ID_IMPLANT", "ID_MECH", "ID_NMS", "ID_NONE", "ID_OTHER", "ID_PSIDRESS", "ID_RETICULAN",
+        "ID_WARGOT"};
+    if (category >= 0 && category < 24)
+        text = KEYS[category];
+}
+
+int ModeKindOf(const SubMode& mode)
+{
+    int kind = itemsvc::FindModeKind(mode.index);
+    return kind >= 0 && kind < 15 ? kind : 1;
+}
+
+// ---- manufacture lists ----------------------------------------------------------------------
+
+namespace {
+
+// -1, 0 or 1 by UTF-16 code units; a prefix comes first.
+int CompareTexts(const olk::CLocString& a, const olk::CLocString& b)
+{
+    const olk::CWString& x = a.GetText();
+    const olk::CWString& y = b.GetText();
+    std::u16string_view left(x.GetBuffer() ? x.GetBuffer() : u"", size_t(x.GetLength()));
+    std::u16string_view right(y.GetBuffer() ? y.GetBuffer() : u"", size_t(y.GetLength()));
+    int result = left.compare(right);
+    return result < 0 ? -1 : result > 0 ? 1 : 0;
+}
+
+int CompareFlags(bool a, bool b)
+{
+    return a == b ? 0 : (a ? 1 : -1);
+}
+
+int CompareFloats(float a, float b)
+{
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+int DaysKey(const Equipment& e)
+{
+    return TruncToInt(e.GetRemainingDays() * 100.0f);
+}
+
+}   // namespace
+
+bool EquipmentOrder::Before(const Equipment& a, const Equipment& b) const
+{
+    int keys[4] = {};
+    switch (sortKind) {
+    case 0:
+        keys[0] = CompareTexts(a.extraText, b.extraText);
+        keys[1] = CompareTexts(a.nameText, b.nameText);
+        keys[2] = CompareFlags(a.queued, b.queued);
+        keys[3] = CompareFloats(a.GetRemainingDays(), b.GetRemainingDays());
+        break;
+    case 1:
+        keys[0] = CompareTexts(a.nameText, b.nameText);
+        keys[1] = CompareTexts(a.extraText, b.extraText);
+        keys[2] = CompareFlags(a.queued, b.queued);
+        keys[3] = CompareFloats(a.GetRemainingDays(), b.GetRemainingDays());
+        break;
+    case 2:
+        keys[0] = CompareFlags(a.queued, b.queued);
+        keys[1] = CompareTexts(a.nameText, b.nameText);
+        keys[2] = CompareTexts(a.extraText, b.extraText);
+        keys[3] = CompareFloats(a.GetRemainingDays(), b.GetRemainingDays());
+        break;
+    case 3: {
+        int x = DaysKey(a), y = DaysKey(b);
+        keys[0] = x < y ? -1 : x > y ? 1 : 0;
+        keys[1] = CompareTexts(a.nameText, b.nameText);
+        keys[2] = CompareTexts(a.extraText, b.extraText);
+        keys[3] = CompareFlags(a.queued, b.queued);
+        break;
+    }
+    default:
+        return false;
+    }
+    for (int key : keys)
+        if (key != 0)
+            return key < 0;
+    return false;
+}
+
+bool EquipmentOrder::NotAfter(const Equipment& a, const Equipment& b) const
+{
+    if (CompareTexts(a.nameText, b.nameText) == 0 && CompareTexts(a.extraText, b.extraText) == 0 &&
+        a.queued == b.queued && DaysKey(a) == DaysKey(b))
+        return true;
+    return Before(a, b);
+}
+
+bool ItemFilter::Matches(const CItem* item) const
+{
+    const Equipment* record = item ? item->GetRecord() : nullptr;
+    if (!record)
+        return false;
+    if (checkIndex && record->tableIndex != tableIndex)
+        return false;
+    if (checkSlotClass && record->slotClass != slotClass)
+        return false;
+    if (checkCategory && record->category != category)
+        return false;
+    if (checkThrown && (record->thrown != nullptr) != thrown)
+        return false;
+    return !checkName || item->definitionName == name.c_str();
 }

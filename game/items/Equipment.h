@@ -130,10 +130,13 @@ class Armours
 {
 public:
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+    // The mean protection over the first 13 damage types whose damage class is damageClass; 0
+    // when none of them has that class.
+    float MeanProtection(int damageClass) const;
 
     bool backpack = false;
     olk::CAString soundMaterialName;
-    std::vector<float> protection;   // one value per hit zone
+    std::vector<float> protection;   // one value per damage type, in the DmgType table's order
     int soundMaterial = -1;          // set when the configuration database links its tables
     int soundMaterialKind = 16;
 };
@@ -304,6 +307,14 @@ public:
     // Drops this record's parts and models (freed with their last holder).
     void ReleaseParts();
 
+    // Manufacture progress, counted in units of 1/725,760 of a day (504 a game minute).
+    void SetTime(float days);             // currentTime and totalCost, then RecomputeRemaining
+    void SetTimeDivider(float divider);   // timeDivider, then RecomputeRemaining
+    void RecomputeRemaining();
+    bool AdvanceProduction();             // true when this step completed the work
+    float GetRemainingDays() const;       // 0 once progress has reached totalCost
+    void ResetProduction();
+
     int id = 0;
     olk::CAString name;
     olk::CAString equipslot;
@@ -347,7 +358,13 @@ public:
     float currentTime = 0.0f;   // manufacture time of the game state
     float timeDivider = 1.0f;
     int tableIndex = -1;
+    bool queued = false;        // stands in a factory's manufacture queue
+    float remainingDays = 0.0f;
+    bool produced = false;      // a manufacture run of this kind completed
     bool wasStored = false;     // an item of this kind has been in the store
+    int factoryIndex = -1;
+    int mfgTechIndex = -1;
+    int useTechIndex = -1;
 
     std::shared_ptr<Preqs> prerequisity;
     std::shared_ptr<Armours> armour;
@@ -370,6 +387,45 @@ public:
 // array of "SubEquipment" read with clear set; only with the template content (else 0).
 int LoadSaveEquipmentList(int flags, CMDSStream* stream, const char* fieldName,
                           std::vector<Equipment>& rows, int mask);
+
+// The text key of an item category 0..23 ("ID_FIREARM" for 14); other categories leave text as it
+// is.
+void CategoryTextKey(int category, olk::CAString& text);
+
+// The kind of a mode of use: the position (0..14) of the mode's Mode-table index among the mode
+// kinds the configuration database keeps; 1 for an index that is none of them.
+int ModeKindOf(const SubMode& mode);
+
+class CItem;
+
+// A test on items; a check takes part only when its flag is set.
+class ItemFilter
+{
+public:
+    bool Matches(const CItem* item) const;
+
+    bool checkIndex = false;
+    int tableIndex = -1;
+    bool checkName = false;
+    olk::CAString name;
+    bool checkSlotClass = false;
+    int slotClass = 0;
+    bool checkCategory = false;
+    int category = 0;
+    bool checkThrown = false;
+    bool thrown = false;
+};
+
+// The order of Equipment records in manufacture lists, by one of four sort kinds (0..3).
+class EquipmentOrder
+{
+public:
+    explicit EquipmentOrder(int kind = 0) : sortKind(kind) {}
+    bool Before(const Equipment& a, const Equipment& b) const;
+    bool NotAfter(const Equipment& a, const Equipment& b) const;
+
+    int sortKind = 0;
+};
 
 // The text <-> number tables of influencers: numbers from 1; a text that is in no table gives 0,
 // a number outside its table gives null.

@@ -94,4 +94,59 @@ void ReleaseModel(BasicModelBase* model)
         s_services->ReleaseModel(model);
 }
 
+bool GetShapeSize(int shapeIndex, int& xSize, int& ySize)
+{
+    return s_services && s_services->GetShapeSize(shapeIndex, xSize, ySize);
+}
+
+int FindModeKind(int modeIndex)
+{
+    return s_services ? s_services->FindModeKind(modeIndex) : -1;
+}
+
+const char* GetHardPointName(int index)
+{
+    return s_services ? s_services->GetHardPointName(index) : nullptr;
+}
+
+const char* GetHardPointHelper(int index)
+{
+    return s_services ? s_services->GetHardPointHelper(index) : nullptr;
+}
+
+int GetDamageTypeCount()
+{
+    return s_services ? s_services->GetDamageTypeCount() : 0;
+}
+
+int GetDamageClass(int damageType)
+{
+    return s_services ? s_services->GetDamageClass(damageType) : -1;
+}
+
+int GetSubRaceCount()
+{
+    return s_services ? s_services->GetSubRaceCount() : 0;
+}
+
+int NextItemId()
+{
+    return s_services ? s_services->NextItemId() : 0;
+}
+
+NewSoundEngine* GetSoundEngine()
+{
+    return s_services ? s_services->GetSoundEngine() : nullptr;
+}
+
+float GetFxVolume()
+{
+    return s_services ? s_services->GetFxVolume() : 1.0f;
+}
+
+int RandomInt(int range)
+{
+    return s_services && range > 0 ? s_services->RandomInt(range) : 0;
+}
+
 }   // namespace itemsvc

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 // What item definitions, items and the game's records ask of the configuration database and of the
 // engine while they load: translations, the name tables of the configuration database, the
 // Equipment table, and the sounds, particle groups and models that definitions name. The game
@@ -7,9 +9,27 @@
 // tests install a table of their own. Without one, texts show their keys, no name is found
 // (sound type 15, ability 1, no Equipment record) and no resource is loaded. Main thread.
 
-namespace olk { class CLocString; }
+namespace olk { class CAString; class CLocString; }
 class BasicModelBase;
+class CItem;
 class Equipment;
+class NewSoundEngine;
+
+// The animation subject of an item and the planner that drives it, made by the character
+// animation layer; the item owns both.
+class IItemAnimPlanner
+{
+public:
+    virtual ~IItemAnimPlanner() = default;
+};
+
+class IItemAnimSubject
+{
+public:
+    virtual ~IItemAnimSubject() = default;
+    virtual void SetState(int state, bool force) = 0;
+    virtual void SetPlanner(IItemAnimPlanner* planner) = 0;   // not owned
+};
 
 class IItemServices
 {
@@ -30,6 +50,47 @@ public:
     virtual void ReleaseParticle(BasicModelBase* particle) = 0;
     virtual BasicModelBase* LoadModel(const char* fileName) = 0;      // shared; null for none
     virtual void ReleaseModel(BasicModelBase* model) = 0;
+
+    // The tables items read at run time. The defaults answer as an empty database does.
+    // The grid size of a Shape record; false outside the table.
+    virtual bool GetShapeSize(int shapeIndex, int& xSize, int& ySize)
+    {
+        (void)shapeIndex, (void)xSize, (void)ySize;
+        return false;
+    }
+    // The mode kind (0..14) whose Mode-table index is modeIndex; -1 when it is none of them.
+    virtual int FindModeKind(int modeIndex) { (void)modeIndex; return -1; }
+    // The name and helper name of a HardPoint record; null outside the table.
+    virtual const char* GetHardPointName(int index) { (void)index; return nullptr; }
+    virtual const char* GetHardPointHelper(int index) { (void)index; return nullptr; }
+    // The number of DmgType records and the damage class of one; -1 outside the table.
+    virtual int GetDamageTypeCount() { return 0; }
+    virtual int GetDamageClass(int damageType) { (void)damageType; return -1; }
+    // The number of SubRace records, and the armour model of an Equipment row for a sub-race and
+    // variant: its model file, the effect (particle) file shown with it and whether the effect
+    // goes to the parent's "parent_shield" helper. False when the Armour_sr table has none.
+    virtual int GetSubRaceCount() { return 0; }
+    virtual bool FindArmourSubRace(int tableIndex, int subRace, int variant, olk::CAString& model,
+                                   olk::CAString& effect, bool& attach)
+    {
+        (void)tableIndex, (void)subRace, (void)variant, (void)model, (void)effect, (void)attach;
+        return false;
+    }
+    // A fresh item id from the equipment manager's counter; 0 when there is no such counter.
+    virtual int NextItemId() { return 0; }
+    // The sound engine items play on; null when there is none.
+    virtual NewSoundEngine* GetSoundEngine() { return nullptr; }
+    // The configuration value "options/multimedia/fx_volume" (1.0 when missing).
+    virtual float GetFxVolume() { return 1.0f; }
+    // A random integer in [0, range) from the game's shared generator; 0 for range <= 0.
+    virtual int RandomInt(int range) { (void)range; return 0; }
+    // A new animation subject with its planner for the item; false when there is no animation.
+    virtual bool CreateItemAnimation(CItem& item, std::unique_ptr<IItemAnimSubject>& subject,
+                                     std::unique_ptr<IItemAnimPlanner>& planner)
+    {
+        (void)item, (void)subject, (void)planner;
+        return false;
+    }
 };
 
 // Not owned; null removes them.
@@ -53,4 +114,15 @@ BasicModelBase* LoadParticle(const char* fileName);
 void ReleaseParticle(BasicModelBase* particle);
 BasicModelBase* LoadModel(const char* fileName);
 void ReleaseModel(BasicModelBase* model);
+bool GetShapeSize(int shapeIndex, int& xSize, int& ySize);
+int FindModeKind(int modeIndex);
+const char* GetHardPointName(int index);
+const char* GetHardPointHelper(int index);
+int GetDamageTypeCount();
+int GetDamageClass(int damageType);
+int GetSubRaceCount();
+int NextItemId();
+NewSoundEngine* GetSoundEngine();
+float GetFxVolume();
+int RandomInt(int range);
 }

@@ -89,7 +89,7 @@ TEST_F(ItemRecords, StoreWithOneItemHasTheDocumentedShape)
               "        toolTipString ERROR_SIMPLE_TYPE \"\"\r\n"
               "        itemAmmo ItemAmmo RECORD\r\n"
               "\t  rounds INT 0\r\n"
-              "\t  pieceCount INT 0\r\n"
+              "\t  pieceCount INT 1\r\n"
               "        END_OF_ItemAmmo\r\n"
               "        itemFirearm ItemFirearm RECORD\r\n"
               "\t  PTR 0\r\n"
@@ -128,7 +128,8 @@ TEST_F(ItemRecords, StoreRoundTripsItemsWithLoadedAndAttachedItems)
     EXPECT_EQ(rifle.tagId, 17);
     EXPECT_EQ(rifle.width, 3);
     EXPECT_STREQ(rifle.tooltip.GetKey().c_str(), "ID_TIP_RIFLE");
-    EXPECT_EQ(rifle.modes.currentMode, 1);
+    // The definition has no modes: the saved mode 1 is out of range and falls back to 0.
+    EXPECT_EQ(rifle.modes.currentMode, 0);
     EXPECT_TRUE(rifle.name.GetText() == CWString(u"\u03A9-gun"));   // the name it was saved with
     EXPECT_EQ(rifle.GetRecord(), &definitions[1]);
     ASSERT_TRUE(rifle.firearm.loadedAmmo);
@@ -137,9 +138,9 @@ TEST_F(ItemRecords, StoreRoundTripsItemsWithLoadedAndAttachedItems)
     ASSERT_EQ(rifle.attachments.items.size(), 2u);
     ASSERT_TRUE(rifle.attachments.items[0]);
     EXPECT_FALSE(rifle.attachments.items[1]);
-    // "Scope" is no definition: the first record is taken.
-    EXPECT_EQ(rifle.attachments.items[0]->GetRecord(), &definitions[0]);
-    EXPECT_STREQ(rifle.attachments.items[0]->definitionName.c_str(), "Combat knife");
+    // "Scope" is no definition: the item keeps its name and stays without a record.
+    EXPECT_EQ(rifle.attachments.items[0]->GetRecord(), nullptr);
+    EXPECT_STREQ(rifle.attachments.items[0]->definitionName.c_str(), "Scope");
     EXPECT_EQ(back.lastUniqStoreItemId, 9);
     EXPECT_TRUE(definitions[1].wasStored);
     EXPECT_TRUE(back.filterCategories.empty());
