@@ -5,6 +5,7 @@
 #include "game/shell/CGameApp.h"
 
 #include "game/shell/CGameRoot.h"
+#include "game/shell/CLoadingScreenWnd.h"
 #include "game/shell/GameLayerSeams.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 
@@ -41,34 +42,6 @@ int CGameApp::DispatchCommand(int code, void* sender, int extra)
     if (state != UNCHANGED)
         SetState(state);
     return code;
-}
-
-void CGameApp::RunLoading(int kind, int mode, Continuation continuation)
-{
-    GetLoadingScreenWnd()->Begin(kind, mode);
-    RunContinuation(continuation);
-}
-
-void CGameApp::RunContinuation(Continuation continuation)
-{
-    switch (continuation) {
-    case NewGame:
-    case NewGameMission:
-    case LoadStrategicFromMenu:
-    case LoadTacticalFromMenu:
-    case QuickLoadStrategicFromStrategic:
-    case QuickLoadTacticalFromStrategic:
-    case QuickLoadStrategicFromTactical:
-    case QuickLoadTacticalFromTactical:
-    case LoadStrategicFromStrategic:
-    case LoadTacticalFromStrategic:
-    case LoadStrategicFromTactical:
-    case LoadTacticalFromTactical:
-        CreateGameRoot();
-        break;
-    default:
-        break;
-    }
 }
 
 void CGameApp::ShowMainMenu()
