@@ -103,9 +103,9 @@ bool CLoadingScreenWnd::IsClass(const char* name) const
     return (name && std::strcmp(name, "CLoadingScreenWnd") == 0) || CAbstractLoadingWnd::IsClass(name);
 }
 
-int CLoadingScreenWnd::LoadDefinition(const char* fileName)
+int CLoadingScreenWnd::ReadDefinition(Loader& loader)
 {
-    const int result = CAbstractLoadingWnd::LoadDefinition(fileName);
+    const int result = CAbstractLoadingWnd::ReadDefinition(loader);
     m_progressBar = dynamic_cast<CGUIProgressBar*>(FindChild(PROGRESS_BAR));
     m_messageLabel = CGUIWnd::AsWnd(FindChild(MESSAGE_LABEL));
     // A definition without them still loads: reports then only draw their frames.

@@ -68,7 +68,7 @@ public:
     bool IsClass(const char* name) const override;
 
     // Reads the definition, then finds the two controls (null when the definition lacks them).
-    int LoadDefinition(const char* fileName) override;
+    int ReadDefinition(Loader& loader) override;
 
     int RunLoading(int mode, void* context, LoadRoutine routine) override;
     // Kinds 0 to 9: hidden, and the kind's command posted; always the default cursor.
