@@ -2,10 +2,12 @@
 
 // The configuration tables of a game root for the shell's tests: a patch archive "modtables.vfs"
 // holding every table file that the configuration database reads, each written by the database's
-// own table with the configuration pass, empty but for a few tutorial topics. Laid over the packed
+// own table with the configuration pass, empty but for a few tutorial topics, and the fourteen
+// loading pictures, each a plain rectangle. Laid over the packed
 // game data, it gives every test the same small database whatever the shipped tables hold.
 
 #include "game/configdb/GameConfigDB.h"
+#include "game/shell/CLoadingScreenWnd.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CAString.h"
 #include "olk/CFatVirtualFileSystem.h"
@@ -27,6 +29,17 @@ void SaveFixtureTable(olk::CFatVirtualFileSystem& archive, const char* path, Tab
     folder.erase(folder.rfind('/'));
     ASSERT_EQ(archive.ForceDir(folder.c_str()), 0) << folder;
     EXPECT_EQ(SaveRecordFile(&archive, olk::CAString(path), table, lsmTemplate), 0) << path;
+}
+
+// A loading picture: one untextured rectangle of the screen's size, as a GUI skin model.
+inline std::string PictureModel()
+{
+    return "MODEL \"picture\"\r\nEXPORT_VERSION 5\r\nMATERIAL_LIST\r\nMATERIAL 0 \"flat\" TWO_SIDED "
+           "END_OF_MATERIAL\r\nEND_OF_MATERIAL_LIST\r\nMATERIAL_TABLE\r\nMESH 0 USES 0\r\n"
+           "END_OF_MATERIAL_TABLE\r\nMESH \"D_picture\"\r\nFIXED_VERTEX_ATTRIBS 2 3 2\r\nVERTS 4\r\n"
+           "0 0 0 0 0\r\n0 768 0 0 1\r\n1024 768 0 1 1\r\n1024 0 0 1 0\r\nPRIMITIVE_GEOMETRY_GROUPS 1\r\n"
+           "GROUP 0 TYPE_LIST\r\nCOUNT 6\r\n0 1 2 0 2 3\r\nEND_OF_GROUP 0\r\nEND_OF_MESH \"D_picture\"\r\n"
+           "END_OF_MODEL\r\n";
 }
 
 // Writes the archive into the working directory.
@@ -95,6 +108,19 @@ inline void WriteConfigFixture(const char* archiveName)
     SaveFixtureTable(archive, "Share/Configs/Constant.txt", db.constantTable);
     SaveFixtureTable(archive, "Share/Configs/Units/DetType.txt", db.detTypeTable);
     SaveFixtureTable(archive, "Share/Configs/Units/Det_Const.txt", db.detConstTable);
+    // The fourteen loading pictures.
+    for (int index = 0; index < 14; ++index) {
+        olk::CAString file;
+        CLoadingScreenWnd::GetPictureFile(index, file);
+        std::string folder(file.c_str());
+        folder.erase(folder.rfind('/'));
+        ASSERT_EQ(archive.ForceDir(folder.c_str()), 0) << folder;
+        const std::string model = PictureModel();
+        const int handle = archive.Open(file.c_str(), 22, false);
+        ASSERT_GE(handle, 0) << file.c_str();
+        EXPECT_EQ(archive.Write(handle, model.data(), int(model.size())), int(model.size()));
+        archive.Close(handle);
+    }
 }
 
 } // namespace shelltest
