@@ -146,8 +146,9 @@ public:
 protected:
     // The root of a new game; a derived application may make its own kind.
     virtual CGameRoot* NewGameRoot();
-    // A loading sequence: the loading window starts the run of the kind and the continuation runs.
-    virtual void RunLoading(int kind, int mode, Continuation continuation);
+    // A loading sequence: the loading window takes the kind and is shown, the loading music starts
+    // (unless the caller selects it later) and the window runs the continuation in the mode.
+    virtual void RunLoading(int kind, int mode, Continuation continuation, bool loadingMusic = true);
     // The work of a continuation, run by the loading window inside RunLoading; 1 when done.
     virtual int RunContinuation(Continuation continuation);
 
@@ -162,6 +163,7 @@ private:
     void LeaveHome();
     void ShowHomeDeactivatingMyrmecol();
     void EnterStrategicLayer();
+    void ShowMissionResults();
     void ShowManagement(int sheet);   // -1: no sheet change
     void ShowTeam(int mode);          // -1: no mode change
     void ShowEncyclopaedia(int kind);

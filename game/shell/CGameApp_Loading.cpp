@@ -22,11 +22,13 @@ struct LoadingRun
 
 } // namespace
 
-void CGameApp::RunLoading(int kind, int mode, Continuation continuation)
+void CGameApp::RunLoading(int kind, int mode, Continuation continuation, bool loadingMusic)
 {
     CLoadingScreenWnd* loading = GetLoadingScreenWnd();
     loading->SetLoadingKind(kind);
     loading->Show();
+    if (loadingMusic)
+        SelectMusic(MUSIC_LOADING);
     LoadingRun run{this, [](CGameApp* app, Continuation which) { return app->RunContinuation(which); },
                    continuation};
     loading->RunLoading(mode, &run, [](void* context, int) {

@@ -41,6 +41,8 @@ public:
     virtual void ReturnToGlobe() {}
     // True while the strategic game's dialog queue blocks the globe.
     virtual bool IsDialogPending() const { return false; }
+    // Hands the current mission and its result to the globe's end of a mission.
+    virtual void FinishMission(int result) { (void)result; }
     // The mission of an id in the mission manager; null when none has it.
     virtual CShellMission* FindMission(int id) { (void)id; return nullptr; }
     // The assault mission of the Myrmecol phase; null when none can be made. Owned by the game.

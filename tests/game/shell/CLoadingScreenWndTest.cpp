@@ -264,3 +264,77 @@ TEST(CLoadingScreenWnd, NewGameReportsItsStepsAndEntersTheGlobe)
 }
 
 } // namespace
+
+namespace {
+
+class StageMission : public CShellMission
+{
+public:
+    explicit StageMission(bool deployment) : m_deployment(deployment) {}
+    bool HasDeployment() const override { return m_deployment; }
+
+private:
+    bool m_deployment;
+};
+
+// From the briefing a mission with a deployment stage goes 56 → kind 5 → 61 → state 31; one without
+// goes 56 → kind 4 → 62 → state 32. The strategic layer is suspended meanwhile.
+TEST(CLoadingScreenWnd, MissionStartLoadsToDeploymentOrToTheMission)
+{
+    struct Case { bool deployment; int kind; int code; int state; };
+    const Case cases[] = {{true, 5, 61, CGameApp::asDeployment}, {false, 4, 62, CGameApp::asTacticalGame}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deployment);
+        LoadingFixture fixture;
+        ASSERT_TRUE(fixture.started) << fixture.shell.Failure();
+        CGameApp& game = *fixture.game;
+        game.CreateGameRoot();
+        game.GetGameRoot()->ResumeStratGame();
+        StageMission mission(c.deployment);
+        game.GetGameRoot()->SetMission(&mission);
+        game.DispatchCommand(56, nullptr, 0);
+        EXPECT_EQ(game.GetState(), CGameApp::asTacticalGameCreate);
+        EXPECT_EQ(game.GetLoadingScreenWnd()->GetLoadingKind(), c.kind);
+        EXPECT_EQ(game.GetLoadingScreenWnd()->GetLoadingMode(), 1);
+        EXPECT_TRUE(game.GetStratGame()->IsSuspended());
+        fixture.game->dispatched.clear();
+        fixture.shell.Frame();
+        fixture.shell.Frame();
+        EXPECT_EQ(fixture.game->dispatched, std::vector<int>{c.code});
+        EXPECT_EQ(game.GetState(), c.state);
+        EXPECT_TRUE(game.GetLoadingScreenWnd()->IsHidden());
+    }
+}
+
+// The mission results (13) and the assault briefing (121) show their pictures on the disabled
+// loading window; 13 puts the window back at once, 126 later.
+TEST(CLoadingScreenWnd, ResultsAndAssaultPicturesHoldTheWindow)
+{
+    LoadingFixture fixture;
+    ASSERT_TRUE(fixture.started) << fixture.shell.Failure();
+    CGameApp& game = *fixture.game;
+    game.CreateGameRoot();
+    CLoadingScreenWnd* loading = game.GetLoadingScreenWnd();
+    game.DispatchCommand(13, nullptr, 0);
+    EXPECT_EQ(game.GetState(), CGameApp::asGeosphere);
+    EXPECT_TRUE(loading->IsHidden());
+    EXPECT_FALSE(loading->IsDisabled());
+    EXPECT_FALSE(loading->StaysInFront());
+
+    game.DispatchCommand(121, nullptr, 0);
+    EXPECT_EQ(game.GetState(), CGameApp::asMyrmecolAssaultBriefing);
+    EXPECT_FALSE(loading->IsHidden());
+    EXPECT_TRUE(loading->IsDisabled());
+    EXPECT_TRUE(loading->StaysInFront());
+    fixture.game->dispatched.clear();
+    fixture.shell.Frame();
+    fixture.shell.Frame();
+    EXPECT_FALSE(loading->IsHidden());
+    EXPECT_TRUE(fixture.game->dispatched.empty());
+    game.DispatchCommand(126, nullptr, 0);
+    EXPECT_TRUE(loading->IsHidden());
+    EXPECT_FALSE(loading->IsDisabled());
+    EXPECT_FALSE(loading->StaysInFront());
+}
+
+} // namespace
