@@ -2,6 +2,7 @@
 
 #include "game/configdb/GameConfigDB.h"
 #include "game/configdb/TutorialList.h"
+#include "game/items/Equipment.h"
 #include "game/shell/CBasicAnimSystem.h"
 #include "game/shell/CGameApp.h"
 #include "game/shell/GameLayerSeams.h"
@@ -129,8 +130,25 @@ void CGameRoot::RebuildMission(unsigned guiTime, int flag)
 
 void CGameRoot::InitNewGame()
 {
-    if (m_stratGame)
-        m_stratGame->SetUpNewGame();
+    if (!m_stratGame)
+        return;
+    m_stratGame->SetUpNewGame();
+    if (!g_GameConfigDB)
+        return;
+    for (const Equipment& record : g_GameConfigDB->equipmentTable.Records()) {
+        const int amount = NewGameAmount(record);
+        m_stratGame->AddItemToStore(record, amount);
+        if (amount > 0)
+            m_stratGame->UnlockResearchFor(record.name.c_str());
+    }
+}
+
+int CGameRoot::NewGameAmount(const Equipment& record)
+{
+    int amount = record.startQuant;
+    if (record.ammo && record.ammo->onePiece)
+        amount *= record.ammo->quantity;
+    return amount;
 }
 
 void CGameRoot::PrepareMissionIdForSave()

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CMDSStream;
+class Equipment;
 class CShellMission;
 class CStratGameSeam;
 class CTactGameSeam;
@@ -51,7 +52,12 @@ public:
     void LoadTacticalMission(unsigned guiTime, bool fromSave);
     void PrepareDeployment(int mode);
     void RebuildMission(unsigned guiTime, int flag);
+    // The strategic game's new-game set-up, then every Equipment record goes to the store with its
+    // start amount, and the research of every item the store starts with is unlocked.
     void InitNewGame();
+    // The start amount of an Equipment record: "start_quant", times the count of its Ammo part when
+    // that part is one piece.
+    static int NewGameAmount(const Equipment& record);
 
     // The mission id from the current mission (-1 without one), before a save.
     void PrepareMissionIdForSave();

@@ -2,6 +2,8 @@
 
 #include "game/shell/CGameLayer.h"
 
+class Equipment;
+
 // What the shell asks of the strategic and the tactical game. The shell creates both layers through
 // its game root and drives them only through these operations; the strategic and tactical folders
 // derive their games from these classes. Each operation here does nothing (or answers "no"), which is
@@ -25,6 +27,11 @@ public:
     void OnResume() override {}
     // The new-game set-up of the strategic state.
     virtual void SetUpNewGame() {}
+    // The store receives an amount of the item of an Equipment record; it decides what an amount of
+    // 0 means.
+    virtual void AddItemToStore(const Equipment& record, int amount) { (void)record, (void)amount; }
+    // The research manager makes available the research mapped to the item's name.
+    virtual void UnlockResearchFor(const char* name) { (void)name; }
     // The globe's scenes take the GUI time as their start.
     virtual void SetStartTime(unsigned guiTime) { (void)guiTime; }
     // The opening mission of a new game started from the mission menu; null when none can be made.

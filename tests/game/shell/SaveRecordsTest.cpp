@@ -2,6 +2,7 @@
 // the game root's record "ZUNGame" with the tutorial state (part "zun_game").
 
 #include "game/configdb/TutorialList.h"
+#include "game/items/Equipment.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/GameLayerSeams.h"
 #include "game/shell/SSaveInfo.h"
@@ -312,6 +313,29 @@ TEST(SaveRecords, SaveInfoFromTheArchivePart)
     WriteVfsFile(archive, "info", WrittenInfo(ExampleInfo()));
     ASSERT_EQ(info.ReadFromArchive(&archive), 0);
     ExpectSameInfo(info, ExampleInfo());
+}
+
+} // namespace
+
+namespace {
+
+// The store of a new game: "start_quant" pieces, times the count of a one-piece Ammo part.
+TEST(CGameRoot, NewGameAmounts)
+{
+    struct Case { int startQuant; bool ammo; bool onePiece; int quantity; int amount; };
+    const Case cases[] = {
+        {2, false, false, 0, 2}, {3, true, true, 10, 30}, {3, true, false, 10, 3}, {0, true, true, 10, 0},
+    };
+    for (const Case& c : cases) {
+        Equipment record;
+        record.startQuant = c.startQuant;
+        if (c.ammo) {
+            record.ammo = std::make_shared<Ammo>();
+            record.ammo->onePiece = c.onePiece;
+            record.ammo->quantity = c.quantity;
+        }
+        EXPECT_EQ(CGameRoot::NewGameAmount(record), c.amount) << c.startQuant << " " << c.onePiece;
+    }
 }
 
 } // namespace
