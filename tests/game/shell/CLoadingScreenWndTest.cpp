@@ -263,6 +263,33 @@ TEST(CLoadingScreenWnd, NewGameReportsItsStepsAndEntersTheGlobe)
     EXPECT_STREQ(style->name.c_str(), "Strategic");
 }
 
+// A new game started from the mission menu (22) creates the root inside a tactical run: its reports
+// of mode 1 are 0, 4, 5 and 17, then the tactical windows at 98 and the end at 100; state 30.
+TEST(CLoadingScreenWnd, NewGameMissionReportsTheTacticalPercentages)
+{
+    RecordingLoadingWnd::reports.clear();
+    SetGameWindowMaker(GW_LOADING_SCREEN, [](GUIScreen* desktop) -> CGUIWnd* { return new RecordingLoadingWnd(desktop); });
+    struct Restore { ~Restore() { SetGameWindowMaker(GW_LOADING_SCREEN, nullptr); } } restore;
+    LoadingFixture fixture;
+    ASSERT_TRUE(fixture.started) << fixture.shell.Failure();
+    CGameApp& game = *fixture.game;
+    const int framesBefore = fixture.game->frames;
+    game.DispatchCommand(22, nullptr, 0);
+    EXPECT_EQ(game.GetState(), CGameApp::asTacticalGameCreate);
+    std::vector<int> tactical;
+    for (const auto& [mode, percent, key] : RecordingLoadingWnd::reports)
+        if (mode == 1)
+            tactical.push_back(percent);
+    EXPECT_EQ(tactical, (std::vector<int>{0, 4, 5, 17, 98, 100}));
+    EXPECT_EQ(fixture.game->frames - framesBefore, 6);
+    EXPECT_FALSE(game.GetTactGame()->IsSuspended());
+    fixture.game->dispatched.clear();
+    fixture.shell.Frame();
+    fixture.shell.Frame();
+    EXPECT_EQ(fixture.game->dispatched, std::vector<int>{62});
+    EXPECT_EQ(game.GetState(), CGameApp::asTacticalGame);
+}
+
 } // namespace
 
 namespace {
