@@ -37,6 +37,5 @@ public:
     bool IsSuspended() const { return m_suspended; }
 
 private:
-    void* m_context = nullptr;
     bool m_suspended = true;
 };
