@@ -1,6 +1,7 @@
 #include "game/shell/CGameApp.h"
 
 #include "game/shell/CGameRoot.h"
+#include "game/shell/CLoadingScreenWnd.h"
 #include "game/shell/GameLayerSeams.h"
 #include "libvorrel/core/AppServices.h"
 #include "libvorrel/gui/CGUIApplicationConsoleWnd.h"
@@ -182,7 +183,7 @@ void CGameApp::OnReplayFinished()
 
 bool CGameApp::CanQuit()
 {
-    if (CLoadingScreen* loading = static_cast<CLoadingScreen*>(FindGameWindow(GW_LOADING_SCREEN)))
+    if (auto* loading = static_cast<CLoadingScreenWnd*>(FindGameWindow(GW_LOADING_SCREEN)))
         loading->AbortLoading();
     return true;
 }
@@ -319,9 +320,9 @@ CProfilesScreen* CGameApp::GetProfilesWnd()
     return static_cast<CProfilesScreen*>(GetGameWindow(GW_PROFILES));
 }
 
-CLoadingScreen* CGameApp::GetLoadingScreenWnd()
+CLoadingScreenWnd* CGameApp::GetLoadingScreenWnd()
 {
-    return static_cast<CLoadingScreen*>(GetGameWindow(GW_LOADING_SCREEN));
+    return static_cast<CLoadingScreenWnd*>(GetGameWindow(GW_LOADING_SCREEN));
 }
 
 CSystemMenuScreen* CGameApp::GetSystemMenuWnd()
@@ -407,7 +408,7 @@ void CGameApp::ShowMissionDiagText(const char* phaseFileName, int dayTime)
 
 void CGameApp::ShowLoadingProgress(int mode, int percent, const char* textKey)
 {
-    GetLoadingScreenWnd()->ShowProgress(mode, percent, textKey);
+    GetLoadingScreenWnd()->Progress(mode, percent, textKey);
 }
 
 void CGameApp::ReportLoadingDone()

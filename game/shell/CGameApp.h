@@ -8,6 +8,7 @@
 
 class CGameRoot;
 class CGUIApplicationConsoleWnd;
+class CLoadingScreenWnd;
 class CShellMission;
 class CStratGameSeam;
 class CTactGameSeam;
@@ -46,7 +47,7 @@ public:
         LoadTacticalFromMenu, QuickLoadStrategicFromStrategic, QuickLoadTacticalFromStrategic,
         QuickLoadStrategicFromTactical, QuickLoadTacticalFromTactical, LoadStrategicFromStrategic,
         LoadTacticalFromStrategic, LoadStrategicFromTactical, LoadTacticalFromTactical, GlobeToMyrmecol,
-        MyrmecolToGlobe
+        MyrmecolToGlobe, PrepareDeployment
     };
 
     // The music selections.
@@ -102,7 +103,7 @@ public:
     COptionsScreen* GetOptionsWnd();
     CCinematicsScreen* GetCinematicsWnd();
     CProfilesScreen* GetProfilesWnd();
-    CLoadingScreen* GetLoadingScreenWnd();
+    CLoadingScreenWnd* GetLoadingScreenWnd();
     CSystemMenuScreen* GetSystemMenuWnd();
     CDeploymentScreen* GetDeploymentWnd();
     CDebriefingScreen* GetDebriefingWnd();
@@ -134,16 +135,22 @@ public:
     void EnableGeosphereWnd();
     void HideGeosphereWnd();
     void SuspendStrategicLayer();
+    // The ends of the loading continuations: the layer resumed, its windows made, "all done" reported.
+    void FinishStrategicLoad();
+    void FinishTacticalLoad();
+    void CreateStrategicWindows();
+    void CreateTacticalWindows();
     // Suspends the running layers, drops the globe's game links and destroys the game root.
     void EndGame();
 
 protected:
     // The root of a new game; a derived application may make its own kind.
     virtual CGameRoot* NewGameRoot();
-    // A loading sequence: the loading window starts the run of the kind and the continuation runs.
-    virtual void RunLoading(int kind, int mode, Continuation continuation);
-    // The work of a continuation; a new game and the loads make the game root here.
-    virtual void RunContinuation(Continuation continuation);
+    // A loading sequence: the loading window takes the kind and is shown, the loading music starts
+    // (unless the caller selects it later) and the window runs the continuation in the mode.
+    virtual void RunLoading(int kind, int mode, Continuation continuation, bool loadingMusic = true);
+    // The work of a continuation, run by the loading window inside RunLoading; 1 when done.
+    virtual int RunContinuation(Continuation continuation);
 
 private:
     CGUIWnd* GetGameWindow(int id);
@@ -156,6 +163,7 @@ private:
     void LeaveHome();
     void ShowHomeDeactivatingMyrmecol();
     void EnterStrategicLayer();
+    void ShowMissionResults();
     void ShowManagement(int sheet);   // -1: no sheet change
     void ShowTeam(int mode);          // -1: no mode change
     void ShowEncyclopaedia(int kind);
@@ -164,6 +172,7 @@ private:
     void StopMusic();
     void ShowMouseCursor(bool show);
     void UpdateTutorial();
+    void StartGlobeClock();
 
     CGUIWnd* m_windows[GW_COUNT] = {};   // on the window stack, which owns them
     std::unique_ptr<CGameRoot> m_gameRoot;

@@ -5,6 +5,7 @@
 #include "game/shell/CGameApp.h"
 
 #include "game/shell/CGameRoot.h"
+#include "game/shell/CLoadingScreenWnd.h"
 #include "game/shell/GameLayerSeams.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 
@@ -17,6 +18,10 @@ enum { LOADING_NEW_GAME = 0, LOADING_STRATEGIC = 1, LOADING_TACTICAL = 2, LOADIN
        LOADING_MISSION = 4, LOADING_DEPLOYMENT = 5, LOADING_REBUILD = 6, LOADING_CANCEL_DEPLOYMENT = 7,
        LOADING_TO_MYRMECOL = 8, LOADING_TO_GLOBE = 9 };
 enum { PROGRESS_STRATEGIC = 0, PROGRESS_TACTICAL = 1 };
+
+// The pictures that the disabled loading window shows after a mission and before the assault.
+constexpr const char* RESULTS_PICTURE = "Share/Models/Interface/Opt/LoadingScreenGameOver/LoadingScreens/go.txt";
+constexpr const char* ASSAULT_PICTURE = "Share/Models/Interface/Opt/LoadingScreenMyrmecol/LoadingScreens/mrml.txt";
 
 // Videos of the cinematics window.
 enum { VIDEO_LOGO = 0, VIDEO_INTRO = 1, VIDEO_OUTRO = 2, VIDEO_CREDITS = 3, VIDEO_ASSAULT = 4,
@@ -41,34 +46,6 @@ int CGameApp::DispatchCommand(int code, void* sender, int extra)
     if (state != UNCHANGED)
         SetState(state);
     return code;
-}
-
-void CGameApp::RunLoading(int kind, int mode, Continuation continuation)
-{
-    GetLoadingScreenWnd()->Begin(kind, mode);
-    RunContinuation(continuation);
-}
-
-void CGameApp::RunContinuation(Continuation continuation)
-{
-    switch (continuation) {
-    case NewGame:
-    case NewGameMission:
-    case LoadStrategicFromMenu:
-    case LoadTacticalFromMenu:
-    case QuickLoadStrategicFromStrategic:
-    case QuickLoadTacticalFromStrategic:
-    case QuickLoadStrategicFromTactical:
-    case QuickLoadTacticalFromTactical:
-    case LoadStrategicFromStrategic:
-    case LoadTacticalFromStrategic:
-    case LoadStrategicFromTactical:
-    case LoadTacticalFromTactical:
-        CreateGameRoot();
-        break;
-    default:
-        break;
-    }
 }
 
 void CGameApp::ShowMainMenu()
@@ -121,6 +98,25 @@ void CGameApp::ShowHomeDeactivatingMyrmecol()
     if (HomeIsMyrmecol())
         GetMyrmecolWnd()->DeactivateHome();
     GetHome()->Show();
+}
+
+// The end of a mission: the strategic game finishes it under the results picture, which the disabled
+// loading window holds on screen meanwhile.
+void CGameApp::ShowMissionResults()
+{
+    CLoadingScreenWnd* loading = GetLoadingScreenWnd();
+    loading->Hide();
+    loading->ShowProgressControls(false);
+    loading->SetModel(RESULTS_PICTURE);
+    loading->SetStaysInFront(true);
+    loading->Disable();
+    loading->Show();
+    if (CStratGameSeam* strat = GetStratGame())
+        strat->FinishMission(0);
+    loading->ShowProgressControls(true);
+    loading->SetStaysInFront(false);
+    loading->Enable();
+    loading->Hide();
 }
 
 void CGameApp::EnterStrategicLayer()
@@ -231,6 +227,9 @@ int CGameApp::RunTransition(int code)
         ShowMainMenu();
         return asMainMenu;
     case 13:
+        ShowMissionResults();
+        EnterStrategicLayer();
+        return asGeosphere;
     case 14:
     case 16:
     case 65:
@@ -392,9 +391,15 @@ int CGameApp::RunTransition(int code)
         TutorialOff();
         ShowBriefing();
         return asBriefing;
-    case 53:
+    case 53: {
+        CGlobeScreen* home = GetHome();
+        home->DeactivateHome();
+        home->Hide();
+        TutorialOff();
+        SuspendStrategicLayer();
         RunLoading(LOADING_MISSION, PROGRESS_TACTICAL, StartMission);
         return asTacticalGameCreate;
+    }
     case 54:
         GetBriefingWnd()->Hide();
         GetHome()->ActivateHome();
@@ -416,14 +421,40 @@ int CGameApp::RunTransition(int code)
         return asPreMissionEquip;
     }
     case 56:
-        GetBriefingWnd()->Hide();
-        RunLoading(LOADING_MISSION, PROGRESS_TACTICAL, StartMission);
+    case 57: {
+        if (code == 56) {
+            LeaveHome();
+        } else {
+            CTeamScreen* team = GetTeamManagementWnd();
+            team->Hide();
+            team->Leave();
+        }
+        TutorialOff();
+        if (code == 56)
+            GetBriefingWnd()->Hide();
+        // A mission with a deployment stage loads up to the deployment screen first.
+        CShellMission* mission = m_gameRoot ? m_gameRoot->GetMission() : nullptr;
+        const bool deployment = mission && mission->HasDeployment();
+        SuspendStrategicLayer();
+        RunLoading(deployment ? LOADING_DEPLOYMENT : LOADING_MISSION, PROGRESS_TACTICAL,
+                   deployment ? PrepareDeployment : StartMission);
         return asTacticalGameCreate;
-    case 57:
-    case 125:
-        GetTeamManagementWnd()->Hide();
+    }
+    case 125: {
+        CTeamScreen* team = GetTeamManagementWnd();
+        team->Hide();
+        team->Leave();
+        // The layer is suspended outside the Myrmecol phase, which the assault keeps.
+        CStratGameSeam* strat = GetStratGame();
+        if (strat)
+            strat->SetMyrmecolPhase(false);
+        SuspendStrategicLayer();
+        if (strat)
+            strat->SetMyrmecolPhase(true);
         RunLoading(LOADING_MISSION, PROGRESS_TACTICAL, StartMission);
+        TutorialOff();
         return asTacticalGameCreate;
+    }
     case 59:
         GetZunopediaWnd()->Hide();
         ShowTeam(1);
@@ -775,7 +806,11 @@ int CGameApp::RunTransition(int code)
         globe->DeactivateHome();
         globe->Hide();
         TutorialOff();
-        RunLoading(LOADING_TO_MYRMECOL, PROGRESS_STRATEGIC, GlobeToMyrmecol);
+        SuspendStrategicLayer();
+        if (CStratGameSeam* strat = GetStratGame())
+            strat->SetMyrmecolPhase(true);
+        RunLoading(LOADING_TO_MYRMECOL, PROGRESS_STRATEGIC, GlobeToMyrmecol, false);
+        SelectMusic(MUSIC_LOADING);
         return asGeosphereLoadingMyrmecol;
     }
     case 113: {
@@ -790,7 +825,11 @@ int CGameApp::RunTransition(int code)
         home->DeactivateHome();
         home->Hide();
         TutorialOff();
-        RunLoading(LOADING_TO_GLOBE, PROGRESS_STRATEGIC, MyrmecolToGlobe);
+        SuspendStrategicLayer();
+        if (CStratGameSeam* strat = GetStratGame())
+            strat->SetMyrmecolPhase(false);
+        RunLoading(LOADING_TO_GLOBE, PROGRESS_STRATEGIC, MyrmecolToGlobe, false);
+        SelectMusic(MUSIC_LOADING);
         return asMyrmecolLoadingGeosphere;
     }
     case 115: {
@@ -858,6 +897,13 @@ int CGameApp::RunTransition(int code)
         briefing->SetMode(1);
         briefing->SetMission(m_gameRoot ? m_gameRoot->GetMission() : nullptr, GetStratGame());
         briefing->Show();
+        // The assault picture stays over the briefing: the disabled loading window never finishes.
+        CLoadingScreenWnd* loading = GetLoadingScreenWnd();
+        loading->ShowProgressControls(false);
+        loading->SetModel(ASSAULT_PICTURE);
+        loading->SetStaysInFront(true);
+        loading->Show();
+        loading->Disable();
         SetDefaultCursor();
         return asMyrmecolAssaultBriefing;
     }
@@ -875,9 +921,9 @@ int CGameApp::RunTransition(int code)
     }
     case 123:
         GetCinematicsWnd()->Hide();
-        RunLoading(LOADING_TO_GLOBE, PROGRESS_STRATEGIC, ResumeStrategic);
         if (CStratGameSeam* strat = GetStratGame())
             strat->SetMyrmecolPhase(false);
+        RunLoading(LOADING_TO_GLOBE, PROGRESS_STRATEGIC, ResumeStrategic, false);
         return asMyrmecolLoadingGeosphere;
     case 124: {
         GetCinematicsWnd()->Hide();

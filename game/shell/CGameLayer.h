@@ -20,9 +20,20 @@ public:
         (void)flags, (void)stream, (void)fieldName, (void)passMask;
         return -1;
     }
-    virtual void OnSuspend() { m_suspended = true; }
-    virtual void OnResume() { m_suspended = false; }
+    virtual void OnSuspend() = 0;
+    virtual void OnResume() = 0;
 
+    // Neither looks at the flag first: a caller that must not suspend twice tests IsSuspended.
+    void Suspend()
+    {
+        m_suspended = true;
+        OnSuspend();
+    }
+    void Resume()
+    {
+        m_suspended = false;
+        OnResume();
+    }
     bool IsSuspended() const { return m_suspended; }
 
 private:

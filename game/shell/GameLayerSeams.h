@@ -2,6 +2,8 @@
 
 #include "game/shell/CGameLayer.h"
 
+class Equipment;
+
 // What the shell asks of the strategic and the tactical game. The shell creates both layers through
 // its game root and drives them only through these operations; the strategic and tactical folders
 // derive their games from these classes. Each operation here does nothing (or answers "no"), which is
@@ -14,11 +16,27 @@ public:
     virtual ~CShellMission() = default;
     // Whether the mission has a deployment stage.
     virtual bool HasDeployment() const { return false; }
+    // The id that save games refer to the mission by.
+    virtual int GetId() const { return -1; }
 };
 
 class CStratGameSeam : public CGameLayer
 {
 public:
+    void OnSuspend() override {}
+    void OnResume() override {}
+    // The new-game set-up of the strategic state.
+    virtual void SetUpNewGame() {}
+    // The store receives an amount of the item of an Equipment record; it decides what an amount of
+    // 0 means.
+    virtual void AddItemToStore(const Equipment& record, int amount) { (void)record, (void)amount; }
+    // The research manager makes available the research mapped to the item's name.
+    virtual void UnlockResearchFor(const char* name) { (void)name; }
+    // The globe's scenes take the GUI time as their start.
+    virtual void SetStartTime(unsigned guiTime) { (void)guiTime; }
+    // The opening mission of a new game started from the mission menu; null when none can be made.
+    // Owned by the game.
+    virtual CShellMission* CreateMissionOfOrigin22() { return nullptr; }
     // The Myrmecol phase flag: with it the Myrmecol window is the strategic home window.
     virtual bool IsMyrmecolPhase() const { return m_myrmecolPhase; }
     virtual void SetMyrmecolPhase(bool on) { m_myrmecolPhase = on; }
@@ -30,6 +48,10 @@ public:
     virtual void ReturnToGlobe() {}
     // True while the strategic game's dialog queue blocks the globe.
     virtual bool IsDialogPending() const { return false; }
+    // Hands the current mission and its result to the globe's end of a mission.
+    virtual void FinishMission(int result) { (void)result; }
+    // The mission of an id in the mission manager; null when none has it.
+    virtual CShellMission* FindMission(int id) { (void)id; return nullptr; }
     // The assault mission of the Myrmecol phase; null when none can be made. Owned by the game.
     virtual CShellMission* CreateAssaultMission() { return nullptr; }
 
@@ -40,6 +62,14 @@ private:
 class CTactGameSeam : public CGameLayer
 {
 public:
+    void OnSuspend() override {}
+    void OnResume() override {}
+    // The mission's deployment and minimap, then its scene, platforms and managers.
+    virtual void Load(CShellMission* mission, unsigned guiTime, bool fromSave) { (void)mission, (void)guiTime, (void)fromSave; }
+    // The deployment and minimap of the mission alone.
+    virtual void PrepareDeployment(CShellMission* mission, int mode) { (void)mission, (void)mode; }
+    // The scene, platforms and managers after the deployment.
+    virtual void BuildMission(CShellMission* mission, unsigned guiTime, int flag) { (void)mission, (void)guiTime, (void)flag; }
     // Sends the release of the camera-movement commands.
     virtual void StopCameraCommands() {}
     // When the game runs: the objectives' end-of-mission check, then pause.

@@ -1,5 +1,7 @@
 #include "game/shell/ShellScreens.h"
 
+#include "game/shell/CLoadingScreenWnd.h"
+
 #include <array>
 
 namespace {
@@ -29,9 +31,6 @@ constexpr const char* WINDOW_FILES[GW_COUNT] = {
     "Share/Configs/Interface/TutorialWnd_opt.txt",
 };
 
-// The commands that end the loading kinds 0 to 9.
-constexpr int LOADING_FOLLOW_UPS[] = {16, 14, 15, 13, 62, 61, 66, 65, 113, 115};
-
 // The stand-in window of an id: the id's class with nothing of its own.
 CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
 {
@@ -49,7 +48,7 @@ CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
     case GW_OPTIONS: return new COptionsScreen(desktop);
     case GW_CINEMATICS: return new CCinematicsScreen(desktop);
     case GW_PROFILES: return new CProfilesScreen(desktop);
-    case GW_LOADING_SCREEN: return new CLoadingScreen(desktop);
+    case GW_LOADING_SCREEN: return new CLoadingScreenWnd(desktop);
     case GW_SYSTEM_MENU: return new CSystemMenuScreen(desktop);
     case GW_DEPLOYMENT: return new CDeploymentScreen(desktop);
     case GW_DEBRIEFING: return new CDebriefingScreen(desktop);
@@ -93,36 +92,4 @@ CGUIWnd* MakeGameWindow(int id, GUIScreen* desktop)
     window->Hide();
     window->LoadDefinition(WINDOW_FILES[id]);
     return window;
-}
-
-int CLoadingScreen::FollowUpCommand(int kind)
-{
-    if (kind < 0 || kind >= static_cast<int>(std::size(LOADING_FOLLOW_UPS)))
-        return -1;
-    return LOADING_FOLLOW_UPS[kind];
-}
-
-void CLoadingScreen::Begin(int kind, int mode)
-{
-    (void)mode;
-    m_kind = kind;
-    m_pending = FollowUpCommand(kind) >= 0;
-    Show();
-}
-
-void CLoadingScreen::Restore()
-{
-    SetStaysInFront(false);
-    Hide();
-    Enable();
-}
-
-void CLoadingScreen::OnUpdate()
-{
-    CGUIWnd::OnUpdate();
-    if (!m_pending)
-        return;
-    m_pending = false;
-    if (GUIScreen* desktop = GetDesktop())
-        desktop->PostCommand(FollowUpCommand(m_kind), this);
 }

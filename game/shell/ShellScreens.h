@@ -169,29 +169,6 @@ public:
     virtual void Refresh() {}
 };
 
-// The loading window. A loading run of a kind (0..9) ends, at the first frame update after its load
-// routine, by posting the command of its kind; this window has no load routine, so that frame comes
-// at once.
-class CLoadingScreen : public CGUIWnd
-{
-public:
-    using CGUIWnd::CGUIWnd;
-    // The command posted at the end of a loading kind; -1 for a kind without one.
-    static int FollowUpCommand(int kind);
-    // Starts a run of the kind with the progress mode (0 strategic, 1 tactical) and shows the window.
-    virtual void Begin(int kind, int mode);
-    virtual void ShowProgress(int mode, int percent, const char* textKey) { (void)mode, (void)percent, (void)textKey; }
-    virtual void AbortLoading() {}
-    // Back to its resting state: progress shown, not in front, hidden, enabled.
-    virtual void Restore();
-    void OnUpdate() override;
-    int GetKind() const { return m_kind; }
-
-private:
-    int m_kind = -1;
-    bool m_pending = false;
-};
-
 // The system menu: mode 0 strategic, 1 tactical.
 class CSystemMenuScreen : public CGUIWnd
 {

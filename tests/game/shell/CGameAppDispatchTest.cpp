@@ -1,6 +1,7 @@
 #include "game/shell/CGameApp.h"
 
 #include "game/shell/CGameRoot.h"
+#include "game/shell/CLoadingScreenWnd.h"
 #include "game/shell/GameLayerSeams.h"
 #include "platform/PlatMessage.h"
 #include "tests/game/shell/ShellTestApp.h"
@@ -190,8 +191,8 @@ TEST(CGameAppDispatch, ReturningFromManagementSetsOrClearsTheTutorialFlag)
     }
 }
 
-// A new game: 18 runs the loading inside the dispatch (state 15); the loading window posts 16 at the
-// next frame, which enters the globe.
+// A new game: 18 runs the loading inside the dispatch (state 15); the update pass of the same frame
+// ends the sequence, and the loading window's 16 enters the globe at the next frame.
 TEST(CGameAppDispatch, NewGameLoadsAndEntersTheGlobe)
 {
     ShellTestApp shell;
@@ -201,8 +202,8 @@ TEST(CGameAppDispatch, NewGameLoadsAndEntersTheGlobe)
     shell.Frame();
     EXPECT_EQ(game.GetState(), CGameApp::asStrategicGameCreate);
     ASSERT_NE(game.GetGameRoot(), nullptr);
-    EXPECT_FALSE(game.GetLoadingScreenWnd()->IsHidden());
-    shell.Frame();
+    EXPECT_TRUE(game.GetLoadingScreenWnd()->IsHidden());
+    EXPECT_TRUE(game.HasQueuedCommands());
     shell.Frame();
     EXPECT_EQ(game.GetState(), CGameApp::asGeosphere);
     EXPECT_TRUE(game.GetLoadingScreenWnd()->IsHidden());
@@ -219,7 +220,7 @@ TEST(CGameAppDispatch, LeavingToTheMainMenuEndsTheGame)
         ASSERT_TRUE(shell.Start(NoIntro)) << shell.Failure();
         CGameApp& game = *shell.game;
         game.CreateGameRoot();
-        game.GetGameRoot()->GetStratGame()->OnResume();
+        game.GetGameRoot()->GetStratGame()->Resume();
         game.DispatchCommand(16, nullptr, 0);
         game.DispatchCommand(code, nullptr, 0);
         EXPECT_EQ(game.GetGameRoot(), nullptr);

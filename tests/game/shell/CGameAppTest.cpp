@@ -1,6 +1,8 @@
 #include "game/shell/CGameApp.h"
 
+#include "game/configdb/TutorialList.h"
 #include "game/shell/CGameRoot.h"
+#include "game/shell/CLoadingScreenWnd.h"
 #include "libvorrel/gui/CGUIApplicationConsoleWnd.h"
 #include "libvorrel/gui/CGUIDialogWnd.h"
 #include "libvorrel/gui/CGUIInputDlgWnd.h"
@@ -224,27 +226,17 @@ TEST(CGameApp, ConsoleOpensWithTheGraveKeyOnlyWhenEnabled)
 }
 
 // The tutorial window appears over a screen that has a queued topic of its group while tutorials may
-// be shown, and goes when the screen has none.
-class QueuedTopicRoot : public CGameRoot
-{
-public:
-    int FindQueuedTopic(int group) const override { return group == 0 ? 7 : -1; }
-    int GetTopicGroup(int topic) const override { return topic == 7 ? 0 : -1; }
-};
-
-class TopicGameApp : public CGameApp
-{
-protected:
-    CGameRoot* NewGameRoot() override { return new QueuedTopicRoot; }
-};
-
+// be shown, and goes when the screen has none. Topic 0 of the fixture is a globe topic (group 0).
 TEST(CGameApp, TutorialWindowFollowsTheScreenGroup)
 {
     ShellTestApp shell;
-    shell.makeGame = [] { return new TopicGameApp; };
     ASSERT_TRUE(shell.Start(NoIntro)) << shell.Failure();
     CGameApp& game = *shell.game;
     game.CreateGameRoot();
+    CTutorialList* topics = game.GetGameRoot()->GetTutorialList();
+    ASSERT_NE(topics, nullptr);
+    topics->SetEnabled(true);
+    topics->Trigger(0);
     CTutorialScreen* tutorial = game.GetTutorialWnd();
     shell.window->PostCommand(16, nullptr);   // into the strategic layer: tutorial on
     shell.Frame();
@@ -252,7 +244,7 @@ TEST(CGameApp, TutorialWindowFollowsTheScreenGroup)
     ASSERT_TRUE(game.GetGameRoot()->CanShowTutorial());
     shell.Frame();
     EXPECT_FALSE(tutorial->IsHidden());
-    EXPECT_EQ(tutorial->GetTopic(), 7);
+    EXPECT_EQ(tutorial->GetTopic(), 0);
     // The system menu is no tutorial screen: the window goes at the next frame.
     game.SetState(CGameApp::asStrategicSystemMenu);
     shell.Frame();

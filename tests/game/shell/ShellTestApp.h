@@ -6,6 +6,7 @@
 // initialisation. Headless by default (no pixels); a test that looks at pixels asks for the display.
 
 #include "game/shell/CGameApp.h"
+#include "tests/game/shell/ConfigFixture.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
@@ -33,6 +34,10 @@ public:
         if (!m_data->IsValid())
             return Fail("no packed data: " + dataPath);
         olk::g_vfs = m_data.get();
+        // The configuration tables of the game roots the tests make: the fixture's, laid over.
+        shelltest::WriteConfigFixture("modtables.vfs");
+        if (m_data->InitPatchManager("mod*.vfs", false) != 0)
+            return Fail("the configuration fixture cannot be laid over the data");
         if (!plat::Startup(backend))
             return Fail("no platform: " + plat::GetLastErrorText());
         m_started = true;

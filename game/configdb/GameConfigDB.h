@@ -1,0 +1,128 @@
+#pragma once
+
+// The one configuration database of a running game: the 52 configuration tables read from their
+// table files in the archives, completed as they are read and linked by name after the last one,
+// the shared random state of the tables' random choices, and the exclamation sounds of soldiers
+// and enemies. The game root creates it with Create and LoadAll and destroys it with Destroy;
+// everyone else reaches it through g_GameConfigDB.
+//
+// A table file missing from the archives is the program's own fault: the stream reports it and
+// the program ends (exit code 66). A malformed table is logged with its file, the record code and
+// the token where reading stopped; it keeps the rows read before the fault and loading goes on.
+// Main thread only.
+
+#include "game/configdb/EquipmentTables.h"
+#include "game/configdb/EventRecords.h"
+#include "game/configdb/ExclamationRecords.h"
+#include "game/configdb/ExperienceRecords.h"
+#include "game/configdb/ItemTables.h"
+#include "game/configdb/MissionRecords.h"
+#include "game/configdb/RaceRecords.h"
+#include "game/configdb/SoundMaterial.h"
+#include "game/configdb/StrategicRecords.h"
+#include "game/configdb/TutorialList.h"
+#include "game/configdb/UnitRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+class CGameConfigDB
+{
+public:
+    // Destroys the database there is, then makes a new empty one in g_GameConfigDB.
+    static void Create();
+    // Destroys the database there is; nothing without one.
+    static void Destroy();
+
+    CGameConfigDB() = default;
+    CGameConfigDB(const CGameConfigDB&) = delete;
+    CGameConfigDB& operator=(const CGameConfigDB&) = delete;
+    ~CGameConfigDB();
+
+    // Reads the 52 table files from the global archive with the configuration pass, then links
+    // the tables and builds the exclamation sounds.
+    void LoadAll();
+
+    // The random state the tables' random choices draw on (g_ConfigRandomState).
+    static void CreateRandomState();
+    static void DestroyRandomState();
+
+    CInventoryTable inventoryTable;
+    CDmgTypeTable dmgTypeTable;
+    CCaliberTable caliberTable;
+    CMissionTemplateTable missionTemplateTable;
+    CShapeTable shapeTable;
+    CHardPointTable hardPointTable;
+    CModeTable modeTable;
+    CEquipmentTable equipmentTable;
+    CSkillTable skillTable;
+    CRaceTable raceTable;
+    CSubRaceTable subRaceTable;
+    CHeadTable headTable;
+    CArmTable armTable;
+    CLegTable legTable;
+    CActorTable actorTable;
+    CMissionEnvirTable missionEnvirTable;
+    CEventTable eventTable;
+    CEventWavTable eventWavTable;
+    CEventVideoTable eventVideoTable;
+    CResEventTable resEventTable;
+    CExpLevelTable expLevelTable;
+    CExperienceTable experienceTable;
+    CUnitStateTable unitStateTable;
+    CAbilityTable abilityTable;
+    CTrainAbilTable trainAbilTable;
+    CTrainingTable trainingTable;
+    CTrainLevelTable trainLevelTable;
+    CUnitTable unitTable;
+    CSquadTable squadTable;
+    CSquadUnitTable squadUnitTable;
+    CUnitPhaseTable unitPhaseTable;
+    CResourceTable resourceTable;
+    CPhaseTable phaseTable;
+    CArmourSrTable armourSrTable;
+    CMissionOriginTable missionOriginTable;
+    CObjectiveTable objectiveTable;
+    COrigObjectTable origObjectTable;
+    COtrsTable otrsTable;
+    CSituationTable situationTable;
+    CVoiceTypeTable voiceTypeTable;
+    CSoldierVoiceTable soldierVoiceTable;
+    CSituationVoiceTable situationVoiceTable;
+    CEnemySituationTable enemySituationTable;
+    CEnSitSRaceTable enSitSRaceTable;
+    CResearchItemTable researchItemTable;
+    CTutorialList tutorialList;
+    CSoundMaterialTable soundMaterialTable;
+    CTroopNameTable troopNameTable;
+    CDiplomacyTable diplomacyTable;
+    CConstantTable constantTable;
+    CDetTypeTable detTypeTable;
+    CDetConstTable detConstTable;
+
+private:
+    // Creates the random state with the database and destroys it before the tables.
+    struct RandomSource
+    {
+        RandomSource() { CreateRandomState(); }
+        ~RandomSource() { DestroyRandomState(); }
+        RandomSource(const RandomSource&) = delete;
+        RandomSource& operator=(const RandomSource&) = delete;
+    };
+    RandomSource m_randomSource;
+
+public:
+    // Sound handles (0: none) by soldier voice, situation and variant, and by sub-race, enemy
+    // situation and variant.
+    std::vector<int32_t> exclamationSounds;
+    int64_t exclamationCount = 0;
+    int exclamationVariants = 0;
+    std::vector<int32_t> enemyExclamationSounds;
+    int64_t enemyExclamationCount = 0;
+    int enemyExclamationVariants = 0;
+};
+
+// The database, or null; set by CGameConfigDB::Create, cleared by CGameConfigDB::Destroy.
+extern CGameConfigDB* g_GameConfigDB;
+// The random state of the database's random choices, or null while there is no database.
+extern int32_t* g_ConfigRandomState;

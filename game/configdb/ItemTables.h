@@ -1,0 +1,64 @@
+#pragma once
+
+// The two configuration tables whose rows are objects of the item subsystem: the Equipment table
+// (item definitions, record "Equipment", list "ListOfEquipment") and the Inventory table (inventory
+// templates, record "InventoryTemplateList", list "ListOfInventory"). Same shape and load as every
+// other table holder (ConfigTable.h): the rows by value in file order and the stream of the load in
+// progress. Main thread.
+
+#include "game/items/CInventory.h"
+#include "game/items/Equipment.h"
+
+#include <memory>
+#include <vector>
+
+class CMDSStream;
+namespace olk { class CVirtualFileSystem; }
+
+class CEquipmentTable
+{
+public:
+    static constexpr const char* TABLE_NAME = "Equipment";
+
+    CEquipmentTable() = default;
+    CEquipmentTable(const CEquipmentTable&) = delete;
+    CEquipmentTable& operator=(const CEquipmentTable&) = delete;
+    // Frees every row's parts and model references, then the rows.
+    virtual ~CEquipmentTable();
+
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    int LoadFile(olk::CVirtualFileSystem* fs, const char* fileName, int passMask);
+
+    std::vector<Equipment>& Records() { return m_records; }
+    const std::vector<Equipment>& Records() const { return m_records; }
+    int Count() const { return int(m_records.size()); }
+    CMDSStream* StreamInProgress() const { return m_stream; }
+
+private:
+    CMDSStream* m_stream = nullptr;
+    std::vector<Equipment> m_records;
+};
+
+class CInventoryTable
+{
+public:
+    static constexpr const char* TABLE_NAME = "InventoryTemplateList";
+    static constexpr const char* LIST_NAME = "ListOfInventory";
+
+    CInventoryTable() = default;
+    CInventoryTable(const CInventoryTable&) = delete;
+    CInventoryTable& operator=(const CInventoryTable&) = delete;
+    virtual ~CInventoryTable() = default;
+
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    int LoadFile(olk::CVirtualFileSystem* fs, const char* fileName, int passMask);
+
+    std::vector<CInventory>& Records() { return m_records; }
+    const std::vector<CInventory>& Records() const { return m_records; }
+    int Count() const { return int(m_records.size()); }
+    CMDSStream* StreamInProgress() const { return m_stream; }
+
+private:
+    CMDSStream* m_stream = nullptr;
+    std::vector<CInventory> m_records;
+};
