@@ -1,0 +1,202 @@
+// The configuration tables of the packed game data, each read by the reader the game uses for it,
+// with no report; the names by which the tables refer to one another resolve, and a reference that
+// breaks is told by its name; the sounds the tables name are those the sound generator makes.
+#include "tools/datacheck/ShippedTables.h"
+#include "tools/soundgen/SoundArt.h"
+
+#include "olk/CFatVirtualFileSystem.h"
+#include "olk/LogFacility.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>* s_reports = nullptr;
+
+int CollectReport(uint32_t, const char* text, void*)
+{
+    if (s_reports)
+        s_reports->push_back(text ? text : "");
+    return 0;
+}
+
+// The packed data, read inside a returning report scope with every report kept.
+class ShippedTables : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!olk::LogFacility::GetCurrent())
+            facility = std::make_unique<olk::LogFacility>(nullptr, CollectReport, "test");
+        s_reports = &reports;
+        archive = std::make_unique<olk::CFatVirtualFileSystem>((std::string(TESSARINE_RUN_DIR) + "/GameData.vfs").c_str(),
+                                                               olk::VFS_READ);
+        ASSERT_TRUE(archive->IsValid());
+        failed = datacheck::LoadShippedTables(archive.get(), tables);
+    }
+    void TearDown() override
+    {
+        s_reports = nullptr;
+        facility.reset();
+    }
+
+    std::unique_ptr<olk::LogFacility> facility;
+    olk::CAssertReturnScope scope;
+    std::vector<std::string> reports;
+    std::unique_ptr<olk::CFatVirtualFileSystem> archive;
+    datacheck::ShippedTables tables;
+    std::vector<std::string> failed;
+};
+
+template <class Rows>
+std::vector<std::string> Names(const Rows& rows)
+{
+    std::vector<std::string> names;
+    for (const auto& row : rows)
+        names.push_back(row.name.c_str() ? row.name.c_str() : "");
+    return names;
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST_F(ShippedTables, EveryTableReadsWithNoReport)
+{
+    EXPECT_TRUE(failed.empty()) << testing::PrintToString(failed);
+    EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+    EXPECT_EQ(datacheck::TableFiles().size(), 52u);
+    for (const std::string& path : datacheck::TableFiles())
+        EXPECT_EQ(archive->FileExists(path.c_str()), 1) << path;
+}
+
+// The world the tables describe: what the game's fixed name tables and callers rely on.
+TEST_F(ShippedTables, TheWorldHoldsWhatTheGameLooksFor)
+{
+    EXPECT_EQ(tables.race.Count(), 3);
+    EXPECT_TRUE(Contains(Names(tables.subRace.Records()), "Kelvor"));
+    EXPECT_TRUE(Contains(Names(tables.squad.Records()), "No squad"));
+    EXPECT_GE(tables.equipment.size(), 12u);
+    // Every fire-mode word has its Mode row.
+    for (const char* word : {"none", "single", "burst", "throw", "place", "heal", "stab", "activate", "scan", "cloak",
+                             "auto", "underbarrel", "fling", "alien_distant", "alien_close"})
+        EXPECT_TRUE(Contains(Names(tables.mode.Records()), word)) << word;
+    // The tutorial topics stand in the order of their numbers, the index being the topic number.
+    const std::vector<std::string> topics = {
+        "Strat Main Welcome", "Strat Main Resources", "Strat Main Tracks", "Strat Main Initiating missions",
+        "Strat Equip Team management", "Strat Equip Level-up", "Strat Equip Composing items", "Strat Equip Implants",
+        "Strat Equip Psi equipment", "Strat Equip Drones", "Strat Produce Introduction", "Tact Deploy Basics",
+        "Tact Main Orders", "Tact Main Combat", "Tact Main Face panel", "Tact Main Health", "Tact Main Spotting",
+        "Tact Main Aura", "Tact Main Advanced orders", "Tact Main Viewing modes", "Tact Main Mines",
+        "Tact Map Overview", "Tact Main Teleport", "Tact Main Protect", "Tact Main Rescue", "Tact Main Capture"};
+    EXPECT_EQ(Names(tables.tutorial), topics);
+    // The strategic game asks the inventory templates for kind 0.
+    ASSERT_FALSE(tables.inventory.empty());
+    EXPECT_TRUE(std::any_of(tables.inventory.begin(), tables.inventory.end(),
+                            [](const CInventory& inventory) { return inventory.kind == 0; }));
+    EXPECT_FALSE(datacheck::ExclamationFiles(tables).empty());
+}
+
+TEST_F(ShippedTables, NoReferenceDangles)
+{
+    ASSERT_TRUE(failed.empty());
+    const std::vector<std::string> dangling = datacheck::DanglingReferences(tables, archive.get());
+    EXPECT_TRUE(dangling.empty()) << testing::PrintToString(dangling);
+}
+
+// One broken reference of each kind: the check names it, and only it.
+TEST_F(ShippedTables, ABrokenReferenceIsToldByItsName)
+{
+    ASSERT_TRUE(failed.empty());
+    struct Case
+    {
+        const char* what;
+        void (*breakIt)(datacheck::ShippedTables&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"sub-race race", [](datacheck::ShippedTables& t) { t.subRace.Records()[0].raceName = "Nobody"; },
+         "_race_name \"Nobody\" names no Race"},
+        {"sub-race head",   // the one head of the Grunt body, which no actor wears
+         [](datacheck::ShippedTables& t) {
+             auto& heads = t.head.Records();
+             heads.erase(std::remove_if(heads.begin(), heads.end(),
+                                        [](const CHeadRecord& head) { return head.subraceName == "Grunt"; }),
+                         heads.end());
+         },
+         "SubRace \"Grunt\": head 1 but no Head names it"},
+        {"sub-race arm", [](datacheck::ShippedTables& t) { t.subRace.Records()[0].arm = 1; },
+         "SubRace \"Male\": arm 1 but no Arm names it"},
+        {"sub-race leg", [](datacheck::ShippedTables& t) { t.subRace.Records()[1].leg = 1; },
+         "SubRace \"Female\": leg 1 but no Leg names it"},
+        {"squad unit's squad", [](datacheck::ShippedTables& t) { t.squadUnit.Records()[0].squadName = "Lost band"; },
+         "_squad_name \"Lost band\" names no Squad"},
+        {"squad unit's unit", [](datacheck::ShippedTables& t) { t.squadUnit.Records()[0].unitName = "Lost soul"; },
+         "_unit_name \"Lost soul\" names no Unit"},
+        {"armour sound material",
+         [](datacheck::ShippedTables& t) {
+             for (Equipment& item : t.equipment)
+                 if (item.armour) {
+                     // Parts are shared between copies of a definition: break a copy of its own.
+                     item.armour = std::make_shared<Armours>(*item.armour);
+                     item.armour->soundMaterialName = "Felt";
+                     return;
+                 }
+         },
+         "sound_material \"Felt\" names no soundmaterial"},
+        {"exclamation wav", [](datacheck::ShippedTables& t) { t.soldierVoice.Records()[0].sign = "zz"; },
+         "exclamation sound \"Share/Sound/Wavs/Exclamation/zz_"},
+        {"enemy exclamation wav", [](datacheck::ShippedTables& t) { t.subRace.Records()[2].exclamId = 97; },
+         "exclamation sound \"Share/Sound/Wavs/ExclamEnemy/E97_"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        datacheck::ShippedTables broken = tables;
+        test.breakIt(broken);
+        const std::vector<std::string> dangling = datacheck::DanglingReferences(broken, archive.get());
+        ASSERT_FALSE(dangling.empty());
+        for (const std::string& line : dangling)
+            EXPECT_NE(line.find(test.expected), std::string::npos) << line;
+    }
+}
+
+std::string ReadHostFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The shipped sound folders hold exactly what the generator makes from the shipped tables
+// (regenerate with "soundgen data" after changing the tables).
+TEST_F(ShippedTables, SoundFoldersEqualTheGeneratorsOutput)
+{
+    ASSERT_TRUE(failed.empty());
+    const std::string data = std::string(TESSARINE_SOURCE_DIR) + "/data/";
+    std::set<std::string> made;
+    for (const soundgen::SoundFile& file : soundgen::MakeSoundFiles(tables)) {
+        SCOPED_TRACE(file.path);
+        made.insert(file.path);
+        EXPECT_TRUE(ReadHostFile(data + file.path) == std::string(file.bytes.begin(), file.bytes.end()))
+            << "differs from the generator's output";
+    }
+    for (const std::string& folder : soundgen::SoundFolders())
+        for (const auto& entry : std::filesystem::directory_iterator(data + folder)) {
+            const std::string path = folder + "/" + entry.path().filename().string();
+            EXPECT_EQ(made.count(path), 1u) << path << " is not made by the generator";
+        }
+    // The same name gives the same bytes; another name other bytes.
+    EXPECT_EQ(soundgen::MakeWav("a_b_0.wav"), soundgen::MakeWav("a_b_0.wav"));
+    EXPECT_NE(soundgen::MakeWav("a_b_0.wav"), soundgen::MakeWav("a_b_1.wav"));
+}
+
+} // namespace
