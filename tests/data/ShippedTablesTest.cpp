@@ -1,9 +1,12 @@
 // The configuration tables of the packed game data, each read by the reader the game uses for it,
 // with no report; the names by which the tables refer to one another resolve, and a reference that
-// breaks is told by its name; the sounds the tables name are those the sound generator makes.
+// breaks is told by its name; the sounds the tables name are those the sound generator makes; the
+// texts the rows look up are there in both languages.
 #include "tools/datacheck/ShippedTables.h"
 #include "tools/soundgen/SoundArt.h"
 
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/LocalizationPack.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 
@@ -200,3 +203,68 @@ TEST_F(ShippedTables, SoundFoldersEqualTheGeneratorsOutput)
 }
 
 } // namespace
+
+namespace {
+
+// The string files of each language of the packed localisation pack, read as the game reads them.
+std::vector<std::unique_ptr<LocalizationLanguage>> ReadLanguages(olk::CVirtualFileSystem& pack)
+{
+    std::vector<std::unique_ptr<LocalizationLanguage>> languages;
+    std::unique_ptr<Loader> index(OpenLoader(&pack, LocalizationPack::INDEX_FILE));
+    if (!index)
+        return languages;
+    LocalizationPack names("", nullptr);
+    if (names.ReadLanguageIndex(*index) != 0)
+        return languages;
+    for (int i = 0; i < names.GetLanguageCount(); ++i) {
+        auto language = std::make_unique<LocalizationLanguage>();
+        language->name = names.GetLanguage(i).name;
+        for (const olk::CAString& file : names.GetLanguage(i).fileNames) {
+            std::unique_ptr<Loader> loader(OpenLoader(&pack, file.c_str()));
+            EXPECT_NE(loader, nullptr) << file.c_str();
+            if (loader)
+                EXPECT_EQ(LocalizationPack::ReadStringFile(*loader, *language), 0) << file.c_str();
+        }
+        languages.push_back(std::move(language));
+    }
+    return languages;
+}
+
+bool HasText(const LocalizationLanguage& language, const datacheck::TextKey& key)
+{
+    for (const auto& package : language.packages)
+        if (package->name == key.section.c_str())
+            for (const LocalizationString& entry : package->entries)
+                if (entry.key == key.key.c_str())
+                    return !entry.text.IsEmpty();
+    return false;
+}
+
+} // namespace
+
+// Every text a table row looks up is there, not empty, in English and in German.
+TEST_F(ShippedTables, EveryKeyTheTablesUseHasItsTextInBothLanguages)
+{
+    ASSERT_TRUE(failed.empty());
+    olk::CFatVirtualFileSystem pack((std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs").c_str(),
+                                    olk::VFS_READ);
+    ASSERT_TRUE(pack.IsValid());
+    const std::vector<std::unique_ptr<LocalizationLanguage>> languages = ReadLanguages(pack);
+    ASSERT_EQ(languages.size(), 2u);
+    EXPECT_TRUE(languages[0]->name == "English");
+    EXPECT_TRUE(languages[1]->name == "Deutsch");
+    const std::vector<datacheck::TextKey> keys = datacheck::LocalisedKeys(tables);
+    EXPECT_GT(keys.size(), 100u);
+    for (const auto& language : languages)
+        for (const datacheck::TextKey& key : keys)
+            EXPECT_TRUE(HasText(*language, key)) << language->name.c_str() << ": " << key.section << "/" << key.key;
+    // The 26 tutorial topics have pages: each text holds the page break.
+    for (const auto& language : languages)
+        for (const auto& package : language->packages)
+            if (package->name == "Tutorial") {
+                EXPECT_EQ(package->entries.size(), 26u);
+                for (const LocalizationString& entry : package->entries)
+                    EXPECT_NE(std::u16string(entry.text.c_str()).find(u"<BR><next/><BR>"), std::u16string::npos)
+                        << entry.key.c_str();
+            }
+}

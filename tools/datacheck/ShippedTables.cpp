@@ -418,4 +418,64 @@ std::vector<std::string> DanglingReferences(const ShippedTables& t, olk::CVirtua
     return ref.lines;
 }
 
+std::vector<TextKey> LocalisedKeys(const ShippedTables& t)
+{
+    std::vector<TextKey> keys;
+    auto numbered = [&](const char* section, int id, std::initializer_list<const char*> kinds) {
+        char key[64];
+        for (const char* kind : kinds) {
+            std::snprintf(key, sizeof key, "%03d::%s", id, kind);
+            keys.push_back({section, key});
+        }
+    };
+    for (const CRaceRecord& row : t.race.Records())
+        numbered("Race", row.id, {"NAME", "PLURAL"});
+    for (const CSubRaceRecord& row : t.subRace.Records())
+        numbered("Subrace", row.id, {"NAME", "DESCRIPTION"});
+    for (const CActorRecord& row : t.actor.Records())
+        numbered("Actor", row.id, {"NAME"});
+    for (const CModeRecord& row : t.mode.Records())
+        numbered("Mode", row.id, {"NAME", "TOOLTIP", "CAPTION"});
+    for (const CAbilityRecord& row : t.ability.Records())
+        numbered("Ability", row.id, {"NAME", "TOOLTIP", "DESCRIPTION"});
+    for (const CTrainingRecord& row : t.training.Records())
+        numbered("Training", row.id, {"NAME"});
+    for (const Equipment& row : t.equipment)
+        numbered("Equipment", row.id, {"NAME", "SHORT_NAME", "SHORT_DESCRIPTION"});
+    for (const CObjectiveRecord& row : t.objective.Records())
+        numbered("Objective", row.id, {"TEXT", "FAIL"});
+    // A briefing is numbered origin id x 100 + objective id, plus 50 for the second variant.
+    for (const COrigObjectRecord& row : t.origObject.Records()) {
+        const int origin = IndexOf(t.missionOrigin.Records(), Text(row.originName));
+        const int objective = IndexOf(t.objective.Records(), Text(row.objectiveName));
+        if (origin < 0 || objective < 0)
+            continue;
+        const int number = t.missionOrigin.Records()[size_t(origin)].id * 100 + t.objective.Records()[size_t(objective)].id;
+        numbered("Briefing", number, {"BRIEFING"});
+        numbered("Briefing", number + 50, {"BRIEFING"});
+    }
+    for (const CTroopNameRecord& row : t.troopName.Records())
+        numbered("TroopName", row.id, {"NAME", "SIGN"});
+    for (const TutorialTopic& row : t.tutorial)
+        numbered("Tutorial", row.id, {"TEXT"});
+    for (const char* key : {"ID_LEVEL_AWFUL", "ID_LEVEL_POOR", "ID_LEVEL_AVERAGE", "ID_LEVEL_GOOD", "ID_LEVEL_VERY_GOOD",
+                            "ID_LEVEL_EXCELLENT", "ID_LEVEL_HEROIC", "ID_LEVEL_SUPER_HEROIC", "ID_TIP_TRAIN_01",
+                            "ID_TIP_TRAIN_02", "ID_TIP_TRAIN_03", "ID_DISABILITY_NONE", "ID_DISABILITY_TIME",
+                            "ID_DISABILITY_TRAINING", "ID_TIME_SHORT", "ID_NO_AMMO_TOOLTIP"})
+        keys.push_back({"TeamManagementWnd", key});
+    for (const char* key :
+         {"ID_LOAD_CREATING_GAME", "ID_LOAD_CREATING_SHARED_DATA", "ID_LOAD_CREATING_STRATEGIC_GAME",
+          "ID_LOAD_CREATING_TACTICAL_GAME", "ID_LOAD_CREATING_TACTICAL_MANAGERS", "ID_LOAD_CREATING_TACTICAL_WINDOWS",
+          "ID_LOAD_CREATING_UNITS", "ID_LOAD_CREATING_BASE_SCENE_NODES", "ID_LOAD_CREATING_BASE_VIEW_SCENES",
+          "ID_LOAD_ADDING_LANDING_CAPSULE", "ID_LOAD_BUILDING_GEOSPHERE_STRUCTURES",
+          "ID_LOAD_COUNTING_COLLISION_STRUCTURES", "ID_LOAD_COUNTING_PASSABILITY", "ID_LOAD_FINILIZING_GEOSPHERE_SCENE",
+          "ID_LOAD_GENERATING_DEPLOYMENT", "ID_LOAD_GENERATING_MINIMAP", "ID_LOAD_INITIALIZING_GEOSPHERE_SCENE",
+          "ID_LOAD_INITIALIZING_LAPUTA_SCENE", "ID_LOAD_LOADING_ALL_DONE", "ID_LOAD_LOADING_BASES_CONFIGS",
+          "ID_LOAD_LOADING_GEOSPHERE_CONFIGS", "ID_LOAD_LOADING_GEOSPHERE_INTERFACE",
+          "ID_LOAD_LOADING_HUMANOID_SKELETONS", "ID_LOAD_LOADING_NODE_INFO_TREE", "ID_LOAD_LOADING_PLATFORMS",
+          "ID_LOAD_LOADING_SHAPES", "ID_LOAD_LOADING_TACTICAL_SCENE", "ID_LOAD_UPDATING_AUXILIARY_STRUCTURES"})
+        keys.push_back({"LOADING_MESSAGES", key});
+    return keys;
+}
+
 } // namespace datacheck

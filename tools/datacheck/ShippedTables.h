@@ -120,4 +120,17 @@ std::vector<std::string> ExclamationFiles(const ShippedTables& tables);
 // lacks (null: no file is looked for), one line each.
 std::vector<std::string> DanglingReferences(const ShippedTables& tables, olk::CVirtualFileSystem* fs);
 
+// A localised text that the tables' rows look up: the section (package) and the key.
+struct TextKey
+{
+    std::string section;
+    std::string key;
+};
+
+// The texts the rows of the tables use, as their records and the screens built on them look them
+// up: "%03d::NAME" and its kin of each row's id in the section of its table, the briefing of each
+// origin and objective pair, the tutorial text of every topic; then the fixed keys that the game's
+// code asks of the sections "TeamManagementWnd" and "LOADING_MESSAGES".
+std::vector<TextKey> LocalisedKeys(const ShippedTables& tables);
+
 } // namespace datacheck
