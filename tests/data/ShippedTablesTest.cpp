@@ -3,6 +3,7 @@
 // breaks is told by its name; the sounds the tables name are those the sound generator makes; the
 // texts the rows look up are there in both languages.
 #include "tools/datacheck/ShippedTables.h"
+#include "tools/keymapgen/KeyMapTable.h"
 #include "tools/soundgen/SoundArt.h"
 
 #include "libvorrel/core/Loader.h"
@@ -267,4 +268,90 @@ TEST_F(ShippedTables, EveryKeyTheTablesUseHasItsTextInBothLanguages)
                     EXPECT_NE(std::u16string(entry.text.c_str()).find(u"<BR><next/><BR>"), std::u16string::npos)
                         << entry.key.c_str();
             }
+}
+
+// The option list declares every option the shell reads by name, each with a known type.
+TEST_F(ShippedTables, OptionListDeclaresTheOptionsTheShellReads)
+{
+    std::vector<datacheck::OptionEntry> options;
+    ASSERT_EQ(datacheck::LoadOptionFile(archive.get(), "share/configs/option.txt", options), 0);
+    EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+    std::vector<std::string> names;
+    for (const datacheck::OptionEntry& option : options) {
+        names.push_back(option.name.c_str());
+        const std::string type = option.type.c_str();
+        EXPECT_TRUE(type == "float" || type == "bool" || type == "int") << option.name.c_str();
+        EXPECT_FALSE(option.guiName.IsEmpty()) << option.name.c_str();
+        if (type == "float") {
+            // Hundredths: a volume of 0 .. 1.
+            EXPECT_GE(option.defaultValue, 0);
+            EXPECT_LE(option.defaultValue, 100);
+        }
+    }
+    for (const char* key : {"system/video_mode", "system/antialiasing", "system/true_color", "system/old_va_mode",
+                            "system/use_shaders", "system/smart_gamma", "system/scale_texs", "system/shaders",
+                            "system/sound", "system/tutorial", "options/multimedia/music_volume",
+                            "options/multimedia/fx_volume", "options/multimedia/speech_volume",
+                            "options/multimedia/iface_volume"})
+        EXPECT_TRUE(Contains(names, key)) << key;
+    // The options window finds its two select boxes by these names.
+    for (const datacheck::OptionEntry& option : options) {
+        if (option.name == "system/video_mode")
+            EXPECT_TRUE(option.guiName == "sbVideoMode");
+        if (option.name == "system/antialiasing")
+            EXPECT_TRUE(option.guiName == "sbAntialiasing");
+    }
+}
+
+// The key-map list names every command of the 143 positions once, with the default keys of its
+// position; the shipped file is the generator's output (regenerate with "keymapgen data").
+TEST_F(ShippedTables, KeyMapListIsTheGeneratorsOutput)
+{
+    const std::vector<std::string> positions = keymapgen::PositionNames();
+    ASSERT_EQ(positions.size(), size_t(keymapgen::POSITION_COUNT));
+    const std::pair<int, const char*> spots[] = {
+        {0, "ID_SYSTEM_QUICK_LOAD"},        {26, "ID_GEOSPHERE_SET_GAME_SPEED_1"}, {35, "ID_TACTICAL_SET_LEVEL_0"},
+        {40, "ID_TACTICAL_SAVE_SELECT_GROUP1"}, {80, "ID_TACTICAL_MOVE_TO_PREV_ALIEN_7"},
+        {81, "ID_TACTICAL_OPEN_EQUIPMENT"}, {88, "ID_TACTICAL_DRAG_SELECTION"}, {89, "ID_TACTICAL_DRAG_SELECTION"},
+        {110, "ID_TACTICAL_SET_DEFAULT_ACTION"}, {127, "ID_MINIMAP_SHOW"}, {131, "ID_MINIMAP_LOCKCAMERA_ONOFF"},
+        {132, "ID_MINIMAP_LOCKCAMERA_ONOFF"}, {138, "ID_VIEW_MODE_NIGHT"}, {139, "ID_SET_DEPLOYMENT_POS"},
+        {142, "ID_SET_DEPLOYMENT_POS"}};
+    for (const auto& [position, name] : spots)
+        EXPECT_EQ(positions[size_t(position)], name) << position;
+
+    std::vector<datacheck::KeyMapRow> rows;
+    ASSERT_EQ(datacheck::LoadKeyMapFile(archive.get(), "share/configs/guimap.txt", rows), 0);
+    const std::vector<keymapgen::KeyMapEntry> entries = keymapgen::KeyMapEntries();
+    ASSERT_EQ(rows.size(), entries.size());
+    EXPECT_EQ(rows.size(), std::set<std::string>(positions.begin(), positions.end()).size());
+    std::set<std::string> names;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(entries[i].name);
+        EXPECT_TRUE(names.insert(rows[i].name.c_str()).second) << "named twice";
+        EXPECT_TRUE(rows[i].name == entries[i].name.c_str());
+        EXPECT_TRUE(rows[i].defaultPrimary == entries[i].primary.c_str());
+        EXPECT_TRUE(rows[i].defaultSecondary == entries[i].secondary.c_str());
+        EXPECT_FALSE(rows[i].guiNamePrimary == rows[i].guiNameSecondary);
+    }
+    auto keysOf = [&](const char* name) {
+        for (const datacheck::KeyMapRow& row : rows)
+            if (row.name == name)
+                return std::string(row.defaultPrimary.c_str()) + "|" + row.defaultSecondary.c_str();
+        return std::string("missing");
+    };
+    EXPECT_EQ(keysOf("ID_SYSTEM_QUICK_LOAD"), "F8|Ctrl+L");
+    EXPECT_EQ(keysOf("ID_TACTICAL_LEVEL_UP"), "Page Up|Num +");
+    EXPECT_EQ(keysOf("ID_TACTICAL_SAVE_SELECT_GROUP3"), "Ctrl+0|");
+    EXPECT_EQ(keysOf("ID_TACTICAL_SET_LEVEL_3"), "F4|");
+    EXPECT_EQ(keysOf("ID_TACTICAL_MOVE_TO_PREV_ALIEN_7"), "Shift+Alt+7|");
+    EXPECT_EQ(keysOf("ID_TACTICAL_SET_DEFAULT_ACTION"), "Esc|Right Mouse Button");
+    EXPECT_EQ(keysOf("ID_MINIMAP_LOCKCAMERA_ONOFF"), "|");
+
+    const std::string shipped = ReadHostFile(std::string(TESSARINE_SOURCE_DIR) + "/data/" + keymapgen::KEY_MAP_FILE);
+    std::string withoutCr = shipped;
+    withoutCr.erase(std::remove(withoutCr.begin(), withoutCr.end(), '\r'), withoutCr.end());
+    std::string made = keymapgen::KeyMapFile();
+    made.erase(std::remove(made.begin(), made.end(), '\r'), made.end());
+    EXPECT_EQ(withoutCr, made);
+    EXPECT_EQ(keymapgen::KeyMapFile(), keymapgen::KeyMapFile());
 }

@@ -21,6 +21,30 @@ int TutorialTopic::LoadSave(int flags, CMDSStream* stream, const char* fieldName
     return form.Close();
 }
 
+int OptionEntry::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
+{
+    if (!(passMask & CONFIG_CONTENT))
+        return MDS_OK;
+    RecordForm form(flags, stream, "SubOption", fieldName);
+    form.Str("name", name).Str("type", type).Str("guiName", guiName).Int("default", defaultValue);
+    return form.Close();
+}
+
+int KeyMapRow::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
+{
+    if (!(passMask & CONFIG_CONTENT))
+        return MDS_OK;
+    RecordForm form(flags, stream, "SubGUIMap", fieldName);
+    form.Str("name", name)
+        .Str("guiMapGroup1", group1)
+        .Str("guiMapGroup2", group2)
+        .Str("guiNamePrimary", guiNamePrimary)
+        .Str("defaultPrimary", defaultPrimary)
+        .Str("guiNameSecondary", guiNameSecondary)
+        .Str("defaultSecondary", defaultSecondary);
+    return form.Close();
+}
+
 namespace {
 
 const char* const RACE = "Share/Configs/Units/Race.txt";
@@ -186,6 +210,20 @@ int LoadTutorialFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<
 {
     return LoadFramedFile(fs, path, "Tutorial", [&](int flags, CMDSStream* stream) {
         return LoadRecordArrayField(flags, stream, "ListOfTutorial", rows, CONFIG_CONTENT, true);
+    });
+}
+
+int LoadOptionFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<OptionEntry>& rows)
+{
+    return LoadFramedFile(fs, path, "Option", [&](int flags, CMDSStream* stream) {
+        return LoadRecordArrayField(flags, stream, "ListOfOption", rows, CONFIG_CONTENT, true);
+    });
+}
+
+int LoadKeyMapFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<KeyMapRow>& rows)
+{
+    return LoadFramedFile(fs, path, "GUIMap", [&](int flags, CMDSStream* stream) {
+        return LoadRecordArrayField(flags, stream, "ListOfGUIMap", rows, CONFIG_CONTENT, true);
     });
 }
 

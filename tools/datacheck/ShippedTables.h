@@ -41,6 +41,35 @@ struct TutorialTopic
     olk::CAString situation;
 };
 
+// An entry of the option list ("share/configs/option.txt") and of the key-map list
+// ("share/configs/GUIMap.txt"), the two lists the profile manager reads at start-up in the layout of
+// a configuration table; read here with rows of their file fields.
+struct OptionEntry
+{
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+
+    olk::CAString name;
+    olk::CAString type;
+    olk::CAString guiName;
+    int defaultValue = 0;
+};
+
+struct KeyMapRow
+{
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+
+    olk::CAString name;
+    olk::CAString group1;
+    olk::CAString group2;
+    olk::CAString guiNamePrimary;
+    olk::CAString defaultPrimary;
+    olk::CAString guiNameSecondary;
+    olk::CAString defaultSecondary;
+};
+
+int LoadOptionFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<OptionEntry>& rows);
+int LoadKeyMapFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<KeyMapRow>& rows);
+
 struct ShippedTables
 {
     CRaceTable race;
