@@ -223,8 +223,9 @@ std::vector<std::unique_ptr<LocalizationLanguage>> ReadLanguages(olk::CVirtualFi
         for (const olk::CAString& file : names.GetLanguage(i).fileNames) {
             std::unique_ptr<Loader> loader(OpenLoader(&pack, file.c_str()));
             EXPECT_NE(loader, nullptr) << file.c_str();
-            if (loader)
+            if (loader) {
                 EXPECT_EQ(LocalizationPack::ReadStringFile(*loader, *language), 0) << file.c_str();
+            }
         }
         languages.push_back(std::move(language));
     }
@@ -296,10 +297,12 @@ TEST_F(ShippedTables, OptionListDeclaresTheOptionsTheShellReads)
         EXPECT_TRUE(Contains(names, key)) << key;
     // The options window finds its two select boxes by these names.
     for (const datacheck::OptionEntry& option : options) {
-        if (option.name == "system/video_mode")
+        if (option.name == "system/video_mode") {
             EXPECT_TRUE(option.guiName == "sbVideoMode");
-        if (option.name == "system/antialiasing")
+        }
+        if (option.name == "system/antialiasing") {
             EXPECT_TRUE(option.guiName == "sbAntialiasing");
+        }
     }
 }
 
