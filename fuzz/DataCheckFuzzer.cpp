@@ -98,17 +98,17 @@ static void WriteSeeds()
                                                   "\"share/models/model.txt\" END_OF_MODEL END_OF_PROPERTIES "
                                                   "END_OF_GUI_COMPONENT \"W\"\r\n"));
     // The three tables whose rows are not configuration-table rows, one row each.
-    fuzzsupport::WriteFile("equipment.txt", std::string("\x12Equipment RECORD ListOfEquipment ARRAY 1 SubEquipment RECORD "
+    fuzzsupport::WriteFile("equipment.txt", std::string(1, '\x12') + std::string("Equipment RECORD ListOfEquipment ARRAY 1 SubEquipment RECORD "
                                                         "id INT 1 name STR \"a\" END_OF_SubEquipment "
                                                         "END_OF_ListOfEquipment END_OF_Equipment\r\n"));
-    fuzzsupport::WriteFile("inventory.txt", std::string("\x13InventoryTemplateList RECORD ListOfInventory ARRAY 1 "
+    fuzzsupport::WriteFile("inventory.txt", std::string(1, '\x13') + std::string("InventoryTemplateList RECORD ListOfInventory ARRAY 1 "
                                                         "Inventory RECORD name STR \"Human\" ListOfInventorySlots ARRAY 1 "
                                                         "InventorySlot RECORD name STR \"Belt\" grid ARRAY 1 row RECORD "
                                                         "ListOfSquares ARRAY 1 square RECORD valid BOOL TRUE END_OF_square "
                                                         "END_OF_ListOfSquares END_OF_row END_OF_grid END_OF_InventorySlot "
                                                         "END_OF_ListOfInventorySlots END_OF_Inventory END_OF_ListOfInventory "
                                                         "END_OF_InventoryTemplateList\r\n"));
-    fuzzsupport::WriteFile("tutorial.txt", std::string("\x14Tutorial RECORD ListOfTutorial ARRAY 1 SubTutorial RECORD "
+    fuzzsupport::WriteFile("tutorial.txt", std::string(1, '\x14') + std::string("Tutorial RECORD ListOfTutorial ARRAY 1 SubTutorial RECORD "
                                                        "id INT 0 name STR \"Strat Main Welcome\" situation STR \"s\" "
                                                        "END_OF_SubTutorial END_OF_ListOfTutorial END_OF_Tutorial\r\n"));
 }
