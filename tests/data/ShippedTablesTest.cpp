@@ -358,3 +358,21 @@ TEST_F(ShippedTables, KeyMapListIsTheGeneratorsOutput)
     EXPECT_EQ(withoutCr, made);
     EXPECT_EQ(keymapgen::KeyMapFile(), keymapgen::KeyMapFile());
 }
+
+// The key-map sheet names each command by its description, the command's name translated in
+// "OptionsWnd": every command of the key-map list has it in both languages.
+TEST_F(ShippedTables, EveryKeyMapCommandHasItsDescriptionInBothLanguages)
+{
+    olk::CFatVirtualFileSystem pack((std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs").c_str(),
+                                    olk::VFS_READ);
+    ASSERT_TRUE(pack.IsValid());
+    const std::vector<std::unique_ptr<LocalizationLanguage>> languages = ReadLanguages(pack);
+    ASSERT_EQ(languages.size(), 2u);
+    std::vector<datacheck::KeyMapRow> rows;
+    ASSERT_EQ(datacheck::LoadKeyMapFile(archive.get(), "share/configs/guimap.txt", rows), 0);
+    ASSERT_FALSE(rows.empty());
+    for (const auto& language : languages)
+        for (const datacheck::KeyMapRow& row : rows)
+            EXPECT_TRUE(HasText(*language, {"OptionsWnd", row.name.c_str()}))
+                << language->name.c_str() << ": OptionsWnd/" << row.name.c_str();
+}
