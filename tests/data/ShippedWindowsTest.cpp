@@ -24,6 +24,10 @@ TEST(ShippedWindows, DefinitionsHoldTheControlsTheirWindowsFind)
     olk::CFatVirtualFileSystem* previous = olk::g_vfs;
     olk::g_vfs = &archive;
     const WindowCase cases[] = {
+        // The main menu: its eight buttons and two labels.
+        {"Share/Configs/Interface/MainMenuWnd_opt.txt",
+         {"ButtonResumeGame", "ButtonStartNewGame", "ButtonProfiles", "ButtonLoadGame", "ButtonOptions",
+          "ButtonCinematics", "ButtonCredits", "ButtonQuit", "LabelVersion", "LabelName"}},
         // The loading screen: its progress bar and its message line.
         {"Share/Configs/Interface/LoadingScreenWnd_opt.txt", {"Complex Bar", "ControlLabel"}},
         // The tutorial window: the page body, the switch, the page label and the three buttons.
