@@ -28,6 +28,10 @@ TEST(ShippedWindows, DefinitionsHoldTheControlsTheirWindowsFind)
         {"Share/Configs/Interface/MainMenuWnd_opt.txt",
          {"ButtonResumeGame", "ButtonStartNewGame", "ButtonProfiles", "ButtonLoadGame", "ButtonOptions",
           "ButtonCinematics", "ButtonCredits", "ButtonQuit", "LabelVersion", "LabelName"}},
+        // The system menu of both layers: its six buttons.
+        {"Share/Configs/Interface/SystemMenuWnd_opt.txt",
+         {"ButtonResumeGame", "ButtonSaveGame", "ButtonLoadGame", "ButtonOptions", "ButtonSaveQuitToMainMenu",
+          "ButtonQuitToMainMenu"}},
         // The loading screen: its progress bar and its message line.
         {"Share/Configs/Interface/LoadingScreenWnd_opt.txt", {"Complex Bar", "ControlLabel"}},
         // The tutorial window: the page body, the switch, the page label and the three buttons.
