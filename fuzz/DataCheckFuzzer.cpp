@@ -24,6 +24,8 @@ const char* const PATHS[] = {
     "share/textures/a.tga",              "share/models/model.txt",        "share/models/skeleton.txt",
     "share/readme.md",                   "share/configs/cursors/cursor.txt", "share/configs/cursors/soft_cursor.txt",
     "share/configs/cursors/a.cur",       "share/configs/cursors/a.ani",   "share/configs/interface/wnd.txt",
+    "strategic/configs/stratgame/equipment/equipment.txt", "strategic/configs/stratgame/equipment/inventory.txt",
+    "share/configs/tutorial/tutorial.txt",  "share/configs/option.txt",     "share/configs/guimap.txt",
     "languageindex.txt",                 "english/app.str",
 };
 constexpr size_t PATH_COUNT = sizeof(PATHS) / sizeof(PATHS[0]);
@@ -83,7 +85,7 @@ static void WriteSeeds()
                                                     "END_OF_MATERIAL_LIST\r\nEND_OF_MODEL\r\n"));
     fuzzsupport::WriteFile("music.txt", std::string("\x06MUSIC_CONFIG MAINSTYLE G STYLE S MAIN t share/music/a.wav "
                                                     "END_OF_STYLE S END_OF_MAINSTYLE G END_OF_MUSIC_CONFIG\r\n"));
-    fuzzsupport::WriteFile("index.txt", std::string("\x12LOCALIZATION_PACK LANGUAGE \"English\" FILE \"English/app.str\" "
+    fuzzsupport::WriteFile("index.txt", std::string("\x17LOCALIZATION_PACK LANGUAGE \"English\" FILE \"English/app.str\" "
                                                     "END_OF_LANGUAGE END_OF_LOCALIZATION_PACK\r\n"));
     // Cursor lists naming the cursor and the texture that lie beside, a static and an animated cursor,
     // and a window naming a skin and a sound.
@@ -95,6 +97,29 @@ static void WriteSeeds()
                                                   "SOUND_MOUSE_OVER_GAINED \"share/music/a.wav\" MODEL MODEL0 "
                                                   "\"share/models/model.txt\" END_OF_MODEL END_OF_PROPERTIES "
                                                   "END_OF_GUI_COMPONENT \"W\"\r\n"));
+    // The three tables whose rows are not configuration-table rows, one row each.
+    fuzzsupport::WriteFile("equipment.txt", std::string(1, '\x12') + std::string("Equipment RECORD ListOfEquipment ARRAY 1 SubEquipment RECORD "
+                                                        "id INT 1 name STR \"a\" END_OF_SubEquipment "
+                                                        "END_OF_ListOfEquipment END_OF_Equipment\r\n"));
+    fuzzsupport::WriteFile("inventory.txt", std::string(1, '\x13') + std::string("InventoryTemplateList RECORD ListOfInventory ARRAY 1 "
+                                                        "Inventory RECORD name STR \"Human\" ListOfInventorySlots ARRAY 1 "
+                                                        "InventorySlot RECORD name STR \"Belt\" grid ARRAY 1 row RECORD "
+                                                        "ListOfSquares ARRAY 1 square RECORD valid BOOL TRUE END_OF_square "
+                                                        "END_OF_ListOfSquares END_OF_row END_OF_grid END_OF_InventorySlot "
+                                                        "END_OF_ListOfInventorySlots END_OF_Inventory END_OF_ListOfInventory "
+                                                        "END_OF_InventoryTemplateList\r\n"));
+    fuzzsupport::WriteFile("tutorial.txt", std::string(1, '\x14') + std::string("Tutorial RECORD ListOfTutorial ARRAY 1 SubTutorial RECORD "
+                                                       "id INT 0 name STR \"Strat Main Welcome\" situation STR \"s\" "
+                                                       "END_OF_SubTutorial END_OF_ListOfTutorial END_OF_Tutorial\r\n"));
+    // The option and key-map lists, one entry each.
+    fuzzsupport::WriteFile("option.txt", std::string(1, '\x15') + std::string("Option RECORD ListOfOption ARRAY 1 SubOption RECORD "
+                                                     "name STR \"system/sound\" type STR \"bool\" guiName STR \"cb\" "
+                                                     "default INT 1 END_OF_SubOption END_OF_ListOfOption END_OF_Option\r\n"));
+    fuzzsupport::WriteFile("guimap.txt", std::string(1, '\x16') + std::string("GUIMap RECORD ListOfGUIMap ARRAY 1 SubGUIMap RECORD "
+                                                     "name STR \"ID_A\" guiMapGroup1 STR \"g\" guiMapGroup2 STR \"h\" "
+                                                     "guiNamePrimary STR \"p\" defaultPrimary STR \"F8\" "
+                                                     "guiNameSecondary STR \"s\" defaultSecondary STR \"Ctrl+L\" "
+                                                     "END_OF_SubGUIMap END_OF_ListOfGUIMap END_OF_GUIMap\r\n"));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,4 +1,5 @@
 #include "tools/datacheck/DataCheck.h"
+#include "tools/datacheck/ShippedTables.h"
 
 #include "game/configdb/EquipmentTables.h"
 #include "game/configdb/EventRecords.h"
@@ -688,6 +689,19 @@ bool CheckConfigTable(Context& context, const std::string& path, std::string& wh
     return true;
 }
 
+// The equipment, inventory template and tutorial tables, whose rows are not configuration-table rows.
+template <class Row, int (*Load)(olk::CVirtualFileSystem*, const char*, std::vector<Row>&)>
+bool CheckRowFile(Context& context, const std::string& path, std::string& why)
+{
+    std::vector<Row> rows;
+    const int result = Load(context.fs, path.c_str(), rows);
+    if (result != 0) {
+        why = "the configuration table reader refused it (record error " + std::to_string(result) + ")";
+        return false;
+    }
+    return true;
+}
+
 // A window definition read by the GUI definition reader; the skin models and sounds it names must be
 // in the data.
 bool CheckGUIDefinition(Context& context, const std::string& path, std::string& why)
@@ -798,6 +812,11 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "tactical/configs/exclamations/", "situation_voice.txt", "Situation_Voice", "situation voice table", CheckConfigTable<CSituationVoiceTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "tactical/configs/exclamations/", "enemysituation.txt", "EnemySituation", "enemy situation table", CheckConfigTable<CEnemySituationTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "tactical/configs/exclamations/", "ensit_srace.txt", "EnSit_SRace", "enemy situation sub-race table", CheckConfigTable<CEnSitSRaceTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "equipment.txt", "Equipment", "equipment table", CheckRowFile<Equipment, LoadEquipmentFile>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "inventory.txt", "InventoryTemplateList", "inventory template table", CheckRowFile<CInventory, LoadInventoryFile>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/", "option.txt", "Option", "option list", CheckRowFile<OptionEntry, LoadOptionFile>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/", "guimap.txt", "GUIMap", "key-map list", CheckRowFile<KeyMapRow, LoadKeyMapFile>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/tutorial/", "tutorial.txt", "Tutorial", "tutorial topic table", CheckRowFile<TutorialTopic, LoadTutorialFile>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".txt", "WINDOW", "GUI definition", CheckGUIDefinition, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".md", nullptr, "documentation", nullptr, Status::UNREAD, false},
 };

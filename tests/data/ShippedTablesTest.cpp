@@ -1,0 +1,378 @@
+// The configuration tables of the packed game data, each read by the reader the game uses for it,
+// with no report; the names by which the tables refer to one another resolve, and a reference that
+// breaks is told by its name; the sounds the tables name are those the sound generator makes; the
+// texts the rows look up are there in both languages.
+#include "tools/datacheck/ShippedTables.h"
+#include "tools/keymapgen/KeyMapTable.h"
+#include "tools/soundgen/SoundArt.h"
+
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/LocalizationPack.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "olk/LogFacility.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>* s_reports = nullptr;
+
+int CollectReport(uint32_t, const char* text, void*)
+{
+    if (s_reports)
+        s_reports->push_back(text ? text : "");
+    return 0;
+}
+
+// The packed data, read inside a returning report scope with every report kept.
+class ShippedTables : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!olk::LogFacility::GetCurrent())
+            facility = std::make_unique<olk::LogFacility>(nullptr, CollectReport, "test");
+        s_reports = &reports;
+        archive = std::make_unique<olk::CFatVirtualFileSystem>((std::string(TESSARINE_RUN_DIR) + "/GameData.vfs").c_str(),
+                                                               olk::VFS_READ);
+        ASSERT_TRUE(archive->IsValid());
+        failed = datacheck::LoadShippedTables(archive.get(), tables);
+    }
+    void TearDown() override
+    {
+        s_reports = nullptr;
+        facility.reset();
+    }
+
+    std::unique_ptr<olk::LogFacility> facility;
+    olk::CAssertReturnScope scope;
+    std::vector<std::string> reports;
+    std::unique_ptr<olk::CFatVirtualFileSystem> archive;
+    datacheck::ShippedTables tables;
+    std::vector<std::string> failed;
+};
+
+template <class Rows>
+std::vector<std::string> Names(const Rows& rows)
+{
+    std::vector<std::string> names;
+    for (const auto& row : rows)
+        names.push_back(row.name.c_str() ? row.name.c_str() : "");
+    return names;
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST_F(ShippedTables, EveryTableReadsWithNoReport)
+{
+    EXPECT_TRUE(failed.empty()) << testing::PrintToString(failed);
+    EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+    EXPECT_EQ(datacheck::TableFiles().size(), 52u);
+    for (const std::string& path : datacheck::TableFiles())
+        EXPECT_EQ(archive->FileExists(path.c_str()), 1) << path;
+}
+
+// The world the tables describe: what the game's fixed name tables and callers rely on.
+TEST_F(ShippedTables, TheWorldHoldsWhatTheGameLooksFor)
+{
+    EXPECT_EQ(tables.race.Count(), 3);
+    EXPECT_TRUE(Contains(Names(tables.subRace.Records()), "Kelvor"));
+    EXPECT_TRUE(Contains(Names(tables.squad.Records()), "No squad"));
+    EXPECT_GE(tables.equipment.size(), 12u);
+    // Every fire-mode word has its Mode row.
+    for (const char* word : {"none", "single", "burst", "throw", "place", "heal", "stab", "activate", "scan", "cloak",
+                             "auto", "underbarrel", "fling", "alien_distant", "alien_close"})
+        EXPECT_TRUE(Contains(Names(tables.mode.Records()), word)) << word;
+    // The tutorial topics stand in the order of their numbers, the index being the topic number.
+    const std::vector<std::string> topics = {
+        "Strat Main Welcome", "Strat Main Resources", "Strat Main Tracks", "Strat Main Initiating missions",
+        "Strat Equip Team management", "Strat Equip Level-up", "Strat Equip Composing items", "Strat Equip Implants",
+        "Strat Equip Psi equipment", "Strat Equip Drones", "Strat Produce Introduction", "Tact Deploy Basics",
+        "Tact Main Orders", "Tact Main Combat", "Tact Main Face panel", "Tact Main Health", "Tact Main Spotting",
+        "Tact Main Aura", "Tact Main Advanced orders", "Tact Main Viewing modes", "Tact Main Mines",
+        "Tact Map Overview", "Tact Main Teleport", "Tact Main Protect", "Tact Main Rescue", "Tact Main Capture"};
+    EXPECT_EQ(Names(tables.tutorial), topics);
+    // The strategic game asks the inventory templates for kind 0.
+    ASSERT_FALSE(tables.inventory.empty());
+    EXPECT_TRUE(std::any_of(tables.inventory.begin(), tables.inventory.end(),
+                            [](const CInventory& inventory) { return inventory.kind == 0; }));
+    EXPECT_FALSE(datacheck::ExclamationFiles(tables).empty());
+}
+
+TEST_F(ShippedTables, NoReferenceDangles)
+{
+    ASSERT_TRUE(failed.empty());
+    const std::vector<std::string> dangling = datacheck::DanglingReferences(tables, archive.get());
+    EXPECT_TRUE(dangling.empty()) << testing::PrintToString(dangling);
+}
+
+// One broken reference of each kind: the check names it, and only it.
+TEST_F(ShippedTables, ABrokenReferenceIsToldByItsName)
+{
+    ASSERT_TRUE(failed.empty());
+    struct Case
+    {
+        const char* what;
+        void (*breakIt)(datacheck::ShippedTables&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"sub-race race", [](datacheck::ShippedTables& t) { t.subRace.Records()[0].raceName = "Nobody"; },
+         "_race_name \"Nobody\" names no Race"},
+        {"sub-race head",   // the one head of the Grunt body, which no actor wears
+         [](datacheck::ShippedTables& t) {
+             auto& heads = t.head.Records();
+             heads.erase(std::remove_if(heads.begin(), heads.end(),
+                                        [](const CHeadRecord& head) { return head.subraceName == "Grunt"; }),
+                         heads.end());
+         },
+         "SubRace \"Grunt\": head 1 but no Head names it"},
+        {"sub-race arm", [](datacheck::ShippedTables& t) { t.subRace.Records()[0].arm = 1; },
+         "SubRace \"Male\": arm 1 but no Arm names it"},
+        {"sub-race leg", [](datacheck::ShippedTables& t) { t.subRace.Records()[1].leg = 1; },
+         "SubRace \"Female\": leg 1 but no Leg names it"},
+        {"squad unit's squad", [](datacheck::ShippedTables& t) { t.squadUnit.Records()[0].squadName = "Lost band"; },
+         "_squad_name \"Lost band\" names no Squad"},
+        {"squad unit's unit", [](datacheck::ShippedTables& t) { t.squadUnit.Records()[0].unitName = "Lost soul"; },
+         "_unit_name \"Lost soul\" names no Unit"},
+        {"armour sound material",
+         [](datacheck::ShippedTables& t) {
+             for (Equipment& item : t.equipment)
+                 if (item.armour) {
+                     // Parts are shared between copies of a definition: break a copy of its own.
+                     item.armour = std::make_shared<Armours>(*item.armour);
+                     item.armour->soundMaterialName = "Felt";
+                     return;
+                 }
+         },
+         "sound_material \"Felt\" names no soundmaterial"},
+        {"exclamation wav", [](datacheck::ShippedTables& t) { t.soldierVoice.Records()[0].sign = "zz"; },
+         "exclamation sound \"Share/Sound/Wavs/Exclamation/zz_"},
+        {"enemy exclamation wav", [](datacheck::ShippedTables& t) { t.subRace.Records()[2].exclamId = 97; },
+         "exclamation sound \"Share/Sound/Wavs/ExclamEnemy/E97_"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        datacheck::ShippedTables broken = tables;
+        test.breakIt(broken);
+        const std::vector<std::string> dangling = datacheck::DanglingReferences(broken, archive.get());
+        ASSERT_FALSE(dangling.empty());
+        for (const std::string& line : dangling)
+            EXPECT_NE(line.find(test.expected), std::string::npos) << line;
+    }
+}
+
+std::string ReadHostFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The shipped sound folders hold exactly what the generator makes from the shipped tables
+// (regenerate with "soundgen data" after changing the tables).
+TEST_F(ShippedTables, SoundFoldersEqualTheGeneratorsOutput)
+{
+    ASSERT_TRUE(failed.empty());
+    const std::string data = std::string(TESSARINE_SOURCE_DIR) + "/data/";
+    std::set<std::string> made;
+    for (const soundgen::SoundFile& file : soundgen::MakeSoundFiles(tables)) {
+        SCOPED_TRACE(file.path);
+        made.insert(file.path);
+        EXPECT_TRUE(ReadHostFile(data + file.path) == std::string(file.bytes.begin(), file.bytes.end()))
+            << "differs from the generator's output";
+    }
+    for (const std::string& folder : soundgen::SoundFolders())
+        for (const auto& entry : std::filesystem::directory_iterator(data + folder)) {
+            const std::string path = folder + "/" + entry.path().filename().string();
+            EXPECT_EQ(made.count(path), 1u) << path << " is not made by the generator";
+        }
+    // The same name gives the same bytes; another name other bytes.
+    EXPECT_EQ(soundgen::MakeWav("a_b_0.wav"), soundgen::MakeWav("a_b_0.wav"));
+    EXPECT_NE(soundgen::MakeWav("a_b_0.wav"), soundgen::MakeWav("a_b_1.wav"));
+}
+
+} // namespace
+
+namespace {
+
+// The string files of each language of the packed localisation pack, read as the game reads them.
+std::vector<std::unique_ptr<LocalizationLanguage>> ReadLanguages(olk::CVirtualFileSystem& pack)
+{
+    std::vector<std::unique_ptr<LocalizationLanguage>> languages;
+    std::unique_ptr<Loader> index(OpenLoader(&pack, LocalizationPack::INDEX_FILE));
+    if (!index)
+        return languages;
+    LocalizationPack names("", nullptr);
+    if (names.ReadLanguageIndex(*index) != 0)
+        return languages;
+    for (int i = 0; i < names.GetLanguageCount(); ++i) {
+        auto language = std::make_unique<LocalizationLanguage>();
+        language->name = names.GetLanguage(i).name;
+        for (const olk::CAString& file : names.GetLanguage(i).fileNames) {
+            std::unique_ptr<Loader> loader(OpenLoader(&pack, file.c_str()));
+            EXPECT_NE(loader, nullptr) << file.c_str();
+            if (loader) {
+                EXPECT_EQ(LocalizationPack::ReadStringFile(*loader, *language), 0) << file.c_str();
+            }
+        }
+        languages.push_back(std::move(language));
+    }
+    return languages;
+}
+
+bool HasText(const LocalizationLanguage& language, const datacheck::TextKey& key)
+{
+    for (const auto& package : language.packages)
+        if (package->name == key.section.c_str())
+            for (const LocalizationString& entry : package->entries)
+                if (entry.key == key.key.c_str())
+                    return !entry.text.IsEmpty();
+    return false;
+}
+
+} // namespace
+
+// Every text a table row looks up is there, not empty, in English and in German.
+TEST_F(ShippedTables, EveryKeyTheTablesUseHasItsTextInBothLanguages)
+{
+    ASSERT_TRUE(failed.empty());
+    olk::CFatVirtualFileSystem pack((std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs").c_str(),
+                                    olk::VFS_READ);
+    ASSERT_TRUE(pack.IsValid());
+    const std::vector<std::unique_ptr<LocalizationLanguage>> languages = ReadLanguages(pack);
+    ASSERT_EQ(languages.size(), 2u);
+    EXPECT_TRUE(languages[0]->name == "English");
+    EXPECT_TRUE(languages[1]->name == "Deutsch");
+    const std::vector<datacheck::TextKey> keys = datacheck::LocalisedKeys(tables);
+    EXPECT_GT(keys.size(), 100u);
+    for (const auto& language : languages)
+        for (const datacheck::TextKey& key : keys)
+            EXPECT_TRUE(HasText(*language, key)) << language->name.c_str() << ": " << key.section << "/" << key.key;
+    // The 26 tutorial topics have pages: each text holds the page break.
+    for (const auto& language : languages)
+        for (const auto& package : language->packages)
+            if (package->name == "Tutorial") {
+                EXPECT_EQ(package->entries.size(), 26u);
+                for (const LocalizationString& entry : package->entries)
+                    EXPECT_NE(std::u16string(entry.text.c_str()).find(u"<BR><next/><BR>"), std::u16string::npos)
+                        << entry.key.c_str();
+            }
+}
+
+// The option list declares every option the shell reads by name, each with a known type.
+TEST_F(ShippedTables, OptionListDeclaresTheOptionsTheShellReads)
+{
+    std::vector<datacheck::OptionEntry> options;
+    ASSERT_EQ(datacheck::LoadOptionFile(archive.get(), "share/configs/option.txt", options), 0);
+    EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+    std::vector<std::string> names;
+    for (const datacheck::OptionEntry& option : options) {
+        names.push_back(option.name.c_str());
+        const std::string type = option.type.c_str();
+        EXPECT_TRUE(type == "float" || type == "bool" || type == "int") << option.name.c_str();
+        EXPECT_FALSE(option.guiName.IsEmpty()) << option.name.c_str();
+        if (type == "float") {
+            // Hundredths: a volume of 0 .. 1.
+            EXPECT_GE(option.defaultValue, 0);
+            EXPECT_LE(option.defaultValue, 100);
+        }
+    }
+    for (const char* key : {"system/video_mode", "system/antialiasing", "system/true_color", "system/old_va_mode",
+                            "system/use_shaders", "system/smart_gamma", "system/scale_texs", "system/shaders",
+                            "system/sound", "system/tutorial", "options/multimedia/music_volume",
+                            "options/multimedia/fx_volume", "options/multimedia/speech_volume",
+                            "options/multimedia/iface_volume"})
+        EXPECT_TRUE(Contains(names, key)) << key;
+    // The options window finds its two select boxes by these names.
+    for (const datacheck::OptionEntry& option : options) {
+        if (option.name == "system/video_mode") {
+            EXPECT_TRUE(option.guiName == "sbVideoMode");
+        }
+        if (option.name == "system/antialiasing") {
+            EXPECT_TRUE(option.guiName == "sbAntialiasing");
+        }
+    }
+}
+
+// The key-map list names every command of the 143 positions once, with the default keys of its
+// position; the shipped file is the generator's output (regenerate with "keymapgen data").
+TEST_F(ShippedTables, KeyMapListIsTheGeneratorsOutput)
+{
+    const std::vector<std::string> positions = keymapgen::PositionNames();
+    ASSERT_EQ(positions.size(), size_t(keymapgen::POSITION_COUNT));
+    const std::pair<int, const char*> spots[] = {
+        {0, "ID_SYSTEM_QUICK_LOAD"},        {26, "ID_GEOSPHERE_SET_GAME_SPEED_1"}, {35, "ID_TACTICAL_SET_LEVEL_0"},
+        {40, "ID_TACTICAL_SAVE_SELECT_GROUP1"}, {80, "ID_TACTICAL_MOVE_TO_PREV_ALIEN_7"},
+        {81, "ID_TACTICAL_OPEN_EQUIPMENT"}, {88, "ID_TACTICAL_DRAG_SELECTION"}, {89, "ID_TACTICAL_DRAG_SELECTION"},
+        {110, "ID_TACTICAL_SET_DEFAULT_ACTION"}, {127, "ID_MINIMAP_SHOW"}, {131, "ID_MINIMAP_LOCKCAMERA_ONOFF"},
+        {132, "ID_MINIMAP_LOCKCAMERA_ONOFF"}, {138, "ID_VIEW_MODE_NIGHT"}, {139, "ID_SET_DEPLOYMENT_POS"},
+        {142, "ID_SET_DEPLOYMENT_POS"}};
+    for (const auto& [position, name] : spots)
+        EXPECT_EQ(positions[size_t(position)], name) << position;
+
+    std::vector<datacheck::KeyMapRow> rows;
+    ASSERT_EQ(datacheck::LoadKeyMapFile(archive.get(), "share/configs/guimap.txt", rows), 0);
+    const std::vector<keymapgen::KeyMapEntry> entries = keymapgen::KeyMapEntries();
+    ASSERT_EQ(rows.size(), entries.size());
+    EXPECT_EQ(rows.size(), std::set<std::string>(positions.begin(), positions.end()).size());
+    std::set<std::string> names;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(entries[i].name);
+        EXPECT_TRUE(names.insert(rows[i].name.c_str()).second) << "named twice";
+        EXPECT_TRUE(rows[i].name == entries[i].name.c_str());
+        EXPECT_TRUE(rows[i].defaultPrimary == entries[i].primary.c_str());
+        EXPECT_TRUE(rows[i].defaultSecondary == entries[i].secondary.c_str());
+        EXPECT_FALSE(rows[i].guiNamePrimary == rows[i].guiNameSecondary);
+    }
+    auto keysOf = [&](const char* name) {
+        for (const datacheck::KeyMapRow& row : rows)
+            if (row.name == name)
+                return std::string(row.defaultPrimary.c_str()) + "|" + row.defaultSecondary.c_str();
+        return std::string("missing");
+    };
+    EXPECT_EQ(keysOf("ID_SYSTEM_QUICK_LOAD"), "F8|Ctrl+L");
+    EXPECT_EQ(keysOf("ID_TACTICAL_LEVEL_UP"), "Page Up|Num +");
+    EXPECT_EQ(keysOf("ID_TACTICAL_SAVE_SELECT_GROUP3"), "Ctrl+0|");
+    EXPECT_EQ(keysOf("ID_TACTICAL_SET_LEVEL_3"), "F4|");
+    EXPECT_EQ(keysOf("ID_TACTICAL_MOVE_TO_PREV_ALIEN_7"), "Shift+Alt+7|");
+    EXPECT_EQ(keysOf("ID_TACTICAL_SET_DEFAULT_ACTION"), "Esc|Right Mouse Button");
+    EXPECT_EQ(keysOf("ID_MINIMAP_LOCKCAMERA_ONOFF"), "|");
+
+    const std::string shipped = ReadHostFile(std::string(TESSARINE_SOURCE_DIR) + "/data/" + keymapgen::KEY_MAP_FILE);
+    std::string withoutCr = shipped;
+    withoutCr.erase(std::remove(withoutCr.begin(), withoutCr.end(), '\r'), withoutCr.end());
+    std::string made = keymapgen::KeyMapFile();
+    made.erase(std::remove(made.begin(), made.end(), '\r'), made.end());
+    EXPECT_EQ(withoutCr, made);
+    EXPECT_EQ(keymapgen::KeyMapFile(), keymapgen::KeyMapFile());
+}
+
+// The key-map sheet names each command by its description, the command's name translated in
+// "OptionsWnd": every command of the key-map list has it in both languages.
+TEST_F(ShippedTables, EveryKeyMapCommandHasItsDescriptionInBothLanguages)
+{
+    olk::CFatVirtualFileSystem pack((std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs").c_str(),
+                                    olk::VFS_READ);
+    ASSERT_TRUE(pack.IsValid());
+    const std::vector<std::unique_ptr<LocalizationLanguage>> languages = ReadLanguages(pack);
+    ASSERT_EQ(languages.size(), 2u);
+    std::vector<datacheck::KeyMapRow> rows;
+    ASSERT_EQ(datacheck::LoadKeyMapFile(archive.get(), "share/configs/guimap.txt", rows), 0);
+    ASSERT_FALSE(rows.empty());
+    for (const auto& language : languages)
+        for (const datacheck::KeyMapRow& row : rows)
+            EXPECT_TRUE(HasText(*language, {"OptionsWnd", row.name.c_str()}))
+                << language->name.c_str() << ": OptionsWnd/" << row.name.c_str();
+}

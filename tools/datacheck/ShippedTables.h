@@ -1,0 +1,165 @@
+#pragma once
+
+// The 52 configuration tables of the game data read together, each with the reader the game uses
+// for it, and the name references between them checked. A table row that names another row by a
+// text ("_race_name", "_squad_name", an armour's "sound_material" ...) must name one that exists;
+// each name that leads nowhere is told as one line that names the table, the row, the field and the
+// text. The exclamation sound files that the tables compose, and the event sound files they name,
+// must be in the data too.
+//
+// The tutorial topic list has no reader in the game library yet: its file is read here with a row
+// of the three configuration fields of a topic ("id", "name", "situation").
+
+#include "game/configdb/EquipmentTables.h"
+#include "game/configdb/EventRecords.h"
+#include "game/configdb/ExclamationRecords.h"
+#include "game/configdb/ExperienceRecords.h"
+#include "game/configdb/MissionRecords.h"
+#include "game/configdb/RaceRecords.h"
+#include "game/configdb/SoundMaterial.h"
+#include "game/configdb/StrategicRecords.h"
+#include "game/configdb/UnitRecords.h"
+#include "game/items/CInventory.h"
+#include "game/items/Equipment.h"
+#include "olk/CAString.h"
+
+#include <string>
+#include <vector>
+
+namespace olk { class CVirtualFileSystem; }
+class CMDSStream;
+
+namespace datacheck {
+
+// A tutorial topic as the configuration pass reads it.
+struct TutorialTopic
+{
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+
+    int id = -1;
+    olk::CAString name;
+    olk::CAString situation;
+};
+
+// An entry of the option list ("share/configs/option.txt") and of the key-map list
+// ("share/configs/GUIMap.txt"), the two lists the profile manager reads at start-up in the layout of
+// a configuration table; read here with rows of their file fields.
+struct OptionEntry
+{
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+
+    olk::CAString name;
+    olk::CAString type;
+    olk::CAString guiName;
+    int defaultValue = 0;
+};
+
+struct KeyMapRow
+{
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+
+    olk::CAString name;
+    olk::CAString group1;
+    olk::CAString group2;
+    olk::CAString guiNamePrimary;
+    olk::CAString defaultPrimary;
+    olk::CAString guiNameSecondary;
+    olk::CAString defaultSecondary;
+};
+
+int LoadOptionFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<OptionEntry>& rows);
+int LoadKeyMapFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<KeyMapRow>& rows);
+
+struct ShippedTables
+{
+    CRaceTable race;
+    CSubRaceTable subRace;
+    CHeadTable head;
+    CArmTable arm;
+    CLegTable leg;
+    CActorTable actor;
+    CResourceTable resource;
+    CSkillTable skill;
+    std::vector<CInventory> inventory;
+    CMissionEnvirTable missionEnvir;
+    CMissionTemplateTable missionTemplate;
+    CShapeTable shape;
+    CHardPointTable hardPoint;
+    CModeTable mode;
+    CArmourSrTable armourSr;
+    CEventTable event;
+    CEventWavTable eventWav;
+    CEventVideoTable eventVideo;
+    CPhaseTable phase;
+    CDmgTypeTable dmgType;
+    CCaliberTable caliber;
+    std::vector<Equipment> equipment;
+    CResEventTable resEvent;
+    CExpLevelTable expLevel;
+    CExperienceTable experience;
+    CUnitStateTable unitState;
+    CAbilityTable ability;
+    CTrainAbilTable trainAbil;
+    CTrainingTable training;
+    CTrainLevelTable trainLevel;
+    CUnitTable unit;
+    CSquadTable squad;
+    CSquadUnitTable squadUnit;
+    CUnitPhaseTable unitPhase;
+    CMissionOriginTable missionOrigin;
+    CObjectiveTable objective;
+    COrigObjectTable origObject;
+    COtrsTable otrs;
+    CSituationTable situation;
+    CVoiceTypeTable voiceType;
+    CSoldierVoiceTable soldierVoice;
+    CSituationVoiceTable situationVoice;
+    CEnemySituationTable enemySituation;
+    CEnSitSRaceTable enSitSRace;
+    CResearchItemTable researchItem;
+    std::vector<TutorialTopic> tutorial;
+    CSoundMaterialTable soundMaterial;
+    CTroopNameTable troopName;
+    CDiplomacyTable diplomacy;
+    CConstantTable constant;
+    CDetTypeTable detType;
+    CDetConstTable detConst;
+};
+
+// The three tables whose rows are not configuration-table rows, each read from one file as the
+// database reads it (0, or the record code of the failure; -1 when the file is missing).
+int LoadEquipmentFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<Equipment>& rows);
+int LoadInventoryFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<CInventory>& rows);
+int LoadTutorialFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<TutorialTopic>& rows);
+
+// The table files in the order the configuration database loads them.
+const std::vector<std::string>& TableFiles();
+
+// Reads every table file from the file system (null: the global archive) with pass mask 1. One
+// line per table that failed: "path: record error N".
+std::vector<std::string> LoadShippedTables(olk::CVirtualFileSystem* fs, ShippedTables& tables);
+
+// The exclamation sound files that the tables compose, as the database names them when it builds its
+// sound tables: "Share/Sound/Wavs/Exclamation/<voice>_<situation>_<variant>.wav" for every soldier
+// voice of each situation voice's type, "Share/Sound/Wavs/ExclamEnemy/E<nn>_<sign>_<variant>.wav" for
+// every enemy situation of a sub-race. Rows whose references lead nowhere compose nothing.
+std::vector<std::string> ExclamationFiles(const ShippedTables& tables);
+
+// Every reference that names no row, and every composed or named sound file that the file system
+// lacks (null: no file is looked for), one line each.
+std::vector<std::string> DanglingReferences(const ShippedTables& tables, olk::CVirtualFileSystem* fs);
+
+// A localised text that the tables' rows look up: the section (package) and the key.
+struct TextKey
+{
+    std::string section;
+    std::string key;
+};
+
+// The texts the rows of the tables use, as their records and the screens built on them look them
+// up: "%03d::NAME" and its kin of each row's id in the section of its table, the briefing of each
+// origin and objective pair, the tutorial text of every topic; then the fixed keys that the game's
+// code asks of the sections "TeamManagementWnd" and "LOADING_MESSAGES".
+std::vector<TextKey> LocalisedKeys(const ShippedTables& tables);
+
+} // namespace datacheck
