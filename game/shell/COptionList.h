@@ -86,5 +86,5 @@ public:
     void ApplyMultimedia(NewSoundEngine* sound, MusicEngine* music);
     void Clear();
 
-    SubOption& GetEntry(int index) { return Records()[size_t(index)]; }   // no range check
+    SubOption& GetEntry(int index) { return Records()[std::size_t(index)]; }   // no range check
 };
