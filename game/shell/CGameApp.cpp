@@ -168,8 +168,10 @@ void CGameApp::InitWindows()
         ShowMouseCursor(false);
         SetState(asLogo);
     }
-    if (m_profileManager)
+    if (m_profileManager) {
         m_profileManager->ApplyKeyMaps();
+        m_profileManager->GetOptionList().ApplyMultimedia(GetSoundEngine(), GetMusicEngine());
+    }
 }
 
 void CGameApp::OnReplayFinished()
