@@ -2,6 +2,7 @@
 
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CKeycodeScanDlgWnd.h"
+#include "game/shell/CScrollDlgWnd.h"
 #include "game/shell/CZUNDialogWnd.h"
 #include "game/shell/GameLayerSeams.h"
 #include "libvorrel/core/AppServices.h"
@@ -65,12 +66,13 @@ constexpr MusicChoice MUSIC_CHOICES[] = {
     {"Tactical", DEFAULT_TACTICAL_STYLE},
 };
 
-// A dialog kind read from its definition file: the key-code scan and the message dialog are the
-// game's own classes, the other kinds plain dialogs until their windows exist.
+// A dialog kind read from its definition file: the key-code scan, scroll and message dialogs are the
+// game's own classes, the load-items kind a plain dialog until its window exists.
 IGUIModalDialog* NewFileDialog(int kind, GUIScreen* desktop)
 {
     const char* fileName = DIALOG_FILES[kind];
     CGUIDialogWnd* dialog = kind == 2   ? new CKeycodeScanDlgWnd(fileName, desktop)
+                            : kind == 3 ? new CScrollDlgWnd(fileName, desktop)
                             : kind == 4 ? new CZUNDialogWnd(fileName, desktop)
                                         : new CGUIDialogWnd(fileName, desktop);
     dialog->SetApp(dynamic_cast<BasicApp*>(AppServices::Get()));

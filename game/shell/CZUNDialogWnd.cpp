@@ -6,6 +6,7 @@
 #include "libvorrel/gui/GUIScreen.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -15,11 +16,7 @@ constexpr int VK_N = 78;
 constexpr int VK_Y = 89;
 constexpr const char* DO_NOT_SHOW_AGAIN = "CheckboxDoNotShowAgain";
 
-struct FlagControl
-{
-    int flag;
-    const char* name;
-};
+using FlagControl = CResizableDlgWnd::FlagControl;
 
 // The buttons that the run's flags show, in the order the set-up walks them.
 constexpr FlagControl BUTTONS[] = {
@@ -80,6 +77,32 @@ void CResizableDlgWnd::SetContent(int /*x*/, int /*y*/, const olk::CLocString& c
         m_body->SetCaption(bodyText, false);
     if (CGUIDrawable* captionControl = AsDrawable(FindDirectChild("_Caption")))
         captionControl->SetCaption(captionText, false);
+}
+
+void CResizableDlgWnd::SetUpControls(int bits, const FlagControl* buttons, int buttonCount, const FlagControl* icons)
+{
+    m_result = 0;
+    CGUIWnd* checkBox = AsWnd(FindDirectChild(DO_NOT_SHOW_AGAIN));
+    if (bits & ANSWER_DO_NOT_SHOW_AGAIN) {
+        if (checkBox)
+            checkBox->Show();
+        if (auto* box = dynamic_cast<CGUICheckBox*>(checkBox))
+            box->SetChecked(false, true);
+    } else if (checkBox) {
+        checkBox->Hide();
+    }
+    for (int index = 0; index < buttonCount; ++index)
+        ShowIf(AsWnd(FindDirectChild(buttons[index].name)), (bits & buttons[index].flag) != 0);
+    if (CGUIHierarchyObject* label = FindDirectChild("LabelIcon"))
+        for (int index = 0; index < 3; ++index)
+            ShowIf(AsWnd(label->FindDirectChild(icons[index].name)), (bits & icons[index].flag) != 0);
+}
+
+void CResizableDlgWnd::EndModal()
+{
+    if (auto* box = dynamic_cast<CGUICheckBox*>(FindDirectChild(DO_NOT_SHOW_AGAIN)); box && box->IsChecked())
+        m_result |= ANSWER_DO_NOT_SHOW_AGAIN;
+    CGUIDialogWnd::EndModal();
 }
 
 bool CResizableDlgWnd::Show()
@@ -173,30 +196,9 @@ int CZUNDialogWnd::OnKeyDown(int key, int /*repeat*/, int /*flags*/)
 
 void CZUNDialogWnd::SetButtons(int bits)
 {
-    m_result = 0;
-    CGUIWnd* checkBox = AsWnd(FindDirectChild(DO_NOT_SHOW_AGAIN));
-    if (bits & ANSWER_DO_NOT_SHOW_AGAIN) {
-        if (checkBox)
-            checkBox->Show();
-        if (auto* box = dynamic_cast<CGUICheckBox*>(checkBox))
-            box->SetChecked(false, true);
-    } else if (checkBox) {
-        checkBox->Hide();
-    }
-    for (const FlagControl& button : BUTTONS)
-        ShowIf(AsWnd(FindDirectChild(button.name)), (bits & button.flag) != 0);
-    if (CGUIHierarchyObject* label = FindDirectChild("LabelIcon"))
-        for (const FlagControl& icon : ICONS)
-            ShowIf(AsWnd(label->FindDirectChild(icon.name)), (bits & icon.flag) != 0);
+    SetUpControls(bits, BUTTONS, int(std::size(BUTTONS)), ICONS);
     if (bits & ANSWER_CLOSE)
         m_closeOnOutsideClick = true;
-}
-
-void CZUNDialogWnd::EndModal()
-{
-    if (auto* box = dynamic_cast<CGUICheckBox*>(FindDirectChild(DO_NOT_SHOW_AGAIN)); box && box->IsChecked())
-        m_result |= ANSWER_DO_NOT_SHOW_AGAIN;
-    CResizableDlgWnd::EndModal();
 }
 
 void CZUNDialogWnd::Confirm(CGUIHierarchyObject*)

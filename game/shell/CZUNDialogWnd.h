@@ -26,10 +26,27 @@ public:
     void SetContent(int x, int y, const olk::CLocString& caption, const olk::CLocString& text) override;
     bool Show() override;   // and the default cursor
 
+    // Adds 0x200 while the "do not show again" box is ticked, then ends the run.
+    void EndModal() override;
+
     int GetDesignedBodyHeight() const { return m_designedBodyHeight; }
     CGUIDrawable* GetBodyControl() const { return m_body; }
 
+    static constexpr int ANSWER_DO_NOT_SHOW_AGAIN = 0x200;
+
+    // A control that a flag of the run shows.
+    struct FlagControl
+    {
+        int flag;
+        const char* name;
+    };
+
 protected:
+    // The set-up shared by the dialogs: the answer starts at 0; with the check-box flag the box shows,
+    // unticked, else it hides; each flagged button shows and the others hide; each flagged icon under
+    // "LabelIcon" shows and the others hide.
+    void SetUpControls(int bits, const FlagControl* buttons, int buttonCount, const FlagControl* icons);
+
     int32_t m_designedBodyHeight = 0;
     CGUIDrawable* m_body = nullptr;    // not owned: a child
     CGUIWnd* m_listBox = nullptr;      // not owned: a child; null without one
@@ -41,7 +58,7 @@ public:
     enum Answer
     {
         ANSWER_CANCEL = 0x1, ANSWER_OK = 0x2, ANSWER_YES = 0x4, ANSWER_NO = 0x8, ANSWER_CLOSE = 0x80,
-        ANSWER_DO_NOT_SHOW_AGAIN = 0x200, ANSWER_CONFIRM = 0x400, ANSWER_CHANGE_ANYWAYS = 0x800,
+        ANSWER_CONFIRM = 0x400, ANSWER_CHANGE_ANYWAYS = 0x800,
         ANSWER_UNASSIGN_OLD = 0x1000,
     };
     // Flags of a run beside the answers' buttons: the icons shown under "LabelIcon".
@@ -59,8 +76,6 @@ public:
     // The run's flags: the answer starts at 0; each flagged button, icon and the check box (shown
     // unticked) appear, the others hide; 0x80 lets a close request end the run (kept for later runs).
     void SetButtons(int bits) override;
-    // Adds 0x200 while the check box is ticked, then ends the run.
-    void EndModal() override;
     void Confirm(CGUIHierarchyObject* sender = nullptr) override;   // 0x400
     void OK(CGUIHierarchyObject* sender = nullptr);                 // 0x2
     void ChangeAnyways(CGUIHierarchyObject* sender = nullptr);      // 0x800

@@ -62,6 +62,26 @@ inline std::string MessageDialogDefinition()
                       Button("ButtonChangeAnyways", 10, 180) + Button("ButtonUnassignOld", 80, 180));
 }
 
+inline std::string ScrollDialogDefinition()
+{
+    const std::string icons = Label("IconAlert", 0, 0, 16, 16) + Label("IconBan", 0, 0, 16, 16) +
+                              Label("IconEvent", 0, 0, 16, 16);
+    const std::string listBox =
+        "    LISTBOX \"ListboxText\"\n      PROPERTIES POSX 40 POSY 30 WIDTH 360 HEIGHT 80 VERTICAL END_OF_PROPERTIES\n"
+        "      CONTROLS\n        SCROLLPANEL \"Panel\"\n"
+        "          PROPERTIES POSX 0 POSY 0 WIDTH 360 HEIGHT 80 END_OF_PROPERTIES\n          CONTROLS\n" +
+        Label("text", 0, 0, 340, 40) + "          END_OF_CONTROLS\n        END_OF_GUI_COMPONENT \"Panel\"\n"
+        "      END_OF_CONTROLS\n    END_OF_GUI_COMPONENT \"ListboxText\"\n";
+    return Window("ScrollDialogWnd",
+                  Label("_Caption", 10, 4, 300, 20) + listBox + Label("LabelIcon", 10, 30, 20, 20, icons) +
+                      "    CHECKBOX \"CheckboxDoNotShowAgain\"\n      PROPERTIES POSX 10 POSY 120 WIDTH 16 HEIGHT 16 "
+                      "END_OF_PROPERTIES\n    END_OF_GUI_COMPONENT \"CheckboxDoNotShowAgain\"\n" +
+                      Button("ButtonConfirm", 10, 150) + Button("ButtonCenterAndPause", 80, 150) +
+                      Button("ButtonEquipment", 150, 150) + Button("ButtonManufacture", 220, 150) +
+                      Button("ButtonResearch", 290, 150) + Button("ButtonGlossary", 10, 180) +
+                      Button("ButtonBaseManagement", 80, 180));
+}
+
 inline std::string KeycodeScanDefinition()
 {
     return Window("KeycodeScanDlgWnd", Label("_Caption", 10, 4, 300, 20) + Button("ButtonCancel", 10, 150) +
@@ -86,7 +106,8 @@ inline void MakePatch(std::initializer_list<std::pair<const char*, std::string>>
 inline bool StartWithDialogs(ShellTestApp& shell, plat::Backend backend)
 {
     MakePatch({{"Share/Configs/Interface/ZUNDialogWnd_opt.txt", MessageDialogDefinition()},
-               {"Share/Configs/Interface/KeycodeScanDlgWnd_opt.txt", KeycodeScanDefinition()}});
+               {"Share/Configs/Interface/KeycodeScanDlgWnd_opt.txt", KeycodeScanDefinition()},
+               {"Share/Configs/Interface/ScrollDialogWnd_opt.txt", ScrollDialogDefinition()}});
     const bool started = shell.Start(
         [](ConfigFile& config) {
             config.SetBool("nointro", true);

@@ -4,6 +4,7 @@
 
 #include "game/shell/CGameApp.h"
 #include "game/shell/CKeycodeScanDlgWnd.h"
+#include "game/shell/CScrollDlgWnd.h"
 #include "game/shell/CZUNDialogWnd.h"
 #include "libvorrel/gui/CGUICheckBox.h"
 #include "libvorrel/gui/GUIWndManager.h"
@@ -27,6 +28,7 @@ protected:
     CGameApp& Game() { return *m_shell.game; }
     CZUNDialogWnd* Message() { return dynamic_cast<CZUNDialogWnd*>(Game().GetDialogWnd(4)); }
     CKeycodeScanDlgWnd* Scan() { return dynamic_cast<CKeycodeScanDlgWnd*>(Game().GetDialogWnd(2)); }
+    CScrollDlgWnd* Notice() { return dynamic_cast<CScrollDlgWnd*>(Game().GetDialogWnd(3)); }
 
     // A modal run whose pump plays one step a pass; a run the steps did not end is ended after them.
     int Run(CGUIDialogWnd& dialog, int flags, Steps steps, void* extra = nullptr, const char16_t* body = u"Body")
@@ -45,7 +47,7 @@ protected:
             else
                 dialog.EndModal();
         });
-        const int kind = dialog.IsClass("CKeycodeScanDlgWnd") ? 2 : 4;
+        const int kind = dialog.IsClass("CKeycodeScanDlgWnd") ? 2 : dialog.IsClass("CScrollDlgWnd") ? 3 : 4;
         const int answer = Game().RunDialog(flags, kind, 5, 5, u"Caption", body, nullptr, extra);
         leftover = steps.size() - next;
         return answer;
@@ -228,6 +230,49 @@ TEST_F(GameDialogs, ScanButtonsAndMouse)
     // A run without a target writes nowhere and answers 0.
     EXPECT_EQ(Run(*dialog, 0, {Key(70)}, nullptr), 0);
     EXPECT_EQ(text(), u"Left Mouse Button");
+}
+
+TEST_F(GameDialogs, ScrollDialogAnswersItsJumpButtonsAndConfirmKeys)
+{
+    CScrollDlgWnd* dialog = Notice();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsClass("CResizableDlgWnd"));
+    ASSERT_NE(dialog->GetListBox(), nullptr);
+    ASSERT_NE(dialog->GetBodyControl(), nullptr);
+    EXPECT_STREQ(dialog->GetBodyControl()->GetName().c_str(), "text");
+    struct Case { const char* what; int flags; Steps steps; int answer; };
+    std::vector<Case> cases;
+    cases.push_back({"Enter", 0x400, {Key(13)}, 0x400});
+    cases.push_back({"Esc", 0x400, {Key(27)}, 0x400});
+    cases.push_back({"Research button", 0x4400, {Click(dialog, "ButtonResearch")}, 0x4000});
+    cases.push_back({"Base management", 0x10000, {Click(dialog, "ButtonBaseManagement")}, 0x10000});
+    // Without Confirm shown, Enter and Esc end nothing: the run goes on to the glossary button.
+    cases.push_back({"keys without Confirm", 0x8000, {Key(13), Key(27), Click(dialog, "ButtonGlossary")}, 0x8000});
+    cases.push_back({"ticked box", 0x600,
+                     {[dialog] { dynamic_cast<CGUICheckBox*>(dialog->FindDirectChild("CheckboxDoNotShowAgain"))->SetChecked(true, true); },
+                      Key(13)},
+                     0x600});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Run(*dialog, c.flags, c.steps), c.answer);
+        EXPECT_EQ(leftover, 0u);
+    }
+    // Flags show the icons of the scroll dialog's own bits; the body goes to the scrolled text.
+    bool ban = false, alert = true, research = true;
+    std::u16string body;
+    Run(*dialog, 0x40400,
+        {[&] {
+             ban = !CGUIWnd::AsWnd(dialog->FindChild("IconBan"))->IsHidden();
+             alert = !CGUIWnd::AsWnd(dialog->FindChild("IconAlert"))->IsHidden();
+             research = !CGUIWnd::AsWnd(dialog->FindDirectChild("ButtonResearch"))->IsHidden();
+             body = dialog->GetBodyControl()->GetCaption().GetText().c_str();
+         },
+         Key(13)},
+        nullptr, u"A long notice");
+    EXPECT_TRUE(ban);
+    EXPECT_FALSE(alert);
+    EXPECT_FALSE(research);
+    EXPECT_EQ(body, u"A long notice");
 }
 
 } // namespace
