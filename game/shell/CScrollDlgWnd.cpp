@@ -51,8 +51,8 @@ CScrollDlgWnd::CScrollDlgWnd(const char* definitionFile, GUIScreen* desktop)
     if (m_listBox)
         if (CGUIHierarchyObject* panel = m_listBox->FindDirectChild("_ScrollPanel"))
             m_body = AsDrawable(panel->FindDirectChild("text"));
-    if (m_body)
-        m_designedBodyHeight = m_body->GetHeight();
+    static const char* const FIXED[] = {"_Caption", "LabelIcon"};
+    InitLayout(MAX_HEIGHT, FIXED, int(std::size(FIXED)), "ListboxText");
 }
 
 CScrollDlgWnd::~CScrollDlgWnd()

@@ -19,6 +19,7 @@ public:
         ANSWER_BASE_MANAGEMENT = 0x10000,
     };
     enum IconFlag { ICON_ALERT = 0x20000, ICON_BAN = 0x40000, ICON_EVENT = 0x80000 };
+    static constexpr int MAX_HEIGHT = 400;   // the list box scrolls the rest
 
     CScrollDlgWnd(const char* definitionFile, GUIScreen* desktop);
     ~CScrollDlgWnd() override;

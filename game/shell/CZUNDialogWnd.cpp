@@ -73,10 +73,45 @@ void CResizableDlgWnd::SetContent(int /*x*/, int /*y*/, const olk::CLocString& c
         for (olk::CLocString* entry : {&captionText, &bodyText})
             if (entry->GetText().IsEmpty() && !entry->GetKey().IsEmpty())
                 entry->Translate(GetNameText(), *desktop->GetLocalizationPack());
-    if (m_body)
+    if (m_body) {
         m_body->SetCaption(bodyText, false);
+        const int textHeight = m_body->GetTextHeight();
+        int wantedHeight = GetMinHeight();
+        if (!bodyText.GetText().IsEmpty() && textHeight > 0) {
+            const int bodyHeight = textHeight + 2 * m_body->GetTextY();
+            m_body->SetHeight(bodyHeight);
+            wantedHeight += bodyHeight - m_designedBodyHeight;
+        } else {
+            m_body->SetHeight(m_designedBodyHeight);
+        }
+        int dw = 0;
+        int dh = wantedHeight - GetHeight();
+        OnParentResized(0, 0, dw, dh, true);
+    }
     if (CGUIDrawable* captionControl = AsDrawable(FindDirectChild("_Caption")))
         captionControl->SetCaption(captionText, false);
+}
+
+void CResizableDlgWnd::InitLayout(int maxHeight, const char* const* fixedChildren, int fixedCount,
+                                  const char* stretch)
+{
+    SetMinSize(GetWidth(), GetHeight());
+    SetMaxSize(GetWidth(), maxHeight);
+    for (CGUIHierarchyObject* object : GetChildren()) {
+        CGUIWnd* child = AsWnd(object);
+        if (!child)
+            continue;
+        bool fixed = false;
+        for (int index = 0; index < fixedCount; ++index)
+            fixed = fixed || child->GetName() == fixedChildren[index];
+        if (fixed)
+            continue;
+        child->SetAutoResize(true, false);
+        const bool stretches = stretch && child->GetName() == stretch;
+        child->SetResizeType(RT_NO_RESIZE, stretches ? RT_RESIZE : RT_MOVE);
+    }
+    if (m_body)
+        m_designedBodyHeight = m_body->GetHeight();
 }
 
 void CResizableDlgWnd::SetUpControls(int bits, const FlagControl* buttons, int buttonCount, const FlagControl* icons)
@@ -129,8 +164,8 @@ CZUNDialogWnd::CZUNDialogWnd(const char* definitionFile, GUIScreen* desktop)
         new CGUICmdBinding(this, &CZUNDialogWnd::ChangeAnyways, BUTTON_CLICKED, "ButtonChangeAnyways"));
     m_bindings.push_back(new CGUICmdBinding(this, &CZUNDialogWnd::UnassignOld, BUTTON_CLICKED, "ButtonUnassignOld"));
     m_body = AsDrawable(FindDirectChild("LabelBodyText"));
-    if (m_body)
-        m_designedBodyHeight = m_body->GetHeight();
+    static const char* const FIXED[] = {"_Caption", "LabelIcon", "LabelBodyText"};
+    InitLayout(MAX_HEIGHT, FIXED, int(std::size(FIXED)), nullptr);
 }
 
 CZUNDialogWnd::~CZUNDialogWnd()

@@ -22,7 +22,10 @@ public:
     const char* GetClassName() const override;
     bool IsClass(const char* name) const override;
     // The position is not used. An empty caption or body is translated from its key in the string
-    // table named after the dialog; both are then shown as they stand.
+    // table named after the dialog; both are then shown as they stand. The body control takes the
+    // height of its text (plus its text margin above and below) and the dialog grows or shrinks by as
+    // much, between its designed height and its maximum; an empty body brings back the designed
+    // height. The controls anchored to the bottom move with it.
     void SetContent(int x, int y, const olk::CLocString& caption, const olk::CLocString& text) override;
     bool Show() override;   // and the default cursor
 
@@ -42,6 +45,10 @@ public:
     };
 
 protected:
+    // The layout set-up: the designed size is the minimum, the designed width and maxHeight the
+    // maximum; the direct children other than the named ones keep their distance from the bottom
+    // edge, and stretch is the one that grows with the height instead (null: none).
+    void InitLayout(int maxHeight, const char* const* fixedChildren, int fixedCount, const char* stretch);
     // The set-up shared by the dialogs: the answer starts at 0; with the check-box flag the box shows,
     // unticked, else it hides; each flagged button shows and the others hide; each flagged icon under
     // "LabelIcon" shows and the others hide.
@@ -63,6 +70,7 @@ public:
     };
     // Flags of a run beside the answers' buttons: the icons shown under "LabelIcon".
     enum IconFlag { ICON_ALERT = 0x2000, ICON_BAN = 0x4000, ICON_EVENT = 0x8000 };
+    static constexpr int MAX_HEIGHT = 300;   // a taller body is cut off
 
     CZUNDialogWnd(const char* definitionFile, GUIScreen* desktop);
     ~CZUNDialogWnd() override;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -273,6 +274,52 @@ TEST_F(GameDialogs, ScrollDialogAnswersItsJumpButtonsAndConfirmKeys)
     EXPECT_FALSE(alert);
     EXPECT_FALSE(research);
     EXPECT_EQ(body, u"A long notice");
+}
+
+// The message dialog fits its height to the body: the designed 220 pixels for a short text, more
+// for a long one (the buttons moving down with the bottom edge), at most 300, and back again.
+TEST_F(GameDialogs, MessageDialogFitsItsHeightToTheBody)
+{
+    CZUNDialogWnd* dialog = Message();
+    ASSERT_NE(dialog, nullptr);
+    CGUIDrawable* body = dialog->GetBodyControl();
+    ASSERT_NE(body, nullptr);
+    CGUIDrawable* ok = CGUIDrawable::AsDrawable(dialog->FindDirectChild("ButtonOK"));
+    ASSERT_NE(ok, nullptr);
+    const int designedOkY = ok->GetPosY();
+    struct Seen { int dialogHeight; int bodyHeight; int okY; int textHeight; };
+    auto runWith = [&](const char16_t* text) {
+        Seen seen{};
+        Run(*dialog, 0x3,
+            {[&] {
+                 seen = {dialog->GetHeight(), body->GetHeight(), ok->GetPosY(), body->GetTextHeight()};
+             },
+             Key(13)},
+            nullptr, text);
+        return seen;
+    };
+    Seen shortText = runWith(u"One line");
+    if (shortText.textHeight <= 0)
+        GTEST_SKIP() << "no font to lay the text out";
+    EXPECT_EQ(shortText.dialogHeight, 220);   // never below the designed height
+    EXPECT_EQ(shortText.okY, designedOkY);
+    EXPECT_EQ(shortText.bodyHeight, shortText.textHeight + 2 * body->GetTextY());
+
+    Seen fiveLines = runWith(u"1\n2\n3\n4\n5");
+    const int grown = fiveLines.textHeight + 2 * body->GetTextY() - 60;
+    ASSERT_GT(grown, 0);
+    const int expected = std::min(220 + grown, 300);
+    EXPECT_EQ(fiveLines.dialogHeight, expected);
+    EXPECT_EQ(fiveLines.okY, designedOkY + (expected - 220));
+
+    Seen longText = runWith(u"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17\n18\n19\n20");
+    EXPECT_EQ(longText.dialogHeight, 300);
+    EXPECT_EQ(longText.okY, designedOkY + 80);
+
+    Seen empty = runWith(u"");
+    EXPECT_EQ(empty.dialogHeight, 220);
+    EXPECT_EQ(empty.bodyHeight, 60);
+    EXPECT_EQ(empty.okY, designedOkY);
 }
 
 } // namespace
