@@ -3,6 +3,7 @@
 #include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/gui/CGUICheckBox.h"
 #include "libvorrel/gui/CGUIDrawable.h"
+#include "libvorrel/gui/CGUIListBox.h"
 #include "libvorrel/gui/GUIScreen.h"
 
 #include <cstring>
@@ -87,6 +88,11 @@ void CResizableDlgWnd::SetContent(int /*x*/, int /*y*/, const olk::CLocString& c
         int dw = 0;
         int dh = wantedHeight - GetHeight();
         OnParentResized(0, 0, dw, dh, true);
+    }
+    // A new text is read from its start.
+    if (auto* listBox = dynamic_cast<CGUIListBox*>(m_listBox)) {
+        listBox->ResetScroll();
+        listBox->UpdateLayout();
     }
     if (CGUIDrawable* captionControl = AsDrawable(FindDirectChild("_Caption")))
         captionControl->SetCaption(captionText, false);

@@ -27,9 +27,9 @@ protected:
     }
 
     // Runs dialog kind with the flags while xdotool, in the background, puts the pointer over the
-    // program's window and types the keys once the dialog is up. A run that no key ends stops after
-    // ten seconds with the answer it has.
-    int RunWithKeys(int kind, int flags, const char* keys, void* extra = nullptr)
+    // program's window and runs the typing commands once the dialog is up. A run that no key ends
+    // stops after ten seconds with the answer it has.
+    int RunWithKeys(int kind, int flags, const char* typing, void* extra = nullptr)
     {
         auto* dialog = dynamic_cast<CGUIDialogWnd*>(m_shell.game->GetDialogWnd(kind));
         if (!dialog)
@@ -41,8 +41,8 @@ protected:
             if (plat::GetTickCount() - start > 10000)
                 dialog->EndModal();
         });
-        const std::string command = std::string("(sleep 0.5; xdotool mousemove 512 384; sleep 0.1; xdotool key --delay 40 ") +
-                                    keys + ") >/dev/null 2>&1 &";
+        const std::string command = std::string("(sleep 1; xdotool mousemove 512 384; sleep 0.1; xdotool ") + typing +
+                                    ") >/dev/null 2>&1 &";
         if (std::system(command.c_str()) != 0)
             return -1;
         const int answer = m_shell.game->RunDialog(flags, kind, 0, 0, u"Caption", u"Body", nullptr, extra);
@@ -58,17 +58,18 @@ protected:
 
 TEST_F(GameDialogsDisplay, MessageDialogAnswersEnterAndEsc)
 {
-    EXPECT_EQ(RunWithKeys(4, 0x3, "Return"), 0x2);
-    EXPECT_EQ(RunWithKeys(4, 0x3, "Escape"), 0x1);
+    EXPECT_EQ(RunWithKeys(4, 0x3, "key Return"), 0x2);
+    EXPECT_EQ(RunWithKeys(4, 0x3, "key Escape"), 0x1);
 }
 
 TEST_F(GameDialogsDisplay, ScanReadsAChordAndALoneShift)
 {
     CGUIDrawable* target = CGUIDrawable::AsDrawable(m_shell.game->GetMainMenuWnd()->FindChild("ButtonQuit"));
     ASSERT_NE(target, nullptr);
-    EXPECT_EQ(RunWithKeys(2, 0, "ctrl+shift+a", target), 1);
+    EXPECT_EQ(RunWithKeys(2, 0, "key --delay 40 ctrl+shift+a", target), 1);
     EXPECT_EQ(std::u16string(target->GetCaption().GetText().c_str()), u"Ctrl+Shift+A");
-    EXPECT_EQ(RunWithKeys(2, 0, "Shift_L", target), 1);
+    // Held long enough that the program sees the press before the release.
+    EXPECT_EQ(RunWithKeys(2, 0, "keydown Shift_L sleep 0.3 keyup Shift_L", target), 1);
     EXPECT_EQ(std::u16string(target->GetCaption().GetText().c_str()), u"Left Shift");
 }
 

@@ -7,6 +7,7 @@
 #include "game/shell/CScrollDlgWnd.h"
 #include "game/shell/CZUNDialogWnd.h"
 #include "libvorrel/gui/CGUICheckBox.h"
+#include "libvorrel/gui/CGUIListBox.h"
 #include "libvorrel/gui/GUIWndManager.h"
 #include "tests/game/shell/DialogTestSupport.h"
 
@@ -274,6 +275,16 @@ TEST_F(GameDialogs, ScrollDialogAnswersItsJumpButtonsAndConfirmKeys)
     EXPECT_FALSE(alert);
     EXPECT_FALSE(research);
     EXPECT_EQ(body, u"A long notice");
+
+    // A notice scrolled down by the player starts at the top again in the next run.
+    auto* listBox = dynamic_cast<CGUIListBox*>(dialog->GetListBox());
+    ASSERT_NE(listBox, nullptr);
+    float scrolled = 0.0f, next = 1.0f;
+    Run(*dialog, 0x400, {[&] { listBox->SetScroll(0.5f); scrolled = listBox->GetScrollPosition(); }, Key(13)}, nullptr,
+        u"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17\n18\n19\n20\n21\n22\n23\n24\n25\n26\n27\n28\n29\n30");
+    Run(*dialog, 0x400, {[&] { next = listBox->GetScrollPosition(); }, Key(13)}, nullptr, u"Next");
+    EXPECT_GT(scrolled, 0.0f);
+    EXPECT_EQ(next, 0.0f);
 }
 
 // The message dialog fits its height to the body: the designed 220 pixels for a short text, more
