@@ -137,7 +137,8 @@ void CGUIMapList::LoadProfileKeyMaps(const char* folder)
     if (workingDirectory.FileExists(path.c_str()) == 1) {
         // The file is the player's: what it cannot give is reported and the keys read so far stay.
         olk::CAssertReturnScope returning;
-        maps->Load(&workingDirectory, path.c_str(), 0, false);
+        if (maps->Load(&workingDirectory, path.c_str(), 0, false) != 0)
+            OLK_REPORT("%s: key maps not read to the end; the keys read so far stay\n", path.c_str());
     }
     maps->SetFileName(path.c_str());
     maps->SetNoAutoSave(true);

@@ -118,7 +118,8 @@ void COptionList::LoadProfileOptions(const char* folder)
         config->m_keepFileGroups = true;
         // The file is the player's: what it cannot give is reported and the store goes on.
         olk::CAssertReturnScope returning;
-        config->Load(&workingDirectory, path.c_str(), STORAGE_MODE, false);
+        if (config->Load(&workingDirectory, path.c_str(), STORAGE_MODE, false) != 0)
+            OLK_REPORT("%s: options not read to the end; the values read so far stay\n", path.c_str());
     } else {
         MarkAllPersistent();
     }

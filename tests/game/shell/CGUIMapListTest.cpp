@@ -148,4 +148,25 @@ TEST(CGUIMapList, ProfileKeyMapsAreSavedReadBackAndReachTheBindings)
     EXPECT_STREQ(bindings.GetBinding(131).primaryText.c_str(), "Bogus Key");
 }
 
+TEST(CGUIMapList, ABrokenProfileFileKeepsTheKeysReadBeforeTheFault)
+{
+    AppScope app;
+    CGUIMapList list;
+    ASSERT_EQ(LoadText(list, ThreeMaps()), 0);
+    list.ApplyDefaults();
+    std::filesystem::create_directories("Profiles/Bob");
+    WriteHost("Profiles/Bob/GUIMaps.txt", "STRUCT \"GUIMaps\"\r\n  STRUCT \"GUIMaps\"\r\n"
+                                          "    STRUCT \"ID_SYSTEM_QUICK_LOAD\"\r\n      KEY \"primary\" STRING \"F2\"\r\n"
+                                          "      NONSENSE \"secondary\"\r\n");
+    list.LoadProfileKeyMaps("Profiles/Bob/");
+    EXPECT_STREQ(list.GetEntry(0).GetPrimaryKey(), "F2");
+    EXPECT_STREQ(list.GetEntry(0).GetSecondaryKey(), "Ctrl+L");
+    EXPECT_STREQ(list.GetEntry(1).GetPrimaryKey(), "R");
+    EXPECT_STREQ(CGUIMapList::GetConfig()->GetFileName(), "Profiles/Bob/GUIMaps.txt");
+    // A file that is not a key-map file at all changes nothing.
+    WriteHost("Profiles/Bob/GUIMaps.txt", "STRUCT \"root\"\r\n  KEY \"primary\" STRING \"F3\"\r\nEND_OF_STRUCT \"root\"\r\n");
+    list.LoadProfileKeyMaps("Profiles/Bob/");
+    EXPECT_STREQ(list.GetEntry(0).GetPrimaryKey(), "F2");
+}
+
 } // namespace
