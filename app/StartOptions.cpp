@@ -2,6 +2,7 @@
 
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/Options.h"
+#include "libvorrel/render/images/TGAImage.h"
 #include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -118,6 +120,29 @@ StartOptions ReadStartOptions(BasicApp& app, bool hasPatches)
     return ReadWindowOptions(app, hasPatches);
 }
 
+bool SetApplicationIcon(plat::WindowHandle window, const char* fileName)
+{
+    TGAImage image;
+    if (image.Load(fileName, false, 0, true) != 0 || !image.GetPixels())
+        return false;
+    const int width = image.GetWidth();
+    const int height = image.GetHeight();
+    const int bytesPerPixel = image.GetBitsPerPixel() / 8;
+    if ((bytesPerPixel != 3 && bytesPerPixel != 4) || image.IsPacked() || width > plat::MAX_ICON_SIDE
+        || height > plat::MAX_ICON_SIDE || image.GetPixelBytes() < int64_t(width) * height * bytesPerPixel)
+        return false;
+    // TGA keeps blue, green, red (and alpha); the window wants red first.
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    const uint8_t* source = image.GetPixels();
+    for (size_t pixel = 0; pixel < size_t(width) * height; ++pixel, source += bytesPerPixel) {
+        rgba[pixel * 4 + 0] = source[2];
+        rgba[pixel * 4 + 1] = source[1];
+        rgba[pixel * 4 + 2] = source[0];
+        rgba[pixel * 4 + 3] = bytesPerPixel == 4 ? source[3] : 255;
+    }
+    return plat::SetWindowIcon(window, width, height, rgba.data());
+}
+
 MainDesktopWnd* CreateMainWindow(BasicApp& app, const StartOptions& options, GUIWndManager* manager)
 {
     MainDesktopWnd* window = options.fullscreen
@@ -125,6 +150,7 @@ MainDesktopWnd* CreateMainWindow(BasicApp& app, const StartOptions& options, GUI
         : new MainDesktopWnd(manager, LOCALIZATION_PACK, app.GetInstance(), 0, 0, options.width, options.height);
     window->CreateWindowed(100.0f, 0, 0, 24, 0, true, false, true, false);
     window->SetTitle(WIDE_TITLE);
+    SetApplicationIcon(window->GetWindowHandle());
     window->SetClearColor(0.05f, 0.08f, 0.12f);
     app.AddWindow(window);
     app.SetMainWnd(window);

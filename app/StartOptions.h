@@ -4,6 +4,8 @@
 // from the configuration tree and the main window they choose. Kept apart from main() so that the
 // start can be driven in-process.
 
+#include "platform/PlatMessage.h"
+
 #include <string>
 
 class BasicApp;
@@ -41,6 +43,12 @@ StartOptions ReadWindowOptions(BasicApp& app, bool hasPatches);
 
 // Both, in that order, without a command line to log.
 StartOptions ReadStartOptions(BasicApp& app, bool hasPatches);
+
+// The program's icon: the image "Share/Textures/Interface/AppIcon.tga" of the archive file system (a
+// 24- or 32-bit TGA of at most 256 pixels a side) given to the window. False when the image cannot
+// be read or the window takes no icon; the window then keeps the system's.
+constexpr const char* APP_ICON_FILE = "Share/Textures/Interface/AppIcon.tga";
+bool SetApplicationIcon(plat::WindowHandle window, const char* fileName = APP_ICON_FILE);
 
 // Creates the main window of the chosen size (full screen, or windowed at (0, 0)) with the window
 // manager (owned by the window from then on; null for none), its OpenGL context and the program's

@@ -36,6 +36,7 @@ public:
     void DestroyNative(WindowRecord& record) override { m_ramps.erase(record.handle); }
     void ShowNative(WindowRecord&, int) override {}
     void SetTitleNative(WindowRecord&) override {}
+    bool SetIconNative(WindowRecord&, int, int, const uint8_t*) override { return true; }   // nothing shows it
     void SetSizeNative(WindowRecord&) override {}
     void SetPosNative(WindowRecord&) override {}
     void Pump() override {}

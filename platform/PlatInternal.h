@@ -77,6 +77,7 @@ public:
     virtual void DestroyNative(WindowRecord& record) = 0;
     virtual void ShowNative(WindowRecord& record, int command) = 0;
     virtual void SetTitleNative(WindowRecord& record) = 0;
+    virtual bool SetIconNative(WindowRecord& record, int width, int height, const uint8_t* rgba) = 0;
     virtual void SetSizeNative(WindowRecord& record) = 0;
     virtual void SetPosNative(WindowRecord& record) = 0;
     // Turns waiting device events into messages (event thread only).

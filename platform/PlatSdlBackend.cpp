@@ -146,6 +146,22 @@ public:
         SDL_SetWindowTitle(record.native->window, record.desc.title.c_str());
     }
 
+    bool SetIconNative(WindowRecord& record, int width, int height, const uint8_t* rgba) override
+    {
+        if (record.desc.pbuffer)
+            return false;
+        // The surface only borrows the pixels: SDL copies them into the window's icon.
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
+                                                                  width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!surface) {
+            SetLastErrorText(SDL_GetError());
+            return false;
+        }
+        SDL_SetWindowIcon(record.native->window, surface);
+        SDL_FreeSurface(surface);
+        return true;
+    }
+
     void SetSizeNative(WindowRecord& record) override
     {
         if (record.desc.pbuffer)

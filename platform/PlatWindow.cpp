@@ -286,6 +286,18 @@ bool SetWindowText(WindowHandle window, const std::string& utf8)
     });
 }
 
+bool SetWindowIcon(WindowHandle window, int width, int height, const uint8_t* rgba)
+{
+    if (!rgba || width < 1 || height < 1 || width > MAX_ICON_SIDE || height > MAX_ICON_SIDE
+        || !detail::MayTouchNative(window))
+        return false;
+    bool set = false;
+    detail::WithRecord(window, [&](WindowRecord& record) {
+        set = detail::CurrentBackend()->SetIconNative(record, width, height, rgba);
+    });
+    return set;
+}
+
 std::string GetWindowText(WindowHandle window)
 {
     std::string title;

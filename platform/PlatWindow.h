@@ -2,6 +2,7 @@
 
 #include "platform/PlatMessage.h"
 
+#include <cstdint>
 #include <string>
 
 // Windows of the platform layer and the backend behind them.
@@ -84,6 +85,12 @@ bool IsWindowMinimized(WindowHandle window);
 
 bool SetWindowText(WindowHandle window, const std::string& utf8);
 std::string GetWindowText(WindowHandle window);     // "" for no window
+
+// The icon the desktop shows for the window: width x height pixels of 4 bytes (red, green, blue,
+// alpha), rows from the top. False for no window, no pixels, a side outside 1..MAX_ICON_SIDE or an
+// icon the system refused.
+constexpr int MAX_ICON_SIDE = 256;
+bool SetWindowIcon(WindowHandle window, int width, int height, const uint8_t* rgba);
 
 // Client size; SetWindowSize sends WM_SIZE (SIZE_RESTORED) when the size changes.
 bool SetWindowSize(WindowHandle window, int width, int height);

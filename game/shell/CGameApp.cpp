@@ -1,7 +1,10 @@
 #include "game/shell/CGameApp.h"
 
 #include "game/shell/CGameRoot.h"
+#include "game/shell/CKeycodeScanDlgWnd.h"
 #include "game/shell/CLoadingScreenWnd.h"
+#include "game/shell/CScrollDlgWnd.h"
+#include "game/shell/CZUNDialogWnd.h"
 #include "game/shell/GameLayerSeams.h"
 #include "libvorrel/core/AppServices.h"
 #include "libvorrel/gui/CGUIApplicationConsoleWnd.h"
@@ -64,10 +67,15 @@ constexpr MusicChoice MUSIC_CHOICES[] = {
     {"Tactical", DEFAULT_TACTICAL_STYLE},
 };
 
-// A dialog read from a definition file: the game's own dialog kinds until their windows exist.
-IGUIModalDialog* NewFileDialog(const char* fileName, GUIScreen* desktop)
+// A dialog kind read from its definition file: the key-code scan, scroll and message dialogs are the
+// game's own classes, the load-items kind a plain dialog until its window exists.
+IGUIModalDialog* NewFileDialog(int kind, GUIScreen* desktop)
 {
-    auto* dialog = new CGUIDialogWnd(fileName, desktop);
+    const char* fileName = DIALOG_FILES[kind];
+    CGUIDialogWnd* dialog = kind == 2   ? new CKeycodeScanDlgWnd(fileName, desktop)
+                            : kind == 3 ? new CScrollDlgWnd(fileName, desktop)
+                            : kind == 4 ? new CZUNDialogWnd(fileName, desktop)
+                                        : new CGUIDialogWnd(fileName, desktop);
     dialog->SetApp(dynamic_cast<BasicApp*>(AppServices::Get()));
     return dialog;
 }
@@ -169,8 +177,10 @@ void CGameApp::InitWindows()
         ShowMouseCursor(false);
         SetState(asLogo);
     }
-    if (m_profileManager)
+    if (m_profileManager) {
         m_profileManager->ApplyKeyMaps();
+        m_profileManager->GetOptionList().ApplyMultimedia(GetSoundEngine(), GetMusicEngine());
+    }
 }
 
 void CGameApp::OnReplayFinished()
@@ -214,7 +224,7 @@ IGUIModalDialog* CGameApp::NewStandardDialog(int index)
         return dialog;
     }
     if (index > 1 && index < DIALOG_KIND_COUNT)
-        return NewFileDialog(DIALOG_FILES[index], desktop);
+        return NewFileDialog(index, desktop);
     return GUIWndManager::NewStandardDialog(0);
 }
 

@@ -80,6 +80,9 @@ public:
     void SetDefaultCursor() override;
     void SetBusyCursor() override;
     void UpdateWindows() override;        // the update pass, then the tutorial driver
+    // While recorded input replays, the system pointer stays still: the frame's last drawing is the
+    // replay's texture cursor at the replayed pointer position.
+    void PostRender() override;
     void InitWindows() override;          // the application's initialisation when the main window shows
     void OnReplayFinished() override;     // reloads the system cursors
     bool CanQuit() override;

@@ -511,3 +511,64 @@ TEST_F(PlatSdlWindow, WindowDestroyedByAnotherClientBecomesACloseMessage)
 }
 
 } // namespace
+
+namespace {
+
+// The icon that the desktop shows for the window: SDL hands it to the window manager as the X11
+// property _NET_WM_ICON (width, height, then one ARGB value a pixel, rows from the top).
+TEST_F(PlatSdlWindow, WindowIconReachesTheDesktop)
+{
+    plat::WindowHandle window = MakeWindow(true);
+    ASSERT_NE(window, nullptr);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_Window* sdlWindow = plat::detail::SdlWindowOf(window);
+    if (!sdlWindow || !SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+        GTEST_SKIP() << "not an X11 window";
+    // 3 x 2 pixels, each a different colour, so that a swapped channel or a flipped row shows.
+    const uint8_t rgba[] = {
+        255, 0, 0, 255,   0, 255, 0, 255,   0, 0, 255, 255,
+        10, 20, 30, 255,  40, 50, 60, 128,  70, 80, 90, 255,
+    };
+    ASSERT_TRUE(plat::SetWindowIcon(window, 3, 2, rgba)) << plat::GetLastErrorText();
+    Display* display = info.info.x11.display;
+    XSync(display, False);
+    Atom iconAtom = XInternAtom(display, "_NET_WM_ICON", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(display, info.info.x11.window, iconAtom, 0, 1024, False, AnyPropertyType, &type,
+                                 &format, &count, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr);
+    // Xlib hands 32-bit properties out as longs.
+    const unsigned long* values = reinterpret_cast<const unsigned long*>(data);
+    ASSERT_EQ(format, 32);
+    ASSERT_EQ(count, 2u + 6u);
+    EXPECT_EQ(values[0], 3u);
+    EXPECT_EQ(values[1], 2u);
+    const unsigned long expected[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
+                                      0xFF0A141Eu, 0x8028323Cu, 0xFF46505Au};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(values[2 + i] & 0xFFFFFFFFu, expected[i]) << "pixel " << i;
+    XFree(data);
+    plat::DestroyWindow(window);
+}
+
+TEST_F(PlatSdlWindow, WindowIconRefusesBadArguments)
+{
+    plat::WindowHandle window = MakeWindow(false);
+    ASSERT_NE(window, nullptr);
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(plat::SetWindowIcon(nullptr, 1, 1, pixel));
+    EXPECT_FALSE(plat::SetWindowIcon(window, 1, 1, nullptr));
+    EXPECT_FALSE(plat::SetWindowIcon(window, 0, 1, pixel));
+    EXPECT_FALSE(plat::SetWindowIcon(window, 1, -1, pixel));
+    EXPECT_FALSE(plat::SetWindowIcon(window, plat::MAX_ICON_SIDE + 1, 1, pixel));
+    EXPECT_TRUE(plat::SetWindowIcon(window, 1, 1, pixel));
+    plat::DestroyWindow(window);
+}
+
+} // namespace

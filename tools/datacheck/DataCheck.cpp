@@ -10,6 +10,8 @@
 #include "game/configdb/SoundMaterial.h"
 #include "game/configdb/StrategicRecords.h"
 #include "game/configdb/UnitRecords.h"
+#include "game/shell/CGUIMapList.h"
+#include "game/shell/COptionList.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/Loader.h"
@@ -773,6 +775,8 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "share/configs/units/", "troopname.txt", "TroopName", "troop name table", CheckConfigTable<CTroopNameTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/units/", "dettype.txt", "DetType", "detector type table", CheckConfigTable<CDetTypeTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/units/", "det_const.txt", "Det_Const", "detection constant table", CheckConfigTable<CDetConstTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/", "option.txt", "Option", "option list", CheckConfigTable<COptionList>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/", "guimap.txt", "GUIMap", "key-map list", CheckConfigTable<CGUIMapList>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/", "constant.txt", "Constant", "constant table", CheckConfigTable<CConstantTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/", "resource.txt", "Resource", "resource table", CheckConfigTable<CResourceTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/", "diplomacy.txt", "Diplomacy", "diplomacy table", CheckConfigTable<CDiplomacyTable>, Status::CHECKED, true},
