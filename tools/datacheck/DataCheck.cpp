@@ -818,8 +818,6 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "tactical/configs/exclamations/", "ensit_srace.txt", "EnSit_SRace", "enemy situation sub-race table", CheckConfigTable<CEnSitSRaceTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "equipment.txt", "Equipment", "equipment table", CheckRowFile<Equipment, LoadEquipmentFile>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "inventory.txt", "InventoryTemplateList", "inventory template table", CheckRowFile<CInventory, LoadInventoryFile>, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "share/configs/", "option.txt", "Option", "option list", CheckRowFile<OptionEntry, LoadOptionFile>, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "share/configs/", "guimap.txt", "GUIMap", "key-map list", CheckRowFile<KeyMapRow, LoadKeyMapFile>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/tutorial/", "tutorial.txt", "Tutorial", "tutorial topic table", CheckRowFile<TutorialTopic, LoadTutorialFile>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".txt", "WINDOW", "GUI definition", CheckGUIDefinition, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".md", nullptr, "documentation", nullptr, Status::UNREAD, false},
