@@ -6,7 +6,9 @@
 // start at the values given here and are filled later by the link and derivation steps.
 
 #include "game/configdb/ConfigTable.h"
+#include "game/items/Equipment.h"
 #include "olk/CAString.h"
+#include "olk/CLocString.h"
 
 class CMDSStream;
 
@@ -18,6 +20,9 @@ public:
     static constexpr const char* RECORD_KEY = "SubRace";
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // With the pass mask exactly 1: the NAME and PLURAL texts of the id (section "Race"), the
+    // icon model and the race code of the name.
+    void OnLoaded(int passMask);
 
     int id = -1;
     olk::CAString name;
@@ -25,6 +30,9 @@ public:
     olk::CAString icon;
 
     int raceCode = 0;   // derived from the name
+    olk::CLocString nameText;
+    olk::CLocString pluralText;
+    SharedResource iconModel;
 };
 
 class CSubRaceRecord
@@ -35,6 +43,10 @@ public:
     static constexpr const char* RECORD_KEY = "SubSubRace";
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // With the pass mask exactly 1: the NAME and DESCRIPTION texts of the id (section "Subrace"),
+    // the class of the name, the detector kind, whether it has a skeleton and its step and body
+    // sound types (an unknown sound name gives 14).
+    void OnLoaded(int passMask);
 
     int id = -1;
     olk::CAString name;
@@ -79,6 +91,8 @@ public:
     int bodySoundType = 14;    // derived from "sound_body"
     int raceCode = 0;          // linked through "_race_name"
     int baseArmourIndex = -1;  // linked through "_base_armour_name"
+    olk::CLocString nameText;
+    olk::CLocString descriptionText;
 };
 
 class CHeadRecord
@@ -89,6 +103,9 @@ public:
     static constexpr const char* RECORD_KEY = "SubHead";
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // Whether it has a skeleton; with the pass mask exactly 1 and the option "loadall" on, also
+    // its in-game and interface models.
+    void OnLoaded(int passMask);
 
     int id = -1;
     olk::CAString name;
@@ -100,6 +117,8 @@ public:
 
     bool hasSkeleton = false;
     int subraceClass = 0;   // linked through "_subrace_name"
+    SharedResource inGameModel;
+    SharedResource interfaceModel;
 };
 
 // Arms and legs carry the same four fields under their own keys.
@@ -112,8 +131,10 @@ public:
     olk::CAString inGame;
 
     int subraceClass = 0;   // linked through "_subrace_name"
+    SharedResource inGameModel;   // with the pass mask exactly 1 and the option "loadall" on
 
 protected:
+    void LoadModels(int passMask);
     int LoadSaveFields(int flags, CMDSStream* stream, const char* recordKey, const char* fieldName,
                        int passMask);
 };
@@ -152,6 +173,8 @@ public:
     static constexpr const char* RECORD_KEY = "SubActor";
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // With the pass mask exactly 1: the NAME text of the id (section "Actor").
+    void OnLoaded(int passMask);
 
     int id = -1;
     olk::CAString name;
@@ -170,6 +193,7 @@ public:
     int legIndex = -1;
     int subraceIndex = -1;
     int rightHandIndex = -1;
+    olk::CLocString nameText;
 };
 
 class CArmourSrRecord
@@ -180,6 +204,9 @@ public:
     static constexpr const char* RECORD_KEY = "SubArmour_sr";
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // With the pass mask exactly 1: the particle group of "particle" unless it is empty or the
+    // "not in use" group, and whether that group is a power shield.
+    void OnLoaded(int passMask);
 
     olk::CAString armourName;
     olk::CAString subraceName;
@@ -192,6 +219,7 @@ public:
     olk::CAString particle;
 
     bool isPowerShield = false;
+    SharedResource particleHandle;
     int armourIndex = -1;    // linked through "_armour_name"
     int subraceIndex = -1;   // linked through "_subrace_name"
 };

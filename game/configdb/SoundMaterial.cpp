@@ -3,6 +3,7 @@
 #include "game/configdb/RecordForm.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -135,5 +136,46 @@ int CSoundMaterial::LoadSave(int flags, CMDSStream* stream, const char* fieldNam
     }
     for (int k = 0; k < MOVEMENT_LIST_COUNT; ++k)
         form.Int(MOVEMENT_NAMES[k].deviation, movementDeviation[k]);
+    if (form.Failed())
+        return form.Result();
+    if (flags & MDS_LOAD)
+        OnLoaded(passMask);
     return form.Close();
+}
+
+void CSoundMaterial::OnLoaded(int passMask)
+{
+    if (passMask != CONFIG_CONTENT)
+        return;
+    static const char* const KINDS[] = {"Brick", "Concrete", "Grass", "Loam", "Metal", "Wood",
+                                        "Grit",  "Biomass",  "Water", "Glass", "None", "Body",
+                                        "LightArmour", "MediumArmour", "HeavyArmour", "EnergyShield"};
+    materialKind = 16;
+    for (size_t k = 0; k < std::size(KINDS); ++k) {
+        if (name == KINDS[k]) {
+            materialKind = int(k);
+            break;
+        }
+    }
+}
+
+void CSoundMaterial::OnTableLoaded(std::vector<CSoundMaterial>& rows, int)
+{
+    for (CSoundMaterial& row : rows)
+        row.LoadSounds();
+}
+
+void CSoundMaterial::LoadSounds()
+{
+    CSoundEffect* const fixed[] = {&destroyBig, &destroySmall, &projExplosive, &pellet,
+                                   &blade,      &drop,         &bodySoft,      &bodyMetal};
+    for (CSoundEffect* effect : fixed)
+        effect->Load();
+    for (int k = 0; k < MOVEMENT_LIST_COUNT; ++k) {
+        for (CMovementSoundRecord& element : Movement(MovementSoundList(k))) {
+            element.sound.volumePercent = movementVolume[k];
+            element.sound.randomSpread = movementDeviation[k];
+            element.sound.Load();
+        }
+    }
 }

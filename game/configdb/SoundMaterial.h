@@ -54,12 +54,19 @@ public:
     static constexpr const char* RECORD_KEY = "Subsoundmaterial";
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // With the pass mask exactly 1: the kind of the name (16 for an unknown name).
+    void OnLoaded(int passMask);
+    // After a table read without error: every row's sounds (LoadSounds).
+    static void OnTableLoaded(std::vector<CSoundMaterial>& rows, int passMask);
+    // The handles of the eight fixed effects, then the elements of each movement list with the
+    // list's volume and deviation.
+    void LoadSounds();
 
     std::vector<CMovementSoundRecord>& Movement(MovementSoundList list);
 
     int id = -1;
     olk::CAString name;
-    int materialKind = 0;   // derived from the name
+    int materialKind = 0;   // derived from the name, 16 when unknown
     CSoundEffect destroyBig;
     CSoundEffect destroySmall;
     CSoundEffect projExplosive;
