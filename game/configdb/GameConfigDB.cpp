@@ -491,6 +491,11 @@ void CGameConfigDB::ReleaseEnemyExclamationSounds()
 
 int CGameConfigDB::GetExclamationSound(int voice, int situation, int variant) const
 {
+    // Each coordinate is checked on its own: a variant or situation out of its range would
+    // otherwise name another voice's sound.
+    if (voice < 0 || voice >= soldierVoiceTable.Count() || situation < 0 || situation >= situationTable.Count() ||
+        variant < 0 || variant >= exclamationVariants)
+        return 0;
     const int64_t position =
         (int64_t(situationTable.Count()) * voice + situation) * exclamationVariants + variant;
     if (position < 0 || position >= exclamationCount || size_t(position) >= exclamationSounds.size())
@@ -500,6 +505,9 @@ int CGameConfigDB::GetExclamationSound(int voice, int situation, int variant) co
 
 int CGameConfigDB::GetEnemyExclamationSound(int subrace, int enemySituation, int variant) const
 {
+    if (subrace < 0 || subrace >= subRaceTable.Count() || enemySituation < 0 ||
+        enemySituation >= enemySituationTable.Count() || variant < 0 || variant >= enemyExclamationVariants)
+        return 0;
     const int64_t position =
         (int64_t(enemySituationTable.Count()) * subrace + enemySituation) * enemyExclamationVariants + variant;
     if (position < 0 || position >= enemyExclamationCount || size_t(position) >= enemyExclamationSounds.size())

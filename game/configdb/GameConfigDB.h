@@ -85,7 +85,7 @@ public:
 
     // The sound of a soldier voice (SoldierVoice index), situation (Situation index) and variant,
     // and of a sub-race (SubRace index), enemy situation (EnemySituation index) and variant; 0
-    // outside the table.
+    // when a coordinate is outside its range or the variant has no sound.
     int GetExclamationSound(int voice, int situation, int variant) const;
     int GetEnemyExclamationSound(int subrace, int enemySituation, int variant) const;
 
