@@ -1,5 +1,6 @@
 #include "game/configdb/GameConfigDB.h"
 
+#include "game/configdb/GameItemServices.h"
 #include "game/configdb/RecordForm.h"
 #include "game/items/ItemServices.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
@@ -93,9 +94,17 @@ void ReleaseHandles(std::vector<int32_t>& sounds)
 
 }   // namespace
 
+namespace {
+// The game's item services, installed by Create while no others are and removed by Destroy after
+// the tables have given back their resources through them.
+CGameItemServices s_gameServices;
+}
+
 void CGameConfigDB::Create()
 {
     Destroy();
+    if (!GetItemServices())
+        SetItemServices(&s_gameServices);
     g_GameConfigDB = new CGameConfigDB;
 }
 
@@ -103,6 +112,8 @@ void CGameConfigDB::Destroy()
 {
     delete g_GameConfigDB;
     g_GameConfigDB = nullptr;
+    if (GetItemServices() == &s_gameServices)
+        SetItemServices(nullptr);
 }
 
 CGameConfigDB::~CGameConfigDB()

@@ -31,9 +31,11 @@ class CRandomGenerator;
 class CGameConfigDB
 {
 public:
-    // Destroys the database there is, then makes a new empty one in g_GameConfigDB.
+    // Destroys the database there is, then makes a new empty one in g_GameConfigDB; installs the
+    // game's item services (GameItemServices.h) when no item services are installed.
     static void Create();
-    // Destroys the database there is; nothing without one.
+    // Destroys the database there is (nothing without one) and removes the services Create
+    // installed.
     static void Destroy();
 
     CGameConfigDB() = default;
