@@ -193,7 +193,11 @@ void CGameConfigDB::LoadAll()
     constantTable.LoadFile(fs, "Share/Configs/Constant.txt", pass);
     detTypeTable.LoadFile(fs, "Share/Configs/Units/DetType.txt", pass);
     detConstTable.LoadFile(fs, "Share/Configs/Units/Det_Const.txt", pass);
+    RunLinkSteps();
+}
 
+void CGameConfigDB::RunLinkSteps()
+{
     LinkArms();
     LinkLegs();
     LinkSubRaces();

@@ -51,6 +51,8 @@ public:
     static void CreateRandomState();
     static void DestroyRandomState();
 
+    // The 24 steps below in their order; LoadAll runs them after the last file.
+    void RunLinkSteps();
     // The link steps LoadAll runs after the last file, in this order: each turns the names a
     // row gives of rows of other tables into indices (-1 for a name no row has) or copies a code
     // of the named row (0 for a name no row has, except the situation codes, which then keep
