@@ -1,6 +1,8 @@
 #include "game/configdb/SoundMaterial.h"
 
+#include "game/configdb/GameConfigDB.h"
 #include "game/configdb/RecordForm.h"
+#include "libvorrel/core/math/CRandomGenerator.h"
 
 #include <cstdio>
 #include <iterator>
@@ -178,4 +180,23 @@ void CSoundMaterial::LoadSounds()
             element.sound.Load();
         }
     }
+}
+
+const CSoundEffect* CSoundMaterial::GetSound(int type) const
+{
+    const CSoundEffect* const fixed[] = {&destroyBig, &destroySmall, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr,     &projExplosive, &pellet, &blade,  &drop,   &bodySoft, &bodyMetal};
+    if (type < 0 || type >= int(std::size(fixed)))
+        return nullptr;
+    if (fixed[type])
+        return fixed[type];
+    const std::vector<CMovementSoundRecord>& list =
+        const_cast<CSoundMaterial*>(this)->Movement(MovementSoundList(type - 2));
+    if (list.empty())
+        return nullptr;
+    // Every draw steps the shared state that replays repeat, so a list of one draws nothing.
+    size_t chosen = 0;
+    if (list.size() > 1 && g_ConfigRandomState)
+        chosen = size_t(g_ConfigRandomState->GetRandom(int(list.size())));
+    return &list[chosen < list.size() ? chosen : 0].sound;
 }

@@ -63,6 +63,10 @@ public:
     void LoadSounds();
 
     std::vector<CMovementSoundRecord>& Movement(MovementSoundList list);
+    // The effect of a sound type: the fixed effect of types 0, 1 and 8 to 13; for types 2 to 7
+    // an element of the movement list drawn from the configuration database's random state (no
+    // draw for a list of one), null for an empty list; null for any other type.
+    const CSoundEffect* GetSound(int type) const;
 
     int id = -1;
     olk::CAString name;

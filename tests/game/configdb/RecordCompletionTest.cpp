@@ -1,11 +1,14 @@
 // What the rows complete as they are read: texts under their numbered keys, codes of their words,
 // models, particle groups and sounds from the item services, and the tables completed as a whole.
+#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/LevelText.h"
 #include "game/configdb/MissionRecords.h"
 #include "game/configdb/RaceRecords.h"
 #include "game/configdb/SoundMaterial.h"
 #include "game/configdb/StrategicRecords.h"
 #include "tests/game/configdb/ConfigTestSupport.h"
 #include "tests/game/configdb/TableServices.h"
+#include "libvorrel/core/math/CRandomGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +217,50 @@ TEST(CMissionEnvirRecord, EnvironmentTypesOnlyWithTheConfigurationPass)
                           {"Special", 6},  {"Nature", 7}, {"Test", 8}, {"test", 9},    {"", 9}};
     for (const Case& c : cases)
         EXPECT_EQ(EnvirTypeOfName(olk::CAString(c.word)), c.type) << c.word;
+}
+
+TEST(CSoundMaterial, SoundOfATypeFixedOrDrawnFromItsList)
+{
+    TableServices services;
+    CSoundMaterialTable table;
+    ASSERT_EQ(LoadText(table, Fixture("soundmaterial.txt")), 0);
+    const CSoundMaterial& metal = table.Records()[0];
+    CGameConfigDB::Create();
+    ASSERT_NE(g_ConfigRandomState, nullptr);
+    g_ConfigRandomState->SetState(4711);
+    EXPECT_EQ(metal.GetSound(0), &metal.destroyBig);
+    EXPECT_EQ(metal.GetSound(1), &metal.destroySmall);
+    EXPECT_EQ(metal.GetSound(8), &metal.projExplosive);
+    EXPECT_EQ(metal.GetSound(13), &metal.bodyMetal);
+    EXPECT_EQ(metal.GetSound(5), &metal.wheeled[0].sound);   // one element: nothing drawn
+    EXPECT_EQ(metal.GetSound(2), &metal.legsSoft[0].sound);
+    EXPECT_EQ(g_ConfigRandomState->GetState(), 4711);
+    EXPECT_EQ(metal.GetSound(6), nullptr);   // an empty list
+    EXPECT_EQ(metal.GetSound(14), nullptr);
+    EXPECT_EQ(metal.GetSound(-1), nullptr);
+    EXPECT_EQ(g_ConfigRandomState->GetState(), 4711);
+    // Three steps: one draw from the shared state.
+    CRandomGenerator expected(4711);
+    const int chosen = expected.GetRandom(3);
+    EXPECT_EQ(metal.GetSound(3), &metal.legsMetal[size_t(chosen)].sound);
+    EXPECT_EQ(g_ConfigRandomState->GetState(), expected.GetState());
+    CGameConfigDB::Destroy();
+}
+
+TEST(GetLevelText, EightLevelWordsAndNothingElse)
+{
+    TableServices services;
+    services.texts["TeamManagementWnd/ID_LEVEL_GOOD"] = "Good";
+    const olk::CLocString good = GetLevelText(3);
+    EXPECT_STREQ(good.GetKey().c_str(), "ID_LEVEL_GOOD");
+    EXPECT_EQ(Narrow(good.GetText()), "Good");
+    EXPECT_STREQ(GetLevelText(0).GetKey().c_str(), "ID_LEVEL_AWFUL");
+    EXPECT_STREQ(GetLevelText(7).GetKey().c_str(), "ID_LEVEL_SUPER_HEROIC");
+    for (int level : {-1, 8, 19999, 20000}) {
+        SCOPED_TRACE(level);
+        EXPECT_STREQ(GetLevelText(level).GetKey().c_str(), "");
+        EXPECT_EQ(GetLevelText(level).GetText().GetLength(), 0);
+    }
 }
 
 }   // namespace
