@@ -472,6 +472,20 @@ TEST_F(GameConfigDBTest, AFileWithAnEmptyListGivesAnEmptyTableAndTheStepsStillRu
     EXPECT_EQ(db.actorTable.Records()[0].headIndex, 1);
 }
 
+TEST_F(GameConfigDBTest, WithoutSubRacesCopiedClassesAndCodesAreThoseOfADefaultRow)
+{
+    CSubRaceTable empty;
+    pack.files["Share/Configs/Units/SubRace.txt"] = TableFile(empty);
+    const CGameConfigDB& db = Load();
+    EXPECT_EQ(db.subRaceTable.Count(), 0);
+    EXPECT_EQ(db.armTable.Records()[0].subraceClass, 0);
+    EXPECT_EQ(db.headTable.Records()[0].subraceClass, 0);
+    EXPECT_EQ(db.troopNameTable.Records()[0].subraceClass, 0);
+    EXPECT_EQ(db.unitTable.Records()[0].raceCode, 0);
+    EXPECT_EQ(db.actorTable.Records()[0].subraceIndex, -1);
+    EXPECT_EQ(db.enemyExclamationCount, 0);
+}
+
 int PrintRecord(uint32_t, const char* line, void*)
 {
     std::fputs(line, stderr);
