@@ -1,8 +1,10 @@
 // A configuration table file from the global archive, as the database reads it (a patch archive can
 // replace any table). The table is the one the file's first word names, else one chosen by the first
-// byte, so every family of rows is reached; a table read whole is written again.
+// byte, so every family of rows is reached; a table read whole is written again. Then the database's
+// link steps run over it, the other tables empty.
 #include "fuzz/FuzzSupport.h"
 #include "game/configdb/EquipmentTables.h"
+#include "game/configdb/GameConfigDB.h"
 #include "game/configdb/EventRecords.h"
 #include "game/configdb/ExclamationRecords.h"
 #include "game/configdb/ExperienceRecords.h"
@@ -33,6 +35,19 @@ void ReadTable(const char* path)
     table.LoadSave(MDS_SAVE | MDS_OPEN | MDS_CLOSE, &stream, "", 1);
 }
 
+// The table read alone and written again, then read into its place in a database whose other
+// tables are empty, and linked.
+template <class Table, Table CGameConfigDB::*member>
+void LinkTable(const char* path)
+{
+    ReadTable<Table>(path);
+    CGameConfigDB database;
+    (database.*member).LoadFile(fuzzsupport::GlobalArchive(), path, 1);
+    database.RunLinkSteps();
+    database.GetExclamationSound(0, 0, 0);
+    database.GetEnemyExclamationSound(0, 0, 0);
+}
+
 struct Family
 {
     const char* name;
@@ -41,56 +56,60 @@ struct Family
 };
 
 const Family FAMILIES[] = {
-    {CRaceRecord::TABLE_NAME, "Share/Configs/Units/Race.txt", ReadTable<CRaceTable>},
-    {CSubRaceRecord::TABLE_NAME, "Share/Configs/Units/SubRace.txt", ReadTable<CSubRaceTable>},
-    {CHeadRecord::TABLE_NAME, "Share/Configs/Units/Head.txt", ReadTable<CHeadTable>},
-    {CArmRecord::TABLE_NAME, "Share/Configs/Units/Arm.txt", ReadTable<CArmTable>},
-    {CLegRecord::TABLE_NAME, "Share/Configs/Units/Leg.txt", ReadTable<CLegTable>},
-    {CActorRecord::TABLE_NAME, "Share/Configs/Units/Actor.txt", ReadTable<CActorTable>},
-    {CArmourSrRecord::TABLE_NAME, "Share/Configs/Units/Armour_sr.txt", ReadTable<CArmourSrTable>},
-    {CTroopNameRecord::TABLE_NAME, "Share/Configs/Units/TroopName.txt", ReadTable<CTroopNameTable>},
-    {CResourceRecord::TABLE_NAME, "Strategic/Configs/StratGame/Resource.txt", ReadTable<CResourceTable>},
+    {CRaceRecord::TABLE_NAME, "Share/Configs/Units/Race.txt", LinkTable<CRaceTable, &CGameConfigDB::raceTable>},
+    {CSubRaceRecord::TABLE_NAME, "Share/Configs/Units/SubRace.txt", LinkTable<CSubRaceTable, &CGameConfigDB::subRaceTable>},
+    {CHeadRecord::TABLE_NAME, "Share/Configs/Units/Head.txt", LinkTable<CHeadTable, &CGameConfigDB::headTable>},
+    {CArmRecord::TABLE_NAME, "Share/Configs/Units/Arm.txt", LinkTable<CArmTable, &CGameConfigDB::armTable>},
+    {CLegRecord::TABLE_NAME, "Share/Configs/Units/Leg.txt", LinkTable<CLegTable, &CGameConfigDB::legTable>},
+    {CActorRecord::TABLE_NAME, "Share/Configs/Units/Actor.txt", LinkTable<CActorTable, &CGameConfigDB::actorTable>},
+    {CArmourSrRecord::TABLE_NAME, "Share/Configs/Units/Armour_sr.txt", LinkTable<CArmourSrTable, &CGameConfigDB::armourSrTable>},
+    {CTroopNameRecord::TABLE_NAME, "Share/Configs/Units/TroopName.txt", LinkTable<CTroopNameTable, &CGameConfigDB::troopNameTable>},
+    {CResourceRecord::TABLE_NAME, "Strategic/Configs/StratGame/Resource.txt", LinkTable<CResourceTable, &CGameConfigDB::resourceTable>},
     {CResearchItemRecord::TABLE_NAME, "Strategic/Configs/StratGame/Research/Research_Item.txt",
-     ReadTable<CResearchItemTable>},
-    {CDiplomacyRecord::TABLE_NAME, "Strategic/Configs/StratGame/Diplomacy.txt", ReadTable<CDiplomacyTable>},
-    {CConstantRecord::TABLE_NAME, "Share/Configs/Constant.txt", ReadTable<CConstantTable>},
-    {CDetTypeRecord::TABLE_NAME, "Share/Configs/Units/DetType.txt", ReadTable<CDetTypeTable>},
-    {CDetConstRecord::TABLE_NAME, "Share/Configs/Units/Det_Const.txt", ReadTable<CDetConstTable>},
-    {CSoundMaterial::TABLE_NAME, "Tactical/Configs/Sound/soundmaterial.txt", ReadTable<CSoundMaterialTable>},
-    {CShapeRecord::TABLE_NAME, "Strategic/Configs/StratGame/Equipment/Shape.txt", ReadTable<CShapeTable>},
-    {CHardPointRecord::TABLE_NAME, "Strategic/Configs/StratGame/Equipment/HardPoint.txt", ReadTable<CHardPointTable>},
-    {CModeRecord::TABLE_NAME, "Strategic/Configs/StratGame/Equipment/Mode.txt", ReadTable<CModeTable>},
-    {CDmgTypeRecord::TABLE_NAME, "Strategic/Configs/StratGame/Equipment/DmgType.txt", ReadTable<CDmgTypeTable>},
-    {CCaliberRecord::TABLE_NAME, "Strategic/Configs/StratGame/Equipment/Caliber.txt", ReadTable<CCaliberTable>},
-    {CMissionEnvirRecord::TABLE_NAME, "Strategic/Configs/StratGame/MissionEnvir.txt", ReadTable<CMissionEnvirTable>},
-    {CMissionTemplateRecord::TABLE_NAME, "Strategic/Configs/StratGame/MissionTemplate.txt", ReadTable<CMissionTemplateTable>},
-    {CMissionOriginRecord::TABLE_NAME, "Share/Configs/Missions/MissionOrigin.txt", ReadTable<CMissionOriginTable>},
-    {CObjectiveRecord::TABLE_NAME, "Share/Configs/Missions/Objective.txt", ReadTable<CObjectiveTable>},
-    {COrigObjectRecord::TABLE_NAME, "Share/Configs/Missions/Orig_Object.txt", ReadTable<COrigObjectTable>},
-    {COtrsRecord::TABLE_NAME, "Share/Configs/Units/Otrs.txt", ReadTable<COtrsTable>},
-    {CEventRecord::TABLE_NAME, "Strategic/Configs/StratGame/Event/Event.txt", ReadTable<CEventTable>},
-    {CEventWavRecord::TABLE_NAME, "Strategic/Configs/StratGame/Event/EventWav.txt", ReadTable<CEventWavTable>},
-    {CEventVideoRecord::TABLE_NAME, "Strategic/Configs/StratGame/Event/EventVideo.txt", ReadTable<CEventVideoTable>},
-    {CResEventRecord::TABLE_NAME, "Strategic/Configs/StratGame/Event/Res_Event.txt", ReadTable<CResEventTable>},
-    {CPhaseRecord::TABLE_NAME, "Strategic/Configs/StratGame/Phase.txt", ReadTable<CPhaseTable>},
-    {CExpLevelRecord::TABLE_NAME, "Strategic/Configs/StratGame/Character/ExpLevel.txt", ReadTable<CExpLevelTable>},
-    {CExperienceRecord::TABLE_NAME, "Strategic/Configs/StratGame/Character/Experience.txt", ReadTable<CExperienceTable>},
-    {CSkillRecord::TABLE_NAME, "Strategic/Configs/StratGame/Skill.txt", ReadTable<CSkillTable>},
-    {CUnitStateRecord::TABLE_NAME, "Share/Configs/Units/UnitState.txt", ReadTable<CUnitStateTable>},
-    {CAbilityRecord::TABLE_NAME, "Share/Configs/Units/Trainings/Ability.txt", ReadTable<CAbilityTable>},
-    {CTrainAbilRecord::TABLE_NAME, "Share/Configs/Units/Trainings/Train_Abil.txt", ReadTable<CTrainAbilTable>},
-    {CTrainingRecord::TABLE_NAME, "Share/Configs/Units/Trainings/Training.txt", ReadTable<CTrainingTable>},
-    {CTrainLevelRecord::TABLE_NAME, "Share/Configs/Units/Trainings/Train_Level.txt", ReadTable<CTrainLevelTable>},
-    {CUnitRecord::TABLE_NAME, "Share/Configs/Units/Unit.txt", ReadTable<CUnitTable>},
-    {CSquadRecord::TABLE_NAME, "Share/Configs/Units/Squad.txt", ReadTable<CSquadTable>},
-    {CSquadUnitRecord::TABLE_NAME, "Share/Configs/Units/Squad_Unit.txt", ReadTable<CSquadUnitTable>},
-    {CUnitPhaseRecord::TABLE_NAME, "Share/Configs/Units/Unit_Phase.txt", ReadTable<CUnitPhaseTable>},
-    {CSituationRecord::TABLE_NAME, "Tactical/Configs/Exclamations/Situation.txt", ReadTable<CSituationTable>},
-    {CVoiceTypeRecord::TABLE_NAME, "Tactical/Configs/Exclamations/VoiceType.txt", ReadTable<CVoiceTypeTable>},
-    {CSoldierVoiceRecord::TABLE_NAME, "Tactical/Configs/Exclamations/SoldierVoice.txt", ReadTable<CSoldierVoiceTable>},
-    {CSituationVoiceRecord::TABLE_NAME, "Tactical/Configs/Exclamations/Situation_Voice.txt", ReadTable<CSituationVoiceTable>},
-    {CEnemySituationRecord::TABLE_NAME, "Tactical/Configs/Exclamations/EnemySituation.txt", ReadTable<CEnemySituationTable>},
-    {CEnSitSRaceRecord::TABLE_NAME, "Tactical/Configs/Exclamations/EnSit_SRace.txt", ReadTable<CEnSitSRaceTable>},
+     LinkTable<CResearchItemTable, &CGameConfigDB::researchItemTable>},
+    {CDiplomacyRecord::TABLE_NAME, "Strategic/Configs/StratGame/Diplomacy.txt", LinkTable<CDiplomacyTable, &CGameConfigDB::diplomacyTable>},
+    {CConstantRecord::TABLE_NAME, "Share/Configs/Constant.txt", LinkTable<CConstantTable, &CGameConfigDB::constantTable>},
+    {CDetTypeRecord::TABLE_NAME, "Share/Configs/Units/DetType.txt", LinkTable<CDetTypeTable, &CGameConfigDB::detTypeTable>},
+    {CDetConstRecord::TABLE_NAME, "Share/Configs/Units/Det_Const.txt", LinkTable<CDetConstTable, &CGameConfigDB::detConstTable>},
+    {CSoundMaterial::TABLE_NAME, "Tactical/Configs/Sound/soundmaterial.txt", LinkTable<CSoundMaterialTable, &CGameConfigDB::soundMaterialTable>},
+    {CShapeRecord::TABLE_NAME, "Strategic/Configs/StratGame/Equipment/Shape.txt", LinkTable<CShapeTable, &CGameConfigDB::shapeTable>},
+    {CHardPointRecord::TABLE_NAME, "Strategic/Configs/StratGame/Equipment/HardPoint.txt", LinkTable<CHardPointTable, &CGameConfigDB::hardPointTable>},
+    {CModeRecord::TABLE_NAME, "Strategic/Configs/StratGame/Equipment/Mode.txt", LinkTable<CModeTable, &CGameConfigDB::modeTable>},
+    {CDmgTypeRecord::TABLE_NAME, "Strategic/Configs/StratGame/Equipment/DmgType.txt", LinkTable<CDmgTypeTable, &CGameConfigDB::dmgTypeTable>},
+    {CCaliberRecord::TABLE_NAME, "Strategic/Configs/StratGame/Equipment/Caliber.txt", LinkTable<CCaliberTable, &CGameConfigDB::caliberTable>},
+    {CMissionEnvirRecord::TABLE_NAME, "Strategic/Configs/StratGame/MissionEnvir.txt", LinkTable<CMissionEnvirTable, &CGameConfigDB::missionEnvirTable>},
+    {CMissionTemplateRecord::TABLE_NAME, "Strategic/Configs/StratGame/MissionTemplate.txt", LinkTable<CMissionTemplateTable, &CGameConfigDB::missionTemplateTable>},
+    {CMissionOriginRecord::TABLE_NAME, "Share/Configs/Missions/MissionOrigin.txt", LinkTable<CMissionOriginTable, &CGameConfigDB::missionOriginTable>},
+    {CObjectiveRecord::TABLE_NAME, "Share/Configs/Missions/Objective.txt", LinkTable<CObjectiveTable, &CGameConfigDB::objectiveTable>},
+    {COrigObjectRecord::TABLE_NAME, "Share/Configs/Missions/Orig_Object.txt", LinkTable<COrigObjectTable, &CGameConfigDB::origObjectTable>},
+    {COtrsRecord::TABLE_NAME, "Share/Configs/Units/Otrs.txt", LinkTable<COtrsTable, &CGameConfigDB::otrsTable>},
+    {CEventRecord::TABLE_NAME, "Strategic/Configs/StratGame/Event/Event.txt", LinkTable<CEventTable, &CGameConfigDB::eventTable>},
+    {CEventWavRecord::TABLE_NAME, "Strategic/Configs/StratGame/Event/EventWav.txt", LinkTable<CEventWavTable, &CGameConfigDB::eventWavTable>},
+    {CEventVideoRecord::TABLE_NAME, "Strategic/Configs/StratGame/Event/EventVideo.txt", LinkTable<CEventVideoTable, &CGameConfigDB::eventVideoTable>},
+    {CResEventRecord::TABLE_NAME, "Strategic/Configs/StratGame/Event/Res_Event.txt", LinkTable<CResEventTable, &CGameConfigDB::resEventTable>},
+    {CPhaseRecord::TABLE_NAME, "Strategic/Configs/StratGame/Phase.txt", LinkTable<CPhaseTable, &CGameConfigDB::phaseTable>},
+    {CExpLevelRecord::TABLE_NAME, "Strategic/Configs/StratGame/Character/ExpLevel.txt", LinkTable<CExpLevelTable, &CGameConfigDB::expLevelTable>},
+    {CExperienceRecord::TABLE_NAME, "Strategic/Configs/StratGame/Character/Experience.txt", LinkTable<CExperienceTable, &CGameConfigDB::experienceTable>},
+    {CSkillRecord::TABLE_NAME, "Strategic/Configs/StratGame/Skill.txt", LinkTable<CSkillTable, &CGameConfigDB::skillTable>},
+    {CUnitStateRecord::TABLE_NAME, "Share/Configs/Units/UnitState.txt", LinkTable<CUnitStateTable, &CGameConfigDB::unitStateTable>},
+    {CAbilityRecord::TABLE_NAME, "Share/Configs/Units/Trainings/Ability.txt", LinkTable<CAbilityTable, &CGameConfigDB::abilityTable>},
+    {CTrainAbilRecord::TABLE_NAME, "Share/Configs/Units/Trainings/Train_Abil.txt", LinkTable<CTrainAbilTable, &CGameConfigDB::trainAbilTable>},
+    {CTrainingRecord::TABLE_NAME, "Share/Configs/Units/Trainings/Training.txt", LinkTable<CTrainingTable, &CGameConfigDB::trainingTable>},
+    {CTrainLevelRecord::TABLE_NAME, "Share/Configs/Units/Trainings/Train_Level.txt", LinkTable<CTrainLevelTable, &CGameConfigDB::trainLevelTable>},
+    {CUnitRecord::TABLE_NAME, "Share/Configs/Units/Unit.txt", LinkTable<CUnitTable, &CGameConfigDB::unitTable>},
+    {CSquadRecord::TABLE_NAME, "Share/Configs/Units/Squad.txt", LinkTable<CSquadTable, &CGameConfigDB::squadTable>},
+    {CSquadUnitRecord::TABLE_NAME, "Share/Configs/Units/Squad_Unit.txt", LinkTable<CSquadUnitTable, &CGameConfigDB::squadUnitTable>},
+    {CUnitPhaseRecord::TABLE_NAME, "Share/Configs/Units/Unit_Phase.txt", LinkTable<CUnitPhaseTable, &CGameConfigDB::unitPhaseTable>},
+    {CSituationRecord::TABLE_NAME, "Tactical/Configs/Exclamations/Situation.txt", LinkTable<CSituationTable, &CGameConfigDB::situationTable>},
+    {CVoiceTypeRecord::TABLE_NAME, "Tactical/Configs/Exclamations/VoiceType.txt", LinkTable<CVoiceTypeTable, &CGameConfigDB::voiceTypeTable>},
+    {CSoldierVoiceRecord::TABLE_NAME, "Tactical/Configs/Exclamations/SoldierVoice.txt", LinkTable<CSoldierVoiceTable, &CGameConfigDB::soldierVoiceTable>},
+    {CSituationVoiceRecord::TABLE_NAME, "Tactical/Configs/Exclamations/Situation_Voice.txt", LinkTable<CSituationVoiceTable, &CGameConfigDB::situationVoiceTable>},
+    {CEnemySituationRecord::TABLE_NAME, "Tactical/Configs/Exclamations/EnemySituation.txt", LinkTable<CEnemySituationTable, &CGameConfigDB::enemySituationTable>},
+    {CEnSitSRaceRecord::TABLE_NAME, "Tactical/Configs/Exclamations/EnSit_SRace.txt", LinkTable<CEnSitSRaceTable, &CGameConfigDB::enSitSRaceTable>},
+    {CEquipmentTable::TABLE_NAME, "Strategic/Configs/StratGame/Equipment/Equipment.txt",
+     LinkTable<CEquipmentTable, &CGameConfigDB::equipmentTable>},
+    {CInventoryTable::TABLE_NAME, "Strategic/Configs/StratGame/Equipment/Inventory.txt", LinkTable<CInventoryTable, &CGameConfigDB::inventoryTable>},
+    {CTutorialList::TABLE_NAME, "Share/Configs/Tutorial/Tutorial.txt", LinkTable<CTutorialList, &CGameConfigDB::tutorialList>},
 };
 
 const Family& Choose(const uint8_t* data, size_t size)
@@ -127,6 +146,12 @@ static void WriteSeeds()
         CMDSStream stream(&text);
         table.LoadSave(MDS_SAVE | MDS_OPEN | MDS_CLOSE, &stream, "", 1);
     };
+    CInventoryTable inventories;
+    inventories.Records().resize(1);
+    inventories.Records()[0].name = "Human", inventories.Records()[0].kind = 2;
+    inventories.Records()[0].slots.resize(1);
+    inventories.Records()[0].slots[0].name = "Belt", inventories.Records()[0].slots[0].type = 5;
+    save(inventories, "Inventory.txt");
     save(races, "Race.txt");
     save(materials, "soundmaterial.txt");
     save(detection, "Det_Const.txt");

@@ -1,15 +1,110 @@
 #include "game/configdb/GameConfigDB.h"
 
+#include "game/configdb/GameItemServices.h"
 #include "game/configdb/RecordForm.h"
+#include "game/items/ItemServices.h"
+#include "libvorrel/core/math/CRandomGenerator.h"
 #include "libvorrel/multimedia/SoundHost.h"
 #include "olk/CFatVirtualFileSystem.h"
+#include "olk/LogFacility.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
 
 CGameConfigDB* g_GameConfigDB = nullptr;
-int32_t* g_ConfigRandomState = nullptr;
+CRandomGenerator* g_ConfigRandomState = nullptr;
+
+namespace {
+
+// The index of the first row whose name equals the text exactly, or -1.
+template <class Row>
+int IndexOfName(const std::vector<Row>& rows, const olk::CAString& name)
+{
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if (rows[k].name == name)
+            return int(k);
+    }
+    return -1;
+}
+
+// The row at the index, or null outside the table.
+template <class Row>
+const Row* RowAt(const std::vector<Row>& rows, int index)
+{
+    return index >= 0 && size_t(index) < rows.size() ? &rows[size_t(index)] : nullptr;
+}
+
+// Sub-race rows are read the way the sub-race table answers: an index outside the table gives
+// the first row (callers rely on it), an empty table one default row.
+const CSubRaceRecord& SubRaceOrFirst(const std::vector<CSubRaceRecord>& rows, int index)
+{
+    static const CSubRaceRecord EMPTY;
+    if (rows.empty())
+        return EMPTY;
+    const CSubRaceRecord* row = RowAt(rows, index);
+    return row ? *row : rows.front();
+}
+
+std::string FormatPath(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatPath(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? size_t(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    va_end(args);
+    return text;
+}
+
+// A variant count the exclamation tables can hold; a record with another one is logged and left
+// out. The tables come from the archives, which a patch can replace.
+bool IsUsableVariantCount(int count, const char* table, int row)
+{
+    if (count >= 0 && count <= CGameConfigDB::MAX_EXCLAMATION_VARIANTS)
+        return true;
+    olk::CAssertReturnScope returning;
+    OLK_REPORT("%s: row %d has the variant count %d, left out\n", table, row, count);
+    return false;
+}
+
+// The number of handles an exclamation table needs, or -1 (logged) when it is beyond reason.
+int64_t ExclamationTableSize(int64_t owners, int64_t kinds, int64_t variants, const char* table)
+{
+    constexpr int64_t MAX_SOUNDS = int64_t(1) << 22;
+    const int64_t count = owners * kinds * variants;
+    if (count <= MAX_SOUNDS)
+        return count;
+    olk::CAssertReturnScope returning;
+    OLK_REPORT("%s: %lld exclamation sounds are too many, none is made\n", table, static_cast<long long>(count));
+    return -1;
+}
+
+void ReleaseHandles(std::vector<int32_t>& sounds)
+{
+    for (int32_t sound : sounds)
+        itemsvc::ReleaseSound(sound);
+    sounds.clear();
+}
+
+}   // namespace
+
+namespace {
+// The game's item services, installed by Create while no others are and removed by Destroy after
+// the tables have given back their resources through them.
+CGameItemServices s_gameServices;
+}
 
 void CGameConfigDB::Create()
 {
     Destroy();
+    if (!GetItemServices())
+        SetItemServices(&s_gameServices);
     g_GameConfigDB = new CGameConfigDB;
 }
 
@@ -17,9 +112,15 @@ void CGameConfigDB::Destroy()
 {
     delete g_GameConfigDB;
     g_GameConfigDB = nullptr;
+    if (GetItemServices() == &s_gameServices)
+        SetItemServices(nullptr);
 }
 
-CGameConfigDB::~CGameConfigDB() = default;
+CGameConfigDB::~CGameConfigDB()
+{
+    ReleaseExclamationSounds();
+    ReleaseEnemyExclamationSounds();
+}
 
 void CGameConfigDB::CreateRandomState()
 {
@@ -27,7 +128,7 @@ void CGameConfigDB::CreateRandomState()
     // tables' random choices.
     ISoundHost* host = GetSoundHost();
     delete g_ConfigRandomState;
-    g_ConfigRandomState = new int32_t(host ? int32_t(host->NewRandomSeed()) : 0);
+    g_ConfigRandomState = new CRandomGenerator(host ? int32_t(host->NewRandomSeed()) : 0);
 }
 
 void CGameConfigDB::DestroyRandomState()
@@ -92,4 +193,339 @@ void CGameConfigDB::LoadAll()
     constantTable.LoadFile(fs, "Share/Configs/Constant.txt", pass);
     detTypeTable.LoadFile(fs, "Share/Configs/Units/DetType.txt", pass);
     detConstTable.LoadFile(fs, "Share/Configs/Units/Det_Const.txt", pass);
+    RunLinkSteps();
+}
+
+void CGameConfigDB::RunLinkSteps()
+{
+    LinkArms();
+    LinkLegs();
+    LinkSubRaces();
+    LinkHeads();
+    LinkActors();
+    LinkMissionEnvirs();
+    LinkEventWavs();
+    LinkEventVideos();
+    LinkSubRaceArmours();
+    LinkUnits();
+    LinkUnitPhasePhases();
+    LinkUnitPhaseUnits();
+    LinkSquadUnits();
+    LinkArmourSrs();
+    LinkOrigObjects();
+    LinkOtrs();
+    LinkSoldierVoices();
+    LinkSituationVoices();
+    LinkEnSitSRaces();
+    LinkEquipmentSoundMaterials();
+    LinkTroopNames();
+    NumberEquipment();
+    BuildExclamationSounds();
+    BuildEnemyExclamationSounds();
+}
+
+void CGameConfigDB::LinkArms()
+{
+    for (CArmRecord& arm : armTable.Records())
+        arm.subraceClass = SubRaceOrFirst(subRaceTable.Records(), IndexOfName(subRaceTable.Records(), arm.subraceName)).subraceClass;
+}
+
+void CGameConfigDB::LinkLegs()
+{
+    for (CLegRecord& leg : legTable.Records())
+        leg.subraceClass = SubRaceOrFirst(subRaceTable.Records(), IndexOfName(subRaceTable.Records(), leg.subraceName)).subraceClass;
+}
+
+void CGameConfigDB::LinkSubRaces()
+{
+    for (CSubRaceRecord& subrace : subRaceTable.Records()) {
+        const CRaceRecord* race = RowAt(raceTable.Records(), IndexOfName(raceTable.Records(), subrace.raceName));
+        subrace.raceCode = race ? race->raceCode : 0;
+    }
+}
+
+void CGameConfigDB::LinkHeads()
+{
+    for (CHeadRecord& head : headTable.Records())
+        head.subraceClass = SubRaceOrFirst(subRaceTable.Records(), IndexOfName(subRaceTable.Records(), head.subraceName)).subraceClass;
+}
+
+void CGameConfigDB::LinkActors()
+{
+    for (CActorRecord& actor : actorTable.Records()) {
+        actor.headIndex = IndexOfName(headTable.Records(), actor.headName);
+        actor.bodyIndex = IndexOfName(equipmentTable.Records(), actor.bodyName);
+        actor.subraceIndex = IndexOfName(subRaceTable.Records(), actor.subraceName);
+        actor.armIndex = IndexOfName(armTable.Records(), actor.arms);
+        actor.legIndex = IndexOfName(legTable.Records(), actor.legs);
+        actor.rightHandIndex = IndexOfName(equipmentTable.Records(), actor.rightHandName);
+    }
+}
+
+void CGameConfigDB::LinkMissionEnvirs()
+{
+    for (CMissionEnvirRecord& envir : missionEnvirTable.Records()) {
+        const CResourceRecord* resource =
+            RowAt(resourceTable.Records(), IndexOfName(resourceTable.Records(), envir.resourceName));
+        envir.resourceKind = resource ? resource->resourceKind : 0;
+        const CRaceRecord* race = RowAt(raceTable.Records(), IndexOfName(raceTable.Records(), envir.raceName));
+        envir.raceCode = race ? race->raceCode : 0;
+    }
+}
+
+void CGameConfigDB::LinkEventWavs()
+{
+    for (CEventWavRecord& wav : eventWavTable.Records()) {
+        wav.eventIndex = IndexOfName(eventTable.Records(), wav.eventName);
+        wav.speakerIndex = IndexOfName(actorTable.Records(), wav.speakerName);
+    }
+}
+
+void CGameConfigDB::LinkEventVideos()
+{
+    for (CEventVideoRecord& video : eventVideoTable.Records())
+        video.eventIndex = IndexOfName(eventTable.Records(), video.eventName);
+}
+
+void CGameConfigDB::LinkSubRaceArmours()
+{
+    for (CSubRaceRecord& subrace : subRaceTable.Records())
+        subrace.baseArmourIndex = IndexOfName(equipmentTable.Records(), subrace.baseArmourName);
+}
+
+void CGameConfigDB::LinkUnits()
+{
+    for (CUnitRecord& unit : unitTable.Records()) {
+        const CSubRaceRecord& subrace =
+            SubRaceOrFirst(subRaceTable.Records(), IndexOfName(subRaceTable.Records(), unit.subraceName));
+        unit.subraceClass = subrace.subraceClass;
+        unit.raceCode = subrace.raceCode;
+    }
+}
+
+void CGameConfigDB::LinkUnitPhasePhases()
+{
+    for (CUnitPhaseRecord& unitPhase : unitPhaseTable.Records()) {
+        const CPhaseRecord* phase = RowAt(phaseTable.Records(), IndexOfName(phaseTable.Records(), unitPhase.phaseName));
+        unitPhase.phaseCode = phase ? phase->phaseCode : 0;
+    }
+}
+
+void CGameConfigDB::LinkUnitPhaseUnits()
+{
+    for (CUnitPhaseRecord& unitPhase : unitPhaseTable.Records())
+        unitPhase.unitIndex = IndexOfName(unitTable.Records(), unitPhase.unitName);
+}
+
+void CGameConfigDB::LinkSquadUnits()
+{
+    for (CSquadUnitRecord& member : squadUnitTable.Records()) {
+        member.squadIndex = IndexOfName(squadTable.Records(), member.squadName);
+        member.unitIndex = IndexOfName(unitTable.Records(), member.unitName);
+    }
+}
+
+void CGameConfigDB::LinkArmourSrs()
+{
+    for (CArmourSrRecord& look : armourSrTable.Records()) {
+        look.armourIndex = IndexOfName(equipmentTable.Records(), look.armourName);
+        look.subraceIndex = IndexOfName(subRaceTable.Records(), look.subraceName);
+    }
+}
+
+void CGameConfigDB::LinkOrigObjects()
+{
+    for (COrigObjectRecord& link : origObjectTable.Records()) {
+        const CObjectiveRecord* objective =
+            RowAt(objectiveTable.Records(), IndexOfName(objectiveTable.Records(), link.objectiveName));
+        link.objectiveCode = objective ? objective->objectiveCode : 0;
+        const CMissionOriginRecord* origin =
+            RowAt(missionOriginTable.Records(), IndexOfName(missionOriginTable.Records(), link.originName));
+        link.originCode = origin ? origin->originCode : 0;
+    }
+}
+
+void CGameConfigDB::LinkOtrs()
+{
+    const std::vector<CSquadRecord>& squads = squadTable.Records();
+    auto linkSquad = [&squads](const olk::CAString& name, int& index, bool& hasSquad) {
+        index = IndexOfName(squads, name);
+        const CSquadRecord* squad = RowAt(squads, index);
+        hasSquad = squad && !squad->isNoSquad;
+    };
+    for (COtrsRecord& otrs : otrsTable.Records()) {
+        const CMissionOriginRecord* origin =
+            RowAt(missionOriginTable.Records(), IndexOfName(missionOriginTable.Records(), otrs.originName));
+        otrs.originCode = origin ? origin->originCode : 0;
+        otrs.envirType = EnvirTypeOfName(otrs.envirTypeName);
+        const CRaceRecord* race = RowAt(raceTable.Records(), IndexOfName(raceTable.Records(), otrs.raceName));
+        otrs.raceCode = race ? race->raceCode : 0;
+        linkSquad(otrs.friendSquadName, otrs.friendSquadIndex, otrs.hasFriendSquad);
+        linkSquad(otrs.foe1SquadName, otrs.foe1SquadIndex, otrs.hasFoe1Squad);
+        linkSquad(otrs.foe2SquadName, otrs.foe2SquadIndex, otrs.hasFoe2Squad);
+    }
+}
+
+void CGameConfigDB::LinkSoldierVoices()
+{
+    for (CSoldierVoiceRecord& voice : soldierVoiceTable.Records()) {
+        voice.subraceIndex = IndexOfName(subRaceTable.Records(), voice.subraceName);
+        voice.voiceTypeIndex = IndexOfName(voiceTypeTable.Records(), voice.voicetypeName);
+    }
+}
+
+void CGameConfigDB::LinkSituationVoices()
+{
+    for (CSituationVoiceRecord& record : situationVoiceTable.Records()) {
+        record.situationIndex = IndexOfName(situationTable.Records(), record.situationName);
+        if (const CSituationRecord* situation = RowAt(situationTable.Records(), record.situationIndex))
+            record.situationCode = situation->situationCode;
+        record.voiceTypeIndex = IndexOfName(voiceTypeTable.Records(), record.voicetypeName);
+    }
+}
+
+void CGameConfigDB::LinkEnSitSRaces()
+{
+    for (CEnSitSRaceRecord& record : enSitSRaceTable.Records()) {
+        record.enemySituationIndex = IndexOfName(enemySituationTable.Records(), record.ensitName);
+        if (const CEnemySituationRecord* situation = RowAt(enemySituationTable.Records(), record.enemySituationIndex))
+            record.enemySituationCode = situation->enemySituationCode;
+        record.subraceIndex = IndexOfName(subRaceTable.Records(), record.subraceName);
+    }
+}
+
+void CGameConfigDB::LinkEquipmentSoundMaterials()
+{
+    // The Equipment table's completion also numbers the rows, which NumberEquipment repeats.
+    CompleteEquipmentTable(equipmentTable.Records(), soundMaterialTable.Records());
+}
+
+void CGameConfigDB::LinkTroopNames()
+{
+    for (CTroopNameRecord& troopName : troopNameTable.Records())
+        troopName.subraceClass =
+            SubRaceOrFirst(subRaceTable.Records(), IndexOfName(subRaceTable.Records(), troopName.subraceName)).subraceClass;
+}
+
+void CGameConfigDB::NumberEquipment()
+{
+    std::vector<Equipment>& equipment = equipmentTable.Records();
+    for (size_t k = 0; k < equipment.size(); ++k)
+        equipment[k].tableIndex = int(k);
+}
+
+void CGameConfigDB::BuildExclamationSounds()
+{
+    const std::vector<CSituationVoiceRecord>& records = situationVoiceTable.Records();
+    const std::vector<CSituationRecord>& situations = situationTable.Records();
+    const std::vector<CSoldierVoiceRecord>& voices = soldierVoiceTable.Records();
+    ReleaseExclamationSounds();
+    int variants = 0;
+    for (size_t k = 0; k < records.size(); ++k) {
+        if (IsUsableVariantCount(records[k].count, "Situation_Voice", int(k)) && records[k].count > variants)
+            variants = records[k].count;
+    }
+    const int64_t count = ExclamationTableSize(int64_t(voices.size()), int64_t(situations.size()), variants, "Situation_Voice");
+    if (count < 0)
+        return;
+    exclamationVariants = variants;
+    exclamationCount = count;
+    exclamationSounds.assign(size_t(count), 0);
+    const int64_t situationCount = int64_t(situations.size());
+    for (const CSituationVoiceRecord& record : records) {
+        const int s = record.situationIndex;
+        if (s < 0 || s >= situationCount || record.count < 0 || record.count > MAX_EXCLAMATION_VARIANTS)
+            continue;
+        const char* situationSign = situations[size_t(s)].sign.c_str();
+        for (size_t v = 0; v < voices.size(); ++v) {
+            if (voices[v].voiceTypeIndex != record.voiceTypeIndex)
+                continue;
+            for (int j = 0; j < record.count; ++j) {
+                const int64_t position = (situationCount * int64_t(v) + s) * variants + j;
+                if (position >= count)
+                    continue;
+                const std::string path = FormatPath("%s/%s_%s_%d.wav", "Share/Sound/Wavs/Exclamation",
+                                                    voices[v].sign.c_str(), situationSign, j);
+                exclamationSounds[size_t(position)] = itemsvc::CreateSound(path.c_str());
+            }
+        }
+    }
+}
+
+void CGameConfigDB::BuildEnemyExclamationSounds()
+{
+    const std::vector<CEnSitSRaceRecord>& records = enSitSRaceTable.Records();
+    const std::vector<CEnemySituationRecord>& situations = enemySituationTable.Records();
+    const std::vector<CSubRaceRecord>& subraces = subRaceTable.Records();
+    ReleaseEnemyExclamationSounds();
+    int variants = 0;
+    for (size_t k = 0; k < records.size(); ++k) {
+        if (IsUsableVariantCount(records[k].count, "EnSit_SRace", int(k)) && records[k].count > variants)
+            variants = records[k].count;
+    }
+    const int64_t count = ExclamationTableSize(int64_t(subraces.size()), int64_t(situations.size()), variants, "EnSit_SRace");
+    if (count < 0)
+        return;
+    enemyExclamationVariants = variants;
+    enemyExclamationCount = count;
+    enemyExclamationSounds.assign(size_t(count), 0);
+    const int64_t situationCount = int64_t(situations.size());
+    for (const CEnSitSRaceRecord& record : records) {
+        const int e = record.enemySituationIndex;
+        const int r = record.subraceIndex;
+        if (e < 0 || e >= situationCount || r < 0 || size_t(r) >= subraces.size() || record.count < 0 ||
+            record.count > MAX_EXCLAMATION_VARIANTS)
+            continue;
+        const CSubRaceRecord& subrace = subraces[size_t(r)];
+        const CEnemySituationRecord& situation = situations[size_t(e)];
+        const char* sign = subrace.signmutant != 0 ? situation.signmutant.c_str() : situation.sign.c_str();
+        for (int j = 0; j < record.count; ++j) {
+            const int64_t position = (situationCount * r + e) * variants + j;
+            if (position >= count)
+                continue;
+            const std::string path =
+                FormatPath("%s/E%02d_%s_%d.wav", "Share/Sound/Wavs/ExclamEnemy", subrace.exclamId, sign, j);
+            enemyExclamationSounds[size_t(position)] = itemsvc::CreateSound(path.c_str());
+        }
+    }
+}
+
+void CGameConfigDB::ReleaseExclamationSounds()
+{
+    ReleaseHandles(exclamationSounds);
+    exclamationCount = 0;
+    exclamationVariants = 0;
+}
+
+void CGameConfigDB::ReleaseEnemyExclamationSounds()
+{
+    ReleaseHandles(enemyExclamationSounds);
+    enemyExclamationCount = 0;
+    enemyExclamationVariants = 0;
+}
+
+int CGameConfigDB::GetExclamationSound(int voice, int situation, int variant) const
+{
+    // Each coordinate is checked on its own: a variant or situation out of its range would
+    // otherwise name another voice's sound.
+    if (voice < 0 || voice >= soldierVoiceTable.Count() || situation < 0 || situation >= situationTable.Count() ||
+        variant < 0 || variant >= exclamationVariants)
+        return 0;
+    const int64_t position =
+        (int64_t(situationTable.Count()) * voice + situation) * exclamationVariants + variant;
+    if (position < 0 || position >= exclamationCount || size_t(position) >= exclamationSounds.size())
+        return 0;
+    return exclamationSounds[size_t(position)];
+}
+
+int CGameConfigDB::GetEnemyExclamationSound(int subrace, int enemySituation, int variant) const
+{
+    if (subrace < 0 || subrace >= subRaceTable.Count() || enemySituation < 0 ||
+        enemySituation >= enemySituationTable.Count() || variant < 0 || variant >= enemyExclamationVariants)
+        return 0;
+    const int64_t position =
+        (int64_t(enemySituationTable.Count()) * subrace + enemySituation) * enemyExclamationVariants + variant;
+    if (position < 0 || position >= enemyExclamationCount || size_t(position) >= enemyExclamationSounds.size())
+        return 0;
+    return enemyExclamationSounds[size_t(position)];
 }

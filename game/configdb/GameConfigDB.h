@@ -26,12 +26,16 @@
 #include <cstdint>
 #include <vector>
 
+class CRandomGenerator;
+
 class CGameConfigDB
 {
 public:
-    // Destroys the database there is, then makes a new empty one in g_GameConfigDB.
+    // Destroys the database there is, then makes a new empty one in g_GameConfigDB; installs the
+    // game's item services (GameItemServices.h) when no item services are installed.
     static void Create();
-    // Destroys the database there is; nothing without one.
+    // Destroys the database there is (nothing without one) and removes the services Create
+    // installed.
     static void Destroy();
 
     CGameConfigDB() = default;
@@ -46,6 +50,50 @@ public:
     // The random state the tables' random choices draw on (g_ConfigRandomState).
     static void CreateRandomState();
     static void DestroyRandomState();
+
+    // The 24 steps below in their order; LoadAll runs them after the last file.
+    void RunLinkSteps();
+    // The link steps LoadAll runs after the last file, in this order: each turns the names a
+    // row gives of rows of other tables into indices (-1 for a name no row has) or copies a code
+    // of the named row (0 for a name no row has, except the situation codes, which then keep
+    // their defaults).
+    void LinkArms();
+    void LinkLegs();
+    void LinkSubRaces();
+    void LinkHeads();
+    void LinkActors();
+    void LinkMissionEnvirs();
+    void LinkEventWavs();
+    void LinkEventVideos();
+    void LinkSubRaceArmours();
+    void LinkUnits();
+    void LinkUnitPhasePhases();
+    void LinkUnitPhaseUnits();
+    void LinkSquadUnits();
+    void LinkArmourSrs();
+    void LinkOrigObjects();
+    void LinkOtrs();
+    void LinkSoldierVoices();
+    void LinkSituationVoices();
+    void LinkEnSitSRaces();
+    void LinkEquipmentSoundMaterials();
+    void LinkTroopNames();
+    void NumberEquipment();
+    // One sound per soldier voice, situation and variant from "Share/Sound/Wavs/Exclamation", and
+    // one per sub-race, enemy situation and variant from "Share/Sound/Wavs/ExclamEnemy". A record
+    // whose count is negative or above MAX_EXCLAMATION_VARIANTS is logged and left out.
+    void BuildExclamationSounds();
+    void BuildEnemyExclamationSounds();
+    void ReleaseExclamationSounds();
+    void ReleaseEnemyExclamationSounds();
+
+    // The sound of a soldier voice (SoldierVoice index), situation (Situation index) and variant,
+    // and of a sub-race (SubRace index), enemy situation (EnemySituation index) and variant; 0
+    // when a coordinate is outside its range or the variant has no sound.
+    int GetExclamationSound(int voice, int situation, int variant) const;
+    int GetEnemyExclamationSound(int subrace, int enemySituation, int variant) const;
+
+    static constexpr int MAX_EXCLAMATION_VARIANTS = 1000;
 
     CInventoryTable inventoryTable;
     CDmgTypeTable dmgTypeTable;
@@ -125,4 +173,4 @@ public:
 // The database, or null; set by CGameConfigDB::Create, cleared by CGameConfigDB::Destroy.
 extern CGameConfigDB* g_GameConfigDB;
 // The random state of the database's random choices, or null while there is no database.
-extern int32_t* g_ConfigRandomState;
+extern CRandomGenerator* g_ConfigRandomState;

@@ -38,6 +38,30 @@ int CEquipmentTable::LoadFile(olk::CVirtualFileSystem* fs, const char* fileName,
     return LoadConfigTableFile(fs, fileName, TABLE_NAME, load, this, passMask);
 }
 
+int CEquipmentTable::FindByName(const char* name) const
+{
+    for (size_t k = 0; k < m_records.size(); ++k) {
+        if (m_records[k].name == name)
+            return int(k);
+    }
+    return -1;
+}
+
+const CInventory* CInventoryTable::FindById(int kind) const
+{
+    for (const CInventory& record : m_records) {
+        if (record.kind == kind)
+            return &record;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<CInventory> CInventoryTable::CreateInventory(int kind) const
+{
+    const CInventory* record = FindById(kind);
+    return record ? std::make_unique<CInventory>(*record) : nullptr;
+}
+
 int CInventoryTable::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
 {
     if (!(passMask & CONFIG_CONTENT))

@@ -29,6 +29,12 @@ public:
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
     int LoadFile(olk::CVirtualFileSystem* fs, const char* fileName, int passMask);
 
+    // Unchecked: callers pass an index below Count(), from the table's own lookups.
+    Equipment& GetAt(int index) { return m_records[size_t(index)]; }
+    const Equipment& GetAt(int index) const { return m_records[size_t(index)]; }
+    // The first row whose name equals the text byte for byte (null reads as empty), or -1.
+    int FindByName(const char* name) const;
+
     std::vector<Equipment>& Records() { return m_records; }
     const std::vector<Equipment>& Records() const { return m_records; }
     int Count() const { return int(m_records.size()); }
@@ -52,6 +58,12 @@ public:
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
     int LoadFile(olk::CVirtualFileSystem* fs, const char* fileName, int passMask);
+
+    // The first template of the inventory kind, or null.
+    const CInventory* FindById(int kind) const;
+    // A new inventory copied from the first template of the kind, owned by the caller; null
+    // when no template has the kind.
+    std::unique_ptr<CInventory> CreateInventory(int kind) const;
 
     std::vector<CInventory>& Records() { return m_records; }
     const std::vector<CInventory>& Records() const { return m_records; }

@@ -199,3 +199,21 @@ void COtrsRecord::OnLoaded(int passMask)
     if (foe1SquadName == "Wargot defense")
         foe1SquadName = "Wargot Myrmecol defense";
 }
+
+int EnvirTypeOfName(const olk::CAString& word)
+{
+    static const char* const TYPES[] = {"Resource", "Track", "Base", "HVillage", "CVillage", "Special", "Nature", "Test"};
+    for (size_t k = 0; k < std::size(TYPES); ++k) {
+        if (word == TYPES[k])
+            return int(k) + 1;
+    }
+    return 9;
+}
+
+void CMissionEnvirRecord::OnTableLoaded(std::vector<CMissionEnvirRecord>& rows, int passMask)
+{
+    if (passMask != CONFIG_CONTENT)
+        return;
+    for (CMissionEnvirRecord& row : rows)
+        row.envirType = EnvirTypeOfName(row.typeName);
+}

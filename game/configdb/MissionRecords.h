@@ -20,6 +20,9 @@ public:
     static constexpr const char* RECORD_KEY = "SubMissionEnvir";
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // With the pass mask exactly 1, after a table read without error: every row's environment
+    // type from its type name.
+    static void OnTableLoaded(std::vector<CMissionEnvirRecord>& rows, int passMask);
 
     int id = -1;
     olk::CAString name;
@@ -31,6 +34,9 @@ public:
     int resourceKind = 0;   // linked through "_resource_name"
     int raceCode = 0;       // linked through "_race_name"
 };
+
+// The environment type of a word: "Resource" 1 ... "Test" 8, 9 for any other word.
+int EnvirTypeOfName(const olk::CAString& word);
 
 // One phase of a mission template.
 struct CMissionPhase

@@ -1,6 +1,84 @@
 #include "game/configdb/RaceRecords.h"
 
 #include "game/configdb/RecordForm.h"
+#include "game/items/ItemServices.h"
+
+#include <cctype>
+#include <iterator>
+#include <string>
+
+namespace {
+
+// The race code of a race name: exact words, 0 for any other.
+int RaceCodeOf(const olk::CAString& name)
+{
+    static const struct
+    {
+        const char* word;
+        int code;
+    } CODES[] = {{"Humans", 1},  {"Cyborgs", 2},    {"Psionics", 3}, {"Cultists", 4}, {"Wargots", 5},
+                 {"Reticulans", 7}, {"Starghosts", 6}, {"Mutants", 8}, {"Drones", 11}, {"Laputan", 9}};
+    for (const auto& entry : CODES) {
+        if (name == entry.word)
+            return entry.code;
+    }
+    return 0;
+}
+
+// The class of a sub-race name, 1 ("Male") to 36 ("Militia"); another word keeps the class.
+void ParseSubraceClassOf(const olk::CAString& name, int& subraceClass)
+{
+    static const char* const CLASSES[] = {
+        "Male",    "Female",  "Soldier",  "Seer",     "Fanatic", "Borg",     "Priestess",  "Grunt",     "Scout",
+        "Mech",    "Cloud",   "Star",     "Spider",   "Hover",   "Defender", "Obelisk",    "Alien",     "Brainman",
+        "Kelvor",  "Flatworm", "Muckstar", "Teamster", "Atoll",  "Digger",   "Octopus",    "Angel",     "Jet",
+        "Heli",    "Walker",  "Wheeled",  "Tracked",  "CivMale", "CivFemale", "CivSoldier", "CivSeer", "Militia"};
+    for (size_t k = 0; k < std::size(CLASSES); ++k) {
+        if (name == CLASSES[k]) {
+            subraceClass = int(k) + 1;
+            return;
+        }
+    }
+}
+
+// The detector kind of a "detection" word: human 1 (also any other word) ... bat 5.
+int DetectorKindOf(const olk::CAString& word)
+{
+    static const char* const KINDS[] = {"human", "psionic", "dwarf", "starghost", "bat"};
+    for (size_t k = 0; k < std::size(KINDS); ++k) {
+        if (word == KINDS[k])
+            return int(k) + 1;
+    }
+    return 1;
+}
+
+// A skeleton is named unless the text is empty or the placeholder "no skeleton" file.
+bool NamesSkeleton(const olk::CAString& skeleton)
+{
+    return !skeleton.IsEmpty() && !skeleton.StringEqualsNoCase(olk::CAString("tactical/anims/no_skel.txt"));
+}
+
+// A stored step or body sound type: no matching name (15) counts as "None" (14).
+int StoredSoundType(const olk::CAString& name)
+{
+    const int type = itemsvc::FindSoundType(name.c_str());
+    return type == 15 ? 14 : type;
+}
+
+bool IsParticleNameInUse(const olk::CAString& particle)
+{
+    return !particle.IsEmpty() && !particle.StringEqualsNoCase(olk::CAString("tactical/particles/na-use.pgrp"));
+}
+
+bool ContainsNoCase(const olk::CAString& text, const char* part)
+{
+    std::string lower(text.c_str());
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find(part) != std::string::npos;
+}
+
+}   // namespace
 
 int CRaceRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
 {
@@ -8,6 +86,10 @@ int CRaceRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, 
         return MDS_OK;
     RecordForm form(flags, stream, RECORD_KEY, fieldName);
     form.Int("id", id).Str("name", name).Int("intelligent", intelligent).Str("icon", icon);
+    if (form.Failed())
+        return form.Result();
+    if (flags & MDS_LOAD)
+        OnLoaded(passMask);
     return form.Close();
 }
 
@@ -51,6 +133,10 @@ int CSubRaceRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldNam
         .Int("exclam_id", exclamId)
         .Str("_technology_name", technologyName)
         .Str("gloss_model", glossModel);
+    if (form.Failed())
+        return form.Result();
+    if (flags & MDS_LOAD)
+        OnLoaded(passMask);
     return form.Close();
 }
 
@@ -66,6 +152,10 @@ int CHeadRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, 
         .Str("in_game", inGame)
         .Str("interface", interface)
         .Str("skeleton", skeleton);
+    if (form.Failed())
+        return form.Result();
+    if (flags & MDS_LOAD)
+        OnLoaded(passMask);
     return form.Close();
 }
 
@@ -76,6 +166,10 @@ int CBodyPartRecord::LoadSaveFields(int flags, CMDSStream* stream, const char* r
         return MDS_OK;
     RecordForm form(flags, stream, recordKey, fieldName);
     form.Int("id", id).Str("name", name).Str("_subrace_name", subraceName).Str("in_game", inGame);
+    if (form.Failed())
+        return form.Result();
+    if (flags & MDS_LOAD)
+        LoadModels(passMask);
     return form.Close();
 }
 
@@ -93,6 +187,10 @@ int CActorRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName,
         .Str("_head_name", headName)
         .Str("_body_name", bodyName)
         .Str("_right_hand_name", rightHandName);
+    if (form.Failed())
+        return form.Result();
+    if (flags & MDS_LOAD)
+        OnLoaded(passMask);
     return form.Close();
 }
 
@@ -110,6 +208,10 @@ int CArmourSrRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldNa
         .Str("torso", torso)
         .Str("backpack", backpack)
         .Str("particle", particle);
+    if (form.Failed())
+        return form.Result();
+    if (flags & MDS_LOAD)
+        OnLoaded(passMask);
     return form.Close();
 }
 
@@ -120,4 +222,57 @@ int CTroopNameRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldN
     RecordForm form(flags, stream, RECORD_KEY, fieldName);
     form.Int("id", id).Str("name", name).Int("subrace", subrace).Str("_subrace_name", subraceName);
     return form.Close();
+}
+
+void CRaceRecord::OnLoaded(int passMask)
+{
+    if (passMask != CONFIG_CONTENT)
+        return;
+    itemsvc::TranslateNumbered(nameText, id, "NAME", "Race");
+    itemsvc::TranslateNumbered(pluralText, id, "PLURAL", "Race");
+    iconModel = LoadSharedModel(icon.c_str());
+    raceCode = RaceCodeOf(name);
+}
+
+void CSubRaceRecord::OnLoaded(int passMask)
+{
+    if (passMask != CONFIG_CONTENT)
+        return;
+    itemsvc::TranslateNumbered(nameText, id, "NAME", "Subrace");
+    itemsvc::TranslateNumbered(descriptionText, id, "DESCRIPTION", "Subrace");
+    ParseSubraceClassOf(name, subraceClass);
+    detectionKind = DetectorKindOf(detection);
+    hasSkeleton = NamesSkeleton(skeleton);
+    stepSoundType = StoredSoundType(soundStep);
+    bodySoundType = StoredSoundType(soundBody);
+}
+
+void CHeadRecord::OnLoaded(int passMask)
+{
+    if (passMask == CONFIG_CONTENT && itemsvc::LoadAllResources()) {
+        inGameModel = LoadSharedModel(inGame.c_str());
+        interfaceModel = LoadSharedModel(interface.c_str());
+    }
+    hasSkeleton = NamesSkeleton(skeleton);
+}
+
+void CBodyPartRecord::LoadModels(int passMask)
+{
+    if (passMask == CONFIG_CONTENT && itemsvc::LoadAllResources())
+        inGameModel = LoadSharedModel(inGame.c_str());
+}
+
+void CActorRecord::OnLoaded(int passMask)
+{
+    if (passMask == CONFIG_CONTENT)
+        itemsvc::TranslateNumbered(nameText, id, "NAME", "Actor");
+}
+
+void CArmourSrRecord::OnLoaded(int passMask)
+{
+    if (passMask != CONFIG_CONTENT || !IsParticleNameInUse(particle))
+        return;
+    particleHandle = LoadSharedParticle(particle.c_str());
+    if (particleHandle)
+        isPowerShield = ContainsNoCase(particle, "powershield");
 }

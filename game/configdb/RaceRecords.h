@@ -6,7 +6,9 @@
 // start at the values given here and are filled later by the link and derivation steps.
 
 #include "game/configdb/ConfigLookup.h"
+#include "game/items/Equipment.h"
 #include "olk/CAString.h"
+#include "olk/CLocString.h"
 
 #include <vector>
 
@@ -20,6 +22,9 @@ public:
     static constexpr const char* RECORD_KEY = "SubRace";
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // With the pass mask exactly 1: the NAME and PLURAL texts of the id (section "Race"), the
+    // icon model and the race code of the name.
+    void OnLoaded(int passMask);
 
     int id = -1;
     olk::CAString name;
@@ -27,6 +32,9 @@ public:
     olk::CAString icon;
 
     int raceCode = 0;   // derived from the name
+    olk::CLocString nameText;
+    olk::CLocString pluralText;
+    SharedResource iconModel;
 };
 
 class CSubRaceRecord
@@ -37,6 +45,10 @@ public:
     static constexpr const char* RECORD_KEY = "SubSubRace";
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // With the pass mask exactly 1: the NAME and DESCRIPTION texts of the id (section "Subrace"),
+    // the class of the name, the detector kind, whether it has a skeleton and its step and body
+    // sound types (an unknown sound name gives 14).
+    void OnLoaded(int passMask);
 
     int id = -1;
     olk::CAString name;
@@ -81,6 +93,8 @@ public:
     int bodySoundType = 14;    // derived from "sound_body"
     int raceCode = 0;          // linked through "_race_name"
     int baseArmourIndex = -1;  // linked through "_base_armour_name"
+    olk::CLocString nameText;
+    olk::CLocString descriptionText;
 };
 
 class CHeadRecord
@@ -91,6 +105,9 @@ public:
     static constexpr const char* RECORD_KEY = "SubHead";
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // Whether it has a skeleton; with the pass mask exactly 1 and the option "loadall" on, also
+    // its in-game and interface models.
+    void OnLoaded(int passMask);
 
     int id = -1;
     olk::CAString name;
@@ -102,6 +119,8 @@ public:
 
     bool hasSkeleton = false;
     int subraceClass = 0;   // linked through "_subrace_name"
+    SharedResource inGameModel;
+    SharedResource interfaceModel;
 };
 
 // Arms and legs carry the same four fields under their own keys.
@@ -114,8 +133,10 @@ public:
     olk::CAString inGame;
 
     int subraceClass = 0;   // linked through "_subrace_name"
+    SharedResource inGameModel;   // with the pass mask exactly 1 and the option "loadall" on
 
 protected:
+    void LoadModels(int passMask);
     int LoadSaveFields(int flags, CMDSStream* stream, const char* recordKey, const char* fieldName,
                        int passMask);
 };
@@ -154,6 +175,8 @@ public:
     static constexpr const char* RECORD_KEY = "SubActor";
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // With the pass mask exactly 1: the NAME text of the id (section "Actor").
+    void OnLoaded(int passMask);
 
     int id = -1;
     olk::CAString name;
@@ -172,6 +195,7 @@ public:
     int legIndex = -1;
     int subraceIndex = -1;
     int rightHandIndex = -1;
+    olk::CLocString nameText;
 };
 
 class CArmourSrRecord
@@ -182,6 +206,9 @@ public:
     static constexpr const char* RECORD_KEY = "SubArmour_sr";
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // With the pass mask exactly 1: the particle group of "particle" unless it is empty or the
+    // "not in use" group, and whether that group is a power shield.
+    void OnLoaded(int passMask);
 
     olk::CAString armourName;
     olk::CAString subraceName;
@@ -194,6 +221,7 @@ public:
     olk::CAString particle;
 
     bool isPowerShield = false;
+    SharedResource particleHandle;
     int armourIndex = -1;    // linked through "_armour_name"
     int subraceIndex = -1;   // linked through "_subrace_name"
 };

@@ -1,8 +1,11 @@
 #include "game/configdb/SoundMaterial.h"
 
+#include "game/configdb/GameConfigDB.h"
 #include "game/configdb/RecordForm.h"
+#include "libvorrel/core/math/CRandomGenerator.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -135,5 +138,65 @@ int CSoundMaterial::LoadSave(int flags, CMDSStream* stream, const char* fieldNam
     }
     for (int k = 0; k < MOVEMENT_LIST_COUNT; ++k)
         form.Int(MOVEMENT_NAMES[k].deviation, movementDeviation[k]);
+    if (form.Failed())
+        return form.Result();
+    if (flags & MDS_LOAD)
+        OnLoaded(passMask);
     return form.Close();
+}
+
+void CSoundMaterial::OnLoaded(int passMask)
+{
+    if (passMask != CONFIG_CONTENT)
+        return;
+    static const char* const KINDS[] = {"Brick", "Concrete", "Grass", "Loam", "Metal", "Wood",
+                                        "Grit",  "Biomass",  "Water", "Glass", "None", "Body",
+                                        "LightArmour", "MediumArmour", "HeavyArmour", "EnergyShield"};
+    materialKind = 16;
+    for (size_t k = 0; k < std::size(KINDS); ++k) {
+        if (name == KINDS[k]) {
+            materialKind = int(k);
+            break;
+        }
+    }
+}
+
+void CSoundMaterial::OnTableLoaded(std::vector<CSoundMaterial>& rows, int)
+{
+    for (CSoundMaterial& row : rows)
+        row.LoadSounds();
+}
+
+void CSoundMaterial::LoadSounds()
+{
+    CSoundEffect* const fixed[] = {&destroyBig, &destroySmall, &projExplosive, &pellet,
+                                   &blade,      &drop,         &bodySoft,      &bodyMetal};
+    for (CSoundEffect* effect : fixed)
+        effect->Load();
+    for (int k = 0; k < MOVEMENT_LIST_COUNT; ++k) {
+        for (CMovementSoundRecord& element : Movement(MovementSoundList(k))) {
+            element.sound.volumePercent = movementVolume[k];
+            element.sound.randomSpread = movementDeviation[k];
+            element.sound.Load();
+        }
+    }
+}
+
+const CSoundEffect* CSoundMaterial::GetSound(int type) const
+{
+    const CSoundEffect* const fixed[] = {&destroyBig, &destroySmall, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr,     &projExplosive, &pellet, &blade,  &drop,   &bodySoft, &bodyMetal};
+    if (type < 0 || type >= int(std::size(fixed)))
+        return nullptr;
+    if (fixed[type])
+        return fixed[type];
+    const std::vector<CMovementSoundRecord>& list =
+        const_cast<CSoundMaterial*>(this)->Movement(MovementSoundList(type - 2));
+    if (list.empty())
+        return nullptr;
+    // Every draw steps the shared state that replays repeat, so a list of one draws nothing.
+    size_t chosen = 0;
+    if (list.size() > 1 && g_ConfigRandomState)
+        chosen = size_t(g_ConfigRandomState->GetRandom(int(list.size())));
+    return &list[chosen < list.size() ? chosen : 0].sound;
 }

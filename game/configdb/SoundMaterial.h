@@ -54,12 +54,23 @@ public:
     static constexpr const char* RECORD_KEY = "Subsoundmaterial";
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // With the pass mask exactly 1: the kind of the name (16 for an unknown name).
+    void OnLoaded(int passMask);
+    // After a table read without error: every row's sounds (LoadSounds).
+    static void OnTableLoaded(std::vector<CSoundMaterial>& rows, int passMask);
+    // The handles of the eight fixed effects, then the elements of each movement list with the
+    // list's volume and deviation.
+    void LoadSounds();
 
     std::vector<CMovementSoundRecord>& Movement(MovementSoundList list);
+    // The effect of a sound type: the fixed effect of types 0, 1 and 8 to 13; for types 2 to 7
+    // an element of the movement list drawn from the configuration database's random state (no
+    // draw for a list of one), null for an empty list; null for any other type.
+    const CSoundEffect* GetSound(int type) const;
 
     int id = -1;
     olk::CAString name;
-    int materialKind = 0;   // derived from the name
+    int materialKind = 0;   // derived from the name, 16 when unknown
     CSoundEffect destroyBig;
     CSoundEffect destroySmall;
     CSoundEffect projExplosive;

@@ -16,7 +16,26 @@ int CResourceRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldNa
         .Str("icon", icon)
         .Str("strat_model_temp", stratModelTemp)
         .Str("icon_temp", iconTemp);
+    if (form.Failed())
+        return form.Result();
+    if (flags & MDS_LOAD)
+        OnLoaded();
     return form.Close();
+}
+
+void CResourceRecord::OnLoaded()
+{
+    static const char* const KINDS[] = {"None", "Human", "Cyber", "Psi"};
+    for (size_t k = 0; k < std::size(KINDS); ++k) {
+        if (name == KINDS[k]) {
+            resourceKind = int(k);
+            break;
+        }
+    }
+    stratModelHandle = LoadSharedModel(stratModel.c_str());
+    iconHandle = LoadSharedModel(icon.c_str());
+    stratModelTempHandle = LoadSharedModel(stratModelTemp.c_str());
+    iconTempHandle = LoadSharedModel(iconTemp.c_str());
 }
 
 int CResearchItemRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)

@@ -5,6 +5,7 @@
 // sense and time of day.
 
 #include "game/configdb/ConfigLookup.h"
+#include "game/items/Equipment.h"
 #include "olk/CAString.h"
 
 #include <vector>
@@ -19,6 +20,8 @@ public:
     static constexpr const char* RECORD_KEY = "SubResource";
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
+    // After every load: the kind of the name and the four models.
+    void OnLoaded();
 
     int id = -1;
     olk::CAString name;
@@ -28,6 +31,10 @@ public:
     olk::CAString iconTemp;
 
     int resourceKind = 0;   // derived from the name
+    SharedResource stratModelHandle;
+    SharedResource iconHandle;
+    SharedResource stratModelTempHandle;
+    SharedResource iconTempHandle;
 };
 
 class CResearchItemRecord

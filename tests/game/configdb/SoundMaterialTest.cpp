@@ -44,9 +44,10 @@ TEST(CSoundMaterial, ReadsFixedSoundsListsVolumesAndDeviations)
     EXPECT_EQ(metal.bodyMetal.randomSpread, 1);
     EXPECT_EQ(metal.movementDeviation[MOVEMENT_LEGS_SOFT], 2);
     EXPECT_EQ(metal.movementDeviation[MOVEMENT_PROJECTILE], 7);
-    // A list element carries only its name; its own volume and deviation keep their defaults.
-    EXPECT_EQ(metal.legsMetal[0].sound.volumePercent, 100);
-    EXPECT_EQ(metal.legsMetal[0].sound.randomSpread, 0);
+    // A list element carries only its name; the table's completion gives it its list's volume and
+    // deviation.
+    EXPECT_EQ(metal.legsMetal[0].sound.volumePercent, 69);
+    EXPECT_EQ(metal.legsMetal[0].sound.randomSpread, 3);
 
     const CSoundMaterial& water = table.Records()[1];
     for (int k = 0; k < MOVEMENT_LIST_COUNT; ++k)
