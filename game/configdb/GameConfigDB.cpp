@@ -13,7 +13,6 @@
 #include <string>
 
 CGameConfigDB* g_GameConfigDB = nullptr;
-CRandomGenerator* g_ConfigRandomState = nullptr;
 
 namespace {
 

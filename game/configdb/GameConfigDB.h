@@ -11,6 +11,7 @@
 // the token where reading stopped; it keeps the rows read before the fault and loading goes on.
 // Main thread only.
 
+#include "game/configdb/ConfigRandom.h"
 #include "game/configdb/EquipmentTables.h"
 #include "game/configdb/EventRecords.h"
 #include "game/configdb/ExclamationRecords.h"
@@ -172,5 +173,3 @@ public:
 
 // The database, or null; set by CGameConfigDB::Create, cleared by CGameConfigDB::Destroy.
 extern CGameConfigDB* g_GameConfigDB;
-// The random state of the database's random choices, or null while there is no database.
-extern CRandomGenerator* g_ConfigRandomState;
