@@ -116,6 +116,8 @@ TEST(CTutorialList, TheEnabledFlagAndItsOption)
     ShellTestApp shell;
     ASSERT_TRUE(shell.Start(nullptr)) << shell.Failure();
     ConfigFile& config = *shell.App().GetConfig();
+    // The options store makes the option from the option list at start-up; begin without it.
+    config.Clear();
     ASSERT_FALSE(config.HasBool("system/tutorial"));
     CTutorialList list;
     list.SetEnabled(true);
