@@ -15,6 +15,8 @@ public:
     CAString() = default;
     CAString(const CAString& other) = default;
     CAString& operator=(const CAString& other) = default;
+    CAString(CAString&& other) noexcept = default;
+    CAString& operator=(CAString&& other) noexcept = default;
     CAString& operator=(const char* text)
     {
         CStringBase<char>::operator=(text);

@@ -20,6 +20,8 @@ public:
     explicit CLocString(const CAString& key) : CAString(key) {}
     CLocString(const CLocString& other) = default;
     CLocString& operator=(const CLocString& other) = default;
+    CLocString(CLocString&& other) noexcept = default;
+    CLocString& operator=(CLocString&& other) noexcept = default;
     CLocString& operator=(const char* key)
     {
         CAString::operator=(key);

@@ -70,6 +70,16 @@ CStringBase<Ch>& CStringBase<Ch>::operator=(const CStringBase& other)
 }
 
 template <class Ch>
+CStringBase<Ch>& CStringBase<Ch>::operator=(CStringBase&& other) noexcept
+{
+    if (&other != this) {
+        Adopt(other.m_buffer);
+        other.m_buffer = nullptr;
+    }
+    return *this;
+}
+
+template <class Ch>
 CStringBase<Ch>& CStringBase<Ch>::operator=(const Ch* text)
 {
     Assign(text, Measure(text));

@@ -14,8 +14,11 @@ public:
     CStringBase() = default;
     CStringBase(const Ch* text);   // nullptr gives the empty string
     CStringBase(const CStringBase& other);
+    // A move hands the buffer over and leaves the source empty.
+    CStringBase(CStringBase&& other) noexcept : m_buffer(other.m_buffer) { other.m_buffer = nullptr; }
     virtual ~CStringBase();
     CStringBase& operator=(const CStringBase& other);
+    CStringBase& operator=(CStringBase&& other) noexcept;
     CStringBase& operator=(const Ch* text);
 
     // Frees the buffer; for n > 0 allocates room for n units and a terminator and returns true

@@ -15,6 +15,8 @@ public:
     CWString() = default;
     CWString(const CWString& other) = default;
     CWString& operator=(const CWString& other) = default;
+    CWString(CWString&& other) noexcept = default;
+    CWString& operator=(CWString&& other) noexcept = default;
     CWString& operator=(const char16_t* text)
     {
         CStringBase<char16_t>::operator=(text);

@@ -1,12 +1,18 @@
 // The start of the game in-process on the packed data with "nointro", up to the first drawn frame of
 // the main menu: the CPU time of the start past the platform's start, beside the CPU time of a plain
 // read of every archive file the start opened. Run in the build's run/ folder (the packed data).
+//
+// The first OpenGL context of a process loads and sets up the driver, which is not the game's work:
+// it is made once on a window of its own and reported apart, before the start, so that the start's
+// own context is a warm one. Times are the process's CPU (every thread, also the audio mixer's) and
+// the main thread's alone.
 
 #include "app/GameStart.h"
 #include "game/shell/CGameApp.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "olk/CFatVirtualFileSystem.h"
+#include "platform/PlatGL.h"
 #include "platform/PlatWindow.h"
 
 #include <cstdio>
@@ -33,11 +39,42 @@ public:
     std::set<std::string> opened;
 };
 
-double CpuSeconds()
+double ClockSeconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double CpuSeconds()
+{
+    return ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+double ThreadSeconds()
+{
+    return ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+plat::LResult IgnoringProc(plat::WindowHandle, uint32_t, plat::WParam, plat::LParam)
+{
+    return 0;
+}
+
+// The process's first OpenGL context, made current on a hidden window of its own and deleted again.
+bool MakeFirstGLContext()
+{
+    plat::WindowDesc desc;
+    desc.title = "startup_bench";
+    desc.openGL = true;
+    desc.proc = IgnoringProc;
+    plat::WindowHandle window = plat::CreateWindow(desc);
+    if (!window)
+        return false;
+    plat::GLContext context = plat::CreateGLContext(window);
+    plat::DeleteGLContext(context);
+    plat::DestroyWindow(window);
+    return context != nullptr;
 }
 
 } // namespace
@@ -59,12 +96,21 @@ int main()
         std::fprintf(stderr, "startup_bench: no display: %s\n", plat::GetLastErrorText().c_str());
         return 1;
     }
+    const double contextStart = CpuSeconds();
+    if (!MakeFirstGLContext()) {
+        std::fprintf(stderr, "startup_bench: no OpenGL context: %s\n", plat::GetLastErrorText().c_str());
+        return 1;
+    }
+    const double contextTime = CpuSeconds() - contextStart;
+
     const double start = CpuSeconds();
+    const double threadStart = ThreadSeconds();
     GameStart game;
     StartGame("--option nointro=true --option fullscreen=false", game);
     const double windowShown = CpuSeconds();
     game.window->Update();   // the first frame of the main menu, drawn and swapped
     const double firstFrame = CpuSeconds();
+    const double threadTime = ThreadSeconds() - threadStart;
     const bool atMainMenu = game.game->GetState() == CGameApp::asMainMenu;
     StopGame(game);
 
@@ -82,10 +128,14 @@ int main()
     }
     const double readTime = CpuSeconds() - readStart;
 
-    std::printf("start-up to the first main-menu frame: %.3f s CPU (window shown after %.3f s)%s\n",
-                firstFrame - start, windowShown - start, atMainMenu ? "" : " -- not at the main menu");
-    std::printf("plain read of the %zu files it opened (%zu bytes): %.4f s CPU; ratio %.1f\n",
-                archive->opened.size(), bytes, readTime, readTime > 0 ? (firstFrame - start) / readTime : 0.0);
+    std::printf("first OpenGL context of the process: %.3f s CPU\n", contextTime);
+    std::printf("start-up past it to the first main-menu frame: %.3f s CPU, %.3f s on the main thread "
+                "(window shown after %.3f s)%s\n",
+                firstFrame - start, threadTime, windowShown - start,
+                atMainMenu ? "" : " -- not at the main menu");
+    std::printf("plain read of the %zu files it opened (%zu bytes): %.4f s CPU; ratio %.1f (main thread %.1f)\n",
+                archive->opened.size(), bytes, readTime, readTime > 0 ? (firstFrame - start) / readTime : 0.0,
+                readTime > 0 ? threadTime / readTime : 0.0);
     CloseVFS();
     plat::Shutdown();
     return atMainMenu ? 0 : 1;

@@ -11,6 +11,8 @@ public:
     CConstructable() = default;
     CConstructable(const CConstructable&) = default;
     CConstructable& operator=(const CConstructable&) = default;
+    CConstructable(CConstructable&&) = default;
+    CConstructable& operator=(CConstructable&&) = default;
     virtual ~CConstructable() = default;
 
     virtual void Complete();   // stops construction with the progress at the total cost

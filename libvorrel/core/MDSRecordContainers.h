@@ -20,6 +20,7 @@
 #include "libvorrel/core/MDSStream.h"
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -87,7 +88,12 @@ template <class Holder>
 int LoadPointerField(int flags, CMDSStream* stream, const char* key, Holder& slot, int mask)
 {
     using T = typename Holder::element_type;
-    return LoadPointerField(flags, stream, key, slot, mask, [] { return Holder(new T()); });
+    return LoadPointerField(flags, stream, key, slot, mask, [] {
+        if constexpr (std::is_same_v<Holder, std::shared_ptr<T>>)
+            return std::make_shared<T>();   // the object and its holders' count in one allocation
+        else
+            return Holder(new T());
+    });
 }
 
 // "PTR" 1 and the object's record with the key as field name, or "PTR" 0 alone.

@@ -20,6 +20,17 @@ const char* Text(const char* text)
     return text ? text : "";
 }
 
+// Keys and tags are short: a plain loop compares them faster than a library call.
+inline bool Same(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        if (*a != *b)
+            return false;
+        if (*a == 0)
+            return true;
+    }
+}
+
 const char* NextToken(Loader& reader)
 {
     const char* token = reader.ReadToken();
@@ -102,11 +113,11 @@ int ReadHead(CMDSStream* stream, const char* key, const char* tag, Loader*& read
         return MDS_NO_DIRECTION;
     const char* token = NextToken(*reader);
     if (key[0]) {
-        if (std::strcmp(token, key) != 0)
+        if (!Same(token, key))
             return MDS_NAME_MISMATCH;
         token = NextToken(*reader);
     }
-    return std::strcmp(token, tag) == 0 ? MDS_OK : MDS_TYPE_MISMATCH;
+    return Same(token, tag) ? MDS_OK : MDS_TYPE_MISMATCH;
 }
 
 MDSOutStream* WriteHead(CMDSStream* stream, const char* key, const char* tag)
@@ -188,9 +199,9 @@ MDSOutStream* WriterOf(CMDSStream* stream)
 
 int ReadContainerHead(Loader& reader, const char* key, const char* word)
 {
-    if (std::strcmp(NextToken(reader), Text(key)) != 0)
+    if (!Same(NextToken(reader), Text(key)))
         return MDS_NAME_MISMATCH;
-    if (std::strcmp(NextToken(reader), word) != 0)
+    if (!Same(NextToken(reader), word))
         return MDS_NO_ARRAY;
     return MDS_OK;
 }
@@ -247,7 +258,7 @@ int ReadSlotHead(CMDSStream* stream, bool& set)
     Loader* reader = ReaderOf(stream);
     if (!reader)
         return MDS_NO_DIRECTION;
-    if (std::strcmp(NextToken(*reader), "PTR") != 0)
+    if (!Same(NextToken(*reader), "PTR"))
         return MDS_ELEMENT_FAILED;
     int value = 0;
     if (ReadIntValue(stream, *reader, value) != MDS_OK)

@@ -116,6 +116,11 @@ int LoadArrayElements(CMDSStream* stream, const char* key, int minBytes, std::ve
         return result;
     if (clear)
         values.clear();
+    // Small elements (numbers, strings) get their room at once instead of growing step by step.
+    // The count is bounded by the input left, so the room is at most four times that input.
+    if constexpr (sizeof(T) <= 16)
+        if (sizeof(T) <= size_t(minBytes) * 4 && size_t(count) > values.size())
+            values.reserve(size_t(count));
     for (int k = 0; k < count; ++k) {
         if (size_t(k) < values.size()) {
             if (loadElement(values[size_t(k)]) != MDS_OK)

@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 using namespace olk;
 
@@ -39,6 +42,41 @@ TEST(CAString, CopiesAreExactAndIndependent)
     EXPECT_NE(b.GetBuffer(), c.GetBuffer());
     c = c;
     EXPECT_TRUE(c == "hello");
+}
+
+// Moves hand the buffer over instead of copying it (a vector of records grows by moving), and
+// leave the source empty and usable; a move into itself keeps the text.
+TEST(CAString, MovesHandTheBufferOverAndLeaveTheSourceEmpty)
+{
+    static_assert(std::is_nothrow_move_constructible_v<CAString>);
+    static_assert(std::is_nothrow_move_assignable_v<CAString>);
+    CAString a("hello");
+    const char* buffer = a.GetBuffer();
+    CAString b(std::move(a));
+    EXPECT_EQ(b.GetBuffer(), buffer);
+    EXPECT_TRUE(b == "hello");
+    EXPECT_EQ(a.GetBuffer(), nullptr);
+    EXPECT_TRUE(a == "");
+
+    CAString c("old text");
+    c = std::move(b);
+    EXPECT_EQ(c.GetBuffer(), buffer);
+    EXPECT_TRUE(c == "hello");
+    EXPECT_EQ(b.GetBuffer(), nullptr);
+    b = "reused";
+    EXPECT_TRUE(b == "reused");
+
+    CAString& self = c;
+    c = std::move(self);
+    EXPECT_TRUE(c == "hello");
+
+    std::vector<CAString> list;
+    list.emplace_back("first");
+    const char* first = list[0].GetBuffer();
+    for (int i = 0; i < 40; ++i)
+        list.emplace_back("more");
+    EXPECT_EQ(list[0].GetBuffer(), first);
+    EXPECT_TRUE(list[0] == "first");
 }
 
 TEST(CAString, AssignOfTheOwnBufferTruncatesInPlace)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 using namespace olk;
@@ -56,6 +58,30 @@ TEST(CLocString, PartsAreCopiedTogetherButChangedApart)
     EXPECT_EQ(b.GetBuffer(), nullptr);
     EXPECT_EQ(b.text.GetBuffer(), nullptr);
     EXPECT_EQ(b.encoded.GetBuffer(), nullptr);
+}
+
+TEST(CLocString, MovesCarryAllThreeParts)
+{
+    static_assert(std::is_nothrow_move_constructible_v<CLocString>);
+    static_assert(std::is_nothrow_move_assignable_v<CLocString>);
+    CLocString a("ID_OK");
+    a.text = u"OK";
+    a.encoded = "TwBLAA==";
+    const char* key = a.GetBuffer();
+    const char16_t* text = a.text.GetBuffer();
+    CLocString b(std::move(a));
+    CLocString c("ID_OTHER");
+    c = std::move(b);
+    EXPECT_EQ(c.GetBuffer(), key);
+    EXPECT_EQ(c.text.GetBuffer(), text);
+    EXPECT_TRUE(c == "ID_OK");
+    EXPECT_EQ(Text(c), u"OK");
+    EXPECT_TRUE(c.encoded == "TwBLAA==");
+    for (const CLocString* s : {&a, &b}) {
+        EXPECT_EQ(s->GetBuffer(), nullptr);
+        EXPECT_EQ(s->text.GetBuffer(), nullptr);
+        EXPECT_EQ(s->encoded.GetBuffer(), nullptr);
+    }
 }
 
 TEST(CLocString, WideningSignExtendsAndNarrowingKeepsTheLowByte)

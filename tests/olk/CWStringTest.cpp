@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 
 using namespace olk;
 
@@ -69,4 +71,22 @@ TEST(CWString, InsertAndEraseCharClampThePosition)
         t.EraseChar(c.position);
         EXPECT_EQ(Text(t), c.erased);
     }
+}
+
+TEST(CWString, MovesHandTheBufferOverAndLeaveTheSourceEmpty)
+{
+    static_assert(std::is_nothrow_move_constructible_v<CWString>);
+    static_assert(std::is_nothrow_move_assignable_v<CWString>);
+    CWString a(u"\u03A9x");
+    const char16_t* buffer = a.GetBuffer();
+    CWString b(std::move(a));
+    EXPECT_EQ(b.GetBuffer(), buffer);
+    EXPECT_EQ(Text(b), u"\u03A9x");
+    EXPECT_EQ(a.GetBuffer(), nullptr);
+    CWString c(u"old");
+    c = std::move(b);
+    EXPECT_EQ(c.GetBuffer(), buffer);
+    EXPECT_EQ(Text(c), u"\u03A9x");
+    EXPECT_EQ(b.GetBuffer(), nullptr);
+    EXPECT_EQ(Text(b), u"");
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace rectest;
@@ -234,6 +235,26 @@ TEST_F(EquipmentRecords, CopiesSharePartsThatAreFreedOnce)
     EXPECT_TRUE(influencer.expired());
     // The rifle's reload and use sounds and the grenade's explosion: released once each.
     EXPECT_EQ(services.releasedSounds - sounds, 3);
+}
+
+// The table grows by moving its rows: texts keep their buffers, parts their holders, and the
+// table saves as before.
+TEST_F(EquipmentRecords, GrowingTheTableMovesRowsWithoutCopying)
+{
+    static_assert(std::is_nothrow_move_constructible_v<Equipment>);
+    static_assert(std::is_nothrow_move_constructible_v<SubMode>);
+    const std::string before = Save(lsmTemplate);
+    const char* name = Rifle().name.GetBuffer();
+    const char* model = Rifle().model.GetBuffer();
+    const Firearm* firearm = Rifle().firearm.get();
+    const long holders = Rifle().firearm.use_count();
+    table.rows.resize(table.rows.capacity() + 1);
+    EXPECT_EQ(Rifle().name.GetBuffer(), name);
+    EXPECT_EQ(Rifle().model.GetBuffer(), model);
+    EXPECT_EQ(Rifle().firearm.get(), firearm);
+    EXPECT_EQ(Rifle().firearm.use_count(), holders);
+    table.rows.pop_back();
+    EXPECT_EQ(Save(lsmTemplate), before);
 }
 
 TEST_F(EquipmentRecords, SlotWithZeroDeletesThePart)
