@@ -3,7 +3,7 @@
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector4.h"
-#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "libvorrel/render/model/BasicModelBase.h"
 #include "libvorrel/render/model/Helper.h"

@@ -17,7 +17,7 @@
 #include "libvorrel/scene/SceneVector.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
-#include "libvorrel/gui/CGUIHyperElement.h"
+#include "libvorrel/gui/text/CGUIHyperElement.h"
 #include "libvorrel/render/model/DummyModel.h"
 #include "libvorrel/render/text/FontManager.h"
 #include "libvorrel/render/text/TextPrinter.h"
