@@ -1,7 +1,7 @@
 // Cursor files as a patch archive can ship them: the same bytes decoded as a static cursor and as an
 // animated one, inside the returning scope, as the cursor set reads them.
 #include "fuzz/FuzzSupport.h"
-#include "libvorrel/gui/GUICursorFile.h"
+#include "libvorrel/gui/cursors/GUICursorFile.h"
 #include "olk/LogFacility.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "libvorrel/core/MDSRecords.h"
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/gui/GUICursorList.h"
+#include "libvorrel/gui/cursors/GUICursorList.h"
 #include "olk/LogFacility.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "libvorrel/core/MDSRecords.h"
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/gui/GUICursorList.h"
+#include "libvorrel/gui/cursors/GUICursorList.h"
 #include "olk/LogFacility.h"
 #include "tools/cursorgen/CursorArt.h"
 #include "tools/datacheck/DataCheck.h"

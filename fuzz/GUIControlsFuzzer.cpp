@@ -5,12 +5,12 @@
 #include "fuzz/GUIFuzzSupport.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/gui/CGUIButton.h"
-#include "libvorrel/gui/CGUICheckBox.h"
-#include "libvorrel/gui/CGUIProgressBar.h"
-#include "libvorrel/gui/CGUIRadioButton.h"
-#include "libvorrel/gui/CGUIStackedBar.h"
-#include "libvorrel/gui/CGUITabSheet.h"
+#include "libvorrel/gui/controls/CGUIButton.h"
+#include "libvorrel/gui/controls/CGUICheckBox.h"
+#include "libvorrel/gui/controls/CGUIProgressBar.h"
+#include "libvorrel/gui/controls/CGUIRadioButton.h"
+#include "libvorrel/gui/controls/CGUIStackedBar.h"
+#include "libvorrel/gui/controls/CGUITabSheet.h"
 #include "olk/LogFacility.h"
 
 #include <cstring>

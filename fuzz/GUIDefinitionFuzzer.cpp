@@ -4,7 +4,7 @@
 #include "fuzz/GUIFuzzSupport.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/gui/CGUIControl.h"
+#include "libvorrel/gui/controls/CGUIControl.h"
 #include "olk/LogFacility.h"
 
 #include <string>

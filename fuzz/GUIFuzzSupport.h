@@ -4,7 +4,7 @@
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/gui/CGUIWnd.h"
+#include "libvorrel/gui/windows/CGUIWnd.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // scope, written back as markup, and laid out with a measuring printer (no GL). The first byte picks
 // the parse form and the single-line layout, the second the width; the rest is UTF-16LE markup.
 #include "fuzz/FuzzSupport.h"
-#include "libvorrel/gui/CGUIHyperElement.h"
+#include "libvorrel/gui/text/CGUIHyperElement.h"
 #include "libvorrel/render/text/Font.h"
 #include "libvorrel/render/text/FontManager.h"
 #include "libvorrel/render/text/TextPrinter.h"

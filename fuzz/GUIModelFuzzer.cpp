@@ -3,7 +3,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/gui/CGUIModel.h"
+#include "libvorrel/gui/drawables/CGUIModel.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // and read back to the same text.
 #include "fuzz/FuzzSupport.h"
 #include "libvorrel/core/Loader.h"
-#include "libvorrel/gui/GUIReplay.h"
+#include "libvorrel/gui/cursors/GUIReplay.h"
 
 #include <cstdlib>
 #include <fstream>

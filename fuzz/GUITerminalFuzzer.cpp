@@ -6,8 +6,8 @@
 #include "fuzz/GUIFuzzSupport.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/gui/CGUIEdit.h"
-#include "libvorrel/gui/CGUITerminal.h"
+#include "libvorrel/gui/controls/CGUIEdit.h"
+#include "libvorrel/gui/dialogs/CGUITerminal.h"
 #include "olk/LogFacility.h"
 
 #include <memory>

@@ -7,8 +7,8 @@
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/LogTypes.h"
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/gui/CGUITreeLog.h"
-#include "libvorrel/gui/CGUITreeView.h"
+#include "libvorrel/gui/dialogs/CGUITreeLog.h"
+#include "libvorrel/gui/lists/CGUITreeView.h"
 #include "olk/LogFacility.h"
 
 #include <memory>

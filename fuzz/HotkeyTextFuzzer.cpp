@@ -1,7 +1,7 @@
 // Hotkey texts, as a key map of a player's profile can supply them: parsed, and when they parse,
 // written back with KeyText and parsed again to the same key and modifiers.
 #include "fuzz/FuzzSupport.h"
-#include "libvorrel/gui/GUIHotkeys.h"
+#include "libvorrel/gui/windows/GUIHotkeys.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -4,7 +4,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/scene/Light.h"
+#include "libvorrel/scene/rendering/Light.h"
 #include "olk/LogFacility.h"
 
 #include <memory>

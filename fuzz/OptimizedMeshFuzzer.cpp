@@ -4,7 +4,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/scene/UScene.h"
+#include "libvorrel/scene/uscene/UScene.h"
 #include "olk/LogFacility.h"
 
 #include <memory>

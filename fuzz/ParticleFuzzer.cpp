@@ -6,8 +6,8 @@
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/render/ParticleManager.h"
-#include "libvorrel/scene/ParticleBase.h"
-#include "libvorrel/scene/ParticleGrBase.h"
+#include "libvorrel/scene/particles/ParticleBase.h"
+#include "libvorrel/scene/particles/ParticleGrBase.h"
 #include "olk/LogFacility.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/scene/SceneCamera.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/scene/FPFCamera.h"
-#include "libvorrel/scene/SceneCamera.h"
+#include "libvorrel/scene/rendering/FPFCamera.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
 #include "olk/LogFacility.h"
 
 #include <string>

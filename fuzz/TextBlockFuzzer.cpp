@@ -3,7 +3,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/gui/CGUITextModel.h"
+#include "libvorrel/gui/text/CGUITextModel.h"
 
 #include <string>
 

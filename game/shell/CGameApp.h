@@ -2,7 +2,7 @@
 
 #include "game/shell/CProfileManager.h"
 #include "game/shell/ShellScreens.h"
-#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "libvorrel/gui/CGUIWnd.h"
-#include "libvorrel/gui/GUIScreen.h"
+#include "libvorrel/gui/windows/CGUIWnd.h"
+#include "libvorrel/gui/windows/GUIScreen.h"
 
 // The game windows as the game application sees them. Each window is a CGUIWnd read from its
 // definition file; the game application reaches it only through the operations of its class here,

@@ -7,7 +7,7 @@
 #include "libvorrel/bsp/BSPVolume.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
-#include "libvorrel/scene/SceneNode.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/SceneResources.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "libvorrel/bsp/BSPTree.h"
 
-#include "libvorrel/scene/SceneNode.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 
 #include <GL/gl.h>
 

@@ -8,9 +8,9 @@
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/SceneModelNodes.h"
-#include "libvorrel/scene/SceneNode.h"
-#include "libvorrel/scene/UScene.h"
+#include "libvorrel/scene/graph/SceneModelNodes.h"
+#include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/uscene/UScene.h"
 
 #include <algorithm>
 #include <memory>

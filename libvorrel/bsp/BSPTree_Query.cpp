@@ -8,7 +8,7 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/ViewVolume.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/SceneNode.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 
 #include <cmath>
 #include <cstdint>

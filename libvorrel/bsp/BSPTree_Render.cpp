@@ -10,7 +10,7 @@
 #include "libvorrel/core/math/ViewVolume.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/SceneNode.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/SceneResources.h"
 
 #include <vector>

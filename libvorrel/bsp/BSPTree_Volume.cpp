@@ -8,7 +8,7 @@
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/bsp/BSPVolume.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/SceneNode.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 
 #include <algorithm>
 #include <limits>

@@ -4,8 +4,8 @@
 
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/SceneNode.h"
-#include "libvorrel/scene/UScene.h"
+#include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/uscene/UScene.h"
 
 #include <cstdint>
 #include <vector>

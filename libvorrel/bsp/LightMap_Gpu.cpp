@@ -15,7 +15,7 @@
 #include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/render/texanim/TexAnimManager.h"
 #include "libvorrel/scene/SceneResources.h"
-#include "libvorrel/scene/ShadowMap.h"
+#include "libvorrel/scene/rendering/ShadowMap.h"
 #include "libvorrel/window/BasicOglWnd.h"
 #include "platform/PlatFramebuffer.h"
 #include "platform/PlatGL.h"

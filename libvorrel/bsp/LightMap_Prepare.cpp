@@ -11,9 +11,9 @@
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/SceneNode.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/SceneResources.h"
-#include "libvorrel/scene/UScene.h"
+#include "libvorrel/scene/uscene/UScene.h"
 #include "libvorrel/window/BasicOglWnd.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "libvorrel/core/NullLogSink.h"
 #include "libvorrel/core/RemoteData.h"
 #include "libvorrel/core/Timer.h"
-#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "olk/CVirtualFileSystem.h"
 #include "olk/LogFacility.h"

@@ -4,7 +4,7 @@
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/core/MemoryUsageReport.h"
-#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DiagnosticsOverlay.h"
 #include "libvorrel/window/FrameGrabber.h"

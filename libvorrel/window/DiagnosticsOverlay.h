@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libvorrel/gui/GUIScreen.h"
+#include "libvorrel/gui/windows/GUIScreen.h"
 
 #include <cstdint>
 #include <string>

@@ -11,7 +11,7 @@
 #include "libvorrel/render/model/SkeletonManager.h"
 #include "libvorrel/render/texanim/TexAnimManager.h"
 #include "libvorrel/render/text/TextPrinter.h"
-#include "libvorrel/scene/ParticleGrBase.h"
+#include "libvorrel/scene/particles/ParticleGrBase.h"
 
 #include <memory>
 

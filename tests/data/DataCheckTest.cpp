@@ -5,7 +5,7 @@
 
 #include "libvorrel/core/MDSRecords.h"
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/gui/GUICursorList.h"
+#include "libvorrel/gui/cursors/GUICursorList.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/cursorgen/CursorArt.h"

@@ -1,8 +1,8 @@
 // The cursors the game ships: both cursor lists read from the packed archive, every cursor file and
 // texture they name made by the two cursor sets, the names the game selects present, and the cursor
 // folder of the source tree equal to what the cursor generator draws.
-#include "libvorrel/gui/GUICursors.h"
-#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/gui/cursors/GUICursors.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/render/images/TextureManager.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "platform/PlatWindow.h"

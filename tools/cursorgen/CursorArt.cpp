@@ -2,7 +2,7 @@
 
 #include "libvorrel/core/MDSRecords.h"
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/gui/GUICursorList.h"
+#include "libvorrel/gui/cursors/GUICursorList.h"
 #include "olk/ByteIO.h"
 
 #include <array>

@@ -11,9 +11,9 @@
 #include <GL/glext.h>
 
 #include "libvorrel/core/GLExtensions.h"
-#include "libvorrel/gui/CGUIDrawable.h"
-#include "libvorrel/gui/GUIGraphicsRoot.h"
-#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/gui/drawables/CGUIDrawable.h"
+#include "libvorrel/gui/drawables/GUIGraphicsRoot.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/render/images/TextureManager.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/materials/MaterialSource.h"

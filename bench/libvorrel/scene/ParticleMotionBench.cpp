@@ -5,7 +5,7 @@
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/math/Vector3.h"
-#include "libvorrel/scene/ParticleBase.h"
+#include "libvorrel/scene/particles/ParticleBase.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,10 +16,10 @@
 #include "libvorrel/render/mesh/VertexArrayManager.h"
 #include "libvorrel/render/model/ModelManager.h"
 #include "libvorrel/render/texanim/TexAnimManager.h"
-#include "libvorrel/scene/SceneCamera.h"
-#include "libvorrel/scene/SceneModelNodes.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
+#include "libvorrel/scene/graph/SceneModelNodes.h"
 #include "libvorrel/scene/SceneResources.h"
-#include "libvorrel/scene/UScene.h"
+#include "libvorrel/scene/uscene/UScene.h"
 #include "platform/PlatGL.h"
 #include "platform/PlatWindow.h"
 

@@ -1,6 +1,6 @@
-#include "libvorrel/gui/CGUIWnd.h"
-#include "libvorrel/gui/GUIPropertyTable.h"
-#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/gui/windows/CGUIWnd.h"
+#include "libvorrel/gui/objects/GUIPropertyTable.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "olk/CAString.h"
 

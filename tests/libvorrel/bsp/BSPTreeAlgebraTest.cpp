@@ -2,7 +2,7 @@
 
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/SceneNode.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 #include "tests/libvorrel/bsp/BSPTestShapes.h"
 #include "tests/libvorrel/bsp/BSPTestTrees.h"
 

@@ -4,7 +4,7 @@
 #include "BSPTestTrees.h"
 
 #include "libvorrel/core/math/Matrix4.h"
-#include "libvorrel/scene/SceneNode.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "libvorrel/bsp/BSPTree.h"
 
-#include "libvorrel/scene/SceneNode.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 #include "tests/libvorrel/bsp/BSPTestTrees.h"
 
 #include <gtest/gtest.h>

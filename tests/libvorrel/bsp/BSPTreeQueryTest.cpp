@@ -3,7 +3,7 @@
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/ViewVolume.h"
-#include "libvorrel/scene/SceneNode.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 #include "tests/libvorrel/bsp/BSPTestShapes.h"
 #include "tests/libvorrel/bsp/BSPTestTrees.h"
 

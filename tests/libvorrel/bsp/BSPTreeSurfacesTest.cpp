@@ -7,7 +7,7 @@
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/materials/ProgramParameter.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/SceneNode.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/SceneResources.h"
 #include "tests/libvorrel/bsp/BSPTestShapes.h"
 #include "tests/libvorrel/bsp/BSPTestTrees.h"

@@ -6,7 +6,7 @@
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
 #include "libvorrel/scene/SceneResources.h"
-#include "libvorrel/scene/ShadowMap.h"
+#include "libvorrel/scene/rendering/ShadowMap.h"
 #include "tests/libvorrel/bsp/LightMapTestMeshes.h"
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/render/ModelMaterials.h"

@@ -7,7 +7,7 @@
 #include "libvorrel/bsp/LightMapBase.h"
 #include "libvorrel/render/texanim/TexAnimBasic.h"
 #include "libvorrel/scene/SceneResources.h"
-#include "libvorrel/scene/ShadowMap.h"
+#include "libvorrel/scene/rendering/ShadowMap.h"
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/render/ModelMaterials.h"
 

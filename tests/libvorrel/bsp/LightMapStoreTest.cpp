@@ -7,7 +7,7 @@
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/PerlinNoise.h"
-#include "libvorrel/scene/Light.h"
+#include "libvorrel/scene/rendering/Light.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // of the controls. Time moves only when the test calls Advance.
 
 #include "libvorrel/core/Timer.h"
-#include "libvorrel/gui/CGUIWnd.h"
-#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/gui/windows/CGUIWnd.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/window/DesktopWnd.h"
 
 #include <string>

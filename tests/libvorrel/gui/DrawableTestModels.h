@@ -4,7 +4,7 @@
 // triangles with texture coordinates, named as the test says, all on one untextured material
 // (blended when asked).
 
-#include "libvorrel/gui/CGUIDrawable.h"
+#include "libvorrel/gui/drawables/CGUIDrawable.h"
 
 #include <string>
 #include <vector>

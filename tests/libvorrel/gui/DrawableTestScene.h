@@ -13,7 +13,7 @@
 #include "libvorrel/render/text/Font.h"
 #include "libvorrel/render/text/FontManager.h"
 #include "libvorrel/render/text/TextPrinter.h"
-#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "libvorrel/window/RenderManagers.h"
 

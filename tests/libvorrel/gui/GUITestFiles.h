@@ -4,7 +4,7 @@
 // definition and the report lines a reader logs.
 
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/gui/CGUIWnd.h"
+#include "libvorrel/gui/windows/CGUIWnd.h"
 #include "olk/LogFacility.h"
 
 #include <cstdint>

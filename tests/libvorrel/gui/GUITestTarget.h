@@ -4,7 +4,7 @@
 // optional pop-up rectangle that counts only with modal children), double clicks when the test says so,
 // and a log of every notification that reaches it, as "sender:type".
 
-#include "libvorrel/gui/CGUICmdTarget.h"
+#include "libvorrel/gui/objects/CGUICmdTarget.h"
 
 #include <string>
 #include <vector>

@@ -10,8 +10,8 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/mesh/MeshManager.h"
 #include "libvorrel/render/model/ModelManager.h"
-#include "libvorrel/scene/ParticleBase.h"
-#include "libvorrel/scene/ParticleGrBase.h"
+#include "libvorrel/scene/particles/ParticleBase.h"
+#include "libvorrel/scene/particles/ParticleGrBase.h"
 #include "olk/LogFacility.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "SceneFixtures.h"
+#include "tests/libvorrel/scene/SceneFixtures.h"
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/ParticleGrBase.h"
+#include "libvorrel/scene/particles/ParticleGrBase.h"
 #include "libvorrel/scene/SceneResources.h"
 
 #include <fstream>

@@ -4,7 +4,7 @@
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "libvorrel/core/MemoryUsageReport.h"
-#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "olk/CVirtualFileSystem.h"
 #include "platform/PlatKeys.h"
 #include "platform/PlatSystem.h"

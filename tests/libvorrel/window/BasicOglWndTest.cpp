@@ -24,7 +24,7 @@
 #include "libvorrel/render/texanim/TexAnimManager.h"
 #include "libvorrel/render/images/TextureManager.h"
 #include "libvorrel/render/mesh/VertexArrayManager.h"
-#include "libvorrel/scene/ParticleBase.h"
+#include "libvorrel/scene/particles/ParticleBase.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "platform/PlatDisplay.h"
 #include "platform/PlatGL.h"
