@@ -5,7 +5,7 @@
 #include "game/items/ItemServices.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector3.h"
-#include "libvorrel/scene/CSceneObject.h"
+#include "libvorrel/scene/game/CSceneObject.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
-#include "libvorrel/scene/CSceneObject.h"
+#include "libvorrel/scene/game/CSceneObject.h"
 #include "olk/CAString.h"
 
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "game/shell/CGameApp.h"
 
-#include "libvorrel/gui/GUICursors.h"
-#include "libvorrel/gui/GUIScreen.h"
+#include "libvorrel/gui/cursors/GUICursors.h"
+#include "libvorrel/gui/windows/GUIScreen.h"
 #include "platform/PlatGL.h"
 
 #include <GL/gl.h>

@@ -1,6 +1,6 @@
 #include "game/shell/CKeyBindings.h"
 
-#include "libvorrel/gui/GUIHotkeys.h"
+#include "libvorrel/gui/windows/GUIHotkeys.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "game/shell/CKeycodeScanDlgWnd.h"
 
-#include "libvorrel/gui/CGUIDrawable.h"
-#include "libvorrel/gui/GUIHotkeys.h"
+#include "libvorrel/gui/drawables/CGUIDrawable.h"
+#include "libvorrel/gui/windows/GUIHotkeys.h"
 #include "olk/CWString.h"
 
 #include <cstring>

@@ -7,7 +7,7 @@
 // first, in the order Ctrl, Alt, Shift. A run without a target changes nothing and answers 0. Main
 // thread only.
 
-#include "libvorrel/gui/CGUIDialogWnd.h"
+#include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
 
 class CGUIDrawable;
 

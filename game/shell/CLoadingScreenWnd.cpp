@@ -1,9 +1,9 @@
 #include "game/shell/CLoadingScreenWnd.h"
 
 #include "libvorrel/core/LocalizationPack.h"
-#include "libvorrel/gui/CGUIProgressBar.h"
-#include "libvorrel/gui/GUIScreen.h"
-#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/gui/controls/CGUIProgressBar.h"
+#include "libvorrel/gui/windows/GUIScreen.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "olk/CLocString.h"
 #include "platform/PlatMessage.h"
 

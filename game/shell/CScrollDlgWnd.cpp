@@ -1,6 +1,6 @@
 #include "game/shell/CScrollDlgWnd.h"
 
-#include "libvorrel/gui/CGUIDrawable.h"
+#include "libvorrel/gui/drawables/CGUIDrawable.h"
 
 #include <cstring>
 #include <iterator>

@@ -1,10 +1,10 @@
 #include "game/shell/CZUNDialogWnd.h"
 
 #include "libvorrel/core/LocalizationPack.h"
-#include "libvorrel/gui/CGUICheckBox.h"
-#include "libvorrel/gui/CGUIDrawable.h"
-#include "libvorrel/gui/CGUIListBox.h"
-#include "libvorrel/gui/GUIScreen.h"
+#include "libvorrel/gui/controls/CGUICheckBox.h"
+#include "libvorrel/gui/drawables/CGUIDrawable.h"
+#include "libvorrel/gui/lists/CGUIListBox.h"
+#include "libvorrel/gui/windows/GUIScreen.h"
 
 #include <cstring>
 #include <iterator>

@@ -8,7 +8,7 @@
 // close request 0x80, the ticked box 0x200, Confirm 0x400, ChangeAnyways 0x800, UnassignOld 0x1000).
 // Enter, Esc, Y and N press the buttons as a player would. Main thread only.
 
-#include "libvorrel/gui/CGUIDialogWnd.h"
+#include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
 
 #include <cstdint>
 

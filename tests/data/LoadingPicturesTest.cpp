@@ -2,8 +2,8 @@
 // output, and each model, read as a window's skin, sizes the window to the whole 1024 x 768 screen.
 #include "tools/loadinggen/LoadingPictures.h"
 
-#include "libvorrel/gui/CGUIDrawable.h"
-#include "libvorrel/gui/CGUIModel.h"
+#include "libvorrel/gui/drawables/CGUIDrawable.h"
+#include "libvorrel/gui/drawables/CGUIModel.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/libvorrel/gui/DrawableTestScene.h"
 

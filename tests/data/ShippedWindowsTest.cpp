@@ -1,6 +1,6 @@
 // Window definitions of the packed game data that the shell finds controls in by name: each reads
 // with the GUI definition reader and holds every control its window looks up.
-#include "libvorrel/gui/CGUIWnd.h"
+#include "libvorrel/gui/windows/CGUIWnd.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 

@@ -5,9 +5,9 @@
 #include "game/items/CItemModifier.h"
 #include "game/items/Equipment.h"
 #include "libvorrel/core/math/Matrix4.h"
-#include "libvorrel/scene/CSceneObject.h"
-#include "libvorrel/scene/SceneNode.h"
-#include "libvorrel/scene/UScene.h"
+#include "libvorrel/scene/game/CSceneObject.h"
+#include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/uscene/UScene.h"
 #include "tests/game/items/ItemTestSupport.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 

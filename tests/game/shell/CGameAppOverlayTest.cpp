@@ -2,7 +2,7 @@
 
 #include "game/shell/CGameApp.h"
 
-#include "libvorrel/gui/GUICursors.h"
+#include "libvorrel/gui/cursors/GUICursors.h"
 #include "platform/PlatGL.h"
 #include "tests/game/shell/ShellTestApp.h"
 

@@ -2,7 +2,7 @@
 
 #include "game/shell/CGameRoot.h"
 #include "game/shell/GameLayerSeams.h"
-#include "libvorrel/gui/CGUIProgressBar.h"
+#include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "olk/CAString.h"
 #include "tests/game/shell/ShellTestApp.h"

@@ -6,9 +6,9 @@
 #include "game/shell/CKeycodeScanDlgWnd.h"
 #include "game/shell/CScrollDlgWnd.h"
 #include "game/shell/CZUNDialogWnd.h"
-#include "libvorrel/gui/CGUICheckBox.h"
-#include "libvorrel/gui/CGUIListBox.h"
-#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/gui/controls/CGUICheckBox.h"
+#include "libvorrel/gui/lists/CGUIListBox.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "tests/game/shell/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
