@@ -53,7 +53,7 @@ TEST(CProfileManager, StartReadsTheShippedListsAndAppliesThem)
     // The key maps hold the list's defaults and reach the bindings by name.
     CGUIMapList& maps = profiles->GetGUIMapList();
     ASSERT_GT(maps.Count(), 0);
-    const int quickLoad = maps.FindByControlName("btnQuickLoadPrimary");
+    const int quickLoad = maps.FindByControlName("ID_SYSTEM_QUICK_LOAD_Primary");
     ASSERT_GE(quickLoad, 0);
     EXPECT_STREQ(maps.GetEntry(quickLoad).GetPrimaryKey(), "F8");
     CKeyBindings& bindings = game.GetKeyBindings();
