@@ -1,4 +1,5 @@
-// The shipped loading window on the display: the picture it is given shows on the screen.
+// The shipped loading window on the display: the picture it is given shows on the screen, and its
+// bar grows with the progress.
 
 #include "game/shell/CGameApp.h"
 #include "game/shell/CLoadingScreenWnd.h"
@@ -56,6 +57,52 @@ TEST(LoadingPictureDisplay, ShippedWindowDrawsEachPicture)
                 ++drawn;
         }
         EXPECT_GT(drawn, WIDTH * HEIGHT * 9 / 10);
+    }
+}
+
+// The shipped bar grows from its left end with the reported percentage: its pieces are white on the
+// bar's dark face, 600 pixels at 100 %.
+TEST(LoadingPictureDisplay, ShippedBarGrowsWithTheProgress)
+{
+    ShellTestApp shell;
+    if (!shell.Start([](ConfigFile& config) { config.SetBool("nointro", true); }, plat::Backend::Sdl) ||
+        !plat::HasGLLibrary())
+        GTEST_SKIP() << "no display: " << shell.Failure();
+    CGameApp& game = *shell.game;
+    game.GetMainMenuWnd()->Hide();
+    CLoadingScreenWnd* loading = game.GetLoadingScreenWnd();
+    olk::CAString picture;
+    CLoadingScreenWnd::GetPictureFile(0, picture);
+    loading->SetModel(picture.c_str());
+    loading->Show();
+    ASSERT_NE(loading->GetProgressBar(), nullptr);
+    const struct
+    {
+        int percent;
+        int lowest;
+        int highest;
+    } cases[] = {{0, 0, 0}, {10, 54, 66}, {50, 294, 306}, {100, 594, 600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        loading->SetProgress(c.percent, "ID_LOAD_LOADING_ALL_DONE");
+        shell.Frame();
+        std::vector<unsigned char> pixels = ReadScreen();
+        // The middle row of the bar (y 700 to 711 from the top), from its left end at x 212.
+        const int row = HEIGHT - 1 - 706;
+        int white = 0;
+        int first = -1;
+        for (int x = 0; x < WIDTH; ++x) {
+            const unsigned char* p = &pixels[(size_t(row) * WIDTH + x) * 4];
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200) {
+                ++white;
+                if (first < 0)
+                    first = x;
+            }
+        }
+        EXPECT_GE(white, c.lowest);
+        EXPECT_LE(white, c.highest);
+        if (white > 0)
+            EXPECT_EQ(first, 212);
     }
 }
 
