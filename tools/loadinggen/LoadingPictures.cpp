@@ -100,7 +100,9 @@ std::string ModelText(int number, const std::string& texture)
                   "MATERIAL_TABLE\r\n"
                   "MESH 0 USES 0\r\n"
                   "END_OF_MATERIAL_TABLE\r\n"
-                  "MESH \"picture\"\r\n"
+                  // A skin mesh is drawn in the text-colour states whose letters lead its name: the
+                  // picture shows in all twelve, whatever state the window is in.
+                  "MESH \"DFAVXPUCRQST_picture\"\r\n"
                   "FIXED_VERTEX_ATTRIBS 2 3 2\r\n"
                   "VERTS 4\r\n"
                   "0 0 0 0 0\r\n"
@@ -112,7 +114,7 @@ std::string ModelText(int number, const std::string& texture)
                   "COUNT 6\r\n"
                   "0 1 2 0 2 3\r\n"
                   "END_OF_GROUP 0\r\n"
-                  "END_OF_MESH \"picture\"\r\n"
+                  "END_OF_MESH \"DFAVXPUCRQST_picture\"\r\n"
                   "END_OF_MODEL\r\n",
                   number, texture.c_str(), SCREEN_HEIGHT, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH);
     return text;

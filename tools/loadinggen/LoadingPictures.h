@@ -2,7 +2,7 @@
 
 // The fourteen background pictures of the loading screen, drawn by code: each a GUI model file
 // "Share/Models/Interface/Opt/LoadingScreenNN/LoadingScreens/NN.TXT" (one 1024 x 768 pixel quad with
-// texture coordinates) and its texture "NN.dds" beside it, a 64 x 64 picture with all its mipmaps
+// texture coordinates, its mesh named for all twelve text-colour states so that it shows in any) and its texture "NN.dds" beside it, a 64 x 64 picture with all its mipmaps
 // (32-bit BGRA). The pictures are plain: a sky gradient over a ground band with a horizon glow, in
 // fourteen colour moods, so that each differs from the others and from a bare window. Integer
 // arithmetic only: the same code always makes the same bytes. The loadinggen tool writes them below

@@ -2,8 +2,10 @@
 
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/MDSRecordFields.h"
+#include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/shell/ShellTestApp.h"
 #include "tests/support/MDSTextStreams.h"
+#include "tests/support/VfsFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -110,10 +112,19 @@ TEST(CTutorialList, NamesGiveTopicNumbersAndScreenGroups)
     }
 }
 
-// The option "system/tutorial" follows the switch only when it exists; reading it creates it.
+// The option "system/tutorial" follows the switch only when it exists; reading it creates it. The
+// shipped option list would create it at the start with its default: a patch empties the list.
 TEST(CTutorialList, TheEnabledFlagAndItsOption)
 {
     ShellTestApp shell;
+    {
+        olk::CFatVirtualFileSystem patch("modoptions.vfs", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE, 4096,
+                                         64, 16);
+        ASSERT_TRUE(patch.IsValid());
+        ASSERT_EQ(patch.ForceDir("share/configs"), 0);
+        WriteVfsFile(patch, "share/configs/option.txt",
+                     "Option RECORD\r\n  ListOfOption ARRAY 0\r\n  END_OF_ListOfOption\r\nEND_OF_Option\r\n");
+    }
     ASSERT_TRUE(shell.Start(nullptr)) << shell.Failure();
     ConfigFile& config = *shell.App().GetConfig();
     // The options store makes the option from the option list at start-up; begin without it.

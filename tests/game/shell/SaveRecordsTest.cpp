@@ -162,13 +162,14 @@ TEST(SaveRecords, TopicCountsOfSaveAndConfigurationDiffer)
     ASSERT_TRUE(fixture.started) << fixture.shell.Failure();
     const int configured = fixture.topics->Count();
     ASSERT_GE(configured, 3);
+    const olk::CAString firstName = fixture.topics->GetTopic(0).name;
     fixture.topics->GetTopic(2).processed = true;
     std::string text = EXAMPLE;   // two topics
     mdstest::Reading fewer(text, true);
     ASSERT_EQ(fixture.root->LoadSave(lsLoad | lsOpen | lsClose, &fewer.stream, "", lsmState), 0);
     EXPECT_EQ(fixture.topics->Count(), configured);
     EXPECT_TRUE(fixture.topics->GetTopic(2).processed);
-    EXPECT_EQ(fixture.topics->GetTopic(0).name, shelltest::FIXTURE_TOPICS[0]);
+    EXPECT_EQ(fixture.topics->GetTopic(0).name, firstName);
 
     fixture.topics->Topics().resize(1);
     mdstest::Reading more(text, true);

@@ -1,12 +1,11 @@
 #pragma once
 
 // The game application started in-process as the program starts it, on the packed game data of the
-// build: an engine application whose configuration the test fills, the game application with its
-// profile manager, and a windowed main window at (0, 0) that is shown, which runs the application's
-// initialisation. Headless by default (no pixels); a test that looks at pixels asks for the display.
+// build with the patches of its working directory (a scratch folder): an engine application whose
+// configuration the test fills, the game application with its profile manager, and a windowed main
+// window at (0, 0) that is shown, which runs the application's initialisation. Headless by default (no pixels); a test that looks at pixels asks for the display.
 
 #include "game/shell/CGameApp.h"
-#include "tests/game/shell/ConfigFixture.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
@@ -34,10 +33,10 @@ public:
         if (!m_data->IsValid())
             return Fail("no packed data: " + dataPath);
         olk::g_vfs = m_data.get();
-        // The configuration tables of the game roots the tests make: the fixture's, laid over.
-        shelltest::WriteConfigFixture("modtables.vfs");
+        // Patches lay over the data as at the program's start: a test that needs rows of its own
+        // writes a "mod*.vfs" into its scratch folder (the working directory) before it starts.
         if (m_data->InitPatchManager("mod*.vfs", false) != 0)
-            return Fail("the configuration fixture cannot be laid over the data");
+            return Fail("the patches cannot be laid over the data");
         if (!plat::Startup(backend))
             return Fail("no platform: " + plat::GetLastErrorText());
         m_started = true;
