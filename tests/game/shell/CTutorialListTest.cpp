@@ -127,8 +127,6 @@ TEST(CTutorialList, TheEnabledFlagAndItsOption)
     }
     ASSERT_TRUE(shell.Start(nullptr)) << shell.Failure();
     ConfigFile& config = *shell.App().GetConfig();
-    // The options store makes the option from the option list at start-up; begin without it.
-    config.Clear();
     ASSERT_FALSE(config.HasBool("system/tutorial"));
     CTutorialList list;
     list.SetEnabled(true);
