@@ -13,8 +13,9 @@ namespace {
 // The number of text among names (counted from first), or keep when none is equal.
 int Lookup(const char* text, const char* const* names, int count, int first, int keep)
 {
+    // The first letters are compared before the whole names: most names differ there.
     for (int i = 0; i < count; ++i)
-        if (std::strcmp(text, names[i]) == 0)
+        if (names[i][0] == text[0] && std::strcmp(text, names[i]) == 0)
             return first + i;
     return keep;
 }

@@ -20,6 +20,38 @@ IItemServices* GetItemServices()
 
 namespace itemsvc {
 
+size_t NumberedKey(char (&key)[48], int number, const char* suffix)
+{
+    // Digits are written backwards from the end of a scratch buffer; an unsigned magnitude
+    // keeps the most negative int exact.
+    char digits[16];
+    char* end = digits + sizeof digits;
+    char* first = end;
+    unsigned magnitude = number < 0 ? 0u - unsigned(number) : unsigned(number);
+    do {
+        *--first = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    // At least three characters, the sign included, padded with zeros after the sign.
+    size_t width = size_t(end - first) + (number < 0 ? 1 : 0);
+    size_t length = 0;
+    if (number < 0)
+        key[length++] = '-';
+    for (; width < 3; ++width)
+        key[length++] = '0';
+    for (; first != end; ++first)
+        key[length++] = *first;
+    key[length++] = ':';
+    key[length++] = ':';
+    // The suffix is cut to what the buffer holds.
+    const size_t last = sizeof key - 1;
+    if (suffix)
+        while (*suffix && length < last)
+            key[length++] = *suffix++;
+    key[length] = '\0';
+    return length;
+}
+
 void Translate(olk::CLocString& text, const char* section)
 {
     if (s_services)
@@ -31,7 +63,7 @@ void Translate(olk::CLocString& text, const char* section)
 void TranslateNumbered(olk::CLocString& text, int number, const char* suffix, const char* section)
 {
     char key[48];
-    std::snprintf(key, sizeof key, "%03d::%s", number, suffix);
+    NumberedKey(key, number, suffix);
     text = key;
     Translate(text, section);
 }

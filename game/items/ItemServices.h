@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 // What item definitions, items and the game's records ask of the configuration database and of the
@@ -100,6 +101,10 @@ IItemServices* GetItemServices();
 // The same answers with the defaults above when no services are installed.
 namespace itemsvc {
 void Translate(olk::CLocString& text, const char* section);
+// Writes the key of a numbered text: the number in at least three characters, zero-padded after
+// a minus sign, "::" and the suffix ("007::NAME", "-05::NAME"), cut to fit the buffer; returns
+// its length.
+size_t NumberedKey(char (&key)[48], int number, const char* suffix);
 // Sets the text's key to the number in at least three digits, "::" and the suffix ("007::NAME"),
 // then translates it in the section.
 void TranslateNumbered(olk::CLocString& text, int number, const char* suffix, const char* section);
