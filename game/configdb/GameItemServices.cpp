@@ -1,6 +1,7 @@
 #include "game/configdb/GameItemServices.h"
 
 #include "game/configdb/GameConfigDB.h"
+#include "game/configdb/NameTables.h"
 #include "libvorrel/core/AppServices.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "libvorrel/multimedia/SoundHost.h"
@@ -10,8 +11,6 @@
 #include "libvorrel/window/DesktopWnd.h"
 #include "olk/CLocString.h"
 
-#include <cctype>
-#include <iterator>
 
 namespace {
 
@@ -32,15 +31,6 @@ bool IsEmptyName(const char* name)
     return !name || !name[0];
 }
 
-bool EqualsIgnoringCase(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
-}
-
 }   // namespace
 
 void CGameItemServices::Translate(olk::CLocString& text, const char* section)
@@ -55,35 +45,12 @@ void CGameItemServices::Translate(olk::CLocString& text, const char* section)
 
 int CGameItemServices::FindSoundType(const char* name)
 {
-    static const char* const NAMES[] = {"Destroy_Big", "Destroy_Small",  "Legs_Soft", "Legs_Metal", "Legs_Insect",
-                                        "Wheeled",     "Tracked",        "Projectile", "Proj_Explosive", "Pellet",
-                                        "Blade",       "Drop",           "Body_Soft", "Body_Metal", "None"};
-    for (size_t k = 0; k < std::size(NAMES); ++k) {
-        if (EqualsIgnoringCase(name ? name : "", NAMES[k]))
-            return int(k);
-    }
-    return 15;
+    return GetSoundTypeFromName(name);
 }
 
 int CGameItemServices::FindAbilityIndex(const char* name)
 {
-    static const char* const NAMES[] = {
-        "No training", "Sniper equipment", "Sniper bonus", "Target body parts", "Heal stun", "Heal unconscious",
-        "Medikit equipment", "Medikit bonus", "Cure", "Heal permanent", "Stabilization", "Revive", "Enemy - fog",
-        "Calculate Hit Probability", "Scout equipment", "Rocket equipment", "Throw bonus", "Rocket spotting",
-        "Heavy equipment", "Firing through walls", "Ambidexterity", "Rifle bonus", "No Critical wound effect",
-        "Dodge bonus", "Leadership", "Aural bonus", "Group bonus", "Enemy - plans", "Enemy - health",
-        "Enemy - weapon", "Enemy - healthbar", "Enemy - armour", "Enemy - distance", "Commando equipment", "Jump",
-        "Fast movement", "Stand-up equipment", "Jump packs", "Drones", "Move when red", "Keep standing",
-        "Run overloaded", "Implants lvl 1", "Implants lvl 2", "Implants lvl 3", "Psi equip lvl 1", "Psi equip lvl 2",
-        "Psi equip lvl 3", "Close combat", "Hit points bonus", "Stealth bonus", "Machinegun bonus", "Anatomy",
-        "Dron bonus"};
-    const olk::CAString text(name ? name : "");
-    for (size_t k = 0; k < std::size(NAMES); ++k) {
-        if (text == NAMES[k])
-            return int(k) + 1;
-    }
-    return 1;
+    return GetAbilityKind(olk::CAString(name ? name : ""));
 }
 
 Equipment* CGameItemServices::FindEquipment(const char* name)
