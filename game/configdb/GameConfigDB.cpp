@@ -138,6 +138,7 @@ void CGameConfigDB::LoadAll()
     shapeTable.LoadFile(fs, "Strategic/Configs/StratGame/Equipment/Shape.txt", pass);
     hardPointTable.LoadFile(fs, "Strategic/Configs/StratGame/Equipment/HardPoint.txt", pass);
     modeTable.LoadFile(fs, "Strategic/Configs/StratGame/Equipment/Mode.txt", pass);
+    modeTable.BuildFireModeKeys();
     armourSrTable.LoadFile(fs, "Share/Configs/Units/Armour_sr.txt", pass);
     eventTable.LoadFile(fs, "Strategic/Configs/StratGame/Event/Event.txt", pass);
     eventWavTable.LoadFile(fs, "Strategic/Configs/StratGame/Event/EventWav.txt", pass);

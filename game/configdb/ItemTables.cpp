@@ -44,6 +44,13 @@ int CEquipmentTable::FindByName(const char* name) const
     return FindFirstRow(m_records, [name](const Equipment& row) { return row.name == name; });
 }
 
+void CEquipmentTable::CollectEntries(std::vector<CEquipmentEntry>& entries, int value)
+{
+    entries.reserve(entries.size() + m_records.size());
+    for (Equipment& record : m_records)
+        entries.push_back(CEquipmentEntry{&record, record.factoryIndex, value});
+}
+
 const CInventory* CInventoryTable::FindById(int kind) const
 {
     for (const CInventory& record : m_records) {
