@@ -1,5 +1,6 @@
 #include "game/configdb/GameItemServices.h"
 
+#include "game/configdb/ConfigRandom.h"
 #include "game/configdb/GameConfigDB.h"
 #include "game/configdb/NameTables.h"
 #include "libvorrel/core/AppServices.h"
@@ -112,4 +113,82 @@ void CGameItemServices::ReleaseModel(BasicModelBase* model)
     BasicOglWnd* window = MainWindow();
     if (ModelManager* models = window ? window->GetModelManager() : nullptr)
         models->ReleaseModel(model, false);
+}
+
+bool CGameItemServices::GetShapeSize(int shapeIndex, int& xSize, int& ySize)
+{
+    const CShapeRecord* shape = g_GameConfigDB ? g_GameConfigDB->shapeTable.GetAt(shapeIndex) : nullptr;
+    if (!shape)
+        return false;
+    xSize = shape->xSize;
+    ySize = shape->ySize;
+    return true;
+}
+
+int CGameItemServices::FindModeKind(int modeIndex)
+{
+    return FindFireModeOfKey(modeIndex);
+}
+
+const char* CGameItemServices::GetHardPointName(int index)
+{
+    const CHardPointRecord* point = g_GameConfigDB ? g_GameConfigDB->hardPointTable.GetAt(index) : nullptr;
+    return point ? point->name.c_str() : nullptr;
+}
+
+const char* CGameItemServices::GetHardPointHelper(int index)
+{
+    const CHardPointRecord* point = g_GameConfigDB ? g_GameConfigDB->hardPointTable.GetAt(index) : nullptr;
+    return point ? point->helpername.c_str() : nullptr;
+}
+
+int CGameItemServices::GetDamageTypeCount()
+{
+    return g_GameConfigDB ? g_GameConfigDB->dmgTypeTable.Count() : 0;
+}
+
+int CGameItemServices::GetDamageClass(int damageType)
+{
+    if (!g_GameConfigDB || damageType < 0 || damageType >= g_GameConfigDB->dmgTypeTable.Count())
+        return -1;
+    return g_GameConfigDB->dmgTypeTable.GetClass(damageType);
+}
+
+int CGameItemServices::GetSubRaceCount()
+{
+    return g_GameConfigDB ? g_GameConfigDB->subRaceTable.Count() : 0;
+}
+
+bool CGameItemServices::FindArmourSubRace(int tableIndex, int subRace, int variant, olk::CAString& model,
+                                          olk::CAString& effect, bool& attach)
+{
+    if (!g_GameConfigDB)
+        return false;
+    const CArmourSrTable& looks = g_GameConfigDB->armourSrTable;
+    const int index = looks.Find(tableIndex, subRace, variant);
+    if (index < 0)
+        return false;
+    const CArmourSrRecord& look = looks.Records()[size_t(index)];
+    model = look.inGame;
+    // The "not in use" particle group names no effect.
+    const bool hasEffect =
+        !look.particle.IsEmpty() && !look.particle.StringEqualsNoCase(olk::CAString("tactical/particles/na-use.pgrp"));
+    effect = hasEffect ? look.particle : olk::CAString();
+    attach = hasEffect && look.isPowerShield;
+    return true;
+}
+
+NewSoundEngine* CGameItemServices::GetSoundEngine()
+{
+    return SoundEngine();
+}
+
+float CGameItemServices::GetFxVolume()
+{
+    return AppServices::ReadFloat("options/multimedia/fx_volume", 1.0f);
+}
+
+int CGameItemServices::RandomInt(int range)
+{
+    return range > 0 ? ConfigRandom(range) : 0;
 }
