@@ -9,6 +9,7 @@
 #include "game/configdb/RaceRecords.h"
 #include "game/configdb/SoundMaterial.h"
 #include "game/configdb/StrategicRecords.h"
+#include "game/configdb/TutorialList.h"
 #include "game/configdb/UnitRecords.h"
 #include "game/shell/CGUIMapList.h"
 #include "game/shell/COptionList.h"
@@ -691,7 +692,7 @@ bool CheckConfigTable(Context& context, const std::string& path, std::string& wh
     return true;
 }
 
-// The equipment, inventory template and tutorial tables, whose rows are not configuration-table rows.
+// The equipment and inventory template tables, whose rows are not configuration-table rows.
 template <class Row, int (*Load)(olk::CVirtualFileSystem*, const char*, std::vector<Row>&)>
 bool CheckRowFile(Context& context, const std::string& path, std::string& why)
 {
@@ -818,7 +819,7 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "tactical/configs/exclamations/", "ensit_srace.txt", "EnSit_SRace", "enemy situation sub-race table", CheckConfigTable<CEnSitSRaceTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "equipment.txt", "Equipment", "equipment table", CheckRowFile<Equipment, LoadEquipmentFile>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "inventory.txt", "InventoryTemplateList", "inventory template table", CheckRowFile<CInventory, LoadInventoryFile>, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "share/configs/tutorial/", "tutorial.txt", "Tutorial", "tutorial topic table", CheckRowFile<TutorialTopic, LoadTutorialFile>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/tutorial/", "tutorial.txt", "Tutorial", "tutorial topic table", CheckConfigTable<CTutorialList>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".txt", "WINDOW", "GUI definition", CheckGUIDefinition, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".md", nullptr, "documentation", nullptr, Status::UNREAD, false},
 };

@@ -12,39 +12,6 @@
 
 namespace datacheck {
 
-int TutorialTopic::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
-{
-    if (!(passMask & CONFIG_CONTENT))
-        return MDS_OK;
-    RecordForm form(flags, stream, "SubTutorial", fieldName);
-    form.Int("id", id).Str("name", name).Str("situation", situation);
-    return form.Close();
-}
-
-int OptionEntry::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
-{
-    if (!(passMask & CONFIG_CONTENT))
-        return MDS_OK;
-    RecordForm form(flags, stream, "SubOption", fieldName);
-    form.Str("name", name).Str("type", type).Str("guiName", guiName).Int("default", defaultValue);
-    return form.Close();
-}
-
-int KeyMapRow::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
-{
-    if (!(passMask & CONFIG_CONTENT))
-        return MDS_OK;
-    RecordForm form(flags, stream, "SubGUIMap", fieldName);
-    form.Str("name", name)
-        .Str("guiMapGroup1", group1)
-        .Str("guiMapGroup2", group2)
-        .Str("guiNamePrimary", guiNamePrimary)
-        .Str("defaultPrimary", defaultPrimary)
-        .Str("guiNameSecondary", guiNameSecondary)
-        .Str("defaultSecondary", defaultSecondary);
-    return form.Close();
-}
-
 namespace {
 
 const char* const RACE = "Share/Configs/Units/Race.txt";
@@ -206,27 +173,6 @@ int LoadInventoryFile(olk::CVirtualFileSystem* fs, const char* path, std::vector
     });
 }
 
-int LoadTutorialFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<TutorialTopic>& rows)
-{
-    return LoadFramedFile(fs, path, "Tutorial", [&](int flags, CMDSStream* stream) {
-        return LoadRecordArrayField(flags, stream, "ListOfTutorial", rows, CONFIG_CONTENT, true);
-    });
-}
-
-int LoadOptionFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<OptionEntry>& rows)
-{
-    return LoadFramedFile(fs, path, "Option", [&](int flags, CMDSStream* stream) {
-        return LoadRecordArrayField(flags, stream, "ListOfOption", rows, CONFIG_CONTENT, true);
-    });
-}
-
-int LoadKeyMapFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<KeyMapRow>& rows)
-{
-    return LoadFramedFile(fs, path, "GUIMap", [&](int flags, CMDSStream* stream) {
-        return LoadRecordArrayField(flags, stream, "ListOfGUIMap", rows, CONFIG_CONTENT, true);
-    });
-}
-
 const std::vector<std::string>& TableFiles()
 {
     static const std::vector<std::string> files = {
@@ -291,7 +237,7 @@ std::vector<std::string> LoadShippedTables(olk::CVirtualFileSystem* fs, ShippedT
     note(ENEMY_SITUATION, LoadTable(fs, ENEMY_SITUATION, t.enemySituation));
     note(EN_SIT_S_RACE, LoadTable(fs, EN_SIT_S_RACE, t.enSitSRace));
     note(RESEARCH_ITEM, LoadTable(fs, RESEARCH_ITEM, t.researchItem));
-    note(TUTORIAL, LoadTutorialFile(fs, TUTORIAL, t.tutorial));
+    note(TUTORIAL, LoadTable(fs, TUTORIAL, t.tutorial));
     note(SOUND_MATERIAL, LoadTable(fs, SOUND_MATERIAL, t.soundMaterial));
     note(TROOP_NAME, LoadTable(fs, TROOP_NAME, t.troopName));
     note(DIPLOMACY, LoadTable(fs, DIPLOMACY, t.diplomacy));
@@ -494,7 +440,7 @@ std::vector<TextKey> LocalisedKeys(const ShippedTables& t)
     }
     for (const CTroopNameRecord& row : t.troopName.Records())
         numbered("TroopName", row.id, {"NAME", "SIGN"});
-    for (const TutorialTopic& row : t.tutorial)
+    for (const SubTutorial& row : t.tutorial.Topics())
         numbered("Tutorial", row.id, {"TEXT"});
     for (const char* key : {"ID_LEVEL_AWFUL", "ID_LEVEL_POOR", "ID_LEVEL_AVERAGE", "ID_LEVEL_GOOD", "ID_LEVEL_VERY_GOOD",
                             "ID_LEVEL_EXCELLENT", "ID_LEVEL_HEROIC", "ID_LEVEL_SUPER_HEROIC", "ID_TIP_TRAIN_01",
