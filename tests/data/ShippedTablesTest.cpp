@@ -93,7 +93,7 @@ TEST_F(ShippedTables, TheWorldHoldsWhatTheGameLooksFor)
     EXPECT_EQ(tables.race.Count(), 3);
     EXPECT_TRUE(Contains(Names(tables.subRace.Records()), "Kelvor"));
     EXPECT_TRUE(Contains(Names(tables.squad.Records()), "No squad"));
-    EXPECT_GE(tables.equipment.size(), 12u);
+    EXPECT_GE(tables.equipment.Count(), 12);
     // Every fire-mode word has its Mode row.
     for (const char* word : {"none", "single", "burst", "throw", "place", "heal", "stab", "activate", "scan", "cloak",
                              "auto", "underbarrel", "fling", "alien_distant", "alien_close"})
@@ -110,9 +110,8 @@ TEST_F(ShippedTables, TheWorldHoldsWhatTheGameLooksFor)
     for (int k = 0; k < tables.tutorial.Count(); ++k)
         EXPECT_EQ(tables.tutorial.GetTopic(k).topicNumber, k) << topics[size_t(k)];
     // The strategic game asks the inventory templates for kind 0.
-    ASSERT_FALSE(tables.inventory.empty());
-    EXPECT_TRUE(std::any_of(tables.inventory.begin(), tables.inventory.end(),
-                            [](const CInventory& inventory) { return inventory.kind == 0; }));
+    ASSERT_GT(tables.inventory.Count(), 0);
+    EXPECT_NE(tables.inventory.FindById(0), nullptr);
     EXPECT_FALSE(datacheck::ExclamationFiles(tables).empty());
 }
 
@@ -154,7 +153,7 @@ TEST_F(ShippedTables, ABrokenReferenceIsToldByItsName)
          "_unit_name \"Lost soul\" names no Unit"},
         {"armour sound material",
          [](datacheck::ShippedTables& t) {
-             for (Equipment& item : t.equipment)
+             for (Equipment& item : t.equipment.Records())
                  if (item.armour) {
                      // Parts are shared between copies of a definition: break a copy of its own.
                      item.armour = std::make_shared<Armours>(*item.armour);

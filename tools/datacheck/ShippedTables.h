@@ -11,6 +11,7 @@
 #include "game/configdb/EventRecords.h"
 #include "game/configdb/ExclamationRecords.h"
 #include "game/configdb/ExperienceRecords.h"
+#include "game/configdb/ItemTables.h"
 #include "game/configdb/MissionRecords.h"
 #include "game/configdb/RaceRecords.h"
 #include "game/configdb/SoundMaterial.h"
@@ -25,7 +26,6 @@
 #include <vector>
 
 namespace olk { class CVirtualFileSystem; }
-class CMDSStream;
 
 namespace datacheck {
 
@@ -39,7 +39,7 @@ struct ShippedTables
     CActorTable actor;
     CResourceTable resource;
     CSkillTable skill;
-    std::vector<CInventory> inventory;
+    CInventoryTable inventory;
     CMissionEnvirTable missionEnvir;
     CMissionTemplateTable missionTemplate;
     CShapeTable shape;
@@ -52,7 +52,7 @@ struct ShippedTables
     CPhaseTable phase;
     CDmgTypeTable dmgType;
     CCaliberTable caliber;
-    std::vector<Equipment> equipment;
+    CEquipmentTable equipment;
     CResEventTable resEvent;
     CExpLevelTable expLevel;
     CExperienceTable experience;
@@ -87,8 +87,6 @@ struct ShippedTables
 
 // The three tables whose rows are not configuration-table rows, each read from one file as the
 // database reads it (0, or the record code of the failure; -1 when the file is missing).
-int LoadEquipmentFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<Equipment>& rows);
-int LoadInventoryFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<CInventory>& rows);
 
 // The table files in the order the configuration database loads them.
 const std::vector<std::string>& TableFiles();
