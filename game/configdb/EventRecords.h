@@ -145,7 +145,11 @@ public:
     using CLookupTable::GetAt;
 };
 
-using CEventWavTable = CConfigTable<CEventWavRecord>;
+class CEventWavTable : public CLookupTable<CEventWavRecord>
+{
+public:
+    using CLookupTable::FindByName;
+};
 
 class CEventVideoTable : public CLookupTable<CEventVideoRecord>
 {

@@ -243,4 +243,9 @@ public:
     int GetAttributeBonus(int trainingKind, int level, int attribute) const;
     const olk::CAString& GetIconName(int trainingKind, int level) const;        // empty for no row
     const olk::CAString& GetSmallIconName(int trainingKind, int level) const;   // empty for no row
+    // The tip of a training level (1, 2 or 3) for the team screen: the training's name, the
+    // level's tip text, then the name and tooltip of each ability the level gives, from the
+    // database's Training, Train_Abil and Ability tables (no name and no abilities without one).
+    // The key of the result is "%s".
+    olk::CLocString BuildTrainingTip(int trainingKind, int level) const;
 };

@@ -1,6 +1,7 @@
 #include "game/configdb/GameConfigDB.h"
 
 #include "game/configdb/GameItemServices.h"
+#include "game/configdb/NameTables.h"
 #include "game/configdb/RecordForm.h"
 #include "game/items/ItemServices.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
@@ -15,35 +16,6 @@
 CGameConfigDB* g_GameConfigDB = nullptr;
 
 namespace {
-
-// The index of the first row whose name equals the text exactly, or -1.
-template <class Row>
-int IndexOfName(const std::vector<Row>& rows, const olk::CAString& name)
-{
-    for (size_t k = 0; k < rows.size(); ++k) {
-        if (rows[k].name == name)
-            return int(k);
-    }
-    return -1;
-}
-
-// The row at the index, or null outside the table.
-template <class Row>
-const Row* RowAt(const std::vector<Row>& rows, int index)
-{
-    return index >= 0 && size_t(index) < rows.size() ? &rows[size_t(index)] : nullptr;
-}
-
-// Sub-race rows are read the way the sub-race table answers: an index outside the table gives
-// the first row (callers rely on it), an empty table one default row.
-const CSubRaceRecord& SubRaceOrFirst(const std::vector<CSubRaceRecord>& rows, int index)
-{
-    static const CSubRaceRecord EMPTY;
-    if (rows.empty())
-        return EMPTY;
-    const CSubRaceRecord* row = RowAt(rows, index);
-    return row ? *row : rows.front();
-}
 
 std::string FormatPath(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatPath(const char* format, ...)
@@ -70,6 +42,18 @@ bool IsUsableVariantCount(int count, const char* table, int row)
     olk::CAssertReturnScope returning;
     OLK_REPORT("%s: row %d has the variant count %d, left out\n", table, row, count);
     return false;
+}
+
+// The largest usable variant count of the records (0 for none); unusable ones are logged.
+template <class Record>
+int LargestVariantCount(const std::vector<Record>& records, const char* table)
+{
+    int variants = 0;
+    for (size_t k = 0; k < records.size(); ++k) {
+        if (IsUsableVariantCount(records[k].count, table, int(k)) && records[k].count > variants)
+            variants = records[k].count;
+    }
+    return variants;
 }
 
 // The number of handles an exclamation table needs, or -1 (logged) when it is beyond reason.
@@ -154,6 +138,7 @@ void CGameConfigDB::LoadAll()
     shapeTable.LoadFile(fs, "Strategic/Configs/StratGame/Equipment/Shape.txt", pass);
     hardPointTable.LoadFile(fs, "Strategic/Configs/StratGame/Equipment/HardPoint.txt", pass);
     modeTable.LoadFile(fs, "Strategic/Configs/StratGame/Equipment/Mode.txt", pass);
+    modeTable.BuildFireModeKeys();
     armourSrTable.LoadFile(fs, "Share/Configs/Units/Armour_sr.txt", pass);
     eventTable.LoadFile(fs, "Strategic/Configs/StratGame/Event/Event.txt", pass);
     eventWavTable.LoadFile(fs, "Strategic/Configs/StratGame/Event/EventWav.txt", pass);
@@ -226,19 +211,19 @@ void CGameConfigDB::RunLinkSteps()
 void CGameConfigDB::LinkArms()
 {
     for (CArmRecord& arm : armTable.Records())
-        arm.subraceClass = SubRaceOrFirst(subRaceTable.Records(), IndexOfName(subRaceTable.Records(), arm.subraceName)).subraceClass;
+        arm.subraceClass = subRaceTable.GetAt(subRaceTable.FindByName(arm.subraceName.c_str())).subraceClass;
 }
 
 void CGameConfigDB::LinkLegs()
 {
     for (CLegRecord& leg : legTable.Records())
-        leg.subraceClass = SubRaceOrFirst(subRaceTable.Records(), IndexOfName(subRaceTable.Records(), leg.subraceName)).subraceClass;
+        leg.subraceClass = subRaceTable.GetAt(subRaceTable.FindByName(leg.subraceName.c_str())).subraceClass;
 }
 
 void CGameConfigDB::LinkSubRaces()
 {
     for (CSubRaceRecord& subrace : subRaceTable.Records()) {
-        const CRaceRecord* race = RowAt(raceTable.Records(), IndexOfName(raceTable.Records(), subrace.raceName));
+        const CRaceRecord* race = raceTable.GetAt(raceTable.FindByName(subrace.raceName.c_str()));
         subrace.raceCode = race ? race->raceCode : 0;
     }
 }
@@ -246,18 +231,18 @@ void CGameConfigDB::LinkSubRaces()
 void CGameConfigDB::LinkHeads()
 {
     for (CHeadRecord& head : headTable.Records())
-        head.subraceClass = SubRaceOrFirst(subRaceTable.Records(), IndexOfName(subRaceTable.Records(), head.subraceName)).subraceClass;
+        head.subraceClass = subRaceTable.GetAt(subRaceTable.FindByName(head.subraceName.c_str())).subraceClass;
 }
 
 void CGameConfigDB::LinkActors()
 {
     for (CActorRecord& actor : actorTable.Records()) {
-        actor.headIndex = IndexOfName(headTable.Records(), actor.headName);
-        actor.bodyIndex = IndexOfName(equipmentTable.Records(), actor.bodyName);
-        actor.subraceIndex = IndexOfName(subRaceTable.Records(), actor.subraceName);
-        actor.armIndex = IndexOfName(armTable.Records(), actor.arms);
-        actor.legIndex = IndexOfName(legTable.Records(), actor.legs);
-        actor.rightHandIndex = IndexOfName(equipmentTable.Records(), actor.rightHandName);
+        actor.headIndex = headTable.FindByName(actor.headName.c_str());
+        actor.bodyIndex = equipmentTable.FindByName(actor.bodyName.c_str());
+        actor.subraceIndex = subRaceTable.FindByName(actor.subraceName.c_str());
+        actor.armIndex = armTable.FindByName(actor.arms.c_str());
+        actor.legIndex = legTable.FindByName(actor.legs.c_str());
+        actor.rightHandIndex = equipmentTable.FindByName(actor.rightHandName.c_str());
     }
 }
 
@@ -265,9 +250,9 @@ void CGameConfigDB::LinkMissionEnvirs()
 {
     for (CMissionEnvirRecord& envir : missionEnvirTable.Records()) {
         const CResourceRecord* resource =
-            RowAt(resourceTable.Records(), IndexOfName(resourceTable.Records(), envir.resourceName));
+            resourceTable.GetAt(resourceTable.FindByName(envir.resourceName.c_str()));
         envir.resourceKind = resource ? resource->resourceKind : 0;
-        const CRaceRecord* race = RowAt(raceTable.Records(), IndexOfName(raceTable.Records(), envir.raceName));
+        const CRaceRecord* race = raceTable.GetAt(raceTable.FindByName(envir.raceName.c_str()));
         envir.raceCode = race ? race->raceCode : 0;
     }
 }
@@ -275,28 +260,28 @@ void CGameConfigDB::LinkMissionEnvirs()
 void CGameConfigDB::LinkEventWavs()
 {
     for (CEventWavRecord& wav : eventWavTable.Records()) {
-        wav.eventIndex = IndexOfName(eventTable.Records(), wav.eventName);
-        wav.speakerIndex = IndexOfName(actorTable.Records(), wav.speakerName);
+        wav.eventIndex = eventTable.FindByName(wav.eventName.c_str());
+        wav.speakerIndex = actorTable.FindByName(wav.speakerName.c_str());
     }
 }
 
 void CGameConfigDB::LinkEventVideos()
 {
     for (CEventVideoRecord& video : eventVideoTable.Records())
-        video.eventIndex = IndexOfName(eventTable.Records(), video.eventName);
+        video.eventIndex = eventTable.FindByName(video.eventName.c_str());
 }
 
 void CGameConfigDB::LinkSubRaceArmours()
 {
     for (CSubRaceRecord& subrace : subRaceTable.Records())
-        subrace.baseArmourIndex = IndexOfName(equipmentTable.Records(), subrace.baseArmourName);
+        subrace.baseArmourIndex = equipmentTable.FindByName(subrace.baseArmourName.c_str());
 }
 
 void CGameConfigDB::LinkUnits()
 {
     for (CUnitRecord& unit : unitTable.Records()) {
         const CSubRaceRecord& subrace =
-            SubRaceOrFirst(subRaceTable.Records(), IndexOfName(subRaceTable.Records(), unit.subraceName));
+            subRaceTable.GetAt(subRaceTable.FindByName(unit.subraceName.c_str()));
         unit.subraceClass = subrace.subraceClass;
         unit.raceCode = subrace.raceCode;
     }
@@ -305,7 +290,7 @@ void CGameConfigDB::LinkUnits()
 void CGameConfigDB::LinkUnitPhasePhases()
 {
     for (CUnitPhaseRecord& unitPhase : unitPhaseTable.Records()) {
-        const CPhaseRecord* phase = RowAt(phaseTable.Records(), IndexOfName(phaseTable.Records(), unitPhase.phaseName));
+        const CPhaseRecord* phase = phaseTable.GetAt(phaseTable.FindByName(unitPhase.phaseName.c_str()));
         unitPhase.phaseCode = phase ? phase->phaseCode : 0;
     }
 }
@@ -313,22 +298,22 @@ void CGameConfigDB::LinkUnitPhasePhases()
 void CGameConfigDB::LinkUnitPhaseUnits()
 {
     for (CUnitPhaseRecord& unitPhase : unitPhaseTable.Records())
-        unitPhase.unitIndex = IndexOfName(unitTable.Records(), unitPhase.unitName);
+        unitPhase.unitIndex = unitTable.FindByName(unitPhase.unitName.c_str());
 }
 
 void CGameConfigDB::LinkSquadUnits()
 {
     for (CSquadUnitRecord& member : squadUnitTable.Records()) {
-        member.squadIndex = IndexOfName(squadTable.Records(), member.squadName);
-        member.unitIndex = IndexOfName(unitTable.Records(), member.unitName);
+        member.squadIndex = squadTable.FindByName(member.squadName.c_str());
+        member.unitIndex = unitTable.FindByName(member.unitName.c_str());
     }
 }
 
 void CGameConfigDB::LinkArmourSrs()
 {
     for (CArmourSrRecord& look : armourSrTable.Records()) {
-        look.armourIndex = IndexOfName(equipmentTable.Records(), look.armourName);
-        look.subraceIndex = IndexOfName(subRaceTable.Records(), look.subraceName);
+        look.armourIndex = equipmentTable.FindByName(look.armourName.c_str());
+        look.subraceIndex = subRaceTable.FindByName(look.subraceName.c_str());
     }
 }
 
@@ -336,28 +321,27 @@ void CGameConfigDB::LinkOrigObjects()
 {
     for (COrigObjectRecord& link : origObjectTable.Records()) {
         const CObjectiveRecord* objective =
-            RowAt(objectiveTable.Records(), IndexOfName(objectiveTable.Records(), link.objectiveName));
+            objectiveTable.GetAt(objectiveTable.FindByName(link.objectiveName.c_str()));
         link.objectiveCode = objective ? objective->objectiveCode : 0;
         const CMissionOriginRecord* origin =
-            RowAt(missionOriginTable.Records(), IndexOfName(missionOriginTable.Records(), link.originName));
+            missionOriginTable.GetAt(missionOriginTable.FindByName(link.originName.c_str()));
         link.originCode = origin ? origin->originCode : 0;
     }
 }
 
 void CGameConfigDB::LinkOtrs()
 {
-    const std::vector<CSquadRecord>& squads = squadTable.Records();
-    auto linkSquad = [&squads](const olk::CAString& name, int& index, bool& hasSquad) {
-        index = IndexOfName(squads, name);
-        const CSquadRecord* squad = RowAt(squads, index);
+    auto linkSquad = [this](const olk::CAString& name, int& index, bool& hasSquad) {
+        index = squadTable.FindByName(name.c_str());
+        const CSquadRecord* squad = squadTable.GetAt(index);
         hasSquad = squad && !squad->isNoSquad;
     };
     for (COtrsRecord& otrs : otrsTable.Records()) {
         const CMissionOriginRecord* origin =
-            RowAt(missionOriginTable.Records(), IndexOfName(missionOriginTable.Records(), otrs.originName));
+            missionOriginTable.GetAt(missionOriginTable.FindByName(otrs.originName.c_str()));
         otrs.originCode = origin ? origin->originCode : 0;
-        otrs.envirType = EnvirTypeOfName(otrs.envirTypeName);
-        const CRaceRecord* race = RowAt(raceTable.Records(), IndexOfName(raceTable.Records(), otrs.raceName));
+        otrs.envirType = GetEnvirType(otrs.envirTypeName);
+        const CRaceRecord* race = raceTable.GetAt(raceTable.FindByName(otrs.raceName.c_str()));
         otrs.raceCode = race ? race->raceCode : 0;
         linkSquad(otrs.friendSquadName, otrs.friendSquadIndex, otrs.hasFriendSquad);
         linkSquad(otrs.foe1SquadName, otrs.foe1SquadIndex, otrs.hasFoe1Squad);
@@ -368,28 +352,28 @@ void CGameConfigDB::LinkOtrs()
 void CGameConfigDB::LinkSoldierVoices()
 {
     for (CSoldierVoiceRecord& voice : soldierVoiceTable.Records()) {
-        voice.subraceIndex = IndexOfName(subRaceTable.Records(), voice.subraceName);
-        voice.voiceTypeIndex = IndexOfName(voiceTypeTable.Records(), voice.voicetypeName);
+        voice.subraceIndex = subRaceTable.FindByName(voice.subraceName.c_str());
+        voice.voiceTypeIndex = voiceTypeTable.FindByName(voice.voicetypeName.c_str());
     }
 }
 
 void CGameConfigDB::LinkSituationVoices()
 {
     for (CSituationVoiceRecord& record : situationVoiceTable.Records()) {
-        record.situationIndex = IndexOfName(situationTable.Records(), record.situationName);
-        if (const CSituationRecord* situation = RowAt(situationTable.Records(), record.situationIndex))
-            record.situationCode = situation->situationCode;
-        record.voiceTypeIndex = IndexOfName(voiceTypeTable.Records(), record.voicetypeName);
+        record.situationIndex = situationTable.FindByName(record.situationName.c_str());
+        if (situationTable.IsValidIndex(record.situationIndex))
+            record.situationCode = situationTable.Records()[size_t(record.situationIndex)].situationCode;
+        record.voiceTypeIndex = voiceTypeTable.FindByName(record.voicetypeName.c_str());
     }
 }
 
 void CGameConfigDB::LinkEnSitSRaces()
 {
     for (CEnSitSRaceRecord& record : enSitSRaceTable.Records()) {
-        record.enemySituationIndex = IndexOfName(enemySituationTable.Records(), record.ensitName);
-        if (const CEnemySituationRecord* situation = RowAt(enemySituationTable.Records(), record.enemySituationIndex))
+        record.enemySituationIndex = enemySituationTable.FindByName(record.ensitName.c_str());
+        if (const CEnemySituationRecord* situation = enemySituationTable.GetAt(record.enemySituationIndex))
             record.enemySituationCode = situation->enemySituationCode;
-        record.subraceIndex = IndexOfName(subRaceTable.Records(), record.subraceName);
+        record.subraceIndex = subRaceTable.FindByName(record.subraceName.c_str());
     }
 }
 
@@ -403,7 +387,7 @@ void CGameConfigDB::LinkTroopNames()
 {
     for (CTroopNameRecord& troopName : troopNameTable.Records())
         troopName.subraceClass =
-            SubRaceOrFirst(subRaceTable.Records(), IndexOfName(subRaceTable.Records(), troopName.subraceName)).subraceClass;
+            subRaceTable.GetAt(subRaceTable.FindByName(troopName.subraceName.c_str())).subraceClass;
 }
 
 void CGameConfigDB::NumberEquipment()
@@ -419,11 +403,7 @@ void CGameConfigDB::BuildExclamationSounds()
     const std::vector<CSituationRecord>& situations = situationTable.Records();
     const std::vector<CSoldierVoiceRecord>& voices = soldierVoiceTable.Records();
     ReleaseExclamationSounds();
-    int variants = 0;
-    for (size_t k = 0; k < records.size(); ++k) {
-        if (IsUsableVariantCount(records[k].count, "Situation_Voice", int(k)) && records[k].count > variants)
-            variants = records[k].count;
-    }
+    const int variants = LargestVariantCount(records, "Situation_Voice");
     const int64_t count = ExclamationTableSize(int64_t(voices.size()), int64_t(situations.size()), variants, "Situation_Voice");
     if (count < 0)
         return;
@@ -457,11 +437,7 @@ void CGameConfigDB::BuildEnemyExclamationSounds()
     const std::vector<CEnemySituationRecord>& situations = enemySituationTable.Records();
     const std::vector<CSubRaceRecord>& subraces = subRaceTable.Records();
     ReleaseEnemyExclamationSounds();
-    int variants = 0;
-    for (size_t k = 0; k < records.size(); ++k) {
-        if (IsUsableVariantCount(records[k].count, "EnSit_SRace", int(k)) && records[k].count > variants)
-            variants = records[k].count;
-    }
+    const int variants = LargestVariantCount(records, "EnSit_SRace");
     const int64_t count = ExclamationTableSize(int64_t(subraces.size()), int64_t(situations.size()), variants, "EnSit_SRace");
     if (count < 0)
         return;

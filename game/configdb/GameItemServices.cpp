@@ -1,6 +1,8 @@
 #include "game/configdb/GameItemServices.h"
 
+#include "game/configdb/ConfigRandom.h"
 #include "game/configdb/GameConfigDB.h"
+#include "game/configdb/NameTables.h"
 #include "libvorrel/core/AppServices.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "libvorrel/multimedia/SoundHost.h"
@@ -10,8 +12,6 @@
 #include "libvorrel/window/DesktopWnd.h"
 #include "olk/CLocString.h"
 
-#include <cctype>
-#include <iterator>
 
 namespace {
 
@@ -32,15 +32,6 @@ bool IsEmptyName(const char* name)
     return !name || !name[0];
 }
 
-bool EqualsIgnoringCase(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
-}
-
 }   // namespace
 
 void CGameItemServices::Translate(olk::CLocString& text, const char* section)
@@ -55,35 +46,12 @@ void CGameItemServices::Translate(olk::CLocString& text, const char* section)
 
 int CGameItemServices::FindSoundType(const char* name)
 {
-    static const char* const NAMES[] = {"Destroy_Big", "Destroy_Small",  "Legs_Soft", "Legs_Metal", "Legs_Insect",
-                                        "Wheeled",     "Tracked",        "Projectile", "Proj_Explosive", "Pellet",
-                                        "Blade",       "Drop",           "Body_Soft", "Body_Metal", "None"};
-    for (size_t k = 0; k < std::size(NAMES); ++k) {
-        if (EqualsIgnoringCase(name ? name : "", NAMES[k]))
-            return int(k);
-    }
-    return 15;
+    return GetSoundTypeFromName(name);
 }
 
 int CGameItemServices::FindAbilityIndex(const char* name)
 {
-    static const char* const NAMES[] = {
-        "No training", "Sniper equipment", "Sniper bonus", "Target body parts", "Heal stun", "Heal unconscious",
-        "Medikit equipment", "Medikit bonus", "Cure", "Heal permanent", "Stabilization", "Revive", "Enemy - fog",
-        "Calculate Hit Probability", "Scout equipment", "Rocket equipment", "Throw bonus", "Rocket spotting",
-        "Heavy equipment", "Firing through walls", "Ambidexterity", "Rifle bonus", "No Critical wound effect",
-        "Dodge bonus", "Leadership", "Aural bonus", "Group bonus", "Enemy - plans", "Enemy - health",
-        "Enemy - weapon", "Enemy - healthbar", "Enemy - armour", "Enemy - distance", "Commando equipment", "Jump",
-        "Fast movement", "Stand-up equipment", "Jump packs", "Drones", "Move when red", "Keep standing",
-        "Run overloaded", "Implants lvl 1", "Implants lvl 2", "Implants lvl 3", "Psi equip lvl 1", "Psi equip lvl 2",
-        "Psi equip lvl 3", "Close combat", "Hit points bonus", "Stealth bonus", "Machinegun bonus", "Anatomy",
-        "Dron bonus"};
-    const olk::CAString text(name ? name : "");
-    for (size_t k = 0; k < std::size(NAMES); ++k) {
-        if (text == NAMES[k])
-            return int(k) + 1;
-    }
-    return 1;
+    return GetAbilityKind(olk::CAString(name ? name : ""));
 }
 
 Equipment* CGameItemServices::FindEquipment(const char* name)
@@ -145,4 +113,82 @@ void CGameItemServices::ReleaseModel(BasicModelBase* model)
     BasicOglWnd* window = MainWindow();
     if (ModelManager* models = window ? window->GetModelManager() : nullptr)
         models->ReleaseModel(model, false);
+}
+
+bool CGameItemServices::GetShapeSize(int shapeIndex, int& xSize, int& ySize)
+{
+    const CShapeRecord* shape = g_GameConfigDB ? g_GameConfigDB->shapeTable.GetAt(shapeIndex) : nullptr;
+    if (!shape)
+        return false;
+    xSize = shape->xSize;
+    ySize = shape->ySize;
+    return true;
+}
+
+int CGameItemServices::FindModeKind(int modeIndex)
+{
+    return FindFireModeOfKey(modeIndex);
+}
+
+const char* CGameItemServices::GetHardPointName(int index)
+{
+    const CHardPointRecord* point = g_GameConfigDB ? g_GameConfigDB->hardPointTable.GetAt(index) : nullptr;
+    return point ? point->name.c_str() : nullptr;
+}
+
+const char* CGameItemServices::GetHardPointHelper(int index)
+{
+    const CHardPointRecord* point = g_GameConfigDB ? g_GameConfigDB->hardPointTable.GetAt(index) : nullptr;
+    return point ? point->helpername.c_str() : nullptr;
+}
+
+int CGameItemServices::GetDamageTypeCount()
+{
+    return g_GameConfigDB ? g_GameConfigDB->dmgTypeTable.Count() : 0;
+}
+
+int CGameItemServices::GetDamageClass(int damageType)
+{
+    if (!g_GameConfigDB || damageType < 0 || damageType >= g_GameConfigDB->dmgTypeTable.Count())
+        return -1;
+    return g_GameConfigDB->dmgTypeTable.GetClass(damageType);
+}
+
+int CGameItemServices::GetSubRaceCount()
+{
+    return g_GameConfigDB ? g_GameConfigDB->subRaceTable.Count() : 0;
+}
+
+bool CGameItemServices::FindArmourSubRace(int tableIndex, int subRace, int variant, olk::CAString& model,
+                                          olk::CAString& effect, bool& attach)
+{
+    if (!g_GameConfigDB)
+        return false;
+    const CArmourSrTable& looks = g_GameConfigDB->armourSrTable;
+    const int index = looks.Find(tableIndex, subRace, variant);
+    if (index < 0)
+        return false;
+    const CArmourSrRecord& look = looks.Records()[size_t(index)];
+    model = look.inGame;
+    // The "not in use" particle group names no effect.
+    const bool hasEffect =
+        !look.particle.IsEmpty() && !look.particle.StringEqualsNoCase(olk::CAString("tactical/particles/na-use.pgrp"));
+    effect = hasEffect ? look.particle : olk::CAString();
+    attach = hasEffect && look.isPowerShield;
+    return true;
+}
+
+NewSoundEngine* CGameItemServices::GetSoundEngine()
+{
+    return SoundEngine();
+}
+
+float CGameItemServices::GetFxVolume()
+{
+    return AppServices::ReadFloat("options/multimedia/fx_volume", 1.0f);
+}
+
+int CGameItemServices::RandomInt(int range)
+{
+    return range > 0 ? ConfigRandom(range) : 0;
 }

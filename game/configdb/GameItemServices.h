@@ -3,8 +3,10 @@
 // The item services of the running game: translations from the main window's localisation pack,
 // the sound-type and ability names, the Equipment table of the configuration database, the option
 // "loadall" (true when the key is missing), sounds from the window manager's sound engine, and
-// models and particle groups from the main window's managers. Without an application, a main
-// window or a sound engine, texts keep their keys and no resource is made (0, null). The
+// models and particle groups from the main window's managers, the Shape, Mode, HardPoint, DmgType,
+// SubRace and Armour_sr tables, the option "options/multimedia/fx_volume" and the database's
+// shared random state. Without an application, a main window or a sound engine, texts keep their
+// keys and no resource is made (0, null); without a database the tables answer as empty ones. The
 // configuration database installs one while it exists when no other services are installed.
 // Main thread.
 
@@ -25,4 +27,17 @@ public:
     void ReleaseParticle(BasicModelBase* particle) override;
     BasicModelBase* LoadModel(const char* fileName) override;
     void ReleaseModel(BasicModelBase* model) override;
+
+    bool GetShapeSize(int shapeIndex, int& xSize, int& ySize) override;
+    int FindModeKind(int modeIndex) override;
+    const char* GetHardPointName(int index) override;
+    const char* GetHardPointHelper(int index) override;
+    int GetDamageTypeCount() override;
+    int GetDamageClass(int damageType) override;
+    int GetSubRaceCount() override;
+    bool FindArmourSubRace(int tableIndex, int subRace, int variant, olk::CAString& model, olk::CAString& effect,
+                           bool& attach) override;
+    NewSoundEngine* GetSoundEngine() override;
+    float GetFxVolume() override;
+    int RandomInt(int range) override;
 };

@@ -1,5 +1,6 @@
 #include "game/configdb/ItemTables.h"
 
+#include "game/configdb/ConfigLookup.h"
 #include "game/configdb/ConfigTable.h"
 #include "game/configdb/RecordForm.h"
 
@@ -40,11 +41,14 @@ int CEquipmentTable::LoadFile(olk::CVirtualFileSystem* fs, const char* fileName,
 
 int CEquipmentTable::FindByName(const char* name) const
 {
-    for (size_t k = 0; k < m_records.size(); ++k) {
-        if (m_records[k].name == name)
-            return int(k);
-    }
-    return -1;
+    return FindFirstRow(m_records, [name](const Equipment& row) { return row.name == name; });
+}
+
+void CEquipmentTable::CollectEntries(std::vector<CEquipmentEntry>& entries, int value)
+{
+    entries.reserve(entries.size() + m_records.size());
+    for (Equipment& record : m_records)
+        entries.push_back(CEquipmentEntry{&record, record.factoryIndex, value});
 }
 
 const CInventory* CInventoryTable::FindById(int kind) const

@@ -15,6 +15,15 @@
 class CMDSStream;
 namespace olk { class CVirtualFileSystem; }
 
+// One row of a list built over the Equipment table: the record, its building index
+// (Equipment::factoryIndex) and a value the caller chose (the manufacture screen sorts by it).
+struct CEquipmentEntry
+{
+    Equipment* equipment = nullptr;
+    int buildingIndex = -1;
+    int value = 0;
+};
+
 class CEquipmentTable
 {
 public:
@@ -34,6 +43,9 @@ public:
     const Equipment& GetAt(int index) const { return m_records[size_t(index)]; }
     // The first row whose name equals the text byte for byte (null reads as empty), or -1.
     int FindByName(const char* name) const;
+    // Appends one entry per record, in table order, each with the given value; the entries
+    // already there stay.
+    void CollectEntries(std::vector<CEquipmentEntry>& entries, int value);
 
     std::vector<Equipment>& Records() { return m_records; }
     const std::vector<Equipment>& Records() const { return m_records; }

@@ -1,5 +1,6 @@
 #include "game/configdb/MissionRecords.h"
 
+#include "game/configdb/NameTables.h"
 #include "game/configdb/RecordForm.h"
 #include "game/items/ItemServices.h"
 
@@ -200,20 +201,10 @@ void COtrsRecord::OnLoaded(int passMask)
         foe1SquadName = "Wargot Myrmecol defense";
 }
 
-int EnvirTypeOfName(const olk::CAString& word)
-{
-    static const char* const TYPES[] = {"Resource", "Track", "Base", "HVillage", "CVillage", "Special", "Nature", "Test"};
-    for (size_t k = 0; k < std::size(TYPES); ++k) {
-        if (word == TYPES[k])
-            return int(k) + 1;
-    }
-    return 9;
-}
-
 void CMissionEnvirRecord::OnTableLoaded(std::vector<CMissionEnvirRecord>& rows, int passMask)
 {
     if (passMask != CONFIG_CONTENT)
         return;
     for (CMissionEnvirRecord& row : rows)
-        row.envirType = EnvirTypeOfName(row.typeName);
+        row.envirType = GetEnvirType(row.typeName);
 }

@@ -35,8 +35,6 @@ public:
     int raceCode = 0;       // linked through "_race_name"
 };
 
-// The environment type of a word: "Resource" 1 ... "Test" 8, 9 for any other word.
-int EnvirTypeOfName(const olk::CAString& word);
 
 // One phase of a mission template.
 struct CMissionPhase

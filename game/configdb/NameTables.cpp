@@ -265,15 +265,21 @@ int GetSoundTypeFromName(const char* name)
     return SOUND_LAST;
 }
 
-int FindKeyInTable15(int modeIndex)
+int FindFireModeOfKey(int modeIndex)
 {
     // An entry of -1 stands for a word without a row: no Mode index matches it.
     if (modeIndex < 0)
-        return 1;
+        return -1;
     for (int fireMode = 0; fireMode < FIRE_MODE_KEY_COUNT; ++fireMode)
         if (FireModeKeys[fireMode] == modeIndex)
             return fireMode;
-    return 1;
+    return -1;
+}
+
+int FindKeyInTable15(int modeIndex)
+{
+    const int fireMode = FindFireModeOfKey(modeIndex);
+    return fireMode >= 0 ? fireMode : 1;
 }
 
 const char* GetFireModeIconFile(int fireMode)

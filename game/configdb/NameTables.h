@@ -186,8 +186,11 @@ int GetSoundTypeFromName(const char* name);
 // where the Mode table lacks the word. Filled by CModeTable::BuildFireModeKeys; all -1 before.
 constexpr int FIRE_MODE_KEY_COUNT = 15;   // the fire modes 0..14
 extern int FireModeKeys[FIRE_MODE_KEY_COUNT];
-// The first fire mode 0..14 whose key equals the Mode index; 1 (single) when none does.
-int FindKeyInTable15(int modeIndex);   // also 1 for a negative index
+// The first fire mode 0..14 whose key equals the Mode index; -1 when none does (also for a
+// negative index).
+int FindFireModeOfKey(int modeIndex);
+// The same with 1 (single) when none does.
+int FindKeyInTable15(int modeIndex);
 // The interface model file of the fire mode's button ("Share/Models/Interface/Opt/ShareIcons/
 // Icons/ControlAttackSingle.txt" for 1 ... ControlAttackFling.txt for 12); null for any other.
 const char* GetFireModeIconFile(int fireMode);

@@ -1,5 +1,6 @@
 #include "game/configdb/RaceRecords.h"
 
+#include "game/configdb/NameTables.h"
 #include "game/configdb/RecordForm.h"
 #include "game/items/ItemServices.h"
 
@@ -8,49 +9,6 @@
 #include <string>
 
 namespace {
-
-// The race code of a race name: exact words, 0 for any other.
-int RaceCodeOf(const olk::CAString& name)
-{
-    static const struct
-    {
-        const char* word;
-        int code;
-    } CODES[] = {{"Humans", 1},  {"Cyborgs", 2},    {"Psionics", 3}, {"Cultists", 4}, {"Wargots", 5},
-                 {"Reticulans", 7}, {"Starghosts", 6}, {"Mutants", 8}, {"Drones", 11}, {"Laputan", 9}};
-    for (const auto& entry : CODES) {
-        if (name == entry.word)
-            return entry.code;
-    }
-    return 0;
-}
-
-// The class of a sub-race name, 1 ("Male") to 36 ("Militia"); another word keeps the class.
-void ParseSubraceClassOf(const olk::CAString& name, int& subraceClass)
-{
-    static const char* const CLASSES[] = {
-        "Male",    "Female",  "Soldier",  "Seer",     "Fanatic", "Borg",     "Priestess",  "Grunt",     "Scout",
-        "Mech",    "Cloud",   "Star",     "Spider",   "Hover",   "Defender", "Obelisk",    "Alien",     "Brainman",
-        "Kelvor",  "Flatworm", "Muckstar", "Teamster", "Atoll",  "Digger",   "Octopus",    "Angel",     "Jet",
-        "Heli",    "Walker",  "Wheeled",  "Tracked",  "CivMale", "CivFemale", "CivSoldier", "CivSeer", "Militia"};
-    for (size_t k = 0; k < std::size(CLASSES); ++k) {
-        if (name == CLASSES[k]) {
-            subraceClass = int(k) + 1;
-            return;
-        }
-    }
-}
-
-// The detector kind of a "detection" word: human 1 (also any other word) ... bat 5.
-int DetectorKindOf(const olk::CAString& word)
-{
-    static const char* const KINDS[] = {"human", "psionic", "dwarf", "starghost", "bat"};
-    for (size_t k = 0; k < std::size(KINDS); ++k) {
-        if (word == KINDS[k])
-            return int(k) + 1;
-    }
-    return 1;
-}
 
 // A skeleton is named unless the text is empty or the placeholder "no skeleton" file.
 bool NamesSkeleton(const olk::CAString& skeleton)
@@ -231,7 +189,7 @@ void CRaceRecord::OnLoaded(int passMask)
     itemsvc::TranslateNumbered(nameText, id, "NAME", "Race");
     itemsvc::TranslateNumbered(pluralText, id, "PLURAL", "Race");
     iconModel = LoadSharedModel(icon.c_str());
-    raceCode = RaceCodeOf(name);
+    raceCode = GetRaceCode(name);
 }
 
 void CSubRaceRecord::OnLoaded(int passMask)
@@ -240,8 +198,8 @@ void CSubRaceRecord::OnLoaded(int passMask)
         return;
     itemsvc::TranslateNumbered(nameText, id, "NAME", "Subrace");
     itemsvc::TranslateNumbered(descriptionText, id, "DESCRIPTION", "Subrace");
-    ParseSubraceClassOf(name, subraceClass);
-    detectionKind = DetectorKindOf(detection);
+    ParseSubraceClass(name, subraceClass);
+    detectionKind = GetDetectionKind(detection);
     hasSkeleton = NamesSkeleton(skeleton);
     stepSoundType = StoredSoundType(soundStep);
     bodySoundType = StoredSoundType(soundBody);

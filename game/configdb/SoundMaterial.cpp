@@ -1,6 +1,7 @@
 #include "game/configdb/SoundMaterial.h"
 
 #include "game/configdb/GameConfigDB.h"
+#include "game/configdb/NameTables.h"
 #include "game/configdb/RecordForm.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 
@@ -149,16 +150,7 @@ void CSoundMaterial::OnLoaded(int passMask)
 {
     if (passMask != CONFIG_CONTENT)
         return;
-    static const char* const KINDS[] = {"Brick", "Concrete", "Grass", "Loam", "Metal", "Wood",
-                                        "Grit",  "Biomass",  "Water", "Glass", "None", "Body",
-                                        "LightArmour", "MediumArmour", "HeavyArmour", "EnergyShield"};
-    materialKind = 16;
-    for (size_t k = 0; k < std::size(KINDS); ++k) {
-        if (name == KINDS[k]) {
-            materialKind = int(k);
-            break;
-        }
-    }
+    materialKind = GetMaterialKind(name);
 }
 
 void CSoundMaterial::OnTableLoaded(std::vector<CSoundMaterial>& rows, int)
@@ -199,4 +191,9 @@ const CSoundEffect* CSoundMaterial::GetSound(int type) const
     if (list.size() > 1 && g_ConfigRandomState)
         chosen = size_t(g_ConfigRandomState->GetRandom(int(list.size())));
     return &list[chosen < list.size() ? chosen : 0].sound;
+}
+
+int CSoundMaterialTable::FindById(int materialKind) const
+{
+    return FindFirstRow(Records(), [materialKind](const CSoundMaterial& row) { return row.materialKind == materialKind; });
 }

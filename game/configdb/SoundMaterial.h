@@ -5,7 +5,7 @@
 // deviation; each kind of movement has a list of variant sounds (one row type, CMovementSoundRecord,
 // under six list and record names) whose volume and deviation the material gives for the whole list.
 
-#include "game/configdb/ConfigTable.h"
+#include "game/configdb/ConfigLookup.h"
 #include "game/tact/CSoundEffect.h"
 #include "olk/CAString.h"
 
@@ -90,4 +90,10 @@ public:
     int movementDeviation[MOVEMENT_LIST_COUNT] = {};
 };
 
-using CSoundMaterialTable = CConfigTable<CSoundMaterial>;
+class CSoundMaterialTable : public CLookupTable<CSoundMaterial>
+{
+public:
+    using CLookupTable::FindByName;
+    using CLookupTable::GetAt;   // null outside the table
+    int FindById(int materialKind) const;   // the first row of the material kind; -1 for none
+};

@@ -1,5 +1,6 @@
 #include "game/configdb/StrategicRecords.h"
 
+#include "game/configdb/NameTables.h"
 #include "game/configdb/RecordForm.h"
 #include "game/items/DetectionSense.h"
 
@@ -25,13 +26,7 @@ int CResourceRecord::LoadSave(int flags, CMDSStream* stream, const char* fieldNa
 
 void CResourceRecord::OnLoaded()
 {
-    static const char* const KINDS[] = {"None", "Human", "Cyber", "Psi"};
-    for (size_t k = 0; k < std::size(KINDS); ++k) {
-        if (name == KINDS[k]) {
-            resourceKind = int(k);
-            break;
-        }
-    }
+    ParseResourceKind(name, resourceKind);
     stratModelHandle = LoadSharedModel(stratModel.c_str());
     iconHandle = LoadSharedModel(icon.c_str());
     stratModelTempHandle = LoadSharedModel(stratModelTemp.c_str());

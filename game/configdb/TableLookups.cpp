@@ -7,13 +7,16 @@
 #include "game/configdb/EventRecords.h"
 #include "game/configdb/ExclamationRecords.h"
 #include "game/configdb/ExperienceRecords.h"
+#include "game/configdb/GameConfigDB.h"
 #include "game/configdb/MissionRecords.h"
 #include "game/configdb/NameTables.h"
 #include "game/configdb/RaceRecords.h"
 #include "game/configdb/StrategicRecords.h"
 #include "game/configdb/UnitRecords.h"
+#include "game/items/ItemServices.h"
 #include "olk/CAString.h"
 #include "olk/CLocString.h"
+#include "olk/CWString.h"
 
 const olk::CAString& EmptyConfigString()
 {
@@ -288,6 +291,35 @@ const olk::CAString& CTrainLevelTable::GetSmallIconName(int trainingKind, int le
 {
     const CTrainLevelRecord* row = TrainLevelOf(Records(), trainingKind, level);
     return row ? row->smallicon : EmptyConfigString();
+}
+
+olk::CLocString CTrainLevelTable::BuildTrainingTip(int trainingKind, int level) const
+{
+    static const char16_t* const BREAK = u"<BR>";
+    const CGameConfigDB* db = g_GameConfigDB;
+    olk::CWString text;
+    if (db)
+        text.Append(db->trainingTable.GetNameById(trainingKind).GetText());
+    text.Append(u' ');
+    olk::CLocString tip(level == 2 ? "ID_TIP_TRAIN_02" : level == 3 ? "ID_TIP_TRAIN_03" : "ID_TIP_TRAIN_01");
+    itemsvc::Translate(tip, "TeamManagementWnd");
+    text.Append(tip.GetText());
+    text.Append(BREAK);
+    text.Append(BREAK);
+    const int count = db ? db->trainAbilTable.CountAbilities(trainingKind, level) : 0;
+    for (int n = 0; n < count; ++n) {
+        const int ability = db->trainAbilTable.GetAbility(trainingKind, level, n);
+        text.Append(db->abilityTable.GetNameById(ability).GetText());
+        text.Append(BREAK);
+        text.Append(db->abilityTable.GetTooltipById(ability).GetText());
+        if (n + 1 < count) {
+            text.Append(BREAK);
+            text.Append(BREAK);
+        }
+    }
+    olk::CLocString result("%s");
+    result.SetText(text);
+    return result;
 }
 
 // Unit and squad tables.

@@ -29,34 +29,6 @@ constexpr const char* TOPIC_NAMES[] = {
 constexpr const char* GROUP_TEXTS[] = {"Strat Main", "Strat Equip", "Strat Produce", "Tact Deploy",
                                        "Tact Main", "Tact Map"};
 
-// A field read with the load flag, else written with the save flag, else -1.
-int IntField(int flags, CMDSStream* stream, const char* name, int* value)
-{
-    if (flags & MDS_LOAD)
-        return ReadIntField(flags, stream, name, value);
-    if (flags & MDS_SAVE)
-        return WriteIntField(flags, stream, name, value);
-    return MDS_NO_DIRECTION;
-}
-
-int StringField(int flags, CMDSStream* stream, const char* name, olk::CAString* value)
-{
-    if (flags & MDS_LOAD)
-        return ReadStringField(flags, stream, name, value);
-    if (flags & MDS_SAVE)
-        return WriteStringField(flags, stream, name, value);
-    return MDS_NO_DIRECTION;
-}
-
-int BoolField(int flags, CMDSStream* stream, const char* name, bool* value)
-{
-    if (flags & MDS_LOAD)
-        return ReadBoolField(flags, stream, name, value);
-    if (flags & MDS_SAVE)
-        return WriteBoolField(flags, stream, name, value);
-    return MDS_NO_DIRECTION;
-}
-
 ConfigFile* AppConfig()
 {
     BasicApp* app = GetApp();
@@ -72,13 +44,13 @@ int SubTutorial::LoadSave(int flags, CMDSStream* recordStream, const char* field
     if (flags & MDS_OPEN)
         result = BeginRecord(flags, recordStream, "SubTutorial", fieldName);
     if (result == MDS_OK && (passMask & 1)) {
-        if ((result = IntField(flags, recordStream, "id", &id)) == MDS_OK
-            && (result = StringField(flags, recordStream, "name", &name)) == MDS_OK)
-            result = StringField(flags, recordStream, "situation", &situation);
+        if ((result = SerializeIntField(flags, recordStream, "id", &id)) == MDS_OK
+            && (result = SerializeStringField(flags, recordStream, "name", &name)) == MDS_OK)
+            result = SerializeStringField(flags, recordStream, "situation", &situation);
     }
     if (result == MDS_OK && (passMask & 2)) {
-        if ((result = BoolField(flags, recordStream, "processed", &processed)) == MDS_OK)
-            result = IntField(flags, recordStream, "currentPage", &currentPage);
+        if ((result = SerializeBoolField(flags, recordStream, "processed", &processed)) == MDS_OK)
+            result = SerializeIntField(flags, recordStream, "currentPage", &currentPage);
     }
     if (result == MDS_OK && (flags & MDS_LOAD))
         AfterLoad(passMask);
@@ -155,9 +127,9 @@ int CTutorialList::LoadSaveFields(int flags, CMDSStream* stream, int passMask)
             result = MDS_NO_DIRECTION;
         if (result != MDS_OK)
             return result;
-        if ((result = BoolField(flags, stream, "tutorialEnabled", &m_tutorialEnabled)) != MDS_OK)
+        if ((result = SerializeBoolField(flags, stream, "tutorialEnabled", &m_tutorialEnabled)) != MDS_OK)
             return result;
-        result = BoolField(flags, stream, "canShowTutorial", &m_canShowTutorial);
+        result = SerializeBoolField(flags, stream, "canShowTutorial", &m_canShowTutorial);
     }
     return result;
 }

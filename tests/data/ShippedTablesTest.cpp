@@ -3,6 +3,9 @@
 // breaks is told by its name; the sounds the tables name are those the sound generator makes; the
 // texts the rows look up are there in both languages.
 #include "tools/datacheck/ShippedTables.h"
+
+#include "game/shell/CGUIMapList.h"
+#include "game/shell/COptionList.h"
 #include "tools/keymapgen/KeyMapTable.h"
 #include "tools/soundgen/SoundArt.h"
 
@@ -90,7 +93,7 @@ TEST_F(ShippedTables, TheWorldHoldsWhatTheGameLooksFor)
     EXPECT_EQ(tables.race.Count(), 3);
     EXPECT_TRUE(Contains(Names(tables.subRace.Records()), "Kelvor"));
     EXPECT_TRUE(Contains(Names(tables.squad.Records()), "No squad"));
-    EXPECT_GE(tables.equipment.size(), 12u);
+    EXPECT_GE(tables.equipment.Count(), 12);
     // Every fire-mode word has its Mode row.
     for (const char* word : {"none", "single", "burst", "throw", "place", "heal", "stab", "activate", "scan", "cloak",
                              "auto", "underbarrel", "fling", "alien_distant", "alien_close"})
@@ -103,11 +106,12 @@ TEST_F(ShippedTables, TheWorldHoldsWhatTheGameLooksFor)
         "Tact Main Orders", "Tact Main Combat", "Tact Main Face panel", "Tact Main Health", "Tact Main Spotting",
         "Tact Main Aura", "Tact Main Advanced orders", "Tact Main Viewing modes", "Tact Main Mines",
         "Tact Map Overview", "Tact Main Teleport", "Tact Main Protect", "Tact Main Rescue", "Tact Main Capture"};
-    EXPECT_EQ(Names(tables.tutorial), topics);
+    EXPECT_EQ(Names(tables.tutorial.Topics()), topics);
+    for (int k = 0; k < tables.tutorial.Count(); ++k)
+        EXPECT_EQ(tables.tutorial.GetTopic(k).topicNumber, k) << topics[size_t(k)];
     // The strategic game asks the inventory templates for kind 0.
-    ASSERT_FALSE(tables.inventory.empty());
-    EXPECT_TRUE(std::any_of(tables.inventory.begin(), tables.inventory.end(),
-                            [](const CInventory& inventory) { return inventory.kind == 0; }));
+    ASSERT_GT(tables.inventory.Count(), 0);
+    EXPECT_NE(tables.inventory.FindById(0), nullptr);
     EXPECT_FALSE(datacheck::ExclamationFiles(tables).empty());
 }
 
@@ -149,7 +153,7 @@ TEST_F(ShippedTables, ABrokenReferenceIsToldByItsName)
          "_unit_name \"Lost soul\" names no Unit"},
         {"armour sound material",
          [](datacheck::ShippedTables& t) {
-             for (Equipment& item : t.equipment)
+             for (Equipment& item : t.equipment.Records())
                  if (item.armour) {
                      // Parts are shared between copies of a definition: break a copy of its own.
                      item.armour = std::make_shared<Armours>(*item.armour);
@@ -165,7 +169,9 @@ TEST_F(ShippedTables, ABrokenReferenceIsToldByItsName)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        datacheck::ShippedTables broken = tables;
+        // A fresh load for each case: the tables hold the tutorial list, which is not copied.
+        datacheck::ShippedTables broken;
+        ASSERT_TRUE(datacheck::LoadShippedTables(archive.get(), broken).empty());
         test.breakIt(broken);
         const std::vector<std::string> dangling = datacheck::DanglingReferences(broken, archive.get());
         ASSERT_FALSE(dangling.empty());
@@ -274,11 +280,11 @@ TEST_F(ShippedTables, EveryKeyTheTablesUseHasItsTextInBothLanguages)
 // The option list declares every option the shell reads by name, each with a known type.
 TEST_F(ShippedTables, OptionListDeclaresTheOptionsTheShellReads)
 {
-    std::vector<datacheck::OptionEntry> options;
-    ASSERT_EQ(datacheck::LoadOptionFile(archive.get(), "share/configs/option.txt", options), 0);
+    COptionList options;
+    ASSERT_EQ(options.LoadFile(archive.get(), "share/configs/option.txt", 1), 0);
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
     std::vector<std::string> names;
-    for (const datacheck::OptionEntry& option : options) {
+    for (const SubOption& option : options.Records()) {
         names.push_back(option.name.c_str());
         const std::string type = option.type.c_str();
         EXPECT_TRUE(type == "float" || type == "bool" || type == "int") << option.name.c_str();
@@ -296,7 +302,7 @@ TEST_F(ShippedTables, OptionListDeclaresTheOptionsTheShellReads)
                             "options/multimedia/iface_volume"})
         EXPECT_TRUE(Contains(names, key)) << key;
     // The options window finds its two select boxes by these names.
-    for (const datacheck::OptionEntry& option : options) {
+    for (const SubOption& option : options.Records()) {
         if (option.name == "system/video_mode") {
             EXPECT_TRUE(option.guiName == "sbVideoMode");
         }
@@ -322,8 +328,9 @@ TEST_F(ShippedTables, KeyMapListIsTheGeneratorsOutput)
     for (const auto& [position, name] : spots)
         EXPECT_EQ(positions[size_t(position)], name) << position;
 
-    std::vector<datacheck::KeyMapRow> rows;
-    ASSERT_EQ(datacheck::LoadKeyMapFile(archive.get(), "share/configs/guimap.txt", rows), 0);
+    CGUIMapList keyMap;
+    ASSERT_EQ(keyMap.LoadFile(archive.get(), "share/configs/guimap.txt", 1), 0);
+    const std::vector<SubGUIMap>& rows = keyMap.Records();
     const std::vector<keymapgen::KeyMapEntry> entries = keymapgen::KeyMapEntries();
     ASSERT_EQ(rows.size(), entries.size());
     EXPECT_EQ(rows.size(), std::set<std::string>(positions.begin(), positions.end()).size());
@@ -337,7 +344,7 @@ TEST_F(ShippedTables, KeyMapListIsTheGeneratorsOutput)
         EXPECT_FALSE(rows[i].guiNamePrimary == rows[i].guiNameSecondary);
     }
     auto keysOf = [&](const char* name) {
-        for (const datacheck::KeyMapRow& row : rows)
+        for (const SubGUIMap& row : rows)
             if (row.name == name)
                 return std::string(row.defaultPrimary.c_str()) + "|" + row.defaultSecondary.c_str();
         return std::string("missing");
@@ -368,11 +375,12 @@ TEST_F(ShippedTables, EveryKeyMapCommandHasItsDescriptionInBothLanguages)
     ASSERT_TRUE(pack.IsValid());
     const std::vector<std::unique_ptr<LocalizationLanguage>> languages = ReadLanguages(pack);
     ASSERT_EQ(languages.size(), 2u);
-    std::vector<datacheck::KeyMapRow> rows;
-    ASSERT_EQ(datacheck::LoadKeyMapFile(archive.get(), "share/configs/guimap.txt", rows), 0);
+    CGUIMapList keyMap;
+    ASSERT_EQ(keyMap.LoadFile(archive.get(), "share/configs/guimap.txt", 1), 0);
+    const std::vector<SubGUIMap>& rows = keyMap.Records();
     ASSERT_FALSE(rows.empty());
     for (const auto& language : languages)
-        for (const datacheck::KeyMapRow& row : rows)
+        for (const SubGUIMap& row : rows)
             EXPECT_TRUE(HasText(*language, {"OptionsWnd", row.name.c_str()}))
                 << language->name.c_str() << ": OptionsWnd/" << row.name.c_str();
 }

@@ -5,10 +5,12 @@
 #include "game/configdb/EventRecords.h"
 #include "game/configdb/ExclamationRecords.h"
 #include "game/configdb/ExperienceRecords.h"
+#include "game/configdb/ItemTables.h"
 #include "game/configdb/MissionRecords.h"
 #include "game/configdb/RaceRecords.h"
 #include "game/configdb/SoundMaterial.h"
 #include "game/configdb/StrategicRecords.h"
+#include "game/configdb/TutorialList.h"
 #include "game/configdb/UnitRecords.h"
 #include "game/shell/CGUIMapList.h"
 #include "game/shell/COptionList.h"
@@ -691,19 +693,6 @@ bool CheckConfigTable(Context& context, const std::string& path, std::string& wh
     return true;
 }
 
-// The equipment, inventory template and tutorial tables, whose rows are not configuration-table rows.
-template <class Row, int (*Load)(olk::CVirtualFileSystem*, const char*, std::vector<Row>&)>
-bool CheckRowFile(Context& context, const std::string& path, std::string& why)
-{
-    std::vector<Row> rows;
-    const int result = Load(context.fs, path.c_str(), rows);
-    if (result != 0) {
-        why = "the configuration table reader refused it (record error " + std::to_string(result) + ")";
-        return false;
-    }
-    return true;
-}
-
 // A window definition read by the GUI definition reader; the skin models and sounds it names must be
 // in the data.
 bool CheckGUIDefinition(Context& context, const std::string& path, std::string& why)
@@ -816,9 +805,9 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "tactical/configs/exclamations/", "situation_voice.txt", "Situation_Voice", "situation voice table", CheckConfigTable<CSituationVoiceTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "tactical/configs/exclamations/", "enemysituation.txt", "EnemySituation", "enemy situation table", CheckConfigTable<CEnemySituationTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "tactical/configs/exclamations/", "ensit_srace.txt", "EnSit_SRace", "enemy situation sub-race table", CheckConfigTable<CEnSitSRaceTable>, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "equipment.txt", "Equipment", "equipment table", CheckRowFile<Equipment, LoadEquipmentFile>, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "inventory.txt", "InventoryTemplateList", "inventory template table", CheckRowFile<CInventory, LoadInventoryFile>, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "share/configs/tutorial/", "tutorial.txt", "Tutorial", "tutorial topic table", CheckRowFile<TutorialTopic, LoadTutorialFile>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "equipment.txt", "Equipment", "equipment table", CheckConfigTable<CEquipmentTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "inventory.txt", "InventoryTemplateList", "inventory template table", CheckConfigTable<CInventoryTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/tutorial/", "tutorial.txt", "Tutorial", "tutorial topic table", CheckConfigTable<CTutorialList>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".txt", "WINDOW", "GUI definition", CheckGUIDefinition, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".md", nullptr, "documentation", nullptr, Status::UNREAD, false},
 };

@@ -1,9 +1,7 @@
 #include "tools/datacheck/ShippedTables.h"
 
 #include "game/configdb/RecordForm.h"
-#include "libvorrel/core/MDSRecordContainers.h"
 #include "libvorrel/core/MDSRecords.h"
-#include "libvorrel/core/MDSStream.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 
@@ -11,39 +9,6 @@
 #include <set>
 
 namespace datacheck {
-
-int TutorialTopic::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
-{
-    if (!(passMask & CONFIG_CONTENT))
-        return MDS_OK;
-    RecordForm form(flags, stream, "SubTutorial", fieldName);
-    form.Int("id", id).Str("name", name).Str("situation", situation);
-    return form.Close();
-}
-
-int OptionEntry::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
-{
-    if (!(passMask & CONFIG_CONTENT))
-        return MDS_OK;
-    RecordForm form(flags, stream, "SubOption", fieldName);
-    form.Str("name", name).Str("type", type).Str("guiName", guiName).Int("default", defaultValue);
-    return form.Close();
-}
-
-int KeyMapRow::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
-{
-    if (!(passMask & CONFIG_CONTENT))
-        return MDS_OK;
-    RecordForm form(flags, stream, "SubGUIMap", fieldName);
-    form.Str("name", name)
-        .Str("guiMapGroup1", group1)
-        .Str("guiMapGroup2", group2)
-        .Str("guiNamePrimary", guiNamePrimary)
-        .Str("defaultPrimary", defaultPrimary)
-        .Str("guiNameSecondary", guiNameSecondary)
-        .Str("defaultSecondary", defaultSecondary);
-    return form.Close();
-}
 
 namespace {
 
@@ -99,26 +64,6 @@ const char* const DIPLOMACY = "Strategic/Configs/StratGame/Diplomacy.txt";
 const char* const CONSTANT = "Share/Configs/Constant.txt";
 const char* const DET_TYPE = "Share/Configs/Units/DetType.txt";
 const char* const DET_CONST = "Share/Configs/Units/Det_Const.txt";
-
-// A table record holding one list, read from a file like the database's holders read theirs.
-template <class ReadList>
-int LoadFramedFile(olk::CVirtualFileSystem* fs, const char* path, const char* recordName, ReadList readList)
-{
-    if (fs && fs->FileExists(path) != 1)
-        return MDS_NO_DIRECTION;
-    olk::CAString name;
-    name = path;
-    CMDSStream stream(fs, name, false);
-    if (!stream.Reader())
-        return MDS_NO_DIRECTION;
-    const int flags = MDS_LOAD | MDS_OPEN | MDS_CLOSE;
-    int result = BeginRecord(flags, &stream, recordName, "");
-    if (result == MDS_OK)
-        result = readList(flags, &stream);
-    if (result == MDS_OK)
-        result = EndRecord(flags, &stream, recordName);
-    return result;
-}
 
 template <class Table>
 int LoadTable(olk::CVirtualFileSystem* fs, const char* path, Table& table)
@@ -187,46 +132,6 @@ bool AnyOf(const Rows& rows, Record test)
 
 } // namespace
 
-int LoadEquipmentFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<Equipment>& rows)
-{
-    if (fs && fs->FileExists(path) != 1)
-        return MDS_NO_DIRECTION;
-    olk::CAString name;
-    name = path;
-    CMDSStream stream(fs, name, false);
-    if (!stream.Reader())
-        return MDS_NO_DIRECTION;
-    return LoadSaveEquipmentList(MDS_LOAD | MDS_OPEN | MDS_CLOSE, &stream, "", rows, lsmTemplate);
-}
-
-int LoadInventoryFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<CInventory>& rows)
-{
-    return LoadFramedFile(fs, path, "InventoryTemplateList", [&](int flags, CMDSStream* stream) {
-        return LoadRecordArrayField(flags, stream, "ListOfInventory", rows, lsmTemplate, true);
-    });
-}
-
-int LoadTutorialFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<TutorialTopic>& rows)
-{
-    return LoadFramedFile(fs, path, "Tutorial", [&](int flags, CMDSStream* stream) {
-        return LoadRecordArrayField(flags, stream, "ListOfTutorial", rows, CONFIG_CONTENT, true);
-    });
-}
-
-int LoadOptionFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<OptionEntry>& rows)
-{
-    return LoadFramedFile(fs, path, "Option", [&](int flags, CMDSStream* stream) {
-        return LoadRecordArrayField(flags, stream, "ListOfOption", rows, CONFIG_CONTENT, true);
-    });
-}
-
-int LoadKeyMapFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<KeyMapRow>& rows)
-{
-    return LoadFramedFile(fs, path, "GUIMap", [&](int flags, CMDSStream* stream) {
-        return LoadRecordArrayField(flags, stream, "ListOfGUIMap", rows, CONFIG_CONTENT, true);
-    });
-}
-
 const std::vector<std::string>& TableFiles()
 {
     static const std::vector<std::string> files = {
@@ -254,7 +159,7 @@ std::vector<std::string> LoadShippedTables(olk::CVirtualFileSystem* fs, ShippedT
     note(ACTOR, LoadTable(fs, ACTOR, t.actor));
     note(RESOURCE, LoadTable(fs, RESOURCE, t.resource));
     note(SKILL, LoadTable(fs, SKILL, t.skill));
-    note(INVENTORY, LoadInventoryFile(fs, INVENTORY, t.inventory));
+    note(INVENTORY, LoadTable(fs, INVENTORY, t.inventory));
     note(MISSION_ENVIR, LoadTable(fs, MISSION_ENVIR, t.missionEnvir));
     note(MISSION_TEMPLATE, LoadTable(fs, MISSION_TEMPLATE, t.missionTemplate));
     note(SHAPE, LoadTable(fs, SHAPE, t.shape));
@@ -267,7 +172,7 @@ std::vector<std::string> LoadShippedTables(olk::CVirtualFileSystem* fs, ShippedT
     note(PHASE, LoadTable(fs, PHASE, t.phase));
     note(DMG_TYPE, LoadTable(fs, DMG_TYPE, t.dmgType));
     note(CALIBER, LoadTable(fs, CALIBER, t.caliber));
-    note(EQUIPMENT, LoadEquipmentFile(fs, EQUIPMENT, t.equipment));
+    note(EQUIPMENT, LoadTable(fs, EQUIPMENT, t.equipment));
     note(RES_EVENT, LoadTable(fs, RES_EVENT, t.resEvent));
     note(EXP_LEVEL, LoadTable(fs, EXP_LEVEL, t.expLevel));
     note(EXPERIENCE, LoadTable(fs, EXPERIENCE, t.experience));
@@ -291,7 +196,7 @@ std::vector<std::string> LoadShippedTables(olk::CVirtualFileSystem* fs, ShippedT
     note(ENEMY_SITUATION, LoadTable(fs, ENEMY_SITUATION, t.enemySituation));
     note(EN_SIT_S_RACE, LoadTable(fs, EN_SIT_S_RACE, t.enSitSRace));
     note(RESEARCH_ITEM, LoadTable(fs, RESEARCH_ITEM, t.researchItem));
-    note(TUTORIAL, LoadTutorialFile(fs, TUTORIAL, t.tutorial));
+    note(TUTORIAL, LoadTable(fs, TUTORIAL, t.tutorial));
     note(SOUND_MATERIAL, LoadTable(fs, SOUND_MATERIAL, t.soundMaterial));
     note(TROOP_NAME, LoadTable(fs, TROOP_NAME, t.troopName));
     note(DIPLOMACY, LoadTable(fs, DIPLOMACY, t.diplomacy));
@@ -346,7 +251,7 @@ std::vector<std::string> DanglingReferences(const ShippedTables& t, olk::CVirtua
     Referee ref;
     const auto& races = t.race.Records();
     const auto& subRaces = t.subRace.Records();
-    const auto& equipment = t.equipment;
+    const auto& equipment = t.equipment.Records();
     for (const CSubRaceRecord& row : subRaces) {
         const std::string name = Text(row.name);
         ref.Require("SubRace", name, "_race_name", row.raceName, races, "Race");
@@ -478,7 +383,7 @@ std::vector<TextKey> LocalisedKeys(const ShippedTables& t)
         numbered("Ability", row.id, {"NAME", "TOOLTIP", "DESCRIPTION"});
     for (const CTrainingRecord& row : t.training.Records())
         numbered("Training", row.id, {"NAME"});
-    for (const Equipment& row : t.equipment)
+    for (const Equipment& row : t.equipment.Records())
         numbered("Equipment", row.id, {"NAME", "SHORT_NAME", "SHORT_DESCRIPTION"});
     for (const CObjectiveRecord& row : t.objective.Records())
         numbered("Objective", row.id, {"TEXT", "FAIL"});
@@ -494,7 +399,7 @@ std::vector<TextKey> LocalisedKeys(const ShippedTables& t)
     }
     for (const CTroopNameRecord& row : t.troopName.Records())
         numbered("TroopName", row.id, {"NAME", "SIGN"});
-    for (const TutorialTopic& row : t.tutorial)
+    for (const SubTutorial& row : t.tutorial.Topics())
         numbered("Tutorial", row.id, {"TEXT"});
     for (const char* key : {"ID_LEVEL_AWFUL", "ID_LEVEL_POOR", "ID_LEVEL_AVERAGE", "ID_LEVEL_GOOD", "ID_LEVEL_VERY_GOOD",
                             "ID_LEVEL_EXCELLENT", "ID_LEVEL_HEROIC", "ID_LEVEL_SUPER_HEROIC", "ID_TIP_TRAIN_01",

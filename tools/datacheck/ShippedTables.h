@@ -6,18 +6,17 @@
 // each name that leads nowhere is told as one line that names the table, the row, the field and the
 // text. The exclamation sound files that the tables compose, and the event sound files they name,
 // must be in the data too.
-//
-// The tutorial topic list has no reader in the game library yet: its file is read here with a row
-// of the three configuration fields of a topic ("id", "name", "situation").
 
 #include "game/configdb/EquipmentTables.h"
 #include "game/configdb/EventRecords.h"
 #include "game/configdb/ExclamationRecords.h"
 #include "game/configdb/ExperienceRecords.h"
+#include "game/configdb/ItemTables.h"
 #include "game/configdb/MissionRecords.h"
 #include "game/configdb/RaceRecords.h"
 #include "game/configdb/SoundMaterial.h"
 #include "game/configdb/StrategicRecords.h"
+#include "game/configdb/TutorialList.h"
 #include "game/configdb/UnitRecords.h"
 #include "game/items/CInventory.h"
 #include "game/items/Equipment.h"
@@ -27,48 +26,8 @@
 #include <vector>
 
 namespace olk { class CVirtualFileSystem; }
-class CMDSStream;
 
 namespace datacheck {
-
-// A tutorial topic as the configuration pass reads it.
-struct TutorialTopic
-{
-    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
-
-    int id = -1;
-    olk::CAString name;
-    olk::CAString situation;
-};
-
-// An entry of the option list ("share/configs/option.txt") and of the key-map list
-// ("share/configs/GUIMap.txt"), the two lists the profile manager reads at start-up in the layout of
-// a configuration table; read here with rows of their file fields.
-struct OptionEntry
-{
-    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
-
-    olk::CAString name;
-    olk::CAString type;
-    olk::CAString guiName;
-    int defaultValue = 0;
-};
-
-struct KeyMapRow
-{
-    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask);
-
-    olk::CAString name;
-    olk::CAString group1;
-    olk::CAString group2;
-    olk::CAString guiNamePrimary;
-    olk::CAString defaultPrimary;
-    olk::CAString guiNameSecondary;
-    olk::CAString defaultSecondary;
-};
-
-int LoadOptionFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<OptionEntry>& rows);
-int LoadKeyMapFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<KeyMapRow>& rows);
 
 struct ShippedTables
 {
@@ -80,7 +39,7 @@ struct ShippedTables
     CActorTable actor;
     CResourceTable resource;
     CSkillTable skill;
-    std::vector<CInventory> inventory;
+    CInventoryTable inventory;
     CMissionEnvirTable missionEnvir;
     CMissionTemplateTable missionTemplate;
     CShapeTable shape;
@@ -93,7 +52,7 @@ struct ShippedTables
     CPhaseTable phase;
     CDmgTypeTable dmgType;
     CCaliberTable caliber;
-    std::vector<Equipment> equipment;
+    CEquipmentTable equipment;
     CResEventTable resEvent;
     CExpLevelTable expLevel;
     CExperienceTable experience;
@@ -117,7 +76,7 @@ struct ShippedTables
     CEnemySituationTable enemySituation;
     CEnSitSRaceTable enSitSRace;
     CResearchItemTable researchItem;
-    std::vector<TutorialTopic> tutorial;
+    CTutorialList tutorial;
     CSoundMaterialTable soundMaterial;
     CTroopNameTable troopName;
     CDiplomacyTable diplomacy;
@@ -128,9 +87,6 @@ struct ShippedTables
 
 // The three tables whose rows are not configuration-table rows, each read from one file as the
 // database reads it (0, or the record code of the failure; -1 when the file is missing).
-int LoadEquipmentFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<Equipment>& rows);
-int LoadInventoryFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<CInventory>& rows);
-int LoadTutorialFile(olk::CVirtualFileSystem* fs, const char* path, std::vector<TutorialTopic>& rows);
 
 // The table files in the order the configuration database loads them.
 const std::vector<std::string>& TableFiles();

@@ -3,6 +3,7 @@
 // does, a patch archive laid over the pack, and the life of the database and its random state.
 #include "game/configdb/GameConfigDB.h"
 
+#include "game/configdb/NameTables.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "olk/LogFacility.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -565,6 +568,111 @@ TEST_F(GameConfigDBTest, CreatingAgainReleasesTheOldExclamationSounds)
     CGameConfigDB::Create();
     EXPECT_EQ(g_GameConfigDB->exclamationCount, 0);
     EXPECT_EQ(g_GameConfigDB->enemyExclamationCount, 0);
+}
+
+TEST_F(GameConfigDBTest, LoadingBuildsTheFireModeKeysFromTheModeTable)
+{
+    std::fill(std::begin(FireModeKeys), std::end(FireModeKeys), -1);
+    CGameConfigDB& db = Load();
+    // The pack's Mode rows are the fire-mode words in order, then "Single" again: each key names
+    // the first row of its word.
+    ASSERT_EQ(db.modeTable.Count(), 16);
+    for (int fireMode = 0; fireMode < FIRE_MODE_KEY_COUNT; ++fireMode)
+        EXPECT_EQ(FireModeKeys[fireMode], fireMode) << fireMode;
+    EXPECT_EQ(FindKeyInTable15(10), 10);
+    EXPECT_EQ(FindKeyInTable15(15), 1);
+}
+
+TEST_F(GameConfigDBTest, LoadingNumbersAndGroupsTheTutorialTopics)
+{
+    CTutorialList list;
+    struct Case
+    {
+        const char* name;
+        int number;
+        int group;
+    };
+    const Case cases[] = {{"Strat Main Tracks", 2, 0},
+                          {"Tact Deploy hints", 0, 3},
+                          {"Strat Main tracks", 0, 0},
+                          {"", 0, SubTutorial::SCREEN_GROUP_NONE}};
+    for (const Case& c : cases) {
+        SubTutorial topic;
+        topic.id = int(list.Topics().size());
+        topic.name = c.name;
+        list.Topics().push_back(topic);
+    }
+    pack.files["Share/Configs/Tutorial/Tutorial.txt"] = SaveText(list, 1, MDS_SAVE | MDS_OPEN | MDS_CLOSE);
+    CGameConfigDB& db = Load();
+    ASSERT_EQ(db.tutorialList.Count(), 4);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const SubTutorial& topic = db.tutorialList.GetTopic(k);
+        EXPECT_EQ(topic.topicNumber, cases[k].number);
+        EXPECT_EQ(topic.screenGroup, cases[k].group);
+    }
+    // Without an application there is no "system/tutorial" option: tutorials are off.
+    EXPECT_FALSE(db.tutorialList.IsEnabled());
+}
+
+TEST_F(GameConfigDBTest, ATrainingTipNamesTheTrainingTheLevelAndEachAbilityOfIt)
+{
+    services.texts["Training/001::NAME"] = "Sniper";
+    services.texts["TeamManagementWnd/ID_TIP_TRAIN_02"] = "Second level";
+    services.texts["Ability/001::NAME"] = "None";
+    services.texts["Ability/001::TOOLTIP"] = "Nothing";
+    services.texts["Ability/007::NAME"] = "Sniper bonus";
+    services.texts["Ability/007::TOOLTIP"] = "Aims better";
+    CGameConfigDB& db = Load();
+    // The pack's Sniper level 2 gives "Sniper bonus" (kind 3); a second ability follows it.
+    CTrainAbilRecord second;
+    second.trainingKind = TRAINING_SNIPER;
+    second.level = 2;
+    second.abilityKind = ABILITY_NO_TRAINING;
+    db.trainAbilTable.Records().push_back(second);
+    struct Case
+    {
+        int level;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2, "Sniper Second level<BR><BR>Sniper bonus<BR>Aims better<BR><BR>None<BR>Nothing"},
+        {3, "Sniper ID_TIP_TRAIN_03<BR><BR>"},   // no abilities: the tip ends with the breaks
+        {7, "Sniper ID_TIP_TRAIN_01<BR><BR>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const olk::CLocString tip = db.trainLevelTable.BuildTrainingTip(TRAINING_SNIPER, c.level);
+        EXPECT_STREQ(tip.GetKey().c_str(), "%s");
+        EXPECT_EQ(Narrow(tip.GetText()), c.text);
+    }
+    EXPECT_EQ(Narrow(db.trainLevelTable.BuildTrainingTip(TRAINING_PSIONIC, 2).GetText()), " Second level<BR><BR>");
+}
+
+TEST_F(GameConfigDBTest, EquipmentEntriesCarryEachRecordItsBuildingAndTheValue)
+{
+    CGameConfigDB& db = Load();
+    std::vector<Equipment>& rows = db.equipmentTable.Records();
+    ASSERT_EQ(rows.size(), 5u);
+    rows[1].factoryIndex = 4;
+    rows[3].factoryIndex = 0;
+    std::vector<CEquipmentEntry> entries(1);
+    entries[0].value = 99;
+    db.equipmentTable.CollectEntries(entries, 7);
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_EQ(entries[0].value, 99);   // what was there stays
+    EXPECT_EQ(entries[0].equipment, nullptr);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(entries[k + 1].equipment, &rows[k]);
+        EXPECT_EQ(entries[k + 1].buildingIndex, rows[k].factoryIndex);
+        EXPECT_EQ(entries[k + 1].value, 7);
+    }
+    EXPECT_EQ(entries[2].buildingIndex, 4);
+    EXPECT_EQ(entries[1].buildingIndex, -1);
+    CEquipmentTable empty;
+    empty.CollectEntries(entries, 1);
+    EXPECT_EQ(entries.size(), 6u);
 }
 
 // ---- the Equipment and Inventory holders -------------------------------------------------------

@@ -3,6 +3,7 @@
 // the configuration database.
 #include "game/configdb/GameItemServices.h"
 
+#include "game/configdb/ConfigRandom.h"
 #include "game/configdb/GameConfigDB.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "olk/CLocString.h"
@@ -108,6 +109,115 @@ TEST(CGameItemServices, EquipmentOfTheLoadedDatabase)
     EXPECT_EQ(g_GameConfigDB->subRaceTable.Records()[0].stepSoundType, 2);
     EXPECT_EQ(g_GameConfigDB->subRaceTable.Records()[1].stepSoundType, 5);   // "wheeled"
     CGameConfigDB::Destroy();
+}
+
+TEST(CGameItemServices, TablesOfTheLoadedDatabase)
+{
+    ConfigPack pack;
+    pack.Open();
+    CGameConfigDB::Create();
+    g_GameConfigDB->LoadAll();
+    CGameItemServices services;
+
+    int xSize = -1;
+    int ySize = -1;
+    EXPECT_TRUE(services.GetShapeSize(1, xSize, ySize));   // "2x3"
+    EXPECT_EQ(xSize, 2);
+    EXPECT_EQ(ySize, 3);
+    for (int outside : {2, -1}) {
+        xSize = ySize = -7;
+        EXPECT_FALSE(services.GetShapeSize(outside, xSize, ySize));
+        EXPECT_EQ(xSize, -7);
+        EXPECT_EQ(ySize, -7);
+    }
+
+    // The Mode rows are the fire-mode words in order, then "Single" again, which no key names.
+    struct ModeCase
+    {
+        int modeIndex;
+        int kind;
+    };
+    for (const ModeCase& c : {ModeCase{0, 0}, {1, 1}, {12, 12}, {14, 14}, {15, -1}, {16, -1}, {-1, -1}}) {
+        SCOPED_TRACE(c.modeIndex);
+        EXPECT_EQ(services.FindModeKind(c.modeIndex), c.kind);
+    }
+
+    EXPECT_STREQ(services.GetHardPointName(1), "Underbarrel rail");
+    EXPECT_STREQ(services.GetHardPointHelper(1), "helper_under");
+    EXPECT_EQ(services.GetHardPointName(2), nullptr);
+    EXPECT_EQ(services.GetHardPointHelper(-1), nullptr);
+
+    EXPECT_EQ(services.GetDamageTypeCount(), 3);
+    EXPECT_EQ(services.GetDamageClass(0), DAMAGE_GROUP_PROJECTILE);
+    EXPECT_EQ(services.GetDamageClass(1), DAMAGE_GROUP_PSI);
+    EXPECT_EQ(services.GetDamageClass(2), DAMAGE_GROUP_UNSET);   // "psi" is no group word
+    EXPECT_EQ(services.GetDamageClass(3), -1);
+    EXPECT_EQ(services.GetDamageClass(-1), -1);
+
+    EXPECT_EQ(services.GetSubRaceCount(), 2);
+    // "Vest" (Equipment row 1) on "Soldier" (sub-race 0), variant 0: the "not in use" particle
+    // group in other letter case is no effect.
+    olk::CAString model("old");
+    olk::CAString effect("old");
+    bool attach = true;
+    EXPECT_TRUE(services.FindArmourSubRace(1, 0, 0, model, effect, attach));
+    EXPECT_STREQ(model.c_str(), "tactical/models/vest.mdl");
+    EXPECT_TRUE(effect.IsEmpty());
+    EXPECT_FALSE(attach);
+    // "Plate" (row 2) on "Drone" (sub-race 1), variant 1, with its shield effect; without a
+    // particle manager the record holds no particle, so it is no power shield to attach.
+    EXPECT_TRUE(services.FindArmourSubRace(2, 1, 1, model, effect, attach));
+    EXPECT_STREQ(model.c_str(), "tactical/models/plate.mdl");
+    EXPECT_STREQ(effect.c_str(), "tactical/particles/PowerShield.pgrp");
+    EXPECT_EQ(attach, g_GameConfigDB->armourSrTable.Records()[1].isPowerShield);
+    model = "kept";
+    EXPECT_FALSE(services.FindArmourSubRace(2, 1, 0, model, effect, attach));
+    EXPECT_FALSE(services.FindArmourSubRace(1, 1, 0, model, effect, attach));
+    EXPECT_STREQ(model.c_str(), "kept");
+
+    CGameConfigDB::Destroy();
+    EXPECT_FALSE(services.GetShapeSize(1, xSize, ySize));
+    EXPECT_EQ(services.GetHardPointName(0), nullptr);
+    EXPECT_EQ(services.GetDamageTypeCount(), 0);
+    EXPECT_EQ(services.GetDamageClass(0), -1);
+    EXPECT_EQ(services.GetSubRaceCount(), 0);
+    EXPECT_FALSE(services.FindArmourSubRace(1, 0, 0, model, effect, attach));
+}
+
+TEST(CGameItemServices, RandomNumbersComeFromTheDatabasesSharedState)
+{
+    CGameItemServices services;
+    EXPECT_EQ(services.RandomInt(100), 0);   // no database, no state
+    CGameConfigDB::Create();
+    ASSERT_NE(g_ConfigRandomState, nullptr);
+    CRandomGenerator expected(g_ConfigRandomState->GetState());
+    for (int range : {100, 1, 7, 8191}) {
+        SCOPED_TRACE(range);
+        const int value = services.RandomInt(range);
+        EXPECT_EQ(value, expected.GetRandom(range));
+        EXPECT_GE(value, 0);
+        EXPECT_LT(value, range);
+    }
+    // No range draws nothing.
+    const int32_t state = g_ConfigRandomState->GetState();
+    EXPECT_EQ(services.RandomInt(0), 0);
+    EXPECT_EQ(services.RandomInt(-5), 0);
+    EXPECT_EQ(g_ConfigRandomState->GetState(), state);
+    CGameConfigDB::Destroy();
+}
+
+TEST(CGameItemServices, ItemsPlayOnTheSoundHostsEngine)
+{
+    CGameItemServices services;
+    EXPECT_EQ(services.GetSoundEngine(), nullptr);
+    NewSoundEngine engine;
+    engine.SetWatcherThread(false);
+    ASSERT_TRUE(engine.Init(nullptr));
+    {
+        TestSoundHost host(&engine);
+        EXPECT_EQ(services.GetSoundEngine(), &engine);
+    }
+    engine.Shutdown();
 }
 
 }   // namespace

@@ -1,6 +1,6 @@
 // The game's item services on the game's own window (a real Mesa context under Xvfb, the packed
 // game data of the build): texts from the window's localisation pack, models from its model
-// manager, the option "loadall" from the configuration.
+// manager, the options "loadall" and "options/multimedia/fx_volume" from the configuration.
 #include "game/configdb/GameItemServices.h"
 
 #include "libvorrel/render/model/BasicModelBase.h"
@@ -17,7 +17,11 @@ namespace {
 TEST(CGameItemServicesWindow, TextsModelsAndTheLoadAllOptionOfTheGameWindow)
 {
     ShellTestApp app;
-    if (!app.Start([](ConfigFile& config) { config.SetBool("loadall", false); }, plat::Backend::Sdl))
+    const auto configure = [](ConfigFile& config) {
+        config.SetBool("loadall", false);
+        config.GetFloat("options/multimedia/fx_volume", 0.25f);   // created with this value
+    };
+    if (!app.Start(configure, plat::Backend::Sdl))
         GTEST_SKIP() << app.Failure();
     CGameItemServices services;
     olk::CLocString title("ID_TITLE");
@@ -27,6 +31,7 @@ TEST(CGameItemServicesWindow, TextsModelsAndTheLoadAllOptionOfTheGameWindow)
     services.Translate(unknown, "Race");
     EXPECT_EQ(Narrow(unknown.GetText()), "999::NAME");
     EXPECT_FALSE(services.LoadAllResources());
+    EXPECT_FLOAT_EQ(services.GetFxVolume(), 0.25f);
 
     BasicModelBase* model = services.LoadModel("Share/Models/SceneObject/marker.mdl");
     ASSERT_NE(model, nullptr);

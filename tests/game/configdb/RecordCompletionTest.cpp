@@ -3,6 +3,7 @@
 #include "game/configdb/GameConfigDB.h"
 #include "game/configdb/LevelText.h"
 #include "game/configdb/MissionRecords.h"
+#include "game/configdb/NameTables.h"
 #include "game/configdb/RaceRecords.h"
 #include "game/configdb/SoundMaterial.h"
 #include "game/configdb/StrategicRecords.h"
@@ -216,7 +217,7 @@ TEST(CMissionEnvirRecord, EnvironmentTypesOnlyWithTheConfigurationPass)
     const Case cases[] = {{"Resource", 1}, {"Track", 2}, {"Base", 3}, {"HVillage", 4}, {"CVillage", 5},
                           {"Special", 6},  {"Nature", 7}, {"Test", 8}, {"test", 9},    {"", 9}};
     for (const Case& c : cases)
-        EXPECT_EQ(EnvirTypeOfName(olk::CAString(c.word)), c.type) << c.word;
+        EXPECT_EQ(GetEnvirType(olk::CAString(c.word)), c.type) << c.word;
 }
 
 TEST(CSoundMaterial, SoundOfATypeFixedOrDrawnFromItsList)

@@ -6,7 +6,7 @@
 #include "game/configdb/EventRecords.h"
 #include "game/configdb/ExclamationRecords.h"
 #include "game/configdb/ExperienceRecords.h"
-#include "game/configdb/HolderLookups.h"
+#include "game/configdb/ItemTables.h"
 #include "game/configdb/MissionRecords.h"
 #include "game/configdb/RaceRecords.h"
 #include "game/configdb/SoundMaterial.h"
@@ -456,33 +456,38 @@ TEST(TableLookups, TrainingLevelsByTrainingAndLevel)
     EXPECT_TRUE(table.GetSmallIconName(10, 1).IsEmpty());
 }
 
-TEST(TableLookups, HolderRowsAnswerTheirFinds)
+TEST(TableLookups, HolderTablesAnswerTheirFinds)
 {
-    std::vector<Equipment> equipment(3);
-    equipment[0].name = "Rifle";
-    equipment[1].name = "Medikit";
-    equipment[2].name = "Rifle";
-    EXPECT_EQ(FindEquipmentByName(equipment, "Rifle"), 0);
-    EXPECT_EQ(FindEquipmentByName(equipment, "Medikit"), 1);
-    EXPECT_EQ(FindEquipmentByName(equipment, "medikit"), -1);
+    CEquipmentTable equipment;
+    equipment.Records().resize(3);
+    equipment.Records()[0].name = "Rifle";
+    equipment.Records()[1].name = "Medikit";
+    equipment.Records()[2].name = "Rifle";
+    EXPECT_EQ(equipment.FindByName("Rifle"), 0);
+    EXPECT_EQ(equipment.FindByName("Medikit"), 1);
+    EXPECT_EQ(equipment.FindByName("medikit"), -1);
+    EXPECT_EQ(equipment.FindByName(nullptr), -1);
+    EXPECT_EQ(&equipment.GetAt(1), &equipment.Records()[1]);
 
-    std::vector<CEventWavRecord> wavs(2);
-    wavs[1].name = "Intro speech";
-    EXPECT_EQ(FindEventWavByName(wavs, "Intro speech"), 1);
-    EXPECT_EQ(FindEventWavByName(wavs, "Outro"), -1);
+    CEventWavTable wavs;
+    wavs.Records().resize(2);
+    wavs.Records()[1].name = "Intro speech";
+    EXPECT_EQ(wavs.FindByName("Intro speech"), 1);
+    EXPECT_EQ(wavs.FindByName("Outro"), -1);
 
-    std::vector<CSoundMaterial> materials(2);
-    materials[0].name = "Wood";
-    materials[0].materialKind = 5;
-    materials[1].name = "Metal";
-    materials[1].materialKind = 4;
-    EXPECT_EQ(FindSoundMaterialByName(materials, "Metal"), 1);
-    EXPECT_EQ(FindSoundMaterialByName(materials, "metal"), -1);
-    EXPECT_EQ(FindSoundMaterialById(materials, 4), 1);
-    EXPECT_EQ(FindSoundMaterialById(materials, 16), -1);
-    EXPECT_EQ(GetSoundMaterialAt(materials, 1), &materials[1]);
-    EXPECT_EQ(GetSoundMaterialAt(materials, 2), nullptr);
-    EXPECT_EQ(GetSoundMaterialAt(materials, -1), nullptr);
+    CSoundMaterialTable materials;
+    materials.Records().resize(2);
+    materials.Records()[0].name = "Wood";
+    materials.Records()[0].materialKind = 5;
+    materials.Records()[1].name = "Metal";
+    materials.Records()[1].materialKind = 4;
+    EXPECT_EQ(materials.FindByName("Metal"), 1);
+    EXPECT_EQ(materials.FindByName("metal"), -1);
+    EXPECT_EQ(materials.FindById(4), 1);
+    EXPECT_EQ(materials.FindById(16), -1);
+    EXPECT_EQ(materials.GetAt(1), &materials.Records()[1]);
+    EXPECT_EQ(materials.GetAt(2), nullptr);
+    EXPECT_EQ(materials.GetAt(-1), nullptr);
 }
 
 }   // namespace

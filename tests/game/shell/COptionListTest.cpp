@@ -66,8 +66,9 @@ TEST(COptionList, MalformedFilesGiveTheirCodesAndKeepTheOptionsBefore)
         COptionList list;
         EXPECT_EQ(LoadText(list, c.bytes), c.code);
         EXPECT_EQ(list.Count(), c.count);
-        if (c.count > 0)
+        if (c.count > 0) {
             EXPECT_STREQ(list.GetEntry(0).name.c_str(), "a");
+        }
     }
 }
 
