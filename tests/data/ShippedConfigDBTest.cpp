@@ -10,7 +10,7 @@
 #include "game/items/ItemServices.h"
 #include "libvorrel/core/AppServices.h"
 #include "libvorrel/core/ConfigFile.h"
-#include "libvorrel/gui/GUIWndManager.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "libvorrel/multimedia/SoundHost.h"
 #include "libvorrel/window/BasicApp.h"
