@@ -1,0 +1,39 @@
+#include "game/globe/GeoGameStructItems.h"
+
+#include "libvorrel/core/AppServices.h"
+#include "libvorrel/core/MDSRecordFields.h"
+#include "libvorrel/core/MDSRecords.h"
+
+namespace {
+template <class Table>
+int LoadTable(Table& table, const char* fileName)
+{
+    olk::CAString name;
+    name = fileName ? fileName : "";
+    return LoadRecordFile(nullptr, name, table, lsmTemplate);
+}
+}   // namespace
+
+GeoGameStructItems::GeoGameStructItems() : m_loadAll(AppServices::ReadBool("loadall", true)) {}
+
+GeoGameStructItems::~GeoGameStructItems() = default;
+
+int GeoGameStructItems::LoadCameras(const char* fileName)
+{
+    return LoadTable(cameras, fileName);
+}
+
+int GeoGameStructItems::LoadCountries(const char* fileName)
+{
+    return LoadTable(countries, fileName);
+}
+
+int GeoGameStructItems::LoadEnvirons(const char* fileName)
+{
+    return LoadTable(environs, fileName);
+}
+
+int GeoGameStructItems::LoadTerNeighbors(const char* fileName)
+{
+    return LoadTable(terNeighbors, fileName);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The globe structure store: the globe's dynamic lists (points, line segments) next to its
+// configuration tables, which are read once from their files and answer lookups by index and by
+// name. The globe model owns one. Table loads return the table reader's result (0, or the first
+// failure code; records read before a failure stay). Main thread.
+
+#include "game/globe/GeoConfigTables.h"
+#include "game/globe/GeoPoint.h"
+#include "game/globe/GeoTrackSegment.h"
+
+class GeoGameStructItems
+{
+public:
+    GeoGameStructItems();   // reads the option "loadall" (true when missing)
+    virtual ~GeoGameStructItems();
+    GeoGameStructItems(const GeoGameStructItems&) = delete;
+    GeoGameStructItems& operator=(const GeoGameStructItems&) = delete;
+
+    // Each reads its table from the file in the global archive with the configuration context 1.
+    int LoadCameras(const char* fileName);
+    int LoadCountries(const char* fileName);
+    int LoadEnvirons(const char* fileName);
+    int LoadTerNeighbors(const char* fileName);
+
+    bool LoadAllModels() const { return m_loadAll; }
+
+    CMDSStream* stream = nullptr;   // transient
+    CGeoTrackSegmentsList geoTracksSegmentsList;
+    CGeoPointsList geoPointsList;
+    CCountryTable countries;
+    CGeoAreaSegmentsList geoAreaSegmentsList;
+    CTerNeighborTable terNeighbors;
+    CGeoEnvironTable environs;
+    CCameraTable cameras;
+
+private:
+    bool m_loadAll = true;
+};

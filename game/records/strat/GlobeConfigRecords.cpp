@@ -1,0 +1,114 @@
+// The records of the globe's territory-side configuration tables: "Country", "TerNeighbor",
+// "Environ" and "Camera" with their "Sub..." elements. Configuration content only; the keys are
+// read by position, so one out of order ends the table with its mismatch code.
+
+#include "game/globe/GeoConfigTables.h"
+#include "game/items/ItemServices.h"
+#include "game/records/strat/RecordKeys.h"
+
+#include <cstring>
+
+using namespace reckey;
+
+namespace {
+// The table record around its array; the array is emptied before a load.
+template <class Table>
+int LoadSaveTable(Table& table, int flags, CMDSStream* stream, const char* fieldName, int context,
+                  const char* tableName, const char* arrayName)
+{
+    if (!(context & lsmTemplate))
+        return 0;
+    table.stream = stream;
+    RECORD_KEY(Open(flags, stream, tableName, fieldName));
+    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, arrayName, table.records, context, true));
+    RECORD_KEY(Close(flags, stream, tableName));
+    table.stream = nullptr;
+    return 0;
+}
+}   // namespace
+
+int SubCountry::LoadSave(int flags, CMDSStream* s, const char* fieldName, int context)
+{
+    if (!(context & lsmTemplate))
+        return 0;
+    stream = s;
+    RECORD_KEY(Open(flags, s, "SubCountry", fieldName));
+    RECORD_KEY(Int(flags, s, "id", id));
+    RECORD_KEY(Str(flags, s, "name", name));
+    RECORD_KEY(Str(flags, s, "capitol", capitol));
+    RECORD_KEY(Int(flags, s, "base_type", base_type));
+    RECORD_KEY(Int(flags, s, "environ", environ));
+    RECORD_KEY(Str(flags, s, "_base_type_name", _base_type_name));
+    RECORD_KEY(Str(flags, s, "_environ_name", _environ_name));
+    RECORD_KEY(Str(flags, s, "map", map));
+    if (flags & lsLoad)
+        itemsvc::TranslateNumbered(localized_name, id, "NAME", "Country");
+    RECORD_KEY(Close(flags, s, "SubCountry"));
+    stream = nullptr;
+    return 0;
+}
+
+int SubTerNeighbor::LoadSave(int flags, CMDSStream* s, const char* fieldName, int context)
+{
+    if (!(context & lsmTemplate))
+        return 0;
+    stream = s;
+    RECORD_KEY(Open(flags, s, "SubTerNeighbor", fieldName));
+    RECORD_KEY(Str(flags, s, "ter1", ter1));
+    RECORD_KEY(Str(flags, s, "ter2", ter2));
+    RECORD_KEY(Close(flags, s, "SubTerNeighbor"));
+    stream = nullptr;
+    return 0;
+}
+
+int SubEnviron::LoadSave(int flags, CMDSStream* s, const char* fieldName, int context)
+{
+    if (!(context & lsmTemplate))
+        return 0;
+    stream = s;
+    RECORD_KEY(Open(flags, s, "SubEnviron", fieldName));
+    RECORD_KEY(Int(flags, s, "id", id));
+    RECORD_KEY(Str(flags, s, "name", name));
+    RECORD_KEY(Int(flags, s, "build_slot", build_slot));
+    RECORD_KEY(Str(flags, s, "_build_slot_name", _build_slot_name));
+    RECORD_KEY(Close(flags, s, "SubEnviron"));
+    stream = nullptr;
+    return 0;
+}
+
+int SubCamera::LoadSave(int flags, CMDSStream* s, const char* fieldName, int context)
+{
+    if (!(context & lsmTemplate))
+        return 0;
+    stream = s;
+    RECORD_KEY(Open(flags, s, "SubCamera", fieldName));
+    RECORD_KEY(Int(flags, s, "id", id));
+    RECORD_KEY(Str(flags, s, "name", name));
+    RECORD_KEY(Str(flags, s, "path", path));
+    RECORD_KEY(Int(flags, s, "dynamic", dynamic));
+    if ((flags & lsLoad) && context == 1 && std::strcmp(name.c_str(), "EventDefault") == 0)
+        is_default_event = true;
+    RECORD_KEY(Close(flags, s, "SubCamera"));
+    stream = nullptr;
+    return 0;
+}
+
+int CCountryTable::LoadSave(int flags, CMDSStream* s, const char* fieldName, int context)
+{
+    return LoadSaveTable(*this, flags, s, fieldName, context, "Country", "ListOfCountry");
+}
+
+int CTerNeighborTable::LoadSave(int flags, CMDSStream* s, const char* fieldName, int context)
+{
+    return LoadSaveTable(*this, flags, s, fieldName, context, "TerNeighbor", "ListOfTerNeighbor");
+}
+
+int CGeoEnvironTable::LoadSave(int flags, CMDSStream* s, const char* fieldName, int context)
+{
+    return LoadSaveTable(*this, flags, s, fieldName, context, "Environ", "ListOfEnviron");
+}
+
+int CCameraTable::LoadSave(int flags, CMDSStream* s, const char* fieldName, int context)
+{
+    return LoadSaveTable(*this, flags, s, fieldName, context, "Camera", "ListOfCamera");
+}

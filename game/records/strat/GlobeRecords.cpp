@@ -1,0 +1,69 @@
+// Records of the globe's points and line segments: "GeoPoint", "GeoPointsList", "StateStruct",
+// "GeoTrackSegment", "GeoTrackSegmentsList" and "GoeAreaSegmentsList". All hold game state only;
+// lists are refreshed by position, since the configuration built them before a save is read.
+
+#include "game/globe/GeoPoint.h"
+#include "game/globe/GeoTrackSegment.h"
+#include "game/records/strat/RecordKeys.h"
+
+using namespace reckey;
+
+int GeoPoint::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    if (!(mask & lsmState))
+        return 0;
+    RECORD_KEY(Open(flags, stream, "GeoPoint", fieldName));
+    RECORD_KEY(Flt(flags, stream, "longitude", longitude));
+    RECORD_KEY(Flt(flags, stream, "lattitude", latitude));
+    return Close(flags, stream, "GeoPoint");
+}
+
+int CGeoPointsList::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    if (!(mask & lsmState))
+        return 0;
+    RECORD_KEY(Open(flags, stream, "GeoPointsList", fieldName));
+    RECORD_KEY(LoadSaveRecordArrayField<GeoPoint>(flags, stream, "ListOfGeoPoints", *this, mask, false));
+    return Close(flags, stream, "GeoPointsList");
+}
+
+int StateStruct::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    if (!(mask & lsmState))
+        return 0;
+    RECORD_KEY(Open(flags, stream, "StateStruct", fieldName));
+    RECORD_KEY(Int(flags, stream, "id", id));
+    RECORD_KEY(Int(flags, stream, "state", state));
+    RECORD_KEY(Bool(flags, stream, "orientation", orientation));
+    RECORD_KEY(Int(flags, stream, "teritoryOwner", teritoryOwner));
+    RECORD_KEY(Int(flags, stream, "teritoryState", teritoryState));
+    return Close(flags, stream, "StateStruct");
+}
+
+int GeoTrackSegment::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    if (!(mask & lsmState))
+        return 0;
+    RECORD_KEY(Open(flags, stream, "GeoTrackSegment", fieldName));
+    RECORD_KEY(Int(flags, stream, "segmentState", segmentState));
+    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "stateVector", stateVector, mask, true));
+    return Close(flags, stream, "GeoTrackSegment");
+}
+
+int CGeoTrackSegmentsList::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    if (!(mask & lsmState))
+        return 0;
+    RECORD_KEY(Open(flags, stream, "GeoTrackSegmentsList", fieldName));
+    RECORD_KEY(LoadSaveRecordArrayField<GeoTrackSegment>(flags, stream, "geoTrackSegmentsList", *this, mask, false));
+    return Close(flags, stream, "GeoTrackSegmentsList");
+}
+
+int CGeoAreaSegmentsList::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    if (!(mask & lsmState))
+        return 0;
+    RECORD_KEY(Open(flags, stream, "GoeAreaSegmentsList", fieldName));
+    RECORD_KEY(LoadSaveRecordArrayField<GeoTrackSegment>(flags, stream, "geoAreaSegmentsList", *this, mask, false));
+    return Close(flags, stream, "GoeAreaSegmentsList");
+}

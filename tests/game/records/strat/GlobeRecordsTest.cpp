@@ -1,0 +1,141 @@
+#include "game/globe/GeoPoint.h"
+#include "game/globe/GeoTrackSegment.h"
+
+#include "tests/game/records/strat/RecordTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace rectest;
+
+namespace {
+template <class Record>
+std::string SaveState(Record& record, const char* key)
+{
+    return WriteText([&](CMDSStream* s) { record.LoadSave(14, s, key, 2); });
+}
+
+template <class Record>
+int LoadState(Record& record, const std::string& text, const char* key)
+{
+    Reading in(text, true);
+    return record.LoadSave(13, &in.stream, key, 2);
+}
+
+// Two border segments as the configuration builds them, with their display states reported.
+CGeoAreaSegmentsList BuiltSegments()
+{
+    CGeoAreaSegmentsList list;
+    bool forward = false;
+    list.FindOrAddOutline(0, 1, false, forward);
+    list.FindOrAddOutline(1, 2, false, forward);
+    list.AddNeighbours(0, 1);
+    list[0].ReportState(3, 19, 3, 1, true, false);
+    list[0].ReportState(4, 19, 0, 0, false, false);
+    list[1].ReportState(4, 20, 1, 2, true, false);
+    return list;
+}
+}   // namespace
+
+TEST(GlobeRecords, PointsSaveWithTheDoubleTLatitudeKey)
+{
+    CGeoPointsList points;
+    points.AddUnique(-35.5f, 12.25f);
+    points.AddUnique(100, -80);
+    const std::string text = SaveState(points, "geoPointsList");
+    EXPECT_NE(text.find("lattitude FLT 12.25"), std::string::npos);
+    EXPECT_NE(text.find("ListOfGeoPoints ARRAY 2"), std::string::npos);
+
+    // A load refreshes by position and keeps points beyond the file's count.
+    CGeoPointsList loaded;
+    loaded.AddUnique(1, 1);
+    loaded.AddUnique(2, 2);
+    loaded.AddUnique(3, 3);
+    ASSERT_EQ(LoadState(loaded, text, "geoPointsList"), 0);
+    ASSERT_EQ(loaded.size(), 3u);
+    EXPECT_EQ(loaded[0].longitude, -35.5f);
+    EXPECT_EQ(loaded[1].latitude, -80.0f);
+    EXPECT_EQ(loaded[2].longitude, 3.0f);
+    EXPECT_EQ(SaveState(points, "geoPointsList"), text);
+
+    // The single-t spelling is a mismatch.
+    CGeoPointsList wrong;
+    std::string misspelt = text;
+    misspelt.replace(misspelt.find("lattitude"), 9, "latitude");
+    EXPECT_EQ(LoadState(wrong, misspelt, "geoPointsList"), -5);
+}
+
+TEST(GlobeRecords, SegmentsKeepTheirGeometryAndTakeSavedStatesByPosition)
+{
+    CGeoAreaSegmentsList saved = BuiltSegments();
+    const std::string text = SaveState(saved, "geoAreaSegmentsList");
+    EXPECT_EQ(text.rfind("geoAreaSegmentsList GoeAreaSegmentsList RECORD", 0), 0u) << text;
+    EXPECT_NE(text.find("teritoryOwner INT 1"), std::string::npos);
+
+    // A fresh configuration: the same segments without states.
+    CGeoAreaSegmentsList loaded;
+    bool forward = false;
+    loaded.FindOrAddOutline(0, 1, false, forward);
+    loaded.FindOrAddOutline(1, 2, false, forward);
+    loaded.AddNeighbours(0, 1);
+    ASSERT_EQ(LoadState(loaded, text, "geoAreaSegmentsList"), 0);
+    ASSERT_EQ(loaded.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(loaded[i].segmentState, saved[i].segmentState);
+        ASSERT_EQ(loaded[i].stateVector.size(), saved[i].stateVector.size());
+        for (size_t k = 0; k < saved[i].stateVector.size(); ++k) {
+            const StateStruct& a = loaded[i].stateVector[k];
+            const StateStruct& b = saved[i].stateVector[k];
+            EXPECT_EQ(a.id, b.id);
+            EXPECT_EQ(a.state, b.state);
+            EXPECT_EQ(a.orientation, b.orientation);
+            EXPECT_EQ(a.teritoryOwner, b.teritoryOwner);
+            EXPECT_EQ(a.teritoryState, b.teritoryState);
+        }
+        EXPECT_EQ(loaded[i].pointA, saved[i].pointA);   // geometry stays the configuration's
+        EXPECT_EQ(loaded[i].neighbours, saved[i].neighbours);
+    }
+    EXPECT_EQ(loaded[0].segmentState, 13);
+    EXPECT_EQ(SaveState(loaded, "geoAreaSegmentsList"), text);
+}
+
+TEST(GlobeRecords, AnEmptySavedStateVectorEmptiesTheSegment)
+{
+    CGeoTrackSegmentsList tracks;
+    bool forward = false;
+    tracks.FindOrAddTrack(0, 1, SEGMENT_LAND_TRACK, forward);
+    const std::string text = SaveState(tracks, "geoTracksSegmentsList");
+    EXPECT_EQ(text.rfind("geoTracksSegmentsList GeoTrackSegmentsList RECORD", 0), 0u) << text;
+    EXPECT_NE(text.find("geoTrackSegmentsList ARRAY 1"), std::string::npos);
+
+    tracks[0].ReportState(2, 0, 0, 0, true, true);
+    ASSERT_EQ(LoadState(tracks, text, "geoTracksSegmentsList"), 0);
+    EXPECT_TRUE(tracks[0].stateVector.empty());
+    EXPECT_EQ(tracks[0].segmentState, LINE_TRACK_NOT_BUILT);
+
+    // Each spelling is accepted only where it stands.
+    std::string wrongType = text;
+    wrongType.replace(wrongType.find("GeoTrackSegmentsList RECORD"), 20, "GeoTracksSegmentList");
+    EXPECT_LT(LoadState(tracks, wrongType, "geoTracksSegmentsList"), 0);
+    CGeoAreaSegmentsList areas;
+    EXPECT_LT(LoadState(areas, text, "geoTracksSegmentsList"), 0);
+}
+
+TEST(GlobeRecords, CraftedSegmentListsFailWithoutHarm)
+{
+    const std::string cases[] = {
+        "geoAreaSegmentsList GoeAreaSegmentsList RECORD\r\n  geoAreaSegmentsList ARRAY -1\r\n",
+        "geoAreaSegmentsList GoeAreaSegmentsList RECORD\r\n  geoAreaSegmentsList ARRAY 99999999\r\n",
+        "geoAreaSegmentsList GoeAreaSegmentsList RECORD\r\n  geoAreaSegmentsList ARRAY 1\r\n"
+        "    GeoTrackSegment RECORD\r\n      segmentState INT 4\r\n      stateVector ARRAY 70000000\r\n",
+        "geoAreaSegmentsList GoeAreaSegmentsList RECORD\r\n  geoAreaSegmentsList ARRAY 1\r\n"
+        "    GeoTrackSegment RECORD\r\n      segmentState INT x\r\n",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        CGeoAreaSegmentsList list;
+        EXPECT_LT(LoadState(list, text, "geoAreaSegmentsList"), 0);
+    }
+}
