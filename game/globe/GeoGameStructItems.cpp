@@ -18,6 +18,11 @@ GeoGameStructItems::GeoGameStructItems() : m_loadAll(AppServices::ReadBool("load
 
 GeoGameStructItems::~GeoGameStructItems() = default;
 
+int GeoGameStructItems::LoadAreas(const char* fileName)
+{
+    return LoadTable(geoAreasList, fileName);
+}
+
 int GeoGameStructItems::LoadCameras(const char* fileName)
 {
     return LoadTable(cameras, fileName);

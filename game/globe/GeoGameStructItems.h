@@ -8,6 +8,7 @@
 #include "game/globe/GeoConfigTables.h"
 #include "game/globe/GeoPoint.h"
 #include "game/globe/GeoTrackSegment.h"
+#include "game/globe/SubTerritory.h"
 
 class GeoGameStructItems
 {
@@ -18,6 +19,7 @@ public:
     GeoGameStructItems& operator=(const GeoGameStructItems&) = delete;
 
     // Each reads its table from the file in the global archive with the configuration context 1.
+    int LoadAreas(const char* fileName);
     int LoadCameras(const char* fileName);
     int LoadCountries(const char* fileName);
     int LoadEnvirons(const char* fileName);
@@ -28,6 +30,7 @@ public:
     CMDSStream* stream = nullptr;   // transient
     CGeoTrackSegmentsList geoTracksSegmentsList;
     CGeoPointsList geoPointsList;
+    CGeoAreas geoAreasList;
     CCountryTable countries;
     CGeoAreaSegmentsList geoAreaSegmentsList;
     CTerNeighborTable terNeighbors;

@@ -1,8 +1,10 @@
-// The records of the globe's territory-side configuration tables: "Country", "TerNeighbor",
-// "Environ" and "Camera" with their "Sub..." elements. Configuration content only; the keys are
-// read by position, so one out of order ends the table with its mismatch code.
+// The records of the globe's configuration tables: "Country", "TerNeighbor", "Environ" and
+// "Camera" with their "Sub..." elements (configuration content only), and the areas' "Territory"
+// with "SubTerritory" and "ResourceInfo" (the file's keys and the game state). The keys are read
+// by position, so one out of order ends the table with its mismatch code.
 
 #include "game/globe/GeoConfigTables.h"
+#include "game/globe/SubTerritory.h"
 #include "game/items/ItemServices.h"
 #include "game/records/strat/RecordKeys.h"
 
@@ -111,4 +113,63 @@ int CGeoEnvironTable::LoadSave(int flags, CMDSStream* s, const char* fieldName, 
 int CCameraTable::LoadSave(int flags, CMDSStream* s, const char* fieldName, int context)
 {
     return LoadSaveTable(*this, flags, s, fieldName, context, "Camera", "ListOfCamera");
+}
+
+int ResourceInfo::LoadSave(int flags, CMDSStream* s, const char* fieldName, int mask)
+{
+    if (!(mask & lsmState))
+        return 0;
+    RECORD_KEY(Open(flags, s, "ResourceInfo", fieldName));
+    RECORD_KEY(Int(flags, s, "avail", avail));
+    RECORD_KEY(Int(flags, s, "type", type));
+    RECORD_KEY(Int(flags, s, "quantity", quantity));
+    return Close(flags, s, "ResourceInfo");
+}
+
+int SubTerritory::LoadSave(int flags, CMDSStream* s, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, s, "SubTerritory", fieldName));
+    if (mask & lsmTemplate) {
+        RECORD_KEY(Int(flags, s, "id", id));
+        RECORD_KEY(Str(flags, s, "text_id", text_id));
+        RECORD_KEY(Int(flags, s, "country", country));
+        RECORD_KEY(Int(flags, s, "owner", owner));
+        RECORD_KEY(Str(flags, s, "climate", climate));
+        RECORD_KEY(Str(flags, s, "_country_name", _country_name));
+        RECORD_KEY(Str(flags, s, "_owner_name", _owner_name));
+    }
+    if (mask & lsmState) {
+        RECORD_KEY(Bool(flags, s, "conectivityMark", conectivityMark));
+        RECORD_KEY(Bool(flags, s, "linkCheck", linkCheck));
+        RECORD_KEY(Int(flags, s, "areaeOwner", areaeOwner));
+        RECORD_KEY(Int(flags, s, "areaState", areaState));
+        RECORD_KEY(Flt(flags, s, "mutantThreat", mutantThreat));
+        RECORD_KEY(Flt(flags, s, "lastCultistAttack", lastCultistAttack));
+        RECORD_KEY(Int(flags, s, "playerInfluence", playerInfluence));
+        RECORD_KEY(Int(flags, s, "cultistsInfluence", cultistsInfluence));
+        RECORD_KEY(Int(flags, s, "starghostsInfluence", starghostsInfluence));
+        RECORD_KEY(Int(flags, s, "mutantInfluence", mutantInfluence));
+        RECORD_KEY(Int(flags, s, "pmd", pmd));
+        RECORD_KEY(Int(flags, s, "pmc", pmc));
+        RECORD_KEY(Flt(flags, s, "networkDamage", networkDamage));
+        RECORD_KEY(IntArray(flags, s, "missionSlots", missionSlots, true));
+        RECORD_KEY(Int(flags, s, "resourceYield", resourceYield));
+        RECORD_KEY(permanentResource.LoadSave(flags, s, "permanentResource", mask));
+        RECORD_KEY(temporaryResource.LoadSave(flags, s, "temporaryResource", mask));
+    }
+    RECORD_KEY(Close(flags, s, "SubTerritory"));
+    if (flags & lsLoad)
+        AfterLoad();
+    return 0;
+}
+
+// The same key twice: the configuration builds the list, a save game refreshes it by position.
+int CGeoAreas::LoadSave(int flags, CMDSStream* s, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, s, "Territory", fieldName));
+    if (mask & lsmTemplate)
+        RECORD_KEY(LoadSaveRecordArrayField<SubTerritory>(flags, s, "ListOfTerritory", *this, mask, true));
+    if (mask & lsmState)
+        RECORD_KEY(LoadSaveRecordArrayField<SubTerritory>(flags, s, "ListOfTerritory", *this, mask, false));
+    return Close(flags, s, "Territory");
 }

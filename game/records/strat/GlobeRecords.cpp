@@ -1,9 +1,11 @@
 // Records of the globe's points and line segments: "GeoPoint", "GeoPointsList", "StateStruct",
-// "GeoTrackSegment", "GeoTrackSegmentsList" and "GoeAreaSegmentsList". All hold game state only;
-// lists are refreshed by position, since the configuration built them before a save is read.
+// "GeoTrackSegment", "GeoTrackSegmentsList", "GoeAreaSegmentsList" and the flying base's
+// "LaputaController". All hold game state only; lists are refreshed by position, since the
+// configuration built them before a save is read.
 
 #include "game/globe/GeoPoint.h"
 #include "game/globe/GeoTrackSegment.h"
+#include "game/globe/LaputaController.h"
 #include "game/records/strat/RecordKeys.h"
 
 using namespace reckey;
@@ -66,4 +68,16 @@ int CGeoAreaSegmentsList::LoadSave(int flags, CMDSStream* stream, const char* fi
     RECORD_KEY(Open(flags, stream, "GoeAreaSegmentsList", fieldName));
     RECORD_KEY(LoadSaveRecordArrayField<GeoTrackSegment>(flags, stream, "geoAreaSegmentsList", *this, mask, false));
     return Close(flags, stream, "GoeAreaSegmentsList");
+}
+
+int LaputaController::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    if (!(mask & lsmState))
+        return 0;
+    RECORD_KEY(Open(flags, stream, "LaputaController", fieldName));
+    RECORD_KEY(gpPos.LoadSave(flags, stream, "gpPos", mask));
+    RECORD_KEY(gpDesiredPos.LoadSave(flags, stream, "gpDesiredPos", mask));
+    RECORD_KEY(Bool(flags, stream, "isFlying", isFlying));
+    RECORD_KEY(LoadSaveSimpleTypeField(flags, stream, "lastTickCount", &lastTickCount));
+    return Close(flags, stream, "LaputaController");
 }

@@ -222,3 +222,131 @@ TEST(GlobeConfigRecords, StoreLoadsTablesFromTheArchive)
     EXPECT_EQ(store.LoadCountries("Strategic/Configs/Geosphere/Nothing.txt"), -1);
     EXPECT_EQ(store.countries.size(), 3);
 }
+
+namespace {
+std::string SaveAreas(CGeoAreas& areas, int mask)
+{
+    return WriteText([&](CMDSStream* s) { areas.LoadSave(14, s, "geoAreasList", mask); });
+}
+
+int LoadAreas(CGeoAreas& areas, const std::string& text, int mask)
+{
+    Reading in(text, mask == 2);
+    return areas.LoadSave(13, &in.stream, "geoAreasList", mask);
+}
+}   // namespace
+
+TEST(GlobeAreaRecords, ConfigurationGivesTheFileKeysAndNameKeys)
+{
+    TestServices services;
+    services.texts["Territory/012::NAME"] = "Sud Coast";
+    CGeoAreas areas;
+    Reading in(Fixture("Territory.txt"));
+    ASSERT_EQ(areas.LoadSave(13, &in.stream, "", 1), 0);
+    ASSERT_EQ(areas.size(), 3u);
+    EXPECT_EQ(areas[2].id, 12);
+    EXPECT_STREQ(areas[2].text_id.c_str(), "SUD_02");
+    EXPECT_EQ(areas[2].country, 12);
+    EXPECT_EQ(areas[2].owner, 4);
+    EXPECT_STREQ(areas[2].climate.c_str(), "Hot");
+    EXPECT_STREQ(areas[2]._country_name.c_str(), "Sudmark");
+    EXPECT_STREQ(areas[2]._owner_name.c_str(), "Cultists");
+    EXPECT_STREQ(areas[2].name.GetKey().c_str(), "012::NAME");
+    EXPECT_EQ(Narrow(areas[2].name.GetText()), "Sud Coast");
+    EXPECT_STREQ(areas[0].name.GetKey().c_str(), "000::NAME");
+    EXPECT_EQ(areas[1].areaeOwner, AREA_MUTANTS);   // state keeps its defaults
+    EXPECT_EQ(areas.FindByTextId("NOR_02"), 1);
+    EXPECT_EQ(areas.FindByTextId("nor_02"), -1);
+    EXPECT_EQ(areas.GetArea(3), nullptr);
+    // The configuration writes back as it was read.
+    EXPECT_EQ(WriteText([&](CMDSStream* s) { areas.LoadSave(14, s, "", 1); }), Fixture("Territory.txt"));
+
+    SubTerritory unnamed;
+    std::string record = Fixture("Territory.txt");
+    record = record.substr(record.find("    SubTerritory"));
+    record = Replace(record, "id INT 0", "id INT -1");
+    Reading none(record);
+    ASSERT_EQ(unnamed.LoadSave(13, &none.stream, "", 1), 0);
+    EXPECT_STREQ(unnamed.name.GetKey().c_str(), "-01::NAME");
+}
+
+TEST(GlobeAreaRecords, StateRoundTripsByPositionAndDropsMutantInfluence)
+{
+    CGeoAreas areas;
+    areas.resize(2);
+    areas[0].areaeOwner = AREA_PLAYER;
+    areas[0].conectivityMark = true;
+    areas[0].mutantThreat = 2.5f;
+    areas[0].mutantInfluence = 250;
+    areas[0].pmd = 3;
+    areas[0].missionSlots = {4, -1, -1, 9};
+    areas[0].SetResource(SubTerritory::TEMPORARY, 2, 40);
+    areas[1].networkDamage = 0.25f;
+    const std::string text = SaveAreas(areas, 2);
+    EXPECT_NE(text.find("conectivityMark BOOL"), std::string::npos);
+    EXPECT_NE(text.find("areaeOwner INT 9"), std::string::npos);
+    EXPECT_EQ(text.find("text_id"), std::string::npos);   // no configuration in a save
+
+    // The configured list: three areas; the save refreshes the first two.
+    CGeoAreas loaded;
+    Reading config(Fixture("Territory.txt"));
+    ASSERT_EQ(loaded.LoadSave(13, &config.stream, "", 1), 0);
+    loaded[2].pmd = 5;
+    ASSERT_EQ(LoadAreas(loaded, text, 2), 0);
+    ASSERT_EQ(loaded.size(), 3u);
+    EXPECT_STREQ(loaded[0].text_id.c_str(), "NOR_01");   // configuration kept
+    EXPECT_EQ(loaded[0].areaeOwner, AREA_PLAYER);
+    EXPECT_TRUE(loaded[0].conectivityMark);
+    EXPECT_EQ(loaded[0].mutantThreat, 2.5f);
+    EXPECT_EQ(loaded[0].mutantInfluence, 0);
+    EXPECT_EQ(loaded[0].missionSlots, (std::vector<int>{4, -1, -1, 9}));
+    EXPECT_EQ(loaded[0].GetResourceQuantity(SubTerritory::TEMPORARY), 40);
+    EXPECT_EQ(loaded[1].networkDamage, 0.25f);
+    EXPECT_EQ(loaded[2].pmd, 5);   // beyond the file's count: kept
+    areas[0].mutantInfluence = 0;
+    CGeoAreas firstTwo;
+    firstTwo.assign(loaded.begin(), loaded.begin() + 2);
+    EXPECT_EQ(SaveAreas(firstTwo, 2), SaveAreas(areas, 2));
+}
+
+TEST(GlobeAreaRecords, SavedKeysKeepTheirSpellingAndSlotsMayBeEmpty)
+{
+    CGeoAreas areas;
+    areas.resize(1);
+    const std::string text = SaveAreas(areas, 2);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"conectivityMark", "connectivityMark"},
+                                   {"areaeOwner", "areaOwner"}}) {
+        SCOPED_TRACE(to);
+        CGeoAreas wrong;
+        wrong.resize(1);
+        wrong[0].mutantInfluence = 7;
+        std::string changed = text;
+        changed.replace(changed.find(from), from.size(), to);
+        EXPECT_EQ(LoadAreas(wrong, changed, 2), -5);
+        SubTerritory alone;
+        const size_t start = changed.find("    SubTerritory");
+        Reading in(changed.substr(start), true);
+        EXPECT_EQ(alone.LoadSave(13, &in.stream, "", 2), -2);
+        EXPECT_EQ(wrong[0].mutantInfluence, 7);   // the failing area's hook did not run
+    }
+
+    std::string noSlots = text;
+    const size_t slots = noSlots.find("missionSlots ARRAY 4");
+    ASSERT_NE(slots, std::string::npos) << text;
+    const size_t closer = noSlots.find("\"END_OF_missionSlots\"", slots);   // a quoted closer
+    noSlots.replace(slots, closer - slots, "missionSlots ARRAY 0\r\n      ");
+    CGeoAreas empty;
+    empty.resize(1);
+    ASSERT_EQ(LoadAreas(empty, noSlots, 2), 0) << noSlots;
+    EXPECT_TRUE(empty[0].missionSlots.empty());
+    EXPECT_FALSE(empty[0].IsMissionSlotOccupied(0));
+}
+
+TEST(GlobeAreaRecords, StoreLoadsAreasFromTheArchive)
+{
+    GlobeArchive archive;
+    archive.Write("Strategic/Configs/Geosphere/Territory.txt", Fixture("Territory.txt"));
+    GeoGameStructItems store;
+    EXPECT_EQ(store.LoadAreas("Strategic/Configs/Geosphere/Territory.txt"), 0);
+    EXPECT_EQ(store.geoAreasList.FindByTextId("SUD_02"), 2);
+}

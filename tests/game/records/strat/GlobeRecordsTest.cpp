@@ -1,5 +1,6 @@
 #include "game/globe/GeoPoint.h"
 #include "game/globe/GeoTrackSegment.h"
+#include "game/globe/LaputaController.h"
 
 #include "tests/game/records/strat/RecordTestSupport.h"
 
@@ -138,4 +139,23 @@ TEST(GlobeRecords, CraftedSegmentListsFailWithoutHarm)
         CGeoAreaSegmentsList list;
         EXPECT_LT(LoadState(list, text, "geoAreaSegmentsList"), 0);
     }
+}
+
+TEST(GlobeRecords, FlyingBaseKeepsPositionsFlagAndTickCount)
+{
+    LaputaController laputa;
+    laputa.gpPos = GeoPoint(-35.5f, 12.25f);
+    laputa.FlyTo(GeoPoint(20, 30));
+    laputa.lastTickCount = 4321;
+    const std::string text = SaveState(laputa, "laputaController");
+    EXPECT_NE(text.find("gpDesiredPos GeoPoint RECORD"), std::string::npos) << text;
+    EXPECT_NE(text.find("isFlying BOOL"), std::string::npos) << text;
+
+    LaputaController loaded;
+    ASSERT_EQ(LoadState(loaded, text, "laputaController"), 0);
+    EXPECT_EQ(loaded.gpPos.longitude, -35.5f);
+    EXPECT_EQ(loaded.gpDesiredPos.latitude, 30.0f);
+    EXPECT_TRUE(loaded.isFlying);
+    EXPECT_EQ(loaded.lastTickCount, 4321);
+    EXPECT_EQ(SaveState(loaded, "laputaController"), text);
 }

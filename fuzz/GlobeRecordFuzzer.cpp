@@ -1,0 +1,116 @@
+// The globe's tables and records read from one input: the line-kind table (and the shape file one
+// of its entries names), the country, neighbourhood, environment and camera tables as configuration
+// records, and the point and segment lists as a save game's state, strictly, inside the returning
+// scope, as the program reads them.
+#include "fuzz/FuzzSupport.h"
+#include "game/globe/CGeoShapeTable.h"
+#include "game/globe/GeoConfigTables.h"
+#include "game/globe/GeoPoint.h"
+#include "game/globe/GeoTrackSegment.h"
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSRecordFields.h"
+#include "libvorrel/core/MDSStream.h"
+#include "olk/CAString.h"
+#include "olk/LogFacility.h"
+
+FUZZ_HARNESS_START()
+
+namespace {
+
+struct ConfigTables
+{
+    CCountryTable countries;
+    CTerNeighborTable neighbours;
+    CGeoEnvironTable environs;
+    CCameraTable cameras;
+};
+
+// A save game's globe lists under their keys.
+struct SavedLists
+{
+    CGeoPointsList points;
+    CGeoTrackSegmentsList tracks;
+    CGeoAreaSegmentsList areas;
+    int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
+    {
+        if (int r = points.LoadSave(flags, stream, "geoPointsList", mask); r != 0)
+            return r;
+        if (int r = tracks.LoadSave(flags, stream, "geoTracksSegmentsList", mask); r != 0)
+            return r;
+        return areas.LoadSave(flags, stream, "geoAreaSegmentsList", mask);
+    }
+};
+
+template <class Root>
+void Save(const char* name, Root& root, int mask)
+{
+    olk::CVirtualFileSystem workingDirectory;
+    olk::CAString path;
+    path = name;
+    SaveRecordFile(&workingDirectory, path, root, mask);
+}
+
+template <class Table>
+void Load(olk::CVirtualFileSystem& fs, const olk::CAString& path, int mask)
+{
+    Table table;
+    LoadRecordFile(&fs, path, table, mask);
+}
+
+} // namespace
+
+static void WriteSeeds()
+{
+    ConfigTables config;
+    config.countries.records.resize(2);
+    config.countries.records[0].id = 7;
+    config.countries.records[0].name = "Norland";
+    config.countries.records[1].capitol = "SUD_01";
+    Save("country.txt", config.countries, lsmTemplate);
+    config.neighbours.records.resize(1);
+    config.neighbours.records[0].ter1 = "A";
+    Save("terneighbor.txt", config.neighbours, lsmTemplate);
+    config.environs.records.resize(1);
+    Save("environ.txt", config.environs, lsmTemplate);
+    config.cameras.records.resize(1);
+    config.cameras.records[0].name = "EventDefault";
+    Save("camera.txt", config.cameras, lsmTemplate);
+
+    SavedLists lists;
+    lists.points.AddUnique(10, 20);
+    lists.points.AddUnique(-35.5f, 12.25f);
+    bool forward = false;
+    lists.tracks.FindOrAddTrack(0, 1, SEGMENT_SEA_TRACK, forward);
+    lists.tracks[0].ReportState(0, 1, 0, 0, true, true);
+    lists.areas.FindOrAddOutline(0, 1, false, forward);
+    lists.areas[0].ReportState(3, 19, 3, 1, true, false);
+    Save("saved.txt", lists, lsmState);
+
+    fuzzsupport::WriteFile("shapes.txt", "SHAPE_INFO\r\nTRACK_WORKING \"input.txt\" 0\r\nAREA_BORDER \"\" 1\r\n"
+                                         "END_OF_SHAPE_INFO\r\n");
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzsupport::WriteFile("input.txt", data, size);
+    // The shape entries name "input.txt" in the archive, so the same bytes are also read as a shape.
+    fuzzsupport::PutArchiveFile("input.txt", data, size);
+    olk::CAssertReturnScope returning;
+    olk::CVirtualFileSystem workingDirectory;
+    olk::CAString path;
+    path = "input.txt";
+    for (int mask : {lsmTemplate, lsmState}) {
+        Load<CCountryTable>(workingDirectory, path, mask);
+        Load<CTerNeighborTable>(workingDirectory, path, mask);
+        Load<CGeoEnvironTable>(workingDirectory, path, mask);
+        Load<CCameraTable>(workingDirectory, path, mask);
+        Load<SavedLists>(workingDirectory, path, mask);
+    }
+    {
+        CGeoShapeTable shapes;
+        TextLoader loader(data, size);
+        shapes.Load(loader);
+    }
+    CGeoShapeTable fromArchive("input.txt");
+    return 0;
+}
