@@ -1,12 +1,14 @@
 // The globe's tables and records read from one input: the line-kind table (and the shape file one
-// of its entries names), the country, neighbourhood, environment and camera tables as configuration
-// records, and the point and segment lists as a save game's state, strictly, inside the returning
-// scope, as the program reads them.
+// of its entries names), the country, neighbourhood, environment, camera and area tables as
+// configuration records, and the areas, points, segment lists and the flying base as a save game's
+// state, strictly, inside the returning scope, as the program reads them.
 #include "fuzz/FuzzSupport.h"
 #include "game/globe/CGeoShapeTable.h"
 #include "game/globe/GeoConfigTables.h"
 #include "game/globe/GeoPoint.h"
 #include "game/globe/GeoTrackSegment.h"
+#include "game/globe/LaputaController.h"
+#include "game/globe/SubTerritory.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
@@ -31,8 +33,14 @@ struct SavedLists
     CGeoPointsList points;
     CGeoTrackSegmentsList tracks;
     CGeoAreaSegmentsList areas;
+    CGeoAreas territories;
+    LaputaController laputa;
     int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
     {
+        if (int r = laputa.LoadSave(flags, stream, "laputaController", mask); r != 0)
+            return r;
+        if (int r = territories.LoadSave(flags, stream, "geoAreasList", mask); r != 0)
+            return r;
         if (int r = points.LoadSave(flags, stream, "geoPointsList", mask); r != 0)
             return r;
         if (int r = tracks.LoadSave(flags, stream, "geoTracksSegmentsList", mask); r != 0)
@@ -75,6 +83,10 @@ static void WriteSeeds()
     config.cameras.records.resize(1);
     config.cameras.records[0].name = "EventDefault";
     Save("camera.txt", config.cameras, lsmTemplate);
+    CGeoAreas territories;
+    territories.resize(2);
+    territories[0].text_id = "NOR_01";
+    Save("territory.txt", territories, lsmTemplate);
 
     SavedLists lists;
     lists.points.AddUnique(10, 20);
@@ -84,6 +96,9 @@ static void WriteSeeds()
     lists.tracks[0].ReportState(0, 1, 0, 0, true, true);
     lists.areas.FindOrAddOutline(0, 1, false, forward);
     lists.areas[0].ReportState(3, 19, 3, 1, true, false);
+    lists.territories.resize(2);
+    lists.territories[1].SetResource(SubTerritory::TEMPORARY, 2, 40);
+    lists.laputa.FlyTo(GeoPoint(20, 30));
     Save("saved.txt", lists, lsmState);
 
     fuzzsupport::WriteFile("shapes.txt", "SHAPE_INFO\r\nTRACK_WORKING \"input.txt\" 0\r\nAREA_BORDER \"\" 1\r\n"
@@ -104,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Load<CTerNeighborTable>(workingDirectory, path, mask);
         Load<CGeoEnvironTable>(workingDirectory, path, mask);
         Load<CCameraTable>(workingDirectory, path, mask);
+        Load<CGeoAreas>(workingDirectory, path, mask);
         Load<SavedLists>(workingDirectory, path, mask);
     }
     {
