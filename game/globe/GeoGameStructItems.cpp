@@ -42,3 +42,38 @@ int GeoGameStructItems::LoadTerNeighbors(const char* fileName)
 {
     return LoadTable(terNeighbors, fileName);
 }
+
+int GeoGameStructItems::LoadBaseTypes(const char* fileName)
+{
+    return LoadTable(baseTypes, fileName);
+}
+
+int GeoGameStructItems::LoadBFS(const char* fileName)
+{
+    return LoadTable(buildingsForSlots, fileName);
+}
+
+int GeoGameStructItems::LoadDefencePosts(const char* fileName)
+{
+    return LoadTable(defencePosts, fileName);
+}
+
+int GeoGameStructItems::LoadDefenceUps(const char* fileName)
+{
+    return LoadTable(defenceUps, fileName);
+}
+
+int GeoGameStructItems::LoadGrounds(const char* fileName)
+{
+    return LoadTable(grounds, fileName);
+}
+
+int GeoGameStructItems::LoadSlots(const char* fileName)
+{
+    return LoadTable(slots, fileName);
+}
+
+int GeoGameStructItems::LoadSlotsInBases(const char* fileName)
+{
+    return LoadTable(slotsInBases, fileName);
+}

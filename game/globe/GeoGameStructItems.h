@@ -5,6 +5,7 @@
 // name. The globe model owns one. Table loads return the table reader's result (0, or the first
 // failure code; records read before a failure stay). Main thread.
 
+#include "game/globe/BaseConfigTables.h"
 #include "game/globe/GeoConfigTables.h"
 #include "game/globe/GeoPoint.h"
 #include "game/globe/GeoTrackSegment.h"
@@ -20,9 +21,16 @@ public:
 
     // Each reads its table from the file in the global archive with the configuration context 1.
     int LoadAreas(const char* fileName);
+    int LoadBaseTypes(const char* fileName);
+    int LoadBFS(const char* fileName);
     int LoadCameras(const char* fileName);
     int LoadCountries(const char* fileName);
+    int LoadDefencePosts(const char* fileName);
+    int LoadDefenceUps(const char* fileName);
     int LoadEnvirons(const char* fileName);
+    int LoadGrounds(const char* fileName);
+    int LoadSlots(const char* fileName);
+    int LoadSlotsInBases(const char* fileName);
     int LoadTerNeighbors(const char* fileName);
 
     bool LoadAllModels() const { return m_loadAll; }
@@ -33,8 +41,15 @@ public:
     CGeoAreas geoAreasList;
     CCountryTable countries;
     CGeoAreaSegmentsList geoAreaSegmentsList;
+    CSlotInBaseTable slotsInBases;
+    CBaseTypeTable baseTypes;
     CTerNeighborTable terNeighbors;
+    CGroundTable grounds;
+    CSlotTable slots;
     CGeoEnvironTable environs;
+    CBFSTable buildingsForSlots;
+    CDefenceUpTable defenceUps;
+    CDefencePostTable defencePosts;
     CCameraTable cameras;
 
 private:
