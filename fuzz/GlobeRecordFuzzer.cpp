@@ -1,8 +1,10 @@
 // The globe's tables and records read from one input: the line-kind table (and the shape file one
-// of its entries names), the country, neighbourhood, environment, camera and area tables as
+// of its entries names), the country, neighbourhood, environment, camera and area tables and the
+// base tables (slots, grounds, slots in bases, buildings for slots, base types, defences) as
 // configuration records, and the areas, points, segment lists and the flying base as a save game's
 // state, strictly, inside the returning scope, as the program reads them.
 #include "fuzz/FuzzSupport.h"
+#include "game/globe/BaseConfigTables.h"
 #include "game/globe/CGeoShapeTable.h"
 #include "game/globe/GeoConfigTables.h"
 #include "game/globe/GeoPoint.h"
@@ -87,6 +89,13 @@ static void WriteSeeds()
     territories.resize(2);
     territories[0].text_id = "NOR_01";
     Save("territory.txt", territories, lsmTemplate);
+    CSlotTable slots;
+    slots.records.resize(1);
+    slots.records[0].state_model_names[3] = "slot.txt";
+    Save("slot.txt", slots, lsmTemplate);
+    CBaseTypeTable baseTypes;
+    baseTypes.records.resize(1);
+    Save("base_type.txt", baseTypes, lsmTemplate);
 
     SavedLists lists;
     lists.points.AddUnique(10, 20);
@@ -114,14 +123,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     olk::CVirtualFileSystem workingDirectory;
     olk::CAString path;
     path = "input.txt";
-    for (int mask : {lsmTemplate, lsmState}) {
-        Load<CCountryTable>(workingDirectory, path, mask);
-        Load<CTerNeighborTable>(workingDirectory, path, mask);
-        Load<CGeoEnvironTable>(workingDirectory, path, mask);
-        Load<CCameraTable>(workingDirectory, path, mask);
-        Load<CGeoAreas>(workingDirectory, path, mask);
-        Load<SavedLists>(workingDirectory, path, mask);
-    }
+    // Each opening of the input costs a loader's buffers, so every reader takes the content it
+    // reads in the game: the tables their configuration, the areas both, the save's lists state
+    // (the areas among them).
+    Load<CCountryTable>(workingDirectory, path, lsmTemplate);
+    Load<CTerNeighborTable>(workingDirectory, path, lsmTemplate);
+    Load<CGeoEnvironTable>(workingDirectory, path, lsmTemplate);
+    Load<CCameraTable>(workingDirectory, path, lsmTemplate);
+    Load<CSlotTable>(workingDirectory, path, lsmTemplate);
+    Load<CGroundTable>(workingDirectory, path, lsmTemplate);
+    Load<CSlotInBaseTable>(workingDirectory, path, lsmTemplate);
+    Load<CBFSTable>(workingDirectory, path, lsmTemplate);
+    Load<CBaseTypeTable>(workingDirectory, path, lsmTemplate);
+    Load<CDefenceUpTable>(workingDirectory, path, lsmTemplate);
+    Load<CDefencePostTable>(workingDirectory, path, lsmTemplate);
+    Load<CGeoAreas>(workingDirectory, path, lsmTemplate);
+    Load<CGeoAreas>(workingDirectory, path, lsmTemplate | lsmState);
+    Load<SavedLists>(workingDirectory, path, lsmState);
     {
         CGeoShapeTable shapes;
         TextLoader loader(data, size);
