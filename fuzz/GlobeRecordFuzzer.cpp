@@ -1,13 +1,14 @@
 // The globe's tables and records read from one input: the line-kind table (and the shape file one
 // of its entries names), the country, neighbourhood, environment, camera and area tables and the
 // base tables (slots, grounds, slots in bases, buildings for slots, base types, defences) as
-// configuration records, and the areas, points, segment lists and the flying base as a save game's
+// configuration records, and the areas, tracks, points, segment lists and the flying base as a save game's
 // state, strictly, inside the returning scope, as the program reads them.
 #include "fuzz/FuzzSupport.h"
 #include "game/globe/BaseConfigTables.h"
 #include "game/globe/CGeoShapeTable.h"
 #include "game/globe/GeoConfigTables.h"
 #include "game/globe/GeoPoint.h"
+#include "game/globe/GeoTrack.h"
 #include "game/globe/GeoTrackSegment.h"
 #include "game/globe/LaputaController.h"
 #include "game/globe/SubTerritory.h"
@@ -33,6 +34,7 @@ struct ConfigTables
 struct SavedLists
 {
     CGeoPointsList points;
+    CGeoTracksList trackList;
     CGeoTrackSegmentsList tracks;
     CGeoAreaSegmentsList areas;
     CGeoAreas territories;
@@ -42,6 +44,8 @@ struct SavedLists
         if (int r = laputa.LoadSave(flags, stream, "laputaController", mask); r != 0)
             return r;
         if (int r = territories.LoadSave(flags, stream, "geoAreasList", mask); r != 0)
+            return r;
+        if (int r = trackList.LoadSave(flags, stream, "geoTracksList", mask); r != 0)
             return r;
         if (int r = points.LoadSave(flags, stream, "geoPointsList", mask); r != 0)
             return r;
@@ -108,6 +112,8 @@ static void WriteSeeds()
     lists.territories.resize(2);
     lists.territories[1].SetResource(SubTerritory::TEMPORARY, 2, 40);
     lists.laputa.FlyTo(GeoPoint(20, 30));
+    lists.trackList.resize(2);
+    lists.trackList[1].trackState = TRACK_UNDER_CONSTRUCTION;
     Save("saved.txt", lists, lsmState);
 
     fuzzsupport::WriteFile("shapes.txt", "SHAPE_INFO\r\nTRACK_WORKING \"input.txt\" 0\r\nAREA_BORDER \"\" 1\r\n"

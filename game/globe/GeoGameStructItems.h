@@ -8,6 +8,7 @@
 #include "game/globe/BaseConfigTables.h"
 #include "game/globe/GeoConfigTables.h"
 #include "game/globe/GeoPoint.h"
+#include "game/globe/GeoTrack.h"
 #include "game/globe/GeoTrackSegment.h"
 #include "game/globe/SubTerritory.h"
 
@@ -36,6 +37,7 @@ public:
     bool LoadAllModels() const { return m_loadAll; }
 
     CMDSStream* stream = nullptr;   // transient
+    CGeoTracksList geoTracksList;
     CGeoTrackSegmentsList geoTracksSegmentsList;
     CGeoPointsList geoPointsList;
     CGeoAreas geoAreasList;

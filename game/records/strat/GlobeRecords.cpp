@@ -1,9 +1,10 @@
-// Records of the globe's points and line segments: "GeoPoint", "GeoPointsList", "StateStruct",
-// "GeoTrackSegment", "GeoTrackSegmentsList", "GoeAreaSegmentsList" and the flying base's
-// "LaputaController". All hold game state only; lists are refreshed by position, since the
-// configuration built them before a save is read.
+// Records of the globe's points, tracks and line segments: "GeoPoint", "GeoPointsList", "GeoTrack",
+// "GeoTracksList", "StateStruct", "GeoTrackSegment", "GeoTrackSegmentsList", "GoeAreaSegmentsList"
+// and the flying base's "LaputaController". All hold game state only; lists are refreshed by
+// position, since the configuration built them before a save is read.
 
 #include "game/globe/GeoPoint.h"
+#include "game/globe/GeoTrack.h"
 #include "game/globe/GeoTrackSegment.h"
 #include "game/globe/LaputaController.h"
 #include "game/records/strat/RecordKeys.h"
@@ -27,6 +28,25 @@ int CGeoPointsList::LoadSave(int flags, CMDSStream* stream, const char* fieldNam
     RECORD_KEY(Open(flags, stream, "GeoPointsList", fieldName));
     RECORD_KEY(LoadSaveRecordArrayField<GeoPoint>(flags, stream, "ListOfGeoPoints", *this, mask, false));
     return Close(flags, stream, "GeoPointsList");
+}
+
+int GeoTrack::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    if (!(mask & lsmState))
+        return 0;
+    RECORD_KEY(Open(flags, stream, "GeoTrack", fieldName));
+    RECORD_KEY(CConstructable::LoadSave(flags, stream, "constructable", mask));
+    RECORD_KEY(Int(flags, stream, "trackState", trackState));
+    return Close(flags, stream, "GeoTrack");
+}
+
+int CGeoTracksList::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    if (!(mask & lsmState))
+        return 0;
+    RECORD_KEY(Open(flags, stream, "GeoTracksList", fieldName));
+    RECORD_KEY(LoadSaveRecordArrayField<GeoTrack>(flags, stream, "geoTracksList", *this, mask, false));
+    return Close(flags, stream, "GeoTracksList");
 }
 
 int StateStruct::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)

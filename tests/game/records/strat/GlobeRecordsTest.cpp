@@ -1,4 +1,5 @@
 #include "game/globe/GeoPoint.h"
+#include "game/globe/GeoTrack.h"
 #include "game/globe/GeoTrackSegment.h"
 #include "game/globe/LaputaController.h"
 
@@ -158,4 +159,54 @@ TEST(GlobeRecords, FlyingBaseKeepsPositionsFlagAndTickCount)
     EXPECT_TRUE(loaded.isFlying);
     EXPECT_EQ(loaded.lastTickCount, 4321);
     EXPECT_EQ(SaveState(loaded, "laputaController"), text);
+}
+
+TEST(GlobeRecords, TracksKeepTheirWorkAndStateByPosition)
+{
+    CGeoTracksList tracks;
+    tracks.resize(2);
+    tracks[0].trackState = TRACK_UNDER_CONSTRUCTION;
+    tracks[0].progress = 1234;
+    tracks[0].constructionSpeed = 777;
+    tracks[0].inConstruction = true;
+    tracks[1].trackState = TRACK_DAMAGED;
+    tracks[1].onHold = true;
+    const std::string text = SaveState(tracks, "geoTracksList");
+    EXPECT_EQ(text.rfind("geoTracksList GeoTracksList RECORD", 0), 0u) << text;
+    EXPECT_NE(text.find("geoTracksList ARRAY 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("constructable Constructable RECORD"), std::string::npos) << text;
+
+    // The configuration's tracks: their points, areas and segments stay; a third keeps its state.
+    CGeoTracksList loaded;
+    loaded.resize(3);
+    loaded[0].startPoint = 4;
+    loaded[0].areaB = 2;
+    loaded[0].segments = {0, 1};
+    loaded[0].sea = true;
+    loaded[2].trackState = TRACK_WORKING;
+    ASSERT_EQ(LoadState(loaded, text, "geoTracksList"), 0);
+    ASSERT_EQ(loaded.size(), 3u);
+    EXPECT_EQ(loaded[0].trackState, TRACK_UNDER_CONSTRUCTION);
+    EXPECT_EQ(loaded[0].progress, 1234);
+    EXPECT_EQ(loaded[0].constructionSpeed, 777);
+    EXPECT_TRUE(loaded[0].inConstruction);
+    EXPECT_EQ(loaded[0].startPoint, 4);
+    EXPECT_EQ(loaded[0].areaB, 2);
+    EXPECT_EQ(loaded[0].segments, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(loaded[0].sea);
+    EXPECT_EQ(loaded[1].trackState, TRACK_DAMAGED);
+    EXPECT_TRUE(loaded[1].onHold);
+    EXPECT_EQ(loaded[2].trackState, TRACK_WORKING);
+
+    // Tracks a save holds beyond the configuration come as new tracks with no line.
+    CGeoTracksList fewer;
+    fewer.resize(1);
+    ASSERT_EQ(LoadState(fewer, text, "geoTracksList"), 0);
+    ASSERT_EQ(fewer.size(), 2u);
+    EXPECT_EQ(fewer[1].startPoint, -1);
+    EXPECT_TRUE(fewer[1].segments.empty());
+    EXPECT_EQ(fewer.Get(2), nullptr);
+
+    // A configuration pass has nothing to read or write.
+    EXPECT_EQ(WriteText([&](CMDSStream* s) { tracks.LoadSave(14, s, "geoTracksList", 1); }), "");
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+// A track between two areas of the globe: its line over the globe's points and segments, the areas
+// at its ends, its state and the construction work of building or repairing it. The network rules
+// that change it live with the globe structure store. Main thread.
+
+#include "game/globe/CConstructable.h"
+
+#include <vector>
+
+class CMDSStream;
+
+// Track states.
+enum GeoTrackState
+{
+    TRACK_WORKING = 0,
+    TRACK_NOT_BUILT = 1,
+    TRACK_UNDER_ATTACK = 2,
+    TRACK_UNDER_CONSTRUCTION = 3,
+    TRACK_NOT_CONNECTED = 4,
+    TRACK_DAMAGED = 5,
+};
+
+class GeoTrack : public CConstructable
+{
+public:
+    // Record "GeoTrack": the construction work and the state (state content only).
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+
+    int startPoint = -1;   // globe points of the first and last vertex of the line
+    int endPoint = -1;
+    bool visited = false;
+    bool sea = false;
+    int trackState = TRACK_NOT_BUILT;
+    int areaA = -1;
+    int areaB = -1;
+    std::vector<int> segments;   // in drawing order
+};
+
+// The track list; a track's index is its identity. Record "GeoTracksList" with "geoTracksList",
+// refreshed by position from a save.
+class CGeoTracksList : public std::vector<GeoTrack>
+{
+public:
+    GeoTrack* Get(int index);   // null outside the list
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+};
