@@ -1,8 +1,8 @@
 // The globe's tables and records read from one input: the line-kind table (and the shape file one
 // of its entries names), the country, neighbourhood, environment, camera and area tables and the
 // base tables (slots, grounds, slots in bases, buildings for slots, base types, defences) as
-// configuration records, and the areas, tracks, points, segment lists and the flying base as a save game's
-// state, strictly, inside the returning scope, as the program reads them.
+// configuration records, and the areas, tracks, points, segment lists and the flying base as a save
+// game's state, strictly, inside the returning scope, as the program reads them.
 #include "fuzz/FuzzSupport.h"
 #include "game/globe/BaseConfigTables.h"
 #include "game/globe/CGeoShapeTable.h"
