@@ -12,6 +12,8 @@
 #include "game/globe/GeoTrackSegment.h"
 #include "game/globe/SubTerritory.h"
 
+#include <vector>
+
 class GeoGameStructItems
 {
 public:
@@ -36,6 +38,24 @@ public:
 
     bool LoadAllModels() const { return m_loadAll; }
 
+    // --- the track network ---------------------------------------------------------------------
+    int FindTrack(int areaA, int areaB) const;   // the first track joining them either way, or -1
+    // Down: working tracks show not connected; up: those become working again.
+    void SetNetworkDown(bool down);
+    bool IsNetworkDown() const { return m_networkDown; }
+    void HighlightSeaTracks(int area, bool on);
+    void DamageTracksOf(int area);
+    // (human, cyborg, psionic) for the working tracks, or for the given number of them.
+    void GetTrackUpkeep(int out[3]) const;
+    static void GetTrackUpkeep(int workingTracks, int out[3]);
+    // The area's tracks (other end, track, sea), then its border neighbours (area, -1, false).
+    void ListNeighbours(int area, std::vector<AreaNeighbour>& out) const;
+    void BuildNeighbourLists();   // into every area's neighbour list, each area once
+    // Neighbour hops from the main area into pmd; only lowers values, so unreachable areas keep
+    // what they held.
+    void ComputeDistances(int mainArea);
+    void ComputeNetworkDamage(int area);
+
     CMDSStream* stream = nullptr;   // transient
     CGeoTracksList geoTracksList;
     CGeoTrackSegmentsList geoTracksSegmentsList;
@@ -56,4 +76,5 @@ public:
 
 private:
     bool m_loadAll = true;
+    bool m_networkDown = false;
 };

@@ -1,6 +1,67 @@
 #include "game/globe/GeoTrack.h"
 
+#include "game/globe/GeoTrackSegment.h"
+
 #include <cstddef>
+
+int GeoTrack::LineKindOfState(int state)
+{
+    switch (state) {
+    case TRACK_WORKING: return LINE_TRACK_WORKING;
+    case TRACK_NOT_BUILT: return LINE_TRACK_NOT_BUILT;
+    case TRACK_UNDER_ATTACK: return LINE_TRACK_UNDER_ATTACK;
+    case TRACK_UNDER_CONSTRUCTION: return LINE_TRACK_UNDER_CONSTRUCTION;
+    case TRACK_NOT_CONNECTED: return LINE_TRACK_NOT_CONNECTED;
+    case TRACK_DAMAGED: return LINE_TRACK_DAMAGED;
+    default: return LINE_TRACK_NOT_BUILT;
+    }
+}
+
+namespace {
+// Every segment of the track asks for the kind; a sea segment turns the first five into their sea
+// forms itself.
+void ReportKind(const GeoTrack& track, int kind, int index, CGeoSegmentList& segments)
+{
+    for (int s : track.segments)
+        if (GeoTrackSegment* segment = segments.Get(s))
+            segment->ReportState(index, kind, 0, 0, false, true);
+}
+}   // namespace
+
+void GeoTrack::SetTrackState(int state, int index, CGeoSegmentList& segments)
+{
+    trackState = state;
+    ReportKind(*this, LineKindOfState(state), index, segments);
+}
+
+void GeoTrack::RemoveTrack(int index, CGeoSegmentList& segments)
+{
+    SetTrackState(TRACK_DAMAGED, index, segments);
+}
+
+void GeoTrack::CutOffTrack(int index, CGeoSegmentList& segments)
+{
+    if (trackState == TRACK_WORKING || trackState == TRACK_UNDER_ATTACK)
+        SetTrackState(TRACK_NOT_CONNECTED, index, segments);
+    else if (trackState == TRACK_UNDER_CONSTRUCTION)
+        Hold();
+}
+
+void GeoTrack::DamageTrack(int index, CGeoSegmentList& segments)
+{
+    if (trackState == TRACK_WORKING || trackState == TRACK_UNDER_ATTACK || trackState == TRACK_NOT_CONNECTED)
+        SetTrackState(TRACK_DAMAGED, index, segments);
+    else if (trackState == TRACK_UNDER_CONSTRUCTION)
+        SetTrackState(TRACK_NOT_BUILT, index, segments);
+}
+
+void GeoTrack::HighlightTrack(bool on, int index, CGeoSegmentList& segments)
+{
+    if (on)
+        ReportKind(*this, sea ? LINE_SEA_TRACK_TRANSPARENT : LINE_TRACK_TRANSPARENT, index, segments);
+    else
+        ReportKind(*this, LineKindOfState(trackState), index, segments);
+}
 
 GeoTrack* CGeoTracksList::Get(int index)
 {

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class CGeoSegmentList;
 class CMDSStream;
 
 // Track states.
@@ -24,6 +25,18 @@ enum GeoTrackState
 class GeoTrack : public CConstructable
 {
 public:
+    // The operations that change the look tell the track's segments (of the list given) the line
+    // kind they ask for, as reporter index.
+    void SetTrackState(int state, int index, CGeoSegmentList& segments);
+    void RemoveTrack(int index, CGeoSegmentList& segments);   // becomes damaged
+    // Working and attacked tracks become not connected; a construction is held.
+    void CutOffTrack(int index, CGeoSegmentList& segments);
+    // Working, attacked and not connected tracks become damaged; a construction is lost (not built).
+    void DamageTrack(int index, CGeoSegmentList& segments);
+    // On: the transparent line; off: the state's line again.
+    void HighlightTrack(bool on, int index, CGeoSegmentList& segments);
+    static int LineKindOfState(int state);   // the land line kind; 12 for an unknown state
+
     // Record "GeoTrack": the construction work and the state (state content only).
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 

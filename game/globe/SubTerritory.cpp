@@ -237,6 +237,11 @@ void SubTerritory::ResourceOverlay(int which)
 
 SubTerritory* CGeoAreas::GetArea(int index)
 {
+    return const_cast<SubTerritory*>(static_cast<const CGeoAreas*>(this)->GetArea(index));
+}
+
+const SubTerritory* CGeoAreas::GetArea(int index) const
+{
     if (index < 0 || static_cast<size_t>(index) >= size())
         return nullptr;
     return &(*this)[static_cast<size_t>(index)];

@@ -146,6 +146,7 @@ class CGeoAreas : public std::vector<SubTerritory>
 {
 public:
     SubTerritory* GetArea(int index);   // null outside the list
+    const SubTerritory* GetArea(int index) const;
     int FindByTextId(const char* textId) const;   // the first exact match, or -1
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 };
