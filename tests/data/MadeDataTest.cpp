@@ -3,10 +3,15 @@
 // size and frame count of their clip and a model for each of the cinematics window's eight kinds; the
 // music configuration's five main styles hold the seven selections of the game, every track is a
 // made piece, and each piece decodes to its full length.
+#include "libvorrel/gui/drawables/CGUIDrawable.h"
+#include "libvorrel/gui/drawables/CGUIModel.h"
 #include "libvorrel/multimedia/MusicEngine.h"
+#include "libvorrel/render/materials/MaterialSource.h"
+#include "libvorrel/render/model/BasicModelBase.h"
 #include "libvorrel/multimedia/OGGFile.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
+#include "tests/libvorrel/gui/DrawableTestScene.h"
 #include "tests/support/VfsFiles.h"
 #include "tools/cinegen/CineClips.h"
 #include "tools/musicgen/MusicPieces.h"
@@ -121,6 +126,33 @@ TEST_F(MadeData, VideosAreTheClipsOfTheEightCinematicsKinds)
         const std::string video = Packed(cinegen::CLIP_FOLDER + kinds[i] + ".video");
         EXPECT_NE(video.find("OGG_FILE \"" + cinegen::ClipPath(clip) + "\""), std::string::npos) << video;
     }
+}
+
+// Each cinematics model, given to a window as its skin the way the cinematics window plays it, starts
+// its video: the material of its mesh has a texture animation that plays.
+TEST_F(MadeData, EachCinematicsModelPlaysItsVideoInAWindow)
+{
+    olk::CFatVirtualFileSystem* previous = olk::g_vfs;
+    olk::g_vfs = archive.get();
+    {
+        DrawableScene gl(128, 96);
+        ASSERT_TRUE(gl.IsReady());
+        for (const cinegen::Clip& clip : cinegen::Clips()) {
+            SCOPED_TRACE(clip.name);
+            CGUIDrawable window(gl.desktop.get());
+            window.SetRect(0, 0, 10, 10);
+            window.SetDummyStyle(CGUIDrawable::DS_NO_DUMMY);
+            window.SetModel((cinegen::CLIP_FOLDER + std::string(clip.name) + ".txt").c_str());
+            ASSERT_NE(window.GetSkin(), nullptr);
+            BasicModelBase* model = window.GetSkin()->GetSliceModel(0);
+            ASSERT_NE(model, nullptr);
+            ASSERT_NE(model->GetMaterialSource(), nullptr);
+            ASSERT_EQ(model->GetMeshCount(), 1);
+            EXPECT_TRUE(model->GetMaterialSource()->AreTexturesPlaying(model->GetMeshMaterial(0)));
+            EXPECT_GT(window.GetWidth(), 10);
+        }
+    }
+    olk::g_vfs = previous;
 }
 
 TEST_F(MadeData, MusicPiecesAreMadeAlikeAndDecodeToTheirLength)
