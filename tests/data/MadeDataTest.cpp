@@ -128,8 +128,9 @@ TEST_F(MadeData, VideosAreTheClipsOfTheEightCinematicsKinds)
     }
 }
 
-// Each cinematics model, given to a window as its skin the way the cinematics window plays it, starts
-// its video: the material of its mesh has a texture animation that plays.
+// Each cinematics model, given to a window as its skin the way the cinematics window plays it, sizes
+// the window to the screen and starts its video: the material of its mesh has a texture animation
+// that plays.
 TEST_F(MadeData, EachCinematicsModelPlaysItsVideoInAWindow)
 {
     olk::CFatVirtualFileSystem* previous = olk::g_vfs;
@@ -149,7 +150,9 @@ TEST_F(MadeData, EachCinematicsModelPlaysItsVideoInAWindow)
             ASSERT_NE(model->GetMaterialSource(), nullptr);
             ASSERT_EQ(model->GetMeshCount(), 1);
             EXPECT_TRUE(model->GetMaterialSource()->AreTexturesPlaying(model->GetMeshMaterial(0)));
-            EXPECT_GT(window.GetWidth(), 10);
+            // The video covers the screen, as the cinematics window shows it.
+            EXPECT_EQ(window.GetWidth(), 1024);
+            EXPECT_EQ(window.GetHeight(), 768);
         }
     }
     olk::g_vfs = previous;
