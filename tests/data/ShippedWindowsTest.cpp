@@ -79,8 +79,11 @@ const WindowCase WINDOWS[] = {
     // The tooltip: its text and the frame pieces around it.
     {"Share/Configs/Interface/TooltipWndZUN_opt.txt", "TooltipWndZUN",
      {"Text", "Top", "TopRight", "Right", "BottomRight", "Down", "BottomLeft", "Left"}},
-    // The console: the tree log the application gives its log types.
-    {"Share/Configs/Interface/System/ApplicationConsoleWnd.txt", "ApplicationConsole", {"TreeLog"}},
+    // The console: its tab sheet and three pages, the terminal with its edit line and log, the console
+    // log, and the tree log (the application gives it its log types) with its trees and menu.
+    {"Share/Configs/Interface/System/ApplicationConsoleWnd.txt", "ApplicationConsole",
+     {"_TabSheet", "Sheet 0", "Sheet 1", "Sheet 2", "Terminal", "_EditLine", "_MessageLog", "_ConsoleLog", "TreeLog",
+      "LogTree", "TypeTree", "PopupMenu", "TypeShowForce"}},
 };
 
 // The packed game data as the archive the program reads through.
