@@ -8,6 +8,7 @@
 #include "libvorrel/gui/cursors/GUICursorList.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScratchFolder.h"
+#include "tools/cinegen/CineClips.h"
 #include "tools/cursorgen/CursorArt.h"
 #include "tools/vfspack/VfsPack.h"
 
@@ -306,6 +307,38 @@ TEST(DataCheck, NamesExactlyTheBrokenFiles)
     for (const char* good : {"share/textures/good.dds", "share/shaders/glsl/good.frag", "share/models/good.txt",
                              "share/music/good.wav", "share/fonts/default.ttf"})
         EXPECT_EQ(checked.count(good), 1u) << good << "\n" << report.Describe();
+}
+
+// A video plays to its end in the video texture; one cut after its headers, one that is no Ogg stream
+// and a video definition naming an Ogg file that is not in the data are named.
+TEST(DataCheck, NamesBrokenVideosAndDefinitionsNamingMissingOnes)
+{
+    ScratchFolder folder;
+    const std::vector<uint8_t> clip = cinegen::EncodeClip(cinegen::Clips()[0]);
+    ASSERT_FALSE(clip.empty());
+    const std::string bytes(clip.begin(), clip.end());
+    auto definition = [](const char* ogg) {
+        return CrLf(std::string("VIDEO_ANIMATION \"clip\"\nOGG_FILE \"") + ogg +
+                    "\"\nLOOP 0\nTEXTURE_OPTIONS\nWIDTH 256\nHEIGHT 128\nFORMAT RGB8\nEND_OF_TEXTURE_OPTIONS\n"
+                    "END_OF_VIDEO_ANIMATION\n");
+    };
+    WriteHostFile("data/Share/Videos/good.ogv", bytes);
+    WriteHostFile("data/Share/Videos/good.video", definition("Share/Videos/good.ogv"));
+    // The three header packets end within the first pages; the cut keeps them and no frame.
+    WriteHostFile("data/Share/Videos/cut.ogv", bytes.substr(0, 4000));
+    WriteHostFile("data/Share/Videos/noise.ogv", std::string(3000, 'x'));
+    WriteHostFile("data/Share/Videos/missing.video", definition("Share/Videos/absent.ogv"));
+    Pack("data", "videos.vfs");
+
+    datacheck::DataChecker checker;
+    ASSERT_TRUE(checker.HasGL());
+    datacheck::Report report = checker.CheckArchive("videos.vfs", datacheck::ArchiveKind::GAME_DATA);
+    const std::set<std::string> expected = {"share/videos/cut.ogv", "share/videos/noise.ogv",
+                                            "share/videos/missing.video"};
+    EXPECT_EQ(FindingPaths(report), expected) << report.Describe();
+    for (const datacheck::FileResult* file : report.Findings())
+        EXPECT_FALSE(file->reason.empty()) << file->path;
+    EXPECT_NE(report.Describe().find("absent.ogv"), std::string::npos) << report.Describe();
 }
 
 TEST(DataCheck, GoodTreeHasNoFindings)

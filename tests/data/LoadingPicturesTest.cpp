@@ -40,7 +40,7 @@ TEST(LoadingPictures, ShippedFilesEqualTheGeneratorsOutput)
 {
     const std::string data = std::string(TESSARINE_SOURCE_DIR) + "/data/";
     const std::vector<loadinggen::PictureFile> files = loadinggen::MakePictureFiles();
-    ASSERT_EQ(files.size(), size_t(2 * loadinggen::PICTURE_COUNT));
+    ASSERT_EQ(files.size(), size_t(2 * loadinggen::ALL_PICTURES));
     std::set<std::string> made;
     for (const loadinggen::PictureFile& file : files) {
         SCOPED_TRACE(file.path);
@@ -53,7 +53,7 @@ TEST(LoadingPictures, ShippedFilesEqualTheGeneratorsOutput)
             EXPECT_TRUE(shipped == bytes) << "differs from the generator's output";
         }
     }
-    for (int number = 1; number <= loadinggen::PICTURE_COUNT; ++number) {
+    for (int number = 1; number <= loadinggen::ALL_PICTURES; ++number) {
         const std::filesystem::path folder = std::filesystem::path(data + loadinggen::PicturePath(number)).parent_path();
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string path = std::filesystem::relative(entry.path(), data).generic_string();
@@ -63,10 +63,14 @@ TEST(LoadingPictures, ShippedFilesEqualTheGeneratorsOutput)
     // Names as the loading screen forms them; pictures that differ from one another.
     EXPECT_EQ(loadinggen::PicturePath(1), "Share/Models/Interface/Opt/LoadingScreen01/LoadingScreens/01.TXT");
     EXPECT_EQ(loadinggen::PicturePath(14), "Share/Models/Interface/Opt/LoadingScreen14/LoadingScreens/14.TXT");
+    EXPECT_EQ(loadinggen::PicturePath(loadinggen::GAME_OVER_PICTURE),
+              "Share/Models/Interface/Opt/LoadingScreenGameOver/LoadingScreens/go.txt");
+    EXPECT_EQ(loadinggen::PicturePath(loadinggen::MYRMECOL_PICTURE),
+              "Share/Models/Interface/Opt/LoadingScreenMyrmecol/LoadingScreens/mrml.txt");
     std::set<std::vector<uint8_t>> pictures;
-    for (int number = 1; number <= loadinggen::PICTURE_COUNT; ++number)
+    for (int number = 1; number <= loadinggen::ALL_PICTURES; ++number)
         pictures.insert(loadinggen::PicturePixels(number));
-    EXPECT_EQ(pictures.size(), size_t(loadinggen::PICTURE_COUNT));
+    EXPECT_EQ(pictures.size(), size_t(loadinggen::ALL_PICTURES));
     EXPECT_EQ(loadinggen::MakePictureFiles()[1].bytes, files[1].bytes);
 }
 
@@ -82,7 +86,7 @@ TEST(LoadingPictures, EachPictureSizesItsWindowToTheScreen)
     {
         DrawableScene gl(128, 96);
         ASSERT_TRUE(gl.IsReady());
-        for (int number = 1; number <= loadinggen::PICTURE_COUNT; ++number) {
+        for (int number = 1; number <= loadinggen::ALL_PICTURES; ++number) {
             SCOPED_TRACE(number);
             CGUIDrawable window(gl.desktop.get());
             window.SetRect(0, 0, 10, 10);

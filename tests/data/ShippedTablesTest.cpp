@@ -384,3 +384,76 @@ TEST_F(ShippedTables, EveryKeyMapCommandHasItsDescriptionInBothLanguages)
             EXPECT_TRUE(HasText(*language, {"OptionsWnd", row.name.c_str()}))
                 << language->name.c_str() << ": OptionsWnd/" << row.name.c_str();
 }
+
+namespace {
+
+// The text keys of a window definition: every TEXT, TOOLTIP and LONG_TOOLTIP value that is not
+// empty, in the section named after the window (the first name of the file).
+std::vector<datacheck::TextKey> WindowTextKeys(olk::CVirtualFileSystem& fs, const std::string& path)
+{
+    std::vector<datacheck::TextKey> keys;
+    std::unique_ptr<Loader> loader(OpenLoader(&fs, path.c_str()));
+    if (!loader)
+        return keys;
+    std::vector<std::string> tokens;
+    while (const char* token = loader->ReadToken())
+        tokens.emplace_back(token);
+    if (tokens.size() < 2 || tokens[0] != "WINDOW")
+        return keys;
+    for (size_t i = 0; i + 1 < tokens.size(); ++i)
+        if ((tokens[i] == "TEXT" || tokens[i] == "TOOLTIP" || tokens[i] == "LONG_TOOLTIP") && !tokens[i + 1].empty())
+            keys.push_back({tokens[1], tokens[i + 1]});
+    return keys;
+}
+
+} // namespace
+
+// Every text a window definition shows, and every key the shell's windows and dialogs look up by
+// name, is there, not empty, in English and in German.
+TEST_F(ShippedTables, EveryKeyTheWindowsUseHasItsTextInBothLanguages)
+{
+    olk::CFatVirtualFileSystem pack((std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs").c_str(),
+                                    olk::VFS_READ);
+    ASSERT_TRUE(pack.IsValid());
+    const std::vector<std::unique_ptr<LocalizationLanguage>> languages = ReadLanguages(pack);
+    ASSERT_EQ(languages.size(), 2u);
+    std::vector<datacheck::TextKey> keys;
+    int windows = 0;
+    for (const char* folder : {"share/configs/interface", "share/configs/interface/system", "strategic/configs/interface",
+                               "strategic/configs/interface/geosphere", "tactical/configs/interface"}) {
+        std::vector<std::string> files;
+        olk::CVirtualFileSystem::SDirectory dir;
+        if (archive->OpenDir(folder, "*.txt", dir)) {
+            while (olk::CVirtualFileSystem::SFileInfo* info = archive->ReadDir(dir))
+                if (archive->IsEntryFile(info))
+                    files.emplace_back(archive->GetEntryName(info));
+            archive->CloseDir(dir);
+        }
+        for (const std::string& file : files) {
+            const std::vector<datacheck::TextKey> found = WindowTextKeys(*archive, std::string(folder) + "/" + file);
+            windows += found.empty() ? 0 : 1;
+            keys.insert(keys.end(), found.begin(), found.end());
+        }
+    }
+    EXPECT_GE(windows, 10);
+    // The keys the code of the shell's windows and dialogs translates by name.
+    const datacheck::TextKey named[] = {
+        {"CinematicsWnd", "_DEBUG_CAPTION_LOGO"}, {"CinematicsWnd", "_DEBUG_CAPTION_INTRO"},
+        {"CinematicsWnd", "_DEBUG_CAPTION_OUTRO"}, {"CinematicsWnd", "_DEBUG_CAPTION_CREDITS"},
+        {"EventWav", "132::TEXT"}, {"EventWav", "133::TEXT"}, {"EventWav", "134::TEXT"},
+        {"SystemMenuWnd", "_DEBUG_CAPTION_STRATEGIC"}, {"SystemMenuWnd", "_DEBUG_CAPTION_TACTICAL"},
+        {"LoadSaveWnd", "ID_AUTOSAVE"}, {"LoadSaveWnd", "ID_QUICKSAVE"},
+        {"KeycodeScanDlgWnd", "ID_CAPTION"}, {"KeycodeScanDlgWnd", "ID_CAPTION_NOT_BOUND"},
+        {"ZUNDialogWnd", "ID_CAPTION_EMPTY_PROFILE_NAME"}, {"ZUNDialogWnd", "ID_BODY_TEXT_EMPTY_PROFILE_NAME"},
+        {"ZUNDialogWnd", "ID_BODY_TEXT_DELETE_PROFILE"}, {"ZUNDialogWnd", "ID_CAPTION_PROF_EXIST_SAVE"},
+        {"ZUNDialogWnd", "ID_BODY_TEXT_PROF_EXIST_SAVE"}, {"ZUNDialogWnd", "ID_CAPTION_QUIT_GAME"},
+        {"ZUNDialogWnd", "ID_BODY_TEXT_QUIT_GAME"}, {"ZUNDialogWnd", "ID_BODY_TEXT_DELETE_SAVE"},
+        {"ZUNDialogWnd", "ID_CAPTION_OVERWRITE_SAVE"}, {"ZUNDialogWnd", "ID_BODY_TEXT_OVERWRITE_SAVE"},
+        {"ZUNDialogWnd", "ID_CAPTION_TEXT_RESTART_NEEDED"}, {"ZUNDialogWnd", "ID_BODY_TEXT_RESTART_NEEDED"},
+        {"ZUNDialogWnd", "ID_CAPTION_KEYBINDING_CONFLICT"}, {"ZUNDialogWnd", "ID_BODY_TEXT_KEYBINDING_CONFLICT"},
+    };
+    keys.insert(keys.end(), std::begin(named), std::end(named));
+    for (const auto& language : languages)
+        for (const datacheck::TextKey& key : keys)
+            EXPECT_TRUE(HasText(*language, key)) << language->name.c_str() << ": " << key.section << "/" << key.key;
+}

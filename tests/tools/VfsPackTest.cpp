@@ -207,3 +207,33 @@ TEST(VfsPack, TheRootDirectoryTakesAtMost128Entries)
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("the folders listed for data put 130 entries"), std::string::npos) << result.error;
 }
+
+// An overlay adds the made files of another tree to the same folders; a file that both trees hold is
+// refused and leaves no archive.
+TEST(VfsPack, AnOverlayAddsItsFilesAndNeverHidesADataFile)
+{
+    ScratchFolder folder;
+    WriteHostFile("data/Share/Models/clip.txt", "model");
+    WriteHostFile("made/Share/Models/clip.ogv", "video");
+    WriteHostFile("made/Share/Music/piece.ogg", "music");
+    WriteHostFile("made/Other/skip.txt", "not a listed folder");
+    vfspack::PackResult result = vfspack::Pack("data", "out.vfs", {"Share"}, true, {"made"});
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.files, 3);
+    {
+        olk::CFatVirtualFileSystem fs("out.vfs", olk::VFS_READ);
+        ASSERT_TRUE(fs.IsValid());
+        EXPECT_EQ(ReadVfsFile(fs, "share/models/clip.txt"), "model");
+        EXPECT_EQ(ReadVfsFile(fs, "share/models/clip.ogv"), "video");
+        EXPECT_EQ(ReadVfsFile(fs, "share/music/piece.ogg"), "music");
+        EXPECT_EQ(fs.FileExists("other"), 0);
+    }
+    ASSERT_TRUE(vfspack::Pack("data", "again.vfs", {"Share"}, true, {"made"}).ok);
+    EXPECT_EQ(ReadHostFile("out.vfs"), ReadHostFile("again.vfs"));
+
+    WriteHostFile("made/Share/Models/clip.txt", "a second model");
+    result = vfspack::Pack("data", "clash.vfs", {"Share"}, true, {"made"});
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("clip.txt"), std::string::npos) << result.error;
+    EXPECT_FALSE(std::filesystem::exists("clash.vfs"));
+}

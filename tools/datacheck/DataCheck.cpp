@@ -31,6 +31,7 @@
 #include "libvorrel/render/images/TGAImage.h"
 #include "libvorrel/render/images/TextureDesc.h"
 #include "libvorrel/render/model/Animation.h"
+#include "libvorrel/render/texanim/TexAnimVideoOgg.h"
 #include "libvorrel/render/text/FontManager.h"
 #include "libvorrel/scene/rendering/Light.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
@@ -387,14 +388,83 @@ bool MakeTexture(Context& context, const std::string& path)
     return true;
 }
 
+// A path as a list or definition names it, the way the archive finds it.
+std::string ArchivePath(std::string name)
+{
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return Lower(name);
+}
+
 bool CheckTextureAnimation(Context& context, const std::string& path, std::string& why)
 {
     if (!context.managers) {
         why = "no OpenGL context to make textures on";
         return false;
     }
+    // A video definition's Ogg file (and its sound, when it names one) must be in the data.
+    if (EndsWith(Lower(path), ".video")) {
+        std::vector<std::string> tokens;
+        Tokens(context, path, tokens);
+        std::vector<std::string> files = NamesAfter(tokens, "OGG_FILE", 0);
+        for (const std::string& file : NamesAfter(tokens, "AUDIO_FILE", 0))
+            files.push_back(file);
+        for (std::string& file : files)
+            file = ArchivePath(file);
+        if (!AllExist(context, files, "video file", why))
+            return false;
+    }
     if (!MakeTexture(context, path)) {
         why = "the texture animation reader refused it";
+        return false;
+    }
+    return true;
+}
+
+uint64_t s_videoClock = 0;
+uint64_t VideoClock()
+{
+    return s_videoClock;
+}
+
+// An Ogg Theora video played to its end by the video texture, frame by frame on this thread with a
+// clock of the check's own: it must open and give at least one frame.
+bool CheckVideo(Context& context, const std::string& path, std::string& why)
+{
+    if (!context.managers) {
+        why = "no OpenGL context to play it into";
+        return false;
+    }
+    const std::string definition = "VIDEO_ANIMATION \"check\"\r\nOGG_FILE \"" + path +
+                                   "\"\r\nLOOP 0\r\nTEXTURE_OPTIONS\r\nWIDTH 16\r\nHEIGHT 16\r\nFORMAT RGB8\r\n"
+                                   "END_OF_TEXTURE_OPTIONS\r\nEND_OF_VIDEO_ANIMATION\r\n";
+    TexAnimVideoOgg::SetDecoderThreads(false);
+    TexAnimVideoOgg::SetWallClock(&VideoClock);
+    s_videoClock = 1000000;
+    int frames = 0;
+    bool opened = false;
+    bool ended = false;
+    {
+        TexAnimVideoOgg video(context.managers->texAnims.get());
+        TextLoader loader(definition.c_str());
+        opened = video.ReadDefinition(&loader) == 0 && video.IsFileOpen();
+        for (int pass = 0; opened && pass < 100000 && !video.HasEnded(); ++pass) {
+            video.DecodePass();
+            if (video.IsFrameReady()) {
+                s_videoClock += 1000;
+                video.Advance(0.0f);
+            }
+        }
+        frames = video.GetUploadedFrames();
+        ended = video.HasEnded();
+    }
+    TexAnimVideoOgg::SetDecoderThreads(true);
+    TexAnimVideoOgg::SetWallClock(nullptr);
+    if (!opened) {
+        why = "not an Ogg Theora stream the video texture opens";
+        return false;
+    }
+    if (frames == 0 || !ended) {
+        why = frames == 0 ? "no frame decoded" : "the video does not end";
         return false;
     }
     return true;
@@ -570,13 +640,6 @@ bool CheckConfigFile(Context& context, const std::string& path, std::string& why
 
 // ---- cursors and GUI definitions ---------------------------------------------------------------
 
-// A path as a list or definition names it, the way the archive finds it.
-std::string ArchivePath(std::string name)
-{
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return Lower(name);
-}
-
 // The text after the last '.' of the file name, as given (the cursor set compares it case-sensitively).
 std::string Extension(const std::string& path)
 {
@@ -742,6 +805,7 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "", ".tga", nullptr, "TGA image", CheckImage, Status::CHECKED, false},
     {ArchiveKind::GAME_DATA, "", ".anim", nullptr, "texture animation script", CheckTextureAnimation, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".video", nullptr, "video texture", CheckTextureAnimation, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", ".ogv", nullptr, "Ogg Theora video", CheckVideo, Status::CHECKED, false},
     {ArchiveKind::GAME_DATA, "", "", "MODEL", "model", CheckModel, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "DUMMY_MODEL", "dummy model", CheckModel, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "SKELETON", "skeleton", CheckSkeleton, Status::CHECKED, true},

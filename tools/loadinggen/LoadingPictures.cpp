@@ -15,7 +15,7 @@ struct Mood
 };
 
 // Dawn, noon, dusk, night, storm ... over marsh, sand, glass and ash.
-const Mood MOODS[PICTURE_COUNT] = {
+const Mood MOODS[ALL_PICTURES] = {
     {{24, 40, 96}, {240, 160, 96}, {40, 56, 40}, 40},   {{64, 128, 224}, {176, 216, 240}, {96, 120, 64}, 44},
     {{48, 24, 72}, {232, 112, 64}, {56, 40, 32}, 38},   {{8, 12, 32}, {32, 48, 96}, {16, 20, 24}, 46},
     {{72, 80, 88}, {144, 152, 160}, {64, 72, 56}, 42},  {{96, 160, 208}, {224, 232, 200}, {184, 160, 112}, 36},
@@ -23,6 +23,8 @@ const Mood MOODS[PICTURE_COUNT] = {
     {{32, 24, 48}, {160, 120, 200}, {48, 40, 64}, 44},  {{40, 72, 40}, {200, 224, 160}, {48, 96, 40}, 40},
     {{88, 96, 120}, {232, 224, 216}, {120, 128, 136}, 50}, {{8, 8, 16}, {96, 40, 56}, {24, 16, 16}, 38},
     {{56, 112, 160}, {248, 240, 208}, {160, 136, 96}, 32}, {{24, 48, 56}, {96, 176, 144}, {40, 64, 48}, 42},
+    // A lost game: a smoke-red sky over burnt ground; the assault: a violet glow over the nest.
+    {{16, 4, 4}, {136, 32, 24}, {20, 12, 12}, 36},      {{20, 8, 36}, {176, 72, 200}, {36, 20, 44}, 40},
 };
 
 int Mix(int a, int b, int t, int range)
@@ -88,11 +90,11 @@ std::vector<uint8_t> MakeDDS(std::vector<uint8_t> level, int size)
     return bytes;
 }
 
-std::string ModelText(int number, const std::string& texture)
+std::string ModelText(const std::string& modelName, const std::string& texture)
 {
     char text[2048];
     std::snprintf(text, sizeof text,
-                  "MODEL \"LoadingScreen%02d\"\r\n"
+                  "MODEL \"%s\"\r\n"
                   "EXPORT_VERSION 5\r\n"
                   "MATERIAL_LIST\r\n"
                   "MATERIAL 0 \"picture\" TWO_SIDED TEXTURE 0 FILE_NAME \"%s\" END_OF_TEXTURE END_OF_MATERIAL\r\n"
@@ -116,29 +118,48 @@ std::string ModelText(int number, const std::string& texture)
                   "END_OF_GROUP 0\r\n"
                   "END_OF_MESH \"DFAVXPUCRQST_picture\"\r\n"
                   "END_OF_MODEL\r\n",
-                  number, texture.c_str(), SCREEN_HEIGHT, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH);
+                  modelName.c_str(), texture.c_str(), SCREEN_HEIGHT, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH);
     return text;
+}
+
+// The picture's name: "LoadingScreenNN" for the numbered ones, then its folder and file names.
+std::string ModelName(int number)
+{
+    if (number == GAME_OVER_PICTURE)
+        return "LoadingScreenGameOver";
+    if (number == MYRMECOL_PICTURE)
+        return "LoadingScreenMyrmecol";
+    char name[32];
+    std::snprintf(name, sizeof name, "LoadingScreen%02d", number);
+    return name;
 }
 
 std::string Folder(int number)
 {
-    char folder[96];
-    std::snprintf(folder, sizeof folder, "Share/Models/Interface/Opt/LoadingScreen%02d/LoadingScreens/", number);
-    return folder;
+    return "Share/Models/Interface/Opt/" + ModelName(number) + "/LoadingScreens/";
+}
+
+std::string BaseName(int number)
+{
+    if (number == GAME_OVER_PICTURE)
+        return "go";
+    if (number == MYRMECOL_PICTURE)
+        return "mrml";
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d", number);
+    return name;
 }
 
 } // namespace
 
 std::string PicturePath(int number)
 {
-    char name[16];
-    std::snprintf(name, sizeof name, "%02d.TXT", number);
-    return Folder(number) + name;
+    return Folder(number) + BaseName(number) + (number > PICTURE_COUNT ? ".txt" : ".TXT");
 }
 
 std::vector<uint8_t> PicturePixels(int number)
 {
-    const Mood& mood = MOODS[(number - 1) % PICTURE_COUNT];
+    const Mood& mood = MOODS[(number - 1) % ALL_PICTURES];
     const int size = TEXTURE_SIZE;
     std::vector<uint8_t> pixels(size_t(size * size * 4));
     for (int y = 0; y < size; ++y)
@@ -168,11 +189,9 @@ std::vector<uint8_t> PicturePixels(int number)
 std::vector<PictureFile> MakePictureFiles()
 {
     std::vector<PictureFile> files;
-    for (int number = 1; number <= PICTURE_COUNT; ++number) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%02d.dds", number);
-        const std::string texture = Folder(number) + name;
-        const std::string model = ModelText(number, texture);
+    for (int number = 1; number <= ALL_PICTURES; ++number) {
+        const std::string texture = Folder(number) + BaseName(number) + ".dds";
+        const std::string model = ModelText(ModelName(number), texture);
         files.push_back({PicturePath(number), std::vector<uint8_t>(model.begin(), model.end())});
         files.push_back({texture, MakeDDS(PicturePixels(number), TEXTURE_SIZE)});
     }

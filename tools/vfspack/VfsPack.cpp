@@ -72,8 +72,9 @@ std::set<std::string> RootNames(const fs::path& dataDir, const std::vector<std::
 
 // Copies the visible files of srcRoot/subdir (recursively) into the archive under subdir; failed
 // names the first file or folder that could not be packed.
+// With refuseExisting, a file that the archive holds already is refused (failed tells which).
 int AddTree(olk::CFatVirtualFileSystem& archive, const fs::path& srcRoot, const std::string& subdir, bool compress,
-            int& files, std::string& failed)
+            int& files, std::string& failed, bool refuseExisting = false)
 {
     fs::path folder = subdir.empty() ? srcRoot : srcRoot / subdir;
     std::vector<fs::directory_entry> entries;
@@ -96,8 +97,14 @@ int AddTree(olk::CFatVirtualFileSystem& archive, const fs::path& srcRoot, const 
         std::string inner = subdir.empty() ? name : subdir + "/" + name;
         int step = 0;
         if (entry.is_directory()) {
-            step = AddTree(archive, srcRoot, inner, compress, files, failed);
+            step = AddTree(archive, srcRoot, inner, compress, files, failed, refuseExisting);
         } else if (entry.is_regular_file()) {
+            if (refuseExisting && archive.FileExists(inner.c_str()) == 1) {
+                if (failed.empty())
+                    failed = entry.path().string() + " (the data holds that file already)";
+                result = -1;
+                continue;
+            }
             step = archive.AddFile(srcRoot.string().c_str(), name.c_str(), compress,
                                    subdir.empty() ? nullptr : subdir.c_str(), true);
             if (step == 0)
@@ -114,10 +121,15 @@ int AddTree(olk::CFatVirtualFileSystem& archive, const fs::path& srcRoot, const 
 } // namespace
 
 PackResult Pack(const std::string& dataDir, const std::string& archivePath, const std::vector<std::string>& folders,
-                bool compress)
+                bool compress, const std::vector<std::string>& overlays)
 {
     PackResult result;
-    const size_t rootEntries = RootNames(dataDir, folders).size();
+    std::set<std::string> rootNames = RootNames(dataDir, folders);
+    for (const std::string& overlay : overlays) {
+        const std::set<std::string> more = RootNames(overlay, folders);
+        rootNames.insert(more.begin(), more.end());
+    }
+    const size_t rootEntries = rootNames.size();
     if (rootEntries > size_t(ROOT_ENTRIES)) {
         bool listed = std::find(folders.begin(), folders.end(), ".") == folders.end();
         result.error = (listed ? std::string("the folders listed for ") : std::string("the folder ")) + dataDir
@@ -128,11 +140,14 @@ PackResult Pack(const std::string& dataDir, const std::string& archivePath, cons
     }
     int files = 0, dirs = 0;
     long long bytes = 0;
-    for (const std::string& folder : folders) {
-        fs::path path = folder == "." ? fs::path(dataDir) : fs::path(dataDir) / folder;
-        if (fs::is_directory(path))
-            Measure(path, files, dirs, bytes);
-    }
+    std::vector<std::string> roots{dataDir};
+    roots.insert(roots.end(), overlays.begin(), overlays.end());
+    for (const std::string& root : roots)
+        for (const std::string& folder : folders) {
+            fs::path path = folder == "." ? fs::path(root) : fs::path(root) / folder;
+            if (fs::is_directory(path))
+                Measure(path, files, dirs, bytes);
+        }
     // Every file gets its own clusters (and the block lengths of compression); every folder at
     // least one cluster of entries.
     long long clusters = bytes / CLUSTER_SIZE + 2LL * files + 2LL * dirs + 2LL * long(folders.size()) + 64;
@@ -173,6 +188,19 @@ PackResult Pack(const std::string& dataDir, const std::string& archivePath, cons
                 result.error = "cannot pack " + (failed.empty() ? path.string() : failed);
             }
         }
+        for (const std::string& overlay : overlays)
+            for (const std::string& folder : folders) {
+                fs::path path = folder == "." ? fs::path(overlay) : fs::path(overlay) / folder;
+                if (!fs::is_directory(path))
+                    continue;
+                std::string failed;
+                const int step = folder == "." ? AddTree(archive, path, "", compress, packed, failed, true)
+                                               : AddTree(archive, fs::path(overlay), folder, compress, packed, failed, true);
+                if (step != 0 && status == 0) {
+                    status = step;
+                    result.error = "cannot pack " + (failed.empty() ? path.string() : failed);
+                }
+            }
     }
     if (status != 0) {
         fs::remove(temporary, error);

@@ -21,8 +21,10 @@ struct PackResult
 // Each folder is a path below dataDir that keeps its path in the archive; "." packs the content of
 // dataDir itself at the archive's root. A missing folder becomes an empty archive folder. The root
 // directory holds at most 128 entries; more are refused before anything is written, with an error
-// that names the folder and the limit.
+// that names the folder and the limit. Each overlay is a second tree laid out like dataDir (files
+// that the build makes, such as encoded videos and music): the same folders are packed from it too.
+// A file that is in dataDir and in an overlay is refused, so a made file never hides a source file.
 PackResult Pack(const std::string& dataDir, const std::string& archive, const std::vector<std::string>& folders,
-                bool compress = true);
+                bool compress = true, const std::vector<std::string>& overlays = {});
 
 } // namespace vfspack
