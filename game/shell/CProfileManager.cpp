@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 
 namespace {
@@ -80,6 +82,15 @@ bool SplitNumberedName(const char* entry, olk::CAString& name, int& number)
     }
     name = base;
     return IsStoredNameSafe(base) && number >= 0;
+}
+
+// The working-directory file system finds a folder written in another case, so that data made for a
+// case-insensitive system works; a profile's folder is created as written: "Ann" and "ANN" are two.
+bool MakeFolderAsWritten(const char* path)
+{
+    std::error_code error;
+    std::filesystem::create_directory(path, error);
+    return !error && std::filesystem::is_directory(path, error);
 }
 
 } // namespace
@@ -508,9 +519,8 @@ bool CProfileManager::CreateProfile(const olk::CLocString& name, int difficulty,
     info.GetFolder(folder);
     olk::CAString saves;
     saves.Format("%sSaves", folder.c_str());
-    olk::CVirtualFileSystem workingDirectory;
     for (const olk::CAString* path : {&folder, &saves})
-        if (workingDirectory.MakeDir(path->c_str(), true) != 0) {
+        if (!MakeFolderAsWritten(path->c_str())) {
             OLK_REPORT("\"%s\": can't create directory\n", path->c_str());
             return false;
         }

@@ -14,12 +14,13 @@
 #include "olk/Alloc.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
-#include "platform/PlatFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 
 namespace {
@@ -285,7 +286,11 @@ bool CSaveManager::WriteArchive(const SSaveInfo& save)
         if (!written)
             OLK_REPORT("\"%s\": the save did not read back as written\n", temporary.c_str());
     }
-    if (written && plat::file::RenamePath(temporary.c_str(), name.c_str()) != 0) {
+    // Renamed as written: an archive whose name differs only in case is another save's.
+    std::error_code error;
+    if (written)
+        std::filesystem::rename(temporary.c_str(), name.c_str(), error);
+    if (written && error) {
         OLK_REPORT("\"%s\": can't replace the save\n", name.c_str());
         written = false;
     }
