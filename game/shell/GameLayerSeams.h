@@ -34,6 +34,8 @@ public:
     virtual bool HasDeployment() const { return false; }
     // The id that save games refer to the mission by.
     virtual int GetId() const { return -1; }
+    // The story origin of the mission; -1 when it has none.
+    virtual int GetStoryOrigin() const { return -1; }
 };
 
 class CStratGameSeam : public CGameLayer
