@@ -145,6 +145,8 @@ public:
     void CreateTacticalWindows();
     // Suspends the running layers, drops the globe's game links and destroys the game root.
     void EndGame();
+    // A save did not load: the main menu, posted, tells the player at the next frame.
+    bool HasLoadFailed() const { return m_loadFailed; }
     // A save of the running game as "autosave" (type 0, replacing the last one), before a mission.
     void Autosave();
 
@@ -158,9 +160,8 @@ protected:
     // a save did not load (the game ended, back at the main menu after the message dialog).
     virtual int RunContinuation(Continuation continuation);
     int FailLoading();
-    // The message dialog on the main menu after a save did not load; nothing when none failed.
+    // The message dialog on the main menu after a save did not load.
     void ShowLoadFailure();
-    bool HasLoadFailed() const { return m_loadFailed; }
 
 private:
     CGUIWnd* GetGameWindow(int id);
