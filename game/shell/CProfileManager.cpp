@@ -294,7 +294,8 @@ bool CProfileManager::CreateProfilesFolder()
     olk::CVirtualFileSystem workingDirectory;
     if (workingDirectory.DirectoryExists(PROFILES_FOLDER))
         return true;
-    if (workingDirectory.MakeDir(PROFILES_FOLDER, false) != 0) {
+    // Another process of the same folder may have made it meanwhile: that one is taken.
+    if (workingDirectory.MakeDir(PROFILES_FOLDER, false) != 0 && !workingDirectory.DirectoryExists(PROFILES_FOLDER)) {
         OLK_REPORT("\"%s\": can't create directory\n", PROFILES_FOLDER);
         return false;
     }
