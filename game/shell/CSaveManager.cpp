@@ -167,6 +167,8 @@ bool CSaveManager::SaveGame(const olk::CLocString& name, CGUIWnd* parent, int sa
         ShowFailure(parent, "ID_BODY_TEXT_SAVE_FAILED");
         return false;
     }
+    // The record sorts as the list does, so that a later sort compares every pair alike.
+    info.sortKind = m_listSortKind;
     if (target >= 0)
         m_saves[static_cast<size_t>(target)] = info;
     else
@@ -619,6 +621,7 @@ void CSaveManager::SetSortKind(int kind)
 {
     for (SSaveInfo& save : m_saves)
         save.sortKind = kind;
+    m_listSortKind = kind;
     m_sortKind = 3;
     Sort();
 }

@@ -124,5 +124,6 @@ private:
     std::vector<SSaveInfo> m_saves;
     SSaveInfo m_quickSave;
     int m_selectedSave = -1;
-    int m_sortKind = 3;
+    int m_sortKind = 3;       // what a reloaded list is sorted by
+    int m_listSortKind = 3;   // what the list was last sorted by
 };

@@ -283,6 +283,12 @@ TEST_F(ProfileFolders, SelectingPastTheEndTakesTheFirst)
     EXPECT_EQ(profiles->GetCurrentProfileIndex(), 1);
     profiles->SelectProfileByName("Nobody");
     EXPECT_EQ(profiles->GetCurrentProfileIndex(), 1);
+    // Sorting by name moves the current profile, which stays current.
+    ASSERT_TRUE(profiles->CreateProfile(Name(u"Ann"), 1, nullptr));
+    profiles->SetSortKind(1);
+    EXPECT_EQ(profiles->GetCurrentProfileIndex(), 0);
+    EXPECT_STREQ(profiles->GetCurrentProfile()->folderName.c_str(), "Ann");
+    EXPECT_STREQ(profiles->GetProfile(2)->folderName.c_str(), "Two");
 }
 
 TEST(SProfileInfo, SortKindsAndLabels)

@@ -298,6 +298,12 @@ TEST_F(SaveGames, SortKinds)
     }
     EXPECT_EQ(saves->FindByRealTime(20), 1);
     EXPECT_EQ(saves->FindByRealTime(21), -1);
+    // A new save sorts as the list does.
+    saves->SetSortKind(1);
+    ASSERT_TRUE(saves->SaveGame(Name(u"Ada"), nullptr, 0, false, ""));
+    EXPECT_EQ(std::u16string(saves->GetSave(3)->name.GetText().c_str()), u"Ada");   // last until sorted
+    saves->Sort();
+    EXPECT_EQ(std::u16string(saves->GetSave(0)->name.GetText().c_str()), u"Ada");
 }
 
 } // namespace
