@@ -107,8 +107,13 @@ void CGameApp::CreateProfileManager()
 void CGameApp::CreateGameRoot()
 {
     // Nothing refers to a root that is replaced: it is destroyed before the new one exists.
+    if (m_profileManager)
+        m_profileManager->SetGameRoot(nullptr);
     m_gameRoot.reset();
     m_gameRoot.reset(NewGameRoot());
+    // The save manager reaches the games of a save through the root.
+    if (m_profileManager)
+        m_profileManager->SetGameRoot(m_gameRoot.get());
 }
 
 CGameRoot* CGameApp::NewGameRoot()
@@ -460,6 +465,8 @@ void CGameApp::EndGame()
         m_gameRoot->SuspendTactGame();
     if (auto* globe = static_cast<CGlobeScreen*>(FindGameWindow(GW_GEOSPHERE)))
         globe->ClearGame();
+    if (m_profileManager)
+        m_profileManager->SetGameRoot(nullptr);
     m_gameRoot.reset();
 }
 

@@ -145,6 +145,10 @@ public:
     void CreateTacticalWindows();
     // Suspends the running layers, drops the globe's game links and destroys the game root.
     void EndGame();
+    // A save did not load: the main menu, posted, tells the player at the next frame.
+    bool HasLoadFailed() const { return m_loadFailed; }
+    // A save of the running game as "autosave" (type 0, replacing the last one), before a mission.
+    void Autosave();
 
 protected:
     // The root of a new game; a derived application may make its own kind.
@@ -152,8 +156,12 @@ protected:
     // A loading sequence: the loading window takes the kind and is shown, the loading music starts
     // (unless the caller selects it later) and the window runs the continuation in the mode.
     virtual void RunLoading(int kind, int mode, Continuation continuation, bool loadingMusic = true);
-    // The work of a continuation, run by the loading window inside RunLoading; 1 when done.
+    // The work of a continuation, run by the loading window inside RunLoading; 1 when done, 0 when
+    // a save did not load (the game ended, back at the main menu after the message dialog).
     virtual int RunContinuation(Continuation continuation);
+    int FailLoading();
+    // The message dialog on the main menu after a save did not load.
+    void ShowLoadFailure();
 
 private:
     CGUIWnd* GetGameWindow(int id);
@@ -183,5 +191,6 @@ private:
     int m_state = asApplicationStart;
     CKeyBindings m_keyBindings;
     int m_messageSound = 0;
+    bool m_loadFailed = false;   // a save did not load: the main menu tells the player
     CGUIApplicationConsoleWnd* m_consoleWnd = nullptr;   // on the window stack
 };

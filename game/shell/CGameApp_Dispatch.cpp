@@ -31,7 +31,13 @@ enum { VIDEO_LOGO = 0, VIDEO_INTRO = 1, VIDEO_OUTRO = 2, VIDEO_CREDITS = 3, VIDE
 
 int CGameApp::DispatchCommand(int code, void* sender, int extra)
 {
-    (void)sender, (void)extra;
+    (void)extra;
+    if (code == 92 && sender == this && m_loadFailed) {
+        // Posted by a load that failed: the main menu, then the message dialog on it.
+        SetState(RunTransition(code));
+        ShowLoadFailure();
+        return code;
+    }
     if (code == 0) {
         ExecuteConsoleLine();
         return code;
@@ -396,6 +402,7 @@ int CGameApp::RunTransition(int code)
         home->DeactivateHome();
         home->Hide();
         TutorialOff();
+        Autosave();
         SuspendStrategicLayer();
         RunLoading(LOADING_MISSION, PROGRESS_TACTICAL, StartMission);
         return asTacticalGameCreate;
@@ -435,6 +442,10 @@ int CGameApp::RunTransition(int code)
         // A mission with a deployment stage loads up to the deployment screen first.
         CShellMission* mission = m_gameRoot ? m_gameRoot->GetMission() : nullptr;
         const bool deployment = mission && mission->HasDeployment();
+        // Story missions of origins 24 and 28 go without an autosave.
+        const int origin = mission ? mission->GetStoryOrigin() : -1;
+        if (origin != 24 && origin != 28)
+            Autosave();
         SuspendStrategicLayer();
         RunLoading(deployment ? LOADING_DEPLOYMENT : LOADING_MISSION, PROGRESS_TACTICAL,
                    deployment ? PrepareDeployment : StartMission);
@@ -446,6 +457,7 @@ int CGameApp::RunTransition(int code)
         team->Leave();
         // The layer is suspended outside the Myrmecol phase, which the assault keeps.
         CStratGameSeam* strat = GetStratGame();
+        Autosave();
         if (strat)
             strat->SetMyrmecolPhase(false);
         SuspendStrategicLayer();

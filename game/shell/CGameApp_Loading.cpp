@@ -6,8 +6,11 @@
 
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CLoadingScreenWnd.h"
+#include "game/shell/CSaveManager.h"
 #include "game/shell/GameLayerSeams.h"
 #include "libvorrel/core/AppServices.h"
+#include "libvorrel/core/LocalizationPack.h"
+#include "libvorrel/gui/windows/GUIScreen.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ struct LoadingRun
 
 void CGameApp::RunLoading(int kind, int mode, Continuation continuation, bool loadingMusic)
 {
+    m_loadFailed = false;
     CLoadingScreenWnd* loading = GetLoadingScreenWnd();
     loading->SetLoadingKind(kind);
     loading->Show();
@@ -79,12 +83,84 @@ int CGameApp::RunContinuation(Continuation continuation)
     case MyrmecolToGlobe:
         FinishStrategicLoad();
         return 1;
-    default:
-        // The continuations that load a save need the save manager; until it exists they only
-        // make the game root that the save would be read into.
+    case LoadStrategicFromMenu:
+    case LoadTacticalFromMenu:
         CreateGameRoot();
+        StartGlobeClock();
+        break;
+    case LoadStrategicFromStrategic:
+    case LoadTacticalFromStrategic:
+    case QuickLoadStrategicFromStrategic:
+    case QuickLoadTacticalFromStrategic:
+        SuspendStrategicLayer();
+        break;
+    case LoadStrategicFromTactical:
+    case LoadTacticalFromTactical:
+    case QuickLoadStrategicFromTactical:
+    case QuickLoadTacticalFromTactical:
+        if (m_gameRoot)
+            m_gameRoot->SuspendTactGame();
+        break;
+    }
+    // The continuations that load a save: the strategic side, then for a mission the mission and
+    // its tactical side. A save that does not load ends the game instead of running on half a state.
+    const bool quick = continuation == QuickLoadStrategicFromStrategic || continuation == QuickLoadTacticalFromStrategic ||
+                       continuation == QuickLoadStrategicFromTactical || continuation == QuickLoadTacticalFromTactical;
+    const bool tactical = continuation == LoadTacticalFromMenu || continuation == LoadTacticalFromStrategic ||
+                          continuation == LoadTacticalFromTactical || continuation == QuickLoadTacticalFromStrategic ||
+                          continuation == QuickLoadTacticalFromTactical;
+    CSaveManager* saves = GetSaveManager();
+    if (!m_gameRoot || !saves || !(quick ? saves->LoadQuickSave() : saves->LoadSelected()))
+        return FailLoading();
+    if (!tactical) {
+        FinishStrategicLoad();
         return 1;
     }
+    m_gameRoot->LoadTacticalMission(GetGuiClock(), true);
+    if (!(quick ? saves->LoadQuickSaveTactical() : saves->LoadSelectedTactical()))
+        return FailLoading();
+    FinishTacticalLoad();
+    return 1;
+}
+
+int CGameApp::FailLoading()
+{
+    EndGame();
+    // The loading window goes without posting the code of its kind: the game it would enter is gone.
+    CLoadingScreenWnd* loading = GetLoadingScreenWnd();
+    loading->SetLoadingKind(-1);
+    loading->Hide();
+    SetDefaultCursor();
+    m_loadFailed = true;
+    // The dispatcher records the loading state of the transition; at the next frame the main menu
+    // comes back and tells the player, outside the load.
+    if (GUIScreen* desktop = GetWindow())
+        desktop->PostCommand(92, this);
+    return 0;
+}
+
+void CGameApp::ShowLoadFailure()
+{
+    m_loadFailed = false;
+    olk::CLocString caption("ID_CAPTION_LOAD_FAILED");
+    olk::CLocString body("ID_BODY_TEXT_LOAD_FAILED");
+    GUIScreen* desktop = GetWindow();
+    for (olk::CLocString* text : {&caption, &body})
+        if (!desktop || !desktop->GetLocalizationPack() || !text->Translate("LoadSaveWnd", *desktop->GetLocalizationPack()))
+            text->SetTextFromKey();
+    GetMainMenuWnd()->ShowMessageDialog(2, 4, caption.GetText().c_str(), body.GetText().c_str(), nullptr);
+}
+
+void CGameApp::Autosave()
+{
+    CSaveManager* saves = GetSaveManager();
+    if (!saves || !m_gameRoot)
+        return;
+    olk::CLocString name("ID_AUTOSAVE");
+    GUIScreen* desktop = GetWindow();
+    if (!desktop || !desktop->GetLocalizationPack() || !name.Translate("LoadSaveWnd", *desktop->GetLocalizationPack()))
+        name.SetTextFromKey();
+    saves->SaveGame(name, nullptr, 0, true, CSaveManager::AUTO_SAVE_FILE);
 }
 
 void CGameApp::StartGlobeClock()

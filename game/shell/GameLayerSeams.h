@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/shell/CGameLayer.h"
+#include "libvorrel/core/MDSRecords.h"
 
 class Equipment;
 
@@ -8,6 +9,21 @@ class Equipment;
 // its game root and drives them only through these operations; the strategic and tactical folders
 // derive their games from these classes. Each operation here does nothing (or answers "no"), which is
 // what the shell runs on while those games do not exist yet. Main thread only.
+
+// A record with no fields under the class name: what a layer without saved state of its own writes
+// and reads, so that a save game keeps its parts. Nothing unless bit 1 of the pass mask is set.
+inline int LoadSaveEmptyRecord(int flags, CMDSStream* stream, const char* className, const char* fieldName,
+                               int passMask)
+{
+    if (!(passMask & 2))
+        return MDS_OK;
+    if (!(flags & (MDS_LOAD | MDS_SAVE)))
+        return MDS_NO_DIRECTION;
+    if (flags & MDS_OPEN)
+        if (const int result = BeginRecord(flags, stream, className, fieldName))
+            return result;
+    return (flags & MDS_CLOSE) ? EndRecord(flags, stream, className) : MDS_OK;
+}
 
 // A mission of the strategic game, as far as the shell passes it on: opaque.
 class CShellMission
@@ -18,6 +34,8 @@ public:
     virtual bool HasDeployment() const { return false; }
     // The id that save games refer to the mission by.
     virtual int GetId() const { return -1; }
+    // The story origin of the mission; -1 when it has none.
+    virtual int GetStoryOrigin() const { return -1; }
 };
 
 class CStratGameSeam : public CGameLayer
@@ -25,6 +43,13 @@ class CStratGameSeam : public CGameLayer
 public:
     void OnSuspend() override {}
     void OnResume() override {}
+    // The whole strategic state as the record "StratGame" with the pass mask 2; 0 or a record code.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask = -1) override
+    {
+        return LoadSaveEmptyRecord(flags, stream, "StratGame", fieldName, passMask);
+    }
+    // The strategic clock's value, which a save game records as its game time.
+    virtual int GetClockTime() const { return 0; }
     // The new-game set-up of the strategic state.
     virtual void SetUpNewGame() {}
     // The store receives an amount of the item of an Equipment record; it decides what an amount of
@@ -64,6 +89,11 @@ class CTactGameSeam : public CGameLayer
 public:
     void OnSuspend() override {}
     void OnResume() override {}
+    // The running mission as the record "TactGame" with the pass mask 2; 0 or a record code.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask = -1) override
+    {
+        return LoadSaveEmptyRecord(flags, stream, "TactGame", fieldName, passMask);
+    }
     // The mission's deployment and minimap, then its scene, platforms and managers.
     virtual void Load(CShellMission* mission, unsigned guiTime, bool fromSave) { (void)mission, (void)guiTime, (void)fromSave; }
     // The deployment and minimap of the mission alone.

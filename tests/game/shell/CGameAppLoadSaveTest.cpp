@@ -1,0 +1,160 @@
+// The loading sequences that read a save game: from the main menu, the globe and a mission, quick
+// loads, the way back to the main menu when a save does not load, and the autosave before missions.
+
+#include "game/shell/CGameApp.h"
+
+#include "game/shell/CGameRoot.h"
+#include "game/shell/CLoadingScreenWnd.h"
+#include "game/shell/CSaveManager.h"
+#include "game/shell/GameLayerSeams.h"
+#include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "tests/game/shell/ProfileTestSupport.h"
+
+namespace {
+
+using profiletest::Name;
+
+class LoadSequences : public profiletest::ProfileFixture
+{
+protected:
+    void SetUp() override
+    {
+        Start();
+        ASSERT_TRUE(profiles->CreateProfile(Name(u"Ann"), 1, nullptr));
+        saves = profiles->GetSaveManager();
+        Game().CreateGameRoot();
+    }
+
+    CGameApp& Game() { return *Shell().game; }
+
+    // Frames until the posted codes have run.
+    void Frames(int count = 3)
+    {
+        for (int i = 0; i < count; ++i)
+            Shell().Frame();
+    }
+
+    // The message dialog answers at once; counts its runs.
+    void AnswerDialogs()
+    {
+        auto* dialog = dynamic_cast<CGUIDialogWnd*>(Game().GetDialogWnd(4));
+        ASSERT_NE(dialog, nullptr);
+        dialog->SetApp(nullptr);
+        dialog->SetPump([this, dialog] {
+            ++dialogRuns;
+            dialog->EndModal();
+        });
+    }
+
+    int SaveIndexOf(const char16_t* name)
+    {
+        for (int i = 0; i < saves->GetSaveCount(); ++i)
+            if (saves->GetSave(i)->name.GetText().Compare(name) == 0)
+                return i;
+        return -1;
+    }
+
+    CSaveManager* saves = nullptr;
+    int dialogRuns = 0;
+};
+
+TEST_F(LoadSequences, SavesLoadIntoTheirLayer)
+{
+    ASSERT_TRUE(saves->SaveGame(Name(u"Globe"), nullptr, 0, false, ""));
+    ASSERT_TRUE(saves->SaveGame(Name(u"Mission"), nullptr, 1, false, ""));
+    struct Case { const char* what; const char16_t* save; int code; int loadingState; int finalState; };
+    const Case cases[] = {
+        {"strategic from the menu", u"Globe", 91, CGameApp::asStrategicLoading, CGameApp::asGeosphere},
+        {"tactical from the menu", u"Mission", 95, CGameApp::asLoading, CGameApp::asTacticalGame},
+        {"strategic from the globe", u"Globe", 104, CGameApp::asStrategicLoading, CGameApp::asGeosphere},
+        {"tactical from the globe", u"Mission", 105, CGameApp::asLoading, CGameApp::asTacticalGame},
+        {"strategic from a mission", u"Globe", 110, CGameApp::asStrategicLoading, CGameApp::asGeosphere},
+        {"tactical from a mission", u"Mission", 111, CGameApp::asLoading, CGameApp::asTacticalGame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!Game().GetGameRoot())
+            Game().CreateGameRoot();
+        saves->SelectSave(SaveIndexOf(c.save));
+        ASSERT_GE(saves->GetSelectedSave(), 0);
+        Game().DispatchCommand(c.code, nullptr, 0);
+        EXPECT_EQ(Game().GetState(), c.loadingState);
+        ASSERT_NE(Game().GetGameRoot(), nullptr);
+        Frames();
+        EXPECT_EQ(Game().GetState(), c.finalState);
+        EXPECT_FALSE(Game().HasLoadFailed());
+    }
+}
+
+TEST_F(LoadSequences, QuickLoadsReadTheQuickSave)
+{
+    ASSERT_TRUE(saves->SaveGame(Name(u"Quick"), nullptr, 1, true, CSaveManager::QUICK_SAVE_FILE));
+    ASSERT_TRUE(saves->QuickSaveExists());
+    for (const int code : {97, 99}) {
+        SCOPED_TRACE(code);
+        Game().DispatchCommand(code, nullptr, 0);
+        EXPECT_EQ(Game().GetState(), CGameApp::asLoading);
+        Frames();
+        EXPECT_EQ(Game().GetState(), CGameApp::asTacticalGame);
+    }
+    for (const int code : {96, 98}) {
+        SCOPED_TRACE(code);
+        Game().DispatchCommand(code, nullptr, 0);
+        Frames();
+        EXPECT_EQ(Game().GetState(), CGameApp::asGeosphere);
+    }
+}
+
+TEST_F(LoadSequences, ASaveThatDoesNotLoadEndsTheGameAtTheMainMenu)
+{
+    ASSERT_TRUE(saves->SaveGame(Name(u"Broken"), nullptr, 0, false, ""));
+    {
+        olk::CFatVirtualFileSystem archive("Profiles/Ann/Saves/Broken.vfs", olk::VFS_READ | olk::VFS_WRITE);
+        ASSERT_TRUE(archive.IsValid());
+        const int handle = archive.Open("strat_game", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE | olk::VFS_TRUNCATE);
+        ASSERT_GE(handle, 0);
+        archive.Write(handle, "Other RECORD\r\n", 14);
+        archive.Close(handle);
+    }
+    AnswerDialogs();
+    // First a save whose strategic part is another record, then a selection outside the list.
+    for (const char* what : {"bad part", "no selection"}) {
+        SCOPED_TRACE(what);
+        if (!Game().GetGameRoot())
+            Game().CreateGameRoot();
+        saves->SelectSave(0);
+        if (std::string(what) == "no selection")
+            saves->DeleteSave(0);
+        const int before = dialogRuns;
+        Game().DispatchCommand(91, nullptr, 0);
+        EXPECT_EQ(Game().GetState(), CGameApp::asStrategicLoading);
+        EXPECT_EQ(Game().GetGameRoot(), nullptr);
+        EXPECT_TRUE(Game().GetLoadingScreenWnd()->IsHidden());
+        Frames();
+        EXPECT_EQ(Game().GetState(), CGameApp::asMainMenu);
+        EXPECT_FALSE(Game().GetMainMenuWnd()->IsHidden());
+        EXPECT_GT(dialogRuns, before);
+        EXPECT_FALSE(Game().HasLoadFailed());
+    }
+}
+
+TEST_F(LoadSequences, MissionsStartAfterAnAutosave)
+{
+    Game().SetState(CGameApp::asGeosphere);
+    Game().DispatchCommand(53, nullptr, 0);
+    EXPECT_EQ(Game().GetState(), CGameApp::asTacticalGameCreate);
+    ASSERT_TRUE(std::filesystem::exists("Profiles/Ann/Saves/autosave.vfs"));
+    saves->LoadIndex();
+    ASSERT_EQ(saves->GetSaveCount(), 1);
+    EXPECT_EQ(saves->GetSave(0)->saveType, 0);
+    EXPECT_STREQ(saves->GetSave(0)->fileName.c_str(), "autosave");
+    // The next one replaces it.
+    Game().CreateGameRoot();
+    Game().DispatchCommand(125, nullptr, 0);
+    saves->LoadIndex();
+    EXPECT_EQ(saves->GetSaveCount(), 1);
+    EXPECT_FALSE(std::filesystem::exists("Profiles/Ann/Saves/autosave#1.vfs"));
+}
+
+} // namespace

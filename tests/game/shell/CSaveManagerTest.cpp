@@ -1,0 +1,309 @@
+// The save games of a profile: file names and numbers, the parts of an archive, the index and its
+// reconciliation with the archives on disk, and writes that fail.
+
+#include "game/shell/CSaveManager.h"
+
+#include "game/shell/CGameRoot.h"
+#include "game/shell/SSaveInfo.h"
+#include "libvorrel/core/MDSStream.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "olk/LogFacility.h"
+#include "tests/game/shell/ProfileTestSupport.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using profiletest::Lines;
+using profiletest::Name;
+using profiletest::ReadFile;
+using profiletest::WriteFile;
+
+class SaveGames : public profiletest::ProfileFixture
+{
+protected:
+    void SetUp() override
+    {
+        Start();
+        ASSERT_TRUE(profiles->CreateProfile(Name(u"Ann"), 1, nullptr));
+        Shell().game->CreateGameRoot();
+        ASSERT_EQ(profiles->GetGameRoot(), Shell().game->GetGameRoot());
+        saves = profiles->GetSaveManager();
+        ASSERT_NE(saves, nullptr);
+    }
+
+    // The names of the parts of an archive that read, in the order asked.
+    static std::vector<std::string> Parts(const std::string& path)
+    {
+        std::vector<std::string> found;
+        olk::CAssertReturnScope returning;
+        olk::CFatVirtualFileSystem archive(path.c_str(), olk::VFS_READ);
+        if (!archive.IsValid())
+            return found;
+        for (const char* part : {"info", "strat_game", "zun_game", "tact_game"})
+            if (archive.FileExists(part) == 1)
+                found.emplace_back(part);
+        return found;
+    }
+
+    // An archive as another program might leave it: the parts given, with the texts given.
+    static void WriteArchive(const std::string& path, const std::vector<std::pair<const char*, std::string>>& parts)
+    {
+        olk::CFatVirtualFileSystem archive(path.c_str(), olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE, 16, 4096, 64);
+        ASSERT_TRUE(archive.IsValid());
+        for (const auto& [name, text] : parts) {
+            const int handle = archive.Open(name, olk::VFS_READ | olk::VFS_WRITE | olk::VFS_COMPRESSED);
+            ASSERT_GE(handle, 0);
+            archive.Write(handle, text.data(), static_cast<int>(text.size()));
+            archive.Close(handle);
+        }
+    }
+
+    static std::string InfoText(const char* base64, const char* fileName, int realTime, int type)
+    {
+        return Lines({"SAVE_INFO", (std::string("  NAME \"") + base64 + "\"").c_str(),
+                      ("  REAL_TIME " + std::to_string(realTime)).c_str(), "  GAME_TIME 7",
+                      (std::string("  FILENAME \"") + fileName + "\"").c_str(), "  FILENAME_NUMBER 0",
+                      ("  SAVE_TYPE " + std::to_string(type)).c_str(), "END_OF_SAVE_INFO"});
+    }
+
+    std::vector<std::string> ListedFiles()
+    {
+        std::vector<std::string> files;
+        for (const SSaveInfo& save : saves->GetSaveList()) {
+            olk::CAString name;
+            saves->GetArchiveName(save, name);
+            files.emplace_back(name.c_str());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    CSaveManager* saves = nullptr;
+    const std::string folder = "Profiles/Ann/Saves/";
+};
+
+TEST_F(SaveGames, NamesGiveFilesAndTheTypeGivesTheParts)
+{
+    ASSERT_TRUE(saves->SaveGame(Name(u"Base One"), nullptr, 0, false, ""));
+    ASSERT_TRUE(saves->SaveGame(Name(u"Base_One"), nullptr, 1, false, ""));
+    const std::vector<std::string> strategic = {"info", "strat_game", "zun_game"};
+    const std::vector<std::string> tactical = {"info", "strat_game", "zun_game", "tact_game"};
+    EXPECT_EQ(Parts(folder + "Base_One.vfs"), strategic);
+    EXPECT_EQ(Parts(folder + "Base_One#1.vfs"), tactical);
+    EXPECT_FALSE(std::filesystem::exists(folder + "Base_One.vfs.tmp"));
+    ASSERT_EQ(saves->GetSaveCount(), 2);
+    EXPECT_EQ(saves->GetSave(1)->fileNumber, 1);
+    EXPECT_EQ(saves->GetSave(1)->saveType, 1);
+
+    // The index lists both; the next reading of it gives them back, with their names.
+    const std::string index = ReadFile(folder + "savenfo.txt");
+    EXPECT_EQ(index.rfind("#!TXT##\r\nSAVE_INFOS 2\r\n  SAVE_INFO\r\n", 0), 0u) << index;
+    EXPECT_NE(index.find("    FILENAME \"Base_One\"\r\n    FILENAME_NUMBER 1\r\n"), std::string::npos) << index;
+    EXPECT_NE(index.find("NAME \"QgBhAHMAZQAgAE8AbgBlAA==\""), std::string::npos) << index;
+    saves->LoadIndex();
+    ASSERT_EQ(saves->GetSaveCount(), 2);
+    EXPECT_EQ(ListedFiles(), (std::vector<std::string>{folder + "Base_One#1.vfs", folder + "Base_One.vfs"}));
+
+    // Both load through the game root; the tactical part only from the save that has it.
+    for (int i = 0; i < saves->GetSaveCount(); ++i) {
+        saves->SelectSave(i);
+        EXPECT_TRUE(saves->LoadSelected());
+        EXPECT_EQ(saves->LoadSelectedTactical(), saves->GetSave(i)->saveType == 1);
+    }
+    // The profile remembers its last save.
+    int type = -1;
+    EXPECT_TRUE(profiles->HasLastSave());
+    EXPECT_TRUE(profiles->SelectLastSave(type));
+    EXPECT_EQ(saves->GetSave(saves->GetSelectedSave())->realTime, profiles->GetCurrentProfile()->lastModified);
+}
+
+TEST_F(SaveGames, AnExistingNameIsReplacedOnlyWhenAllowed)
+{
+    ASSERT_TRUE(saves->SaveGame(Name(u"Base One"), nullptr, 0, false, ""));
+    const std::string before = ReadFile(folder + "Base_One.vfs");
+    // Without a window for the question, and without overwrite, nothing changes.
+    EXPECT_FALSE(saves->SaveGame(Name(u"Base One"), nullptr, 1, false, ""));
+    EXPECT_EQ(ReadFile(folder + "Base_One.vfs"), before);
+    EXPECT_EQ(saves->GetSaveCount(), 1);
+    EXPECT_TRUE(saves->SaveGame(Name(u"Base One"), nullptr, 1, true, ""));
+    ASSERT_EQ(saves->GetSaveCount(), 1);
+    EXPECT_EQ(saves->GetSave(0)->saveType, 1);
+    EXPECT_EQ(Parts(folder + "Base_One.vfs").size(), 4u);
+}
+
+TEST_F(SaveGames, QuickSaveIsTheArchiveOfThatName)
+{
+    EXPECT_FALSE(saves->QuickSaveExists());
+    // A save of another name took the file name first: the quick save is numbered and not found.
+    ASSERT_TRUE(saves->SaveGame(Name(u"Other"), nullptr, 0, true, "quicksave"));
+    ASSERT_TRUE(saves->SaveGame(Name(u"Quick"), nullptr, 1, true, "quicksave"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "quicksave#1.vfs"));
+    ASSERT_TRUE(saves->QuickSaveExists());
+    EXPECT_EQ(saves->GetQuickSave().saveType, 0);
+    EXPECT_TRUE(saves->LoadQuickSave());
+    std::filesystem::remove(folder + "quicksave.vfs");
+    EXPECT_FALSE(saves->QuickSaveExists());
+}
+
+TEST_F(SaveGames, TheIndexFollowsTheArchivesOnDisk)
+{
+    ASSERT_TRUE(saves->SaveGame(Name(u"Base One"), nullptr, 0, false, ""));
+    ASSERT_TRUE(saves->SaveGame(Name(u"Gone"), nullptr, 0, false, ""));
+    std::filesystem::remove(folder + "Gone.vfs");
+    WriteArchive(folder + "Found.vfs", {{"info", InfoText("RgBvAHUAbgBkAA==", "Elsewhere", 5, 1)}});
+    WriteArchive(folder + "Junk.vfs", {{"info", "SAVE_INFO\r\n  NAME"}});
+    WriteFile(folder + "Plain.vfs", "not an archive");
+    saves->LoadIndex();
+    // The vanished save is dropped, the stray one added as the archive it was found as; the bad
+    // ones are left out.
+    EXPECT_EQ(ListedFiles(), (std::vector<std::string>{folder + "Base_One.vfs", folder + "Found.vfs"}));
+    const int found = saves->FindByFileName("Found.vfs");
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(std::u16string(saves->GetSave(found)->name.GetText().c_str()), u"Found");
+    EXPECT_EQ(saves->GetSave(found)->saveType, 1);
+
+    // Deleting a save whose archive is already gone drops its record and rewrites the index.
+    saves->SaveIndex();
+    std::filesystem::remove(folder + "Found.vfs");
+    saves->DeleteSave(saves->FindByFileName("Found.vfs"));
+    EXPECT_EQ(ListedFiles(), (std::vector<std::string>{folder + "Base_One.vfs"}));
+    EXPECT_EQ(ReadFile(folder + "savenfo.txt").find("Found"), std::string::npos);
+}
+
+TEST_F(SaveGames, ABlockWithoutAKeywordInheritsItAndBadIndexesCountAsAbsent)
+{
+    WriteArchive(folder + "A.vfs", {{"info", InfoText("QQA=", "A", 1, 0)}});
+    WriteArchive(folder + "B.vfs", {{"info", InfoText("QgA=", "B", 2, 0)}});
+    WriteFile(folder + "savenfo.txt",
+              Lines({"#!TXT##", "SAVE_INFOS 2", "SAVE_INFO", "NAME \"QQA=\"", "REAL_TIME 1", "GAME_TIME 99",
+                     "FILENAME \"A\"", "FILENAME_NUMBER 0", "SAVE_TYPE 0", "END_OF_SAVE_INFO", "SAVE_INFO",
+                     "NAME \"QgA=\"", "REAL_TIME 2", "FILENAME \"B\"", "END_OF_SAVE_INFO", "END_OF_SAVE_INFOS"}));
+    saves->LoadIndex();
+    ASSERT_EQ(saves->GetSaveCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(saves->GetSave(i)->gameTime, 99);
+
+    struct Case { const char* what; std::string text; };
+    const Case cases[] = {
+        {"parent folder", Lines({"SAVE_INFOS 1", "SAVE_INFO", "FILENAME \"../../x\"", "END_OF_SAVE_INFO", "END_OF_SAVE_INFOS"})},
+        {"absolute", Lines({"SAVE_INFOS 1", "SAVE_INFO", "FILENAME \"/tmp/x\"", "END_OF_SAVE_INFO", "END_OF_SAVE_INFOS"})},
+        {"negative number", Lines({"SAVE_INFOS 1", "SAVE_INFO", "FILENAME \"A\"", "FILENAME_NUMBER -3", "END_OF_SAVE_INFO", "END_OF_SAVE_INFOS"})},
+        {"negative count", Lines({"SAVE_INFOS -1", "END_OF_SAVE_INFOS"})},
+        {"count past the input", Lines({"SAVE_INFOS 99999999", "SAVE_INFO", "FILENAME \"A\"", "END_OF_SAVE_INFO"})},
+        {"unknown keyword", Lines({"SAVES 1"})},
+        {"no end", Lines({"SAVE_INFOS 0"})},
+        {"empty", ""},
+    };
+    WriteFile("outside.vfs", "keep");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(folder + "savenfo.txt", c.text);
+        saves->LoadIndex();
+        EXPECT_EQ(ListedFiles(), (std::vector<std::string>{folder + "A.vfs", folder + "B.vfs"}));
+    }
+    // Deleting every listed save touches only the archives of the folder.
+    while (saves->GetSaveCount() > 0)
+        saves->DeleteSave(0);
+    EXPECT_EQ(ReadFile("outside.vfs"), "keep");
+    EXPECT_FALSE(std::filesystem::exists(folder + "A.vfs"));
+}
+
+TEST_F(SaveGames, CraftedArchivesFailTheLoad)
+{
+    const std::string info = InfoText("QQA=", "Bad", 1, 1);
+    struct Case { const char* what; std::vector<std::pair<const char*, std::string>> parts; };
+    const Case cases[] = {
+        {"no strategic part", {{"info", info}, {"zun_game", "ZUNGame RECORD\r\n"}}},
+        {"wrong strategic record", {{"info", info}, {"strat_game", "Other RECORD\r\nEND_OF_Other\r\n"}, {"zun_game", ""}}},
+        {"wrong closer", {{"info", info}, {"strat_game", "StratGame RECORD\r\nEND_OF_Other\r\n"}, {"zun_game", ""}}},
+        {"1 MB name", {{"info", info}, {"strat_game", std::string(1 << 20, 'S') + " RECORD\r\n"}, {"zun_game", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteArchive(folder + "Bad.vfs", c.parts);
+        saves->LoadIndex();
+        ASSERT_EQ(saves->GetSaveCount(), 1);
+        saves->SelectSave(0);
+        EXPECT_FALSE(saves->LoadSelected());
+        EXPECT_FALSE(saves->LoadSelectedTactical());
+    }
+    WriteFile(folder + "Bad.vfs", "truncated");
+    EXPECT_FALSE(saves->LoadGameAt(0));
+    EXPECT_FALSE(saves->LoadGameAt(5));
+    saves->SelectSave(-1);
+    std::filesystem::remove(folder + "Bad.vfs");
+    saves->LoadIndex();
+    EXPECT_EQ(saves->GetSelectedSaveType(), 0);
+    EXPECT_FALSE(saves->LoadSelected());
+}
+
+// The disk takes only a few bytes more: the write fails part-way, and the old save stays as it was.
+TEST_F(SaveGames, AFullDiskLeavesTheOldSave)
+{
+    ASSERT_TRUE(saves->SaveGame(Name(u"Base One"), nullptr, 0, false, ""));
+    const std::string before = ReadFile(folder + "Base_One.vfs");
+    const std::string index = ReadFile(folder + "savenfo.txt");
+    ASSERT_FALSE(before.empty());
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = saves->SaveGame(Name(u"Base One"), nullptr, 1, true, "");
+    const bool other = saves->SaveGame(Name(u"New One"), nullptr, 0, true, "");
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(other);
+    EXPECT_EQ(ReadFile(folder + "Base_One.vfs"), before);
+    EXPECT_EQ(ReadFile(folder + "savenfo.txt"), index);
+    EXPECT_FALSE(std::filesystem::exists(folder + "Base_One.vfs.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "New_One.vfs"));
+    ASSERT_EQ(saves->GetSaveCount(), 1);
+    EXPECT_EQ(saves->GetSave(0)->saveType, 0);
+    saves->SelectSave(0);
+    EXPECT_TRUE(saves->LoadSelected());
+}
+
+TEST_F(SaveGames, SortKinds)
+{
+    auto make = [](const char16_t* name, int type, int gameTime, int realTime) {
+        SSaveInfo info;
+        info.name.SetText(olk::CWString(name));
+        info.saveType = type;
+        info.gameTime = gameTime;
+        info.realTime = realTime;
+        info.fileName = "f";
+        return info;
+    };
+    ASSERT_TRUE(saves->SaveGame(Name(u"Zed"), nullptr, 0, false, ""));
+    ASSERT_TRUE(saves->SaveGame(Name(u"Amy"), nullptr, 1, false, ""));
+    ASSERT_TRUE(saves->SaveGame(Name(u"Bo"), nullptr, 0, false, ""));
+    *saves->GetSave(0) = make(u"Zed", 0, 5, 30);
+    *saves->GetSave(1) = make(u"Amy", 1, 9, 10);
+    *saves->GetSave(2) = make(u"Bo", 0, 5, 20);
+    struct Case { int kind; const char16_t* order[3]; };
+    const Case cases[] = {{0, {u"Bo", u"Zed", u"Amy"}}, {1, {u"Amy", u"Bo", u"Zed"}},
+                          {2, {u"Amy", u"Bo", u"Zed"}}, {3, {u"Zed", u"Bo", u"Amy"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        saves->SetSortKind(c.kind);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(std::u16string(saves->GetSave(i)->name.GetText().c_str()), c.order[i]);
+    }
+    EXPECT_EQ(saves->FindByRealTime(20), 1);
+    EXPECT_EQ(saves->FindByRealTime(21), -1);
+    // A new save sorts as the list does.
+    saves->SetSortKind(1);
+    ASSERT_TRUE(saves->SaveGame(Name(u"Ada"), nullptr, 0, false, ""));
+    EXPECT_EQ(std::u16string(saves->GetSave(3)->name.GetText().c_str()), u"Ada");   // last until sorted
+    saves->Sort();
+    EXPECT_EQ(std::u16string(saves->GetSave(0)->name.GetText().c_str()), u"Ada");
+}
+
+} // namespace
