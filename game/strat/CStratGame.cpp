@@ -1,0 +1,222 @@
+#include "game/strat/CStratGame.h"
+
+#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/TutorialList.h"
+#include "game/items/Equipment.h"
+#include "game/strat/CLogger.h"
+#include "game/strat/GeosphereSeam.h"
+#include "game/strat/StratServices.h"
+#include "libvorrel/core/math/CRandomGenerator.h"
+
+#include <utility>
+
+namespace {
+
+CStratGame::GeosphereFactory& GeosphereMaker()
+{
+    static CStratGame::GeosphereFactory maker;
+    return maker;
+}
+
+std::unique_ptr<CRandomGenerator> g_stratRandom;
+
+}   // namespace
+
+void CStratGame::SetGeosphereFactory(GeosphereFactory factory)
+{
+    GeosphereMaker() = std::move(factory);
+}
+
+std::unique_ptr<CStratGameSeam> CStratGame::Create(CGameRoot& root)
+{
+    return std::make_unique<CStratGame>(&root);
+}
+
+CStratGame::CStratGame(CGameRoot* root)
+{
+    time.Clear();
+    if (!g_stratRandom)
+        g_stratRandom = std::make_unique<CRandomGenerator>(IStratServices::Get().NewRandomSeed());
+    gameRoot = root;
+    speedTable = {0, 60, 1800, 3600};
+    gameSpeedStep = 0;
+    stashedSpeedStep = 0;
+    rememberedSpeedStep = 2;
+    msCarry = 0;
+    hourInterval = 3600;
+    minuteInterval = 60;
+
+    geosphere = GeosphereMaker() ? GeosphereMaker()(*this) : nullptr;
+    if (!geosphere)
+        geosphere = std::make_unique<CGeosphereSeam>();
+    research = std::make_unique<CResearch>();
+    research->owner = this;
+
+    time.SetDate(12, 0, 0, 4, 4, 2050);
+    lastGameSimTick = time.time;
+    lastGameSimShortTick = time.time;
+    geosphere->SetCurrentTime(time.time);
+
+    logger = std::make_unique<CLogger>();
+    logger->LoadEventTypesFile(CLogger::DEFAULT_TYPES_FILE);
+
+    screenChangePending = true;
+    requestedScreen = 0;
+    centerPointRequest = -1;
+    myrmecolArrivalTime = -1;
+    aiUnitPhaseIndex = -1;
+    wasPausedBefore = true;
+
+    geosphere->BuildTerritoryTables();
+    squadCapacity = 5;
+}
+
+CStratGame::~CStratGame()
+{
+    geosphere.reset();
+    research.reset();
+    logger.reset();
+    g_stratRandom.reset();
+}
+
+void CStratGame::OnSuspend()
+{
+    if (geosphere)
+        geosphere->Suspend();
+}
+
+void CStratGame::OnResume()
+{
+    if (geosphere)
+        geosphere->Resume();
+    if (logger)
+        logger->RefreshEventTypeOptions();
+    if (g_GameConfigDB) {
+        CTutorialList& tutorials = g_GameConfigDB->tutorialList;
+        tutorials.ReadEnabledOption();
+        if (tutorials.IsValidIndex(0) && !tutorials.IsProcessed(0))
+            tutorials.Trigger(0);
+    }
+}
+
+void CStratGame::NewGameInit()
+{
+    gameSpeedStep = 0;
+    stashedSpeedStep = 0;
+    rememberedSpeedStep = 2;
+    geosphere->NewGameSetUp();
+    barracksClock = time.time;
+    storeViewFilter = 1;
+    barracksViewFilter = 1;
+    ApplyProductionLevel();
+}
+
+int CStratGame::Random(int n)
+{
+    if (!g_stratRandom)
+        g_stratRandom = std::make_unique<CRandomGenerator>(IStratServices::Get().NewRandomSeed());
+    return g_stratRandom->GetRandom(n);
+}
+
+bool CStratGame::IsModalDialogOpen() const
+{
+    return IStratServices::Get().IsModalDialogOpen();
+}
+
+void CStratGame::EnterMyrmecolPhase()
+{
+    gamePhaseManager.AdvanceGamePhase();
+    geosphere->PrepareMyrmecolPhase();
+    myrmecolPhase = true;
+    spaceshipConstructionWndEnabled = false;
+}
+
+void CStratGame::ApplyGamePhase()
+{
+    const int number = gamePhaseManager.GetPhaseNumber();
+    spaceshipConstructionWndEnabled = number == 6;
+    moonMissionEnabled = number == 10;
+    if (number == 5) {
+        wasCultistsMentionWargots = 2;
+        const int index = research->researchTemplates.FindByName("Cultist mention Wargots");
+        if (index >= 0)
+            research->researchTemplates[size_t(index)].isAvailable = true;
+    }
+    if (number == 7 && !myrmecolPhase) {
+        // The globe is prepared once: a second application of the phase finds it prepared.
+        geosphere->PrepareMyrmecolPhase();
+        myrmecolPhase = true;
+    }
+}
+
+void CStratGame::ForceGamePhase(const char* phaseName)
+{
+    if (g_GameConfigDB) {
+        const int row = g_GameConfigDB->phaseTable.FindByName(phaseName);
+        if (row >= 0)
+            gamePhaseManager.currentGamePhase = row;
+    }
+    ApplyGamePhase();
+}
+
+void CStratGame::ShowAlert(const char* captionKey, const char* bodyKey, const char* context, int flags)
+{
+    IStratServices& services = IStratServices::Get();
+    olk::CWString caption;
+    olk::CWString body;
+    services.Translate(context, captionKey, caption);
+    services.Translate(context, bodyKey, body);
+    services.ShowMessageDialog(flags, 4, caption.c_str(), body.c_str());
+}
+
+void CStratGame::CheckBodyUpkeep()
+{
+    geosphere->RecomputeUpkeep();
+    if (upkeepFailureCountdown > 0) {
+        --upkeepFailureCountdown;
+        return;
+    }
+    bool short_ = false;
+    for (int kind = 0; kind < CGeosphereSeam::RESOURCE_KINDS; ++kind)
+        short_ = short_ || geosphere->GetStock(kind) < geosphere->GetUpkeep(kind);
+    if (short_) {
+        PauseGameStep();
+        ShowAlert("ID_CAPTION_ALERT", "ID_BODY_UPKEEP_FAILURE", "ScrollDialogWnd", 0x400);
+        geosphere->SetUpkeepFailure(true);
+        upkeepFailureCountdown = 5;
+        return;
+    }
+    geosphere->SetUpkeepFailure(false);
+    bool warning = false;
+    for (int kind = 0; kind < CGeosphereSeam::RESOURCE_KINDS; ++kind) {
+        const int64_t left = int64_t(geosphere->GetStock(kind)) - geosphere->GetUpkeep(kind);
+        geosphere->SetStock(kind, int32_t(left));
+    }
+    for (int kind = 0; kind < CGeosphereSeam::RESOURCE_KINDS; ++kind)
+        warning = warning ||
+                  int64_t(geosphere->GetStock(kind)) + geosphere->GetIncome(kind) < geosphere->GetUpkeep(kind);
+    if (warning) {
+        PauseGameStep();
+        ShowAlert("ID_CAPTION_WARNING", "ID_BODY_UPKEEP_WARNING", "ScrollDialogWnd", 0x400);
+    }
+}
+
+void CStratGame::ApplyProductionLevel()
+{
+    if (!g_GameConfigDB)
+        return;
+    static const char* const CONSTANTS[] = {"Newbie Production", "Soldier Production", "Veteran Production",
+                                            "Superhero Production"};
+    const int difficulty = IStratServices::Get().GetDifficulty();
+    const float factor =
+        difficulty >= 0 && difficulty <= 3 ? g_GameConfigDB->constantTable.GetValue(CONSTANTS[difficulty]) : 1.0f;
+    for (Equipment& row : g_GameConfigDB->equipmentTable.Records())
+        row.SetTime(row.time * factor);
+}
+
+void CStratGame::RequestScreen(int code)
+{
+    requestedScreen = code;
+    if (code >= 0 && code <= 8)
+        screenChangePending = code < 8;
+}
