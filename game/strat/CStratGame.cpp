@@ -118,6 +118,27 @@ int CStratGame::Random(int n)
     return g_stratRandom->GetRandom(n);
 }
 
+int CStratGame::PickScoutingArea(const std::vector<int>& unexplored)
+{
+    if (unexplored.empty())
+        return -1;
+    if (unexplored.size() == 1)
+        return unexplored[0];
+    const int index = Random(int(unexplored.size()));
+    return index >= 0 && size_t(index) < unexplored.size() ? unexplored[size_t(index)] : -1;
+}
+
+void CStratGame::UnlockResearchFor(const char* name)
+{
+    if (!g_GameConfigDB || !research)
+        return;
+    std::vector<int> indices;
+    g_GameConfigDB->researchItemTable.CollectResearchForItem(name, indices);
+    for (int index : indices)
+        if (index >= 0 && size_t(index) < research->researchTemplates.size())
+            research->researchTemplates[size_t(index)].isAvailable = true;
+}
+
 bool CStratGame::IsModalDialogOpen() const
 {
     return IStratServices::Get().IsModalDialogOpen();

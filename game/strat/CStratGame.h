@@ -51,6 +51,11 @@ public:
     void NewGameInit();
     // Draws from the strategic random generator: 0..n-1.
     static int Random(int n);
+    // The unexplored area a random scouting starts in: the only entry without a draw, else the
+    // entry a draw with the bound n picks, so that every entry can be picked; -1 for an empty list.
+    static int PickScoutingArea(const std::vector<int>& unexplored);
+    // Makes available every research template that the Research_Item table maps from the name.
+    void UnlockResearchFor(const char* name) override;
     bool IsModalDialogOpen() const;
 
     // Phases.

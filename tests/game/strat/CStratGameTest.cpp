@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 #include <string>
 
 namespace {
@@ -262,4 +263,30 @@ TEST_F(StratGame, TheGameRootMakesTheRegisteredGame)
     }
     CGameRoot::SetStratGameFactory(nullptr);
     CGameConfigDB::Create();
+}
+
+TEST_F(StratGame, ScoutingPicksEveryEntryOfTheList)
+{
+    EXPECT_EQ(CStratGame::PickScoutingArea({}), -1);
+    EXPECT_EQ(CStratGame::PickScoutingArea({42}), 42);
+    std::set<int> picked;
+    for (int k = 0; k < 60; ++k)
+        picked.insert(CStratGame::PickScoutingArea({7, 9, 11}));
+    EXPECT_EQ(picked, (std::set<int>{7, 9, 11}));   // the last entry too
+}
+
+TEST_F(StratGame, UnlockingAnItemMakesItsResearchAvailable)
+{
+    CResearchList& templates = game->GetResearch()->researchTemplates;
+    templates.resize(3);
+    auto& items = g_GameConfigDB->researchItemTable.Records();
+    ASSERT_EQ(items.size(), 2u);
+    items[0].researchIndex = 2;    // "Laser Rifle"
+    items[1].researchIndex = 40;   // "Plate", an index past the list
+    game->UnlockResearchFor("Laser Rifle");
+    game->UnlockResearchFor("Plate");
+    game->UnlockResearchFor("Nothing");
+    EXPECT_FALSE(templates[0].isAvailable);
+    EXPECT_FALSE(templates[1].isAvailable);
+    EXPECT_TRUE(templates[2].isAvailable);
 }
