@@ -3,6 +3,8 @@
 #include "game/configdb/GameConfigDB.h"
 #include "game/configdb/TutorialList.h"
 #include "game/items/Equipment.h"
+#include "game/strat/CAmbientScriptManager.h"
+#include "game/strat/CEventScriptManager.h"
 #include "game/strat/CLogger.h"
 #include "game/strat/GeosphereSeam.h"
 #include "game/strat/StratServices.h"
@@ -51,6 +53,7 @@ CStratGame::CStratGame(CGameRoot* root)
         geosphere = std::make_unique<CGeosphereSeam>();
     research = std::make_unique<CResearch>();
     research->owner = this;
+    diplomacy.SetOwner(this);
 
     time.SetDate(12, 0, 0, 4, 4, 2050);
     lastGameSimTick = time.time;
@@ -63,16 +66,24 @@ CStratGame::CStratGame(CGameRoot* root)
     screenChangePending = true;
     requestedScreen = 0;
     centerPointRequest = -1;
+    eventScriptManager = std::make_unique<CEventScriptManager>(this);
+    ambientScriptManager = std::make_unique<CAmbientScriptManager>(this);
     myrmecolArrivalTime = -1;
     aiUnitPhaseIndex = -1;
     wasPausedBefore = true;
 
+    strategicAI.Init(this);
     geosphere->BuildTerritoryTables();
-    squadCapacity = 5;
+    barracks.SetConfigDB(g_GameConfigDB);
+    barracks.GetActiveSquad().slotCount = 5;
+    if (g_GameConfigDB)
+        missionManager.SetTemplateTable(&g_GameConfigDB->missionTemplateTable);
 }
 
 CStratGame::~CStratGame()
 {
+    eventScriptManager.reset();
+    ambientScriptManager.reset();
     geosphere.reset();
     research.reset();
     logger.reset();
@@ -81,8 +92,10 @@ CStratGame::~CStratGame()
 
 void CStratGame::OnSuspend()
 {
-    if (geosphere)
-        geosphere->Suspend();
+    eventScriptManager->Suspend();
+    ambientScriptManager->Suspend();
+    geosphere->Suspend();
+    barracks.ReleaseAllModels();
 }
 
 void CStratGame::OnResume()
@@ -105,9 +118,9 @@ void CStratGame::NewGameInit()
     stashedSpeedStep = 0;
     rememberedSpeedStep = 2;
     geosphere->NewGameSetUp();
-    barracksClock = time.time;
+    barracks.clock = time.time;
     storeViewFilter = 1;
-    barracksViewFilter = 1;
+    barracks.viewFilter = 1;
     ApplyProductionLevel();
 }
 
@@ -154,10 +167,14 @@ void CStratGame::EnterMyrmecolPhase()
 
 void CStratGame::ApplyGamePhase()
 {
+    missionManager.SetGamePhase(gamePhaseManager.currentGamePhase);
     const int number = gamePhaseManager.GetPhaseNumber();
+    if (number == 4)
+        strategicAI.StartCultists(false);
     spaceshipConstructionWndEnabled = number == 6;
     moonMissionEnabled = number == 10;
     if (number == 5) {
+        strategicAI.StartWargots();
         wasCultistsMentionWargots = 2;
         const int index = research->researchTemplates.FindByName("Cultist mention Wargots");
         if (index >= 0)

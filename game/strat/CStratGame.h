@@ -9,10 +9,14 @@
 // random generator serves every random choice of the strategic layer. Main thread only.
 
 #include "game/shell/GameLayerSeams.h"
+#include "game/strat/CBarracks.h"
+#include "game/strat/CDiplomacy.h"
 #include "game/strat/CGamePhaseManager.h"
 #include "game/strat/CGameTime.h"
+#include "game/strat/CMissionManager.h"
 #include "game/strat/CResearch.h"
 #include "game/strat/CStore.h"
+#include "game/strat/StrategicAI.h"
 #include "olk/CAString.h"
 #include "olk/CLocString.h"
 
@@ -21,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+class CAmbientScriptManager;
+class CEventScriptManager;
 class CGameRoot;
 class CGeosphereSeam;
 class CLogger;
@@ -64,7 +70,9 @@ public:
     void CheckBodyUpkeep();
     void ApplyProductionLevel();
     void RequestScreen(int code);
-    void SetActiveSquadCapacity(int capacity) override { squadCapacity = capacity; }
+    void SetActiveSquadCapacity(int capacity) override { barracks.GetActiveSquad().slotCount = capacity; }
+    CSquad& GetSquad() { return barracks.GetActiveSquad(); }
+    CShellMission* FindMission(int id) override { return missionManager.FindMission(id); }
 
     // Clock and speed.
     void RunTicks(int n);
@@ -87,10 +95,14 @@ public:
 
     CGameTime time;
     std::unique_ptr<CGeosphereSeam> geosphere;
+    CMissionManager missionManager;
     CStore store;
+    CBarracks barracks;
     CGamePhaseManager gamePhaseManager;
+    CDiplomacy diplomacy;
     std::unique_ptr<CResearch> research;
     CGameRoot* gameRoot = nullptr;   // the owner
+    StrategicAI strategicAI;
 
     int32_t gameSpeedStep = 0;
     int32_t stashedSpeedStep = 0;
@@ -110,6 +122,8 @@ public:
     olk::CLocString globeCaption;
     olk::CAString scriptScreenName;
     int32_t centerPointRequest = -1;
+    std::unique_ptr<CEventScriptManager> eventScriptManager;
+    std::unique_ptr<CAmbientScriptManager> ambientScriptManager;
     bool myrmecolPhase = false;
     bool spaceshipConstructionWndEnabled = false;
     bool moonMissionEnabled = false;
@@ -128,10 +142,7 @@ public:
     bool motherShipMissionsDone = false;
     int32_t upkeepFailureCountdown = 0;
     bool wasPausedBefore = true;
-    int32_t squadCapacity = 5;   // slots of the active squad that go on a mission
-    int32_t storeViewFilter = 1; // 1 what stays on Earth, 2 what is shipped
-    int32_t barracksViewFilter = 1;
-    int32_t barracksClock = 0;   // the barracks' copy of the clock
+    int32_t storeViewFilter = 1;   // 1 what stays on Earth, 2 what is shipped
 
 private:
     void ShowAlert(const char* captionKey, const char* bodyKey, const char* context, int flags);

@@ -2,6 +2,7 @@
 
 #include "game/strat/CStratGame.h"
 
+#include "game/strat/CEventScriptManager.h"
 #include "game/strat/CLogger.h"
 #include "game/strat/GeosphereSeam.h"
 #include "game/strat/StratServices.h"
@@ -44,13 +45,16 @@ void CStratGame::OnMinuteTick()
     if (myrmecolArrivalTime > 0)
         myrmecolArrivalTime -= minuteInterval;
     geosphere->MinuteUpdate();
+    eventScriptManager->MinuteStep();
 }
 
 void CStratGame::OnHourTick()
 {
     geosphere->HourlyUpdate();
-    barracksClock = time.time;
+    barracks.clock = time.time;
+    strategicAI.HourlyStep();
     CheckBodyUpkeep();
+    diplomacy.HourlyStep();
 }
 
 int CStratGame::PauseGameStep()

@@ -1,6 +1,7 @@
 #include "game/strat/CStratGame.h"
 
 #include "game/configdb/GameConfigDB.h"
+#include "game/configdb/TutorialList.h"
 #include "game/items/Equipment.h"
 #include "game/shell/CGameRoot.h"
 #include "game/strat/CLogger.h"
@@ -289,4 +290,21 @@ TEST_F(StratGame, UnlockingAnItemMakesItsResearchAvailable)
     EXPECT_FALSE(templates[0].isAvailable);
     EXPECT_FALSE(templates[1].isAvailable);
     EXPECT_TRUE(templates[2].isAvailable);
+}
+
+TEST_F(StratGame, SuspendAndResumeReachTheGlobeTheLogOptionsAndTheFirstTutorial)
+{
+    EXPECT_EQ(game->GetSquad().slotCount, 5);
+    game->Suspend();
+    EXPECT_TRUE(m_globe->IsSuspended());
+    ConfigFile* strategic = m_config.GetStruct("options/strategic", false);
+    ASSERT_NE(strategic, nullptr);
+    strategic->UpdateBool("log", false);
+    game->Resume();
+    EXPECT_FALSE(m_globe->IsSuspended());
+    EXPECT_FALSE(game->GetLogger()->GetRootType()->FindType("MISSION")->shown);
+    EXPECT_TRUE(game->GetLogger()->needsRedraw);
+    CTutorialList& tutorials = g_GameConfigDB->tutorialList;
+    ASSERT_TRUE(tutorials.IsValidIndex(0));
+    EXPECT_TRUE(tutorials.IsProcessed(0));
 }
