@@ -7,6 +7,7 @@
 #include "game/strat/CLogger.h"
 #include "game/strat/GeosphereSeam.h"
 #include "libvorrel/core/ConfigFile.h"
+#include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/configdb/ConfigPack.h"
 #include "tests/game/strat/StratTestSupport.h"
 
@@ -307,4 +308,32 @@ TEST_F(StratGame, SuspendAndResumeReachTheGlobeTheLogOptionsAndTheFirstTutorial)
     CTutorialList& tutorials = g_GameConfigDB->tutorialList;
     ASSERT_TRUE(tutorials.IsValidIndex(0));
     EXPECT_TRUE(tutorials.IsProcessed(0));
+}
+
+// The game root of the program on the shipped data: a new game runs its first game hours.
+TEST(StratGameOnShippedData, NewGameRunsItsFirstHours)
+{
+    strattest::TestServices services;
+    ConfigFile options;
+    services.config = &options;
+    const std::string dataPath = std::string(TESSARINE_RUN_DIR) + "/GameData.vfs";
+    olk::CFatVirtualFileSystem data(dataPath.c_str(), 65);
+    ASSERT_TRUE(data.IsValid()) << dataPath;
+    olk::g_vfs = &data;
+    CGameRoot::SetStratGameFactory(&CStratGame::Create);
+    {
+        CGameRoot root;
+        auto* game = dynamic_cast<CStratGame*>(root.GetStratGame());
+        ASSERT_NE(game, nullptr);
+        root.InitNewGame();
+        root.ResumeStratGame();
+        EXPECT_EQ(game->time.time, 8078400);
+        game->SetGameSpeed(3);
+        game->RunTicks(300);
+        EXPECT_EQ(game->time.time, 8078400 + 300 * 36);
+        EXPECT_EQ(game->lastGameSimTick, 8078400 + 3 * 3600);
+        root.SuspendStratGame();
+    }
+    CGameRoot::SetStratGameFactory(nullptr);
+    olk::g_vfs = nullptr;
 }
