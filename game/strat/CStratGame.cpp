@@ -252,6 +252,31 @@ void CStratGame::ApplyProductionLevel()
         row.SetTime(row.time * factor);
 }
 
+void CStratGame::GameOver()
+{
+    PauseGameStep();
+    ShowAlert("ID_CAPTION_TEXT_GAME_OVER", "ID_BODY_TEXT_GAME_OVER", "ScrollDialogWnd", 0x8400);
+    gameOver = true;
+}
+
+void CStratGame::PrepareLoad(int mask)
+{
+    if (mask != 2 || !g_GameConfigDB)
+        return;
+    for (Equipment& row : g_GameConfigDB->equipmentTable.Records())
+        row.ResetProduction();
+}
+
+void CStratGame::FinishLoad(int mask)
+{
+    if (mask == 2)
+        barracks.clock = time.time;
+    storeViewFilter = myrmecolPhase ? 2 : 1;
+    barracks.viewFilter = myrmecolPhase ? 2 : 1;
+    ApplyProductionLevel();
+    upkeepFailureCountdown = 0;
+}
+
 void CStratGame::RequestScreen(int code)
 {
     requestedScreen = code;

@@ -69,6 +69,11 @@ public:
     void ForceGamePhase(const char* phaseName);
     void CheckBodyUpkeep();
     void ApplyProductionLevel();
+    // Pauses the clock, shows the game-over message and sets gameOver, which stays set.
+    void GameOver();
+    // Around the load of a save game (mask exactly 2) or a configuration (mask 1).
+    void PrepareLoad(int mask);
+    void FinishLoad(int mask);
     void RequestScreen(int code);
     void SetActiveSquadCapacity(int capacity) override { barracks.GetActiveSquad().slotCount = capacity; }
     CSquad& GetSquad() { return barracks.GetActiveSquad(); }

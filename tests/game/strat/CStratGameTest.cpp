@@ -337,3 +337,42 @@ TEST(StratGameOnShippedData, NewGameRunsItsFirstHours)
     CGameRoot::SetStratGameFactory(nullptr);
     olk::g_vfs = nullptr;
 }
+
+TEST_F(StratGame, GameOverPausesAndAsksOnce)
+{
+    game->SetGameSpeed(2);
+    game->GameOver();
+    EXPECT_TRUE(game->gameOver);
+    EXPECT_EQ(game->gameSpeedStep, 0);
+    ASSERT_EQ(m_services.dialogs.size(), 1u);
+    EXPECT_EQ(m_services.dialogs[0].flags, 0x8400);
+    EXPECT_EQ(m_services.dialogs[0].kind, 4);
+    EXPECT_EQ(m_services.dialogs[0].body, u"ID_BODY_TEXT_GAME_OVER");
+    EXPECT_EQ(m_services.dialogs[0].caption, u"ID_CAPTION_TEXT_GAME_OVER");
+}
+
+TEST_F(StratGame, LoadHooksResetProductionAndRestoreTheViews)
+{
+    Equipment& row = g_GameConfigDB->equipmentTable.Records()[0];
+    row.time = 2.0f;
+    row.queued = true;
+    row.Start();
+    row.progress = 50;
+    game->PrepareLoad(1);
+    EXPECT_EQ(row.progress, 50);   // a configuration load keeps the game state
+    game->PrepareLoad(2);
+    EXPECT_EQ(row.progress, 0);
+    EXPECT_FALSE(row.queued);
+    EXPECT_TRUE(row.onHold);
+
+    game->upkeepFailureCountdown = 4;
+    game->myrmecolPhase = true;
+    game->time.time = 9000000;
+    m_services.difficulty = 0;
+    game->FinishLoad(2);
+    EXPECT_EQ(game->storeViewFilter, 2);
+    EXPECT_EQ(game->barracks.viewFilter, 2);
+    EXPECT_EQ(game->barracks.clock, 9000000);
+    EXPECT_EQ(game->upkeepFailureCountdown, 0);
+    EXPECT_FLOAT_EQ(row.currentTime, 1.0f);
+}
