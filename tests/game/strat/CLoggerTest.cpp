@@ -234,7 +234,13 @@ TEST_F(Logger, RecordsRoundTripAndRelinkTypes)
 
 TEST_F(Logger, CraftedRecordsFailWithoutHarm)
 {
-    const char* const records[] = {
+    const std::string big(1 << 20, 'Q');
+    const std::string bigRecord = "Logger RECORD\n maxEventsToPrint INT 1\n maxEvents INT 5\n eventTypesFileName STR \"" +
+                                  big + "\"\n events PARRAY 1\n  PTR 1\n  LogEvent RECORD\n   typeName STR \"" + big +
+                                  "\"\n   time INT 1\n   color 0 0 0\n   params ARRAY 1\n    paramValue RECORD\n"
+                                  "     intValue INT 3\n     stringValue WSTR \"" + big + "\"\n    END_OF_paramValue\n"
+                                  "   END_OF_params\n  END_OF_LogEvent\n END_OF_events\nEND_OF_Logger\n";
+    const std::string records[] = {
         "Logger RECORD\n maxEventsToPrint INT 1\n maxEvents INT -7\n eventTypesFileName STR \"\"\n"
         " events PARRAY 2147483647\nEND_OF_Logger\n",
         "Logger RECORD\n maxEventsToPrint INT 1\n maxEvents INT 1\n eventTypesFileName STR \"\"\n events PARRAY 1\n"
@@ -243,9 +249,10 @@ TEST_F(Logger, CraftedRecordsFailWithoutHarm)
         "Logger RECORD\n maxEventsToPrint INT 1\n maxEvents INT -7\n eventTypesFileName STR \"\"\n events PARRAY 1\n"
         "  PTR 1\n  LogEvent RECORD\n   typeName STR \"TWELVE\"\n   time INT 1\n   color 0 0 0\n"
         "   params ARRAY 0\n   END_OF_params\n  END_OF_LogEvent\n END_OF_events\nEND_OF_Logger\n",
+        bigRecord,
     };
-    for (const char* text : records) {
-        SCOPED_TRACE(text);
+    for (const std::string& text : records) {
+        SCOPED_TRACE(text.substr(0, 200));
         CLogger target;
         {
             TextLoader types(strattest::LogEventTypesFile().data(), strattest::LogEventTypesFile().size());

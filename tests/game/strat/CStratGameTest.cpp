@@ -186,7 +186,8 @@ TEST_F(StratGame, HourlyUpkeepReportsFailuresAndSkipsFiveHours)
     EXPECT_TRUE(m_services.dialogs.empty());
     EXPECT_EQ(m_globe->stock[0], 0);
 
-    game->RunTicks(100);   // the second hour: stocks 0 below the upkeep
+    game->RunTicks(150);   // the second hour: stocks 0 below the upkeep; the pause ends the call
+    EXPECT_EQ(game->time.time, 8078400 + 2 * 3600);
     ASSERT_EQ(m_services.dialogs.size(), 1u);
     EXPECT_EQ(m_services.dialogs[0].flags, 0x400);
     EXPECT_EQ(m_services.dialogs[0].kind, 4);
