@@ -61,6 +61,17 @@ CGameRoot::CGameRoot()
         m_stratGame = std::make_unique<CStratGameSeam>();
     ReportProgress("ID_LOAD_CREATING_TACTICAL_GAME", 44, 17);
     m_tactGame = std::make_unique<CTactGameSeam>();
+    LinkEquipmentResearch();
+}
+
+void CGameRoot::LinkEquipmentResearch()
+{
+    if (!m_stratGame || !g_GameConfigDB)
+        return;
+    for (Equipment& record : g_GameConfigDB->equipmentTable.Records()) {
+        record.mfgTechIndex = m_stratGame->FindResearchTemplate(record.mfgTech.c_str());
+        record.useTechIndex = m_stratGame->FindTechnology(record.useTech.c_str());
+    }
 }
 
 // The tactical game goes first: it may still refer to the strategic one. The database goes after

@@ -60,6 +60,9 @@ public:
     // The strategic game's new-game set-up, then every Equipment record goes to the store with its
     // start amount, and the research of every item the store starts with is unlocked.
     void InitNewGame();
+    // Every Equipment record gets the index of the research template named by its "mfg_tech" and of
+    // the technology named by its "use_tech" in the strategic game, -1 when not found.
+    void LinkEquipmentResearch();
     // The start amount of an Equipment record: "start_quant", times the count of its Ammo part when
     // that part is one piece.
     static int NewGameAmount(const Equipment& record);

@@ -152,6 +152,22 @@ void CStratGame::UnlockResearchFor(const char* name)
             research->researchTemplates[size_t(index)].isAvailable = true;
 }
 
+int CStratGame::FindResearchTemplate(const char* name) const
+{
+    return research ? research->researchTemplates.FindByName(name) : -1;
+}
+
+int CStratGame::FindTechnology(const char* researchName) const
+{
+    if (!research)
+        return -1;
+    const CTechnologyList& list = research->technologies;
+    for (size_t index = 0; index < list.size(); ++index)
+        if (list[index].researchName == (researchName ? researchName : ""))
+            return int(index);
+    return -1;
+}
+
 bool CStratGame::IsModalDialogOpen() const
 {
     return IStratServices::Get().IsModalDialogOpen();

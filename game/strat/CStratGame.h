@@ -62,6 +62,9 @@ public:
     static int PickScoutingArea(const std::vector<int>& unexplored);
     // Makes available every research template that the Research_Item table maps from the name.
     void UnlockResearchFor(const char* name) override;
+    int FindResearchTemplate(const char* name) const override;
+    // The first technology whose research name is the text.
+    int FindTechnology(const char* researchName) const override;
     bool IsModalDialogOpen() const;
 
     // Phases.

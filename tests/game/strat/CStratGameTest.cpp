@@ -377,3 +377,67 @@ TEST_F(StratGame, LoadHooksResetProductionAndRestoreTheViews)
     EXPECT_EQ(game->upkeepFailureCountdown, 0);
     EXPECT_FLOAT_EQ(row.currentTime, 1.0f);
 }
+
+TEST_F(StratGame, EquipmentLinksToResearchByName)
+{
+    CResearch& research = *game->GetResearch();
+    research.researchTemplates.resize(2);
+    research.researchTemplates[1].name = "Lasers";
+    research.technologies.resize(3);
+    research.technologies[2].researchName = "Laser use";
+    EXPECT_EQ(game->FindResearchTemplate("Lasers"), 1);
+    EXPECT_EQ(game->FindResearchTemplate("lasers"), -1);
+    EXPECT_EQ(game->FindTechnology("Laser use"), 2);
+    EXPECT_EQ(game->FindTechnology("Unknown"), -1);
+}
+
+namespace {
+
+// A strategic game whose research model knows two templates and two technologies.
+std::unique_ptr<CStratGameSeam> MakeGameWithResearch(CGameRoot& root)
+{
+    auto game = std::make_unique<CStratGame>(&root);
+    CResearch& research = *game->GetResearch();
+    research.researchTemplates.resize(2);
+    research.researchTemplates[0].name = "Basics";
+    research.researchTemplates[1].name = "Lasers";
+    research.technologies.resize(2);
+    research.technologies[0].researchName = "Basics";
+    research.technologies[1].researchName = "Laser use";
+    return game;
+}
+
+}   // namespace
+
+TEST(StratGameRoot, TheRootLinksEquipmentToTheGamesResearch)
+{
+    strattest::TestServices services;
+    ConfigFile options;
+    services.config = &options;
+    CEquipmentTable table;
+    const char* const mfg[] = {"Lasers", "Nothing"};
+    const char* const use[] = {"Laser use", ""};
+    for (int k = 0; k < 2; ++k) {
+        Equipment row;
+        row.id = k + 1;
+        row.name = k ? "Knife" : "Laser Rifle";
+        row.mfgTech = mfg[k];
+        row.useTech = use[k];
+        table.Records().push_back(row);
+    }
+    configtest::ConfigPack pack;
+    pack.files["Strategic/Configs/StratGame/Equipment/Equipment.txt"] = configtest::TableFile(table);
+    pack.Open();
+    CGameRoot::SetStratGameFactory(&MakeGameWithResearch);
+    {
+        CGameRoot root;
+        ASSERT_NE(g_GameConfigDB, nullptr);
+        const auto& rows = g_GameConfigDB->equipmentTable.Records();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].mfgTechIndex, 1);
+        EXPECT_EQ(rows[0].useTechIndex, 1);
+        EXPECT_EQ(rows[1].mfgTechIndex, -1);
+        EXPECT_EQ(rows[1].useTechIndex, -1);
+    }
+    CGameRoot::SetStratGameFactory(nullptr);
+}
