@@ -51,6 +51,7 @@ KeywordTable& TypeKeywords()
 }
 
 constexpr const char* DEFAULT_PACKAGE = "LogMessages";
+constexpr int MAX_TYPE_DEPTH = 64;   // levels below the root
 
 // A colour component of a file or a save as a byte; out-of-range values (and NaN) are held to
 // 0..255 rather than converted with undefined results.
@@ -415,6 +416,15 @@ void CLogger::AttachType(std::unique_ptr<CLogEventType> type)
     if (!parent) {
         OLK_REPORT("log event type \"%s\": its parent \"%s\" comes later or not at all; the type is left out\n",
                    type->name.c_str(), type->parentName.c_str());
+        return;
+    }
+    // The tree is walked recursively: a file may not nest it deeper than the stack allows.
+    int depth = 1;
+    for (const CLogEventType* above = parent; above->parent; above = above->parent)
+        ++depth;
+    if (depth >= MAX_TYPE_DEPTH) {
+        OLK_REPORT("log event type \"%s\": nested deeper than %d types; the type is left out\n", type->name.c_str(),
+                   MAX_TYPE_DEPTH);
         return;
     }
     type->parent = parent;

@@ -274,3 +274,22 @@ TEST_F(Logger, CraftedRecordsFailWithoutHarm)
         }
     }
 }
+
+TEST_F(Logger, ATreeNestedTooDeepIsCutAndReadOn)
+{
+    std::string file = "LOG_EVENT_TYPES\nEVENT_TYPE\n NAME \"T0\"\nEND_OF_EVENT_TYPE\n";
+    for (int k = 1; k <= 5000; ++k)
+        file += "EVENT_TYPE\n NAME \"T" + std::to_string(k) + "\"\n PARENT \"T" + std::to_string(k - 1) +
+                "\"\nEND_OF_EVENT_TYPE\n";
+    file += "EVENT_TYPE\n NAME \"FLAT\"\n PARENT \"T0\"\nEND_OF_EVENT_TYPE\nEND_OF_LOG_EVENT_TYPES\n";
+    CLogger deep;
+    const std::string bytes = strattest::CrLf(file);
+    TextLoader loader(bytes.data(), bytes.size());
+    ASSERT_EQ(deep.ReadEventTypes(loader), 0);
+    CLogEventType* root = deep.GetRootType();
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->FindType("T63"), nullptr);
+    EXPECT_EQ(root->FindType("T64"), nullptr);
+    EXPECT_EQ(root->FindType("T5000"), nullptr);
+    EXPECT_NE(root->FindType("FLAT"), nullptr);
+}
