@@ -29,6 +29,11 @@ public:
     CGameRoot(const CGameRoot&) = delete;
     CGameRoot& operator=(const CGameRoot&) = delete;
 
+    // What makes the strategic game of a new root: the strategic folder registers its game at
+    // start-up; without a factory the root makes the stand-in of GameLayerSeams.h.
+    using StratGameFactory = std::unique_ptr<CStratGameSeam> (*)(CGameRoot& root);
+    static void SetStratGameFactory(StratGameFactory factory);
+
     CStratGameSeam* GetStratGame() const { return m_stratGame.get(); }   // owned; null when none
     CTactGameSeam* GetTactGame() const { return m_tactGame.get(); }      // owned; null when none
     CShellMission* GetMission() const { return m_mission; }             // not owned
@@ -55,6 +60,9 @@ public:
     // The strategic game's new-game set-up, then every Equipment record goes to the store with its
     // start amount, and the research of every item the store starts with is unlocked.
     void InitNewGame();
+    // Every Equipment record gets the index of the research template named by its "mfg_tech" and of
+    // the technology named by its "use_tech" in the strategic game, -1 when not found.
+    void LinkEquipmentResearch();
     // The start amount of an Equipment record: "start_quant", times the count of its Ammo part when
     // that part is one piece.
     static int NewGameAmount(const Equipment& record);

@@ -57,6 +57,10 @@ public:
     virtual void AddItemToStore(const Equipment& record, int amount) { (void)record, (void)amount; }
     // The research manager makes available the research mapped to the item's name.
     virtual void UnlockResearchFor(const char* name) { (void)name; }
+    // The index of the research template of the name, and of the technology whose research name it
+    // is; -1 when none.
+    virtual int FindResearchTemplate(const char* name) const { (void)name; return -1; }
+    virtual int FindTechnology(const char* researchName) const { (void)researchName; return -1; }
     // The globe's scenes take the GUI time as their start.
     virtual void SetStartTime(unsigned guiTime) { (void)guiTime; }
     // The opening mission of a new game started from the mission menu; null when none can be made.
