@@ -81,6 +81,7 @@ public:
     void SetActiveSquadCapacity(int capacity) override { barracks.GetActiveSquad().slotCount = capacity; }
     CSquad& GetSquad() { return barracks.GetActiveSquad(); }
     CShellMission* FindMission(int id) override { return missionManager.FindMission(id); }
+    int GetClockTime() const override { return time.time; }
 
     // Clock and speed.
     void RunTicks(int n);

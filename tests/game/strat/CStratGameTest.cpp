@@ -123,6 +123,8 @@ TEST_F(StratGame, NewGameStartsPausedOnTheFourthOfApril2050)
     game->NewGameInit();
     EXPECT_EQ(game->time.time, 8078400);
     EXPECT_EQ(m_globe->currentTime, 8078400);
+    // what a save records as its game time
+    EXPECT_EQ(static_cast<const CStratGameSeam&>(*game).GetClockTime(), 8078400);
     EXPECT_EQ(game->gameSpeedStep, 0);
     EXPECT_EQ(game->rememberedSpeedStep, 2);
     ASSERT_NE(game->GetLogger()->GetRootType(), nullptr);
