@@ -4,6 +4,7 @@
 // character is then used as the game would: derived values, texts and healing.
 #include "fuzz/FuzzSupport.h"
 #include "game/strat/CCharacter.h"
+#include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSRecords.h"
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CAString.h"
