@@ -57,9 +57,6 @@ InventoryItem& InventoryItem::operator=(const InventoryItem& other)
     return *this;
 }
 
-// The slot kind bound to an item class (CInventory_Slots.cpp); -1 when the class is bound to none.
-int PairedSlotKind(int itemClass);
-
 namespace {
 
 constexpr int CLASS_HAND = 1;

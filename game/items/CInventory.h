@@ -91,6 +91,10 @@ enum SlotKind : int
     SLOT_UNDEFINED = 39
 };
 
+// The slot kind bound to an item class (an Equipment record's "equipslot" index): armour, helmet,
+// circlet, collar, vambraces, suit and the four implants; -1 for every other class.
+int PairedSlotKind(int itemClass);
+
 // One slot. Record "InventorySlot".
 class CEquipSlot
 {
@@ -144,7 +148,8 @@ public:
     float GetWeight();
     void SetItemModelState(int state, bool force);
     // After a save game: surplus entries of a one-square slot go back to the store (the save is
-    // reported), then every item gets a fresh id and its squares are marked again.
+    // reported: call it inside the returning report scope), then every item gets a fresh id and
+    // its squares are marked again.
     void RestampAfterLoad();
 
     void RefillLoadedAmmo();

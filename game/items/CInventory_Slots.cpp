@@ -52,7 +52,6 @@ bool HasAddonPart(const CItem& item)
 
 }   // namespace
 
-// The slot kind bound to an item class; -1 when the class is bound to none.
 int PairedSlotKind(int itemClass)
 {
     for (const ClassPair& pair : CLASS_PAIRS)
