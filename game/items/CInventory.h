@@ -4,7 +4,16 @@
 // The configuration describes the shapes (kind, slots by type, the usable squares of each grid);
 // the game state adds which squares are used, the items with their positions and three slot values.
 // A slot owns its entries and an entry owns its item; copies are deep. Kinds and slot types travel
-// as their names. Main thread.
+// as their names.
+//
+// Placing an item is two calls on the same slot set with nothing in between: a preparation
+// (CEquipSlot::PreparePlacement, CInventory::CanPlaceItem or FindSlotFor) decides where the item
+// goes and what it replaces; the commit (CommitPlacement, PlaceItem) carries it out. Items pass
+// by std::unique_ptr: a commit takes the item from the caller only when it places it, and hands
+// back what it displaced. No operation destroys an item the player still holds: what a slot must
+// give up goes back to the store (IItemServices::ReturnToStore), and when there is no store the
+// operation fails and keeps it. Failures are results (false, null, -1), never exceptions.
+// Main thread.
 
 #include "game/items/CItem.h"
 #include "olk/CAString.h"
@@ -58,36 +67,193 @@ public:
     std::unique_ptr<CItem> item;
 };
 
+// Slot-kind numbers the rules below name.
+enum SlotKind : int
+{
+    SLOT_MOUSE_BAG = 2,
+    SLOT_LEFT_HAND = 3,
+    SLOT_RIGHT_HAND = 4,
+    SLOT_BELT = 5,
+    SLOT_BACKPACK = 6,
+    SLOT_ARMOR = 7,
+    SLOT_HELMET = 8,
+    SLOT_EYES = 9,
+    SLOT_SKELET = 10,
+    SLOT_UPPER_LIMBS = 11,
+    SLOT_LOWER_LIMBS = 12,
+    SLOT_VAMBRACES = 13,
+    SLOT_SUIT = 14,
+    SLOT_CIRCLET = 15,
+    SLOT_COLLAR = 16,
+    SLOT_GROUND = 28,
+    SLOT_AMMO = 29,
+    SLOT_ADDON = 30,
+    SLOT_UNDEFINED = 39
+};
+
+// The slot kind bound to an item class (an Equipment record's "equipslot" index): armour, helmet,
+// circlet, collar, vambraces, suit and the four implants; -1 for every other class.
+int PairedSlotKind(int itemClass);
+
 // One slot. Record "InventorySlot".
 class CEquipSlot
 {
 public:
+    CEquipSlot() = default;
+    explicit CEquipSlot(int kind);   // kind 29 ("Ammo") gets a grid of one square
+
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+    void KindFromName() { type = FindSlotKind(name.c_str()); }
+    void NameFromKind() { name = GetSlotName(type); }
+
+    // The fit rules: slot kinds bound to item classes, one implant of a kind, ammunition, add-ons
+    // and the ship modules by name.
+    bool Accepts(const CItem* item) const;
+    // Decides where the item would go (x, y may move) and what it would replace. Into the mouse
+    // bag, the items it holds go back to the store first; false when there is no store for them.
+    bool PreparePlacement(const CItem* item, int& x, int& y, bool freeOnly);
+    // Carries out the prepared placement. When the item is placed, item is left empty and the
+    // displaced item (or null) is returned. Loading ammunition into a weapon returns what is left
+    // over: the new item itself when nothing takes it, the magazine it replaced when that still
+    // holds rounds (a spent one goes), or null.
+    std::unique_ptr<CItem> CommitPlacement(std::unique_ptr<CItem>& item);
+    // At exactly (x, y) on free squares, without the fit rules: a copy of the item, or the item
+    // itself (taken from the caller only on success).
+    bool PlaceCopyAt(const CItem& item, int x, int y);
+    bool PlaceAt(std::unique_ptr<CItem>& item, int x, int y);
+    std::unique_ptr<CItem> RemoveAt(int index);     // null for a bad index
+    std::unique_ptr<CItem> RemoveFirst();
+    std::unique_ptr<CItem> RemoveById(int tagId);   // null when no item has the id
+    void DeleteAll();
+    // Empties the slot without destroying: the items are appended to out.
+    void DropAll(std::vector<std::unique_ptr<CItem>>& out);
+    int FindById(int tagId) const;   // -1 when none
+    bool HasItem(int tagId) const { return FindById(tagId) != -1; }
+    InventoryItem* EntryById(int tagId);   // null when none
+    InventoryItem* GetEntry(int index);    // null out of range
+    CItem* GetItem(int index) const;       // null out of range
+    int OccupantAt(int x, int y) const;    // -1 outside the grid
+    int RefreshRepTag();
+    bool FitsAt(int x, int y, int w, int h, int allowedTag) const;
+    // Rows from the top, squares from the left: the first position where the rectangle fits.
+    bool FindFreePosition(int& x, int& y, int w, int h, int allowedTag);
+    void MarkSquares(int x, int y, int w, int h, int value);   // not in kinds 2, 28 and 30
+    void ClearMarks();
+    bool IsGridFree() const;
+    void GetGridSize(int& columns, int& rows) const;
+    int ItemWidth(const CItem& item) const;    // the item's size in the belt and backpack, else 1
+    int ItemHeight(const CItem& item) const;
+    bool IsHandSlot() const { return type == SLOT_LEFT_HAND || type == SLOT_RIGHT_HAND; }
+    bool IsLoadIntoPending() const { return loadInto; }
+    float GetWeight();
+    void SetItemModelState(int state, bool force);
+    // After a save game: surplus entries of a one-square slot go back to the store (the save is
+    // reported: call it inside the returning report scope), then every item gets a fresh id and
+    // its squares are marked again.
+    void RestampAfterLoad();
+
+    void RefillLoadedAmmo();
+    void ResetNames();
+    void SortAttachments();
+    void CapLoadedRounds();
 
     olk::CAString name;   // the type's name as written
-    int type = 39;        // "Undefined"
+    int type = SLOT_UNDEFINED;
     std::vector<SSlotRow> grid;
     std::vector<InventoryItem> entries;
     int addX = -1;
     int addY = -1;
     int repTag = -1;
-    bool loaded = true;
+    bool loadInto = false;
+    float weight = 0.0f;
+    bool weightDirty = true;
+
+private:
+    // Marks and appends the item at the prepared position.
+    void Append(std::unique_ptr<CItem> item);
+    // Gives up every entry to the store; false (the rest kept) when the store takes none.
+    bool ReturnAllToStore();
 };
 
 // Record "Inventory".
 class CInventory
 {
 public:
+    CInventory() = default;
     virtual ~CInventory() = default;
+    CInventory(const CInventory&) = default;
+    CInventory& operator=(const CInventory&) = default;
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
-    void NameFromKind();   // before a save
+    void NameFromKind();   // before a save, with the slots' names
+    void KindFromName();   // after a load, with the slots' kinds
 
-    int CountItemsInSlot(int slotType) const;   // 0 without such a slot
-    CEquipSlot* FindSlot(int slotType);          // null without such a slot
+    void CreateFromRecord(const CInventory& record) { *this = record; }
+    int FindSlot(int kind) const;   // index of the first slot of the kind; -1 without one
+    bool HasSlot(int kind) const { return FindSlot(kind) != -1; }
+    CEquipSlot* GetSlot(int index);   // null out of range
+    CEquipSlot* SlotOfKind(int kind);   // the first slot of the kind; null without one
+    int CountItemsInSlot(int kind) const;   // 0 without such a slot
+    InventoryItem* GetSlotEntry(int index, int kind);
+    CItem* GetSlotItem(int index, int kind);
+    InventoryItem* GetSlotItems(int kind);   // the slot's first entry; null when none
+    std::unique_ptr<CItem> TakeFirstItem(int kind);
+    int OccupantAt(int x, int y, int kind) const;   // 0 without the slot
+    int GetRepTag(int kind) const;                  // 0 without the slot
+    bool IsLoadIntoPending(int kind) const;
+    void GetGridSize(int& columns, int& rows, int kind) const;
+    bool PlaceCopyAt(const CItem& item, int x, int y, int kind);
+    bool PlaceAt(std::unique_ptr<CItem>& item, int x, int y, int kind);
+    bool HasItem(int tagId, int kind) const;
+    InventoryItem* EntryById(int tagId, int kind);
+    // A two-handed item leaving the right hand frees the left hand's squares too.
+    std::unique_ptr<CItem> RemoveItemById(int tagId, int kind);
+    void DeleteItemById(int tagId, int kind);
+    void DeleteItemsInSlot(int kind);
+    void DeleteAllItems();
+    void DropAllItems(std::vector<std::unique_ptr<CItem>>& out);
+    bool CanPlaceInSlot(const CItem* item, int kind) const;
+    static int DefaultSlotKind(const CItem* item);
+    CItem* GetBodyArmourItem() const;
+    bool IsWearingHeavyArmour() const;
+    template <class Filter>
+    bool AnyItemMatches(Filter filter) const
+    {
+        for (const CEquipSlot& slot : slots)
+            for (const InventoryItem& entry : slot.entries)
+                if (entry.item && filter(*entry.item))
+                    return true;
+        return false;
+    }
+    void RestampAll();
+    void RefillLoadedAmmo();
+    void ResetNames();
+    void SortAttachments();
+    void CapLoadedRounds();
+    int SetHandsModelState(int state, bool force);   // -1 without a left hand
+    float GetWeight();
+
+    // The preparation with the hand rules: a helmet is refused over heavy armour, a two-handed
+    // item takes both hands (kind becomes the right hand). May change x, y and kind.
+    bool CanPlaceItem(const CItem* item, int& x, int& y, int& kind, bool freeOnly);
+    // Commits a prepared placement with the hand rules: takes the item from the caller when it is
+    // placed and returns the item it displaced; kind is set to where that one came from.
+    std::unique_ptr<CItem> PlaceItem(std::unique_ptr<CItem>& item, int& kind);
+    // Kinds 4 and 7 only: the slot's items make way for the item at (0, 0); the last of them is
+    // returned, any others are destroyed.
+    std::unique_ptr<CItem> ReplaceAll(std::unique_ptr<CItem>& item, int kind);
+    // The automatic slot choice, each try a free-only preparation; on success kind, x and y name
+    // the prepared placement.
+    bool FindSlotFor(const CItem* item, int& x, int& y, int& kind);
+    CItem* GetRightHandItem() const;
+    CItem* GetLeftHandItem() const;
 
     olk::CAString name;   // the kind's name as written
     int kind = 12;        // "Undefined"
     std::vector<CEquipSlot> slots;
+    float weight = 0.0f;
     bool enabled = true;
+
+private:
+    const CEquipSlot* SlotOfKind(int kind) const;
 };

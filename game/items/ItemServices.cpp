@@ -166,6 +166,11 @@ int NextItemId()
     return s_services ? s_services->NextItemId() : 0;
 }
 
+bool ReturnToStore(std::unique_ptr<CItem>& item)
+{
+    return item && s_services && s_services->ReturnToStore(item);
+}
+
 NewSoundEngine* GetSoundEngine()
 {
     return s_services ? s_services->GetSoundEngine() : nullptr;

@@ -79,6 +79,9 @@ public:
     }
     // A fresh item id from the equipment manager's counter; 0 when there is no such counter.
     virtual int NextItemId() { return 0; }
+    // Takes an item a slot has to give up into the player's store (item is left empty); false,
+    // and the item stays with the caller, when there is no store.
+    virtual bool ReturnToStore(std::unique_ptr<CItem>& item) { (void)item; return false; }
     // The sound engine items play on; null when there is none.
     virtual NewSoundEngine* GetSoundEngine() { return nullptr; }
     // The configuration value "options/multimedia/fx_volume" (1.0 when missing).
@@ -127,6 +130,7 @@ int GetDamageTypeCount();
 int GetDamageClass(int damageType);
 int GetSubRaceCount();
 int NextItemId();
+bool ReturnToStore(std::unique_ptr<CItem>& item);
 NewSoundEngine* GetSoundEngine();
 float GetFxVolume();
 int RandomInt(int range);

@@ -53,8 +53,8 @@ int CEquipSlot::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
         RECORD_KEY(Int(flags, stream, "repTag", repTag));
     }
     if (flags & lsLoad) {
-        type = FindSlotKind(name.c_str());
-        loaded = true;
+        KindFromName();
+        weightDirty = true;
     }
     return Close(flags, stream, "InventorySlot");
 }

@@ -44,9 +44,9 @@ protected:
             slot.entries.push_back(std::move(entry));
             slot.grid[size_t(y)].squares[size_t(x)].used = 7;
         };
-        place(*inventory.FindSlot(4), "Rifle clip", 0, 0);
-        place(*inventory.FindSlot(6), "Combat knife", 2, 1);
-        inventory.FindSlot(6)->addX = 3;
+        place(*inventory.SlotOfKind(4), "Rifle clip", 0, 0);
+        place(*inventory.SlotOfKind(6), "Combat knife", 2, 1);
+        inventory.SlotOfKind(6)->addX = 3;
         return inventory;
     }
 
@@ -102,19 +102,19 @@ TEST_F(InventoryRecords, StateSaveLoadsIntoAFreshInventoryEqual)
 TEST_F(InventoryRecords, StateLoadReplacesASlotsEntries)
 {
     CInventory inventory = Equipped();
-    CEquipSlot& backpack = *inventory.FindSlot(6);
+    CEquipSlot& backpack = *inventory.SlotOfKind(6);
     backpack.entries.push_back(backpack.entries[0]);   // three entries: knife, clip, clip
-    inventory.FindSlot(6)->entries.push_back(InventoryItem());
-    inventory.FindSlot(6)->entries.back().item = std::make_unique<CItem>();
-    inventory.FindSlot(6)->entries.back().item->definitionName = "Rifle clip";
+    inventory.SlotOfKind(6)->entries.push_back(InventoryItem());
+    inventory.SlotOfKind(6)->entries.back().item = std::make_unique<CItem>();
+    inventory.SlotOfKind(6)->entries.back().item->definitionName = "Rifle clip";
     ASSERT_EQ(backpack.entries.size(), 3u);
 
     CInventory two = Equipped();
-    two.FindSlot(6)->entries.push_back(two.FindSlot(4)->entries[0]);
+    two.SlotOfKind(6)->entries.push_back(two.SlotOfKind(4)->entries[0]);
     std::string text = Save(two, lsmState);
     Reading in(text, true);
     ASSERT_EQ(inventory.LoadSave(13, &in.stream, "inventory", lsmState), 0);
-    const CEquipSlot& loaded = *inventory.FindSlot(6);
+    const CEquipSlot& loaded = *inventory.SlotOfKind(6);
     ASSERT_EQ(loaded.entries.size(), 2u);
     EXPECT_EQ(loaded.entries[0].item->GetRecord(), &definitions[0]);
     EXPECT_EQ(loaded.entries[1].item->GetRecord(), &definitions[1]);
@@ -160,15 +160,15 @@ TEST_F(InventoryRecords, ConfigurationFileReadAsStateFailsAtTheFirstSquare)
 TEST_F(InventoryRecords, EntryWithoutItemLoadsBackWithANewEmptyItem)
 {
     CInventory inventory = Equipped();
-    inventory.FindSlot(4)->entries[0].item.reset();
+    inventory.SlotOfKind(4)->entries[0].item.reset();
     std::string text = Save(inventory, lsmState);
     EXPECT_NE(text.find("posY INT 0\r\n"), std::string::npos);
     CInventory back;
     Reading in(text, true);
     ASSERT_EQ(back.LoadSave(13, &in.stream, "inventory", lsmState), 0);
-    ASSERT_EQ(back.FindSlot(4)->entries.size(), 1u);
-    ASSERT_TRUE(back.FindSlot(4)->entries[0].item);
-    EXPECT_EQ(back.FindSlot(4)->entries[0].item->definitionName.GetLength(), 0);
+    ASSERT_EQ(back.SlotOfKind(4)->entries.size(), 1u);
+    ASSERT_TRUE(back.SlotOfKind(4)->entries[0].item);
+    EXPECT_EQ(back.SlotOfKind(4)->entries[0].item->definitionName.GetLength(), 0);
 }
 
 // An owner with both forms of inventory slot.
