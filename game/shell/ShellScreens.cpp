@@ -1,5 +1,6 @@
 #include "game/shell/ShellScreens.h"
 
+#include "game/shell/CCinematicsWnd.h"
 #include "game/shell/CLoadingScreenWnd.h"
 
 #include <array>
@@ -46,7 +47,7 @@ CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
     case GW_ZUNOPEDIA: return new CZunopediaScreen(desktop);
     case GW_MAIN_MENU: return new CMainMenuScreen(desktop);
     case GW_OPTIONS: return new COptionsScreen(desktop);
-    case GW_CINEMATICS: return new CCinematicsScreen(desktop);
+    case GW_CINEMATICS: return new CCinematicsWnd(desktop);
     case GW_PROFILES: return new CProfilesScreen(desktop);
     case GW_LOADING_SCREEN: return new CLoadingScreenWnd(desktop);
     case GW_SYSTEM_MENU: return new CSystemMenuScreen(desktop);
