@@ -2,6 +2,7 @@
 
 #include "game/shell/CCinematicsWnd.h"
 #include "game/shell/CLoadingScreenWnd.h"
+#include "game/shell/CMainMenuWnd.h"
 
 #include <array>
 
@@ -45,7 +46,7 @@ CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
     case GW_TACT_EQUIP: return new CTactEquipScreen(desktop);
     case GW_TACT_GAME: return new CTactGameScreen(desktop);
     case GW_ZUNOPEDIA: return new CZunopediaScreen(desktop);
-    case GW_MAIN_MENU: return new CMainMenuScreen(desktop);
+    case GW_MAIN_MENU: return new CMainMenuWnd(desktop);
     case GW_OPTIONS: return new COptionsScreen(desktop);
     case GW_CINEMATICS: return new CCinematicsWnd(desktop);
     case GW_PROFILES: return new CProfilesScreen(desktop);

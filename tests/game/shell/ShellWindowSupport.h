@@ -61,8 +61,11 @@ struct WindowFixture
         return true;
     }
 
+    // A key pressed and released once the input barrier that showing a window raises has fallen.
     void Key(int key)
     {
+        for (int pass = 0; pass < 100 && game->IsInputBarrierRaised(); ++pass)
+            shell.App().PumpMessage();
         game->HandleEvent(GUIWndManager::EV_KEY_DOWN, key, 0, 0, false, true);
         game->HandleEvent(GUIWndManager::EV_KEY_UP, key, 0, 0, false, true);
     }
