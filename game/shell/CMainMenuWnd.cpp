@@ -1,12 +1,8 @@
 #include "game/shell/CMainMenuWnd.h"
 
-#include "game/shell/CProfileManager.h"
+#include "game/shell/ShellProfileAccess.h"
 #include "libvorrel/core/AppServices.h"
 #include "libvorrel/window/BasicApp.h"
-
-#if __has_include("game/shell/CSaveManager.h")
-#include "game/shell/CSaveManager.h"
-#endif
 
 #include <cstring>
 
@@ -17,63 +13,6 @@ constexpr int KEY_ENTER = 13;
 constexpr int KEY_L = 76;
 constexpr int KEY_N = 78;
 constexpr int KEY_P = 80;
-
-// The profile manager as the menu reads it. The queries compile against a manager that keeps no
-// profiles as well: it has none, so the menu offers only what needs no profile.
-template <class Manager>
-bool HasAnyProfile(Manager& profiles)
-{
-    if constexpr (requires { profiles.GetProfileCount(); profiles.HasCurrentProfile(); })
-        return profiles.HasCurrentProfile() || profiles.GetProfileCount() > 0;
-    else
-        return false;
-}
-
-template <class Manager>
-bool HasCurrent(Manager& profiles)
-{
-    if constexpr (requires { profiles.HasCurrentProfile(); })
-        return profiles.HasCurrentProfile();
-    else
-        return false;
-}
-
-template <class Manager>
-olk::CLocString CurrentName(Manager& profiles)
-{
-    if constexpr (requires { profiles.GetCurrentProfile()->name; })
-        return profiles.GetCurrentProfile()->name;
-    else
-        return olk::CLocString();
-}
-
-template <class Manager>
-bool HasSaves(Manager& profiles)
-{
-    if constexpr (requires { profiles.GetSaveManager()->GetSaveCount(); })
-        return profiles.GetSaveManager() && profiles.GetSaveManager()->GetSaveCount() > 0;
-    else
-        return false;
-}
-
-template <class Manager>
-bool HasLastSave(Manager& profiles)
-{
-    if constexpr (requires { profiles.HasLastSave(); })
-        return profiles.HasLastSave();
-    else
-        return false;
-}
-
-// Selects the last save in the save manager; false when there is none.
-template <class Manager>
-bool SelectLastSave(Manager& profiles, int& saveType)
-{
-    if constexpr (requires { profiles.SelectLastSave(saveType); })
-        return profiles.SelectLastSave(saveType);
-    else
-        return false;
-}
 
 } // namespace
 
@@ -120,20 +59,23 @@ int CMainMenuWnd::ReadDefinition(Loader& loader)
 
 void CMainMenuWnd::Refresh()
 {
+    using namespace shell_access;
     CGUIWnd* name = AsWnd(FindChild("LabelName"));
-    if (m_profiles && HasAnyProfile(*m_profiles)) {
-        const bool current = HasCurrent(*m_profiles);
+    const int current = CurrentProfile(m_profiles);
+    if (current >= 0 || ProfileCount(m_profiles) > 0) {
+        ProfileView profile;
         if (name) {
-            if (current) {
+            if (current >= 0 && GetProfileView(m_profiles, current, profile)) {
                 name->Show();
-                name->SetCaption(CurrentName(*m_profiles), false);
+                name->SetCaption(profile.name, false);
             } else {
                 name->Hide();
             }
         }
-        SetUsable("ButtonResumeGame", current && HasSaves(*m_profiles) && HasLastSave(*m_profiles));
+        const bool hasSaves = current >= 0 && CurrentSaveCount(m_profiles) > 0;
+        SetUsable("ButtonResumeGame", hasSaves && HasLastSave(m_profiles));
         SetUsable("ButtonProfiles", true);
-        SetUsable("ButtonLoadGame", current && HasSaves(*m_profiles));
+        SetUsable("ButtonLoadGame", hasSaves);
         SetUsable("ButtonOptions", true);
     } else {
         if (name)
@@ -150,7 +92,7 @@ void CMainMenuWnd::Refresh()
 void CMainMenuWnd::Resume(CGUIHierarchyObject*)
 {
     int saveType = 0;
-    if (!m_profiles || !SelectLastSave(*m_profiles, saveType))
+    if (!shell_access::SelectLastSave(m_profiles, saveType))
         return;
     Post(saveType != 0 ? 95 : 91);
 }

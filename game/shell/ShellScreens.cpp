@@ -3,6 +3,7 @@
 #include "game/shell/CCinematicsWnd.h"
 #include "game/shell/CLoadingScreenWnd.h"
 #include "game/shell/CMainMenuWnd.h"
+#include "game/shell/CProfilesWnd.h"
 
 #include <array>
 
@@ -49,7 +50,7 @@ CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
     case GW_MAIN_MENU: return new CMainMenuWnd(desktop);
     case GW_OPTIONS: return new COptionsScreen(desktop);
     case GW_CINEMATICS: return new CCinematicsWnd(desktop);
-    case GW_PROFILES: return new CProfilesScreen(desktop);
+    case GW_PROFILES: return new CProfilesWnd(desktop);
     case GW_LOADING_SCREEN: return new CLoadingScreenWnd(desktop);
     case GW_SYSTEM_MENU: return new CSystemMenuScreen(desktop);
     case GW_DEPLOYMENT: return new CDeploymentScreen(desktop);
