@@ -4,6 +4,7 @@
 #include "game/shell/CLoadingScreenWnd.h"
 #include "game/shell/CMainMenuWnd.h"
 #include "game/shell/CProfilesWnd.h"
+#include "game/shell/CSystemMenuWnd.h"
 
 #include <array>
 
@@ -52,7 +53,7 @@ CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
     case GW_CINEMATICS: return new CCinematicsWnd(desktop);
     case GW_PROFILES: return new CProfilesWnd(desktop);
     case GW_LOADING_SCREEN: return new CLoadingScreenWnd(desktop);
-    case GW_SYSTEM_MENU: return new CSystemMenuScreen(desktop);
+    case GW_SYSTEM_MENU: return new CSystemMenuWnd(desktop);
     case GW_DEPLOYMENT: return new CDeploymentScreen(desktop);
     case GW_DEBRIEFING: return new CDebriefingScreen(desktop);
     case GW_LOAD_SAVE: return new CLoadSaveScreen(desktop);
