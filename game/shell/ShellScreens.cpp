@@ -1,6 +1,7 @@
 #include "game/shell/ShellScreens.h"
 
 #include "game/shell/CCinematicsWnd.h"
+#include "game/shell/CLoadSaveWnd.h"
 #include "game/shell/CLoadingScreenWnd.h"
 #include "game/shell/CMainMenuWnd.h"
 #include "game/shell/CProfilesWnd.h"
@@ -56,7 +57,7 @@ CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
     case GW_SYSTEM_MENU: return new CSystemMenuWnd(desktop);
     case GW_DEPLOYMENT: return new CDeploymentScreen(desktop);
     case GW_DEBRIEFING: return new CDebriefingScreen(desktop);
-    case GW_LOAD_SAVE: return new CLoadSaveScreen(desktop);
+    case GW_LOAD_SAVE: return new CLoadSaveWnd(desktop);
     case GW_ASK_MATERIAL:
     case GW_SEND_MATERIAL:
     case GW_ASK_PEOPLE: return new CRequestScreen(desktop);
