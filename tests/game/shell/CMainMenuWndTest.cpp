@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#if __has_include("game/shell/CSaveManager.h")
+#include "game/shell/CProfileManager.h"
+#include "game/shell/CSaveManager.h"
+#endif
+
 #include <string>
 
 using shellwin::WindowFixture;
@@ -154,5 +159,73 @@ TEST(CMainMenuWnd, Keys)
     EXPECT_EQ(f.game->dispatched.back(), 11);
     EXPECT_EQ(f.game->GetState(), CGameApp::asNewGame);
 }
+
+#if __has_include("game/shell/CSaveManager.h")
+
+olk::CLocString Wide(const char* text)
+{
+    olk::CLocString out(text);
+    out.SetTextFromKey();
+    return out;
+}
+
+// Profiles but none current: the name label hides, resuming and loading are not offered, the
+// profiles and options windows are.
+TEST(CMainMenuWnd, ProfilesWithoutACurrentOne)
+{
+    MenuFixture f;
+    ASSERT_TRUE(f.Start()) << f.shell.Failure();
+    CProfileManager* profiles = f.game->GetProfileManager();
+    ASSERT_TRUE(profiles->CreateProfile(Wide("Ann"), 1, nullptr));
+    ASSERT_TRUE(profiles->CreateProfile(Wide("Bob"), 1, nullptr));
+    profiles->DeleteProfile(profiles->GetCurrentProfileIndex());
+    ASSERT_FALSE(profiles->HasCurrentProfile());
+    ASSERT_EQ(profiles->GetProfileCount(), 1);
+    f.game->DispatchCommand(10, nullptr, 0);   // the menu shown again, refreshed
+    CMainMenuWnd* menu = f.Menu();
+    EXPECT_TRUE(CGUIWnd::AsWnd(menu->FindChild("LabelName"))->IsHidden());
+    EXPECT_FALSE(f.Usable("ButtonResumeGame"));
+    EXPECT_FALSE(f.Usable("ButtonLoadGame"));
+    EXPECT_TRUE(f.Usable("ButtonProfiles"));
+    EXPECT_TRUE(f.Usable("ButtonOptions"));
+}
+
+// The current profile's last save is offered and Enter loads it (91 for a strategic save); once that
+// save is deleted, resuming is not offered and Enter does nothing.
+TEST(CMainMenuWnd, ResumeLoadsTheLastSave)
+{
+    MenuFixture f;
+    ASSERT_TRUE(f.Start()) << f.shell.Failure();
+    CProfileManager* profiles = f.game->GetProfileManager();
+    ASSERT_TRUE(profiles->CreateProfile(Wide("Ann"), 1, nullptr));
+    f.game->CreateGameRoot();
+    CSaveManager* saves = profiles->GetSaveManager();
+    ASSERT_TRUE(saves->SaveGame(Wide("Base One"), nullptr, 0, true, olk::CAString()));
+    f.game->EndGame();
+    f.game->DispatchCommand(10, nullptr, 0);
+    CMainMenuWnd* menu = f.Menu();
+    const CGUIWnd* label = CGUIWnd::AsWnd(menu->FindChild("LabelName"));
+    EXPECT_FALSE(label->IsHidden());
+    EXPECT_EQ(Ansi(label->GetCaption().GetText()), "Ann");
+    EXPECT_TRUE(f.Usable("ButtonResumeGame"));
+    EXPECT_TRUE(f.Usable("ButtonLoadGame"));
+    f.game->dispatched.clear();
+    EXPECT_EQ(menu->OnKeyDown(13, 0, 0), 0);
+    EXPECT_TRUE(menu->IsHidden());
+    ASSERT_TRUE(f.DispatchOne());
+    EXPECT_EQ(f.game->dispatched.front(), 91);
+    f.game->EndGame();
+
+    saves->DeleteSave(0);
+    f.game->DispatchCommand(10, nullptr, 0);
+    EXPECT_FALSE(f.Usable("ButtonResumeGame"));
+    EXPECT_FALSE(f.Usable("ButtonLoadGame"));
+    f.game->dispatched.clear();
+    menu->OnKeyDown(13, 0, 0);
+    EXPECT_FALSE(menu->IsHidden());
+    EXPECT_FALSE(f.DispatchOne());
+}
+
+#endif
 
 } // namespace

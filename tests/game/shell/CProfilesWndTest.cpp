@@ -327,6 +327,33 @@ TEST(CProfilesWnd, SelectAndDeleteProfiles)
     EXPECT_TRUE(f.Child("ButtonSelectGame")->IsDisabled());
 }
 
+// From the main menu: N opens the new-game mode, "Ann" and OK start the game through its loading
+// (state 15, then the globe, 19); with the tutorial ticked the tutorial mission loads (22, state 30).
+TEST(CProfilesWnd, FromTheMainMenuToTheNewGame)
+{
+    for (bool tutorial : {false, true}) {
+        SCOPED_TRACE(tutorial);
+        ProfilesFixture f;
+        ASSERT_TRUE(f.Start()) << f.shell.Failure();
+        ASSERT_EQ(f.game->GetState(), CGameApp::asMainMenu);
+        f.Key(78);
+        f.DispatchOne();
+        ASSERT_EQ(f.game->GetState(), CGameApp::asNewGame);
+        CProfilesWnd* window = f.Window();
+        EXPECT_EQ(window->GetMode(), 2);
+        CGUICheckBox::AsCheckBox(window->FindChild("CheckboxRunTutorial"))->SetChecked(tutorial, false);
+        TypeAndConfirm(f, "Ann");
+        f.DispatchOne();
+        EXPECT_EQ(f.dispatched().back(), tutorial ? 22 : 17);
+        EXPECT_EQ(f.game->GetState(), tutorial ? 30 : 15);
+        if (!tutorial) {
+            for (int frame = 0; frame < 5 && f.game->GetState() != CGameApp::asGeosphere; ++frame)
+                f.Frames(1);
+            EXPECT_EQ(f.game->GetState(), CGameApp::asGeosphere);
+        }
+    }
+}
+
 #endif
 
 } // namespace
