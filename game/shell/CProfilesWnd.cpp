@@ -207,6 +207,10 @@ void CProfilesWnd::FillEditbox()
         edit->SetCaption(profile.name, false);
     else
         edit->SetCaption(olk::CLocString(), false);
+    // A name box that already has the focus takes it again, which selects the whole new text: the
+    // player's first key replaces "Default" instead of writing before it.
+    if (m_mode != MODE_SELECT && edit->IsActive())
+        edit->Activate(false);
 }
 
 void CProfilesWnd::ShowDifficulty()

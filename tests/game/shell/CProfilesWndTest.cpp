@@ -157,6 +157,11 @@ TEST(CProfilesWnd, ModesShowTheirContainers)
             EXPECT_TRUE(window->GetEditbox()->IsActive());
         EXPECT_EQ(f.EditText(), "Default");
         EXPECT_EQ(window->GetList()->GetSelectedIndex(), -1);
+        if (!c.select) {
+            // The focused box holds "Default" selected whole: the first key replaces it.
+            window->GetEditbox()->OnChar('A', 0);
+            EXPECT_EQ(f.EditText(), "A");
+        }
         window->Hide();
     }
 }
