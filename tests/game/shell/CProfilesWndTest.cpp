@@ -153,8 +153,9 @@ TEST(CProfilesWnd, ModesShowTheirContainers)
         EXPECT_EQ(window->GetMode(), c.mode);
         EXPECT_EQ(f.Child("ContainerSelect")->IsHidden(), !c.select);
         EXPECT_EQ(f.Child("ContainerNew")->IsHidden(), c.select);
-        if (!c.select)
+        if (!c.select) {
             EXPECT_TRUE(window->GetEditbox()->IsActive());
+        }
         EXPECT_EQ(f.EditText(), "Default");
         EXPECT_EQ(window->GetList()->GetSelectedIndex(), -1);
         if (!c.select) {

@@ -160,8 +160,9 @@ TEST(CSystemMenuWnd, QuitAsksUnlessJustSaved)
         EXPECT_EQ(f.dialogRuns, c.dialogs);
         EXPECT_EQ(menu->IsHidden(), c.posted >= 0);
         EXPECT_EQ(f.Posted(), c.posted);
-        if (c.posted >= 0)
+        if (c.posted >= 0) {
             EXPECT_FALSE(menu->IsSaved());
+        }
     }
     // Quit (key 192) after Resume asks again.
     MenuFixture f;
