@@ -36,7 +36,9 @@ constexpr const char* WINDOW_FILES[GW_COUNT] = {
     "Share/Configs/Interface/TutorialWnd_opt.txt",
 };
 
-// The stand-in window of an id: the id's class with nothing of its own.
+// The window the shell makes for an id without a registered maker: its own menus and loading
+// screen, and for the screens of the other folders a stand-in of the id's class with nothing of its
+// own.
 CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
 {
     switch (id) {
