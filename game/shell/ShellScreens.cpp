@@ -1,6 +1,11 @@
 #include "game/shell/ShellScreens.h"
 
+#include "game/shell/CCinematicsWnd.h"
+#include "game/shell/CLoadSaveWnd.h"
 #include "game/shell/CLoadingScreenWnd.h"
+#include "game/shell/CMainMenuWnd.h"
+#include "game/shell/CProfilesWnd.h"
+#include "game/shell/CSystemMenuWnd.h"
 
 #include <array>
 
@@ -31,7 +36,9 @@ constexpr const char* WINDOW_FILES[GW_COUNT] = {
     "Share/Configs/Interface/TutorialWnd_opt.txt",
 };
 
-// The stand-in window of an id: the id's class with nothing of its own.
+// The window the shell makes for an id without a registered maker: its own menus and loading
+// screen, and for the screens of the other folders a stand-in of the id's class with nothing of its
+// own.
 CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
 {
     switch (id) {
@@ -44,15 +51,15 @@ CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
     case GW_TACT_EQUIP: return new CTactEquipScreen(desktop);
     case GW_TACT_GAME: return new CTactGameScreen(desktop);
     case GW_ZUNOPEDIA: return new CZunopediaScreen(desktop);
-    case GW_MAIN_MENU: return new CMainMenuScreen(desktop);
+    case GW_MAIN_MENU: return new CMainMenuWnd(desktop);
     case GW_OPTIONS: return new COptionsScreen(desktop);
-    case GW_CINEMATICS: return new CCinematicsScreen(desktop);
-    case GW_PROFILES: return new CProfilesScreen(desktop);
+    case GW_CINEMATICS: return new CCinematicsWnd(desktop);
+    case GW_PROFILES: return new CProfilesWnd(desktop);
     case GW_LOADING_SCREEN: return new CLoadingScreenWnd(desktop);
-    case GW_SYSTEM_MENU: return new CSystemMenuScreen(desktop);
+    case GW_SYSTEM_MENU: return new CSystemMenuWnd(desktop);
     case GW_DEPLOYMENT: return new CDeploymentScreen(desktop);
     case GW_DEBRIEFING: return new CDebriefingScreen(desktop);
-    case GW_LOAD_SAVE: return new CLoadSaveScreen(desktop);
+    case GW_LOAD_SAVE: return new CLoadSaveWnd(desktop);
     case GW_ASK_MATERIAL:
     case GW_SEND_MATERIAL:
     case GW_ASK_PEOPLE: return new CRequestScreen(desktop);
