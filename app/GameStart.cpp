@@ -1,6 +1,8 @@
 #include "app/GameStart.h"
 
 #include "game/shell/CGameApp.h"
+#include "game/shell/CGameRoot.h"
+#include "game/strat/CStratGame.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "olk/CFatVirtualFileSystem.h"
@@ -60,6 +62,7 @@ void StartGame(const char* commandLine, GameStart& start)
     start.app->Init(1, logFiles, 0, nullptr, 2, TITLE, userName.c_str());
     ApplyEarlyOptions(*start.app, commandLine);
 
+    CGameRoot::SetStratGameFactory(&CStratGame::Create);
     start.game = new CGameApp;
     start.game->CreateProfileManager();
 

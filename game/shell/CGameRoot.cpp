@@ -22,6 +22,8 @@ namespace {
 constexpr const char* RECORD_NAME = "ZUNGame";
 constexpr const char* TUTORIAL_FIELD = "tutorialTemplateList";
 
+CGameRoot::StratGameFactory g_stratGameFactory = nullptr;
+
 CGameApp* MainGameApp()
 {
     BasicApp* app = GetApp();
@@ -39,6 +41,11 @@ void CGameRoot::ReportProgress(const char* messageKey, int strategicPercent, int
     }
 }
 
+void CGameRoot::SetStratGameFactory(StratGameFactory factory)
+{
+    g_stratGameFactory = factory;
+}
+
 CGameRoot::CGameRoot()
 {
     ReportProgress("ID_LOAD_CREATING_GAME", 0, 0);
@@ -48,7 +55,10 @@ CGameRoot::CGameRoot()
     g_GameConfigDB->LoadAll();
     m_tutorialList = &g_GameConfigDB->tutorialList;
     ReportProgress("ID_LOAD_CREATING_STRATEGIC_GAME", 15, 5);
-    m_stratGame = std::make_unique<CStratGameSeam>();
+    if (g_stratGameFactory)
+        m_stratGame = g_stratGameFactory(*this);
+    if (!m_stratGame)
+        m_stratGame = std::make_unique<CStratGameSeam>();
     ReportProgress("ID_LOAD_CREATING_TACTICAL_GAME", 44, 17);
     m_tactGame = std::make_unique<CTactGameSeam>();
 }

@@ -29,6 +29,11 @@ public:
     CGameRoot(const CGameRoot&) = delete;
     CGameRoot& operator=(const CGameRoot&) = delete;
 
+    // What makes the strategic game of a new root: the strategic folder registers its game at
+    // start-up; without a factory the root makes the stand-in of GameLayerSeams.h.
+    using StratGameFactory = std::unique_ptr<CStratGameSeam> (*)(CGameRoot& root);
+    static void SetStratGameFactory(StratGameFactory factory);
+
     CStratGameSeam* GetStratGame() const { return m_stratGame.get(); }   // owned; null when none
     CTactGameSeam* GetTactGame() const { return m_tactGame.get(); }      // owned; null when none
     CShellMission* GetMission() const { return m_mission; }             // not owned

@@ -1,0 +1,18 @@
+#pragma once
+
+// The event scripts of the strategic game. For now: creation with the game, suspension and the
+// minute step. Owned by the strategic game. Main thread.
+
+class CStratGame;
+
+class CEventScriptManager
+{
+public:
+    explicit CEventScriptManager(CStratGame* game) : m_game(game) {}
+    void Suspend() {}
+    void MinuteStep() {}
+    CStratGame* GetGame() const { return m_game; }
+
+private:
+    CStratGame* m_game = nullptr;   // not owned
+};

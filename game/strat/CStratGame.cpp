@@ -1,0 +1,285 @@
+#include "game/strat/CStratGame.h"
+
+#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/TutorialList.h"
+#include "game/items/Equipment.h"
+#include "game/strat/CAmbientScriptManager.h"
+#include "game/strat/CEventScriptManager.h"
+#include "game/strat/CLogger.h"
+#include "game/strat/GeosphereSeam.h"
+#include "game/strat/StratServices.h"
+#include "libvorrel/core/math/CRandomGenerator.h"
+
+#include <utility>
+
+namespace {
+
+CStratGame::GeosphereFactory& GeosphereMaker()
+{
+    static CStratGame::GeosphereFactory maker;
+    return maker;
+}
+
+std::unique_ptr<CRandomGenerator> g_stratRandom;
+
+}   // namespace
+
+void CStratGame::SetGeosphereFactory(GeosphereFactory factory)
+{
+    GeosphereMaker() = std::move(factory);
+}
+
+std::unique_ptr<CStratGameSeam> CStratGame::Create(CGameRoot& root)
+{
+    return std::make_unique<CStratGame>(&root);
+}
+
+CStratGame::CStratGame(CGameRoot* root)
+{
+    time.Clear();
+    if (!g_stratRandom)
+        g_stratRandom = std::make_unique<CRandomGenerator>(IStratServices::Get().NewRandomSeed());
+    gameRoot = root;
+    speedTable = {0, 60, 1800, 3600};
+    gameSpeedStep = 0;
+    stashedSpeedStep = 0;
+    rememberedSpeedStep = 2;
+    msCarry = 0;
+    hourInterval = 3600;
+    minuteInterval = 60;
+
+    geosphere = GeosphereMaker() ? GeosphereMaker()(*this) : nullptr;
+    if (!geosphere)
+        geosphere = std::make_unique<CGeosphereSeam>();
+    research = std::make_unique<CResearch>();
+    research->owner = this;
+    diplomacy.SetOwner(this);
+
+    time.SetDate(12, 0, 0, 4, 4, 2050);
+    lastGameSimTick = time.time;
+    lastGameSimShortTick = time.time;
+    geosphere->SetCurrentTime(time.time);
+
+    logger = std::make_unique<CLogger>();
+    logger->LoadEventTypesFile(CLogger::DEFAULT_TYPES_FILE);
+
+    screenChangePending = true;
+    requestedScreen = 0;
+    centerPointRequest = -1;
+    eventScriptManager = std::make_unique<CEventScriptManager>(this);
+    ambientScriptManager = std::make_unique<CAmbientScriptManager>(this);
+    myrmecolArrivalTime = -1;
+    aiUnitPhaseIndex = -1;
+    wasPausedBefore = true;
+
+    strategicAI.Init(this);
+    geosphere->BuildTerritoryTables();
+    barracks.SetConfigDB(g_GameConfigDB);
+    barracks.GetActiveSquad().slotCount = 5;
+    if (g_GameConfigDB)
+        missionManager.SetTemplateTable(&g_GameConfigDB->missionTemplateTable);
+}
+
+CStratGame::~CStratGame()
+{
+    eventScriptManager.reset();
+    ambientScriptManager.reset();
+    geosphere.reset();
+    research.reset();
+    logger.reset();
+    g_stratRandom.reset();
+}
+
+void CStratGame::OnSuspend()
+{
+    eventScriptManager->Suspend();
+    ambientScriptManager->Suspend();
+    geosphere->Suspend();
+    barracks.ReleaseAllModels();
+}
+
+void CStratGame::OnResume()
+{
+    if (geosphere)
+        geosphere->Resume();
+    if (logger)
+        logger->RefreshEventTypeOptions();
+    if (g_GameConfigDB) {
+        CTutorialList& tutorials = g_GameConfigDB->tutorialList;
+        tutorials.ReadEnabledOption();
+        if (tutorials.IsValidIndex(0) && !tutorials.IsProcessed(0))
+            tutorials.Trigger(0);
+    }
+}
+
+void CStratGame::NewGameInit()
+{
+    gameSpeedStep = 0;
+    stashedSpeedStep = 0;
+    rememberedSpeedStep = 2;
+    geosphere->NewGameSetUp();
+    barracks.clock = time.time;
+    storeViewFilter = 1;
+    barracks.viewFilter = 1;
+    ApplyProductionLevel();
+}
+
+int CStratGame::Random(int n)
+{
+    if (!g_stratRandom)
+        g_stratRandom = std::make_unique<CRandomGenerator>(IStratServices::Get().NewRandomSeed());
+    return g_stratRandom->GetRandom(n);
+}
+
+int CStratGame::PickScoutingArea(const std::vector<int>& unexplored)
+{
+    if (unexplored.empty())
+        return -1;
+    if (unexplored.size() == 1)
+        return unexplored[0];
+    const int index = Random(int(unexplored.size()));
+    return index >= 0 && size_t(index) < unexplored.size() ? unexplored[size_t(index)] : -1;
+}
+
+void CStratGame::UnlockResearchFor(const char* name)
+{
+    if (!g_GameConfigDB || !research)
+        return;
+    std::vector<int> indices;
+    g_GameConfigDB->researchItemTable.CollectResearchForItem(name, indices);
+    for (int index : indices)
+        if (index >= 0 && size_t(index) < research->researchTemplates.size())
+            research->researchTemplates[size_t(index)].isAvailable = true;
+}
+
+bool CStratGame::IsModalDialogOpen() const
+{
+    return IStratServices::Get().IsModalDialogOpen();
+}
+
+void CStratGame::EnterMyrmecolPhase()
+{
+    gamePhaseManager.AdvanceGamePhase();
+    geosphere->PrepareMyrmecolPhase();
+    myrmecolPhase = true;
+    spaceshipConstructionWndEnabled = false;
+}
+
+void CStratGame::ApplyGamePhase()
+{
+    missionManager.SetGamePhase(gamePhaseManager.currentGamePhase);
+    const int number = gamePhaseManager.GetPhaseNumber();
+    if (number == 4)
+        strategicAI.StartCultists(false);
+    spaceshipConstructionWndEnabled = number == 6;
+    moonMissionEnabled = number == 10;
+    if (number == 5) {
+        strategicAI.StartWargots();
+        wasCultistsMentionWargots = 2;
+        const int index = research->researchTemplates.FindByName("Cultist mention Wargots");
+        if (index >= 0)
+            research->researchTemplates[size_t(index)].isAvailable = true;
+    }
+    if (number == 7 && !myrmecolPhase) {
+        // The globe is prepared once: a second application of the phase finds it prepared.
+        geosphere->PrepareMyrmecolPhase();
+        myrmecolPhase = true;
+    }
+}
+
+void CStratGame::ForceGamePhase(const char* phaseName)
+{
+    if (g_GameConfigDB) {
+        const int row = g_GameConfigDB->phaseTable.FindByName(phaseName);
+        if (row >= 0)
+            gamePhaseManager.currentGamePhase = row;
+    }
+    ApplyGamePhase();
+}
+
+void CStratGame::ShowAlert(const char* captionKey, const char* bodyKey, const char* context, int flags)
+{
+    IStratServices& services = IStratServices::Get();
+    olk::CWString caption;
+    olk::CWString body;
+    services.Translate(context, captionKey, caption);
+    services.Translate(context, bodyKey, body);
+    services.ShowMessageDialog(flags, 4, caption.c_str(), body.c_str());
+}
+
+void CStratGame::CheckBodyUpkeep()
+{
+    geosphere->RecomputeUpkeep();
+    if (upkeepFailureCountdown > 0) {
+        --upkeepFailureCountdown;
+        return;
+    }
+    bool short_ = false;
+    for (int kind = 0; kind < CGeosphereSeam::RESOURCE_KINDS; ++kind)
+        short_ = short_ || geosphere->GetStock(kind) < geosphere->GetUpkeep(kind);
+    if (short_) {
+        PauseGameStep();
+        ShowAlert("ID_CAPTION_ALERT", "ID_BODY_UPKEEP_FAILURE", "ScrollDialogWnd", 0x400);
+        geosphere->SetUpkeepFailure(true);
+        upkeepFailureCountdown = 5;
+        return;
+    }
+    geosphere->SetUpkeepFailure(false);
+    bool warning = false;
+    for (int kind = 0; kind < CGeosphereSeam::RESOURCE_KINDS; ++kind) {
+        const int64_t left = int64_t(geosphere->GetStock(kind)) - geosphere->GetUpkeep(kind);
+        geosphere->SetStock(kind, int32_t(left));
+    }
+    for (int kind = 0; kind < CGeosphereSeam::RESOURCE_KINDS; ++kind)
+        warning = warning ||
+                  int64_t(geosphere->GetStock(kind)) + geosphere->GetIncome(kind) < geosphere->GetUpkeep(kind);
+    if (warning) {
+        PauseGameStep();
+        ShowAlert("ID_CAPTION_WARNING", "ID_BODY_UPKEEP_WARNING", "ScrollDialogWnd", 0x400);
+    }
+}
+
+void CStratGame::ApplyProductionLevel()
+{
+    if (!g_GameConfigDB)
+        return;
+    static const char* const CONSTANTS[] = {"Newbie Production", "Soldier Production", "Veteran Production",
+                                            "Superhero Production"};
+    const int difficulty = IStratServices::Get().GetDifficulty();
+    const float factor =
+        difficulty >= 0 && difficulty <= 3 ? g_GameConfigDB->constantTable.GetValue(CONSTANTS[difficulty]) : 1.0f;
+    for (Equipment& row : g_GameConfigDB->equipmentTable.Records())
+        row.SetTime(row.time * factor);
+}
+
+void CStratGame::GameOver()
+{
+    PauseGameStep();
+    ShowAlert("ID_CAPTION_TEXT_GAME_OVER", "ID_BODY_TEXT_GAME_OVER", "ScrollDialogWnd", 0x8400);
+    gameOver = true;
+}
+
+void CStratGame::PrepareLoad(int mask)
+{
+    if (mask != 2 || !g_GameConfigDB)
+        return;
+    for (Equipment& row : g_GameConfigDB->equipmentTable.Records())
+        row.ResetProduction();
+}
+
+void CStratGame::FinishLoad(int mask)
+{
+    if (mask == 2)
+        barracks.clock = time.time;
+    storeViewFilter = myrmecolPhase ? 2 : 1;
+    barracks.viewFilter = myrmecolPhase ? 2 : 1;
+    ApplyProductionLevel();
+    upkeepFailureCountdown = 0;
+}
+
+void CStratGame::RequestScreen(int code)
+{
+    requestedScreen = code;
+    if (code >= 0 && code <= 8)
+        screenChangePending = code < 8;
+}

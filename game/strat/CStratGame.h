@@ -1,0 +1,154 @@
+#pragma once
+
+// The strategic game: the root of the strategic layer, created by the game root right after the
+// configuration database and kept until the next new or loaded game. It keeps the strategic clock
+// and its speed steps, owns the globe model, the research tree, the store and the event logger,
+// and drives them every game minute and game hour while the globe window's timer hands it ticks.
+// It never changes windows itself: it sets request fields that the globe window polls every frame,
+// and runs message dialogs through the strategic services (StratServices.h). One process-wide
+// random generator serves every random choice of the strategic layer. Main thread only.
+
+#include "game/shell/GameLayerSeams.h"
+#include "game/strat/CBarracks.h"
+#include "game/strat/CDiplomacy.h"
+#include "game/strat/CGamePhaseManager.h"
+#include "game/strat/CGameTime.h"
+#include "game/strat/CMissionManager.h"
+#include "game/strat/CResearch.h"
+#include "game/strat/CStore.h"
+#include "game/strat/StrategicAI.h"
+#include "olk/CAString.h"
+#include "olk/CLocString.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CAmbientScriptManager;
+class CEventScriptManager;
+class CGameRoot;
+class CGeosphereSeam;
+class CLogger;
+class CRandomGenerator;
+
+class CStratGame : public CStratGameSeam, public IResearchOwner
+{
+public:
+    // Makes the globe model of a new strategic game; without one the stand-in globe is used.
+    using GeosphereFactory = std::function<std::unique_ptr<CGeosphereSeam>(CStratGame&)>;
+    static void SetGeosphereFactory(GeosphereFactory factory);
+    // The strategic game the game root creates; register with CGameRoot::SetStratGameFactory.
+    static std::unique_ptr<CStratGameSeam> Create(CGameRoot& root);
+
+    explicit CStratGame(CGameRoot* root);
+    ~CStratGame() override;
+
+    void OnSuspend() override;
+    void OnResume() override;
+
+    // The shell's view.
+    void SetUpNewGame() override { NewGameInit(); }
+    bool IsMyrmecolPhase() const override { return myrmecolPhase; }
+    void SetMyrmecolPhase(bool on) override { myrmecolPhase = on; }
+    void EnterMyrmecolPhase() override;
+    void PauseGame() override { PauseGameStep(); }
+
+    void NewGameInit();
+    // Draws from the strategic random generator: 0..n-1.
+    static int Random(int n);
+    // The unexplored area a random scouting starts in: the only entry without a draw, else the
+    // entry a draw with the bound n picks, so that every entry can be picked; -1 for an empty list.
+    static int PickScoutingArea(const std::vector<int>& unexplored);
+    // Makes available every research template that the Research_Item table maps from the name.
+    void UnlockResearchFor(const char* name) override;
+    bool IsModalDialogOpen() const;
+
+    // Phases.
+    void ApplyGamePhase();
+    void ForceGamePhase(const char* phaseName);
+    void CheckBodyUpkeep();
+    void ApplyProductionLevel();
+    // Pauses the clock, shows the game-over message and sets gameOver, which stays set.
+    void GameOver();
+    // Around the load of a save game (mask exactly 2) or a configuration (mask 1).
+    void PrepareLoad(int mask);
+    void FinishLoad(int mask);
+    void RequestScreen(int code);
+    void SetActiveSquadCapacity(int capacity) override { barracks.GetActiveSquad().slotCount = capacity; }
+    CSquad& GetSquad() { return barracks.GetActiveSquad(); }
+    CShellMission* FindMission(int id) override { return missionManager.FindMission(id); }
+
+    // Clock and speed.
+    void RunTicks(int n);
+    void Tick();
+    void AdvanceTime();
+    void OnMinuteTick();
+    void OnHourTick();
+    int PauseGameStep();   // the step found; the clock stops and remembers it
+    int ResumeGame();      // the resulting step
+    void SetGameSpeed(int step);
+    int StashGameSpeed();
+    void RestoreGameSpeed();
+    void NotePauseState() { wasPausedBefore = gameSpeedStep == 0; }
+    void FormatDate(olk::CLocString& out);
+    void FormatMyrmecolCountdown(olk::CLocString& out);
+
+    CGeosphereSeam* GetGeosphere() const { return geosphere.get(); }
+    CResearch* GetResearch() const { return research.get(); }
+    CLogger* GetLogger() const { return logger.get(); }
+
+    CGameTime time;
+    std::unique_ptr<CGeosphereSeam> geosphere;
+    CMissionManager missionManager;
+    CStore store;
+    CBarracks barracks;
+    CGamePhaseManager gamePhaseManager;
+    CDiplomacy diplomacy;
+    std::unique_ptr<CResearch> research;
+    CGameRoot* gameRoot = nullptr;   // the owner
+    StrategicAI strategicAI;
+
+    int32_t gameSpeedStep = 0;
+    int32_t stashedSpeedStep = 0;
+    int32_t rememberedSpeedStep = 2;
+    std::vector<int32_t> speedTable;   // game time per tick in units of 10 ms, by speed step
+    int32_t msCarry = 0;
+    int32_t lastGameSimTick = 0;
+    int32_t hourInterval = 3600;
+    int32_t lastGameSimShortTick = 0;
+    int32_t minuteInterval = 60;
+
+    std::unique_ptr<CLogger> logger;
+    int32_t requestedScreen = 0;
+    bool screenChangePending = true;
+    bool scriptScreenRequest = false;
+    uint8_t scriptScreenCode = 0;
+    olk::CLocString globeCaption;
+    olk::CAString scriptScreenName;
+    int32_t centerPointRequest = -1;
+    std::unique_ptr<CEventScriptManager> eventScriptManager;
+    std::unique_ptr<CAmbientScriptManager> ambientScriptManager;
+    bool myrmecolPhase = false;
+    bool spaceshipConstructionWndEnabled = false;
+    bool moonMissionEnabled = false;
+    int32_t myrmecolArrivalTime = -1;
+    int32_t wasFirstPsionicMission = 0;
+    int32_t wasFirstCyborgMission = 0;
+    int32_t wasFirstAttackMission = 0;
+    int32_t wasFirstNormalMission = 0;
+    int32_t wasFirstCultistMission = 0;
+    int32_t wasCultistsMentionWargots = 0;
+    bool scriptReturnRequest = false;
+    int32_t aiUnitPhaseIndex = -1;
+    int32_t aiUnitRace = 0;
+    int32_t aiUnitSubRace = 0;
+    bool gameOver = false;
+    bool motherShipMissionsDone = false;
+    int32_t upkeepFailureCountdown = 0;
+    bool wasPausedBefore = true;
+    int32_t storeViewFilter = 1;   // 1 what stays on Earth, 2 what is shipped
+
+private:
+    void ShowAlert(const char* captionKey, const char* bodyKey, const char* context, int flags);
+};

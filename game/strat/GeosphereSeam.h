@@ -1,0 +1,38 @@
+#pragma once
+
+// What the strategic game asks of its globe model: the clock copy, the minute, hourly and new-game
+// updates, the Myrmecol preparation, the territory tables and the resource stocks with their
+// upkeep and income. Each operation here does nothing (stocks and amounts 0), which is what the
+// strategic game runs on until the globe model derives from this class. The strategic game owns its
+// globe. Main thread only.
+
+#include "game/shell/CGameLayer.h"
+
+#include <cstdint>
+
+class CGeosphereSeam : public CGameLayer
+{
+public:
+    enum ResourceKind { HUMAN = 0, CYBORG = 1, PSIONIC = 2, RESOURCE_KINDS = 3 };
+
+    void OnSuspend() override {}
+    void OnResume() override {}
+
+    virtual void SetCurrentTime(int32_t time) { (void)time; }
+    // The number of bases that finished buildings this minute.
+    virtual int MinuteUpdate() { return 0; }
+    virtual void HourlyUpdate() {}
+    virtual void NewGameSetUp() {}
+    virtual void PrepareMyrmecolPhase() {}
+    virtual void BuildTerritoryTables() {}
+
+    // Body upkeep: stocks, hourly upkeep and hourly income by resource kind.
+    virtual void RecomputeUpkeep() {}
+    virtual int32_t GetStock(int kind) const { (void)kind; return 0; }
+    virtual void SetStock(int kind, int32_t amount) { (void)kind, (void)amount; }
+    virtual int32_t GetUpkeep(int kind) const { (void)kind; return 0; }
+    virtual int32_t GetIncome(int kind) const { (void)kind; return 0; }
+    // The upkeep-failure state: while on, research stands still.
+    virtual void SetUpkeepFailure(bool on) { (void)on; }
+    virtual bool IsUpkeepFailure() const { return false; }
+};
