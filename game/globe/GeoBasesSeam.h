@@ -11,6 +11,8 @@ public:
 
     virtual int Count() const = 0;   // number of bases
     virtual bool IsActive(int base) const = 0;
+    virtual int GetArea(int base) const = 0;   // the area the base lies in, -1 none
+    virtual float GetMiningFactor(int base) const = 0;
     virtual int GetState(int base) const = 0;   // 0 set up, 1 building, 2 waiting, 3 operational
     virtual bool IsOperational(int base) const = 0;
     virtual bool IsGettingTerminal(int base) const = 0;   // a terminal is placed and not complete

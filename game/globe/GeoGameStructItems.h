@@ -70,6 +70,13 @@ public:
     static void GetTrackUpkeep(int workingTracks, int out[3]);
     void GetLaboratoryUpkeep(int out[3]) const;   // zeros while the network is down
     void ComputeUpkeep();                         // upkeep := tracks + laboratories
+    // Hourly income of one resource kind (1 human, 2 cyborg, 3 psionic): the player's areas that
+    // are connected, or whose capital area is, yield their permanent resource times the mining
+    // factor of the capital's base.
+    int ResourceIncome(int kind) const;
+    // (human, cyborg, psionic) the player's areas of the base's country yield with this base's
+    // mining factor, connected or not; zeros for a base without an area.
+    void BaseIncome(int base, int out[3]) const;
     // The area itself when it is a capital, else the area named by its country's capital; -1
     // when there is none.
     int GetCapitalArea(int area) const;

@@ -397,3 +397,56 @@ int GeoGameStructItems::GetCapitalArea(int area) const
         return -1;
     return geoAreasList.FindByTextId(country->capitol.GetBuffer());
 }
+
+namespace {
+// Truncates toward zero; values a saved game can push past the int range stop at its ends.
+int TruncToInt(float value)
+{
+    if (!(value > -2147483648.0f))
+        return value != value ? 0 : INT32_MIN;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    return static_cast<int>(value);
+}
+}   // namespace
+
+int GeoGameStructItems::ResourceIncome(int kind) const
+{
+    int sum = 0;
+    for (size_t i = 0; i < geoAreasList.size(); ++i) {
+        const SubTerritory& a = geoAreasList[i];
+        if (a.areaeOwner != AREA_PLAYER)
+            continue;
+        const int capital = GetCapitalArea(static_cast<int>(i));
+        const SubTerritory* c = geoAreasList.GetArea(capital);
+        if (!a.conectivityMark && !(c && c->conectivityMark))
+            continue;
+        if (!a.HasResource(SubTerritory::PERMANENT) || a.GetResourceType(SubTerritory::PERMANENT) != kind)
+            continue;
+        // A capital without a base has no mining to give the yield.
+        const int base = BaseOf(capital);
+        if (base < 0)
+            continue;
+        sum = TruncToInt(float(sum) + float(a.resourceYield) * m_bases->GetMiningFactor(base));
+    }
+    return sum;
+}
+
+void GeoGameStructItems::BaseIncome(int base, int out[3]) const
+{
+    out[0] = out[1] = out[2] = 0;
+    if (!m_bases || base < 0 || base >= m_bases->Count())
+        return;
+    const SubTerritory* home = geoAreasList.GetArea(m_bases->GetArea(base));
+    if (!home)
+        return;
+    const float factor = m_bases->GetMiningFactor(base);
+    for (const SubTerritory& a : geoAreasList) {
+        if (a.areaeOwner != AREA_PLAYER || !a.HasResource(SubTerritory::PERMANENT) || a.countryIndex != home->countryIndex)
+            continue;
+        const int kind = a.GetResourceType(SubTerritory::PERMANENT);
+        if (kind < 1 || kind > 3)
+            continue;
+        out[kind - 1] = TruncToInt(float(out[kind - 1]) + float(a.resourceYield) * factor);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -213,13 +214,15 @@ namespace {
 // Bases as the network sees them, one per area of the fixture; records what the network asks.
 struct TestBases : CGeoBasesSeam
 {
-    struct Base { bool active = true; int state = 3; bool terminal = false; bool port = false; bool portReady = false; };
+    struct Base { bool active = true; int area = -1; float mining = 1.0f; int state = 3; bool terminal = false; bool port = false; bool portReady = false; };
     std::vector<Base> bases = std::vector<Base>(6);
     std::vector<std::string> calls;
     int labUpkeep[3] = {7, 5, 3};
 
     int Count() const override { return static_cast<int>(bases.size()); }
     bool IsActive(int b) const override { return bases[size_t(b)].active; }
+    int GetArea(int b) const override { return bases[size_t(b)].area; }
+    float GetMiningFactor(int b) const override { return bases[size_t(b)].mining; }
     int GetState(int b) const override { return bases[size_t(b)].state; }
     bool IsOperational(int b) const override { return bases[size_t(b)].state == 3; }
     bool IsGettingTerminal(int b) const override { return bases[size_t(b)].terminal; }
@@ -253,6 +256,7 @@ struct PlayerNetwork : Network
             area.areaeOwner = AREA_PLAYER;
             area.baseIndex = a;
             area.capital = true;
+            bases.bases[size_t(a)].area = a;
         }
         store.SetBasesSeam(&bases);
         store.UpdateConnectivity(0);
@@ -534,4 +538,60 @@ TEST(GeoTrackNetwork, CapitalAreaOfAnArea)
     EXPECT_EQ(n.store.GetCapitalArea(4), -1);
     EXPECT_EQ(n.store.GetCapitalArea(5), -1);
     EXPECT_EQ(n.store.GetCapitalArea(-3), -1);
+}
+
+TEST(GeoTrackNetwork, ResourceIncomeOfConnectedAreasAndOfABase)
+{
+    // Country 0: capital area 0 (the main area) with areas 4 and 5 in it; country 1: capital
+    // area 3 with area 2 in it. Areas 2, 4 and 5 are not capitals.
+    PlayerNetwork n;
+    n.store.countries.records.resize(2);
+    n.store.countries.records[0].capitol = "A0";
+    n.store.countries.records[1].capitol = "A3";
+    const int country[] = {0, 0, 1, 1, 0, 0};
+    for (int a = 0; a < 6; ++a) {
+        SubTerritory& area = n.store.geoAreasList[size_t(a)];
+        area.text_id = ("A" + std::to_string(a)).c_str();
+        area.countryIndex = country[a];
+        area.capital = a == 0 || a == 3;
+        area.baseIndex = area.capital ? a : -1;
+    }
+    n.store.UpdateConnectivity(0);
+    ASSERT_TRUE(n.Connected(0));
+    ASSERT_FALSE(n.Connected(5));
+    n.bases.bases[0].mining = 1.5f;
+    n.bases.bases[3].mining = 2.0f;
+    struct Deposit { int area, type, yield; };
+    const Deposit deposits[] = {{0, 1, 3}, {5, 1, 5}, {4, 2, 7}, {2, 1, 100}, {3, 3, 9}};
+    for (const Deposit& d : deposits) {
+        SubTerritory& area = n.store.geoAreasList[size_t(d.area)];
+        area.SetResource(SubTerritory::PERMANENT, d.type, 10);
+        area.resourceYield = d.yield;
+    }
+    // Area 5 counts through its connected capital; country 1 is not connected.
+    EXPECT_EQ(n.store.ResourceIncome(1), 4 + 7);   // trunc(3 x 1.5), then trunc(4 + 5 x 1.5)
+    EXPECT_EQ(n.store.ResourceIncome(2), 10);
+    EXPECT_EQ(n.store.ResourceIncome(3), 0);
+    n.store.geoAreasList[5].areaeOwner = AREA_CULTISTS;   // no longer the player's
+    EXPECT_EQ(n.store.ResourceIncome(1), 4);
+
+    // A base's income ignores connectivity.
+    int income[3] = {-1, -1, -1};
+    n.store.BaseIncome(3, income);
+    EXPECT_EQ(income[0], 200);
+    EXPECT_EQ(income[1], 0);
+    EXPECT_EQ(income[2], 18);
+    n.store.BaseIncome(0, income);
+    EXPECT_EQ(income[0], 4);
+    EXPECT_EQ(income[1], 10);
+    n.bases.bases[1].area = -1;
+    n.store.BaseIncome(1, income);   // no area
+    EXPECT_EQ(income[0], 0);
+    n.store.BaseIncome(17, income);   // no such base
+    EXPECT_EQ(income[1], 0);
+
+    // Values from a saved game beyond the int range stop at its end.
+    n.store.geoAreasList[2].resourceYield = INT32_MAX;
+    n.store.BaseIncome(3, income);
+    EXPECT_EQ(income[0], INT32_MAX);
 }
