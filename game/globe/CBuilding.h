@@ -8,6 +8,8 @@
 
 #include "olk/CAString.h"
 
+class CMDSStream;
+
 // Building states.
 enum BuildingState
 {
@@ -41,6 +43,10 @@ public:
     bool IsUnderConstruction() const;
     // Remaining days of the construction: (100 - percent) hundredths of the build days.
     float GetRemainingBuildDays() const;
+
+    // Record "Building": the construction, type, slot record, state, slot kind and militia (state
+    // content only). The base checks the type and slot record indices it was given.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
     int buildingDataId = -1;      // building type index; -1 empty slot
     int slotIndex = -1;           // the slot record of the base layout
