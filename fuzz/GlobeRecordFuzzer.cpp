@@ -1,12 +1,14 @@
 // The globe's tables and records read from one input: the line-kind table (and the shape file one
 // of its entries names), the country, neighbourhood, environment, camera and area tables and the
-// base tables (slots, grounds, slots in bases, buildings for slots, base types, defences) as
+// base tables (slots, grounds, slots in bases, buildings for slots, base types, defences) and the
+// building catalogue as
 // configuration records, and the areas, tracks, points, segment lists, the flying base and a base's
 // slot building as a save game's state, strictly, inside the returning scope, as the program reads
 // them.
 #include "fuzz/FuzzSupport.h"
 #include "game/globe/BaseConfigTables.h"
 #include "game/globe/CBuilding.h"
+#include "game/globe/CBuildingType.h"
 #include "game/globe/CGeoShapeTable.h"
 #include "game/globe/GeoConfigTables.h"
 #include "game/globe/GeoPoint.h"
@@ -105,6 +107,11 @@ static void WriteSeeds()
     CBaseTypeTable baseTypes;
     baseTypes.records.resize(1);
     Save("base_type.txt", baseTypes, lsmTemplate);
+    CBuildingTypes buildingTypes;
+    buildingTypes.resize(2);
+    buildingTypes[0].name = "Barracks";
+    buildingTypes[1].type = "Laboratory";
+    Save("building.txt", buildingTypes, lsmTemplate);
 
     SavedLists lists;
     lists.points.AddUnique(10, 20);
@@ -150,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Load<CBaseTypeTable>(workingDirectory, path, lsmTemplate);
     Load<CDefenceUpTable>(workingDirectory, path, lsmTemplate);
     Load<CDefencePostTable>(workingDirectory, path, lsmTemplate);
+    Load<CBuildingTypes>(workingDirectory, path, lsmTemplate);
     Load<CGeoAreas>(workingDirectory, path, lsmTemplate);
     Load<CGeoAreas>(workingDirectory, path, lsmTemplate | lsmState);
     Load<SavedLists>(workingDirectory, path, lsmState);
