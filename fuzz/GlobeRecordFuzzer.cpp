@@ -1,10 +1,9 @@
 // The globe's tables and records read from one input: the line-kind table (and the shape file one
-// of its entries names), the country, neighbourhood, environment, camera and area tables and the
-// base tables (slots, grounds, slots in bases, buildings for slots, base types, defences) and the
-// building catalogue as
-// configuration records, and the areas, tracks, points, segment lists, the flying base and a base's
-// slot building as a save game's state, strictly, inside the returning scope, as the program reads
-// them.
+// of its entries names), the country, neighbourhood, environment, camera and area tables, the base
+// tables (slots, grounds, slots in bases, buildings for slots, base types, defences) and the
+// building catalogue as configuration records, and the areas, tracks, points, segment lists, the
+// flying base and a base's slot building as a save game's state, strictly, inside the returning
+// scope, as the program reads them.
 #include "fuzz/FuzzSupport.h"
 #include "game/globe/BaseConfigTables.h"
 #include "game/globe/CBuilding.h"

@@ -1,8 +1,11 @@
 #include "game/globe/CBuildingType.h"
 
+#include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 const char* const KIND_TEXTS[] = {"Factory", "Laboratory", "Knowledge", "Defense", "Transport"};
@@ -16,6 +19,184 @@ void ListIntrinsic(const CBuildingTypes& types, int kind, std::vector<int>& out)
             out.push_back(static_cast<int>(i));
 }
 }   // namespace
+
+void CBuildingType::UpdateQueueSpeeds()
+{
+    // A count from a save may be past what the speed can hold: the product is formed wide.
+    const int64_t speed = int64_t(activeBuildingsCount) * 504;
+    for (CManufactureItem& entry : manufactureQueue) {
+        if (!entry.item)
+            continue;
+        if (activeBuildingsCount > 0)
+            entry.item->SetTimeDivider(float(activeBuildingsCount));
+        entry.item->constructionSpeed = speed > INT32_MAX ? INT32_MAX : speed < INT32_MIN ? INT32_MIN : int(speed);
+    }
+}
+
+void CBuildingType::Activate()
+{
+    if (activeBuildingsCount < INT32_MAX)
+        ++activeBuildingsCount;
+    UpdateQueueSpeeds();
+    if (activeBuildingsCount > 0 && !manufactureQueue.empty() && manufactureQueue.front().item)
+        manufactureQueue.front().item->Start();
+}
+
+void CBuildingType::Deactivate()
+{
+    if (activeBuildingsCount > 0)
+        --activeBuildingsCount;
+    UpdateQueueSpeeds();
+    if (activeBuildingsCount == 0 && !manufactureQueue.empty() && manufactureQueue.front().item)
+        manufactureQueue.front().item->Hold();
+}
+
+bool CBuildingType::HasWork() const
+{
+    return IsFactory() && !manufactureQueue.empty();
+}
+
+int CBuildingType::GetWorkState() const
+{
+    if (HasWork())
+        return 3;
+    return IsFactory() || IsLaboratory() ? 2 : 0;
+}
+
+bool CBuildingType::IsManufactureIndex(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < manufactureQueue.size();
+}
+
+bool CBuildingType::EnqueueManufacture(Equipment* item)
+{
+    if (!item || item->queued)
+        return false;
+    item->queued = true;
+    const int n = activeBuildingsCount > 0 ? activeBuildingsCount : 1;
+    item->SetTimeDivider(float(n));
+    const int64_t speed = int64_t(n) * 504;
+    item->constructionSpeed = speed > INT32_MAX ? INT32_MAX : int(speed);
+    if (manufactureQueue.empty() && activeBuildingsCount > 0)
+        item->Start();
+    manufactureQueue.push_back({item, 1});
+    return true;
+}
+
+Equipment* CBuildingType::RemoveManufactureAt(int index, bool keep)
+{
+    if (!IsManufactureIndex(index))
+        return nullptr;
+    Equipment* item = manufactureQueue[static_cast<size_t>(index)].item;
+    manufactureQueue.erase(manufactureQueue.begin() + index);
+    if (keep)
+        return item;
+    if (item) {
+        item->Hold();
+        item->queued = false;
+    }
+    if (index == 0 && !manufactureQueue.empty() && activeBuildingsCount > 0 && manufactureQueue.front().item)
+        manufactureQueue.front().item->Start();
+    return item;
+}
+
+bool CBuildingType::DecrementManufacture(Equipment* item)
+{
+    const int index = FindManufacture(item);
+    if (index < 0)
+        return false;
+    int& count = manufactureQueue[static_cast<size_t>(index)].count;
+    if (count == 0 || count == 1) {
+        RemoveManufactureAt(index, false);
+        return true;
+    }
+    if (count > INT32_MIN)
+        --count;
+    return false;
+}
+
+int CBuildingType::MoveManufactureUp(int index)
+{
+    if (!IsManufactureIndex(index) || index == 0)
+        return index;
+    std::swap(manufactureQueue[size_t(index)], manufactureQueue[size_t(index - 1)]);
+    if (index == 1) {
+        if (Equipment* head = manufactureQueue[0].item)
+            head->Start();
+        if (Equipment* second = manufactureQueue[1].item)
+            second->Hold();
+    }
+    return index - 1;
+}
+
+int CBuildingType::MoveManufactureDown(int index)
+{
+    if (!IsManufactureIndex(index) || static_cast<size_t>(index) + 1 == manufactureQueue.size())
+        return index;
+    std::swap(manufactureQueue[size_t(index)], manufactureQueue[size_t(index + 1)]);
+    if (index == 0) {
+        if (Equipment* moved = manufactureQueue[1].item)
+            moved->Hold();
+        if (Equipment* head = manufactureQueue[0].item)
+            head->Start();
+    }
+    return index + 1;
+}
+
+void CBuildingType::ClearManufacture()
+{
+    for (CManufactureItem& entry : manufactureQueue) {
+        if (entry.item) {
+            entry.item->queued = false;
+            entry.item->Hold();
+        }
+    }
+    manufactureQueue.clear();
+}
+
+int CBuildingType::FindManufacture(const Equipment* item) const
+{
+    for (size_t i = 0; i < manufactureQueue.size(); ++i)
+        if (item && manufactureQueue[i].item == item)
+            return static_cast<int>(i);
+    return -1;
+}
+
+Equipment* CBuildingType::GetManufactureAt(int index) const
+{
+    return IsManufactureIndex(index) ? manufactureQueue[static_cast<size_t>(index)].item : nullptr;
+}
+
+int CBuildingType::GetManufactureCount(int index) const
+{
+    return IsManufactureIndex(index) ? manufactureQueue[static_cast<size_t>(index)].count : 0;
+}
+
+void CBuildingType::SetManufactureCount(int index, int count)
+{
+    if (IsManufactureIndex(index))
+        manufactureQueue[static_cast<size_t>(index)].count = count;
+}
+
+int CBuildingType::IncrementManufactureCount(int index)
+{
+    if (!IsManufactureIndex(index))
+        return 0;
+    int& count = manufactureQueue[static_cast<size_t>(index)].count;
+    if (count < INT32_MAX)
+        ++count;
+    return count;
+}
+
+int CBuildingType::DecrementManufactureCount(int index)
+{
+    if (!IsManufactureIndex(index))
+        return 0;
+    int& count = manufactureQueue[static_cast<size_t>(index)].count;
+    if (count > INT32_MIN)
+        --count;
+    return count;
+}
 
 int CBuildingType::KindOf(const char* typeText)
 {
@@ -42,7 +223,7 @@ void CBuildingType::AfterConfigLoad(int context)
     if (name == "Unbuildable factory")
         buildable = false;
     if (intrinsic != 0 && buildable)
-        ++activeBuildingsCount;
+        Activate();
     const char* militiaKey = name == "Barracks"            ? "ID_MILITIA_BARRACKS"
                            : name == "Advanced barracks"   ? "ID_MILITIA_ADVBARRACKS"
                            : name == "Militia HQ"          ? "ID_MILITIA_MILITIAHQ"

@@ -12,6 +12,14 @@
 #include <vector>
 
 class CMDSStream;
+class Equipment;
+
+// One entry of a factory's queue: the item and how many of it are still wanted.
+struct CManufactureItem
+{
+    Equipment* item = nullptr;   // the game's equipment record; not owned
+    int count = 1;
+};
 
 // Building kinds from the type text.
 enum BuildingKind
@@ -32,6 +40,31 @@ public:
     // The working values the configuration gives: kind, texts, buildable, the intrinsic active
     // building, militia label and build days. Does nothing unless the context is 1.
     void AfterConfigLoad(int context);
+
+    // Active count +1: the queue speeds follow it, and the head item runs once the count is
+    // above 0.
+    void Activate();
+    // Active count -1, not below 0: the queue speeds follow it, and at 0 the head item is held.
+    void Deactivate();
+    bool HasWork() const;        // a factory with something queued
+    int GetWorkState() const;    // 3 with work, 2 an idle factory or laboratory, else 0
+
+    // The factory queue. Only the head runs; each queued item gets the active count as its speed.
+    bool EnqueueManufacture(Equipment* item);   // false when already queued
+    // The entry taken out: with keep the item is left as it is, else it is held and no longer
+    // queued and a new head runs when the type is active. Null outside the queue.
+    Equipment* RemoveManufactureAt(int index, bool keep);
+    // One piece of the item finished: true when that was the last wanted and the entry went.
+    bool DecrementManufacture(Equipment* item);
+    int MoveManufactureUp(int index);     // the new index
+    int MoveManufactureDown(int index);
+    void ClearManufacture();               // every item held and no longer queued
+    int FindManufacture(const Equipment* item) const;   // -1 when not queued
+    Equipment* GetManufactureAt(int index) const;       // null outside the queue
+    int GetManufactureCount(int index) const;           // 0 outside the queue
+    void SetManufactureCount(int index, int count);
+    int IncrementManufactureCount(int index);   // the new count; 0 outside the queue
+    int DecrementManufactureCount(int index);   // the new count, no lower bound; 0 outside
 
     static int KindOf(const char* typeText);   // exact text; 0 for any other
     // "ID_FACTORY" ... "ID_TRANSPORT" by kind; the key stays as it was for any other kind.
@@ -79,6 +112,11 @@ public:
     float mine_cyb = 0.0f;
     float mine_psi = 0.0f;
     olk::CLocString militiaLabel;
+    std::vector<CManufactureItem> manufactureQueue;
+
+private:
+    void UpdateQueueSpeeds();
+    bool IsManufactureIndex(int index) const;
 };
 
 // Record "Building" with "ListOfBuilding": the catalogue, rebuilt from the configuration file.
