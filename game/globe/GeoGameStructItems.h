@@ -6,6 +6,7 @@
 // failure code; records read before a failure stay). Main thread.
 
 #include "game/globe/BaseConfigTables.h"
+#include "game/globe/CBuildingType.h"
 #include "game/globe/GeoBasesSeam.h"
 #include "game/globe/GeoConfigTables.h"
 #include "game/globe/GeoPoint.h"
@@ -27,6 +28,7 @@ public:
     int LoadAreas(const char* fileName);
     int LoadBaseTypes(const char* fileName);
     int LoadBFS(const char* fileName);
+    int LoadBuildingTypes(const char* fileName);
     int LoadCameras(const char* fileName);
     int LoadCountries(const char* fileName);
     int LoadDefencePosts(const char* fileName);
@@ -105,6 +107,7 @@ public:
     CDefenceUpTable defenceUps;
     CDefencePostTable defencePosts;
     CCameraTable cameras;
+    CBuildingTypes buildingDataList;
     int upkeep[3] = {0, 0, 0};   // human, cyborg, psionic
 
 private:
