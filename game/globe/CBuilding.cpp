@@ -1,5 +1,7 @@
 #include "game/globe/CBuilding.h"
 
+#include "game/globe/CBuildingType.h"
+
 #include <cstdint>
 
 CBuilding::CBuilding()
@@ -60,4 +62,25 @@ bool CBuilding::IsUnderConstruction() const
 float CBuilding::GetRemainingBuildDays() const
 {
     return (100.0f - float(GetPercent())) * (buildDays * 0.01f);
+}
+
+void CBuilding::GetStatus(const CBuildingType* buildingType, bool areaConnected, int& workState, int& percent,
+                          float& remainingDays) const
+{
+    if (IsUnderConstruction()) {
+        workState = BUILDING_WORK_UNDER_CONSTRUCTION;
+        percent = GetPercent();
+        remainingDays = GetRemainingBuildDays();
+        return;
+    }
+    workState = BUILDING_WORK_IDLE;
+    percent = 0;
+    remainingDays = 0.0f;
+    if (buildingType && buildingType->HasWork()) {
+        percent = buildingType->GetCurrentPercent();
+        remainingDays = buildingType->GetCurrentEta();
+        workState = buildingType->GetWorkState();
+        if (workState == BUILDING_WORK_WORKING && !areaConnected)
+            workState = BUILDING_WORK_CUT_OFF;
+    }
 }

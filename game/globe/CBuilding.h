@@ -8,7 +8,17 @@
 
 #include "olk/CAString.h"
 
+class CBuildingType;
 class CMDSStream;
+
+// Work states of a building for the base screen.
+enum BuildingWorkState
+{
+    BUILDING_WORK_UNDER_CONSTRUCTION = 1,
+    BUILDING_WORK_IDLE = 2,
+    BUILDING_WORK_WORKING = 3,
+    BUILDING_WORK_CUT_OFF = 4,
+};
 
 // Building states.
 enum BuildingState
@@ -43,6 +53,10 @@ public:
     bool IsUnderConstruction() const;
     // Remaining days of the construction: (100 - percent) hundredths of the build days.
     float GetRemainingBuildDays() const;
+    // Under construction: its own percent and remaining days. Otherwise idle, or, when its type
+    // (null: none) has work, the type's work, cut off when the base's area is not connected.
+    void GetStatus(const CBuildingType* buildingType, bool areaConnected, int& workState, int& percent,
+                   float& remainingDays) const;
 
     // Record "Building": the construction, type, slot record, state, slot kind and militia (state
     // content only). The base checks the type and slot record indices it was given.

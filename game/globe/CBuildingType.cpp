@@ -63,6 +63,21 @@ int CBuildingType::GetWorkState() const
     return IsFactory() || IsLaboratory() ? 2 : 0;
 }
 
+float CBuildingType::GetCurrentEta() const
+{
+    if (IsFactory())
+        return manufactureQueue.empty() || !manufactureQueue.front().item ? -1.0f
+                                                                          : manufactureQueue.front().item->GetRemainingDays();
+    return -1.0f;
+}
+
+int CBuildingType::GetCurrentPercent() const
+{
+    if (IsFactory())
+        return manufactureQueue.empty() || !manufactureQueue.front().item ? 0 : manufactureQueue.front().item->GetPercent();
+    return IsLaboratory() ? 0 : -1;
+}
+
 bool CBuildingType::IsManufactureIndex(int index) const
 {
     return index >= 0 && static_cast<size_t>(index) < manufactureQueue.size();

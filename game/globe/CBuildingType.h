@@ -48,6 +48,11 @@ public:
     void Deactivate();
     bool HasWork() const;        // a factory with something queued
     int GetWorkState() const;    // 3 with work, 2 an idle factory or laboratory, else 0
+    // A factory's head item: its remaining days (-1 with an empty queue) and percent (0 with an
+    // empty queue); a laboratory's research queue is not kept yet and counts as empty; other
+    // kinds -1 for both.
+    float GetCurrentEta() const;
+    int GetCurrentPercent() const;
 
     // The factory queue. Only the head runs; each queued item gets the active count as its speed.
     bool EnqueueManufacture(Equipment* item);   // false when already queued

@@ -1,5 +1,8 @@
 #include "game/globe/CBuilding.h"
 
+#include "game/globe/CBuildingType.h"
+#include "game/items/Equipment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -88,4 +91,49 @@ TEST(CBuilding, MilitiaTrainsUpToTheMaximumAndIsTaken)
     b.ProduceMilitia();
     EXPECT_EQ(b.currentUnitsCount, 0);
     EXPECT_EQ(b.unitProdTicksCount, INT32_MAX);
+}
+
+TEST(CBuilding, StatusOfConstructionIdleAndWork)
+{
+    CBuilding b;
+    b.buildingDataId = 0;
+    b.state = BUILDING_UNDER_CONSTRUCTION;
+    b.SetBuildDays(10.0f);
+    b.progress = b.totalCost / 100 * 40;
+    int state = 0, percent = 0;
+    float days = 0.0f;
+    b.GetStatus(nullptr, true, state, percent, days);
+    EXPECT_EQ(state, BUILDING_WORK_UNDER_CONSTRUCTION);
+    EXPECT_EQ(percent, 40);
+    EXPECT_FLOAT_EQ(days, 6.0f);
+
+    // Complete: idle without work, the type's head item with it.
+    CBuildingType factory;
+    factory.kind = BUILDING_KIND_FACTORY;
+    b.MarkComplete();
+    b.GetStatus(&factory, true, state, percent, days);
+    EXPECT_EQ(state, BUILDING_WORK_IDLE);
+    EXPECT_EQ(percent, 0);
+    EXPECT_EQ(days, 0.0f);
+    EXPECT_EQ(factory.GetCurrentEta(), -1.0f);
+
+    Equipment item;
+    item.SetTime(2.0f);
+    factory.Activate();
+    factory.EnqueueManufacture(&item);
+    item.progress = item.totalCost / 4;
+    item.RecomputeRemaining();
+    b.GetStatus(&factory, true, state, percent, days);
+    EXPECT_EQ(state, BUILDING_WORK_WORKING);
+    EXPECT_EQ(percent, 25);
+    EXPECT_NEAR(days, 1.5f, 0.001f);
+    b.GetStatus(&factory, false, state, percent, days);
+    EXPECT_EQ(state, BUILDING_WORK_CUT_OFF);
+
+    CBuildingType knowledge;
+    knowledge.kind = BUILDING_KIND_KNOWLEDGE;
+    EXPECT_EQ(knowledge.GetCurrentPercent(), -1);
+    EXPECT_EQ(knowledge.GetCurrentEta(), -1.0f);
+    b.GetStatus(&knowledge, false, state, percent, days);
+    EXPECT_EQ(state, BUILDING_WORK_IDLE);
 }
