@@ -1,10 +1,13 @@
 // The globe's tables and records read from one input: the line-kind table (and the shape file one
-// of its entries names), the country, neighbourhood, environment, camera and area tables and the
-// base tables (slots, grounds, slots in bases, buildings for slots, base types, defences) as
-// configuration records, and the areas, tracks, points, segment lists and the flying base as a save
-// game's state, strictly, inside the returning scope, as the program reads them.
+// of its entries names), the country, neighbourhood, environment, camera and area tables, the base
+// tables (slots, grounds, slots in bases, buildings for slots, base types, defences) and the
+// building catalogue as configuration records, and the areas, tracks, points, segment lists, the
+// flying base and a base's slot building as a save game's state, strictly, inside the returning
+// scope, as the program reads them.
 #include "fuzz/FuzzSupport.h"
 #include "game/globe/BaseConfigTables.h"
+#include "game/globe/CBuilding.h"
+#include "game/globe/CBuildingType.h"
 #include "game/globe/CGeoShapeTable.h"
 #include "game/globe/GeoConfigTables.h"
 #include "game/globe/GeoPoint.h"
@@ -39,8 +42,11 @@ struct SavedLists
     CGeoAreaSegmentsList areas;
     CGeoAreas territories;
     LaputaController laputa;
+    CBuilding building;
     int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
     {
+        if (int r = building.LoadSave(flags, stream, "terminal", mask); r != 0)
+            return r;
         if (int r = laputa.LoadSave(flags, stream, "laputaController", mask); r != 0)
             return r;
         if (int r = territories.LoadSave(flags, stream, "geoAreasList", mask); r != 0)
@@ -100,6 +106,11 @@ static void WriteSeeds()
     CBaseTypeTable baseTypes;
     baseTypes.records.resize(1);
     Save("base_type.txt", baseTypes, lsmTemplate);
+    CBuildingTypes buildingTypes;
+    buildingTypes.resize(2);
+    buildingTypes[0].name = "Barracks";
+    buildingTypes[1].type = "Laboratory";
+    Save("building.txt", buildingTypes, lsmTemplate);
 
     SavedLists lists;
     lists.points.AddUnique(10, 20);
@@ -114,6 +125,8 @@ static void WriteSeeds()
     lists.laputa.FlyTo(GeoPoint(20, 30));
     lists.trackList.resize(2);
     lists.trackList[1].trackState = TRACK_UNDER_CONSTRUCTION;
+    lists.building.buildingDataId = 2;
+    lists.building.currentUnitsCount = 3;
     Save("saved.txt", lists, lsmState);
 
     fuzzsupport::WriteFile("shapes.txt", "SHAPE_INFO\r\nTRACK_WORKING \"input.txt\" 0\r\nAREA_BORDER \"\" 1\r\n"
@@ -143,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Load<CBaseTypeTable>(workingDirectory, path, lsmTemplate);
     Load<CDefenceUpTable>(workingDirectory, path, lsmTemplate);
     Load<CDefencePostTable>(workingDirectory, path, lsmTemplate);
+    Load<CBuildingTypes>(workingDirectory, path, lsmTemplate);
     Load<CGeoAreas>(workingDirectory, path, lsmTemplate);
     Load<CGeoAreas>(workingDirectory, path, lsmTemplate | lsmState);
     Load<SavedLists>(workingDirectory, path, lsmState);

@@ -23,6 +23,11 @@ int GeoGameStructItems::LoadAreas(const char* fileName)
     return LoadTable(geoAreasList, fileName);
 }
 
+int GeoGameStructItems::LoadBuildingTypes(const char* fileName)
+{
+    return LoadTable(buildingDataList, fileName);
+}
+
 int GeoGameStructItems::LoadCameras(const char* fileName)
 {
     return LoadTable(cameras, fileName);

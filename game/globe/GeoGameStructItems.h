@@ -6,6 +6,8 @@
 // failure code; records read before a failure stay). Main thread.
 
 #include "game/globe/BaseConfigTables.h"
+#include "game/globe/CBuildingType.h"
+#include "game/globe/GeoBasesSeam.h"
 #include "game/globe/GeoConfigTables.h"
 #include "game/globe/GeoPoint.h"
 #include "game/globe/GeoTrack.h"
@@ -26,6 +28,7 @@ public:
     int LoadAreas(const char* fileName);
     int LoadBaseTypes(const char* fileName);
     int LoadBFS(const char* fileName);
+    int LoadBuildingTypes(const char* fileName);
     int LoadCameras(const char* fileName);
     int LoadCountries(const char* fileName);
     int LoadDefencePosts(const char* fileName);
@@ -40,6 +43,25 @@ public:
 
     // --- the track network ---------------------------------------------------------------------
     int FindTrack(int areaA, int areaB) const;   // the first track joining them either way, or -1
+    // The bases and building types the network asks (not owned; null: no area has a usable base
+    // and laboratories cost nothing).
+    void SetBasesSeam(CGeoBasesSeam* bases) { m_bases = bases; }
+    // Neither end holds an active base still being set up or built, a base that is not the
+    // player's, or a blocked area; with needConnected, at least one end is connected.
+    bool IsTrackUsable(int track, bool needConnected) const;
+    bool CanBuildTrack(int areaA, int areaB) const;    // not built, attacked or damaged, usable
+    bool CanRemoveTrack(int areaA, int areaB) const;   // working or not connected, usable
+    bool CanWorkOnTracksOf(int area) const;
+    // 1: no track or nothing to do; 0: work would start but is not affordable; 2: work started
+    // (terminals, and ports at sea, placed in the end bases that need them); 3: removed.
+    int BuildOrRemoveTrack(int areaA, int areaB, bool affordable);
+    // One game minute of track work; a finished track makes its end bases operational (and
+    // completes their ports at sea). True when any track finished.
+    bool TracksMinuteUpdate();
+    // Sweeps the network from the main area: what it reaches is connected, tracks it misses are
+    // cut off, and the capital bases are connected or disconnected to match their areas.
+    void UpdateConnectivity(int mainArea);
+    void HighlightBuildableTracks(int area, bool on);
     // Down: working tracks show not connected; up: those become working again.
     void SetNetworkDown(bool down);
     bool IsNetworkDown() const { return m_networkDown; }
@@ -48,6 +70,18 @@ public:
     // (human, cyborg, psionic) for the working tracks, or for the given number of them.
     void GetTrackUpkeep(int out[3]) const;
     static void GetTrackUpkeep(int workingTracks, int out[3]);
+    void GetLaboratoryUpkeep(int out[3]) const;   // zeros while the network is down
+    void ComputeUpkeep();                         // upkeep := tracks + laboratories
+    // Hourly income of one resource kind (1 human, 2 cyborg, 3 psionic): the player's areas that
+    // are connected, or whose capital area is, yield their permanent resource times the mining
+    // factor of the capital's base.
+    int ResourceIncome(int kind) const;
+    // (human, cyborg, psionic) the player's areas of the base's country yield with this base's
+    // mining factor, connected or not; zeros for a base without an area.
+    void BaseIncome(int base, int out[3]) const;
+    // The area itself when it is a capital, else the area named by its country's capital; -1
+    // when there is none.
+    int GetCapitalArea(int area) const;
     // The area's tracks (other end, track, sea), then its border neighbours (area, -1, false).
     void ListNeighbours(int area, std::vector<AreaNeighbour>& out) const;
     void BuildNeighbourLists();   // into every area's neighbour list, each area once
@@ -73,8 +107,14 @@ public:
     CDefenceUpTable defenceUps;
     CDefencePostTable defencePosts;
     CCameraTable cameras;
+    CBuildingTypes buildingDataList;
+    int upkeep[3] = {0, 0, 0};   // human, cyborg, psionic
 
 private:
     bool m_loadAll = true;
     bool m_networkDown = false;
+    CGeoBasesSeam* m_bases = nullptr;
+
+    int BaseOf(int area) const;   // the area's base when the seam knows it, else -1
+    void ConnectFrom(int area);
 };

@@ -39,6 +39,47 @@ void GeoTrack::RemoveTrack(int index, CGeoSegmentList& segments)
     SetTrackState(TRACK_DAMAGED, index, segments);
 }
 
+void GeoTrack::StartTrackWork(int index, CGeoSegmentList& segments)
+{
+    if (trackState == TRACK_NOT_BUILT)
+        constructionSpeed = totalCost / (sea ? 180 : 60);
+    else if (trackState == TRACK_DAMAGED)
+        constructionSpeed = totalCost / (sea ? 90 : 30);
+    Restart();
+    SetTrackState(TRACK_UNDER_CONSTRUCTION, index, segments);
+}
+
+bool GeoTrack::TrackMinuteStep(int index, CGeoSegmentList& segments)
+{
+    if (trackState != TRACK_UNDER_CONSTRUCTION)
+        return false;
+    Advance();
+    if (!IsComplete())
+        return false;
+    SetTrackState(TRACK_WORKING, index, segments);
+    return true;
+}
+
+bool GeoTrack::ReachTrack(int index, CGeoSegmentList& segments)
+{
+    if (visited)
+        return false;
+    visited = true;
+    switch (trackState) {
+    case TRACK_UNDER_CONSTRUCTION:
+        Start();
+        return true;
+    case TRACK_NOT_CONNECTED:
+        SetTrackState(TRACK_WORKING, index, segments);
+        return true;
+    case TRACK_WORKING:
+    case TRACK_UNDER_ATTACK:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void GeoTrack::CutOffTrack(int index, CGeoSegmentList& segments)
 {
     if (trackState == TRACK_WORKING || trackState == TRACK_UNDER_ATTACK)

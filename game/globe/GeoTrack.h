@@ -29,6 +29,14 @@ public:
     // kind they ask for, as reporter index.
     void SetTrackState(int state, int index, CGeoSegmentList& segments);
     void RemoveTrack(int index, CGeoSegmentList& segments);   // becomes damaged
+    // Building from nothing takes 60 steps (180 at sea), a repair 30 (90 at sea); in any other
+    // state the speed stays. The work restarts from 0 and the track is under construction.
+    void StartTrackWork(int index, CGeoSegmentList& segments);
+    // Under construction only: one step of work; true when it finished and the track works.
+    bool TrackMinuteStep(int index, CGeoSegmentList& segments);
+    // One step of the network sweep: false when already visited, else visited and true when the
+    // sweep may pass (a held construction runs on, a not connected track works again).
+    bool ReachTrack(int index, CGeoSegmentList& segments);
     // Working and attacked tracks become not connected; a construction is held.
     void CutOffTrack(int index, CGeoSegmentList& segments);
     // Working, attacked and not connected tracks become damaged; a construction is lost (not built).

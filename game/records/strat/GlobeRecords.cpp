@@ -1,8 +1,9 @@
 // Records of the globe's points, tracks and line segments: "GeoPoint", "GeoPointsList", "GeoTrack",
-// "GeoTracksList", "StateStruct", "GeoTrackSegment", "GeoTrackSegmentsList", "GoeAreaSegmentsList"
+// "GeoTracksList", "Building" (a base's slot building), "StateStruct", "GeoTrackSegment", "GeoTrackSegmentsList", "GoeAreaSegmentsList"
 // and the flying base's "LaputaController". All hold game state only; lists are refreshed by
 // position, since the configuration built them before a save is read.
 
+#include "game/globe/CBuilding.h"
 #include "game/globe/GeoPoint.h"
 #include "game/globe/GeoTrack.h"
 #include "game/globe/GeoTrackSegment.h"
@@ -28,6 +29,21 @@ int CGeoPointsList::LoadSave(int flags, CMDSStream* stream, const char* fieldNam
     RECORD_KEY(Open(flags, stream, "GeoPointsList", fieldName));
     RECORD_KEY(LoadSaveRecordArrayField<GeoPoint>(flags, stream, "ListOfGeoPoints", *this, mask, false));
     return Close(flags, stream, "GeoPointsList");
+}
+
+int CBuilding::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    if (!(mask & lsmState))
+        return 0;
+    RECORD_KEY(Open(flags, stream, "Building", fieldName));
+    RECORD_KEY(CConstructable::LoadSave(flags, stream, "constructable", mask));
+    RECORD_KEY(Int(flags, stream, "buildingDataId", buildingDataId));
+    RECORD_KEY(Int(flags, stream, "buildingForSlotId", buildingForSlotId));
+    RECORD_KEY(Int(flags, stream, "state", state));
+    RECORD_KEY(Int(flags, stream, "type", type));
+    RECORD_KEY(Int(flags, stream, "unitProdTicksCount", unitProdTicksCount));
+    RECORD_KEY(Int(flags, stream, "currentUnitsCount", currentUnitsCount));
+    return Close(flags, stream, "Building");
 }
 
 int GeoTrack::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)

@@ -249,7 +249,8 @@ TEST(BaseConfigRecords, StoreLoadsEveryBaseTable)
 {
     TestServices services;
     GlobeArchive archive;
-    const char* const names[] = {"Slot", "Ground", "Slot_In_Base", "BFS", "Base_Type", "Defence_Up", "Defence_Post"};
+    const char* const names[] = {"Slot", "Ground", "Slot_In_Base", "BFS", "Base_Type", "Defence_Up", "Defence_Post",
+                                 "Building"};
     for (const char* name : names)
         archive.Write(std::string("Strategic/Configs/StratGame/") + name + ".txt", Fixture((std::string(name) + ".txt").c_str()));
     GeoGameStructItems store;
@@ -267,5 +268,9 @@ TEST(BaseConfigRecords, StoreLoadsEveryBaseTable)
     EXPECT_EQ(store.buildingsForSlots.size(), 2);
     EXPECT_EQ(store.defenceUps.size(), 2);
     EXPECT_EQ(store.defencePosts.size(), 1);
+    EXPECT_EQ(store.LoadBuildingTypes("Strategic/Configs/StratGame/Building.txt"), 0);
+    EXPECT_EQ(store.buildingDataList.size(), 8u);
+    EXPECT_EQ(store.buildingDataList.FindByName("Unbuildable factory"), 6);
+    EXPECT_EQ(store.LoadBuildingTypes("Strategic/Configs/StratGame/Nothing.txt"), -1);
     EXPECT_EQ(store.LoadSlots("Strategic/Configs/StratGame/Nothing.txt"), -1);
 }

@@ -1,3 +1,4 @@
+#include "game/globe/CBuilding.h"
 #include "game/globe/GeoPoint.h"
 #include "game/globe/GeoTrack.h"
 #include "game/globe/GeoTrackSegment.h"
@@ -209,4 +210,58 @@ TEST(GlobeRecords, TracksKeepTheirWorkAndStateByPosition)
 
     // A configuration pass has nothing to read or write.
     EXPECT_EQ(WriteText([&](CMDSStream* s) { tracks.LoadSave(14, s, "geoTracksList", 1); }), "");
+}
+
+TEST(GlobeRecords, SlotBuildingKeepsItsWorkTypeAndMilitia)
+{
+    CBuilding b;
+    b.buildingDataId = 3;
+    b.buildingForSlotId = 11;
+    b.state = BUILDING_UNDER_CONSTRUCTION;
+    b.type = BUILDING_SLOT_PORT;
+    b.unitProdTicksCount = 17;
+    b.currentUnitsCount = 2;
+    b.SetBuildDays(2.5f);
+    b.Restart();
+    b.progress = 5040;
+    b.buildDays = 2.5f;
+    const std::string text = SaveState(b, "terminal");
+    const char* keys[] = {"terminal Building RECORD", "constructable Constructable RECORD", "buildingDataId INT 3",
+                          "buildingForSlotId INT 11", "state INT 1", "type INT 2", "unitProdTicksCount INT 17",
+                          "currentUnitsCount INT 2"};
+    size_t at = 0;
+    for (const char* key : keys) {
+        const size_t found = text.find(key, at);
+        ASSERT_NE(found, std::string::npos) << key << "\n" << text;
+        at = found;
+    }
+
+    CBuilding loaded;
+    loaded.slotIndex = 5;   // from the base layout, not the save
+    loaded.unitMax = 4;
+    ASSERT_EQ(LoadState(loaded, text, "terminal"), 0);
+    EXPECT_EQ(loaded.buildingDataId, 3);
+    EXPECT_EQ(loaded.buildingForSlotId, 11);
+    EXPECT_TRUE(loaded.IsUnderConstruction());
+    EXPECT_EQ(loaded.type, BUILDING_SLOT_PORT);
+    EXPECT_EQ(loaded.unitProdTicksCount, 17);
+    EXPECT_EQ(loaded.currentUnitsCount, 2);
+    EXPECT_EQ(loaded.progress, 5040);
+    EXPECT_EQ(loaded.totalCost, 1814400);
+    EXPECT_TRUE(loaded.inConstruction);
+    EXPECT_EQ(loaded.slotIndex, 5);
+    EXPECT_EQ(loaded.unitMax, 4);
+    EXPECT_EQ(SaveState(loaded, "terminal"), text);
+
+    // A key out of order fails the record; what came before it is kept.
+    std::string swapped = text;
+    const size_t state = swapped.find("state INT 1");
+    swapped.replace(state, 5, "stat_");
+    CBuilding partial;
+    EXPECT_LT(LoadState(partial, swapped, "terminal"), 0);
+    EXPECT_EQ(partial.buildingForSlotId, 11);
+    EXPECT_EQ(partial.state, BUILDING_EMPTY);
+
+    // A configuration pass has nothing to read or write.
+    EXPECT_EQ(WriteText([&](CMDSStream* s) { b.LoadSave(14, s, "terminal", 1); }), "");
 }

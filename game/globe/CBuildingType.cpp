@@ -1,0 +1,279 @@
+#include "game/globe/CBuildingType.h"
+
+#include "game/items/Equipment.h"
+#include "game/items/ItemServices.h"
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace {
+const char* const KIND_TEXTS[] = {"Factory", "Laboratory", "Knowledge", "Defense", "Transport"};
+const char* const KIND_KEYS[] = {"ID_FACTORY", "ID_LABORATORY", "ID_KNOWLEDGE", "ID_DEFENSE", "ID_TRANSPORT"};
+
+void ListIntrinsic(const CBuildingTypes& types, int kind, std::vector<int>& out)
+{
+    out.clear();
+    for (size_t i = 0; i < types.size(); ++i)
+        if (types[i].kind == kind && types[i].buildable && types[i].intrinsic == 1)
+            out.push_back(static_cast<int>(i));
+}
+}   // namespace
+
+void CBuildingType::UpdateQueueSpeeds()
+{
+    // A count from a save may be past what the speed can hold: the product is formed wide.
+    const int64_t speed = int64_t(activeBuildingsCount) * 504;
+    for (CManufactureItem& entry : manufactureQueue) {
+        if (!entry.item)
+            continue;
+        if (activeBuildingsCount > 0)
+            entry.item->SetTimeDivider(float(activeBuildingsCount));
+        entry.item->constructionSpeed = speed > INT32_MAX ? INT32_MAX : speed < INT32_MIN ? INT32_MIN : int(speed);
+    }
+}
+
+void CBuildingType::Activate()
+{
+    if (activeBuildingsCount < INT32_MAX)
+        ++activeBuildingsCount;
+    UpdateQueueSpeeds();
+    if (activeBuildingsCount > 0 && !manufactureQueue.empty() && manufactureQueue.front().item)
+        manufactureQueue.front().item->Start();
+}
+
+void CBuildingType::Deactivate()
+{
+    if (activeBuildingsCount > 0)
+        --activeBuildingsCount;
+    UpdateQueueSpeeds();
+    if (activeBuildingsCount == 0 && !manufactureQueue.empty() && manufactureQueue.front().item)
+        manufactureQueue.front().item->Hold();
+}
+
+bool CBuildingType::HasWork() const
+{
+    return IsFactory() && !manufactureQueue.empty();
+}
+
+int CBuildingType::GetWorkState() const
+{
+    if (HasWork())
+        return 3;
+    return IsFactory() || IsLaboratory() ? 2 : 0;
+}
+
+float CBuildingType::GetCurrentEta() const
+{
+    if (IsFactory())
+        return manufactureQueue.empty() || !manufactureQueue.front().item ? -1.0f
+                                                                          : manufactureQueue.front().item->GetRemainingDays();
+    return -1.0f;
+}
+
+int CBuildingType::GetCurrentPercent() const
+{
+    if (IsFactory())
+        return manufactureQueue.empty() || !manufactureQueue.front().item ? 0 : manufactureQueue.front().item->GetPercent();
+    return IsLaboratory() ? 0 : -1;
+}
+
+bool CBuildingType::IsManufactureIndex(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < manufactureQueue.size();
+}
+
+bool CBuildingType::EnqueueManufacture(Equipment* item)
+{
+    if (!item || item->queued)
+        return false;
+    item->queued = true;
+    const int n = activeBuildingsCount > 0 ? activeBuildingsCount : 1;
+    item->SetTimeDivider(float(n));
+    const int64_t speed = int64_t(n) * 504;
+    item->constructionSpeed = speed > INT32_MAX ? INT32_MAX : int(speed);
+    if (manufactureQueue.empty() && activeBuildingsCount > 0)
+        item->Start();
+    manufactureQueue.push_back({item, 1});
+    return true;
+}
+
+Equipment* CBuildingType::RemoveManufactureAt(int index, bool keep)
+{
+    if (!IsManufactureIndex(index))
+        return nullptr;
+    Equipment* item = manufactureQueue[static_cast<size_t>(index)].item;
+    manufactureQueue.erase(manufactureQueue.begin() + index);
+    if (keep)
+        return item;
+    if (item) {
+        item->Hold();
+        item->queued = false;
+    }
+    if (index == 0 && !manufactureQueue.empty() && activeBuildingsCount > 0 && manufactureQueue.front().item)
+        manufactureQueue.front().item->Start();
+    return item;
+}
+
+bool CBuildingType::DecrementManufacture(Equipment* item)
+{
+    const int index = FindManufacture(item);
+    if (index < 0)
+        return false;
+    int& count = manufactureQueue[static_cast<size_t>(index)].count;
+    if (count == 0 || count == 1) {
+        RemoveManufactureAt(index, false);
+        return true;
+    }
+    if (count > INT32_MIN)
+        --count;
+    return false;
+}
+
+int CBuildingType::MoveManufactureUp(int index)
+{
+    if (!IsManufactureIndex(index) || index == 0)
+        return index;
+    std::swap(manufactureQueue[size_t(index)], manufactureQueue[size_t(index - 1)]);
+    if (index == 1) {
+        if (Equipment* head = manufactureQueue[0].item)
+            head->Start();
+        if (Equipment* second = manufactureQueue[1].item)
+            second->Hold();
+    }
+    return index - 1;
+}
+
+int CBuildingType::MoveManufactureDown(int index)
+{
+    if (!IsManufactureIndex(index) || static_cast<size_t>(index) + 1 == manufactureQueue.size())
+        return index;
+    std::swap(manufactureQueue[size_t(index)], manufactureQueue[size_t(index + 1)]);
+    if (index == 0) {
+        if (Equipment* moved = manufactureQueue[1].item)
+            moved->Hold();
+        if (Equipment* head = manufactureQueue[0].item)
+            head->Start();
+    }
+    return index + 1;
+}
+
+void CBuildingType::ClearManufacture()
+{
+    for (CManufactureItem& entry : manufactureQueue) {
+        if (entry.item) {
+            entry.item->queued = false;
+            entry.item->Hold();
+        }
+    }
+    manufactureQueue.clear();
+}
+
+int CBuildingType::FindManufacture(const Equipment* item) const
+{
+    for (size_t i = 0; i < manufactureQueue.size(); ++i)
+        if (item && manufactureQueue[i].item == item)
+            return static_cast<int>(i);
+    return -1;
+}
+
+Equipment* CBuildingType::GetManufactureAt(int index) const
+{
+    return IsManufactureIndex(index) ? manufactureQueue[static_cast<size_t>(index)].item : nullptr;
+}
+
+int CBuildingType::GetManufactureCount(int index) const
+{
+    return IsManufactureIndex(index) ? manufactureQueue[static_cast<size_t>(index)].count : 0;
+}
+
+void CBuildingType::SetManufactureCount(int index, int count)
+{
+    if (IsManufactureIndex(index))
+        manufactureQueue[static_cast<size_t>(index)].count = count;
+}
+
+int CBuildingType::IncrementManufactureCount(int index)
+{
+    if (!IsManufactureIndex(index))
+        return 0;
+    int& count = manufactureQueue[static_cast<size_t>(index)].count;
+    if (count < INT32_MAX)
+        ++count;
+    return count;
+}
+
+int CBuildingType::DecrementManufactureCount(int index)
+{
+    if (!IsManufactureIndex(index))
+        return 0;
+    int& count = manufactureQueue[static_cast<size_t>(index)].count;
+    if (count > INT32_MIN)
+        --count;
+    return count;
+}
+
+int CBuildingType::KindOf(const char* typeText)
+{
+    for (int k = 0; k < 5; ++k)
+        if (typeText && std::strcmp(typeText, KIND_TEXTS[k]) == 0)
+            return k + 1;
+    return BUILDING_KIND_OTHER;
+}
+
+void CBuildingType::GetKindDisplayKey(olk::CAString& key) const
+{
+    if (kind >= BUILDING_KIND_FACTORY && kind <= BUILDING_KIND_TRANSPORT)
+        key = KIND_KEYS[kind - 1];
+}
+
+void CBuildingType::AfterConfigLoad(int context)
+{
+    if (context != 1)
+        return;
+    kind = KindOf(type.c_str());
+    displayName = name.c_str();
+    itemsvc::TranslateNumbered(localisedName, id, "NAME", "Building");
+    itemsvc::TranslateNumbered(localisedDescription, id, "DESCRIPTION", "Building");
+    if (name == "Unbuildable factory")
+        buildable = false;
+    if (intrinsic != 0 && buildable)
+        Activate();
+    const char* militiaKey = name == "Barracks"            ? "ID_MILITIA_BARRACKS"
+                           : name == "Advanced barracks"   ? "ID_MILITIA_ADVBARRACKS"
+                           : name == "Militia HQ"          ? "ID_MILITIA_MILITIAHQ"
+                                                           : nullptr;
+    if (militiaKey) {
+        militiaLabel = militiaKey;
+        itemsvc::Translate(militiaLabel, "ManagementWnd");
+    }
+    buildDays = float(time) * 0.041666668f;
+}
+
+CBuildingType* CBuildingTypes::GetAt(int index)
+{
+    return IsValidIndex(index) ? &(*this)[static_cast<size_t>(index)] : nullptr;
+}
+
+const CBuildingType* CBuildingTypes::GetAt(int index) const
+{
+    return IsValidIndex(index) ? &(*this)[static_cast<size_t>(index)] : nullptr;
+}
+
+int CBuildingTypes::FindByName(const char* typeName) const
+{
+    for (size_t i = 0; i < size(); ++i)
+        if (typeName && (*this)[i].name == typeName)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CBuildingTypes::ListIntrinsicLaboratories(std::vector<int>& out) const
+{
+    ListIntrinsic(*this, BUILDING_KIND_LABORATORY, out);
+}
+
+void CBuildingTypes::ListIntrinsicFactories(std::vector<int>& out) const
+{
+    ListIntrinsic(*this, BUILDING_KIND_FACTORY, out);
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+// The building catalogue: what each kind of building costs, how long it takes, what it adds to
+// its base and which militia it trains, read from the configuration as records "SubBuilding" of
+// the list "Building". The list's position of a type is its identity for the buildings. Main
+// thread.
+
+#include "olk/CAString.h"
+#include "olk/CLocString.h"
+
+#include <cstddef>
+#include <vector>
+
+class CMDSStream;
+class Equipment;
+
+// One entry of a factory's queue: the item and how many of it are still wanted.
+struct CManufactureItem
+{
+    Equipment* item = nullptr;   // the game's equipment record; not owned
+    int count = 1;
+};
+
+// Building kinds from the type text.
+enum BuildingKind
+{
+    BUILDING_KIND_OTHER = 0,
+    BUILDING_KIND_FACTORY = 1,
+    BUILDING_KIND_LABORATORY = 2,
+    BUILDING_KIND_KNOWLEDGE = 3,
+    BUILDING_KIND_DEFENCE = 4,
+    BUILDING_KIND_TRANSPORT = 5,
+};
+
+class CBuildingType
+{
+public:
+    // Record "SubBuilding": the configuration keys (template content only).
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+    // The working values the configuration gives: kind, texts, buildable, the intrinsic active
+    // building, militia label and build days. Does nothing unless the context is 1.
+    void AfterConfigLoad(int context);
+
+    // Active count +1: the queue speeds follow it, and the head item runs once the count is
+    // above 0.
+    void Activate();
+    // Active count -1, not below 0: the queue speeds follow it, and at 0 the head item is held.
+    void Deactivate();
+    bool HasWork() const;        // a factory with something queued
+    int GetWorkState() const;    // 3 with work, 2 an idle factory or laboratory, else 0
+    // A factory's head item: its remaining days (-1 with an empty queue) and percent (0 with an
+    // empty queue); a laboratory's research queue is not kept yet and counts as empty; other
+    // kinds -1 for both.
+    float GetCurrentEta() const;
+    int GetCurrentPercent() const;
+
+    // The factory queue. Only the head runs; each queued item gets the active count as its speed.
+    bool EnqueueManufacture(Equipment* item);   // false when already queued
+    // The entry taken out: with keep the item is left as it is, else it is held and no longer
+    // queued and a new head runs when the type is active. Null outside the queue.
+    Equipment* RemoveManufactureAt(int index, bool keep);
+    // One piece of the item finished: true when that was the last wanted and the entry went.
+    bool DecrementManufacture(Equipment* item);
+    int MoveManufactureUp(int index);     // the new index
+    int MoveManufactureDown(int index);
+    void ClearManufacture();               // every item held and no longer queued
+    int FindManufacture(const Equipment* item) const;   // -1 when not queued
+    Equipment* GetManufactureAt(int index) const;       // null outside the queue
+    int GetManufactureCount(int index) const;           // 0 outside the queue
+    void SetManufactureCount(int index, int count);
+    int IncrementManufactureCount(int index);   // the new count; 0 outside the queue
+    int DecrementManufactureCount(int index);   // the new count, no lower bound; 0 outside
+
+    static int KindOf(const char* typeText);   // exact text; 0 for any other
+    // "ID_FACTORY" ... "ID_TRANSPORT" by kind; the key stays as it was for any other kind.
+    void GetKindDisplayKey(olk::CAString& key) const;
+    bool IsFactory() const { return kind == BUILDING_KIND_FACTORY; }
+    bool IsLaboratory() const { return kind == BUILDING_KIND_LABORATORY; }
+    bool IsKnowledge() const { return kind == BUILDING_KIND_KNOWLEDGE; }
+    bool IsDefence() const { return kind == BUILDING_KIND_DEFENCE; }
+
+    int id = -1;
+    olk::CAString name;
+    int race = 0;
+    olk::CAString _technology_name;
+    olk::CAString _race_name;
+    int kind = BUILDING_KIND_OTHER;
+    olk::CAString type;
+    int time = 0;            // hours
+    float buildDays = 0.0f;  // time / 24
+    bool buildable = true;
+    int intrinsic = 1;
+    int activeBuildingsCount = 0;
+    olk::CAString icon;
+    olk::CAString thumbnail;
+    olk::CAString sound;
+    olk::CAString sound_unfinished;
+    olk::CAString geomodel = "Strategic/Models/Geosphere/buildings/Medical_lab.txt";
+    olk::CLocString displayName;
+    olk::CLocString localisedName;
+    olk::CLocString localisedDescription;
+    int cost_hum = 0;
+    int cost_cyb = 0;
+    int cost_psi = 0;
+    int prod_hum = 0;
+    int prod_cyb = 0;
+    int prod_psi = 0;
+    int unit_max = 0;
+    int unit_type = 0;
+    olk::CAString _unit_type_name;
+    int unit_time = 0;
+    int unit_str = 0;
+    int add_knowledge = 0;
+    int req_knowledge = 0;
+    int pers_resist = 0;
+    float mine_hum = 0.0f;
+    float mine_cyb = 0.0f;
+    float mine_psi = 0.0f;
+    olk::CLocString militiaLabel;
+    std::vector<CManufactureItem> manufactureQueue;
+
+private:
+    void UpdateQueueSpeeds();
+    bool IsManufactureIndex(int index) const;
+};
+
+// Record "Building" with "ListOfBuilding": the catalogue, rebuilt from the configuration file.
+class CBuildingTypes : public std::vector<CBuildingType>
+{
+public:
+    bool IsValidIndex(int index) const { return index >= 0 && static_cast<std::size_t>(index) < size(); }
+    CBuildingType* GetAt(int index);   // null outside the list
+    const CBuildingType* GetAt(int index) const;
+    int FindByName(const char* typeName) const;   // the first exact match, or -1
+    // Buildable types of the kind whose intrinsic is 1, in list order: the production screens'
+    // laboratory and factory types.
+    void ListIntrinsicLaboratories(std::vector<int>& out) const;
+    void ListIntrinsicFactories(std::vector<int>& out) const;
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+};
