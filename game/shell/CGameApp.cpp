@@ -4,6 +4,7 @@
 #include "game/shell/CKeycodeScanDlgWnd.h"
 #include "game/shell/CLoadingScreenWnd.h"
 #include "game/shell/CScrollDlgWnd.h"
+#include "game/shell/CTooltipWndZUN.h"
 #include "game/shell/CZUNDialogWnd.h"
 #include "game/shell/GameLayerSeams.h"
 #include "libvorrel/core/AppServices.h"
@@ -209,6 +210,12 @@ void CGameApp::CreateStandardDialogs()
     if (AppServices::ReadBool("loadall", true))
         for (int kind = 1; kind < DIALOG_KIND_COUNT; ++kind)
             GetDialog(kind);
+}
+
+void CGameApp::CreateTooltip()
+{
+    if (GetWindow() && !GetTooltipWindow())
+        SetTooltipWindow(new CTooltipWndZUN(CTooltipWndZUN::DEFINITION_FILE, GetWindow()));
 }
 
 IGUIModalDialog* CGameApp::GetDialog(int index)

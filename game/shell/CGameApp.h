@@ -87,6 +87,7 @@ public:
     void OnReplayFinished() override;     // reloads the system cursors
     bool CanQuit() override;
     void CreateStandardDialogs() override;
+    void CreateTooltip() override;        // the game's framed tooltip (CTooltipWndZUN)
     int DispatchCommand(int code, void* sender, int extra) override;
     IGUIModalDialog* GetDialog(int index) override;   // any kind outside 0..5 is kind 0
     int GetRandomSeed() override;                      // the calendar time in seconds

@@ -256,6 +256,8 @@ public:
 protected:
     // Appends count empty dialog slots, for an application with more standard dialogs than two.
     void AddDialogSlots(int count);
+    // The tooltip window an application makes in its CreateTooltip (owned through the stack from Init).
+    void SetTooltipWindow(CGUIToolTip* window) { m_tooltipWindow = window; }
     // The modifier bits that the key table holds down.
     int CurrentModifiers() const;
     // Sets the barrier and posts the message that the desktop turns into the event that clears it.
