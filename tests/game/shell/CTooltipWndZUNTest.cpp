@@ -93,10 +93,10 @@ TEST_F(TooltipFixture, TheGameMakesItFromTheShippedDefinition)
         const char* name;
         int x, y;
     };
-    // The modes left as defined keep the definition's: the shipped one gives none, so they are the
-    // window's default, 1.
-    const Modes modes[] = {{"Text", 1, 1},        {"Top", 1, 1},  {"TopRight", 2, 1},   {"Right", 2, 1},
-                           {"BottomRight", 2, 2}, {"Down", 1, 2}, {"BottomLeft", 1, 2}, {"Left", 1, 1}};
+    // The modes left as defined keep the definition's: the shipped one keeps the top edge's height and
+    // the left edge's width (0), and leaves the rest at the window's default, 1.
+    const Modes modes[] = {{"Text", 1, 1},        {"Top", 1, 0},  {"TopRight", 2, 0},   {"Right", 2, 1},
+                           {"BottomRight", 2, 2}, {"Down", 1, 2}, {"BottomLeft", 0, 2}, {"Left", 0, 1}};
     for (const Modes& m : modes) {
         CGUIWnd* piece = Piece(m.name);
         ASSERT_NE(piece, nullptr) << m.name;
