@@ -1,16 +1,12 @@
 #pragma once
 
-// What the menus ask of the profile manager and the save manager, in one place. Both managers may
-// be the bare kind that keeps no profile and no save (the program then behaves as on a first start
-// with nothing on disk): each question below compiles against either and answers "none" for the
-// bare kind, so the menus need no second version. Main thread only.
+// What the menus ask of the profile manager and the save manager, in one place. Either manager may
+// be absent (null): each question then answers "none", as on a first start with nothing on disk.
+// Main thread only.
 
 #include "game/shell/CProfileManager.h"
-#include "game/shell/SSaveInfo.h"
-
-#if __has_include("game/shell/CSaveManager.h")
 #include "game/shell/CSaveManager.h"
-#endif
+#include "game/shell/SSaveInfo.h"
 
 #include "olk/CAString.h"
 #include "olk/CLocString.h"
@@ -24,22 +20,14 @@ namespace shell_access {
 
 // ---- profiles ----
 
-template <class M = CProfileManager>
-int ProfileCount(M* profiles)
+inline int ProfileCount(CProfileManager* profiles)
 {
-    if constexpr (requires { profiles->GetProfileCount(); })
-        return profiles ? profiles->GetProfileCount() : 0;
-    else
-        return 0;
+    return profiles ? profiles->GetProfileCount() : 0;
 }
 
-template <class M = CProfileManager>
-int CurrentProfile(M* profiles)   // -1: none
+inline int CurrentProfile(CProfileManager* profiles)   // -1: none
 {
-    if constexpr (requires { profiles->GetCurrentProfileIndex(); })
-        return profiles ? profiles->GetCurrentProfileIndex() : -1;
-    else
-        return -1;
+    return profiles ? profiles->GetCurrentProfileIndex() : -1;
 }
 
 // The fields the windows show of a profile; false outside the list.
@@ -51,173 +39,121 @@ struct ProfileView
     int lastModified = 0;
 };
 
-template <class M = CProfileManager>
-bool GetProfileView(M* profiles, int index, ProfileView& out)
+inline bool GetProfileView(CProfileManager* profiles, int index, ProfileView& out)
 {
-    if constexpr (requires { profiles->GetProfile(index)->lastModified; }) {
-        if (!profiles || index < 0 || index >= profiles->GetProfileCount())
-            return false;
-        const auto* profile = profiles->GetProfile(index);
-        out.name = profile->name;
-        out.difficulty = profile->difficulty;
-        out.creationTime = profile->creationTime;
-        out.lastModified = profile->lastModified;
-        return true;
-    } else {
+    if (!profiles || index < 0 || index >= profiles->GetProfileCount())
         return false;
-    }
+    const SProfileInfo* profile = profiles->GetProfile(index);
+    out.name = profile->name;
+    out.difficulty = profile->difficulty;
+    out.creationTime = profile->creationTime;
+    out.lastModified = profile->lastModified;
+    return true;
 }
 
-template <class M = CProfileManager>
-void SelectProfile(M* profiles, int index)
+inline void SelectProfile(CProfileManager* profiles, int index)
 {
-    if constexpr (requires { profiles->SelectProfile(index); })
-        if (profiles)
-            profiles->SelectProfile(index);
+    if (profiles)
+        profiles->SelectProfile(index);
 }
 
 // False when no profile was made or taken over.
-template <class M = CProfileManager>
-bool CreateProfile(M* profiles, const olk::CLocString& name, int difficulty, CGUIWnd* parent)
+inline bool CreateProfile(CProfileManager* profiles, const olk::CLocString& name, int difficulty,
+                          CGUIWnd* parent)
 {
-    if constexpr (requires { profiles->CreateProfile(name, difficulty, parent); })
-        return profiles && profiles->CreateProfile(name, difficulty, parent);
-    else
-        return false;
+    return profiles && profiles->CreateProfile(name, difficulty, parent);
 }
 
-template <class M = CProfileManager>
-void DeleteProfile(M* profiles, int index)
+inline void DeleteProfile(CProfileManager* profiles, int index)
 {
-    if constexpr (requires { profiles->DeleteProfile(index); })
-        if (profiles)
-            profiles->DeleteProfile(index);
+    if (profiles)
+        profiles->DeleteProfile(index);
 }
 
-template <class M = CProfileManager>
-void SetProfileSortKind(M* profiles, int kind)
+inline void SetProfileSortKind(CProfileManager* profiles, int kind)
 {
-    if constexpr (requires { profiles->SetSortKind(kind); })
-        if (profiles)
-            profiles->SetSortKind(kind);
+    if (profiles)
+        profiles->SetSortKind(kind);
 }
 
 // A profile is current and its last save still exists.
-template <class M = CProfileManager>
-bool HasLastSave(M* profiles)
+inline bool HasLastSave(CProfileManager* profiles)
 {
-    if constexpr (requires { profiles->HasLastSave(); })
-        return profiles && profiles->HasLastSave();
-    else
-        return false;
+    return profiles && profiles->HasLastSave();
 }
 
 // As HasLastSave; when true that save is selected and its type given.
-template <class M = CProfileManager>
-bool SelectLastSave(M* profiles, int& saveType)
+inline bool SelectLastSave(CProfileManager* profiles, int& saveType)
 {
-    if constexpr (requires { profiles->SelectLastSave(saveType); })
-        return profiles && profiles->SelectLastSave(saveType);
-    else
-        return false;
+    return profiles && profiles->SelectLastSave(saveType);
 }
 
 // ---- saves ----
 
-template <class S = CSaveManager>
-int SaveCount(S* saves)
+inline int SaveCount(CSaveManager* saves)
 {
-    if constexpr (requires { saves->GetSaveCount(); })
-        return saves ? saves->GetSaveCount() : 0;
-    else
-        return 0;
+    return saves ? saves->GetSaveCount() : 0;
 }
 
-template <class M = CProfileManager>
-int CurrentSaveCount(M* profiles)
+inline int CurrentSaveCount(CProfileManager* profiles)
 {
     return profiles ? SaveCount(profiles->GetSaveManager()) : 0;
 }
 
 // The save at the index; null outside the list.
-template <class S = CSaveManager>
-const SSaveInfo* GetSave(S* saves, int index)
+inline const SSaveInfo* GetSave(CSaveManager* saves, int index)
 {
-    if constexpr (requires { saves->GetSave(index); }) {
-        if (!saves || index < 0 || index >= saves->GetSaveCount())
-            return nullptr;
-        return saves->GetSave(index);
-    } else {
+    if (!saves || index < 0 || index >= saves->GetSaveCount())
         return nullptr;
-    }
+    return saves->GetSave(index);
 }
 
-template <class S = CSaveManager>
-void LoadIndex(S* saves)
+inline void LoadIndex(CSaveManager* saves)
 {
-    if constexpr (requires { saves->LoadIndex(); })
-        if (saves)
-            saves->LoadIndex();
+    if (saves)
+        saves->LoadIndex();
 }
 
-template <class S = CSaveManager>
-void SaveIndex(S* saves)
+inline void SaveIndex(CSaveManager* saves)
 {
-    if constexpr (requires { saves->SaveIndex(); })
-        if (saves)
-            saves->SaveIndex();
+    if (saves)
+        saves->SaveIndex();
 }
 
-template <class S = CSaveManager>
-void SortSaves(S* saves)
+inline void SortSaves(CSaveManager* saves)
 {
-    if constexpr (requires { saves->Sort(); })
-        if (saves)
-            saves->Sort();
+    if (saves)
+        saves->Sort();
 }
 
-template <class S = CSaveManager>
-void SetSaveSortKind(S* saves, int kind)
+inline void SetSaveSortKind(CSaveManager* saves, int kind)
 {
-    if constexpr (requires { saves->SetSortKind(kind); })
-        if (saves)
-            saves->SetSortKind(kind);
+    if (saves)
+        saves->SetSortKind(kind);
 }
 
-template <class S = CSaveManager>
-void SelectSave(S* saves, int index)
+inline void SelectSave(CSaveManager* saves, int index)
 {
-    if constexpr (requires { saves->SelectSave(index); })
-        if (saves)
-            saves->SelectSave(index);
+    if (saves)
+        saves->SelectSave(index);
 }
 
-template <class S = CSaveManager>
-int SelectedSaveType(S* saves)   // 0 when the selection is outside the list
+inline int SelectedSaveType(CSaveManager* saves)   // 0 when the selection is outside the list
 {
-    if constexpr (requires { saves->GetSelectedSaveType(); })
-        return saves ? saves->GetSelectedSaveType() : 0;
-    else
-        return 0;
+    return saves ? saves->GetSelectedSaveType() : 0;
 }
 
-template <class S = CSaveManager>
-void DeleteSave(S* saves, int index)
+inline void DeleteSave(CSaveManager* saves, int index)
 {
-    if constexpr (requires { saves->DeleteSave(index); })
-        if (saves)
-            saves->DeleteSave(index);
+    if (saves)
+        saves->DeleteSave(index);
 }
 
 // True when the save was written.
-template <class S = CSaveManager>
-bool SaveGame(S* saves, const olk::CLocString& name, CGUIWnd* parent, int saveType, bool overwrite,
-              const char* fileName)
+inline bool SaveGame(CSaveManager* saves, const olk::CLocString& name, CGUIWnd* parent, int saveType,
+                     bool overwrite, const char* fileName)
 {
-    if constexpr (requires { saves->SaveGame(name, parent, saveType, overwrite, olk::CAString(fileName)); })
-        return saves && saves->SaveGame(name, parent, saveType, overwrite, olk::CAString(fileName));
-    else
-        return false;
+    return saves && saves->SaveGame(name, parent, saveType, overwrite, olk::CAString(fileName));
 }
 
 // ---- texts ----
@@ -225,8 +161,8 @@ bool SaveGame(S* saves, const olk::CLocString& name, CGUIWnd* parent, int saveTy
 // The list's label of a difficulty 0 to 3; "" for any other.
 inline const char* DifficultyText(int difficulty)
 {
-    static const char* const LABELS[] = {"I.", "II.", "III.", "IV."};
-    return difficulty >= 0 && difficulty < 4 ? LABELS[difficulty] : "";
+    const char* label = GetDifficultyLabel(difficulty);
+    return label ? label : "";
 }
 
 // A time of the C library's clock as local time, "dd.mm hh:mm:ss yyyy".
