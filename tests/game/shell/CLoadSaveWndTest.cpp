@@ -1,6 +1,7 @@
 #include "game/shell/CLoadSaveWnd.h"
 
 #include "game/shell/CProfileManager.h"
+#include "game/shell/CSaveManager.h"
 #include "game/shell/CZUNDialogWnd.h"
 #include "libvorrel/gui/controls/CGUIEdit.h"
 #include "libvorrel/gui/controls/CGUIRadioButton.h"
@@ -9,10 +10,6 @@
 #include "tests/game/shell/ShellWindowSupport.h"
 
 #include <gtest/gtest.h>
-
-#if __has_include("game/shell/CSaveManager.h")
-#include "game/shell/CSaveManager.h"
-#endif
 
 #include <filesystem>
 #include <regex>
@@ -228,8 +225,6 @@ TEST(CLoadSaveWnd, SaveButtonFollowsTheName)
     }
 }
 
-#if __has_include("game/shell/CSaveManager.h")
-
 struct ProfileFixture : LoadSaveFixture
 {
     bool StartWithProfile()
@@ -346,7 +341,5 @@ TEST(CLoadSaveWnd, DeleteAsksAndRemoves)
         EXPECT_EQ(f.Posted(), -1);
     }
 }
-
-#endif
 
 } // namespace

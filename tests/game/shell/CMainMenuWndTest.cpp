@@ -1,14 +1,11 @@
 #include "game/shell/CMainMenuWnd.h"
 
+#include "game/shell/CProfileManager.h"
+#include "game/shell/CSaveManager.h"
 #include "tests/game/shell/DialogTestSupport.h"
 #include "tests/game/shell/ShellWindowSupport.h"
 
 #include <gtest/gtest.h>
-
-#if __has_include("game/shell/CSaveManager.h")
-#include "game/shell/CProfileManager.h"
-#include "game/shell/CSaveManager.h"
-#endif
 
 #include <string>
 
@@ -160,8 +157,6 @@ TEST(CMainMenuWnd, Keys)
     EXPECT_EQ(f.game->GetState(), CGameApp::asNewGame);
 }
 
-#if __has_include("game/shell/CSaveManager.h")
-
 olk::CLocString Wide(const char* text)
 {
     olk::CLocString out(text);
@@ -225,7 +220,5 @@ TEST(CMainMenuWnd, ResumeLoadsTheLastSave)
     EXPECT_FALSE(menu->IsHidden());
     EXPECT_FALSE(f.DispatchOne());
 }
-
-#endif
 
 } // namespace

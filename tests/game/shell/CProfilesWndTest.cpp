@@ -248,8 +248,6 @@ TEST(CProfilesWnd, SelectButtonsFollowTheSelection)
     EXPECT_EQ(f.dialogRuns, 0);
 }
 
-#if __has_include("game/shell/CSaveManager.h")
-
 // The profile manager keeps profiles: the new game of a typed name, the list and the deletion.
 
 std::string TypeAndConfirm(ProfilesFixture& f, const char* name)
@@ -359,7 +357,5 @@ TEST(CProfilesWnd, FromTheMainMenuToTheNewGame)
         }
     }
 }
-
-#endif
 
 } // namespace

@@ -1,15 +1,12 @@
 #include "game/shell/CSystemMenuWnd.h"
 
 #include "game/shell/CProfileManager.h"
+#include "game/shell/CSaveManager.h"
 #include "game/shell/CZUNDialogWnd.h"
 #include "tests/game/shell/DialogTestSupport.h"
 #include "tests/game/shell/ShellWindowSupport.h"
 
 #include <gtest/gtest.h>
-
-#if __has_include("game/shell/CSaveManager.h")
-#include "game/shell/CSaveManager.h"
-#endif
 
 #include <filesystem>
 #include <string>
@@ -192,8 +189,6 @@ TEST(CSystemMenuWnd, SaveAndQuitGoesOnOnlyWhenTheSaveWasWritten)
     EXPECT_EQ(menu->OnKeyDown(65, 0, 0), 1);
 }
 
-#if __has_include("game/shell/CSaveManager.h")
-
 // With a profile and a game: Enter writes "autosave" over the old one without asking and posts 20,
 // which ends the game at the main menu.
 TEST(CSystemMenuWnd, EnterWritesTheAutosaveAndLeaves)
@@ -219,7 +214,5 @@ TEST(CSystemMenuWnd, EnterWritesTheAutosaveAndLeaves)
         EXPECT_EQ(profiles->GetSaveManager()->GetSaveCount(), 1);
     }
 }
-
-#endif
 
 } // namespace
