@@ -8,7 +8,6 @@
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/SceneResources.h"
 
 #include <algorithm>
