@@ -27,6 +27,7 @@ SceneResources SceneResources::Get()
         fromApp.models = window->GetModelManager();
         fromApp.particles = window->GetParticleManager();
         fromApp.window = window;
+        fromApp.glWindow = window;
     }
     return fromApp;
 }

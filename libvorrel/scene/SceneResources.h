@@ -10,6 +10,7 @@ class MeshManager;
 class ModelManager;
 class ParticleManager;
 class ProgramManager;
+class RenderSurface;
 class TexAnimManager;
 
 struct SceneResources
@@ -22,6 +23,7 @@ struct SceneResources
     ModelManager* models = nullptr;
     ParticleManager* particles = nullptr;   // makes the systems of particle nodes read from files
     BasicWnd* window = nullptr;     // the main OpenGL window: viewport size and cursor
+    RenderSurface* glWindow = nullptr;   // the same window, whose context the lightmap makes current
 
     // The installed set; without one, the managers of the application's main window (all null when
     // there is no application).
