@@ -7,9 +7,9 @@
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/bsp/BSPSceneLink.h"
 #include "libvorrel/bsp/BSPVolume.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
-#include "libvorrel/scene/SceneResources.h"
 
 #include <algorithm>
 #include <cmath>

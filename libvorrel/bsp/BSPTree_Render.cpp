@@ -9,9 +9,9 @@
 #include "libvorrel/bsp/BSPSceneLink.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/ViewVolume.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/SceneResources.h"
 
 #include <vector>
 

@@ -6,13 +6,13 @@
 #include "libvorrel/bsp/LightMapBase.h"
 
 #include "libvorrel/core/math/IntersectionTests.h"
+#include "libvorrel/render/RenderSurface.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/images/RawImageBase.h"
 #include "libvorrel/render/images/TextureManager.h"
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/materials/MaterialManager.h"
-#include "libvorrel/render/RenderSurface.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/SceneResources.h"
 
 #include <algorithm>
 #include <cmath>

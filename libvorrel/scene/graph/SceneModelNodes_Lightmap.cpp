@@ -5,11 +5,11 @@
 #include "libvorrel/scene/graph/SceneNode.h"
 
 #include "libvorrel/bsp/LightMapBase.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
 #include "libvorrel/scene/graph/SceneModelNodes.h"
-#include "libvorrel/scene/SceneResources.h"
 #include "libvorrel/scene/uscene/UScene.h"
 
 namespace {

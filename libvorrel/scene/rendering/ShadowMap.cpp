@@ -1,8 +1,8 @@
 #include "libvorrel/scene/rendering/ShadowMap.h"
 
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/texanim/TexAnimManager.h"
 #include "libvorrel/scene/rendering/FrustumSupplier.h"
-#include "libvorrel/scene/SceneResources.h"
 
 SceneShadowMap::SceneShadowMap() : camera(std::make_unique<OrthoFrustumSupplier>())
 {

@@ -1,4 +1,4 @@
-#include "libvorrel/scene/SceneResources.h"
+#include "libvorrel/render/SceneResources.h"
 
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/render/materials/SimpleMaterialList.h"
