@@ -15,8 +15,8 @@
 #include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/images/TextureManager.h"
 #include "libvorrel/render/materials/ProgramManager.h"
+#include "libvorrel/render/texanim/ShadowMapTarget.h"
 #include "libvorrel/render/texanim/TexAnimManager.h"
-#include "libvorrel/scene/rendering/ShadowMapTarget.h"
 #include "platform/PlatFramebuffer.h"
 #include "platform/PlatGL.h"
 

@@ -5,7 +5,7 @@
 
 #include "libvorrel/core/math/AABBox.h"
 #include "libvorrel/core/math/Matrix4.h"
-#include "libvorrel/scene/rendering/ShadowMapTarget.h"
+#include "libvorrel/render/texanim/ShadowMapTarget.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "libvorrel/scene/rendering/ShadowMapTarget.h"
+#include "libvorrel/render/texanim/ShadowMapTarget.h"
 
 #include "libvorrel/core/GLEntryPoints.h"
 #include "platform/PlatFramebuffer.h"
