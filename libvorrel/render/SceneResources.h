@@ -3,7 +3,7 @@
 // The resource managers that the scene, its nodes and cameras, the BSP trees and the lightmap use:
 // those of the application's OpenGL window, or a set installed by the owner (tests, tools). Not owned.
 // Declared here, below everything that draws; Get and Install are defined with the windows
-// (window/SceneResources.cpp), which own the managers. Main thread only.
+// (window/AppSceneResources.cpp), which own the managers. Main thread only.
 
 class BasicWnd;
 class MaterialManager;
