@@ -1,3 +1,7 @@
+// SceneResources::Get and Install: the managers of the application's main OpenGL window unless an owner
+// installed its own set. The set is declared in render/ for everything that draws; only this layer knows
+// the windows that own the managers.
+
 #include "libvorrel/render/SceneResources.h"
 
 #include "libvorrel/window/BasicApp.h"
