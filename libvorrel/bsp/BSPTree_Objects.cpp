@@ -6,11 +6,9 @@
 #include "libvorrel/bsp/BSPTree.h"
 
 #include "libvorrel/bsp/BSPRecords.h"
-#include "libvorrel/core/math/Matrix4.h"
-#include "libvorrel/render/mesh/MeshBase.h"
 
 #include <algorithm>
-#include <memory>
+#include <utility>
 #include <variant>
 
 namespace {
