@@ -4,8 +4,8 @@
 // reads is saved again in both forms, which writes its files into the scratch folder.
 #include "fuzz/FuzzSupport.h"
 #include "libvorrel/render/ParticleManager.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/scene/particles/ParticleGrBase.h"
-#include "libvorrel/scene/SceneResources.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "olk/LogFacility.h"
 

@@ -4,11 +4,12 @@
 #include "libvorrel/bsp/BSPTree.h"
 
 #include "libvorrel/bsp/BSPPolygonClip.h"
+#include "libvorrel/bsp/BSPRecords.h"
+#include "libvorrel/bsp/BSPSceneLink.h"
 #include "libvorrel/bsp/BSPVolume.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
-#include "libvorrel/scene/graph/SceneNode.h"
-#include "libvorrel/scene/SceneResources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,7 +163,7 @@ void DecalWalk(const DecalRequest& r, const BSPNode* node)
     BSPDecalPair* pair;
     if (r.table) {
         SceneNode* object = r.table[node->type - 1].object;
-        if (object && object->IsEffectivelyDisabled())
+        if (object && BSPSceneLink::IsDisabled(*object))
             return;
         pair = PairFor(r, object);
     } else {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Records that a BSPTree's queries, surface insertion and render walks exchange with their callers:
-// sphere contacts, the optimized-mesh entries of a scene with their draw ranges, and a surface
-// insertion request. The scene owns the optimized-mesh entries; the tree only indexes them.
+// the entries of a conversion table, sphere contacts, the optimized-mesh entries of a scene with their
+// draw ranges, and a surface insertion request. The scene owns the optimized-mesh entries; the tree only indexes them.
 
 #include "libvorrel/core/math/Vector3.h"
 
@@ -11,7 +11,13 @@
 
 class MeshBase;
 class SceneNode;
-struct BSPConversionEntry;
+
+// One entry of a scene node's conversion table: leaf type k >= 1 of its BSP tree maps to entry k - 1.
+struct BSPConversionEntry
+{
+    SceneNode* object = nullptr;
+    int kind = 0;
+};
 
 // One contact of a sphere with a cell polygon. The scene node brings point, normal and plane constant
 // back to world space.

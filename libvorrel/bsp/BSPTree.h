@@ -392,7 +392,8 @@ public:
     // Carves the object's tree (placed by transform, may be null) into this tree's solids of the kind
     // filter (-1: any) and stores the meshes of the object node's mesh-bearing nodes as surfaces for
     // owner in the scene's optimized meshes. The object tree gives up its cells, pools and leaf
-    // surfaces and is left with stale cells. The number of triangles stored.
+    // surfaces and is left with stale cells. The number of triangles stored. Defined with the scene
+    // (scene/uscene/UScene_Objects.cpp), whose optimized meshes and buckets it fills.
     int32_t InsertObject(UScene& scene, const BSPConversionEntry* table, SceneNode* object, SceneNode* owner,
                          int32_t faceMaterial, BSPTree& objectTree, const Matrix4* transform, int32_t kindFilter,
                          Vector3* centre);
@@ -410,7 +411,8 @@ public:
                     Vector3* centre);
 
     // --- surface walks (BSPTree_Walks.cpp) -------------------------------------------------------
-    // Saved owner ids become the scene nodes that the scene node's scene finds for them.
+    // Saved owner ids become the scene nodes that the scene node's scene finds for them. Defined with
+    // the scene's files (scene/uscene/UScene_Files.cpp).
     static void ResolveSurfaceOwners(BSPNode* node, SceneNode* sceneNode);
     // Moves every own index buffer into its optimized mesh; remap (may be null) is indexed by the old
     // mesh index.

@@ -5,11 +5,11 @@
 
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/render/materials/ProgramParameter.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/SceneResources.h"
 
 #include <cfloat>
 #include <vector>

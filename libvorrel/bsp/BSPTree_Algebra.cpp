@@ -6,7 +6,6 @@
 
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/graph/SceneNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "libvorrel/bsp/BSPTree.h"
 
-#include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/bsp/BSPRecords.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -2,7 +2,8 @@
 
 #include "libvorrel/bsp/BSPTree.h"
 
-#include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/bsp/BSPRecords.h"
+#include "libvorrel/bsp/BSPSceneLink.h"
 
 #include <GL/gl.h>
 
@@ -86,7 +87,7 @@ void DrawNode(const DebugDrawContext& context, const BSPNode& node, int depth)
             drawn = node.type == 0;
         else if (mode >= 1 && mode <= 4)
             drawn = node.type != 0 &&
-                    !(mode == 1 && entry && entry->object && entry->object->IsEffectivelyHidden());
+                    !(mode == 1 && entry && entry->object && BSPSceneLink::IsHidden(*entry->object));
         else
             drawn = false;
         if (drawn) {

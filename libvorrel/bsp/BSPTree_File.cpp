@@ -4,10 +4,10 @@
 
 #include "libvorrel/bsp/BSPTree.h"
 
+#include "libvorrel/bsp/BSPSceneLink.h"
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
-#include "libvorrel/scene/graph/SceneNode.h"
 #include "olk/LogFacility.h"
 
 #include <algorithm>
@@ -112,7 +112,7 @@ void WriteSurface(MDSOutStream& out, const BSPSurface& surface)
     if (const int32_t* id = std::get_if<int32_t>(&surface.owner))
         streamId = *id;
     else if (SceneNode* const* node = std::get_if<SceneNode*>(&surface.owner))
-        streamId = *node ? (*node)->GetStreamId() : 0;
+        streamId = *node ? BSPSceneLink::GetStreamId(**node) : 0;
     if (streamId != 0)
         out.WriteKeywordInt(S_STREAM_ID, streamId);
     if (surface.mesh != -1) {

@@ -5,10 +5,10 @@
 #include "libvorrel/bsp/BSPTree.h"
 
 #include "libvorrel/bsp/BSPRecords.h"
+#include "libvorrel/bsp/BSPSceneLink.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/ViewVolume.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/graph/SceneNode.h"
 
 #include <cmath>
 #include <cstdint>
@@ -39,12 +39,12 @@ const BSPConversionEntry* EntryOf(const BSPConversionEntry* table, int type)
 
 bool EntryDisabled(const BSPConversionEntry* entry)
 {
-    return entry && entry->object && entry->object->IsEffectivelyDisabled();
+    return entry && entry->object && BSPSceneLink::IsDisabled(*entry->object);
 }
 
 bool EntryHidden(const BSPConversionEntry* entry)
 {
-    return entry && entry->object && entry->object->IsEffectivelyHidden();
+    return entry && entry->object && BSPSceneLink::IsHidden(*entry->object);
 }
 
 // Start and end points of an edge reference in walking direction.

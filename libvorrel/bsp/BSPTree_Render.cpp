@@ -6,12 +6,12 @@
 
 #include "libvorrel/bsp/BSPPolygonClip.h"
 #include "libvorrel/bsp/BSPRecords.h"
+#include "libvorrel/bsp/BSPSceneLink.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/ViewVolume.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/graph/SceneNode.h"
-#include "libvorrel/scene/SceneResources.h"
 
 #include <vector>
 
@@ -86,12 +86,12 @@ void CollectNodeSurfaces(const CollectContext& c, BSPNode& node)
         BSPSurface& surface = node.surfaces[i];
         SceneNode* owner = OwnerOf(surface);
         // A surface without an owner has no passes to take part in.
-        if (!owner || owner->GetVisibilityMask() == 0)
+        if (!owner || BSPSceneLink::GetVisibilityMask(*owner) == 0)
             continue;
-        const unsigned mask = owner->GetVisibilityMask();
+        const unsigned mask = BSPSceneLink::GetVisibilityMask(*owner);
         if (surface.mesh == -1) {
-            const unsigned type = owner->GetType();
-            const bool sorted = ((type & 0x2) && owner->IsBlended() != 0 && !owner->IsAlphaTested()) || (type & 0x20);
+            const unsigned type = BSPSceneLink::GetType(*owner);
+            const bool sorted = ((type & 0x2) && BSPSceneLink::IsBlended(*owner) != 0 && !BSPSceneLink::IsAlphaTested(*owner)) || (type & 0x20);
             if (!sorted)
                 continue;
             for (int pass : *c.passes)
@@ -112,7 +112,7 @@ void CollectNodeSurfaces(const CollectContext& c, BSPNode& node)
                 continue;
             for (int pass : *c.passes)
                 if (InMask(mask, pass))
-                    AppendRange(entry, size_t(owner->GetRenderMode()) * 32 + size_t(pass), surface);
+                    AppendRange(entry, size_t(BSPSceneLink::GetRenderMode(*owner)) * 32 + size_t(pass), surface);
         } else {
             for (int pass : *c.passes)
                 if (InMask(mask, pass)) {
@@ -163,7 +163,7 @@ void CollectPassNodeSurfaces(const PassContext& c, BSPNode& node)
         if (surface.mesh == -1 || (surface.firstIndex & BSPSurface::CLASS_FLAG))
             continue;
         SceneNode* owner = OwnerOf(surface);
-        if (owner && !InMask(owner->GetVisibilityMask(), c.pass))
+        if (owner && !InMask(BSPSceneLink::GetVisibilityMask(*owner), c.pass))
             continue;
         OptimizedMeshEntry* found = EntryOf(*c.meshes, surface);
         if (!found || found->drawLists.empty())
@@ -173,7 +173,7 @@ void CollectPassNodeSurfaces(const PassContext& c, BSPNode& node)
         if (!material.opaqueOrTested && material.alpha == 1.0f)
             continue;
         // A surface without an owner uses the first row of draw lists.
-        const int renderMode = owner ? owner->GetRenderMode() : 0;
+        const int renderMode = owner ? BSPSceneLink::GetRenderMode(*owner) : 0;
         AppendRange(entry, size_t(renderMode) * 32 + size_t(c.pass), surface);
         entry.flags |= OptimizedMeshEntry::FLAG_DRAWN;
         if (c.box)

@@ -6,10 +6,9 @@
 
 #include "libvorrel/bsp/BSPPolygonClip.h"
 #include "libvorrel/bsp/BSPRecords.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/graph/SceneNode.h"
-#include "libvorrel/scene/SceneResources.h"
 
 #include <algorithm>
 #include <cmath>

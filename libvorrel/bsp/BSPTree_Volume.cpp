@@ -8,7 +8,6 @@
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/bsp/BSPVolume.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/graph/SceneNode.h"
 
 #include <algorithm>
 #include <limits>

@@ -4,8 +4,6 @@
 
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/graph/SceneNode.h"
-#include "libvorrel/scene/uscene/UScene.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,23 +33,6 @@ PrimitiveGroup& FirstGroup(MeshBase& mesh, int indexSize)
 }
 
 }  // namespace
-
-void BSPTree::ResolveSurfaceOwners(BSPNode* node, SceneNode* sceneNode)
-{
-    UScene* scene = sceneNode ? sceneNode->GetScene() : nullptr;
-    ForEachNode(node, [scene](BSPNode* n) {
-        for (BSPSurface& surface : n->surfaces) {
-            const int32_t* id = std::get_if<int32_t>(&surface.owner);
-            if (!id)
-                continue;
-            SceneNode* owner = (*id != 0 && scene) ? scene->FindNodeEntry(*id) : nullptr;
-            if (owner)
-                surface.owner = owner;
-            else
-                surface.owner = std::monostate();
-        }
-    });
-}
 
 void BSPTree::CommitSurfaces(BSPNode* node, const OptimizedMeshRemap* remap, std::vector<OptimizedMeshEntry>& meshes)
 {

@@ -2,13 +2,13 @@
 
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/math/PerlinNoise.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/images/LightMapTextures.h"
 #include "libvorrel/render/images/RawImageBase.h"
 #include "libvorrel/render/images/TextureManager.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
-#include "libvorrel/scene/SceneResources.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -20,7 +20,6 @@
 #include <vector>
 
 class BSPTree;
-class BasicOglWnd;
 class DesktopWnd;
 class FrustumSupplier;
 class LightmapRenderTarget;
@@ -30,6 +29,7 @@ class MemoryUsageReport;
 class MeshBase;
 class MeshManager;
 class PerlinNoise;
+class RenderSurface;
 class SceneCamera;
 class TexAnimBasic;
 class TextureManager;
@@ -398,7 +398,7 @@ public:
     // GPU bake state: framebuffer targets of the bake's GL context, shadow maps and cameras. Bake
     // sets and clears the targets; whoever made one frees it.
     LightmapRenderTarget* lightTarget = nullptr;
-    BasicOglWnd* window = nullptr;                   // the window whose managers are used
+    RenderSurface* window = nullptr;                 // the window whose managers are used
     LightmapRenderTarget* accumTarget = nullptr;
     LightmapRenderTarget* shadowTarget = nullptr;
     TexAnimBasic* shadowMap = nullptr;
@@ -424,7 +424,8 @@ private:
     void BuildMeshRecords();
     void BuildMeshInput(size_t entry, bool takesPart, bool allFacesLit);
     void RebuildMeshes(bool groupsOnly);
-    // The BSP trees and optimized meshes of shadowScene as the CPU trace's occluders.
+    // The BSP trees and optimized meshes of shadowScene as the CPU trace's occluders. Defined with the
+    // scene (scene/graph/SceneModelNodes_Lightmap.cpp), which the calculator sits below.
     void TakeSceneOccluders();
     bool GrowGroup(LightmapGroup& group, std::vector<LightmapFace>& faceList);
     void RasterizeFaces(LightmapGroup* group, bool traced);

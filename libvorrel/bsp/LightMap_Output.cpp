@@ -3,8 +3,8 @@
 
 #include "libvorrel/bsp/LightMapBase.h"
 
+#include "libvorrel/render/TgaImage.h"
 #include "libvorrel/render/images/LightMapTextures.h"
-#include "libvorrel/window/TgaImage.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,15 +6,13 @@
 #include "libvorrel/bsp/LightMapBase.h"
 
 #include "libvorrel/core/math/IntersectionTests.h"
+#include "libvorrel/render/RenderSurface.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/images/RawImageBase.h"
 #include "libvorrel/render/images/TextureManager.h"
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/graph/SceneNode.h"
-#include "libvorrel/scene/SceneResources.h"
-#include "libvorrel/scene/uscene/UScene.h"
-#include "libvorrel/window/BasicOglWnd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,7 +219,7 @@ bool LightMapBase::BeginPreparation(const char* name)
     std::copy(std::begin(TEXTURE_PARAMS), std::end(TEXTURE_PARAMS), textureParams);
     baseName = name ? name : "";
     textureWidth = textureHeight = maxTextureSize;
-    if (auto* glWindow = dynamic_cast<BasicOglWnd*>(SceneResources::Get().window))
+    if (RenderSurface* glWindow = SceneResources::Get().glWindow)
         window = glWindow;
     return true;
 }
@@ -490,16 +488,6 @@ void LightMapBase::RebuildMeshes(bool groupsOnly)
             for (uint32_t v : t.v)
                 entry.triangles.push_back(static_cast<uint16_t>(v));
     }
-}
-
-void LightMapBase::TakeSceneOccluders()
-{
-    if (!shadowScene || !shadowTrees.empty() || occluderMeshes)
-        return;
-    for (SceneNode* node : shadowScene->GetBSPNodes())
-        if (node && node->GetBSPTree())
-            shadowTrees.push_back(node->GetBSPTree());
-    occluderMeshes = &shadowScene->GetOptimizedMeshes();
 }
 
 void LightMapBase::CalculateFromPrimitiveGroups(const char* name, uint8_t includeBlended)

@@ -2,9 +2,10 @@
 
 #include "platform/PlatMessage.h"
 
-// A window that render textures show: an off-screen OpenGL window whose context shares objects with
-// the drawing one. The OpenGL window (window/BasicOglWnd) implements it; render code keeps a plain
-// pointer and never owns the surface.
+// An OpenGL window as code below the window layer sees it: the window render textures show (an
+// off-screen window whose context shares objects with the drawing one), or the main window whose
+// context the lightmap calculator makes current. The OpenGL window (window/BasicOglWnd) implements it;
+// callers keep a plain pointer and never own the surface.
 class RenderSurface
 {
 public:
@@ -15,6 +16,8 @@ public:
     // image the window draws into, from the window's next use on; the texture stays its owner's and
     // outlives the window. False when the window has no framebuffer object to attach it to.
     virtual bool AttachColorTexture(unsigned texture) = 0;
+    // Makes the window's GL context current; a failure is ignored.
+    virtual void MakeCurrent() = 0;
 
 protected:
     RenderSurface() = default;

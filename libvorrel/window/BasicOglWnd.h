@@ -72,7 +72,7 @@ public:
     SkeletonManager* GetSkeletonManager() const;
     ProgramManager* GetProgramManager() const;
 
-    void MakeCurrent();
+    void MakeCurrent() override;
     void SetClearColor(float red, float green, float blue);
     void GetClearColor(float& red, float& green, float& blue) const;
     bool SetGamma(float red, float green, float blue);

@@ -6,6 +6,7 @@
 
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/images/TextureManager.h"
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/materials/MaterialManager.h"
@@ -16,9 +17,8 @@
 #include "libvorrel/render/mesh/VertexArrayManager.h"
 #include "libvorrel/render/model/ModelManager.h"
 #include "libvorrel/render/texanim/TexAnimManager.h"
-#include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/graph/SceneModelNodes.h"
-#include "libvorrel/scene/SceneResources.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "platform/PlatGL.h"
 #include "platform/PlatWindow.h"

@@ -1,10 +1,10 @@
 #include "libvorrel/scene/game/ZUNUScene.h"
 
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/texanim/TexAnimManager.h"
 #include "libvorrel/scene/graph/SceneNode.h"
-#include "libvorrel/scene/SceneResources.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
 

@@ -2,6 +2,7 @@
 
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/materials/ProgramManager.h"
@@ -13,7 +14,6 @@
 #include "libvorrel/render/model/Helper.h"
 #include "libvorrel/render/model/ModelManager.h"
 #include "libvorrel/render/model/SkeletonManager.h"
-#include "libvorrel/scene/SceneResources.h"
 #include "libvorrel/scene/uscene/UScene.h"
 
 #include <cstring>

@@ -5,11 +5,12 @@
 #include "libvorrel/scene/graph/SceneNode.h"
 
 #include "libvorrel/bsp/LightMapBase.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
 #include "libvorrel/scene/graph/SceneModelNodes.h"
-#include "libvorrel/scene/SceneResources.h"
+#include "libvorrel/scene/uscene/UScene.h"
 
 namespace {
 
@@ -72,4 +73,16 @@ void SceneNode::ApplyLightmapMeshes(LightMapBase* calculator, int& record, bool 
     if (recursive)
         for (SceneNode* child : m_children)
             child->ApplyLightmapMeshes(calculator, record, true, mergeGroups);
+}
+
+// The calculator reads its shadow scene's trees and optimized meshes; the walk over the scene's BSP
+// nodes belongs to the scene.
+void LightMapBase::TakeSceneOccluders()
+{
+    if (!shadowScene || !shadowTrees.empty() || occluderMeshes)
+        return;
+    for (SceneNode* node : shadowScene->GetBSPNodes())
+        if (node && node->GetBSPTree())
+            shadowTrees.push_back(node->GetBSPTree());
+    occluderMeshes = &shadowScene->GetOptimizedMeshes();
 }

@@ -8,6 +8,7 @@
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/materials/MaterialSource.h"
 #include "libvorrel/render/mesh/MeshBase.h"
@@ -16,7 +17,6 @@
 #include "libvorrel/render/model/Helper.h"
 #include "libvorrel/render/model/ModelManager.h"
 #include "libvorrel/scene/graph/SceneNodeRecords.h"
-#include "libvorrel/scene/SceneResources.h"
 #include "olk/LogFacility.h"
 
 #include <memory>

@@ -6,6 +6,7 @@
 // coordinates and the links to a BSP tree. A node owns its children and deletes them; it never
 // unlinks itself from its parent (callers detach it first). Main thread only.
 
+#include "libvorrel/bsp/BSPRecords.h"   // the entries of the conversion table
 #include "libvorrel/core/math/AABBox.h"
 #include "olk/CAString.h"
 
@@ -27,13 +28,6 @@ struct SceneRayQuery;
 class UScene;
 class Vector2;
 class Vector3;
-
-// One entry of a node's conversion table: leaf type k >= 1 of its BSP tree maps to entry k - 1.
-struct BSPConversionEntry
-{
-    class SceneNode* object = nullptr;
-    int kind = 0;
-};
 
 class SceneNode
 {

@@ -1,10 +1,11 @@
-// The point, segment and sphere queries of a scene node with a BSP tree. Queries run in tree space:
-// through the inverse world matrix unless the tree is kept in world coordinates; results come back
-// through the world matrix.
+// The point, segment and sphere queries of a scene node with a BSP tree, and the node queries that the
+// trees declare (BSPSceneLink). Queries run in tree space: through the inverse world matrix unless the
+// tree is kept in world coordinates; results come back through the world matrix.
 
 #include "libvorrel/scene/graph/SceneNode.h"
 
 #include "libvorrel/bsp/BSPRecords.h"
+#include "libvorrel/bsp/BSPSceneLink.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/math/Matrix4.h"
 
@@ -139,4 +140,46 @@ bool SceneNode::SphereQuery(const Vector3& centre, float radius, std::vector<BSP
         }
     }
     return answer;
+}
+
+// --- what the trees ask of the nodes they refer to ---------------------------------------------------
+
+bool BSPSceneLink::IsHidden(const SceneNode& node)
+{
+    return node.IsEffectivelyHidden();
+}
+
+bool BSPSceneLink::IsDisabled(const SceneNode& node)
+{
+    return node.IsEffectivelyDisabled();
+}
+
+int BSPSceneLink::GetStreamId(const SceneNode& node)
+{
+    return node.GetStreamId();
+}
+
+unsigned BSPSceneLink::GetType(const SceneNode& node)
+{
+    return node.GetType();
+}
+
+unsigned BSPSceneLink::GetVisibilityMask(const SceneNode& node)
+{
+    return node.GetVisibilityMask();
+}
+
+int BSPSceneLink::GetRenderMode(const SceneNode& node)
+{
+    return node.GetRenderMode();
+}
+
+int BSPSceneLink::IsBlended(const SceneNode& node)
+{
+    return node.IsBlended();
+}
+
+bool BSPSceneLink::IsAlphaTested(const SceneNode& node)
+{
+    return node.IsAlphaTested();
 }

@@ -2,15 +2,15 @@
 
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/render/ParticleManager.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/render/materials/ProgramParameter.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
-#include "libvorrel/scene/particles/ParticleInterface.h"
 #include "libvorrel/scene/graph/SceneModelNodes.h"
-#include "libvorrel/scene/SceneResources.h"
+#include "libvorrel/scene/particles/ParticleInterface.h"
 #include "libvorrel/scene/uscene/UScene.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "libvorrel/scene/rendering/CameraController.h"
 
-#include "libvorrel/scene/SceneResources.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/scene/graph/SceneVector.h"
 #include "libvorrel/window/BasicWnd.h"
 #include "platform/PlatDisplay.h"

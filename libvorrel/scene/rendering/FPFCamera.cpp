@@ -3,7 +3,7 @@
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/MemoryUsageReport.h"
-#include "libvorrel/scene/SceneResources.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/scene/graph/SceneVector.h"
 #include "libvorrel/window/BasicWnd.h"
 #include "olk/LogFacility.h"

@@ -2,7 +2,7 @@
 
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/math/Vector4.h"
-#include "libvorrel/scene/SceneResources.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/scene/graph/SceneVector.h"
 #include "libvorrel/window/BasicWnd.h"
 

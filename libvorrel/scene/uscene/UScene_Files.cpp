@@ -9,15 +9,15 @@
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
-#include "libvorrel/scene/rendering/FPFCamera.h"
-#include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/graph/SceneModelNodes.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/graph/SceneNodeRecords.h"
 #include "libvorrel/scene/particles/SceneParticleNode.h"
-#include "libvorrel/scene/SceneResources.h"
+#include "libvorrel/scene/rendering/FPFCamera.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/CVirtualFileSystem.h"
 #include "olk/LogFacility.h"
@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <variant>
 
 namespace {
 
@@ -190,7 +191,33 @@ void ResolveTrees(SceneNode* node)
         ResolveTrees(child);
 }
 
+// Saved owner ids of the surfaces below node become the nodes the scene finds for them (absent when it
+// finds none or there is no scene).
+void ResolveOwnersBelow(BSPNode* node, UScene* scene)
+{
+    if (!node)
+        return;
+    for (BSPSurface& surface : node->surfaces) {
+        const int32_t* id = std::get_if<int32_t>(&surface.owner);
+        if (!id)
+            continue;
+        SceneNode* owner = (*id != 0 && scene) ? scene->FindNodeEntry(*id) : nullptr;
+        if (owner)
+            surface.owner = owner;
+        else
+            surface.owner = std::monostate();
+    }
+    ResolveOwnersBelow(node->children[0].get(), scene);
+    ResolveOwnersBelow(node->children[1].get(), scene);
+}
+
 }  // namespace
+
+// A tree operation that needs the scene's node-id table, so it lives with the scene's files.
+void BSPTree::ResolveSurfaceOwners(BSPNode* node, SceneNode* sceneNode)
+{
+    ResolveOwnersBelow(node, sceneNode ? sceneNode->GetScene() : nullptr);
+}
 
 // --- SCENE files ------------------------------------------------------------------------------------
 

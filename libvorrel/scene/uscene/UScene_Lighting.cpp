@@ -1,12 +1,12 @@
 #include "libvorrel/scene/uscene/UScene.h"
 
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/render/materials/ProgramParameter.h"
 #include "libvorrel/render/model/BasicModelBase.h"
 #include "libvorrel/scene/graph/SceneModelNodes.h"
-#include "libvorrel/scene/SceneResources.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/bsp/BSPVolume.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
 #include "libvorrel/render/model/DummyModel.h"
 #include "libvorrel/render/model/ModelManager.h"
 #include "libvorrel/scene/graph/SceneNode.h"
-#include "libvorrel/scene/SceneResources.h"
 
 #include <vector>
 

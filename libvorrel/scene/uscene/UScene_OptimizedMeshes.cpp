@@ -7,6 +7,7 @@
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/images/TextureManager.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
@@ -14,7 +15,6 @@
 #include "libvorrel/render/mesh/VertexAttribRequest.h"
 #include "libvorrel/scene/graph/SceneModelNodes.h"
 #include "libvorrel/scene/graph/SceneNode.h"
-#include "libvorrel/scene/SceneResources.h"
 
 #include <GL/gl.h>
 

@@ -4,13 +4,13 @@
 
 #include "libvorrel/scene/uscene/UScene.h"
 
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/render/texanim/TexAnimManager.h"
-#include "libvorrel/scene/physics/ODEPhysics.h"
-#include "libvorrel/scene/particles/ParticleInterface.h"
 #include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/particles/ParticleInterface.h"
 #include "libvorrel/scene/particles/SceneParticleNode.h"
-#include "libvorrel/scene/SceneResources.h"
+#include "libvorrel/scene/physics/ODEPhysics.h"
 
 #include <algorithm>
 #include <vector>

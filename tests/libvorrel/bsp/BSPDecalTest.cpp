@@ -1,9 +1,9 @@
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/bsp/BSPVolume.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
 #include "libvorrel/scene/graph/SceneNode.h"
-#include "libvorrel/scene/SceneResources.h"
 #include "tests/libvorrel/bsp/BSPTestShapes.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/core/math/ViewVolume.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/scene/graph/SceneNode.h"
-#include "libvorrel/scene/SceneResources.h"
 #include "tests/libvorrel/bsp/BSPTestTrees.h"
 #include "tests/libvorrel/render/ModelMaterials.h"
 

@@ -1,11 +1,11 @@
 #include "libvorrel/bsp/LightMap_Gpu.h"
 
 #include "libvorrel/bsp/LightMapBase.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
-#include "libvorrel/scene/SceneResources.h"
 #include "libvorrel/scene/rendering/ShadowMap.h"
 #include "tests/libvorrel/bsp/LightMapTestMeshes.h"
 #include "tests/libvorrel/render/GLTestContext.h"

@@ -3,13 +3,13 @@
 
 #include "libvorrel/bsp/LightMapBase.h"
 
-#include "tests/libvorrel/render/ModelMaterials.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
-#include "libvorrel/scene/SceneResources.h"
+#include "tests/libvorrel/render/ModelMaterials.h"
 
 #include <gtest/gtest.h>
 

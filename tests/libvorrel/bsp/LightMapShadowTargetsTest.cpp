@@ -5,8 +5,8 @@
 #include "libvorrel/bsp/LightMap_Gpu.h"
 
 #include "libvorrel/bsp/LightMapBase.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/texanim/TexAnimBasic.h"
-#include "libvorrel/scene/SceneResources.h"
 #include "libvorrel/scene/rendering/ShadowMap.h"
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/render/ModelMaterials.h"

@@ -3,9 +3,9 @@
 
 #include "libvorrel/bsp/BSPRecords.h"
 
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
-#include "libvorrel/scene/SceneResources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "tests/libvorrel/scene/SceneFixtures.h"
 
 #include "libvorrel/core/Loader.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/scene/particles/ParticleGrBase.h"
-#include "libvorrel/scene/SceneResources.h"
 
 #include <fstream>
 #include <sstream>

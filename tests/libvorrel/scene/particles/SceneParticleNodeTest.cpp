@@ -7,11 +7,11 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/ParticleFactory.h"
 #include "libvorrel/render/ParticleManager.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/mesh/MeshBase.h"
+#include "libvorrel/scene/graph/SceneModelNodes.h"
 #include "libvorrel/scene/particles/ParticleBase.h"
 #include "libvorrel/scene/particles/ParticleGrBase.h"
-#include "libvorrel/scene/graph/SceneModelNodes.h"
-#include "libvorrel/scene/SceneResources.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 

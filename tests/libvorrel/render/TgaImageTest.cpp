@@ -1,4 +1,4 @@
-#include "libvorrel/window/TgaImage.h"
+#include "libvorrel/render/TgaImage.h"
 
 #include "libvorrel/render/images/TGAImage.h"
 #include "tests/support/ScratchFolder.h"

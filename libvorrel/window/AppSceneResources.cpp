@@ -1,4 +1,8 @@
-#include "libvorrel/scene/SceneResources.h"
+// SceneResources::Get and Install: the managers of the application's main OpenGL window unless an owner
+// installed its own set. The set is declared in render/ for everything that draws; only this layer knows
+// the windows that own the managers.
+
+#include "libvorrel/render/SceneResources.h"
 
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/render/materials/SimpleMaterialList.h"
@@ -27,6 +31,7 @@ SceneResources SceneResources::Get()
         fromApp.models = window->GetModelManager();
         fromApp.particles = window->GetParticleManager();
         fromApp.window = window;
+        fromApp.glWindow = window;
     }
     return fromApp;
 }

@@ -1,4 +1,4 @@
-#include "libvorrel/window/TgaImage.h"
+#include "libvorrel/render/TgaImage.h"
 
 #include "platform/PlatFile.h"
 

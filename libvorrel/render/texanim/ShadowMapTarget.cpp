@@ -1,9 +1,6 @@
-#include "libvorrel/scene/rendering/ShadowMap.h"
+#include "libvorrel/render/texanim/ShadowMapTarget.h"
 
 #include "libvorrel/core/GLEntryPoints.h"
-#include "libvorrel/render/texanim/TexAnimManager.h"
-#include "libvorrel/scene/rendering/FrustumSupplier.h"
-#include "libvorrel/scene/SceneResources.h"
 #include "platform/PlatFramebuffer.h"
 #include "platform/PlatGL.h"
 
@@ -194,17 +191,4 @@ void ShadowMapTarget::Destroy()
     m_framebuffer = m_depthBuffer = m_depthProgram = 0;
     m_texture = 0;
     m_ownTexture = false;
-}
-
-SceneShadowMap::SceneShadowMap() : camera(std::make_unique<OrthoFrustumSupplier>())
-{
-    lightBox.max.Set(-3.4028235e38f, -3.4028235e38f, -3.4028235e38f);
-    lightBox.min.Set(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
-}
-
-SceneShadowMap::~SceneShadowMap()
-{
-    TexAnimManager* animations = SceneResources::Get().texAnims;
-    if (texture && animations)
-        animations->ReleaseTexAnim(texture);
 }
