@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <memory>
 
@@ -301,7 +302,7 @@ bool CSaveManager::WriteArchive(const SSaveInfo& save)
     return written;
 }
 
-bool CSaveManager::LoadGame(const SSaveInfo& save)
+bool CSaveManager::ReadSaveArchive(const SSaveInfo& save, const std::function<bool(olk::CVirtualFileSystem*)>& read)
 {
     CGameRoot* root = m_owner ? m_owner->GetGameRoot() : nullptr;
     if (!root)
@@ -316,28 +317,21 @@ bool CSaveManager::LoadGame(const SSaveInfo& save)
         return false;
     }
     olk::CFatVirtualFileSystem archive(name.c_str(), olk::VFS_READ);
-    if (!archive.IsValid())
-        return false;
-    const int strategic = LoadStrategicPart(&archive);
-    const int gameRoot = LoadGameRootPart(&archive);
-    return strategic == MDS_OK && gameRoot == MDS_OK;
+    return archive.IsValid() && read(&archive);
+}
+
+bool CSaveManager::LoadGame(const SSaveInfo& save)
+{
+    return ReadSaveArchive(save, [this](olk::CVirtualFileSystem* archive) {
+        const int strategic = LoadStrategicPart(archive);
+        const int gameRoot = LoadGameRootPart(archive);
+        return strategic == MDS_OK && gameRoot == MDS_OK;
+    });
 }
 
 bool CSaveManager::LoadTacticalGame(const SSaveInfo& save)
 {
-    CGameRoot* root = m_owner ? m_owner->GetGameRoot() : nullptr;
-    if (!root)
-        return false;
-    olk::CAString name;
-    GetArchiveName(save, name);
-    olk::CAssertReturnScope returning;
-    olk::CVirtualFileSystem workingDirectory;
-    if (!IsRecordSafe(save) || workingDirectory.FileExists(name.c_str()) != 1) {
-        OLK_REPORT("\"%s\": can't open file\n", name.c_str());
-        return false;
-    }
-    olk::CFatVirtualFileSystem archive(name.c_str(), olk::VFS_READ);
-    return archive.IsValid() && LoadTacticalPart(&archive) == MDS_OK;
+    return ReadSaveArchive(save, [this](olk::CVirtualFileSystem* archive) { return LoadTacticalPart(archive) == MDS_OK; });
 }
 
 namespace {

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CGUIWnd;
@@ -103,6 +104,9 @@ public:
     int FindByFileName(const char* entry) const;
     // The saves folder and "<file name>.vfs" or "<file name>#<number>.vfs".
     void GetArchiveName(const SSaveInfo& save, olk::CAString& out) const;
+    // Opens the archive of a save inside a returning report scope and hands it to `read`; false
+    // without a game root, for an unsafe record, a missing file or an invalid archive.
+    bool ReadSaveArchive(const SSaveInfo& save, const std::function<bool(olk::CVirtualFileSystem*)>& read);
     const olk::CAString& GetSavesFolder() const;
 
 private:

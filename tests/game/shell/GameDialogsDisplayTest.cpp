@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -41,7 +42,10 @@ protected:
             if (plat::GetTickCount() - start > 10000)
                 dialog->EndModal();
         });
-        const std::string command = std::string("(sleep 1; xdotool mousemove 512 384; sleep 0.1; xdotool ") + typing +
+        // Other programs may share the display: the keys go to this program's window, focused by its
+        // process id, whatever lies on top.
+        const std::string command = "(sleep 1; xdotool search --onlyvisible --pid " + std::to_string(getpid()) +
+                                    " windowfocus --sync; xdotool mousemove 512 384; sleep 0.1; xdotool " + typing +
                                     ") >/dev/null 2>&1 &";
         if (std::system(command.c_str()) != 0)
             return -1;
