@@ -2,6 +2,7 @@
 
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CKeycodeScanDlgWnd.h"
+#include "game/shell/CLoadItemsDialogWnd.h"
 #include "game/shell/CLoadingScreenWnd.h"
 #include "game/shell/CScrollDlgWnd.h"
 #include "game/shell/CTooltipWndZUN.h"
@@ -76,7 +77,7 @@ IGUIModalDialog* NewFileDialog(int kind, GUIScreen* desktop)
     CGUIDialogWnd* dialog = kind == 2   ? new CKeycodeScanDlgWnd(fileName, desktop)
                             : kind == 3 ? new CScrollDlgWnd(fileName, desktop)
                             : kind == 4 ? new CZUNDialogWnd(fileName, desktop)
-                                        : new CGUIDialogWnd(fileName, desktop);
+                                        : static_cast<CGUIDialogWnd*>(new CLoadItemsDialogWnd(fileName, desktop));
     dialog->SetApp(dynamic_cast<BasicApp*>(AppServices::Get()));
     return dialog;
 }

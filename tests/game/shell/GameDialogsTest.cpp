@@ -4,9 +4,12 @@
 
 #include "game/shell/CGameApp.h"
 #include "game/shell/CKeycodeScanDlgWnd.h"
+#include "game/shell/CLoadItemsDialogWnd.h"
 #include "game/shell/CScrollDlgWnd.h"
 #include "game/shell/CZUNDialogWnd.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"
+#include "libvorrel/gui/controls/CGUIScrollBar.h"
+#include "libvorrel/gui/drawables/CGUIDrawable.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "tests/game/shell/DialogTestSupport.h"
@@ -31,6 +34,7 @@ protected:
     CZUNDialogWnd* Message() { return dynamic_cast<CZUNDialogWnd*>(Game().GetDialogWnd(4)); }
     CKeycodeScanDlgWnd* Scan() { return dynamic_cast<CKeycodeScanDlgWnd*>(Game().GetDialogWnd(2)); }
     CScrollDlgWnd* Notice() { return dynamic_cast<CScrollDlgWnd*>(Game().GetDialogWnd(3)); }
+    CLoadItemsDialogWnd* LoadItems() { return dynamic_cast<CLoadItemsDialogWnd*>(Game().GetDialogWnd(5)); }
 
     // A modal run whose pump plays one step a pass; a run the steps did not end is ended after them.
     int Run(CGUIDialogWnd& dialog, int flags, Steps steps, void* extra = nullptr, const char16_t* body = u"Body")
@@ -49,7 +53,10 @@ protected:
             else
                 dialog.EndModal();
         });
-        const int kind = dialog.IsClass("CKeycodeScanDlgWnd") ? 2 : dialog.IsClass("CScrollDlgWnd") ? 3 : 4;
+        const int kind = dialog.IsClass("CKeycodeScanDlgWnd")    ? 2
+                         : dialog.IsClass("CScrollDlgWnd")       ? 3
+                         : dialog.IsClass("CLoadItemsDialogWnd") ? 5
+                                                                 : 4;
         const int answer = Game().RunDialog(flags, kind, 5, 5, u"Caption", body, nullptr, extra);
         leftover = steps.size() - next;
         return answer;
@@ -331,6 +338,171 @@ TEST_F(GameDialogs, MessageDialogFitsItsHeightToTheBody)
     EXPECT_EQ(empty.dialogHeight, 220);
     EXPECT_EQ(empty.bodyHeight, 60);
     EXPECT_EQ(empty.okY, designedOkY);
+}
+
+// ---- Load-items dialog ----------------------------------------------------------------------------
+
+std::u16string AmountText(CLoadItemsDialogWnd* dialog)
+{
+    return dialog->FindDirectChild("sbAmount") ? std::u16string(CGUIDrawable::AsDrawable(dialog->FindDirectChild("sbAmount"))
+                                                                    ->GetCaption()
+                                                                    .GetText()
+                                                                    .c_str())
+                                               : std::u16string();
+}
+
+CGUIScrollBar* AmountBar(CLoadItemsDialogWnd* dialog)
+{
+    return dynamic_cast<CGUIScrollBar*>(dialog->FindDirectChild("sbAmount"));
+}
+
+std::function<void()> MoveKnob(CLoadItemsDialogWnd* dialog, float position)
+{
+    return [dialog, position] {
+        AmountBar(dialog)->SetPosition(position);
+        dialog->HandleEvent("sbAmount", CLoadItemsDialogWnd::AMOUNT_CHANGED, AmountBar(dialog));
+    };
+}
+
+TEST_F(GameDialogs, KindFiveIsTheLoadItemsDialogWithItsControls)
+{
+    CLoadItemsDialogWnd* dialog = LoadItems();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_STREQ(dialog->GetClassName(), "CLoadItemsDialogWnd");
+    EXPECT_TRUE(dialog->IsClass("CGUIDialogWnd"));
+    EXPECT_FALSE(dialog->IsClass("CResizableDlgWnd"));
+    for (const char* name : {"ButtonYes", "ButtonCancel", "LabelLoad", "LabelUnload"})
+        EXPECT_NE(CGUIWnd::AsWnd(dialog->FindDirectChild(name)), nullptr) << name;
+    EXPECT_NE(AmountBar(dialog), nullptr);
+}
+
+TEST_F(GameDialogs, LoadItemsStartsFromTheItemsCounts)
+{
+    struct Case
+    {
+        LoadItemsCounts item;
+        int count1, count2;
+        float position;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {{30, 10, false, 1}, 30, 10, 0.25f, u"10"},
+        {{30, 10, true, 10}, 3, 1, 0.25f, u"1"},
+        {{30, 10, false, 10}, 30, 10, 0.25f, u"10"},   // the value counts only for ammunition
+        {{0, 0, false, 1}, 0, 0, 0.0f, u"0"},          // nothing to split: the knob at the start
+        {{0, 0, true, 10}, 0, 0, 0.0f, u"0"},
+        {{4, 6, true, 0}, 4, 6, 0.6f, u"6"},           // a value <= 0 is one round a unit
+        {{4, 6, true, -3}, 4, 6, 0.6f, u"6"},
+        {{0, 7, false, 1}, 0, 7, 1.0f, u"7"},
+    };
+    CLoadItemsDialogWnd* dialog = LoadItems();
+    ASSERT_NE(dialog, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.item.storeCount1 << "/" << c.item.storeCount2 << " value " << c.item.ammoValue);
+        LoadItemsCounts item = c.item;
+        float position = -1;
+        std::u16string text;
+        bool yesShown = false, loadShown = false, unloadShown = true;
+        const int answer = Run(*dialog, 0x1, {[&] {
+            position = AmountBar(dialog)->GetPosition();
+            text = AmountText(dialog);
+            yesShown = !CGUIWnd::AsWnd(dialog->FindDirectChild("ButtonYes"))->IsHidden();
+            loadShown = !CGUIWnd::AsWnd(dialog->FindDirectChild("LabelLoad"))->IsHidden();
+            unloadShown = !CGUIWnd::AsWnd(dialog->FindDirectChild("LabelUnload"))->IsHidden();
+        }, Click(dialog, "ButtonCancel")}, &item);
+        EXPECT_EQ(answer, 1);
+        EXPECT_EQ(dialog->GetCount1(), c.count1);
+        EXPECT_EQ(dialog->GetCount2(), c.count2);
+        EXPECT_FLOAT_EQ(position, c.position);
+        EXPECT_EQ(text, c.text);
+        EXPECT_FALSE(yesShown);   // flag 0x2 was not given
+        EXPECT_TRUE(loadShown);
+        EXPECT_FALSE(unloadShown);
+        // Cancel leaves the item as it was.
+        EXPECT_EQ(item.storeCount1, c.item.storeCount1);
+        EXPECT_EQ(item.storeCount2, c.item.storeCount2);
+    }
+}
+
+TEST_F(GameDialogs, LoadItemsMovesTheSplitAndAppliesItOnOK)
+{
+    CLoadItemsDialogWnd* dialog = LoadItems();
+    ASSERT_NE(dialog, nullptr);
+    LoadItemsCounts item{30, 10, false, 1};
+    std::u16string text;
+    const int answer = Run(*dialog, 0x3, {MoveKnob(dialog, 0.5f), [&] { text = AmountText(dialog); },
+                                           Click(dialog, "ButtonYes")}, &item);
+    EXPECT_EQ(answer, 2);
+    EXPECT_EQ(text, u"20");
+    EXPECT_EQ(item.storeCount1, 20);
+    EXPECT_EQ(item.storeCount2, 20);
+
+    // Enter applies too while "ButtonYes" shows.
+    item = {30, 10, false, 1};
+    EXPECT_EQ(Run(*dialog, 0x3, {MoveKnob(dialog, 1.0f), Key(0x0D)}, &item), 2);
+    EXPECT_EQ(item.storeCount1, 0);
+    EXPECT_EQ(item.storeCount2, 40);
+
+    // Without "ButtonYes" Enter does nothing; the run ends only from outside.
+    item = {30, 10, false, 1};
+    EXPECT_EQ(Run(*dialog, 0x1, {MoveKnob(dialog, 1.0f), Key(0x0D)}, &item), 0);
+    EXPECT_EQ(leftover, 0u);
+    EXPECT_EQ(item.storeCount1, 30);
+    EXPECT_EQ(item.storeCount2, 10);
+}
+
+TEST_F(GameDialogs, LoadItemsKeepsTheRoundsOfNoWholeUnitInCountOne)
+{
+    CLoadItemsDialogWnd* dialog = LoadItems();
+    ASSERT_NE(dialog, nullptr);
+    // 35 and 12 rounds in units of 10: 3 and 1 units, 7 rounds over.
+    LoadItemsCounts item{35, 12, true, 10};
+    std::u16string text;
+    const int answer = Run(*dialog, 0x3, {MoveKnob(dialog, 0.5f), [&] { text = AmountText(dialog); },
+                                           Click(dialog, "ButtonYes")}, &item);
+    EXPECT_EQ(answer, 2);
+    EXPECT_EQ(text, u"2");
+    EXPECT_EQ(item.storeCount2, 20);
+    EXPECT_EQ(item.storeCount1, 27);
+    EXPECT_EQ(item.storeCount1 + item.storeCount2, 47);
+
+    // Applied unchanged, the counts stay as they were.
+    item = {35, 12, true, 10};
+    EXPECT_EQ(Run(*dialog, 0x3, {Click(dialog, "ButtonYes")}, &item), 2);
+    EXPECT_EQ(item.storeCount1 + item.storeCount2, 47);
+    EXPECT_EQ(item.storeCount2, 10);
+}
+
+TEST_F(GameDialogs, LoadItemsWorksOnItemAOrBAndIsClosableOnlyWhenAsked)
+{
+    CLoadItemsDialogWnd* dialog = LoadItems();
+    ASSERT_NE(dialog, nullptr);
+    LoadItemsCounts a{8, 2, false, 1};
+    LoadItemsCounts b{1, 3, false, 1};
+    dialog->SetItems(&a, &b);
+
+    bool closable = false;
+    EXPECT_EQ(Run(*dialog, 0x2 | 0x80, {[&] { closable = dialog->ClosesOnOutsideClick(); }, MoveKnob(dialog, 0.0f),
+                                         Click(dialog, "ButtonYes")}),
+              2);
+    EXPECT_TRUE(closable);
+    EXPECT_EQ(a.storeCount1, 10);
+    EXPECT_EQ(a.storeCount2, 0);
+    EXPECT_EQ(b.storeCount1, 1);
+
+    EXPECT_EQ(Run(*dialog, 0x2 | 0x20, {[&] { closable = dialog->ClosesOnOutsideClick(); }, MoveKnob(dialog, 1.0f),
+                                         Click(dialog, "ButtonYes")}),
+              2);
+    EXPECT_FALSE(closable);   // the mark of the earlier run is gone
+    EXPECT_EQ(b.storeCount1, 0);
+    EXPECT_EQ(b.storeCount2, 4);
+    EXPECT_EQ(a.storeCount1, 10);
+
+    // Without items there is nothing to split, and OK still answers.
+    dialog->SetItems(nullptr, nullptr);
+    EXPECT_EQ(Run(*dialog, 0x2, {MoveKnob(dialog, 0.7f), Click(dialog, "ButtonYes")}), 2);
+    EXPECT_EQ(dialog->GetCount1(), 0);
+    EXPECT_EQ(dialog->GetCount2(), 0);
 }
 
 } // namespace
