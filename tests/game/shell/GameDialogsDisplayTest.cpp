@@ -1,9 +1,10 @@
 // The dialogs on the display, answering keys that xdotool types into the running program: the
-// message dialog with OK and Cancel, and the key-code scan dialog reading a key chord and a lone
-// modifier.
+// message dialog with OK and Cancel, the key-code scan dialog reading a key chord and a lone
+// modifier, and the load-items dialog applying its counts on Enter.
 
 #include "game/shell/CGameApp.h"
 #include "game/shell/CKeycodeScanDlgWnd.h"
+#include "game/shell/CLoadItemsDialogWnd.h"
 #include "game/shell/CZUNDialogWnd.h"
 #include "platform/PlatTime.h"
 #include "tests/game/shell/DialogTestSupport.h"
@@ -75,6 +76,21 @@ TEST_F(GameDialogsDisplay, ScanReadsAChordAndALoneShift)
     // Held long enough that the program sees the press before the release.
     EXPECT_EQ(RunWithKeys(2, 0, "keydown Shift_L sleep 0.3 keyup Shift_L", target), 1);
     EXPECT_EQ(std::u16string(target->GetCaption().GetText().c_str()), u"Left Shift");
+}
+
+TEST_F(GameDialogsDisplay, LoadItemsAppliesOnEnterOnlyWithItsOKButton)
+{
+    LoadItemsCounts item{35, 12, true, 10};
+    EXPECT_EQ(RunWithKeys(5, 0x3, "key Return", &item), 0x2);
+    // Unchanged split: the whole units back in count 2, the rest in count 1.
+    EXPECT_EQ(item.storeCount2, 10);
+    EXPECT_EQ(item.storeCount1, 37);
+
+    // Without "ButtonYes" the key does nothing: the run ends only at its time limit.
+    item = {30, 10, false, 1};
+    EXPECT_EQ(RunWithKeys(5, 0x1, "key Return", &item), 0);
+    EXPECT_EQ(item.storeCount1, 30);
+    EXPECT_EQ(item.storeCount2, 10);
 }
 
 } // namespace
