@@ -2,6 +2,8 @@
 
 #include "game/shell/CGameApp.h"
 #include "game/shell/CGameRoot.h"
+#include "game/shell/GameDateText.h"
+#include "game/strat/CGameTime.h"
 #include "game/strat/CStratGame.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
@@ -63,6 +65,7 @@ void StartGame(const char* commandLine, GameStart& start)
     ApplyEarlyOptions(*start.app, commandLine);
 
     CGameRoot::SetStratGameFactory(&CStratGame::Create);
+    SetGameDateFormatter(&FormatGameSeconds);
     start.game = new CGameApp;
     start.game->CreateProfileManager();
 

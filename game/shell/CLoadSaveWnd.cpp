@@ -1,5 +1,6 @@
 #include "game/shell/CLoadSaveWnd.h"
 
+#include "game/shell/GameDateText.h"
 #include "game/shell/ShellMessageDialog.h"
 #include "game/shell/ShellProfileAccess.h"
 #include "libvorrel/gui/controls/CGUIControl.h"
@@ -203,8 +204,7 @@ void CLoadSaveWnd::FillLists()
             SetChildText(item, "Name", save->name);
             SetChildText(item, "ST", Untranslated(save->saveType != 0 ? "T" : "S"));
             SetChildText(item, "SysTime", FormatLocalTime(save->realTime));
-            // The strategic clock's date text is not offered to the menus yet: the column stays empty.
-            SetChildText(item, "GameTime", olk::CLocString());
+            SetChildText(item, "GameTime", FormatGameDate(save->gameTime));
         }
     }
     for (CGUIListBox* list : lists)

@@ -82,3 +82,12 @@ void FormatGameDateTime(CGameTime& clock, olk::CWString& out)
         text += char16_t(*c);
     out = olk::CWString(text.c_str());
 }
+
+void FormatGameSeconds(int gameTime, olk::CLocString& out)
+{
+    CGameTime clock;
+    clock.time = gameTime;
+    olk::CWString text;
+    FormatGameDateTime(clock, text);
+    out.SetText(text);
+}

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 class CMDSStream;
-namespace olk { class CWString; }
+namespace olk { class CLocString; class CWString; }
 
 // The broken-down date of a clock, in the shown calendar.
 struct SGameCalendar
@@ -45,3 +45,7 @@ private:
 // "ID_MONTH_OF_YEAR" of the text package "GeosphereWnd" ("<BR>"-separated, Monday first); "Day"
 // and "Month" when a list is short or untranslated. Texts through the strategic services.
 void FormatGameDateTime(CGameTime& clock, olk::CWString& out);
+
+// The same text for a clock value in game seconds, as a save game records it; what the strategic
+// game registers as the shell's date formatter.
+void FormatGameSeconds(int gameTime, olk::CLocString& out);

@@ -1,8 +1,12 @@
 #include "game/shell/CLoadSaveWnd.h"
 
+#include "game/shell/CGameRoot.h"
 #include "game/shell/CProfileManager.h"
 #include "game/shell/CSaveManager.h"
 #include "game/shell/CZUNDialogWnd.h"
+#include "game/shell/GameDateText.h"
+#include "game/shell/GameLayerSeams.h"
+#include "game/strat/CGameTime.h"
 #include "libvorrel/gui/controls/CGUIEdit.h"
 #include "libvorrel/gui/controls/CGUIRadioButton.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
@@ -12,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -312,6 +317,57 @@ TEST(CLoadSaveWnd, LoadPostsBySaveType)
         EXPECT_TRUE(window->IsHidden());
         EXPECT_EQ(f.Saves()->GetSelectedSave(), 0);
         EXPECT_EQ(f.Posted(), saveType == 0 ? 93 : 94);
+    }
+}
+
+// A strategic game whose clock stands at 4 April 2050, 12:00:00.
+class ClockAtNoon : public CStratGameSeam
+{
+public:
+    static int Time()
+    {
+        CGameTime clock;
+        clock.SetDate(12, 0, 0, 4, 4, 2050);
+        return clock.time;
+    }
+    int GetClockTime() const override { return Time(); }
+    static std::unique_ptr<CStratGameSeam> Create(CGameRoot&) { return std::make_unique<ClockAtNoon>(); }
+};
+
+// The "GameTime" column shows a save's game time through the registered date formatter; without
+// one it stays empty.
+TEST(CLoadSaveWnd, TheGameTimeColumnShowsTheSavedDate)
+{
+    CGameRoot::SetStratGameFactory(&ClockAtNoon::Create);
+    struct Reset
+    {
+        ~Reset()
+        {
+            CGameRoot::SetStratGameFactory(nullptr);
+            SetGameDateFormatter(nullptr);
+        }
+    } reset;
+    ProfileFixture f;
+    ASSERT_TRUE(f.StartWithProfile()) << f.shell.Failure();
+    olk::CLocString name("Base One");
+    name.SetTextFromKey();
+    ASSERT_TRUE(f.Saves()->SaveGame(name, nullptr, 0, true, olk::CAString()));
+    ASSERT_EQ(f.Saves()->GetSaveCount(), 1);
+    EXPECT_EQ(f.Saves()->GetSaveList()[0].gameTime, ClockAtNoon::Time());
+    for (const bool registered : {false, true}) {
+        SCOPED_TRACE(registered);
+        SetGameDateFormatter(registered ? &FormatGameSeconds : nullptr);
+        CLoadSaveWnd* window = f.Open(0);
+        CGUIListBox* list = window->GetModeList();
+        ASSERT_EQ(list->GetItemCount(), 1);
+        olk::CAString out;
+        CGUIWnd::AsWnd(list->GetItem(0)->FindChild("GameTime"))->GetCaption().GetTextAnsi(out);
+        const std::string text = out.c_str();
+        if (registered)   // the day and month names come from the localization, the rest is digits
+            EXPECT_TRUE(std::regex_match(text, std::regex(R"(\S+ \S+ 04 12:00:00 2050)"))) << text;
+        else
+            EXPECT_EQ(text, "");
+        window->Hide();
     }
 }
 

@@ -5,12 +5,14 @@
 
 #include "game/shell/CGameRoot.h"
 #include "game/shell/SSaveInfo.h"
+#include "game/strat/CStratGame.h"
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 #include "tests/game/shell/ProfileTestSupport.h"
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -78,6 +80,24 @@ protected:
         }
         std::sort(files.begin(), files.end());
         return files;
+    }
+
+    // The bytes of a part of an archive; empty when it does not read.
+    static std::string PartBytes(const std::string& path, const char* part)
+    {
+        std::string bytes;
+        olk::CAssertReturnScope returning;
+        olk::CFatVirtualFileSystem archive(path.c_str(), olk::VFS_READ);
+        if (!archive.IsValid())
+            return bytes;
+        const int handle = archive.Open(part, olk::VFS_READ);
+        if (handle < 0)
+            return bytes;
+        char buffer[4096];
+        for (int count; (count = archive.Read(handle, buffer, int(sizeof buffer))) > 0;)
+            bytes.append(buffer, size_t(count));
+        archive.Close(handle);
+        return bytes;
     }
 
     CSaveManager* saves = nullptr;
@@ -304,6 +324,47 @@ TEST_F(SaveGames, SortKinds)
     EXPECT_EQ(std::u16string(saves->GetSave(3)->name.GetText().c_str()), u"Ada");   // last until sorted
     saves->Sort();
     EXPECT_EQ(std::u16string(saves->GetSave(0)->name.GetText().c_str()), u"Ada");
+}
+
+} // namespace
+
+namespace {
+
+// The strategic game of the program for the roots a test makes, as long as it lives.
+struct ProgramStratGame
+{
+    ProgramStratGame() { CGameRoot::SetStratGameFactory(&CStratGame::Create); }
+    ~ProgramStratGame() { CGameRoot::SetStratGameFactory(nullptr); }
+};
+
+// A save loaded and saved again under the same name gives the same strategic and game-root parts,
+// byte for byte: on the shell's stand-in and on the program's strategic game after a new game.
+TEST_F(SaveGames, ASaveLoadedAndSavedAgainKeepsItsParts)
+{
+    for (const bool program : {false, true}) {
+        SCOPED_TRACE(program ? "program's strategic game" : "stand-in");
+        std::optional<ProgramStratGame> stratGame;
+        if (program) {
+            stratGame.emplace();
+            Shell().game->CreateGameRoot();
+            CGameRoot* root = Shell().game->GetGameRoot();
+            ASSERT_NE(dynamic_cast<CStratGame*>(root->GetStratGame()), nullptr);
+            root->InitNewGame();
+        }
+        ASSERT_TRUE(saves->SaveGame(Name(u"Base One"), nullptr, 0, true, ""));
+        const std::string path = folder + "Base_One.vfs";
+        const std::string strat = PartBytes(path, "strat_game");
+        const std::string zun = PartBytes(path, "zun_game");
+        ASSERT_FALSE(strat.empty());
+        ASSERT_FALSE(zun.empty());
+        ASSERT_EQ(saves->GetSaveCount(), 1);
+        ASSERT_TRUE(saves->LoadGameAt(0));
+        ASSERT_TRUE(saves->SaveGame(Name(u"Base One"), nullptr, 0, true, ""));
+        EXPECT_EQ(PartBytes(path, "strat_game"), strat);
+        EXPECT_EQ(PartBytes(path, "zun_game"), zun);
+        stratGame.reset();
+        Shell().game->CreateGameRoot();   // the next root is the stand-in's again
+    }
 }
 
 } // namespace
