@@ -1,7 +1,8 @@
 // The window tour: a test aid started by the option "showwindows". Once the main menu is up, each
 // shell window and then each standard dialog kind is shown alone for a second, with one line
 // "showing <name>" on standard output as it appears (a script takes a screenshot at each line);
-// after the last one the program quits with exit code 0.
+// after the last one the program quits with exit code 0. The cinematics window plays the credits
+// the way the main menu's button starts them and stays until they end and the main menu is back.
 
 #include "game/shell/CGameApp.h"
 #include "libvorrel/core/AppServices.h"
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr int64_t TOUR_STEP_MS = 1000;
+constexpr int64_t TOUR_VIDEO_LIMIT_MS = 30000;   // a clip that never ends does not hold the tour
+constexpr int CREDITS_COMMAND = 7;
 
 struct TourWindow
 {
@@ -53,8 +56,13 @@ void CGameApp::StepWindowTour()
         // The tour waits for the main menu (after the logo and intro unless "nointro").
         if (!m_tourWanted || m_state != asMainMenu)
             return;
-    } else if (NowMs() - m_tourStepStartMs < TOUR_STEP_MS) {
-        return;
+    } else {
+        const int64_t shownMs = NowMs() - m_tourStepStartMs;
+        if (shownMs < TOUR_STEP_MS)
+            return;
+        const bool playing = TOUR[m_tourStep].window == GW_CINEMATICS && m_state != asMainMenu;
+        if (playing && shownMs < TOUR_VIDEO_LIMIT_MS)
+            return;
     }
 
     auto windowOf = [this](const TourWindow& step) -> CGUIWnd* {
@@ -71,15 +79,19 @@ void CGameApp::StepWindowTour()
         return;
     }
     const TourWindow& step = TOUR[m_tourStep];
-    if (step.window >= 0)
-        GetGameWindow(step.window);
-    if (step.window == GW_CINEMATICS) {
-        // No video kind: the window shows itself without posting the follow-up command of a video
-        // that is not playing.
-        GetCinematicsWnd()->CCinematicsScreen::SetVideo(-1);
+    // The end of the credits brings the main menu back: each window is shown alone.
+    if (step.window != GW_MAIN_MENU) {
+        if (CGUIWnd* menu = FindGameWindow(GW_MAIN_MENU); menu && !menu->IsHidden())
+            menu->Hide();
     }
-    if (CGUIWnd* window = windowOf(step))
-        window->Show();
+    if (step.window == GW_CINEMATICS) {
+        DispatchCommand(CREDITS_COMMAND, this, 0);
+    } else {
+        if (step.window >= 0)
+            GetGameWindow(step.window);
+        if (CGUIWnd* window = windowOf(step))
+            window->Show();
+    }
     std::printf("showing %s\n", step.name);
     std::fflush(stdout);
     m_tourStepStartMs = NowMs();
