@@ -173,6 +173,7 @@ void CGameApp::InitWindows()
         music->LoadConfig(MUSIC_FILE);
         music->SetVolumeNow(MUSIC_VOLUME);
     }
+    m_tourWanted = AppServices::ReadBool("showwindows", false);
     if (AppServices::ReadBool("nointro", false)) {
         ShowMainMenu();
         SetDefaultCursor();
@@ -482,6 +483,7 @@ void CGameApp::UpdateWindows()
 {
     GUIWndManager::UpdateWindows();
     UpdateTutorial();
+    StepWindowTour();
 }
 
 void CGameApp::UpdateTutorial()

@@ -4,6 +4,7 @@
 #include "game/shell/ShellScreens.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 
+#include <cstdint>
 #include <memory>
 
 class CGameRoot;
@@ -185,6 +186,10 @@ private:
     void ShowMouseCursor(bool show);
     void UpdateTutorial();
     void StartGlobeClock();
+    // The window tour of the option "showwindows": once the main menu is up, each shell window and
+    // dialog kind is shown alone for a second, "showing <name>" going to standard output as it
+    // appears, and then the program quits.
+    void StepWindowTour();
 
     CGUIWnd* m_windows[GW_COUNT] = {};   // on the window stack, which owns them
     std::unique_ptr<CGameRoot> m_gameRoot;
@@ -194,4 +199,7 @@ private:
     int m_messageSound = 0;
     bool m_loadFailed = false;   // a save did not load: the main menu tells the player
     CGUIApplicationConsoleWnd* m_consoleWnd = nullptr;   // on the window stack
+    int m_tourStep = -1;             // the window the tour shows; -1 before the tour
+    int64_t m_tourStepStartMs = 0;   // when it was shown (steady clock)
+    bool m_tourWanted = false;
 };

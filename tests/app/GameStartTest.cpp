@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -121,6 +123,46 @@ TEST(GameStart, ProgramWithoutGameDataExitsWith66)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 66);
     EXPECT_NE(output.find("\"GameData.vfs\""), std::string::npos) << output;
+}
+
+// The window tour on the real program: each shell window and dialog kind is announced in order, the
+// program quits by itself with 0 and nothing was reported on standard error.
+TEST(GameStart, ProgramShowsEveryWindowAndQuits)
+{
+    ScratchFolder folder;
+    CopyRunFile("GameData.vfs");
+    CopyRunFile("Localization/LocalizationPack.vfs");
+    const std::string command = std::string("\"") + TESSARINE_EXE +
+                                "\" --option nointro=true --option fullscreen=false --option showwindows=true"
+                                " 2>stderr.txt";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), pipe))
+        output += buffer;
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(output, "showing main menu\n"
+                      "showing profiles\n"
+                      "showing system menu\n"
+                      "showing load save\n"
+                      "showing cinematics\n"
+                      "showing loading screen\n"
+                      "showing options\n"
+                      "showing tutorial\n"
+                      "showing dialog 0\n"
+                      "showing dialog 1\n"
+                      "showing dialog 2\n"
+                      "showing dialog 3\n"
+                      "showing dialog 4\n"
+                      "showing dialog 5\n");
+    // A report carries the version and source place ("ver: ... file:... line:...").
+    std::ifstream errors("stderr.txt");
+    const std::string errorText((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(errorText.find("ver:"), std::string::npos) << errorText;
+    EXPECT_EQ(errorText.find("line:"), std::string::npos) << errorText;
 }
 
 } // namespace
