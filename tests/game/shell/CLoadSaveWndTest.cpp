@@ -364,7 +364,7 @@ TEST(CLoadSaveWnd, TheGameTimeColumnShowsTheSavedDate)
         CGUIWnd::AsWnd(list->GetItem(0)->FindChild("GameTime"))->GetCaption().GetTextAnsi(out);
         const std::string text = out.c_str();
         if (registered)   // the day and month names come from the localization, the rest is digits
-            EXPECT_TRUE(std::regex_match(text, std::regex(R"(\S+ \S+ 04 12:00:00 2050)"))) << text;
+            EXPECT_EQ(text, "Monday April 04 12:00:00 2050");
         else
             EXPECT_EQ(text, "");
         window->Hide();
