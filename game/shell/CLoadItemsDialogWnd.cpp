@@ -1,4 +1,5 @@
 #include "game/shell/CLoadItemsDialogWnd.h"
+#include "game/shell/ShellControls.h"
 
 #include "libvorrel/gui/controls/CGUIScrollBar.h"
 #include "libvorrel/gui/drawables/CGUIDrawable.h"
@@ -20,16 +21,6 @@ int32_t Saturate(int64_t value)
     if (value < std::numeric_limits<int32_t>::min())
         return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(value);
-}
-
-void ShowIf(CGUIWnd* control, bool show)
-{
-    if (!control)
-        return;
-    if (show)
-        control->Show();
-    else
-        control->Hide();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "game/shell/CLoadSaveWnd.h"
+#include "game/shell/ShellControls.h"
 
 #include "game/shell/GameDateText.h"
 #include "game/shell/ShellMessageDialog.h"
@@ -358,11 +359,5 @@ bool CLoadSaveWnd::IsShownChild(const char* name) const
 
 void CLoadSaveWnd::ShowChild(const char* name, bool show)
 {
-    CGUIWnd* control = AsWnd(FindChild(name));
-    if (!control)
-        return;
-    if (show)
-        control->Show();
-    else
-        control->Hide();
+    ShowIf(AsWnd(FindChild(name)), show);
 }

@@ -1,4 +1,5 @@
 #include "game/shell/CZUNDialogWnd.h"
+#include "game/shell/ShellControls.h"
 
 #include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"
@@ -35,16 +36,6 @@ constexpr FlagControl ICONS[] = {
     {CZUNDialogWnd::ICON_BAN, "IconBan"},
     {CZUNDialogWnd::ICON_EVENT, "IconEvent"},
 };
-
-void ShowIf(CGUIWnd* control, bool show)
-{
-    if (!control)
-        return;
-    if (show)
-        control->Show();
-    else
-        control->Hide();
-}
 
 } // namespace
 
