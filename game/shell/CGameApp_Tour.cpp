@@ -52,6 +52,9 @@ int64_t NowMs()
 
 void CGameApp::StepWindowTour()
 {
+    // After the last window the tour has asked to quit; the frames until then find nothing to do.
+    if (m_tourStep >= TOUR_LENGTH)
+        return;
     if (m_tourStep < 0) {
         // The tour waits for the main menu (after the logo and intro unless "nointro").
         if (!m_tourWanted || m_state != asMainMenu)
