@@ -34,9 +34,9 @@ void ReadTypes(CLogger& logger, const char* data, size_t size)
 void AddOneOfEach(CLogger& logger, CLogEventType* type)
 {
     std::vector<LogValue> values;
-    for (const LogParamSpec& spec : type->params)
-        values.push_back(spec.kind == LOG_PARAM_INT     ? LogValue::Int(-7)
-                         : spec.kind == LOG_PARAM_FLOAT ? LogValue::Float(2.5)
+    for (const LogParamDecl& decl : type->params)
+        values.push_back(decl.kind == LOG_PARAM_INT     ? LogValue::Int(-7)
+                         : decl.kind == LOG_PARAM_FLOAT ? LogValue::Float(2.5)
                                                         : LogValue::Text(u"<b>\\x"));
     logger.AddLogEvent(type->name.c_str(), 1, values);
     for (auto& child : type->children)

@@ -372,21 +372,21 @@ std::unique_ptr<CLogEventType> CLogger::ReadEventType(Loader& loader)
             char kindName[11] = {};
             float rgb[3] = {-1.0f, -1.0f, -1.0f};
             const int read = std::sscanf(token, "%10s %f %f %f", kindName, &rgb[0], &rgb[1], &rgb[2]);
-            LogParamSpec spec;
+            LogParamDecl decl;
             if (read >= 1 && std::strcmp(kindName, "INT") == 0)
-                spec.kind = LOG_PARAM_INT;
+                decl.kind = LOG_PARAM_INT;
             else if (read >= 1 && std::strcmp(kindName, "FLOAT") == 0)
-                spec.kind = LOG_PARAM_FLOAT;
+                decl.kind = LOG_PARAM_FLOAT;
             else if (read >= 1 && std::strcmp(kindName, "STRING") == 0)
-                spec.kind = LOG_PARAM_STRING;
+                decl.kind = LOG_PARAM_STRING;
             else {
                 OLK_REPORT("%s: a PARAM of no known kind is left out\n", loader.FileName());
                 break;
             }
             if (read == 4)
                 for (int k = 0; k < 3; ++k)
-                    spec.color[k] = rgb[k] / 255.0f;
-            type->params.push_back(spec);
+                    decl.color[k] = rgb[k] / 255.0f;
+            type->params.push_back(decl);
             break;
         }
         default:

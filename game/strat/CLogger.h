@@ -32,7 +32,7 @@ enum LogParamKind
     LOG_PARAM_STRING = 2,
 };
 
-struct LogParamSpec
+struct LogParamDecl
 {
     int kind = LOG_PARAM_INT;
     float color[3] = {-1.0f, -1.0f, -1.0f};   // -1: no colour of its own
@@ -86,7 +86,7 @@ public:
     CLogEventType* parent = nullptr;   // not owned
     olk::CAString parentName;
     std::vector<std::unique_ptr<CLogEventType>> children;
-    std::vector<LogParamSpec> params;
+    std::vector<LogParamDecl> params;
     ConfigFile* optionNode = nullptr;   // not owned: a node of the logger's configuration
 };
 
