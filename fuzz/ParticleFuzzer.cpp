@@ -40,6 +40,25 @@ const char* const GROUP =
     "PARTICLEGR_CURRENT TIME 20 PARTICLE_CURRENT TIME 20 NPARTICLES 1 PARTICLE 0 END_OF_PARTICLE "
     "END_OF_PARTICLE_CURRENT END_OF_PARTICLEGR_CURRENT\r\n";
 
+// How many particles advancing the system moves: a file may ask for up to a million in every
+// member, which is legal but too slow to step under the sanitizers within the harness's time.
+long long ParticlesIn(BasicModelBase* model, int depth)
+{
+    if (auto* system = dynamic_cast<ParticleBase*>(model))
+        return system->GetParticleCount();
+    auto* group = dynamic_cast<ParticleGrBase*>(model);
+    if (!group)
+        return 0;
+    if (depth > 8)
+        return 1LL << 40;
+    long long total = 0;
+    for (int i = 0; i < group->GetMemberCount(); ++i)
+        total += ParticlesIn(group->GetMemberSystem(i), depth + 1);
+    return total;
+}
+
+constexpr long long MAX_ADVANCED_PARTICLES = 20000;
+
 } // namespace
 
 static void WriteSeeds()
@@ -76,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MDSBinOutStream binary;
     system->Save(binary);
     system->SaveState(binary);
-    system->Advance(50);
+    if (ParticlesIn(read, 0) <= MAX_ADVANCED_PARTICLES)
+        system->Advance(50);
     particles.ReleaseParticle(read);
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -22,6 +23,17 @@ float UniformRandom()
 float Rate(float startValue, float endValue, float span)
 {
     return span != 0.0f ? (endValue - startValue) / span : 0.0f;
+}
+
+// A time in milliseconds computed in floating point, held to the range of an int (NaN gives 0): a
+// file's sigma or start delta can be far larger than any time the system keeps.
+int SaturateToInt(double ms)
+{
+    if (!(ms > static_cast<double>(INT_MIN)))
+        return ms != ms ? 0 : INT_MIN;
+    if (ms >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    return static_cast<int>(ms);
 }
 
 bool Encloses(float start, float end, float t)
@@ -314,7 +326,7 @@ void ParticleBase::PreRun()
         return;
     const float ahead = static_cast<float>(m_startTime) +
                         static_cast<float>(olk::Rand()) * static_cast<float>(m_startTimeDelta) * UNIT_RANDOM;
-    Advance(static_cast<int>(ahead));
+    Advance(SaturateToInt(ahead));
     RecomputeBoundingBox();
 }
 
@@ -704,7 +716,7 @@ void ParticleBase::CreateParticle(int i)
     particle.angleSpeed = GaussianRandom(m_billboardSigma);
     particle.life = m_lifeTime;
     if (m_lifeSigma != 0.0f)
-        particle.life = std::max(m_lifeTime + static_cast<int>(GaussianRandom(m_lifeSigma)), 1);
+        particle.life = std::max(SaturateToInt(static_cast<double>(m_lifeTime) + GaussianRandom(m_lifeSigma)), 1);
     float mass = m_mass;
     if (m_massSigma != 0.0f) {
         const float varied = m_mass + GaussianRandom(m_massSigma);

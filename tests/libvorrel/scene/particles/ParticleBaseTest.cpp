@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -277,6 +278,25 @@ TEST(ParticleBase, RespawningParticlesOfNoLifeNeverMove)
     system.Advance(100);
     EXPECT_TRUE(system.moves.empty());
     EXPECT_EQ(system.GetParticle(2).age, 0);
+}
+
+TEST(ParticleBase, ALifeSpreadBeyondAnyTimeGivesLivesWithinTheRangeOfATime)
+{
+    // A file may give any sigma; a drawn life beyond the range of a time is held to its ends (a
+    // life is at least 1 ms).
+    RecordingSystem system;
+    Definition d;
+    d.count = 16;
+    d.life = 500;
+    Define(system, d);
+    system.SetLifeSpread(500, 3.4e37f);
+    system.Reallocate();
+    system.Advance(10);
+    ASSERT_EQ(system.GetActiveCount(), 16);
+    for (int i = 0; i < system.GetActiveCount(); ++i) {
+        const int life = system.GetParticle(i).life;
+        EXPECT_TRUE(life == 1 || life == INT_MAX) << life;
+    }
 }
 
 TEST(ParticleBase, ParticlesAgeAndDieAtTheEndOfTheirLife)
