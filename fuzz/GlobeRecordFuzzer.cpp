@@ -13,6 +13,7 @@
 #include "game/globe/GeoPoint.h"
 #include "game/globe/GeoTrack.h"
 #include "game/globe/GeoTrackSegment.h"
+#include "game/globe/GeosphereController.h"
 #include "game/globe/LaputaController.h"
 #include "game/globe/SubTerritory.h"
 #include "libvorrel/core/Loader.h"
@@ -43,6 +44,7 @@ struct SavedLists
     CGeoAreas territories;
     LaputaController laputa;
     CBuilding building;
+    GeosphereController camera;
     int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
     {
         if (int r = building.LoadSave(flags, stream, "terminal", mask); r != 0)
@@ -57,7 +59,9 @@ struct SavedLists
             return r;
         if (int r = tracks.LoadSave(flags, stream, "geoTracksSegmentsList", mask); r != 0)
             return r;
-        return areas.LoadSave(flags, stream, "geoAreaSegmentsList", mask);
+        if (int r = areas.LoadSave(flags, stream, "geoAreaSegmentsList", mask); r != 0)
+            return r;
+        return camera.LoadSave(flags, stream, "geosphereController", mask);
     }
 };
 
@@ -127,6 +131,9 @@ static void WriteSeeds()
     lists.trackList[1].trackState = TRACK_UNDER_CONSTRUCTION;
     lists.building.buildingDataId = 2;
     lists.building.currentUnitsCount = 3;
+    lists.camera.GoTo(60, -20, 0);
+    lists.camera.ZoomIn(4, 0);
+    lists.camera.Update(300);
     Save("saved.txt", lists, lsmState);
 
     fuzzsupport::WriteFile("shapes.txt", "SHAPE_INFO\r\nTRACK_WORKING \"input.txt\" 0\r\nAREA_BORDER \"\" 1\r\n"
