@@ -2,13 +2,15 @@
 // the shape file one of its entries names), the country, neighbourhood, environment, camera and
 // area tables, the base tables (slots, grounds, slots in bases, buildings for slots, base types,
 // defences) and the building catalogue as configuration records, and the areas, tracks, points,
-// segment lists, the flying base, a base's slot building, the globe camera and the mission list as
-// a save game's state, strictly, inside the returning scope, as the program reads them.
+// segment lists, the flying base, a base's slot building, the globe camera, the resource pool and
+// the mission list as a save game's state, strictly, inside the returning scope, as the program
+// reads them.
 #include "fuzz/FuzzSupport.h"
 #include "game/globe/BaseConfigTables.h"
 #include "game/globe/CBuilding.h"
 #include "game/globe/CBuildingType.h"
 #include "game/globe/CGeoShapeTable.h"
+#include "game/globe/CResourcePool.h"
 #include "game/globe/GeoConfigTables.h"
 #include "game/globe/GeoPoint.h"
 #include "game/globe/GeoTrack.h"
@@ -48,6 +50,7 @@ struct SavedLists
     LaputaController laputa;
     CBuilding building;
     GeosphereController camera;
+    CResourcePool pool;
     int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
     {
         if (int r = building.LoadSave(flags, stream, "terminal", mask); r != 0)
@@ -64,7 +67,9 @@ struct SavedLists
             return r;
         if (int r = areas.LoadSave(flags, stream, "geoAreaSegmentsList", mask); r != 0)
             return r;
-        return camera.LoadSave(flags, stream, "geosphereController", mask);
+        if (int r = camera.LoadSave(flags, stream, "geosphereController", mask); r != 0)
+            return r;
+        return pool.LoadSave(flags, stream, "resourcePool", mask);
     }
 };
 
@@ -137,6 +142,8 @@ static void WriteSeeds()
     lists.camera.GoTo(60, -20, 0);
     lists.camera.ZoomIn(4, 0);
     lists.camera.Update(300);
+    lists.pool.human = 1200;
+    lists.pool.cyborg = -35;
     Save("saved.txt", lists, lsmState);
 
     CMissionManager missions;

@@ -1,7 +1,9 @@
-// Record "GeosphereController": a globe camera's view, target, start of move, speeds and distances.
-// The target angles and the angles at the start of the move share their keys, each name standing
-// twice; a state load ends with the controller at rest on the loaded view.
+// Records "GeosphereController", a globe camera's view, target, start of move, speeds and
+// distances, and "Resources", the player's resource pool. In the controller the target angles and
+// the angles at the start of the move share their keys, each name standing twice; a state load
+// ends with the controller at rest on the loaded view.
 
+#include "game/globe/CResourcePool.h"
 #include "game/globe/GeosphereController.h"
 #include "game/records/strat/RecordKeys.h"
 
@@ -39,4 +41,15 @@ int GeosphereController::LoadSave(int flags, CMDSStream* stream, const char* fie
     if (flags & lsLoad)
         ResetAfterLoad(mask);
     return Close(flags, stream, "GeosphereController");
+}
+
+int CResourcePool::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    if (!(mask & lsmState))
+        return 0;
+    RECORD_KEY(Open(flags, stream, "Resources", fieldName));
+    RECORD_KEY(Int(flags, stream, "human", human));
+    RECORD_KEY(Int(flags, stream, "cyborg", cyborg));
+    RECORD_KEY(Int(flags, stream, "psionic", psionic));
+    return Close(flags, stream, "Resources");
 }

@@ -1,3 +1,4 @@
+#include "game/globe/CResourcePool.h"
 #include "game/globe/GeosphereController.h"
 
 #include "olk/LogFacility.h"
@@ -152,4 +153,31 @@ TEST(GeosphereRecords, CraftedControllersFailOrFallBack)
         GeosphereController partial;
         EXPECT_NE(LoadController(partial, text.substr(0, cut)), 0) << cut;
     }
+}
+
+TEST(GeosphereRecords, ResourcePoolRoundTripsSignedAmounts)
+{
+    CResourcePool pool;
+    pool.human = 1200;
+    pool.cyborg = -35;
+    pool.psionic = 0;
+    const std::string text =
+        WriteText([&](CMDSStream* s) { pool.LoadSave(14, s, "resourcePool", 2); });
+    EXPECT_EQ(text, "resourcePool Resources RECORD\r\n  human INT 1200\r\n  cyborg INT -35\r\n"
+                    "  psionic INT 0\r\nEND_OF_Resources\r\n");
+    CResourcePool loaded;
+    Reading in(text, true);
+    ASSERT_EQ(loaded.LoadSave(13, &in.stream, "resourcePool", 2), 0);
+    EXPECT_EQ(loaded.human, 1200);
+    EXPECT_EQ(loaded.cyborg, -35);
+    EXPECT_EQ(loaded.psionic, 0);
+
+    // Nothing under the template mask; a misnamed key fails.
+    EXPECT_EQ(WriteText([&](CMDSStream* s) { pool.LoadSave(14, s, "resourcePool", 1); }), "");
+    std::string wrong = text;
+    wrong.replace(wrong.find("cyborg"), 6, "cyborgs");
+    CResourcePool failed;
+    Reading bad(wrong, true);
+    EXPECT_EQ(failed.LoadSave(13, &bad.stream, "resourcePool", 2), -2);
+    EXPECT_EQ(failed.human, 1200);
 }
