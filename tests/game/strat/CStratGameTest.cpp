@@ -480,3 +480,23 @@ TEST_F(StratGame, EveryMinuteAgesTheMissionsAndExpiredOnesReachTheGlobe)
     EXPECT_EQ(game->missionManager.FindMission(1), unseen);
     EXPECT_EQ(game->FindMission(7), nullptr);
 }
+
+TEST_F(StratGame, ASaveGamesFinishLinksTheMissionsToTheirTemplates)
+{
+    CMissionTemplateRecord raid;
+    raid.name = "Raid";
+    raid.phases = 2;
+    g_GameConfigDB->missionTemplateTable.Records().push_back(raid);
+    auto mission = std::make_unique<CMission>();
+    mission->templateName = "Raid";
+    game->missionManager.AddMission(std::move(mission));
+    CMission* loaded = game->missionManager.GetMission(0);
+
+    game->FinishLoad(1);   // not a save game
+    EXPECT_EQ(loaded->GetTemplate(), nullptr);
+    game->FinishLoad(2);
+    ASSERT_NE(loaded->GetTemplate(), nullptr);
+    EXPECT_STREQ(loaded->GetTemplate()->name.c_str(), "Raid");
+    EXPECT_EQ(loaded->GetPhaseCount(), 2);
+    EXPECT_EQ(loaded->variants.size(), 2u);
+}
