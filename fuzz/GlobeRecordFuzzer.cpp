@@ -1,25 +1,31 @@
-// The globe's tables and records read from one input: the line-kind table (and the shape file one
-// of its entries names), the country, neighbourhood, environment, camera and area tables, the base
-// tables (slots, grounds, slots in bases, buildings for slots, base types, defences) and the
-// building catalogue as configuration records, and the areas, tracks, points, segment lists, the
-// flying base and a base's slot building as a save game's state, strictly, inside the returning
-// scope, as the program reads them.
+// The globe's tables and records, and the missions, read from one input: the line-kind table (and
+// the shape file one of its entries names), the country, neighbourhood, environment, camera and
+// area tables, the base tables (slots, grounds, slots in bases, buildings for slots, base types,
+// defences) and the building catalogue as configuration records, and the areas, tracks, points,
+// segment lists, the flying base, a base's slot building, the globe camera, the resource pool and
+// the mission list as a save game's state, strictly, inside the returning scope, as the program
+// reads them.
 #include "fuzz/FuzzSupport.h"
 #include "game/globe/BaseConfigTables.h"
 #include "game/globe/CBuilding.h"
 #include "game/globe/CBuildingType.h"
 #include "game/globe/CGeoShapeTable.h"
+#include "game/globe/CResourcePool.h"
 #include "game/globe/GeoConfigTables.h"
 #include "game/globe/GeoPoint.h"
 #include "game/globe/GeoTrack.h"
 #include "game/globe/GeoTrackSegment.h"
+#include "game/globe/GeosphereController.h"
 #include "game/globe/LaputaController.h"
 #include "game/globe/SubTerritory.h"
+#include "game/strat/CMissionManager.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CAString.h"
 #include "olk/LogFacility.h"
+
+#include <memory>
 
 FUZZ_HARNESS_START()
 
@@ -43,6 +49,8 @@ struct SavedLists
     CGeoAreas territories;
     LaputaController laputa;
     CBuilding building;
+    GeosphereController camera;
+    CResourcePool pool;
     int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
     {
         if (int r = building.LoadSave(flags, stream, "terminal", mask); r != 0)
@@ -57,7 +65,11 @@ struct SavedLists
             return r;
         if (int r = tracks.LoadSave(flags, stream, "geoTracksSegmentsList", mask); r != 0)
             return r;
-        return areas.LoadSave(flags, stream, "geoAreaSegmentsList", mask);
+        if (int r = areas.LoadSave(flags, stream, "geoAreaSegmentsList", mask); r != 0)
+            return r;
+        if (int r = camera.LoadSave(flags, stream, "geosphereController", mask); r != 0)
+            return r;
+        return pool.LoadSave(flags, stream, "resourcePool", mask);
     }
 };
 
@@ -127,7 +139,23 @@ static void WriteSeeds()
     lists.trackList[1].trackState = TRACK_UNDER_CONSTRUCTION;
     lists.building.buildingDataId = 2;
     lists.building.currentUnitsCount = 3;
+    lists.camera.GoTo(60, -20, 0);
+    lists.camera.ZoomIn(4, 0);
+    lists.camera.Update(300);
+    lists.pool.human = 1200;
+    lists.pool.cyborg = -35;
     Save("saved.txt", lists, lsmState);
+
+    CMissionManager missions;
+    auto mission = std::make_unique<CMission>();
+    mission->SetMissionOrigin(5);
+    mission->variants.resize(2);
+    mission->AddAISquadInfo("Mutant", 4, 1, 1);
+    mission->tutorialMissionUnits = std::make_unique<STutorialMissionUnits>();
+    missions.AddMission(std::move(mission));
+    missions.missionList.push_back(nullptr);
+    missions.AddMission(std::make_unique<CMission>());
+    Save("missions.txt", missions, lsmState);
 
     fuzzsupport::WriteFile("shapes.txt", "SHAPE_INFO\r\nTRACK_WORKING \"input.txt\" 0\r\nAREA_BORDER \"\" 1\r\n"
                                          "END_OF_SHAPE_INFO\r\n");
@@ -160,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Load<CGeoAreas>(workingDirectory, path, lsmTemplate);
     Load<CGeoAreas>(workingDirectory, path, lsmTemplate | lsmState);
     Load<SavedLists>(workingDirectory, path, lsmState);
+    Load<CMissionManager>(workingDirectory, path, lsmState);
     {
         CGeoShapeTable shapes;
         TextLoader loader(data, size);

@@ -285,8 +285,10 @@ void CStratGame::PrepareLoad(int mask)
 
 void CStratGame::FinishLoad(int mask)
 {
-    if (mask == 2)
+    if (mask == 2) {
         barracks.clock = time.time;
+        missionManager.RelinkTemplates();
+    }
     storeViewFilter = myrmecolPhase ? 2 : 1;
     barracks.viewFilter = myrmecolPhase ? 2 : 1;
     ApplyProductionLevel();

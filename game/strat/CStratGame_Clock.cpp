@@ -9,6 +9,26 @@
 
 #include <cstdio>
 
+namespace {
+// The expiry of the minute reaches the strategic AI, which closes a mission nobody was shown, and
+// the globe, which finishes every expired mission.
+class MissionExpiry : public CMissionExpiryHooks
+{
+public:
+    MissionExpiry(CMissionManager& missions, CGeosphereSeam& globe) : m_missions(missions), m_globe(globe) {}
+    void OnMissionRemoved(int missionIndex) override
+    {
+        if (CMission* mission = m_missions.GetMission(missionIndex))
+            mission->missionDone = true;
+    }
+    void OnMissionFinished(CMission& mission, int result) override { m_globe.OnMissionFinished(mission, result); }
+
+private:
+    CMissionManager& m_missions;
+    CGeosphereSeam& m_globe;
+};
+}   // namespace
+
 void CStratGame::RunTicks(int n)
 {
     // A tick may stop the clock (an upkeep failure): the rest of the call then does nothing.
@@ -45,6 +65,8 @@ void CStratGame::OnMinuteTick()
     if (myrmecolArrivalTime > 0)
         myrmecolArrivalTime -= minuteInterval;
     geosphere->MinuteUpdate();
+    MissionExpiry expiry(missionManager, *geosphere);
+    missionManager.MinuteUpdate(expiry);
     eventScriptManager->MinuteStep();
 }
 

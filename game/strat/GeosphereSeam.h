@@ -1,14 +1,16 @@
 #pragma once
 
 // What the strategic game asks of its globe model: the clock copy, the minute, hourly and new-game
-// updates, the Myrmecol preparation, the territory tables and the resource stocks with their
-// upkeep and income. Each operation here does nothing (stocks and amounts 0), which is what the
-// strategic game runs on until the globe model derives from this class. The strategic game owns its
-// globe. Main thread only.
+// updates, the finish of missions, the Myrmecol preparation, the territory tables and the resource
+// stocks with their upkeep and income. Each operation here does nothing (stocks and amounts 0),
+// which is what the strategic game runs on until the globe model derives from this class. The
+// strategic game owns its globe. Main thread only.
 
 #include "game/shell/CGameLayer.h"
 
 #include <cstdint>
+
+class CMission;
 
 class CGeosphereSeam : public CGameLayer
 {
@@ -25,6 +27,8 @@ public:
     virtual void NewGameSetUp() {}
     virtual void PrepareMyrmecolPhase() {}
     virtual void BuildTerritoryTables() {}
+    // A mission has ended; result 0 for one that expired.
+    virtual void OnMissionFinished(CMission& mission, int result) { (void)mission, (void)result; }
 
     // Body upkeep: stocks, hourly upkeep and hourly income by resource kind.
     virtual void RecomputeUpkeep() {}

@@ -36,8 +36,15 @@ public:
     int32_t GetIncome(int kind) const override { return income[size_t(kind)]; }
     void SetUpkeepFailure(bool on) override { failure = on; }
     bool IsUpkeepFailure() const override { return failure; }
+    void OnMissionFinished(CMission& mission, int result) override
+    {
+        finishedMissions.push_back(mission.id);
+        finishResults.push_back(result);
+    }
 
     int32_t currentTime = 0;
+    std::vector<int> finishedMissions;
+    std::vector<int> finishResults;
     int minutes = 0;
     int hours = 0;
     int myrmecolPreparations = 0;
@@ -442,4 +449,54 @@ TEST(StratGameRoot, TheRootLinksEquipmentToTheGamesResearch)
         EXPECT_EQ(rows[1].useTechIndex, -1);
     }
     CGameRoot::SetStratGameFactory(nullptr);
+}
+
+TEST_F(StratGame, EveryMinuteAgesTheMissionsAndExpiredOnesReachTheGlobe)
+{
+    auto mission = std::make_unique<CMission>();
+    mission->SetMissionOrigin(2);
+    mission->lifeTime = 2;
+    game->missionManager.AddMission(std::move(mission));
+    CMission* shown = game->missionManager.GetMission(0);
+    shown->shown = true;
+    auto other = std::make_unique<CMission>();
+    other->SetMissionOrigin(0);
+    other->lifeTime = 1;
+    game->missionManager.AddMission(std::move(other));
+    CMission* unseen = game->missionManager.GetMission(1);
+
+    game->OnMinuteTick();
+    EXPECT_EQ(shown->lifeTime, 1);
+    EXPECT_EQ(unseen->lifeTime, 0);
+    EXPECT_TRUE(m_globe->finishedMissions.empty());
+    game->OnMinuteTick();
+    // The mission nobody saw is closed before the globe hears of it; both end with result 0.
+    EXPECT_EQ(m_globe->finishedMissions, (std::vector<int>{1}));
+    EXPECT_TRUE(unseen->missionDone);
+    game->OnMinuteTick();
+    EXPECT_EQ(m_globe->finishedMissions, (std::vector<int>{1, 0}));
+    EXPECT_EQ(m_globe->finishResults, (std::vector<int>{0, 0}));
+    EXPECT_FALSE(shown->missionDone);
+    EXPECT_EQ(game->missionManager.FindMission(1), unseen);
+    EXPECT_EQ(game->FindMission(7), nullptr);
+}
+
+TEST_F(StratGame, ASaveGamesFinishLinksTheMissionsToTheirTemplates)
+{
+    CMissionTemplateRecord raid;
+    raid.name = "Raid";
+    raid.phases = 2;
+    g_GameConfigDB->missionTemplateTable.Records().push_back(raid);
+    auto mission = std::make_unique<CMission>();
+    mission->templateName = "Raid";
+    game->missionManager.AddMission(std::move(mission));
+    CMission* loaded = game->missionManager.GetMission(0);
+
+    game->FinishLoad(1);   // not a save game
+    EXPECT_EQ(loaded->GetTemplate(), nullptr);
+    game->FinishLoad(2);
+    ASSERT_NE(loaded->GetTemplate(), nullptr);
+    EXPECT_STREQ(loaded->GetTemplate()->name.c_str(), "Raid");
+    EXPECT_EQ(loaded->GetPhaseCount(), 2);
+    EXPECT_EQ(loaded->variants.size(), 2u);
 }
