@@ -84,7 +84,7 @@ TEST_F(ItemModels, TheEditorTurnsTheModelAndRefitsTheCopy)
 {
     std::unique_ptr<CItem> rifle = Make("Assault rifle");
     CItemModifier modifier;
-    modifier.Begin(rifle.get(), 4, scene.get());
+    modifier.Begin(rifle.get(), 4, nullptr, scene.get());
     EXPECT_STREQ(modifier.name.c_str(), "RiflePanel");
     ASSERT_NE(modifier.GetModelNode(), nullptr);
     EXPECT_NE(modifier.GetWorkingCopy(), rifle.get());
@@ -114,7 +114,7 @@ TEST_F(ItemModels, TheEditorTurnsTheModelAndRefitsTheCopy)
     EXPECT_EQ(modifier.Attach("DronChassis", std::move(spare)).get(), sparePtr);   // comes back
     EXPECT_EQ(rifle->attachments.GetAt(1), nullptr);   // the source is untouched so far
 
-    EXPECT_EQ(modifier.Close(), rifle.get());
+    EXPECT_EQ(modifier.Close(false), rifle.get());
     EXPECT_EQ(modifier.GetWorkingCopy(), nullptr);
     ASSERT_NE(rifle->attachments.GetAt(1), nullptr);
     EXPECT_STREQ(rifle->attachments.GetAt(1)->definitionName.c_str(), "Long scope");
