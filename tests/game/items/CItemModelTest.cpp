@@ -5,7 +5,9 @@
 #include "game/items/CItemModifier.h"
 #include "game/items/Equipment.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/model/BasicSkeleton.h"
 #include "libvorrel/scene/game/CSceneObject.h"
+#include "libvorrel/scene/graph/SceneModelNodes.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "tests/game/items/ItemTestSupport.h"
@@ -78,6 +80,36 @@ TEST_F(ItemModels, AttachedItemsHangAtTheirHardPointsHelper)
     EXPECT_EQ(rifle->CreateModel(nullptr, nullptr, "", false, -1, 0, false, 0), nullptr);
     CItem none;
     EXPECT_EQ(none.CreateModel(scene.get(), nullptr, "", false, -1, 0, false, 0), nullptr);
+}
+
+TEST_F(ItemModels, AReplacementModelBindsTheItemAndItsAddons)
+{
+    BasicSkeleton skeleton(nullptr);
+    std::unique_ptr<CItem> rifle = Make("Assault rifle");
+    rifle->attachments.ReplaceAt(1, Make("Long scope"));
+    SceneNode* plain = rifle->CreateModel(scene.get(), nullptr, "", false, -1, 0, false, 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(static_cast<SceneModelNode*>(plain)->GetSkeleton(), nullptr);
+    SceneNode* bound = rifle->CreateModel(scene.get(), nullptr, "", false, -1, 0, false, 0, &skeleton);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(static_cast<SceneModelNode*>(bound)->GetSkeleton(), &skeleton);
+    SceneNode* scope = bound->FindByName("Long scope");
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(static_cast<SceneModelNode*>(scope)->GetSkeleton(), &skeleton);
+    // The nodes go before the skeleton they refer to.
+    scene->DeleteNode(bound);
+    scene->DeleteNode(plain);
+}
+
+TEST_F(ItemModels, CancellingTheEditorTakesItsModelOutOfTheScene)
+{
+    std::unique_ptr<CItem> rifle = Make("Assault rifle");
+    CItemModifier modifier;
+    modifier.Begin(rifle.get(), 4, nullptr, scene.get());
+    ASSERT_NE(scene->GetScene()->GetSceneRoot()->FindByName("Assault rifle"), nullptr);
+    EXPECT_EQ(modifier.Close(true), rifle.get());
+    EXPECT_EQ(modifier.GetModelNode(), nullptr);
+    EXPECT_EQ(scene->GetScene()->GetSceneRoot()->FindByName("Assault rifle"), nullptr);
 }
 
 TEST_F(ItemModels, TheEditorTurnsTheModelAndRefitsTheCopy)
