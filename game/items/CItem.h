@@ -140,6 +140,10 @@ public:
     int GetStanceKind() const;
     int GetUsageKind() const;
     int GetRoundsPerUse() const;
+    // The mode's particle groups, loaded with the record (not owned); null when it names none.
+    BasicModelBase* GetUseParticle() const;
+    BasicModelBase* GetAimParticle() const;
+    BasicModelBase* GetImpactParticle(bool noChain) const;
     int GetUseTicks(bool noChain) const;
     int GetPellets() const;
     float GetStrength(bool noModifiers) const;
@@ -175,6 +179,9 @@ public:
     int GetAimTicks() const;
     int GetLongshotTicks() const;
     int GetTypeKind() const;
+    // The Ranged part's particle groups (not owned); null when it names none.
+    BasicModelBase* GetFlightParticle() const;
+    BasicModelBase* GetTrailParticle() const;
     float GetFalloffDecay() const;
     float GetFalloffScale(float decay) const;
 
