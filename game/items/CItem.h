@@ -11,6 +11,7 @@
 // by reference. After a load the item finds its record again by name (Relink); a name no record
 // carries is reported and leaves the item without a record. Main thread.
 
+#include "game/tact/CSoundEffect.h"
 #include "olk/CAString.h"
 #include "olk/CLocString.h"
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 class BasicModelBase;
+class BasicSkeleton;
 class CItem;
 class CMDSStream;
 class CSceneObject;
@@ -62,6 +64,8 @@ public:
     int TakeRounds(int count);        // takes min(count, rounds); returns that number
     int ClampToRounds(int count) const;
     int TakeAllRounds();
+    // The record's explosion sound at position (three floats) on its own emitters, volume 1.0.
+    void PlayExplosionSound(const float* position);
     void MergeFrom(const CItemAmmoState& other);   // one piece more, the other's rounds added
     // Appends new one-piece copies of the owner that share its rounds out (owned by the list).
     void SplitIntoPieces(std::vector<std::unique_ptr<CItem>>& list) const;
@@ -96,6 +100,8 @@ public:
     std::unique_ptr<CItem> Load(std::unique_ptr<CItem> ammo);
     bool UnloadAllToList(std::vector<std::unique_ptr<CItem>>& list);
     void Relink();
+    // The record's reload sound at position on the loaded item's emitter (made when it has none).
+    void PlayReloadSound(const float* position);
 
     std::unique_ptr<CItem> loadedAmmo;
 
@@ -113,6 +119,7 @@ class CItemSelfammo : public CItemPart
 public:
     int GetCapacity() const;
     int TakeCharge(int count);   // takes min(count, charge); returns that number
+    void PlayExplosionSound(const float* position);   // as the ammunition's
 
     int charge = 0;
 };
@@ -133,6 +140,10 @@ public:
     int GetStanceKind() const;
     int GetUsageKind() const;
     int GetRoundsPerUse() const;
+    // The mode's particle groups, loaded with the record (not owned); null when it names none.
+    BasicModelBase* GetUseParticle() const;
+    BasicModelBase* GetAimParticle() const;
+    BasicModelBase* GetImpactParticle(bool noChain) const;
     int GetUseTicks(bool noChain) const;
     int GetPellets() const;
     float GetStrength(bool noModifiers) const;
@@ -145,8 +156,13 @@ public:
     // The weapon part of the eligible loaded item: something with its own effect is loaded into
     // the owner's firearm. Null when there is none.
     const CItemWeapon* EligibleLoaded() const;
+    // The mode's use sound at position on the owner's emitter (made when it has none), at the
+    // mode's volume less a random part of its deviation; nothing when all copies of the sound
+    // still play.
+    void PlayUseSound(const float* position);
 
     int modeIndex = 0;
+    CSoundSet useSounds{5};   // the mode's use sound and its copies; empty in a copy of the part
 
 private:
     float ChainedFigure(float Influencer::*field, bool noModifiers) const;
@@ -163,6 +179,9 @@ public:
     int GetAimTicks() const;
     int GetLongshotTicks() const;
     int GetTypeKind() const;
+    // The Ranged part's particle groups (not owned); null when it names none.
+    BasicModelBase* GetFlightParticle() const;
+    BasicModelBase* GetTrailParticle() const;
     float GetFalloffDecay() const;
     float GetFalloffScale(float decay) const;
 
@@ -386,11 +405,13 @@ public:
     void SetAnimState(int state, bool force);
     // Adds the item's model under parent (at its helper parentHelper when it has one) and, at their
     // hard points' helpers, the models of the attached items. subRace -1 means none; an armour of a
-    // sub-race shows that sub-race's model. Null without a scene, without a record, for a record
+    // sub-race shows that sub-race's model. With replacementModel (not owned; the nodes take a
+    // reference) every node made is bound to that animated model instead of its own, so that the
+    // item follows a character's skeleton. Null without a scene, without a record, for a record
     // without a model file, or when the model does not load. The nodes are the scene's.
     SceneNode* CreateModel(CSceneObject* scene, SceneNode* parent, const char* parentHelper,
                            bool useInterfaceModel, int subRace, int variant, bool rememberNode,
-                           int renderFlags);
+                           int renderFlags, BasicSkeleton* replacementModel = nullptr);
 
     bool markFlag = true;
     int storeItemId = 0;

@@ -16,10 +16,11 @@ CItemModifier::~CItemModifier()
     RemoveModel();
 }
 
-void CItemModifier::Begin(CItem* source, int location, CSceneObject* scene)
+void CItemModifier::Begin(CItem* source, int location, ILinkedItemView* soldier, CSceneObject* scene)
 {
     RemoveModel();
     m_source = source;
+    m_soldier = soldier;
     m_scene = scene;
     sourceLocation = location;
     m_copy = source ? std::make_unique<CItem>(*source) : nullptr;
@@ -44,10 +45,12 @@ void CItemModifier::RemoveModel()
 void CItemModifier::RefreshModel()
 {
     RemoveModel();
-    if (!m_copy || !m_scene)
-        return;
-    m_model = m_copy->CreateModel(m_scene, nullptr, "", false, -1, 0, false, 0);
-    ApplyTransform();
+    if (m_copy && m_scene) {
+        m_model = m_copy->CreateModel(m_scene, nullptr, "", false, -1, 0, false, 0);
+        ApplyTransform();
+    }
+    if (m_soldier)
+        m_soldier->ShowLinkedItem(m_copy.get());
 }
 
 void CItemModifier::ApplyTransform()
@@ -134,12 +137,68 @@ std::unique_ptr<CItem> CItemModifier::Detach(const char* pointName)
     return previous;
 }
 
-CItem* CItemModifier::Close()
+CItem* CItemModifier::HandToStore(std::unique_ptr<CItem>& item)
+{
+    return m_rules && item ? m_rules->HandToStore(item) : nullptr;
+}
+
+// The working copy goes to the store in place of one piece of the source store item. The copy is
+// handed in first: were the piece taken first and the copy refused, the piece would be lost.
+CItem* CItemModifier::ReplaceSourceInStore()
+{
+    CItem* result = HandToStore(m_copy);
+    if (!result)
+        return nullptr;
+    m_copy.reset();
+    if (m_rules && m_source)
+        m_rules->TakeOneFromStore(*m_source);
+    return result;
+}
+
+CItem* CItemModifier::Close(bool cancel)
 {
     RemoveModel();
     modified = false;
+    if (cancel)
+        return Strip(true);
+    if (!IsItemMode())
+        return ReplaceSourceInStore();
     if (m_source && m_copy)
         *m_source = *m_copy;
     m_copy.reset();
+    return m_source;
+}
+
+CItem* CItemModifier::Strip(bool keepCopy)
+{
+    modified = false;
+    const bool itemMode = IsItemMode();
+    if (!keepCopy && itemMode)
+        m_copy.reset();
+    CItem* working = m_copy ? m_copy.get() : (itemMode ? m_source : nullptr);
+    RemoveModel();
+    if (!working)
+        return itemMode ? m_source : nullptr;
+    CItemList& list = working->attachments;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        std::unique_ptr<CItem> addon = list.DetachAt(i);
+        if (addon && !HandToStore(addon))
+            list.ReplaceAt(i, std::move(addon));
+    }
+    working->modes.Rebuild();
+    if (working->HasModes())
+        working->modes.SelectMode(0);
+    if (!itemMode)
+        return ReplaceSourceInStore();
+    m_copy.reset();
+    if (!m_source)
+        return nullptr;
+    for (const std::unique_ptr<CItem>& item : m_source->attachments.items)
+        if (item && m_rules)
+            m_rules->TakeOneFromStore(*item);
+    m_source->InvalidateDisplayText();
+    for (const std::unique_ptr<CItem>& item : m_source->attachments.items)
+        if (item)
+            item->InvalidateDisplayText();
     return m_source;
 }

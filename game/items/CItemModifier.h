@@ -1,8 +1,10 @@
 #pragma once
 
 // The add-on editor's working state: a working copy of an item that the player fits with add-ons
-// at its hard points while its model turns in the scene. The modifier owns the working copy; the
-// source item and the scene are the caller's. Main thread.
+// at its hard points while its model turns in the scene. The source is an item a soldier holds
+// (item mode: a location other than 0) or an item kind of the store (store-item mode: location 0,
+// "Store"). The modifier owns the working copy; the source item, the scene, the soldier's view and
+// the equipment screen's item handling are the caller's. Main thread.
 
 #include "olk/CAString.h"
 
@@ -12,6 +14,27 @@ class CItem;
 class CSceneObject;
 class SceneNode;
 
+// The equipment screen's rules for moving items to and from the store.
+class IItemHandlingRules
+{
+public:
+    virtual ~IItemHandlingRules() = default;
+    // Takes one available piece of the store item equal to item out of the store; false when
+    // the store has none.
+    virtual bool TakeOneFromStore(const CItem& item) = 0;
+    // Hands the item to the store (a weapon is unloaded first) and returns the store item it
+    // became, which the store owns. Null when the store refuses it; then item stays the caller's.
+    virtual CItem* HandToStore(std::unique_ptr<CItem>& item) = 0;
+};
+
+// The soldier whose own view also shows the item being modified.
+class ILinkedItemView
+{
+public:
+    virtual ~ILinkedItemView() = default;
+    virtual void ShowLinkedItem(CItem* item) = 0;   // not owned; null shows none
+};
+
 class CItemModifier
 {
 public:
@@ -20,9 +43,11 @@ public:
     CItemModifier(const CItemModifier&) = delete;
     CItemModifier& operator=(const CItemModifier&) = delete;
 
-    // Starts on a copy of the source item held at location (a slot kind other than 0, "Store");
-    // the copy's model is shown in the scene when one is given.
-    void Begin(CItem* source, int location, CSceneObject* scene);
+    void SetHandlingRules(IItemHandlingRules* rules) { m_rules = rules; }   // not owned
+
+    // Starts on a copy of the source, an item held at location or a store item (location 0); the
+    // copy's model is shown in the scene and by the soldier's view when they are given.
+    void Begin(CItem* source, int location, ILinkedItemView* soldier, CSceneObject* scene);
     // Turns the model by the time passed since the last call (milliseconds of one clock).
     void Rotate(float timeMs);
     void RefreshModel();
@@ -36,8 +61,16 @@ public:
     // and the add-on itself comes back.
     std::unique_ptr<CItem> Attach(const char* name, std::unique_ptr<CItem> addon);
     std::unique_ptr<CItem> Detach(const char* name);   // null without such a hard point
-    // Ends the modification: the source item takes the working copy's state and is returned.
-    CItem* Close();
+    // Ends the modification. With cancel, Strip(true). Otherwise in item mode the source takes the
+    // working copy's state and is returned; in store-item mode the copy goes to the store in place
+    // of one piece of the source and the store item it became is returned (null when the store
+    // refuses it, and then the store is unchanged and the copy kept).
+    CItem* Close(bool cancel);
+    // Hands every add-on of the working item to the store and returns the bare item: in item mode
+    // the source itself (without keepCopy it loses its add-ons; with keepCopy it keeps them and
+    // the store gives one piece of each back), in store-item mode the store item the bare copy
+    // became. An add-on the store refuses stays attached.
+    CItem* Strip(bool keepCopy);
 
     CItem* GetWorkingCopy() const { return m_copy.get(); }
     SceneNode* GetModelNode() const { return m_model; }
@@ -53,8 +86,13 @@ public:
 private:
     void RemoveModel();
     void ApplyTransform();
+    bool IsItemMode() const { return sourceLocation != 0; }
+    CItem* HandToStore(std::unique_ptr<CItem>& item);
+    CItem* ReplaceSourceInStore();
 
     CItem* m_source = nullptr;           // not owned
+    IItemHandlingRules* m_rules = nullptr;   // not owned
+    ILinkedItemView* m_soldier = nullptr;    // not owned
     std::unique_ptr<CItem> m_copy;
     CSceneObject* m_scene = nullptr;     // not owned
     SceneNode* m_model = nullptr;        // the scene's

@@ -497,6 +497,24 @@ int CItemWeapon::GetEffect(bool noChain) const
     return inf ? inf->effect : 0;
 }
 
+BasicModelBase* CItemWeapon::GetUseParticle() const
+{
+    const Influencer* inf = GetInfluencer();
+    return inf ? inf->useParticle.get() : nullptr;
+}
+
+BasicModelBase* CItemWeapon::GetAimParticle() const
+{
+    const Influencer* inf = GetInfluencer();
+    return inf ? inf->aimParticle.get() : nullptr;
+}
+
+BasicModelBase* CItemWeapon::GetImpactParticle(bool noChain) const
+{
+    const Influencer* inf = (noChain ? this : ChainEnd())->GetInfluencer();
+    return inf ? inf->impactParticle.get() : nullptr;
+}
+
 int CItemWeapon::GetAttributeKind() const
 {
     const Influencer* inf = GetInfluencer();
@@ -691,6 +709,16 @@ int CItemRangedStats::GetLongshotTicks() const
 int CItemRangedStats::GetTypeKind() const
 {
     return m_record && m_record->ranged ? m_record->ranged->projectileKind : 0;
+}
+
+BasicModelBase* CItemRangedStats::GetFlightParticle() const
+{
+    return m_record && m_record->ranged ? m_record->ranged->flightParticle.get() : nullptr;
+}
+
+BasicModelBase* CItemRangedStats::GetTrailParticle() const
+{
+    return m_record && m_record->ranged ? m_record->ranged->trailParticle.get() : nullptr;
 }
 
 float CItemRangedStats::GetFalloffDecay() const

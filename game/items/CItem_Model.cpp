@@ -25,7 +25,7 @@ SceneNode* AddModel(CSceneObject* scene, SceneNode* parent, const char* helper, 
 
 SceneNode* CItem::CreateModel(CSceneObject* scene, SceneNode* parent, const char* parentHelper,
                               bool useInterfaceModel, int subRace, int variant, bool rememberNode,
-                              int renderFlags)
+                              int renderFlags, BasicSkeleton* replacementModel)
 {
     if (!scene || !definition)
         return nullptr;
@@ -55,6 +55,8 @@ SceneNode* CItem::CreateModel(CSceneObject* scene, SceneNode* parent, const char
     }
     if (!done)
         node = AddModel(scene, parent, parentHelper, definition->model, nodeName, renderFlags);
+    if (node && replacementModel)
+        scene->SetNodeModel(node, nullptr, replacementModel);
     if (node && IsReceptacle()) {
         for (int i = 0; i < attachments.GetCount(); ++i) {
             CItem* item = attachments.GetAt(i);
@@ -66,7 +68,7 @@ SceneNode* CItem::CreateModel(CSceneObject* scene, SceneNode* parent, const char
                 for (const char* c = helperName; *c; ++c)
                     helper.Append(char(std::tolower((unsigned char)*c)));
             item->CreateModel(scene, node, helper.c_str(), useInterfaceModel, subRace, variant, rememberNode,
-                              renderFlags);
+                              renderFlags, replacementModel);
         }
     }
     if (node)

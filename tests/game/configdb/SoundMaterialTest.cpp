@@ -141,10 +141,10 @@ TEST(CSoundMaterial, StartsWithEffectsAtTheirDefaultsAndEmptyLists)
     for (const CSoundEffect* effect : {&material.destroyBig, &material.pellet, &material.bodyMetal}) {
         EXPECT_EQ(effect->volumePercent, 100);
         EXPECT_EQ(effect->randomSpread, 0);
-        EXPECT_EQ(effect->maxDuplicates, 10);
-        EXPECT_FLOAT_EQ(effect->fadeGain, 1.0f);
-        EXPECT_FLOAT_EQ(effect->referenceDistance, 1000.0f);
-        EXPECT_FLOAT_EQ(effect->maxDistance, 9000.0f);
+        EXPECT_EQ(effect->sounds.maxDuplicates, 10);
+        EXPECT_FLOAT_EQ(effect->emitters.fadeGain, 1.0f);
+        EXPECT_FLOAT_EQ(effect->emitters.referenceDistance, 1000.0f);
+        EXPECT_FLOAT_EQ(effect->emitters.maxDistance, 9000.0f);
         EXPECT_STREQ(effect->fileName.c_str(), "");
     }
     for (int k = 0; k < MOVEMENT_LIST_COUNT; ++k) {

@@ -5,7 +5,9 @@
 #include "game/items/CItemModifier.h"
 #include "game/items/Equipment.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/model/BasicSkeleton.h"
 #include "libvorrel/scene/game/CSceneObject.h"
+#include "libvorrel/scene/graph/SceneModelNodes.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "tests/game/items/ItemTestSupport.h"
@@ -80,11 +82,41 @@ TEST_F(ItemModels, AttachedItemsHangAtTheirHardPointsHelper)
     EXPECT_EQ(none.CreateModel(scene.get(), nullptr, "", false, -1, 0, false, 0), nullptr);
 }
 
+TEST_F(ItemModels, AReplacementModelBindsTheItemAndItsAddons)
+{
+    BasicSkeleton skeleton(nullptr);
+    std::unique_ptr<CItem> rifle = Make("Assault rifle");
+    rifle->attachments.ReplaceAt(1, Make("Long scope"));
+    SceneNode* plain = rifle->CreateModel(scene.get(), nullptr, "", false, -1, 0, false, 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(static_cast<SceneModelNode*>(plain)->GetSkeleton(), nullptr);
+    SceneNode* bound = rifle->CreateModel(scene.get(), nullptr, "", false, -1, 0, false, 0, &skeleton);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(static_cast<SceneModelNode*>(bound)->GetSkeleton(), &skeleton);
+    SceneNode* scope = bound->FindByName("Long scope");
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(static_cast<SceneModelNode*>(scope)->GetSkeleton(), &skeleton);
+    // The nodes go before the skeleton they refer to.
+    scene->DeleteNode(bound);
+    scene->DeleteNode(plain);
+}
+
+TEST_F(ItemModels, CancellingTheEditorTakesItsModelOutOfTheScene)
+{
+    std::unique_ptr<CItem> rifle = Make("Assault rifle");
+    CItemModifier modifier;
+    modifier.Begin(rifle.get(), 4, nullptr, scene.get());
+    ASSERT_NE(scene->GetScene()->GetSceneRoot()->FindByName("Assault rifle"), nullptr);
+    EXPECT_EQ(modifier.Close(true), rifle.get());
+    EXPECT_EQ(modifier.GetModelNode(), nullptr);
+    EXPECT_EQ(scene->GetScene()->GetSceneRoot()->FindByName("Assault rifle"), nullptr);
+}
+
 TEST_F(ItemModels, TheEditorTurnsTheModelAndRefitsTheCopy)
 {
     std::unique_ptr<CItem> rifle = Make("Assault rifle");
     CItemModifier modifier;
-    modifier.Begin(rifle.get(), 4, scene.get());
+    modifier.Begin(rifle.get(), 4, nullptr, scene.get());
     EXPECT_STREQ(modifier.name.c_str(), "RiflePanel");
     ASSERT_NE(modifier.GetModelNode(), nullptr);
     EXPECT_NE(modifier.GetWorkingCopy(), rifle.get());
@@ -114,7 +146,7 @@ TEST_F(ItemModels, TheEditorTurnsTheModelAndRefitsTheCopy)
     EXPECT_EQ(modifier.Attach("DronChassis", std::move(spare)).get(), sparePtr);   // comes back
     EXPECT_EQ(rifle->attachments.GetAt(1), nullptr);   // the source is untouched so far
 
-    EXPECT_EQ(modifier.Close(), rifle.get());
+    EXPECT_EQ(modifier.Close(false), rifle.get());
     EXPECT_EQ(modifier.GetWorkingCopy(), nullptr);
     ASSERT_NE(rifle->attachments.GetAt(1), nullptr);
     EXPECT_STREQ(rifle->attachments.GetAt(1)->definitionName.c_str(), "Long scope");

@@ -3,6 +3,7 @@
 #include "game/items/CItem.h"
 
 #include "game/items/Equipment.h"
+#include "libvorrel/render/model/DummyModel.h"
 #include "tests/game/items/ItemTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,41 @@ TEST_F(ItemFigures, RadiusComesFromTheLoadedGrenade)
     EXPECT_EQ(launcher->weapon.GetAreaKind(true), 1);
     EXPECT_EQ(launcher->weapon.GetUseTicks(false), 15 * 6);
     EXPECT_EQ(launcher->weapon.GetUseTicks(true), 15);
+}
+
+TEST_F(ItemFigures, ParticlesOfTheModeTheImpactFromTheLoadedGrenade)
+{
+    // Stand-ins for loaded particle groups; the records share them without owning.
+    auto group = [] {
+        return SharedResource(new DummyModel(nullptr, nullptr, nullptr), [](BasicModelBase* m) { delete m; });
+    };
+    Influencer& launcherMode = *table.Row("Grenade launcher").mode->entries[0].influencer;
+    Influencer& grenadeMode = *table.Row("Frag grenade").mode->entries[0].influencer;
+    launcherMode.useParticle = group();
+    launcherMode.aimParticle = group();
+    launcherMode.impactParticle = group();
+    grenadeMode.impactParticle = group();
+    Ranged& ranged = *table.Row("Grenade launcher").ranged;
+    ranged.flightParticle = group();
+    ranged.trailParticle = group();
+
+    std::unique_ptr<CItem> launcher = Make("Grenade launcher");
+    EXPECT_EQ(launcher->weapon.GetUseParticle(), launcherMode.useParticle.get());
+    EXPECT_EQ(launcher->weapon.GetAimParticle(), launcherMode.aimParticle.get());
+    EXPECT_EQ(launcher->weapon.GetImpactParticle(false), launcherMode.impactParticle.get());
+    launcher->firearm.loadedAmmo = Make("Frag grenade");
+    EXPECT_EQ(launcher->weapon.GetImpactParticle(false), grenadeMode.impactParticle.get());
+    EXPECT_EQ(launcher->weapon.GetImpactParticle(true), launcherMode.impactParticle.get());
+    EXPECT_EQ(launcher->weapon.GetUseParticle(), launcherMode.useParticle.get());   // not chained
+    EXPECT_EQ(launcher->ranged.GetFlightParticle(), ranged.flightParticle.get());
+    EXPECT_EQ(launcher->ranged.GetTrailParticle(), ranged.trailParticle.get());
+
+    std::unique_ptr<CItem> medikit = Make("Medikit");
+    EXPECT_EQ(medikit->ranged.GetFlightParticle(), nullptr);
+    EXPECT_EQ(medikit->weapon.GetUseParticle(), nullptr);   // its mode names none
+    CItem none;
+    EXPECT_EQ(none.weapon.GetImpactParticle(false), nullptr);
+    EXPECT_EQ(none.ranged.GetTrailParticle(), nullptr);
 }
 
 TEST_F(ItemFigures, AccuracyStaysBelowTheRangeWithModifiers)

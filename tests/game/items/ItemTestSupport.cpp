@@ -1,6 +1,7 @@
 #include "tests/game/items/ItemTestSupport.h"
 
 #include "libvorrel/core/MDSRecordFields.h"
+#include "libvorrel/multimedia/NewSoundEngine.h"
 #include "olk/CLocString.h"
 #include "olk/CWString.h"
 #include "tests/support/MDSTextStreams.h"
@@ -75,6 +76,25 @@ int ItemServicesTable::GetDamageClass(int damageType)
 {
     static const int CLASSES[] = {1, 1, 2, 3};
     return damageType >= 0 && damageType < 4 ? CLASSES[damageType] : -1;
+}
+
+int ItemServicesTable::CreateSound(const char* fileName)
+{
+    return engine && fileName ? engine->CreateSound(olk::CAString(fileName), false) : 0;
+}
+
+void ItemServicesTable::ReleaseSound(int sound)
+{
+    if (engine)
+        engine->ReleaseSound(sound);
+}
+
+int ItemServicesTable::RandomInt(int range)
+{
+    randomRanges.push_back(range);
+    if (range <= 0)
+        return 0;
+    return nextRandom < range ? nextRandom : range - 1;
 }
 
 std::string Fixture(const char* relativePath)

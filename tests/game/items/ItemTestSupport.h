@@ -31,8 +31,8 @@ public:
     Equipment* FindEquipment(const char* name) override;
     Equipment* EquipmentAt(int index) override;
     bool LoadAllResources() override { return false; }
-    int CreateSound(const char*) override { return 0; }
-    void ReleaseSound(int) override {}
+    int CreateSound(const char* fileName) override;   // the engine's when a test gave one
+    void ReleaseSound(int sound) override;
     BasicModelBase* LoadParticle(const char*) override { return nullptr; }
     void ReleaseParticle(BasicModelBase*) override {}
     BasicModelBase* LoadModel(const char*) override { return nullptr; }
@@ -45,11 +45,14 @@ public:
     int GetDamageClass(int damageType) override;
     NewSoundEngine* GetSoundEngine() override { return engine; }
     int NextItemId() override { return ++itemIdCounter; }
+    int RandomInt(int range) override;   // nextRandom, kept below range; the ranges asked for are kept
 
     std::map<std::string, std::string> texts;   // "section/key" -> text
     std::vector<Equipment>* equipment = nullptr;   // not owned
     NewSoundEngine* engine = nullptr;              // not owned
     int itemIdCounter = 0;
+    int nextRandom = 0;
+    std::vector<int> randomRanges;
 };
 
 // The fixture's bytes.
