@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class CBuildingTypes;
+
 class CGeosphereSeam : public CGameLayer
 {
 public:
@@ -25,6 +27,8 @@ public:
     virtual void NewGameSetUp() {}
     virtual void PrepareMyrmecolPhase() {}
     virtual void BuildTerritoryTables() {}
+    // The building types of the globe's configuration; null while none are kept.
+    virtual CBuildingTypes* GetBuildingTypes() { return nullptr; }
 
     // Body upkeep: stocks, hourly upkeep and hourly income by resource kind.
     virtual void RecomputeUpkeep() {}
