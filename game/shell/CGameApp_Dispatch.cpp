@@ -485,6 +485,7 @@ int CGameApp::RunTransition(int code)
     case 61: {
         GetLoadingScreenWnd()->Hide();
         CDeploymentScreen* deployment = GetDeploymentWnd();
+        deployment->SetLoadingKind(CDeploymentScreen::LOADING_KIND);
         deployment->SetTactGame(GetTactGame());
         deployment->Start();
         deployment->Show();

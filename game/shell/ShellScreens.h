@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/shell/CAbstractLoadingWnd.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
 #include "libvorrel/gui/windows/GUIScreen.h"
 
@@ -179,13 +180,19 @@ public:
     virtual void SetReturningFromSave(bool on) { (void)on; }
 };
 
-class CDeploymentScreen : public CGUIWnd
+// The deployment window is a loading window of kind 10: it ends its deployment itself and posts
+// no code for the kind, and it shows no progress reports.
+class CDeploymentScreen : public CAbstractLoadingWnd
 {
 public:
-    using CGUIWnd::CGUIWnd;
+    static constexpr int LOADING_KIND = 10;
+
+    using CAbstractLoadingWnd::CAbstractLoadingWnd;
     virtual void SetTactGame(CTactGameSeam* game) { (void)game; }
     virtual void SetKeyBindings(CKeyBindings* bindings) { (void)bindings; }
     virtual void Start() {}
+    void FinishLoading() override {}
+    void SetProgress(int percent, const char* messageKey) override { (void)percent, (void)messageKey; }
 };
 
 class CDebriefingScreen : public CGUIWnd
