@@ -51,6 +51,14 @@ public:
     virtual void ActivateHome() { Enable(); }
     virtual void StoreCameraSettings() {}
     virtual void SetSelectionIndex(int index) { (void)index; }
+    // The Myrmecol window's message: its number picks the message video (0 and 1 have one), and
+    // ShowMessage shows the strategic game's message text.
+    virtual int GetMessageNumber() const { return m_messageNumber; }
+    virtual void SetMessageNumber(int number) { m_messageNumber = number; }
+    virtual void ShowMessage() {}
+
+private:
+    int m_messageNumber = 0;
 };
 
 class CManagementScreen : public CGUIWnd
