@@ -190,6 +190,9 @@ private:
     // dialog kind is shown alone for a second, "showing <name>" going to standard output as it
     // appears, and then the program quits.
     void StepWindowTour();
+    // Creates the spoken message of the Myrmecol video (not preloaded), keeps its handle and plays
+    // it on the interface emitter; a handle still kept is stopped and released first.
+    void StartMyrmecolMessageSound(const char* fileName);
 
     CGUIWnd* m_windows[GW_COUNT] = {};   // on the window stack, which owns them
     std::unique_ptr<CGameRoot> m_gameRoot;

@@ -4,10 +4,16 @@
 
 #include "game/shell/CGameApp.h"
 
+#include "game/configdb/GameConfigDB.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CLoadingScreenWnd.h"
 #include "game/shell/GameLayerSeams.h"
+#include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
+#include "olk/CLocString.h"
+
+#include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -25,7 +31,45 @@ constexpr const char* ASSAULT_PICTURE = "Share/Models/Interface/Opt/LoadingScree
 
 // Videos of the cinematics window.
 enum { VIDEO_LOGO = 0, VIDEO_INTRO = 1, VIDEO_OUTRO = 2, VIDEO_CREDITS = 3, VIDEO_ASSAULT = 4,
-       VIDEO_DESTRUCTION = 5, VIDEO_MESSAGE = 6 };
+       VIDEO_DESTRUCTION = 5, VIDEO_MESSAGE = 6, VIDEO_MESSAGE_2 = 7 };
+
+// The Myrmecol window's messages by message number: the video, the spoken message and the EventWav
+// record whose text the window shows.
+struct MyrmecolMessage
+{
+    int video;
+    const char* soundFile;
+    const char* eventWavName;
+};
+
+constexpr MyrmecolMessage MYRMECOL_MESSAGES[] = {
+    {VIDEO_MESSAGE, "Share/Sound/Wavs/Events/three_lifelines_1.wav", "Three lifelines 1"},
+    {VIDEO_MESSAGE_2, "Share/Sound/Wavs/Events/three_lifelines_2.wav", "Three lifelines 2"},
+};
+
+const MyrmecolMessage* FindMyrmecolMessage(int number)
+{
+    if (number < 0 || number >= int(std::size(MYRMECOL_MESSAGES)))
+        return nullptr;
+    return &MYRMECOL_MESSAGES[number];
+}
+
+// The text of the EventWav record of the name: "%03d::TEXT" of its id in the context "EventWav",
+// the key itself when the localisation has no text for it, and no text without such a record.
+olk::CLocString MyrmecolMessageText(const char* eventWavName, GUIScreen* desktop)
+{
+    olk::CLocString text;
+    const int row = g_GameConfigDB ? g_GameConfigDB->eventWavTable.FindByName(eventWavName) : -1;
+    if (row < 0)
+        return text;
+    char key[32];
+    std::snprintf(key, sizeof key, "%03d::TEXT", g_GameConfigDB->eventWavTable.Records()[size_t(row)].id);
+    text = olk::CLocString(key);
+    const LocalizationPack* pack = desktop ? desktop->GetLocalizationPack() : nullptr;
+    if (!pack || !text.Translate("EventWav", *pack))
+        text.SetTextFromKey();
+    return text;
+}
 
 } // namespace
 
@@ -485,6 +529,7 @@ int CGameApp::RunTransition(int code)
     case 61: {
         GetLoadingScreenWnd()->Hide();
         CDeploymentScreen* deployment = GetDeploymentWnd();
+        deployment->SetLoadingKind(CDeploymentScreen::LOADING_KIND);
         deployment->SetTactGame(GetTactGame());
         deployment->Start();
         deployment->Show();
@@ -990,9 +1035,17 @@ int CGameApp::RunTransition(int code)
     }
     case 135: {
         CCinematicsScreen* cinematics = GetCinematicsWnd();
-        cinematics->SetStaysBehind(true);
-        cinematics->SetVideo(VIDEO_MESSAGE);
         cinematics->Show();
+        cinematics->SetStaysBehind(true);
+        CGlobeScreen* myrmecol = GetMyrmecolWnd();
+        if (const MyrmecolMessage* message = FindMyrmecolMessage(myrmecol->GetMessageNumber())) {
+            cinematics->SetVideo(message->video);
+            StartMyrmecolMessageSound(message->soundFile);
+            if (CStratGameSeam* strat = GetStratGame())
+                strat->SetMyrmecolMessage(MyrmecolMessageText(message->eventWavName, GetWindow()));
+            myrmecol->ShowMessage();
+        }
+        myrmecol->DeactivateHome();
         return asMyrmecolVideo;
     }
     case 136: {
@@ -1013,4 +1066,18 @@ int CGameApp::RunTransition(int code)
         // 2, 3, 75, 76 and every code outside the table have no transition.
         return UNCHANGED;
     }
+}
+
+void CGameApp::StartMyrmecolMessageSound(const char* fileName)
+{
+    NewSoundEngine* sound = GetSoundEngine();
+    if (!sound)
+        return;
+    if (m_messageSound != 0) {
+        sound->StopSound(m_messageSound);
+        sound->ReleaseSound(m_messageSound);
+    }
+    m_messageSound = sound->CreateSound(olk::CAString(fileName), false);
+    if (m_messageSound != 0)
+        sound->PlaySound(GetGUIEmitter(), m_messageSound);
 }

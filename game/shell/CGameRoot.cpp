@@ -2,6 +2,7 @@
 
 #include "game/configdb/GameConfigDB.h"
 #include "game/configdb/TutorialList.h"
+#include "game/globe/CBuildingType.h"
 #include "game/items/Equipment.h"
 #include "game/shell/CBasicAnimSystem.h"
 #include "game/shell/CGameApp.h"
@@ -23,6 +24,7 @@ constexpr const char* RECORD_NAME = "ZUNGame";
 constexpr const char* TUTORIAL_FIELD = "tutorialTemplateList";
 
 CGameRoot::StratGameFactory g_stratGameFactory = nullptr;
+CGameRoot::TactGameFactory g_tactGameFactory = nullptr;
 
 CGameApp* MainGameApp()
 {
@@ -46,6 +48,11 @@ void CGameRoot::SetStratGameFactory(StratGameFactory factory)
     g_stratGameFactory = factory;
 }
 
+void CGameRoot::SetTactGameFactory(TactGameFactory factory)
+{
+    g_tactGameFactory = factory;
+}
+
 CGameRoot::CGameRoot()
 {
     ReportProgress("ID_LOAD_CREATING_GAME", 0, 0);
@@ -60,8 +67,33 @@ CGameRoot::CGameRoot()
     if (!m_stratGame)
         m_stratGame = std::make_unique<CStratGameSeam>();
     ReportProgress("ID_LOAD_CREATING_TACTICAL_GAME", 44, 17);
-    m_tactGame = std::make_unique<CTactGameSeam>();
+    if (g_tactGameFactory)
+        m_tactGame = g_tactGameFactory(*this);
+    if (!m_tactGame)
+        m_tactGame = std::make_unique<CTactGameSeam>();
+    m_stratGame->LinkEventNames();
+    m_tactGame->SetStratGame(m_stratGame.get());
+    m_tactGame->SetUpAfterCreation();
+    LinkEquipmentBuildings();
     LinkEquipmentResearch();
+    m_stratGame->SetInventory(g_GameConfigDB->inventoryTable.CreateInventory(0));
+}
+
+void CGameRoot::LinkEquipmentBuildings()
+{
+    if (!m_stratGame || !g_GameConfigDB)
+        return;
+    const CBuildingTypes* types = m_stratGame->GetBuildingTypes();
+    for (Equipment& record : g_GameConfigDB->equipmentTable.Records()) {
+        const int index = types ? types->FindByName(record.building.c_str()) : -1;
+        record.factoryIndex = index;
+        if (const CBuildingType* type = types ? types->GetAt(index) : nullptr) {
+            record.extraText = type->displayName;
+        } else {
+            record.extraText = olk::CLocString("");
+            record.extraText.SetTextFromKey();
+        }
+    }
 }
 
 void CGameRoot::LinkEquipmentResearch()

@@ -2,7 +2,9 @@
 
 // The root of one running game. Its creation makes, in order and with a loading report before each
 // step, the animation system, a fresh configuration database (read from the data archives), the
-// strategic game and the tactical game; its destruction removes them in the reverse order, the
+// strategic game and the tactical game, then links them: the strategic game's event names, the
+// tactical game's strategic game and set-up, the Equipment records' buildings and research, and the
+// strategic game's inventory of kind 0; its destruction removes them in the reverse order, the
 // database after both games. It keeps the mission that the tactical layer plays and the address of
 // the database's tutorial list, and it is saved with every save game as the record "ZUNGame"
 // (archive part "zun_game"). Owned by the game application from the continuation that starts or
@@ -33,6 +35,9 @@ public:
     // start-up; without a factory the root makes the stand-in of GameLayerSeams.h.
     using StratGameFactory = std::unique_ptr<CStratGameSeam> (*)(CGameRoot& root);
     static void SetStratGameFactory(StratGameFactory factory);
+    // The same for the tactical game; without a factory the root makes the stand-in.
+    using TactGameFactory = std::unique_ptr<CTactGameSeam> (*)(CGameRoot& root);
+    static void SetTactGameFactory(TactGameFactory factory);
 
     CStratGameSeam* GetStratGame() const { return m_stratGame.get(); }   // owned; null when none
     CTactGameSeam* GetTactGame() const { return m_tactGame.get(); }      // owned; null when none
@@ -60,6 +65,9 @@ public:
     // The strategic game's new-game set-up, then every Equipment record goes to the store with its
     // start amount, and the research of every item the store starts with is unlocked.
     void InitNewGame();
+    // Every Equipment record gets the index of the globe's building type named by its "building"
+    // and that type's display name; -1 and an empty text when there is none.
+    void LinkEquipmentBuildings();
     // Every Equipment record gets the index of the research template named by its "mfg_tech" and of
     // the technology named by its "use_tech" in the strategic game, -1 when not found.
     void LinkEquipmentResearch();

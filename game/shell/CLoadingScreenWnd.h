@@ -7,50 +7,12 @@
 // the sequence (FinishLoading): the loading screen hides itself and posts the application command
 // of its loading kind. No loader thread exists. Main thread only.
 
+#include "game/shell/CAbstractLoadingWnd.h"
 #include "game/shell/ShellScreens.h"
 
 #include <cstdint>
 
 class CGUIProgressBar;
-
-// The protocol of a loading window: kind, mode, run, progress, finish. Also the base of the
-// deployment window, which finishes and shows progress its own way.
-class CAbstractLoadingWnd : public CGUIWnd
-{
-public:
-    using LoadRoutine = int (*)(void* context, int argument);
-
-    explicit CAbstractLoadingWnd(GUIScreen* desktop);
-
-    const char* GetClassName() const override;
-    bool IsClass(const char* name) const override;
-
-    virtual void SetLoadingKind(int kind) { m_kind = kind; }
-    // Stores the mode and calls the routine with the context and 0; its result, unlooked-at.
-    virtual int RunLoading(int mode, void* context, LoadRoutine routine);
-    // Nothing runs outside the main thread, so there is nothing to stop.
-    virtual void AbortLoading() {}
-    // A report of the running mode: SetProgress, then one frame without input and without ending
-    // the sequence. Reports of another mode cost nothing.
-    virtual void Progress(int mode, int percent, const char* messageKey);
-    virtual void FinishLoading() = 0;
-    virtual void SetProgress(int percent, const char* messageKey) = 0;
-
-    // The frame hook: FinishLoading unless the window is disabled or a run is inside its routine.
-    virtual void OnPreUpdate();
-    void OnUpdate() override;
-
-    int GetLoadingKind() const { return m_kind; }
-    int GetLoadingMode() const { return m_mode; }
-    bool IsRunning() const { return m_running; }
-
-protected:
-    int m_kind = -1;   // no handler shows the window before setting it
-    int m_mode = 0;
-
-private:
-    bool m_running = false;
-};
 
 // The game's loading screen: a background picture chosen at random from fourteen, the progress bar
 // "Complex Bar" and the message line "ControlLabel" of its definition. Its own generator state,

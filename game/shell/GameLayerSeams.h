@@ -1,8 +1,14 @@
 #pragma once
 
+#include "game/items/CInventory.h"
 #include "game/shell/CGameLayer.h"
 #include "libvorrel/core/MDSRecords.h"
+#include "olk/CLocString.h"
 
+#include <memory>
+#include <utility>
+
+class CBuildingTypes;
 class Equipment;
 
 // What the shell asks of the strategic and the tactical game. The shell creates both layers through
@@ -61,6 +67,15 @@ public:
     // is; -1 when none.
     virtual int FindResearchTemplate(const char* name) const { (void)name; return -1; }
     virtual int FindTechnology(const char* researchName) const { (void)researchName; return -1; }
+    // The link steps the game root runs right after creating both games: the event names of the
+    // strategic lists and of the Res_Event table become Event-table indices.
+    virtual void LinkEventNames() {}
+    // The globe's building types; null while there is no globe that has them.
+    virtual CBuildingTypes* GetBuildingTypes() { return nullptr; }
+    // The inventory the game root gives the strategic game: a copy of the Inventory template of
+    // kind 0, owned by the game (null when the configuration has none).
+    virtual void SetInventory(std::unique_ptr<CInventory> inventory) { m_inventory = std::move(inventory); }
+    CInventory* GetInventory() const { return m_inventory.get(); }
     // The globe's scenes take the GUI time as their start.
     virtual void SetStartTime(unsigned guiTime) { (void)guiTime; }
     // The opening mission of a new game started from the mission menu; null when none can be made.
@@ -84,8 +99,14 @@ public:
     // The assault mission of the Myrmecol phase; null when none can be made. Owned by the game.
     virtual CShellMission* CreateAssaultMission() { return nullptr; }
 
+    // The text the Myrmecol window shows with the message video.
+    virtual void SetMyrmecolMessage(const olk::CLocString& text) { m_myrmecolMessage = text; }
+    const olk::CLocString& GetMyrmecolMessage() const { return m_myrmecolMessage; }
+
 private:
     bool m_myrmecolPhase = false;
+    std::unique_ptr<CInventory> m_inventory;
+    olk::CLocString m_myrmecolMessage;
 };
 
 class CTactGameSeam : public CGameLayer
@@ -93,6 +114,12 @@ class CTactGameSeam : public CGameLayer
 public:
     void OnSuspend() override {}
     void OnResume() override {}
+    // The strategic game the tactical game works with; not owned.
+    virtual void SetStratGame(CStratGameSeam* game) { m_stratGame = game; }
+    CStratGameSeam* GetStratGame() const { return m_stratGame; }
+    // The two set-up steps the game root runs right after giving the tactical game the strategic
+    // game.
+    virtual void SetUpAfterCreation() {}
     // The running mission as the record "TactGame" with the pass mask 2; 0 or a record code.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask = -1) override
     {
@@ -118,4 +145,7 @@ public:
     virtual void CancelDeployment() {}
     // The options changed: the tactical event options are read again.
     virtual void RereadEventOptions() {}
+
+private:
+    CStratGameSeam* m_stratGame = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/shell/CAbstractLoadingWnd.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
 #include "libvorrel/gui/windows/GUIScreen.h"
 
@@ -50,6 +51,14 @@ public:
     virtual void ActivateHome() { Enable(); }
     virtual void StoreCameraSettings() {}
     virtual void SetSelectionIndex(int index) { (void)index; }
+    // The Myrmecol window's message: its number picks the message video (0 and 1 have one), and
+    // ShowMessage shows the strategic game's message text.
+    virtual int GetMessageNumber() const { return m_messageNumber; }
+    virtual void SetMessageNumber(int number) { m_messageNumber = number; }
+    virtual void ShowMessage() {}
+
+private:
+    int m_messageNumber = 0;
 };
 
 class CManagementScreen : public CGUIWnd
@@ -179,13 +188,19 @@ public:
     virtual void SetReturningFromSave(bool on) { (void)on; }
 };
 
-class CDeploymentScreen : public CGUIWnd
+// The deployment window is a loading window of kind 10: it ends its deployment itself and posts
+// no code for the kind, and it shows no progress reports.
+class CDeploymentScreen : public CAbstractLoadingWnd
 {
 public:
-    using CGUIWnd::CGUIWnd;
+    static constexpr int LOADING_KIND = 10;
+
+    using CAbstractLoadingWnd::CAbstractLoadingWnd;
     virtual void SetTactGame(CTactGameSeam* game) { (void)game; }
     virtual void SetKeyBindings(CKeyBindings* bindings) { (void)bindings; }
     virtual void Start() {}
+    void FinishLoading() override {}
+    void SetProgress(int percent, const char* messageKey) override { (void)percent, (void)messageKey; }
 };
 
 class CDebriefingScreen : public CGUIWnd

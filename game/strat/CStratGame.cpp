@@ -141,6 +141,16 @@ int CStratGame::PickScoutingArea(const std::vector<int>& unexplored)
     return index >= 0 && size_t(index) < unexplored.size() ? unexplored[size_t(index)] : -1;
 }
 
+void CStratGame::LinkResearchEvents()
+{
+    if (!g_GameConfigDB)
+        return;
+    for (CResEventRecord& row : g_GameConfigDB->resEventTable.Records()) {
+        row.eventIndex = g_GameConfigDB->eventTable.FindByName(row.eventName.c_str());
+        row.researchIndex = FindResearchTemplate(row.researchName.c_str());
+    }
+}
+
 void CStratGame::UnlockResearchFor(const char* name)
 {
     if (!g_GameConfigDB || !research)

@@ -16,6 +16,7 @@
 #include "game/strat/CMissionManager.h"
 #include "game/strat/CResearch.h"
 #include "game/strat/CStore.h"
+#include "game/strat/GeosphereSeam.h"
 #include "game/strat/StrategicAI.h"
 #include "olk/CAString.h"
 #include "olk/CLocString.h"
@@ -81,6 +82,13 @@ public:
     void SetActiveSquadCapacity(int capacity) override { barracks.GetActiveSquad().slotCount = capacity; }
     CSquad& GetSquad() { return barracks.GetActiveSquad(); }
     CShellMission* FindMission(int id) override { return missionManager.FindMission(id); }
+    // The link steps after creation: of the four lists with event names only the Res_Event table
+    // exists yet.
+    void LinkEventNames() override { LinkResearchEvents(); }
+    // Every Res_Event row gets the Event-table row of its event name and the research template of
+    // its research name, -1 when not found.
+    void LinkResearchEvents();
+    CBuildingTypes* GetBuildingTypes() override { return geosphere ? geosphere->GetBuildingTypes() : nullptr; }
     int GetClockTime() const override { return time.time; }
 
     // Clock and speed.

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class CMission;
+class CBuildingTypes;
 
 class CGeosphereSeam : public CGameLayer
 {
@@ -29,6 +30,8 @@ public:
     virtual void BuildTerritoryTables() {}
     // A mission has ended; result 0 for one that expired.
     virtual void OnMissionFinished(CMission& mission, int result) { (void)mission, (void)result; }
+    // The building types of the globe's configuration; null while none are kept.
+    virtual CBuildingTypes* GetBuildingTypes() { return nullptr; }
 
     // Body upkeep: stocks, hourly upkeep and hourly income by resource kind.
     virtual void RecomputeUpkeep() {}

@@ -333,6 +333,33 @@ TEST(CLoadingScreenWnd, MissionStartLoadsToDeploymentOrToTheMission)
     }
 }
 
+// Code 61 gives the deployment window the loading kind 10 and shows it; the kind is never turned
+// into a code, so the frames that follow post nothing and the deployment stays.
+TEST(CLoadingScreenWnd, TheDeploymentWindowIsALoadingWindowOfKindTen)
+{
+    LoadingFixture fixture;
+    ASSERT_TRUE(fixture.started) << fixture.shell.Failure();
+    CGameApp& game = *fixture.game;
+    game.CreateGameRoot();
+    StageMission mission(true);
+    game.GetGameRoot()->SetMission(&mission);
+    game.DispatchCommand(56, nullptr, 0);
+    fixture.shell.Frame();
+    fixture.shell.Frame();
+    ASSERT_EQ(game.GetState(), CGameApp::asDeployment);
+    CDeploymentScreen* deployment = game.GetDeploymentWnd();
+    EXPECT_TRUE(deployment->IsClass("CAbstractLoadingWnd"));
+    EXPECT_EQ(deployment->GetLoadingKind(), 10);
+    EXPECT_FALSE(deployment->IsHidden());
+    EXPECT_EQ(CLoadingScreenWnd::FollowUpCommand(10), -1);
+    fixture.game->dispatched.clear();
+    for (int frame = 0; frame < 3; ++frame)
+        fixture.shell.Frame();
+    EXPECT_TRUE(fixture.game->dispatched.empty());
+    EXPECT_EQ(game.GetState(), CGameApp::asDeployment);
+    EXPECT_FALSE(deployment->IsHidden());
+}
+
 // The mission results (13) and the assault briefing (121) show their pictures on the disabled
 // loading window; 13 puts the window back at once, 126 later.
 TEST(CLoadingScreenWnd, ResultsAndAssaultPicturesHoldTheWindow)

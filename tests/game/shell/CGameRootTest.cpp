@@ -1,0 +1,225 @@
+// The game root's creation links its two games: the strategic game's event names, the tactical game's
+// strategic game and set-up, the Equipment records' buildings and research, and the strategic game's
+// inventory. The games here record what the root asks of them; the configuration is a small pack.
+
+#include "game/configdb/GameConfigDB.h"
+#include "game/globe/CBuildingType.h"
+#include "game/items/Equipment.h"
+#include "game/shell/CGameRoot.h"
+#include "game/shell/GameLayerSeams.h"
+#include "game/strat/CStratGame.h"
+#include "tests/game/configdb/ConfigPack.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_calls;   // what the recording games were asked, in order
+
+// A building catalogue of two types, the second with a display text of its own.
+CBuildingTypes& TestBuildingTypes()
+{
+    static CBuildingTypes types;
+    if (types.empty()) {
+        types.resize(2);
+        types[0].name = "Laboratory";
+        types[0].displayName = olk::CLocString("Laboratory");
+        types[0].displayName.SetTextFromKey();
+        types[1].name = "Factory";
+        types[1].displayName = olk::CLocString("Factory");
+        types[1].displayName.SetText(olk::CWString(u"Works hall"));
+    }
+    return types;
+}
+
+class RecordingStrat : public CStratGameSeam
+{
+public:
+    static std::unique_ptr<CStratGameSeam> Create(CGameRoot&) { return std::make_unique<RecordingStrat>(); }
+
+    void LinkEventNames() override { g_calls.push_back("strat: link event names"); }
+    CBuildingTypes* GetBuildingTypes() override
+    {
+        g_calls.push_back("strat: building types");
+        return withBuildings ? &TestBuildingTypes() : nullptr;
+    }
+    int FindResearchTemplate(const char* name) const override
+    {
+        if (g_calls.empty() || g_calls.back() != "strat: research")
+            g_calls.push_back("strat: research");
+        (void)name;
+        return -1;
+    }
+    void SetInventory(std::unique_ptr<CInventory> inventory) override
+    {
+        g_calls.push_back("strat: inventory");
+        CStratGameSeam::SetInventory(std::move(inventory));
+    }
+
+    static bool withBuildings;
+};
+bool RecordingStrat::withBuildings = true;
+
+class RecordingTact : public CTactGameSeam
+{
+public:
+    static std::unique_ptr<CTactGameSeam> Create(CGameRoot&) { return std::make_unique<RecordingTact>(); }
+
+    void SetStratGame(CStratGameSeam* game) override
+    {
+        g_calls.push_back(game ? "tact: strategic game" : "tact: no strategic game");
+        CTactGameSeam::SetStratGame(game);
+    }
+    void SetUpAfterCreation() override { g_calls.push_back("tact: set up"); }
+};
+
+Equipment Row(int id, const char* name, const char* building)
+{
+    Equipment row;
+    row.id = id;
+    row.name = name;
+    row.building = building;
+    return row;
+}
+
+// The pack with three Equipment rows: one made in the factory, one in a building nobody has, one
+// with no building.
+struct RootFixture : testing::Test
+{
+    RootFixture()
+    {
+        CEquipmentTable table;
+        table.Records().push_back(Row(1, "Laser Rifle", "Factory"));
+        table.Records().push_back(Row(2, "Knife", "Smithy"));
+        table.Records().push_back(Row(3, "Stone", ""));
+        pack.files["Strategic/Configs/StratGame/Equipment/Equipment.txt"] = configtest::TableFile(table);
+        g_calls.clear();
+        RecordingStrat::withBuildings = true;
+        CGameRoot::SetStratGameFactory(&RecordingStrat::Create);
+        CGameRoot::SetTactGameFactory(&RecordingTact::Create);
+    }
+    ~RootFixture() override
+    {
+        CGameRoot::SetStratGameFactory(nullptr);
+        CGameRoot::SetTactGameFactory(nullptr);
+    }
+
+    configtest::ConfigPack pack;
+};
+
+TEST_F(RootFixture, CreationLinksTheGamesInOrder)
+{
+    pack.Open();
+    CGameRoot root;
+    const std::vector<std::string> expected = {
+        "strat: link event names", "tact: strategic game", "tact: set up", "strat: building types",
+        "strat: research", "strat: inventory",
+    };
+    EXPECT_EQ(g_calls, expected);
+    ASSERT_NE(root.GetTactGame(), nullptr);
+    EXPECT_EQ(root.GetTactGame()->GetStratGame(), root.GetStratGame());
+}
+
+TEST_F(RootFixture, EquipmentGetsItsBuildingIndexAndName)
+{
+    pack.Open();
+    CGameRoot root;
+    ASSERT_NE(g_GameConfigDB, nullptr);
+    const auto& rows = g_GameConfigDB->equipmentTable.Records();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].factoryIndex, 1);
+    EXPECT_EQ(rows[0].extraText.GetKey(), "Factory");
+    EXPECT_TRUE(rows[0].extraText.GetText() == u"Works hall");
+    for (size_t k = 1; k < 3; ++k) {
+        EXPECT_EQ(rows[k].factoryIndex, -1) << k;
+        EXPECT_EQ(rows[k].extraText.GetKey(), "") << k;
+        EXPECT_EQ(rows[k].extraText.GetText().GetLength(), 0) << k;
+    }
+}
+
+// Without a globe that keeps building types no record has a building.
+TEST_F(RootFixture, WithoutBuildingTypesNoRecordHasABuilding)
+{
+    RecordingStrat::withBuildings = false;
+    pack.Open();
+    CGameRoot root;
+    ASSERT_NE(g_GameConfigDB, nullptr);
+    for (const Equipment& row : g_GameConfigDB->equipmentTable.Records()) {
+        EXPECT_EQ(row.factoryIndex, -1);
+        EXPECT_EQ(row.extraText.GetText().GetLength(), 0);
+    }
+}
+
+TEST_F(RootFixture, TheStrategicGameGetsTheInventoryOfKindZero)
+{
+    pack.Open();
+    CGameRoot root;
+    const CInventory* inventory = root.GetStratGame()->GetInventory();
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_EQ(inventory->name, "Mouse");
+    EXPECT_EQ(inventory->kind, 0);
+    // A copy: the configuration's template is not the game's.
+    EXPECT_NE(inventory, g_GameConfigDB->inventoryTable.FindById(0));
+}
+
+TEST_F(RootFixture, NoInventoryOfKindZeroLeavesTheGameWithout)
+{
+    CInventoryTable table;
+    CInventory human;
+    human.name = "Human";
+    human.kind = 1;
+    table.Records().push_back(human);
+    pack.files["Strategic/Configs/StratGame/Equipment/Inventory.txt"] = configtest::TableFile(table);
+    pack.Open();
+    CGameRoot root;
+    EXPECT_EQ(root.GetStratGame()->GetInventory(), nullptr);
+    EXPECT_EQ(g_calls.back(), "strat: inventory");
+}
+
+// The strategic game of the program links the Res_Event rows to the Event table and its research.
+std::unique_ptr<CStratGameSeam> MakeGameWithResearch(CGameRoot& root)
+{
+    auto game = std::make_unique<CStratGame>(&root);
+    game->GetResearch()->researchTemplates.resize(2);
+    game->GetResearch()->researchTemplates[0].name = "Field radio";
+    game->GetResearch()->researchTemplates[1].name = "Plasma cells";
+    return game;
+}
+
+TEST(GameRootStratGame, ResearchEventsAreLinkedByName)
+{
+    configtest::ConfigPack pack;
+    CResEventTable table;
+    const char* const events[][2] = {{"Discovery", "Plasma cells"}, {"Opening", "Field radio"}, {"Nothing", "Nowhere"}};
+    for (const auto& names : events) {
+        CResEventRecord row;
+        row.eventName = names[0];
+        row.researchName = names[1];
+        table.Records().push_back(row);
+    }
+    pack.files["Strategic/Configs/StratGame/Event/Res_Event.txt"] = configtest::TableFile(table);
+    pack.Open();
+    CGameRoot::SetStratGameFactory(&MakeGameWithResearch);
+    {
+        CGameRoot root;
+        ASSERT_NE(g_GameConfigDB, nullptr);
+        const auto& rows = g_GameConfigDB->resEventTable.Records();
+        ASSERT_EQ(rows.size(), 3u);
+        const CEventTable& eventTable = g_GameConfigDB->eventTable;
+        EXPECT_EQ(rows[0].eventIndex, eventTable.FindByName("Discovery"));
+        EXPECT_GE(rows[0].eventIndex, 0);
+        EXPECT_EQ(rows[0].researchIndex, 1);
+        EXPECT_EQ(rows[1].eventIndex, eventTable.FindByName("Opening"));
+        EXPECT_GE(rows[1].eventIndex, 0);
+        EXPECT_EQ(rows[1].researchIndex, 0);
+        EXPECT_EQ(rows[2].eventIndex, -1);
+        EXPECT_EQ(rows[2].researchIndex, -1);
+    }
+    CGameRoot::SetStratGameFactory(nullptr);
+}
+
+}   // namespace
