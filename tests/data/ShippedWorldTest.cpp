@@ -7,6 +7,7 @@
 // told by its name.
 #include "tools/worldgen/WorldMap.h"
 
+#include "game/globe/CGeoShapeTable.h"
 #include "game/globe/GeoConfigTables.h"
 #include "game/globe/SubTerritory.h"
 #include "libvorrel/core/Loader.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -431,18 +433,57 @@ TEST_F(ShippedWorld, ABrokenReferenceIsToldByItsName)
     }
 }
 
+// The line kinds: the globe scene's meshes need a profile for a working track, the player's
+// territory border and an area border; tracks and area borders are built into group 0, territory
+// borders into group 1; every profile is one closed outline.
+TEST_F(ShippedWorld, EveryLineKindTheGlobeDrawsHasItsProfile)
+{
+    CGeoShapeTable table;
+    std::unique_ptr<Loader> loader(OpenLoader(nullptr, "Strategic/Configs/Geosphere/Shapes.txt"));
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(table.Load(*loader), 0);
+    for (int kind : {0, 12, 13, 19})
+        EXPECT_NE(table.GetShape(kind), nullptr) << kind;
+    for (int kind : {5, 11, 21})
+        EXPECT_EQ(table.GetShape(kind), nullptr) << kind;
+    for (int kind = 0; kind < 21; ++kind) {
+        EXPECT_EQ(table.GetGroup(kind), kind >= 13 && kind <= 18 ? 1 : 0) << kind;
+        const Shape2D* shape = table.GetShape(kind);
+        if (!shape)
+            continue;
+        ASSERT_EQ(shape->GetObjects().size(), 1u) << kind;
+        const Shape2DObject& profile = shape->GetObjects()[0];
+        EXPECT_FALSE(profile.open) << kind;
+        ASSERT_EQ(profile.polygons.size(), 1u) << kind;
+        EXPECT_GE(profile.polygons[0].count, 3) << kind;
+        EXPECT_GT(shape->GetObjectWidth(0), 0.0f) << kind;
+    }
+    EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+}
+
 // The shipped files are the generator's output (regenerate with "worldgen data"), and a second run
 // gives the same bytes.
 TEST(WorldGenerator, ShippedFilesEqualItsOutput)
 {
     const std::vector<worldgen::WorldFile> files = worldgen::MakeWorldFiles();
-    EXPECT_EQ(files.size(), 8u);
     const std::string data = std::string(TESSARINE_SOURCE_DIR) + "/data/";
+    std::set<std::string> made;
     for (const worldgen::WorldFile& file : files) {
         SCOPED_TRACE(file.path);
+        made.insert(file.path);
         EXPECT_TRUE(ReadHostFile(data + file.path) == std::string(file.bytes.begin(), file.bytes.end()))
             << "differs from the generator's output";
     }
+    // The globe's folder holds nothing else.
+    const std::string folder = "Strategic/Configs/Geosphere";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data + folder))
+        if (entry.is_regular_file()) {
+            const std::string path = folder + "/" + std::filesystem::relative(entry.path(), data + folder).generic_string();
+            EXPECT_EQ(made.count(path), 1u) << path << " is not made by the generator";
+        }
+    for (const char* name : {"Areas.txt", "Bases.txt", "Tracks.txt", "Country.txt", "Territory.txt", "TerNeighbor.txt",
+                             "Shapes.txt"})
+        EXPECT_EQ(made.count(folder + "/" + name), 1u) << name;
     const std::vector<worldgen::WorldFile> again = worldgen::MakeWorldFiles();
     ASSERT_EQ(again.size(), files.size());
     for (size_t i = 0; i < files.size(); ++i)

@@ -616,11 +616,79 @@ std::vector<uint8_t> StringFile(const World& w, bool german)
     return Utf16(t.Str());
 }
 
+// The line kinds of the globe: the keyword, the profile's half width and height (at globe radius
+// 100), its colour, and the mesh group (0 tracks and area borders, 1 territory borders). A kind
+// without a profile is not drawn.
+struct LineKind
+{
+    const char* keyword;
+    double halfWidth, height;
+    double rgb[3];
+    int group;
+};
+const LineKind LINE_KINDS[] = {
+    {"TRACK_WORKING", 0.30, 0.12, {0.35, 0.85, 0.40}, 0},
+    {"TRACK_UNDER_CONSTRUCTION", 0.30, 0.12, {0.95, 0.85, 0.30}, 0},
+    {"TRACK_DAMAGED", 0.30, 0.12, {0.95, 0.55, 0.20}, 0},
+    {"TRACK_UNDER_ATTACK", 0.30, 0.12, {0.95, 0.20, 0.15}, 0},
+    {"TRACK_NOT_CONNECTED", 0.30, 0.12, {0.55, 0.55, 0.55}, 0},
+    {"TRACK_TRANSPARENT", 0, 0, {0, 0, 0}, 0},
+    {"SEA_TRACK_WORKING", 0.30, 0.08, {0.30, 0.70, 0.95}, 0},
+    {"SEA_TRACK_UNDER_CONSTRUCTION", 0.30, 0.08, {0.70, 0.85, 0.95}, 0},
+    {"SEA_TRACK_DAMAGED", 0.30, 0.08, {0.95, 0.55, 0.20}, 0},
+    {"SEA_TRACK_UNDER_ATTACK", 0.30, 0.08, {0.95, 0.20, 0.15}, 0},
+    {"SEA_TRACK_NOT_CONNECTED", 0.30, 0.08, {0.45, 0.50, 0.60}, 0},
+    {"SEA_TRACK_TRANSPARENT", 0, 0, {0, 0, 0}, 0},
+    {"TRACK_NOT_BUILT", 0.15, 0.05, {0.80, 0.80, 0.80}, 0},
+    {"PLAYER_TERRITORY_BORDER", 0.22, 0.10, {0.30, 0.60, 1.00}, 1},
+    {"CULTIST_TERRITORY_BORDER", 0.22, 0.10, {0.85, 0.25, 0.85}, 1},
+    {"STARGHOST_TERRITORY_BORDER", 0.22, 0.10, {0.95, 0.95, 0.35}, 1},
+    {"STARGHOST_REGION_BORDER", 0.12, 0.06, {0.75, 0.75, 0.30}, 1},
+    {"PLAYER_REGION_BORDER", 0.12, 0.06, {0.30, 0.50, 0.85}, 1},
+    {"CULTIST_REGION_BORDER", 0.12, 0.06, {0.70, 0.25, 0.70}, 1},
+    {"AREA_BORDER", 0.08, 0.04, {0.90, 0.90, 0.90}, 0},
+    {"REGION_BORDER", 0.14, 0.05, {1.00, 1.00, 1.00}, 0},
+};
+
+std::string LineProfilePath(const LineKind& kind)
+{
+    return std::string("Strategic/Configs/Geosphere/Lines/") + kind.keyword + ".txt";
+}
+
+// A profile: a closed rectangle across the line (x) and above the globe (y).
+std::vector<uint8_t> LineProfileFile(const LineKind& kind)
+{
+    Text t;
+    t.Line(0, "LIST_OF_2D_OBJECTS 1");
+    t.Line(1, "BOUNDING_BOX " + Number(-kind.halfWidth) + " 0 " + Number(kind.halfWidth) + " " + Number(kind.height));
+    t.Line(1, "OBJECT \"Profile\"");
+    t.Line(2, "TYPE FILLED");
+    t.Line(2, "CLOSED");
+    t.Line(2, "ABSOLUTE");
+    t.Line(2, "BORDER_COLOR " + Floats(kind.rgb, 3));
+    t.Line(2, "BACKGROUND_COLOR " + Floats(kind.rgb, 3));
+    Vertices(t, 2, {{-kind.halfWidth, 0}, {kind.halfWidth, 0}, {kind.halfWidth, kind.height}, {-kind.halfWidth, kind.height}});
+    t.Line(1, "END_OF_OBJECT");
+    t.Line(0, "END_OF_LIST_OF_2D_OBJECTS");
+    return t.Bytes();
+}
+
+std::vector<uint8_t> ShapeInfoFile()
+{
+    Text t;
+    t.Line(0, "SHAPE_INFO");
+    for (const LineKind& kind : LINE_KINDS)
+        t.Line(1, std::string(kind.keyword) + " " + Quoted(kind.halfWidth > 0 ? LineProfilePath(kind) : "") + " " +
+                      std::to_string(kind.group));
+    t.Line(0, "END_OF_SHAPE_INFO");
+    return t.Bytes();
+}
+
 }   // namespace
 
 std::vector<WorldFile> MakeWorldFiles(const World& world)
 {
-    return {
+    std::vector<WorldFile> files = {
         {"Strategic/Configs/Geosphere/Areas.txt", AreasFile(world)},
         {"Strategic/Configs/Geosphere/Bases.txt", BasesFile(world)},
         {"Strategic/Configs/Geosphere/Tracks.txt", TracksFile(world)},
@@ -629,7 +697,12 @@ std::vector<WorldFile> MakeWorldFiles(const World& world)
         {"Strategic/Configs/Geosphere/TerNeighbor.txt", NeighbourFile(world)},
         {"Localization/English/globe.str", StringFile(world, false)},
         {"Localization/Deutsch/globe.str", StringFile(world, true)},
+        {"Strategic/Configs/Geosphere/Shapes.txt", ShapeInfoFile()},
     };
+    for (const LineKind& kind : LINE_KINDS)
+        if (kind.halfWidth > 0)
+            files.push_back({LineProfilePath(kind), LineProfileFile(kind)});
+    return files;
 }
 
 std::vector<WorldFile> MakeWorldFiles()

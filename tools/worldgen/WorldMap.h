@@ -3,8 +3,9 @@
 // The strategic world drawn from one fixed seed: area sites jittered over the longitude/latitude
 // plane, each area the part of the plane nearer its site than any other (a Voronoi cell, clipped
 // to the map), areas grown into countries from spread-out capital areas, and the files the globe
-// reads: the area outlines, base sites and tracks (2D shape files) and the country, territory and
-// neighbour tables. Only + - * / on doubles, so every build writes the same bytes.
+// reads: the area outlines, base sites and tracks (2D shape files), the country, territory and
+// neighbour tables, and the line kinds (with their profiles) the globe draws tracks and borders
+// with. Only + - * / on doubles, so every build writes the same bytes.
 
 #include <cstdint>
 #include <string>
