@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -205,6 +206,21 @@ std::vector<std::string> WorldProblems(WorldData& w)
     w.areaShapes.MapToGeo();
     w.baseShapes.MapToGeo();
     w.trackShapes.MapToGeo();
+
+    // The globe shares a point between corners within 0.01 degrees of each other: distinct corners
+    // lie farther apart.
+    std::set<std::pair<float, float>> corners;
+    for (const Shape2DObject& object : w.areaShapes.GetObjects())
+        for (const Shape2DPolygon& polygon : object.polygons)
+            for (int i = 0; i < polygon.count; ++i)
+                corners.insert({polygon.vertices[2 * i], polygon.vertices[2 * i + 1]});
+    const std::vector<std::pair<float, float>> cornerList(corners.begin(), corners.end());
+    for (size_t i = 0; i < cornerList.size(); ++i)
+        for (size_t j = i + 1; j < cornerList.size(); ++j)
+            if (std::abs(cornerList[i].first - cornerList[j].first) <= 0.01f &&
+                std::abs(cornerList[i].second - cornerList[j].second) <= 0.01f)
+                fault("area outline corners " + std::to_string(cornerList[i].first) + " " +
+                      std::to_string(cornerList[i].second) + " too close");
 
     // Bases: one per area, in it, with a position and a mark.
     std::map<std::string, int> basesOf;
@@ -412,6 +428,14 @@ TEST_F(ShippedWorld, ABrokenReferenceIsToldByItsName)
                      }
          },
          "a border no other area shares"},
+        {"corners too close",
+         [](WorldData& w) {
+             // One corner moved to within 0.01 degrees (0.1 map units) of another.
+             Shape2DPolygon& polygon = w.areaShapes.GetObjects()[40].polygons[0];
+             polygon.vertices[0] = polygon.vertices[2] + 0.05f;
+             polygon.vertices[1] = polygon.vertices[3];
+         },
+         "too close"},
         {"base's area", [](WorldData& w) { w.baseShapes.GetObjects()[4].textId = "Thule_0"; }, "base: no area Thule_0"},
         {"base moved away",
          [](WorldData& w) {
