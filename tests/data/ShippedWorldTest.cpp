@@ -1,0 +1,554 @@
+// The strategic world of the packed game data, read by the readers the globe uses: the country,
+// territory and neighbour tables and the area, base and track shapes. The files are those the world
+// generator writes; every area lies in one country; the neighbour table holds exactly the areas
+// whose outlines share a border, each pair once; every outline closes on borders shared with its
+// neighbours or on the map's edge; bases stand in their areas and tracks end in two neighbouring
+// areas; the capitals the set-up of a new game looks for are there; a reference that breaks is
+// told by its name.
+#include "tools/worldgen/WorldMap.h"
+
+#include "game/globe/CGeoShapeTable.h"
+#include "game/globe/GeoConfigTables.h"
+#include "game/globe/SubTerritory.h"
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/LocalizationPack.h"
+#include "libvorrel/core/MDSRecordFields.h"
+#include "libvorrel/render/shapes/Shape2D.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "olk/LogFacility.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <queue>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const COUNTRY = "Strategic/Configs/Geosphere/Country.txt";
+const char* const TERRITORY = "Strategic/Configs/Geosphere/Territory.txt";
+const char* const NEIGHBOURS = "Strategic/Configs/Geosphere/TerNeighbor.txt";
+const char* const AREAS = "Strategic/Configs/Geosphere/Areas.txt";
+const char* const BASES = "Strategic/Configs/Geosphere/Bases.txt";
+const char* const TRACKS = "Strategic/Configs/Geosphere/Tracks.txt";
+
+std::vector<std::string>* s_reports = nullptr;
+
+int CollectReport(uint32_t, const char* text, void*)
+{
+    if (s_reports)
+        s_reports->push_back(text ? text : "");
+    return 0;
+}
+
+std::string Str(const olk::CAString& text)
+{
+    return text.c_str() ? text.c_str() : "";
+}
+
+// What the globe reads of the world, as its readers leave it.
+struct WorldData
+{
+    CCountryTable countries;
+    CGeoAreas areas;
+    CTerNeighborTable neighbours;
+    Shape2D areaShapes;
+    Shape2D baseShapes;
+    Shape2D trackShapes;
+};
+
+// The first area object that holds the point, by text id; empty when none does.
+std::string AreaAt(const Shape2D& areas, float longitude, float latitude)
+{
+    const int count = static_cast<int>(areas.GetObjects().size());
+    for (int i = 0; i < count; ++i)
+        if (areas.ContainsPoint(i, longitude, latitude))
+            return areas.GetObjects()[static_cast<size_t>(i)].textId;
+    return "";
+}
+
+// Every fault of the world, each told by the name that leads nowhere or the area it concerns.
+std::vector<std::string> WorldProblems(WorldData& w)
+{
+    std::vector<std::string> problems;
+    auto fault = [&problems](const std::string& text) { problems.push_back(text); };
+
+    // Areas: a unique text id each, in an existing country whose number they carry.
+    std::set<std::string> textIds;
+    for (const SubTerritory& area : w.areas) {
+        const std::string id = Str(area.text_id);
+        if (!textIds.insert(id).second)
+            fault("area " + id + " twice");
+        const int country = w.countries.FindByName(area._country_name.c_str());
+        if (country < 0)
+            fault("area " + id + ": no country " + Str(area._country_name));
+        else if (w.countries.GetAt(country).id != area.country)
+            fault("area " + id + ": country number " + std::to_string(area.country));
+    }
+    // Countries: a unique name each, a capital "<name>_0" of their own.
+    std::set<std::string> names;
+    for (const SubCountry& country : w.countries.records) {
+        const std::string name = Str(country.name);
+        if (!names.insert(name).second)
+            fault("country " + name + " twice");
+        const int capital = w.areas.FindByTextId(country.capitol.c_str());
+        if (capital < 0)
+            fault("country " + name + ": no capital area " + Str(country.capitol));
+        else if (Str(w.areas[static_cast<size_t>(capital)]._country_name) != name)
+            fault("country " + name + ": capital " + Str(country.capitol) + " lies in another country");
+        if (Str(country.capitol) != name + "_0")
+            fault("country " + name + ": capital " + Str(country.capitol) + " is not " + name + "_0");
+    }
+
+    // Neighbours: both names resolve, no area neighbours itself, every pair once.
+    std::set<std::pair<int, int>> tablePairs;
+    for (SubTerNeighbor& pair : w.neighbours.records) {
+        pair.ter1_index = w.areas.FindByTextId(pair.ter1.c_str());
+        pair.ter2_index = w.areas.FindByTextId(pair.ter2.c_str());
+        if (pair.ter1_index < 0)
+            fault("neighbour: no area " + Str(pair.ter1));
+        if (pair.ter2_index < 0)
+            fault("neighbour: no area " + Str(pair.ter2));
+        if (pair.ter1_index < 0 || pair.ter2_index < 0)
+            continue;
+        if (pair.ter1_index == pair.ter2_index)
+            fault("neighbour: " + Str(pair.ter1) + " with itself");
+        const std::pair<int, int> key = {std::min(pair.ter1_index, pair.ter2_index),
+                                         std::max(pair.ter1_index, pair.ter2_index)};
+        if (!tablePairs.insert(key).second)
+            fault("neighbour: " + Str(pair.ter1) + " and " + Str(pair.ter2) + " twice");
+    }
+
+    // Area outlines: one object per area; each outline closes; each edge runs back along exactly one
+    // edge of another area, or lies on the map's edge. The areas whose edges meet are the table's
+    // neighbours.
+    const float* box = w.areaShapes.GetBoundingBox();
+    auto onMapEdge = [box](float x1, float y1, float x2, float y2) {
+        return (x1 == box[0] && x2 == box[0]) || (x1 == box[1] && x2 == box[1]) || (y1 == box[2] && y2 == box[2]) ||
+               (y1 == box[3] && y2 == box[3]);
+    };
+    using Corner = std::pair<float, float>;
+    std::map<std::pair<Corner, Corner>, std::vector<int>> edges;
+    std::map<int, int> objectsOfArea;
+    const std::vector<Shape2DObject>& areaObjects = w.areaShapes.GetObjects();
+    for (const Shape2DObject& object : areaObjects) {
+        const int area = w.areas.FindByTextId(object.textId.c_str());
+        if (area < 0) {
+            fault("area outline: no area " + object.textId);
+            continue;
+        }
+        ++objectsOfArea[area];
+        if (object.polygons.empty())
+            fault("area outline " + object.textId + ": no outline");
+        for (const Shape2DPolygon& polygon : object.polygons) {
+            const int n = polygon.count;
+            if (n < 3)
+                fault("area outline " + object.textId + ": " + std::to_string(n) + " corners");
+            for (int i = 0; i < n && n >= 3; ++i) {
+                const int j = (i + 1) % n;
+                const Corner a = {polygon.vertices[2 * i], polygon.vertices[2 * i + 1]};
+                const Corner b = {polygon.vertices[2 * j], polygon.vertices[2 * j + 1]};
+                if (a == b)
+                    fault("area outline " + object.textId + ": a corner twice");
+                else if (!onMapEdge(a.first, a.second, b.first, b.second))
+                    edges[{a, b}].push_back(area);
+            }
+        }
+    }
+    for (int i = 0; i < static_cast<int>(w.areas.size()); ++i)
+        if (objectsOfArea[i] != 1)
+            fault("area " + Str(w.areas[static_cast<size_t>(i)].text_id) + ": " + std::to_string(objectsOfArea[i]) +
+                  " outlines");
+    std::set<std::pair<int, int>> borderPairs;
+    for (const auto& [edge, owners] : edges) {
+        const auto twin = edges.find({edge.second, edge.first});
+        const std::string name = Str(w.areas[static_cast<size_t>(owners.front())].text_id);
+        if (owners.size() != 1 || twin == edges.end() || twin->second.size() != 1) {
+            fault("area outline " + name + ": a border no other area shares");
+            continue;
+        }
+        const int other = twin->second.front();
+        if (other == owners.front())
+            fault("area outline " + name + ": a border with itself");
+        else
+            borderPairs.insert({std::min(owners.front(), other), std::max(owners.front(), other)});
+    }
+    for (const auto& [a, b] : borderPairs)
+        if (!tablePairs.count({a, b}))
+            fault("neighbour missing: " + Str(w.areas[static_cast<size_t>(a)].text_id) + " and " +
+                  Str(w.areas[static_cast<size_t>(b)].text_id));
+    for (const auto& [a, b] : tablePairs)
+        if (!borderPairs.count({a, b}))
+            fault("neighbours without a border: " + Str(w.areas[static_cast<size_t>(a)].text_id) + " and " +
+                  Str(w.areas[static_cast<size_t>(b)].text_id));
+    // Asked from either end, the table gives the same neighbours.
+    for (int a = 0; a < static_cast<int>(w.areas.size()); ++a) {
+        std::vector<int> around;
+        SubTerritory::NeighbourAreasFromTable(w.neighbours, a, around);
+        for (int b : around) {
+            std::vector<int> back;
+            SubTerritory::NeighbourAreasFromTable(w.neighbours, b, back);
+            if (std::find(back.begin(), back.end(), a) == back.end())
+                fault("neighbour one way: " + Str(w.areas[static_cast<size_t>(a)].text_id));
+        }
+    }
+
+    // Positions are read in longitude and latitude, as the globe reads them.
+    w.areaShapes.MapToGeo();
+    w.baseShapes.MapToGeo();
+    w.trackShapes.MapToGeo();
+
+    // The globe shares a point between corners within 0.01 degrees of each other: distinct corners
+    // lie farther apart.
+    std::set<std::pair<float, float>> corners;
+    for (const Shape2DObject& object : w.areaShapes.GetObjects())
+        for (const Shape2DPolygon& polygon : object.polygons)
+            for (int i = 0; i < polygon.count; ++i)
+                corners.insert({polygon.vertices[2 * i], polygon.vertices[2 * i + 1]});
+    const std::vector<std::pair<float, float>> cornerList(corners.begin(), corners.end());
+    for (size_t i = 0; i < cornerList.size(); ++i)
+        for (size_t j = i + 1; j < cornerList.size(); ++j)
+            if (std::abs(cornerList[i].first - cornerList[j].first) <= 0.01f &&
+                std::abs(cornerList[i].second - cornerList[j].second) <= 0.01f)
+                fault("area outline corners " + std::to_string(cornerList[i].first) + " " +
+                      std::to_string(cornerList[i].second) + " too close");
+
+    // Bases: one per area, in it, with a position and a mark.
+    std::map<std::string, int> basesOf;
+    for (const Shape2DObject& object : w.baseShapes.GetObjects()) {
+        ++basesOf[object.textId];
+        if (w.areas.FindByTextId(object.textId.c_str()) < 0)
+            fault("base: no area " + object.textId);
+        if (object.polygons.size() < 2 || object.polygons[0].count < 1 || object.polygons[1].count < 1) {
+            fault("base " + object.textId + ": no position and mark");
+            continue;
+        }
+        const std::vector<float>& p = object.polygons[0].vertices;
+        const std::string at = AreaAt(w.areaShapes, p[0], p[1]);
+        if (at != object.textId)
+            fault("base " + object.textId + " stands in " + (at.empty() ? "no area" : at));
+    }
+    for (const SubTerritory& area : w.areas)
+        if (basesOf[Str(area.text_id)] != 1)
+            fault("area " + Str(area.text_id) + ": " + std::to_string(basesOf[Str(area.text_id)]) + " bases");
+
+    // Tracks: each from one area to a neighbouring one.
+    std::vector<std::vector<int>> graph(w.areas.size());
+    for (const auto& [a, b] : tablePairs) {
+        graph[static_cast<size_t>(a)].push_back(b);
+        graph[static_cast<size_t>(b)].push_back(a);
+    }
+    for (size_t t = 0; t < w.trackShapes.GetObjects().size(); ++t) {
+        const Shape2DObject& object = w.trackShapes.GetObjects()[t];
+        const std::string name = "track " + std::to_string(t);
+        if (object.polygons.empty() || object.polygons[0].count < 2) {
+            fault(name + ": no line");
+            continue;
+        }
+        const Shape2DPolygon& line = object.polygons[0];
+        const std::string from = AreaAt(w.areaShapes, line.vertices[0], line.vertices[1]);
+        const std::string to = AreaAt(w.areaShapes, line.vertices[2 * line.count - 2], line.vertices[2 * line.count - 1]);
+        const int a = w.areas.FindByTextId(from.c_str());
+        const int b = w.areas.FindByTextId(to.c_str());
+        if (a < 0 || b < 0)
+            fault(name + ": an end in no area");
+        else if (!tablePairs.count({std::min(a, b), std::max(a, b)}))
+            fault(name + ": " + from + " and " + to + " are not neighbours");
+    }
+    return problems;
+}
+
+std::string ReadHostFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The packed data as the global file system, read inside a returning report scope.
+class ShippedWorld : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(olk::LogFacility::GetCurrent(), nullptr);
+        facility = std::make_unique<olk::LogFacility>(nullptr, CollectReport, "test");
+        s_reports = &reports;
+        data = std::make_unique<olk::CFatVirtualFileSystem>((std::string(TESSARINE_RUN_DIR) + "/GameData.vfs").c_str(),
+                                                            olk::VFS_READ);
+        ASSERT_TRUE(data->IsValid());
+        olk::g_vfs = data.get();
+        Load(world);
+    }
+    void TearDown() override
+    {
+        olk::g_vfs = nullptr;
+        s_reports = nullptr;
+        facility.reset();
+    }
+
+    void Load(WorldData& w)
+    {
+        countriesRead = LoadRecordFile(nullptr, COUNTRY, w.countries, lsmTemplate);
+        areasRead = LoadRecordFile(nullptr, TERRITORY, w.areas, lsmTemplate);
+        neighboursRead = LoadRecordFile(nullptr, NEIGHBOURS, w.neighbours, lsmTemplate);
+        areaShapesRead = w.areaShapes.LoadFromFile(AREAS);
+        baseShapesRead = w.baseShapes.LoadFromFile(BASES);
+        trackShapesRead = w.trackShapes.LoadFromFile(TRACKS);
+    }
+
+    olk::CAssertReturnScope scope;
+    std::unique_ptr<olk::LogFacility> facility;
+    std::vector<std::string> reports;
+    std::unique_ptr<olk::CFatVirtualFileSystem> data;
+    WorldData world;
+    int countriesRead = -1, areasRead = -1, neighboursRead = -1;
+    int areaShapesRead = -1, baseShapesRead = -1, trackShapesRead = -1;
+};
+
+TEST_F(ShippedWorld, EveryFileReadsWithNoReport)
+{
+    EXPECT_EQ(countriesRead, 0);
+    EXPECT_EQ(areasRead, 0);
+    EXPECT_EQ(neighboursRead, 0);
+    EXPECT_EQ(areaShapesRead, 0);
+    EXPECT_EQ(baseShapesRead, 0);
+    EXPECT_EQ(trackShapesRead, 0);
+    EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+
+    const worldgen::World made = worldgen::MakeWorld();
+    EXPECT_EQ(world.countries.size(), static_cast<int>(made.countries.size()));
+    EXPECT_EQ(world.areas.size(), made.areas.size());
+    EXPECT_EQ(world.neighbours.size(), static_cast<int>(made.neighbours.size()));
+    EXPECT_EQ(world.areaShapes.GetObjects().size(), made.areas.size());
+    EXPECT_EQ(world.baseShapes.GetObjects().size(), made.areas.size());
+    EXPECT_EQ(world.trackShapes.GetObjects().size(), made.tracks.size());
+    EXPECT_GE(world.areas.size(), 60u);
+    EXPECT_GT(world.trackShapes.GetObjects().size(), 0u);
+}
+
+TEST_F(ShippedWorld, TheWorldHoldsTogether)
+{
+    EXPECT_EQ(WorldProblems(world), std::vector<std::string>());
+    EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+}
+
+// The new game's set-up: the home area and the two named faction capitals, 33 capitals or more
+// (home, the two named, two near ones and 28 more to deal), two of them within four steps of
+// home, and every area reachable from home.
+TEST_F(ShippedWorld, TheSetUpOfANewGameFindsTheAreasItNames)
+{
+    for (const char* name : {"Middle Europe_0", "Middle Europe_20", "England_0", "France_0"})
+        EXPECT_GE(world.areas.FindByTextId(name), 0) << name;
+    for (const char* name : {"Middle Europe", "England", "France"}) {
+        const int country = world.countries.FindByName(name);
+        ASSERT_GE(country, 0) << name;
+        EXPECT_EQ(Str(world.countries.GetAt(country).capitol), std::string(name) + "_0");
+    }
+    ASSERT_GE(world.countries.size(), 33);
+
+    const int home = world.areas.FindByTextId("Middle Europe_0");
+    ASSERT_GE(home, 0);
+    std::vector<std::vector<int>> graph(world.areas.size());
+    for (const SubTerNeighbor& pair : world.neighbours.records) {
+        const int a = world.areas.FindByTextId(pair.ter1.c_str());
+        const int b = world.areas.FindByTextId(pair.ter2.c_str());
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        graph[static_cast<size_t>(a)].push_back(b);
+        graph[static_cast<size_t>(b)].push_back(a);
+    }
+    std::vector<int> steps(world.areas.size(), -1);
+    std::queue<int> queue;
+    steps[static_cast<size_t>(home)] = 0;
+    queue.push(home);
+    while (!queue.empty()) {
+        const int a = queue.front();
+        queue.pop();
+        for (int b : graph[static_cast<size_t>(a)])
+            if (steps[static_cast<size_t>(b)] < 0) {
+                steps[static_cast<size_t>(b)] = steps[static_cast<size_t>(a)] + 1;
+                queue.push(b);
+            }
+    }
+    for (size_t i = 0; i < world.areas.size(); ++i)
+        EXPECT_GE(steps[i], 0) << Str(world.areas[i].text_id) << " cannot be reached from home";
+    int dealt = 0, near = 0;
+    for (const SubCountry& country : world.countries.records) {
+        const std::string capitol = Str(country.capitol);
+        if (capitol == "Middle Europe_0" || capitol == "England_0" || capitol == "France_0")
+            continue;
+        const int area = world.areas.FindByTextId(capitol.c_str());
+        ASSERT_GE(area, 0) << capitol;
+        ++dealt;
+        if (steps[static_cast<size_t>(area)] >= 1 && steps[static_cast<size_t>(area)] <= 4)
+            ++near;
+    }
+    EXPECT_GE(dealt, 30);
+    EXPECT_GE(near, 2);
+}
+
+// A fault in any file is told by the name or the area it concerns.
+TEST_F(ShippedWorld, ABrokenReferenceIsToldByItsName)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(WorldData&)> breakIt;
+        const char* told;
+    };
+    const std::vector<Case> cases = {
+        {"area's country", [](WorldData& w) { w.areas[3]._country_name = "Atlantis"; }, "no country Atlantis"},
+        {"country's capital", [](WorldData& w) { w.countries.GetAt(5).capitol = "Lemuria_0"; },
+         "no capital area Lemuria_0"},
+        {"neighbour's area", [](WorldData& w) { w.neighbours.GetAt(7).ter2 = "Mu_10"; }, "neighbour: no area Mu_10"},
+        {"neighbour dropped", [](WorldData& w) { w.neighbours.records.erase(w.neighbours.records.begin()); },
+         "neighbour missing: "},
+        {"neighbour twice",
+         [](WorldData& w) { w.neighbours.records.push_back(w.neighbours.records.front()); }, " twice"},
+        {"area outline's area", [](WorldData& w) { w.areaShapes.GetObjects()[2].textId = "Hyperborea_0"; },
+         "area outline: no area Hyperborea_0"},
+        {"outline corner moved",
+         [](WorldData& w) {
+             // A corner inside the map moved: the borders at it are shared no more.
+             for (Shape2DPolygon& polygon : w.areaShapes.GetObjects()[40].polygons)
+                 for (int i = 0; i < polygon.count; ++i)
+                     if (polygon.vertices[2 * i] > 1 && polygon.vertices[2 * i] < 3599 &&
+                         polygon.vertices[2 * i + 1] > 1 && polygon.vertices[2 * i + 1] < 1799) {
+                         polygon.vertices[2 * i] += 3;
+                         return;
+                     }
+         },
+         "a border no other area shares"},
+        {"corners too close",
+         [](WorldData& w) {
+             // One corner moved to within 0.01 degrees (0.1 map units) of another.
+             Shape2DPolygon& polygon = w.areaShapes.GetObjects()[40].polygons[0];
+             polygon.vertices[0] = polygon.vertices[2] + 0.05f;
+             polygon.vertices[1] = polygon.vertices[3];
+         },
+         "too close"},
+        {"base's area", [](WorldData& w) { w.baseShapes.GetObjects()[4].textId = "Thule_0"; }, "base: no area Thule_0"},
+        {"base moved away",
+         [](WorldData& w) {
+             Shape2DObject& base = w.baseShapes.GetObjects()[0];
+             base.polygons[0].vertices = w.baseShapes.GetObjects()[30].polygons[0].vertices;
+         },
+         " stands in "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorldData broken;
+        Load(broken);
+        c.breakIt(broken);
+        const std::vector<std::string> problems = WorldProblems(broken);
+        ASSERT_FALSE(problems.empty());
+        EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
+                                [&c](const std::string& p) { return p.find(c.told) != std::string::npos; }))
+            << testing::PrintToString(problems);
+    }
+}
+
+// The line kinds: the globe scene's meshes need a profile for a working track, the player's
+// territory border and an area border; tracks and area borders are built into group 0, territory
+// borders into group 1; every profile is one closed outline.
+TEST_F(ShippedWorld, EveryLineKindTheGlobeDrawsHasItsProfile)
+{
+    CGeoShapeTable table;
+    std::unique_ptr<Loader> loader(OpenLoader(nullptr, "Strategic/Configs/Geosphere/Shapes.txt"));
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(table.Load(*loader), 0);
+    for (int kind : {0, 12, 13, 19})
+        EXPECT_NE(table.GetShape(kind), nullptr) << kind;
+    for (int kind : {5, 11, 21})
+        EXPECT_EQ(table.GetShape(kind), nullptr) << kind;
+    for (int kind = 0; kind < 21; ++kind) {
+        EXPECT_EQ(table.GetGroup(kind), kind >= 13 && kind <= 18 ? 1 : 0) << kind;
+        const Shape2D* shape = table.GetShape(kind);
+        if (!shape)
+            continue;
+        ASSERT_EQ(shape->GetObjects().size(), 1u) << kind;
+        const Shape2DObject& profile = shape->GetObjects()[0];
+        EXPECT_FALSE(profile.open) << kind;
+        ASSERT_EQ(profile.polygons.size(), 1u) << kind;
+        EXPECT_GE(profile.polygons[0].count, 3) << kind;
+        EXPECT_GT(shape->GetObjectWidth(0), 0.0f) << kind;
+    }
+    EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+}
+
+// The shipped files are the generator's output (regenerate with "worldgen data"), and a second run
+// gives the same bytes.
+TEST(WorldGenerator, ShippedFilesEqualItsOutput)
+{
+    const std::vector<worldgen::WorldFile> files = worldgen::MakeWorldFiles();
+    const std::string data = std::string(TESSARINE_SOURCE_DIR) + "/data/";
+    std::set<std::string> made;
+    for (const worldgen::WorldFile& file : files) {
+        SCOPED_TRACE(file.path);
+        made.insert(file.path);
+        EXPECT_TRUE(ReadHostFile(data + file.path) == std::string(file.bytes.begin(), file.bytes.end()))
+            << "differs from the generator's output";
+    }
+    // The globe's folder holds nothing else.
+    const std::string folder = "Strategic/Configs/Geosphere";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data + folder))
+        if (entry.is_regular_file()) {
+            const std::string path = folder + "/" + std::filesystem::relative(entry.path(), data + folder).generic_string();
+            EXPECT_EQ(made.count(path), 1u) << path << " is not made by the generator";
+        }
+    for (const char* name : {"Areas.txt", "Bases.txt", "Tracks.txt", "Country.txt", "Territory.txt", "TerNeighbor.txt",
+                             "Shapes.txt"})
+        EXPECT_EQ(made.count(folder + "/" + name), 1u) << name;
+    const std::vector<worldgen::WorldFile> again = worldgen::MakeWorldFiles();
+    ASSERT_EQ(again.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(again[i].bytes == files[i].bytes) << files[i].path;
+}
+
+// The names of every country and area, in English and in German, in the packed localisation pack.
+TEST(WorldGenerator, EveryCountryAndAreaIsNamedInBothLanguages)
+{
+    olk::CAssertReturnScope scope;
+    olk::CFatVirtualFileSystem pack((std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs").c_str(),
+                                    olk::VFS_READ);
+    ASSERT_TRUE(pack.IsValid());
+    std::unique_ptr<Loader> index(OpenLoader(&pack, LocalizationPack::INDEX_FILE));
+    ASSERT_NE(index, nullptr);
+    LocalizationPack names("", nullptr);
+    ASSERT_EQ(names.ReadLanguageIndex(*index), 0);
+    ASSERT_EQ(names.GetLanguageCount(), 2);
+    const worldgen::World made = worldgen::MakeWorld();
+    for (int l = 0; l < names.GetLanguageCount(); ++l) {
+        LocalizationLanguage language;
+        for (const olk::CAString& file : names.GetLanguage(l).fileNames) {
+            std::unique_ptr<Loader> loader(OpenLoader(&pack, file.c_str()));
+            ASSERT_NE(loader, nullptr) << file.c_str();
+            ASSERT_EQ(LocalizationPack::ReadStringFile(*loader, language), 0) << file.c_str();
+        }
+        std::map<std::string, std::set<std::string>> keys;
+        for (const auto& package : language.packages)
+            for (const LocalizationString& entry : package->entries)
+                if (!entry.text.IsEmpty())
+                    keys[Str(package->name)].insert(Str(entry.key));
+        char key[32];
+        for (size_t i = 1; i <= made.countries.size(); ++i) {
+            std::snprintf(key, sizeof key, "%03d::NAME", static_cast<int>(i));
+            EXPECT_EQ(keys["Country"].count(key), 1u) << Str(names.GetLanguage(l).name) << " Country/" << key;
+        }
+        for (size_t i = 1; i <= made.areas.size(); ++i) {
+            std::snprintf(key, sizeof key, "%03d::NAME", static_cast<int>(i));
+            EXPECT_EQ(keys["Territory"].count(key), 1u) << Str(names.GetLanguage(l).name) << " Territory/" << key;
+        }
+    }
+}
+
+}   // namespace

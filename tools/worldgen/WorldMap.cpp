@@ -1,0 +1,713 @@
+#include "tools/worldgen/WorldMap.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <queue>
+#include <set>
+
+namespace worldgen {
+
+namespace {
+
+constexpr int ROWS = 7;
+constexpr int COLUMNS = 12;
+constexpr int COUNTRY_COUNT = 36;
+constexpr uint64_t SEED = 0x7E55A21E2026ull;
+// Straight tracks longer than this (map units) cross the sea.
+constexpr double SEA_TRACK_LENGTH = 420.0;
+
+// The countries in the order they are named: the home country first, then two of its neighbours.
+struct CountryName
+{
+    const char* english;
+    const char* german;
+};
+const CountryName COUNTRY_NAMES[COUNTRY_COUNT] = {
+    {"Middle Europe", "Mitteleuropa"}, {"England", "England"}, {"France", "Frankreich"},
+    {"Norrland", "Norrland"}, {"Ostmark", "Ostmark"}, {"Valdoria", "Valdorien"},
+    {"Kessaria", "Kessarien"}, {"Tundrel", "Tundrel"}, {"Azurine", "Azurin"},
+    {"Carmora", "Carmora"}, {"Dravenna", "Dravenna"}, {"Eskaland", "Eskaland"},
+    {"Felmora", "Felmora"}, {"Gardeny", "Gardenien"}, {"Halvania", "Halvanien"},
+    {"Iberra", "Iberra"}, {"Jorvala", "Jorvala"}, {"Korrin", "Korrin"},
+    {"Lumeria", "Lumerien"}, {"Marsova", "Marsova"}, {"Nedrik", "Nedrik"},
+    {"Orlanda", "Orlanda"}, {"Pellucia", "Pellucien"}, {"Quarsen", "Quarsen"},
+    {"Rhodane", "Rhodane"}, {"Sarvik", "Sarvik"}, {"Tamberra", "Tamberra"},
+    {"Ulmara", "Ulmara"}, {"Vestria", "Vestrien"}, {"Westhold", "Westhold"},
+    {"Yarrow Coast", "Schafgarbenk\xC3\xBCste"}, {"Zenobar", "Zenobar"}, {"Amberlay", "Amberlay"},
+    {"Brightwater", "Hellwasser"}, {"Cindral", "Cindral"}, {"Duskmere", "D\xC3\xA4mmersee"},
+};
+
+// Directions from a capital, for the names of the other areas of its country.
+const char* const DIRECTION_EN[8] = {"East", "North-East", "North", "North-West",
+                                     "West", "South-West", "South", "South-East"};
+const char* const DIRECTION_DE[8] = {"Ost", "Nordost", "Nord", "Nordwest",
+                                     "West", "S\xC3\xBC" "dwest", "S\xC3\xBC" "d", "S\xC3\xBC" "dost"};
+
+class Random
+{
+public:
+    explicit Random(uint64_t seed) : m_state(seed) {}
+    uint64_t Next()   // splitmix64
+    {
+        uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
+
+private:
+    uint64_t m_state;
+};
+
+// The part of a convex polygon where a.x * x + a.y * y <= b.
+std::vector<Point> Clip(const std::vector<Point>& polygon, Point a, double b)
+{
+    std::vector<Point> out;
+    const size_t n = polygon.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Point& p = polygon[i];
+        const Point& q = polygon[(i + 1) % n];
+        const double dp = a.x * p.x + a.y * p.y - b;
+        const double dq = a.x * q.x + a.y * q.y - b;
+        if (dp <= 0)
+            out.push_back(p);
+        if ((dp < 0 && dq > 0) || (dp > 0 && dq < 0)) {
+            const double t = dp / (dp - dq);
+            out.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
+        }
+    }
+    return out;
+}
+
+int64_t Hundredths(double v)
+{
+    const double scaled = v * 100.0;
+    return static_cast<int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+}
+
+std::string Number(double v)
+{
+    const int64_t h = Hundredths(v);
+    char text[48];
+    const int64_t whole = (h < 0 ? -h : h) / 100;
+    const int64_t part = (h < 0 ? -h : h) % 100;
+    if (part == 0)
+        std::snprintf(text, sizeof text, "%s%lld", h < 0 ? "-" : "", static_cast<long long>(whole));
+    else
+        std::snprintf(text, sizeof text, "%s%lld.%02lld", h < 0 ? "-" : "", static_cast<long long>(whole),
+                      static_cast<long long>(part));
+    return text;
+}
+
+double Latitude(const Point& p) { return p.y / 10.0 - 90.0; }
+
+const char* ClimateAt(const Point& site)
+{
+    const double lat = Latitude(site);
+    const double a = lat < 0 ? -lat : lat;
+    if (a > 58)
+        return "Arctic";
+    if (a > 34)
+        return "Temperate";
+    if (a > 14)
+        return "Desert";
+    return "Tropical";
+}
+
+// Hop distances over the neighbour graph from one area.
+std::vector<int> Hops(const std::vector<std::vector<int>>& graph, int from)
+{
+    std::vector<int> distance(graph.size(), -1);
+    std::queue<int> queue;
+    distance[static_cast<size_t>(from)] = 0;
+    queue.push(from);
+    while (!queue.empty()) {
+        const int a = queue.front();
+        queue.pop();
+        for (int b : graph[static_cast<size_t>(a)])
+            if (distance[static_cast<size_t>(b)] < 0) {
+                distance[static_cast<size_t>(b)] = distance[static_cast<size_t>(a)] + 1;
+                queue.push(b);
+            }
+    }
+    return distance;
+}
+
+}   // namespace
+
+World MakeWorld()
+{
+    World world;
+    Random random(SEED);
+
+    // Sites: one per cell of a grid, jittered by up to 30% of the cell either way.
+    std::vector<Point> sites;
+    const double cellWidth = MAP_WIDTH / COLUMNS;
+    const double cellHeight = MAP_HEIGHT / ROWS;
+    for (int row = 0; row < ROWS; ++row)
+        for (int column = 0; column < COLUMNS; ++column) {
+            const double jx = (random.Below(601) - 300) / 1000.0;
+            const double jy = (random.Below(601) - 300) / 1000.0;
+            sites.push_back({(column + 0.5 + jx) * cellWidth, (row + 0.5 + jy) * cellHeight});
+        }
+    const int count = static_cast<int>(sites.size());
+
+    // Cells, their corners shared through their rounded coordinates.
+    std::map<std::pair<int64_t, int64_t>, int> pointIndex;
+    world.areas.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        std::vector<Point> cell = {{0, 0}, {MAP_WIDTH, 0}, {MAP_WIDTH, MAP_HEIGHT}, {0, MAP_HEIGHT}};
+        const Point& s = sites[static_cast<size_t>(i)];
+        for (int j = 0; j < count && !cell.empty(); ++j) {
+            if (j == i)
+                continue;
+            const Point& t = sites[static_cast<size_t>(j)];
+            const Point a = {t.x - s.x, t.y - s.y};
+            const double b = (t.x * t.x + t.y * t.y - s.x * s.x - s.y * s.y) / 2.0;
+            cell = Clip(cell, a, b);
+        }
+        Area& area = world.areas[static_cast<size_t>(i)];
+        area.site = {static_cast<double>(Hundredths(s.x)) / 100.0, static_cast<double>(Hundredths(s.y)) / 100.0};
+        area.climate = ClimateAt(s);
+        for (const Point& p : cell) {
+            const std::pair<int64_t, int64_t> key = {Hundredths(p.x), Hundredths(p.y)};
+            auto found = pointIndex.find(key);
+            int index;
+            if (found == pointIndex.end()) {
+                index = static_cast<int>(world.points.size());
+                pointIndex.emplace(key, index);
+                world.points.push_back({static_cast<double>(key.first) / 100.0, static_cast<double>(key.second) / 100.0});
+            } else {
+                index = found->second;
+            }
+            if (area.outline.empty() || area.outline.back() != index)
+                area.outline.push_back(index);
+        }
+        while (area.outline.size() > 1 && area.outline.front() == area.outline.back())
+            area.outline.pop_back();
+    }
+
+    // Neighbours: areas whose outlines share an edge (run in opposite directions).
+    std::map<std::pair<int, int>, int> edgeOwner;
+    for (int i = 0; i < count; ++i) {
+        const std::vector<int>& o = world.areas[static_cast<size_t>(i)].outline;
+        for (size_t k = 0; k < o.size(); ++k)
+            edgeOwner[{o[k], o[(k + 1) % o.size()]}] = i;
+    }
+    std::set<std::pair<int, int>> pairs;
+    for (const auto& [edge, owner] : edgeOwner) {
+        auto twin = edgeOwner.find({edge.second, edge.first});
+        if (twin != edgeOwner.end() && twin->second != owner)
+            pairs.insert({std::min(owner, twin->second), std::max(owner, twin->second)});
+    }
+    world.neighbours.assign(pairs.begin(), pairs.end());
+    std::vector<std::vector<int>> graph(static_cast<size_t>(count));
+    for (const auto& [a, b] : world.neighbours) {
+        graph[static_cast<size_t>(a)].push_back(b);
+        graph[static_cast<size_t>(b)].push_back(a);
+    }
+
+    // Capitals: the area nearest the home country's place, then each next one as far (in hops)
+    // from those chosen as can be.
+    int home = 0;
+    double best = 1e300;
+    for (int i = 0; i < count; ++i) {
+        const Point& s = sites[static_cast<size_t>(i)];
+        const double d = (s.x - 1900) * (s.x - 1900) + (s.y - 1400) * (s.y - 1400);
+        if (d < best) {
+            best = d;
+            home = i;
+        }
+    }
+    std::vector<int> capitals = {home};
+    std::vector<int> nearest = Hops(graph, home);
+    while (static_cast<int>(capitals.size()) < COUNTRY_COUNT) {
+        int pick = -1;
+        for (int i = 0; i < count; ++i)
+            if (pick < 0 || nearest[static_cast<size_t>(i)] > nearest[static_cast<size_t>(pick)])
+                pick = i;
+        capitals.push_back(pick);
+        const std::vector<int> d = Hops(graph, pick);
+        for (int i = 0; i < count; ++i)
+            nearest[static_cast<size_t>(i)] = std::min(nearest[static_cast<size_t>(i)], d[static_cast<size_t>(i)]);
+    }
+
+    // Growth: in turn each country takes the lowest free neighbour of its areas.
+    std::vector<int> countryOf(static_cast<size_t>(count), -1);
+    std::vector<std::vector<int>> members(COUNTRY_COUNT);
+    for (int c = 0; c < COUNTRY_COUNT; ++c) {
+        countryOf[static_cast<size_t>(capitals[static_cast<size_t>(c)])] = c;
+        members[static_cast<size_t>(c)].push_back(capitals[static_cast<size_t>(c)]);
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int c = 0; c < COUNTRY_COUNT; ++c) {
+            int take = -1;
+            for (int a : members[static_cast<size_t>(c)])
+                for (int b : graph[static_cast<size_t>(a)])
+                    if (countryOf[static_cast<size_t>(b)] < 0 && (take < 0 || b < take))
+                        take = b;
+            if (take >= 0) {
+                countryOf[static_cast<size_t>(take)] = c;
+                members[static_cast<size_t>(c)].push_back(take);
+                grew = true;
+            }
+        }
+    }
+
+    // Names: the home country, then two of its neighbours, then the rest in order.
+    std::vector<int> order = {0};
+    for (int c = 1; c < COUNTRY_COUNT && order.size() < 3; ++c) {
+        bool touches = false;
+        for (int a : members[static_cast<size_t>(c)])
+            for (int b : graph[static_cast<size_t>(a)])
+                touches = touches || countryOf[static_cast<size_t>(b)] == 0;
+        if (touches)
+            order.push_back(c);
+    }
+    for (int c = 1; c < COUNTRY_COUNT; ++c)
+        if (std::find(order.begin(), order.end(), c) == order.end())
+            order.push_back(c);
+    world.countries.resize(COUNTRY_COUNT);
+    for (int n = 0; n < COUNTRY_COUNT; ++n) {
+        const int c = order[static_cast<size_t>(n)];
+        Country& country = world.countries[static_cast<size_t>(n)];
+        country.name = COUNTRY_NAMES[n].english;
+        country.germanName = COUNTRY_NAMES[n].german;
+        country.areas = members[static_cast<size_t>(c)];
+        country.capital = country.areas.front();
+        for (size_t k = 0; k < country.areas.size(); ++k) {
+            Area& area = world.areas[static_cast<size_t>(country.areas[k])];
+            area.country = n;
+            area.textId = country.name + "_" + std::to_string(10 * k);
+        }
+    }
+
+    // Tracks: each area to the one its country grew it from (its lowest neighbour already in the
+    // country), and one between every two neighbouring countries (their lowest pair of areas).
+    std::set<std::pair<int, int>> linkedCountries;
+    for (const Country& country : world.countries)
+        for (size_t k = 1; k < country.areas.size(); ++k) {
+            const int a = country.areas[k];
+            for (size_t j = 0; j < k; ++j) {
+                const int b = country.areas[j];
+                if (std::find(graph[static_cast<size_t>(a)].begin(), graph[static_cast<size_t>(a)].end(), b) !=
+                    graph[static_cast<size_t>(a)].end()) {
+                    world.tracks.push_back({b, a, false});
+                    break;
+                }
+            }
+        }
+    for (const auto& [a, b] : world.neighbours) {
+        const int ca = world.areas[static_cast<size_t>(a)].country;
+        const int cb = world.areas[static_cast<size_t>(b)].country;
+        if (ca == cb || !linkedCountries.insert({std::min(ca, cb), std::max(ca, cb)}).second)
+            continue;
+        world.tracks.push_back({a, b, false});
+    }
+    for (Track& track : world.tracks) {
+        const Point& p = world.areas[static_cast<size_t>(track.from)].site;
+        const Point& q = world.areas[static_cast<size_t>(track.to)].site;
+        track.sea = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) > SEA_TRACK_LENGTH * SEA_TRACK_LENGTH;
+    }
+    return world;
+}
+
+namespace {
+
+class Text
+{
+public:
+    Text& operator<<(const std::string& s)
+    {
+        m_text += s;
+        return *this;
+    }
+    void Line(int indent, const std::string& s)
+    {
+        m_text.append(static_cast<size_t>(indent) * 2, ' ');
+        m_text += s;
+        m_text += "\r\n";
+    }
+    std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(m_text.begin(), m_text.end()); }
+    const std::string& Str() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string Key(int id)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d::NAME", id);
+    return text;
+}
+
+// A colour of its own for each country, from a fixed list of hues.
+void CountryColour(int country, double rgb[3])
+{
+    static const double PALETTE[9][3] = {{0.85, 0.35, 0.30}, {0.30, 0.60, 0.85}, {0.40, 0.75, 0.35},
+                                         {0.90, 0.75, 0.30}, {0.65, 0.40, 0.80}, {0.30, 0.75, 0.70},
+                                         {0.85, 0.55, 0.25}, {0.55, 0.65, 0.30}, {0.75, 0.45, 0.60}};
+    const double* base = PALETTE[country % 9];
+    const double shade = 1.0 - 0.12 * (country / 9);
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = base[i] * shade;
+}
+
+std::string Floats(const double* v, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += (i ? " " : "") + Number(v[i]);
+    return s;
+}
+
+void ShapeHeader(Text& t, size_t objects)
+{
+    t.Line(0, "LIST_OF_2D_OBJECTS " + std::to_string(objects));
+    t.Line(1, "BOUNDING_BOX 0 0 " + Number(MAP_WIDTH) + " " + Number(MAP_HEIGHT));
+}
+
+void Vertices(Text& t, int indent, const std::vector<Point>& points)
+{
+    t.Line(indent, "VERTICES " + std::to_string(points.size()));
+    for (const Point& p : points)
+        t.Line(indent + 1, Number(p.x) + " " + Number(p.y));
+    t.Line(indent, "END_OF_VERTICES");
+}
+
+std::vector<uint8_t> AreasFile(const World& w)
+{
+    Text t;
+    ShapeHeader(t, w.areas.size());
+    for (size_t i = 0; i < w.areas.size(); ++i) {
+        const Area& a = w.areas[i];
+        double rgb[3];
+        CountryColour(a.country, rgb);
+        t.Line(1, "OBJECT " + Quoted("Area" + std::to_string(i)));
+        t.Line(2, "TEXT_ID " + Quoted(a.textId));
+        t.Line(2, "TYPE FILLED");
+        t.Line(2, "CLOSED");
+        t.Line(2, "ABSOLUTE");
+        t.Line(2, "BORDER_COLOR 1 1 1");
+        t.Line(2, "BACKGROUND_COLOR " + Floats(rgb, 3));
+        t.Line(2, "SUBOBJECTS 1");
+        t.Line(3, "SUBOBJECT \"Outline\"");
+        std::vector<Point> outline;
+        for (int p : a.outline)
+            outline.push_back(w.points[static_cast<size_t>(p)]);
+        Vertices(t, 4, outline);
+        t.Line(3, "END_OF_SUBOBJECT");
+        t.Line(2, "END_OF_SUBOBJECTS");
+        t.Line(1, "END_OF_OBJECT");
+    }
+    t.Line(0, "END_OF_LIST_OF_2D_OBJECTS");
+    return t.Bytes();
+}
+
+std::vector<uint8_t> BasesFile(const World& w)
+{
+    Text t;
+    ShapeHeader(t, w.areas.size());
+    for (size_t i = 0; i < w.areas.size(); ++i) {
+        const Area& a = w.areas[i];
+        double rgb[3];
+        CountryColour(a.country, rgb);
+        const double cmyk[4] = {1 - rgb[0], 1 - rgb[1], 1 - rgb[2], 0};
+        t.Line(1, "OBJECT " + Quoted("Base" + std::to_string(i)));
+        t.Line(2, "TEXT_ID " + Quoted(a.textId));
+        t.Line(2, "TYPE EMPTY");
+        t.Line(2, "OPEN");
+        t.Line(2, "ABSOLUTE");
+        t.Line(2, "BORDER_COLOR " + Floats(rgb, 3));
+        t.Line(2, "BACKGROUND_COLOR_CMYK " + Floats(cmyk, 4));
+        t.Line(2, "SUBOBJECTS 2");
+        t.Line(3, "SUBOBJECT \"Position\"");
+        Vertices(t, 4, {a.site});
+        t.Line(3, "END_OF_SUBOBJECT");
+        // The mark stands a little north of the site.
+        t.Line(3, "SUBOBJECT \"Mark\"");
+        Vertices(t, 4, {{a.site.x, a.site.y + 12}});
+        t.Line(3, "END_OF_SUBOBJECT");
+        t.Line(2, "END_OF_SUBOBJECTS");
+        t.Line(1, "END_OF_OBJECT");
+    }
+    t.Line(0, "END_OF_LIST_OF_2D_OBJECTS");
+    return t.Bytes();
+}
+
+std::vector<uint8_t> TracksFile(const World& w)
+{
+    Text t;
+    ShapeHeader(t, w.tracks.size());
+    for (size_t i = 0; i < w.tracks.size(); ++i) {
+        const Track& track = w.tracks[i];
+        t.Line(1, "OBJECT " + Quoted("Track" + std::to_string(i)));
+        t.Line(2, "TYPE EMPTY");
+        t.Line(2, "OPEN");
+        t.Line(2, "ABSOLUTE");
+        t.Line(2, track.sea ? "BORDER_COLOR 0.3 0.45 0.9" : "BORDER_COLOR 0.9 0.7 0.3");
+        t.Line(2, "SUBOBJECTS 1");
+        t.Line(3, "SUBOBJECT \"Line\"");
+        Vertices(t, 4, {w.areas[static_cast<size_t>(track.from)].site, w.areas[static_cast<size_t>(track.to)].site});
+        t.Line(3, "END_OF_SUBOBJECT");
+        t.Line(2, "END_OF_SUBOBJECTS");
+        t.Line(1, "END_OF_OBJECT");
+    }
+    t.Line(0, "END_OF_LIST_OF_2D_OBJECTS");
+    return t.Bytes();
+}
+
+int EnvironIndex(const std::string& climate)
+{
+    static const char* const CLIMATES[4] = {"Temperate", "Desert", "Tropical", "Arctic"};
+    for (int i = 0; i < 4; ++i)
+        if (climate == CLIMATES[i])
+            return i;
+    return -1;
+}
+
+std::vector<uint8_t> CountryFile(const World& w)
+{
+    Text t;
+    t.Line(0, "Country RECORD");
+    t.Line(1, "ListOfCountry ARRAY " + std::to_string(w.countries.size()));
+    for (size_t i = 0; i < w.countries.size(); ++i) {
+        const Country& c = w.countries[i];
+        const std::string& climate = w.areas[static_cast<size_t>(c.capital)].climate;
+        t.Line(2, "SubCountry RECORD");
+        t.Line(3, "id INT " + std::to_string(i + 1));
+        t.Line(3, "name STR " + Quoted(c.name));
+        t.Line(3, "capitol STR " + Quoted(w.areas[static_cast<size_t>(c.capital)].textId));
+        t.Line(3, "base_type INT 0");
+        t.Line(3, "environ INT " + std::to_string(EnvironIndex(climate)));
+        t.Line(3, "_base_type_name STR \"Outpost\"");
+        t.Line(3, "_environ_name STR " + Quoted(climate));
+        t.Line(3, "map STR \"\"");
+        t.Line(2, "END_OF_SubCountry");
+    }
+    t.Line(1, "END_OF_ListOfCountry");
+    t.Line(0, "END_OF_Country");
+    return t.Bytes();
+}
+
+std::vector<uint8_t> TerritoryFile(const World& w)
+{
+    Text t;
+    t.Line(0, "Territory RECORD");
+    t.Line(1, "ListOfTerritory ARRAY " + std::to_string(w.areas.size()));
+    for (size_t i = 0; i < w.areas.size(); ++i) {
+        const Area& a = w.areas[i];
+        t.Line(2, "SubTerritory RECORD");
+        t.Line(3, "id INT " + std::to_string(i + 1));
+        t.Line(3, "text_id STR " + Quoted(a.textId));
+        t.Line(3, "country INT " + std::to_string(a.country + 1));
+        t.Line(3, "owner INT -1");
+        t.Line(3, "climate STR " + Quoted(a.climate));
+        t.Line(3, "_country_name STR " + Quoted(w.countries[static_cast<size_t>(a.country)].name));
+        t.Line(3, "_owner_name STR \"\"");
+        t.Line(2, "END_OF_SubTerritory");
+    }
+    t.Line(1, "END_OF_ListOfTerritory");
+    t.Line(0, "END_OF_Territory");
+    return t.Bytes();
+}
+
+std::vector<uint8_t> NeighbourFile(const World& w)
+{
+    Text t;
+    t.Line(0, "TerNeighbor RECORD");
+    t.Line(1, "ListOfTerNeighbor ARRAY " + std::to_string(w.neighbours.size()));
+    for (const auto& [a, b] : w.neighbours) {
+        t.Line(2, "SubTerNeighbor RECORD");
+        t.Line(3, "ter1 STR " + Quoted(w.areas[static_cast<size_t>(a)].textId));
+        t.Line(3, "ter2 STR " + Quoted(w.areas[static_cast<size_t>(b)].textId));
+        t.Line(2, "END_OF_SubTerNeighbor");
+    }
+    t.Line(1, "END_OF_ListOfTerNeighbor");
+    t.Line(0, "END_OF_TerNeighbor");
+    return t.Bytes();
+}
+
+// UTF-8 to UTF-16LE with a byte-order mark.
+std::vector<uint8_t> Utf16(const std::string& s)
+{
+    std::vector<uint8_t> out = {0xFF, 0xFE};
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        unsigned code = c;
+        if (c >= 0xE0) {
+            code = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6) |
+                   (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
+            i += 3;
+        } else if (c >= 0xC0) {
+            code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
+            i += 2;
+        } else {
+            ++i;
+        }
+        out.push_back(static_cast<uint8_t>(code & 0xFF));
+        out.push_back(static_cast<uint8_t>(code >> 8));
+    }
+    return out;
+}
+
+// The direction from the capital's site to the area's site, one of eight.
+int Direction(const Point& from, const Point& to)
+{
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    const double ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    // tan(22.5 degrees) ~ 0.41421: within it the direction is a pure one.
+    if (ay <= 0.41421 * ax)
+        return dx >= 0 ? 0 : 4;
+    if (ax <= 0.41421 * ay)
+        return dy >= 0 ? 2 : 6;
+    if (dx >= 0)
+        return dy >= 0 ? 1 : 7;
+    return dy >= 0 ? 3 : 5;
+}
+
+std::vector<uint8_t> StringFile(const World& w, bool german)
+{
+    Text t;
+    t.Line(0, german ? "; Namen der L\xC3\xA4nder und Gebiete des Globus." : "; Names of the globe's countries and areas.");
+    t.Line(0, "LIST_OF_STR_RES");
+    auto entry = [&t](const std::string& id, const std::string& text) {
+        t.Line(2, "STR_RES");
+        t.Line(4, "ID " + Quoted(id));
+        t.Line(4, "LOCALE " + Quoted(text));
+        t.Line(2, "END_OF_STR_RES");
+    };
+    for (size_t i = 0; i < w.countries.size(); ++i) {
+        const Country& c = w.countries[i];
+        entry("Country/" + Key(static_cast<int>(i + 1)), german ? c.germanName : c.name);
+    }
+    for (size_t i = 0; i < w.areas.size(); ++i) {
+        const Area& a = w.areas[i];
+        const Country& c = w.countries[static_cast<size_t>(a.country)];
+        const std::string& name = german ? c.germanName : c.name;
+        std::string text;
+        if (static_cast<int>(i) == c.capital) {
+            text = german ? "Hauptstadtgebiet " + name : name + " Capital";
+        } else {
+            const int d = Direction(w.areas[static_cast<size_t>(c.capital)].site, a.site);
+            // Two areas in one direction are told apart by their number.
+            int same = 0, before = 0;
+            for (int other : c.areas)
+                if (other != c.capital && Direction(w.areas[static_cast<size_t>(c.capital)].site,
+                                                    w.areas[static_cast<size_t>(other)].site) == d) {
+                    ++same;
+                    if (other < static_cast<int>(i))
+                        ++before;
+                }
+            text = german ? std::string(DIRECTION_DE[d]) + "-" + name : std::string(DIRECTION_EN[d]) + " " + name;
+            if (same > 1)
+                text += " " + std::to_string(before + 1);
+        }
+        entry("Territory/" + Key(static_cast<int>(i + 1)), text);
+    }
+    t.Line(0, "END_OF_LIST_OF_STR_RES");
+    return Utf16(t.Str());
+}
+
+// The line kinds of the globe: the keyword, the profile's half width and height (at globe radius
+// 100), its colour, and the mesh group (0 tracks and area borders, 1 territory borders). A kind
+// without a profile is not drawn.
+struct LineKind
+{
+    const char* keyword;
+    double halfWidth, height;
+    double rgb[3];
+    int group;
+};
+const LineKind LINE_KINDS[] = {
+    {"TRACK_WORKING", 0.30, 0.12, {0.35, 0.85, 0.40}, 0},
+    {"TRACK_UNDER_CONSTRUCTION", 0.30, 0.12, {0.95, 0.85, 0.30}, 0},
+    {"TRACK_DAMAGED", 0.30, 0.12, {0.95, 0.55, 0.20}, 0},
+    {"TRACK_UNDER_ATTACK", 0.30, 0.12, {0.95, 0.20, 0.15}, 0},
+    {"TRACK_NOT_CONNECTED", 0.30, 0.12, {0.55, 0.55, 0.55}, 0},
+    {"TRACK_TRANSPARENT", 0, 0, {0, 0, 0}, 0},
+    {"SEA_TRACK_WORKING", 0.30, 0.08, {0.30, 0.70, 0.95}, 0},
+    {"SEA_TRACK_UNDER_CONSTRUCTION", 0.30, 0.08, {0.70, 0.85, 0.95}, 0},
+    {"SEA_TRACK_DAMAGED", 0.30, 0.08, {0.95, 0.55, 0.20}, 0},
+    {"SEA_TRACK_UNDER_ATTACK", 0.30, 0.08, {0.95, 0.20, 0.15}, 0},
+    {"SEA_TRACK_NOT_CONNECTED", 0.30, 0.08, {0.45, 0.50, 0.60}, 0},
+    {"SEA_TRACK_TRANSPARENT", 0, 0, {0, 0, 0}, 0},
+    {"TRACK_NOT_BUILT", 0.15, 0.05, {0.80, 0.80, 0.80}, 0},
+    {"PLAYER_TERRITORY_BORDER", 0.22, 0.10, {0.30, 0.60, 1.00}, 1},
+    {"CULTIST_TERRITORY_BORDER", 0.22, 0.10, {0.85, 0.25, 0.85}, 1},
+    {"STARGHOST_TERRITORY_BORDER", 0.22, 0.10, {0.95, 0.95, 0.35}, 1},
+    {"STARGHOST_REGION_BORDER", 0.12, 0.06, {0.75, 0.75, 0.30}, 1},
+    {"PLAYER_REGION_BORDER", 0.12, 0.06, {0.30, 0.50, 0.85}, 1},
+    {"CULTIST_REGION_BORDER", 0.12, 0.06, {0.70, 0.25, 0.70}, 1},
+    {"AREA_BORDER", 0.08, 0.04, {0.90, 0.90, 0.90}, 0},
+    {"REGION_BORDER", 0.14, 0.05, {1.00, 1.00, 1.00}, 0},
+};
+
+std::string LineProfilePath(const LineKind& kind)
+{
+    return std::string("Strategic/Configs/Geosphere/Lines/") + kind.keyword + ".txt";
+}
+
+// A profile: a closed rectangle across the line (x) and above the globe (y).
+std::vector<uint8_t> LineProfileFile(const LineKind& kind)
+{
+    Text t;
+    t.Line(0, "LIST_OF_2D_OBJECTS 1");
+    t.Line(1, "BOUNDING_BOX " + Number(-kind.halfWidth) + " 0 " + Number(kind.halfWidth) + " " + Number(kind.height));
+    t.Line(1, "OBJECT \"Profile\"");
+    t.Line(2, "TYPE FILLED");
+    t.Line(2, "CLOSED");
+    t.Line(2, "ABSOLUTE");
+    t.Line(2, "BORDER_COLOR " + Floats(kind.rgb, 3));
+    t.Line(2, "BACKGROUND_COLOR " + Floats(kind.rgb, 3));
+    Vertices(t, 2, {{-kind.halfWidth, 0}, {kind.halfWidth, 0}, {kind.halfWidth, kind.height}, {-kind.halfWidth, kind.height}});
+    t.Line(1, "END_OF_OBJECT");
+    t.Line(0, "END_OF_LIST_OF_2D_OBJECTS");
+    return t.Bytes();
+}
+
+std::vector<uint8_t> ShapeInfoFile()
+{
+    Text t;
+    t.Line(0, "SHAPE_INFO");
+    for (const LineKind& kind : LINE_KINDS)
+        t.Line(1, std::string(kind.keyword) + " " + Quoted(kind.halfWidth > 0 ? LineProfilePath(kind) : "") + " " +
+                      std::to_string(kind.group));
+    t.Line(0, "END_OF_SHAPE_INFO");
+    return t.Bytes();
+}
+
+}   // namespace
+
+std::vector<WorldFile> MakeWorldFiles(const World& world)
+{
+    std::vector<WorldFile> files = {
+        {"Strategic/Configs/Geosphere/Areas.txt", AreasFile(world)},
+        {"Strategic/Configs/Geosphere/Bases.txt", BasesFile(world)},
+        {"Strategic/Configs/Geosphere/Tracks.txt", TracksFile(world)},
+        {"Strategic/Configs/Geosphere/Country.txt", CountryFile(world)},
+        {"Strategic/Configs/Geosphere/Territory.txt", TerritoryFile(world)},
+        {"Strategic/Configs/Geosphere/TerNeighbor.txt", NeighbourFile(world)},
+        {"Localization/English/globe.str", StringFile(world, false)},
+        {"Localization/Deutsch/globe.str", StringFile(world, true)},
+        {"Strategic/Configs/Geosphere/Shapes.txt", ShapeInfoFile()},
+    };
+    for (const LineKind& kind : LINE_KINDS)
+        if (kind.halfWidth > 0)
+            files.push_back({LineProfilePath(kind), LineProfileFile(kind)});
+    return files;
+}
+
+std::vector<WorldFile> MakeWorldFiles()
+{
+    return MakeWorldFiles(MakeWorld());
+}
+
+}   // namespace worldgen
