@@ -10,7 +10,7 @@
 // and is destroyed only when there is none. The barracks owns the units; the store is reached
 // through the item services. Main thread.
 
-#include "game/strat/CModelObject.h"
+#include "game/items/CModelObject.h"
 #include "olk/CAString.h"
 #include "olk/CLocString.h"
 

@@ -1,7 +1,7 @@
 // The soldier's scene presence: the unit node "Unit_<id>" under the parent, the body dressed by the
-// worn armour (or the unit's own armour model), the head, the backpack, the shadow and the two
-// marks. Parts keep their nodes while the model they show stays the same and rebuild them when it
-// changes.
+// worn armour (or the unit's own armour model), the head, the backpack, the arms and legs, the
+// models of held items (not on drones), the shadow and the two marks. Parts keep their nodes while
+// the model they show stays the same and rebuild them when it changes.
 
 #include "game/strat/CStratUnit.h"
 
@@ -37,6 +37,25 @@ void CStratUnit::AttachToScene(SceneNode* parent, CSceneObject* newScene, int)
     separateHead = !headName.IsEmpty();
     BuildBody(newScene);
     BuildHead(newScene);
+
+    const int kind = SubRaceKind();
+    const int subRaceIndex = SubRaceIndex();
+    if (actorIndex == -1 && g_GameConfigDB) {
+        const auto& arms = g_GameConfigDB->armTable.Records();
+        const auto& legs = g_GameConfigDB->legTable.Records();
+        if (character->HasArms()) {
+            const olk::CAString armModel =
+                armIndex >= 0 && armIndex < int(arms.size()) ? arms[size_t(armIndex)].inGame : olk::CAString();
+            inventory->AttachUpperLimbsModel(body.node, newScene, kind, subRaceIndex, armModel.c_str());
+        }
+        if (character->HasLegs()) {
+            const olk::CAString legModel =
+                legIndex >= 0 && legIndex < int(legs.size()) ? legs[size_t(legIndex)].inGame : olk::CAString();
+            inventory->AttachLowerLimbsModel(body.node, newScene, kind, subRaceIndex, legModel.c_str());
+        }
+    }
+    if (!IsDrone())
+        inventory->AttachModels(body.node, newScene, kind, subRaceIndex);
 
     if (!questionMark.node) {
         questionMark.AddChildNode(node, olk::CAString(QUESTION_MARK_MODEL), "mark_question", newScene);
@@ -144,6 +163,8 @@ void CStratUnit::DetachParts()
         part.ForgetNode();
     for (CModelObject& part : droneAttachments)
         part.ForgetNode();
+    if (inventory)
+        inventory->ForgetNode();
 }
 
 void CStratUnit::ForgetNode()

@@ -204,3 +204,26 @@ TEST_F(SoldierModels, MovingToAnotherSceneBuildsItAfresh)
     EXPECT_EQ(unit->questionMark.node, nullptr);
     EXPECT_EQ(kept->FindByName("Body") != nullptr, true);
 }
+
+TEST_F(SoldierModels, HeldItemsHangOnTheBodyAndAreForgottenWithIt)
+{
+    table.Row("Assault rifle").model = "twomesh.mdl";
+    std::unique_ptr<CStratUnit> unit = MakeSoldier();
+    ASSERT_TRUE(unit->PlaceItem(table.Make("Assault rifle"), SLOT_RIGHT_HAND));
+    unit->AttachToScene(nullptr, scene.get(), 0);
+    CEquipSlot* hand = unit->GetInventory()->SlotOfKind(SLOT_RIGHT_HAND);
+    ASSERT_NE(hand->node, nullptr);
+    EXPECT_EQ(hand->node->GetParent(), unit->body.node);
+    EXPECT_STREQ(hand->node->GetName(), "Assault rifle");
+
+    unit->DetachFromScene();
+    EXPECT_EQ(hand->node, nullptr);
+
+    // A drone shows none of its held items.
+    CStratUnit drone(RACE_DRONE, 28, 0);
+    drone.SetInventory(MakeDroneInventory());
+    drone.EquipDroneBody(table.Make("Assault rifle"), true);
+    drone.AttachToScene(nullptr, scene.get(), 0);
+    ASSERT_NE(drone.node, nullptr);
+    EXPECT_EQ(drone.GetInventory()->SlotOfKind(SLOT_RIGHT_HAND)->node, nullptr);
+}

@@ -1,4 +1,4 @@
-#include "game/strat/CModelObject.h"
+#include "game/items/CModelObject.h"
 
 #include "game/items/CItem.h"
 #include "libvorrel/core/math/Matrix4.h"

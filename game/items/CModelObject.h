@@ -1,8 +1,10 @@
 #pragma once
 
 // One model node in one scene, owned by a game object that shows itself through it: the soldier's
-// body, head, marks and shadow, a drone's gun. The node belongs to the scene (CSceneObject); the
-// part only remembers it. A part forgets its node (ForgetNode) when the whole scene goes away and
+// body, head, marks and shadow, a drone's gun, a slot's held item. The node belongs to the scene
+// (CSceneObject); the part only remembers it. A copy is a new part without a node; assigning
+// keeps the part's own node and scene but forgets which model it shows, so that the next showing
+// rebuilds it; a move hands the node over. A part forgets its node (ForgetNode) when the whole scene goes away and
 // deletes it (RemoveNode) when its model changes or the part is no longer wanted. Every operation
 // does nothing without a scene or a node. Main thread.
 
@@ -20,8 +22,20 @@ public:
     CModelObject() = default;
     explicit CModelObject(int flags) : nodeFlags(flags) {}
     virtual ~CModelObject() = default;
-    CModelObject(const CModelObject&) = delete;
-    CModelObject& operator=(const CModelObject&) = delete;
+    CModelObject(const CModelObject& other) : nodeFlags(other.nodeFlags) {}
+    CModelObject& operator=(const CModelObject& other)
+    {
+        nodeFlags = other.nodeFlags;
+        modelKey = 0;
+        return *this;
+    }
+    CModelObject(CModelObject&& other) noexcept { TakeFrom(other); }
+    CModelObject& operator=(CModelObject&& other) noexcept
+    {
+        if (this != &other)
+            TakeFrom(other);
+        return *this;
+    }
 
     virtual void AttachToScene(SceneNode* parent, CSceneObject* newScene, int extra);   // nothing here
     virtual void ForgetNode();   // the node stays in the scene
@@ -44,6 +58,20 @@ public:
     void SetPosition(const Vector3& position);
     void SetMatrix(const Matrix4& matrix);
 
+private:
+    void TakeFrom(CModelObject& other)
+    {
+        node = other.node;
+        nodeFlags = other.nodeFlags;
+        scene = other.scene;
+        lastAnimTime = other.lastAnimTime;
+        modelKey = other.modelKey;
+        other.node = nullptr;
+        other.scene = nullptr;
+        other.modelKey = 0;
+    }
+
+public:
     SceneNode* node = nullptr;        // the scene's
     int nodeFlags = 2;
     CSceneObject* scene = nullptr;    // not owned
