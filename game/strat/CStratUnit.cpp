@@ -450,16 +450,7 @@ bool CStratUnit::PlaceItem(std::unique_ptr<CItem> item, int slot)
         return false;
     }
     int x = 0, y = 0, kind = slot;
-    bool fits = inventory->CanPlaceItem(item.get(), x, y, kind, false);
-    if (!fits) {
-        std::swap(item->width, item->height);
-        x = y = 0;
-        kind = slot;
-        fits = inventory->CanPlaceItem(item.get(), x, y, kind, false);
-        if (!fits)
-            std::swap(item->width, item->height);
-    }
-    if (!fits) {
+    if (!inventory->CanPlaceItem(item.get(), x, y, kind, false)) {
         itemsvc::ReturnToStore(item);
         return false;
     }
@@ -528,7 +519,9 @@ int CStratUnit::GetArmourSoundMaterial() const
         return 16;
     const CItem* worn = inventory->GetBodyArmourItem();
     if (worn) {
-        const CItem* held = worn->GetLoadedItem();
+        const CItem* held = nullptr;
+        for (int i = 0; !held && worn->HasAttachedItems() && i < worn->GetAttachments().GetCount(); ++i)
+            held = worn->GetAttachments().GetAt(i);
         const Equipment* record = (held ? held : worn)->GetRecord();
         return record && record->armour ? record->armour->soundMaterial : -1;
     }

@@ -70,13 +70,14 @@ public:
     int GetDroneWeaponKind() const;
 
     // --- equipment -------------------------------------------------------------------------------
-    // Lets go of the inventory (deleted unless keepInventory: the caller handed it on) and takes a
-    // new one of the sub-race's equipment kind; none when the sub-race names no kind.
+    // Lets go of the inventory and takes a new one of the sub-race's equipment kind (none when the
+    // sub-race names no kind). The old one is deleted unless keepInventory: then the caller has
+    // already handed it to another soldier (SetInventory) and that soldier owns it.
     void EquipDefault(bool keepInventory);
     void SetInventory(std::unique_ptr<CInventory> newInventory);
     std::unique_ptr<CInventory> ReleaseInventory() { return std::move(inventory); }
-    // Places the item in the slot kind (rotated when it fits only so). What does not fit, and what
-    // the placement pushes out, goes back to the store. False when the item was not placed.
+    // Places the item in the slot kind. What does not fit, and what the placement pushes out, goes
+    // back to the store. False when the item was not placed.
     bool PlaceItem(std::unique_ptr<CItem> item, int slot);
     CItem* GetLeftHandItem() const;
     CItem* GetRightHandItem() const;
