@@ -1,9 +1,15 @@
-// A soldier's character as a save game holds it: the record "Character" with its health,
-// trainings, statistics, attributes and skills, read from the input through the record file reader
-// (game-state content strictly), inside the returning scope, as the program reads a save. The
-// character is then used as the game would: derived values, texts and healing.
+// A soldier as a save game holds it: the record "Character" with its health, trainings,
+// statistics, attributes and skills, and the whole soldier, the record "StratUnit" with its names,
+// model parts, character and inventory, each read from the input through the record file reader
+// (game-state content strictly), inside the returning scope, as the program reads a save. A small
+// configuration database gives the soldier's names and model parts something to resolve against.
+// The character and the soldier are then used as the game would: derived values, texts, healing,
+// load and fitness.
 #include "fuzz/FuzzSupport.h"
+#include "game/configdb/GameConfigDB.h"
+#include "game/items/CInventory.h"
 #include "game/strat/CCharacter.h"
+#include "game/strat/CStratUnit.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSRecords.h"
 #include "libvorrel/core/MDSStream.h"
@@ -23,6 +29,42 @@ struct SavedCharacter
     }
 };
 
+struct SavedUnit
+{
+    CStratUnit unit;
+    int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
+    {
+        return unit.LoadSave(flags, stream, "unit", mask);
+    }
+};
+
+void MakeDatabase()
+{
+    if (g_GameConfigDB)
+        return;
+    CGameConfigDB::Create();
+    CSubRaceRecord male;
+    male.id = 1;
+    male.subraceClass = 1;
+    male.raceCode = 1;
+    male.head = male.arm = male.leg = 1;
+    male.equipName = "Human";
+    male.carryingCapacity = 30;
+    g_GameConfigDB->subRaceTable.Records().push_back(male);
+    CHeadRecord head;
+    head.name = "HeadMale";
+    head.subraceClass = 1;
+    g_GameConfigDB->headTable.Records().push_back(head);
+    CLegRecord leg;
+    leg.name = "LegsMale";
+    leg.subraceClass = 1;
+    g_GameConfigDB->legTable.Records().push_back(leg);
+    CTroopNameRecord troop;
+    troop.id = 7;
+    troop.name = "TroopHawk";
+    g_GameConfigDB->troopNameTable.Records().push_back(troop);
+}
+
 } // namespace
 
 static void WriteSeeds()
@@ -36,6 +78,17 @@ static void WriteSeeds()
     olk::CAString path;
     path = "character.txt";
     SaveRecordFile(&workingDirectory, path, saved, lsmState);
+
+    MakeDatabase();
+    SavedUnit soldier;
+    soldier.unit.SetupAppearance();
+    soldier.unit.SetInventory(std::make_unique<CInventory>());
+    soldier.unit.name = "TroopHawk";
+    soldier.unit.nick.SetText(olk::CWString(u"Hawk"));
+    soldier.unit.GetCharacter()->health.AddDamage(20, 0, 0);
+    path = "character_unit.txt";
+    SaveRecordFile(&workingDirectory, path, soldier, lsmState);
+    CGameConfigDB::Destroy();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -66,6 +119,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         for (int i = 0; i < 16; ++i)
             c.GetSkillFactor(i, i % 4);
+    }
+    MakeDatabase();
+    SavedUnit soldier;
+    if (LoadRecordFile(&workingDirectory, path, soldier, lsmState) == 0) {
+        CStratUnit& u = soldier.unit;
+        u.GetLoadCategory(u.GetInventoryWeight());
+        u.IsFitForDuty();
+        u.GetArmourSoundMaterial();
+        u.GetWeaponPose();
+        u.GetHandsPose(2);
+        u.GetTorsoName();
+        u.GetDroneType();
+        u.PrepareSave();
     }
     return 0;
 }

@@ -13,9 +13,13 @@
 // back what it displaced. No operation destroys an item the player still holds: what a slot must
 // give up goes back to the store (IItemServices::ReturnToStore), and when there is no store the
 // operation fails and keeps it. Failures are results (false, null, -1), never exceptions.
+//
+// A slot shows its first item's model under a node of its unit's model (AttachModel); the slot set
+// attaches the slots its kind shows. The nodes are the scene's: the slots only remember them.
 // Main thread.
 
 #include "game/items/CItem.h"
+#include "game/items/CModelObject.h"
 #include "olk/CAString.h"
 
 #include <memory>
@@ -95,8 +99,10 @@ enum SlotKind : int
 // circlet, collar, vambraces, suit and the four implants; -1 for every other class.
 int PairedSlotKind(int itemClass);
 
+class SceneNode;
+
 // One slot. Record "InventorySlot".
-class CEquipSlot
+class CEquipSlot : public CModelObject
 {
 public:
     CEquipSlot() = default;
@@ -147,6 +153,12 @@ public:
     bool IsLoadIntoPending() const { return loadInto; }
     float GetWeight();
     void SetItemModelState(int state, bool force);
+    // Shows the first item's model under the parent (at the hand helper of the item's record in a
+    // hand slot) for the sub-race (its kind and its SubRace row; -1: none), or, with the slot
+    // empty, the default model (none: the node goes). Drone bodies are never shown; an item is
+    // not shown without a scene or a sub-race row.
+    void AttachModel(SceneNode* parent, CSceneObject* inScene, int subRaceId, int subRaceIndex,
+                     const char* defaultModelName);
     // After a save game: surplus entries of a one-square slot go back to the store (the save is
     // reported: call it inside the returning report scope), then every item gets a fresh id and
     // its squares are marked again.
@@ -176,11 +188,11 @@ private:
 };
 
 // Record "Inventory".
-class CInventory
+class CInventory : public CModelObject
 {
 public:
     CInventory() = default;
-    virtual ~CInventory() = default;
+    ~CInventory() override = default;
     CInventory(const CInventory&) = default;
     CInventory& operator=(const CInventory&) = default;
 
@@ -231,6 +243,17 @@ public:
     void SortAttachments();
     void CapLoadedRounds();
     int SetHandsModelState(int state, bool force);   // -1 without a left hand
+    // The models the kind shows on a unit: "Human" the hands and the helmet, "Cyborg" the hands and
+    // the eyes, "Psionic" the hands, circlet, collar and vambraces; other kinds none.
+    void AttachModels(SceneNode* parent, CSceneObject* inScene, int subRaceId, int subRaceIndex);
+    void AttachHandModels(SceneNode* parent, CSceneObject* inScene, int subRaceId, int subRaceIndex);
+    void AttachSlotModel(int kind, SceneNode* parent, CSceneObject* inScene, int subRaceId, int subRaceIndex,
+                         const char* defaultModelName);   // nothing without the slot
+    void AttachUpperLimbsModel(SceneNode* parent, CSceneObject* inScene, int subRaceId, int subRaceIndex,
+                               const char* defaultModelName);
+    void AttachLowerLimbsModel(SceneNode* parent, CSceneObject* inScene, int subRaceId, int subRaceIndex,
+                               const char* defaultModelName);
+    void ForgetNode() override;   // and every slot's
     float GetWeight();
 
     // The preparation with the hand rules: a helmet is refused over heavy armour, a two-handed

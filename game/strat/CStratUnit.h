@@ -1,0 +1,180 @@
+#pragma once
+
+// One soldier (or drone) of the player, the same object in the strategic and the tactical layer.
+// It owns its character (CCharacter, created with it) and its inventory (none until equipped), and
+// chooses its model parts, voice and names from the configuration database (g_GameConfigDB). Its
+// 3D presence (CStratUnit_Model.cpp) is a set of model parts in whatever scene shows it: the unit
+// node "Unit_<id>" with the body, head, backpack, shadow and the two marks, and the inventory's
+// item models. A lookup that finds no fitting row leaves the part out (no head, no voice, no
+// inventory); an item that cannot be placed goes back to the store (IItemServices::ReturnToStore)
+// and is destroyed only when there is none. The barracks owns the units; the store is reached
+// through the item services. Main thread.
+
+#include "game/items/CModelObject.h"
+#include "olk/CAString.h"
+#include "olk/CLocString.h"
+
+#include <memory>
+
+class CArmourSrRecord;
+class CCharacter;
+class CHeadRecord;
+class CInventory;
+class CItem;
+class CMDSStream;
+class CSubRaceRecord;
+
+class CStratUnit : public CModelObject
+{
+public:
+    CStratUnit();   // race 1, sub-race kind 1, side 0: the unit-list reader's soldier
+    CStratUnit(int race, int subRace, int originSide);
+    ~CStratUnit() override;
+
+    // --- identity --------------------------------------------------------------------------------
+    void SetId(int newId) { id = newId; }
+    void SetTacticalUnit(void* unit) { tacticalUnit = unit; }   // not owned
+    void SetParentAttachPoint(const char* name) { parentAttachPoint = name; }
+    void SetCost(int kind, int value);   // 1 human, 2 cyborg, 3 psionic; other kinds ignored
+    void GetCosts(int& human, int& cyborg, int& psionic) const;
+    bool IsDrone() const;
+    int GetBodyKind() const;
+    void SetName(const olk::CLocString& text);   // the nick becomes the name too
+    void SetNick(const olk::CLocString& text) { nick = text; }
+    CCharacter* GetCharacter() const { return character.get(); }
+    CInventory* GetInventory() const { return inventory.get(); }
+
+    // --- model parts and voice -------------------------------------------------------------------
+    void SetupAppearance();   // SetupModelParts, then ChooseVoice
+    void SetupModelParts();
+    void ChooseVoice();
+    void ResolveModelParts();   // after a load: saved names that still exist are kept
+    olk::CAString GetHeadModelFile() const;   // empty without a head
+    olk::CAString GetMimicHeadFile() const;
+    bool GetHeadSubjectFile(olk::CAString& out) const;
+    // With an item: -1 unless it is an armour, else a variant of that armour for the sub-race.
+    // Without: the actor's variant, else a variant of the sub-race's base armour.
+    int GetArmourVariant(const CItem* item) const;
+    int GetArmourModelIndex(const CItem* item) const;   // an Armour_sr row; -1 none
+    olk::CAString GetTorsoName() const;
+    bool GetSkeletonName(olk::CAString& out) const;
+
+    // --- actors, troop names, drones ------------------------------------------------------------
+    void MakeFromActor(int actor);
+    void SetTroopName(int troopNameIndex, bool keepNick);
+    void EquipDroneBody(std::unique_ptr<CItem> body, bool replace);
+    void SyncDroneBody();
+    void NameDroneFromBody();
+    int GetDroneType() const;    // 1 defender, 2 fighter, 3 scout, 0 other
+    CItem* GetDroneBody() const; // null for a non-drone
+    int GetDroneWeaponKind() const;
+
+    // --- equipment -------------------------------------------------------------------------------
+    // Lets go of the inventory and takes a new one of the sub-race's equipment kind (none when the
+    // sub-race names no kind). The old one is deleted unless keepInventory: then the caller has
+    // already handed it to another soldier (SetInventory) and that soldier owns it.
+    void EquipDefault(bool keepInventory);
+    void SetInventory(std::unique_ptr<CInventory> newInventory);
+    std::unique_ptr<CInventory> ReleaseInventory() { return std::move(inventory); }
+    // Places the item in the slot kind. What does not fit, and what the placement pushes out, goes
+    // back to the store. False when the item was not placed.
+    bool PlaceItem(std::unique_ptr<CItem> item, int slot);
+    CItem* GetLeftHandItem() const;
+    CItem* GetRightHandItem() const;
+    bool CanDualWield() const;
+    float GetInventoryWeight() const;   // 0 without an inventory
+    float GetCarryCapacity() const;
+    static int GetLoadCategory(float weight, float capacity);   // 0..3, 5
+    int GetLoadCategory(float weight) const { return GetLoadCategory(weight, GetCarryCapacity()); }
+    bool IsFitForDuty() const;
+    int GetArmourSoundMaterial() const;   // 16 without an inventory; -1 for none
+    int GetWeaponPose() const;
+    int GetHandsPose(int mode) const;
+
+    // --- saving ----------------------------------------------------------------------------------
+    // Record "StratUnit": saved-game content only. The load replaces the character and the
+    // inventory first and rebuilds names and model parts after a successful read.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+    void PrepareSave();
+    void PrepareLoad();
+    void AfterLoad(int mask);
+    // Writes the inventory as a whole "Inventory" record file; the record code (-1 when the file
+    // cannot be written).
+    static int SaveInventoryToFile(CInventory& inv, const char* fileName);
+
+    // --- scene presence (CStratUnit_Model.cpp) ---------------------------------------------------
+    // Builds the unit node and its parts; nothing without a scene or an inventory.
+    void AttachToScene(SceneNode* parent, CSceneObject* newScene, int extra) override;
+    // The parts sit below the unit node: when it goes, they forget theirs too.
+    void ForgetNode() override;
+    virtual void DetachFromScene();
+    void BuildBody(CSceneObject* inScene);
+    void BuildHead(CSceneObject* inScene);
+    void DetachParts();
+    void Show();
+    void HideNodes();
+    void ShowQuestionMark();
+    void ShowWarningMark();
+    void SetShadowEnabled(bool on);
+    bool IsBodyHidden() const;
+    bool AreBodyAndMarksHidden() const;
+
+    // --- members ---------------------------------------------------------------------------------
+    CMDSStream* recordStream = nullptr;
+    std::unique_ptr<CInventory> inventory;
+    std::unique_ptr<CCharacter> character;
+    olk::CAString parentAttachPoint;
+    int modelMode = 0;
+    int shownModelMode = 0;
+    int headBone = -1;
+    int spineBone = -1;
+    bool humanoid = false;
+    bool separateHead = false;
+    olk::CLocString name;
+    olk::CLocString nick;
+    olk::CAString armsName;
+    olk::CAString legsName;
+    olk::CAString headName;
+    int armIndex = -1;
+    int legIndex = -1;
+    int headIndex = -1;
+    bool useWornArmour = true;
+    CModelObject body;
+    CModelObject head;
+    CModelObject mimicHead;
+    CModelObject backpack;
+    CModelObject particle;
+    CModelObject shadow;
+    CModelObject questionMark{1};
+    CModelObject warningMark{1};
+    CModelObject droneGun;
+    CModelObject droneSensors[3];
+    CModelObject droneAttachments[3];
+    olk::CAString nameText;
+    olk::CAString nickText;
+    bool isInActiveSquad = false;
+    bool isShipped = false;
+    bool isDrifted = false;
+    int id = 0;
+    void* tacticalUnit = nullptr;   // the tactical unit playing this soldier; not owned
+    bool poseCurrent = false;
+    int actorIndex = -1;
+    int armourModelIndex = -1;
+    int baseArmourSubraceVariant = -1;
+    bool bodyFromItem = false;
+    int costs[3] = {0, 0, 0};
+    olk::CAString soldierVoiceName;
+    int voiceIndex = -1;
+    int speechPositionMode = 1;
+
+private:
+    const CSubRaceRecord* SubRace() const;
+    int SubRaceKind() const;
+    int SubRaceIndex() const;
+    const CHeadRecord* HeadRecord() const;
+    const CArmourSrRecord* ArmourModelRecord(int index) const;
+    int ArmourOfUnit() const;   // the Equipment index of the actor's or the sub-race's base armour
+    int ChooseHead() const;     // with the substitute kinds
+    void ChooseArmsAndLegs(bool keepArms, bool keepLegs);
+    CItem* SlotItem(int slot) const;
+};

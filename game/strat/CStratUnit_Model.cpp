@@ -1,0 +1,239 @@
+// The soldier's scene presence: the unit node "Unit_<id>" under the parent, the body dressed by the
+// worn armour (or the unit's own armour model), the head, the backpack, the arms and legs, the
+// models of held items (not on drones), the shadow and the two marks. Parts keep their nodes while
+// the model they show stays the same and rebuild them when it changes.
+
+#include "game/strat/CStratUnit.h"
+
+#include "game/configdb/GameConfigDB.h"
+#include "game/items/CInventory.h"
+#include "game/items/CItem.h"
+#include "game/items/Equipment.h"
+#include "game/items/ItemServices.h"
+#include "game/strat/CCharacter.h"
+#include "libvorrel/scene/game/CSceneObject.h"
+#include "libvorrel/scene/graph/SceneNode.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* SHADOW_MODEL = "Tactical\\Models\\Units\\shadow1x1.TXT";
+constexpr const char* QUESTION_MARK_MODEL = "Tactical/Models/Marks/question.txt";
+constexpr const char* WARNING_MARK_MODEL = "Tactical/Models/Marks/warning.txt";
+constexpr unsigned SHADOW_NODE_FLAG = 0x40000;
+constexpr float UNIT_BOX_HALF_SIZE = 150.0f;
+
+}   // namespace
+
+void CStratUnit::AttachToScene(SceneNode* parent, CSceneObject* newScene, int)
+{
+    if (!newScene || !inventory)
+        return;
+    scene = newScene;
+    char unitName[32];
+    std::snprintf(unitName, sizeof(unitName), "Unit_%d", id);
+    AddNode(parent, olk::CAString(), unitName, parentAttachPoint.c_str(), newScene);
+    separateHead = !headName.IsEmpty();
+    BuildBody(newScene);
+    BuildHead(newScene);
+
+    const int kind = SubRaceKind();
+    const int subRaceIndex = SubRaceIndex();
+    if (actorIndex == -1 && g_GameConfigDB) {
+        const auto& arms = g_GameConfigDB->armTable.Records();
+        const auto& legs = g_GameConfigDB->legTable.Records();
+        if (character->HasArms()) {
+            const olk::CAString armModel =
+                armIndex >= 0 && armIndex < int(arms.size()) ? arms[size_t(armIndex)].inGame : olk::CAString();
+            inventory->AttachUpperLimbsModel(body.node, newScene, kind, subRaceIndex, armModel.c_str());
+        }
+        if (character->HasLegs()) {
+            const olk::CAString legModel =
+                legIndex >= 0 && legIndex < int(legs.size()) ? legs[size_t(legIndex)].inGame : olk::CAString();
+            inventory->AttachLowerLimbsModel(body.node, newScene, kind, subRaceIndex, legModel.c_str());
+        }
+    }
+    if (!IsDrone())
+        inventory->AttachModels(body.node, newScene, kind, subRaceIndex);
+
+    if (!questionMark.node) {
+        questionMark.AddChildNode(node, olk::CAString(QUESTION_MARK_MODEL), "mark_question", newScene);
+        questionMark.Hide();
+    }
+    if (!warningMark.node) {
+        warningMark.AddChildNode(node, olk::CAString(WARNING_MARK_MODEL), "mark_warning", newScene);
+        warningMark.Hide();
+    }
+    if (!shadow.node) {
+        shadow.AddChildNode(body.node, olk::CAString(SHADOW_MODEL), "blob_shadow", newScene);
+        if (shadow.node) {
+            shadow.node->SetFlags(SHADOW_NODE_FLAG, true, true);
+            newScene->DisableNode(shadow.node);   // the shadow starts off
+        }
+    }
+    newScene->SetNodeBox(node, 0.0f, 0.0f, 0.0f, UNIT_BOX_HALF_SIZE);
+    newScene->SetNodeAnimTime(node, lastAnimTime);
+}
+
+void CStratUnit::BuildBody(CSceneObject* inScene)
+{
+    if (!inScene)
+        return;
+    CItem* worn = useWornArmour && inventory ? inventory->GetBodyArmourItem() : nullptr;
+    int modelIndex = worn ? GetArmourModelIndex(worn) : -1;
+    if (modelIndex == -1) {
+        modelIndex = armourModelIndex;
+        worn = nullptr;
+    }
+    const CArmourSrRecord* record = ArmourModelRecord(modelIndex);
+    if (!record) {
+        body.RemoveNode(inScene);
+        body.AddChildNode(node, olk::CAString(), "Body", inScene);
+        body.modelKey = 0;
+        DetachParts();
+        return;
+    }
+    separateHead = record->head != 0;
+    bool shownFromItem = false;
+    if (worn && !IsDrone() && worn->HasAttachedItems()) {
+        shownFromItem = body.ShowItem(worn, inScene, node, nullptr, 2, SubRaceIndex(), GetArmourVariant(worn));
+        bodyFromItem = true;
+        if (shownFromItem)
+            DetachParts();
+    }
+    const int key = worn ? worn->tagId : 0;
+    bool rebuilt = false;
+    if (body.modelKey != key || !body.node) {
+        if (body.node && body.modelKey != key) {
+            body.RemoveNode(inScene);
+            DetachParts();
+        }
+        body.AddChildNode(node, record->inGame, "Body", inScene);
+        body.modelKey = key;
+        bodyFromItem = false;
+        rebuilt = true;
+    }
+    if (rebuilt || shownFromItem) {
+        const Equipment* armour = record->armourIndex >= 0 ? itemsvc::EquipmentAt(record->armourIndex) : nullptr;
+        if (armour && armour->armour && armour->armour->backpack && !record->backpack.IsEmpty())
+            backpack.AddChildNode(body.node, record->backpack, "Backpack", inScene);
+        else
+            backpack.RemoveNode(inScene);
+    }
+}
+
+void CStratUnit::BuildHead(CSceneObject* inScene)
+{
+    if (!inScene)
+        return;
+    if (!separateHead) {
+        inScene->DisableNode(modelMode == 1 ? mimicHead.node : head.node);
+    } else if (modelMode == 1) {
+        const olk::CAString file = GetMimicHeadFile();
+        if (!file.IsEmpty())
+            mimicHead.AddChildNode(body.node, file, "MimicHead", inScene);
+        if (shownModelMode != modelMode)
+            inScene->DisableNode(head.node);
+        inScene->EnableNode(mimicHead.node);
+        if (IsBodyHidden())
+            inScene->HideNode(mimicHead.node);
+    } else {
+        const olk::CAString file = GetHeadModelFile();
+        if (!file.IsEmpty())
+            head.AddChildNode(body.node, file, "Head", inScene);
+        if (shownModelMode != modelMode)
+            inScene->DisableNode(mimicHead.node);
+        inScene->EnableNode(head.node);
+        if (IsBodyHidden())
+            inScene->HideNode(head.node);
+    }
+    shownModelMode = modelMode;
+}
+
+void CStratUnit::DetachParts()
+{
+    head.ForgetNode();
+    mimicHead.ForgetNode();
+    backpack.ForgetNode();
+    particle.ForgetNode();
+    shadow.ForgetNode();
+    droneGun.ForgetNode();
+    for (CModelObject& part : droneSensors)
+        part.ForgetNode();
+    for (CModelObject& part : droneAttachments)
+        part.ForgetNode();
+    if (inventory)
+        inventory->ForgetNode();
+}
+
+void CStratUnit::ForgetNode()
+{
+    CModelObject::ForgetNode();
+    body.ForgetNode();
+    DetachParts();
+    questionMark.ForgetNode();
+    warningMark.ForgetNode();
+}
+
+void CStratUnit::DetachFromScene()
+{
+    ForgetNode();
+}
+
+void CStratUnit::Show()
+{
+    if (!scene)
+        return;
+    scene->UnhideNodeRecursive(node);
+    questionMark.Hide();
+    warningMark.Hide();
+}
+
+void CStratUnit::HideNodes()
+{
+    Hide();
+    body.Hide();
+    questionMark.Hide();
+    warningMark.Hide();
+}
+
+void CStratUnit::ShowQuestionMark()
+{
+    if (!scene)
+        return;
+    scene->UnhideNode(node);
+    scene->UnhideNode(questionMark.node);
+    body.Hide();
+    warningMark.Hide();
+}
+
+void CStratUnit::ShowWarningMark()
+{
+    if (!scene)
+        return;
+    scene->UnhideNode(node);
+    scene->UnhideNode(warningMark.node);
+    body.Hide();
+    questionMark.Hide();
+}
+
+void CStratUnit::SetShadowEnabled(bool on)
+{
+    if (!scene)
+        return;
+    if (on)
+        scene->EnableNode(shadow.node);
+    else
+        scene->DisableNode(shadow.node);
+}
+
+bool CStratUnit::IsBodyHidden() const
+{
+    return scene && scene->IsNodeHidden(body.node);
+}
+
+bool CStratUnit::AreBodyAndMarksHidden() const
+{
+    return IsBodyHidden() && scene->IsNodeHidden(questionMark.node) && scene->IsNodeHidden(warningMark.node);
+}

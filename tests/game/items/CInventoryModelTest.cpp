@@ -1,0 +1,195 @@
+// Slot sets on a unit's model in a real scene: which slots a kind shows, at which helper, what an
+// empty slot shows, and what the nodes do when the slot set forgets them or is copied.
+#include "game/items/CInventory.h"
+
+#include "game/items/Equipment.h"
+#include "libvorrel/core/MDSRecordContainers.h"
+#include "libvorrel/scene/game/CSceneObject.h"
+#include "libvorrel/scene/graph/SceneNode.h"
+#include "tests/game/items/ItemTestSupport.h"
+#include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/support/MDSTextStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace itemtest;
+
+namespace {
+
+constexpr int SUB_RACE_KIND = 1;
+constexpr int SUB_RACE_ROW = 0;
+
+class SlotModels : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(table.loadResult, 0);
+        CItem::ResetCreatedTags();
+        mdstest::Reading in(Fixture("Strategic/Configs/StratGame/Equipment/Inventory.txt"));
+        ASSERT_EQ(LoadRecordArrayField(13, &in.stream, "ListOfInventory", templates, lsmTemplate, true), 0);
+        world = std::make_unique<SceneWorld>();
+        scene = std::make_unique<CSceneObject>();
+        scene->CreateScene();
+        for (const char* name : {"Assault rifle", "Browning knife", "Combat helmet", "Medikit", "Scout drone"})
+            table.Row(name).model = "twomesh.mdl";
+        table.Row("Assault rifle").rightHandHelper = "hlp_top";
+        body = scene->AddModelFromFiles(nullptr, olk::CAString(), olk::CAString("twomesh.mdl"), olk::CAString(),
+                                        nullptr, olk::CAString("Body"), nullptr, 0);
+        ASSERT_NE(body, nullptr);
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        world.reset();
+    }
+
+    CInventory Make(const char* kindName)
+    {
+        for (const CInventory& record : templates)
+            if (record.name == kindName) {
+                CInventory inventory;
+                inventory.CreateFromRecord(record);
+                return inventory;
+            }
+        ADD_FAILURE() << kindName;
+        return CInventory();
+    }
+    void Put(CInventory& inventory, const char* item, int kind)
+    {
+        std::unique_ptr<CItem> made = table.Make(item);
+        ASSERT_TRUE(inventory.PlaceAt(made, 0, 0, kind)) << item;
+    }
+    SceneNode* NodeOf(CInventory& inventory, int kind) { return inventory.SlotOfKind(kind)->node; }
+
+    EquipmentFixture table;
+    std::vector<CInventory> templates;
+    std::unique_ptr<SceneWorld> world;
+    std::unique_ptr<CSceneObject> scene;
+    SceneNode* body = nullptr;
+};
+
+}   // namespace
+
+TEST_F(SlotModels, AHumanShowsHandsAndHelmetAtTheirHelpers)
+{
+    CInventory human = Make("Human");
+    Put(human, "Assault rifle", SLOT_RIGHT_HAND);
+    Put(human, "Combat helmet", SLOT_HELMET);
+    Put(human, "Medikit", SLOT_BELT);
+    human.AttachModels(body, scene.get(), SUB_RACE_KIND, SUB_RACE_ROW);
+
+    SceneNode* rifle = NodeOf(human, SLOT_RIGHT_HAND);
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_STREQ(rifle->GetName(), "Assault rifle");
+    EXPECT_EQ(rifle->GetParent(), body);
+    EXPECT_GE(rifle->GetHelperIndex(), 0);   // at the record's right-hand helper
+    EXPECT_EQ(human.SlotOfKind(SLOT_RIGHT_HAND)->modelKey, human.GetRightHandItem()->tagId);
+
+    SceneNode* helmet = NodeOf(human, SLOT_HELMET);
+    ASSERT_NE(helmet, nullptr);
+    EXPECT_EQ(helmet->GetParent(), body);
+    EXPECT_LT(helmet->GetHelperIndex(), 0);   // no helper outside the hands
+    EXPECT_EQ(NodeOf(human, SLOT_LEFT_HAND), nullptr);
+    EXPECT_EQ(NodeOf(human, SLOT_BELT), nullptr);   // the belt is never shown
+    EXPECT_EQ(body->FindByName("Medikit"), nullptr);
+}
+
+TEST_F(SlotModels, TheSameItemKeepsItsNodeAndAnotherReplacesIt)
+{
+    CInventory human = Make("Human");
+    Put(human, "Browning knife", SLOT_RIGHT_HAND);
+    human.AttachHandModels(body, scene.get(), SUB_RACE_KIND, SUB_RACE_ROW);
+    SceneNode* knife = NodeOf(human, SLOT_RIGHT_HAND);
+    ASSERT_NE(knife, nullptr);
+    human.AttachHandModels(body, scene.get(), SUB_RACE_KIND, SUB_RACE_ROW);
+    EXPECT_EQ(NodeOf(human, SLOT_RIGHT_HAND), knife);
+
+    const size_t shown = body->GetChildren().size();
+
+    human.DeleteItemsInSlot(SLOT_RIGHT_HAND);
+    Put(human, "Assault rifle", SLOT_RIGHT_HAND);
+    human.AttachHandModels(body, scene.get(), SUB_RACE_KIND, SUB_RACE_ROW);
+    ASSERT_NE(NodeOf(human, SLOT_RIGHT_HAND), nullptr);
+    EXPECT_STREQ(NodeOf(human, SLOT_RIGHT_HAND)->GetName(), "Assault rifle");
+    EXPECT_EQ(body->GetChildren().size(), shown);   // the knife's node went
+
+    human.DeleteItemsInSlot(SLOT_RIGHT_HAND);
+    human.AttachHandModels(body, scene.get(), SUB_RACE_KIND, SUB_RACE_ROW);
+    EXPECT_EQ(NodeOf(human, SLOT_RIGHT_HAND), nullptr);
+    EXPECT_EQ(body->FindByName("Assault rifle"), nullptr);
+    EXPECT_EQ(body->GetChildren().size(), shown - 1);
+    EXPECT_EQ(human.SlotOfKind(SLOT_RIGHT_HAND)->modelKey, 0);
+}
+
+TEST_F(SlotModels, AnEmptyLimbSlotShowsTheDefaultModel)
+{
+    CInventory cyborg = Make("Cyborg");
+    CEquipSlot limbs(SLOT_UPPER_LIMBS);
+    limbs.grid.resize(1);
+    limbs.grid[0].squares.resize(1);
+    limbs.grid[0].squares[0].valid = true;
+    cyborg.slots.push_back(limbs);
+    cyborg.AttachUpperLimbsModel(body, scene.get(), SUB_RACE_KIND, SUB_RACE_ROW, "twomesh.mdl");
+    SceneNode* arms = NodeOf(cyborg, SLOT_UPPER_LIMBS);
+    ASSERT_NE(arms, nullptr);
+    EXPECT_STREQ(arms->GetFileName(), "twomesh.mdl");
+    EXPECT_EQ(arms->GetParent(), body);
+    EXPECT_EQ(cyborg.SlotOfKind(SLOT_UPPER_LIMBS)->modelKey, 0);
+
+    // Without a slot of the kind nothing happens.
+    const size_t before = body->GetChildren().size();
+    CInventory human = Make("Human");
+    human.AttachUpperLimbsModel(body, scene.get(), SUB_RACE_KIND, SUB_RACE_ROW, "twomesh.mdl");
+    human.AttachLowerLimbsModel(body, scene.get(), SUB_RACE_KIND, SUB_RACE_ROW, "twomesh.mdl");
+    EXPECT_EQ(body->GetChildren().size(), before);
+
+    // Without a default model an empty slot lets its node go.
+    cyborg.AttachUpperLimbsModel(body, scene.get(), SUB_RACE_KIND, SUB_RACE_ROW, "");
+    EXPECT_EQ(NodeOf(cyborg, SLOT_UPPER_LIMBS), nullptr);
+    EXPECT_EQ(body->GetChildren().size(), before - 1);
+}
+
+TEST_F(SlotModels, NoModelWithoutASubRaceOrForADroneBody)
+{
+    CInventory human = Make("Human");
+    Put(human, "Browning knife", SLOT_RIGHT_HAND);
+    human.AttachHandModels(body, scene.get(), SUB_RACE_KIND, -1);
+    EXPECT_EQ(NodeOf(human, SLOT_RIGHT_HAND), nullptr);
+    human.AttachHandModels(body, nullptr, SUB_RACE_KIND, SUB_RACE_ROW);
+    EXPECT_EQ(NodeOf(human, SLOT_RIGHT_HAND), nullptr);
+
+    Equipment& drone = table.Row("Scout drone");
+    drone.slotClass = 3;
+    drone.category = 4;
+    CInventory holder = Make("Human");
+    std::unique_ptr<CItem> body2 = table.Make("Scout drone");
+    ASSERT_TRUE(body2->IsDroneBody());
+    ASSERT_TRUE(holder.SlotOfKind(SLOT_RIGHT_HAND)->PlaceAt(body2, 0, 0));
+    holder.AttachHandModels(body, scene.get(), SUB_RACE_KIND, SUB_RACE_ROW);
+    EXPECT_EQ(NodeOf(holder, SLOT_RIGHT_HAND), nullptr);
+}
+
+TEST_F(SlotModels, ForgettingKeepsTheNodesInTheSceneAndCopiesHaveNone)
+{
+    CInventory human = Make("Human");
+    Put(human, "Browning knife", SLOT_RIGHT_HAND);
+    Put(human, "Combat helmet", SLOT_HELMET);
+    human.AttachModels(body, scene.get(), SUB_RACE_KIND, SUB_RACE_ROW);
+    ASSERT_NE(NodeOf(human, SLOT_RIGHT_HAND), nullptr);
+
+    CInventory copy(human);
+    EXPECT_EQ(NodeOf(copy, SLOT_RIGHT_HAND), nullptr);
+    EXPECT_EQ(NodeOf(copy, SLOT_HELMET), nullptr);
+    EXPECT_NE(NodeOf(human, SLOT_RIGHT_HAND), nullptr);
+
+    const size_t shown = body->GetChildren().size();
+    human.ForgetNode();
+    EXPECT_EQ(NodeOf(human, SLOT_RIGHT_HAND), nullptr);
+    EXPECT_EQ(NodeOf(human, SLOT_HELMET), nullptr);
+    EXPECT_EQ(human.SlotOfKind(SLOT_RIGHT_HAND)->modelKey, 0);
+    EXPECT_EQ(body->GetChildren().size(), shown);   // still the scene's
+}

@@ -1,0 +1,448 @@
+// Soldiers: identity, the choice of model parts and voice, troop names, drones, equipment-derived
+// values, the record "StratUnit" and the hooks around it.
+#include "game/strat/CStratUnit.h"
+
+#include "game/configdb/GameConfigDB.h"
+#include "game/items/CInventory.h"
+#include "game/items/CItem.h"
+#include "game/items/Equipment.h"
+#include "game/strat/CCharacter.h"
+#include "libvorrel/core/MDSRecordContainers.h"
+#include "olk/Random.h"
+#include "tests/game/strat/SoldierTestSupport.h"
+#include "tests/support/MDSTextStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace soldiertest;
+
+namespace {
+
+std::string Save(CStratUnit& unit)
+{
+    return mdstest::WriteText([&](CMDSStream* s) { unit.LoadSave(14, s, "unit", lsmState); });
+}
+
+int Load(CStratUnit& unit, const std::string& text)
+{
+    mdstest::Reading reading(text, true);
+    return unit.LoadSave(13, &reading.stream, "unit", lsmState);
+}
+
+}   // namespace
+
+TEST_F(Soldiers, ANewUnitHasACharacterButNoInventoryOrModel)
+{
+    CStratUnit unit(RACE_HUMAN, 1, 2);
+    ASSERT_NE(unit.GetCharacter(), nullptr);
+    EXPECT_EQ(unit.GetCharacter()->race, RACE_HUMAN);
+    EXPECT_EQ(unit.GetCharacter()->subRace, 1);
+    EXPECT_EQ(unit.GetCharacter()->originSide, 2);
+    EXPECT_TRUE(unit.humanoid);   // sub-race kind 1 is humanoid in the fixture
+    EXPECT_EQ(unit.GetInventory(), nullptr);
+    EXPECT_EQ(unit.node, nullptr);
+    EXPECT_EQ(unit.id, 0);
+    EXPECT_EQ(unit.baseArmourSubraceVariant, -1);
+    EXPECT_EQ(unit.voiceIndex, -1);
+
+    unit.SetCost(1, 10);
+    unit.SetCost(2, 20);
+    unit.SetCost(3, 30);
+    unit.SetCost(4, 40);   // ignored
+    unit.SetCost(0, 50);   // ignored
+    int human = 0, cyborg = 0, psionic = 0;
+    unit.GetCosts(human, cyborg, psionic);
+    EXPECT_EQ(human, 10);
+    EXPECT_EQ(cyborg, 20);
+    EXPECT_EQ(psionic, 30);
+}
+
+TEST_F(Soldiers, BodyKindFollowsRaceAndSubRace)
+{
+    struct Case { int race, subRace, kind; bool drone; };
+    const Case cases[] = {{1, 1, 0, false}, {1, 2, 1, false}, {2, 6, 2, false}, {3, 4, 3, false},
+                          {11, 28, 4, true}, {5, 17, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.race * 100 + c.subRace);
+        CStratUnit unit(c.race, c.subRace, 0);
+        EXPECT_EQ(unit.GetBodyKind(), c.kind);
+        EXPECT_EQ(unit.IsDrone(), c.drone);
+    }
+}
+
+TEST_F(Soldiers, NameIsCopiedIntoTheNick)
+{
+    CStratUnit unit;
+    unit.SetName(olk::CLocString("Jack"));
+    EXPECT_EQ(Narrow(unit.name), "Jack");
+    EXPECT_EQ(Narrow(unit.nick), "Jack");
+    EXPECT_STREQ(unit.nick.GetKey().c_str(), "Jack");
+    olk::CLocString nick("J");
+    nick.SetTextFromKey();
+    unit.SetNick(nick);
+    EXPECT_EQ(Narrow(unit.nick), "J");
+    EXPECT_EQ(Narrow(unit.name), "Jack");
+}
+
+TEST_F(Soldiers, ModelPartsComeFromTheTablesOfTheSubRace)
+{
+    CStratUnit unit(RACE_HUMAN, 1, 0);
+    unit.SetupAppearance();
+    EXPECT_EQ(unit.baseArmourSubraceVariant, 0);
+    EXPECT_EQ(unit.armourModelIndex, 0);
+    EXPECT_STREQ(unit.headName.c_str(), "HeadMale");
+    EXPECT_EQ(unit.GetHeadModelFile(), olk::CAString("Tactical/Models/Heads/male.txt"));
+    EXPECT_EQ(unit.GetMimicHeadFile(), olk::CAString("Tactical/Models/Heads/male_face.txt"));
+    EXPECT_TRUE(unit.armsName == "ArmsA" || unit.armsName == "ArmsB");
+    EXPECT_STREQ(unit.legsName.c_str(), "LegsMale");
+    EXPECT_STREQ(unit.soldierVoiceName.c_str(), "VoiceMale");
+    EXPECT_EQ(unit.voiceIndex, 0);
+}
+
+TEST_F(Soldiers, AKindWithoutHeadsOfItsOwnBorrowsASubstitute)
+{
+    // Kind 33 (CivFemale) has heads but no Head row of its own: with an armour model it takes a
+    // kind-2 head; without one it stays bare.
+    CStratUnit dressed(RACE_HUMAN, 33, 0);
+    dressed.SetupModelParts();
+    ASSERT_NE(dressed.armourModelIndex, -1);
+    EXPECT_STREQ(dressed.headName.c_str(), "HeadFemale");
+
+    db().subRaceTable.Records()[size_t(SubRaceRow(33))].baseArmourIndex = -1;
+    CStratUnit bare(RACE_HUMAN, 33, 0);
+    bare.SetupModelParts();
+    EXPECT_EQ(bare.armourModelIndex, -1);
+    EXPECT_EQ(bare.headIndex, -1);
+    EXPECT_TRUE(bare.headName.IsEmpty());
+}
+
+TEST_F(Soldiers, OnlyHumanSubRacesAndDronesHaveAVoice)
+{
+    CStratUnit seer(RACE_HUMAN, 5, 0);   // kind 5: no voice
+    seer.soldierVoiceName = "VoiceMale";
+    seer.ChooseVoice();
+    EXPECT_EQ(seer.voiceIndex, -1);
+    EXPECT_TRUE(seer.soldierVoiceName.IsEmpty());
+
+    CStratUnit female(RACE_HUMAN, 2, 0);   // kind 2 has no voice row: none found
+    female.ChooseVoice();
+    EXPECT_EQ(female.voiceIndex, -1);
+}
+
+TEST_F(Soldiers, ResolvingKeepsSavedNamesThatStillExist)
+{
+    CStratUnit unit(RACE_HUMAN, 1, 0);
+    unit.headName = "HeadMale";
+    unit.armsName = "ArmsB";
+    unit.legsName = "LegsGone";
+    unit.soldierVoiceName = "VoiceUnknown";
+    unit.ResolveModelParts();
+    EXPECT_STREQ(unit.armsName.c_str(), "ArmsB");     // kept
+    EXPECT_STREQ(unit.legsName.c_str(), "LegsMale");  // chosen afresh
+    EXPECT_STREQ(unit.headName.c_str(), "HeadMale");
+    EXPECT_STREQ(unit.soldierVoiceName.c_str(), "VoiceMale");   // a random one of the sub-race
+    EXPECT_EQ(unit.baseArmourSubraceVariant, 0);                // -1 was chosen again
+    EXPECT_EQ(unit.armourModelIndex, 0);
+}
+
+TEST_F(Soldiers, TroopNamesAreTranslatedByNumber)
+{
+    services.texts["Subrace/001::NAME"] = "Male";
+    services.texts["TroopName/007::NAME"] = "Hawk";
+    services.texts["TroopName/007::SIGN"] = "H";
+    CStratUnit unit(RACE_HUMAN, 1, 0);
+
+    unit.SetTroopName(-1, false);
+    EXPECT_EQ(Narrow(unit.name), "Male");
+    EXPECT_EQ(Narrow(unit.nick), "Male");
+
+    unit.SetTroopName(0, false);   // the record "Hawk" with id 7
+    EXPECT_EQ(Narrow(unit.name), "Hawk");
+    EXPECT_STREQ(unit.name.GetKey().c_str(), "TroopHawk");
+    EXPECT_EQ(Narrow(unit.nick), "H");
+
+    unit.SetNick(olk::CLocString("X"));
+    unit.SetTroopName(0, true);
+    EXPECT_STREQ(unit.nick.GetKey().c_str(), "X");
+
+    unit.SetTroopName(1, false);   // a record numbered -1 changes nothing
+    EXPECT_STREQ(unit.name.GetKey().c_str(), "TroopHawk");
+    unit.SetTroopName(50, false);  // no such row: nothing either
+    EXPECT_STREQ(unit.name.GetKey().c_str(), "TroopHawk");
+}
+
+TEST_F(Soldiers, DefaultEquipmentIsTheInventoryOfTheSubRace)
+{
+    CStratUnit unit(RACE_HUMAN, 1, 0);
+    unit.EquipDefault(false);
+    ASSERT_NE(unit.GetInventory(), nullptr);
+    EXPECT_EQ(unit.GetInventory()->kind, 2);
+    EXPECT_TRUE(unit.GetInventory()->HasSlot(SLOT_BACKPACK));
+
+    // Handing the inventory to another soldier first keeps it alive.
+    CStratUnit other(RACE_HUMAN, 1, 0);
+    other.SetInventory(std::unique_ptr<CInventory>(unit.GetInventory()));
+    unit.EquipDefault(true);
+    ASSERT_NE(unit.GetInventory(), nullptr);
+    EXPECT_NE(unit.GetInventory(), other.GetInventory());
+    EXPECT_EQ(other.GetInventory()->kind, 2);
+
+    CStratUnit seer(RACE_HUMAN, 5, 0);   // equip_name names no inventory kind
+    seer.EquipDefault(false);
+    EXPECT_EQ(seer.GetInventory(), nullptr);
+}
+
+TEST_F(Soldiers, ItemsThatDoNotFitGoBackToTheStore)
+{
+    CStratUnit unit(RACE_HUMAN, 1, 0);
+    unit.EquipDefault(false);
+    std::unique_ptr<CItem> rifle = table.Make("Assault rifle");
+    CItem* riflePtr = rifle.get();
+    EXPECT_TRUE(unit.PlaceItem(std::move(rifle), SLOT_RIGHT_HAND));
+    EXPECT_EQ(unit.GetRightHandItem(), riflePtr);
+    EXPECT_TRUE(services.store.empty());
+
+    // A pistol in the right hand pushes the rifle out: it lands in the store.
+    std::unique_ptr<CItem> launcher = table.Make("Grenade launcher");
+    CItem* launcherPtr = launcher.get();
+    EXPECT_TRUE(unit.PlaceItem(std::move(launcher), SLOT_RIGHT_HAND));
+    EXPECT_EQ(unit.GetRightHandItem(), launcherPtr);
+    ASSERT_EQ(services.store.size(), 1u);
+    EXPECT_EQ(services.store[0].get(), riflePtr);
+
+    // Armour never fits the backpack.
+    EXPECT_FALSE(unit.PlaceItem(table.Make("Heavy armour"), SLOT_BACKPACK));
+    ASSERT_EQ(services.store.size(), 2u);
+    EXPECT_STREQ(services.store[1]->definitionName.c_str(), "Heavy armour");
+
+    // A unit without an inventory keeps nothing.
+    CStratUnit bare(RACE_HUMAN, 5, 0);
+    EXPECT_FALSE(bare.PlaceItem(table.Make("Medikit"), SLOT_BELT));
+    EXPECT_EQ(services.store.size(), 3u);
+}
+
+TEST_F(Soldiers, ActorsTakeTheirSubRaceNameAndRightHandItem)
+{
+    services.texts["Actor/001::NAME"] = "Commander";
+    CStratUnit unit;
+    unit.MakeFromActor(0);
+    EXPECT_EQ(unit.actorIndex, 0);
+    EXPECT_EQ(unit.GetCharacter()->subRace, 1);
+    EXPECT_EQ(unit.GetCharacter()->originSide, 4);
+    EXPECT_STREQ(unit.headName.c_str(), "HeadMale");
+    EXPECT_STREQ(unit.armsName.c_str(), "ArmsA");   // the actor's own arms
+    EXPECT_EQ(unit.baseArmourSubraceVariant, 0);    // the actor's variant
+    ASSERT_NE(unit.GetInventory(), nullptr);
+    ASSERT_NE(unit.GetRightHandItem(), nullptr);
+    EXPECT_STREQ(unit.GetRightHandItem()->definitionName.c_str(), "Assault rifle");
+
+    CStratUnit mutant;
+    mutant.MakeFromActor(1);   // right hand "Dummy mutant long range": nothing is made
+    EXPECT_EQ(mutant.GetRightHandItem(), nullptr);
+
+    CStratUnit nobody;
+    nobody.MakeFromActor(2);   // no sub-race: only the index changes
+    EXPECT_EQ(nobody.actorIndex, 2);
+    EXPECT_EQ(nobody.GetInventory(), nullptr);
+}
+
+TEST_F(Soldiers, LoadCategoryByRatioOfWeightToCapacity)
+{
+    struct Case { float weight; int category; };
+    const Case cases[] = {{0.0f, 0},    {99.9f, 0},   {100.0f, 1}, {124.9f, 1}, {125.0f, 2},
+                          {149.9f, 2},  {150.0f, 3},  {199.9f, 3}, {200.0f, 5}, {1000.0f, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weight);
+        EXPECT_EQ(CStratUnit::GetLoadCategory(c.weight, 100.0f), c.category);
+    }
+}
+
+TEST_F(Soldiers, FitForDutyUpToAFifthOfPermanentDamage)
+{
+    struct Case { int permanent; bool fit; };
+    const Case cases[] = {{0, true}, {199, true}, {200, true}, {201, false}, {900, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.permanent);
+        CStratUnit unit;
+        unit.GetCharacter()->health.SetMaxHitPoints(1000);
+        unit.GetCharacter()->health.AddDamage(c.permanent, 0, 0);
+        EXPECT_EQ(unit.IsFitForDuty(), c.fit);
+    }
+}
+
+TEST_F(Soldiers, DroneTypeFromTheBodyName)
+{
+    struct Case { const char* name; int type; };
+    const Case cases[] = {{"fighter Scout", 2}, {"Defender fighter", 1}, {"scout", 3},
+                          {"Fighter", 2}, {"Observer", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStratUnit drone(RACE_DRONE, 28, 0);
+        drone.SetInventory(MakeDroneInventory());
+        std::unique_ptr<CItem> body = table.Make("Scout drone");
+        body->definitionName = c.name;
+        drone.EquipDroneBody(std::move(body), true);
+        EXPECT_EQ(drone.GetDroneType(), c.type);
+    }
+}
+
+TEST_F(Soldiers, DroneBodyFillsTheRightHandAndACopyDressesIt)
+{
+    CStratUnit drone(RACE_DRONE, 28, 0);
+    drone.SetInventory(MakeDroneInventory());
+    std::unique_ptr<CItem> first = table.Make("Scout drone");
+    first->name.SetText(olk::CWString(u"Scout Mk1"));
+    CItem* firstPtr = first.get();
+    drone.EquipDroneBody(std::move(first), true);
+    EXPECT_EQ(drone.GetDroneBody(), firstPtr);
+    CInventory* inventory = drone.GetInventory();
+    ASSERT_EQ(inventory->CountItemsInSlot(SLOT_ARMOR), 1);
+    EXPECT_NE(inventory->GetSlotItem(0, SLOT_ARMOR), firstPtr);
+    EXPECT_STREQ(inventory->GetSlotItem(0, SLOT_ARMOR)->definitionName.c_str(), "Scout drone");
+
+    drone.NameDroneFromBody();
+    EXPECT_EQ(Narrow(drone.name), "Scout Mk1");
+    EXPECT_EQ(Narrow(drone.nick), "Scout");
+
+    // Without replace the previous body is a player's item: it goes to the store.
+    drone.EquipDroneBody(table.Make("Scout drone"), false);
+    ASSERT_EQ(services.store.size(), 1u);
+    EXPECT_EQ(services.store[0].get(), firstPtr);
+    EXPECT_EQ(inventory->CountItemsInSlot(SLOT_RIGHT_HAND), 1);
+    EXPECT_EQ(inventory->CountItemsInSlot(SLOT_ARMOR), 1);
+
+    // After a load the copy is made again from the body.
+    inventory->DeleteItemsInSlot(SLOT_ARMOR);
+    drone.SyncDroneBody();
+    EXPECT_EQ(inventory->CountItemsInSlot(SLOT_ARMOR), 1);
+    EXPECT_EQ(inventory->CountItemsInSlot(SLOT_RIGHT_HAND), 1);
+
+    CStratUnit soldier;
+    EXPECT_EQ(soldier.GetDroneBody(), nullptr);
+    EXPECT_EQ(soldier.GetDroneType(), 0);
+}
+
+TEST_F(Soldiers, PoseClassesFollowTheHandItems)
+{
+    CStratUnit unit(RACE_HUMAN, 1, 0);
+    EXPECT_EQ(unit.GetHandsPose(0), 0);   // no inventory
+    unit.EquipDefault(false);
+    EXPECT_EQ(unit.GetWeaponPose(), 0);
+    EXPECT_EQ(unit.GetHandsPose(0), 1);
+    table.Row("Assault rifle").animKind = 4;
+    unit.PlaceItem(table.Make("Assault rifle"), SLOT_RIGHT_HAND);
+    EXPECT_EQ(unit.GetWeaponPose(), 4);
+    EXPECT_EQ(unit.GetHandsPose(0), 3);
+    table.Row("Assault rifle").animKind = 5;
+    EXPECT_EQ(unit.GetWeaponPose(), 5);
+    EXPECT_EQ(unit.GetHandsPose(0), 5);
+    table.Row("Assault rifle").animKind = 1;
+    EXPECT_EQ(unit.GetWeaponPose(), 0);
+    EXPECT_EQ(unit.GetHandsPose(0), 1);
+}
+
+TEST_F(Soldiers, ArmourSoundMaterialOfTheWornOrTheOwnArmour)
+{
+    table.Row("Heavy armour").armour->soundMaterial = 6;
+    CStratUnit unit(RACE_HUMAN, 1, 0);
+    EXPECT_EQ(unit.GetArmourSoundMaterial(), 16);   // no inventory
+    unit.SetupModelParts();
+    unit.EquipDefault(false);
+    EXPECT_EQ(unit.GetArmourSoundMaterial(), 6);    // the armour model's equipment
+    table.Row("Combat helmet").armour->soundMaterial = 3;
+    unit.armourModelIndex = -1;
+    EXPECT_EQ(unit.GetArmourSoundMaterial(), -1);
+    ASSERT_TRUE(unit.PlaceItem(table.Make("Heavy armour"), SLOT_ARMOR));
+    EXPECT_EQ(unit.GetArmourSoundMaterial(), 6);
+}
+
+TEST_F(Soldiers, SaveLoadSaveKeepsTheBytes)
+{
+    CStratUnit unit(RACE_HUMAN, 1, 0);
+    unit.SetupAppearance();
+    unit.EquipDefault(false);
+    unit.PlaceItem(table.Make("Assault rifle"), SLOT_RIGHT_HAND);
+    unit.SetId(3);
+    unit.isShipped = true;
+    unit.name = "TroopHawk";
+    unit.nick.SetText(olk::CWString(u"Hawkeye"));
+    unit.GetCharacter()->health.AddDamage(10, 20, 0);
+    const std::string first = Save(unit);
+    EXPECT_NE(first.find("nick STR \"SABhAHcAawBlAHkAZQA=\""), std::string::npos) << first;
+    EXPECT_NE(first.find("name STR \"TroopHawk\""), std::string::npos);
+
+    services.texts["TroopName/007::NAME"] = "Hawk";
+    CStratUnit loaded;
+    ASSERT_EQ(Load(loaded, first), 0);
+    EXPECT_EQ(loaded.id, 3);
+    EXPECT_TRUE(loaded.isShipped);
+    EXPECT_EQ(Narrow(loaded.nick), "Hawkeye");   // the saved nick is kept
+    EXPECT_EQ(Narrow(loaded.name), "Hawk");
+    EXPECT_STREQ(loaded.name.GetKey().c_str(), "TroopHawk");
+    EXPECT_EQ(loaded.GetCharacter()->health.GetDamageLayer(1), 10);
+    ASSERT_NE(loaded.GetRightHandItem(), nullptr);
+    EXPECT_STREQ(loaded.GetRightHandItem()->definitionName.c_str(), "Assault rifle");
+    EXPECT_STREQ(loaded.headName.c_str(), unit.headName.c_str());
+    EXPECT_EQ(Save(loaded), first);
+}
+
+TEST_F(Soldiers, AnEmptyNickIsSavedEmpty)
+{
+    CStratUnit unit;
+    unit.nick.SetText(olk::CWString(u"Old"));
+    Save(unit);
+    unit.nick.SetText(olk::CWString());
+    const std::string text = Save(unit);
+    EXPECT_NE(text.find("nick STR \"\""), std::string::npos) << text;
+
+    // A name that is no troop name gives the sub-race's name to both.
+    services.texts["Subrace/001::NAME"] = "Male";
+    CStratUnit loaded;
+    ASSERT_EQ(Load(loaded, text), 0);
+    EXPECT_EQ(Narrow(loaded.name), "Male");
+    EXPECT_EQ(Narrow(loaded.nick), "Male");
+}
+
+TEST_F(Soldiers, AnUnknownSavedLegModelIsChosenAfresh)
+{
+    CStratUnit unit(RACE_HUMAN, 1, 0);
+    unit.SetupAppearance();
+    unit.armsName = "ArmsB";
+    unit.legsName = "LegsGone";
+    CStratUnit loaded;
+    ASSERT_EQ(Load(loaded, Save(unit)), 0);
+    EXPECT_STREQ(loaded.armsName.c_str(), "ArmsB");
+    EXPECT_STREQ(loaded.legsName.c_str(), "LegsMale");
+}
+
+TEST_F(Soldiers, ABrokenRecordFailsWithoutTouchingTheNames)
+{
+    CStratUnit unit;
+    unit.SetupAppearance();
+    std::string text = Save(unit);
+    const size_t at = text.find("isShipped BOOL");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 14, "isShipped INT");
+    CStratUnit loaded;
+    loaded.headName = "Before";
+    EXPECT_NE(Load(loaded, text), 0);
+    EXPECT_STREQ(loaded.headName.c_str(), "Before");
+    const std::string truncated = Save(unit).substr(0, 200);
+    CStratUnit cut;
+    EXPECT_NE(Load(cut, truncated), 0);
+}
+
+TEST_F(Soldiers, TheInventoryIsWrittenAsAWholeRecordFile)
+{
+    CStratUnit unit(RACE_HUMAN, 1, 0);
+    unit.EquipDefault(false);
+    unit.PlaceItem(table.Make("Medikit"), SLOT_BELT);
+    ScratchFolder folder;
+    ASSERT_EQ(CStratUnit::SaveInventoryToFile(*unit.GetInventory(), "inventory.txt"), 0);
+    const std::string text = ReadFileText("inventory.txt");
+    EXPECT_EQ(text.rfind("Inventory RECORD", 0), 0u) << text;
+    EXPECT_NE(text.find("Medikit"), std::string::npos);
+}
