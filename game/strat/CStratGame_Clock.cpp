@@ -45,6 +45,9 @@ void CStratGame::OnMinuteTick()
     if (myrmecolArrivalTime > 0)
         myrmecolArrivalTime -= minuteInterval;
     geosphere->MinuteUpdate();
+    // Research stands still while the bases cannot pay their upkeep.
+    if (!geosphere->IsUpkeepFailure())
+        research->UpdateResearch();
     eventScriptManager->MinuteStep();
 }
 

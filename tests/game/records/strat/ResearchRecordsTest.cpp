@@ -65,11 +65,11 @@ TEST_F(ResearchRecords, ConfigurationGivesKindsNamesAndAvailability)
 
     const CTechnologyList& techs = research.technologies;
     ASSERT_EQ(techs.size(), 2u);
-    EXPECT_STREQ(techs[0].displayName.GetKey().c_str(), "012::NAME");   // from its building
-    EXPECT_EQ(Narrow(techs[0].displayName.GetText()), "Capsule yard");
+    EXPECT_STREQ(techs[0].buildingText.GetKey().c_str(), "012::NAME");   // from its building
+    EXPECT_EQ(Narrow(techs[0].buildingText.GetText()), "Capsule yard");
     EXPECT_EQ(techs[0].purposeKind, 2);
     EXPECT_EQ(techs[1].purposeKind, 4);   // "magic" leaves it
-    EXPECT_EQ(techs[0].baseTime, 48.0f);
+    EXPECT_EQ(techs[0].researchTime, 48.0f);
     EXPECT_TRUE(techs[0].onHold);
     EXPECT_FALSE(techs[0].inConstruction);
     EXPECT_STREQ(techs[1].researchName.c_str(), "Plasma rifle");
@@ -154,19 +154,23 @@ TEST_F(ResearchRecords, StateLoadAppendsExtraElementsAndKeepsMissingOnes)
     EXPECT_EQ(owner.capacity, 7);
 }
 
-TEST_F(ResearchRecords, PrerequisitesMetIsSetNeverCleared)
+TEST_F(ResearchRecords, AnnouncedIsSetNeverCleared)
 {
-    research.technologies[0].prerequisites = {{1, 1}};   // needs "Bigger capsula"
-    research.technologies[1].prerequisites = {{3, 1}};   // needs it not available
+    research.technologies[0].prerequisites.resize(1);
+    research.technologies[0].prerequisites[0].kind = PREREQUISITE_REQUIRED;   // needs "Bigger capsula"
+    research.technologies[0].prerequisites[0].researchIndex = 1;
+    research.technologies[1].prerequisites.resize(1);
+    research.technologies[1].prerequisites[0].kind = PREREQUISITE_NEGATIVE;   // needs it not available
+    research.technologies[1].prerequisites[0].researchIndex = 1;
     research.researchTemplates[1].isAvailable = true;
     std::string text = SaveState();
-    research.technologies[1].prerequisitesMet = true;
+    research.technologies[1].announced = true;
     Reading in(text, true);
     ASSERT_EQ(research.LoadSave(13, &in.stream, "research", 2), 0);
-    EXPECT_TRUE(research.technologies[0].prerequisitesMet);
-    EXPECT_TRUE(research.technologies[1].prerequisitesMet);   // not cleared
+    EXPECT_TRUE(research.technologies[0].announced);
+    EXPECT_TRUE(research.technologies[1].announced);   // not cleared
     CTechnology plain;
-    EXPECT_TRUE(plain.RequiredMet(research.researchTemplates));
+    EXPECT_TRUE(plain.RequiredMet());
 }
 
 TEST_F(ResearchRecords, TechnologyWithBothBitsReadsBothAndSkipsItsHook)
@@ -182,7 +186,7 @@ TEST_F(ResearchRecords, TechnologyWithBothBitsReadsBothAndSkipsItsHook)
     EXPECT_EQ(back.id, 9);
     EXPECT_EQ(back.progress, 5);
     EXPECT_FALSE(back.onHold);                       // no hook with both bits
-    EXPECT_EQ(back.displayName.GetKey().GetLength(), 0);
+    EXPECT_EQ(back.buildingText.GetKey().GetLength(), 0);
 }
 
 TEST(ConstructableRecord, WritesNothingWithoutTheStateBit)
