@@ -217,4 +217,94 @@ TEST_F(ResearchRecords, FailingElementEndsTheListAndSkipsTheTreeHook)
     EXPECT_EQ(owner.capacity, -1);
 }
 
+TEST(PrerequisiteRecords, RoundTripWithKindsAndByteIdenticalSave)
+{
+    CPrerequisiteList list;
+    const char* const types[] = {"Req", "Vis", "Neg", "Hlp", "req", ""};
+    for (int k = 0; k < 6; ++k) {
+        CPrerequisite row;
+        row.technology = k;
+        row.prerequisite = 10 + k;
+        row.type = types[k];
+        row._technology_name = "Lasers";
+        row._prerequisite_name = "Optics";
+        list.push_back(row);
+    }
+    std::string text = WriteText([&](CMDSStream* s) { EXPECT_EQ(list.LoadSave(14, s, "", 1), 0); });
+    EXPECT_NE(text.find("Preq RECORD\r\n  ListOfPreq ARRAY 6\r\n    SubPreq RECORD\r\n      technology INT 0\r\n"
+                        "      prerequisite INT 10\r\n      type STR \"Req\"\r\n"
+                        "      _technology_name STR \"Lasers\"\r\n      _prerequisite_name STR \"Optics\"\r\n"),
+              std::string::npos)
+        << text;
+    CPrerequisiteList back;
+    back.resize(9);   // the list is cleared before it is read
+    Reading in(text);
+    ASSERT_EQ(back.LoadSave(13, &in.stream, "", 1), 0);
+    ASSERT_EQ(back.size(), 6u);
+    const int kinds[] = {1, 2, 3, 4, 0, 0};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(back[size_t(k)].kind, kinds[k]) << k;
+        EXPECT_EQ(back[size_t(k)].prerequisite, 10 + k);
+    }
+    EXPECT_EQ(WriteText([&](CMDSStream* s) { back.LoadSave(14, s, "", 1); }), text);
+}
+
+TEST(PrerequisiteRecords, EmptyListsRoundTripAndStateContentHoldsNothing)
+{
+    CPrerequisiteList preqs;
+    CTechDescList descriptions;
+    std::string preqText = WriteText([&](CMDSStream* s) { preqs.LoadSave(14, s, "", 1); });
+    std::string descText = WriteText([&](CMDSStream* s) { descriptions.LoadSave(14, s, "", 1); });
+    EXPECT_NE(preqText.find("ListOfPreq ARRAY 0"), std::string::npos) << preqText;
+    Reading preqIn(preqText);
+    ASSERT_EQ(preqs.LoadSave(13, &preqIn.stream, "", 1), 0);
+    EXPECT_TRUE(preqs.empty());
+    Reading descIn(descText);
+    ASSERT_EQ(descriptions.LoadSave(13, &descIn.stream, "", 1), 0);
+    EXPECT_TRUE(descriptions.empty());
+    preqs.resize(2);
+    descriptions.resize(2);
+    EXPECT_EQ(WriteText([&](CMDSStream* s) { EXPECT_EQ(preqs.LoadSave(14, s, "p", 2), 0); }), "");
+    EXPECT_EQ(WriteText([&](CMDSStream* s) { EXPECT_EQ(descriptions.LoadSave(14, s, "d", 2), 0); }), "");
+}
+
+TEST(TechDescRecords, RoundTripDerivesTheUnresearchableFlag)
+{
+    CTechDescList list;
+    const char* const conditions[] = {"Unresearchable technology", "Optics", "unresearchable technology"};
+    for (int k = 0; k < 3; ++k) {
+        CTechDescription row;
+        row.id = 20 + k;
+        row._technology_name = "Lasers";
+        row._cond_tech_name = conditions[k];
+        row._head_name = "Weapons";
+        list.push_back(row);
+    }
+    std::string text = WriteText([&](CMDSStream* s) { list.LoadSave(14, s, "", 1); });
+    EXPECT_NE(text.find("    SubTechDesc RECORD\r\n      id INT 20\r\n"
+                        "      _technology_name STR \"Lasers\"\r\n"
+                        "      _cond_tech_name STR \"Unresearchable technology\"\r\n"
+                        "      _head_name STR \"Weapons\"\r\n"),
+              std::string::npos)
+        << text;
+    CTechDescList back;
+    Reading in(text);
+    ASSERT_EQ(back.LoadSave(13, &in.stream, "", 1), 0);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_TRUE(back[0].unresearchable);
+    EXPECT_FALSE(back[1].unresearchable);
+    EXPECT_FALSE(back[2].unresearchable);   // exact, case-sensitive
+    EXPECT_STREQ(back[0]._head_name.c_str(), "Weapons");
+    EXPECT_EQ(WriteText([&](CMDSStream* s) { back.LoadSave(14, s, "", 1); }), text);
+}
+
+TEST(TechDescRecords, AFieldOutOfOrderEndsTheRead)
+{
+    const std::string text = "TechDesc RECORD\r\n ListOfTechDesc ARRAY 1\r\n  SubTechDesc RECORD\r\n"
+                             "   _technology_name STR \"Lasers\"\r\n   id INT 3\r\n";
+    CTechDescList back;
+    Reading in(text);
+    EXPECT_NE(back.LoadSave(13, &in.stream, "", 1), 0);
+}
+
 }   // namespace
