@@ -429,6 +429,7 @@ void CResearch::LinkConfiguration()
         for (size_t k = 0; k < prerequisites.size(); ++k)
             if (prerequisites[k]._technology_name == technology.researchName.c_str())
                 indices.push_back(int(k));
+        technology.prerequisites.clear();   // a second link rebuilds the entries
         technology.SetPrerequisites(indices);
         // Technologies open from the start are never announced as ready.
         if (technology.RequiredMet())
