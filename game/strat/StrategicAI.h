@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+class CGeoAreas;
+class SubTerritory;
 class CMDSStream;
 class CStratGame;
 
@@ -20,8 +22,30 @@ public:
     void HourlyStep() {}
     // Acts only the first time unless forced.
     void StartCultists(bool force) { (void)force; }
-    void StartWargots() {}
+    void StartWargots();
     CStratGame* GetGame() const { return m_game; }
+    // The globe's areas and what the powers need of the rest of the game; the three powers are
+    // attached to them too.
+    void AttachGlobe(CGeoAreas* areas, IPowerWorld* world);
+
+    // (value / base) ^ exponent against one draw: even odds when value equals base.
+    bool Chance(float base, float value, float exponent);
+    // Time marks in game days. AddBookmark gives the new mark's number; DaysSince is 0 for a
+    // mark no longer kept; DropBookmark forgets a mark.
+    int AddBookmark();
+    float DaysSince(int mark) const;
+    void DropBookmark(int mark);
+    void StopWargots();
+    // The area's owner changes, the powers taking or losing it; nothing for an unknown area.
+    void SetAreaOwner(int area, int owner);
+    int OwnedNeighbours(int area, int owner) const;
+    int NeighbourCount(int area, int owner) const;
+    int PickArea(int low, int high, int excludedOwner);   // a capital, -1 when none
+    int PickCultistArea();                                // -1 when none
+    int MaxPmd(bool capitalsOnly) const;
+    void UpdateMutantInfluence(int area);
+    void RecomputeMutantInfluence();
+    void GrowMutantThreat();   // one hour's growth
 
     // Record "StrategicAI"; after a load with exactly the state content, AfterLoad(2) runs.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
@@ -48,5 +72,10 @@ public:
     bool isReckonMission = false;
 
 private:
-    CStratGame* m_game = nullptr;   // not owned
+    float CurrentDays() const;
+    SubTerritory* Area(int area) const;
+    Player* PowerOf(int owner);
+
+    CStratGame* m_game = nullptr;     // not owned
+    CGeoAreas* m_areas = nullptr;     // the globe's; not owned
 };

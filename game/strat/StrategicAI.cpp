@@ -1,0 +1,196 @@
+#include "game/strat/StrategicAI.h"
+
+#include "game/globe/SubTerritory.h"
+#include "game/strat/CStratGame.h"
+
+#include <cmath>
+
+void StrategicAI::AttachGlobe(CGeoAreas* areas, IPowerWorld* world)
+{
+    m_areas = areas;
+    player.Attach(areas, world);
+    cultists.Attach(areas, world);
+    starghosts.Attach(areas, world);
+}
+
+SubTerritory* StrategicAI::Area(int area) const
+{
+    return m_areas ? m_areas->GetArea(area) : nullptr;
+}
+
+float StrategicAI::CurrentDays() const
+{
+    return m_game ? float(m_game->time.time) * 0.000011574074f : 0.0f;
+}
+
+bool StrategicAI::Chance(float base, float value, float exponent)
+{
+    const double r = std::pow(double(value) / double(base), double(exponent));
+    // A zero base makes r infinite or undefined: the comparison below is then false.
+    return CStratGame::Random(10000) * 0.0001 < r / (1.0 + r);
+}
+
+int StrategicAI::AddBookmark()
+{
+    timeBookmarks.push_back(CurrentDays());
+    return bookmarkShift + int(timeBookmarks.size()) - 1;
+}
+
+float StrategicAI::DaysSince(int mark) const
+{
+    const int64_t index = int64_t(mark) - bookmarkShift;
+    if (index < 0 || index >= int64_t(timeBookmarks.size()))
+        return 0.0f;
+    return CurrentDays() - timeBookmarks[size_t(index)];
+}
+
+void StrategicAI::DropBookmark(int mark)
+{
+    const int64_t index = int64_t(mark) - bookmarkShift;
+    if (index < 0 || index >= int64_t(timeBookmarks.size()))
+        return;
+    if (index > 0) {
+        timeBookmarks[size_t(index)] = -1.0f;
+        return;
+    }
+    timeBookmarks.erase(timeBookmarks.begin());
+    ++bookmarkShift;
+    while (!timeBookmarks.empty() && timeBookmarks.front() == -1.0f) {
+        timeBookmarks.erase(timeBookmarks.begin());
+        ++bookmarkShift;
+    }
+}
+
+void StrategicAI::StartWargots()
+{
+    wargotsOn = true;
+    DropBookmark(lastWargotMissionTimeBookmark);
+    lastWargotMissionTimeBookmark = AddBookmark();
+}
+
+void StrategicAI::StopWargots()
+{
+    wargotsOn = false;
+    DropBookmark(lastWargotMissionTimeBookmark);
+    lastWargotMissionTimeBookmark = 0;
+}
+
+Player* StrategicAI::PowerOf(int owner)
+{
+    switch (owner) {
+    case AREA_CULTISTS:
+        return &cultists;
+    case AREA_STARGHOSTS:
+        return &starghosts;
+    case AREA_PLAYER:
+        return &player;
+    default:
+        return nullptr;
+    }
+}
+
+void StrategicAI::SetAreaOwner(int area, int owner)
+{
+    SubTerritory* territory = Area(area);
+    if (!territory || territory->areaeOwner == owner)
+        return;
+    if (Player* old = PowerOf(territory->areaeOwner))
+        old->LoseArea(area);
+    if (Player* power = PowerOf(owner))
+        power->TakeArea(area, true);
+    territory->SetOwnerCode(owner);
+}
+
+int StrategicAI::OwnedNeighbours(int area, int owner) const
+{
+    const SubTerritory* territory = Area(area);
+    if (!territory)
+        return 0;
+    int count = 0;
+    for (const AreaNeighbour& neighbour : territory->neighbours)
+        if (const SubTerritory* next = Area(neighbour.area); next && next->areaeOwner == owner)
+            ++count;
+    return count;
+}
+
+int StrategicAI::NeighbourCount(int area, int owner) const
+{
+    const SubTerritory* territory = Area(area);
+    const int count = OwnedNeighbours(area, owner);
+    if (!territory || count < 1 || territory->baseIndex < 0 || territory->areaeOwner == owner ||
+        territory->areaeOwner == AREA_STARGHOSTS)
+        return 0;
+    return count;
+}
+
+int StrategicAI::PickArea(int low, int high, int excludedOwner)
+{
+    if (!m_areas)
+        return -1;
+    std::vector<int> candidates;
+    for (size_t a = 0; a < m_areas->size(); ++a) {
+        const SubTerritory& territory = (*m_areas)[a];
+        if (territory.capital && territory.pmd >= low && territory.pmd <= high && territory.areaeOwner != excludedOwner)
+            candidates.push_back(int(a));
+    }
+    return candidates.empty() ? -1 : candidates[size_t(CStratGame::Random(int(candidates.size())))];
+}
+
+int StrategicAI::PickCultistArea()
+{
+    if (!m_areas)
+        return -1;
+    std::vector<int> candidates;
+    for (size_t a = 0; a < m_areas->size(); ++a)
+        if ((*m_areas)[a].capital && (*m_areas)[a].areaeOwner == AREA_CULTISTS)
+            candidates.push_back(int(a));
+    return candidates.empty() ? -1 : candidates[size_t(CStratGame::Random(int(candidates.size())))];
+}
+
+int StrategicAI::MaxPmd(bool capitalsOnly) const
+{
+    if (!capitalsOnly || !m_areas)
+        return 0;
+    int largest = 0;
+    for (const SubTerritory& territory : *m_areas)
+        if (territory.capital && territory.pmd > largest)
+            largest = territory.pmd;
+    return largest;
+}
+
+void StrategicAI::UpdateMutantInfluence(int area)
+{
+    SubTerritory* territory = Area(area);
+    if (!territory)
+        return;
+    int influence = OwnedNeighbours(area, AREA_MUTANTS);
+    if (territory->areaeOwner == AREA_MUTANTS) {
+        if (influence < 5)
+            influence = 5;
+        ++mutantAreasCount;
+    }
+    const int before = territory->mutantInfluence;
+    territory->SetMutantInfluence(influence);
+    globalMutantInfluence += influence - before;
+}
+
+void StrategicAI::RecomputeMutantInfluence()
+{
+    // The count is rebuilt here rather than growing at every recomputation and load.
+    mutantAreasCount = 0;
+    if (!m_areas)
+        return;
+    for (size_t a = 0; a < m_areas->size(); ++a)
+        UpdateMutantInfluence(int(a));
+}
+
+void StrategicAI::GrowMutantThreat()
+{
+    const double spread = CStratGame::Random(100) * 0.01 + 0.5;
+    if (!m_areas || globalMutantInfluence == 0)
+        return;
+    const double logarithm = mutantAreasCount > 0 ? std::log(double(mutantAreasCount)) + 1.0 : 0.0;
+    const double x = spread * logarithm * 10.0;
+    for (SubTerritory& territory : *m_areas)
+        territory.GrowMutantThreat(float(territory.mutantInfluence * x / globalMutantInfluence));
+}

@@ -1,0 +1,186 @@
+#include "game/strat/StrategicAI.h"
+
+#include "game/globe/SubTerritory.h"
+#include "game/strat/CStratGame.h"
+#include "tests/game/strat/StratTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A strategic game for its clock and generator, and a line of areas 0 - 1 - 2 - 3 - 4 whose
+// capitals are 1 (pmd 2) and 3 (pmd 6); area 3 has a base site.
+class StrategicAITest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        game = std::make_unique<CStratGame>(nullptr);
+        areas.resize(5);
+        for (int a = 0; a < 5; ++a) {
+            if (a > 0)
+                areas[size_t(a)].AddNeighbour(a - 1, -1, false);
+            if (a < 4)
+                areas[size_t(a)].AddNeighbour(a + 1, -1, false);
+        }
+        areas[1].capital = true;
+        areas[1].pmd = 2;
+        areas[3].capital = true;
+        areas[3].pmd = 6;
+        areas[3].baseIndex = 0;
+        ai().AttachGlobe(&areas, &world);
+    }
+    StrategicAI& ai() { return game->strategicAI; }
+
+    strattest::TestServices services;
+    std::unique_ptr<CStratGame> game;
+    CGeoAreas areas;
+    IPowerWorld world;
+};
+
+TEST_F(StrategicAITest, ChanceFollowsTheRatio)
+{
+    struct Case
+    {
+        float base, value, exponent;
+        double expected;
+    };
+    const Case cases[] = {{100, 100, 3, 0.5}, {6, 6, 3, 0.5}, {100, 0, 2, 0.0}, {100, 200, 1, 2.0 / 3.0},
+                          {0, 5, 1, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.base << " " << c.value << " " << c.exponent);
+        int hits = 0;
+        for (int k = 0; k < 10000; ++k)
+            hits += ai().Chance(c.base, c.value, c.exponent) ? 1 : 0;
+        EXPECT_NEAR(hits / 10000.0, c.expected, 0.02);
+        if (c.expected == 0.0) {
+            EXPECT_EQ(hits, 0);
+        }
+    }
+}
+
+TEST_F(StrategicAITest, BookmarksCountDaysAndDropFromTheFront)
+{
+    game->time.time = 86400;
+    EXPECT_EQ(ai().AddBookmark(), 0);
+    game->time.time = 2 * 86400;
+    EXPECT_EQ(ai().AddBookmark(), 1);
+    EXPECT_EQ(ai().AddBookmark(), 2);
+    game->time.time = 5 * 86400;
+    EXPECT_NEAR(ai().DaysSince(0), 4.0f, 1e-4);
+    EXPECT_NEAR(ai().DaysSince(1), 3.0f, 1e-4);
+    EXPECT_EQ(ai().DaysSince(7), 0.0f);
+
+    ai().DropBookmark(1);   // a middle mark: the list keeps its length
+    EXPECT_EQ(ai().timeBookmarks.size(), 3u);
+    EXPECT_EQ(ai().timeBookmarks[1], -1.0f);
+    ai().DropBookmark(0);   // the oldest: it goes, and the dropped one after it
+    EXPECT_EQ(ai().bookmarkShift, 2);
+    ASSERT_EQ(ai().timeBookmarks.size(), 1u);
+    EXPECT_EQ(ai().DaysSince(0), 0.0f);
+    EXPECT_NEAR(ai().DaysSince(2), 3.0f, 1e-4);
+    EXPECT_EQ(ai().AddBookmark(), 3);
+    ai().DropBookmark(-5);   // unknown marks do nothing
+    ai().DropBookmark(1);
+    EXPECT_EQ(ai().timeBookmarks.size(), 2u);
+}
+
+TEST_F(StrategicAITest, WargotsStartAndStopWithTheirMark)
+{
+    ai().StartWargots();
+    EXPECT_TRUE(ai().wargotsOn);
+    EXPECT_EQ(ai().lastWargotMissionTimeBookmark, 0);
+    ai().StartWargots();
+    EXPECT_EQ(ai().lastWargotMissionTimeBookmark, 1);   // the old mark went first
+    EXPECT_EQ(ai().bookmarkShift, 1);
+    EXPECT_EQ(ai().timeBookmarks.size(), 1u);
+    ai().StopWargots();
+    EXPECT_FALSE(ai().wargotsOn);
+    EXPECT_EQ(ai().lastWargotMissionTimeBookmark, 0);
+    EXPECT_TRUE(ai().timeBookmarks.empty());
+}
+
+TEST_F(StrategicAITest, OwnersMoveBetweenThePowers)
+{
+    ai().SetAreaOwner(2, AREA_PLAYER);
+    EXPECT_EQ(areas[2].areaeOwner, AREA_PLAYER);
+    EXPECT_EQ(ai().player.controlledAreas, std::vector<int32_t>{2});
+    EXPECT_EQ(areas[1].playerInfluence, 1);
+    ai().SetAreaOwner(2, AREA_CULTISTS);
+    EXPECT_TRUE(ai().player.controlledAreas.empty());
+    EXPECT_EQ(ai().player.exploredAreas, std::vector<int32_t>{2});
+    EXPECT_EQ(ai().cultists.controlledAreas, std::vector<int32_t>{2});
+    EXPECT_EQ(areas[1].playerInfluence, 0);
+    EXPECT_EQ(areas[1].cultistsInfluence, 1);
+    ai().SetAreaOwner(2, AREA_CULTISTS);   // unchanged: nothing
+    EXPECT_EQ(ai().cultists.controlledAreas.size(), 1u);
+    ai().SetAreaOwner(2, AREA_HUMAN);   // no power object for a faction
+    EXPECT_TRUE(ai().cultists.controlledAreas.empty());
+    EXPECT_EQ(areas[2].areaeOwner, AREA_HUMAN);
+    ai().SetAreaOwner(12, AREA_PLAYER);   // not an area
+}
+
+TEST_F(StrategicAITest, NeighbourHelpersAndPicks)
+{
+    areas[2].areaeOwner = AREA_HUMAN;
+    areas[4].areaeOwner = AREA_HUMAN;
+    EXPECT_EQ(ai().OwnedNeighbours(3, AREA_HUMAN), 2);
+    EXPECT_EQ(ai().NeighbourCount(3, AREA_HUMAN), 2);
+    EXPECT_EQ(ai().NeighbourCount(1, AREA_HUMAN), 0);   // no base site
+    EXPECT_EQ(ai().NeighbourCount(3, AREA_PLAYER), 0);  // none of them
+    areas[3].areaeOwner = AREA_STARGHOSTS;
+    EXPECT_EQ(ai().NeighbourCount(3, AREA_HUMAN), 0);
+    areas[3].areaeOwner = AREA_HUMAN;
+    EXPECT_EQ(ai().NeighbourCount(3, AREA_HUMAN), 0);   // its own owner
+
+    EXPECT_EQ(ai().MaxPmd(true), 6);
+    EXPECT_EQ(ai().MaxPmd(false), 0);
+    EXPECT_EQ(ai().PickArea(1, 3, 0), 1);
+    EXPECT_EQ(ai().PickArea(6, 7, 0), 3);
+    EXPECT_EQ(ai().PickArea(6, 7, AREA_HUMAN), -1);
+    EXPECT_EQ(ai().PickArea(20, 30, 0), -1);
+    EXPECT_EQ(ai().PickCultistArea(), -1);
+    areas[1].areaeOwner = AREA_CULTISTS;
+    EXPECT_EQ(ai().PickCultistArea(), 1);
+}
+
+TEST_F(StrategicAITest, MutantInfluenceIsRebuiltNotAccumulated)
+{
+    ai().RecomputeMutantInfluence();
+    for (const SubTerritory& area : areas)
+        EXPECT_EQ(area.mutantInfluence, 5);
+    EXPECT_EQ(ai().mutantAreasCount, 5);
+    EXPECT_EQ(ai().globalMutantInfluence, 25);
+    ai().RecomputeMutantInfluence();
+    EXPECT_EQ(ai().mutantAreasCount, 5);
+    EXPECT_EQ(ai().globalMutantInfluence, 25);
+
+    areas[2].areaeOwner = AREA_HUMAN;
+    areas[2].mutantThreat = 2.0f;
+    ai().UpdateMutantInfluence(2);
+    EXPECT_EQ(areas[2].mutantInfluence, 2);
+    EXPECT_EQ(ai().globalMutantInfluence, 22);
+    areas[0].areaeOwner = AREA_HUMAN;
+    areas[1].areaeOwner = AREA_HUMAN;
+    areas[3].areaeOwner = AREA_HUMAN;
+    ai().UpdateMutantInfluence(2);
+    EXPECT_EQ(areas[2].mutantInfluence, 0);
+    EXPECT_EQ(areas[2].mutantThreat, 0.0f);   // no influence clears the threat
+
+    // Hourly growth: faction areas grow with their influence; nothing while the total is 0.
+    areas[2].mutantInfluence = 4;
+    ai().globalMutantInfluence = 8;
+    ai().mutantAreasCount = 1;
+    ai().GrowMutantThreat();
+    EXPECT_GE(areas[2].mutantThreat, 0.5f * 10 * 4 / 8);
+    EXPECT_LE(areas[2].mutantThreat, 1.5f * 10 * 4 / 8);
+    ai().globalMutantInfluence = 0;
+    const float before = areas[2].mutantThreat;
+    ai().GrowMutantThreat();
+    EXPECT_EQ(areas[2].mutantThreat, before);
+}
+
+}   // namespace
