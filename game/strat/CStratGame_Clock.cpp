@@ -55,7 +55,7 @@ void CStratGame::OnHourTick()
 {
     geosphere->HourlyUpdate();
     barracks.clock = time.time;
-    strategicAI.HourlyStep();
+    strategicAI.HourlyUpdate();
     CheckBodyUpkeep();
     diplomacy.HourlyStep();
 }

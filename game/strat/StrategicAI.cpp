@@ -5,9 +5,10 @@
 
 #include <cmath>
 
-void StrategicAI::AttachGlobe(CGeoAreas* areas, IPowerWorld* world)
+void StrategicAI::AttachGlobe(CGeoAreas* areas, IStrategicAIWorld* world)
 {
     m_areas = areas;
+    m_world = world;
     player.Attach(areas, world);
     cultists.Attach(areas, world);
     starghosts.Attach(areas, world);
@@ -193,4 +194,50 @@ void StrategicAI::GrowMutantThreat()
     const double x = spread * logarithm * 10.0;
     for (SubTerritory& territory : *m_areas)
         territory.GrowMutantThreat(float(territory.mutantInfluence * x / globalMutantInfluence));
+}
+
+void StrategicAI::HourlyUpdate()
+{
+    if (cultistsOn && !cultists.OwnsCapitalArea() && CStratGame::Random(2) == 0)
+        StartCultists(true);
+    GrowMutantThreat();
+}
+
+void StrategicAI::StartCultists(bool force)
+{
+    if (cultistsOn && !force)
+        return;
+    cultistsOn = true;
+    if (m_world)
+        m_world->SetDiplomacyRelation(AREA_CULTISTS, true);
+    const int n = CStratGame::Random(3);
+    int wanted = n + 3;
+    const int steps = MaxPmd(true) - 4;
+    int taken = 0;
+    // Ring by ring outwards; once the capitals still wanted are as many as the rings left, a
+    // player's or cultist capital is taken too.
+    for (int i = 2, left = steps; i - 2 < steps && taken < n + 3; ++i, --left) {
+        const int area = PickArea(i, i + 3, 0);
+        if (area < 0)
+            continue;
+        const int owner = Area(area)->areaeOwner;
+        if ((owner != AREA_PLAYER && owner != AREA_CULTISTS) || wanted >= left) {
+            SetAreaOwner(area, AREA_CULTISTS);
+            --wanted;
+            ++taken;
+        }
+    }
+    DropBookmark(lastCultistMissionTimeBookmark);
+    lastCultistMissionTimeBookmark = AddBookmark();
+}
+
+void StrategicAI::StartStarghosts()
+{
+    if (!starghostsOn) {
+        starghostsOn = true;
+        const int area = PickArea(6, 7, 0);
+        if (area >= 0)
+            SetAreaOwner(area, AREA_STARGHOSTS);
+    }
+    lastStarghostMissionTimeBookmark = AddBookmark();
 }

@@ -15,18 +15,29 @@ class SubTerritory;
 class CMDSStream;
 class CStratGame;
 
+// What the strategic AI asks of the rest of the game beyond what its powers ask.
+class IStrategicAIWorld : public IPowerWorld
+{
+public:
+    // The diplomacy gains (or loses) a relation with the race.
+    virtual void SetDiplomacyRelation(int race, bool on) { (void)race, (void)on; }
+};
+
 class StrategicAI
 {
 public:
     void Init(CStratGame* game) { m_game = game; }
-    void HourlyStep() {}
-    // Acts only the first time unless forced.
-    void StartCultists(bool force) { (void)force; }
+    // The cultists may spread again, the mutant threat grows.
+    void HourlyUpdate();
+    // Acts only the first time unless forced: three to five capitals, ring by ring outwards from
+    // the player's start, become cultist areas.
+    void StartCultists(bool force);
+    void StartStarghosts();
     void StartWargots();
     CStratGame* GetGame() const { return m_game; }
     // The globe's areas and what the powers need of the rest of the game; the three powers are
     // attached to them too.
-    void AttachGlobe(CGeoAreas* areas, IPowerWorld* world);
+    void AttachGlobe(CGeoAreas* areas, IStrategicAIWorld* world);
 
     // (value / base) ^ exponent against one draw: even odds when value equals base.
     bool Chance(float base, float value, float exponent);
@@ -78,4 +89,5 @@ private:
 
     CStratGame* m_game = nullptr;     // not owned
     CGeoAreas* m_areas = nullptr;     // the globe's; not owned
+    IStrategicAIWorld* m_world = nullptr;   // not owned
 };

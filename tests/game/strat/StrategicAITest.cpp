@@ -11,6 +11,13 @@
 
 namespace {
 
+class RelationWorld : public IStrategicAIWorld
+{
+public:
+    void SetDiplomacyRelation(int race, bool on) override { relations.push_back(on ? race : -race); }
+    std::vector<int> relations;
+};
+
 // A strategic game for its clock and generator, and a line of areas 0 - 1 - 2 - 3 - 4 whose
 // capitals are 1 (pmd 2) and 3 (pmd 6); area 3 has a base site.
 class StrategicAITest : public testing::Test
@@ -38,7 +45,7 @@ protected:
     strattest::TestServices services;
     std::unique_ptr<CStratGame> game;
     CGeoAreas areas;
-    IPowerWorld world;
+    RelationWorld world;
 };
 
 TEST_F(StrategicAITest, ChanceFollowsTheRatio)
@@ -181,6 +188,109 @@ TEST_F(StrategicAITest, MutantInfluenceIsRebuiltNotAccumulated)
     const float before = areas[2].mutantThreat;
     ai().GrowMutantThreat();
     EXPECT_EQ(areas[2].mutantThreat, before);
+}
+
+// Capitals in rings of pmd 2 to 9, two a ring, besides the line's own areas.
+class CultistStart : public StrategicAITest
+{
+protected:
+    void SetUp() override
+    {
+        StrategicAITest::SetUp();
+        for (int pmd = 2; pmd <= 9; ++pmd)
+            for (int k = 0; k < 2; ++k) {
+                SubTerritory capital;
+                capital.capital = true;
+                capital.pmd = pmd;
+                capital.areaeOwner = AREA_HUMAN;
+                areas.push_back(capital);
+            }
+        areas[1].capital = false;
+        areas[3].capital = false;
+    }
+    int CultistCapitals() const
+    {
+        int count = 0;
+        for (const SubTerritory& area : areas)
+            count += area.capital && area.areaeOwner == AREA_CULTISTS ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_F(CultistStart, ThreeToFiveCapitalsOnceUnlessForced)
+{
+    ai().StartCultists(false);
+    EXPECT_TRUE(ai().cultistsOn);
+    EXPECT_EQ(world.relations, std::vector<int>{AREA_CULTISTS});
+    const int first = CultistCapitals();
+    EXPECT_GE(first, 3);
+    EXPECT_LE(first, 5);
+    EXPECT_EQ(int(ai().cultists.controlledAreas.size()), first);
+    EXPECT_EQ(ai().lastCultistMissionTimeBookmark, 0);
+
+    ai().StartCultists(false);   // already on: nothing
+    EXPECT_EQ(CultistCapitals(), first);
+    EXPECT_EQ(world.relations.size(), 1u);
+    EXPECT_EQ(ai().lastCultistMissionTimeBookmark, 0);
+
+    ai().StartCultists(true);
+    EXPECT_GE(CultistCapitals(), first);
+    EXPECT_EQ(ai().lastCultistMissionTimeBookmark, 1);
+    EXPECT_EQ(ai().timeBookmarks.size(), 1u);   // the old mark went
+}
+
+TEST_F(CultistStart, PlayerCapitalsAreSparedWhileRingsAreLeft)
+{
+    // Rings out to pmd 12: the rings that reach the player's capitals (pmd 2 to 4) leave at least
+    // six rings to go, more than the five capitals the cultists can want.
+    for (int pmd = 10; pmd <= 12; ++pmd) {
+        SubTerritory capital;
+        capital.capital = true;
+        capital.pmd = pmd;
+        capital.areaeOwner = AREA_HUMAN;
+        areas.push_back(capital);
+    }
+    for (SubTerritory& area : areas)
+        if (area.capital && area.pmd <= 4)
+            area.areaeOwner = AREA_PLAYER;
+    ai().StartCultists(false);
+    for (const SubTerritory& area : areas) {
+        if (area.capital && area.pmd <= 4) {
+            EXPECT_EQ(area.areaeOwner, AREA_PLAYER);
+        }
+    }
+    EXPECT_GE(CultistCapitals(), 3);
+}
+
+TEST_F(CultistStart, StarghostsLandOnceAndMarkEveryCall)
+{
+    ai().StartStarghosts();
+    EXPECT_TRUE(ai().starghostsOn);
+    ASSERT_EQ(ai().starghosts.controlledAreas.size(), 1u);
+    const SubTerritory& landed = areas[size_t(ai().starghosts.controlledAreas[0])];
+    EXPECT_EQ(landed.areaeOwner, AREA_STARGHOSTS);
+    EXPECT_GE(landed.pmd, 6);
+    EXPECT_LE(landed.pmd, 7);
+    ai().StartStarghosts();
+    EXPECT_EQ(ai().starghosts.controlledAreas.size(), 1u);
+    EXPECT_EQ(ai().lastStarghostMissionTimeBookmark, 1);
+    EXPECT_EQ(ai().timeBookmarks.size(), 2u);   // the old mark stays
+}
+
+TEST_F(CultistStart, CultistsWithoutACapitalMaySpreadAgainHourly)
+{
+    ai().cultistsOn = true;
+    int hours = 0;
+    while (CultistCapitals() == 0 && hours < 64) {
+        ai().HourlyUpdate();
+        ++hours;
+    }
+    EXPECT_GT(CultistCapitals(), 0);
+    EXPECT_LT(hours, 64);
+    const int after = CultistCapitals();
+    for (int k = 0; k < 20; ++k)
+        ai().HourlyUpdate();   // they hold a capital: no new spread
+    EXPECT_EQ(CultistCapitals(), after);
 }
 
 }   // namespace
