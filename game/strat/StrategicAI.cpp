@@ -177,10 +177,14 @@ void StrategicAI::UpdateMutantInfluence(int area)
 
 void StrategicAI::RecomputeMutantInfluence()
 {
-    // The count is rebuilt here rather than growing at every recomputation and load.
-    mutantAreasCount = 0;
     if (!m_areas)
         return;
+    // Both totals are rebuilt from the areas rather than added to: a loaded game holds the totals
+    // but not the areas' values, and the count would otherwise grow at every recomputation.
+    mutantAreasCount = 0;
+    globalMutantInfluence = 0;
+    for (SubTerritory& territory : *m_areas)
+        territory.mutantInfluence = 0;   // the threat stays: only a recomputed 0 clears it
     for (size_t a = 0; a < m_areas->size(); ++a)
         UpdateMutantInfluence(int(a));
 }
@@ -194,6 +198,12 @@ void StrategicAI::GrowMutantThreat()
     const double x = spread * logarithm * 10.0;
     for (SubTerritory& territory : *m_areas)
         territory.GrowMutantThreat(float(territory.mutantInfluence * x / globalMutantInfluence));
+}
+
+void StrategicAI::AfterLoad(int context)
+{
+    if (context == 2)
+        RecomputeMutantInfluence();
 }
 
 void StrategicAI::HourlyUpdate()

@@ -60,8 +60,8 @@ public:
 
     // Record "StrategicAI"; after a load with exactly the state content, AfterLoad(2) runs.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
-    // The area data the save does not hold is derived again here once the globe keeps areas.
-    void AfterLoad(int context) { (void)context; }
+    // With the saved-game context (2) the mutant influence is derived again from the areas.
+    void AfterLoad(int context);
 
     int32_t mainAreaId = -1;          // the player's starting area
     bool wasTutorialMission = false;

@@ -164,6 +164,15 @@ TEST_F(StrategicAITest, MutantInfluenceIsRebuiltNotAccumulated)
     ai().RecomputeMutantInfluence();
     EXPECT_EQ(ai().mutantAreasCount, 5);
     EXPECT_EQ(ai().globalMutantInfluence, 25);
+    // A loaded game holds the totals but not the areas' values: the load derives them again.
+    for (SubTerritory& area : areas)
+        area.mutantInfluence = 0;
+    areas[4].mutantThreat = 1.5f;
+    ai().AfterLoad(2);
+    EXPECT_EQ(ai().mutantAreasCount, 5);
+    EXPECT_EQ(ai().globalMutantInfluence, 25);
+    EXPECT_EQ(areas[4].mutantThreat, 1.5f);
+    ai().AfterLoad(1);
 
     areas[2].areaeOwner = AREA_HUMAN;
     areas[2].mutantThreat = 2.0f;
