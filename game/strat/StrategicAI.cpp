@@ -1,8 +1,11 @@
 #include "game/strat/StrategicAI.h"
 
+#include "game/configdb/GameConfigDB.h"
 #include "game/globe/SubTerritory.h"
 #include "game/strat/CStratGame.h"
+#include "game/strat/StratServices.h"
 
+#include <algorithm>
 #include <cmath>
 
 void StrategicAI::AttachGlobe(CGeoAreas* areas, IStrategicAIWorld* world)
@@ -250,4 +253,167 @@ void StrategicAI::StartStarghosts()
             SetAreaOwner(area, AREA_STARGHOSTS);
     }
     lastStarghostMissionTimeBookmark = AddBookmark();
+}
+
+void StrategicAI::StartGame(int mainArea)
+{
+    mainAreaId = mainArea;
+    DropBookmark(lastMissionTimeBookmark);
+    lastMissionTimeBookmark = AddBookmark();
+    if (m_world) {
+        m_world->BuildNeighbourLists();
+        m_world->ComputeDistances(mainArea);
+    }
+    if (!m_areas)
+        return;
+    DealOwners();
+    SpreadOwners();
+    DealResources();
+    RecomputeMutantInfluence();
+    if (m_world)
+        m_world->CreateBaseMarks();
+}
+
+void StrategicAI::DealOwners()
+{
+    const int england = m_areas->FindByTextId("England_0");
+    const int france = m_areas->FindByTextId("France_0");
+    SetAreaOwner(mainAreaId, AREA_HUMAN);
+    SetAreaOwner(england, AREA_PSIONIC);
+    SetAreaOwner(france, AREA_CYBORG);
+
+    std::vector<int> candidates;
+    int histogram[5] = {0, 0, 0, 0, 0};
+    for (size_t a = 0; a < m_areas->size(); ++a) {
+        const SubTerritory& territory = (*m_areas)[a];
+        const int area = int(a);
+        if (!territory.capital || area == mainAreaId || area == england || area == france)
+            continue;
+        candidates.push_back(area);
+        if (territory.pmd >= 0 && territory.pmd < 5)
+            ++histogram[territory.pmd];
+    }
+    // The near distance: the smallest one within which at least two capitals lie.
+    int nearDistance = 0;
+    for (int d = 1, count = 0; d < 5; ++d) {
+        count += histogram[d];
+        if (count >= 2) {
+            nearDistance = d;
+            break;
+        }
+    }
+
+    int nearStep = 1;
+    int quota1 = 15;
+    int quota2 = 9;
+    int remaining = 28;
+    // A world with fewer capitals ends the deal when they run out.
+    while (remaining > 0 && !candidates.empty()) {
+        const int pick = CStratGame::Random(int(candidates.size()));
+        const int area = candidates[size_t(pick)];
+        candidates.erase(candidates.begin() + pick);
+        if ((*m_areas)[size_t(area)].pmd > nearDistance || nearStep > 6) {
+            const int c = CStratGame::Random(remaining);
+            int owner = AREA_PSIONIC;
+            if (c < quota1) {
+                owner = AREA_HUMAN;
+                --quota1;
+            } else if (c < quota1 + quota2) {
+                owner = AREA_CYBORG;
+                --quota2;
+            }
+            SetAreaOwner(area, owner);
+            --remaining;
+        } else if (nearStep > 1) {
+            SetAreaOwner(area, AREA_PSIONIC);
+            nearStep += 4;
+        } else {
+            SetAreaOwner(area, AREA_CYBORG);
+            nearStep += 2;
+        }
+    }
+}
+
+void StrategicAI::SpreadOwners()
+{
+    for (size_t a = 0; a < m_areas->size(); ++a) {
+        const SubTerritory& territory = (*m_areas)[a];
+        if (territory.capital || territory.IsFactionArea())
+            continue;
+        if (CStratGame::Random(100) <= 33)
+            continue;
+        const SubTerritory* capital = m_world ? Area(m_world->CapitalOf(int(a))) : nullptr;
+        if (capital && capital->areaeOwner != AREA_MUTANTS)
+            SetAreaOwner(int(a), capital->areaeOwner);
+    }
+}
+
+void StrategicAI::DealResources()
+{
+    std::vector<int> sites;
+    for (size_t a = 0; a < m_areas->size(); ++a)
+        if (!(*m_areas)[a].capital && (*m_areas)[a].baseIndex >= 0)
+            sites.push_back(int(a));
+    if (sites.empty())
+        return;
+
+    static const char* const MINING[] = {"Newbie Mining", "Soldier Mining", "Veteran Mining", "Superhero Mining"};
+    const int difficulty = IStratServices::Get().GetDifficulty();
+    float yield = 0.0f;
+    float factor = difficulty >= 0 && difficulty <= 3 ? 1.0f : 0.0f;
+    float total = 0.0f;
+    if (g_GameConfigDB) {
+        const CConstantTable& constants = g_GameConfigDB->constantTable;
+        yield = constants.GetValue("Basic resource yield");
+        total = constants.GetValue("Total resources");
+        if (difficulty >= 0 && difficulty <= 3)
+            factor = constants.GetValue(MINING[difficulty]);
+    }
+    const int yieldValue = int(int(yield) * factor);
+    const int totalValue = int(total);
+    // Pots by resource type 1, 2, 3: the permanent kind, then the temporary one.
+    int pots[2][3] = {{int(totalValue * 1.5), totalValue, int(totalValue * 0.5)},
+                      {int(totalValue * 1.5), totalValue, int(totalValue * 0.5)}};
+    const int kinds[2] = {SubTerritory::PERMANENT, SubTerritory::TEMPORARY};
+    const float scales[2] = {1.0f, 5.0f};
+    int64_t leftOver = 0;
+    for (int k = 0; k < 2; ++k) {
+        int* pot = pots[k];
+        int64_t left = int64_t(pot[0]) + pot[1] + pot[2];
+        const float share = float(left) / float(sites.size()) * scales[k];
+        std::vector<int> candidates = sites;
+        while (!candidates.empty() && left >= 1) {
+            const int pick = CStratGame::Random(int(candidates.size()));
+            const int area = candidates[size_t(pick)];
+            candidates.erase(candidates.begin() + pick);
+            SubTerritory& territory = (*m_areas)[size_t(area)];
+            int chosen = -1;
+            if (kinds[k] == SubTerritory::PERMANENT && territory.IsFactionArea() &&
+                int(share) < pot[territory.areaeOwner - 1])
+                chosen = territory.areaeOwner - 1;
+            if (chosen < 0) {
+                const int t = CStratGame::Random(int(std::min<int64_t>(left, INT32_MAX)));
+                int64_t running = 0;
+                for (int p = 0; p < 3 && chosen < 0; ++p) {
+                    running += pot[p];
+                    if (running > t)
+                        chosen = p;
+                }
+                if (chosen < 0)
+                    chosen = 2;
+            }
+            const float f = 0.8f + CStratGame::Random(1000) * 0.001f * 0.4f;
+            const int amount = std::min(int(f * share), pot[chosen]);
+            territory.SetResource(kinds[k], chosen + 1, int(amount * factor));
+            if (kinds[k] == SubTerritory::PERMANENT)
+                territory.resourceYield = int(yieldValue * f);
+            pot[chosen] -= amount;
+            left -= amount;
+        }
+        if (left >= 1)
+            leftOver += left;
+    }
+    const int middle = m_areas->FindByTextId("Middle Europe_20");
+    if (leftOver > 0 && middle >= 0 && (*m_areas)[size_t(middle)].HasResource(SubTerritory::PERMANENT))
+        (*m_areas)[size_t(middle)].AddResource(SubTerritory::PERMANENT, int(std::min<int64_t>(leftOver, INT32_MAX)));
 }

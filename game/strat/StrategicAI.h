@@ -21,12 +21,20 @@ class IStrategicAIWorld : public IPowerWorld
 public:
     // The diplomacy gains (or loses) a relation with the race.
     virtual void SetDiplomacyRelation(int race, bool on) { (void)race, (void)on; }
+    // The globe fills every area's neighbour list and its distance class from the main area.
+    virtual void BuildNeighbourLists() {}
+    virtual void ComputeDistances(int mainArea) { (void)mainArea; }
+    virtual int CapitalOf(int area) const { (void)area; return -1; }   // its country's capital
+    virtual void CreateBaseMarks() {}
 };
 
 class StrategicAI
 {
 public:
     void Init(CStratGame* game) { m_game = game; }
+    // Sets up the world of a new game around the main area: owners of the capitals, spread to
+    // the other areas, resources, mutant influence.
+    void StartGame(int mainArea);
     // The cultists may spread again, the mutant threat grows.
     void HourlyUpdate();
     // Acts only the first time unless forced: three to five capitals, ring by ring outwards from
@@ -84,6 +92,9 @@ public:
 
 private:
     float CurrentDays() const;
+    void DealOwners();
+    void SpreadOwners();
+    void DealResources();
     SubTerritory* Area(int area) const;
     Player* PowerOf(int owner);
 

@@ -3,10 +3,12 @@
 #include "game/globe/SubTerritory.h"
 #include "game/strat/CStratGame.h"
 #include "tests/game/strat/StratTestSupport.h"
+#include "tests/game/strat/UnitTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -300,6 +302,168 @@ TEST_F(CultistStart, CultistsWithoutACapitalMaySpreadAgainHourly)
     for (int k = 0; k < 20; ++k)
         ai().HourlyUpdate();   // they hold a capital: no new spread
     EXPECT_EQ(CultistCapitals(), after);
+}
+
+// A generated world: "Middle Europe_0" (the start), "England_0", "France_0", two near capitals
+// (pmd 1 and 2) and 28 + extra far capitals (pmd 5 to 9), then eleven non-capital areas with base
+// sites, "Middle Europe_20" among them, each belonging to a capital.
+class WorldSetUp : public testing::Test, public IStrategicAIWorld
+{
+protected:
+    void Generate(bool withEngland, int farCapitals)
+    {
+        auto capital = [&](const char* name, int pmd) {
+            SubTerritory area;
+            area.text_id = name;
+            area.capital = true;
+            area.pmd = pmd;
+            areas.push_back(area);
+        };
+        capital("Middle Europe_0", 0);
+        capital(withEngland ? "England_0" : "Wales_0", 3);
+        capital("France_0", 3);
+        capital("Near_1", 1);
+        capital("Near_2", 2);
+        for (int k = 0; k < farCapitals; ++k)
+            capital(("Far_" + std::to_string(k)).c_str(), 5 + k % 5);
+        for (int k = 0; k < 11; ++k) {
+            SubTerritory area;
+            area.text_id = k == 0 ? "Middle Europe_20" : ("Site_" + std::to_string(k)).c_str();
+            area.baseIndex = k;
+            capitalOf.push_back(k == 0 ? 0 : 5 + k);
+            areas.push_back(area);
+        }
+        game = std::make_unique<CStratGame>(nullptr);
+        game->strategicAI.AttachGlobe(&areas, this);
+    }
+
+    int CapitalOf(int area) const override
+    {
+        const int site = area - (int(areas.size()) - int(capitalOf.size()));
+        return site >= 0 && size_t(site) < capitalOf.size() ? capitalOf[size_t(site)] : -1;
+    }
+    void BuildNeighbourLists() override { calls.push_back("neighbours"); }
+    void ComputeDistances(int mainArea) override { calls.push_back("distances " + std::to_string(mainArea)); }
+    void CreateBaseMarks() override { calls.push_back("marks"); }
+
+    int CountCapitals(int owner) const
+    {
+        int count = 0;
+        for (size_t a = 5; a < areas.size(); ++a)
+            count += areas[a].capital && areas[a].areaeOwner == owner ? 1 : 0;
+        return count;
+    }
+
+    strattest::TestServices services;
+    unittest::Database database;
+    std::unique_ptr<CStratGame> game;
+    CGeoAreas areas;
+    std::vector<int> capitalOf;
+    std::vector<std::string> calls;
+};
+
+TEST_F(WorldSetUp, OwnersAreDealtByQuota)
+{
+    Generate(true, 28);
+    game->strategicAI.StartGame(0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"neighbours", "distances 0", "marks"}));
+    EXPECT_EQ(game->strategicAI.mainAreaId, 0);
+    EXPECT_EQ(game->strategicAI.lastMissionTimeBookmark, 0);
+    EXPECT_EQ(areas[0].areaeOwner, AREA_HUMAN);
+    EXPECT_EQ(areas[1].areaeOwner, AREA_PSIONIC);
+    EXPECT_EQ(areas[2].areaeOwner, AREA_CYBORG);
+    // The two near capitals go to the cyborg and the psionic faction, one each.
+    EXPECT_EQ(areas[3].areaeOwner + areas[4].areaeOwner, AREA_CYBORG + AREA_PSIONIC);
+    EXPECT_NE(areas[3].areaeOwner, areas[4].areaeOwner);
+    EXPECT_EQ(CountCapitals(AREA_HUMAN), 15);
+    EXPECT_EQ(CountCapitals(AREA_CYBORG), 9);
+    EXPECT_EQ(CountCapitals(AREA_PSIONIC), 4);
+    // Non-capital areas took their capital's owner or stayed mutant.
+    for (size_t a = 33; a < areas.size(); ++a) {
+        const int capital = capitalOf[a - 33];
+        EXPECT_TRUE(areas[a].areaeOwner == AREA_MUTANTS || areas[a].areaeOwner == areas[size_t(capital)].areaeOwner)
+            << a;
+    }
+    // Mutant influence was derived for the new owners.
+    int sum = 0;
+    for (const SubTerritory& area : areas)
+        sum += area.mutantInfluence;
+    EXPECT_EQ(game->strategicAI.globalMutantInfluence, sum);
+}
+
+TEST_F(WorldSetUp, WithoutEnglandTwentyEightCapitalsAreStillDealt)
+{
+    Generate(false, 28);
+    game->strategicAI.StartGame(0);
+    EXPECT_EQ(areas[2].areaeOwner, AREA_CYBORG);
+    // "Wales_0" is one more candidate: the start, France, two near and 28 dealt capitals.
+    int factionCapitals = 0;
+    for (const SubTerritory& area : areas)
+        factionCapitals += area.capital && area.IsFactionArea() ? 1 : 0;
+    EXPECT_EQ(factionCapitals, 32);
+    int mutantCapitals = 0;
+    for (const SubTerritory& area : areas)
+        mutantCapitals += area.capital && area.areaeOwner == AREA_MUTANTS ? 1 : 0;
+    EXPECT_EQ(mutantCapitals, 1);
+}
+
+TEST_F(WorldSetUp, FewCapitalsEndTheDeal)
+{
+    Generate(true, 5);
+    game->strategicAI.StartGame(0);
+    EXPECT_EQ(CountCapitals(AREA_HUMAN) + CountCapitals(AREA_CYBORG) + CountCapitals(AREA_PSIONIC), 5);
+}
+
+TEST_F(WorldSetUp, ResourcesDealtEqualThePots)
+{
+    const char* const names[] = {"Total resources", "Basic resource yield", "Newbie Mining"};
+    const float values[] = {100.0f, 10.0f, 1.0f};
+    for (int k = 0; k < 3; ++k) {
+        CConstantRecord row;
+        row.name = names[k];
+        row.value = values[k];
+        database.db().constantTable.Records().push_back(row);
+    }
+    Generate(true, 28);
+    game->strategicAI.StartGame(0);
+    int64_t dealt = 0;
+    int permanentSites = 0;
+    for (const SubTerritory& area : areas) {
+        dealt += area.GetResourceQuantity(SubTerritory::PERMANENT) + area.GetResourceQuantity(SubTerritory::TEMPORARY);
+        if (area.HasResource(SubTerritory::PERMANENT)) {
+            ++permanentSites;
+            EXPECT_GE(area.resourceYield, 8);
+            EXPECT_LE(area.resourceYield, 12);
+            EXPECT_FALSE(area.capital);
+        }
+    }
+    EXPECT_EQ(dealt, 600);   // 150 + 100 + 50 of each kind
+    EXPECT_GT(permanentSites, 0);
+}
+
+// The whole deal with the generator seeded as a new game seeds it: every owner and deposit, in
+// area order. A change in the order or number of draws changes this text.
+TEST_F(WorldSetUp, TheDealOfASeedIsReproducible)
+{
+    const char* const names[] = {"Total resources", "Basic resource yield", "Newbie Mining"};
+    const float values[] = {100.0f, 10.0f, 1.0f};
+    for (int k = 0; k < 3; ++k) {
+        CConstantRecord row;
+        row.name = names[k];
+        row.value = values[k];
+        database.db().constantTable.Records().push_back(row);
+    }
+    Generate(true, 28);
+    game->strategicAI.StartGame(0);
+    std::string deal;
+    for (const SubTerritory& area : areas) {
+        deal += std::to_string(area.areaeOwner);
+        if (area.baseIndex >= 0)
+            deal += "(" + std::to_string(area.GetResourceQuantity(SubTerritory::PERMANENT)) + "/" +
+                    std::to_string(area.GetResourceQuantity(SubTerritory::TEMPORARY)) + ")";
+    }
+    EXPECT_EQ(deal, "1322321211132121112322221113131118(50/0)1(28/115)8(8/0)1(28/50)1(23/35)1(31/0)3(27/100)8(25/0)"
+                    "1(22/0)2(32/0)1(26/0)");
 }
 
 }   // namespace
