@@ -417,3 +417,26 @@ void StrategicAI::DealResources()
     if (leftOver > 0 && middle >= 0 && (*m_areas)[size_t(middle)].HasResource(SubTerritory::PERMANENT))
         (*m_areas)[size_t(middle)].AddResource(SubTerritory::PERMANENT, int(std::min<int64_t>(leftOver, INT32_MAX)));
 }
+
+void StrategicAI::GiveMiddleEurope(bool won)
+{
+    if (!won) {
+        if (m_game)
+            m_game->GameOver();
+        return;
+    }
+    if (const SubTerritory* main = Area(mainAreaId))
+        player.SetMainBase(main->text_id.c_str());
+    if (m_world)
+        m_world->SelectArea(player.mainAreaId);
+    const int area = m_areas ? m_areas->FindByTextId("Middle Europe_20") : -1;
+    SubTerritory* territory = Area(area);
+    if (!territory || territory->areaeOwner == AREA_PLAYER)
+        return;
+    if (territory->areaeOwner == AREA_CULTISTS)
+        cultists.LoseArea(area);
+    else if (territory->areaeOwner == AREA_STARGHOSTS)
+        starghosts.LoseArea(area);
+    player.TakeArea(area, true);
+    territory->SetOwnerCode(AREA_PLAYER);
+}

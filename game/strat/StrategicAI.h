@@ -26,6 +26,7 @@ public:
     virtual void ComputeDistances(int mainArea) { (void)mainArea; }
     virtual int CapitalOf(int area) const { (void)area; return -1; }   // its country's capital
     virtual void CreateBaseMarks() {}
+    virtual void SelectArea(int area) { (void)area; }
 };
 
 class StrategicAI
@@ -35,6 +36,9 @@ public:
     // Sets up the world of a new game around the main area: owners of the capitals, spread to
     // the other areas, resources, mutant influence.
     void StartGame(int mainArea);
+    // The end of the first story mission: lost, the game is over; won, the base of the main area
+    // becomes the player's main base and "Middle Europe_20" becomes the player's.
+    void GiveMiddleEurope(bool won);
     // The cultists may spread again, the mutant threat grows.
     void HourlyUpdate();
     // Acts only the first time unless forced: three to five capitals, ring by ring outwards from

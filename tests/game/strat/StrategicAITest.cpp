@@ -345,6 +345,14 @@ protected:
     void BuildNeighbourLists() override { calls.push_back("neighbours"); }
     void ComputeDistances(int mainArea) override { calls.push_back("distances " + std::to_string(mainArea)); }
     void CreateBaseMarks() override { calls.push_back("marks"); }
+    void SelectArea(int area) override { calls.push_back("select " + std::to_string(area)); }
+    bool FindBase(const char* stringId, int& base, int& area) override
+    {
+        area = areas.FindByTextId(stringId);
+        base = 99;
+        return area >= 0;
+    }
+    void PlaceTerminal(int base) override { calls.push_back("terminal " + std::to_string(base)); }
 
     int CountCapitals(int owner) const
     {
@@ -464,6 +472,27 @@ TEST_F(WorldSetUp, TheDealOfASeedIsReproducible)
     }
     EXPECT_EQ(deal, "1322321211132121112322221113131118(50/0)1(28/115)8(8/0)1(28/50)1(23/35)1(31/0)3(27/100)8(25/0)"
                     "1(22/0)2(32/0)1(26/0)");
+}
+
+TEST_F(WorldSetUp, MiddleEuropeGoesToThePlayerAfterTheFirstMission)
+{
+    Generate(true, 28);
+    StrategicAI& ai = game->strategicAI;
+    ai.mainAreaId = 0;
+    const int middle = areas.FindByTextId("Middle Europe_20");
+    ai.SetAreaOwner(middle, AREA_CULTISTS);
+    ai.GiveMiddleEurope(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"terminal 99", "select 0"}));
+    EXPECT_EQ(ai.player.mainBaseId, 99);
+    EXPECT_EQ(areas[0].areaeOwner, AREA_PLAYER);
+    EXPECT_EQ(areas[size_t(middle)].areaeOwner, AREA_PLAYER);
+    EXPECT_TRUE(ai.cultists.controlledAreas.empty());
+    EXPECT_EQ(Player::Find(middle, ai.player.controlledAreas), 1);
+    EXPECT_FALSE(game->gameOver);
+
+    ai.GiveMiddleEurope(false);
+    EXPECT_TRUE(game->gameOver);
+    EXPECT_EQ(services.dialogs.size(), 1u);
 }
 
 }   // namespace
