@@ -54,6 +54,7 @@ CStratGame::CStratGame(CGameRoot* root)
     research = std::make_unique<CResearch>();
     research->owner = this;
     diplomacy.SetOwner(this);
+    research->LoadConfiguration();
 
     time.SetDate(12, 0, 0, 4, 4, 2050);
     lastGameSimTick = time.time;
@@ -153,13 +154,8 @@ void CStratGame::LinkResearchEvents()
 
 void CStratGame::UnlockResearchFor(const char* name)
 {
-    if (!g_GameConfigDB || !research)
-        return;
-    std::vector<int> indices;
-    g_GameConfigDB->researchItemTable.CollectResearchForItem(name, indices);
-    for (int index : indices)
-        if (index >= 0 && size_t(index) < research->researchTemplates.size())
-            research->researchTemplates[size_t(index)].isAvailable = true;
+    if (research)
+        research->UnlockResearchFor(name);
 }
 
 int CStratGame::FindResearchTemplate(const char* name) const
@@ -202,9 +198,7 @@ void CStratGame::ApplyGamePhase()
     if (number == 5) {
         strategicAI.StartWargots();
         wasCultistsMentionWargots = 2;
-        const int index = research->researchTemplates.FindByName("Cultist mention Wargots");
-        if (index >= 0)
-            research->researchTemplates[size_t(index)].isAvailable = true;
+        research->UnlockStoryResearch(CResearch::STORY_CULTIST_MENTION_WARGOTS);
     }
     if (number == 7 && !myrmecolPhase) {
         // The globe is prepared once: a second application of the phase finds it prepared.

@@ -65,6 +65,9 @@ void CStratGame::OnMinuteTick()
     if (myrmecolArrivalTime > 0)
         myrmecolArrivalTime -= minuteInterval;
     geosphere->MinuteUpdate();
+    // Research stands still while the bases cannot pay their upkeep.
+    if (!geosphere->IsUpkeepFailure())
+        research->UpdateResearch();
     MissionExpiry expiry(missionManager, *geosphere);
     missionManager.MinuteUpdate(expiry);
     eventScriptManager->MinuteStep();
@@ -74,7 +77,7 @@ void CStratGame::OnHourTick()
 {
     geosphere->HourlyUpdate();
     barracks.clock = time.time;
-    strategicAI.HourlyStep();
+    strategicAI.HourlyUpdate();
     CheckBodyUpkeep();
     diplomacy.HourlyStep();
 }

@@ -1,21 +1,108 @@
 #pragma once
 
 // The strategic game's world player: area owners, resources, opponents, missions and their
-// outcomes. For now: its initialisation, hourly step and the story starts the game phases call.
-// Embedded in the strategic game. Main thread.
+// outcomes. For now: its state with the three powers, its initialisation, hourly step and the
+// story starts the game phases call. Embedded in the strategic game and saved with it as the
+// record "StrategicAI" (game-state content only). Main thread.
 
+#include "game/globe/Player.h"
+
+#include <cstdint>
+#include <vector>
+
+class CGeoAreas;
+class SubTerritory;
+class CMDSStream;
 class CStratGame;
+
+// What the strategic AI asks of the rest of the game beyond what its powers ask.
+class IStrategicAIWorld : public IPowerWorld
+{
+public:
+    // The diplomacy gains (or loses) a relation with the race.
+    virtual void SetDiplomacyRelation(int race, bool on) { (void)race, (void)on; }
+    // The globe fills every area's neighbour list and its distance class from the main area.
+    virtual void BuildNeighbourLists() {}
+    virtual void ComputeDistances(int mainArea) { (void)mainArea; }
+    virtual int CapitalOf(int area) const { (void)area; return -1; }   // its country's capital
+    virtual void CreateBaseMarks() {}
+    virtual void SelectArea(int area) { (void)area; }
+};
 
 class StrategicAI
 {
 public:
     void Init(CStratGame* game) { m_game = game; }
-    void HourlyStep() {}
-    // Acts only the first time unless forced.
-    void StartCultists(bool force) { (void)force; }
-    void StartWargots() {}
+    // Sets up the world of a new game around the main area: owners of the capitals, spread to
+    // the other areas, resources, mutant influence.
+    void StartGame(int mainArea);
+    // The end of the first story mission: lost, the game is over; won, the base of the main area
+    // becomes the player's main base and "Middle Europe_20" becomes the player's.
+    void GiveMiddleEurope(bool won);
+    // The cultists may spread again, the mutant threat grows.
+    void HourlyUpdate();
+    // Acts only the first time unless forced: three to five capitals, ring by ring outwards from
+    // the player's start, become cultist areas.
+    void StartCultists(bool force);
+    void StartStarghosts();
+    void StartWargots();
     CStratGame* GetGame() const { return m_game; }
+    // The globe's areas and what the powers need of the rest of the game; the three powers are
+    // attached to them too.
+    void AttachGlobe(CGeoAreas* areas, IStrategicAIWorld* world);
+
+    // (value / base) ^ exponent against one draw: even odds when value equals base.
+    bool Chance(float base, float value, float exponent);
+    // Time marks in game days. AddBookmark gives the new mark's number; DaysSince is 0 for a
+    // mark no longer kept; DropBookmark forgets a mark.
+    int AddBookmark();
+    float DaysSince(int mark) const;
+    void DropBookmark(int mark);
+    void StopWargots();
+    // The area's owner changes, the powers taking or losing it; nothing for an unknown area.
+    void SetAreaOwner(int area, int owner);
+    int OwnedNeighbours(int area, int owner) const;
+    int NeighbourCount(int area, int owner) const;
+    int PickArea(int low, int high, int excludedOwner);   // a capital, -1 when none
+    int PickCultistArea();                                // -1 when none
+    int MaxPmd(bool capitalsOnly) const;
+    void UpdateMutantInfluence(int area);
+    void RecomputeMutantInfluence();
+    void GrowMutantThreat();   // one hour's growth
+
+    // Record "StrategicAI"; after a load with exactly the state content, AfterLoad(2) runs.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+    // With the saved-game context (2) the mutant influence is derived again from the areas.
+    void AfterLoad(int context);
+
+    int32_t mainAreaId = -1;          // the player's starting area
+    bool wasTutorialMission = false;
+    Player player;
+    Cultists cultists;
+    Starghosts starghosts;
+    bool wargotsOn = false;
+    bool cultistsOn = false;
+    bool starghostsOn = false;
+    bool starghostsAttacking = false;
+    int32_t globalMutantInfluence = 0;
+    int32_t mutantAreasCount = 0;
+    std::vector<float> timeBookmarks;   // game days
+    int32_t bookmarkShift = 0;          // marks dropped from the front
+    int32_t lastMissionTimeBookmark = -1;
+    int32_t lastCultistMissionTimeBookmark = -1;
+    int32_t lastWargotMissionTimeBookmark = -1;
+    int32_t lastStarghostMissionTimeBookmark = -1;
+    bool isReckonMission = false;
 
 private:
-    CStratGame* m_game = nullptr;   // not owned
+    float CurrentDays() const;
+    void DealOwners();
+    void SpreadOwners();
+    void DealResources();
+    SubTerritory* Area(int area) const;
+    Player* PowerOf(int owner);
+
+    CStratGame* m_game = nullptr;     // not owned
+    CGeoAreas* m_areas = nullptr;     // the globe's; not owned
+    IStrategicAIWorld* m_world = nullptr;   // not owned
 };

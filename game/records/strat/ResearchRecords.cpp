@@ -1,6 +1,6 @@
-// Records "Constructable", "Research", "SubResearch", "Technology" and both "SubTechnology"
-// layouts: a technology as an element of "ListOfTechnology", and the research tree under the
-// strategic game's key "research".
+// Records "Constructable", "Research", "SubResearch", "Technology", "Preq", "SubPreq", "TechDesc",
+// "SubTechDesc" and both "SubTechnology" layouts: a technology as an element of
+// "ListOfTechnology", and the research tree under the strategic game's key "research".
 
 #include "game/records/strat/RecordKeys.h"
 #include "game/strat/CResearch.h"
@@ -92,4 +92,50 @@ int CTechnology::LoadSave(int flags, CMDSStream* stream, const char* fieldName, 
     if (flags & lsLoad)
         AfterConfigLoad(mask);
     return Close(flags, stream, "SubTechnology");
+}
+
+// "Preq.txt" and "TechDesc.txt" come from the configuration only: a save holds neither.
+int CPrerequisiteList::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    if (!(mask & lsmTemplate))
+        return 0;
+    RECORD_KEY(Open(flags, stream, "Preq", fieldName));
+    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "ListOfPreq", *this, mask, true));
+    return Close(flags, stream, "Preq");
+}
+
+int CPrerequisite::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, stream, "SubPreq", fieldName));
+    RECORD_KEY(Int(flags, stream, "technology", technology));
+    RECORD_KEY(Int(flags, stream, "prerequisite", prerequisite));
+    RECORD_KEY(Str(flags, stream, "type", type));
+    RECORD_KEY(Str(flags, stream, "_technology_name", _technology_name));
+    RECORD_KEY(Str(flags, stream, "_prerequisite_name", _prerequisite_name));
+    if (flags & lsLoad)
+        kind = KindOf(type.c_str());
+    (void)mask;
+    return Close(flags, stream, "SubPreq");
+}
+
+int CTechDescList::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    if (!(mask & lsmTemplate))
+        return 0;
+    RECORD_KEY(Open(flags, stream, "TechDesc", fieldName));
+    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "ListOfTechDesc", *this, mask, true));
+    return Close(flags, stream, "TechDesc");
+}
+
+int CTechDescription::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, stream, "SubTechDesc", fieldName));
+    RECORD_KEY(Int(flags, stream, "id", id));
+    RECORD_KEY(Str(flags, stream, "_technology_name", _technology_name));
+    RECORD_KEY(Str(flags, stream, "_cond_tech_name", _cond_tech_name));
+    RECORD_KEY(Str(flags, stream, "_head_name", _head_name));
+    if (flags & lsLoad)
+        unresearchable = _cond_tech_name == UNRESEARCHABLE;
+    (void)mask;
+    return Close(flags, stream, "SubTechDesc");
 }

@@ -500,3 +500,32 @@ TEST_F(StratGame, ASaveGamesFinishLinksTheMissionsToTheirTemplates)
     EXPECT_EQ(loaded->GetPhaseCount(), 2);
     EXPECT_EQ(loaded->variants.size(), 2u);
 }
+
+TEST_F(StratGame, ResearchAdvancesEveryMinuteUnlessUpkeepFails)
+{
+    CResearch& research = *game->GetResearch();
+    EXPECT_TRUE(research.technologies.empty());   // the pack holds no research files
+    CResearchTemplate capsule;
+    capsule.name = "Bigger capsula";
+    research.researchTemplates.push_back(capsule);
+    CTechnology technology;
+    technology.researchName = "Bigger capsula";
+    technology.time = 1.0f;
+    technology.AfterConfigLoad(1);
+    research.technologies.push_back(technology);
+    research.LinkConfiguration();
+    CTechnology& bigger = research.technologies[0];
+    bigger.Start();
+    EXPECT_EQ(game->GetSquad().slotCount, 5);
+
+    m_globe->failure = true;
+    game->OnMinuteTick();
+    EXPECT_EQ(bigger.progress, 0);
+    m_globe->failure = false;
+    game->OnMinuteTick();
+    EXPECT_EQ(bigger.progress, 504);
+    bigger.progress = bigger.totalCost - 1;
+    game->OnMinuteTick();
+    EXPECT_TRUE(research.researchTemplates[0].isAvailable);
+    EXPECT_EQ(game->GetSquad().slotCount, 7);   // in the same minute
+}

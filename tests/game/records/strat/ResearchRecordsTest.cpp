@@ -65,11 +65,11 @@ TEST_F(ResearchRecords, ConfigurationGivesKindsNamesAndAvailability)
 
     const CTechnologyList& techs = research.technologies;
     ASSERT_EQ(techs.size(), 2u);
-    EXPECT_STREQ(techs[0].displayName.GetKey().c_str(), "012::NAME");   // from its building
-    EXPECT_EQ(Narrow(techs[0].displayName.GetText()), "Capsule yard");
+    EXPECT_STREQ(techs[0].buildingText.GetKey().c_str(), "012::NAME");   // from its building
+    EXPECT_EQ(Narrow(techs[0].buildingText.GetText()), "Capsule yard");
     EXPECT_EQ(techs[0].purposeKind, 2);
     EXPECT_EQ(techs[1].purposeKind, 4);   // "magic" leaves it
-    EXPECT_EQ(techs[0].baseTime, 48.0f);
+    EXPECT_EQ(techs[0].researchTime, 48.0f);
     EXPECT_TRUE(techs[0].onHold);
     EXPECT_FALSE(techs[0].inConstruction);
     EXPECT_STREQ(techs[1].researchName.c_str(), "Plasma rifle");
@@ -154,19 +154,23 @@ TEST_F(ResearchRecords, StateLoadAppendsExtraElementsAndKeepsMissingOnes)
     EXPECT_EQ(owner.capacity, 7);
 }
 
-TEST_F(ResearchRecords, PrerequisitesMetIsSetNeverCleared)
+TEST_F(ResearchRecords, AnnouncedIsSetNeverCleared)
 {
-    research.technologies[0].prerequisites = {{1, 1}};   // needs "Bigger capsula"
-    research.technologies[1].prerequisites = {{3, 1}};   // needs it not available
+    research.technologies[0].prerequisites.resize(1);
+    research.technologies[0].prerequisites[0].kind = PREREQUISITE_REQUIRED;   // needs "Bigger capsula"
+    research.technologies[0].prerequisites[0].researchIndex = 1;
+    research.technologies[1].prerequisites.resize(1);
+    research.technologies[1].prerequisites[0].kind = PREREQUISITE_NEGATIVE;   // needs it not available
+    research.technologies[1].prerequisites[0].researchIndex = 1;
     research.researchTemplates[1].isAvailable = true;
     std::string text = SaveState();
-    research.technologies[1].prerequisitesMet = true;
+    research.technologies[1].announced = true;
     Reading in(text, true);
     ASSERT_EQ(research.LoadSave(13, &in.stream, "research", 2), 0);
-    EXPECT_TRUE(research.technologies[0].prerequisitesMet);
-    EXPECT_TRUE(research.technologies[1].prerequisitesMet);   // not cleared
+    EXPECT_TRUE(research.technologies[0].announced);
+    EXPECT_TRUE(research.technologies[1].announced);   // not cleared
     CTechnology plain;
-    EXPECT_TRUE(plain.RequiredMet(research.researchTemplates));
+    EXPECT_TRUE(plain.RequiredMet());
 }
 
 TEST_F(ResearchRecords, TechnologyWithBothBitsReadsBothAndSkipsItsHook)
@@ -182,7 +186,7 @@ TEST_F(ResearchRecords, TechnologyWithBothBitsReadsBothAndSkipsItsHook)
     EXPECT_EQ(back.id, 9);
     EXPECT_EQ(back.progress, 5);
     EXPECT_FALSE(back.onHold);                       // no hook with both bits
-    EXPECT_EQ(back.displayName.GetKey().GetLength(), 0);
+    EXPECT_EQ(back.buildingText.GetKey().GetLength(), 0);
 }
 
 TEST(ConstructableRecord, WritesNothingWithoutTheStateBit)
@@ -211,6 +215,96 @@ TEST_F(ResearchRecords, FailingElementEndsTheListAndSkipsTheTreeHook)
     Reading in(text, true);
     EXPECT_EQ(research.LoadSave(13, &in.stream, "research", 2), MDS_ELEMENT_FAILED);
     EXPECT_EQ(owner.capacity, -1);
+}
+
+TEST(PrerequisiteRecords, RoundTripWithKindsAndByteIdenticalSave)
+{
+    CPrerequisiteList list;
+    const char* const types[] = {"Req", "Vis", "Neg", "Hlp", "req", ""};
+    for (int k = 0; k < 6; ++k) {
+        CPrerequisite row;
+        row.technology = k;
+        row.prerequisite = 10 + k;
+        row.type = types[k];
+        row._technology_name = "Lasers";
+        row._prerequisite_name = "Optics";
+        list.push_back(row);
+    }
+    std::string text = WriteText([&](CMDSStream* s) { EXPECT_EQ(list.LoadSave(14, s, "", 1), 0); });
+    EXPECT_NE(text.find("Preq RECORD\r\n  ListOfPreq ARRAY 6\r\n    SubPreq RECORD\r\n      technology INT 0\r\n"
+                        "      prerequisite INT 10\r\n      type STR \"Req\"\r\n"
+                        "      _technology_name STR \"Lasers\"\r\n      _prerequisite_name STR \"Optics\"\r\n"),
+              std::string::npos)
+        << text;
+    CPrerequisiteList back;
+    back.resize(9);   // the list is cleared before it is read
+    Reading in(text);
+    ASSERT_EQ(back.LoadSave(13, &in.stream, "", 1), 0);
+    ASSERT_EQ(back.size(), 6u);
+    const int kinds[] = {1, 2, 3, 4, 0, 0};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(back[size_t(k)].kind, kinds[k]) << k;
+        EXPECT_EQ(back[size_t(k)].prerequisite, 10 + k);
+    }
+    EXPECT_EQ(WriteText([&](CMDSStream* s) { back.LoadSave(14, s, "", 1); }), text);
+}
+
+TEST(PrerequisiteRecords, EmptyListsRoundTripAndStateContentHoldsNothing)
+{
+    CPrerequisiteList preqs;
+    CTechDescList descriptions;
+    std::string preqText = WriteText([&](CMDSStream* s) { preqs.LoadSave(14, s, "", 1); });
+    std::string descText = WriteText([&](CMDSStream* s) { descriptions.LoadSave(14, s, "", 1); });
+    EXPECT_NE(preqText.find("ListOfPreq ARRAY 0"), std::string::npos) << preqText;
+    Reading preqIn(preqText);
+    ASSERT_EQ(preqs.LoadSave(13, &preqIn.stream, "", 1), 0);
+    EXPECT_TRUE(preqs.empty());
+    Reading descIn(descText);
+    ASSERT_EQ(descriptions.LoadSave(13, &descIn.stream, "", 1), 0);
+    EXPECT_TRUE(descriptions.empty());
+    preqs.resize(2);
+    descriptions.resize(2);
+    EXPECT_EQ(WriteText([&](CMDSStream* s) { EXPECT_EQ(preqs.LoadSave(14, s, "p", 2), 0); }), "");
+    EXPECT_EQ(WriteText([&](CMDSStream* s) { EXPECT_EQ(descriptions.LoadSave(14, s, "d", 2), 0); }), "");
+}
+
+TEST(TechDescRecords, RoundTripDerivesTheUnresearchableFlag)
+{
+    CTechDescList list;
+    const char* const conditions[] = {"Unresearchable technology", "Optics", "unresearchable technology"};
+    for (int k = 0; k < 3; ++k) {
+        CTechDescription row;
+        row.id = 20 + k;
+        row._technology_name = "Lasers";
+        row._cond_tech_name = conditions[k];
+        row._head_name = "Weapons";
+        list.push_back(row);
+    }
+    std::string text = WriteText([&](CMDSStream* s) { list.LoadSave(14, s, "", 1); });
+    EXPECT_NE(text.find("    SubTechDesc RECORD\r\n      id INT 20\r\n"
+                        "      _technology_name STR \"Lasers\"\r\n"
+                        "      _cond_tech_name STR \"Unresearchable technology\"\r\n"
+                        "      _head_name STR \"Weapons\"\r\n"),
+              std::string::npos)
+        << text;
+    CTechDescList back;
+    Reading in(text);
+    ASSERT_EQ(back.LoadSave(13, &in.stream, "", 1), 0);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_TRUE(back[0].unresearchable);
+    EXPECT_FALSE(back[1].unresearchable);
+    EXPECT_FALSE(back[2].unresearchable);   // exact, case-sensitive
+    EXPECT_STREQ(back[0]._head_name.c_str(), "Weapons");
+    EXPECT_EQ(WriteText([&](CMDSStream* s) { back.LoadSave(14, s, "", 1); }), text);
+}
+
+TEST(TechDescRecords, AFieldOutOfOrderEndsTheRead)
+{
+    const std::string text = "TechDesc RECORD\r\n ListOfTechDesc ARRAY 1\r\n  SubTechDesc RECORD\r\n"
+                             "   _technology_name STR \"Lasers\"\r\n   id INT 3\r\n";
+    CTechDescList back;
+    Reading in(text);
+    EXPECT_NE(back.LoadSave(13, &in.stream, "", 1), 0);
 }
 
 }   // namespace
