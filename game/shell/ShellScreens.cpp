@@ -4,6 +4,7 @@
 #include "game/shell/CLoadSaveWnd.h"
 #include "game/shell/CLoadingScreenWnd.h"
 #include "game/shell/CMainMenuWnd.h"
+#include "game/shell/COptionsWnd.h"
 #include "game/shell/CProfilesWnd.h"
 #include "game/shell/CSystemMenuWnd.h"
 
@@ -52,7 +53,7 @@ CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
     case GW_TACT_GAME: return new CTactGameScreen(desktop);
     case GW_ZUNOPEDIA: return new CZunopediaScreen(desktop);
     case GW_MAIN_MENU: return new CMainMenuWnd(desktop);
-    case GW_OPTIONS: return new COptionsScreen(desktop);
+    case GW_OPTIONS: return new COptionsWnd(desktop);
     case GW_CINEMATICS: return new CCinematicsWnd(desktop);
     case GW_PROFILES: return new CProfilesWnd(desktop);
     case GW_LOADING_SCREEN: return new CLoadingScreenWnd(desktop);
