@@ -15,6 +15,7 @@
 #include "libvorrel/window/BasicOglWnd.h"
 #include "platform/PlatDisplay.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -277,8 +278,10 @@ void COptionsWnd::RefreshPercentText(CGUIScrollBar* slider)
 {
     if (!slider)
         return;
+    // Whole percent, truncated. The stored volumes are hundredths times 0.01, which may lie just below
+    // their hundredth (0.8 is 0.79999995): a thousandth of a percent of slack shows them as written.
     olk::CAString text;
-    text.Format("%d%%", int(slider->GetPosition() * 100.0f));
+    text.Format("%d%%", int(std::trunc(double(slider->GetPosition()) * 100.0 + 1e-3)));
     slider->SetCaption(Untranslated(text.c_str()), false);
 }
 

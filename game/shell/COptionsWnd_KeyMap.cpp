@@ -3,6 +3,7 @@
 #include "game/shell/CProfileManager.h"
 #include "game/shell/ShellMessageDialog.h"
 #include "libvorrel/core/LocalizationPack.h"
+#include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 
 #include <vector>
@@ -65,6 +66,9 @@ void COptionsWnd::FillKeySheet()
     for (int entry = 0; entry < keyMaps.Count(); ++entry)
         RefreshKeyEntry(entry);
     keyMaps.TakeSnapshot();
+    // The rows come from the definition: the list sizes its scroll bar to them.
+    if (auto* list = dynamic_cast<CGUIListBox*>(FindChild("LisboxGUIMap")))
+        list->UpdateLayout();
 }
 
 void COptionsWnd::RefreshKeyEntry(int entry)
