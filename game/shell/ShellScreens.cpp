@@ -7,6 +7,7 @@
 #include "game/shell/COptionsWnd.h"
 #include "game/shell/CProfilesWnd.h"
 #include "game/shell/CSystemMenuWnd.h"
+#include "game/shell/CTutorialWnd.h"
 
 #include <array>
 
@@ -64,7 +65,7 @@ CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
     case GW_ASK_MATERIAL:
     case GW_SEND_MATERIAL:
     case GW_ASK_PEOPLE: return new CRequestScreen(desktop);
-    case GW_TUTORIAL: return new CTutorialScreen(desktop);
+    case GW_TUTORIAL: return new CTutorialWnd(desktop);
     default: return nullptr;
     }
 }

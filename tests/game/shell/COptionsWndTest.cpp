@@ -565,3 +565,23 @@ TEST(COptionsWndKeySheet, ClickRunsTheScanDialog)
     EXPECT_TRUE(f.Entry(7).IsPrimaryKey("J"));
     EXPECT_EQ(f.Shown(f.Entry(7).guiNamePrimary), "J");
 }
+
+// Whole percent, truncated; the stored volumes (hundredths times 0.01) show as written.
+TEST(COptionsWnd, PercentTexts)
+{
+    OptionsFixture f;
+    ASSERT_TRUE(f.Start()) << f.shell.Failure();
+    COptionsWnd* options = f.Open();
+    CGUIScrollBar* slider = Slider(options, "sbFxVolume");
+    ASSERT_NE(slider, nullptr);
+    const struct { float position; const char* text; } cases[] = {
+        {0.5f, "50%"}, {80 * 0.01f, "80%"}, {29 * 0.01f, "29%"}, {0.0f, "0%"},
+        {1.0f, "100%"}, {0.333f, "33%"}, {0.999f, "99%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        slider->SetPosition(c.position);
+        COptionsWnd::RefreshPercentText(slider);
+        EXPECT_EQ(TextOf(slider), c.text);
+    }
+}
