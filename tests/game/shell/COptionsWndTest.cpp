@@ -205,19 +205,16 @@ TEST(COptionsWnd, ChangesAreWrittenAtOnceAndCancelRestoresThem)
     EXPECT_EQ(f.config->GetInt("system/shaders"), 1);
     EXPECT_FALSE(f.config->GetBool("system/true_color"));
     MusicEngine* music = f.game->GetMusicEngine();
-    if (music) {
-        options->OnUpdate();
-        EXPECT_FLOAT_EQ(music->GetVolume(), 0.25f);
-    }
+    ASSERT_NE(music, nullptr);
+    f.Frames();   // the window's frame hook hands the volume to the music
+    EXPECT_FLOAT_EQ(music->GetVolume(), 0.25f);
     EXPECT_EQ(options->OnKeyDown(27, 0, 0), 0);   // Escape: Cancel
     EXPECT_TRUE(options->IsHidden());
     EXPECT_FALSE(options->IsFilled());
     EXPECT_FLOAT_EQ(f.config->GetFloat("options/multimedia/music_volume"), 0.75f);
     EXPECT_EQ(f.config->GetInt("system/shaders"), 2);
     EXPECT_TRUE(f.config->GetBool("system/true_color"));
-    if (music) {
-        EXPECT_FLOAT_EQ(music->GetVolume(), 0.75f);
-    }
+    EXPECT_FLOAT_EQ(music->GetVolume(), 0.75f);
     const std::vector<int> posted = f.Posted();
     ASSERT_FALSE(posted.empty());
     EXPECT_EQ(posted.front(), 84);
