@@ -5,7 +5,9 @@
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/MDSRecordContainers.h"
 #include "libvorrel/core/MDSRecords.h"
+#include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/window/BasicApp.h"
+#include "libvorrel/window/DesktopWnd.h"
 
 #include <cstring>
 #include <iterator>
@@ -66,6 +68,22 @@ void SubTutorial::AfterLoad(int passMask)
         return;
     topicNumber = TopicNumberOf(name.c_str());
     screenGroup = ScreenGroupOf(name.c_str());
+}
+
+void SubTutorial::GetPages(std::vector<olk::CLocString>& pages) const
+{
+    pages.clear();
+    BasicApp* app = GetApp();
+    auto* window = app ? dynamic_cast<DesktopWnd*>(app->GetMainWnd()) : nullptr;
+    const LocalizationPack* pack = window ? window->GetLocalizationPack() : nullptr;
+    if (!pack)
+        return;
+    olk::CAString key;
+    key.Format("%03d::TEXT", id);
+    olk::CLocString text(key);
+    if (!text.Translate("Tutorial", *pack))
+        return;
+    text.Split(olk::CWString(u"<BR><next/><BR>"), pages);
 }
 
 int SubTutorial::TopicNumberOf(const char* topicName)

@@ -8,6 +8,7 @@
 // showing. No operation reports an error: an index out of range is simply not a topic. Main thread.
 
 #include "olk/CAString.h"
+#include "olk/CLocString.h"
 
 #include <cstddef>
 #include <vector>
@@ -27,6 +28,10 @@ public:
     // With the configuration pass alone (mask exactly 1): the topic number and the screen group
     // from the name.
     void AfterLoad(int passMask);
+
+    // The topic's pages: its text "%03d::TEXT" (by id) of the table "Tutorial" of the main window's
+    // localisation, split at "<BR><next/><BR>"; none when the text is missing.
+    void GetPages(std::vector<olk::CLocString>& pages) const;
 
     static int TopicNumberOf(const char* name);   // 0 for a name that is no topic's
     static int ScreenGroupOf(const char* name);   // SCREEN_GROUP_NONE for none or a null name

@@ -720,8 +720,7 @@ int CGameApp::RunTransition(int code)
         }
         COptionsScreen* options = GetOptionsWnd();
         options->SetMode(mode);
-        if (code == 85)
-            options->SetProfileManager(m_profileManager.get());
+        options->SetProfileManager(m_profileManager.get());
         options->Refresh();
         options->Show();
         if (code == 86)

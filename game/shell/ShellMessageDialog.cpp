@@ -28,6 +28,11 @@ olk::CWString TextOf(const olk::CLocString& entry, const CGUIWnd* dialog, const 
 
 int Run(CGUIWnd* owner, int buttons, const olk::CLocString& caption, const olk::CLocString& body)
 {
+    return RunAt(owner, buttons, DIALOG_X, DIALOG_Y, caption, body);
+}
+
+int RunAt(CGUIWnd* owner, int buttons, int x, int y, const olk::CLocString& caption, const olk::CLocString& body)
+{
     GUIScreen* desktop = owner ? owner->GetDesktop() : nullptr;
     GUIWndManager* manager = desktop ? desktop->GetGUIWndManager() : nullptr;
     IGUIModalDialog* dialog = manager ? manager->GetDialog(MESSAGE_DIALOG) : nullptr;
@@ -37,7 +42,7 @@ int Run(CGUIWnd* owner, int buttons, const olk::CLocString& caption, const olk::
     const LocalizationPack* pack = desktop->GetLocalizationPack();
     const olk::CWString captionText = TextOf(caption, window, pack);
     const olk::CWString bodyText = TextOf(body, window, pack);
-    return manager->RunDialog(buttons, MESSAGE_DIALOG, DIALOG_X, DIALOG_Y, captionText.c_str(), bodyText.c_str(), owner,
+    return manager->RunDialog(buttons, MESSAGE_DIALOG, x, y, captionText.c_str(), bodyText.c_str(), owner,
                               nullptr);
 }
 

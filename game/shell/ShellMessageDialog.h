@@ -19,5 +19,7 @@ constexpr int BUTTON_CONFIRM = 0x400;
 
 // The answer bits (2 OK, 1 Cancel, 0x400 Confirm); 0 without a window manager or message dialog.
 int Run(CGUIWnd* owner, int buttons, const olk::CLocString& caption, const olk::CLocString& body);
+// The same at (x, y).
+int RunAt(CGUIWnd* owner, int buttons, int x, int y, const olk::CLocString& caption, const olk::CLocString& body);
 
 } // namespace shell_message

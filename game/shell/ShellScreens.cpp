@@ -4,8 +4,10 @@
 #include "game/shell/CLoadSaveWnd.h"
 #include "game/shell/CLoadingScreenWnd.h"
 #include "game/shell/CMainMenuWnd.h"
+#include "game/shell/COptionsWnd.h"
 #include "game/shell/CProfilesWnd.h"
 #include "game/shell/CSystemMenuWnd.h"
+#include "game/shell/CTutorialWnd.h"
 
 #include <array>
 
@@ -52,7 +54,7 @@ CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
     case GW_TACT_GAME: return new CTactGameScreen(desktop);
     case GW_ZUNOPEDIA: return new CZunopediaScreen(desktop);
     case GW_MAIN_MENU: return new CMainMenuWnd(desktop);
-    case GW_OPTIONS: return new COptionsScreen(desktop);
+    case GW_OPTIONS: return new COptionsWnd(desktop);
     case GW_CINEMATICS: return new CCinematicsWnd(desktop);
     case GW_PROFILES: return new CProfilesWnd(desktop);
     case GW_LOADING_SCREEN: return new CLoadingScreenWnd(desktop);
@@ -63,7 +65,7 @@ CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
     case GW_ASK_MATERIAL:
     case GW_SEND_MATERIAL:
     case GW_ASK_PEOPLE: return new CRequestScreen(desktop);
-    case GW_TUTORIAL: return new CTutorialScreen(desktop);
+    case GW_TUTORIAL: return new CTutorialWnd(desktop);
     default: return nullptr;
     }
 }

@@ -108,10 +108,12 @@ void CheckBox(Writer& out, const std::string& name, int x, int y, const std::str
     out.Leaf("CHECKBOX", name, With({Box(x, y, 320, 18), Text(key, 24, 0)}, BUTTON_LOOK));
 }
 
-// A slider for a float option: its knob is the "_Slider" part, its text the percentage.
+// A slider for a float option: its knob is the "_Slider" part, its text the percentage. The knob
+// travels along the whole width.
 void Slider(Writer& out, const std::string& name, int x, int y)
 {
-    out.Open("SCROLLBAR", name, With({Box(x, y, 240, 20), "LEFT_RIGHT_ORIENTATION", Text("", 250, 2)}, FIELD_LOOK));
+    out.Open("SCROLLBAR", name,
+             With({Box(x, y, 240, 20), "LEFT_RIGHT_ORIENTATION", "SCROLL_AREA_LENGTH 240", Text("", 250, 2)}, FIELD_LOOK));
     out.Children();
     out.Leaf("SLIDER", "Knob", With({Box(0, 0, 48, 20)}, BUTTON_LOOK));
     out.Close();
@@ -206,7 +208,10 @@ void KeyMapPage(Writer& out)
     Label(out, "LabelSecondary", 684, 8, 200, "ID_HEAD_SECONDARY");
     out.Open("LISTBOX", "LisboxGUIMap", With({Box(24, 32, 912, 496), "VERTICAL"}, FIELD_LOOK));
     out.Children();
-    out.Open("SCROLLPANEL", "Panel", {Box(0, 0, 896, 496)});
+    // The panel shows only the rows inside the list box; the rest scroll into it.
+    out.Open("SCROLLPANEL", "Panel",
+             {Box(0, 0, 896, 496), "CLIPPING_POSX 0", "CLIPPING_POSY 0", "CLIPPING_WIDTH 896", "CLIPPING_HEIGHT 496",
+              "CLIPPING_ENABLED"});
     out.Children();
     for (const KeyMapEntry& entry : entries) {
         out.Open("CONTROL", "GUIMapItem", {Box(0, 0, 896, ITEM_HEIGHT)});
@@ -217,7 +222,7 @@ void KeyMapPage(Writer& out)
         out.Close();
     }
     out.Close();
-    out.Leaf("SCROLLBAR", "Bar", With({Box(896, 0, 16, 496), "UP_DOWN_ORIENTATION"}, FIELD_LOOK));
+    out.Leaf("SCROLLBAR", "Bar", With({Box(896, 0, 16, 496), "UP_DOWN_ORIENTATION", "SCROLL_AREA_LENGTH 496"}, FIELD_LOOK));
     out.Close();
     Button(out, "ButtonKeyDefault", 24, 540, 200, 32, "ID_DEFAULTS");
     out.Close();
@@ -239,7 +244,7 @@ std::string OptionsWindowFile()
     const char* tabs[][2] = {{"TabSystem", "ID_TAB_SYSTEM"}, {"TabStrategic", "ID_TAB_STRATEGIC"},
                              {"TabTactical", "ID_TAB_TACTICAL"}, {"TabKeyMap", "ID_TAB_KEYMAP"}};
     for (int i = 0; i < 4; ++i) {
-        std::vector<std::string> properties = With({Box(180 * i, 0, 176, 28), Text(tabs[i][1], 12, 5)}, BUTTON_LOOK);
+        std::vector<std::string> properties = With({Box(180 * i, 0, 176, 28), Text(tabs[i][1], 28, 5)}, BUTTON_LOOK);
         if (i == 0)
             properties.push_back("CHECKED");
         out.Leaf("CHECKBOX", tabs[i][0], properties);

@@ -48,7 +48,8 @@ public:
             configure(config);
         game = makeGame ? makeGame() : new CGameApp;
         game->CreateProfileManager();
-        const std::string pack = std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs";
+        const std::string pack =
+            packPath.empty() ? std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs" : packPath;
         window = new MainDesktopWnd(game, pack.c_str(), nullptr, 0, 0, 1024, 768);
         window->CreateWindowed(100.0f, 0, 0, 24, 0, true, false, true, false);
         m_app->AddWindow(window);
@@ -73,6 +74,7 @@ public:
     const std::string& Failure() const { return m_failure; }
 
     std::function<CGameApp*()> makeGame;   // the game application's kind; CGameApp when empty
+    std::string packPath;                  // the localisation pack; the shipped one when empty
     CGameApp* game = nullptr;         // owned by the window
     MainDesktopWnd* window = nullptr; // owned by the engine application
 
