@@ -56,6 +56,18 @@ bool CBuildingType::HasWork() const
     return IsFactory() && !manufactureQueue.empty();
 }
 
+void CBuildingType::GetUpkeep(int out[3]) const
+{
+    out[0] = out[1] = out[2] = 0;
+    if (!IsLaboratory() || !HasWork())
+        return;
+    const int prod[3] = {prod_hum, prod_cyb, prod_psi};
+    for (int i = 0; i < 3; ++i) {
+        const int64_t cost = int64_t(prod[i]) * activeBuildingsCount;
+        out[i] = cost > INT32_MAX ? INT32_MAX : cost < INT32_MIN ? INT32_MIN : int(cost);
+    }
+}
+
 int CBuildingType::GetWorkState() const
 {
     if (HasWork())

@@ -47,6 +47,9 @@ public:
     // Active count -1, not below 0: the queue speeds follow it, and at 0 the head item is held.
     void Deactivate();
     bool HasWork() const;        // a factory with something queued
+    // What the type's working laboratories cost an hour: (prod_hum, prod_cyb, prod_psi) x the
+    // active count for a laboratory with work, else zeros.
+    void GetUpkeep(int out[3]) const;
     int GetWorkState() const;    // 3 with work, 2 an idle factory or laboratory, else 0
     // A factory's head item: its remaining days (-1 with an empty queue) and percent (0 with an
     // empty queue); a laboratory's research queue is not kept yet and counts as empty; other

@@ -6,6 +6,7 @@
 // failure code; records read before a failure stay). Main thread.
 
 #include "game/globe/BaseConfigTables.h"
+#include "game/globe/CBase.h"
 #include "game/globe/CBuildingType.h"
 #include "game/globe/GeoBasesSeam.h"
 #include "game/globe/GeoConfigTables.h"
@@ -44,7 +45,7 @@ public:
     // --- the track network ---------------------------------------------------------------------
     int FindTrack(int areaA, int areaB) const;   // the first track joining them either way, or -1
     // The bases and building types the network asks (not owned; null: no area has a usable base
-    // and laboratories cost nothing).
+    // and laboratories cost nothing). The store's own bases list unless set otherwise.
     void SetBasesSeam(CGeoBasesSeam* bases) { m_bases = bases; }
     // Neither end holds an active base still being set up or built, a base that is not the
     // player's, or a blocked area; with needConnected, at least one end is connected.
@@ -97,6 +98,7 @@ public:
     CGeoAreas geoAreasList;
     CCountryTable countries;
     CGeoAreaSegmentsList geoAreaSegmentsList;
+    CBasesList basesList{this};
     CSlotInBaseTable slotsInBases;
     CBaseTypeTable baseTypes;
     CTerNeighborTable terNeighbors;
