@@ -207,7 +207,9 @@ void CBase::Recalculate()
     miningFactor = 1.0f;
     defenceStrength = 0;
     maxDefenceStrength = 0;
-    portReady = port && IsComplete(port.get());
+    // A port is finished by its sea track, which completes its state and not its progress: either
+    // one counts, so that a loaded game keeps its ready port.
+    portReady = port && (port->state == BUILDING_COMPLETE || IsComplete(port.get()));
     for (auto& building : buildingSlots) {
         const CBuildingType* type = TypeOf(building.get());
         if (!type)
