@@ -392,3 +392,57 @@ TEST(CBasesList, AddFindAndAnswerTheNetwork)
         list.Refresh(b);
     }
 }
+
+TEST(CBasesList, TrackWorkRunsOnRealBases)
+{
+    MiniBases w;
+    CBase& home = OperationalBase(w, 0);
+    CBase& far = w.AddBase(1);
+    far.SetState(BASE_SET_UP, false);
+    for (int a = 0; a < 2; ++a) {
+        w.store.geoAreasList[size_t(a)].capital = true;
+        w.store.geoAreasList[size_t(a)].conectivityMark = false;
+        w.store.geoPointsList.AddUnique(float(a * 10), 0);
+    }
+    GeoTrack track;
+    track.areaA = 0;
+    track.areaB = 1;
+    track.sea = true;
+    bool forward = false;
+    track.segments.push_back(w.store.geoTracksSegmentsList.FindOrAddTrack(0, 1, SEGMENT_SEA_TRACK, forward));
+    w.store.geoTracksList.push_back(track);
+    w.store.geoAreasList[0].AddTrack(0);
+    w.store.geoAreasList[1].AddTrack(0);
+    w.store.UpdateConnectivity(0);
+    EXPECT_TRUE(home.isConnected);
+    EXPECT_FALSE(far.isConnected);
+
+    ASSERT_EQ(w.store.BuildOrRemoveTrack(0, 1, true), 2);
+    EXPECT_TRUE(far.IsTerminalUnderConstruction());
+    EXPECT_EQ(far.terminal->buildingDataId, TERMINAL);
+    EXPECT_TRUE(far.IsPortUnderConstruction());
+    EXPECT_EQ(far.port->buildingDataId, PORT);
+    EXPECT_TRUE(home.IsPortUnderConstruction());   // both ends of a sea track get a port
+    EXPECT_FALSE(home.IsTerminalUnderConstruction());   // already operational
+
+    int minutes = 0;
+    while (minutes < 1000 && !w.store.TracksMinuteUpdate())
+        ++minutes;
+    ASSERT_LT(minutes, 1000);
+    EXPECT_EQ(far.state, BASE_OPERATIONAL);
+    EXPECT_EQ(far.terminal->state, BUILDING_COMPLETE);
+    EXPECT_TRUE(far.portReady);
+    EXPECT_TRUE(home.portReady);
+    w.store.UpdateConnectivity(0);
+    EXPECT_TRUE(w.store.geoAreasList[1].conectivityMark);
+    EXPECT_TRUE(far.isConnected);
+
+    // The income of the home area follows its base's mining factor.
+    SubTerritory& area = w.store.geoAreasList[0];
+    area.permanentResource.avail = SubTerritory::PERMANENT;
+    area.permanentResource.type = 1;
+    area.resourceYield = 10;
+    EXPECT_EQ(w.store.ResourceIncome(1), 10);
+    w.Build(home, 0, LIBRARY, true);
+    EXPECT_EQ(w.store.ResourceIncome(1), 15);
+}
