@@ -127,6 +127,13 @@ private:
     bool IsManufactureIndex(int index) const;
 };
 
+// A building type in a list for the screens: its index and a copy of its display name.
+struct CBuildingListEntry
+{
+    int index = -1;
+    olk::CLocString displayName;
+};
+
 // Record "Building" with "ListOfBuilding": the catalogue, rebuilt from the configuration file.
 class CBuildingTypes : public std::vector<CBuildingType>
 {
@@ -139,5 +146,9 @@ public:
     // laboratory and factory types.
     void ListIntrinsicLaboratories(std::vector<int>& out) const;
     void ListIntrinsicFactories(std::vector<int>& out) const;
+    // The types of the kind, in list order; without includeAll only the buildable ones whose
+    // intrinsic is not 1. clear empties the list first; sort orders the whole list by the
+    // translated display text, UTF-16 code unit by code unit.
+    void ListByKind(int kind, std::vector<CBuildingListEntry>& out, bool includeAll, bool clear, bool sort) const;
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 };
