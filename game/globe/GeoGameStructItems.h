@@ -17,6 +17,8 @@
 
 #include <vector>
 
+class Shape2D;
+
 class GeoGameStructItems
 {
 public:
@@ -41,6 +43,15 @@ public:
     int LoadTerNeighbors(const char* fileName);
 
     bool LoadAllModels() const { return m_loadAll; }
+
+    // --- building the structures ---------------------------------------------------------------
+    // Builds the tracks, the areas' borders, neighbours and track lists, and the bases (capitals
+    // active, every base laid out) from the three shape files, already mapped to longitude and
+    // latitude, and the country, area and neighbour tables read before. Shape objects that name
+    // nothing in the tables, and base objects without their two sub-objects, are skipped.
+    void BuildStructures(const Shape2D& areaShapes, const Shape2D& trackShapes, const Shape2D& baseShapes);
+    // The area of the first object of the areas shape that contains the position, or -1.
+    int AreaAtPoint(const Shape2D& areaShapes, float longitude, float latitude) const;
 
     // --- the track network ---------------------------------------------------------------------
     int FindTrack(int areaA, int areaB) const;   // the first track joining them either way, or -1
@@ -99,6 +110,7 @@ public:
     CCountryTable countries;
     CGeoAreaSegmentsList geoAreaSegmentsList;
     CBasesList basesList{this};
+    std::vector<int> areaOfShapeObject;   // per object of the areas shape: its area, or -1
     CSlotInBaseTable slotsInBases;
     CBaseTypeTable baseTypes;
     CTerNeighborTable terNeighbors;
