@@ -17,6 +17,12 @@ int TruncToInt(double value)
         return 0;
     return value >= double(INT32_MAX) ? INT32_MAX : value <= double(INT32_MIN) ? INT32_MIN : int(value);
 }
+// a + b x c, formed wide and held to the int range: unit counts come from saves.
+int AddProduct(int a, int b, int c)
+{
+    const int64_t value = int64_t(a) + int64_t(b) * int64_t(c);
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int(value);
+}
 }   // namespace
 
 CBase::CBase() = default;
@@ -185,7 +191,7 @@ void CBase::RecomputeKnowledge()
         const CBuildingType* type = TypeOf(building.get());
         if (!type || !type->IsKnowledge() || !IsComplete(building.get()))
             continue;
-        knowledge += type->add_knowledge;
+        knowledge = AddProduct(knowledge, type->add_knowledge, 1);
         miningFactor *= type->mine_hum;
     }
 }
@@ -224,12 +230,12 @@ void CBase::Recalculate()
         if (!IsComplete(building.get()))
             continue;
         if (type->IsKnowledge()) {
-            knowledge += type->add_knowledge;
+            knowledge = AddProduct(knowledge, type->add_knowledge, 1);
             miningFactor *= type->mine_hum;
         }
         if (type->IsDefence()) {
-            defenceStrength += building->unitStrength * building->currentUnitsCount;
-            maxDefenceStrength += building->unitStrength * building->unitMax;
+            defenceStrength = AddProduct(defenceStrength, building->unitStrength, building->currentUnitsCount);
+            maxDefenceStrength = AddProduct(maxDefenceStrength, building->unitStrength, building->unitMax);
         }
     }
 }
@@ -336,7 +342,7 @@ bool CBase::CompleteBuilding(int slot)
     if (CBuildingType* type = TypeOf(building)) {
         type->Activate();
         if (type->IsKnowledge()) {
-            knowledge += type->add_knowledge;
+            knowledge = AddProduct(knowledge, type->add_knowledge, 1);
             miningFactor *= type->mine_hum;
         }
     }
@@ -345,7 +351,7 @@ bool CBase::CompleteBuilding(int slot)
     building->Complete();
     building->refresh = true;
     building->justCompleted = true;
-    maxDefenceStrength += building->unitStrength * building->unitMax;
+    maxDefenceStrength = AddProduct(maxDefenceStrength, building->unitStrength, building->unitMax);
     rebuildScene = true;
     Refresh();
     return true;
@@ -367,7 +373,7 @@ int CBase::DemolishSelectedBuilding()
     // a mining factor of 0 could not be divided out.
     if (wasComplete && type && type->IsKnowledge())
         RecomputeKnowledge();
-    maxDefenceStrength -= building->unitStrength * building->unitMax;
+    maxDefenceStrength = AddProduct(maxDefenceStrength, -building->unitStrength, building->unitMax);
     rebuildScene = true;
     Refresh();
     return before;
@@ -503,7 +509,7 @@ void CBase::LoseMilitia(float fraction)
                 continue;
             if (count.units > 0)
                 count.units -= building->TakeUnits(count.units);
-            defenceStrength += building->unitStrength * building->currentUnitsCount;
+            defenceStrength = AddProduct(defenceStrength, building->unitStrength, building->currentUnitsCount);
         }
     }
 }
@@ -594,6 +600,12 @@ bool CBase::IsPortUnderConstruction() const
 bool CBase::HasPort() const
 {
     return port && (portReady || port->IsUnderConstruction());
+}
+
+const olk::CLocString* CBase::GetAreaText() const
+{
+    const SubTerritory* area = store ? store->geoAreasList.GetArea(areaIndex) : nullptr;
+    return area ? &area->name : nullptr;
 }
 
 bool CBase::TakeMarkRefresh()

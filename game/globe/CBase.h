@@ -12,6 +12,7 @@
 #include "game/globe/CConstructable.h"
 #include "game/globe/GeoBasesSeam.h"
 #include "olk/CAString.h"
+#include "olk/CLocString.h"
 
 #include <memory>
 #include <vector>
@@ -107,6 +108,7 @@ public:
     bool HasPort() const;             // a port that is ready or under construction
     bool IsActive() const { return inactive == 0; }
     bool TakeMarkRefresh();           // the mark refresh flag, cleared
+    const olk::CLocString* GetAreaText() const;   // the display name of the base's area; null without one
 
     CBuilding* GetSlot(int index);   // null outside the slots
     int GetSlotCount() const { return static_cast<int>(buildingSlots.size()); }

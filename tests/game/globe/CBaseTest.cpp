@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ TEST(CBase, LayoutFromTheCountrysBaseTypeAndEnvironment)
     }
     EXPECT_EQ(base.GetSlot(3), nullptr);
     EXPECT_EQ(base.GetSlot(-1), nullptr);
+    EXPECT_EQ(base.GetAreaText(), &w.store.geoAreasList[0].name);
+    EXPECT_EQ(CBase().GetAreaText(), nullptr);
 }
 
 TEST(CBase, LayoutWithoutTerminalOrAreaIsRefused)
@@ -342,6 +345,14 @@ TEST(CBase, RecalculateCountsOnlyCompleteBuildings)
     EXPECT_FALSE(base.portReady);
     EXPECT_TRUE(base.rebuildScene);
     EXPECT_EQ(base.GetSlot(1)->totalCost, 725760);
+
+    // A unit count from a save past what the strength holds stops at its end.
+    barracks.currentUnitsCount = INT32_MAX;
+    base.Recalculate();
+    EXPECT_EQ(base.defenceStrength, INT32_MAX);
+    base.LoseMilitia(0.0f);
+    EXPECT_EQ(barracks.currentUnitsCount, INT32_MAX - 1);
+    EXPECT_EQ(base.defenceStrength, INT32_MAX);
 }
 
 TEST(CBase, InactiveBasesStopTheirRefreshAtTheMark)
