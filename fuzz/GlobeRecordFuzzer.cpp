@@ -2,16 +2,19 @@
 // the shape file one of its entries names), the country, neighbourhood, environment, camera and
 // area tables, the base tables (slots, grounds, slots in bases, buildings for slots, base types,
 // defences) and the building catalogue as configuration records, and the areas, tracks, points,
-// segment lists, the flying base, a base's slot building, the globe camera, the resource pool and
+// segment lists, the flying base, a base's slot building, the globe camera, the resource pool, the
+// bases list (bases laid out with a terminal, a port and slots over a small building catalogue) and
 // the mission list as a save game's state, strictly, inside the returning scope, as the program
 // reads them.
 #include "fuzz/FuzzSupport.h"
 #include "game/globe/BaseConfigTables.h"
+#include "game/globe/CBase.h"
 #include "game/globe/CBuilding.h"
 #include "game/globe/CBuildingType.h"
 #include "game/globe/CGeoShapeTable.h"
 #include "game/globe/CResourcePool.h"
 #include "game/globe/GeoConfigTables.h"
+#include "game/globe/GeoGameStructItems.h"
 #include "game/globe/GeoPoint.h"
 #include "game/globe/GeoTrack.h"
 #include "game/globe/GeoTrackSegment.h"
@@ -70,6 +73,31 @@ struct SavedLists
         if (int r = camera.LoadSave(flags, stream, "geosphereController", mask); r != 0)
             return r;
         return pool.LoadSave(flags, stream, "resourcePool", mask);
+    }
+};
+
+// A save game's bases list, read into bases the configuration laid out: base 0 with a terminal,
+// a port and two slots, base 1 empty, over two building types.
+struct SavedBases
+{
+    GeoGameStructItems store;
+    SavedBases()
+    {
+        store.buildingDataList.resize(2);
+        store.buildingDataList[1].kind = BUILDING_KIND_KNOWLEDGE;
+        store.buildingDataList[1].add_knowledge = 2;
+        const float colour[4] = {1, 1, 1, 1};
+        store.basesList.AddBase(&store, "One", colour, 0, 0);
+        store.basesList.AddBase(&store, "Two", colour, 1, 1);
+        CBase& base = *store.basesList.Get(0);
+        base.terminal = std::make_unique<CBuilding>();
+        base.port = std::make_unique<CBuilding>();
+        base.buildingSlots.push_back(std::make_unique<CBuilding>());
+        base.buildingSlots.push_back(std::make_unique<CBuilding>());
+    }
+    int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
+    {
+        return store.basesList.LoadSave(flags, stream, "basesList", mask);
     }
 };
 
@@ -157,6 +185,16 @@ static void WriteSeeds()
     missions.AddMission(std::make_unique<CMission>());
     Save("missions.txt", missions, lsmState);
 
+    SavedBases bases;
+    CBase& base = *bases.store.basesList.Get(0);
+    base.state = 3;
+    base.defenceUpgrades.push_back({0, "", 1, 2});
+    base.buildingSlots[1]->buildingDataId = 1;
+    base.buildingSlots[1]->state = 2;
+    base.terminal->type = 1;
+    base.port->type = 2;
+    Save("bases.txt", bases, lsmState);
+
     fuzzsupport::WriteFile("shapes.txt", "SHAPE_INFO\r\nTRACK_WORKING \"input.txt\" 0\r\nAREA_BORDER \"\" 1\r\n"
                                          "END_OF_SHAPE_INFO\r\n");
 }
@@ -189,6 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Load<CGeoAreas>(workingDirectory, path, lsmTemplate | lsmState);
     Load<SavedLists>(workingDirectory, path, lsmState);
     Load<CMissionManager>(workingDirectory, path, lsmState);
+    Load<SavedBases>(workingDirectory, path, lsmState);
     {
         CGeoShapeTable shapes;
         TextLoader loader(data, size);

@@ -3,6 +3,7 @@
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -54,6 +55,18 @@ void CBuildingType::Deactivate()
 bool CBuildingType::HasWork() const
 {
     return IsFactory() && !manufactureQueue.empty();
+}
+
+void CBuildingType::GetUpkeep(int out[3]) const
+{
+    out[0] = out[1] = out[2] = 0;
+    if (!IsLaboratory() || !HasWork())
+        return;
+    const int prod[3] = {prod_hum, prod_cyb, prod_psi};
+    for (int i = 0; i < 3; ++i) {
+        const int64_t cost = int64_t(prod[i]) * activeBuildingsCount;
+        out[i] = cost > INT32_MAX ? INT32_MAX : cost < INT32_MIN ? INT32_MIN : int(cost);
+    }
 }
 
 int CBuildingType::GetWorkState() const
@@ -276,4 +289,26 @@ void CBuildingTypes::ListIntrinsicLaboratories(std::vector<int>& out) const
 void CBuildingTypes::ListIntrinsicFactories(std::vector<int>& out) const
 {
     ListIntrinsic(*this, BUILDING_KIND_FACTORY, out);
+}
+
+void CBuildingTypes::ListByKind(int kind, std::vector<CBuildingListEntry>& out, bool includeAll, bool clear,
+                                bool sort) const
+{
+    if (clear)
+        out.clear();
+    for (size_t i = 0; i < size(); ++i) {
+        const CBuildingType& type = (*this)[i];
+        if (type.kind != kind || (!includeAll && (!type.buildable || type.intrinsic == 1)))
+            continue;
+        out.push_back({static_cast<int>(i), type.displayName});
+    }
+    if (!sort || out.empty())
+        return;
+    std::stable_sort(out.begin(), out.end(), [](const CBuildingListEntry& a, const CBuildingListEntry& b) {
+        const olk::CWString& x = a.displayName.GetText();
+        const olk::CWString& y = b.displayName.GetText();
+        const char16_t* p = x.GetBuffer();
+        const char16_t* q = y.GetBuffer();
+        return std::lexicographical_compare(p, p + x.GetLength(), q, q + y.GetLength());
+    });
 }

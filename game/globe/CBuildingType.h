@@ -47,6 +47,9 @@ public:
     // Active count -1, not below 0: the queue speeds follow it, and at 0 the head item is held.
     void Deactivate();
     bool HasWork() const;        // a factory with something queued
+    // What the type's working laboratories cost an hour: (prod_hum, prod_cyb, prod_psi) x the
+    // active count for a laboratory with work, else zeros.
+    void GetUpkeep(int out[3]) const;
     int GetWorkState() const;    // 3 with work, 2 an idle factory or laboratory, else 0
     // A factory's head item: its remaining days (-1 with an empty queue) and percent (0 with an
     // empty queue); a laboratory's research queue is not kept yet and counts as empty; other
@@ -124,6 +127,13 @@ private:
     bool IsManufactureIndex(int index) const;
 };
 
+// A building type in a list for the screens: its index and a copy of its display name.
+struct CBuildingListEntry
+{
+    int index = -1;
+    olk::CLocString displayName;
+};
+
 // Record "Building" with "ListOfBuilding": the catalogue, rebuilt from the configuration file.
 class CBuildingTypes : public std::vector<CBuildingType>
 {
@@ -136,5 +146,9 @@ public:
     // laboratory and factory types.
     void ListIntrinsicLaboratories(std::vector<int>& out) const;
     void ListIntrinsicFactories(std::vector<int>& out) const;
+    // The types of the kind, in list order; without includeAll only the buildable ones whose
+    // intrinsic is not 1. clear empties the list first; sort orders the whole list by the
+    // translated display text, UTF-16 code unit by code unit.
+    void ListByKind(int kind, std::vector<CBuildingListEntry>& out, bool includeAll, bool clear, bool sort) const;
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 };

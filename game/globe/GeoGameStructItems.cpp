@@ -14,7 +14,10 @@ int LoadTable(Table& table, const char* fileName)
 }
 }   // namespace
 
-GeoGameStructItems::GeoGameStructItems() : m_loadAll(AppServices::ReadBool("loadall", true)) {}
+GeoGameStructItems::GeoGameStructItems() : m_loadAll(AppServices::ReadBool("loadall", true))
+{
+    m_bases = &basesList;
+}
 
 GeoGameStructItems::~GeoGameStructItems() = default;
 

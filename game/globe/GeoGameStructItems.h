@@ -6,6 +6,7 @@
 // failure code; records read before a failure stay). Main thread.
 
 #include "game/globe/BaseConfigTables.h"
+#include "game/globe/CBase.h"
 #include "game/globe/CBuildingType.h"
 #include "game/globe/GeoBasesSeam.h"
 #include "game/globe/GeoConfigTables.h"
@@ -15,6 +16,8 @@
 #include "game/globe/SubTerritory.h"
 
 #include <vector>
+
+class Shape2D;
 
 class GeoGameStructItems
 {
@@ -41,10 +44,19 @@ public:
 
     bool LoadAllModels() const { return m_loadAll; }
 
+    // --- building the structures ---------------------------------------------------------------
+    // Builds the tracks, the areas' borders, neighbours and track lists, and the bases (capitals
+    // active, every base laid out) from the three shape files, already mapped to longitude and
+    // latitude, and the country, area and neighbour tables read before. Shape objects that name
+    // nothing in the tables, and base objects without their two sub-objects, are skipped.
+    void BuildStructures(const Shape2D& areaShapes, const Shape2D& trackShapes, const Shape2D& baseShapes);
+    // The area of the first object of the areas shape that contains the position, or -1.
+    int AreaAtPoint(const Shape2D& areaShapes, float longitude, float latitude) const;
+
     // --- the track network ---------------------------------------------------------------------
     int FindTrack(int areaA, int areaB) const;   // the first track joining them either way, or -1
     // The bases and building types the network asks (not owned; null: no area has a usable base
-    // and laboratories cost nothing).
+    // and laboratories cost nothing). The store's own bases list unless set otherwise.
     void SetBasesSeam(CGeoBasesSeam* bases) { m_bases = bases; }
     // Neither end holds an active base still being set up or built, a base that is not the
     // player's, or a blocked area; with needConnected, at least one end is connected.
@@ -97,6 +109,8 @@ public:
     CGeoAreas geoAreasList;
     CCountryTable countries;
     CGeoAreaSegmentsList geoAreaSegmentsList;
+    CBasesList basesList{this};
+    std::vector<int> areaOfShapeObject;   // per object of the areas shape: its area, or -1
     CSlotInBaseTable slotsInBases;
     CBaseTypeTable baseTypes;
     CTerNeighborTable terNeighbors;

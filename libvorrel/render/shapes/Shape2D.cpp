@@ -62,6 +62,8 @@ void ForEachVertexArray(std::vector<Shape2DObject>& objects, void (*apply)(std::
             apply(polygon.vertices, polygon.count, data);
             for (Shape2DHole& hole : polygon.holes)
                 apply(hole.vertices, hole.count, data);
+            for (Shape2DHole& hole : polygon.joinedHoles)
+                apply(hole.vertices, hole.count, data);
         }
 }
 }
@@ -148,6 +150,8 @@ void Shape2D::JoinHoles()
                     inside = ContainsPoint(static_cast<int>(o), hole.vertices[2 * i], hole.vertices[2 * i + 1]);
                 if (!inside || !JoinHole(polygon, hole))
                     kept.push_back(std::move(hole));
+                else
+                    polygon.joinedHoles.push_back(std::move(hole));
             }
             polygon.holes.swap(kept);
         }

@@ -34,6 +34,7 @@ struct Shape2DPolygon
     int mergedCount = 0;
     std::vector<float> sphere;     // x, y, z per merged vertex, or empty
     std::vector<Shape2DHole> holes;             // the holes not joined
+    std::vector<Shape2DHole> joinedHoles;       // the holes joined into the merged outline, as read
     std::vector<std::vector<int>> pieces;       // convex pieces: indices into the merged vertices
 };
 

@@ -146,3 +146,40 @@ TEST(CBuildingType, WorkStateByKind)
     }
     EXPECT_EQ(CBuildingType::KindOf(nullptr), 0);
 }
+
+TEST(CBuildingTypes, ListByKindFiltersAppendsAndSortsByCodeUnits)
+{
+    CBuildingTypes types;
+    struct Row { const char16_t* text; int kind; bool buildable; int intrinsic; };
+    const Row rows[] = {
+        {u"Ab", BUILDING_KIND_FACTORY, true, 0},  {u"B", BUILDING_KIND_FACTORY, true, 0},
+        {u"a", BUILDING_KIND_FACTORY, true, 0},   {u"A", BUILDING_KIND_FACTORY, true, 0},
+        {u"Own", BUILDING_KIND_FACTORY, true, 1}, {u"Never", BUILDING_KIND_FACTORY, false, 0},
+        {u"Lab", BUILDING_KIND_LABORATORY, true, 0},
+    };
+    for (const Row& row : rows) {
+        CBuildingType type;
+        type.kind = row.kind;
+        type.buildable = row.buildable;
+        type.intrinsic = row.intrinsic;
+        type.displayName.SetText(olk::CWString(row.text));
+        types.push_back(type);
+    }
+    auto indices = [](const std::vector<CBuildingListEntry>& list) {
+        std::vector<int> out;
+        for (const CBuildingListEntry& e : list)
+            out.push_back(e.index);
+        return out;
+    };
+    std::vector<CBuildingListEntry> list;
+    types.ListByKind(BUILDING_KIND_FACTORY, list, false, false, false);
+    EXPECT_EQ(indices(list), (std::vector<int>{0, 1, 2, 3}));
+    types.ListByKind(BUILDING_KIND_LABORATORY, list, false, false, false);   // appends
+    EXPECT_EQ(indices(list), (std::vector<int>{0, 1, 2, 3, 6}));
+    EXPECT_TRUE(list[4].displayName.GetText() == olk::CWString(u"Lab"));
+    types.ListByKind(BUILDING_KIND_FACTORY, list, true, true, true);
+    // A, Ab, B, Never, Own, a: a prefix first, lower case after upper case.
+    EXPECT_EQ(indices(list), (std::vector<int>{3, 0, 1, 5, 4, 2}));
+    types.ListByKind(BUILDING_KIND_DEFENCE, list, true, true, true);
+    EXPECT_TRUE(list.empty());
+}

@@ -90,6 +90,9 @@ TEST(Shape2DLoad, ReadsAreasShapedLikeTheGlobe)
     EXPECT_EQ(north.backgroundColour[2], 0.6f);   // taken from the border colour
     ASSERT_EQ(north.polygons.size(), 1u);
     EXPECT_TRUE(north.polygons[0].holes.empty());         // the lake is joined
+    ASSERT_EQ(north.polygons[0].joinedHoles.size(), 1u);  // and kept as read
+    EXPECT_EQ(north.polygons[0].joinedHoles[0].count, 4);
+    EXPECT_EQ(north.polygons[0].joinedHoles[0].vertices[0], 560.0f);
     EXPECT_EQ(north.polygons[0].mergedCount, 8 + 4 + 2);
 
     const Shape2DObject& isles = shape.GetObjects()[1];
