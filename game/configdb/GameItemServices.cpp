@@ -12,6 +12,8 @@
 #include "libvorrel/window/DesktopWnd.h"
 #include "olk/CLocString.h"
 
+#include <utility>
+
 
 namespace {
 
@@ -30,6 +32,12 @@ NewSoundEngine* SoundEngine()
 bool IsEmptyName(const char* name)
 {
     return !name || !name[0];
+}
+
+CGameItemServices::StoreReturn& StoreReturnFunction()
+{
+    static CGameItemServices::StoreReturn storeReturn;
+    return storeReturn;
 }
 
 }   // namespace
@@ -176,6 +184,19 @@ bool CGameItemServices::FindArmourSubRace(int tableIndex, int subRace, int varia
     effect = hasEffect ? look.particle : olk::CAString();
     attach = hasEffect && look.isPowerShield;
     return true;
+}
+
+void CGameItemServices::SetStoreReturn(StoreReturn storeReturn)
+{
+    StoreReturnFunction() = std::move(storeReturn);
+}
+
+bool CGameItemServices::ReturnToStore(std::unique_ptr<CItem>& item)
+{
+    const StoreReturn& storeReturn = StoreReturnFunction();
+    if (!item || !storeReturn)
+        return false;
+    return storeReturn(item);
 }
 
 NewSoundEngine* CGameItemServices::GetSoundEngine()
