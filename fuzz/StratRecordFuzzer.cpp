@@ -1,11 +1,12 @@
 // The strategic records that read files a patch archive or a save game can supply: the Equipment
-// table and a manufacture entry's definition, the inventory templates and a saved inventory, and the
-// store, each read from the same input through the record file reader (game-state content strictly),
+// table and a manufacture entry's definition, the inventory templates and a saved inventory, the
+// store and the token squads, each read from the same input through the record file reader (game-state content strictly),
 // inside the returning scope, as the program reads them.
 #include "fuzz/FuzzSupport.h"
 #include "game/items/CInventory.h"
 #include "game/items/Equipment.h"
 #include "game/strat/CStore.h"
+#include "game/strat/CTokenInventory.h"
 #include "libvorrel/core/MDSRecordContainers.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
@@ -43,13 +44,16 @@ struct SavedPieces
     Equipment manufactured;
     CInventory inventory;
     CStore store;
+    CTokenSquadList tokenSquads;
     int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
     {
         if (int r = manufactured.LoadSave(flags, stream, "itemTemplate", mask); r != 0)
             return r;
         if (int r = inventory.LoadSave(flags, stream, "inventory", mask); r != 0)
             return r;
-        return store.LoadSave(flags, stream, "store", mask);
+        if (int r = store.LoadSave(flags, stream, "store", mask); r != 0)
+            return r;
+        return tokenSquads.LoadSave(flags, stream, "tokenSquadList", mask);
     }
 };
 
@@ -92,6 +96,16 @@ static void WriteSeeds()
     pieces.store.items[0]->name.SetText(olk::CWString(u"\u03A9x"));
     pieces.store.items[0]->firearm.loadedAmmo = std::make_unique<CItem>();
     pieces.store.items[0]->attachments.items.push_back(nullptr);
+    pieces.tokenSquads.squads.resize(2);
+    auto token = std::make_unique<CTokenInventory>();
+    token->unitId = 3;
+    token->slots.resize(1);
+    token->slots[0].stringId = "Belt";
+    token->slots[0].eLocation = 5;
+    token->slots[0].items.resize(2);
+    token->slots[0].items[0].item = std::make_unique<CItem>();
+    pieces.tokenSquads.squads[1].tokenInventories.tokenInventoryList.push_back(std::move(token));
+    pieces.tokenSquads.squads[1].tokenInventories.tokenInventoryList.push_back(nullptr);
     Save("saved.txt", pieces, lsmState);
 
     InventoryTable inventories;
