@@ -1,8 +1,9 @@
 // The strategic records that read files a patch archive or a save game can supply: the Equipment
 // table and a manufacture entry's definition, the inventory templates and a saved inventory, the
-// store and the token squads, each read from the same input through the record file reader (game-state content strictly),
+// store, the token squads and the spaceship, each read from the same input through the record file reader (game-state content strictly),
 // inside the returning scope, as the program reads them.
 #include "fuzz/FuzzSupport.h"
+#include "game/globe/SpaceShip.h"
 #include "game/items/CInventory.h"
 #include "game/items/Equipment.h"
 #include "game/strat/CStore.h"
@@ -45,6 +46,7 @@ struct SavedPieces
     CInventory inventory;
     CStore store;
     CTokenSquadList tokenSquads;
+    SpaceShip spaceShip;
     int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
     {
         if (int r = manufactured.LoadSave(flags, stream, "itemTemplate", mask); r != 0)
@@ -53,7 +55,9 @@ struct SavedPieces
             return r;
         if (int r = store.LoadSave(flags, stream, "store", mask); r != 0)
             return r;
-        return tokenSquads.LoadSave(flags, stream, "tokenSquadList", mask);
+        if (int r = tokenSquads.LoadSave(flags, stream, "tokenSquadList", mask); r != 0)
+            return r;
+        return spaceShip.LoadSave(flags, stream, "spaceShip", mask);
     }
 };
 
@@ -106,6 +110,16 @@ static void WriteSeeds()
     token->slots[0].items[0].item = std::make_unique<CItem>();
     pieces.tokenSquads.squads[1].tokenInventories.tokenInventoryList.push_back(std::move(token));
     pieces.tokenSquads.squads[1].tokenInventories.tokenInventoryList.push_back(nullptr);
+    pieces.spaceShip.inventory = std::make_unique<CInventory>();
+    pieces.spaceShip.inventory->slots.resize(2);
+    pieces.spaceShip.inventory->slots[0].type = 37;
+    pieces.spaceShip.inventory->slots[1].type = 33;
+    pieces.spaceShip.inventory->slots[0].entries.resize(2);
+    pieces.spaceShip.inventory->slots[0].entries[0].posX = 1;
+    pieces.spaceShip.inventory->slots[0].entries[0].item = std::make_unique<CItem>();
+    pieces.spaceShip.inventory->slots[0].entries[0].item->definitionName = "NMS Stores";
+    pieces.spaceShip.inventory->slots[0].entries[1].posX = 7;   // outside the cell block
+    pieces.spaceShip.inventory->slots[0].entries[1].item = std::make_unique<CItem>();
     Save("saved.txt", pieces, lsmState);
 
     InventoryTable inventories;
