@@ -1,11 +1,12 @@
 // The strategic records that read files a patch archive or a save game can supply: the Equipment
 // table and a manufacture entry's definition, the inventory templates and a saved inventory, the
-// store, the token squads and the spaceship, each read from the same input through the record file reader (game-state content strictly),
+// store, the token squads, the spaceship and an equip transaction, each read from the same input through the record file reader (game-state content strictly),
 // inside the returning scope, as the program reads them.
 #include "fuzz/FuzzSupport.h"
 #include "game/globe/SpaceShip.h"
 #include "game/items/CInventory.h"
 #include "game/items/Equipment.h"
+#include "game/items/SEquipTransaction.h"
 #include "game/strat/CStore.h"
 #include "game/strat/CTokenInventory.h"
 #include "libvorrel/core/MDSRecordContainers.h"
@@ -47,6 +48,7 @@ struct SavedPieces
     CStore store;
     CTokenSquadList tokenSquads;
     SpaceShip spaceShip;
+    SEquipTransaction transaction;
     int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
     {
         if (int r = manufactured.LoadSave(flags, stream, "itemTemplate", mask); r != 0)
@@ -57,7 +59,9 @@ struct SavedPieces
             return r;
         if (int r = tokenSquads.LoadSave(flags, stream, "tokenSquadList", mask); r != 0)
             return r;
-        return spaceShip.LoadSave(flags, stream, "spaceShip", mask);
+        if (int r = spaceShip.LoadSave(flags, stream, "spaceShip", mask); r != 0)
+            return r;
+        return transaction.LoadSave(flags, stream, "transaction", mask);
     }
 };
 
@@ -120,6 +124,9 @@ static void WriteSeeds()
     pieces.spaceShip.inventory->slots[0].entries[0].item->definitionName = "NMS Stores";
     pieces.spaceShip.inventory->slots[0].entries[1].posX = 7;   // outside the cell block
     pieces.spaceShip.inventory->slots[0].entries[1].item = std::make_unique<CItem>();
+    pieces.transaction.ResetSimple();
+    pieces.transaction.simple.push_back({1, 0, 0, 1, 7, 5, 28});
+    pieces.transaction.reload = true;
     Save("saved.txt", pieces, lsmState);
 
     InventoryTable inventories;
