@@ -6,7 +6,9 @@
 #include "game/items/CInventory.h"
 #include "game/items/CItemModifier.h"
 #include "game/items/Equipment.h"
+#include "libvorrel/core/MDSRecords.h"
 #include "tests/game/items/ItemTestSupport.h"
+#include "tests/support/MDSTextStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -396,6 +398,42 @@ TEST_F(Store, MarkStoredKindsMarksTheRecordsOfMarkedEntries)
     CStoreItem copy(*Make("Medikit"));
     EXPECT_TRUE(copy.wasStored);
     EXPECT_EQ(copy.count, 0);
+}
+
+TEST_F(Store, SaveLoadSaveIsByteIdentical)
+{
+    store.AddItem(ScopedRifle(), 1);
+    store.AddItem(LoadedRifle(12), 2);
+    store.AddItem(Make("Frag grenade"), 6);
+    store.AddItem(Make("Combat helmet"), 0);
+    store.items[3]->shipped = 4;   // the grenades: the magazine came out of the rifle first
+    auto save = [](CStore& s) {
+        return mdstest::WriteText([&](CMDSStream* stream) { s.LoadSave(14, stream, "store", lsmState); });
+    };
+    const std::string text = save(store);
+
+    for (std::unique_ptr<CStoreItem>& entry : store.items)
+        entry->GetRecord()->wasStored = false;
+    CStore back;
+    back.AddItem(Make("Medikit"), 1);   // replaced by the load
+    back.categoryFilter = {Row("Assault rifle").category};
+    mdstest::Reading in(text, true);
+    ASSERT_EQ(back.LoadSave(13, &in.stream, "store", lsmState), 0);
+    ASSERT_EQ(back.items.size(), 5u);
+    EXPECT_EQ(back.lastUniqStoreItemId, 5);
+    int index = -1;
+    const CStoreItem* grenades = back.FindById(4, index);
+    ASSERT_NE(grenades, nullptr);
+    EXPECT_EQ(grenades->count, 6);
+    EXPECT_EQ(grenades->shipped, 4);
+    EXPECT_NE(back.items[0]->attachments.GetAt(1), nullptr);   // the scope came back
+    EXPECT_EQ(back.FindByTemplateName("Rifle magazine")->count, 24);
+    // The kinds the entries stored are known again; the helmet was never stored.
+    EXPECT_TRUE(Row("Assault rifle").wasStored);
+    EXPECT_TRUE(Row("Frag grenade").wasStored);
+    EXPECT_FALSE(Row("Combat helmet").wasStored);
+    EXPECT_EQ(back.visible, (std::vector<int>{0, 1, 2, 3}));   // the rifles and the ammunition
+    EXPECT_EQ(save(back), text);
 }
 
 TEST_F(Store, ReturnedItemsReachTheStoreThroughTheGameServices)
