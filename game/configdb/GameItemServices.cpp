@@ -34,10 +34,16 @@ bool IsEmptyName(const char* name)
     return !name || !name[0];
 }
 
-CGameItemServices::StoreReturn& StoreReturnFunction()
+struct StoreReturnHolder
 {
-    static CGameItemServices::StoreReturn storeReturn;
-    return storeReturn;
+    const void* owner = nullptr;
+    CGameItemServices::StoreReturn function;
+};
+
+StoreReturnHolder& StoreReturnSlot()
+{
+    static StoreReturnHolder holder;
+    return holder;
 }
 
 }   // namespace
@@ -186,14 +192,22 @@ bool CGameItemServices::FindArmourSubRace(int tableIndex, int subRace, int varia
     return true;
 }
 
-void CGameItemServices::SetStoreReturn(StoreReturn storeReturn)
+void CGameItemServices::SetStoreReturn(const void* owner, StoreReturn storeReturn)
 {
-    StoreReturnFunction() = std::move(storeReturn);
+    StoreReturnHolder& slot = StoreReturnSlot();
+    slot.owner = storeReturn ? owner : nullptr;
+    slot.function = std::move(storeReturn);
+}
+
+void CGameItemServices::RemoveStoreReturn(const void* owner)
+{
+    if (StoreReturnSlot().owner == owner)
+        SetStoreReturn(nullptr, nullptr);
 }
 
 bool CGameItemServices::ReturnToStore(std::unique_ptr<CItem>& item)
 {
-    const StoreReturn& storeReturn = StoreReturnFunction();
+    const StoreReturn& storeReturn = StoreReturnSlot().function;
     if (!item || !storeReturn)
         return false;
     return storeReturn(item);

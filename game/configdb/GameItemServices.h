@@ -21,8 +21,11 @@ class CGameItemServices : public IItemServices
 public:
     // Takes an item into the game's store; false leaves it with the caller.
     using StoreReturn = std::function<bool(std::unique_ptr<CItem>& item)>;
-    // The store that ReturnToStore hands items to; an empty function removes it.
-    static void SetStoreReturn(StoreReturn storeReturn);
+    // The store that ReturnToStore hands items to, installed by its owner (not owned).
+    static void SetStoreReturn(const void* owner, StoreReturn storeReturn);
+    // Removes the store only while it is still the owner's, so that a game made before the old
+    // one is destroyed keeps its store.
+    static void RemoveStoreReturn(const void* owner);
 
     void Translate(olk::CLocString& text, const char* section) override;
     int FindSoundType(const char* name) override;

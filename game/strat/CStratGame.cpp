@@ -81,7 +81,7 @@ CStratGame::CStratGame(CGameRoot* root)
     if (g_GameConfigDB)
         missionManager.SetTemplateTable(&g_GameConfigDB->missionTemplateTable);
     // Items the soldiers' slots give up go to this game's store.
-    CGameItemServices::SetStoreReturn([this](std::unique_ptr<CItem>& item) {
+    CGameItemServices::SetStoreReturn(this, [this](std::unique_ptr<CItem>& item) {
         store.AddReturnedItem(std::move(item));
         return true;
     });
@@ -89,7 +89,7 @@ CStratGame::CStratGame(CGameRoot* root)
 
 CStratGame::~CStratGame()
 {
-    CGameItemServices::SetStoreReturn(nullptr);
+    CGameItemServices::RemoveStoreReturn(this);
     eventScriptManager.reset();
     ambientScriptManager.reset();
     geosphere.reset();

@@ -443,7 +443,7 @@ TEST_F(Store, ReturnedItemsReachTheStoreThroughTheGameServices)
     EXPECT_FALSE(services.ReturnToStore(helmet));   // no store installed: the caller keeps it
     ASSERT_TRUE(helmet);
 
-    CGameItemServices::SetStoreReturn([this](std::unique_ptr<CItem>& item) {
+    CGameItemServices::SetStoreReturn(&store, [this](std::unique_ptr<CItem>& item) {
         store.AddReturnedItem(std::move(item));
         return true;
     });
@@ -456,10 +456,17 @@ TEST_F(Store, ReturnedItemsReachTheStoreThroughTheGameServices)
     EXPECT_TRUE(services.ReturnToStore(rifle));
     std::unique_ptr<CItem> none;
     EXPECT_FALSE(services.ReturnToStore(none));
-    CGameItemServices::SetStoreReturn(nullptr);
+    CGameItemServices::RemoveStoreReturn(this);   // not the owner: the store stays
+    std::unique_ptr<CItem> medikit = Make("Medikit");
+    EXPECT_TRUE(services.ReturnToStore(medikit));
+    CGameItemServices::RemoveStoreReturn(&store);
+    medikit = Make("Medikit");
+    EXPECT_FALSE(services.ReturnToStore(medikit));
+    EXPECT_TRUE(medikit);
 
-    ASSERT_EQ(store.items.size(), 3u);
+    ASSERT_EQ(store.items.size(), 4u);
     EXPECT_EQ(store.FindByTemplateName("Combat helmet")->count, 1);
+    EXPECT_EQ(store.FindByTemplateName("Medikit")->count, 1);
     EXPECT_EQ(store.FindByTemplateName("Rifle magazine")->count, 21);   // rounds, not pieces
     EXPECT_EQ(store.FindByTemplateName("Assault rifle")->count, 1);
 }

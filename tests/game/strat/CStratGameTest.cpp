@@ -403,8 +403,15 @@ TEST_F(StratGame, TheStoreTakesNewGameItemsAndItemsGivenBack)
     EXPECT_EQ(game->store.items[0]->count, 1);
     EXPECT_TRUE(row.wasStored);
 
-    // Without the game there is no store: the caller keeps the item.
+    // A game made before the old one goes keeps its store.
+    auto next = std::make_unique<CStratGame>(nullptr);
     game.reset();
+    item = CItem::CreateItem(&row);
+    ASSERT_TRUE(itemsvc::ReturnToStore(item));
+    EXPECT_EQ(next->store.items.size(), 1u);
+
+    // Without a game there is no store: the caller keeps the item.
+    next.reset();
     item = CItem::CreateItem(&row);
     EXPECT_FALSE(itemsvc::ReturnToStore(item));
     EXPECT_TRUE(item);
