@@ -1,11 +1,14 @@
 // The strategic records that read files a patch archive or a save game can supply: the Equipment
-// table and a manufacture entry's definition, the inventory templates and a saved inventory, and the
-// store, each read from the same input through the record file reader (game-state content strictly),
+// table and a manufacture entry's definition, the inventory templates and a saved inventory, the
+// store, the token squads, the spaceship and an equip transaction, each read from the same input through the record file reader (game-state content strictly),
 // inside the returning scope, as the program reads them.
 #include "fuzz/FuzzSupport.h"
+#include "game/globe/SpaceShip.h"
 #include "game/items/CInventory.h"
 #include "game/items/Equipment.h"
+#include "game/items/SEquipTransaction.h"
 #include "game/strat/CStore.h"
+#include "game/strat/CTokenInventory.h"
 #include "libvorrel/core/MDSRecordContainers.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
@@ -43,13 +46,22 @@ struct SavedPieces
     Equipment manufactured;
     CInventory inventory;
     CStore store;
+    CTokenSquadList tokenSquads;
+    SpaceShip spaceShip;
+    SEquipTransaction transaction;
     int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
     {
         if (int r = manufactured.LoadSave(flags, stream, "itemTemplate", mask); r != 0)
             return r;
         if (int r = inventory.LoadSave(flags, stream, "inventory", mask); r != 0)
             return r;
-        return store.LoadSave(flags, stream, "store", mask);
+        if (int r = store.LoadSave(flags, stream, "store", mask); r != 0)
+            return r;
+        if (int r = tokenSquads.LoadSave(flags, stream, "tokenSquadList", mask); r != 0)
+            return r;
+        if (int r = spaceShip.LoadSave(flags, stream, "spaceShip", mask); r != 0)
+            return r;
+        return transaction.LoadSave(flags, stream, "transaction", mask);
     }
 };
 
@@ -92,6 +104,29 @@ static void WriteSeeds()
     pieces.store.items[0]->name.SetText(olk::CWString(u"\u03A9x"));
     pieces.store.items[0]->firearm.loadedAmmo = std::make_unique<CItem>();
     pieces.store.items[0]->attachments.items.push_back(nullptr);
+    pieces.tokenSquads.squads.resize(2);
+    auto token = std::make_unique<CTokenInventory>();
+    token->unitId = 3;
+    token->slots.resize(1);
+    token->slots[0].stringId = "Belt";
+    token->slots[0].eLocation = 5;
+    token->slots[0].items.resize(2);
+    token->slots[0].items[0].item = std::make_unique<CItem>();
+    pieces.tokenSquads.squads[1].tokenInventories.tokenInventoryList.push_back(std::move(token));
+    pieces.tokenSquads.squads[1].tokenInventories.tokenInventoryList.push_back(nullptr);
+    pieces.spaceShip.inventory = std::make_unique<CInventory>();
+    pieces.spaceShip.inventory->slots.resize(2);
+    pieces.spaceShip.inventory->slots[0].type = 37;
+    pieces.spaceShip.inventory->slots[1].type = 33;
+    pieces.spaceShip.inventory->slots[0].entries.resize(2);
+    pieces.spaceShip.inventory->slots[0].entries[0].posX = 1;
+    pieces.spaceShip.inventory->slots[0].entries[0].item = std::make_unique<CItem>();
+    pieces.spaceShip.inventory->slots[0].entries[0].item->definitionName = "NMS Stores";
+    pieces.spaceShip.inventory->slots[0].entries[1].posX = 7;   // outside the cell block
+    pieces.spaceShip.inventory->slots[0].entries[1].item = std::make_unique<CItem>();
+    pieces.transaction.ResetSimple();
+    pieces.transaction.simple.push_back({1, 0, 0, 1, 7, 5, 28});
+    pieces.transaction.reload = true;
     Save("saved.txt", pieces, lsmState);
 
     InventoryTable inventories;

@@ -12,6 +12,8 @@
 #include "libvorrel/window/DesktopWnd.h"
 #include "olk/CLocString.h"
 
+#include <utility>
+
 
 namespace {
 
@@ -30,6 +32,18 @@ NewSoundEngine* SoundEngine()
 bool IsEmptyName(const char* name)
 {
     return !name || !name[0];
+}
+
+struct StoreReturnHolder
+{
+    const void* owner = nullptr;
+    CGameItemServices::StoreReturn function;
+};
+
+StoreReturnHolder& StoreReturnSlot()
+{
+    static StoreReturnHolder holder;
+    return holder;
 }
 
 }   // namespace
@@ -176,6 +190,27 @@ bool CGameItemServices::FindArmourSubRace(int tableIndex, int subRace, int varia
     effect = hasEffect ? look.particle : olk::CAString();
     attach = hasEffect && look.isPowerShield;
     return true;
+}
+
+void CGameItemServices::SetStoreReturn(const void* owner, StoreReturn storeReturn)
+{
+    StoreReturnHolder& slot = StoreReturnSlot();
+    slot.owner = storeReturn ? owner : nullptr;
+    slot.function = std::move(storeReturn);
+}
+
+void CGameItemServices::RemoveStoreReturn(const void* owner)
+{
+    if (StoreReturnSlot().owner == owner)
+        SetStoreReturn(nullptr, nullptr);
+}
+
+bool CGameItemServices::ReturnToStore(std::unique_ptr<CItem>& item)
+{
+    const StoreReturn& storeReturn = StoreReturnSlot().function;
+    if (!item || !storeReturn)
+        return false;
+    return storeReturn(item);
 }
 
 NewSoundEngine* CGameItemServices::GetSoundEngine()

@@ -5,16 +5,28 @@
 // "loadall" (true when the key is missing), sounds from the window manager's sound engine, and
 // models and particle groups from the main window's managers, the Shape, Mode, HardPoint, DmgType,
 // SubRace and Armour_sr tables, the option "options/multimedia/fx_volume" and the database's
-// shared random state. Without an application, a main window or a sound engine, texts keep their
+// shared random state. Items given back go to the store the strategic game installs while it
+// lives (SetStoreReturn). Without an application, a main window or a sound engine, texts keep their
 // keys and no resource is made (0, null); without a database the tables answer as empty ones. The
 // configuration database installs one while it exists when no other services are installed.
 // Main thread.
 
 #include "game/items/ItemServices.h"
 
+#include <functional>
+#include <memory>
+
 class CGameItemServices : public IItemServices
 {
 public:
+    // Takes an item into the game's store; false leaves it with the caller.
+    using StoreReturn = std::function<bool(std::unique_ptr<CItem>& item)>;
+    // The store that ReturnToStore hands items to, installed by its owner (not owned).
+    static void SetStoreReturn(const void* owner, StoreReturn storeReturn);
+    // Removes the store only while it is still the owner's, so that a game made before the old
+    // one is destroyed keeps its store.
+    static void RemoveStoreReturn(const void* owner);
+
     void Translate(olk::CLocString& text, const char* section) override;
     int FindSoundType(const char* name) override;
     int FindAbilityIndex(const char* name) override;
@@ -37,6 +49,7 @@ public:
     int GetSubRaceCount() override;
     bool FindArmourSubRace(int tableIndex, int subRace, int variant, olk::CAString& model, olk::CAString& effect,
                            bool& attach) override;
+    bool ReturnToStore(std::unique_ptr<CItem>& item) override;
     NewSoundEngine* GetSoundEngine() override;
     float GetFxVolume() override;
     int RandomInt(int range) override;

@@ -1,8 +1,10 @@
 #include "game/strat/CStratGame.h"
 
 #include "game/configdb/GameConfigDB.h"
+#include "game/configdb/GameItemServices.h"
 #include "game/configdb/TutorialList.h"
 #include "game/items/Equipment.h"
+#include "game/items/ItemServices.h"
 #include "game/strat/CAmbientScriptManager.h"
 #include "game/strat/CEventScriptManager.h"
 #include "game/strat/CLogger.h"
@@ -79,10 +81,16 @@ CStratGame::CStratGame(CGameRoot* root)
     barracks.GetActiveSquad().slotCount = 5;
     if (g_GameConfigDB)
         missionManager.SetTemplateTable(&g_GameConfigDB->missionTemplateTable);
+    // Items the soldiers' slots give up go to this game's store.
+    CGameItemServices::SetStoreReturn(this, [this](std::unique_ptr<CItem>& item) {
+        store.AddReturnedItem(std::move(item));
+        return true;
+    });
 }
 
 CStratGame::~CStratGame()
 {
+    CGameItemServices::RemoveStoreReturn(this);
     eventScriptManager.reset();
     ambientScriptManager.reset();
     geosphere.reset();
@@ -121,6 +129,7 @@ void CStratGame::NewGameInit()
     geosphere->NewGameSetUp();
     barracks.clock = time.time;
     storeViewFilter = 1;
+    store.countKind = 1;
     barracks.viewFilter = 1;
     ApplyProductionLevel();
 }
@@ -156,6 +165,12 @@ void CStratGame::UnlockResearchFor(const char* name)
 {
     if (research)
         research->UnlockResearchFor(name);
+}
+
+void CStratGame::AddItemToStore(const Equipment& record, int amount)
+{
+    // The table's own row, which the store marks as stored.
+    store.AddItemFromRecord(itemsvc::FindEquipment(record.name.c_str()), amount);
 }
 
 int CStratGame::FindResearchTemplate(const char* name) const
@@ -294,6 +309,7 @@ void CStratGame::FinishLoad(int mask)
         missionManager.RelinkTemplates();
     }
     storeViewFilter = myrmecolPhase ? 2 : 1;
+    store.countKind = storeViewFilter;
     barracks.viewFilter = myrmecolPhase ? 2 : 1;
     ApplyProductionLevel();
     upkeepFailureCountdown = 0;

@@ -63,6 +63,8 @@ public:
     static int PickScoutingArea(const std::vector<int>& unexplored);
     // Makes available every research template that the Research_Item table maps from the name.
     void UnlockResearchFor(const char* name) override;
+    // Adds the amount of the record's item to the store (an amount of 0 gives the kind an entry).
+    void AddItemToStore(const Equipment& record, int amount) override;
     int FindResearchTemplate(const char* name) const override;
     // The first technology whose research name is the text.
     int FindTechnology(const char* researchName) const override;

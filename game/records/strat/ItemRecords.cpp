@@ -93,11 +93,11 @@ int CStore::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int m
     if (!(mask & lsmState))
         return 0;
     if (flags & lsLoad)
-        PrepareLoad();
+        Clear();
     RECORD_KEY(Open(flags, stream, "Store", fieldName));
     RECORD_KEY(Int(flags, stream, "lastUniqStoreItemId", lastUniqStoreItemId));
     RECORD_KEY(LoadSavePointerArrayField(flags, stream, "items", items, mask, true));
     if (flags & lsLoad)
-        AfterLoad();
+        RefreshAfterLoad();
     return Close(flags, stream, "Store");
 }

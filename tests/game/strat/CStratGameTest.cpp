@@ -2,7 +2,9 @@
 
 #include "game/configdb/GameConfigDB.h"
 #include "game/configdb/TutorialList.h"
+#include "game/items/CItem.h"
 #include "game/items/Equipment.h"
+#include "game/items/ItemServices.h"
 #include "game/shell/CGameRoot.h"
 #include "game/strat/CLogger.h"
 #include "game/strat/GeosphereSeam.h"
@@ -381,10 +383,45 @@ TEST_F(StratGame, LoadHooksResetProductionAndRestoreTheViews)
     m_services.difficulty = 0;
     game->FinishLoad(2);
     EXPECT_EQ(game->storeViewFilter, 2);
+    EXPECT_EQ(game->store.countKind, 2);
     EXPECT_EQ(game->barracks.viewFilter, 2);
     EXPECT_EQ(game->barracks.clock, 9000000);
     EXPECT_EQ(game->upkeepFailureCountdown, 0);
     EXPECT_FLOAT_EQ(row.currentTime, 1.0f);
+}
+
+TEST_F(StratGame, TheStoreTakesNewGameItemsAndItemsGivenBack)
+{
+    game->NewGameInit();
+    EXPECT_EQ(game->store.countKind, 1);
+    Equipment& row = g_GameConfigDB->equipmentTable.Records()[0];
+    row.wasStored = false;
+    game->AddItemToStore(row, 0);
+    ASSERT_EQ(game->store.items.size(), 1u);
+    EXPECT_EQ(game->store.items[0]->GetRecord(), &row);
+    EXPECT_EQ(game->store.items[0]->count, 0);
+    EXPECT_FALSE(row.wasStored);
+
+    // A slot gives an item up through the game's item services: it lands in this store.
+    std::unique_ptr<CItem> item = CItem::CreateItem(&row);
+    ASSERT_TRUE(itemsvc::ReturnToStore(item));
+    EXPECT_FALSE(item);
+    EXPECT_EQ(game->store.items.size(), 1u);
+    EXPECT_EQ(game->store.items[0]->count, 1);
+    EXPECT_TRUE(row.wasStored);
+
+    // A game made before the old one goes keeps its store.
+    auto next = std::make_unique<CStratGame>(nullptr);
+    game.reset();
+    item = CItem::CreateItem(&row);
+    ASSERT_TRUE(itemsvc::ReturnToStore(item));
+    EXPECT_EQ(next->store.items.size(), 1u);
+
+    // Without a game there is no store: the caller keeps the item.
+    next.reset();
+    item = CItem::CreateItem(&row);
+    EXPECT_FALSE(itemsvc::ReturnToStore(item));
+    EXPECT_TRUE(item);
 }
 
 TEST_F(StratGame, EquipmentLinksToResearchByName)

@@ -117,7 +117,8 @@ TEST_F(ItemRecords, StoreRoundTripsItemsWithLoadedAndAttachedItems)
     CStore back;
     back.items.push_back(std::make_unique<CStoreItem>());   // replaced by the load
     back.items.push_back(std::make_unique<CStoreItem>());
-    back.filterCategories = {3};
+    back.slotFilter = {3};
+    back.categoryFilter = {definitions[1].category};
     Reading in(text, true);
     ASSERT_EQ(back.LoadSave(13, &in.stream, "store", lsmState), 0);
     ASSERT_EQ(back.items.size(), 1u);
@@ -143,8 +144,8 @@ TEST_F(ItemRecords, StoreRoundTripsItemsWithLoadedAndAttachedItems)
     EXPECT_STREQ(rifle.attachments.items[0]->definitionName.c_str(), "Scope");
     EXPECT_EQ(back.lastUniqStoreItemId, 9);
     EXPECT_TRUE(definitions[1].wasStored);
-    EXPECT_TRUE(back.filterCategories.empty());
-    EXPECT_EQ(back.view.size(), 1u);
+    EXPECT_TRUE(back.slotFilter.empty());                 // the load clears the slot filter
+    EXPECT_EQ(back.visible, std::vector<int>{0});         // and applies the category filter
 }
 
 TEST_F(ItemRecords, ItemWithoutShownNameTakesTheDefinitionsName)
@@ -219,7 +220,7 @@ TEST_F(ItemRecords, FailedElementKeepsWhatWasReadAndSkipsThePostLoadStep)
     Reading in(text, true);
     EXPECT_EQ(back.LoadSave(13, &in.stream, "store", lsmState), MDS_ELEMENT_FAILED);
     EXPECT_EQ(back.items.size(), 1u);
-    EXPECT_TRUE(back.view.empty());   // not rebuilt
+    EXPECT_TRUE(back.visible.empty());   // not rebuilt
 }
 
 TEST_F(ItemRecords, NameTextThatIsNotBase64FailsAGameStateLoad)
