@@ -3,10 +3,13 @@
 // generator writes; every area lies in one country; the neighbour table holds exactly the areas
 // whose outlines share a border, each pair once; every outline closes on borders shared with its
 // neighbours or on the map's edge; bases stand in their areas and tracks end in two neighbouring
-// areas; the capitals the set-up of a new game looks for are there; a reference that breaks is
-// told by its name.
+// areas; the capitals the set-up of a new game looks for are there; every base type, environment,
+// ground, slot and building type a country or another base table names resolves through the
+// lookups of base set-up; a reference that breaks is told by its name.
 #include "tools/worldgen/WorldMap.h"
 
+#include "game/globe/BaseConfigTables.h"
+#include "game/globe/CBuildingType.h"
 #include "game/globe/CGeoShapeTable.h"
 #include "game/globe/GeoConfigTables.h"
 #include "game/globe/SubTerritory.h"
@@ -508,47 +511,286 @@ TEST(WorldGenerator, ShippedFilesEqualItsOutput)
     for (const char* name : {"Areas.txt", "Bases.txt", "Tracks.txt", "Country.txt", "Territory.txt", "TerNeighbor.txt",
                              "Shapes.txt"})
         EXPECT_EQ(made.count(folder + "/" + name), 1u) << name;
+    // The base tables are the generator's too, so that their names follow the countries'.
+    for (const char* name : {"Building.txt", "Ground.txt", "Slot.txt", "Slot_In_Base.txt", "Base_Type.txt",
+                             "Environ.txt", "BFS.txt", "Defence_Up.txt", "Defence_Post.txt"})
+        EXPECT_EQ(made.count(std::string("Strategic/Configs/StratGame/") + name), 1u) << name;
     const std::vector<worldgen::WorldFile> again = worldgen::MakeWorldFiles();
     ASSERT_EQ(again.size(), files.size());
     for (size_t i = 0; i < files.size(); ++i)
         EXPECT_TRUE(again[i].bytes == files[i].bytes) << files[i].path;
 }
 
-// The names of every country and area, in English and in German, in the packed localisation pack.
-TEST(WorldGenerator, EveryCountryAndAreaIsNamedInBothLanguages)
+// The keys with a non-empty text of each language of the packed localisation pack, by package;
+// empty when the pack does not read (the failure is recorded).
+std::vector<std::map<std::string, std::set<std::string>>> KeysByLanguage(std::vector<std::string>& languageNames)
 {
+    std::vector<std::map<std::string, std::set<std::string>>> result;
     olk::CAssertReturnScope scope;
     olk::CFatVirtualFileSystem pack((std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs").c_str(),
                                     olk::VFS_READ);
-    ASSERT_TRUE(pack.IsValid());
+    EXPECT_TRUE(pack.IsValid());
     std::unique_ptr<Loader> index(OpenLoader(&pack, LocalizationPack::INDEX_FILE));
-    ASSERT_NE(index, nullptr);
+    if (!index) {
+        ADD_FAILURE() << "no language index";
+        return result;
+    }
     LocalizationPack names("", nullptr);
-    ASSERT_EQ(names.ReadLanguageIndex(*index), 0);
-    ASSERT_EQ(names.GetLanguageCount(), 2);
-    const worldgen::World made = worldgen::MakeWorld();
+    EXPECT_EQ(names.ReadLanguageIndex(*index), 0);
     for (int l = 0; l < names.GetLanguageCount(); ++l) {
         LocalizationLanguage language;
         for (const olk::CAString& file : names.GetLanguage(l).fileNames) {
             std::unique_ptr<Loader> loader(OpenLoader(&pack, file.c_str()));
-            ASSERT_NE(loader, nullptr) << file.c_str();
-            ASSERT_EQ(LocalizationPack::ReadStringFile(*loader, language), 0) << file.c_str();
+            EXPECT_NE(loader, nullptr) << file.c_str();
+            if (loader) {
+                EXPECT_EQ(LocalizationPack::ReadStringFile(*loader, language), 0) << file.c_str();
+            }
         }
         std::map<std::string, std::set<std::string>> keys;
         for (const auto& package : language.packages)
             for (const LocalizationString& entry : package->entries)
                 if (!entry.text.IsEmpty())
                     keys[Str(package->name)].insert(Str(entry.key));
+        result.push_back(std::move(keys));
+        languageNames.push_back(Str(names.GetLanguage(l).name));
+    }
+    return result;
+}
+
+// The names of every country and area, in English and in German, in the packed localisation pack.
+TEST(WorldGenerator, EveryCountryAndAreaIsNamedInBothLanguages)
+{
+    std::vector<std::string> languages;
+    auto keysByLanguage = KeysByLanguage(languages);
+    ASSERT_EQ(keysByLanguage.size(), 2u);
+    const worldgen::World made = worldgen::MakeWorld();
+    for (size_t l = 0; l < keysByLanguage.size(); ++l) {
+        auto& keys = keysByLanguage[l];
         char key[32];
         for (size_t i = 1; i <= made.countries.size(); ++i) {
             std::snprintf(key, sizeof key, "%03d::NAME", static_cast<int>(i));
-            EXPECT_EQ(keys["Country"].count(key), 1u) << Str(names.GetLanguage(l).name) << " Country/" << key;
+            EXPECT_EQ(keys["Country"].count(key), 1u) << languages[l] << " Country/" << key;
         }
         for (size_t i = 1; i <= made.areas.size(); ++i) {
             std::snprintf(key, sizeof key, "%03d::NAME", static_cast<int>(i));
-            EXPECT_EQ(keys["Territory"].count(key), 1u) << Str(names.GetLanguage(l).name) << " Territory/" << key;
+            EXPECT_EQ(keys["Territory"].count(key), 1u) << languages[l] << " Territory/" << key;
         }
     }
 }
 
 }   // namespace
+
+namespace {
+
+const char* const STRAT = "Strategic/Configs/StratGame/";
+
+// The base-side tables a base of the world is assembled from, as their readers leave them.
+struct BaseData
+{
+    CBuildingTypes buildings;
+    CGroundTable grounds;
+    CSlotTable slots;
+    CSlotInBaseTable slotsInBases;
+    CBaseTypeTable baseTypes;
+    CGeoEnvironTable environs;
+    CBFSTable bfs;
+    CDefenceUpTable defenceUps;
+    CDefencePostTable defencePosts;
+};
+
+// Reads every base table from the mounted data; the results in file order.
+std::vector<int> LoadBaseData(BaseData& b)
+{
+    auto path = [](const char* file) { return std::string(STRAT) + file; };
+    return {
+        LoadRecordFile(nullptr, path("Building.txt").c_str(), b.buildings, lsmTemplate),
+        LoadRecordFile(nullptr, path("Ground.txt").c_str(), b.grounds, lsmTemplate),
+        LoadRecordFile(nullptr, path("Slot.txt").c_str(), b.slots, lsmTemplate),
+        LoadRecordFile(nullptr, path("Slot_In_Base.txt").c_str(), b.slotsInBases, lsmTemplate),
+        LoadRecordFile(nullptr, path("Base_Type.txt").c_str(), b.baseTypes, lsmTemplate),
+        LoadRecordFile(nullptr, path("Environ.txt").c_str(), b.environs, lsmTemplate),
+        LoadRecordFile(nullptr, path("BFS.txt").c_str(), b.bfs, lsmTemplate),
+        LoadRecordFile(nullptr, path("Defence_Up.txt").c_str(), b.defenceUps, lsmTemplate),
+        LoadRecordFile(nullptr, path("Defence_Post.txt").c_str(), b.defencePosts, lsmTemplate),
+    };
+}
+
+// Every name a country, base type, slot or building names that leads nowhere, told by the name;
+// the lookups are the ones base set-up and building placement use.
+std::vector<std::string> BaseProblems(const CCountryTable& countries, const BaseData& b)
+{
+    std::vector<std::string> problems;
+    std::set<std::string> slotTypes;
+    for (const SubSlot& slot : b.slots.records)
+        slotTypes.insert(Str(slot._slot_type_name));
+    for (const SubCountry& c : countries.records) {
+        const std::string country = Str(c.name);
+        const int baseType = b.baseTypes.FindByName(c._base_type_name.c_str());
+        const int environ = b.environs.FindByName(c._environ_name.c_str());
+        if (baseType < 0)
+            problems.push_back(country + ": no base type " + Str(c._base_type_name));
+        else if (b.baseTypes.records[static_cast<size_t>(baseType)].id != c.base_type)
+            problems.push_back(country + ": base type number " + std::to_string(c.base_type) + " is not " +
+                               Str(c._base_type_name) + "'s");
+        if (environ < 0)
+            problems.push_back(country + ": no environment " + Str(c._environ_name));
+        else if (b.environs.records[static_cast<size_t>(environ)].id != c.environ)
+            problems.push_back(country + ": environment number " + std::to_string(c.environ) + " is not " +
+                               Str(c._environ_name) + "'s");
+        if (b.grounds.FindByNames(c._environ_name.c_str(), c._base_type_name.c_str()) < 0)
+            problems.push_back(country + ": no ground for " + Str(c._environ_name) + " and " +
+                               Str(c._base_type_name));
+        if (baseType < 0 || environ < 0)
+            continue;
+        // Every slot of the base type has its slot record in the environment's variant.
+        const SubEnviron& env = b.environs.records[static_cast<size_t>(environ)];
+        std::vector<int> slots;
+        b.slotsInBases.ListForBaseType(c._base_type_name.c_str(), slots);
+        for (int s : slots) {
+            const SubSlot_In_Base& slot = b.slotsInBases.records[static_cast<size_t>(s)];
+            if (b.slots.FindByNames(slot._slot_type_name.c_str(), env._build_slot_name.c_str()) < 0)
+                problems.push_back(country + ": no slot " + Str(slot._slot_type_name) + " in " +
+                                   Str(env._build_slot_name));
+        }
+    }
+    for (const SubBase_Type& type : b.baseTypes.records) {
+        std::vector<int> slots;
+        b.slotsInBases.ListForBaseType(type.name.c_str(), slots);
+        int terminals = 0;
+        for (int s : slots)
+            terminals += b.slotsInBases.records[static_cast<size_t>(s)]._slot_type_name == "Terminal" ? 1 : 0;
+        if (static_cast<int>(slots.size()) != type.n_slots)
+            problems.push_back("base type " + Str(type.name) + ": " + std::to_string(slots.size()) +
+                               " slots, not " + std::to_string(type.n_slots));
+        if (terminals != 1)
+            problems.push_back("base type " + Str(type.name) + ": " + std::to_string(terminals) + " terminal slots");
+    }
+    for (const SubSlot_In_Base& slot : b.slotsInBases.records) {
+        if (b.baseTypes.FindByName(slot._base_type_name.c_str()) < 0)
+            problems.push_back("slot " + Str(slot.helper) + ": no base type " + Str(slot._base_type_name));
+        if (!slotTypes.count(Str(slot._slot_type_name)))
+            problems.push_back("slot " + Str(slot.helper) + ": no slot type " + Str(slot._slot_type_name));
+    }
+    for (const SubSlot& slot : b.slots.records) {
+        bool variant = false;
+        for (const SubEnviron& env : b.environs.records)
+            variant = variant || env._build_slot_name == slot._build_slot_name;
+        if (!variant)
+            problems.push_back("slot type " + Str(slot._slot_type_name) + ": no environment has " +
+                               Str(slot._build_slot_name));
+    }
+    for (const SubGround& ground : b.grounds.records) {
+        if (b.environs.FindByName(ground._environ_name.c_str()) < 0)
+            problems.push_back("ground: no environment " + Str(ground._environ_name));
+        if (b.baseTypes.FindByName(ground._base_type_name.c_str()) < 0)
+            problems.push_back("ground: no base type " + Str(ground._base_type_name));
+    }
+    for (const SubBFS& bfs : b.bfs.records) {
+        const int building = b.buildings.FindByName(bfs._building_name.c_str());
+        if (building < 0)
+            problems.push_back("building in slot: no building type " + Str(bfs._building_name));
+        else if (building != bfs.building_id)
+            problems.push_back("building in slot: number " + std::to_string(bfs.building_id) + " is not " +
+                               Str(bfs._building_name) + "'s");
+        if (!slotTypes.count(Str(bfs._slot_type_name)))
+            problems.push_back("building in slot: no slot type " + Str(bfs._slot_type_name));
+    }
+    // Every building type shows in the slot it is placed in: the terminal in the terminal slot,
+    // the others in the base's building slots.
+    for (const CBuildingType& type : b.buildings) {
+        const char* slotType = type.name == "Terminal" ? "Terminal" : "Building";
+        if (b.bfs.FindByNames(type.name.c_str(), slotType) < 0)
+            problems.push_back("building type " + Str(type.name) + ": not in slot type " + slotType);
+    }
+    for (const SubDefence_Post& post : b.defencePosts.records)
+        if (b.baseTypes.FindByName(post._base_type_name.c_str()) < 0)
+            problems.push_back("defence post: no base type " + Str(post._base_type_name));
+    return problems;
+}
+
+}   // namespace
+
+TEST_F(ShippedWorld, EveryBaseTableReadsAndEveryNameResolves)
+{
+    BaseData bases;
+    EXPECT_EQ(LoadBaseData(bases), std::vector<int>(9, 0));
+    EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+    EXPECT_GT(bases.buildings.size(), 0u);
+    EXPECT_GT(bases.bfs.size(), 0);
+    EXPECT_GT(bases.defenceUps.size(), 0);
+    EXPECT_GT(bases.defencePosts.size(), 0);
+    EXPECT_EQ(BaseProblems(world.countries, bases), std::vector<std::string>());
+    // The building catalogue has the types track work and the base screens place by name.
+    EXPECT_GE(bases.buildings.FindByName("Terminal"), 0);
+    for (const char* kind : {"Factory", "Laboratory", "Knowledge", "Defense", "Transport"})
+        EXPECT_TRUE(std::any_of(bases.buildings.begin(), bases.buildings.end(),
+                                [kind](const CBuildingType& t) { return t.type == kind; }))
+            << kind;
+}
+
+TEST_F(ShippedWorld, ABrokenBaseReferenceIsToldByItsName)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CCountryTable&, BaseData&)> breakIt;
+        const char* told;
+    };
+    const std::vector<Case> cases = {
+        {"country's base type", [](CCountryTable& c, BaseData&) { c.GetAt(2)._base_type_name = "Citadel"; },
+         "no base type Citadel"},
+        {"country's environment", [](CCountryTable& c, BaseData&) { c.GetAt(4)._environ_name = "Swamp"; },
+         "no environment Swamp"},
+        {"country's environment number", [](CCountryTable& c, BaseData&) { c.GetAt(0).environ = 17; },
+         "environment number 17"},
+        {"ground dropped", [](CCountryTable&, BaseData& b) { b.grounds.records.pop_back(); }, "no ground for "},
+        {"environment's build slot", [](CCountryTable&, BaseData& b) { b.environs.GetAt(1)._build_slot_name = "Moss"; },
+         " in Moss"},
+        {"slot's slot type", [](CCountryTable&, BaseData& b) { b.slotsInBases.GetAt(2)._slot_type_name = "Hangar"; },
+         "no slot type Hangar"},
+        {"slot's base type", [](CCountryTable&, BaseData& b) { b.slotsInBases.GetAt(1)._base_type_name = "Keep"; },
+         "no base type Keep"},
+        {"slot count", [](CCountryTable&, BaseData& b) { b.baseTypes.GetAt(0).n_slots += 1; }, " slots, not "},
+        {"building in slot", [](CCountryTable&, BaseData& b) { b.bfs.GetAt(3)._building_name = "Forge"; },
+         "no building type Forge"},
+        {"building type without slot", [](CCountryTable&, BaseData& b) { b.bfs.records.pop_back(); },
+         ": not in slot type Building"},
+        {"defence post's base type",
+         [](CCountryTable&, BaseData& b) { b.defencePosts.GetAt(0)._base_type_name = "Fort"; }, "no base type Fort"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BaseData broken;
+        LoadBaseData(broken);
+        CCountryTable countries;
+        ASSERT_EQ(LoadRecordFile(nullptr, COUNTRY, countries, lsmTemplate), 0);
+        c.breakIt(countries, broken);
+        const std::vector<std::string> problems = BaseProblems(countries, broken);
+        ASSERT_FALSE(problems.empty());
+        EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
+                                [&c](const std::string& p) { return p.find(c.told) != std::string::npos; }))
+            << testing::PrintToString(problems);
+    }
+}
+
+// The name and description of every building type, in English and in German: the keys of the
+// type's id in the package "Building".
+TEST_F(ShippedWorld, EveryBuildingTypeIsNamedInBothLanguages)
+{
+    BaseData bases;
+    ASSERT_EQ(LoadBaseData(bases)[0], 0);
+    std::vector<std::string> languages;
+    const auto keys = KeysByLanguage(languages);
+    ASSERT_EQ(keys.size(), 2u);
+    for (size_t l = 0; l < keys.size(); ++l) {
+        const auto found = keys[l].find("Building");
+        ASSERT_NE(found, keys[l].end()) << languages[l];
+        for (const CBuildingType& type : bases.buildings) {
+            char key[32];
+            for (const char* part : {"NAME", "DESCRIPTION"}) {
+                std::snprintf(key, sizeof key, "%03d::%s", type.id, part);
+                EXPECT_EQ(found->second.count(key), 1u) << languages[l] << " Building/" << key << " " << Str(type.name);
+            }
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <queue>
 #include <set>
@@ -686,6 +687,228 @@ std::vector<uint8_t> ShapeInfoFile()
 
 }   // namespace
 
+
+// The base-side tables: one base type ("Outpost", the type every country names), the four
+// environments of the climates with a build-slot variant each, the slot types of a base in every
+// variant, the base's slots, its grounds, the building types with the slot types they stand in,
+// and the base's defences. Model names stay empty until the base scene has models of its own: an
+// empty name loads no model.
+const char* const BASE_TYPE = "Outpost";
+const char* const ENVIRON_NAMES[4] = {"Temperate", "Desert", "Tropical", "Arctic"};
+const char* const BUILD_SLOT_NAMES[4] = {"Meadow", "Sand", "Jungle", "Ice"};
+const char* const SLOT_TYPE_NAMES[2] = {"Terminal", "Building"};
+
+struct BuildingSpec
+{
+    const char* name;
+    const char* type;
+    int intrinsic;
+    int cost[3];
+    int prod[3];
+    int time;
+    int unitMax, unitTime, unitStr;
+    int addKnowledge, reqKnowledge;
+    const char* mineHum;
+    const char* english;
+    const char* german;
+    const char* englishText;
+    const char* germanText;
+};
+
+const BuildingSpec BUILDINGS[] = {
+    {"Terminal", "Transport", 0, {200, 0, 0}, {0, 0, 0}, 48, 0, 0, 0, 0, 0, "0", "Terminal", "Terminal",
+     "The base's link to the track network.", "Die Verbindung der Basis zum Streckennetz."},
+    {"Barracks", "Defense", 1, {150, 50, 0}, {0, 0, 0}, 72, 4, 3, 5, 0, 0, "0", "Barracks", "Kaserne",
+     "Trains the militia that holds the base.", "Bildet die Miliz aus, die die Basis h\xC3\xA4lt."},
+    {"Laboratory", "Laboratory", 1, {300, 100, 0}, {10, 5, 0}, 96, 0, 0, 0, 0, 0, "0", "Laboratory", "Labor",
+     "Researches new technologies.", "Erforscht neue Technologien."},
+    {"Workshop", "Factory", 1, {250, 150, 0}, {0, 0, 0}, 96, 0, 0, 0, 0, 0, "0", "Workshop", "Werkstatt",
+     "Builds equipment.", "Baut Ausr\xC3\xBCstung."},
+    {"Archive", "Knowledge", 0, {200, 0, 50}, {0, 0, 0}, 72, 0, 0, 0, 10, 0, "1", "Archive", "Archiv",
+     "Gathers the knowledge of the base.", "Sammelt das Wissen der Basis."},
+    {"Mine", "Knowledge", 0, {350, 100, 0}, {0, 0, 0}, 120, 0, 0, 0, 0, 10, "1.5", "Mine", "Mine",
+     "Raises what the base's area yields.", "Steigert den Ertrag des Gebiets der Basis."},
+    {"Watchtower", "Defense", 0, {120, 30, 0}, {0, 0, 0}, 48, 2, 2, 8, 0, 0, "0", "Watchtower", "Wachturm",
+     "Guards the base from afar.", "Bewacht die Basis aus der Ferne."},
+};
+
+// The base's slots: the terminal first, then four building slots.
+constexpr int BUILDING_SLOTS = 4;
+
+template <class Fn>
+std::vector<uint8_t> Table(const std::string& name, size_t count, Fn element)
+{
+    Text t;
+    t.Line(0, name + " RECORD");
+    t.Line(1, "ListOf" + name + " ARRAY " + std::to_string(count));
+    for (size_t i = 0; i < count; ++i) {
+        t.Line(2, "Sub" + name + " RECORD");
+        element(t, i);
+        t.Line(2, "END_OF_Sub" + name);
+    }
+    t.Line(1, "END_OF_ListOf" + name);
+    t.Line(0, "END_OF_" + name);
+    return t.Bytes();
+}
+
+std::vector<uint8_t> EnvironFile()
+{
+    return Table("Environ", 4, [](Text& t, size_t i) {
+        t.Line(3, "id INT " + std::to_string(i));
+        t.Line(3, "name STR " + Quoted(ENVIRON_NAMES[i]));
+        t.Line(3, "build_slot INT " + std::to_string(i));
+        t.Line(3, "_build_slot_name STR " + Quoted(BUILD_SLOT_NAMES[i]));
+    });
+}
+
+std::vector<uint8_t> BaseTypeFile()
+{
+    return Table("Base_Type", 1, [](Text& t, size_t) {
+        t.Line(3, "id INT 0");
+        t.Line(3, "name STR " + Quoted(BASE_TYPE));
+        t.Line(3, "n_slots INT " + std::to_string(1 + BUILDING_SLOTS));
+        t.Line(3, "fence_in_progress STR \"\"");
+        t.Line(3, "fence_completed STR \"\"");
+        t.Line(3, "railtrack STR \"\"");
+    });
+}
+
+std::vector<uint8_t> SlotFile()
+{
+    // Every slot type in every build-slot variant, variant by variant.
+    return Table("Slot", 4 * 2, [](Text& t, size_t i) {
+        const size_t variant = i / 2, slotType = i % 2;
+        t.Line(3, "slot_type_id INT " + std::to_string(slotType));
+        t.Line(3, "build_slot_id INT " + std::to_string(variant));
+        for (const char* key : {"empty", "in_progress", "dummy", "select", "ip_select", "full", "full_select"})
+            t.Line(3, std::string(key) + " STR \"\"");
+        t.Line(3, "_slot_type_name STR " + Quoted(SLOT_TYPE_NAMES[slotType]));
+        t.Line(3, "_build_slot_name STR " + Quoted(BUILD_SLOT_NAMES[variant]));
+    });
+}
+
+std::vector<uint8_t> SlotInBaseFile()
+{
+    return Table("Slot_In_Base", 1 + BUILDING_SLOTS, [](Text& t, size_t i) {
+        const size_t slotType = i == 0 ? 0 : 1;
+        char helper[16];
+        std::snprintf(helper, sizeof helper, "slot_%02d", static_cast<int>(i));
+        t.Line(3, "base_type_id INT 0");
+        t.Line(3, "slot_type_id INT " + std::to_string(slotType));
+        t.Line(3, "helper STR " + Quoted(helper));
+        t.Line(3, "text STR " + Quoted(i == 0 ? "Terminal" : "Yard " + std::to_string(i)));
+        t.Line(3, "_base_type_name STR " + Quoted(BASE_TYPE));
+        t.Line(3, "_slot_type_name STR " + Quoted(SLOT_TYPE_NAMES[slotType]));
+    });
+}
+
+std::vector<uint8_t> GroundFile()
+{
+    return Table("Ground", 4, [](Text& t, size_t i) {
+        t.Line(3, "environ_id INT " + std::to_string(i));
+        t.Line(3, "base_type_id INT 0");
+        t.Line(3, "model_empty STR \"\"");
+        t.Line(3, "model_ready STR \"\"");
+        t.Line(3, "_environ_name STR " + Quoted(ENVIRON_NAMES[i]));
+        t.Line(3, "_base_type_name STR " + Quoted(BASE_TYPE));
+    });
+}
+
+std::vector<uint8_t> BuildingFile()
+{
+    return Table("Building", std::size(BUILDINGS), [](Text& t, size_t i) {
+        const BuildingSpec& b = BUILDINGS[i];
+        t.Line(3, "id INT " + std::to_string(i + 1));
+        t.Line(3, "name STR " + Quoted(b.name));
+        t.Line(3, "race INT 0");
+        t.Line(3, "type STR " + Quoted(b.type));
+        t.Line(3, "intrinsic INT " + std::to_string(b.intrinsic));
+        t.Line(3, "_technology_name STR \"\"");
+        t.Line(3, "_race_name STR \"\"");
+        t.Line(3, "icon STR \"\"");
+        t.Line(3, "thumbnail STR \"\"");
+        t.Line(3, "geomodel STR \"\"");
+        const char* const resources[3] = {"hum", "cyb", "psi"};
+        for (int r = 0; r < 3; ++r)
+            t.Line(3, std::string("cost_") + resources[r] + " INT " + std::to_string(b.cost[r]));
+        for (int r = 0; r < 3; ++r)
+            t.Line(3, std::string("prod_") + resources[r] + " INT " + std::to_string(b.prod[r]));
+        t.Line(3, "time INT " + std::to_string(b.time));
+        t.Line(3, "unit_max INT " + std::to_string(b.unitMax));
+        t.Line(3, "unit_type INT 0");
+        t.Line(3, "_unit_type_name STR \"\"");
+        t.Line(3, "unit_time INT " + std::to_string(b.unitTime));
+        t.Line(3, "unit_str INT " + std::to_string(b.unitStr));
+        t.Line(3, "add_knowledge INT " + std::to_string(b.addKnowledge));
+        t.Line(3, "req_knowledge INT " + std::to_string(b.reqKnowledge));
+        t.Line(3, "pers_resist INT 0");
+        t.Line(3, std::string("mine_hum FLT ") + b.mineHum);
+        t.Line(3, "mine_cyb FLT 0");
+        t.Line(3, "mine_psi FLT 0");
+        t.Line(3, "sound STR \"\"");
+        t.Line(3, "sound_unfinished STR \"\"");
+    });
+}
+
+std::vector<uint8_t> BfsFile()
+{
+    // Each building type in the slot type it is placed in: the terminal in the terminal slot, the
+    // others in the building slots.
+    return Table("BFS", std::size(BUILDINGS), [](Text& t, size_t i) {
+        const size_t slotType = std::string(BUILDINGS[i].name) == "Terminal" ? 0 : 1;
+        t.Line(3, "building_id INT " + std::to_string(i));
+        t.Line(3, "slot_type_id INT " + std::to_string(slotType));
+        t.Line(3, "model STR \"\"");
+        t.Line(3, "dummy_model STR \"\"");
+        t.Line(3, "_building_name STR " + Quoted(BUILDINGS[i].name));
+        t.Line(3, "_slot_type_name STR " + Quoted(SLOT_TYPE_NAMES[slotType]));
+    });
+}
+
+std::vector<uint8_t> DefenceUpFile()
+{
+    static const char* const NAMES[2] = {"Palisade", "Stone wall"};
+    return Table("Defence_Up", 2, [](Text& t, size_t i) {
+        t.Line(3, "id INT " + std::to_string(i));
+        t.Line(3, "name STR " + Quoted(NAMES[i]));
+        t.Line(3, "level INT " + std::to_string(i + 1));
+        t.Line(3, "model STR \"\"");
+    });
+}
+
+std::vector<uint8_t> DefencePostFile()
+{
+    return Table("Defence_Post", 1, [](Text& t, size_t) {
+        t.Line(3, "base_type INT 0");
+        t.Line(3, "defence INT 2");
+        t.Line(3, "n_helpers INT 4");
+        t.Line(3, "_base_type_name STR " + Quoted(BASE_TYPE));
+    });
+}
+
+// The names and descriptions of the building types, "%03d::NAME" and "%03d::DESCRIPTION" of the
+// type's id in the package "Building".
+std::vector<uint8_t> BuildingStringFile(bool german)
+{
+    Text t;
+    t.Line(0, german ? "; Namen der Geb\xC3\xA4udearten der Basen." : "; Names of the bases' building types.");
+    t.Line(0, "LIST_OF_STR_RES");
+    auto entry = [&t](const std::string& id, const std::string& text) {
+        t.Line(2, "STR_RES");
+        t.Line(4, "ID " + Quoted(id));
+        t.Line(4, "LOCALE " + Quoted(text));
+        t.Line(2, "END_OF_STR_RES");
+    };
+    for (size_t i = 0; i < std::size(BUILDINGS); ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "Building/%03d::", static_cast<int>(i + 1));
+        entry(std::string(key) + "NAME", german ? BUILDINGS[i].german : BUILDINGS[i].english);
+        entry(std::string(key) + "DESCRIPTION", german ? BUILDINGS[i].germanText : BUILDINGS[i].englishText);
+    }
+    t.Line(0, "END_OF_LIST_OF_STR_RES");
+    return Utf16(t.Str());
+}
+
 std::vector<WorldFile> MakeWorldFiles(const World& world)
 {
     std::vector<WorldFile> files = {
@@ -698,6 +921,17 @@ std::vector<WorldFile> MakeWorldFiles(const World& world)
         {"Localization/English/globe.str", StringFile(world, false)},
         {"Localization/Deutsch/globe.str", StringFile(world, true)},
         {"Strategic/Configs/Geosphere/Shapes.txt", ShapeInfoFile()},
+        {"Strategic/Configs/StratGame/Building.txt", BuildingFile()},
+        {"Strategic/Configs/StratGame/Ground.txt", GroundFile()},
+        {"Strategic/Configs/StratGame/Slot.txt", SlotFile()},
+        {"Strategic/Configs/StratGame/Slot_In_Base.txt", SlotInBaseFile()},
+        {"Strategic/Configs/StratGame/Base_Type.txt", BaseTypeFile()},
+        {"Strategic/Configs/StratGame/Environ.txt", EnvironFile()},
+        {"Strategic/Configs/StratGame/BFS.txt", BfsFile()},
+        {"Strategic/Configs/StratGame/Defence_Up.txt", DefenceUpFile()},
+        {"Strategic/Configs/StratGame/Defence_Post.txt", DefencePostFile()},
+        {"Localization/English/bases.str", BuildingStringFile(false)},
+        {"Localization/Deutsch/bases.str", BuildingStringFile(true)},
     };
     for (const LineKind& kind : LINE_KINDS)
         if (kind.halfWidth > 0)

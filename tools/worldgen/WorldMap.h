@@ -4,8 +4,9 @@
 // plane, each area the part of the plane nearer its site than any other (a Voronoi cell, clipped
 // to the map), areas grown into countries from spread-out capital areas, and the files the globe
 // reads: the area outlines, base sites and tracks (2D shape files), the country, territory and
-// neighbour tables, and the line kinds (with their profiles) the globe draws tracks and borders
-// with. Only + - * / on doubles, so every build writes the same bytes.
+// neighbour tables, the line kinds (with their profiles) the globe draws tracks and borders with,
+// and the tables a base is assembled from (base type, environments, slots, grounds, building
+// types and their slots, defences) with the names the countries give them. Only + - * / on doubles, so every build writes the same bytes.
 
 #include <cstdint>
 #include <string>

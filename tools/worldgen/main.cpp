@@ -1,5 +1,6 @@
 // worldgen <data folder>: writes the globe's shape files, its country, territory and neighbour
-// tables and the string files of their names below the data folder (data/ of the source tree).
+// tables, the base tables and the string files of their names below the data folder (data/ of the
+// source tree).
 // Exit code 1 when a file cannot be written.
 #include "tools/worldgen/WorldMap.h"
 
