@@ -86,6 +86,9 @@ public:
     olk::CAString name;
     int race = 0;
     olk::CAString _technology_name;
+    // The strategic game's technology named by _technology_name, -1 when none; set by the game
+    // root once both games exist. Working state only: never read from or written to a record.
+    int technologyIndex = -1;
     olk::CAString _race_name;
     int kind = BUILDING_KIND_OTHER;
     olk::CAString type;

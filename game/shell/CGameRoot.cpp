@@ -76,6 +76,7 @@ CGameRoot::CGameRoot()
     m_tactGame->SetUpAfterCreation();
     LinkEquipmentBuildings();
     LinkEquipmentResearch();
+    LinkBuildingTechnologies();
     m_stratGame->SetInventory(g_GameConfigDB->inventoryTable.CreateInventory(0));
 }
 
@@ -104,6 +105,17 @@ void CGameRoot::LinkEquipmentResearch()
         record.mfgTechIndex = m_stratGame->FindResearchTemplate(record.mfgTech.c_str());
         record.useTechIndex = m_stratGame->FindTechnology(record.useTech.c_str());
     }
+}
+
+void CGameRoot::LinkBuildingTechnologies()
+{
+    if (!m_stratGame)
+        return;
+    CBuildingTypes* types = m_stratGame->GetBuildingTypes();
+    if (!types)
+        return;
+    for (CBuildingType& type : *types)
+        type.technologyIndex = m_stratGame->FindTechnology(type._technology_name.c_str());
 }
 
 // The tactical game goes first: it may still refer to the strategic one. The database goes after

@@ -3,12 +3,12 @@
 // The root of one running game. Its creation makes, in order and with a loading report before each
 // step, the animation system, a fresh configuration database (read from the data archives), the
 // strategic game and the tactical game, then links them: the strategic game's event names, the
-// tactical game's strategic game and set-up, the Equipment records' buildings and research, and the
-// strategic game's inventory of kind 0; its destruction removes them in the reverse order, the
-// database after both games. It keeps the mission that the tactical layer plays and the address of
-// the database's tutorial list, and it is saved with every save game as the record "ZUNGame"
-// (archive part "zun_game"). Owned by the game application from the continuation that starts or
-// loads a game until the game ends. Main thread only.
+// tactical game's strategic game and set-up, the Equipment records' buildings and research, the
+// building types' technologies, and the strategic game's inventory of kind 0; its destruction
+// removes them in the reverse order, the database after both games. It keeps the mission that the
+// tactical layer plays and the address of the database's tutorial list, and it is saved with every
+// save game as the record "ZUNGame" (archive part "zun_game"). Owned by the game application from
+// the continuation that starts or loads a game until the game ends. Main thread only.
 
 #include "olk/CLocString.h"
 
@@ -71,6 +71,9 @@ public:
     // Every Equipment record gets the index of the research template named by its "mfg_tech" and of
     // the technology named by its "use_tech" in the strategic game, -1 when not found.
     void LinkEquipmentResearch();
+    // Every building type of the globe gets the index of the technology named by its
+    // "_technology_name" in the strategic game, -1 when not found.
+    void LinkBuildingTechnologies();
     // The start amount of an Equipment record: "start_quant", times the count of its Ammo part when
     // that part is one piece.
     static int NewGameAmount(const Equipment& record);

@@ -1,6 +1,6 @@
 // The game root's creation links its two games: the strategic game's event names, the tactical game's
-// strategic game and set-up, the Equipment records' buildings and research, and the strategic game's
-// inventory. The games here record what the root asks of them; the configuration is a small pack.
+// strategic game and set-up, the Equipment records' buildings and research, the building types'
+// technologies, and the strategic game's inventory. The games here record what the root asks of them; the configuration is a small pack.
 
 #include "game/configdb/GameConfigDB.h"
 #include "game/globe/CBuildingType.h"
@@ -117,7 +117,7 @@ TEST_F(RootFixture, CreationLinksTheGamesInOrder)
     CGameRoot root;
     const std::vector<std::string> expected = {
         "strat: link event names", "tact: strategic game", "tact: set up", "strat: building types",
-        "strat: research", "strat: inventory",
+        "strat: research", "strat: building types", "strat: inventory",
     };
     EXPECT_EQ(g_calls, expected);
     ASSERT_NE(root.GetTactGame(), nullptr);
@@ -218,6 +218,56 @@ TEST(GameRootStratGame, ResearchEventsAreLinkedByName)
         EXPECT_EQ(rows[1].researchIndex, 0);
         EXPECT_EQ(rows[2].eventIndex, -1);
         EXPECT_EQ(rows[2].researchIndex, -1);
+    }
+    CGameRoot::SetStratGameFactory(nullptr);
+}
+
+// The strategic game of the program with two technologies and a globe of four building types: two
+// named after a technology (in the other order), one after a technology nobody has (with an index left
+// over from before), one after none.
+class GameWithTechnologies : public CStratGame
+{
+public:
+    explicit GameWithTechnologies(CGameRoot& root) : CStratGame(&root)
+    {
+        CTechnologyList& technologies = GetResearch()->technologies;
+        technologies.resize(2);
+        technologies[0].researchName = "Field radio";
+        technologies[1].researchName = "Plasma cells";
+        const char* const names[][2] = {
+            {"Laboratory", "Plasma cells"}, {"Factory", "Field radio"}, {"Smithy", "Bronze"}, {"Terminal", ""},
+        };
+        types.resize(4);
+        for (size_t k = 0; k < types.size(); ++k) {
+            types[k].name = names[k][0];
+            types[k]._technology_name = names[k][1];
+        }
+        types[2].technologyIndex = 5;
+    }
+    static std::unique_ptr<CStratGameSeam> Create(CGameRoot& root)
+    {
+        return std::make_unique<GameWithTechnologies>(root);
+    }
+    CBuildingTypes* GetBuildingTypes() override { return &types; }
+
+    CBuildingTypes types;
+};
+
+TEST(GameRootStratGame, BuildingTypesGetTheirTechnologyIndex)
+{
+    configtest::ConfigPack pack;
+    pack.Open();
+    CGameRoot::SetStratGameFactory(&GameWithTechnologies::Create);
+    {
+        CGameRoot root;
+        auto* game = dynamic_cast<GameWithTechnologies*>(root.GetStratGame());
+        ASSERT_NE(game, nullptr);
+        const int expected[] = {1, 0, -1, -1};
+        ASSERT_EQ(game->types.size(), 4u);
+        for (size_t k = 0; k < game->types.size(); ++k)
+            EXPECT_EQ(game->types[k].technologyIndex, expected[k]) << game->types[k].name.c_str();
+        // The names stay as the configuration gave them.
+        EXPECT_EQ(game->types[0]._technology_name, "Plasma cells");
     }
     CGameRoot::SetStratGameFactory(nullptr);
 }
