@@ -247,6 +247,26 @@ TEST_F(SoldierSounds, EnemySpeechPlaysAtTheUnitInTheSubRacesVoice)
     EXPECT_TRUE(Emitter(male->speechEmitter)->relative);
 }
 
+TEST_F(SoldierSounds, TheFrameUpdatePlacesSpeechOnlyWhileItPlays)
+{
+    ASSERT_GT(male->PlayEnemySituation(1, 0), 0);
+    const int speech = male->speechEmitter;
+    const float elsewhere[3] = {5.0f, 6.0f, 7.0f};
+    engine.SetEmitterRelative(speech, true);
+    engine.SetEmitterPosition(speech, elsewhere);
+    male->UpdateSpeechPosition();
+    EXPECT_FALSE(Emitter(speech)->relative);
+    EXPECT_FLOAT_EQ(Emitter(speech)->position[0], 0.0f);
+
+    engine.StopAllSounds(false);
+    ASSERT_FALSE(male->IsSoundPlaying());
+    engine.SetEmitterRelative(speech, true);
+    engine.SetEmitterPosition(speech, elsewhere);
+    male->UpdateSpeechPosition();
+    EXPECT_TRUE(Emitter(speech)->relative);
+    EXPECT_FLOAT_EQ(Emitter(speech)->position[0], 5.0f);
+}
+
 TEST_F(SoldierSounds, StepAndBodySoundsPlayOnTheEffectsEmitter)
 {
     CSoundMaterial& material = db().soundMaterialTable.Records()[0];
