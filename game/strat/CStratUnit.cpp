@@ -43,7 +43,10 @@ CStratUnit::CStratUnit(int race, int subRace, int originSide)
 }
 
 // The nodes are the scene's: they die with it.
-CStratUnit::~CStratUnit() = default;
+CStratUnit::~CStratUnit()
+{
+    ReleaseEmitters();
+}
 
 // ---- identity --------------------------------------------------------------------------------
 
@@ -593,6 +596,7 @@ void CStratUnit::PrepareLoad()
 {
     inventory = std::make_unique<CInventory>();
     character = std::make_unique<CCharacter>();
+    ReleaseSoundCaches();
 }
 
 void CStratUnit::AfterLoad(int mask)

@@ -15,6 +15,7 @@
 #include "olk/CLocString.h"
 
 #include <memory>
+#include <vector>
 
 class CArmourSrRecord;
 class CCharacter;
@@ -119,6 +120,27 @@ public:
     bool IsBodyHidden() const;
     bool AreBodyAndMarksHidden() const;
 
+    // --- sound (CStratUnit_Sound.cpp) -------------------------------------------------------------
+    // Speaks a sample of a situation (a Situation row) in the unit's voice, listener-relative; -1
+    // draws a random sample. The sound's length in ms; 0 when nothing plays (no voice, no such
+    // sample, no sound engine).
+    int PlaySituation(int situation, int sample);
+    // The same for an enemy situation (an EnemySituation row) in the sub-race's voice, at the unit.
+    int PlayEnemySituation(int situation, int sample);
+    int GetSituationSampleCount(int situation) const;        // 0 without a voice or a row
+    int GetEnemySituationSampleCount(int situation) const;   // 0 without a sub-race or a row
+    bool IsSoundPlaying() const;   // the speech emitter plays
+    // Moves the speech to where the unit speaks, while it plays; the frame update calls it.
+    void UpdateSpeechPosition();
+    // The sound of a sound-material row for the sub-race's step (body) sound type, on the effects
+    // emitter at the unit. A sample inside the type's variant list picks that variant, any other
+    // lets the material choose. Nothing without a sub-race or for a material outside the table.
+    void PlayStepSound(int material, int sample);
+    void PlayBodySound(int material, int sample);
+    // Releases both emitters and the duplicated speech sounds.
+    void ReleaseEmitters();
+    void ReleaseSoundCaches();
+
     // --- members ---------------------------------------------------------------------------------
     CMDSStream* recordStream = nullptr;
     std::unique_ptr<CInventory> inventory;
@@ -165,7 +187,13 @@ public:
     int costs[3] = {0, 0, 0};
     olk::CAString soldierVoiceName;
     int voiceIndex = -1;
-    int speechPositionMode = 1;
+    int speechEmitter = 0;   // sound-engine emitter handles; 0 none
+    int fxEmitter = 0;
+    // Duplicates of speech sounds made while the original still plays, one slot per situation
+    // and sample (0: none yet); empty until first needed.
+    std::vector<int> speechSounds;
+    std::vector<int> enemySounds;
+    int speechPositionMode = 1;   // 1 speech sounds at the unit, 2 relative to the listener
 
 private:
     const CSubRaceRecord* SubRace() const;
@@ -177,4 +205,10 @@ private:
     int ChooseHead() const;     // with the substitute kinds
     void ChooseArmsAndLegs(bool keepArms, bool keepLegs);
     CItem* SlotItem(int slot) const;
+    int MakeSpeechEmitter();
+    int MakeFxEmitter();
+    void PositionSpeech();
+    // Plays sound on the speech emitter, or its duplicate from cache (slot) while it plays.
+    int Speak(int sound, std::vector<int>& cache, int slots, int slot, int positionMode);
+    void PlayMaterialSound(int material, int sample, int soundType);
 };
