@@ -2,6 +2,7 @@
 
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
+#include "game/strat/CResearch.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +26,13 @@ void CBuildingType::UpdateQueueSpeeds()
 {
     // A count from a save may be past what the speed can hold: the product is formed wide.
     const int64_t speed = int64_t(activeBuildingsCount) * 504;
+    for (CTechnology* technology : researchQueue) {
+        if (!technology)
+            continue;
+        technology->constructionSpeed = speed > INT32_MAX ? INT32_MAX : speed < INT32_MIN ? INT32_MIN : int(speed);
+        if (activeBuildingsCount > 0)
+            technology->SetSpeedFactor(float(activeBuildingsCount));
+    }
     for (CManufactureItem& entry : manufactureQueue) {
         if (!entry.item)
             continue;
@@ -39,6 +47,8 @@ void CBuildingType::Activate()
     if (activeBuildingsCount < INT32_MAX)
         ++activeBuildingsCount;
     UpdateQueueSpeeds();
+    if (activeBuildingsCount > 0 && !researchQueue.empty() && researchQueue.front())
+        researchQueue.front()->Start();
     if (activeBuildingsCount > 0 && !manufactureQueue.empty() && manufactureQueue.front().item)
         manufactureQueue.front().item->Start();
 }
@@ -48,13 +58,15 @@ void CBuildingType::Deactivate()
     if (activeBuildingsCount > 0)
         --activeBuildingsCount;
     UpdateQueueSpeeds();
+    if (activeBuildingsCount == 0 && !researchQueue.empty() && researchQueue.front())
+        researchQueue.front()->Hold();
     if (activeBuildingsCount == 0 && !manufactureQueue.empty() && manufactureQueue.front().item)
         manufactureQueue.front().item->Hold();
 }
 
 bool CBuildingType::HasWork() const
 {
-    return IsFactory() && !manufactureQueue.empty();
+    return (IsFactory() && !manufactureQueue.empty()) || (IsLaboratory() && !researchQueue.empty());
 }
 
 void CBuildingType::GetUpkeep(int out[3]) const
@@ -78,6 +90,8 @@ int CBuildingType::GetWorkState() const
 
 float CBuildingType::GetCurrentEta() const
 {
+    if (IsLaboratory())
+        return researchQueue.empty() || !researchQueue.front() ? -1.0f : researchQueue.front()->GetEta();
     if (IsFactory())
         return manufactureQueue.empty() || !manufactureQueue.front().item ? -1.0f
                                                                           : manufactureQueue.front().item->GetRemainingDays();
@@ -88,7 +102,9 @@ int CBuildingType::GetCurrentPercent() const
 {
     if (IsFactory())
         return manufactureQueue.empty() || !manufactureQueue.front().item ? 0 : manufactureQueue.front().item->GetPercent();
-    return IsLaboratory() ? 0 : -1;
+    if (IsLaboratory())
+        return researchQueue.empty() || !researchQueue.front() ? 0 : researchQueue.front()->GetPercent();
+    return -1;
 }
 
 bool CBuildingType::IsManufactureIndex(int index) const
@@ -224,6 +240,111 @@ int CBuildingType::DecrementManufactureCount(int index)
     if (count > INT32_MIN)
         --count;
     return count;
+}
+
+bool CBuildingType::EnqueueResearch(CTechnology* technology)
+{
+    if (!technology || technology->queued)
+        return false;
+    technology->queued = true;
+    const int n = activeBuildingsCount > 0 ? activeBuildingsCount : 1;
+    technology->SetSpeedFactor(float(n));
+    if (researchQueue.empty() && activeBuildingsCount > 0)
+        technology->Start();
+    researchQueue.push_back(technology);
+    return true;
+}
+
+CTechnology* CBuildingType::RemoveResearchAt(int index, bool keep)
+{
+    if (index < 0 || static_cast<size_t>(index) >= researchQueue.size())
+        return nullptr;
+    CTechnology* technology = researchQueue[static_cast<size_t>(index)];
+    researchQueue.erase(researchQueue.begin() + index);
+    if (keep)
+        return technology;
+    if (technology) {
+        technology->Hold();
+        technology->queued = false;
+    }
+    // The new head runs even while no laboratory of the type is active.
+    if (index == 0 && !researchQueue.empty() && researchQueue.front())
+        researchQueue.front()->Start();
+    return technology;
+}
+
+void CBuildingType::RemoveResearch(CTechnology* technology)
+{
+    const int index = FindResearch(technology);
+    if (index >= 0)
+        RemoveResearchAt(index, false);
+}
+
+int CBuildingType::MoveResearchUp(int index)
+{
+    if (index <= 0 || static_cast<size_t>(index) >= researchQueue.size())
+        return index;
+    std::swap(researchQueue[size_t(index)], researchQueue[size_t(index - 1)]);
+    if (index == 1) {
+        if (CTechnology* head = researchQueue[0])
+            head->Start();
+        if (CTechnology* second = researchQueue[1])
+            second->Hold();
+    }
+    return index - 1;
+}
+
+int CBuildingType::MoveResearchDown(int index)
+{
+    if (index < 0 || static_cast<size_t>(index) + 1 >= researchQueue.size())
+        return index;
+    std::swap(researchQueue[size_t(index)], researchQueue[size_t(index + 1)]);
+    if (index == 0) {
+        if (CTechnology* moved = researchQueue[1])
+            moved->Hold();
+        if (CTechnology* head = researchQueue[0])
+            head->Start();
+    }
+    return index + 1;
+}
+
+void CBuildingType::ClearResearch()
+{
+    for (CTechnology* technology : researchQueue) {
+        if (technology) {
+            technology->queued = false;
+            technology->Hold();
+        }
+    }
+    researchQueue.clear();
+}
+
+void CBuildingType::CompleteAllResearch()
+{
+    for (CTechnology* technology : researchQueue)
+        if (technology)
+            technology->Complete();
+    ClearResearch();
+}
+
+int CBuildingType::FindResearch(const CTechnology* technology) const
+{
+    for (size_t i = 0; i < researchQueue.size(); ++i)
+        if (technology && researchQueue[i] == technology)
+            return static_cast<int>(i);
+    return -1;
+}
+
+CTechnology* CBuildingType::GetResearchAt(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < researchQueue.size() ? researchQueue[static_cast<size_t>(index)]
+                                                                            : nullptr;
+}
+
+void CBuildingType::EmptyQueues()
+{
+    researchQueue.clear();
+    manufactureQueue.clear();
 }
 
 int CBuildingType::KindOf(const char* typeText)

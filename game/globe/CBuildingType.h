@@ -12,6 +12,7 @@
 #include <vector>
 
 class CMDSStream;
+class CTechnology;
 class Equipment;
 
 // One entry of a factory's queue: the item and how many of it are still wanted.
@@ -46,14 +47,15 @@ public:
     void Activate();
     // Active count -1, not below 0: the queue speeds follow it, and at 0 the head item is held.
     void Deactivate();
-    bool HasWork() const;        // a factory with something queued
+    // A factory with something in its manufacture queue, or a laboratory with something in its
+    // research queue.
+    bool HasWork() const;
     // What the type's working laboratories cost an hour: (prod_hum, prod_cyb, prod_psi) x the
     // active count for a laboratory with work, else zeros.
     void GetUpkeep(int out[3]) const;
     int GetWorkState() const;    // 3 with work, 2 an idle factory or laboratory, else 0
-    // A factory's head item: its remaining days (-1 with an empty queue) and percent (0 with an
-    // empty queue); a laboratory's research queue is not kept yet and counts as empty; other
-    // kinds -1 for both.
+    // The head of the queue: a laboratory's technology or a factory's item, its remaining days
+    // (-1 with an empty queue) and percent (0 with an empty queue); other kinds -1 for both.
     float GetCurrentEta() const;
     int GetCurrentPercent() const;
 
@@ -128,6 +130,26 @@ public:
 private:
     void UpdateQueueSpeeds();
     bool IsManufactureIndex(int index) const;
+
+public:
+    // The laboratory queue, run as the factory queue: only the head runs, each queued technology
+    // gets the active count as its speed factor.
+    bool EnqueueResearch(CTechnology* technology);   // false when already queued
+    // The entry taken out: with keep the technology is left as it is, else it is held and no
+    // longer queued and a new head runs. Null outside the queue.
+    CTechnology* RemoveResearchAt(int index, bool keep);
+    void RemoveResearch(CTechnology* technology);   // nothing when not queued here
+    int MoveResearchUp(int index);     // the new index
+    int MoveResearchDown(int index);
+    void ClearResearch();               // every technology held and no longer queued
+    void CompleteAllResearch();         // completes every queued technology, then clears
+    int FindResearch(const CTechnology* technology) const;   // -1 when not queued
+    bool IsResearchQueued(const CTechnology* technology) const { return FindResearch(technology) >= 0; }
+    CTechnology* GetResearchAt(int index) const;             // null outside the queue
+    // Both queues emptied, their entries left untouched: a saved game fills them next.
+    void EmptyQueues();
+
+    std::vector<CTechnology*> researchQueue;   // the research tree's technologies; not owned
 };
 
 // A building type in a list for the screens: its index and a copy of its display name.
