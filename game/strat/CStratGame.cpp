@@ -3,6 +3,7 @@
 #include "game/configdb/GameConfigDB.h"
 #include "game/configdb/GameItemServices.h"
 #include "game/configdb/TutorialList.h"
+#include "game/globe/CBuildingType.h"
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
 #include "game/strat/CAmbientScriptManager.h"
@@ -97,6 +98,16 @@ CStratGame::~CStratGame()
     research.reset();
     logger.reset();
     g_stratRandom.reset();
+}
+
+void CStratGame::RemoveFromResearchQueue(int buildingTypeIndex, CTechnology& technology)
+{
+    CBuildingTypes* types = GetBuildingTypes();
+    CBuildingType* type = types ? types->GetAt(buildingTypeIndex) : nullptr;
+    if (type && type->IsResearchQueued(&technology))
+        type->RemoveResearch(&technology);
+    else
+        IResearchOwner::RemoveFromResearchQueue(buildingTypeIndex, technology);
 }
 
 void CStratGame::OnSuspend()

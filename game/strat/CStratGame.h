@@ -82,6 +82,8 @@ public:
     void FinishLoad(int mask);
     void RequestScreen(int code);
     void SetActiveSquadCapacity(int capacity) override { barracks.GetActiveSquad().slotCount = capacity; }
+    // A finished technology leaves the queue of its laboratory type, so that the next one starts.
+    void RemoveFromResearchQueue(int buildingTypeIndex, CTechnology& technology) override;
     CSquad& GetSquad() { return barracks.GetActiveSquad(); }
     CShellMission* FindMission(int id) override { return missionManager.FindMission(id); }
     // The link steps after creation: of the four lists with event names only the Res_Event table

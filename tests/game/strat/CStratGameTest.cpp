@@ -2,6 +2,7 @@
 
 #include "game/configdb/GameConfigDB.h"
 #include "game/configdb/TutorialList.h"
+#include "game/globe/CBuildingType.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
@@ -38,6 +39,7 @@ public:
     int32_t GetIncome(int kind) const override { return income[size_t(kind)]; }
     void SetUpkeepFailure(bool on) override { failure = on; }
     bool IsUpkeepFailure() const override { return failure; }
+    CBuildingTypes* GetBuildingTypes() override { return buildingTypes; }
     void OnMissionFinished(CMission& mission, int result) override
     {
         finishedMissions.push_back(mission.id);
@@ -45,6 +47,7 @@ public:
     }
 
     int32_t currentTime = 0;
+    CBuildingTypes* buildingTypes = nullptr;
     std::vector<int> finishedMissions;
     std::vector<int> finishResults;
     int minutes = 0;
@@ -565,4 +568,38 @@ TEST_F(StratGame, ResearchAdvancesEveryMinuteUnlessUpkeepFails)
     game->OnMinuteTick();
     EXPECT_TRUE(research.researchTemplates[0].isAvailable);
     EXPECT_EQ(game->GetSquad().slotCount, 7);   // in the same minute
+}
+
+TEST_F(StratGame, AFinishedTechnologyLeavesItsLaboratorysQueueAndTheNextOneStarts)
+{
+    CBuildingTypes types;
+    types.emplace_back();
+    types[0].type = "Laboratory";
+    types[0].kind = BUILDING_KIND_LABORATORY;
+    m_globe->buildingTypes = &types;
+    CTechnology first;
+    CTechnology second;
+    for (CTechnology* t : {&first, &second}) {
+        t->SetResearchTime(10.0f);
+        t->Hold();
+    }
+    types[0].Activate();
+    ASSERT_TRUE(types[0].EnqueueResearch(&first));
+    ASSERT_TRUE(types[0].EnqueueResearch(&second));
+    EXPECT_FALSE(second.inConstruction && !second.onHold);
+
+    game->RemoveFromResearchQueue(0, first);
+    ASSERT_EQ(types[0].researchQueue.size(), 1u);
+    EXPECT_EQ(types[0].researchQueue[0], &second);
+    EXPECT_FALSE(first.queued);
+    EXPECT_TRUE(second.inConstruction && !second.onHold);
+
+    // A technology of no known laboratory type is only held and unmarked.
+    CTechnology stray;
+    stray.SetResearchTime(10.0f);
+    stray.queued = true;
+    game->RemoveFromResearchQueue(5, stray);
+    EXPECT_FALSE(stray.queued);
+    EXPECT_EQ(types[0].researchQueue.size(), 1u);
+    m_globe->buildingTypes = nullptr;
 }
