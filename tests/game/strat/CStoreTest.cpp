@@ -307,7 +307,7 @@ TEST_F(Store, SlotFilterAsksTheSlotSetAndTheAddonTarget)
     // The add-on editor's working copy accepts the scope at its "Visor".
     std::unique_ptr<CItem> rifle = Make("Assault rifle");
     CItemModifier modifier;
-    modifier.Begin(rifle.get(), 3, nullptr);
+    modifier.Begin(rifle.get(), 3, nullptr, nullptr);
     store.ClearTargets(false);
     store.addonTarget = &modifier;
     store.categoryFilterOn = true;   // no category filter while an add-on target is set
