@@ -24,7 +24,7 @@ public:
     // squad. False for a slot outside the list, without a free slot or without a soldier.
     bool PutUnit(CStratUnit* unit, int slot);
     // Empties the slot and clears the soldier's active-squad mark; the soldier (null for an empty
-    // slot or one outside the list).
+    // slot or one outside the list). A soldier the squad read stays owned by the squad.
     CStratUnit* TakeUnit(int slot);
     CStratUnit* GetUnit(int slot) const;   // null for an empty slot or one outside the list
 
