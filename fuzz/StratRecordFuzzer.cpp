@@ -7,7 +7,9 @@
 #include "game/items/CInventory.h"
 #include "game/items/Equipment.h"
 #include "game/items/SEquipTransaction.h"
+#include "game/strat/CSquad.h"
 #include "game/strat/CStore.h"
+#include "game/strat/CStratUnit.h"
 #include "game/strat/CTokenInventory.h"
 #include "libvorrel/core/MDSRecordContainers.h"
 #include "libvorrel/core/MDSRecordFields.h"
@@ -49,6 +51,7 @@ struct SavedPieces
     CTokenSquadList tokenSquads;
     SpaceShip spaceShip;
     SEquipTransaction transaction;
+    CSquad squad;
     int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
     {
         if (int r = manufactured.LoadSave(flags, stream, "itemTemplate", mask); r != 0)
@@ -61,7 +64,9 @@ struct SavedPieces
             return r;
         if (int r = spaceShip.LoadSave(flags, stream, "spaceShip", mask); r != 0)
             return r;
-        return transaction.LoadSave(flags, stream, "transaction", mask);
+        if (int r = transaction.LoadSave(flags, stream, "transaction", mask); r != 0)
+            return r;
+        return squad.LoadSave(flags, stream, "squad", mask);
     }
 };
 
@@ -127,7 +132,16 @@ static void WriteSeeds()
     pieces.transaction.ResetSimple();
     pieces.transaction.simple.push_back({1, 0, 0, 1, 7, 5, 28});
     pieces.transaction.reload = true;
+    CStratUnit soldier;
+    soldier.SetId(2);
+    soldier.inventory = std::make_unique<CInventory>(pieces.inventory);
+    pieces.squad.PutUnit(&soldier, 1);
     Save("saved.txt", pieces, lsmState);
+
+    CSquad squadFile;
+    squadFile.PutUnit(&soldier, 1);
+    squadFile.ownUnits = true;
+    Save("squad.txt", squadFile, lsmState);
 
     InventoryTable inventories;
     inventories.rows.push_back(pieces.inventory);
@@ -148,6 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LoadRecordFile(&workingDirectory, path, inventories, mask);
         SavedPieces pieces;
         LoadRecordFile(&workingDirectory, path, pieces, mask);
+        CSquad squadFile;
+        squadFile.ownUnits = true;
+        LoadRecordFile(&workingDirectory, path, squadFile, mask);
     }
     return 0;
 }

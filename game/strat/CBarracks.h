@@ -4,16 +4,11 @@
 // mission slots, the view filter (1 what stays on Earth, 2 what is shipped) and the barracks' copy
 // of the clock. Embedded in the strategic game. Main thread.
 
+#include "game/strat/CSquad.h"
+
 #include <cstdint>
 
 class CGameConfigDB;
-
-// A squad: the slots that go on a mission.
-class CSquad
-{
-public:
-    int slotCount = 0;
-};
 
 class CBarracks
 {

@@ -1,6 +1,8 @@
 #include "game/strat/CTokenInventory.h"
 
 #include "game/items/CInventory.h"
+#include "game/strat/CSquad.h"
+#include "game/strat/CStratUnit.h"
 
 #include <algorithm>
 #include <utility>
@@ -146,6 +148,16 @@ void CTokenSquad::StoreUnitInventory(const STokenSquadUnit& unit)
     list.push_back(std::move(token));
 }
 
+void CTokenSquad::StoreUnitInventory(const CStratUnit& soldier)
+{
+    StoreUnitInventory(STokenSquadUnit{soldier.id, soldier.GetInventory()});
+}
+
+void CTokenSquad::StoreUnitItem(const CStratUnit& soldier, int kind, const CItem* item)
+{
+    StoreUnitItem(soldier.id, kind, item);
+}
+
 void CTokenSquad::StoreUnitItem(int unitId, int kind, const CItem* item)
 {
     CTokenInventory* token = tokenInventories.Find(unitId);
@@ -178,6 +190,35 @@ int CTokenSquad::StoreSquad(const std::vector<STokenSquadUnit>& units)
         tokenInventories.tokenInventoryList.push_back(std::move(token));
     }
     return int(units.size());
+}
+
+int CTokenSquad::StoreSquad(const CSquad& squad)
+{
+    tokenInventories.tokenInventoryList.clear();
+    const std::vector<CStratUnit*>& units = squad.slots;
+    if (units.empty())
+        return 0;
+    if (squadMembers.size() < units.size())
+        squadMembers.resize(units.size(), -1);
+    for (size_t place = 0; place < units.size(); ++place) {
+        const CStratUnit* soldier = units[place];
+        if (!soldier) {
+            squadMembers[place] = -1;
+            continue;
+        }
+        squadMembers[place] = soldier->id;
+        auto token = std::make_unique<CTokenInventory>();
+        token->unitId = soldier->id;
+        if (CInventory* inventory = soldier->GetInventory())
+            token->FillFromInventory(*inventory);
+        tokenInventories.tokenInventoryList.push_back(std::move(token));
+    }
+    return int(units.size());
+}
+
+void CTokenSquad::SetMember(const CStratUnit& soldier, int place)
+{
+    SetMember(soldier.id, place);
 }
 
 void CTokenSquad::SetMember(int unitId, int place)

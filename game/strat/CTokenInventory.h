@@ -18,6 +18,8 @@
 
 class CInventory;
 class CMDSStream;
+class CSquad;
+class CStratUnit;
 
 // One remembered item. Record "TokenItem".
 class CTokenItem
@@ -104,12 +106,18 @@ public:
 
     // Replaces the soldier's token inventory with one filled from his slot set, at the end.
     void StoreUnitInventory(const STokenSquadUnit& unit);
+    void StoreUnitInventory(const CStratUnit& soldier);
     // Remembers the item in the kind's slot of the soldier's token inventory (made when missing).
     void StoreUnitItem(int unitId, int kind, const CItem* item);
+    void StoreUnitItem(const CStratUnit& soldier, int kind, const CItem* item);
     // The squad's line-up and a token inventory for each soldier; an empty place (no slot set)
     // becomes -1. Returns the number of places; an empty list leaves the members as they are.
     int StoreSquad(const std::vector<STokenSquadUnit>& units);
+    // The same from a squad's slots: a soldier puts his id and gets a token inventory (empty when
+    // he carries no inventory), an empty slot puts -1.
+    int StoreSquad(const CSquad& squad);
     void SetMember(int unitId, int place);   // nothing for a place outside the list
+    void SetMember(const CStratUnit& soldier, int place);
     void ClearMember(int place);
     // Every place of the soldier becomes -1; with deleteToken his token inventory goes too.
     // -1 when asked to delete a token inventory that does not exist, else 0.

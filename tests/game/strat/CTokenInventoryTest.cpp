@@ -166,7 +166,7 @@ TEST_F(TokenInventory, StoreSquadRemembersTheLineUp)
     EXPECT_EQ(list[1]->unitId, 9);
     EXPECT_EQ(list[0]->CountItems(RIGHT_HAND), 1);
 
-    EXPECT_EQ(squad.StoreSquad({}), 0);
+    EXPECT_EQ(squad.StoreSquad(std::vector<STokenSquadUnit>{}), 0);
     EXPECT_EQ(squad.squadMembers, (std::vector<int>{4, -1, 9, -1, -1, -1, -1}));
     EXPECT_TRUE(list.empty());
 

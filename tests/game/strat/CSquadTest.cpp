@@ -1,0 +1,284 @@
+// Squads: the slots of soldiers, the record "Squad" in its id form (barracks) and its owning form
+// (squad files), and the token-squad operations that take soldiers and squads.
+#include "game/strat/CSquad.h"
+
+#include "game/items/CInventory.h"
+#include "game/items/CItem.h"
+#include "game/strat/CCharacter.h"
+#include "game/strat/CStratUnit.h"
+#include "game/strat/CTokenInventory.h"
+#include "tests/game/strat/SoldierTestSupport.h"
+#include "tests/support/MDSTextStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace soldiertest;
+
+namespace {
+
+std::string Save(CSquad& squad, int mask = lsmState)
+{
+    return mdstest::WriteText([&](CMDSStream* s) { squad.LoadSave(14, s, "squad", mask); });
+}
+
+int Load(CSquad& squad, const std::string& text, int mask = lsmState)
+{
+    mdstest::Reading reading(text, true);
+    return squad.LoadSave(13, &reading.stream, "squad", mask);
+}
+
+std::vector<int> SlotIdsOf(const CSquad& squad)
+{
+    std::vector<int> ids;
+    for (const CStratUnit* unit : squad.slots)
+        ids.push_back(unit ? unit->id : -1);
+    return ids;
+}
+
+class Squads : public Soldiers
+{
+protected:
+    // An equipped human soldier with the id.
+    std::unique_ptr<CStratUnit> Soldier(int id)
+    {
+        auto unit = std::make_unique<CStratUnit>(RACE_HUMAN, 1, 0);
+        unit->SetupAppearance();
+        unit->EquipDefault(false);
+        unit->PlaceItem(table.Make("Assault rifle"), SLOT_RIGHT_HAND);
+        unit->SetId(id);
+        return unit;
+    }
+};
+
+}   // namespace
+
+TEST_F(Squads, SlotsTakeSoldiersByPlaceOrTheFirstFreeOne)
+{
+    auto a = Soldier(1), b = Soldier(2);
+    CSquad squad;
+    ASSERT_EQ(squad.slots.size(), 7u);
+    EXPECT_FALSE(squad.PutUnit(a.get(), 7));
+    EXPECT_FALSE(squad.PutUnit(a.get(), -2));
+    EXPECT_FALSE(squad.PutUnit(nullptr, 0));
+    EXPECT_FALSE(a->isInActiveSquad);
+    ASSERT_TRUE(squad.PutUnit(a.get(), 0));
+    ASSERT_TRUE(squad.PutUnit(b.get(), -1));
+    EXPECT_EQ(SlotIdsOf(squad), (std::vector<int>{1, 2, -1, -1, -1, -1, -1}));
+    EXPECT_TRUE(b->isInActiveSquad);
+    EXPECT_EQ(squad.TakeUnit(1), b.get());
+    EXPECT_FALSE(b->isInActiveSquad);
+    EXPECT_EQ(squad.TakeUnit(1), nullptr);
+    EXPECT_EQ(squad.TakeUnit(7), nullptr);
+    EXPECT_EQ(squad.GetUnit(-1), nullptr);
+
+    std::vector<std::unique_ptr<CStratUnit>> crew;
+    for (int id = 10; id < 17; ++id) {
+        crew.push_back(Soldier(id));
+        squad.PutUnit(crew.back().get(), -1);
+    }
+    EXPECT_FALSE(squad.PutUnit(b.get(), -1));   // no free slot left
+}
+
+TEST_F(Squads, TheBarracksFormWritesIdsAndALoadEmptiesTheSlots)
+{
+    auto four = Soldier(4), nine = Soldier(9);
+    CSquad squad;
+    squad.PutUnit(four.get(), 0);
+    squad.PutUnit(nine.get(), 2);
+    const std::string text = Save(squad);
+    EXPECT_NE(text.find("units ARRAY 7\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("INT 4\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("StratUnit"), std::string::npos);   // no soldier is written whole
+
+    CSquad loaded;
+    auto stale = Soldier(5);
+    loaded.PutUnit(stale.get(), 3);
+    ASSERT_EQ(Load(loaded, text), 0);
+    EXPECT_EQ(loaded.slotIds, (std::vector<int>{4, -1, 9, -1, -1, -1, -1}));
+    EXPECT_EQ(SlotIdsOf(loaded), std::vector<int>(7, -1));   // empty until the barracks links them
+
+    // Linked again by id, the squad writes the same bytes.
+    loaded.PutUnit(four.get(), 0);
+    loaded.PutUnit(nine.get(), 2);
+    EXPECT_EQ(Save(loaded), text);
+}
+
+TEST_F(Squads, OnlyTheStateLoadEmptiesTheSlotsAndOnlyTheStateSaveRebuildsIds)
+{
+    auto four = Soldier(4);
+    CSquad squad;
+    squad.PutUnit(four.get(), 1);
+    squad.slotIds = {8, 8};
+    // A save with more than the state bit keeps the ids as they are; a save without it writes
+    // nothing at all.
+    const std::string both = Save(squad, lsmState | lsmTemplate);
+    EXPECT_NE(both.find("units ARRAY 2\r\n"), std::string::npos) << both;
+    EXPECT_EQ(Save(squad, lsmTemplate), "");
+    EXPECT_EQ(squad.slotIds, (std::vector<int>{8, 8}));
+
+    CSquad loaded;
+    loaded.PutUnit(four.get(), 0);
+    ASSERT_EQ(Load(loaded, both, lsmState | lsmTemplate), 0);
+    EXPECT_EQ(loaded.slotIds, (std::vector<int>{8, 8}));
+    EXPECT_EQ(loaded.GetUnit(0), four.get());
+}
+
+TEST_F(Squads, ASquadFileHoldsWholeSoldiersAndRoundTrips)
+{
+    auto three = Soldier(3), zero = Soldier(0);
+    services.texts["TroopName/007::NAME"] = "Hawk";
+    zero->name = "TroopHawk";
+    zero->nick.SetText(olk::CWString(u"Hawkeye"));
+    three->name = "TroopHawk";
+    three->nick.SetText(olk::CWString(u"Owl"));
+    CSquad squad;
+    squad.PutUnit(three.get(), 2);
+    squad.PutUnit(zero.get(), 0);
+    squad.ownUnits = true;   // as for writing the barracks' squad to a file
+    const std::string text = Save(squad);
+    squad.ownUnits = false;
+    EXPECT_NE(text.find("units PARRAY 7\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("StratUnit RECORD"), std::string::npos);
+
+    CSquad file;
+    file.ownUnits = true;
+    ASSERT_EQ(Load(file, text), 0);
+    EXPECT_EQ(SlotIdsOf(file), (std::vector<int>{0, -1, 3, -1, -1, -1, -1}));
+    ASSERT_EQ(file.ownedUnits.size(), 7u);
+    ASSERT_NE(file.GetUnit(2), nullptr);
+    EXPECT_NE(file.GetUnit(2), three.get());   // new soldiers, owned by the squad
+    EXPECT_EQ(Narrow(file.GetUnit(0)->nick), "Hawkeye");
+    EXPECT_TRUE(file.GetUnit(0)->isInActiveSquad);
+    ASSERT_NE(file.GetUnit(2)->GetRightHandItem(), nullptr);
+    EXPECT_STREQ(file.GetUnit(2)->GetRightHandItem()->definitionName.c_str(), "Assault rifle");
+    EXPECT_EQ(Save(file), text);
+
+    // A second read replaces the soldiers of the first.
+    ASSERT_EQ(Load(file, text), 0);
+    EXPECT_EQ(Save(file), text);
+}
+
+TEST_F(Squads, AFileOfTheOtherFormFailsAndKeepsTheSlots)
+{
+    auto one = Soldier(1);
+    CSquad squad;
+    squad.PutUnit(one.get(), 0);
+    const std::string ids = Save(squad);
+    squad.ownUnits = true;
+    const std::string whole = Save(squad);
+    squad.ownUnits = false;
+
+    CSquad barracks;
+    barracks.PutUnit(one.get(), 4);
+    EXPECT_EQ(Load(barracks, whole), -4);
+    EXPECT_EQ(barracks.GetUnit(4), one.get());
+    EXPECT_TRUE(barracks.slotIds.empty());
+
+    CSquad file;
+    file.ownUnits = true;
+    file.PutUnit(one.get(), 1);
+    EXPECT_EQ(Load(file, ids), -4);
+    EXPECT_EQ(file.GetUnit(1), one.get());
+    EXPECT_TRUE(file.ownedUnits.empty());
+}
+
+TEST_F(Squads, DamagedRecordsFailWithTheirCodes)
+{
+    auto one = Soldier(1);
+    CSquad squad;
+    squad.PutUnit(one.get(), 0);
+    squad.ownUnits = true;
+    const std::string whole = Save(squad);
+    squad.ownUnits = false;
+    const std::string ids = Save(squad);
+
+    struct Case
+    {
+        const char* what;
+        bool owning;
+        std::string from, to;
+        int code;
+    };
+    const Case cases[] = {
+        {"field name", false, "squad Squad", "team Squad", -2},
+        {"type name", false, "squad Squad", "squad Team", -2},
+        {"RECORD", false, "Squad RECORD", "Squad RECORDS", -3},
+        {"key", false, "units ARRAY", "unit ARRAY", -2},
+        {"id value tag", false, "INT 1", "STR 1", -5},
+        {"negative count", false, "ARRAY 7", "ARRAY -7", -5},
+        {"huge count", false, "ARRAY 7", "ARRAY 99999999", -5},
+        {"closer", false, "END_OF_Squad", "END_OF_Team", -2},
+        {"soldier record", true, "StratUnit RECORD", "StratUnit RECORDS", -5},
+        {"soldier key", true, "isShipped BOOL", "isShipped INT", -5},
+        {"pointer tag", true, "PTR 0", "PT 0", -5},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.owning ? whole : ids;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        text.replace(at, c.from.size(), c.to);
+        CSquad loaded;
+        loaded.ownUnits = c.owning;
+        loaded.PutUnit(one.get(), 6);
+        EXPECT_EQ(Load(loaded, text), c.code) << c.what;
+        EXPECT_EQ(loaded.GetUnit(6), one.get()) << c.what;   // the failed read keeps the slots
+        EXPECT_TRUE(loaded.ownedUnits.empty()) << c.what;
+    }
+    CSquad cut;
+    cut.ownUnits = true;
+    EXPECT_NE(Load(cut, whole.substr(0, whole.size() / 2)), 0);
+    EXPECT_TRUE(cut.ownedUnits.empty());
+}
+
+TEST_F(Squads, ATokenSquadStoresTheSquadsSoldiersInPlaceOrder)
+{
+    auto four = Soldier(4), nine = Soldier(9);
+    CStratUnit bare;   // no inventory
+    bare.SetId(2);
+    CSquad squad;
+    squad.PutUnit(nine.get(), 0);
+    squad.PutUnit(&bare, 1);
+    squad.PutUnit(four.get(), 3);
+
+    CTokenSquad token;
+    token.StoreUnitItem(7, SLOT_RIGHT_HAND, table.Make("Assault rifle").get());   // dropped
+    EXPECT_EQ(token.StoreSquad(squad), 7);
+    EXPECT_EQ(token.squadMembers, (std::vector<int>{9, 2, -1, 4, -1, -1, -1}));
+    const auto& list = token.tokenInventories.tokenInventoryList;
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0]->unitId, 9);
+    EXPECT_EQ(list[1]->unitId, 2);
+    EXPECT_TRUE(list[1]->slots.empty());
+    EXPECT_EQ(list[2]->unitId, 4);
+    EXPECT_EQ(list[2]->CountItems(SLOT_RIGHT_HAND), 1);
+    EXPECT_EQ(token.tokenInventories.Find(7), nullptr);
+}
+
+TEST_F(Squads, StoringASoldierTwiceKeepsOneTokenInventoryAtTheEnd)
+{
+    auto four = Soldier(4), nine = Soldier(9);
+    CTokenSquad token;
+    token.StoreUnitInventory(*four);
+    token.StoreUnitInventory(*nine);
+    const auto& list = token.tokenInventories.tokenInventoryList;
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->CountItems(SLOT_RIGHT_HAND), 1);
+    four->ReleaseInventory();   // stored again without equipment: the old token goes
+    token.StoreUnitInventory(*four);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->unitId, 9);
+    EXPECT_EQ(list[1]->unitId, 4);
+    EXPECT_TRUE(list[1]->slots.empty());
+
+    token.StoreUnitItem(*nine, SLOT_HELMET, table.Make("Assault rifle").get());
+    EXPECT_EQ(list[0]->CountItems(SLOT_HELMET), 1);
+    token.SetMember(*nine, 3);
+    EXPECT_TRUE(token.IsMember(9));
+    EXPECT_EQ(token.squadMembers[3], 9);
+    token.SetMember(*nine, 7);   // outside the line-up: nothing
+    EXPECT_EQ(token.squadMembers.size(), 7u);
+}
