@@ -31,7 +31,8 @@ const char* const PROFILE =
 
 const char* const INFO =
     "SAVE_INFO\r\n  NAME \"QgBhAHMAZQAgAE8AbgBlAA==\"\r\n  REAL_TIME 200\r\n  GAME_TIME 7\r\n"
-    "  FILENAME \"Base_One\"\r\n  FILENAME_NUMBER 0\r\n  SAVE_TYPE 1\r\nEND_OF_SAVE_INFO\r\n";
+    "  FILENAME \"Base_One\"\r\n  FILENAME_NUMBER 0\r\n  SAVE_TYPE 1\r\n"
+    "  CONFIG_MD5 \"00112233445566778899aabbccddeeff\"\r\nEND_OF_SAVE_INFO\r\n";
 
 const char* const INDEX_HEAD = "#!TXT##\r\nSAVE_INFOS 1\r\n";
 const char* const INDEX_TAIL = "END_OF_SAVE_INFOS\r\n";

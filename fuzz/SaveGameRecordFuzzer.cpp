@@ -1,5 +1,5 @@
 // The shell's parts of a save game, which a player can edit: the save description (part "info",
-// the SAVE_INFO block) and the game root's record with the tutorial state (part "zun_game"), each
+// the SAVE_INFO block with the tables' fingerprint) and the game root's record with the tutorial state (part "zun_game"), each
 // read from the input placed in an open archive, inside the returning scope, as a load reads them.
 #include "fuzz/FuzzSupport.h"
 #include "game/configdb/GameConfigDB.h"
@@ -62,6 +62,7 @@ static void WriteSeeds()
     info.gameTime = 77;
     info.fileName = "Quick_save";
     info.saveType = 1;
+    info.tablesFingerprint = "00112233445566778899aabbccddeeff";
     MDSTextOutStream infoOut("info.txt", &workingDirectory);
     info.Write(infoOut);
 

@@ -7,9 +7,11 @@
 #include "libvorrel/core/math/CRandomGenerator.h"
 #include "libvorrel/multimedia/SoundHost.h"
 #include "olk/CFatVirtualFileSystem.h"
+#include "olk/Cmd5sum.h"
 #include "olk/LogFacility.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -124,60 +126,112 @@ void CGameConfigDB::LoadAll()
 {
     olk::CVirtualFileSystem* fs = olk::g_vfs;
     const int pass = CONFIG_CONTENT;
-    raceTable.LoadFile(fs, "Share/Configs/Units/Race.txt", pass);
-    subRaceTable.LoadFile(fs, "Share/Configs/Units/SubRace.txt", pass);
-    headTable.LoadFile(fs, "Share/Configs/Units/Head.txt", pass);
-    armTable.LoadFile(fs, "Share/Configs/Units/Arm.txt", pass);
-    legTable.LoadFile(fs, "Share/Configs/Units/Leg.txt", pass);
-    actorTable.LoadFile(fs, "Share/Configs/Units/Actor.txt", pass);
-    resourceTable.LoadFile(fs, "Strategic/Configs/StratGame/Resource.txt", pass);
-    skillTable.LoadFile(fs, "Strategic/Configs/StratGame/Skill.txt", pass);
-    inventoryTable.LoadFile(fs, "Strategic/Configs/StratGame/Equipment/Inventory.txt", pass);
-    missionEnvirTable.LoadFile(fs, "Strategic/Configs/StratGame/MissionEnvir.txt", pass);
-    missionTemplateTable.LoadFile(fs, "Strategic/Configs/StratGame/MissionTemplate.txt", pass);
-    shapeTable.LoadFile(fs, "Strategic/Configs/StratGame/Equipment/Shape.txt", pass);
-    hardPointTable.LoadFile(fs, "Strategic/Configs/StratGame/Equipment/HardPoint.txt", pass);
-    modeTable.LoadFile(fs, "Strategic/Configs/StratGame/Equipment/Mode.txt", pass);
+    m_tableFiles.clear();
+    // Every table file is read from its path, which is then listed in the order of reading.
+    auto load = [&](auto& table, const char* path) {
+        table.LoadFile(fs, path, pass);
+        m_tableFiles.emplace_back(path);
+    };
+    load(raceTable, "Share/Configs/Units/Race.txt");
+    load(subRaceTable, "Share/Configs/Units/SubRace.txt");
+    load(headTable, "Share/Configs/Units/Head.txt");
+    load(armTable, "Share/Configs/Units/Arm.txt");
+    load(legTable, "Share/Configs/Units/Leg.txt");
+    load(actorTable, "Share/Configs/Units/Actor.txt");
+    load(resourceTable, "Strategic/Configs/StratGame/Resource.txt");
+    load(skillTable, "Strategic/Configs/StratGame/Skill.txt");
+    load(inventoryTable, "Strategic/Configs/StratGame/Equipment/Inventory.txt");
+    load(missionEnvirTable, "Strategic/Configs/StratGame/MissionEnvir.txt");
+    load(missionTemplateTable, "Strategic/Configs/StratGame/MissionTemplate.txt");
+    load(shapeTable, "Strategic/Configs/StratGame/Equipment/Shape.txt");
+    load(hardPointTable, "Strategic/Configs/StratGame/Equipment/HardPoint.txt");
+    load(modeTable, "Strategic/Configs/StratGame/Equipment/Mode.txt");
     modeTable.BuildFireModeKeys();
-    armourSrTable.LoadFile(fs, "Share/Configs/Units/Armour_sr.txt", pass);
-    eventTable.LoadFile(fs, "Strategic/Configs/StratGame/Event/Event.txt", pass);
-    eventWavTable.LoadFile(fs, "Strategic/Configs/StratGame/Event/EventWav.txt", pass);
-    eventVideoTable.LoadFile(fs, "Strategic/Configs/StratGame/Event/EventVideo.txt", pass);
-    phaseTable.LoadFile(fs, "Strategic/Configs/StratGame/Phase.txt", pass);
-    dmgTypeTable.LoadFile(fs, "Strategic/Configs/StratGame/Equipment/DmgType.txt", pass);
-    caliberTable.LoadFile(fs, "Strategic/Configs/StratGame/Equipment/Caliber.txt", pass);
-    equipmentTable.LoadFile(fs, "Strategic/Configs/StratGame/Equipment/Equipment.txt", pass);
-    resEventTable.LoadFile(fs, "Strategic/Configs/StratGame/Event/Res_Event.txt", pass);
-    expLevelTable.LoadFile(fs, "Strategic/Configs/StratGame/Character/ExpLevel.txt", pass);
-    experienceTable.LoadFile(fs, "Strategic/Configs/StratGame/Character/Experience.txt", pass);
-    unitStateTable.LoadFile(fs, "Share/Configs/Units/UnitState.txt", pass);
-    abilityTable.LoadFile(fs, "Share/Configs/Units/Trainings/Ability.txt", pass);
-    trainAbilTable.LoadFile(fs, "Share/Configs/Units/Trainings/Train_Abil.txt", pass);
-    trainingTable.LoadFile(fs, "Share/Configs/Units/Trainings/Training.txt", pass);
-    trainLevelTable.LoadFile(fs, "Share/Configs/Units/Trainings/Train_Level.txt", pass);
-    unitTable.LoadFile(fs, "Share/Configs/Units/Unit.txt", pass);
-    squadTable.LoadFile(fs, "Share/Configs/Units/Squad.txt", pass);
-    squadUnitTable.LoadFile(fs, "Share/Configs/Units/Squad_Unit.txt", pass);
-    unitPhaseTable.LoadFile(fs, "Share/Configs/Units/Unit_Phase.txt", pass);
-    missionOriginTable.LoadFile(fs, "Share/Configs/Missions/MissionOrigin.txt", pass);
-    objectiveTable.LoadFile(fs, "Share/Configs/Missions/Objective.txt", pass);
-    origObjectTable.LoadFile(fs, "Share/Configs/Missions/Orig_Object.txt", pass);
-    otrsTable.LoadFile(fs, "Share/Configs/Units/Otrs.txt", pass);
-    situationTable.LoadFile(fs, "Tactical/Configs/Exclamations/Situation.txt", pass);
-    voiceTypeTable.LoadFile(fs, "Tactical/Configs/Exclamations/VoiceType.txt", pass);
-    soldierVoiceTable.LoadFile(fs, "Tactical/Configs/Exclamations/SoldierVoice.txt", pass);
-    situationVoiceTable.LoadFile(fs, "Tactical/Configs/Exclamations/Situation_Voice.txt", pass);
-    enemySituationTable.LoadFile(fs, "Tactical/Configs/Exclamations/EnemySituation.txt", pass);
-    enSitSRaceTable.LoadFile(fs, "Tactical/Configs/Exclamations/EnSit_SRace.txt", pass);
-    researchItemTable.LoadFile(fs, "Strategic/Configs/StratGame/Research/Research_Item.txt", pass);
-    tutorialList.LoadFile(fs, "Share/Configs/Tutorial/Tutorial.txt", pass);
-    soundMaterialTable.LoadFile(fs, "Tactical/Configs/Sound/soundmaterial.txt", pass);
-    troopNameTable.LoadFile(fs, "Share/Configs/Units/TroopName.txt", pass);
-    diplomacyTable.LoadFile(fs, "Strategic/Configs/StratGame/Diplomacy.txt", pass);
-    constantTable.LoadFile(fs, "Share/Configs/Constant.txt", pass);
-    detTypeTable.LoadFile(fs, "Share/Configs/Units/DetType.txt", pass);
-    detConstTable.LoadFile(fs, "Share/Configs/Units/Det_Const.txt", pass);
+    load(armourSrTable, "Share/Configs/Units/Armour_sr.txt");
+    load(eventTable, "Strategic/Configs/StratGame/Event/Event.txt");
+    load(eventWavTable, "Strategic/Configs/StratGame/Event/EventWav.txt");
+    load(eventVideoTable, "Strategic/Configs/StratGame/Event/EventVideo.txt");
+    load(phaseTable, "Strategic/Configs/StratGame/Phase.txt");
+    load(dmgTypeTable, "Strategic/Configs/StratGame/Equipment/DmgType.txt");
+    load(caliberTable, "Strategic/Configs/StratGame/Equipment/Caliber.txt");
+    load(equipmentTable, "Strategic/Configs/StratGame/Equipment/Equipment.txt");
+    load(resEventTable, "Strategic/Configs/StratGame/Event/Res_Event.txt");
+    load(expLevelTable, "Strategic/Configs/StratGame/Character/ExpLevel.txt");
+    load(experienceTable, "Strategic/Configs/StratGame/Character/Experience.txt");
+    load(unitStateTable, "Share/Configs/Units/UnitState.txt");
+    load(abilityTable, "Share/Configs/Units/Trainings/Ability.txt");
+    load(trainAbilTable, "Share/Configs/Units/Trainings/Train_Abil.txt");
+    load(trainingTable, "Share/Configs/Units/Trainings/Training.txt");
+    load(trainLevelTable, "Share/Configs/Units/Trainings/Train_Level.txt");
+    load(unitTable, "Share/Configs/Units/Unit.txt");
+    load(squadTable, "Share/Configs/Units/Squad.txt");
+    load(squadUnitTable, "Share/Configs/Units/Squad_Unit.txt");
+    load(unitPhaseTable, "Share/Configs/Units/Unit_Phase.txt");
+    load(missionOriginTable, "Share/Configs/Missions/MissionOrigin.txt");
+    load(objectiveTable, "Share/Configs/Missions/Objective.txt");
+    load(origObjectTable, "Share/Configs/Missions/Orig_Object.txt");
+    load(otrsTable, "Share/Configs/Units/Otrs.txt");
+    load(situationTable, "Tactical/Configs/Exclamations/Situation.txt");
+    load(voiceTypeTable, "Tactical/Configs/Exclamations/VoiceType.txt");
+    load(soldierVoiceTable, "Tactical/Configs/Exclamations/SoldierVoice.txt");
+    load(situationVoiceTable, "Tactical/Configs/Exclamations/Situation_Voice.txt");
+    load(enemySituationTable, "Tactical/Configs/Exclamations/EnemySituation.txt");
+    load(enSitSRaceTable, "Tactical/Configs/Exclamations/EnSit_SRace.txt");
+    load(researchItemTable, "Strategic/Configs/StratGame/Research/Research_Item.txt");
+    load(tutorialList, "Share/Configs/Tutorial/Tutorial.txt");
+    load(soundMaterialTable, "Tactical/Configs/Sound/soundmaterial.txt");
+    load(troopNameTable, "Share/Configs/Units/TroopName.txt");
+    load(diplomacyTable, "Strategic/Configs/StratGame/Diplomacy.txt");
+    load(constantTable, "Share/Configs/Constant.txt");
+    load(detTypeTable, "Share/Configs/Units/DetType.txt");
+    load(detConstTable, "Share/Configs/Units/Det_Const.txt");
+    m_tablesFingerprint = FingerprintFiles(fs, m_tableFiles);
     RunLinkSteps();
+}
+
+olk::CAString CGameConfigDB::FingerprintFiles(olk::CVirtualFileSystem* fs, const std::vector<std::string>& files)
+{
+    // Each file adds its path with its terminating zero, its length as 8 bytes little-endian (all
+    // ones for a file that does not open) and its bytes: bytes moved from one file to the next, or
+    // files read in another order, give another digest.
+    olk::Cmd5sum md5;
+    md5.Init();
+    std::vector<unsigned char> buffer(65536);
+    for (const std::string& path : files) {
+        md5.Update(path.c_str(), path.size() + 1);
+        std::vector<unsigned char> bytes;
+        const int handle = fs ? fs->Open(path.c_str(), olk::VFS_READ) : -1;
+        bool opened = handle >= 0;
+        if (opened) {
+            for (int count; (count = fs->Read(handle, buffer.data(), int(buffer.size()))) != 0;) {
+                if (count < 0) {
+                    opened = false;
+                    break;
+                }
+                bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + count);
+            }
+            fs->Close(handle);
+        }
+        const uint64_t length = opened ? uint64_t(bytes.size()) : ~uint64_t(0);
+        unsigned char lengthBytes[8];
+        for (int i = 0; i < 8; ++i)
+            lengthBytes[i] = static_cast<unsigned char>(length >> (8 * i));
+        md5.Update(lengthBytes, sizeof lengthBytes);
+        if (opened)
+            md5.Update(bytes.data(), bytes.size());
+    }
+    unsigned char digest[16];
+    md5.Final(digest);
+    olk::CAString text;
+    static const char HEX[] = "0123456789abcdef";
+    char hex[33];
+    for (int i = 0; i < 16; ++i) {
+        hex[2 * i] = HEX[digest[i] >> 4];
+        hex[2 * i + 1] = HEX[digest[i] & 15];
+    }
+    hex[32] = 0;
+    text = hex;
+    return text;
 }
 
 void CGameConfigDB::RunLinkSteps()

@@ -24,10 +24,14 @@
 #include "game/configdb/TutorialList.h"
 #include "game/configdb/UnitRecords.h"
 
+#include "olk/CAString.h"
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CRandomGenerator;
+namespace olk { class CVirtualFileSystem; }
 
 class CGameConfigDB
 {
@@ -47,6 +51,15 @@ public:
     // Reads the 52 table files from the global archive with the configuration pass, then links
     // the tables and builds the exclamation sounds.
     void LoadAll();
+
+    // The table files LoadAll read, in the order it read them (empty before LoadAll).
+    const std::vector<std::string>& TableFiles() const { return m_tableFiles; }
+    // The MD5 of those files as LoadAll found them, 32 lower-case hex digits (empty before
+    // LoadAll): two games whose tables differ in any byte have different fingerprints.
+    const olk::CAString& TablesFingerprint() const { return m_tablesFingerprint; }
+    // The MD5, as hex digits, of the files of the file system in the order given: each path, its
+    // length and its bytes (a file that does not open counts as a length of all ones and no bytes).
+    static olk::CAString FingerprintFiles(olk::CVirtualFileSystem* fs, const std::vector<std::string>& files);
 
     // The random state the tables' random choices draw on (g_ConfigRandomState).
     static void CreateRandomState();
@@ -159,6 +172,8 @@ private:
         RandomSource& operator=(const RandomSource&) = delete;
     };
     RandomSource m_randomSource;
+    std::vector<std::string> m_tableFiles;
+    olk::CAString m_tablesFingerprint;
 
 public:
     // Sound handles (0: none) by soldier voice, situation and variant, and by sub-race, enemy

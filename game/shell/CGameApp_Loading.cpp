@@ -143,7 +143,10 @@ void CGameApp::ShowLoadFailure()
 {
     m_loadFailed = false;
     olk::CLocString caption("ID_CAPTION_LOAD_FAILED");
-    olk::CLocString body("ID_BODY_TEXT_LOAD_FAILED");
+    // A save refused for another game's tables says so; any other failure gets the general text.
+    CSaveManager* saves = GetSaveManager();
+    olk::CLocString body(saves && saves->WasRefusedForTables() ? CSaveManager::TABLES_DIFFER_TEXT
+                                                               : "ID_BODY_TEXT_LOAD_FAILED");
     GUIScreen* desktop = GetWindow();
     for (olk::CLocString* text : {&caption, &body})
         if (!desktop || !desktop->GetLocalizationPack() || !text->Translate("LoadSaveWnd", *desktop->GetLocalizationPack()))

@@ -1,5 +1,6 @@
 #include "game/shell/CSaveManager.h"
 
+#include "game/configdb/GameConfigDB.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CProfileManager.h"
 #include "game/shell/GameLayerSeams.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -158,6 +160,7 @@ bool CSaveManager::SaveGame(const olk::CLocString& name, CGUIWnd* parent, int sa
     CGameRoot* root = m_owner->GetGameRoot();
     if (root && root->GetStratGame())
         info.gameTime = root->GetStratGame()->GetClockTime();
+    info.tablesFingerprint = CurrentTablesFingerprint();
     AddInfoPart(info, saveType);
     bool written = AddStrategicPart() && AddGameRootPart() && (saveType != 1 || AddTacticalPart());
     written = written && WriteArchive(info);
@@ -320,9 +323,33 @@ bool CSaveManager::ReadSaveArchive(const SSaveInfo& save, const std::function<bo
     return archive.IsValid() && read(&archive);
 }
 
+olk::CAString CSaveManager::CurrentTablesFingerprint()
+{
+    return g_GameConfigDB ? g_GameConfigDB->TablesFingerprint() : olk::CAString();
+}
+
+bool CSaveManager::CheckTables(olk::CVirtualFileSystem* archive)
+{
+    // The state of a save indexes the rows of the tables it was written with: another set of
+    // tables would give its items, units and buildings the templates of other rows. A save
+    // without a fingerprint was written before the game kept one and is taken as it is.
+    SSaveInfo info;
+    if (info.ReadFromArchive(archive) != 0)
+        return false;
+    if (info.tablesFingerprint.IsEmpty() || strcasecmp(info.tablesFingerprint.c_str(), CurrentTablesFingerprint().c_str()) == 0)
+        return true;
+    m_refusedForTables = true;
+    OLK_REPORT("the save was written with other configuration tables (%s, these are %s); not loaded\n",
+               info.tablesFingerprint.c_str(), CurrentTablesFingerprint().c_str());
+    return false;
+}
+
 bool CSaveManager::LoadGame(const SSaveInfo& save)
 {
+    m_refusedForTables = false;
     return ReadSaveArchive(save, [this](olk::CVirtualFileSystem* archive) {
+        if (!CheckTables(archive))
+            return false;
         const int strategic = LoadStrategicPart(archive);
         const int gameRoot = LoadGameRootPart(archive);
         return strategic == MDS_OK && gameRoot == MDS_OK;
@@ -331,7 +358,10 @@ bool CSaveManager::LoadGame(const SSaveInfo& save)
 
 bool CSaveManager::LoadTacticalGame(const SSaveInfo& save)
 {
-    return ReadSaveArchive(save, [this](olk::CVirtualFileSystem* archive) { return LoadTacticalPart(archive) == MDS_OK; });
+    m_refusedForTables = false;
+    return ReadSaveArchive(save, [this](olk::CVirtualFileSystem* archive) {
+        return CheckTables(archive) && LoadTacticalPart(archive) == MDS_OK;
+    });
 }
 
 namespace {
@@ -378,6 +408,7 @@ int CSaveManager::LoadTacticalPart(olk::CVirtualFileSystem* archive)
 
 bool CSaveManager::LoadGameAt(int index)
 {
+    m_refusedForTables = false;
     if (index < 0 || index >= GetSaveCount())
         return false;
     return LoadGame(m_saves[static_cast<size_t>(index)]);
@@ -385,6 +416,7 @@ bool CSaveManager::LoadGameAt(int index)
 
 bool CSaveManager::LoadSelected()
 {
+    m_refusedForTables = false;
     if (m_selectedSave < 0 || m_selectedSave >= GetSaveCount()) {
         olk::CAssertReturnScope returning;
         OLK_REPORT("Can't load game. %i is not a valid index of saved game.\n", m_selectedSave);
@@ -395,6 +427,7 @@ bool CSaveManager::LoadSelected()
 
 bool CSaveManager::LoadSelectedTactical()
 {
+    m_refusedForTables = false;
     if (m_selectedSave < 0 || m_selectedSave >= GetSaveCount()) {
         olk::CAssertReturnScope returning;
         OLK_REPORT("Can't load game. %i is not a valid index of saved game.\n", m_selectedSave);

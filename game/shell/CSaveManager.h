@@ -59,13 +59,21 @@ public:
 
     // The strategic side ("strat_game", then "zun_game") of the selected save, the quick save or a
     // record; the tactical side ("tact_game"). False when there is no game root, the selection is
-    // outside the list, the archive does not open or a part does not load (logged).
+    // outside the list, the archive does not open, its "info" does not read, it was written with
+    // configuration tables other than the running game's (its fingerprint differs; nothing is
+    // loaded and WasRefusedForTables answers true) or a part does not load (logged).
     bool LoadSelected();
     bool LoadSelectedTactical();
     bool LoadQuickSave();
     bool LoadQuickSaveTactical();
     bool LoadGame(const SSaveInfo& save);
     bool LoadTacticalGame(const SSaveInfo& save);
+    // True when the last load was refused because the save's tables differ; the player is told
+    // with the text of TABLES_DIFFER_TEXT.
+    bool WasRefusedForTables() const { return m_refusedForTables; }
+    static constexpr const char* TABLES_DIFFER_TEXT = "ID_BODY_TEXT_SAVE_TABLES_DIFFER";
+    // The fingerprint of the running game's configuration tables; empty without a database.
+    static olk::CAString CurrentTablesFingerprint();
     bool LoadGameAt(int index);
     // The parts' record codes: 0, or the first failing code (-1 when the part does not open).
     int LoadStrategicPart(olk::CVirtualFileSystem* archive);
@@ -111,6 +119,8 @@ public:
 
 private:
     int CheckNameClash(const SSaveInfo& info) const;
+    // True when the save's "info" reads and carries no fingerprint or the running game's.
+    bool CheckTables(olk::CVirtualFileSystem* archive);
     bool ReadIndex(Loader& loader, std::vector<SSaveInfo>& saves);
     void ScanSaveFolder();
     void AddSaveFromArchive(const char* path);
@@ -130,4 +140,5 @@ private:
     int m_selectedSave = -1;
     int m_sortKind = 3;       // what a reloaded list is sorted by
     int m_listSortKind = 3;   // what the list was last sorted by
+    bool m_refusedForTables = false;
 };

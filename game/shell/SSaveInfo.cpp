@@ -18,15 +18,29 @@ enum
     KW_GAME_TIME = 5,
     KW_FILENAME = 6,
     KW_FILENAME_NUMBER = 7,
-    KW_SAVE_TYPE = 8
+    KW_SAVE_TYPE = 8,
+    KW_CONFIG_MD5 = 9
 };
+
+// 32 hex digits, as CGameConfigDB::TablesFingerprint gives them.
+bool IsFingerprint(const char* text)
+{
+    size_t length = 0;
+    for (; text[length] != 0; ++length) {
+        const char c = text[length];
+        if (length == 32 || !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return length == 32;
+}
 
 KeywordTable& SaveInfoKeywords()
 {
     static KeywordTable table{{KW_SAVE_INFO, "SAVE_INFO"},       {KW_END_OF_SAVE_INFO, "END_OF_SAVE_INFO"},
                               {KW_NAME, "NAME"},                 {KW_REAL_TIME, "REAL_TIME"},
                               {KW_GAME_TIME, "GAME_TIME"},       {KW_FILENAME, "FILENAME"},
-                              {KW_FILENAME_NUMBER, "FILENAME_NUMBER"}, {KW_SAVE_TYPE, "SAVE_TYPE"}};
+                              {KW_FILENAME_NUMBER, "FILENAME_NUMBER"}, {KW_SAVE_TYPE, "SAVE_TYPE"},
+                              {KW_CONFIG_MD5, "CONFIG_MD5"}};
     return table;
 }
 
@@ -43,6 +57,8 @@ void SSaveInfo::Write(MDSOutStream& out) const
     out.WriteKeywordString(KW_FILENAME, fileName);
     out.WriteKeywordInt(KW_FILENAME_NUMBER, fileNumber);
     out.WriteKeywordInt(KW_SAVE_TYPE, saveType);
+    if (!tablesFingerprint.IsEmpty())
+        out.WriteKeywordString(KW_CONFIG_MD5, tablesFingerprint);
     out.DecIndent();
     out.WriteKeywordLine(KW_END_OF_SAVE_INFO);
 }
@@ -67,6 +83,13 @@ int SSaveInfo::Read(Loader& loader)
         case KW_GAME_TIME: gameTime = loader.ReadInt(); break;
         case KW_FILENAME_NUMBER: fileNumber = loader.ReadInt(); break;
         case KW_SAVE_TYPE: saveType = loader.ReadInt(); break;
+        case KW_CONFIG_MD5: {
+            const char* token = loader.ReadToken();
+            if (!token || !IsFingerprint(token))
+                return OLK_REPORT("CONFIG_MD5: invalid fingerprint in save info file\n");
+            tablesFingerprint = token;
+            break;
+        }
         case KW_END_OF_SAVE_INFO:
             name.DecodeText();
             return 0;

@@ -2,7 +2,7 @@
 
 // The description of one save game: its name (shown and compared as the wide text, stored as the
 // base64 of that text), the real and the game time it was written at, its file name and number and
-// its kind. Stored as the keyword block SAVE_INFO: the whole archive part "info" of a save and the
+// its kind, and the fingerprint of the configuration tables it was written with. Stored as the keyword block SAVE_INFO: the whole archive part "info" of a save and the
 // element of the save list "savenfo.txt". Both come from the player's folder, outside the shipped
 // data: a bad block is reported inside the caller's report scope and fails the read. Main thread.
 
@@ -20,7 +20,8 @@ struct SSaveInfo
     // One block: keywords in any order, a missing one leaves its member as it was; then the wide
     // name from its base64 part. 0, or -1 after a report: no SAVE_INFO first ("invalid header in
     // save info file"), or a token that is no keyword of the block ("%s: invalid key in save info
-    // file"), the end of the input included.
+    // file"), the end of the input included, or a CONFIG_MD5 that is not 32 hex digits ("CONFIG_MD5:
+    // invalid fingerprint in save info file").
     int Read(Loader& loader);
     // The part "info" of an open save archive, read inside the report scope; -1 when it cannot be
     // opened ("can't open save info file") or does not read.
@@ -32,6 +33,9 @@ struct SSaveInfo
     olk::CAString fileName;
     int fileNumber = 0;      // 0: none
     int saveType = 0;        // 0 strategic, 1 tactical
+    // CGameConfigDB::TablesFingerprint of the game that wrote the save; empty (and not written)
+    // for none, as in saves written before the key existed.
+    olk::CAString tablesFingerprint;
     int sortKind = 3;        // not stored
     bool found = true;       // not stored
 };

@@ -6,6 +6,7 @@
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CLoadingScreenWnd.h"
 #include "game/shell/CSaveManager.h"
+#include "game/shell/CZUNDialogWnd.h"
 #include "game/shell/GameLayerSeams.h"
 #include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
 #include "olk/CFatVirtualFileSystem.h"
@@ -155,6 +156,64 @@ TEST_F(LoadSequences, MissionsStartAfterAnAutosave)
     saves->LoadIndex();
     EXPECT_EQ(saves->GetSaveCount(), 1);
     EXPECT_FALSE(std::filesystem::exists("Profiles/Ann/Saves/autosave#1.vfs"));
+}
+
+// A save written with other configuration tables is refused before any of it loads, and the player
+// is told why at the main menu; any other failure keeps the general text.
+TEST_F(LoadSequences, ASaveOfOtherTablesIsRefusedWithItsOwnMessage)
+{
+    ASSERT_TRUE(saves->SaveGame(Name(u"Globe"), nullptr, 0, false, ""));
+    const char* constants = "Share/Configs/Constant.txt";
+    std::string original;
+    {
+        const int handle = olk::g_vfs->Open(constants, olk::VFS_READ);
+        ASSERT_GE(handle, 0);
+        char buffer[4096];
+        for (int count; (count = olk::g_vfs->Read(handle, buffer, int(sizeof buffer))) > 0;)
+            original.append(buffer, size_t(count));
+        olk::g_vfs->Close(handle);
+    }
+    {
+        olk::CFatVirtualFileSystem patch("mod_tables.vfs", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE);
+        ASSERT_TRUE(patch.IsValid());
+        patch.ForceDir("Share/Configs");
+        const int handle = patch.Open(constants, olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE | olk::VFS_TRUNCATE);
+        ASSERT_GE(handle, 0);
+        const std::string changed = original + "\r\n";
+        patch.Write(handle, changed.data(), int(changed.size()));
+        patch.Close(handle);
+    }
+    ASSERT_EQ(static_cast<olk::CFatVirtualFileSystem*>(olk::g_vfs)->InitPatchManager("mod*.vfs", false), 0);
+
+    std::u16string body;
+    auto* dialog = dynamic_cast<CZUNDialogWnd*>(Game().GetDialogWnd(4));
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetApp(nullptr);
+    dialog->SetPump([this, dialog, &body] {
+        ++dialogRuns;
+        body = dialog->GetBodyControl() ? dialog->GetBodyControl()->GetCaption().GetText().c_str() : u"";
+        dialog->EndModal();
+    });
+    Game().CreateGameRoot();   // reads the changed tables
+    saves->SelectSave(0);
+    Game().DispatchCommand(91, nullptr, 0);
+    EXPECT_EQ(Game().GetGameRoot(), nullptr);
+    Frames();
+    EXPECT_EQ(Game().GetState(), CGameApp::asMainMenu);
+    EXPECT_EQ(dialogRuns, 1);
+    EXPECT_TRUE(saves->WasRefusedForTables());
+    EXPECT_EQ(body, u"This saved game was made with other game data and cannot be loaded.");
+
+    // A save that fails for another reason is told with the general text.
+    Game().CreateGameRoot();
+    saves->SelectSave(0);
+    saves->DeleteSave(0);
+    Game().DispatchCommand(91, nullptr, 0);
+    Frames();
+    EXPECT_EQ(Game().GetState(), CGameApp::asMainMenu);
+    EXPECT_EQ(dialogRuns, 2);
+    EXPECT_FALSE(saves->WasRefusedForTables());
+    EXPECT_EQ(body, u"The saved game could not be loaded.");
 }
 
 } // namespace

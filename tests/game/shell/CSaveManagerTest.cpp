@@ -3,6 +3,7 @@
 
 #include "game/shell/CSaveManager.h"
 
+#include "game/configdb/GameConfigDB.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/SSaveInfo.h"
 #include "game/strat/CStratGame.h"
@@ -98,6 +99,54 @@ protected:
             bytes.append(buffer, size_t(count));
         archive.Close(handle);
         return bytes;
+    }
+
+    // The bytes of a file of the global archive, patches laid over.
+    static std::string DataBytes(const char* path)
+    {
+        std::string bytes;
+        const int handle = olk::g_vfs->Open(path, olk::VFS_READ);
+        if (handle < 0)
+            return bytes;
+        char buffer[4096];
+        for (int count; (count = olk::g_vfs->Read(handle, buffer, int(sizeof buffer))) > 0;)
+            bytes.append(buffer, size_t(count));
+        olk::g_vfs->Close(handle);
+        return bytes;
+    }
+
+    // Lays a patch with the files given over the data (none: no patch) and starts a new game root,
+    // whose database reads the tables again.
+    void PatchTablesAndRestart(std::initializer_list<std::pair<const char*, std::string>> files)
+    {
+        std::filesystem::remove("mod_tables.vfs");
+        if (files.size() > 0) {
+            olk::CFatVirtualFileSystem patch("mod_tables.vfs", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE);
+            ASSERT_TRUE(patch.IsValid());
+            for (const auto& [path, bytes] : files) {
+                std::string dir = path;
+                dir.erase(dir.rfind('/'));
+                patch.ForceDir(dir.c_str());
+                const int handle = patch.Open(path, olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE | olk::VFS_TRUNCATE);
+                ASSERT_GE(handle, 0);
+                patch.Write(handle, bytes.data(), int(bytes.size()));
+                patch.Close(handle);
+            }
+        }
+        ASSERT_EQ(static_cast<olk::CFatVirtualFileSystem*>(olk::g_vfs)->InitPatchManager("mod*.vfs", false), 0);
+        Shell().game->CreateGameRoot();
+        ASSERT_NE(g_GameConfigDB, nullptr);
+    }
+
+    // Replaces the "info" part of a save archive.
+    static void ReplaceInfo(const std::string& path, const std::string& text)
+    {
+        olk::CFatVirtualFileSystem archive(path.c_str(), olk::VFS_READ | olk::VFS_WRITE);
+        ASSERT_TRUE(archive.IsValid());
+        const int handle = archive.Open("info", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE | olk::VFS_TRUNCATE);
+        ASSERT_GE(handle, 0);
+        archive.Write(handle, text.data(), int(text.size()));
+        archive.Close(handle);
     }
 
     CSaveManager* saves = nullptr;
@@ -365,6 +414,98 @@ TEST_F(SaveGames, ASaveLoadedAndSavedAgainKeepsItsParts)
         stratGame.reset();
         Shell().game->CreateGameRoot();   // the next root is the stand-in's again
     }
+}
+
+// The database lists the table files it read in their order and fingerprints their bytes; a save
+// carries the fingerprint as the last key of its "info" and loads into a game with the same tables.
+TEST_F(SaveGames, TheTablesFingerprintIsWrittenLastAndTheSameTablesLoadTheSave)
+{
+    ASSERT_NE(g_GameConfigDB, nullptr);
+    const std::vector<std::string>& files = g_GameConfigDB->TableFiles();
+    ASSERT_EQ(files.size(), 52u);
+    EXPECT_EQ(files.front(), "Share/Configs/Units/Race.txt");
+    EXPECT_EQ(files.back(), "Share/Configs/Units/Det_Const.txt");
+    const std::string fingerprint = g_GameConfigDB->TablesFingerprint().c_str();
+    ASSERT_EQ(fingerprint.size(), 32u);
+    EXPECT_EQ(fingerprint.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(CGameConfigDB::FingerprintFiles(olk::g_vfs, files).c_str(), fingerprint);
+    // The order of the files and the border between them count.
+    std::vector<std::string> swapped = files;
+    std::swap(swapped[0], swapped[1]);
+    EXPECT_NE(CGameConfigDB::FingerprintFiles(olk::g_vfs, swapped).c_str(), fingerprint);
+    EXPECT_NE(CGameConfigDB::FingerprintFiles(olk::g_vfs, {"Share/Configs/Units/Race.txt"}),
+              CGameConfigDB::FingerprintFiles(olk::g_vfs, {"Share/Configs/Units/Race.txt", "Missing.txt"}));
+
+    ASSERT_TRUE(saves->SaveGame(Name(u"Base One"), nullptr, 0, false, ""));
+    const std::string info = PartBytes(folder + "Base_One.vfs", "info");
+    EXPECT_NE(info.find("  SAVE_TYPE 0\r\n  CONFIG_MD5 \"" + fingerprint + "\"\r\nEND_OF_SAVE_INFO\r\n"), std::string::npos)
+        << info;
+    EXPECT_EQ(saves->GetSave(0)->tablesFingerprint.c_str(), fingerprint);
+
+    // The same tables read again by a new game root give the same fingerprint: the save loads.
+    Shell().game->CreateGameRoot();
+    EXPECT_EQ(g_GameConfigDB->TablesFingerprint().c_str(), fingerprint);
+    EXPECT_TRUE(saves->LoadGameAt(0));
+    EXPECT_FALSE(saves->WasRefusedForTables());
+    saves->LoadIndex();
+    ASSERT_EQ(saves->GetSaveCount(), 1);
+    EXPECT_EQ(saves->GetSave(0)->tablesFingerprint.c_str(), fingerprint);
+}
+
+// A save written with other tables is refused, strategic and tactical side alike, and the refusal
+// is told apart from other failures; a save from before the fingerprint loads whatever the tables.
+TEST_F(SaveGames, ASaveOfOtherTablesIsRefused)
+{
+    ASSERT_TRUE(saves->SaveGame(Name(u"Globe"), nullptr, 0, false, ""));
+    ASSERT_TRUE(saves->SaveGame(Name(u"Mission"), nullptr, 1, false, ""));
+    const std::string before = g_GameConfigDB->TablesFingerprint().c_str();
+    const char* constants = "Share/Configs/Constant.txt";
+    const std::string original = DataBytes(constants);
+    ASSERT_FALSE(original.empty());
+
+    PatchTablesAndRestart({{constants, original + "\r\n"}});
+    ASSERT_EQ(DataBytes(constants), original + "\r\n");
+    EXPECT_NE(g_GameConfigDB->TablesFingerprint().c_str(), before);
+    for (int i = 0; i < saves->GetSaveCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(saves->LoadGameAt(i));
+        EXPECT_TRUE(saves->WasRefusedForTables());
+        EXPECT_FALSE(saves->LoadTacticalGame(*saves->GetSave(i)));
+        EXPECT_TRUE(saves->WasRefusedForTables());
+    }
+
+    // Another failure is no refusal for the tables.
+    EXPECT_FALSE(saves->LoadGameAt(7));
+    EXPECT_FALSE(saves->WasRefusedForTables());
+    saves->SelectSave(0);
+    EXPECT_FALSE(saves->LoadSelected());
+    EXPECT_TRUE(saves->WasRefusedForTables());
+    EXPECT_FALSE(saves->LoadQuickSave());   // there is none
+    EXPECT_FALSE(saves->WasRefusedForTables());
+
+    // The save written before the key existed: the same block without it.
+    olk::CAString path;
+    saves->GetArchiveName(*saves->GetSave(0), path);
+    std::string info = PartBytes(path.c_str(), "info");
+    const size_t key = info.find("  CONFIG_MD5 ");
+    ASSERT_NE(key, std::string::npos);
+    info.erase(key, info.find("\r\n", key) + 2 - key);
+    ReplaceInfo(path.c_str(), info);
+    EXPECT_TRUE(saves->LoadGameAt(0));
+    EXPECT_FALSE(saves->WasRefusedForTables());
+
+    // An "info" that does not read tells nothing of the tables: no load, and no refusal for them.
+    ReplaceInfo(path.c_str(), "SAVE_INFO\r\n  CONFIG_MD5 \"xyz\"\r\nEND_OF_SAVE_INFO\r\n");
+    EXPECT_FALSE(saves->LoadGameAt(0));
+    EXPECT_FALSE(saves->WasRefusedForTables());
+
+    // The original tables again: the fingerprint is the first one and the mission save loads.
+    PatchTablesAndRestart({});
+    EXPECT_EQ(g_GameConfigDB->TablesFingerprint().c_str(), before);
+    const int mission = saves->GetSave(1)->saveType == 1 ? 1 : 0;
+    EXPECT_TRUE(saves->LoadGameAt(mission));
+    EXPECT_TRUE(saves->LoadTacticalGame(*saves->GetSave(mission)));
+    EXPECT_FALSE(saves->WasRefusedForTables());
 }
 
 } // namespace

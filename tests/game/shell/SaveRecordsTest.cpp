@@ -250,6 +250,7 @@ void ExpectSameInfo(const SSaveInfo& a, const SSaveInfo& b)
     EXPECT_EQ(a.fileName, b.fileName);
     EXPECT_EQ(a.fileNumber, b.fileNumber);
     EXPECT_EQ(a.saveType, b.saveType);
+    EXPECT_EQ(a.tablesFingerprint, b.tablesFingerprint);
 }
 
 TEST(SaveRecords, SaveInfoBlockWritesItsLinesAndReadsBackInAnyOrder)
@@ -302,6 +303,46 @@ TEST(SaveRecords, BadSaveInfoBlocksFailTheRead)
         else
             EXPECT_EQ(result, -1);
     }
+}
+
+// The fingerprint of the configuration tables is the last key of the block, written only when the
+// save has one; a block without it (an older save) reads with none.
+TEST(SaveRecords, SaveInfoFingerprintComesLastAndReadsBack)
+{
+    SSaveInfo info = ExampleInfo();
+    info.tablesFingerprint = "0123456789abcdef0123456789ABCDEF";
+    const std::string written = WrittenInfo(info);
+    EXPECT_EQ(written, Join({"SAVE_INFO", "  NAME \"" + std::string(info.name.encoded.c_str()) + "\"",
+                             "  REAL_TIME 1700000000", "  GAME_TIME 4321", "  FILENAME \"Zo__1\"",
+                             "  FILENAME_NUMBER 2", "  SAVE_TYPE 1",
+                             "  CONFIG_MD5 \"0123456789abcdef0123456789ABCDEF\"", "END_OF_SAVE_INFO"}));
+    SSaveInfo back;
+    ASSERT_EQ(ReadInfo(written, back), 0);
+    ExpectSameInfo(back, info);
+
+    SSaveInfo older;
+    ASSERT_EQ(ReadInfo(WrittenInfo(ExampleInfo()), older), 0);
+    EXPECT_TRUE(older.tablesFingerprint.IsEmpty());
+    ExpectSameInfo(older, ExampleInfo());
+}
+
+TEST(SaveRecords, BadFingerprintsFailTheRead)
+{
+    const std::string cases[] = {
+        "0123456789abcdef0123456789abcde",     // 31 digits
+        "0123456789abcdef0123456789abcdef0",   // 33
+        "0123456789abcdef0123456789abcdeg",    // not hex
+        "",
+        std::string(1 << 20, 'a'),
+    };
+    for (const std::string& value : cases) {
+        SCOPED_TRACE(value.substr(0, 40));
+        SSaveInfo info;
+        EXPECT_EQ(ReadInfo(Join({"SAVE_INFO", "CONFIG_MD5 \"" + value + "\"", "END_OF_SAVE_INFO"}), info), -1);
+        EXPECT_TRUE(info.tablesFingerprint.IsEmpty());
+    }
+    SSaveInfo cut;
+    EXPECT_EQ(ReadInfo("SAVE_INFO CONFIG_MD5", cut), -1);
 }
 
 TEST(SaveRecords, SaveInfoFromTheArchivePart)
