@@ -16,7 +16,7 @@ class BasicModelBase;
 class CMDSStream;
 
 // Slot kinds from a slot type's name.
-enum SlotKind
+enum BaseSlotKind
 {
     SLOT_TERMINAL = 0,
     SLOT_PORT_SMALL = 1,
