@@ -6,7 +6,7 @@
 // bases list (bases laid out with a terminal, a port and slots over a small building catalogue) and
 // the mission list as a save game's state, strictly, inside the returning scope, as the program
 // reads them.
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/RecordFuzzSupport.h"
 #include "game/globe/BaseConfigTables.h"
 #include "game/globe/CBase.h"
 #include "game/globe/CBuilding.h"
@@ -101,15 +101,6 @@ struct SavedBases
     }
 };
 
-template <class Root>
-void Save(const char* name, Root& root, int mask)
-{
-    olk::CVirtualFileSystem workingDirectory;
-    olk::CAString path;
-    path = name;
-    SaveRecordFile(&workingDirectory, path, root, mask);
-}
-
 template <class Table>
 void Load(olk::CVirtualFileSystem& fs, const olk::CAString& path, int mask)
 {
@@ -126,31 +117,31 @@ static void WriteSeeds()
     config.countries.records[0].id = 7;
     config.countries.records[0].name = "Norland";
     config.countries.records[1].capitol = "SUD_01";
-    Save("country.txt", config.countries, lsmTemplate);
+    fuzzsupport::SaveRecord("country.txt", config.countries, lsmTemplate);
     config.neighbours.records.resize(1);
     config.neighbours.records[0].ter1 = "A";
-    Save("terneighbor.txt", config.neighbours, lsmTemplate);
+    fuzzsupport::SaveRecord("terneighbor.txt", config.neighbours, lsmTemplate);
     config.environs.records.resize(1);
-    Save("environ.txt", config.environs, lsmTemplate);
+    fuzzsupport::SaveRecord("environ.txt", config.environs, lsmTemplate);
     config.cameras.records.resize(1);
     config.cameras.records[0].name = "EventDefault";
-    Save("camera.txt", config.cameras, lsmTemplate);
+    fuzzsupport::SaveRecord("camera.txt", config.cameras, lsmTemplate);
     CGeoAreas territories;
     territories.resize(2);
     territories[0].text_id = "NOR_01";
-    Save("territory.txt", territories, lsmTemplate);
+    fuzzsupport::SaveRecord("territory.txt", territories, lsmTemplate);
     CSlotTable slots;
     slots.records.resize(1);
     slots.records[0].state_model_names[3] = "slot.txt";
-    Save("slot.txt", slots, lsmTemplate);
+    fuzzsupport::SaveRecord("slot.txt", slots, lsmTemplate);
     CBaseTypeTable baseTypes;
     baseTypes.records.resize(1);
-    Save("base_type.txt", baseTypes, lsmTemplate);
+    fuzzsupport::SaveRecord("base_type.txt", baseTypes, lsmTemplate);
     CBuildingTypes buildingTypes;
     buildingTypes.resize(2);
     buildingTypes[0].name = "Barracks";
     buildingTypes[1].type = "Laboratory";
-    Save("building.txt", buildingTypes, lsmTemplate);
+    fuzzsupport::SaveRecord("building.txt", buildingTypes, lsmTemplate);
 
     SavedLists lists;
     lists.points.AddUnique(10, 20);
@@ -172,7 +163,7 @@ static void WriteSeeds()
     lists.camera.Update(300);
     lists.pool.human = 1200;
     lists.pool.cyborg = -35;
-    Save("saved.txt", lists, lsmState);
+    fuzzsupport::SaveRecord("saved.txt", lists, lsmState);
 
     CMissionManager missions;
     auto mission = std::make_unique<CMission>();
@@ -183,7 +174,7 @@ static void WriteSeeds()
     missions.AddMission(std::move(mission));
     missions.missionList.push_back(nullptr);
     missions.AddMission(std::make_unique<CMission>());
-    Save("missions.txt", missions, lsmState);
+    fuzzsupport::SaveRecord("missions.txt", missions, lsmState);
 
     SavedBases bases;
     CBase& base = *bases.store.basesList.Get(0);
@@ -193,7 +184,7 @@ static void WriteSeeds()
     base.buildingSlots[1]->state = 2;
     base.terminal->type = 1;
     base.port->type = 2;
-    Save("bases.txt", bases, lsmState);
+    fuzzsupport::SaveRecord("bases.txt", bases, lsmState);
 
     fuzzsupport::WriteFile("shapes.txt", "SHAPE_INFO\r\nTRACK_WORKING \"input.txt\" 0\r\nAREA_BORDER \"\" 1\r\n"
                                          "END_OF_SHAPE_INFO\r\n");

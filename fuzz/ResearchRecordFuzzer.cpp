@@ -2,7 +2,7 @@
 // game: the four configuration lists each read from the input as the program reads its files, then
 // all four read from one input, linked and used as the research screens and the minute step use
 // them; last the saved state read strictly over a linked tree. All inside the returning scope.
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/RecordFuzzSupport.h"
 #include "game/strat/CResearch.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
@@ -101,31 +101,22 @@ void Exercise(CResearch& research)
     research.UnlockStoryResearch(CResearch::STORY_LIVE_WARGOT);
 }
 
-template <class Root>
-void Save(const char* name, Root& root, int mask)
-{
-    olk::CVirtualFileSystem workingDirectory;
-    olk::CAString path;
-    path = name;
-    SaveRecordFile(&workingDirectory, path, root, mask);
-}
-
 }   // namespace
 
 static void WriteSeeds()
 {
     CResearch research;
     BuildTree(research);
-    Save("research.txt", research.researchTemplates, 1);
-    Save("technology.txt", research.technologies, 1);
-    Save("preq.txt", research.prerequisites, 1);
-    Save("techdesc.txt", research.technologyDescriptions, 1);
+    fuzzsupport::SaveRecord("research.txt", research.researchTemplates, 1);
+    fuzzsupport::SaveRecord("technology.txt", research.technologies, 1);
+    fuzzsupport::SaveRecord("preq.txt", research.prerequisites, 1);
+    fuzzsupport::SaveRecord("techdesc.txt", research.technologyDescriptions, 1);
     Configuration configuration{&research};
-    Save("configuration.txt", configuration, 1);
+    fuzzsupport::SaveRecord("configuration.txt", configuration, 1);
     research.researchTemplates[2].isAvailable = true;
     research.technologies[1].progress = 77;
     SavedState state{&research};
-    Save("state.txt", state, 2);
+    fuzzsupport::SaveRecord("state.txt", state, 2);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -2,7 +2,7 @@
 // table and a manufacture entry's definition, the inventory templates and a saved inventory, the
 // store, the token squads, the spaceship and an equip transaction, each read from the same input through the record file reader (game-state content strictly),
 // inside the returning scope, as the program reads them.
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/RecordFuzzSupport.h"
 #include "game/globe/SpaceShip.h"
 #include "game/items/CInventory.h"
 #include "game/items/Equipment.h"
@@ -70,15 +70,6 @@ struct SavedPieces
     }
 };
 
-template <class Root>
-void Save(const char* name, Root& root, int mask)
-{
-    olk::CVirtualFileSystem workingDirectory;
-    olk::CAString path;
-    path = name;
-    SaveRecordFile(&workingDirectory, path, root, mask);
-}
-
 } // namespace
 
 static void WriteSeeds()
@@ -94,7 +85,7 @@ static void WriteSeeds()
     table.rows[1].armour->protection = {0.5f, 1.0f};
     table.rows[1].prerequisity = std::make_shared<Preqs>();
     table.rows[1].prerequisity->entries.resize(2);
-    Save("equipment.txt", table, lsmTemplate);
+    fuzzsupport::SaveRecord("equipment.txt", table, lsmTemplate);
 
     SavedPieces pieces;
     pieces.manufactured.name = "Rifle";
@@ -136,16 +127,16 @@ static void WriteSeeds()
     soldier.SetId(2);
     soldier.inventory = std::make_unique<CInventory>(pieces.inventory);
     pieces.squad.PutUnit(&soldier, 1);
-    Save("saved.txt", pieces, lsmState);
+    fuzzsupport::SaveRecord("saved.txt", pieces, lsmState);
 
     CSquad squadFile;
     squadFile.PutUnit(&soldier, 1);
     squadFile.ownUnits = true;
-    Save("squad.txt", squadFile, lsmState);
+    fuzzsupport::SaveRecord("squad.txt", squadFile, lsmState);
 
     InventoryTable inventories;
     inventories.rows.push_back(pieces.inventory);
-    Save("inventory.txt", inventories, lsmTemplate);
+    fuzzsupport::SaveRecord("inventory.txt", inventories, lsmTemplate);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
