@@ -1,12 +1,13 @@
 // The strategic records that read files a patch archive or a save game can supply: the Equipment
 // table and a manufacture entry's definition, the inventory templates and a saved inventory, the
-// store, the token squads, the spaceship and an equip transaction, each read from the same input through the record file reader (game-state content strictly),
+// store, the token squads, the spaceship, the equipment manager and an equip transaction, each read from the same input through the record file reader (game-state content strictly),
 // inside the returning scope, as the program reads them.
 #include "fuzz/RecordFuzzSupport.h"
 #include "game/globe/SpaceShip.h"
 #include "game/items/CInventory.h"
 #include "game/items/Equipment.h"
 #include "game/items/SEquipTransaction.h"
+#include "game/strat/CEquipmentManager.h"
 #include "game/strat/CSquad.h"
 #include "game/strat/CStore.h"
 #include "game/strat/CStratUnit.h"
@@ -52,8 +53,11 @@ struct SavedPieces
     SpaceShip spaceShip;
     SEquipTransaction transaction;
     CSquad squad;
+    CEquipmentManager equipment;
     int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
     {
+        if (int r = equipment.LoadSave(flags, stream, "equipment", mask); r != 0)
+            return r;
         if (int r = manufactured.LoadSave(flags, stream, "itemTemplate", mask); r != 0)
             return r;
         if (int r = inventory.LoadSave(flags, stream, "inventory", mask); r != 0)
@@ -123,6 +127,9 @@ static void WriteSeeds()
     pieces.transaction.ResetSimple();
     pieces.transaction.simple.push_back({1, 0, 0, 1, 7, 5, 28});
     pieces.transaction.reload = true;
+    pieces.equipment.lastPrimarySelection = {5, 12, true};
+    pieces.equipment.GetMouse()->slots[0].entries.resize(1);
+    pieces.equipment.GetMouse()->slots[0].entries[0].item = std::make_unique<CItem>();
     CStratUnit soldier;
     soldier.SetId(2);
     soldier.inventory = std::make_unique<CInventory>(pieces.inventory);

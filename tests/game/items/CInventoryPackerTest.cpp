@@ -443,3 +443,29 @@ TEST_F(Packing, FitterStopsAfterItsTryBound)
     EXPECT_FALSE(packer.PlanDrawFromBackpack(t, tags.back(), &unit));
     EXPECT_EQ(packer.GetLastFitTries(), CInventoryPacker::MAX_FIT_TRIES);
 }
+
+TEST_F(Packing, RearrangingTheBeltIsOneRelayout)
+{
+    CInventory before = Unit();
+    const int grenade = Put(before, Item("Frag grenade", 1, 1), SLOT_BELT, 0, 0);
+    const int clip = Put(before, Item("Rifle magazine", 2, 1), SLOT_BELT, 1, 0);
+    CInventory after = Unit();
+    after.PlaceCopyAt(*before.GetSlotItem(0, SLOT_BELT), 3, 1, SLOT_BELT);
+    after.PlaceCopyAt(*before.GetSlotItem(1, SLOT_BELT), 0, 1, SLOT_BELT);
+
+    std::vector<SEquipTransaction> list;
+    ASSERT_TRUE(Pack(before, after, list));
+    ASSERT_EQ(list.size(), 1u);
+    const SEquipTransaction& t = list[0];
+    EXPECT_EQ(t.internal, SLOT_BELT);
+    EXPECT_EQ(t.time, 20);
+    ExpectEntries(t, {{clip, SLOT_BELT, SLOT_GROUND},
+                      {grenade, SLOT_BELT, SLOT_GROUND},
+                      {grenade, SLOT_GROUND, SLOT_BELT},
+                      {clip, SLOT_GROUND, SLOT_BELT}});
+    // The items end where the player put them.
+    EXPECT_EQ(t.simple[2].x, 3);
+    EXPECT_EQ(t.simple[2].y, 1);
+    EXPECT_EQ(t.simple[3].x, 0);
+    EXPECT_EQ(t.simple[3].y, 1);
+}
