@@ -250,7 +250,8 @@ bool CEquipmentManager::ExecuteTransaction(SEquipTransaction& t)
     t.reload = slots->IsLoadIntoPending(kind);
     CItem* moved = r.get();
     std::unique_ptr<CItem> displaced = slots->PlaceItem(r, kind);
-    t.item = r ? nullptr : moved;
+    // Loaded ammunition may have been merged away; the screens refresh the weapon in that case.
+    t.item = r || t.reload ? nullptr : moved;
     if (r)   // not taken after all: the player keeps it in the bag
         PutIntoMouse(std::move(r));
     if (displaced)
