@@ -56,8 +56,6 @@ struct SavedPieces
     CEquipmentManager equipment;
     int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
     {
-        if (int r = equipment.LoadSave(flags, stream, "equipment", mask); r != 0)
-            return r;
         if (int r = manufactured.LoadSave(flags, stream, "itemTemplate", mask); r != 0)
             return r;
         if (int r = inventory.LoadSave(flags, stream, "inventory", mask); r != 0)
@@ -70,7 +68,9 @@ struct SavedPieces
             return r;
         if (int r = transaction.LoadSave(flags, stream, "transaction", mask); r != 0)
             return r;
-        return squad.LoadSave(flags, stream, "squad", mask);
+        if (int r = squad.LoadSave(flags, stream, "squad", mask); r != 0)
+            return r;
+        return equipment.LoadSave(flags, stream, "equipment", mask);
     }
 };
 

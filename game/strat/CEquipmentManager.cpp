@@ -311,11 +311,13 @@ void CEquipmentManager::ApplyTokenInventory(CStratUnit* soldier, CTokenInventory
             e.targetLocation = slot.eLocation;
             e.x = listed.posX;
             e.y = listed.posY;
-            if (ExecuteTransaction(t))
+            if (ExecuteTransaction(t)) {
                 placedAny = true;
-            else if (mouse)   // the soldier cannot take it: it goes back to the store
+            } else if (mouse) {
+                // The soldier cannot take it: it goes back to the store.
                 if (std::unique_ptr<CItem> back = mouse->TakeFirstItem(SLOT_MOUSE_BAG))
                     store->AddReturnedItem(std::move(back));
+            }
             ++j;
         }
     }

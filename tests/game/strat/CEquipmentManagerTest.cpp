@@ -447,3 +447,20 @@ TEST_F(EquipmentManager, BadRecordsFailWithTheirCodes)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(text, "");
 }
+
+TEST_F(EquipmentManager, TokenItemTheSoldierCannotTakeGoesBackToTheStore)
+{
+    table.Row("Heavy armour").abilityIndex = 3;   // he lacks it
+    CTokenInventory tokens;
+    tokens.slots.resize(1);
+    tokens.slots[0].eLocation = SLOT_ARMOR;
+    tokens.slots[0].items.resize(1);
+    tokens.slots[0].items[0].item = table.Make("Heavy armour");
+    const int armour = Stock("Heavy armour", 1);
+    manager.ApplyTokenInventory(soldier.get(), &tokens);
+    EXPECT_EQ(soldier->GetInventory()->CountItemsInSlot(SLOT_ARMOR), 0);
+    EXPECT_EQ(manager.GetMouseItem(), nullptr);
+    EXPECT_EQ(Count(armour), 1);
+    EXPECT_EQ(tokens.CountItems(SLOT_ARMOR), 1);   // still remembered
+    EXPECT_EQ(head.messages.size(), 1u);
+}
