@@ -11,6 +11,7 @@
 #include "game/strat/CLogger.h"
 #include "game/strat/GeosphereSeam.h"
 #include "game/strat/StratServices.h"
+#include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 
 #include <utility>
@@ -72,6 +73,8 @@ CStratGame::CStratGame(CGameRoot* root)
     centerPointRequest = -1;
     eventScriptManager = std::make_unique<CEventScriptManager>(this);
     ambientScriptManager = std::make_unique<CAmbientScriptManager>(this);
+    eventScriptManager->LoadRecordFile(nullptr, CEventScriptManager::CONFIG_FILE, lsmTemplate);
+    ambientScriptManager->LoadRecordFile(nullptr, CAmbientScriptManager::CONFIG_FILE, lsmTemplate);
     myrmecolArrivalTime = -1;
     aiUnitPhaseIndex = -1;
     wasPausedBefore = true;
@@ -113,7 +116,7 @@ void CStratGame::RemoveFromResearchQueue(int buildingTypeIndex, CTechnology& tec
 void CStratGame::OnSuspend()
 {
     eventScriptManager->Suspend();
-    ambientScriptManager->Suspend();
+    ambientScriptManager->StopAll();
     geosphere->Suspend();
     barracks.ReleaseAllModels();
 }
