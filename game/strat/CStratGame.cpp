@@ -13,6 +13,7 @@
 #include "game/strat/StratServices.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
+#include "olk/LogFacility.h"
 
 #include <utility>
 
@@ -73,8 +74,13 @@ CStratGame::CStratGame(CGameRoot* root)
     centerPointRequest = -1;
     eventScriptManager = std::make_unique<CEventScriptManager>(this);
     ambientScriptManager = std::make_unique<CAmbientScriptManager>(this);
-    eventScriptManager->LoadRecordFile(nullptr, CEventScriptManager::CONFIG_FILE, lsmTemplate);
-    ambientScriptManager->LoadRecordFile(nullptr, CAmbientScriptManager::CONFIG_FILE, lsmTemplate);
+    {
+        // The script lists may come from a patch archive: a list that cannot be read is logged
+        // and the game goes on with what was read.
+        olk::CAssertReturnScope returning;
+        eventScriptManager->LoadRecordFile(nullptr, CEventScriptManager::CONFIG_FILE, lsmTemplate);
+        ambientScriptManager->LoadRecordFile(nullptr, CAmbientScriptManager::CONFIG_FILE, lsmTemplate);
+    }
     myrmecolArrivalTime = -1;
     aiUnitPhaseIndex = -1;
     wasPausedBefore = true;

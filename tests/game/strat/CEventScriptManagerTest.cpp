@@ -349,6 +349,14 @@ TEST_F(ScriptGame, NamedEventsHaveTheirConsequences)
     ScriptOf(1).Stop(false);
     EXPECT_TRUE(game->motherShipMissionsDone);
     EXPECT_EQ(stage.missionMessages, std::vector<int>{4});
+
+    stage.events[2] = "Starghost grab territory";
+    Scripts().Update();
+    EXPECT_FALSE(game->strategicAI.starghostsOn);
+    Scripts().StartScript(Scripts().GetEntries()[2].eventIndex, -1);
+    RunFrames(2);
+    EXPECT_TRUE(game->strategicAI.starghostsOn);
+    EXPECT_EQ(stage.passOrder.size(), 4u);
 }
 
 TEST_F(ScriptGame, SavedRunningScriptRestartsFromItsFirstAction)
