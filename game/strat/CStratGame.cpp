@@ -109,6 +109,14 @@ CStratGame::~CStratGame()
     g_stratRandom.reset();
 }
 
+void CStratGame::ReloadEventScripts()
+{
+    eventScriptManager.reset();
+    eventScriptManager = std::make_unique<CEventScriptManager>(this);
+    olk::CAssertReturnScope returning;
+    eventScriptManager->LoadRecordFile(nullptr, CEventScriptManager::CONFIG_FILE, lsmTemplate);
+}
+
 void CStratGame::RemoveFromResearchQueue(int buildingTypeIndex, CTechnology& technology)
 {
     CBuildingTypes* types = GetBuildingTypes();

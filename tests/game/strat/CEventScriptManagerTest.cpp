@@ -453,3 +453,15 @@ TEST_F(ScriptGame, ShippedScriptListsLoadAndUseEveryKeyword)
         collect(entry.ambientScript);
     EXPECT_EQ(types.size(), 18u);
 }
+
+TEST_F(ScriptGame, ReloadReplacesTheManagerAndDropsItsQueue)
+{
+    Scripts().StartScript(0, -1);
+    ASSERT_TRUE(Scripts().IsBusy());
+    game->ReloadEventScripts();
+    EXPECT_FALSE(Scripts().IsBusy());
+    EXPECT_TRUE(Scripts().GetRunQueue().empty());
+    ASSERT_EQ(Scripts().GetEntries().size(), 3u);
+    EXPECT_EQ(std::string(ScriptOf(0).Name.c_str()), "Opening scene");
+    EXPECT_FALSE(game->ambientScriptManager->IsStopped());   // the dropped scene let ambient scenes go
+}
