@@ -149,6 +149,7 @@ class CEventWavTable : public CLookupTable<CEventWavRecord>
 {
 public:
     using CLookupTable::FindByName;
+    using CLookupTable::GetAt;
 };
 
 class CEventVideoTable : public CLookupTable<CEventVideoRecord>

@@ -11,7 +11,9 @@
 #include "game/strat/CLogger.h"
 #include "game/strat/GeosphereSeam.h"
 #include "game/strat/StratServices.h"
+#include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
+#include "olk/LogFacility.h"
 
 #include <utility>
 
@@ -72,6 +74,13 @@ CStratGame::CStratGame(CGameRoot* root)
     centerPointRequest = -1;
     eventScriptManager = std::make_unique<CEventScriptManager>(this);
     ambientScriptManager = std::make_unique<CAmbientScriptManager>(this);
+    {
+        // The script lists may come from a patch archive: a list that cannot be read is logged
+        // and the game goes on with what was read.
+        olk::CAssertReturnScope returning;
+        eventScriptManager->LoadRecordFile(nullptr, CEventScriptManager::CONFIG_FILE, lsmTemplate);
+        ambientScriptManager->LoadRecordFile(nullptr, CAmbientScriptManager::CONFIG_FILE, lsmTemplate);
+    }
     myrmecolArrivalTime = -1;
     aiUnitPhaseIndex = -1;
     wasPausedBefore = true;
@@ -100,6 +109,14 @@ CStratGame::~CStratGame()
     g_stratRandom.reset();
 }
 
+void CStratGame::ReloadEventScripts()
+{
+    eventScriptManager.reset();
+    eventScriptManager = std::make_unique<CEventScriptManager>(this);
+    olk::CAssertReturnScope returning;
+    eventScriptManager->LoadRecordFile(nullptr, CEventScriptManager::CONFIG_FILE, lsmTemplate);
+}
+
 void CStratGame::RemoveFromResearchQueue(int buildingTypeIndex, CTechnology& technology)
 {
     CBuildingTypes* types = GetBuildingTypes();
@@ -113,7 +130,7 @@ void CStratGame::RemoveFromResearchQueue(int buildingTypeIndex, CTechnology& tec
 void CStratGame::OnSuspend()
 {
     eventScriptManager->Suspend();
-    ambientScriptManager->Suspend();
+    ambientScriptManager->StopAll();
     geosphere->Suspend();
     barracks.ReleaseAllModels();
 }

@@ -94,6 +94,9 @@ public:
     void LinkResearchEvents();
     CBuildingTypes* GetBuildingTypes() override { return geosphere ? geosphere->GetBuildingTypes() : nullptr; }
     int GetClockTime() const override { return time.time; }
+    // Replaces the event-script manager by a new one read from its configuration file; the queue
+    // and any running scene are dropped (quietly).
+    void ReloadEventScripts();
 
     // Clock and speed.
     void RunTicks(int n);

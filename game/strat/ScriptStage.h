@@ -1,0 +1,141 @@
+#pragma once
+
+// What an event script asks of the world around it while it runs: the application clock, the
+// actor figures on the globe scene, the voice lines with their subtitles, the videos on the globe
+// scene's screen, the music volume, the globe window's script mode and the consequences of a
+// finished script for the strategic events and the new-mission messages.
+//
+// An actor is a handle the stage gives out (0: none). CScriptStage answers from the running
+// application: the clock of the strategic services, the EventWav table of the configuration
+// database with its translations, the sound engine for voices and the music engine for the volume;
+// without a globe scene it creates no actors and plays no videos. Tests hand the scripts a stage
+// of their own with a clock they drive by hand. Main thread only.
+
+#include "olk/CAString.h"
+
+#include <cstdint>
+
+class CStratGame;
+class MusicEngine;
+namespace olk { class CWString; }
+
+class IScriptStage
+{
+public:
+    virtual ~IScriptStage() = default;
+
+    virtual uint32_t Now() const = 0;   // the application clock, milliseconds
+
+    // Actors.
+    virtual int CreateActor(const char* name) = 0;   // 0 when the name or the scene is missing
+    virtual void DeleteActor(int actor) = 0;
+    // Stands the actor at the scene's named point with the point's direction; turn: the actor
+    // turns on the spot into that direction instead of being set to it.
+    virtual void PlaceActor(int actor, const char* point, bool turn) = 0;
+    // mode 1 walks, 2 runs towards the point; next (may be empty) is where it looks on towards.
+    virtual void WalkActor(int actor, int mode, const char* point, const char* next) = 0;
+    virtual void UpdateActor(int actor) = 0;
+    virtual bool IsActorAnimating(int actor) = 0;
+    virtual bool IsActorIdle(int actor) = 0;
+    virtual void StopActorAnimation(int actor) = 0;
+    virtual void PlayManipulation(int actor, int milliseconds) = 0;
+    virtual void PlayIdleAnimation(int actor, int index) = 0;
+    virtual void PlayActionAnimation(int actor, int index) = 0;
+    virtual void PlayTalkAnimation(int actor, int index) = 0;
+    virtual void PlayTalkGesture(int actor, uint32_t milliseconds) = 0;
+    // Switches to the talking model, turns toward the point (empty: none) when 5 degrees or more
+    // off, and starts talking.
+    virtual void StartTalking(int actor, const char* lookAt) = 0;
+    virtual void StopTalking(int actor) = 0;
+    virtual void LookAtCamera(int actor, float weight) = 0;   // head-tracking weight 0..1
+
+    // Lines: the subtitle and the sound handle (0: none) of a voice name; false when the voice is
+    // unknown (no text, no sound).
+    virtual bool LookUpLine(const char* voice, olk::CWString& text, int& sound) = 0;
+    virtual int GetSoundLength(int sound) = 0;   // ms; 0 or less when unknown
+    // actor 0: the globe scene's own emitter.
+    virtual void PlayVoice(int actor, int sound) = 0;
+    virtual bool IsVoicePlaying(int sound) = 0;
+    virtual void StopVoice(int sound) = 0;
+    virtual bool HasGlobeScene() = 0;
+
+    // Videos of tutorial topics on the globe scene's screen: false for an unknown topic.
+    virtual bool StartVideo(const char* topic) = 0;
+    virtual bool IsVideoPlaying() = 0;
+    virtual void StopVideo() = 0;
+
+    virtual float GetMusicVolume() = 0;
+    virtual void SetMusicVolume(float volume) = 0;
+
+    // The globe window's script mode.
+    virtual void EnterScriptMode() = 0;
+    virtual void LeaveScriptMode() = 0;
+
+    // The strategic event whose configuration Event index is given: its name (empty when there
+    // is none), whether it has been passed, and passing it with the events that follow it.
+    virtual olk::CAString GetEventName(int eventIndex) = 0;
+    virtual bool IsEventPassed(int eventIndex) = 0;
+    virtual void PassEvent(int eventIndex) = 0;
+    // The configuration Event index of a name, -1 when absent.
+    virtual int FindEventIndex(const char* name) = 0;
+    virtual void ShowMissionMessageNow(int missionId) = 0;
+};
+
+// The stage of the running application (see the header's paragraph). Parts that the strategic
+// layer does not have yet answer "nothing there": no actors, no videos, no strategic events.
+class CScriptStage : public IScriptStage
+{
+public:
+    explicit CScriptStage(CStratGame* game = nullptr) : m_game(game) {}
+    ~CScriptStage() override;
+    CScriptStage(const CScriptStage&) = delete;
+    CScriptStage& operator=(const CScriptStage&) = delete;
+
+    uint32_t Now() const override;
+    int CreateActor(const char*) override { return 0; }
+    void DeleteActor(int) override {}
+    void PlaceActor(int, const char*, bool) override {}
+    void WalkActor(int, int, const char*, const char*) override {}
+    void UpdateActor(int) override {}
+    bool IsActorAnimating(int) override { return false; }
+    bool IsActorIdle(int) override { return true; }
+    void StopActorAnimation(int) override {}
+    void PlayManipulation(int, int) override {}
+    void PlayIdleAnimation(int, int) override {}
+    void PlayActionAnimation(int, int) override {}
+    void PlayTalkAnimation(int, int) override {}
+    void PlayTalkGesture(int, uint32_t) override {}
+    void StartTalking(int, const char*) override {}
+    void StopTalking(int) override {}
+    void LookAtCamera(int, float) override {}
+
+    bool LookUpLine(const char* voice, olk::CWString& text, int& sound) override;
+    int GetSoundLength(int sound) override;
+    void PlayVoice(int actor, int sound) override;
+    bool IsVoicePlaying(int sound) override;
+    void StopVoice(int sound) override;
+    bool HasGlobeScene() override;
+
+    bool StartVideo(const char*) override { return false; }
+    bool IsVideoPlaying() override { return false; }
+    void StopVideo() override {}
+
+    // The music engine whose volume the scenes lower (not owned; null: the volume stays 1).
+    void SetMusicEngine(MusicEngine* music) { m_music = music; }
+    float GetMusicVolume() override;
+    void SetMusicVolume(float volume) override;   // fades to it
+
+    void EnterScriptMode() override {}
+    void LeaveScriptMode() override {}
+
+    olk::CAString GetEventName(int eventIndex) override;
+    bool IsEventPassed(int) override { return false; }
+    void PassEvent(int) override {}
+    int FindEventIndex(const char* name) override;
+    void ShowMissionMessageNow(int) override {}
+
+private:
+    CStratGame* m_game = nullptr;   // not owned
+    MusicEngine* m_music = nullptr;  // not owned
+    int m_emitter = 0;              // the voices' emitter of the sound engine, made on first use
+};
