@@ -696,3 +696,86 @@ TEST_F(Barracks, MissionUnitsByKind)
     EXPECT_EQ(barracks.CreateMissionUnit(unknown), nullptr);
     EXPECT_EQ(barracks.GetUnitCount(), 3);
 }
+
+TEST_F(Barracks, RecruitsComeFromTheirDefinitionFilesWithACostAndAName)
+{
+    // Two soldiers in the recruits' definition file; one of them is drawn for each candidate.
+    auto a = std::make_unique<CStratUnit>(RACE_HUMAN, 1, 0);
+    a->EquipDefault(false);
+    a->PlaceItem(table.Make("Assault rifle"), SLOT_RIGHT_HAND);
+    auto b = std::make_unique<CStratUnit>(RACE_HUMAN, 1, 0);
+    b->EquipDefault(false);
+    b->PlaceItem(table.Make("Assault rifle"), SLOT_RIGHT_HAND);
+    CSquad file;
+    file.SetUnit(a.get(), 0);
+    file.SetUnit(b.get(), 1);
+    file.ownUnits = true;
+    configtest::ConfigPack pack;
+    pack.files["Share/Configs/Units/recruit.txt"] =
+        mdstest::WriteText([&](CMDSStream* s) { file.LoadSave(14, s, "", lsmState); });
+    pack.Open();
+
+    CUnitRecord recruit;
+    recruit.name = "Recruit";
+    recruit.raceCode = 1;
+    recruit.aiType = 14;
+    recruit.diplomacycoef = 5;
+    recruit.strength = 40;
+    db().unitTable.Records().push_back(recruit);
+    recruit.name = "Veteran";
+    recruit.diplomacycoef = 50;   // needs better relations
+    db().unitTable.Records().push_back(recruit);
+    recruit.name = "Missing";
+    recruit.diplomacycoef = 0;    // no definition for the phase
+    db().unitTable.Records().push_back(recruit);
+    for (int unit : {0, 1}) {
+        CUnitPhaseRecord phase;
+        phase.unitIndex = unit;
+        phase.phaseCode = 2;
+        phase.equipcfg = "share/configs/units/recruit.txt";
+        db().unitPhaseTable.Records().push_back(phase);
+    }
+    CPhaseRecord phase;
+    phase.phaseCode = 2;
+    phase.unitcostcoef = 3;
+    db().phaseTable.Records().push_back(phase);
+    db().troopNameTable.Records()[0].subraceClass = 1;
+
+    barracks.GenerateCandidates(1, 10, 2);
+    ASSERT_NE(barracks.GetCandidate(0), nullptr);
+    EXPECT_EQ(barracks.GetCandidate(1), nullptr);
+    CStratUnit* candidate = barracks.GetCandidate(0);
+    int human = 0, cyborg = 0, psionic = 0;
+    candidate->GetCosts(human, cyborg, psionic);
+    EXPECT_EQ(human, 120);
+    EXPECT_EQ(candidate->id, 0);
+    EXPECT_FALSE(candidate->isInActiveSquad);
+    EXPECT_STREQ(candidate->name.c_str(), "TroopHawk");
+    EXPECT_EQ(UsedNames(barracks), std::vector<std::string>{"TroopHawk"});
+    ASSERT_NE(candidate->GetRightHandItem(), nullptr);
+
+    // Hired, the candidate joins the crew with the next id and the only soldier is the active one.
+    EXPECT_EQ(barracks.HireCandidate(3), -1);
+    EXPECT_EQ(barracks.HireCandidate(0), 0);
+    EXPECT_EQ(barracks.GetCandidate(0), nullptr);
+    EXPECT_EQ(barracks.crew, std::vector<int>{0});
+    EXPECT_EQ(barracks.activeUnitId, 0);
+    EXPECT_NE(barracks.GetCurrentTokenSquad()->tokenInventories.Find(0), nullptr);
+    EXPECT_EQ(UsedNames(barracks), std::vector<std::string>{"TroopHawk"});   // his name stays taken
+
+    // New candidates free the old ones' names; better relations bring the veteran too.
+    barracks.GenerateCandidates(1, 60, 2);
+    EXPECT_NE(barracks.GetCandidate(1), nullptr);
+    barracks.ClearCandidates();
+    EXPECT_EQ(UsedNames(barracks), std::vector<std::string>{"TroopHawk"});
+
+    // A unit built from its definition for a mission is registered at once.
+    CStratUnit* made = barracks.CreateUnitFromDefinition("Recruit", 2, false);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->id, 1);
+    EXPECT_EQ(barracks.GetUnit(1), made);
+    EXPECT_EQ(barracks.CreateUnitFromDefinition("Recruit", 3, false), nullptr);
+    EXPECT_EQ(barracks.CreateUnitFromDefinition("Missing", 2, false), nullptr);
+    EXPECT_EQ(barracks.CreateUnitFromDefinition("Nobody", 2, false), nullptr);
+    EXPECT_EQ(barracks.GetUnitCount(), 2);
+}
