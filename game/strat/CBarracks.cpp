@@ -240,6 +240,10 @@ void CBarracks::DeleteUnit(int id)
         RemoveUnitFromSquad(id, false);
     // A crew entry that the filter hides would otherwise name the deleted soldier for ever.
     RemoveFromCrew(id);
+    // Whatever slot still names him (one beyond the slots in use) lets go before he goes.
+    for (CStratUnit*& held : squad.slots)
+        if (held == unit)
+            held = nullptr;
     for (std::unique_ptr<CStratUnit>& entry : unitList)
         if (entry.get() == unit)
             entry.reset();

@@ -45,6 +45,10 @@ bool CSquad::SetUnit(CStratUnit* unit, int slot)
         slot = FirstFreeSlot();
     if (!InUse(slot))
         return false;
+    // One soldier holds one slot: a second one would outlive his deletion as a stale pointer.
+    for (size_t other = 0; other < slots.size(); ++other)
+        if (slots[other] == unit && int(other) != slot)
+            return false;
     unit->isInActiveSquad = true;
     slots[size_t(slot)] = unit;
     return true;

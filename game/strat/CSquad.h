@@ -38,7 +38,8 @@ public:
     const ColourPair* GetSlotColour(int slot) const;   // null outside the slots in use
 
     // Puts the soldier into the slot (-1: the first empty one) and marks him as in the active
-    // squad. False for a slot outside, without a free slot or without a soldier.
+    // squad. False for a slot outside, without a free slot, without a soldier or for a soldier
+    // who already holds another slot.
     bool SetUnit(CStratUnit* unit, int slot);
     // Empties the slot and clears the soldier's active-squad mark; the soldier (null for an empty
     // slot or one outside). A soldier the squad read stays owned by the squad.

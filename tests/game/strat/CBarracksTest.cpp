@@ -779,3 +779,22 @@ TEST_F(Barracks, RecruitsComeFromTheirDefinitionFilesWithACostAndAName)
     EXPECT_EQ(barracks.CreateUnitFromDefinition("Nobody", 2, false), nullptr);
     EXPECT_EQ(barracks.GetUnitCount(), 2);
 }
+
+TEST_F(Barracks, ASaveNamingOneSoldierInTwoSlotsLinksHimOnce)
+{
+    Hire(3);
+    barracks.RemoveUnitFromSquad(1, false);
+    barracks.AddUnitToSquad(1, 0, true, false);
+    std::string text = Save(barracks);
+    const size_t at = text.find("units ARRAY 7\r\n");
+    ASSERT_NE(at, std::string::npos);
+    const size_t second = text.find("INT -1", at);
+    text.replace(second, 6, "INT 1");
+    CBarracks loaded;
+    ASSERT_EQ(Load(loaded, text), 0);
+    EXPECT_EQ(SquadIds(loaded), (std::vector<int>{1, -1, -1, -1, -1, -1, -1}));
+    // Dismissed, he leaves no slot behind that still names him.
+    loaded.DeleteUnit(1);
+    EXPECT_EQ(SquadIds(loaded), std::vector<int>(7, -1));
+    EXPECT_FALSE(loaded.AddUnitToSquad(1, 2, true, false));
+}

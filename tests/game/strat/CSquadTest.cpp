@@ -398,3 +398,16 @@ TEST_F(Squads, ARandomSoldierComesOnlyFromAnOccupiedSlot)
     EXPECT_TRUE(owning.IsEmpty());
     EXPECT_TRUE(owning.ownedUnits.empty());
 }
+
+TEST_F(Squads, ASoldierHoldsOneSlotOnly)
+{
+    auto one = Soldier(1);
+    CSquad squad;
+    ASSERT_TRUE(squad.SetUnit(one.get(), 2));
+    EXPECT_TRUE(squad.SetUnit(one.get(), 2));   // where he is already
+    EXPECT_FALSE(squad.SetUnit(one.get(), 4));
+    EXPECT_FALSE(squad.SetUnit(one.get(), -1));
+    EXPECT_EQ(squad.FindSlotById(1), 2);
+    EXPECT_EQ(squad.GetUnit(4), nullptr);
+    EXPECT_EQ(squad.GetUnit(0), nullptr);
+}
