@@ -133,11 +133,11 @@ static void WriteSeeds()
     CStratUnit soldier;
     soldier.SetId(2);
     soldier.inventory = std::make_unique<CInventory>(pieces.inventory);
-    pieces.squad.PutUnit(&soldier, 1);
+    pieces.squad.SetUnit(&soldier, 1);
     fuzzsupport::SaveRecord("saved.txt", pieces, lsmState);
 
     CSquad squadFile;
-    squadFile.PutUnit(&soldier, 1);
+    squadFile.SetUnit(&soldier, 1);
     squadFile.ownUnits = true;
     fuzzsupport::SaveRecord("squad.txt", squadFile, lsmState);
 

@@ -51,6 +51,9 @@ int CSquad::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int m
             slots.clear();
             for (const std::unique_ptr<CStratUnit>& unit : read)
                 slots.push_back(unit.get());
+            // A file of fewer soldiers leaves the remaining slots empty.
+            if (slots.size() < size_t(SLOT_COUNT))
+                slots.resize(SLOT_COUNT, nullptr);
             ownedUnits = std::move(read);
         } else {
             RECORD_KEY(SaveUnits(flags, stream, slots, mask));

@@ -61,34 +61,34 @@ TEST_F(Squads, SlotsTakeSoldiersByPlaceOrTheFirstFreeOne)
     auto a = Soldier(1), b = Soldier(2);
     CSquad squad;
     ASSERT_EQ(squad.slots.size(), 7u);
-    EXPECT_FALSE(squad.PutUnit(a.get(), 7));
-    EXPECT_FALSE(squad.PutUnit(a.get(), -2));
-    EXPECT_FALSE(squad.PutUnit(nullptr, 0));
+    EXPECT_FALSE(squad.SetUnit(a.get(), 7));
+    EXPECT_FALSE(squad.SetUnit(a.get(), -2));
+    EXPECT_FALSE(squad.SetUnit(nullptr, 0));
     EXPECT_FALSE(a->isInActiveSquad);
-    ASSERT_TRUE(squad.PutUnit(a.get(), 0));
-    ASSERT_TRUE(squad.PutUnit(b.get(), -1));
+    ASSERT_TRUE(squad.SetUnit(a.get(), 0));
+    ASSERT_TRUE(squad.SetUnit(b.get(), -1));
     EXPECT_EQ(SlotIdsOf(squad), (std::vector<int>{1, 2, -1, -1, -1, -1, -1}));
     EXPECT_TRUE(b->isInActiveSquad);
-    EXPECT_EQ(squad.TakeUnit(1), b.get());
+    EXPECT_EQ(squad.RemoveAt(1), b.get());
     EXPECT_FALSE(b->isInActiveSquad);
-    EXPECT_EQ(squad.TakeUnit(1), nullptr);
-    EXPECT_EQ(squad.TakeUnit(7), nullptr);
+    EXPECT_EQ(squad.RemoveAt(1), nullptr);
+    EXPECT_EQ(squad.RemoveAt(7), nullptr);
     EXPECT_EQ(squad.GetUnit(-1), nullptr);
 
     std::vector<std::unique_ptr<CStratUnit>> crew;
     for (int id = 10; id < 17; ++id) {
         crew.push_back(Soldier(id));
-        squad.PutUnit(crew.back().get(), -1);
+        squad.SetUnit(crew.back().get(), -1);
     }
-    EXPECT_FALSE(squad.PutUnit(b.get(), -1));   // no free slot left
+    EXPECT_FALSE(squad.SetUnit(b.get(), -1));   // no free slot left
 }
 
 TEST_F(Squads, TheBarracksFormWritesIdsAndALoadEmptiesTheSlots)
 {
     auto four = Soldier(4), nine = Soldier(9);
     CSquad squad;
-    squad.PutUnit(four.get(), 0);
-    squad.PutUnit(nine.get(), 2);
+    squad.SetUnit(four.get(), 0);
+    squad.SetUnit(nine.get(), 2);
     const std::string text = Save(squad);
     EXPECT_NE(text.find("units ARRAY 7\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("INT 4\r\n"), std::string::npos);
@@ -96,14 +96,14 @@ TEST_F(Squads, TheBarracksFormWritesIdsAndALoadEmptiesTheSlots)
 
     CSquad loaded;
     auto stale = Soldier(5);
-    loaded.PutUnit(stale.get(), 3);
+    loaded.SetUnit(stale.get(), 3);
     ASSERT_EQ(Load(loaded, text), 0);
     EXPECT_EQ(loaded.slotIds, (std::vector<int>{4, -1, 9, -1, -1, -1, -1}));
     EXPECT_EQ(SlotIdsOf(loaded), std::vector<int>(7, -1));   // empty until the barracks links them
 
     // Linked again by id, the squad writes the same bytes.
-    loaded.PutUnit(four.get(), 0);
-    loaded.PutUnit(nine.get(), 2);
+    loaded.SetUnit(four.get(), 0);
+    loaded.SetUnit(nine.get(), 2);
     EXPECT_EQ(Save(loaded), text);
 }
 
@@ -111,7 +111,7 @@ TEST_F(Squads, OnlyTheStateLoadEmptiesTheSlotsAndOnlyTheStateSaveRebuildsIds)
 {
     auto four = Soldier(4);
     CSquad squad;
-    squad.PutUnit(four.get(), 1);
+    squad.SetUnit(four.get(), 1);
     squad.slotIds = {8, 8};
     // A save with more than the state bit keeps the ids as they are; a save without it writes
     // nothing at all.
@@ -121,7 +121,7 @@ TEST_F(Squads, OnlyTheStateLoadEmptiesTheSlotsAndOnlyTheStateSaveRebuildsIds)
     EXPECT_EQ(squad.slotIds, (std::vector<int>{8, 8}));
 
     CSquad loaded;
-    loaded.PutUnit(four.get(), 0);
+    loaded.SetUnit(four.get(), 0);
     ASSERT_EQ(Load(loaded, both, lsmState | lsmTemplate), 0);
     EXPECT_EQ(loaded.slotIds, (std::vector<int>{8, 8}));
     EXPECT_EQ(loaded.GetUnit(0), four.get());
@@ -136,8 +136,8 @@ TEST_F(Squads, ASquadFileHoldsWholeSoldiersAndRoundTrips)
     three->name = "TroopHawk";
     three->nick.SetText(olk::CWString(u"Owl"));
     CSquad squad;
-    squad.PutUnit(three.get(), 2);
-    squad.PutUnit(zero.get(), 0);
+    squad.SetUnit(three.get(), 2);
+    squad.SetUnit(zero.get(), 0);
     squad.ownUnits = true;   // as for writing the barracks' squad to a file
     const std::string text = Save(squad);
     squad.ownUnits = false;
@@ -166,21 +166,21 @@ TEST_F(Squads, AFileOfTheOtherFormFailsAndKeepsTheSlots)
 {
     auto one = Soldier(1);
     CSquad squad;
-    squad.PutUnit(one.get(), 0);
+    squad.SetUnit(one.get(), 0);
     const std::string ids = Save(squad);
     squad.ownUnits = true;
     const std::string whole = Save(squad);
     squad.ownUnits = false;
 
     CSquad barracks;
-    barracks.PutUnit(one.get(), 4);
+    barracks.SetUnit(one.get(), 4);
     EXPECT_EQ(Load(barracks, whole), -4);
     EXPECT_EQ(barracks.GetUnit(4), one.get());
     EXPECT_TRUE(barracks.slotIds.empty());
 
     CSquad file;
     file.ownUnits = true;
-    file.PutUnit(one.get(), 1);
+    file.SetUnit(one.get(), 1);
     EXPECT_EQ(Load(file, ids), -4);
     EXPECT_EQ(file.GetUnit(1), one.get());
     EXPECT_TRUE(file.ownedUnits.empty());
@@ -190,7 +190,7 @@ TEST_F(Squads, DamagedRecordsFailWithTheirCodes)
 {
     auto one = Soldier(1);
     CSquad squad;
-    squad.PutUnit(one.get(), 0);
+    squad.SetUnit(one.get(), 0);
     squad.ownUnits = true;
     const std::string whole = Save(squad);
     squad.ownUnits = false;
@@ -223,7 +223,7 @@ TEST_F(Squads, DamagedRecordsFailWithTheirCodes)
         text.replace(at, c.from.size(), c.to);
         CSquad loaded;
         loaded.ownUnits = c.owning;
-        loaded.PutUnit(one.get(), 6);
+        loaded.SetUnit(one.get(), 6);
         EXPECT_EQ(Load(loaded, text), c.code) << c.what;
         EXPECT_EQ(loaded.GetUnit(6), one.get()) << c.what;   // the failed read keeps the slots
         EXPECT_TRUE(loaded.ownedUnits.empty()) << c.what;
@@ -240,9 +240,9 @@ TEST_F(Squads, ATokenSquadStoresTheSquadsSoldiersInPlaceOrder)
     CStratUnit bare;   // no inventory
     bare.SetId(2);
     CSquad squad;
-    squad.PutUnit(nine.get(), 0);
-    squad.PutUnit(&bare, 1);
-    squad.PutUnit(four.get(), 3);
+    squad.SetUnit(nine.get(), 0);
+    squad.SetUnit(&bare, 1);
+    squad.SetUnit(four.get(), 3);
 
     CTokenSquad token;
     token.StoreUnitItem(7, SLOT_RIGHT_HAND, table.Make("Assault rifle").get());   // dropped
@@ -281,4 +281,133 @@ TEST_F(Squads, StoringASoldierTwiceKeepsOneTokenInventoryAtTheEnd)
     EXPECT_EQ(token.squadMembers[3], 9);
     token.SetMember(*nine, 7);   // outside the line-up: nothing
     EXPECT_EQ(token.squadMembers.size(), 7u);
+}
+
+TEST_F(Squads, OnlyTheSlotsInUseCount)
+{
+    std::vector<std::unique_ptr<CStratUnit>> units;
+    for (int id = 0; id < 7; ++id)
+        units.push_back(Soldier(id));
+    CSquad squad;
+    EXPECT_EQ(squad.GetSlotCount(), 7);
+    EXPECT_TRUE(squad.IsEmpty());
+    squad.SetSlotCount(5);
+    EXPECT_FALSE(squad.SetUnit(units[5].get(), 5));
+    EXPECT_FALSE(units[5]->isInActiveSquad);
+    for (int slot = 0; slot < 5; ++slot) {
+        EXPECT_FALSE(squad.IsFull());
+        EXPECT_EQ(squad.FirstFreeSlot(), slot);
+        ASSERT_TRUE(squad.SetUnit(units[size_t(slot)].get(), -1));
+    }
+    EXPECT_TRUE(squad.IsFull());
+    EXPECT_FALSE(squad.IsEmpty());
+    EXPECT_EQ(squad.FirstFreeSlot(), -1);
+    EXPECT_FALSE(squad.SetUnit(units[6].get(), -1));
+    EXPECT_EQ(squad.FindSlotById(3), 3);
+    EXPECT_EQ(squad.FindSlotById(6), -1);
+
+    // A slot beyond the count holds on to a soldier put there before, unseen.
+    squad.SetSlotCount(7);
+    ASSERT_TRUE(squad.SetUnit(units[6].get(), 6));
+    squad.SetSlotCount(5);
+    EXPECT_EQ(squad.GetUnit(6), nullptr);
+    EXPECT_EQ(squad.RemoveAt(6), nullptr);
+    EXPECT_EQ(squad.FindSlotById(6), -1);
+    squad.StoreUnitIds(lsmState);
+    EXPECT_EQ(squad.slotIds, (std::vector<int>{0, 1, 2, 3, 4, -1, 6}));   // the save sees all seven
+
+    squad.ClearTacticalLinks();
+    int tactical = 0;
+    units[2]->SetTacticalUnit(&tactical);
+    squad.ClearTacticalLinks();
+    EXPECT_EQ(units[2]->tacticalUnit, nullptr);
+}
+
+TEST_F(Squads, SlotColoursAreFixedPerSlot)
+{
+    CSquad squad;
+    struct Case { int slot; int r, g, b; };
+    const Case cases[] = {{0, 254, 152, 19}, {1, 253, 227, 51}, {2, 97, 255, 89}, {3, 65, 248, 228},
+                          {4, 60, 175, 255}, {5, 233, 76, 252}, {6, 255, 50, 98}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        const CSquad::ColourPair* pair = squad.GetSlotColour(c.slot);
+        ASSERT_NE(pair, nullptr);
+        for (const SSlotColour& colour : *pair) {
+            EXPECT_FLOAT_EQ(colour.r, float(c.r) / 255.0f);
+            EXPECT_FLOAT_EQ(colour.g, float(c.g) / 255.0f);
+            EXPECT_FLOAT_EQ(colour.b, float(c.b) / 255.0f);
+            EXPECT_FLOAT_EQ(colour.a, 1.0f);
+        }
+    }
+    EXPECT_EQ(squad.GetSlotColour(7), nullptr);
+    EXPECT_EQ(squad.GetSlotColour(-1), nullptr);
+    squad.SetSlotCount(5);
+    EXPECT_EQ(squad.GetSlotColour(5), nullptr);
+}
+
+TEST_F(Squads, ARandomSoldierComesOnlyFromAnOccupiedSlot)
+{
+    auto zero = Soldier(0), two = Soldier(2);
+    zero->name = "Zero";
+    two->name = "Two";
+    CSquad source;
+    source.SetUnit(zero.get(), 0);
+    source.SetUnit(two.get(), 2);
+    source.ownUnits = true;
+    const std::string text = Save(source);
+    int seen[2] = {0, 0};
+    for (int round = 0; round < 12; ++round) {
+        CSquad file;
+        file.ownUnits = true;
+        ASSERT_EQ(Load(file, text), 0);
+        // The squad's own generator starts alike for every squad: draw a different number of times.
+        std::unique_ptr<CStratUnit> first = file.TakeRandomUnit();
+        for (int extra = 0; extra < round % 2; ++extra) {
+            ASSERT_NE(first, nullptr);
+            std::unique_ptr<CStratUnit> second = file.TakeRandomUnit();
+            ASSERT_NE(second, nullptr);
+            EXPECT_NE(second->id, first->id);
+            first = std::move(second);
+        }
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(first->id == 0 || first->id == 2) << first->id;
+        ++seen[first->id / 2];
+        EXPECT_FALSE(first->isInActiveSquad);
+        EXPECT_EQ(file.FindSlotById(first->id), -1);
+    }
+    EXPECT_GT(seen[0] + seen[1], 0);
+    CSquad file;
+    file.ownUnits = true;
+    ASSERT_EQ(Load(file, text), 0);
+    ASSERT_NE(file.TakeRandomUnit(), nullptr);
+    ASSERT_NE(file.TakeRandomUnit(), nullptr);
+    EXPECT_EQ(file.TakeRandomUnit(), nullptr);   // all slots empty now
+    EXPECT_TRUE(file.IsEmpty());
+
+    // A squad that owns no soldier hands none out.
+    CSquad linked;
+    linked.SetUnit(zero.get(), 0);
+    EXPECT_EQ(linked.TakeRandomUnit(), nullptr);
+    EXPECT_EQ(linked.GetUnit(0), zero.get());
+
+    CSquad owning;
+    owning.ownUnits = true;
+    ASSERT_EQ(Load(owning, text), 0);
+    owning.DeleteUnits();
+    EXPECT_TRUE(owning.IsEmpty());
+    EXPECT_TRUE(owning.ownedUnits.empty());
+}
+
+TEST_F(Squads, ASoldierHoldsOneSlotOnly)
+{
+    auto one = Soldier(1);
+    CSquad squad;
+    ASSERT_TRUE(squad.SetUnit(one.get(), 2));
+    EXPECT_TRUE(squad.SetUnit(one.get(), 2));   // where he is already
+    EXPECT_FALSE(squad.SetUnit(one.get(), 4));
+    EXPECT_FALSE(squad.SetUnit(one.get(), -1));
+    EXPECT_EQ(squad.FindSlotById(1), 2);
+    EXPECT_EQ(squad.GetUnit(4), nullptr);
+    EXPECT_EQ(squad.GetUnit(0), nullptr);
 }
