@@ -15,6 +15,7 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "libvorrel/core/math/Vector4.h"
+#include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/render/mesh/MeshBase.h"
@@ -36,6 +37,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -726,6 +728,120 @@ TEST_F(GeoSceneTest, PictureShowsGlobeTracksAndTheMarkerWhereItsPointProjects)
             green += greenish(SceneTarget::At(pixels, x, y));
     EXPECT_GT(green, 4);
     EXPECT_LT(green, 400);
+}
+
+// The game's own effects "bump", "bump_bot" and "track" at the shader quality "very_high": each has
+// a program; the sun's direction lights the face turned to it and leaves the other at a quarter, and
+// the track's time moves its brightness.
+class GeoSceneEffects : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!gltest::Available())
+            GTEST_SKIP() << "no GL context";
+        target = std::make_unique<SceneTarget>();
+        ASSERT_TRUE(target->IsComplete());
+        world = std::make_unique<SceneWorld>(&gltest::Extensions());
+        world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        gameData = std::make_unique<olk::CFatVirtualFileSystem>(TESSARINE_GAME_DATA, olk::VFS_READ | olk::VFS_NO_CHECK);
+        ProgramManager& programs = world->materials.programs;
+        programs.SetEnabledKinds(&gltest::Extensions(), true, true, true, true);
+        programs.SetFileSystem(gameData.get());
+        ASSERT_EQ(programs.LoadQuality("very_high", nullptr), 0);
+        scene = std::make_unique<UScene>();
+        auto* camera = new SceneCamera;
+        camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
+        camera->LookAt(Vector3(0, -500, 0), Vector3(0, 0, 0), Vector3(0, 0, 1));
+        scene->SetActiveCamera(scene->AddCamera(camera, nullptr));
+        box = world->MakeBox(-60, -60, -60, 60, 60, 60);
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        if (box)
+            world->meshes.ReleaseMesh(box, true);
+        world.reset();
+        gameData.reset();
+        target.reset();
+    }
+
+    // A white textured material with the effect; one reference held by the test.
+    int MaterialWith(const char* effect)
+    {
+        MaterialManager& materials = world->materials.materials;
+        const int plain = world->MakeMaterial(effect, 1, 1, 1, 1, 0, false, true);
+        Material material(materials.GetTextureManager());
+        EXPECT_TRUE(materials.GetMaterial(material, plain));
+        material.AddEffectByName(effect);
+        const int id = materials.CreateMaterial(material, false);
+        materials.AddRef(id);
+        materials.Release(plain, true);
+        return id;
+    }
+
+    // The middle pixel's red of the box's face towards the camera (normal -y).
+    int Draw(int material)
+    {
+        if (!leaf)
+            leaf = scene->CreateLeaf(nullptr, box, material, nullptr, -1);
+        target->Clear();
+        scene->RenderScene();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return SceneTarget::At(target->Read(), 128, 128)[0];
+    }
+
+    std::unique_ptr<SceneTarget> target;
+    std::unique_ptr<SceneWorld> world;
+    std::unique_ptr<olk::CFatVirtualFileSystem> gameData;
+    std::unique_ptr<UScene> scene;
+    MeshBase* box = nullptr;
+    SceneNode* leaf = nullptr;
+};
+
+TEST_F(GeoSceneEffects, TheSunLightsTheFaceTurnedToIt)
+{
+    MaterialManager& materials = world->materials.materials;
+    for (const char* effect : {"bump", "bump_bot"}) {
+        SCOPED_TRACE(effect);
+        const int id = MaterialWith(effect);
+        ASSERT_GE(world->materials.programs.GetEffectId(effect), 0);
+        ASSERT_NE(materials.FindEntry(id), nullptr);
+        ASSERT_EQ(materials.FindEntry(id)->textureCount, 1);
+        ASSERT_TRUE(materials.HasEffectByName(id, effect, true));
+        EXPECT_TRUE(world->materials.programs.CombinationUsesPrograms(materials.GetCombination(id)));
+        const float towards[4] = {0, -1, 0, 1}, away[4] = {0, 1, 0, 1};
+        materials.SetEffectParameterByName(id, effect, "lightDir", towards);
+        const int lit = Draw(id);
+        materials.SetEffectParameterByName(id, effect, "lightDir", away);
+        const int dark = Draw(id);
+        EXPECT_GT(lit, 200);
+        EXPECT_NEAR(dark, lit / 4, 6) << lit;
+        scene->GetSceneRoot()->RemoveDescendant(leaf);
+        delete leaf;
+        leaf = nullptr;
+        materials.Release(id, true);
+    }
+}
+
+TEST_F(GeoSceneEffects, TrackBrightnessMovesWithItsTime)
+{
+    MaterialManager& materials = world->materials.materials;
+    const int id = MaterialWith("track");
+    ASSERT_TRUE(materials.HasEffectByName(id, "track", true));
+    EXPECT_TRUE(world->materials.programs.CombinationUsesPrograms(materials.GetCombination(id)));
+    std::vector<int> reds;
+    for (float time : {0.0f, 523.6f, 1570.8f, 2094.4f}) {
+        materials.SetEffectParameterByName(id, "track", "geoTime", &time);
+        reds.push_back(Draw(id));
+    }
+    for (int red : reds) {
+        EXPECT_GE(red, int(0.6 * 255) - 2);
+        EXPECT_LE(red, 255);
+    }
+    EXPECT_GT(std::abs(reds[1] - reds[2]), 40);   // a quarter and three quarters of the wave
+    EXPECT_NEAR(reds[0], reds[3], 3);              // one whole period
+    materials.Release(id, true);
 }
 
 }   // namespace
