@@ -555,6 +555,74 @@ TEST_F(GeoSceneTest, WalkwayHelpersGivePositionAndHeading)
     EXPECT_TRUE(scene->GetWalkwayHelper("way02", position, direction));
 }
 
+TEST_F(GeoSceneTest, FrameMatricesReachTheirNodes)
+{
+    const Matrix4 m(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1);
+    scene->SetGlobeMatrix(m);   // no scene: nothing happens
+    EXPECT_EQ(scene->GetGlobeMatrix(), nullptr);
+    laputa.ResetToStart();
+    Init();
+    // The flying base's marks start at its position and target.
+    Matrix4 position, target;
+    laputa.GetPositionMatrix(position);
+    laputa.GetTargetMatrix(target);
+    EXPECT_TRUE(*scene->GetNode(CGeoScene::SLOT_VLIV)->GetLocalMatrix() == position);
+    EXPECT_TRUE(*scene->GetNode(CGeoScene::SLOT_RANGE_POS)->GetLocalMatrix() == target);
+    EXPECT_TRUE(*scene->GetRangeNode()->GetLocalMatrix() == target);
+
+    const Matrix4 a(0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1), b(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 9, 8, 7, 1);
+    const Matrix4 c(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1), d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -4, 0, 4, 1);
+    scene->SetGlobeMatrix(a);
+    scene->SetGlowMatrix(b);
+    scene->SetLaputaMatrices(c);
+    scene->SetTargetMatrix(d);
+    EXPECT_TRUE(*scene->GetGlobeMatrix() == a);
+    EXPECT_TRUE(*scene->GetNode(CGeoScene::SLOT_GLOW)->GetLocalMatrix() == b);
+    EXPECT_TRUE(*scene->GetRangeNode()->GetLocalMatrix() == c);
+    EXPECT_TRUE(*scene->GetNode(CGeoScene::SLOT_VLIV)->GetLocalMatrix() == c);
+    EXPECT_TRUE(*scene->GetNode(CGeoScene::SLOT_RANGE_POS)->GetLocalMatrix() == d);
+    scene->ApplyCameraTransform();
+}
+
+TEST_F(GeoSceneTest, CamerasAreAddedAndSelectedAtEitherEndOfTheirAnimation)
+{
+    EXPECT_EQ(scene->AddCamera("flyby.cam"), -1);   // no scene yet
+    Init();
+    const int flyby = scene->AddCamera("flyby.cam");   // the scene tests' animated camera, 2 s long
+    ASSERT_EQ(flyby, 1);
+    SceneCamera* camera = scene->GetScene()->GetCamera(flyby);
+    ASSERT_NE(camera, nullptr);
+
+    // Without animation the camera only becomes current.
+    const Matrix4 own = MATRIX4_IDENTITY;
+    camera->SetViewMatrix(&own);
+    scene->SelectCamera(flyby, false, false);
+    EXPECT_EQ(scene->GetScene()->GetCurrentCameraIndex(), flyby);
+    EXPECT_NE(camera->GetViewMatrix(), nullptr);
+    EXPECT_FALSE(camera->IsPlaying());
+
+    scene->SelectCamera(flyby, false, true);
+    EXPECT_EQ(camera->GetViewMatrix(), nullptr);
+    EXPECT_FALSE(camera->IsForward());
+    EXPECT_TRUE(camera->IsPlaying());
+    EXPECT_EQ(camera->GetCurrentTick(), camera->GetPlayTime());
+    EXPECT_FLOAT_EQ(camera->GetCurrentFrame(), 1.0f);
+
+    scene->SelectCamera(flyby, true, true);
+    EXPECT_TRUE(camera->IsForward());
+    EXPECT_TRUE(camera->IsPlaying());
+    EXPECT_EQ(camera->GetCurrentTick(), 0);
+    EXPECT_FLOAT_EQ(camera->GetCurrentFrame(), 0.0f);
+
+    // An index outside the list changes nothing; the first camera's matrix stays the globe's camera.
+    scene->SelectCamera(7, true, true);
+    EXPECT_EQ(scene->GetScene()->GetCurrentCameraIndex(), flyby);
+    Matrix4 first;
+    scene->GetFirstCameraMatrix(first);
+    ASSERT_NE(scene->GetScene()->GetCamera(0)->GetViewMatrix(), nullptr);
+    EXPECT_TRUE(first == *scene->GetScene()->GetCamera(0)->GetViewMatrix());
+}
+
 TEST_F(GeoSceneTest, VideoScreenHangsAtTheFramesHelper)
 {
     Init();
