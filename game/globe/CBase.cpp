@@ -4,8 +4,10 @@
 #include "game/globe/GeoGameStructItems.h"
 #include "olk/LogFacility.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 namespace {
 constexpr int SETUP_MINUTES = 120;   // a base's setting-up and its terminal work take two hours
@@ -772,4 +774,86 @@ void CBasesList::GetLaboratoryUpkeep(int out[3]) const
         for (int i = 0; i < 3; ++i)
             out[i] += upkeep[i];
     }
+}
+
+// ---- the base screen's building list ------------------------------------------------------------
+
+namespace {
+int CompareText(const olk::CLocString& a, const olk::CLocString& b)
+{
+    const olk::CWString& x = a.GetText();
+    const olk::CWString& y = b.GetText();
+    const char16_t* p = x.GetBuffer();
+    const char16_t* q = y.GetBuffer();
+    const int n = x.GetLength(), m = y.GetLength();
+    for (int i = 0; i < n && i < m; ++i)
+        if (p[i] != q[i])
+            return p[i] < q[i] ? -1 : 1;
+    return n < m ? -1 : n > m ? 1 : 0;
+}
+
+template <class T>
+int CompareValue(T a, T b)
+{
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+}   // namespace
+
+bool CBuildingStatusEntry::Before(const CBuildingStatusEntry& other) const
+{
+    const CBuildingStatusEntry& a = *this;
+    const CBuildingStatusEntry& b = other;
+    const int area = CompareText(a.areaName, b.areaName);
+    const int name = CompareText(a.localisedName, b.localisedName);
+    int order = 0;
+    switch (sortKey) {
+    case 0: order = area ? area : name; break;
+    case 1: order = name ? name : area; break;
+    case 2: order = CompareValue(a.kind, b.kind); order = order ? order : name ? name : area; break;
+    case 3: order = CompareValue(a.workState, b.workState); order = order ? order : area ? area : name; break;
+    case 4: order = CompareValue(a.percent, b.percent); order = order ? order : name ? name : area; break;
+    case 5: order = CompareValue(a.remainingDays, b.remainingDays); order = order ? order : name ? name : area; break;
+    default: break;
+    }
+    if (order != 0)
+        return ascending ? order < 0 : order > 0;
+    return std::less<const SceneNode*>()(a.node, b.node);
+}
+
+bool CBuildingStatusEntry::NotAfter(const CBuildingStatusEntry& other) const
+{
+    if (CompareText(areaName, other.areaName) == 0 && typeName == other.typeName &&
+        workState == other.workState && percent == other.percent && remainingDays == other.remainingDays &&
+        kind == other.kind)
+        return true;
+    return Before(other);
+}
+
+void CBase::FillBuildingList(std::vector<CBuildingStatusEntry>& list, int sortKey, bool ascending) const
+{
+    const bool connected = IsAreaConnected();
+    const olk::CLocString* areaText = GetAreaText();
+    for (const std::unique_ptr<CBuilding>& building : buildingSlots) {
+        if (!building || !building->IsOccupied())
+            continue;
+        const CBuildingType* type = TypeOf(building.get());
+        if (!type)
+            continue;
+        CBuildingStatusEntry entry;
+        if (areaText)
+            entry.areaName = *areaText;
+        entry.areaIndex = areaIndex;
+        entry.typeName = type->name;
+        entry.localisedName = type->localisedName;
+        entry.typeIndex = building->buildingDataId;
+        entry.node = building->buildingNode;
+        entry.underConstruction = building->IsUnderConstruction();
+        building->GetStatus(type, connected, entry.workState, entry.percent, entry.remainingDays);
+        entry.kind = type->kind;
+        entry.sortKey = sortKey;
+        entry.ascending = ascending;
+        list.push_back(entry);
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const CBuildingStatusEntry& a, const CBuildingStatusEntry& b) { return a.Before(b); });
 }

@@ -20,6 +20,7 @@
 class CBuildingType;
 class CMDSStream;
 class GeoGameStructItems;
+class SceneNode;
 struct SubSlot;
 
 // Base states.
@@ -41,6 +42,30 @@ struct CDefenceUpgrade
 
     // Record "DefenceUpgrade" (state content only).
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+};
+
+// One row of the base screen's building list: an occupied slot building with its status.
+struct CBuildingStatusEntry
+{
+    olk::CLocString areaName;
+    int areaIndex = -1;
+    olk::CAString typeName;
+    olk::CLocString localisedName;
+    int typeIndex = -1;
+    SceneNode* node = nullptr;   // the building's node in the base view; not owned
+    bool underConstruction = false;
+    int workState = 0;
+    int percent = -1;
+    float remainingDays = -1.0f;
+    int kind = 0;
+    int sortKey = 0;   // 0 area, 1 type name, 2 kind, 3 work state, 4 percent, 5 remaining days
+    bool ascending = true;
+
+    // By this entry's sort key and direction; ties go by the other names in the same direction,
+    // then by a fixed order of the nodes that is the same in both directions.
+    bool Before(const CBuildingStatusEntry& other) const;
+    // True for rows equal in area, type name, work state, percent, remaining days and kind.
+    bool NotAfter(const CBuildingStatusEntry& other) const;
 };
 
 // Militia units of one defence building type.
@@ -109,6 +134,10 @@ public:
     bool IsActive() const { return inactive == 0; }
     bool TakeMarkRefresh();           // the mark refresh flag, cleared
     const olk::CLocString* GetAreaText() const;   // the display name of the base's area; null without one
+
+    // Appends a row for each occupied slot building, in slot order, sorted by the key and direction,
+    // then sorts the whole list.
+    void FillBuildingList(std::vector<CBuildingStatusEntry>& list, int sortKey, bool ascending) const;
 
     CBuilding* GetSlot(int index);   // null outside the slots
     int GetSlotCount() const { return static_cast<int>(buildingSlots.size()); }
