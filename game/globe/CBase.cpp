@@ -1,7 +1,9 @@
 #include "game/globe/CBase.h"
 
+#include "game/globe/CBaseScene.h"
 #include "game/globe/CBuildingType.h"
 #include "game/globe/GeoGameStructItems.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
 #include "olk/LogFacility.h"
 
 #include <algorithm>
@@ -88,6 +90,7 @@ bool CBase::SetUpLayout()
             continue;   // a slot type this environment does not have gives no building
         auto building = std::make_unique<CBuilding>();
         building->slotName = record.text;
+        building->helper = record.helper;
         switch (store->slots.GetAt(slot).slot_kind) {
         case SLOT_TERMINAL:
             building->slotIndex = store->slots.FindByNames("Terminal", buildSlot);
@@ -117,6 +120,7 @@ bool CBase::SetUpLayout()
     port = std::move(newPort);
     buildingSlots = std::move(newSlots);
     selectedSlot = -1;
+    hoveredBuilding = nullptr;
     return true;
 }
 
@@ -459,12 +463,15 @@ void CBase::Refresh()
         stateChanged = false;
         if (state < BASE_EMPTY || state > BASE_OPERATIONAL)
             OLK_REPORT("%i: invalid base state\n", state);
+        else
+            ShowState();
     }
     if (state > BASE_EMPTY) {
-        if (terminal)
-            terminal->refresh = false;
-        if (port)
-            port->refresh = false;
+        for (CBuilding* building : {terminal.get(), port.get()})
+            if (building && building->refresh) {
+                UpdateNodes(*building);
+                building->refresh = false;
+            }
         for (auto& building : buildingSlots) {
             if (!building || !building->refresh)
                 continue;
@@ -472,10 +479,133 @@ void CBase::Refresh()
                 OLK_REPORT("invalid building state\n");
                 continue;
             }
+            UpdateNodes(*building);
             building->refresh = false;
         }
     }
     rebuildScene = false;
+}
+
+// The ground's empty model for an empty site, else its ready model with the fence: in progress
+// while the base is set up, complete after; the rail of the complete fence is the wall rail until
+// the base is operational, then the rail track.
+void CBase::ShowState()
+{
+    if (!baseScene || !baseScene->GetScene() || !store)
+        return;
+    const SubGround* ground = store->grounds.Find(groundIndex);
+    const SubBase_Type* baseType = store->baseTypes.Find(baseTypeIndex);
+    static const olk::CAString none;
+    baseScene->SetGround(ground ? ground->GetModelName(state == BASE_EMPTY ? 0 : 1) : none);
+    if (state == BASE_EMPTY || !baseType)
+        return;
+    if (state == BASE_SETTING_UP)
+        baseScene->SetFence(baseType->GetFenceModelName(0), none);
+    else
+        baseScene->SetFence(baseType->GetFenceModelName(1), baseType->GetRailModelName(state == BASE_OPERATIONAL ? 1 : 0));
+}
+
+// The slot node shows the slot's state model (empty, in progress or full, each in a selected
+// variant); an occupied slot carries its building's model from the building-for-slot record.
+void CBase::UpdateNodes(CBuilding& building)
+{
+    CBaseScene* scene = baseScene ? baseScene.get() : nullptr;
+    const SubSlot* slot = SlotOf(&building);
+    if (!scene || !scene->GetScene() || !slot)
+        return;
+    const bool selected = building.selected;
+    const int stateModel = building.state == BUILDING_COMPLETE            ? (selected ? 5 : 4)
+                         : building.state == BUILDING_UNDER_CONSTRUCTION ? (selected ? 3 : 1)
+                                                                         : (selected ? 2 : 0);
+    building.slotNode = scene->SlotNode(building.slotNode, slot->GetStateModelName(stateModel), slot->dummy,
+                                        building.helper, selected,
+                                        building.slotNode ? nullptr : &building.slotDummyNode);
+    const SubBFS* record = store->buildingsForSlots.Find(building.buildingForSlotId);
+    if (building.IsOccupied() && record) {
+        building.buildingNode = scene->BuildingNode(building.slotNode, building.buildingNode, record->model, "", selected);
+        return;
+    }
+    // An emptied slot loses its building and the building's pick dummy.
+    scene->DeleteNode(building.buildingNode);
+    scene->DeleteNode(building.buildingDummyNode);
+    building.buildingNode = nullptr;
+    building.buildingDummyNode = nullptr;
+}
+
+void CBase::ResetScene(SceneCamera* camera)
+{
+    if (!baseScene)
+        baseScene = std::make_unique<CBaseScene>();
+    baseScene->DestroyScene();
+    baseScene->Build(camera);
+    for (CBuilding* building : {terminal.get(), port.get()})
+        if (building) {
+            building->slotNode = building->buildingNode = nullptr;
+            building->slotDummyNode = building->buildingDummyNode = nullptr;
+            building->refresh = true;
+        }
+    for (auto& building : buildingSlots)
+        if (building) {
+            building->slotNode = building->buildingNode = nullptr;
+            building->slotDummyNode = building->buildingDummyNode = nullptr;
+            building->refresh = true;
+        }
+    // The new scene has no ground yet: the state is shown again.
+    stateChanged = true;
+    rebuildScene = true;
+    Refresh();
+}
+
+int CBase::SelectSlotByNode(SceneNode* node)
+{
+    if (!IsAreaConnected())
+        return 0;
+    for (CBuilding* building : {GetSlot(selectedSlot), terminal.get(), port.get()})
+        if (building && building->selected) {
+            building->selected = false;
+            building->refresh = true;
+        }
+    if (node) {
+        for (CBuilding* building : {terminal.get(), port.get()}) {
+            if (!building || !building->HasNode(node))
+                continue;
+            // An unoccupied terminal or port selects nothing and leaves the selected slot.
+            if (!building->IsOccupied())
+                return 0;
+            building->selected = true;
+            building->refresh = true;
+            selectedSlot = -1;
+            Refresh();
+            return 1;
+        }
+        for (size_t i = 0; i < buildingSlots.size(); ++i) {
+            CBuilding* building = buildingSlots[i].get();
+            if (!building || !building->HasNode(node))
+                continue;
+            building->selected = true;
+            building->refresh = true;
+            selectedSlot = static_cast<int>(i);
+            Refresh();
+            if (!building->IsOccupied())
+                return 2;
+            return CanRemoveBuilding(building) ? 3 : 4;
+        }
+    }
+    selectedSlot = -1;
+    Refresh();
+    return 0;
+}
+
+int CBase::ReselectHovered(SceneNode*& node)
+{
+    node = nullptr;
+    if (!hoveredBuilding)
+        return 0;
+    node = hoveredBuilding->slotNode;
+    SelectSlotByNode(node);
+    if (hoveredBuilding->type != BUILDING_SLOT_ORDINARY)
+        return 1;
+    return hoveredBuilding->IsOccupied() ? 3 : 2;
 }
 
 void CBase::CollectMilitia(std::vector<CMilitiaCount>& list) const
@@ -619,6 +749,7 @@ bool CBase::TakeMarkRefresh()
 
 bool CBase::AfterLoad()
 {
+    hoveredBuilding = nullptr;   // the buildings were read anew
     if (state < BASE_EMPTY || state > BASE_OPERATIONAL) {
         OLK_REPORT("%s: invalid base state %i in the save", stringId.c_str(), state);
         return false;
@@ -647,6 +778,24 @@ bool CBase::AfterLoad()
 }
 
 // ---- the bases list ---------------------------------------------------------------------------
+
+CBasesList::CBasesList(GeoGameStructItems* owner) : store(owner), defaultCamera(std::make_unique<SceneCamera>())
+{
+    defaultCamera->LoadFromFile("Strategic/Configs/Bases/Cameras/DefaultBaseCamera.TXT");
+    defaultCamera->SetClipRange(100.0, 60000.0);
+}
+
+// The bases' scenes give the default camera back before it goes.
+CBasesList::~CBasesList()
+{
+    bases.clear();
+}
+
+void CBasesList::InitBaseScene(int index)
+{
+    if (CBase* base = Get(index))
+        base->ResetScene(defaultCamera.get());
+}
 
 int CBasesList::AddBase(GeoGameStructItems* baseStore, const char* name, const float baseColour[4],
                         int position, int mark)

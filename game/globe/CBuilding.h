@@ -70,6 +70,7 @@ public:
     int buildingForSlotId = -1;   // the record giving this type's models on this slot
     olk::CAString modelName;
     olk::CAString slotName;
+    olk::CAString helper;   // the slot's attachment point on the fence, from the base layout
     int type = BUILDING_SLOT_ORDINARY;
     bool selected = false;
     bool refresh = true;

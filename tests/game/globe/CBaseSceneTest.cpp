@@ -203,3 +203,145 @@ TEST_F(BaseScene, HighlightedNodesReadBackTintedAndClearToWhite)
 }
 
 }   // namespace
+
+#include "game/globe/CBase.h"
+#include "tests/game/globe/MiniBases.h"
+
+namespace {
+
+using namespace minibases;
+
+// The mini configuration with models: ground, fence and rail of the base type "port_small", slot
+// state models of the slot type "Lab" and a laboratory model.
+class BaseView : public BaseScene
+{
+protected:
+    void SetUp() override
+    {
+        BaseScene::SetUp();
+        if (IsSkipped())
+            return;
+        scene.reset();
+        world->archive.Write("lab_empty.mdl", Model("lab_empty", "labgrey", {}));
+        world->archive.Write("lab_progress.mdl", Model("lab_progress", "labyellow", {}));
+        world->archive.Write("lab_select.mdl", Model("lab_select", "labwhite", {}));
+        world->archive.Write("lab_full.mdl", Model("lab_full", "labblue", {}));
+        SubGround& ground = w.store.grounds.GetAt(0);
+        ground.model_names[0] = "ground.mdl";
+        ground.model_names[1] = "ground2.mdl";
+        SubBase_Type& baseType = w.store.baseTypes.GetAt(0);
+        baseType.fence_model_names[0] = "fence.mdl";
+        baseType.fence_model_names[1] = "fence.mdl";
+        baseType.railtrack = "rail.mdl";
+        baseType.wall_rail = "";
+        SubSlot& lab = w.store.slots.GetAt(2);
+        const char* names[6] = {"lab_empty.mdl", "lab_progress.mdl", "lab_select.mdl", "lab_select.mdl",
+                                "lab_full.mdl", "lab_full.mdl"};
+        for (int i = 0; i < 6; ++i)
+            lab.state_model_names[i] = names[i];
+        w.store.buildingsForSlots.GetAt(2).model = "house.mdl";   // the laboratory in a "Lab" slot
+        w.AddBase(0);
+        w.AddBase(1);
+    }
+    void TearDown() override
+    {
+        w.store.basesList.bases.clear();
+        BaseScene::TearDown();
+    }
+
+    MiniBases w;
+};
+
+TEST_F(BaseView, InitBaseSceneShowsTheStateThroughTheDefaultCamera)
+{
+    CBasesList& list = w.store.basesList;
+    ASSERT_NE(list.GetDefaultCamera(), nullptr);
+    list.InitBaseScene(list.Count());   // outside the list: nothing
+    CBase& base = *list.Get(0);
+    EXPECT_EQ(base.baseScene, nullptr);
+    list.InitBaseScene(0);
+    ASSERT_NE(base.baseScene, nullptr);
+    ASSERT_NE(base.baseScene->GetScene(), nullptr);
+    EXPECT_EQ(base.baseScene->GetScene()->GetCurrentCamera(), list.GetDefaultCamera());
+    SceneNode* ground = base.baseScene->GetGroundNode();
+    ASSERT_NE(ground, nullptr);
+    EXPECT_STREQ(ground->GetFileName(), "ground.mdl");   // an empty site
+    EXPECT_EQ(base.baseScene->GetFenceNode(), nullptr);
+
+    // Set up: the ready ground with the fence in progress and no rail; operational: the rail track.
+    base.SetState(BASE_SETTING_UP, true);
+    EXPECT_EQ(base.baseScene->GetGroundNode(), ground);
+    EXPECT_STREQ(ground->GetFileName(), "ground2.mdl");
+    ASSERT_NE(base.baseScene->GetFenceNode(), nullptr);
+    EXPECT_EQ(base.baseScene->GetRailNode(), nullptr);
+    base.MakeOperational(true);
+    ASSERT_NE(base.baseScene->GetRailNode(), nullptr);
+    EXPECT_STREQ(base.baseScene->GetRailNode()->GetFileName(), "rail.mdl");
+    ASSERT_NE(base.GetSlot(0)->slotNode, nullptr);
+    EXPECT_STREQ(base.GetSlot(0)->slotNode->GetFileName(), "lab_empty.mdl");
+    EXPECT_EQ(base.GetSlot(0)->buildingNode, nullptr);
+
+    // Two base views share the default camera; each takes it out of its scene when it goes.
+    list.InitBaseScene(1);
+    EXPECT_EQ(list.Get(1)->baseScene->GetScene()->GetCurrentCamera(), list.GetDefaultCamera());
+    list.InitBaseScene(0);
+    EXPECT_EQ(base.baseScene->GetScene()->GetCurrentCamera(), list.GetDefaultCamera());
+    EXPECT_NE(base.GetSlot(0)->slotNode, nullptr);
+}
+
+TEST_F(BaseView, PickedSlotsAreSelectedAndTinted)
+{
+    CBasesList& list = w.store.basesList;
+    CBase& base = *list.Get(0);
+    base.MakeOperational(true);
+    list.InitBaseScene(0);
+    CBuilding& north = *base.GetSlot(0);
+    CBuilding& east = *base.GetSlot(1);
+    ASSERT_NE(north.slotNode, nullptr);
+
+    EXPECT_EQ(base.SelectSlotByNode(north.slotNode), 2);   // empty
+    EXPECT_EQ(base.selectedSlot, 0);
+    EXPECT_TRUE(north.selected);
+    EXPECT_STREQ(north.slotNode->GetFileName(), "lab_select.mdl");
+    EXPECT_EQ(Colours(north.slotNode), std::vector<std::vector<float>>{TINT});
+
+    // A laboratory placed in the selected slot stands in it as a building node.
+    ASSERT_TRUE(base.PlaceBuilding(LABORATORY));
+    ASSERT_NE(north.buildingNode, nullptr);
+    EXPECT_STREQ(north.buildingNode->GetFileName(), "house.mdl");
+    EXPECT_EQ(north.slotNode->FindByName("Building_Node"), north.buildingNode);
+    EXPECT_EQ(Colours(north.buildingNode), std::vector<std::vector<float>>{TINT});
+    EXPECT_EQ(base.SelectSlotByNode(north.buildingNode), 3);   // occupied, removable
+
+    // Another pick moves the selection: the first slot clears to white.
+    EXPECT_EQ(base.SelectSlotByNode(east.slotNode), 2);
+    EXPECT_FALSE(north.selected);
+    EXPECT_EQ(Colours(north.buildingNode), std::vector<std::vector<float>>{WHITE});
+    EXPECT_STREQ(north.slotNode->GetFileName(), "lab_progress.mdl");
+
+    // A pick of nothing clears the selection; a cut-off area selects nothing and changes nothing.
+    EXPECT_EQ(base.SelectSlotByNode(nullptr), 0);
+    EXPECT_EQ(base.selectedSlot, -1);
+    EXPECT_EQ(Colours(east.slotNode), std::vector<std::vector<float>>{WHITE});
+    w.store.geoAreasList[0].conectivityMark = false;
+    EXPECT_EQ(base.SelectSlotByNode(east.slotNode), 0);
+    EXPECT_EQ(base.selectedSlot, -1);
+    w.store.geoAreasList[0].conectivityMark = true;
+
+    // Demolishing the selected building takes its node away.
+    EXPECT_EQ(base.SelectSlotByNode(north.slotNode), 3);
+    EXPECT_EQ(base.DemolishSelectedBuilding(), BUILDING_UNDER_CONSTRUCTION);
+    EXPECT_EQ(north.buildingNode, nullptr);
+    EXPECT_EQ(north.slotNode->FindByName("Building_Node"), nullptr);
+
+    // The hovered slot is picked again.
+    SceneNode* node = nullptr;
+    EXPECT_EQ(base.ReselectHovered(node), 0);
+    EXPECT_EQ(node, nullptr);
+    base.hoveredBuilding = &east;
+    EXPECT_EQ(base.ReselectHovered(node), 2);
+    EXPECT_EQ(node, east.slotNode);
+    EXPECT_EQ(base.selectedSlot, 1);
+}
+
+}   // namespace
