@@ -73,6 +73,8 @@ int CBaseScene::DestroyScene()
 
 void CBaseScene::Build(SceneCamera* camera)
 {
+    if (GetScene())
+        DestroyScene();   // one scene at a time
     CreateScene();
     UScene* scene = GetScene();
     if (!scene)
