@@ -4,6 +4,7 @@
 #include "game/globe/CBuildingType.h"
 #include "game/globe/GeoGameStructItems.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
+#include "libvorrel/scene/uscene/UScene.h"
 #include "olk/LogFacility.h"
 
 #include <algorithm>
@@ -484,6 +485,8 @@ void CBase::Refresh()
         }
     }
     rebuildScene = false;
+    if (baseScene && baseScene->GetScene())
+        baseScene->GetScene()->UpdateBoundingBox();
 }
 
 // The ground's empty model for an empty site, else its ready model with the fence: in progress

@@ -6,6 +6,7 @@
 
 #include "game/globe/CBaseScene.h"
 
+#include "libvorrel/core/math/AABBox.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/scene/graph/SceneModelNodes.h"
 #include "libvorrel/scene/graph/SceneNode.h"
@@ -266,6 +267,10 @@ TEST_F(BaseView, InitBaseSceneShowsTheStateThroughTheDefaultCamera)
     SceneNode* ground = base.baseScene->GetGroundNode();
     ASSERT_NE(ground, nullptr);
     EXPECT_STREQ(ground->GetFileName(), "ground.mdl");   // an empty site
+    // The scene's box takes in the ground: a 40 x 40 quad scaled by 0.5.
+    const AABBox& box = base.baseScene->GetScene()->GetBoundingBox();
+    EXPECT_FLOAT_EQ(box.min.x, -10.0f);
+    EXPECT_FLOAT_EQ(box.max.y, 10.0f);
     EXPECT_EQ(base.baseScene->GetFenceNode(), nullptr);
 
     // Set up: the ready ground with the fence in progress and no rail; operational: the rail track.
