@@ -3,8 +3,9 @@
 // area tables, the base tables (slots, grounds, slots in bases, buildings for slots, base types,
 // defences) and the building catalogue as configuration records, and the areas, tracks, points,
 // segment lists, the flying base, a base's slot building, the globe camera, the resource pool, the
-// bases list (bases laid out with a terminal, a port and slots over a small building catalogue) and
-// the mission list as a save game's state, strictly, inside the returning scope, as the program
+// bases list (bases laid out with a terminal, a port and slots over a small building catalogue),
+// the building types with their queues (named technologies of a small research tree) and the
+// mission list as a save game's state, strictly, inside the returning scope, as the program
 // reads them.
 #include "fuzz/RecordFuzzSupport.h"
 #include "game/globe/BaseConfigTables.h"
@@ -21,7 +22,9 @@
 #include "game/globe/GeosphereController.h"
 #include "game/globe/LaputaController.h"
 #include "game/globe/SubTerritory.h"
+#include "game/items/Equipment.h"
 #include "game/strat/CMissionManager.h"
+#include "game/strat/CResearch.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
@@ -98,6 +101,28 @@ struct SavedBases
     int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
     {
         return store.basesList.LoadSave(flags, stream, "basesList", mask);
+    }
+};
+
+// A save game's building types: a laboratory and a factory whose queues name the technologies
+// of a tree of two.
+struct SavedTypes
+{
+    CTechnologyList technologies;
+    CBuildingTypes types;
+    SavedTypes()
+    {
+        technologies.resize(2);
+        technologies[0].researchName = "Tech0";
+        technologies[1].researchName = "Tech1";
+        types.resize(2);
+        types[0].kind = BUILDING_KIND_LABORATORY;
+        types[1].kind = BUILDING_KIND_FACTORY;
+        types.technologies = &technologies;
+    }
+    int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
+    {
+        return types.LoadSave(flags, stream, "buildingDataList", mask);
     }
 };
 
@@ -186,6 +211,16 @@ static void WriteSeeds()
     base.port->type = 2;
     fuzzsupport::SaveRecord("bases.txt", bases, lsmState);
 
+    SavedTypes types;
+    types.types[0].EnqueueResearch(&types.technologies[1]);
+    types.types[0].EnqueueResearch(&types.technologies[0]);
+    Equipment item;
+    item.name = "Rifle";
+    types.types[1].EnqueueManufacture(&item);
+    types.types[1].SetManufactureCount(0, 4);
+    fuzzsupport::SaveRecord("types.txt", types, lsmState);
+    types.types[1].ClearManufacture();
+
     fuzzsupport::WriteFile("shapes.txt", "SHAPE_INFO\r\nTRACK_WORKING \"input.txt\" 0\r\nAREA_BORDER \"\" 1\r\n"
                                          "END_OF_SHAPE_INFO\r\n");
 }
@@ -219,6 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Load<SavedLists>(workingDirectory, path, lsmState);
     Load<CMissionManager>(workingDirectory, path, lsmState);
     Load<SavedBases>(workingDirectory, path, lsmState);
+    Load<SavedTypes>(workingDirectory, path, lsmState);
     {
         CGeoShapeTable shapes;
         TextLoader loader(data, size);

@@ -1,11 +1,16 @@
 #include "game/globe/CBase.h"
 
+#include "game/globe/CBaseScene.h"
 #include "game/globe/CBuildingType.h"
 #include "game/globe/GeoGameStructItems.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
+#include "libvorrel/scene/uscene/UScene.h"
 #include "olk/LogFacility.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 namespace {
 constexpr int SETUP_MINUTES = 120;   // a base's setting-up and its terminal work take two hours
@@ -86,6 +91,7 @@ bool CBase::SetUpLayout()
             continue;   // a slot type this environment does not have gives no building
         auto building = std::make_unique<CBuilding>();
         building->slotName = record.text;
+        building->helper = record.helper;
         switch (store->slots.GetAt(slot).slot_kind) {
         case SLOT_TERMINAL:
             building->slotIndex = store->slots.FindByNames("Terminal", buildSlot);
@@ -115,6 +121,7 @@ bool CBase::SetUpLayout()
     port = std::move(newPort);
     buildingSlots = std::move(newSlots);
     selectedSlot = -1;
+    hoveredBuilding = nullptr;
     return true;
 }
 
@@ -457,12 +464,15 @@ void CBase::Refresh()
         stateChanged = false;
         if (state < BASE_EMPTY || state > BASE_OPERATIONAL)
             OLK_REPORT("%i: invalid base state\n", state);
+        else
+            ShowState();
     }
     if (state > BASE_EMPTY) {
-        if (terminal)
-            terminal->refresh = false;
-        if (port)
-            port->refresh = false;
+        for (CBuilding* building : {terminal.get(), port.get()})
+            if (building && building->refresh) {
+                UpdateNodes(*building);
+                building->refresh = false;
+            }
         for (auto& building : buildingSlots) {
             if (!building || !building->refresh)
                 continue;
@@ -470,10 +480,135 @@ void CBase::Refresh()
                 OLK_REPORT("invalid building state\n");
                 continue;
             }
+            UpdateNodes(*building);
             building->refresh = false;
         }
     }
     rebuildScene = false;
+    if (baseScene && baseScene->GetScene())
+        baseScene->GetScene()->UpdateBoundingBox();
+}
+
+// The ground's empty model for an empty site, else its ready model with the fence: in progress
+// while the base is set up, complete after; the rail of the complete fence is the wall rail until
+// the base is operational, then the rail track.
+void CBase::ShowState()
+{
+    if (!baseScene || !baseScene->GetScene() || !store)
+        return;
+    const SubGround* ground = store->grounds.Find(groundIndex);
+    const SubBase_Type* baseType = store->baseTypes.Find(baseTypeIndex);
+    static const olk::CAString none;
+    baseScene->SetGround(ground ? ground->GetModelName(state == BASE_EMPTY ? 0 : 1) : none);
+    if (state == BASE_EMPTY || !baseType)
+        return;
+    if (state == BASE_SETTING_UP)
+        baseScene->SetFence(baseType->GetFenceModelName(0), none);
+    else
+        baseScene->SetFence(baseType->GetFenceModelName(1), baseType->GetRailModelName(state == BASE_OPERATIONAL ? 1 : 0));
+}
+
+// The slot node shows the slot's state model (empty, in progress or full, each in a selected
+// variant); an occupied slot carries its building's model from the building-for-slot record.
+void CBase::UpdateNodes(CBuilding& building)
+{
+    CBaseScene* scene = baseScene ? baseScene.get() : nullptr;
+    const SubSlot* slot = SlotOf(&building);
+    if (!scene || !scene->GetScene() || !slot)
+        return;
+    const bool selected = building.selected;
+    const int stateModel = building.state == BUILDING_COMPLETE            ? (selected ? 5 : 4)
+                         : building.state == BUILDING_UNDER_CONSTRUCTION ? (selected ? 3 : 1)
+                                                                         : (selected ? 2 : 0);
+    building.slotNode = scene->SlotNode(building.slotNode, slot->GetStateModelName(stateModel), slot->dummy,
+                                        building.helper, selected,
+                                        building.slotNode ? nullptr : &building.slotDummyNode);
+    const SubBFS* record = store->buildingsForSlots.Find(building.buildingForSlotId);
+    if (building.IsOccupied() && record) {
+        building.buildingNode = scene->BuildingNode(building.slotNode, building.buildingNode, record->model, "", selected);
+        return;
+    }
+    // An emptied slot loses its building and the building's pick dummy.
+    scene->DeleteNode(building.buildingNode);
+    scene->DeleteNode(building.buildingDummyNode);
+    building.buildingNode = nullptr;
+    building.buildingDummyNode = nullptr;
+}
+
+void CBase::ResetScene(SceneCamera* camera)
+{
+    if (!baseScene)
+        baseScene = std::make_unique<CBaseScene>();
+    baseScene->DestroyScene();
+    baseScene->Build(camera);
+    for (CBuilding* building : {terminal.get(), port.get()})
+        if (building) {
+            building->slotNode = building->buildingNode = nullptr;
+            building->slotDummyNode = building->buildingDummyNode = nullptr;
+            building->refresh = true;
+        }
+    for (auto& building : buildingSlots)
+        if (building) {
+            building->slotNode = building->buildingNode = nullptr;
+            building->slotDummyNode = building->buildingDummyNode = nullptr;
+            building->refresh = true;
+        }
+    // The new scene has no ground yet: the state is shown again.
+    stateChanged = true;
+    rebuildScene = true;
+    Refresh();
+}
+
+int CBase::SelectSlotByNode(SceneNode* node)
+{
+    if (!IsAreaConnected())
+        return 0;
+    for (CBuilding* building : {GetSlot(selectedSlot), terminal.get(), port.get()})
+        if (building && building->selected) {
+            building->selected = false;
+            building->refresh = true;
+        }
+    if (node) {
+        for (CBuilding* building : {terminal.get(), port.get()}) {
+            if (!building || !building->HasNode(node))
+                continue;
+            // An unoccupied terminal or port selects nothing and leaves the selected slot.
+            if (!building->IsOccupied())
+                return 0;
+            building->selected = true;
+            building->refresh = true;
+            selectedSlot = -1;
+            Refresh();
+            return 1;
+        }
+        for (size_t i = 0; i < buildingSlots.size(); ++i) {
+            CBuilding* building = buildingSlots[i].get();
+            if (!building || !building->HasNode(node))
+                continue;
+            building->selected = true;
+            building->refresh = true;
+            selectedSlot = static_cast<int>(i);
+            Refresh();
+            if (!building->IsOccupied())
+                return 2;
+            return CanRemoveBuilding(building) ? 3 : 4;
+        }
+    }
+    selectedSlot = -1;
+    Refresh();
+    return 0;
+}
+
+int CBase::ReselectHovered(SceneNode*& node)
+{
+    node = nullptr;
+    if (!hoveredBuilding)
+        return 0;
+    node = hoveredBuilding->slotNode;
+    SelectSlotByNode(node);
+    if (hoveredBuilding->type != BUILDING_SLOT_ORDINARY)
+        return 1;
+    return hoveredBuilding->IsOccupied() ? 3 : 2;
 }
 
 void CBase::CollectMilitia(std::vector<CMilitiaCount>& list) const
@@ -617,6 +752,7 @@ bool CBase::TakeMarkRefresh()
 
 bool CBase::AfterLoad()
 {
+    hoveredBuilding = nullptr;   // the buildings were read anew
     if (state < BASE_EMPTY || state > BASE_OPERATIONAL) {
         OLK_REPORT("%s: invalid base state %i in the save", stringId.c_str(), state);
         return false;
@@ -645,6 +781,24 @@ bool CBase::AfterLoad()
 }
 
 // ---- the bases list ---------------------------------------------------------------------------
+
+CBasesList::CBasesList(GeoGameStructItems* owner) : store(owner), defaultCamera(std::make_unique<SceneCamera>())
+{
+    defaultCamera->LoadFromFile("Strategic/Configs/Bases/Cameras/DefaultBaseCamera.TXT");
+    defaultCamera->SetClipRange(100.0, 60000.0);
+}
+
+// The bases' scenes give the default camera back before it goes.
+CBasesList::~CBasesList()
+{
+    bases.clear();
+}
+
+void CBasesList::InitBaseScene(int index)
+{
+    if (CBase* base = Get(index))
+        base->ResetScene(defaultCamera.get());
+}
 
 int CBasesList::AddBase(GeoGameStructItems* baseStore, const char* name, const float baseColour[4],
                         int position, int mark)
@@ -772,4 +926,86 @@ void CBasesList::GetLaboratoryUpkeep(int out[3]) const
         for (int i = 0; i < 3; ++i)
             out[i] += upkeep[i];
     }
+}
+
+// ---- the base screen's building list ------------------------------------------------------------
+
+namespace {
+int CompareText(const olk::CLocString& a, const olk::CLocString& b)
+{
+    const olk::CWString& x = a.GetText();
+    const olk::CWString& y = b.GetText();
+    const char16_t* p = x.GetBuffer();
+    const char16_t* q = y.GetBuffer();
+    const int n = x.GetLength(), m = y.GetLength();
+    for (int i = 0; i < n && i < m; ++i)
+        if (p[i] != q[i])
+            return p[i] < q[i] ? -1 : 1;
+    return n < m ? -1 : n > m ? 1 : 0;
+}
+
+template <class T>
+int CompareValue(T a, T b)
+{
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+}   // namespace
+
+bool CBuildingStatusEntry::Before(const CBuildingStatusEntry& other) const
+{
+    const CBuildingStatusEntry& a = *this;
+    const CBuildingStatusEntry& b = other;
+    const int area = CompareText(a.areaName, b.areaName);
+    const int name = CompareText(a.localisedName, b.localisedName);
+    int order = 0;
+    switch (sortKey) {
+    case 0: order = area ? area : name; break;
+    case 1: order = name ? name : area; break;
+    case 2: order = CompareValue(a.kind, b.kind); order = order ? order : name ? name : area; break;
+    case 3: order = CompareValue(a.workState, b.workState); order = order ? order : area ? area : name; break;
+    case 4: order = CompareValue(a.percent, b.percent); order = order ? order : name ? name : area; break;
+    case 5: order = CompareValue(a.remainingDays, b.remainingDays); order = order ? order : name ? name : area; break;
+    default: break;
+    }
+    if (order != 0)
+        return ascending ? order < 0 : order > 0;
+    return std::less<const SceneNode*>()(a.node, b.node);
+}
+
+bool CBuildingStatusEntry::NotAfter(const CBuildingStatusEntry& other) const
+{
+    if (CompareText(areaName, other.areaName) == 0 && typeName == other.typeName &&
+        workState == other.workState && percent == other.percent && remainingDays == other.remainingDays &&
+        kind == other.kind)
+        return true;
+    return Before(other);
+}
+
+void CBase::FillBuildingList(std::vector<CBuildingStatusEntry>& list, int sortKey, bool ascending) const
+{
+    const bool connected = IsAreaConnected();
+    const olk::CLocString* areaText = GetAreaText();
+    for (const std::unique_ptr<CBuilding>& building : buildingSlots) {
+        if (!building || !building->IsOccupied())
+            continue;
+        const CBuildingType* type = TypeOf(building.get());
+        if (!type)
+            continue;
+        CBuildingStatusEntry entry;
+        if (areaText)
+            entry.areaName = *areaText;
+        entry.areaIndex = areaIndex;
+        entry.typeName = type->name;
+        entry.localisedName = type->localisedName;
+        entry.typeIndex = building->buildingDataId;
+        entry.node = building->buildingNode;
+        entry.underConstruction = building->IsUnderConstruction();
+        building->GetStatus(type, connected, entry.workState, entry.percent, entry.remainingDays);
+        entry.kind = type->kind;
+        entry.sortKey = sortKey;
+        entry.ascending = ascending;
+        list.push_back(entry);
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const CBuildingStatusEntry& a, const CBuildingStatusEntry& b) { return a.Before(b); });
 }

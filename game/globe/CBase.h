@@ -17,9 +17,12 @@
 #include <memory>
 #include <vector>
 
+class CBaseScene;
 class CBuildingType;
 class CMDSStream;
+class SceneCamera;
 class GeoGameStructItems;
+class SceneNode;
 struct SubSlot;
 
 // Base states.
@@ -41,6 +44,30 @@ struct CDefenceUpgrade
 
     // Record "DefenceUpgrade" (state content only).
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+};
+
+// One row of the base screen's building list: an occupied slot building with its status.
+struct CBuildingStatusEntry
+{
+    olk::CLocString areaName;
+    int areaIndex = -1;
+    olk::CAString typeName;
+    olk::CLocString localisedName;
+    int typeIndex = -1;
+    SceneNode* node = nullptr;   // the building's node in the base view; not owned
+    bool underConstruction = false;
+    int workState = 0;
+    int percent = -1;
+    float remainingDays = -1.0f;
+    int kind = 0;
+    int sortKey = 0;   // 0 area, 1 type name, 2 kind, 3 work state, 4 percent, 5 remaining days
+    bool ascending = true;
+
+    // By this entry's sort key and direction; ties go by the other names in the same direction,
+    // then by a fixed order of the nodes that is the same in both directions.
+    bool Before(const CBuildingStatusEntry& other) const;
+    // True for rows equal in area, type name, work state, percent, remaining days and kind.
+    bool NotAfter(const CBuildingStatusEntry& other) const;
 };
 
 // Militia units of one defence building type.
@@ -86,7 +113,18 @@ public:
     void Disconnect();
     // False when removing b would leave another slot building short of its required knowledge.
     bool CanRemoveBuilding(const CBuilding* building) const;
+    // Brings the base view in line with the state and the marked buildings (nothing shown while
+    // the base has no scene).
     void Refresh();
+    // The base view made anew through the camera (not owned), every building marked for refresh
+    // and shown again.
+    void ResetScene(SceneCamera* camera);
+    // A pick in the base view: 0 nothing selected (or the area cut off), 1 terminal or port, 2 an
+    // empty slot, 3 an occupied slot that may be removed, 4 one that may not.
+    int SelectSlotByNode(SceneNode* node);
+    // SelectSlotByNode with the hovered building's slot node, which comes back in node: 1 for
+    // terminal or port, 3 occupied, 2 empty, 0 when nothing is hovered.
+    int ReselectHovered(SceneNode*& node);
     // Loses trunc(units x fraction + 1) militia units per defence building type.
     void LoseMilitia(float fraction);
     void CollectMilitia(std::vector<CMilitiaCount>& list) const;   // adds to the list
@@ -109,6 +147,10 @@ public:
     bool IsActive() const { return inactive == 0; }
     bool TakeMarkRefresh();           // the mark refresh flag, cleared
     const olk::CLocString* GetAreaText() const;   // the display name of the base's area; null without one
+
+    // Appends a row for each occupied slot building, in slot order, sorted by the key and direction,
+    // then sorts the whole list.
+    void FillBuildingList(std::vector<CBuildingStatusEntry>& list, int sortKey, bool ascending) const;
 
     CBuilding* GetSlot(int index);   // null outside the slots
     int GetSlotCount() const { return static_cast<int>(buildingSlots.size()); }
@@ -146,9 +188,13 @@ public:
     bool slotsChanged = false;
     bool rebuildScene = false;
     int selectedSlot = -1;
+    CBuilding* hoveredBuilding = nullptr;   // one of this base's buildings, or null
+    std::unique_ptr<CBaseScene> baseScene;  // made by the first ResetScene
     GeoGameStructItems* store = nullptr;   // not owned
 
 private:
+    void ShowState();
+    void UpdateNodes(CBuilding& building);
     CBuildingType* TypeOf(const CBuilding* building) const;   // null without a valid type
     const SubSlot* SlotOf(const CBuilding* building) const;   // null without a valid slot record
     bool IsComplete(const CBuilding* building) const;         // typed and progress at its total
@@ -164,7 +210,10 @@ private:
 class CBasesList : public CGeoBasesSeam
 {
 public:
-    explicit CBasesList(GeoGameStructItems* owner = nullptr) : store(owner) {}
+    // Makes the default base camera from "Strategic/Configs/Bases/Cameras/DefaultBaseCamera.TXT"
+    // with the clip range 100 to 60,000, whatever the file held.
+    explicit CBasesList(GeoGameStructItems* owner = nullptr);
+    ~CBasesList() override;
     CBasesList(const CBasesList&) = delete;
     CBasesList& operator=(const CBasesList&) = delete;
 
@@ -173,6 +222,9 @@ public:
     int FindByStringId(const char* text) const;      // the first exact match, or -1
     CBase* Get(int index);                           // null outside the list
     const CBase* Get(int index) const;
+    // The base's view made anew with the default base camera; nothing outside the list.
+    void InitBaseScene(int index);
+    SceneCamera* GetDefaultCamera() const { return defaultCamera.get(); }
 
     // Record "BasesList" (state content only): bases are refreshed by position.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
@@ -198,4 +250,6 @@ public:
     CMDSStream* stream = nullptr;   // transient
     std::vector<std::unique_ptr<CBase>> bases;
     GeoGameStructItems* store = nullptr;   // not owned
+    // Every base view shows through it; taken out of a base's scene before that scene goes.
+    std::unique_ptr<SceneCamera> defaultCamera;
 };

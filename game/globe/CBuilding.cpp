@@ -84,3 +84,8 @@ void CBuilding::GetStatus(const CBuildingType* buildingType, bool areaConnected,
             workState = BUILDING_WORK_CUT_OFF;
     }
 }
+
+bool CBuilding::HasNode(const SceneNode* node) const
+{
+    return node && (node == slotNode || node == buildingNode);
+}

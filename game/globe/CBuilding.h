@@ -10,6 +10,7 @@
 
 class CBuildingType;
 class CMDSStream;
+class SceneNode;
 
 // Work states of a building for the base screen.
 enum BuildingWorkState
@@ -48,6 +49,8 @@ public:
     // One game hour of militia training: a unit every unit time x 24 hours while below the maximum.
     void ProduceMilitia();
     int TakeUnits(int wanted);   // the number removed, never more than present
+    // The node is the building's slot node or its building node (null is neither).
+    bool HasNode(const SceneNode* node) const;
 
     bool IsOccupied() const;
     bool IsUnderConstruction() const;
@@ -67,6 +70,7 @@ public:
     int buildingForSlotId = -1;   // the record giving this type's models on this slot
     olk::CAString modelName;
     olk::CAString slotName;
+    olk::CAString helper;   // the slot's attachment point on the fence, from the base layout
     int type = BUILDING_SLOT_ORDINARY;
     bool selected = false;
     bool refresh = true;
@@ -78,4 +82,9 @@ public:
     int unitStrength = 0;
     int unitProdTicksCount = 0;   // hours spent on the next unit
     int state = BUILDING_EMPTY;
+    // The base view's nodes of this slot: the scene's, null while the base has no scene.
+    SceneNode* slotNode = nullptr;
+    SceneNode* buildingNode = nullptr;
+    SceneNode* slotDummyNode = nullptr;
+    SceneNode* buildingDummyNode = nullptr;
 };

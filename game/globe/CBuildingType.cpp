@@ -3,6 +3,7 @@
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
 #include "game/strat/CResearch.h"
+#include "olk/LogFacility.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -361,10 +362,25 @@ void CBuildingType::GetKindDisplayKey(olk::CAString& key) const
         key = KIND_KEYS[kind - 1];
 }
 
+namespace {
+// An empty name, or one naming the placeholder "empty." file, plays no sound.
+bool PlaysSound(const olk::CAString& name)
+{
+    return !name.IsEmpty() && std::strstr(name.c_str(), "empty.") == nullptr;
+}
+}   // namespace
+
 void CBuildingType::AfterConfigLoad(int context)
 {
     if (context != 1)
         return;
+    ReleaseResources();
+    if (itemsvc::LoadAllResources()) {
+        iconModel = icon.IsEmpty() ? nullptr : itemsvc::LoadModel(icon.c_str());
+        thumbnailModel = thumbnail.IsEmpty() ? nullptr : itemsvc::LoadModel(thumbnail.c_str());
+        soundHandle = PlaysSound(sound) ? itemsvc::CreateSound(sound.c_str()) : 0;
+        unfinishedSoundHandle = PlaysSound(sound_unfinished) ? itemsvc::CreateSound(sound_unfinished.c_str()) : 0;
+    }
     kind = KindOf(type.c_str());
     displayName = name.c_str();
     itemsvc::TranslateNumbered(localisedName, id, "NAME", "Building");
@@ -382,6 +398,62 @@ void CBuildingType::AfterConfigLoad(int context)
         itemsvc::Translate(militiaLabel, "ManagementWnd");
     }
     buildDays = float(time) * 0.041666668f;
+}
+
+void CBuildingType::ReleaseResources()
+{
+    for (BasicModelBase** model : {&iconModel, &thumbnailModel}) {
+        if (*model)
+            itemsvc::ReleaseModel(*model);
+        *model = nullptr;
+    }
+    for (int* handle : {&soundHandle, &unfinishedSoundHandle}) {
+        if (*handle)
+            itemsvc::ReleaseSound(*handle);
+        *handle = 0;
+    }
+}
+
+bool CBuildingType::ResolveLoadedQueues(CTechnologyList* technologies)
+{
+    bool resolved = true;
+    for (const LoadedEntry& entry : loadedResearch) {
+        const int index = technologies ? technologies->FindByName(entry.name.c_str()) : -1;
+        CTechnology* technology = index >= 0 ? &technologies->GetAt(index) : nullptr;
+        if (!technology || FindResearch(technology) >= 0) {
+            OLK_REPORT("research queue of \"%s\": technology \"%s\" %s\n", name.c_str(), entry.name.c_str(),
+                       technology ? "twice in the queue" : "unknown");
+            resolved = false;
+            continue;
+        }
+        technology->queued = true;
+        researchQueue.push_back(technology);
+    }
+    for (const LoadedEntry& entry : loadedManufacture) {
+        Equipment* item = itemsvc::FindEquipment(entry.name.c_str());
+        if (!item || FindManufacture(item) >= 0) {
+            OLK_REPORT("manufacture queue of \"%s\": item \"%s\" %s\n", name.c_str(), entry.name.c_str(),
+                       item ? "twice in the queue" : "unknown");
+            resolved = false;
+            continue;
+        }
+        item->queued = true;
+        manufactureQueue.push_back({item, entry.count});
+    }
+    loadedResearch.clear();
+    loadedManufacture.clear();
+    return resolved;
+}
+
+CBuildingTypes::~CBuildingTypes()
+{
+    ReleaseResources();
+}
+
+void CBuildingTypes::ReleaseResources()
+{
+    for (CBuildingType& type : *this)
+        type.ReleaseResources();
 }
 
 CBuildingType* CBuildingTypes::GetAt(int index)

@@ -11,8 +11,10 @@
 #include <cstddef>
 #include <vector>
 
+class BasicModelBase;
 class CMDSStream;
 class CTechnology;
+class CTechnologyList;
 class Equipment;
 
 // One entry of a factory's queue: the item and how many of it are still wanted.
@@ -38,9 +40,17 @@ class CBuildingType
 public:
     // Record "SubBuilding": the configuration keys (template content only).
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
-    // The working values the configuration gives: kind, texts, buildable, the intrinsic active
+    // The working values the configuration gives: icon and thumbnail models and the two sounds
+    // (only while the option "loadall" is on), kind, texts, buildable, the intrinsic active
     // building, militia label and build days. Does nothing unless the context is 1.
     void AfterConfigLoad(int context);
+    // Gives back the models and sounds AfterConfigLoad took; the list calls it before its types go.
+    void ReleaseResources();
+    // Puts the queue entries a save game named into the queues: technologies by their research
+    // name in the research tree, items by name in the equipment table. Each gets its queued mark;
+    // running and held states are the tree's and the table's own. False, with the entry left out
+    // and a report, for a name that names nothing or an entry the queue already holds.
+    bool ResolveLoadedQueues(CTechnologyList* technologies);
 
     // Active count +1: the queue speeds follow it, and the head item runs once the count is
     // above 0.
@@ -125,9 +135,23 @@ public:
     float mine_cyb = 0.0f;
     float mine_psi = 0.0f;
     olk::CLocString militiaLabel;
+    BasicModelBase* iconModel = nullptr;        // released by the list
+    BasicModelBase* thumbnailModel = nullptr;
+    int soundHandle = 0;                        // 0: none; released by the list
+    int unfinishedSoundHandle = 0;
     std::vector<CManufactureItem> manufactureQueue;
 
+    // A save's queue entry waiting for ResolveLoadedQueues: the name its record carried.
+    struct LoadedEntry
+    {
+        olk::CAString name;
+        int count = 1;
+    };
+    std::vector<LoadedEntry> loadedResearch;
+    std::vector<LoadedEntry> loadedManufacture;
+
 private:
+    int TemplateKeys(int flags, CMDSStream* stream);   // the thirty configuration keys
     void UpdateQueueSpeeds();
     bool IsManufactureIndex(int index) const;
 
@@ -159,10 +183,18 @@ struct CBuildingListEntry
     olk::CLocString displayName;
 };
 
-// Record "Building" with "ListOfBuilding": the catalogue, rebuilt from the configuration file.
+// Record "Building" with "ListOfBuilding": the catalogue, rebuilt from the configuration file;
+// a save game refreshes the types' state by position. The list holds the models and sounds of its
+// types and gives them back when a configuration load replaces the types and when it goes.
 class CBuildingTypes : public std::vector<CBuildingType>
 {
 public:
+    CBuildingTypes() = default;
+    ~CBuildingTypes();
+    CBuildingTypes(const CBuildingTypes&) = delete;
+    CBuildingTypes& operator=(const CBuildingTypes&) = delete;
+
+    void ReleaseResources();
     bool IsValidIndex(int index) const { return index >= 0 && static_cast<std::size_t>(index) < size(); }
     CBuildingType* GetAt(int index);   // null outside the list
     const CBuildingType* GetAt(int index) const;
@@ -175,5 +207,11 @@ public:
     // intrinsic is not 1. clear empties the list first; sort orders the whole list by the
     // translated display text, UTF-16 code unit by code unit.
     void ListByKind(int kind, std::vector<CBuildingListEntry>& out, bool includeAll, bool clear, bool sort) const;
+    // A load of the state content ends by resolving the queues the save named (-5 when one named
+    // something unknown or stood twice in a queue; the others stay queued).
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+
+    // The research tree whose technologies the saved research queues name; not owned. Without
+    // one a saved research entry resolves to nothing.
+    CTechnologyList* technologies = nullptr;
 };

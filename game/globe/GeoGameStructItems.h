@@ -15,6 +15,7 @@
 #include "game/globe/GeoTrackSegment.h"
 #include "game/globe/SubTerritory.h"
 
+#include <memory>
 #include <vector>
 
 class Shape2D;
@@ -50,6 +51,16 @@ public:
     // latitude, and the country, area and neighbour tables read before. Shape objects that name
     // nothing in the tables, and base objects without their two sub-objects, are skipped.
     void BuildStructures(const Shape2D& areaShapes, const Shape2D& trackShapes, const Shape2D& baseShapes);
+    // A globe shape file from the global archive, mapped to longitude and latitude; null, reported
+    // as "Failed to load %s", when the file cannot be read.
+    static std::unique_ptr<Shape2D> LoadGlobeShape(const char* fileName);
+    // The build of a new strategic game: the loading report, the tracks, the country, area and
+    // neighbour tables ("Country.txt", "Territory.txt" and "TerNeighbor.txt" of the folder), the
+    // areas and the bases as BuildStructures builds them; then the tracks and bases shapes are let
+    // go. The areas shape stays with the caller, who picks areas with it. A missing shape builds
+    // nothing of its own.
+    void BuildGlobeStructures(const char* tableFolder, const Shape2D* areaShapes, std::unique_ptr<Shape2D>& trackShapes,
+                              std::unique_ptr<Shape2D>& baseShapes);
     // The area of the first object of the areas shape that contains the position, or -1.
     int AreaAtPoint(const Shape2D& areaShapes, float longitude, float latitude) const;
 

@@ -3,9 +3,12 @@
 
 #include "game/globe/GeoGameStructItems.h"
 
+#include "game/shell/CGameRoot.h"
 #include "libvorrel/render/shapes/Shape2D.h"
+#include "olk/LogFacility.h"
 
 #include <cstddef>
+#include <string>
 
 namespace {
 // The globe points of a vertex loop given as x, y pairs.
@@ -35,6 +38,34 @@ int GeoGameStructItems::AreaAtPoint(const Shape2D& areaShapes, float longitude, 
         if (areaShapes.ContainsPoint(o, longitude, latitude))
             return areaOfShapeObject[size_t(o)];
     return -1;
+}
+
+std::unique_ptr<Shape2D> GeoGameStructItems::LoadGlobeShape(const char* fileName)
+{
+    auto shape = std::make_unique<Shape2D>();
+    if (shape->LoadFromFile(fileName ? fileName : "") != 0) {
+        OLK_REPORT("Failed to load %s", fileName ? fileName : "");
+        return nullptr;
+    }
+    shape->MapToGeo();
+    return shape;
+}
+
+void GeoGameStructItems::BuildGlobeStructures(const char* tableFolder, const Shape2D* areaShapes,
+                                              std::unique_ptr<Shape2D>& trackShapes,
+                                              std::unique_ptr<Shape2D>& baseShapes)
+{
+    CGameRoot::ReportProgress("ID_LOAD_BUILDING_GEOSPHERE_STRUCTURES", 37, 15);
+    // The tracks come first and read no table, so the tables may as well be read before them.
+    const std::string folder = tableFolder ? tableFolder : "";
+    LoadCountries((folder + "Country.txt").c_str());
+    LoadAreas((folder + "Territory.txt").c_str());
+    LoadTerNeighbors((folder + "TerNeighbor.txt").c_str());
+    const Shape2D none;
+    BuildStructures(areaShapes ? *areaShapes : none, trackShapes ? *trackShapes : none,
+                    baseShapes ? *baseShapes : none);
+    trackShapes.reset();
+    baseShapes.reset();
 }
 
 void GeoGameStructItems::BuildStructures(const Shape2D& areaShapes, const Shape2D& trackShapes,

@@ -96,6 +96,9 @@ CStratGame::CStratGame(CGameRoot* root)
         store.AddReturnedItem(std::move(item));
         return true;
     });
+    // Saved research queues name the technologies of this game's tree.
+    if (CBuildingTypes* types = geosphere->GetBuildingTypes())
+        types->technologies = &research->technologies;
 }
 
 CStratGame::~CStratGame()

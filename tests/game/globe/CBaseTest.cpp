@@ -1,5 +1,6 @@
 #include "game/globe/CBase.h"
 
+#include "game/items/Equipment.h"
 #include "olk/LogFacility.h"
 #include "tests/game/globe/MiniBases.h"
 
@@ -456,4 +457,129 @@ TEST(CBasesList, TrackWorkRunsOnRealBases)
     EXPECT_EQ(w.store.ResourceIncome(1), 10);
     w.Build(home, 0, LIBRARY, true);
     EXPECT_EQ(w.store.ResourceIncome(1), 15);
+}
+
+namespace {
+std::string Narrow(const olk::CWString& text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out += char(text.GetBuffer()[i]);
+    return out;
+}
+
+void Name(olk::CLocString& text, const char* name)
+{
+    std::u16string wide(name, name + std::char_traits<char>::length(name));
+    text.SetText(olk::CWString(wide.c_str()));
+}
+
+std::vector<std::string> Rows(const std::vector<CBuildingStatusEntry>& list)
+{
+    std::vector<std::string> rows;
+    for (const CBuildingStatusEntry& entry : list)
+        rows.push_back(entry.typeName.c_str());
+    return rows;
+}
+
+// Base 0 in "Alpha" with a complete library, a laboratory 40 % built and a complete factory;
+// base 1 in "Beta" with a complete barracks.
+struct ListWorld : MiniBases
+{
+    ListWorld()
+    {
+        Name(store.geoAreasList[0].name, "Alpha");
+        Name(store.geoAreasList[1].name, "Beta");
+        Name(Type(LIBRARY).localisedName, "Library");
+        Name(Type(LABORATORY).localisedName, "Lab");
+        Name(Type(FACTORY).localisedName, "Factory");
+        Name(Type(BARRACKS).localisedName, "Barracks");
+        CBase& alpha = OperationalBase(*this, 0);
+        CBase& beta = OperationalBase(*this, 1);
+        Build(alpha, 0, LIBRARY, true);
+        CBuilding& lab = Build(alpha, 1, LABORATORY, false);
+        lab.progress = lab.totalCost / 10 * 4;
+        Build(alpha, 2, FACTORY, true);
+        Build(beta, 1, BARRACKS, true);
+    }
+    std::vector<std::string> Sorted(int key, bool ascending)
+    {
+        std::vector<CBuildingStatusEntry> list;
+        store.basesList.Get(0)->FillBuildingList(list, key, ascending);
+        store.basesList.Get(1)->FillBuildingList(list, key, ascending);
+        return Rows(list);
+    }
+};
+}   // namespace
+
+TEST(CBase, BuildingListRowsCarryTheStatusOfEachOccupiedSlot)
+{
+    ListWorld w;
+    std::vector<CBuildingStatusEntry> list;
+    w.store.basesList.Get(0)->FillBuildingList(list, 1, true);
+    ASSERT_EQ(list.size(), 3u);   // the empty slot gives no row
+    const CBuildingStatusEntry& lab = list[1];
+    EXPECT_EQ(std::string(lab.typeName.c_str()), "Laboratory");
+    EXPECT_EQ(lab.typeIndex, LABORATORY);
+    EXPECT_EQ(lab.areaIndex, 0);
+    EXPECT_EQ(Narrow(lab.areaName.GetText()), "Alpha");
+    EXPECT_TRUE(lab.underConstruction);
+    EXPECT_EQ(lab.workState, BUILDING_WORK_UNDER_CONSTRUCTION);
+    EXPECT_EQ(lab.percent, 40);
+    EXPECT_FLOAT_EQ(lab.remainingDays, 0.6f);
+    EXPECT_EQ(lab.kind, BUILDING_KIND_LABORATORY);
+    EXPECT_EQ(lab.sortKey, 1);
+    EXPECT_TRUE(lab.ascending);
+    const CBuildingStatusEntry& factory = list[0];
+    EXPECT_FALSE(factory.underConstruction);
+    EXPECT_EQ(factory.workState, BUILDING_WORK_IDLE);
+    EXPECT_EQ(factory.percent, 0);
+    EXPECT_FLOAT_EQ(factory.remainingDays, 0.0f);
+
+    const CBuildingStatusEntry fresh;
+    EXPECT_EQ(fresh.areaIndex, -1);
+    EXPECT_EQ(fresh.percent, -1);
+    EXPECT_FLOAT_EQ(fresh.remainingDays, -1.0f);
+
+    // Rows of equal names, states, figures and kind are not after each other.
+    CBuildingStatusEntry twin = factory;
+    EXPECT_TRUE(twin.NotAfter(factory));
+    EXPECT_FALSE(twin.Before(factory));
+    EXPECT_TRUE(factory.NotAfter(lab));
+    EXPECT_FALSE(lab.NotAfter(factory));
+}
+
+TEST(CBase, BuildingListSortsByEveryKeyInBothDirections)
+{
+    ListWorld w;
+    using Rows = std::vector<std::string>;
+    struct Case { int key; bool ascending; Rows rows; };
+    const Case cases[] = {
+        {0, true, {"Factory", "Laboratory", "Library", "Barracks"}},    // area, then name
+        {0, false, {"Barracks", "Library", "Laboratory", "Factory"}},
+        {1, true, {"Barracks", "Factory", "Laboratory", "Library"}},    // localised name
+        {1, false, {"Library", "Laboratory", "Factory", "Barracks"}},
+        {2, true, {"Factory", "Laboratory", "Library", "Barracks"}},    // kind 1, 2, 3, 4
+        {2, false, {"Barracks", "Library", "Laboratory", "Factory"}},
+        {3, true, {"Laboratory", "Factory", "Library", "Barracks"}},    // work state, then area
+        {3, false, {"Barracks", "Library", "Factory", "Laboratory"}},
+        {4, true, {"Barracks", "Factory", "Library", "Laboratory"}},    // percent, then name
+        {4, false, {"Laboratory", "Library", "Factory", "Barracks"}},
+        {5, true, {"Barracks", "Factory", "Library", "Laboratory"}},    // remaining days, then name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + (c.ascending ? " up" : " down"));
+        EXPECT_EQ(w.Sorted(c.key, c.ascending), c.rows);
+    }
+
+    // A factory with work cut off from the network shows state 4.
+    CBase& alpha = *w.store.basesList.Get(0);
+    Equipment item;
+    w.Type(FACTORY).manufactureQueue.push_back({&item, 1});
+    w.store.geoAreasList[0].conectivityMark = false;
+    std::vector<CBuildingStatusEntry> list;
+    alpha.FillBuildingList(list, 3, true);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list.back().workState, BUILDING_WORK_CUT_OFF);
+    w.Type(FACTORY).manufactureQueue.clear();
 }

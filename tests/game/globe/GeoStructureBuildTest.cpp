@@ -2,7 +2,9 @@
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/render/shapes/Shape2D.h"
+#include "tests/game/globe/GlobeArchive.h"
 #include "tests/game/globe/MiniBases.h"
+#include "tests/support/MDSTextStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -244,4 +246,67 @@ TEST(GeoStructureBuild, BasesMatchAreasAndOnlyCapitalsAreActive)
     // Within 0.01 degrees of the tracks' shared vertex: the same globe point.
     EXPECT_EQ(list.Get(0)->positionPoint, w.store.geoTracksList[0].startPoint);
     EXPECT_NE(list.Get(0)->markPoint, list.Get(0)->positionPoint);
+}
+
+TEST(GeoStructureBuild, TheGamesBuildReadsItsTablesAndLetsTheTrackAndBaseShapesGo)
+{
+    MiniWorld reference;
+    GlobeArchive archive;
+    const std::string folder = "Strategic/Configs/Geosphere/";
+    archive.Write(folder + "Country.txt",
+                  mdstest::WriteText([&](CMDSStream* s) { reference.store.countries.LoadSave(14, s, "", 1); }));
+    archive.Write(folder + "Territory.txt",
+                  mdstest::WriteText([&](CMDSStream* s) { reference.store.geoAreasList.LoadSave(14, s, "", 1); }));
+    archive.Write(folder + "TerNeighbor.txt",
+                  mdstest::WriteText([&](CMDSStream* s) { reference.store.terNeighbors.LoadSave(14, s, "", 1); }));
+    archive.Write(folder + "Areas.txt", AREAS);
+    archive.Write(folder + "Tracks.txt", TRACKS);
+    archive.Write(folder + "Bases.txt", Bases());
+
+    EXPECT_EQ(GeoGameStructItems::LoadGlobeShape((folder + "Nothing.txt").c_str()), nullptr);
+    std::unique_ptr<Shape2D> areas = GeoGameStructItems::LoadGlobeShape((folder + "Areas.txt").c_str());
+    std::unique_ptr<Shape2D> tracks = GeoGameStructItems::LoadGlobeShape((folder + "Tracks.txt").c_str());
+    std::unique_ptr<Shape2D> bases = GeoGameStructItems::LoadGlobeShape((folder + "Bases.txt").c_str());
+    ASSERT_TRUE(areas && tracks && bases);
+    // Mapped to longitude and latitude: x - 180, y - 90 on this sheet.
+    EXPECT_FLOAT_EQ(tracks->GetObjects()[0].polygons[0].vertices[0], 22.0f - 180.0f);
+
+    MiniBases game;
+    game.store.geoAreasList.clear();
+    game.store.countries.records.clear();
+    game.store.BuildGlobeStructures(folder.c_str(), areas.get(), tracks, bases);
+    EXPECT_EQ(tracks, nullptr);
+    EXPECT_EQ(bases, nullptr);
+    ASSERT_NE(areas, nullptr);   // kept for picking
+    EXPECT_EQ(game.store.AreaAtPoint(*areas, 20 - 180, 20 - 90), 0);
+
+    // The same world as the one built from tables in memory.
+    const GeoGameStructItems& a = reference.store;
+    const GeoGameStructItems& b = game.store;
+    EXPECT_EQ(b.countries.size(), 3);
+    ASSERT_EQ(b.geoAreasList.size(), a.geoAreasList.size());
+    for (size_t i = 0; i < a.geoAreasList.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(b.geoAreasList[i].countryIndex, a.geoAreasList[i].countryIndex);
+        EXPECT_EQ(b.geoAreasList[i].baseIndex, a.geoAreasList[i].baseIndex);
+    }
+    EXPECT_EQ(b.geoTracksList.size(), a.geoTracksList.size());
+    EXPECT_EQ(b.geoPointsList.size(), a.geoPointsList.size());
+    EXPECT_EQ(b.geoAreaSegmentsList.size(), a.geoAreaSegmentsList.size());
+    ASSERT_EQ(b.terNeighbors.size(), 2);
+    EXPECT_EQ(b.terNeighbors.records[0].ter2_index, a.terNeighbors.records[0].ter2_index);
+    ASSERT_EQ(b.basesList.Count(), a.basesList.Count());
+    for (int i = 0; i < a.basesList.Count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(b.basesList.Get(i)->areaIndex, a.basesList.Get(i)->areaIndex);
+        EXPECT_EQ(b.basesList.Get(i)->IsActive(), a.basesList.Get(i)->IsActive());
+    }
+
+    // Without shapes the tables are read and nothing is built.
+    MiniBases bare;
+    bare.store.geoAreasList.clear();
+    std::unique_ptr<Shape2D> noTracks, noBases;
+    bare.store.BuildGlobeStructures(folder.c_str(), nullptr, noTracks, noBases);
+    EXPECT_EQ(bare.store.geoAreasList.size(), a.geoAreasList.size());
+    EXPECT_TRUE(bare.store.geoTracksList.empty());
 }
