@@ -155,7 +155,7 @@ public:
     bool IsLoadIntoPending() const { return loadInto; }
     float GetWeight();
     void SetItemModelState(int state, bool force);
-    // The first item's animated model follows its subject; nothing when it shows no model.
+    // The first item's animated model follows its subject; nothing when it has none.
     void UpdateItemModel();
     // Shows the first item's model under the parent (at the hand helper of the item's record in a
     // hand slot) for the sub-race (its kind and its SubRace row; -1: none), or, with the slot

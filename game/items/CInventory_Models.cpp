@@ -56,7 +56,7 @@ void CEquipSlot::AttachModel(SceneNode* parent, CSceneObject* inScene, int subRa
 void CEquipSlot::UpdateItemModel()
 {
     CItem* item = entries.empty() ? nullptr : entries.front().item.get();
-    if (item && item->modelNode && item->animSubject)
+    if (item && item->animSubject)
         item->animSubject->UpdateModel();
 }
 
