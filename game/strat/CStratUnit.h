@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class BasicModelBase;
 class CArmourSrRecord;
 class CCharacter;
 class CHeadRecord;
@@ -147,6 +148,10 @@ public:
     // The world position of the right palm: the body's "parent_palm_right" helper, else the
     // subject's position. False (out unchanged) without a scene or either of them.
     bool GetRightPalmPosition(Vector3& out) const;
+    // Shows a particle system (a definition, not owned) on the body; null removes it. A dead
+    // unit's particle stops emitting and is let go: it fades out in the scene.
+    void ShowParticle(CSceneObject* inScene, BasicModelBase* particleSystem);
+    void CounterRotateParticle();   // Cloud units: the particle keeps the world orientation
     void SetLinkedView(IUnitLinkedView* view);   // not owned; null: none
     // The linked view shows the item (a drone's: the item, else its body).
     void ShowLinkedItem(CItem* item) override;

@@ -116,6 +116,7 @@ void CStratUnit::Update(int time, bool force, bool animating, bool ignoreView)
             return;
         poseCurrent = true;
         UpdateNodeFromSubjectAt(true, time);
+        CounterRotateParticle();
         return;
     }
 
@@ -138,6 +139,7 @@ void CStratUnit::Update(int time, bool force, bool animating, bool ignoreView)
         withAnimTime = poseCurrent = true;
     }
     UpdateNodeFromSubjectAt(withAnimTime, time);
+    CounterRotateParticle();
     UpdateSpeechPosition();
     lastAnimTime = time;
 }

@@ -12,7 +12,10 @@
 #include "game/items/ItemServices.h"
 #include "game/strat/CCharacter.h"
 #include "libvorrel/scene/game/CSceneObject.h"
+#include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/particles/ParticleInterface.h"
+#include "libvorrel/scene/particles/SceneParticleNode.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,6 +28,7 @@ constexpr const char* QUESTION_MARK_MODEL = "Tactical/Models/Marks/question.txt"
 constexpr const char* WARNING_MARK_MODEL = "Tactical/Models/Marks/warning.txt";
 constexpr unsigned SHADOW_NODE_FLAG = 0x40000;
 constexpr float UNIT_BOX_HALF_SIZE = 150.0f;
+constexpr int SUBRACE_CLOUD = 11;
 
 }   // namespace
 
@@ -124,6 +128,8 @@ void CStratUnit::BuildBody(CSceneObject* inScene)
         body.modelKey = key;
         bodyFromItem = false;
         rebuilt = true;
+        if (record->particleHandle)
+            ShowParticle(inScene, record->particleHandle.get());
     }
     if (rebuilt || shownFromItem) {
         const Equipment* armour = record->armourIndex >= 0 ? itemsvc::EquipmentAt(record->armourIndex) : nullptr;
@@ -132,6 +138,8 @@ void CStratUnit::BuildBody(CSceneObject* inScene)
         else
             backpack.RemoveNode(inScene);
     }
+    if (character->health.GetState() == CUnitHealth::STATE_DEAD && particle.node)
+        ShowParticle(inScene, record->particleHandle.get());
 }
 
 void CStratUnit::BuildHead(CSceneObject* inScene)
@@ -194,6 +202,10 @@ void CStratUnit::Show()
 {
     if (!scene)
         return;
+    if (IsBodyHidden()) {
+        UpdateNodeFromSubject(true);
+        CounterRotateParticle();
+    }
     scene->UnhideNodeRecursive(node);
     questionMark.Hide();
     warningMark.Hide();
@@ -319,4 +331,38 @@ void CStratUnit::ShowLinkedItem(CItem* item)
     if (!linkedView)
         return;
     linkedView->ShowItem(IsDrone() && !item ? GetDroneBody() : item);
+}
+
+void CStratUnit::ShowParticle(CSceneObject* inScene, BasicModelBase* particleSystem)
+{
+    if (!inScene)
+        return;
+    if (!particleSystem) {
+        particle.RemoveNode(inScene);
+        return;
+    }
+    if (character->health.GetState() == CUnitHealth::STATE_DEAD && particle.node &&
+        particle.node->GetType() == SceneNode::TYPE_PARTICLE) {
+        // The effect dies out where it is; the unit no longer tracks it.
+        if (ParticleInterface* system = static_cast<SceneParticleNode*>(particle.node)->GetSystem())
+            system->StopEmission();
+        particle.ForgetNode();
+        return;
+    }
+    // The node takes an instance of its own from the definition.
+    particle.RemoveNode(inScene);
+    particle.scene = inScene;
+    particle.node = inScene->AddModelNode(body.node, particleSystem, nullptr, nullptr);
+}
+
+void CStratUnit::CounterRotateParticle()
+{
+    if (SubRaceKind() != SUBRACE_CLOUD || !particle.node || !body.node || !scene)
+        return;
+    const Matrix4* world = GetNodeWorldMatrix(body.node);
+    if (!world)
+        return;
+    Matrix4 inverse;
+    world->GetInverse(inverse);
+    scene->SetNodeMatrix(particle.node, &inverse);
 }

@@ -6,6 +6,8 @@
 #include "game/strat/CCharacter.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/particles/ParticleInterface.h"
+#include "libvorrel/scene/particles/SceneParticleNode.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "game/items/ItemServices.h"
 #include "libvorrel/core/math/Matrix4.h"
@@ -523,4 +525,67 @@ TEST_F(SoldierModels, TheLinkedViewIsAttachedAndShowsTheItemOrTheDroneBody)
     unit->SetLinkedView(nullptr);
     unit->UpdateHeadAnimation(700, true);
     EXPECT_EQ(view.refreshed.size(), 2u);
+}
+
+TEST_F(SoldierModels, ACloudsParticleKeepsTheWorldOrientationAndDiesOutWithTheUnit)
+{
+    world->archive.Write("fire.prt", FixtureText("fire.prt"));
+    BasicModelBase* fire = world->particles.LoadParticle("fire.prt", false, false);
+    ASSERT_NE(fire, nullptr);
+    CSubRaceRecord& cloud = AddSubRace(11, 11, 1, "Human");
+    cloud.baseArmourIndex = Heavy();
+    CArmourSrRecord look = db().armourSrTable.Records()[0];
+    look.subraceIndex = SubRaceRow(11);
+    look.particle = "fire.prt";
+    look.particleHandle = SharedResource(fire, [](BasicModelBase*) {});   // the test releases it
+    db().armourSrTable.Records().push_back(look);
+
+    ScopedAnimation animation;
+    CStratUnit unit(RACE_HUMAN, 11, 0);
+    unit.SetupAppearance();
+    unit.EquipDefault(false);
+    auto subject = std::make_unique<FakeSubject>(EAnimSubjectKind::NonHumanoid, "", nullptr);
+    Matrix4 turned;
+    turned.MakeRotationDeg(90.0f, Vector3(0.0f, 0.0f, 1.0f));
+    turned.SetTranslation(10.0f, 0.0f, 0.0f);
+    subject->root = turned;
+    unit.SetAnimSubject(std::move(subject));
+    unit.AttachToScene(nullptr, scene.get(), 0);
+    ASSERT_NE(unit.particle.node, nullptr);
+    ASSERT_EQ(unit.particle.node->GetType(), SceneNode::TYPE_PARTICLE);
+    EXPECT_EQ(unit.particle.node->GetParent(), unit.body.node);
+    auto* system = static_cast<SceneParticleNode*>(unit.particle.node)->GetSystem();
+    ASSERT_NE(system, nullptr);
+    EXPECT_NE(static_cast<BasicModelBase*>(system), fire);   // an instance of its own
+
+    // The body turns with the root; the particle's local matrix undoes the body's world matrix.
+    unit.Update(100, true, false, true);
+    const Matrix4* bodyWorld = GetNodeWorldMatrix(unit.body.node);
+    ASSERT_NE(bodyWorld, nullptr);
+    ASSERT_TRUE(bodyWorld->Equals(turned, 1e-4f));
+    Matrix4 inverse;
+    turned.GetInverse(inverse);
+    EXPECT_TRUE(LocalMatrixIs(unit.particle.node, inverse));
+
+    // Dead: the particle stops emitting and the unit lets it go; it stays in the scene.
+    SceneNode* particleNode = unit.particle.node;
+    EXPECT_TRUE(system->IsEmitting());
+    unit.GetCharacter()->health.Kill();
+    unit.BuildBody(scene.get());
+    EXPECT_EQ(unit.particle.node, nullptr);
+    EXPECT_FALSE(system->IsEmitting());
+    EXPECT_EQ(particleNode->GetParent(), unit.body.node);
+
+    // No particle removes the node.
+    CStratUnit other(RACE_HUMAN, 11, 0);
+    other.SetupAppearance();
+    other.EquipDefault(false);
+    other.AttachToScene(nullptr, scene.get(), 0);
+    ASSERT_NE(other.particle.node, nullptr);
+    other.ShowParticle(scene.get(), nullptr);
+    EXPECT_EQ(other.particle.node, nullptr);
+
+    unit.RemoveFromScene();
+    other.RemoveFromScene();
+    world->particles.ReleaseParticle(fire);
 }
