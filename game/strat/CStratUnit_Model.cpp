@@ -16,6 +16,7 @@
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/particles/ParticleInterface.h"
 #include "libvorrel/scene/particles/SceneParticleNode.h"
+#include "libvorrel/scene/uscene/UScene.h"
 
 #include <cstdio>
 #include <cstring>
@@ -70,13 +71,18 @@ void CStratUnit::AttachToScene(SceneNode* parent, CSceneObject* newScene, int)
     if (linkedView)
         linkedView->AttachToOwnScene();
 
+    // The marks are lit from the viewer so that they read alike from every side.
     if (!questionMark.node) {
         questionMark.AddChildNode(node, olk::CAString(QUESTION_MARK_MODEL), "mark_question", newScene);
         questionMark.Hide();
+        if (questionMark.node && newScene->GetScene())
+            newScene->GetScene()->ApplyViewerLight(questionMark.node);
     }
     if (!warningMark.node) {
         warningMark.AddChildNode(node, olk::CAString(WARNING_MARK_MODEL), "mark_warning", newScene);
         warningMark.Hide();
+        if (warningMark.node && newScene->GetScene())
+            newScene->GetScene()->ApplyViewerLight(warningMark.node);
     }
     if (!shadow.node) {
         shadow.AddChildNode(body.node, olk::CAString(SHADOW_MODEL), "blob_shadow", newScene);
