@@ -265,6 +265,8 @@ TEST_F(SlotModels, ItemModelsBindToTheUnitsAnimatedModelOrToTheirOwn)
     human.DeleteAllItems();
     human.AttachModels(body, scene.get(), SUB_RACE_KIND, SUB_RACE_ROW, unitModel);   // the nodes go
     EXPECT_EQ(NodeOf(human, SLOT_LEFT_HAND), nullptr);
-    world->skeletons.ReleaseSkeleton(unitModel);
-    world->skeletons.ReleaseSkeleton(rifleModel);
+    // Made skeletons are not listed in the manager: they go once no node of the scene holds them.
+    scene.reset();
+    delete unitModel;
+    delete rifleModel;
 }
