@@ -65,6 +65,8 @@ public:
     ~InventoryItem() = default;
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+    // A new empty item in place of the held one, for a save to be read into.
+    void ResetItem() { item = std::make_unique<CItem>(); }
 
     int posX = 0;
     int posY = 0;
@@ -153,12 +155,15 @@ public:
     bool IsLoadIntoPending() const { return loadInto; }
     float GetWeight();
     void SetItemModelState(int state, bool force);
+    // The first item's animated model follows its subject; nothing when it has none.
+    void UpdateItemModel();
     // Shows the first item's model under the parent (at the hand helper of the item's record in a
     // hand slot) for the sub-race (its kind and its SubRace row; -1: none), or, with the slot
     // empty, the default model (none: the node goes). Drone bodies are never shown; an item is
-    // not shown without a scene or a sub-race row.
+    // not shown without a scene or a sub-race row. The item's nodes bind to the animated model (not
+    // owned), or to the item's own when its record names a skeleton.
     void AttachModel(SceneNode* parent, CSceneObject* inScene, int subRaceId, int subRaceIndex,
-                     const char* defaultModelName);
+                     const char* defaultModelName, BasicSkeleton* animatedModel = nullptr);
     // After a save game: surplus entries of a one-square slot go back to the store (the save is
     // reported: call it inside the returning report scope), then every item gets a fresh id and
     // its squares are marked again.
@@ -245,14 +250,19 @@ public:
     int SetHandsModelState(int state, bool force);   // -1 without a left hand
     // The models the kind shows on a unit: "Human" the hands and the helmet, "Cyborg" the hands and
     // the eyes, "Psionic" the hands, circlet, collar and vambraces; other kinds none.
-    void AttachModels(SceneNode* parent, CSceneObject* inScene, int subRaceId, int subRaceIndex);
-    void AttachHandModels(SceneNode* parent, CSceneObject* inScene, int subRaceId, int subRaceIndex);
+    void AttachModels(SceneNode* parent, CSceneObject* inScene, int subRaceId, int subRaceIndex,
+                      BasicSkeleton* animatedModel = nullptr);
+    void AttachHandModels(SceneNode* parent, CSceneObject* inScene, int subRaceId, int subRaceIndex,
+                          BasicSkeleton* animatedModel = nullptr);
     void AttachSlotModel(int kind, SceneNode* parent, CSceneObject* inScene, int subRaceId, int subRaceIndex,
-                         const char* defaultModelName);   // nothing without the slot
+                         const char* defaultModelName,
+                         BasicSkeleton* animatedModel = nullptr);   // nothing without the slot
     void AttachUpperLimbsModel(SceneNode* parent, CSceneObject* inScene, int subRaceId, int subRaceIndex,
-                               const char* defaultModelName);
+                               const char* defaultModelName, BasicSkeleton* animatedModel = nullptr);
     void AttachLowerLimbsModel(SceneNode* parent, CSceneObject* inScene, int subRaceId, int subRaceIndex,
-                               const char* defaultModelName);
+                               const char* defaultModelName, BasicSkeleton* animatedModel = nullptr);
+    // The animated models of the first items of the right and the left hand follow their subjects.
+    void UpdateHandModels();
     void ForgetNode() override;   // and every slot's
     float GetWeight();
 

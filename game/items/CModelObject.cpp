@@ -16,8 +16,29 @@ void CModelObject::ForgetNode()
     modelKey = 0;
 }
 
+void CModelObject::UpdateAnimation(int time, bool force)
+{
+    if (!animSubject)
+        return;
+    if (time != lastAnimTime || lastAnimTime == 0 || force) {
+        animSubject->AdvanceTo(time, force);
+        lastAnimTime = time;
+    }
+}
+
+void CModelObject::ResetAnimation()
+{
+    if (animSubject)
+        animSubject->RequestReset();
+}
+
+void CModelObject::ReleaseAnimation()
+{
+    animSubject.reset();
+}
+
 void CModelObject::AddNode(SceneNode* parent, const olk::CAString& modelFile, const char* nodeName,
-                           const char* attachPoint, CSceneObject* inScene)
+                           const char* attachPoint, CSceneObject* inScene, BasicSkeleton* animatedModel)
 {
     if (!inScene)
         return;
@@ -41,16 +62,18 @@ void CModelObject::AddNode(SceneNode* parent, const olk::CAString& modelFile, co
     }
     inScene->SetNodeBSPObject(node, true);
     inScene->SetNodeOpaque(node, true, true);
+    if (animatedModel)
+        inScene->SetNodeModel(node, nullptr, animatedModel);
 }
 
 void CModelObject::AddChildNode(SceneNode* parent, const olk::CAString& modelFile, const char* nodeName,
-                                CSceneObject* inScene)
+                                CSceneObject* inScene, BasicSkeleton* animatedModel)
 {
-    AddNode(parent, modelFile, nodeName, nullptr, inScene);
+    AddNode(parent, modelFile, nodeName, nullptr, inScene, animatedModel);
 }
 
 bool CModelObject::ShowItem(CItem* item, CSceneObject* inScene, SceneNode* parent, const char* attachName,
-                            int flags, int subRace, int variant)
+                            int flags, int subRace, int variant, BasicSkeleton* animatedModel)
 {
     if (!inScene)
         return false;
@@ -64,7 +87,8 @@ bool CModelObject::ShowItem(CItem* item, CSceneObject* inScene, SceneNode* paren
         return false;
     RemoveNode(inScene);
     scene = inScene;
-    node = item->CreateModel(inScene, parent, attachName ? attachName : "", false, subRace, variant, false, flags);
+    node = item->CreateModel(inScene, parent, attachName ? attachName : "", false, subRace, variant, false, flags,
+                             animatedModel);
     modelKey = item->tagId;
     return true;
 }

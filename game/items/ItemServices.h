@@ -12,6 +12,7 @@
 
 namespace olk { class CAString; class CLocString; }
 class BasicModelBase;
+class BasicSkeleton;
 class CItem;
 class Equipment;
 class NewSoundEngine;
@@ -30,6 +31,10 @@ public:
     virtual ~IItemAnimSubject() = default;
     virtual void SetState(int state, bool force) = 0;
     virtual void SetPlanner(IItemAnimPlanner* planner) = 0;   // not owned
+    // The animated model the item's nodes bind to (not owned); null when it has none.
+    virtual BasicSkeleton* GetAnimatedModel() { return nullptr; }
+    // Brings the animated model up to the subject's current pose.
+    virtual void UpdateModel() {}
 };
 
 class IItemServices

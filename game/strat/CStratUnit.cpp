@@ -46,6 +46,8 @@ CStratUnit::CStratUnit(int race, int subRace, int originSide)
 CStratUnit::~CStratUnit()
 {
     ReleaseEmitters();
+    ReleaseAnimation();
+    ReleaseHeadSubject();
 }
 
 // ---- identity --------------------------------------------------------------------------------
@@ -483,6 +485,77 @@ bool CStratUnit::CanDualWield() const
            CanFireTogether(GetLeftHandItem(), GetRightHandItem());
 }
 
+namespace {
+
+constexpr int EFFECT_EQUIPMENT_BONUS = 12;
+
+// What an improving item raises, by its mode's attribute kind: an attribute or a skill and its
+// index; kind 0 none.
+struct SBonusTarget
+{
+    int kind;   // 0 none, 1 attribute, 2 skill
+    int index;
+};
+
+SBonusTarget BonusTargetOf(int attributeKind)
+{
+    switch (attributeKind) {
+    case 1: return {2, 6};
+    case 2:
+    case 11: return {2, 0};
+    case 3: return {2, 8};
+    case 4: return {1, 2};
+    case 5: return {1, 0};
+    case 6: return {2, 2};
+    case 7: return {2, 1};
+    case 8: return {2, 3};
+    case 10: return {1, 1};
+    case 12: return {2, 10};
+    case 13: return {1, 4};
+    case 14: return {1, 3};
+    case 15: return {2, 11};
+    default: return {0, 0};
+    }
+}
+
+void AddItemBonuses(const CItem& item, CCharacter& character, int depth)
+{
+    // Attachments nest only a few levels in any real item; the bound keeps a crafted save from
+    // recursing without end.
+    if (depth > 16)
+        return;
+    if (const CItemModeEntry* mode = item.GetModes().GetCurrentMode()) {
+        const CItemWeapon* weapon = mode->GetWeapon();
+        if (weapon && weapon->GetEffect(false) == EFFECT_EQUIPMENT_BONUS) {
+            const SBonusTarget target = BonusTargetOf(weapon->GetAttributeKind());
+            const int value = int(weapon->GetStrength(false));
+            if (target.kind == 1)
+                character.AddAttributeBonus(target.index, value);
+            else if (target.kind == 2)
+                character.AddSkillBonus(target.index, value);
+        }
+    }
+    if (!item.IsReceptacle())
+        return;
+    for (const std::unique_ptr<CItem>& held : item.GetAttachments().items)
+        if (held)
+            AddItemBonuses(*held, character, depth + 1);
+}
+
+}   // namespace
+
+void CStratUnit::RecomputeEquipmentBonuses()
+{
+    character->ClearAttributeBonuses();
+    character->ClearSkillBonuses();
+    if (inventory)
+        for (const CEquipSlot& slot : inventory->slots)
+            for (const InventoryItem& entry : slot.entries)
+                if (entry.item)
+                    AddItemBonuses(*entry.item, *character, 0);
+    character->RecomputeSkills();
+}
+
 float CStratUnit::GetInventoryWeight() const
 {
     return inventory ? inventory->GetWeight() : 0.0f;
@@ -597,6 +670,9 @@ void CStratUnit::PrepareLoad()
     inventory = std::make_unique<CInventory>();
     character = std::make_unique<CCharacter>();
     ReleaseSoundCaches();
+    ReleaseAnimation();
+    mimicHead.ReleaseAnimation();
+    ReleaseHeadSubject();
 }
 
 void CStratUnit::AfterLoad(int mask)

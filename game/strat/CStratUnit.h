@@ -10,13 +10,16 @@
 // and is destroyed only when there is none. The barracks owns the units; the store is reached
 // through the item services. Main thread.
 
+#include "game/items/CItemModifier.h"
 #include "game/items/CModelObject.h"
+#include "game/strat/CMimicHead.h"
 #include "olk/CAString.h"
 #include "olk/CLocString.h"
 
 #include <memory>
 #include <vector>
 
+class BasicModelBase;
 class CArmourSrRecord;
 class CCharacter;
 class CHeadRecord;
@@ -24,8 +27,21 @@ class CInventory;
 class CItem;
 class CMDSStream;
 class CSubRaceRecord;
+class Matrix4;
+class Vector3;
 
-class CStratUnit : public CModelObject
+// A second view of a soldier in a scene of its own (an equipment screen's portrait of him); the
+// soldier keeps it attached and tells it which item to show. Not owned by the soldier.
+class IUnitLinkedView
+{
+public:
+    virtual ~IUnitLinkedView() = default;
+    virtual void AttachToOwnScene() = 0;
+    virtual void ShowItem(CItem* item) = 0;   // not owned; null shows none
+    virtual void RefreshAnimTime(int time) = 0;
+};
+
+class CStratUnit : public CModelObject, public ILinkedItemView
 {
 public:
     CStratUnit();   // race 1, sub-race kind 1, side 0: the unit-list reader's soldier
@@ -83,6 +99,10 @@ public:
     CItem* GetLeftHandItem() const;
     CItem* GetRightHandItem() const;
     bool CanDualWield() const;
+    // The character's bonus lists anew from the worn and held items (and what they hold): an item
+    // whose current mode's effect is 12 raises one attribute or skill, by the kind of its mode, by
+    // its improved strength. Then the skills are recomputed.
+    void RecomputeEquipmentBonuses();
     float GetInventoryWeight() const;   // 0 without an inventory
     float GetCarryCapacity() const;
     static int GetLoadCategory(float weight, float capacity);   // 0..3, 5
@@ -119,6 +139,46 @@ public:
     void SetShadowEnabled(bool on);
     bool IsBodyHidden() const;
     bool AreBodyAndMarksHidden() const;
+    void SetQuestionMarkMatrix(const Matrix4& matrix) { questionMark.SetMatrix(matrix); }
+    void SetWarningMarkMatrix(const Matrix4& matrix) { warningMark.SetMatrix(matrix); }
+    bool IsInView() const;   // the unit node is in the view of the scene's camera
+    // Shows the drone's gun, its sensor and up to three armour attachments of the body under the
+    // parent (the body node); nothing for other units or a body without a gun.
+    void BuildDroneParts(SceneNode* parent, CSceneObject* inScene, BasicSkeleton* animatedModel);
+    // The world position of the right palm: the body's "parent_palm_right" helper, else the
+    // subject's position. False (out unchanged) without a scene or either of them.
+    bool GetRightPalmPosition(Vector3& out) const;
+    // Shows a particle system (a definition, not owned) on the body; null removes it. A dead
+    // unit's particle stops emitting and is let go: it fades out in the scene.
+    void ShowParticle(CSceneObject* inScene, BasicModelBase* particleSystem);
+    void CounterRotateParticle();   // Cloud units: the particle keeps the world orientation
+    void SetLinkedView(IUnitLinkedView* view);   // not owned; null: none
+    // The linked view shows the item (a drone's: the item, else its body).
+    void ShowLinkedItem(CItem* item) override;
+
+    // --- animation (CStratUnit_Anim.cpp) ---------------------------------------------------------
+    // Nothing happens without the animation layer (GetUnitAnimation) or a skeleton of the sub-race.
+    void CreateAnimSubject();   // with CreatePlanners
+    void CreatePlanners();
+    void CreateHeadSubject();
+    void ApplyPrimaryPlanner();
+    void ApplyDisplayPlanner();
+    void ApplyAnimPlanner(bool silent);   // the extra planner
+    IAnimPlanner* GetAnimPlanner() const { return displayPlanner.get(); }
+    void SetPlannerTarget(float x, float y, float z);
+    void SetAnimSubject(std::unique_ptr<IAnimSubject> subject);
+    void SetExtraPlanner(std::unique_ptr<IAnimPlanner> planner) { extraPlanner = std::move(planner); }
+    void FindPoseBones();
+    void SetModelMode(int mode);   // 0 the plain head, 1 the animated face
+    // Advances the subject to the time (ms) and poses the nodes when the pose changed and the unit
+    // can be seen (or ignoreView); animating tells that the pose changes anyway.
+    virtual void Update(int time, bool force, bool animating, bool ignoreView);
+    void ResetAnimation() override;
+    void ReleaseAnimation() override;   // the subject and the primary and display planners
+    // The unit node takes the subject's root matrix; withAnimTime re-poses the models too.
+    void UpdateNodeFromSubject(bool withAnimTime);
+    void UpdateHandModels();
+    void UpdateHeadAnimation(int time, bool force);
 
     // --- sound (CStratUnit_Sound.cpp) -------------------------------------------------------------
     // Speaks a sample of a situation (a Situation row) in the unit's voice, listener-relative; -1
@@ -163,7 +223,7 @@ public:
     bool useWornArmour = true;
     CModelObject body;
     CModelObject head;
-    CModelObject mimicHead;
+    CMimicHead mimicHead{this};
     CModelObject backpack;
     CModelObject particle;
     CModelObject shadow;
@@ -194,6 +254,12 @@ public:
     std::vector<int> speechSounds;
     std::vector<int> enemySounds;
     int speechPositionMode = 1;   // 1 speech sounds at the unit, 2 relative to the listener
+    std::unique_ptr<IAnimPlanner> primaryPlanner;
+    std::unique_ptr<IAnimPlanner> displayPlanner;
+    std::unique_ptr<IAnimPlanner> extraPlanner;
+    std::unique_ptr<IAnimSubject> headSubject;
+    std::unique_ptr<IAnimPlanner> headPlanner;
+    IUnitLinkedView* linkedView = nullptr;   // not owned
 
 private:
     const CSubRaceRecord* SubRace() const;
@@ -211,4 +277,7 @@ private:
     // Plays sound on the speech emitter, or its duplicate from cache (slot) while it plays.
     int Speak(int sound, std::vector<int>& cache, int slots, int slot, int positionMode);
     void PlayMaterialSound(int material, int sample, int soundType);
+    void UpdateNodeFromSubjectAt(bool withAnimTime, int time);
+    BasicSkeleton* AnimatedModel() const;
+    void ReleaseHeadSubject();
 };

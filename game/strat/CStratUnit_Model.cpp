@@ -12,9 +12,15 @@
 #include "game/items/ItemServices.h"
 #include "game/strat/CCharacter.h"
 #include "libvorrel/scene/game/CSceneObject.h"
+#include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/particles/ParticleInterface.h"
+#include "libvorrel/scene/particles/SceneParticleNode.h"
+#include "libvorrel/scene/uscene/UScene.h"
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -23,6 +29,7 @@ constexpr const char* QUESTION_MARK_MODEL = "Tactical/Models/Marks/question.txt"
 constexpr const char* WARNING_MARK_MODEL = "Tactical/Models/Marks/warning.txt";
 constexpr unsigned SHADOW_NODE_FLAG = 0x40000;
 constexpr float UNIT_BOX_HALF_SIZE = 150.0f;
+constexpr int SUBRACE_CLOUD = 11;
 
 }   // namespace
 
@@ -31,6 +38,7 @@ void CStratUnit::AttachToScene(SceneNode* parent, CSceneObject* newScene, int)
     if (!newScene || !inventory)
         return;
     scene = newScene;
+    BasicSkeleton* animatedModel = AnimatedModel();
     char unitName[32];
     std::snprintf(unitName, sizeof(unitName), "Unit_%d", id);
     AddNode(parent, olk::CAString(), unitName, parentAttachPoint.c_str(), newScene);
@@ -46,24 +54,35 @@ void CStratUnit::AttachToScene(SceneNode* parent, CSceneObject* newScene, int)
         if (character->HasArms()) {
             const olk::CAString armModel =
                 armIndex >= 0 && armIndex < int(arms.size()) ? arms[size_t(armIndex)].inGame : olk::CAString();
-            inventory->AttachUpperLimbsModel(body.node, newScene, kind, subRaceIndex, armModel.c_str());
+            inventory->AttachUpperLimbsModel(body.node, newScene, kind, subRaceIndex, armModel.c_str(),
+                                             animatedModel);
         }
         if (character->HasLegs()) {
             const olk::CAString legModel =
                 legIndex >= 0 && legIndex < int(legs.size()) ? legs[size_t(legIndex)].inGame : olk::CAString();
-            inventory->AttachLowerLimbsModel(body.node, newScene, kind, subRaceIndex, legModel.c_str());
+            inventory->AttachLowerLimbsModel(body.node, newScene, kind, subRaceIndex, legModel.c_str(),
+                                             animatedModel);
         }
     }
-    if (!IsDrone())
-        inventory->AttachModels(body.node, newScene, kind, subRaceIndex);
+    if (IsDrone())
+        BuildDroneParts(body.node, newScene, animatedModel);
+    else
+        inventory->AttachModels(body.node, newScene, kind, subRaceIndex, animatedModel);
+    if (linkedView)
+        linkedView->AttachToOwnScene();
 
+    // The marks are lit from the viewer so that they read alike from every side.
     if (!questionMark.node) {
         questionMark.AddChildNode(node, olk::CAString(QUESTION_MARK_MODEL), "mark_question", newScene);
         questionMark.Hide();
+        if (questionMark.node && newScene->GetScene())
+            newScene->GetScene()->ApplyViewerLight(questionMark.node);
     }
     if (!warningMark.node) {
         warningMark.AddChildNode(node, olk::CAString(WARNING_MARK_MODEL), "mark_warning", newScene);
         warningMark.Hide();
+        if (warningMark.node && newScene->GetScene())
+            newScene->GetScene()->ApplyViewerLight(warningMark.node);
     }
     if (!shadow.node) {
         shadow.AddChildNode(body.node, olk::CAString(SHADOW_MODEL), "blob_shadow", newScene);
@@ -87,9 +106,10 @@ void CStratUnit::BuildBody(CSceneObject* inScene)
         worn = nullptr;
     }
     const CArmourSrRecord* record = ArmourModelRecord(modelIndex);
+    BasicSkeleton* animatedModel = AnimatedModel();
     if (!record) {
         body.RemoveNode(inScene);
-        body.AddChildNode(node, olk::CAString(), "Body", inScene);
+        body.AddChildNode(node, olk::CAString(), "Body", inScene, animatedModel);
         body.modelKey = 0;
         DetachParts();
         return;
@@ -97,7 +117,8 @@ void CStratUnit::BuildBody(CSceneObject* inScene)
     separateHead = record->head != 0;
     bool shownFromItem = false;
     if (worn && !IsDrone() && worn->HasAttachedItems()) {
-        shownFromItem = body.ShowItem(worn, inScene, node, nullptr, 2, SubRaceIndex(), GetArmourVariant(worn));
+        shownFromItem =
+            body.ShowItem(worn, inScene, node, nullptr, 2, SubRaceIndex(), GetArmourVariant(worn), animatedModel);
         bodyFromItem = true;
         if (shownFromItem)
             DetachParts();
@@ -109,18 +130,22 @@ void CStratUnit::BuildBody(CSceneObject* inScene)
             body.RemoveNode(inScene);
             DetachParts();
         }
-        body.AddChildNode(node, record->inGame, "Body", inScene);
+        body.AddChildNode(node, record->inGame, "Body", inScene, animatedModel);
         body.modelKey = key;
         bodyFromItem = false;
         rebuilt = true;
+        if (record->particleHandle)
+            ShowParticle(inScene, record->particleHandle.get());
     }
     if (rebuilt || shownFromItem) {
         const Equipment* armour = record->armourIndex >= 0 ? itemsvc::EquipmentAt(record->armourIndex) : nullptr;
         if (armour && armour->armour && armour->armour->backpack && !record->backpack.IsEmpty())
-            backpack.AddChildNode(body.node, record->backpack, "Backpack", inScene);
+            backpack.AddChildNode(body.node, record->backpack, "Backpack", inScene, animatedModel);
         else
             backpack.RemoveNode(inScene);
     }
+    if (character->health.GetState() == CUnitHealth::STATE_DEAD && particle.node)
+        ShowParticle(inScene, record->particleHandle.get());
 }
 
 void CStratUnit::BuildHead(CSceneObject* inScene)
@@ -130,9 +155,7 @@ void CStratUnit::BuildHead(CSceneObject* inScene)
     if (!separateHead) {
         inScene->DisableNode(modelMode == 1 ? mimicHead.node : head.node);
     } else if (modelMode == 1) {
-        const olk::CAString file = GetMimicHeadFile();
-        if (!file.IsEmpty())
-            mimicHead.AddChildNode(body.node, file, "MimicHead", inScene);
+        mimicHead.AttachToScene(body.node, inScene, 0);
         if (shownModelMode != modelMode)
             inScene->DisableNode(head.node);
         inScene->EnableNode(mimicHead.node);
@@ -141,7 +164,7 @@ void CStratUnit::BuildHead(CSceneObject* inScene)
     } else {
         const olk::CAString file = GetHeadModelFile();
         if (!file.IsEmpty())
-            head.AddChildNode(body.node, file, "Head", inScene);
+            head.AddChildNode(body.node, file, "Head", inScene, AnimatedModel());
         if (shownModelMode != modelMode)
             inScene->DisableNode(mimicHead.node);
         inScene->EnableNode(head.node);
@@ -185,6 +208,10 @@ void CStratUnit::Show()
 {
     if (!scene)
         return;
+    if (IsBodyHidden()) {
+        UpdateNodeFromSubject(true);
+        CounterRotateParticle();
+    }
     scene->UnhideNodeRecursive(node);
     questionMark.Hide();
     warningMark.Hide();
@@ -236,4 +263,112 @@ bool CStratUnit::IsBodyHidden() const
 bool CStratUnit::AreBodyAndMarksHidden() const
 {
     return IsBodyHidden() && scene->IsNodeHidden(questionMark.node) && scene->IsNodeHidden(warningMark.node);
+}
+
+bool CStratUnit::IsInView() const
+{
+    return scene && node && !scene->IsNodeOutOfView(node);
+}
+
+void CStratUnit::BuildDroneParts(SceneNode* parent, CSceneObject* inScene, BasicSkeleton* animatedModel)
+{
+    CItem* droneBody = GetDroneBody();
+    if (!inScene || !droneBody || !droneBody->HasAttachedItems() || !droneBody->HasModes())
+        return;
+    const CItemModeEntry* mode = droneBody->GetModes().GetCurrentMode();
+    CItem* gun = mode && mode->item != droneBody ? mode->item : nullptr;
+    if (!gun)
+        return;
+    const int subRaceIndex = SubRaceIndex();
+    if (gun->HasModes()) {
+        if (gun->IsFirearm())
+            droneGun.ShowItem(gun, inScene, parent, "parent_gun", 2, subRaceIndex, 1, animatedModel);
+        else
+            droneGun.RemoveNode(inScene);
+        const CItemModeEntry* gunMode = gun->GetModes().GetCurrentMode();
+        if (gunMode && gunMode->GetKind() == 8) {
+            // The sensor sits where the body's kind carries it.
+            const char* bodyName = droneBody->definitionName.c_str();
+            const char* point = "parent_sensor_front";
+            if (std::strstr(bodyName, "scout") || std::strstr(bodyName, "Scout"))
+                point = "parent_sensor";
+            else if (std::strstr(bodyName, "fighter") || std::strstr(bodyName, "Fighter"))
+                point = "parent_sensor_mid";
+            droneSensors[0].ShowItem(gun, inScene, parent, point, 2, subRaceIndex, 1, animatedModel);
+        } else {
+            droneSensors[0].RemoveNode(inScene);
+        }
+    }
+    size_t shown = 0;
+    for (const std::unique_ptr<CItem>& attached : droneBody->GetAttachments().items) {
+        if (shown == std::size(droneAttachments))
+            break;
+        if (attached && attached->IsArmour())
+            droneAttachments[shown++].ShowItem(attached.get(), inScene, parent, nullptr, 2, subRaceIndex, 1,
+                                               animatedModel);
+    }
+    for (; shown < std::size(droneAttachments); ++shown) {
+        droneAttachments[shown].RemoveNode(inScene);
+        droneAttachments[shown].modelKey = 0;
+    }
+}
+
+bool CStratUnit::GetRightPalmPosition(Vector3& out) const
+{
+    if (!scene)
+        return false;
+    if (body.node && scene->GetHelperPosition(body.node, olk::CAString("parent_palm_right"), out))
+        return true;
+    if (!animSubject)
+        return false;
+    out = animSubject->GetPosition();
+    return true;
+}
+
+void CStratUnit::SetLinkedView(IUnitLinkedView* view)
+{
+    linkedView = view;
+    if (linkedView)
+        linkedView->AttachToOwnScene();
+}
+
+void CStratUnit::ShowLinkedItem(CItem* item)
+{
+    if (!linkedView)
+        return;
+    linkedView->ShowItem(IsDrone() && !item ? GetDroneBody() : item);
+}
+
+void CStratUnit::ShowParticle(CSceneObject* inScene, BasicModelBase* particleSystem)
+{
+    if (!inScene)
+        return;
+    if (!particleSystem) {
+        particle.RemoveNode(inScene);
+        return;
+    }
+    if (character->health.GetState() == CUnitHealth::STATE_DEAD && particle.node &&
+        particle.node->GetType() == SceneNode::TYPE_PARTICLE) {
+        // The effect dies out where it is; the unit no longer tracks it.
+        if (ParticleInterface* system = static_cast<SceneParticleNode*>(particle.node)->GetSystem())
+            system->StopEmission();
+        particle.ForgetNode();
+        return;
+    }
+    // The node takes an instance of its own from the definition.
+    particle.RemoveNode(inScene);
+    particle.scene = inScene;
+    particle.node = inScene->AddModelNode(body.node, particleSystem, nullptr, nullptr);
+}
+
+void CStratUnit::CounterRotateParticle()
+{
+    if (SubRaceKind() != SUBRACE_CLOUD || !particle.node || !body.node || !scene)
+        return;
+    const Matrix4* world = GetNodeWorldMatrix(body.node);
+    if (!world)
+        return;
+    Matrix4 inverse;
+    world->GetInverse(inverse);
+    scene->SetNodeMatrix(particle.node, &inverse);
 }

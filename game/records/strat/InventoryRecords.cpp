@@ -28,7 +28,7 @@ int InventoryItem::LoadSave(int flags, CMDSStream* stream, const char* fieldName
     if (!(mask & lsmState))
         return 0;
     if (flags & lsLoad)
-        item = std::make_unique<CItem>();
+        ResetItem();
     RECORD_KEY(Open(flags, stream, "InventoryItem", fieldName));
     RECORD_KEY(Int(flags, stream, "posX", posX));
     RECORD_KEY(Int(flags, stream, "posY", posY));

@@ -3,8 +3,11 @@
 #include "game/items/CInventory.h"
 
 #include "game/items/Equipment.h"
+#include "game/items/ItemServices.h"
 #include "libvorrel/core/MDSRecordContainers.h"
+#include "libvorrel/render/model/SkeletonManager.h"
 #include "libvorrel/scene/game/CSceneObject.h"
+#include "libvorrel/scene/graph/SceneModelNodes.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "tests/game/items/ItemTestSupport.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
@@ -192,4 +195,78 @@ TEST_F(SlotModels, ForgettingKeepsTheNodesInTheSceneAndCopiesHaveNone)
     EXPECT_EQ(NodeOf(human, SLOT_HELMET), nullptr);
     EXPECT_EQ(human.SlotOfKind(SLOT_RIGHT_HAND)->modelKey, 0);
     EXPECT_EQ(body->GetChildren().size(), shown);   // still the scene's
+}
+
+namespace {
+
+// An item animation whose subject poses the given animated model.
+class SkeletonSubject : public IItemAnimSubject
+{
+public:
+    explicit SkeletonSubject(BasicSkeleton* model) : skeleton(model) {}
+    void SetState(int, bool) override {}
+    void SetPlanner(IItemAnimPlanner*) override {}
+    BasicSkeleton* GetAnimatedModel() override { return skeleton; }
+    void UpdateModel() override { ++updates; }
+    BasicSkeleton* skeleton;
+    int updates = 0;
+};
+
+class AnimatedItemServices : public ItemServicesTable
+{
+public:
+    bool CreateItemAnimation(CItem&, std::unique_ptr<IItemAnimSubject>& subject,
+                             std::unique_ptr<IItemAnimPlanner>&) override
+    {
+        ++made;
+        subject = std::make_unique<SkeletonSubject>(skeleton);
+        return true;
+    }
+    BasicSkeleton* skeleton = nullptr;
+    int made = 0;
+};
+
+BasicSkeleton* SkeletonOf(SceneNode* node)
+{
+    return node && node->GetType() == SceneNode::TYPE_MODEL_NODE ? static_cast<SceneModelNode*>(node)->GetSkeleton() : nullptr;
+}
+
+}   // namespace
+
+TEST_F(SlotModels, ItemModelsBindToTheUnitsAnimatedModelOrToTheirOwn)
+{
+    AnimatedItemServices services;   // in place of the table's own while the test runs
+    services.equipment = &table.rows;
+    services.texts = table.services.texts;
+    BasicSkeleton* unitModel = world->skeletons.Create(1);
+    BasicSkeleton* rifleModel = world->skeletons.Create(1);
+    ASSERT_NE(unitModel, nullptr);
+    ASSERT_NE(rifleModel, nullptr);
+    services.skeleton = rifleModel;
+    table.Row("Assault rifle").hasSkeleton = true;
+
+    table.Row("Browning knife").skeleton = "";
+    table.Row("Browning knife").hasSkeleton = false;
+
+    CInventory human = Make("Human");
+    Put(human, "Browning knife", SLOT_RIGHT_HAND);
+    Put(human, "Assault rifle", SLOT_LEFT_HAND);
+    human.AttachModels(body, scene.get(), SUB_RACE_KIND, SUB_RACE_ROW, unitModel);
+    EXPECT_EQ(services.made, 1);   // only the rifle names a skeleton
+    EXPECT_EQ(SkeletonOf(NodeOf(human, SLOT_RIGHT_HAND)), unitModel);
+    EXPECT_EQ(SkeletonOf(NodeOf(human, SLOT_LEFT_HAND)), rifleModel);
+
+    // The hands' models follow their subjects.
+    auto* subject = static_cast<SkeletonSubject*>(human.GetLeftHandItem()->animSubject.get());
+    ASSERT_NE(subject, nullptr);
+    human.UpdateHandModels();
+    EXPECT_EQ(subject->updates, 1);
+
+    human.DeleteAllItems();
+    human.AttachModels(body, scene.get(), SUB_RACE_KIND, SUB_RACE_ROW, unitModel);   // the nodes go
+    EXPECT_EQ(NodeOf(human, SLOT_LEFT_HAND), nullptr);
+    // Made skeletons are not listed in the manager: they go once no node of the scene holds them.
+    scene.reset();
+    delete unitModel;
+    delete rifleModel;
 }

@@ -446,3 +446,74 @@ TEST_F(Soldiers, TheInventoryIsWrittenAsAWholeRecordFile)
     EXPECT_EQ(text.rfind("Inventory RECORD", 0), 0u) << text;
     EXPECT_NE(text.find("Medikit"), std::string::npos);
 }
+
+namespace {
+
+// Makes the first mode of a fixture row an equipment bonus of the given kind and strength.
+void MakeBonusMode(Equipment& row, int attributeKind, float strength)
+{
+    ASSERT_TRUE(row.mode);
+    ASSERT_FALSE(row.mode->entries.empty());
+    Influencer& influencer = *row.mode->entries[0].influencer;
+    influencer.effect = 12;
+    influencer.attributeKind = attributeKind;
+    influencer.strength = strength;
+}
+
+}   // namespace
+
+TEST_F(Soldiers, EquipmentBonusesByTheKindOfTheItemsMode)
+{
+    using Bonus = std::pair<int, int>;
+    using List = std::vector<Bonus>;
+    struct Case { int kind; List attributes; List skills; };
+    const Case cases[] = {
+        {1, {}, {{6, 3}}},  {2, {}, {{0, 3}}},  {11, {}, {{0, 3}}}, {3, {}, {{8, 3}}},
+        {4, {{2, 3}}, {}},  {5, {{0, 3}}, {}},  {6, {}, {{2, 3}}},  {7, {}, {{1, 3}}},
+        {8, {}, {{3, 3}}},  {10, {{1, 3}}, {}}, {12, {}, {{10, 3}}}, {13, {{4, 3}}, {}},
+        {14, {{3, 3}}, {}}, {15, {}, {{11, 3}}}, {9, {}, {}},        {16, {}, {}},
+        {0, {}, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        MakeBonusMode(table.Row("Assault rifle"), c.kind, 3.9f);   // the integer part counts
+        CStratUnit unit(RACE_HUMAN, 1, 0);
+        unit.EquipDefault(false);
+        ASSERT_TRUE(unit.PlaceItem(table.Make("Assault rifle"), SLOT_RIGHT_HAND));
+        unit.GetCharacter()->AddSkillBonus(5, 40);   // stale: cleared first
+        unit.GetCharacter()->AddAttributeBonus(5, 40);
+        unit.RecomputeEquipmentBonuses();
+        EXPECT_EQ(unit.GetCharacter()->attributeBonuses, c.attributes);
+        EXPECT_EQ(unit.GetCharacter()->skillBonuses, c.skills);
+    }
+}
+
+TEST_F(Soldiers, EquipmentBonusesReachIntoAttachedItemsAndRaiseTheValues)
+{
+    // A mode of use ("single"): the scope's own effect alone is no mode.
+    table.Row("Long scope").mode->entries[0].index = 1;
+    MakeBonusMode(table.Row("Long scope"), 5, 2.5f);   // strength, attribute 0
+    CStratUnit unit(RACE_HUMAN, 1, 0);
+    unit.EquipDefault(false);
+    CCharacter& character = *unit.GetCharacter();
+    const int before = character.GetAttribute(0).GetTotal(true);
+
+    std::unique_ptr<CItem> rifle = table.Make("Assault rifle");
+    rifle->attachments.ReplaceAt(1, table.Make("Long scope"));
+    ASSERT_TRUE(unit.PlaceItem(std::move(rifle), SLOT_RIGHT_HAND));
+    unit.RecomputeEquipmentBonuses();
+    EXPECT_EQ(character.attributeBonuses, (std::vector<std::pair<int, int>>{{0, 2}}));
+    EXPECT_EQ(character.GetAttribute(0).GetBonus(), 2);
+    EXPECT_EQ(character.GetAttribute(0).GetTotal(true), before + 2);
+
+    // Taking the rifle off takes the bonus with it.
+    unit.GetInventory()->DeleteItemsInSlot(SLOT_RIGHT_HAND);
+    unit.RecomputeEquipmentBonuses();
+    EXPECT_TRUE(character.attributeBonuses.empty());
+    EXPECT_EQ(character.GetAttribute(0).GetTotal(true), before);
+
+    // Without an inventory the lists are only cleared.
+    unit.SetInventory(nullptr);
+    character.AddSkillBonus(1, 4);
+    unit.RecomputeEquipmentBonuses();
+    EXPECT_TRUE(character.skillBonuses.empty());
+}
