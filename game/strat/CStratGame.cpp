@@ -78,6 +78,7 @@ CStratGame::CStratGame(CGameRoot* root)
 
     strategicAI.Init(this);
     geosphere->BuildTerritoryTables();
+    strategicAI.AttachStore(geosphere->GetStructItems());
     barracks.SetConfigDB(g_GameConfigDB);
     barracks.GetActiveSquad().slotCount = 5;
     if (g_GameConfigDB)

@@ -8,9 +8,12 @@
 #include "game/globe/Player.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CGeoAreas;
+class GeoGameStructItems;
+class StrategicAIGlobe;
 class SubTerritory;
 class CMDSStream;
 class CStratGame;
@@ -27,11 +30,20 @@ public:
     virtual int CapitalOf(int area) const { (void)area; return -1; }   // its country's capital
     virtual void CreateBaseMarks() {}
     virtual void SelectArea(int area) { (void)area; }
+    // A base's defence strength and knowledge (0 for no base) and its globe point (-1 for none).
+    virtual int BaseDefence(int base) const { (void)base; return 0; }
+    virtual int BaseKnowledge(int base) const { (void)base; return 0; }
+    virtual int BaseGeoPoint(int base) const { (void)base; return -1; }
 };
 
 class StrategicAI
 {
 public:
+    StrategicAI();
+    ~StrategicAI();
+    StrategicAI(const StrategicAI&) = delete;
+    StrategicAI& operator=(const StrategicAI&) = delete;
+
     void Init(CStratGame* game) { m_game = game; }
     // Sets up the world of a new game around the main area: owners of the capitals, spread to
     // the other areas, resources, mutant influence.
@@ -50,6 +62,10 @@ public:
     // The globe's areas and what the powers need of the rest of the game; the three powers are
     // attached to them too.
     void AttachGlobe(CGeoAreas* areas, IStrategicAIWorld* world);
+    // The globe's structure store: its areas, with this AI's own bridge to the store, the bases
+    // and the strategic game as the world. Null detaches.
+    void AttachStore(GeoGameStructItems* store);
+    IStrategicAIWorld* GetWorld() const { return m_world; }
 
     // (value / base) ^ exponent against one draw: even odds when value equals base.
     bool Chance(float base, float value, float exponent);
@@ -66,14 +82,27 @@ public:
     int PickArea(int low, int high, int excludedOwner);   // a capital, -1 when none
     int PickCultistArea();                                // -1 when none
     int MaxPmd(bool capitalsOnly) const;
+    // The base of the area's country capital (the area's own when it is a capital), -1 when none;
+    // that base's defence strength and knowledge (0 without it, never negative); the globe point
+    // of the area's own base (-1 without one).
+    int CountryBase(int area) const;
+    int CountryBaseDefence(int area) const;
+    int CountryBaseKnowledge(int area) const;
+    int AreaGeoPoint(int area) const;
     void UpdateMutantInfluence(int area);
     void RecomputeMutantInfluence();
     void GrowMutantThreat();   // one hour's growth
 
     // Record "StrategicAI"; after a load with exactly the state content, AfterLoad(2) runs.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
-    // With the saved-game context (2) the mutant influence is derived again from the areas.
+    // With the saved-game context (2) the globe's neighbour lists are filled again and the mutant
+    // influence is derived again from the areas.
     void AfterLoad(int context);
+
+    // Every draw this AI makes from the strategic generator, as (bound, result) pairs, appended
+    // to the list while one is set.
+    void TraceDraws(std::vector<int>* out) { m_drawTrace = out; }
+    int Draw(int n);   // 0 .. n - 1 from the strategic generator
 
     int32_t mainAreaId = -1;          // the player's starting area
     bool wasTutorialMission = false;
@@ -105,4 +134,6 @@ private:
     CStratGame* m_game = nullptr;     // not owned
     CGeoAreas* m_areas = nullptr;     // the globe's; not owned
     IStrategicAIWorld* m_world = nullptr;   // not owned
+    std::unique_ptr<StrategicAIGlobe> m_storeWorld;   // the bridge AttachStore made
+    std::vector<int>* m_drawTrace = nullptr;          // not owned
 };
