@@ -275,6 +275,7 @@ void StrategicAI::HourlyUpdate()
     if (cultistsOn && !cultists.OwnsCapitalArea() && Draw(2) == 0)
         StartCultists(true);
     GrowMutantThreat();
+    MissionWave();
 }
 
 void StrategicAI::StartCultists(bool force)

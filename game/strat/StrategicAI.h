@@ -12,6 +12,7 @@
 #include <vector>
 
 class CGeoAreas;
+class CMission;
 class GeoGameStructItems;
 class StrategicAIGlobe;
 class SubTerritory;
@@ -34,6 +35,32 @@ public:
     virtual int BaseDefence(int base) const { (void)base; return 0; }
     virtual int BaseKnowledge(int base) const { (void)base; return 0; }
     virtual int BaseGeoPoint(int base) const { (void)base; return -1; }
+    // The longitude of a globe point in degrees; false when there is no such point.
+    virtual bool PointLongitude(int point, float& longitude) const
+    {
+        (void)point, (void)longitude;
+        return false;
+    }
+    virtual void ComputeNetworkDamage(int area) { (void)area; }
+    // The globe scene: a candidate's marker at a globe point, a mission's marker.
+    virtual void PlaceCandidateMarker(int origin, int point) { (void)origin, (void)point; }
+    virtual void ShowMissionMarker(CMission& mission) { (void)mission; }
+    // The strategic game's new-mission notification.
+    virtual void PostNewMission(CMission& mission) { (void)mission; }
+    // The strategic events: the first-of-a-kind rules for a new faction-area mission, an event by
+    // name (-1 when none) and whether it has passed.
+    virtual void OnMissionCreated(CMission& mission) { (void)mission; }
+    virtual int FindEvent(const char* name) const { (void)name; return -1; }
+    virtual bool IsEventPassed(int event) const { (void)event; return false; }
+};
+
+// A mission the AI may make in one wave.
+struct MissionCandidate
+{
+    int32_t origin = 0;
+    float weight = 0.0f;
+    int32_t area = -1;
+    int32_t slot = 0;   // the area mission slot the mission will take
 };
 
 class StrategicAI
@@ -93,6 +120,22 @@ public:
     void RecomputeMutantInfluence();
     void GrowMutantThreat();   // one hour's growth
 
+    // --- missions ---------------------------------------------------------------------------
+    // The hour's wave: every candidate may become a mission, the more likely the longer the last
+    // visible wave lies back.
+    void MissionWave();
+    void CollectCandidates(std::vector<MissionCandidate>& out);
+    // The mission id, or -1 (no base site, or no template for the mission).
+    int CreateAreaMission(int area, int origin, int slot, bool request, bool notify);
+    int CreateReconMission(int area);    // -1 while one runs or the area cannot be scouted
+    int RequestAreaMission(int area);    // the player's request; a mission id or -1
+    void OnAreaExplored(int area);
+    bool FactionWelcome(int area);
+    void MarkFirstMissions(CMission& mission);
+    // Day (1), night (2) or twilight (4) at a longitude at the game clock's second.
+    static int DayTimeAt(float longitude, int32_t seconds);
+    int DayTime(int geoPoint) const;     // 1 without a globe point
+
     // Record "StrategicAI"; after a load with exactly the state content, AfterLoad(2) runs.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
     // With the saved-game context (2) the globe's neighbour lists are filled again and the mutant
@@ -122,6 +165,7 @@ public:
     int32_t lastWargotMissionTimeBookmark = -1;
     int32_t lastStarghostMissionTimeBookmark = -1;
     bool isReckonMission = false;
+    bool candidateMarkers = false;   // not saved: every wave's candidates are shown on the globe
 
 private:
     float CurrentDays() const;
@@ -130,6 +174,17 @@ private:
     void DealResources();
     SubTerritory* Area(int area) const;
     Player* PowerOf(int owner);
+    void MutantCandidate(int area, int mask, std::vector<MissionCandidate>& out);
+    void RaiderCandidate(int area, bool wargots, std::vector<MissionCandidate>& out);
+    void CultistCandidate(int area, int mask, std::vector<MissionCandidate>& out);
+    void AddCandidate(std::vector<MissionCandidate>& out, int origin, float weight, int area, int slot);
+    int MakeMission(int origin, int point, int area, int slot, bool request, bool notify);
+    void SetObjective(CMission& mission, int area, bool story);
+    bool SetEnvironmentAndTemplate(CMission& mission, int area);
+    // A usable template of the environment (of the climate or "Indoor" when checked), drawn
+    // uniformly; false when there is none.
+    bool PickTemplate(CMission& mission, const char* environment, const char* climate, bool checkClimate);
+    void SetPowerBalance(CMission& mission, int area, bool withRace);
 
     CStratGame* m_game = nullptr;     // not owned
     CGeoAreas* m_areas = nullptr;     // the globe's; not owned

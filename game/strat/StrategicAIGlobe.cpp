@@ -86,3 +86,21 @@ int StrategicAIGlobe::BaseGeoPoint(int base) const
     const CBase* found = m_store.basesList.Get(base);
     return found ? found->positionPoint : -1;
 }
+
+void StrategicAIGlobe::AreaExplored(int area)
+{
+    m_ai.OnAreaExplored(area);
+}
+
+bool StrategicAIGlobe::PointLongitude(int point, float& longitude) const
+{
+    if (point < 0 || size_t(point) >= m_store.geoPointsList.size())
+        return false;
+    longitude = m_store.geoPointsList[size_t(point)].longitude;
+    return true;
+}
+
+void StrategicAIGlobe::ComputeNetworkDamage(int area)
+{
+    m_store.ComputeNetworkDamage(area);
+}

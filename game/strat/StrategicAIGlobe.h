@@ -20,6 +20,9 @@ public:
     void SetBaseShown(int base, bool shown) override;
     void AreaNeighbourhoodChanged(int area) override;
     int Random(int n) override;
+    void AreaExplored(int area) override;
+    bool PointLongitude(int point, float& longitude) const override;
+    void ComputeNetworkDamage(int area) override;
 
     void BuildNeighbourLists() override;
     void ComputeDistances(int mainArea) override;

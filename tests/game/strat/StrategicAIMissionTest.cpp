@@ -1,0 +1,435 @@
+// The strategic AI's mission maker on a small world: six areas with base sites and three player
+// areas without, every area a neighbour of every other; a mission template for every environment.
+
+#include "game/strat/StrategicAI.h"
+
+#include "game/globe/SubTerritory.h"
+#include "game/strat/CStratGame.h"
+#include "tests/game/strat/StratTestSupport.h"
+#include "tests/game/strat/UnitTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum Areas { PLAYER_CAPITAL, HUMAN_CAPITAL, MUTANT_SITE, CULTIST_SITE, CYBORG_SITE, PSIONIC_SITE, AREA_COUNT = 9 };
+
+class MissionWorld : public IStrategicAIWorld
+{
+public:
+    int BaseGeoPoint(int base) const override { return base; }
+    bool PointLongitude(int point, float& longitude) const override
+    {
+        if (point < 0 || size_t(point) >= longitudes.size())
+            return false;
+        longitude = longitudes[size_t(point)];
+        return true;
+    }
+    int BaseDefence(int base) const override { return base == 0 ? defence : 0; }
+    void PlaceCandidateMarker(int origin, int point) override { calls.push_back("candidate " + std::to_string(origin) + " " + std::to_string(point)); }
+    void ShowMissionMarker(CMission& mission) override { calls.push_back("marker " + std::to_string(mission.id)); }
+    void PostNewMission(CMission& mission) override { calls.push_back("notify " + std::to_string(mission.id)); }
+    void OnMissionCreated(CMission& mission) override { calls.push_back("created " + std::to_string(mission.id)); }
+    int FindEvent(const char* name) const override
+    {
+        const auto found = events.find(name);
+        return found == events.end() ? -1 : found->second;
+    }
+    bool IsEventPassed(int event) const override { return passed.count(event) > 0; }
+
+    std::vector<float> longitudes = std::vector<float>(6, 0.0f);
+    int defence = 0;
+    std::vector<std::string> calls;
+    std::map<std::string, int> events;
+    std::set<int> passed;
+};
+
+class MissionMaking : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const int owners[AREA_COUNT] = {AREA_PLAYER, AREA_HUMAN,  AREA_MUTANTS, AREA_CULTISTS, AREA_CYBORG,
+                                        AREA_PSIONIC, AREA_PLAYER, AREA_PLAYER, AREA_PLAYER};
+        areas.resize(AREA_COUNT);
+        for (int a = 0; a < AREA_COUNT; ++a) {
+            SubTerritory& area = areas[size_t(a)];
+            area.areaeOwner = owners[a];
+            area.baseIndex = a < 6 ? a : -1;
+            area.climate = "Temperate";
+            area.pmd = a;
+            for (int b = 0; b < AREA_COUNT; ++b)
+                if (b != a)
+                    area.AddNeighbour(b, -1, false);
+        }
+        areas[PLAYER_CAPITAL].capital = true;
+        areas[HUMAN_CAPITAL].capital = true;
+        game = std::make_unique<CStratGame>(nullptr);
+        start = game->time.time;
+        ai().AttachGlobe(&areas, &world);
+        ai().player.controlledAreas = {PLAYER_CAPITAL};
+        // One template for every environment type, named after a "Plains" environment.
+        for (int type = 1; type <= 8; ++type) {
+            CMissionEnvirRecord environment;
+            environment.name = "Plains";
+            environment.envirType = type;
+            database.db().missionEnvirTable.Records().push_back(environment);
+        }
+        CMissionTemplateRecord plains;
+        plains.name = "Plains1";
+        plains.missionEnvirName = "Plains";
+        plains.climate = "Temperate";
+        plains.phases = 1;
+        database.db().missionTemplateTable.Records().push_back(plains);
+    }
+    StrategicAI& ai() { return game->strategicAI; }
+    // Days after the clock the game started with.
+    void SetDays(double days) { game->time.time = start + int32_t(days * 86400.0); }
+    CMission* Mission(int id) { return game->missionManager.FindMission(id); }
+    void AddObjective(int origin, int objective)
+    {
+        COrigObjectRecord row;
+        row.originCode = origin;
+        row.objectiveCode = objective;
+        database.db().origObjectTable.Records().push_back(row);
+    }
+
+    strattest::TestServices services;
+    unittest::Database database;
+    std::unique_ptr<CStratGame> game;
+    CGeoAreas areas;
+    MissionWorld world;
+    int32_t start = 0;
+};
+
+TEST(MissionDayTime, LongitudeAndClockGiveDayNightOrTwilight)
+{
+    struct Case
+    {
+        float longitude;
+        int32_t seconds;
+        int expected;
+    };
+    const Case cases[] = {
+        {-170.0f, 2 * 3600, 1},   // -11 + 2: wrapped to 15
+        {-90.0f, 10800, 4},       // -6 + 3: wrapped to 21, twilight (kept negative it would be day)
+        {0.0f, 0, 2},
+        {0.0f, 4 * 3600 + 3599, 2},
+        {0.0f, 5 * 3600, 4},
+        {0.0f, 7 * 3600, 4},
+        {0.0f, 8 * 3600, 1},
+        {0.0f, 18 * 3600, 1},
+        {0.0f, 19 * 3600, 4},
+        {0.0f, 22 * 3600, 2},
+        {90.0f, 20 * 3600, 2},           // 6 + 20 = 26: 2 in the next day
+        {-179.0f, 3 * 86400, 1},         // whole days drop out: -11 gives 13
+        {45.0f, 10 * 86400 + 3600, 2},       // 3 + 1
+        {45.0f, 10 * 86400 + 2 * 3600, 4},   // 3 + 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.longitude << " " << c.seconds);
+        EXPECT_EQ(StrategicAI::DayTimeAt(c.longitude, c.seconds), c.expected);
+    }
+}
+
+TEST_F(MissionMaking, MissionsWithoutAGlobePointAreDayMissions)
+{
+    EXPECT_EQ(ai().DayTime(-1), 1);
+    EXPECT_EQ(ai().DayTime(17), 1);
+    world.longitudes[2] = -90.0f;
+    game->time.time = 10800;
+    EXPECT_EQ(ai().DayTime(2), 4);
+}
+
+TEST_F(MissionMaking, AnAreaMissionIsSetUpRecordedAndAnnounced)
+{
+    ai().player.exploredAreas = {HUMAN_CAPITAL};
+    world.longitudes[HUMAN_CAPITAL] = -170.0f;
+    game->time.time = 2 * 3600;
+    AddObjective(0, 3);
+    const int id = ai().CreateAreaMission(HUMAN_CAPITAL, 0, 0, false, true);
+    ASSERT_EQ(id, 0);
+    const CMission* mission = Mission(id);
+    ASSERT_NE(mission, nullptr);
+    EXPECT_EQ(mission->geoPointId, HUMAN_CAPITAL);
+    EXPECT_EQ(mission->locationId, HUMAN_CAPITAL);
+    EXPECT_EQ(mission->dayTime, 1);
+    EXPECT_EQ(mission->missionOrigin, 0);
+    EXPECT_EQ(mission->territoryMission, 0);
+    EXPECT_EQ(mission->lifeTime, CMission::NEW_LIFETIME);
+    EXPECT_FALSE(mission->biggerCapsule);
+    EXPECT_EQ(mission->briefingOption, 2);   // a capital is known
+    EXPECT_EQ(mission->missionObjective, 3);
+    EXPECT_EQ(mission->envirType, 4);        // a faction capital
+    ASSERT_NE(mission->GetTemplate(), nullptr);
+    EXPECT_STREQ(mission->GetTemplate()->name.c_str(), "Plains1");
+    EXPECT_EQ(mission->powerBalance.race, AREA_HUMAN);
+    EXPECT_FALSE(mission->powerBalance.isFriend);
+    EXPECT_NE(mission->powerBalance.isFoe1, mission->powerBalance.isFoe2);
+    EXPECT_TRUE(mission->shown);
+    EXPECT_EQ(mission->announceKind, 1);
+    EXPECT_EQ(areas[HUMAN_CAPITAL].GetMissionSlot(0), id);
+    EXPECT_EQ(world.calls, (std::vector<std::string>{"created 0", "notify 0"}));
+
+    // A player-area mission with the request flag shows its marker without notification.
+    const int second = ai().CreateAreaMission(PLAYER_CAPITAL, 6, 1, true, false);
+    ASSERT_EQ(second, 1);
+    EXPECT_EQ(Mission(second)->announceKind, 2);
+    EXPECT_EQ(Mission(second)->envirType, 3);
+    EXPECT_EQ(Mission(second)->powerBalance.race, 1);   // the player's areas count as race 1
+    EXPECT_EQ(Mission(second)->missionObjective, 10);   // known, a weak base: defend it
+    EXPECT_EQ(areas[PLAYER_CAPITAL].GetMissionSlot(1), second);
+    EXPECT_EQ(world.calls.back(), "marker 1");
+}
+
+TEST_F(MissionMaking, EmptyObjectiveListsAndMissingTemplates)
+{
+    // No objectives configured for the origin: objective 0 and no draw for it.
+    ai().player.exploredAreas = {CYBORG_SITE};
+    std::vector<int> draws;
+    ai().TraceDraws(&draws);
+    const int id = ai().CreateAreaMission(CYBORG_SITE, 0, 0, false, false);
+    ai().TraceDraws(nullptr);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Mission(id)->missionObjective, 0);
+    // Draws: the discarded random(3), the briefing option of an unknown non-capital, the
+    // environment, then the power balance's foe draw of a mutant origin.
+    ASSERT_EQ(draws.size(), 8u);
+    EXPECT_EQ(draws[0], 3);
+    EXPECT_EQ(draws[2], 2);
+    EXPECT_EQ(draws[4], 1);       // the one environment of type 1 was collected
+    EXPECT_EQ(draws[6], 10000);
+
+    // No template for the environment: the making fails and nothing is kept.
+    database.db().missionTemplateTable.Records().clear();
+    const int before = game->missionManager.GetMissionCount();
+    EXPECT_EQ(ai().CreateAreaMission(CYBORG_SITE, 0, 1, false, false), -1);
+    EXPECT_EQ(game->missionManager.GetMissionCount(), before);
+    EXPECT_FALSE(areas[CYBORG_SITE].IsMissionSlotOccupied(1));
+    // No base site: no mission.
+    EXPECT_EQ(ai().CreateAreaMission(6, 4, 0, false, false), -1);
+}
+
+TEST_F(MissionMaking, AnUnexploredFactionAreaIsScoutedForItsMission)
+{
+    ai().player.unexploredAreas = {CYBORG_SITE};
+    const int id = ai().CreateAreaMission(CYBORG_SITE, 0, 0, false, true);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(ai().player.AreaState(CYBORG_SITE), AREA_EXPLORED);
+    EXPECT_TRUE(Mission(id)->shown);
+
+    // A mutant-area mission the player does not know stays hidden and unprepared.
+    const int hidden = ai().CreateAreaMission(MUTANT_SITE, 16, 0, false, true);
+    ASSERT_GE(hidden, 0);
+    EXPECT_FALSE(Mission(hidden)->shown);
+    EXPECT_EQ(Mission(hidden)->GetTemplate(), nullptr);
+    EXPECT_EQ(areas[MUTANT_SITE].GetMissionSlot(0), hidden);
+}
+
+TEST_F(MissionMaking, NoWaveWithinAThirdOfADay)
+{
+    areas[HUMAN_CAPITAL].mutantThreat = 1000.0f;
+    ai().player.exploredAreas = {HUMAN_CAPITAL};
+    ai().lastMissionTimeBookmark = ai().AddBookmark();
+    std::vector<int> draws;
+    ai().TraceDraws(&draws);
+    SetDays(0.29);
+    ai().MissionWave();
+    EXPECT_TRUE(draws.empty());
+    EXPECT_EQ(game->missionManager.GetMissionCount(), 0);
+    SetDays(0.31);
+    ai().MissionWave();
+    ai().TraceDraws(nullptr);
+    EXPECT_FALSE(draws.empty());   // the candidates were weighed
+}
+
+TEST_F(MissionMaking, AVisibleWaveRenewsTheMarksOfItsSides)
+{
+    areas[HUMAN_CAPITAL].mutantThreat = 1000.0f;
+    ai().player.exploredAreas = {HUMAN_CAPITAL};
+    ai().lastMissionTimeBookmark = ai().AddBookmark();
+    ai().lastCultistMissionTimeBookmark = ai().AddBookmark();
+    // Ten days of pressure: the mutant candidate of the explored faction capital is all but sure.
+    int made = -1;
+    for (int day = 10; day < 60 && made < 0; ++day) {
+        SetDays(day);
+        ai().MissionWave();
+        if (game->missionManager.GetMissionCount() > 0)
+            made = day;
+    }
+    ASSERT_GE(made, 0);
+    const CMission* mission = Mission(0);
+    EXPECT_EQ(mission->missionOrigin, 0);
+    EXPECT_EQ(mission->locationId, HUMAN_CAPITAL);
+    EXPECT_EQ(ai().lastMissionTimeBookmark, 2);   // the general mark renewed
+    EXPECT_NEAR(ai().DaysSince(ai().lastMissionTimeBookmark), 0.0f, 1e-4);
+    EXPECT_EQ(ai().lastCultistMissionTimeBookmark, 1);   // no cultist mission: kept
+}
+
+TEST_F(MissionMaking, AOneAreaPlayerNeverMeetsRaiders)
+{
+    ai().wargotsOn = true;
+    ai().starghostsOn = true;
+    ai().lastWargotMissionTimeBookmark = ai().AddBookmark();
+    ai().lastStarghostMissionTimeBookmark = ai().AddBookmark();
+    SetDays(5);
+    ai().player.exploredAreas = {HUMAN_CAPITAL, CYBORG_SITE, MUTANT_SITE, CULTIST_SITE};
+    auto raiders = [&]() {
+        int count = 0;
+        for (int round = 0; round < 200; ++round) {
+            std::vector<MissionCandidate> candidates;
+            ai().CollectCandidates(candidates);
+            for (const MissionCandidate& c : candidates)
+                count += c.origin == 2 || c.origin == 3 || c.origin == 6 || c.origin == 7 || c.origin == 15 || c.origin == 17;
+        }
+        return count;
+    };
+    EXPECT_EQ(raiders(), 0);
+    // With four areas the player faces them.
+    ai().player.controlledAreas = {PLAYER_CAPITAL, 6, 7, 8};
+    EXPECT_GT(raiders(), 0);
+}
+
+TEST_F(MissionMaking, AnAreaWithOnlySlotTwoFreeGetsOnlyCultistCandidates)
+{
+    ai().cultistsOn = true;
+    ai().wargotsOn = true;
+    ai().lastWargotMissionTimeBookmark = ai().AddBookmark();
+    ai().lastCultistMissionTimeBookmark = ai().AddBookmark();
+    SetDays(20);
+    areas[PLAYER_CAPITAL].mutantThreat = 1000.0f;
+    areas[PLAYER_CAPITAL].SetMissionSlot(0, 99);
+    int cultist = 0;
+    for (int round = 0; round < 100; ++round) {
+        std::vector<MissionCandidate> candidates;
+        ai().CollectCandidates(candidates);
+        for (const MissionCandidate& c : candidates) {
+            if (c.area != PLAYER_CAPITAL)
+                continue;
+            EXPECT_EQ(c.origin, 10);
+            EXPECT_EQ(c.slot, 2);   // the free slot, not the occupied slot 0
+            ++cultist;
+        }
+    }
+    EXPECT_GT(cultist, 80);   // 25 / 26 of the rounds
+}
+
+TEST_F(MissionMaking, CandidateMarkersFollowTheFlag)
+{
+    areas[HUMAN_CAPITAL].mutantThreat = 1000.0f;
+    ai().player.exploredAreas = {HUMAN_CAPITAL};
+    std::vector<MissionCandidate> candidates;
+    for (int round = 0; round < 20 && candidates.empty(); ++round)
+        ai().CollectCandidates(candidates);
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_TRUE(world.calls.empty());
+    ai().candidateMarkers = true;
+    candidates.clear();
+    for (int round = 0; round < 20 && candidates.empty(); ++round)
+        ai().CollectCandidates(candidates);
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_EQ(world.calls.front(), "candidate 0 1");
+}
+
+TEST_F(MissionMaking, OneReconnaissanceAtATime)
+{
+    ai().player.unexploredAreas = {HUMAN_CAPITAL, CYBORG_SITE};
+    const int id = ai().RequestAreaMission(HUMAN_CAPITAL);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Mission(id)->missionOrigin, 21);
+    EXPECT_TRUE(Mission(id)->shown);
+    EXPECT_TRUE(ai().isReckonMission);
+    EXPECT_EQ(ai().player.FindScouting(HUMAN_CAPITAL), 0);
+    EXPECT_EQ(world.calls, std::vector<std::string>{"marker 0"});
+    EXPECT_EQ(ai().RequestAreaMission(CYBORG_SITE), -1);
+    EXPECT_EQ(ai().player.FindScouting(CYBORG_SITE), -1);   // no scouting began
+    EXPECT_EQ(game->missionManager.GetMissionCount(), 1);
+}
+
+TEST_F(MissionMaking, RequestsByKnowledgeAndOwner)
+{
+    EXPECT_EQ(ai().RequestAreaMission(MUTANT_SITE), -1);      // unknown
+    EXPECT_EQ(ai().RequestAreaMission(PLAYER_CAPITAL), -1);   // controlled
+    EXPECT_EQ(ai().RequestAreaMission(-3), -1);
+
+    ai().player.exploredAreas = {CULTIST_SITE, MUTANT_SITE, HUMAN_CAPITAL, CYBORG_SITE, PSIONIC_SITE};
+    const int cult = ai().RequestAreaMission(CULTIST_SITE);
+    ASSERT_GE(cult, 0);
+    EXPECT_EQ(Mission(cult)->missionOrigin, 19);
+    EXPECT_EQ(Mission(cult)->announceKind, 2);
+    EXPECT_EQ(areas[CULTIST_SITE].GetMissionSlot(0), cult);
+    EXPECT_EQ(world.calls.back(), "notify " + std::to_string(cult));
+    EXPECT_EQ(ai().RequestAreaMission(CULTIST_SITE), -1);   // shown already in slot 0
+    const int mutants = ai().RequestAreaMission(MUTANT_SITE);
+    ASSERT_GE(mutants, 0);
+    EXPECT_EQ(Mission(mutants)->missionOrigin, 20);
+
+    // Faction areas need their first-mission event; faction 2 falls back to the normal one.
+    EXPECT_EQ(ai().RequestAreaMission(HUMAN_CAPITAL), -1);
+    world.events["First \"normal\" mission appears"] = 5;
+    EXPECT_EQ(ai().RequestAreaMission(PSIONIC_SITE), -1);   // faction 3 looks at its own only
+    const int cyborg = ai().RequestAreaMission(CYBORG_SITE);
+    ASSERT_GE(cyborg, 0);
+    EXPECT_EQ(Mission(cyborg)->missionOrigin, 0);   // the event has not passed
+    world.passed.insert(5);
+    game->wasFirstCyborgMission = 2;
+    // Passed: a welcome (a draw above 500) gives origin 0, else an assault request (18).
+    std::set<int> origins;
+    for (int k = 0; k < 30; ++k) {
+        areas[HUMAN_CAPITAL].ClearMissionSlot(0);
+        const int id = ai().RequestAreaMission(HUMAN_CAPITAL);
+        ASSERT_GE(id, 0);
+        origins.insert(Mission(id)->missionOrigin);
+    }
+    EXPECT_EQ(origins, (std::set<int>{0, 18}));
+}
+
+TEST_F(MissionMaking, AHiddenMissionInSlotZeroMakesWayForTheRequest)
+{
+    ai().player.exploredAreas = {CULTIST_SITE};
+    auto hidden = std::make_unique<CMission>();
+    hidden->SetMissionOrigin(14);   // not shown on the globe
+    const int old = game->missionManager.AddMission(std::move(hidden));
+    areas[CULTIST_SITE].SetMissionSlot(0, old);
+    const int id = ai().RequestAreaMission(CULTIST_SITE);
+    ASSERT_GE(id, 0);
+    EXPECT_TRUE(Mission(old)->missionDone);
+    EXPECT_EQ(areas[CULTIST_SITE].GetMissionSlot(0), id);
+
+    // A visible mission of the right kind not yet shown is shown again with a fresh lifetime.
+    auto waiting = std::make_unique<CMission>();
+    waiting->SetMissionOrigin(1);
+    waiting->lifeTime = 12;
+    const int again = game->missionManager.AddMission(std::move(waiting));
+    areas[CULTIST_SITE].SetMissionSlot(0, again);
+    EXPECT_EQ(ai().RequestAreaMission(CULTIST_SITE), again);
+    EXPECT_TRUE(Mission(again)->shown);
+    EXPECT_EQ(Mission(again)->lifeTime, CMission::NEW_LIFETIME);
+}
+
+TEST_F(MissionMaking, FirstFactionMissionsWhenAreasAreExplored)
+{
+    ai().player.exploredAreas = {CYBORG_SITE, PSIONIC_SITE, HUMAN_CAPITAL};
+    ai().OnAreaExplored(HUMAN_CAPITAL);   // faction 1: nothing
+    EXPECT_EQ(game->missionManager.GetMissionCount(), 0);
+    ai().OnAreaExplored(CYBORG_SITE);
+    ASSERT_EQ(game->missionManager.GetMissionCount(), 1);
+    EXPECT_EQ(Mission(0)->missionOrigin, 0);
+    game->wasFirstPsionicMission = 1;
+    ai().OnAreaExplored(PSIONIC_SITE);   // its first mission runs already
+    EXPECT_EQ(game->missionManager.GetMissionCount(), 1);
+
+    // Marking at launch: a cyborg origin-0 mission while the first one is pending.
+    game->wasFirstCyborgMission = 1;
+    ai().MarkFirstMissions(*Mission(0));
+    EXPECT_TRUE(Mission(0)->isFirstCyborgMission);
+    EXPECT_FALSE(Mission(0)->isFirstPsionicMission);
+}
+
+}   // namespace
