@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CGeoAreas;
@@ -52,6 +53,35 @@ public:
     virtual void OnMissionCreated(CMission& mission) { (void)mission; }
     virtual int FindEvent(const char* name) const { (void)name; return -1; }
     virtual bool IsEventPassed(int event) const { (void)event; return false; }
+    // The strategic events' followers of a mission's event.
+    virtual void ChainEvents(int event, bool played, bool won) { (void)event, (void)played, (void)won; }
+    virtual void RefreshMissionMarker(CMission& mission) { (void)mission; }
+    // The area-lost announcement, for an area lost through a mission or not.
+    virtual void QueueAreaLost(int area, bool throughMission) { (void)area, (void)throughMission; }
+    virtual void DamageTracksOf(int area) { (void)area; }
+    virtual void DemolishAllBuildings(int base) { (void)base; }
+    virtual void LoseMilitia(int base, float fraction) { (void)base, (void)fraction; }
+    // The diplomacy: a faction's relation value (-100..100) and trend (0 to 3, 4 for no change),
+    // its counting afresh, and its log.
+    virtual int GetRelationValue(int faction) const { (void)faction; return 0; }
+    virtual int GetTrend(int faction) const { (void)faction; return 4; }
+    virtual void ResetTrends() {}
+    virtual void LogDeathInCombat(int race, int count) { (void)race, (void)count; }
+    virtual void LogInCombat(int race) { (void)race; }
+    virtual void LogAssault(int race, bool capital) { (void)race, (void)capital; }
+    virtual void LogHelp(int race, bool won) { (void)race, (void)won; }
+    virtual void LogIgnore(int race, bool won) { (void)race, (void)won; }
+    // The event log's line for a faction's changed relation, under the faction's race name.
+    virtual void LogDiplomacyChange(int faction, int trend) { (void)faction, (void)trend; }
+    // The barracks: the items (Equipment names, the base armour's last) of a trial soldier of the
+    // unit type for the game phase, false when none can be built; the initial squad in place of
+    // the tutorial soldiers.
+    virtual bool TrialSoldierItems(const char* unitType, int gamePhase, std::vector<std::string>& items)
+    {
+        (void)unitType, (void)gamePhase, (void)items;
+        return false;
+    }
+    virtual void ReplaceTutorialSquad() {}
 };
 
 // A mission the AI may make in one wave.
@@ -136,6 +166,19 @@ public:
     static int DayTimeAt(float longitude, int32_t seconds);
     int DayTime(int geoPoint) const;     // 1 without a globe point
 
+    // --- mission outcomes --------------------------------------------------------------------
+    // A mission has ended: resolved by the briefing without the tactical game, or aborted (let
+    // lapse by the player).
+    void OnMissionFinished(CMission& mission, bool resolved, bool aborted);
+    // An expiring mission that was never shown: done, its slot freed.
+    void OnMissionRemoved(int missionIndex);
+    // What the end means for the area: played by the player or not, held by the defender (for
+    // faction missions: won by the attacker).
+    void ApplyOutcome(CMission& mission, bool played, bool held);
+    bool FactionTrust(int faction);
+    void UpdateDiplomacy(CMission& mission, bool played, bool won, bool resolved);
+    void RefreshFactionState(int faction);
+
     // Record "StrategicAI"; after a load with exactly the state content, AfterLoad(2) runs.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
     // With the saved-game context (2) the globe's neighbour lists are filled again and the mutant
@@ -185,6 +228,13 @@ private:
     // uniformly; false when there is none.
     bool PickTemplate(CMission& mission, const char* environment, const char* climate, bool checkClimate);
     void SetPowerBalance(CMission& mission, int area, bool withRace);
+    void DefenceOutcome(CMission& mission);
+    void IgnoredOutcome(CMission& mission);
+    void StoryOutcome(CMission& mission);
+    void CollectLoot(CMission& mission);
+    void UnlockAndStoreItems(CMission& mission);
+    void FreeMissionSlot(const CMission& mission);
+    void UnlockStory(int which);
 
     CStratGame* m_game = nullptr;     // not owned
     CGeoAreas* m_areas = nullptr;     // the globe's; not owned

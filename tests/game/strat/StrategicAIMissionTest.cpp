@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -42,9 +43,27 @@ public:
         return found == events.end() ? -1 : found->second;
     }
     bool IsEventPassed(int event) const override { return passed.count(event) > 0; }
+    int CapitalOf(int area) const override { return area == PLAYER_CAPITAL || area >= 6 ? PLAYER_CAPITAL : -1; }
+    int GetRelationValue(int faction) const override { return faction == AREA_HUMAN ? relation : 0; }
+    void SetDiplomacyRelation(int race, bool on) override { Log("relation", race, on); }
+    void ChainEvents(int event, bool played, bool won) override { Log("chain " + std::to_string(event), played, won); }
+    void QueueAreaLost(int area, bool throughMission) override { Log("lost", area, throughMission); }
+    void DamageTracksOf(int area) override { Log("tracks", area, 0); }
+    void DemolishAllBuildings(int base) override { Log("demolish", base, 0); }
+    void LoseMilitia(int base, float fraction) override { Log("militia " + std::to_string(fraction), base, 0); }
+    int GetTrend(int faction) const override { return faction == 2 ? 1 : 4; }
+    void ResetTrends() override { calls.push_back("reset"); }
+    void LogDeathInCombat(int race, int count) override { Log("death", race, count); }
+    void LogInCombat(int race) override { Log("combat", race, 0); }
+    void LogAssault(int race, bool capital) override { Log("assault", race, capital); }
+    void LogHelp(int race, bool won) override { Log("help", race, won); }
+    void LogIgnore(int race, bool won) override { Log("ignore", race, won); }
+    void LogDiplomacyChange(int faction, int trend) override { Log("change", faction, trend); }
+    void Log(const std::string& what, int a, int b) { calls.push_back(what + " " + std::to_string(a) + " " + std::to_string(b)); }
 
     std::vector<float> longitudes = std::vector<float>(6, 0.0f);
     int defence = 0;
+    int relation = 0;   // faction 1's
     std::vector<std::string> calls;
     std::map<std::string, int> events;
     std::set<int> passed;
@@ -430,6 +449,223 @@ TEST_F(MissionMaking, FirstFactionMissionsWhenAreasAreExplored)
     ai().MarkFirstMissions(*Mission(0));
     EXPECT_TRUE(Mission(0)->isFirstCyborgMission);
     EXPECT_FALSE(Mission(0)->isFirstPsionicMission);
+}
+
+// --- outcomes -------------------------------------------------------------------------------
+
+class MissionOutcome : public MissionMaking
+{
+protected:
+    // A mission of the origin in the area's slot 0, as the wave would leave it.
+    CMission& Add(int origin, int area, bool victory)
+    {
+        auto mission = std::make_unique<CMission>();
+        mission->SetMissionOrigin(origin);
+        mission->locationId = area;
+        mission->territoryMission = 0;
+        mission->playerVictory = victory;
+        mission->powerBalance.race = areas[size_t(area)].areaeOwner == AREA_PLAYER ? 1 : areas[size_t(area)].areaeOwner;
+        const int id = game->missionManager.AddMission(std::move(mission));
+        areas[size_t(area)].SetMissionSlot(0, id);
+        return *Mission(id);
+    }
+    void Finish(CMission& mission, bool resolved, bool aborted) { ai().OnMissionFinished(mission, resolved, aborted); }
+};
+
+TEST_F(MissionOutcome, ALostFactionMissionGivesTheAreaToTheAttacker)
+{
+    struct Case
+    {
+        int origin, owner;
+    };
+    // Cultists take it themselves; Wargots (and Starghosts while they are not on) leave mutants.
+    const Case cases[] = {{1, AREA_CULTISTS}, {2, AREA_MUTANTS}, {3, AREA_MUTANTS}, {0, AREA_MUTANTS}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.origin);
+        areas[HUMAN_CAPITAL].areaeOwner = AREA_HUMAN;
+        ai().cultists.controlledAreas.clear();
+        CMission& mission = Add(c.origin, HUMAN_CAPITAL, false);
+        Finish(mission, false, false);
+        EXPECT_EQ(areas[HUMAN_CAPITAL].areaeOwner, c.owner);
+        EXPECT_TRUE(mission.missionDone);
+        EXPECT_FALSE(mission.shown);
+        EXPECT_FALSE(areas[HUMAN_CAPITAL].IsMissionSlotOccupied(0));
+    }
+    EXPECT_EQ(ai().cultists.controlledAreas.size(), 0u);   // the last case took it from them
+}
+
+TEST_F(MissionOutcome, AWonFirstFactionMissionGivesTheAreaToThePlayer)
+{
+    game->wasFirstCyborgMission = 1;
+    CMission& mission = Add(0, CYBORG_SITE, true);
+    mission.isFirstCyborgMission = true;
+    Finish(mission, false, false);
+    EXPECT_EQ(areas[CYBORG_SITE].areaeOwner, AREA_PLAYER);
+    EXPECT_EQ(game->wasFirstCyborgMission, 2);
+    EXPECT_EQ(world.calls.front(), "relation 2 1");
+    EXPECT_EQ(areas[CYBORG_SITE].mutantThreat, 0.0f);
+
+    // Without the first-mission flag the faction's trust decides: a relation of -100 never.
+    world.relation = -100;
+    areas[HUMAN_CAPITAL].mutantThreat = 5.0f;
+    CMission& other = Add(0, HUMAN_CAPITAL, true);
+    for (int k = 0; k < 20; ++k)
+        ai().ApplyOutcome(other, /*played=*/true, /*held=*/false);
+    EXPECT_EQ(areas[HUMAN_CAPITAL].areaeOwner, AREA_HUMAN) << "with relation 0 this would be a coin toss";
+    EXPECT_EQ(areas[HUMAN_CAPITAL].mutantThreat, 0.0f);   // the mutants were driven off
+}
+
+TEST_F(MissionOutcome, FactionTrustFollowsTheRelation)
+{
+    const int relations[] = {-100, 0, 100};
+    const double expected[] = {0.0, 0.5, 8.0 / 9.0};
+    for (int k = 0; k < 3; ++k) {
+        world.relation = relations[k];
+        int yes = 0;
+        for (int n = 0; n < 10000; ++n)
+            yes += ai().FactionTrust(AREA_HUMAN) ? 1 : 0;
+        EXPECT_NEAR(yes / 10000.0, expected[k], 0.02) << relations[k];
+    }
+    EXPECT_FALSE(ai().FactionTrust(AREA_CULTISTS));
+}
+
+TEST_F(MissionOutcome, TheDiplomacyLogsAPlayedFactionMission)
+{
+    CMission& mission = Add(0, HUMAN_CAPITAL, true);
+    mission.sideTallies = {{0, 2, 0, 1}};
+    mission.CountRace(2);
+    world.calls.clear();
+    Finish(mission, false, false);
+    const std::vector<std::string> expected = {"reset", "death 3 1", "death 1 2", "combat 2 0", "help 1 1", "change 2 1"};
+    std::vector<std::string> diplomacy;
+    for (const std::string& call : world.calls)
+        if (call.rfind("relation", 0) != 0)
+            diplomacy.push_back(call);
+    EXPECT_EQ(diplomacy, expected);
+
+    // Resolved by the briefing: no combat lines; lost: help with won false.
+    CMission& resolved = Add(0, HUMAN_CAPITAL, false);
+    resolved.sideTallies = {{0, 2, 0, 1}};
+    world.calls.clear();
+    areas[HUMAN_CAPITAL].areaeOwner = AREA_HUMAN;
+    Finish(resolved, true, false);
+    EXPECT_EQ(world.calls, (std::vector<std::string>{"reset", "help 1 0", "change 2 1"}));
+}
+
+TEST_F(MissionOutcome, ADefenceOfStrengthThreeHoldsOneTimeInNine)
+{
+    world.defence = 3;
+    int held = 0;
+    int militia = 0;
+    for (int k = 0; k < 10000; ++k) {
+        areas[PLAYER_CAPITAL].mutantThreat = 150.0f;   // a held defence clears it
+        CMission& mission = Add(4, PLAYER_CAPITAL, false);
+        mission.forceExpiry = true;
+        world.calls.clear();
+        Finish(mission, false, false);
+        if (areas[PLAYER_CAPITAL].areaeOwner == AREA_PLAYER) {
+            ++held;
+        } else {
+            ai().SetAreaOwner(PLAYER_CAPITAL, AREA_PLAYER);
+        }
+        for (const std::string& call : world.calls)
+            militia += call == "militia 0.500000 0 0" ? 1 : 0;
+    }
+    EXPECT_NEAR(held / 10000.0, 0.125 / 1.125, 0.02);
+    EXPECT_EQ(militia, 10000 - held);   // every lost defence cost half the militia (1.5 / 3)
+
+    // No defence strength: never defended, without a draw.
+    world.defence = 0;
+    CMission& mission = Add(4, PLAYER_CAPITAL, false);
+    mission.forceExpiry = true;
+    std::vector<int> draws;
+    ai().TraceDraws(&draws);
+    Finish(mission, false, false);
+    ai().TraceDraws(nullptr);
+    EXPECT_TRUE(draws.empty());
+    EXPECT_EQ(areas[PLAYER_CAPITAL].areaeOwner, AREA_MUTANTS);
+}
+
+TEST_F(MissionOutcome, AnIgnoredPlayerAreaMissionWithoutAttackersIsHeld)
+{
+    ai().starghostsOn = true;
+    for (int k = 0; k < 200; ++k) {
+        CMission& mission = Add(7, PLAYER_CAPITAL, false);   // no Starghost neighbours
+        mission.lifeTime = 0;
+        Finish(mission, false, true);
+        ASSERT_EQ(areas[PLAYER_CAPITAL].areaeOwner, AREA_PLAYER) << k;
+        EXPECT_FALSE(mission.missionDone);                         // let lapse, not done
+        EXPECT_TRUE(areas[PLAYER_CAPITAL].IsMissionSlotOccupied(0));   // its slot stays
+        areas[PLAYER_CAPITAL].ClearMissionSlot(0);
+    }
+}
+
+TEST_F(MissionOutcome, AWargotAttackOnAConnectedAreaHitsItsBaseAndTracks)
+{
+    areas[PLAYER_CAPITAL].conectivityMark = true;
+    CMission& mission = Add(6, PLAYER_CAPITAL, false);
+    Finish(mission, false, false);
+    EXPECT_EQ(areas[PLAYER_CAPITAL].areaeOwner, AREA_PLAYER);
+    const auto has = [&](const std::string& call) {
+        return std::find(world.calls.begin(), world.calls.end(), call) != world.calls.end();
+    };
+    EXPECT_TRUE(has("demolish 0 0"));
+    EXPECT_TRUE(has("tracks 0 0"));
+    EXPECT_FALSE(has("lost 0 1"));   // played: no announcement
+
+    areas[PLAYER_CAPITAL].conectivityMark = false;
+    CMission& second = Add(6, PLAYER_CAPITAL, false);
+    second.lifeTime = 1;
+    ai().ApplyOutcome(second, /*played=*/false, /*held=*/false);
+    EXPECT_EQ(areas[PLAYER_CAPITAL].areaeOwner, AREA_MUTANTS);
+    EXPECT_TRUE(has("lost 0 1"));
+}
+
+TEST_F(MissionOutcome, AReconnaissanceEndsInScoutingAndANewRequest)
+{
+    world.events["First mission in Cyborg territory appears"] = 1;
+    ai().player.unexploredAreas = {CYBORG_SITE};
+    const int recon = ai().RequestAreaMission(CYBORG_SITE);
+    ASSERT_GE(recon, 0);
+    CMission& mission = *Mission(recon);
+    mission.playerVictory = true;
+    Finish(mission, false, false);
+    EXPECT_EQ(ai().player.AreaState(CYBORG_SITE), AREA_EXPLORED);
+    EXPECT_FALSE(ai().isReckonMission);
+    ASSERT_EQ(game->missionManager.GetMissionCount(), 2);
+    EXPECT_EQ(Mission(1)->missionOrigin, 0);   // the request on an explored faction area
+    EXPECT_EQ(Mission(1)->locationId, CYBORG_SITE);
+
+    // The next reconnaissance may start.
+    ai().player.unexploredAreas = {PSIONIC_SITE};
+    EXPECT_GE(ai().RequestAreaMission(PSIONIC_SITE), 0);
+}
+
+TEST_F(MissionOutcome, StoryMissionsEndTheGameOrHandOverMiddleEurope)
+{
+    CMission& lost = Add(23, HUMAN_CAPITAL, false);
+    lost.isStoryMission = true;
+    lost.missionStoryOrigin = 23;
+    lost.eventId = 4;
+    Finish(lost, false, false);
+    EXPECT_TRUE(game->gameOver);
+    EXPECT_EQ(world.calls.front(), "chain 4 0 1");   // played := the victory, won always
+
+    CMission& village = Add(27, CULTIST_SITE, false);
+    village.isStoryMission = true;
+    village.missionStoryOrigin = 27;
+    Finish(village, false, false);
+    EXPECT_TRUE(village.shown);   // offered again
+    EXPECT_FALSE(village.missionDone);
+}
+
+TEST_F(MissionOutcome, AMissionRemovedUnshownFreesItsSlot)
+{
+    CMission& mission = Add(14, CULTIST_SITE, false);
+    ai().OnMissionRemoved(mission.id);
+    EXPECT_TRUE(mission.missionDone);
+    EXPECT_FALSE(areas[CULTIST_SITE].IsMissionSlotOccupied(0));
+    ai().OnMissionRemoved(77);   // not a mission
 }
 
 }   // namespace
