@@ -82,6 +82,13 @@ public:
         return false;
     }
     virtual void ReplaceTutorialSquad() {}
+    // Whether the barracks can build a soldier of the unit for the game phase (the trial soldier
+    // is discarded).
+    virtual bool CanBuildUnit(const char* unitName, int gamePhase) const
+    {
+        (void)unitName, (void)gamePhase;
+        return true;
+    }
 };
 
 // A mission the AI may make in one wave.
@@ -162,6 +169,11 @@ public:
     void OnAreaExplored(int area);
     bool FactionWelcome(int area);
     void MarkFirstMissions(CMission& mission);
+    // Missions of the strategic events: at a globe point, or at the area's base (-1 for none).
+    int CreateStoryMission(int area, int geoPoint, int eventId, int storyOrigin, bool notify);
+    int CreateStoryMissionAt(int area, int eventId, int storyOrigin, bool notify);
+    // A mission of the Myrmecol phase at a globe marker: a thread mission or an attack.
+    int CreateMyrmecolMission(int markerId, bool thread);
     // Day (1), night (2) or twilight (4) at a longitude at the game clock's second.
     static int DayTimeAt(float longitude, int32_t seconds);
     int DayTime(int geoPoint) const;     // 1 without a globe point
@@ -228,6 +240,11 @@ private:
     // uniformly; false when there is none.
     bool PickTemplate(CMission& mission, const char* environment, const char* climate, bool checkClimate);
     void SetPowerBalance(CMission& mission, int area, bool withRace);
+    bool UseNamedTemplate(CMission& mission, const char* name);
+    // The friend and foe squads of the configuration's table for the mission's origin,
+    // environment and race.
+    void SetUpSquads(CMission& mission);
+    void AddSquad(CMission& mission, int squadIndex, int list);
     void DefenceOutcome(CMission& mission);
     void IgnoredOutcome(CMission& mission);
     void StoryOutcome(CMission& mission);

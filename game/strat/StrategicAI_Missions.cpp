@@ -341,6 +341,7 @@ int StrategicAI::MakeMission(int origin, int point, int area, int slot, bool req
             (objective == 3 || objective == 5 || objective == 7 || objective == 8 || objective == 11))
             mission->missionObjective = 0;
         SetPowerBalance(*mission, area, true);
+        SetUpSquads(*mission);
     }
     CMission* made = mission.get();
     const int id = m_game->missionManager.AddMission(std::move(mission));
@@ -633,4 +634,218 @@ void StrategicAI::MarkFirstMissions(CMission& mission)
         else if (mission.powerBalance.race == AREA_PSIONIC)
             mission.isFirstPsionicMission = m_game->wasFirstPsionicMission == 1;
     }
+}
+
+bool StrategicAI::UseNamedTemplate(CMission& mission, const char* name)
+{
+    const CMissionTemplateRecord* found = g_GameConfigDB ? g_GameConfigDB->missionTemplateTable.GetUsable(name) : nullptr;
+    if (!found)
+        return false;
+    mission.SetTemplate(found);
+    return true;
+}
+
+void StrategicAI::AddSquad(CMission& mission, int squadIndex, int list)
+{
+    const CSquadRecord* squad = g_GameConfigDB->squadTable.GetAt(squadIndex);
+    if (!squad)
+        return;
+    std::vector<int> units;
+    g_GameConfigDB->squadUnitTable.ComposeSquad(squadIndex, squad->RandomMemberCount(), units);
+    const int phase = mission.aiSquadsInfo.gamePhase;
+    for (int index : units) {
+        const CUnitRecord* unit = g_GameConfigDB->unitTable.GetAt(index);
+        if (unit && m_world && m_world->CanBuildUnit(unit->name.c_str(), phase))
+            mission.AddAISquadInfo(unit->name.c_str(), unit->aiType, unit->phase, list);
+        else
+            mission.AddAISquadInfo("Placeholder", 2, 0, list);
+    }
+}
+
+void StrategicAI::SetUpSquads(CMission& mission)
+{
+    mission.aiSquadsInfo.gamePhase =
+        mission.missionStoryOrigin == 22 ? 2 : (m_game ? m_game->gamePhaseManager.currentGamePhase : 0);
+    SPowerBalance& balance = mission.powerBalance;
+    if (mission.missionObjective == 8)
+        balance.isFriend = true;
+    if (!g_GameConfigDB)
+        return;
+    const int origin = mission.missionOrigin == 28 ? 10 : mission.missionOrigin;
+    const int found = g_GameConfigDB->otrsTable.Find(origin, mission.envirType, balance.race);
+    if (found < 0)
+        return;
+    const COtrsRecord* row = &g_GameConfigDB->otrsTable.Records()[size_t(found)];
+    // The defenders of a player area's base (objective 8) come from its buildings, not the table.
+    const bool baseDefenders = mission.IsPlayerAreaOrigin() && mission.missionObjective == 8;
+    if (balance.isFriend && !baseDefenders && row->hasFriendSquad)
+        AddSquad(mission, row->friendSquadIndex, 0);
+    if (balance.isFoe1 && row->hasFoe1Squad)
+        AddSquad(mission, row->foe1SquadIndex, 1);
+    if (balance.isFoe2 && row->hasFoe2Squad)
+        AddSquad(mission, row->foe2SquadIndex, 2);
+}
+
+int StrategicAI::CreateStoryMissionAt(int area, int eventId, int storyOrigin, bool notify)
+{
+    return CreateStoryMission(area, area == -1 ? -1 : AreaGeoPoint(area), eventId, storyOrigin, notify);
+}
+
+int StrategicAI::CreateStoryMission(int area, int geoPoint, int eventId, int storyOrigin, bool notify)
+{
+    if (!m_game)
+        return -1;
+    auto mission = std::make_unique<CMission>();
+    mission->geoPointId = geoPoint;
+    mission->locationId = area;
+    mission->dayTime = DayTime(geoPoint);
+    mission->missionStoryOrigin = storyOrigin;
+    mission->SetMissionOrigin(storyOrigin);
+    mission->eventId = eventId;
+    mission->isStoryMission = true;
+    mission->biggerCapsule = m_game->GetResearch() && m_game->GetResearch()->IsEffectResearched(CResearch::EFFECT_BIGGER_CAPSULA);
+    SPowerBalance& balance = mission->powerBalance;
+    auto sides = [&](bool isFriend, bool foe1, bool foe2, bool cooperate, int race) {
+        balance.isFriend = isFriend;
+        balance.isFoe1 = foe1;
+        balance.isFoe2 = foe2;
+        balance.enemyCooperate = cooperate;
+        balance.race = race;
+    };
+    switch (storyOrigin) {
+    case 7:
+        mission->SetMissionOrigin(6);
+        SetObjective(*mission, area, true);
+        sides(false, true, false, false, 1);
+        if (!SetEnvironmentAndTemplate(*mission, area))
+            return -1;
+        mission->SetMissionOrigin(7);   // the squads of a Starghost attack
+        SetUpSquads(*mission);
+        mission->SetMissionOrigin(6);
+        mission->shown = true;
+        mission->announceKind = 3;
+        break;
+    case 22:
+    case 24:
+        SetObjective(*mission, area, true);
+        sides(false, true, false, false, 0);
+        if (!UseNamedTemplate(*mission, storyOrigin == 22 ? "Tutorial1" : "Tutorial2"))
+            return -1;
+        mission->envirType = 6;
+        SetUpSquads(*mission);
+        mission->shown = false;
+        wasTutorialMission = true;
+        break;
+    case 23:
+        mission->SetMissionOrigin(0);
+        SetObjective(*mission, area, true);
+        SetPowerBalance(*mission, area, true);
+        if (!SetEnvironmentAndTemplate(*mission, area))
+            return -1;
+        SetUpSquads(*mission);
+        mission->shown = true;
+        break;
+    case 25:
+        SetObjective(*mission, area, true);
+        mission->shown = false;
+        mission->briefingOption = 0;
+        mission->missionObjective = 0;
+        mission->envirType = 6;
+        sides(false, true, false, false, 5);
+        if (!UseNamedTemplate(*mission, "MyrmecolStart"))
+            return -1;
+        SetUpSquads(*mission);
+        break;
+    case 26:
+        SetObjective(*mission, area, true);
+        sides(true, true, false, false, 0);
+        mission->envirType = 6;
+        if (!UseNamedTemplate(*mission, "RetCrashsite"))
+            return -1;
+        SetUpSquads(*mission);
+        mission->shown = true;
+        break;
+    case 27:
+        SetObjective(*mission, area, true);
+        sides(false, true, true, true, 4);
+        mission->envirType = 5;
+        if (!UseNamedTemplate(*mission, "CultVillage1"))
+            return -1;
+        SetUpSquads(*mission);
+        mission->shown = true;
+        break;
+    case 28:
+        SetObjective(*mission, area, true);
+        sides(false, true, false, false, 0);
+        mission->envirType = 6;
+        if (!UseNamedTemplate(*mission, "Tutorial2"))
+            return -1;
+        SetUpSquads(*mission);
+        mission->shown = false;
+        break;
+    case 29:
+        mission->SetMissionOrigin(7);
+        mission->shown = true;
+        SetObjective(*mission, area, false);
+        SetPowerBalance(*mission, area, true);
+        if (!SetEnvironmentAndTemplate(*mission, area))
+            return -1;
+        SetUpSquads(*mission);
+        break;
+    case 30: {
+        SetObjective(*mission, area, true);
+        mission->shown = false;
+        mission->envirType = 6;
+        sides(false, true, false, false, 0);
+        std::vector<int> candidates;
+        if (g_GameConfigDB)
+            g_GameConfigDB->missionEnvirTable.CollectByTypeResourceAndRace(6, 0, 7, candidates);
+        const CMissionEnvirRecord* environment =
+            candidates.empty() ? nullptr
+                               : g_GameConfigDB->missionEnvirTable.GetAt(candidates[size_t(Draw(int(candidates.size())))]);
+        const SubTerritory* territory = Area(area);
+        if (!environment || !PickTemplate(*mission, environment->name.c_str(),
+                                          territory ? territory->climate.c_str() : "", territory != nullptr))
+            return -1;
+        SetUpSquads(*mission);
+        break;
+    }
+    default:
+        SetObjective(*mission, area, true);
+        break;
+    }
+    CMission* made = mission.get();
+    const int id = m_game->missionManager.AddMission(std::move(mission));
+    if (m_world) {
+        if (notify)
+            m_world->PostNewMission(*made);
+        else if (made->isVisible)
+            m_world->ShowMissionMarker(*made);
+    }
+    return id;
+}
+
+int StrategicAI::CreateMyrmecolMission(int markerId, bool thread)
+{
+    if (!m_game)
+        return -1;
+    auto mission = std::make_unique<CMission>();
+    mission->locationId = markerId;
+    mission->geoPointId = -1;
+    mission->SetMissionOrigin(thread ? 31 : 25);
+    mission->shown = false;
+    mission->biggerCapsule = m_game->GetResearch() && m_game->GetResearch()->IsEffectResearched(CResearch::EFFECT_BIGGER_CAPSULA);
+    const bool attack = !thread && Draw(5) == 0;
+    mission->envirType = 6;
+    mission->powerBalance.enemyCooperate = false;
+    mission->briefingOption = attack ? 2 : 1;
+    mission->powerBalance.isFoe1 = true;
+    mission->powerBalance.isFoe2 = attack;
+    mission->powerBalance.isFriend = false;
+    mission->powerBalance.race = 5;
+    mission->missionObjective = thread ? 4 : 0;
+    if (!PickTemplate(*mission, thread ? "Myrmecol thread" : "Myrmecol", "", false))
+        return -1;
+    SetUpSquads(*mission);
+    return m_game->missionManager.AddMission(std::move(mission));
 }

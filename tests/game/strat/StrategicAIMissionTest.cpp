@@ -43,6 +43,7 @@ public:
         return found == events.end() ? -1 : found->second;
     }
     bool IsEventPassed(int event) const override { return passed.count(event) > 0; }
+    bool CanBuildUnit(const char* unitName, int) const override { return std::string(unitName) != "Ghoul"; }
     int CapitalOf(int area) const override { return area == PLAYER_CAPITAL || area >= 6 ? PLAYER_CAPITAL : -1; }
     int GetRelationValue(int faction) const override { return faction == AREA_HUMAN ? relation : 0; }
     void SetDiplomacyRelation(int race, bool on) override { Log("relation", race, on); }
@@ -666,6 +667,150 @@ TEST_F(MissionOutcome, AMissionRemovedUnshownFreesItsSlot)
     EXPECT_TRUE(mission.missionDone);
     EXPECT_FALSE(areas[CULTIST_SITE].IsMissionSlotOccupied(0));
     ai().OnMissionRemoved(77);   // not a mission
+}
+
+// --- story, Myrmecol and squads ---------------------------------------------------------------
+
+class StoryMissions : public MissionMaking
+{
+protected:
+    void AddTemplate(const char* name, const char* environment, const char* climate)
+    {
+        CMissionTemplateRecord row;
+        row.name = name;
+        row.missionEnvirName = environment;
+        row.climate = climate;
+        row.phases = 1;
+        database.db().missionTemplateTable.Records().push_back(row);
+    }
+};
+
+TEST_F(StoryMissions, TheFirstMissionIsAFactoryFightInTheArea)
+{
+    AddTemplate("Factory Temperate", "Factory", "Temperate");
+    ai().player.exploredAreas = {HUMAN_CAPITAL};
+    const int id = ai().CreateStoryMissionAt(HUMAN_CAPITAL, 12, 23, true);
+    ASSERT_GE(id, 0);
+    const CMission* mission = Mission(id);
+    EXPECT_TRUE(mission->isStoryMission);
+    EXPECT_EQ(mission->missionStoryOrigin, 23);
+    EXPECT_EQ(mission->missionOrigin, 0);
+    EXPECT_EQ(mission->eventId, 12);
+    EXPECT_EQ(mission->geoPointId, HUMAN_CAPITAL);
+    EXPECT_EQ(mission->envirType, 4);
+    ASSERT_NE(mission->GetTemplate(), nullptr);
+    EXPECT_STREQ(mission->GetTemplate()->name.c_str(), "Factory Temperate");
+    EXPECT_EQ(mission->powerBalance.race, AREA_HUMAN);
+    EXPECT_EQ(mission->briefingOption, 2);
+    EXPECT_EQ(mission->missionObjective, 0);
+    EXPECT_TRUE(mission->shown);
+    EXPECT_EQ(world.calls.back(), "notify " + std::to_string(id));
+    EXPECT_FALSE(areas[HUMAN_CAPITAL].IsMissionSlotOccupied(0));   // story missions take no slot
+}
+
+TEST_F(StoryMissions, TutorialsNeedTheirTemplates)
+{
+    EXPECT_EQ(ai().CreateStoryMission(-1, -1, 3, 22, false), -1);
+    EXPECT_EQ(game->missionManager.GetMissionCount(), 0);
+    EXPECT_FALSE(ai().wasTutorialMission);
+    AddTemplate("Tutorial1", "Tutorial", "");
+    const int id = ai().CreateStoryMission(-1, -1, 3, 22, false);
+    ASSERT_GE(id, 0);
+    EXPECT_TRUE(ai().wasTutorialMission);
+    EXPECT_FALSE(Mission(id)->shown);
+    EXPECT_EQ(Mission(id)->envirType, 6);
+    EXPECT_EQ(Mission(id)->briefingOption, 1);
+    EXPECT_EQ(Mission(id)->dayTime, 1);
+    EXPECT_EQ(Mission(id)->aiSquadsInfo.gamePhase, 2);
+    EXPECT_TRUE(world.calls.empty());   // not visible: no marker
+}
+
+TEST_F(StoryMissions, TheStarghostEventMissionIsAnAttackOnThePlayer)
+{
+    ai().player.controlledAreas = {PLAYER_CAPITAL};
+    const int id = ai().CreateStoryMissionAt(PLAYER_CAPITAL, 5, 7, false);
+    ASSERT_GE(id, 0);
+    const CMission* mission = Mission(id);
+    EXPECT_EQ(mission->missionOrigin, 6);
+    EXPECT_EQ(mission->announceKind, 3);
+    EXPECT_TRUE(mission->shown);
+    EXPECT_EQ(mission->envirType, 3);   // a player capital
+    EXPECT_EQ(mission->powerBalance.race, 1);
+    EXPECT_TRUE(mission->powerBalance.isFoe1);
+    EXPECT_FALSE(mission->powerBalance.isFoe2);
+    EXPECT_EQ(mission->GetFaction(), AREA_STARGHOSTS);
+    EXPECT_EQ(world.calls.back(), "marker " + std::to_string(id));
+}
+
+TEST_F(StoryMissions, MyrmecolMissions)
+{
+    AddTemplate("Myrmecol thread A", "Myrmecol thread", "");
+    AddTemplate("Myrmecol A", "Myrmecol", "");
+    const int thread = ai().CreateMyrmecolMission(-109, true);
+    ASSERT_GE(thread, 0);
+    EXPECT_EQ(Mission(thread)->missionOrigin, 31);
+    EXPECT_EQ(Mission(thread)->locationId, -109);
+    EXPECT_EQ(Mission(thread)->missionObjective, 4);
+    EXPECT_EQ(Mission(thread)->briefingOption, 1);
+    EXPECT_FALSE(Mission(thread)->powerBalance.isFoe2);
+    EXPECT_FALSE(Mission(thread)->shown);
+    std::set<int> briefings;
+    for (int k = 0; k < 60; ++k) {
+        const int id = ai().CreateMyrmecolMission(-100 - k % 7, false);
+        ASSERT_GE(id, 0);
+        const CMission* mission = Mission(id);
+        EXPECT_EQ(mission->missionOrigin, 25);
+        EXPECT_EQ(mission->powerBalance.isFoe2, mission->briefingOption == 2);
+        briefings.insert(mission->briefingOption);
+    }
+    EXPECT_EQ(briefings, (std::set<int>{1, 2}));
+    database.db().missionTemplateTable.Records().clear();
+    EXPECT_EQ(ai().CreateMyrmecolMission(-100, false), -1);
+}
+
+TEST_F(StoryMissions, SquadsComeFromTheTableAndPlaceholdersStandInForUnbuildableUnits)
+{
+    for (const char* name : {"Cultist", "Ghoul"}) {
+        CUnitRecord unit;
+        unit.name = name;
+        unit.aiType = 3;
+        unit.phase = 1;
+        database.db().unitTable.Records().push_back(unit);
+    }
+    CSquadRecord squad;
+    squad.name = "Cult cell";
+    squad.memberMin = 2;
+    squad.memberMax = 2;
+    database.db().squadTable.Records().push_back(squad);
+    for (int unit = 0; unit < 2; ++unit) {
+        CSquadUnitRecord row;
+        row.squadIndex = 0;
+        row.unitIndex = unit;
+        row.min = 1;
+        database.db().squadUnitTable.Records().push_back(row);
+    }
+    COtrsRecord otrs;
+    otrs.originCode = 1;
+    otrs.envirType = 4;
+    otrs.raceCode = AREA_HUMAN;
+    otrs.hasFoe1Squad = true;
+    otrs.foe1SquadIndex = 0;
+    otrs.hasFoe2Squad = true;   // not asked for: the cultists come alone here
+    otrs.foe2SquadIndex = 0;
+    database.db().otrsTable.Records().push_back(otrs);
+
+    ai().player.exploredAreas = {HUMAN_CAPITAL};
+    const int id = ai().CreateAreaMission(HUMAN_CAPITAL, 1, 0, false, false);
+    ASSERT_GE(id, 0);
+    const SAISquadsInfo& squads = Mission(id)->aiSquadsInfo;
+    ASSERT_EQ(squads.foe1Squad.size(), 2u);
+    EXPECT_STREQ(squads.foe1Squad[0].unitTypeStringId.c_str(), "Cultist");
+    EXPECT_EQ(squads.foe1Squad[0].aiType, 3);
+    EXPECT_EQ(squads.foe1Squad[0].missionPhase, 1);
+    EXPECT_STREQ(squads.foe1Squad[1].unitTypeStringId.c_str(), "Placeholder");
+    EXPECT_EQ(squads.foe1Squad[1].aiType, 2);
+    EXPECT_TRUE(squads.foe2Squad.empty());
+    EXPECT_TRUE(squads.friendSquad.empty());
 }
 
 }   // namespace
