@@ -269,6 +269,27 @@ TEST_F(MissionMaking, NoWaveWithinAThirdOfADay)
     EXPECT_FALSE(draws.empty());   // the candidates were weighed
 }
 
+// One candidate, the strongest: its v is the pressure, 0.2 here, so it is made with the chance
+// 0.04 / 1.04.
+TEST_F(MissionMaking, TheStrongestCandidateIsMadeWithThePressuresOdds)
+{
+    areas[HUMAN_CAPITAL].mutantThreat = 1000.0f;
+    ai().player.exploredAreas = {HUMAN_CAPITAL};
+    SetDays(10);
+    const float now = float(game->time.time) * 0.000011574074f;
+    int made = 0;
+    for (int k = 0; k < 10000; ++k) {
+        ai().timeBookmarks = {now - 0.4f};
+        ai().bookmarkShift = 0;
+        ai().lastMissionTimeBookmark = 0;
+        const int before = game->missionManager.GetMissionCount();
+        ai().MissionWave();
+        made += game->missionManager.GetMissionCount() - before;
+        areas[HUMAN_CAPITAL].ClearMissionSlot(0);
+    }
+    EXPECT_NEAR(made / 10000.0, 0.04 / 1.04, 0.01);
+}
+
 TEST_F(MissionMaking, AVisibleWaveRenewsTheMarksOfItsSides)
 {
     areas[HUMAN_CAPITAL].mutantThreat = 1000.0f;
