@@ -1,17 +1,12 @@
 #include "game/strat/StrategicAI.h"
 
 #include "game/configdb/GameConfigDB.h"
-#include "game/globe/GeoGameStructItems.h"
 #include "game/globe/SubTerritory.h"
 #include "game/strat/CStratGame.h"
 #include "game/strat/StratServices.h"
-#include "game/strat/StrategicAIGlobe.h"
 
 #include <algorithm>
 #include <cmath>
-
-StrategicAI::StrategicAI() = default;
-StrategicAI::~StrategicAI() = default;
 
 int StrategicAI::Draw(int n)
 {
@@ -21,18 +16,6 @@ int StrategicAI::Draw(int n)
         m_drawTrace->push_back(result);
     }
     return result;
-}
-
-void StrategicAI::AttachStore(GeoGameStructItems* store)
-{
-    if (!store) {
-        AttachGlobe(nullptr, nullptr);
-        m_storeWorld.reset();
-        return;
-    }
-    auto world = std::make_unique<StrategicAIGlobe>(*this, *store);
-    AttachGlobe(&store->geoAreasList, world.get());
-    m_storeWorld = std::move(world);
 }
 
 void StrategicAI::AttachGlobe(CGeoAreas* areas, IStrategicAIWorld* world)

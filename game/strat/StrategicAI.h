@@ -8,14 +8,11 @@
 #include "game/globe/Player.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 class CGeoAreas;
 class CMission;
-class GeoGameStructItems;
-class StrategicAIGlobe;
 class SubTerritory;
 class CMDSStream;
 class CStratGame;
@@ -103,11 +100,6 @@ struct MissionCandidate
 class StrategicAI
 {
 public:
-    StrategicAI();
-    ~StrategicAI();
-    StrategicAI(const StrategicAI&) = delete;
-    StrategicAI& operator=(const StrategicAI&) = delete;
-
     void Init(CStratGame* game) { m_game = game; }
     // Sets up the world of a new game around the main area: owners of the capitals, spread to
     // the other areas, resources, mutant influence.
@@ -126,9 +118,6 @@ public:
     // The globe's areas and what the powers need of the rest of the game; the three powers are
     // attached to them too.
     void AttachGlobe(CGeoAreas* areas, IStrategicAIWorld* world);
-    // The globe's structure store: its areas, with this AI's own bridge to the store, the bases
-    // and the strategic game as the world. Null detaches.
-    void AttachStore(GeoGameStructItems* store);
     IStrategicAIWorld* GetWorld() const { return m_world; }
 
     // (value / base) ^ exponent against one draw: even odds when value equals base.
@@ -256,6 +245,5 @@ private:
     CStratGame* m_game = nullptr;     // not owned
     CGeoAreas* m_areas = nullptr;     // the globe's; not owned
     IStrategicAIWorld* m_world = nullptr;   // not owned
-    std::unique_ptr<StrategicAIGlobe> m_storeWorld;   // the bridge AttachStore made
     std::vector<int>* m_drawTrace = nullptr;          // not owned
 };

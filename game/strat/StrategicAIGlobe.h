@@ -7,6 +7,8 @@
 
 #include "game/strat/StrategicAI.h"
 
+class GeoGameStructItems;
+
 class StrategicAIGlobe : public IStrategicAIWorld
 {
 public:

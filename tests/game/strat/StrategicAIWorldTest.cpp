@@ -192,7 +192,8 @@ protected:
         world = std::make_unique<GeneratedWorld>(withEngland);
         ASSERT_TRUE(world->ok);
         game = std::make_unique<CStratGame>(nullptr);
-        ai().AttachStore(&world->Store());
+        bridge = std::make_unique<StrategicAIGlobe>(ai(), world->Store());
+        ai().AttachGlobe(&world->Store().geoAreasList, bridge.get());
     }
     StrategicAI& ai() { return game->strategicAI; }
     CGeoAreas& areas() { return world->Store().geoAreasList; }
@@ -209,6 +210,7 @@ protected:
     unittest::Database database;
     std::unique_ptr<GeneratedWorld> world;
     std::unique_ptr<CStratGame> game;
+    std::unique_ptr<StrategicAIGlobe> bridge;
 };
 
 TEST_F(WorldOnTheStore, TheStoreBuildsTheChainWithItsCapitalsAndSites)
@@ -357,10 +359,12 @@ TEST_F(WorldOnTheStore, TheStrategicGameAttachesItsGlobesStore)
 {
     Build(true);
     game.reset();
+    bridge.reset();
     CStratGame::SetGeosphereFactory([this](CStratGame&) { return std::make_unique<StoreGlobe>(world->Store()); });
     game = std::make_unique<CStratGame>(nullptr);
     CStratGame::SetGeosphereFactory(nullptr);
-    ASSERT_NE(ai().GetWorld(), nullptr);
+    ASSERT_NE(game->aiGlobe, nullptr);
+    EXPECT_EQ(ai().GetWorld(), game->aiGlobe.get());
     world->Store().BuildNeighbourLists();
     areas()[6].areaeOwner = AREA_HUMAN;
     ai().SetAreaOwner(34, AREA_PLAYER);
