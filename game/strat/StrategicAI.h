@@ -1,9 +1,10 @@
 #pragma once
 
 // The strategic game's world player: area owners, resources, opponents, missions and their
-// outcomes. For now: its state with the three powers, its initialisation, hourly step and the
-// story starts the game phases call. Embedded in the strategic game and saved with it as the
-// record "StrategicAI" (game-state content only). Main thread.
+// outcomes. Its state with the three powers, the world set-up, the hourly step with its mission
+// wave, the missions it makes and what their ends mean. It reaches the globe, bases, events,
+// diplomacy and barracks through IStrategicAIWorld. Embedded in the strategic game and saved with
+// it as the record "StrategicAI" (game-state content only). Main thread.
 
 #include "game/globe/Player.h"
 
