@@ -225,17 +225,32 @@ bool CTechnology::RequiredMet() const
 bool CTechnology::IsVisible() const
 {
     std::vector<const CTechnology*> path;
-    return IsVisibleAlong(path);
+    std::unordered_map<const CTechnology*, bool> decided;
+    return IsVisibleAlong(path, decided);
 }
 
 // path holds the technologies whose visibility is being decided further up: meeting one of them
-// again means a cycle of required prerequisites, which hides every technology on it.
-bool CTechnology::IsVisibleAlong(std::vector<const CTechnology*>& path) const
+// again means a cycle of required prerequisites, which hides every technology on it. decided
+// keeps what this query found for each technology, so that a prerequisite shared by many
+// (a diamond) is looked at once; a technology hidden by a cycle is on that cycle, and so hidden
+// whichever way it is reached.
+bool CTechnology::IsVisibleAlong(std::vector<const CTechnology*>& path,
+                                 std::unordered_map<const CTechnology*, bool>& decided) const
 {
     if (prerequisites.empty() || RequiredMet())
         return true;
     if (!owner)
         return false;
+    if (const auto known = decided.find(this); known != decided.end())
+        return known->second;
+    const bool visible = DecideVisible(path, decided);
+    decided[this] = visible;
+    return visible;
+}
+
+bool CTechnology::DecideVisible(std::vector<const CTechnology*>& path,
+                                std::unordered_map<const CTechnology*, bool>& decided) const
+{
     path.push_back(this);
     bool visible = true;
     for (const STechPrerequisite& entry : prerequisites) {
@@ -249,7 +264,7 @@ bool CTechnology::IsVisibleAlong(std::vector<const CTechnology*>& path) const
                 const int index = owner->technologies.FindByName(required.name.c_str());
                 const CTechnology* other = index >= 0 ? &owner->technologies.GetAt(index) : nullptr;
                 if (!other || std::find(path.begin(), path.end(), other) != path.end() ||
-                    !other->IsVisibleAlong(path)) {
+                    !other->IsVisibleAlong(path, decided)) {
                     visible = false;
                     break;
                 }

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -186,7 +187,10 @@ public:
 private:
     friend class CResearch;
     bool IsTemplateKnown(int templateIndex) const;
-    bool IsVisibleAlong(std::vector<const CTechnology*>& path) const;
+    bool IsVisibleAlong(std::vector<const CTechnology*>& path,
+                        std::unordered_map<const CTechnology*, bool>& decided) const;
+    bool DecideVisible(std::vector<const CTechnology*>& path,
+                       std::unordered_map<const CTechnology*, bool>& decided) const;
     void UpdateEta();
     const olk::CLocString& RebuildText(olk::CLocString& text, const char* suffix);
 };

@@ -4,6 +4,7 @@
 #include "game/configdb/GameItemServices.h"
 #include "game/configdb/TutorialList.h"
 #include "game/globe/CBuildingType.h"
+#include "game/globe/GeoGameStructItems.h"
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
 #include "game/strat/CAmbientScriptManager.h"
@@ -11,6 +12,7 @@
 #include "game/strat/CLogger.h"
 #include "game/strat/GeosphereSeam.h"
 #include "game/strat/StratServices.h"
+#include "game/strat/StrategicAIGlobe.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 #include "olk/LogFacility.h"
@@ -87,6 +89,10 @@ CStratGame::CStratGame(CGameRoot* root)
 
     strategicAI.Init(this);
     geosphere->BuildTerritoryTables();
+    if (GeoGameStructItems* items = geosphere->GetStructItems()) {
+        aiGlobe = std::make_unique<StrategicAIGlobe>(strategicAI, *items);
+        strategicAI.AttachGlobe(&items->geoAreasList, aiGlobe.get());
+    }
     barracks.SetConfigDB(g_GameConfigDB);
     barracks.GetActiveSquad().slotCount = 5;
     if (g_GameConfigDB)
@@ -106,6 +112,8 @@ CStratGame::~CStratGame()
     CGameItemServices::RemoveStoreReturn(this);
     eventScriptManager.reset();
     ambientScriptManager.reset();
+    strategicAI.AttachGlobe(nullptr, nullptr);
+    aiGlobe.reset();
     geosphere.reset();
     research.reset();
     logger.reset();

@@ -32,6 +32,7 @@ class CGameRoot;
 class CGeosphereSeam;
 class CLogger;
 class CRandomGenerator;
+class StrategicAIGlobe;
 
 class CStratGame : public CStratGameSeam, public IResearchOwner
 {
@@ -167,6 +168,8 @@ public:
     int32_t upkeepFailureCountdown = 0;
     bool wasPausedBefore = true;
     int32_t storeViewFilter = 1;   // 1 what stays on Earth, 2 what is shipped
+    // The strategic AI's bridge to the globe's structure store, while the globe has one.
+    std::unique_ptr<StrategicAIGlobe> aiGlobe;
 
 private:
     void ShowAlert(const char* captionKey, const char* bodyKey, const char* context, int flags);

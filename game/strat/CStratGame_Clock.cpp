@@ -15,16 +15,12 @@ namespace {
 class MissionExpiry : public CMissionExpiryHooks
 {
 public:
-    MissionExpiry(CMissionManager& missions, CGeosphereSeam& globe) : m_missions(missions), m_globe(globe) {}
-    void OnMissionRemoved(int missionIndex) override
-    {
-        if (CMission* mission = m_missions.GetMission(missionIndex))
-            mission->missionDone = true;
-    }
+    MissionExpiry(StrategicAI& ai, CGeosphereSeam& globe) : m_ai(ai), m_globe(globe) {}
+    void OnMissionRemoved(int missionIndex) override { m_ai.OnMissionRemoved(missionIndex); }
     void OnMissionFinished(CMission& mission, int result) override { m_globe.OnMissionFinished(mission, result); }
 
 private:
-    CMissionManager& m_missions;
+    StrategicAI& m_ai;
     CGeosphereSeam& m_globe;
 };
 }   // namespace
@@ -68,7 +64,7 @@ void CStratGame::OnMinuteTick()
     // Research stands still while the bases cannot pay their upkeep.
     if (!geosphere->IsUpkeepFailure())
         research->UpdateResearch();
-    MissionExpiry expiry(missionManager, *geosphere);
+    MissionExpiry expiry(strategicAI, *geosphere);
     missionManager.MinuteUpdate(expiry);
     eventScriptManager->MinuteStep();
 }

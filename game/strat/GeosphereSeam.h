@@ -12,6 +12,7 @@
 
 class CMission;
 class CBuildingTypes;
+class GeoGameStructItems;
 
 class CGeosphereSeam : public CGameLayer
 {
@@ -32,6 +33,9 @@ public:
     virtual void OnMissionFinished(CMission& mission, int result) { (void)mission, (void)result; }
     // The building types of the globe's configuration; null while none are kept.
     virtual CBuildingTypes* GetBuildingTypes() { return nullptr; }
+    // The globe's structure store (areas, bases, tracks); null while there is none. The strategic
+    // AI plays on its areas.
+    virtual GeoGameStructItems* GetStructItems() { return nullptr; }
 
     // Body upkeep: stocks, hourly upkeep and hourly income by resource kind.
     virtual void RecomputeUpkeep() {}

@@ -8,6 +8,16 @@
 #include <algorithm>
 #include <cmath>
 
+int StrategicAI::Draw(int n)
+{
+    const int result = CStratGame::Random(n);
+    if (m_drawTrace) {
+        m_drawTrace->push_back(n);
+        m_drawTrace->push_back(result);
+    }
+    return result;
+}
+
 void StrategicAI::AttachGlobe(CGeoAreas* areas, IStrategicAIWorld* world)
 {
     m_areas = areas;
@@ -31,7 +41,7 @@ bool StrategicAI::Chance(float base, float value, float exponent)
 {
     const double r = std::pow(double(value) / double(base), double(exponent));
     // A zero base makes r infinite or undefined: the comparison below is then false.
-    return CStratGame::Random(10000) * 0.0001 < r / (1.0 + r);
+    return Draw(10000) * 0.0001 < r / (1.0 + r);
 }
 
 int StrategicAI::AddBookmark()
@@ -137,7 +147,7 @@ int StrategicAI::PickArea(int low, int high, int excludedOwner)
         if (territory.capital && territory.pmd >= low && territory.pmd <= high && territory.areaeOwner != excludedOwner)
             candidates.push_back(int(a));
     }
-    return candidates.empty() ? -1 : candidates[size_t(CStratGame::Random(int(candidates.size())))];
+    return candidates.empty() ? -1 : candidates[size_t(Draw(int(candidates.size())))];
 }
 
 int StrategicAI::PickCultistArea()
@@ -148,7 +158,7 @@ int StrategicAI::PickCultistArea()
     for (size_t a = 0; a < m_areas->size(); ++a)
         if ((*m_areas)[a].capital && (*m_areas)[a].areaeOwner == AREA_CULTISTS)
             candidates.push_back(int(a));
-    return candidates.empty() ? -1 : candidates[size_t(CStratGame::Random(int(candidates.size())))];
+    return candidates.empty() ? -1 : candidates[size_t(Draw(int(candidates.size())))];
 }
 
 int StrategicAI::MaxPmd(bool capitalsOnly) const
@@ -160,6 +170,37 @@ int StrategicAI::MaxPmd(bool capitalsOnly) const
         if (territory.capital && territory.pmd > largest)
             largest = territory.pmd;
     return largest;
+}
+
+int StrategicAI::CountryBase(int area) const
+{
+    const SubTerritory* territory = Area(area);
+    if (!territory)
+        return -1;
+    if (territory->capital)
+        return territory->baseIndex;
+    const SubTerritory* capital = m_world ? Area(m_world->CapitalOf(area)) : nullptr;
+    return capital ? capital->baseIndex : -1;
+}
+
+int StrategicAI::CountryBaseDefence(int area) const
+{
+    const int base = CountryBase(area);
+    return base >= 0 && m_world ? std::max(0, m_world->BaseDefence(base)) : 0;
+}
+
+int StrategicAI::CountryBaseKnowledge(int area) const
+{
+    const int base = CountryBase(area);
+    return base >= 0 && m_world ? std::max(0, m_world->BaseKnowledge(base)) : 0;
+}
+
+int StrategicAI::AreaGeoPoint(int area) const
+{
+    const SubTerritory* territory = Area(area);
+    if (!territory || territory->baseIndex < 0 || !m_world)
+        return -1;
+    return m_world->BaseGeoPoint(territory->baseIndex);
 }
 
 void StrategicAI::UpdateMutantInfluence(int area)
@@ -194,7 +235,7 @@ void StrategicAI::RecomputeMutantInfluence()
 
 void StrategicAI::GrowMutantThreat()
 {
-    const double spread = CStratGame::Random(100) * 0.01 + 0.5;
+    const double spread = Draw(100) * 0.01 + 0.5;
     if (!m_areas || globalMutantInfluence == 0)
         return;
     const double logarithm = mutantAreasCount > 0 ? std::log(double(mutantAreasCount)) + 1.0 : 0.0;
@@ -205,15 +246,19 @@ void StrategicAI::GrowMutantThreat()
 
 void StrategicAI::AfterLoad(int context)
 {
-    if (context == 2)
-        RecomputeMutantInfluence();
+    if (context != 2)
+        return;
+    if (m_world)
+        m_world->BuildNeighbourLists();
+    RecomputeMutantInfluence();
 }
 
 void StrategicAI::HourlyUpdate()
 {
-    if (cultistsOn && !cultists.OwnsCapitalArea() && CStratGame::Random(2) == 0)
+    if (cultistsOn && !cultists.OwnsCapitalArea() && Draw(2) == 0)
         StartCultists(true);
     GrowMutantThreat();
+    MissionWave();
 }
 
 void StrategicAI::StartCultists(bool force)
@@ -223,7 +268,7 @@ void StrategicAI::StartCultists(bool force)
     cultistsOn = true;
     if (m_world)
         m_world->SetDiplomacyRelation(AREA_CULTISTS, true);
-    const int n = CStratGame::Random(3);
+    const int n = Draw(3);
     int wanted = n + 3;
     const int steps = MaxPmd(true) - 4;
     int taken = 0;
@@ -309,11 +354,11 @@ void StrategicAI::DealOwners()
     int remaining = 28;
     // A world with fewer capitals ends the deal when they run out.
     while (remaining > 0 && !candidates.empty()) {
-        const int pick = CStratGame::Random(int(candidates.size()));
+        const int pick = Draw(int(candidates.size()));
         const int area = candidates[size_t(pick)];
         candidates.erase(candidates.begin() + pick);
         if ((*m_areas)[size_t(area)].pmd > nearDistance || nearStep > 6) {
-            const int c = CStratGame::Random(remaining);
+            const int c = Draw(remaining);
             int owner = AREA_PSIONIC;
             if (c < quota1) {
                 owner = AREA_HUMAN;
@@ -340,7 +385,7 @@ void StrategicAI::SpreadOwners()
         const SubTerritory& territory = (*m_areas)[a];
         if (territory.capital || territory.IsFactionArea())
             continue;
-        if (CStratGame::Random(100) <= 33)
+        if (Draw(100) <= 33)
             continue;
         const SubTerritory* capital = m_world ? Area(m_world->CapitalOf(int(a))) : nullptr;
         if (capital && capital->areaeOwner != AREA_MUTANTS)
@@ -383,7 +428,7 @@ void StrategicAI::DealResources()
         const float share = float(left) / float(sites.size()) * scales[k];
         std::vector<int> candidates = sites;
         while (!candidates.empty() && left >= 1) {
-            const int pick = CStratGame::Random(int(candidates.size()));
+            const int pick = Draw(int(candidates.size()));
             const int area = candidates[size_t(pick)];
             candidates.erase(candidates.begin() + pick);
             SubTerritory& territory = (*m_areas)[size_t(area)];
@@ -392,7 +437,7 @@ void StrategicAI::DealResources()
                 int(share) < pot[territory.areaeOwner - 1])
                 chosen = territory.areaeOwner - 1;
             if (chosen < 0) {
-                const int t = CStratGame::Random(int(std::min<int64_t>(left, INT32_MAX)));
+                const int t = Draw(int(std::min<int64_t>(left, INT32_MAX)));
                 int64_t running = 0;
                 for (int p = 0; p < 3 && chosen < 0; ++p) {
                     running += pot[p];
@@ -402,7 +447,7 @@ void StrategicAI::DealResources()
                 if (chosen < 0)
                     chosen = 2;
             }
-            const float f = 0.8f + CStratGame::Random(1000) * 0.001f * 0.4f;
+            const float f = 0.8f + Draw(1000) * 0.001f * 0.4f;
             const int amount = std::min(int(f * share), pot[chosen]);
             territory.SetResource(kinds[k], chosen + 1, int(amount * factor));
             if (kinds[k] == SubTerritory::PERMANENT)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -312,6 +313,37 @@ TEST_F(ResearchTree, VisibilityAndRequirements)
     EXPECT_TRUE(Tech("Open").announced);
     EXPECT_TRUE(Tech("Helped").announced);
     EXPECT_FALSE(Tech("NeedsOpen").announced);
+}
+
+// Forty layers of two technologies, each requiring both of the layer below and shown by a known
+// hint: every technology is visible, and each is decided once (looked at anew along every route,
+// the top would take 2^40 steps).
+TEST_F(ResearchTree, VisibilityOfADeepDiamondIsDecidedOnce)
+{
+    constexpr int LAYERS = 40;
+    std::deque<std::string> names;
+    std::vector<TemplateRow> templates{{1, "Hint", "Event", 0, 1}};
+    std::vector<TechnologyRow> technologies;
+    std::vector<PrerequisiteRow> prerequisites;
+    auto name = [&](int layer, char side) -> const char* {
+        return names.emplace_back("D" + std::to_string(layer) + side).c_str();
+    };
+    for (int layer = 0; layer < LAYERS; ++layer)
+        for (char side : {'a', 'b'}) {
+            const char* own = name(layer, side);
+            templates.push_back({int(templates.size()) + 1, own, "Technology", 0, 1});
+            technologies.push_back({own, "sci", 1, "Lab"});
+            prerequisites.push_back({own, "Vis", "Hint"});
+            if (layer + 1 < LAYERS) {
+                prerequisites.push_back({own, "Req", name(layer + 1, 'a')});
+                prerequisites.push_back({own, "Req", name(layer + 1, 'b')});
+            }
+        }
+    Build(templates, technologies, prerequisites);
+    Know("Hint");
+    EXPECT_TRUE(Tech("D0a").IsVisible());
+    EXPECT_FALSE(Tech("D0a").RequiredMet());
+    EXPECT_TRUE(Tech("D38b").IsVisible());
 }
 
 TEST_F(ResearchTree, FinishingAMinuteAppliesItsEffectsInOrder)
