@@ -11,6 +11,8 @@ public:
     explicit CEventScriptManager(CStratGame* game) : m_game(game) {}
     void Suspend() {}
     void MinuteStep() {}
+    // Queues the script of the Event row with the parameter (a mission index or -1).
+    void StartScript(int eventIndex, int parameter) { (void)eventIndex, (void)parameter; }
     CStratGame* GetGame() const { return m_game; }
 
 private:

@@ -16,6 +16,7 @@
 #include "game/strat/CMissionManager.h"
 #include "game/strat/CResearch.h"
 #include "game/strat/CStore.h"
+#include "game/strat/CStratEvents.h"
 #include "game/strat/GeosphereSeam.h"
 #include "game/strat/StrategicAI.h"
 #include "olk/CAString.h"
@@ -86,9 +87,13 @@ public:
     void RemoveFromResearchQueue(int buildingTypeIndex, CTechnology& technology) override;
     CSquad& GetSquad() { return barracks.GetActiveSquad(); }
     CShellMission* FindMission(int id) override { return missionManager.FindMission(id); }
-    // The link steps after creation: of the four lists with event names only the Res_Event table
-    // exists yet.
-    void LinkEventNames() override { LinkResearchEvents(); }
+    // The link steps after creation: story missions, strategic events and the Res_Event table.
+    void LinkEventNames() override
+    {
+        LinkStoryMissions();
+        LinkStratEvents();
+        LinkResearchEvents();
+    }
     // Every Res_Event row gets the Event-table row of its event name and the research template of
     // its research name, -1 when not found.
     void LinkResearchEvents();
@@ -164,6 +169,35 @@ public:
     int32_t upkeepFailureCountdown = 0;
     bool wasPausedBefore = true;
     int32_t storeViewFilter = 1;   // 1 what stays on Earth, 2 what is shipped
+
+    // The story missions the events create: (area or -1, event index, story origin, announce) to
+    // the new mission, null when none was made. Set by the strategic AI's owner; without it no
+    // story mission is created.
+    using StoryMissionMaker = std::function<CMission*(int area, int eventIndex, int origin, bool announce)>;
+    // The area a story mission of the origin is placed in, -1 for none; without it, -1.
+    using StoryAreaPicker = std::function<int(int origin)>;
+
+    // Strategic events (CStratGame_Events.cpp). The configuration's story lists, read when the
+    // game is built: absent files leave them empty.
+    void LoadEventLists();
+    void LinkStoryMissions();   // eventId of each story mission, -1 when unknown
+    void LinkStratEvents();     // Event rows, technologies and research templates of each event
+    void AdvanceEventCountdowns();
+    void FirePreparedEvents();
+    void FireEvent(int eventIndex, int missionIndex, bool force);
+    void ChainEvents(int eventIndex, MissionPlayed played, MissionWon won);
+    // A new mission (an index of the mission manager) in an area of the owner code (1 human,
+    // 2 cyborg, 3 psionic, 9 the player's): the first of a kind fires its event.
+    void OnMissionCreated(int missionIndex, int areaOwner);
+    void OnTechnologyCompleted(int technology);
+    void OnSpaceshipReturn();
+    void ExecuteEventAction(int eventIndex);
+    void PassEvent(int eventIndex);
+
+    CMissionList storyMissionList;
+    CStratEventList stratEventList;
+    StoryMissionMaker storyMissionMaker;
+    StoryAreaPicker storyAreaPicker;
 
 private:
     void ShowAlert(const char* captionKey, const char* bodyKey, const char* context, int flags);

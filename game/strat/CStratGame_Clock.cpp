@@ -68,8 +68,10 @@ void CStratGame::OnMinuteTick()
     // Research stands still while the bases cannot pay their upkeep.
     if (!geosphere->IsUpkeepFailure())
         research->UpdateResearch();
+    AdvanceEventCountdowns();
     MissionExpiry expiry(missionManager, *geosphere);
     missionManager.MinuteUpdate(expiry);
+    FirePreparedEvents();
     eventScriptManager->MinuteStep();
 }
 
