@@ -193,6 +193,25 @@ public:
     void OnSpaceshipReturn();
     void ExecuteEventAction(int eventIndex);
     void PassEvent(int eventIndex);
+    // A faction's laboratory discovered a technology: the diplomacy log hears of it.
+    void LogTechDiscovered(int faction) override { diplomacy.LogTechDiscovered(faction); }
+    // A hired candidate joined: a psionic (race 3) makes the psionic research templates available.
+    void AfterHire(int soldierId, int race);
+
+    // Services (CStratGame_Services.cpp). The heading in degrees of a direction in the globe
+    // scene's plane: (0, -1) 0, (1, 0) 90, (0, 1) 180, (-1, 0) 270.
+    static float HeadingOfDirection(float x, float y);
+    static constexpr float DEGREES_TO_RADIANS = 0.01745328f;
+    // A scripted actor turns only for a difference of 5 degrees or more.
+    static bool IsTurnNeeded(float currentHeading, float targetHeading);
+    // The side of a console side name: 0 "Friend", 1 "Neutral" (letter case ignored), else 2.
+    static int SideOfName(const char* sideName);
+    // The day time of a time-of-day text: 1 "d", 2 "n", 4 "t"; 1 for any other first letter.
+    static int DayTimeOfLetter(const char* text);
+    // The MissionEnvir names separated by ",".
+    void ListMissionEnvironments(olk::CAString& text) const;
+    // Appends "name(phases)" of every used template of the environment, separated by ", ".
+    void ListMissionTemplates(const char* environmentName, olk::CAString& text) const;
 
     CMissionList storyMissionList;
     CStratEventList stratEventList;

@@ -81,7 +81,7 @@ void CStratGame::OnHourTick()
     barracks.clock = time.time;
     strategicAI.HourlyUpdate();
     CheckBodyUpkeep();
-    diplomacy.HourlyStep();
+    diplomacy.HourlyUpdate();
 }
 
 int CStratGame::PauseGameStep()
