@@ -18,6 +18,7 @@
 #include "game/strat/CStore.h"
 #include "game/strat/CStratEvents.h"
 #include "game/strat/GeosphereSeam.h"
+#include "game/strat/StratGameDialogMessage.h"
 #include "game/strat/StrategicAI.h"
 #include "olk/CAString.h"
 #include "olk/CLocString.h"
@@ -25,6 +26,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class CAmbientScriptManager;
@@ -213,10 +216,58 @@ public:
     // Appends "name(phases)" of every used template of the environment, separated by ", ".
     void ListMissionTemplates(const char* environmentName, olk::CAString& text) const;
 
+    // Notifications (CStratGame_Notifications.cpp).
+    void QueueDialogMessage(int flags, const char* captionKey, const olk::CLocString& body, int geoPoint,
+                            const char* messageName, const char* flagName, int type, int param);
+    // Shows (or drops, by the setting "pause" of its kind) the queued message: false out of range
+    // or while a modal dialog is open, when it stays queued.
+    bool ShowDialogMessage(int index);
+    void ShowMissionMessageNow(int missionId);
+    // Runs the scroll dialog and acts on the pressed button; whether do-not-show-again was ticked.
+    bool RunNotificationDialog(int flags, const char* captionKey, const olk::CLocString& body, int geoPoint);
+    // The bool key of the settings of a kind of message ("strategic/event/<name>"); true when
+    // missing. SetEventOption changes an existing key only.
+    bool GetEventOption(const char* messageName, const char* key);
+    void SetEventOption(const char* messageName, const char* key, bool value);
+    void LogEvent(const char* typeName, const std::u16string& text);
+    void LogEvent2(const char* typeName, const std::u16string& first, const std::u16string& second);
+    // changeKind 0 little plus, 1 little minus, 2 much plus, 3 much minus.
+    void LogDiplomacyChange(const std::u16string& text, int changeKind);
+    // The body of a notification: the translation of the key in the scroll dialog's package. With
+    // an argument (hypertext, escaped by the caller), the translation is used as a format only
+    // when its only conversion is one "%s"; otherwise the key and the argument stand side by side.
+    static olk::CLocString FormatNotificationBody(const char* bodyKey, const std::u16string* argument);
+    // '<' and '\' escaped, so that a name cannot open a hypertext tag.
+    static std::u16string EscapeHypertext(const std::u16string& text);
+    // A hypertext table of two columns, "<BR>" ending the second column of every row but the last.
+    static std::u16string BuildTextTable(const std::vector<std::pair<std::u16string, std::u16string>>& rows);
+    // Rows of (nick, training name); nothing for none.
+    void AnnounceCompletedTrainings(const std::vector<std::pair<std::u16string, std::u16string>>& rows);
+    void AnnounceHealingCompleted(const std::u16string& nick);   // nothing in the Myrmecol phase
+    void AnnounceReadyTechnologies();
+    void AnnounceResearchCompleted(const std::u16string& technologyName);
+    void AnnounceManufactureCompleted(const std::u16string& itemName);
+    // The lost base's globe point; nothing for -1 (no base or no point).
+    void AnnounceAreaLost(int baseGeoPoint, bool throughMission);
+    void AnnounceNewMission(const CMission& mission);
+    struct FinishedBuilding
+    {
+        std::u16string name;
+        int faction = 0;   // the race's faction value; 0 tells the diplomacy nothing
+    };
+    struct FinishedBuildings
+    {
+        std::u16string baseName;
+        std::vector<FinishedBuilding> buildings;
+    };
+    void AnnounceBuildingsFinished(const std::vector<FinishedBuildings>& bases);
+
     CMissionList storyMissionList;
     CStratEventList stratEventList;
     StoryMissionMaker storyMissionMaker;
     StoryAreaPicker storyAreaPicker;
+    std::vector<StratGameDialogMessage> dialogMessagesQueue;
+    bool glossaryRequest = false;   // the glossary button: the globe window opens the glossary
 
 private:
     void ShowAlert(const char* captionKey, const char* bodyKey, const char* context, int flags);

@@ -62,6 +62,8 @@ void CStratGame::Tick()
 
 void CStratGame::OnMinuteTick()
 {
+    if (!dialogMessagesQueue.empty())
+        ShowDialogMessage(0);
     if (myrmecolArrivalTime > 0)
         myrmecolArrivalTime -= minuteInterval;
     geosphere->MinuteUpdate();
