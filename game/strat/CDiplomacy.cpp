@@ -97,7 +97,7 @@ bool CDiplomacy::ChangeRelation(int race, float delta)
     const int32_t old = state.relationValue;
     const int64_t moved = int64_t(old) + Truncated(delta);
     state.relationValue = int32_t(std::clamp<int64_t>(moved, -100, 100));
-    relationChanges[race] += float(state.relationValue - old);
+    relationChanges[race] += float(int64_t(state.relationValue) - old);
     return true;
 }
 
@@ -266,8 +266,8 @@ void CDiplomacy::HourlyUpdate()
     }
     for (CDiplomacyState& state : racesRelation) {
         state.relationHistory.push_back(state.relationValue);
-        while (state.relationHistory.size() > size_t(HISTORY_LENGTH))
-            state.relationHistory.erase(state.relationHistory.begin());
+        const size_t excess = state.relationHistory.size() - std::min(state.relationHistory.size(), size_t(HISTORY_LENGTH));
+        state.relationHistory.erase(state.relationHistory.begin(), state.relationHistory.begin() + std::ptrdiff_t(excess));
     }
     hourCount = 0;
 }

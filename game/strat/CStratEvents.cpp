@@ -20,8 +20,10 @@ int StratTriggerKindOf(const char* keyword)
 
 void SubStratEvent::Arm()
 {
-    // Truncated toward zero: 1.5 hours count 90 minutes, 0.01 hours none.
-    countDown = int32_t(time * 60.0f);
+    // Truncated toward zero: 1.5 hours count 90 minutes, 0.01 hours none. A time from a patched
+    // file that is no number or beyond the counter's range is clamped first.
+    const float minutes = time * 60.0f;
+    countDown = minutes == minutes ? int32_t(std::clamp(minutes, -2.0e9f, 2.0e9f)) : 0;
     isPrepared = countDown == 0;
     isCountingDown = countDown != 0;
 }

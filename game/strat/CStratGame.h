@@ -196,6 +196,9 @@ public:
     void OnSpaceshipReturn();
     void ExecuteEventAction(int eventIndex);
     void PassEvent(int eventIndex);
+    // A technology was researched: its events are checked, and the player is told.
+    void CheckResearchTriggers(int technologyIndex) override { OnTechnologyCompleted(technologyIndex); }
+    void PostTechnologyReady(int technologyIndex) override;
     // A faction's laboratory discovered a technology: the diplomacy log hears of it.
     void LogTechDiscovered(int faction) override { diplomacy.LogTechDiscovered(faction); }
     // A hired candidate joined: a psionic (race 3) makes the psionic research templates available.

@@ -83,6 +83,7 @@ void CStratGame::OnHourTick()
     barracks.clock = time.time;
     strategicAI.HourlyUpdate();
     CheckBodyUpkeep();
+    AnnounceReadyTechnologies();
     diplomacy.HourlyUpdate();
 }
 

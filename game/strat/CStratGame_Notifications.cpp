@@ -267,6 +267,12 @@ void CStratGame::AnnounceReadyTechnologies()
     }
 }
 
+void CStratGame::PostTechnologyReady(int technologyIndex)
+{
+    if (research && research->technologies.IsValidIndex(technologyIndex))
+        AnnounceResearchCompleted(research->technologies.GetAt(technologyIndex).GetNameText().GetText().c_str());
+}
+
 void CStratGame::AnnounceResearchCompleted(const std::u16string& technologyName)
 {
     const std::u16string name = EscapeHypertext(technologyName);

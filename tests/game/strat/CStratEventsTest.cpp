@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,9 @@ const std::vector<EventRow> EVENT_ROWS = {
     {"Harbour mourning", "Mission"},
     {"Lens works", "Mission"},
     {"Lens fails", "Mission"},
+    {"Ship home", "Mission"},
+    {"New age", "Phase"},
+    {"Wargots land, fight with C&W", "Mission"},
 };
 
 class StratEvents : public testing::Test
@@ -146,7 +150,13 @@ protected:
             {"Harbour mourning", "AFTER_MISSION", "0", "Harbour raid"},
             {"Lens works", "COND_TECH", "0", "Impossible event", "Lens grinding", "Optics"},
             {"Lens fails", "FAIL_TECH", "0", "Impossible event", "Lens grinding", "Optics"},
+            {"Ship home", "X_NMS_RETURN", "0", "Impossible event"},
+            {"New age", "X_NONE", "0", "Impossible event"},
+            {"Wargots land, fight with C&W", "X_NONE", "0", "Impossible event"},
         });
+        m_pack.files["Strategic/Configs/StratGame/Event/Res_Event.txt"] = strattest::CrLf(
+            "Res_Event RECORD\n  ListOfRes_Event ARRAY 1\n    SubRes_Event RECORD\n      _event_name STR \"New age\"\n"
+            "      _research_name STR \"Optics\"\n    END_OF_SubRes_Event\n  END_OF_ListOfRes_Event\nEND_OF_Res_Event\n");
         m_pack.files["Strategic/Configs/StratGame/Event/MissionList.txt"] =
             MissionListFile({{"Harbour raid", "Harbour raid"}, {"Nowhere", "Ghost"}});
         m_pack.Open();
@@ -216,7 +226,7 @@ TEST(StratTriggerKind, KeywordsAreComparedExactly)
 
 TEST_F(StratEvents, FilesAreReadAndLinkedWithQuotedNames)
 {
-    ASSERT_EQ(game->stratEventList.size(), 12u);
+    ASSERT_EQ(game->stratEventList.size(), 15u);
     const SubStratEvent& observation = Event("Event \"Astronomical observation\"");
     EXPECT_EQ(observation.nameEventId, 4);
     EXPECT_EQ(observation.predecessorEventId, 0);
@@ -379,6 +389,48 @@ TEST_F(StratEvents, AstronomicalObservationIsFoundByItsQuotedName)
     EXPECT_TRUE(Event("Event \"Astronomical observation\"").isPassed);
 }
 
+TEST_F(StratEvents, APhaseEventAdvancesThePhasePassesAndMakesItsResearchAvailable)
+{
+    ASSERT_EQ(game->research->researchTemplates[0].name, "Optics");
+    EXPECT_FALSE(game->research->researchTemplates[0].isAvailable);
+    const int phaseBefore = game->gamePhaseManager.currentGamePhase;
+    game->FireEvent(Index("New age"), -1, true);
+    EXPECT_TRUE(Event("New age").isPassed);
+    EXPECT_NE(Event("New age").execGeoTime, -1);
+    EXPECT_EQ(game->gamePhaseManager.currentGamePhase, phaseBefore + 1);
+    EXPECT_TRUE(game->research->researchTemplates[0].isAvailable);   // the Res_Event row of the event
+}
+
+TEST_F(StratEvents, TheSpaceshipsReturnFiresItsEventAndResumesTheClock)
+{
+    game->SetGameSpeed(2);
+    game->PauseGameStep();
+    game->OnSpaceshipReturn();
+    EXPECT_TRUE(Event("Ship home").isPassed);
+    EXPECT_EQ(game->gameSpeedStep, 2);
+    // The Wargots' landing stops the Myrmecol countdown.
+    game->myrmecolArrivalTime = 3600;
+    game->FireEvent(Index("Wargots land, fight with C&W"), -1, false);
+    EXPECT_EQ(game->myrmecolArrivalTime, -1);
+}
+
+TEST(SubStratEventArm, DelaysAreTruncatedToWholeMinutesAndNonsenseIsClamped)
+{
+    struct Case { float hours; int countDown; bool prepared; };
+    const Case cases[] = {{1.5f, 90, false}, {0.0f, 0, true}, {0.01f, 0, true}, {0.02f, 1, false},
+                          {std::numeric_limits<float>::quiet_NaN(), 0, true}, {1.0e30f, 2000000000, false},
+                          {-1.0e30f, -2000000000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hours);
+        SubStratEvent event;
+        event.time = c.hours;
+        event.Arm();
+        EXPECT_EQ(event.countDown, c.countDown);
+        EXPECT_EQ(event.isPrepared, c.prepared);
+        EXPECT_EQ(event.isCountingDown, !c.prepared);
+    }
+}
+
 TEST_F(StratEvents, StoryMissionsAreMadeThroughTheMaker)
 {
     struct Made { int area; int event; int origin; bool announce; };
@@ -414,11 +466,11 @@ TEST_F(StratEvents, SavedStateLoadsByPositionOverTheConfiguredEvents)
     RunMinutes(1);
     const std::string saved = Save(game->stratEventList, lsmState);
     EXPECT_EQ(saved.rfind("StratEvent RECORD", 0), 0u) << saved;
-    EXPECT_NE(saved.find("stratEventList ARRAY 12"), std::string::npos);
+    EXPECT_NE(saved.find("stratEventList ARRAY 15"), std::string::npos);
     EXPECT_EQ(saved.find("name"), std::string::npos);   // the file keys stay out of a save
 
     struct Case { size_t configured; size_t expected; };
-    for (const Case c : {Case{12, 12}, Case{3, 12}, Case{14, 14}}) {
+    for (const Case c : {Case{15, 15}, Case{3, 15}, Case{17, 17}}) {
         SCOPED_TRACE(c.configured);
         CStratEventList list;
         list.resize(c.configured);
@@ -431,10 +483,10 @@ TEST_F(StratEvents, SavedStateLoadsByPositionOverTheConfiguredEvents)
         EXPECT_TRUE(list[2].isCountingDown);
         EXPECT_EQ(list[2].countDown, 90);
         EXPECT_TRUE(list[3].isPrepared);
-        if (c.configured == 14) {
+        if (c.configured == 17) {
             EXPECT_EQ(list.back().countDown, 33);   // beyond the saved ones: as configured
         }
-        if (c.configured >= 12) {
+        if (c.configured >= 15) {
             EXPECT_EQ(list[c.configured - 1].name, "configured");   // names are not in the save
         }
     }
