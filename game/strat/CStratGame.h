@@ -196,6 +196,11 @@ public:
     void OnSpaceshipReturn();
     void ExecuteEventAction(int eventIndex);
     void PassEvent(int eventIndex);
+    // The story missions made outside events (origins 22, 25 and 30), with no area, no event and
+    // no announcement: the mission, or its index in the mission manager; null or -1 for none.
+    CMission* StartOpeningMission();
+    CMission* StartMyrmecolMission();
+    int StartMoonMission();
     // A technology was researched: its events are checked, and the player is told.
     void CheckResearchTriggers(int technologyIndex) override { OnTechnologyCompleted(technologyIndex); }
     void PostTechnologyReady(int technologyIndex) override;
@@ -214,6 +219,15 @@ public:
     static int SideOfName(const char* sideName);
     // The day time of a time-of-day text: 1 "d", 2 "n", 4 "t"; 1 for any other first letter.
     static int DayTimeOfLetter(const char* text);
+    // Debug console: the named technology completed (or all of them, with every template made
+    // available), then the effects of the known research applied; nothing for an unknown name.
+    void CompleteTechnology(const char* technologyName);
+    void CompleteAllTechnologies();
+    void ApplyResearchEffects();
+    void MakeTemplateAvailable(const char* templateName);
+    // 500 of every Equipment row into the store, while the store shows what stays on Earth.
+    void FillStore();
+    void AIDebugNoOp() {}
     // The MissionEnvir names separated by ",".
     void ListMissionEnvironments(olk::CAString& text) const;
     // Appends "name(phases)" of every used template of the environment, separated by ", ".

@@ -99,6 +99,10 @@ void CStratGame::ChainEvents(int eventIndex, MissionPlayed played, MissionWon wo
         "Long-term anti-Wargot strategy analysis (Version II - if mission Cultist codes is ignored)";
     for (int index : stratEventList.CollectFollowers(source->nameEventId)) {
         SubStratEvent& follower = stratEventList[size_t(index)];
+        // A passed event never fires again; this also ends chains that lead back to an earlier
+        // event, as a patched list may.
+        if (follower.isPassed)
+            continue;
         switch (follower.triggerKind) {
         case TRIGGER_NOT_MISSION:
             if (played == MissionPlayed::Yes)
@@ -306,4 +310,25 @@ void CStratGame::OnSpaceshipReturn()
         FireEvent(index, 1, false);
     strategicAI.StopWargots();
     ResumeGame();
+}
+
+CMission* CStratGame::StartOpeningMission()
+{
+    return storyMissionMaker ? storyMissionMaker(-1, -1, 22, false) : nullptr;
+}
+
+CMission* CStratGame::StartMyrmecolMission()
+{
+    return storyMissionMaker ? storyMissionMaker(-1, -1, 25, false) : nullptr;
+}
+
+int CStratGame::StartMoonMission()
+{
+    CMission* mission = storyMissionMaker ? storyMissionMaker(-1, -1, 30, false) : nullptr;
+    if (!mission)
+        return -1;
+    for (int index = 0; index < missionManager.GetMissionCount(); ++index)
+        if (missionManager.GetMission(index) == mission)
+            return index;
+    return -1;
 }

@@ -4,6 +4,7 @@
 #include "game/strat/CStratGame.h"
 
 #include "game/configdb/GameConfigDB.h"
+#include "game/items/Equipment.h"
 #include "libvorrel/core/ConfigFile.h"
 
 #include <algorithm>
@@ -82,4 +83,53 @@ void CStratGame::ListMissionTemplates(const char* environmentName, olk::CAString
             out += std::string(row.name.c_str()) + count;
         }
     text = out.c_str();
+}
+
+void CStratGame::ApplyResearchEffects()
+{
+    if (!research)
+        return;
+    if (research->IsEffectResearched(CResearch::EFFECT_BIGGER_CAPSULA))
+        SetActiveSquadCapacity(7);
+    if (research->IsEffectResearched(CResearch::EFFECT_GREATER_LAPUTA_RANGE))
+        ShowGreaterLaputaRange();
+    if (research->IsEffectResearched(CResearch::EFFECT_GREATER_LAPUTA_SPEED))
+        SetLaputaSpeed(CResearch::GREATER_LAPUTA_SPEED);
+}
+
+void CStratGame::CompleteTechnology(const char* technologyName)
+{
+    const int index = research ? research->technologies.FindByName(technologyName) : -1;
+    if (index < 0)
+        return;
+    research->technologies.GetAt(index).Complete();
+    ApplyResearchEffects();
+}
+
+void CStratGame::CompleteAllTechnologies()
+{
+    if (!research)
+        return;
+    for (CTechnology& technology : research->technologies)
+        technology.Complete();
+    for (CResearchTemplate& entry : research->researchTemplates)
+        entry.isAvailable = true;
+    ApplyResearchEffects();
+}
+
+void CStratGame::MakeTemplateAvailable(const char* templateName)
+{
+    const int index = FindResearchTemplate(templateName);
+    if (index < 0)
+        return;
+    research->researchTemplates.GetAt(index).isAvailable = true;
+    research->RefreshTechnologies();
+}
+
+void CStratGame::FillStore()
+{
+    if (storeViewFilter != 1 || !g_GameConfigDB)
+        return;
+    for (Equipment& row : g_GameConfigDB->equipmentTable.Records())
+        store.AddItemFromRecord(&row, 500);
 }

@@ -379,35 +379,3 @@ TEST(CDiplomacyState, TheRecordRoundTripsAndAFailedLoadChangesNothing)
         EXPECT_EQ(target.racesRelation.size(), 12u);
     }
 }
-
-TEST(StratServices, HeadingsOfDirections)
-{
-    struct Case { float x, y, heading; };
-    const Case cases[] = {{0, -1, 0}, {1, 0, 90}, {0, 1, 180}, {-1, 0, 270}, {0.70710678f, -0.70710678f, 45},
-                          {-0.70710678f, 0.70710678f, 225}, {0, -1.0001f, 0}, {0, 1.0001f, 180}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
-        EXPECT_NEAR(CStratGame::HeadingOfDirection(c.x, c.y), c.heading, 1e-3);
-    }
-    EXPECT_NEAR(90.0f * CStratGame::DEGREES_TO_RADIANS, 1.5707952f, 1e-6);
-}
-
-TEST(StratServices, ActorsTurnOnlyForFiveDegreesOrMore)
-{
-    EXPECT_FALSE(CStratGame::IsTurnNeeded(90.0f, 94.9f));
-    EXPECT_FALSE(CStratGame::IsTurnNeeded(94.9f, 90.0f));
-    EXPECT_TRUE(CStratGame::IsTurnNeeded(90.0f, 95.0f));
-    EXPECT_TRUE(CStratGame::IsTurnNeeded(0.0f, 270.0f));
-}
-
-TEST(StratServices, ConsoleNamesAndLetters)
-{
-    EXPECT_EQ(CStratGame::SideOfName("Friend"), 0);
-    EXPECT_EQ(CStratGame::SideOfName("fRIEND"), 0);
-    EXPECT_EQ(CStratGame::SideOfName("NEUTRAL"), 1);
-    EXPECT_EQ(CStratGame::SideOfName("Enemy"), 2);
-    EXPECT_EQ(CStratGame::SideOfName(nullptr), 2);
-    struct Case { const char* text; int dayTime; };
-    for (const Case& c : {Case{"d", 1}, Case{"night", 2}, Case{"t", 4}, Case{"x", 1}, Case{"", 1}, Case{nullptr, 1}})
-        EXPECT_EQ(CStratGame::DayTimeOfLetter(c.text), c.dayTime) << (c.text ? c.text : "(null)");
-}

@@ -414,6 +414,44 @@ TEST_F(StratEvents, TheSpaceshipsReturnFiresItsEventAndResumesTheClock)
     EXPECT_EQ(game->myrmecolArrivalTime, -1);
 }
 
+TEST_F(StratEvents, AChainThatLeadsBackFiresEachEventOnce)
+{
+    // "Lens works" and "Lens fails" made followers of each other, both without delay.
+    SubStratEvent& works = Event("Lens works");
+    SubStratEvent& fails = Event("Lens fails");
+    works.triggerKind = fails.triggerKind = TRIGGER_WAIT;
+    works.predecessorEventId = fails.nameEventId;
+    fails.predecessorEventId = works.nameEventId;
+    game->FireEvent(Index("Lens works"), -1, false);
+    EXPECT_TRUE(works.isPassed);
+    EXPECT_TRUE(fails.isPassed);
+    EXPECT_FALSE(works.isPrepared);
+    EXPECT_FALSE(works.isCountingDown);
+}
+
+TEST(CStratEventList, PassedEventsAreCountedOncePerRowAndTimeAndSortedByTime)
+{
+    CStratEventList list;
+    list.resize(5);
+    const int rows[] = {3, 3, 4, 3, 7};
+    const int times[] = {200, 200, 100, 300, -1};
+    for (size_t k = 0; k < 5; ++k) {
+        list[k].nameEventId = rows[k];
+        list[k].execGeoTime = times[k];
+    }
+    const auto passed = list.CollectPassedEvents();
+    ASSERT_EQ(passed.size(), 3u);
+    EXPECT_EQ(list.CountPassedEvents(), 3);
+    EXPECT_EQ(passed[0].nameEventId, 4);
+    EXPECT_EQ(passed[0].execGeoTime, 100);
+    EXPECT_EQ(passed[1].execGeoTime, 200);
+    EXPECT_EQ(passed[2].execGeoTime, 300);
+    EXPECT_EQ(list.FindByNameEventId(4), 2);
+    EXPECT_EQ(list.FindByNameEventId(9), -1);
+    EXPECT_EQ(list.GetAt(5), nullptr);
+    EXPECT_EQ(list.GetAt(-1), nullptr);
+}
+
 TEST(SubStratEventArm, DelaysAreTruncatedToWholeMinutesAndNonsenseIsClamped)
 {
     struct Case { float hours; int countDown; bool prepared; };
