@@ -498,7 +498,9 @@ void CLogger::RefreshEventTypeOptions()
 
 void CLogger::FinishLoad()
 {
-    if (!rootType && !LoadEventTypesFile(eventTypesFileName.c_str()))
+    // The types always come from the game's own file: a save only names it, and the name it holds
+    // is kept for the next save but never opened.
+    if (!rootType && LoadEventTypes(DEFAULT_TYPES_FILE) != 0)
         return;
     // A save may hold empty slots: they carry nothing to show.
     std::erase_if(events, [](const std::unique_ptr<CLogEvent>& event) { return !event; });

@@ -62,6 +62,7 @@ CStratGame::CStratGame(CGameRoot* root)
     research->owner = this;
     diplomacy.SetOwner(this);
     research->LoadConfiguration();
+    LoadEventLists();
 
     time.SetDate(12, 0, 0, 4, 4, 2050);
     lastGameSimTick = time.time;

@@ -16,7 +16,9 @@
 #include "game/strat/CMissionManager.h"
 #include "game/strat/CResearch.h"
 #include "game/strat/CStore.h"
+#include "game/strat/CStratEvents.h"
 #include "game/strat/GeosphereSeam.h"
+#include "game/strat/StratGameDialogMessage.h"
 #include "game/strat/StrategicAI.h"
 #include "olk/CAString.h"
 #include "olk/CLocString.h"
@@ -24,6 +26,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class CAmbientScriptManager;
@@ -87,9 +91,13 @@ public:
     void RemoveFromResearchQueue(int buildingTypeIndex, CTechnology& technology) override;
     CSquad& GetSquad() { return barracks.GetActiveSquad(); }
     CShellMission* FindMission(int id) override { return missionManager.FindMission(id); }
-    // The link steps after creation: of the four lists with event names only the Res_Event table
-    // exists yet.
-    void LinkEventNames() override { LinkResearchEvents(); }
+    // The link steps after creation: story missions, strategic events and the Res_Event table.
+    void LinkEventNames() override
+    {
+        LinkStoryMissions();
+        LinkStratEvents();
+        LinkResearchEvents();
+    }
     // Every Res_Event row gets the Event-table row of its event name and the research template of
     // its research name, -1 when not found.
     void LinkResearchEvents();
@@ -170,6 +178,119 @@ public:
     int32_t storeViewFilter = 1;   // 1 what stays on Earth, 2 what is shipped
     // The strategic AI's bridge to the globe's structure store, while the globe has one.
     std::unique_ptr<StrategicAIGlobe> aiGlobe;
+
+    // The story missions the events create: (area or -1, event index, story origin, announce) to
+    // the new mission, null when none was made. Set by the strategic AI's owner; without it no
+    // story mission is created.
+    using StoryMissionMaker = std::function<CMission*(int area, int eventIndex, int origin, bool announce)>;
+    // The area a story mission of the origin is placed in, -1 for none; without it, -1.
+    using StoryAreaPicker = std::function<int(int origin)>;
+
+    // Strategic events (CStratGame_Events.cpp). The configuration's story lists, read when the
+    // game is built: absent files leave them empty.
+    void LoadEventLists();
+    void LinkStoryMissions();   // eventId of each story mission, -1 when unknown
+    void LinkStratEvents();     // Event rows, technologies and research templates of each event
+    void AdvanceEventCountdowns();
+    void FirePreparedEvents();
+    void FireEvent(int eventIndex, int missionIndex, bool force);
+    void ChainEvents(int eventIndex, MissionPlayed played, MissionWon won);
+    // A new mission (an index of the mission manager) in an area of the owner code (1 human,
+    // 2 cyborg, 3 psionic, 9 the player's): the first of a kind fires its event.
+    void OnMissionCreated(int missionIndex, int areaOwner);
+    void OnTechnologyCompleted(int technology);
+    void OnSpaceshipReturn();
+    void ExecuteEventAction(int eventIndex);
+    void PassEvent(int eventIndex);
+    // The story missions made outside events (origins 22, 25 and 30), with no area, no event and
+    // no announcement: the mission, or its index in the mission manager; null or -1 for none.
+    CMission* StartOpeningMission();
+    CMission* StartMyrmecolMission();
+    int StartMoonMission();
+    // A technology was researched: its events are checked, and the player is told.
+    void CheckResearchTriggers(int technologyIndex) override { OnTechnologyCompleted(technologyIndex); }
+    void PostTechnologyReady(int technologyIndex) override;
+    // A faction's laboratory discovered a technology: the diplomacy log hears of it.
+    void LogTechDiscovered(int faction) override { diplomacy.LogTechDiscovered(faction); }
+    // A hired candidate joined: a psionic (race 3) makes the psionic research templates available.
+    void AfterHire(int soldierId, int race);
+
+    // Services (CStratGame_Services.cpp). The heading in degrees of a direction in the globe
+    // scene's plane: (0, -1) 0, (1, 0) 90, (0, 1) 180, (-1, 0) 270.
+    static float HeadingOfDirection(float x, float y);
+    static constexpr float DEGREES_TO_RADIANS = 0.01745328f;
+    // A scripted actor turns only for a difference of 5 degrees or more.
+    static bool IsTurnNeeded(float currentHeading, float targetHeading);
+    // The side of a console side name: 0 "Friend", 1 "Neutral" (letter case ignored), else 2.
+    static int SideOfName(const char* sideName);
+    // The day time of a time-of-day text: 1 "d", 2 "n", 4 "t"; 1 for any other first letter.
+    static int DayTimeOfLetter(const char* text);
+    // Debug console: the named technology completed (or all of them, with every template made
+    // available), then the effects of the known research applied; nothing for an unknown name.
+    void CompleteTechnology(const char* technologyName);
+    void CompleteAllTechnologies();
+    void ApplyResearchEffects();
+    void MakeTemplateAvailable(const char* templateName);
+    // 500 of every Equipment row into the store, while the store shows what stays on Earth.
+    void FillStore();
+    void AIDebugNoOp() {}
+    // The MissionEnvir names separated by ",".
+    void ListMissionEnvironments(olk::CAString& text) const;
+    // Appends "name(phases)" of every used template of the environment, separated by ", ".
+    void ListMissionTemplates(const char* environmentName, olk::CAString& text) const;
+
+    // Notifications (CStratGame_Notifications.cpp).
+    void QueueDialogMessage(int flags, const char* captionKey, const olk::CLocString& body, int geoPoint,
+                            const char* messageName, const char* flagName, int type, int param);
+    // Shows (or drops, by the setting "pause" of its kind) the queued message: false out of range
+    // or while a modal dialog is open, when it stays queued.
+    bool ShowDialogMessage(int index);
+    void ShowMissionMessageNow(int missionId);
+    // Runs the scroll dialog and acts on the pressed button; whether do-not-show-again was ticked.
+    bool RunNotificationDialog(int flags, const char* captionKey, const olk::CLocString& body, int geoPoint);
+    // The bool key of the settings of a kind of message ("strategic/event/<name>"); true when
+    // missing. SetEventOption changes an existing key only.
+    bool GetEventOption(const char* messageName, const char* key);
+    void SetEventOption(const char* messageName, const char* key, bool value);
+    void LogEvent(const char* typeName, const std::u16string& text);
+    void LogEvent2(const char* typeName, const std::u16string& first, const std::u16string& second);
+    // changeKind 0 little plus, 1 little minus, 2 much plus, 3 much minus.
+    void LogDiplomacyChange(const std::u16string& text, int changeKind);
+    // The body of a notification: the translation of the key in the scroll dialog's package. With
+    // an argument (hypertext, escaped by the caller), the translation is used as a format only
+    // when its only conversion is one "%s"; otherwise the key and the argument stand side by side.
+    static olk::CLocString FormatNotificationBody(const char* bodyKey, const std::u16string* argument);
+    // '<' and '\' escaped, so that a name cannot open a hypertext tag.
+    static std::u16string EscapeHypertext(const std::u16string& text);
+    // A hypertext table of two columns, "<BR>" ending the second column of every row but the last.
+    static std::u16string BuildTextTable(const std::vector<std::pair<std::u16string, std::u16string>>& rows);
+    // Rows of (nick, training name); nothing for none.
+    void AnnounceCompletedTrainings(const std::vector<std::pair<std::u16string, std::u16string>>& rows);
+    void AnnounceHealingCompleted(const std::u16string& nick);   // nothing in the Myrmecol phase
+    void AnnounceReadyTechnologies();
+    void AnnounceResearchCompleted(const std::u16string& technologyName);
+    void AnnounceManufactureCompleted(const std::u16string& itemName);
+    // The lost base's globe point; nothing for -1 (no base or no point).
+    void AnnounceAreaLost(int baseGeoPoint, bool throughMission);
+    void AnnounceNewMission(const CMission& mission);
+    struct FinishedBuilding
+    {
+        std::u16string name;
+        int faction = 0;   // the race's faction value; 0 tells the diplomacy nothing
+    };
+    struct FinishedBuildings
+    {
+        std::u16string baseName;
+        std::vector<FinishedBuilding> buildings;
+    };
+    void AnnounceBuildingsFinished(const std::vector<FinishedBuildings>& bases);
+
+    CMissionList storyMissionList;
+    CStratEventList stratEventList;
+    StoryMissionMaker storyMissionMaker;
+    StoryAreaPicker storyAreaPicker;
+    std::vector<StratGameDialogMessage> dialogMessagesQueue;
+    bool glossaryRequest = false;   // the glossary button: the globe window opens the glossary
 
 private:
     void ShowAlert(const char* captionKey, const char* bodyKey, const char* context, int flags);

@@ -58,14 +58,18 @@ void CStratGame::Tick()
 
 void CStratGame::OnMinuteTick()
 {
+    if (!dialogMessagesQueue.empty())
+        ShowDialogMessage(0);
     if (myrmecolArrivalTime > 0)
         myrmecolArrivalTime -= minuteInterval;
     geosphere->MinuteUpdate();
     // Research stands still while the bases cannot pay their upkeep.
     if (!geosphere->IsUpkeepFailure())
         research->UpdateResearch();
+    AdvanceEventCountdowns();
     MissionExpiry expiry(strategicAI, *geosphere);
     missionManager.MinuteUpdate(expiry);
+    FirePreparedEvents();
     eventScriptManager->MinuteStep();
 }
 
@@ -75,7 +79,8 @@ void CStratGame::OnHourTick()
     barracks.clock = time.time;
     strategicAI.HourlyUpdate();
     CheckBodyUpkeep();
-    diplomacy.HourlyStep();
+    AnnounceReadyTechnologies();
+    diplomacy.HourlyUpdate();
 }
 
 int CStratGame::PauseGameStep()

@@ -588,3 +588,50 @@ TEST(DataCheckTool, NamesTheBrokenFileOfAPatchAndFails)
 }
 
 } // namespace
+
+// The story lists: an unknown trigger and an event name the Event table lacks are findings with
+// their reason; a coherent list passes.
+TEST(DataCheck, StoryListsNameKnownTriggersAndEvents)
+{
+    ScratchFolder folder;
+    const std::string event = "data/Strategic/Configs/StratGame/Event/";
+    WriteHostFile(event + "Event.txt",
+                  CrLf("Event RECORD\n  ListOfEvent ARRAY 1\n    SubEvent RECORD\n      id INT 1\n"
+                       "      name STR \"Event \\\"Astronomical observation\\\"\"\n      area STR \"\"\n"
+                       "      type STR \"Strat_video\"\n      is_tutorial INT 0\n      is_research_item INT 0\n"
+                       "      context STR \"\"\n      phase INT 1\n    END_OF_SubEvent\n  END_OF_ListOfEvent\n"
+                       "END_OF_Event\n"));
+    auto stratEvent = [](const char* trigger) {
+        return CrLf(std::string("StratEvent RECORD\n  ListOfStratEvent ARRAY 1\n    SubStratEvent RECORD\n"
+                                "      id INT 1\n      name STR \"Event \\\"Astronomical observation\\\"\"\n"
+                                "      order INT 1\n      time FLT 0\n      trigger STR \"") +
+                    trigger +
+                    "\"\n      event STR \"Impossible event\"\n      tech1 STR \"Unresearchable technology\"\n"
+                    "      tech2 STR \"Unresearchable technology\"\n    END_OF_SubStratEvent\n"
+                    "  END_OF_ListOfStratEvent\nEND_OF_StratEvent\n");
+    };
+    auto missionList = [](const char* eventName) {
+        return CrLf(std::string("MissionList RECORD\n  ListOfMissionList ARRAY 1\n    SubMissionList RECORD\n"
+                                "      id INT 1\n      _event_name STR \"") +
+                    eventName + "\"\n      name STR \"Cultist codes\"\n    END_OF_SubMissionList\n"
+                                "  END_OF_ListOfMissionList\nEND_OF_MissionList\n");
+    };
+    struct Case { std::string stratEvent; std::string missions; std::set<std::string> findings; };
+    const Case cases[] = {
+        {stratEvent("X_START"), missionList("Event \\\"Astronomical observation\\\""), {}},
+        {stratEvent("x_start"), missionList("Nowhere"),
+         {"strategic/configs/stratgame/event/stratevent.txt", "strategic/configs/stratgame/event/missionlist.txt"}},
+    };
+    for (const Case& c : cases) {
+        WriteHostFile(event + "StratEvent.txt", c.stratEvent);
+        WriteHostFile(event + "MissionList.txt", c.missions);
+        vfspack::PackResult packed = vfspack::Pack("data", "story.vfs", {"Strategic"});
+        ASSERT_TRUE(packed.ok) << packed.error;
+        datacheck::DataChecker checker;
+        datacheck::Report report = checker.CheckArchive("story.vfs", datacheck::ArchiveKind::GAME_DATA);
+        EXPECT_EQ(FindingPaths(report), c.findings) << report.Describe();
+        for (const datacheck::FileResult* file : report.Findings())
+            EXPECT_FALSE(file->reason.empty()) << file->path;
+        EXPECT_EQ(report.WithStatus(datacheck::Status::CHECKED).size(), 3u - c.findings.size()) << report.Describe();
+    }
+}

@@ -14,9 +14,11 @@
 #include "game/configdb/UnitRecords.h"
 #include "game/shell/CGUIMapList.h"
 #include "game/shell/COptionList.h"
+#include "game/strat/CStratEvents.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/gui/text/CGUIHyperElement.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
@@ -756,6 +758,59 @@ bool CheckConfigTable(Context& context, const std::string& path, std::string& wh
     return true;
 }
 
+// The story lists of the strategic game, read with the template content as the game reads them:
+// every trigger keyword must be known and every event name a row of the Event table.
+constexpr const char* EVENT_TABLE = "strategic/configs/stratgame/event/event.txt";
+
+bool CheckEventName(const CEventTable& events, const olk::CAString& name, std::string& why)
+{
+    if (events.FindByName(name.c_str()) >= 0)
+        return true;
+    why = std::string("event \"") + name.c_str() + "\" is not a row of the Event table";
+    return false;
+}
+
+bool CheckStratEvents(Context& context, const std::string& path, std::string& why)
+{
+    CStratEventList list;
+    olk::CAString name;
+    name = path.c_str();
+    if (const int result = LoadRecordFile(context.fs, name, list, lsmTemplate); result != 0) {
+        why = "the record reader refused it (record error " + std::to_string(result) + ")";
+        return false;
+    }
+    CEventTable events;
+    events.LoadFile(context.fs, EVENT_TABLE, 1);
+    for (const SubStratEvent& event : list) {
+        if (event.triggerKind == TRIGGER_UNKNOWN) {
+            why = std::string("event \"") + event.name.c_str() + "\" has the unknown trigger \"" +
+                  event.trigger.c_str() + "\"";
+            return false;
+        }
+        if (!CheckEventName(events, event.name, why) ||
+            (event.event != NO_PREDECESSOR_EVENT && !CheckEventName(events, event.event, why)))
+            return false;
+    }
+    return true;
+}
+
+bool CheckStoryMissions(Context& context, const std::string& path, std::string& why)
+{
+    CMissionList list;
+    olk::CAString name;
+    name = path.c_str();
+    if (const int result = LoadRecordFile(context.fs, name, list, lsmTemplate); result != 0) {
+        why = "the record reader refused it (record error " + std::to_string(result) + ")";
+        return false;
+    }
+    CEventTable events;
+    events.LoadFile(context.fs, EVENT_TABLE, 1);
+    for (const SubMissionList& entry : list)
+        if (!CheckEventName(events, entry._event_name, why))
+            return false;
+    return true;
+}
+
 // A window definition read by the GUI definition reader; the skin models and sounds it names must be
 // in the data.
 bool CheckGUIDefinition(Context& context, const std::string& path, std::string& why)
@@ -850,6 +905,8 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/event/", "eventwav.txt", "EventWav", "event sound table", CheckConfigTable<CEventWavTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/event/", "eventvideo.txt", "EventVideo", "event video table", CheckConfigTable<CEventVideoTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/event/", "res_event.txt", "Res_Event", "research event table", CheckConfigTable<CResEventTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/event/", "stratevent.txt", "StratEvent", "strategic event list", CheckStratEvents, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/event/", "missionlist.txt", "MissionList", "story mission list", CheckStoryMissions, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/", "phase.txt", "Phase", "phase table", CheckConfigTable<CPhaseTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/character/", "explevel.txt", "ExpLevel", "experience level table", CheckConfigTable<CExpLevelTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/character/", "experience.txt", "Experience", "experience table", CheckConfigTable<CExperienceTable>, Status::CHECKED, true},

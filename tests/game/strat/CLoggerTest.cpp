@@ -5,6 +5,7 @@
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSRecords.h"
 #include "libvorrel/core/MDSStream.h"
+#include "tests/game/configdb/ConfigPack.h"
 #include "tests/game/strat/StratTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -292,4 +293,46 @@ TEST_F(Logger, ATreeNestedTooDeepIsCutAndReadOn)
     EXPECT_EQ(root->FindType("T64"), nullptr);
     EXPECT_EQ(root->FindType("T5000"), nullptr);
     EXPECT_NE(root->FindType("FLAT"), nullptr);
+}
+
+// A save names its types file; the logger reads the game's own file whatever the name, keeps the
+// name for the next save, and a type that file lacks leaves its event without colour.
+TEST_F(Logger, ALoadedLogReadsTheGamesOwnTypesFile)
+{
+    configtest::ConfigPack pack;
+    pack.files["Tactical/Configs/Log/LogEventTypes.txt"] = strattest::LogEventTypesFile();
+    pack.files["Other/Evil.txt"] = strattest::CrLf("LOG_EVENT_TYPES\nEVENT_TYPE\n NAME \"NICK\"\n PARENT \"NULL\"\n"
+                                                   "END_OF_EVENT_TYPE\nEND_OF_LOG_EVENT_TYPES\n");
+    pack.Open();
+    const std::string saved = strattest::CrLf(
+        "Logger RECORD\n  maxEventsToPrint INT 200\n  maxEvents INT 1000\n  eventTypesFileName STR \"Other/Evil.txt\"\n"
+        "  events PARRAY 2\n    PTR 1\n    LogEvent RECORD\n      typeName STR \"NICK\"\n      time INT 5\n"
+        "      color 1 0.5 0\n      params ARRAY 1\n        paramValue RECORD\n          intValue INT 0\n"
+        "          stringValue WSTR \"qQN4AA==\"\n        END_OF_paramValue\n      END_OF_params\n"
+        "    END_OF_LogEvent\n    PTR 1\n    LogEvent RECORD\n      typeName STR \"REMOVED\"\n      time INT 6\n"
+        "      color 1 1 1\n      params ARRAY 0\n      END_OF_params\n    END_OF_LogEvent\n  END_OF_events\n"
+        "END_OF_Logger\n");
+    CLogger loaded;
+    TextLoader reader(saved.data(), saved.size());
+    CMDSStream in(&reader);
+    in.SetStrictReading(true);
+    ASSERT_EQ(loaded.LoadSave(lsLoad | lsOpen | lsClose, &in, "", lsmState), 0);
+    ASSERT_NE(loaded.GetRootType(), nullptr);
+    EXPECT_NE(loaded.GetRootType()->FindType("GAME_PAUSE"), nullptr);   // only the game's file has it
+    ASSERT_EQ(loaded.events.size(), 2u);
+    ASSERT_NE(loaded.events[0]->type, nullptr);
+    EXPECT_EQ(loaded.events[0]->type->parentName, "STRATEGIC");
+    EXPECT_EQ(std::u16string(loaded.events[0]->params[0].stringValue.c_str()), u"\u03A9x");
+    EXPECT_EQ(loaded.events[1]->type, nullptr);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FLOAT_EQ(loaded.events[1]->color[k], -1.0f);
+    EXPECT_EQ(std::string(loaded.eventTypesFileName.c_str()), "Other/Evil.txt");
+
+    MDSTextOutStream writer(false);
+    CMDSStream out(&writer);
+    ASSERT_EQ(loaded.LoadSave(lsSave | lsOpen | lsClose, &out, "", lsmState), 0);
+    const std::string again(writer.MemoryText(), writer.MemoryTextLength());
+    EXPECT_NE(again.find("eventTypesFileName STR \"Other/Evil.txt\""), std::string::npos) << again;
+    EXPECT_NE(again.find("stringValue WSTR \"qQN4AA==\""), std::string::npos);
+    EXPECT_NE(again.find("color -1 -1 -1"), std::string::npos);
 }
