@@ -515,6 +515,9 @@ TEST(WorldGenerator, ShippedFilesEqualItsOutput)
     for (const char* name : {"Building.txt", "Ground.txt", "Slot.txt", "Slot_In_Base.txt", "Base_Type.txt",
                              "Environ.txt", "BFS.txt", "Defence_Up.txt", "Defence_Post.txt"})
         EXPECT_EQ(made.count(std::string("Strategic/Configs/StratGame/") + name), 1u) << name;
+    // So is the research tree, whose texts go with it.
+    for (const char* name : {"Research.txt", "Technology.txt", "Preq.txt", "TechDesc.txt"})
+        EXPECT_EQ(made.count(std::string("Strategic/Configs/StratGame/Research/") + name), 1u) << name;
     const std::vector<worldgen::WorldFile> again = worldgen::MakeWorldFiles();
     ASSERT_EQ(again.size(), files.size());
     for (size_t i = 0; i < files.size(); ++i)
