@@ -5,7 +5,8 @@
 // neighbours or on the map's edge; bases stand in their areas and tracks end in two neighbouring
 // areas; the capitals the set-up of a new game looks for are there; every base type, environment,
 // ground, slot and building type a country or another base table names resolves through the
-// lookups of base set-up; a reference that breaks is told by its name.
+// lookups of base set-up; a reference that breaks is told by its name; the default event camera is
+// there and every event camera file reads.
 #include "tools/worldgen/WorldMap.h"
 
 #include "game/globe/BaseConfigTables.h"
@@ -17,6 +18,7 @@
 #include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/render/shapes/Shape2D.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 
@@ -515,6 +517,9 @@ TEST(WorldGenerator, ShippedFilesEqualItsOutput)
     for (const char* name : {"Building.txt", "Ground.txt", "Slot.txt", "Slot_In_Base.txt", "Base_Type.txt",
                              "Environ.txt", "BFS.txt", "Defence_Up.txt", "Defence_Post.txt"})
         EXPECT_EQ(made.count(std::string("Strategic/Configs/StratGame/") + name), 1u) << name;
+    // So is the research tree, whose texts go with it.
+    for (const char* name : {"Research.txt", "Technology.txt", "Preq.txt", "TechDesc.txt"})
+        EXPECT_EQ(made.count(std::string("Strategic/Configs/StratGame/Research/") + name), 1u) << name;
     const std::vector<worldgen::WorldFile> again = worldgen::MakeWorldFiles();
     ASSERT_EQ(again.size(), files.size());
     for (size_t i = 0; i < files.size(); ++i)
@@ -794,3 +799,28 @@ TEST_F(ShippedWorld, EveryBuildingTypeIsNamedInBothLanguages)
         }
     }
 }
+
+namespace {
+
+// The event cameras of the globe: the default one the strategic events fall back to is there, and
+// every camera's file reads into a camera that looks at the globe (radius 100) from outside it.
+TEST_F(ShippedWorld, TheEventCamerasHoldTheDefaultAndTheirFilesRead)
+{
+    CCameraTable cameras;
+    ASSERT_EQ(LoadRecordFile(nullptr, "Strategic/Configs/StratGame/Camera.txt", cameras, lsmTemplate), 0);
+    ASSERT_GE(cameras.FindDefaultEvent(), 0);
+    EXPECT_TRUE(cameras.GetAt(cameras.FindDefaultEvent()).is_default_event);
+    for (const SubCamera& record : cameras.records) {
+        SCOPED_TRACE(Str(record.name));
+        SceneCamera camera;
+        ASSERT_EQ(camera.LoadFromFile(record.path.c_str()), 0) << Str(record.path);
+        ASSERT_NE(camera.GetViewMatrix(), nullptr);
+        Vector3 eye(0, 0, 0);
+        camera.GetEyePosition(eye);
+        EXPECT_GT(std::sqrt(eye.x * eye.x + eye.y * eye.y + eye.z * eye.z), 100.0f);
+        EXPECT_GE(camera.GetKeyCount(), 2);   // a path to play forward and back
+    }
+    EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+}
+
+}   // namespace

@@ -909,6 +909,288 @@ std::vector<uint8_t> BuildingStringFile(bool german)
     return Utf16(t.Str());
 }
 
+namespace {
+
+// The research tree: the templates (technologies, events and finds), the technologies the
+// laboratories and workshops work off, the prerequisites between them and the descriptions whose
+// texts the research screens show. The names the game looks for by itself (the story events, the
+// effects such as "Bigger capsula") are among them; every prerequisite names a template here.
+struct ResearchSpec
+{
+    int id;
+    const char* name;
+    const char* type;   // "Technology", "Event" or "Item"
+    int start;          // 1: known from the start
+    int visible;
+    const char* english;   // the name of an event or item; empty for a technology
+    const char* german;
+};
+
+const ResearchSpec RESEARCH[] = {
+    {1, "Field surveying", "Technology", 1, 1, "", ""},
+    {2, "Track engineering", "Technology", 1, 1, "", ""},
+    {3, "Vessel bore", "Technology", 0, 1, "", ""},
+    {4, "Plate forging", "Technology", 0, 1, "", ""},
+    {5, "Pulse optics", "Technology", 0, 1, "", ""},
+    {6, "Bigger capsula", "Technology", 0, 1, "", ""},
+    {7, "Greater Laputa range", "Technology", 0, 1, "", ""},
+    {8, "Greater Laputa speed", "Technology", 0, 1, "", ""},
+    {9, "Reconcillation", "Technology", 0, 1, "", ""},
+    {10, "Psionic shielding", "Technology", 0, 1, "", ""},
+    {11, "Cyber anatomy", "Technology", 0, 1, "", ""},
+    {12, "Codebreaking", "Technology", 0, 1, "", ""},
+    {13, "Deep mining", "Technology", 0, 1, "", ""},
+    {14, "Stellar tracking", "Technology", 0, 1, "", ""},
+    {15, "Field medicine", "Technology", 0, 1, "", ""},
+    {16, "Composite armour", "Technology", 0, 1, "", ""},
+    {17, "Signal relays", "Technology", 0, 1, "", ""},
+    {18, "Wargot linguistics", "Technology", 0, 1, "", ""},
+    {19, "Cultist mission", "Event", 0, 1, "A cultist mission", "Ein Einsatz der Kultisten"},
+    {20, "Cultist Codes", "Event", 0, 1, "The cultists' codes", "Die Codes der Kultisten"},
+    {21, "Cultist mention Wargots", "Event", 0, 1, "Cultists speak of Wargots", "Kultisten sprechen von Wargots"},
+    {22, "Live Wargot", "Event", 0, 1, "A live Wargot", "Ein lebender Wargot"},
+    {23, "Starghosts appearance", "Event", 0, 1, "The Starghosts appear", "Die Sternengeister erscheinen"},
+    {24, "Laputa contact", "Event", 0, 1, "Contact with the Laputa", "Kontakt mit der Laputa"},
+    {25, "Open war", "Event", 0, 0, "", ""},
+    {26, "Psionic equipment", "Item", 0, 1, "Psionic equipment", "Psionische Ausr\xC3\xBCstung"},
+    {27, "Psi item", "Item", 0, 1, "A psi relic", "Ein Psi-Relikt"},
+    {28, "Wargot carapace", "Item", 0, 1, "Wargot carapace", "Wargot-Panzer"},
+    {29, "Cipher disc", "Item", 0, 1, "A cipher disc", "Eine Chiffrierscheibe"},
+    {30, "Starghost shard", "Item", 0, 1, "A Starghost shard", "Ein Sternengeist-Splitter"},
+};
+
+// A technology: the template it makes known, its purpose, the building type that researches it,
+// its time in days and its texts.
+struct TechnologySpec
+{
+    const char* name;
+    const char* purpose;   // "sci", "use", "mfg" or "plan"
+    const char* building;  // a building type of BUILDINGS
+    int days;
+    const char* english;
+    const char* german;
+    const char* englishText;
+    const char* germanText;
+};
+
+const TechnologySpec TECHNOLOGIES[] = {
+    {"Field surveying", "sci", "Laboratory", 2, "Field surveying", "Feldvermessung",
+     "Maps the land around the bases.", "Vermisst das Land um die Basen."},
+    {"Track engineering", "plan", "Workshop", 3, "Track engineering", "Streckenbau",
+     "Plans tracks between the areas.", "Plant Strecken zwischen den Gebieten."},
+    {"Vessel bore", "mfg", "Workshop", 4, "Vessel bore", "Gef\xC3\xA4\xC3\x9F" "bohrung",
+     "Bores the barrels of the vessel rifle.", "Bohrt die L\xC3\xA4ufe des Gef\xC3\xA4\xC3\x9F" "gewehrs."},
+    {"Plate forging", "mfg", "Workshop", 5, "Plate forging", "Plattenschmieden",
+     "Forges the bastion plate.", "Schmiedet die Bastionsplatte."},
+    {"Pulse optics", "sci", "Laboratory", 6, "Pulse optics", "Pulsoptik",
+     "Lenses for the pulse scanner.", "Linsen f\xC3\xBCr den Pulsscanner."},
+    {"Bigger capsula", "plan", "Workshop", 8, "Bigger capsula", "Gr\xC3\xB6\xC3\x9F" "ere Kapsel",
+     "A capsule that carries a larger squad.", "Eine Kapsel, die einen gr\xC3\xB6\xC3\x9F" "eren Trupp tr\xC3\xA4gt."},
+    {"Greater Laputa range", "sci", "Laboratory", 9, "Greater Laputa range", "Gr\xC3\xB6\xC3\x9F" "ere Reichweite der Laputa",
+     "The Laputa reaches further.", "Die Laputa reicht weiter."},
+    {"Greater Laputa speed", "use", "Laboratory", 7, "Greater Laputa speed", "H\xC3\xB6here Geschwindigkeit der Laputa",
+     "The Laputa flies faster.", "Die Laputa fliegt schneller."},
+    {"Reconcillation", "use", "Laboratory", 12, "Reconciliation", "Vers\xC3\xB6hnung",
+     "Peace with the cultists.", "Frieden mit den Kultisten."},
+    {"Psionic shielding", "sci", "Laboratory", 10, "Psionic shielding", "Psionische Abschirmung",
+     "Shields the mind from psionic attack.", "Schirmt den Geist gegen psionische Angriffe ab."},
+    {"Cyber anatomy", "sci", "Laboratory", 6, "Cyber anatomy", "Kyber-Anatomie",
+     "How a Wargot's body is built.", "Wie der K\xC3\xB6rper eines Wargots gebaut ist."},
+    {"Codebreaking", "sci", "Laboratory", 5, "Codebreaking", "Codeknacken",
+     "Reads the cultists' messages.", "Liest die Nachrichten der Kultisten."},
+    {"Deep mining", "plan", "Workshop", 6, "Deep mining", "Tiefbergbau",
+     "Mines that dig deeper.", "Bergwerke, die tiefer graben."},
+    {"Stellar tracking", "sci", "Laboratory", 8, "Stellar tracking", "Sternverfolgung",
+     "Follows the Starghosts across the sky.", "Verfolgt die Sternengeister am Himmel."},
+    {"Field medicine", "use", "Laboratory", 3, "Field medicine", "Feldmedizin",
+     "Wounded soldiers heal sooner.", "Verwundete Soldaten heilen schneller."},
+    {"Composite armour", "mfg", "Workshop", 7, "Composite armour", "Verbundpanzerung",
+     "Armour of layered plates.", "Panzerung aus geschichteten Platten."},
+    {"Signal relays", "plan", "Workshop", 4, "Signal relays", "Signalrelais",
+     "Relays that carry orders along the tracks.", "Relais, die Befehle entlang der Strecken tragen."},
+    {"Wargot linguistics", "sci", "Laboratory", 7, "Wargot linguistics", "Wargot-Sprachkunde",
+     "The Wargots' speech, word by word.", "Die Sprache der Wargots, Wort f\xC3\xBCr Wort."},
+};
+
+// The prerequisites: the technology's template, the prerequisite's template and its kind.
+struct PrerequisiteSpec
+{
+    const char* technology;
+    const char* prerequisite;
+    const char* type;   // "Req", "Vis", "Neg" or "Hlp"
+};
+
+const PrerequisiteSpec PREREQUISITES[] = {
+    {"Vessel bore", "Field surveying", "Req"},
+    {"Plate forging", "Field surveying", "Req"},
+    {"Pulse optics", "Vessel bore", "Req"},
+    {"Pulse optics", "Field surveying", "Hlp"},
+    {"Bigger capsula", "Plate forging", "Req"},
+    {"Bigger capsula", "Track engineering", "Vis"},
+    {"Greater Laputa range", "Laputa contact", "Req"},
+    {"Greater Laputa speed", "Greater Laputa range", "Req"},
+    {"Greater Laputa speed", "Pulse optics", "Hlp"},
+    {"Reconcillation", "Cultist Codes", "Req"},
+    {"Reconcillation", "Open war", "Neg"},
+    {"Psionic shielding", "Psionic equipment", "Req"},
+    {"Psionic shielding", "Psi item", "Vis"},
+    {"Cyber anatomy", "Live Wargot", "Req"},
+    {"Cyber anatomy", "Wargot carapace", "Hlp"},
+    {"Codebreaking", "Cultist mission", "Req"},
+    {"Codebreaking", "Cipher disc", "Hlp"},
+    {"Deep mining", "Track engineering", "Req"},
+    {"Deep mining", "Plate forging", "Hlp"},
+    {"Stellar tracking", "Starghosts appearance", "Req"},
+    {"Stellar tracking", "Pulse optics", "Vis"},
+    {"Stellar tracking", "Starghost shard", "Hlp"},
+    {"Composite armour", "Plate forging", "Req"},
+    {"Composite armour", "Cyber anatomy", "Hlp"},
+    {"Signal relays", "Codebreaking", "Req"},
+    {"Signal relays", "Track engineering", "Hlp"},
+    {"Wargot linguistics", "Cultist mention Wargots", "Req"},
+    {"Wargot linguistics", "Open war", "Neg"},
+};
+
+const ResearchSpec& ResearchNamed(const std::string& name)
+{
+    for (const ResearchSpec& r : RESEARCH)
+        if (name == r.name)
+            return r;
+    return RESEARCH[0];
+}
+
+int BuildingId(const std::string& name)
+{
+    for (size_t i = 0; i < std::size(BUILDINGS); ++i)
+        if (name == BUILDINGS[i].name)
+            return static_cast<int>(i + 1);
+    return 0;
+}
+
+// Technologies count from 101, descriptions from 201 (the normal one of each technology in its
+// order), then the descriptions shown while a technology cannot be researched.
+constexpr int FIRST_TECHNOLOGY_ID = 101;
+constexpr int FIRST_DESCRIPTION_ID = 201;
+// Reconciliation stays unresearchable in its texts until the cultists' codes are known.
+const char* const UNRESEARCHABLE_UNTIL[][2] = {{"Reconcillation", "Cultist Codes"},
+                                               {"Greater Laputa range", "Laputa contact"}};
+
+std::vector<uint8_t> ResearchFile()
+{
+    return Table("Research", std::size(RESEARCH), [](Text& t, size_t i) {
+        const ResearchSpec& r = RESEARCH[i];
+        t.Line(3, "id INT " + std::to_string(r.id));
+        t.Line(3, "name STR " + Quoted(r.name));
+        t.Line(3, "type STR " + Quoted(r.type));
+        t.Line(3, "start INT " + std::to_string(r.start));
+        t.Line(3, "visible INT " + std::to_string(r.visible));
+        t.Line(3, "remark STR \"\"");
+    });
+}
+
+std::vector<uint8_t> TechnologyFile()
+{
+    return Table("Technology", std::size(TECHNOLOGIES), [](Text& t, size_t i) {
+        const TechnologySpec& s = TECHNOLOGIES[i];
+        t.Line(3, "id INT " + std::to_string(FIRST_TECHNOLOGY_ID + static_cast<int>(i)));
+        t.Line(3, "purpose STR " + Quoted(s.purpose));
+        t.Line(3, "building INT " + std::to_string(BuildingId(s.building)));
+        t.Line(3, "time FLT " + std::to_string(s.days));
+        t.Line(3, "voiceover INT 0");
+        t.Line(3, "_building_name STR " + Quoted(s.building));
+        t.Line(3, "_research_name STR " + Quoted(s.name));
+    });
+}
+
+int TechnologyId(const std::string& name)
+{
+    for (size_t i = 0; i < std::size(TECHNOLOGIES); ++i)
+        if (name == TECHNOLOGIES[i].name)
+            return FIRST_TECHNOLOGY_ID + static_cast<int>(i);
+    return 0;
+}
+
+std::vector<uint8_t> PreqFile()
+{
+    return Table("Preq", std::size(PREREQUISITES), [](Text& t, size_t i) {
+        const PrerequisiteSpec& p = PREREQUISITES[i];
+        t.Line(3, "technology INT " + std::to_string(TechnologyId(p.technology)));
+        t.Line(3, "prerequisite INT " + std::to_string(ResearchNamed(p.prerequisite).id));
+        t.Line(3, "type STR " + Quoted(p.type));
+        t.Line(3, "_technology_name STR " + Quoted(p.technology));
+        t.Line(3, "_prerequisite_name STR " + Quoted(p.prerequisite));
+    });
+}
+
+// One description of each technology, shown once the start template "Field surveying" (or the
+// template it waits for) is known; and for the technologies in UNRESEARCHABLE_UNTIL a second one
+// shown until then.
+std::vector<uint8_t> TechDescFile()
+{
+    const size_t extra = std::size(UNRESEARCHABLE_UNTIL);
+    return Table("TechDesc", std::size(TECHNOLOGIES) + extra, [](Text& t, size_t i) {
+        const size_t count = std::size(TECHNOLOGIES);
+        std::string technology, condition;
+        if (i < count) {
+            technology = TECHNOLOGIES[i].name;
+            condition = "Field surveying";
+            for (const auto& pair : UNRESEARCHABLE_UNTIL)
+                if (technology == pair[0])
+                    condition = pair[1];
+        } else {
+            technology = UNRESEARCHABLE_UNTIL[i - count][0];
+            condition = "Unresearchable technology";
+        }
+        t.Line(3, "id INT " + std::to_string(FIRST_DESCRIPTION_ID + static_cast<int>(i)));
+        t.Line(3, "_technology_name STR " + Quoted(technology));
+        t.Line(3, "_cond_tech_name STR " + Quoted(condition));
+        t.Line(3, "_head_name STR " + Quoted(technology));
+    });
+}
+
+// The texts of the research tree: the name of each visible event or item template
+// ("%03d::NAME" of its id in the package "Item"), and the name, prerequisite, completion and
+// visibility texts of each technology description (package "TechDesc").
+std::vector<uint8_t> ResearchStringFile(bool german)
+{
+    Text t;
+    t.Line(0, german ? "; Texte des Forschungsbaums." : "; Texts of the research tree.");
+    t.Line(0, "LIST_OF_STR_RES");
+    auto entry = [&t](const std::string& id, const std::string& text) {
+        t.Line(2, "STR_RES");
+        t.Line(4, "ID " + Quoted(id));
+        t.Line(4, "LOCALE " + Quoted(text));
+        t.Line(2, "END_OF_STR_RES");
+    };
+    char key[40];
+    for (const ResearchSpec& r : RESEARCH)
+        if (std::string(r.type) != "Technology" && r.visible != 0) {
+            std::snprintf(key, sizeof key, "Item/%03d::NAME", r.id);
+            entry(key, german ? r.german : r.english);
+        }
+    const size_t count = std::size(TECHNOLOGIES);
+    for (size_t i = 0; i < count + std::size(UNRESEARCHABLE_UNTIL); ++i) {
+        const std::string technology = i < count ? TECHNOLOGIES[i].name : UNRESEARCHABLE_UNTIL[i - count][0];
+        const TechnologySpec* s = &TECHNOLOGIES[0];
+        for (const TechnologySpec& each : TECHNOLOGIES)
+            if (technology == each.name)
+                s = &each;
+        const bool open = i < count;
+        const std::string name = german ? s->german : s->english;
+        std::snprintf(key, sizeof key, "TechDesc/%03d::", FIRST_DESCRIPTION_ID + static_cast<int>(i));
+        const std::string k = key;
+        entry(k + "NAME", open ? name : name + (german ? " (unerforschbar)" : " (unresearchable)"));
+        entry(k + "PREREQUISITE", german ? "Voraussetzungen f\xC3\xBCr " + name : "Prerequisites of " + name);
+        entry(k + "COMPLETE", open ? (german ? s->germanText : s->englishText)
+                                   : (german ? "Noch fehlt das Wissen dazu." : "The knowledge for it is still missing."));
+        entry(k + "VISIBLE", german ? name + " kann erforscht werden." : name + " can be researched.");
+    }
+    t.Line(0, "END_OF_LIST_OF_STR_RES");
+    return Utf16(t.Str());
+}
+
+}   // namespace
+
 std::vector<WorldFile> MakeWorldFiles(const World& world)
 {
     std::vector<WorldFile> files = {
@@ -932,6 +1214,12 @@ std::vector<WorldFile> MakeWorldFiles(const World& world)
         {"Strategic/Configs/StratGame/Defence_Post.txt", DefencePostFile()},
         {"Localization/English/bases.str", BuildingStringFile(false)},
         {"Localization/Deutsch/bases.str", BuildingStringFile(true)},
+        {"Strategic/Configs/StratGame/Research/Research.txt", ResearchFile()},
+        {"Strategic/Configs/StratGame/Research/Technology.txt", TechnologyFile()},
+        {"Strategic/Configs/StratGame/Research/Preq.txt", PreqFile()},
+        {"Strategic/Configs/StratGame/Research/TechDesc.txt", TechDescFile()},
+        {"Localization/English/research.str", ResearchStringFile(false)},
+        {"Localization/Deutsch/research.str", ResearchStringFile(true)},
     };
     for (const LineKind& kind : LINE_KINDS)
         if (kind.halfWidth > 0)

@@ -1,0 +1,168 @@
+// The log's event types of the packed game data, read by the strategic game's logger: the file
+// reads without a report into one tree; every type the game's code logs is in it, with the
+// parameters it is logged with, and its events render; its message texts are there in English and
+// in German.
+#include "game/strat/CLogger.h"
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/LocalizationPack.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "olk/LogFacility.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>* s_reports = nullptr;
+
+int CollectReport(uint32_t, const char* text, void*)
+{
+    if (s_reports)
+        s_reports->push_back(text ? text : "");
+    return 0;
+}
+
+std::string Narrow(const olk::CWString& text)
+{
+    std::string out;
+    for (const char16_t* c = text.c_str(); c && *c; ++c)
+        out += *c < 128 ? char(*c) : '?';
+    return out;
+}
+
+// The type names the game's sources log, by the literal first argument of AddLogEvent.
+std::set<std::string> LoggedTypeNames()
+{
+    std::set<std::string> names;
+    const std::regex call("AddLogEvent\\(\\s*\"([A-Za-z0-9_]+)\"");
+    const std::filesystem::path game = std::filesystem::path(TESSARINE_SOURCE_DIR) / "game";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(game)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".cpp")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string source = text.str();
+        for (std::sregex_iterator it(source.begin(), source.end(), call), end; it != end; ++it)
+            names.insert((*it)[1].str());
+    }
+    return names;
+}
+
+class ShippedLogEventTypes : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(olk::LogFacility::GetCurrent(), nullptr);
+        facility = std::make_unique<olk::LogFacility>(nullptr, CollectReport, "test");
+        s_reports = &reports;
+        data = std::make_unique<olk::CFatVirtualFileSystem>((std::string(TESSARINE_RUN_DIR) + "/GameData.vfs").c_str(),
+                                                            olk::VFS_READ);
+        ASSERT_TRUE(data->IsValid());
+        olk::g_vfs = data.get();
+        read = logger.LoadEventTypesFile(CLogger::DEFAULT_TYPES_FILE);
+    }
+    void TearDown() override
+    {
+        olk::g_vfs = nullptr;
+        s_reports = nullptr;
+        facility.reset();
+    }
+
+    olk::CAssertReturnScope scope;
+    std::unique_ptr<olk::LogFacility> facility;
+    std::vector<std::string> reports;
+    std::unique_ptr<olk::CFatVirtualFileSystem> data;
+    CLogger logger;
+    bool read = false;
+};
+
+TEST_F(ShippedLogEventTypes, EveryTypeTheGameLogsIsThere)
+{
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+    ASSERT_NE(logger.GetRootType(), nullptr);
+    EXPECT_EQ(std::string(logger.package.c_str()), "LogMessages");
+
+    const std::set<std::string> logged = LoggedTypeNames();
+    EXPECT_GE(logged.size(), 2u);   // the speed change and the pause at least
+    for (const std::string& name : logged) {
+        CLogEventType* type = logger.GetRootType()->FindType(name.c_str());
+        EXPECT_NE(type, nullptr) << name << " is logged but has no type";
+        if (type) {
+            EXPECT_FALSE(type->messageId.IsEmpty()) << name;
+            EXPECT_TRUE(type->shown) << name;
+        }
+    }
+}
+
+// The events the strategic clock logs, with the values it logs them with, are kept and render
+// their message with the value in it.
+TEST_F(ShippedLogEventTypes, TheStrategicClocksEventsRender)
+{
+    ASSERT_TRUE(read);
+    CLogEvent* speed = logger.AddLogEvent("GAME_SPEED_CHANGE", 0, {LogValue::Float(3)});
+    ASSERT_NE(speed, nullptr);
+    const std::string speedText = Narrow(speed->text.GetText());
+    EXPECT_NE(speedText.find("Game speed"), std::string::npos) << speedText;
+    EXPECT_NE(speedText.find(">3<"), std::string::npos) << speedText;
+    CLogEvent* pause = logger.AddLogEvent("GAME_PAUSE", 0);
+    ASSERT_NE(pause, nullptr);
+    EXPECT_NE(Narrow(pause->text.GetText()).find("Game paused"), std::string::npos);
+    // A value the type does not declare drops the event.
+    EXPECT_EQ(logger.AddLogEvent("GAME_PAUSE", 0, {LogValue::Int(1)}), nullptr);
+    EXPECT_TRUE(reports.size() <= 1u) << testing::PrintToString(reports);
+}
+
+// Every message id of the tree has its text in the package "LogMessages" in both languages.
+TEST_F(ShippedLogEventTypes, EveryMessageIsThereInBothLanguages)
+{
+    ASSERT_TRUE(read);
+    std::vector<std::string> ids;
+    std::vector<CLogEventType*> open = {logger.GetRootType()};
+    while (!open.empty()) {
+        CLogEventType* type = open.back();
+        open.pop_back();
+        if (!type->messageId.IsEmpty())
+            ids.push_back(type->messageId.c_str());
+        for (const auto& child : type->children)
+            open.push_back(child.get());
+    }
+    EXPECT_GE(ids.size(), 2u);
+    olk::CFatVirtualFileSystem pack((std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs").c_str(),
+                                    olk::VFS_READ);
+    ASSERT_TRUE(pack.IsValid());
+    std::unique_ptr<Loader> index(OpenLoader(&pack, LocalizationPack::INDEX_FILE));
+    ASSERT_NE(index, nullptr);
+    LocalizationPack names("", nullptr);
+    ASSERT_EQ(names.ReadLanguageIndex(*index), 0);
+    ASSERT_EQ(names.GetLanguageCount(), 2);
+    for (int l = 0; l < names.GetLanguageCount(); ++l) {
+        LocalizationLanguage language;
+        for (const olk::CAString& file : names.GetLanguage(l).fileNames) {
+            std::unique_ptr<Loader> loader(OpenLoader(&pack, file.c_str()));
+            ASSERT_NE(loader, nullptr) << file.c_str();
+            EXPECT_EQ(LocalizationPack::ReadStringFile(*loader, language), 0) << file.c_str();
+        }
+        std::set<std::string> keys;
+        for (const auto& package : language.packages)
+            if (std::string(package->name.c_str()) == "LogMessages")
+                for (const LocalizationString& entry : package->entries)
+                    if (!entry.text.IsEmpty())
+                        keys.insert(entry.key.c_str());
+        for (const std::string& id : ids)
+            EXPECT_EQ(keys.count(id), 1u) << names.GetLanguage(l).name.c_str() << " LogMessages/" << id;
+    }
+}
+
+}   // namespace
