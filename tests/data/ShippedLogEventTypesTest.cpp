@@ -39,11 +39,13 @@ std::string Narrow(const olk::CWString& text)
     return out;
 }
 
-// The type names the game's sources log, by the literal first argument of AddLogEvent.
+// The type names the game's sources log: the literal first argument of AddLogEvent and of the
+// strategic game's LogEvent and LogEvent2, and the diplomacy changes, which are named by a table.
 std::set<std::string> LoggedTypeNames()
 {
-    std::set<std::string> names;
-    const std::regex call("AddLogEvent\\(\\s*\"([A-Za-z0-9_]+)\"");
+    std::set<std::string> names = {"DIPLOMACY_RELATION_LITTLE_PLUS", "DIPLOMACY_RELATION_LITTLE_MINUS",
+                                   "DIPLOMACY_RELATION_MUCH_PLUS", "DIPLOMACY_RELATION_MUCH_MINUS"};
+    const std::regex call("\\b(?:AddLogEvent|LogEvent2?)\\(\\s*\"([A-Za-z0-9_]+)\"");
     const std::filesystem::path game = std::filesystem::path(TESSARINE_SOURCE_DIR) / "game";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(game)) {
         if (!entry.is_regular_file() || entry.path().extension() != ".cpp")
