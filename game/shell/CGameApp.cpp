@@ -430,6 +430,12 @@ void CGameApp::ShowMissionDiagText(const char* phaseFileName, int dayTime)
     PrintDiagnostic(text.c_str());
 }
 
+void CGameApp::ShowCurrentMissionDiagText()
+{
+    if (const CShellMission* mission = m_gameRoot ? m_gameRoot->GetMission() : nullptr)
+        ShowMissionDiagText(mission->GetPhaseFileName(), mission->GetDayTime());
+}
+
 void CGameApp::ShowLoadingProgress(int mode, int percent, const char* textKey)
 {
     GetLoadingScreenWnd()->Progress(mode, percent, textKey);

@@ -133,6 +133,8 @@ public:
     // The phase's file name from its "environments" folder on (the whole name without one), three
     // blanks and the day time in brackets, as the diagnostic line.
     void ShowMissionDiagText(const char* phaseFileName, int dayTime);
+    // The same for the game root's mission; nothing without one.
+    void ShowCurrentMissionDiagText();
     static void FormatMissionDiagText(const char* phaseFileName, int dayTime, olk::CAString& text);
     void ShowLoadingProgress(int mode, int percent, const char* textKey);
     void ReportLoadingDone();

@@ -527,6 +527,7 @@ int CGameApp::RunTransition(int code)
         return asBriefing;
     }
     case 61: {
+        ShowCurrentMissionDiagText();
         GetLoadingScreenWnd()->Hide();
         CDeploymentScreen* deployment = GetDeploymentWnd();
         deployment->SetLoadingKind(CDeploymentScreen::LOADING_KIND);

@@ -191,6 +191,7 @@ void CGameApp::FinishTacticalLoad()
         CreateTacticalWindows();
     if (CTactGameSeam* tact = GetTactGame())
         tact->Resume();
+    ShowCurrentMissionDiagText();
     ReportLoadingDone();
 }
 

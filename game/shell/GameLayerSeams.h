@@ -42,6 +42,10 @@ public:
     virtual int GetId() const { return -1; }
     // The story origin of the mission; -1 when it has none.
     virtual int GetStoryOrigin() const { return -1; }
+    // The scene template file of the mission's current phase; null when it has none.
+    virtual const char* GetPhaseFileName() const { return nullptr; }
+    // The time of day the mission is played at: 1 day, 2 night, 4 twilight.
+    virtual int GetDayTime() const { return 0; }
 };
 
 class CStratGameSeam : public CGameLayer

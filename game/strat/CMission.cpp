@@ -47,6 +47,12 @@ const CMissionPhase& CMission::GetPhaseInfo(int phase) const
     return m_template->phaseList[size_t(phase)];
 }
 
+const char* CMission::GetPhaseFileName() const
+{
+    const olk::CAString& file = GetPhaseInfo(missionPhase).templatePhase;
+    return file.IsEmpty() ? nullptr : file.c_str();
+}
+
 bool CMission::HasNextPhase() const
 {
     return m_template && missionPhase < GetPhaseCount() - 1;

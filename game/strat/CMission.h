@@ -86,6 +86,8 @@ public:
     bool HasDeployment() const override { return NeedsDeployment(); }
     int GetId() const override { return id; }
     int GetStoryOrigin() const override { return missionStoryOrigin; }
+    const char* GetPhaseFileName() const override;
+    int GetDayTime() const override { return dayTime; }
 
     // Replaces the variants by one default variant per phase of the template (none for null).
     void SetTemplate(const CMissionTemplateRecord* row);

@@ -40,6 +40,7 @@ public:
     bool IsFrameRateShown() const { return m_showFrameRate; }
     bool IsTitleShown() const { return m_showTitle; }
     bool IsSecondShown() const { return m_showSecond; }
+    const std::u16string& GetSecondText() const { return m_second; }
     float GetFrameRate() const { return m_frameRate; }
     float GetDrawnFrameRate() const { return m_drawnFrameRate; }
     // Width and x in the texture of what each part drew last.

@@ -527,7 +527,7 @@ int Font::MeasureTextRange(const char16_t* text, int from, int to) const
         to = length;
     int width = 0;
     for (int i = from; i < to; ++i) {
-        width += GlyphOf(text[i]).advanceX / 64;
+        width += GetCharAdvance(text[i]);
         if (i > from)
             width += GetKerning(text[i - 1], text[i], false);
     }

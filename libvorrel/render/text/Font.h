@@ -123,8 +123,9 @@ public:
     bool HasVariant(int variant) const;
     const std::string& GetVariantName(int variant) const;
 
-    // Width of the characters from..to-1 (to < from: up to the end; from < 0: from 0): advances
-    // plus the kerning between neighbours inside the range; the left bearings are not added.
+    // Width of the characters from..to-1 (to < from: up to the end; from < 0: from 0): the pen's
+    // steps (left bearing + advance, as drawn) plus the kerning between neighbours inside the
+    // range, so that a measured text is as wide as the same text drawn.
     int MeasureTextRange(const char16_t* text, int from, int to) const;
     // Width, tallest glyph box and largest top of a text as it is written into an image.
     int MeasureForImage(const char16_t* text, int& height, int& maxTop) const;

@@ -4,6 +4,7 @@
 #include "game/shell/GameLayerSeams.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "libvorrel/multimedia/MusicEngine.h"
+#include "libvorrel/window/DiagnosticsOverlay.h"
 #include "olk/CAString.h"
 #include "tests/game/shell/ShellTestApp.h"
 
@@ -358,6 +359,28 @@ TEST(CLoadingScreenWnd, TheDeploymentWindowIsALoadingWindowOfKindTen)
     EXPECT_TRUE(fixture.game->dispatched.empty());
     EXPECT_EQ(game.GetState(), CGameApp::asDeployment);
     EXPECT_FALSE(deployment->IsHidden());
+}
+
+// The diagnostic line names the mission's scene and day time when the deployment opens.
+TEST(CLoadingScreenWnd, TheDeploymentShowsTheMissionsDiagnosticLine)
+{
+    struct DesertNight : StageMission
+    {
+        DesertNight() : StageMission(true) {}
+        const char* GetPhaseFileName() const override { return "Tactical/Environments/Desert/x"; }
+        int GetDayTime() const override { return 2; }
+    };
+    LoadingFixture fixture;
+    ASSERT_TRUE(fixture.started) << fixture.shell.Failure();
+    CGameApp& game = *fixture.game;
+    game.CreateGameRoot();
+    DesertNight mission;
+    game.GetGameRoot()->SetMission(&mission);
+    game.DispatchCommand(61, nullptr, 0);
+    ASSERT_EQ(game.GetState(), CGameApp::asDeployment);
+    auto* overlay = dynamic_cast<DiagnosticsOverlay*>(game.GetWindow()->GetDiagnosticsOverlay());
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->GetSecondText(), u"Desert/x   [night]");
 }
 
 // The mission results (13) and the assault briefing (121) show their pictures on the disabled
