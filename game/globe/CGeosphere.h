@@ -55,6 +55,9 @@ public:
     void HourlyUpdate() override;
     void HourTickBases();
 
+    // The building types of the globe's configuration.
+    CBuildingTypes* GetBuildingTypes() override { return &geoGameStruct.buildingDataList; }
+
     // --- resources -----------------------------------------------------------------------------------
     CResourcePool& GetResourcePool() { return resourcePool; }
     void AddResource(int amount, int kind);   // kinds 1, 2, 3; others add nothing

@@ -129,6 +129,14 @@ TEST(CGeosphere, AttachClockGivesBothCamerasTheMoveStart)
     EXPECT_EQ(globe.myrmecolController.moveStart, 123456);
 }
 
+// Through the seam the strategic game reads, the globe answers the building types of its store.
+TEST(CGeosphere, TheSeamAnswersTheStoresBuildingTypes)
+{
+    CGeosphere globe;
+    CGeosphereSeam& seam = globe;
+    EXPECT_EQ(seam.GetBuildingTypes(), &globe.geoGameStruct.buildingDataList);
+}
+
 TEST(CGeosphere, MissingShapesAreReportedAndTheGlobeStillComes)
 {
     strattest::TestServices services;
