@@ -101,6 +101,26 @@ int CGeosphere::MinuteUpdate()
     return finished;
 }
 
+void CGeosphere::NewGameSetUp()
+{
+    geosphereController.Reset();
+    myrmecolController.Reset();
+    laputaController.ResetToStart();
+    myrmecolController.JumpTo(0.0f, -45.0f);
+    const CBasesList& bases = geoGameStruct.basesList;
+    const CBase* start = bases.Get(bases.FindByStringId(START_BASE));
+    if (start == nullptr)
+        return;
+    if (const GeoPoint* point = geoGameStruct.geoPointsList.Get(start->positionPoint))
+        geosphereController.JumpTo(point->longitude, point->latitude);
+}
+
+void CGeosphere::AttachClock(int clockBase)
+{
+    geosphereController.SetClockBase(clockBase);
+    myrmecolController.SetClockBase(clockBase);
+}
+
 void CGeosphere::HourTickBases()
 {
     for (int b = 0; b < geoGameStruct.basesList.Count(); ++b)

@@ -39,12 +39,24 @@ public:
     // (r x 0.01 + 0.28) of trunc(R), psionic the rest.
     static void DrawStartingResources(float constant, int r1, int r2, CResourcePool& pool);
 
+    // --- new game and clock ------------------------------------------------------------------------
+    // Both camera controllers and the flying-base controller start over; the Myrmecol camera rests
+    // at spin 0, tilt -45 and the globe camera over the base "Middle Europe_0" (where it rests at
+    // spin 0, tilt 0 when the store has no such base or its point is unknown).
+    static constexpr const char* START_BASE = "Middle Europe_0";
+    void NewGameSetUp() override;
+    // Both camera controllers take the clock time as the start of their moves.
+    void AttachClock(int clockBase);
+
     // --- game time ---------------------------------------------------------------------------------
     void SetCurrentTime(int32_t time) override { currentTime = time; }
     // The number of bases that finished a building this minute.
     int MinuteUpdate() override;
     void HourlyUpdate() override;
     void HourTickBases();
+
+    // The building types of the globe's configuration.
+    CBuildingTypes* GetBuildingTypes() override { return &geoGameStruct.buildingDataList; }
 
     // --- resources -----------------------------------------------------------------------------------
     CResourcePool& GetResourcePool() { return resourcePool; }

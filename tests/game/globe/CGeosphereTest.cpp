@@ -1,4 +1,5 @@
-// The globe model without its scene: starting resources, the window's commands, track clicks with
+// The globe model without its scene: starting resources, the new game's camera and flying-base
+// start, the clock handed to the cameras, the window's commands, track clicks with
 // their price and message box, picking outside every area, building refunds, and a finished track
 // joining the network within its minute.
 
@@ -59,6 +60,81 @@ TEST(CGeosphere, ResourcesAddByKind)
     EXPECT_EQ(globe.resourcePool.human, 7);
     EXPECT_EQ(globe.resourcePool.cyborg, 6);
     EXPECT_EQ(globe.resourcePool.psionic, 8);
+}
+
+// A new game puts every controller back to its start: the globe camera over the start base's point
+// (the point list holds decoys so that the index, not the position in the list, is followed), the
+// Myrmecol camera at spin 0, tilt -45, the flying base at its start point, no held key.
+TEST(CGeosphere, NewGameSetUpStartsTheCamerasAndTheFlyingBase)
+{
+    struct Case
+    {
+        const char* baseName;
+        float spin, tilt;   // the globe camera's expected rest
+    };
+    const Case cases[] = {
+        {"Middle Europe_0", 15.5f, 48.25f},
+        {"Middle Europe_1", 0.0f, 0.0f},   // no start base: the camera rests at the reset view
+        {nullptr, 0.0f, 0.0f},             // the start base names a point outside the list
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.baseName ? c.baseName : "bad point");
+        CGeosphere globe;
+        GeoGameStructItems& store = globe.geoGameStruct;
+        store.geoPointsList.AddUnique(-100.0f, -30.0f);
+        const int point = store.geoPointsList.AddUnique(15.5f, 48.25f);
+        store.geoPointsList.AddUnique(120.0f, 10.0f);
+        const float colour[4] = {1, 1, 1, 1};
+        store.basesList.AddBase(&store, "Atlantic_0", colour, 0, 0);
+        store.basesList.AddBase(&store, c.baseName ? c.baseName : "Middle Europe_0", colour,
+                                c.baseName ? point : 99, point);
+
+        for (GeosphereController* camera : {&globe.geosphereController, &globe.myrmecolController}) {
+            camera->SetNormalMode();
+            camera->ZoomIn(3, 100);
+            camera->Hold(GeosphereController::HELD_SPIN_PLUS, 100);
+            camera->Update(300);
+        }
+        globe.laputaController.FlyTo(GeoPoint(-60.0f, 20.0f));
+
+        globe.NewGameSetUp();
+
+        const GeosphereController& g = globe.geosphereController;
+        EXPECT_FLOAT_EQ(g.zrot, c.spin);
+        EXPECT_FLOAT_EQ(g.desiredRot, c.spin);
+        EXPECT_FLOAT_EQ(g.xrot, c.tilt);
+        EXPECT_FLOAT_EQ(g.desiredXRot, c.tilt);
+        EXPECT_EQ(g.desiredZoomStep, 0);
+        const GeosphereController& m = globe.myrmecolController;
+        EXPECT_FLOAT_EQ(m.zrot, 0.0f);
+        EXPECT_FLOAT_EQ(m.xrot, -45.0f);
+        EXPECT_FLOAT_EQ(m.desiredXRot, -45.0f);
+        EXPECT_EQ(m.desiredZoomStep, 0);
+        for (const GeosphereController* camera : {&g, &m})
+            for (bool held : camera->held)
+                EXPECT_FALSE(held);
+        EXPECT_FALSE(globe.laputaController.isFlying);
+        EXPECT_FLOAT_EQ(globe.laputaController.gpPos.longitude, 8.45f);
+        EXPECT_FLOAT_EQ(globe.laputaController.gpPos.latitude, 45.53f);
+    }
+}
+
+// The clock handed to the globe becomes the move start of both cameras, so that their next glide is
+// timed from it.
+TEST(CGeosphere, AttachClockGivesBothCamerasTheMoveStart)
+{
+    CGeosphere globe;
+    globe.AttachClock(123456);
+    EXPECT_EQ(globe.geosphereController.moveStart, 123456);
+    EXPECT_EQ(globe.myrmecolController.moveStart, 123456);
+}
+
+// Through the seam the strategic game reads, the globe answers the building types of its store.
+TEST(CGeosphere, TheSeamAnswersTheStoresBuildingTypes)
+{
+    CGeosphere globe;
+    CGeosphereSeam& seam = globe;
+    EXPECT_EQ(seam.GetBuildingTypes(), &globe.geoGameStruct.buildingDataList);
 }
 
 TEST(CGeosphere, MissingShapesAreReportedAndTheGlobeStillComes)
