@@ -50,23 +50,23 @@ struct Mesh
     float rgba[4] = {1, 1, 1, 1};
 };
 
-struct HelperSpec
+struct HelperDesc
 {
     std::string name;
     double matrix[16];
 };
 
-struct ModelSpec
+struct ModelDesc
 {
     std::string name;
     std::vector<std::string> materials;   // the text between the name and END_OF_MATERIAL
     std::vector<Mesh> meshes;
-    std::vector<HelperSpec> helpers;
+    std::vector<HelperDesc> helpers;
 };
 
 // A helper at (x, y, z), its x axis turned by angle degrees about z; the file holds the matrix row
 // by row.
-inline HelperSpec Helper(const char* name, double x, double y, double z, double angle = 0)
+inline HelperDesc Helper(const char* name, double x, double y, double z, double angle = 0)
 {
     const double c = std::cos(angle * PI / 180), s = std::sin(angle * PI / 180);
     return {name, {c, -s, 0, x, s, c, 0, y, 0, 0, 1, z, 0, 0, 0, 1}};
@@ -110,22 +110,22 @@ inline Mesh Sphere(const char* name, int material, double radius, float grey)
     return mesh;
 }
 
-inline std::string ModelText(const ModelSpec& spec)
+inline std::string ModelText(const ModelDesc& desc)
 {
-    std::string t = "#!TXT#MODEL#\r\nMODEL \"" + spec.name + "\"\r\nEXPORT_VERSION 4\r\nMATERIAL_LIST\r\n";
-    for (size_t i = 0; i < spec.materials.size(); ++i)
-        t += "  MATERIAL " + std::to_string(i) + " " + spec.materials[i] + " END_OF_MATERIAL\r\n";
+    std::string t = "#!TXT#MODEL#\r\nMODEL \"" + desc.name + "\"\r\nEXPORT_VERSION 4\r\nMATERIAL_LIST\r\n";
+    for (size_t i = 0; i < desc.materials.size(); ++i)
+        t += "  MATERIAL " + std::to_string(i) + " " + desc.materials[i] + " END_OF_MATERIAL\r\n";
     t += "END_OF_MATERIAL_LIST\r\nMATERIAL_TABLE\r\n";
-    for (size_t i = 0; i < spec.meshes.size(); ++i)
-        t += "  MESH " + std::to_string(i) + " USES " + std::to_string(spec.meshes[i].material) + "\r\n";
+    for (size_t i = 0; i < desc.meshes.size(); ++i)
+        t += "  MESH " + std::to_string(i) + " USES " + std::to_string(desc.meshes[i].material) + "\r\n";
     t += "END_OF_MATERIAL_TABLE\r\n";
-    for (const HelperSpec& h : spec.helpers) {
+    for (const HelperDesc& h : desc.helpers) {
         t += "BASIC_HELPER \"" + h.name + "\" TYPE 0 PIVOT";
         for (double v : h.matrix)
             t += " " + Num(v);
         t += " END_OF_HELPER \"" + h.name + "\"\r\n";
     }
-    for (const Mesh& m : spec.meshes) {
+    for (const Mesh& m : desc.meshes) {
         t += "MESH \"" + m.name + "\"\r\nFIXED_VERTEX_ATTRIBS 4 3 0 3 4\r\nVERTS " + std::to_string(m.vertices.size()) +
              "\r\n";
         for (const Vertex& v : m.vertices)
@@ -140,18 +140,18 @@ inline std::string ModelText(const ModelSpec& spec)
     return t;
 }
 
-inline void WriteModel(const std::string& path, const ModelSpec& spec)
+inline void WriteModel(const std::string& path, const ModelDesc& desc)
 {
-    WriteFile(path, ModelText(spec));
+    WriteFile(path, ModelText(desc));
 }
 
 // A model of one square in one plain material: small and far off when it should not show.
-inline ModelSpec SquareModel(const char* name, float r, float g, float b, double half = 3, double height = 1)
+inline ModelDesc SquareModel(const char* name, float r, float g, float b, double half = 3, double height = 1)
 {
     return {name, {"\"plain\" TWO_SIDED"}, {Square("square", 0, 0, 0, half, height, r, g, b)}, {}};
 }
 
-inline ModelSpec Speck(const char* name)
+inline ModelDesc Speck(const char* name)
 {
     return SquareModel(name, 1, 1, 1, 0.001, -5000);
 }
@@ -170,7 +170,7 @@ inline const std::string WHITE = " TEXTURE 0 FILE_NAME \"white.tga\" END_OF_TEXT
 inline void WriteSceneModels(int areaCount)
 {
     const std::string geo = GEO, laputa = LAPUTA;
-    ModelSpec globe;
+    ModelDesc globe;
     globe.name = "Geosphere";
     globe.materials = {"\"globe\" TWO_SIDED" + WHITE + "PROGRAM EFFECT \"bump\" ENABLED END_OF_PROGRAM",
                        "\"cap\"" + WHITE + "PROGRAM EFFECT \"bump_bot\" ENABLED END_OF_PROGRAM",
@@ -182,7 +182,7 @@ inline void WriteSceneModels(int areaCount)
                     Square("plain", 3, 0, 0, 0.01, -99.8, 1, 1, 1)};
     WriteModel(geo + "GeosphereModel.txt", globe);
 
-    ModelSpec areas;
+    ModelDesc areas;
     areas.name = "Areas";
     areas.materials = {"\"area\" TWO_SIDED BLENDMODE BM_DEFAULT" + WHITE};
     for (int a = 0; a < areaCount; ++a)
@@ -194,10 +194,10 @@ inline void WriteSceneModels(int areaCount)
         WriteModel(geo + name, Speck(name));
     for (const char* name : {"Laputa_lmap.txt", "panel-laputa_lmap.txt"})
         WriteModel(laputa + name, Speck(name));
-    ModelSpec ways = Speck("ways");
+    ModelDesc ways = Speck("ways");
     ways.helpers = {Helper("way01", 10, 20, 30, 90), Helper("way02", -5, 0, 2)};
     WriteModel(laputa + "ways.txt", ways);
-    ModelSpec frame = Speck("screen-ram");
+    ModelDesc frame = Speck("screen-ram");
     frame.helpers = {Helper("ScreenHelper", 0, 0, 50)};
     WriteModel(laputa + "screen-ram.txt", frame);
 
@@ -210,7 +210,7 @@ inline void WriteSceneModels(int areaCount)
                SquareModel("mission_start", MISSION_START_RGB[0], MISSION_START_RGB[1], MISSION_START_RGB[2], 0.5, 2));
 
     for (int n = 4; n <= 6; ++n) {
-        ModelSpec mark = SquareModel(("base-s" + std::to_string(n)).c_str(), 0, 1, 1);
+        ModelDesc mark = SquareModel(("base-s" + std::to_string(n)).c_str(), 0, 1, 1);
         for (int k = 1; k <= 6; ++k)
             mark.helpers.push_back(Helper(("slot0" + std::to_string(k)).c_str(), k - 3.5, 0, 1.5));
         WriteModel(geo + "base-s" + std::to_string(n) + ".TXT", mark);
