@@ -343,9 +343,15 @@ TEST(StratGameOnShippedData, NewGameRunsItsFirstHours)
         root.InitNewGame();
         root.ResumeStratGame();
         EXPECT_EQ(game->time.time, 8078400);
-        game->SetGameSpeed(3);
-        game->RunTicks(300);
-        EXPECT_EQ(game->time.time, 8078400 + 300 * 36);
+        // The first events' messages stop the clock; the player starts it again each time.
+        const int32_t end = 8078400 + 300 * 36;
+        int stops = 0;
+        for (; stops < 20 && game->time.time < end; ++stops) {
+            game->SetGameSpeed(3);
+            game->RunTicks((end - game->time.time) / 36);
+        }
+        EXPECT_LT(stops, 20);
+        EXPECT_EQ(game->time.time, end);
         EXPECT_EQ(game->lastGameSimTick, 8078400 + 3 * 3600);
         root.SuspendStratGame();
     }
