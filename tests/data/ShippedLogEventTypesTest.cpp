@@ -7,6 +7,7 @@
 #include "libvorrel/core/LocalizationPack.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
+#include "tests/data/ShippedPackTest.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string>* s_reports = nullptr;
-
-int CollectReport(uint32_t, const char* text, void*)
-{
-    if (s_reports)
-        s_reports->push_back(text ? text : "");
-    return 0;
-}
 
 std::string Narrow(const olk::CWString& text)
 {
@@ -60,31 +52,17 @@ std::set<std::string> LoggedTypeNames()
     return names;
 }
 
-class ShippedLogEventTypes : public testing::Test
+class ShippedLogEventTypes : public ShippedPackTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(olk::LogFacility::GetCurrent(), nullptr);
-        facility = std::make_unique<olk::LogFacility>(nullptr, CollectReport, "test");
-        s_reports = &reports;
-        data = std::make_unique<olk::CFatVirtualFileSystem>((std::string(TESSARINE_RUN_DIR) + "/GameData.vfs").c_str(),
-                                                            olk::VFS_READ);
-        ASSERT_TRUE(data->IsValid());
-        olk::g_vfs = data.get();
+        ShippedPackTest::SetUp();
+        if (HasFatalFailure())
+            return;
         read = logger.LoadEventTypesFile(CLogger::DEFAULT_TYPES_FILE);
     }
-    void TearDown() override
-    {
-        olk::g_vfs = nullptr;
-        s_reports = nullptr;
-        facility.reset();
-    }
 
-    olk::CAssertReturnScope scope;
-    std::unique_ptr<olk::LogFacility> facility;
-    std::vector<std::string> reports;
-    std::unique_ptr<olk::CFatVirtualFileSystem> data;
     CLogger logger;
     bool read = false;
 };

@@ -14,6 +14,7 @@
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
+#include "tests/data/ShippedPackTest.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string>* s_reports = nullptr;
-
-int CollectReport(uint32_t, const char* text, void*)
-{
-    if (s_reports)
-        s_reports->push_back(text ? text : "");
-    return 0;
-}
 
 std::string Str(const olk::CAString& text)
 {
@@ -95,32 +87,18 @@ std::vector<std::string> ResearchProblems(const CResearch& r, const CBuildingTyp
     return problems;
 }
 
-class ShippedResearch : public testing::Test
+class ShippedResearch : public ShippedPackTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(olk::LogFacility::GetCurrent(), nullptr);
-        facility = std::make_unique<olk::LogFacility>(nullptr, CollectReport, "test");
-        s_reports = &reports;
-        data = std::make_unique<olk::CFatVirtualFileSystem>((std::string(TESSARINE_RUN_DIR) + "/GameData.vfs").c_str(),
-                                                            olk::VFS_READ);
-        ASSERT_TRUE(data->IsValid());
-        olk::g_vfs = data.get();
+        ShippedPackTest::SetUp();
+        if (HasFatalFailure())
+            return;
         research.LoadConfiguration(data.get());
         buildingsRead = LoadRecordFile(nullptr, "Strategic/Configs/StratGame/Building.txt", buildings, lsmTemplate);
     }
-    void TearDown() override
-    {
-        olk::g_vfs = nullptr;
-        s_reports = nullptr;
-        facility.reset();
-    }
 
-    olk::CAssertReturnScope scope;
-    std::unique_ptr<olk::LogFacility> facility;
-    std::vector<std::string> reports;
-    std::unique_ptr<olk::CFatVirtualFileSystem> data;
     CResearch research;
     CBuildingTypes buildings;
     int buildingsRead = -1;

@@ -21,6 +21,7 @@
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
+#include "tests/data/ShippedPackTest.h"
 
 #include <gtest/gtest.h>
 
@@ -45,15 +46,6 @@ const char* const NEIGHBOURS = "Strategic/Configs/Geosphere/TerNeighbor.txt";
 const char* const AREAS = "Strategic/Configs/Geosphere/Areas.txt";
 const char* const BASES = "Strategic/Configs/Geosphere/Bases.txt";
 const char* const TRACKS = "Strategic/Configs/Geosphere/Tracks.txt";
-
-std::vector<std::string>* s_reports = nullptr;
-
-int CollectReport(uint32_t, const char* text, void*)
-{
-    if (s_reports)
-        s_reports->push_back(text ? text : "");
-    return 0;
-}
 
 std::string Str(const olk::CAString& text)
 {
@@ -279,25 +271,15 @@ std::string ReadHostFile(const std::string& path)
 }
 
 // The packed data as the global file system, read inside a returning report scope.
-class ShippedWorld : public testing::Test
+class ShippedWorld : public ShippedPackTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(olk::LogFacility::GetCurrent(), nullptr);
-        facility = std::make_unique<olk::LogFacility>(nullptr, CollectReport, "test");
-        s_reports = &reports;
-        data = std::make_unique<olk::CFatVirtualFileSystem>((std::string(TESSARINE_RUN_DIR) + "/GameData.vfs").c_str(),
-                                                            olk::VFS_READ);
-        ASSERT_TRUE(data->IsValid());
-        olk::g_vfs = data.get();
+        ShippedPackTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Load(world);
-    }
-    void TearDown() override
-    {
-        olk::g_vfs = nullptr;
-        s_reports = nullptr;
-        facility.reset();
     }
 
     void Load(WorldData& w)
@@ -310,10 +292,6 @@ protected:
         trackShapesRead = w.trackShapes.LoadFromFile(TRACKS);
     }
 
-    olk::CAssertReturnScope scope;
-    std::unique_ptr<olk::LogFacility> facility;
-    std::vector<std::string> reports;
-    std::unique_ptr<olk::CFatVirtualFileSystem> data;
     WorldData world;
     int countriesRead = -1, areasRead = -1, neighboursRead = -1;
     int areaShapesRead = -1, baseShapesRead = -1, trackShapesRead = -1;

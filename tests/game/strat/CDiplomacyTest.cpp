@@ -50,23 +50,8 @@ public:
     std::array<int32_t, 3> stock{1000, 1000, 1000};
 };
 
-template <class Target>
-int Load(Target& target, const std::string& bytes)
-{
-    TextLoader reader(bytes.data(), bytes.size());
-    CMDSStream stream(&reader);
-    stream.SetStrictReading(true);
-    return target.LoadSave(lsLoad | lsOpen | lsClose, &stream, "", lsmState);
-}
-
-template <class Target>
-std::string Save(Target& target)
-{
-    MDSTextOutStream writer(false);
-    CMDSStream stream(&writer);
-    EXPECT_EQ(target.LoadSave(lsSave | lsOpen | lsClose, &stream, "", lsmState), 0);
-    return std::string(writer.MemoryText(), writer.MemoryTextLength());
-}
+using strattest::Load;
+using strattest::Save;
 
 class Diplomacy : public testing::Test
 {

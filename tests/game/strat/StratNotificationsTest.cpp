@@ -56,23 +56,8 @@ std::string LogTypesWithNotifications()
     return types.substr(0, end) + strattest::CrLf(extra) + types.substr(end);
 }
 
-template <class Target>
-int Load(Target& target, const std::string& bytes)
-{
-    TextLoader reader(bytes.data(), bytes.size());
-    CMDSStream stream(&reader);
-    stream.SetStrictReading(true);
-    return target.LoadSave(lsLoad | lsOpen | lsClose, &stream, "", lsmState);
-}
-
-template <class Target>
-std::string Save(Target& target)
-{
-    MDSTextOutStream writer(false);
-    CMDSStream stream(&writer);
-    EXPECT_EQ(target.LoadSave(lsSave | lsOpen | lsClose, &stream, "", lsmState), 0);
-    return std::string(writer.MemoryText(), writer.MemoryTextLength());
-}
+using strattest::Load;
+using strattest::Save;
 
 class StratNotifications : public testing::Test
 {

@@ -1,10 +1,16 @@
 #pragma once
 
 // Strategic services driven by a test: translations it gives, a GUI time it sets, and the message
-// dialogs asked for, recorded in order. Installed while the object lives.
+// dialogs asked for, recorded in order. Installed while the object lives. And the state records of
+// an object read from and written to text.
 
 #include "game/strat/StratServices.h"
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSRecordFields.h"
+#include "libvorrel/core/MDSStream.h"
 #include "olk/CWString.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
@@ -92,6 +98,26 @@ inline std::string LogEventTypesFile()
                 "EVENT_TYPE\n NAME \"HIDDEN\"\n PARENT \"ROOT\"\n OPTION \"false\"\nEND_OF_EVENT_TYPE\n"
                 "EVENT_TYPE\n NAME \"SECOND_ROOT\"\n PARENT \"NULL\"\nEND_OF_EVENT_TYPE\n"
                 "END_OF_LOG_EVENT_TYPES\n");
+}
+
+// The object's state record read strictly from the text; the record's code.
+template <class Target>
+int Load(Target& target, const std::string& bytes)
+{
+    TextLoader reader(bytes.data(), bytes.size());
+    CMDSStream stream(&reader);
+    stream.SetStrictReading(true);
+    return target.LoadSave(lsLoad | lsOpen | lsClose, &stream, "", lsmState);
+}
+
+// The object's state record as text; a failed write fails the test.
+template <class Target>
+std::string Save(Target& target)
+{
+    MDSTextOutStream writer(false);
+    CMDSStream stream(&writer);
+    EXPECT_EQ(target.LoadSave(lsSave | lsOpen | lsClose, &stream, "", lsmState), 0);
+    return std::string(writer.MemoryText(), writer.MemoryTextLength());
 }
 
 }   // namespace strattest
