@@ -119,29 +119,14 @@ TEST_F(ShippedLogEventTypes, EveryMessageIsThereInBothLanguages)
             open.push_back(child.get());
     }
     EXPECT_GE(ids.size(), 2u);
-    olk::CFatVirtualFileSystem pack((std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs").c_str(),
-                                    olk::VFS_READ);
+    olk::CFatVirtualFileSystem pack(ShippedLocalizationPath().c_str(), olk::VFS_READ);
     ASSERT_TRUE(pack.IsValid());
-    std::unique_ptr<Loader> index(OpenLoader(&pack, LocalizationPack::INDEX_FILE));
-    ASSERT_NE(index, nullptr);
-    LocalizationPack names("", nullptr);
-    ASSERT_EQ(names.ReadLanguageIndex(*index), 0);
-    ASSERT_EQ(names.GetLanguageCount(), 2);
-    for (int l = 0; l < names.GetLanguageCount(); ++l) {
-        LocalizationLanguage language;
-        for (const olk::CAString& file : names.GetLanguage(l).fileNames) {
-            std::unique_ptr<Loader> loader(OpenLoader(&pack, file.c_str()));
-            ASSERT_NE(loader, nullptr) << file.c_str();
-            EXPECT_EQ(LocalizationPack::ReadStringFile(*loader, language), 0) << file.c_str();
-        }
-        std::set<std::string> keys;
-        for (const auto& package : language.packages)
-            if (std::string(package->name.c_str()) == "LogMessages")
-                for (const LocalizationString& entry : package->entries)
-                    if (!entry.text.IsEmpty())
-                        keys.insert(entry.key.c_str());
+    const std::vector<std::unique_ptr<LocalizationLanguage>> languages = ReadLanguages(pack);
+    ASSERT_EQ(languages.size(), 2u);
+    for (const auto& language : languages) {
+        std::set<std::string> keys = TextKeys(*language)["LogMessages"];
         for (const std::string& id : ids)
-            EXPECT_EQ(keys.count(id), 1u) << names.GetLanguage(l).name.c_str() << " LogMessages/" << id;
+            EXPECT_EQ(keys.count(id), 1u) << language->name.c_str() << " LogMessages/" << id;
     }
 }
 

@@ -242,27 +242,13 @@ TEST_F(ShippedResearch, ABrokenReferenceIsToldByItsName)
 // or item template ("Item"), and the four texts of each technology description ("TechDesc").
 TEST_F(ShippedResearch, EveryTextIsThereInBothLanguages)
 {
-    olk::CFatVirtualFileSystem pack((std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs").c_str(),
-                                    olk::VFS_READ);
+    olk::CFatVirtualFileSystem pack(ShippedLocalizationPath().c_str(), olk::VFS_READ);
     ASSERT_TRUE(pack.IsValid());
-    std::unique_ptr<Loader> index(OpenLoader(&pack, LocalizationPack::INDEX_FILE));
-    ASSERT_NE(index, nullptr);
-    LocalizationPack names("", nullptr);
-    ASSERT_EQ(names.ReadLanguageIndex(*index), 0);
-    ASSERT_EQ(names.GetLanguageCount(), 2);
-    for (int l = 0; l < names.GetLanguageCount(); ++l) {
-        LocalizationLanguage language;
-        for (const olk::CAString& file : names.GetLanguage(l).fileNames) {
-            std::unique_ptr<Loader> loader(OpenLoader(&pack, file.c_str()));
-            ASSERT_NE(loader, nullptr) << file.c_str();
-            EXPECT_EQ(LocalizationPack::ReadStringFile(*loader, language), 0) << file.c_str();
-        }
-        std::map<std::string, std::set<std::string>> keys;
-        for (const auto& package : language.packages)
-            for (const LocalizationString& entry : package->entries)
-                if (!entry.text.IsEmpty())
-                    keys[Str(package->name)].insert(Str(entry.key));
-        const std::string languageName = Str(names.GetLanguage(l).name);
+    const std::vector<std::unique_ptr<LocalizationLanguage>> languages = ReadLanguages(pack);
+    ASSERT_EQ(languages.size(), 2u);
+    for (const auto& language : languages) {
+        std::map<std::string, std::set<std::string>> keys = TextKeys(*language);
+        const std::string languageName = Str(language->name);
         char key[32];
         for (const CResearchTemplate& t : research.researchTemplates)
             if (t.kind != 1 && t.visible != 0) {

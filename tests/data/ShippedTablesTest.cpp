@@ -13,6 +13,7 @@
 #include "libvorrel/core/LocalizationPack.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
+#include "tests/data/ShippedPackTest.h"
 
 #include <gtest/gtest.h>
 
@@ -213,31 +214,6 @@ TEST_F(ShippedTables, SoundFoldersEqualTheGeneratorsOutput)
 
 namespace {
 
-// The string files of each language of the packed localisation pack, read as the game reads them.
-std::vector<std::unique_ptr<LocalizationLanguage>> ReadLanguages(olk::CVirtualFileSystem& pack)
-{
-    std::vector<std::unique_ptr<LocalizationLanguage>> languages;
-    std::unique_ptr<Loader> index(OpenLoader(&pack, LocalizationPack::INDEX_FILE));
-    if (!index)
-        return languages;
-    LocalizationPack names("", nullptr);
-    if (names.ReadLanguageIndex(*index) != 0)
-        return languages;
-    for (int i = 0; i < names.GetLanguageCount(); ++i) {
-        auto language = std::make_unique<LocalizationLanguage>();
-        language->name = names.GetLanguage(i).name;
-        for (const olk::CAString& file : names.GetLanguage(i).fileNames) {
-            std::unique_ptr<Loader> loader(OpenLoader(&pack, file.c_str()));
-            EXPECT_NE(loader, nullptr) << file.c_str();
-            if (loader) {
-                EXPECT_EQ(LocalizationPack::ReadStringFile(*loader, *language), 0) << file.c_str();
-            }
-        }
-        languages.push_back(std::move(language));
-    }
-    return languages;
-}
-
 bool HasText(const LocalizationLanguage& language, const datacheck::TextKey& key)
 {
     for (const auto& package : language.packages)
@@ -254,7 +230,7 @@ bool HasText(const LocalizationLanguage& language, const datacheck::TextKey& key
 TEST_F(ShippedTables, EveryKeyTheTablesUseHasItsTextInBothLanguages)
 {
     ASSERT_TRUE(failed.empty());
-    olk::CFatVirtualFileSystem pack((std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs").c_str(),
+    olk::CFatVirtualFileSystem pack(ShippedLocalizationPath().c_str(),
                                     olk::VFS_READ);
     ASSERT_TRUE(pack.IsValid());
     const std::vector<std::unique_ptr<LocalizationLanguage>> languages = ReadLanguages(pack);
@@ -370,7 +346,7 @@ TEST_F(ShippedTables, KeyMapListIsTheGeneratorsOutput)
 // "OptionsWnd": every command of the key-map list has it in both languages.
 TEST_F(ShippedTables, EveryKeyMapCommandHasItsDescriptionInBothLanguages)
 {
-    olk::CFatVirtualFileSystem pack((std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs").c_str(),
+    olk::CFatVirtualFileSystem pack(ShippedLocalizationPath().c_str(),
                                     olk::VFS_READ);
     ASSERT_TRUE(pack.IsValid());
     const std::vector<std::unique_ptr<LocalizationLanguage>> languages = ReadLanguages(pack);
@@ -412,7 +388,7 @@ std::vector<datacheck::TextKey> WindowTextKeys(olk::CVirtualFileSystem& fs, cons
 // name, is there, not empty, in English and in German.
 TEST_F(ShippedTables, EveryKeyTheWindowsUseHasItsTextInBothLanguages)
 {
-    olk::CFatVirtualFileSystem pack((std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs").c_str(),
+    olk::CFatVirtualFileSystem pack(ShippedLocalizationPath().c_str(),
                                     olk::VFS_READ);
     ASSERT_TRUE(pack.IsValid());
     const std::vector<std::unique_ptr<LocalizationLanguage>> languages = ReadLanguages(pack);

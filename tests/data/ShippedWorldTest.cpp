@@ -510,32 +510,14 @@ std::vector<std::map<std::string, std::set<std::string>>> KeysByLanguage(std::ve
 {
     std::vector<std::map<std::string, std::set<std::string>>> result;
     olk::CAssertReturnScope scope;
-    olk::CFatVirtualFileSystem pack((std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs").c_str(),
-                                    olk::VFS_READ);
+    olk::CFatVirtualFileSystem pack(ShippedLocalizationPath().c_str(), olk::VFS_READ);
     EXPECT_TRUE(pack.IsValid());
-    std::unique_ptr<Loader> index(OpenLoader(&pack, LocalizationPack::INDEX_FILE));
-    if (!index) {
+    const std::vector<std::unique_ptr<LocalizationLanguage>> languages = ReadLanguages(pack);
+    if (languages.empty())
         ADD_FAILURE() << "no language index";
-        return result;
-    }
-    LocalizationPack names("", nullptr);
-    EXPECT_EQ(names.ReadLanguageIndex(*index), 0);
-    for (int l = 0; l < names.GetLanguageCount(); ++l) {
-        LocalizationLanguage language;
-        for (const olk::CAString& file : names.GetLanguage(l).fileNames) {
-            std::unique_ptr<Loader> loader(OpenLoader(&pack, file.c_str()));
-            EXPECT_NE(loader, nullptr) << file.c_str();
-            if (loader) {
-                EXPECT_EQ(LocalizationPack::ReadStringFile(*loader, language), 0) << file.c_str();
-            }
-        }
-        std::map<std::string, std::set<std::string>> keys;
-        for (const auto& package : language.packages)
-            for (const LocalizationString& entry : package->entries)
-                if (!entry.text.IsEmpty())
-                    keys[Str(package->name)].insert(Str(entry.key));
-        result.push_back(std::move(keys));
-        languageNames.push_back(Str(names.GetLanguage(l).name));
+    for (const auto& language : languages) {
+        result.push_back(TextKeys(*language));
+        languageNames.push_back(Str(language->name));
     }
     return result;
 }
