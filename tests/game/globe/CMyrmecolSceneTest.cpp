@@ -494,6 +494,23 @@ TEST_F(MyrmecolSceneTest, PhaseMarksDriveTheSceneAndFindTheMarkUnderThePointer)
         }
     }
 
+    // Drawn, each second mark stands on its helper, in front of the body.
+    target.Clear();
+    scene->GetScene()->RenderScene();
+    const std::vector<uint8_t> pixels = target.Read();
+    EXPECT_FALSE(scenepicture::WritePng(pixels, "myrmecol_scene_phase.png").empty());
+    auto magenta = [](std::array<int, 3> c) { return c[0] > 100 && c[1] < 60 && c[2] > 100; };
+    for (int mission : SECOND_MARK_MISSIONS) {
+        std::array<double, 3> p = myrmecolscene::MissionPosition(mission);
+        p[1] -= 2;   // the plate stands 4 units before the helper, at half size
+        const std::array<double, 2> at = OnScreen(view, p);
+        bool seen = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                seen = seen || magenta(SceneTarget::At(pixels, int(at[0]) + dx, int(at[1]) + dy));
+        EXPECT_TRUE(seen) << mission << " at " << at[0] << " " << at[1];
+    }
+
     // The mark of site 0 projects where its helper does; 30 pixels off still finds it, 31 do not.
     const std::array<double, 2> at = OnScreen(view, myrmecolscene::MissionPosition(1));
     const float x = float(at[0]), y = float(at[1]);
