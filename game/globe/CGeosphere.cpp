@@ -6,6 +6,7 @@
 #include "game/globe/CBuildingType.h"
 #include "game/globe/CGeoScene.h"
 #include "game/globe/GeoPoint.h"
+#include "game/strat/CMission.h"
 #include "game/strat/CStratGame.h"
 #include "libvorrel/render/shapes/Shape2D.h"
 #include "olk/LogFacility.h"
@@ -63,7 +64,13 @@ CGeosphere::CGeosphere(CStratGame& owner) : game(&owner)
     DrawStartingResources(constant, r1, r2, resourcePool);
 }
 
-CGeosphere::~CGeosphere() = default;
+CGeosphere::~CGeosphere()
+{
+    // The scene goes first: the mission markers and base views point into it.
+    scene.reset();
+    myrmecolMarks.SetScene(nullptr);
+    myrmecolMarks.SetGame(nullptr);
+}
 
 void CGeosphere::DrawStartingResources(float constant, int r1, int r2, CResourcePool& pool)
 {
@@ -219,17 +226,26 @@ void CGeosphere::SelectArea(int area, bool refresh)
     if (refresh && previous != -1) {
         geoGameStruct.HighlightSeaTracks(previous, false);
         RebuildTrackMesh();
+        RefreshArea(previous);
     }
     geoGameStruct.HighlightSeaTracks(area, true);
-    if (refresh)
+    if (refresh) {
         RebuildTrackMesh();
+        RefreshArea(area);
+    }
 }
 
 void CGeosphere::SetFocusedArea(int area)
 {
-    if (area != focusedAreaId)
+    if (area != focusedAreaId) {
+        const int former = focusedAreaId;
         focusedAreaId = area;
-    RebuildTrackMesh();
+        if (former != -1)
+            RefreshArea(former);
+        if (area != -1)
+            RefreshArea(area);
+    }
+    RebuildLineMeshes();
 }
 
 // --- commands --------------------------------------------------------------------------------------
@@ -284,14 +300,21 @@ bool CGeosphere::Click(float longitude, float latitude)
     }
     const Shape2D* shape = m_areasShape.get();
     const int objects = shape ? int(shape->GetObjects().size()) : 0;
-    auto areaOf = [&](int object) {
-        return size_t(object) < geoGameStruct.areaOfShapeObject.size() ? geoGameStruct.areaOfShapeObject[size_t(object)]
-                                                                       : -1;
-    };
+    auto areaOf = [&](int object) { return AreaOfObject(object); };
     if (!trackMode) {
         for (int o = 0; o < objects; ++o)
             if (shape->ContainsPoint(o, longitude, latitude))
                 SelectArea(areaOf(o), true);
+        // A shown mission whose marker stands within a degree of the click is picked.
+        const int count = game ? game->missionManager.GetMissionCount() : 0;
+        for (int m = 0; m < count; ++m) {
+            CMission* mission = game->missionManager.GetMission(m);
+            const GeoPoint* point = mission ? geoGameStruct.geoPointsList.Get(mission->geoPointId) : nullptr;
+            if (point && mission->shown && point->CoarseEquals(GeoPoint(longitude, latitude))) {
+                SetCurrentMission(mission);
+                return true;
+            }
+        }
         return false;
     }
     if (selectedAreaId == -1)
@@ -427,4 +450,19 @@ void CGeosphere::RebuildTrackMesh()
 {
     if (scene)
         scene->RebuildTracks(geoGameStruct);
+}
+
+void CGeosphere::RebuildLineMeshes()
+{
+    if (!scene)
+        return;
+    scene->RebuildTracks(geoGameStruct);
+    scene->RebuildBorders(geoGameStruct);
+}
+
+int CGeosphere::AreaOfObject(int object) const
+{
+    return object >= 0 && size_t(object) < geoGameStruct.areaOfShapeObject.size()
+               ? geoGameStruct.areaOfShapeObject[size_t(object)]
+               : -1;
 }
