@@ -246,7 +246,7 @@ void CGeosphere::CycleAreaOwner(int area)
     else if (ai.starghosts.AreaState(area) == AREA_CONTROLLED)
         ai.SetAreaOwner(area, AREA_CULTISTS);
     else if (ai.cultists.AreaState(area) == AREA_CONTROLLED)
-        ai.cultists.LoseArea(area);
+        ai.SetAreaOwner(area, AREA_MUTANTS);   // the cultists lose it
     else
         ai.SetAreaOwner(area, AREA_PLAYER);
 }

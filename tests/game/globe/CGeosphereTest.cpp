@@ -9,6 +9,9 @@
 #include "game/globe/CBuilding.h"
 #include "game/globe/CBuildingType.h"
 #include "game/globe/GeoTrack.h"
+#include "game/shell/CGameRoot.h"
+#include "game/strat/CMission.h"
+#include "game/strat/CResearch.h"
 #include "game/strat/CStratGame.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/render/shapes/Shape2D.h"
@@ -326,6 +329,329 @@ TEST_F(GlobeModel, DemolishingRefundsOnlyWorkNotFinished)
     globe.selectedBaseId = -1;
     globe.DemolishSelectedBuilding();
     EXPECT_FALSE(globe.BuildBuilding("Laboratory"));
+}
+
+}   // namespace
+
+namespace {
+
+using namespace globetest;
+
+// The globe model with a game root, whose current mission is the one the player is about to play.
+class GlobeMissions : public GlobeModel
+{
+protected:
+    void SetUp() override
+    {
+        archive = std::make_unique<GlobeArchive>();
+        GlobeModel::SetUp();
+        root = std::make_unique<CGameRoot>();
+        game->gameRoot = root.get();
+    }
+    void TearDown() override
+    {
+        game->gameRoot = nullptr;
+        root.reset();
+    }
+
+    CMission& AddMission(int origin, int geoPoint, bool shown)
+    {
+        auto mission = std::make_unique<CMission>();
+        mission->missionOrigin = origin;
+        mission->geoPointId = geoPoint;
+        mission->shown = shown;
+        CMission& added = *mission;
+        added.id = game->missionManager.AddMission(std::move(mission));
+        return added;
+    }
+
+    std::unique_ptr<GlobeArchive> archive;
+    std::unique_ptr<CGameRoot> root;
+};
+
+TEST_F(GlobeMissions, AClickPicksTheFirstShownMissionWithinADegree)
+{
+    GeoGameStructItems& store = globe.geoGameStruct;
+    CMission& unshown = AddMission(0, store.geoPointsList.AddUnique(Lon(40.2f), Lat(19.9f)), false);
+    CMission& first = AddMission(0, store.geoPointsList.AddUnique(Lon(40.9f), Lat(19.1f)), true);
+    CMission& second = AddMission(4, store.geoPointsList.AddUnique(Lon(40.0f), Lat(20.0f)), true);
+    AddMission(0, -1, true);   // no globe point
+    (void)unshown, (void)second;
+
+    // The area is selected too, and the first shown mission near the point becomes current.
+    EXPECT_TRUE(globe.Click(Lon(40), Lat(20)));
+    EXPECT_EQ(globe.selectedAreaId, 1);
+    EXPECT_EQ(globe.GetCurrentMission(), &first);
+    EXPECT_EQ(root->GetMission(), &first);
+
+    struct Case { float x, y; bool picked; };
+    const Case cases[] = {
+        {41.8f, 18.2f, true},     // within a degree of the first in both coordinates
+        {42.1f, 19.0f, false},    // 1.2 east of the first, 2.1 of the second
+        {40.0f, 21.5f, false},
+        {60.0f, 20.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.y);
+        root->SetMission(nullptr);
+        EXPECT_EQ(globe.Click(Lon(c.x), Lat(c.y)), c.picked);
+        EXPECT_EQ(globe.GetCurrentMission(), c.picked ? &first : nullptr);
+    }
+
+    // In track mode a click works on tracks only.
+    root->SetMission(nullptr);
+    globe.SelectArea(0, true);
+    globe.EnterTrackMode();
+    EXPECT_FALSE(globe.Click(Lon(40), Lat(20)));
+    EXPECT_EQ(globe.GetCurrentMission(), nullptr);
+}
+
+TEST_F(GlobeMissions, SitesAreaMissionsAndTheFlyingBaseFindTheirMission)
+{
+    CMission& atSite = AddMission(25, -1, false);
+    atSite.locationId = -103;
+    CMission& onGlobe = AddMission(25, 2, false);
+    onGlobe.locationId = -104;
+    EXPECT_FALSE(globe.SelectMissionAtSite(-104));   // it has a globe point
+    EXPECT_EQ(globe.GetCurrentMission(), nullptr);
+    EXPECT_TRUE(globe.SelectMissionAtSite(-103));
+    EXPECT_EQ(globe.GetCurrentMission(), &atSite);
+
+    // The flying base flies to the current mission's point, and only when it has one.
+    globe.laputaController.ResetToStart();
+    globe.FlyToCurrentMission();
+    EXPECT_FALSE(globe.laputaController.isFlying);
+    globe.SetCurrentMission(&onGlobe);
+    globe.FlyToCurrentMission();
+    EXPECT_TRUE(globe.laputaController.isFlying);
+    EXPECT_FLOAT_EQ(globe.laputaController.gpDesiredPos.longitude, -120.0f);
+    EXPECT_FLOAT_EQ(globe.laputaController.gpDesiredPos.latitude, -70.0f);
+
+    // An area's visible mission, with and without the filter for unshown faction and request missions.
+    struct Case { int origin; bool visible, shown; bool any, filtered; };
+    const Case cases[] = {
+        {0, true, false, true, false},  {3, true, false, true, false},  {18, true, false, true, false},
+        {20, true, false, true, false}, {2, true, true, true, true},    {4, true, false, true, true},
+        {17, true, false, true, true},  {21, true, false, true, true},  {5, false, true, false, false},
+    };
+    SubTerritory& area = globe.geoGameStruct.geoAreasList[1];
+    EXPECT_FALSE(globe.HasVisibleAreaMission(1, false));   // slot 0 free
+    EXPECT_FALSE(globe.HasVisibleAreaMission(-1, false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.origin);
+        CMission& mission = AddMission(c.origin, 1, c.shown);
+        mission.isVisible = c.visible;
+        area.SetMissionSlot(0, mission.id);
+        EXPECT_EQ(globe.HasVisibleAreaMission(1, false), c.any);
+        EXPECT_EQ(globe.HasVisibleAreaMission(1, true), c.filtered);
+    }
+    EXPECT_EQ(globe.RequestMissionForSelectedArea(), -1);   // nothing selected
+}
+
+TEST_F(GlobeMissions, AFinishedMissionGoesToTheMarksOrToTheStrategicAI)
+{
+    struct Case
+    {
+        int origin;
+        bool story, victory;
+        int location;
+        uint32_t availableAfter, resolvedAfter;
+        bool toAI;
+    };
+    const uint32_t start = 1u << 0;
+    const Case cases[] = {
+        {25, false, true, -100, (1u << 1) | (1u << 2), 1u << 0, false},   // site 0 won: 1 and 2 open
+        {31, false, false, -100, start, 0, false},                         // lost: nothing changes
+        {25, true, true, -100, start, 0, true},                            // a story mission is not a mark's
+        {0, false, true, -100, start, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.origin << " " << c.story << c.victory);
+        globe.myrmecolA = start;
+        globe.myrmecolR = 0;
+        game->storeViewFilter = 1;
+        CMission& mission = AddMission(c.origin, -1, true);
+        mission.isStoryMission = c.story;
+        mission.missionStoryOrigin = 22;   // no squad to bring home
+        mission.playerVictory = c.victory;
+        mission.locationId = c.location;
+        globe.OnMissionFinished(mission, 0);
+        EXPECT_EQ(globe.myrmecolA, c.availableAfter);
+        EXPECT_EQ(globe.myrmecolR, c.resolvedAfter);
+        EXPECT_EQ(game->storeViewFilter, c.origin != 0 && !c.story && c.victory ? 2 : 1);
+        // The strategic AI's handling closes the mission and takes it off the globe.
+        EXPECT_EQ(mission.missionDone, c.toAI);
+        EXPECT_EQ(mission.shown, !c.toAI);
+    }
+
+    // A mission against the Starghosts makes their appearance known.
+    CResearch& research = *game->GetResearch();
+    research.researchTemplates.resize(1);
+    research.researchTemplates[0].name = "Starghosts appearance";
+    CMission& ghosts = AddMission(3, -1, true);
+    globe.OnMissionFinished(ghosts, 1);
+    EXPECT_TRUE(research.researchTemplates[0].isAvailable);
+    // Without a game nothing happens.
+    CGeosphere empty;
+    empty.OnMissionFinished(ghosts, 0);
+}
+
+// What the marks show, recorded.
+class RecordingMarksScene : public IMyrmecolMarksScene
+{
+public:
+    void SetOrgan(int organ, bool alive) override { organs[organ] = alive; }
+    void ShowMark(int site, bool shown, bool) override { marks[site] = shown; }
+    float MarkScreenDistanceSq(int site, float x, float y) override
+    {
+        const float dx = float(site * 100) - x, dy = y;
+        return dx * dx + dy * dy;
+    }
+    bool organs[4] = {};
+    int marks[17] = {};
+};
+
+TEST_F(GlobeModel, MyrmecolOperationsWorkOnTheGlobesMasks)
+{
+    RecordingMarksScene marksScene;
+    globe.SetMyrmecolScene(&marksScene);
+    globe.myrmecolA = 0xffffffffu;
+    globe.myrmecolR = 0x1c0000u;   // every organ destroyed
+    globe.PrepareMyrmecolPhase();
+    EXPECT_TRUE(globe.myrmecolPrepared);
+    EXPECT_EQ(globe.myrmecolA, 0xfff20001u);   // site 0 alone; step flags cleared
+    EXPECT_EQ(globe.myrmecolR, 0u);
+    globe.myrmecolA |= 1u << 5;
+    globe.PrepareMyrmecolPhase();   // once only
+    EXPECT_EQ(globe.myrmecolA, 0xfff20021u);
+
+    globe.SetStepDone(2, true);
+    EXPECT_EQ(globe.myrmecolA & (1u << 19), 1u << 19);
+    EXPECT_TRUE(globe.IsStepDone(2));
+    EXPECT_FALSE(globe.IsStepDone(1));
+
+    globe.RefreshMyrmecolMarks();
+    EXPECT_EQ(marksScene.marks[0], 1);
+    EXPECT_EQ(marksScene.marks[5], 1);
+    EXPECT_EQ(marksScene.marks[1], 0);
+    EXPECT_TRUE(marksScene.organs[1] && marksScene.organs[2] && marksScene.organs[3]);
+    EXPECT_EQ(globe.FindMarkAt(510, 0), 5);
+    EXPECT_EQ(globe.FindMarkAt(300, 0), -1);
+
+    globe.myrmecolR = 0x1c0000u;
+    EXPECT_FALSE(globe.AllOrgansDestroyed());   // not in the Myrmecol phase
+    game->myrmecolPhase = true;
+    EXPECT_TRUE(globe.AllOrgansDestroyed());
+    globe.ResolveAllMarks();
+    EXPECT_EQ(globe.myrmecolR & 0x1ffffu, 0x1ffffu);
+    EXPECT_EQ(globe.myrmecolA & 0x1ffffu, 0u);
+    EXPECT_EQ(marksScene.marks[0], 0);
+    EXPECT_FALSE(marksScene.organs[3]);
+
+    // Resuming in the Myrmecol phase readies the Myrmecol camera and shows the marks; no globe scene.
+    globe.myrmecolA = 1;
+    globe.myrmecolR = 0;
+    globe.OnResume();
+    EXPECT_TRUE(globe.myrmecolController.myrmecolMode);
+    EXPECT_EQ(globe.scene, nullptr);
+    EXPECT_EQ(marksScene.marks[0], 1);
+    globe.OnSuspend();
+    globe.RefreshMyrmecolMarks();   // the scene is gone: nothing is shown
+    EXPECT_EQ(globe.FindMarkAt(0, 0), -1);
+}
+
+TEST_F(GlobeModel, AChangedAreaDamagesItsTracksAndTheNetworkFollows)
+{
+    for (int t = 0; t < 2; ++t)
+        Track(t).SetTrackState(TRACK_WORKING, t, globe.geoGameStruct.geoTracksSegmentsList);
+    globe.geoGameStruct.UpdateConnectivity(0);
+    ASSERT_TRUE(globe.geoGameStruct.geoAreasList[2].conectivityMark);
+
+    globe.AreaChanged(2, false);
+    EXPECT_EQ(Track(1).trackState, TRACK_WORKING);
+    EXPECT_TRUE(globe.geoGameStruct.geoAreasList[2].conectivityMark);
+
+    globe.AreaChanged(1, true);
+    EXPECT_NE(Track(0).trackState, TRACK_WORKING);
+    EXPECT_NE(Track(1).trackState, TRACK_WORKING);
+    EXPECT_FALSE(globe.geoGameStruct.geoAreasList[1].conectivityMark);
+    EXPECT_FALSE(globe.geoGameStruct.geoAreasList[2].conectivityMark);
+    EXPECT_TRUE(globe.geoGameStruct.geoAreasList[0].conectivityMark);
+    globe.AreaChanged(7, true);   // no such area
+
+    globe.DamageAllTracks();
+    for (int t = 0; t < 2; ++t)
+        EXPECT_EQ(Track(t).trackState, TRACK_DAMAGED);
+}
+
+TEST_F(GlobeModel, DebugOverlaysGiveEveryAreaItsValue)
+{
+    SubTerritory& area = globe.geoGameStruct.geoAreasList[1];
+    area.neighbours.resize(2);
+    area.playerInfluence = 3;
+    area.mutantInfluence = 4;
+    area.cultistsInfluence = 5;
+    area.starghostsInfluence = 6;
+    area.mutantThreat = 250.0f;
+    area.pmd = 7;
+    area.pmc = 8;
+    area.capital = true;
+    area.areaeOwner = AREA_CULTISTS;
+    area.SetResource(SubTerritory::PERMANENT, 3, 40);
+    area.networkDamage = 0.5f;
+    struct Case { int kind; float value; float blue; };   // blue -1: the colour is left as it was
+    const Case cases[] = {
+        {0, 2, 1},   {1, 3, 1},       {2, 4, 1},  {3, 5, 1},      {4, 6, 1},      {5, 250, 0.75f},  {6, 7, 1},
+        {7, 8, 1},   {8, 1, 1},       {9, 2, -1}, {10, 40.12f, -1}, {11, 0, -1}, {12, 0.5f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        area.overlayColour[2] = 0.125f;
+        globe.ShowOverlay(c.kind);
+        EXPECT_TRUE(globe.overlayShown);
+        EXPECT_EQ(globe.overlayKind, c.kind);
+        EXPECT_NEAR(area.overlayValue, c.value, 1e-4);
+        EXPECT_FLOAT_EQ(area.overlayColour[2], c.blue < 0 ? 0.125f : c.blue);
+    }
+}
+
+TEST_F(GlobeModel, CyclingAnAreasOwnerGoesRoundThePowers)
+{
+    StrategicAI& ai = game->strategicAI;
+    SubTerritory& area = globe.geoGameStruct.geoAreasList[1];
+    ASSERT_EQ(ai.player.AreaState(1), AREA_CONTROLLED);
+    globe.CycleAreaOwner(1);
+    EXPECT_EQ(area.areaeOwner, AREA_STARGHOSTS);
+    EXPECT_EQ(ai.starghosts.AreaState(1), AREA_CONTROLLED);
+    EXPECT_NE(ai.player.AreaState(1), AREA_CONTROLLED);
+    globe.CycleAreaOwnerAt(Lon(40), Lat(20));
+    EXPECT_EQ(area.areaeOwner, AREA_CULTISTS);
+    EXPECT_EQ(ai.cultists.AreaState(1), AREA_CONTROLLED);
+    globe.CycleAreaOwner(1);
+    EXPECT_NE(ai.cultists.AreaState(1), AREA_CONTROLLED);
+    EXPECT_NE(area.areaeOwner, AREA_CULTISTS);
+    globe.CycleAreaOwner(1);
+    EXPECT_EQ(area.areaeOwner, AREA_PLAYER);
+    EXPECT_EQ(ai.player.AreaState(1), AREA_CONTROLLED);
+    globe.CycleAreaOwner(-1);
+    globe.CycleAreaOwnerAt(Lon(200), Lat(20));   // no area there
+}
+
+TEST_F(GlobeModel, DebugBuildingOperationsReachTheBases)
+{
+    CBase& base = AddCoastBase(globe.geoGameStruct, 0);
+    globe.SelectArea(0, true);
+    ASSERT_EQ(globe.selectedBaseId, 0);
+    globe.AddResources(100, 100, 100);
+    base.selectedSlot = 1;
+    ASSERT_TRUE(globe.BuildBuilding("Laboratory"));
+    globe.CompleteAllBuildingsEverywhere();
+    EXPECT_EQ(base.GetSlot(1)->state, BUILDING_COMPLETE);
+    const int before = base.defenceStrength;
+    globe.CycleSelectedBaseDefence();
+    EXPECT_EQ(base.defenceStrength, before >= 0 && before < 3 ? before + 1 : 0);
+    globe.selectedBaseId = -1;
+    globe.CycleSelectedBaseDefence();
 }
 
 }   // namespace
