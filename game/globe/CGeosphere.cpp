@@ -248,6 +248,76 @@ void CGeosphere::SetFocusedArea(int area)
     RebuildLineMeshes();
 }
 
+void CGeosphere::SelectBase(int base, bool keepCamera)
+{
+    const CBase* record = geoGameStruct.basesList.Get(base);
+    if (!record)
+        return;
+    selectedBaseId = base;
+    SelectArea(record->areaIndex, true);
+    if (!keepCamera)
+        MoveCameraToBase(base, currentTime);
+}
+
+void CGeosphere::JumpCameraToBase(int base)
+{
+    const CBase* record = geoGameStruct.basesList.Get(base);
+    if (const GeoPoint* point = record ? geoGameStruct.geoPointsList.Get(record->positionPoint) : nullptr)
+        geosphereController.JumpTo(point->longitude, point->latitude);
+}
+
+void CGeosphere::MoveCameraToBase(int base, int time)
+{
+    const CBase* record = geoGameStruct.basesList.Get(base);
+    if (const GeoPoint* point = record ? geoGameStruct.geoPointsList.Get(record->positionPoint) : nullptr)
+        MoveCameraToPoint(*point, time);
+}
+
+void CGeosphere::MoveCameraToPoint(const GeoPoint& point, int time)
+{
+    geosphereController.GoTo(point.longitude, point.latitude, time);
+}
+
+bool CGeosphere::IsPlayerArea(int area) const
+{
+    const SubTerritory* record = geoGameStruct.geoAreasList.GetArea(area);
+    return record && record->areaeOwner == AREA_PLAYER;
+}
+
+bool CGeosphere::SelectedAreaIsSiteWithoutBase() const
+{
+    const SubTerritory* record = geoGameStruct.geoAreasList.GetArea(selectedAreaId);
+    return record && record->baseIndex == -1;
+}
+
+int CGeosphere::SelectedAreaOwnerCode() const
+{
+    const SubTerritory* record = geoGameStruct.geoAreasList.GetArea(selectedAreaId);
+    return record ? record->areaeOwner : 0;
+}
+
+bool CGeosphere::SelectedAreaStateIs1() const
+{
+    if (selectedAreaId == -1)
+        return false;
+    int kind = 0;
+    float colour[4];
+    return AreaVisibility(selectedAreaId, kind, colour) == 1;
+}
+
+bool CGeosphere::SelectedBaseIsConnected() const
+{
+    const CBase* base = geoGameStruct.basesList.Get(selectedBaseId);
+    const SubTerritory* area = base ? geoGameStruct.geoAreasList.GetArea(base->areaIndex) : nullptr;
+    return area && area->conectivityMark;
+}
+
+int CGeosphere::SelectSlotInSelectedBase(SceneNode* node)
+{
+    CBase* base = geoGameStruct.basesList.Get(selectedBaseId);
+    return base ? base->SelectSlotByNode(node) : 0;
+}
+
 // --- commands --------------------------------------------------------------------------------------
 
 void CGeosphere::Command(int code)
@@ -404,6 +474,12 @@ void CGeosphere::EnterTrackMode()
         geoGameStruct.HighlightBuildableTracks(selectedAreaId, true);
         RebuildTrackMesh();
     }
+}
+
+void CGeosphere::EnterFlyingBasePickMode()
+{
+    Pause();
+    laputaPickMode = true;
 }
 
 void CGeosphere::LeaveTrackMode()

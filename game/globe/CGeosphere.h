@@ -81,6 +81,20 @@ public:
     int AreaVisibility(int area, int& ownerKind, float colour[4]) const;
     void SelectArea(int area, bool refresh);
     void SetFocusedArea(int area);
+    // Selects the base and its area; the camera glides there unless it is to stay.
+    void SelectBase(int base, bool keepCamera);
+    void JumpCameraToBase(int base);
+    void MoveCameraToBase(int base, int time);
+    void MoveCameraToPoint(const GeoPoint& point, int time);
+    void ReleaseCameraKeys() { geosphereController.StopMotion(); }
+    bool IsPlayerArea(int area) const;   // owner code 9
+    bool SelectedAreaIsSiteWithoutBase() const;
+    int SelectedAreaOwnerCode() const;   // 0 without a selection
+    bool SelectedAreaStateIs1() const;
+    // The connectivity of the selected base's area; false without one.
+    bool SelectedBaseIsConnected() const;
+    // The result of the selected base's SelectSlotByNode; 0 without a selected base.
+    int SelectSlotInSelectedBase(SceneNode* node);
 
     // --- commands from the globe window -------------------------------------------------------------
     void Command(int code);
@@ -106,6 +120,10 @@ public:
     void EnterTrackMode();
     void LeaveTrackMode();
     bool IsTrackMode() const { return trackMode; }
+    // The next globe click chooses the flying base's target; the game pauses meanwhile.
+    void EnterFlyingBasePickMode();
+    void LeaveFlyingBasePickMode() { laputaPickMode = false; }
+    void FlyingBaseTick(int clockTime) { laputaController.Tick(clockTime); }
     bool CanWorkOnSelectedTracks() const;
     // An area was taken or lost: its tracks damaged when asked, the network, its overlay, the line
     // meshes and its base's marks brought up to date.
@@ -122,6 +140,15 @@ public:
     // Per frame, game time in seconds: the globe, sun, glow and flying-base matrices and the marker
     // matrices for the zoom.
     void FrameUpdate(int gameSeconds);
+    // The globe scene's update by the step in milliseconds.
+    void UpdateScene(int stepMs);
+    // Whether the globe scene's current camera has played to its end; true without one, so that
+    // nothing waits for a camera that is not there.
+    bool IsCurrentCameraFinished() const;
+    // The globe scene's wireframe, normals and bounding-box drawing, each flipped.
+    void ToggleWireframe();
+    void ToggleNormals();
+    void ToggleBoundingBoxes();
     void CreateBaseMarks();
     void RefreshBaseMarks(int base);
     void UpdateBaseMarks();

@@ -359,3 +359,35 @@ void CGeosphere::Hover(const float origin[3], const float end[3])
         RefreshArea(former);
     RebuildLineMeshes();
 }
+
+// --- scene pass-throughs -----------------------------------------------------------------------------
+
+void CGeosphere::UpdateScene(int stepMs)
+{
+    if (scene)
+        scene->Update(stepMs, 1.0f);
+}
+
+bool CGeosphere::IsCurrentCameraFinished() const
+{
+    const SceneCamera* camera = scene && scene->GetScene() ? scene->GetScene()->GetCurrentCamera() : nullptr;
+    return !camera || camera->IsAnimationAtEnd();
+}
+
+void CGeosphere::ToggleWireframe()
+{
+    if (scene)
+        scene->ToggleWireframe();
+}
+
+void CGeosphere::ToggleNormals()
+{
+    if (scene)
+        scene->ToggleNormals();
+}
+
+void CGeosphere::ToggleBoundingBoxes()
+{
+    if (scene)
+        scene->ToggleMeshBoxes();
+}

@@ -471,6 +471,35 @@ TEST_F(GlobeScene, HoverFocusesTheAreaUnderTheRay)
     (void)overlay;
 }
 
+TEST_F(GlobeScene, DrawingSwitchesAndCameraQueriesReachTheScene)
+{
+    // Without a scene: nothing to toggle, and no camera to wait for.
+    globe.ToggleWireframe();
+    globe.UpdateScene(16);
+    EXPECT_TRUE(globe.IsCurrentCameraFinished());
+    globe.OnResume();
+    ASSERT_NE(globe.scene, nullptr);
+    EXPECT_FALSE(globe.scene->GetWireframe());
+    globe.ToggleWireframe();
+    EXPECT_TRUE(globe.scene->GetWireframe());
+    globe.ToggleWireframe();
+    EXPECT_FALSE(globe.scene->GetWireframe());
+    globe.ToggleNormals();
+    globe.ToggleBoundingBoxes();
+    globe.UpdateScene(16);
+    // The event camera has no animation: it is at its end.
+    EXPECT_TRUE(globe.IsCurrentCameraFinished());
+    // The walkways come again from their file, in place of the old ones.
+    globe.ReloadLaputaWays();
+    ASSERT_NE(globe.scene->GetWalkwayNode(), nullptr);
+    int ways = 0;
+    for (SceneNode* node : globe.scene->GetScene()->GetSceneRoot()->GetChildren())
+        ways += std::string(node->GetName()) == "laputa_ways";
+    EXPECT_EQ(ways, 1);
+    float position[3], direction[3];
+    EXPECT_TRUE(globe.scene->GetWalkwayHelper("way01", position, direction));
+}
+
 TEST_F(GlobeScene, PictureShowsTheGlobeTracksAndAMarkerWhereItsPointProjects)
 {
     SceneTarget target;

@@ -655,3 +655,85 @@ TEST_F(GlobeModel, DebugBuildingOperationsReachTheBases)
 }
 
 }   // namespace
+
+namespace {
+
+using namespace globetest;
+
+TEST_F(GlobeModel, SelectingABaseSelectsItsAreaAndMovesTheCamera)
+{
+    // Nothing selected: the queries answer none.
+    EXPECT_FALSE(globe.SelectedAreaIsSiteWithoutBase());
+    EXPECT_EQ(globe.SelectedAreaOwnerCode(), 0);
+    EXPECT_FALSE(globe.SelectedAreaStateIs1());
+    EXPECT_FALSE(globe.SelectedBaseIsConnected());
+    EXPECT_EQ(globe.SelectSlotInSelectedBase(nullptr), 0);
+
+    CBase& base = AddCoastBase(globe.geoGameStruct, 0);
+    globe.geosphereController.SetNormalMode();
+    globe.currentTime = 1000;
+    globe.SelectBase(0, false);
+    EXPECT_EQ(globe.selectedBaseId, 0);
+    EXPECT_EQ(globe.selectedAreaId, 0);
+    EXPECT_FALSE(globe.SelectedAreaIsSiteWithoutBase());
+    EXPECT_EQ(globe.SelectedAreaOwnerCode(), AREA_PLAYER);
+    EXPECT_TRUE(globe.IsPlayerArea(0));
+    EXPECT_FALSE(globe.IsPlayerArea(5));
+    EXPECT_TRUE(globe.SelectedBaseIsConnected());
+    // The camera glides to the base's point from the current time.
+    EXPECT_TRUE(globe.geosphereController.moving);
+    EXPECT_EQ(globe.geosphereController.moveStart, 1000);
+    EXPECT_FLOAT_EQ(globe.geosphereController.desiredRot, -160.0f);
+    EXPECT_FLOAT_EQ(globe.geosphereController.desiredXRot, -70.0f);
+
+    // Kept camera: no move; a jump places it at once.
+    globe.geosphereController.Reset();
+    globe.geosphereController.moving = false;
+    globe.SelectBase(0, true);
+    EXPECT_FALSE(globe.geosphereController.moving);
+    globe.JumpCameraToBase(0);
+    EXPECT_FLOAT_EQ(globe.geosphereController.zrot, -160.0f);
+    EXPECT_FLOAT_EQ(globe.geosphereController.xrot, -70.0f);
+    globe.SelectBase(4, false);   // no such base
+    EXPECT_EQ(globe.selectedBaseId, 0);
+
+    // An area without base; an explored (state 2) and an unexplored (state 1) area.
+    globe.SelectArea(1, true);
+    EXPECT_TRUE(globe.SelectedAreaIsSiteWithoutBase());
+    EXPECT_EQ(globe.selectedBaseId, -1);
+    EXPECT_FALSE(globe.SelectedBaseIsConnected());
+    game->strategicAI.player.controlledAreas = {0};
+    game->strategicAI.player.unexploredAreas = {2};
+    globe.SelectArea(2, true);
+    EXPECT_TRUE(globe.SelectedAreaStateIs1());
+    EXPECT_FALSE(globe.CanWorkOnSelectedTracks());
+    (void)base;
+}
+
+TEST_F(GlobeModel, TheFlyingBasePickModeSendsTheBaseToTheNextClick)
+{
+    game->SetGameSpeed(2);
+    globe.EnterFlyingBasePickMode();
+    EXPECT_TRUE(globe.laputaPickMode);
+    EXPECT_EQ(game->gameSpeedStep, 0);
+    globe.laputaController.ResetToStart();
+    EXPECT_FALSE(globe.Click(Lon(40), Lat(20)));
+    EXPECT_FALSE(globe.laputaPickMode);
+    EXPECT_EQ(game->gameSpeedStep, 2);
+    EXPECT_TRUE(globe.laputaController.isFlying);
+    EXPECT_FLOAT_EQ(globe.laputaController.gpDesiredPos.longitude, Lon(40));
+    EXPECT_FLOAT_EQ(globe.laputaController.gpDesiredPos.latitude, Lat(20));
+    EXPECT_EQ(globe.selectedAreaId, -1);   // the click chose the target only
+    // The flying base moves with the clock the globe hands it.
+    const GeoPoint start = globe.laputaController.gpPos;
+    globe.FlyingBaseTick(globe.laputaController.lastTickCount + 1000);
+    EXPECT_FALSE(globe.laputaController.gpPos.NearEquals(start));
+
+    globe.EnterFlyingBasePickMode();
+    globe.LeaveFlyingBasePickMode();
+    EXPECT_FALSE(globe.laputaPickMode);
+    globe.Click(Lon(40), Lat(20));
+    EXPECT_EQ(globe.selectedAreaId, 1);
+}
+
+}   // namespace
