@@ -287,10 +287,10 @@ void CGeosphere::FrameUpdate(int gameSeconds)
 {
     if (!scene || !scene->GetScene())
         return;
-    Matrix4 camera = MATRIX4_IDENTITY;
-    if (const SceneCamera* current = scene->GetScene()->GetCurrentCamera())
-        if (current->GetViewMatrix())
-            camera = *current->GetViewMatrix();
+    // The globe keeps its place in the room while an event camera flies: it is turned for the
+    // scene's first camera, whichever camera is current.
+    Matrix4 camera;
+    scene->GetFirstCameraMatrix(camera);
 
     Matrix4 globe;
     geosphereController.GetGlobeMatrix(globe, camera);

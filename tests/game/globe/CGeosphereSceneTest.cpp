@@ -315,6 +315,37 @@ TEST_F(GlobeScene, ResourceMarksReplaceTheCapitalMarkAndFollowTheBase)
     CGameConfigDB::Destroy();
 }
 
+TEST_F(GlobeScene, MarkedBasesGetTheirBuildingMarksAgain)
+{
+    CBase& base = *globe.geoGameStruct.basesList.Get(0);
+    base.shown = false;
+    globe.OnResume();
+    SceneNode* mark = globe.GetBaseMarks(0)->baseNode;
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->IsHidden());
+    auto buildings = [&] {
+        int count = 0;
+        for (SceneNode* child : mark->GetChildren())
+            count += std::string(child->GetName()) == "building";
+        return count;
+    };
+    const int before = buildings();
+    base.selectedSlot = 0;
+    ASSERT_TRUE(base.PlaceBuilding(2));   // a laboratory under construction
+
+    // Only a base whose refresh flag is set is refreshed, and the flag is taken.
+    base.markRefresh = false;
+    globe.UpdateBaseMarks();
+    EXPECT_EQ(buildings(), before);
+    base.markRefresh = true;
+    base.shown = true;
+    globe.UpdateBaseMarks();
+    EXPECT_FALSE(base.markRefresh);
+    EXPECT_EQ(globe.GetBaseMarks(0)->baseNode, mark);
+    EXPECT_EQ(buildings(), before + 1);
+    EXPECT_FALSE(mark->IsHidden());
+}
+
 TEST_F(GlobeScene, SuspendingDropsTheSceneAndEveryPointerIntoIt)
 {
     AddWorkingTracks();
@@ -407,11 +438,16 @@ TEST_F(GlobeScene, FrameUpdatePlacesTheGlobeTheFlyingBaseAndTheMarkers)
     globe.OnResume();
     globe.FrameUpdate(3600);
 
-    Matrix4 camera = MATRIX4_IDENTITY;
-    const SceneCamera* current = globe.scene->GetScene()->GetCurrentCamera();
-    ASSERT_NE(current, nullptr);
-    if (current->GetViewMatrix())
-        camera = *current->GetViewMatrix();
+    // An event camera added later and made current does not turn the globe: the first camera does.
+    const int second = globe.scene->AddCamera(CAMERA_FILE);
+    ASSERT_GT(second, 0);
+    const Matrix4 otherView = ViewFrom(400, 100, -50);
+    globe.scene->GetScene()->GetCamera(second)->SetViewMatrix(&otherView);
+    globe.scene->SelectCamera(second, true, false);
+    const Matrix4 firstView = ViewFrom(250, -500, 180);
+    globe.scene->GetScene()->GetCamera(0)->SetViewMatrix(&firstView);
+    globe.FrameUpdate(3600);
+    const Matrix4 camera = firstView;
     Matrix4 expected;
     globe.geosphereController.GetGlobeMatrix(expected, camera);
     EXPECT_TRUE(SameMatrix(expected, globe.scene->GetGlobeNode()->GetLocalMatrix()->m));
