@@ -68,6 +68,9 @@ public:
     void AddResource(int amount, int kind);   // kinds 1, 2, 3; others add nothing
     void AddResources(int cyborg, int human, int psionic);
     bool CanAfford(int human, int cyborg, int psionic) const;
+    // The hourly income of a resource kind (1, 2, 3) over every area, and one base's three incomes.
+    int ResourceIncome(int kind) const { return geoGameStruct.ResourceIncome(kind); }
+    void BaseIncome(int base, int out[3]) const { geoGameStruct.BaseIncome(base, out); }
 
     // --- selection and picking -----------------------------------------------------------------------
     int GetSelectedArea() const { return selectedAreaId; }

@@ -737,3 +737,34 @@ TEST_F(GlobeModel, TheFlyingBasePickModeSendsTheBaseToTheNextClick)
 }
 
 }   // namespace
+
+namespace {
+
+using namespace globetest;
+
+TEST_F(GlobeModel, TheHourPaysTheIncomeOfConnectedDeposits)
+{
+    SubTerritory& area = globe.geoGameStruct.geoAreasList[0];
+    area.capital = true;
+    area.SetResource(SubTerritory::PERMANENT, CGeosphere::KIND_CYBORG, 50);
+    area.resourceYield = 3;
+    AddCoastBase(globe.geoGameStruct, 0);
+    EXPECT_EQ(globe.ResourceIncome(CGeosphere::KIND_HUMAN), 0);
+    EXPECT_EQ(globe.ResourceIncome(CGeosphere::KIND_CYBORG), 3);
+    int income[3] = {-1, -1, -1};
+    globe.BaseIncome(0, income);
+    EXPECT_EQ(income[0], 0);
+    EXPECT_EQ(income[1], 3);
+    EXPECT_EQ(income[2], 0);
+    globe.BaseIncome(5, income);
+    EXPECT_EQ(income[1], 0);
+    globe.HourlyUpdate();
+    EXPECT_EQ(globe.resourcePool.human, 0);
+    EXPECT_EQ(globe.resourcePool.cyborg, 3);
+    EXPECT_EQ(globe.resourcePool.psionic, 0);
+    // Cut off from the network, the deposit pays nothing.
+    area.conectivityMark = false;
+    EXPECT_EQ(globe.ResourceIncome(CGeosphere::KIND_CYBORG), 0);
+}
+
+}   // namespace
