@@ -49,6 +49,11 @@ void ForgetBuildingNodes(CBuilding* building)
 void CGeosphere::OnResume()
 {
     ReportProgress(51, "ID_LOAD_INITIALIZING_GEOSPHERE_SCENE");
+    // A scene still there from an earlier resume goes first, with every pointer into it.
+    if (scene) {
+        scene.reset();
+        ClearSceneData();
+    }
     if (game && game->myrmecolPhase) {
         // The Myrmecol phase shows the Myrmecol's body instead of the globe; its scene is handed in
         // through SetMyrmecolScene.
@@ -89,12 +94,13 @@ void CGeosphere::OnResume()
 
 void CGeosphere::OnSuspend()
 {
-    if (game && game->myrmecolPhase) {
+    if (game && game->myrmecolPhase)
         SetMyrmecolScene(nullptr);
+    // A globe scene built before the Myrmecol phase began goes as well: nothing may keep pointing
+    // into it.
+    if (!scene)
         return;
-    }
-    if (scene)
-        scene->RemoveVideo();
+    scene->RemoveVideo();
     scene.reset();
     ClearSceneData();
 }

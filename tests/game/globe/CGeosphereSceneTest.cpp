@@ -385,6 +385,28 @@ TEST_F(GlobeScene, SuspendingDropsTheSceneAndEveryPointerIntoIt)
     EXPECT_NE(base.baseScene, nullptr);
 }
 
+TEST_F(GlobeScene, ResumingTwiceOrIntoTheMyrmecolPhaseLeavesNothingBehind)
+{
+    AddWorkingTracks();
+    CMission& mission = AddMission(0, 1, true);
+    globe.OnResume();
+    globe.OnResume();   // no suspend between: the first scene goes with its markers
+    ASSERT_NE(globe.scene, nullptr);
+    ASSERT_NE(mission.marker, nullptr);
+    EXPECT_EQ(mission.marker->GetScene(), globe.scene->GetScene());
+    EXPECT_EQ(Find("marks")->GetChildren().size(), 2u);   // the base mark and the marker
+    globe.FrameUpdate(60);
+
+    // The Myrmecol phase begins while the globe is shown: suspending drops the globe scene too.
+    game->myrmecolPhase = true;
+    globe.OnSuspend();
+    EXPECT_EQ(globe.scene, nullptr);
+    EXPECT_EQ(mission.marker, nullptr);
+    globe.OnResume();
+    EXPECT_EQ(globe.scene, nullptr);
+    game->myrmecolPhase = false;
+}
+
 TEST_F(GlobeScene, MissionMarkersFollowTheirMissions)
 {
     CMission& mission = AddMission(4, 1, false);
