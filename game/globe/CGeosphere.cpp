@@ -6,6 +6,7 @@
 #include "game/globe/CBuildingType.h"
 #include "game/globe/CGeoScene.h"
 #include "game/globe/GeoPoint.h"
+#include "game/strat/CMission.h"
 #include "game/strat/CStratGame.h"
 #include "libvorrel/render/shapes/Shape2D.h"
 #include "olk/LogFacility.h"
@@ -63,7 +64,13 @@ CGeosphere::CGeosphere(CStratGame& owner) : game(&owner)
     DrawStartingResources(constant, r1, r2, resourcePool);
 }
 
-CGeosphere::~CGeosphere() = default;
+CGeosphere::~CGeosphere()
+{
+    // The scene goes first: the mission markers and base views point into it.
+    scene.reset();
+    myrmecolMarks.SetScene(nullptr);
+    myrmecolMarks.SetGame(nullptr);
+}
 
 void CGeosphere::DrawStartingResources(float constant, int r1, int r2, CResourcePool& pool)
 {
@@ -219,17 +226,96 @@ void CGeosphere::SelectArea(int area, bool refresh)
     if (refresh && previous != -1) {
         geoGameStruct.HighlightSeaTracks(previous, false);
         RebuildTrackMesh();
+        RefreshArea(previous);
     }
     geoGameStruct.HighlightSeaTracks(area, true);
-    if (refresh)
+    if (refresh) {
         RebuildTrackMesh();
+        RefreshArea(area);
+    }
 }
 
 void CGeosphere::SetFocusedArea(int area)
 {
-    if (area != focusedAreaId)
+    if (area != focusedAreaId) {
+        const int former = focusedAreaId;
         focusedAreaId = area;
-    RebuildTrackMesh();
+        if (former != -1)
+            RefreshArea(former);
+        if (area != -1)
+            RefreshArea(area);
+    }
+    RebuildLineMeshes();
+}
+
+void CGeosphere::SelectBase(int base, bool keepCamera)
+{
+    const CBase* record = geoGameStruct.basesList.Get(base);
+    if (!record)
+        return;
+    selectedBaseId = base;
+    SelectArea(record->areaIndex, true);
+    if (!keepCamera)
+        MoveCameraToBase(base, currentTime);
+}
+
+void CGeosphere::JumpCameraToBase(int base)
+{
+    const CBase* record = geoGameStruct.basesList.Get(base);
+    if (const GeoPoint* point = record ? geoGameStruct.geoPointsList.Get(record->positionPoint) : nullptr)
+        geosphereController.JumpTo(point->longitude, point->latitude);
+}
+
+void CGeosphere::MoveCameraToBase(int base, int time)
+{
+    const CBase* record = geoGameStruct.basesList.Get(base);
+    if (const GeoPoint* point = record ? geoGameStruct.geoPointsList.Get(record->positionPoint) : nullptr)
+        MoveCameraToPoint(*point, time);
+}
+
+void CGeosphere::MoveCameraToPoint(const GeoPoint& point, int time)
+{
+    geosphereController.GoTo(point.longitude, point.latitude, time);
+}
+
+bool CGeosphere::IsPlayerArea(int area) const
+{
+    const SubTerritory* record = geoGameStruct.geoAreasList.GetArea(area);
+    return record && record->areaeOwner == AREA_PLAYER;
+}
+
+bool CGeosphere::SelectedAreaIsSiteWithoutBase() const
+{
+    const SubTerritory* record = geoGameStruct.geoAreasList.GetArea(selectedAreaId);
+    return record && record->baseIndex == -1;
+}
+
+int CGeosphere::SelectedAreaOwnerCode() const
+{
+    const SubTerritory* record = geoGameStruct.geoAreasList.GetArea(selectedAreaId);
+    return record ? record->areaeOwner : 0;
+}
+
+bool CGeosphere::SelectedAreaStateIs1() const
+{
+    if (selectedAreaId == -1)
+        return false;
+    int kind = 0;
+    float colour[4];
+    return AreaVisibility(selectedAreaId, kind, colour) == 1;
+}
+
+bool CGeosphere::SelectedBaseIsConnected() const
+{
+    const CBase* base = geoGameStruct.basesList.Get(selectedBaseId);
+    const SubTerritory* area = base ? geoGameStruct.geoAreasList.GetArea(base->areaIndex) : nullptr;
+    return area && area->conectivityMark;
+}
+
+int CGeosphere::SelectSlotInSelectedBase(SceneNode* node)
+{
+    CBase* base = geoGameStruct.basesList.Get(selectedBaseId);
+    return base ? base->SelectSlotByNode(node) : 0;
 }
 
 // --- commands --------------------------------------------------------------------------------------
@@ -284,14 +370,21 @@ bool CGeosphere::Click(float longitude, float latitude)
     }
     const Shape2D* shape = m_areasShape.get();
     const int objects = shape ? int(shape->GetObjects().size()) : 0;
-    auto areaOf = [&](int object) {
-        return size_t(object) < geoGameStruct.areaOfShapeObject.size() ? geoGameStruct.areaOfShapeObject[size_t(object)]
-                                                                       : -1;
-    };
+    auto areaOf = [&](int object) { return AreaOfObject(object); };
     if (!trackMode) {
         for (int o = 0; o < objects; ++o)
             if (shape->ContainsPoint(o, longitude, latitude))
                 SelectArea(areaOf(o), true);
+        // A shown mission whose marker stands within a degree of the click is picked.
+        const int count = game ? game->missionManager.GetMissionCount() : 0;
+        for (int m = 0; m < count; ++m) {
+            CMission* mission = game->missionManager.GetMission(m);
+            const GeoPoint* point = mission ? geoGameStruct.geoPointsList.Get(mission->geoPointId) : nullptr;
+            if (point && mission->shown && point->CoarseEquals(GeoPoint(longitude, latitude))) {
+                SetCurrentMission(mission);
+                return true;
+            }
+        }
         return false;
     }
     if (selectedAreaId == -1)
@@ -383,6 +476,12 @@ void CGeosphere::EnterTrackMode()
     }
 }
 
+void CGeosphere::EnterFlyingBasePickMode()
+{
+    Pause();
+    laputaPickMode = true;
+}
+
 void CGeosphere::LeaveTrackMode()
 {
     trackMode = false;
@@ -427,4 +526,19 @@ void CGeosphere::RebuildTrackMesh()
 {
     if (scene)
         scene->RebuildTracks(geoGameStruct);
+}
+
+void CGeosphere::RebuildLineMeshes()
+{
+    if (!scene)
+        return;
+    scene->RebuildTracks(geoGameStruct);
+    scene->RebuildBorders(geoGameStruct);
+}
+
+int CGeosphere::AreaOfObject(int object) const
+{
+    return object >= 0 && size_t(object) < geoGameStruct.areaOfShapeObject.size()
+               ? geoGameStruct.areaOfShapeObject[size_t(object)]
+               : -1;
 }

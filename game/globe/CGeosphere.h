@@ -6,18 +6,23 @@
 // window talks to it through commands, clicks and the request fields below, which it polls. Main
 // thread.
 
+#include "game/globe/CMyrmecolMarks.h"
 #include "game/globe/CResourcePool.h"
 #include "game/globe/GeoGameStructItems.h"
 #include "game/globe/GeosphereController.h"
 #include "game/globe/LaputaController.h"
 #include "game/strat/GeosphereSeam.h"
+#include "libvorrel/core/math/Matrix4.h"
 #include "olk/CAString.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CGeoScene;
+class CMission;
 class CStratGame;
+class SceneNode;
 class Shape2D;
 
 class CGeosphere : public CGeosphereSeam
@@ -63,6 +68,9 @@ public:
     void AddResource(int amount, int kind);   // kinds 1, 2, 3; others add nothing
     void AddResources(int cyborg, int human, int psionic);
     bool CanAfford(int human, int cyborg, int psionic) const;
+    // The hourly income of a resource kind (1, 2, 3) over every area, and one base's three incomes.
+    int ResourceIncome(int kind) const { return geoGameStruct.ResourceIncome(kind); }
+    void BaseIncome(int base, int out[3]) const { geoGameStruct.BaseIncome(base, out); }
 
     // --- selection and picking -----------------------------------------------------------------------
     int GetSelectedArea() const { return selectedAreaId; }
@@ -76,13 +84,37 @@ public:
     int AreaVisibility(int area, int& ownerKind, float colour[4]) const;
     void SelectArea(int area, bool refresh);
     void SetFocusedArea(int area);
+    // Selects the base and its area; the camera glides there unless it is to stay.
+    void SelectBase(int base, bool keepCamera);
+    void JumpCameraToBase(int base);
+    void MoveCameraToBase(int base, int time);
+    void MoveCameraToPoint(const GeoPoint& point, int time);
+    void ReleaseCameraKeys() { geosphereController.StopMotion(); }
+    bool IsPlayerArea(int area) const;   // owner code 9
+    bool SelectedAreaIsSiteWithoutBase() const;
+    int SelectedAreaOwnerCode() const;   // 0 without a selection
+    bool SelectedAreaStateIs1() const;
+    // The connectivity of the selected base's area; false without one.
+    bool SelectedBaseIsConnected() const;
+    // The result of the selected base's SelectSlotByNode; 0 without a selected base.
+    int SelectSlotInSelectedBase(SceneNode* node);
 
     // --- commands from the globe window -------------------------------------------------------------
     void Command(int code);
     void CommandReleased(int code);
-    // A left click at a globe point: selects the areas there, or in track mode works on the track
-    // to them. Missions are not picked here yet: false.
+    // A left click at a globe point: selects the areas there and makes the first shown mission
+    // whose point lies within 1 degree of it the current mission (true); in track mode works on the
+    // track to the areas there (false).
     bool Click(float longitude, float latitude);
+    // The globe point under the mouse ray (origin and end in the globe's own coordinates, which the
+    // globe window derives from the scene's camera): false, outputs untouched, when the ray misses
+    // the globe or has no length.
+    bool PickGlobe(const float origin[3], const float end[3], float& longitude, float& latitude) const;
+    // A mouse move: focuses the area under the ray and sets the track cursor in track mode.
+    void Hover(const float origin[3], const float end[3]);
+    // The cursor the globe window is asked to show: empty for none yet, else "Build track" or
+    // "Debuild track".
+    olk::CAString requestedCursor;
 
     // --- bases, buildings and tracks -----------------------------------------------------------------
     bool BuildBuilding(const char* typeName);
@@ -91,7 +123,88 @@ public:
     void EnterTrackMode();
     void LeaveTrackMode();
     bool IsTrackMode() const { return trackMode; }
+    // The next globe click chooses the flying base's target; the game pauses meanwhile.
+    void EnterFlyingBasePickMode();
+    void LeaveFlyingBasePickMode() { laputaPickMode = false; }
+    void FlyingBaseTick(int clockTime) { laputaController.Tick(clockTime); }
     bool CanWorkOnSelectedTracks() const;
+    // An area was taken or lost: its tracks damaged when asked, the network, its overlay, the line
+    // meshes and its base's marks brought up to date.
+    void AreaChanged(int area, bool damageTracks);
+    // The area's borders and overlay leaf in the scene after its visibility, selection and focus.
+    void RefreshArea(int area);
+
+    // --- the 3D scene --------------------------------------------------------------------------------
+    // Builds the globe scene (or, in the Myrmecol phase, readies the Myrmecol camera and marks) with
+    // the base marks, area overlays, line meshes and mission markers.
+    void OnResume() override;
+    // Drops the scene and every node pointer into it; the model itself stays.
+    void OnSuspend() override;
+    // Per frame, game time in seconds: the globe, sun, glow and flying-base matrices and the marker
+    // matrices for the zoom.
+    void FrameUpdate(int gameSeconds);
+    // The globe scene's update by the step in milliseconds.
+    void UpdateScene(int stepMs);
+    // Whether the globe scene's current camera has played to its end; true without one, so that
+    // nothing waits for a camera that is not there.
+    bool IsCurrentCameraFinished() const;
+    // The globe scene's wireframe, normals and bounding-box drawing, each flipped.
+    void ToggleWireframe();
+    void ToggleNormals();
+    void ToggleBoundingBoxes();
+    void CreateBaseMarks();
+    void RefreshBaseMarks(int base);
+    void UpdateBaseMarks();
+    // The globe marks of a base while the scene is shown: the base (capital or permanent resource)
+    // node and the temporary-resource mark node with the matrices they were placed with.
+    struct BaseMarks
+    {
+        SceneNode* baseNode = nullptr;
+        SceneNode* markNode = nullptr;
+        Matrix4 baseMatrix = MATRIX4_IDENTITY;
+        Matrix4 markMatrix = MATRIX4_IDENTITY;
+    };
+    const BaseMarks* GetBaseMarks(int base) const;   // null outside the bases or without a scene
+
+    // --- missions ------------------------------------------------------------------------------------
+    // Places, refreshes or removes the mission's marker in the scene.
+    void UpdateMissionMarker(int missionId);
+    void SetMissionOriginAndMarker(int missionId, int origin);
+    // The first mission without globe point at the key becomes the current mission.
+    bool SelectMissionAtSite(int locationId);
+    bool HasVisibleAreaMission(int area, bool filter) const;
+    void FlyToCurrentMission();
+    int RequestMissionForSelectedArea();
+    // The mission the player is about to play (the game root's); null without one.
+    CMission* GetCurrentMission() const;
+    void SetCurrentMission(CMission* mission);
+    // A mission has ended (result 1 when the briefing resolved it, 0 otherwise): research, the
+    // Myrmecol marks or the strategic AI's outcome, and the returning squad.
+    void OnMissionFinished(CMission& mission, int result) override;
+
+    // --- the Myrmecol phase (on the masks myrmecolA and myrmecolR) -------------------------------------
+    void PrepareMyrmecolPhase() override;
+    bool IsStepDone(int step);
+    void SetStepDone(int step, bool on);
+    bool AllOrgansDestroyed();   // false outside the Myrmecol phase
+    void UpdateMyrmecolMarks(CMission& mission);
+    void ResolveAllMarks();
+    void RefreshMyrmecolMarks();
+    int FindMarkAt(float x, float y);
+    CMyrmecolMarks& GetMyrmecolMarks() { return myrmecolMarks; }
+    // The Myrmecol scene the marks are shown in; not owned, null while none.
+    void SetMyrmecolScene(IMyrmecolMarksScene* myrmecolScene);
+
+    // --- debug operations ------------------------------------------------------------------------------
+    // Sets the overlay flag and kind and gives every area its overlay value (and colour).
+    void ShowOverlay(int kind);
+    void CycleAreaOwner(int area);
+    void CycleAreaOwnerAt(float longitude, float latitude);
+    void CycleAllAreaOwners();
+    void CompleteAllBuildingsEverywhere();
+    void DamageAllTracks();
+    void ReloadLaputaWays();
+    void CycleSelectedBaseDefence();
 
     // The areas shape; the globe takes it (tests and the structure build hand it over).
     void SetAreasShape(std::unique_ptr<Shape2D> shape);
@@ -113,6 +226,9 @@ public:
     int32_t trackPrice[3] = {1, 0, 0};   // human, cyborg, psionic
     bool laputaPickMode = false;
     bool trackMode = false;
+    bool myrmecolPrepared = false;
+    bool overlayShown = false;
+    int32_t overlayKind = 0;
 
     // A message box the globe window is asked to show: its caption and text keys and the dialog
     // kind (0 the plain message box; 4 the dialog with the "ButtonConfirm" button and flags 0x400).
@@ -126,6 +242,28 @@ private:
     void Pause();
     void Resume();
     void RebuildTrackMesh();
+    void RebuildLineMeshes();
+    int AreaOfObject(int object) const;
+    void ClearSceneData();
+    // Hands the plain masks to the marks before a Myrmecol operation and takes them back after it.
+    void MarksIn();
+    void MarksOut();
+
+    // What the Myrmecol marks ask of the strategic game, answered through the owner.
+    class MyrmecolGame : public IMyrmecolMarksGame
+    {
+    public:
+        explicit MyrmecolGame(CGeosphere& globe) : m_globe(globe) {}
+        void CreateMyrmecolMission(int locationId, int origin) override;
+        void OnMyrmecolMissionWon(int locationId) override;
+        CMission* won = nullptr;   // the mission being finished, while it is
+
+    private:
+        CGeosphere& m_globe;
+    };
 
     std::unique_ptr<Shape2D> m_areasShape;
+    CMyrmecolMarks myrmecolMarks;
+    std::unique_ptr<MyrmecolGame> m_myrmecolGame;
+    std::vector<BaseMarks> m_baseMarks;   // one per base while the scene is shown
 };

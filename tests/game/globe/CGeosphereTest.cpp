@@ -9,9 +9,13 @@
 #include "game/globe/CBuilding.h"
 #include "game/globe/CBuildingType.h"
 #include "game/globe/GeoTrack.h"
+#include "game/shell/CGameRoot.h"
+#include "game/strat/CMission.h"
+#include "game/strat/CResearch.h"
 #include "game/strat/CStratGame.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/render/shapes/Shape2D.h"
+#include "tests/game/globe/CGeosphereTestWorld.h"
 #include "tests/game/globe/GlobeArchive.h"
 #include "tests/game/strat/StratTestSupport.h"
 
@@ -21,6 +25,8 @@
 #include <string>
 
 namespace {
+
+using namespace globetest;
 
 TEST(CGeosphere, StartingResourcesSplitTheConstant)
 {
@@ -155,74 +161,6 @@ TEST(CGeosphere, MissingShapesAreReportedAndTheGlobeStillComes)
     EXPECT_EQ(globe.selectedBaseId, -1);
 }
 
-// Three areas side by side on a 360 x 180 sheet (longitude = x - 180, latitude = y - 90): area 0
-// from x 10 to 30, area 1 from 30 to 50, area 2 from 50 to 70, all between y 10 and 30. Land
-// tracks 0-1 and 1-2 are not built; the player knows every area and area 0 is its main area,
-// connected. A base type with three building slots stands ready for a base in area 0.
-const char* const AREAS =
-    "LIST_OF_2D_OBJECTS 3\r\n"
-    "BOUNDING_BOX 0 0 360 180\r\n"
-    "OBJECT \"a0\" TEXT_ID \"A0\" TYPE FILLED CLOSED VERTICES 4 10 10 30 10 30 30 10 30 END_OF_VERTICES END_OF_OBJECT\r\n"
-    "OBJECT \"a1\" TEXT_ID \"A1\" TYPE FILLED CLOSED VERTICES 4 30 10 50 10 50 30 30 30 END_OF_VERTICES END_OF_OBJECT\r\n"
-    "OBJECT \"a2\" TEXT_ID \"A2\" TYPE FILLED CLOSED VERTICES 4 50 10 70 10 70 30 50 30 END_OF_VERTICES END_OF_OBJECT\r\n"
-    "END_OF_LIST_OF_2D_OBJECTS\r\n";
-
-float Lon(float x) { return x - 180; }
-float Lat(float y) { return y - 90; }
-
-class GlobeModel : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        game = std::make_unique<CStratGame>(nullptr);
-        globe.game = game.get();
-        GeoGameStructItems& store = globe.geoGameStruct;
-        store.geoAreasList.resize(3);
-        for (int a = 0; a < 3; ++a) {
-            SubTerritory& area = store.geoAreasList[size_t(a)];
-            area.text_id = ("A" + std::to_string(a)).c_str();
-            area.areaeOwner = AREA_PLAYER;
-            store.areaOfShapeObject.push_back(a);
-        }
-        store.geoAreasList[0].conectivityMark = true;
-        for (int p = 0; p < 3; ++p)
-            store.geoPointsList.AddUnique(float(p * 20 - 160), -70);
-        AddTrack(0, 1, 0, 1);
-        AddTrack(1, 2, 1, 2);
-        auto shape = std::make_unique<Shape2D>();
-        TextLoader loader(AREAS);
-        ASSERT_EQ(shape->Load(loader), 0);
-        shape->MapToGeo();
-        globe.SetAreasShape(std::move(shape));
-        game->strategicAI.AttachGlobe(&store.geoAreasList, &world);
-        game->strategicAI.mainAreaId = 0;
-        for (int a = 0; a < 3; ++a)
-            game->strategicAI.player.controlledAreas.push_back(a);
-    }
-
-    void AddTrack(int a, int b, int p, int q)
-    {
-        GeoGameStructItems& store = globe.geoGameStruct;
-        GeoTrack track;
-        track.areaA = a;
-        track.areaB = b;
-        bool forward = false;
-        track.segments.push_back(store.geoTracksSegmentsList.FindOrAddTrack(p, q, SEGMENT_LAND_TRACK, forward));
-        const int index = int(store.geoTracksList.size());
-        store.geoTracksList.push_back(track);
-        store.geoTracksList.back().SetTrackState(TRACK_NOT_BUILT, index, store.geoTracksSegmentsList);
-        store.geoAreasList[size_t(a)].AddTrack(index);
-        store.geoAreasList[size_t(b)].AddTrack(index);
-    }
-
-    GeoTrack& Track(int i) { return globe.geoGameStruct.geoTracksList[size_t(i)]; }
-
-    strattest::TestServices services;
-    IStrategicAIWorld world;
-    std::unique_ptr<CStratGame> game;
-    CGeosphere globe;
-};
 
 TEST_F(GlobeModel, CommandsPauseResumeAndSetTheSpeed)
 {
@@ -346,71 +284,6 @@ TEST_F(GlobeModel, TheFlyingBasesArrivalPausesTheGameOnce)
     EXPECT_EQ(game->gameSpeedStep, 1);
 }
 
-// The base tables of the bases tests' "Coast" country, written into the globe's own store: a base
-// type with a terminal, a small port and three laboratory slots; building types Terminal, Port and
-// Laboratory (a day's work, costing 10 human, 20 cyborg and 30 psionic).
-CBase& AddCoastBase(GeoGameStructItems& store, int area)
-{
-    SubCountry country;
-    country.name = "Coast";
-    country._base_type_name = "port_small";
-    country._environ_name = "Temperate";
-    store.countries.records.push_back(country);
-    store.geoAreasList[size_t(area)].countryIndex = int(store.countries.records.size()) - 1;
-    SubEnviron environ;
-    environ.name = "Temperate";
-    environ._build_slot_name = "Plain";
-    store.environs.records.push_back(environ);
-    for (auto [name, kind] : {std::pair<const char*, int>{"Terminal", SLOT_TERMINAL}, {"Port_small", SLOT_PORT_SMALL},
-                              {"Lab", SLOT_OTHER}}) {
-        SubSlot slot;
-        slot._slot_type_name = name;
-        slot._build_slot_name = "Plain";
-        slot.slot_kind = kind;
-        store.slots.records.push_back(slot);
-    }
-    SubBase_Type baseType;
-    baseType.name = "port_small";
-    store.baseTypes.records.push_back(baseType);
-    SubGround ground;
-    ground._environ_name = "Temperate";
-    ground._base_type_name = "port_small";
-    store.grounds.records.push_back(ground);
-    for (auto [slotType, text] : {std::pair<const char*, const char*>{"Terminal", "Gate"}, {"Lab", "North"},
-                                  {"Port_small", "Quay"}, {"Lab", "East"}, {"Lab", "South"}}) {
-        SubSlot_In_Base record;
-        record._base_type_name = "port_small";
-        record._slot_type_name = slotType;
-        record.text = text;
-        store.slotsInBases.records.push_back(record);
-    }
-    for (const char* name : {"Terminal", "Port", "Laboratory"}) {
-        CBuildingType type;
-        type.id = int(store.buildingDataList.size());
-        type.name = name;
-        type.type = std::string(name) == "Laboratory" ? "Laboratory" : "Transport";
-        type.kind = CBuildingType::KindOf(type.type.c_str());
-        type.time = 24;
-        type.buildDays = 1.0f;
-        type.cost_hum = 10;
-        type.cost_cyb = 20;
-        type.cost_psi = 30;
-        store.buildingDataList.push_back(type);
-        SubBFS bfs;
-        bfs._building_name = name;
-        bfs._slot_type_name = std::string(name) == "Port" ? "Port_small" : std::string(name) == "Terminal" ? "Terminal" : "Lab";
-        store.buildingsForSlots.records.push_back(bfs);
-    }
-    const float colour[4] = {1, 0, 0, 1};
-    const int index = store.basesList.AddBase(&store, "Coast_0", colour, area, area);
-    CBase& base = *store.basesList.Get(index);
-    base.areaIndex = area;
-    base.inactive = 0;
-    store.geoAreasList[size_t(area)].baseIndex = index;
-    base.SetUpLayout();
-    base.SetState(BASE_OPERATIONAL, false);
-    return base;
-}
 
 TEST_F(GlobeModel, DemolishingRefundsOnlyWorkNotFinished)
 {
@@ -456,6 +329,442 @@ TEST_F(GlobeModel, DemolishingRefundsOnlyWorkNotFinished)
     globe.selectedBaseId = -1;
     globe.DemolishSelectedBuilding();
     EXPECT_FALSE(globe.BuildBuilding("Laboratory"));
+}
+
+}   // namespace
+
+namespace {
+
+using namespace globetest;
+
+// The globe model with a game root, whose current mission is the one the player is about to play.
+class GlobeMissions : public GlobeModel
+{
+protected:
+    void SetUp() override
+    {
+        archive = std::make_unique<GlobeArchive>();
+        GlobeModel::SetUp();
+        root = std::make_unique<CGameRoot>();
+        game->gameRoot = root.get();
+    }
+    void TearDown() override
+    {
+        game->gameRoot = nullptr;
+        root.reset();
+    }
+
+    CMission& AddMission(int origin, int geoPoint, bool shown)
+    {
+        auto mission = std::make_unique<CMission>();
+        mission->missionOrigin = origin;
+        mission->geoPointId = geoPoint;
+        mission->shown = shown;
+        CMission& added = *mission;
+        added.id = game->missionManager.AddMission(std::move(mission));
+        return added;
+    }
+
+    std::unique_ptr<GlobeArchive> archive;
+    std::unique_ptr<CGameRoot> root;
+};
+
+TEST_F(GlobeMissions, AClickPicksTheFirstShownMissionWithinADegree)
+{
+    GeoGameStructItems& store = globe.geoGameStruct;
+    CMission& unshown = AddMission(0, store.geoPointsList.AddUnique(Lon(40.2f), Lat(19.9f)), false);
+    CMission& first = AddMission(0, store.geoPointsList.AddUnique(Lon(40.9f), Lat(19.1f)), true);
+    CMission& second = AddMission(4, store.geoPointsList.AddUnique(Lon(40.0f), Lat(20.0f)), true);
+    AddMission(0, -1, true);   // no globe point
+    (void)unshown, (void)second;
+
+    // The area is selected too, and the first shown mission near the point becomes current.
+    EXPECT_TRUE(globe.Click(Lon(40), Lat(20)));
+    EXPECT_EQ(globe.selectedAreaId, 1);
+    EXPECT_EQ(globe.GetCurrentMission(), &first);
+    EXPECT_EQ(root->GetMission(), &first);
+
+    struct Case { float x, y; bool picked; };
+    const Case cases[] = {
+        {41.8f, 18.2f, true},     // within a degree of the first in both coordinates
+        {42.1f, 19.0f, false},    // 1.2 east of the first, 2.1 of the second
+        {40.0f, 21.5f, false},
+        {60.0f, 20.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.y);
+        root->SetMission(nullptr);
+        EXPECT_EQ(globe.Click(Lon(c.x), Lat(c.y)), c.picked);
+        EXPECT_EQ(globe.GetCurrentMission(), c.picked ? &first : nullptr);
+    }
+
+    // In track mode a click works on tracks only.
+    root->SetMission(nullptr);
+    globe.SelectArea(0, true);
+    globe.EnterTrackMode();
+    EXPECT_FALSE(globe.Click(Lon(40), Lat(20)));
+    EXPECT_EQ(globe.GetCurrentMission(), nullptr);
+}
+
+TEST_F(GlobeMissions, SitesAreaMissionsAndTheFlyingBaseFindTheirMission)
+{
+    CMission& atSite = AddMission(25, -1, false);
+    atSite.locationId = -103;
+    CMission& onGlobe = AddMission(25, 2, false);
+    onGlobe.locationId = -104;
+    EXPECT_FALSE(globe.SelectMissionAtSite(-104));   // it has a globe point
+    EXPECT_EQ(globe.GetCurrentMission(), nullptr);
+    EXPECT_TRUE(globe.SelectMissionAtSite(-103));
+    EXPECT_EQ(globe.GetCurrentMission(), &atSite);
+
+    // The flying base flies to the current mission's point, and only when it has one.
+    globe.laputaController.ResetToStart();
+    globe.FlyToCurrentMission();
+    EXPECT_FALSE(globe.laputaController.isFlying);
+    globe.SetCurrentMission(&onGlobe);
+    globe.FlyToCurrentMission();
+    EXPECT_TRUE(globe.laputaController.isFlying);
+    EXPECT_FLOAT_EQ(globe.laputaController.gpDesiredPos.longitude, -120.0f);
+    EXPECT_FLOAT_EQ(globe.laputaController.gpDesiredPos.latitude, -70.0f);
+
+    // An area's visible mission, with and without the filter for unshown faction and request missions.
+    struct Case { int origin; bool visible, shown; bool any, filtered; };
+    const Case cases[] = {
+        {0, true, false, true, false},  {3, true, false, true, false},  {18, true, false, true, false},
+        {20, true, false, true, false}, {2, true, true, true, true},    {4, true, false, true, true},
+        {17, true, false, true, true},  {21, true, false, true, true},  {5, false, true, false, false},
+    };
+    SubTerritory& area = globe.geoGameStruct.geoAreasList[1];
+    EXPECT_FALSE(globe.HasVisibleAreaMission(1, false));   // slot 0 free
+    EXPECT_FALSE(globe.HasVisibleAreaMission(-1, false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.origin);
+        CMission& mission = AddMission(c.origin, 1, c.shown);
+        mission.isVisible = c.visible;
+        area.SetMissionSlot(0, mission.id);
+        EXPECT_EQ(globe.HasVisibleAreaMission(1, false), c.any);
+        EXPECT_EQ(globe.HasVisibleAreaMission(1, true), c.filtered);
+    }
+    EXPECT_EQ(globe.RequestMissionForSelectedArea(), -1);   // nothing selected
+}
+
+TEST_F(GlobeMissions, AFinishedMissionGoesToTheMarksOrToTheStrategicAI)
+{
+    struct Case
+    {
+        int origin;
+        bool story, victory;
+        int location;
+        uint32_t availableAfter, resolvedAfter;
+        bool toAI;
+    };
+    const uint32_t start = 1u << 0;
+    const Case cases[] = {
+        {25, false, true, -100, (1u << 1) | (1u << 2), 1u << 0, false},   // site 0 won: 1 and 2 open
+        {31, false, false, -100, start, 0, false},                         // lost: nothing changes
+        {25, true, true, -100, start, 0, true},                            // a story mission is not a mark's
+        {0, false, true, -100, start, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.origin << " " << c.story << c.victory);
+        globe.myrmecolA = start;
+        globe.myrmecolR = 0;
+        game->storeViewFilter = 1;
+        CMission& mission = AddMission(c.origin, -1, true);
+        mission.isStoryMission = c.story;
+        mission.missionStoryOrigin = 22;   // no squad to bring home
+        mission.playerVictory = c.victory;
+        mission.locationId = c.location;
+        globe.OnMissionFinished(mission, 0);
+        EXPECT_EQ(globe.myrmecolA, c.availableAfter);
+        EXPECT_EQ(globe.myrmecolR, c.resolvedAfter);
+        EXPECT_EQ(game->storeViewFilter, c.origin != 0 && !c.story && c.victory ? 2 : 1);
+        // The strategic AI's handling closes the mission and takes it off the globe.
+        EXPECT_EQ(mission.missionDone, c.toAI);
+        EXPECT_EQ(mission.shown, !c.toAI);
+    }
+
+    // A mission against the Starghosts makes their appearance known.
+    CResearch& research = *game->GetResearch();
+    research.researchTemplates.resize(1);
+    research.researchTemplates[0].name = "Starghosts appearance";
+    CMission& ghosts = AddMission(3, -1, true);
+    globe.OnMissionFinished(ghosts, 1);
+    EXPECT_TRUE(research.researchTemplates[0].isAvailable);
+    // Without a game nothing happens.
+    CGeosphere empty;
+    empty.OnMissionFinished(ghosts, 0);
+}
+
+// What the marks show, recorded.
+class RecordingMarksScene : public IMyrmecolMarksScene
+{
+public:
+    void SetOrgan(int organ, bool alive) override { organs[organ] = alive; }
+    void ShowMark(int site, bool shown, bool) override { marks[site] = shown; }
+    float MarkScreenDistanceSq(int site, float x, float y) override
+    {
+        const float dx = float(site * 100) - x, dy = y;
+        return dx * dx + dy * dy;
+    }
+    bool organs[4] = {};
+    int marks[17] = {};
+};
+
+TEST_F(GlobeModel, MyrmecolOperationsWorkOnTheGlobesMasks)
+{
+    RecordingMarksScene marksScene;
+    globe.SetMyrmecolScene(&marksScene);
+    globe.myrmecolA = 0xffffffffu;
+    globe.myrmecolR = 0x1c0000u;   // every organ destroyed
+    globe.PrepareMyrmecolPhase();
+    EXPECT_TRUE(globe.myrmecolPrepared);
+    EXPECT_EQ(globe.myrmecolA, 0xfff20001u);   // site 0 alone; step flags cleared
+    EXPECT_EQ(globe.myrmecolR, 0u);
+    globe.myrmecolA |= 1u << 5;
+    globe.PrepareMyrmecolPhase();   // once only
+    EXPECT_EQ(globe.myrmecolA, 0xfff20021u);
+
+    globe.SetStepDone(2, true);
+    EXPECT_EQ(globe.myrmecolA & (1u << 19), 1u << 19);
+    EXPECT_TRUE(globe.IsStepDone(2));
+    EXPECT_FALSE(globe.IsStepDone(1));
+
+    globe.RefreshMyrmecolMarks();
+    EXPECT_EQ(marksScene.marks[0], 1);
+    EXPECT_EQ(marksScene.marks[5], 1);
+    EXPECT_EQ(marksScene.marks[1], 0);
+    EXPECT_TRUE(marksScene.organs[1] && marksScene.organs[2] && marksScene.organs[3]);
+    EXPECT_EQ(globe.FindMarkAt(510, 0), 5);
+    EXPECT_EQ(globe.FindMarkAt(300, 0), -1);
+
+    globe.myrmecolR = 0x1c0000u;
+    EXPECT_FALSE(globe.AllOrgansDestroyed());   // not in the Myrmecol phase
+    game->myrmecolPhase = true;
+    EXPECT_TRUE(globe.AllOrgansDestroyed());
+    globe.ResolveAllMarks();
+    EXPECT_EQ(globe.myrmecolR & 0x1ffffu, 0x1ffffu);
+    EXPECT_EQ(globe.myrmecolA & 0x1ffffu, 0u);
+    EXPECT_EQ(marksScene.marks[0], 0);
+    EXPECT_FALSE(marksScene.organs[3]);
+
+    // Resuming in the Myrmecol phase readies the Myrmecol camera and shows the marks; no globe scene.
+    globe.myrmecolA = 1;
+    globe.myrmecolR = 0;
+    globe.OnResume();
+    EXPECT_TRUE(globe.myrmecolController.myrmecolMode);
+    EXPECT_EQ(globe.scene, nullptr);
+    EXPECT_EQ(marksScene.marks[0], 1);
+    globe.OnSuspend();
+    globe.RefreshMyrmecolMarks();   // the scene is gone: nothing is shown
+    EXPECT_EQ(globe.FindMarkAt(0, 0), -1);
+}
+
+TEST_F(GlobeModel, AChangedAreaDamagesItsTracksAndTheNetworkFollows)
+{
+    for (int t = 0; t < 2; ++t)
+        Track(t).SetTrackState(TRACK_WORKING, t, globe.geoGameStruct.geoTracksSegmentsList);
+    globe.geoGameStruct.UpdateConnectivity(0);
+    ASSERT_TRUE(globe.geoGameStruct.geoAreasList[2].conectivityMark);
+
+    globe.AreaChanged(2, false);
+    EXPECT_EQ(Track(1).trackState, TRACK_WORKING);
+    EXPECT_TRUE(globe.geoGameStruct.geoAreasList[2].conectivityMark);
+
+    globe.AreaChanged(1, true);
+    EXPECT_NE(Track(0).trackState, TRACK_WORKING);
+    EXPECT_NE(Track(1).trackState, TRACK_WORKING);
+    EXPECT_FALSE(globe.geoGameStruct.geoAreasList[1].conectivityMark);
+    EXPECT_FALSE(globe.geoGameStruct.geoAreasList[2].conectivityMark);
+    EXPECT_TRUE(globe.geoGameStruct.geoAreasList[0].conectivityMark);
+    globe.AreaChanged(7, true);   // no such area
+
+    globe.DamageAllTracks();
+    for (int t = 0; t < 2; ++t)
+        EXPECT_EQ(Track(t).trackState, TRACK_DAMAGED);
+}
+
+TEST_F(GlobeModel, DebugOverlaysGiveEveryAreaItsValue)
+{
+    SubTerritory& area = globe.geoGameStruct.geoAreasList[1];
+    area.neighbours.resize(2);
+    area.playerInfluence = 3;
+    area.mutantInfluence = 4;
+    area.cultistsInfluence = 5;
+    area.starghostsInfluence = 6;
+    area.mutantThreat = 250.0f;
+    area.pmd = 7;
+    area.pmc = 8;
+    area.capital = true;
+    area.areaeOwner = AREA_CULTISTS;
+    area.SetResource(SubTerritory::PERMANENT, 3, 40);
+    area.networkDamage = 0.5f;
+    struct Case { int kind; float value; float blue; };   // blue -1: the colour is left as it was
+    const Case cases[] = {
+        {0, 2, 1},   {1, 3, 1},       {2, 4, 1},  {3, 5, 1},      {4, 6, 1},      {5, 250, 0.75f},  {6, 7, 1},
+        {7, 8, 1},   {8, 1, 1},       {9, 2, -1}, {10, 40.12f, -1}, {11, 0, -1}, {12, 0.5f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        area.overlayColour[2] = 0.125f;
+        globe.ShowOverlay(c.kind);
+        EXPECT_TRUE(globe.overlayShown);
+        EXPECT_EQ(globe.overlayKind, c.kind);
+        EXPECT_NEAR(area.overlayValue, c.value, 1e-4);
+        EXPECT_FLOAT_EQ(area.overlayColour[2], c.blue < 0 ? 0.125f : c.blue);
+    }
+}
+
+TEST_F(GlobeModel, CyclingAnAreasOwnerGoesRoundThePowers)
+{
+    StrategicAI& ai = game->strategicAI;
+    SubTerritory& area = globe.geoGameStruct.geoAreasList[1];
+    ASSERT_EQ(ai.player.AreaState(1), AREA_CONTROLLED);
+    globe.CycleAreaOwner(1);
+    EXPECT_EQ(area.areaeOwner, AREA_STARGHOSTS);
+    EXPECT_EQ(ai.starghosts.AreaState(1), AREA_CONTROLLED);
+    EXPECT_NE(ai.player.AreaState(1), AREA_CONTROLLED);
+    globe.CycleAreaOwnerAt(Lon(40), Lat(20));
+    EXPECT_EQ(area.areaeOwner, AREA_CULTISTS);
+    EXPECT_EQ(ai.cultists.AreaState(1), AREA_CONTROLLED);
+    globe.CycleAreaOwner(1);
+    EXPECT_NE(ai.cultists.AreaState(1), AREA_CONTROLLED);
+    EXPECT_NE(area.areaeOwner, AREA_CULTISTS);
+    globe.CycleAreaOwner(1);
+    EXPECT_EQ(area.areaeOwner, AREA_PLAYER);
+    EXPECT_EQ(ai.player.AreaState(1), AREA_CONTROLLED);
+    globe.CycleAreaOwner(-1);
+    globe.CycleAreaOwnerAt(Lon(200), Lat(20));   // no area there
+}
+
+TEST_F(GlobeModel, DebugBuildingOperationsReachTheBases)
+{
+    CBase& base = AddCoastBase(globe.geoGameStruct, 0);
+    globe.SelectArea(0, true);
+    ASSERT_EQ(globe.selectedBaseId, 0);
+    globe.AddResources(100, 100, 100);
+    base.selectedSlot = 1;
+    ASSERT_TRUE(globe.BuildBuilding("Laboratory"));
+    globe.CompleteAllBuildingsEverywhere();
+    EXPECT_EQ(base.GetSlot(1)->state, BUILDING_COMPLETE);
+    const int before = base.defenceStrength;
+    globe.CycleSelectedBaseDefence();
+    EXPECT_EQ(base.defenceStrength, before >= 0 && before < 3 ? before + 1 : 0);
+    globe.selectedBaseId = -1;
+    globe.CycleSelectedBaseDefence();
+}
+
+}   // namespace
+
+namespace {
+
+using namespace globetest;
+
+TEST_F(GlobeModel, SelectingABaseSelectsItsAreaAndMovesTheCamera)
+{
+    // Nothing selected: the queries answer none.
+    EXPECT_FALSE(globe.SelectedAreaIsSiteWithoutBase());
+    EXPECT_EQ(globe.SelectedAreaOwnerCode(), 0);
+    EXPECT_FALSE(globe.SelectedAreaStateIs1());
+    EXPECT_FALSE(globe.SelectedBaseIsConnected());
+    EXPECT_EQ(globe.SelectSlotInSelectedBase(nullptr), 0);
+
+    CBase& base = AddCoastBase(globe.geoGameStruct, 0);
+    globe.geosphereController.SetNormalMode();
+    globe.currentTime = 1000;
+    globe.SelectBase(0, false);
+    EXPECT_EQ(globe.selectedBaseId, 0);
+    EXPECT_EQ(globe.selectedAreaId, 0);
+    EXPECT_FALSE(globe.SelectedAreaIsSiteWithoutBase());
+    EXPECT_EQ(globe.SelectedAreaOwnerCode(), AREA_PLAYER);
+    EXPECT_TRUE(globe.IsPlayerArea(0));
+    EXPECT_FALSE(globe.IsPlayerArea(5));
+    EXPECT_TRUE(globe.SelectedBaseIsConnected());
+    // The camera glides to the base's point from the current time.
+    EXPECT_TRUE(globe.geosphereController.moving);
+    EXPECT_EQ(globe.geosphereController.moveStart, 1000);
+    EXPECT_FLOAT_EQ(globe.geosphereController.desiredRot, -160.0f);
+    EXPECT_FLOAT_EQ(globe.geosphereController.desiredXRot, -70.0f);
+
+    // Kept camera: no move; a jump places it at once.
+    globe.geosphereController.Reset();
+    globe.geosphereController.moving = false;
+    globe.SelectBase(0, true);
+    EXPECT_FALSE(globe.geosphereController.moving);
+    globe.JumpCameraToBase(0);
+    EXPECT_FLOAT_EQ(globe.geosphereController.zrot, -160.0f);
+    EXPECT_FLOAT_EQ(globe.geosphereController.xrot, -70.0f);
+    globe.SelectBase(4, false);   // no such base
+    EXPECT_EQ(globe.selectedBaseId, 0);
+
+    // An area without base; an explored (state 2) and an unexplored (state 1) area.
+    globe.SelectArea(1, true);
+    EXPECT_TRUE(globe.SelectedAreaIsSiteWithoutBase());
+    EXPECT_EQ(globe.selectedBaseId, -1);
+    EXPECT_FALSE(globe.SelectedBaseIsConnected());
+    game->strategicAI.player.controlledAreas = {0};
+    game->strategicAI.player.unexploredAreas = {2};
+    globe.SelectArea(2, true);
+    EXPECT_TRUE(globe.SelectedAreaStateIs1());
+    EXPECT_FALSE(globe.CanWorkOnSelectedTracks());
+    (void)base;
+}
+
+TEST_F(GlobeModel, TheFlyingBasePickModeSendsTheBaseToTheNextClick)
+{
+    game->SetGameSpeed(2);
+    globe.EnterFlyingBasePickMode();
+    EXPECT_TRUE(globe.laputaPickMode);
+    EXPECT_EQ(game->gameSpeedStep, 0);
+    globe.laputaController.ResetToStart();
+    EXPECT_FALSE(globe.Click(Lon(40), Lat(20)));
+    EXPECT_FALSE(globe.laputaPickMode);
+    EXPECT_EQ(game->gameSpeedStep, 2);
+    EXPECT_TRUE(globe.laputaController.isFlying);
+    EXPECT_FLOAT_EQ(globe.laputaController.gpDesiredPos.longitude, Lon(40));
+    EXPECT_FLOAT_EQ(globe.laputaController.gpDesiredPos.latitude, Lat(20));
+    EXPECT_EQ(globe.selectedAreaId, -1);   // the click chose the target only
+    // The flying base moves with the clock the globe hands it.
+    const GeoPoint start = globe.laputaController.gpPos;
+    globe.FlyingBaseTick(globe.laputaController.lastTickCount + 1000);
+    EXPECT_FALSE(globe.laputaController.gpPos.NearEquals(start));
+
+    globe.EnterFlyingBasePickMode();
+    globe.LeaveFlyingBasePickMode();
+    EXPECT_FALSE(globe.laputaPickMode);
+    globe.Click(Lon(40), Lat(20));
+    EXPECT_EQ(globe.selectedAreaId, 1);
+}
+
+}   // namespace
+
+namespace {
+
+using namespace globetest;
+
+TEST_F(GlobeModel, TheHourPaysTheIncomeOfConnectedDeposits)
+{
+    SubTerritory& area = globe.geoGameStruct.geoAreasList[0];
+    area.capital = true;
+    area.SetResource(SubTerritory::PERMANENT, CGeosphere::KIND_CYBORG, 50);
+    area.resourceYield = 3;
+    AddCoastBase(globe.geoGameStruct, 0);
+    EXPECT_EQ(globe.ResourceIncome(CGeosphere::KIND_HUMAN), 0);
+    EXPECT_EQ(globe.ResourceIncome(CGeosphere::KIND_CYBORG), 3);
+    int income[3] = {-1, -1, -1};
+    globe.BaseIncome(0, income);
+    EXPECT_EQ(income[0], 0);
+    EXPECT_EQ(income[1], 3);
+    EXPECT_EQ(income[2], 0);
+    globe.BaseIncome(5, income);
+    EXPECT_EQ(income[1], 0);
+    globe.HourlyUpdate();
+    EXPECT_EQ(globe.resourcePool.human, 0);
+    EXPECT_EQ(globe.resourcePool.cyborg, 3);
+    EXPECT_EQ(globe.resourcePool.psionic, 0);
+    // Cut off from the network, the deposit pays nothing.
+    area.conectivityMark = false;
+    EXPECT_EQ(globe.ResourceIncome(CGeosphere::KIND_CYBORG), 0);
 }
 
 }   // namespace

@@ -1,0 +1,625 @@
+// The globe model with its scene in a real Mesa context over our stand-in models: what resuming the
+// strategic layer builds (nodes, base marks, area overlays, mission markers) and suspending it
+// drops, mission markers following their missions, the per-frame placement, and a picture in which
+// the globe, the track lines and a mission marker appear where the projection puts them.
+
+#include "game/globe/CGeosphere.h"
+
+#include "game/configdb/GameConfigDB.h"
+#include "game/globe/CBase.h"
+#include "game/globe/CBaseScene.h"
+#include "game/globe/CGeoScene.h"
+#include "game/globe/GeoPoint.h"
+#include "game/globe/GeoTrackSegment.h"
+#include "game/strat/CMission.h"
+#include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/core/math/Vector3.h"
+#include "libvorrel/core/math/Vector4.h"
+#include "libvorrel/render/materials/MaterialManager.h"
+#include "libvorrel/render/materials/ProgramManager.h"
+#include "libvorrel/scene/graph/SceneModelNodes.h"
+#include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
+#include "libvorrel/scene/uscene/UScene.h"
+#include "tests/game/globe/CGeosphereTestWorld.h"
+#include "tests/game/globe/GeoSceneModels.h"
+#include "tests/libvorrel/render/GLTestContext.h"
+#include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/libvorrel/scene/SceneTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+#include <GL/gl.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace globetest;
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr const char* CAMERA_FILE = "Strategic/Cameras/globe.cam";
+
+Vector3 OnSphere(double longitude, double latitude, double radius)
+{
+    const double lon = longitude * PI / 180, lat = latitude * PI / 180;
+    return Vector3(float(radius * std::cos(lat) * std::cos(lon)), float(radius * std::cos(lat) * std::sin(lon)),
+                   float(radius * std::sin(lat)));
+}
+
+// World to eye for a camera at eye looking at the origin, +z up.
+Matrix4 ViewFrom(double ex, double ey, double ez)
+{
+    double back[3] = {ex, ey, ez};
+    const double length = std::sqrt(ex * ex + ey * ey + ez * ez);
+    for (double& c : back)
+        c /= length;
+    double right[3] = {-back[1], back[0], 0};
+    const double rl = std::sqrt(right[0] * right[0] + right[1] * right[1]);
+    for (double& c : right)
+        c /= rl;
+    const double up[3] = {back[1] * right[2] - back[2] * right[1], back[2] * right[0] - back[0] * right[2],
+                          back[0] * right[1] - back[1] * right[0]};
+    Matrix4 m;
+    m.SetIdentity();
+    for (int col = 0; col < 3; ++col) {
+        m[4 * col + 0] = float(right[col]);
+        m[4 * col + 1] = float(up[col]);
+        m[4 * col + 2] = float(back[col]);
+    }
+    m.SetTranslation(0, 0, -float(length));
+    return m;
+}
+
+// The pixel of a world point for a symmetric perspective of fovy degrees over the square target.
+std::array<int, 2> ProjectToPixel(const Matrix4& view, float fovy, const Vector3& point)
+{
+    Vector4 eye;
+    view.Transform(Vector4(point.x, point.y, point.z, 1), eye);
+    const double f = 1.0 / std::tan(fovy * PI / 360.0);
+    const double ndcX = f * eye.x / -eye.z, ndcY = f * eye.y / -eye.z;
+    return {int(std::floor((ndcX + 1) * 0.5 * SceneTarget::SIZE)), int(std::floor((ndcY + 1) * 0.5 * SceneTarget::SIZE))};
+}
+
+std::string FileOf(const SceneNode* node)
+{
+    return node ? node->GetFileName() : "<null>";
+}
+
+bool SameMatrix(const Matrix4& a, const float* b)
+{
+    for (int k = 0; k < 16; ++k)
+        if (std::fabs(a.m[k] - b[k]) > 1e-4f)
+            return false;
+    return true;
+}
+
+// Writes the target's pixels as a PNG (rows bottom-up, as read).
+bool WritePng(const std::vector<uint8_t>& pixels, const std::string& path)
+{
+    FIBITMAP* bitmap = FreeImage_Allocate(SceneTarget::SIZE, SceneTarget::SIZE, 24);
+    if (!bitmap)
+        return false;
+    for (int y = 0; y < SceneTarget::SIZE; ++y) {
+        BYTE* row = FreeImage_GetScanLine(bitmap, y);
+        for (int x = 0; x < SceneTarget::SIZE; ++x) {
+            const std::array<int, 3> c = SceneTarget::At(pixels, x, y);
+            row[x * 3 + FI_RGBA_RED] = BYTE(c[0]);
+            row[x * 3 + FI_RGBA_GREEN] = BYTE(c[1]);
+            row[x * 3 + FI_RGBA_BLUE] = BYTE(c[2]);
+        }
+    }
+    const bool saved = FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0) != 0;
+    FreeImage_Unload(bitmap);
+    return saved;
+}
+
+// The globe model's world of three areas, with the globe scene's stand-in models, effects, shapes
+// and event camera in the archive; a capital base with three slots and a port in area 0.
+class GlobeScene : public GlobeModel
+{
+protected:
+    void SetUp() override
+    {
+        if (!gltest::Available())
+            GTEST_SKIP() << "no GL context";
+        sceneWorld = std::make_unique<SceneWorld>(&gltest::Extensions());
+        sceneWorld->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        ProgramManager& programs = sceneWorld->materials.programs;
+        programs.SetEnabledKinds(&gltest::Extensions(), true, true, true, true);
+        programs.SetFileSystem(olk::g_vfs);
+        geoscene::WriteFile("effects.txt", geoscene::EFFECTS);
+        ASSERT_EQ(programs.LoadEffectList("effects.txt"), 0);
+        geoscene::WriteSceneModels(3);
+        geoscene::WriteFile(CAMERA_FILE, geoscene::CAMERA);
+        geoscene::WriteFile("Geo/band.txt",
+                            "LIST_OF_2D_OBJECTS 1\r\nBOUNDING_BOX 0 0 100 100\r\nOBJECT \"Band\"\r\n"
+                            "  TEXT_ID \"Band\" TYPE FILLED CLOSED NORMALS_SMOOTH TEXTURE \"white.tga\"\r\n"
+                            "  BACKGROUND_COLOR 1 0 0\r\n"
+                            "  VERTICES 4 -1 0 1 0 1 0.5 -1 0.5 END_OF_VERTICES\r\n"
+                            "END_OF_OBJECT\r\nEND_OF_LIST_OF_2D_OBJECTS\r\n");
+        geoscene::WriteFile("Strategic/Configs/Geosphere/Shapes.txt",
+                            "SHAPE_INFO\r\nTRACK_WORKING \"Geo/band.txt\" 0\r\nEND_OF_SHAPE_INFO\r\n");
+        GlobeModel::SetUp();
+
+        GeoGameStructItems& store = globe.geoGameStruct;
+        SubCamera camera;
+        camera.name = "EventDefault";
+        camera.path = CAMERA_FILE;
+        camera.is_default_event = true;
+        store.cameras.records.push_back(camera);
+        store.geoAreasList[0].capital = true;
+        CBase& base = AddCoastBase(store, 0);
+        base.shown = true;
+    }
+    void TearDown() override
+    {
+        // The scene goes while its managers are still there.
+        globe.OnSuspend();
+        globe.scene.reset();
+        sceneWorld.reset();
+    }
+
+    // Working tracks along the equator from longitude 0 to 40 and north from (20, 0) to (20, 30).
+    void AddWorkingTracks()
+    {
+        CGeoPointsList& points = globe.geoGameStruct.geoPointsList;
+        CGeoSegmentList& segments = globe.geoGameStruct.geoTracksSegmentsList;
+        const int a = points.AddUnique(0, 0), b = points.AddUnique(20, 0), c = points.AddUnique(40, 0);
+        const int d = points.AddUnique(20, 30);
+        bool forward = false;
+        std::vector<int> added;
+        added.push_back(segments.FindOrAddTrack(a, b, SEGMENT_LAND_TRACK, forward));
+        added.push_back(segments.FindOrAddTrack(b, c, SEGMENT_LAND_TRACK, forward));
+        added.push_back(segments.FindOrAddTrack(b, d, SEGMENT_LAND_TRACK, forward));
+        for (int i : added)
+            for (int j : added)
+                segments.AddNeighbours(i, j);
+        for (int i : added)
+            segments[size_t(i)].ReportState(1, LINE_TRACK_WORKING, 0, 0, true, true);
+    }
+
+    CMission& AddMission(int origin, int geoPoint, bool shown)
+    {
+        auto mission = std::make_unique<CMission>();
+        mission->missionOrigin = origin;
+        mission->geoPointId = geoPoint;
+        mission->shown = shown;
+        CMission& added = *mission;
+        added.id = game->missionManager.AddMission(std::move(mission));
+        return added;
+    }
+
+    SceneNode* Find(const char* name) const
+    {
+        return globe.scene && globe.scene->GetScene() ? globe.scene->GetScene()->FindNodeByName(name) : nullptr;
+    }
+
+    SceneNode* StartMarkOf(SceneNode* marker) const
+    {
+        for (SceneNode* child : marker ? marker->GetChildren() : std::vector<SceneNode*>{})
+            if (FileOf(child) == std::string(geoscene::GEO) + "mission-start.TXT")
+                return child;
+        return nullptr;
+    }
+
+    std::unique_ptr<SceneWorld> sceneWorld;
+};
+
+TEST_F(GlobeScene, ResumingBuildsTheSceneWithBaseMarksOverlaysAndMarkers)
+{
+    // Area 0 controlled and selected, area 1 explored and focused, area 2 unknown to the player.
+    game->strategicAI.player.controlledAreas = {0};
+    game->strategicAI.player.exploredAreas = {1};
+    globe.SelectArea(0, true);
+    ASSERT_EQ(globe.selectedAreaId, 0);
+    globe.focusedAreaId = 1;
+    CMission& opening = AddMission(22, 1, true);
+    CMission& hidden = AddMission(0, 2, false);
+    CMission& placeless = AddMission(32, 2, true);
+    opening.marker = hidden.marker = placeless.marker = reinterpret_cast<SceneNode*>(0x10);   // stale from a load
+
+    globe.OnResume();
+    ASSERT_NE(globe.scene, nullptr);
+    for (const char* name : {"laputa", "geosphere", "geo_geom", "track_model", "marks"})
+        EXPECT_NE(Find(name), nullptr) << name;
+    SceneNode* marks = Find("marks");
+
+    // The capital base of three slots and a port gets the five-place mark, shown with the base.
+    const CGeosphere::BaseMarks* baseMarks = globe.GetBaseMarks(0);
+    ASSERT_NE(baseMarks, nullptr);
+    ASSERT_NE(baseMarks->baseNode, nullptr);
+    EXPECT_EQ(FileOf(baseMarks->baseNode), std::string(geoscene::GEO) + "base-s5.TXT");
+    EXPECT_EQ(baseMarks->baseNode->GetParent(), marks);
+    EXPECT_FALSE(baseMarks->baseNode->IsHidden());
+    EXPECT_EQ(baseMarks->markNode, nullptr);
+    Matrix4 placed;
+    globe.scene->PlacementMatrix(placed, 1.0f, -160, -70);   // the base's position point
+    EXPECT_TRUE(SameMatrix(placed, baseMarks->baseMatrix.m));
+    // Every base got its base view.
+    EXPECT_NE(globe.geoGameStruct.basesList.Get(0)->baseScene, nullptr);
+
+    // The overlay leaves follow each area's visibility, selection and focus.
+    SceneNode* overlay = globe.scene->GetAreaNode();
+    ASSERT_EQ(overlay->GetChildren().size(), 3u);
+    EXPECT_FALSE(overlay->IsHidden());
+    EXPECT_FALSE(overlay->GetChildren()[0]->IsHidden());   // controlled
+    EXPECT_FALSE(overlay->GetChildren()[1]->IsHidden());   // explored, focused
+    EXPECT_TRUE(overlay->GetChildren()[2]->IsHidden());    // unknown
+
+    // The opening mission (type 22) gets an empty marker with the start mark; a hidden mission and
+    // one of origin 32 get none, whatever a load left in them.
+    ASSERT_NE(opening.marker, nullptr);
+    EXPECT_EQ(opening.marker->GetParent(), marks);
+    EXPECT_EQ(opening.marker->GetType(), SceneNode::TYPE_NODE);
+    EXPECT_NE(StartMarkOf(opening.marker), nullptr);
+    globe.scene->PlacementMatrix(placed, 1.0f, -140, -70);
+    EXPECT_TRUE(SameMatrix(placed, opening.markerPlacement));
+    EXPECT_EQ(hidden.marker, nullptr);
+    EXPECT_EQ(placeless.marker, nullptr);
+}
+
+TEST_F(GlobeScene, ResourceMarksReplaceTheCapitalMarkAndFollowTheBase)
+{
+    // The permanent deposit's marker stands in for the capital's mark; the temporary one sits at the
+    // mark point at half scale.
+    SubTerritory& area = globe.geoGameStruct.geoAreasList[0];
+    area.SetResource(SubTerritory::PERMANENT, 1, 40);
+    area.SetResource(SubTerritory::TEMPORARY, 2, 10);
+    CBase& base = *globe.geoGameStruct.basesList.Get(0);
+    base.markPoint = 1;
+    base.shown = false;
+    CGameConfigDB::Create();
+    CResourceRecord human, cyborg;
+    human.name = "Human";
+    human.resourceKind = 1;
+    human.stratModel = std::string(geoscene::GEO).append("mission_defencing.TXT").c_str();
+    cyborg.name = "Cyborg";
+    cyborg.resourceKind = 2;
+    cyborg.stratModelTemp = std::string(geoscene::GEO).append("scout_teritory.TXT").c_str();
+    g_GameConfigDB->resourceTable.Records() = {human, cyborg};
+
+    globe.OnResume();
+    const CGeosphere::BaseMarks* marks = globe.GetBaseMarks(0);
+    ASSERT_NE(marks, nullptr);
+    EXPECT_EQ(FileOf(marks->baseNode), human.stratModel.c_str());
+    EXPECT_EQ(FileOf(marks->markNode), cyborg.stratModelTemp.c_str());
+    // Only one node stands for the base: the capital's mark was replaced, not left behind.
+    EXPECT_EQ(Find("marks")->GetChildren().size(), 2u);
+    Matrix4 placed;
+    globe.scene->PlacementMatrix(placed, 0.5f, -140, -70);
+    EXPECT_TRUE(SameMatrix(placed, marks->markMatrix.m));
+    EXPECT_TRUE(marks->baseNode->IsHidden());
+    EXPECT_TRUE(marks->markNode->IsHidden());
+
+    // Shown with the base; a spent temporary deposit hides its mark even then.
+    base.shown = true;
+    globe.RefreshBaseMarks(0);
+    EXPECT_FALSE(marks->baseNode->IsHidden());
+    EXPECT_FALSE(marks->markNode->IsHidden());
+    base.shown = false;
+    globe.RefreshBaseMarks(0);
+    EXPECT_TRUE(marks->baseNode->IsHidden());
+    EXPECT_FALSE(marks->markNode->IsHidden());   // unchanged while the deposit lasts
+    int type = 0;
+    area.TakeTemporaryResource(type);
+    globe.RefreshBaseMarks(0);
+    EXPECT_TRUE(marks->markNode->IsHidden());
+    globe.OnSuspend();
+    CGameConfigDB::Destroy();
+}
+
+TEST_F(GlobeScene, MarkedBasesGetTheirBuildingMarksAgain)
+{
+    CBase& base = *globe.geoGameStruct.basesList.Get(0);
+    base.shown = false;
+    globe.OnResume();
+    SceneNode* mark = globe.GetBaseMarks(0)->baseNode;
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->IsHidden());
+    auto buildings = [&] {
+        int count = 0;
+        for (SceneNode* child : mark->GetChildren())
+            count += std::string(child->GetName()) == "building";
+        return count;
+    };
+    const int before = buildings();
+    base.selectedSlot = 0;
+    ASSERT_TRUE(base.PlaceBuilding(2));   // a laboratory under construction
+
+    // Only a base whose refresh flag is set is refreshed, and the flag is taken.
+    base.markRefresh = false;
+    globe.UpdateBaseMarks();
+    EXPECT_EQ(buildings(), before);
+    base.markRefresh = true;
+    base.shown = true;
+    globe.UpdateBaseMarks();
+    EXPECT_FALSE(base.markRefresh);
+    EXPECT_EQ(globe.GetBaseMarks(0)->baseNode, mark);
+    EXPECT_EQ(buildings(), before + 1);
+    EXPECT_FALSE(mark->IsHidden());
+}
+
+TEST_F(GlobeScene, SuspendingDropsTheSceneAndEveryPointerIntoIt)
+{
+    AddWorkingTracks();
+    CMission& mission = AddMission(0, 1, true);
+    globe.OnResume();
+    ASSERT_NE(mission.marker, nullptr);
+    CBase& base = *globe.geoGameStruct.basesList.Get(0);
+    ASSERT_NE(base.baseScene, nullptr);
+    bool anyMesh = false;
+    for (const GeoTrackSegment& segment : globe.geoGameStruct.geoTracksSegmentsList)
+        anyMesh = anyMesh || segment.mesh;
+    EXPECT_TRUE(anyMesh);
+
+    globe.OnSuspend();
+    EXPECT_EQ(globe.scene, nullptr);
+    EXPECT_EQ(mission.marker, nullptr);
+    EXPECT_EQ(base.baseScene, nullptr);
+    EXPECT_EQ(globe.GetBaseMarks(0), nullptr);
+    for (const GeoTrackSegment& segment : globe.geoGameStruct.geoTracksSegmentsList)
+        EXPECT_EQ(segment.mesh, nullptr);
+    for (const GeoTrackSegment& segment : globe.geoGameStruct.geoAreaSegmentsList)
+        EXPECT_EQ(segment.mesh, nullptr);
+    if (base.terminal) {
+        EXPECT_EQ(base.terminal->slotNode, nullptr);
+        EXPECT_EQ(base.terminal->buildingNode, nullptr);
+    }
+    // Work on the model without a scene is safe, and the next resume builds everything again.
+    globe.SelectArea(1, true);
+    globe.SetFocusedArea(2);
+    globe.UpdateMissionMarker(mission.id);
+    globe.FrameUpdate(100);
+    EXPECT_EQ(mission.marker, nullptr);
+    globe.OnResume();
+    ASSERT_NE(globe.scene, nullptr);
+    EXPECT_NE(mission.marker, nullptr);
+    EXPECT_NE(globe.GetBaseMarks(0)->baseNode, nullptr);
+    EXPECT_NE(base.baseScene, nullptr);
+}
+
+TEST_F(GlobeScene, ResumingTwiceOrIntoTheMyrmecolPhaseLeavesNothingBehind)
+{
+    AddWorkingTracks();
+    CMission& mission = AddMission(0, 1, true);
+    globe.OnResume();
+    globe.OnResume();   // no suspend between: the first scene goes with its markers
+    ASSERT_NE(globe.scene, nullptr);
+    ASSERT_NE(mission.marker, nullptr);
+    EXPECT_EQ(mission.marker->GetScene(), globe.scene->GetScene());
+    EXPECT_EQ(Find("marks")->GetChildren().size(), 2u);   // the base mark and the marker
+    globe.FrameUpdate(60);
+
+    // The Myrmecol phase begins while the globe is shown: suspending drops the globe scene too.
+    game->myrmecolPhase = true;
+    globe.OnSuspend();
+    EXPECT_EQ(globe.scene, nullptr);
+    EXPECT_EQ(mission.marker, nullptr);
+    globe.OnResume();
+    EXPECT_EQ(globe.scene, nullptr);
+    game->myrmecolPhase = false;
+}
+
+TEST_F(GlobeScene, MissionMarkersFollowTheirMissions)
+{
+    CMission& mission = AddMission(4, 1, false);
+    // Without a scene nothing is placed.
+    globe.UpdateMissionMarker(mission.id);
+    EXPECT_EQ(mission.marker, nullptr);
+    globe.OnResume();
+    globe.UpdateMissionMarker(mission.id);
+    EXPECT_EQ(mission.marker, nullptr);   // not shown
+
+    mission.shown = true;
+    globe.UpdateMissionMarker(mission.id);
+    ASSERT_NE(mission.marker, nullptr);
+    EXPECT_EQ(FileOf(mission.marker), std::string(geoscene::GEO) + "mission_defencing.TXT");
+    SceneNode* first = mission.marker;
+    globe.UpdateMissionMarker(mission.id);   // a refresh keeps the node
+    EXPECT_EQ(mission.marker, first);
+
+    // Moved to another point: the stored matrix follows.
+    mission.geoPointId = 2;
+    globe.UpdateMissionMarker(mission.id);
+    Matrix4 placed;
+    globe.scene->PlacementMatrix(placed, 1.0f, -120, -70);
+    EXPECT_TRUE(SameMatrix(placed, mission.markerPlacement));
+
+    // A new origin through the globe; then hidden: the marker goes.
+    globe.SetMissionOriginAndMarker(mission.id, 21);
+    EXPECT_EQ(mission.missionOrigin, 21);
+    mission.shown = false;
+    globe.UpdateMissionMarker(mission.id);
+    EXPECT_EQ(mission.marker, nullptr);
+    EXPECT_TRUE(Find("marks")->GetChildren().size() == 1u);   // the base mark alone
+
+    // A shown mission without a globe point has no place for a marker; an unknown id does nothing.
+    mission.shown = true;
+    mission.geoPointId = -1;
+    globe.UpdateMissionMarker(mission.id);
+    EXPECT_EQ(mission.marker, nullptr);
+    globe.UpdateMissionMarker(99);
+    globe.SetMissionOriginAndMarker(99, 3);
+}
+
+TEST_F(GlobeScene, FrameUpdatePlacesTheGlobeTheFlyingBaseAndTheMarkers)
+{
+    CMission& mission = AddMission(0, 1, true);
+    globe.geosphereController.SetNormalMode();
+    globe.geosphereController.ZoomIn(2, 0);
+    globe.geosphereController.Update(5000);
+    ASSERT_GT(globe.geosphereController.zoomFactor, 0.0f);
+    globe.laputaController.FlyTo(GeoPoint(-60.0f, 20.0f));
+    globe.OnResume();
+    globe.FrameUpdate(3600);
+
+    // An event camera added later and made current does not turn the globe: the first camera does.
+    const int second = globe.scene->AddCamera(CAMERA_FILE);
+    ASSERT_GT(second, 0);
+    const Matrix4 otherView = ViewFrom(400, 100, -50);
+    globe.scene->GetScene()->GetCamera(second)->SetViewMatrix(&otherView);
+    globe.scene->SelectCamera(second, true, false);
+    const Matrix4 firstView = ViewFrom(250, -500, 180);
+    globe.scene->GetScene()->GetCamera(0)->SetViewMatrix(&firstView);
+    globe.FrameUpdate(3600);
+    const Matrix4 camera = firstView;
+    Matrix4 expected;
+    globe.geosphereController.GetGlobeMatrix(expected, camera);
+    EXPECT_TRUE(SameMatrix(expected, globe.scene->GetGlobeNode()->GetLocalMatrix()->m));
+    globe.geosphereController.GetGlowMatrix(expected, camera);
+    EXPECT_TRUE(SameMatrix(expected, globe.scene->GetNode(CGeoScene::SLOT_GLOW)->GetLocalMatrix()->m));
+    globe.laputaController.GetPositionMatrix(expected);
+    EXPECT_TRUE(SameMatrix(expected, globe.scene->GetNode(CGeoScene::SLOT_VLIV)->GetLocalMatrix()->m));
+    globe.laputaController.GetTargetMatrix(expected);
+    EXPECT_TRUE(SameMatrix(expected, globe.scene->GetNode(CGeoScene::SLOT_RANGE_POS)->GetLocalMatrix()->m));
+
+    // Markers shrink as the camera zooms in: the stored placement scaled by (1 - zoom + 0.75) x 1.2.
+    const float scale = (1.0f - globe.geosphereController.zoomFactor + 0.75f) * 1.2f;
+    for (const auto& [node, stored] : {std::pair<SceneNode*, const float*>{mission.marker, mission.markerPlacement},
+                                       {globe.GetBaseMarks(0)->baseNode, globe.GetBaseMarks(0)->baseMatrix.m}}) {
+        ASSERT_NE(node, nullptr);
+        Matrix4 scaled;
+        std::memcpy(scaled.m, stored, sizeof scaled.m);
+        scaled.Scale(scale);
+        EXPECT_TRUE(SameMatrix(scaled, node->GetLocalMatrix()->m));
+    }
+}
+
+TEST_F(GlobeScene, HoverFocusesTheAreaUnderTheRay)
+{
+    globe.OnResume();
+    // A ray from far out above the point straight down to the globe's centre.
+    auto hover = [&](float longitude, float latitude) {
+        const Vector3 far = OnSphere(longitude, latitude, 500);
+        const float origin[3] = {far.x, far.y, far.z}, end[3] = {0, 0, 0};
+        globe.Hover(origin, end);
+    };
+    hover(Lon(40), Lat(20));
+    EXPECT_EQ(globe.focusedAreaId, 1);
+    SceneNode* overlay = globe.scene->GetAreaNode();
+    hover(Lon(60), Lat(20));
+    EXPECT_EQ(globe.focusedAreaId, 2);
+    // Beside every area the focus is cleared.
+    hover(Lon(100), Lat(20));
+    EXPECT_EQ(globe.focusedAreaId, -1);
+    EXPECT_TRUE(globe.requestedCursor.IsEmpty());
+    // A ray that misses the globe clears it too.
+    hover(Lon(40), Lat(20));
+    const float origin[3] = {0, 0, 500}, end[3] = {500, 0, 500};
+    globe.Hover(origin, end);
+    EXPECT_EQ(globe.focusedAreaId, -1);
+
+    // In track mode the cursor tells building from removing.
+    globe.SelectArea(0, true);
+    globe.EnterTrackMode();
+    hover(Lon(40), Lat(20));
+    EXPECT_STREQ(globe.requestedCursor.c_str(), "Build track");
+    Track(0).SetTrackState(TRACK_WORKING, 0, globe.geoGameStruct.geoTracksSegmentsList);
+    hover(Lon(40), Lat(20));
+    EXPECT_STREQ(globe.requestedCursor.c_str(), "Debuild track");
+    hover(Lon(100), Lat(20));
+    EXPECT_STREQ(globe.requestedCursor.c_str(), "Build track");
+    (void)overlay;
+}
+
+TEST_F(GlobeScene, DrawingSwitchesAndCameraQueriesReachTheScene)
+{
+    // Without a scene: nothing to toggle, and no camera to wait for.
+    globe.ToggleWireframe();
+    globe.UpdateScene(16);
+    EXPECT_TRUE(globe.IsCurrentCameraFinished());
+    globe.OnResume();
+    ASSERT_NE(globe.scene, nullptr);
+    EXPECT_FALSE(globe.scene->GetWireframe());
+    globe.ToggleWireframe();
+    EXPECT_TRUE(globe.scene->GetWireframe());
+    globe.ToggleWireframe();
+    EXPECT_FALSE(globe.scene->GetWireframe());
+    globe.ToggleNormals();
+    globe.ToggleBoundingBoxes();
+    globe.UpdateScene(16);
+    // The event camera has no animation: it is at its end.
+    EXPECT_TRUE(globe.IsCurrentCameraFinished());
+    // The walkways come again from their file, in place of the old ones.
+    globe.ReloadLaputaWays();
+    ASSERT_NE(globe.scene->GetWalkwayNode(), nullptr);
+    int ways = 0;
+    for (SceneNode* node : globe.scene->GetScene()->GetSceneRoot()->GetChildren())
+        ways += std::string(node->GetName()) == "laputa_ways";
+    EXPECT_EQ(ways, 1);
+    float position[3], direction[3];
+    EXPECT_TRUE(globe.scene->GetWalkwayHelper("way01", position, direction));
+}
+
+TEST_F(GlobeScene, PictureShowsTheGlobeTracksAndAMarkerWhereItsPointProjects)
+{
+    SceneTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    AddWorkingTracks();
+    const int point = globe.geoGameStruct.geoPointsList.AddUnique(30, 20);
+    CMission& mission = AddMission(0, point, true);
+    // The globe turned so that (20, 15) faces the camera.
+    const Vector3 far = OnSphere(20, 15, 900);
+    globe.geosphereController.LookAt(far.x, far.y, far.z, 0, 0, 0, 0, 100);
+    globe.geosphereController.Update(800);
+    globe.OnResume();
+    ASSERT_NE(mission.marker, nullptr);
+    SceneCamera* camera = globe.scene->GetScene()->GetCurrentCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
+    // The camera looks at the globe from off every axis; the frame update turns the globe for it.
+    const Matrix4 view = ViewFrom(250, -500, 180);
+    camera->SetViewMatrix(&view);
+    globe.FrameUpdate(12 * 3600);
+    const Matrix4 globeMatrix = *globe.scene->GetGlobeMatrix();
+
+    target.Clear();
+    globe.scene->GetScene()->RenderScene();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const std::vector<uint8_t> pixels = target.Read();
+    const std::string png = std::string(TESSARINE_BUILD_DIR) + "/globe-scene.png";
+    EXPECT_TRUE(WritePng(pixels, png)) << png;
+
+    auto worldOf = [&](double lon, double lat, double radius) {
+        Vector3 out;
+        globeMatrix.TransformPoint(OnSphere(lon, lat, radius), out);
+        return out;
+    };
+    auto near = [&](std::array<int, 2> at, auto match) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int x = at[0] + dx, y = at[1] + dy;
+                if (x >= 0 && y >= 0 && x < SceneTarget::SIZE && y < SceneTarget::SIZE &&
+                    match(SceneTarget::At(pixels, x, y)))
+                    return true;
+            }
+        return false;
+    };
+    auto yellowish = [](std::array<int, 3> c) { return c[0] > 100 && c[1] > 100 && c[2] < 60; };
+    auto greenish = [](std::array<int, 3> c) { return c[1] > 100 && c[0] < 60 && c[2] < 60; };
+    auto reddish = [](std::array<int, 3> c) { return c[0] > 100 && c[1] < 60 && c[2] < 60; };
+    auto dark = [](std::array<int, 3> c) { return c[0] == 0 && c[1] == 0 && c[2] == 0; };
+    const float fov = camera->GetFov();
+
+    // The globe fills the middle; the corner is background.
+    EXPECT_FALSE(dark(SceneTarget::At(pixels, 128, 128)));
+    EXPECT_TRUE(dark(SceneTarget::At(pixels, 2, 2)));
+    // The marker where (30, 20) projects: its start mark on top at the centre, its own square around.
+    const std::array<int, 2> markerAt = ProjectToPixel(view, fov, worldOf(30, 20, 101));
+    EXPECT_TRUE(near(markerAt, yellowish)) << markerAt[0] << " " << markerAt[1];
+    EXPECT_TRUE(near({markerAt[0] + 4, markerAt[1]}, greenish) || near({markerAt[0] - 4, markerAt[1]}, greenish));
+    // The track lines along the equator and northwards from (20, 0).
+    for (const std::array<double, 2>& p : {std::array<double, 2>{10, 0}, {30, 0}, {20, 15}}) {
+        const std::array<int, 2> at = ProjectToPixel(view, fov, worldOf(p[0], p[1], 100.3));
+        EXPECT_TRUE(near(at, reddish)) << p[0] << " " << p[1] << " at " << at[0] << " " << at[1];
+    }
+}
+
+}   // namespace
