@@ -205,6 +205,11 @@ void CGameItemServices::RemoveStoreReturn(const void* owner)
         SetStoreReturn(nullptr, nullptr);
 }
 
+int CGameItemServices::NextItemId()
+{
+    return itemsvc::TakeItemIds(1);
+}
+
 bool CGameItemServices::ReturnToStore(std::unique_ptr<CItem>& item)
 {
     const StoreReturn& storeReturn = StoreReturnSlot().function;

@@ -5,11 +5,11 @@
 // "loadall" (true when the key is missing), sounds from the window manager's sound engine, and
 // models and particle groups from the main window's managers, the Shape, Mode, HardPoint, DmgType,
 // SubRace and Armour_sr tables, the option "options/multimedia/fx_volume" and the database's
-// shared random state. Items given back go to the store the strategic game installs while it
-// lives (SetStoreReturn). Without an application, a main window or a sound engine, texts keep their
-// keys and no resource is made (0, null); without a database the tables answer as empty ones. The
-// configuration database installs one while it exists when no other services are installed.
-// Main thread.
+// shared random state. New item tags come from the program-wide tag counter. Items given back go
+// to the store the strategic game installs while it lives (SetStoreReturn). Without an
+// application, a main window or a sound engine, texts keep their keys and no resource is made (0,
+// null); without a database the tables answer as empty ones. The configuration database installs
+// one while it exists when no other services are installed. Main thread.
 
 #include "game/items/ItemServices.h"
 
@@ -49,6 +49,8 @@ public:
     int GetSubRaceCount() override;
     bool FindArmourSubRace(int tableIndex, int subRace, int variant, olk::CAString& model, olk::CAString& effect,
                            bool& attach) override;
+    // The next number of the program-wide item tag counter (itemsvc::TakeItemIds).
+    int NextItemId() override;
     bool ReturnToStore(std::unique_ptr<CItem>& item) override;
     NewSoundEngine* GetSoundEngine() override;
     float GetFxVolume() override;

@@ -2,6 +2,7 @@
 
 #include "olk/CLocString.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -164,6 +165,28 @@ int GetSubRaceCount()
 int NextItemId()
 {
     return s_services ? s_services->NextItemId() : 0;
+}
+
+namespace {
+int32_t s_itemIdCounter = 0;
+}
+
+int GetItemIdCounter()
+{
+    return s_itemIdCounter;
+}
+
+void SetItemIdCounter(int value)
+{
+    s_itemIdCounter = value;
+}
+
+int TakeItemIds(int n)
+{
+    // A loaded counter may be anything a save holds: unsigned arithmetic keeps the step defined.
+    const int32_t first = int32_t(uint32_t(s_itemIdCounter) + 1u);
+    s_itemIdCounter = int32_t(uint32_t(s_itemIdCounter) + uint32_t(n));
+    return first;
 }
 
 bool ReturnToStore(std::unique_ptr<CItem>& item)

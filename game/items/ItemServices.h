@@ -135,6 +135,13 @@ int GetDamageTypeCount();
 int GetDamageClass(int damageType);
 int GetSubRaceCount();
 int NextItemId();
+// The program-wide counter of item tag numbers: the last number handed out. It is saved with the
+// equipment manager's record, and the running game's services hand out its numbers.
+int GetItemIdCounter();
+void SetItemIdCounter(int value);
+// Takes n numbers from the counter: the answer is the counter + 1, and the counter grows by n
+// (wrapping round past the largest int32 rather than overflowing).
+int TakeItemIds(int n);
 bool ReturnToStore(std::unique_ptr<CItem>& item);
 NewSoundEngine* GetSoundEngine();
 float GetFxVolume();

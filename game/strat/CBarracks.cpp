@@ -722,19 +722,6 @@ float CBarracks::GetShippedWeight() const
 
 // --- scene ---------------------------------------------------------------------------------------
 
-void CBarracks::ReleaseAllModels()
-{
-    for (const std::unique_ptr<CStratUnit>& unit : unitList) {
-        if (!unit)
-            continue;
-        unit->DetachFromScene();
-        unit->scene = nullptr;
-    }
-    humanSign.ForgetNode();
-    cyborgSign.ForgetNode();
-    psionicSign.ForgetNode();
-}
-
 void CBarracks::CancelAllDistributions()
 {
     for (const std::unique_ptr<CStratUnit>& unit : unitList)

@@ -147,8 +147,23 @@ public:
     int CountShippedHealthy() const;
     float GetShippedWeight() const;
 
-    // --- scene -----------------------------------------------------------------------------------
-    // Every soldier and the floor signs leave the scene.
+    // --- scene (CBarracks_Scene.cpp) ---------------------------------------------------------------
+    // The 3D views of the equipment screens. The soldier shown stands at the display point
+    // (10, 35, -33) of the scene on the floor sign of his race; nothing happens without a scene.
+    // Every squad soldier and filtered crew member is built into the scene hidden; then the
+    // active soldier, when he is there, is shown on his sign.
+    void ShowUnitsInScene(CSceneObject* scene);
+    // Hides the others; then the active soldier (when there is one) is built in and shown on his sign.
+    void ShowActiveUnitInScene(CSceneObject* scene);
+    // The squad soldiers and filtered crew members in that scene, and the signs there, are hidden.
+    void HideUnitsInScene(CSceneObject* scene);
+    // The soldiers in neither the squad nor the crew are built into the scene hidden.
+    void PlaceReserveUnitsInScene(CSceneObject* scene);
+    // The sign of the soldier's race (human, cyborg, psionic; none for other races) at the display
+    // point, unhidden.
+    void ShowFloorSign(CSceneObject* scene, const CStratUnit* unit);
+    // Every soldier and the floor signs leave the scene (the scene keeps and frees the nodes); the
+    // soldiers let go of their animation subjects.
     void ReleaseAllModels();
     void CancelAllDistributions();
 
@@ -175,6 +190,7 @@ public:
 
 private:
     bool PassesFilter(const CStratUnit& unit) const;
+    CModelObject* FloorSignOfRace(int race);   // null for a race without a sign
     // The squad's soldiers and the filtered crew, squad first.
     std::vector<CStratUnit*> SquadAndCrew() const;
     int CountLiving() const;

@@ -1,5 +1,6 @@
 #include "game/strat/CEquipmentManager.h"
 
+#include "game/globe/SpaceShip.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/CItemModifier.h"
@@ -12,8 +13,6 @@
 #include "olk/CLocString.h"
 
 #include <algorithm>
-
-int CEquipmentManager::s_itemIdCounter = 0;
 
 namespace {
 
@@ -158,7 +157,7 @@ int CEquipmentManager::TakeToMouseBag(int id, int kind, CItem** out)
             return id;
         result = tag;
     } else if (kind >= 33 && kind <= 38) {
-        if (shipSlots)
+        if (CInventory* shipSlots = spaceShip ? spaceShip->GetInventory() : nullptr)
             item = shipSlots->RemoveItemById(id, kind);
     } else if (modifierActive && modifier) {
         item = modifier->Detach(GetSlotName(kind));

@@ -2,19 +2,22 @@
 
 // The strategic game's equipment manager: the state behind the equipment screens (the mouse bag
 // the player drags items in, the last two selections) and the transactions that move items between
-// the store, the mouse bag, the current soldier's slot set and the item being modified. It also
-// keeps the program-wide counter of item tag numbers, saved with it.
+// the store, the mouse bag, the current soldier's slot set, the spaceship's module slots and the
+// item being modified. Its record carries the program-wide counter of item tag numbers.
 //
-// The manager owns its mouse bag. The store, the soldiers, the item modifier and the screens' head
-// operations are the caller's (not owned). No transaction destroys an item the player holds: an
-// item that cannot be placed goes back to the mouse bag or to the store. Failures are false or the
-// unchanged id. Main thread.
+// The manager owns its mouse bag. The store, the barracks, the spaceship, the soldiers, the item
+// modifier and the screens' head operations are the caller's (not owned): the strategic game links
+// its own. No transaction destroys an item the player holds: an item that cannot be placed goes
+// back to the mouse bag or to the store. Failures are false or the unchanged id. Main thread.
 
+#include "game/items/ItemServices.h"
 #include "olk/CWString.h"
 
 #include <memory>
 #include <vector>
 
+class BasicWnd;
+class CBarracks;
 class CInventory;
 class CItem;
 class CItemModifier;
@@ -24,6 +27,7 @@ class CStratUnit;
 class CTokenInventory;
 class CTokenSquad;
 class SEquipTransaction;
+class SpaceShip;
 
 // A selection of the equipment screens: where the item is and its tag. Record "EquipSelection".
 struct SEquipSelection
@@ -95,10 +99,10 @@ public:
     // survive beside the loaded game.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
-    // The program-wide tag counter: the last tag handed out.
-    static int NextItemId() { return ++s_itemIdCounter; }
-    static int GetItemIdCounter() { return s_itemIdCounter; }
-    static void SetItemIdCounter(int value) { s_itemIdCounter = value; }
+    // The program-wide tag counter (itemsvc::GetItemIdCounter): the last tag handed out.
+    static int NextItemId() { return itemsvc::TakeItemIds(1); }
+    static int GetItemIdCounter() { return itemsvc::GetItemIdCounter(); }
+    static void SetItemIdCounter(int value) { itemsvc::SetItemIdCounter(value); }
 
     CInventory* GetMouse() const { return mouse.get(); }
     CItem* GetMouseItem() const;   // the first item of the mouse bag; null when empty
@@ -111,15 +115,31 @@ public:
     IEquipmentHead* head = nullptr;        // not owned
     CStore* store = nullptr;               // not owned
     CStratUnit* currentSoldier = nullptr;  // not owned
-    CInventory* shipSlots = nullptr;       // the spaceship's slot set; not owned
+    CBarracks* barracks = nullptr;         // not owned
+    SpaceShip* spaceShip = nullptr;        // its slot set holds the modules (kinds 33 to 38); not owned
     CItemModifier* modifier = nullptr;     // not owned
     bool modifierActive = false;
 
 private:
     void PutIntoMouse(std::unique_ptr<CItem> item);
     std::unique_ptr<CItem> TakeFromStore(int storeId, int& tag);
-
-    static int s_itemIdCounter;
 };
 
 using CEquipmentControl = CEquipmentManager;
+
+// What an equipment panel of the screens is bound to: the manager it moves items through, the
+// window it sits in and the data it shows (a soldier, the store, an item: the panel knows which).
+// None of them is owned.
+struct SEquipPanelContext
+{
+    void SetPanelContext(CEquipmentManager* equipment, BasicWnd* parentWindow, void* panelData)
+    {
+        manager = equipment;
+        window = parentWindow;
+        data = panelData;
+    }
+
+    CEquipmentManager* manager = nullptr;
+    BasicWnd* window = nullptr;
+    void* data = nullptr;
+};

@@ -94,6 +94,10 @@ CStratGame::CStratGame(CGameRoot* root)
         aiGlobe = std::make_unique<StrategicAIGlobe>(strategicAI, *items);
         strategicAI.AttachGlobe(&items->geoAreasList, aiGlobe.get());
     }
+    spaceShip.Create(this);
+    equipment.store = &store;
+    equipment.barracks = &barracks;
+    equipment.spaceShip = &spaceShip;
     barracks.SetConfigDB(g_GameConfigDB);
     barracks.GetActiveSquad().slotCount = 5;
     if (g_GameConfigDB)

@@ -8,9 +8,11 @@
 // and runs message dialogs through the strategic services (StratServices.h). One process-wide
 // random generator serves every random choice of the strategic layer. Main thread only.
 
+#include "game/globe/SpaceShip.h"
 #include "game/shell/GameLayerSeams.h"
 #include "game/strat/CBarracks.h"
 #include "game/strat/CDiplomacy.h"
+#include "game/strat/CEquipmentManager.h"
 #include "game/strat/CGamePhaseManager.h"
 #include "game/strat/CGameTime.h"
 #include "game/strat/CMissionManager.h"
@@ -291,6 +293,11 @@ public:
     StoryAreaPicker storyAreaPicker;
     std::vector<StratGameDialogMessage> dialogMessagesQueue;
     bool glossaryRequest = false;   // the glossary button: the globe window opens the glossary
+
+    // The spaceship's modules (record "SpaceShip") and the equipment manager (record
+    // "Equipment"), which works on this game's store, barracks and spaceship.
+    SpaceShip spaceShip;
+    CEquipmentManager equipment;
 
 private:
     void ShowAlert(const char* captionKey, const char* bodyKey, const char* context, int flags);

@@ -2,6 +2,7 @@
 // Game-state content only.
 
 #include "game/items/CInventory.h"
+#include "game/items/ItemServices.h"
 #include "game/records/strat/RecordKeys.h"
 #include "game/strat/CEquipmentManager.h"
 
@@ -26,7 +27,10 @@ int CEquipmentManager::LoadSave(int flags, CMDSStream* stream, const char* field
     if ((flags & lsLoad) && mouse)
         mouse->DeleteAllItems();
     RECORD_KEY(Open(flags, stream, "Equipment", fieldName));
-    RECORD_KEY(Int(flags, stream, "itemIdCounter", s_itemIdCounter));
+    int32_t counter = itemsvc::GetItemIdCounter();
+    RECORD_KEY(Int(flags, stream, "itemIdCounter", counter));
+    if (flags & lsLoad)
+        itemsvc::SetItemIdCounter(counter);
     RECORD_KEY(lastPrimarySelection.LoadSave(flags, stream, "lastPrimarySelection", mask));
     RECORD_KEY(lastSecondarySelection.LoadSave(flags, stream, "lastSecondarySelection", mask));
     RECORD_KEY(LoadSaveFixedPointerField(flags, stream, "mouse", mouse.get(), mask));

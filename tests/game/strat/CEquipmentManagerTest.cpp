@@ -3,6 +3,8 @@
 // its record "Equipment".
 #include "game/strat/CEquipmentManager.h"
 
+#include "game/configdb/GameItemServices.h"
+#include "game/globe/SpaceShip.h"
 #include "game/items/CInventory.h"
 #include "game/items/Equipment.h"
 #include "game/items/SEquipTransaction.h"
@@ -463,4 +465,87 @@ TEST_F(EquipmentManager, TokenItemTheSoldierCannotTakeGoesBackToTheStore)
     EXPECT_EQ(Count(armour), 1);
     EXPECT_EQ(tokens.CountItems(SLOT_ARMOR), 1);   // still remembered
     EXPECT_EQ(head.messages.size(), 1u);
+}
+
+TEST_F(EquipmentManager, ALoadedTagCounterNumbersTheNextItemsOfTheRunningGame)
+{
+    // The record of a game whose last tag was 41, read while the running game's services hand
+    // out the tags: the items the soldiers' slots stamp next are 42 and on.
+    CEquipmentManager saved;
+    saved.mouse.reset();
+    CEquipmentManager::SetItemIdCounter(41);
+    const std::string text = SaveText(saved);
+    CEquipmentManager::SetItemIdCounter(3);
+
+    ASSERT_TRUE(Drop(Stock("Frag grenade", 1), SLOT_BELT));
+    CGameItemServices running;
+    SetItemServices(&running);
+    mdstest::Reading in(text, true);
+    ASSERT_EQ(manager.LoadSave(13, &in.stream, "equipment", lsmState), 0);
+    CInventory& slots = *soldier->GetInventory();
+    slots.RestampAll();
+    const CItem* placed = slots.GetSlotItem(0, SLOT_BELT);
+    SetItemServices(&services);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->tagId, 42);
+    EXPECT_EQ(CEquipmentManager::NextItemId(), 43);
+}
+
+TEST(ItemIdCounter, NumbersFollowTheLastOneHandedOutAndWrapRound)
+{
+    const int before = CEquipmentManager::GetItemIdCounter();
+    CGameItemServices running;
+    CEquipmentManager::SetItemIdCounter(41);
+    EXPECT_EQ(running.NextItemId(), 42);
+    EXPECT_EQ(itemsvc::TakeItemIds(3), 43);   // three numbers: 43, 44, 45
+    EXPECT_EQ(CEquipmentManager::GetItemIdCounter(), 45);
+    EXPECT_EQ(CEquipmentManager::NextItemId(), 46);
+    // A save may hold any counter; the step past the largest number stays defined.
+    CEquipmentManager::SetItemIdCounter(2147483647);
+    EXPECT_EQ(running.NextItemId(), -2147483647 - 1);
+    CEquipmentManager::SetItemIdCounter(before);
+}
+
+TEST_F(EquipmentManager, AModuleTakenFromTheShipsCellsLandsInTheMouseBag)
+{
+    SpaceShip ship;
+    ship.inventory = std::make_unique<CInventory>();
+    ship.inventory->kind = SpaceShip::INVENTORY_KIND;
+    for (int kind : {33, 34, 35, 36, 37, 38})
+        ship.inventory->slots.emplace_back(kind);
+    InventoryItem entry;
+    entry.item = table.Make("Frag grenade");
+    entry.item->tagId = 77;
+    CItem* module = entry.item.get();
+    ship.inventory->SlotOfKind(SpaceShip::SLOT_CELLS0)->entries.push_back(std::move(entry));
+
+    // Without a linked ship nothing moves.
+    CItem* out = nullptr;
+    EXPECT_EQ(manager.TakeToMouseBag(77, SpaceShip::SLOT_CELLS0, &out), 77);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(ship.inventory->CountItemsInSlot(SpaceShip::SLOT_CELLS0), 1);
+
+    manager.spaceShip = &ship;
+    EXPECT_EQ(manager.TakeToMouseBag(77, SpaceShip::SLOT_CELLS1, &out), 77);   // not in that slot
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(manager.TakeToMouseBag(77, SpaceShip::SLOT_CELLS0, &out), 77);
+    EXPECT_EQ(out, module);
+    EXPECT_EQ(manager.GetMouseItem(), module);
+    EXPECT_EQ(ship.inventory->CountItemsInSlot(SpaceShip::SLOT_CELLS0), 0);
+    EXPECT_TRUE(head.refreshes.empty());   // no soldier's equipment changed
+}
+
+TEST_F(EquipmentManager, APanelKeepsItsManagerWindowAndData)
+{
+    SEquipPanelContext panel;
+    EXPECT_EQ(panel.manager, nullptr);
+    EXPECT_EQ(panel.window, nullptr);
+    EXPECT_EQ(panel.data, nullptr);
+    panel.SetPanelContext(&manager, nullptr, soldier.get());
+    EXPECT_EQ(panel.manager, &manager);
+    EXPECT_EQ(panel.window, nullptr);
+    EXPECT_EQ(panel.data, soldier.get());
+    panel.SetPanelContext(nullptr, nullptr, nullptr);   // unbound again
+    EXPECT_EQ(panel.manager, nullptr);
+    EXPECT_EQ(panel.data, nullptr);
 }

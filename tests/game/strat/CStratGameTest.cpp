@@ -3,6 +3,7 @@
 #include "game/configdb/GameConfigDB.h"
 #include "game/configdb/TutorialList.h"
 #include "game/globe/CBuildingType.h"
+#include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
@@ -608,4 +609,38 @@ TEST_F(StratGame, AFinishedTechnologyLeavesItsLaboratorysQueueAndTheNextOneStart
     EXPECT_FALSE(stray.queued);
     EXPECT_EQ(types[0].researchQueue.size(), 1u);
     m_globe->buildingTypes = nullptr;
+}
+
+TEST_F(StratGame, TheEquipmentManagerWorksOnThisGamesStoreBarracksAndSpaceship)
+{
+    EXPECT_EQ(game->equipment.store, &game->store);
+    EXPECT_EQ(game->equipment.barracks, &game->barracks);
+    EXPECT_EQ(game->equipment.spaceShip, &game->spaceShip);
+    EXPECT_EQ(game->spaceShip.game, game.get());
+    EXPECT_EQ(game->spaceShip.GetInventory(), nullptr);   // the configuration has no ship template
+    ASSERT_NE(game->equipment.GetMouse(), nullptr);
+    EXPECT_EQ(game->equipment.GetMouseItem(), nullptr);
+}
+
+TEST(StratGameOnShippedData, TheSpaceshipGetsItsModuleSlotsFromTheData)
+{
+    strattest::TestServices services;
+    ConfigFile options;
+    services.config = &options;
+    const std::string dataPath = std::string(TESSARINE_RUN_DIR) + "/GameData.vfs";
+    olk::CFatVirtualFileSystem data(dataPath.c_str(), 65);
+    ASSERT_TRUE(data.IsValid()) << dataPath;
+    olk::g_vfs = &data;
+    CGameConfigDB::Create();
+    g_GameConfigDB->LoadAll();
+    {
+        CStratGame game(nullptr);
+        CInventory* ship = game.spaceShip.GetInventory();
+        ASSERT_NE(ship, nullptr);
+        EXPECT_EQ(ship->kind, SpaceShip::INVENTORY_KIND);
+        EXPECT_NE(ship->SlotOfKind(SpaceShip::SLOT_CELLS0), nullptr);
+        EXPECT_EQ(game.equipment.spaceShip, &game.spaceShip);
+    }
+    CGameConfigDB::Destroy();
+    olk::g_vfs = nullptr;
 }
