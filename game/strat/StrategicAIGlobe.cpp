@@ -246,8 +246,11 @@ bool StrategicAIGlobe::TrialSoldierItems(const char* unitType, int gamePhase, st
                     items.push_back(entry.item->GetRecord()->name.c_str());
     // The base armour under the items counts as loot too.
     const int armour = trial->GetArmourModelIndex(nullptr);
-    if (g_GameConfigDB && armour >= 0 && armour < g_GameConfigDB->armourSrTable.Count())
-        items.push_back(g_GameConfigDB->armourSrTable.Records()[size_t(armour)].armourName.c_str());
+    if (g_GameConfigDB && armour >= 0 && armour < g_GameConfigDB->armourSrTable.Count()) {
+        const olk::CAString& name = g_GameConfigDB->armourSrTable.Records()[size_t(armour)].armourName;
+        if (!name.IsEmpty())
+            items.push_back(name.c_str());
+    }
     return true;
 }
 
