@@ -283,3 +283,46 @@ bool StrategicAIGlobe::CanBuildUnit(const char* unitName, int gamePhase) const
     barracks->TakeUnregistered();   // only the answer is wanted
     return true;
 }
+
+// ---- the strategic events and notifications ----------------------------------------------------
+
+void StrategicAIGlobe::OnMissionCreated(CMission& mission)
+{
+    CStratGame* game = m_ai.GetGame();
+    const SubTerritory* area = m_store.geoAreasList.GetArea(mission.locationId);
+    int position = -1;
+    if (!game || !area || !game->missionManager.FindMission(mission.id, &position))
+        return;
+    game->OnMissionCreated(position, area->areaeOwner);
+}
+
+int StrategicAIGlobe::FindEvent(const char* name) const
+{
+    const CStratGame* game = m_ai.GetGame();
+    return game && name ? game->stratEventList.FindByName(name) : -1;
+}
+
+bool StrategicAIGlobe::IsEventPassed(int event) const
+{
+    const CStratGame* game = m_ai.GetGame();
+    const SubStratEvent* found = game ? game->stratEventList.GetAt(event) : nullptr;
+    return found && found->isPassed;
+}
+
+void StrategicAIGlobe::ChainEvents(int event, bool played, bool won)
+{
+    if (CStratGame* game = m_ai.GetGame())
+        game->ChainEvents(event, played ? MissionPlayed::Yes : MissionPlayed::No, won ? MissionWon::Yes : MissionWon::No);
+}
+
+void StrategicAIGlobe::PostNewMission(CMission& mission)
+{
+    if (CStratGame* game = m_ai.GetGame())
+        game->AnnounceNewMission(mission);
+}
+
+void StrategicAIGlobe::QueueAreaLost(int area, bool throughMission)
+{
+    if (CStratGame* game = m_ai.GetGame())
+        game->AnnounceAreaLost(m_ai.AreaGeoPoint(area), throughMission);
+}

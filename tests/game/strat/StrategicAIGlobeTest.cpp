@@ -321,4 +321,61 @@ TEST_F(AIWorldOfTheGame, AWonOpeningMissionBringsTheInitialSquad)
     EXPECT_TRUE(barracks().crew.empty());
 }
 
+TEST_F(AIWorldOfTheGame, ARequestMeetsTheStorysEventsAndIsAnnounced)
+{
+    SubStratEvent first;
+    first.name = "First \"normal\" mission appears";
+    game->stratEventList.push_back(first);
+    EXPECT_EQ(bridge->FindEvent("First \"normal\" mission appears"), 0);
+    EXPECT_EQ(bridge->FindEvent("Second mission"), -1);
+    EXPECT_EQ(bridge->FindEvent(nullptr), -1);
+    EXPECT_FALSE(bridge->IsEventPassed(0));
+    EXPECT_FALSE(bridge->IsEventPassed(3));
+    CMissionTemplateRecord fallback;
+    fallback.name = "Factory hall";
+    fallback.missionEnvirName = "Factory1";
+    fallback.phases = 1;
+    db().missionTemplateTable.Records().push_back(fallback);
+
+    // An explored area of faction 1 with a base: the player's request makes the first mission
+    // there, which the strategic game marks as its first normal mission and announces.
+    SubTerritory& area = bases.store.geoAreasList[1];
+    area.areaeOwner = AREA_HUMAN;
+    bases.AddBase(1);
+    ai().player.exploredAreas = {1};
+    const int id = ai().RequestAreaMission(1);
+    ASSERT_GE(id, 0);
+    CMission* mission = game->missionManager.FindMission(id);
+    ASSERT_NE(mission, nullptr);
+    EXPECT_EQ(mission->missionOrigin, 0);
+    EXPECT_TRUE(mission->isSecondMission);
+    EXPECT_EQ(game->wasFirstNormalMission, 1);
+    EXPECT_EQ(mission->announceKind, 2);
+    ASSERT_FALSE(stratServices.dialogs.empty());   // a request's mission is shown at once
+
+    game->stratEventList[0].isPassed = true;
+    EXPECT_TRUE(bridge->IsEventPassed(0));
+}
+
+TEST_F(AIWorldOfTheGame, ALostAreaIsAnnouncedAtItsBase)
+{
+    bases.AddBase(0);
+    const size_t before = game->dialogMessagesQueue.size();
+    bridge->QueueAreaLost(2, true);   // no base there: nothing to show
+    EXPECT_EQ(game->dialogMessagesQueue.size(), before);
+    bridge->QueueAreaLost(0, true);
+    ASSERT_EQ(game->dialogMessagesQueue.size(), before + 1);
+    EXPECT_EQ(game->dialogMessagesQueue.back().geoPoint, bases.store.basesList.Get(0)->positionPoint);
+    EXPECT_STREQ(game->dialogMessagesQueue.back().body.c_str(), "ID_BODY_TEXT_AREA_LOST_MISSION");
+}
+
+TEST_F(AIWorldOfTheGame, TheCandidateMarkersAreADebugToggle)
+{
+    EXPECT_FALSE(ai().candidateMarkers);
+    game->ToggleAIFlag();
+    EXPECT_TRUE(ai().candidateMarkers);
+    game->ToggleAIFlag();
+    EXPECT_FALSE(ai().candidateMarkers);
+}
+
 }   // namespace
