@@ -710,8 +710,10 @@ void StrategicAI::AddSpecialSquad(CMission& mission)
 
 void StrategicAI::SetUpSquads(CMission& mission)
 {
+    // The squads' phase is a phase number, as the units' definitions are kept by phase number:
+    // the opening mission plays on the flying base (2).
     mission.aiSquadsInfo.gamePhase =
-        mission.missionStoryOrigin == 22 ? 2 : (m_game ? m_game->gamePhaseManager.currentGamePhase : 0);
+        mission.missionStoryOrigin == 22 ? 2 : (m_game ? m_game->gamePhaseManager.GetPhaseNumber() : 0);
     SPowerBalance& balance = mission.powerBalance;
     if (mission.missionObjective == MISSION_OBJECTIVE_AID)
         balance.isFriend = true;
@@ -931,7 +933,8 @@ int StrategicAI::CreateTableMission(int row, const char* environmentName, const 
     balance.isFoe2 = otrs.hasFoe2Squad;
     balance.isFriend = otrs.hasFriendSquad;
     SetUpSquads(*mission);
-    mission->aiSquadsInfo.gamePhase = g_GameConfigDB->phaseTable.FindByName(phaseName ? phaseName : "");
+    const CPhaseRecord* phase = g_GameConfigDB->phaseTable.GetAt(g_GameConfigDB->phaseTable.FindByName(phaseName ? phaseName : ""));
+    mission->aiSquadsInfo.gamePhase = phase ? phase->phaseCode : -1;
     return m_game->missionManager.AddMission(std::move(mission));
 }
 

@@ -1007,6 +1007,7 @@ protected:
         for (const char* name : {"Early", "Late"}) {
             CPhaseRecord phase;
             phase.name = name;
+            phase.phaseCode = name == std::string("Late") ? 5 : 3;
             database.db().phaseTable.Records().push_back(phase);
         }
         AddUnit("Cultist", 3, AREA_HUMAN, 1);
@@ -1049,7 +1050,7 @@ TEST_F(TestMissions, ATableMissionFollowsItsRow)
     EXPECT_TRUE(balance.isFoe1);
     EXPECT_FALSE(balance.isFoe2);
     EXPECT_FALSE(balance.isFriend);
-    EXPECT_EQ(mission->aiSquadsInfo.gamePhase, 1);
+    EXPECT_EQ(mission->aiSquadsInfo.gamePhase, 5);   // the named phase's number
     EXPECT_EQ(Entries(mission->aiSquadsInfo.foe1Squad), (std::vector<std::string>{"Cultist/3/1", "Cultist/3/1"}));
     EXPECT_TRUE(world.calls.empty());   // a test mission is neither announced nor marked
 
@@ -1102,6 +1103,19 @@ TEST_F(TestMissions, ATemplateMissionStartsAtTheGivenPhase)
     EXPECT_EQ(ai().CreateTemplateMission("Hills B", 0, 0), -1);
     EXPECT_EQ(ai().CreateTemplateMission(nullptr, 0, 0), -1);
     EXPECT_EQ(game->missionManager.GetMissionCount(), 1);
+}
+
+TEST_F(TestMissions, SquadsTakeTheNumberOfTheGamesPhase)
+{
+    game->gamePhaseManager.currentGamePhase = 1;   // the row "Late", phase number 5
+    ai().player.exploredAreas = {HUMAN_CAPITAL};
+    const int id = ai().CreateAreaMission(HUMAN_CAPITAL, 0, 0, false, false);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Mission(id)->aiSquadsInfo.gamePhase, 5);
+    game->gamePhaseManager.currentGamePhase = 7;   // no such row
+    const int other = ai().CreateTemplateMission("Hills A", 0, 0);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(Mission(other)->aiSquadsInfo.gamePhase, 0);
 }
 
 }   // namespace
