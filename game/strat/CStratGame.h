@@ -236,6 +236,8 @@ public:
     // 500 of every Equipment row into the store, while the store shows what stays on Earth.
     void FillStore();
     void AIDebugNoOp() {}
+    // Every mission candidate of the next waves shown on the globe, or no longer.
+    void ToggleAIFlag() { strategicAI.candidateMarkers = !strategicAI.candidateMarkers; }
     // The MissionEnvir names separated by ",".
     void ListMissionEnvironments(olk::CAString& text) const;
     // Appends "name(phases)" of every used template of the environment, separated by ", ".

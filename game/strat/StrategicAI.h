@@ -87,6 +87,14 @@ public:
         (void)unitName, (void)gamePhase;
         return true;
     }
+    // The militia of a base's defence buildings: per kind of building, the name of the unit it
+    // trains and the units it holds now, appended to the list; nothing for no base.
+    struct DefendingUnits
+    {
+        std::string unitName;
+        int count = 0;
+    };
+    virtual void CollectDefenders(int base, std::vector<DefendingUnits>& out) const { (void)base, (void)out; }
 };
 
 // A mission the AI may make in one wave.
@@ -164,6 +172,12 @@ public:
     int CreateStoryMissionAt(int area, int eventId, int storyOrigin, bool notify);
     // A mission of the Myrmecol phase at a globe marker: a thread mission or an attack.
     int CreateMyrmecolMission(int markerId, bool thread);
+    // Test missions: from a row of the configuration's origin-environment-race table with an
+    // environment named by its MissionEnvir record and a Phase record's name, or from a named
+    // template at one of its phases. The mission id, or -1 (unknown row, environment, template or
+    // phase).
+    int CreateTableMission(int row, const char* environmentName, const char* phaseName);
+    int CreateTemplateMission(const char* templateName, int phase, int objective);
     // Day (1), night (2) or twilight (4) at a longitude at the game clock's second.
     static int DayTimeAt(float longitude, int32_t seconds);
     int DayTime(int geoPoint) const;     // 1 without a globe point
@@ -180,6 +194,9 @@ public:
     bool FactionTrust(int faction);
     void UpdateDiplomacy(CMission& mission, bool played, bool won, bool resolved);
     void RefreshFactionState(int faction);
+    // The tutorial's soldiers take the active squad's place; the mission learns which soldiers
+    // stand in for which.
+    void PrepareTutorialSquad(CMission& mission);
 
     // Record "StrategicAI"; after a load with exactly the state content, AfterLoad(2) runs.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
@@ -235,6 +252,11 @@ private:
     // environment and race.
     void SetUpSquads(CMission& mission);
     void AddSquad(CMission& mission, int squadIndex, int list);
+    // One entry of the unit (a Unit table index) in the list, "Placeholder" with its AI type when
+    // the barracks cannot build it.
+    void AddSquadUnit(CMission& mission, int unitIndex, int list);
+    void AddBaseDefenders(CMission& mission);
+    void AddSpecialSquad(CMission& mission);
     void DefenceOutcome(CMission& mission);
     void IgnoredOutcome(CMission& mission);
     void StoryOutcome(CMission& mission);

@@ -662,28 +662,79 @@ void StrategicAI::AddSquad(CMission& mission, int squadIndex, int list)
     }
 }
 
+void StrategicAI::AddSquadUnit(CMission& mission, int unitIndex, int list)
+{
+    const CUnitRecord* unit = g_GameConfigDB ? g_GameConfigDB->unitTable.GetAt(unitIndex) : nullptr;
+    if (!unit)
+        return;
+    if (m_world && m_world->CanBuildUnit(unit->name.c_str(), mission.aiSquadsInfo.gamePhase))
+        mission.AddAISquadInfo(unit->name.c_str(), unit->aiType, unit->phase, list);
+    else
+        mission.AddAISquadInfo("Placeholder", unit->aiType, 0, list);
+}
+
+void StrategicAI::AddBaseDefenders(CMission& mission)
+{
+    if (!m_world || !g_GameConfigDB)
+        return;
+    std::vector<IStrategicAIWorld::DefendingUnits> defenders;
+    m_world->CollectDefenders(CountryBase(mission.locationId), defenders);
+    for (const IStrategicAIWorld::DefendingUnits& kind : defenders) {
+        const int unit = g_GameConfigDB->unitTable.FindByName(kind.unitName.c_str());
+        if (unit < 0)
+            continue;
+        // A third of the militia, rounded, stands beside the player.
+        const int squads = int(float(kind.count) * 0.33333334f + 0.5f);
+        for (int k = 0; k < squads; ++k)
+            AddSquadUnit(mission, unit, 0);
+    }
+}
+
+void StrategicAI::AddSpecialSquad(CMission& mission)
+{
+    if (!g_GameConfigDB)
+        return;
+    const int objective = mission.missionObjective;
+    if (objective != MISSION_OBJECTIVE_RESCUE && objective != MISSION_OBJECTIVE_PROTECT)
+        return;
+    const CUnitTable& units = g_GameConfigDB->unitTable;
+    const int race = mission.powerBalance.race;
+    // The one to rescue is a legendary unit of the mission's race, those to protect its hostages.
+    const int unit = objective == MISSION_OBJECTIVE_RESCUE ? units.FindLegendary(race) : units.FindHostage(race);
+    if (unit < 0)
+        return;
+    const int count = objective == MISSION_OBJECTIVE_RESCUE ? 1 : 3 + Draw(3);
+    for (int k = 0; k < count; ++k)
+        AddSquadUnit(mission, unit, 3);
+}
+
 void StrategicAI::SetUpSquads(CMission& mission)
 {
+    // The squads' phase is a phase number, as the units' definitions are kept by phase number:
+    // the opening mission plays on the flying base (2).
     mission.aiSquadsInfo.gamePhase =
-        mission.missionStoryOrigin == 22 ? 2 : (m_game ? m_game->gamePhaseManager.currentGamePhase : 0);
+        mission.missionStoryOrigin == 22 ? 2 : (m_game ? m_game->gamePhaseManager.GetPhaseNumber() : 0);
     SPowerBalance& balance = mission.powerBalance;
-    if (mission.missionObjective == 8)
+    if (mission.missionObjective == MISSION_OBJECTIVE_AID)
         balance.isFriend = true;
     if (!g_GameConfigDB)
         return;
     const int origin = mission.missionOrigin == 28 ? 10 : mission.missionOrigin;
     const int found = g_GameConfigDB->otrsTable.Find(origin, mission.envirType, balance.race);
-    if (found < 0)
-        return;
-    const COtrsRecord* row = &g_GameConfigDB->otrsTable.Records()[size_t(found)];
-    // The defenders of a player area's base (objective 8) come from its buildings, not the table.
-    const bool baseDefenders = mission.IsPlayerAreaOrigin() && mission.missionObjective == 8;
-    if (balance.isFriend && !baseDefenders && row->hasFriendSquad)
-        AddSquad(mission, row->friendSquadIndex, 0);
-    if (balance.isFoe1 && row->hasFoe1Squad)
+    const COtrsRecord* row = found < 0 ? nullptr : &g_GameConfigDB->otrsTable.Records()[size_t(found)];
+    // The defenders of a player area's base come from its buildings, not the table.
+    const bool baseDefenders = mission.IsPlayerAreaOrigin() && mission.missionObjective == MISSION_OBJECTIVE_AID;
+    if (balance.isFriend) {
+        if (baseDefenders)
+            AddBaseDefenders(mission);
+        else if (row && row->hasFriendSquad)
+            AddSquad(mission, row->friendSquadIndex, 0);
+    }
+    if (row && balance.isFoe1 && row->hasFoe1Squad)
         AddSquad(mission, row->foe1SquadIndex, 1);
-    if (balance.isFoe2 && row->hasFoe2Squad)
+    if (row && balance.isFoe2 && row->hasFoe2Squad)
         AddSquad(mission, row->foe2SquadIndex, 2);
+    AddSpecialSquad(mission);
 }
 
 int StrategicAI::CreateStoryMissionAt(int area, int eventId, int storyOrigin, bool notify)
@@ -733,6 +784,8 @@ int StrategicAI::CreateStoryMission(int area, int geoPoint, int eventId, int sto
             return -1;
         mission->envirType = 6;
         SetUpSquads(*mission);
+        if (storyOrigin == 22)
+            PrepareTutorialSquad(*mission);
         mission->shown = false;
         wasTutorialMission = true;
         break;
@@ -848,4 +901,65 @@ int StrategicAI::CreateMyrmecolMission(int markerId, bool thread)
         return -1;
     SetUpSquads(*mission);
     return m_game->missionManager.AddMission(std::move(mission));
+}
+
+int StrategicAI::CreateTableMission(int row, const char* environmentName, const char* phaseName)
+{
+    if (!m_game || !g_GameConfigDB || row < 0 || row >= g_GameConfigDB->otrsTable.Count())
+        return -1;
+    const COtrsRecord& otrs = g_GameConfigDB->otrsTable.Records()[size_t(row)];
+    auto mission = std::make_unique<CMission>();
+    mission->SetMissionOrigin(otrs.originCode);
+    mission->envirType = otrs.envirType;
+    mission->powerBalance.race = otrs.raceCode;
+    SetObjective(*mission, -1, true);
+
+    const CMissionEnvirTable& environments = g_GameConfigDB->missionEnvirTable;
+    const CMissionEnvirRecord* named = environments.GetAt(environments.FindByName(environmentName ? environmentName : ""));
+    if (!named)
+        return -1;
+    std::vector<int> candidates;
+    environments.CollectByTypeResourceAndRace(otrs.envirType, named->resourceKind, otrs.raceCode, candidates);
+    if (candidates.empty())
+        return -1;
+    const CMissionEnvirRecord* chosen = environments.GetAt(candidates[size_t(Draw(int(candidates.size())))]);
+    if (!chosen || !PickTemplate(*mission, chosen->name.c_str(), "", false))
+        return -1;
+
+    SetPowerBalance(*mission, -1, false);
+    SPowerBalance& balance = mission->powerBalance;
+    balance.race = otrs.raceCode;
+    balance.isFoe1 = otrs.hasFoe1Squad;
+    balance.isFoe2 = otrs.hasFoe2Squad;
+    balance.isFriend = otrs.hasFriendSquad;
+    SetUpSquads(*mission);
+    const CPhaseRecord* phase = g_GameConfigDB->phaseTable.GetAt(g_GameConfigDB->phaseTable.FindByName(phaseName ? phaseName : ""));
+    mission->aiSquadsInfo.gamePhase = phase ? phase->phaseCode : -1;
+    return m_game->missionManager.AddMission(std::move(mission));
+}
+
+int StrategicAI::CreateTemplateMission(const char* templateName, int phase, int objective)
+{
+    if (!m_game)
+        return -1;
+    auto mission = std::make_unique<CMission>();
+    mission->SetMissionOrigin(1);
+    mission->missionObjective = objective;
+    SPowerBalance& balance = mission->powerBalance;
+    balance.race = 1;
+    balance.isFoe1 = true;
+    balance.isFoe2 = false;
+    balance.isFriend = false;
+    mission->envirType = 4;
+    // The mission joins the manager only once its template and phase are known to be good, so
+    // that a failed request leaves no half-made mission behind.
+    if (!UseNamedTemplate(*mission, templateName ? templateName : ""))
+        return -1;
+    if (phase < 0 || phase >= mission->GetPhaseCount())
+        return -1;
+    mission->missionPhase = phase;
+    CMission* made = mission.get();
+    const int id = m_game->missionManager.AddMission(std::move(mission));
+    SetUpSquads(*made);
+    return id;
 }

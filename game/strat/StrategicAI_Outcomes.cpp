@@ -6,9 +6,11 @@
 #include "game/configdb/GameConfigDB.h"
 #include "game/globe/SubTerritory.h"
 #include "game/strat/CStratGame.h"
+#include "game/strat/CStratUnit.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 constexpr int SIDE_WARGOTS = 5;
@@ -405,4 +407,39 @@ void StrategicAI::OnMissionRemoved(int missionIndex)
     const CMission* again = m_game->missionManager.FindMission(mission->id);
     if (mission->territoryMission < SubTerritory::MISSION_SLOTS && again && again->missionDone)
         FreeMissionSlot(*again);
+}
+
+void StrategicAI::PrepareTutorialSquad(CMission& mission)
+{
+    if (!m_game)
+        return;
+    auto units = std::make_unique<STutorialMissionUnits>();
+    CBarracks& barracks = m_game->barracks;
+    std::vector<CStratUnit*> tutorial;
+    barracks.LoadTutorialSquad(tutorial);
+    CSquad& squad = barracks.GetActiveSquad();
+    for (int slot = 0; slot < squad.GetSlotCount(); ++slot)
+        if (squad.GetUnit(slot))
+            squad.RemoveAt(slot);
+
+    tutorial.resize(CBarracks::TUTORIAL_SQUAD_SIZE, nullptr);
+    if (CStratUnit* first = tutorial[0]) {
+        // A plain soldier keeps the first tutorial soldier's equipment; he himself starts with
+        // the default one.
+        auto keeper = std::make_unique<CStratUnit>(1, 1, 0);
+        keeper->SetInventory(std::move(first->inventory));
+        keeper->SetId(barracks.GetUnitCount());
+        CStratUnit* registered = barracks.RegisterUnit(std::move(keeper));
+        units->unit4 = registered->id;
+        units->unit1 = first->id;
+        barracks.RemoveUnitFromSquad(first->id, false);
+        barracks.AddUnitToSquad(first->id, 0, true, false);
+        barracks.activeUnitId = first->id;
+        first->EquipDefault(false);
+    }
+    if (tutorial[1])
+        units->unit2 = tutorial[1]->id;
+    if (tutorial[2])
+        units->unit3 = tutorial[2]->id;
+    mission.tutorialMissionUnits = std::move(units);
 }

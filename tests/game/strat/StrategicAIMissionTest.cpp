@@ -60,9 +60,15 @@ public:
     void LogHelp(int race, bool won) override { Log("help", race, won); }
     void LogIgnore(int race, bool won) override { Log("ignore", race, won); }
     void LogDiplomacyChange(int faction, int trend) override { Log("change", faction, trend); }
+    void CollectDefenders(int base, std::vector<DefendingUnits>& out) const override
+    {
+        if (base == 0)
+            out.insert(out.end(), defenders.begin(), defenders.end());
+    }
     void Log(const std::string& what, int a, int b) { calls.push_back(what + " " + std::to_string(a) + " " + std::to_string(b)); }
 
     std::vector<float> longitudes = std::vector<float>(6, 0.0f);
+    std::vector<DefendingUnits> defenders;   // the militia of base 0
     int defence = 0;
     int relation = 0;   // faction 1's
     std::vector<std::string> calls;
@@ -832,6 +838,284 @@ TEST_F(StoryMissions, SquadsComeFromTheTableAndPlaceholdersStandInForUnbuildable
     EXPECT_EQ(squads.foe1Squad[1].aiType, 2);
     EXPECT_TRUE(squads.foe2Squad.empty());
     EXPECT_TRUE(squads.friendSquad.empty());
+}
+
+// The squad lists of a mission as "name/AI type/phase" entries.
+std::vector<std::string> Entries(const std::vector<SAISquadInfo>& squad)
+{
+    std::vector<std::string> out;
+    for (const SAISquadInfo& entry : squad)
+        out.push_back(std::string(entry.unitTypeStringId.c_str()) + "/" + std::to_string(entry.aiType) + "/" +
+                      std::to_string(entry.missionPhase));
+    return out;
+}
+
+class SpecialSquads : public StoryMissions
+{
+protected:
+    void AddUnit(const char* name, int aiType, int race, int phase)
+    {
+        CUnitRecord unit;
+        unit.name = name;
+        unit.aiType = aiType;
+        unit.raceCode = race;
+        unit.phase = phase;
+        database.db().unitTable.Records().push_back(unit);
+    }
+    // A faction-area mission in the area whose only objective is the given one.
+    CMission* MissionWithObjective(int area, int objective)
+    {
+        database.db().origObjectTable.Records().clear();
+        AddObjective(0, objective);
+        areas[size_t(area)].ClearMissionSlot(0);
+        ai().player.exploredAreas = {area};
+        const int id = ai().CreateAreaMission(area, 0, 0, false, false);
+        return id < 0 ? nullptr : Mission(id);
+    }
+};
+
+TEST_F(SpecialSquads, ARescueBringsTheRacesLegendaryUnit)
+{
+    AddUnit("Elder", 16, AREA_CYBORG, 2);         // another race's
+    AddUnit("Envoy", 16, AREA_HUMAN, 3);
+    AddUnit("Second envoy", 16, AREA_HUMAN, 1);   // only the first one counts
+    CMission* mission = MissionWithObjective(HUMAN_CAPITAL, MISSION_OBJECTIVE_RESCUE);
+    ASSERT_NE(mission, nullptr);
+    ASSERT_EQ(mission->missionObjective, MISSION_OBJECTIVE_RESCUE);
+    EXPECT_EQ(mission->powerBalance.ssSquad, 2);
+    EXPECT_EQ(Entries(mission->aiSquadsInfo.specialSquad), std::vector<std::string>{"Envoy/16/3"});
+}
+
+TEST_F(SpecialSquads, ProtectionBringsThreeToFiveHostages)
+{
+    AddUnit("Trader", 13, AREA_HUMAN, 1);
+    std::set<size_t> sizes;
+    for (int k = 0; k < 40; ++k) {
+        std::vector<int> draws;
+        ai().TraceDraws(&draws);
+        CMission* mission = MissionWithObjective(HUMAN_CAPITAL, MISSION_OBJECTIVE_PROTECT);
+        ai().TraceDraws(nullptr);
+        ASSERT_NE(mission, nullptr);
+        ASSERT_EQ(mission->missionObjective, MISSION_OBJECTIVE_PROTECT);
+        EXPECT_EQ(mission->powerBalance.ssSquad, 1);
+        const std::vector<SAISquadInfo>& special = mission->aiSquadsInfo.specialSquad;
+        // The last draw of the making is the number of hostages beyond three.
+        ASSERT_GE(draws.size(), 2u);
+        EXPECT_EQ(draws[draws.size() - 2], 3);
+        EXPECT_EQ(special.size(), size_t(3 + draws.back()));
+        for (const SAISquadInfo& entry : special)
+            EXPECT_EQ(Entries({entry}), std::vector<std::string>{"Trader/13/1"});
+        sizes.insert(special.size());
+    }
+    EXPECT_EQ(sizes, (std::set<size_t>{3, 4, 5}));
+}
+
+TEST_F(SpecialSquads, UnbuildableSpecialUnitsArePlaceholdersOfTheirKind)
+{
+    // The world's barracks cannot build a "Ghoul".
+    AddUnit("Ghoul", 16, AREA_CYBORG, 4);
+    CMission* mission = MissionWithObjective(CYBORG_SITE, MISSION_OBJECTIVE_RESCUE);
+    ASSERT_NE(mission, nullptr);
+    ASSERT_EQ(mission->powerBalance.race, AREA_CYBORG);
+    EXPECT_EQ(Entries(mission->aiSquadsInfo.specialSquad), std::vector<std::string>{"Placeholder/16/0"});
+}
+
+TEST_F(SpecialSquads, WithoutASpecialUnitNothingIsAddedAndNothingDrawn)
+{
+    AddUnit("Trader", 13, AREA_CYBORG, 1);   // not of the mission's race
+    AddUnit("Farmer", 1, AREA_HUMAN, 1);
+    for (int objective : {MISSION_OBJECTIVE_RESCUE, MISSION_OBJECTIVE_PROTECT, MISSION_OBJECTIVE_ELIM}) {
+        SCOPED_TRACE(objective);
+        std::vector<int> draws;
+        ai().TraceDraws(&draws);
+        CMission* mission = MissionWithObjective(HUMAN_CAPITAL, objective);
+        ai().TraceDraws(nullptr);
+        ASSERT_NE(mission, nullptr);
+        EXPECT_TRUE(mission->aiSquadsInfo.specialSquad.empty());
+        ASSERT_GE(draws.size(), 2u);
+        EXPECT_NE(draws[draws.size() - 2], 3) << "no hostage count was drawn";
+    }
+}
+
+TEST_F(SpecialSquads, ABaseDefenceGetsAThirdOfTheMilitiaAsFriends)
+{
+    AddUnit("Militia", 3, AREA_HUMAN, 2);
+    AddUnit("Ghoul", 12, AREA_HUMAN, 1);
+    // Per kind of unit: 5 give 2 squads, 2 give 1, 1 gives none; an unknown unit gives nothing.
+    world.defenders = {{"Militia", 5}, {"Ghoul", 2}, {"Militia", 1}, {"Nobody", 9}};
+    world.defence = 3;   // enough for a defence objective
+    // A friend list in the table for the mission, which the base's militia replaces.
+    CSquadRecord squad;
+    squad.name = "Helpers";
+    squad.memberMin = 1;
+    squad.memberMax = 1;
+    database.db().squadTable.Records().push_back(squad);
+    CSquadUnitRecord member;
+    member.squadIndex = 0;
+    member.unitIndex = 0;
+    member.min = 1;
+    database.db().squadUnitTable.Records().push_back(member);
+    COtrsRecord otrs;
+    otrs.originCode = 4;
+    otrs.envirType = 3;
+    otrs.raceCode = 1;
+    otrs.hasFriendSquad = true;
+    otrs.friendSquadIndex = 0;
+    database.db().otrsTable.Records().push_back(otrs);
+
+    // A player capital's mission has objective 8 or 10 by a draw: make missions until one defends.
+    CMission* defence = nullptr;
+    CMission* base = nullptr;
+    for (int k = 0; k < 40 && !(defence && base); ++k) {
+        areas[PLAYER_CAPITAL].ClearMissionSlot(0);
+        const int id = ai().CreateAreaMission(PLAYER_CAPITAL, 4, 0, false, false);
+        ASSERT_GE(id, 0);
+        CMission* made = Mission(id);
+        (made->missionObjective == MISSION_OBJECTIVE_AID ? defence : base) = made;
+    }
+    ASSERT_NE(defence, nullptr);
+    EXPECT_TRUE(defence->powerBalance.isFriend);
+    EXPECT_EQ(Entries(defence->aiSquadsInfo.friendSquad),
+              (std::vector<std::string>{"Militia/3/2", "Militia/3/2", "Placeholder/12/0"}));
+    // Defending the base itself, with friends from the table.
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->missionObjective, MISSION_OBJECTIVE_BASE);
+    EXPECT_TRUE(base->powerBalance.isFriend);
+    EXPECT_EQ(Entries(base->aiSquadsInfo.friendSquad), std::vector<std::string>{"Militia/3/2"});
+}
+
+// --- test missions ------------------------------------------------------------------------------
+
+class TestMissions : public SpecialSquads
+{
+protected:
+    void SetUp() override
+    {
+        SpecialSquads::SetUp();
+        CMissionEnvirRecord hills;
+        hills.name = "Cyber hills";
+        hills.envirType = 4;
+        hills.resourceKind = 2;
+        hills.raceCode = AREA_HUMAN;
+        database.db().missionEnvirTable.Records().push_back(hills);
+        CMissionTemplateRecord row;
+        row.name = "Hills A";
+        row.missionEnvirName = "Cyber hills";
+        row.climate = "Desert";   // a test mission has no area: the climate is not asked
+        row.phases = 2;
+        database.db().missionTemplateTable.Records().push_back(row);
+        for (const char* name : {"Early", "Late"}) {
+            CPhaseRecord phase;
+            phase.name = name;
+            phase.phaseCode = name == std::string("Late") ? 5 : 3;
+            database.db().phaseTable.Records().push_back(phase);
+        }
+        AddUnit("Cultist", 3, AREA_HUMAN, 1);
+        CSquadRecord squad;
+        squad.name = "Cult cell";
+        squad.memberMin = 2;
+        squad.memberMax = 2;
+        database.db().squadTable.Records().push_back(squad);
+        CSquadUnitRecord member;
+        member.squadIndex = 0;
+        member.unitIndex = 0;
+        member.min = 2;
+        database.db().squadUnitTable.Records().push_back(member);
+        COtrsRecord unused;   // row 0
+        database.db().otrsTable.Records().push_back(unused);
+        COtrsRecord otrs;     // row 1
+        otrs.originCode = 1;
+        otrs.envirType = 4;
+        otrs.raceCode = AREA_HUMAN;
+        otrs.hasFoe1Squad = true;
+        otrs.foe1SquadIndex = 0;
+        otrs.hasFoe2Squad = false;
+        database.db().otrsTable.Records().push_back(otrs);
+    }
+};
+
+TEST_F(TestMissions, ATableMissionFollowsItsRow)
+{
+    const int id = ai().CreateTableMission(1, "Cyber hills", "Late");
+    ASSERT_GE(id, 0);
+    const CMission* mission = Mission(id);
+    EXPECT_EQ(mission->missionOrigin, 1);
+    EXPECT_EQ(mission->envirType, 4);
+    ASSERT_NE(mission->GetTemplate(), nullptr);
+    EXPECT_STREQ(mission->GetTemplate()->name.c_str(), "Hills A");
+    EXPECT_EQ(mission->missionObjective, 0);   // a story objective: none from the table
+    EXPECT_EQ(mission->briefingOption, 2);
+    const SPowerBalance& balance = mission->powerBalance;
+    EXPECT_EQ(balance.race, AREA_HUMAN);
+    EXPECT_TRUE(balance.isFoe1);
+    EXPECT_FALSE(balance.isFoe2);
+    EXPECT_FALSE(balance.isFriend);
+    EXPECT_EQ(mission->aiSquadsInfo.gamePhase, 5);   // the named phase's number
+    EXPECT_EQ(Entries(mission->aiSquadsInfo.foe1Squad), (std::vector<std::string>{"Cultist/3/1", "Cultist/3/1"}));
+    EXPECT_TRUE(world.calls.empty());   // a test mission is neither announced nor marked
+
+    // An unknown phase name leaves the squads without a game phase.
+    const int other = ai().CreateTableMission(1, "Cyber hills", "Never");
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(Mission(other)->aiSquadsInfo.gamePhase, -1);
+}
+
+TEST_F(TestMissions, ATableMissionNeedsItsRowEnvironmentAndTemplate)
+{
+    struct Case
+    {
+        int row;
+        const char* environment;
+    };
+    const Case cases[] = {{-1, "Cyber hills"}, {2, "Cyber hills"}, {1, "Nowhere"}, {1, nullptr},
+                          {1, "Plains"},   // known, but of resource kind 0: no environment for the row
+                          {0, "Cyber hills"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(ai().CreateTableMission(c.row, c.environment, "Early"), -1);
+    }
+    EXPECT_EQ(game->missionManager.GetMissionCount(), 0);
+}
+
+TEST_F(TestMissions, ATemplateMissionStartsAtTheGivenPhase)
+{
+    AddUnit("Trader", 13, AREA_HUMAN, 1);
+    const int id = ai().CreateTemplateMission("Hills A", 1, MISSION_OBJECTIVE_PROTECT);
+    ASSERT_GE(id, 0);
+    const CMission* mission = Mission(id);
+    EXPECT_EQ(mission->missionOrigin, 1);
+    EXPECT_EQ(mission->missionObjective, MISSION_OBJECTIVE_PROTECT);
+    EXPECT_EQ(mission->missionPhase, 1);
+    EXPECT_EQ(mission->envirType, 4);
+    EXPECT_EQ(mission->powerBalance.race, 1);
+    EXPECT_TRUE(mission->powerBalance.isFoe1);
+    EXPECT_FALSE(mission->powerBalance.isFoe2);
+    EXPECT_FALSE(mission->powerBalance.isFriend);
+    ASSERT_NE(mission->GetTemplate(), nullptr);
+    EXPECT_STREQ(mission->GetTemplate()->name.c_str(), "Hills A");
+    // The squads of origin 1 in a capital environment of faction 1, and the hostages to protect.
+    EXPECT_EQ(Entries(mission->aiSquadsInfo.foe1Squad), (std::vector<std::string>{"Cultist/3/1", "Cultist/3/1"}));
+    EXPECT_GE(mission->aiSquadsInfo.specialSquad.size(), 3u);
+
+    // A phase outside the template's, or a template it lacks: no mission is left behind.
+    for (int phase : {2, -1})
+        EXPECT_EQ(ai().CreateTemplateMission("Hills A", phase, 0), -1) << phase;
+    EXPECT_EQ(ai().CreateTemplateMission("Hills B", 0, 0), -1);
+    EXPECT_EQ(ai().CreateTemplateMission(nullptr, 0, 0), -1);
+    EXPECT_EQ(game->missionManager.GetMissionCount(), 1);
+}
+
+TEST_F(TestMissions, SquadsTakeTheNumberOfTheGamesPhase)
+{
+    game->gamePhaseManager.currentGamePhase = 1;   // the row "Late", phase number 5
+    ai().player.exploredAreas = {HUMAN_CAPITAL};
+    const int id = ai().CreateAreaMission(HUMAN_CAPITAL, 0, 0, false, false);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Mission(id)->aiSquadsInfo.gamePhase, 5);
+    game->gamePhaseManager.currentGamePhase = 7;   // no such row
+    const int other = ai().CreateTemplateMission("Hills A", 0, 0);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(Mission(other)->aiSquadsInfo.gamePhase, 0);
 }
 
 }   // namespace
