@@ -106,6 +106,7 @@ CStratGame::CStratGame(CGameRoot* root)
     // Saved research queues name the technologies of this game's tree.
     if (CBuildingTypes* types = geosphere->GetBuildingTypes())
         types->technologies = &research->technologies;
+    CreateSaveParts();
 }
 
 CStratGame::~CStratGame()

@@ -8,9 +8,11 @@
 // and runs message dialogs through the strategic services (StratServices.h). One process-wide
 // random generator serves every random choice of the strategic layer. Main thread only.
 
+#include "game/globe/SpaceShip.h"
 #include "game/shell/GameLayerSeams.h"
 #include "game/strat/CBarracks.h"
 #include "game/strat/CDiplomacy.h"
+#include "game/strat/CEquipmentManager.h"
 #include "game/strat/CGamePhaseManager.h"
 #include "game/strat/CGameTime.h"
 #include "game/strat/CMissionManager.h"
@@ -291,6 +293,15 @@ public:
     StoryAreaPicker storyAreaPicker;
     std::vector<StratGameDialogMessage> dialogMessagesQueue;
     bool glossaryRequest = false;   // the glossary button: the globe window opens the glossary
+
+    // Record "StratGame" (StratGameRecords.cpp): the whole strategic state under the state content,
+    // the speed step alone under the configuration content. A load runs PrepareLoad first and
+    // FinishLoad only when every key was read; 0 or the first failing key's code.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask = -1) override;
+    // The parts that only a save game holds: the spaceship and the equipment state.
+    void CreateSaveParts();
+    SpaceShip spaceShip;
+    CEquipmentManager equipment;
 
 private:
     void ShowAlert(const char* captionKey, const char* bodyKey, const char* context, int flags);
