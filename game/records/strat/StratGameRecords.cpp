@@ -73,9 +73,12 @@ int CStratGame::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
     if (passMask & lsmTemplate)
         RECORD_KEY(Int(flags, stream, "gameSpeedStep", gameSpeedStep));
     if (loading) {
-        // The globe keeps its own copy of the clock.
-        if (passMask & lsmState)
+        // The globe keeps its own copy of the clock, and its flying base the speed research gave it.
+        if (passMask & lsmState) {
             geosphere->SetCurrentTime(time.time);
+            if (research && research->IsEffectResearched(CResearch::EFFECT_GREATER_LAPUTA_SPEED))
+                SetLaputaSpeed(CResearch::GREATER_LAPUTA_SPEED);
+        }
         FinishLoad(passMask);
     }
     return Close(flags, stream, "StratGame");
