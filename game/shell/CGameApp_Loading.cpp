@@ -92,14 +92,15 @@ int CGameApp::RunContinuation(Continuation continuation)
     case LoadTacticalFromStrategic:
     case QuickLoadStrategicFromStrategic:
     case QuickLoadTacticalFromStrategic:
-        SuspendStrategicLayer();
-        break;
     case LoadStrategicFromTactical:
     case LoadTacticalFromTactical:
     case QuickLoadStrategicFromTactical:
     case QuickLoadTacticalFromTactical:
-        if (m_gameRoot)
-            m_gameRoot->SuspendTactGame();
+        // A save is read into the games of a new root over a configuration read afresh, as from
+        // the menu: nothing of the game being left stays beside what the save holds.
+        EndGame();
+        CreateGameRoot();
+        StartGlobeClock();
         break;
     }
     // The continuations that load a save: the strategic side, then for a mission the mission and

@@ -76,7 +76,11 @@ void CEventScriptManager::BeforeSave(int mask)
     if (mask != lsmState)
         return;
     m_savedQueue.clear();
-    for (int32_t index : m_runQueue) {
+    // The copy a load put in front of the script to restart is not saved: the save holds the
+    // script once, and its next load puts the copy in front again.
+    const size_t first = m_restartCopy ? 1 : 0;
+    for (size_t k = first; k < m_runQueue.size(); ++k) {
+        const int32_t index = m_runQueue[k];
         if (index < 0 || size_t(index) >= m_entries.size())
             continue;
         const SubEventScript& entry = m_entries[size_t(index)];
@@ -99,6 +103,7 @@ void CEventScriptManager::AfterLoad(int mask)
     if (mask != lsmState)
         return;
     m_runQueue.clear();
+    m_restartCopy = false;
     for (const LoadSaveEventScript& saved : m_savedQueue) {
         const int index = FindByEventName(saved.stringId.c_str());
         if (index < 0)
@@ -113,8 +118,10 @@ void CEventScriptManager::AfterLoad(int mask)
     // The script that ran when the game was saved starts again from its beginning: the copy in
     // front counts as the one that ran, and the next Update takes it off and starts the script.
     const CEventScript& front = m_entries[size_t(m_runQueue.front())].eventScript;
-    if (front.eventIndex == -1 || !m_stage->IsEventPassed(front.eventIndex))
+    if (front.eventIndex == -1 || !m_stage->IsEventPassed(front.eventIndex)) {
         m_runQueue.insert(m_runQueue.begin(), m_runQueue.front());
+        m_restartCopy = true;
+    }
     m_frontStarted = true;
 }
 
@@ -174,6 +181,7 @@ void CEventScriptManager::Update()
         return;
     }
     m_runQueue.erase(m_runQueue.begin());
+    m_restartCopy = false;
     m_frontStarted = false;
     if (!m_runQueue.empty())
         StartEntry(m_runQueue.front());

@@ -98,6 +98,7 @@ private:
     CStratGame* m_game = nullptr;   // not owned
     bool m_fadeInRequest = false;
     bool m_frontStarted = false;   // the front entry of the run queue has been started
+    bool m_restartCopy = false;    // the front entry is the copy a load put before the script to restart
     std::vector<LoadSaveEventScript> m_savedQueue;
     std::vector<int32_t> m_runQueue;
     std::unique_ptr<CScriptStage> m_ownStage;

@@ -94,10 +94,6 @@ CStratGame::CStratGame(CGameRoot* root)
         aiGlobe = std::make_unique<StrategicAIGlobe>(strategicAI, *items);
         strategicAI.AttachGlobe(&items->geoAreasList, aiGlobe.get());
     }
-    spaceShip.Create(this);
-    equipment.store = &store;
-    equipment.barracks = &barracks;
-    equipment.spaceShip = &spaceShip;
     barracks.SetConfigDB(g_GameConfigDB);
     barracks.GetActiveSquad().slotCount = 5;
     if (g_GameConfigDB)
@@ -110,6 +106,7 @@ CStratGame::CStratGame(CGameRoot* root)
     // Saved research queues name the technologies of this game's tree.
     if (CBuildingTypes* types = geosphere->GetBuildingTypes())
         types->technologies = &research->technologies;
+    CreateSaveParts();
 }
 
 CStratGame::~CStratGame()

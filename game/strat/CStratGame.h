@@ -296,6 +296,12 @@ public:
     std::vector<StratGameDialogMessage> dialogMessagesQueue;
     bool glossaryRequest = false;   // the glossary button: the globe window opens the glossary
 
+    // Record "StratGame" (StratGameRecords.cpp): the whole strategic state under the state content,
+    // the speed step alone under the configuration content. A load runs PrepareLoad first and
+    // FinishLoad only when every key was read; 0 or the first failing key's code.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask = -1) override;
+    // Makes the spaceship and links the equipment manager to this game's store, barracks and ship.
+    void CreateSaveParts();
     // The spaceship's modules (record "SpaceShip") and the equipment manager (record
     // "Equipment"), which works on this game's store, barracks and spaceship.
     SpaceShip spaceShip;

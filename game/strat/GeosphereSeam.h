@@ -7,6 +7,7 @@
 // strategic game owns its globe. Main thread only.
 
 #include "game/shell/CGameLayer.h"
+#include "game/shell/GameLayerSeams.h"
 
 #include <cstdint>
 
@@ -21,6 +22,12 @@ public:
 
     void OnSuspend() override {}
     void OnResume() override {}
+    // The globe's state as the record "Geosphere"; a globe without saved state of its own writes
+    // and reads the record without fields.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask = -1) override
+    {
+        return LoadSaveEmptyRecord(flags, stream, "Geosphere", fieldName, passMask);
+    }
 
     virtual void SetCurrentTime(int32_t time) { (void)time; }
     // The number of bases that finished buildings this minute.

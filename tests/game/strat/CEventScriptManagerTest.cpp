@@ -388,6 +388,30 @@ TEST_F(ScriptGame, SavedRunningScriptRestartsFromItsFirstAction)
     EXPECT_EQ(SaveState(Scripts()), saved);
 }
 
+// Saved again before the next minute, a loaded queue holds the script to restart once: loaded
+// from that save, the script runs once more, not twice.
+TEST_F(ScriptGame, ALoadedQueueSavedBeforeItsRestartKeepsTheScriptOnce)
+{
+    Scripts().StartScript(0, 7);
+    RunFrames(20);
+    ASSERT_TRUE(ScriptOf(0).running);
+    Scripts().StartScript(1, -1);
+    const std::string saved = SaveState(Scripts());
+
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        game.reset();
+        game = std::make_unique<CStratGame>(nullptr);
+        game->eventScriptManager->SetStage(&stage);
+        ASSERT_EQ(LoadState(Scripts(), saved), 0);
+        EXPECT_EQ(Scripts().GetRunQueue(), (std::vector<int32_t>{0, 0, 1}));
+        EXPECT_EQ(SaveState(Scripts()), saved);
+    }
+    Scripts().Update();
+    EXPECT_EQ(Scripts().GetRunQueue(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(SaveState(Scripts()), saved);
+}
+
 TEST_F(ScriptGame, LoadedQueueSkipsUnknownNamesAndPassedEvents)
 {
     const std::string text = strattest::CrLf(

@@ -1,0 +1,331 @@
+// The whole strategic game as a save game holds it: the record "StratGame" written from a game on
+// the shipped data and read into the fresh game of a new game root, as loading a save does.
+
+#include "game/configdb/GameConfigDB.h"
+#include "game/items/Equipment.h"
+#include "game/shell/CGameRoot.h"
+#include "game/strat/CLogger.h"
+#include "game/strat/CStratGame.h"
+#include "game/strat/CStratUnit.h"
+#include "libvorrel/core/ConfigFile.h"
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSRecordFields.h"
+#include "libvorrel/core/MDSStream.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "olk/LogFacility.h"
+#include "tests/game/strat/StratTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// The program's game root over the shipped data archive, with the strategic game registered.
+class StratGameSave : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_services.config = &m_options;
+        const std::string dataPath = std::string(TESSARINE_RUN_DIR) + "/GameData.vfs";
+        m_data = std::make_unique<olk::CFatVirtualFileSystem>(dataPath.c_str(), 65);
+        ASSERT_TRUE(m_data->IsValid()) << dataPath;
+        olk::g_vfs = m_data.get();
+        CGameRoot::SetStratGameFactory(&CStratGame::Create);
+    }
+    void TearDown() override
+    {
+        m_root.reset();
+        CGameRoot::SetStratGameFactory(nullptr);
+        olk::g_vfs = nullptr;
+    }
+
+    // A new game root, replacing the last one: a fresh strategic game over a fresh configuration.
+    CStratGame& FreshGame()
+    {
+        m_root.reset();
+        m_root = std::make_unique<CGameRoot>();
+        auto* game = dynamic_cast<CStratGame*>(m_root->GetStratGame());
+        EXPECT_NE(game, nullptr);
+        return *game;
+    }
+
+    CStratGame& NewGame()
+    {
+        CStratGame& game = FreshGame();
+        m_root->InitNewGame();
+        return game;
+    }
+
+    // Runs the clock at the fastest step until the time is reached; the messages of events stop
+    // it, and the player starts it again each time.
+    static void RunUntil(CStratGame& game, int32_t end)
+    {
+        for (int starts = 0; starts < 400 && game.time.time < end; ++starts) {
+            game.SetGameSpeed(3);
+            game.RunTicks((end - game.time.time + 35) / 36);
+        }
+    }
+
+    strattest::TestServices m_services;
+    ConfigFile m_options;
+    std::unique_ptr<olk::CFatVirtualFileSystem> m_data;
+    std::unique_ptr<CGameRoot> m_root;
+};
+
+// The save manager's calls: the flags 14 or 13, no field name, the state content.
+std::string SaveWhole(CStratGame& game, int* code = nullptr)
+{
+    MDSTextOutStream writer(false);
+    CMDSStream stream(&writer);
+    const int result = game.LoadSave(lsSave | lsOpen | lsClose, &stream, "", lsmState);
+    if (code)
+        *code = result;
+    else
+        EXPECT_EQ(result, 0);
+    return std::string(writer.MemoryText(), writer.MemoryTextLength());
+}
+
+int LoadWhole(CStratGame& game, const std::string& text)
+{
+    olk::CAssertReturnScope returning;
+    TextLoader reader(text.data(), text.size());
+    CMDSStream stream(&reader);
+    stream.SetStrictReading(true);
+    return game.LoadSave(lsLoad | lsOpen | lsClose, &stream, "", lsmState);
+}
+
+// Empty when the texts are equal; else the lines around the first difference in each.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return "";
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    const size_t from = a.rfind('\n', at > 0 ? at - 1 : 0);
+    const size_t start = from == std::string::npos ? 0 : from + 1;
+    return "at byte " + std::to_string(at) + ":\n" + a.substr(start, at - start + 120) + "\n---- versus ----\n" +
+           b.substr(start, at - start + 120);
+}
+
+// The part of a saved "StratGame" under the key: from its line to the end of its record.
+std::string Section(const std::string& text, const std::string& key, const std::string& type)
+{
+    const size_t from = text.find("\n  " + key + " " + type + " RECORD");
+    const size_t to = text.find("\n  END_OF_" + type + "\r", from);
+    return from == std::string::npos || to == std::string::npos ? std::string() : text.substr(from, to - from);
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}   // namespace
+
+TEST_F(StratGameSave, AFreshGameSavesItsClockFirstAndNoSpeedStep)
+{
+    CStratGame& game = NewGame();
+    game.SetGameSpeed(2);
+    const std::string saved = SaveWhole(game);
+    EXPECT_TRUE(StartsWith(saved, "StratGame RECORD\r\n  lastGameSimShortTick INT 8078400\r\n"))
+        << saved.substr(0, 80);
+    EXPECT_EQ(saved.find("gameSpeedStep"), std::string::npos);
+    // Every part of the strategic game under its key, in the record's order.
+    size_t at = 0;
+    for (const char* key : {"\n  lastGameSimTick INT", "\n  time TimeAndDate RECORD",
+                            "\n  PTR 1\r\n  geosphere Geosphere RECORD", "\n  store Store RECORD",
+                            "\n  spaceShip SpaceShip RECORD", "\n  PTR 1\r\n  research SubTechnology RECORD",
+                            "\n  barracks Barracks RECORD", "\n  equipment Equipment RECORD",
+                            "\n  diplomacy Diplomacy RECORD", "\n  stratEventList StratEvent RECORD",
+                            "\n  PTR 1\r\n  eventScriptManager EventScript RECORD", "\n  myrmecolPhase BOOL FALSE",
+                            "\n  spaceshipConstructionWndEnabled BOOL", "\n  moonMissionEnabled BOOL",
+                            "\n  myrmecolArrivalTime ERROR_SIMPLE_TYPE -1", "\n  wasFirstPsionicMission INT 0",
+                            "\n  wasCultistsMentionWargots INT 0", "\n  missionManager MissionManager RECORD",
+                            "\n  gamePhaseManager GamePhaseManager RECORD", "\n  PTR 1\r\n  logger Logger RECORD",
+                            "\n  strategicAI StrategicAI RECORD", "\n  dialogMessagesQueue ARRAY 0",
+                            "\nEND_OF_StratGame"}) {
+        const size_t found = saved.find(key, at);
+        ASSERT_NE(found, std::string::npos) << key;
+        at = found;
+    }
+
+    CStratGame& loaded = FreshGame();
+    loaded.SetGameSpeed(1);
+    ASSERT_EQ(LoadWhole(loaded, saved), 0);
+    EXPECT_EQ(FirstDifference(SaveWhole(loaded), saved), "");
+    // The speed step is not the save's: the game keeps its own.
+    EXPECT_EQ(loaded.gameSpeedStep, 1);
+    EXPECT_EQ(loaded.time.time, 8078400);
+}
+
+// Only the configuration content carries the speed step; without either bit the record is empty.
+TEST_F(StratGameSave, TheSpeedStepIsConfigurationContentAlone)
+{
+    CStratGame& game = NewGame();
+    game.SetGameSpeed(3);
+    for (const int mask : {0, lsmTemplate}) {
+        SCOPED_TRACE(mask);
+        MDSTextOutStream writer(false);
+        CMDSStream stream(&writer);
+        ASSERT_EQ(game.LoadSave(lsSave | lsOpen | lsClose, &stream, "", mask), 0);
+        const std::string text(writer.MemoryText(), writer.MemoryTextLength());
+        EXPECT_EQ(text, mask ? "StratGame RECORD\r\n  gameSpeedStep INT 3\r\nEND_OF_StratGame\r\n"
+                             : "StratGame RECORD\r\nEND_OF_StratGame\r\n");
+    }
+}
+
+// A month of play changes every part; what is saved loads into a fresh game and saves the same bytes.
+TEST_F(StratGameSave, APlayedGameSavesLoadsAndSavesTheSameBytes)
+{
+    CStratGame& game = NewGame();
+    m_root->ResumeStratGame();
+    const std::string atStart = SaveWhole(game);
+    ASSERT_NE(g_GameConfigDB, nullptr);
+    ASSERT_FALSE(g_GameConfigDB->equipmentTable.Records().empty());
+    const Equipment& record = g_GameConfigDB->equipmentTable.Records().front();
+    game.AddItemToStore(record, 7);
+    ASSERT_NE(game.GetResearch(), nullptr);
+    ASSERT_FALSE(game.GetResearch()->technologies.empty());
+    // A technology not yet researched is completed, and research of a template becomes possible.
+    CTechnologyList& technologies = game.GetResearch()->technologies;
+    int open = 0;
+    while (open < int(technologies.size()) && technologies.GetAt(open).progress >= technologies.GetAt(open).totalCost)
+        ++open;
+    ASSERT_LT(open, int(technologies.size()));
+    game.CompleteTechnology(technologies.GetAt(open).researchName.c_str());
+    const int soldiers = game.barracks.GetUnitCount();
+    // A new soldier with a troop name of the configuration.
+    CStratUnit* recruit = game.barracks.CreateUnit(1, 1, 0);
+    ASSERT_NE(recruit, nullptr);
+    game.barracks.AssignTroopName(*recruit, -1);
+    recruit->inventory = g_GameConfigDB->inventoryTable.CreateInventory(2);
+    ASSERT_NE(recruit->inventory, nullptr);
+    ASSERT_FALSE(recruit->nameText.IsEmpty() && recruit->name.GetKey().IsEmpty());
+    game.diplomacy.ChangeRelation(1, 7.9f);
+    game.LogEvent("NEW_MISSION", u"\u03A9x");
+
+    RunUntil(game, game.time.time + 30 * 86400);
+    EXPECT_GE(game.time.time, 8078400 + 30 * 86400);
+    game.PauseGameStep();
+    // A message still waiting to be shown.
+    game.QueueDialogMessage(0x400, "ID_CAPTION", olk::CLocString("ID_BODY"), 3, "healing_completed", "pause", 5, 2);
+
+    const std::string saved = SaveWhole(game);
+    const std::pair<const char*, const char*> parts[] = {
+        {"store", "Store"},         {"research", "SubTechnology"},     {"barracks", "Barracks"},
+        {"diplomacy", "Diplomacy"}, {"stratEventList", "StratEvent"}, {"logger", "Logger"},
+    };
+    for (const auto& [key, type] : parts) {
+        SCOPED_TRACE(key);
+        const std::string before = Section(atStart, key, type);
+        ASSERT_FALSE(before.empty());
+        EXPECT_TRUE(Section(saved, key, type) != before) << "unchanged";
+    }
+    const size_t storeAmount = game.store.items.size();
+    const size_t logged = game.GetLogger()->events.size();
+    const int32_t clock = game.time.time;
+
+    CStratGame& loaded = FreshGame();
+    ASSERT_EQ(LoadWhole(loaded, saved), 0);
+    EXPECT_EQ(FirstDifference(SaveWhole(loaded), saved), "");
+    EXPECT_EQ(loaded.time.time, clock);
+    EXPECT_EQ(loaded.barracks.GetUnitCount(), soldiers + 1);
+    EXPECT_EQ(loaded.store.items.size(), storeAmount);
+    ASSERT_NE(loaded.GetLogger(), nullptr);
+    EXPECT_EQ(loaded.GetLogger()->events.size(), logged);
+    EXPECT_FALSE(loaded.dialogMessagesQueue.empty());
+}
+
+// A log event keeps its text parameter through a save, whatever characters it holds.
+TEST_F(StratGameSave, ALogParameterOutsideLatinRoundTrips)
+{
+    CStratGame& game = NewGame();
+    game.LogEvent("NEW_MISSION", u"\u03A9x");
+    const std::string saved = SaveWhole(game);
+    EXPECT_NE(saved.find("paramValue RECORD"), std::string::npos);
+
+    CStratGame& loaded = FreshGame();
+    ASSERT_EQ(LoadWhole(loaded, saved), 0);
+    ASSERT_NE(loaded.GetLogger(), nullptr);
+    ASSERT_FALSE(loaded.GetLogger()->events.empty());
+    const CLogEvent& event = *loaded.GetLogger()->events.back();
+    ASSERT_EQ(event.params.size(), 1u);
+    EXPECT_EQ(std::u16string(event.params[0].stringValue.c_str()), u"\u03A9x");
+    EXPECT_NE(event.type, nullptr);
+    EXPECT_EQ(FirstDifference(SaveWhole(loaded), saved), "");
+}
+
+// An event whose type the game no longer has stays in the log, uncoloured; the types come from the
+// game's own file whatever name the save holds.
+TEST_F(StratGameSave, ALogEventOfARemovedTypeLoadsWithoutColour)
+{
+    CStratGame& game = NewGame();
+    game.LogEvent("NEW_MISSION", u"gone");
+    std::string saved = SaveWhole(game);
+    for (const std::string from : {"typeName STR \"NEW_MISSION\"", "eventTypesFileName STR \""}) {
+        const size_t at = saved.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        saved.replace(at, from.size(),
+                      from.front() == 't' ? "typeName STR \"REMOVED_TYPE\"" : "eventTypesFileName STR \"No/Such/");
+    }
+
+    CStratGame& loaded = FreshGame();
+    ASSERT_EQ(LoadWhole(loaded, saved), 0);
+    CLogger* logger = loaded.GetLogger();
+    ASSERT_NE(logger, nullptr);
+    ASSERT_NE(logger->GetRootType(), nullptr);
+    EXPECT_NE(logger->GetRootType()->FindType("NEW_MISSION"), nullptr);
+    ASSERT_FALSE(logger->events.empty());
+    const CLogEvent& event = *logger->events.back();
+    EXPECT_EQ(event.type, nullptr);
+    EXPECT_EQ(event.color[0], -1.0f);
+    EXPECT_EQ(event.color[1], -1.0f);
+    EXPECT_EQ(event.color[2], -1.0f);
+}
+
+// A save cut short inside the store fails with a negative code and the post-load step never runs.
+TEST_F(StratGameSave, ASaveCutInsideTheStoreFails)
+{
+    CStratGame& game = NewGame();
+    game.AddItemToStore(g_GameConfigDB->equipmentTable.Records().front(), 3);
+    const std::string saved = SaveWhole(game);
+    const size_t store = saved.find("\n  store Store RECORD");
+    ASSERT_NE(store, std::string::npos);
+    for (const size_t cut : {size_t(20), size_t(60), size_t(200)}) {
+        SCOPED_TRACE(cut);
+        CStratGame& loaded = FreshGame();
+        EXPECT_LT(LoadWhole(loaded, saved.substr(0, store + cut)), 0);
+    }
+}
+
+// Records of another name, a wrong type and a missing "PTR" fail with their codes.
+TEST_F(StratGameSave, BrokenRecordsFailWithTheirCodes)
+{
+    CStratGame& game = NewGame();
+    const std::string saved = SaveWhole(game);
+    struct Case
+    {
+        const char* what;
+        std::string from;
+        std::string to;
+    };
+    const Case cases[] = {
+        {"root name", "StratGame RECORD", "TactGame RECORD"},
+        {"clock tag", "lastGameSimShortTick INT", "lastGameSimShortTick STR"},
+        {"globe slot", "PTR 1\r\n  geosphere", "PTX 1\r\n  geosphere"},
+        {"key", "myrmecolPhase BOOL", "myrmecolPhaze BOOL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string broken = saved;
+        const size_t at = broken.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        broken.replace(at, c.from.size(), c.to);
+        CStratGame& loaded = FreshGame();
+        EXPECT_LT(LoadWhole(loaded, broken), 0);
+    }
+}
