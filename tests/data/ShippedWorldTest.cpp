@@ -324,9 +324,9 @@ TEST_F(ShippedWorld, TheWorldHoldsTogether)
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
 }
 
-// The new game's set-up: the home area and the two named faction capitals, 33 capitals or more
-// (home, the two named, two near ones and 28 more to deal), two of them within four steps of
-// home, and every area reachable from home.
+// The new game's set-up: the home area and the two named faction capitals, and exactly the 33
+// capitals the deal hands out (home, the two named, two near ones and 28 more), so that none is
+// left to nobody; two of them within four steps of home, and every area reachable from home.
 TEST_F(ShippedWorld, TheSetUpOfANewGameFindsTheAreasItNames)
 {
     for (const char* name : {"Middle Europe_0", "Middle Europe_20", "England_0", "France_0"})
@@ -336,7 +336,7 @@ TEST_F(ShippedWorld, TheSetUpOfANewGameFindsTheAreasItNames)
         ASSERT_GE(country, 0) << name;
         EXPECT_EQ(Str(world.countries.GetAt(country).capitol), std::string(name) + "_0");
     }
-    ASSERT_GE(world.countries.size(), 33);
+    ASSERT_EQ(world.countries.size(), 33);
 
     const int home = world.areas.FindByTextId("Middle Europe_0");
     ASSERT_GE(home, 0);
@@ -375,7 +375,7 @@ TEST_F(ShippedWorld, TheSetUpOfANewGameFindsTheAreasItNames)
         if (steps[static_cast<size_t>(area)] >= 1 && steps[static_cast<size_t>(area)] <= 4)
             ++near;
     }
-    EXPECT_GE(dealt, 30);
+    EXPECT_EQ(dealt, 30);
     EXPECT_GE(near, 2);
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int ROWS = 7;
 constexpr int COLUMNS = 12;
-constexpr int COUNTRY_COUNT = 36;
+constexpr int COUNTRY_COUNT = 33;
 constexpr uint64_t SEED = 0x7E55A21E2026ull;
 // Straight tracks longer than this (map units) cross the sea.
 constexpr double SEA_TRACK_LENGTH = 420.0;
@@ -37,7 +37,6 @@ const CountryName COUNTRY_NAMES[COUNTRY_COUNT] = {
     {"Rhodane", "Rhodane"}, {"Sarvik", "Sarvik"}, {"Tamberra", "Tamberra"},
     {"Ulmara", "Ulmara"}, {"Vestria", "Vestrien"}, {"Westhold", "Westhold"},
     {"Yarrow Coast", "Schafgarbenk\xC3\xBCste"}, {"Zenobar", "Zenobar"}, {"Amberlay", "Amberlay"},
-    {"Brightwater", "Hellwasser"}, {"Cindral", "Cindral"}, {"Duskmere", "D\xC3\xA4mmersee"},
 };
 
 // Directions from a capital, for the names of the other areas of its country.
