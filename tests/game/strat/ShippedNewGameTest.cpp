@@ -2,9 +2,10 @@
 // globe reads its shapes and tables and builds its areas, bases and tracks; the strategic AI's
 // set-up of the world deals every capital; a game month at the fastest speed runs through; and the
 // log facility receives no report on the way.
+#include "game/configdb/GameConfigDB.h"
+#include "game/globe/CBase.h"
 #include "game/globe/CGeosphere.h"
 #include "game/globe/GeosphereFactory.h"
-#include "game/configdb/GameConfigDB.h"
 #include "game/shell/CGameRoot.h"
 #include "game/strat/CLogger.h"
 #include "game/strat/CStratGame.h"
@@ -167,6 +168,47 @@ TEST_F(ShippedNewGame, TheSetUpDealsEveryCapital)
     EXPECT_EQ(factions[AREA_HUMAN], 16);
     EXPECT_EQ(factions[AREA_CYBORG], 11);
     EXPECT_EQ(factions[AREA_PSIONIC], 6);
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+// The capital bases a sea track lands at take the "Port" building type in their port slot, and
+// completing it makes the port ready; the bases of a country no sea track lands in have no port to
+// place.
+TEST_F(ShippedNewGame, EveryCapitalAtASeaTrackTakesAndCompletesItsPort)
+{
+    GeoGameStructItems& world = globe->geoGameStruct;
+    const int portType = world.buildingDataList.FindByName("Port");
+    ASSERT_GE(portType, 0);
+    std::vector<bool> seaEnd(world.geoAreasList.size(), false);
+    std::vector<bool> coastal(size_t(world.countries.size()), false);
+    for (const GeoTrack& track : world.geoTracksList)
+        for (int end : {track.areaA, track.areaB})
+            if (track.sea && end >= 0) {
+                seaEnd[size_t(end)] = true;
+                coastal[size_t(world.geoAreasList[size_t(end)].countryIndex)] = true;
+            }
+    int ports = 0;
+    for (int b = 0; b < world.basesList.Count(); ++b) {
+        CBase* base = world.basesList.Get(b);
+        ASSERT_NE(base, nullptr);
+        if (!base->IsActive())
+            continue;
+        SCOPED_TRACE(base->stringId.c_str());
+        const SubTerritory& area = world.geoAreasList[size_t(base->areaIndex)];
+        const bool country = coastal[size_t(area.countryIndex)];
+        EXPECT_EQ(base->port != nullptr, country);
+        if (!seaEnd[size_t(base->areaIndex)]) {
+            if (!country)
+                EXPECT_FALSE(base->PlacePort(portType));
+            continue;
+        }
+        ++ports;
+        EXPECT_TRUE(base->PlacePort(portType));
+        EXPECT_FALSE(base->portReady);
+        base->CompletePort();
+        EXPECT_TRUE(base->portReady);
+    }
+    EXPECT_GT(ports, 0);
     EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
