@@ -1,5 +1,6 @@
 #include "app/GameStart.h"
 
+#include "game/globe/GeosphereFactory.h"
 #include "game/shell/CGameApp.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/GameDateText.h"
@@ -65,6 +66,7 @@ void StartGame(const char* commandLine, GameStart& start)
     ApplyEarlyOptions(*start.app, commandLine);
 
     CGameRoot::SetStratGameFactory(&CStratGame::Create);
+    CStratGame::SetGeosphereFactory(&MakeGeosphere);
     SetGameDateFormatter(&FormatGameSeconds);
     start.game = new CGameApp;
     start.game->CreateProfileManager();

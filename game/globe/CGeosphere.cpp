@@ -18,6 +18,7 @@
 namespace {
 
 constexpr const char* STRAT_CONFIGS = "Strategic/Configs/StratGame/";
+constexpr const char* GEOSPHERE_CONFIGS = "Strategic/Configs/Geosphere/";
 
 std::unique_ptr<Shape2D> LoadShape(const char* fileName)
 {
@@ -42,10 +43,10 @@ CGeosphere::CGeosphere() = default;
 CGeosphere::CGeosphere(CStratGame& owner) : game(&owner)
 {
     m_areasShape = LoadShape(AREAS_SHAPE);
-    // The bases and tracks shapes serve the structure build only; read here so that a missing one is
-    // reported with the others.
-    LoadShape(BASES_SHAPE);
-    LoadShape(TRACKS_SHAPE);
+    // The bases and tracks shapes serve the structure build only (BuildTerritoryTables); read here
+    // so that a missing one is reported with the others.
+    m_basesShape = LoadShape(BASES_SHAPE);
+    m_tracksShape = LoadShape(TRACKS_SHAPE);
 
     geoGameStruct.LoadBuildingTypes(ConfigFile("Building.txt").c_str());
     geoGameStruct.LoadGrounds(ConfigFile("Ground.txt").c_str());
@@ -84,6 +85,11 @@ void CGeosphere::DrawStartingResources(float constant, int r1, int r2, CResource
 void CGeosphere::SetAreasShape(std::unique_ptr<Shape2D> shape)
 {
     m_areasShape = std::move(shape);
+}
+
+void CGeosphere::BuildTerritoryTables()
+{
+    geoGameStruct.BuildGlobeStructures(GEOSPHERE_CONFIGS, m_areasShape.get(), m_tracksShape, m_basesShape);
 }
 
 // --- game time -------------------------------------------------------------------------------------

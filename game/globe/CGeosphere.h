@@ -62,6 +62,11 @@ public:
 
     // The building types of the globe's configuration.
     CBuildingTypes* GetBuildingTypes() override { return &geoGameStruct.buildingDataList; }
+    GeoGameStructItems* GetStructItems() override { return &geoGameStruct; }
+    // The structure build, run by the strategic game right after construction: the territory
+    // tables of the globe's folder, then the tracks, areas and bases from the shapes read at
+    // construction. The bases and tracks shapes are let go; the areas shape stays for picking.
+    void BuildTerritoryTables() override;
 
     // --- resources -----------------------------------------------------------------------------------
     CResourcePool& GetResourcePool() { return resourcePool; }
@@ -238,6 +243,10 @@ public:
     int messageBoxKind = 0;
 
 private:
+    // Read at construction for the structure build, which releases them.
+    std::unique_ptr<Shape2D> m_basesShape;
+    std::unique_ptr<Shape2D> m_tracksShape;
+
     void RequestMessageBox(const char* caption, const char* body, int kind);
     void Pause();
     void Resume();

@@ -1,6 +1,9 @@
 #include "app/GameStart.h"
 
+#include "game/globe/CGeosphere.h"
 #include "game/shell/CGameApp.h"
+#include "game/shell/CGameRoot.h"
+#include "game/strat/CStratGame.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
@@ -98,6 +101,33 @@ TEST(GameStart, StartsOnTheDataWithPatchAndConfiguration)
     EXPECT_EQ(start.app, nullptr);
     CloseVFS();
     EXPECT_EQ(olk::g_vfs, nullptr);
+    plat::Shutdown();
+}
+
+// The strategic game of a game root the program makes runs on the globe model, not on a stand-in.
+TEST(GameStart, TheStrategicGameRunsOnTheGlobeModel)
+{
+    ScratchFolder folder;
+    CopyRunFile("GameData.vfs");
+    CopyRunFile("Localization/LocalizationPack.vfs");
+    ASSERT_TRUE(InitVFS());
+    ASSERT_TRUE(plat::Startup(plat::Backend::Headless));
+    GameStart start;
+    StartGame("--option nointro=true --option fullscreen=false", start);
+    ASSERT_NE(start.game, nullptr);
+    start.game->CreateGameRoot();
+    CGameRoot* root = start.game->GetGameRoot();
+    auto* stratGame = root ? dynamic_cast<CStratGame*>(root->GetStratGame()) : nullptr;
+    EXPECT_NE(stratGame, nullptr);
+    if (stratGame) {
+        auto* globe = dynamic_cast<CGeosphere*>(stratGame->GetGeosphere());
+        ASSERT_NE(globe, nullptr);
+        EXPECT_EQ(globe->game, stratGame);
+        EXPECT_EQ(stratGame->GetGeosphere()->GetStructItems(), &globe->geoGameStruct);
+        EXPECT_GT(globe->geoGameStruct.geoAreasList.size(), 0u);
+    }
+    StopGame(start);
+    CloseVFS();
     plat::Shutdown();
 }
 

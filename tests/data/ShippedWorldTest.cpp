@@ -324,9 +324,9 @@ TEST_F(ShippedWorld, TheWorldHoldsTogether)
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
 }
 
-// The new game's set-up: the home area and the two named faction capitals, 33 capitals or more
-// (home, the two named, two near ones and 28 more to deal), two of them within four steps of
-// home, and every area reachable from home.
+// The new game's set-up: the home area and the two named faction capitals, and exactly the 33
+// capitals the deal hands out (home, the two named, two near ones and 28 more), so that none is
+// left to nobody; two of them within four steps of home, and every area reachable from home.
 TEST_F(ShippedWorld, TheSetUpOfANewGameFindsTheAreasItNames)
 {
     for (const char* name : {"Middle Europe_0", "Middle Europe_20", "England_0", "France_0"})
@@ -336,7 +336,7 @@ TEST_F(ShippedWorld, TheSetUpOfANewGameFindsTheAreasItNames)
         ASSERT_GE(country, 0) << name;
         EXPECT_EQ(Str(world.countries.GetAt(country).capitol), std::string(name) + "_0");
     }
-    ASSERT_GE(world.countries.size(), 33);
+    ASSERT_EQ(world.countries.size(), 33);
 
     const int home = world.areas.FindByTextId("Middle Europe_0");
     ASSERT_GE(home, 0);
@@ -375,7 +375,7 @@ TEST_F(ShippedWorld, TheSetUpOfANewGameFindsTheAreasItNames)
         if (steps[static_cast<size_t>(area)] >= 1 && steps[static_cast<size_t>(area)] <= 4)
             ++near;
     }
-    EXPECT_GE(dealt, 30);
+    EXPECT_EQ(dealt, 30);
     EXPECT_GE(near, 2);
 }
 
@@ -660,10 +660,10 @@ std::vector<std::string> BaseProblems(const CCountryTable& countries, const Base
         if (!slotTypes.count(Str(bfs._slot_type_name)))
             problems.push_back("building in slot: no slot type " + Str(bfs._slot_type_name));
     }
-    // Every building type shows in the slot it is placed in: the terminal in the terminal slot,
-    // the others in the base's building slots.
+    // Every building type shows in the slot it is placed in: the terminal in the terminal slot, the
+    // port in the small port's slot, the others in the base's building slots.
     for (const CBuildingType& type : b.buildings) {
-        const char* slotType = type.name == "Terminal" ? "Terminal" : "Building";
+        const char* slotType = type.name == "Terminal" ? "Terminal" : type.name == "Port" ? "Port_small" : "Building";
         if (b.bfs.FindByNames(type.name.c_str(), slotType) < 0)
             problems.push_back("building type " + Str(type.name) + ": not in slot type " + slotType);
     }
@@ -687,10 +687,70 @@ TEST_F(ShippedWorld, EveryBaseTableReadsAndEveryNameResolves)
     EXPECT_EQ(BaseProblems(world.countries, bases), std::vector<std::string>());
     // The building catalogue has the types track work and the base screens place by name.
     EXPECT_GE(bases.buildings.FindByName("Terminal"), 0);
+    EXPECT_GE(bases.buildings.FindByName("Port"), 0);
     for (const char* kind : {"Factory", "Laboratory", "Knowledge", "Defense", "Transport"})
         EXPECT_TRUE(std::any_of(bases.buildings.begin(), bases.buildings.end(),
                                 [kind](const CBuildingType& t) { return t.type == kind; }))
             << kind;
+}
+
+namespace {
+
+// The countries a sea track lands in, by name, each once.
+std::set<std::string> CountriesAtSeaTracks(const WorldData& w)
+{
+    std::set<std::string> countries;
+    for (const Shape2DObject& object : w.trackShapes.GetObjects()) {
+        if (object.borderColour[0] >= 0.5f || object.polygons.empty() || object.polygons[0].count < 2)
+            continue;
+        const Shape2DPolygon& line = object.polygons[0];
+        for (const int v : {0, line.count - 1}) {
+            const int area = w.areas.FindByTextId(AreaAt(w.areaShapes, line.vertices[2 * v], line.vertices[2 * v + 1]).c_str());
+            if (area >= 0)
+                countries.insert(Str(w.areas[static_cast<size_t>(area)]._country_name));
+        }
+    }
+    return countries;
+}
+
+}   // namespace
+
+// A sea track's work places a port in the bases at its ends: every country a sea track lands in
+// names a port base type, whose slots hold one port slot with its record in the country's
+// environment; the other countries keep the outpost without one.
+TEST_F(ShippedWorld, EveryCountryASeaTrackLandsInBuildsAPort)
+{
+    BaseData bases;
+    ASSERT_EQ(LoadBaseData(bases), std::vector<int>(9, 0));
+    const std::set<std::string> coastal = CountriesAtSeaTracks(world);
+    EXPECT_FALSE(coastal.empty());
+    std::vector<std::string> problems;
+    for (const SubCountry& c : world.countries.records) {
+        const std::string country = Str(c.name);
+        const int baseType = bases.baseTypes.FindByName(c._base_type_name.c_str());
+        const int environ = bases.environs.FindByName(c._environ_name.c_str());
+        if (baseType < 0 || environ < 0) {
+            problems.push_back(country + ": no base type or environment");
+            continue;
+        }
+        const bool port = bases.baseTypes.records[static_cast<size_t>(baseType)].IsPort();
+        if (port != (coastal.count(country) > 0))
+            problems.push_back(country + (port ? ": a port base without a sea track" : ": a sea track without a port base"));
+        std::vector<int> slots;
+        bases.slotsInBases.ListForBaseType(c._base_type_name.c_str(), slots);
+        int portSlots = 0;
+        for (int s : slots) {
+            const SubSlot_In_Base& slot = bases.slotsInBases.records[static_cast<size_t>(s)];
+            const int record = bases.slots.FindByNames(
+                slot._slot_type_name.c_str(), bases.environs.records[static_cast<size_t>(environ)]._build_slot_name.c_str());
+            if (record >= 0 && (bases.slots.records[static_cast<size_t>(record)].slot_kind == SLOT_PORT_SMALL ||
+                                bases.slots.records[static_cast<size_t>(record)].slot_kind == SLOT_PORT_LARGE))
+                ++portSlots;
+        }
+        if (portSlots != (port ? 1 : 0))
+            problems.push_back(country + ": " + std::to_string(portSlots) + " port slots");
+    }
+    EXPECT_EQ(problems, std::vector<std::string>());
 }
 
 TEST_F(ShippedWorld, ABrokenBaseReferenceIsToldByItsName)
@@ -719,6 +779,9 @@ TEST_F(ShippedWorld, ABrokenBaseReferenceIsToldByItsName)
         {"building in slot", [](CCountryTable&, BaseData& b) { b.bfs.GetAt(3)._building_name = "Forge"; },
          "no building type Forge"},
         {"building type without slot", [](CCountryTable&, BaseData& b) { b.bfs.records.pop_back(); },
+         "building type Port: not in slot type Port_small"},
+        {"building type without building slot",
+         [](CCountryTable&, BaseData& b) { b.bfs.records.erase(b.bfs.records.begin() + 1); },
          ": not in slot type Building"},
         {"defence post's base type",
          [](CCountryTable&, BaseData& b) { b.defencePosts.GetAt(0)._base_type_name = "Fort"; }, "no base type Fort"},

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int ROWS = 7;
 constexpr int COLUMNS = 12;
-constexpr int COUNTRY_COUNT = 36;
+constexpr int COUNTRY_COUNT = 33;
 constexpr uint64_t SEED = 0x7E55A21E2026ull;
 // Straight tracks longer than this (map units) cross the sea.
 constexpr double SEA_TRACK_LENGTH = 420.0;
@@ -37,7 +37,6 @@ const CountryName COUNTRY_NAMES[COUNTRY_COUNT] = {
     {"Rhodane", "Rhodane"}, {"Sarvik", "Sarvik"}, {"Tamberra", "Tamberra"},
     {"Ulmara", "Ulmara"}, {"Vestria", "Vestrien"}, {"Westhold", "Westhold"},
     {"Yarrow Coast", "Schafgarbenk\xC3\xBCste"}, {"Zenobar", "Zenobar"}, {"Amberlay", "Amberlay"},
-    {"Brightwater", "Hellwasser"}, {"Cindral", "Cindral"}, {"Duskmere", "D\xC3\xA4mmersee"},
 };
 
 // Directions from a capital, for the names of the other areas of its country.
@@ -474,6 +473,20 @@ int EnvironIndex(const std::string& climate)
     return -1;
 }
 
+// The two base types: the outpost, and the outpost with a small port, which the countries at an end
+// of a sea track name ("port_small" is the name the globe knows a port base type by).
+const char* const BASE_TYPES[2] = {"Outpost", "port_small"};
+
+// Whether an area of the country is an end of a sea track.
+bool IsCoastal(const World& w, int country)
+{
+    for (const Track& track : w.tracks)
+        if (track.sea && (w.areas[static_cast<size_t>(track.from)].country == country ||
+                          w.areas[static_cast<size_t>(track.to)].country == country))
+            return true;
+    return false;
+}
+
 std::vector<uint8_t> CountryFile(const World& w)
 {
     Text t;
@@ -486,9 +499,10 @@ std::vector<uint8_t> CountryFile(const World& w)
         t.Line(3, "id INT " + std::to_string(i + 1));
         t.Line(3, "name STR " + Quoted(c.name));
         t.Line(3, "capitol STR " + Quoted(w.areas[static_cast<size_t>(c.capital)].textId));
-        t.Line(3, "base_type INT 0");
+        const int baseType = IsCoastal(w, static_cast<int>(i)) ? 1 : 0;
+        t.Line(3, "base_type INT " + std::to_string(baseType));
         t.Line(3, "environ INT " + std::to_string(EnvironIndex(climate)));
-        t.Line(3, "_base_type_name STR \"Outpost\"");
+        t.Line(3, "_base_type_name STR " + Quoted(BASE_TYPES[baseType]));
         t.Line(3, "_environ_name STR " + Quoted(climate));
         t.Line(3, "map STR \"\"");
         t.Line(2, "END_OF_SubCountry");
@@ -688,15 +702,15 @@ std::vector<uint8_t> ShapeInfoFile()
 }   // namespace
 
 
-// The base-side tables: one base type ("Outpost", the type every country names), the four
-// environments of the climates with a build-slot variant each, the slot types of a base in every
-// variant, the base's slots, its grounds, the building types with the slot types they stand in,
-// and the base's defences. Model names stay empty until the base scene has models of its own: an
-// empty name loads no model.
-const char* const BASE_TYPE = "Outpost";
+// The base-side tables: two base types ("Outpost", and "port_small" for the countries at a sea
+// track's end, with a port slot besides), the four environments of the climates with a build-slot
+// variant each, the slot types of a base in every variant, the bases' slots, their grounds, the
+// building types with the slot types they stand in, and the bases' defences. Model names stay
+// empty until the base scene has models of its own: an empty name loads no model.
 const char* const ENVIRON_NAMES[4] = {"Temperate", "Desert", "Tropical", "Arctic"};
 const char* const BUILD_SLOT_NAMES[4] = {"Meadow", "Sand", "Jungle", "Ice"};
-const char* const SLOT_TYPE_NAMES[2] = {"Terminal", "Building"};
+constexpr size_t SLOT_TYPES = 3;
+const char* const SLOT_TYPE_NAMES[SLOT_TYPES] = {"Terminal", "Building", "Port_small"};
 
 struct BuildingSpec
 {
@@ -730,9 +744,19 @@ const BuildingSpec BUILDINGS[] = {
      "Raises what the base's area yields.", "Steigert den Ertrag des Gebiets der Basis."},
     {"Watchtower", "Defense", 0, {120, 30, 0}, {0, 0, 0}, 48, 2, 2, 8, 0, 0, "0", "Watchtower", "Wachturm",
      "Guards the base from afar.", "Bewacht die Basis aus der Ferne."},
+    {"Port", "Transport", 0, {150, 50, 0}, {0, 0, 0}, 72, 0, 0, 0, 0, 0, "0", "Port", "Hafen",
+     "Where the base's sea tracks land.", "Hier legen die Seestrecken der Basis an."},
 };
 
-// The base's slots: the terminal first, then four building slots.
+// The slot type a building type stands in: the terminal and the port in their own, the others in
+// the building slots.
+size_t SlotTypeOf(const char* building)
+{
+    const std::string name = building;
+    return name == "Terminal" ? 0 : name == "Port" ? 2 : 1;
+}
+
+// A base's slots: the terminal first, then four building slots, then the port of a port base.
 constexpr int BUILDING_SLOTS = 4;
 
 template <class Fn>
@@ -763,10 +787,10 @@ std::vector<uint8_t> EnvironFile()
 
 std::vector<uint8_t> BaseTypeFile()
 {
-    return Table("Base_Type", 1, [](Text& t, size_t) {
-        t.Line(3, "id INT 0");
-        t.Line(3, "name STR " + Quoted(BASE_TYPE));
-        t.Line(3, "n_slots INT " + std::to_string(1 + BUILDING_SLOTS));
+    return Table("Base_Type", 2, [](Text& t, size_t i) {
+        t.Line(3, "id INT " + std::to_string(i));
+        t.Line(3, "name STR " + Quoted(BASE_TYPES[i]));
+        t.Line(3, "n_slots INT " + std::to_string(1 + BUILDING_SLOTS + static_cast<int>(i)));
         t.Line(3, "fence_in_progress STR \"\"");
         t.Line(3, "fence_completed STR \"\"");
         t.Line(3, "railtrack STR \"\"");
@@ -776,8 +800,8 @@ std::vector<uint8_t> BaseTypeFile()
 std::vector<uint8_t> SlotFile()
 {
     // Every slot type in every build-slot variant, variant by variant.
-    return Table("Slot", 4 * 2, [](Text& t, size_t i) {
-        const size_t variant = i / 2, slotType = i % 2;
+    return Table("Slot", 4 * SLOT_TYPES, [](Text& t, size_t i) {
+        const size_t variant = i / SLOT_TYPES, slotType = i % SLOT_TYPES;
         t.Line(3, "slot_type_id INT " + std::to_string(slotType));
         t.Line(3, "build_slot_id INT " + std::to_string(variant));
         for (const char* key : {"empty", "in_progress", "dummy", "select", "ip_select", "full", "full_select"})
@@ -789,28 +813,34 @@ std::vector<uint8_t> SlotFile()
 
 std::vector<uint8_t> SlotInBaseFile()
 {
-    return Table("Slot_In_Base", 1 + BUILDING_SLOTS, [](Text& t, size_t i) {
-        const size_t slotType = i == 0 ? 0 : 1;
+    // The outpost's slots, then the port base's: the same and the port.
+    constexpr size_t OUTPOST = 1 + BUILDING_SLOTS;
+    return Table("Slot_In_Base", 2 * OUTPOST + 1, [](Text& t, size_t row) {
+        const size_t baseType = row < OUTPOST ? 0 : 1;
+        const size_t i = row - baseType * OUTPOST;
+        const size_t slotType = i == 0 ? 0 : i == OUTPOST ? 2 : 1;
         char helper[16];
         std::snprintf(helper, sizeof helper, "slot_%02d", static_cast<int>(i));
-        t.Line(3, "base_type_id INT 0");
+        t.Line(3, "base_type_id INT " + std::to_string(baseType));
         t.Line(3, "slot_type_id INT " + std::to_string(slotType));
         t.Line(3, "helper STR " + Quoted(helper));
-        t.Line(3, "text STR " + Quoted(i == 0 ? "Terminal" : "Yard " + std::to_string(i)));
-        t.Line(3, "_base_type_name STR " + Quoted(BASE_TYPE));
+        t.Line(3, "text STR " + Quoted(slotType == 0 ? "Terminal" : slotType == 2 ? "Port" : "Yard " + std::to_string(i)));
+        t.Line(3, "_base_type_name STR " + Quoted(BASE_TYPES[baseType]));
         t.Line(3, "_slot_type_name STR " + Quoted(SLOT_TYPE_NAMES[slotType]));
     });
 }
 
 std::vector<uint8_t> GroundFile()
 {
-    return Table("Ground", 4, [](Text& t, size_t i) {
+    // Each climate for each base type.
+    return Table("Ground", 4 * 2, [](Text& t, size_t row) {
+        const size_t i = row % 4, baseType = row / 4;
         t.Line(3, "environ_id INT " + std::to_string(i));
-        t.Line(3, "base_type_id INT 0");
+        t.Line(3, "base_type_id INT " + std::to_string(baseType));
         t.Line(3, "model_empty STR \"\"");
         t.Line(3, "model_ready STR \"\"");
         t.Line(3, "_environ_name STR " + Quoted(ENVIRON_NAMES[i]));
-        t.Line(3, "_base_type_name STR " + Quoted(BASE_TYPE));
+        t.Line(3, "_base_type_name STR " + Quoted(BASE_TYPES[baseType]));
     });
 }
 
@@ -852,10 +882,9 @@ std::vector<uint8_t> BuildingFile()
 
 std::vector<uint8_t> BfsFile()
 {
-    // Each building type in the slot type it is placed in: the terminal in the terminal slot, the
-    // others in the building slots.
+    // Each building type in the slot type it is placed in.
     return Table("BFS", std::size(BUILDINGS), [](Text& t, size_t i) {
-        const size_t slotType = std::string(BUILDINGS[i].name) == "Terminal" ? 0 : 1;
+        const size_t slotType = SlotTypeOf(BUILDINGS[i].name);
         t.Line(3, "building_id INT " + std::to_string(i));
         t.Line(3, "slot_type_id INT " + std::to_string(slotType));
         t.Line(3, "model STR \"\"");
@@ -878,11 +907,11 @@ std::vector<uint8_t> DefenceUpFile()
 
 std::vector<uint8_t> DefencePostFile()
 {
-    return Table("Defence_Post", 1, [](Text& t, size_t) {
-        t.Line(3, "base_type INT 0");
+    return Table("Defence_Post", 2, [](Text& t, size_t i) {
+        t.Line(3, "base_type INT " + std::to_string(i));
         t.Line(3, "defence INT 2");
         t.Line(3, "n_helpers INT 4");
-        t.Line(3, "_base_type_name STR " + Quoted(BASE_TYPE));
+        t.Line(3, "_base_type_name STR " + Quoted(BASE_TYPES[i]));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "game/shell/CSaveManager.h"
 
 #include "game/configdb/GameConfigDB.h"
+#include "game/globe/GeosphereFactory.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/SSaveInfo.h"
 #include "game/strat/CStratGame.h"
@@ -382,8 +383,16 @@ namespace {
 // The strategic game of the program for the roots a test makes, as long as it lives.
 struct ProgramStratGame
 {
-    ProgramStratGame() { CGameRoot::SetStratGameFactory(&CStratGame::Create); }
-    ~ProgramStratGame() { CGameRoot::SetStratGameFactory(nullptr); }
+    ProgramStratGame()
+    {
+        CGameRoot::SetStratGameFactory(&CStratGame::Create);
+        CStratGame::SetGeosphereFactory(&MakeGeosphere);
+    }
+    ~ProgramStratGame()
+    {
+        CStratGame::SetGeosphereFactory(nullptr);
+        CGameRoot::SetStratGameFactory(nullptr);
+    }
 };
 
 // A save loaded and saved again under the same name gives the same strategic and game-root parts,

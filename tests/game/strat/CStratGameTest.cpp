@@ -3,6 +3,7 @@
 #include "game/configdb/GameConfigDB.h"
 #include "game/configdb/TutorialList.h"
 #include "game/globe/CBuildingType.h"
+#include "game/globe/GeosphereFactory.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
@@ -275,6 +276,7 @@ TEST_F(StratGame, TheGameRootMakesTheRegisteredGame)
     game.reset();
     CGameConfigDB::Destroy();
     CGameRoot::SetStratGameFactory(&CStratGame::Create);
+    CStratGame::SetGeosphereFactory(&MakeGeosphere);
     {
         CGameRoot root;
         EXPECT_NE(dynamic_cast<CStratGame*>(root.GetStratGame()), nullptr);
@@ -326,7 +328,8 @@ TEST_F(StratGame, SuspendAndResumeReachTheGlobeTheLogOptionsAndTheFirstTutorial)
     EXPECT_TRUE(tutorials.IsProcessed(0));
 }
 
-// The game root of the program on the shipped data: a new game runs its first game hours.
+// The game root of the program on the shipped data, on the program's globe model: a new game runs
+// its first game hours.
 TEST(StratGameOnShippedData, NewGameRunsItsFirstHours)
 {
     strattest::TestServices services;
@@ -356,6 +359,7 @@ TEST(StratGameOnShippedData, NewGameRunsItsFirstHours)
         EXPECT_EQ(game->lastGameSimTick, 8078400 + 3 * 3600);
         root.SuspendStratGame();
     }
+    CStratGame::SetGeosphereFactory(nullptr);
     CGameRoot::SetStratGameFactory(nullptr);
     olk::g_vfs = nullptr;
 }

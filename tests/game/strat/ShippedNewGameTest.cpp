@@ -1,0 +1,231 @@
+// A new game of the program on the shipped data, on the globe model the program registers: the
+// globe reads its shapes and tables and builds its areas, bases and tracks; the strategic AI's
+// set-up of the world deals every capital; a game month at the fastest speed runs through; and the
+// log facility receives no report on the way.
+#include "game/configdb/GameConfigDB.h"
+#include "game/globe/CBase.h"
+#include "game/globe/CGeosphere.h"
+#include "game/globe/GeosphereFactory.h"
+#include "game/shell/CGameRoot.h"
+#include "game/strat/CLogger.h"
+#include "game/strat/CStratGame.h"
+#include "libvorrel/core/ConfigFile.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "olk/LogFacility.h"
+#include "tests/game/strat/StratTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t GAME_DAY = 24 * 3600;
+
+class ShippedNewGame : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(olk::LogFacility::GetCurrent(), nullptr);
+        m_facility = std::make_unique<olk::LogFacility>(nullptr, CollectReport, "test");
+        s_reports = &reports;
+        m_services.config = &m_options;
+        const std::string dataPath = std::string(TESSARINE_RUN_DIR) + "/GameData.vfs";
+        m_data = std::make_unique<olk::CFatVirtualFileSystem>(dataPath.c_str(), 65);
+        ASSERT_TRUE(m_data->IsValid()) << dataPath;
+        olk::g_vfs = m_data.get();
+        CGameRoot::SetStratGameFactory(&CStratGame::Create);
+        CStratGame::SetGeosphereFactory(&MakeGeosphere);
+        root = std::make_unique<CGameRoot>();
+        game = dynamic_cast<CStratGame*>(root->GetStratGame());
+        ASSERT_NE(game, nullptr);
+        globe = dynamic_cast<CGeosphere*>(game->GetGeosphere());
+        ASSERT_NE(globe, nullptr);
+    }
+    void TearDown() override
+    {
+        root.reset();
+        CStratGame::SetGeosphereFactory(nullptr);
+        CGameRoot::SetStratGameFactory(nullptr);
+        olk::g_vfs = nullptr;
+        s_reports = nullptr;
+        m_facility.reset();
+    }
+
+    // The set-up the "First Human" story action runs, from the home capital.
+    int StartWorld()
+    {
+        const int home = globe->geoGameStruct.geoAreasList.FindByTextId(CGeosphere::START_BASE);
+        game->strategicAI.StartGame(home);
+        return home;
+    }
+
+    // Runs the clock at speed 3 up to the given game time; the messages of events and missions
+    // stop it, and the player starts it again each time. The number of starts it took.
+    int RunTo(int32_t end)
+    {
+        int starts = 0;
+        for (; starts < 2000 && game->time.time < end; ++starts) {
+            game->SetGameSpeed(3);
+            game->RunTicks(int((end - game->time.time + 35) / 36));
+        }
+        return starts;
+    }
+
+    olk::CAssertReturnScope scope;
+    std::vector<std::string> reports;
+    std::unique_ptr<CGameRoot> root;
+    CStratGame* game = nullptr;
+    CGeosphere* globe = nullptr;
+
+private:
+    static int CollectReport(uint32_t, const char* text, void*)
+    {
+        if (s_reports)
+            s_reports->push_back(text ? text : "");
+        return 0;
+    }
+    static inline std::vector<std::string>* s_reports = nullptr;
+
+    std::unique_ptr<olk::LogFacility> m_facility;
+    strattest::TestServices m_services;
+    ConfigFile m_options;
+    std::unique_ptr<olk::CFatVirtualFileSystem> m_data;
+};
+
+// The registered globe builds the shipped world: every area of the territory table has its outline,
+// every country its active capital base, the tracks their two ends; the starting pool adds up to the
+// constant; the globe camera rests over the home capital after the new-game set-up.
+TEST_F(ShippedNewGame, TheGlobeBuildsTheShippedWorld)
+{
+    const GeoGameStructItems& world = globe->geoGameStruct;
+    ASSERT_GT(world.geoAreasList.size(), 0u);
+    EXPECT_EQ(world.areaOfShapeObject.size(), world.geoAreasList.size());
+    for (int32_t area : world.areaOfShapeObject)
+        EXPECT_GE(area, 0);
+    EXPECT_EQ(world.basesList.Count(), int(world.geoAreasList.size()));
+    int capitals = 0;
+    for (const SubTerritory& area : world.geoAreasList) {
+        SCOPED_TRACE(area.text_id.c_str());
+        EXPECT_GE(area.baseIndex, 0);
+        if (area.capital) {
+            ++capitals;
+            const CBase* base = world.basesList.Get(area.baseIndex);
+            ASSERT_NE(base, nullptr);
+            EXPECT_TRUE(base->IsActive());
+        }
+    }
+    EXPECT_EQ(capitals, int(world.countries.size()));
+    ASSERT_GT(world.geoTracksList.size(), 0u);
+    for (const GeoTrack& track : world.geoTracksList) {
+        EXPECT_GE(track.areaA, 0);
+        EXPECT_GE(track.areaB, 0);
+    }
+    EXPECT_GT(world.buildingDataList.size(), 0u);
+    EXPECT_GT(world.cameras.size(), 0u);
+
+    const CResourcePool& pool = globe->GetResourcePool();
+    const int constant = int(g_GameConfigDB->constantTable.GetValue("Starting resources"));
+    EXPECT_GT(constant, 0);
+    EXPECT_EQ(pool.human + pool.cyborg + pool.psionic, constant);
+
+    root->InitNewGame();
+    const CBase* home = world.basesList.Get(world.basesList.FindByStringId(CGeosphere::START_BASE));
+    ASSERT_NE(home, nullptr);
+    const GeoPoint* point = world.geoPointsList.Get(home->positionPoint);
+    ASSERT_NE(point, nullptr);
+    EXPECT_FLOAT_EQ(globe->geosphereController.zrot, point->longitude);
+    EXPECT_FLOAT_EQ(globe->geosphereController.xrot, point->latitude);
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+// The world set-up of a new game hands every capital to one of the three factions: the home
+// capital to the humans, "England_0" to the psionic and "France_0" to the cyborg faction.
+TEST_F(ShippedNewGame, TheSetUpDealsEveryCapital)
+{
+    root->InitNewGame();
+    const int home = StartWorld();
+    const CGeoAreas& areas = globe->geoGameStruct.geoAreasList;
+    ASSERT_GE(home, 0);
+    EXPECT_EQ(areas[size_t(home)].areaeOwner, AREA_HUMAN);
+    EXPECT_EQ(areas[size_t(areas.FindByTextId("England_0"))].areaeOwner, AREA_PSIONIC);
+    EXPECT_EQ(areas[size_t(areas.FindByTextId("France_0"))].areaeOwner, AREA_CYBORG);
+    int factions[4] = {0, 0, 0, 0};
+    for (const SubTerritory& area : areas) {
+        if (!area.capital)
+            continue;
+        SCOPED_TRACE(area.text_id.c_str());
+        const int owner = area.areaeOwner;
+        ASSERT_TRUE(owner == AREA_HUMAN || owner == AREA_CYBORG || owner == AREA_PSIONIC) << owner;
+        ++factions[owner];
+    }
+    // The deal: 15 random capitals to the humans, 9 and the first near one to the cyborgs, 4 and the
+    // second near one to the psionics, besides the three named.
+    EXPECT_EQ(factions[AREA_HUMAN], 16);
+    EXPECT_EQ(factions[AREA_CYBORG], 11);
+    EXPECT_EQ(factions[AREA_PSIONIC], 6);
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+// The capital bases a sea track lands at take the "Port" building type in their port slot, and
+// completing it makes the port ready; the bases of a country no sea track lands in have no port to
+// place.
+TEST_F(ShippedNewGame, EveryCapitalAtASeaTrackTakesAndCompletesItsPort)
+{
+    GeoGameStructItems& world = globe->geoGameStruct;
+    const int portType = world.buildingDataList.FindByName("Port");
+    ASSERT_GE(portType, 0);
+    std::vector<bool> seaEnd(world.geoAreasList.size(), false);
+    std::vector<bool> coastal(size_t(world.countries.size()), false);
+    for (const GeoTrack& track : world.geoTracksList)
+        for (int end : {track.areaA, track.areaB})
+            if (track.sea && end >= 0) {
+                seaEnd[size_t(end)] = true;
+                coastal[size_t(world.geoAreasList[size_t(end)].countryIndex)] = true;
+            }
+    int ports = 0;
+    for (int b = 0; b < world.basesList.Count(); ++b) {
+        CBase* base = world.basesList.Get(b);
+        ASSERT_NE(base, nullptr);
+        if (!base->IsActive())
+            continue;
+        SCOPED_TRACE(base->stringId.c_str());
+        const SubTerritory& area = world.geoAreasList[size_t(base->areaIndex)];
+        const bool country = coastal[size_t(area.countryIndex)];
+        EXPECT_EQ(base->port != nullptr, country);
+        if (!seaEnd[size_t(base->areaIndex)]) {
+            if (!country)
+                EXPECT_FALSE(base->PlacePort(portType));
+            continue;
+        }
+        ++ports;
+        EXPECT_TRUE(base->PlacePort(portType));
+        EXPECT_FALSE(base->portReady);
+        base->CompletePort();
+        EXPECT_TRUE(base->portReady);
+    }
+    EXPECT_GT(ports, 0);
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+// A game month at speed 3 with no other input: the clock gets there, the hourly updates run, and
+// the log facility stays silent.
+TEST_F(ShippedNewGame, AGameMonthAtSpeedThreeRunsWithoutAReport)
+{
+    root->InitNewGame();
+    StartWorld();
+    root->ResumeStratGame();
+    const int32_t start = game->time.time;
+    const int32_t end = start + 30 * GAME_DAY;
+    EXPECT_LT(RunTo(end), 2000);
+    EXPECT_GE(game->time.time, end);
+    EXPECT_GE(game->lastGameSimTick, end - 3600);
+    root->SuspendStratGame();
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+}   // namespace
