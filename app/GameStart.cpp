@@ -1,8 +1,10 @@
 #include "app/GameStart.h"
 
+#include "game/globe/CGeosphereCmdTerm.h"
 #include "game/shell/CGameApp.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/GameDateText.h"
+#include "game/shell/ShellScreens.h"
 #include "game/strat/CGameTime.h"
 #include "game/strat/CStratGame.h"
 #include "libvorrel/window/BasicApp.h"
@@ -65,6 +67,7 @@ void StartGame(const char* commandLine, GameStart& start)
     ApplyEarlyOptions(*start.app, commandLine);
 
     CGameRoot::SetStratGameFactory(&CStratGame::Create);
+    SetGlobeConsoleMaker(&CGeosphereCmdTerm::MakeForWindow);
     SetGameDateFormatter(&FormatGameSeconds);
     start.game = new CGameApp;
     start.game->CreateProfileManager();
