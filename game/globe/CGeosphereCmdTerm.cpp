@@ -1,6 +1,7 @@
 #include "game/globe/CGeosphereCmdTerm.h"
 
 #include "game/configdb/GameConfigDB.h"
+#include "game/configdb/UnitRecords.h"
 #include "game/globe/CBase.h"
 #include "game/globe/CBuildingType.h"
 #include "game/globe/CGeoScene.h"
@@ -644,34 +645,81 @@ int CGeosphereCmdTerm::BuildAll(int, Arg*)
 
 // ---- AI unit design ------------------------------------------------------------------------------
 
-int CGeosphereCmdTerm::StartAIUnitEquip(int, Arg*)
+int CGeosphereCmdTerm::FindUnitPhaseRow(const char* unitName, const char* phaseName) const
 {
-    return NotAvailable("start_ai_unit_equip");
+    if (!g_GameConfigDB)
+        return -1;
+    const int unitRow = g_GameConfigDB->unitTable.FindByName(unitName);
+    return unitRow >= 0 ? g_GameConfigDB->unitPhaseTable.FindByUnitAndPhaseName(unitRow, phaseName) : -1;
+}
+
+const char* CGeosphereCmdTerm::SquadFileOfRow(int phaseRow) const
+{
+    if (!g_GameConfigDB || phaseRow < 0)
+        return nullptr;
+    const auto& rows = g_GameConfigDB->unitPhaseTable.Records();
+    return size_t(phaseRow) < rows.size() ? rows[size_t(phaseRow)].equipcfg.c_str() : nullptr;
+}
+
+int CGeosphereCmdTerm::StartAIUnitEquip(int, Arg* values)
+{
+    CStratGame* game = Game();
+    const int phaseRow = FindUnitPhaseRow(Text(values[0]), Text(values[1]));
+    if (!game || phaseRow < 0)
+        return 0;
+    const CUnitRecord* unitRow =
+        g_GameConfigDB->unitTable.GetAt(g_GameConfigDB->unitTable.FindByName(Text(values[0])));
+    game->aiUnitPhaseIndex = phaseRow;
+    game->aiUnitRace = unitRow->raceCode;
+    game->aiUnitSubRace = unitRow->subraceClass;
+    CBarracks& barracks = game->barracks;
+    barracks.DeleteAllUnits();
+    game->FillStore();
+    // The squad file comes from the data (or a patch): a missing or broken one loads nobody.
+    barracks.LoadSquadFromFile(SquadFileOfRow(phaseRow));
+    barracks.AdoptSquadUnits();
+    CSquad& squad = barracks.GetActiveSquad();
+    if (!squad.IsEmpty())
+        return 0;
+    for (int slot = 0; slot < CSquad::SLOT_COUNT; ++slot) {
+        const int id = barracks.AddUnit(game->aiUnitRace, game->aiUnitSubRace, 0);
+        if (id >= 0)
+            barracks.AddUnitToSquad(id, slot, true, false);
+    }
+    return 0;
 }
 
 int CGeosphereCmdTerm::StopAIUnitEquip(int, Arg*)
 {
-    return NotAvailable("stop_ai_unit_equip");
+    CStratGame* game = Game();
+    if (!game || game->aiUnitPhaseIndex < 0)
+        return 0;
+    if (const char* file = SquadFileOfRow(game->aiUnitPhaseIndex))
+        WriteSquad(file);
+    game->aiUnitPhaseIndex = -1;
+    return 0;
 }
 
 int CGeosphereCmdTerm::SaveAIUnitEquip(int, Arg* values)
 {
     CStratGame* game = Game();
-    if (!game || !g_GameConfigDB)
+    if (!game)
         return 0;
-    const int unitRow = g_GameConfigDB->unitTable.FindByName(Text(values[0]));
-    const int phaseRow =
-        unitRow >= 0 ? g_GameConfigDB->unitPhaseTable.FindByUnitAndPhaseName(unitRow, Text(values[1])) : -1;
-    game->aiUnitPhaseIndex = phaseRow;
-    const auto& rows = g_GameConfigDB->unitPhaseTable.Records();
-    if (phaseRow >= 0 && size_t(phaseRow) < rows.size())
-        WriteSquad(rows[size_t(phaseRow)].equipcfg.c_str());
+    game->aiUnitPhaseIndex = FindUnitPhaseRow(Text(values[0]), Text(values[1]));
+    if (const char* file = SquadFileOfRow(game->aiUnitPhaseIndex))
+        WriteSquad(file);
     return 0;
 }
 
 int CGeosphereCmdTerm::AddAIUnit(int, Arg*)
 {
-    return NotAvailable("add_ai_unit");
+    CStratGame* game = Game();
+    if (!game || game->aiUnitPhaseIndex < 0)
+        return 0;
+    const int id = game->barracks.AddUnit(game->aiUnitRace, game->aiUnitSubRace, 0);
+    if (id >= 0 && game->barracks.GetActiveSquad().FirstFreeSlot() >= 0)
+        game->barracks.AddUnitToSquad(id, -1, true, false);
+    return 0;
 }
 
 // ---- textures, programs, camera, effects ---------------------------------------------------------

@@ -115,6 +115,9 @@ public:
 
 private:
     CStratGame* Game() const;
+    // The Unit_Phase row of the unit and phase names, -1 for none; the squad file a row names.
+    int FindUnitPhaseRow(const char* unitName, const char* phaseName) const;
+    const char* SquadFileOfRow(int phaseRow) const;   // null for no row
     // The line that a command's target does not exist in this game yet.
     int NotAvailable(const char* command);
     // Squad members by the unit number: -1 all seven positions, else the position clamped to 0..6;

@@ -5,12 +5,15 @@
 
 #include "game/globe/CGeosphereCmdTerm.h"
 
+#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/UnitRecords.h"
 #include "game/globe/CGeoScene.h"
 #include "game/globe/CGeosphere.h"
 #include "game/shell/CGameApp.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/ShellScreens.h"
 #include "game/strat/CCharacter.h"
+#include "game/strat/CResearch.h"
 #include "game/strat/CSquad.h"
 #include "game/strat/CStratGame.h"
 #include "game/strat/CStratUnit.h"
@@ -457,4 +460,88 @@ TEST(GeosphereCmdTermHook, TheOpenConsoleIsDrawnOverTheGlobe)
     EXPECT_TRUE(varied);
     if (const char* keep = std::getenv("GEO_CONSOLE_PICTURE"))
         app.shell.window->SaveScreenshot(keep);
+}
+
+// The commands whose target the game does not have yet answer so, after their arguments parsed.
+TEST_F(GeosphereCmdTermTest, CommandsWithoutTargetSaySo)
+{
+    const char* lines[] = {"inverse_sel", "switch_draw_GUI", "switch_dummy_base_scenes", "mission 1 Human",
+                           "tomission X 1 Kill", "equip_all", "reload_all_programs", "finish_trainings",
+                           "debug_areas", "show_areas_pmd", "show_potential_missions"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        int result = 1;
+        const std::vector<std::string> out = Run(line, &result);
+        EXPECT_EQ(result, 0);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_NE(out[0].find(": not available in this game yet"), std::string::npos) << out[0];
+    }
+    // The commands that do nothing print nothing.
+    for (const char* line : {"mat_man_hash_stats", "show_mutant_influence", "save_barracks x", "load_barracks x"}) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(Run(line).empty());
+    }
+}
+
+TEST_F(GeosphereCmdTermTest, StrategicSwitchesResearchAndStore)
+{
+    EXPECT_FALSE(strat->spaceshipConstructionWndEnabled);
+    Run("spaceship");
+    EXPECT_TRUE(strat->spaceshipConstructionWndEnabled);
+
+    ASSERT_NE(strat->GetResearch(), nullptr);
+    Run("research_all");
+    for (const CTechnology& technology : strat->GetResearch()->technologies)
+        EXPECT_TRUE(technology.IsResearched());
+
+    const size_t before = strat->store.items.size();
+    Run("add_item NoSuchItem");
+    EXPECT_EQ(strat->store.items.size(), before);
+    Run("full_store");
+    EXPECT_GT(strat->store.items.size(), before);
+}
+
+// An AI unit's design: the barracks emptied, the store filled, a squad of the unit's race (its squad
+// file is missing, so seven new soldiers), one more with add_ai_unit; the squad file is written only
+// below the debug folder, so the data's own file names are refused and the design still ends.
+TEST_F(GeosphereCmdTermTest, AIUnitDesignFillsTheSquadAndWritesOnlyBelowTheDebugFolder)
+{
+    FillSquad({0});
+    const int unitRow = g_GameConfigDB ? g_GameConfigDB->unitTable.FindByName("Kelvor raider") : -1;
+    if (unitRow < 0)
+        GTEST_SKIP() << "the data has no unit \"Kelvor raider\"";
+    const CUnitRecord* unit = g_GameConfigDB->unitTable.GetAt(unitRow);
+
+    EXPECT_TRUE(Run("saue \"Kelvor raider\" NoSuchPhase").empty());
+    EXPECT_EQ(strat->aiUnitPhaseIndex, -1);
+    EXPECT_EQ(strat->barracks.GetUnitCount(), 1);   // nothing started
+
+    EXPECT_TRUE(Run("saue \"Kelvor raider\" intro").empty());
+    EXPECT_GE(strat->aiUnitPhaseIndex, 0);
+    EXPECT_EQ(strat->barracks.GetUnitCount(), CSquad::SLOT_COUNT);   // the player's soldier is gone
+    CSquad& squad = strat->barracks.GetActiveSquad();
+    int members = 0;
+    for (CStratUnit* member : squad.slots)
+        if (member) {
+            ++members;
+            EXPECT_EQ(member->GetCharacter()->race, unit->raceCode);
+            EXPECT_EQ(member->GetCharacter()->subRace, unit->subraceClass);
+        }
+    EXPECT_EQ(members, CSquad::SLOT_COUNT);
+    EXPECT_FALSE(strat->store.items.empty());
+
+    const int units = strat->barracks.GetUnitCount();
+    Run("add_ai_unit");
+    EXPECT_EQ(strat->barracks.GetUnitCount(), units + 1);
+
+    std::vector<std::string> out = Run("svaue \"Kelvor raider\" intro");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].rfind("Refused \"", 0), 0u);
+    out = Run("staue");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].rfind("Refused \"", 0), 0u);
+    EXPECT_EQ(strat->aiUnitPhaseIndex, -1);
+    EXPECT_TRUE(Run("staue").empty());   // no design runs
+    Run("add_ai_unit");
+    EXPECT_EQ(strat->barracks.GetUnitCount(), units + 1);
 }
