@@ -98,9 +98,9 @@ void SetGlobeConsoleMaker(GlobeConsoleMaker maker)
 void CGlobeScreen::BindConsole(CStratGameSeam* game)
 {
     GlobeConsoleMaker maker = ConsoleMaker();
-    if (!maker || !AppServices::ReadBool("enable_system_console", false))
-        return;
     CGUIConsoleInterpreter* existing = GetConsoleInterpreter();
+    if (!maker || (!existing && !AppServices::ReadBool("enable_system_console", false)))
+        return;
     CGUIConsoleInterpreter* console = maker(this, game, existing);
     if (console != existing)
         SetConsoleInterpreter(console);

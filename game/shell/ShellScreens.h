@@ -51,11 +51,12 @@ public:
     // Binds the debug console to the game while "enable_system_console" is set (see BindConsole).
     virtual void SetGame(CStratGameSeam* game, CSaveManager* saves) { (void)saves, BindConsole(game); }
     // With "enable_system_console" and a registered maker, the window's console interpreter becomes
-    // the debug console of the game; without the option the window gets none.
+    // the debug console of the game; without the option the window gets none. A console the window
+    // has is always rebound, so that it never keeps a game that is gone (null: no game).
     void BindConsole(CStratGameSeam* game);
     virtual void SetReturnMode(int mode, bool flag) { (void)mode, (void)flag; }
     virtual void SetKeyBindings(CKeyBindings* bindings) { (void)bindings; }
-    virtual void ClearGame() {}
+    virtual void ClearGame() { BindConsole(nullptr); }
     // Disables the window (mode 1) and stops the strategic clock, remembering its speed step; and back.
     virtual void DeactivateHome() { Disable(true); }
     virtual void ActivateHome() { Enable(); }

@@ -545,3 +545,25 @@ TEST_F(GeosphereCmdTermTest, AIUnitDesignFillsTheSquadAndWritesOnlyBelowTheDebug
     Run("add_ai_unit");
     EXPECT_EQ(strat->barracks.GetUnitCount(), units + 1);
 }
+
+// With the strategic game's globe model the console is bound to it, and the end of the game leaves it
+// bound to nothing rather than to the globe that goes.
+TEST(GeosphereCmdTermHook, FollowsTheGlobeOfTheGameAndLetsItGoAtTheEnd)
+{
+    CStratGame::SetGeosphereFactory(
+        [](CStratGame& game) -> std::unique_ptr<CGeosphereSeam> { return std::make_unique<CGeosphere>(game); });
+    {
+        ConsoleGame app;
+        ASSERT_TRUE(app.Start(true)) << app.shell.Failure();
+        CGeosphereCmdTerm* console = app.console();
+        ASSERT_NE(console, nullptr);
+        ASSERT_NE(app.strat(), nullptr);
+        EXPECT_EQ(console->GetGlobe(), app.strat()->GetGeosphere());
+        EXPECT_NE(console->GetGlobe(), nullptr);
+        EXPECT_EQ(console->GetOwnerWindow(), app.globeWindow());
+        app.game().EndGame();
+        EXPECT_EQ(app.console(), console);
+        EXPECT_EQ(console->GetGlobe(), nullptr);
+    }
+    CStratGame::SetGeosphereFactory(nullptr);
+}
