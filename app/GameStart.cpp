@@ -1,9 +1,11 @@
 #include "app/GameStart.h"
 
+#include "game/globe/CGeosphereCmdTerm.h"
 #include "game/globe/GeosphereFactory.h"
 #include "game/shell/CGameApp.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/GameDateText.h"
+#include "game/shell/ShellScreens.h"
 #include "game/strat/CGameTime.h"
 #include "game/strat/CStratGame.h"
 #include "libvorrel/window/BasicApp.h"
@@ -67,6 +69,7 @@ void StartGame(const char* commandLine, GameStart& start)
 
     CGameRoot::SetStratGameFactory(&CStratGame::Create);
     CStratGame::SetGeosphereFactory(&MakeGeosphere);
+    SetGlobeConsoleMaker(&CGeosphereCmdTerm::MakeForWindow);
     SetGameDateFormatter(&FormatGameSeconds);
     start.game = new CGameApp;
     start.game->CreateProfileManager();

@@ -8,6 +8,7 @@
 #include "game/shell/CProfilesWnd.h"
 #include "game/shell/CSystemMenuWnd.h"
 #include "game/shell/CTutorialWnd.h"
+#include "libvorrel/core/AppServices.h"
 
 #include <array>
 
@@ -81,6 +82,28 @@ std::array<GameWindowMaker, GW_COUNT>& Makers()
 const char* GetGameWindowFile(int id)
 {
     return id >= 0 && id < GW_COUNT ? WINDOW_FILES[id] : nullptr;
+}
+
+static GlobeConsoleMaker& ConsoleMaker()
+{
+    static GlobeConsoleMaker maker = nullptr;
+    return maker;
+}
+
+void SetGlobeConsoleMaker(GlobeConsoleMaker maker)
+{
+    ConsoleMaker() = maker;
+}
+
+void CGlobeScreen::BindConsole(CStratGameSeam* game)
+{
+    GlobeConsoleMaker maker = ConsoleMaker();
+    CGUIConsoleInterpreter* existing = GetConsoleInterpreter();
+    if (!maker || (!existing && !AppServices::ReadBool("enable_system_console", false)))
+        return;
+    CGUIConsoleInterpreter* console = maker(this, game, existing);
+    if (console != existing)
+        SetConsoleInterpreter(console);
 }
 
 void SetGameWindowMaker(int id, GameWindowMaker maker)

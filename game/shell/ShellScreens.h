@@ -37,15 +37,26 @@ void SetGameWindowMaker(int id, GameWindowMaker maker);
 // A new window of the id on the desktop, with its definition read; null outside the table.
 CGUIWnd* MakeGameWindow(int id, GUIScreen* desktop);
 
+// The debug console of a strategic home window given a game: the window's existing interpreter
+// rebound to the game (returned as it is) or a new one, which the window then owns.
+using GlobeConsoleMaker = CGUIConsoleInterpreter* (*)(CGUIWnd* window, CStratGameSeam* game,
+                                                      CGUIConsoleInterpreter* existing);
+void SetGlobeConsoleMaker(GlobeConsoleMaker maker);
+
 // The globe window and the Myrmecol window: the strategic home windows.
 class CGlobeScreen : public CGUIWnd
 {
 public:
     using CGUIWnd::CGUIWnd;
-    virtual void SetGame(CStratGameSeam* game, CSaveManager* saves) { (void)game, (void)saves; }
+    // Binds the debug console to the game while "enable_system_console" is set (see BindConsole).
+    virtual void SetGame(CStratGameSeam* game, CSaveManager* saves) { (void)saves, BindConsole(game); }
+    // With "enable_system_console" and a registered maker, the window's console interpreter becomes
+    // the debug console of the game; without the option the window gets none. A console the window
+    // has is always rebound, so that it never keeps a game that is gone (null: no game).
+    void BindConsole(CStratGameSeam* game);
     virtual void SetReturnMode(int mode, bool flag) { (void)mode, (void)flag; }
     virtual void SetKeyBindings(CKeyBindings* bindings) { (void)bindings; }
-    virtual void ClearGame() {}
+    virtual void ClearGame() { BindConsole(nullptr); }
     // Disables the window (mode 1) and stops the strategic clock, remembering its speed step; and back.
     virtual void DeactivateHome() { Disable(true); }
     virtual void ActivateHome() { Enable(); }
