@@ -5,6 +5,7 @@
 #include "game/globe/CBuilding.h"
 #include "game/globe/CBuildingType.h"
 #include "game/globe/CGeoScene.h"
+#include "game/globe/CMyrmecolScene.h"
 #include "game/globe/GeoPoint.h"
 #include "game/strat/CMission.h"
 #include "game/strat/CStratGame.h"
@@ -67,9 +68,10 @@ CGeosphere::CGeosphere(CStratGame& owner) : game(&owner)
 
 CGeosphere::~CGeosphere()
 {
-    // The scene goes first: the mission markers and base views point into it.
-    scene.reset();
+    // The scenes go first: the marks, the mission markers and base views point into them.
     myrmecolMarks.SetScene(nullptr);
+    myrmecolScene.reset();
+    scene.reset();
     myrmecolMarks.SetGame(nullptr);
 }
 

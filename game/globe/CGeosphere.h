@@ -20,7 +20,9 @@
 #include <vector>
 
 class CGeoScene;
+class CGeosphereMeshGeom;
 class CMission;
+class CMyrmecolScene;
 class CStratGame;
 class SceneNode;
 class Shape2D;
@@ -140,11 +142,21 @@ public:
     void RefreshArea(int area);
 
     // --- the 3D scene --------------------------------------------------------------------------------
-    // Builds the globe scene (or, in the Myrmecol phase, readies the Myrmecol camera and marks) with
-    // the base marks, area overlays, line meshes and mission markers.
+    // Builds the globe scene with the base marks, area overlays, line meshes and mission markers or,
+    // in the Myrmecol phase, the Myrmecol scene on the Myrmecol camera with the marks shown in it.
     void OnResume() override;
     // Drops the scene and every node pointer into it; the model itself stays.
     void OnSuspend() override;
+    // The scene shown: the Myrmecol scene when myrmecol is set, else the globe scene; null while
+    // that scene is not built. Its camera is the one the globe window looks and picks through.
+    CGeosphereMeshGeom* GetActiveScene(bool myrmecol) const;
+    // A mouse drag as a ray (origin and end in the active scene's coordinates, derived from its
+    // camera): the active controller (the Myrmecol one in the Myrmecol phase) turns the picked
+    // point of the globe or body to the front. A ray that misses changes nothing.
+    void DragCamera(const float origin[3], const float end[3]);
+    // Per frame in the Myrmecol phase: the body is turned by the Myrmecol controller for the
+    // Myrmecol scene's first camera. Nothing without the scene.
+    void UpdateMyrmecolBody();
     // Per frame, game time in seconds: the globe, sun, glow and flying-base matrices and the marker
     // matrices for the zoom.
     void FrameUpdate(int gameSeconds);
@@ -221,6 +233,9 @@ public:
     LaputaController laputaController;
     GeoGameStructItems geoGameStruct;
     std::unique_ptr<CGeoScene> scene;   // while the strategic layer is shown
+    // While the strategic layer is shown in the Myrmecol phase; declared after the globe scene so
+    // that it goes first.
+    std::unique_ptr<CMyrmecolScene> myrmecolScene;
     int32_t focusedAreaId = -1;
     int32_t selectedAreaId = -1;
     int32_t selectedBaseId = -1;

@@ -9,6 +9,7 @@
 #include "game/globe/CBaseScene.h"
 #include "game/globe/CBuilding.h"
 #include "game/globe/CGeoScene.h"
+#include "game/globe/CMyrmecolScene.h"
 #include "game/globe/GeoPoint.h"
 #include "game/shell/CGameApp.h"
 #include "game/strat/CMission.h"
@@ -54,10 +55,16 @@ void CGeosphere::OnResume()
         scene.reset();
         ClearSceneData();
     }
+    if (myrmecolScene) {
+        SetMyrmecolScene(nullptr);
+        myrmecolScene.reset();
+    }
     if (game && game->myrmecolPhase) {
-        // The Myrmecol phase shows the Myrmecol's body instead of the globe; its scene is handed in
-        // through SetMyrmecolScene.
+        // The Myrmecol phase shows the Myrmecol's body instead of the globe, and the marks in it.
         myrmecolController.SetMyrmecolMode();
+        myrmecolScene = std::make_unique<CMyrmecolScene>();
+        myrmecolScene->Init(myrmecolController);
+        SetMyrmecolScene(myrmecolScene.get());
         RefreshMyrmecolMarks();
         ReportProgress(98, "ID_LOAD_FINILIZING_GEOSPHERE_SCENE");
         return;
@@ -94,10 +101,12 @@ void CGeosphere::OnResume()
 
 void CGeosphere::OnSuspend()
 {
-    if (game && game->myrmecolPhase)
+    // The Myrmecol scene goes whatever the phase says now, and a globe scene built before the
+    // Myrmecol phase began goes as well: nothing may keep pointing into either.
+    if (myrmecolScene || (game && game->myrmecolPhase)) {
         SetMyrmecolScene(nullptr);
-    // A globe scene built before the Myrmecol phase began goes as well: nothing may keep pointing
-    // into it.
+        myrmecolScene.reset();
+    }
     if (!scene)
         return;
     scene->RemoveVideo();
@@ -334,6 +343,32 @@ void CGeosphere::FrameUpdate(int gameSeconds)
             std::memcpy(placement.m, mission->markerPlacement, sizeof mission->markerPlacement);
             scene->SetMarkerMatrix(mission->marker, zoom, placement);
         }
+}
+
+void CGeosphere::UpdateMyrmecolBody()
+{
+    if (!myrmecolScene || !myrmecolScene->GetScene())
+        return;
+    Matrix4 camera;
+    myrmecolScene->GetFirstCameraMatrix(camera);
+    Matrix4 body;
+    myrmecolController.GetGlobeMatrix(body, camera);
+    myrmecolScene->SetBodyMatrix(body);
+}
+
+CGeosphereMeshGeom* CGeosphere::GetActiveScene(bool myrmecol) const
+{
+    if (myrmecol)
+        return myrmecolScene.get();
+    return scene.get();
+}
+
+void CGeosphere::DragCamera(const float origin[3], const float end[3])
+{
+    const bool myrmecol = game && game->myrmecolPhase;
+    GeosphereController& controller = myrmecol ? myrmecolController : geosphereController;
+    const float radius = myrmecol ? CMyrmecolScene::RADIUS : CGeoScene::GLOBE_RADIUS;
+    controller.LookAt(origin[0], origin[1], origin[2], end[0], end[1], end[2], currentTime, radius);
 }
 
 bool CGeosphere::PickGlobe(const float origin[3], const float end[3], float& longitude, float& latitude) const

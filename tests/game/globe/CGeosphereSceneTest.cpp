@@ -9,6 +9,7 @@
 #include "game/globe/CBase.h"
 #include "game/globe/CBaseScene.h"
 #include "game/globe/CGeoScene.h"
+#include "game/globe/CMyrmecolScene.h"
 #include "game/globe/GeoPoint.h"
 #include "game/globe/GeoTrackSegment.h"
 #include "game/strat/CMission.h"
@@ -23,13 +24,14 @@
 #include "libvorrel/scene/uscene/UScene.h"
 #include "tests/game/globe/CGeosphereTestWorld.h"
 #include "tests/game/globe/GeoSceneModels.h"
+#include "tests/game/globe/MyrmecolSceneModels.h"
+#include "tests/game/globe/ScenePicture.h"
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
 
 #include <gtest/gtest.h>
 
-#include <FreeImage.h>
 #include <GL/gl.h>
 
 #include <array>
@@ -100,26 +102,6 @@ bool SameMatrix(const Matrix4& a, const float* b)
     return true;
 }
 
-// Writes the target's pixels as a PNG (rows bottom-up, as read).
-bool WritePng(const std::vector<uint8_t>& pixels, const std::string& path)
-{
-    FIBITMAP* bitmap = FreeImage_Allocate(SceneTarget::SIZE, SceneTarget::SIZE, 24);
-    if (!bitmap)
-        return false;
-    for (int y = 0; y < SceneTarget::SIZE; ++y) {
-        BYTE* row = FreeImage_GetScanLine(bitmap, y);
-        for (int x = 0; x < SceneTarget::SIZE; ++x) {
-            const std::array<int, 3> c = SceneTarget::At(pixels, x, y);
-            row[x * 3 + FI_RGBA_RED] = BYTE(c[0]);
-            row[x * 3 + FI_RGBA_GREEN] = BYTE(c[1]);
-            row[x * 3 + FI_RGBA_BLUE] = BYTE(c[2]);
-        }
-    }
-    const bool saved = FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0) != 0;
-    FreeImage_Unload(bitmap);
-    return saved;
-}
-
 // The globe model's world of three areas, with the globe scene's stand-in models, effects, shapes
 // and event camera in the archive; a capital base with three slots and a port in area 0.
 class GlobeScene : public GlobeModel
@@ -163,6 +145,7 @@ protected:
         // The scene goes while its managers are still there.
         globe.OnSuspend();
         globe.scene.reset();
+        globe.myrmecolScene.reset();
         sceneWorld.reset();
     }
 
@@ -584,8 +567,7 @@ TEST_F(GlobeScene, PictureShowsTheGlobeTracksAndAMarkerWhereItsPointProjects)
     globe.scene->GetScene()->RenderScene();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     const std::vector<uint8_t> pixels = target.Read();
-    const std::string png = std::string(TESSARINE_BUILD_DIR) + "/globe-scene.png";
-    EXPECT_TRUE(WritePng(pixels, png)) << png;
+    EXPECT_FALSE(scenepicture::WritePng(pixels, "globe-scene.png").empty());
 
     auto worldOf = [&](double lon, double lat, double radius) {
         Vector3 out;
@@ -620,6 +602,152 @@ TEST_F(GlobeScene, PictureShowsTheGlobeTracksAndAMarkerWhereItsPointProjects)
         const std::array<int, 2> at = ProjectToPixel(view, fov, worldOf(p[0], p[1], 100.3));
         EXPECT_TRUE(near(at, reddish)) << p[0] << " " << p[1] << " at " << at[0] << " " << at[1];
     }
+}
+
+TEST_F(GlobeScene, TheLoadedCameraLooksAtTheGlobeFromMinusY)
+{
+    SceneTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    globe.OnResume();
+    SceneCamera* camera = globe.scene->GetScene()->GetCurrentCamera();
+    ASSERT_NE(camera, nullptr);
+    Vector3 eye;
+    camera->GetEyePosition(eye);
+    EXPECT_NEAR(eye.x, 0.0f, 1e-2f);
+    EXPECT_NEAR(eye.y, -600.0f, 1e-2f);
+    EXPECT_NEAR(eye.z, 0.0f, 1e-2f);
+
+    // Drawn through the camera as loaded, with no view set by hand: the globe fills the middle.
+    camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
+    globe.FrameUpdate(12 * 3600);
+    target.Clear();
+    globe.scene->GetScene()->RenderScene();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const std::vector<uint8_t> pixels = target.Read();
+    EXPECT_FALSE(scenepicture::WritePng(pixels, "globe-loaded-camera.png").empty());
+    auto dark = [](std::array<int, 3> c) { return c[0] == 0 && c[1] == 0 && c[2] == 0; };
+    int lit = 0;
+    for (int y = 108; y < 148; ++y)
+        for (int x = 108; x < 148; ++x)
+            lit += !dark(SceneTarget::At(pixels, x, y));
+    EXPECT_GT(lit, 40 * 40 / 2);
+    EXPECT_TRUE(dark(SceneTarget::At(pixels, 2, 2)));
+    EXPECT_TRUE(dark(SceneTarget::At(pixels, SceneTarget::SIZE - 3, SceneTarget::SIZE - 3)));
+}
+
+TEST_F(GlobeScene, ResumingInTheMyrmecolPhaseBuildsTheMyrmecolSceneAndShowsTheMarks)
+{
+    SceneTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    myrmecolscene::WriteMyrmecolModels();
+    game->myrmecolPhase = true;
+    globe.myrmecolA = 1u | (1u << 5);
+    globe.myrmecolR = 1u << 19;   // organ 2 destroyed
+    globe.OnResume();
+    EXPECT_EQ(globe.scene, nullptr);
+    ASSERT_NE(globe.myrmecolScene, nullptr);
+    CMyrmecolScene& myrmecol = *globe.myrmecolScene;
+    ASSERT_NE(myrmecol.GetScene(), nullptr);
+    EXPECT_TRUE(globe.myrmecolController.myrmecolMode);
+    EXPECT_EQ(globe.GetActiveScene(true), &myrmecol);
+    EXPECT_EQ(globe.GetActiveScene(false), nullptr);
+
+    // The marks and organs of the globe's masks stand in the real scene.
+    for (int i = 0; i < CMyrmecolScene::MARK_COUNT; ++i)
+        EXPECT_EQ(myrmecol.GetMarkNode(i)->IsHidden(), i != 0 && i != 5) << i;
+    EXPECT_FALSE(myrmecol.GetVitalNode(1)->IsHidden());
+    EXPECT_TRUE(myrmecol.GetVitalNode(2)->IsHidden());
+    EXPECT_FALSE(myrmecol.GetDeadNode(2)->IsHidden());
+    EXPECT_FALSE(myrmecol.GetVitalNode(3)->IsHidden());
+
+    // Drawn through its loaded camera with the body turned for it, the marks are found where they
+    // project.
+    SceneCamera* camera = myrmecol.GetScene()->GetCurrentCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
+    globe.UpdateMyrmecolBody();
+    target.Clear();
+    myrmecol.GetScene()->RenderScene();
+    const std::vector<uint8_t> pixels = target.Read();
+    EXPECT_FALSE(scenepicture::WritePng(pixels, "myrmecol-resumed.png").empty());
+    EXPECT_GT(scenepicture::CountDiffering(pixels, {0, 0, 0}), SceneTarget::SIZE * SceneTarget::SIZE / 10);
+    const Matrix4 view = *camera->GetViewMatrix();
+    const Matrix4 body = *myrmecol.GetBodyNode()->GetLocalMatrix();
+    for (int site : {0, 5}) {
+        const float* p = myrmecol.GetMarkPosition(site);
+        Vector3 world;
+        body.TransformPoint(Vector3(p[0], p[1], p[2]), world);
+        const std::array<int, 2> at = ProjectToPixel(view, camera->GetFov(), world);
+        EXPECT_EQ(globe.FindMarkAt(float(at[0]), float(at[1])), site) << at[0] << " " << at[1];
+    }
+
+    // Suspending drops the scene; the marks are then found nowhere.
+    globe.OnSuspend();
+    EXPECT_EQ(globe.myrmecolScene, nullptr);
+    EXPECT_EQ(globe.GetActiveScene(true), nullptr);
+    EXPECT_EQ(globe.FindMarkAt(128, 128), -1);
+    globe.UpdateMyrmecolBody();   // nothing to turn
+    game->myrmecolPhase = false;
+}
+
+TEST_F(GlobeScene, TheMyrmecolBodyFollowsTheMyrmecolController)
+{
+    myrmecolscene::WriteMyrmecolModels();
+    game->myrmecolPhase = true;
+    globe.OnResume();
+    ASSERT_NE(globe.myrmecolScene, nullptr);
+    globe.myrmecolController.JumpTo(20.0f, -30.0f);
+    globe.UpdateMyrmecolBody();
+    Matrix4 first, expected;
+    globe.myrmecolScene->GetFirstCameraMatrix(first);
+    globe.myrmecolController.GetGlobeMatrix(expected, first);
+    const Matrix4* local = globe.myrmecolScene->GetBodyNode()->GetLocalMatrix();
+    ASSERT_NE(local, nullptr);
+    EXPECT_TRUE(SameMatrix(expected, local->m));
+    // A different turn gives a different body matrix.
+    Matrix4 before = *local;
+    globe.myrmecolController.JumpTo(-20.0f, 10.0f);
+    globe.UpdateMyrmecolBody();
+    EXPECT_FALSE(SameMatrix(before, globe.myrmecolScene->GetBodyNode()->GetLocalMatrix()->m));
+    game->myrmecolPhase = false;
+}
+
+// A drag turns the picked point to the front with the controller of the phase, the other one stays.
+TEST_F(GlobeScene, DraggingTurnsTheActiveController)
+{
+    struct Case
+    {
+        bool myrmecol;
+        float spin, tilt;   // the active controller's target
+    };
+    // The ray points at longitude -60, latitude 10; the Myrmecol controller adds 90 to the spin.
+    for (const Case& c : {Case{false, -60.0f, 10.0f}, Case{true, 30.0f, 10.0f}}) {
+        game->myrmecolPhase = c.myrmecol;
+        globe.geosphereController.Reset();
+        globe.myrmecolController.Reset();
+        globe.geosphereController.SetNormalMode();
+        globe.myrmecolController.SetMyrmecolMode();
+        globe.geosphereController.moving = globe.myrmecolController.moving = false;
+        const Vector3 far = OnSphere(-60, 10, 900);
+        const float origin[3] = {far.x, far.y, far.z};
+        const float end[3] = {0, 0, 0};
+        globe.SetCurrentTime(1000);
+        globe.DragCamera(origin, end);
+        GeosphereController& active = c.myrmecol ? globe.myrmecolController : globe.geosphereController;
+        GeosphereController& other = c.myrmecol ? globe.geosphereController : globe.myrmecolController;
+        EXPECT_NEAR(active.desiredRot, c.spin, 1e-3f) << c.myrmecol;
+        EXPECT_NEAR(active.desiredXRot, c.tilt, 1e-3f) << c.myrmecol;
+        EXPECT_TRUE(active.moving);
+        EXPECT_EQ(active.moveStart, 1000);
+        EXPECT_EQ(other.desiredRot, 0.0f);
+        EXPECT_FALSE(other.moving);
+        // A ray past the globe turns nothing.
+        const float missOrigin[3] = {0, -900, 300};
+        const float missEnd[3] = {0, 0, 300};
+        globe.DragCamera(missOrigin, missEnd);
+        EXPECT_NEAR(active.desiredRot, c.spin, 1e-3f);
+    }
+    game->myrmecolPhase = false;
 }
 
 }   // namespace

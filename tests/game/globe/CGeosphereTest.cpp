@@ -548,15 +548,13 @@ TEST_F(GlobeModel, MyrmecolOperationsWorkOnTheGlobesMasks)
     EXPECT_EQ(marksScene.marks[0], 0);
     EXPECT_FALSE(marksScene.organs[3]);
 
-    // Resuming in the Myrmecol phase readies the Myrmecol camera and shows the marks; no globe scene.
+    // Suspending in the Myrmecol phase lets go of the marks' scene: nothing is shown any more.
+    // (Resuming builds the real Myrmecol scene; that runs with a GL context beside the globe scene.)
     globe.myrmecolA = 1;
     globe.myrmecolR = 0;
-    globe.OnResume();
-    EXPECT_TRUE(globe.myrmecolController.myrmecolMode);
-    EXPECT_EQ(globe.scene, nullptr);
-    EXPECT_EQ(marksScene.marks[0], 1);
     globe.OnSuspend();
-    globe.RefreshMyrmecolMarks();   // the scene is gone: nothing is shown
+    globe.RefreshMyrmecolMarks();
+    EXPECT_EQ(marksScene.marks[0], 0);
     EXPECT_EQ(globe.FindMarkAt(0, 0), -1);
 }
 

@@ -235,12 +235,13 @@ inline const char* const EFFECTS =
     "EFFECT_LIST_END\r\n"
     "EFFECT_COMBINATIONS\r\nEFFECT_COMBINATIONS_END\r\n";
 
-// A camera at rest on the -y axis, 600 units out, looking at the origin with +z up.
+// A camera at rest on the -y axis, 600 units out, looking at the origin with +z up. A CAMERA file
+// gives the view as R(ROTANGLE, ROTAXIS) x T(POS), so POS is the negated eye position.
 inline const char* const CAMERA =
     "#!TXT#CAMERA#\r\n"
     "CAMERA \"globe\"\r\n"
     "EXPORT_VERSION 4\r\n"
-    "POS 0 -600 0\r\n"
+    "POS 0 600 0\r\n"
     "ROTAXIS 1 0 0\r\n"
     "ROTANGLE -1.5707964\r\n"
     "FOV 0.9250245\r\n"

@@ -91,7 +91,7 @@ inline ModelDesc BodyModel()
 }
 
 // Every model of the scene and the marks, and the camera: 250 units out on -y, looking at the
-// body's centre, +z up.
+// body's centre, +z up (POS is the negated eye position: the view is R x T(POS)).
 inline void WriteMyrmecolModels()
 {
     const std::string dir = MODELS, geo = geoscene::GEO;
@@ -114,7 +114,7 @@ inline void WriteMyrmecolModels()
                         "#!TXT#CAMERA#\r\n"
                         "CAMERA \"myrmecol\"\r\n"
                         "EXPORT_VERSION 4\r\n"
-                        "POS 0 -250 0\r\n"
+                        "POS 0 250 0\r\n"
                         "ROTAXIS 1 0 0\r\n"
                         "ROTANGLE -1.5707964\r\n"
                         "FOV 0.9250245\r\n"
