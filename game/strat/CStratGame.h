@@ -31,6 +31,9 @@
 #include <vector>
 
 class CAmbientScriptManager;
+class CEquipSlot;
+class CItem;
+class CStratUnit;
 class CEventScriptManager;
 class CGameRoot;
 class CGeosphereSeam;
@@ -247,6 +250,25 @@ public:
     void ListMissionEnvironments(olk::CAString& text) const;
     // Appends "name(phases)" of every used template of the environment, separated by ", ".
     void ListMissionTemplates(const char* environmentName, olk::CAString& text) const;
+
+    // Soldiers and items. Every item of the soldier's inventory, and what is attached to it depth
+    // first, unlocks its research and marks its Equipment row as stored once.
+    void RegisterItemKnown(const CItem* item);
+    static bool IsSoldierDead(const CStratUnit* soldier);   // health state 3; false for null
+    static int GetSlotEntryCount(const CEquipSlot* slot);   // 0 for null
+    // Debug console on the squad slot (clamped to 0..6); nothing for an empty slot.
+    void AddSquadExperience(int slot, int n);
+    void AdvanceSquadTraining(int slot, const char* trainingName);
+    void ResetSquadLevels(int slot);
+    void ResetSquadTrainings(int slot);
+    void ClearBarracks() { barracks.DeleteAllUnits(); }
+    // count soldiers of the named race and sub-race (both 1 when either name is unknown) for the
+    // side of the name; the last one's id, -1 for a count of 0.
+    int AddUnits(int count, const char* raceName, const char* subRaceName, const char* sideName);
+    // A soldier from the unit's definition for the named phase; nothing for an unknown phase.
+    void CreateSoldierForPhase(const char* unitName, const char* phaseName);
+    void ToggleAIFlag() { strategicAI.candidateMarkers = !strategicAI.candidateMarkers; }
+    int RequestAreaMission(int area) { return strategicAI.RequestAreaMission(area); }
 
     // Notifications (CStratGame_Notifications.cpp).
     void QueueDialogMessage(int flags, const char* captionKey, const olk::CLocString& body, int geoPoint,
