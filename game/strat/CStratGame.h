@@ -255,6 +255,11 @@ public:
     // first, unlocks its research and marks its Equipment row as stored once.
     void RegisterItemKnown(const CItem* item);
     static bool IsSoldierDead(const CStratUnit* soldier);   // health state 3; false for null
+    // The spaceship's crew is the shipped soldiers, its load a thousandth of what they and the
+    // shipped store items weigh (truncated); nothing without a spaceship.
+    void RecomputeSpaceshipLoad();
+    // Every store item and every soldier gets the shipped flag; then the load is recomputed.
+    void SetAllShipped(bool flag);
     static int GetSlotEntryCount(const CEquipSlot* slot);   // 0 for null
     // Debug console on the squad slot (clamped to 0..6); nothing for an empty slot.
     void AddSquadExperience(int slot, int n);

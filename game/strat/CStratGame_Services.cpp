@@ -5,6 +5,7 @@
 #include "game/strat/CStratGame.h"
 
 #include "game/configdb/GameConfigDB.h"
+#include "game/globe/SpaceShip.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -58,6 +60,23 @@ void CStratGame::RegisterItemKnown(const CItem* item)
     const CItemList& attached = item->GetAttachments();
     for (int index = 0; index < attached.GetCount(); ++index)
         RegisterItemKnown(attached.GetAt(index));
+}
+
+void CStratGame::RecomputeSpaceshipLoad()
+{
+    SpaceShip* ship = geosphere ? geosphere->GetSpaceShip() : nullptr;
+    if (!ship)
+        return;
+    ship->livingActual = barracks.CountShipped();
+    const double weight = double(barracks.GetShippedWeight()) + double(store.GetShippedWeight());
+    ship->storeActual = int(std::clamp(weight * 0.001, double(INT32_MIN), double(INT32_MAX)));
+}
+
+void CStratGame::SetAllShipped(bool flag)
+{
+    store.ShipAll(flag);
+    barracks.SetAllShipped(flag);
+    RecomputeSpaceshipLoad();
 }
 
 bool CStratGame::IsSoldierDead(const CStratUnit* soldier)

@@ -7,6 +7,7 @@
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
+#include "game/globe/SpaceShip.h"
 #include "game/strat/CCharacter.h"
 #include "game/strat/CStratUnit.h"
 #include "libvorrel/core/ConfigFile.h"
@@ -271,4 +272,68 @@ TEST_F(StratServicesGame, ToggleAIFlagFlipsTheCandidateMarkers)
     EXPECT_TRUE(game->strategicAI.candidateMarkers);
     game->ToggleAIFlag();
     EXPECT_FALSE(game->strategicAI.candidateMarkers);
+}
+
+namespace {
+
+// A globe with nothing but a spaceship.
+class ShipGlobe : public CGeosphereSeam
+{
+public:
+    SpaceShip* GetSpaceShip() override { return &ship; }
+    SpaceShip ship;
+};
+
+}   // namespace
+
+TEST_F(StratServicesGame, ShippingEverythingLoadsTheSpaceship)
+{
+    game.reset();
+    ShipGlobe* globe = nullptr;
+    CStratGame::SetGeosphereFactory([&globe](CStratGame&) {
+        auto made = std::make_unique<ShipGlobe>();
+        globe = made.get();
+        return std::unique_ptr<CGeosphereSeam>(std::move(made));
+    });
+    game = std::make_unique<CStratGame>(nullptr);
+    CStratGame::SetGeosphereFactory(nullptr);
+    ASSERT_NE(globe, nullptr);
+
+    std::vector<Equipment>& rows = g_GameConfigDB->equipmentTable.Records();
+    ASSERT_FALSE(rows.empty());
+    rows[0].weight = 2.5f;
+    game->NewGameInit();
+    game->store.AddItemFromRecord(&rows[0], 1500);
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(game->barracks.AddUnit(1, 1, 0), k);
+    CStratUnit& soldier = *game->barracks.GetUnit(1);
+    if (!soldier.inventory)
+        soldier.inventory = std::make_unique<CInventory>();
+    soldier.inventory->slots.emplace_back(1);
+    InventoryItem held;
+    held.item = CItem::CreateItem(&rows[0]);
+    soldier.inventory->slots.back().entries.push_back(std::move(held));
+
+    game->SetAllShipped(true);
+    EXPECT_EQ(globe->ship.livingActual, 3);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(game->barracks.GetUnit(k)->isShipped);
+    const double weight = double(game->barracks.GetShippedWeight()) + double(game->store.GetShippedWeight());
+    ASSERT_GT(game->store.GetShippedWeight(), 0.0f);
+    EXPECT_EQ(globe->ship.storeActual, int(weight * 0.001));
+
+    game->barracks.GetUnit(2)->isShipped = false;
+    game->RecomputeSpaceshipLoad();
+    EXPECT_EQ(globe->ship.livingActual, 2);
+    game->SetAllShipped(false);
+    EXPECT_EQ(globe->ship.livingActual, 0);
+    EXPECT_EQ(globe->ship.storeActual, 0);
+    EXPECT_FLOAT_EQ(game->store.GetShippedWeight(), 0.0f);
+}
+
+TEST_F(StratServicesGame, ASoldierForAnUnknownPhaseIsNotMade)
+{
+    game->CreateSoldierForPhase("Soldier", "No such phase");
+    game->CreateSoldierForPhase(nullptr, nullptr);
+    EXPECT_EQ(game->barracks.GetUnitCount(), 0);
 }
