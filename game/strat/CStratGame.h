@@ -358,7 +358,8 @@ public:
     std::vector<StratGameDialogMessage> dialogMessagesQueue;
     bool glossaryRequest = false;   // the glossary button: the globe window opens the glossary
     bool globeScriptMode = false;   // a scene plays: the globe window stays disabled
-    bool briefingRequest = false;   // the globe window disables itself and opens the briefing
+    // The globe window disables itself, opens the current mission's briefing and clears this.
+    bool briefingRequest = false;
 
 private:
     void ShowAlert(const char* captionKey, const char* bodyKey, const char* context, int flags);
