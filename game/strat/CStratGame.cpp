@@ -89,6 +89,13 @@ CStratGame::CStratGame(CGameRoot* root)
     wasPausedBefore = true;
 
     strategicAI.Init(this);
+    // Story missions come from the strategic AI; the cultists' mission goes to one of their
+    // capitals.
+    storyMissionMaker = [this](int area, int eventIndex, int origin, bool announce) -> CMission* {
+        const int id = strategicAI.CreateStoryMissionAt(area, eventIndex, origin, announce);
+        return id < 0 ? nullptr : missionManager.FindMission(id);
+    };
+    storyAreaPicker = [this](int origin) { return origin == 27 ? strategicAI.PickCultistArea() : -1; };
     geosphere->BuildTerritoryTables();
     if (GeoGameStructItems* items = geosphere->GetStructItems()) {
         aiGlobe = std::make_unique<StrategicAIGlobe>(strategicAI, *items);

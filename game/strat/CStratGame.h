@@ -33,6 +33,9 @@
 #include <vector>
 
 class CAmbientScriptManager;
+class CEquipSlot;
+class CItem;
+class CStratUnit;
 class CEventScriptManager;
 class CGameRoot;
 class CGeosphereSeam;
@@ -207,6 +210,15 @@ public:
     // The story missions made outside events (origins 22, 25 and 30), with no area, no event and
     // no announcement: the mission, or its index in the mission manager; null or -1 for none.
     CMission* StartOpeningMission();
+    // The story's first mission: the world is set up around the home area, the mission is made
+    // there, the globe turns to it and, unless the game began with the opening mission, the
+    // initial squad takes the squad slots.
+    void StartFirstHuman(int eventIndex);
+    static constexpr const char* HOME_AREA = "Middle Europe_0";
+    int FindHomeArea() const;   // -1 without a globe or without the area
+    // The initial squad replaces every soldier there was: in order into the squad slots, the
+    // first one active.
+    void PlaceInitialSquad();
     CMission* StartMyrmecolMission();
     int StartMoonMission();
     // A technology was researched: its events are checked, and the player is told.
@@ -242,6 +254,30 @@ public:
     void ListMissionEnvironments(olk::CAString& text) const;
     // Appends "name(phases)" of every used template of the environment, separated by ", ".
     void ListMissionTemplates(const char* environmentName, olk::CAString& text) const;
+
+    // Soldiers and items. Every item of the soldier's inventory, and what is attached to it depth
+    // first, unlocks its research and marks its Equipment row as stored once.
+    void RegisterItemKnown(const CItem* item);
+    static bool IsSoldierDead(const CStratUnit* soldier);   // health state 3; false for null
+    // The spaceship's crew is the shipped soldiers, its load a thousandth of what they and the
+    // shipped store items weigh (truncated); nothing without a spaceship.
+    void RecomputeSpaceshipLoad();
+    // Every store item and every soldier gets the shipped flag; then the load is recomputed.
+    void SetAllShipped(bool flag);
+    static int GetSlotEntryCount(const CEquipSlot* slot);   // 0 for null
+    // Debug console on the squad slot (clamped to 0..6); nothing for an empty slot.
+    void AddSquadExperience(int slot, int n);
+    void AdvanceSquadTraining(int slot, const char* trainingName);
+    void ResetSquadLevels(int slot);
+    void ResetSquadTrainings(int slot);
+    void ClearBarracks() { barracks.DeleteAllUnits(); }
+    // count soldiers of the named race and sub-race (both 1 when either name is unknown) for the
+    // side of the name; the last one's id, -1 for a count of 0.
+    int AddUnits(int count, const char* raceName, const char* subRaceName, const char* sideName);
+    // A soldier from the unit's definition for the named phase; nothing for an unknown phase.
+    void CreateSoldierForPhase(const char* unitName, const char* phaseName);
+    void ToggleAIFlag() { strategicAI.candidateMarkers = !strategicAI.candidateMarkers; }
+    int RequestAreaMission(int area) { return strategicAI.RequestAreaMission(area); }
 
     // Notifications (CStratGame_Notifications.cpp).
     void QueueDialogMessage(int flags, const char* captionKey, const olk::CLocString& body, int geoPoint,
@@ -289,12 +325,45 @@ public:
     };
     void AnnounceBuildingsFinished(const std::vector<FinishedBuildings>& bases);
 
+    // The barracks' hourly passes: the trainings in progress advance by the hours and those that
+    // completed are announced in one message; the soldiers whose healing completed are announced
+    // one message each (nothing at all in the Myrmecol phase).
+    void AnnounceTrainings(int hours);
+    void AnnounceHealing(int hours);
+    // A faction's relation trend (0 to 3; 4 for no change logs nothing) under the display name of
+    // the faction's Race row; the strategic AI's diplomacy step calls it.
+    void LogFactionRelationChange(int faction, int trend);
+
+    // Every frame of the globe window (CStratGame_Frame.cpp): the running event script steps and
+    // the ambient scenes run. True once after an event script asked for a fade-in: the window
+    // then fades in.
+    bool FrameUpdate();
+    // The globe window's notices to the running event scripts: its fade, or its camera move, has
+    // finished; the Esc key or its skip command.
+    void OnGlobeFadeDone();
+    void OnGlobeCameraArrived();
+    void SkipRunningScripts();
+    // The strategic event of a configuration Event row (the first in list order): whether it has
+    // passed (false without one), and passing it with its followers chained as at the end of its
+    // scene (not played, won).
+    bool IsEventOfRowPassed(int eventRow) const;
+    void PassEventOfRow(int eventRow);
+    // The game root's mission about to be played; null without a game root or a mission.
+    CMission* GetCurrentMission() const;
+    void SetCurrentMission(CMission* mission);
+    // A mission that must be played at once: it becomes the current mission and the globe window
+    // is asked to disable itself and open the briefing.
+    void RequestBriefing(CMission* mission);
+
     CMissionList storyMissionList;
     CStratEventList stratEventList;
     StoryMissionMaker storyMissionMaker;
     StoryAreaPicker storyAreaPicker;
     std::vector<StratGameDialogMessage> dialogMessagesQueue;
     bool glossaryRequest = false;   // the glossary button: the globe window opens the glossary
+    bool globeScriptMode = false;   // a scene plays: the globe window stays disabled
+    // The globe window disables itself, opens the current mission's briefing and clears this.
+    bool briefingRequest = false;
 
     // Record "StratGame" (StratGameRecords.cpp): the whole strategic state under the state content,
     // the speed step alone under the configuration content. A load runs PrepareLoad first and

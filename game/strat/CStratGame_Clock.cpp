@@ -79,6 +79,9 @@ void CStratGame::OnHourTick()
     barracks.clock = time.time;
     strategicAI.HourlyUpdate();
     CheckBodyUpkeep();
+    const int hours = hourInterval / 3600;
+    AnnounceTrainings(hours);
+    AnnounceHealing(hours);
     AnnounceReadyTechnologies();
     diplomacy.HourlyUpdate();
 }

@@ -5,7 +5,9 @@
 
 #include "game/configdb/GameConfigDB.h"
 #include "game/configdb/TutorialList.h"
+#include "game/globe/GeoGameStructItems.h"
 #include "game/strat/CEventScriptManager.h"
+#include "game/strat/CStratUnit.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CFatVirtualFileSystem.h"
 
@@ -216,15 +218,64 @@ void CStratGame::ExecuteEventAction(int eventIndex)
         ChainEvents(eventIndex, MissionPlayed::Yes, MissionWon::Yes);
         return;
     }
+    if (action->origin == 23) {
+        StartFirstHuman(eventIndex);
+        ChainEvents(eventIndex, MissionPlayed::No, MissionWon::Yes);
+        return;
+    }
     if (action->origin == 27 && !strategicAI.cultistsOn)
         strategicAI.StartCultists(true);
     PassEvent(eventIndex);
     const bool needsArea = action->origin != 24 && action->origin != 28;
     const int area = needsArea && storyAreaPicker ? storyAreaPicker(action->origin) : -1;
     // Missions that belong somewhere are made only when a place was found.
+    CMission* made = nullptr;
     if (storyMissionMaker && (!needsArea || area >= 0))
-        storyMissionMaker(area, eventIndex, action->origin, action->announce);
+        made = storyMissionMaker(area, eventIndex, action->origin, action->announce);
+    // An attack on the flying base is played at once.
+    if (!needsArea)
+        RequestBriefing(made);
     ChainEvents(eventIndex, MissionPlayed::No, MissionWon::Yes);
+}
+
+int CStratGame::FindHomeArea() const
+{
+    GeoGameStructItems* items = geosphere ? geosphere->GetStructItems() : nullptr;
+    return items ? items->geoAreasList.FindByTextId(HOME_AREA) : -1;
+}
+
+void CStratGame::StartFirstHuman(int eventIndex)
+{
+    const int home = FindHomeArea();
+    if (home >= 0)
+        strategicAI.StartGame(home);
+    PassEvent(eventIndex);
+    if (storyMissionMaker && home >= 0)
+        storyMissionMaker(home, eventIndex, 23, false);
+    if (home >= 0) {
+        const int point = strategicAI.AreaGeoPoint(home);
+        if (point >= 0)
+            centerPointRequest = point;
+    }
+    // A game that began with the opening mission gets its squad when that mission is won.
+    if (!strategicAI.wasTutorialMission)
+        PlaceInitialSquad();
+}
+
+void CStratGame::PlaceInitialSquad()
+{
+    std::vector<CStratUnit*> units;
+    barracks.LoadInitialSquad(units);
+    int slot = 0;
+    for (CStratUnit* unit : units) {
+        if (!unit)
+            continue;
+        barracks.RemoveUnitFromSquad(unit->id, false);
+        barracks.AddUnitToSquad(unit->id, slot, true, false);
+        if (slot == 0)
+            barracks.activeUnitId = unit->id;
+        ++slot;
+    }
 }
 
 void CStratGame::OnMissionCreated(int missionIndex, int areaOwner)
@@ -327,6 +378,7 @@ int CStratGame::StartMoonMission()
     CMission* mission = storyMissionMaker ? storyMissionMaker(-1, -1, 30, false) : nullptr;
     if (!mission)
         return -1;
+    RequestBriefing(mission);
     for (int index = 0; index < missionManager.GetMissionCount(); ++index)
         if (missionManager.GetMission(index) == mission)
             return index;

@@ -4,7 +4,10 @@
 
 #include "game/strat/CStratGame.h"
 
+#include "game/configdb/GameConfigDB.h"
+#include "game/strat/CCharacter.h"
 #include "game/strat/CLogger.h"
+#include "game/strat/CStratUnit.h"
 #include "game/strat/StratServices.h"
 #include "libvorrel/core/ConfigFile.h"
 
@@ -225,6 +228,19 @@ void CStratGame::LogDiplomacyChange(const std::u16string& text, int changeKind)
     LogEvent(TYPES[changeKind], text);
 }
 
+void CStratGame::LogFactionRelationChange(int faction, int trend)
+{
+    if (trend < 0 || trend > 3 || !g_GameConfigDB)
+        return;
+    for (const CRaceRecord& row : g_GameConfigDB->raceTable.Records()) {
+        if (row.id != faction)
+            continue;
+        const olk::CWString& display = row.nameText.GetText();
+        LogDiplomacyChange(display.IsEmpty() ? Widen(row.name.c_str()) : std::u16string(display.c_str()), trend);
+        return;
+    }
+}
+
 // ---- the announcements --------------------------------------------------------------------------
 
 void CStratGame::AnnounceCompletedTrainings(const std::vector<std::pair<std::u16string, std::u16string>>& rows)
@@ -335,4 +351,30 @@ void CStratGame::AnnounceBuildingsFinished(const std::vector<FinishedBuildings>&
     QueueDialogMessage(0x90600, "ID_CAPTION_TEXT_BUILDING_FINISHED",
                        FormatNotificationBody("ID_BODY_TEXT_BUILDING_FINISHED", &table), -1, "building_finished",
                        "pause", StratGameDialogMessage::TYPE_PLAIN, -1);
+}
+
+void CStratGame::AnnounceTrainings(int hours)
+{
+    std::vector<std::pair<std::u16string, std::u16string>> rows;
+    for (int id = 0; id < barracks.GetUnitCount(); ++id) {
+        CStratUnit* unit = barracks.GetUnit(id);
+        CCharacter* character = unit ? unit->GetCharacter() : nullptr;
+        if (!character || !character->trainings.IsTraining())
+            continue;
+        CUnitTraining* training = character->trainings.GetCurrentTraining();
+        if (training && training->Advance(hours))
+            rows.emplace_back(unit->nick.GetText().c_str(), training->GetName().GetText().c_str());
+    }
+    AnnounceCompletedTrainings(rows);
+}
+
+void CStratGame::AnnounceHealing(int hours)
+{
+    if (myrmecolPhase)
+        return;
+    std::vector<int> healed;
+    barracks.HealAll(hours, healed);
+    for (int id : healed)
+        if (const CStratUnit* unit = barracks.GetUnit(id))
+            AnnounceHealingCompleted(unit->nick.GetText().c_str());
 }

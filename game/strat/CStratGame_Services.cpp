@@ -1,14 +1,21 @@
 // Small services of the strategic game for the windows, the event-script interpreter, the debug
-// console and the diplomacy: headings of scripted actors, hiring, and the console's listings.
+// console and the diplomacy: headings of scripted actors, hiring, items that become known, the
+// console's soldiers and listings.
 
 #include "game/strat/CStratGame.h"
 
 #include "game/configdb/GameConfigDB.h"
+#include "game/globe/SpaceShip.h"
+#include "game/items/CInventory.h"
+#include "game/items/CItem.h"
 #include "game/items/Equipment.h"
+#include "game/strat/CCharacter.h"
+#include "game/strat/CStratUnit.h"
 #include "libvorrel/core/ConfigFile.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -30,11 +37,123 @@ bool CStratGame::IsTurnNeeded(float currentHeading, float targetHeading)
 
 void CStratGame::AfterHire(int soldierId, int race)
 {
-    (void)soldierId;
     if (race == 3 && research) {
         research->UnlockStoryResearch(CResearch::STORY_PSIONIC_EQUIPMENT);
         research->UnlockStoryResearch(CResearch::STORY_PSI_ITEM);
     }
+    const CStratUnit* soldier = barracks.GetUnit(soldierId);
+    if (!soldier || !soldier->inventory)
+        return;
+    for (const CEquipSlot& slot : soldier->inventory->slots)
+        for (const InventoryItem& entry : slot.entries)
+            RegisterItemKnown(entry.item.get());
+}
+
+void CStratGame::RegisterItemKnown(const CItem* item)
+{
+    if (!item)
+        return;
+    if (const Equipment* record = item->GetRecord()) {
+        UnlockResearchFor(record->name.c_str());
+        store.MarkKindStored(record);
+    }
+    const CItemList& attached = item->GetAttachments();
+    for (int index = 0; index < attached.GetCount(); ++index)
+        RegisterItemKnown(attached.GetAt(index));
+}
+
+void CStratGame::RecomputeSpaceshipLoad()
+{
+    SpaceShip* ship = geosphere ? geosphere->GetSpaceShip() : nullptr;
+    if (!ship)
+        return;
+    ship->livingActual = barracks.CountShipped();
+    const double weight = double(barracks.GetShippedWeight()) + double(store.GetShippedWeight());
+    ship->storeActual = int(std::clamp(weight * 0.001, double(INT32_MIN), double(INT32_MAX)));
+}
+
+void CStratGame::SetAllShipped(bool flag)
+{
+    store.ShipAll(flag);
+    barracks.SetAllShipped(flag);
+    RecomputeSpaceshipLoad();
+}
+
+bool CStratGame::IsSoldierDead(const CStratUnit* soldier)
+{
+    const CCharacter* character = soldier ? soldier->GetCharacter() : nullptr;
+    return character && character->health.GetState() == CUnitHealth::STATE_DEAD;
+}
+
+int CStratGame::GetSlotEntryCount(const CEquipSlot* slot)
+{
+    return slot ? int(slot->entries.size()) : 0;
+}
+
+namespace {
+
+CCharacter* SquadCharacter(CStratGame& game, int slot)
+{
+    const CStratUnit* soldier = game.GetSquad().GetUnit(std::clamp(slot, 0, 6));
+    return soldier ? soldier->GetCharacter() : nullptr;
+}
+
+}   // namespace
+
+void CStratGame::AddSquadExperience(int slot, int n)
+{
+    if (CCharacter* character = SquadCharacter(*this, slot)) {
+        character->AddExperience(n);
+        character->UpdateLevel();
+    }
+}
+
+void CStratGame::AdvanceSquadTraining(int slot, const char* trainingName)
+{
+    if (CCharacter* character = SquadCharacter(*this, slot))
+        character->trainings.AdvanceByName(olk::CAString(trainingName ? trainingName : ""));
+}
+
+void CStratGame::ResetSquadLevels(int slot)
+{
+    if (CCharacter* character = SquadCharacter(*this, slot))
+        character->Reset();
+}
+
+void CStratGame::ResetSquadTrainings(int slot)
+{
+    if (CCharacter* character = SquadCharacter(*this, slot))
+        character->trainings.ResetTrainings();
+}
+
+int CStratGame::AddUnits(int count, const char* raceName, const char* subRaceName, const char* sideName)
+{
+    int race = 1;
+    int subRace = 1;
+    if (g_GameConfigDB) {
+        const int raceRow = g_GameConfigDB->raceTable.FindByName(raceName ? raceName : "");
+        const int subRaceRow = g_GameConfigDB->subRaceTable.FindByName(subRaceName ? subRaceName : "");
+        if (raceRow >= 0 && subRaceRow >= 0) {
+            race = g_GameConfigDB->raceTable.Records()[size_t(raceRow)].raceCode;
+            subRace = g_GameConfigDB->subRaceTable.Records()[size_t(subRaceRow)].subraceClass;
+        }
+    }
+    const int side = SideOfName(sideName);
+    int last = -1;
+    for (int k = 0; k < count; ++k)
+        last = barracks.AddUnit(race, subRace, side);
+    return last;
+}
+
+void CStratGame::CreateSoldierForPhase(const char* unitName, const char* phaseName)
+{
+    if (!g_GameConfigDB)
+        return;
+    const int row = g_GameConfigDB->phaseTable.FindByName(phaseName ? phaseName : "");
+    if (row < 0)
+        return;
+    barracks.CreateUnitFromDefinition(unitName ? unitName : "", g_GameConfigDB->phaseTable.Records()[size_t(row)].phaseCode,
+                                      false);
 }
 
 int CStratGame::SideOfName(const char* sideName)

@@ -99,3 +99,32 @@ int CScriptStage::FindEventIndex(const char* name)
 {
     return g_GameConfigDB && name ? g_GameConfigDB->eventTable.FindByName(name) : -1;
 }
+
+void CScriptStage::EnterScriptMode()
+{
+    if (m_game)
+        m_game->globeScriptMode = true;
+}
+
+void CScriptStage::LeaveScriptMode()
+{
+    if (m_game)
+        m_game->globeScriptMode = false;
+}
+
+bool CScriptStage::IsEventPassed(int eventIndex)
+{
+    return m_game && m_game->IsEventOfRowPassed(eventIndex);
+}
+
+void CScriptStage::PassEvent(int eventIndex)
+{
+    if (m_game)
+        m_game->PassEventOfRow(eventIndex);
+}
+
+void CScriptStage::ShowMissionMessageNow(int missionId)
+{
+    if (m_game)
+        m_game->ShowMissionMessageNow(missionId);
+}

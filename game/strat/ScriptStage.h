@@ -7,8 +7,9 @@
 //
 // An actor is a handle the stage gives out (0: none). CScriptStage answers from the running
 // application: the clock of the strategic services, the EventWav table of the configuration
-// database with its translations, the sound engine for voices and the music engine for the volume;
-// without a globe scene it creates no actors and plays no videos. Tests hand the scripts a stage
+// database with its translations, the sound engine for voices and the music engine for the volume,
+// and the strategic game's events, script mode and new-mission messages; without a globe scene it
+// creates no actors and plays no videos. Tests hand the scripts a stage
 // of their own with a clock they drive by hand. Main thread only.
 
 #include "olk/CAString.h"
@@ -82,7 +83,8 @@ public:
 };
 
 // The stage of the running application (see the header's paragraph). Parts that the strategic
-// layer does not have yet answer "nothing there": no actors, no videos, no strategic events.
+// layer does not have yet answer "nothing there": no actors, no videos. Without a game there are no
+// strategic events either.
 class CScriptStage : public IScriptStage
 {
 public:
@@ -125,14 +127,15 @@ public:
     float GetMusicVolume() override;
     void SetMusicVolume(float volume) override;   // fades to it
 
-    void EnterScriptMode() override {}
-    void LeaveScriptMode() override {}
+    // The strategic game's globeScriptMode, which the globe window follows.
+    void EnterScriptMode() override;
+    void LeaveScriptMode() override;
 
     olk::CAString GetEventName(int eventIndex) override;
-    bool IsEventPassed(int) override { return false; }
-    void PassEvent(int) override {}
+    bool IsEventPassed(int eventIndex) override;
+    void PassEvent(int eventIndex) override;
     int FindEventIndex(const char* name) override;
-    void ShowMissionMessageNow(int) override {}
+    void ShowMissionMessageNow(int missionId) override;
 
 private:
     CStratGame* m_game = nullptr;   // not owned

@@ -3,6 +3,7 @@
 #include "game/configdb/GameConfigDB.h"
 #include "game/shell/CGameRoot.h"
 #include "game/strat/CStratGame.h"
+#include "game/strat/CStratUnit.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"
@@ -597,4 +598,109 @@ TEST(StratEventsOnShippedData, TheOpeningEventsRun)
     }
     CGameRoot::SetStratGameFactory(nullptr);
     olk::g_vfs = nullptr;
+}
+
+TEST(StratEventsOnShippedData, FirstHumanPlacesTheInitialSquadUnlessTheOpeningMissionCameFirst)
+{
+    strattest::TestServices services;
+    ConfigFile options;
+    services.config = &options;
+    const std::string dataPath = std::string(TESSARINE_RUN_DIR) + "/GameData.vfs";
+    olk::CFatVirtualFileSystem data(dataPath.c_str(), 65);
+    ASSERT_TRUE(data.IsValid()) << dataPath;
+    olk::g_vfs = &data;
+    CGameRoot::SetStratGameFactory(&CStratGame::Create);
+    {
+        CGameRoot root;
+        auto* game = dynamic_cast<CStratGame*>(root.GetStratGame());
+        ASSERT_NE(game, nullptr);
+        root.InitNewGame();
+        // A story mission "First Human" for the first event that is not a start event.
+        int index = 0;
+        while (size_t(index) < game->stratEventList.size() && game->stratEventList[size_t(index)].triggerKind == TRIGGER_X_START)
+            ++index;
+        ASSERT_LT(size_t(index), game->stratEventList.size());
+        SubMissionList story;
+        story.name = "First Human";
+        story.eventId = game->stratEventList[size_t(index)].nameEventId;
+        game->storyMissionList.push_back(story);
+        std::vector<int> origins;
+        game->storyMissionMaker = [&origins](int, int, int origin, bool) -> CMission* {
+            origins.push_back(origin);
+            return nullptr;
+        };
+
+        // A game that began with the opening mission keeps its soldiers.
+        game->strategicAI.wasTutorialMission = true;
+        ASSERT_EQ(game->barracks.AddUnit(1, 1, 0), 0);
+        game->ExecuteEventAction(index);
+        EXPECT_TRUE(game->stratEventList[size_t(index)].isPassed);
+        EXPECT_EQ(game->barracks.GetUnitCount(), 1);
+        EXPECT_EQ(game->GetSquad().GetUnit(0), nullptr);
+
+        game->stratEventList[size_t(index)].isPassed = false;
+        game->strategicAI.wasTutorialMission = false;
+        game->ExecuteEventAction(index);
+        EXPECT_TRUE(game->stratEventList[size_t(index)].isPassed);
+        // The initial squad replaces every soldier there was, in order into the slots.
+        ASSERT_EQ(game->barracks.GetUnitCount(), 4);
+        for (int slot = 0; slot < 4; ++slot) {
+            SCOPED_TRACE(slot);
+            const CStratUnit* unit = game->GetSquad().GetUnit(slot);
+            ASSERT_NE(unit, nullptr);
+            EXPECT_EQ(unit->id, slot);
+            EXPECT_TRUE(unit->isInActiveSquad);
+            EXPECT_FALSE(game->barracks.IsCrewMember(slot));
+        }
+        EXPECT_EQ(game->GetSquad().GetUnit(4), nullptr);
+        EXPECT_EQ(game->barracks.activeUnitId, 0);
+        // Without a globe there is no home area: no mission, the camera stays.
+        EXPECT_EQ(game->FindHomeArea(), -1);
+        EXPECT_TRUE(origins.empty());
+        EXPECT_EQ(game->centerPointRequest, -1);
+
+        // The moon mission is played at once: it becomes the root's mission and the globe
+        // window is asked for the briefing.
+        auto moon = std::make_unique<CMission>();
+        CMission* moonMission = moon.get();
+        const int moonId = game->missionManager.AddMission(std::move(moon));
+        game->storyMissionMaker = [&](int area, int event, int origin, bool announce) -> CMission* {
+            EXPECT_EQ(area, -1);
+            EXPECT_EQ(event, -1);
+            EXPECT_EQ(origin, 30);
+            EXPECT_FALSE(announce);
+            return moonMission;
+        };
+        EXPECT_FALSE(game->briefingRequest);
+        EXPECT_EQ(game->StartMoonMission(), moonId);
+        EXPECT_EQ(root.GetMission(), moonMission);
+        EXPECT_EQ(game->GetCurrentMission(), moonMission);
+        EXPECT_TRUE(game->briefingRequest);
+        root.SetMission(nullptr);
+    }
+    CGameRoot::SetStratGameFactory(nullptr);
+    olk::g_vfs = nullptr;
+}
+
+TEST_F(StratEvents, AnAttackOnTheFlyingBaseIsPlayedAtOnce)
+{
+    CMission attack;
+    std::vector<int> origins;
+    game->storyMissionMaker = [&](int area, int, int origin, bool announce) -> CMission* {
+        EXPECT_EQ(area, -1);
+        EXPECT_FALSE(announce);
+        origins.push_back(origin);
+        return origin == 24 ? &attack : nullptr;
+    };
+    // Rebels whose mission could not be made ask for nothing.
+    game->storyMissionList[0].name = "Rebels attack Laputa";
+    game->ExecuteEventAction(Index("Harbour raid"));
+    EXPECT_FALSE(game->briefingRequest);
+    Event("Harbour raid").isPassed = false;
+    game->storyMissionList[0].name = "Attack on Laputa";
+    game->ExecuteEventAction(Index("Harbour raid"));
+    EXPECT_EQ(origins, (std::vector<int>{28, 24}));
+    EXPECT_TRUE(game->briefingRequest);
+    EXPECT_TRUE(Event("Harbour raid").isPassed);
+    EXPECT_EQ(game->GetCurrentMission(), nullptr);   // no game root to hold it
 }

@@ -4,7 +4,9 @@
 #include "game/strat/CStratGame.h"
 
 #include "game/configdb/GameConfigDB.h"
+#include "game/strat/CCharacter.h"
 #include "game/strat/CLogger.h"
+#include "game/strat/CStratUnit.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"
@@ -319,4 +321,116 @@ TEST_F(StratNotifications, AQueuedMessageKeepsItsTextThroughASave)
     EXPECT_NE(Load(target, saved.substr(0, saved.size() / 2)), 0);
     EXPECT_EQ(target.param, 5);
     EXPECT_EQ(target.caption.GetLength(), 0);
+}
+
+namespace {
+
+std::u16string BodyText(const StratGameDialogMessage& message)
+{
+    return message.body.GetText().c_str();
+}
+
+void Nick(CStratUnit& unit, const char16_t* nick)
+{
+    unit.nick.SetText(olk::CWString(nick));
+}
+
+}   // namespace
+
+TEST_F(StratNotifications, TheHourlyPassAnnouncesCompletedTrainingsAndHealing)
+{
+    CBarracks& barracks = game->barracks;
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(barracks.AddUnit(1, 1, 0), k);
+    CStratUnit& trainee = *barracks.GetUnit(0);
+    CStratUnit& slow = *barracks.GetUnit(1);
+    CStratUnit& wounded = *barracks.GetUnit(2);
+    Nick(trainee, u"Vasko");
+    Nick(slow, u"Ilse");
+    Nick(wounded, u"Mara<b>");
+    CUnitTraining& done = trainee.GetCharacter()->trainings.trainings.at(2);
+    done.improving = true;
+    done.timeToImprove = 1;
+    CUnitTraining& later = slow.GetCharacter()->trainings.trainings.at(0);
+    later.improving = true;
+    later.timeToImprove = 5;
+    CUnitHealth& health = wounded.GetCharacter()->health;
+    health.healthVec.at(CUnitHealth::MAXIMUM) = 1000;   // one point heals within an hour
+    health.AddDamage(1, 0, 0);
+    ASSERT_EQ(health.GetDamageLayer(CUnitHealth::PERMANENT), 1);
+
+    game->OnHourTick();
+    EXPECT_EQ(done.level, 1);
+    EXPECT_FALSE(done.improving);
+    EXPECT_EQ(later.timeToImprove, 4);
+    EXPECT_TRUE(later.improving);
+    EXPECT_EQ(health.GetDamageLayer(CUnitHealth::PERMANENT), 0);
+    // One training message with one row, then one healing message; the names are escaped.
+    ASSERT_EQ(game->dialogMessagesQueue.size(), 2u);
+    const StratGameDialogMessage& training = game->dialogMessagesQueue[0];
+    EXPECT_EQ(std::string(training.messageName.c_str()), "training_completed");
+    const std::u16string trainingName = done.GetName().GetText().c_str();
+    EXPECT_NE(BodyText(training).find(u"<TD>Vasko</TD><TD>" + trainingName + u"</TD>"), std::u16string::npos);
+    EXPECT_EQ(BodyText(training).find(u"Ilse"), std::u16string::npos);
+    const StratGameDialogMessage& healing = game->dialogMessagesQueue[1];
+    EXPECT_EQ(std::string(healing.messageName.c_str()), "healing_completed");
+    EXPECT_NE(BodyText(healing).find(u"Mara\\<b>"), std::u16string::npos);
+    EXPECT_EQ(LoggedTypes(), std::vector<std::string>{"TRAINING_COMPLETED"});
+
+    // An hour without anything completed queues nothing more.
+    game->OnHourTick();
+    EXPECT_EQ(game->dialogMessagesQueue.size(), 2u);
+    EXPECT_EQ(later.timeToImprove, 3);
+}
+
+TEST_F(StratNotifications, TheMyrmecolPhaseNeitherHealsNorAnnouncesHealing)
+{
+    ASSERT_EQ(game->barracks.AddUnit(1, 1, 0), 0);
+    CUnitHealth& health = game->barracks.GetUnit(0)->GetCharacter()->health;
+    health.healthVec.at(CUnitHealth::MAXIMUM) = 1000;
+    health.AddDamage(1, 0, 0);
+    game->myrmecolPhase = true;
+    game->AnnounceHealing(10);
+    EXPECT_EQ(health.GetDamageLayer(CUnitHealth::PERMANENT), 1);
+    EXPECT_TRUE(game->dialogMessagesQueue.empty());
+    game->myrmecolPhase = false;
+    game->AnnounceHealing(10);
+    EXPECT_EQ(health.GetDamageLayer(CUnitHealth::PERMANENT), 0);
+    EXPECT_EQ(game->dialogMessagesQueue.size(), 1u);
+}
+
+TEST_F(StratNotifications, TheConsolesLongTrainingFinishesEveryStartedTrainingInOneMessage)
+{
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(game->barracks.AddUnit(1, 1, 0), k);
+        CUnitTraining& training = game->barracks.GetUnit(k)->GetCharacter()->trainings.trainings.at(size_t(k));
+        training.improving = true;
+        training.timeToImprove = 300 + k;
+    }
+    game->AnnounceTrainings(10000);
+    ASSERT_EQ(game->dialogMessagesQueue.size(), 1u);
+    EXPECT_EQ(LoggedTypes(), (std::vector<std::string>{"TRAINING_COMPLETED", "TRAINING_COMPLETED"}));
+    const std::u16string body = BodyText(game->dialogMessagesQueue[0]);
+    EXPECT_NE(body.find(u"<BR></TD></TR>"), std::u16string::npos);   // two rows
+}
+
+TEST_F(StratNotifications, AFactionsTrendIsLoggedUnderItsRaceName)
+{
+    const CRaceRecord* cyborgs = nullptr;
+    for (const CRaceRecord& row : g_GameConfigDB->raceTable.Records())
+        if (row.id == 2)
+            cyborgs = &row;
+    ASSERT_NE(cyborgs, nullptr);
+    std::u16string name = cyborgs->nameText.GetText().c_str();
+    if (name.empty())
+        for (const char* c = cyborgs->name.c_str(); *c; ++c)
+            name += char16_t(*c);
+    game->LogFactionRelationChange(2, 3);
+    game->LogFactionRelationChange(2, 4);    // no change
+    game->LogFactionRelationChange(9, 0);    // no such race
+    game->LogFactionRelationChange(2, -1);
+    ASSERT_EQ(LoggedTypes(), std::vector<std::string>{"DIPLOMACY_RELATION_MUCH_MINUS"});
+    CLogEvent& event = *game->GetLogger()->events.back();
+    ASSERT_TRUE(event.RenderText());
+    EXPECT_NE(std::u16string(event.text.GetText().c_str()).find(name), std::u16string::npos);
 }

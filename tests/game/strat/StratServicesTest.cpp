@@ -4,6 +4,12 @@
 #include "game/strat/CStratGame.h"
 
 #include "game/configdb/GameConfigDB.h"
+#include "game/items/CInventory.h"
+#include "game/items/CItem.h"
+#include "game/items/Equipment.h"
+#include "game/globe/SpaceShip.h"
+#include "game/strat/CCharacter.h"
+#include "game/strat/CStratUnit.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "olk/CAString.h"
 #include "tests/game/configdb/ConfigPack.h"
@@ -159,4 +165,175 @@ TEST_F(StratServicesGame, ListingsOfEnvironmentsAndTemplates)
     olk::CAString unused;
     game->ListMissionTemplates(environment.c_str(), unused);
     EXPECT_EQ(std::string(unused.c_str()).find(std::string(templates[0].name.c_str()) + "("), std::string::npos);
+}
+
+TEST_F(StratServicesGame, ConsoleSoldiersTakeTheRaceAndSideOfTheirNames)
+{
+    const CRaceRecord& cyborgs = g_GameConfigDB->raceTable.Records()[size_t(g_GameConfigDB->raceTable.FindByName("Cyborgs"))];
+    const CSubRaceRecord& drone =
+        g_GameConfigDB->subRaceTable.Records()[size_t(g_GameConfigDB->subRaceTable.FindByName("Drone"))];
+    ASSERT_NE(cyborgs.raceCode, 1);
+    EXPECT_EQ(game->AddUnits(0, "Cyborgs", "Drone", "Friend"), -1);
+    EXPECT_EQ(game->AddUnits(2, "Cyborgs", "Drone", "friend"), 1);
+    for (int id : {0, 1}) {
+        SCOPED_TRACE(id);
+        const CStratUnit* soldier = game->barracks.GetUnit(id);
+        ASSERT_NE(soldier, nullptr);
+        EXPECT_EQ(soldier->GetCharacter()->race, cyborgs.raceCode);
+        EXPECT_EQ(soldier->GetCharacter()->subRace, drone.subraceClass);
+        EXPECT_EQ(soldier->GetCharacter()->originSide, 0);
+        EXPECT_TRUE(game->barracks.IsCrewMember(id));
+    }
+    // An unknown name gives race and sub-race 1 for both; "Neutral" side 1.
+    EXPECT_EQ(game->AddUnits(1, "Cyborgs", "Nobody", "NEUTRAL"), 2);
+    const CCharacter& neutral = *game->barracks.GetUnit(2)->GetCharacter();
+    EXPECT_EQ(neutral.race, 1);
+    EXPECT_EQ(neutral.subRace, 1);
+    EXPECT_EQ(neutral.originSide, 1);
+    EXPECT_FALSE(game->barracks.IsCrewMember(2));
+    game->ClearBarracks();
+    EXPECT_EQ(game->barracks.GetUnit(0), nullptr);
+    EXPECT_EQ(game->barracks.GetUnit(2), nullptr);
+}
+
+TEST_F(StratServicesGame, SquadServicesReachTheSlotsSoldierAndClampTheSlot)
+{
+    ASSERT_EQ(game->barracks.AddUnit(1, 1, 0), 0);
+    ASSERT_EQ(game->barracks.AddUnit(1, 1, 0), 1);
+    game->SetActiveSquadCapacity(7);
+    game->barracks.RemoveUnitFromSquad(1, false);
+    ASSERT_TRUE(game->barracks.AddUnitToSquad(1, 6, true, false));
+    CCharacter& last = *game->barracks.GetUnit(1)->GetCharacter();
+    CCharacter& other = *game->barracks.GetUnit(0)->GetCharacter();
+    last.experience = other.experience = 0;
+    last.currentLevel = other.currentLevel = 1;
+    game->AddSquadExperience(40, 200);   // slot 6
+    EXPECT_EQ(last.experience, 200);
+    EXPECT_EQ(last.currentLevel, 2);     // the table's level from 150
+    game->AddSquadExperience(0, 5);      // an empty slot
+    game->AddSquadExperience(-3, 5);     // clamped to the empty slot 0
+    EXPECT_EQ(other.experience, 0);
+    game->ResetSquadLevels(6);
+    EXPECT_EQ(last.currentLevel, 1);
+    EXPECT_EQ(last.experience, CCharacter(1, 1, 0).experience);
+
+    last.trainings.trainings.at(0).improving = true;
+    last.trainings.trainings.at(0).level = 2;
+    game->ResetSquadTrainings(6);
+    EXPECT_FALSE(last.trainings.trainings.at(0).improving);
+    EXPECT_EQ(last.trainings.trainings.at(0).level, 0);
+}
+
+TEST_F(StratServicesGame, AHiredSoldiersItemsAndWhatIsAttachedToThemBecomeKnown)
+{
+    std::vector<Equipment>& rows = g_GameConfigDB->equipmentTable.Records();
+    ASSERT_GE(rows.size(), 3u);
+    for (Equipment& row : rows)
+        row.wasStored = false;
+    ASSERT_EQ(game->barracks.AddUnit(1, 1, 0), 0);
+    CStratUnit& soldier = *game->barracks.GetUnit(0);
+    if (!soldier.inventory)
+        soldier.inventory = std::make_unique<CInventory>();
+    soldier.inventory->slots.clear();
+    soldier.inventory->slots.emplace_back(1);
+    soldier.inventory->slots.emplace_back(2);
+    InventoryItem held;
+    held.item = CItem::CreateItem(&rows[0]);
+    ASSERT_NE(held.item, nullptr);
+    held.item->GetAttachments().items.push_back(CItem::CreateItem(&rows[1]));
+    soldier.inventory->slots[1].entries.push_back(std::move(held));
+    EXPECT_EQ(CStratGame::GetSlotEntryCount(&soldier.inventory->slots[0]), 0);
+    EXPECT_EQ(CStratGame::GetSlotEntryCount(&soldier.inventory->slots[1]), 1);
+    EXPECT_EQ(CStratGame::GetSlotEntryCount(nullptr), 0);
+
+    game->AfterHire(0, 1);
+    EXPECT_TRUE(rows[0].wasStored);
+    EXPECT_TRUE(rows[1].wasStored);   // attached to the held item
+    EXPECT_FALSE(rows[2].wasStored);
+    game->AfterHire(7, 1);            // no such soldier
+}
+
+TEST_F(StratServicesGame, ADeadSoldierIsOneInHealthStateThree)
+{
+    ASSERT_EQ(game->barracks.AddUnit(1, 1, 0), 0);
+    CStratUnit& soldier = *game->barracks.GetUnit(0);
+    EXPECT_FALSE(CStratGame::IsSoldierDead(&soldier));
+    soldier.GetCharacter()->health.state = CUnitHealth::STATE_UNCONSCIOUS;
+    EXPECT_FALSE(CStratGame::IsSoldierDead(&soldier));
+    soldier.GetCharacter()->health.state = CUnitHealth::STATE_DEAD;
+    EXPECT_TRUE(CStratGame::IsSoldierDead(&soldier));
+    EXPECT_FALSE(CStratGame::IsSoldierDead(nullptr));
+}
+
+TEST_F(StratServicesGame, ToggleAIFlagFlipsTheCandidateMarkers)
+{
+    EXPECT_FALSE(game->strategicAI.candidateMarkers);
+    game->ToggleAIFlag();
+    EXPECT_TRUE(game->strategicAI.candidateMarkers);
+    game->ToggleAIFlag();
+    EXPECT_FALSE(game->strategicAI.candidateMarkers);
+}
+
+namespace {
+
+// A globe with nothing but a spaceship.
+class ShipGlobe : public CGeosphereSeam
+{
+public:
+    SpaceShip* GetSpaceShip() override { return &ship; }
+    SpaceShip ship;
+};
+
+}   // namespace
+
+TEST_F(StratServicesGame, ShippingEverythingLoadsTheSpaceship)
+{
+    game.reset();
+    ShipGlobe* globe = nullptr;
+    CStratGame::SetGeosphereFactory([&globe](CStratGame&) {
+        auto made = std::make_unique<ShipGlobe>();
+        globe = made.get();
+        return std::unique_ptr<CGeosphereSeam>(std::move(made));
+    });
+    game = std::make_unique<CStratGame>(nullptr);
+    CStratGame::SetGeosphereFactory(nullptr);
+    ASSERT_NE(globe, nullptr);
+
+    std::vector<Equipment>& rows = g_GameConfigDB->equipmentTable.Records();
+    ASSERT_FALSE(rows.empty());
+    rows[0].weight = 2.5f;
+    game->NewGameInit();
+    game->store.AddItemFromRecord(&rows[0], 1500);
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(game->barracks.AddUnit(1, 1, 0), k);
+    CStratUnit& soldier = *game->barracks.GetUnit(1);
+    if (!soldier.inventory)
+        soldier.inventory = std::make_unique<CInventory>();
+    soldier.inventory->slots.emplace_back(1);
+    InventoryItem held;
+    held.item = CItem::CreateItem(&rows[0]);
+    soldier.inventory->slots.back().entries.push_back(std::move(held));
+
+    game->SetAllShipped(true);
+    EXPECT_EQ(globe->ship.livingActual, 3);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(game->barracks.GetUnit(k)->isShipped);
+    const double weight = double(game->barracks.GetShippedWeight()) + double(game->store.GetShippedWeight());
+    ASSERT_GT(game->store.GetShippedWeight(), 0.0f);
+    EXPECT_EQ(globe->ship.storeActual, int(weight * 0.001));
+
+    game->barracks.GetUnit(2)->isShipped = false;
+    game->RecomputeSpaceshipLoad();
+    EXPECT_EQ(globe->ship.livingActual, 2);
+    game->SetAllShipped(false);
+    EXPECT_EQ(globe->ship.livingActual, 0);
+    EXPECT_EQ(globe->ship.storeActual, 0);
+    EXPECT_FLOAT_EQ(game->store.GetShippedWeight(), 0.0f);
+}
+
+TEST_F(StratServicesGame, ASoldierForAnUnknownPhaseIsNotMade)
+{
+    game->CreateSoldierForPhase("Soldier", "No such phase");
+    game->CreateSoldierForPhase(nullptr, nullptr);
+    EXPECT_EQ(game->barracks.GetUnitCount(), 0);
 }
