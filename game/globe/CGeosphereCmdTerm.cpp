@@ -479,19 +479,33 @@ int CGeosphereCmdTerm::Missions(int, Arg* values)
     return 0;
 }
 
-int CGeosphereCmdTerm::Mission(int, Arg*)
+int CGeosphereCmdTerm::Mission(int, Arg* values)
 {
-    return NotAvailable("mission");
+    if (CStratGame* game = Game())
+        LaunchCurrentMission(game->CreateTableMission(values[0].intValue, Text(values[1]), Text(values[2])));
+    return 0;
 }
 
-int CGeosphereCmdTerm::TMission(int, Arg*)
+int CGeosphereCmdTerm::TMission(int, Arg* values)
 {
-    return NotAvailable("tmission");
+    if (CStratGame* game = Game())
+        LaunchCurrentMission(
+            game->CreateTemplateMissionWithDayTime(Text(values[0]), values[1].intValue, Text(values[2])));
+    return 0;
 }
 
-int CGeosphereCmdTerm::TOMission(int, Arg*)
+int CGeosphereCmdTerm::TOMission(int, Arg* values)
 {
-    return NotAvailable("tomission");
+    if (CStratGame* game = Game())
+        LaunchCurrentMission(game->CreateTemplateMission(Text(values[0]), values[1].intValue, Text(values[2])));
+    return 0;
+}
+
+void CGeosphereCmdTerm::LaunchCurrentMission(int missionId)
+{
+    // As a click on a mission marker: the application takes the game root's current mission.
+    if (missionId >= 0 && m_ownerWindow && m_ownerWindow->GetDesktop())
+        m_ownerWindow->GetDesktop()->PostCommand(APP_COMMAND_MISSION_CLICKED, m_ownerWindow);
 }
 
 int CGeosphereCmdTerm::CreateLaputaAttackMission(int, Arg*)
@@ -505,8 +519,7 @@ int CGeosphereCmdTerm::CreateLaputaAttackMission(int, Arg*)
         return 0;
     if (game->gameRoot)
         game->gameRoot->SetMission(mission);
-    if (m_ownerWindow && m_ownerWindow->GetDesktop())
-        m_ownerWindow->GetDesktop()->PostCommand(APP_COMMAND_MISSION_CLICKED, nullptr);
+    LaunchCurrentMission(id);
     return 0;
 }
 

@@ -120,6 +120,8 @@ private:
     const char* SquadFileOfRow(int phaseRow) const;   // null for no row
     // The line that a command's target does not exist in this game yet.
     int NotAvailable(const char* command);
+    // Posts the mission-marker click for a made mission (-1: nothing).
+    void LaunchCurrentMission(int missionId);
     // Squad members by the unit number: -1 all seven positions, else the position clamped to 0..6;
     // empty positions are skipped.
     void ForEachSquadUnit(int unitNumber, const std::function<void(CStratUnit&)>& action);

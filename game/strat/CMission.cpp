@@ -15,6 +15,25 @@ bool OneOf(int value, std::initializer_list<int> set)
 }   // namespace
 
 CMission::CMission() = default;
+
+int CMission::ObjectiveKindOfName(const char* name)
+{
+    static const struct
+    {
+        const char* name;
+        int kind;
+    } KINDS[] = {{"Elim", MISSION_OBJECTIVE_ELIM},       {"Capture", MISSION_OBJECTIVE_CAPTURE},
+                 {"Destroy", MISSION_OBJECTIVE_DESTROY}, {"Rescue", MISSION_OBJECTIVE_RESCUE},
+                 {"Recover", MISSION_OBJECTIVE_RECOVER}, {"Protect", MISSION_OBJECTIVE_PROTECT},
+                 {"Aid", MISSION_OBJECTIVE_AID},         {"Base", MISSION_OBJECTIVE_BASE},
+                 {"Kill", MISSION_OBJECTIVE_KILL},       {"Reach", MISSION_OBJECTIVE_REACH}};
+    if (!name)
+        return MISSION_OBJECTIVE_ELIM;
+    for (const auto& entry : KINDS)
+        if (std::strcmp(entry.name, name) == 0)
+            return entry.kind;
+    return MISSION_OBJECTIVE_ELIM;
+}
 CMission::~CMission() = default;
 
 void CMission::SetTemplate(const CMissionTemplateRecord* row)

@@ -82,6 +82,10 @@ public:
     CMission();
     ~CMission() override;
 
+    // The objective kind of a name: "Elim" 0, "Capture" 3, "Destroy" 4, "Rescue" 5, "Recover" 6,
+    // "Protect" 7, "Aid" 8, "Base" 10, "Kill" 11, "Reach" 12 (exact); any other name or null 0.
+    static int ObjectiveKindOfName(const char* name);
+
     // CShellMission
     bool HasDeployment() const override { return NeedsDeployment(); }
     int GetId() const override { return id; }

@@ -254,6 +254,13 @@ public:
     void ListMissionEnvironments(olk::CAString& text) const;
     // Appends "name(phases)" of every used template of the environment, separated by ", ".
     void ListMissionTemplates(const char* environmentName, olk::CAString& text) const;
+    // Debug missions (CStratGame_Missions.cpp): the strategic AI makes the mission, which becomes
+    // the game root's current mission with a lifetime of one minute. The mission id, or -1.
+    int CreateTableMission(int row, const char* environmentName, const char* phaseName);
+    // The objective by its name as the console gives it ("Elim", "Capture", ...; others 0).
+    int CreateTemplateMission(const char* templateName, int phase, const char* objectiveName);
+    // Objective 0; the day time from the letter as DayTimeOfLetter reads it.
+    int CreateTemplateMissionWithDayTime(const char* templateName, int phase, const char* dayTimeText);
 
     // Soldiers and items. Every item of the soldier's inventory, and what is attached to it depth
     // first, unlocks its research and marks its Equipment row as stored once.
@@ -276,7 +283,6 @@ public:
     int AddUnits(int count, const char* raceName, const char* subRaceName, const char* sideName);
     // A soldier from the unit's definition for the named phase; nothing for an unknown phase.
     void CreateSoldierForPhase(const char* unitName, const char* phaseName);
-    void ToggleAIFlag() { strategicAI.candidateMarkers = !strategicAI.candidateMarkers; }
     int RequestAreaMission(int area) { return strategicAI.RequestAreaMission(area); }
 
     // Notifications (CStratGame_Notifications.cpp).

@@ -64,9 +64,7 @@ void CStratGame::RegisterItemKnown(const CItem* item)
 
 void CStratGame::RecomputeSpaceshipLoad()
 {
-    SpaceShip* ship = geosphere ? geosphere->GetSpaceShip() : nullptr;
-    if (!ship)
-        return;
+    SpaceShip* ship = &spaceShip;
     ship->livingActual = barracks.CountShipped();
     const double weight = double(barracks.GetShippedWeight()) + double(store.GetShippedWeight());
     ship->storeActual = int(std::clamp(weight * 0.001, double(INT32_MIN), double(INT32_MAX)));

@@ -14,7 +14,6 @@
 class CMission;
 class CBuildingTypes;
 class GeoGameStructItems;
-class SpaceShip;
 
 class CGeosphereSeam : public CGameLayer
 {
@@ -44,8 +43,6 @@ public:
     // The globe's structure store (areas, bases, tracks); null while there is none. The strategic
     // AI plays on its areas.
     virtual GeoGameStructItems* GetStructItems() { return nullptr; }
-    // The spaceship the player builds; null while the globe has none.
-    virtual SpaceShip* GetSpaceShip() { return nullptr; }
 
     // Body upkeep: stocks, hourly upkeep and hourly income by resource kind.
     virtual void RecomputeUpkeep() {}

@@ -218,15 +218,8 @@ void StrategicAIGlobe::LogIgnore(int race, bool won)
 
 void StrategicAIGlobe::LogDiplomacyChange(int faction, int trend)
 {
-    CStratGame* game = m_ai.GetGame();
-    if (!game || !g_GameConfigDB)
-        return;
-    for (const CRaceRecord& race : g_GameConfigDB->raceTable.Records())
-        if (race.id == faction) {
-            const olk::CWString& name = race.nameText.GetText();
-            game->LogDiplomacyChange(std::u16string(name.c_str(), size_t(name.GetLength())), trend);
-            return;
-        }
+    if (CStratGame* game = m_ai.GetGame())
+        game->LogFactionRelationChange(faction, trend);
 }
 
 // ---- the barracks --------------------------------------------------------------------------------

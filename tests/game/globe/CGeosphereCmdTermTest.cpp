@@ -13,6 +13,7 @@
 #include "game/shell/CGameRoot.h"
 #include "game/shell/ShellScreens.h"
 #include "game/strat/CCharacter.h"
+#include "game/strat/CMission.h"
 #include "game/strat/CResearch.h"
 #include "game/strat/CSquad.h"
 #include "game/strat/CStratGame.h"
@@ -245,7 +246,7 @@ TEST_F(GeosphereCmdTermTest, TranscriptsOfParsing)
         {"test_params " + longestToken + " b c d", 0, {"NArgs: 5", longestToken, "b", "c", "d", ""}},
         {"add_unit 51 Human Human", 0, {"there could be maximaly 50 units created at one time"}},
         {"add_unit -1 Human Human", 0, {"there could be maximaly 50 units created at one time"}},
-        {"tmission X 1 night", 0, {"tmission: not available in this game yet"}},
+        {"tmission X 1 night", 0, {}},   // no such template: no mission, nothing said
         {"tmission X 1", -1, {"???"}},
         {"show_areas_owner", 0, {"show_areas: not available in this game yet"}},
     };
@@ -465,8 +466,7 @@ TEST(GeosphereCmdTermHook, TheOpenConsoleIsDrawnOverTheGlobe)
 // The commands whose target the game does not have yet answer so, after their arguments parsed.
 TEST_F(GeosphereCmdTermTest, CommandsWithoutTargetSaySo)
 {
-    const char* lines[] = {"inverse_sel", "switch_draw_GUI", "switch_dummy_base_scenes", "mission 1 Human",
-                           "tomission X 1 Kill", "equip_all", "reload_all_programs", "finish_trainings",
+    const char* lines[] = {"inverse_sel", "switch_draw_GUI", "switch_dummy_base_scenes", "equip_all", "reload_all_programs", "finish_trainings",
                            "debug_areas", "show_areas_pmd", "show_potential_missions"};
     for (const char* line : lines) {
         SCOPED_TRACE(line);
@@ -477,7 +477,8 @@ TEST_F(GeosphereCmdTermTest, CommandsWithoutTargetSaySo)
         EXPECT_NE(out[0].find(": not available in this game yet"), std::string::npos) << out[0];
     }
     // The commands that do nothing print nothing.
-    for (const char* line : {"mat_man_hash_stats", "show_mutant_influence", "save_barracks x", "load_barracks x"}) {
+    for (const char* line : {"mat_man_hash_stats", "show_mutant_influence", "save_barracks x", "load_barracks x",
+                             "mission 1 Human", "tomission X 1 Kill"}) {
         SCOPED_TRACE(line);
         EXPECT_TRUE(Run(line).empty());
     }
@@ -566,4 +567,42 @@ TEST(GeosphereCmdTermHook, FollowsTheGlobeOfTheGameAndLetsItGoAtTheEnd)
         EXPECT_EQ(console->GetGlobe(), nullptr);
     }
     CStratGame::SetGeosphereFactory(nullptr);
+}
+
+// The template missions become the game root's current mission, for a minute, with the day time or
+// the objective the line names.
+TEST_F(GeosphereCmdTermTest, TemplateMissionsBecomeTheCurrentMission)
+{
+    CStratGame* game = strat();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->gameRoot, nullptr);
+    struct Case
+    {
+        const char* line;
+        int dayTime;
+        int objective;
+    };
+    const Case cases[] = {{"tmission saltmarsh_a 1 night", 2, MISSION_OBJECTIVE_ELIM},
+                          {"tmission saltmarsh_a 0 twilight", 4, MISSION_OBJECTIVE_ELIM},
+                          {"tomission saltmarsh_a 1 Rescue", -1, MISSION_OBJECTIVE_RESCUE},
+                          {"tomission saltmarsh_a 1 rescue", -1, MISSION_OBJECTIVE_ELIM}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const int before = game->missionManager.GetMissionCount();
+        EXPECT_TRUE(Run(c.line).empty());
+        ASSERT_EQ(game->missionManager.GetMissionCount(), before + 1);
+        auto* mission = dynamic_cast<CMission*>(game->gameRoot->GetMission());
+        ASSERT_NE(mission, nullptr);
+        EXPECT_STREQ(mission->GetTemplate()->name.c_str(), "saltmarsh_a");
+        EXPECT_EQ(mission->lifeTime, 1);
+        EXPECT_EQ(mission->missionObjective, c.objective);
+        if (c.dayTime > 0)
+            EXPECT_EQ(mission->dayTime, c.dayTime);
+    }
+    // A phase past the template's makes nothing and leaves the current mission.
+    CShellMission* current = game->gameRoot->GetMission();
+    const int count = game->missionManager.GetMissionCount();
+    EXPECT_TRUE(Run("tmission saltmarsh_a 2 day").empty());
+    EXPECT_EQ(game->missionManager.GetMissionCount(), count);
+    EXPECT_EQ(game->gameRoot->GetMission(), current);
 }

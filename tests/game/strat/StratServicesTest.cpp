@@ -274,31 +274,8 @@ TEST_F(StratServicesGame, ToggleAIFlagFlipsTheCandidateMarkers)
     EXPECT_FALSE(game->strategicAI.candidateMarkers);
 }
 
-namespace {
-
-// A globe with nothing but a spaceship.
-class ShipGlobe : public CGeosphereSeam
-{
-public:
-    SpaceShip* GetSpaceShip() override { return &ship; }
-    SpaceShip ship;
-};
-
-}   // namespace
-
 TEST_F(StratServicesGame, ShippingEverythingLoadsTheSpaceship)
 {
-    game.reset();
-    ShipGlobe* globe = nullptr;
-    CStratGame::SetGeosphereFactory([&globe](CStratGame&) {
-        auto made = std::make_unique<ShipGlobe>();
-        globe = made.get();
-        return std::unique_ptr<CGeosphereSeam>(std::move(made));
-    });
-    game = std::make_unique<CStratGame>(nullptr);
-    CStratGame::SetGeosphereFactory(nullptr);
-    ASSERT_NE(globe, nullptr);
-
     std::vector<Equipment>& rows = g_GameConfigDB->equipmentTable.Records();
     ASSERT_FALSE(rows.empty());
     rows[0].weight = 2.5f;
@@ -315,19 +292,19 @@ TEST_F(StratServicesGame, ShippingEverythingLoadsTheSpaceship)
     soldier.inventory->slots.back().entries.push_back(std::move(held));
 
     game->SetAllShipped(true);
-    EXPECT_EQ(globe->ship.livingActual, 3);
+    EXPECT_EQ(game->spaceShip.livingActual, 3);
     for (int k = 0; k < 3; ++k)
         EXPECT_TRUE(game->barracks.GetUnit(k)->isShipped);
     const double weight = double(game->barracks.GetShippedWeight()) + double(game->store.GetShippedWeight());
     ASSERT_GT(game->store.GetShippedWeight(), 0.0f);
-    EXPECT_EQ(globe->ship.storeActual, int(weight * 0.001));
+    EXPECT_EQ(game->spaceShip.storeActual, int(weight * 0.001));
 
     game->barracks.GetUnit(2)->isShipped = false;
     game->RecomputeSpaceshipLoad();
-    EXPECT_EQ(globe->ship.livingActual, 2);
+    EXPECT_EQ(game->spaceShip.livingActual, 2);
     game->SetAllShipped(false);
-    EXPECT_EQ(globe->ship.livingActual, 0);
-    EXPECT_EQ(globe->ship.storeActual, 0);
+    EXPECT_EQ(game->spaceShip.livingActual, 0);
+    EXPECT_EQ(game->spaceShip.storeActual, 0);
     EXPECT_FLOAT_EQ(game->store.GetShippedWeight(), 0.0f);
 }
 
