@@ -55,6 +55,11 @@ public:
     // Both camera controllers take the clock time as the start of their moves.
     void AttachClock(int clockBase);
 
+    // Record "Geosphere" (state content only): the selection, both cameras, the flying base, the
+    // resource pool, the structure tables and the Myrmecol masks. Positions outside the lists
+    // after a load select nothing.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask = -1) override;
+
     // --- game time ---------------------------------------------------------------------------------
     void SetCurrentTime(int32_t time) override { currentTime = time; }
     // The number of bases that finished a building this minute.

@@ -113,6 +113,10 @@ public:
     void ComputeDistances(int mainArea);
     void ComputeNetworkDamage(int area);
 
+    // Record "GeoGameStructItems": the state of the areas, bases, building types, tracks, segments
+    // and points, refreshed in place on load.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+
     CMDSStream* stream = nullptr;   // transient
     CGeoTracksList geoTracksList;
     CGeoTrackSegmentsList geoTracksSegmentsList;

@@ -573,7 +573,7 @@ TEST(GeosphereCmdTermHook, FollowsTheGlobeOfTheGameAndLetsItGoAtTheEnd)
 // the objective the line names.
 TEST_F(GeosphereCmdTermTest, TemplateMissionsBecomeTheCurrentMission)
 {
-    CStratGame* game = strat();
+    CStratGame* game = strat;
     ASSERT_NE(game, nullptr);
     ASSERT_NE(game->gameRoot, nullptr);
     struct Case

@@ -406,8 +406,13 @@ TEST_F(SaveGames, ASaveLoadedAndSavedAgainKeepsItsParts)
             stratGame.emplace();
             Shell().game->CreateGameRoot();
             CGameRoot* root = Shell().game->GetGameRoot();
-            ASSERT_NE(dynamic_cast<CStratGame*>(root->GetStratGame()), nullptr);
+            auto* game = dynamic_cast<CStratGame*>(root->GetStratGame());
+            ASSERT_NE(game, nullptr);
             root->InitNewGame();
+            // A load rebuilds the neighbour lists and recomputes the mutant influence from the
+            // areas' owners; a new game does both when its world is dealt, at its first minute,
+            // which this save comes before.
+            game->strategicAI.AfterLoad(2);
         }
         ASSERT_TRUE(saves->SaveGame(Name(u"Base One"), nullptr, 0, true, ""));
         const std::string path = folder + "Base_One.vfs";
