@@ -1,3 +1,4 @@
+#include "game/globe/CGeosphere.h"
 #include "game/globe/CResourcePool.h"
 #include "game/globe/GeosphereController.h"
 
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 using namespace rectest;
@@ -180,4 +182,56 @@ TEST(GeosphereRecords, ResourcePoolRoundTripsSignedAmounts)
     Reading bad(wrong, true);
     EXPECT_EQ(failed.LoadSave(13, &bad.stream, "resourcePool", 2), -2);
     EXPECT_EQ(failed.human, 1200);
+}
+
+// The globe model's record: the selection, cameras, flying base, pool, structure tables and the
+// Myrmecol masks round-trip; positions outside the lists after a load select nothing.
+TEST(GeosphereRecord, RoundTripsAndDropsPositionsOutsideTheLists)
+{
+    auto makeGlobe = [] {
+        auto globe = std::make_unique<CGeosphere>();
+        globe->geoGameStruct.geoAreasList.resize(3);
+        return globe;
+    };
+    auto save = [](CGeosphere& globe, int mask) {
+        return WriteText([&](CMDSStream* s) { globe.LoadSave(14, s, "geosphere", mask); });
+    };
+    auto globe = makeGlobe();
+    globe->selectedAreaId = 2;
+    globe->focusedAreaId = 1;
+    globe->myrmecolA = 0x10005u;
+    globe->myrmecolR = 3u;
+    globe->GetResourcePool().human = 120;
+    EXPECT_TRUE(save(*globe, 1).empty());   // the configuration content has none of it
+    const std::string text = save(*globe, 2);
+    ASSERT_EQ(text.rfind("geosphere Geosphere RECORD", 0), 0u) << text.substr(0, 80);
+    for (const char* key : {"selectedAreaId INT 2", "geoGameStruct GeoGameStructItems RECORD", "myrmecolA INT 65541"})
+        EXPECT_NE(text.find(key), std::string::npos) << key;
+
+    auto loaded = makeGlobe();
+    {
+        Reading in(text, true);
+        ASSERT_EQ(loaded->LoadSave(13, &in.stream, "geosphere", 2), 0);
+    }
+    EXPECT_EQ(loaded->selectedAreaId, 2);
+    EXPECT_EQ(loaded->focusedAreaId, 1);
+    EXPECT_EQ(loaded->myrmecolA, 0x10005u);
+    EXPECT_EQ(loaded->GetResourcePool().human, 120);
+    EXPECT_EQ(save(*loaded, 2), text);
+
+    // Positions from a crafted file: past the three areas, below -1, a base where there is none.
+    std::string crafted = text;
+    crafted.replace(crafted.find("selectedAreaId INT 2"), 20, "selectedAreaId INT 3");
+    crafted.replace(crafted.find("focusedAreaId INT 1"), 19, "focusedAreaId INT -7");
+    crafted.replace(crafted.find("selectedBaseId INT -1"), 21, "selectedBaseId INT 0");
+    auto refused = makeGlobe();
+    {
+        olk::CAssertReturnScope scope;
+        Reading in(crafted, true);
+        EXPECT_EQ(refused->LoadSave(13, &in.stream, "geosphere", 2), 0);
+    }
+    EXPECT_EQ(refused->selectedAreaId, -1);
+    EXPECT_EQ(refused->focusedAreaId, -1);
+    EXPECT_EQ(refused->selectedBaseId, -1);
+    EXPECT_EQ(refused->myrmecolR, 3u);
 }
