@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+using scenepicture::ViewFrom;
+
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
@@ -82,30 +84,6 @@ void WriteBaseModels()
     geoscene::WriteModel("Strategic/Base/slot_full.txt",
                          RectModel("slot_full", 20, 20, 1, SLOT_FULL_RGB, {geoscene::Helper("building", 0, 0, 2)}));
     geoscene::WriteModel("Strategic/Base/house.txt", RectModel("house", 12, 12, 8, HOUSE_RGB));
-}
-
-// World to eye for a camera at eye looking at the origin, +z up.
-Matrix4 ViewFrom(double ex, double ey, double ez)
-{
-    double back[3] = {ex, ey, ez};
-    const double length = std::sqrt(ex * ex + ey * ey + ez * ez);
-    for (double& c : back)
-        c /= length;
-    double right[3] = {-back[1], back[0], 0};
-    const double rl = std::sqrt(right[0] * right[0] + right[1] * right[1]);
-    for (double& c : right)
-        c /= rl;
-    const double up[3] = {back[1] * right[2] - back[2] * right[1], back[2] * right[0] - back[0] * right[2],
-                          back[0] * right[1] - back[1] * right[0]};
-    Matrix4 m;
-    m.SetIdentity();
-    for (int col = 0; col < 3; ++col) {
-        m[4 * col + 0] = float(right[col]);
-        m[4 * col + 1] = float(up[col]);
-        m[4 * col + 2] = float(back[col]);
-    }
-    m.SetTranslation(0, 0, -float(length));
-    return m;
 }
 
 class BaseScenePicture : public testing::Test

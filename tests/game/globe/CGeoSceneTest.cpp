@@ -29,6 +29,8 @@
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
 
+#include "tests/game/globe/ScenePicture.h"
+
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -44,6 +46,9 @@
 
 using namespace minibases;
 
+using scenepicture::ViewFrom;
+using scenepicture::ProjectToPixel;
+
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
@@ -54,40 +59,6 @@ Vector3 OnSphere(double longitude, double latitude, double radius)
     const double lon = longitude * PI / 180, lat = latitude * PI / 180;
     return Vector3(float(radius * std::cos(lat) * std::cos(lon)), float(radius * std::cos(lat) * std::sin(lon)),
                    float(radius * std::sin(lat)));
-}
-
-// World to eye for a camera at eye looking at the origin, +z up.
-Matrix4 ViewFrom(double ex, double ey, double ez)
-{
-    double back[3] = {ex, ey, ez};
-    double length = std::sqrt(ex * ex + ey * ey + ez * ez);
-    for (double& c : back)
-        c /= length;
-    double right[3] = {-back[1], back[0], 0};
-    const double rl = std::sqrt(right[0] * right[0] + right[1] * right[1]);
-    for (double& c : right)
-        c /= rl;
-    const double up[3] = {back[1] * right[2] - back[2] * right[1], back[2] * right[0] - back[0] * right[2],
-                          back[0] * right[1] - back[1] * right[0]};
-    Matrix4 m;
-    m.SetIdentity();
-    for (int col = 0; col < 3; ++col) {
-        m[4 * col + 0] = float(right[col]);
-        m[4 * col + 1] = float(up[col]);
-        m[4 * col + 2] = float(back[col]);
-    }
-    m.SetTranslation(0, 0, -float(length));
-    return m;
-}
-
-// The pixel of a world point for a symmetric perspective of fovy degrees, square viewport.
-std::array<int, 2> ProjectToPixel(const Matrix4& view, float fovy, const Vector3& point)
-{
-    Vector4 eye;
-    view.Transform(Vector4(point.x, point.y, point.z, 1), eye);
-    const double f = 1.0 / std::tan(fovy * PI / 360.0);
-    const double ndcX = f * eye.x / -eye.z, ndcY = f * eye.y / -eye.z;
-    return {int(std::floor((ndcX + 1) * 0.5 * SceneTarget::SIZE)), int(std::floor((ndcY + 1) * 0.5 * SceneTarget::SIZE))};
 }
 
 SceneNode* Find(CGeoScene& scene, const char* name)

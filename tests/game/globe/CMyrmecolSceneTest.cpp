@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+using scenepicture::ViewFrom;
+
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
@@ -45,30 +47,6 @@ bool HasSecondMark(int index)
         if (mission == index + 1)
             return true;
     return false;
-}
-
-// World to eye for a camera at eye looking at the origin, +z up.
-Matrix4 ViewFrom(double ex, double ey, double ez)
-{
-    double back[3] = {ex, ey, ez};
-    const double length = std::sqrt(ex * ex + ey * ey + ez * ez);
-    for (double& c : back)
-        c /= length;
-    double right[3] = {-back[1], back[0], 0};
-    const double rl = std::sqrt(right[0] * right[0] + right[1] * right[1]);
-    for (double& c : right)
-        c /= rl;
-    const double up[3] = {back[1] * right[2] - back[2] * right[1], back[2] * right[0] - back[0] * right[2],
-                          back[0] * right[1] - back[1] * right[0]};
-    Matrix4 m;
-    m.SetIdentity();
-    for (int col = 0; col < 3; ++col) {
-        m[4 * col + 0] = float(right[col]);
-        m[4 * col + 1] = float(up[col]);
-        m[4 * col + 2] = float(back[col]);
-    }
-    m.SetTranslation(0, 0, -float(length));
-    return m;
 }
 
 // Viewport coordinates (from the bottom left) of a world point for a symmetric perspective of fovy

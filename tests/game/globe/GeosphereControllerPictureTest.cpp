@@ -10,6 +10,8 @@
 #include "libvorrel/core/math/Vector4.h"
 #include "tests/libvorrel/render/GLTestContext.h"
 
+#include "tests/game/globe/ScenePicture.h"
+
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -17,6 +19,9 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+using scenepicture::ViewFrom;
+using scenepicture::ProjectToPixel;
 
 namespace {
 constexpr double PI = 3.14159265358979323846;
@@ -26,30 +31,6 @@ Vector3 OnSphere(double longitude, double latitude, double radius)
     const double lon = longitude * PI / 180, lat = latitude * PI / 180;
     return Vector3(float(radius * std::cos(lat) * std::cos(lon)), float(radius * std::cos(lat) * std::sin(lon)),
                    float(radius * std::sin(lat)));
-}
-
-// World to eye for a camera at eye looking at the origin of coordinates, +z up.
-Matrix4 ViewFrom(double ex, double ey, double ez)
-{
-    double back[3] = {ex, ey, ez};
-    double length = std::sqrt(ex * ex + ey * ey + ez * ez);
-    for (double& c : back)
-        c /= length;
-    double right[3] = {-back[1], back[0], 0};
-    length = std::sqrt(right[0] * right[0] + right[1] * right[1]);
-    for (double& c : right)
-        c /= length;
-    const double up[3] = {back[1] * right[2] - back[2] * right[1], back[2] * right[0] - back[0] * right[2],
-                          back[0] * right[1] - back[1] * right[0]};
-    Matrix4 m;
-    m.SetIdentity();
-    for (int col = 0; col < 3; ++col) {
-        m[4 * col + 0] = float(right[col]);
-        m[4 * col + 1] = float(up[col]);
-        m[4 * col + 2] = float(back[col]);
-    }
-    m.SetTranslation(0, 0, -float(std::sqrt(ex * ex + ey * ey + ez * ez)));
-    return m;
 }
 
 // A perspective frustum whose sides at distance 1 are at ±0.33.
