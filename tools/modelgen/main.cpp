@@ -1,0 +1,29 @@
+// modelgen <data folder>: writes the models and cameras of the Myrmecol scene and the base view, and
+// a soldier's shadow and marks, below the data folder (data/ of the source tree).
+// Exit code 1 when a file cannot be written.
+#include "tools/modelgen/SceneModels.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: modelgen <data folder>\n");
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    for (const modelgen::ModelFile& file : modelgen::MakeSceneModelFiles()) {
+        const fs::path path = fs::path(argv[1]) / file.path;
+        std::error_code error;
+        fs::create_directories(path.parent_path(), error);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "modelgen: cannot write %s\n", path.string().c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
