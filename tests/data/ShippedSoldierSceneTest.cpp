@@ -1,0 +1,115 @@
+// The soldiers of a new game on the shipped data shown in a scene: every soldier of the initial
+// squad attaches to a scene with the models of the pack, each part loaded (body, head, blob shadow and
+// both marks) and no report on the way.
+#include "game/globe/GeosphereFactory.h"
+#include "game/shell/CGameRoot.h"
+#include "game/strat/CBarracks.h"
+#include "game/strat/CStratGame.h"
+#include "game/strat/CStratUnit.h"
+#include "libvorrel/core/ConfigFile.h"
+#include "libvorrel/scene/game/CSceneObject.h"
+#include "libvorrel/scene/graph/SceneNode.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "olk/LogFacility.h"
+#include "tests/game/strat/StratTestSupport.h"
+#include "tests/libvorrel/scene/SceneFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ShippedSoldierScene : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(olk::LogFacility::GetCurrent(), nullptr);
+        facility = std::make_unique<olk::LogFacility>(this, &ShippedSoldierScene::Collect, "test");
+        world = std::make_unique<SceneWorld>();
+        services.config = &options;
+        pack = std::make_unique<olk::CFatVirtualFileSystem>((std::string(TESSARINE_RUN_DIR) + "/GameData.vfs").c_str(),
+                                                            olk::VFS_READ);
+        ASSERT_TRUE(pack->IsValid());
+        scratch = olk::g_vfs;
+        olk::g_vfs = pack.get();
+        CGameRoot::SetStratGameFactory(&CStratGame::Create);
+        CStratGame::SetGeosphereFactory(&MakeGeosphere);
+        root = std::make_unique<CGameRoot>();
+        game = dynamic_cast<CStratGame*>(root->GetStratGame());
+        ASSERT_NE(game, nullptr);
+    }
+    void TearDown() override
+    {
+        root.reset();
+        CStratGame::SetGeosphereFactory(nullptr);
+        CGameRoot::SetStratGameFactory(nullptr);
+        if (pack)
+            olk::g_vfs = scratch;
+        world.reset();
+        pack.reset();
+        facility.reset();
+    }
+
+    olk::CAssertReturnScope scope;
+    std::unique_ptr<olk::LogFacility> facility;
+    std::unique_ptr<SceneWorld> world;
+    strattest::TestServices services;
+    ConfigFile options;
+    std::unique_ptr<olk::CFatVirtualFileSystem> pack;
+    olk::CFatVirtualFileSystem* scratch = nullptr;
+    std::unique_ptr<CGameRoot> root;
+    CStratGame* game = nullptr;
+    std::vector<std::string> reports;
+
+private:
+    static int Collect(uint32_t, const char* text, void* context)
+    {
+        static_cast<ShippedSoldierScene*>(context)->reports.push_back(text ? text : "");
+        return 0;
+    }
+};
+
+// A node holds its model when the model loaded: a leaf itself or a node with the model's leaves.
+bool HoldsModel(const SceneNode* node)
+{
+    return node && (node->IsModelLeaf() || !node->GetChildren().empty());
+}
+
+}   // namespace
+
+TEST_F(ShippedSoldierScene, EverySoldierOfANewGameAttachesToASceneWithAllItsModels)
+{
+    root->InitNewGame();
+    game->PlaceInitialSquad();   // what the new game's story does at its start
+    ASSERT_TRUE(reports.empty()) << reports.front();
+    CSceneObject scene;
+    scene.CreateScene();
+    int soldiers = 0;
+    for (int id = 0; id < game->barracks.GetUnitCount(); ++id) {
+        CStratUnit* unit = game->barracks.GetUnit(id);
+        if (!unit)
+            continue;
+        SCOPED_TRACE("soldier " + std::to_string(id));
+        ++soldiers;
+        unit->AttachToScene(nullptr, &scene, 0);
+        ASSERT_NE(unit->node, nullptr);
+        EXPECT_TRUE(HoldsModel(unit->body.node)) << "body";
+        if (unit->separateHead) {
+            EXPECT_TRUE(HoldsModel(unit->head.node)) << "head";
+        }
+        EXPECT_TRUE(HoldsModel(unit->shadow.node)) << "shadow";
+        EXPECT_TRUE(HoldsModel(unit->questionMark.node)) << "question mark";
+        EXPECT_TRUE(HoldsModel(unit->warningMark.node)) << "warning mark";
+        unit->DetachFromScene();
+    }
+    EXPECT_GT(soldiers, 0);
+    std::string all;
+    for (const std::string& report : reports)
+        all += report;
+    EXPECT_EQ(all, "");
+}
