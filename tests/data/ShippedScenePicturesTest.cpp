@@ -157,24 +157,35 @@ TEST_F(ShippedScenePictures, TheMyrmecolSceneThroughItsCamera)
     EXPECT_GT(Count(changed, fatal), 10);
 }
 
-TEST_F(ShippedScenePictures, TheFirstBaseOfThePlayerThroughTheDefaultBaseCamera)
+// The climate and base type of the player's first base: the start capital's country's.
+void HomeBase(std::string& climate, std::string& baseType)
 {
-    // The start capital's country gives the base's climate and type.
     CCountryTable countries;
-    CSlotInBaseTable slotsInBases;
     ASSERT_EQ(LoadRecordFile(nullptr, "Strategic/Configs/Geosphere/Country.txt", countries, lsmTemplate), 0);
-    ASSERT_EQ(LoadRecordFile(nullptr, "Strategic/Configs/StratGame/Slot_In_Base.txt", slotsInBases, lsmTemplate), 0);
     std::string country = CGeosphere::START_BASE;
     country = country.substr(0, country.rfind('_'));
     const SubCountry* home = countries.Find(countries.FindByName(country.c_str()));
     ASSERT_NE(home, nullptr) << country;
-    const std::string climate = Str(home->_environ_name), baseType = Str(home->_base_type_name);
+    climate = Str(home->_environ_name);
+    baseType = Str(home->_base_type_name);
+}
 
-    // The camera as the bases list keeps it, on the whole target.
-    SceneCamera camera;
+// The default base camera as the bases list keeps it, on the whole target.
+void LoadBaseCamera(SceneCamera& camera)
+{
     camera.SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
     ASSERT_EQ(camera.LoadFromFile(modelgen::BASE_CAMERA), 0);
     camera.SetClipRange(100.0, 60000.0);
+}
+
+TEST_F(ShippedScenePictures, TheFirstBaseOfThePlayerThroughTheDefaultBaseCamera)
+{
+    std::string climate, baseType;
+    ASSERT_NO_FATAL_FAILURE(HomeBase(climate, baseType));
+    CSlotInBaseTable slotsInBases;
+    ASSERT_EQ(LoadRecordFile(nullptr, "Strategic/Configs/StratGame/Slot_In_Base.txt", slotsInBases, lsmTemplate), 0);
+    SceneCamera camera;
+    ASSERT_NO_FATAL_FAILURE(LoadBaseCamera(camera));
     CBaseScene scene;
     scene.Build(&camera);
     ASSERT_NE(scene.GetScene(), nullptr);
@@ -214,6 +225,62 @@ TEST_F(ShippedScenePictures, TheFirstBaseOfThePlayerThroughTheDefaultBaseCamera)
     auto orange = [](std::array<int, 3> c) { return c[0] > 150 && c[1] > 60 && c[1] < c[0] - 50 && c[2] < 60; };
     EXPECT_GT(Count(pixels, blue), 100);
     EXPECT_GT(Count(pixels, orange), 30);
+}
+
+// Before the base stands: the empty site, then the ready ground with the fence being built and no
+// rail, then the complete fence with the rail that ends at its buffer stop until the base is
+// operational. Each stage draws differently from the one before.
+TEST_F(ShippedScenePictures, TheStagesOfABaseBeingSetUp)
+{
+    std::string climate, baseType;
+    ASSERT_NO_FATAL_FAILURE(HomeBase(climate, baseType));
+    SceneCamera camera;
+    ASSERT_NO_FATAL_FAILURE(LoadBaseCamera(camera));
+    struct Stage
+    {
+        const char* picture;
+        bool ready;
+        const char* fence;   // "" none, "progress" or "complete"
+        bool wallRail;
+    };
+    const Stage stages[] = {
+        {"shipped-base-empty.png", false, "", false},
+        {"shipped-base-setting-up.png", true, "progress", false},
+        {"shipped-base-complete.png", true, "complete", true},
+    };
+    auto red = [](std::array<int, 3> c) { return c[0] > 150 && c[1] < 60 && c[2] < 60; };
+    std::vector<uint8_t> before;
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.picture);
+        CBaseScene scene;
+        scene.Build(&camera);
+        ASSERT_NE(scene.GetScene(), nullptr);
+        scene.SetGround(modelgen::GroundModelName(climate, stage.ready).c_str());
+        const std::string fence = stage.fence;
+        if (!fence.empty())
+            scene.SetFence(modelgen::FenceModelName(baseType, fence == "complete").c_str(),
+                           stage.wallRail ? modelgen::WALL_RAIL_MODEL : "");
+        EXPECT_EQ(scene.GetRailNode() != nullptr, stage.wallRail);
+        EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.front());
+
+        const std::vector<uint8_t> pixels = Draw(*scene.GetScene());
+        EXPECT_FALSE(scenepicture::WritePng(pixels, stage.picture).empty());
+        EXPECT_GT(scenepicture::CountDiffering(pixels, {0, 0, 0}), SceneTarget::SIZE * SceneTarget::SIZE * 3 / 4);
+        // The wall rail's buffer stop is the only red of these stages.
+        if (stage.wallRail) {
+            EXPECT_GT(Count(pixels, red), 10);
+        } else {
+            EXPECT_EQ(Count(pixels, red), 0);
+        }
+        if (!before.empty()) {
+            int changed = 0;
+            for (int y = 0; y < SceneTarget::SIZE; ++y)
+                for (int x = 0; x < SceneTarget::SIZE; ++x)
+                    changed += SceneTarget::At(pixels, x, y) != SceneTarget::At(before, x, y) ? 1 : 0;
+            EXPECT_GT(changed, 500);
+        }
+        before = pixels;
+    }
 }
 
 }   // namespace
