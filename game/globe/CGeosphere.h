@@ -230,7 +230,7 @@ public:
     void CycleSelectedBaseDefence();
     // The area debug display: debug_areas flips it; the labels are drawn while it is on.
     void ToggleOverlay();
-    // Every area's borders and overlay leaf brought up to date in the scene.
+    // Every area's borders and overlay leaf brought up to date in the scene, the line meshes rebuilt.
     void RefreshAllAreas();
     // Where an area's overlay label stands: the middle of the longitude and latitude box of its first
     // object in the areas shape; false for an area without one.

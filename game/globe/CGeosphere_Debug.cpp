@@ -30,6 +30,8 @@ void CGeosphere::RefreshAllAreas()
 {
     for (int a = 0; a < int(geoGameStruct.geoAreasList.size()); ++a)
         RefreshArea(a);
+    // The borders the areas reported are drawn by the line meshes.
+    RebuildLineMeshes();
 }
 
 bool CGeosphere::AreaLabelPoint(int area, float& longitude, float& latitude) const

@@ -907,3 +907,34 @@ TEST_F(GlobeScene, TheStrategicAIsMarkersActOnTheGlobeScene)
     EXPECT_EQ(mission.marker, nullptr);
     EXPECT_EQ(marks->GetChildren().size(), before + 1);
 }
+
+TEST_F(GlobeScene, InverseSelShowsTheAreasWithTheirNewOwners)
+{
+    // Area 0 the player's, area 2 the cultists', area 1 nobody's the player knows.
+    game->strategicAI.player.controlledAreas = {0};
+    game->strategicAI.SetAreaOwner(2, AREA_CULTISTS);
+    globe.OnResume();
+    SceneNode* overlay = globe.scene->GetAreaNode();
+    ASSERT_EQ(overlay->GetChildren().size(), 3u);
+    // With nothing selected or focused, a leaf is shown exactly for a controlled area (state 3).
+    auto shownNow = [&] {
+        std::vector<bool> shown;
+        for (int a = 0; a < 3; ++a) {
+            int kind = 0;
+            float colour[4];
+            const bool controlled = globe.AreaVisibility(a, kind, colour) == 3;
+            shown.push_back(!overlay->GetChildren()[size_t(a)]->IsHidden());
+            EXPECT_EQ(shown.back(), controlled) << a;
+        }
+        return shown;
+    };
+    const std::vector<bool> before = shownNow();
+
+    CGeosphereCmdTerm console(nullptr, &globe);
+    EXPECT_EQ(console.Execute("inverse_sel"), 0);
+    // The starghosts took area 0, the cultists lost area 2; the leaves follow the new owners.
+    EXPECT_EQ(globe.geoGameStruct.geoAreasList[0].areaeOwner, AREA_STARGHOSTS);
+    EXPECT_NE(globe.geoGameStruct.geoAreasList[2].areaeOwner, AREA_CULTISTS);
+    const std::vector<bool> after = shownNow();
+    EXPECT_NE(before, after);
+}
