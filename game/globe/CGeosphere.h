@@ -26,6 +26,7 @@ class CMyrmecolScene;
 class CStratGame;
 class SceneNode;
 class Shape2D;
+class TextPrinter;
 
 class CGeosphere : public CGeosphereSeam
 {
@@ -227,6 +228,28 @@ public:
     void DamageAllTracks();
     void ReloadLaputaWays();
     void CycleSelectedBaseDefence();
+    // The area debug display: debug_areas flips it; the labels are drawn while it is on.
+    void ToggleOverlay();
+    // Every area's borders and overlay leaf brought up to date in the scene, the line meshes rebuilt.
+    void RefreshAllAreas();
+    // Where an area's overlay label stands: the middle of the longitude and latitude box of its first
+    // object in the areas shape; false for an area without one.
+    bool AreaLabelPoint(int area, float& longitude, float& latitude) const;
+    // That point on the globe's surface in the globe scene's world; false without a scene.
+    bool AreaLabelPosition(int area, float position[3]) const;
+    // After the globe scene is rendered: while the display is on, every area's overlay value as
+    // "%.2f" in its overlay colour at the window position its label projects to, for the labels on
+    // the side of the globe that faces the viewer (world y at most -20). Returns the labels drawn.
+    static constexpr int OVERLAY_FONT = 7;
+    static constexpr float OVERLAY_FRONT_Y = -20.0f;
+    int DrawAreaOverlay(const TextPrinter& printer, int windowWidth, int windowHeight) const;
+    // Every base view flips between drawing its dummy models and its real ones.
+    void SwitchDummyBaseScenes();
+    // The strategic AI's markers: a mission candidate's marker (that of its origin) at a globe point,
+    // and a mission's marker placed, refreshed or removed as UpdateMissionMarker does.
+    void PlaceCandidateMarker(int origin, int point) override;
+    void ShowMissionMarker(CMission& mission) override;
+    void RefreshMissionMarker(CMission& mission) override;
 
     // The areas shape; the globe takes it (tests and the structure build hand it over).
     void SetAreasShape(std::unique_ptr<Shape2D> shape);

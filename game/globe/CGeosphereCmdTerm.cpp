@@ -161,24 +161,24 @@ void CGeosphereCmdTerm::RegisterCommands()
     AddCommand("effect_off", "s", "switches given effect off", &C::EffectOff);
     AddCommand("effect_on", "s", "switches given effects on", &C::EffectOn);
     AddCommand("debug_areas", "", "areas debug info drawing on/off", &C::DebugAreas);
-    AddCommand("show_areas_neighbours_count", "", "areas debug neighbours count on", &C::ShowAreasView);
-    AddCommand("show_areas_player_influence", "", "areas debug player influence on", &C::ShowAreasView);
-    AddCommand("show_areas_cultists_influence", "", "areas debug cultists influence on", &C::ShowAreasView);
-    AddCommand("show_areas_starghosts_influence", "", "areas debug starghosts influence on", &C::ShowAreasView);
-    AddCommand("show_areas_mutant_influence", "", "areas debug mutant influence on", &C::ShowAreasView);
-    AddCommand("show_areas_mutant_threat", "", "areas debug mutant threat on", &C::ShowAreasView);
-    AddCommand("show_areas_pmd", "", "areas debug player main base distance on", &C::ShowAreasView);
-    AddCommand("show_areas_pmc", "", "areas debug player main base connectivity on", &C::ShowAreasView);
-    AddCommand("show_areas_is_capitol", "", "areas debug is capitol on", &C::ShowAreasView);
+    AddCommand("show_areas_neighbours_count", "", "areas debug neighbours count on", &C::ShowAreasKind<0>);
+    AddCommand("show_areas_player_influence", "", "areas debug player influence on", &C::ShowAreasKind<1>);
+    AddCommand("show_areas_cultists_influence", "", "areas debug cultists influence on", &C::ShowAreasKind<3>);
+    AddCommand("show_areas_starghosts_influence", "", "areas debug starghosts influence on", &C::ShowAreasKind<4>);
+    AddCommand("show_areas_mutant_influence", "", "areas debug mutant influence on", &C::ShowAreasKind<2>);
+    AddCommand("show_areas_mutant_threat", "", "areas debug mutant threat on", &C::ShowAreasKind<5>);
+    AddCommand("show_areas_pmd", "", "areas debug player main base distance on", &C::ShowAreasKind<6>);
+    AddCommand("show_areas_pmc", "", "areas debug player main base connectivity on", &C::ShowAreasKind<7>);
+    AddCommand("show_areas_is_capitol", "", "areas debug is capitol on", &C::ShowAreasKind<8>);
     AddCommand("show_areas_owner", "",
-               "areas debug owner on [0-mut, 1-play, 2-cult, 10-cyb, 11-hum, 12-psi, 66-star]", &C::ShowAreasView);
+               "areas debug owner on [0-mut, 1-play, 2-cult, 10-cyb, 11-hum, 12-psi, 66-star]", &C::ShowAreasKind<9>);
     AddCommand("show_areas_perm_res_quant", "",
                "areas debug permanent resource quantity on [x.10 - cyborg, x.11 - human, x.12 - psionic]",
-               &C::ShowAreasView);
+               &C::ShowAreasKind<10>);
     AddCommand("show_areas_temp_res_quant", "",
                "areas debug temporary resource quantity on [x.10 - cyborg, x.11 - human, x.12 - psionic]",
-               &C::ShowAreasView);
-    AddCommand("show_areas_net_damage", "", "areas debug network damage on", &C::ShowAreasView);
+               &C::ShowAreasKind<11>);
+    AddCommand("show_areas_net_damage", "", "areas debug network damage on", &C::ShowAreasKind<12>);
     AddCommand("show_mutant_influence", "", "writes into console actual global mutant influence",
                &C::ShowMutantInfluence);
     AddCommand("reset_levels", "i", "Nastavi level jednotky(ek) na 1", &C::ResetLevels);
@@ -344,7 +344,11 @@ int CGeosphereCmdTerm::IFaces(int, Arg*)
 
 int CGeosphereCmdTerm::InverseSel(int, Arg*)
 {
-    return NotAvailable("inverse_sel");
+    if (m_globe) {
+        m_globe->CycleAllAreaOwners();
+        m_globe->RefreshAllAreas();
+    }
+    return 0;
 }
 
 int CGeosphereCmdTerm::HideNode(int, Arg* values)
@@ -374,7 +378,9 @@ int CGeosphereCmdTerm::SwitchDrawGUI(int, Arg*)
 
 int CGeosphereCmdTerm::SwitchDummyBaseScenes(int, Arg*)
 {
-    return NotAvailable("switch_dummy_base_scenes");
+    if (m_globe)
+        m_globe->SwitchDummyBaseScenes();
+    return 0;
 }
 
 int CGeosphereCmdTerm::ShowAllTracks(int, Arg*)
@@ -860,12 +866,16 @@ int CGeosphereCmdTerm::ForceGamePhase(int, Arg* values)
 
 int CGeosphereCmdTerm::DebugAreas(int, Arg*)
 {
-    return NotAvailable("debug_areas");
+    if (m_globe)
+        m_globe->ToggleOverlay();
+    return 0;
 }
 
-int CGeosphereCmdTerm::ShowAreasView(int, Arg*)
+int CGeosphereCmdTerm::ShowAreasView(int kind)
 {
-    return NotAvailable("show_areas");
+    if (m_globe)
+        m_globe->ShowOverlay(kind);
+    return 0;
 }
 
 int CGeosphereCmdTerm::ShowMutantInfluence(int, Arg*)

@@ -99,7 +99,10 @@ public:
     int EffectOn(int count, Arg* values);
     int CreateAIUnit(int count, Arg* values);
     int DebugAreas(int count, Arg* values);
-    int ShowAreasView(int count, Arg* values);   // the thirteen show_areas_* commands
+    // The thirteen show_areas_* commands, each with its display kind (0 to 12).
+    template <int KIND>
+    int ShowAreasKind(int, Arg*) { return ShowAreasView(KIND); }
+    int ShowAreasView(int kind);
     int ShowMutantInfluence(int count, Arg* values);
     int ResetLevels(int count, Arg* values);
     int ResetTrainings(int count, Arg* values);

@@ -75,6 +75,8 @@ void GeosphereController::Reset()
     zoomFactorS = xrotS = yrotS = zrotS = 0;
     desiredZoomStep = 0;
     moveStart = 0;
+    // A move under way is dropped with its speeds: the reset controller rests.
+    moving = false;
     std::fill(std::begin(held), std::end(held), false);
     std::fill(std::begin(heldBefore), std::end(heldBefore), false);
 }

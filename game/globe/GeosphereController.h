@@ -26,7 +26,7 @@ public:
 
     void SetNormalMode();       // step 25, the seven zoom steps, duration 800
     void SetMyrmecolMode();     // the same with step 10 and the Myrmecol limits on targets
-    void Reset();               // zoom step 0, every angle, speed and distance 0, keys released
+    void Reset();               // zoom step 0, every angle, speed and distance 0, keys released, at rest
     void SetClockBase(int now);
     // Acts only for a state load (context 2): normal mode, the zoom of the loaded step, and the
     // target on the current view; the controller rests there.

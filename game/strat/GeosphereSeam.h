@@ -53,4 +53,9 @@ public:
     // The upkeep-failure state: while on, research stands still.
     virtual void SetUpkeepFailure(bool on) { (void)on; }
     virtual bool IsUpkeepFailure() const { return false; }
+    // The markers the strategic AI asks for: a mission candidate's at a globe point, a mission's
+    // placed or refreshed.
+    virtual void PlaceCandidateMarker(int origin, int point) { (void)origin, (void)point; }
+    virtual void ShowMissionMarker(CMission& mission) { (void)mission; }
+    virtual void RefreshMissionMarker(CMission& mission) { (void)mission; }
 };

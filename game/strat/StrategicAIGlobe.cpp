@@ -319,3 +319,21 @@ void StrategicAIGlobe::QueueAreaLost(int area, bool throughMission)
     if (CStratGame* game = m_ai.GetGame())
         game->AnnounceAreaLost(m_ai.AreaGeoPoint(area), throughMission);
 }
+
+void StrategicAIGlobe::PlaceCandidateMarker(int origin, int point)
+{
+    if (CStratGame* game = m_ai.GetGame(); game && game->GetGeosphere())
+        game->GetGeosphere()->PlaceCandidateMarker(origin, point);
+}
+
+void StrategicAIGlobe::ShowMissionMarker(CMission& mission)
+{
+    if (CStratGame* game = m_ai.GetGame(); game && game->GetGeosphere())
+        game->GetGeosphere()->ShowMissionMarker(mission);
+}
+
+void StrategicAIGlobe::RefreshMissionMarker(CMission& mission)
+{
+    if (CStratGame* game = m_ai.GetGame(); game && game->GetGeosphere())
+        game->GetGeosphere()->RefreshMissionMarker(mission);
+}

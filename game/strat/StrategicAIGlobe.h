@@ -64,6 +64,11 @@ public:
     void ReplaceTutorialSquad() override;
     bool CanBuildUnit(const char* unitName, int gamePhase) const override;
 
+    // The markers, handed to the strategic game's globe model.
+    void PlaceCandidateMarker(int origin, int point) override;
+    void ShowMissionMarker(CMission& mission) override;
+    void RefreshMissionMarker(CMission& mission) override;
+
 protected:
     StrategicAI& m_ai;
     GeoGameStructItems& m_store;

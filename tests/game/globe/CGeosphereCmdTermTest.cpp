@@ -248,7 +248,7 @@ TEST_F(GeosphereCmdTermTest, TranscriptsOfParsing)
         {"add_unit -1 Human Human", 0, {"there could be maximaly 50 units created at one time"}},
         {"tmission X 1 night", 0, {}},   // no such template: no mission, nothing said
         {"tmission X 1", -1, {"???"}},
-        {"show_areas_owner", 0, {"show_areas: not available in this game yet"}},
+        {"show_areas_owner", 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in.substr(0, 60));
@@ -466,8 +466,8 @@ TEST(GeosphereCmdTermHook, TheOpenConsoleIsDrawnOverTheGlobe)
 // The commands whose target the game does not have yet answer so, after their arguments parsed.
 TEST_F(GeosphereCmdTermTest, CommandsWithoutTargetSaySo)
 {
-    const char* lines[] = {"inverse_sel", "switch_draw_GUI", "switch_dummy_base_scenes", "equip_all", "reload_all_programs", "finish_trainings",
-                           "debug_areas", "show_areas_pmd", "show_potential_missions"};
+    const char* lines[] = {"switch_draw_GUI", "equip_all", "reload_all_programs", "finish_trainings",
+                           "show_potential_missions"};
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         int result = 1;
@@ -478,7 +478,8 @@ TEST_F(GeosphereCmdTermTest, CommandsWithoutTargetSaySo)
     }
     // The commands that do nothing print nothing.
     for (const char* line : {"mat_man_hash_stats", "show_mutant_influence", "save_barracks x", "load_barracks x",
-                             "mission 1 Human", "tomission X 1 Kill"}) {
+                             "mission 1 Human", "tomission X 1 Kill", "inverse_sel", "switch_dummy_base_scenes",
+                             "debug_areas", "show_areas_pmd"}) {
         SCOPED_TRACE(line);
         EXPECT_TRUE(Run(line).empty());
     }

@@ -9,6 +9,7 @@
 #include "game/globe/CBase.h"
 #include "game/globe/CBaseScene.h"
 #include "game/globe/CGeoScene.h"
+#include "game/globe/CGeosphereCmdTerm.h"
 #include "game/globe/CMyrmecolScene.h"
 #include "game/globe/GeoPoint.h"
 #include "game/globe/GeoTrackSegment.h"
@@ -18,6 +19,9 @@
 #include "libvorrel/core/math/Vector4.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/materials/ProgramManager.h"
+#include "libvorrel/render/shapes/Shape2D.h"
+#include "libvorrel/render/text/FontManager.h"
+#include "libvorrel/render/text/TextPrinter.h"
 #include "libvorrel/scene/graph/SceneModelNodes.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
@@ -26,6 +30,7 @@
 #include "tests/game/globe/GeoSceneModels.h"
 #include "tests/game/globe/MyrmecolSceneModels.h"
 #include "tests/game/globe/ScenePicture.h"
+#include "tests/libvorrel/render/FontTestSource.h"
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
@@ -720,3 +725,216 @@ TEST_F(GlobeScene, DraggingTurnsTheActiveController)
 }
 
 }   // namespace
+
+namespace {
+
+// A printer whose font 7, the overlay's, is a 12-pixel face of the printable ASCII characters on the
+// scene's material manager; null when it cannot be made.
+std::unique_ptr<TextPrinter> OverlayPrinter(MaterialManager& materials)
+{
+    auto printer = std::make_unique<TextPrinter>(&materials);
+    FontManager& fonts = printer->GetFontManager();
+    int font = -1;
+    for (int i = 0; i <= CGeosphere::OVERLAY_FONT; ++i)
+        font = fonts.AddFontSource(i == 0 ? "default" : ("face" + std::to_string(i)).c_str(), "test.ttf",
+                                   TestFontSource());
+    if (font != CGeosphere::OVERLAY_FONT)
+        return nullptr;
+    FontManager::FontSettings settings;
+    settings.height = 12;
+    settings.antialiasing = true;
+    settings.ranges = {{32, 126}};
+    fonts.SetUpFont(font, settings);
+    return printer;
+}
+
+// Three areas on the equator: from longitude -40 to -20, from 20 to 40, and from 160 to 170.
+constexpr const char* EQUATOR_AREAS =
+    "LIST_OF_2D_OBJECTS 3\r\n"
+    "BOUNDING_BOX 0 0 360 180\r\n"
+    "OBJECT \"w\" TEXT_ID \"W\" TYPE FILLED CLOSED VERTICES 4 140 80 160 80 160 100 140 100 END_OF_VERTICES END_OF_OBJECT\r\n"
+    "OBJECT \"e\" TEXT_ID \"E\" TYPE FILLED CLOSED VERTICES 4 200 80 220 80 220 100 200 100 END_OF_VERTICES END_OF_OBJECT\r\n"
+    "OBJECT \"b\" TEXT_ID \"B\" TYPE FILLED CLOSED VERTICES 4 340 80 350 80 350 100 340 100 END_OF_VERTICES END_OF_OBJECT\r\n"
+    "END_OF_LIST_OF_2D_OBJECTS\r\n";
+
+} // namespace
+
+TEST_F(GlobeScene, AreaOverlayLabelsAreDrawnWhereTheAreasProjectOnTheFacingSide)
+{
+    SceneTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    std::unique_ptr<TextPrinter> printer = OverlayPrinter(sceneWorld->materials.materials);
+    ASSERT_NE(printer, nullptr);
+    auto shape = std::make_unique<Shape2D>();
+    TextLoader loader(EQUATOR_AREAS);
+    ASSERT_EQ(shape->Load(loader), 0);
+    shape->MapToGeo();
+    globe.SetAreasShape(std::move(shape));
+    // The threat colours the labels: yellow for the two areas over the limit, white for none.
+    GeoGameStructItems& store = globe.geoGameStruct;
+    store.geoAreasList[0].mutantThreat = 1000.0f;
+    store.geoAreasList[1].mutantThreat = 4000.0f;
+    store.geoAreasList[2].mutantThreat = 0.0f;
+
+    // The globe turned so that longitude 0, latitude 0 faces the loaded camera at -y.
+    const Vector3 far = OnSphere(0, 0, 900);
+    globe.geosphereController.LookAt(far.x, far.y, far.z, 0, 0, 0, 0, 100);
+    globe.geosphereController.Update(800);
+    globe.OnResume();
+    SceneCamera* camera = globe.scene->GetScene()->GetCurrentCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
+    globe.FrameUpdate(12 * 3600);
+    const int size = SceneTarget::SIZE;
+
+    // The display off draws nothing.
+    target.Clear();
+    globe.scene->GetScene()->RenderScene();
+    const std::vector<uint8_t> plain = target.Read();
+    EXPECT_EQ(globe.DrawAreaOverlay(*printer, size, size), 0);
+    EXPECT_EQ(target.Read(), plain);
+
+    globe.ShowOverlay(5);
+    ASSERT_TRUE(globe.overlayShown);
+    target.Clear();
+    globe.scene->GetScene()->RenderScene();
+    EXPECT_EQ(globe.DrawAreaOverlay(*printer, size, size), 2);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const std::vector<uint8_t> labelled = target.Read();
+    EXPECT_FALSE(scenepicture::WritePng(labelled, "globe-area-overlay.png").empty());
+
+    // The two areas in front are at most -20 in y, the one behind the globe is not.
+    float position[3][3];
+    for (int a = 0; a < 3; ++a)
+        ASSERT_TRUE(globe.AreaLabelPosition(a, position[a])) << a;
+    EXPECT_LE(position[0][1], CGeosphere::OVERLAY_FRONT_Y);
+    EXPECT_LE(position[1][1], CGeosphere::OVERLAY_FRONT_Y);
+    EXPECT_GT(position[2][1], CGeosphere::OVERLAY_FRONT_Y);
+
+    // Every pixel the labels changed lies in the text box of a front label: from its projected
+    // point to the right and downwards on the screen (rows counted from the bottom here), and each
+    // front label changed some pixels, the brightest of them in the threat colour.
+    const int lineHeight = printer->GetLineHeight(CGeosphere::OVERLAY_FONT);
+    struct Box { int x0, x1, y0, y1; int changed; std::array<int, 3> brightest; };
+    std::vector<Box> boxes;
+    for (int a = 0; a < 2; ++a) {
+        float x = 0, y = 0, depth = 0;
+        globe.scene->GetScene()->ProjectPoint(Vector3(position[a][0], position[a][1], position[a][2]), &x, &y, &depth);
+        const int width = printer->MeasureText8(CGeosphere::OVERLAY_FONT, a == 0 ? "1000.00" : "4000.00");
+        boxes.push_back({int(x) - 1, int(x) + width + 1, int(y) - lineHeight - 1, int(y) + 1, 0, {0, 0, 0}});
+    }
+    int outside = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const std::array<int, 3> was = SceneTarget::At(plain, x, y), now = SceneTarget::At(labelled, x, y);
+            if (was == now)
+                continue;
+            bool inside = false;
+            for (Box& box : boxes)
+                if (x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1) {
+                    inside = true;
+                    ++box.changed;
+                    if (now[0] + now[1] + now[2] > box.brightest[0] + box.brightest[1] + box.brightest[2])
+                        box.brightest = now;
+                }
+            outside += !inside;
+        }
+    EXPECT_EQ(outside, 0);
+    for (const Box& box : boxes) {
+        EXPECT_GT(box.changed, 20) << box.x0 << " " << box.y0;
+        EXPECT_GT(box.brightest[0], 200);
+        EXPECT_GT(box.brightest[1], 200);
+        EXPECT_LT(box.brightest[2], 80);
+    }
+    // The two labels stand apart: west on the left, east on the right.
+    EXPECT_LT(boxes[0].x1, boxes[1].x0);
+}
+
+TEST_F(GlobeScene, SwitchingDummyBaseScenesFlipsEveryBaseView)
+{
+    CGeosphereCmdTerm console(nullptr, &globe);
+    console.Execute("switch_dummy_base_scenes");   // no base view yet: nothing to flip
+    globe.OnResume();
+    CBase* base = globe.geoGameStruct.basesList.Get(0);
+    ASSERT_NE(base->baseScene, nullptr);
+    UScene* view = base->baseScene->GetScene();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->GetLayerMode());
+    globe.SwitchDummyBaseScenes();
+    EXPECT_TRUE(view->GetLayerMode());
+    EXPECT_EQ(console.Execute("switch_dummy_base_scenes"), 0);
+    EXPECT_FALSE(view->GetLayerMode());
+    // The globe scene itself is not a base view.
+    EXPECT_FALSE(globe.scene->GetScene()->GetLayerMode());
+}
+
+TEST_F(GlobeScene, TheStrategicAIsMarkersActOnTheGlobeScene)
+{
+    CMission& mission = AddMission(4, 1, true);
+    // Without a scene nothing is placed.
+    globe.PlaceCandidateMarker(4, 1);
+    globe.ShowMissionMarker(mission);
+    EXPECT_EQ(mission.marker, nullptr);
+
+    globe.OnResume();
+    mission.marker = nullptr;
+    SceneNode* marks = Find("marks");
+    ASSERT_NE(marks, nullptr);
+    const size_t before = marks->GetChildren().size();
+
+    // A candidate gets the marker of its origin at the point, with the start mark; an unknown point
+    // gets none.
+    globe.PlaceCandidateMarker(4, 2);
+    ASSERT_EQ(marks->GetChildren().size(), before + 1);
+    SceneNode* candidate = marks->GetChildren().back();
+    EXPECT_EQ(FileOf(candidate), std::string(geoscene::GEO) + "mission_defencing.TXT");
+    EXPECT_NE(StartMarkOf(candidate), nullptr);
+    Matrix4 placed;
+    globe.scene->PlacementMatrix(placed, 1.0f, -120, -70);
+    EXPECT_TRUE(SameMatrix(placed, candidate->GetLocalMatrix()->m));
+    globe.PlaceCandidateMarker(4, 99);
+    globe.PlaceCandidateMarker(4, -1);
+    EXPECT_EQ(marks->GetChildren().size(), before + 1);
+
+    // A made mission's marker is shown; refreshed after its end, it goes.
+    globe.ShowMissionMarker(mission);
+    ASSERT_NE(mission.marker, nullptr);
+    EXPECT_EQ(mission.marker->GetParent(), marks);
+    globe.scene->PlacementMatrix(placed, 1.0f, -140, -70);
+    EXPECT_TRUE(SameMatrix(placed, mission.markerPlacement));
+    mission.shown = false;
+    globe.RefreshMissionMarker(mission);
+    EXPECT_EQ(mission.marker, nullptr);
+    EXPECT_EQ(marks->GetChildren().size(), before + 1);
+}
+
+TEST_F(GlobeScene, InverseSelShowsTheAreasWithTheirNewOwners)
+{
+    // Area 0 the player's, area 2 the cultists', area 1 nobody's the player knows.
+    game->strategicAI.player.controlledAreas = {0};
+    game->strategicAI.SetAreaOwner(2, AREA_CULTISTS);
+    globe.OnResume();
+    SceneNode* overlay = globe.scene->GetAreaNode();
+    ASSERT_EQ(overlay->GetChildren().size(), 3u);
+    // With nothing selected or focused, a leaf is shown exactly for a controlled area (state 3).
+    auto shownNow = [&] {
+        std::vector<bool> shown;
+        for (int a = 0; a < 3; ++a) {
+            int kind = 0;
+            float colour[4];
+            const bool controlled = globe.AreaVisibility(a, kind, colour) == 3;
+            shown.push_back(!overlay->GetChildren()[size_t(a)]->IsHidden());
+            EXPECT_EQ(shown.back(), controlled) << a;
+        }
+        return shown;
+    };
+    const std::vector<bool> before = shownNow();
+
+    CGeosphereCmdTerm console(nullptr, &globe);
+    EXPECT_EQ(console.Execute("inverse_sel"), 0);
+    // The starghosts took area 0, the cultists lost area 2; the leaves follow the new owners.
+    EXPECT_EQ(globe.geoGameStruct.geoAreasList[0].areaeOwner, AREA_STARGHOSTS);
+    EXPECT_NE(globe.geoGameStruct.geoAreasList[2].areaeOwner, AREA_CULTISTS);
+    const std::vector<bool> after = shownNow();
+    EXPECT_NE(before, after);
+}

@@ -383,6 +383,35 @@ TEST(GeosphereController, SunTurnsWithTheDayAndTiltsWithTheSeason)
     EXPECT_NEAR(std::remainder(turn, 2 * PI), -PI / 2, 1e-3);
 }
 
+TEST(GeosphereController, AResetMidMoveRests)
+{
+    GeosphereController controller;
+    controller.GoTo(100, 40, 0);
+    controller.ZoomIn(2, 0);
+    controller.Update(200);
+    ASSERT_TRUE(controller.moving);
+    ASSERT_GT(controller.zrot, 0.0f);
+
+    controller.Reset();
+    EXPECT_FALSE(controller.moving);
+    const float restZoom = controller.zoomFactor;
+    for (int now : {210, 500, 5000}) {
+        controller.Update(now);
+        EXPECT_FALSE(controller.moving);
+        EXPECT_EQ(controller.zrot, 0.0f);
+        EXPECT_EQ(controller.xrot, 0.0f);
+        EXPECT_EQ(controller.zoomFactor, restZoom);
+    }
+    // The next move starts from rest, with no speed left from the dropped one.
+    controller.Reset();
+    controller.GoTo(-30, 0, 250);
+    EXPECT_EQ(controller.zrotV0, 0.0f);
+    EXPECT_EQ(controller.xrotV0, 0.0f);
+    EXPECT_EQ(controller.zoomFactorV0, 0.0f);
+    controller.Update(5000);
+    EXPECT_EQ(controller.zrot, -30.0f);
+}
+
 TEST(GeosphereController, ResetAfterLoadRestsOnTheLoadedViewInNormalMode)
 {
     GeosphereController controller;
