@@ -302,8 +302,8 @@ Material Blended(const std::string& name)
 // Land tints by country: muted greens and ochres, so that marks and lines stand out on them.
 Colour LandTint(int country)
 {
-    static const double TINTS[6][3] = {{0.42, 0.62, 0.36}, {0.58, 0.62, 0.38}, {0.66, 0.58, 0.40},
-                                       {0.38, 0.56, 0.44}, {0.52, 0.66, 0.42}, {0.62, 0.52, 0.36}};
+    static const double TINTS[6][3] = {{0.50, 0.76, 0.42}, {0.72, 0.78, 0.46}, {0.84, 0.72, 0.48},
+                                       {0.46, 0.70, 0.56}, {0.62, 0.82, 0.50}, {0.78, 0.64, 0.44}};
     const double* t = TINTS[(country * 5) % 6];
     const double shade = 1.0 - 0.05 * ((country / 6) % 3);
     return {t[0] * shade, t[1] * shade, t[2] * shade, 1};
@@ -585,8 +585,8 @@ ModelSpec RoomModel()
     return model;
 }
 
-// The panel of the room: a slim console along the lower edge of the view from the globe camera
-// (which looks down the z axis from 400 units out), with a row of lamps.
+// The panel of the room: a console cradling the globe from below, an arc just outside its rim
+// (the globe is drawn 1.7 times its radius) facing the camera down the z axis, with a row of lamps.
 ModelSpec PanelModel()
 {
     ModelSpec model;
@@ -594,20 +594,39 @@ ModelSpec PanelModel()
     model.materials = {Plain("panel", true)};
     Mesh mesh;
     mesh.name = "console";
-    AddRect(mesh, -70, -52, 70, -45, 300, {0.22, 0.26, 0.32, 1});
-    AddRect(mesh, -70, -45, 70, -44.4, 300.1, {0.45, 0.6, 0.75, 1});
-    for (int k = 0; k < 7; ++k) {
-        const double x = -36 + 12 * k;
+    auto arc = [&mesh](double r0, double r1, double from, double to, double height, Colour c) {
+        const int segments = 24;
+        const int base = int(mesh.vertices.size());
+        for (int s = 0; s <= segments; ++s) {
+            const double a = (from + (to - from) * s / segments) * PI / 180;
+            for (int k = 0; k < 2; ++k) {
+                const double r = k ? r1 : r0;
+                Vertex v;
+                v.x = r * std::cos(a), v.y = r * std::sin(a), v.z = height;
+                v.u = double(s) / segments, v.v = k;
+                v.c = c;
+                mesh.vertices.push_back(v);
+            }
+        }
+        for (int s = 0; s < segments; ++s) {
+            const int p = base + 2 * s;
+            mesh.triangles.insert(mesh.triangles.end(), {p, p + 2, p + 3, p, p + 3, p + 1});
+        }
+    };
+    arc(196, 222, 215, 325, 0, {0.22, 0.27, 0.34, 1});
+    arc(196, 199, 215, 325, 0.5, {0.45, 0.62, 0.8, 1});
+    for (int k = 0; k < 9; ++k) {
+        const double a = 230 + 10 * k;
         const Colour lamp = k % 3 == 0 ? Colour{0.3, 0.9, 0.4, 1} : k % 3 == 1 ? Colour{0.95, 0.75, 0.2, 1}
                                                                              : Colour{0.3, 0.7, 1.0, 1};
-        AddRect(mesh, x - 1.2, -49.5, x + 1.2, -47.5, 300.2, lamp);
+        arc(207, 213, a - 1.5, a + 1.5, 1, lamp);
     }
     model.meshes.push_back(std::move(mesh));
     return model;
 }
 
-// The walkways of the room's crew: their helpers along the console, with a floor strip that is
-// never drawn (the scene keeps the node disabled).
+// The walkways of the room's crew: their helpers along the console, each facing along it, with a
+// floor strip that is never drawn (the scene keeps the node disabled).
 ModelSpec WaysModel()
 {
     ModelSpec model;
@@ -615,10 +634,13 @@ ModelSpec WaysModel()
     model.materials = {Plain("way")};
     Mesh mesh;
     mesh.name = "floor";
-    AddRect(mesh, -60, -58, 60, -56, 290, {0.3, 0.3, 0.3, 1});
+    AddRect(mesh, -80, -215, 80, -205, 2, {0.3, 0.3, 0.3, 1});
     model.meshes.push_back(std::move(mesh));
-    model.helpers = {{"way01", -60, -57, 290, 0}, {"way02", -20, -57, 290, 0}, {"way03", 20, -57, 290, 0},
-                     {"way04", 60, -57, 290, 180}};
+    int n = 1;
+    for (const double angle : {220.0, 250.0, 290.0, 320.0}) {
+        const double a = angle * PI / 180;
+        model.helpers.push_back({"way0" + std::to_string(n++), 209 * std::cos(a), 209 * std::sin(a), 2, angle + 90});
+    }
     return model;
 }
 
