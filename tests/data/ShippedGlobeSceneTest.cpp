@@ -5,6 +5,7 @@
 // scene without a report and draws it through the globe's own camera into
 // build/test/pictures/shipped-globe.png, with the player's first base in the frame.
 
+#include "game/configdb/GameConfigDB.h"
 #include "game/globe/CBase.h"
 #include "game/globe/CBuildingType.h"
 #include "game/globe/CGeoScene.h"
@@ -282,6 +283,19 @@ TEST_F(ShippedGlobeScene, TheNewGameBuildsTheSceneWithALeafPerArea)
         EXPECT_NEAR(first[2], expected.z, 0.05f);
     }
     world->models.ReleaseModel(areas, false);
+
+    // The deposit markers the scene places for the resources of the configuration load too.
+    ASSERT_NE(g_GameConfigDB, nullptr);
+    ASSERT_GT(g_GameConfigDB->resourceTable.Records().size(), 0u);
+    for (const CResourceRecord& resource : g_GameConfigDB->resourceTable.Records())
+        for (const olk::CAString* name : {&resource.stratModel, &resource.stratModelTemp}) {
+            SCOPED_TRACE(name->c_str());
+            ASSERT_EQ(data->FileExists(name->c_str()), 1) << name->c_str() << " is not in the pack";
+            BasicModelBase* model = world->models.Load(name->c_str(), false);
+            ASSERT_NE(model, nullptr) << name->c_str() << " does not load";
+            world->models.ReleaseModel(model, false);
+        }
+    EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
 }
 
 // The new game with the player holding the home capital, resumed and drawn through the globe's own
