@@ -3,7 +3,6 @@
 // per-frame placement, and the mouse hover.
 
 #include "game/globe/CGeosphere.h"
-#include "olk/CFatVirtualFileSystem.h"
 
 #include "game/configdb/GameConfigDB.h"
 #include "game/globe/CBase.h"
@@ -48,12 +47,6 @@ void ForgetBuildingNodes(CBuilding* building)
 
 // --- resume and suspend ------------------------------------------------------------------------------
 
-namespace {
-
-constexpr const char* SCENE_MODEL_PROBE = "Strategic/Models/Geosphere/GeosphereModel.txt";
-
-}   // namespace
-
 void CGeosphere::OnResume()
 {
     ReportProgress(51, "ID_LOAD_INITIALIZING_GEOSPHERE_SCENE");
@@ -65,12 +58,6 @@ void CGeosphere::OnResume()
     if (myrmecolScene) {
         SetMyrmecolScene(nullptr);
         myrmecolScene.reset();
-    }
-    // The shipped packs hold no strategic scene models yet: without the globe's model the layer
-    // runs without a scene (no window draws one yet) instead of ending the game on the report.
-    if (!olk::g_vfs || olk::g_vfs->FileExists(SCENE_MODEL_PROBE) != 1) {
-        ReportProgress(98, "ID_LOAD_FINILIZING_GEOSPHERE_SCENE");
-        return;
     }
     if (game && game->myrmecolPhase) {
         // The Myrmecol phase shows the Myrmecol's body instead of the globe, and the marks in it.

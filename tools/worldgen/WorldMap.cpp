@@ -857,7 +857,7 @@ std::vector<uint8_t> BuildingFile()
         t.Line(3, "_race_name STR \"\"");
         t.Line(3, "icon STR \"\"");
         t.Line(3, "thumbnail STR \"\"");
-        t.Line(3, "geomodel STR \"\"");
+        t.Line(3, "geomodel STR " + Quoted(BuildingMarkModel(b.name)));
         const char* const resources[3] = {"hum", "cyb", "psi"};
         for (int r = 0; r < 3; ++r)
             t.Line(3, std::string("cost_") + resources[r] + " INT " + std::to_string(b.cost[r]));
@@ -1220,6 +1220,19 @@ std::vector<uint8_t> ResearchStringFile(bool german)
 
 }   // namespace
 
+std::string BuildingMarkModel(const std::string& buildingType)
+{
+    return "Strategic/Models/Geosphere/buildings/" + buildingType + ".txt";
+}
+
+std::vector<std::string> BuildingTypeNames()
+{
+    std::vector<std::string> names;
+    for (const BuildingSpec& b : BUILDINGS)
+        names.push_back(b.name);
+    return names;
+}
+
 std::vector<WorldFile> MakeWorldFiles(const World& world)
 {
     std::vector<WorldFile> files = {
@@ -1253,6 +1266,8 @@ std::vector<WorldFile> MakeWorldFiles(const World& world)
     for (const LineKind& kind : LINE_KINDS)
         if (kind.halfWidth > 0)
             files.push_back({LineProfilePath(kind), LineProfileFile(kind)});
+    for (WorldFile& file : MakeGlobeModelFiles(world))
+        files.push_back(std::move(file));
     return files;
 }
 

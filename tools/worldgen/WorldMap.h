@@ -63,6 +63,15 @@ struct WorldFile
     std::vector<uint8_t> bytes;
 };
 
+// The mark model the globe shows on a base for a finished building of the type.
+std::string BuildingMarkModel(const std::string& buildingType);
+// The building types of the building table, in table order.
+std::vector<std::string> BuildingTypeNames();
+
+// The models and the texture of the globe scene: the globe coloured by country, one overlay per
+// area, the flying base and its range, the room, the markers and the base and building marks.
+std::vector<WorldFile> MakeGlobeModelFiles(const World& world);
+
 // Every file the generator writes, in a fixed order.
 std::vector<WorldFile> MakeWorldFiles(const World& world);
 std::vector<WorldFile> MakeWorldFiles();

@@ -13,6 +13,7 @@
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 #include "tests/game/strat/StratTestSupport.h"
+#include "tests/libvorrel/scene/SceneFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -216,9 +217,15 @@ TEST_F(ShippedNewGame, EveryCapitalAtASeaTrackTakesAndCompletesItsPort)
 // the log facility stays silent.
 TEST_F(ShippedNewGame, AGameMonthAtSpeedThreeRunsWithoutAReport)
 {
+    // The globe builds its scene on resume: the scene's resource managers stand in for the game
+    // window's, over the shipped pack.
+    auto* pack = olk::g_vfs;
+    SceneWorld sceneWorld;
+    olk::g_vfs = pack;
     root->InitNewGame();
     StartWorld();
     root->ResumeStratGame();
+    EXPECT_NE(globe->scene, nullptr);
     const int32_t start = game->time.time;
     const int32_t end = start + 30 * GAME_DAY;
     EXPECT_LT(RunTo(end), 2000);
