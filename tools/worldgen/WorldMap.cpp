@@ -1,5 +1,7 @@
 #include "tools/worldgen/WorldMap.h"
 
+#include "tools/modelgen/SceneModels.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -791,9 +793,9 @@ std::vector<uint8_t> BaseTypeFile()
         t.Line(3, "id INT " + std::to_string(i));
         t.Line(3, "name STR " + Quoted(BASE_TYPES[i]));
         t.Line(3, "n_slots INT " + std::to_string(1 + BUILDING_SLOTS + static_cast<int>(i)));
-        t.Line(3, "fence_in_progress STR \"\"");
-        t.Line(3, "fence_completed STR \"\"");
-        t.Line(3, "railtrack STR \"\"");
+        t.Line(3, "fence_in_progress STR " + Quoted(modelgen::FenceModelName(BASE_TYPES[i], false)));
+        t.Line(3, "fence_completed STR " + Quoted(modelgen::FenceModelName(BASE_TYPES[i], true)));
+        t.Line(3, "railtrack STR " + Quoted(modelgen::RailtrackModelName(BASE_TYPES[i])));
     });
 }
 
@@ -805,7 +807,9 @@ std::vector<uint8_t> SlotFile()
         t.Line(3, "slot_type_id INT " + std::to_string(slotType));
         t.Line(3, "build_slot_id INT " + std::to_string(variant));
         for (const char* key : {"empty", "in_progress", "dummy", "select", "ip_select", "full", "full_select"})
-            t.Line(3, std::string(key) + " STR \"\"");
+            t.Line(3, std::string(key) + " STR " +
+                          Quoted(std::string(key) == "dummy" ? modelgen::SlotDummyModelName(SLOT_TYPE_NAMES[slotType])
+                                                             : modelgen::SlotModelName(SLOT_TYPE_NAMES[slotType], key)));
         t.Line(3, "_slot_type_name STR " + Quoted(SLOT_TYPE_NAMES[slotType]));
         t.Line(3, "_build_slot_name STR " + Quoted(BUILD_SLOT_NAMES[variant]));
     });
@@ -837,8 +841,8 @@ std::vector<uint8_t> GroundFile()
         const size_t i = row % 4, baseType = row / 4;
         t.Line(3, "environ_id INT " + std::to_string(i));
         t.Line(3, "base_type_id INT " + std::to_string(baseType));
-        t.Line(3, "model_empty STR \"\"");
-        t.Line(3, "model_ready STR \"\"");
+        t.Line(3, "model_empty STR " + Quoted(modelgen::GroundModelName(ENVIRON_NAMES[i], false)));
+        t.Line(3, "model_ready STR " + Quoted(modelgen::GroundModelName(ENVIRON_NAMES[i], true)));
         t.Line(3, "_environ_name STR " + Quoted(ENVIRON_NAMES[i]));
         t.Line(3, "_base_type_name STR " + Quoted(BASE_TYPES[baseType]));
     });
@@ -887,7 +891,7 @@ std::vector<uint8_t> BfsFile()
         const size_t slotType = SlotTypeOf(BUILDINGS[i].name);
         t.Line(3, "building_id INT " + std::to_string(i));
         t.Line(3, "slot_type_id INT " + std::to_string(slotType));
-        t.Line(3, "model STR \"\"");
+        t.Line(3, "model STR " + Quoted(modelgen::BuildingModelName(BUILDINGS[i].name)));
         t.Line(3, "dummy_model STR \"\"");
         t.Line(3, "_building_name STR " + Quoted(BUILDINGS[i].name));
         t.Line(3, "_slot_type_name STR " + Quoted(SLOT_TYPE_NAMES[slotType]));
