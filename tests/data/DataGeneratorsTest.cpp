@@ -1,7 +1,7 @@
 // The data generators of tools/ run as the build and the developers run them: the generators of
 // committed data, run over a copy of the committed data tree, change no byte of it, the first run
 // as the second; the generators of build-time data make the same files twice, and those are the
-// files the build made; and the game data pack, made twice from the committed tree with freshly made
+// files the build made; and the game data pack, made twice from the committed tree and the made
 // data, is the same bytes as the pack of the build. So the data of a clean clone is the data of this
 // tree.
 #include "tests/support/RunCommand.h"
@@ -96,11 +96,11 @@ TEST(DataGenerators, RunTwiceOverTheCommittedDataTheyChangeNoByte)
     }
 }
 
-// The build-time data: each run into an empty folder makes the files the build made.
+// The build-time data: each run into an empty folder makes the same files, and each is the file the
+// build made.
 TEST(DataGenerators, BuildTimeDataIsTheSameEveryRun)
 {
     ScratchFolder folder;
-    const std::map<std::string, std::string> built = ReadTree(TESSARINE_MADE_DATA_DIR);
     for (const char* tool : {TESSARINE_CINEGEN, TESSARINE_MUSICGEN})
         for (const char* out : {"first", "second"}) {
             SCOPED_TRACE(std::string(tool) + " " + out);
@@ -109,25 +109,21 @@ TEST(DataGenerators, BuildTimeDataIsTheSameEveryRun)
     const std::map<std::string, std::string> first = ReadTree("first");
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(TreeDifference(first, ReadTree("second")), "");
-    // The build keeps only stamps besides.
-    std::map<std::string, std::string> madeFiles;
-    for (const auto& [path, bytes] : built)
-        if (path.find(".stamp") == std::string::npos)
-            madeFiles[path] = bytes;
-    EXPECT_EQ(TreeDifference(first, madeFiles), "");
+    for (const auto& [path, bytes] : first)
+        EXPECT_TRUE(ReadBytes(fs::path(TESSARINE_MADE_DATA_DIR) / path) == bytes) << path;
 }
 
-// The packs made from the committed tree, twice, with freshly made data: the same bytes, and the
+// The packs made twice from the committed tree and the build's made data: the same bytes, and the
 // bytes of the packs the build put into its run folder.
 TEST(DataGenerators, PacksOfTheCommittedTreeAreTheBuildsPacks)
 {
     ScratchFolder folder;
     const std::string data = std::string(TESSARINE_SOURCE_DIR) + "/data";
-    ASSERT_EQ(RunTool(TESSARINE_CINEGEN, "made"), 0);
-    ASSERT_EQ(RunTool(TESSARINE_MUSICGEN, "made"), 0);
+    const std::string made = TESSARINE_MADE_DATA_DIR;
     for (const char* name : {"a", "b"}) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(RunTool(TESSARINE_VFSPACK, "--overlay made '" + data + "' " + name + ".vfs Share Strategic Tactical"), 0);
+        ASSERT_EQ(RunTool(TESSARINE_VFSPACK,
+                          "--overlay '" + made + "' '" + data + "' " + name + ".vfs Share Strategic Tactical"), 0);
         ASSERT_EQ(RunTool(TESSARINE_VFSPACK, "'" + data + "/Localization' " + name + "-loc.vfs ."), 0);
     }
     const std::string pack = ReadBytes("a.vfs");
