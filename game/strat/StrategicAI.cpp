@@ -112,7 +112,17 @@ void StrategicAI::SetAreaOwner(int area, int owner)
         old->LoseArea(area);
     if (Player* power = PowerOf(owner))
         power->TakeArea(area, true);
+    const bool wasMutant = territory->areaeOwner == AREA_MUTANTS;
     territory->SetOwnerCode(owner);
+    // An area that falls to the mutants or is taken from them changes its own influence and its
+    // neighbours'. Keeping them current here makes the values a save holds the ones a load derives
+    // again, so a loaded game goes on as the saved one would have.
+    if (wasMutant != (owner == AREA_MUTANTS)) {
+        mutantAreasCount += wasMutant ? -1 : 1;
+        UpdateMutantInfluence(area);
+        for (const AreaNeighbour& neighbour : territory->neighbours)
+            UpdateMutantInfluence(neighbour.area);
+    }
 }
 
 int StrategicAI::OwnedNeighbours(int area, int owner) const
@@ -209,11 +219,8 @@ void StrategicAI::UpdateMutantInfluence(int area)
     if (!territory)
         return;
     int influence = OwnedNeighbours(area, AREA_MUTANTS);
-    if (territory->areaeOwner == AREA_MUTANTS) {
-        if (influence < 5)
-            influence = 5;
-        ++mutantAreasCount;
-    }
+    if (territory->areaeOwner == AREA_MUTANTS && influence < 5)
+        influence = 5;
     const int before = territory->mutantInfluence;
     territory->SetMutantInfluence(influence);
     globalMutantInfluence += influence - before;
@@ -229,8 +236,11 @@ void StrategicAI::RecomputeMutantInfluence()
     globalMutantInfluence = 0;
     for (SubTerritory& territory : *m_areas)
         territory.mutantInfluence = 0;   // the threat stays: only a recomputed 0 clears it
-    for (size_t a = 0; a < m_areas->size(); ++a)
+    for (size_t a = 0; a < m_areas->size(); ++a) {
         UpdateMutantInfluence(int(a));
+        if ((*m_areas)[a].areaeOwner == AREA_MUTANTS)
+            ++mutantAreasCount;
+    }
 }
 
 void StrategicAI::GrowMutantThreat()

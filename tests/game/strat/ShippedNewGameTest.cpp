@@ -1,15 +1,21 @@
 // A new game of the program on the shipped data, on the globe model the program registers: the
 // globe reads its shapes and tables and builds its areas, bases and tracks; the strategic AI's
-// set-up of the world deals every capital; a game month at the fastest speed runs through; and the
-// log facility receives no report on the way.
+// set-up of the world deals every capital; a game month at the fastest speed runs through, raising
+// missions, events and log entries, and its state saves, loads into a fresh game and saves the same
+// bytes; and the log facility receives no report on the way.
 #include "game/configdb/GameConfigDB.h"
 #include "game/globe/CBase.h"
 #include "game/globe/CGeosphere.h"
 #include "game/globe/GeosphereFactory.h"
 #include "game/shell/CGameRoot.h"
+#include "game/strat/CEventScriptManager.h"
 #include "game/strat/CLogger.h"
+#include "game/strat/CMission.h"
 #include "game/strat/CStratGame.h"
 #include "libvorrel/core/ConfigFile.h"
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSRecordFields.h"
+#include "libvorrel/core/MDSStream.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 #include "tests/game/strat/StratTestSupport.h"
@@ -19,12 +25,45 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int32_t GAME_DAY = 24 * 3600;
+
+// The whole strategic game as the save manager writes it: flags 14, no field name, the state content.
+std::string SaveWhole(CStratGame& game)
+{
+    MDSTextOutStream writer(false);
+    CMDSStream stream(&writer);
+    EXPECT_EQ(game.LoadSave(lsSave | lsOpen | lsClose, &stream, "", lsmState), 0);
+    return std::string(writer.MemoryText(), writer.MemoryTextLength());
+}
+
+// A load as the save manager runs it: flags 13, strict reading.
+int LoadWhole(CStratGame& game, const std::string& text)
+{
+    TextLoader reader(text.data(), text.size());
+    CMDSStream stream(&reader);
+    stream.SetStrictReading(true);
+    return game.LoadSave(lsLoad | lsOpen | lsClose, &stream, "", lsmState);
+}
+
+// Empty when the texts are equal; else the lines around the first difference in each.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return "";
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    const size_t from = a.rfind('\n', at > 0 ? at - 1 : 0);
+    const size_t begin = from == std::string::npos ? 0 : from + 1;
+    return "at byte " + std::to_string(at) + ":\n" + a.substr(begin, at - begin + 160) + "\n---- versus ----\n" +
+           b.substr(begin, at - begin + 160);
+}
 
 class ShippedNewGame : public testing::Test
 {
@@ -199,8 +238,9 @@ TEST_F(ShippedNewGame, EveryCapitalAtASeaTrackTakesAndCompletesItsPort)
         const bool country = coastal[size_t(area.countryIndex)];
         EXPECT_EQ(base->port != nullptr, country);
         if (!seaEnd[size_t(base->areaIndex)]) {
-            if (!country)
+            if (!country) {
                 EXPECT_FALSE(base->PlacePort(portType));
+            }
             continue;
         }
         ++ports;
@@ -214,7 +254,10 @@ TEST_F(ShippedNewGame, EveryCapitalAtASeaTrackTakesAndCompletesItsPort)
 }
 
 // A game month at speed 3 with no other input: the clock gets there, the hourly updates run, and
-// the log facility stays silent.
+// the log facility stays silent. On the way the strategic AI raises missions in the areas of the
+// factions, hidden while the player has not explored them; the story's start event passes and the
+// event after it starts its scene, which stops the clock once; and the log holds the two starts of
+// the clock.
 TEST_F(ShippedNewGame, AGameMonthAtSpeedThreeRunsWithoutAReport)
 {
     // The globe builds its scene on resume: the scene's resource managers stand in for the game
@@ -228,10 +271,95 @@ TEST_F(ShippedNewGame, AGameMonthAtSpeedThreeRunsWithoutAReport)
     EXPECT_NE(globe->scene, nullptr);
     const int32_t start = game->time.time;
     const int32_t end = start + 30 * GAME_DAY;
-    EXPECT_LT(RunTo(end), 2000);
+    EXPECT_EQ(RunTo(end), 2);
     EXPECT_GE(game->time.time, end);
     EXPECT_GE(game->lastGameSimTick, end - 3600);
+    // The scene waits for the globe window's fade; leaving the strategic layer stops it.
+    CEventScriptManager& scripts = *game->eventScriptManager;
+    EXPECT_TRUE(scripts.IsBusy());
+    ASSERT_FALSE(scripts.GetRunQueue().empty());
+    EXPECT_EQ(std::string(scripts.GetEntries()[size_t(scripts.GetRunQueue().front())]._event_name.c_str()),
+              "First parley");
     root->SuspendStratGame();
+    EXPECT_FALSE(scripts.IsBusy());
+    EXPECT_TRUE(reports.empty()) << reports.front();
+
+    // Missions: several, each once, in an area of a faction, of a faction-area origin.
+    const CGeoAreas& areas = globe->geoGameStruct.geoAreasList;
+    EXPECT_GE(game->missionManager.GetMissionCount(), 10);
+    std::set<int> ids;
+    for (int i = 0; i < game->missionManager.GetMissionCount(); ++i) {
+        const CMission* mission = game->missionManager.GetMission(i);
+        ASSERT_NE(mission, nullptr);
+        SCOPED_TRACE(mission->id);
+        EXPECT_TRUE(ids.insert(mission->id).second);
+        ASSERT_GE(mission->locationId, 0);
+        ASSERT_LT(size_t(mission->locationId), areas.size());
+        const int owner = areas[size_t(mission->locationId)].areaeOwner;
+        EXPECT_TRUE(owner == AREA_HUMAN || owner == AREA_CYBORG || owner == AREA_PSIONIC || owner == AREA_MUTANTS)
+            << owner;
+        EXPECT_TRUE(mission->IsFactionAreaOrigin()) << mission->missionOrigin;
+        EXPECT_FALSE(mission->isStoryMission);
+    }
+
+    // Events: the start event passed within the first game hour; the one after it started its
+    // scene (above) and passes only when the scene ends.
+    const SubStratEvent* drill = game->stratEventList.GetAt(game->stratEventList.FindByName("Deploy drill"));
+    ASSERT_NE(drill, nullptr);
+    EXPECT_TRUE(drill->isPassed);
+    EXPECT_GE(drill->execGeoTime, start);
+    EXPECT_LT(drill->execGeoTime, start + 3600);
+    const SubStratEvent* parley = game->stratEventList.GetAt(game->stratEventList.FindByName("First parley"));
+    ASSERT_NE(parley, nullptr);
+    EXPECT_FALSE(parley->isPassed);   // passed when its scene ends
+
+    // The log: the clock started at speed 3 by the player, twice.
+    ASSERT_NE(game->GetLogger(), nullptr);
+    std::vector<std::string> logged;
+    for (const auto& event : game->GetLogger()->events)
+        logged.push_back(event->type ? event->type->name.c_str() : "(no type)");
+    EXPECT_EQ(logged, (std::vector<std::string>{"GAME_SPEED_CHANGE", "GAME_SPEED_CHANGE"}));
+}
+
+// The state after the month as a save game holds it: the record "StratGame" loads into the fresh
+// game of a new game root over the same packs and saves the same bytes again; the loaded game goes
+// on running without a report.
+TEST_F(ShippedNewGame, TheMonthsStateLoadsIntoAFreshGameAndSavesTheSameBytes)
+{
+    root->InitNewGame();
+    StartWorld();
+    root->ResumeStratGame();
+    const int32_t end = game->time.time + 30 * GAME_DAY;
+    RunTo(end);
+    // Saved as the globe saves it, with the scene still waiting in the queue.
+    ASSERT_TRUE(game->eventScriptManager->IsBusy());
+    const std::string saved = SaveWhole(*game);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_NE(saved.find("First parley"), std::string::npos);
+    const int missions = game->missionManager.GetMissionCount();
+    const size_t logged = game->GetLogger()->events.size();
+    root->SuspendStratGame();
+
+    // The new root makes its own configuration database: the old root goes first.
+    root.reset();
+    root = std::make_unique<CGameRoot>();
+    game = dynamic_cast<CStratGame*>(root->GetStratGame());
+    ASSERT_NE(game, nullptr);
+    globe = dynamic_cast<CGeosphere*>(game->GetGeosphere());
+    ASSERT_NE(globe, nullptr);
+    ASSERT_EQ(LoadWhole(*game, saved), 0);
+    EXPECT_EQ(FirstDifference(SaveWhole(*game), saved), "");
+    EXPECT_EQ(game->time.time, end);
+    EXPECT_EQ(game->missionManager.GetMissionCount(), missions);
+    EXPECT_EQ(game->GetLogger()->events.size(), logged);
+    // The scene that was running starts again from its first action.
+    EXPECT_FALSE(game->eventScriptManager->GetRunQueue().empty());
+
+    // A day more of the loaded game.
+    root->ResumeStratGame();
+    RunTo(end + GAME_DAY);
+    root->SuspendStratGame();
+    EXPECT_GE(game->time.time, end + GAME_DAY);
     EXPECT_TRUE(reports.empty()) << reports.front();
 }
 

@@ -201,6 +201,42 @@ TEST_F(StrategicAITest, MutantInfluenceIsRebuiltNotAccumulated)
     EXPECT_EQ(areas[2].mutantThreat, before);
 }
 
+// An area that falls to the mutants or is taken from them updates its own influence and its
+// neighbours' at once: after each change the areas and both totals hold what a recomputation (as a
+// load runs it) gives, so a game saved then loads into the same values.
+TEST_F(StrategicAITest, OwnerChangesOfMutantAreasKeepTheRecomputedInfluence)
+{
+    ai().RecomputeMutantInfluence();
+    struct Step { int area; int owner; int influence[5]; int count; };
+    const Step steps[] = {
+        {2, AREA_HUMAN, {5, 5, 2, 5, 5}, 4},
+        {1, AREA_PLAYER, {5, 1, 1, 5, 5}, 3},
+        {3, AREA_CYBORG, {5, 1, 0, 1, 5}, 2},
+        {3, AREA_PSIONIC, {5, 1, 0, 1, 5}, 2},   // between factions: nothing changes
+        {2, AREA_MUTANTS, {5, 2, 5, 2, 5}, 3},
+        {1, AREA_MUTANTS, {5, 5, 5, 2, 5}, 4},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.area) + " to " + std::to_string(step.owner));
+        ai().SetAreaOwner(step.area, step.owner);
+        int sum = 0;
+        for (size_t a = 0; a < areas.size(); ++a) {
+            EXPECT_EQ(areas[a].mutantInfluence, step.influence[a]) << a;
+            sum += areas[a].mutantInfluence;
+        }
+        EXPECT_EQ(ai().globalMutantInfluence, sum);
+        EXPECT_EQ(ai().mutantAreasCount, step.count);
+        std::vector<int> kept;
+        for (const SubTerritory& area : areas)
+            kept.push_back(area.mutantInfluence);
+        ai().RecomputeMutantInfluence();
+        for (size_t a = 0; a < areas.size(); ++a)
+            EXPECT_EQ(areas[a].mutantInfluence, kept[a]) << a;
+        EXPECT_EQ(ai().globalMutantInfluence, sum);
+        EXPECT_EQ(ai().mutantAreasCount, step.count);
+    }
+}
+
 // Capitals in rings of pmd 2 to 9, two a ring, besides the line's own areas.
 class CultistStart : public StrategicAITest
 {
