@@ -651,7 +651,7 @@ void GUIWndManager::RenderWindow(CGUIWnd* window)
                window->GetHeight());
     window->OnBeforeRender();
     window->OnCustomDraw();
-    if (window->GetDummyStyle() != 0) {
+    if (window->GetDummyStyle() != 0 && window->IsInterfaceDrawn()) {
         glViewport(0, 0, desktopWidth, desktopHeight);
         glScissor(0, 0, desktopWidth, desktopHeight);
         glMatrixMode(GL_PROJECTION);
