@@ -25,6 +25,7 @@ public:
     static constexpr int COMMAND_COUNT = 82;
     static constexpr int MAX_UNITS_AT_ONCE = 50;
     static constexpr int MAX_TEXTURE_SCALE_POWER = 8;
+    static constexpr int FINISH_TRAININGS_HOURS = 10000;
     static constexpr const char* DEBUG_FOLDER = "debug";
 
     CGeosphereCmdTerm(CGUIWnd* ownerWindow, CGeosphere* globe);
