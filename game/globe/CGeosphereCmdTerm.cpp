@@ -201,12 +201,6 @@ CStratGame* CGeosphereCmdTerm::Game() const
     return m_globe ? m_globe->game : nullptr;
 }
 
-int CGeosphereCmdTerm::NotAvailable(const char* command)
-{
-    Printf("%s: not available in this game yet", command);
-    return 0;
-}
-
 void CGeosphereCmdTerm::ForEachSquadUnit(int unitNumber, const std::function<void(CStratUnit&)>& action)
 {
     CStratGame* game = Game();
@@ -373,7 +367,10 @@ int CGeosphereCmdTerm::UnhideNode(int, Arg* values)
 
 int CGeosphereCmdTerm::SwitchDrawGUI(int, Arg*)
 {
-    return NotAvailable("switch_draw_GUI");
+    // The window's 2D interface goes away (or comes back); its globe stays drawn.
+    if (m_ownerWindow)
+        m_ownerWindow->ToggleDrawInterface();
+    return 0;
 }
 
 int CGeosphereCmdTerm::SwitchDummyBaseScenes(int, Arg*)
@@ -573,7 +570,9 @@ int CGeosphereCmdTerm::CreateAIUnit(int, Arg* values)
 
 int CGeosphereCmdTerm::EquipAll(int, Arg*)
 {
-    return NotAvailable("equip_all");
+    if (CStratGame* game = Game())
+        game->ToggleEquipmentRulesFlag();
+    return 0;
 }
 
 int CGeosphereCmdTerm::ClearBarracks(int, Arg*)
@@ -649,7 +648,10 @@ int CGeosphereCmdTerm::ResetTrainings(int, Arg* values)
 
 int CGeosphereCmdTerm::FinishTrainings(int, Arg*)
 {
-    return NotAvailable("finish_trainings");
+    // Far more hours than any training lasts: every started training completes.
+    if (CStratGame* game = Game())
+        game->AnnounceTrainings(FINISH_TRAININGS_HOURS);
+    return 0;
 }
 
 int CGeosphereCmdTerm::BuildAll(int, Arg*)
@@ -765,7 +767,12 @@ int CGeosphereCmdTerm::ReloadAllTexs(int, Arg*)
 
 int CGeosphereCmdTerm::ReloadAllPrograms(int, Arg*)
 {
-    return NotAvailable("reload_all_programs");
+    // Every shader program is read again from its file and linked anew; the materials look up
+    // their parameter locations again when they are next drawn.
+    GUIScreen* desktop = m_ownerWindow ? m_ownerWindow->GetDesktop() : nullptr;
+    if (MaterialManager* materials = desktop ? desktop->GetMaterialManager() : nullptr)
+        materials->RecreateAll();
+    return 0;
 }
 
 int CGeosphereCmdTerm::FovX(int, Arg* values)
@@ -907,7 +914,9 @@ int CGeosphereCmdTerm::Spaceship(int, Arg*)
 
 int CGeosphereCmdTerm::ShowPotentialMissions(int, Arg*)
 {
-    return NotAvailable("show_potential_missions");
+    if (CStratGame* game = Game())
+        game->ToggleAIFlag();
+    return 0;
 }
 
 int CGeosphereCmdTerm::CultistsOn(int, Arg*)

@@ -25,6 +25,7 @@ public:
     static constexpr int COMMAND_COUNT = 82;
     static constexpr int MAX_UNITS_AT_ONCE = 50;
     static constexpr int MAX_TEXTURE_SCALE_POWER = 8;
+    static constexpr int FINISH_TRAININGS_HOURS = 10000;
     static constexpr const char* DEBUG_FOLDER = "debug";
 
     CGeosphereCmdTerm(CGUIWnd* ownerWindow, CGeosphere* globe);
@@ -121,8 +122,6 @@ private:
     // The Unit_Phase row of the unit and phase names, -1 for none; the squad file a row names.
     int FindUnitPhaseRow(const char* unitName, const char* phaseName) const;
     const char* SquadFileOfRow(int phaseRow) const;   // null for no row
-    // The line that a command's target does not exist in this game yet.
-    int NotAvailable(const char* command);
     // Posts the mission-marker click for a made mission (-1: nothing).
     void LaunchCurrentMission(int missionId);
     // Squad members by the unit number: -1 all seven positions, else the position clamped to 0..6;

@@ -119,6 +119,10 @@ public:
     SpaceShip* spaceShip = nullptr;        // its slot set holds the modules (kinds 33 to 38); not owned
     CItemModifier* modifier = nullptr;     // not owned
     bool modifierActive = false;
+    // The debug console's switch (equip_all) for offering the soldiers of the other sides for
+    // equipping beside the player's own; kept for the equipment screens, nothing here reads it.
+    // Not saved.
+    bool showNonPlayerUnits = false;
 
 private:
     void PutIntoMouse(std::unique_ptr<CItem> item);

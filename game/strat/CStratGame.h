@@ -250,6 +250,8 @@ public:
     void AIDebugNoOp() {}
     // Every mission candidate of the next waves shown on the globe, or no longer.
     void ToggleAIFlag() { strategicAI.candidateMarkers = !strategicAI.candidateMarkers; }
+    // The equipment manager's switch for the other sides' soldiers (equip_all); its new value.
+    bool ToggleEquipmentRulesFlag() { return equipment.showNonPlayerUnits = !equipment.showNonPlayerUnits; }
     // The MissionEnvir names separated by ",".
     void ListMissionEnvironments(olk::CAString& text) const;
     // Appends "name(phases)" of every used template of the environment, separated by ", ".

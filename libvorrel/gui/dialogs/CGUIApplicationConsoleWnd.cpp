@@ -1,6 +1,7 @@
 #include "libvorrel/gui/dialogs/CGUIApplicationConsoleWnd.h"
 
 #include "libvorrel/gui/lists/CGUIListBox.h"
+#include "libvorrel/gui/controls/CGUIScrollPanel.h"
 #include "libvorrel/gui/controls/CGUITabSheet.h"
 #include "libvorrel/gui/dialogs/CGUITerminal.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
@@ -15,6 +16,21 @@ constexpr int CONSOLE_LOG_TAB = 1;
 constexpr int DUMMY_STYLE_CONSOLE = 5;
 constexpr int HOVER_ACTIVATE_AND_RAISE = 2;
 constexpr int MIN_SIDE = 116;
+
+// The lines of a list scroll through its panel: the panel clips them to its own rectangle, so that a
+// line scrolled out of the list is not drawn over whatever lies above or below the list. A panel
+// the definition gave a clip rectangle of its own keeps it.
+void ClipListLines(CGUIListBox* list)
+{
+    CGUIScrollPanel* panel = list ? list->GetItemContainer() : nullptr;
+    if (!panel)
+        return;
+    if (panel->GetClipWidth() <= 0 || panel->GetClipHeight() <= 0)
+        panel->SetClipRect(0, 0, panel->GetWidth(), panel->GetHeight());
+    panel->SetClippingEnabled(true);
+    panel->UpdateClipRects();
+    list->UpdateLayout();
+}
 
 }   // namespace
 
@@ -37,6 +53,8 @@ CGUIApplicationConsoleWnd::CGUIApplicationConsoleWnd(const char* fileName, GUISc
             part->SetAutoResize(true, true);
     if (m_consoleLog)
         m_consoleLog->SetAutoResize(true, true);
+    ClipListLines(m_terminal ? m_terminal->GetMessageLog() : nullptr);
+    ClipListLines(m_consoleLog);
     if (CGUIWnd* treeLog = FindChildOfClass<CGUIWnd>("TreeLog", "CGUIWnd"))
         treeLog->SetAutoResize(true, true);
     SetDragEnabled(true);
@@ -173,6 +191,8 @@ void CGUIApplicationConsoleWnd::OnUpdate()
     auto* tabs = FindChildOfClass<CGUITabSheet>("_TabSheet", "CGUITabSheet");
     if (!tabs || tabs->GetSelectedIndex() != CONSOLE_LOG_TAB || !m_consoleLog)
         return;
-    if (m_consoleLog->GetItemCount() == 0 || m_consoleLog->GetScrollPosition() == 1.0f)
+    // A log whose lines all fit has no end to scroll away from: it takes the lines at once.
+    const bool fits = m_consoleLog->GetTotalLength() <= m_consoleLog->GetVisibleLength();
+    if (m_consoleLog->GetItemCount() == 0 || fits || m_consoleLog->GetScrollPosition() == 1.0f)
         FlushPending();
 }

@@ -16,7 +16,7 @@ class CGUITerminal;
 // "_ConsoleLog" (coloured lines) and the log viewer "TreeLog". It starts hidden; the window manager
 // shows and hides it, prints into it and runs the line entered last, which the terminal announces
 // by posting command 0. Lines queued with AddPendingLine wait until the console-log tab is selected
-// and its list is at its end. The window lives on the manager's stack, which owns it. Main thread only.
+// and its list is at its end (or shows all its lines). Both logs clip their lines to their panels. The window lives on the manager's stack, which owns it. Main thread only.
 class CGUIApplicationConsoleWnd : public CGUIWnd, public IGUIConsole
 {
 public:

@@ -176,6 +176,13 @@ public:
     CGUIConsoleInterpreter* GetConsoleInterpreter() const { return m_consoleInterpreter; }
     bool ExecuteConsoleLine(const olk::CWString& line);
 
+    // The interface-drawing switch: while off, the window manager draws the window's own content
+    // (OnCustomDraw, e.g. a 3D scene) but not its 2D interface (its look and its children). On at
+    // construction.
+    void SetDrawInterface(bool on) { m_drawInterface = on; }
+    bool IsInterfaceDrawn() const { return m_drawInterface; }
+    bool ToggleDrawInterface() { return m_drawInterface = !m_drawInterface; }
+
     // Input state and services of the window manager (neutral answers without one).
     int GetMouseX() const;
     int GetMouseY() const;
@@ -218,4 +225,5 @@ protected:
     CGUISoundHandle m_mouseOverSound;
     CGUIConsoleInterpreter* m_consoleInterpreter = nullptr;   // owned
     bool m_blockFailed = false;   // a MODEL or TEXT block (or a value) failed: the section fails at once
+    bool m_drawInterface = true;
 };

@@ -395,6 +395,7 @@ int GUIWndManager::DispatchCommand(int code, void* /*sender*/, int /*extra*/)
 void GUIWndManager::ExecuteConsoleLine()
 {
     const olk::CWString line = m_console ? m_console->GetLastLine() : olk::CWString();
+    const uint32_t printedBefore = m_consolePrintCount;
     bool handled = false;
     const std::vector<CGUIWnd*> windows = m_windowStack;
     for (CGUIWnd* window : windows)
@@ -402,7 +403,7 @@ void GUIWndManager::ExecuteConsoleLine()
             handled = true;
     if (m_consoleLineHandler && m_consoleLineHandler->ExecuteLine(line) == 0)
         handled = true;
-    if (!handled)
+    if (!handled && m_consolePrintCount == printedBefore)
         ConsolePrint(olk::CWString(u"> ???"), false);
 }
 
@@ -430,8 +431,10 @@ void GUIWndManager::ToggleConsole()
 
 void GUIWndManager::ConsolePrint(const olk::CWString& text, bool hypertext)
 {
-    if (m_console)
-        m_console->Print(text, hypertext);
+    if (!m_console)
+        return;
+    ++m_consolePrintCount;
+    m_console->Print(text, hypertext);
 }
 
 void GUIWndManager::PrintDiagnostic(const char* text)
@@ -651,7 +654,7 @@ void GUIWndManager::RenderWindow(CGUIWnd* window)
                window->GetHeight());
     window->OnBeforeRender();
     window->OnCustomDraw();
-    if (window->GetDummyStyle() != 0) {
+    if (window->GetDummyStyle() != 0 && window->IsInterfaceDrawn()) {
         glViewport(0, 0, desktopWidth, desktopHeight);
         glScissor(0, 0, desktopWidth, desktopHeight);
         glMatrixMode(GL_PROJECTION);

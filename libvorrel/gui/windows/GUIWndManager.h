@@ -247,7 +247,8 @@ public:
     virtual IGUIModalDialog* GetDialog(int index);
     virtual int GetRandomSeed() { return 0; }
     // Offers the console's last line to every shown, enabled window, then to the line handler;
-    // prints "> ???" when none handled it.
+    // prints "> ???" when none handled it and none of them answered anything (an interpreter that
+    // printed its own "???" has answered already: the player sees one answer).
     virtual void ExecuteConsoleLine();
     // The dialog for an empty slot: a message dialog on the desktop, pumping the application's
     // messages while it runs.
@@ -315,4 +316,5 @@ private:
     std::unique_ptr<uint32_t> m_masterRandom;
     GUITimerTable m_timers;   // measured by the application's GUI timer
     bool m_designMode = false;
+    uint32_t m_consolePrintCount = 0;   // lines that reached the console, for ExecuteConsoleLine
 };

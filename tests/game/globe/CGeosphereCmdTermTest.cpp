@@ -18,6 +18,8 @@
 #include "game/strat/CSquad.h"
 #include "game/strat/CStratGame.h"
 #include "game/strat/CStratUnit.h"
+#include "game/strat/CUnitTraining.h"
+#include "game/strat/CUnitTrainings.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSRecords.h"
 #include "libvorrel/gui/controls/CGUIEdit.h"
@@ -25,12 +27,16 @@
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/text/CGUITextModel.h"
 #include "libvorrel/render/images/TextureManager.h"
+#include "libvorrel/render/materials/MaterialManager.h"
+#include "libvorrel/render/materials/ProgramManager.h"
 #include "olk/CVirtualFileSystem.h"
 #include "tests/game/shell/ShellTestApp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -463,20 +469,9 @@ TEST(GeosphereCmdTermHook, TheOpenConsoleIsDrawnOverTheGlobe)
         app.shell.window->SaveScreenshot(keep);
 }
 
-// The commands whose target the game does not have yet answer so, after their arguments parsed.
-TEST_F(GeosphereCmdTermTest, CommandsWithoutTargetSaySo)
+// The commands that do nothing print nothing.
+TEST_F(GeosphereCmdTermTest, QuietCommandsPrintNothing)
 {
-    const char* lines[] = {"switch_draw_GUI", "equip_all", "reload_all_programs", "finish_trainings",
-                           "show_potential_missions"};
-    for (const char* line : lines) {
-        SCOPED_TRACE(line);
-        int result = 1;
-        const std::vector<std::string> out = Run(line, &result);
-        EXPECT_EQ(result, 0);
-        ASSERT_EQ(out.size(), 1u);
-        EXPECT_NE(out[0].find(": not available in this game yet"), std::string::npos) << out[0];
-    }
-    // The commands that do nothing print nothing.
     for (const char* line : {"mat_man_hash_stats", "show_mutant_influence", "save_barracks x", "load_barracks x",
                              "mission 1 Human", "tomission X 1 Kill", "inverse_sel", "switch_dummy_base_scenes",
                              "debug_areas", "show_areas_pmd"}) {
@@ -606,4 +601,231 @@ TEST_F(GeosphereCmdTermTest, TemplateMissionsBecomeTheCurrentMission)
     EXPECT_TRUE(Run("tmission saltmarsh_a 2 day").empty());
     EXPECT_EQ(game->missionManager.GetMissionCount(), count);
     EXPECT_EQ(game->gameRoot->GetMission(), current);
+}
+
+// The switches of the owner window and of the strategic game flip with each line and say nothing.
+TEST_F(GeosphereCmdTermTest, SwitchesOfTheWindowAndTheGameFlip)
+{
+    struct Case { const char* in; std::function<bool()> value; bool initial; };
+    const Case cases[] = {
+        {"switch_draw_GUI", [this] { return app.globeWindow()->IsInterfaceDrawn(); }, true},
+        {"equip_all", [this] { return strat->equipment.showNonPlayerUnits; }, false},
+        {"show_potential_missions", [this] { return strat->strategicAI.candidateMarkers; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(c.value(), c.initial);
+        int result = 1;
+        EXPECT_TRUE(Run(c.in, &result).empty());
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(c.value(), !c.initial);
+        EXPECT_TRUE(Run(std::string(c.in) + " extra").empty());   // the trailing token is ignored
+        EXPECT_EQ(c.value(), c.initial);
+    }
+    // The game's toggle answers the new value.
+    EXPECT_TRUE(strat->ToggleEquipmentRulesFlag());
+    EXPECT_FALSE(strat->ToggleEquipmentRulesFlag());
+
+    // Without an owner window the interface switch stays; without a game the game's switches stay.
+    console->Rebind(nullptr, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_TRUE(Run(c.in).empty());
+        EXPECT_EQ(c.value(), c.initial);
+    }
+}
+
+// The window's interface switch as the player sees it: the console drawn over the globe window's
+// interface with the switch on, the window's own look gone with it off.
+TEST(GeosphereCmdTermHook, SwitchDrawGUIHidesTheGlobeWindowsInterfaceOnTheScreen)
+{
+    ConsoleGame app;
+    if (!app.Start(true, plat::Backend::Sdl))
+        GTEST_SKIP() << app.shell.Failure();
+    CGlobeScreen* window = app.globeWindow();
+    ASSERT_TRUE(window->IsInterfaceDrawn());
+    auto capture = [&app](const char* name) {
+        app.shell.Frame();
+        app.shell.Frame();
+        EXPECT_EQ(app.shell.window->SaveScreenshot(name), 0);
+        return ReadFile(name);
+    };
+    const std::string shown = capture("interface.tga");
+    app.console()->Execute("switch_draw_GUI");
+    EXPECT_FALSE(window->IsInterfaceDrawn());
+    const std::string hidden = capture("no-interface.tga");
+    app.console()->Execute("switch_draw_GUI");
+    EXPECT_TRUE(window->IsInterfaceDrawn());
+    const std::string again = capture("interface-again.tga");
+    ASSERT_GT(shown.size(), 18u);
+    EXPECT_NE(shown, hidden);
+    EXPECT_EQ(shown, again);
+}
+
+// finish_trainings: every started training of the barracks completes and one dialog message lists
+// them; soldiers without a training stay as they are.
+TEST_F(GeosphereCmdTermTest, FinishTrainingsCompletesEveryStartedTrainingInOneMessage)
+{
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(strat->barracks.AddUnit(1, 1, 0), k);
+    for (int k = 0; k < 2; ++k) {
+        CUnitTraining& training = strat->barracks.GetUnit(k)->GetCharacter()->trainings.trainings.at(size_t(k));
+        training.improving = true;
+        training.timeToImprove = 500 + k;
+    }
+    CUnitTrainings& idle = strat->barracks.GetUnit(2)->GetCharacter()->trainings;
+    ASSERT_FALSE(idle.IsTraining());
+    std::vector<int> levels;
+    for (const CUnitTraining& training : idle.trainings)
+        levels.push_back(training.level);
+    const size_t queued = strat->dialogMessagesQueue.size();
+    int result = 1;
+    EXPECT_TRUE(Run("finish_trainings", &result).empty());
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(strat->dialogMessagesQueue.size(), queued + 1);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const CUnitTraining& training = strat->barracks.GetUnit(k)->GetCharacter()->trainings.trainings.at(size_t(k));
+        EXPECT_EQ(training.level, 1);
+        EXPECT_FALSE(training.IsImproving());
+    }
+    for (size_t i = 0; i < idle.trainings.size(); ++i)
+        EXPECT_EQ(idle.trainings[i].level, levels[i]) << i;
+    // Nothing is training now: another line queues no message.
+    Run("finish_trainings");
+    EXPECT_EQ(strat->dialogMessagesQueue.size(), queued + 1);
+}
+
+// reload_all_programs on the window's GL context: every loaded program is read and built anew in
+// its slot and still links; without an owner window nothing changes.
+TEST(GeosphereCmdTermHook, ReloadAllProgramsBuildsTheProgramsAnew)
+{
+    ConsoleGame app;
+    if (!app.Start(true, plat::Backend::Sdl))
+        GTEST_SKIP() << app.shell.Failure();
+    MaterialManager* materials = app.globeWindow()->GetDesktop()->GetMaterialManager();
+    ASSERT_NE(materials, nullptr);
+    ProgramManager* programs = materials->GetProgramManager();
+    ASSERT_NE(programs, nullptr);
+    const int id = programs->LoadProgram(PK_GLSL_VERTEX, "Share/Shaders/GLSL/colour.vert");
+    ASSERT_GE(id, 0);
+    const ProgramEntry* before = programs->GetProgram(id);
+    ASSERT_NE(before, nullptr);
+    if (before->pending) {   // a lazy manager builds it on first use: build it now
+        ASSERT_EQ(programs->ReloadProgram(before->kind, before->fileName.c_str(), id), id);
+    }
+    before = programs->GetProgram(id);
+    ASSERT_NE(before->handle, 0u);
+
+    app.console()->Rebind(nullptr, nullptr);
+    EXPECT_EQ(app.console()->Execute("reload_all_programs"), 0);
+    EXPECT_EQ(programs->GetProgram(id), before);
+
+    app.console()->Rebind(app.globeWindow(), nullptr);
+    EXPECT_EQ(app.console()->Execute("reload_all_programs"), 0);
+    const ProgramEntry* after = programs->GetProgram(id);
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before);   // a new entry in the same slot
+    EXPECT_EQ(after->pending, 0);
+    EXPECT_NE(after->handle, 0u);
+    EXPECT_EQ(after->fileName, "Share/Shaders/GLSL/colour.vert");
+    programs->ReleaseProgram(id);
+}
+
+// An unknown line typed into the application console is answered once: the console's "???" and
+// not the window manager's "> ???" after it.
+TEST_F(GeosphereCmdTermTest, AnUnknownTypedLineIsAnsweredOnce)
+{
+    app.ClearLog();
+    app.Type("no_such_command 1 2");
+    const std::vector<std::string> log = app.Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "???");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "???"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "> ???"), 0);
+    // A known line gets no question marks at all.
+    app.ClearLog();
+    app.Type("spaceship");
+    for (const std::string& line : app.Log())
+        EXPECT_EQ(line.find("???"), std::string::npos) << line;
+}
+
+namespace {
+
+// A 24-bit TGA screenshot as rows from the top of the screen, three bytes (BGR) a pixel.
+struct Screenshot
+{
+    int width = 0;
+    int height = 0;
+    std::string pixels;
+
+    bool Read(const std::string& file)
+    {
+        const std::string bytes = ReadFile(file);
+        if (bytes.size() < 18)
+            return false;
+        auto byte = [&bytes](size_t i) { return int(static_cast<unsigned char>(bytes[i])); };
+        width = byte(12) | byte(13) << 8;
+        height = byte(14) | byte(15) << 8;
+        const size_t start = 18 + size_t(byte(0));
+        const size_t row = size_t(width) * 3;
+        if (byte(16) != 24 || bytes.size() < start + row * size_t(height))
+            return false;
+        const bool topDown = (byte(17) & 0x20) != 0;
+        pixels.clear();
+        for (int y = 0; y < height; ++y)
+            pixels += bytes.substr(start + row * size_t(topDown ? y : height - 1 - y), row);
+        return true;
+    }
+    std::string At(int x, int y) const { return pixels.substr((size_t(y) * size_t(width) + size_t(x)) * 3, 3); }
+};
+
+} // namespace
+
+// The console open over the globe with the whole help list in it (far more lines than its log
+// shows): the frame outside the console's rectangle is the frame before the console opened, pixel
+// for pixel, so no scrolled-out line is drawn above or below the console. GEO_CONSOLE_HELP_PICTURE
+// names a file that keeps the screenshot (for looking at it).
+TEST(GeosphereCmdTermHook, TheHelpListStaysInsideTheConsole)
+{
+    ConsoleGame app;
+    if (!app.Start(true, plat::Backend::Sdl))
+        GTEST_SKIP() << app.shell.Failure();
+    app.shell.Frame();
+    app.shell.Frame();
+    ASSERT_EQ(app.shell.window->SaveScreenshot("closed.tga"), 0);
+    app.PressGrave();
+    ASSERT_FALSE(app.consoleWnd()->IsHidden());
+    app.Type("?");
+    ASSERT_GE(app.Log().size(), 82u);
+    app.shell.Frame();
+    app.shell.Frame();
+    ASSERT_EQ(app.shell.window->SaveScreenshot("open.tga"), 0);
+    if (const char* keep = std::getenv("GEO_CONSOLE_HELP_PICTURE"))
+        app.shell.window->SaveScreenshot(keep);
+
+    Screenshot closed;
+    Screenshot open;
+    ASSERT_TRUE(closed.Read("closed.tga"));
+    ASSERT_TRUE(open.Read("open.tga"));
+    ASSERT_EQ(open.width, closed.width);
+    ASSERT_EQ(open.height, closed.height);
+    CGUIApplicationConsoleWnd* console = app.consoleWnd();
+    const int left = console->GetAbsPosX();
+    const int top = console->GetAbsPosY();
+    const int right = left + console->GetWidth();
+    const int bottom = top + console->GetHeight();
+    int outside = 0;
+    int inside = 0;
+    for (int y = 0; y < open.height; ++y)
+        for (int x = 0; x < open.width; ++x) {
+            const bool changed = open.At(x, y) != closed.At(x, y);
+            if (x >= left && x < right && y >= top && y < bottom)
+                inside += changed;
+            else
+                outside += changed;
+        }
+    EXPECT_EQ(outside, 0) << "console at " << left << "," << top << " " << console->GetWidth() << "x"
+                          << console->GetHeight();
+    EXPECT_GT(inside, 0);   // the console itself is drawn
 }

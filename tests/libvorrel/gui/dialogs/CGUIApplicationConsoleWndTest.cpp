@@ -5,6 +5,7 @@
 #include "libvorrel/gui/dialogs/CGUIApplicationConsoleWnd.h"
 
 #include "libvorrel/gui/controls/CGUIEdit.h"
+#include "libvorrel/gui/controls/CGUIScrollPanel.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/controls/CGUITabSheet.h"
 #include "libvorrel/gui/dialogs/CGUITerminal.h"
@@ -144,16 +145,26 @@ TEST_F(CGUIApplicationConsoleWndTest, PendingLinesWaitForTheConsoleLogTabAtItsEn
     EXPECT_TRUE(console->GetPendingLines().empty());
     EXPECT_EQ(Lines(*console->GetConsoleLog()), (std::vector<std::string>{"first"}));
 
-    // Away from its end the log keeps the lines waiting.
+    // While all its lines fit, the log takes new ones at once; once it scrolls, a log scrolled away
+    // from its end keeps them waiting.
+    std::vector<std::string> expected{"first"};
+    CGUIListBox* log = console->GetConsoleLog();
+    while (log->GetTotalLength() <= log->GetVisibleLength()) {
+        console->AddPendingLine(Text("more"), 0x20);
+        console->OnUpdate();
+        ASSERT_TRUE(console->GetPendingLines().empty()) << log->GetItemCount();
+        expected.push_back("more");
+    }
     console->AddPendingLine(Text("second"), 0x20);
-    console->GetConsoleLog()->SetScroll(0.5f);
-    ASSERT_NE(console->GetConsoleLog()->GetScrollPosition(), 1.0f);
+    log->SetScroll(0.5f);
+    ASSERT_NE(log->GetScrollPosition(), 1.0f);
     console->OnUpdate();
     EXPECT_EQ(console->GetPendingLines().size(), 1u);
-    console->GetConsoleLog()->SetScroll(1.0f);
+    log->SetScroll(1.0f);
     console->OnUpdate();
     EXPECT_TRUE(console->GetPendingLines().empty());
-    EXPECT_EQ(Lines(*console->GetConsoleLog()), (std::vector<std::string>{"first", "second"}));
+    expected.push_back("second");
+    EXPECT_EQ(Lines(*log), expected);
 
     tabs->SelectSheetByName("Sheet 2");
     console->AddPendingLine(Text("third"), 0x20);
@@ -175,3 +186,28 @@ TEST_F(CGUIApplicationConsoleWndTest, AMissingFileLeavesAnEmptyConsole)
 }
 
 }   // namespace
+
+// Both logs scroll their lines through a panel that clips to its rectangle: with more lines than
+// the log shows, the lines scrolled out are clipped away and the last ones are drawn.
+TEST_F(CGUIApplicationConsoleWndTest, LinesScrolledOutOfTheLogsAreClippedAway)
+{
+    CGUIListBox* logs[] = {console->GetTerminal()->GetMessageLog(), console->GetConsoleLog()};
+    for (CGUIListBox* log : logs) {
+        SCOPED_TRACE(log->GetNameText());
+        const CGUIScrollPanel* panel = log->GetItemContainer();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(log->GetVisibleLength(), panel->GetHeight());
+        EXPECT_TRUE(panel->IsClippingEnabled());
+        EXPECT_EQ(panel->GetClipX(), 0);
+        EXPECT_EQ(panel->GetClipY(), 0);
+        EXPECT_EQ(panel->GetClipWidth(), panel->GetWidth());
+        EXPECT_EQ(panel->GetClipHeight(), panel->GetHeight());
+    }
+    for (int i = 0; i < 40; ++i)
+        manager()->ConsolePrint(olk::CWString(u"line"), false);
+    CGUIListBox* log = console->GetTerminal()->GetMessageLog();
+    ASSERT_EQ(log->GetItemCount(), 40);
+    EXPECT_LT(log->GetItem(0)->GetPosY(), 0);   // scrolled above the log
+    EXPECT_TRUE(log->GetItem(0)->IsClippedAway());
+    EXPECT_FALSE(log->GetItem(39)->IsClippedAway());
+}

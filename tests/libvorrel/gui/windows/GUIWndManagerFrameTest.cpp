@@ -1,5 +1,6 @@
 #include "libvorrel/gui/windows/GUIWndManager.h"
 
+#include "libvorrel/gui/windows/CGUIWnd.h"
 #include "libvorrel/window/DiagnosticsOverlay.h"
 #include "platform/PlatKeys.h"
 #include "tests/libvorrel/gui/GUITestTarget.h"
@@ -132,4 +133,48 @@ TEST_F(GUIWndManagerFrameTest, ScreenshotKeysWriteJpegAndTga)
     for (const auto& entry : std::filesystem::directory_iterator("screenshots"))
         count += entry.is_regular_file();
     EXPECT_EQ(count, 3u);
+}
+
+namespace {
+
+// A filled window that counts the frames of its own content.
+class ContentWnd : public CGUIWnd
+{
+public:
+    explicit ContentWnd(GUIScreen* desktop) : CGUIWnd(desktop) {}
+    void OnCustomDraw() override { ++contentFrames; }
+    int contentFrames = 0;
+};
+
+} // namespace
+
+// With the interface switch off the manager still draws the window's own content but not its look:
+// the frame shows the desktop colour where the window was; switched on again, the window is back.
+TEST_F(GUIWndManagerFrameTest, TheInterfaceSwitchLeavesOnlyTheWindowsContent)
+{
+    auto* window = new ContentWnd(m_main);
+    window->SetRect(100, 100, 200, 150);
+    window->SetDummyStyle(CGUIDrawable::DS_FULL_BORDER_CAPTION);
+    m_manager->OpenWindow(window);
+    window->Show();
+    m_main->SetClearColor(0.0f, 1.0f, 0.0f);
+    auto centre = [this]() {
+        m_main->Update();
+        uint8_t pixel[4] = {};
+        glReadPixels(200, HEIGHT - 1 - 175, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        return std::vector<int>{pixel[0], pixel[1], pixel[2]};
+    };
+    const std::vector<int> background{0, 255, 0};
+    const std::vector<int> drawn = centre();
+    EXPECT_NE(drawn, background);
+    const int framesBefore = window->contentFrames;
+    EXPECT_GT(framesBefore, 0);
+
+    EXPECT_FALSE(window->ToggleDrawInterface());
+    EXPECT_EQ(centre(), background);
+    EXPECT_GT(window->contentFrames, framesBefore);
+
+    EXPECT_TRUE(window->ToggleDrawInterface());
+    EXPECT_EQ(centre(), drawn);
+    delete m_manager->RemoveWindow(window);
 }

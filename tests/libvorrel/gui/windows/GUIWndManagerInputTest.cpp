@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -480,6 +481,81 @@ TEST_F(GUIWndManagerInputTest, ConsoleLinesNobodyTakesPrintQuestionMarks)
     m_manager->SetConsole(nullptr);
     other->ConsolePrint(olk::CWString(u"lost"), false);
     EXPECT_EQ(console.printed.size(), 2u);
+}
+
+namespace {
+
+// An interpreter that answers every line with its own words through its window, as the command
+// terminals do, and then reports it as not handled (or handled).
+class AnsweringTaker : public CGUIConsoleInterpreter
+{
+public:
+    AnsweringTaker(CGUIWnd* window, const char16_t* answer, int result)
+        : m_window(window), m_answer(answer), m_result(result)
+    {
+    }
+    int ExecuteLine(const olk::CWString&) override
+    {
+        m_window->ConsolePrint(olk::CWString(m_answer), false);
+        return m_result;
+    }
+
+private:
+    CGUIWnd* m_window;
+    const char16_t* m_answer;
+    int m_result;
+};
+
+} // namespace
+
+// A line is answered once: an interpreter that said "???" itself is not followed by the manager's
+// "> ???"; the manager answers only when nobody said anything.
+TEST_F(GUIWndManagerInputTest, AnUnknownConsoleLineIsAnsweredOnce)
+{
+    InputWnd* consoleWindow = Open("console", 0, 0, 300, 100);
+    InputWnd* first = Open("first", 0, 0, 300, 100);
+    InputWnd* second = Open("second", 0, 0, 300, 100);
+    TestConsole console(consoleWindow);
+    m_manager->SetConsole(&console);
+    std::vector<std::u16string> lines;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> setUp;
+        std::vector<std::u16string> printed;
+    };
+    const Case cases[] = {
+        {"the interpreter's own answer", [&] { first->SetConsoleInterpreter(new AnsweringTaker(first, u"???", -1)); },
+         {u"???"}},
+        {"a silent interpreter beside it",
+         [&] {
+             first->SetConsoleInterpreter(new AnsweringTaker(first, u"???", -1));
+             second->SetConsoleInterpreter(new LineTaker(1, lines));
+         },
+         {u"???"}},
+        {"silent interpreters only",
+         [&] {
+             first->SetConsoleInterpreter(new LineTaker(-1, lines));
+             second->SetConsoleInterpreter(new LineTaker(1, lines));
+         },
+         {u"> ???"}},
+        {"no interpreter at all", [] {}, {u"> ???"}},
+        {"handled with an answer", [&] { first->SetConsoleInterpreter(new AnsweringTaker(first, u"done", 0)); },
+         {u"done"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        first->SetConsoleInterpreter(nullptr);
+        second->SetConsoleInterpreter(nullptr);
+        c.setUp();
+        console.printed.clear();
+        m_manager->PostCommand(0, nullptr, 0);
+        m_window->Update();
+        EXPECT_EQ(console.printed, c.printed);
+    }
+    first->SetConsoleInterpreter(nullptr);
+    second->SetConsoleInterpreter(nullptr);
+    m_manager->SetConsole(nullptr);
 }
 
 TEST_F(GUIWndManagerInputTest, DialogsRunModallyInTheirSlotsAndGiveTheirResult)
