@@ -8,6 +8,7 @@
 #include "olk/CWString.h"
 #include "olk/LogFacility.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -220,6 +221,11 @@ int ReadElementCount(CMDSStream* stream, int minBytes, int& count)
         return MDS_ELEMENT_FAILED;
     count = read;
     return MDS_OK;
+}
+
+int InputLeft(Loader& reader)
+{
+    return std::max(reader.Remaining(), 0);
 }
 
 int ReadContainerCloser(CMDSStream* stream, const char* key)

@@ -15,6 +15,7 @@
 
 #include "libvorrel/core/MDSRecords.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -79,6 +80,8 @@ int ReadContainerHead(Loader& reader, const char* key, const char* word);
 // The element count: -5 when it is negative or more elements than the input left can hold at
 // minBytes each; count is set only on success.
 int ReadElementCount(CMDSStream* stream, int minBytes, int& count);
+// Bytes of input the reader has left (0 when it cannot tell).
+int InputLeft(Loader& reader);
 // The closing token: compared with "END_OF_" + key (-2) only when the stream reads strictly.
 int ReadContainerCloser(CMDSStream* stream, const char* key);
 void WriteContainerHead(MDSOutStream& writer, const char* key, const char* word, size_t count);
@@ -116,11 +119,14 @@ int LoadArrayElements(CMDSStream* stream, const char* key, int minBytes, std::ve
         return result;
     if (clear)
         values.clear();
-    // Small elements (numbers, strings) get their room at once instead of growing step by step.
-    // The count is bounded by the input left, so the room is at most four times that input.
-    if constexpr (sizeof(T) <= 16)
-        if (sizeof(T) <= size_t(minBytes) * 4 && size_t(count) > values.size())
-            values.reserve(size_t(count));
+    // The elements get their room at once instead of growing step by step (which moves every
+    // element read so far at each step). The room is held to at most four times the input left,
+    // so that a count the input cannot back reserves no more than that; past it the vector grows.
+    if (size_t(count) > values.size()) {
+        size_t room = std::min(size_t(count), size_t(InputLeft(*reader)) * 4 / sizeof(T));
+        if (room > values.size())
+            values.reserve(room);
+    }
     for (int k = 0; k < count; ++k) {
         if (size_t(k) < values.size()) {
             if (loadElement(values[size_t(k)]) != MDS_OK)

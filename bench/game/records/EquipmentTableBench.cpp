@@ -51,18 +51,39 @@ const std::string& TableText()
     return text;
 }
 
+// The measured work of each side, kept out of line so that a profile shows each one whole.
+[[gnu::noinline]] int ReadTable(Loader& loader, std::vector<Equipment>& rows)
+{
+    CMDSStream stream(&loader);
+    return LoadSaveEquipmentList(lsLoad | lsOpen | lsClose, &stream, "", rows, lsmTemplate);
+}
+
+[[gnu::noinline]] size_t CountTokens(Loader& loader)
+{
+    size_t tokens = 0;
+    while (loader.ReadToken())
+        ++tokens;
+    return tokens;
+}
+
+// Only the reading is timed: the loader (a private copy of the text) is made before and the rows
+// read are destroyed after, with the timer paused.
 void ReadEquipmentTable(benchmark::State& state)
 {
     const std::string& text = TableText();
     for (auto _ : state) {
-        TextLoader loader(text.data(), text.size());
-        CMDSStream stream(&loader);
-        std::vector<Equipment> rows;
-        int result =
-            LoadSaveEquipmentList(lsLoad | lsOpen | lsClose, &stream, "", rows, lsmTemplate);
-        if (result != 0 || rows.size() != size_t(DEFINITION_COUNT))
+        state.PauseTiming();
+        auto loader = std::make_unique<TextLoader>(text.data(), text.size());
+        auto rows = std::make_unique<std::vector<Equipment>>();
+        state.ResumeTiming();
+        int result = ReadTable(*loader, *rows);
+        benchmark::DoNotOptimize(rows->data());
+        state.PauseTiming();
+        if (result != 0 || rows->size() != size_t(DEFINITION_COUNT))
             state.SkipWithError("the table did not read back");
-        benchmark::DoNotOptimize(rows.data());
+        rows.reset();
+        loader.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
@@ -72,11 +93,14 @@ void TokeniseEquipmentTable(benchmark::State& state)
 {
     const std::string& text = TableText();
     for (auto _ : state) {
-        TextLoader loader(text.data(), text.size());
-        size_t tokens = 0;
-        while (loader.ReadToken())
-            ++tokens;
+        state.PauseTiming();
+        auto loader = std::make_unique<TextLoader>(text.data(), text.size());
+        state.ResumeTiming();
+        size_t tokens = CountTokens(*loader);
         benchmark::DoNotOptimize(tokens);
+        state.PauseTiming();
+        loader.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }

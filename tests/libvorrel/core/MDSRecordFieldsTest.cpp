@@ -271,9 +271,14 @@ struct Element
     int store = 0;
     int loads = 0;
     static inline int alive = 0;
+    static inline int moves = 0;   // copies and moves of whole elements
     Element() { ++alive; }
-    Element(const Element& other) : store(other.store), loads(other.loads) { ++alive; }
-    Element(Element&& other) noexcept : store(other.store), loads(other.loads) { ++alive; }
+    Element(const Element& other) : store(other.store), loads(other.loads) { ++alive; ++moves; }
+    Element(Element&& other) noexcept : store(other.store), loads(other.loads)
+    {
+        ++alive;
+        ++moves;
+    }
     Element& operator=(const Element&) = default;
     virtual ~Element() { --alive; }
 
@@ -320,6 +325,23 @@ TEST(MDSRecordContainers, RecordArrayWithoutClearReloadsInPlaceKeepsAndAppends)
     ASSERT_EQ(values.size(), 4u);
     EXPECT_EQ(values[3].store, 23);
     EXPECT_EQ(values[1].loads, 1);
+}
+
+TEST(MDSRecordContainers, RecordArrayReadsEveryElementInPlace)
+{
+    // The room for all elements is made before the first is read: none is moved while the array
+    // grows, and each element is read where it stays.
+    std::string text = "list ARRAY 50\r\n";
+    for (int i = 0; i < 50; ++i)
+        text += ElementText(i);
+    Reading in(text + "END_OF_list\r\n");
+    std::vector<Element> values;
+    Element::moves = 0;
+    ASSERT_EQ(LoadRecordArrayField(13, &in.stream, "list", values, 2, true), 0);
+    EXPECT_EQ(Element::moves, 0);
+    ASSERT_EQ(values.size(), 50u);
+    EXPECT_EQ(values[0].store, 0);
+    EXPECT_EQ(values[49].store, 49);
 }
 
 TEST(MDSRecordContainers, MaskedOutElementsStillCount)
