@@ -115,9 +115,6 @@ public:
 
 private:
     CStratGame* Game() const;
-    // The Unit_Phase row of the unit and phase names, -1 for none; the squad file a row names.
-    int FindUnitPhaseRow(const char* unitName, const char* phaseName) const;
-    const char* SquadFileOfRow(int phaseRow) const;   // null for no row
     // The line that a command's target does not exist in this game yet.
     int NotAvailable(const char* command);
     // Posts the mission-marker click for a made mission (-1: nothing).

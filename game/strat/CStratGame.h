@@ -382,6 +382,25 @@ public:
     SpaceShip spaceShip;
     CEquipmentManager equipment;
 
+    // Debug console (CStratGame_Services.cpp): the active soldier's inventory as a whole
+    // "Inventory" record file, written as named (the console checks the name first) inside the
+    // returning report scope. The record's code; -1 without an active soldier with an inventory,
+    // without a name or when the file cannot be written.
+    int SaveActiveInventory(const char* fileName);
+    // AI-unit editing: the squad of a Unit_Phase row is edited in the barracks with a full store.
+    // The squad file is written through the writer when one is given (the console checks the name
+    // there), else by the barracks inside the returning report scope. Start: false (nothing
+    // changed) when the unit or its phase row is unknown.
+    using SquadFileWriter = std::function<void(const char* file)>;
+    bool StartAIUnitEditing(const char* unitName, const char* phaseName);
+    void AddAIUnit();
+    void SaveAIUnitEditing(const char* unitName, const char* phaseName, const SquadFileWriter& writer = {});
+    void StopAIUnitEditing(const SquadFileWriter& writer = {});
+    // The Unit_Phase row of a unit and phase (-1 none) and the squad file it names (null none).
+    static int FindUnitPhaseRow(const char* unitName, const char* phaseName);
+    static const char* SquadFileOfRow(int phaseRow);
+
 private:
+    void WriteAIUnitSquad(const SquadFileWriter& writer);
     void ShowAlert(const char* captionKey, const char* bodyKey, const char* context, int flags);
 };
