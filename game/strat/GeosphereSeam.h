@@ -12,6 +12,8 @@
 #include <cstdint>
 
 class CMission;
+class CSceneObject;
+class Vector3;
 class CBuildingTypes;
 class GeoGameStructItems;
 
@@ -53,4 +55,15 @@ public:
     // The upkeep-failure state: while on, research stands still.
     virtual void SetUpkeepFailure(bool on) { (void)on; }
     virtual bool IsUpkeepFailure() const { return false; }
+
+    // The scene the scripted actors stand in (the globe scene), null while it is not built; the
+    // position and direction of one of its named points (false, outputs untouched, for an unknown
+    // name or without the scene); the eye of its active camera (false without one).
+    virtual CSceneObject* GetActorScene() { return nullptr; }
+    virtual bool GetActorPoint(const char* name, Vector3& position, Vector3& direction) const
+    {
+        (void)name, (void)position, (void)direction;
+        return false;
+    }
+    virtual bool GetActorCameraEye(Vector3& eye) const { (void)eye; return false; }
 };
