@@ -6,6 +6,7 @@
 #include "game/strat/CStratGame.h"
 
 #include "game/strat/CCharacter.h"
+#include "game/strat/CEventScript.h"
 #include "game/strat/CStratUnit.h"
 #include "game/strat/ScriptStage.h"
 #include "libvorrel/core/math/Vector3.h"
@@ -13,6 +14,7 @@
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "olk/CFatVirtualFileSystem.h"
+#include "tests/game/strat/ScriptTestSupport.h"
 #include "tests/game/strat/SoldierTestSupport.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/game/strat/UnitAnimationDoubles.h"
@@ -311,4 +313,49 @@ TEST_F(StratActors, TheStageGivesOutActorsAndAnimatesThem)
     }
     // The stage's end removes the actor it still held.
     EXPECT_EQ(int(scene->GetScene()->GetSceneRoot()->GetChildren().size()), nodesBefore);
+}
+
+// A script on the application's stage: its actor is made, placed, walks on towards the run's point,
+// runs, waits while the walk animates, handles an object, and is gone from the scene when its
+// thread ends.
+TEST_F(StratActors, AScriptMovesItsActorThroughTheScene)
+{
+    CScriptStage stage(game.get());
+    CEventScript script = scripttest::MakeScript({{{"ACTOR", {"Commander"}},
+                                                   {"PLACE", {"door"}},
+                                                   {"WALK", {"desk"}},
+                                                   {"RUN", {"window"}},
+                                                   {"MANIPULATE", {"300"}}}});
+    script.SetStage(&stage);
+    script.Start();
+    script.Step();   // ACTOR
+    CStratUnit* actor = stage.GetActor(1);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(scene->GetScene()->FindNodeByName("Unit_0"), actor->node);
+    FakePlanner& planner = PlannerOf(*actor);
+    auto* subject = static_cast<FakeSubject*>(actor->animSubject.get());
+    planner.calls.clear();
+
+    clock.guiTime = 10000;
+    script.Step();   // PLACE
+    script.Step();   // WALK starts, looking on to the run's point
+    subject->animatingUntil = 10500;
+    script.Step();   // still walking
+    EXPECT_EQ(planner.calls,
+              (std::vector<std::string>{"place (1 2 0) (0 -1 0)", "update 10000", "walk 10000 (5 6 0) 1.5 (-3 4 0)",
+                                        "update 10000"}));
+    clock.guiTime = 10500;
+    planner.calls.clear();
+    script.Step();   // arrived: WALK done
+    script.Step();   // RUN starts; the next action is no move
+    clock.guiTime = 11000;
+    script.Step();   // arrived
+    script.Step();   // MANIPULATE starts
+    EXPECT_EQ(planner.calls, (std::vector<std::string>{"update 10500", "walk 10500 (-3 4 0) 4 -", "update 11000",
+                                                        "for 11000 300"}));
+    script.Step();   // not animating: done, and the thread ends with its actor
+    EXPECT_EQ(stage.GetActor(1), nullptr);
+    EXPECT_EQ(scene->GetScene()->FindNodeByName("Unit_0"), nullptr);
+    script.Step();
+    EXPECT_FALSE(script.running);
 }
