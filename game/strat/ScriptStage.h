@@ -8,9 +8,9 @@
 // An actor is a handle the stage gives out (0: none). CScriptStage answers from the running
 // application: the clock of the strategic services, the EventWav table of the configuration
 // database with its translations, the sound engine for voices and the music engine for the volume,
-// and the strategic game's events, script mode and new-mission messages; without a globe scene it
-// creates no actors and plays no videos. Tests hand the scripts a stage
-// of their own with a clock they drive by hand. Main thread only.
+// the strategic game's scripted actors, events, script mode and new-mission messages; without a
+// globe scene it creates no actors, and it plays no videos yet. Tests hand the scripts a stage of
+// their own with a clock they drive by hand. Main thread only.
 
 #include "olk/CAString.h"
 
@@ -86,9 +86,9 @@ public:
     virtual void ShowMissionMessageNow(int missionId) = 0;
 };
 
-// The stage of the running application (see the header's paragraph). Parts that the strategic
-// layer does not have yet answer "nothing there": no actors, no videos. Without a game there are no
-// strategic events either.
+// The stage of the running application (see the header's paragraph). The videos answer "nothing
+// there" until the globe scene plays them. Without a game there are no actors and no strategic
+// events either.
 class CScriptStage : public IScriptStage
 {
 public:
