@@ -285,6 +285,12 @@ public:
     olk::CAString messageBoxBody;
     int messageBoxKind = 0;
 
+    // The scripted actors (CGeosphere_Actors.cpp) stand in the globe scene while it is built; its
+    // named points are the walkway helpers, and they look at its current camera.
+    CSceneObject* GetActorScene() override;
+    bool GetActorPoint(const char* name, Vector3& position, Vector3& direction) const override;
+    bool GetActorCameraEye(Vector3& eye) const override;
+
 private:
     // Read at construction for the structure build, which releases them.
     std::unique_ptr<Shape2D> m_basesShape;

@@ -596,11 +596,10 @@ int CGeosphereCmdTerm::SaveSquad(int, Arg* values)
 int CGeosphereCmdTerm::SaveAUInv(int, Arg* values)
 {
     CStratGame* game = Game();
-    CStratUnit* unit = game ? game->barracks.GetActiveUnit() : nullptr;
+    const CStratUnit* unit = game ? game->barracks.GetActiveUnit() : nullptr;
     if (!unit || !unit->GetInventory() || !PrepareDebugPath(Text(values[0])))
         return 0;
-    olk::CAssertReturnScope returning;
-    if (CStratUnit::SaveInventoryToFile(*unit->GetInventory(), Text(values[0])) != 0)
+    if (game->SaveActiveInventory(Text(values[0])) != 0)
         Printf("Cannot write \"%s\"", Text(values[0]));
     return 0;
 }
@@ -666,80 +665,31 @@ int CGeosphereCmdTerm::BuildAll(int, Arg*)
 
 // ---- AI unit design ------------------------------------------------------------------------------
 
-int CGeosphereCmdTerm::FindUnitPhaseRow(const char* unitName, const char* phaseName) const
-{
-    if (!g_GameConfigDB)
-        return -1;
-    const int unitRow = g_GameConfigDB->unitTable.FindByName(unitName);
-    return unitRow >= 0 ? g_GameConfigDB->unitPhaseTable.FindByUnitAndPhaseName(unitRow, phaseName) : -1;
-}
-
-const char* CGeosphereCmdTerm::SquadFileOfRow(int phaseRow) const
-{
-    if (!g_GameConfigDB || phaseRow < 0)
-        return nullptr;
-    const auto& rows = g_GameConfigDB->unitPhaseTable.Records();
-    return size_t(phaseRow) < rows.size() ? rows[size_t(phaseRow)].equipcfg.c_str() : nullptr;
-}
-
 int CGeosphereCmdTerm::StartAIUnitEquip(int, Arg* values)
 {
-    CStratGame* game = Game();
-    const int phaseRow = FindUnitPhaseRow(Text(values[0]), Text(values[1]));
-    if (!game || phaseRow < 0)
-        return 0;
-    const CUnitRecord* unitRow =
-        g_GameConfigDB->unitTable.GetAt(g_GameConfigDB->unitTable.FindByName(Text(values[0])));
-    game->aiUnitPhaseIndex = phaseRow;
-    game->aiUnitRace = unitRow->raceCode;
-    game->aiUnitSubRace = unitRow->subraceClass;
-    CBarracks& barracks = game->barracks;
-    barracks.DeleteAllUnits();
-    game->FillStore();
-    // The squad file comes from the data (or a patch): a missing or broken one loads nobody.
-    barracks.LoadSquadFromFile(SquadFileOfRow(phaseRow));
-    barracks.AdoptSquadUnits();
-    CSquad& squad = barracks.GetActiveSquad();
-    if (!squad.IsEmpty())
-        return 0;
-    for (int slot = 0; slot < CSquad::SLOT_COUNT; ++slot) {
-        const int id = barracks.AddUnit(game->aiUnitRace, game->aiUnitSubRace, 0);
-        if (id >= 0)
-            barracks.AddUnitToSquad(id, slot, true, false);
-    }
+    if (CStratGame* game = Game())
+        game->StartAIUnitEditing(Text(values[0]), Text(values[1]));
     return 0;
 }
 
 int CGeosphereCmdTerm::StopAIUnitEquip(int, Arg*)
 {
-    CStratGame* game = Game();
-    if (!game || game->aiUnitPhaseIndex < 0)
-        return 0;
-    if (const char* file = SquadFileOfRow(game->aiUnitPhaseIndex))
-        WriteSquad(file);
-    game->aiUnitPhaseIndex = -1;
+    if (CStratGame* game = Game())
+        game->StopAIUnitEditing([this](const char* file) { WriteSquad(file); });
     return 0;
 }
 
 int CGeosphereCmdTerm::SaveAIUnitEquip(int, Arg* values)
 {
-    CStratGame* game = Game();
-    if (!game)
-        return 0;
-    game->aiUnitPhaseIndex = FindUnitPhaseRow(Text(values[0]), Text(values[1]));
-    if (const char* file = SquadFileOfRow(game->aiUnitPhaseIndex))
-        WriteSquad(file);
+    if (CStratGame* game = Game())
+        game->SaveAIUnitEditing(Text(values[0]), Text(values[1]), [this](const char* file) { WriteSquad(file); });
     return 0;
 }
 
 int CGeosphereCmdTerm::AddAIUnit(int, Arg*)
 {
-    CStratGame* game = Game();
-    if (!game || game->aiUnitPhaseIndex < 0)
-        return 0;
-    const int id = game->barracks.AddUnit(game->aiUnitRace, game->aiUnitSubRace, 0);
-    if (id >= 0 && game->barracks.GetActiveSquad().FirstFreeSlot() >= 0)
-        game->barracks.AddUnitToSquad(id, -1, true, false);
+    if (CStratGame* game = Game())
+        game->AddAIUnit();
     return 0;
 }
 

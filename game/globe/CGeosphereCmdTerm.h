@@ -119,9 +119,6 @@ public:
 
 private:
     CStratGame* Game() const;
-    // The Unit_Phase row of the unit and phase names, -1 for none; the squad file a row names.
-    int FindUnitPhaseRow(const char* unitName, const char* phaseName) const;
-    const char* SquadFileOfRow(int phaseRow) const;   // null for no row
     // Posts the mission-marker click for a made mission (-1: nothing).
     void LaunchCurrentMission(int missionId);
     // Squad members by the unit number: -1 all seven positions, else the position clamped to 0..6;

@@ -19,6 +19,33 @@ public:
     virtual ~IAnimPlanner() = default;
     // The point the planner turns the subject towards (the display point of a screen, a target).
     virtual void SetTarget(const Vector3& target) { (void)target; }
+
+    // A scripted figure on a scene. Positions and directions are in the scene's coordinates,
+    // headings in degrees (0 towards -y, 90 towards +x), times in milliseconds of the application
+    // clock. A planner that cannot do one of these ignores it.
+    // Stands the subject at the position, facing the direction.
+    virtual void Place(const Vector3& position, const Vector3& direction) { (void)position, (void)direction; }
+    virtual float GetHeading() const { return 0.0f; }
+    // Turns on the spot to the position and direction over the duration.
+    virtual void TurnTo(int time, const Vector3& position, const Vector3& direction, int duration)
+    {
+        (void)time, (void)position, (void)direction, (void)duration;
+    }
+    // Walks (or runs, by the speed) to the target; further (null: none) is where it goes on to.
+    virtual void WalkTo(int time, const Vector3& target, float speed, const Vector3* further)
+    {
+        (void)time, (void)target, (void)speed, (void)further;
+    }
+    virtual void UpdateTo(int time) { (void)time; }
+    // The subject's numbered idle (action false) or action animation n (0-based) from the time.
+    virtual void PlayNumbered(int time, int n, bool action) { (void)time, (void)n, (void)action; }
+    // The manipulation, or while talking the talking gesture, for the duration.
+    virtual void PlayForDuration(int time, int milliseconds) { (void)time, (void)milliseconds; }
+    virtual void StartTalk(int time) { (void)time; }
+    virtual void EndTalk(int time) { (void)time; }
+    virtual void StopAt(int time) { (void)time; }   // stops every animation request
+    // The head tracks the point with the weight 0..1 (0: the animation's own head).
+    virtual void LookAt(const Vector3& point, float weight) { (void)point, (void)weight; }
 };
 
 class IAnimSubject

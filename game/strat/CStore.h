@@ -101,6 +101,8 @@ public:
     CInventory* slotSetTarget = nullptr;     // not owned
     CItemModifier* addonTarget = nullptr;    // not owned
     std::vector<int> categoryFilter;    // item categories
+    // The editing flag: cleared while AI units are edited, so that every entry shows; set again
+    // when the editing stops.
     bool categoryFilterOn = true;
     int countKind = 0;
 

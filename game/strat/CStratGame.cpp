@@ -90,12 +90,20 @@ CStratGame::CStratGame(CGameRoot* root)
 
     strategicAI.Init(this);
     // Story missions come from the strategic AI; the cultists' mission goes to one of their
-    // capitals.
+    // capitals, the Reticulan ship's rescue to a base of another power (or a player's outpost) and
+    // the first Starghost mission to one of the player's areas.
     storyMissionMaker = [this](int area, int eventIndex, int origin, bool announce) -> CMission* {
         const int id = strategicAI.CreateStoryMissionAt(area, eventIndex, origin, announce);
         return id < 0 ? nullptr : missionManager.FindMission(id);
     };
-    storyAreaPicker = [this](int origin) { return origin == 27 ? strategicAI.PickCultistArea() : -1; };
+    storyAreaPicker = [this](int origin) {
+        switch (origin) {
+        case 27: return strategicAI.PickCultistArea();
+        case 26: return strategicAI.PickReticulanShipArea();
+        case 7: return strategicAI.PickPlayerArea();
+        default: return -1;
+        }
+    };
     geosphere->BuildTerritoryTables();
     if (GeoGameStructItems* items = geosphere->GetStructItems()) {
         aiGlobe = std::make_unique<StrategicAIGlobe>(strategicAI, *items);

@@ -39,6 +39,7 @@ class CStratUnit;
 class CEventScriptManager;
 class CGameRoot;
 class CGeosphereSeam;
+class IAnimPlanner;
 class CLogger;
 class CRandomGenerator;
 class StrategicAIGlobe;
@@ -384,6 +385,44 @@ public:
     SpaceShip spaceShip;
     CEquipmentManager equipment;
 
+    // Debug console (CStratGame_Services.cpp): the active soldier's inventory as a whole
+    // "Inventory" record file, written as named (the console checks the name first) inside the
+    // returning report scope. The record's code; -1 without an active soldier with an inventory,
+    // without a name or when the file cannot be written.
+    int SaveActiveInventory(const char* fileName);
+    // AI-unit editing: the squad of a Unit_Phase row is edited in the barracks with a full store.
+    // The squad file is written through the writer when one is given (the console checks the name
+    // there), else by the barracks inside the returning report scope. Start: false (nothing
+    // changed) when the unit or its phase row is unknown.
+    using SquadFileWriter = std::function<void(const char* file)>;
+    bool StartAIUnitEditing(const char* unitName, const char* phaseName);
+    void AddAIUnit();
+    void SaveAIUnitEditing(const char* unitName, const char* phaseName, const SquadFileWriter& writer = {});
+    void StopAIUnitEditing(const SquadFileWriter& writer = {});
+    // The Unit_Phase row of a unit and phase (-1 none) and the squad file it names (null none).
+    static int FindUnitPhaseRow(const char* unitName, const char* phaseName);
+    static const char* SquadFileOfRow(int phaseRow);
+    // Scripted actors (CStratGame_Actors.cpp) on the globe scene, whose named points are looked up
+    // through the globe. CreateActor: a soldier made from the Actor row of that name, standing in
+    // the globe scene with its animated face; it is not put into the barracks and the caller owns
+    // it; null without the globe scene or such a row. The others accept a null soldier and then,
+    // or for a point the scene does not have, do nothing (TurnActorTowards answers false).
+    std::unique_ptr<CStratUnit> CreateActor(const char* actorName);
+    void DeleteActor(std::unique_ptr<CStratUnit> soldier);
+    // At the point with its direction; turn: with the soldier's own heading instead.
+    void PlaceActor(CStratUnit* soldier, const char* pointName, bool turn);
+    // Turns over a second to the point's position and direction; false (nothing done) when its
+    // direction is less than 5 degrees off the soldier's heading.
+    bool TurnActorTowards(CStratUnit* soldier, const char* pointName);
+    // Mode 2 runs (speed 4.0), any other walks (1.5); the next point (empty: none) is where the
+    // soldier goes on to.
+    void WalkActor(CStratUnit* soldier, int mode, const char* pointName, const char* nextPointName);
+    // A humanoid soldier with a model turns his head to the globe scene's camera with the weight.
+    void LookAtCamera(CStratUnit* soldier, float value);
+    // The planner that moves the soldier: the active one of his subject; null without.
+    static IAnimPlanner* ActorPlanner(const CStratUnit* soldier);
+
 private:
+    void WriteAIUnitSquad(const SquadFileWriter& writer);
     void ShowAlert(const char* captionKey, const char* bodyKey, const char* context, int flags);
 };

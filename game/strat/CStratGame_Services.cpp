@@ -12,6 +12,7 @@
 #include "game/strat/CCharacter.h"
 #include "game/strat/CStratUnit.h"
 #include "libvorrel/core/ConfigFile.h"
+#include "olk/LogFacility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,4 +250,101 @@ void CStratGame::FillStore()
         return;
     for (Equipment& row : g_GameConfigDB->equipmentTable.Records())
         store.AddItemFromRecord(&row, 500);
+}
+
+int CStratGame::SaveActiveInventory(const char* fileName)
+{
+    CStratUnit* soldier = barracks.GetActiveUnit();
+    if (!soldier || !soldier->GetInventory() || !fileName || !fileName[0])
+        return -1;
+    // The file is the player's: a failed write is reported and the game goes on.
+    olk::CAssertReturnScope returning;
+    return CStratUnit::SaveInventoryToFile(*soldier->GetInventory(), fileName);
+}
+
+int CStratGame::FindUnitPhaseRow(const char* unitName, const char* phaseName)
+{
+    if (!g_GameConfigDB)
+        return -1;
+    const int unitRow = g_GameConfigDB->unitTable.FindByName(unitName ? unitName : "");
+    return unitRow >= 0 ? g_GameConfigDB->unitPhaseTable.FindByUnitAndPhaseName(unitRow, phaseName ? phaseName : "")
+                        : -1;
+}
+
+const char* CStratGame::SquadFileOfRow(int phaseRow)
+{
+    if (!g_GameConfigDB || phaseRow < 0)
+        return nullptr;
+    const auto& rows = g_GameConfigDB->unitPhaseTable.Records();
+    return size_t(phaseRow) < rows.size() ? rows[size_t(phaseRow)].equipcfg.c_str() : nullptr;
+}
+
+void CStratGame::WriteAIUnitSquad(const SquadFileWriter& writer)
+{
+    const char* file = SquadFileOfRow(aiUnitPhaseIndex);
+    if (!file)
+        return;
+    if (writer) {
+        writer(file);
+        return;
+    }
+    olk::CAssertReturnScope returning;
+    barracks.SaveSquadToFile(file);
+}
+
+bool CStratGame::StartAIUnitEditing(const char* unitName, const char* phaseName)
+{
+    const int phaseRow = FindUnitPhaseRow(unitName, phaseName);
+    if (phaseRow < 0)
+        return false;
+    const CUnitRecord* unitRow = g_GameConfigDB->unitTable.GetAt(g_GameConfigDB->unitTable.FindByName(unitName));
+    if (!unitRow)
+        return false;
+    aiUnitPhaseIndex = phaseRow;
+    aiUnitRace = unitRow->raceCode;
+    aiUnitSubRace = unitRow->subraceClass;
+    barracks.DeleteAllUnits();
+    FillStore();
+    {
+        // The squad file comes from the data (or a patch): a missing or broken one loads nobody.
+        olk::CAssertReturnScope returning;
+        barracks.LoadSquadFromFile(SquadFileOfRow(phaseRow));
+    }
+    barracks.AdoptSquadUnits();
+    store.categoryFilterOn = false;
+    store.RebuildVisible();
+    if (!barracks.GetActiveSquad().IsEmpty())
+        return true;
+    for (int slot = 0; slot < CSquad::SLOT_COUNT; ++slot) {
+        const int id = barracks.AddUnit(aiUnitRace, aiUnitSubRace, 0);
+        if (id >= 0)
+            barracks.AddUnitToSquad(id, slot, true, false);
+    }
+    return true;
+}
+
+void CStratGame::AddAIUnit()
+{
+    if (aiUnitPhaseIndex < 0)
+        return;
+    const int id = barracks.AddUnit(aiUnitRace, aiUnitSubRace, 0);
+    if (id >= 0 && barracks.GetActiveSquad().FirstFreeSlot() >= 0)
+        barracks.AddUnitToSquad(id, -1, true, false);
+}
+
+void CStratGame::SaveAIUnitEditing(const char* unitName, const char* phaseName, const SquadFileWriter& writer)
+{
+    aiUnitPhaseIndex = FindUnitPhaseRow(unitName, phaseName);
+    WriteAIUnitSquad(writer);
+}
+
+void CStratGame::StopAIUnitEditing(const SquadFileWriter& writer)
+{
+    if (aiUnitPhaseIndex < 0)
+        return;
+    // The barracks writes the squad with its soldiers and lets go of them again afterwards.
+    WriteAIUnitSquad(writer);
+    store.categoryFilterOn = true;
+    store.RebuildVisible();
+    aiUnitPhaseIndex = -1;
 }

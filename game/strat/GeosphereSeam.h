@@ -12,6 +12,8 @@
 #include <cstdint>
 
 class CMission;
+class CSceneObject;
+class Vector3;
 class CBuildingTypes;
 class GeoGameStructItems;
 
@@ -58,4 +60,15 @@ public:
     virtual void PlaceCandidateMarker(int origin, int point) { (void)origin, (void)point; }
     virtual void ShowMissionMarker(CMission& mission) { (void)mission; }
     virtual void RefreshMissionMarker(CMission& mission) { (void)mission; }
+
+    // The scene the scripted actors stand in (the globe scene), null while it is not built; the
+    // position and direction of one of its named points (false, outputs untouched, for an unknown
+    // name or without the scene); the eye of its active camera (false without one).
+    virtual CSceneObject* GetActorScene() { return nullptr; }
+    virtual bool GetActorPoint(const char* name, Vector3& position, Vector3& direction) const
+    {
+        (void)name, (void)position, (void)direction;
+        return false;
+    }
+    virtual bool GetActorCameraEye(Vector3& eye) const { (void)eye; return false; }
 };

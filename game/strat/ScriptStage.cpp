@@ -4,7 +4,9 @@
 
 #include "game/configdb/GameConfigDB.h"
 #include "game/items/ItemServices.h"
+#include "game/items/UnitAnimation.h"
 #include "game/strat/CStratGame.h"
+#include "game/strat/CStratUnit.h"
 #include "game/strat/StratServices.h"
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
@@ -12,8 +14,12 @@
 
 #include <cstdio>
 
+CScriptStage::CScriptStage(CStratGame* game) : m_game(game) {}
+
 CScriptStage::~CScriptStage()
 {
+    while (!m_actors.empty())
+        DeleteActor(m_actors.begin()->first);
     if (m_emitter)
         if (NewSoundEngine* engine = itemsvc::GetSoundEngine())
             engine->ReleaseEmitter(m_emitter);
@@ -127,4 +133,126 @@ void CScriptStage::ShowMissionMessageNow(int missionId)
 {
     if (m_game)
         m_game->ShowMissionMessageNow(missionId);
+}
+
+// ---- actors ------------------------------------------------------------------------------------
+
+CStratUnit* CScriptStage::GetActor(int actor) const
+{
+    const auto found = m_actors.find(actor);
+    return found == m_actors.end() ? nullptr : found->second.get();
+}
+
+IAnimPlanner* CScriptStage::Planner(int actor) const
+{
+    return CStratGame::ActorPlanner(GetActor(actor));
+}
+
+int CScriptStage::CreateActor(const char* name)
+{
+    std::unique_ptr<CStratUnit> soldier = m_game ? m_game->CreateActor(name) : nullptr;
+    if (!soldier)
+        return 0;
+    m_actors[++m_lastActor] = std::move(soldier);
+    return m_lastActor;
+}
+
+void CScriptStage::DeleteActor(int actor)
+{
+    const auto found = m_actors.find(actor);
+    if (found == m_actors.end())
+        return;
+    std::unique_ptr<CStratUnit> soldier = std::move(found->second);
+    m_actors.erase(found);
+    if (m_game)
+        m_game->DeleteActor(std::move(soldier));
+}
+
+void CScriptStage::PlaceActor(int actor, const char* point, bool turn)
+{
+    if (m_game)
+        m_game->PlaceActor(GetActor(actor), point, turn);
+}
+
+void CScriptStage::WalkActor(int actor, int mode, const char* point, const char* next)
+{
+    if (m_game)
+        m_game->WalkActor(GetActor(actor), mode, point, next);
+}
+
+void CScriptStage::UpdateActor(int actor)
+{
+    CStratUnit* soldier = GetActor(actor);
+    if (!soldier)
+        return;
+    const int now = int(Now());
+    if (IAnimPlanner* planner = Planner(actor))
+        planner->UpdateTo(now);
+    soldier->Update(now, false, false, false);
+}
+
+bool CScriptStage::IsActorAnimating(int actor)
+{
+    const CStratUnit* soldier = GetActor(actor);
+    return soldier && soldier->animSubject && soldier->animSubject->IsAnimating(int(Now()), true);
+}
+
+void CScriptStage::StopActorAnimation(int actor)
+{
+    if (IAnimPlanner* planner = Planner(actor))
+        planner->StopAt(int(Now()));
+}
+
+void CScriptStage::PlayManipulation(int actor, int milliseconds)
+{
+    if (IAnimPlanner* planner = Planner(actor))
+        planner->PlayForDuration(int(Now()), milliseconds);
+}
+
+void CScriptStage::PlayIdleAnimation(int actor, int index)
+{
+    if (IAnimPlanner* planner = Planner(actor))
+        planner->PlayNumbered(int(Now()), index, false);
+}
+
+void CScriptStage::PlayActionAnimation(int actor, int index)
+{
+    if (IAnimPlanner* planner = Planner(actor))
+        planner->PlayNumbered(int(Now()), index, true);
+}
+
+void CScriptStage::PlayTalkAnimation(int actor, int index)
+{
+    // The animation a line names is one of the actor's action animations.
+    PlayActionAnimation(actor, index);
+}
+
+void CScriptStage::PlayTalkGesture(int actor, uint32_t milliseconds)
+{
+    if (IAnimPlanner* planner = Planner(actor))
+        planner->PlayForDuration(int(Now()), int(milliseconds > 0x7fffffffu ? 0x7fffffffu : milliseconds));
+}
+
+void CScriptStage::StartTalking(int actor, const char* lookAt)
+{
+    CStratUnit* soldier = GetActor(actor);
+    if (!soldier || !m_game)
+        return;
+    soldier->SetModelMode(1);
+    if (lookAt && lookAt[0])
+        m_game->TurnActorTowards(soldier, lookAt);
+    if (IAnimPlanner* planner = Planner(actor))
+        planner->StartTalk(int(Now()));
+}
+
+void CScriptStage::StopTalking(int actor)
+{
+    if (IAnimPlanner* planner = Planner(actor))
+        planner->EndTalk(int(Now()));
+}
+
+void CScriptStage::LookAtCamera(int actor, float weight)
+{
+    if (m_game)
+        m_game->LookAtCamera(GetActor(actor), weight);
 }

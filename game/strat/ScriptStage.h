@@ -8,15 +8,19 @@
 // An actor is a handle the stage gives out (0: none). CScriptStage answers from the running
 // application: the clock of the strategic services, the EventWav table of the configuration
 // database with its translations, the sound engine for voices and the music engine for the volume,
-// and the strategic game's events, script mode and new-mission messages; without a globe scene it
-// creates no actors and plays no videos. Tests hand the scripts a stage
-// of their own with a clock they drive by hand. Main thread only.
+// the strategic game's scripted actors, events, script mode and new-mission messages; without a
+// globe scene it creates no actors, and it plays no videos yet. Tests hand the scripts a stage of
+// their own with a clock they drive by hand. Main thread only.
 
 #include "olk/CAString.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 
 class CStratGame;
+class CStratUnit;
+class IAnimPlanner;
 class MusicEngine;
 namespace olk { class CWString; }
 
@@ -82,34 +86,37 @@ public:
     virtual void ShowMissionMessageNow(int missionId) = 0;
 };
 
-// The stage of the running application (see the header's paragraph). Parts that the strategic
-// layer does not have yet answer "nothing there": no actors, no videos. Without a game there are no
-// strategic events either.
+// The stage of the running application (see the header's paragraph). The videos answer "nothing
+// there" until the globe scene plays them. Without a game there are no actors and no strategic
+// events either.
 class CScriptStage : public IScriptStage
 {
 public:
-    explicit CScriptStage(CStratGame* game = nullptr) : m_game(game) {}
+    explicit CScriptStage(CStratGame* game = nullptr);
     ~CScriptStage() override;
     CScriptStage(const CScriptStage&) = delete;
     CScriptStage& operator=(const CScriptStage&) = delete;
 
     uint32_t Now() const override;
-    int CreateActor(const char*) override { return 0; }
-    void DeleteActor(int) override {}
-    void PlaceActor(int, const char*, bool) override {}
-    void WalkActor(int, int, const char*, const char*) override {}
-    void UpdateActor(int) override {}
-    bool IsActorAnimating(int) override { return false; }
-    bool IsActorIdle(int) override { return true; }
-    void StopActorAnimation(int) override {}
-    void PlayManipulation(int, int) override {}
-    void PlayIdleAnimation(int, int) override {}
-    void PlayActionAnimation(int, int) override {}
-    void PlayTalkAnimation(int, int) override {}
-    void PlayTalkGesture(int, uint32_t) override {}
-    void StartTalking(int, const char*) override {}
-    void StopTalking(int) override {}
-    void LookAtCamera(int, float) override {}
+    // The actors are the strategic game's (CStratGame::CreateActor and the services beside it);
+    // the stage owns them under their handles until DeleteActor or its own end.
+    int CreateActor(const char* name) override;
+    void DeleteActor(int actor) override;
+    void PlaceActor(int actor, const char* point, bool turn) override;
+    void WalkActor(int actor, int mode, const char* point, const char* next) override;
+    void UpdateActor(int actor) override;
+    bool IsActorAnimating(int actor) override;
+    bool IsActorIdle(int actor) override { return !IsActorAnimating(actor); }
+    void StopActorAnimation(int actor) override;
+    void PlayManipulation(int actor, int milliseconds) override;
+    void PlayIdleAnimation(int actor, int index) override;
+    void PlayActionAnimation(int actor, int index) override;
+    void PlayTalkAnimation(int actor, int index) override;
+    void PlayTalkGesture(int actor, uint32_t milliseconds) override;
+    void StartTalking(int actor, const char* lookAt) override;
+    void StopTalking(int actor) override;
+    void LookAtCamera(int actor, float weight) override;
+    CStratUnit* GetActor(int actor) const;   // null for 0 or a handle not (or no longer) given out
 
     bool LookUpLine(const char* voice, olk::CWString& text, int& sound) override;
     int GetSoundLength(int sound) override;
@@ -138,7 +145,11 @@ public:
     void ShowMissionMessageNow(int missionId) override;
 
 private:
+    IAnimPlanner* Planner(int actor) const;
+
     CStratGame* m_game = nullptr;   // not owned
+    std::map<int, std::unique_ptr<CStratUnit>> m_actors;
+    int m_lastActor = 0;
     MusicEngine* m_music = nullptr;  // not owned
     int m_emitter = 0;              // the voices' emitter of the sound engine, made on first use
 };

@@ -171,6 +171,37 @@ int StrategicAI::PickCultistArea()
     return candidates.empty() ? -1 : candidates[size_t(Draw(int(candidates.size())))];
 }
 
+int StrategicAI::PickReticulanShipArea()
+{
+    if (!m_areas)
+        return -1;
+    std::vector<int> candidates;
+    for (size_t a = 0; a < m_areas->size(); ++a) {
+        const SubTerritory& territory = (*m_areas)[a];
+        const int owner = territory.areaeOwner;
+        if (territory.baseIndex >= 0 && (territory.IsFactionArea() || owner == AREA_MUTANTS))
+            candidates.push_back(int(a));
+    }
+    if (candidates.empty())
+        for (size_t a = 0; a < m_areas->size(); ++a) {
+            const SubTerritory& territory = (*m_areas)[a];
+            if (territory.baseIndex >= 0 && territory.areaeOwner == AREA_PLAYER && !territory.capital)
+                candidates.push_back(int(a));
+        }
+    return candidates.empty() ? -1 : candidates[size_t(Draw(int(candidates.size())))];
+}
+
+int StrategicAI::PickPlayerArea()
+{
+    if (!m_areas)
+        return -1;
+    std::vector<int> candidates;
+    for (size_t a = 0; a < m_areas->size(); ++a)
+        if ((*m_areas)[a].areaeOwner == AREA_PLAYER)
+            candidates.push_back(int(a));
+    return candidates.empty() ? -1 : candidates[size_t(Draw(int(candidates.size())))];
+}
+
 int StrategicAI::MaxPmd(bool capitalsOnly) const
 {
     if (!capitalsOnly || !m_areas)

@@ -143,6 +143,11 @@ public:
     int NeighbourCount(int area, int owner) const;
     int PickArea(int low, int high, int excludedOwner);   // a capital, -1 when none
     int PickCultistArea();                                // -1 when none
+    // The place of the Reticulan ship's rescue: an area with a base owned by a faction (1, 2, 3)
+    // or the mutants (8); when there is none, a player-owned area with a base that is not a
+    // capital. -1 when neither exists.
+    int PickReticulanShipArea();
+    int PickPlayerArea();   // any player-owned area; -1 when none
     int MaxPmd(bool capitalsOnly) const;
     // The base of the area's country capital (the area's own when it is a capital), -1 when none;
     // that base's defence strength and knowledge (0 without it, never negative); the globe point

@@ -8,6 +8,7 @@
 #include "game/configdb/GameConfigDB.h"
 #include "game/configdb/UnitRecords.h"
 #include "game/globe/CGeoScene.h"
+#include "game/items/CInventory.h"
 #include "game/globe/CGeosphere.h"
 #include "game/shell/CGameApp.h"
 #include "game/shell/CGameRoot.h"
@@ -405,6 +406,64 @@ TEST_F(GeosphereCmdTermTest, FilePathsOutsideTheDebugFolderAreRefused)
     EXPECT_FALSE(std::filesystem::exists(absolute));
 }
 
+// The active soldier's inventory goes to a file below the debug folder as a whole "Inventory"
+// record; a name outside it is refused with a line and nothing is written.
+TEST_F(GeosphereCmdTermTest, TheActiveInventoryIsWrittenBelowTheDebugFolderOnly)
+{
+    FillSquad({0});
+    CStratUnit* active = strat->barracks.GetActiveUnit();
+    ASSERT_NE(active, nullptr);
+    // Without an inventory there is nothing to write: no file, no line.
+    active->SetInventory(nullptr);
+    EXPECT_TRUE(Run("save_au_inv debug/inv/active.txt").empty());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("debug") / "inv" / "active.txt"));
+    // The active soldier wears a template's slots; the other soldier an empty inventory, so that
+    // the file shows whose it is.
+    std::unique_ptr<CInventory> worn;
+    for (int kind = 0; kind < 12 && !worn; ++kind)
+        worn = g_GameConfigDB->inventoryTable.CreateInventory(kind);
+    ASSERT_NE(worn, nullptr);
+    active->SetInventory(std::move(worn));
+    const int otherId = strat->barracks.AddUnit(1, 1, 0);
+    ASSERT_GE(otherId, 0);
+    strat->barracks.GetUnit(otherId)->SetInventory(std::make_unique<CInventory>());
+    ASSERT_EQ(strat->barracks.GetActiveUnit(), active);
+    const std::filesystem::path file = std::filesystem::path("debug") / "inv" / "active.txt";
+    std::filesystem::remove(file);
+    EXPECT_TRUE(Run("save_au_inv debug/inv/active.txt").empty());
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("Inventory RECORD", 0), 0u) << text.substr(0, 80);
+    // The same bytes as the active soldier's inventory written directly, not the other's.
+    auto written = [](const char* name) {
+        std::ifstream file(std::filesystem::path("debug") / "inv" / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    ASSERT_EQ(CStratUnit::SaveInventoryToFile(*active->GetInventory(), "debug/inv/direct.txt"), 0);
+    EXPECT_EQ(written("direct.txt"), text);
+    ASSERT_EQ(CStratUnit::SaveInventoryToFile(*strat->barracks.GetUnit(otherId)->GetInventory(), "debug/inv/other.txt"),
+              0);
+    EXPECT_NE(written("other.txt"), text);
+    EXPECT_EQ(strat->SaveActiveInventory("debug/inv/again.txt"), 0);
+    EXPECT_EQ(written("again.txt"), text);
+    std::filesystem::remove_all(std::filesystem::path("debug") / "inv");
+
+    for (const char* line : {"save_au_inv inv.txt", "save_au_inv debug/../inv.txt", "save_au_inv /tmp/inv.txt"}) {
+        SCOPED_TRACE(line);
+        const std::vector<std::string> out = Run(line);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].rfind("Refused \"", 0), 0u) << out[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists("inv.txt"));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/inv.txt"));
+
+    // Without an active soldier there is nothing to write.
+    strat->barracks.DeleteAllUnits();
+    EXPECT_EQ(strat->SaveActiveInventory("debug/none.txt"), -1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("debug") / "none.txt"));
+}
+
 TEST(GeosphereCmdTermPath, DebugPathsAreRelativeAndBelowTheFolder)
 {
     struct Case { const char* path; bool allowed; };
@@ -526,6 +585,9 @@ TEST_F(GeosphereCmdTermTest, AIUnitDesignFillsTheSquadAndWritesOnlyBelowTheDebug
         }
     EXPECT_EQ(members, CSquad::SLOT_COUNT);
     EXPECT_FALSE(strat->store.items.empty());
+    // While editing, the store's category filter is off: every entry is visible.
+    EXPECT_FALSE(strat->store.categoryFilterOn);
+    EXPECT_EQ(strat->store.visible.size(), strat->store.items.size());
 
     const int units = strat->barracks.GetUnitCount();
     Run("add_ai_unit");
@@ -538,6 +600,7 @@ TEST_F(GeosphereCmdTermTest, AIUnitDesignFillsTheSquadAndWritesOnlyBelowTheDebug
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].rfind("Refused \"", 0), 0u);
     EXPECT_EQ(strat->aiUnitPhaseIndex, -1);
+    EXPECT_TRUE(strat->store.categoryFilterOn);   // the editing flag is set again
     EXPECT_TRUE(Run("staue").empty());   // no design runs
     Run("add_ai_unit");
     EXPECT_EQ(strat->barracks.GetUnitCount(), units + 1);

@@ -515,6 +515,53 @@ TEST_F(GlobeScene, DrawingSwitchesAndCameraQueriesReachTheScene)
     EXPECT_TRUE(globe.scene->GetWalkwayHelper("way01", position, direction));
 }
 
+// The scripted actors stand in the built globe scene at its walkway helpers and look at its camera;
+// while the scene is not built there is nowhere to stand.
+TEST_F(GlobeScene, ActorsStandAtTheWalkwayHelpersOfTheBuiltScene)
+{
+    CGeosphereSeam& seam = globe;
+    Vector3 position(7, 7, 7);
+    Vector3 direction(7, 7, 7);
+    Vector3 eye(7, 7, 7);
+    EXPECT_EQ(seam.GetActorScene(), nullptr);
+    EXPECT_FALSE(seam.GetActorPoint("way01", position, direction));
+    EXPECT_FALSE(seam.GetActorCameraEye(eye));
+
+    globe.OnResume();
+    ASSERT_NE(globe.scene, nullptr);
+    EXPECT_EQ(seam.GetActorScene(), globe.scene.get());
+    float at[3], towards[3];
+    ASSERT_TRUE(globe.scene->GetWalkwayHelper("way01", at, towards));
+    ASSERT_TRUE(seam.GetActorPoint("way01", position, direction));
+    EXPECT_EQ(position.x, at[0]);
+    EXPECT_EQ(position.y, at[1]);
+    EXPECT_EQ(position.z, at[2]);
+    EXPECT_EQ(direction.x, towards[0]);
+    EXPECT_EQ(direction.y, towards[1]);
+    EXPECT_EQ(direction.z, towards[2]);
+    // An unknown or empty name leaves the outputs as they were.
+    const Vector3 kept = position;
+    EXPECT_FALSE(seam.GetActorPoint("no such helper", position, direction));
+    EXPECT_FALSE(seam.GetActorPoint("", position, direction));
+    EXPECT_FALSE(seam.GetActorPoint(nullptr, position, direction));
+    EXPECT_EQ(position.x, kept.x);
+    EXPECT_EQ(position.y, kept.y);
+
+    SceneCamera* camera = globe.scene->GetScene()->GetCurrentCamera();
+    ASSERT_NE(camera, nullptr);
+    Vector3 expected;
+    camera->GetEyePosition(expected);
+    ASSERT_TRUE(seam.GetActorCameraEye(eye));
+    EXPECT_EQ(eye.x, expected.x);
+    EXPECT_EQ(eye.y, expected.y);
+    EXPECT_EQ(eye.z, expected.z);
+
+    globe.OnSuspend();
+    EXPECT_EQ(seam.GetActorScene(), nullptr);
+    EXPECT_FALSE(seam.GetActorPoint("way01", position, direction));
+    EXPECT_FALSE(seam.GetActorCameraEye(eye));
+}
+
 TEST_F(GlobeScene, PictureShowsTheGlobeTracksAndAMarkerWhereItsPointProjects)
 {
     SceneTarget target;

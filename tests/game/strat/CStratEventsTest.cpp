@@ -4,6 +4,8 @@
 #include "game/shell/CGameRoot.h"
 #include "game/strat/CStratGame.h"
 #include "game/strat/CStratUnit.h"
+#include "game/globe/SubTerritory.h"
+#include "game/strat/StrategicAI.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -498,6 +501,72 @@ TEST_F(StratEvents, StoryMissionsAreMadeThroughTheMaker)
     game->ExecuteEventAction(Index("Harbour raid"));
     EXPECT_EQ(made.size(), 1u);
     EXPECT_TRUE(Event("Harbour raid").isPassed);
+}
+
+TEST_F(StratEvents, TheReticulanShipAndTheFirstStarghostFindTheirAreas)
+{
+    // Five areas: 0 a mutant base, 1 a player's base, 2 a player's capital with base, 3 a
+    // player's area without base, 4 a cultists' base.
+    CGeoAreas areas;
+    areas.resize(5);
+    const int owners[] = {AREA_MUTANTS, AREA_PLAYER, AREA_PLAYER, AREA_PLAYER, AREA_CULTISTS};
+    const int bases[] = {0, 1, 2, -1, 3};
+    for (size_t a = 0; a < 5; ++a) {
+        areas[a].areaeOwner = owners[a];
+        areas[a].baseIndex = bases[a];
+    }
+    areas[2].capital = true;
+    IStrategicAIWorld world;
+    game->strategicAI.AttachGlobe(&areas, &world);
+    struct Made { int area; int event; int origin; bool announce; };
+    std::vector<Made> made;
+    game->storyMissionMaker = [&made](int area, int event, int origin, bool announce) -> CMission* {
+        made.push_back({area, event, origin, announce});
+        return nullptr;
+    };
+    const int raid = Index("Harbour raid");
+    auto run = [&](const char* story) {
+        game->storyMissionList[0].name = story;
+        Event("Harbour raid").isPassed = false;
+        game->ExecuteEventAction(raid);
+        EXPECT_TRUE(Event("Harbour raid").isPassed);
+    };
+
+    // The mutants' base is the only base of another power: always there, announced.
+    run("Saving Reticulan ship");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].area, 0);
+    EXPECT_EQ(made[0].event, raid);
+    EXPECT_EQ(made[0].origin, 26);
+    EXPECT_TRUE(made[0].announce);
+    // Without it: the player's base that is not a capital.
+    areas[0].areaeOwner = AREA_STARGHOSTS;
+    run("Saving Reticulan ship");
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1].area, 1);
+    // Neither: no mission, the event is passed all the same.
+    areas[1].capital = true;
+    run("Saving Reticulan ship");
+    EXPECT_EQ(made.size(), 2u);
+
+    // The first Starghost: any of the player's areas, base or not.
+    std::vector<int> seen;
+    for (int k = 0; k < 60; ++k) {
+        run("First Starghost");
+        ASSERT_EQ(made.back().origin, 7);
+        EXPECT_TRUE(made.back().announce);
+        if (std::find(seen.begin(), seen.end(), made.back().area) == seen.end())
+            seen.push_back(made.back().area);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    // No player area: no mission.
+    for (SubTerritory& area : areas)
+        area.areaeOwner = AREA_CULTISTS;
+    const size_t before = made.size();
+    run("First Starghost");
+    EXPECT_EQ(made.size(), before);
+    game->strategicAI.AttachGlobe(nullptr, nullptr);
 }
 
 TEST_F(StratEvents, SavedStateLoadsByPositionOverTheConfiguredEvents)

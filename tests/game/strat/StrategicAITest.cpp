@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +155,82 @@ TEST_F(StrategicAITest, NeighbourHelpersAndPicks)
     EXPECT_EQ(ai().PickCultistArea(), -1);
     areas[1].areaeOwner = AREA_CULTISTS;
     EXPECT_EQ(ai().PickCultistArea(), 1);
+}
+
+TEST_F(StrategicAITest, TheReticulanShipGoesToAnotherPowersBaseElseToAPlayersOutpost)
+{
+    // Areas 0, 2 and 4 get bases too; 1 and 3 are capitals (3 already has its base).
+    areas[0].baseIndex = 1;
+    areas[2].baseIndex = 2;
+    areas[4].baseIndex = 3;
+    struct Case
+    {
+        std::vector<int> owners;   // of areas 0..4
+        std::vector<int> allowed;  // the areas a pick may give; empty: none (-1)
+    };
+    const Case cases[] = {
+        // Faction and mutant bases; a base of the cultists, of the player or an area without base
+        // is not taken while those exist.
+        {{AREA_HUMAN, AREA_CYBORG, AREA_CULTISTS, AREA_PSIONIC, AREA_PLAYER}, {0, 3}},
+        {{AREA_PLAYER, AREA_MUTANTS, AREA_PLAYER, AREA_STARGHOSTS, AREA_MUTANTS}, {4}},
+        // No such base: the player's bases that are not capitals.
+        {{AREA_PLAYER, AREA_PLAYER, AREA_PLAYER, AREA_PLAYER, AREA_CULTISTS}, {0, 2}},
+        // Only the player's capital has a base of the player: nowhere.
+        {{AREA_CULTISTS, AREA_HUMAN, AREA_STARGHOSTS, AREA_PLAYER, AREA_CULTISTS}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.owners));
+        for (size_t a = 0; a < 5; ++a)
+            areas[a].areaeOwner = c.owners[a];
+        std::vector<int> seen;
+        for (int k = 0; k < 200; ++k) {
+            const int area = ai().PickReticulanShipArea();
+            if (std::find(seen.begin(), seen.end(), area) == seen.end())
+                seen.push_back(area);
+        }
+        std::sort(seen.begin(), seen.end());
+        // Every allowed area comes up over 200 draws, and nothing else.
+        EXPECT_EQ(seen, c.allowed.empty() ? std::vector<int>{-1} : c.allowed);
+    }
+}
+
+TEST_F(StrategicAITest, TheFirstStarghostGoesToAnyPlayerArea)
+{
+    EXPECT_EQ(ai().PickPlayerArea(), -1);
+    areas[1].areaeOwner = AREA_PLAYER;   // a capital without base counts
+    areas[4].areaeOwner = AREA_PLAYER;   // no base at all counts too
+    areas[3].areaeOwner = AREA_HUMAN;
+    std::vector<int> seen;
+    for (int k = 0; k < 200; ++k) {
+        const int area = ai().PickPlayerArea();
+        if (std::find(seen.begin(), seen.end(), area) == seen.end())
+            seen.push_back(area);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<int>{1, 4}));
+}
+
+TEST_F(StrategicAITest, TheGamePlacesItsStoryMissionsByOrigin)
+{
+    areas[0].baseIndex = 1;
+    areas[0].areaeOwner = AREA_MUTANTS;
+    areas[1].areaeOwner = AREA_CULTISTS;
+    areas[2].areaeOwner = AREA_PLAYER;
+    areas[3].areaeOwner = AREA_HUMAN;
+    areas[4].areaeOwner = AREA_CULTISTS;
+    struct Case { int origin; std::vector<int> allowed; };
+    const Case cases[] = {{27, {1}}, {26, {0, 3}}, {7, {2}}, {24, {-1}}, {28, {-1}}, {23, {-1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.origin);
+        std::vector<int> seen;
+        for (int k = 0; k < 100; ++k) {
+            const int area = game->storyAreaPicker(c.origin);
+            if (std::find(seen.begin(), seen.end(), area) == seen.end())
+                seen.push_back(area);
+        }
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, c.allowed);
+    }
 }
 
 TEST_F(StrategicAITest, MutantInfluenceIsRebuiltNotAccumulated)

@@ -6,6 +6,7 @@
 
 #include "game/items/UnitAnimation.h"
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -36,6 +37,46 @@ public:
         target = point;
         hasTarget = true;
     }
+    // The scripted-figure operations are written down as lines, the way a test reads them back.
+    void Place(const Vector3& position, const Vector3& direction) override
+    {
+        calls.push_back("place " + Text(position) + " " + Text(direction));
+    }
+    float GetHeading() const override { return heading; }
+    void TurnTo(int time, const Vector3& position, const Vector3& direction, int duration) override
+    {
+        calls.push_back("turn " + std::to_string(time) + " " + Text(position) + " " + Text(direction) + " " +
+                        std::to_string(duration));
+    }
+    void WalkTo(int time, const Vector3& goal, float speed, const Vector3* further) override
+    {
+        calls.push_back("walk " + std::to_string(time) + " " + Text(goal) + " " + Text(speed) + " " +
+                        (further ? Text(*further) : std::string("-")));
+    }
+    void UpdateTo(int time) override { calls.push_back("update " + std::to_string(time)); }
+    void PlayNumbered(int time, int n, bool action) override
+    {
+        calls.push_back(std::string(action ? "action " : "idle ") + std::to_string(time) + " " + std::to_string(n));
+    }
+    void PlayForDuration(int time, int milliseconds) override
+    {
+        calls.push_back("for " + std::to_string(time) + " " + std::to_string(milliseconds));
+    }
+    void StartTalk(int time) override { calls.push_back("talk " + std::to_string(time)); }
+    void EndTalk(int time) override { calls.push_back("end talk " + std::to_string(time)); }
+    void StopAt(int time) override { calls.push_back("stop " + std::to_string(time)); }
+    void LookAt(const Vector3& point, float weight) override
+    {
+        calls.push_back("look " + Text(point) + " " + Text(weight));
+    }
+
+    static std::string Text(float value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", double(value));
+        return text;
+    }
+    static std::string Text(const Vector3& v) { return "(" + Text(v.x) + " " + Text(v.y) + " " + Text(v.z) + ")"; }
 
     EAnimPlannerKind kind;
     IAnimSubject* subject;
@@ -44,6 +85,8 @@ public:
     bool hasTarget = false;
     int activations = 0;
     int deactivations = 0;
+    float heading = 0.0f;             // what GetHeading answers
+    std::vector<std::string> calls;   // the scripted-figure operations, in order
 };
 
 class FakeSubject : public IAnimSubject

@@ -1,0 +1,37 @@
+// Where the scripted actors of the event scripts stand: the globe scene, its walkway helpers as
+// named points, and its current camera for the actors' heads to follow.
+
+#include "game/globe/CGeosphere.h"
+
+#include "game/globe/CGeoScene.h"
+#include "libvorrel/core/math/Vector3.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
+#include "libvorrel/scene/uscene/UScene.h"
+
+CSceneObject* CGeosphere::GetActorScene()
+{
+    return scene && scene->GetScene() ? scene.get() : nullptr;
+}
+
+bool CGeosphere::GetActorPoint(const char* name, Vector3& position, Vector3& direction) const
+{
+    if (!scene || !scene->GetScene() || !name || !name[0])
+        return false;
+    float at[3];
+    float towards[3];
+    if (!scene->GetWalkwayHelper(name, at, towards))
+        return false;
+    position = Vector3(at[0], at[1], at[2]);
+    direction = Vector3(towards[0], towards[1], towards[2]);
+    return true;
+}
+
+bool CGeosphere::GetActorCameraEye(Vector3& eye) const
+{
+    const UScene* uscene = scene ? scene->GetScene() : nullptr;
+    const SceneCamera* camera = uscene ? uscene->GetCurrentCamera() : nullptr;
+    if (!camera)
+        return false;
+    camera->GetEyePosition(eye);
+    return true;
+}
