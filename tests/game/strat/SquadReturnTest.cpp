@@ -203,3 +203,69 @@ TEST_F(SquadReturn, ReequippingTakesTheRememberedItemsFromTheStore)
     EXPECT_EQ(SquadIds()[0], 0);
     EXPECT_EQ(SquadIds()[1], 1);
 }
+
+TEST_F(SquadReturn, AFirearmTakesAClipOfItsCalibresAmmunitionFromTheStore)
+{
+    CCaliberRecord caliber;
+    caliber.id = 7;
+    caliber.name = "Rifle";
+    caliber.defaultAmmo = table.Row("Rifle magazine").tableIndex;
+    db().caliberTable.Records().push_back(caliber);
+    StratEquipmentRules& rules = game->equipmentRules;
+
+    // No ammunition in the store: nothing is loaded.
+    std::unique_ptr<CItem> rifle = table.Make("Assault rifle");
+    EXPECT_FALSE(rules.LoadFirearmFromStore(*rifle));
+    EXPECT_EQ(rifle->GetLoadedItem(), nullptr);
+
+    std::unique_ptr<CItem> magazine = table.Make("Rifle magazine");
+    magazine->ammoState.rounds = 30;
+    game->store.AddItem(std::move(magazine), 45);
+    const CStoreItem* stored = game->store.FindByTemplateName("Rifle magazine");
+    ASSERT_NE(stored, nullptr);
+    rules.LoadAmmoFromStore(*rifle);
+    ASSERT_NE(rifle->GetLoadedItem(), nullptr);
+    EXPECT_EQ(rifle->GetLoadedItem()->ammoState.rounds, 30);
+    EXPECT_EQ(stored->GetCount(1), 15);
+    // The last rounds come as they are; then the store is empty and the weapon keeps its load.
+    std::unique_ptr<CItem> second = table.Make("Assault rifle");
+    EXPECT_TRUE(rules.LoadFirearmFromStore(*second));
+    EXPECT_EQ(second->GetLoadedItem()->ammoState.rounds, 15);
+    EXPECT_EQ(stored->GetCount(1), 0);
+    EXPECT_FALSE(rules.LoadFirearmFromStore(*second));
+    EXPECT_EQ(second->GetLoadedItem()->ammoState.rounds, 15);
+    // Something that is no firearm takes nothing.
+    EXPECT_FALSE(rules.LoadFirearmFromStore(*table.Make("Medikit")));
+}
+
+TEST_F(SquadReturn, TheRulesSeeAbilitiesAndTheResearchOfAnItem)
+{
+    LineUp(1);
+    StratEquipmentRules& rules = game->equipmentRules;
+    CStratUnit& soldier = *barracks().GetUnit(0);
+    EXPECT_EQ(rules.HasAbility(soldier, 1), soldier.GetCharacter()->trainings.HasAbility(1));
+
+    // An item whose use technology is neither researched nor known may not be used; once its
+    // research is known it may, unless that is the unresearchable one.
+    CResearch& research = *game->GetResearch();
+    CResearchTemplate known;
+    known.name = "Rifles";
+    research.researchTemplates.push_back(known);
+    CTechnology technology;
+    technology.researchName = "Rifles";
+    technology.researchIndex = int(research.researchTemplates.size()) - 1;
+    technology.totalCost = 10;
+    research.technologies.push_back(technology);
+    std::unique_ptr<CItem> rifle = table.Make("Assault rifle");
+    const int saved = rifle->GetRecord()->useTechIndex;
+    rifle->GetRecord()->useTechIndex = int(research.technologies.size()) - 1;
+    EXPECT_FALSE(rules.IsTechnologyUsable(*rifle));
+    research.researchTemplates.back().isAvailable = true;
+    EXPECT_TRUE(rules.IsTechnologyUsable(*rifle));
+    research.technologies.back().researchName = "Unresearchable technology";
+    EXPECT_FALSE(rules.IsTechnologyUsable(*rifle));
+    research.technologies.back().progress = 10;   // researched all the same
+    EXPECT_TRUE(rules.IsTechnologyUsable(*rifle));
+    rifle->GetRecord()->useTechIndex = saved;
+    EXPECT_TRUE(rules.IsTechnologyUsable(*table.Make("Medikit")));
+}
