@@ -269,3 +269,40 @@ TEST_F(SquadReturn, TheRulesSeeAbilitiesAndTheResearchOfAnItem)
     rifle->GetRecord()->useTechIndex = saved;
     EXPECT_TRUE(rules.IsTechnologyUsable(*table.Make("Medikit")));
 }
+
+TEST_F(SquadReturn, ADronesGunIsReloadedFromTheStoreAfterTheMission)
+{
+    CCaliberRecord caliber;
+    caliber.id = 7;
+    caliber.defaultAmmo = table.Row("Rifle magazine").tableIndex;
+    db().caliberTable.Records().push_back(caliber);
+    AddSubRace(27, 27, RACE_DRONE, "Dron");
+    std::unique_ptr<CItem> body = table.Make("Scout drone");
+    ASSERT_EQ(body->attachments.ReplaceAt(0, table.Make("Assault rifle")), nullptr);
+    ASSERT_EQ(body->attachments.ReplaceAt(1, table.Make("Jet chassis")), nullptr);
+    const int id = barracks().AddUnit(RACE_DRONE, 27, 0);
+    ASSERT_EQ(id, 0);
+    barracks().GetUnit(id)->SetInventory(MakeDroneInventory());
+    barracks().GetUnit(id)->EquipDroneBody(std::move(body), true);
+    barracks().RemoveUnitFromSquad(id, false);
+    ASSERT_TRUE(barracks().AddUnitToSquad(id, 0, true, false));
+    std::unique_ptr<CItem> magazine = table.Make("Rifle magazine");
+    magazine->ammoState.rounds = 30;
+    game->store.AddItem(std::move(magazine), 60);
+
+    game->equipment.UpdateSquadDrones();
+    const CItem* droneBody = barracks().GetUnit(id)->GetDroneBody();
+    ASSERT_NE(droneBody, nullptr);
+    const CItem* gun = droneBody->GetAttachments().GetAt(0);
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(gun->GetLoadedItem(), nullptr);
+    EXPECT_EQ(gun->GetLoadedItem()->ammoState.rounds, 30);
+    EXPECT_EQ(game->store.FindByTemplateName("Rifle magazine")->GetCount(1), 30);
+
+    // A drone that leaves the barracks dead keeps its body: nothing of it goes to the store.
+    barracks().GetUnit(id)->GetCharacter()->health.state = CUnitHealth::STATE_DEAD;
+    game->RemoveDeadSoldiers();
+    EXPECT_EQ(barracks().GetUnit(id), nullptr);
+    EXPECT_EQ(game->store.FindByTemplateName("Scout drone"), nullptr);
+    EXPECT_EQ(game->store.FindByTemplateName("Rifle magazine")->GetCount(1), 30);
+}
