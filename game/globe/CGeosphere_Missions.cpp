@@ -118,10 +118,15 @@ void CGeosphere::OnMissionFinished(CMission& mission, int result)
         game->strategicAI.OnMissionFinished(mission, result != 0, false);
 
     if ((mission.isStoryMission || mission.lifeTime > 0) && mission.missionStoryOrigin != 22) {
-        // The squad comes home: units neither in the squad nor in the crew go, and the barracks
-        // sorts out the rest.
+        // The squad comes home: re-equipped from its token squad, units neither in the squad nor
+        // in the crew go, the dead go, and after a defeat so do those who could not walk out.
+        game->ReequipSquad();
         game->barracks.DeleteUnassignedUnits();
+        game->RemoveDeadSoldiers();
+        if (!mission.playerVictory)
+            game->RemoveLostSquadSoldiers();
         game->barracks.AfterMission(!game->myrmecolPhase);
+        game->equipment.UpdateSquadDrones();
     }
 
     if (mission.isStoryMission && mission.missionStoryOrigin == 23 && mission.playerVictory && g_GameConfigDB) {

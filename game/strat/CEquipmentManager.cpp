@@ -7,6 +7,7 @@
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
 #include "game/items/SEquipTransaction.h"
+#include "game/strat/CBarracks.h"
 #include "game/strat/CStore.h"
 #include "game/strat/CStratUnit.h"
 #include "game/strat/CTokenInventory.h"
@@ -337,6 +338,22 @@ void CEquipmentManager::ReequipSquadFromTokens(const CTokenSquad& squad)
     }
     head->RebuildActiveSquad(squad);
     currentSoldier = remembered;
+}
+
+void CEquipmentManager::UpdateSquadDrones()
+{
+    if (!barracks)
+        return;
+    CSquad& squad = barracks->GetActiveSquad();
+    for (int slot = 0; slot < squad.GetSlotCount(); ++slot) {
+        CStratUnit* unit = squad.GetUnit(slot);
+        CItem* body = unit && unit->IsDrone() ? unit->GetDroneBody() : nullptr;
+        if (!body || !body->IsReceptacle())
+            continue;
+        if (body->HasFirearmAnywhere() && head)
+            head->LoadAmmoFromStore(*body);
+        unit->SyncDroneBody();
+    }
 }
 
 void CEquipmentManager::ShowAbilityRequired(const CItem& item)

@@ -93,6 +93,9 @@ public:
     void ShowAbilityRequired(const CItem& item);
     // Every piece of the soldier's equipment goes into the store.
     void ReturnEquipmentToStore(CStratUnit& soldier);
+    // After a mission: every drone of the active squad whose body is a receptacle has the
+    // firearms on its body reloaded from the store (when it carries one) and its body synchronised.
+    void UpdateSquadDrones();
 
     // Record "Equipment": the tag counter, both selections and the mouse bag, state content only.
     // A load empties the mouse bag first, so that what the player held before the load does not

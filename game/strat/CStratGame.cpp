@@ -122,6 +122,7 @@ CStratGame::CStratGame(CGameRoot* root)
     if (CBuildingTypes* types = geosphere->GetBuildingTypes())
         types->technologies = &research->technologies;
     CreateSaveParts();
+    equipment.head = &equipmentRules;
 }
 
 CStratGame::~CStratGame()

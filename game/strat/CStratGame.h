@@ -20,6 +20,7 @@
 #include "game/strat/CStore.h"
 #include "game/strat/CStratEvents.h"
 #include "game/strat/GeosphereSeam.h"
+#include "game/strat/StratEquipmentRules.h"
 #include "game/strat/StratGameDialogMessage.h"
 #include "game/strat/StrategicAI.h"
 #include "olk/CAString.h"
@@ -421,6 +422,19 @@ public:
     void LookAtCamera(CStratUnit* soldier, float value);
     // The planner that moves the soldier: the active one of his subject; null without.
     static IAnimPlanner* ActorPlanner(const CStratUnit* soldier);
+    // The squad after a mission (CStratGame_Squad.cpp). The current token squad re-equips the
+    // squad and the crew from the store, and rebuilds the squad's line-up.
+    void ReequipSquad();
+    // Every dead soldier leaves the barracks; one in the squad or the crew gives his items back to
+    // the store first.
+    void RemoveDeadSoldiers();
+    // After a mission that was not won: every soldier of the squad's slots in use who is not
+    // conscious stays behind; his items go back to the store (a drone keeps its body).
+    void RemoveLostSquadSoldiers();
+    // Everything the soldier carries goes to the store; nothing for a drone.
+    void ReturnUnitItems(CStratUnit& soldier);
+    // The item-handling rules the equipment manager works with.
+    StratEquipmentRules equipmentRules{*this};
 
 private:
     void WriteAIUnitSquad(const SquadFileWriter& writer);

@@ -681,8 +681,16 @@ void CStratUnit::AfterLoad(int mask)
         nick.Clear();
         nick.encoded = nickText;
         nick.DecodeText();
-        const int troopName = g_GameConfigDB ? g_GameConfigDB->troopNameTable.FindByName(nameText.c_str()) : -1;
-        SetTroopName(troopName, !nick.GetText().IsEmpty());
+        // The saved name is the troop-name key. An empty one is a soldier who never had a name:
+        // he keeps none, rather than taking his sub-race's key, which a later save would write
+        // in place of the empty name.
+        if (nameText.IsEmpty()) {
+            name.Clear();
+        } else {
+            const int troopName =
+                g_GameConfigDB ? g_GameConfigDB->troopNameTable.FindByName(nameText.c_str()) : -1;
+            SetTroopName(troopName, !nick.GetText().IsEmpty());
+        }
     }
     humanoid = character->IsHumanoid();
     ResolveModelParts();

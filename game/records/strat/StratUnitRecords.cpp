@@ -7,6 +7,7 @@
 #include "game/records/strat/RecordKeys.h"
 #include "game/strat/CCharacter.h"
 #include "game/strat/CStratUnit.h"
+#include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CVirtualFileSystem.h"
 
 using namespace reckey;
@@ -39,7 +40,18 @@ int CStratUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
     RECORD_KEY(Str(flags, stream, "legsName", legsName));
     RECORD_KEY(Str(flags, stream, "soldierVoiceName", soldierVoiceName));
     RECORD_KEY(LoadSaveFixedPointerField(flags, stream, "character", character.get(), mask));
-    RECORD_KEY(LoadSaveFixedPointerField(flags, stream, "inventory", inventory.get(), mask));
+    if (loading) {
+        // A soldier saved without a slot set comes back without one, so that he saves as he was
+        // read; the empty slot set of the pre-load step goes.
+        bool present = false;
+        RECORD_KEY(mdsrec::ReadSlotHead(stream, present));
+        if (present)
+            RECORD_KEY(inventory->LoadSave(flags, stream, "inventory", mask));
+        else
+            inventory.reset();
+    } else {
+        RECORD_KEY(LoadSaveFixedPointerField(flags, stream, "inventory", inventory.get(), mask));
+    }
     RECORD_KEY(Close(flags, stream, "StratUnit"));
     if (loading)
         AfterLoad(mask);

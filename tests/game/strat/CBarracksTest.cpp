@@ -596,9 +596,10 @@ TEST_F(Barracks, TheRecordWritesTheSquadsIdsAndLinksThemByIdAfterTheLoad)
     EXPECT_EQ(SquadIds(loaded), (std::vector<int>{4, -1, 9, -1, -1, -1, -1}));
     EXPECT_EQ(loaded.crew, (std::vector<int>{0, 1, 2, 3, 5, 6, 7, 8}));
     EXPECT_EQ(loaded.activeUnitId, 9);
-    // Soldiers without a troop name come back with their names rebuilt: from then on the
-    // record reads and writes the same bytes.
+    // Soldiers without a troop name come back without one: the record reads and writes the
+    // same bytes from the first save on.
     const std::string once = Save(loaded);
+    EXPECT_TRUE(once == text);
     CBarracks again;
     ASSERT_EQ(Load(again, once), 0);
     EXPECT_TRUE(Save(again) == once);

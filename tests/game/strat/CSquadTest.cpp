@@ -411,3 +411,79 @@ TEST_F(Squads, ASoldierHoldsOneSlotOnly)
     EXPECT_EQ(squad.GetUnit(4), nullptr);
     EXPECT_EQ(squad.GetUnit(0), nullptr);
 }
+
+TEST_F(Squads, ASquadFileOfUnnamedAndUnequippedSoldiersSavesAgainUnchanged)
+{
+    // Soldiers as the console makes them for a unit definition: no troop name, no nick; one with
+    // an empty slot set, one with no slot set at all.
+    services.texts["Subrace/001::NAME"] = "Human man";
+    auto bare = std::make_unique<CStratUnit>(RACE_HUMAN, 1, 0);
+    bare->SetupAppearance();
+    bare->EquipDefault(false);
+    bare->SetId(0);
+    auto none = std::make_unique<CStratUnit>(RACE_HUMAN, 1, 0);
+    none->SetupAppearance();
+    none->SetId(1);
+    CSquad squad;
+    squad.SetUnit(bare.get(), 0);
+    squad.SetUnit(none.get(), 1);
+    squad.ownUnits = true;
+    const std::string text = Save(squad);
+    squad.ownUnits = false;
+
+    EXPECT_NE(text.find("name STR \"\"\r\n      nick STR \"\"\r\n"), std::string::npos) << text;
+
+    CSquad file;
+    file.ownUnits = true;
+    ASSERT_EQ(Load(file, text), 0);
+    // They come back as they were: nameless, one with an empty slot set, one with none.
+    ASSERT_NE(file.GetUnit(0), nullptr);
+    ASSERT_NE(file.GetUnit(1), nullptr);
+    EXPECT_STREQ(file.GetUnit(0)->name.GetKey().c_str(), "");
+    EXPECT_TRUE(file.GetUnit(0)->name.GetText().IsEmpty());
+    EXPECT_TRUE(file.GetUnit(0)->nick.GetText().IsEmpty());
+    ASSERT_NE(file.GetUnit(0)->GetInventory(), nullptr);
+    EXPECT_EQ(file.GetUnit(0)->GetInventory()->slots.size(), bare->GetInventory()->slots.size());
+    EXPECT_EQ(file.GetUnit(1)->GetInventory(), nullptr);
+    EXPECT_EQ(Save(file), text);
+
+    // Read and written once more, the file stays the same.
+    CSquad third;
+    third.ownUnits = true;
+    ASSERT_EQ(Load(third, Save(file)), 0);
+    EXPECT_EQ(Save(third), text);
+}
+
+TEST_F(Squads, ASoldierKeepsHisTroopNameOrTheSubRacesNameAcrossAFile)
+{
+    // A named soldier, one that carries his sub-race's name and one whose saved name is no troop
+    // name: the first keeps his key, the others show the sub-race's name under its key.
+    services.texts["TroopName/007::NAME"] = "Hawk";
+    services.texts["Subrace/001::NAME"] = "Human man";
+    struct Case
+    {
+        const char* savedName;
+        const char* key;
+        const char* text;
+    };
+    const Case cases[] = {{"TroopHawk", "TroopHawk", "Hawk"}, {"001::NAME", "001::NAME", "Human man"},
+                          {"NoSuchTroop", "001::NAME", "Human man"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.savedName);
+        auto unit = std::make_unique<CStratUnit>(RACE_HUMAN, 1, 0);
+        unit->SetupAppearance();
+        unit->SetId(0);
+        unit->name = c.savedName;
+        CSquad squad;
+        squad.SetUnit(unit.get(), 0);
+        squad.ownUnits = true;
+        const std::string text = Save(squad);
+        squad.ownUnits = false;
+        CSquad file;
+        file.ownUnits = true;
+        ASSERT_EQ(Load(file, text), 0);
+        ASSERT_NE(file.GetUnit(0), nullptr);
+        EXPECT_STREQ(file.GetUnit(0)->name.GetKey().c_str(), c.key);
+        EXPECT_EQ(Narrow(file.GetUnit(0)->name), c.text);
+    }
+}

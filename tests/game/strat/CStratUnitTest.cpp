@@ -398,10 +398,19 @@ TEST_F(Soldiers, AnEmptyNickIsSavedEmpty)
     const std::string text = Save(unit);
     EXPECT_NE(text.find("nick STR \"\""), std::string::npos) << text;
 
-    // A name that is no troop name gives the sub-race's name to both.
+    // A soldier saved without a name comes back without one, and saves as he was.
     services.texts["Subrace/001::NAME"] = "Male";
+    CStratUnit unnamed;
+    ASSERT_EQ(Load(unnamed, text), 0);
+    EXPECT_STREQ(unnamed.name.GetKey().c_str(), "");
+    EXPECT_EQ(Narrow(unnamed.name), "");
+    EXPECT_EQ(Narrow(unnamed.nick), "");
+    EXPECT_NE(Save(unnamed).find("name STR \"\"\r\n  nick STR \"\"\r\n"), std::string::npos);
+
+    // A name that is no troop name gives the sub-race's name to both.
+    unit.name = "NoSuchTroop";
     CStratUnit loaded;
-    ASSERT_EQ(Load(loaded, text), 0);
+    ASSERT_EQ(Load(loaded, Save(unit)), 0);
     EXPECT_EQ(Narrow(loaded.name), "Male");
     EXPECT_EQ(Narrow(loaded.nick), "Male");
 }
