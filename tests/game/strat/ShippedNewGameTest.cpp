@@ -326,6 +326,9 @@ TEST_F(ShippedNewGame, AGameMonthAtSpeedThreeRunsWithoutAReport)
 // on running without a report.
 TEST_F(ShippedNewGame, TheMonthsStateLoadsIntoAFreshGameAndSavesTheSameBytes)
 {
+    auto* pack = olk::g_vfs;
+    SceneWorld sceneWorld;
+    olk::g_vfs = pack;
     root->InitNewGame();
     StartWorld();
     root->ResumeStratGame();
