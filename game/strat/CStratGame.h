@@ -422,6 +422,13 @@ public:
     // The planner that moves the soldier: the active one of his subject; null without.
     static IAnimPlanner* ActorPlanner(const CStratUnit* soldier);
 
+    // The globe's shown scene and its area overlay, for the strategic home window.
+    CSceneObject* GetActiveScene() const override { return geosphere ? geosphere->GetShownScene() : nullptr; }
+    int DrawAreaOverlay(const TextPrinter& printer, int windowWidth, int windowHeight) const override
+    {
+        return geosphere ? geosphere->DrawAreaOverlay(printer, windowWidth, windowHeight) : 0;
+    }
+
 private:
     void WriteAIUnitSquad(const SquadFileWriter& writer);
     void ShowAlert(const char* captionKey, const char* bodyKey, const char* context, int flags);
