@@ -242,7 +242,7 @@ public:
     // the side of the globe that faces the viewer (world y at most -20). Returns the labels drawn.
     static constexpr int OVERLAY_FONT = 7;
     static constexpr float OVERLAY_FRONT_Y = -20.0f;
-    int DrawAreaOverlay(const TextPrinter& printer, int windowWidth, int windowHeight) const;
+    int DrawAreaOverlay(const TextPrinter& printer, int windowWidth, int windowHeight) const override;
     // Every base view flips between drawing its dummy models and its real ones.
     void SwitchDummyBaseScenes();
     // The strategic AI's markers: a mission candidate's marker (that of its origin) at a globe point,
@@ -290,6 +290,8 @@ public:
     CSceneObject* GetActorScene() override;
     bool GetActorPoint(const char* name, Vector3& position, Vector3& direction) const override;
     bool GetActorCameraEye(Vector3& eye) const override;
+    // The globe window's scene: GetActiveScene for the game's phase.
+    CSceneObject* GetShownScene() const override;
 
 private:
     // Read at construction for the structure build, which releases them.

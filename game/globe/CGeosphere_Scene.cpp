@@ -363,6 +363,11 @@ CGeosphereMeshGeom* CGeosphere::GetActiveScene(bool myrmecol) const
     return scene.get();
 }
 
+CSceneObject* CGeosphere::GetShownScene() const
+{
+    return GetActiveScene(game && game->myrmecolPhase);
+}
+
 void CGeosphere::DragCamera(const float origin[3], const float end[3])
 {
     const bool myrmecol = game && game->myrmecolPhase;

@@ -9,7 +9,9 @@
 #include <utility>
 
 class CBuildingTypes;
+class CSceneObject;
 class Equipment;
+class TextPrinter;
 
 // What the shell asks of the strategic and the tactical game. The shell creates both layers through
 // its game root and drives them only through these operations; the strategic and tactical folders
@@ -106,6 +108,17 @@ public:
     // The text the Myrmecol window shows with the message video.
     virtual void SetMyrmecolMessage(const olk::CLocString& text) { m_myrmecolMessage = text; }
     const olk::CLocString& GetMyrmecolMessage() const { return m_myrmecolMessage; }
+
+    // The scene the strategic home window draws (the globe's, or the Myrmecol's in that phase);
+    // null while none is built.
+    virtual CSceneObject* GetActiveScene() const { return nullptr; }
+    // After that scene: the globe's area debug display over a window of the size, while it is on;
+    // the labels drawn.
+    virtual int DrawAreaOverlay(const TextPrinter& printer, int windowWidth, int windowHeight) const
+    {
+        (void)printer, (void)windowWidth, (void)windowHeight;
+        return 0;
+    }
 
 private:
     bool m_myrmecolPhase = false;

@@ -8,7 +8,15 @@
 #include "game/shell/CProfilesWnd.h"
 #include "game/shell/CSystemMenuWnd.h"
 #include "game/shell/CTutorialWnd.h"
+#include "game/shell/GameLayerSeams.h"
 #include "libvorrel/core/AppServices.h"
+#include "libvorrel/gui/drawables/GUIResources.h"
+#include "libvorrel/scene/game/CSceneObject.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
+#include "libvorrel/scene/uscene/UScene.h"
+#include "platform/PlatGL.h"
+
+#include <GL/gl.h>
 
 #include <array>
 
@@ -104,6 +112,24 @@ void CGlobeScreen::BindConsole(CStratGameSeam* game)
     CGUIConsoleInterpreter* console = maker(this, game, existing);
     if (console != existing)
         SetConsoleInterpreter(console);
+}
+
+void CGlobeScreen::OnCustomDraw()
+{
+    CSceneObject* scene = m_game ? m_game->GetActiveScene() : nullptr;
+    UScene* view = scene ? scene->GetScene() : nullptr;
+    SceneCamera* camera = view ? view->GetCurrentCamera() : nullptr;
+    if (!camera || !plat::HasGLLibrary())
+        return;
+    // The window manager has set the window's viewport; the camera draws into that.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] <= 0 || viewport[3] <= 0)
+        return;
+    camera->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    scene->Render();
+    if (TextPrinter* printer = GetGUITextPrinter(this))
+        m_game->DrawAreaOverlay(*printer, GetWidth(), GetHeight());
 }
 
 void SetGameWindowMaker(int id, GameWindowMaker maker)

@@ -43,20 +43,36 @@ using GlobeConsoleMaker = CGUIConsoleInterpreter* (*)(CGUIWnd* window, CStratGam
                                                       CGUIConsoleInterpreter* existing);
 void SetGlobeConsoleMaker(GlobeConsoleMaker maker);
 
-// The globe window and the Myrmecol window: the strategic home windows.
+// The globe window and the Myrmecol window: the strategic home windows. Their 3D contents are the
+// game's active scene, drawn through its own camera in the window's viewport, with the globe's area
+// overlay over it.
 class CGlobeScreen : public CGUIWnd
 {
 public:
     using CGUIWnd::CGUIWnd;
-    // Binds the debug console to the game while "enable_system_console" is set (see BindConsole).
-    virtual void SetGame(CStratGameSeam* game, CSaveManager* saves) { (void)saves, BindConsole(game); }
+    // Keeps the game whose scene the window draws, and binds the debug console to it while
+    // "enable_system_console" is set (see BindConsole).
+    virtual void SetGame(CStratGameSeam* game, CSaveManager* saves)
+    {
+        (void)saves;
+        m_game = game;
+        BindConsole(game);
+    }
     // With "enable_system_console" and a registered maker, the window's console interpreter becomes
     // the debug console of the game; without the option the window gets none. A console the window
     // has is always rebound, so that it never keeps a game that is gone (null: no game).
     void BindConsole(CStratGameSeam* game);
     virtual void SetReturnMode(int mode, bool flag) { (void)mode, (void)flag; }
     virtual void SetKeyBindings(CKeyBindings* bindings) { (void)bindings; }
-    virtual void ClearGame() { BindConsole(nullptr); }
+    virtual void ClearGame()
+    {
+        m_game = nullptr;
+        BindConsole(nullptr);
+    }
+    CStratGameSeam* GetGame() const { return m_game; }
+    // The game's active scene in the viewport the window manager set for the window, then the area
+    // overlay; nothing without a game or a scene with a camera.
+    void OnCustomDraw() override;
     // Disables the window (mode 1) and stops the strategic clock, remembering its speed step; and back.
     virtual void DeactivateHome() { Disable(true); }
     virtual void ActivateHome() { Enable(); }
@@ -70,6 +86,7 @@ public:
 
 private:
     int m_messageNumber = 0;
+    CStratGameSeam* m_game = nullptr;   // not owned
 };
 
 class CManagementScreen : public CGUIWnd

@@ -436,6 +436,13 @@ public:
     // The item-handling rules the equipment manager works with.
     StratEquipmentRules equipmentRules{*this};
 
+    // The globe's shown scene and its area overlay, for the strategic home window.
+    CSceneObject* GetActiveScene() const override { return geosphere ? geosphere->GetShownScene() : nullptr; }
+    int DrawAreaOverlay(const TextPrinter& printer, int windowWidth, int windowHeight) const override
+    {
+        return geosphere ? geosphere->DrawAreaOverlay(printer, windowWidth, windowHeight) : 0;
+    }
+
 private:
     void WriteAIUnitSquad(const SquadFileWriter& writer);
     void ShowAlert(const char* captionKey, const char* bodyKey, const char* context, int flags);

@@ -16,6 +16,7 @@ class CSceneObject;
 class Vector3;
 class CBuildingTypes;
 class GeoGameStructItems;
+class TextPrinter;
 
 class CGeosphereSeam : public CGameLayer
 {
@@ -71,4 +72,15 @@ public:
         return false;
     }
     virtual bool GetActorCameraEye(Vector3& eye) const { (void)eye; return false; }
+
+    // The scene the globe window shows (the Myrmecol scene in the Myrmecol phase, else the globe
+    // scene); null while it is not built.
+    virtual CSceneObject* GetShownScene() const { return nullptr; }
+    // After that scene is drawn: the area debug display's labels over a window of the size; the
+    // labels drawn.
+    virtual int DrawAreaOverlay(const TextPrinter& printer, int windowWidth, int windowHeight) const
+    {
+        (void)printer, (void)windowWidth, (void)windowHeight;
+        return 0;
+    }
 };
