@@ -29,7 +29,8 @@ class ShippedPackGame : public testing::Test
 {
 protected:
     // `withContext`: the scene world uses the Mesa context (the test is skipped without one);
-    // `withGame`: a game root with its strategic game and globe is made over the pack.
+    // `withGame`: a game root with its strategic game and globe is made over the pack in SetUp (a
+    // test without it may call MakeGame itself).
     ShippedPackGame(bool withContext, bool withGame) : m_withContext(withContext), m_withGame(withGame) {}
 
     void SetUp() override
@@ -50,21 +51,12 @@ protected:
         ASSERT_TRUE(pack->IsValid());
         scratch = olk::g_vfs;
         olk::g_vfs = pack.get();
-        if (!m_withGame)
-            return;
-        // The game's services (installed while they live) answer with the test's options.
-        services = std::make_unique<strattest::TestServices>();
-        services->config = &options;
-        CGameRoot::SetStratGameFactory(&CStratGame::Create);
-        CStratGame::SetGeosphereFactory(&MakeGeosphere);
-        root = std::make_unique<CGameRoot>();
-        game = dynamic_cast<CStratGame*>(root->GetStratGame());
-        ASSERT_NE(game, nullptr);
-        globe = dynamic_cast<CGeosphere*>(game->GetGeosphere());
+        if (m_withGame)
+            MakeGame();
     }
     void TearDown() override
     {
-        if (m_withGame) {
+        if (m_withGame || root) {
             root.reset();
             CStratGame::SetGeosphereFactory(nullptr);
             CGameRoot::SetStratGameFactory(nullptr);
@@ -74,6 +66,21 @@ protected:
         world.reset();
         pack.reset();
         facility.reset();
+    }
+
+    // The game root over the pack with its strategic game and globe, made through the real factories;
+    // the game's services (installed while they live) answer with the test's options.
+    void MakeGame()
+    {
+        if (!services)
+            services = std::make_unique<strattest::TestServices>();
+        services->config = &options;
+        CGameRoot::SetStratGameFactory(&CStratGame::Create);
+        CStratGame::SetGeosphereFactory(&MakeGeosphere);
+        root = std::make_unique<CGameRoot>();
+        game = dynamic_cast<CStratGame*>(root->GetStratGame());
+        ASSERT_NE(game, nullptr);
+        globe = dynamic_cast<CGeosphere*>(game->GetGeosphere());
     }
 
     olk::CAssertReturnScope scope;
