@@ -13,6 +13,7 @@
 #include "libvorrel/scene/uscene/UScene.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
+#include "tests/data/ShippedPackGame.h"
 #include "tests/game/globe/ScenePicture.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/libvorrel/render/GLTestContext.h"
@@ -31,65 +32,26 @@
 
 namespace {
 
-class ShippedBaseView : public testing::Test
+class ShippedBaseView : public ShippedPackGame
 {
 protected:
+    ShippedBaseView() : ShippedPackGame(true, true) {}
     void SetUp() override
     {
-        if (!gltest::Available())
-            GTEST_SKIP() << "no GL context";
-        ASSERT_EQ(olk::LogFacility::GetCurrent(), nullptr);
-        facility = std::make_unique<olk::LogFacility>(this, &ShippedBaseView::Collect, "test");
+        ShippedPackGame::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_NE(globe, nullptr);
         target = std::make_unique<SceneTarget>();
         ASSERT_TRUE(target->IsComplete());
-        world = std::make_unique<SceneWorld>(&gltest::Extensions());
-        world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
-        services.config = &options;
-        pack = std::make_unique<olk::CFatVirtualFileSystem>((std::string(TESSARINE_RUN_DIR) + "/GameData.vfs").c_str(),
-                                                            olk::VFS_READ);
-        ASSERT_TRUE(pack->IsValid());
-        scratch = olk::g_vfs;
-        olk::g_vfs = pack.get();
-        CGameRoot::SetStratGameFactory(&CStratGame::Create);
-        CStratGame::SetGeosphereFactory(&MakeGeosphere);
-        root = std::make_unique<CGameRoot>();
-        game = dynamic_cast<CStratGame*>(root->GetStratGame());
-        ASSERT_NE(game, nullptr);
-        globe = dynamic_cast<CGeosphere*>(game->GetGeosphere());
-        ASSERT_NE(globe, nullptr);
     }
     void TearDown() override
     {
-        root.reset();
-        CStratGame::SetGeosphereFactory(nullptr);
-        CGameRoot::SetStratGameFactory(nullptr);
-        if (pack)
-            olk::g_vfs = scratch;
-        world.reset();
-        pack.reset();
         target.reset();
-        facility.reset();
+        ShippedPackGame::TearDown();
     }
 
-    olk::CAssertReturnScope scope;
-    std::unique_ptr<olk::LogFacility> facility;
     std::unique_ptr<SceneTarget> target;
-    std::unique_ptr<SceneWorld> world;
-    strattest::TestServices services;
-    ConfigFile options;
-    std::unique_ptr<olk::CFatVirtualFileSystem> pack;
-    olk::CFatVirtualFileSystem* scratch = nullptr;
-    std::unique_ptr<CGameRoot> root;
-    CStratGame* game = nullptr;
-    CGeosphere* globe = nullptr;
-    std::vector<std::string> reports;
-
-private:
-    static int Collect(uint32_t, const char* text, void* context)
-    {
-        static_cast<ShippedBaseView*>(context)->reports.push_back(text ? text : "");
-        return 0;
-    }
 };
 
 }   // namespace

@@ -29,7 +29,7 @@
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
-#include "tests/data/ShippedPackTest.h"
+#include "tests/data/ShippedPackGame.h"
 #include "tests/game/globe/ScenePicture.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/libvorrel/render/GLTestContext.h"
@@ -80,52 +80,38 @@ Vector3 OnSphere(double longitude, double latitude, double radius)
 
 // The shipped packs as the global archive, with a real context, the scene's resource managers and
 // the game's effects of the shader quality "very_high".
-class ShippedGlobeScene : public ShippedPackTest
+class ShippedGlobeScene : public ShippedPackGame
 {
 protected:
+    ShippedGlobeScene() : ShippedPackGame(true, false) {}
     void SetUp() override
     {
-        if (!gltest::Available())
-            GTEST_SKIP() << "no GL context";
-        ShippedPackTest::SetUp();
-        if (HasFatalFailure())
+        ShippedPackGame::SetUp();
+        if (HasFatalFailure() || IsSkipped())
             return;
+        services = std::make_unique<strattest::TestServices>();
         target = std::make_unique<SceneTarget>();
         ASSERT_TRUE(target->IsComplete());
-        world = std::make_unique<SceneWorld>(&gltest::Extensions());
-        world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
-        // The scene world brings an archive of its own; the shipped pack is the one to read.
-        olk::g_vfs = data.get();
         ProgramManager& programs = world->materials.programs;
         programs.SetEnabledKinds(&gltest::Extensions(), true, true, true, true);
-        programs.SetFileSystem(data.get());
+        programs.SetFileSystem(pack.get());
         ASSERT_EQ(programs.LoadQuality("very_high", nullptr), 0);
     }
     void TearDown() override
     {
-        if (root) {
+        if (root)
             root->SuspendStratGame();
-            root.reset();
-        }
-        CStratGame::SetGeosphereFactory(nullptr);
-        CGameRoot::SetStratGameFactory(nullptr);
-        world.reset();
         target.reset();
-        if (data)
-            ShippedPackTest::TearDown();
+        ShippedPackGame::TearDown();
     }
 
     // A new game on the shipped packs with the world dealt from the home capital, as the opening
     // story action deals it, and the strategic layer resumed on the globe.
     void StartNewGameOnTheGlobe()
     {
-        services.config = &options;
-        CGameRoot::SetStratGameFactory(&CStratGame::Create);
-        CStratGame::SetGeosphereFactory(&MakeGeosphere);
-        root = std::make_unique<CGameRoot>();
-        game = dynamic_cast<CStratGame*>(root->GetStratGame());
-        ASSERT_NE(game, nullptr);
-        globe = dynamic_cast<CGeosphere*>(game->GetGeosphere());
+        MakeGame();
+        if (HasFatalFailure())
+            return;
         ASSERT_NE(globe, nullptr);
         root->InitNewGame();
         const int home = globe->geoGameStruct.geoAreasList.FindByTextId(CGeosphere::START_BASE);
@@ -135,12 +121,6 @@ protected:
     }
 
     std::unique_ptr<SceneTarget> target;
-    std::unique_ptr<SceneWorld> world;
-    strattest::TestServices services;
-    ConfigFile options;
-    std::unique_ptr<CGameRoot> root;
-    CStratGame* game = nullptr;
-    CGeosphere* globe = nullptr;
 };
 
 // Every model the scene names and every building type's globe model is packed and loads; a missing
@@ -160,7 +140,7 @@ TEST_F(ShippedGlobeScene, EveryModelTheSceneAndTheBuildingTableNameLoads)
     }
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(data->FileExists(name.c_str()), 1) << name << " is not in the pack";
+        ASSERT_EQ(pack->FileExists(name.c_str()), 1) << name << " is not in the pack";
         Model* model = world->models.LoadModel(name.c_str(), true);
         ASSERT_NE(model, nullptr) << name << " does not load";
         EXPECT_GT(model->GetMeshCount(), 0) << name;
@@ -234,7 +214,7 @@ TEST_F(ShippedGlobeScene, TheGlobeIsTexturedAndLitByTheSun)
     }
     EXPECT_EQ(effects, (std::set<int>{bump, bumpBottom}));
     world->models.ReleaseModel(model, false);
-    EXPECT_EQ(data->FileExists((GEO + "Textures/globe.tga").c_str()), 1);
+    EXPECT_EQ(pack->FileExists((GEO + "Textures/globe.tga").c_str()), 1);
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
 }
 
@@ -290,7 +270,7 @@ TEST_F(ShippedGlobeScene, TheNewGameBuildsTheSceneWithALeafPerArea)
     for (const CResourceRecord& resource : g_GameConfigDB->resourceTable.Records())
         for (const olk::CAString* name : {&resource.stratModel, &resource.stratModelTemp}) {
             SCOPED_TRACE(name->c_str());
-            ASSERT_EQ(data->FileExists(name->c_str()), 1) << name->c_str() << " is not in the pack";
+            ASSERT_EQ(pack->FileExists(name->c_str()), 1) << name->c_str() << " is not in the pack";
             BasicModelBase* model = world->models.Load(name->c_str(), false);
             ASSERT_NE(model, nullptr) << name->c_str() << " does not load";
             world->models.ReleaseModel(model, false);

@@ -4,8 +4,6 @@
 // without a report; a failure names the file and who refers to it. The committed files are the
 // model generator's output and the generator repeats itself byte for byte; the helpers the scenes
 // hang their parts on are in the models; the cameras look at their scenes.
-#include "tools/modelgen/SceneModels.h"
-
 #include "game/globe/BaseConfigTables.h"
 #include "game/globe/CMyrmecolScene.h"
 #include "game/globe/GeoConfigTables.h"
@@ -19,9 +17,11 @@
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
+#include "tests/data/ShippedPackGame.h"
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "tests/support/VfsFiles.h"
+#include "tools/modelgen/SceneModels.h"
 
 #include <gtest/gtest.h>
 
@@ -56,31 +56,10 @@ const char* const GLOBE_MARKS[] = {"Strategic/Models/Geosphere/mission_defencing
                                    "Strategic/Models/Geosphere/mission_help.TXT"};
 
 // The pack as the global archive over a scene world in a Mesa context, reports collected.
-class ShippedSceneModels : public testing::Test
+class ShippedSceneModels : public ShippedPackGame
 {
 protected:
-    void SetUp() override
-    {
-        if (!gltest::Available())
-            GTEST_SKIP() << "no GL context";
-        ASSERT_EQ(olk::LogFacility::GetCurrent(), nullptr);
-        facility = std::make_unique<olk::LogFacility>(this, &ShippedSceneModels::Collect, "test");
-        world = std::make_unique<SceneWorld>(&gltest::Extensions());
-        world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
-        pack = std::make_unique<olk::CFatVirtualFileSystem>((std::string(TESSARINE_RUN_DIR) + "/GameData.vfs").c_str(),
-                                                            olk::VFS_READ);
-        ASSERT_TRUE(pack->IsValid());
-        scratch = olk::g_vfs;
-        olk::g_vfs = pack.get();
-    }
-    void TearDown() override
-    {
-        if (pack)
-            olk::g_vfs = scratch;
-        world.reset();
-        pack.reset();
-        facility.reset();
-    }
+    ShippedSceneModels() : ShippedPackGame(true, false) {}
 
     // What is wrong with a model file, told with the one who names it; empty when it is in the pack
     // and loads without a report.
@@ -115,20 +94,6 @@ protected:
     }
 
     bool InPack(const char* file) const { return olk::g_vfs->FileExists(file) == 1; }
-
-    olk::CAssertReturnScope scope;
-    std::unique_ptr<olk::LogFacility> facility;
-    std::unique_ptr<SceneWorld> world;
-    std::unique_ptr<olk::CFatVirtualFileSystem> pack;
-    olk::CFatVirtualFileSystem* scratch = nullptr;
-    std::vector<std::string> reports;
-
-private:
-    static int Collect(uint32_t, const char* text, void* context)
-    {
-        static_cast<ShippedSceneModels*>(context)->reports.push_back(text ? text : "");
-        return 0;
-    }
 };
 
 // The model and string fields of the lines of a keyword table file in the pack: "key STR "value"".

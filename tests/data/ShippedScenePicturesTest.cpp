@@ -6,8 +6,6 @@
 // gives its climate and base type) seen through the default base camera: its ready ground, the
 // completed fence with the rail track, and one slot node per slot of its base type: the terminal,
 // two buildings, one under construction, one empty and selected, and the port of a port base.
-#include "tools/modelgen/SceneModels.h"
-
 #include "game/globe/BaseConfigTables.h"
 #include "game/globe/CBaseScene.h"
 #include "game/globe/CGeosphere.h"
@@ -21,10 +19,12 @@
 #include "libvorrel/scene/uscene/UScene.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
+#include "tests/data/ShippedPackGame.h"
 #include "tests/game/globe/ScenePicture.h"
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
+#include "tools/modelgen/SceneModels.h"
 
 #include <gtest/gtest.h>
 
@@ -46,33 +46,22 @@ const char* const GLOBE_MARKS[] = {"Strategic/Models/Geosphere/mission_defencing
                                    "Strategic/Models/Geosphere/mission_help.TXT"};
 const char* const MARK_REPORT = "Failed to load mark model in CMyrmecolScene::Init()\n";
 
-class ShippedScenePictures : public testing::Test
+class ShippedScenePictures : public ShippedPackGame
 {
 protected:
+    ShippedScenePictures() : ShippedPackGame(true, false) {}
     void SetUp() override
     {
-        if (!gltest::Available())
-            GTEST_SKIP() << "no GL context";
-        ASSERT_EQ(olk::LogFacility::GetCurrent(), nullptr);
-        facility = std::make_unique<olk::LogFacility>(this, &ShippedScenePictures::Collect, "test");
+        ShippedPackGame::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
         target = std::make_unique<SceneTarget>();
         ASSERT_TRUE(target->IsComplete());
-        world = std::make_unique<SceneWorld>(&gltest::Extensions());
-        world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
-        pack = std::make_unique<olk::CFatVirtualFileSystem>((std::string(TESSARINE_RUN_DIR) + "/GameData.vfs").c_str(),
-                                                            olk::VFS_READ);
-        ASSERT_TRUE(pack->IsValid());
-        scratch = olk::g_vfs;
-        olk::g_vfs = pack.get();
     }
     void TearDown() override
     {
-        if (pack)
-            olk::g_vfs = scratch;
-        world.reset();
-        pack.reset();
         target.reset();
-        facility.reset();
+        ShippedPackGame::TearDown();
     }
 
     std::vector<uint8_t> Draw(UScene& scene)
@@ -94,20 +83,7 @@ protected:
         return n;
     }
 
-    olk::CAssertReturnScope scope;
-    std::unique_ptr<olk::LogFacility> facility;
     std::unique_ptr<SceneTarget> target;
-    std::unique_ptr<SceneWorld> world;
-    std::unique_ptr<olk::CFatVirtualFileSystem> pack;
-    olk::CFatVirtualFileSystem* scratch = nullptr;
-    std::vector<std::string> reports;
-
-private:
-    static int Collect(uint32_t, const char* text, void* context)
-    {
-        static_cast<ShippedScenePictures*>(context)->reports.push_back(text ? text : "");
-        return 0;
-    }
 };
 
 TEST_F(ShippedScenePictures, TheMyrmecolSceneThroughItsCamera)

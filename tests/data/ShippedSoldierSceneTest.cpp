@@ -11,6 +11,7 @@
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
+#include "tests/data/ShippedPackGame.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 
@@ -23,55 +24,10 @@
 
 namespace {
 
-class ShippedSoldierScene : public testing::Test
+class ShippedSoldierScene : public ShippedPackGame
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(olk::LogFacility::GetCurrent(), nullptr);
-        facility = std::make_unique<olk::LogFacility>(this, &ShippedSoldierScene::Collect, "test");
-        world = std::make_unique<SceneWorld>();
-        services.config = &options;
-        pack = std::make_unique<olk::CFatVirtualFileSystem>((std::string(TESSARINE_RUN_DIR) + "/GameData.vfs").c_str(),
-                                                            olk::VFS_READ);
-        ASSERT_TRUE(pack->IsValid());
-        scratch = olk::g_vfs;
-        olk::g_vfs = pack.get();
-        CGameRoot::SetStratGameFactory(&CStratGame::Create);
-        CStratGame::SetGeosphereFactory(&MakeGeosphere);
-        root = std::make_unique<CGameRoot>();
-        game = dynamic_cast<CStratGame*>(root->GetStratGame());
-        ASSERT_NE(game, nullptr);
-    }
-    void TearDown() override
-    {
-        root.reset();
-        CStratGame::SetGeosphereFactory(nullptr);
-        CGameRoot::SetStratGameFactory(nullptr);
-        if (pack)
-            olk::g_vfs = scratch;
-        world.reset();
-        pack.reset();
-        facility.reset();
-    }
-
-    olk::CAssertReturnScope scope;
-    std::unique_ptr<olk::LogFacility> facility;
-    std::unique_ptr<SceneWorld> world;
-    strattest::TestServices services;
-    ConfigFile options;
-    std::unique_ptr<olk::CFatVirtualFileSystem> pack;
-    olk::CFatVirtualFileSystem* scratch = nullptr;
-    std::unique_ptr<CGameRoot> root;
-    CStratGame* game = nullptr;
-    std::vector<std::string> reports;
-
-private:
-    static int Collect(uint32_t, const char* text, void* context)
-    {
-        static_cast<ShippedSoldierScene*>(context)->reports.push_back(text ? text : "");
-        return 0;
-    }
+    ShippedSoldierScene() : ShippedPackGame(false, true) {}
 };
 
 // A node holds its model when the model loaded: a leaf itself or a node with the model's leaves.

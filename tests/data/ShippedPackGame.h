@@ -1,0 +1,107 @@
+#pragma once
+
+// A test on the packed game data over a scene world: the pack opened as the global archive inside a
+// returning report scope, every report collected in `reports`, the scene world in a Mesa context
+// when the test draws or loads models, and, when asked, a game root with its strategic game and
+// globe made through the real factories. A derived test calls SetUp first and goes on only when no
+// fatal failure or skip occurred; its own extras (a render target, ...) it makes after and drops
+// before TearDown.
+
+#include "game/globe/CGeosphere.h"
+#include "game/globe/GeosphereFactory.h"
+#include "game/shell/CGameRoot.h"
+#include "game/strat/CStratGame.h"
+#include "libvorrel/core/ConfigFile.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "olk/LogFacility.h"
+#include "tests/game/strat/StratTestSupport.h"
+#include "tests/libvorrel/render/GLTestContext.h"
+#include "tests/libvorrel/scene/SceneFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ShippedPackGame : public testing::Test
+{
+protected:
+    // `withContext`: the scene world uses the Mesa context (the test is skipped without one);
+    // `withGame`: a game root with its strategic game and globe is made over the pack in SetUp (a
+    // test without it may call MakeGame itself).
+    ShippedPackGame(bool withContext, bool withGame) : m_withContext(withContext), m_withGame(withGame) {}
+
+    void SetUp() override
+    {
+        if (m_withContext && !gltest::Available())
+            GTEST_SKIP() << "no GL context";
+        ASSERT_EQ(olk::LogFacility::GetCurrent(), nullptr);
+        facility = std::make_unique<olk::LogFacility>(this, &ShippedPackGame::Collect, "test");
+        if (m_withContext) {
+            world = std::make_unique<SceneWorld>(&gltest::Extensions());
+            world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        } else {
+            world = std::make_unique<SceneWorld>();
+        }
+        // The scene world brings an archive of its own; the pack takes its place until TearDown.
+        pack = std::make_unique<olk::CFatVirtualFileSystem>((std::string(TESSARINE_RUN_DIR) + "/GameData.vfs").c_str(),
+                                                            olk::VFS_READ);
+        ASSERT_TRUE(pack->IsValid());
+        scratch = olk::g_vfs;
+        olk::g_vfs = pack.get();
+        if (m_withGame)
+            MakeGame();
+    }
+    void TearDown() override
+    {
+        if (m_withGame || root) {
+            root.reset();
+            CStratGame::SetGeosphereFactory(nullptr);
+            CGameRoot::SetStratGameFactory(nullptr);
+        }
+        if (pack)
+            olk::g_vfs = scratch;
+        world.reset();
+        pack.reset();
+        facility.reset();
+    }
+
+    // The game root over the pack with its strategic game and globe, made through the real factories;
+    // the game's services (installed while they live) answer with the test's options.
+    void MakeGame()
+    {
+        if (!services)
+            services = std::make_unique<strattest::TestServices>();
+        services->config = &options;
+        CGameRoot::SetStratGameFactory(&CStratGame::Create);
+        CStratGame::SetGeosphereFactory(&MakeGeosphere);
+        root = std::make_unique<CGameRoot>();
+        game = dynamic_cast<CStratGame*>(root->GetStratGame());
+        ASSERT_NE(game, nullptr);
+        globe = dynamic_cast<CGeosphere*>(game->GetGeosphere());
+    }
+
+    olk::CAssertReturnScope scope;
+    std::unique_ptr<olk::LogFacility> facility;
+    std::unique_ptr<SceneWorld> world;
+    std::unique_ptr<strattest::TestServices> services;
+    ConfigFile options;
+    std::unique_ptr<olk::CFatVirtualFileSystem> pack;
+    olk::CFatVirtualFileSystem* scratch = nullptr;
+    std::unique_ptr<CGameRoot> root;
+    CStratGame* game = nullptr;
+    CGeosphere* globe = nullptr;
+    std::vector<std::string> reports;
+
+private:
+    static int Collect(uint32_t, const char* text, void* context)
+    {
+        static_cast<ShippedPackGame*>(context)->reports.push_back(text ? text : "");
+        return 0;
+    }
+
+    bool m_withContext;
+    bool m_withGame;
+};
