@@ -290,6 +290,9 @@ public:
     CSceneObject* GetActorScene() override;
     bool GetActorPoint(const char* name, Vector3& position, Vector3& direction) const override;
     bool GetActorCameraEye(Vector3& eye) const override;
+    bool ShowGlobeVideo(const char* modelFile) override;
+    bool IsGlobeVideoPlaying() const override;
+    void RemoveGlobeVideo() override;
 
 private:
     // Read at construction for the structure build, which releases them.
