@@ -292,6 +292,9 @@ public:
     bool GetActorCameraEye(Vector3& eye) const override;
     // The globe window's scene: GetActiveScene for the game's phase.
     CSceneObject* GetShownScene() const override;
+    bool ShowGlobeVideo(const char* modelFile) override;
+    bool IsGlobeVideoPlaying() const override;
+    void RemoveGlobeVideo() override;
 
 private:
     // Read at construction for the structure build, which releases them.

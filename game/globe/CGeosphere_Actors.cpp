@@ -1,5 +1,6 @@
 // Where the scripted actors of the event scripts stand: the globe scene, its walkway helpers as
-// named points, and its current camera for the actors' heads to follow.
+// named points, and its current camera for the actors' heads to follow; and the video screen the
+// scripts play their videos on.
 
 #include "game/globe/CGeosphere.h"
 
@@ -34,4 +35,27 @@ bool CGeosphere::GetActorCameraEye(Vector3& eye) const
         return false;
     camera->GetEyePosition(eye);
     return true;
+}
+
+bool CGeosphere::ShowGlobeVideo(const char* modelFile)
+{
+    if (!scene || !scene->GetScene() || !modelFile || !modelFile[0])
+        return false;
+    scene->ShowVideo(modelFile);
+    if (!scene->GetVideoScreen()) {
+        scene->RemoveVideo();   // a frame without its screen shows nothing
+        return false;
+    }
+    return true;   // the screen starts its animation as it is shown
+}
+
+bool CGeosphere::IsGlobeVideoPlaying() const
+{
+    return scene && scene->IsVideoPlaying();
+}
+
+void CGeosphere::RemoveGlobeVideo()
+{
+    if (scene)
+        scene->RemoveVideo();
 }

@@ -83,4 +83,10 @@ public:
         (void)printer, (void)windowWidth, (void)windowHeight;
         return 0;
     }
+    // The video screen of the globe scene: shows the screen model file on it and plays it (false,
+    // nothing shown, without a built scene or when the screen did not come up), whether it plays,
+    // and its removal.
+    virtual bool ShowGlobeVideo(const char* modelFile) { (void)modelFile; return false; }
+    virtual bool IsGlobeVideoPlaying() const { return false; }
+    virtual void RemoveGlobeVideo() {}
 };

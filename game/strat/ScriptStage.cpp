@@ -10,9 +10,11 @@
 #include "game/strat/StratServices.h"
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
+#include "olk/CFatVirtualFileSystem.h"
 #include "olk/CWString.h"
 
 #include <cstdio>
+#include <string>
 
 CScriptStage::CScriptStage(CStratGame* game) : m_game(game) {}
 
@@ -80,6 +82,35 @@ void CScriptStage::StopVoice(int sound)
 bool CScriptStage::HasGlobeScene()
 {
     return m_game && m_game->GetGeosphere();
+}
+
+bool CScriptStage::StartVideo(const char* topic)
+{
+    CGeosphereSeam* globe = m_game ? m_game->GetGeosphere() : nullptr;
+    if (!globe || !g_GameConfigDB || !topic || !topic[0] || !olk::g_vfs)
+        return false;
+    for (const SubTutorial& known : g_GameConfigDB->tutorialList.Topics()) {
+        if (!(known.name == topic))
+            continue;
+        const std::string file = std::string(VIDEO_FOLDER) + known.name.GetBuffer() + ".txt";
+        // A missing screen model is no video, not a load failure to report.
+        if (olk::g_vfs->FileExists(file.c_str()) != 1)
+            return false;
+        return globe->ShowGlobeVideo(file.c_str());
+    }
+    return false;
+}
+
+bool CScriptStage::IsVideoPlaying()
+{
+    CGeosphereSeam* globe = m_game ? m_game->GetGeosphere() : nullptr;
+    return globe && globe->IsGlobeVideoPlaying();
+}
+
+void CScriptStage::StopVideo()
+{
+    if (CGeosphereSeam* globe = m_game ? m_game->GetGeosphere() : nullptr)
+        globe->RemoveGlobeVideo();
 }
 
 float CScriptStage::GetMusicVolume()

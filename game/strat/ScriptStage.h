@@ -9,7 +9,7 @@
 // application: the clock of the strategic services, the EventWav table of the configuration
 // database with its translations, the sound engine for voices and the music engine for the volume,
 // the strategic game's scripted actors, events, script mode and new-mission messages; without a
-// globe scene it creates no actors, and it plays no videos yet. Tests hand the scripts a stage of
+// globe scene it creates no actors and plays no videos. Tests hand the scripts a stage of
 // their own with a clock they drive by hand. Main thread only.
 
 #include "olk/CAString.h"
@@ -86,9 +86,8 @@ public:
     virtual void ShowMissionMessageNow(int missionId) = 0;
 };
 
-// The stage of the running application (see the header's paragraph). The videos answer "nothing
-// there" until the globe scene plays them. Without a game there are no actors and no strategic
-// events either.
+// The stage of the running application (see the header's paragraph). Without a game there are no
+// actors, videos or strategic events.
 class CScriptStage : public IScriptStage
 {
 public:
@@ -125,9 +124,13 @@ public:
     void StopVoice(int sound) override;
     bool HasGlobeScene() override;
 
-    bool StartVideo(const char*) override { return false; }
-    bool IsVideoPlaying() override { return false; }
-    void StopVideo() override {}
+    // The video of a tutorial topic (by its name in the configuration database's tutorial list) is
+    // the screen model VIDEO_FOLDER + name + ".txt"; it plays on the globe's video screen. False
+    // for an unknown topic, a topic without that file, or without a built globe scene.
+    static constexpr const char* VIDEO_FOLDER = "Strategic/Models/Laputa/Video/";
+    bool StartVideo(const char* topic) override;
+    bool IsVideoPlaying() override;
+    void StopVideo() override;
 
     // The music engine whose volume the scenes lower (not owned; null: the volume stays 1).
     void SetMusicEngine(MusicEngine* music) { m_music = music; }

@@ -14,6 +14,8 @@
 #include "game/globe/GeoPoint.h"
 #include "game/globe/GeoTrackSegment.h"
 #include "game/strat/CMission.h"
+#include "game/strat/CStratGame.h"
+#include "game/strat/ScriptStage.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "libvorrel/core/math/Vector4.h"
@@ -560,6 +562,56 @@ TEST_F(GlobeScene, ActorsStandAtTheWalkwayHelpersOfTheBuiltScene)
     EXPECT_EQ(seam.GetActorScene(), nullptr);
     EXPECT_FALSE(seam.GetActorPoint("way01", position, direction));
     EXPECT_FALSE(seam.GetActorCameraEye(eye));
+}
+
+// An event script's video: the tutorial topic's screen model plays on the globe scene's video
+// screen through the script stage and stops when asked; an unknown topic, a topic without its
+// model and a globe without its scene play nothing.
+TEST_F(GlobeScene, ScriptStagePlaysATopicsVideoOnTheGlobeScreen)
+{
+    CGameConfigDB::Create();
+    struct Lent   // the stage reaches the fixture's globe through the strategic game
+    {
+        CStratGame& game;
+        ~Lent()
+        {
+            (void)game.geosphere.release();
+            CGameConfigDB::Destroy();
+        }
+    } lent{*game};
+    game->geosphere.reset(&globe);
+    for (const char* name : {"Laputa", "Reactor"}) {
+        SubTutorial topic;
+        topic.name = name;
+        g_GameConfigDB->tutorialList.Topics().push_back(topic);
+    }
+    geoscene::ModelDesc video{"Laputa", {"\"screen\" TWO_SIDED" + geoscene::WHITE},
+                              {geoscene::Square("screen", 0, 0, 0, 2, 0, 1, 1, 1)}, {}};
+    geoscene::WriteModel(std::string(CScriptStage::VIDEO_FOLDER) + "Laputa.txt", video);
+    CScriptStage stage(game.get());
+
+    EXPECT_FALSE(stage.StartVideo("Laputa"));   // the scene is not built yet
+    EXPECT_FALSE(stage.IsVideoPlaying());
+
+    globe.OnResume();
+    ASSERT_NE(globe.scene, nullptr);
+    EXPECT_FALSE(stage.StartVideo("No such topic"));
+    EXPECT_FALSE(stage.StartVideo(""));
+    EXPECT_FALSE(stage.StartVideo("Reactor"));   // a topic without its screen model
+    EXPECT_EQ(globe.scene->GetVideoScreen(), nullptr);
+
+    ASSERT_TRUE(stage.StartVideo("Laputa"));
+    SceneNode* screen = globe.scene->GetVideoScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(FileOf(screen), std::string(CScriptStage::VIDEO_FOLDER) + "Laputa.txt");
+    EXPECT_EQ(screen->GetParent(), globe.scene->GetVideoFrame());
+    EXPECT_TRUE(stage.IsVideoPlaying());
+
+    stage.StopVideo();
+    EXPECT_FALSE(stage.IsVideoPlaying());
+    EXPECT_EQ(globe.scene->GetVideoScreen(), nullptr);
+    EXPECT_EQ(globe.scene->GetVideoFrame(), nullptr);
+    globe.OnSuspend();
 }
 
 TEST_F(GlobeScene, PictureShowsTheGlobeTracksAndAMarkerWhereItsPointProjects)
