@@ -235,7 +235,10 @@ public:
     // scene's plane: (0, -1) 0, (1, 0) 90, (0, 1) 180, (-1, 0) 270.
     static float HeadingOfDirection(float x, float y);
     static constexpr float DEGREES_TO_RADIANS = 0.01745328f;
-    // A scripted actor turns only for a difference of 5 degrees or more.
+    // The signed turn in degrees from the current heading to the target heading the short way
+    // round, in (-180, 180]: positive clockwise (towards growing headings).
+    static float HeadingDifference(float currentHeading, float targetHeading);
+    // A scripted actor turns only for a difference of 5 degrees or more, measured the short way.
     static bool IsTurnNeeded(float currentHeading, float targetHeading);
     // The side of a console side name: 0 "Friend", 1 "Neutral" (letter case ignored), else 2.
     static int SideOfName(const char* sideName);

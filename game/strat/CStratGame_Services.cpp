@@ -31,9 +31,22 @@ float CStratGame::HeadingOfDirection(float x, float y)
     return heading;
 }
 
+float CStratGame::HeadingDifference(float currentHeading, float targetHeading)
+{
+    // Headings are angles on a circle: 359 and 1 lie 2 degrees apart, not 358. fmod keeps the
+    // sign of its first argument, so the first step gives (-360, 360) and the second folds that
+    // into (-180, 180]; a half turn either way counts as +180.
+    float difference = std::fmod(targetHeading - currentHeading, 360.0f);
+    if (difference > 180.0f)
+        difference -= 360.0f;
+    else if (difference <= -180.0f)
+        difference += 360.0f;
+    return difference;
+}
+
 bool CStratGame::IsTurnNeeded(float currentHeading, float targetHeading)
 {
-    return std::fabs(targetHeading - currentHeading) >= 5.0f;
+    return std::fabs(HeadingDifference(currentHeading, targetHeading)) >= 5.0f;
 }
 
 void CStratGame::AfterHire(int soldierId, int race)

@@ -210,7 +210,10 @@ TEST_F(StratActors, TurningTowardsAPointNeedsFiveDegrees)
     struct Case { float heading; const char* point; bool turns; };
     const Case cases[] = {{90.0f, "desk", false}, {85.1f, "desk", false}, {94.9f, "desk", false},
                           {95.1f, "desk", true}, {84.9f, "desk", true}, {0.0f, "window", true},
-                          {270.0f, "window", false}, {10.0f, "door", true}, {4.9f, "door", false}};
+                          {270.0f, "window", false}, {10.0f, "door", true}, {4.9f, "door", false},
+                          // Across north the short way: the door faces 0, so 355.1 is 4.9 off.
+                          {359.0f, "door", false}, {355.1f, "door", false}, {354.9f, "door", true},
+                          {180.0f, "door", true}, {2.0f, "window", true}, {274.9f, "window", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.heading << " " << c.point);
         planner.heading = c.heading;

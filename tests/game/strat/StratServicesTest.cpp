@@ -39,6 +39,38 @@ TEST(StratServices, ActorsTurnOnlyForFiveDegreesOrMore)
     EXPECT_TRUE(CStratGame::IsTurnNeeded(0.0f, 270.0f));
 }
 
+TEST(StratServices, HeadingDifferencesGoTheShortWayRound)
+{
+    struct Case { float current, target, difference; };
+    const Case cases[] = {
+        {0, 90, 90},       {90, 0, -90},       {359, 1, 2},        {1, 359, -2},     {350, 10, 20},
+        {10, 350, -20},    {0, 180, 180},      {180, 0, 180},      {90, 270, 180},   {270, 90, 180},
+        {0, 181, -179},    {181, 0, 179},      {0, 0, 0},          {270, 270, 0},    {0, 360, 0},
+        {720, 5, 5},       {-10, 10, 20},      {10, -10, -20},     {359.5f, 0.5f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.current << " to " << c.target);
+        const float difference = CStratGame::HeadingDifference(c.current, c.target);
+        EXPECT_NEAR(difference, c.difference, 1e-3);
+        EXPECT_GT(difference, -180.0f);
+        EXPECT_LE(difference, 180.0f);
+    }
+}
+
+TEST(StratServices, ATurnAcrossNorthIsMeasuredTheShortWay)
+{
+    struct Case { float current, target; bool turns; };
+    const Case cases[] = {
+        {359, 1, false},    {1, 359, false},    {357.6f, 2.3f, false}, {2.3f, 357.6f, false},
+        {357, 3, true},     {3, 357, true},     {0, 355.1f, false},    {0, 354.9f, true},
+        {355.1f, 0, false}, {354.9f, 0, true},  {0, 180, true},        {180, 180, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.current << " to " << c.target);
+        EXPECT_EQ(CStratGame::IsTurnNeeded(c.current, c.target), c.turns);
+    }
+}
+
 TEST(StratServices, ConsoleNamesAndLetters)
 {
     EXPECT_EQ(CStratGame::SideOfName("Friend"), 0);
