@@ -244,6 +244,8 @@ void CBarracks::DeleteUnit(int id)
     for (CStratUnit*& held : squad.slots)
         if (held == unit)
             held = nullptr;
+    // A dead or dismissed soldier's troop name is free for the recruits that come after him.
+    ReleaseName(unit->name);
     for (std::unique_ptr<CStratUnit>& entry : unitList)
         if (entry.get() == unit)
             entry.reset();
@@ -461,6 +463,7 @@ void CBarracks::AdoptSquadUnits()
             inventory->CapLoadedRounds();
         }
         owned->SetId(GetUnitCount());
+        TakeTroopNameOf(*owned);
         RegisterUnit(std::move(owned));
     }
     squad.ownedUnits.clear();
@@ -563,6 +566,25 @@ void CBarracks::ReleaseName(const olk::CAString& name)
     const auto at = std::find(usedTroopNames.begin(), usedTroopNames.end(), name);
     if (at != usedTroopNames.end())
         usedTroopNames.erase(at);
+}
+
+bool CBarracks::TakeTroopNameOf(const CStratUnit& unit)
+{
+    if (!m_database || unit.name.IsEmpty() || m_database->troopNameTable.FindByName(unit.name.c_str()) < 0)
+        return false;
+    usedTroopNames.push_back(unit.name.GetKey());
+    return true;
+}
+
+void CBarracks::RetakeTroopNames()
+{
+    usedTroopNames.clear();
+    for (const std::unique_ptr<CStratUnit>& unit : candidates)
+        if (unit)
+            TakeTroopNameOf(*unit);
+    for (const std::unique_ptr<CStratUnit>& unit : unitList)
+        if (unit)
+            TakeTroopNameOf(*unit);
 }
 
 // --- built-in squads -----------------------------------------------------------------------------

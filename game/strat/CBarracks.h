@@ -122,7 +122,14 @@ public:
     // With index -1 a random unused troop name of the soldier's sub-race kind (nothing when every
     // one is used); the name is marked as used.
     void AssignTroopName(CStratUnit& unit, int troopNameIndex);
+    // Gives the name back: the first entry equal to it leaves the used names (nothing when none).
+    // DeleteUnit, DeleteAllUnits and ClearCandidates release the names of those they delete.
     void ReleaseName(const olk::CAString& name);
+    // The soldier's name is marked as used when it is a troop name of the table; false otherwise.
+    bool TakeTroopNameOf(const CStratUnit& unit);
+    // Rebuilds the used names from the candidates and the soldiers of the list, one entry for each
+    // that bears a troop name: a save holds the soldiers' names but not the list of names in use.
+    void RetakeTroopNames();
 
     // --- built-in squads -------------------------------------------------------------------------
     // Registers the first count soldiers of the squad file, naming them after the names; out gets

@@ -190,6 +190,25 @@ TEST_F(ShippedBarracks, ADismissalBeforeTheSaveKeepsEverySquadsMembers)
     EXPECT_TRUE(Save(loaded) == text);
 }
 
+// A soldier of the initial squad who dies gives his name back; the others keep theirs.
+TEST_F(ShippedBarracks, ADeadSoldiersNameIsFreeAgain)
+{
+    std::vector<CStratUnit*> out;
+    barracks.LoadInitialSquad(out);
+    ASSERT_EQ(out.size(), 4u);
+    const std::string gone = out[1]->name.c_str();
+    barracks.DeleteUnit(1);
+    EXPECT_EQ(UsedNames(barracks), (std::vector<std::string>{"Mara Quell", "Ilse Varga", "Corin Hale"}));
+    const int row = g_GameConfigDB->troopNameTable.FindByName(gone.c_str());
+    ASSERT_GE(row, 0);
+    // The name can be given again.
+    CStratUnit* recruit = barracks.CreateUnit(1, 1, 0);
+    ASSERT_NE(recruit, nullptr);
+    barracks.AssignTroopName(*recruit, row);
+    EXPECT_EQ(std::string(recruit->name.c_str()), gone);
+    EXPECT_EQ(UsedNames(barracks).back(), gone);
+}
+
 TEST_F(ShippedBarracks, LoadingMakesTheOldSoldiersNamesFreeAgain)
 {
     std::vector<CStratUnit*> out;
@@ -523,6 +542,7 @@ TEST_F(Barracks, AdoptingASquadFileRegistersItsSoldiers)
     auto a = std::make_unique<CStratUnit>(RACE_HUMAN, 1, 0);
     a->EquipDefault(false);
     a->PlaceItem(table.Make("Assault rifle"), SLOT_RIGHT_HAND);
+    a->SetTroopName(0, false);   // "TroopHawk"; b has no troop name
     auto b = std::make_unique<CStratUnit>(RACE_HUMAN, 1, 0);
     b->EquipDefault(false);
     CSquad file;
@@ -542,6 +562,9 @@ TEST_F(Barracks, AdoptingASquadFileRegistersItsSoldiers)
     barracks.AdoptSquadUnits();
     EXPECT_EQ(barracks.GetUnitCount(), 2);
     EXPECT_EQ(SquadIds(barracks), (std::vector<int>{-1, 0, -1, 1, -1, -1, -1}));
+    // The soldier who came with a troop name holds it, so that no recruit is given it too.
+    EXPECT_STREQ(barracks.GetUnit(0)->name.c_str(), "TroopHawk");
+    EXPECT_EQ(UsedNames(barracks), std::vector<std::string>{"TroopHawk"});
     EXPECT_TRUE(barracks.squad.ownedUnits.empty());
     EXPECT_EQ(barracks.currentTokenSquadId, 0);
     EXPECT_EQ(barracks.tokenSquads.squads[0].squadMembers, (std::vector<int>{-1, 0, -1, 1, -1, -1, -1}));
@@ -566,6 +589,57 @@ TEST_F(Barracks, TroopNamesAreGivenOnceAndFreedByName)
     barracks.ReleaseName(olk::CAString("TroopHawk"));
     EXPECT_TRUE(barracks.usedTroopNames.empty());
     barracks.AssignTroopName(unit, 99);   // no such row: nothing
+    EXPECT_TRUE(barracks.usedTroopNames.empty());
+}
+
+// One troop name of the soldiers' kind: the first soldier takes it, the second finds none until
+// the first is deleted, however he leaves the list.
+TEST_F(Barracks, ADeletedSoldiersTroopNameIsFreeForTheNext)
+{
+    db().troopNameTable.Records()[0].subraceClass = 1;   // "TroopHawk"
+    Hire(3);
+    CStratUnit& second = *barracks.GetUnit(1);
+    barracks.AssignTroopName(*barracks.GetUnit(0), -1);
+    EXPECT_STREQ(barracks.GetUnit(0)->name.c_str(), "TroopHawk");
+    barracks.AssignTroopName(second, -1);
+    EXPECT_FALSE(second.name == "TroopHawk");
+    EXPECT_EQ(UsedNames(barracks), std::vector<std::string>{"TroopHawk"});
+
+    // A soldier without a troop name leaves the used names as they are.
+    barracks.DeleteUnit(2);
+    EXPECT_EQ(UsedNames(barracks), std::vector<std::string>{"TroopHawk"});
+    barracks.DeleteUnit(0);
+    EXPECT_TRUE(barracks.usedTroopNames.empty());
+    barracks.DeleteUnit(0);   // gone already: nothing
+    barracks.AssignTroopName(second, -1);
+    EXPECT_STREQ(second.name.c_str(), "TroopHawk");
+    EXPECT_EQ(UsedNames(barracks), std::vector<std::string>{"TroopHawk"});
+
+    // A soldier who is neither in the squad nor in the crew goes with the unassigned ones.
+    barracks.RemoveFromCrew(1);
+    barracks.DeleteUnassignedUnits();
+    EXPECT_EQ(barracks.GetUnit(1), nullptr);
+    EXPECT_TRUE(barracks.usedTroopNames.empty());
+}
+
+// The used names rebuilt from who bears a troop name: the candidates and the living soldiers, one
+// entry each, however often it runs; names that are not troop names are not entered.
+TEST_F(Barracks, RetakingTheNamesCountsEveryBearerOnce)
+{
+    Hire(3);
+    barracks.AssignTroopName(*barracks.GetUnit(0), 0);
+    barracks.GetUnit(1)->name = "TroopHawk";   // a second bearer, as an old save may hold
+    barracks.GetUnit(2)->name = "Somebody";
+    barracks.usedTroopNames.clear();
+    barracks.usedTroopNames.push_back(olk::CAString("Stale"));
+    barracks.RetakeTroopNames();
+    EXPECT_EQ(UsedNames(barracks), (std::vector<std::string>{"TroopHawk", "TroopHawk"}));
+    barracks.RetakeTroopNames();
+    EXPECT_EQ(UsedNames(barracks), (std::vector<std::string>{"TroopHawk", "TroopHawk"}));
+    // Each bearer who goes gives back one.
+    barracks.DeleteUnit(0);
+    EXPECT_EQ(UsedNames(barracks), std::vector<std::string>{"TroopHawk"});
+    barracks.DeleteUnit(1);
     EXPECT_TRUE(barracks.usedTroopNames.empty());
 }
 
