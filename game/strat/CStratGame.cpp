@@ -5,11 +5,13 @@
 #include "game/configdb/TutorialList.h"
 #include "game/globe/CBuildingType.h"
 #include "game/globe/GeoGameStructItems.h"
+#include "game/items/CInventory.h"
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
 #include "game/strat/CAmbientScriptManager.h"
 #include "game/strat/CEventScriptManager.h"
 #include "game/strat/CLogger.h"
+#include "game/strat/CStratUnit.h"
 #include "game/strat/GeosphereSeam.h"
 #include "game/strat/StratServices.h"
 #include "game/strat/StrategicAIGlobe.h"
@@ -364,12 +366,39 @@ void CStratGame::FinishLoad(int mask)
     if (mask == 2) {
         barracks.clock = time.time;
         missionManager.RelinkTemplates();
+        barracks.RetakeTroopNames();
     }
     storeViewFilter = myrmecolPhase ? 2 : 1;
     store.countKind = storeViewFilter;
     barracks.viewFilter = myrmecolPhase ? 2 : 1;
     ApplyProductionLevel();
     upkeepFailureCountdown = 0;
+    ReturnUnusableItems();
+}
+
+void CStratGame::ReturnUnusableItems()
+{
+    for (CStratUnit* soldier : equipmentRules.GetSoldiers()) {
+        CInventory* inventory = soldier->GetInventory();
+        if (!inventory || soldier->IsDrone() || !equipmentRules.IsSquadOrCrewMember(*soldier))
+            continue;
+        for (CEquipSlot& slot : inventory->slots) {
+            size_t index = 0;
+            while (index < slot.entries.size()) {
+                const CItem* item = slot.entries[index].item.get();
+                if (!item || equipmentRules.IsTechnologyUsable(*item)) {
+                    ++index;
+                    continue;
+                }
+                // A two-handed weapon marks the left hand's squares too: they are free with it gone.
+                if (slot.type == SLOT_RIGHT_HAND && item->IsTwoHanded())
+                    if (CEquipSlot* left = inventory->SlotOfKind(SLOT_LEFT_HAND))
+                        left->ClearMarks();
+                // Ammunition counts its rounds, so that a clip handed in keeps every round.
+                store.AddReturnedItem(slot.RemoveAt(int(index)));
+            }
+        }
+    }
 }
 
 void CStratGame::RequestScreen(int code)

@@ -89,9 +89,15 @@ public:
     void ApplyProductionLevel();
     // Pauses the clock, shows the game-over message and sets gameOver, which stays set.
     void GameOver();
-    // Around the load of a save game (mask exactly 2) or a configuration (mask 1).
+    // Around the load of a save game (mask exactly 2) or a configuration (mask 1). After a save
+    // game the barracks mark their soldiers' troop names as used again; after any load the store
+    // takes back what the research state forbids (ReturnUnusableItems).
     void PrepareLoad(int mask);
     void FinishLoad(int mask);
+    // Every item that a soldier of the squad or the crew carries and whose technology the research
+    // state does not allow (equipmentRules.IsTechnologyUsable) leaves its slot for the store, as
+    // AddReturnedItem counts it. A drone keeps its equipment, which is its body.
+    void ReturnUnusableItems();
     void RequestScreen(int code);
     void SetActiveSquadCapacity(int capacity) override { barracks.GetActiveSquad().slotCount = capacity; }
     // A finished technology leaves the queue of its laboratory type, so that the next one starts.

@@ -306,3 +306,83 @@ TEST_F(SquadReturn, ADronesGunIsReloadedFromTheStoreAfterTheMission)
     EXPECT_EQ(game->store.FindByTemplateName("Scout drone"), nullptr);
     EXPECT_EQ(game->store.FindByTemplateName("Rifle magazine")->GetCount(1), 30);
 }
+
+namespace {
+
+// A technology of its own, neither researched nor known, becomes the record's use technology.
+void Forbid(CStratGame& game, Equipment& record)
+{
+    CResearch& research = *game.GetResearch();
+    CResearchTemplate unknown;
+    unknown.name = "Unknown";
+    research.researchTemplates.push_back(unknown);
+    CTechnology technology;
+    technology.researchName = "Unknown";
+    technology.researchIndex = int(research.researchTemplates.size()) - 1;
+    technology.totalCost = 10;
+    research.technologies.push_back(technology);
+    record.useTechIndex = int(research.technologies.size()) - 1;
+}
+
+}   // namespace
+
+// After a load, what the research state forbids leaves the slots of the squad's and the crew's
+// soldiers for the store: a forbidden two-handed rifle frees both hands and is one more in store,
+// a forbidden magazine counts its rounds; what is allowed stays. A unit outside the squad and the
+// crew keeps what he carries, and a drone keeps its body.
+TEST_F(SquadReturn, ALoadTakesWhatTheResearchForbidsIntoTheStore)
+{
+    LineUp(2);
+    barracks().MoveToCrew(1);
+    ASSERT_TRUE(barracks().IsCrewMember(1));
+    CStratUnit& squadSoldier = *barracks().GetUnit(0);
+    CStratUnit& crewSoldier = *barracks().GetUnit(1);
+    ASSERT_TRUE(squadSoldier.PlaceItem(table.Make("Medikit"), SLOT_BELT));
+    std::unique_ptr<CItem> magazine = table.Make("Rifle magazine");
+    magazine->ammoState.rounds = 27;
+    ASSERT_TRUE(crewSoldier.PlaceItem(std::move(magazine), SLOT_BELT));
+    // A unit of another side: in neither the squad nor the crew.
+    const int outsiderId = barracks().AddUnit(1, 1, 1);
+    ASSERT_TRUE(barracks().GetUnit(outsiderId)->PlaceItem(table.Make("Assault rifle"), SLOT_RIGHT_HAND));
+    ASSERT_FALSE(game->equipmentRules.IsSquadOrCrewMember(*barracks().GetUnit(outsiderId)));
+    // A drone of the crew whose body carries a rifle.
+    AddSubRace(27, 27, RACE_DRONE, "Dron");
+    std::unique_ptr<CItem> body = table.Make("Scout drone");
+    ASSERT_EQ(body->attachments.ReplaceAt(0, table.Make("Assault rifle")), nullptr);
+    ASSERT_EQ(body->attachments.ReplaceAt(1, table.Make("Jet chassis")), nullptr);
+    const int droneId = barracks().AddUnit(RACE_DRONE, 27, 0);
+    CStratUnit& drone = *barracks().GetUnit(droneId);
+    drone.SetInventory(MakeDroneInventory());
+    drone.EquipDroneBody(std::move(body), true);
+    ASSERT_TRUE(barracks().IsCrewMember(droneId));
+
+    Forbid(*game, table.Row("Assault rifle"));
+    Forbid(*game, table.Row("Rifle magazine"));
+    ASSERT_FALSE(game->equipmentRules.IsTechnologyUsable(*squadSoldier.GetRightHandItem()));
+    ASSERT_FALSE(squadSoldier.GetInventory()->SlotOfKind(SLOT_LEFT_HAND)->IsGridFree());
+
+    game->FinishLoad(2);
+
+    for (CStratUnit* soldier : {&squadSoldier, &crewSoldier}) {
+        SCOPED_TRACE(soldier->id);
+        EXPECT_EQ(soldier->GetRightHandItem(), nullptr);
+        EXPECT_TRUE(soldier->GetInventory()->SlotOfKind(SLOT_RIGHT_HAND)->IsGridFree());
+        EXPECT_TRUE(soldier->GetInventory()->SlotOfKind(SLOT_LEFT_HAND)->IsGridFree());
+    }
+    EXPECT_EQ(StoredRifles(), 2);
+    const CStoreItem* magazines = game->store.FindByTemplateName("Rifle magazine");
+    ASSERT_NE(magazines, nullptr);
+    // The rifles were loaded by nobody, so every round in store is the magazine's.
+    EXPECT_EQ(magazines->GetCount(1), 27);
+    EXPECT_EQ(crewSoldier.GetInventory()->CountItemsInSlot(SLOT_BELT), 0);
+    ASSERT_EQ(squadSoldier.GetInventory()->CountItemsInSlot(SLOT_BELT), 1);
+    EXPECT_EQ(squadSoldier.GetInventory()->GetSlotItem(0, SLOT_BELT)->definitionName, "Medikit");
+    EXPECT_TRUE(HasRifle(outsiderId));
+    EXPECT_NE(drone.GetDroneBody(), nullptr);
+
+    // Nothing forbidden is left: a second run changes nothing.
+    game->FinishLoad(2);
+    EXPECT_EQ(StoredRifles(), 2);
+    EXPECT_EQ(magazines->GetCount(1), 27);
+    EXPECT_TRUE(HasRifle(outsiderId));
+}

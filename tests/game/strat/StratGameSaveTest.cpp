@@ -2,6 +2,8 @@
 // the shipped data and read into the fresh game of a new game root, as loading a save does.
 
 #include "game/configdb/GameConfigDB.h"
+#include "game/items/CInventory.h"
+#include "game/items/CItem.h"
 #include "game/items/Equipment.h"
 #include "game/shell/CGameRoot.h"
 #include "game/strat/CLogger.h"
@@ -17,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -117,6 +121,59 @@ std::string Section(const std::string& text, const std::string& key, const std::
     const size_t from = text.find("\n  " + key + " " + type + " RECORD");
     const size_t to = text.find("\n  END_OF_" + type + "\r", from);
     return from == std::string::npos || to == std::string::npos ? std::string() : text.substr(from, to - from);
+}
+
+// The record names of everything the soldier carries, slot by slot, sorted.
+std::vector<std::string> Carried(const CStratUnit& soldier)
+{
+    std::vector<std::string> names;
+    if (const CInventory* inventory = soldier.inventory.get())
+        for (const CEquipSlot& slot : inventory->slots)
+            for (const InventoryItem& entry : slot.entries)
+                if (entry.item && entry.item->GetRecord())
+                    names.push_back(entry.item->GetRecord()->name.c_str());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Puts the item into the first free place the soldier's slots offer; false when none takes it.
+bool Carry(CStratUnit& soldier, std::unique_ptr<CItem> item)
+{
+    CInventory* inventory = soldier.inventory.get();
+    int x = 0, y = 0, kind = 0;
+    if (!inventory || !item || !inventory->FindSlotFor(item.get(), x, y, kind))
+        return false;
+    std::unique_ptr<CItem> displaced = inventory->PlaceItem(item, kind);
+    return !item && !displaced;
+}
+
+int StoreCount(const CStratGame& game, const std::string& recordName)
+{
+    const CStoreItem* entry = game.store.FindByTemplateName(recordName.c_str());
+    return entry ? entry->GetCount(game.store.countKind) : 0;
+}
+
+std::vector<std::string> SortedUsedNames(const CStratGame& game)
+{
+    std::vector<std::string> names;
+    for (const olk::CAString& name : game.barracks.usedTroopNames)
+        names.push_back(name.c_str());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Two recruits of the crew with troop names of the configuration and an inventory each.
+void HireTwo(CStratGame& game)
+{
+    for (int i = 0; i < 2; ++i) {
+        const int id = game.barracks.AddUnit(1, 1, 0);
+        CStratUnit* recruit = game.barracks.GetUnit(id);
+        ASSERT_NE(recruit, nullptr);
+        game.barracks.AssignTroopName(*recruit, -1);
+        if (!recruit->inventory)
+            recruit->inventory = g_GameConfigDB->inventoryTable.CreateInventory(2);
+        ASSERT_NE(recruit->inventory, nullptr);
+    }
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix)
@@ -328,4 +385,108 @@ TEST_F(StratGameSave, BrokenRecordsFailWithTheirCodes)
         CStratGame& loaded = FreshGame();
         EXPECT_LT(LoadWhole(loaded, broken), 0);
     }
+}
+
+// A save holds the soldiers' troop names but not the list of names in use: the load marks every
+// name a soldier bears as used again, so that no recruit of the loaded game is given one of them.
+TEST_F(StratGameSave, ALoadedGameHoldsItsSoldiersTroopNamesAsUsed)
+{
+    CStratGame& game = NewGame();
+    HireTwo(game);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<std::string> borne;
+    for (const std::unique_ptr<CStratUnit>& unit : game.barracks.unitList)
+        if (unit && g_GameConfigDB->troopNameTable.FindByName(unit->name.c_str()) >= 0)
+            borne.push_back(unit->name.c_str());
+    std::sort(borne.begin(), borne.end());
+    ASSERT_EQ(borne.size(), 2u);
+    const std::string saved = SaveWhole(game);
+
+    CStratGame& loaded = FreshGame();
+    ASSERT_EQ(LoadWhole(loaded, saved), 0);
+    EXPECT_EQ(SortedUsedNames(loaded), borne);
+    EXPECT_EQ(FirstDifference(SaveWhole(loaded), saved), "");
+    // A loaded soldier who dies gives his name back.
+    CStratUnit* first = nullptr;
+    for (const std::unique_ptr<CStratUnit>& unit : loaded.barracks.unitList)
+        if (unit && g_GameConfigDB->troopNameTable.FindByName(unit->name.c_str()) >= 0) {
+            first = unit.get();
+            break;
+        }
+    ASSERT_NE(first, nullptr);
+    const std::string name = first->name.c_str();
+    loaded.barracks.DeleteUnit(first->id);
+    std::vector<std::string> left = borne;
+    left.erase(std::find(left.begin(), left.end(), name));
+    EXPECT_EQ(SortedUsedNames(loaded), left);
+}
+
+// What the research state does not allow goes back to the store when a save is loaded, from the
+// soldiers of the squad and the crew: an item whose technology is not known yet, carried by a
+// soldier of the crew, is in the store after the load, one more of its kind, and the rest of his
+// equipment stays. A unit outside the squad and the crew keeps what he carries.
+TEST_F(StratGameSave, ALoadReturnsWhatTheResearchForbidsToTheStore)
+{
+    CStratGame& game = NewGame();
+    m_root->ResumeStratGame();
+    HireTwo(game);
+    ASSERT_FALSE(HasFatalFailure());
+    CStratUnit* soldier = nullptr;
+    for (const std::unique_ptr<CStratUnit>& unit : game.barracks.unitList)
+        if (unit && unit->inventory && !unit->IsDrone() && game.equipmentRules.IsSquadOrCrewMember(*unit)) {
+            soldier = unit.get();
+            break;
+        }
+    ASSERT_NE(soldier, nullptr);
+    // The new game's soldiers carry only what they may use.
+    for (const std::unique_ptr<CStratUnit>& unit : game.barracks.unitList)
+        if (unit && unit->inventory)
+            for (const CEquipSlot& slot : unit->inventory->slots)
+                for (const InventoryItem& entry : slot.entries)
+                    if (entry.item)
+                        EXPECT_TRUE(game.equipmentRules.IsTechnologyUsable(*entry.item))
+                            << entry.item->GetRecord()->name.c_str();
+    const std::vector<std::string> allowed = Carried(*soldier);
+
+    // An outsider: a unit of another side, in neither the squad nor the crew.
+    CStratUnit* outsider = game.barracks.CreateUnit(1, 1, 1);
+    ASSERT_NE(outsider, nullptr);
+    ASSERT_FALSE(game.equipmentRules.IsSquadOrCrewMember(*outsider));
+    outsider->inventory = g_GameConfigDB->inventoryTable.CreateInventory(2);
+    ASSERT_NE(outsider->inventory, nullptr);
+
+    // By name: the next game root brings a configuration of its own.
+    std::string forbidden;
+    for (Equipment& record : g_GameConfigDB->equipmentTable.Records()) {
+        std::unique_ptr<CItem> probe = CItem::CreateItem(&record);
+        if (!probe || probe->IsAmmo() || game.equipmentRules.IsTechnologyUsable(*probe))
+            continue;
+        if (!Carry(*soldier, std::move(probe)))
+            continue;
+        ASSERT_TRUE(Carry(*outsider, CItem::CreateItem(&record))) << record.name.c_str();
+        forbidden = record.name.c_str();
+        break;
+    }
+    ASSERT_FALSE(forbidden.empty()) << "no item of the shipped data is forbidden at the start";
+    ASSERT_NE(Carried(*soldier), allowed);
+    const int inStore = StoreCount(game, forbidden);
+    const std::vector<std::string> outsiderCarries = Carried(*outsider);
+    const int soldierId = soldier->id;
+    const int outsiderId = outsider->id;
+    const std::string saved = SaveWhole(game);
+
+    CStratGame& loaded = FreshGame();
+    ASSERT_EQ(LoadWhole(loaded, saved), 0);
+    const CStratUnit* back = loaded.barracks.GetUnit(soldierId);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Carried(*back), allowed);
+    EXPECT_EQ(StoreCount(loaded, forbidden), inStore + 1);
+    ASSERT_NE(loaded.barracks.GetUnit(outsiderId), nullptr);
+    EXPECT_EQ(Carried(*loaded.barracks.GetUnit(outsiderId)), outsiderCarries);
+    // Saved again, the soldier's record no longer holds it and the store does.
+    const std::string again = SaveWhole(loaded);
+    CStratGame& reloaded = FreshGame();
+    ASSERT_EQ(LoadWhole(reloaded, again), 0);
+    EXPECT_EQ(FirstDifference(SaveWhole(reloaded), again), "");
+    EXPECT_EQ(StoreCount(reloaded, forbidden), inStore + 1);
 }
