@@ -187,6 +187,12 @@ public:
     int PlaySituation(int situation, int sample);
     // The same for an enemy situation (an EnemySituation row) in the sub-race's voice, at the unit.
     int PlayEnemySituation(int situation, int sample);
+    // A line of an event script (a sound of the EventWav table) spoken on the unit's own speech
+    // emitter, listener-relative like the situation speech, so that the speech volume governs it
+    // and a line is heard wherever the camera stands. The sound itself plays, never a duplicate:
+    // the script asks after it and stops it by its handle. False when nothing plays (no sound, no
+    // sound engine, no emitter).
+    bool PlayVoiceLine(int sound);
     int GetSituationSampleCount(int situation) const;        // 0 without a voice or a row
     int GetEnemySituationSampleCount(int situation) const;   // 0 without a sub-race or a row
     bool IsSoundPlaying() const;   // the speech emitter plays

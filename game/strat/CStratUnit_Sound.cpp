@@ -1,5 +1,5 @@
 // The soldier's sounds: speech (situation exclamations in the unit's voice, enemy exclamations in
-// the sub-race's voice) on a speech emitter, steps and body sounds on an effects emitter. Both
+// the sub-race's voice, the lines an event script gives an actor) on a speech emitter, steps and body sounds on an effects emitter. Both
 // emitters are made on first need. A speech sound that is still playing is not cut off: a
 // duplicate of it, made once per (situation, sample) and kept until ReleaseSoundCaches, speaks
 // instead.
@@ -170,6 +170,16 @@ int CStratUnit::PlaySituation(int situation, int sample)
     if (slots > INT32_MAX)
         return 0;
     return Speak(sound, speechSounds, int(slots), slot <= INT32_MAX ? int(slot) : -1, SPEECH_AT_LISTENER);
+}
+
+bool CStratUnit::PlayVoiceLine(int sound)
+{
+    NewSoundEngine* engine = itemsvc::GetSoundEngine();
+    if (!engine || !sound || !MakeSpeechEmitter())
+        return false;
+    speechPositionMode = SPEECH_AT_LISTENER;
+    PositionSpeech();
+    return engine->PlaySound(speechEmitter, sound);
 }
 
 int CStratUnit::PlayEnemySituation(int situation, int sample)

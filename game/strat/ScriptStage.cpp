@@ -54,12 +54,14 @@ int CScriptStage::GetSoundLength(int sound)
     return engine && sound ? engine->GetSoundLength(sound) : 0;
 }
 
-void CScriptStage::PlayVoice(int, int sound)
+void CScriptStage::PlayVoice(int actor, int sound)
 {
-    // The actors' speech emitters belong to the globe scene; until it hands them out every line
-    // plays on the stage's own emitter.
+    // An actor speaks on his own speech emitter. A line without one (actor 0, a handle the stage
+    // did not give out, an actor whose emitter the engine refused) plays on the stage's emitter.
     NewSoundEngine* engine = itemsvc::GetSoundEngine();
     if (!engine || !sound)
+        return;
+    if (CStratUnit* soldier = GetActor(actor); soldier && soldier->PlayVoiceLine(sound))
         return;
     if (!m_emitter || !engine->IsValidEmitter(m_emitter))
         m_emitter = engine->CreateEmitter(true);

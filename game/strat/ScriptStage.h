@@ -58,7 +58,7 @@ public:
     // unknown (no text, no sound).
     virtual bool LookUpLine(const char* voice, olk::CWString& text, int& sound) = 0;
     virtual int GetSoundLength(int sound) = 0;   // ms; 0 or less when unknown
-    // actor 0: the globe scene's own emitter.
+    // On the actor's own speech emitter; actor 0: the globe scene's own emitter.
     virtual void PlayVoice(int actor, int sound) = 0;
     virtual bool IsVoicePlaying(int sound) = 0;
     virtual void StopVoice(int sound) = 0;

@@ -10,6 +10,7 @@
 #include "game/strat/CStratUnit.h"
 #include "game/strat/ScriptStage.h"
 #include "libvorrel/core/math/Vector3.h"
+#include "libvorrel/multimedia/NewSoundEngine.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
@@ -18,6 +19,7 @@
 #include "tests/game/strat/SoldierTestSupport.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/game/strat/UnitAnimationDoubles.h"
+#include "tests/libvorrel/multimedia/SoundFixtures.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 
 #include <gtest/gtest.h>
@@ -361,4 +363,137 @@ TEST_F(StratActors, AScriptMovesItsActorThroughTheScene)
     EXPECT_EQ(scene->GetScene()->FindNodeByName("Unit_0"), nullptr);
     script.Step();
     EXPECT_FALSE(script.running);
+}
+
+namespace {
+
+// The actors with a sound engine on OpenAL Soft's null device and the EventWav row "Greeting", whose
+// line lasts two seconds, so that nothing ends while a test runs.
+class StratActorVoices : public StratActors
+{
+protected:
+    void SetUp() override
+    {
+        StratActors::SetUp();
+        if (HasFatalFailure())
+            return;
+        world->archive.Write("voice.wav", MakeSineWav(1, 22050, 440.0, 2.0));
+        engine.SetWatcherThread(false);
+        ASSERT_TRUE(engine.Init(nullptr));
+        engine.CreateEmitter(false);   // the engine's emitter 0 reads as none
+        services.engine = &engine;
+        table.services.engine = &engine;
+        CEventWavRecord row;
+        row.id = 12;
+        row.name = "Greeting";
+        row.file = "voice.wav";
+        row.OnLoaded(1);
+        db().eventWavTable.Records().push_back(row);
+        ASSERT_NE(db().eventWavTable.Records().back().GetSound(), 0);
+    }
+    void TearDown() override
+    {
+        stage.reset();   // the actors release their emitters while the engine runs
+        game.reset();
+        db().eventWavTable.Records().clear();
+        services.engine = nullptr;
+        table.services.engine = nullptr;
+        engine.Shutdown();
+        StratActors::TearDown();
+    }
+
+    int Greeting() { return db().eventWavTable.Records().front().GetSound(); }
+
+    NewSoundEngine engine;
+    std::unique_ptr<CScriptStage> stage;
+};
+
+}   // namespace
+
+// A line given to an actor plays on his own speech emitter; a line of no actor, or of a handle the
+// stage never gave out, on the stage's emitter.
+TEST_F(StratActorVoices, AnActorSpeaksOnHisOwnSpeechEmitter)
+{
+    stage = std::make_unique<CScriptStage>(game.get());
+    const int first = stage->CreateActor("Commander");
+    const int second = stage->CreateActor("Commander");
+    CStratUnit* speaker = stage->GetActor(first);
+    CStratUnit* listener = stage->GetActor(second);
+    ASSERT_NE(speaker, nullptr);
+    ASSERT_NE(listener, nullptr);
+    const int sound = Greeting();
+
+    stage->PlayVoice(first, sound);
+    ASSERT_NE(speaker->speechEmitter, 0);
+    EXPECT_TRUE(engine.IsEmitterPlaying(speaker->speechEmitter));
+    EXPECT_TRUE(speaker->IsSoundPlaying());
+    EXPECT_TRUE(stage->IsVoicePlaying(sound));
+    EXPECT_EQ(listener->speechEmitter, 0);
+    EXPECT_EQ(engine.GetPlayingCount(), 1);
+    // The speech emitter: the speech group, the soldiers' distances, the speech volume, and the
+    // line at the listener.
+    const SoundEmitter* emitter = engine.GetEmitter(speaker->speechEmitter);
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_EQ(emitter->groupMask, SOUND_GROUP_SPEECH);
+    EXPECT_TRUE(emitter->relative);
+    EXPECT_FLOAT_EQ(emitter->referenceDistance, 1000.0f);
+    EXPECT_FLOAT_EQ(emitter->maxDistance, 9000.0f);
+    stage->StopVoice(sound);
+    EXPECT_FALSE(speaker->IsSoundPlaying());
+    EXPECT_FALSE(stage->IsVoicePlaying(sound));
+
+    // The other actor's line is his, not the first one's.
+    stage->PlayVoice(second, sound);
+    ASSERT_NE(listener->speechEmitter, 0);
+    EXPECT_NE(listener->speechEmitter, speaker->speechEmitter);
+    EXPECT_TRUE(listener->IsSoundPlaying());
+    EXPECT_FALSE(speaker->IsSoundPlaying());
+    stage->StopVoice(sound);
+
+    for (int handle : {0, 77}) {
+        SCOPED_TRACE(handle);
+        stage->PlayVoice(handle, sound);
+        EXPECT_TRUE(stage->IsVoicePlaying(sound));
+        EXPECT_FALSE(speaker->IsSoundPlaying());
+        EXPECT_FALSE(listener->IsSoundPlaying());
+        stage->StopVoice(sound);
+    }
+    // No sound: nothing plays anywhere.
+    stage->PlayVoice(first, 0);
+    EXPECT_EQ(engine.GetPlayingCount(), 0);
+
+    // An actor who goes takes his emitter with him.
+    const int emitterId = speaker->speechEmitter;
+    stage->DeleteActor(first);
+    EXPECT_FALSE(engine.IsValidEmitter(emitterId));
+}
+
+// SAY of a script on the application's stage: the line sounds from the speaking actor, keeps the
+// script waiting while it plays, and a skip silences it.
+TEST_F(StratActorVoices, ASaidLineSoundsFromTheSpeakingActor)
+{
+    stage = std::make_unique<CScriptStage>(game.get());
+    CEventScript script =
+        scripttest::MakeScript({{{"ACTOR", {"Commander"}}, {"SAY", {"Greeting"}}, {"SLEEP", {"60"}}}});
+    script.SetStage(stage.get());
+    script.Start();
+    script.Step();   // ACTOR
+    CStratUnit* actor = stage->GetActor(1);
+    ASSERT_NE(actor, nullptr);
+    script.Step();   // SAY starts
+    const CScriptAction& say = script.ListOfThreads[0].ListOfAction[1];
+    ASSERT_EQ(say.voice, Greeting());
+    EXPECT_NEAR(double(say.duration), 2000.0, 2.0);
+    ASSERT_NE(actor->speechEmitter, 0);
+    EXPECT_TRUE(engine.IsEmitterPlaying(actor->speechEmitter));
+    EXPECT_EQ(engine.GetPlayingCount(), 1);   // on his emitter alone
+
+    clock.guiTime += 500;
+    script.Step();
+    EXPECT_EQ(script.ListOfThreads[0].currentAction, 1);   // still speaking
+    script.skip = true;
+    script.Step();
+    EXPECT_FALSE(engine.IsEmitterPlaying(actor->speechEmitter));
+    EXPECT_FALSE(engine.IsSoundPlaying(say.voice));
+    script.Stop(true);
 }
