@@ -1,8 +1,8 @@
 // The soldier's sounds: speech (situation exclamations in the unit's voice, enemy exclamations in
-// the sub-race's voice, the lines an event script gives an actor) on a speech emitter, steps and body sounds on an effects emitter. Both
-// emitters are made on first need. A speech sound that is still playing is not cut off: a
-// duplicate of it, made once per (situation, sample) and kept until ReleaseSoundCaches, speaks
-// instead.
+// the sub-race's voice, the lines an event script gives an actor) on a speech emitter, steps and
+// body sounds on an effects emitter. Both emitters are made on first need. A situation sound that
+// is still playing is not cut off: a duplicate of it, made once per (situation, sample) and kept
+// until ReleaseSoundCaches, speaks instead.
 
 #include "game/strat/CStratUnit.h"
 
