@@ -4,8 +4,10 @@
 // range and target marks, the room's backdrop and panel, the walkways, the video frame, the mission
 // markers, the base marks with their six slot helpers and the building marks.
 //
-// Positions are printed to four decimals, so a run writes the same bytes each time.
+// The files are written by the text model writer of modelgen, to four decimals with texture
+// coordinates in every vertex, so a run writes the same bytes each time.
 
+#include "tools/modelgen/ModelText.h"
 #include "tools/worldgen/WorldMap.h"
 
 #include <cmath>
@@ -27,59 +29,12 @@ const std::string GEO = "Strategic/Models/Geosphere/";
 const std::string LAPUTA = "Strategic/Models/Laputa/";
 const std::string GLOBE_TEXTURE = GEO + "Textures/globe.tga";
 
-struct Colour
-{
-    double r = 1, g = 1, b = 1, a = 1;
-};
-
-struct Vertex
-{
-    double x = 0, y = 0, z = 0;
-    double u = 0, v = 0;
-    double nx = 0, ny = 0, nz = 1;
-    Colour c;
-};
-
-struct Mesh
-{
-    std::string name;
-    int material = 0;
-    std::vector<Vertex> vertices;
-    std::vector<int> triangles;
-};
-
-struct HelperSpec
-{
-    std::string name;
-    double x = 0, y = 0, z = 0;
-    double angle = 0;   // degrees about z
-};
-
-struct Material
-{
-    std::string name;
-    bool twoSided = false;
-    bool blended = false;
-    std::string texture;   // empty: none
-    std::vector<std::string> effects;
-};
-
-struct ModelSpec
-{
-    std::string name;
-    std::vector<Material> materials;
-    std::vector<Mesh> meshes;
-    std::vector<HelperSpec> helpers;
-};
-
-std::string Num(double v)
-{
-    if (std::fabs(v) < 0.00005)
-        v = 0;
-    char text[40];
-    std::snprintf(text, sizeof text, "%.4f", v);
-    return text;
-}
+using modelgen::Colour;
+using modelgen::Helper;
+using modelgen::Material;
+using Vertex = modelgen::TextVertex;
+using Mesh = modelgen::TextMesh;
+using ModelSpec = modelgen::TextModel;
 
 Vertex OnSphere(double longitude, double latitude, double radius, Colour c)
 {
@@ -91,7 +46,7 @@ Vertex OnSphere(double longitude, double latitude, double radius, Colour c)
     v.x = radius * v.nx, v.y = radius * v.ny, v.z = radius * v.nz;
     v.u = (longitude + 180) / 360;
     v.v = (latitude + 90) / 180;
-    v.c = c;
+    v.colour = c;
     return v;
 }
 
@@ -106,7 +61,7 @@ void AddQuad(Mesh& mesh, const double corners[4][3], Colour c)
         v.x = corners[k][0], v.y = corners[k][1], v.z = corners[k][2];
         v.u = (k == 1 || k == 2) ? 1 : 0;
         v.v = k >= 2 ? 1 : 0;
-        v.c = c;
+        v.colour = c;
         mesh.vertices.push_back(v);
     }
     mesh.triangles.insert(mesh.triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
@@ -149,7 +104,7 @@ void AddRing(Mesh& mesh, double r0, double r1, double height, int segments, Colo
             Vertex v;
             v.x = r * std::cos(a), v.y = r * std::sin(a), v.z = height;
             v.u = double(s) / segments, v.v = k;
-            v.c = k ? outer : inner;
+            v.colour = k ? outer : inner;
             mesh.vertices.push_back(v);
         }
     }
@@ -166,7 +121,7 @@ void AddDisc(Mesh& mesh, double radius, double height, int corners, Colour c)
     Vertex v;
     v.z = height;
     v.u = v.v = 0.5;
-    v.c = c;
+    v.colour = c;
     mesh.vertices.push_back(v);
     for (int k = 0; k < corners; ++k) {
         const double a = PI / 2 + 2 * PI * k / corners;
@@ -194,7 +149,7 @@ void AddSphereRing(Mesh& mesh, double angle, double width, double radius, Colour
             v.nz = std::cos(polar);
             v.x = radius * v.nx, v.y = radius * v.ny, v.z = radius * v.nz;
             v.u = double(s) / segments, v.v = k;
-            v.c = c;
+            v.colour = c;
             mesh.vertices.push_back(v);
         }
     }
@@ -219,72 +174,27 @@ void AddPyramid(Mesh& mesh, double h, double z0, double z1, Colour c)
             Vertex v;
             v.x = p[0], v.y = p[1], v.z = z0;
             v.nx = mx / length, v.ny = my / length, v.nz = h / length;
-            v.c = k % 2 ? dark : c;
+            v.colour = k % 2 ? dark : c;
             mesh.vertices.push_back(v);
         }
         Vertex top;
         top.z = z1;
         top.nx = mx / length, top.ny = my / length, top.nz = h / length;
-        top.c = k % 2 ? dark : c;
+        top.colour = k % 2 ? dark : c;
         mesh.vertices.push_back(top);
         mesh.triangles.insert(mesh.triangles.end(), {base, base + 1, base + 2});
     }
 }
 
-// --- the text model format ----------------------------------------------------------------------
+// --- the file and its materials --------------------------------------------------------------------
 
-std::string MaterialText(const Material& m)
+// The globe's models carry texture coordinates in every vertex and are written to four decimals.
+std::vector<uint8_t> ModelBytes(ModelSpec model)
 {
-    std::string t = "\"" + m.name + "\"";
-    if (m.twoSided)
-        t += " TWO_SIDED";
-    if (m.blended)
-        t += " BLENDMODE BM_DEFAULT";
-    if (!m.texture.empty())
-        t += " TEXTURE 0 FILE_NAME \"" + m.texture + "\" END_OF_TEXTURE";
-    if (!m.effects.empty()) {
-        t += " PROGRAM";
-        for (const std::string& effect : m.effects)
-            t += " EFFECT \"" + effect + "\" ENABLED";
-        t += " END_OF_PROGRAM";
-    }
-    return t;
-}
-
-std::vector<uint8_t> ModelBytes(const ModelSpec& model)
-{
-    std::string t = "#!TXT#MODEL#\r\nMODEL \"" + model.name + "\"\r\nEXPORT_VERSION 4\r\nMATERIAL_LIST\r\n";
-    for (size_t i = 0; i < model.materials.size(); ++i)
-        t += "  MATERIAL " + std::to_string(i) + " " + MaterialText(model.materials[i]) + " END_OF_MATERIAL\r\n";
-    t += "END_OF_MATERIAL_LIST\r\nMATERIAL_TABLE\r\n";
-    for (size_t i = 0; i < model.meshes.size(); ++i)
-        t += "  MESH " + std::to_string(i) + " USES " + std::to_string(model.meshes[i].material) + "\r\n";
-    t += "END_OF_MATERIAL_TABLE\r\n";
-    for (const HelperSpec& h : model.helpers) {
-        // The pivot row by row: the x axis turned by the angle about z, then the position.
-        const double c = std::cos(h.angle * PI / 180), s = std::sin(h.angle * PI / 180);
-        const double m[16] = {c, -s, 0, h.x, s, c, 0, h.y, 0, 0, 1, h.z, 0, 0, 0, 1};
-        t += "BASIC_HELPER \"" + h.name + "\" TYPE 0 PIVOT";
-        for (double v : m)
-            t += " " + Num(v);
-        t += " END_OF_HELPER \"" + h.name + "\"\r\n";
-    }
-    for (const Mesh& mesh : model.meshes) {
-        // Position, texture coordinates, normal and colour in each vertex.
-        t += "MESH \"" + mesh.name + "\"\r\nFIXED_VERTEX_ATTRIBS 4 3 2 3 4\r\nVERTS " +
-             std::to_string(mesh.vertices.size()) + "\r\n";
-        for (const Vertex& v : mesh.vertices)
-            t += Num(v.x) + " " + Num(v.y) + " " + Num(v.z) + " " + Num(v.u) + " " + Num(v.v) + " " + Num(v.nx) + " " +
-                 Num(v.ny) + " " + Num(v.nz) + " " + Num(v.c.r) + " " + Num(v.c.g) + " " + Num(v.c.b) + " " +
-                 Num(v.c.a) + "\r\n";
-        t += "PRIMITIVE_GEOMETRY_GROUPS 1\r\nGROUP 0 TYPE_LIST\r\nCOUNT " + std::to_string(mesh.triangles.size()) +
-             "\r\n";
-        for (size_t i = 0; i < mesh.triangles.size(); ++i)
-            t += std::to_string(mesh.triangles[i]) + (i + 1 == mesh.triangles.size() || i % 12 == 11 ? "\r\n" : " ");
-        t += "END_OF_GROUP 0\r\nEND_OF_MESH \"" + mesh.name + "\"\r\n";
-    }
-    t += "END_OF_MODEL\r\n";
-    return std::vector<uint8_t>(t.begin(), t.end());
+    model.texCoords = true;
+    model.decimals = 4;
+    const std::string text = modelgen::TextModelBytes(model);
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 Material Plain(const std::string& name, bool twoSided = false)
@@ -604,7 +514,7 @@ ModelSpec PanelModel()
                 Vertex v;
                 v.x = r * std::cos(a), v.y = r * std::sin(a), v.z = height;
                 v.u = double(s) / segments, v.v = k;
-                v.c = c;
+                v.colour = c;
                 mesh.vertices.push_back(v);
             }
         }
@@ -639,7 +549,7 @@ ModelSpec WaysModel()
     int n = 1;
     for (const double angle : {220.0, 250.0, 290.0, 320.0}) {
         const double a = angle * PI / 180;
-        model.helpers.push_back({"way0" + std::to_string(n++), 209 * std::cos(a), 209 * std::sin(a), 2, angle + 90});
+        model.helpers.push_back(Helper("way0" + std::to_string(n++), 209 * std::cos(a), 209 * std::sin(a), 2, angle + 90));
     }
     return model;
 }
@@ -658,7 +568,7 @@ ModelSpec ScreenFrameModel()
     AddRect(mesh, -44, -30, -40, 30, 200, c);
     AddRect(mesh, 40, -30, 44, 30, 200, c);
     model.meshes.push_back(std::move(mesh));
-    model.helpers = {{"ScreenHelper", 0, 0, 200, 0}};
+    model.helpers = {Helper("ScreenHelper", 0, 0, 200)};
     return model;
 }
 
@@ -708,8 +618,8 @@ ModelSpec BaseMark(int places)
         std::snprintf(name, sizeof name, "slot%02d", k + 1);
         const double a = PI / 2 + 2 * PI * k / places;
         const bool placed = k < places;
-        model.helpers.push_back({name, placed ? 2.3 * std::cos(a) : 0, placed ? 2.3 * std::sin(a) : 0, 0.6,
-                                 placed ? 360.0 * k / places : 0});
+        model.helpers.push_back(Helper(name, placed ? 2.3 * std::cos(a) : 0, placed ? 2.3 * std::sin(a) : 0, 0.6,
+                                       placed ? 360.0 * k / places : 0));
     }
     return model;
 }
