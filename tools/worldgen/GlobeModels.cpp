@@ -19,7 +19,7 @@ namespace worldgen {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
+using modelgen::PI;
 constexpr double RADIUS = 100.0;          // the globe's radius the scene and its shapes assume
 constexpr double OVERLAY_RADIUS = 100.45; // the area overlays, just above the surface
 constexpr int TEXTURE_WIDTH = 256;
@@ -93,12 +93,14 @@ void AddBox(Mesh& mesh, double x0, double y0, double z0, double x1, double y1, d
     face(x0, y1, z0, x0, y0, z0, x0, y0, z1, x0, y1, z1, -1, 0, 0, side);    // left (-x)
 }
 
-// A flat ring around the z axis from radius r0 to r1 at the height, in segments.
-void AddRing(Mesh& mesh, double r0, double r1, double height, int segments, Colour inner, Colour outer)
+// A flat ring, or a part of one, around the z axis from radius r0 to r1 at the height, from angle
+// `from` to `to` degrees in segments; the colour goes from inner to outer across it.
+void AddRing(Mesh& mesh, double r0, double r1, double from, double to, double height, int segments, Colour inner,
+             Colour outer)
 {
     const int base = int(mesh.vertices.size());
     for (int s = 0; s <= segments; ++s) {
-        const double a = 2 * PI * s / segments;
+        const double a = (from + (to - from) * s / segments) * PI / 180;
         for (int k = 0; k < 2; ++k) {
             const double r = k ? r1 : r0;
             Vertex v;
@@ -373,7 +375,7 @@ ModelSpec GlowModel()
     model.materials = {Blended("glow")};
     Mesh mesh;
     mesh.name = "glow";
-    AddRing(mesh, 100, 112, 0, 72, {0.55, 0.75, 1.0, 0.55}, {0.55, 0.75, 1.0, 0});
+    AddRing(mesh, 100, 112, 0, 360, 0, 72, {0.55, 0.75, 1.0, 0.55}, {0.55, 0.75, 1.0, 0});
     // Turn the ring from the x-y into the x-z plane.
     for (Vertex& v : mesh.vertices) {
         const double y = v.y;
@@ -505,23 +507,7 @@ ModelSpec PanelModel()
     Mesh mesh;
     mesh.name = "console";
     auto arc = [&mesh](double r0, double r1, double from, double to, double height, Colour c) {
-        const int segments = 24;
-        const int base = int(mesh.vertices.size());
-        for (int s = 0; s <= segments; ++s) {
-            const double a = (from + (to - from) * s / segments) * PI / 180;
-            for (int k = 0; k < 2; ++k) {
-                const double r = k ? r1 : r0;
-                Vertex v;
-                v.x = r * std::cos(a), v.y = r * std::sin(a), v.z = height;
-                v.u = double(s) / segments, v.v = k;
-                v.colour = c;
-                mesh.vertices.push_back(v);
-            }
-        }
-        for (int s = 0; s < segments; ++s) {
-            const int p = base + 2 * s;
-            mesh.triangles.insert(mesh.triangles.end(), {p, p + 2, p + 3, p, p + 3, p + 1});
-        }
+        AddRing(mesh, r0, r1, from, to, height, 24, c, c);
     };
     arc(196, 222, 215, 325, 0, {0.22, 0.27, 0.34, 1});
     arc(196, 199, 215, 325, 0.5, {0.45, 0.62, 0.8, 1});
