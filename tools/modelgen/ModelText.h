@@ -96,7 +96,7 @@ struct Mesh
     Colour colour;
     std::vector<Vertex> vertices;
     std::vector<int> triangles;   // three vertex indices each, counter-clockwise seen from outside
-    int material = 0;
+    int material = 0;             // index into the model's materials
 };
 
 // The material of a model of solids unless it names its own.
