@@ -34,7 +34,7 @@ using modelgen::Helper;
 using modelgen::Material;
 using Vertex = modelgen::TextVertex;
 using Mesh = modelgen::TextMesh;
-using ModelSpec = modelgen::TextModel;
+using modelgen::TextModel;
 
 Vertex OnSphere(double longitude, double latitude, double radius, Colour c)
 {
@@ -191,7 +191,7 @@ void AddPyramid(Mesh& mesh, double h, double z0, double z1, Colour c)
 // --- the file and its materials --------------------------------------------------------------------
 
 // The globe's models carry texture coordinates in every vertex and are written to four decimals.
-std::vector<uint8_t> ModelBytes(ModelSpec model)
+std::vector<uint8_t> ModelBytes(TextModel model)
 {
     model.texCoords = true;
     model.decimals = 4;
@@ -314,9 +314,9 @@ Mesh SphereBand(const std::string& name, int material, int lat0, int lat1)
     return mesh;
 }
 
-ModelSpec GlobeModel()
+TextModel GlobeModel()
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "Geosphere";
     model.materials = {{"globe_land", false, false, GLOBE_TEXTURE, {"bump"}},
                        {"globe_south", false, false, GLOBE_TEXTURE, {"bump_bot"}}};
@@ -326,9 +326,9 @@ ModelSpec GlobeModel()
 
 // One overlay per area: its outline on the sphere just above the surface, filled as a fan from the
 // area's site, each fan triangle cut into a small grid so that it follows the curve.
-ModelSpec AreasModel(const World& world)
+TextModel AreasModel(const World& world)
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "Areas";
     model.materials = {Blended("area_overlay")};
     constexpr int CUTS = 4;
@@ -368,9 +368,9 @@ ModelSpec AreasModel(const World& world)
 }
 
 // The halo around the globe's rim: a ring in the x-z plane from the rim outwards, fading out.
-ModelSpec GlowModel()
+TextModel GlowModel()
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "Glow";
     model.materials = {Blended("glow")};
     Mesh mesh;
@@ -389,9 +389,9 @@ ModelSpec GlowModel()
 // --- the flying base ----------------------------------------------------------------------------
 
 // The range around the flying base's target: a band on the globe at that angular distance from it.
-ModelSpec RangeModel(const char* name, double degrees, Colour c)
+TextModel RangeModel(const char* name, double degrees, Colour c)
 {
-    ModelSpec model;
+    TextModel model;
     model.name = name;
     model.materials = {Blended("laputa_range")};
     Mesh mesh;
@@ -402,9 +402,9 @@ ModelSpec RangeModel(const char* name, double degrees, Colour c)
 }
 
 // The flying base over its position: a double pyramid hovering above the surface with a shadow disc.
-ModelSpec FlyingBaseModel(const char* name, double size, Colour c)
+TextModel FlyingBaseModel(const char* name, double size, Colour c)
 {
-    ModelSpec model;
+    TextModel model;
     model.name = name;
     model.materials = {Plain("laputa_body"), Blended("laputa_shadow")};
     Mesh body;
@@ -431,9 +431,9 @@ ModelSpec FlyingBaseModel(const char* name, double size, Colour c)
 }
 
 // The flying base's target: a cross on the surface.
-ModelSpec TargetMarkModel()
+TextModel TargetMarkModel()
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "laputaMark";
     model.materials = {Plain("laputa_mark", true)};
     Mesh mesh;
@@ -448,9 +448,9 @@ ModelSpec TargetMarkModel()
 // --- the room -----------------------------------------------------------------------------------
 
 // The room around the globe: a dark backdrop far behind it, strewn with stars.
-ModelSpec RoomModel()
+TextModel RoomModel()
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "Laputa_lmap";
     model.materials = {Plain("room_stars", true)};
     Mesh mesh;
@@ -499,9 +499,9 @@ ModelSpec RoomModel()
 
 // The panel of the room: a console cradling the globe from below, an arc just outside its rim
 // (the globe is drawn 1.7 times its radius) facing the camera down the z axis, with a row of lamps.
-ModelSpec PanelModel()
+TextModel PanelModel()
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "panel-laputa_lmap";
     model.materials = {Plain("panel", true)};
     Mesh mesh;
@@ -523,9 +523,9 @@ ModelSpec PanelModel()
 
 // The walkways of the room's crew: their helpers along the console, each facing along it, with a
 // floor strip that is never drawn (the scene keeps the node disabled).
-ModelSpec WaysModel()
+TextModel WaysModel()
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "ways";
     model.materials = {Plain("way")};
     Mesh mesh;
@@ -541,9 +541,9 @@ ModelSpec WaysModel()
 }
 
 // The frame the videos play in, in front of the globe camera, with "ScreenHelper" at its middle.
-ModelSpec ScreenFrameModel()
+TextModel ScreenFrameModel()
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "screen-ram";
     model.materials = {Plain("frame", true)};
     Mesh mesh;
@@ -561,9 +561,9 @@ ModelSpec ScreenFrameModel()
 // --- markers and marks --------------------------------------------------------------------------
 
 // A mission marker on the surface: a diamond of the mission's colour in a white rim.
-ModelSpec MissionMarker(const char* name, Colour c)
+TextModel MissionMarker(const char* name, Colour c)
 {
-    ModelSpec model;
+    TextModel model;
     model.name = name;
     model.materials = {Plain("marker", true)};
     Mesh mesh;
@@ -575,9 +575,9 @@ ModelSpec MissionMarker(const char* name, Colour c)
 }
 
 // The mark on a mission's marker that the opening of the mission shows: a small yellow triangle.
-ModelSpec MissionStartMark()
+TextModel MissionStartMark()
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "mission_start";
     model.materials = {Plain("start", true)};
     Mesh mesh;
@@ -589,9 +589,9 @@ ModelSpec MissionStartMark()
 
 // The base mark of a base of slots places: a pale plate of that many corners with its six slot
 // helpers on a circle over it (the places beyond its count stay at the middle).
-ModelSpec BaseMark(int places)
+TextModel BaseMark(int places)
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "base-s" + std::to_string(places);
     model.materials = {Plain("base_plate", true)};
     Mesh mesh;
@@ -611,9 +611,9 @@ ModelSpec BaseMark(int places)
 }
 
 // A building mark: a small block of its type's colour and height standing on a slot.
-ModelSpec BuildingMark(const std::string& name, Colour c, double height)
+TextModel BuildingMark(const std::string& name, Colour c, double height)
 {
-    ModelSpec model;
+    TextModel model;
     model.name = name;
     model.materials = {Plain("building")};
     Mesh mesh;
@@ -650,7 +650,7 @@ void BuildingLook(const std::string& type, Colour& c, double& height)
 std::vector<WorldFile> MakeGlobeModelFiles(const World& world)
 {
     std::vector<WorldFile> files;
-    auto add = [&files](const std::string& path, const ModelSpec& model) { files.push_back({path, ModelBytes(model)}); };
+    auto add = [&files](const std::string& path, const TextModel& model) { files.push_back({path, ModelBytes(model)}); };
     files.push_back({GLOBE_TEXTURE, GlobeTexture(world)});
     add(GEO + "GeosphereModel.txt", GlobeModel());
     add(GEO + "Areas.txt", AreasModel(world));
