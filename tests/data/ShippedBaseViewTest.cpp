@@ -35,23 +35,14 @@ namespace {
 class ShippedBaseView : public ShippedPackGame
 {
 protected:
-    ShippedBaseView() : ShippedPackGame(true, true) {}
+    ShippedBaseView() : ShippedPackGame(true, true, true) {}
     void SetUp() override
     {
         ShippedPackGame::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         ASSERT_NE(globe, nullptr);
-        target = std::make_unique<SceneTarget>();
-        ASSERT_TRUE(target->IsComplete());
     }
-    void TearDown() override
-    {
-        target.reset();
-        ShippedPackGame::TearDown();
-    }
-
-    std::unique_ptr<SceneTarget> target;
 };
 
 }   // namespace
@@ -120,8 +111,5 @@ TEST_F(ShippedBaseView, TheFirstBaseOfANewGameFromItsEmptySiteToItsFirstBuilding
             changed += SceneTarget::At(built, x, y) != SceneTarget::At(site, x, y) ? 1 : 0;
     EXPECT_GT(changed, SceneTarget::SIZE * SceneTarget::SIZE / 8);
 
-    std::string all;
-    for (const std::string& report : reports)
-        all += report;
-    EXPECT_EQ(all, "");
+    EXPECT_EQ(AllReports(), "");
 }

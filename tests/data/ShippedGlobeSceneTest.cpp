@@ -83,15 +83,13 @@ Vector3 OnSphere(double longitude, double latitude, double radius)
 class ShippedGlobeScene : public ShippedPackGame
 {
 protected:
-    ShippedGlobeScene() : ShippedPackGame(true, false) {}
+    ShippedGlobeScene() : ShippedPackGame(true, false, true) {}
     void SetUp() override
     {
         ShippedPackGame::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         services = std::make_unique<strattest::TestServices>();
-        target = std::make_unique<SceneTarget>();
-        ASSERT_TRUE(target->IsComplete());
         ProgramManager& programs = world->materials.programs;
         programs.SetEnabledKinds(&gltest::Extensions(), true, true, true, true);
         programs.SetFileSystem(pack.get());
@@ -101,7 +99,6 @@ protected:
     {
         if (root)
             root->SuspendStratGame();
-        target.reset();
         ShippedPackGame::TearDown();
     }
 
@@ -119,8 +116,6 @@ protected:
         game->strategicAI.StartGame(home);
         root->ResumeStratGame();
     }
-
-    std::unique_ptr<SceneTarget> target;
 };
 
 // Every model the scene names and every building type's globe model is packed and loads; a missing

@@ -3,9 +3,9 @@
 // A test on the packed game data over a scene world: the pack opened as the global archive inside a
 // returning report scope, every report collected in `reports`, the scene world in a Mesa context
 // when the test draws or loads models, and, when asked, a game root with its strategic game and
-// globe made through the real factories. A derived test calls SetUp first and goes on only when no
-// fatal failure or skip occurred; its own extras (a render target, ...) it makes after and drops
-// before TearDown.
+// globe made through the real factories and a render target to draw into. A derived test calls
+// SetUp first and goes on only when no fatal failure or skip occurred; its own extras it makes after
+// and drops before TearDown.
 
 #include "game/globe/CGeosphere.h"
 #include "game/globe/GeosphereFactory.h"
@@ -17,6 +17,7 @@
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/libvorrel/scene/SceneTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,12 @@ class ShippedPackGame : public testing::Test
 protected:
     // `withContext`: the scene world uses the Mesa context (the test is skipped without one);
     // `withGame`: a game root with its strategic game and globe is made over the pack in SetUp (a
-    // test without it may call MakeGame itself).
-    ShippedPackGame(bool withContext, bool withGame) : m_withContext(withContext), m_withGame(withGame) {}
+    // test without it may call MakeGame itself); `withTarget` (with the context): a render target
+    // is made last in SetUp and dropped first in TearDown.
+    ShippedPackGame(bool withContext, bool withGame, bool withTarget = false)
+        : m_withContext(withContext), m_withGame(withGame), m_withTarget(withContext && withTarget)
+    {
+    }
 
     void SetUp() override
     {
@@ -53,9 +58,14 @@ protected:
         olk::g_vfs = pack.get();
         if (m_withGame)
             MakeGame();
+        if (m_withTarget && !HasFatalFailure()) {
+            target = std::make_unique<SceneTarget>();
+            ASSERT_TRUE(target->IsComplete());
+        }
     }
     void TearDown() override
     {
+        target.reset();
         if (m_withGame || root) {
             root.reset();
             CStratGame::SetGeosphereFactory(nullptr);
@@ -83,6 +93,15 @@ protected:
         globe = dynamic_cast<CGeosphere*>(game->GetGeosphere());
     }
 
+    // Every report collected so far, one after the other: empty when there was none.
+    std::string AllReports() const
+    {
+        std::string all;
+        for (const std::string& report : reports)
+            all += report;
+        return all;
+    }
+
     olk::CAssertReturnScope scope;
     std::unique_ptr<olk::LogFacility> facility;
     std::unique_ptr<SceneWorld> world;
@@ -93,6 +112,7 @@ protected:
     std::unique_ptr<CGameRoot> root;
     CStratGame* game = nullptr;
     CGeosphere* globe = nullptr;
+    std::unique_ptr<SceneTarget> target;
     std::vector<std::string> reports;
 
 private:
@@ -104,4 +124,5 @@ private:
 
     bool m_withContext;
     bool m_withGame;
+    bool m_withTarget;
 };

@@ -179,10 +179,7 @@ TEST_F(ShippedSceneModels, TheMyrmecolSceneBuildsFromThePackWithoutAReport)
     CMyrmecolScene scene;
     reports.clear();
     scene.Init(controller);
-    std::string all;
-    for (const std::string& report : reports)
-        all += report;
-    EXPECT_EQ(all, "");
+    EXPECT_EQ(AllReports(), "");
     for (int organ = 1; organ <= 3; ++organ) {
         EXPECT_NE(scene.GetVitalNode(organ), nullptr) << organ;
         EXPECT_NE(scene.GetDeadNode(organ), nullptr) << organ;

@@ -49,20 +49,7 @@ const char* const MARK_REPORT = "Failed to load mark model in CMyrmecolScene::In
 class ShippedScenePictures : public ShippedPackGame
 {
 protected:
-    ShippedScenePictures() : ShippedPackGame(true, false) {}
-    void SetUp() override
-    {
-        ShippedPackGame::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        target = std::make_unique<SceneTarget>();
-        ASSERT_TRUE(target->IsComplete());
-    }
-    void TearDown() override
-    {
-        target.reset();
-        ShippedPackGame::TearDown();
-    }
+    ShippedScenePictures() : ShippedPackGame(true, false, true) {}
 
     std::vector<uint8_t> Draw(UScene& scene)
     {
@@ -82,8 +69,6 @@ protected:
                 n += match(SceneTarget::At(pixels, x, y)) ? 1 : 0;
         return n;
     }
-
-    std::unique_ptr<SceneTarget> target;
 };
 
 TEST_F(ShippedScenePictures, TheMyrmecolSceneThroughItsCamera)

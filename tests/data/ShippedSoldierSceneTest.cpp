@@ -64,8 +64,5 @@ TEST_F(ShippedSoldierScene, EverySoldierOfANewGameAttachesToASceneWithAllItsMode
         unit->DetachFromScene();
     }
     EXPECT_GT(soldiers, 0);
-    std::string all;
-    for (const std::string& report : reports)
-        all += report;
-    EXPECT_EQ(all, "");
+    EXPECT_EQ(AllReports(), "");
 }

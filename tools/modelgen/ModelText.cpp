@@ -29,12 +29,25 @@ double Fold(double degrees)
 
 std::string Num(double v)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.5f", v);
-    // No "-0.00000": a value that rounds to zero is written as zero.
-    if (std::string(text) == "-0.00000")
-        return "0.00000";
-    return text;
+    return TextNumber(v, 5);
+}
+
+std::string MaterialText(const Material& m)
+{
+    std::string t = "\"" + m.name + "\"";
+    if (m.twoSided)
+        t += " TWO_SIDED";
+    if (m.blended)
+        t += " BLENDMODE BM_DEFAULT";
+    if (!m.texture.empty())
+        t += " TEXTURE 0 FILE_NAME \"" + m.texture + "\" END_OF_TEXTURE";
+    if (!m.effects.empty()) {
+        t += " PROGRAM";
+        for (const std::string& effect : m.effects)
+            t += " EFFECT \"" + effect + "\" ENABLED";
+        t += " END_OF_PROGRAM";
+    }
+    return t;
 }
 
 void Normalise(double& x, double& y, double& z)
@@ -218,28 +231,43 @@ Mesh Pyramid(const std::string& name, double x0, double y0, double x1, double y1
     return mesh;
 }
 
-std::string ModelText(const ModelDesc& model)
+std::string TextNumber(double value, int decimals)
 {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    // No "-0.000": a value that rounds to zero is written as zero.
+    const std::string written = text;
+    if (written[0] == '-' && written.find_first_not_of("-0.") == std::string::npos)
+        return written.substr(1);
+    return written;
+}
+
+std::string TextModelBytes(const TextModel& model)
+{
+    const auto num = [&model](double v) { return TextNumber(v, model.decimals); };
     std::string t = "#!TXT#MODEL#\r\nMODEL \"" + model.name + "\"\r\nEXPORT_VERSION 4\r\nMATERIAL_LIST\r\n";
-    t += "  MATERIAL 0 \"plain\" TWO_SIDED END_OF_MATERIAL\r\n";
+    for (size_t i = 0; i < model.materials.size(); ++i)
+        t += "  MATERIAL " + std::to_string(i) + " " + MaterialText(model.materials[i]) + " END_OF_MATERIAL\r\n";
     t += "END_OF_MATERIAL_LIST\r\nMATERIAL_TABLE\r\n";
     for (size_t i = 0; i < model.meshes.size(); ++i)
-        t += "  MESH " + std::to_string(i) + " USES 0\r\n";
+        t += "  MESH " + std::to_string(i) + " USES " + std::to_string(model.meshes[i].material) + "\r\n";
     t += "END_OF_MATERIAL_TABLE\r\n";
     for (const HelperDesc& h : model.helpers) {
         t += "BASIC_HELPER \"" + h.name + "\" TYPE 0 PIVOT";
         for (double v : h.matrix)
-            t += " " + Num(v);
+            t += " " + num(v);
         t += " END_OF_HELPER \"" + h.name + "\"\r\n";
     }
-    for (const Mesh& m : model.meshes) {
-        t += "MESH \"" + m.name + "\"\r\nFIXED_VERTEX_ATTRIBS 4 3 0 3 4\r\nVERTS " + std::to_string(m.vertices.size()) +
-             "\r\n";
-        for (const Vertex& v : m.vertices) {
-            const double shade = Shade(v);
-            t += Num(v.x) + " " + Num(v.y) + " " + Num(v.z) + " " + Num(v.nx) + " " + Num(v.ny) + " " + Num(v.nz) +
-                 " " + Num(m.colour.r * shade) + " " + Num(m.colour.g * shade) + " " + Num(m.colour.b * shade) + " " +
-                 Num(m.colour.a) + "\r\n";
+    for (const TextMesh& m : model.meshes) {
+        // Position, texture coordinates when carried, normal and colour in each vertex.
+        t += "MESH \"" + m.name + "\"\r\nFIXED_VERTEX_ATTRIBS 4 3 " + (model.texCoords ? "2" : "0") + " 3 4\r\nVERTS " +
+             std::to_string(m.vertices.size()) + "\r\n";
+        for (const TextVertex& v : m.vertices) {
+            t += num(v.x) + " " + num(v.y) + " " + num(v.z) + " ";
+            if (model.texCoords)
+                t += num(v.u) + " " + num(v.v) + " ";
+            t += num(v.nx) + " " + num(v.ny) + " " + num(v.nz) + " " + num(v.colour.r) + " " + num(v.colour.g) + " " +
+                 num(v.colour.b) + " " + num(v.colour.a) + "\r\n";
         }
         t += "PRIMITIVE_GEOMETRY_GROUPS 1\r\nGROUP 0 TYPE_LIST\r\nCOUNT " + std::to_string(m.triangles.size()) + "\r\n";
         for (size_t i = 0; i < m.triangles.size(); ++i)
@@ -248,6 +276,30 @@ std::string ModelText(const ModelDesc& model)
     }
     t += "END_OF_MODEL\r\n";
     return t;
+}
+
+std::string ModelText(const ModelDesc& model, Light light)
+{
+    TextModel text;
+    text.name = model.name;
+    text.materials = model.materials;
+    text.helpers = model.helpers;
+    for (const Mesh& m : model.meshes) {
+        TextMesh mesh;
+        mesh.name = m.name;
+        mesh.material = m.material;
+        mesh.triangles = m.triangles;
+        for (const Vertex& v : m.vertices) {
+            const double shade = light == Light::Baked ? Shade(v) : 1;
+            TextVertex w;
+            w.x = v.x, w.y = v.y, w.z = v.z;
+            w.nx = v.nx, w.ny = v.ny, w.nz = v.nz;
+            w.colour = {m.colour.r * shade, m.colour.g * shade, m.colour.b * shade, m.colour.a};
+            mesh.vertices.push_back(w);
+        }
+        text.meshes.push_back(std::move(mesh));
+    }
+    return TextModelBytes(text);
 }
 
 std::array<double, 3> CameraEye(const std::array<double, 3>& target, double distance, double elevation)

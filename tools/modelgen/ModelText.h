@@ -1,9 +1,17 @@
 #pragma once
 
-// Models in the engine's text model format, built from simple solids and written with CR LF line
-// ends: one plain two-sided material per model, meshes of coloured vertices (position, normal,
-// RGBA) as triangle lists, and basic helpers given by their matrix. Only + - * / and sqrt on
-// doubles (the angles go through our own series), so every build writes the same bytes.
+// Models in the engine's text model format, written with CR LF line ends. Two layers:
+//
+// - The file itself (TextModel): a list of materials (plain, two-sided, blended, with a texture or
+//   with effects), meshes of vertices as triangle lists, each mesh using one material, and basic
+//   helpers given by their matrix. Each vertex holds its position, normal and RGBA colour, and its
+//   texture coordinates when the model carries them. Numbers are written to a fixed count of
+//   decimals, and a value that rounds to zero is written without a sign, so that a model is the same
+//   bytes on every run.
+//
+// - Models built from simple solids (ModelDesc): one colour per mesh, and by default one plain
+//   two-sided material with a fixed light baked into the vertex colours. Only + - * / and sqrt on
+//   doubles (the angles go through our own series), so every build writes the same bytes.
 
 #include <array>
 #include <cstdint>
@@ -23,6 +31,60 @@ struct Colour
     double r = 1, g = 1, b = 1, a = 1;
 };
 
+struct Material
+{
+    std::string name;
+    bool twoSided = false;
+    bool blended = false;      // drawn with the default blend mode
+    std::string texture;       // the file of texture 0; empty: none
+    std::vector<std::string> effects;   // the effects its program enables, in order
+};
+
+struct HelperDesc
+{
+    std::string name;
+    double matrix[16];   // row by row; the translation is the last column
+};
+
+// A helper at (x, y, z), its x axis turned by angle degrees about z.
+HelperDesc Helper(const std::string& name, double x, double y, double z, double angle = 0);
+
+// ---- the file --------------------------------------------------------------------------------
+
+struct TextVertex
+{
+    double x = 0, y = 0, z = 0;
+    double u = 0, v = 0;   // written only when the model carries texture coordinates
+    double nx = 0, ny = 0, nz = 1;
+    Colour colour;
+};
+
+struct TextMesh
+{
+    std::string name;
+    int material = 0;   // index into the model's materials
+    std::vector<TextVertex> vertices;
+    std::vector<int> triangles;   // three vertex indices each
+};
+
+struct TextModel
+{
+    std::string name;
+    std::vector<Material> materials;
+    std::vector<TextMesh> meshes;
+    std::vector<HelperDesc> helpers;
+    bool texCoords = false;   // vertices carry u v after the position
+    int decimals = 5;         // of every number written
+};
+
+// A number as the model file writes it: fixed decimals, and no sign on a value that rounds to zero.
+std::string TextNumber(double value, int decimals);
+
+// The file's bytes.
+std::string TextModelBytes(const TextModel& model);
+
+// ---- models of solids ----------------------------------------------------------------------------
+
 struct Vertex
 {
     double x, y, z, nx, ny, nz;
@@ -34,23 +96,27 @@ struct Mesh
     Colour colour;
     std::vector<Vertex> vertices;
     std::vector<int> triangles;   // three vertex indices each, counter-clockwise seen from outside
+    int material = 0;             // index into the model's materials
 };
 
-struct HelperDesc
-{
-    std::string name;
-    double matrix[16];   // row by row; the translation is the last column
-};
+// The material of a model of solids unless it names its own.
+inline const Material PLAIN_MATERIAL = {"plain", true, false, "", {}};
 
 struct ModelDesc
 {
     std::string name;
+    std::vector<Material> materials = {PLAIN_MATERIAL};
     std::vector<Mesh> meshes;
     std::vector<HelperDesc> helpers;
 };
 
-// A helper at (x, y, z), its x axis turned by angle degrees about z.
-HelperDesc Helper(const std::string& name, double x, double y, double z, double angle = 0);
+// How a model of solids colours its vertices: the fixed light from the front left above baked in,
+// so that the faces of a solid read apart, or the mesh colour as it is.
+enum class Light
+{
+    Baked,
+    None
+};
 
 // The solids, each one mesh of one colour.
 // An axis-aligned box from (x0, y0, z0) to (x1, y1, z1).
@@ -71,8 +137,8 @@ Mesh Roof(const std::string& name, double x0, double y0, double x1, double y1, d
 // A square pyramid over x0..x1, y0..y1 from z0 to its tip at z1.
 Mesh Pyramid(const std::string& name, double x0, double y0, double x1, double y1, double z0, double z1, Colour colour);
 
-// The file's bytes.
-std::string ModelText(const ModelDesc& model);
+// The file's bytes, to five decimals without texture coordinates.
+std::string ModelText(const ModelDesc& model, Light light = Light::Baked);
 
 // A camera looking at target along +y, from distance units away and elevation degrees above the
 // horizon, +z up, with a horizontal field of view of fov degrees: the CAMERA file, whose view is

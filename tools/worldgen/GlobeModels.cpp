@@ -4,8 +4,10 @@
 // range and target marks, the room's backdrop and panel, the walkways, the video frame, the mission
 // markers, the base marks with their six slot helpers and the building marks.
 //
-// Positions are printed to four decimals, so a run writes the same bytes each time.
+// The files are written by the text model writer of modelgen, to four decimals with texture
+// coordinates in every vertex, so a run writes the same bytes each time.
 
+#include "tools/modelgen/ModelText.h"
 #include "tools/worldgen/WorldMap.h"
 
 #include <cmath>
@@ -17,7 +19,7 @@ namespace worldgen {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
+using modelgen::PI;
 constexpr double RADIUS = 100.0;          // the globe's radius the scene and its shapes assume
 constexpr double OVERLAY_RADIUS = 100.45; // the area overlays, just above the surface
 constexpr int TEXTURE_WIDTH = 256;
@@ -27,59 +29,12 @@ const std::string GEO = "Strategic/Models/Geosphere/";
 const std::string LAPUTA = "Strategic/Models/Laputa/";
 const std::string GLOBE_TEXTURE = GEO + "Textures/globe.tga";
 
-struct Colour
-{
-    double r = 1, g = 1, b = 1, a = 1;
-};
-
-struct Vertex
-{
-    double x = 0, y = 0, z = 0;
-    double u = 0, v = 0;
-    double nx = 0, ny = 0, nz = 1;
-    Colour c;
-};
-
-struct Mesh
-{
-    std::string name;
-    int material = 0;
-    std::vector<Vertex> vertices;
-    std::vector<int> triangles;
-};
-
-struct HelperSpec
-{
-    std::string name;
-    double x = 0, y = 0, z = 0;
-    double angle = 0;   // degrees about z
-};
-
-struct Material
-{
-    std::string name;
-    bool twoSided = false;
-    bool blended = false;
-    std::string texture;   // empty: none
-    std::vector<std::string> effects;
-};
-
-struct ModelSpec
-{
-    std::string name;
-    std::vector<Material> materials;
-    std::vector<Mesh> meshes;
-    std::vector<HelperSpec> helpers;
-};
-
-std::string Num(double v)
-{
-    if (std::fabs(v) < 0.00005)
-        v = 0;
-    char text[40];
-    std::snprintf(text, sizeof text, "%.4f", v);
-    return text;
-}
+using modelgen::Colour;
+using modelgen::Helper;
+using modelgen::Material;
+using Vertex = modelgen::TextVertex;
+using Mesh = modelgen::TextMesh;
+using modelgen::TextModel;
 
 Vertex OnSphere(double longitude, double latitude, double radius, Colour c)
 {
@@ -91,7 +46,7 @@ Vertex OnSphere(double longitude, double latitude, double radius, Colour c)
     v.x = radius * v.nx, v.y = radius * v.ny, v.z = radius * v.nz;
     v.u = (longitude + 180) / 360;
     v.v = (latitude + 90) / 180;
-    v.c = c;
+    v.colour = c;
     return v;
 }
 
@@ -106,7 +61,7 @@ void AddQuad(Mesh& mesh, const double corners[4][3], Colour c)
         v.x = corners[k][0], v.y = corners[k][1], v.z = corners[k][2];
         v.u = (k == 1 || k == 2) ? 1 : 0;
         v.v = k >= 2 ? 1 : 0;
-        v.c = c;
+        v.colour = c;
         mesh.vertices.push_back(v);
     }
     mesh.triangles.insert(mesh.triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
@@ -138,18 +93,20 @@ void AddBox(Mesh& mesh, double x0, double y0, double z0, double x1, double y1, d
     face(x0, y1, z0, x0, y0, z0, x0, y0, z1, x0, y1, z1, -1, 0, 0, side);    // left (-x)
 }
 
-// A flat ring around the z axis from radius r0 to r1 at the height, in segments.
-void AddRing(Mesh& mesh, double r0, double r1, double height, int segments, Colour inner, Colour outer)
+// A flat ring, or a part of one, around the z axis from radius r0 to r1 at the height, from angle
+// `from` to `to` degrees in segments; the colour goes from inner to outer across it.
+void AddRing(Mesh& mesh, double r0, double r1, double from, double to, double height, int segments, Colour inner,
+             Colour outer)
 {
     const int base = int(mesh.vertices.size());
     for (int s = 0; s <= segments; ++s) {
-        const double a = 2 * PI * s / segments;
+        const double a = (from + (to - from) * s / segments) * PI / 180;
         for (int k = 0; k < 2; ++k) {
             const double r = k ? r1 : r0;
             Vertex v;
             v.x = r * std::cos(a), v.y = r * std::sin(a), v.z = height;
             v.u = double(s) / segments, v.v = k;
-            v.c = k ? outer : inner;
+            v.colour = k ? outer : inner;
             mesh.vertices.push_back(v);
         }
     }
@@ -166,7 +123,7 @@ void AddDisc(Mesh& mesh, double radius, double height, int corners, Colour c)
     Vertex v;
     v.z = height;
     v.u = v.v = 0.5;
-    v.c = c;
+    v.colour = c;
     mesh.vertices.push_back(v);
     for (int k = 0; k < corners; ++k) {
         const double a = PI / 2 + 2 * PI * k / corners;
@@ -194,7 +151,7 @@ void AddSphereRing(Mesh& mesh, double angle, double width, double radius, Colour
             v.nz = std::cos(polar);
             v.x = radius * v.nx, v.y = radius * v.ny, v.z = radius * v.nz;
             v.u = double(s) / segments, v.v = k;
-            v.c = c;
+            v.colour = c;
             mesh.vertices.push_back(v);
         }
     }
@@ -219,72 +176,27 @@ void AddPyramid(Mesh& mesh, double h, double z0, double z1, Colour c)
             Vertex v;
             v.x = p[0], v.y = p[1], v.z = z0;
             v.nx = mx / length, v.ny = my / length, v.nz = h / length;
-            v.c = k % 2 ? dark : c;
+            v.colour = k % 2 ? dark : c;
             mesh.vertices.push_back(v);
         }
         Vertex top;
         top.z = z1;
         top.nx = mx / length, top.ny = my / length, top.nz = h / length;
-        top.c = k % 2 ? dark : c;
+        top.colour = k % 2 ? dark : c;
         mesh.vertices.push_back(top);
         mesh.triangles.insert(mesh.triangles.end(), {base, base + 1, base + 2});
     }
 }
 
-// --- the text model format ----------------------------------------------------------------------
+// --- the file and its materials --------------------------------------------------------------------
 
-std::string MaterialText(const Material& m)
+// The globe's models carry texture coordinates in every vertex and are written to four decimals.
+std::vector<uint8_t> ModelBytes(TextModel model)
 {
-    std::string t = "\"" + m.name + "\"";
-    if (m.twoSided)
-        t += " TWO_SIDED";
-    if (m.blended)
-        t += " BLENDMODE BM_DEFAULT";
-    if (!m.texture.empty())
-        t += " TEXTURE 0 FILE_NAME \"" + m.texture + "\" END_OF_TEXTURE";
-    if (!m.effects.empty()) {
-        t += " PROGRAM";
-        for (const std::string& effect : m.effects)
-            t += " EFFECT \"" + effect + "\" ENABLED";
-        t += " END_OF_PROGRAM";
-    }
-    return t;
-}
-
-std::vector<uint8_t> ModelBytes(const ModelSpec& model)
-{
-    std::string t = "#!TXT#MODEL#\r\nMODEL \"" + model.name + "\"\r\nEXPORT_VERSION 4\r\nMATERIAL_LIST\r\n";
-    for (size_t i = 0; i < model.materials.size(); ++i)
-        t += "  MATERIAL " + std::to_string(i) + " " + MaterialText(model.materials[i]) + " END_OF_MATERIAL\r\n";
-    t += "END_OF_MATERIAL_LIST\r\nMATERIAL_TABLE\r\n";
-    for (size_t i = 0; i < model.meshes.size(); ++i)
-        t += "  MESH " + std::to_string(i) + " USES " + std::to_string(model.meshes[i].material) + "\r\n";
-    t += "END_OF_MATERIAL_TABLE\r\n";
-    for (const HelperSpec& h : model.helpers) {
-        // The pivot row by row: the x axis turned by the angle about z, then the position.
-        const double c = std::cos(h.angle * PI / 180), s = std::sin(h.angle * PI / 180);
-        const double m[16] = {c, -s, 0, h.x, s, c, 0, h.y, 0, 0, 1, h.z, 0, 0, 0, 1};
-        t += "BASIC_HELPER \"" + h.name + "\" TYPE 0 PIVOT";
-        for (double v : m)
-            t += " " + Num(v);
-        t += " END_OF_HELPER \"" + h.name + "\"\r\n";
-    }
-    for (const Mesh& mesh : model.meshes) {
-        // Position, texture coordinates, normal and colour in each vertex.
-        t += "MESH \"" + mesh.name + "\"\r\nFIXED_VERTEX_ATTRIBS 4 3 2 3 4\r\nVERTS " +
-             std::to_string(mesh.vertices.size()) + "\r\n";
-        for (const Vertex& v : mesh.vertices)
-            t += Num(v.x) + " " + Num(v.y) + " " + Num(v.z) + " " + Num(v.u) + " " + Num(v.v) + " " + Num(v.nx) + " " +
-                 Num(v.ny) + " " + Num(v.nz) + " " + Num(v.c.r) + " " + Num(v.c.g) + " " + Num(v.c.b) + " " +
-                 Num(v.c.a) + "\r\n";
-        t += "PRIMITIVE_GEOMETRY_GROUPS 1\r\nGROUP 0 TYPE_LIST\r\nCOUNT " + std::to_string(mesh.triangles.size()) +
-             "\r\n";
-        for (size_t i = 0; i < mesh.triangles.size(); ++i)
-            t += std::to_string(mesh.triangles[i]) + (i + 1 == mesh.triangles.size() || i % 12 == 11 ? "\r\n" : " ");
-        t += "END_OF_GROUP 0\r\nEND_OF_MESH \"" + mesh.name + "\"\r\n";
-    }
-    t += "END_OF_MODEL\r\n";
-    return std::vector<uint8_t>(t.begin(), t.end());
+    model.texCoords = true;
+    model.decimals = 4;
+    const std::string text = modelgen::TextModelBytes(model);
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 Material Plain(const std::string& name, bool twoSided = false)
@@ -402,9 +314,9 @@ Mesh SphereBand(const std::string& name, int material, int lat0, int lat1)
     return mesh;
 }
 
-ModelSpec GlobeModel()
+TextModel GlobeModel()
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "Geosphere";
     model.materials = {{"globe_land", false, false, GLOBE_TEXTURE, {"bump"}},
                        {"globe_south", false, false, GLOBE_TEXTURE, {"bump_bot"}}};
@@ -414,9 +326,9 @@ ModelSpec GlobeModel()
 
 // One overlay per area: its outline on the sphere just above the surface, filled as a fan from the
 // area's site, each fan triangle cut into a small grid so that it follows the curve.
-ModelSpec AreasModel(const World& world)
+TextModel AreasModel(const World& world)
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "Areas";
     model.materials = {Blended("area_overlay")};
     constexpr int CUTS = 4;
@@ -456,14 +368,14 @@ ModelSpec AreasModel(const World& world)
 }
 
 // The halo around the globe's rim: a ring in the x-z plane from the rim outwards, fading out.
-ModelSpec GlowModel()
+TextModel GlowModel()
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "Glow";
     model.materials = {Blended("glow")};
     Mesh mesh;
     mesh.name = "glow";
-    AddRing(mesh, 100, 112, 0, 72, {0.55, 0.75, 1.0, 0.55}, {0.55, 0.75, 1.0, 0});
+    AddRing(mesh, 100, 112, 0, 360, 0, 72, {0.55, 0.75, 1.0, 0.55}, {0.55, 0.75, 1.0, 0});
     // Turn the ring from the x-y into the x-z plane.
     for (Vertex& v : mesh.vertices) {
         const double y = v.y;
@@ -477,9 +389,9 @@ ModelSpec GlowModel()
 // --- the flying base ----------------------------------------------------------------------------
 
 // The range around the flying base's target: a band on the globe at that angular distance from it.
-ModelSpec RangeModel(const char* name, double degrees, Colour c)
+TextModel RangeModel(const char* name, double degrees, Colour c)
 {
-    ModelSpec model;
+    TextModel model;
     model.name = name;
     model.materials = {Blended("laputa_range")};
     Mesh mesh;
@@ -490,9 +402,9 @@ ModelSpec RangeModel(const char* name, double degrees, Colour c)
 }
 
 // The flying base over its position: a double pyramid hovering above the surface with a shadow disc.
-ModelSpec FlyingBaseModel(const char* name, double size, Colour c)
+TextModel FlyingBaseModel(const char* name, double size, Colour c)
 {
-    ModelSpec model;
+    TextModel model;
     model.name = name;
     model.materials = {Plain("laputa_body"), Blended("laputa_shadow")};
     Mesh body;
@@ -519,9 +431,9 @@ ModelSpec FlyingBaseModel(const char* name, double size, Colour c)
 }
 
 // The flying base's target: a cross on the surface.
-ModelSpec TargetMarkModel()
+TextModel TargetMarkModel()
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "laputaMark";
     model.materials = {Plain("laputa_mark", true)};
     Mesh mesh;
@@ -536,9 +448,9 @@ ModelSpec TargetMarkModel()
 // --- the room -----------------------------------------------------------------------------------
 
 // The room around the globe: a dark backdrop far behind it, strewn with stars.
-ModelSpec RoomModel()
+TextModel RoomModel()
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "Laputa_lmap";
     model.materials = {Plain("room_stars", true)};
     Mesh mesh;
@@ -587,31 +499,15 @@ ModelSpec RoomModel()
 
 // The panel of the room: a console cradling the globe from below, an arc just outside its rim
 // (the globe is drawn 1.7 times its radius) facing the camera down the z axis, with a row of lamps.
-ModelSpec PanelModel()
+TextModel PanelModel()
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "panel-laputa_lmap";
     model.materials = {Plain("panel", true)};
     Mesh mesh;
     mesh.name = "console";
     auto arc = [&mesh](double r0, double r1, double from, double to, double height, Colour c) {
-        const int segments = 24;
-        const int base = int(mesh.vertices.size());
-        for (int s = 0; s <= segments; ++s) {
-            const double a = (from + (to - from) * s / segments) * PI / 180;
-            for (int k = 0; k < 2; ++k) {
-                const double r = k ? r1 : r0;
-                Vertex v;
-                v.x = r * std::cos(a), v.y = r * std::sin(a), v.z = height;
-                v.u = double(s) / segments, v.v = k;
-                v.c = c;
-                mesh.vertices.push_back(v);
-            }
-        }
-        for (int s = 0; s < segments; ++s) {
-            const int p = base + 2 * s;
-            mesh.triangles.insert(mesh.triangles.end(), {p, p + 2, p + 3, p, p + 3, p + 1});
-        }
+        AddRing(mesh, r0, r1, from, to, height, 24, c, c);
     };
     arc(196, 222, 215, 325, 0, {0.22, 0.27, 0.34, 1});
     arc(196, 199, 215, 325, 0.5, {0.45, 0.62, 0.8, 1});
@@ -627,9 +523,9 @@ ModelSpec PanelModel()
 
 // The walkways of the room's crew: their helpers along the console, each facing along it, with a
 // floor strip that is never drawn (the scene keeps the node disabled).
-ModelSpec WaysModel()
+TextModel WaysModel()
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "ways";
     model.materials = {Plain("way")};
     Mesh mesh;
@@ -639,15 +535,15 @@ ModelSpec WaysModel()
     int n = 1;
     for (const double angle : {220.0, 250.0, 290.0, 320.0}) {
         const double a = angle * PI / 180;
-        model.helpers.push_back({"way0" + std::to_string(n++), 209 * std::cos(a), 209 * std::sin(a), 2, angle + 90});
+        model.helpers.push_back(Helper("way0" + std::to_string(n++), 209 * std::cos(a), 209 * std::sin(a), 2, angle + 90));
     }
     return model;
 }
 
 // The frame the videos play in, in front of the globe camera, with "ScreenHelper" at its middle.
-ModelSpec ScreenFrameModel()
+TextModel ScreenFrameModel()
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "screen-ram";
     model.materials = {Plain("frame", true)};
     Mesh mesh;
@@ -658,16 +554,16 @@ ModelSpec ScreenFrameModel()
     AddRect(mesh, -44, -30, -40, 30, 200, c);
     AddRect(mesh, 40, -30, 44, 30, 200, c);
     model.meshes.push_back(std::move(mesh));
-    model.helpers = {{"ScreenHelper", 0, 0, 200, 0}};
+    model.helpers = {Helper("ScreenHelper", 0, 0, 200)};
     return model;
 }
 
 // --- markers and marks --------------------------------------------------------------------------
 
 // A mission marker on the surface: a diamond of the mission's colour in a white rim.
-ModelSpec MissionMarker(const char* name, Colour c)
+TextModel MissionMarker(const char* name, Colour c)
 {
-    ModelSpec model;
+    TextModel model;
     model.name = name;
     model.materials = {Plain("marker", true)};
     Mesh mesh;
@@ -679,9 +575,9 @@ ModelSpec MissionMarker(const char* name, Colour c)
 }
 
 // The mark on a mission's marker that the opening of the mission shows: a small yellow triangle.
-ModelSpec MissionStartMark()
+TextModel MissionStartMark()
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "mission_start";
     model.materials = {Plain("start", true)};
     Mesh mesh;
@@ -693,9 +589,9 @@ ModelSpec MissionStartMark()
 
 // The base mark of a base of slots places: a pale plate of that many corners with its six slot
 // helpers on a circle over it (the places beyond its count stay at the middle).
-ModelSpec BaseMark(int places)
+TextModel BaseMark(int places)
 {
-    ModelSpec model;
+    TextModel model;
     model.name = "base-s" + std::to_string(places);
     model.materials = {Plain("base_plate", true)};
     Mesh mesh;
@@ -708,16 +604,16 @@ ModelSpec BaseMark(int places)
         std::snprintf(name, sizeof name, "slot%02d", k + 1);
         const double a = PI / 2 + 2 * PI * k / places;
         const bool placed = k < places;
-        model.helpers.push_back({name, placed ? 2.3 * std::cos(a) : 0, placed ? 2.3 * std::sin(a) : 0, 0.6,
-                                 placed ? 360.0 * k / places : 0});
+        model.helpers.push_back(Helper(name, placed ? 2.3 * std::cos(a) : 0, placed ? 2.3 * std::sin(a) : 0, 0.6,
+                                       placed ? 360.0 * k / places : 0));
     }
     return model;
 }
 
 // A building mark: a small block of its type's colour and height standing on a slot.
-ModelSpec BuildingMark(const std::string& name, Colour c, double height)
+TextModel BuildingMark(const std::string& name, Colour c, double height)
 {
-    ModelSpec model;
+    TextModel model;
     model.name = name;
     model.materials = {Plain("building")};
     Mesh mesh;
@@ -754,7 +650,7 @@ void BuildingLook(const std::string& type, Colour& c, double& height)
 std::vector<WorldFile> MakeGlobeModelFiles(const World& world)
 {
     std::vector<WorldFile> files;
-    auto add = [&files](const std::string& path, const ModelSpec& model) { files.push_back({path, ModelBytes(model)}); };
+    auto add = [&files](const std::string& path, const TextModel& model) { files.push_back({path, ModelBytes(model)}); };
     files.push_back({GLOBE_TEXTURE, GlobeTexture(world)});
     add(GEO + "GeosphereModel.txt", GlobeModel());
     add(GEO + "Areas.txt", AreasModel(world));

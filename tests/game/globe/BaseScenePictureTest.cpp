@@ -8,7 +8,6 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "libvorrel/core/math/Vector4.h"
-#include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
@@ -17,6 +16,7 @@
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
+#include "tools/modelgen/ModelText.h"
 
 #include <gtest/gtest.h>
 
@@ -42,18 +42,13 @@ using geoscene::ModelDesc;
 // A rectangle of half sizes hx, hy in the plane z = height, centred at (cx, cy), facing +z.
 Mesh Rect(const char* name, double cx, double cy, double hx, double hy, double height, const float rgb[3])
 {
-    Mesh mesh = geoscene::Square(name, 0, cx, cy, 1, height, rgb[0], rgb[1], rgb[2]);
-    mesh.vertices = {{cx - hx, cy - hy, height, 0, 0, 1},
-                     {cx + hx, cy - hy, height, 0, 0, 1},
-                     {cx + hx, cy + hy, height, 0, 0, 1},
-                     {cx - hx, cy + hy, height, 0, 0, 1}};
-    return mesh;
+    return modelgen::Plate(name, cx - hx, cy - hy, cx + hx, cy + hy, height, {rgb[0], rgb[1], rgb[2]});
 }
 
 ModelDesc RectModel(const char* name, double hx, double hy, double height, const float rgb[3],
                     std::vector<HelperDesc> helpers = {})
 {
-    return {name, {"\"plain\" TWO_SIDED"}, {Rect("rect", 0, 0, hx, hy, height, rgb)}, std::move(helpers)};
+    return {name, {modelgen::PLAIN_MATERIAL}, {Rect("rect", 0, 0, hx, hy, height, rgb)}, std::move(helpers)};
 }
 
 constexpr float GROUND_RGB[3] = {0.3f, 0.6f, 0.2f};
@@ -97,11 +92,7 @@ protected:
         ASSERT_TRUE(target->IsComplete());
         world = std::make_unique<SceneWorld>(&gltest::Extensions());
         world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
-        ProgramManager& programs = world->materials.programs;
-        programs.SetEnabledKinds(&gltest::Extensions(), true, true, true, true);
-        programs.SetFileSystem(olk::g_vfs);
-        geoscene::WriteFile("effects.txt", geoscene::EFFECTS);
-        ASSERT_EQ(programs.LoadEffectList("effects.txt"), 0);
+        ASSERT_EQ(geoscene::LoadEffects(world->materials.programs), 0);
         WriteBaseModels();
         camera = std::make_unique<SceneCamera>();
         view = ViewFrom(0, -120, 160);

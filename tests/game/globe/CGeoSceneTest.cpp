@@ -80,11 +80,7 @@ protected:
             GTEST_SKIP() << "no GL context";
         world = std::make_unique<SceneWorld>(&gltest::Extensions());
         world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
-        ProgramManager& programs = world->materials.programs;
-        programs.SetEnabledKinds(&gltest::Extensions(), true, true, true, true);
-        programs.SetFileSystem(olk::g_vfs);
-        geoscene::WriteFile("effects.txt", geoscene::EFFECTS);
-        ASSERT_EQ(programs.LoadEffectList("effects.txt"), 0);
+        ASSERT_EQ(geoscene::LoadEffects(world->materials.programs), 0);
         geoscene::WriteSceneModels(3);
         geoscene::WriteFile(CAMERA_FILE, geoscene::CAMERA);
         WriteShapes();

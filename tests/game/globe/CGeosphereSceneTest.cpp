@@ -20,7 +20,6 @@
 #include "libvorrel/core/math/Vector3.h"
 #include "libvorrel/core/math/Vector4.h"
 #include "libvorrel/render/materials/MaterialManager.h"
-#include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/render/shapes/Shape2D.h"
 #include "libvorrel/render/text/FontManager.h"
 #include "libvorrel/render/text/TextPrinter.h"
@@ -89,11 +88,7 @@ protected:
             GTEST_SKIP() << "no GL context";
         sceneWorld = std::make_unique<SceneWorld>(&gltest::Extensions());
         sceneWorld->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
-        ProgramManager& programs = sceneWorld->materials.programs;
-        programs.SetEnabledKinds(&gltest::Extensions(), true, true, true, true);
-        programs.SetFileSystem(olk::g_vfs);
-        geoscene::WriteFile("effects.txt", geoscene::EFFECTS);
-        ASSERT_EQ(programs.LoadEffectList("effects.txt"), 0);
+        ASSERT_EQ(geoscene::LoadEffects(sceneWorld->materials.programs), 0);
         geoscene::WriteSceneModels(3);
         geoscene::WriteFile(CAMERA_FILE, geoscene::CAMERA);
         geoscene::WriteFile("Geo/band.txt",
@@ -585,7 +580,7 @@ TEST_F(GlobeScene, ScriptStagePlaysATopicsVideoOnTheGlobeScreen)
         topic.name = name;
         g_GameConfigDB->tutorialList.Topics().push_back(topic);
     }
-    geoscene::ModelDesc video{"Laputa", {"\"screen\" TWO_SIDED" + geoscene::WHITE},
+    geoscene::ModelDesc video{"Laputa", {{"screen", true, false, geoscene::WHITE, {}}},
                               {geoscene::Square("screen", 0, 0, 0, 2, 0, 1, 1, 1)}, {}};
     geoscene::WriteModel(std::string(CScriptStage::VIDEO_FOLDER) + "Laputa.txt", video);
     CScriptStage stage(game.get());

@@ -10,7 +10,6 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "libvorrel/core/math/Vector4.h"
-#include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/scene/graph/SceneModelNodes.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
@@ -93,11 +92,7 @@ protected:
             GTEST_SKIP() << "no GL context";
         world = std::make_unique<SceneWorld>(&gltest::Extensions());
         world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
-        ProgramManager& programs = world->materials.programs;
-        programs.SetEnabledKinds(&gltest::Extensions(), true, true, true, true);
-        programs.SetFileSystem(olk::g_vfs);
-        geoscene::WriteFile("effects.txt", geoscene::EFFECTS);
-        ASSERT_EQ(programs.LoadEffectList("effects.txt"), 0);
+        ASSERT_EQ(geoscene::LoadEffects(world->materials.programs), 0);
         myrmecolscene::WriteMyrmecolModels();
         controller.SetMyrmecolMode();
         scene = std::make_unique<CMyrmecolScene>();

@@ -1,24 +1,30 @@
 #pragma once
 
-// Stand-in models of our own for every file the globe scene loads, written (CR LF, in the text model
-// format) into the program's global archive: a grey globe of radius 100, one small patch per area,
+// Stand-in models of our own for every file the globe scene loads, written by modelgen's text model
+// writer into the program's global archive: a grey globe of radius 100, one small patch per area,
 // coloured squares for the mission markers and building marks, base marks with the helpers slot01
 // to slot06, walkways with two helpers, a screen frame with "ScreenHelper", and nearly invisible
 // specks for the room, panel, glow and flying-base marks. The materials name the effects "bump",
 // "bump_bot" and "defaultColor" where a test needs them; the effect list that defines those effects
 // (and "track") is written here too.
 
+#include "libvorrel/render/materials/ProgramManager.h"
 #include "olk/CFatVirtualFileSystem.h"
+#include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/support/VfsFiles.h"
+#include "tools/modelgen/ModelText.h"
 
-#include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace geoscene {
 
-constexpr double PI = 3.14159265358979323846;
+using modelgen::Colour;
+using modelgen::Helper;
+using modelgen::HelperDesc;
+using modelgen::Material;
+using modelgen::Mesh;
+using modelgen::ModelDesc;
 
 // Makes the file's folders, then writes it into the global archive.
 inline void WriteFile(const std::string& path, const std::string& bytes)
@@ -29,126 +35,33 @@ inline void WriteFile(const std::string& path, const std::string& bytes)
     WriteVfsFile(*olk::g_vfs, path.c_str(), bytes);
 }
 
-inline std::string Num(double v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.5f", v);
-    return text;
-}
-
-struct Vertex
-{
-    double x, y, z, nx, ny, nz;
-};
-
-struct Mesh
-{
-    std::string name;
-    int material = 0;
-    std::vector<Vertex> vertices;
-    std::vector<int> triangles;
-    float rgba[4] = {1, 1, 1, 1};
-};
-
-struct HelperDesc
-{
-    std::string name;
-    double matrix[16];
-};
-
-struct ModelDesc
-{
-    std::string name;
-    std::vector<std::string> materials;   // the text between the name and END_OF_MATERIAL
-    std::vector<Mesh> meshes;
-    std::vector<HelperDesc> helpers;
-};
-
-// A helper at (x, y, z), its x axis turned by angle degrees about z; the file holds the matrix row
-// by row.
-inline HelperDesc Helper(const char* name, double x, double y, double z, double angle = 0)
-{
-    const double c = std::cos(angle * PI / 180), s = std::sin(angle * PI / 180);
-    return {name, {c, -s, 0, x, s, c, 0, y, 0, 0, 1, z, 0, 0, 0, 1}};
-}
-
 // An axis-aligned square of half size h in the plane z = height, facing +z, in one colour.
 inline Mesh Square(const char* name, int material, double cx, double cy, double h, double height, float r, float g,
                    float b)
 {
-    Mesh mesh;
-    mesh.name = name;
+    Mesh mesh = modelgen::Plate(name, cx - h, cy - h, cx + h, cy + h, height, {r, g, b});
     mesh.material = material;
-    mesh.vertices = {{cx - h, cy - h, height, 0, 0, 1},
-                     {cx + h, cy - h, height, 0, 0, 1},
-                     {cx + h, cy + h, height, 0, 0, 1},
-                     {cx - h, cy + h, height, 0, 0, 1}};
-    mesh.triangles = {0, 1, 2, 0, 2, 3};
-    mesh.rgba[0] = r, mesh.rgba[1] = g, mesh.rgba[2] = b;
     return mesh;
 }
 
 // A sphere around the origin in steps of 10 degrees, outward normals.
 inline Mesh Sphere(const char* name, int material, double radius, float grey)
 {
-    Mesh mesh;
-    mesh.name = name;
+    Mesh mesh = modelgen::Ellipsoid(name, 0, 0, 0, radius, radius, radius, {grey, grey, grey}, 10);
     mesh.material = material;
-    for (int lat = -90; lat <= 90; lat += 10)
-        for (int lon = 0; lon <= 360; lon += 10) {
-            const double a = lon * PI / 180, b = lat * PI / 180;
-            const double nx = std::cos(b) * std::cos(a), ny = std::cos(b) * std::sin(a), nz = std::sin(b);
-            mesh.vertices.push_back({radius * nx, radius * ny, radius * nz, nx, ny, nz});
-        }
-    const int row = 37;
-    for (int i = 0; i < 18; ++i)
-        for (int j = 0; j < 36; ++j) {
-            const int p = i * row + j, q = p + row;
-            mesh.triangles.insert(mesh.triangles.end(), {p, p + 1, q + 1, p, q + 1, q});
-        }
-    mesh.rgba[0] = mesh.rgba[1] = mesh.rgba[2] = grey;
     return mesh;
 }
 
-inline std::string ModelText(const ModelDesc& desc)
-{
-    std::string t = "#!TXT#MODEL#\r\nMODEL \"" + desc.name + "\"\r\nEXPORT_VERSION 4\r\nMATERIAL_LIST\r\n";
-    for (size_t i = 0; i < desc.materials.size(); ++i)
-        t += "  MATERIAL " + std::to_string(i) + " " + desc.materials[i] + " END_OF_MATERIAL\r\n";
-    t += "END_OF_MATERIAL_LIST\r\nMATERIAL_TABLE\r\n";
-    for (size_t i = 0; i < desc.meshes.size(); ++i)
-        t += "  MESH " + std::to_string(i) + " USES " + std::to_string(desc.meshes[i].material) + "\r\n";
-    t += "END_OF_MATERIAL_TABLE\r\n";
-    for (const HelperDesc& h : desc.helpers) {
-        t += "BASIC_HELPER \"" + h.name + "\" TYPE 0 PIVOT";
-        for (double v : h.matrix)
-            t += " " + Num(v);
-        t += " END_OF_HELPER \"" + h.name + "\"\r\n";
-    }
-    for (const Mesh& m : desc.meshes) {
-        t += "MESH \"" + m.name + "\"\r\nFIXED_VERTEX_ATTRIBS 4 3 0 3 4\r\nVERTS " + std::to_string(m.vertices.size()) +
-             "\r\n";
-        for (const Vertex& v : m.vertices)
-            t += Num(v.x) + " " + Num(v.y) + " " + Num(v.z) + " " + Num(v.nx) + " " + Num(v.ny) + " " + Num(v.nz) +
-                 " " + Num(m.rgba[0]) + " " + Num(m.rgba[1]) + " " + Num(m.rgba[2]) + " " + Num(m.rgba[3]) + "\r\n";
-        t += "PRIMITIVE_GEOMETRY_GROUPS 1\r\nGROUP 0 TYPE_LIST\r\nCOUNT " + std::to_string(m.triangles.size()) + "\r\n";
-        for (size_t i = 0; i < m.triangles.size(); ++i)
-            t += std::to_string(m.triangles[i]) + (i + 1 == m.triangles.size() || i % 12 == 11 ? "\r\n" : " ");
-        t += "END_OF_GROUP 0\r\nEND_OF_MESH \"" + m.name + "\"\r\n";
-    }
-    t += "END_OF_MODEL\r\n";
-    return t;
-}
-
+// The file of the model, its vertices in their mesh colours as given (a picture looks for them).
 inline void WriteModel(const std::string& path, const ModelDesc& desc)
 {
-    WriteFile(path, ModelText(desc));
+    WriteFile(path, modelgen::ModelText(desc, modelgen::Light::None));
 }
 
 // A model of one square in one plain material: small and far off when it should not show.
 inline ModelDesc SquareModel(const char* name, float r, float g, float b, double half = 3, double height = 1)
 {
-    return {name, {"\"plain\" TWO_SIDED"}, {Square("square", 0, 0, 0, half, height, r, g, b)}, {}};
+    return {name, {modelgen::PLAIN_MATERIAL}, {Square("square", 0, 0, 0, half, height, r, g, b)}, {}};
 }
 
 inline ModelDesc Speck(const char* name)
@@ -164,7 +77,7 @@ constexpr float MISSION_HELP_RGB[3] = {0, 1, 0};
 constexpr float MISSION_START_RGB[3] = {1, 1, 0};
 
 // Effects stay only on textured materials: the white texel of the scene tests' archive.
-inline const std::string WHITE = " TEXTURE 0 FILE_NAME \"white.tga\" END_OF_TEXTURE ";
+constexpr const char* WHITE = "white.tga";
 
 // Every model of the scene; areaCount areas get one patch each, in area order.
 inline void WriteSceneModels(int areaCount)
@@ -172,11 +85,10 @@ inline void WriteSceneModels(int areaCount)
     const std::string geo = GEO, laputa = LAPUTA;
     ModelDesc globe;
     globe.name = "Geosphere";
-    globe.materials = {"\"globe\" TWO_SIDED" + WHITE + "PROGRAM EFFECT \"bump\" ENABLED END_OF_PROGRAM",
-                       "\"cap\"" + WHITE + "PROGRAM EFFECT \"bump_bot\" ENABLED END_OF_PROGRAM",
-                       "\"ring\"" + WHITE +
-                           "PROGRAM EFFECT \"bump\" ENABLED EFFECT \"defaultColor\" ENABLED END_OF_PROGRAM",
-                       "\"plain\""};
+    globe.materials = {{"globe", true, false, WHITE, {"bump"}},
+                       {"cap", false, false, WHITE, {"bump_bot"}},
+                       {"ring", false, false, WHITE, {"bump", "defaultColor"}},
+                       {"plain", false, false, "", {}}};
     globe.meshes = {Sphere("sphere", 0, 100, 0.35f), Square("cap", 1, 0, 0, 0.01, -99.5, 1, 1, 1),
                     Square("ring", 2, 0, 0, 0.01, -99.6, 1, 1, 1), Square("pole", 0, 0, 0, 0.01, -99.7, 1, 1, 1),
                     Square("plain", 3, 0, 0, 0.01, -99.8, 1, 1, 1)};
@@ -184,7 +96,7 @@ inline void WriteSceneModels(int areaCount)
 
     ModelDesc areas;
     areas.name = "Areas";
-    areas.materials = {"\"area\" TWO_SIDED BLENDMODE BM_DEFAULT" + WHITE};
+    areas.materials = {{"area", true, true, WHITE, {}}};
     for (int a = 0; a < areaCount; ++a)
         areas.meshes.push_back(Square(("area" + std::to_string(a)).c_str(), 0, a * 10.0, 0, 4, 100.5, 1, 1, 1));
     WriteModel(geo + "Areas.txt", areas);
@@ -235,17 +147,18 @@ inline const char* const EFFECTS =
     "EFFECT_LIST_END\r\n"
     "EFFECT_COMBINATIONS\r\nEFFECT_COMBINATIONS_END\r\n";
 
-// A camera at rest on the -y axis, 600 units out, looking at the origin with +z up. A CAMERA file
-// gives the view as R(ROTANGLE, ROTAXIS) x T(POS), so POS is the negated eye position.
-inline const char* const CAMERA =
-    "#!TXT#CAMERA#\r\n"
-    "CAMERA \"globe\"\r\n"
-    "EXPORT_VERSION 4\r\n"
-    "POS 0 600 0\r\n"
-    "ROTAXIS 1 0 0\r\n"
-    "ROTANGLE -1.5707964\r\n"
-    "FOV 0.9250245\r\n"
-    "PERSPECTIVE TRUE\r\n"
-    "END_OF_CAMERA \"globe\"\r\n";
+// The programs of a scene world over every kind of program the tests' context offers, reading from
+// the global archive, with the effect list above loaded: what the loader returns (0 when it loaded).
+inline int LoadEffects(ProgramManager& programs)
+{
+    programs.SetEnabledKinds(&gltest::Extensions(), true, true, true, true);
+    programs.SetFileSystem(olk::g_vfs);
+    WriteFile("effects.txt", EFFECTS);
+    return programs.LoadEffectList("effects.txt");
+}
+
+// A camera at rest on the -y axis, 600 units out, looking at the origin with +z up, its field of
+// view 53 degrees wide.
+inline const std::string CAMERA = modelgen::CameraText("globe", {0, 0, 0}, 600, 0, 53);
 
 }   // namespace geoscene

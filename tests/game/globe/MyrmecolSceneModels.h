@@ -9,6 +9,7 @@
 // facing -y.
 
 #include "tests/game/globe/GeoSceneModels.h"
+#include "tools/modelgen/ModelText.h"
 
 #include <array>
 #include <cmath>
@@ -55,23 +56,14 @@ inline std::array<double, 3> OrganPosition(int organ)
 }
 
 // A square of half size h in the plane y = depth, centred at (cx, cz), facing -y.
-inline Mesh Plate(const char* name, int material, double cx, double cz, double h, double depth, const float rgb[3])
+inline Mesh Plate(const char* name, double cx, double cz, double h, double depth, const float rgb[3])
 {
-    Mesh mesh;
-    mesh.name = name;
-    mesh.material = material;
-    mesh.vertices = {{cx - h, depth, cz - h, 0, -1, 0},
-                     {cx + h, depth, cz - h, 0, -1, 0},
-                     {cx + h, depth, cz + h, 0, -1, 0},
-                     {cx - h, depth, cz + h, 0, -1, 0}};
-    mesh.triangles = {0, 2, 1, 0, 3, 2};
-    mesh.rgba[0] = rgb[0], mesh.rgba[1] = rgb[1], mesh.rgba[2] = rgb[2];
-    return mesh;
+    return modelgen::Wall(name, cx - h, cz - h, cx + h, cz + h, depth, {rgb[0], rgb[1], rgb[2]});
 }
 
 inline ModelDesc PlateModel(const char* name, double cx, double cz, double h, double depth, const float rgb[3])
 {
-    return {name, {"\"plain\" TWO_SIDED"}, {Plate("plate", 0, cx, cz, h, depth, rgb)}, {}};
+    return {name, {modelgen::PLAIN_MATERIAL}, {Plate("plate", cx, cz, h, depth, rgb)}, {}};
 }
 
 // The body with all seventeen mission helpers.
@@ -79,7 +71,6 @@ inline ModelDesc BodyModel()
 {
     ModelDesc body;
     body.name = "myrmecol-body";
-    body.materials = {"\"plain\" TWO_SIDED"};
     body.meshes = {geoscene::Sphere("ball", 0, BODY_RADIUS, BODY_GREY)};
     for (int k = 1; k <= 17; ++k) {
         char name[16];
@@ -91,7 +82,7 @@ inline ModelDesc BodyModel()
 }
 
 // Every model of the scene and the marks, and the camera: 250 units out on -y, looking at the
-// body's centre, +z up (POS is the negated eye position: the view is R x T(POS)).
+// body's centre, +z up, its field of view 53 degrees wide.
 inline void WriteMyrmecolModels()
 {
     const std::string dir = MODELS, geo = geoscene::GEO;
@@ -110,16 +101,7 @@ inline void WriteMyrmecolModels()
     geoscene::WriteModel(geo + "mission_help.TXT",
                          geoscene::SquareModel("mission_help", HELP_RGB[0], HELP_RGB[1], HELP_RGB[2]));
     geoscene::WriteModel(dir + "fatal-mise.TXT", PlateModel("fatal", 0, 0, 3, -4, FATAL_RGB));
-    geoscene::WriteFile(CAMERA_FILE,
-                        "#!TXT#CAMERA#\r\n"
-                        "CAMERA \"myrmecol\"\r\n"
-                        "EXPORT_VERSION 4\r\n"
-                        "POS 0 250 0\r\n"
-                        "ROTAXIS 1 0 0\r\n"
-                        "ROTANGLE -1.5707964\r\n"
-                        "FOV 0.9250245\r\n"
-                        "PERSPECTIVE TRUE\r\n"
-                        "END_OF_CAMERA \"myrmecol\"\r\n");
+    geoscene::WriteFile(CAMERA_FILE, modelgen::CameraText("myrmecol", {0, 0, 0}, 250, 0, 53));
 }
 
 }   // namespace myrmecolscene
