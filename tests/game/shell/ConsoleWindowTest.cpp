@@ -142,6 +142,7 @@ TEST(ConsoleWindow, CaptionsAndSliderAreDrawn)
         return n;
     };
     auto dark = [](const unsigned char* p) { return p[0] < 80 && p[1] < 80 && p[2] < 80; };
+    auto light = [](const unsigned char* p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; };
     CGUIHierarchyObject* tabList = console->FindChild("_TabList");
     ASSERT_NE(tabList, nullptr);
     for (const char* name : {"Tab 0", "Tab 1", "Tab 2"}) {
@@ -150,7 +151,9 @@ TEST(ConsoleWindow, CaptionsAndSliderAreDrawn)
         ASSERT_NE(tab, nullptr);
         // Right of the box and inside the frame an active tab draws around its caption.
         const int x = tab->GetAbsPosX(), y = tab->GetAbsPosY();
-        EXPECT_GT(count(x + tab->GetHeight() + 3, y + 2, x + tab->GetWidth() - 2, y + tab->GetHeight() - 2, dark), 10);
+        const int x0 = x + tab->GetHeight() + 3, y0 = y + 2, x1 = x + tab->GetWidth() - 2, y1 = y + tab->GetHeight() - 2;
+        EXPECT_GT(count(x0, y0, x1, y1, light), (x1 - x0) * (y1 - y0) / 2);   // the tab's face is drawn
+        EXPECT_GT(count(x0, y0, x1, y1, dark), 10);
     }
     CGUISlider* slider = console->GetTerminal()->GetMessageLog()->GetScrollBar()->GetSlider();
     ASSERT_NE(slider, nullptr);

@@ -16,6 +16,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,19 @@ protected:
         body = CGUIWnd::AsWnd(list ? list->FindChild("text") : window->FindChild("text"));
         ASSERT_NE(body, nullptr);
         ASSERT_NE(body->GetTextModel(), nullptr);
+    }
+
+    // The game on the globe with the welcome topic queued: the application shows the tutorial
+    // window over it (on the main menu it keeps the window hidden).
+    bool ShowWelcomeOnTheGlobe()
+    {
+        CTutorialList* topics = CTutorialWnd::GetTutorialList();
+        topics->SetEnabled(true);
+        topics->Trigger(0);
+        shell.window->PostCommand(16, nullptr);
+        shell.Frame();
+        shell.Frame();
+        return !window->IsHidden() && window->GetTopic() == 0;
     }
 
     // The body's text laid out: its width and height in pixels (0, 0 when the layout failed).
@@ -145,9 +160,7 @@ TEST_F(TutorialDisplay, ALongPageScrollsInTheList)
 TEST_F(TutorialDisplay, TheShownPageTakesSeveralLines)
 {
     ASSERT_NE(list, nullptr);
-    shell.game->GetMainMenuWnd()->Hide();
-    ASSERT_TRUE(window->ShowTopic(0));
-    window->Show();
+    ASSERT_TRUE(ShowWelcomeOnTheGlobe());
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     shell.Frame();
@@ -163,13 +176,20 @@ TEST_F(TutorialDisplay, TheShownPageTakesSeveralLines)
     const int right = list->GetAbsPosX() + list->GetItemContainer()->GetWidth() - 2;
     const int bottom = list->GetAbsPosY() + list->GetHeight() - 2;
     ASSERT_TRUE(left >= 0 && top >= 0 && right <= WIDTH && bottom <= HEIGHT);
+    auto light = [&](int x, int y) {
+        const unsigned char* p = &pixels[(size_t(HEIGHT - 1 - y) * WIDTH + x) * 4];
+        return p[0] > 180 && p[1] > 180 && p[2] > 180;
+    };
     int first = -1;
     int last = -1;
     int darkPixels = 0;
+    int lightPixels = 0;
     for (int y = top; y < bottom; ++y) {
         int row = 0;
-        for (int x = left; x < right; ++x)
+        for (int x = left; x < right; ++x) {
             row += dark(x, y) ? 1 : 0;
+            lightPixels += light(x, y) ? 1 : 0;
+        }
         darkPixels += row;
         if (row > 0) {
             if (first < 0)
@@ -177,6 +197,7 @@ TEST_F(TutorialDisplay, TheShownPageTakesSeveralLines)
             last = y;
         }
     }
+    EXPECT_GT(lightPixels, (right - left) * (bottom - top) / 2);   // the body is drawn
     EXPECT_GT(darkPixels, 100);
     // Taller than one line of text: the break made a second line.
     const int oneLine = Measure(u"Welcome to the globe").second;
@@ -185,3 +206,52 @@ TEST_F(TutorialDisplay, TheShownPageTakesSeveralLines)
 }
 
 } // namespace
+
+namespace {
+
+// The pixels of a control on the screen that differ clearly from the colour near the middle of its
+// right edge: its caption's pixels, for a button or a box face of one colour.
+int CaptionPixels(const CGUIWnd* control)
+{
+    std::vector<unsigned char> pixels(size_t(WIDTH) * HEIGHT * 4);
+    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    auto at = [&](int x, int y) { return &pixels[(size_t(HEIGHT - 1 - y) * WIDTH + x) * 4]; };
+    const int x0 = control->GetAbsPosX(), y0 = control->GetAbsPosY();
+    const int w = control->GetWidth(), h = control->GetHeight();
+    const unsigned char* ground = at(x0 + w - 4, y0 + h / 2);
+    int n = 0;
+    for (int y = y0 + 3; y < y0 + h - 3; ++y)
+        for (int x = x0 + 3; x < x0 + w - 3; ++x) {
+            const unsigned char* p = at(x, y);
+            if (std::abs(p[0] - ground[0]) + std::abs(p[1] - ground[1]) + std::abs(p[2] - ground[2]) > 120)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+// Paging keeps the other captions of the window on the screen: the box's and the buttons' captions
+// are still drawn after the body has laid out a new page (whose text shares their font and colour).
+TEST_F(TutorialDisplay, PagingKeepsTheOtherCaptions)
+{
+    ASSERT_TRUE(ShowWelcomeOnTheGlobe());
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    shell.Frame();
+    const char* const controls[] = {"ButtonPrevious", "ButtonCancel", "TurnOff"};
+    std::vector<int> before;
+    for (const char* name : controls) {
+        CGUIWnd* control = CGUIWnd::AsWnd(window->FindChild(name));
+        ASSERT_NE(control, nullptr) << name;
+        before.push_back(CaptionPixels(control));
+        EXPECT_GT(before.back(), 10) << name;
+    }
+    window->NextPage();
+    glClear(GL_COLOR_BUFFER_BIT);
+    shell.Frame();
+    for (size_t i = 0; i < std::size(controls); ++i) {
+        SCOPED_TRACE(controls[i]);
+        EXPECT_GT(CaptionPixels(CGUIWnd::AsWnd(window->FindChild(controls[i]))), before[i] / 2);
+    }
+}
