@@ -421,7 +421,13 @@ int FontManager::GetFontMaterial(int font, const float* rgba) const
     if (!m_materials->GetMaterial(material, own))
         return own;
     material.colour = Vector4{rgba[0], rgba[1], rgba[2], rgba[3]};
-    return m_materials->CreateMaterial(material, false);
+    const int id = m_materials->CreateMaterial(material, false);
+    const auto& held = m_heldColourMaterials;
+    if (id >= 0 && std::find(held.begin(), held.end(), id) == held.end()) {
+        m_materials->AddRef(id);
+        m_heldColourMaterials.push_back(id);
+    }
+    return id;
 }
 
 int FontManager::RenderTextToTexture(int font, const char16_t* text, int texture, int alignment, int offset) const

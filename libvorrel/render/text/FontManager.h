@@ -72,6 +72,9 @@ public:
     MaterialManager* GetMaterialManager() const { return m_materials; }
     // The font's atlas material for the colour rgba (four floats): the font's own for white, else a
     // coloured copy registered with the material manager (an equal one is reused); -1 for a bad index.
+    // The manager keeps a reference on every copy it hands out, so that a user that takes and gives
+    // back its own reference (a text model that is rebuilt) never deletes a copy that the batched
+    // captions of other controls draw with.
     int GetFontMaterial(int font, const float* rgba) const;
 
     int GetFontHeight(int font) const;
@@ -116,6 +119,7 @@ private:
     bool m_initialised = false;
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::vector<uint16_t> m_kerningPairs;   // left, right, left, right ...
+    mutable std::vector<int> m_heldColourMaterials;   // the coloured copies this manager holds a reference on
     bool m_buildingDefault = false;
     int m_atlasCount = 0;
 };

@@ -336,6 +336,25 @@ TEST_F(FontMaterialTest, ColouredMaterialsAreSharedCopiesOfTheFontMaterial)
         EXPECT_EQ(m_fonts->GetFontMaterial(bad, red), -1) << bad;
 }
 
+// A coloured copy stays while its users come and go: one that takes a reference and gives it back
+// (a text model rebuilt with another page) leaves the copy to the others that draw with it.
+TEST_F(FontMaterialTest, AColouredCopyOutlivesAUserThatReleasesIt)
+{
+    MaterialManager& materials = *m_gl.GetMaterialManager();
+    const float black[4] = {0, 0, 0, 1};
+    const int coloured = m_fonts->GetFontMaterial(m_font, black);
+    ASSERT_GE(coloured, 0);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(m_fonts->GetFontMaterial(m_font, black), coloured);
+        materials.AddRef(coloured);
+        materials.Release(coloured, true);
+        const MaterialEntry* entry = materials.FindEntry(coloured);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->refCount, 1);   // the font manager's own, taken once
+    }
+}
+
 TEST_F(FontMaterialTest, TextIsWrittenIntoATexturesImage)
 {
     TextureCreateDesc desc;
