@@ -5,6 +5,7 @@
 #include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/drawables/CGUIDrawable.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
+#include "libvorrel/gui/text/CGUITextModel.h"
 #include "libvorrel/gui/windows/GUIScreen.h"
 
 #include <cstring>
@@ -67,6 +68,12 @@ void CResizableDlgWnd::SetContent(int /*x*/, int /*y*/, const olk::CLocString& c
                 entry->Translate(GetNameText(), *desktop->GetLocalizationPack());
     if (m_body) {
         m_body->SetCaption(bodyText, false);
+        // A body laid out as hypertext breaks its lines when it is laid out: that happens now, so
+        // that the height measured below is the wrapped text's.
+        if (CGUITextModel* layout = m_body->GetTextModel(); layout && layout->IsHypertext() && layout->IsDirty()) {
+            layout->Rebuild();
+            layout->ApplyAlignment();
+        }
         const int textHeight = m_body->GetTextHeight();
         int wantedHeight = GetMinHeight();
         if (!bodyText.GetText().IsEmpty() && textHeight > 0) {
