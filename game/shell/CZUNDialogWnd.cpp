@@ -68,10 +68,11 @@ void CResizableDlgWnd::SetContent(int /*x*/, int /*y*/, const olk::CLocString& c
                 entry->Translate(GetNameText(), *desktop->GetLocalizationPack());
     if (m_body) {
         m_body->SetCaption(bodyText, false);
-        // A body laid out as hypertext breaks its lines when it is laid out: that happens now, so
-        // that the height measured below is the wrapped text's.
-        if (CGUITextModel* layout = m_body->GetTextModel(); layout && layout->IsHypertext() && layout->IsDirty()) {
-            layout->Rebuild();
+        // The new text is laid out now: the height measured below is that of the laid-out text (a
+        // hypertext body breaks its lines), and a centred body is placed by its new width.
+        if (CGUITextModel* layout = m_body->GetTextModel()) {
+            if (layout->IsHypertext() && layout->IsDirty())
+                layout->Rebuild();
             layout->ApplyAlignment();
         }
         const int textHeight = m_body->GetTextHeight();

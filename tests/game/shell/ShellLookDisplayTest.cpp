@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,21 @@ TEST_F(ShellLookDisplay, ProfileRowsAreReadableAndTheSelectedOneStandsOut)
     }
 }
 
+// The named buttons of a dialog show their captions: black text inside the frame.
+void ExpectButtonCaptions(const Screen& screen, const CGUIWnd* dialog, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const Box button = BoxOf(dialog->FindChild(name));
+        ASSERT_GT(button.w, 6);
+        int text = 0;
+        for (int y = button.y + 3; y < button.y + button.h - 3; ++y)
+            for (int x = button.x + 3; x < button.x + button.w - 3; ++x)
+                text += screen.Brightness(x, y) >= 0 && screen.Brightness(x, y) < 3 * 30 ? 1 : 0;
+        EXPECT_GT(text, 10) << "no caption";
+    }
+}
+
 // A dialog's title is light on its dark bar.
 void ExpectLightTitle(const Screen& screen, const CGUIWnd* dialog)
 {
@@ -219,6 +235,10 @@ TEST_F(ShellLookDisplay, MessageDialogShowsItsTitleAndCentresItsText)
         const std::string picture = "message-dialog-" + std::to_string(++shot) + ".png";
         const Screen screen = Shoot(picture.c_str());
         ExpectLightTitle(screen, dialog);
+        if (c.buttons == 0x3)
+            ExpectButtonCaptions(screen, dialog, {"ButtonOK", "ButtonCancel"});
+        else
+            ExpectButtonCaptions(screen, dialog, {"ButtonConfirm"});
         const Box frame = BoxOf(dialog);
         const Box body = BoxOf(dialog->GetBodyControl());
         ASSERT_GT(body.h, 0);
@@ -231,28 +251,30 @@ TEST_F(ShellLookDisplay, MessageDialogShowsItsTitleAndCentresItsText)
         dialog->Hide();
     }
 
-    // A body wider than the dialog breaks into lines that keep off both edges, and the dialog grows
-    // to hold them.
-    olk::CLocString caption;
-    caption.SetText(u"Beenden");
-    olk::CLocString body;
-    body.SetText(u"Das Spiel verlassen? Alles seit dem letzten Speichern geht verloren. Diese Taste ist auch "
-                 u"belegt mit: Kamera vor, Kamera zur\u00fcck, Kamera links drehen, Kamera rechts drehen");
-    dialog->SetContent(0, 0, caption, olk::CLocString());
-    dialog->SetButtons(0x3);
-    dialog->Show();
-    const int shortHeight = dialog->GetHeight();
-    dialog->SetContent(0, 0, caption, body);
-    dialog->Show();
-    const Screen screen = Shoot("message-dialog-long.png");
-    EXPECT_GT(dialog->GetHeight(), shortHeight);
-    const Box frame = BoxOf(dialog);
-    const Box text = BoxOf(dialog->GetBodyControl());
-    const std::pair<int, int> extent = screen.Extent(frame.x + 1, text.y, frame.w - 2, text.h, &Screen::Dark);
-    ASSERT_GE(extent.first, 0);
-    EXPECT_GE(extent.first - frame.x, 16);
-    EXPECT_GE(frame.x + frame.w - 1 - extent.second, 16);
-    dialog->Hide();
+    // The longest bodies of the German tables keep off both edges too.
+    const char16_t* const longest[] = {
+        u"Das Spiel verlassen? Alles seit dem letzten Speichern geht verloren.",
+        u"Einen Spielstand dieses Namens gibt es schon. \u00dcberschreiben?",
+    };
+    for (const char16_t* text : longest) {
+        olk::CLocString caption;
+        caption.SetText(u"Beenden");
+        olk::CLocString body;
+        body.SetText(text);
+        dialog->SetContent(0, 0, caption, body);
+        dialog->SetButtons(0x3);
+        dialog->Show();
+        const Screen screen = Shoot("message-dialog-long.png");
+        const Box frame = BoxOf(dialog);
+        const Box bodyBox = BoxOf(dialog->GetBodyControl());
+        const std::pair<int, int> extent = screen.Extent(frame.x + 1, bodyBox.y, frame.w - 2, bodyBox.h, &Screen::Dark);
+        ASSERT_GE(extent.first, 0);
+        const int left = extent.first - frame.x;
+        const int right = frame.x + frame.w - 1 - extent.second;
+        EXPECT_GE(std::min(left, right), 16);
+        EXPECT_LE(std::abs(left - right), 8) << "left margin " << left << ", right margin " << right;
+        dialog->Hide();
+    }
 }
 
 TEST_F(ShellLookDisplay, KeyScanDialogShowsItsTitle)
@@ -266,6 +288,7 @@ TEST_F(ShellLookDisplay, KeyScanDialogShowsItsTitle)
     dialog->Show();
     const Screen screen = Shoot("key-scan-dialog.png");
     ExpectLightTitle(screen, dialog);
+    ExpectButtonCaptions(screen, dialog, {"ButtonUnassign", "ButtonCancel"});
     dialog->Hide();
 }
 
