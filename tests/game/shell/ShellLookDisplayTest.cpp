@@ -8,6 +8,7 @@
 #include "game/shell/CProfileManager.h"
 #include "game/shell/CProfilesWnd.h"
 #include "game/shell/CZUNDialogWnd.h"
+#include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "platform/PlatGL.h"
 #include "tests/game/shell/ShellTestApp.h"
@@ -290,6 +291,27 @@ TEST_F(ShellLookDisplay, KeyScanDialogShowsItsTitle)
     ExpectLightTitle(screen, dialog);
     ExpectButtonCaptions(screen, dialog, {"ButtonUnassign", "ButtonCancel"});
     dialog->Hide();
+}
+
+// The other two game dialogs carry the same title bar: the scrolling notice and the split of a
+// store item's quantity.
+TEST_F(ShellLookDisplay, NoticeAndSplitDialogsShowTheirTitles)
+{
+    shell.game->GetMainMenuWnd()->Hide();
+    for (int kind : {3, 5}) {
+        SCOPED_TRACE(kind);
+        CGUIDialogWnd* dialog = dynamic_cast<CGUIDialogWnd*>(shell.game->GetDialogWnd(kind));
+        ASSERT_NE(dialog, nullptr);
+        olk::CLocString caption;
+        caption.SetText(u"Research completed");
+        olk::CLocString body;
+        body.SetText(u"A notice.");
+        dialog->SetContent(0, 0, caption, body);
+        dialog->Show();
+        const Screen screen = Shoot(kind == 3 ? "notice-dialog.png" : "split-dialog.png");
+        ExpectLightTitle(screen, dialog);
+        dialog->Hide();
+    }
 }
 
 } // namespace
