@@ -248,6 +248,10 @@ void CProfilesWnd::Delete(CGUIHierarchyObject*)
     if (answer == shell_message::ANSWER_OK)
         DeleteProfile(m_profiles, index);
     FillList();
+    // The list and the name box show the profile that is current now: after deleting the current
+    // profile that is none ("Default"), never the name of the profile just deleted.
+    SelectCurrent();
+    FillEditbox();
     const bool remaining = ProfileCount(m_profiles) > 0;
     SetUsable("ButtonDeleteGame", remaining);
     SetUsable("ButtonSelectGame", remaining);

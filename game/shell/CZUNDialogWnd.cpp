@@ -5,6 +5,7 @@
 #include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/drawables/CGUIDrawable.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
+#include "libvorrel/gui/text/CGUITextModel.h"
 #include "libvorrel/gui/windows/GUIScreen.h"
 
 #include <cstring>
@@ -67,6 +68,13 @@ void CResizableDlgWnd::SetContent(int /*x*/, int /*y*/, const olk::CLocString& c
                 entry->Translate(GetNameText(), *desktop->GetLocalizationPack());
     if (m_body) {
         m_body->SetCaption(bodyText, false);
+        // The new text is laid out now: the height measured below is that of the laid-out text (a
+        // hypertext body breaks its lines), and a centred body is placed by its new width.
+        if (CGUITextModel* layout = m_body->GetTextModel()) {
+            if (layout->IsHypertext() && layout->IsDirty())
+                layout->Rebuild();
+            layout->ApplyAlignment();
+        }
         const int textHeight = m_body->GetTextHeight();
         int wantedHeight = GetMinHeight();
         if (!bodyText.GetText().IsEmpty() && textHeight > 0) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -358,16 +359,40 @@ template <> struct KeyValue<const char*>
 
 } // namespace
 
+namespace {
+
+// A flag given as a number ("--option nosound=1", or an INT line of a file) is stored as an INT
+// key. A bool getter that finds no BOOL key of the name reads such an INT key as the flag when it
+// holds 1 or 0; any other number is no flag and does not count. The getters with default create
+// the BOOL key with that value.
+bool IsFlagNumber(const ConfigKey* key)
+{
+    return key && (key->intValue == 0 || key->intValue == 1);
+}
+
+} // namespace
+
 template <typename T>
 T ConfigFile::GetValue(const char* path)
 {
     ConfigKey* key = Lookup(path, KeyValue<T>::TYPE);
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!key) {
+            const ConfigKey* number = Lookup(path, TYPE_INT);
+            return IsFlagNumber(number) && number->intValue == 1;
+        }
+    }
     return key ? KeyValue<T>::Read(*key) : T();
 }
 
 template <typename T>
 T ConfigFile::GetValue(const char* path, T defaultValue)
 {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!Lookup(path, TYPE_BOOL))
+            if (const ConfigKey* number = Lookup(path, TYPE_INT); IsFlagNumber(number))
+                defaultValue = number->intValue == 1;
+    }
     bool created;
     ConfigKey* key = LookupOrAdd(path, KeyValue<T>::TYPE, -1, created);
     if (created)
@@ -378,6 +403,13 @@ T ConfigFile::GetValue(const char* path, T defaultValue)
 template <typename T>
 T ConfigFile::GetValueIn(const char* structPath, const char* name, T defaultValue)
 {
+    if constexpr (std::is_same_v<T, bool>) {
+        ConfigFile* owner = GetStruct(structPath, false);
+        const std::string keyName = PathText(name);
+        if (owner && !owner->FindKey(keyName, TYPE_BOOL))
+            if (const ConfigKey* number = owner->FindKey(keyName, TYPE_INT); IsFlagNumber(number))
+                defaultValue = number->intValue == 1;
+    }
     bool created;
     ConfigKey* key = LookupOrAddIn(structPath, name, KeyValue<T>::TYPE, -1, created);
     if (created)
@@ -873,6 +905,15 @@ int ConfigFile::ParseAssignment(const char* text)
     case TYPE_BOOL: key->boolValue = value.boolValue; break;
     case TYPE_INT: key->intValue = value.intValue; break;
     default: break;
+    }
+    // A 1 or 0 given for a flag that already exists (from "config.cfg" or an earlier getter)
+    // changes the flag too, so that the command line wins over the file as it does for every
+    // other key.
+    if (value.type == TYPE_INT && (value.intValue == 0 || value.intValue == 1)) {
+        ConfigFile* owner = GetStruct(path.c_str(), false);
+        ConfigKey* flag = owner ? owner->FindKey(PathText(name.c_str()), TYPE_BOOL) : nullptr;
+        if (flag)
+            flag->boolValue = value.intValue == 1;
     }
     return 0;
 }

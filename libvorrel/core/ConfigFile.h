@@ -92,6 +92,9 @@ public:
     bool HasInt(const char* path);
 
     // Getters without default create nothing and return 0, false, 0.0 or null when missing.
+    // The bool getters read an INT key of the name that holds 1 or 0 as the flag when no BOOL key
+    // exists, so that a flag given as 1 or 0 works; the getters with default then create the BOOL
+    // key with that value. Other numbers do not count.
     int GetInt(const char* path);
     bool GetBool(const char* path);
     float GetFloat(const char* path);
@@ -132,6 +135,8 @@ public:
     // Command line: 1 when a "--config-file" was loaded, 0 otherwise, -1 without arguments.
     int ParseCommandString(const char* text);
     int ParseCommandLine(int argumentCount, const char* const* arguments);
+    // An assignment's value is typed by ClassifyValue; a 1 or 0 also sets an existing BOOL key of
+    // the name.
     int ParseAssignment(const char* text);   // 0, or -1 without '='
 
     // The typed value of an assignment's value text.

@@ -331,6 +331,58 @@ TEST(CProfilesWnd, SelectAndDeleteProfiles)
     EXPECT_TRUE(f.Child("ButtonSelectGame")->IsDisabled());
 }
 
+// After a deletion the name box and the list show the profile that is current then: none after
+// deleting the current profile ("Default", nothing selected); after a cancelled deletion the same
+// profile, still selected.
+TEST(CProfilesWnd, DeletionLeavesNoDeletedNameBehind)
+{
+    ProfilesFixture f;
+    ASSERT_TRUE(f.Start()) << f.shell.Failure();
+    CProfileManager* profiles = f.game->GetProfileManager();
+    for (const char* name : {"Ann", "Bob", "Cid"}) {
+        olk::CLocString text(name);
+        text.SetTextFromKey();
+        ASSERT_TRUE(profiles->CreateProfile(text, 1, nullptr));
+    }
+    CProfilesWnd* window = f.Open(9);
+    CGUIListBox* list = window->GetList();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    const auto nameOf = [profiles](int index) {
+        olk::CAString text;
+        profiles->GetProfile(index)->name.GetTextAnsi(text);
+        return std::string(text.c_str());
+    };
+
+    list->SelectItem(1, true);
+    const std::string kept = nameOf(1);
+    f.AnswerDialogs(0x1);   // Cancel
+    window->Delete();
+    EXPECT_EQ(f.dialogRuns, 1);
+    EXPECT_EQ(profiles->GetProfileCount(), 3);
+    EXPECT_EQ(profiles->GetCurrentProfileIndex(), 1);
+    EXPECT_EQ(list->GetSelectedIndex(), 1);
+    EXPECT_EQ(f.EditText(), kept);
+
+    f.AnswerDialogs(0x2);   // OK
+    window->Delete();
+    EXPECT_EQ(profiles->GetProfileCount(), 2);
+    EXPECT_EQ(profiles->GetCurrentProfileIndex(), -1);
+    EXPECT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetSelectedIndex(), -1);
+    EXPECT_EQ(f.EditText(), "Default");
+    for (int i = 0; i < profiles->GetProfileCount(); ++i)
+        EXPECT_NE(nameOf(i), kept);
+    window->OnUpdate();
+    EXPECT_TRUE(f.Child("ButtonDeleteGame")->IsDisabled());
+
+    // Choosing another profile and deleting it the same way.
+    list->SelectItem(0, true);
+    EXPECT_EQ(f.EditText(), nameOf(0));
+    window->Delete();
+    EXPECT_EQ(profiles->GetProfileCount(), 1);
+    EXPECT_EQ(f.EditText(), "Default");
+}
+
 // From the main menu: N opens the new-game mode, "Ann" and OK start the game through its loading
 // (state 15, then the globe, 19); with the tutorial ticked the tutorial mission loads (22, state 30).
 TEST(CProfilesWnd, FromTheMainMenuToTheNewGame)

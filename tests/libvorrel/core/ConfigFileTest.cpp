@@ -423,6 +423,75 @@ TEST(ConfigFile, AssignmentsKeepTheirType)
     }
 }
 
+TEST(ConfigFile, NumberGivenForAFlagSetsTheFlag)
+{
+    struct Case
+    {
+        const char* word;       // the "--option" assignment
+        bool fileFlag;          // whether "config.cfg" already holds the BOOL key
+        bool fileValue;         // its value there
+        bool fallback;          // the getter's default
+        bool expected;
+    };
+    const Case cases[] = {
+        {"enable_system_console=1", false, false, false, true},
+        {"enable_system_console=0", false, false, true, false},
+        {"enable_system_console=01", false, false, false, true},
+        // Other numbers are no flag: the file's value or the default stays.
+        {"enable_system_console=2", false, false, false, false},
+        {"enable_system_console=2", false, false, true, true},
+        {"enable_system_console=-1", true, true, false, true},
+        {"enable_system_console=-1", true, false, true, false},
+        {"enable_system_console=0", true, true, true, false},
+        {"enable_system_console=1", true, false, false, true},
+        {"enable_system_console=true", false, false, false, true},
+        {"enable_system_console=f", true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        ConfigFile config;
+        if (c.fileFlag)
+            config.SetBool("enable_system_console", c.fileValue);
+        ParseWords(config, {"--option", c.word});
+        EXPECT_EQ(config.GetBool("enable_system_console", c.fallback), c.expected) << c.word;
+        // The getter with default leaves a BOOL key that later readers and the options see.
+        EXPECT_TRUE(config.HasBool("enable_system_console")) << c.word;
+        EXPECT_EQ(config.GetBool("enable_system_console"), c.expected) << c.word;
+    }
+}
+
+TEST(ConfigFile, NumberFlagsReachEveryBoolGetter)
+{
+    ConfigFile config;
+    ASSERT_EQ(config.ParseCommandString("--options nosound=1 system/sound=1 system/tutorial=0 a=1 depth=32"), 0);
+    EXPECT_FALSE(config.GetBool("depth"));
+    EXPECT_TRUE(config.GetBool("depth", true));
+    // Without default nothing is created.
+    EXPECT_TRUE(config.GetBool("nosound"));
+    EXPECT_FALSE(config.HasBool("nosound"));
+    EXPECT_TRUE(config.GetBool("system/sound"));
+    EXPECT_FALSE(config.GetBool("system/tutorial"));
+    EXPECT_FALSE(config.GetBool("missing"));
+    EXPECT_FALSE(config.HasBool("missing"));
+    // The struct form with default.
+    EXPECT_TRUE(config.GetBool("system", "sound", false));
+    EXPECT_FALSE(config.GetBool("system", "tutorial", true));
+    EXPECT_TRUE(config.GetBool("nothing/here", "x", true));
+    // The INT keys stay what they were for readers of numbers.
+    EXPECT_EQ(config.GetInt("a"), 1);
+    EXPECT_EQ(config.GetInt("system/sound"), 1);
+    EXPECT_EQ(config.GetInt("a", 5), 1);
+    // A flag key that exists is not overridden by an INT key of the file.
+    ConfigFile file;
+    ASSERT_EQ(ReadText(file,
+                       "STRUCT root KEY \"nosound\" INT 1 KEY \"intro\" BOOL 1 KEY \"hints\" BOOL 0 "
+                       "KEY \"hints\" INT 1 END_OF_STRUCT root",
+                       0),
+              0);
+    EXPECT_TRUE(file.GetBool("nosound", false));
+    EXPECT_TRUE(file.GetBool("intro", false));
+    EXPECT_FALSE(file.GetBool("hints", true));
+}
+
 TEST(ConfigFile, IgnoresWhatIsNoAssignment)
 {
     ConfigFile config;
