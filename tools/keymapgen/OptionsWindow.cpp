@@ -93,9 +93,18 @@ std::vector<std::string> With(std::vector<std::string> first, const std::vector<
     return first;
 }
 
+// An item of a select box's list: its caption at the left, as in the list it opens.
 void Button(Writer& out, const std::string& name, int x, int y, int width, int height, const std::string& key)
 {
     out.Leaf("BUTTON", name, With({Box(x, y, width, height), Text(key, 8, 4)}, BUTTON_LOOK));
+}
+
+// A push button: its caption centred, the capitals of the "normal" font at mid height.
+void PushButton(Writer& out, const std::string& name, int x, int y, int width, int height, const std::string& key)
+{
+    const std::string text = "TEXT \"" + key + "\" POSX_CENTER 0 POSY " + std::to_string(height / 2 - 7) +
+                             " FONT \"normal\" END_OF_TEXT";
+    out.Leaf("BUTTON", name, With({Box(x, y, width, height), text}, BUTTON_LOOK));
 }
 
 void Label(Writer& out, const std::string& name, int x, int y, int width, const std::string& key)
@@ -116,6 +125,10 @@ void Slider(Writer& out, const std::string& name, int x, int y)
              With({Box(x, y, 240, 20), "LEFT_RIGHT_ORIENTATION", "SCROLL_AREA_LENGTH 240", Text("", 250, 2)}, FIELD_LOOK));
     out.Children();
     out.Leaf("SLIDER", "Knob", With({Box(0, 0, 48, 20)}, BUTTON_LOOK));
+    // The track on either side of the knob: clicked, it pages; drawn, it leaves the bar's own dark
+    // fill to show.
+    out.Leaf("PAGE_BUTTON0", "TrackBack", {Box(0, 0, 0, 20), "DUMMY_STYLE 8"});
+    out.Leaf("PAGE_BUTTON1", "TrackForward", {Box(0, 0, 0, 20), "DUMMY_STYLE 8"});
     out.Close();
 }
 
@@ -174,7 +187,7 @@ void SystemPage(Writer& out)
     Slider(out, "sbFxVolume", 320, row("LabelFxVolume", "ID_FX_VOLUME"));
     Slider(out, "sbSpeechVolume", 320, row("LabelSpeechVolume", "ID_SPEECH_VOLUME"));
     Slider(out, "sbIfaceVolume", 320, row("LabelIfaceVolume", "ID_IFACE_VOLUME"));
-    Button(out, "ButtonSystemDefault", 24, 540, 200, 32, "ID_DEFAULTS");
+    PushButton(out, "ButtonSystemDefault", 24, 540, 200, 32, "ID_DEFAULTS");
     out.Close();
 }
 
@@ -183,7 +196,7 @@ void StrategicPage(Writer& out)
     out.Open("CONTROL", "SheetStrategic", {Box(0, 32, 960, 588)});
     out.Children();
     CheckBox(out, "cbTutorial", 24, 24, "ID_TUTORIAL");
-    Button(out, "ButtonStrategicDefault", 24, 540, 200, 32, "ID_DEFAULTS");
+    PushButton(out, "ButtonStrategicDefault", 24, 540, 200, 32, "ID_DEFAULTS");
     out.Close();
 }
 
@@ -192,7 +205,7 @@ void TacticalPage(Writer& out)
     out.Open("CONTROL", "SheetTactical", {Box(0, 32, 960, 588)});
     out.Children();
     Label(out, "LabelTactical", 24, 24, 600, "ID_TACTICAL_NOTHING");
-    Button(out, "ButtonTacticalDefault", 24, 540, 200, 32, "ID_DEFAULTS");
+    PushButton(out, "ButtonTacticalDefault", 24, 540, 200, 32, "ID_DEFAULTS");
     out.Close();
 }
 
@@ -217,14 +230,14 @@ void KeyMapPage(Writer& out)
         out.Open("CONTROL", "GUIMapItem", {Box(0, 0, 896, ITEM_HEIGHT)});
         out.Children();
         Label(out, "Description", 4, 3, 420, entry.name);
-        Button(out, entry.name + "_Primary", 440, 2, 200, ITEM_HEIGHT - 4, "");
-        Button(out, entry.name + "_Secondary", 660, 2, 200, ITEM_HEIGHT - 4, "");
+        PushButton(out, entry.name + "_Primary", 440, 2, 200, ITEM_HEIGHT - 4, "");
+        PushButton(out, entry.name + "_Secondary", 660, 2, 200, ITEM_HEIGHT - 4, "");
         out.Close();
     }
     out.Close();
     out.Leaf("SCROLLBAR", "Bar", With({Box(896, 0, 16, 496), "UP_DOWN_ORIENTATION", "SCROLL_AREA_LENGTH 496"}, FIELD_LOOK));
     out.Close();
-    Button(out, "ButtonKeyDefault", 24, 540, 200, 32, "ID_DEFAULTS");
+    PushButton(out, "ButtonKeyDefault", 24, 540, 200, 32, "ID_DEFAULTS");
     out.Close();
 }
 
@@ -258,8 +271,8 @@ std::string OptionsWindowFile()
     KeyMapPage(out);
     out.Close();
     out.Close();
-    Button(out, "ButtonOK", 572, 700, 200, 36, "ID_OK");
-    Button(out, "ButtonCancel", 792, 700, 200, 36, "ID_CANCEL");
+    PushButton(out, "ButtonOK", 572, 700, 200, 36, "ID_OK");
+    PushButton(out, "ButtonCancel", 792, 700, 200, 36, "ID_CANCEL");
     out.Close();
     return out.CrLf();
 }

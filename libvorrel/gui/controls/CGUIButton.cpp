@@ -255,6 +255,12 @@ void CGUIButton::DrawDummy()
     if (!dummy)
         return;
     Canvas& canvas = *dummy;
+    // An empty button (a scroll button that its bar gives no length) draws nothing: its frame would
+    // otherwise show as stray lines at its corner.
+    if (m_width <= 0 || m_height <= 0) {
+        canvas.Upload();
+        return;
+    }
     const float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
     auto colour = [this](int index) { return CanvasColour(index); };
     const bool framed = m_pressed ? m_frameWhenPressed : !m_flat;

@@ -212,6 +212,13 @@ void CGUIScrollBar::OnRefreshParts()
             continue;
         CGUIControl* control = MakePart(part);
         SetPart(part, control);
+        // A part that the definition did not give spans the bar across; Layout gives it its length.
+        // Without this the page buttons of a bar defined with its slider alone would be 0 pixels
+        // high, and a click on the track would find nothing to press.
+        if (m_orientation == HORIZONTAL)
+            control->SetRect(0, 0, 0, m_height);
+        else if (m_orientation == VERTICAL)
+            control->SetRect(0, 0, m_width, 0);
         control->RefreshLook();
         AddChild(control, true);
     }
@@ -353,6 +360,10 @@ void CGUIScrollBar::OnSliderMoved(CGUIHierarchyObject* sender)
     if (free < 1 || !m_slider)
         return;
     if (m_slider->IsDragging()) {
+        // The drag moves from where the slider was when the drag began, also when the owner set the
+        // position without setting the anchor as well.
+        if (m_slider->TakeDragStart())
+            m_anchor = m_position;
         const int d = m_orientation == HORIZONTAL ? m_slider->GetDragDX() : m_slider->GetDragDY();
         SetPosition(m_anchor + static_cast<float>(d) / static_cast<float>(free));
     } else {

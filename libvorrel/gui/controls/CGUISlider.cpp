@@ -45,6 +45,11 @@ void CGUISlider::NotifyLogicalParent()
         parent->HandleEvent(GetNameText(), EVENT_CHANGED, this);
 }
 
+void CGUISlider::OnBeginDrag()
+{
+    m_dragStarted = true;
+}
+
 void CGUISlider::OnDragStep(int x, int y, bool inside)
 {
     m_dragDX = x - m_pressX;

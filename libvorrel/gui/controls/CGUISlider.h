@@ -18,12 +18,20 @@ public:
     bool IsClass(const char* name) const override;
     bool IsDerivedFrom(const char* name) const override;
 
+    void OnBeginDrag() override;
     void OnDragStep(int x, int y, bool inside) override;
     // The end of a drag: the slider stays where its scroll bar put it.
     void OnDragReleased(int x, int y) override;
     void MemoryReport(MemoryUsageReport& report) override;
     CGUIControl* Clone() override;
 
+    // True once after each start of a drag: the scroll bar takes its anchor then.
+    bool TakeDragStart()
+    {
+        const bool started = m_dragStarted;
+        m_dragStarted = false;
+        return started;
+    }
     int GetDragDX() const { return m_dragDX; }
     int GetDragDY() const { return m_dragDY; }
     void SetDragThreshold(int pixels) { m_dragThreshold = pixels; }
@@ -33,6 +41,7 @@ private:
 
     int m_dragDX = 0;   // pointer minus press position during a drag, pixels
     int m_dragDY = 0;
+    bool m_dragStarted = false;   // a drag began and its scroll bar has not yet taken the anchor
 };
 
 class CGUISBButton : public CGUIButton

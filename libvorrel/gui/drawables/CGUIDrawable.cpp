@@ -239,8 +239,11 @@ int CGUIDrawable::SetWidth(int w)
     if (w != m_width) {
         m_width = w;
         m_canvasDirty = true;
-        // The text block aligns its lines inside its owner's width.
+        // The text block aligns its lines inside its owner's width; a caption that is not left-aligned
+        // moves with it when the matrices are next brought up to date.
         m_text->SetOwnerWidth(w);
+        if (m_text->GetAlignment() != 0 && !IsRootOrGraphicsRoot())
+            MarkMatrixDirty();
     }
     return m_width;
 }

@@ -427,6 +427,12 @@ void CGUIDrawable::AddCaption(GUICombinedGeometry& model, bool registerRanges)
         AddSkinSlice(model, text.GetLaidOutModel(), colour, m_captionRanges, true, registerRanges);
         return;
     }
+    // A centred or right-aligned caption takes its place from the measured text before its quads
+    // are placed: without this it would stay at the left edge it had before its text was known.
+    if (text.IsDirty()) {
+        text.Rebuild();
+        text.ApplyAlignment();
+    }
     AddCaptionQuads(model, registerRanges, false);
     if (text.IsShaded(m_textColorState))
         AddCaptionQuads(model, registerRanges, true);
@@ -1054,6 +1060,11 @@ void CGUIDrawable::TransformTree(const float* parentMatrix)
         std::copy(m, m + 16, m_drawMatrix);
         TransformRanges(m_sliceRanges[0], m);
 
+        // A resized owner moves an aligned plain caption (its quads need no rebuild for that).
+        if (!m_text->IsHypertext() && m_text->IsDirty()) {
+            m_text->Rebuild();
+            m_text->ApplyAlignment();
+        }
         Translation(step, static_cast<float>(m_text->GetX()), static_cast<float>(m_text->GetY()), 1.0f);
         float caption[16];
         Multiply(m, step, caption);

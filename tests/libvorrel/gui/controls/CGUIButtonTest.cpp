@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -422,4 +423,25 @@ TEST(CGUIButton, DummyLookFramesAFlatButtonOnlyWhilePressed)
     EXPECT_GT(vertices(), flat);   // the black focus outline
     button->SetDummyStyle(CGUIDrawable::DS_NO_DUMMY);
     EXPECT_EQ(vertices(), 0);
+}
+
+TEST(CGUIButton, AButtonWithoutLengthOrHeightDrawsNothing)
+{
+    // Scroll buttons that their bar gives no length: no frame lines at their corner.
+    ControlTestWindow window;
+    CGUIButton* button = AddButton(window, "B");
+    auto vertices = [&] {
+        button->DrawDummy();
+        const Canvas& canvas = *button->GetCanvas();
+        int count = 0;
+        for (int i = 0; i < canvas.GetBatchCount(); ++i)
+            count += canvas.GetBatch(i).vertexCount;
+        return count;
+    };
+    for (const auto& size : {std::pair{0, 20}, std::pair{20, 0}, std::pair{0, 0}}) {
+        button->SetRect(0, 0, size.first, size.second);
+        EXPECT_EQ(vertices(), 0) << size.first << " x " << size.second;
+    }
+    button->SetRect(0, 0, 1, 1);
+    EXPECT_GT(vertices(), 0);
 }

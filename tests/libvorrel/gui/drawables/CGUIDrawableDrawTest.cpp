@@ -169,6 +169,46 @@ TEST(CGUIDrawableDraw, ADisabledObjectShowsItsDisabledTextColour)
     EXPECT_EQ(g, 255);
 }
 
+TEST(CGUIDrawableDraw, ACentredCaptionIsDrawnInTheMiddleAndFollowsItsOwnersWidth)
+{
+    DrawScene scene;
+    ASSERT_TRUE(scene.Ready());
+    CGUIDrawable* button = scene.Add(scene.root.get(), 4, 10, 120, 20);
+    button->SetTextColorAll(255, 0, 0);
+    button->GetTextModel()->SetCentred();
+    olk::CLocString caption("");
+    caption.SetText(u"MMMM");
+    button->SetCaption(caption, false);
+    // The columns that hold red caption pixels.
+    auto redColumns = [&](int& first, int& last) {
+        first = -1, last = -1;
+        for (int x = 0; x < scene.gl.screen.Width(); ++x)
+            for (int y = 0; y < scene.gl.screen.Height(); ++y) {
+                const std::vector<uint8_t> p = scene.gl.screen.Pixel(x, y);
+                if (p[0] > 200 && p[1] < 60 && p[2] < 60) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+            }
+    };
+    scene.Frame();
+    int first = 0, last = 0;
+    redColumns(first, last);
+    ASSERT_GE(first, 0);
+    const int width = last - first + 1;
+    EXPECT_GT(first, 4 + 10);   // not at the left edge
+    EXPECT_NEAR((first + last) / 2.0, 4 + 60, 3.0);
+
+    // Narrower, the caption moves with the middle; the text is not built again for that.
+    button->SetWidth(80);
+    scene.Frame();
+    redColumns(first, last);
+    EXPECT_EQ(last - first + 1, width);
+    EXPECT_NEAR((first + last) / 2.0, 4 + 40, 3.0);
+}
+
 TEST(CGUIDrawableDraw, AGraphicsRootIsDrawnWhereItStands)
 {
     DrawScene scene;
