@@ -186,7 +186,9 @@ void COptionsWnd::FillAntialiasingLevels()
         const int found = window->FindMultisampleFormat(requested + 1);
         if (found == requested)
             break;
-        m_antialiasingLevels.push_back(found);
+        // A request for one sample always answers 1, which the list already starts with.
+        if (found != m_antialiasingLevels.back())
+            m_antialiasingLevels.push_back(found);
         if (found + 1 > MAX_SAMPLES)
             break;
         requested = found;

@@ -184,6 +184,9 @@ TEST(COptionsWnd, OpeningFillsTheControlsFromTheConfiguration)
     // The levels start with 1; a context without multisampling offers no more.
     ASSERT_FALSE(options->GetAntialiasingLevels().empty());
     EXPECT_EQ(options->GetAntialiasingLevels()[0], 1);
+    // Every level is offered once, in rising order.
+    for (size_t i = 1; i < options->GetAntialiasingLevels().size(); ++i)
+        EXPECT_GT(options->GetAntialiasingLevels()[i], options->GetAntialiasingLevels()[i - 1]);
     EXPECT_EQ(SelectBox(options, "sbAntialiasing")->GetList()->GetChildCount(),
               int(options->GetAntialiasingLevels().size()));
 }

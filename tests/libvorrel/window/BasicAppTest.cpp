@@ -250,8 +250,9 @@ TEST_F(BasicAppConfigTest, CommandLineWinsOverConfigFileWhichWinsOverDefaults)
         {"", true, 1280, false, 2, 60},
         {"--option resolution=1600", true, 1600, false, 2, 60},
         {"--options system/shaders=4 fpslimit=30 fullscreen=true", true, 1280, true, 4, 30},
-        // An INT "fullscreen" is another key: the flag keeps the file's value.
-        {"--option fullscreen=1", true, 1280, false, 2, 60},
+        // A flag given as 1 or 0 wins over the file's value like any other key.
+        {"--option fullscreen=1", true, 1280, true, 2, 60},
+        {"--option fullscreen=0", false, 1024, false, 0, 500},
         {"--option fullscreen=f --option resolution=1152", false, 1152, false, 0, 500},
         // Words that are no option, and assignments outside "--options", change nothing.
         {"resolution=1600 --unknown resolution=1600", true, 1280, false, 2, 60},
