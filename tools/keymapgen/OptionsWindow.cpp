@@ -132,6 +132,26 @@ void Slider(Writer& out, const std::string& name, int x, int y)
     out.Close();
 }
 
+// The vertical bar at the right of a list: a scroll button at either end and, on the track between
+// them, the draggable knob with a page button on either side (the bar sizes those as it scrolls).
+void ListScrollBar(Writer& out, int x, int height)
+{
+    constexpr int WIDTH = 16;
+    constexpr int BUTTON = 16;
+    const int track = height - 2 * BUTTON;
+    const std::vector<std::string> pageLook = {"DUMMY_STYLE 5", "COLOR_BTNFACE 24 32 44"};
+    out.Open("SCROLLBAR", "Bar",
+             {Box(x, 0, WIDTH, height), "UP_DOWN_ORIENTATION", "SCROLL_AREA_LENGTH " + std::to_string(track),
+              "DUMMY_STYLE 5", "COLOR_BTNFACE 40 52 70", "COLOR_BTNSHADOW 20 28 40", "COLOR_BTNHIGHLIGHT 96 112 140"});
+    out.Children();
+    out.Leaf("SCROLL_BUTTON0", "Up", With({Box(0, 0, WIDTH, BUTTON)}, BUTTON_LOOK));
+    out.Leaf("PAGE_BUTTON0", "PageUp", With({Box(0, BUTTON, WIDTH, 0)}, pageLook));
+    out.Leaf("SLIDER", "Knob", With({Box(0, BUTTON, WIDTH, track)}, BUTTON_LOOK));
+    out.Leaf("PAGE_BUTTON1", "PageDown", With({Box(0, height - BUTTON, WIDTH, 0)}, pageLook));
+    out.Leaf("SCROLL_BUTTON1", "Down", With({Box(0, height - BUTTON, WIDTH, BUTTON)}, BUTTON_LOOK));
+    out.Close();
+}
+
 // A select box whose items come from the template "01"; fixed lists name further items after it.
 void SelectBox(Writer& out, const std::string& name, int x, int y, const std::vector<std::string>& itemKeys)
 {
@@ -235,7 +255,7 @@ void KeyMapPage(Writer& out)
         out.Close();
     }
     out.Close();
-    out.Leaf("SCROLLBAR", "Bar", With({Box(896, 0, 16, 496), "UP_DOWN_ORIENTATION", "SCROLL_AREA_LENGTH 496"}, FIELD_LOOK));
+    ListScrollBar(out, 896, 496);
     out.Close();
     PushButton(out, "ButtonKeyDefault", 24, 540, 200, 32, "ID_DEFAULTS");
     out.Close();
