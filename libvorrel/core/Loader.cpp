@@ -686,6 +686,12 @@ char* TextLoader::ReadToken(char* buffer, int bufferSize)
     return CopyOut(m_token.data(), buffer, bufferSize);
 }
 
+std::string_view TextLoader::ReadTokenView()
+{
+    int length = NextToken();
+    return std::string_view(m_token.data(), size_t(std::max(length, 0)));
+}
+
 char* TextLoader::ReadTokenNarrow(char* buffer, int bufferSize)
 {
     if (NextNarrow() < 0)
@@ -1006,6 +1012,12 @@ char* BinLoader::ReadToken(char* buffer, int bufferSize)
     if (NextToken() <= 0)
         return nullptr;
     return CopyOut(m_token.data(), buffer, bufferSize);
+}
+
+std::string_view BinLoader::ReadTokenView()
+{
+    int length = NextToken();
+    return std::string_view(m_token.data(), size_t(std::max(length, 0)));
 }
 
 char* BinLoader::ReadTokenNarrow(char*, int)
