@@ -178,10 +178,11 @@ bool PlainInt(const char* text, int length, int& value)
     return true;
 }
 
+constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 bool PlainDouble(const char* text, int length, double& value)
 {
-    static constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     int i = text[0] == '-' || text[0] == '+';
     uint64_t mantissa = 0;
     int digits = 0;
@@ -686,6 +687,12 @@ char* TextLoader::ReadToken(char* buffer, int bufferSize)
     return CopyOut(m_token.data(), buffer, bufferSize);
 }
 
+std::string_view TextLoader::ReadTokenView()
+{
+    int length = NextToken();
+    return std::string_view(m_token.data(), size_t(std::max(length, 0)));
+}
+
 char* TextLoader::ReadTokenNarrow(char* buffer, int bufferSize)
 {
     if (NextNarrow() < 0)
@@ -709,6 +716,41 @@ void TextLoader::ReadMatrix(float* matrix)
 
 float TextLoader::ReadFloat()
 {
+    // A plain decimal of at most 15 digits that whitespace ends inside the block (most numbers) is
+    // converted while it is scanned, to what PlainDouble gives for its token; the token is stored
+    // as NextToken would store it. Anything else takes the token read below.
+    const uint8_t* p = m_input.m_cur;
+    if (!m_pushBack && p < m_input.m_end) {
+        while (s_classes.space[*p])   // the sentinel zero ends the scan
+            ++p;
+        const uint8_t* start = p;
+        p += *p == '-' || *p == '+';
+        const uint8_t* digits = p;
+        uint64_t mantissa = 0;   // wraps only past 19 digits, which are not taken here
+        for (uint32_t digit; (digit = uint32_t(*p) - '0') <= 9; ++p)
+            mantissa = mantissa * 10 + digit;
+        int whole = int(p - digits);
+        int fraction = -1;   // digits after the point; -1 without a point
+        if (*p == '.' && whole > 0) {
+            const uint8_t* after = ++p;
+            for (uint32_t digit; (digit = uint32_t(*p) - '0') <= 9; ++p)
+                mantissa = mantissa * 10 + digit;
+            fraction = int(p - after);
+        }
+        if (whole > 0 && fraction != 0 && whole + std::max(fraction, 0) <= 15 &&
+            s_classes.space[*p]) {
+            int length = int(p - start);
+            char* out = m_token.data();
+            CopyFastRun(out, start);
+            out[length] = 0;
+            m_input.m_cur = p + 1;
+            m_tokenLength = length;
+            double magnitude = double(mantissa);
+            if (fraction > 0)
+                magnitude /= POWERS_OF_TEN[fraction];
+            return float(*start == '-' ? -magnitude : magnitude);
+        }
+    }
     int length = NextToken();
     if (length < 0)
         return 0.0f;
@@ -1006,6 +1048,12 @@ char* BinLoader::ReadToken(char* buffer, int bufferSize)
     if (NextToken() <= 0)
         return nullptr;
     return CopyOut(m_token.data(), buffer, bufferSize);
+}
+
+std::string_view BinLoader::ReadTokenView()
+{
+    int length = NextToken();
+    return std::string_view(m_token.data(), size_t(std::max(length, 0)));
 }
 
 char* BinLoader::ReadTokenNarrow(char*, int)

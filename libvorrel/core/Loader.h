@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace olk { class CAString; class CBasicInStream; class CVirtualFileSystem; }
@@ -90,6 +91,10 @@ public:
     virtual int16_t ReadShort() = 0;
     virtual int ReadInt() = 0;
     virtual char* ReadToken(char* buffer = nullptr, int bufferSize = 0) = 0;  // nullptr at the end
+    // The next token as ReadToken reads it, in the loader's own buffer (a zero byte follows it;
+    // valid until the next read), with its length: readers that compare tokens check the length
+    // first, and copy one without measuring it. Empty where ReadToken gives nullptr.
+    virtual std::string_view ReadTokenView() = 0;
     virtual char* ReadTokenNarrow(char* buffer = nullptr, int bufferSize = 0) = 0;
     virtual char16_t* ReadTokenW(char16_t* buffer = nullptr, int bufferSize = 0) = 0;
     virtual void ReadMatrix(float* matrix) = 0;   // 16 floats, column-major; text lists row by row
@@ -140,6 +145,7 @@ public:
     int16_t ReadShort() override;
     int ReadInt() override;
     char* ReadToken(char* buffer = nullptr, int bufferSize = 0) override;
+    std::string_view ReadTokenView() override;
     char* ReadTokenNarrow(char* buffer = nullptr, int bufferSize = 0) override;
     char16_t* ReadTokenW(char16_t* buffer = nullptr, int bufferSize = 0) override;
     void ReadMatrix(float* matrix) override;
@@ -194,6 +200,7 @@ public:
     int16_t ReadShort() override;
     int ReadInt() override;
     char* ReadToken(char* buffer = nullptr, int bufferSize = 0) override;
+    std::string_view ReadTokenView() override;
     char* ReadTokenNarrow(char* buffer = nullptr, int bufferSize = 0) override;
     char16_t* ReadTokenW(char16_t* buffer = nullptr, int bufferSize = 0) override;
     void ReadMatrix(float* matrix) override;

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -21,21 +22,16 @@ const char* Text(const char* text)
     return text ? text : "";
 }
 
-// Keys and tags are short: a plain loop compares them faster than a library call.
-inline bool Same(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        if (*a != *b)
-            return false;
-        if (*a == 0)
-            return true;
-    }
-}
+using mdsrec::Literal;
+using mdsrec::Name;
+using mdsrec::NameOf;
+using mdsrec::TokenIs;
 
-const char* NextToken(Loader& reader)
+// At the end of the input every read reads an empty token. Valid until the next read; a zero byte
+// follows the token's bytes.
+std::string_view NextToken(Loader& reader)
 {
-    const char* token = reader.ReadToken();
-    return token ? token : "";
+    return reader.ReadTokenView();
 }
 
 bool IsDigit(char c)
@@ -107,18 +103,18 @@ bool ParseWholeFloat(const char* text, float& value)
     return true;
 }
 
-int ReadHead(CMDSStream* stream, const char* key, const char* tag, Loader*& reader)
+inline int ReadHead(CMDSStream* stream, Name key, Name tag, Loader*& reader)
 {
     reader = mdsrec::ReaderOf(stream);
     if (!reader)
         return MDS_NO_DIRECTION;
-    const char* token = NextToken(*reader);
-    if (key[0]) {
-        if (!Same(token, key))
+    std::string_view token = NextToken(*reader);
+    if (key.length) {
+        if (!TokenIs(token, key))
             return MDS_NAME_MISMATCH;
         token = NextToken(*reader);
     }
-    return Same(token, tag) ? MDS_OK : MDS_TYPE_MISMATCH;
+    return TokenIs(token, tag) ? MDS_OK : MDS_TYPE_MISMATCH;
 }
 
 MDSOutStream* WriteHead(CMDSStream* stream, const char* key, const char* tag)
@@ -200,9 +196,9 @@ MDSOutStream* WriterOf(CMDSStream* stream)
 
 int ReadContainerHead(Loader& reader, const char* key, const char* word)
 {
-    if (!Same(NextToken(reader), Text(key)))
+    if (!TokenIs(NextToken(reader), NameOf(key)))
         return MDS_NAME_MISMATCH;
-    if (!Same(NextToken(reader), word))
+    if (!TokenIs(NextToken(reader), NameOf(word)))
         return MDS_NO_ARRAY;
     return MDS_OK;
 }
@@ -233,7 +229,7 @@ int ReadContainerCloser(CMDSStream* stream, const char* key)
     Loader* reader = ReaderOf(stream);
     if (!reader)
         return MDS_NO_DIRECTION;
-    const char* token = NextToken(*reader);
+    const char* token = NextToken(*reader).data();
     if (!stream->IsStrictReading())
         return MDS_OK;
     if (std::strncmp(token, "END_OF_", 7) != 0 || std::strcmp(token + 7, Text(key)) != 0)
@@ -264,7 +260,7 @@ int ReadSlotHead(CMDSStream* stream, bool& set)
     Loader* reader = ReaderOf(stream);
     if (!reader)
         return MDS_NO_DIRECTION;
-    if (!Same(NextToken(*reader), "PTR"))
+    if (!TokenIs(NextToken(*reader), Literal("PTR")))
         return MDS_ELEMENT_FAILED;
     int value = 0;
     if (ReadIntValue(stream, *reader, value) != MDS_OK)
@@ -280,31 +276,19 @@ void WriteSlotHead(MDSOutStream& writer, bool set)
     writer.NewLine();
 }
 
-int ReadIntValue(CMDSStream* stream, Loader& reader, int& value)
+int ReadStrictIntValue(Loader& reader, int& value)
 {
-    if (!stream || !stream->IsStrictReading()) {
-        value = reader.ReadInt();
-        return MDS_OK;
-    }
-    return ParseWholeInt(NextToken(reader), value) ? MDS_OK : MDS_TYPE_MISMATCH;
+    return ParseWholeInt(NextToken(reader).data(), value) ? MDS_OK : MDS_TYPE_MISMATCH;
 }
 
-int ReadFloatValue(CMDSStream* stream, Loader& reader, float& value)
+int ReadStrictFloatValue(Loader& reader, float& value)
 {
-    if (!stream || !stream->IsStrictReading()) {
-        value = reader.ReadFloat();
-        return MDS_OK;
-    }
-    return ParseWholeFloat(NextToken(reader), value) ? MDS_OK : MDS_TYPE_MISMATCH;
+    return ParseWholeFloat(NextToken(reader).data(), value) ? MDS_OK : MDS_TYPE_MISMATCH;
 }
 
-int ReadBoolValue(CMDSStream* stream, Loader& reader, bool& value)
+int ReadStrictBoolValue(Loader& reader, bool& value)
 {
-    if (!stream || !stream->IsStrictReading()) {
-        value = reader.ReadBool();
-        return MDS_OK;
-    }
-    const char* token = NextToken(reader);
+    const char* token = NextToken(reader).data();
     if (std::strcmp(token, "TRUE") == 0)
         value = true;
     else if (std::strcmp(token, "FALSE") == 0)
@@ -344,10 +328,12 @@ int CloseRecordFile(CMDSStream* stream, int result)
 
 // ---- plain fields ---------------------------------------------------------------------------
 
-int LoadFloatField(int, CMDSStream* stream, const char* key, float* value)
+namespace {
+
+int LoadFloat(CMDSStream* stream, Name key, float* value)
 {
     Loader* reader = nullptr;
-    int result = ReadHead(stream, Text(key), "FLT", reader);
+    int result = ReadHead(stream, key, Literal("FLT"), reader);
     if (result != MDS_OK)
         return result;
     float read = 0.0f;
@@ -356,6 +342,13 @@ int LoadFloatField(int, CMDSStream* stream, const char* key, float* value)
     if (value)
         *value = read;
     return MDS_OK;
+}
+
+}   // namespace
+
+int LoadFloatField(int, CMDSStream* stream, const char* key, float* value)
+{
+    return LoadFloat(stream, NameOf(key), value);
 }
 
 int SaveFloatField(int, CMDSStream* stream, const char* key, float* value)
@@ -368,19 +361,23 @@ int SaveFloatField(int, CMDSStream* stream, const char* key, float* value)
     return MDS_OK;
 }
 
-int LoadSaveFloatField(int flags, CMDSStream* stream, const char* key, float* value)
+namespace mdsrec {
+
+int FloatField(int flags, CMDSStream* stream, Name key, float* value)
 {
     if (flags & lsLoad)
-        return LoadFloatField(flags, stream, key, value);
+        return LoadFloat(stream, key, value);
     if (flags & lsSave)
-        return SaveFloatField(flags, stream, key, value);
+        return SaveFloatField(flags, stream, key.text, value);
     return MDS_NO_DIRECTION;
 }
+
+}   // namespace mdsrec
 
 int LoadSimpleTypeField(int, CMDSStream* stream, const char* key, int* value)
 {
     Loader* reader = nullptr;
-    int result = ReadHead(stream, Text(key), "ERROR_SIMPLE_TYPE", reader);
+    int result = ReadHead(stream, NameOf(key), Literal("ERROR_SIMPLE_TYPE"), reader);
     if (result != MDS_OK)
         return result;
     int read = 0;
@@ -413,10 +410,10 @@ int LoadSaveSimpleTypeField(int flags, CMDSStream* stream, const char* key, int*
 int LoadSimpleTypeStringField(int, CMDSStream* stream, const char* key, olk::CAString* value)
 {
     Loader* reader = nullptr;
-    int result = ReadHead(stream, Text(key), "ERROR_SIMPLE_TYPE", reader);
+    int result = ReadHead(stream, NameOf(key), Literal("ERROR_SIMPLE_TYPE"), reader);
     if (result != MDS_OK)
         return result;
-    const char* token = NextToken(*reader);
+    const char* token = NextToken(*reader).data();
     if (value)
         *value = token;
     return MDS_OK;
@@ -437,7 +434,7 @@ int LoadVector3Field(int, CMDSStream* stream, const char* key, float* xyz)
     Loader* reader = mdsrec::ReaderOf(stream);
     if (!reader)
         return MDS_NO_DIRECTION;
-    if (std::strcmp(NextToken(*reader), Text(key)) != 0)
+    if (!TokenIs(NextToken(*reader), NameOf(key)))
         return MDS_NAME_MISMATCH;
     float read[3] = {};
     for (float& value : read)
@@ -463,10 +460,10 @@ int SaveVector3Field(int, CMDSStream* stream, const char* key, const float* xyz)
 int LoadWideStringField(int, CMDSStream* stream, const char* key, olk::CWString* value)
 {
     Loader* reader = nullptr;
-    int result = ReadHead(stream, Text(key), "WSTR", reader);
+    int result = ReadHead(stream, NameOf(key), Literal("WSTR"), reader);
     if (result != MDS_OK)
         return result;
-    const char* token = NextToken(*reader);
+    const char* token = NextToken(*reader).data();
     if (stream->IsStrictReading() && !mdsrec::IsWideBase64(token))
         return MDS_TYPE_MISMATCH;
     olk::CLocString scratch;
@@ -493,11 +490,11 @@ int SaveWideStringField(int, CMDSStream* stream, const char* key, olk::CWString*
 
 // ---- value arrays ---------------------------------------------------------------------------
 
-int LoadFloatArrayField(int flags, CMDSStream* stream, const char* key, std::vector<float>& values,
+int LoadFloatArrayField(int, CMDSStream* stream, const char* key, std::vector<float>& values,
                         bool clear)
 {
     return LoadValueArray(stream, key, values, clear, [&](float& element) {
-        return LoadFloatField(flags, stream, "", &element);
+        return LoadFloat(stream, Name{"", 0}, &element);
     });
 }
 

@@ -13,7 +13,9 @@
 // stream has no writer or its file could not be created; what reaches the disk is checked once, by
 // SaveRecordFile. Main thread.
 
+#include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecords.h"
+#include "libvorrel/core/MDSStream.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,9 +23,6 @@
 #include <vector>
 
 namespace olk { class CAString; class CWString; class CVirtualFileSystem; }
-class CMDSStream;
-class Loader;
-class MDSOutStream;
 
 // Mode flags of LoadSave and of every field and container operation.
 constexpr int lsLoad = MDS_LOAD;
@@ -39,7 +38,14 @@ constexpr int lsmState = 2;
 
 int LoadFloatField(int flags, CMDSStream* stream, const char* key, float* value);
 int SaveFloatField(int flags, CMDSStream* stream, const char* key, float* value);   // "%.7g"
-int LoadSaveFloatField(int flags, CMDSStream* stream, const char* key, float* value);
+namespace mdsrec {
+int FloatField(int flags, CMDSStream* stream, Name key, float* value);   // load or save by flags
+}
+[[gnu::always_inline]] inline int LoadSaveFloatField(int flags, CMDSStream* stream,
+                                                     const char* key, float* value)
+{
+    return mdsrec::FloatField(flags, stream, mdsrec::NameOf(key), value);
+}
 
 // A value whose type has no tag of its own (enumerations, game times), held as an int32.
 int LoadSimpleTypeField(int flags, CMDSStream* stream, const char* key, int* value);
@@ -93,9 +99,34 @@ void WriteSlotHead(MDSOutStream& writer, bool set);
 
 // Values of a field line; a strict stream takes only a whole-token number (else -3) and "TRUE"
 // or "FALSE" (else -3). value is set only on success.
-int ReadIntValue(CMDSStream* stream, Loader& reader, int& value);
-int ReadFloatValue(CMDSStream* stream, Loader& reader, float& value);
-int ReadBoolValue(CMDSStream* stream, Loader& reader, bool& value);
+// The lenient reading is inline: it is the loader's own read.
+int ReadStrictIntValue(Loader& reader, int& value);
+int ReadStrictFloatValue(Loader& reader, float& value);
+int ReadStrictBoolValue(Loader& reader, bool& value);
+
+inline int ReadIntValue(CMDSStream* stream, Loader& reader, int& value)
+{
+    if (stream && stream->IsStrictReading())
+        return ReadStrictIntValue(reader, value);
+    value = reader.ReadInt();
+    return MDS_OK;
+}
+
+inline int ReadFloatValue(CMDSStream* stream, Loader& reader, float& value)
+{
+    if (stream && stream->IsStrictReading())
+        return ReadStrictFloatValue(reader, value);
+    value = reader.ReadFloat();
+    return MDS_OK;
+}
+
+inline int ReadBoolValue(CMDSStream* stream, Loader& reader, bool& value)
+{
+    if (stream && stream->IsStrictReading())
+        return ReadStrictBoolValue(reader, value);
+    value = reader.ReadBool();
+    return MDS_OK;
+}
 
 // Standard base64 with '=' padding whose bytes make whole UTF-16 units (the empty text is).
 bool IsWideBase64(const char* text);

@@ -7,41 +7,26 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
-// At the end of the input every read reads an empty token. Valid until the next read.
-const char* NextToken(Loader& reader)
-{
-    const char* token = reader.ReadToken();
-    return token ? token : "";
-}
+using mdsrec::Literal;
+using mdsrec::Name;
+using mdsrec::NameOf;
+using mdsrec::TokenIs;
 
-// Names and keywords are short: a plain loop compares them faster than a library call.
-inline bool Same(const char* a, const char* b)
+// At the end of the input every read reads an empty token. Valid until the next read.
+std::string_view NextToken(Loader& reader)
 {
-    for (;; ++a, ++b) {
-        if (*a != *b)
-            return false;
-        if (*a == 0)
-            return true;
-    }
+    return reader.ReadTokenView();
 }
 
 // "END_OF_" and the class name, compared without building the text.
-bool IsCloser(const char* token, const char* className)
+bool IsCloser(std::string_view token, Name className)
 {
-    static constexpr char CLOSER[] = "END_OF_";
-    for (int i = 0; i < 7; ++i)
-        if (token[i] != CLOSER[i])
-            return false;
-    return Same(token + 7, className);
-}
-
-// A null name reads as the empty name.
-const char* Text(const char* text)
-{
-    return text ? text : "";
+    return token.size() == 7 + className.length && mdsrec::SameBytes(token.data(), "END_OF_", 7) &&
+           mdsrec::SameBytes(token.data() + 7, className.text, className.length);
 }
 
 Loader* ReaderOf(CMDSStream* stream)
@@ -54,16 +39,22 @@ MDSOutStream* WriterOf(CMDSStream* stream)
     return stream ? stream->Writer() : nullptr;
 }
 
-// The name (when there is one) and the type keyword of a scalar field.
-int ReadFieldHead(Loader& reader, const char* name, const char* typeKeyword)
+// A null name reads as the empty name.
+const char* Text(const char* text)
 {
-    const char* token = NextToken(reader);
-    if (name[0]) {
-        if (!Same(token, name))
+    return text ? text : "";
+}
+
+// The name (when there is one) and the type keyword of a scalar field.
+inline int ReadFieldHead(Loader& reader, Name name, Name typeKeyword)
+{
+    std::string_view token = NextToken(reader);
+    if (name.length) {
+        if (!TokenIs(token, name))
             return MDS_NAME_MISMATCH;
         token = NextToken(reader);
     }
-    return Same(token, typeKeyword) ? MDS_OK : MDS_TYPE_MISMATCH;
+    return TokenIs(token, typeKeyword) ? MDS_OK : MDS_TYPE_MISMATCH;
 }
 
 void WriteFieldHead(MDSOutStream& writer, const char* name, const char* typeKeyword)
@@ -73,33 +64,89 @@ void WriteFieldHead(MDSOutStream& writer, const char* name, const char* typeKeyw
     writer.WriteWord(typeKeyword);
 }
 
+// The token as the string's text: one allocation, and none for an empty token (which leaves the
+// string without a buffer, as assigning the empty text does).
+void AssignToken(olk::CAString& value, std::string_view token)
+{
+    if (!token.empty())
+        value.Assign(token.data(), int(token.size()));
+    else if (value.GetBuffer())
+        value.Clear();
+}
+
+int LoadIntField(CMDSStream* stream, Name name, int* value)
+{
+    Loader* reader = ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    int result = ReadFieldHead(*reader, name, Literal("INT"));
+    if (result != MDS_OK)
+        return result;
+    int read = 0;
+    if ((result = mdsrec::ReadIntValue(stream, *reader, read)) != MDS_OK)
+        return result;
+    if (value)
+        *value = read;
+    return MDS_OK;
+}
+
+int LoadStringField(CMDSStream* stream, Name name, olk::CAString* value)
+{
+    Loader* reader = ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    int result = ReadFieldHead(*reader, name, Literal("STR"));
+    if (result != MDS_OK)
+        return result;
+    std::string_view token = NextToken(*reader);
+    if (value)
+        AssignToken(*value, token);
+    return MDS_OK;
+}
+
+int LoadBoolField(CMDSStream* stream, Name name, bool* value)
+{
+    Loader* reader = ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    int result = ReadFieldHead(*reader, name, Literal("BOOL"));
+    if (result != MDS_OK)
+        return result;
+    bool read = false;
+    if ((result = mdsrec::ReadBoolValue(stream, *reader, read)) != MDS_OK)
+        return result;
+    if (value)
+        *value = read;
+    return MDS_OK;
+}
+
 }   // namespace
 
-int BeginRecord(int flags, CMDSStream* stream, const char* className, const char* fieldName)
+namespace mdsrec {
+
+int BeginRecord(int flags, CMDSStream* stream, Name className, Name fieldName)
 {
-    className = Text(className);
-    fieldName = Text(fieldName);
     if (flags & MDS_LOAD) {
         Loader* reader = ReaderOf(stream);
         if (!reader)
             return MDS_NO_DIRECTION;
-        const char* token = NextToken(*reader);
-        if (fieldName[0]) {
-            if (!Same(token, fieldName))
+        std::string_view token = NextToken(*reader);
+        if (fieldName.length) {
+            if (!TokenIs(token, fieldName))
                 return MDS_NAME_MISMATCH;
             token = NextToken(*reader);
         }
-        if (!Same(token, className))
+        if (!TokenIs(token, className))
             return MDS_NAME_MISMATCH;
-        return Same(NextToken(*reader), "RECORD") ? MDS_OK : MDS_TYPE_MISMATCH;
+        return TokenIs(NextToken(*reader), Literal("RECORD")) ? MDS_OK : MDS_TYPE_MISMATCH;
     }
     if (flags & MDS_SAVE) {
         MDSOutStream* writer = WriterOf(stream);
         if (!writer)
             return MDS_NO_DIRECTION;
-        if (fieldName[0])
-            writer->WriteWord(fieldName);
-        writer->WriteWord(className);
+        if (fieldName.length)
+            writer->WriteWord(fieldName.text);
+        writer->WriteWord(className.text);
         writer->WriteWord("RECORD");
         writer->NewLine();
         writer->IncIndent();
@@ -108,9 +155,8 @@ int BeginRecord(int flags, CMDSStream* stream, const char* className, const char
     return MDS_NO_DIRECTION;
 }
 
-int EndRecord(int flags, CMDSStream* stream, const char* className)
+int EndRecord(int flags, CMDSStream* stream, Name className)
 {
-    className = Text(className);
     if (flags & MDS_LOAD) {
         Loader* reader = ReaderOf(stream);
         if (!reader)
@@ -121,7 +167,7 @@ int EndRecord(int flags, CMDSStream* stream, const char* className)
         MDSOutStream* writer = WriterOf(stream);
         if (!writer)
             return MDS_NO_DIRECTION;
-        std::string closer = std::string("END_OF_") + className;
+        std::string closer = std::string("END_OF_") + className.text;
         writer->DecIndent();
         writer->WriteWord(closer.c_str());
         writer->NewLine();
@@ -130,21 +176,38 @@ int EndRecord(int flags, CMDSStream* stream, const char* className)
     return MDS_NO_DIRECTION;
 }
 
+int IntField(int flags, CMDSStream* stream, Name name, int* value)
+{
+    if (flags & MDS_LOAD)
+        return LoadIntField(stream, name, value);
+    if (flags & MDS_SAVE)
+        return WriteIntField(flags, stream, name.text, value);
+    return MDS_NO_DIRECTION;
+}
+
+int StringField(int flags, CMDSStream* stream, Name name, olk::CAString* value)
+{
+    if (flags & MDS_LOAD)
+        return LoadStringField(stream, name, value);
+    if (flags & MDS_SAVE)
+        return WriteStringField(flags, stream, name.text, value);
+    return MDS_NO_DIRECTION;
+}
+
+int BoolField(int flags, CMDSStream* stream, Name name, bool* value)
+{
+    if (flags & MDS_LOAD)
+        return LoadBoolField(stream, name, value);
+    if (flags & MDS_SAVE)
+        return WriteBoolField(flags, stream, name.text, value);
+    return MDS_NO_DIRECTION;
+}
+
+}   // namespace mdsrec
+
 int ReadIntField(int, CMDSStream* stream, const char* name, int* value)
 {
-    name = Text(name);
-    Loader* reader = ReaderOf(stream);
-    if (!reader)
-        return MDS_NO_DIRECTION;
-    int result = ReadFieldHead(*reader, name, "INT");
-    if (result != MDS_OK)
-        return result;
-    int read = 0;
-    if ((result = mdsrec::ReadIntValue(stream, *reader, read)) != MDS_OK)
-        return result;
-    if (value)
-        *value = read;
-    return MDS_OK;
+    return LoadIntField(stream, NameOf(name), value);
 }
 
 int WriteIntField(int, CMDSStream* stream, const char* name, int* value)
@@ -161,17 +224,7 @@ int WriteIntField(int, CMDSStream* stream, const char* name, int* value)
 
 int ReadStringField(int, CMDSStream* stream, const char* name, olk::CAString* value)
 {
-    name = Text(name);
-    Loader* reader = ReaderOf(stream);
-    if (!reader)
-        return MDS_NO_DIRECTION;
-    int result = ReadFieldHead(*reader, name, "STR");
-    if (result != MDS_OK)
-        return result;
-    const char* token = reader->ReadToken();
-    if (value)
-        *value = token ? token : "";
-    return MDS_OK;
+    return LoadStringField(stream, NameOf(name), value);
 }
 
 int WriteStringField(int, CMDSStream* stream, const char* name, olk::CAString* value)
@@ -188,19 +241,7 @@ int WriteStringField(int, CMDSStream* stream, const char* name, olk::CAString* v
 
 int ReadBoolField(int, CMDSStream* stream, const char* name, bool* value)
 {
-    name = Text(name);
-    Loader* reader = ReaderOf(stream);
-    if (!reader)
-        return MDS_NO_DIRECTION;
-    int result = ReadFieldHead(*reader, name, "BOOL");
-    if (result != MDS_OK)
-        return result;
-    bool read = false;
-    if ((result = mdsrec::ReadBoolValue(stream, *reader, read)) != MDS_OK)
-        return result;
-    if (value)
-        *value = read;
-    return MDS_OK;
+    return LoadBoolField(stream, NameOf(name), value);
 }
 
 int WriteBoolField(int, CMDSStream* stream, const char* name, bool* value)
@@ -215,43 +256,16 @@ int WriteBoolField(int, CMDSStream* stream, const char* name, bool* value)
     return MDS_OK;
 }
 
-int SerializeIntField(int flags, CMDSStream* stream, const char* name, int* value)
-{
-    if (flags & MDS_LOAD)
-        return ReadIntField(flags, stream, name, value);
-    if (flags & MDS_SAVE)
-        return WriteIntField(flags, stream, name, value);
-    return MDS_NO_DIRECTION;
-}
-
-int SerializeStringField(int flags, CMDSStream* stream, const char* name, olk::CAString* value)
-{
-    if (flags & MDS_LOAD)
-        return ReadStringField(flags, stream, name, value);
-    if (flags & MDS_SAVE)
-        return WriteStringField(flags, stream, name, value);
-    return MDS_NO_DIRECTION;
-}
-
-int SerializeBoolField(int flags, CMDSStream* stream, const char* name, bool* value)
-{
-    if (flags & MDS_LOAD)
-        return ReadBoolField(flags, stream, name, value);
-    if (flags & MDS_SAVE)
-        return WriteBoolField(flags, stream, name, value);
-    return MDS_NO_DIRECTION;
-}
-
-int ReadIntArrayField(int flags, CMDSStream* stream, const char* name, std::vector<int>& values,
+int ReadIntArrayField(int, CMDSStream* stream, const char* name, std::vector<int>& values,
                       bool clear)
 {
     name = Text(name);
     Loader* reader = ReaderOf(stream);
     if (!reader)
         return MDS_NO_DIRECTION;
-    if (!Same(NextToken(*reader), name))
+    if (!TokenIs(NextToken(*reader), NameOf(name)))
         return MDS_NAME_MISMATCH;
-    if (!Same(NextToken(*reader), "ARRAY"))
+    if (!TokenIs(NextToken(*reader), Literal("ARRAY")))
         return MDS_NO_ARRAY;
     // Each element is at least "INT" and a value: a count beyond what is left is a lie.
     int count = 0;
@@ -268,7 +282,7 @@ int ReadIntArrayField(int flags, CMDSStream* stream, const char* name, std::vect
         read = longArray.data();
     }
     for (int k = 0; k < count; ++k)
-        if (ReadIntField(flags, stream, "", &read[k]) != MDS_OK)
+        if (LoadIntField(stream, Name{"", 0}, &read[k]) != MDS_OK)
             return MDS_ELEMENT_FAILED;
     // The closer is checked only by strict (game-state) reading.
     if (int closed = mdsrec::ReadContainerCloser(stream, name); closed != MDS_OK)

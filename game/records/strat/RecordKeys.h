@@ -19,22 +19,26 @@
 
 namespace reckey {
 
-inline int Int(int flags, CMDSStream* stream, const char* key, int& value)
+[[gnu::always_inline]] inline int Int(int flags, CMDSStream* stream, const char* key,
+                                      int& value)
 {
     return SerializeIntField(flags, stream, key, &value);
 }
 
-inline int Str(int flags, CMDSStream* stream, const char* key, olk::CAString& value)
+[[gnu::always_inline]] inline int Str(int flags, CMDSStream* stream, const char* key,
+                                      olk::CAString& value)
 {
     return SerializeStringField(flags, stream, key, &value);
 }
 
-inline int Bool(int flags, CMDSStream* stream, const char* key, bool& value)
+[[gnu::always_inline]] inline int Bool(int flags, CMDSStream* stream, const char* key,
+                                       bool& value)
 {
     return SerializeBoolField(flags, stream, key, &value);
 }
 
-inline int Flt(int flags, CMDSStream* stream, const char* key, float& value)
+[[gnu::always_inline]] inline int Flt(int flags, CMDSStream* stream, const char* key,
+                                      float& value)
 {
     return LoadSaveFloatField(flags, stream, key, &value);
 }
@@ -68,12 +72,13 @@ inline int FloatArray(int flags, CMDSStream* stream, const char* key, std::vecto
     return MDS_NO_DIRECTION;
 }
 
-inline int Open(int flags, CMDSStream* stream, const char* type, const char* field)
+[[gnu::always_inline]] inline int Open(int flags, CMDSStream* stream, const char* type,
+                                       const char* field)
 {
     return (flags & lsOpen) ? BeginRecord(flags, stream, type, field) : 0;
 }
 
-inline int Close(int flags, CMDSStream* stream, const char* type)
+[[gnu::always_inline]] inline int Close(int flags, CMDSStream* stream, const char* type)
 {
     return (flags & lsClose) ? EndRecord(flags, stream, type) : 0;
 }

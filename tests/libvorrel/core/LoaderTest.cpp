@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -469,7 +470,77 @@ void Append(std::vector<uint8_t>& bytes, const std::string& text, bool terminate
         bytes.push_back(0);
 }
 
+// The token view reads what the token read reads: the same bytes, its length, a zero byte after
+// it, and the empty view where the token read gives nullptr (the end, and empty binary words).
+void ExpectViewsMatchTokens(Loader& tokens, Loader& views)
+{
+    for (int guard = 0; guard < 1000; ++guard) {
+        const bool pushBack = guard % 5 == 3;
+        if (pushBack) {
+            tokens.PushBack();
+            views.PushBack();
+        }
+        const char* token = tokens.ReadToken();
+        std::string_view view = views.ReadTokenView();
+        SCOPED_TRACE(guard);
+        ASSERT_NE(view.data(), nullptr);
+        EXPECT_EQ(view.data()[view.size()], 0);
+        EXPECT_EQ(view, token ? std::string_view(token) : std::string_view());
+        EXPECT_EQ(view.data(), views.TokenBuffer());
+        if (!token && !pushBack && tokens.Eof())
+            break;
+    }
+    EXPECT_TRUE(views.Eof());
+}
+
 }   // namespace
+
+TEST(TextLoader, TokenViewsReadWhatTokenReadsRead)
+{
+    const std::string cut(Loader::TOKEN_SIZE + 40, 'x');
+    const std::string inputs[] = {
+        "",
+        "   ",
+        "one two\tthree \"quoted text\" \"esc \\\" \\\\ q\" raw\\n \"\" ; note\r\nlast",
+        std::string("zero\0byte after", 16),
+        "-12 0.25 1e5 TRUE tail",
+        "word ; comment that runs to the end",
+        std::string(40, 'a') + " " + std::string(31, 'b') + " \"" + std::string(33, 'c') + "\"",
+        cut + " after",
+        "end\\",
+    };
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input.substr(0, 60));
+        TextLoader tokens(input.data(), input.size());
+        TextLoader views(input.data(), input.size());
+        ExpectViewsMatchTokens(tokens, views);
+    }
+    // Typed reads between: the view after a number read and a push-back is that number's token.
+    TextLoader loader("7 -2.5 next");
+    EXPECT_EQ(loader.ReadInt(), 7);
+    loader.PushBack();
+    EXPECT_EQ(loader.ReadTokenView(), "7");
+    EXPECT_FLOAT_EQ(loader.ReadFloat(), -2.5f);
+    loader.PushBack();
+    EXPECT_EQ(loader.ReadTokenView(), "-2.5");
+    EXPECT_EQ(loader.ReadTokenView(), "next");
+    EXPECT_EQ(loader.ReadTokenView(), "");
+    loader.PushBack();
+    EXPECT_EQ(loader.ReadTokenView(), "");
+}
+
+TEST(BinLoader, TokenViewsReadWhatTokenReadsRead)
+{
+    std::vector<uint8_t> bytes;
+    Append(bytes, "KEY");
+    Append(bytes, "");
+    Append(bytes, "a b");
+    Append(bytes, std::string(70, 'w'));
+    Append(bytes, "tail", false);
+    BinLoader tokens(bytes.data(), bytes.size());
+    BinLoader views(bytes.data(), bytes.size());
+    ExpectViewsMatchTokens(tokens, views);
+}
 
 TEST(BinLoader, ReadsWordsAndTokens)
 {

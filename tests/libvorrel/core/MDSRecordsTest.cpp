@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using olk::CAString;
@@ -201,6 +202,69 @@ TEST(MDSRecords, ScalarFieldsCheckNameAndType)
     EXPECT_EQ(ReadIntField(0, &stream, CAString(), &value), -3);
     EXPECT_EQ(BeginRecord(MDS_LOAD, &stream, "Inner", CAString()), -2);
     EXPECT_EQ(EndRecord(MDS_LOAD, &stream, "Inner"), -2);
+}
+
+// Names are compared by their length and then by words: a name of every length up to past two
+// words matches itself only, not a token one byte shorter or longer, nor one with any byte changed.
+TEST(MDSRecords, NamesOfEveryLengthMatchOnlyThemselves)
+{
+    for (size_t length = 0; length <= 40; ++length) {
+        std::string name;
+        for (size_t i = 0; i < length; ++i)
+            name += char('a' + i % 26);
+        SCOPED_TRACE(name);
+        const mdsrec::Name expected = mdsrec::NameOf(name.c_str());
+        ASSERT_EQ(expected.length, length);
+        EXPECT_TRUE(mdsrec::TokenIs(name, expected));
+        EXPECT_FALSE(mdsrec::TokenIs(name + "x", expected));
+        if (length > 0)
+            EXPECT_FALSE(mdsrec::TokenIs(std::string_view(name).substr(0, length - 1), expected));
+        for (size_t i = 0; i < length; ++i) {
+            std::string changed = name;
+            changed[i] = 'Z';
+            EXPECT_FALSE(mdsrec::TokenIs(changed, expected)) << "changed at " << i;
+        }
+        if (length == 0)
+            continue;
+        // Through the field and record reads: the name itself, then one changed at its last byte,
+        // then a closer changed in its "END_OF_" part.
+        std::string other = name;
+        other.back() = 'Z';
+        std::string text = name + " INT 5 " + other + " INT 6 " + name + " " + name +
+                           " RECORD END_OF_" + name + " END_OF" + name + " END-OF_" + name;
+        TextLoader in(text.c_str());
+        CMDSStream stream(&in);
+        int value = 0;
+        EXPECT_EQ(ReadIntField(0, &stream, name.c_str(), &value), 0);
+        EXPECT_EQ(value, 5);
+        EXPECT_EQ(ReadIntField(0, &stream, name.c_str(), &value), -2);
+        in.ReadToken();
+        in.ReadToken();
+        EXPECT_EQ(BeginRecord(MDS_LOAD, &stream, name.c_str(), name.c_str()), 0);
+        EXPECT_EQ(EndRecord(MDS_LOAD, &stream, name.c_str()), 0);
+        EXPECT_EQ(EndRecord(MDS_LOAD, &stream, name.c_str()), -2);
+        EXPECT_EQ(EndRecord(MDS_LOAD, &stream, name.c_str()), -2);
+    }
+}
+
+// A string field takes its token whole, as assigning the token's text would: the empty token
+// leaves no buffer, a shorter text reuses the buffer, a longer one gets its own.
+TEST(MDSRecords, StringFieldsTakeTheirTokenWhole)
+{
+    TextLoader in("s STR \"\" s STR \"long text here\" s STR short s STR \"a \\\"q\\\"\"");
+    CMDSStream stream(&in);
+    CAString text("before");
+    EXPECT_EQ(ReadStringField(0, &stream, "s", &text), 0);
+    EXPECT_EQ(text.GetBuffer(), nullptr);
+    EXPECT_EQ(ReadStringField(0, &stream, "s", &text), 0);
+    EXPECT_STREQ(text.c_str(), "long text here");
+    EXPECT_EQ(ReadStringField(0, &stream, "s", &text), 0);
+    EXPECT_STREQ(text.c_str(), "short");
+    EXPECT_EQ(text.GetLength(), 5);
+    EXPECT_EQ(SerializeStringField(MDS_LOAD, &stream, "s", &text), 0);
+    EXPECT_STREQ(text.c_str(), "a \"q\"");
+    EXPECT_EQ(SerializeStringField(MDS_LOAD, &stream, "s", &text), -2);   // at the end
+    EXPECT_STREQ(text.c_str(), "a \"q\"");
 }
 
 TEST(MDSRecords, NamesAsStringsOrAsTextsReadAndWriteAlike)
