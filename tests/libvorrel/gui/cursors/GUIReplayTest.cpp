@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 std::string Fixture(const char* name)
@@ -178,8 +180,11 @@ protected:
             ASSERT_TRUE(plat::Startup(plat::Backend::Headless));
             m_startedHere = true;
         }
+        // The tests of this fixture run in parallel processes, where the sanitizer's allocator gives
+        // the fixture the same address: the process id keeps their folders apart.
         m_folder = std::filesystem::temp_directory_path() /
-                   ("tessarine-replay-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+                   ("tessarine-replay-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::create_directories(m_folder);
         Start();
     }
