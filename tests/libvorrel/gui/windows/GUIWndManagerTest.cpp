@@ -402,8 +402,9 @@ TEST_F(GUIWndManagerTest, OpenedWindowsTakeTheFrontOfTheirLayer)
     for (CGUIWnd* window : m_manager->GetWindowStack()) {
         if (window->IsHidden())
             continue;   // the tooltip: hidden windows keep their depth
-        EXPECT_LE(window->GetLayer(), previous - 2) << window->GetName().c_str();
-        previous = window->GetLayer();
+        EXPECT_LE(window->GetZOffset(), previous - 2) << window->GetName().c_str();
+        EXPECT_EQ(window->GetLayer(), 0);   // the definition's own, untouched by the stacking
+        previous = window->GetZOffset();
     }
 }
 
