@@ -345,8 +345,6 @@ void CGUIDrawable::EndDragOrMove()
         if (m_temporaryGraphicsRoot)
             SetGraphicsRoot(false);
         m_temporaryGraphicsRoot = false;
-        if (GUIWndManager* manager = GetWindowManager())
-            manager->UpdateDepths();
     }
     m_dragging = false;
     m_moving = false;
