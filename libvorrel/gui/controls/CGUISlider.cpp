@@ -130,14 +130,8 @@ void CGUISBButton::DrawDummy()
         canvas.Upload();
         return;
     }
-    // The track is the face colour the button's definition gives; without one, the system
-    // scroll-bar colour (a face colour merely inherited from the bar does not count).
-    const InterfaceColor& face = m_colors[CI_BTNFACE];
     if (IsPressed()) {
         canvas.SetColour(0.0f, 0.0f, 0.0f);
-    } else if (face.set) {
-        const Canvas::Colour colour = CanvasColour(CI_BTNFACE);
-        canvas.SetColour(colour.r, colour.g, colour.b);
     } else {
         float rgb[3] = {};
         GUISystemColourFloats(SC_SCROLLBAR, rgb);

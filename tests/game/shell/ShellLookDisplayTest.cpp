@@ -8,8 +8,6 @@
 #include "game/shell/CProfileManager.h"
 #include "game/shell/CProfilesWnd.h"
 #include "game/shell/CZUNDialogWnd.h"
-#include "libvorrel/gui/controls/CGUIScrollBar.h"
-#include "libvorrel/gui/controls/CGUISlider.h"
 #include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "platform/PlatGL.h"
@@ -232,40 +230,6 @@ TEST_F(ShellLookDisplay, TheSelectedProfileStaysFramedWhileADialogHasTheFocus)
     {
         SCOPED_TRACE("after the dialog");
         expectFramed(Shoot("profiles-selected-after.png"));
-    }
-}
-
-// With more profiles than the list shows, the track of its scroll bar shows on either side of the
-// slider, filled in the face colour that the page buttons' definition gives them (24, 32, 44).
-TEST_F(ShellLookDisplay, TheProfileListsTrackShowsItsPageButtonsColour)
-{
-    CProfileManager* profiles = shell.game->GetProfileManager();
-    for (int i = 0; i < 40; ++i) {
-        olk::CLocString text(("Player" + std::to_string(i)).c_str());
-        text.SetTextFromKey();
-        ASSERT_TRUE(profiles->CreateProfile(text, 1, nullptr));
-    }
-    shell.window->PostCommand(9, nullptr);
-    shell.Frame();
-    auto* window = dynamic_cast<CProfilesWnd*>(shell.game->GetProfilesWnd());
-    ASSERT_NE(window, nullptr);
-    ASSERT_FALSE(window->IsHidden());
-    CGUIListBox* list = window->GetList();
-    ASSERT_EQ(list->GetItemCount(), 40);
-    CGUIScrollBar* bar = list->GetScrollBar();
-    ASSERT_NE(bar, nullptr);
-    bar->SetPosition(0.5f);
-    list->UpdateScroll();
-    const Screen screen = Shoot("profiles-track.png");
-    for (const CGUIWnd* page : {static_cast<CGUIWnd*>(bar->GetPageButton0()), static_cast<CGUIWnd*>(bar->GetPageButton1())}) {
-        SCOPED_TRACE(page->GetNameText());
-        const Box box = BoxOf(page);
-        ASSERT_GT(box.h, 8);
-        const int x = box.x + box.w / 2, y = box.y + box.h / 2;
-        const size_t i = (size_t(HEIGHT - 1 - y) * WIDTH + size_t(x)) * 4;
-        EXPECT_NEAR(screen.pixels[i], 24, 2);
-        EXPECT_NEAR(screen.pixels[i + 1], 32, 2);
-        EXPECT_NEAR(screen.pixels[i + 2], 44, 2);
     }
 }
 

@@ -2,8 +2,6 @@
 
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/gui/controls/CGUISlider.h"
-#include "libvorrel/gui/drawables/Canvas.h"
-#include "libvorrel/gui/drawables/GUIColours.h"
 #include "libvorrel/core/Timer.h"
 #include "libvorrel/gui/objects/GUITimerTable.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
@@ -435,98 +433,6 @@ END_OF_GUI_COMPONENT "W")";
     CGUIWnd again(nullptr);
     ASSERT_EQ(again.LoadDefinitionFromString(written.c_str()), 0) << written;
     EXPECT_EQ(Written(again), written);
-    EXPECT_TRUE(log.Lines().empty());
-}
-
-namespace {
-
-// The one colour a page button's look fills its rectangle with, as bytes; {-1, -1, -1} when its
-// look is not a single filled rectangle.
-std::vector<int> PageFill(CGUISBButton* page)
-{
-    page->DrawDummy();
-    const Canvas* canvas = page->GetCanvas();
-    std::vector<int> fill{-1, -1, -1};
-    if (!canvas)
-        return fill;
-    int batches = 0;
-    for (int b = 0; b < canvas->GetBatchCount(); ++b) {
-        const Canvas::Batch& batch = canvas->GetBatch(b);
-        if (batch.vertexCount == 0)
-            continue;
-        ++batches;
-        for (int i = 0; i < 3; ++i)
-            fill[size_t(i)] = int(batch.colour[i] * 255.0f + 0.5f);
-    }
-    return batches == 1 ? fill : std::vector<int>{-1, -1, -1};
-}
-
-} // namespace
-
-// A page button fills the track in the face colour its definition gives it; one whose definition
-// gives none keeps the system scroll-bar colour, even where the bar around it has a face colour of
-// its own. A held page button is black either way.
-TEST(CGUIScrollBar, PageButtonsFillTheTrackInTheFaceColourTheirDefinitionGives)
-{
-    const char* text = R"(WINDOW "W"
-  CONTROLS
-    SCROLLBAR "sb"
-      PROPERTIES
-        POSX 0 POSY 0 WIDTH 16 HEIGHT 200
-        UP_DOWN_ORIENTATION
-        SCROLL_AREA_LENGTH 168
-        COLOR_BTNFACE 40 52 70
-      END_OF_PROPERTIES
-      CONTROLS
-        SLIDER "knob" PROPERTIES WIDTH 16 HEIGHT 20 END_OF_PROPERTIES END_OF_GUI_COMPONENT "knob"
-        SCROLL_BUTTON0 "up" PROPERTIES WIDTH 16 HEIGHT 16 END_OF_PROPERTIES END_OF_GUI_COMPONENT "up"
-        SCROLL_BUTTON1 "down" PROPERTIES POSY 184 WIDTH 16 HEIGHT 16 END_OF_PROPERTIES END_OF_GUI_COMPONENT "down"
-        PAGE_BUTTON0 "p0"
-          PROPERTIES POSY 16 WIDTH 16 DUMMY_STYLE 5 COLOR_BTNFACE 24 32 44 END_OF_PROPERTIES
-        END_OF_GUI_COMPONENT "p0"
-        PAGE_BUTTON1 "p1" PROPERTIES POSY 36 WIDTH 16 DUMMY_STYLE 5 END_OF_PROPERTIES END_OF_GUI_COMPONENT "p1"
-      END_OF_CONTROLS
-    END_OF_GUI_COMPONENT "sb"
-  END_OF_CONTROLS
-END_OF_GUI_COMPONENT "W")";
-    ReportLog log;
-    CGUIWnd window(nullptr);
-    ASSERT_EQ(window.LoadDefinitionFromString(text), 0);
-    window.RefreshLook();
-    auto* bar = static_cast<CGUIScrollBar*>(window.FindChild("sb"));
-    ASSERT_NE(bar, nullptr);
-    bar->SetSliderLength(0.25f);
-    bar->SetPosition(0.5f);
-    CGUISBButton* given = bar->GetPageButton0();
-    CGUISBButton* notGiven = bar->GetPageButton1();
-    ASSERT_GT(given->GetHeight(), 0);
-    ASSERT_GT(notGiven->GetHeight(), 0);
-    const uint32_t system = GUISystemColour(SC_SCROLLBAR);
-    const std::vector<int> systemFill{int(system & 0xFF), int((system >> 8) & 0xFF), int((system >> 16) & 0xFF)};
-    ASSERT_NE(systemFill, (std::vector<int>{24, 32, 44}));
-    ASSERT_NE(systemFill, (std::vector<int>{40, 52, 70}));
-
-    EXPECT_EQ(PageFill(given), (std::vector<int>{24, 32, 44}));
-    EXPECT_EQ(PageFill(notGiven), systemFill);
-    // A colour set later in code counts as given too.
-    notGiven->SetColor(CGUIDrawable::CI_BTNFACE, 200, 10, 10);
-    notGiven->SetColorGiven(CGUIDrawable::CI_BTNFACE, true);
-    EXPECT_EQ(PageFill(notGiven), (std::vector<int>{200, 10, 10}));
-
-    given->Press();
-    EXPECT_EQ(PageFill(given), (std::vector<int>{0, 0, 0}));
-    given->Release();
-    EXPECT_EQ(PageFill(given), (std::vector<int>{24, 32, 44}));
-
-    // The colour is part of the definition that the bar writes back.
-    CGUIWnd again(nullptr);
-    ASSERT_EQ(again.LoadDefinitionFromString(Written(window).c_str()), 0);
-    again.RefreshLook();
-    auto* copy = static_cast<CGUIScrollBar*>(again.FindChild("sb"));
-    ASSERT_NE(copy, nullptr);
-    copy->SetSliderLength(0.25f);
-    copy->SetPosition(0.5f);
-    EXPECT_EQ(PageFill(copy->GetPageButton0()), (std::vector<int>{24, 32, 44}));
     EXPECT_TRUE(log.Lines().empty());
 }
 
