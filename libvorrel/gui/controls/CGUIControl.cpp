@@ -250,7 +250,10 @@ void CGUIControl::DrawDummy()
         canvas.AddQuad({1, 1, 0}, {1, bottom, 0}, {right, bottom, 0}, {right, 1, 0});
     }
     if (m_dummyStyle & DS_BORDER) {
-        const Canvas::Colour frame = IsActive() ? Canvas::Colour{0.0f, 0.0f, 0.0f} : colour(CI_BTNSHADOW);
+        // Black while it has the focus, and while it is the selected item of a list: a window that
+        // gives the focus to a dialog or to another of its controls still shows which row is chosen.
+        const bool marked = IsActive() || IsCheckedLook();
+        const Canvas::Colour frame = marked ? Canvas::Colour{0.0f, 0.0f, 0.0f} : colour(CI_BTNSHADOW);
         canvas.AddFrame(0, right, 0, bottom, 0, frame, frame);
     }
     canvas.Upload();

@@ -203,6 +203,10 @@ void CGUIDrawable::LiftForDragOrMove()
     m_temporaryGraphicsRoot = !m_graphicsRoot;
     if (m_temporaryGraphicsRoot)
         SetGraphicsRoot(true);
+    // Raised above its window's other objects, it may reach deeper than the window did: the windows
+    // get their depth ranges again so that it stays clear of the window in front.
+    if (GUIWndManager* manager = GetWindowManager())
+        manager->UpdateDepths();
 }
 
 void CGUIDrawable::OnLeftDragMove(int x, int y, bool notify)

@@ -655,6 +655,9 @@ void CGUICmdTarget::EndDrag(bool restore)
     root->m_dragged = nullptr;
     root->m_dragOrigin = nullptr;
     root->m_dragOriginIndex = -1;
+    // The window's depth range was measured with the object lifted: it is measured again.
+    if (GUIWndManager* manager = GetWindowManager())
+        manager->UpdateDepths();
 }
 
 void CGUICmdTarget::FinishDragAtMouse()

@@ -630,12 +630,15 @@ void GUIWndManager::OnWindowHidden(CGUIWnd* window)
 
 void GUIWndManager::UpdateDepths()
 {
+    // The depth is the window's z offset, not its layer: the offsets summed up to the root place an
+    // object drawn with arrays of its own (a graphics root, such as a control lifted for a drag)
+    // inside its window's depth range; and the layer stays the definition's own.
     int total = 0;
     for (CGUIWnd* window : m_windowStack) {
         if (window->IsHidden())
             continue;
         total -= window->GetSubtreeDepth() + 2;
-        window->SetLayer(total);
+        window->SetZOffset(total);
     }
 }
 

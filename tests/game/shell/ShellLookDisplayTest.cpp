@@ -183,6 +183,56 @@ TEST_F(ShellLookDisplay, ProfileRowsAreReadableAndTheSelectedOneStandsOut)
     }
 }
 
+// The selected profile stays framed while a message dialog has the focus (the delete confirmation
+// of the profiles window is one) and after the dialog has gone.
+TEST_F(ShellLookDisplay, TheSelectedProfileStaysFramedWhileADialogHasTheFocus)
+{
+    CProfileManager* profiles = shell.game->GetProfileManager();
+    for (const char* name : {"Annemarie", "Bob", "Cid"}) {
+        olk::CLocString text(name);
+        text.SetTextFromKey();
+        ASSERT_TRUE(profiles->CreateProfile(text, 2, nullptr));
+    }
+    shell.window->PostCommand(9, nullptr);
+    shell.Frame();
+    auto* window = dynamic_cast<CProfilesWnd*>(shell.game->GetProfilesWnd());
+    ASSERT_NE(window, nullptr);
+    CGUIListBox* list = window->GetList();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    list->GetItem(1)->PropagateToRoot(true);   // as a click on the row does
+    ASSERT_EQ(list->GetSelectedIndex(), 1);
+    auto expectFramed = [list](const Screen& screen) {
+        for (int index = 0; index < list->GetItemCount(); ++index) {
+            SCOPED_TRACE(index);
+            const Box row = BoxOf(list->GetItem(index));
+            const int frame = screen.Brightness(row.x, row.y + row.h / 2);
+            if (index == 1)
+                EXPECT_LT(frame, 3 * 40);
+            else
+                EXPECT_GT(frame, 3 * 120);
+        }
+    };
+    expectFramed(Shoot("profiles-selected.png"));
+
+    auto* dialog = dynamic_cast<CZUNDialogWnd*>(shell.game->GetDialogWnd(4));
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetContent(384, 256, olk::CLocString("Bob"), olk::CLocString("ID_BODY_TEXT_DELETE_PROFILE"));
+    dialog->SetButtons(0x3);
+    dialog->Show();
+    ASSERT_TRUE(dialog->IsActive());
+    ASSERT_FALSE(window->IsActive());
+    {
+        SCOPED_TRACE("with the dialog");
+        expectFramed(Shoot("profiles-selected-dialog.png"));
+    }
+    dialog->Hide();
+    ASSERT_TRUE(window->IsActive());
+    {
+        SCOPED_TRACE("after the dialog");
+        expectFramed(Shoot("profiles-selected-after.png"));
+    }
+}
+
 // The named buttons of a dialog show their captions: black text inside the frame.
 void ExpectButtonCaptions(const Screen& screen, const CGUIWnd* dialog, std::initializer_list<const char*> names)
 {

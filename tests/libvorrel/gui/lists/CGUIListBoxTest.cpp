@@ -2,9 +2,11 @@
 
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/gui/controls/CGUIButton.h"
+#include "libvorrel/gui/controls/CGUIControl.h"
 #include "libvorrel/gui/controls/CGUIScrollBar.h"
 #include "libvorrel/gui/controls/CGUIScrollPanel.h"
 #include "libvorrel/gui/controls/CGUISlider.h"
+#include "libvorrel/gui/drawables/Canvas.h"
 #include "olk/LogFacility.h"
 #include "tests/libvorrel/gui/GUITestFiles.h"
 
@@ -192,6 +194,82 @@ TEST(CGUIListBox, SelectingAnItemReportsItWithTheItemAsSender)
     EXPECT_EQ(l.list->GetSelectedIndex(), 3);
     l.list->SelectItemObject(l.list, false);   // not an item
     EXPECT_EQ(l.list->GetSelectedIndex(), 3);
+}
+
+namespace {
+
+// Whether the control's look has a black frame: a batch of black triangles besides its face.
+bool FramedInBlack(CGUIControl* control)
+{
+    control->DrawDummy();
+    const Canvas* canvas = control->GetCanvas();
+    for (int i = 0; canvas && i < canvas->GetBatchCount(); ++i) {
+        const Canvas::Batch& batch = canvas->GetBatch(i);
+        if (batch.indexCount > 0 && batch.colour[0] == 0.0f && batch.colour[1] == 0.0f && batch.colour[2] == 0.0f)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The selected row of a list of plain controls is framed in black, and stays framed while the focus
+// is elsewhere (its window gave the focus to another window, or another control of the window has
+// it); the frame goes with the selection only.
+TEST(CGUIListBox, TheSelectedItemStaysFramedWhenTheFocusMovesAway)
+{
+    RecordingWnd window;
+    window.SetRect(0, 0, 300, 300);
+    auto* list = new CGUIListBox(&window);
+    list->SetName("list");
+    list->SetRect(10, 10, 100, 100);
+    window.AddChild(list, true);
+    auto* other = new CGUIControl(&window);
+    other->SetName("other");
+    other->SetRect(150, 10, 40, 20);
+    window.AddChild(other, true);
+    CGUIScrollPanel* panel = list->GetItemContainer();
+    auto* pattern = new CGUIControl(panel);
+    pattern->SetName("_Row");
+    pattern->SetRect(0, 0, 80, 20);
+    pattern->SetDummyStyle(CGUIDrawable::DS_FULL | CGUIDrawable::DS_BORDER);
+    panel->AddChild(pattern, false);
+    panel->RefreshLook();
+    list->Clear();
+    for (int i = 0; i < 3; ++i)
+        list->AddItem("_Row", std::to_string(i).c_str(), "", false, false, -1);
+    ASSERT_EQ(list->GetItemCount(), 3);
+    auto framed = [list] {
+        std::vector<bool> rows;
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            rows.push_back(FramedInBlack(list->GetItem(i)));
+        return rows;
+    };
+    EXPECT_EQ(framed(), (std::vector<bool>{false, false, false}));
+
+    window.Activate(false);
+    list->GetItem(1)->PropagateToRoot(true);   // a click on the row
+    ASSERT_EQ(list->GetSelectedIndex(), 1);
+    ASSERT_TRUE(list->GetItem(1)->IsActive());
+    EXPECT_EQ(framed(), (std::vector<bool>{false, true, false}));
+
+    // Another window takes the focus: the whole window loses it, the row keeps its frame.
+    window.Deactivate(true);
+    ASSERT_FALSE(list->GetItem(1)->IsActive());
+    EXPECT_EQ(list->GetSelectedIndex(), 1);
+    EXPECT_EQ(framed(), (std::vector<bool>{false, true, false}));
+    window.Activate(true);
+    EXPECT_EQ(framed(), (std::vector<bool>{false, true, false}));
+
+    // Another control of the window takes it.
+    other->PropagateToRoot(true);
+    ASSERT_FALSE(list->IsActive());
+    EXPECT_EQ(framed(), (std::vector<bool>{false, true, false}));
+
+    list->SelectItem(2, false);
+    EXPECT_EQ(framed(), (std::vector<bool>{false, false, true}));
+    list->SelectItem(-1, false);
+    EXPECT_EQ(framed(), (std::vector<bool>{false, false, false}));
 }
 
 TEST(CGUIListBox, AClickOnAnItemSelectsItAndReportsTheItem)

@@ -1,5 +1,7 @@
 #include "libvorrel/gui/windows/GUIWndManager.h"
 
+#include "libvorrel/gui/controls/CGUIScrollBar.h"
+#include "libvorrel/gui/controls/CGUISlider.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
 #include "libvorrel/window/DiagnosticsOverlay.h"
 #include "platform/PlatKeys.h"
@@ -10,6 +12,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -176,5 +179,110 @@ TEST_F(GUIWndManagerFrameTest, TheInterfaceSwitchLeavesOnlyTheWindowsContent)
 
     EXPECT_TRUE(window->ToggleDrawInterface());
     EXPECT_EQ(centre(), drawn);
+    delete m_manager->RemoveWindow(window);
+}
+
+namespace {
+
+// A dark window with a volume bar: a red knob 48 pixels long on a 240-pixel track at (300, 200)
+// inside a panel, as the options window defines its volume bars.
+constexpr const char* KNOB_WINDOW = R"(WINDOW "KnobWnd"
+  PROPERTIES
+    POSX 100 POSY 100 WIDTH 600 HEIGHT 400
+    DUMMY_STYLE 4
+    CLEAR_COLOR 0.0 0.0 0.25
+  END_OF_PROPERTIES
+  CONTROLS
+    CONTROL "Page"
+      PROPERTIES
+        POSX 20 POSY 50 WIDTH 560 HEIGHT 300
+        DUMMY_STYLE 8
+      END_OF_PROPERTIES
+      CONTROLS
+        SCROLLBAR "sbVolume"
+          PROPERTIES
+            POSX 180 POSY 50 WIDTH 240 HEIGHT 20
+            LEFT_RIGHT_ORIENTATION
+            SCROLL_AREA_LENGTH 240
+            DUMMY_STYLE 4
+            COLOR_BTNFACE 0 0 0
+          END_OF_PROPERTIES
+          CONTROLS
+            SLIDER "Knob"
+              PROPERTIES
+                POSX 0 POSY 0 WIDTH 48 HEIGHT 20
+                DUMMY_STYLE 4
+                COLOR_BTNFACE 255 0 0
+              END_OF_PROPERTIES
+            END_OF_GUI_COMPONENT "Knob"
+          END_OF_CONTROLS
+        END_OF_GUI_COMPONENT "sbVolume"
+      END_OF_CONTROLS
+    END_OF_GUI_COMPONENT "Page"
+  END_OF_CONTROLS
+END_OF_GUI_COMPONENT "KnobWnd"
+)";
+
+} // namespace
+
+// Held down and dragged, the knob of a scroll bar is lifted into its window for the drag: it stays
+// on the screen, under the pointer, every frame of the drag, and lies on its track after the drop.
+TEST_F(GUIWndManagerFrameTest, ADraggedKnobStaysVisibleAndFollowsThePointer)
+{
+    auto* window = new CGUIWnd(m_main);
+    ASSERT_EQ(window->LoadDefinitionFromString(KNOB_WINDOW), 0);
+    m_manager->OpenWindow(window);
+    window->Show();
+    m_manager->HandleEvent(GUIWndManager::EV_FOCUS, 0, 0, 0, false, true);
+    m_manager->HandleEvent(GUIWndManager::EV_MESSAGE_8001, 0, 0, 0, true, true);
+    auto* bar = dynamic_cast<CGUIScrollBar*>(window->FindChild("sbVolume"));
+    ASSERT_NE(bar, nullptr);
+    bar->SetSliderLength(0.2f);
+    bar->SetPosition(0.0f);
+    bar->SetDragAnchor(0.0f);
+    ASSERT_EQ(bar->GetSliderLength(), 48);
+    CGUISlider* knob = bar->GetSlider();
+    ASSERT_NE(knob, nullptr);
+    // The track runs along y = 210 from x = 300 to x = 540 on the screen. The knob's face leaves
+    // two pixels of its rectangle free at either end, and once the knob has the focus its outline
+    // covers one more: the face's middle and its width tell where the knob is.
+    const int y = 210;
+    auto expectKnobAt = [this, y](int left) {
+        m_main->Update();
+        std::vector<uint8_t> row(size_t(WIDTH) * 4);
+        glReadPixels(0, HEIGHT - 1 - y, WIDTH, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+        int first = -1, last = -1;
+        for (int x = 0; x < WIDTH; ++x)
+            if (row[size_t(x) * 4] > 200 && row[size_t(x) * 4 + 1] < 50 && row[size_t(x) * 4 + 2] < 50) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        ASSERT_GE(first, 0) << "the knob is not on the screen";
+        EXPECT_NEAR((first + last) / 2.0, left + 23.5, 0.5);
+        EXPECT_GE(last - first + 1, 40);
+        EXPECT_LE(last - first + 1, 44);
+    };
+    expectKnobAt(300);
+
+    auto move = [this](int x, int y, int buttons) {
+        const int cx = m_manager->GetInputState().x, cy = m_manager->GetInputState().y;
+        m_manager->HandleEvent(GUIWndManager::EV_MOUSE_MOVE, x - cx, y - cy, buttons, false, true);
+    };
+    move(320, y, 0);
+    m_manager->HandleEvent(GUIWndManager::EV_LBUTTON_DOWN, 320, y, 0, false, true);
+    for (int x = 321; x <= 380; ++x) {
+        move(x, y, 1);
+        if (x % 20 != 0)
+            continue;
+        SCOPED_TRACE(x);
+        ASSERT_TRUE(knob->IsDragging());
+        ASSERT_EQ(knob->GetParent(), window);   // lifted into the window for the drag
+        expectKnobAt(300 + x - 320);
+    }
+    m_manager->HandleEvent(GUIWndManager::EV_LBUTTON_UP, 380, y, 0, false, true);
+    EXPECT_FALSE(knob->IsDragging());
+    EXPECT_EQ(knob->GetParent(), bar);
+    EXPECT_EQ(bar->GetSliderOffset(), 60);
+    expectKnobAt(360);
     delete m_manager->RemoveWindow(window);
 }

@@ -402,9 +402,59 @@ TEST_F(GUIWndManagerTest, OpenedWindowsTakeTheFrontOfTheirLayer)
     for (CGUIWnd* window : m_manager->GetWindowStack()) {
         if (window->IsHidden())
             continue;   // the tooltip: hidden windows keep their depth
-        EXPECT_LE(window->GetLayer(), previous - 2) << window->GetName().c_str();
-        previous = window->GetLayer();
+        EXPECT_LE(window->GetZOffset(), previous - 2) << window->GetName().c_str();
+        EXPECT_EQ(window->GetLayer(), 0);   // the definition's own, untouched by the stacking
+        previous = window->GetZOffset();
     }
+}
+
+// An object lifted for a drag is raised above the rest of its window and may reach deeper than the
+// window did: the windows are restacked at the lift, so that the window keeps clear of the window in
+// front of it, and again when the object is put back.
+TEST_F(GUIWndManagerTest, LiftingAnObjectForADragRestacksTheWindows)
+{
+    auto* front = new NotifiedWnd(m_window, "front");
+    auto* back = new NotifiedWnd(m_window, "back");
+    front->SetRect(0, 0, 100, 100);
+    back->SetRect(0, 0, 100, 100);
+    auto* panel = new CGUIWnd(m_window);
+    panel->SetRect(10, 10, 60, 60);
+    panel->SetZOffset(2);
+    back->AddChild(panel, false);
+    auto* item = new CGUIWnd(m_window);   // a deep item: it has two levels of its own below
+    item->SetRect(5, 5, 20, 20);
+    item->SetZOffset(2);
+    item->SetDragEnabled(true);
+    panel->AddChild(item, false);
+    auto* inner = new CGUIWnd(m_window);
+    inner->SetZOffset(3);
+    item->AddChild(inner, false);
+    auto* innermost = new CGUIWnd(m_window);
+    innermost->SetZOffset(3);
+    inner->AddChild(innermost, false);
+    m_manager->OpenWindow(back);
+    m_manager->OpenWindow(front);
+    ASSERT_EQ(StackNames(*m_manager), (std::vector<std::string>{"ToolTip", "front", "back"}));
+    // The deepest depth the window's objects reach stays in front of the window in front of it.
+    auto clear = [&] { return back->GetZOffset() + back->GetSubtreeDepth() < front->GetZOffset(); };
+    ASSERT_EQ(back->GetSubtreeDepth(), 10);
+    EXPECT_TRUE(clear());
+
+    item->OnLeftButtonDown(20, 20);
+    item->OnLeftDragMove(40, 20, false);
+    ASSERT_TRUE(item->IsDragging());
+    ASSERT_EQ(item->GetParent(), back);
+    EXPECT_EQ(item->GetZOffset(), 8);   // the window's depth once the item is in it
+    EXPECT_EQ(back->GetSubtreeDepth(), 14);
+    EXPECT_TRUE(clear());
+
+    item->OnDragReleased(40, 20);
+    item->EndDragOrMove();
+    back->EndDrag(true);
+    EXPECT_EQ(item->GetParent(), panel);
+    EXPECT_EQ(item->GetZOffset(), 2);
+    EXPECT_EQ(back->GetSubtreeDepth(), 10);
+    EXPECT_TRUE(clear());
 }
 
 TEST_F(GUIWndManagerTest, HidingTheActiveWindowActivatesTheFirstVisibleBelow)
