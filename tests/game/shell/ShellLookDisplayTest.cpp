@@ -129,6 +129,23 @@ protected:
         return screen;
     }
 
+    // Three profiles (Annemarie, Bob, Cid) listed in the shown profiles window.
+    void OpenProfiles(CProfilesWnd*& window)
+    {
+        CProfileManager* profiles = shell.game->GetProfileManager();
+        for (const char* name : {"Annemarie", "Bob", "Cid"}) {
+            olk::CLocString text(name);
+            text.SetTextFromKey();
+            ASSERT_TRUE(profiles->CreateProfile(text, 2, nullptr));
+        }
+        shell.window->PostCommand(9, nullptr);
+        shell.Frame();
+        window = dynamic_cast<CProfilesWnd*>(shell.game->GetProfilesWnd());
+        ASSERT_NE(window, nullptr);
+        ASSERT_FALSE(window->IsHidden());
+        ASSERT_EQ(window->GetList()->GetItemCount(), 3);
+    }
+
     ShellTestApp shell;
 };
 
@@ -136,19 +153,9 @@ protected:
 // and the two dates of a row each inside its own column.
 TEST_F(ShellLookDisplay, ProfileRowsAreReadableAndTheSelectedOneStandsOut)
 {
-    CProfileManager* profiles = shell.game->GetProfileManager();
-    for (const char* name : {"Annemarie", "Bob", "Cid"}) {
-        olk::CLocString text(name);
-        text.SetTextFromKey();
-        ASSERT_TRUE(profiles->CreateProfile(text, 2, nullptr));
-    }
-    shell.window->PostCommand(9, nullptr);
-    shell.Frame();
-    auto* window = dynamic_cast<CProfilesWnd*>(shell.game->GetProfilesWnd());
-    ASSERT_NE(window, nullptr);
-    ASSERT_FALSE(window->IsHidden());
+    CProfilesWnd* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenProfiles(window));
     CGUIListBox* list = window->GetList();
-    ASSERT_EQ(list->GetItemCount(), 3);
     list->SelectItem(1, true);
     ASSERT_EQ(list->GetSelectedIndex(), 1);
     const Screen screen = Shoot("profiles-list.png");
@@ -187,18 +194,9 @@ TEST_F(ShellLookDisplay, ProfileRowsAreReadableAndTheSelectedOneStandsOut)
 // of the profiles window is one) and after the dialog has gone.
 TEST_F(ShellLookDisplay, TheSelectedProfileStaysFramedWhileADialogHasTheFocus)
 {
-    CProfileManager* profiles = shell.game->GetProfileManager();
-    for (const char* name : {"Annemarie", "Bob", "Cid"}) {
-        olk::CLocString text(name);
-        text.SetTextFromKey();
-        ASSERT_TRUE(profiles->CreateProfile(text, 2, nullptr));
-    }
-    shell.window->PostCommand(9, nullptr);
-    shell.Frame();
-    auto* window = dynamic_cast<CProfilesWnd*>(shell.game->GetProfilesWnd());
-    ASSERT_NE(window, nullptr);
+    CProfilesWnd* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenProfiles(window));
     CGUIListBox* list = window->GetList();
-    ASSERT_EQ(list->GetItemCount(), 3);
     list->GetItem(1)->PropagateToRoot(true);   // as a click on the row does
     ASSERT_EQ(list->GetSelectedIndex(), 1);
     auto expectFramed = [list](const Screen& screen) {
