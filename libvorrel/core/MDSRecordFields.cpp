@@ -27,13 +27,6 @@ using mdsrec::Name;
 using mdsrec::NameOf;
 using mdsrec::TokenIs;
 
-// At the end of the input every read reads an empty token. Valid until the next read; a zero byte
-// follows the token's bytes.
-std::string_view NextToken(Loader& reader)
-{
-    return reader.ReadTokenView();
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -106,15 +99,7 @@ bool ParseWholeFloat(const char* text, float& value)
 inline int ReadHead(CMDSStream* stream, Name key, Name tag, Loader*& reader)
 {
     reader = mdsrec::ReaderOf(stream);
-    if (!reader)
-        return MDS_NO_DIRECTION;
-    std::string_view token = NextToken(*reader);
-    if (key.length) {
-        if (!TokenIs(token, key))
-            return MDS_NAME_MISMATCH;
-        token = NextToken(*reader);
-    }
-    return TokenIs(token, tag) ? MDS_OK : MDS_TYPE_MISMATCH;
+    return reader ? mdsrec::ReadFieldHead(*reader, key, tag) : MDS_NO_DIRECTION;
 }
 
 MDSOutStream* WriteHead(CMDSStream* stream, const char* key, const char* tag)
@@ -184,21 +169,11 @@ bool IsWideBase64(const char* text)
     return bytes % 2 == 0;
 }
 
-Loader* ReaderOf(CMDSStream* stream)
-{
-    return stream ? stream->Reader() : nullptr;
-}
-
-MDSOutStream* WriterOf(CMDSStream* stream)
-{
-    return stream ? stream->Writer() : nullptr;
-}
-
 int ReadContainerHead(Loader& reader, const char* key, const char* word)
 {
-    if (!TokenIs(NextToken(reader), NameOf(key)))
+    if (!TokenIs(reader.ReadTokenView(), NameOf(key)))
         return MDS_NAME_MISMATCH;
-    if (!TokenIs(NextToken(reader), NameOf(word)))
+    if (!TokenIs(reader.ReadTokenView(), NameOf(word)))
         return MDS_NO_ARRAY;
     return MDS_OK;
 }
@@ -229,12 +204,10 @@ int ReadContainerCloser(CMDSStream* stream, const char* key)
     Loader* reader = ReaderOf(stream);
     if (!reader)
         return MDS_NO_DIRECTION;
-    const char* token = NextToken(*reader).data();
+    const std::string_view token = reader->ReadTokenView();
     if (!stream->IsStrictReading())
         return MDS_OK;
-    if (std::strncmp(token, "END_OF_", 7) != 0 || std::strcmp(token + 7, Text(key)) != 0)
-        return MDS_NAME_MISMATCH;
-    return MDS_OK;
+    return IsCloser(token, NameOf(key)) ? MDS_OK : MDS_NAME_MISMATCH;
 }
 
 void WriteContainerHead(MDSOutStream& writer, const char* key, const char* word, size_t count)
@@ -260,7 +233,7 @@ int ReadSlotHead(CMDSStream* stream, bool& set)
     Loader* reader = ReaderOf(stream);
     if (!reader)
         return MDS_NO_DIRECTION;
-    if (!TokenIs(NextToken(*reader), Literal("PTR")))
+    if (!TokenIs(reader->ReadTokenView(), Literal("PTR")))
         return MDS_ELEMENT_FAILED;
     int value = 0;
     if (ReadIntValue(stream, *reader, value) != MDS_OK)
@@ -278,17 +251,17 @@ void WriteSlotHead(MDSOutStream& writer, bool set)
 
 int ReadStrictIntValue(Loader& reader, int& value)
 {
-    return ParseWholeInt(NextToken(reader).data(), value) ? MDS_OK : MDS_TYPE_MISMATCH;
+    return ParseWholeInt(reader.ReadTokenView().data(), value) ? MDS_OK : MDS_TYPE_MISMATCH;
 }
 
 int ReadStrictFloatValue(Loader& reader, float& value)
 {
-    return ParseWholeFloat(NextToken(reader).data(), value) ? MDS_OK : MDS_TYPE_MISMATCH;
+    return ParseWholeFloat(reader.ReadTokenView().data(), value) ? MDS_OK : MDS_TYPE_MISMATCH;
 }
 
 int ReadStrictBoolValue(Loader& reader, bool& value)
 {
-    const char* token = NextToken(reader).data();
+    const char* token = reader.ReadTokenView().data();
     if (std::strcmp(token, "TRUE") == 0)
         value = true;
     else if (std::strcmp(token, "FALSE") == 0)
@@ -413,7 +386,7 @@ int LoadSimpleTypeStringField(int, CMDSStream* stream, const char* key, olk::CAS
     int result = ReadHead(stream, NameOf(key), Literal("ERROR_SIMPLE_TYPE"), reader);
     if (result != MDS_OK)
         return result;
-    const char* token = NextToken(*reader).data();
+    const char* token = reader->ReadTokenView().data();
     if (value)
         *value = token;
     return MDS_OK;
@@ -434,7 +407,7 @@ int LoadVector3Field(int, CMDSStream* stream, const char* key, float* xyz)
     Loader* reader = mdsrec::ReaderOf(stream);
     if (!reader)
         return MDS_NO_DIRECTION;
-    if (!TokenIs(NextToken(*reader), NameOf(key)))
+    if (!TokenIs(reader->ReadTokenView(), NameOf(key)))
         return MDS_NAME_MISMATCH;
     float read[3] = {};
     for (float& value : read)
@@ -463,7 +436,7 @@ int LoadWideStringField(int, CMDSStream* stream, const char* key, olk::CWString*
     int result = ReadHead(stream, NameOf(key), Literal("WSTR"), reader);
     if (result != MDS_OK)
         return result;
-    const char* token = NextToken(*reader).data();
+    const char* token = reader->ReadTokenView().data();
     if (stream->IsStrictReading() && !mdsrec::IsWideBase64(token))
         return MDS_TYPE_MISMATCH;
     olk::CLocString scratch;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <utility>
+#include <string_view>
 #include <vector>
 
 namespace olk { class CAString; class CWString; class CVirtualFileSystem; }
@@ -78,8 +79,34 @@ int SaveStringArrayField(int flags, CMDSStream* stream, const char* key,
 
 namespace mdsrec {
 
-Loader* ReaderOf(CMDSStream* stream);          // null without a reader
-MDSOutStream* WriterOf(CMDSStream* stream);    // null without a usable writer
+inline Loader* ReaderOf(CMDSStream* stream)   // null without a reader
+{
+    return stream ? stream->Reader() : nullptr;
+}
+
+inline MDSOutStream* WriterOf(CMDSStream* stream)   // null without a usable writer
+{
+    return stream ? stream->Writer() : nullptr;
+}
+
+// The head of a field line: the name when there is one (else -2) and the type keyword (else -3).
+inline int ReadFieldHead(Loader& reader, Name name, Name typeKeyword)
+{
+    std::string_view token = reader.ReadTokenView();
+    if (name.length) {
+        if (!TokenIs(token, name))
+            return MDS_NAME_MISMATCH;
+        token = reader.ReadTokenView();
+    }
+    return TokenIs(token, typeKeyword) ? MDS_OK : MDS_TYPE_MISMATCH;
+}
+
+// "END_OF_" and the name, compared without building the text.
+inline bool IsCloser(std::string_view token, Name name)
+{
+    return token.size() == 7 + name.length && SameBytes(token.data(), "END_OF_", 7) &&
+           SameBytes(token.data() + 7, name.text, name.length);
+}
 
 // The key token (-2) and the container word "ARRAY" or "PARRAY" (-4).
 int ReadContainerHead(Loader& reader, const char* key, const char* word);

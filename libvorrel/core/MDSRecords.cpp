@@ -11,50 +11,19 @@
 
 namespace {
 
+using mdsrec::IsCloser;
 using mdsrec::Literal;
 using mdsrec::Name;
 using mdsrec::NameOf;
+using mdsrec::ReadFieldHead;
+using mdsrec::ReaderOf;
 using mdsrec::TokenIs;
-
-// At the end of the input every read reads an empty token. Valid until the next read.
-std::string_view NextToken(Loader& reader)
-{
-    return reader.ReadTokenView();
-}
-
-// "END_OF_" and the class name, compared without building the text.
-bool IsCloser(std::string_view token, Name className)
-{
-    return token.size() == 7 + className.length && mdsrec::SameBytes(token.data(), "END_OF_", 7) &&
-           mdsrec::SameBytes(token.data() + 7, className.text, className.length);
-}
-
-Loader* ReaderOf(CMDSStream* stream)
-{
-    return stream ? stream->Reader() : nullptr;
-}
-
-MDSOutStream* WriterOf(CMDSStream* stream)
-{
-    return stream ? stream->Writer() : nullptr;
-}
+using mdsrec::WriterOf;
 
 // A null name reads as the empty name.
 const char* Text(const char* text)
 {
     return text ? text : "";
-}
-
-// The name (when there is one) and the type keyword of a scalar field.
-inline int ReadFieldHead(Loader& reader, Name name, Name typeKeyword)
-{
-    std::string_view token = NextToken(reader);
-    if (name.length) {
-        if (!TokenIs(token, name))
-            return MDS_NAME_MISMATCH;
-        token = NextToken(reader);
-    }
-    return TokenIs(token, typeKeyword) ? MDS_OK : MDS_TYPE_MISMATCH;
 }
 
 void WriteFieldHead(MDSOutStream& writer, const char* name, const char* typeKeyword)
@@ -98,7 +67,7 @@ int LoadStringField(CMDSStream* stream, Name name, olk::CAString* value)
     int result = ReadFieldHead(*reader, name, Literal("STR"));
     if (result != MDS_OK)
         return result;
-    std::string_view token = NextToken(*reader);
+    std::string_view token = reader->ReadTokenView();
     if (value)
         AssignToken(*value, token);
     return MDS_OK;
@@ -130,15 +99,15 @@ int BeginRecord(int flags, CMDSStream* stream, Name className, Name fieldName)
         Loader* reader = ReaderOf(stream);
         if (!reader)
             return MDS_NO_DIRECTION;
-        std::string_view token = NextToken(*reader);
+        std::string_view token = reader->ReadTokenView();
         if (fieldName.length) {
             if (!TokenIs(token, fieldName))
                 return MDS_NAME_MISMATCH;
-            token = NextToken(*reader);
+            token = reader->ReadTokenView();
         }
         if (!TokenIs(token, className))
             return MDS_NAME_MISMATCH;
-        return TokenIs(NextToken(*reader), Literal("RECORD")) ? MDS_OK : MDS_TYPE_MISMATCH;
+        return TokenIs(reader->ReadTokenView(), Literal("RECORD")) ? MDS_OK : MDS_TYPE_MISMATCH;
     }
     if (flags & MDS_SAVE) {
         MDSOutStream* writer = WriterOf(stream);
@@ -161,7 +130,7 @@ int EndRecord(int flags, CMDSStream* stream, Name className)
         Loader* reader = ReaderOf(stream);
         if (!reader)
             return MDS_NO_DIRECTION;
-        return IsCloser(NextToken(*reader), className) ? MDS_OK : MDS_NAME_MISMATCH;
+        return IsCloser(reader->ReadTokenView(), className) ? MDS_OK : MDS_NAME_MISMATCH;
     }
     if (flags & MDS_SAVE) {
         MDSOutStream* writer = WriterOf(stream);
@@ -263,9 +232,9 @@ int ReadIntArrayField(int, CMDSStream* stream, const char* name, std::vector<int
     Loader* reader = ReaderOf(stream);
     if (!reader)
         return MDS_NO_DIRECTION;
-    if (!TokenIs(NextToken(*reader), NameOf(name)))
+    if (!TokenIs(reader->ReadTokenView(), NameOf(name)))
         return MDS_NAME_MISMATCH;
-    if (!TokenIs(NextToken(*reader), Literal("ARRAY")))
+    if (!TokenIs(reader->ReadTokenView(), Literal("ARRAY")))
         return MDS_NO_ARRAY;
     // Each element is at least "INT" and a value: a count beyond what is left is a lie.
     int count = 0;
