@@ -412,26 +412,17 @@ void CGUIDrawable::AddCaption(GUICombinedGeometry& model, bool registerRanges)
     if (registerRanges)
         m_captionRanges.clear();
     if (text.GetText().GetText().IsEmpty()) {
-        if (text.IsHypertext() && text.IsDirty()) {
-            text.Rebuild();
-            text.ApplyAlignment();
-        }
-        return;
-    }
-    if (text.IsHypertext()) {
-        if (text.IsDirty()) {
-            text.Rebuild();
-            text.ApplyAlignment();
-        }
-        const float colour[4] = {1.0f, 1.0f, 1.0f, text.GetAlpha()};
-        AddSkinSlice(model, text.GetLaidOutModel(), colour, m_captionRanges, true, registerRanges);
+        if (text.IsHypertext())
+            text.LayOutIfChanged();
         return;
     }
     // A centred or right-aligned caption takes its place from the measured text before its quads
     // are placed: without this it would stay at the left edge it had before its text was known.
-    if (text.IsDirty()) {
-        text.Rebuild();
-        text.ApplyAlignment();
+    text.LayOutIfChanged();
+    if (text.IsHypertext()) {
+        const float colour[4] = {1.0f, 1.0f, 1.0f, text.GetAlpha()};
+        AddSkinSlice(model, text.GetLaidOutModel(), colour, m_captionRanges, true, registerRanges);
+        return;
     }
     AddCaptionQuads(model, registerRanges, false);
     if (text.IsShaded(m_textColorState))
@@ -1061,10 +1052,8 @@ void CGUIDrawable::TransformTree(const float* parentMatrix)
         TransformRanges(m_sliceRanges[0], m);
 
         // A resized owner moves an aligned plain caption (its quads need no rebuild for that).
-        if (!m_text->IsHypertext() && m_text->IsDirty()) {
-            m_text->Rebuild();
-            m_text->ApplyAlignment();
-        }
+        if (!m_text->IsHypertext())
+            m_text->LayOutIfChanged();
         Translation(step, static_cast<float>(m_text->GetX()), static_cast<float>(m_text->GetY()), 1.0f);
         float caption[16];
         Multiply(m, step, caption);

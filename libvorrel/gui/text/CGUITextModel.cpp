@@ -364,10 +364,7 @@ void CGUITextModel::Draw(int state, float depth)
         return;
     state = ClampState(state);
     if (m_hypertext) {
-        if (m_dirty) {
-            Rebuild();
-            ApplyAlignment();
-        }
+        LayOutIfChanged();
         if (!m_model)
             return;
         glTranslatef(static_cast<float>(m_x), static_cast<float>(m_y), depth);

@@ -54,6 +54,14 @@ public:
     int GetWidth();
     void ApplyAlignment();
     bool Rebuild();   // false when hypertext markup does not parse or lay out
+    // A changed text is rebuilt and placed by its alignment; an unchanged one is left as it is.
+    void LayOutIfChanged()
+    {
+        if (m_dirty) {
+            Rebuild();
+            ApplyAlignment();
+        }
+    }
     void Draw(int state, float depth);
 
     int GetCaretOffset();
