@@ -69,8 +69,7 @@ void CUnitStateRecord::OnLoaded(int passMask)
         return;
     unitStateKind = GetUnitStateKind(name);
     auraParticle.reset();
-    if (aura.IsEmpty() || aura.StringEqualsNoCase(olk::CAString("tactical/particles/na-use.pgrp")) ||
-        aura.StringEqualsNoCase(olk::CAString("tactical/particles/aura/na-shield.pgrp")))
+    if (!IsParticleInUse(aura) || aura.StringEqualsNoCase(olk::CAString("tactical/particles/aura/na-shield.pgrp")))
         return;
     auraParticle = LoadSharedParticle(aura.c_str());
 }

@@ -185,8 +185,7 @@ bool CGameItemServices::FindArmourSubRace(int tableIndex, int subRace, int varia
     const CArmourSrRecord& look = looks.Records()[size_t(index)];
     model = look.inGame;
     // The "not in use" particle group names no effect.
-    const bool hasEffect =
-        !look.particle.IsEmpty() && !look.particle.StringEqualsNoCase(olk::CAString("tactical/particles/na-use.pgrp"));
+    const bool hasEffect = IsParticleInUse(look.particle);
     effect = hasEffect ? look.particle : olk::CAString();
     attach = hasEffect && look.isPowerShield;
     return true;

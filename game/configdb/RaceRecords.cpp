@@ -23,11 +23,6 @@ int StoredSoundType(const olk::CAString& name)
     return type == 15 ? 14 : type;
 }
 
-bool IsParticleNameInUse(const olk::CAString& particle)
-{
-    return !particle.IsEmpty() && !particle.StringEqualsNoCase(olk::CAString("tactical/particles/na-use.pgrp"));
-}
-
 bool ContainsNoCase(const olk::CAString& text, const char* part)
 {
     std::string lower(text.c_str());
@@ -228,7 +223,7 @@ void CActorRecord::OnLoaded(int passMask)
 
 void CArmourSrRecord::OnLoaded(int passMask)
 {
-    if (passMask != CONFIG_CONTENT || !IsParticleNameInUse(particle))
+    if (passMask != CONFIG_CONTENT || !IsParticleInUse(particle))
         return;
     particleHandle = LoadSharedParticle(particle.c_str());
     if (particleHandle)

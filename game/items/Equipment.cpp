@@ -33,12 +33,6 @@ int SoundTypeOf(const olk::CAString& text)
     return type == 15 ? 14 : type;
 }
 
-// Particle files are loaded unless empty or the placeholder.
-bool IsParticleName(const olk::CAString& file)
-{
-    return !file.IsEmpty() && !(file == "tactical/particles/na-use.pgrp");
-}
-
 const char* const EFFECT_TARGETS[] = {"Target", "Cone", "Fragment", "Constant", "Visibility",
                                       "Owner", "VisEnemy", "VisFriend", "All"};
 const char* const DAMAGE_KINDS[] = {"Ammo", "Laser", "Warp", "Plasma", "Sonic", "EMP",
@@ -108,6 +102,11 @@ SharedResource LoadSharedParticle(const char* fileName)
     return SharedResource(particle, [](BasicModelBase* p) { itemsvc::ReleaseParticle(p); });
 }
 
+bool IsParticleInUse(const olk::CAString& file)
+{
+    return !file.IsEmpty() && !file.StringEqualsNoCase(olk::CAString("tactical/particles/na-use.pgrp"));
+}
+
 SharedResource LoadSharedModel(const char* fileName)
 {
     BasicModelBase* model = itemsvc::LoadModel(fileName);
@@ -160,9 +159,9 @@ void Ranged::ResolveAfterLoad(int mask)
     if (kind)
         projectileKind = kind;
     detectionKind = DetectionOf(detection, detectionKind);
-    if (IsParticleName(flightParticleFile))
+    if (IsParticleInUse(flightParticleFile))
         flightParticle = LoadSharedParticle(flightParticleFile.c_str());
-    if (IsParticleName(trailParticleFile))
+    if (IsParticleInUse(trailParticleFile))
         trailParticle = LoadSharedParticle(trailParticleFile.c_str());
 }
 
@@ -218,11 +217,11 @@ void Influencer::ResolveAfterLoad(int mask)
                 delete id;
             });
     }
-    if (IsParticleName(useParticleFile))
+    if (IsParticleInUse(useParticleFile))
         useParticle = LoadSharedParticle(useParticleFile.c_str());
-    if (IsParticleName(aimParticleFile))
+    if (IsParticleInUse(aimParticleFile))
         aimParticle = LoadSharedParticle(aimParticleFile.c_str());
-    if (IsParticleName(impactParticleFile))
+    if (IsParticleInUse(impactParticleFile))
         impactParticle = LoadSharedParticle(impactParticleFile.c_str());
 }
 

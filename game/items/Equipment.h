@@ -28,6 +28,9 @@ class CMDSStream;
 using SharedResource = std::shared_ptr<BasicModelBase>;
 SharedResource LoadSharedParticle(const char* fileName);
 SharedResource LoadSharedModel(const char* fileName);
+// Whether a particle file names an effect: not empty and not the "not in use" placeholder
+// "tactical/particles/na-use.pgrp" in any letter case.
+bool IsParticleInUse(const olk::CAString& file);
 
 // ---- weapon parts ---------------------------------------------------------------------------
 

@@ -205,3 +205,37 @@ TEST_F(EquipmentDefinitions, ItemFilterChecksOnlyWhatItIsAskedTo)
 }
 
 }   // namespace
+
+// A part's particle files are loaded unless empty or the "not in use" placeholder, whatever the
+// placeholder's letter case: a ranged part's flight and trail groups, an influencer's use, aim and
+// impact groups.
+TEST(EquipmentParticles, ThePlaceholderInAnyLetterCaseLoadsNoGroup)
+{
+    const char* const placeholders[] = {"tactical/particles/na-use.pgrp", "TACTICAL/Particles/NA-USE.PGRP",
+                                        "Tactical/Particles/Na-Use.pgrp", ""};
+    for (const char* placeholder : placeholders) {
+        SCOPED_TRACE(placeholder);
+        itemtest::ItemServicesTable services;
+        Ranged ranged;
+        ranged.flightParticleFile = placeholder;
+        ranged.trailParticleFile = "tactical/particles/trail.pgrp";
+        ranged.ResolveAfterLoad(1);
+        Influencer influencer;
+        influencer.useParticleFile = placeholder;
+        influencer.aimParticleFile = placeholder;
+        influencer.impactParticleFile = "tactical/particles/na-use.pgrp.old";   // not the placeholder
+        influencer.ResolveAfterLoad(1);
+        EXPECT_EQ(services.particlesAsked,
+                  (std::vector<std::string>{"tactical/particles/trail.pgrp", "tactical/particles/na-use.pgrp.old"}));
+    }
+    // Real groups are all asked for, in the order of the part's fields.
+    itemtest::ItemServicesTable services;
+    Influencer influencer;
+    influencer.useParticleFile = "u.pgrp";
+    influencer.aimParticleFile = "a.pgrp";
+    influencer.impactParticleFile = "i.pgrp";
+    influencer.ResolveAfterLoad(1);
+    EXPECT_EQ(services.particlesAsked, (std::vector<std::string>{"u.pgrp", "a.pgrp", "i.pgrp"}));
+    EXPECT_FALSE(IsParticleInUse(olk::CAString()));
+    EXPECT_TRUE(IsParticleInUse(olk::CAString("x/na-use.pgrp")));
+}

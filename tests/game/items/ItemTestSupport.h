@@ -33,7 +33,12 @@ public:
     bool LoadAllResources() override { return false; }
     int CreateSound(const char* fileName) override;   // the engine's when a test gave one
     void ReleaseSound(int sound) override;
-    BasicModelBase* LoadParticle(const char*) override { return nullptr; }
+    // Keeps the names asked for; loads nothing.
+    BasicModelBase* LoadParticle(const char* fileName) override
+    {
+        particlesAsked.emplace_back(fileName ? fileName : "");
+        return nullptr;
+    }
     void ReleaseParticle(BasicModelBase*) override {}
     BasicModelBase* LoadModel(const char*) override { return nullptr; }
     void ReleaseModel(BasicModelBase*) override {}
@@ -53,6 +58,7 @@ public:
     int itemIdCounter = 0;
     int nextRandom = 0;
     std::vector<int> randomRanges;
+    std::vector<std::string> particlesAsked;
 };
 
 // The fixture's bytes.
