@@ -355,10 +355,15 @@ void CStratGame::GameOver()
 
 void CStratGame::PrepareLoad(int mask)
 {
-    if (mask != 2 || !g_GameConfigDB)
+    if (mask != 2)
         return;
-    for (Equipment& row : g_GameConfigDB->equipmentTable.Records())
-        row.ResetProduction();
+    if (g_GameConfigDB)
+        for (Equipment& row : g_GameConfigDB->equipmentTable.Records())
+            row.ResetProduction();
+    // The laboratories' queues of the save game mark their technologies again after the load.
+    if (research)
+        for (CTechnology& technology : research->technologies)
+            technology.ClearQueuedMark();
 }
 
 void CStratGame::FinishLoad(int mask)

@@ -2,11 +2,14 @@
 // the shipped data and read into the fresh game of a new game root, as loading a save does.
 
 #include "game/configdb/GameConfigDB.h"
+#include "game/globe/CBuildingType.h"
+#include "game/globe/GeosphereFactory.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
 #include "game/shell/CGameRoot.h"
 #include "game/strat/CLogger.h"
+#include "game/strat/CResearch.h"
 #include "game/strat/CStratGame.h"
 #include "game/strat/CStratUnit.h"
 #include "libvorrel/core/ConfigFile.h"
@@ -489,4 +492,47 @@ TEST_F(StratGameSave, ALoadReturnsWhatTheResearchForbidsToTheStore)
     ASSERT_EQ(LoadWhole(reloaded, again), 0);
     EXPECT_EQ(FirstDifference(SaveWhole(reloaded), again), "");
     EXPECT_EQ(StoreCount(reloaded, forbidden), inStore + 1);
+}
+
+// A save game loaded into a running game in which research was queued since: the load first takes
+// every technology out of the queues, and only what the save game's laboratories hold is queued
+// again. The research tree and the laboratories are the same objects before and after.
+TEST_F(StratGameSave, ALoadIntoAGameWithQueuedResearchKeepsOnlyTheSavedQueue)
+{
+    // The program's globe model, whose building types hold the laboratories' queues.
+    CStratGame::SetGeosphereFactory(&MakeGeosphere);
+    struct Restore { ~Restore() { CStratGame::SetGeosphereFactory(nullptr); } } restore;
+    CStratGame& game = NewGame();
+    CResearch* research = game.GetResearch();
+    CBuildingTypes* types = game.GetBuildingTypes();
+    ASSERT_NE(research, nullptr);
+    ASSERT_NE(types, nullptr);
+    auto lab = std::find_if(types->begin(), types->end(),
+                            [](const CBuildingType& type) { return type.kind == BUILDING_KIND_LABORATORY; });
+    ASSERT_NE(lab, types->end());
+    ASSERT_GE(research->technologies.size(), 2u);
+    for (const CTechnology& technology : research->technologies)
+        ASSERT_FALSE(technology.queued);
+    const std::string nothingQueued = SaveWhole(game);
+
+    CTechnology& first = research->technologies[0];
+    CTechnology& second = research->technologies[1];
+    ASSERT_TRUE(lab->EnqueueResearch(&first));
+    const std::string firstQueued = SaveWhole(game);
+    ASSERT_TRUE(lab->EnqueueResearch(&second));
+    ASSERT_EQ(lab->researchQueue.size(), 2u);
+
+    EXPECT_EQ(LoadWhole(game, nothingQueued), 0);
+    EXPECT_TRUE(lab->researchQueue.empty());
+    EXPECT_FALSE(first.queued);
+    EXPECT_FALSE(second.queued);
+    // Queued again in the running game, and the game with the first technology queued loaded.
+    ASSERT_TRUE(lab->EnqueueResearch(&second));
+    EXPECT_EQ(LoadWhole(game, firstQueued), 0);
+    ASSERT_EQ(lab->researchQueue.size(), 1u);
+    EXPECT_EQ(lab->researchQueue[0], &first);
+    EXPECT_TRUE(first.queued);
+    EXPECT_FALSE(second.queued);
+    // What the player sees: the second technology can be queued again.
+    EXPECT_TRUE(lab->EnqueueResearch(&second));
 }
