@@ -110,7 +110,10 @@ std::unique_ptr<CStratUnit> CSquad::TakeRandomUnit()
             ++occupied;
     if (occupied == 0)
         return nullptr;
-    int pick = CRandomGenerator::GetRandom(m_randomState, occupied);
+    // One generator for the operation, whatever squad asks: squads read afresh from one file hand
+    // out different soldiers in turn.
+    static int32_t s_randomState = 1;
+    int pick = CRandomGenerator::GetRandom(s_randomState, occupied);
     for (int slot = 0; InUse(slot); ++slot) {
         if (!slots[size_t(slot)] || pick-- > 0)
             continue;

@@ -49,8 +49,8 @@ public:
     bool IsEmpty() const;
     bool IsFull() const;
     int FindSlotById(int id) const;        // -1 when no slot in use holds that soldier
-    // Empties the r-th occupied slot (slot order, r drawn from the squad's own generator, seeded
-    // with 1 on first use) and hands its soldier over to the caller; null when every slot is
+    // Empties the r-th occupied slot (slot order, r drawn from one generator that every squad's
+    // call shares, seeded with 1 on its first use) and hands its soldier over to the caller; null when every slot is
     // empty. Only a squad that owns its soldiers hands one out: any other answers null as it is.
     std::unique_ptr<CStratUnit> TakeRandomUnit();
     // Deletes the owned soldiers and empties every slot.
@@ -84,6 +84,4 @@ public:
 
 private:
     bool InUse(int slot) const { return slot >= 0 && slot < slotCount && slot < int(slots.size()); }
-
-    int m_randomState = 1;
 };

@@ -7,11 +7,14 @@
 #include "game/strat/CCharacter.h"
 #include "game/strat/CStratUnit.h"
 #include "game/strat/CTokenInventory.h"
+#include "libvorrel/core/math/CRandomGenerator.h"
 #include "tests/game/strat/SoldierTestSupport.h"
 #include "tests/support/MDSTextStreams.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -346,6 +349,43 @@ TEST_F(Squads, SlotColoursAreFixedPerSlot)
     EXPECT_EQ(squad.GetSlotColour(5), nullptr);
 }
 
+// One generator serves every squad's draw: four squads of three read afresh from one file, one
+// soldier taken from each, give the slots 2, 2, 1, 1 (the generator's first four draws below 3, from
+// the seed 1), not the same slot each time. The generator is seeded on its first use in the
+// process, so the draws run in a process of their own.
+TEST_F(Squads, FreshSquadsShareOneGeneratorForTheirRandomSoldier)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto soldiers = std::vector<std::unique_ptr<CStratUnit>>();
+    CSquad source;
+    for (int slot = 0; slot < 3; ++slot) {
+        soldiers.push_back(Soldier(slot));
+        source.SetUnit(soldiers.back().get(), slot);
+    }
+    source.ownUnits = true;
+    const std::string text = Save(source);
+    auto draw = [&text] {
+        std::string picks;
+        for (int squadNumber = 0; squadNumber < 4; ++squadNumber) {
+            CSquad file;
+            file.ownUnits = true;
+            if (Load(file, text) != 0)
+                std::_Exit(2);
+            std::unique_ptr<CStratUnit> taken = file.TakeRandomUnit();
+            picks += taken ? std::to_string(taken->id) : std::string("-");
+        }
+        std::fprintf(stderr, "picks %s\n", picks.c_str());
+        std::_Exit(picks == "2211" ? 0 : 1);
+    };
+    EXPECT_EXIT(draw(), testing::ExitedWithCode(0), "picks 2211");
+    // The same numbers from the engine's generator on a state of the test's own.
+    int32_t state = 1;
+    std::string expected;
+    for (int i = 0; i < 4; ++i)
+        expected += std::to_string(CRandomGenerator::GetRandom(state, 3));
+    EXPECT_EQ(expected, "2211");
+}
+
 TEST_F(Squads, ARandomSoldierComesOnlyFromAnOccupiedSlot)
 {
     auto zero = Soldier(0), two = Soldier(2);
@@ -361,7 +401,7 @@ TEST_F(Squads, ARandomSoldierComesOnlyFromAnOccupiedSlot)
         CSquad file;
         file.ownUnits = true;
         ASSERT_EQ(Load(file, text), 0);
-        // The squad's own generator starts alike for every squad: draw a different number of times.
+        // Draw a different number of times from each squad.
         std::unique_ptr<CStratUnit> first = file.TakeRandomUnit();
         for (int extra = 0; extra < round % 2; ++extra) {
             ASSERT_NE(first, nullptr);
