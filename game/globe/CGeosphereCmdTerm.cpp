@@ -106,7 +106,9 @@ void CGeosphereCmdTerm::RegisterCommands()
                "Creates and launches mission of given otrs template and resource type (<int>otrsId, "
                "[None|Human|Cyber|Psi], <str>phaseName)",
                &C::Mission);
-    AddCommand("tmission", "sis",
+    // The day time is optional: it is the line's trailing token, and a line without it makes a day
+    // mission.
+    AddCommand("tmission", "si",
                "Creates and launches mission of given mission template, phase and daytime(<str>missionTemplate, "
                "<int>phase, <str>daytime [d|t|n]",
                &C::TMission);

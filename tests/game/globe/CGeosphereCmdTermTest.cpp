@@ -179,7 +179,7 @@ TEST_F(GeosphereCmdTermTest, RegistersTheCommandsInOrderWithTheirArguments)
     ASSERT_EQ(console->GetCommandCount(), CGeosphereCmdTerm::COMMAND_COUNT);
     struct Case { int index; const char* name; const char* args; };
     const Case cases[] = {
-        {0, "wireframe", ""},          {18, "mission", "is"},        {19, "tmission", "sis"},
+        {0, "wireframe", ""},          {18, "mission", "is"},        {19, "tmission", "si"},
         {21, "add_unit", "iss"},       {22, "create_ai_unit", "ss"}, {29, "set_texs_scale", "i"},
         {32, "fovx", "f"},             {38, "test_params", "ssss"},  {41, "add_experience", "ii"},
         {44, "saue", "ss"},            {48, "svaue", "ss"},          {56, "debug_areas", ""},
@@ -254,7 +254,8 @@ TEST_F(GeosphereCmdTermTest, TranscriptsOfParsing)
         {"add_unit 51 Human Human", 0, {"there could be maximaly 50 units created at one time"}},
         {"add_unit -1 Human Human", 0, {"there could be maximaly 50 units created at one time"}},
         {"tmission X 1 night", 0, {}},   // no such template: no mission, nothing said
-        {"tmission X 1", -1, {"???"}},
+        {"tmission X 1", 0, {}},         // the day time may be left out
+        {"tmission X", -1, {"???"}},      // the phase may not
         {"show_areas_owner", 0, {}},
     };
     for (const Case& c : cases) {
@@ -642,6 +643,8 @@ TEST_F(GeosphereCmdTermTest, TemplateMissionsBecomeTheCurrentMission)
         int objective;
     };
     const Case cases[] = {{"tmission saltmarsh_a 1 night", 2, MISSION_OBJECTIVE_ELIM},
+                          {"tmission saltmarsh_a 1", 1, MISSION_OBJECTIVE_ELIM},
+                          {"tmission saltmarsh_a 1 \"\"", 1, MISSION_OBJECTIVE_ELIM},
                           {"tmission saltmarsh_a 0 twilight", 4, MISSION_OBJECTIVE_ELIM},
                           {"tomission saltmarsh_a 1 Rescue", -1, MISSION_OBJECTIVE_RESCUE},
                           {"tomission saltmarsh_a 1 rescue", -1, MISSION_OBJECTIVE_ELIM}};
