@@ -5,6 +5,7 @@
 #include "game/shell/CGameRoot.h"
 #include "game/strat/CStratGame.h"
 #include "libvorrel/core/ConfigFile.h"
+#include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "olk/CFatVirtualFileSystem.h"
@@ -101,6 +102,30 @@ TEST(GameStart, StartsOnTheDataWithPatchAndConfiguration)
     EXPECT_EQ(start.app, nullptr);
     CloseVFS();
     EXPECT_EQ(olk::g_vfs, nullptr);
+    plat::Shutdown();
+}
+
+// A first start, without "config.cfg": the option list fills in its defaults before the start reads
+// the shader option, and the quality handed to the program manager is the highest, "very_high".
+TEST(GameStart, AFirstStartPicksTheHighestShaderQuality)
+{
+    ScratchFolder folder;
+    CopyRunFile("GameData.vfs");
+    CopyRunFile("Localization/LocalizationPack.vfs");
+    ASSERT_FALSE(std::filesystem::exists("config.cfg"));
+    ASSERT_TRUE(InitVFS());
+    ASSERT_TRUE(plat::Startup(plat::Backend::Headless));
+    GameStart start;
+    StartGame("--option nointro=true --option fullscreen=false", start);
+    ConfigFile& config = *start.app->GetConfig();
+    EXPECT_TRUE(config.HasInt("system/shaders"));
+    EXPECT_EQ(config.GetInt("system/shaders"), 0);
+    EXPECT_EQ(start.options.shaderQuality, 0);
+    EXPECT_STREQ(ProgramManager::GetQualityName(start.options.shaderQuality), "very_high");
+    if (ProgramManager* programs = start.window->GetProgramManager())
+        EXPECT_EQ(programs->GetCurrentQuality(), "very_high");
+    StopGame(start);
+    CloseVFS();
     plat::Shutdown();
 }
 

@@ -199,6 +199,7 @@ TEST(COptionsWnd, ChangesAreWrittenAtOnceAndCancelRestoresThem)
     OptionsFixture f;
     ASSERT_TRUE(f.Start()) << f.shell.Failure();
     f.config->UpdateFloat("options/multimedia/music_volume", 0.75f);
+    const int shaders = f.config->GetInt("system/shaders");
     COptionsWnd* options = f.Open(4);
     MoveSlider(options, "sbMusicVolume", 0.25f);
     ChooseItem(options, "sbShaders", 1);
@@ -215,7 +216,7 @@ TEST(COptionsWnd, ChangesAreWrittenAtOnceAndCancelRestoresThem)
     EXPECT_TRUE(options->IsHidden());
     EXPECT_FALSE(options->IsFilled());
     EXPECT_FLOAT_EQ(f.config->GetFloat("options/multimedia/music_volume"), 0.75f);
-    EXPECT_EQ(f.config->GetInt("system/shaders"), 2);
+    EXPECT_EQ(f.config->GetInt("system/shaders"), shaders);
     EXPECT_TRUE(f.config->GetBool("system/true_color"));
     EXPECT_FLOAT_EQ(music->GetVolume(), 0.75f);
     const std::vector<int> posted = f.Posted();
