@@ -373,7 +373,9 @@ float CEquipSlot::GetWeight()
 
 void CEquipSlot::SetItemModelState(int state, bool force)
 {
-    if (!entries.empty() && entries[0].item && entries[0].item->modelNode)
+    // The item's animation stands for its model: attaching a slot gives it one without remembering
+    // the node.
+    if (!entries.empty() && entries[0].item)
         entries[0].item->SetAnimState(state, force);
 }
 

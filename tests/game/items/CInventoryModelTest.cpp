@@ -204,12 +204,13 @@ class SkeletonSubject : public IItemAnimSubject
 {
 public:
     explicit SkeletonSubject(BasicSkeleton* model) : skeleton(model) {}
-    void SetState(int, bool) override {}
+    void SetState(int state, bool) override { states.push_back(state); }
     void SetPlanner(IItemAnimPlanner*) override {}
     BasicSkeleton* GetAnimatedModel() override { return skeleton; }
     void UpdateModel() override { ++updates; }
     BasicSkeleton* skeleton;
     int updates = 0;
+    std::vector<int> states;
 };
 
 class AnimatedItemServices : public ItemServicesTable
@@ -261,6 +262,15 @@ TEST_F(SlotModels, ItemModelsBindToTheUnitsAnimatedModelOrToTheirOwn)
     ASSERT_NE(subject, nullptr);
     human.UpdateHandModels();
     EXPECT_EQ(subject->updates, 1);
+    // Attaching the slots remembers no model node on the items, and the hands' state still reaches
+    // the rifle's animation.
+    EXPECT_EQ(human.GetLeftHandItem()->modelNode, nullptr);
+    subject->states.clear();
+    human.SetHandsModelState(3, false);
+    EXPECT_EQ(subject->states, std::vector<int>{3});
+    human.SetHandsModelState(3, false);   // the same state again: nothing to pass on
+    human.SetHandsModelState(3, true);    // unless forced
+    EXPECT_EQ(subject->states, (std::vector<int>{3, 3}));
 
     human.DeleteAllItems();
     human.AttachModels(body, scene.get(), SUB_RACE_KIND, SUB_RACE_ROW, unitModel);   // the nodes go
