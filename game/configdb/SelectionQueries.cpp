@@ -178,7 +178,7 @@ void CSquadUnitTable::ComposeSquad(int squadIndex, int wanted, std::vector<int>&
     for (const CSquadUnitRecord& row : Records()) {
         if (row.squadIndex != squadIndex)
             continue;
-        for (int k = 0; k < row.min; ++k)
+        for (int k = 0; k < row.min && out.size() < MAX_COMPOSED_UNITS; ++k)
             out.push_back(row.unitIndex);
         candidates.push_back(&row);
         maxProb = std::max(maxProb, row.prob);
@@ -187,8 +187,9 @@ void CSquadUnitTable::ComposeSquad(int squadIndex, int wanted, std::vector<int>&
     // minimums gave instead of drawing for ever.
     if (maxProb < 1)
         return;
+    const size_t limit = std::min(size_t(std::max(wanted, 0)), MAX_COMPOSED_UNITS);
     std::vector<const CSquadUnitRecord*> eligible;
-    while (int(out.size()) < wanted) {
+    while (out.size() < limit) {
         const int r = ConfigRandom(maxProb);
         eligible.clear();
         for (const CSquadUnitRecord* row : candidates)

@@ -121,7 +121,11 @@ public:
     // Appends the units of the squad until out holds wanted entries: first each row's unit "min"
     // times, then units drawn from the shared random state, a row with a higher "prob" taking part
     // in more draws. Ends with what it has when no row of the squad has a "prob" of 1 or more.
+    // The list never grows past MAX_COMPOSED_UNITS entries, whatever a patched table asks for.
     void ComposeSquad(int squadIndex, int wanted, std::vector<int>& out) const;
+
+    // Far above any squad of the shipped data (at most six members).
+    static constexpr size_t MAX_COMPOSED_UNITS = 256;
 };
 
 class CUnitPhaseTable : public CLookupTable<CUnitPhaseRecord>

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <vector>
 
@@ -247,6 +249,30 @@ TEST_F(SelectionQueries, ComposeSquadTakesTheMinimumsThenDrawsTheRest)
     rows.ComposeSquad(0, 4, out);
     EXPECT_EQ(out, (std::vector<int>{1, 2, 3, A, A}));
     EXPECT_TRUE(SameDraws());
+}
+
+// A patched table cannot make a squad without end: neither a huge minimum nor a huge wanted count
+// grows the list past its limit, and what stood in the list before counts toward it.
+TEST_F(SelectionQueries, ComposeSquadStopsAtItsLimit)
+{
+    constexpr int A = 30, B = 31;
+    const size_t limit = CSquadUnitTable::MAX_COMPOSED_UNITS;
+    CSquadUnitTable huge;
+    AddSquadUnit(huge, 0, A, 5000000, 0);
+    AddSquadUnit(huge, 0, B, 3, 4);
+    std::vector<int> out;
+    huge.ComposeSquad(0, 4, out);
+    ASSERT_EQ(out.size(), limit);
+    EXPECT_EQ(std::count(out.begin(), out.end(), A), std::ptrdiff_t(limit));
+
+    CSquadUnitTable drawn;
+    AddSquadUnit(drawn, 0, B, 1, 4);
+    out = {1, 2};
+    drawn.ComposeSquad(0, 5000000, out);
+    ASSERT_EQ(out.size(), limit);
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[2], B);
+    EXPECT_EQ(std::count(out.begin(), out.end(), B), std::ptrdiff_t(limit - 2));
 }
 
 TEST_F(SelectionQueries, ComposeSquadRowsAreEligibleByTheirOdds)
