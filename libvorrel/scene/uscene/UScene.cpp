@@ -235,19 +235,28 @@ void UScene::SetColorModifierCount(int n)
 
 void UScene::SetColorModifier(int slot, int flags, const float* rgba)
 {
-    RenderModeSlot& s = m_slots[slot];
-    s.flags |= flags;
+    RenderModeSlot* s = SlotAt(slot);
+    if (!s)
+        return;
+    s->flags |= flags;
     if (rgba)
-        std::copy(rgba, rgba + 4, s.rgba);
+        std::copy(rgba, rgba + 4, s->rgba);
 }
 
-RenderModeSlot& UScene::ClearColorModifierFlags(int slot, int flags)
+RenderModeSlot* UScene::ClearColorModifierFlags(int slot, int flags)
 {
-    m_slots[slot].flags &= ~flags;
-    return m_slots[slot];
+    RenderModeSlot* s = SlotAt(slot);
+    if (s)
+        s->flags &= ~flags;
+    return s;
 }
 
 const RenderModeSlot* UScene::GetColorModifier(int slot) const
+{
+    return const_cast<UScene*>(this)->SlotAt(slot);
+}
+
+RenderModeSlot* UScene::SlotAt(int slot)
 {
     return m_slots && slot >= 0 && slot < m_slotCount ? &m_slots[slot] : nullptr;
 }

@@ -193,8 +193,9 @@ public:
 
     // --- render-mode slots and effects -----------------------------------------------------------
     void SetColorModifierCount(int n);
+    // Both change nothing for a slot outside the slots; the clear then answers null.
     void SetColorModifier(int slot, int flags, const float* rgba);
-    RenderModeSlot& ClearColorModifierFlags(int slot, int flags);
+    RenderModeSlot* ClearColorModifierFlags(int slot, int flags);
     int GetColorModifierCount() const { return m_slotCount; }
     const RenderModeSlot* GetColorModifier(int slot) const;   // null outside the slots
     void SetEffectEnabled(int effectId, bool on);
@@ -334,6 +335,7 @@ public:
     const BSPSurface* GetBatchList(int view) const { return m_batchHeads[view]; }
     // The number of draw-list rows: max(slot count, 1).
     int GetDrawListSlots() const { return m_slotCount > 1 ? m_slotCount : 1; }
+    RenderModeSlot* SlotAt(int slot);   // null outside the slots
 
     // --- shadow map (UScene_ShadowMap.cpp) ----------------------------------------------------------
     void CreateShadowResources();

@@ -276,7 +276,16 @@ TEST(UScene, RenderModeSlots)
 {
     UScene scene;
     EXPECT_EQ(scene.GetColorModifier(0), nullptr);
+    // Without slots, or outside them, nothing changes.
+    const float red[4] = {1, 0, 0, 1};
+    scene.SetColorModifier(0, 0x2, red);
+    EXPECT_EQ(scene.ClearColorModifierFlags(0, 0x2), nullptr);
     scene.SetColorModifierCount(2);
+    for (const int outside : {-1, 2, 1000000}) {
+        SCOPED_TRACE(outside);
+        scene.SetColorModifier(outside, 0x4, red);
+        EXPECT_EQ(scene.ClearColorModifierFlags(outside, 0x4), nullptr);
+    }
     ASSERT_NE(scene.GetColorModifier(1), nullptr);
     EXPECT_EQ(scene.GetColorModifier(1)->flags, 0);
     EXPECT_EQ(scene.GetColorModifier(1)->rgba[3], 1.0f);
@@ -285,9 +294,14 @@ TEST(UScene, RenderModeSlots)
     scene.SetColorModifier(0, 0x8, nullptr);
     EXPECT_EQ(scene.GetColorModifier(0)->flags, 0xa);
     EXPECT_EQ(scene.GetColorModifier(0)->rgba[3], 0.5f);
-    EXPECT_EQ(scene.ClearColorModifierFlags(0, 0x2).flags, 0x8);
+    ASSERT_NE(scene.ClearColorModifierFlags(0, 0x2), nullptr);
+    EXPECT_EQ(scene.GetColorModifier(0)->flags, 0x8);
+    EXPECT_EQ(scene.GetColorModifier(1)->flags, 0);   // the slots outside were not reached
+    EXPECT_EQ(scene.GetColorModifier(1)->rgba[0], 1.0f);
     scene.SetColorModifierCount(0);   // keeps the old slots
     EXPECT_EQ(scene.GetColorModifierCount(), 0);
+    scene.SetColorModifier(0, 0x10, nullptr);   // none counted now
+    EXPECT_EQ(scene.ClearColorModifierFlags(0, 0x8), nullptr);
 }
 
 TEST(UScene, LayerModeAsksEveryNodeToBeCulledAgain)
