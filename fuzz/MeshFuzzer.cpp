@@ -52,6 +52,14 @@ const char* const COUNT_OVERRUNS[] = {
     "\"l\" FIXED_VERTEX_ATTRIBS 3 3 2 VERTS 1 0 0 0 0 0 END_OF_MESH \"l\"\r\n",
     "\"g\" FIXED_VERTEX_ATTRIBS 1 3 VERTS 1 0 0 0 GENERIC_ATTRIBS GENERIC_ATTRIB NAME w FULL_VERT_DATA\r\n"
     "GENERIC_ATTRIB_END GEN_ATTR_VERT_DATA 1 4 1 0 0 GENERIC_ATTRIBS_END END_OF_MESH \"g\"\r\n",
+    // Weighted vertices of a skinned block: the vertex count, a link count and a weight.
+    "\"w\" LINKINFO LINK_TYPE SKIN BONES 1 BONE \"hip\" PIVOT 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 END_OF_BONE\r\n"
+    "END_OF_BONES END_OF_LINKINFO FIXED_VERTEX_ATTRIBS 1 3 WVERTS 2 0 0 0 0\r\n"
+    "FIXED_VERTEX_ATTRIBS 1 3 0 END_OF_MESH \"w\"\r\n",
+    "\"k\" LINKINFO LINK_TYPE SKIN BONES 1 BONE \"hip\" PIVOT 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 END_OF_BONE\r\n"
+    "END_OF_BONES END_OF_LINKINFO FIXED_VERTEX_ATTRIBS 1 3 WVERTS 1 0 0 0 END_OF_MESH \"k\"\r\n",
+    "\"f\" LINKINFO LINK_TYPE SKIN BONES 1 BONE \"hip\" PIVOT 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 END_OF_BONE\r\n"
+    "END_OF_BONES END_OF_LINKINFO FIXED_VERTEX_ATTRIBS 1 3 WVERTS 1 0 0 0 1 END_OF_MESH \"f\"\r\n",
 };
 
 // The mesh types need a current vertex array manager; client memory needs no GL context.

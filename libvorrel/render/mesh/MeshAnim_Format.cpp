@@ -1,5 +1,6 @@
 // The animated MESH block: what MeshAnim adds to the MESH reader and writer of MeshBase.
 #include "libvorrel/render/mesh/MeshAnim.h"
+#include "libvorrel/render/mesh/MeshBlockReader.h"
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
@@ -55,23 +56,30 @@ int MeshAnim::ReadBlockKeyword(Loader& loader, int keyword, BlockState& block)
         if (block.haveVertices)
             return -1;
         const int floatsPerVertex = block.floatsPerVertex;
-        const int n = loader.ReadInt();
+        // In text every count and value must be a whole number token: a count that runs into the
+        // next keywords is a broken block, not a run of zeros.
+        MeshBlockReader in(loader);
+        int n = 0;
         // A vertex takes at least its floats and its link count.
-        if (!LoaderCanHold(loader, n, (floatsPerVertex + 1) * 4, floatsPerVertex + 1))
+        if (!in.ReadInt(n) || !LoaderCanHold(loader, n, (floatsPerVertex + 1) * 4, floatsPerVertex + 1))
             return -1;
         std::vector<float> vertices(static_cast<size_t>(n) * floatsPerVertex);
         std::vector<VertexLinks> vertexLinks(static_cast<size_t>(n));
         for (int v = 0; v < n; ++v) {
-            loader.ReadFloats(&vertices[static_cast<size_t>(v) * floatsPerVertex], floatsPerVertex);
+            if (!in.ReadFloats(&vertices[static_cast<size_t>(v) * floatsPerVertex], floatsPerVertex))
+                return -1;
             VertexLinks& links = vertexLinks[v];
-            const int count = loader.ReadInt();
+            int count = 0;
+            if (!in.ReadInt(count))
+                return -1;
             if (count > VertexLinks::MAX_VERTEX_BONES)
                 return OLK_REPORT("bonelinks>MAX_VERTEX_BONES");
             if (count < 0)
                 return -1;
             links.count = count;
             for (int k = 0; k < count; ++k) {
-                links.weights[k] = loader.ReadFloat();
+                if (!in.ReadFloats(&links.weights[k], 1))
+                    return -1;
                 links.boneIndices[k] = m_blockLinkInfo->FindBone(loader.ReadToken());
             }
             links.combination = m_blockLinkInfo->FindOrAddCombination(count, links.weights, links.boneIndices);

@@ -249,6 +249,14 @@ TEST_F(MeshAnimTest, RefusesMalformedBlocksAndStaysAsItWas)
         "m " + link + "WVERTS 3 0 0 0 0 1 0 0 0 1 0 0 0 PRIMITIVE_GEOMETRY_GROUPS 1 GROUP 0 TYPE_LIST COUNT 3 0 1 3 "
                       "END_OF_GROUP 0 END_OF_MESH m",
         "m " + link + "WVERTS 1 0 0 0 0 PRIMITIVE_GEOMETRY_GROUPS 1 GROUP 0 TYPE_LIST COUNT 2 0 0 END_OF_GROUP 0",
+        // Counts and values that run into the next keywords are no zeros: the vertex count, a
+        // vertex's coordinates, its link count, a weight.
+        "m " + link + "WVERTS 2 0 0 0 0 FIXED_VERTEX_ATTRIBS 1 3 0 END_OF_MESH m",
+        "m " + link + "WVERTS END_OF_MESH m",
+        "m " + link + "WVERTS 1 0 0 END_OF_MESH m",
+        "m " + link + "WVERTS 1 0 0 0 END_OF_MESH m",
+        "m " + link + "WVERTS 1 0 0 0 1 END_OF_MESH m",
+        "m " + link + "WVERTS 1x 0 0 0 0 END_OF_MESH m",
         "m LINKINFO LINK_TYPE BENT END_OF_LINKINFO END_OF_MESH m",
         "m FIXED_VERTEX_ATTRIBS 1 2 VERTS 1 0 0 END_OF_MESH m",
         "m VERTS 1 0 0 0 0 0 0 0 0 VERTS 1 0 0 0 0 0 0 0 0 END_OF_MESH m",
