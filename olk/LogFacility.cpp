@@ -14,7 +14,6 @@ namespace {
 
 std::atomic<LogFacility*> s_current{nullptr};
 char s_keptReport[KEPT_REPORT_SIZE];
-std::once_flag s_exitBoxRegistered;
 thread_local int t_returnScopeDepth = 0;
 // One working buffer per thread: a report may come from a service thread while the main thread
 // writes one of its own inside a returning scope.
@@ -102,10 +101,18 @@ int ReportAssertionV(const char* format, va_list args)
     if (t_returnScopeDepth > 0)
         return -1;
 
+    // One report ends the process, whichever thread raised it: another thread's report waits here
+    // for good, one raised while the box shows goes straight on to the end.
+    static std::recursive_mutex s_ending;
+    s_ending.lock();
     std::strncpy(s_keptReport, text, KEPT_REPORT_SIZE - 1);
     s_keptReport[KEPT_REPORT_SIZE - 1] = '\0';
-    std::call_once(s_exitBoxRegistered, [] { std::atexit(ShowKeptReport); });
-    std::exit(ASSERT_EXIT_CODE);
+    ShowKeptReport();
+    // The report is out and every C stream flushed; the process then ends without running static
+    // destructors or exit handlers, which would tear down objects that the engine's threads (sound
+    // and music watchers, stream refills, the audio device) still use and could abort the process.
+    std::fflush(nullptr);
+    std::_Exit(ASSERT_EXIT_CODE);
 }
 
 CAssertReturnScope::CAssertReturnScope()

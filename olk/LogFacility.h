@@ -11,7 +11,9 @@
 // nothing and returns -1, and the caller takes its fallback. Once the facility exists a report is the
 // program's orderly stop: the line "ver: <version> file:<file> line:<line> <message>\n" goes to the
 // facility's record callback as record type 2, its first 1,023 characters are kept for the
-// "assert_fatal" box shown while the process exits, and the process ends with exit code 66.
+// "assert_fatal" box shown before the process exits, and the process ends with exit code 66 at once:
+// C streams are flushed, but no static destructor or exit handler runs while other threads may
+// still be working.
 //
 // Code that reads input from outside the shipped data (saves, profiles, option files, replays,
 // remote data, the command line) or that meets a failure of the machine (no sound device) opens a

@@ -1,9 +1,14 @@
 #include "olk/LogFacility.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace olk;
@@ -49,6 +54,42 @@ TEST(LogFacility, ReportWritesOneRecordAndEndsTheProcessWith66)
         },
         testing::ExitedWithCode(66),
         "record 2 \\[ver: 2\\.5 file:a line:7 x=5\n\\]assert_fatal: ver: 2\\.5 file:a line:7 x=5\n\n");
+}
+
+// The report ends the process at once: what was written to a C stream is flushed, but no exit
+// handler and no static destructor runs, since other threads may still use what they would tear
+// down. A report from another thread ends the process the same way.
+TEST(LogFacility, ReportEndsTheProcessWithoutExitHandlersAndFlushesTheStreams)
+{
+    for (const bool fromThread : {false, true}) {
+        SCOPED_TRACE(fromThread);
+        EXPECT_EXIT(
+            {
+                LogFacility facility(nullptr, nullptr, "2.5");
+                std::atexit([] { std::fputs("exit handler ran\n", stderr); });
+                static struct Static
+                {
+                    ~Static() { std::fputs("static destructor ran\n", stderr); }
+                } object;
+                (void)object;
+                // A line still in the buffer of standard output, which goes to standard error here.
+                std::setvbuf(stdout, nullptr, _IOFBF, 4096);
+                std::fflush(stderr);
+                dup2(2, 1);
+                std::fputs("buffered line\n", stdout);
+                const auto report = [] {
+                    SetAssertLocation("a", 7);
+                    ReportAssertion("ended");
+                };
+                if (fromThread)
+                    std::thread(report).join();
+                else
+                    report();
+            },
+            testing::ExitedWithCode(66),
+            testing::AllOf(testing::HasSubstr("assert_fatal: ver: 2.5 file:a line:7 ended\n"),
+                           testing::HasSubstr("buffered line\n"), testing::Not(testing::HasSubstr("ran\n"))));
+    }
 }
 
 TEST(LogFacility, KeepsTheFirst1023CharactersForTheExitBox)
