@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -57,4 +58,10 @@ TEST(FatalReport, EndsTheGameWith66EveryTimeWhileMusicPlays)
         EXPECT_EXIT(RaiseWhileMusicPlays(run), testing::ExitedWithCode(olk::ASSERT_EXIT_CODE),
                     "assert_fatal: ver: .* fatal report while music plays, run " + std::to_string(run) + "\n");
     }
+    // The ended games left their scratch folders behind: nothing ran their destructors.
+    const std::string prefix = std::string("scratch-FatalReport-") +
+                               testing::UnitTest::GetInstance()->current_test_info()->name() + "-";
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            std::filesystem::remove_all(entry.path());
 }
