@@ -25,7 +25,15 @@ TexAnimRef AddHolder(TexAnimBasic* animation)
 bool Accepts(TexAnimRef ref, const TextureDesc& description)
 {
     TexAnimBasic* animation = TexAnimFromRef(ref);
-    return animation && animation->Equals(description);
+    if (!animation)
+        return false;
+    if (animation->Equals(description))
+        return true;
+    // An animation that is never shared (a script) still serves the stage it was made for: a
+    // material entry that holds it matches a description of that same stage.
+    TextureDesc own;
+    animation->GetDescription(&own);
+    return own.Equals(description);
 }
 
 bool CopyDescription(TexAnimRef ref, TextureDesc& out)

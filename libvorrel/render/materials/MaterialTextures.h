@@ -16,7 +16,9 @@ namespace material_textures {
 TexAnimRef Acquire(TexAnimManager* animations, const TextureDesc& description);
 // A reference of one more holder of the animation.
 TexAnimRef AddHolder(TexAnimBasic* animation);
-bool Accepts(TexAnimRef ref, const TextureDesc& description);        // the animation may serve it
+// The animation may serve the description: it accepts it for sharing, or its own description is
+// equal (a never-shared script serves the stage it was made for).
+bool Accepts(TexAnimRef ref, const TextureDesc& description);
 bool CopyDescription(TexAnimRef ref, TextureDesc& out);               // the animation's own
 int WrapS(TexAnimRef ref);                                            // of its own description
 int TextureIndex(TexAnimRef ref);                                     // shown now, -1 for none

@@ -367,6 +367,47 @@ TEST_F(SceneRender, DefaultColourMakesOneSharedVariant)
     }
 }
 
+// Two leaves on one textured material each ask for red: the first gets a new variant and keeps it
+// when it asks again, the second gets the same variant and no other entry is made. The texture is
+// an image, or a texture-animation script, which is never shared between descriptions but still
+// serves the stage of the variant it was made for.
+TEST_F(SceneRender, RedDefaultColourAskedTwiceThenByASecondLeafIsOneVariant)
+{
+    ASSERT_TRUE(LoadEffects());
+    MaterialManager& materials = world->materials.materials;
+    world->archive.Write("blink.anim", "TEX_ANIMATION \"blink\"\r\nTEX_ANIMATION_DATA\r\n"
+                                       "  FRAME TEXTURE FILE_NAME \"white.tga\" MIPMAP_OFF END_OF_TEXTURE\r\n"
+                                       "END_OF_TEX_ANIMATION_DATA\r\nEND_OF_TEX_ANIMATION\r\n");
+    const auto live = [&] {
+        int n = 0;
+        for (uint32_t id = 0; id < materials.GetSlotCount(); ++id)
+            n += materials.FindEntry(int(id)) != nullptr;
+        return n;
+    };
+    for (const char* texture : {"white.tga", "blink.anim"}) {
+        SCOPED_TRACE(texture);
+        Material material(&world->materials.textures);
+        material.name = texture;
+        material.AddTextureStage(texture, 0, true, false, false);
+        const int white = materials.CreateMaterial(material, true);
+        materials.AddRef(white);
+        ASSERT_EQ(materials.FindEntry(white)->textureCount, 1);
+        auto* a = static_cast<SceneModelLeaf*>(AddBox(-100, 20, white));
+        auto* b = static_cast<SceneModelLeaf*>(AddBox(100, 20, white));
+        const int count = live();
+        a->SetDefaultColor(1, 0, 0, 1);
+        const int red = a->GetMaterialId();
+        EXPECT_NE(red, white);
+        EXPECT_TRUE(materials.HasEffectByName(red, "defaultColor", false));
+        a->SetDefaultColor(1, 0, 0, 1);
+        EXPECT_EQ(a->GetMaterialId(), red);
+        b->SetDefaultColor(1, 0, 0, 1);
+        EXPECT_EQ(b->GetMaterialId(), red);
+        EXPECT_EQ(world->materials.GetRefCount(red), 2);
+        EXPECT_EQ(live(), count + 1);
+    }
+}
+
 TEST_F(SceneRender, StatisticsCountFacesAndMeshesSeenInViewZero)
 {
     const int red = world->MakeMaterial("red", 1, 0, 0, 1);
