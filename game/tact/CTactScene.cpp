@@ -1,0 +1,508 @@
+#include "game/tact/CTactScene.h"
+
+#include "libvorrel/bsp/BSPTree.h"
+#include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/model/BasicModelBase.h"
+#include "libvorrel/render/model/ModelManager.h"
+#include "libvorrel/scene/game/ZUNUScene.h"
+#include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/physics/PhysicsScene.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
+#include "libvorrel/scene/uscene/UScene.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr const char LEVEL_PREFIX[] = "level_";
+constexpr size_t LEVEL_PREFIX_LENGTH = sizeof(LEVEL_PREFIX) - 1;
+
+// The number of a "level_" node (its leading digits; none reads as 0); false for other names.
+bool LevelNumber(const SceneNode* node, long& number)
+{
+    const char* name = node->GetName();
+    if (!name || std::strncmp(name, LEVEL_PREFIX, LEVEL_PREFIX_LENGTH) != 0)
+        return false;
+    errno = 0;
+    number = std::strtol(name + LEVEL_PREFIX_LENGTH, nullptr, 10);
+    if (errno == ERANGE)
+        number = number < 0 ? LONG_MIN : LONG_MAX;
+    // strtol takes a sign and white space; the level number is digits only.
+    const char first = name[LEVEL_PREFIX_LENGTH];
+    if (first < '0' || first > '9')
+        number = 0;
+    return true;
+}
+
+template <typename Visit>
+void WalkNodes(SceneNode* node, Visit visit)
+{
+    visit(node);
+    for (SceneNode* child : node->GetChildren())
+        WalkNodes(child, visit);
+}
+
+ZUNUScene::Mapping SelectorOf(int mode)
+{
+    switch (mode) {
+    case CTactScene::VM_INFRA: return &ZUNUScene::MapThermal;
+    case CTactScene::VM_NIGHT: return &ZUNUScene::MapNight;
+    case CTactScene::VM_PSI: return &ZUNUScene::MapPsi;
+    default: return &ZUNUScene::MapNormal;
+    }
+}
+
+}   // namespace
+
+SceneNode* IntersectSegmentAll(UScene* scene, const Vector3& start, const Vector3& end, Vector3* outPoint,
+                               int* outIndex)
+{
+    if (!scene) {
+        *outIndex = -1;
+        return nullptr;
+    }
+    Vector3 scratch(0.0f, 0.0f, 0.0f);
+    return scene->IntersectSegmentList(start, end, outPoint, &scratch, outIndex, 1);
+}
+
+CTactScene::CTactScene() = default;
+
+CTactScene::~CTactScene()
+{
+    for (BasicModelBase*& model : m_holeModels)
+        if (model && m_models)
+            m_models->ReleaseModel(model, true);
+    for (auto& tree : m_holeBSP)
+        tree.reset();
+}
+
+// --- life cycle and rendering -------------------------------------------------------------------
+
+void CTactScene::Init(CTactGame* game, bool effects)
+{
+    m_effectsEnabled = effects;
+    m_game = game;
+    CreateScene(effects);
+    LoadHoleModels();
+}
+
+void CTactScene::CreateScene(bool effects)
+{
+    auto* scene = new ZUNUScene();
+    delete m_scene;
+    m_scene = scene;
+    if (effects)
+        scene->CreateFxMaterials();
+    scene->SetColorModifierCount(1);
+    scene->SetColorModifier(0, 0, nullptr);
+    scene->SetName("SceneObject");
+    m_visionMode = VM_NORMAL;
+}
+
+void CTactScene::ResetRendering()
+{
+    if (!m_scene)
+        return;
+    m_scene->SetColorModifierCount(1);
+    m_scene->SetColorModifier(0, 0, nullptr);
+    SceneNode* root = m_scene->GetSceneRoot();
+    root->SetRenderMode(0, false);
+    for (SceneNode* child : root->GetChildren())
+        child->SetRenderMode(0, true);
+    root->SetOpaque(true, true);
+}
+
+void CTactScene::Render()
+{
+    auto* scene = static_cast<ZUNUScene*>(m_scene);
+    if (!scene)
+        return;
+    scene->SetBSPDisplay(m_showBSPTrees, m_bspDrawMode, m_bspDrawDepth, m_bspSwitch1, m_bspSwitch2);
+    scene->SetShowStatistics(m_showStatistics);
+    if (!m_effectsEnabled) {
+        scene->RenderScene();
+        return;
+    }
+    switch (m_visionMode) {
+    case VM_INFRA: scene->RenderThermal(); break;
+    case VM_NIGHT: scene->RenderNight(); break;
+    case VM_PSI: scene->RenderPsi(); break;
+    default: scene->RenderNormal(); break;
+    }
+}
+
+void CTactScene::OnNodeAdded(SceneNode* node)
+{
+    if (m_scene && node)
+        static_cast<ZUNUScene*>(m_scene)->RemapNodeMaterials(node, SelectorOf(m_visionMode));
+}
+
+void CTactScene::SetVisionMode(int mode)
+{
+    if (mode == m_visionMode)
+        return;
+    if (m_scene) {
+        LeaveVisionMode(m_visionMode);
+        EnterVisionMode(mode);
+    }
+    m_visionMode = mode;
+}
+
+void CTactScene::LeaveVisionMode(int mode)
+{
+    if (mode == VM_LOS || mode == VM_ENEMY)
+        ResetFogGrid();
+    else if (mode == VM_PSI)
+        m_scene->GetSkyBoxRoot()->Unhide();
+}
+
+void CTactScene::EnterVisionMode(int mode)
+{
+    auto* scene = static_cast<ZUNUScene*>(m_scene);
+    auto views = [scene](bool infra, bool night, bool psi) {
+        // Off before on, so that the effect lists never hold two views at once.
+        if (!infra)
+            scene->SetGui3dEffect("gui3dInfra", false);
+        if (!night)
+            scene->SetGui3dEffect("gui3dNight", false);
+        if (!psi)
+            scene->SetGui3dEffect("gui3dPsi", false);
+        if (infra)
+            scene->SetGui3dEffect("gui3dInfra", true);
+        if (night)
+            scene->SetGui3dEffect("gui3dNight", true);
+        if (psi)
+            scene->SetGui3dEffect("gui3dPsi", true);
+    };
+    switch (mode) {
+    case VM_LOS:
+    case VM_ENEMY:
+        views(false, false, false);
+        scene->RemapMaterials(&ZUNUScene::MapNormal);
+        BuildFogGrid();
+        break;
+    case VM_INFRA:
+        scene->CreateFxMaterials();
+        views(true, false, false);
+        scene->RemapMaterials(&ZUNUScene::MapThermal);
+        break;
+    case VM_NIGHT:
+        scene->CreateFxMaterials();
+        views(false, true, false);
+        scene->RemapMaterials(&ZUNUScene::MapNight);
+        break;
+    case VM_PSI:
+        scene->CreateFxMaterials();
+        views(false, false, true);
+        scene->RemapMaterials(&ZUNUScene::MapPsi);
+        scene->GetSkyBoxRoot()->Hide();
+        break;
+    case VM_SMART_GAMMA:
+        scene->CreateFxMaterials();
+        [[fallthrough]];
+    case VM_NORMAL:
+        views(false, false, false);
+        scene->RemapMaterials(&ZUNUScene::MapNormal);
+        break;
+    default:
+        break;   // an unknown mode is kept, and draws as the standard view
+    }
+}
+
+MemoryUsageReport& CTactScene::ReportMemory(MemoryUsageReport& report) const
+{
+    MemoryUsageReport base;
+    CSceneObject::ReportMemory(base);
+    report.Merge(base);
+    report.Add(uint32_t(sizeof(CTactScene)), "TactScene");
+    for (const auto& tree : m_holeBSP)
+        if (tree) {
+            MemoryUsageReport own;
+            tree->ReportMemory(own);
+            report.Merge(own);
+        }
+    return report;
+}
+
+// --- scene content ---------------------------------------------------------------------------------
+
+bool CTactScene::SetMainNode(SceneNode* node)
+{
+    m_mainNode = node;
+    return node != nullptr;
+}
+
+void CTactScene::ReleaseMainNode()
+{
+    if (!m_mainNode)
+        return;
+    if (m_scene)
+        m_scene->RemoveBSPTrees();
+    delete m_mainNode->Detach();
+    m_mainNode = nullptr;
+}
+
+SceneNode* CTactScene::AddModelNode(SceneNode* parent, BasicModelBase* model, const Matrix4* matrix)
+{
+    if (!m_scene)
+        return nullptr;
+    SceneNode* node = m_scene->CreateNodeForModel(model);
+    if (!node)
+        return nullptr;
+    node->SetBSPEligible(false, true);
+    node->SetOpaque(false, true);
+    node->SetFlags(SceneNode::FLAG_TRANSPARENT_WALK, false, false);
+    for (SceneNode* child : node->GetChildren())
+        child->SetFlags(SceneNode::FLAG_TRANSPARENT_WALK, false, true);
+    node->SetFlags(SceneNode::FLAG_MARK_10000, false, false);
+    node->SetBSPObject(true, true);
+    WalkNodes(node, [](SceneNode* n) { ZUNUScene::GetNodeTag(n)->kind = 1; });
+    OnNodeAdded(node);
+    (parent ? parent : m_scene->GetSceneRoot())->AddChild(node, matrix);
+    return node;
+}
+
+SceneNode* CTactScene::AddModelByName(SceneNode* parent, const char* name)
+{
+    if (!m_scene || !m_models || !name)
+        return nullptr;
+    BasicModelBase* model = m_models->Load(name, true);
+    if (!model)
+        return nullptr;
+    SceneNode* node = AddModelNode(parent, model, nullptr);
+    m_models->ReleaseModel(model, false);
+    return node;
+}
+
+SceneNode* CTactScene::AddModelAt(SceneNode* parent, BasicModelBase* model, const Vector3& position)
+{
+    if (!m_scene || !model)
+        return nullptr;
+    Matrix4 place = MATRIX4_IDENTITY;
+    place.SetTranslation(position);
+    return m_scene->CreateModelNode(parent, model, &place, -1, false);
+}
+
+void CTactScene::DeleteNode(SceneNode* node)
+{
+    if (!node)
+        return;
+    if (node == m_mainNode)
+        m_mainNode = nullptr;
+    delete node->Detach();
+}
+
+SceneNode* CTactScene::GetParentNode(SceneNode* node) const
+{
+    return node ? node->GetParent() : nullptr;
+}
+
+bool CTactScene::GetNodeBox(SceneNode* node, AABBox& out) const
+{
+    if (!node)
+        return false;
+    out = node->GetBoundingBox();
+    return true;
+}
+
+SceneNode* CTactScene::AsParticleNode(SceneNode* node) const
+{
+    return node && node->GetType() == SceneNode::TYPE_PARTICLE ? node : nullptr;
+}
+
+ZUNUNodeTag* CTactScene::GetNodeInfo(SceneNode* node) const
+{
+    return m_scene && node ? ZUNUScene::GetNodeTag(node) : nullptr;
+}
+
+ZUNUNodeTag* CTactScene::FindNodeInfo(SceneNode* node) const
+{
+    if (!m_scene || !node)
+        return nullptr;
+    ZUNUNodeTag* tag = ZUNUScene::GetNodeTag(node);
+    if (tag->value != 0)
+        return tag;
+    for (SceneNode* child : node->GetChildren())
+        if (ZUNUNodeTag* found = FindNodeInfo(child))
+            return found;
+    return nullptr;
+}
+
+void CTactScene::HideLevelsFrom(SceneNode* node, int level)
+{
+    if (!node)
+        return;
+    long number = 0;
+    if (LevelNumber(node, number) && number >= level)
+        node->Hide();
+    for (SceneNode* child : node->GetChildren())
+        HideLevelsFrom(child, level);
+}
+
+void CTactScene::ShowLevelsUpTo(SceneNode* node, int level)
+{
+    if (!node)
+        return;
+    long number = 0;
+    if (LevelNumber(node, number) && number <= level)
+        node->Unhide();
+    for (SceneNode* child : node->GetChildren())
+        ShowLevelsUpTo(child, level);
+}
+
+// --- cameras and queries -----------------------------------------------------------------------
+
+int CTactScene::AddActiveCamera(SceneCamera* camera)
+{
+    if (!m_scene || !camera)
+        return -1;
+    const int index = m_scene->AddCamera(camera, nullptr);
+    m_scene->SetActiveCamera(index);
+    return index;
+}
+
+void CTactScene::SetActiveCamera(int index)
+{
+    if (m_scene)
+        m_scene->SetActiveCamera(index);
+}
+
+SceneCamera* CTactScene::GetActiveCamera() const
+{
+    return m_scene ? m_scene->GetCurrentCamera() : nullptr;
+}
+
+void CTactScene::UpdateSceneBox()
+{
+    if (m_scene)
+        m_scene->UpdateBoundingBox();
+}
+
+AABBox CTactScene::GetSceneBox() const
+{
+    if (m_scene)
+        return m_scene->GetBoundingBox();
+    AABBox empty;
+    SceneNode::MakeEmptyBox(empty);
+    return empty;
+}
+
+bool CTactScene::GetPickSegment(float u, float v, Vector3& start, Vector3& end) const
+{
+    return m_scene && m_scene->GetPickSegment(u, v, &start, &end);
+}
+
+SceneNode* CTactScene::IntersectSegment(const Vector3& start, const Vector3& end, Vector3* outPoint,
+                                        int* outIndex) const
+{
+    return IntersectSegmentAll(m_scene, start, end, outPoint, outIndex);
+}
+
+SceneNode* CTactScene::IntersectSegmentEx(const Vector3& start, const Vector3& end, Vector3* outPoint,
+                                          Vector3* scratch, int* outIndex) const
+{
+    if (!m_scene) {
+        *outIndex = -1;
+        return nullptr;
+    }
+    return m_scene->IntersectSegmentList(start, end, outPoint, scratch, outIndex, 1);
+}
+
+SceneNode* CTactScene::IntersectSegmentNodes(const Vector3& start, const Vector3& end, Vector3* outPoint,
+                                             int* outIndex) const
+{
+    if (!m_scene) {
+        *outIndex = -1;
+        return nullptr;
+    }
+    return m_scene->IntersectSegmentObjects(start, end, outPoint, outIndex);
+}
+
+SceneNode* CTactScene::QueryBSPNodes(const Vector3& start, const Vector3& end, Vector3* outPoint, int* outFlags,
+                                     const std::vector<int>& filter, int mode) const
+{
+    if (!m_scene) {
+        *outFlags = -1;
+        return nullptr;
+    }
+    return m_scene->QueryObjects(start, end, outPoint, outFlags, filter, mode);
+}
+
+bool CTactScene::IntersectPolyline(const std::vector<Vector3>& points, Vector3* outPoint, int* outIndex) const
+{
+    for (size_t i = 1; i < points.size(); ++i)
+        if (IntersectSegmentAll(m_scene, points[i - 1], points[i], outPoint, outIndex))
+            return true;
+    return false;
+}
+
+// --- holes ---------------------------------------------------------------------------------------
+
+void CTactScene::LoadHoleModels()
+{
+    if (!m_models || !m_scene)
+        return;
+    for (int i = 0; i < HOLE_SHAPES; ++i) {
+        BasicModelBase* shared = m_models->Load(HOLE_FILES[i], true);
+        if (!shared)
+            continue;
+        m_holeModels[size_t(i)] = m_models->AcquireModel(shared, true, true);
+        if (m_holeModels[size_t(i)])
+            m_scene->ApplyLightingToMaterials(m_holeModels[size_t(i)]);
+
+        // The shape's solid: a tree built over the model alone in a scene of its own.
+        PhysicsScene shapeScene;
+        SceneNode* root = shapeScene.GetSceneRoot();
+        shapeScene.CreateModelNode(root, shared, nullptr, -1, false);
+        m_models->ReleaseModel(shared, false);
+        shapeScene.BuildFaceTree(root, 0, nullptr, 0, 0);
+        BSPTree* tree = root->GetBSPTree();
+        BSPConversionEntry* table = const_cast<BSPConversionEntry*>(root->GetConversionTable());
+        root->SetBSPTree(nullptr, nullptr, false, 0);
+        shapeScene.ForgetTree(tree);
+        delete[] table;
+        m_holeBSP[size_t(i)].reset(tree);
+    }
+}
+
+bool CTactScene::HasHoleShape(int kind) const
+{
+    return kind >= 0 && kind < HOLE_SHAPES && m_holeBSP[size_t(kind)] != nullptr;
+}
+
+int CTactScene::MakeHole(int kind, SceneNode* node, const Matrix4* matrix, Vector3* out)
+{
+    if (!m_scene || !HasHoleShape(kind))
+        return 0;
+    std::unique_ptr<BSPTree> copy = m_holeBSP[size_t(kind)]->Clone();
+    if (!copy)
+        return 0;
+    return m_scene->CutHole(m_holeModels[size_t(kind)], 4, 2, copy.get(), node, matrix, out);
+}
+
+AABBox CTactScene::GetHoleBox(int kind) const
+{
+    if (HasHoleShape(kind))
+        return m_holeBSP[size_t(kind)]->box;
+    AABBox empty;
+    SceneNode::MakeEmptyBox(empty);
+    return empty;
+}
+
+// --- fog grid -------------------------------------------------------------------------------------
+
+bool CTactScene::BuildFogGrid()
+{
+    // The line-of-sight cell grid belongs to the map folder and is not built yet: the grid stays
+    // unbuilt and the vision mode is set all the same.
+    return false;
+}
+
+void CTactScene::ResetFogGrid()
+{
+    m_drawFogGrid = false;
+}
