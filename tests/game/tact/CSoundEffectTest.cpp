@@ -334,3 +334,26 @@ TEST_F(SoundEffects, WithoutAnEngineNothingPlaysOrIsReleased)
 }
 
 }   // namespace
+
+TEST_F(SoundEffects, NegativeLimitsAllowNoDuplicatesOrExtraEmitters)
+{
+    CSoundEffect effect;
+    effect.sounds.maxDuplicates = -3;
+    effect.emitters.maxExtra = -1;
+    effect.SetFileName("shot.wav");
+    EXPECT_EQ(effect.Play(1.0f, false, nullptr), effect.GetSound());
+    // The main sound plays: a second play would need a duplicate and an extra emitter.
+    EXPECT_EQ(effect.Play(1.0f, false, nullptr), 0);
+    EXPECT_TRUE(effect.sounds.duplicates.empty());
+    EXPECT_TRUE(effect.emitters.extraEmitters.empty());
+    EXPECT_EQ(engine.GetPlayingCount(), 1);
+
+    // With duplicates allowed but no extra emitter, the duplicate has nowhere to play.
+    CSoundEffect other;
+    other.sounds.maxDuplicates = 2;
+    other.emitters.maxExtra = -5;
+    other.SetFileName("shot.wav");
+    EXPECT_NE(other.Play(1.0f, false, nullptr), 0);
+    EXPECT_EQ(other.Play(1.0f, false, nullptr), 0);
+    EXPECT_TRUE(other.emitters.extraEmitters.empty());
+}
