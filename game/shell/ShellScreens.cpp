@@ -11,6 +11,7 @@
 #include "game/shell/GameLayerSeams.h"
 #include "libvorrel/core/AppServices.h"
 #include "libvorrel/gui/drawables/GUIResources.h"
+#include "libvorrel/gui/objects/GUITimerTable.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
@@ -86,6 +87,15 @@ std::array<GameWindowMaker, GW_COUNT>& Makers()
 }
 
 } // namespace
+
+void CTactGameScreen::OnUpdate()
+{
+    CGUIWnd::OnUpdate();
+    if (m_game) {
+        m_game->Update(GetGUITime());
+        m_game->UpdateFrame();
+    }
+}
 
 const char* GetGameWindowFile(int id)
 {

@@ -89,6 +89,7 @@ public:
     float GetTickRatio() const { return m_tickRatio; }
     bool IsClockRunning() const { return m_clockRunning; }
     bool IsSceneReady() const { return m_sceneReady; }
+    uint32_t GetLastFrameTime() const { return m_lastFrameTime; }
     void SetSceneReady(bool ready) { m_sceneReady = ready; }
 
     // The clock fields a save game holds (gameTick, gameSpeedBeforePause, currentGameSpeed,
