@@ -9,6 +9,7 @@
 #include "game/strat/CStratGame.h"
 #include "game/tact/CTactGame.h"
 #include "libvorrel/gui/objects/GUITimerTable.h"
+#include "platform/PlatWindow.h"
 #include "tests/game/shell/ShellTestApp.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,9 @@ TEST(RunningTact, ATutorialNewGameReachesTheTacticalWindowWhoseFramesRunTheGame)
 {
     CGameRoot::SetStratGameFactory(&CStratGame::Create);
     CGameRoot::SetTactGameFactory(&CTactGame::Create);
+    // The folder's shared test context goes with a running platform layer; it is made anew later.
+    if (plat::IsStarted())
+        plat::Shutdown();
     ShellTestApp shell;
     if (!shell.Start([](ConfigFile& config) { config.SetBool("nointro", true); }, plat::Backend::Sdl)) {
         CGameRoot::SetTactGameFactory(nullptr);
