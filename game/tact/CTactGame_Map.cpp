@@ -8,8 +8,6 @@
 #include "game/tact/CTactManagerSeam.h"
 #include "game/tact/CTactScene.h"
 #include "libvorrel/core/math/Matrix4.h"
-#include "libvorrel/render/ParticleManager.h"
-#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/model/BasicModelBase.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "olk/LogFacility.h"
@@ -216,10 +214,9 @@ bool CTactGame::MakeHole(int shape, SceneNode* node, const Vector3& position, in
             const_cast<CSoundEffect*>(sound)->PlayAt(at);
     if (faces > 10) {
         BasicModelBase* group = material && material->materialKind == 9 ? m_windowParticles : m_wallParticles;
-        ParticleManager* particles = SceneResources::Get().particles;
-        if (group && particles && m_mainSceneObject && m_mainSceneObject->GetScene())
-            if (BasicModelBase* copy = particles->CopyParticle(group, true))
-                m_mainSceneObject->AddModelAt(nullptr, copy, position);
+        // The node makes its own copy of the group.
+        if (group && m_mainSceneObject)
+            m_mainSceneObject->AddModelAt(nullptr, group, position);
     }
     int nodeId = -1;
     if (m_seam && m_seam->GetNodeInfoId(node, nodeId))

@@ -4,14 +4,20 @@
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/model/BasicModelBase.h"
+#include "libvorrel/render/ParticleManager.h"
+#include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/model/ModelManager.h"
 #include "libvorrel/scene/game/ZUNUScene.h"
 #include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/particles/ParticleBase.h"
+#include "libvorrel/scene/particles/ParticleGrBase.h"
 #include "libvorrel/scene/physics/PhysicsScene.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -491,6 +497,178 @@ AABBox CTactScene::GetHoleBox(int kind) const
     AABBox empty;
     SceneNode::MakeEmptyBox(empty);
     return empty;
+}
+
+// --- tracers -------------------------------------------------------------------------------------
+
+Vector3 CTactScene::TracerStart(SceneNode* node) const
+{
+    Vector3 start(0.0f, 0.0f, 0.0f);
+    if (node && GetHelperPosition(node, "point-f", start))
+        return start;
+    if (const Matrix4* world = node ? node->GetWorldMatrix() : nullptr)
+        return Vector3((*world)[12], (*world)[13], (*world)[14]);
+    return start;
+}
+
+namespace {
+
+struct TracerShape
+{
+    Vector3 start;
+    Vector3 target;
+    float length;
+    Matrix4 placement = MATRIX4_IDENTITY;
+    int minLife = 1000000;
+    bool beam = false;
+    bool velocityDefaulted = false;
+};
+
+// One system of the definition stretched along the tracer (a segment emitter) or aimed along it.
+void FitSystem(ParticleBase& system, const Matrix4* memberMatrix, TracerShape& shape)
+{
+    int kind = 0;
+    float p[9];
+    system.GetStartPosition(kind, p);
+    if (kind == 9) {
+        // The template's own length; a template without one is used as it is.
+        const int templateLength = int(p[3] - p[0]);
+        const float q[9] = {shape.start.x, shape.start.y, shape.start.z, shape.target.x, shape.target.y,
+                            shape.target.z, p[6], p[7], p[8]};
+        system.SetStartPosition(kind, q);
+        int life = system.GetLifeTime();
+        if (templateLength > 0) {
+            const float ratio = shape.length / float(templateLength);
+            if (shape.length < float(templateLength))
+                life = std::max(1, int(float(life) * ratio));
+            system.SetParticleCount(std::max(1, int(float(system.GetParticleCount()) * ratio)));
+        }
+        life = std::max(1, life);
+        shape.minLife = std::min(shape.minLife, life);
+        system.SetLifeTime(life);
+        system.SetEndTime(4 * life);
+        system.SetHugeBoundingBox();
+        shape.beam = true;
+    } else {
+        float speed = system.GetTypicalStartSpeed();
+        if (speed == 0.0f) {
+            int velocityKind = 0;
+            float v[9];
+            system.GetStartVelocity(velocityKind, v);
+            Vector3 along(3200.0f, 0.0f, 0.0f);
+            if (memberMatrix) {
+                // The direction in the member's own frame.
+                Matrix4 inverse;
+                memberMatrix->GetAffineInverse(inverse);
+                Vector3 origin(0.0f, 0.0f, 0.0f);
+                inverse.TransformPoint(along);
+                inverse.TransformPoint(origin);
+                along = Vector3(along.x - origin.x, along.y - origin.y, along.z - origin.z);
+            }
+            v[0] = along.x;
+            v[1] = along.y;
+            v[2] = along.z;
+            system.SetStartVelocity(velocityKind, v);
+            shape.velocityDefaulted = true;
+            speed = system.GetTypicalStartSpeed();
+            if (speed == 0.0f)
+                speed = 1.0f;
+        }
+        const int life = 1 + int(1000.0f * (shape.length - 50.0f) / speed);
+        system.SetEndTime(life);
+        system.SetLifeTime(life);
+        system.SetCycle(false);
+        system.SetRespawn(false);
+        system.SetHugeBoundingBox();
+
+        const Vector3& s = shape.start;
+        const Vector3& t = shape.target;
+        const float pitch = std::asin(std::clamp((t.z - s.z) / shape.length, -1.0f, 1.0f)) * 57.29578f;
+        const float n = s.x - t.x;
+        float yaw = 0.0f;
+        if (n != 0.0f) {
+            yaw = std::atan((s.y - t.y) / n);
+            if (n < 0.0f)
+                yaw += 3.14159f;
+        } else {
+            yaw = s.y - t.y > 0.0f ? 1.570795f : -1.570795f;
+        }
+        yaw = yaw * 57.29578f + 180.0f;
+        if (yaw >= 360.0f)
+            yaw -= 360.0f;
+        Matrix4 tilt;
+        tilt.MakeRotationDeg(90.0f - pitch, Vector3(0.0f, 1.0f, 0.0f));
+        Matrix4 turn;
+        turn.MakeRotationDeg(yaw, Vector3(0.0f, 0.0f, 1.0f));
+        Matrix4 move = MATRIX4_IDENTITY;
+        move.SetTranslation(s);
+        turn.PreMultiply(move);    // turn := turn x move
+        tilt.PreMultiply(turn);    // tilt := tilt x turn
+        shape.placement = tilt;
+    }
+    system.Reallocate();
+}
+
+}   // namespace
+
+SceneNode* CTactScene::EmitTracer(SceneNode* node, const char* particleName, const Vector3& target)
+{
+    ParticleManager* particles = SceneResources::Get().particles;
+    if (!m_scene || !particles || !particleName)
+        return nullptr;
+    TracerShape shape;
+    shape.start = TracerStart(node);
+    shape.target = target;
+    Vector3 d(target.x - shape.start.x, target.y - shape.start.y, target.z - shape.start.z);
+    shape.length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    // A target at the start gives no direction to fly in: no tracer.
+    if (!(shape.length > 0.0f) || !std::isfinite(shape.length))
+        return nullptr;
+    BasicModelBase* definition = particles->LoadParticle(particleName, true, false);
+    if (!definition)
+        return nullptr;
+
+    Vector3 exit;
+    if (m_scene->GetBoundingBox().IntersectSegment(shape.start, d, exit)) {
+        const Vector3 e(exit.x - shape.start.x, exit.y - shape.start.y, exit.z - shape.start.z);
+        const float distance = std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
+        if (distance < shape.length) {
+            shape.target = exit;
+            shape.length = distance;
+            d = e;
+        }
+    }
+    if (shape.length > TRACER_MAX_LENGTH) {
+        const float scale = TRACER_MAX_LENGTH / shape.length;
+        shape.target = Vector3(shape.start.x + d.x * scale, shape.start.y + d.y * scale, shape.start.z + d.z * scale);
+        shape.length = TRACER_MAX_LENGTH;
+    }
+
+    auto* base = static_cast<ParticleInterface*>(definition);
+    if (definition->GetKind() == BasicModelBase::KIND_PARTICLE) {
+        FitSystem(*static_cast<ParticleBase*>(definition), nullptr, shape);
+    } else if (definition->GetKind() == BasicModelBase::KIND_PARTICLE_GROUP) {
+        auto* group = static_cast<ParticleGrBase*>(definition);
+        for (int i = 0; i < group->GetMemberCount(); ++i) {
+            BasicModelBase* member = group->GetMemberSystem(i);
+            if (member && member->GetKind() == BasicModelBase::KIND_PARTICLE) {
+                const ParticleMember& entry = group->GetMember(i);
+                FitSystem(*static_cast<ParticleBase*>(member), entry.hasTransform ? entry.transform.get() : nullptr,
+                          shape);
+            }
+        }
+    }
+    if (shape.beam)
+        base->SetMaximalStep(std::max(80, shape.minLife * 3 / 4));
+    definition->SetHugeBoundingBox();
+    if (shape.velocityDefaulted) {
+        Matrix4 back;
+        back.MakeRotationDeg(-90.0f, Vector3(0.0f, 1.0f, 0.0f));
+        shape.placement.PostMultiply(back);   // placement := back x placement
+    }
+    SceneNode* tracer = m_scene->CreateModelNode(nullptr, definition, &shape.placement, -1, false);
+    particles->ReleaseParticle(definition);
+    return tracer;
 }
 
 // --- fog grid -------------------------------------------------------------------------------------

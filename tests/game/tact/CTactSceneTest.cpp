@@ -10,6 +10,8 @@
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/scene/game/ZUNUScene.h"
 #include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/particles/ParticleBase.h"
+#include "libvorrel/scene/particles/SceneParticleNode.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/FaceTree.h"
 #include "libvorrel/scene/uscene/UScene.h"
@@ -375,4 +377,106 @@ TEST_F(TactScene, AHoleOfMoreThanTenFacesRaisesDust)
     ASSERT_TRUE(game->MakeHole(1, room, Vector3(40, 30, 120), -1, -1));
     EXPECT_EQ(CountParticleNodes(), 1);
     EXPECT_EQ(game->GetHoles().size(), 1u);
+}
+
+namespace {
+
+// A segment emitter of 10 particles living 500 ms whose template runs from x 0 to x templateEnd.
+std::string SegmentTracer(int templateEnd)
+{
+    return "PARTICLE \"\"\r\n END_TIME_MS 2000\r\n NUM_OF_PARTICLES 10\r\n LIFE_TIME 500\r\n"
+           " START_POSITION 8 0 0 0 " + std::to_string(templateEnd) + " 0 0 1 2 3\r\n"
+           " BOUNDBOX 10 10 10 -10 -10 -10\r\nEND_OF_PARTICLE\r\n";
+}
+
+ParticleBase* SystemOf(SceneNode* node)
+{
+    auto* particle = dynamic_cast<SceneParticleNode*>(node);
+    return particle ? dynamic_cast<ParticleBase*>(particle->GetSystem()) : nullptr;
+}
+
+}   // namespace
+
+TEST_F(TactScene, TracersStretchTheirBeamAndStopAtTheLimit)
+{
+    WriteFile("tracer.prt", SegmentTracer(1000));
+    WriteFile("flat.prt", SegmentTracer(0));
+    const Matrix4 gunPlace = [] {
+        Matrix4 m = MATRIX4_IDENTITY;
+        m.SetTranslation(Vector3(10, 20, 30));
+        return m;
+    }();
+    SceneNode* gun = Engine().GetSceneRoot()->AddChild(new SceneNode, &gunPlace);
+
+    struct Case { const char* file; float targetX; float endX; int count; int life; };
+    const Case cases[] = {
+        {"tracer.prt", 20010, 15010, 150, 500},   // 20,000 away: 15,000 long, more particles, same life
+        {"tracer.prt", 510, 510, 5, 250},         // half the template: both scaled down
+        {"tracer.prt", 11, 11, 1, 1},             // never below 1
+        {"flat.prt", 5010, 5010, 10, 500},        // a template without length: unscaled
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targetX);
+        SceneNode* tracer = scene->EmitTracer(gun, c.file, Vector3(c.targetX, 20, 30));
+        ASSERT_NE(tracer, nullptr);
+        ParticleBase* system = SystemOf(tracer);
+        ASSERT_NE(system, nullptr);
+        int kind = 0;
+        float p[9];
+        system->GetStartPosition(kind, p);
+        EXPECT_EQ(kind, 9);
+        EXPECT_FLOAT_EQ(p[0], 10.0f);
+        EXPECT_NEAR(p[3], c.endX, 0.05f);
+        EXPECT_FLOAT_EQ(p[4], 20.0f);
+        EXPECT_FLOAT_EQ(p[6], 1.0f);   // the last three parameters stay
+        EXPECT_FLOAT_EQ(p[8], 3.0f);
+        EXPECT_EQ(system->GetParticleCount(), c.count);
+        EXPECT_EQ(system->GetLifeTime(), c.life);
+        EXPECT_EQ(system->GetEndTime(), 4 * c.life);
+    }
+    // A target at the start, or a particle that cannot be had: no tracer.
+    EXPECT_EQ(scene->EmitTracer(gun, "tracer.prt", Vector3(10, 20, 30)), nullptr);
+    EXPECT_EQ(scene->EmitTracer(gun, "missing.prt", Vector3(500, 20, 30)), nullptr);
+}
+
+TEST_F(TactScene, ATracerLeavingTheSceneEndsAtItsBox)
+{
+    WriteFile("tracer.prt", SegmentTracer(1000));
+    BuildRoom();
+    scene->UpdateSceneBox();
+    SceneNode* gun = Engine().GetSceneRoot()->AddChild(new SceneNode, nullptr);
+    SceneNode* tracer = scene->EmitTracer(gun, "tracer.prt", Vector3(20000, 0, 0));
+    ParticleBase* system = SystemOf(tracer);
+    ASSERT_NE(system, nullptr);
+    int kind = 0;
+    float p[9];
+    system->GetStartPosition(kind, p);
+    EXPECT_NEAR(p[3], 400.0f, 0.05f);   // the floor's edge bounds the scene
+    EXPECT_EQ(system->GetParticleCount(), 4);
+    EXPECT_EQ(system->GetLifeTime(), 200);
+}
+
+TEST_F(TactScene, AnAimedTracerLivesAsLongAsItsParticlesFly)
+{
+    const char* const aimed = "PARTICLE \"\"\r\n END_TIME_MS 2000\r\n NUM_OF_PARTICLES 10\r\n LIFE_TIME 500\r\n"
+                              " CYCLE TRUE\r\n START_VELOCITY 0 1000 0 0\r\n BOUNDBOX 10 10 10 -10 -10 -10\r\n"
+                              "END_OF_PARTICLE\r\n";
+    const char* const still = "PARTICLE \"\"\r\n END_TIME_MS 2000\r\n NUM_OF_PARTICLES 10\r\n LIFE_TIME 500\r\n"
+                              " BOUNDBOX 10 10 10 -10 -10 -10\r\nEND_OF_PARTICLE\r\n";
+    WriteFile("aimed.prt", aimed);
+    WriteFile("still.prt", still);
+    SceneNode* gun = Engine().GetSceneRoot()->AddChild(new SceneNode, nullptr);
+
+    // 1,050 away at 1,000 a second: 1 + 1000 x (1050 - 50) / 1000 ms.
+    ParticleBase* system = SystemOf(scene->EmitTracer(gun, "aimed.prt", Vector3(1050, 0, 0)));
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->GetLifeTime(), 1001);
+    EXPECT_EQ(system->GetEndTime(), 1001);
+    EXPECT_FALSE(system->IsRespawning());
+
+    // Without a start speed the particles fly at 3,200 along the tracer.
+    system = SystemOf(scene->EmitTracer(gun, "still.prt", Vector3(1050, 0, 0)));
+    ASSERT_NE(system, nullptr);
+    EXPECT_FLOAT_EQ(system->GetTypicalStartSpeed(), 3200.0f);
+    EXPECT_EQ(system->GetLifeTime(), 1 + 1000 * 1000 / 3200);
 }
