@@ -5,6 +5,7 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/model/BasicModelBase.h"
 #include "libvorrel/render/ParticleManager.h"
+#include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/model/ModelManager.h"
 #include "libvorrel/scene/game/ZUNUScene.h"
@@ -291,6 +292,73 @@ SceneNode* CTactScene::AddModelAt(SceneNode* parent, BasicModelBase* model, cons
     Matrix4 place = MATRIX4_IDENTITY;
     place.SetTranslation(position);
     return m_scene->CreateModelNode(parent, model, &place, -1, false);
+}
+
+SceneNode* CTactScene::AddLoadedModel(const char* name, SceneNode* parent, bool shared)
+{
+    if (!m_scene || !m_models || !name)
+        return nullptr;
+    BasicModelBase* model = m_models->Load(name, shared);
+    if (!model)
+        return nullptr;
+    SceneNode* node = m_scene->CreateModelNode(parent, model, nullptr, -1, false);
+    m_models->ReleaseModel(model, false);
+    return node;
+}
+
+SceneNode* CTactScene::AddHiddenModel(const char* name, SceneNode* parent)
+{
+    SceneNode* node = AddLoadedModel(name, parent, false);
+    if (node) {
+        node->SetBSPObject(true, true);
+        node->Hide();
+    }
+    return node;
+}
+
+SceneNode* CTactScene::AddStaticModel(const char* name, SceneNode* parent)
+{
+    SceneNode* node = AddLoadedModel(name, parent, true);
+    if (!node)
+        return nullptr;
+    node->SetRenderMode(0, false);
+    for (SceneNode* child : node->GetChildren())
+        child->SetRenderMode(0, true);
+    node->SetBSPObject(true, true);
+    node->Hide();
+    return node;
+}
+
+SceneNode* CTactScene::AddModelAtHelper(SceneNode* node, BasicModelBase* model)
+{
+    if (!m_scene || !model)
+        return nullptr;
+    const Vector3 at = TracerStart(node);
+    Matrix4 place = MATRIX4_IDENTITY;
+    place.SetTranslation(at);
+    return m_scene->CreateModelNode(nullptr, model, &place, -1, false);
+}
+
+SceneNode* CTactScene::AddParticle(SceneNode* parent, const char* name, const Vector3& position)
+{
+    ParticleManager* particles = SceneResources::Get().particles;
+    if (!m_scene || !particles || !name)
+        return nullptr;
+    BasicModelBase* definition = particles->LoadParticle(name, false, false);
+    if (!definition)
+        return nullptr;
+    Matrix4 place = MATRIX4_IDENTITY;
+    place.SetTranslation(position);
+    SceneNode* node = m_scene->CreateModelNode(parent, definition, &place, -1, false);
+    particles->ReleaseParticle(definition);
+    return node;
+}
+
+void CTactScene::ApplyGroundBlendFallback()
+{
+    ProgramManager* programs = SceneResources::Get().programs;
+    if (m_scene && !(programs && programs->IsKindEnabled(4)))
+        static_cast<ZUNUScene*>(m_scene)->ApplyGroundBlend();
 }
 
 void CTactScene::DeleteNode(SceneNode* node)

@@ -60,6 +60,15 @@ public:
     SceneNode* AddModelNode(SceneNode* parent, BasicModelBase* model, const Matrix4* matrix);
     SceneNode* AddModelByName(SceneNode* parent, const char* name);
     SceneNode* AddModelAt(SceneNode* parent, BasicModelBase* model, const Vector3& position);
+    // The model's node tree, hidden and marked as BSP objects: read unshared, or shared with
+    // render mode 0. Null when the file cannot be read.
+    SceneNode* AddHiddenModel(const char* name, SceneNode* parent);
+    SceneNode* AddStaticModel(const char* name, SceneNode* parent);
+    // The model placed at the node's helper "point-f" (the node's own place without one), under the
+    // root. Null for a missing model.
+    SceneNode* AddModelAtHelper(SceneNode* node, BasicModelBase* model);
+    // The shared particle definition of the file as a node at the position; null when none.
+    SceneNode* AddParticle(SceneNode* parent, const char* name, const Vector3& position);
     void DeleteNode(SceneNode* node);
     SceneNode* GetParentNode(SceneNode* node) const;
     bool GetNodeBox(SceneNode* node, AABBox& out) const;
@@ -74,6 +83,8 @@ public:
 
     // --- cameras and queries ------------------------------------------------------------------
     int AddActiveCamera(SceneCamera* camera);   // the scene takes the camera; its index, or -1
+    // A rectangle from the window's top left as the active camera's viewport.
+    void SetCameraViewport(int x, int y, int width, int height) { SetViewport(x, y, width, height); }
     void SetActiveCamera(int index);
     SceneCamera* GetActiveCamera() const;
     void UpdateSceneBox();
@@ -96,6 +107,8 @@ public:
     // was cut or the shape is missing.
     int MakeHole(int kind, SceneNode* node, const Matrix4* matrix, Vector3* out);
     AABBox GetHoleBox(int kind) const;   // an empty box for a missing shape
+    // Without GPU programs of kind 4 the "ground_blend3_ga" materials take their vertex-alpha form.
+    void ApplyGroundBlendFallback();
     // A tracer from the node's helper "point-f" to target: the particle definition stretched or
     // aimed along the segment, shortened at the scene box and to 15,000 units. Null when the
     // particle cannot be had or the target lies at the start.
@@ -113,6 +126,9 @@ public:
     bool IsEffectsEnabled() const { return m_effectsEnabled; }
 
 private:
+    // The model of the file as a node tree under parent (the root when null); the load's reference
+    // is given back. Null when the file cannot be read.
+    SceneNode* AddLoadedModel(const char* name, SceneNode* parent, bool shared);
     void LeaveVisionMode(int mode);
     void EnterVisionMode(int mode);
     // The start point of a tracer: the world position of the node's helper "point-f".

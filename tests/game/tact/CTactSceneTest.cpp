@@ -480,3 +480,45 @@ TEST_F(TactScene, AnAimedTracerLivesAsLongAsItsParticlesFly)
     EXPECT_FLOAT_EQ(system->GetTypicalStartSpeed(), 3200.0f);
     EXPECT_EQ(system->GetLifeTime(), 1 + 1000 * 1000 / 3200);
 }
+
+TEST_F(TactScene, ModelsAndParticlesAreAddedWhereAsked)
+{
+    modelgen::ModelDesc crate;
+    crate.name = "crate";
+    crate.meshes = {modelgen::Box("crate", -5, -5, 0, 5, 5, 10, {0.5, 0.5, 0.5})};
+    crate.helpers = {modelgen::Helper("point-f", 0, 0, 8)};
+    WriteFile("crate.txt", modelgen::ModelText(crate, modelgen::Light::None));
+    WriteFile("dust.prt", "PARTICLE \"\"\r\n END_TIME_MS 2000\r\n NUM_OF_PARTICLES 6\r\n LIFE_TIME 500\r\n"
+                          " BOUNDBOX 10 10 10 -10 -10 -10\r\nEND_OF_PARTICLE\r\n");
+
+    SceneNode* hidden = scene->AddHiddenModel("crate.txt", nullptr);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->IsHidden());
+    EXPECT_TRUE(hidden->HasFlag(SceneNode::FLAG_BSP_OBJECT));
+    SceneNode* fixed = scene->AddStaticModel("crate.txt", hidden);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->GetParent(), hidden);
+    EXPECT_TRUE(fixed->IsHidden());
+    EXPECT_EQ(scene->AddStaticModel("missing.txt", nullptr), nullptr);
+
+    // A model at the crate's helper: 8 above the crate's place.
+    Matrix4 place = MATRIX4_IDENTITY;
+    place.SetTranslation(Vector3(100, 0, 0));
+    BasicModelBase* model = world->models.Load("crate.txt", true);
+    ASSERT_NE(model, nullptr);
+    SceneNode* holder = Engine().CreateModelNode(nullptr, model, &place, -1, false);
+    SceneNode* onTop = scene->AddModelAtHelper(holder, model);
+    ASSERT_NE(onTop, nullptr);
+    ASSERT_NE(onTop->GetWorldMatrix(), nullptr);
+    EXPECT_FLOAT_EQ((*onTop->GetWorldMatrix())[12], 100.0f);
+    EXPECT_FLOAT_EQ((*onTop->GetWorldMatrix())[14], 8.0f);
+    EXPECT_EQ(scene->AddModelAtHelper(holder, nullptr), nullptr);
+    world->models.ReleaseModel(model, false);
+
+    SceneNode* dust = scene->AddParticle(nullptr, "dust.prt", Vector3(1, 2, 3));
+    ASSERT_NE(dust, nullptr);
+    EXPECT_EQ(scene->AsParticleNode(dust), dust);
+    EXPECT_EQ(scene->AsParticleNode(hidden), nullptr);
+    EXPECT_FLOAT_EQ((*dust->GetWorldMatrix())[13], 2.0f);
+    EXPECT_EQ(scene->AddParticle(nullptr, "missing.prt", Vector3(1, 2, 3)), nullptr);
+}
