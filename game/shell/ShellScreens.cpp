@@ -1,6 +1,7 @@
 #include "game/shell/ShellScreens.h"
 
 #include "game/shell/CCinematicsWnd.h"
+#include "game/shell/CGameApp.h"
 #include "game/shell/CLoadSaveWnd.h"
 #include "game/shell/CLoadingScreenWnd.h"
 #include "game/shell/CMainMenuWnd.h"
@@ -91,9 +92,11 @@ std::array<GameWindowMaker, GW_COUNT>& Makers()
 void CTactGameScreen::OnUpdate()
 {
     CGUIWnd::OnUpdate();
-    if (m_game) {
-        m_game->Update(GetGUITime());
-        m_game->UpdateFrame();
+    // Asked every frame, not kept: a new game makes the game root, and its tactical game, anew.
+    auto* app = dynamic_cast<CGameApp*>(GetManager());
+    if (CTactGameSeam* game = app ? app->GetTactGame() : nullptr) {
+        game->Update(GetGUITime());
+        game->UpdateFrame();
     }
 }
 

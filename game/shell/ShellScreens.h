@@ -147,7 +147,7 @@ class CTactGameScreen : public CGUIWnd
 {
 public:
     using CGUIWnd::CGUIWnd;
-    virtual void SetGame(CTactGameSeam* game) { m_game = game; }
+    virtual void SetGame(CTactGameSeam* game) { (void)game; }
     virtual void SetKeyBindings(CKeyBindings* bindings) { (void)bindings; }
     virtual void ResetControls() {}
     virtual void RefreshSquadPanel() {}
@@ -157,9 +157,6 @@ public:
     virtual void Refresh() {}
     // Each frame while shown: the game's clock with the GUI time, then its per-frame upkeep.
     void OnUpdate() override;
-
-protected:
-    CTactGameSeam* m_game = nullptr;   // the game root's; not owned
 };
 
 class CZunopediaScreen : public CGUIWnd

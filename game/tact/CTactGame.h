@@ -145,6 +145,11 @@ public:
     // The sound-material index of the surface a segment of length through point meets; false (out
     // -1) when it meets none or the direction is zero.
     bool GetSurfaceMaterial(const Vector3& point, const Vector3& direction, float length, int& out) const;
+    // The impact of a thrown item at a point: the sound of the item's throw-sound kind on the sound
+    // material of the unit hit (its index, -1 when no unit was hit) or else of the surface met
+    // within 50 units along the direction. The sound handle played; 0 when nothing plays.
+    int PlayThrownImpactSound(const CItem* item, const Vector3& point, const Vector3& direction,
+                              int unitMaterialIndex);
     bool MakeHole(int shape, SceneNode* node, const Vector3& position, int materialIndex, int unitId);
     void RecutHoles();
     const std::vector<SHoleRecord>& GetHoles() const { return m_holes; }

@@ -5,6 +5,7 @@
 
 #include "game/configdb/GameConfigDB.h"
 #include "game/configdb/SoundMaterial.h"
+#include "game/items/CItem.h"
 #include "game/tact/CTactManagerSeam.h"
 #include "game/tact/CTactScene.h"
 #include "libvorrel/core/math/Matrix4.h"
@@ -181,6 +182,35 @@ bool CTactGame::GetSurfaceMaterial(const Vector3& point, const Vector3& directio
     return true;
 }
 
+namespace {
+
+// Playing only picks a free copy of the configured effect and an emitter; the row stays as read.
+int PlayMaterialSound(const CSoundMaterial& material, int type, const Vector3& at)
+{
+    const CSoundEffect* sound = material.GetSound(type);
+    const float position[3] = {at.x, at.y, at.z};
+    return sound ? const_cast<CSoundEffect*>(sound)->PlayAt(position) : 0;
+}
+
+const CSoundMaterial* SoundMaterialAt(int index)
+{
+    return g_GameConfigDB ? g_GameConfigDB->soundMaterialTable.GetAt(index) : nullptr;
+}
+
+}   // namespace
+
+int CTactGame::PlayThrownImpactSound(const CItem* item, const Vector3& point, const Vector3& direction,
+                                     int unitMaterialIndex)
+{
+    if (!item || !item->IsThrown())
+        return 0;
+    int index = unitMaterialIndex;
+    if (index < 0 && !GetSurfaceMaterial(point, direction, 50.0f, index))
+        return 0;
+    const CSoundMaterial* material = SoundMaterialAt(index);
+    return material ? PlayMaterialSound(*material, item->GetThrown().GetThrowSoundType(), point) : 0;
+}
+
 void CTactGame::CutHole(int shape, SceneNode* node, const Vector3& position, int& faces) const
 {
     Matrix4 place = MATRIX4_IDENTITY;
@@ -205,13 +235,9 @@ bool CTactGame::MakeHole(int shape, SceneNode* node, const Vector3& position, in
     CutHole(shape, node, position, faces);
     if (faces == 0)
         return false;
-    const CSoundMaterial* material =
-        g_GameConfigDB ? g_GameConfigDB->soundMaterialTable.GetAt(materialIndex) : nullptr;
-    const float at[3] = {position.x, position.y, position.z};
+    const CSoundMaterial* material = SoundMaterialAt(materialIndex);
     if (faces > 3 && material)
-        if (const CSoundEffect* sound = material->GetSound(faces < 30 ? 1 : 0))
-            // Playing only picks a free copy of the configured effect; the record stays as read.
-            const_cast<CSoundEffect*>(sound)->PlayAt(at);
+        PlayMaterialSound(*material, faces < 30 ? 1 : 0, position);
     if (faces > 10) {
         BasicModelBase* group = material && material->materialKind == 9 ? m_windowParticles : m_wallParticles;
         // The node makes its own copy of the group.

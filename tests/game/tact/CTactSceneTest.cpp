@@ -4,6 +4,9 @@
 
 #include "game/tact/CTactScene.h"
 
+#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/SoundMaterial.h"
+#include "game/items/CItem.h"
 #include "game/tact/CTactGame.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/math/Matrix4.h"
@@ -18,7 +21,9 @@
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/globe/ScenePicture.h"
 #include "tests/game/strat/StratTestSupport.h"
+#include "tests/game/tact/TactSoundSupport.h"
 #include "tests/game/tact/TactTestSupport.h"
+#include "tests/libvorrel/multimedia/SoundFixtures.h"
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
@@ -521,4 +526,43 @@ TEST_F(TactScene, ModelsAndParticlesAreAddedWhereAsked)
     EXPECT_EQ(scene->AsParticleNode(hidden), nullptr);
     EXPECT_FLOAT_EQ((*dust->GetWorldMatrix())[13], 2.0f);
     EXPECT_EQ(scene->AddParticle(nullptr, "missing.prt", Vector3(1, 2, 3)), nullptr);
+}
+
+TEST_F(TactScene, HolesOfMoreThanThreeFacesSoundTheirMaterial)
+{
+    WriteFile("boom.wav", MakeSineWav(1, 22050, 440.0, 2.0));
+    NewSoundEngine engine;
+    engine.SetWatcherThread(false);
+    ASSERT_TRUE(engine.Init(nullptr));
+    engine.CreateEmitter(false);   // the engine's emitter 0 reads as none to the game
+    {
+        tacttest::SoundServices sounds(&engine);
+        CGameConfigDB::Create();
+        CSoundMaterial stone;
+        stone.name = "stone";
+        stone.destroySmall.SetFileName("boom.wav");
+        g_GameConfigDB->soundMaterialTable.Records().push_back(stone);
+        SceneNode* room = BuildRoom();
+
+        // At the wall's side the small shape cuts only the face within the wall: no sound.
+        ASSERT_TRUE(game->MakeHole(0, room, Vector3(0, 15, 100), 0, -1));
+        EXPECT_EQ(engine.GetPlayingCount(), 0);
+        // Through the wall: 8 faces, the material's small destruction sound.
+        ASSERT_TRUE(game->MakeHole(3, room, Vector3(0, 0, 100), 0, -1));
+        EXPECT_EQ(engine.GetPlayingCount(), 1);
+        // An index outside the table plays nothing.
+        ASSERT_TRUE(game->MakeHole(3, room, Vector3(120, 0, 100), 5, -1));
+        EXPECT_EQ(engine.GetPlayingCount(), 1);
+        // Cut again after a load: no sound.
+        game->AfterLoad();
+        EXPECT_EQ(engine.GetPlayingCount(), 1);
+
+        // An item that is not thrown makes no impact sound.
+        CItem rock;
+        EXPECT_EQ(game->PlayThrownImpactSound(&rock, Vector3(0, -5, 100), Vector3(0, 1, 0), 0), 0);
+        EXPECT_EQ(game->PlayThrownImpactSound(nullptr, Vector3(0, -5, 100), Vector3(0, 1, 0), 0), 0);
+        game.reset();   // the game's own sound before the services go
+        CGameConfigDB::Destroy();
+    }
+    engine.Shutdown();
 }
