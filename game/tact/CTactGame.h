@@ -142,6 +142,16 @@ public:
     void AssignGroundHeights(const SFieldId& start, Vector3* points, int count, bool snap) const;
     void AssignGroundHeight(const SFieldId& start, Vector3& point, bool snap) const;
     void SnapPointToScene(Vector3& point) const;
+    // The field under a screen point (coordinates 0..1 of the window) in the active scene, and the
+    // quarter of it that was hit; false when the pick meets no walkable surface or no field.
+    bool FieldUnderCursor(float u, float v, SFieldId& field, int& quarter) const;
+    bool PickField(float u, float v, SFieldId& field) const;
+    // The field of the walkable surface below a point (up to 10,000 units down).
+    bool FieldBelowPoint(const Vector3& point, SFieldId& field) const;
+    // For units on 2 x 2 fields: the hit field and the centres of the block of four toward the
+    // quarter hit (the field, its x neighbour, its y neighbour, their diagonal); false when a
+    // neighbour is missing. Corners not found stay at -15,000,000.
+    bool PickQuadUnderCursor(float u, float v, SFieldId& field, Vector3 corners[4]) const;
     // The sound-material index of the surface a segment of length through point meets; false (out
     // -1) when it meets none or the direction is zero.
     bool GetSurfaceMaterial(const Vector3& point, const Vector3& direction, float length, int& out) const;
@@ -157,7 +167,9 @@ public:
     void SetHoles(std::vector<SHoleRecord> holes) { m_holes = std::move(holes); }
 
 private:
-    // The active scene without a report.
+    // The walkable field the segment meets first in the scene; false when none.
+    bool FieldAlongSegment(const CTactScene& scene, const Vector3& start, const Vector3& end, SFieldId& field,
+                           int& quarter) const;
     bool StepOnce(uint32_t now, int32_t& d, bool& stopped);
     void SetAnimTickRate();
     void CutHole(int shape, SceneNode* node, const Vector3& position, int& faces) const;

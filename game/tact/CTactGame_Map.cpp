@@ -159,6 +159,62 @@ void CTactGame::SnapPointToScene(Vector3& point) const
         point.z = hit.z;
 }
 
+bool CTactGame::FieldAlongSegment(const CTactScene& scene, const Vector3& start, const Vector3& end, SFieldId& field,
+                                  int& quarter) const
+{
+    // Surfaces of material 128 let the pick through; a hit counts on plain or walkable (0x20) ones.
+    static const std::vector<int> PICK_FILTER = {128};
+    Vector3 hit = start;
+    int flags = -1;
+    if (!scene.QueryBSPNodes(start, end, &hit, &flags, PICK_FILTER, 0))
+        return false;
+    if (flags != 0 && !(flags & 0x20))
+        return false;
+    return m_seam && m_seam->FieldAtPoint(hit, field, quarter);
+}
+
+bool CTactGame::FieldUnderCursor(float u, float v, SFieldId& field, int& quarter) const
+{
+    CTactScene* scene = FindActiveScene();
+    Vector3 start;
+    Vector3 end;
+    if (!scene || !scene->GetPickSegment(u, v, start, end))
+        return false;
+    return FieldAlongSegment(*scene, start, end, field, quarter);
+}
+
+bool CTactGame::PickField(float u, float v, SFieldId& field) const
+{
+    int quarter = 0;
+    return FieldUnderCursor(u, v, field, quarter);
+}
+
+bool CTactGame::FieldBelowPoint(const Vector3& point, SFieldId& field) const
+{
+    CTactScene* scene = m_mainSceneObject.get();
+    int quarter = 0;
+    return scene && FieldAlongSegment(*scene, point, Vector3(point.x, point.y, point.z - 10000.0f), field, quarter);
+}
+
+bool CTactGame::PickQuadUnderCursor(float u, float v, SFieldId& field, Vector3 corners[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        corners[i].Set(-15000000.0f, -15000000.0f, -15000000.0f);
+    int quarter = 0;
+    if (!FieldUnderCursor(u, v, field, quarter))
+        return false;
+    const int xDirection = (quarter & 1) ? 2 : 6;
+    const int yDirection = (quarter & 2) ? 0 : 4;
+    SFieldId block[4] = {field, {}, {}, {}};
+    if (!m_seam->GetNeighbour(field, xDirection, block[1]) || !m_seam->GetNeighbour(field, yDirection, block[2]) ||
+        !m_seam->GetNeighbour(block[1], yDirection, block[3]))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (!m_seam->GetFieldPosition(block[i], corners[i]))
+            return false;
+    return true;
+}
+
 bool CTactGame::GetSurfaceMaterial(const Vector3& point, const Vector3& direction, float length, int& out) const
 {
     out = -1;

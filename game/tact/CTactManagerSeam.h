@@ -74,6 +74,13 @@ public:
     }
     // 1..4 when the field's platform is a ladder, else 0.
     virtual int GetPlatformLadderSide(const SFieldId& field) const { (void)field; return 0; }
+    // The field at a world point and the quarter of it the point lies in (0..3: bit 0 the +x half,
+    // bit 1 the +y half); false when no platform lies there.
+    virtual bool FieldAtPoint(const Vector3& point, SFieldId& field, int& quarter) const
+    {
+        (void)point, (void)field, (void)quarter;
+        return false;
+    }
     // The platform structure updates its fields under a box and the platform manager refreshes them.
     virtual void RefreshFieldsUnder(const AABBox& box) { (void)box; }
     // The node-information id of a scene node; false when the manager does not know it.

@@ -566,3 +566,40 @@ TEST_F(TactScene, HolesOfMoreThanThreeFacesSoundTheirMaterial)
     }
     engine.Shutdown();
 }
+
+TEST_F(TactScene, FieldsArePickedUnderTheCursorAndBelowPoints)
+{
+    SceneTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    BuildRoom();
+    // Straight down onto the floor near (110, 140), a little tilted so that the view has an up.
+    AddCamera(Vector3(110, 139, 600), Vector3(110, 140, 0));
+    scene->UpdateSceneBox();
+    Draw(target);   // the camera's frustum follows its view once drawn
+
+    SFieldId field;
+    int quarter = -1;
+    ASSERT_TRUE(game->FieldUnderCursor(0.5f, 0.5f, field, quarter));
+    EXPECT_EQ(field, (SFieldId{0, 2, 2}));
+    EXPECT_EQ(quarter, 2);   // the -x, +y quarter
+    SFieldId picked;
+    ASSERT_TRUE(game->PickField(0.5f, 0.5f, picked));
+    EXPECT_EQ(picked, field);
+
+    // The block of four toward that quarter: the field, its -x neighbour, its +y neighbour, the diagonal.
+    Vector3 corners[4];
+    ASSERT_TRUE(game->PickQuadUnderCursor(0.5f, 0.5f, picked, corners));
+    const float expected[4][2] = {{125, 125}, {75, 125}, {125, 175}, {75, 175}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(corners[i].x, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(corners[i].y, expected[i][1]) << i;
+    }
+    // At the grid's edge the block has no neighbour there.
+    seam.width = 3;
+    seam.height = 3;
+    EXPECT_FALSE(game->PickQuadUnderCursor(0.5f, 0.5f, picked, corners));
+
+    ASSERT_TRUE(game->FieldBelowPoint(Vector3(60, 60, 150), picked));
+    EXPECT_EQ(picked, (SFieldId{0, 1, 1}));
+    EXPECT_FALSE(game->FieldBelowPoint(Vector3(60, 60, -100), picked));   // nothing below the floor
+}

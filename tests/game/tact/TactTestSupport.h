@@ -8,6 +8,7 @@
 #include "libvorrel/core/math/Vector3.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,17 @@ public:
             if (ladder == f)
                 return 1;
         return 0;
+    }
+    bool FieldAtPoint(const Vector3& point, SFieldId& field, int& quarter) const override
+    {
+        const SFieldId at{0, int(std::floor(point.x / 50.0f)), int(std::floor(point.y / 50.0f))};
+        if (!OnGrid(at))
+            return false;
+        field = at;
+        const float fx = point.x / 50.0f - std::floor(point.x / 50.0f);
+        const float fy = point.y / 50.0f - std::floor(point.y / 50.0f);
+        quarter = (fx >= 0.5f ? 1 : 0) | (fy >= 0.5f ? 2 : 0);
+        return true;
     }
     void RefreshFieldsUnder(const AABBox& box) override
     {
