@@ -19,12 +19,23 @@ bool UScene::GetPickSegment(float u, float v, Vector3* start, Vector3* end) cons
 
 namespace {
 
-SceneNode* WalkSegment(std::vector<SceneNode*>& nodes, SceneRayQuery& query, bool filtered)
+// The walk over the BSP nodes with shared outputs; flags start at -1 (no hit yet).
+SceneNode* WalkSegment(std::vector<SceneNode*>& nodes, const Vector3& start, const Vector3& end, Vector3* point,
+                       Vector3* normal, int* flags, int mode, const std::vector<int>* filter)
 {
+    *flags = -1;
+    SceneRayQuery query;
+    query.from = &start;
+    query.to = &end;
+    query.hit = point;
+    query.normal = normal;
+    query.best = flags;
+    query.mode = mode;
+    query.exclusions = filter;
     SceneNode* last = nullptr;
     // A node may register or leave while it answers (it never does today): walk by index.
     for (size_t i = 0; i < nodes.size(); ++i)
-        if (SceneNode* found = filtered ? nodes[i]->IntersectRayFiltered(query) : nodes[i]->IntersectRay(query))
+        if (SceneNode* found = filter ? nodes[i]->IntersectRayFiltered(query) : nodes[i]->IntersectRay(query))
             last = found;
     return last;
 }
@@ -34,37 +45,20 @@ SceneNode* WalkSegment(std::vector<SceneNode*>& nodes, SceneRayQuery& query, boo
 SceneNode* UScene::IntersectSegmentList(const Vector3& start, const Vector3& end, Vector3* point, Vector3* scratch,
                                         int* flags, int mode)
 {
-    *flags = -1;
-    SceneRayQuery query;
-    query.from = &start;
-    query.to = &end;
-    query.hit = point;
-    query.normal = scratch;
-    query.best = flags;
-    query.mode = mode;
-    return WalkSegment(m_bspNodes, query, false);
+    return WalkSegment(m_bspNodes, start, end, point, scratch, flags, mode, nullptr);
 }
 
 SceneNode* UScene::IntersectSegmentObjects(const Vector3& start, const Vector3& end, Vector3* point, int* flags)
 {
     Vector3 scratch(0.0f, 0.0f, 0.0f);
-    return IntersectSegmentList(start, end, point, &scratch, flags, 0);
+    return WalkSegment(m_bspNodes, start, end, point, &scratch, flags, 0, nullptr);
 }
 
 SceneNode* UScene::QueryObjects(const Vector3& start, const Vector3& end, Vector3* point, int* flags,
                                 const std::vector<int>& filter, int mode)
 {
-    *flags = -1;
     Vector3 scratch(0.0f, 0.0f, 0.0f);
-    SceneRayQuery query;
-    query.from = &start;
-    query.to = &end;
-    query.hit = point;
-    query.normal = &scratch;
-    query.best = flags;
-    query.mode = mode;
-    query.exclusions = &filter;
-    return WalkSegment(m_bspNodes, query, true);
+    return WalkSegment(m_bspNodes, start, end, point, &scratch, flags, mode, &filter);
 }
 
 int UScene::CutHole(BasicModelBase* holeModel, int faceMaterial, int kind, BSPTree* tree, SceneNode* owner,
