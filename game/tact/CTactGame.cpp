@@ -362,8 +362,6 @@ void CTactGame::SetMinimapScene(std::unique_ptr<CTactScene> scene)
 {
     m_minimapScene = std::move(scene);
     m_minimapShown = true;
-    if (m_seam)
-        m_seam->SetCameraMode(1);
 }
 
 CTactScene* CTactGame::FindActiveScene() const

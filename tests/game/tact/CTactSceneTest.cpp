@@ -6,9 +6,11 @@
 
 #include "game/configdb/GameConfigDB.h"
 #include "game/configdb/SoundMaterial.h"
+#include "game/configdb/TutorialList.h"
 #include "game/items/CItem.h"
 #include "game/tact/CTactGame.h"
 #include "libvorrel/bsp/BSPTree.h"
+#include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/scene/game/ZUNUScene.h"
@@ -602,4 +604,41 @@ TEST_F(TactScene, FieldsArePickedUnderTheCursorAndBelowPoints)
     ASSERT_TRUE(game->FieldBelowPoint(Vector3(60, 60, 150), picked));
     EXPECT_EQ(picked, (SFieldId{0, 1, 1}));
     EXPECT_FALSE(game->FieldBelowPoint(Vector3(60, 60, -100), picked));   // nothing below the floor
+}
+
+TEST_F(TactScene, TheMinimapTogglesWithItsCameraModesAndTutorialTopic)
+{
+    CTutorialList tutorials;
+    tutorials.Topics().resize(25);
+    game->SetTutorialList(&tutorials);
+    auto minimap = std::make_unique<CTactScene>();
+    minimap->Init(game.get(), false);
+    CTactScene* minimapScene = minimap.get();
+    game->SetMinimapScene(std::move(minimap));
+    EXPECT_TRUE(game->IsMinimapShown());
+    EXPECT_EQ(game->FindActiveScene(), minimapScene);
+
+    EXPECT_FALSE(game->ToggleMinimap());   // back to the main scene: the camera's previous mode
+    EXPECT_EQ(game->FindActiveScene(), scene);
+    EXPECT_EQ(seam.calls.back(), "camera mode 8");
+    EXPECT_TRUE(game->IsSceneReady());
+    EXPECT_FALSE(tutorials.IsProcessed(21));
+
+    EXPECT_TRUE(game->ToggleMinimap());    // the minimap: camera mode 1 and its tutorial topic once
+    EXPECT_EQ(game->FindActiveScene(), minimapScene);
+    EXPECT_EQ(seam.Count("camera mode 1"), 1);
+    EXPECT_TRUE(tutorials.IsProcessed(21));
+    game->SetTutorialList(nullptr);
+}
+
+TEST_F(TactScene, TheGamesMemoryReportHoldsItsScenes)
+{
+    MemoryUsageReport report;
+    game->ReportMemory(report);
+    ASSERT_NE(report.Find("Managers"), nullptr);
+    ASSERT_NE(report.Find("TactGame"), nullptr);
+    EXPECT_EQ(report.Find("TactGame")->bytes, uint32_t(sizeof(CTactGame)));
+    ASSERT_NE(report.Find("TactScene"), nullptr);
+    EXPECT_EQ(report.Find("TactScene")->count, 1u);
+    EXPECT_NE(report.Find("SceneObject"), nullptr);
 }

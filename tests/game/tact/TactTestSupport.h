@@ -44,6 +44,7 @@ public:
     void CheckMissionEnd(int argument) override { Note("check end " + std::to_string(argument)); }
     void AfterLoad() override { Note("after load"); }
     void ReleaseUnits() override { Note("release units"); }
+    void SetCameraMode(int mode) override { Note("camera mode " + std::to_string(mode)); }
     int GetSideRecordCount() const override { return int(sides.size()); }
     void SetSideRecord(int index, const int32_t first[4], const int32_t second[4]) override
     {
