@@ -8,6 +8,7 @@
 #include "game/shell/ShellScreens.h"
 #include "game/strat/CGameTime.h"
 #include "game/strat/CStratGame.h"
+#include "game/tact/CTactGame.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "olk/CFatVirtualFileSystem.h"
@@ -68,6 +69,7 @@ void StartGame(const char* commandLine, GameStart& start)
     ApplyEarlyOptions(*start.app, commandLine);
 
     CGameRoot::SetStratGameFactory(&CStratGame::Create);
+    CGameRoot::SetTactGameFactory(&CTactGame::Create);
     CStratGame::SetGeosphereFactory(&MakeGeosphere);
     SetGlobeConsoleMaker(&CGeosphereCmdTerm::MakeForWindow);
     SetGameDateFormatter(&FormatGameSeconds);

@@ -5,6 +5,7 @@
 #include "libvorrel/core/MDSRecords.h"
 #include "olk/CLocString.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -152,6 +153,10 @@ public:
     virtual void StopCameraCommands() {}
     // When the game runs: the objectives' end-of-mission check, then pause.
     virtual void PauseAndCheckObjectives() {}
+    // Once per frame of the tactical window, with the GUI time in milliseconds: the clock's steps,
+    // then the per-frame upkeep.
+    virtual void Update(uint32_t now) { (void)now; }
+    virtual void UpdateFrame() {}
     // True while the objective list keeps the tutorial window away.
     virtual bool IsObjectiveListShown() const { return false; }
     // True while the tactical window shows its map view.

@@ -1,6 +1,7 @@
 #include "game/shell/ShellScreens.h"
 
 #include "game/shell/CCinematicsWnd.h"
+#include "game/shell/CGameApp.h"
 #include "game/shell/CLoadSaveWnd.h"
 #include "game/shell/CLoadingScreenWnd.h"
 #include "game/shell/CMainMenuWnd.h"
@@ -11,6 +12,7 @@
 #include "game/shell/GameLayerSeams.h"
 #include "libvorrel/core/AppServices.h"
 #include "libvorrel/gui/drawables/GUIResources.h"
+#include "libvorrel/gui/objects/GUITimerTable.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
@@ -107,6 +109,17 @@ std::array<GameWindowMaker, GW_COUNT>& Makers()
 }
 
 } // namespace
+
+void CTactGameScreen::OnUpdate()
+{
+    CGUIWnd::OnUpdate();
+    // Asked every frame, not kept: a new game makes the game root, and its tactical game, anew.
+    auto* app = dynamic_cast<CGameApp*>(GetManager());
+    if (CTactGameSeam* game = app ? app->GetTactGame() : nullptr) {
+        game->Update(GetGUITime());
+        game->UpdateFrame();
+    }
+}
 
 const char* GetGameWindowFile(int id)
 {

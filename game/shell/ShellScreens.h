@@ -155,6 +155,8 @@ public:
     // Pauses the game with its objective check and disables the window (mode 1).
     virtual void PauseForMenu() { Disable(true); }
     virtual void Refresh() {}
+    // Each frame while shown: the game's clock with the GUI time, then its per-frame upkeep.
+    void OnUpdate() override;
 };
 
 class CZunopediaScreen : public CGUIWnd

@@ -233,6 +233,27 @@ public:
     void ProjectPoint(const Vector3& point, float* x, float* y, float* depth) const;   // needs a camera
     bool ScreenRay(float u, float v, Vector3* origin, Vector3* point) const;          // needs a camera
     SceneNode* PickNode(float u, float v, Vector3* hit);
+    // The segment from the current camera through the normalised screen point (u, v), clipped to the
+    // scene box; false without a camera or when the ray misses the box (UScene_Picking.cpp).
+    bool GetPickSegment(float u, float v, Vector3* start, Vector3* end) const;
+    // The segment test of every BSP node in list order with shared outputs: a node writes them only
+    // for a hit nearer than the one stored, so the last node that reports a hit has the nearest.
+    // flags starts at -1 and ends as the surface material of the hit; scratch receives the normal.
+    // mode 1 tests hidden nodes too, mode 0 lets them pass. The last node that reported, or null.
+    SceneNode* IntersectSegmentList(const Vector3& start, const Vector3& end, Vector3* point, Vector3* scratch,
+                                    int* flags, int mode);
+    // IntersectSegmentList with mode 0 and a scratch of its own.
+    SceneNode* IntersectSegmentObjects(const Vector3& start, const Vector3& end, Vector3* point, int* flags);
+    // The same walk with the filtered test: surfaces whose material is in the filter let the
+    // segment pass. The last node that answered, or null.
+    SceneNode* QueryObjects(const Vector3& start, const Vector3& end, Vector3* point, int* flags,
+                            const std::vector<int>& filter, int mode);
+    // Cuts a hole: the hole's tree (placed by matrix) is carved out of every BSP node with solids of
+    // the kind whose box meets it, the hole model's meshes stored as the rim's surfaces for owner.
+    // The tree is used up. The number of triangles stored over all nodes; 0 when nothing was cut.
+    // centre (may be null) receives the centre of the stored triangles.
+    int CutHole(BasicModelBase* holeModel, int faceMaterial, int kind, BSPTree* tree, SceneNode* owner,
+                const Matrix4* matrix, Vector3* centre);
     int FindBSPRegion(const Vector3& point) const;
     // The segment from..to against the BSP trees of every BSP node: true on a hit, with the nearest
     // hit point and its surface normal (world coordinates); the outputs are untouched on a miss.

@@ -5,6 +5,7 @@
 #include "game/items/ItemServices.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "olk/CLocString.h"
+#include "tests/game/tact/TactSoundSupport.h"
 #include "tests/libvorrel/multimedia/SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -15,45 +16,7 @@
 
 namespace {
 
-// The engine, the effects volume and the shared random generator as the game gives them.
-class SoundServices : public IItemServices
-{
-public:
-    explicit SoundServices(NewSoundEngine* engine) : m_engine(engine) { SetItemServices(this); }
-    ~SoundServices() override { SetItemServices(nullptr); }
-
-    void Translate(olk::CLocString&, const char*) override {}
-    int FindSoundType(const char*) override { return 15; }
-    int FindAbilityIndex(const char*) override { return 1; }
-    Equipment* FindEquipment(const char*) override { return nullptr; }
-    Equipment* EquipmentAt(int) override { return nullptr; }
-    bool LoadAllResources() override { return false; }
-    int CreateSound(const char* fileName) override
-    {
-        ++createCalls;
-        return m_engine->CreateSound(olk::CAString(fileName), false);
-    }
-    void ReleaseSound(int sound) override { m_engine->ReleaseSound(sound); }
-    BasicModelBase* LoadParticle(const char*) override { return nullptr; }
-    void ReleaseParticle(BasicModelBase*) override {}
-    BasicModelBase* LoadModel(const char*) override { return nullptr; }
-    void ReleaseModel(BasicModelBase*) override {}
-    NewSoundEngine* GetSoundEngine() override { return m_engine; }
-    float GetFxVolume() override { return fxVolume; }
-    int RandomInt(int range) override
-    {
-        ranges.push_back(range);
-        return range > 0 ? (nextRandom < range ? nextRandom : range - 1) : 0;
-    }
-
-    float fxVolume = 0.75f;
-    int nextRandom = 0;
-    int createCalls = 0;
-    std::vector<int> ranges;
-
-private:
-    NewSoundEngine* m_engine;
-};
+using tacttest::SoundServices;
 
 class SoundEffects : public testing::Test
 {
@@ -334,3 +297,26 @@ TEST_F(SoundEffects, WithoutAnEngineNothingPlaysOrIsReleased)
 }
 
 }   // namespace
+
+TEST_F(SoundEffects, NegativeLimitsAllowNoDuplicatesOrExtraEmitters)
+{
+    CSoundEffect effect;
+    effect.sounds.maxDuplicates = -3;
+    effect.emitters.maxExtra = -1;
+    effect.SetFileName("shot.wav");
+    EXPECT_EQ(effect.Play(1.0f, false, nullptr), effect.GetSound());
+    // The main sound plays: a second play would need a duplicate and an extra emitter.
+    EXPECT_EQ(effect.Play(1.0f, false, nullptr), 0);
+    EXPECT_TRUE(effect.sounds.duplicates.empty());
+    EXPECT_TRUE(effect.emitters.extraEmitters.empty());
+    EXPECT_EQ(engine.GetPlayingCount(), 1);
+
+    // With duplicates allowed but no extra emitter, the duplicate has nowhere to play.
+    CSoundEffect other;
+    other.sounds.maxDuplicates = 2;
+    other.emitters.maxExtra = -5;
+    other.SetFileName("shot.wav");
+    EXPECT_NE(other.Play(1.0f, false, nullptr), 0);
+    EXPECT_EQ(other.Play(1.0f, false, nullptr), 0);
+    EXPECT_TRUE(other.emitters.extraEmitters.empty());
+}

@@ -1,0 +1,435 @@
+#include "game/tact/CTactGame.h"
+
+#include "game/configdb/TutorialList.h"
+#include "game/shell/CGameRoot.h"
+#include "game/strat/StratServices.h"
+#include "game/tact/CTactManagerSeam.h"
+#include "game/tact/CTactScene.h"
+#include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/core/math/CRandomGenerator.h"
+#include "libvorrel/render/ParticleManager.h"
+#include "libvorrel/render/SceneResources.h"
+#include "libvorrel/scene/uscene/UScene.h"
+#include "olk/LogFacility.h"
+
+#include <cmath>
+
+namespace {
+
+CTactGame* g_currentGame = nullptr;
+CTactGame::ManagerFactory g_managerFactories[TMS_COUNT] = {};
+
+int StepMsOf(float rate)
+{
+    return rate == 0.0f ? 0 : int(std::ceil(1000.0f / rate));
+}
+
+// The order RecreateManagers makes missing managers in: the camera, unit and scene-interface
+// managers first (the animation link learns the tick rate between), then the others.
+constexpr int FIRST_MANAGERS[] = {TMS_CAMERA, TMS_UNIT, TMS_SCENE_INTERFACE};
+constexpr int LATER_MANAGERS[] = {TMS_GROUND, TMS_DOOR,  TMS_PROJECTILE,       TMS_PATH,
+                                  TMS_AREA,   TMS_NODES_INFO, TMS_SQUAD, TMS_NODE_INFO_TREE,
+                                  TMS_AFTER_SHOT_EFFECT};
+
+}   // namespace
+
+CTactGame::CTactGame()
+{
+    g_currentGame = this;
+    m_debugTextVisible.fill(false);
+    m_logger.LoadEventTypesFile(CLogger::DEFAULT_TYPES_FILE);
+    m_missionRandom = std::make_unique<int32_t>(IStratServices::Get().NewRandomSeed());
+    if (ManagerFactory make = g_managerFactories[TMS_CUTSCENE])
+        SetManager(TMS_CUTSCENE, make(*this));
+    if (ParticleManager* particles = SceneResources::Get().particles) {
+        m_wallParticles = particles->LoadParticle(WALL_PARTICLES, false, false);
+        m_windowParticles = particles->LoadParticle(WINDOW_PARTICLES, false, false);
+    }
+    m_explosionSound.SetFileName(EXPLOSION_SOUND);
+}
+
+CTactGame::~CTactGame()
+{
+    if (m_seam)
+        m_seam->ReleaseUnits();
+    for (int slot = 0; slot < TMS_COUNT; ++slot) {
+        delete m_managers[slot];
+        m_managers[slot] = nullptr;
+    }
+    m_mainScene = nullptr;
+    m_mainSceneObject.reset();
+    m_minimapScene.reset();
+    m_missionRandom.reset();
+    if (g_currentGame == this)
+        g_currentGame = nullptr;
+    if (ParticleManager* particles = SceneResources::Get().particles) {
+        if (m_wallParticles)
+            particles->ReleaseParticle(m_wallParticles);
+        if (m_windowParticles)
+            particles->ReleaseParticle(m_windowParticles);
+    }
+}
+
+std::unique_ptr<CTactGameSeam> CTactGame::Create(CGameRoot& root)
+{
+    auto game = std::make_unique<CTactGame>();
+    game->SetTutorialList(root.GetTutorialList());
+    return game;
+}
+
+void CTactGame::SetManagerFactory(int slot, ManagerFactory factory)
+{
+    if (slot >= 0 && slot < TMS_COUNT)
+        g_managerFactories[slot] = factory;
+}
+
+CTactGame* CTactGame::GetCurrent()
+{
+    return g_currentGame;
+}
+
+// --- clock ------------------------------------------------------------------------------------
+
+void CTactGame::SetTickRate(float rate)
+{
+    m_tickRate = rate;
+    m_stepMs = StepMsOf(rate);
+}
+
+void CTactGame::ResetClock(uint32_t now)
+{
+    m_defaultTickRate = DEFAULT_TICK_RATE;
+    m_stepClock = now;
+    m_lastFrameTime = now;
+    m_tickRatio = 0.1f;
+    m_currentGameSpeed = 0;
+    m_stepMs = StepMsOf(DEFAULT_TICK_RATE);
+    m_tickRate = 0.0f;
+}
+
+void CTactGame::StartClock()
+{
+    m_tickRate = m_defaultTickRate;
+    m_currentGameSpeed = 2;
+    m_gameSpeedBeforePause = 2;
+    m_stepMs = StepMsOf(m_tickRate);
+    m_gameTick = 0;
+    SetGameSpeed(0);
+    SetAnimTickRate();
+}
+
+void CTactGame::SetAnimTickRate()
+{
+    m_msPerTick = m_defaultTickRate == 0.0f ? 0.0f : 1000.0f / m_defaultTickRate;
+}
+
+void CTactGame::SetGameSpeed(int speed)
+{
+    if (speed == m_currentGameSpeed)
+        return;
+    if (speed == 0) {
+        m_gameSpeedBeforePause = m_currentGameSpeed;
+        m_logger.AddLogEvent("GAME_PAUSE", 0);
+        m_clockRunning = false;
+    } else if (speed == 4) {
+        speed = m_gameSpeedBeforePause;
+        if (speed < 1 || speed > 3) {
+            // The remembered speed comes from a save game: a pause never remembers anything but
+            // a running speed, so anything else resumes at normal speed instead of a clock that
+            // cannot step.
+            olk::CAssertReturnScope returning;
+            OLK_REPORT("tactical clock: remembered speed %d is no running speed; resuming at normal speed\n",
+                       speed);
+            speed = 2;
+        }
+        m_logger.AddLogEvent("GAME_UNPAUSE", 0);
+        m_stepClock = m_lastFrameTime;
+        m_clockRunning = true;
+    } else {
+        m_logger.AddLogEvent("GAME_SPEED_CHANGE", 0, {LogValue::Float(double(speed))});
+        if (m_currentGameSpeed == 0) {
+            m_stepClock = m_lastFrameTime;
+            m_clockRunning = true;
+        }
+    }
+    m_currentGameSpeed = speed;
+    switch (speed) {
+    case 0: m_tickRate = 0.0f; break;
+    case 1: m_tickRate = m_defaultTickRate * 0.25f; break;
+    case 2: m_tickRate = m_defaultTickRate; break;
+    case 3: m_tickRate = m_defaultTickRate * 2.0f; break;
+    default: break;
+    }
+    m_stepMs = StepMsOf(m_tickRate);
+}
+
+void CTactGame::ResumeGame()
+{
+    if (!m_clockRunning)
+        SetGameSpeed(4);
+}
+
+void CTactGame::PauseAndCheckObjectives()
+{
+    if (!m_clockRunning)
+        return;
+    if (m_seam)
+        m_seam->CheckMissionEnd(0);
+    SetGameSpeed(0);
+}
+
+int64_t CTactGame::GetGameTimeMs() const
+{
+    if (m_defaultTickRate == 0.0f)
+        return 0;
+    return int64_t((double(m_gameTick) + double(m_tickRatio)) * (1000.0 / double(m_defaultTickRate)));
+}
+
+void CTactGame::Update(uint32_t now)
+{
+    if (m_seam)
+        m_seam->UpdateCameras(now);
+    // The window calls this every frame, also before a mission scene exists: the quiet lookup.
+    if (CTactScene* scene = FindActiveScene()) {
+        const float factor = m_defaultTickRate == 0.0f ? 0.0f : m_tickRate / m_defaultTickRate;
+        scene->Update(int(now - m_lastFrameTime), factor);
+    }
+    RunSteps(now);
+    m_lastFrameTime = now;
+}
+
+void CTactGame::RunSteps(uint32_t now)
+{
+    if (m_sceneReady) {
+        int32_t d = int32_t(now - m_stepClock);
+        int32_t period = m_stepMs;
+        // The loop needs a step above 0: a clock running at speed 0 or a zero rate runs nothing.
+        if (m_clockRunning && period > 0) {
+            const float speedFactor = m_defaultTickRate == 0.0f ? 0.0f : m_tickRate / m_defaultTickRate;
+            int32_t bound = int32_t(speedFactor * float(4 * period));
+            if (bound < period)
+                bound = period;
+            if (d > bound) {
+                m_stepClock = now - uint32_t(bound);
+                d = bound;
+            }
+            while (d >= period) {
+                bool stopped = false;
+                if (!StepOnce(now, d, stopped))
+                    return;   // the mission ended inside the step: nothing more this frame
+                period = m_stepMs;
+                if (stopped || period <= 0)
+                    break;
+            }
+            period = m_stepMs;
+            if (period > 0 && d >= 0)
+                m_tickRatio = float(d % period) / float(period);
+        }
+    }
+    if (m_debugTextVisible[1] && m_seam)
+        m_debugTexts[1] = m_seam->GetUnitInfoText();
+}
+
+bool CTactGame::StepOnce(uint32_t now, int32_t& d, bool& stopped)
+{
+    if (m_seam) {
+        m_seam->RunPlanSteps();
+        m_seam->HandleDeadUnits();
+        m_seam->StandUpFallenUnits();
+        m_seam->RefreshUnitPlans();
+        m_seam->SquadStep();
+        m_seam->UnitStep();
+        if (!m_seam->IsMissionGoing()) {
+            PauseAndCheckObjectives();
+            return false;
+        }
+    }
+    Tick();
+    const int32_t period = m_stepMs;
+    m_stepClock += uint32_t(period);
+    d = int32_t(now - m_stepClock);
+    stopped = !m_clockRunning;
+    return true;
+}
+
+void CTactGame::Tick()
+{
+    if (m_seam) {
+        m_seam->ProjectileTick();
+        m_seam->UnitTick();
+        if (m_gameTick % 10 == 0)
+            m_seam->AfterShotUpdate(GetGameTimeMs());
+        m_seam->InfluenceTick();
+        m_seam->PlacedItemTick();
+        m_seam->ObjectivesTick();
+    }
+    ++m_gameTick;
+    m_debugTexts[0].Format("%d", m_gameTick);
+}
+
+void CTactGame::UpdateFrame()
+{
+    if (CTactScene* scene = FindActiveScene())
+        if (UScene* engine = scene->GetScene())
+            engine->ApplyCameraTransform();
+    if (m_sceneReady && m_seam)
+        m_seam->UpdateFrame(m_minimapShown);
+}
+
+void CTactGame::RestoreClock(int32_t gameTick, int32_t speedBeforePause, int32_t currentSpeed, float tickRatio,
+                             int32_t randSeed)
+{
+    m_gameTick = gameTick;
+    m_gameSpeedBeforePause = speedBeforePause;
+    m_currentGameSpeed = currentSpeed;
+    m_tickRatio = tickRatio;
+    m_randSeed = randSeed;
+}
+
+// --- random -----------------------------------------------------------------------------------
+
+int CTactGame::DrawMissionRandom(int n)
+{
+    if (!m_missionRandom)
+        m_missionRandom = std::make_unique<int32_t>(0);
+    return CRandomGenerator::GetRandom(*m_missionRandom, n);
+}
+
+void CTactGame::RenewRandomSeed()
+{
+    int32_t state = m_missionRandom ? *m_missionRandom : 0;
+    state = int32_t(uint32_t(state) * 214013u + 2531011u);
+    m_randSeed = (state >> 16) & 0x7FFF;
+    m_missionRandom = std::make_unique<int32_t>(m_randSeed);
+}
+
+// --- managers and scenes ----------------------------------------------------------------------
+
+void CTactGame::SetManager(int slot, CTactMngBase* manager)
+{
+    if (slot < 0 || slot >= TMS_COUNT) {
+        delete manager;
+        return;
+    }
+    if (m_managers[slot] != manager)
+        delete m_managers[slot];
+    m_managers[slot] = manager;
+}
+
+void CTactGame::BindManagers()
+{
+    m_game = this;
+    m_mainScene = m_mainSceneObject.get();
+    for (int slot = 0; slot < TMS_COUNT; ++slot)
+        if (slot != TMS_CAMERA && m_managers[slot])
+            m_managers[slot]->Bind(this);
+}
+
+bool CTactGame::RecreateManagers()
+{
+    for (int slot : FIRST_MANAGERS)
+        if (!m_managers[slot] && g_managerFactories[slot]) {
+            m_managers[slot] = g_managerFactories[slot](*this);
+            if (slot == TMS_CAMERA && m_managers[slot])
+                m_managers[slot]->Bind(this);
+        }
+    SetAnimTickRate();
+    for (int slot : LATER_MANAGERS)
+        if (!m_managers[slot] && g_managerFactories[slot])
+            m_managers[slot] = g_managerFactories[slot](*this);
+    BindManagers();
+    return true;
+}
+
+void CTactGame::AfterLoad()
+{
+    if (m_seam)
+        m_seam->AfterLoad();
+    m_missionRandom = std::make_unique<int32_t>(m_randSeed);
+    m_stepMs = StepMsOf(m_tickRate);
+    SetAnimTickRate();
+    RecutHoles();
+    m_sceneReady = true;
+}
+
+void CTactGame::SetMainScene(std::unique_ptr<CTactScene> scene)
+{
+    m_mainSceneObject = std::move(scene);
+    m_mainScene = m_mainSceneObject.get();
+}
+
+void CTactGame::SetMinimapScene(std::unique_ptr<CTactScene> scene)
+{
+    m_minimapScene = std::move(scene);
+    m_minimapShown = true;
+}
+
+CTactScene* CTactGame::FindActiveScene() const
+{
+    CTactScene* main = m_mainSceneObject.get();
+    if (main && main->GetScene() && !m_minimapShown)
+        return main;
+    CTactScene* minimap = m_minimapScene.get();
+    if (minimap && minimap->GetScene() && m_minimapShown)
+        return minimap;
+    return nullptr;
+}
+
+CTactScene* CTactGame::GetActiveScene() const
+{
+    CTactScene* scene = FindActiveScene();
+    if (!scene)
+        OLK_REPORT("No scene is active, cannot return active scene!");
+    return scene;
+}
+
+bool CTactGame::ToggleMinimap()
+{
+    m_sceneReady = false;
+    if (m_minimapShown) {
+        if (m_mainSceneObject)
+            m_mainSceneObject->Render();
+        m_minimapShown = false;
+        if (m_seam)
+            m_seam->SetCameraMode(8);
+    } else {
+        m_minimapShown = true;
+        if (m_minimapScene)
+            m_minimapScene->Render();
+        if (m_seam)
+            m_seam->SetCameraMode(1);
+        if (m_tutorials && m_tutorials->IsValidIndex(21) && !m_tutorials->IsProcessed(21))
+            m_tutorials->Trigger(21);
+    }
+    m_sceneReady = true;
+    return m_minimapShown;
+}
+
+void CTactGame::CopySideTable(const std::vector<std::array<int32_t, 8>>& entries)
+{
+    if (!m_seam)
+        return;
+    const int count = std::min(int(entries.size()), m_seam->GetSideRecordCount());
+    for (int j = 0; j < count; ++j)
+        m_seam->SetSideRecord(j, entries[size_t(j)].data(), entries[size_t(j)].data() + 4);
+}
+
+MemoryUsageReport& CTactGame::ReportMemory(MemoryUsageReport& report) const
+{
+    MemoryUsageReport managers;
+    CTactMngBase::ReportMemory(managers);
+    report.Merge(managers);
+    report.Add(uint32_t(sizeof(CTactGame)), "TactGame");
+    for (const CTactScene* scene : {m_mainSceneObject.get(), m_minimapScene.get()})
+        if (scene) {
+            MemoryUsageReport sceneReport;
+            scene->ReportMemory(sceneReport);
+            report.Merge(sceneReport);
+        }
+    if (CTactMngBase* platforms = m_managers[TMS_PLATFORM]) {
+        MemoryUsageReport platformReport;
+        platforms->ReportMemory(platformReport);
+        report.Merge(platformReport);
+    }
+    return report;
+}

@@ -1,0 +1,207 @@
+#pragma once
+
+// The one tactical mission object of the program. The game root creates it at start-up and keeps it
+// for the whole run; `CTactGame::GetCurrent` names the live instance. It owns the fourteen
+// managers (created through the factories their folders register, each may be missing: binding,
+// stepping, reporting and deleting skip it), the main and minimap scenes, the mission's event
+// logger and random state, the wall-hole records and the fixed-step game clock: the tactical window
+// calls Update and UpdateFrame once per frame with the GUI time, and the clock runs the steps and
+// ticks of the managers at 30 ticks per second (speeds slow, normal, fast; pause and resume).
+// Failures come back as false or null; the saved state it reads back (the remembered speed, the
+// hole records) is outside data and is checked, never trusted. Main thread only.
+
+#include "game/items/SFieldId.h"
+#include "game/shell/GameLayerSeams.h"
+#include "game/strat/CLogger.h"
+#include "game/tact/CSoundEffect.h"
+#include "game/tact/CTactMngBase.h"
+#include "libvorrel/core/math/Vector3.h"
+#include "olk/CAString.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CGameRoot;
+class CItem;
+class CTactManagerSeam;
+class CTactScene;
+class CTutorialList;
+class Matrix4;
+class BasicModelBase;
+class SceneNode;
+
+// A wall hole cut so far, as the save game keeps it ("makedHoles").
+struct SHoleRecord
+{
+    int32_t zero = 0;
+    int32_t shape = 0;          // 0..3
+    int32_t nodeId = -1;        // node-information id of the scene node cut
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    int32_t timeMs = 0;         // mission time of the cut
+    int32_t unitId = -1;        // the unit that caused it; -1 none
+};
+
+class CTactGame : public CTactMngBase, public CTactGameSeam
+{
+public:
+    static constexpr float DEFAULT_TICK_RATE = 30.0f;
+    static constexpr int INFINITE_TICK = 0xfffffff;
+    static constexpr const char* WALL_PARTICLES = "Tactical/Particles/special fx_group/znicena zed.pgrp";
+    static constexpr const char* WINDOW_PARTICLES = "Tactical/Particles/special fx_group/znicene okno.pgrp";
+    static constexpr const char* EXPLOSION_SOUND = "share/sound/wavs/equip/explosions/fg101.wav";
+    static constexpr int DEBUG_TEXT_COUNT = 6;
+
+    // A manager of one slot made for the game; the game owns it.
+    using ManagerFactory = CTactMngBase* (*)(CTactGame& game);
+
+    CTactGame();
+    ~CTactGame() override;
+    CTactGame(const CTactGame&) = delete;
+    CTactGame& operator=(const CTactGame&) = delete;
+
+    // The factory of the game root, and the factories of the managers (null: the slot stays empty).
+    static std::unique_ptr<CTactGameSeam> Create(CGameRoot& root);
+    static void SetManagerFactory(int slot, ManagerFactory factory);
+    static CTactGame* GetCurrent();
+
+    // --- clock --------------------------------------------------------------------------------
+    void SetTickRate(float rate);
+    void ResetClock(uint32_t now);
+    void StartClock();
+    void SetGameSpeed(int speed);
+    void ResumeGame();
+    void PauseAndCheckObjectives() override;
+    void Update(uint32_t now) override;
+    void UpdateFrame() override;
+    void RunSteps(uint32_t now);
+    void Tick();
+    int64_t GetGameTimeMs() const;
+    // The milliseconds per tick the animation link works with (1000 / the default rate).
+    float GetMsPerTick() const { return m_msPerTick; }
+
+    int32_t GetGameTick() const { return m_gameTick; }
+    float GetTickRate() const { return m_tickRate; }
+    int GetGameSpeed() const { return m_currentGameSpeed; }
+    int GetGameSpeedBeforePause() const { return m_gameSpeedBeforePause; }
+    int GetStepMs() const { return m_stepMs; }
+    float GetTickRatio() const { return m_tickRatio; }
+    bool IsClockRunning() const { return m_clockRunning; }
+    bool IsSceneReady() const { return m_sceneReady; }
+    uint32_t GetLastFrameTime() const { return m_lastFrameTime; }
+    void SetSceneReady(bool ready) { m_sceneReady = ready; }
+
+    // The clock fields a save game holds (gameTick, gameSpeedBeforePause, currentGameSpeed,
+    // tickRatio, randSeed), as its reader hands them over; AfterLoad follows.
+    void RestoreClock(int32_t gameTick, int32_t speedBeforePause, int32_t currentSpeed, float tickRatio,
+                      int32_t randSeed);
+
+    // --- random -------------------------------------------------------------------------------
+    // The mission's own decisions: 0 .. n - 1 from the mission's state (see CRandomGenerator).
+    int DrawMissionRandom(int n);
+    void RenewRandomSeed();
+
+    // --- managers and scenes ------------------------------------------------------------------
+    using CTactMngBase::GetManager;
+    // Takes a manager into its slot (the one there before is deleted); the caller binds.
+    void SetManager(int slot, CTactMngBase* manager);
+    void BindManagers();
+    bool RecreateManagers();
+    void AfterLoad();
+    // The manager seam (not owned; null: no manager work runs).
+    void SetManagerSeam(CTactManagerSeam* seam) { m_seam = seam; }
+    CTactManagerSeam* GetManagerSeam() const { return m_seam; }
+    void SetTutorialList(CTutorialList* list) { m_tutorials = list; }
+
+    CTactScene* GetOwnMainScene() const { return m_mainSceneObject.get(); }
+    CTactScene* GetMinimapScene() const { return m_minimapScene.get(); }
+    // The game takes the scenes.
+    void SetMainScene(std::unique_ptr<CTactScene> scene);
+    void SetMinimapScene(std::unique_ptr<CTactScene> scene);
+    // The scene shown now; reports "No scene is active, cannot return active scene!" and returns
+    // null when there is none.
+    CTactScene* GetActiveScene() const;
+    // The same without the report: null when there is none.
+    CTactScene* FindActiveScene() const;
+    bool ToggleMinimap();
+    bool IsMinimapShown() const { return m_minimapShown; }
+
+    // Entries of 32 bytes from the strategic layer: the first and second four words of entry j go
+    // to the unit manager's side record j, for at most as many records as it has.
+    void CopySideTable(const std::vector<std::array<int32_t, 8>>& entries);
+
+    MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;
+    CLogger& GetLogger() { return m_logger; }
+    const olk::CAString& GetDebugText(int line) const { return m_debugTexts[size_t(line)]; }
+    void SetDebugTextVisible(int line, bool visible) { m_debugTextVisible[size_t(line)] = visible; }
+
+    // --- map queries, picking helpers and wall holes ------------------------------------------
+    float GetFieldSize() const { return m_fieldSize; }
+    bool WalkToPoint(const Vector3& target, const SFieldId& start, SFieldId& out) const;
+    void AssignGroundHeights(const SFieldId& start, Vector3* points, int count, bool snap) const;
+    void AssignGroundHeight(const SFieldId& start, Vector3& point, bool snap) const;
+    void SnapPointToScene(Vector3& point) const;
+    // The field under a screen point (coordinates 0..1 of the window) in the active scene, and the
+    // quarter of it that was hit; false when the pick meets no walkable surface or no field.
+    bool FieldUnderCursor(float u, float v, SFieldId& field, int& quarter) const;
+    bool PickField(float u, float v, SFieldId& field) const;
+    // The field of the walkable surface below a point (up to 10,000 units down).
+    bool FieldBelowPoint(const Vector3& point, SFieldId& field) const;
+    // For units on 2 x 2 fields: the hit field and the centres of the block of four toward the
+    // quarter hit (the field, its x neighbour, its y neighbour, their diagonal); false when a
+    // neighbour is missing. Corners not found stay at -15,000,000.
+    bool PickQuadUnderCursor(float u, float v, SFieldId& field, Vector3 corners[4]) const;
+    // The sound-material index of the surface a segment of length through point meets; false (out
+    // -1) when it meets none or the direction is zero.
+    bool GetSurfaceMaterial(const Vector3& point, const Vector3& direction, float length, int& out) const;
+    // The impact of a thrown item at a point: the sound of the item's throw-sound kind on the sound
+    // material of the unit hit (its index, -1 when no unit was hit) or else of the surface met
+    // within 50 units along the direction. The sound handle played; 0 when nothing plays.
+    int PlayThrownImpactSound(const CItem* item, const Vector3& point, const Vector3& direction,
+                              int unitMaterialIndex);
+    bool MakeHole(int shape, SceneNode* node, const Vector3& position, int materialIndex, int unitId);
+    void RecutHoles();
+    const std::vector<SHoleRecord>& GetHoles() const { return m_holes; }
+    // The hole records a save game gave (outside data: RecutHoles checks them).
+    void SetHoles(std::vector<SHoleRecord> holes) { m_holes = std::move(holes); }
+
+private:
+    // The walkable field the segment meets first in the scene; false when none.
+    bool FieldAlongSegment(const CTactScene& scene, const Vector3& start, const Vector3& end, SFieldId& field,
+                           int& quarter) const;
+    bool StepOnce(uint32_t now, int32_t& d, bool& stopped);
+    void SetAnimTickRate();
+    void CutHole(int shape, SceneNode* node, const Vector3& position, int& faces) const;
+
+    std::unique_ptr<CTactScene> m_mainSceneObject;
+    std::unique_ptr<CTactScene> m_minimapScene;
+    CTactManagerSeam* m_seam = nullptr;
+    CTutorialList* m_tutorials = nullptr;
+    CLogger m_logger;
+
+    bool m_minimapShown = false;
+    bool m_sceneReady = false;
+    bool m_clockRunning = false;
+
+    int32_t m_gameTick = -1;
+    float m_tickRate = 0.0f;
+    int32_t m_gameSpeedBeforePause = 0;
+    int32_t m_currentGameSpeed = 0;
+    int32_t m_stepMs = 0;
+    uint32_t m_stepClock = 0;
+    float m_defaultTickRate = 0.0f;
+    uint32_t m_lastFrameTime = 0;
+    float m_tickRatio = 0.1f;
+    int32_t m_randSeed = 0;
+    float m_msPerTick = 0.0f;
+
+    float m_fieldSize = 50.0f;
+    std::array<olk::CAString, DEBUG_TEXT_COUNT> m_debugTexts;
+    std::array<bool, DEBUG_TEXT_COUNT> m_debugTextVisible{};
+    std::vector<SHoleRecord> m_holes;
+    BasicModelBase* m_wallParticles = nullptr;     // the particle manager's; given back at the end
+    BasicModelBase* m_windowParticles = nullptr;
+    CSoundEffect m_explosionSound;
+    std::unique_ptr<int32_t> m_missionRandom;
+};

@@ -1,0 +1,644 @@
+// The tactical scene on a real Mesa context: the hole shapes read from their files, the vision modes,
+// building levels, the segment queries over a room of BSP walls, the picture of the room, and wall
+// holes cut, recorded and cut again after a load through the mission object.
+
+#include "game/tact/CTactScene.h"
+
+#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/SoundMaterial.h"
+#include "game/configdb/TutorialList.h"
+#include "game/items/CItem.h"
+#include "game/tact/CTactGame.h"
+#include "libvorrel/bsp/BSPTree.h"
+#include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/mesh/MeshBase.h"
+#include "libvorrel/scene/game/ZUNUScene.h"
+#include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/particles/ParticleBase.h"
+#include "libvorrel/scene/particles/SceneParticleNode.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
+#include "libvorrel/scene/uscene/FaceTree.h"
+#include "libvorrel/scene/uscene/UScene.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "tests/game/globe/ScenePicture.h"
+#include "tests/game/strat/StratTestSupport.h"
+#include "tests/game/tact/TactSoundSupport.h"
+#include "tests/game/tact/TactTestSupport.h"
+#include "tests/libvorrel/multimedia/SoundFixtures.h"
+#include "tests/libvorrel/render/GLTestContext.h"
+#include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/libvorrel/scene/SceneTarget.h"
+#include "tests/support/VfsFiles.h"
+#include "tools/modelgen/ModelText.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const FaceTreeKind KINDS[] = {{"wall_", 0, 0, 2}, {"floor_", 0, 0, 1}};
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos)
+        olk::g_vfs->ForceDir(path.substr(0, slash).c_str());
+    WriteVfsFile(*olk::g_vfs, path.c_str(), bytes);
+}
+
+// The hole shapes as boxes of half size 10, 20 and 30, and the big hole: 100 wide and high and as
+// deep as the test wall is thick (its rim lies wholly in the wall).
+void WriteHoleShapes(bool withShape2 = true)
+{
+    const double halves[CTactScene::HOLE_SHAPES] = {10, 20, 30, 50};
+    for (int i = 0; i < CTactScene::HOLE_SHAPES; ++i) {
+        if (i == 2 && !withShape2)
+            continue;
+        const double h = halves[i];
+        const double depth = i == 3 ? 10 : h;
+        modelgen::ModelDesc shape;
+        shape.name = "hole";
+        shape.meshes = {modelgen::Box("rim", -h, -depth, -h, h, depth, h, {0.6, 0.5, 0.4})};
+        WriteFile(CTactScene::HOLE_FILES[i], modelgen::ModelText(shape, modelgen::Light::None));
+    }
+}
+
+class TactScene : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!gltest::Available())
+            GTEST_SKIP() << "no GL context";
+        world = std::make_unique<SceneWorld>(&gltest::Extensions());
+        world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        WriteHoleShapes(withShape2);
+        WriteFile("Tactical/Particles/special fx_group/dust.prt",
+                  "PARTICLE \"\"\r\n END_TIME_MS 2000\r\n NUM_OF_PARTICLES 6\r\n LIFE_TIME 500\r\n"
+                  " BOUNDBOX 10 10 10 -10 -10 -10\r\nEND_OF_PARTICLE\r\n");
+        for (const char* group : {CTactGame::WALL_PARTICLES, CTactGame::WINDOW_PARTICLES})
+            WriteFile(group, "PARTICLEGR \"\" PARTICLE_GROUP NAME \"Tactical/Particles/special fx_group/dust.prt\" "
+                             "END_OF_PARTICLE_GROUP END_OF_PARTICLEGR\r\n");
+        game = std::make_unique<CTactGame>();
+        game->SetManagerSeam(&seam);
+        auto made = std::make_unique<CTactScene>();
+        scene = made.get();
+        scene->Init(game.get(), false);
+        game->SetMainScene(std::move(made));
+    }
+    void TearDown() override
+    {
+        game.reset();
+        for (MeshBase*& mesh : meshes)
+            world->meshes.ReleaseMesh(mesh, true);
+        world.reset();
+    }
+
+    UScene& Engine() { return *scene->GetScene(); }
+
+    // A box of triangle lists in a material, as a leaf under a model node of parent.
+    SceneNode* AddBox(SceneNode* parent, const Vector3& a, const Vector3& b, int material)
+    {
+        SceneNode* model = Engine().CreateNodeOfType(SceneNode::TYPE_MODEL_NODE);
+        parent->AddChild(model, nullptr);
+        MeshBase* mesh = world->MakeBox(a.x, a.y, a.z, b.x, b.y, b.z);
+        PrimitiveGroup triangles;
+        triangles.type = PT_LIST;
+        triangles.Resize(36);
+        int at = 0;
+        for (uint32_t q = 0; q < 24; q += 4)
+            for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+                triangles.SetIndex(at++, q + k);
+        mesh->SetGroupMove(triangles, 0);
+        meshes.push_back(mesh);
+        Engine().CreateLeaf(model, mesh, material, nullptr, -1);
+        return model;
+    }
+
+    // A floor and one wall 20 thick along x (y -10..10, z 0..200), their BSP tree built.
+    SceneNode* BuildRoom()
+    {
+        wallMaterial = world->MakeMaterial("wall_brick", 0.9f, 0.2f, 0.1f, 1);
+        floorMaterial = world->MakeMaterial("floor_stone", 0.2f, 0.3f, 0.9f, 1);
+        SceneNode* room = Engine().CreateNodeOfType(SceneNode::TYPE_NODE);
+        Engine().AddNode(room, nullptr);
+        AddBox(room, Vector3(-400, -400, -20), Vector3(400, 400, 0), floorMaterial);
+        wall = AddBox(room, Vector3(-200, -wallHalf, 0), Vector3(200, wallHalf, 200), wallMaterial);
+        EXPECT_TRUE(Engine().BuildFaceTree(room, 0, KINDS, 2, 0));
+        seam.nodes = {room};
+        return room;
+    }
+
+    void AddCamera(const Vector3& eye, const Vector3& target)
+    {
+        auto* camera = new SceneCamera;
+        camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
+        camera->LookAt(eye, target, Vector3(0, 0, 1));
+        scene->AddActiveCamera(camera);
+    }
+
+    std::vector<uint8_t> Draw(SceneTarget& target)
+    {
+        target.Clear();
+        scene->Render();
+        return target.Read();
+    }
+
+    int CountParticleNodes()
+    {
+        int count = 0;
+        for (SceneNode* child : Engine().GetSceneRoot()->GetChildren())
+            count += child->GetType() == SceneNode::TYPE_PARTICLE;
+        return count;
+    }
+
+    bool SegmentHits(const Vector3& a, const Vector3& b)
+    {
+        Vector3 point;
+        int index = 0;
+        return scene->IntersectSegment(a, b, &point, &index) != nullptr;
+    }
+
+    bool withShape2 = true;
+    float wallHalf = 10.0f;
+    SceneNode* wall = nullptr;   // the wall's model node: what the queries answer
+    std::unique_ptr<SceneWorld> world;
+    strattest::TestServices services;
+    tacttest::RecordingSeam seam;
+    std::unique_ptr<CTactGame> game;
+    CTactScene* scene = nullptr;
+    std::vector<MeshBase*> meshes;
+    int wallMaterial = -1;
+    int floorMaterial = -1;
+};
+
+class TactSceneMissingShape : public TactScene
+{
+protected:
+    void SetUp() override
+    {
+        withShape2 = false;
+        TactScene::SetUp();
+    }
+};
+
+}   // namespace
+
+TEST_F(TactScene, HoleShapesComeFromTheirFiles)
+{
+    for (int kind = 0; kind < CTactScene::HOLE_SHAPES; ++kind)
+        EXPECT_TRUE(scene->HasHoleShape(kind)) << kind;
+    const AABBox big = scene->GetHoleBox(3);
+    EXPECT_NEAR(big.max.x, 50.0f, 1e-3f);
+    EXPECT_NEAR(big.min.z, -50.0f, 1e-3f);
+    EXPECT_NEAR(scene->GetHoleBox(0).max.y, 10.0f, 1e-3f);
+    EXPECT_FALSE(scene->HasHoleShape(4));
+    EXPECT_FALSE(scene->HasHoleShape(-1));
+}
+
+TEST_F(TactSceneMissingShape, AShapeWhoseFileFailedCutsNothing)
+{
+    EXPECT_TRUE(scene->HasHoleShape(1));
+    EXPECT_FALSE(scene->HasHoleShape(2));
+    EXPECT_TRUE(scene->HasHoleShape(3));
+    SceneNode* room = BuildRoom();
+    Matrix4 place = MATRIX4_IDENTITY;
+    place.SetTranslation(Vector3(0, 0, 100));
+    EXPECT_EQ(scene->MakeHole(2, room, &place, nullptr), 0);
+    EXPECT_FALSE(game->MakeHole(2, room, Vector3(0, 0, 100), -1, -1));
+    EXPECT_TRUE(game->GetHoles().empty());
+}
+
+TEST_F(TactScene, VisionModesSwitchTheSkyAndKeepUnknownModes)
+{
+    SceneNode* sky = Engine().GetSkyBoxRoot();
+    sky->Unhide();
+    scene->SetVisionMode(5);
+    EXPECT_TRUE(sky->IsHidden());
+    // The same mode again changes nothing: the sky shown by hand stays shown.
+    sky->Unhide();
+    scene->SetVisionMode(5);
+    EXPECT_FALSE(sky->IsHidden());
+    sky->Hide();
+    // Leaving psi for infra shows the sky again.
+    scene->SetVisionMode(3);
+    EXPECT_FALSE(sky->IsHidden());
+    EXPECT_EQ(scene->GetVisionMode(), 3);
+    // A mode outside 0..6 is kept without touching the scene.
+    sky->Hide();
+    scene->SetVisionMode(9);
+    EXPECT_EQ(scene->GetVisionMode(), 9);
+    EXPECT_TRUE(sky->IsHidden());
+    // A scene made anew starts at the normal mode.
+    scene->CreateScene(false);
+    EXPECT_EQ(scene->GetVisionMode(), 0);
+}
+
+TEST_F(TactScene, LevelsHideFromAndShowUpToTheirNumber)
+{
+    SceneNode* root = Engine().GetSceneRoot();
+    auto add = [&](SceneNode* parent, const char* name) {
+        SceneNode* node = parent->AddChild(new SceneNode, nullptr);
+        node->SetName(name, false);
+        return node;
+    };
+    SceneNode* one = add(root, "level_1");
+    SceneNode* two = add(root, "level_2");
+    SceneNode* ten = add(root, "level_10");
+    SceneNode* plain = add(root, "level2");
+    SceneNode* bare = add(root, "level_");
+    SceneNode* inner = add(ten, "level_3");   // below a node that gets hidden: still walked
+    scene->HideLevelsFrom(root, 2);
+    EXPECT_FALSE(one->IsHidden());
+    EXPECT_TRUE(two->IsHidden());
+    EXPECT_TRUE(ten->IsHidden());
+    EXPECT_FALSE(plain->IsHidden());
+    EXPECT_FALSE(bare->IsHidden());
+    EXPECT_TRUE(inner->IsHidden());
+    scene->ShowLevelsUpTo(root, 3);
+    EXPECT_FALSE(two->IsHidden());
+    EXPECT_FALSE(inner->IsHidden());
+    EXPECT_TRUE(ten->IsHidden());
+    scene->HideLevelsFrom(nullptr, 0);   // nothing to walk
+}
+
+TEST_F(TactScene, QueriesFindTheNearerWallAndPolylinesNeedTwoPoints)
+{
+    BuildRoom();
+    Vector3 point;
+    int index = 7;
+    EXPECT_EQ(scene->IntersectSegment(Vector3(0, -300, 100), Vector3(0, 300, 100), &point, &index), wall);
+    EXPECT_NEAR(point.y, -10.0f, 1e-2f);
+    EXPECT_EQ(scene->IntersectSegment(Vector3(0, 300, 100), Vector3(0, -300, 100), &point, &index), wall);
+    EXPECT_NEAR(point.y, 10.0f, 1e-2f);
+
+    EXPECT_FALSE(scene->IntersectPolyline({Vector3(0, -300, 100)}, &point, &index));
+    EXPECT_FALSE(scene->IntersectPolyline({}, &point, &index));
+    // The second leg crosses the wall.
+    EXPECT_TRUE(scene->IntersectPolyline({Vector3(300, -300, 100), Vector3(0, -300, 100), Vector3(0, 300, 100)},
+                                         &point, &index));
+    EXPECT_NEAR(point.y, -10.0f, 1e-2f);
+
+    // Without a scene every query misses.
+    CTactScene empty;
+    EXPECT_EQ(empty.IntersectSegment(Vector3(0, -300, 100), Vector3(0, 300, 100), &point, &index), nullptr);
+    EXPECT_EQ(index, -1);
+    Vector3 a, b;
+    EXPECT_FALSE(empty.GetPickSegment(0.5f, 0.5f, a, b));
+}
+
+TEST_F(TactScene, TheRoomIsDrawnWhereItsCornersProject)
+{
+    SceneTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    BuildRoom();
+    AddCamera(Vector3(300, -700, 450), Vector3(0, 0, 60));
+    scene->UpdateSceneBox();
+    const std::vector<uint8_t> normal = Draw(target);
+    EXPECT_FALSE(scenepicture::WritePng(normal, "tact_room.png").empty());
+
+    // The wall's top front corner (200, -10, 200): just inside it the wall's red, just outside the
+    // background.
+    float x = 0, y = 0, depth = 0;
+    Engine().ProjectPoint(Vector3(196, -10, 196), &x, &y, &depth);
+    ASSERT_GT(x, 2.0f);
+    ASSERT_LT(x, SceneTarget::SIZE - 3.0f);
+    const std::array<int, 3> inside = SceneTarget::At(normal, int(x), int(y));
+    EXPECT_GT(inside[0], 120);
+    EXPECT_LT(inside[2], 100);
+    Engine().ProjectPoint(Vector3(200, -10, 215), &x, &y, &depth);
+    const std::array<int, 3> above = SceneTarget::At(normal, int(x), int(y) + 2);
+    EXPECT_LT(above[0], 60);
+
+    // An unknown vision mode draws as the normal one.
+    scene->SetVisionMode(9);
+    EXPECT_EQ(Draw(target), normal);
+
+    // The pick segment through the middle of the view crosses the scene box.
+    Vector3 start, end;
+    ASSERT_TRUE(scene->GetPickSegment(0.5f, 0.5f, start, end));
+    EXPECT_TRUE(SegmentHits(start, end));
+}
+
+TEST_F(TactScene, AHoleLetsASegmentThroughAndIsRecorded)
+{
+    SceneNode* room = BuildRoom();
+    const Vector3 through(0, -300, 100);
+    const Vector3 beyond(0, 300, 100);
+    ASSERT_TRUE(SegmentHits(through, beyond));
+
+    EXPECT_FALSE(game->MakeHole(9, room, Vector3(0, 0, 100), -1, 7));    // no such shape
+    EXPECT_FALSE(game->MakeHole(-1, room, Vector3(0, 0, 100), -1, 7));
+    EXPECT_FALSE(game->MakeHole(3, nullptr, Vector3(0, 0, 100), -1, 7)); // no node
+    EXPECT_TRUE(game->GetHoles().empty());
+
+    ASSERT_TRUE(game->MakeHole(3, room, Vector3(0, 0, 100), -1, 7));
+    EXPECT_FALSE(SegmentHits(through, beyond));                       // through the hole
+    EXPECT_EQ(CountParticleNodes(), 0);                               // 8 faces: no dust
+    EXPECT_TRUE(SegmentHits(Vector3(150, -300, 100), Vector3(150, 300, 100)));   // beside it
+    ASSERT_EQ(game->GetHoles().size(), 1u);
+    const SHoleRecord& hole = game->GetHoles()[0];
+    EXPECT_EQ(hole.zero, 0);
+    EXPECT_EQ(hole.shape, 3);
+    EXPECT_EQ(hole.nodeId, 100);
+    EXPECT_FLOAT_EQ(hole.z, 100.0f);
+    EXPECT_EQ(hole.unitId, 7);
+    // The platform fields under the hole's box are refreshed.
+    ASSERT_EQ(seam.refreshedBoxes.size(), 1u);
+    EXPECT_NEAR(seam.refreshedBoxes[0].max.z, 150.0f, 1e-3f);
+    EXPECT_NEAR(seam.refreshedBoxes[0].min.x, -50.0f, 1e-3f);
+
+    // A cut into a node the node information does not know is made but not recorded.
+    seam.nodes.clear();
+    EXPECT_TRUE(game->MakeHole(3, room, Vector3(120, 0, 100), -1, -1));
+    EXPECT_EQ(game->GetHoles().size(), 1u);
+}
+
+TEST_F(TactScene, LoadingCutsTheRecordedHolesAgain)
+{
+    SceneNode* room = BuildRoom();
+    const Vector3 through(0, -300, 100);
+    const Vector3 beyond(0, 300, 100);
+    // What a save game gave: one good record, one with an unknown shape, one with an unknown node.
+    std::vector<SHoleRecord> saved = {{0, 3, 100, 0, 0, 100, 500, 4}, {0, 7, 100, 150, 0, 100, 0, -1},
+                                      {0, 3, 999, -150, 0, 100, 0, -1}};
+    game->SetHoles(saved);
+    game->AfterLoad();
+    EXPECT_TRUE(game->IsSceneReady());
+    EXPECT_FALSE(SegmentHits(through, beyond));
+    EXPECT_TRUE(SegmentHits(Vector3(150, -300, 100), Vector3(150, 300, 100)));
+    EXPECT_TRUE(SegmentHits(Vector3(-150, -300, 100), Vector3(-150, 300, 100)));
+    EXPECT_EQ(game->GetHoles().size(), 3u);   // no records added
+    EXPECT_EQ(seam.Count("refresh fields"), 1);
+    (void)room;
+}
+
+TEST_F(TactScene, AHoleOfMoreThanTenFacesRaisesDust)
+{
+    wallHalf = 60;   // a thick wall: the small shape's whole box (12 faces) lies inside it
+    SceneNode* room = BuildRoom();
+    ASSERT_TRUE(game->MakeHole(1, room, Vector3(40, 30, 120), -1, -1));
+    EXPECT_EQ(CountParticleNodes(), 1);
+    EXPECT_EQ(game->GetHoles().size(), 1u);
+}
+
+namespace {
+
+// A segment emitter of 10 particles living 500 ms whose template runs from x 0 to x templateEnd.
+std::string SegmentTracer(int templateEnd)
+{
+    return "PARTICLE \"\"\r\n END_TIME_MS 2000\r\n NUM_OF_PARTICLES 10\r\n LIFE_TIME 500\r\n"
+           " START_POSITION 8 0 0 0 " + std::to_string(templateEnd) + " 0 0 1 2 3\r\n"
+           " BOUNDBOX 10 10 10 -10 -10 -10\r\nEND_OF_PARTICLE\r\n";
+}
+
+ParticleBase* SystemOf(SceneNode* node)
+{
+    auto* particle = dynamic_cast<SceneParticleNode*>(node);
+    return particle ? dynamic_cast<ParticleBase*>(particle->GetSystem()) : nullptr;
+}
+
+}   // namespace
+
+TEST_F(TactScene, TracersStretchTheirBeamAndStopAtTheLimit)
+{
+    WriteFile("tracer.prt", SegmentTracer(1000));
+    WriteFile("flat.prt", SegmentTracer(0));
+    const Matrix4 gunPlace = [] {
+        Matrix4 m = MATRIX4_IDENTITY;
+        m.SetTranslation(Vector3(10, 20, 30));
+        return m;
+    }();
+    SceneNode* gun = Engine().GetSceneRoot()->AddChild(new SceneNode, &gunPlace);
+
+    struct Case { const char* file; float targetX; float endX; int count; int life; };
+    const Case cases[] = {
+        {"tracer.prt", 20010, 15010, 150, 500},   // 20,000 away: 15,000 long, more particles, same life
+        {"tracer.prt", 510, 510, 5, 250},         // half the template: both scaled down
+        {"tracer.prt", 11, 11, 1, 1},             // never below 1
+        {"flat.prt", 5010, 5010, 10, 500},        // a template without length: unscaled
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targetX);
+        SceneNode* tracer = scene->EmitTracer(gun, c.file, Vector3(c.targetX, 20, 30));
+        ASSERT_NE(tracer, nullptr);
+        ParticleBase* system = SystemOf(tracer);
+        ASSERT_NE(system, nullptr);
+        int kind = 0;
+        float p[9];
+        system->GetStartPosition(kind, p);
+        EXPECT_EQ(kind, 9);
+        EXPECT_FLOAT_EQ(p[0], 10.0f);
+        EXPECT_NEAR(p[3], c.endX, 0.05f);
+        EXPECT_FLOAT_EQ(p[4], 20.0f);
+        EXPECT_FLOAT_EQ(p[6], 1.0f);   // the last three parameters stay
+        EXPECT_FLOAT_EQ(p[8], 3.0f);
+        EXPECT_EQ(system->GetParticleCount(), c.count);
+        EXPECT_EQ(system->GetLifeTime(), c.life);
+        EXPECT_EQ(system->GetEndTime(), 4 * c.life);
+    }
+    // A target at the start, or a particle that cannot be had: no tracer.
+    EXPECT_EQ(scene->EmitTracer(gun, "tracer.prt", Vector3(10, 20, 30)), nullptr);
+    EXPECT_EQ(scene->EmitTracer(gun, "missing.prt", Vector3(500, 20, 30)), nullptr);
+}
+
+TEST_F(TactScene, ATracerLeavingTheSceneEndsAtItsBox)
+{
+    WriteFile("tracer.prt", SegmentTracer(1000));
+    BuildRoom();
+    scene->UpdateSceneBox();
+    SceneNode* gun = Engine().GetSceneRoot()->AddChild(new SceneNode, nullptr);
+    SceneNode* tracer = scene->EmitTracer(gun, "tracer.prt", Vector3(20000, 0, 0));
+    ParticleBase* system = SystemOf(tracer);
+    ASSERT_NE(system, nullptr);
+    int kind = 0;
+    float p[9];
+    system->GetStartPosition(kind, p);
+    EXPECT_NEAR(p[3], 400.0f, 0.05f);   // the floor's edge bounds the scene
+    EXPECT_EQ(system->GetParticleCount(), 4);
+    EXPECT_EQ(system->GetLifeTime(), 200);
+}
+
+TEST_F(TactScene, AnAimedTracerLivesAsLongAsItsParticlesFly)
+{
+    const char* const aimed = "PARTICLE \"\"\r\n END_TIME_MS 2000\r\n NUM_OF_PARTICLES 10\r\n LIFE_TIME 500\r\n"
+                              " CYCLE TRUE\r\n START_VELOCITY 0 1000 0 0\r\n BOUNDBOX 10 10 10 -10 -10 -10\r\n"
+                              "END_OF_PARTICLE\r\n";
+    const char* const still = "PARTICLE \"\"\r\n END_TIME_MS 2000\r\n NUM_OF_PARTICLES 10\r\n LIFE_TIME 500\r\n"
+                              " BOUNDBOX 10 10 10 -10 -10 -10\r\nEND_OF_PARTICLE\r\n";
+    WriteFile("aimed.prt", aimed);
+    WriteFile("still.prt", still);
+    SceneNode* gun = Engine().GetSceneRoot()->AddChild(new SceneNode, nullptr);
+
+    // 1,050 away at 1,000 a second: 1 + 1000 x (1050 - 50) / 1000 ms.
+    ParticleBase* system = SystemOf(scene->EmitTracer(gun, "aimed.prt", Vector3(1050, 0, 0)));
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->GetLifeTime(), 1001);
+    EXPECT_EQ(system->GetEndTime(), 1001);
+    EXPECT_FALSE(system->IsRespawning());
+
+    // Without a start speed the particles fly at 3,200 along the tracer.
+    system = SystemOf(scene->EmitTracer(gun, "still.prt", Vector3(1050, 0, 0)));
+    ASSERT_NE(system, nullptr);
+    EXPECT_FLOAT_EQ(system->GetTypicalStartSpeed(), 3200.0f);
+    EXPECT_EQ(system->GetLifeTime(), 1 + 1000 * 1000 / 3200);
+}
+
+TEST_F(TactScene, ModelsAndParticlesAreAddedWhereAsked)
+{
+    modelgen::ModelDesc crate;
+    crate.name = "crate";
+    crate.meshes = {modelgen::Box("crate", -5, -5, 0, 5, 5, 10, {0.5, 0.5, 0.5})};
+    crate.helpers = {modelgen::Helper("point-f", 0, 0, 8)};
+    WriteFile("crate.txt", modelgen::ModelText(crate, modelgen::Light::None));
+    WriteFile("dust.prt", "PARTICLE \"\"\r\n END_TIME_MS 2000\r\n NUM_OF_PARTICLES 6\r\n LIFE_TIME 500\r\n"
+                          " BOUNDBOX 10 10 10 -10 -10 -10\r\nEND_OF_PARTICLE\r\n");
+
+    SceneNode* hidden = scene->AddHiddenModel("crate.txt", nullptr);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->IsHidden());
+    EXPECT_TRUE(hidden->HasFlag(SceneNode::FLAG_BSP_OBJECT));
+    SceneNode* fixed = scene->AddStaticModel("crate.txt", hidden);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->GetParent(), hidden);
+    EXPECT_TRUE(fixed->IsHidden());
+    EXPECT_EQ(scene->AddStaticModel("missing.txt", nullptr), nullptr);
+
+    // A model at the crate's helper: 8 above the crate's place.
+    Matrix4 place = MATRIX4_IDENTITY;
+    place.SetTranslation(Vector3(100, 0, 0));
+    BasicModelBase* model = world->models.Load("crate.txt", true);
+    ASSERT_NE(model, nullptr);
+    SceneNode* holder = Engine().CreateModelNode(nullptr, model, &place, -1, false);
+    SceneNode* onTop = scene->AddModelAtHelper(holder, model);
+    ASSERT_NE(onTop, nullptr);
+    ASSERT_NE(onTop->GetWorldMatrix(), nullptr);
+    EXPECT_FLOAT_EQ((*onTop->GetWorldMatrix())[12], 100.0f);
+    EXPECT_FLOAT_EQ((*onTop->GetWorldMatrix())[14], 8.0f);
+    EXPECT_EQ(scene->AddModelAtHelper(holder, nullptr), nullptr);
+    world->models.ReleaseModel(model, false);
+
+    SceneNode* dust = scene->AddParticle(nullptr, "dust.prt", Vector3(1, 2, 3));
+    ASSERT_NE(dust, nullptr);
+    EXPECT_EQ(scene->AsParticleNode(dust), dust);
+    EXPECT_EQ(scene->AsParticleNode(hidden), nullptr);
+    EXPECT_FLOAT_EQ((*dust->GetWorldMatrix())[13], 2.0f);
+    EXPECT_EQ(scene->AddParticle(nullptr, "missing.prt", Vector3(1, 2, 3)), nullptr);
+}
+
+TEST_F(TactScene, HolesOfMoreThanThreeFacesSoundTheirMaterial)
+{
+    WriteFile("boom.wav", MakeSineWav(1, 22050, 440.0, 2.0));
+    NewSoundEngine engine;
+    engine.SetWatcherThread(false);
+    ASSERT_TRUE(engine.Init(nullptr));
+    engine.CreateEmitter(false);   // the engine's emitter 0 reads as none to the game
+    {
+        tacttest::SoundServices sounds(&engine);
+        CGameConfigDB::Create();
+        CSoundMaterial stone;
+        stone.name = "stone";
+        stone.destroySmall.SetFileName("boom.wav");
+        g_GameConfigDB->soundMaterialTable.Records().push_back(stone);
+        SceneNode* room = BuildRoom();
+
+        // At the wall's side the small shape cuts only the face within the wall: no sound.
+        ASSERT_TRUE(game->MakeHole(0, room, Vector3(0, 15, 100), 0, -1));
+        EXPECT_EQ(engine.GetPlayingCount(), 0);
+        // Through the wall: 8 faces, the material's small destruction sound.
+        ASSERT_TRUE(game->MakeHole(3, room, Vector3(0, 0, 100), 0, -1));
+        EXPECT_EQ(engine.GetPlayingCount(), 1);
+        // An index outside the table plays nothing.
+        ASSERT_TRUE(game->MakeHole(3, room, Vector3(120, 0, 100), 5, -1));
+        EXPECT_EQ(engine.GetPlayingCount(), 1);
+        // Cut again after a load: no sound.
+        game->AfterLoad();
+        EXPECT_EQ(engine.GetPlayingCount(), 1);
+
+        // An item that is not thrown makes no impact sound.
+        CItem rock;
+        EXPECT_EQ(game->PlayThrownImpactSound(&rock, Vector3(0, -5, 100), Vector3(0, 1, 0), 0), 0);
+        EXPECT_EQ(game->PlayThrownImpactSound(nullptr, Vector3(0, -5, 100), Vector3(0, 1, 0), 0), 0);
+        game.reset();   // the game's own sound before the services go
+        CGameConfigDB::Destroy();
+    }
+    engine.Shutdown();
+}
+
+TEST_F(TactScene, FieldsArePickedUnderTheCursorAndBelowPoints)
+{
+    SceneTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    BuildRoom();
+    // Straight down onto the floor near (110, 140), a little tilted so that the view has an up.
+    AddCamera(Vector3(110, 139, 600), Vector3(110, 140, 0));
+    scene->UpdateSceneBox();
+    Draw(target);   // the camera's frustum follows its view once drawn
+
+    SFieldId field;
+    int quarter = -1;
+    ASSERT_TRUE(game->FieldUnderCursor(0.5f, 0.5f, field, quarter));
+    EXPECT_EQ(field, (SFieldId{0, 2, 2}));
+    EXPECT_EQ(quarter, 2);   // the -x, +y quarter
+    SFieldId picked;
+    ASSERT_TRUE(game->PickField(0.5f, 0.5f, picked));
+    EXPECT_EQ(picked, field);
+
+    // The block of four toward that quarter: the field, its -x neighbour, its +y neighbour, the diagonal.
+    Vector3 corners[4];
+    ASSERT_TRUE(game->PickQuadUnderCursor(0.5f, 0.5f, picked, corners));
+    const float expected[4][2] = {{125, 125}, {75, 125}, {125, 175}, {75, 175}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(corners[i].x, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(corners[i].y, expected[i][1]) << i;
+    }
+    // At the grid's edge the block has no neighbour there.
+    seam.width = 3;
+    seam.height = 3;
+    EXPECT_FALSE(game->PickQuadUnderCursor(0.5f, 0.5f, picked, corners));
+
+    ASSERT_TRUE(game->FieldBelowPoint(Vector3(60, 60, 150), picked));
+    EXPECT_EQ(picked, (SFieldId{0, 1, 1}));
+    EXPECT_FALSE(game->FieldBelowPoint(Vector3(60, 60, -100), picked));   // nothing below the floor
+}
+
+TEST_F(TactScene, TheMinimapTogglesWithItsCameraModesAndTutorialTopic)
+{
+    CTutorialList tutorials;
+    tutorials.Topics().resize(25);
+    game->SetTutorialList(&tutorials);
+    auto minimap = std::make_unique<CTactScene>();
+    minimap->Init(game.get(), false);
+    CTactScene* minimapScene = minimap.get();
+    game->SetMinimapScene(std::move(minimap));
+    EXPECT_TRUE(game->IsMinimapShown());
+    EXPECT_EQ(game->FindActiveScene(), minimapScene);
+
+    EXPECT_FALSE(game->ToggleMinimap());   // back to the main scene: the camera's previous mode
+    EXPECT_EQ(game->FindActiveScene(), scene);
+    EXPECT_EQ(seam.calls.back(), "camera mode 8");
+    EXPECT_TRUE(game->IsSceneReady());
+    EXPECT_FALSE(tutorials.IsProcessed(21));
+
+    EXPECT_TRUE(game->ToggleMinimap());    // the minimap: camera mode 1 and its tutorial topic once
+    EXPECT_EQ(game->FindActiveScene(), minimapScene);
+    EXPECT_EQ(seam.Count("camera mode 1"), 1);
+    EXPECT_TRUE(tutorials.IsProcessed(21));
+    game->SetTutorialList(nullptr);
+}
+
+TEST_F(TactScene, TheGamesMemoryReportHoldsItsScenes)
+{
+    MemoryUsageReport report;
+    game->ReportMemory(report);
+    ASSERT_NE(report.Find("Managers"), nullptr);
+    ASSERT_NE(report.Find("TactGame"), nullptr);
+    EXPECT_EQ(report.Find("TactGame")->bytes, uint32_t(sizeof(CTactGame)));
+    ASSERT_NE(report.Find("TactScene"), nullptr);
+    EXPECT_EQ(report.Find("TactScene")->count, 1u);
+    EXPECT_NE(report.Find("SceneObject"), nullptr);
+}
