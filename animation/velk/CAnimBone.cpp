@@ -1,6 +1,7 @@
 #include "animation/velk/CAnimBone.h"
 
 #include "animation/velk/CAnimSkeleton.h"
+#include "animation/velk/VelkLog.h"
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/math/AffineDecomposition.h"
@@ -276,8 +277,10 @@ int CAnimBone::ReadBoneBody(Loader* loader)
 
 int CAnimBone::ReadJoint(Loader* loader, int depth)
 {
-    if (depth > MAX_JOINT_DEPTH)
+    if (depth > MAX_JOINT_DEPTH) {
+        VELK_LOG("joint blocks nest deeper than %d\n", MAX_JOINT_DEPTH);
         return -1;
+    }
     loader->SetKeywordTable(JointTable());
     if (loader->ReadKeyword() != J_JOINT)
         return -1;
@@ -304,8 +307,10 @@ int CAnimBone::ReadJoint(Loader* loader, int depth)
         case J_CHILD_JOINTS: {
             const int count = loader->ReadInt();
             // Every child takes at least a few bytes: a count beyond the input is a corrupt file.
-            if (count < 0 || count > loader->Remaining())
+            if (count < 0 || count > loader->Remaining()) {
+                VELK_LOG("joint \"%s\": %d child joints do not fit the file\n", name.c_str(), count);
                 return -1;
+            }
             AllocChildren(count);
             for (int i = 0; i < count; ++i) {
                 CAnimBone* child = new CAnimBone(this);

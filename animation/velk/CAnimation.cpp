@@ -4,6 +4,7 @@
 #include "animation/velk/CAnimSkeleton.h"
 #include "animation/velk/CAnimTreeItem.h"
 #include "animation/velk/CSkeletonMask.h"
+#include "animation/velk/VelkLog.h"
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
@@ -60,11 +61,13 @@ bool IsSafeDataName(const char* name)
 {
     if (!name)
         return false;
-    if (name[0] == '/' || name[0] == '\\')
+    const bool rooted = name[0] == '/' || name[0] == '\\';
+    const bool drive = ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) && name[1] == ':';
+    if (rooted || drive || std::strstr(name, "..")) {
+        VELK_LOG("refused the data name \"%s\"\n", name);
         return false;
-    if (((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) && name[1] == ':')
-        return false;
-    return std::strstr(name, "..") == nullptr;
+    }
+    return true;
 }
 
 CAnimBase::~CAnimBase() = default;
@@ -275,15 +278,21 @@ int CAnimation::Read(Loader* loader)
             break;
         case A_FRAME_TIMES: {
             const int count = loader->ReadInt();
-            if (!CountFits(loader, count))
+            if (!CountFits(loader, count)) {
+                VELK_LOG("clip \"%s\": %d key times do not fit the file\n", name.c_str(), count);
                 return Fail();
+            }
+            const uint32_t keepLength = length;
             Reserve(count);
+            length = keepLength;
             m_keyCount = static_cast<uint32_t>(count);
             for (int i = 0; i < count; ++i) {
                 const float time = loader->ReadFloat();
                 // Sampling searches the times: they must lie in [0, 1] and never go down.
-                if (!(time >= 0.0f && time <= 1.0f) || (i > 0 && time < m_keyTimes[i - 1]))
+                if (!(time >= 0.0f && time <= 1.0f) || (i > 0 && time < m_keyTimes[i - 1])) {
+                    VELK_LOG("clip \"%s\": key time %g out of order or outside [0, 1]\n", name.c_str(), time);
                     return Fail();
+                }
                 m_keyTimes[i] = time;
             }
             break;
@@ -307,8 +316,10 @@ int CAnimation::Read(Loader* loader)
             break;
         }
         case A_END_OF_ANIMATION:
-            if (m_keyCount == 0)
+            if (m_keyCount == 0) {
+                VELK_LOG("clip \"%s\" has no key frames\n", name.c_str());
                 return Fail();
+            }
             return 0;
         default:
             return Fail();
@@ -417,8 +428,10 @@ int CAnimation::ReadBoneHierarchy(Loader* loader, const CAnimTreeItem* node)
                     break;
                 case H_ANIMATION: {
                     const int count = loader->ReadInt();
-                    if (!CountFits(loader, count) || !takeFrameCount(count))
+                    if (!CountFits(loader, count) || !takeFrameCount(count)) {
+                        VELK_LOG("%s: %d frames where %d were expected\n", loader->FileName(), count, frameCount);
                         return -1;
+                    }
                     std::vector<Matrix4> frames(static_cast<size_t>(count));
                     for (Matrix4& m : frames)
                         loader->ReadMatrix(m.m);

@@ -3,6 +3,7 @@
 #include "animation/velk/CAnimBone.h"
 #include "animation/velk/CAnimCache.h"
 #include "animation/velk/CFrameSetAnimation.h"
+#include "animation/velk/VelkLog.h"
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
@@ -122,8 +123,10 @@ int CCustomAnimation::AddSubAnim(CAnimBase* animation, int interpType, int weigh
                                  float relLength, float speed, float weight, bool owned, bool inverted,
                                  float relStartInParent, float relEndInParent)
 {
-    if (m_subAnimCount >= static_cast<uint32_t>(m_maxSubAnims))
+    if (m_subAnimCount >= static_cast<uint32_t>(m_maxSubAnims)) {
+        VELK_LOG("custom animation: all %d sub-animation slots are taken\n", m_maxSubAnims);
         return -1;
+    }
     SSubAnim& slot = m_subAnims[m_subAnimCount];
     slot.animation = animation;
     slot.interpType = interpType;
@@ -270,8 +273,10 @@ int CCustomAnimation::ReadBody(Loader* loader)
         case C_MAX_SUBANIMS: {
             const int count = loader->ReadInt();
             // Every slot takes a SUBANIM block: a count beyond the input is a corrupt save.
-            if (count < 0 || count > loader->Remaining())
+            if (count < 0 || count > loader->Remaining()) {
+                VELK_LOG("custom animation: %d sub-animation slots do not fit the file\n", count);
                 return -1;
+            }
             Clear();
             m_subAnims.assign(static_cast<size_t>(count), SSubAnim{});
             m_maxSubAnims = count;
@@ -339,8 +344,12 @@ int CCustomAnimation::ReadSubAnim(Loader* loader, SSubAnim& slot)
         case C_CUSTOM_ANIMATION:
         case C_ADV_CUSTOM_ANIMATION:
         case C_FRAME_SET: {
-            if (slot.animation || g_readDepth >= MAX_READ_DEPTH)
+            if (slot.animation)
                 return -1;
+            if (g_readDepth >= MAX_READ_DEPTH) {
+                VELK_LOG("custom animation: sub-animations nest deeper than %d\n", MAX_READ_DEPTH);
+                return -1;
+            }
             DepthGuard depth;
             std::unique_ptr<CAnimBase> nested;
             if (id == C_ANIMATION) {
@@ -588,6 +597,7 @@ int CAdvCustomAnimation::ReadBody(Loader* loader)
             const int count = loader->ReadInt();
             // One entry per slot: more than the slots there are would write past them.
             if (count < 0 || count > static_cast<int>(m_hasOffset.size())) {
+                VELK_LOG("custom animation: %d offsets for %d slots\n", count, static_cast<int>(m_hasOffset.size()));
                 Clear();
                 return -1;
             }

@@ -341,8 +341,10 @@ int CFrame::Read(Loader* loader)
         case F_JOINTS: {
             const int count = loader->ReadInt();
             // Every joint takes several tokens: a count beyond the input is refused before allocating.
-            if (count < 0 || count > loader->Remaining())
+            if (count < 0 || count > loader->Remaining()) {
+                VELK_LOG("frame: %d joints do not fit the file\n", count);
                 return -1;
+            }
             Resize(count, useTranslations);
             for (int i = 0; i < count; ++i) {
                 SFrameJoint& joint = m_joints[i];
@@ -357,8 +359,10 @@ int CFrame::Read(Loader* loader)
                     m_translations[i].z = loader->ReadFloat();
                 }
                 // The operations pair joints by walking both lists upwards.
-                if (i > 0 && joint.jointIndex <= m_joints[i - 1].jointIndex)
+                if (i > 0 && joint.jointIndex <= m_joints[i - 1].jointIndex) {
+                    VELK_LOG("frame: joint %d follows joint %d\n", joint.jointIndex, m_joints[i - 1].jointIndex);
                     return -1;
+                }
             }
             if (loader->ReadKeyword() != F_END_OF_JOINTS)
                 return -1;

@@ -3,6 +3,7 @@
 #include "animation/velk/CAnimCache.h"
 #include "animation/velk/CAnimSystem.h"
 #include "animation/velk/CSkeletonType.h"
+#include "animation/velk/VelkLog.h"
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
@@ -149,7 +150,11 @@ int CFrameSetAnimation::Read(Loader* loader)
         }
         case S_END_OF_FRAME_SET:
             // The frame played must be one of the source's.
-            return HasFrame() ? 0 : -1;
+            if (!HasFrame()) {
+                VELK_LOG("frame set: frame %d is not a key frame of its source\n", m_frameIndex);
+                return -1;
+            }
+            return 0;
         default:
             return -1;
         }
