@@ -39,16 +39,21 @@ void NormaliseExactly(Quaternion& q)
     }
 }
 
+// The fast normalisation's constants: single-precision values, the square root taken in double.
+constexpr float NORMALISE_C = 0.9590659737586975f;
+constexpr float NORMALISE_G = 1.000311017036438f;
+const float NORMALISE_A = float(-0.5 * double(NORMALISE_G) / (double(NORMALISE_C) * std::sqrt(double(NORMALISE_C))));
+const float NORMALISE_B = float(double(NORMALISE_G) / std::sqrt(double(NORMALISE_C)));
+
 } // namespace
 
 void FastQuatNormalise(Quaternion& q)
 {
-    // A refined first-order guess of 1/sqrt(s) around s = c: exact enough near unit length, with at
+    // A refined first-order guess of 1/sqrt(s) around s = c: within 4e-4 near unit length, with at
     // most two more steps when the quaternion has shrunk further.
-    constexpr float c = 0.9590659737586975f;
-    constexpr float g = 1.000311017036438f;
-    static const float A = float(-0.5 * double(g) / (double(c) * std::sqrt(double(c))));
-    static const float B = float(double(g) / std::sqrt(double(c)));
+    constexpr float c = NORMALISE_C;
+    const float A = NORMALISE_A;
+    const float B = NORMALISE_B;
     const float s = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
     float f = (s - c) * A + B;
     if (s <= 0.9152119755744934f) {

@@ -46,6 +46,12 @@ float CSkeletonMask::GetWeight(int bone) const
     return bone >= 0 && bone < static_cast<int>(m_weights.size()) ? m_weights[bone] : 0.0f;
 }
 
+void CSkeletonMask::SetWeight(int bone, float weight)
+{
+    if (bone >= 0 && bone < static_cast<int>(m_weights.size()))
+        m_weights[bone] = weight;
+}
+
 int CSkeletonMask::Load(const char* path)
 {
     std::unique_ptr<Loader> loader(OpenLoader(nullptr, path));

@@ -20,6 +20,7 @@ public:
     void Bind(CAnimSkeleton* skeleton);   // one weight per bone, all 0
     void SetAllWeights(float weight);
     float GetWeight(int bone) const;      // 0 for a bone outside the mask
+    void SetWeight(int bone, float weight);   // nothing for a bone outside the mask
     int GetCount() const { return static_cast<int>(m_weights.size()); }
     const float* GetWeights() const { return m_weights.data(); }
     int Load(const char* path);           // -1 when the file cannot be opened or read
