@@ -214,19 +214,23 @@ int32_t CAnimParamValues::GetFlag(int index) const
 
 int CAnimParamValues::SetFloat(int index, float value, int32_t flag, bool next)
 {
-    index = NextIndex(index, next);
-    if (InRange(index)) {
-        m_values[index].f = value;
-        m_flags[index] = flag;
-    }
-    return index;
+    Cell cell;
+    cell.f = value;
+    return Store(index, cell, flag, next);
 }
 
 int CAnimParamValues::SetInt(int index, int32_t value, int32_t flag, bool next)
 {
+    Cell cell;
+    cell.i = value;
+    return Store(index, cell, flag, next);
+}
+
+int CAnimParamValues::Store(int index, Cell cell, int32_t flag, bool next)
+{
     index = NextIndex(index, next);
     if (InRange(index)) {
-        m_values[index].i = value;
+        m_values[index] = cell;
         m_flags[index] = flag;
     }
     return index;

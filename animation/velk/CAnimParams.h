@@ -69,6 +69,7 @@ private:
     };
     bool InRange(int index) const;                    // logs the first index outside
     int NextIndex(int index, bool next) const;
+    int Store(int index, Cell cell, int32_t flag, bool next);
 
     std::vector<Cell> m_values;
     std::vector<int32_t> m_flags;

@@ -305,22 +305,23 @@ void CAnimSkeleton::UpdateBone(int index, bool computeWorld)
 
 void CAnimSkeleton::GetBonePosition(int index, Vector3& out, bool update)
 {
-    if (index < 0 || index >= static_cast<int>(m_bones.size()))
-        return;
-    if (update)
-        UpdateBone(index, true);
-    const Matrix4& m = m_bones[index]->worldMatrix;
-    out.Set(m.m[12], m.m[13], m.m[14]);
+    if (const Matrix4* m = BoneMatrices(index, update, true))
+        out.Set(m->m[12], m->m[13], m->m[14]);
 }
 
 void CAnimSkeleton::GetBoneModelPosition(int index, Vector3& out, bool update)
 {
+    if (const Matrix4* m = BoneMatrices(index, update, false))
+        out.Set(m->m[12], m->m[13], m->m[14]);
+}
+
+const Matrix4* CAnimSkeleton::BoneMatrices(int index, bool update, bool world)
+{
     if (index < 0 || index >= static_cast<int>(m_bones.size()))
-        return;
+        return nullptr;
     if (update)
         UpdateBone(index, true);
-    const Matrix4& m = m_bones[index]->modelMatrix;
-    out.Set(m.m[12], m.m[13], m.m[14]);
+    return world ? &m_bones[index]->worldMatrix : &m_bones[index]->modelMatrix;
 }
 
 void CAnimSkeleton::RecomputeBindPose()

@@ -60,6 +60,8 @@ private:
     void UpdateModelMatrices(CAnimBone* bone);   // the bone and, recursively, its children
     void UpdateModelMatrix(CAnimBone* bone);     // the bone alone
     void LinkByNames();
+    // The bone's world or model matrix, brought up to date first when asked; nullptr for no bone.
+    const Matrix4* BoneMatrices(int index, bool update, bool world);
     void FinishPose();
 
     std::vector<CAnimBone*> m_bones;   // owned

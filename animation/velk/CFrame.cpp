@@ -195,14 +195,18 @@ void CFrame::SetFromPose(CAnimSkeleton& pose, bool withTranslations)
     heading = pose.heading;
 }
 
+CAnimBone* CFrame::PoseBone(CAnimSkeleton& pose, int i) const
+{
+    const int k = m_joints[i].jointIndex;
+    return k >= 0 && k < pose.GetBoneCount() ? pose.GetBone(k) : nullptr;
+}
+
 void CFrame::ApplyToPose(CAnimSkeleton& pose) const
 {
-    const int bones = pose.GetBoneCount();
     for (int i = 0; i < m_jointCount; ++i) {
-        const int k = m_joints[i].jointIndex;
-        if (k < 0 || k >= bones)
+        CAnimBone* bone = PoseBone(pose, i);
+        if (!bone)
             continue;
-        CAnimBone* bone = pose.GetBone(k);
         bone->orientation = m_joints[i].rotation;
         if (m_hasTranslations)
             bone->offset = m_translations[i];
@@ -213,13 +217,11 @@ void CFrame::ApplyToPose(CAnimSkeleton& pose) const
 
 void CFrame::ApplyWeighted(CAnimSkeleton& pose, const CSkeletonMask& mask) const
 {
-    const int bones = pose.GetBoneCount();
     for (int i = 0; i < m_jointCount; ++i) {
-        const int k = m_joints[i].jointIndex;
-        if (k < 0 || k >= bones)
+        CAnimBone* bone = PoseBone(pose, i);
+        if (!bone)
             continue;
-        CAnimBone* bone = pose.GetBone(k);
-        const float w = mask.GetWeight(k);
+        const float w = mask.GetWeight(m_joints[i].jointIndex);
         if (FAST_QUAT_INTERPOLATION) {
             FastQuatInterpolate(bone->orientation, m_joints[i].rotation, w, bone->orientation);
         } else {

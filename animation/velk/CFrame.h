@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+class CAnimBone;
 class CAnimSkeleton;
 class CSkeletonMask;
 class Loader;
@@ -79,6 +80,7 @@ public:
     CAnimSkeleton* skeleton = nullptr;   // not owned
 
 private:
+    CAnimBone* PoseBone(CAnimSkeleton& pose, int i) const;   // the bone of joint i, or nullptr
     bool StartsAtRoot() const { return m_jointCount > 0 && m_joints[0].jointIndex == 0; }
 
     int m_capacity = 0;

@@ -93,8 +93,9 @@ TEST_F(AnimParamsTest, ClearZeroesFlagsAndTypedValues)
     values.Clear();
     for (int i = 0; i < values.GetCount(); ++i) {
         EXPECT_EQ(values.GetFlag(i), 0) << i;
-        if (i != 3)
+        if (i != 3) {
             EXPECT_EQ(values.GetRawInt(i), 0) << i;
+        }
     }
     CAnimParamValues copy(values);
     EXPECT_EQ(copy.GetCount(), 8);

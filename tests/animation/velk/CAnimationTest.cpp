@@ -13,21 +13,13 @@
 #include <cmath>
 #include <string>
 
+using velktest::AboutZ;
 using velktest::ChainJoints;
+using velktest::AngleAboutZ;
 using velktest::SkeletonFromJoints;
 using velktest::WrittenText;
 
 namespace {
-
-Quaternion AboutZ(float angle)
-{
-    return Quaternion(0, 0, std::sin(angle / 2), std::cos(angle / 2));
-}
-
-float AngleAboutZ(const Quaternion& q)
-{
-    return 2.0f * std::atan2(q.z, q.w);
-}
 
 // A clip of the chain's bones whose joint 1 turns from angle a to b over the key times.
 std::string ClipText(const std::vector<float>& times, const char* skeleton = "chain", const char* length = "1000")

@@ -14,20 +14,12 @@
 #include <cmath>
 #include <string>
 
+using velktest::AboutZ;
 using velktest::ChainJoints;
+using velktest::AngleAboutZ;
 using velktest::WrittenText;
 
 namespace {
-
-Quaternion AboutZ(float angle)
-{
-    return Quaternion(0, 0, std::sin(angle / 2), std::cos(angle / 2));
-}
-
-float AngleAboutZ(const Quaternion& q)
-{
-    return 2.0f * std::atan2(q.z, q.w);
-}
 
 // Joint 1 of the chain turns from angle a to angle b; the root moves from x = 0 to x = 10 * b.
 CAnimation* MakeClip(CAnimSkeleton* skeleton, float a, float b, uint32_t length, const char* name)

@@ -13,24 +13,13 @@
 #include <string>
 #include <vector>
 
+using velktest::AboutZ;
 using velktest::ChainJoints;
+using velktest::ExpectQuat;
 using velktest::SkeletonFromJoints;
 using velktest::WrittenText;
 
 namespace {
-
-Quaternion AboutZ(float angle)
-{
-    return Quaternion(0, 0, std::sin(angle / 2), std::cos(angle / 2));
-}
-
-void ExpectQuat(const Quaternion& a, const Quaternion& b, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-    EXPECT_NEAR(a.w, b.w, tolerance);
-}
 
 // A frame of the given joints, joint k turned by k * 0.1 radians about z.
 CFrame MakeFrame(const std::vector<int>& joints, float extra = 0.0f)

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,6 +87,24 @@ inline std::string ChainJoints(int count, float step = 10.0f, const char* name =
         }
     }
     return text + tail + "JOINTS_END SKELETON_END\n";
+}
+
+inline Quaternion AboutZ(float angle)
+{
+    return Quaternion(0, 0, std::sin(angle / 2), std::cos(angle / 2));
+}
+
+inline float AngleAboutZ(const Quaternion& q)
+{
+    return 2.0f * std::atan2(q.z, q.w);
+}
+
+inline void ExpectQuat(const Quaternion& a, const Quaternion& b, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+    EXPECT_NEAR(a.w, b.w, tolerance);
 }
 
 inline std::unique_ptr<CAnimSkeleton> SkeletonFromJoints(const std::string& text)
