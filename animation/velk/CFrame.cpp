@@ -39,63 +39,7 @@ void NormaliseExactly(Quaternion& q)
     }
 }
 
-// The fast normalisation's constants: single-precision values, the square root taken in double.
-constexpr float NORMALISE_C = 0.9590659737586975f;
-constexpr float NORMALISE_G = 1.000311017036438f;
-const float NORMALISE_A = float(-0.5 * double(NORMALISE_G) / (double(NORMALISE_C) * std::sqrt(double(NORMALISE_C))));
-const float NORMALISE_B = float(double(NORMALISE_G) / std::sqrt(double(NORMALISE_C)));
-
 } // namespace
-
-void FastQuatNormalise(Quaternion& q)
-{
-    // A refined first-order guess of 1/sqrt(s) around s = c: within 4e-4 near unit length, with at
-    // most two more steps when the quaternion has shrunk further.
-    constexpr float c = NORMALISE_C;
-    const float A = NORMALISE_A;
-    const float B = NORMALISE_B;
-    const float s = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    float f = (s - c) * A + B;
-    if (s <= 0.9152119755744934f) {
-        f = f * ((f * f * s - c) * A + B);
-        if (s <= 0.6521196961402893f)
-            f = f * ((f * f * s - c) * A + B);
-    }
-    q.x *= f; q.y *= f; q.z *= f; q.w *= f;
-}
-
-void FastQuatInterpolate(const Quaternion& a, const Quaternion& b, float t, Quaternion& out)
-{
-    float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    const bool opposite = d < 0.0f;
-    if (opposite)
-        d = -d;
-    const float e = 1.0f - 0.8227968811988831f * d;
-    const float k = 0.5854921936988831f * e * e;
-    float tc;
-    if (t <= 0.5f) {
-        tc = t * (1.0f + k * (2.0f * t * t - 3.0f * t + 1.0f));
-    } else {
-        const float u = 1.0f - t;
-        tc = 1.0f - u * (1.0f + k * (2.0f * u * u - 3.0f * u + 1.0f));
-    }
-    Quaternion r;
-    if (opposite) {
-        r = Quaternion(tc * (a.x + b.x) - a.x, tc * (a.y + b.y) - a.y, tc * (a.z + b.z) - a.z,
-                       tc * (a.w + b.w) - a.w);
-    } else {
-        r = Quaternion(a.x + tc * (b.x - a.x), a.y + tc * (b.y - a.y), a.z + tc * (b.z - a.z),
-                       a.w + tc * (b.w - a.w));
-    }
-    FastQuatNormalise(r);
-    out = r;
-}
-
-bool UsesFastQuatPath(float t)
-{
-    return CFrame::FAST_QUAT_INTERPOLATION && t >= -CFrame::FAST_QUAT_TOLERANCE &&
-           t <= 1.0f + CFrame::FAST_QUAT_TOLERANCE;
-}
 
 void QuatInterpolate(const Quaternion& a, const Quaternion& b, float t, Quaternion& out)
 {
@@ -267,12 +211,24 @@ void CFrame::Interpolate(const CFrame& a, const CFrame& b, float t)
         return;
     const bool aware = a.m_hasTranslations && b.m_hasTranslations;
     Resize(a.m_jointCount, aware);
-    for (int i = 0; i < m_jointCount; ++i) {
-        m_joints[i].jointIndex = a.m_joints[i].jointIndex;
-        QuatInterpolate(a.m_joints[i].rotation, b.m_joints[i].rotation, t, m_joints[i].rotation);
-        if (aware)
-            Lerp(m_translations[i], a.m_translations[i], b.m_translations[i], t);
+    const SFrameJoint* ja = a.m_joints.data();
+    const SFrameJoint* jb = b.m_joints.data();
+    SFrameJoint* out = m_joints.data();
+    if (UsesFastQuatPath(t)) {
+        const FastQuatWeight w(t);
+        for (int i = 0; i < m_jointCount; ++i) {
+            out[i].jointIndex = ja[i].jointIndex;
+            FastQuatInterpolate(ja[i].rotation, jb[i].rotation, w, out[i].rotation);
+        }
+    } else {
+        for (int i = 0; i < m_jointCount; ++i) {
+            out[i].jointIndex = ja[i].jointIndex;
+            QuatInterpolate(ja[i].rotation, jb[i].rotation, t, out[i].rotation);
+        }
     }
+    if (aware)
+        for (int i = 0; i < m_jointCount; ++i)
+            Lerp(m_translations[i], a.m_translations[i], b.m_translations[i], t);
     if (StartsAtRoot()) {
         Lerp(rootTranslation, a.rootTranslation, b.rootTranslation, t);
         heading = a.heading - t * (a.heading - b.heading);
@@ -297,8 +253,14 @@ void CFrame::BlendInto(const CFrame& o, float t)
             }
             return;
         }
+        const bool fast = UsesFastQuatPath(t);
+        const FastQuatWeight w(t);
         for (int i = 0; i < m_jointCount; ++i) {
-            QuatInterpolate(m_joints[i].rotation, o.m_joints[i].rotation, t, m_joints[i].rotation);
+            Quaternion& r = m_joints[i].rotation;
+            if (fast)
+                FastQuatInterpolate(r, o.m_joints[i].rotation, w, r);
+            else
+                QuatInterpolate(r, o.m_joints[i].rotation, t, r);
             if (aware)
                 Lerp(m_translations[i], m_translations[i], o.m_translations[i], t);
         }
@@ -306,6 +268,7 @@ void CFrame::BlendInto(const CFrame& o, float t)
         // A partial frame: both joint lists ascend, so one forward walk pairs them. A joint this
         // frame does not hold is left out.
         const bool fast = UsesFastQuatPath(t);
+        const FastQuatWeight w(t);
         int k = 0;
         for (int j = 0; j < o.m_jointCount; ++j) {
             const int wanted = o.m_joints[j].jointIndex;
@@ -314,9 +277,12 @@ void CFrame::BlendInto(const CFrame& o, float t)
             if (k >= m_jointCount || m_joints[k].jointIndex != wanted)
                 continue;
             Quaternion& r = m_joints[k].rotation;
-            QuatInterpolate(r, o.m_joints[j].rotation, t, r);
-            if (!fast)
+            if (fast) {
+                FastQuatInterpolate(r, o.m_joints[j].rotation, w, r);
+            } else {
+                QuatInterpolate(r, o.m_joints[j].rotation, t, r);
                 NormaliseExactly(r);
+            }
             if (aware)
                 Lerp(m_translations[k], m_translations[k], o.m_translations[j], t);
         }

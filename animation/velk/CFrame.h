@@ -26,12 +26,13 @@ struct SFrameJoint
     int32_t jointIndex = 0;
 };
 
-// The approximate interpolation and its normalisation; out may be a or b.
-void FastQuatInterpolate(const Quaternion& a, const Quaternion& b, float t, Quaternion& out);
-void FastQuatNormalise(Quaternion& q);
+// The approximate interpolation and its normalisation; out may be a or b. Inline: playback runs
+// them for every joint of every frame.
+inline void FastQuatNormalise(Quaternion& q);
+inline void FastQuatInterpolate(const Quaternion& a, const Quaternion& b, float t, Quaternion& out);
 // The path the frame operations take for a weight: fast within the tolerance, else Slerp.
 void QuatInterpolate(const Quaternion& a, const Quaternion& b, float t, Quaternion& out);
-bool UsesFastQuatPath(float t);
+inline bool UsesFastQuatPath(float t);
 
 class CFrame
 {
@@ -89,3 +90,73 @@ private:
     std::vector<Vector3> m_translations;   // capacity entries while m_hasTranslations
     std::vector<SFrameJoint> m_joints;     // capacity entries
 };
+
+// The fast normalisation's constants: single-precision values; A = -0.5 g / (c sqrt(c)) and
+// B = g / sqrt(c) were taken with the square root in double precision.
+inline constexpr float FAST_NORMALISE_C = 0.9590659737586975f;
+inline constexpr float FAST_NORMALISE_G = 1.000311017036438f;
+inline constexpr float FAST_NORMALISE_A = -0.5325155854225159f;
+inline constexpr float FAST_NORMALISE_B = 1.0214351415634155f;
+
+inline void FastQuatNormalise(Quaternion& q)
+{
+    // A refined first-order guess of 1/sqrt(s) around s = c: within 4e-4 near unit length, with at
+    // most two more steps when the quaternion has shrunk further.
+    constexpr float c = FAST_NORMALISE_C, A = FAST_NORMALISE_A, B = FAST_NORMALISE_B;
+    const float s = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    float f = (s - c) * A + B;
+    if (s <= 0.9152119755744934f) {
+        f = f * ((f * f * s - c) * A + B);
+        if (s <= 0.6521196961402893f)
+            f = f * ((f * f * s - c) * A + B);
+    }
+    q.x *= f;
+    q.y *= f;
+    q.z *= f;
+    q.w *= f;
+}
+
+// The part of the fast interpolation that depends only on the weight t. The corrected weight is
+// t (1 + k (2t^2 - 3t + 1)) for t <= 0.5 and, with u = 1 - t, 1 - u (1 + k (2u^2 - 3u + 1)) above,
+// where k = 0.5854922 e^2 and e = 1 - 0.8227969 |a.b| come from the two quaternions: t' = t + q e^2.
+struct FastQuatWeight
+{
+    explicit FastQuatWeight(float weight) : t(weight)
+    {
+        if (weight <= 0.5f) {
+            q = weight * (2.0f * weight * weight - 3.0f * weight + 1.0f);
+        } else {
+            const float u = 1.0f - weight;
+            q = -u * (2.0f * u * u - 3.0f * u + 1.0f);
+        }
+        q *= 0.5854921936988831f;
+    }
+    float t;
+    float q;
+};
+
+inline void FastQuatInterpolate(const Quaternion& a, const Quaternion& b, const FastQuatWeight& w, Quaternion& out)
+{
+    const float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    const bool opposite = dot < 0.0f;
+    const float d = opposite ? -dot : dot;
+    const float e = 1.0f - 0.8227968811988831f * d;
+    const float tc = w.t + w.q * (e * e);
+    // a + t'(b - a) when the signs agree; t'(a + b) - a, the negation of the way from a towards -b,
+    // when they differ: one weighted sum, so that playback does not branch on the data.
+    const float ca = opposite ? tc - 1.0f : 1.0f - tc;
+    Quaternion r(ca * a.x + tc * b.x, ca * a.y + tc * b.y, ca * a.z + tc * b.z, ca * a.w + tc * b.w);
+    FastQuatNormalise(r);
+    out = r;
+}
+
+inline void FastQuatInterpolate(const Quaternion& a, const Quaternion& b, float t, Quaternion& out)
+{
+    FastQuatInterpolate(a, b, FastQuatWeight(t), out);
+}
+
+inline bool UsesFastQuatPath(float t)
+{
+    return CFrame::FAST_QUAT_INTERPOLATION && t >= -CFrame::FAST_QUAT_TOLERANCE &&
+           t <= 1.0f + CFrame::FAST_QUAT_TOLERANCE;
+}

@@ -46,17 +46,30 @@ struct Scene
             seed = seed * 214013u + 2531011u;
             return static_cast<float>((seed >> 16) & 0x7FFF) / 32767.0f - 0.5f;
         };
+        // Each joint turns smoothly about an axis of its own, as a clip's joints do between
+        // neighbouring keys.
+        std::vector<Vector3> axes;
+        std::vector<float> starts;
+        for (int j = 0; j < 2 * JOINTS; ++j) {
+            Vector3 axis(random(), random(), random() + 0.6f);
+            axis.Normalize();
+            axes.push_back(axis);
+            starts.push_back(random() * 6.0f);
+        }
         for (int k = 0; k < KEYS; ++k) {
             times.push_back(static_cast<float>(k) / (KEYS - 1));
             CFrame a(&skeleton), b(&skeleton);
             a.Resize(JOINTS, false);
             b.Resize(JOINTS, false);
             for (int j = 0; j < JOINTS; ++j) {
-                for (CFrame* frame : {&a, &b}) {
-                    Quaternion q(random(), random(), random(), random() + 1.0f);
-                    q.Normalize();
+                for (int which = 0; which < 2; ++which) {
+                    CFrame* frame = which == 0 ? &a : &b;
+                    const int n = j + which * JOINTS;
+                    const float half = 0.5f * (starts[n] + 0.15f * static_cast<float>(k));
+                    const Vector3& axis = axes[n];
                     frame->Joint(j).jointIndex = j;
-                    frame->Joint(j).rotation = q;
+                    frame->Joint(j).rotation = Quaternion(axis.x * std::sin(half), axis.y * std::sin(half),
+                                                          axis.z * std::sin(half), std::cos(half));
                 }
                 keys.push_back(a.Joint(j).rotation);
                 if (j >= MASKED_FROM)

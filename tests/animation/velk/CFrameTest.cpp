@@ -84,6 +84,13 @@ TEST(CFrame, FastPathInsideTheToleranceSlerpOutside)
     ExpectQuat(fast, slerp, 2e-3f);
 }
 
+TEST(CFrame, FastNormaliseConstantsAreTheDoublePrecisionOnes)
+{
+    const double c = FAST_NORMALISE_C, g = FAST_NORMALISE_G;
+    EXPECT_EQ(FAST_NORMALISE_A, float(-0.5 * g / (c * std::sqrt(c))));
+    EXPECT_EQ(FAST_NORMALISE_B, float(g / std::sqrt(c)));
+}
+
 TEST(CFrame, FastNormaliseBringsShortQuaternionsToUnitLength)
 {
     for (float s : {1.0f, 0.95f, 0.8f, 0.6f}) {
