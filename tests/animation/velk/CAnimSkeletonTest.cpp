@@ -104,6 +104,34 @@ TEST(CAnimSkeleton, BoneFileWorldMatricesEqualThePivotsAfterLoading)
         ExpectNear(WorldPosition(*skeleton, i), bones[i].position);
 }
 
+TEST(CAnimSkeleton, ScaleInAPivotIsLeftOutOfTheOrientation)
+{
+    std::vector<BoneSpec> bones = FiveBones();
+    std::string text = BoneFile(bones);
+    // The spine's pivot scaled by 3: its rotation and position stay what they were.
+    Matrix4 scaled = Pivot(bones[1]);
+    for (int k : {0, 1, 2, 4, 5, 6, 8, 9, 10})
+        scaled.m[k] *= 3.0f;
+    BoneSpec* spine = &bones[1];
+    const Matrix4 plain = Pivot(*spine);
+    std::string plainRows, scaledRows;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            plainRows += " " + std::to_string(plain.m[4 * c + r]);
+            scaledRows += " " + std::to_string(scaled.m[4 * c + r]);
+        }
+    const size_t at = text.find(plainRows);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, plainRows.size(), scaledRows);
+    auto skeleton = ReadBoneText(text);
+    const Quaternion& q = skeleton->GetBone(1)->orientation;
+    const float sign = q.w * spine->rotation.w < 0 ? -1.0f : 1.0f;
+    EXPECT_NEAR(q.x * sign, spine->rotation.x, 1e-4f);
+    EXPECT_NEAR(q.w * sign, spine->rotation.w, 1e-4f);
+    for (int i = 0; i < 5; ++i)
+        ExpectNear(WorldPosition(*skeleton, i), bones[i].position);
+}
+
 TEST(CAnimSkeleton, ScaleAndPositionPlaceTheWholeSkeleton)
 {
     auto skeleton = ReadBoneText(BoneFile(FiveBones()));
