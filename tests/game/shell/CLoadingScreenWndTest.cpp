@@ -223,7 +223,8 @@ public:
 };
 
 // A new game (18) creates the whole game root inside the dispatch, reporting 0, 6, 15 and 44 per cent
-// of the strategic run and the end at 100; state 15. At the next frame 16 enters the globe: state 19
+// of the strategic run (the animation system adds 2 and 4 for the bodies and heads it loads) and the
+// end at 100; state 15. At the next frame 16 enters the globe: state 19
 // and the globe's music.
 TEST(CLoadingScreenWnd, NewGameReportsItsStepsAndEntersTheGlobe)
 {
@@ -243,13 +244,15 @@ TEST(CLoadingScreenWnd, NewGameReportsItsStepsAndEntersTheGlobe)
             strategic.emplace_back(percent, key);
     const std::vector<std::tuple<int, std::string>> expected = {
         {0, "ID_LOAD_CREATING_GAME"},
+        {2, "ID_LOAD_LOADING_HUMANOID_SKELETONS"},
+        {4, "D_LOAD_LOADING_HUMANOID_HEADS"},
         {6, "ID_LOAD_CREATING_SHARED_DATA"},
         {15, "ID_LOAD_CREATING_STRATEGIC_GAME"},
         {44, "ID_LOAD_CREATING_TACTICAL_GAME"},
         {100, "ID_LOAD_LOADING_ALL_DONE"},
     };
     EXPECT_EQ(strategic, expected);
-    EXPECT_EQ(fixture.game->frames - framesBefore, 5);   // one frame per report of the run's mode
+    EXPECT_EQ(fixture.game->frames - framesBefore, 7);   // one frame per report of the run's mode
     EXPECT_FALSE(game.GetLoadingScreenWnd()->IsHidden());
     EXPECT_FALSE(game.GetStratGame()->IsSuspended());
 
@@ -265,7 +268,8 @@ TEST(CLoadingScreenWnd, NewGameReportsItsStepsAndEntersTheGlobe)
 }
 
 // A new game started from the mission menu (22) creates the root inside a tactical run: its reports
-// of mode 1 are 0, 4, 5 and 17, then the tactical windows at 98 and the end at 100; state 30.
+// of mode 1 are 0, 2 and 3 (the animation system's bodies and heads), 4, 5 and 17, then the tactical
+// windows at 98 and the end at 100; state 30.
 TEST(CLoadingScreenWnd, NewGameMissionReportsTheTacticalPercentages)
 {
     RecordingLoadingWnd::reports.clear();
@@ -281,8 +285,8 @@ TEST(CLoadingScreenWnd, NewGameMissionReportsTheTacticalPercentages)
     for (const auto& [mode, percent, key] : RecordingLoadingWnd::reports)
         if (mode == 1)
             tactical.push_back(percent);
-    EXPECT_EQ(tactical, (std::vector<int>{0, 4, 5, 17, 98, 100}));
-    EXPECT_EQ(fixture.game->frames - framesBefore, 6);
+    EXPECT_EQ(tactical, (std::vector<int>{0, 2, 3, 4, 5, 17, 98, 100}));
+    EXPECT_EQ(fixture.game->frames - framesBefore, 8);
     EXPECT_FALSE(game.GetTactGame()->IsSuspended());
     fixture.game->dispatched.clear();
     fixture.shell.Frame();

@@ -1,0 +1,84 @@
+#include "animation/velk/CAnimCache.h"
+
+#include "animation/velk/CAnimTreeItem.h"
+#include "animation/velk/CAnimation.h"
+#include "animation/velk/CSkeletonType.h"
+#include "libvorrel/core/KeywordTable.h"
+#include "libvorrel/core/Loader.h"
+
+#include <algorithm>
+#include <memory>
+
+CAnimCache::~CAnimCache()
+{
+    // Nobody can release a clip through a cache that is gone.
+    for (CFileAnimation* clip : m_animations)
+        delete clip;
+}
+
+CFileAnimation* CAnimCache::GetAnimation(const char* name, const CAnimTreeItem* node, bool load)
+{
+    const char* key = name ? name : "";
+    for (CFileAnimation* clip : m_animations) {
+        if (clip->name == key) {
+            ++clip->refCount;
+            return clip;
+        }
+    }
+    if (!load)
+        return nullptr;
+    const std::string path = m_folder + key;
+    int kind;
+    {
+        std::unique_ptr<Loader> loader(OpenLoader(nullptr, path.c_str()));
+        if (!loader)
+            return nullptr;
+        static KeywordTable table{{1, "ANIMATION"}, {2, "ANIM_SEQUENCE"}, {3, "SKELETON"}};
+        loader->SetKeywordTable(table);
+        kind = loader->ReadKeyword();
+    }
+    if (kind != 1 && kind != 3)
+        return nullptr;
+    auto clip = std::make_unique<CAnimation>(m_owner ? m_owner->GetSkeleton() : nullptr);
+    clip->useTranslations = node && node->UsesTranslations();
+    const int result = kind == 1 ? clip->Load(path.c_str()) : clip->LoadBoneHierarchy(path.c_str(), node);
+    if (result == -1)
+        return nullptr;
+    clip->SetName(key);
+    CFileAnimation* added = clip.release();
+    Add(added);
+    return added;
+}
+
+CFileAnimation* CAnimCache::AddRef(CFileAnimation* clip)
+{
+    if (!Contains(clip))
+        return nullptr;
+    ++clip->refCount;
+    return clip;
+}
+
+bool CAnimCache::Contains(const CFileAnimation* clip) const
+{
+    return clip && std::find(m_animations.begin(), m_animations.end(), clip) != m_animations.end();
+}
+
+void CAnimCache::Add(CFileAnimation* clip)
+{
+    if (!clip)
+        return;
+    m_animations.push_back(clip);
+    ++clip->refCount;
+}
+
+void CAnimCache::Release(CFileAnimation*& clip)
+{
+    auto it = std::find(m_animations.begin(), m_animations.end(), clip);
+    if (!clip || it == m_animations.end())
+        return;
+    if (--clip->refCount <= 0) {
+        m_animations.erase(it);
+        delete clip;
+    }
+    clip = nullptr;
+}

@@ -1,0 +1,237 @@
+#include "animation/velk/CAnimParams.h"
+
+#include "animation/velk/VelkLog.h"
+#include "libvorrel/core/KeywordTable.h"
+#include "libvorrel/core/Loader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::vector<CAnimParam> g_animParams;
+
+enum { P_ANIM_PARAM = 1, P_END, P_NAME, P_TYPE, P_INTERPRETATION, P_MATCH, P_NEAREST, P_INTERPOLATION,
+       P_PREVNEXT, P_SCALABLE, P_INT, P_FLOAT };
+enum { L_ANIM_PARAMS = 1, L_ANIM_PARAM, L_END };
+
+KeywordTable& ParamTable()
+{
+    static KeywordTable table{{P_ANIM_PARAM, "ANIM_PARAM"}, {P_END, "END_OF_ANIM_PARAM"}, {P_NAME, "NAME"},
+                              {P_TYPE, "TYPE"}, {P_INTERPRETATION, "INTERPRETATION"}, {P_MATCH, "MATCH"},
+                              {P_NEAREST, "NEAREST"}, {P_INTERPOLATION, "INTERPOLATION"},
+                              {P_PREVNEXT, "PREVNEXT_SEPARATED"}, {P_SCALABLE, "SCALABLE"}, {P_INT, "INT"},
+                              {P_FLOAT, "FLOAT"}};
+    return table;
+}
+
+KeywordTable& ListTable()
+{
+    static KeywordTable table{{L_ANIM_PARAMS, "ANIM_PARAMS"}, {L_ANIM_PARAM, "ANIM_PARAM"},
+                              {L_END, "END_OF_ANIM_PARAMS"}};
+    return table;
+}
+
+} // namespace
+
+int ReadAnimParam(Loader* loader, CAnimParam& param)
+{
+    loader->SetKeywordTable(ParamTable());
+    if (loader->ReadKeyword() != P_ANIM_PARAM) {
+        loader->PushBack();
+        return -1;
+    }
+    for (;;) {
+        switch (loader->ReadKeyword()) {
+        case P_END:
+            return 0;
+        case P_NAME: {
+            const char* name = loader->ReadToken();
+            param.name = name ? name : "";
+            break;
+        }
+        case P_TYPE:
+            switch (loader->ReadKeyword()) {
+            case P_INT: param.type = CAnimParam::TYPE_INT; break;
+            case P_FLOAT: param.type = CAnimParam::TYPE_FLOAT; break;
+            default: return -1;
+            }
+            break;
+        case P_INTERPRETATION:
+            switch (loader->ReadKeyword()) {
+            case P_MATCH: param.interpretation = CAnimParam::MATCH; break;
+            case P_NEAREST: param.interpretation = CAnimParam::NEAREST; break;
+            case P_INTERPOLATION: param.interpretation = CAnimParam::INTERPOLATION; break;
+            default: return -1;
+            }
+            break;
+        case P_PREVNEXT:
+            param.prevNextSeparated = loader->ReadBool();
+            break;
+        case P_SCALABLE:
+            param.scalable = loader->ReadBool();
+            break;
+        default:
+            return -1;
+        }
+    }
+}
+
+int ReadAnimParamList(Loader* loader)
+{
+    loader->SetKeywordTable(ListTable());
+    if (loader->ReadKeyword() != L_ANIM_PARAMS) {
+        loader->PushBack();
+        return -1;
+    }
+    // One record for the whole list: a block that leaves a field out inherits it from the one before.
+    CAnimParam scratch;
+    for (;;) {
+        const int id = loader->ReadKeyword();
+        if (id == L_END)
+            return 0;
+        if (id != L_ANIM_PARAM)
+            return -1;
+        loader->PushBack();
+        ReadAnimParam(loader, scratch);
+        loader->SetKeywordTable(ListTable());
+        g_animParams.push_back(scratch);
+    }
+}
+
+int FindAnimParam(const char* name)
+{
+    if (!name) {
+        VELK_LOG("NULL pointer");
+        return -1;
+    }
+    for (size_t i = 0; i < g_animParams.size(); ++i)
+        if (g_animParams[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void ClearAnimParams()
+{
+    g_animParams.clear();
+}
+
+const std::vector<CAnimParam>& GetAnimParams()
+{
+    return g_animParams;
+}
+
+CAnimParamValues::CAnimParamValues()
+    : m_values(g_animParams.size()), m_flags(g_animParams.size(), 0)
+{
+    for (Cell& cell : m_values)
+        cell.i = 0;
+}
+
+CAnimParamValues::CAnimParamValues(const CAnimParamValues& other) : CAnimParamValues()
+{
+    *this = other;
+}
+
+CAnimParamValues& CAnimParamValues::operator=(const CAnimParamValues& other)
+{
+    // Both were made for the same list; copy what both hold.
+    const size_t n = std::min(m_values.size(), other.m_values.size());
+    for (size_t i = 0; i < n; ++i) {
+        m_values[i] = other.m_values[i];
+        m_flags[i] = other.m_flags[i];
+    }
+    return *this;
+}
+
+CAnimParamValues::~CAnimParamValues() = default;
+
+void CAnimParamValues::Clear()
+{
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        m_flags[i] = 0;
+        const int32_t type = i < g_animParams.size() ? g_animParams[i].type : CAnimParam::TYPE_NONE;
+        if (type == CAnimParam::TYPE_FLOAT)
+            m_values[i].f = 0.0f;
+        else if (type == CAnimParam::TYPE_INT)
+            m_values[i].i = 0;
+    }
+}
+
+void CAnimParamValues::Scale(float factor)
+{
+    if (factor == 1.0f)
+        return;
+    // Every scaled value is taken as a float, whatever the parameter's type.
+    for (size_t i = 0; i < m_values.size() && i < g_animParams.size(); ++i)
+        if (m_flags[i] != 0 && g_animParams[i].scalable)
+            m_values[i].f *= factor;
+}
+
+bool CAnimParamValues::InRange(int index) const
+{
+    if (index >= 0 && index < static_cast<int>(m_values.size()))
+        return true;
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        VELK_LOG("animation parameter index %d outside the %d values\n", index, static_cast<int>(m_values.size()));
+    }
+    return false;
+}
+
+int CAnimParamValues::NextIndex(int index, bool next) const
+{
+    if (next && index >= 0 && index < static_cast<int>(g_animParams.size()) && g_animParams[index].prevNextSeparated)
+        return index + 1;
+    return index;
+}
+
+float CAnimParamValues::GetFloat(int index, bool next) const
+{
+    return GetRawFloat(NextIndex(index, next));
+}
+
+int32_t CAnimParamValues::GetInt(int index, bool next) const
+{
+    return GetRawInt(NextIndex(index, next));
+}
+
+float CAnimParamValues::GetRawFloat(int index) const
+{
+    return InRange(index) ? m_values[index].f : 0.0f;
+}
+
+int32_t CAnimParamValues::GetRawInt(int index) const
+{
+    return InRange(index) ? m_values[index].i : 0;
+}
+
+int32_t CAnimParamValues::GetFlag(int index) const
+{
+    return InRange(index) ? m_flags[index] : 0;
+}
+
+int CAnimParamValues::SetFloat(int index, float value, int32_t flag, bool next)
+{
+    Cell cell;
+    cell.f = value;
+    return Store(index, cell, flag, next);
+}
+
+int CAnimParamValues::SetInt(int index, int32_t value, int32_t flag, bool next)
+{
+    Cell cell;
+    cell.i = value;
+    return Store(index, cell, flag, next);
+}
+
+int CAnimParamValues::Store(int index, Cell cell, int32_t flag, bool next)
+{
+    index = NextIndex(index, next);
+    if (InRange(index)) {
+        m_values[index] = cell;
+        m_flags[index] = flag;
+    }
+    return index;
+}
