@@ -1,0 +1,85 @@
+#pragma once
+
+// Bone trees for the physics tests, read from keyword text through the bone reader, and the text a
+// writer gives back.
+
+#include "animation/physics/CPhysBody.h"
+#include "animation/physics/CPhysCapsuleBone.h"
+#include "animation/physics/CPhysJointKinds.h"
+#include "animation/physics/CPhysSystem.h"
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSStream.h"
+
+#include <string>
+
+namespace physfix {
+
+// Reads the text's "BEGIN_BONE" block as the root bone of the body, after giving it dof state values.
+inline int ReadTree(CPhysBody& body, int dof, const std::string& text)
+{
+    if (!body.AllocateStates(dof))
+        return -2;
+    TextLoader loader(text.data(), text.size());
+    return body.RootBone().Read(loader);
+}
+
+template <class Write>
+std::string WriteText(Write write)
+{
+    MDSTextOutStream out(false);
+    write(out);
+    return std::string(out.MemoryText(), out.MemoryTextLength());
+}
+
+// A capsule bone block: centre, axis, radius and mass, children (joint blocks) inside.
+inline std::string CapsuleBone(const std::string& centre, const std::string& axis, const std::string& radius,
+                               const std::string& mass, const std::string& children = "", int childCount = 0)
+{
+    return "BEGIN_BONE NAME \"b\" DIMENSIONS BEGIN_DIMENSIONS AXIS " + axis + " RADIUS " + radius +
+           " END_DIMENSIONS MASS " + mass + " CENTER_OF_MASS " + centre + " BEGIN_CHILDS " +
+           std::to_string(childCount) + " " + children + " END_CHILDS END_BONE";
+}
+
+// A joint of the kind ("HINGE", "BALL_SOCKET", "SIX_DOF") with its child bone; extra keys inside.
+inline std::string Joint(const std::string& kind, const std::string& childBone, const std::string& extra = "",
+                         const std::string& translation = "0 0 0")
+{
+    return "JOINT_TYPE " + kind + " BEGIN_JOINT FRICTION 0 TRANSFORM_FROM_PARENT 1 0 0 0 " + translation + " " +
+           extra + " CHILD_BONE BONE_TYPE CAPSULE " + childBone + " END_JOINT ";
+}
+
+// The root bone with the given joints below it.
+inline std::string Root(const std::string& joints, int count = 1)
+{
+    return "BEGIN_BONE NAME \"root\" BEGIN_CHILDS " + std::to_string(count) + " " + joints + " END_CHILDS END_BONE";
+}
+
+// One evaluation's passes run by hand on the subtree of the root's first child: transforms,
+// velocities, inertias, the bias forces (with what the caller added to the wrenches) and the
+// accelerations. Base acceleration: gravity upward.
+template <class AddForces>
+void RunPasses(CPhysBody& body, AddForces addForces)
+{
+    CPhysBone& root = body.RootBone();
+    root.UpdateTransforms();
+    root.SetBaseAcceleration(0.00098f);
+    CPhysBone* first = root.childBones[0];
+    first->VelocityPass();
+    first->InertiaPass();
+    for (int i = 0; i < body.BoneCount(); ++i)
+        body.GetBone(i)->appliedWrench.Set(0, 0, 0, 0, 0, 0);
+    for (int i = 0; i < body.JointCount(); ++i)
+        body.GetJoint(i)->ClearForce();
+    addForces();
+    for (int i = 0; i < body.BoneCount(); ++i)
+        body.GetBone(i)->ComputeBiasForce();
+    first->BiasPass();
+    first->AccelerationPass();
+}
+
+inline void RunPasses(CPhysBody& body)
+{
+    RunPasses(body, [] {});
+}
+
+}   // namespace physfix
