@@ -2,10 +2,37 @@
 #include "tests/animation/physics/PhysFixtures.h"
 #include "tests/libvorrel/render/GLTestContext.h"
 
+#include <FreeImage.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace {
+
+// The picture as a PNG below the build folder, for a person to look at.
+void WritePicture(const std::vector<uint8_t>& pixels, const char* name)
+{
+    std::error_code error;
+    const std::filesystem::path folder(TESSARINE_PICTURE_DIR);
+    std::filesystem::create_directories(folder, error);
+    FIBITMAP* bitmap = FreeImage_Allocate(gltest::WIDTH, gltest::HEIGHT, 24);
+    if (!bitmap)
+        return;
+    for (int y = 0; y < gltest::HEIGHT; ++y) {
+        BYTE* row = FreeImage_GetScanLine(bitmap, y);
+        for (int x = 0; x < gltest::WIDTH; ++x) {
+            const uint8_t* p = &pixels[(size_t(y) * gltest::WIDTH + size_t(x)) * 4];
+            row[x * 3 + FI_RGBA_RED] = p[0];
+            row[x * 3 + FI_RGBA_GREEN] = p[1];
+            row[x * 3 + FI_RGBA_BLUE] = p[2];
+        }
+    }
+    FreeImage_Save(FIF_PNG, bitmap, (folder / name).string().c_str(), PNG_DEFAULT);
+    FreeImage_Unload(bitmap);
+}
 
 TEST(CPhysDebugDraw, CapsuleFromAbove)
 {
@@ -39,6 +66,25 @@ TEST(CPhysDebugDraw, CapsuleFromAbove)
     // The upper end's sphere is drawn in the darker colour.
     const uint32_t end = gltest::PixelAt(pixels, 32 + 2 * 13, 32);
     EXPECT_NEAR(int(end >> 24), 51, 1);
+    WritePicture(pixels, "capsule_top.png");
+
+    // With the axes and the tree lines over it.
+    gltest::BeginFrame();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-16, 16, -16, 16, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    bone.DebugDraw(true, true, true);
+    body.RootBone().DebugDraw(false, true, true);
+    const std::vector<uint8_t> lines = gltest::ReadPixels();
+    EXPECT_EQ(gltest::GLErrorCode(), 0u);
+    WritePicture(lines, "capsule_top_axes.png");
+    // The positive x axis, 1.5 radii long, is drawn bright red past the capsule's end sphere.
+    // The line lies on the border of pixel rows 31 and 32.
+    const bool red = gltest::PixelAt(lines, 32 + 2 * 7, 31) >> 8 == 0xff0000u ||
+                     gltest::PixelAt(lines, 32 + 2 * 7, 32) >> 8 == 0xff0000u;
+    EXPECT_TRUE(red);
 }
 
 }   // namespace

@@ -284,3 +284,27 @@ TEST(CPhysJointKinds, VelocityStepOfRigidAndSixDofJoints)
 }
 
 }   // namespace
+
+namespace {
+
+TEST(CPhysJoint, EveryTruncationOfATreeFails)
+{
+    const std::string hinge = Joint("HINGE", CapsuleBone("0 0 -6", "0 0 12", "2.5", "3"),
+                                    "LIMITS BEGIN_LIMITS ANGLE_MIN -10 ANGLE_MAX 120 END_LIMITS", "0 0 -7");
+    const std::string ball = Joint("BALL_SOCKET", CapsuleBone("0 0 -7", "0 0 14", "3", "5", hinge, 1),
+                                   "LIMITS BEGIN_LIMITS SWING_MAX 80 END_LIMITS", "0 2 10");
+    const std::string text = Root(Joint("SIX_DOF", CapsuleBone("0 0 5", "0 0 10", "4", "20", ball, 1)));
+    CPhysBody whole;
+    ASSERT_EQ(ReadTree(whole, 12, text), 0);
+    const std::string written = WriteTree(whole);
+    // Cut at every token boundary of the written form: never a success, never a bad read.
+    const size_t complete = written.find_last_not_of("\r\n") + 1;
+    for (size_t cut = 0; cut < complete; ++cut) {
+        if (written[cut] != ' ' && written[cut] != '\r')
+            continue;
+        CPhysBody body;
+        EXPECT_EQ(ReadTree(body, 12, written.substr(0, cut)), -1) << cut;
+    }
+}
+
+}   // namespace
