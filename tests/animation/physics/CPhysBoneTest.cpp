@@ -300,3 +300,103 @@ TEST(CPhysBone, CopyAtLodMergesChildrenAndKeepsAtMostEightJoints)
 }
 
 }   // namespace
+
+namespace {
+
+TEST(CPhysBone, ForcesIntoBoneCoordinates)
+{
+    CPhysBody body;
+    ASSERT_EQ(ReadTree(body, 7, Root(Joint("SIX_DOF", CapsuleBone("0 0 5", "0 0 10", "2", "3")))), 0);
+    CPhysCapsuleBone& bone = *body.GetBone(0);
+    // The bone turned a quarter about z (world x is bone -y) and placed at (1, 2, 3).
+    SpatialTransform world;
+    world.E.Set(0, 1, 0, -1, 0, 0, 0, 0, 1);
+    world.r.Set(1, 2, 3);
+    bone.SetMotion(world, SpatialVector(Vector3(0, 0, 0), Vector3(2, 0, 0)));
+    EXPECT_FLOAT_EQ(bone.velocityLocal.bottom.y, -2.0f);
+    EXPECT_FLOAT_EQ(bone.worldLowerEnd.z, 3.0f);
+    EXPECT_FLOAT_EQ(bone.worldUpperEnd.z, 13.0f);
+
+    bone.appliedWrench.Set(0, 0, 0, 0, 0, 0);
+    bone.ApplyAirDrag(0.013f);
+    EXPECT_FLOAT_EQ(bone.appliedWrench.bottom.y, 0.026f);   // -k v, turned into the bone frame
+    EXPECT_EQ(bone.appliedWrench.top.Length(), 0.0f);
+
+    bone.appliedWrench.Set(0, 0, 0, 0, 0, 0);
+    bone.AddForceAtPoint(Vector3(0, 0, 1), Vector3(2, 2, 3));   // one world x from the origin
+    // Lever (0, -1, 0) in the bone frame, force (0, 0, 1): torque (-1, 0, 0).
+    EXPECT_FLOAT_EQ(bone.appliedWrench.bottom.z, 1.0f);
+    EXPECT_FLOAT_EQ(bone.appliedWrench.top.x, -1.0f);
+}
+
+TEST(CPhysBone, ReachCoversTheSubtree)
+{
+    const std::string child = Joint("HINGE", CapsuleBone("0 0 -5", "0 0 10", "1", "1"), "", "0 0 -20");
+    CPhysBody body;
+    ASSERT_EQ(ReadTree(body, 11, Root(Joint("SIX_DOF", CapsuleBone("0 0 -10", "0 0 20", "2", "3", child, 1)))), 0);
+    body.RootBone().UpdateTransforms();
+    // The child joint lies 30 below the first bone's origin, its capsule reaches 10 + 1 further.
+    EXPECT_FLOAT_EQ(body.GetBone(0)->GetReach(true), 41.0f);
+    body.GetBone(1)->isOn = false;
+    EXPECT_FLOAT_EQ(body.GetBone(0)->GetReach(true), 30.0f);   // the joint point; own reach is 22
+    EXPECT_FLOAT_EQ(body.GetBone(0)->GetReach(false), 41.0f);
+}
+
+TEST(CPhysJoint, ScalingKeepsTheLimitSpringsCharacter)
+{
+    const std::string ball = Joint("BALL_SOCKET", CapsuleBone("0 0 -5", "0 0 10", "1", "1"));
+    CPhysBody body;
+    ASSERT_EQ(ReadTree(body, 4, Root(ball)), 0);
+    auto& joint = static_cast<CPhysBallSocketJoint&>(*body.GetJoint(0));
+    // Limit springs act on the child's inertia: the smaller of y and z for the swing, x for the twist.
+    const CPhysBone& child = *joint.childBone;
+    EXPECT_FLOAT_EQ(joint.twistSpring.Inertia(), child.inertia.m[0]);
+    EXPECT_FLOAT_EQ(joint.swingSpring.Inertia(), std::min(child.inertia.m[4], child.inertia.m[8]));
+    const float swing = joint.swingSpring.Inertia(), twist = joint.twistSpring.Inertia();
+    const float rigidity = joint.swingSpring.Rigidity(), ratio = joint.swingSpring.DampingRatio();
+    joint.Scale(2.0f);
+    EXPECT_FLOAT_EQ(joint.swingSpring.Inertia(), swing * 32.0f);
+    EXPECT_FLOAT_EQ(joint.twistSpring.Inertia(), twist * 32.0f);
+    EXPECT_FLOAT_EQ(joint.swingSpring.Rigidity(), rigidity);
+    EXPECT_FLOAT_EQ(joint.swingSpring.DampingRatio(), ratio);
+}
+
+TEST(CPhysCapsuleBone, ScaleByTwo)
+{
+    CPhysBody body;
+    ASSERT_EQ(ReadTree(body, 4, Root(Joint("HINGE", CapsuleBone("0 0 -5", "0 0 10", "1", "2")))), 0);
+    CPhysCapsuleBone& bone = *body.GetBone(0);
+    const float springInertia = bone.collisionSpring.Inertia();
+    bone.Scale(2.0f);
+    EXPECT_FLOAT_EQ(bone.mass, 16.0f);
+    EXPECT_FLOAT_EQ(bone.radius, 2.0f);
+    EXPECT_FLOAT_EQ(bone.length, 20.0f);
+    EXPECT_FLOAT_EQ(bone.lowerEnd.z, -20.0f);
+    EXPECT_FLOAT_EQ(bone.upperEnd.z, 0.0f);
+    EXPECT_FLOAT_EQ(bone.collisionSpring.Inertia(), springInertia * 8.0f);
+    EXPECT_EQ(bone.collisionSpring.GetMode(), CPhysJointSpring::RIGIDITY_MODE);
+}
+
+TEST(CPhysJointKinds, HingeRotateClampsAndTestVelocities)
+{
+    CPhysBody body;
+    const std::string hinge = Joint("HINGE", CapsuleBone("0 0 -5", "0 0 10", "1", "1"),
+                                    "LIMITS BEGIN_LIMITS ANGLE_MIN -20 ANGLE_MAX 20 END_LIMITS");
+    const std::string ball = Joint("BALL_SOCKET", CapsuleBone("0 0 -5", "0 0 10", "1", "1"));
+    ASSERT_EQ(ReadTree(body, 5, Root(hinge + ball, 2)), 0);
+    CPhysJoint& h = *body.GetJoint(0);
+    h.Reset();
+    EXPECT_EQ(body.state.X[0], 0.0f);
+    h.Rotate(Quaternion(std::sin(-0.5f), 0, 0, std::cos(-0.5f)));   // +1 rad, beyond 20 degrees
+    EXPECT_NEAR(body.state.X[0], 20.0f * 3.14159f / 180.0f, 1e-6);
+    h.SetTestVelocity(3.0f);
+    EXPECT_FLOAT_EQ(body.state.V[0], 0.003f);
+    CPhysJoint& b = *body.GetJoint(1);
+    b.SetTestVelocity(1.0f);
+    // At the identity the rate is half the spin: (0.0031415927, 0.0043982296, 0.0056548667) / 2.
+    EXPECT_FLOAT_EQ(body.state.V[2], 0.0031415927f / 2.0f);
+    EXPECT_FLOAT_EQ(body.state.V[4], 0.0056548667f / 2.0f);
+    EXPECT_FLOAT_EQ(body.state.V[1], 0.0f);
+}
+
+}   // namespace
