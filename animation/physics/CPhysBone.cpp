@@ -3,6 +3,7 @@
 #include "animation/physics/CPhysBody.h"
 #include "animation/physics/CPhysJoint.h"
 #include "animation/physics/PhysConstants.h"
+#include "animation/physics/PhysVectorOps.h"
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
@@ -12,6 +13,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+
+using physmath::Cross;
+using physmath::Rotated;
+using physmath::RotatedBack;
 
 namespace {
 
@@ -39,27 +44,6 @@ bool ReadName(Loader& loader, olk::CAString& name)
         return false;
     name = token;
     return true;
-}
-
-Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    Vector3 out;
-    a.Cross(b, out);
-    return out;
-}
-
-Vector3 Rotated(const Matrix3& m, const Vector3& v)
-{
-    Vector3 out = v;
-    m.Transform(out);
-    return out;
-}
-
-Vector3 RotatedBack(const Matrix3& m, const Vector3& v)
-{
-    Vector3 out;
-    m.TransformTransposed(v, out);
-    return out;
 }
 
 } // namespace

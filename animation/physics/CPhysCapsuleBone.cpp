@@ -2,6 +2,7 @@
 
 #include "animation/physics/CPhysJoint.h"
 #include "animation/physics/PhysConstants.h"
+#include "animation/physics/PhysVectorOps.h"
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
@@ -11,6 +12,13 @@
 
 #include <algorithm>
 #include <cmath>
+
+using physmath::Cross;
+using physmath::Diff;
+using physmath::Rotated;
+using physmath::RotatedBack;
+using physmath::Scaled;
+using physmath::Sum;
 
 namespace {
 
@@ -36,28 +44,6 @@ KeywordTable& CollisionInfoTable()
 }
 
 constexpr float EDIT_STEP = 1.0f;
-
-Vector3 Scaled(const Vector3& v, float s) { return Vector3(v.x * s, v.y * s, v.z * s); }
-Vector3 Sum(const Vector3& a, const Vector3& b) { return Vector3(a.x + b.x, a.y + b.y, a.z + b.z); }
-Vector3 Diff(const Vector3& a, const Vector3& b) { return Vector3(a.x - b.x, a.y - b.y, a.z - b.z); }
-Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    Vector3 out;
-    a.Cross(b, out);
-    return out;
-}
-Vector3 RotatedBack(const Matrix3& m, const Vector3& v)
-{
-    Vector3 out;
-    m.TransformTransposed(v, out);
-    return out;
-}
-Vector3 Rotated(const Matrix3& m, const Vector3& v)
-{
-    Vector3 out = v;
-    m.Transform(out);
-    return out;
-}
 
 // Rotation whose third column is the direction; identity for a zero direction.
 Matrix3 FrameOf(const Vector3& direction)

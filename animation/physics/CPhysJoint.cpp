@@ -5,11 +5,15 @@
 #include "animation/physics/CPhysJointSpring.h"
 #include "animation/physics/CPhysSystem.h"
 #include "animation/physics/PhysConstants.h"
+#include "animation/physics/PhysVectorOps.h"
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 
 #include <cmath>
+
+using physmath::Cross;
+using physmath::Rotated;
 
 namespace {
 
@@ -26,20 +30,6 @@ KeywordTable& JointTable()
                               {KW_LOD_NEVER, "LOD_NEVER"}, {KW_LOD_MAX, "LOD_MAX"}, {KW_FRICTION, "FRICTION"},
                               {KW_LIMITS, "LIMITS"}, {KW_CHILD_BONE, "CHILD_BONE"}, {KW_END_JOINT, "END_JOINT"}};
     return table;
-}
-
-Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    Vector3 out;
-    a.Cross(b, out);
-    return out;
-}
-
-Vector3 Rotated(const Matrix3& m, const Vector3& v)
-{
-    Vector3 out = v;
-    m.Transform(out);
-    return out;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "animation/physics/CPhysBone.h"
 #include "animation/physics/PhysConstants.h"
+#include "animation/physics/PhysVectorOps.h"
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
@@ -9,6 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+
+using physmath::Diff;
+using physmath::Rotated;
+using physmath::RotatedBack;
+using physmath::Scaled;
+using physmath::Sum;
 
 namespace {
 
@@ -53,23 +60,6 @@ KeywordTable& HingeLimitsTable()
 constexpr double PI_D = 3.14159265358979323846;
 constexpr float RAD_TO_DEG = 57.29577951308232f;
 
-Vector3 Rotated(const Matrix3& m, const Vector3& v)
-{
-    Vector3 out = v;
-    m.Transform(out);
-    return out;
-}
-
-Vector3 RotatedBack(const Matrix3& m, const Vector3& v)
-{
-    Vector3 out;
-    m.TransformTransposed(v, out);
-    return out;
-}
-
-Vector3 Sum(const Vector3& a, const Vector3& b) { return Vector3(a.x + b.x, a.y + b.y, a.z + b.z); }
-Vector3 Diff(const Vector3& a, const Vector3& b) { return Vector3(a.x - b.x, a.y - b.y, a.z - b.z); }
-Vector3 Scaled(const Vector3& v, float s) { return Vector3(v.x * s, v.y * s, v.z * s); }
 
 SpatialVector Add(const SpatialVector& a, const SpatialVector& b)
 {
