@@ -1,30 +1,114 @@
 #pragma once
 
 // The articulated body of one character: an embedded root bone, up to 64 capsule bones joined by up
-// to 64 joints (bones[i] is the child of joints[i], both in depth-first reading order), and the
-// four state vectors that hold every joint coordinate. This part holds the structure: state
-// allocation, the creation of joints and bones and the readers of their type lines.
+// to 64 joints (bones[i] is the child of joints[i], both in depth-first reading order), the four
+// state vectors that hold every joint coordinate, and the force pipeline of one derivative
+// evaluation. Bodies are read from physics-body files ("BEGIN_BODY") and copied per character at a
+// scale or a level of detail.
 
 #include "animation/physics/CPhysBone.h"
 #include "animation/physics/CPhysStateVector.h"
 #include "animation/physics/PhysConstants.h"
 
+#include "olk/CAString.h"
+
 #include <memory>
+#include <vector>
 
 class CPhysCapsuleBone;
 class CPhysJoint;
 class CPhysSystem;
 class Loader;
 
+// Two bones of one body that may touch each other, the lighter first.
+struct SPhysBonePair
+{
+    CPhysCapsuleBone* lighter;
+    CPhysCapsuleBone* heavier;
+    int lighterIndex;
+    int heavierIndex;
+};
+
 class CPhysBody
 {
 public:
+    // Evaluation flag bits ("APPLICABLE_FORCES").
+    enum : unsigned {
+        FLAG_GRAVITY = 1, FLAG_AIR_DRAG = 2, FLAG_FRICTION = 8, FLAG_LIMITS = 16, FLAG_SELF_COLLISION = 32,
+        FLAG_GROUP_CONTACTS = 64, FLAG_GROUND_CONTACTS = 128, FLAG_DRIVES = 256, FLAG_FORCES = 512,
+        DEFAULT_FLAGS = 189
+    };
+
     CPhysBody();
+    CPhysBody(const CPhysBody& source, float scale);   // a full copy at a scale
+    CPhysBody(int lod, const CPhysBody& source);       // a copy reduced to a level of detail
     virtual ~CPhysBody();
     CPhysBody(const CPhysBody&) = delete;
     CPhysBody& operator=(const CPhysBody&) = delete;
 
     virtual void Clear();   // no joints, bones or states; the root bone re-initialised
+    void Reset();
+
+    // The physics-body file (through the global archive); 0 or -1, a failure logged in one line.
+    int LoadFromFile(const char* path);
+    int ReadBody(Loader& loader);   // 0, or -1 with the body cleared
+    bool CopyFrom(const CPhysBody& source, int lod);
+
+    void SetScale(float scale);
+    void SetLod(int level);
+    int GetMaxJointLod() const;
+    int CountStatesAtLod(int level) const;
+    void SetFlags(unsigned flags) { m_flags = flags; }
+    void AddFlags(unsigned bits) { m_flags |= bits; }
+    void RemoveFlags(unsigned bits) { m_flags &= ~bits; }
+    int TestFlags(unsigned bits) const { return (m_flags & bits) != 0 ? 1 : 0; }
+    unsigned Flags() const { return m_flags; }
+    void SetActiveSubtree(int jointIndex);
+    void PinRoot();
+    void UnpinRoot();
+    void EnableGroundClamp() { m_groundClamp = HasSixDofRoot(); }
+    void DisableGroundClamp() { m_groundClamp = false; }
+    void LockSubtreeJoints();
+    void StoreDriveReference(int firstJoint);
+    void SetSystemData(void* data) { m_systemData = data; }
+    void* SystemData() const { return m_systemData; }
+    void UpdateWorldTransforms();
+    void InvalidateTransforms() { m_transformsValid = false; }
+
+    int FindBone(const CPhysBone* bone) const;
+    int GetBoneDistance(const CPhysBone* a, const CPhysBone* b) const;
+    bool HasSixDofRoot() const;
+    bool IsAtRest(float squaredSpeed) const;
+
+    // One derivative evaluation: STATE's rates and second rates of the active range become the time
+    // derivative of STATE.
+    void ComputeDerivatives();
+    void EvaluateDerivatives(float* velocities, float* accelerations, int n);
+    void EvaluateForces();
+    void ClearForces();
+    void CollideSelf();
+    bool CollideWithBody(CPhysBody& other);
+    bool CollideBonesWith(CPhysBone& bone, bool activeOnly);
+
+    const olk::CAString& Name() const { return m_name; }
+    const olk::CAString& SkeletonName() const { return m_skeletonName; }
+    float Radius() const { return m_radius; }
+    float TotalMass() const { return m_totalMass; }
+    float Scale() const { return m_scale; }
+    float DriveLimit() const { return m_driveLimit; }
+    void SetDriveLimit(float limit) { m_driveLimit = limit; }
+    int LodLevel() const { return m_lodLevel; }
+    bool IsPartial() const { return m_partialBody; }
+    bool IsRootPinned() const { return m_rootPinned; }
+    bool GroundClampOn() const { return m_groundClamp; }
+    bool DriveActive() const { return m_driveActive; }
+    void SetKinematicRoot(bool on) { m_kinematicRoot = on; }
+    CPhysBone* ActiveRoot() const { return m_activeRoot; }
+    int ActiveStateBegin() const { return m_activeStateBegin; }
+    int ActiveStateEnd() const { return m_activeStateEnd; }
+    int ActiveJointBegin() const { return m_activeJointBegin; }
+    int ActiveJointEnd() const { return m_activeJointEnd; }
+    const std::vector<SPhysBonePair>& SelfCollisionPairs() const { return m_selfCollisionPairs; }
 
     // State arrays for n values: STATE with coordinates, rates and second rates, the other three
     // with coordinates and rates, and the two tolerance arrays. Only while no joint exists, since
@@ -68,6 +152,9 @@ public:
     CPhysBodyStateVector goalState;
 
 private:
+    void FinishStructure();   // mass, transforms, radius, pairs and active range after a read or copy
+    void BuildSelfCollisionPairs();
+    void ApplyRootMotion();
     template <class Joint> CPhysJoint* AddJointOf(CPhysBone* parent, int values, bool quaternion,
                                                   const float* positionTolerance, const float* velocityTolerance);
     void FreeStates();
@@ -83,4 +170,27 @@ private:
     int m_stateUsed = 0;
     std::unique_ptr<float[]> m_positionTolerance;
     std::unique_ptr<float[]> m_velocityTolerance;
+    std::vector<SPhysBonePair> m_selfCollisionPairs;
+    bool m_partialBody = false;
+    bool m_kinematicRoot = false;
+    bool m_driveActive = false;
+    bool m_rootPinned = false;
+    bool m_groundClamp = false;
+    int m_lodLevel = 6;
+    int m_activeStateBegin = 0;
+    int m_activeStateEnd = 0;
+    CPhysBone* m_activeRoot = nullptr;
+    int m_activeBoneBegin = 0;
+    int m_activeBoneEnd = 0;
+    int m_activeJointBegin = 0;
+    int m_activeJointEnd = 0;
+    void* m_systemData = nullptr;
+    olk::CAString m_name;
+    olk::CAString m_skeletonName;
+    float m_radius = 0.0f;
+    unsigned m_flags = DEFAULT_FLAGS;
+    bool m_transformsValid = false;
+    float m_totalMass = 0.0f;
+    float m_scale = 1.0f;
+    float m_driveLimit = phys::DEFAULT_DRIVE_LIMIT;
 };
