@@ -625,11 +625,6 @@ void CPhysBody::EvaluateForces()
         m_bones[i]->ComputeBiasForce();
 }
 
-void CPhysBody::ApplyRootMotion()
-{
-    // The active root stands still; gravity reaches it as the base acceleration of the forces.
-    m_activeRoot->ClearMotion();
-}
 
 void CPhysBody::ComputeDerivatives()
 {

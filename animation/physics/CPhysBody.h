@@ -17,8 +17,29 @@
 
 class CPhysCapsuleBone;
 class CPhysJoint;
+class CPhysPose;
 class CPhysSystem;
 class Loader;
+class MDSOutStream;
+
+// The motion of a kinematic active root between the world transforms of two animation times.
+struct CPhysRootMotion
+{
+    void Compute();
+    SpatialVector GetVelocity();
+    SpatialTransform GetTransform(float t);
+    bool Unset() const { return timeA < 0.0f || timeB < 0.0f || timeA == timeB; }
+
+    SpatialTransform transformA;
+    SpatialTransform transformB;
+    float timeA = -1.0f;
+    float timeB = -1.0f;
+    Vector3 delta{0, 0, 0};
+    float dt = 1.0f;
+    Vector3 axis{0, 0, 1};
+    float angle = 0.0f;
+    bool computed = false;
+};
 
 // Two bones of one body that may touch each other, the lighter first.
 struct SPhysBonePair
@@ -90,6 +111,38 @@ public:
     bool CollideWithBody(CPhysBody& other);
     bool CollideBonesWith(CPhysBone& bone, bool activeOnly);
 
+    // Whole-vector copies.
+    void SaveOld();
+    void RestoreOld();
+    void Archive();
+    void RestoreArchive();
+    // Integration: STATE = OLD_STATE + increments over the active range.
+    void SetTrialState(const float* coordinateIncrements, const float* velocityIncrements, float dt, int n);
+    void ApplyStageIncrement(const CPhysStateVector& stage, float dt);
+    void ZeroVelocities();
+    void VelocitiesFromDifference(float dt);
+    // Display time: a blend of OLD_STATE and ARCHIVE_STATE (fraction f of the latter).
+    void Interpolate(float f, bool jointwise);
+    void SetTime(float t);
+    // Poses: mode 1 the joints of the active range, 2 the others, 3 both.
+    void SetPose(const CPhysPose& pose, int mode);
+    void SetFullPose(const CPhysPose& pose) { SetPose(pose, 3); }
+    void SetPoseKeepTime(const CPhysPose& pose);
+    void SetPreviousPose(const CPhysPose& pose);
+    void TrackPose(const CPhysPose& pose);
+    void BlendTowardPose(const CPhysPose& previous, const CPhysPose& target, float gain, float rate);
+    void SetRootPosition(const Vector3& position);
+    void SetRootVelocity(const Vector3& velocity);
+    void ClampRootToGround();
+    void NormalizeJoints(int begin, int end);
+    void CopyStatesFromSubset(const CPhysBody& other);
+    void CopyStatesFromSuperset(const CPhysBody& other);
+    // "BEGIN_BODY_STATE": the four vectors. A block that does not fit this body's layout, or any
+    // fault in it, gives -1 with all four vectors unchanged.
+    int ReadState(Loader& loader);
+    int WriteState(MDSOutStream& writer) const;
+    CPhysRootMotion& RootMotion() { return m_rootMotion; }
+
     const olk::CAString& Name() const { return m_name; }
     const olk::CAString& SkeletonName() const { return m_skeletonName; }
     float Radius() const { return m_radius; }
@@ -155,6 +208,9 @@ private:
     void FinishStructure();   // mass, transforms, radius, pairs and active range after a read or copy
     void BuildSelfCollisionPairs();
     void ApplyRootMotion();
+    void SetJointRange(const CPhysPose& pose, int begin, int end);
+    static void CopyJointStates(const CPhysBody& walked, const CPhysBody& searched, bool intoWalked,
+                                CPhysBody& destination, const CPhysBody& source);
     template <class Joint> CPhysJoint* AddJointOf(CPhysBone* parent, int values, bool quaternion,
                                                   const float* positionTolerance, const float* velocityTolerance);
     void FreeStates();
@@ -184,6 +240,7 @@ private:
     int m_activeBoneEnd = 0;
     int m_activeJointBegin = 0;
     int m_activeJointEnd = 0;
+    CPhysRootMotion m_rootMotion;
     void* m_systemData = nullptr;
     olk::CAString m_name;
     olk::CAString m_skeletonName;
