@@ -1,6 +1,7 @@
 #include "animation/physics/CPhysBody.h"
 
 #include "animation/physics/CPhysCapsuleBone.h"
+#include "animation/physics/CPhysForce.h"
 #include "animation/physics/CPhysJointKinds.h"
 #include "animation/physics/CPhysSystem.h"
 #include "libvorrel/core/KeywordTable.h"
@@ -61,6 +62,9 @@ void CPhysBody::Reset()
 
 CPhysBody::~CPhysBody()
 {
+    // A body that goes while a system holds it takes its slot with it.
+    if (m_system)
+        m_system->RemoveBody(m_slotIndex);
     CPhysBody::Clear();
 }
 
@@ -245,10 +249,19 @@ CPhysJoint* CPhysBody::GetJoint(int index) const
     return index >= 0 && index < m_jointCount ? m_joints[index] : nullptr;
 }
 
-void CPhysBody::AttachToSystem(CPhysSystem* system, int slotIndex)
+bool CPhysBody::AttachToSystem(CPhysSystem* system, int slotIndex)
 {
+    if (!system) {
+        m_system = nullptr;
+        m_slotIndex = -1;
+        return true;
+    }
+    const CPhysBodySlot* slot = system->Slot(slotIndex);
+    if (!slot || slot->body != this)
+        return false;
     m_system = system;
-    m_slotIndex = system ? slotIndex : -1;
+    m_slotIndex = slotIndex;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -598,6 +611,15 @@ void CPhysBody::ClearForces()
         m_joints[i]->ClearForce();
 }
 
+void CPhysBody::ApplyForces()
+{
+    if (!m_system)
+        return;
+    if (const std::vector<CPhysForce*>* forces = m_system->GetBodyForces(m_slotIndex))
+        for (CPhysForce* force : *forces)
+            force->Apply(*this);
+}
+
 void CPhysBody::EvaluateForces()
 {
     const float gravity = m_system ? m_system->Gravity() : phys::GRAVITY;
@@ -621,6 +643,12 @@ void CPhysBody::EvaluateForces()
                 m_joints[i]->ApplyDrive(m_driveLimit);
     if (m_flags & FLAG_SELF_COLLISION)
         CollideSelf();
+    if (m_system && (m_flags & FLAG_GROUP_CONTACTS))
+        m_system->CollideGroupMembers(m_slotIndex);
+    if (m_system && (m_flags & FLAG_GROUND_CONTACTS))
+        m_system->ComputeContacts(m_slotIndex);
+    if (m_flags & FLAG_FORCES)
+        ApplyForces();
     for (int i = m_activeBoneBegin; i < m_activeBoneEnd; ++i)
         m_bones[i]->ComputeBiasForce();
 }

@@ -107,6 +107,7 @@ public:
     void EvaluateDerivatives(float* velocities, float* accelerations, int n);
     void EvaluateForces();
     void ClearForces();
+    void ApplyForces();
     void CollideSelf();
     bool CollideWithBody(CPhysBody& other);
     bool CollideBonesWith(CPhysBone& bone, bool activeOnly);
@@ -189,8 +190,9 @@ public:
     CPhysBone& RootBone() { return m_rootBone; }
     const CPhysBone& RootBone() const { return m_rootBone; }
 
-    // The owning system (null when detached) and the index of the body's slot in it.
-    void AttachToSystem(CPhysSystem* system, int slotIndex);
+    // The owning system and the index of the body's slot in it: with a system, only when that slot
+    // holds this body; null detaches.
+    bool AttachToSystem(CPhysSystem* system, int slotIndex);
     CPhysSystem* System() const { return m_system; }
     int SlotIndex() const { return m_slotIndex; }
 

@@ -1,5 +1,6 @@
 #include "animation/physics/CPhysCapsuleBone.h"
 
+#include "animation/physics/CPhysForce.h"
 #include "animation/physics/CPhysJoint.h"
 #include "animation/physics/PhysConstants.h"
 #include "animation/physics/PhysVectorOps.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+using physmath::ClosestSegmentPoints;
 using physmath::Cross;
 using physmath::Diff;
 using physmath::Rotated;
@@ -57,43 +59,6 @@ Matrix3 FrameOf(const Vector3& direction)
 }
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-// Parameters s, t in [0, 1] of the closest points of the segments p1 + s d1 and p2 + t d2. A segment
-// of zero length is a point, and parallel segments take the pair found from the first segment's
-// start, so the result is finite for every input.
-void ClosestSegmentPoints(const Vector3& p1, const Vector3& d1, const Vector3& p2, const Vector3& d2, float& s,
-                          float& t)
-{
-    constexpr float EPS = 1e-6f;
-    const Vector3 r = Diff(p1, p2);
-    const float a = d1.Dot(d1), e = d2.Dot(d2), f = d2.Dot(r);
-    auto clamp01 = [](float x) { return std::clamp(x, 0.0f, 1.0f); };
-    if (a <= EPS && e <= EPS) {
-        s = t = 0.0f;
-        return;
-    }
-    if (a <= EPS) {
-        s = 0.0f;
-        t = clamp01(f / e);
-        return;
-    }
-    const float c = d1.Dot(r);
-    if (e <= EPS) {
-        t = 0.0f;
-        s = clamp01(-c / a);
-        return;
-    }
-    const float b = d1.Dot(d2), denom = a * e - b * b;
-    s = denom > EPS * a * e ? clamp01((b * f - c * e) / denom) : 0.0f;
-    t = (b * s + f) / e;
-    if (t < 0.0f) {
-        t = 0.0f;
-        s = clamp01(-c / a);
-    } else if (t > 1.0f) {
-        t = 1.0f;
-        s = clamp01((b - c) / a);
-    }
-}
 
 } // namespace
 
@@ -244,6 +209,11 @@ void CPhysCapsuleBone::SetCenterOfMass(const Vector3& c)
 bool CPhysCapsuleBone::Collide(CPhysBone& other)
 {
     return other.CollideWithCapsule(*this);
+}
+
+bool CPhysCapsuleBone::CollideWithForce(CPhysForce& force)
+{
+    return force.CollideCapsule(*this);
 }
 
 bool CPhysCapsuleBone::CollideWithCapsule(CPhysCapsuleBone& b)

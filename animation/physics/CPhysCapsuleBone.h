@@ -38,6 +38,7 @@ public:
     void SetDampingRatio(float r) override { collisionSpring.SetDampingRatio(r); }
     bool Collide(CPhysBone& other) override;
     bool CollideWithCapsule(CPhysCapsuleBone& other) override;
+    bool CollideWithForce(CPhysForce& force) override;
     void Scale(float s) override;
     float GetEndReach() const override;
     int ReadDimensions(Loader& loader) override;

@@ -7,22 +7,10 @@
 
 using physfix::CapsuleBone;
 using physfix::Joint;
+using physfix::Ragdoll3;
 using physfix::Root;
 
 namespace {
-
-// Three bones: a six-DOF pelvis, a ball-socket thigh and a hinge shin; 7 + 4 + 1 = 12 values.
-std::string Ragdoll3(const std::string& head = "DOF 12 RADIUS 999 APPLICABLE_FORCES 189",
-                     const std::string& tail = "")
-{
-    const std::string shin = Joint("HINGE", CapsuleBone("0 0 -20", "0 0 40", "4", "4"),
-                                   "FRICTION 0 LIMITS BEGIN_LIMITS ANGLE_MIN -150 ANGLE_MAX 0 END_LIMITS", "0 0 -20");
-    const std::string thigh = Joint("BALL_SOCKET", CapsuleBone("0 0 -20", "0 0 40", "6", "8", shin, 1),
-                                    "FRICTION 0", "0 10 -5");
-    const std::string pelvis = Joint("SIX_DOF", CapsuleBone("0 0 5", "0 20 0", "10", "20", thigh, 1), "FRICTION 0");
-    return "BEGIN_BODY NAME \"ragdoll3\" SKELETON_NAME \"walker\" " + head + " IS_FREE BEGIN_BONE_TREE " +
-           Root(pelvis) + " END_BONE_TREE " + tail + " END_BODY";
-}
 
 int ReadBody(CPhysBody& body, const std::string& text)
 {
@@ -123,7 +111,7 @@ TEST(CPhysBody, FallsFreelyUnderGravityAlone)
     CPhysBody body;
     ASSERT_EQ(ReadBody(body, Ragdoll3()), 0);
     CPhysSystem system;
-    body.AttachToSystem(&system, 0);
+    system.AddBody(&body);
     body.SetFlags(CPhysBody::FLAG_GRAVITY);
     body.state.X[6] = 100.0f;
     body.InvalidateTransforms();

@@ -96,7 +96,7 @@ TEST(CPhysDynamics, FreeCapsuleFalls)
     CPhysBody body;
     ASSERT_EQ(ReadTree(body, 7, Root(Joint("SIX_DOF", CapsuleBone("0 0 5", "0 0 10", "2", "3")))), 0);
     CPhysSystem system;
-    body.AttachToSystem(&system, 0);
+    system.AddBody(&body);
     body.state.X[6] = 40.0f;
     RunPasses(body);
     EXPECT_NEAR(body.state.A[4], 0.0f, 1e-9);
@@ -124,7 +124,7 @@ TEST(CPhysDynamics, SingularHingeRaisesTheFlagAndStaysFinite)
     CPhysBody body;
     ASSERT_EQ(ReadTree(body, 1, Root(Joint("HINGE", CapsuleBone("0 0 0", "0 0 0", "0", "1")))), 0);
     CPhysSystem system;
-    body.AttachToSystem(&system, 0);
+    system.AddBody(&body);
     CPhysCapsuleBone& bone = *body.GetBone(0);
     bone.mass = 1e-9f;
     bone.ComputeInertia();

@@ -243,7 +243,7 @@ TEST(CPhysJointKinds, NormalizeFlagsLargeDrift)
         OneJoint one(Joint(c.kind, LEAF), 8);
         ASSERT_EQ(one.result, 0);
         CPhysSystem system;
-        one.body.AttachToSystem(&system, 0);
+        system.AddBody(&one.body);
         float* x = one.body.state.X;
         float* v = one.body.state.V;
         x[0] = c.w;

@@ -20,7 +20,7 @@ struct Fixture
     Fixture(const std::string& kind, const std::string& limits, int dof)
     {
         result = ReadTree(body, dof, Root(Joint(kind, LEAF, limits.empty() ? "" : "LIMITS " + limits)));
-        body.AttachToSystem(&system, 0);
+        system.AddBody(&body);
     }
     CPhysJoint& joint() { return *body.GetJoint(0); }
     CPhysBody body;

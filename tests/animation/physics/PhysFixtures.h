@@ -54,6 +54,19 @@ inline std::string Root(const std::string& joints, int count = 1)
     return "BEGIN_BONE NAME \"root\" BEGIN_CHILDS " + std::to_string(count) + " " + joints + " END_CHILDS END_BONE";
 }
 
+// Three bones: a six-DOF pelvis, a ball-socket thigh and a hinge shin; 7 + 4 + 1 = 12 values.
+inline std::string Ragdoll3(const std::string& head = "DOF 12 RADIUS 999 APPLICABLE_FORCES 189",
+                     const std::string& tail = "")
+{
+    const std::string shin = Joint("HINGE", CapsuleBone("0 0 -20", "0 0 40", "4", "4"),
+                                   "FRICTION 0 LIMITS BEGIN_LIMITS ANGLE_MIN -150 ANGLE_MAX 0 END_LIMITS", "0 0 -20");
+    const std::string thigh = Joint("BALL_SOCKET", CapsuleBone("0 0 -20", "0 0 40", "6", "8", shin, 1),
+                                    "FRICTION 0", "0 10 -5");
+    const std::string pelvis = Joint("SIX_DOF", CapsuleBone("0 0 5", "0 20 0", "10", "20", thigh, 1), "FRICTION 0");
+    return "BEGIN_BODY NAME \"ragdoll3\" SKELETON_NAME \"walker\" " + head + " IS_FREE BEGIN_BONE_TREE " +
+           Root(pelvis) + " END_BONE_TREE " + tail + " END_BODY";
+}
+
 // One evaluation's passes run by hand on the subtree of the root's first child: transforms,
 // velocities, inertias, the bias forces (with what the caller added to the wrenches) and the
 // accelerations. Base acceleration: gravity upward.
