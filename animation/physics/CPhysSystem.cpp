@@ -583,6 +583,9 @@ int CPhysSystem::Advance(int index, float t, int maxSteps, int* stepsOut, float*
     CPhysBody& body = *slot->body;
     const bool clamp = slot->poses.blending || slot->poses.rootPositionMode;
     if (slot->running && t > slot->tNow) {
+        // The shown state is a blend inside the last step; integration goes on from the state
+        // reached at tNow, not from that blend.
+        body.SetTime(slot->tNow);
         if (slot->updatePosition && slot->latestTargetTime >= 0.0f && slot->previousTargetTime >= 0.0f &&
             slot->previousTargetTime >= slot->tStart && slot->previousTargetTime <= slot->tNow) {
             body.SetTime(slot->previousTargetTime);
