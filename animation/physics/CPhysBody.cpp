@@ -671,6 +671,16 @@ void CPhysBody::ComputeDerivatives()
             state.V[m_activeStateBegin + k] = state.A[m_activeStateBegin + k] = 0.0f;
 }
 
+void CPhysBody::RefreshMotion()
+{
+    const int a = m_activeBoneBegin;
+    if (a < 0 || a >= m_boneCount)
+        return;
+    UpdateWorldTransforms();
+    ApplyRootMotion();
+    m_bones[a]->VelocityPass();
+}
+
 void CPhysBody::EvaluateDerivatives(float* velocities, float* accelerations, int n)
 {
     ComputeDerivatives();

@@ -104,6 +104,9 @@ public:
     // One derivative evaluation: STATE's rates and second rates of the active range become the time
     // derivative of STATE.
     void ComputeDerivatives();
+    // World transforms, ends and velocities of the active bones from STATE, without forces: what
+    // another body's contacts read.
+    void RefreshMotion();
     void EvaluateDerivatives(float* velocities, float* accelerations, int n);
     void EvaluateForces();
     void ClearForces();

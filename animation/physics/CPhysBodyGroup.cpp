@@ -154,7 +154,7 @@ void CPhysBodyGroup::EvaluateStage(int k)
     std::fill(m_pairs.begin(), m_pairs.end(), 0);
     // Every member's world transforms and ends first, so that a contact sees both bodies in this
     // stage's state.
-    ForRunning([](CPhysGroupMember& m) { m.body->UpdateWorldTransforms(); });
+    ForRunning([](CPhysGroupMember& m) { m.body->RefreshMotion(); });
     ForRunning([k](CPhysGroupMember& m) {
         m.body->ComputeDerivatives();
         m.stages[k].CopyValues(0, m.stages[k].count, m.body->state, 0);

@@ -718,6 +718,9 @@ int CPhysSystem::IntegrateGroup(CPhysBodyGroup& group, float target)
             group.SetCurrentTime(target);
             return DONE;
         }
+        // Every member goes on from its state at the group's time, not from a blend shown inside
+        // the last step.
+        group.SetTimeAll(t);
         while (t < target) {
             m_stepFailed = false;
             group.ArchiveAll();

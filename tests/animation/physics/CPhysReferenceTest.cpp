@@ -5,6 +5,7 @@
 #include <ode/ode.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,50 @@ TEST(CPhysReference, RagdollDroppedOnTheGroundComesToRest)
     }
     EXPECT_LT(deepest, 3.0f);
     EXPECT_GT(deepest, 0.0f);   // it does lie on the ground
+}
+
+}   // namespace
+
+namespace {
+
+TEST(CPhysReference, LinkedCapsulesMeetingHeadOnBothBounce)
+{
+    auto make = [](const char* mass) {
+        auto body = std::make_unique<CPhysBody>();
+        const std::string text = "BEGIN_BODY DOF 7 APPLICABLE_FORCES 64 BEGIN_BONE_TREE " +
+                                 Root(Joint("SIX_DOF", CapsuleBone("0 0 0", "0 0 20", "5", mass), "FRICTION 0")) +
+                                 " END_BONE_TREE END_BODY";
+        TextLoader loader(text.data(), text.size());
+        EXPECT_EQ(body->ReadBody(loader), 0);
+        return body;
+    };
+    auto a = make("2"), b = make("3");
+    CPhysSystem system;
+    const int ia = system.AddBody(a.get()), ib = system.AddBody(b.get());
+    CPhysPose pose;
+    pose.Allocate(0, 1);
+    pose.time = 0.0f;
+    pose.positions[0] = Vector3(-20, 0, 0);
+    system.StartFromPose(ia, pose);
+    pose.positions[0] = Vector3(20, 0, 0);
+    system.StartFromPose(ib, pose);
+    a->SetRootVelocity(Vector3(0.05f, 0, 0));
+    b->SetRootVelocity(Vector3(-0.05f, 0, 0));
+    for (CPhysBody* body : {a.get(), b.get()}) {
+        body->Archive();
+        body->SaveOld();
+    }
+    ASSERT_EQ(system.LinkBodies(ia, ib), CPhysSystem::DONE);
+    const float before = 2.0f * 0.05f - 3.0f * 0.05f;
+    for (float t = 16.0f; t <= 1000.0f; t += 16.0f) {
+        ASSERT_EQ(system.Advance(ia, t), CPhysSystem::DONE) << t;
+        ASSERT_EQ(system.Advance(ib, t), CPhysSystem::DONE) << t;
+    }
+    const float va = a->archiveState.V[4], vb = b->archiveState.V[4];
+    EXPECT_LT(va, 0.0f);   // both turned back
+    EXPECT_GT(vb, 0.0f);
+    EXPECT_NEAR(2.0f * va + 3.0f * vb, before, 0.02f * std::fabs(before));
+    EXPECT_LT(a->archiveState.X[4], b->archiveState.X[4] - 10.0f);
 }
 
 }   // namespace
