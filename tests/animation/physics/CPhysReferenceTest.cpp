@@ -11,6 +11,7 @@
 
 using physfix::CapsuleBone;
 using physfix::Joint;
+using physfix::Ragdoll15;
 using physfix::Root;
 
 namespace {
@@ -109,39 +110,6 @@ TEST(CPhysReference, HingedPendulumPeriodAndEnergy)
 }   // namespace
 
 namespace {
-
-// A 15-bone ragdoll lying level along y: pelvis (six-DOF), a spine of abdomen, chest, neck and
-// head (ball-sockets), arms of upper arm (ball) and forearm (hinge), legs of thigh (ball), shin and
-// foot (hinges). Every bone a capsule along y.
-std::string Ragdoll15()
-{
-    auto bone = [](float length, float radius, float mass, const std::string& children, int count) {
-        return CapsuleBone("0 " + std::to_string(length / 2) + " 0", "0 " + std::to_string(length) + " 0",
-                           std::to_string(radius), std::to_string(mass), children, count);
-    };
-    auto joint = [](const char* kind, const std::string& child, const std::string& at, const char* limits) {
-        return Joint(kind, child, std::string("FRICTION 1 LIMITS ") + limits, at);
-    };
-    const char* ball = "BEGIN_LIMITS SWING_MIN 0 SWING_MAX 60 TWIST_MIN -30 TWIST_MAX 30 END_LIMITS";
-    const char* hinge = "BEGIN_LIMITS ANGLE_MIN -120 ANGLE_MAX 0 END_LIMITS";
-    // Offsets are from the parent's centre of mass, which lies half a length along +y.
-    const std::string head = joint("BALL_SOCKET", bone(18, 9, 5, "", 0), "0 3 0", ball);
-    const std::string neck = joint("BALL_SOCKET", bone(6, 5, 1, head, 1), "0 12 0", ball);
-    auto arm = [&](float x) {
-        const std::string fore = joint("HINGE", bone(26, 4, 2, "", 0), "0 14 0", hinge);
-        return joint("BALL_SOCKET", bone(28, 5, 3, fore, 1), std::to_string(x) + " 6 0", ball);
-    };
-    const std::string chest = joint("BALL_SOCKET", bone(24, 12, 20, neck + arm(-20) + arm(20), 3), "0 10 0", ball);
-    const std::string abdomen = joint("BALL_SOCKET", bone(20, 11, 12, chest, 1), "0 10 0", ball);
-    auto leg = [&](float x) {
-        const std::string foot = joint("HINGE", bone(20, 4, 1, "", 0), "0 -22 0", hinge);
-        const std::string shin = joint("HINGE", bone(-44, 6, 4, foot, 1), "0 -22 0", hinge);
-        return joint("BALL_SOCKET", bone(-44, 8, 8, shin, 1), std::to_string(x) + " -10 0", ball);
-    };
-    const std::string pelvis = Joint("SIX_DOF", bone(20, 12, 12, abdomen + leg(-10) + leg(10), 3), "FRICTION 1");
-    return "BEGIN_BODY NAME \"ragdoll15\" DOF 70 APPLICABLE_FORCES 189 BEGIN_BONE_TREE " + Root(pelvis) +
-           " END_BONE_TREE END_BODY";
-}
 
 TEST(CPhysReference, RagdollDroppedOnTheGroundComesToRest)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Bone trees for the physics tests, read from keyword text through the bone reader, and the text a
-// writer gives back.
+// Bone trees and bodies for the physics tests and benchmarks, read from keyword text through the
+// readers, and the text a writer gives back.
 
 #include "animation/physics/CPhysBody.h"
 #include "animation/physics/CPhysCapsuleBone.h"
@@ -65,6 +65,39 @@ inline std::string Ragdoll3(const std::string& head = "DOF 12 RADIUS 999 APPLICA
     const std::string pelvis = Joint("SIX_DOF", CapsuleBone("0 0 5", "0 20 0", "10", "20", thigh, 1), "FRICTION 0");
     return "BEGIN_BODY NAME \"ragdoll3\" SKELETON_NAME \"walker\" " + head + " IS_FREE BEGIN_BONE_TREE " +
            Root(pelvis) + " END_BONE_TREE " + tail + " END_BODY";
+}
+
+// A 15-bone ragdoll lying level along y: pelvis (six-DOF), a spine of abdomen, chest, neck and
+// head (ball-sockets), arms of upper arm (ball) and forearm (hinge), legs of thigh (ball), shin and
+// foot (hinges). Every bone a capsule along y.
+inline std::string Ragdoll15()
+{
+    auto bone = [](float length, float radius, float mass, const std::string& children, int count) {
+        return CapsuleBone("0 " + std::to_string(length / 2) + " 0", "0 " + std::to_string(length) + " 0",
+                           std::to_string(radius), std::to_string(mass), children, count);
+    };
+    auto joint = [](const char* kind, const std::string& child, const std::string& at, const char* limits) {
+        return Joint(kind, child, std::string("FRICTION 1 LIMITS ") + limits, at);
+    };
+    const char* ball = "BEGIN_LIMITS SWING_MIN 0 SWING_MAX 60 TWIST_MIN -30 TWIST_MAX 30 END_LIMITS";
+    const char* hinge = "BEGIN_LIMITS ANGLE_MIN -120 ANGLE_MAX 0 END_LIMITS";
+    // Offsets are from the parent's centre of mass, which lies half a length along +y.
+    const std::string head = joint("BALL_SOCKET", bone(18, 9, 5, "", 0), "0 3 0", ball);
+    const std::string neck = joint("BALL_SOCKET", bone(6, 5, 1, head, 1), "0 12 0", ball);
+    auto arm = [&](float x) {
+        const std::string fore = joint("HINGE", bone(26, 4, 2, "", 0), "0 14 0", hinge);
+        return joint("BALL_SOCKET", bone(28, 5, 3, fore, 1), std::to_string(x) + " 6 0", ball);
+    };
+    const std::string chest = joint("BALL_SOCKET", bone(24, 12, 20, neck + arm(-20) + arm(20), 3), "0 10 0", ball);
+    const std::string abdomen = joint("BALL_SOCKET", bone(20, 11, 12, chest, 1), "0 10 0", ball);
+    auto leg = [&](float x) {
+        const std::string foot = joint("HINGE", bone(20, 4, 1, "", 0), "0 -22 0", hinge);
+        const std::string shin = joint("HINGE", bone(-44, 6, 4, foot, 1), "0 -22 0", hinge);
+        return joint("BALL_SOCKET", bone(-44, 8, 8, shin, 1), std::to_string(x) + " -10 0", ball);
+    };
+    const std::string pelvis = Joint("SIX_DOF", bone(20, 12, 12, abdomen + leg(-10) + leg(10), 3), "FRICTION 1");
+    return "BEGIN_BODY NAME \"ragdoll15\" DOF 70 APPLICABLE_FORCES 189 BEGIN_BONE_TREE " + Root(pelvis) +
+           " END_BONE_TREE END_BODY";
 }
 
 // One evaluation's passes run by hand on the subtree of the root's first child: transforms,
