@@ -87,4 +87,54 @@ TEST(CPhysDebugDraw, CapsuleFromAbove)
     EXPECT_TRUE(red);
 }
 
+TEST(CPhysDebugDraw, RagdollAtRestFromTheSide)
+{
+    if (!gltest::Available())
+        GTEST_SKIP() << "no GL context";
+    const std::string text = physfix::Ragdoll15();
+    CPhysBody body;
+    TextLoader loader(text.data(), text.size());
+    ASSERT_EQ(body.ReadBody(loader), 0);
+    CPhysSystem system;
+    const int index = system.AddBody(&body);
+    CPhysPose pose;
+    pose.Allocate(0, 1);
+    pose.positions[0] = Vector3(0, 0, 50);
+    pose.time = 0.0f;
+    system.StartFromPose(index, pose);
+    for (float t = 16.0f; t <= 3000.0f; t += 16.0f)
+        ASSERT_EQ(system.Advance(index, t), CPhysSystem::DONE);
+    body.InvalidateTransforms();
+    body.UpdateWorldTransforms();
+
+    // Seen from -x: y to the right, z up, 64 pixels over 128 cm; the ground is the bottom quarter.
+    gltest::BeginFrame();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-64, 64, -32, 96, -200, 200);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(-90.0f, 1, 0, 0);
+    glRotatef(-90.0f, 0, 0, 1);
+    float lowest = 1e9f, highest = -1e9f;
+    for (int i = 0; i < body.BoneCount(); ++i) {
+        CPhysCapsuleBone& bone = *body.GetBone(i);
+        bone.UpdateWorldEnds();
+        bone.DebugDraw(true, false, false);
+        lowest = std::min({lowest, bone.worldLowerEnd.z - bone.radius, bone.worldUpperEnd.z - bone.radius});
+        highest = std::max({highest, bone.worldLowerEnd.z + bone.radius, bone.worldUpperEnd.z + bone.radius});
+    }
+    const std::vector<uint8_t> pixels = gltest::ReadPixels();
+    EXPECT_EQ(gltest::GLErrorCode(), 0u);
+    WritePicture(pixels, "ragdoll_rest_side.png");
+    // Lying on the ground: nothing below -3 cm, nothing higher than a lying body.
+    EXPECT_GT(lowest, -3.0f);
+    EXPECT_LT(highest, 40.0f);
+    int drawn = 0;
+    for (int y = 0; y < gltest::HEIGHT; ++y)
+        for (int x = 0; x < gltest::WIDTH; ++x)
+            drawn += (gltest::PixelAt(pixels, x, y) >> 8) != 0 ? 1 : 0;
+    EXPECT_GT(drawn, 20);
+}
+
 }   // namespace
