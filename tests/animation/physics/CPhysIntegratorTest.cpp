@@ -179,3 +179,49 @@ TEST(CPhysIntegrator, ImpulseOnAMissingBoneTouchesNothing)
 }
 
 }   // namespace
+
+namespace {
+
+TEST(CPhysIntegrator, BlendedAdvance)
+{
+    CPhysSystem system;
+    auto body = NewRagdoll();
+    const int index = system.AddBody(body.get());
+    EXPECT_EQ(system.AdvanceBlended(index, 10.0f, PoseAt(10.0f), PoseAt(10.0f), 1.0f), CPhysSystem::NOT_BLENDING);
+    EXPECT_EQ(system.StartWithBlendPose(index, PoseAt(0.0f)), CPhysSystem::DONE);
+    EXPECT_EQ(system.StartWithBlendPose(index, PoseAt(0.0f)), CPhysSystem::RESTARTED);
+    EXPECT_EQ(system.AdvanceBlended(index, 0.0005f, PoseAt(0.0f), PoseAt(0.0f), 1.0f), CPhysSystem::TOO_EARLY);
+    // Blending toward a pose held at 100 cm keeps the body from falling freely.
+    for (float t = 16.0f; t <= 160.0f; t += 16.0f)
+        ASSERT_EQ(system.AdvanceBlended(index, t, PoseAt(t), PoseAt(t), 4.0f), CPhysSystem::DONE);
+    EXPECT_GT(body->state.X[6], 100.0f - 0.5f * 0.00098f * 160.0f * 160.0f + 1.0f);
+    EXPECT_FLOAT_EQ(system.Slot(index)->tNow, 160.0f);
+    EXPECT_EQ(system.EndBlend(index), CPhysSystem::DONE);
+    EXPECT_EQ(system.AdvanceBlended(index, 200.0f, PoseAt(200.0f), PoseAt(200.0f), 1.0f), CPhysSystem::NOT_BLENDING);
+}
+
+TEST(CPhysIntegrator, KinematicRootFollowsTargetPoses)
+{
+    CPhysSystem system;
+    auto body = NewRagdoll();
+    const int index = system.AddBody(body.get());
+    body->SetActiveSubtree(1);   // the legs simulated, the pelvis driven by the animation
+    system.EnablePositionUpdate(index);
+    EXPECT_TRUE(system.IsPositionUpdated(index));
+    system.StartFromPose(index, PoseAt(0.0f, 100.0f));
+    system.SetTargetPose(index, PoseAt(0.0f, 100.0f));
+    system.SetTargetPose(index, PoseAt(100.0f, 110.0f));
+    CPhysRootMotion& motion = body->RootMotion();
+    EXPECT_FLOAT_EQ(motion.timeA, 0.0f);
+    EXPECT_FLOAT_EQ(motion.timeB, 100.0f);
+    EXPECT_NEAR(motion.GetVelocity().bottom.z, 0.1f, 1e-6);
+    ASSERT_EQ(system.Advance(index, 50.0f), CPhysSystem::DONE);
+    // The pelvis moved with the animation, to where it stands at the last evaluation's time.
+    const float z = body->ActiveRoot()->worldTransform.r.z;
+    EXPECT_NEAR(z, 100.0f + 0.1f * system.Slot(index)->tNow, 1.0f);
+    EXPECT_GT(z, 104.0f);
+    system.DisablePositionUpdate(index);
+    EXPECT_FALSE(system.IsPositionUpdated(index));
+}
+
+}   // namespace
