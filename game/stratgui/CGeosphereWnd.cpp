@@ -8,6 +8,7 @@
 #include "game/strat/StratServices.h"
 #include "game/stratgui/CBaseViewPanel.h"
 #include "game/stratgui/CDraggingControl.h"
+#include "game/stratgui/StratLogView.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
@@ -78,6 +79,8 @@ CGeosphereWnd::CGeosphereWnd(GUIScreen* desktop) : CAbstractGeosphereWnd(desktop
 CGeosphereWnd::~CGeosphereWnd()
 {
     CAbstractGeosphereWnd::FreeBindings();
+    if (m_console)
+        m_console->SetLogger(nullptr);
 }
 
 CGUIWnd* CGeosphereWnd::Make(GUIScreen* desktop)
@@ -229,6 +232,11 @@ void CGeosphereWnd::SetGame(CStratGameSeam* game, CSaveManager* saves)
     m_saveManager = saves;
     if (m_baseViewPanel)
         m_baseViewPanel->SetGlobe(GetGeosphere());
+    // The console lists the game's event log; a new game brings a new logger.
+    CLogger* logger = m_stratGame ? m_stratGame->GetLogger() : nullptr;
+    m_logView = logger ? std::make_unique<CStratLogView>(*logger) : nullptr;
+    if (m_console)
+        m_console->SetLogger(m_logView.get());
 }
 
 void CGeosphereWnd::ClearGame()
@@ -238,6 +246,9 @@ void CGeosphereWnd::ClearGame()
     m_saveManager = nullptr;
     if (m_baseViewPanel)
         m_baseViewPanel->SetGlobe(nullptr);
+    if (m_console)
+        m_console->SetLogger(nullptr);
+    m_logView.reset();
 }
 
 GeosphereController* CGeosphereWnd::GetController() const
@@ -398,19 +409,27 @@ bool CGeosphereWnd::OnLeftDown(int x, int y)
     CGeosphere* globe = GetGeosphere();
     float nearPoint[3], farPoint[3];
     float longitude = 0, latitude = 0;
-    if (!globe || !MouseRay(nearPoint, farPoint) || !globe->PickGlobe(nearPoint, farPoint, longitude, latitude))
-        return false;
-    if (IsShiftDown()) {
+    if (globe && MouseRay(nearPoint, farPoint) && globe->PickGlobe(nearPoint, farPoint, longitude, latitude))
+        ClickGlobeAt(longitude, latitude, IsShiftDown());
+    return false;
+}
+
+void CGeosphereWnd::ClickGlobeAt(float longitude, float latitude, bool shift)
+{
+    CGeosphere* globe = GetGeosphere();
+    if (!globe)
+        return;
+    if (shift) {
+        // The debug owner change, only with the system console enabled.
         ConfigFile* config = IStratServices::Get().GetConfig();
         if (config && config->GetBool("enable_system_console", false))
             globe->CycleAreaOwnerAt(longitude, latitude);
-        return false;
+        return;
     }
     if (globe->Click(longitude, latitude)) {
         Disable();
         Post(CMD_BRIEFING);
     }
-    return false;
 }
 
 bool CGeosphereWnd::OnRightDown(int x, int y)

@@ -14,11 +14,13 @@
 #include "olk/CLocString.h"
 
 #include <cstdint>
+#include <memory>
 
 class CBaseViewPanel;
 class CGUICheckBox;
 class CGUIWnd;
 class CLogConsole;
+class CStratLogView;
 
 class CGeosphereWnd : public CAbstractGeosphereWnd
 {
@@ -83,6 +85,9 @@ public:
 
     // Input.
     bool OnLeftDown(int x, int y) override;
+    // A left click that hit the globe at the point: with Shift the debug owner change (only with
+    // "enable_system_console"), else the globe's click; a mission it makes current opens the briefing.
+    void ClickGlobeAt(float longitude, float latitude, bool shift);
     bool OnRightDown(int x, int y) override;
     int OnKeyDown(int key, int repeat, int flags) override;
     int OnKeyUp(int key) override;
@@ -167,4 +172,5 @@ private:
     bool m_titleShownEmpty = false;
     bool m_viewHidden = false;
     int m_droppedTickReports = 0;
+    std::unique_ptr<CStratLogView> m_logView;   // the console's view of the game's logger
 };

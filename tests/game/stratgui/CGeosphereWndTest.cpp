@@ -2,9 +2,16 @@
 // mechanisms, the model's requests and the status panels, on a small definition of the test's.
 
 #include "game/globe/SubTerritory.h"
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/render/shapes/Shape2D.h"
+#include "game/globe/GeoGameStructItems.h"
+#include "game/strat/StrategicAIGlobe.h"
+#include "tests/game/globe/GlobeTestWorld.h"
 #include "game/stratgui/CBaseViewPanel.h"
 #include "game/stratgui/CDraggingControl.h"
+#include "game/strat/CLogger.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"
+#include "libvorrel/gui/dialogs/CLogConsole.h"
 #include "libvorrel/gui/objects/CGUITimerComponent.h"
 #include "tests/game/stratgui/GlobeWindowFixture.h"
 
@@ -37,6 +44,20 @@ TEST_F(GlobeWindow, ConstructionPreparesTheWindowFromItsDefinition)
     EXPECT_EQ(Control("ControlMoveSpeed")->GetParent(), Control("ContainerSpeed"));
     EXPECT_TRUE(window->IsDerivedFrom("CAbstractGeosphereWnd"));
     EXPECT_FALSE(window->IsDerivedFrom("CGeosphereWnd"));
+}
+
+TEST_F(GlobeWindow, TheConsoleListsTheGamesEventLog)
+{
+    auto* console = dynamic_cast<CLogConsole*>(window->FindChild("ConsoleBox"));
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(console->GetLogger(), nullptr);
+    Attach();
+    IGUIEventLog* log = console->GetLogger();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->GetEntryCount(), int(game->GetLogger()->events.size()));
+    EXPECT_EQ(log->GetMaxEventsToPrint(), game->GetLogger()->maxEventsToPrint);
+    window->ClearGame();
+    EXPECT_EQ(console->GetLogger(), nullptr);
 }
 
 TEST_F(GlobeWindow, TheTimerRunsWholePeriodsAndCarriesTheRest)
@@ -362,6 +383,82 @@ TEST_F(GlobeWindow, CrookedDefinitionsAreRefusedWithoutACrash)
     ASSERT_EQ(nested.LoadDefinitionFromString(cases[2]), 0);
     ASSERT_NE(nested.GetBaseViewPanel(), nullptr);
     EXPECT_EQ(nested.GetBaseViewPanel()->GetParent(), nested.FindChild("D"));
+}
+
+} // namespace
+
+namespace {
+
+using namespace globewnd;
+
+// The globe of the globe model tests' small world: three areas in a shape the clicks pick from.
+class GlobeWindowOnAWorld : public GlobeWindow
+{
+protected:
+    void SetUp() override
+    {
+        GlobeWindow::SetUp();
+        GeoGameStructItems& store = globe->geoGameStruct;
+        globetest::AddThreeAreas(store);
+        auto shape = std::make_unique<Shape2D>();
+        TextLoader loader(globetest::AREAS);
+        ASSERT_EQ(shape->Load(loader), 0);
+        shape->MapToGeo();
+        globe->SetAreasShape(std::move(shape));
+        store.geoAreasList[0].conectivityMark = true;
+        game->strategicAI.AttachGlobe(&store.geoAreasList, &world);
+        game->strategicAI.mainAreaId = 0;
+        for (int a = 0; a < 3; ++a)
+            game->strategicAI.player.controlledAreas.push_back(a);
+        Attach();
+    }
+    IStrategicAIWorld world;
+};
+
+TEST_F(GlobeWindowOnAWorld, AShiftClickIsADebugActionOnlyWithTheSystemConsole)
+{
+    const float lon = globetest::Lon(20), lat = globetest::Lat(20);
+    ASSERT_EQ(globe->AreaAt(lon, lat), 0);
+    const int owner = globe->geoGameStruct.geoAreasList[0].areaeOwner;
+    window->ClickGlobeAt(lon, lat, true);
+    EXPECT_EQ(globe->geoGameStruct.geoAreasList[0].areaeOwner, owner);
+    EXPECT_EQ(globe->selectedAreaId, -1);   // no selection either
+    config.SetBool("enable_system_console", true);
+    window->ClickGlobeAt(lon, lat, true);
+    EXPECT_NE(globe->geoGameStruct.geoAreasList[0].areaeOwner, owner);
+    // Without Shift the click selects what lies there.
+    window->ClickGlobeAt(lon, lat, false);
+    EXPECT_EQ(globe->selectedAreaId, 0);
+    EXPECT_TRUE(desktop.posted.empty());
+}
+
+TEST(UnprojectPickRay, UnprojectsBothDepthEndsAndRefusesWhatHasNoRay)
+{
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const int viewport[4] = {0, 0, 100, 50};
+    float nearPoint[3] = {7, 7, 7}, farPoint[3] = {7, 7, 7};
+    // The middle pixel: x and y 0 in normalised coordinates, z -1 and 1.
+    ASSERT_TRUE(UnprojectPickRay(50, 25, identity, identity, viewport, 0.0, 1.0, nearPoint, farPoint));
+    EXPECT_FLOAT_EQ(nearPoint[0], 0.0f);
+    EXPECT_FLOAT_EQ(nearPoint[2], -1.0f);
+    EXPECT_FLOAT_EQ(farPoint[2], 1.0f);
+    // A pixel counted from the bottom: y 0 is the bottom edge.
+    ASSERT_TRUE(UnprojectPickRay(100, 0, identity, identity, viewport, 0.0, 1.0, nearPoint, farPoint));
+    EXPECT_FLOAT_EQ(nearPoint[0], 1.0f);
+    EXPECT_FLOAT_EQ(nearPoint[1], -1.0f);
+    // A translated model-view moves the points the other way.
+    double moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1};
+    ASSERT_TRUE(UnprojectPickRay(50, 25, moved, identity, viewport, 0.0, 1.0, nearPoint, farPoint));
+    EXPECT_FLOAT_EQ(nearPoint[0], -5.0f);
+
+    const int empty[4] = {0, 0, 0, 50};
+    const double singular[16] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float a[3] = {7, 7, 7}, b[3] = {7, 7, 7};
+    EXPECT_FALSE(UnprojectPickRay(0, 0, identity, identity, empty, 0.0, 1.0, a, b));
+    EXPECT_FALSE(UnprojectPickRay(0, 0, identity, identity, viewport, 0.5, 0.5, a, b));
+    EXPECT_FALSE(UnprojectPickRay(0, 0, singular, identity, viewport, 0.0, 1.0, a, b));
+    EXPECT_FLOAT_EQ(a[0], 7.0f);   // untouched
+    EXPECT_FLOAT_EQ(b[2], 7.0f);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "game/shell/ShellScreens.h"
 #include "game/strat/CStratGame.h"
 #include "game/stratgui/CGeosphereWnd.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "tests/game/shell/ShellTestApp.h"
 
 #include <gtest/gtest.h>
@@ -119,8 +120,11 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
     EXPECT_TRUE(FreeImage_Save(FIF_PNG, bitmap, png.c_str(), PNG_DEFAULT));
     FreeImage_Unload(bitmap);
 
-    // Escape on the globe opens the system menu.
-    window->OnKeyDown(CGeosphereWnd::KEY_ESCAPE, 0, 0);
+    // Escape pressed on the globe opens the system menu. The message loop would have lowered the
+    // input barrier that bringing a window to the front raises; the test hands its message on.
+    shell.game->HandleEvent(GUIWndManager::EV_MESSAGE_8001, 0, 0, 0, false, false);
+    shell.game->HandleEvent(GUIWndManager::EV_KEY_DOWN, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
+    shell.game->HandleEvent(GUIWndManager::EV_KEY_UP, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
     shell.Frame();
     EXPECT_EQ(shell.game->GetState(), CGameApp::asStrategicSystemMenu);
 }
