@@ -164,9 +164,23 @@ void CGeosphereWnd::Initialize()
     m_spaceshipButton = Find("ButtonSpaceshipConstruction");
     m_moonButton = Find("ButtonMoonMission");
     m_console = FindChildOfClass<CLogConsole>("ConsoleBox", "CLogConsole");
+    m_frame = FrameControls();
+    m_frame.clock = Find("LabelTime");
+    static const char* const RESOURCES[3] = {"ResourceA", "ResourceB", "ResourceC"};
+    for (int k = 0; k < 3; ++k)
+        m_frame.resources[k] = Find(RESOURCES[k]);
+    m_frame.induceMission = Find("CheckboxInduceMission");
+    static const char* const MANAGEMENT[6] = {"ButtonBases",       "ButtonBaseManagement", "ButtonResearch",
+                                              "ButtonManufacture", "ButtonDiplomacy",      "ControlView"};
+    for (int i = 0; i < 6; ++i)
+        m_frame.management[i] = Find(MANAGEMENT[i]);
+    m_frame.managementPanel = Find("ContainerManagements");
+    m_frame.arrival = Find("ControlArrival");
+    m_frame.arrivalLabel = m_frame.arrival ? AsWnd(m_frame.arrival->FindChild("LabelArrival")) : nullptr;
+    m_frame.view = Find("ControlView");
     if (auto* moveView = FindChildOfClass<CDraggingControl>("ControlMoveView", "CDraggingControl"))
-        if (CGUIWnd* view = Find("ControlView"))
-            moveView->SetTarget(view);
+        if (m_frame.view)
+            moveView->SetTarget(m_frame.view);
     for (const char* name : {"ControlArrival", "ButtonQuickLoad", "ButtonQuickSave", "ButtonLaunchMission"})
         if (CGUIWnd* control = Find(name))
             control->Hide();
@@ -265,8 +279,8 @@ void CGeosphereWnd::Leave()
         m_stratGame->StashGameSpeed();
     if (CGeosphere* globe = GetGeosphere())
         globe->ReleaseCameraKeys();
-    if (CGUIWnd* view = Find("ControlView"))
-        view->Hide();
+    if (m_frame.view)
+        m_frame.view->Hide();
     m_viewHidden = true;
 }
 
@@ -279,8 +293,8 @@ void CGeosphereWnd::Return()
     m_pendingScreen = SCREEN_NONE;
     ShowScreenCamera(true);
     m_stratGame->RestoreGameSpeed();
-    if (CGUIWnd* view = Find("ControlView"))
-        view->Show();
+    if (m_frame.view)
+        m_frame.view->Show();
     m_viewHidden = false;
 }
 
@@ -585,7 +599,13 @@ void CGeosphereWnd::OnScreenCameraArrived(int screen)
 
 void CGeosphereWnd::ShowManagementButtons(bool show)
 {
-    ShowWnd(Find("ContainerManagements"), show);
+    ShowWnd(m_frame.managementPanel, show);
+}
+
+void CGeosphereWnd::EnableWnd(CGUIWnd* window, bool enable)
+{
+    if (window && window->IsDisabled() == enable)
+        window->SetDisabled(!enable);
 }
 
 void CGeosphereWnd::ShowWnd(CGUIWnd* window, bool show)
@@ -629,12 +649,11 @@ void CGeosphereWnd::OnUpdate()
         else if (!globe->requestedCursor.IsEmpty())
             manager->SetCursor(globe->requestedCursor.c_str());
     }
-    // Hover: the globe under the mouse, unless a control of the window lies there.
-    if (!AnyChildHit(GetMouseX(), GetMouseY())) {
-        float nearPoint[3], farPoint[3];
-        if (MouseRay(nearPoint, farPoint))
-            globe->Hover(nearPoint, farPoint);
-    }
+    // Hover: the globe under the mouse, unless a control of the window lies there (without a ray
+    // through the scene there is nothing to hover, and the controls need not be asked).
+    float nearPoint[3], farPoint[3];
+    if (MouseRay(nearPoint, farPoint) && !AnyChildHit(GetMouseX(), GetMouseY()))
+        globe->Hover(nearPoint, farPoint);
 
     const bool animating = globe->geosphereController.moving;
     if (m_fadingOut) {

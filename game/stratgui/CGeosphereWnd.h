@@ -143,6 +143,7 @@ private:
     bool MouseRay(float nearPoint[3], float farPoint[3]);
     CGUIWnd* Find(const char* name) const { return AsWnd(FindChild(name)); }
     void ShowWnd(CGUIWnd* window, bool show);
+    void EnableWnd(CGUIWnd* window, bool enable);
     void FillOwnerLabel(CGUIWnd* panel);
     void FillResourceIcon(CGUIWnd* icon, const char* quantityName, const char* availName, bool permanent);
 
@@ -173,4 +174,17 @@ private:
     bool m_viewHidden = false;
     int m_droppedTickReports = 0;
     std::unique_ptr<CStratLogView> m_logView;   // the console's view of the game's logger
+    // The controls every frame brings up to date, found once after the definition was read (the
+    // window owns them for its whole life); null for those the definition lacks.
+    struct FrameControls
+    {
+        CGUIWnd* clock = nullptr;
+        CGUIWnd* resources[3] = {};
+        CGUIWnd* induceMission = nullptr;
+        CGUIWnd* management[6] = {};
+        CGUIWnd* managementPanel = nullptr;
+        CGUIWnd* arrival = nullptr;
+        CGUIWnd* arrivalLabel = nullptr;
+        CGUIWnd* view = nullptr;
+    } m_frame;
 };

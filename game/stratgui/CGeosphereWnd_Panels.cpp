@@ -72,16 +72,14 @@ olk::CAString CGeosphereWnd::FormatResource(int64_t stock, int64_t change)
 
 void CGeosphereWnd::EnableControl(const char* name, bool enable)
 {
-    CGUIWnd* control = Find(name);
-    if (control && control->IsDisabled() == enable)
-        control->SetDisabled(!enable);
+    EnableWnd(Find(name), enable);
 }
 
 void CGeosphereWnd::UpdateClock()
 {
     olk::CLocString text;
     m_stratGame->FormatDate(text);
-    SetShownText(Find("LabelTime"), text.GetText());
+    SetShownText(m_frame.clock, text.GetText());
 }
 
 void CGeosphereWnd::UpdateInduceMissionCheckbox()
@@ -96,7 +94,7 @@ void CGeosphereWnd::UpdateInduceMissionCheckbox()
         enable = visibility != 0 && !(visibility == 2 && area->countryIndex == -1) &&
                  !globe.HasVisibleAreaMission(globe.selectedAreaId, true);
     }
-    EnableControl("CheckboxInduceMission", enable);
+    EnableWnd(m_frame.induceMission, enable);
 }
 
 void CGeosphereWnd::UpdateInfoPanels()
@@ -186,10 +184,9 @@ void CGeosphereWnd::UpdateResources()
     CGeosphere& globe = *GetGeosphere();
     globe.geoGameStruct.ComputeUpkeep();
     const int stocks[3] = {globe.resourcePool.human, globe.resourcePool.cyborg, globe.resourcePool.psionic};
-    static const char* const LABELS[3] = {"ResourceA", "ResourceB", "ResourceC"};
     for (int k = 0; k < 3; ++k) {
         const int64_t change = int64_t(globe.ResourceIncome(k + 1)) - int64_t(globe.geoGameStruct.upkeep[k]);
-        SetShownText(Find(LABELS[k]), Widen(FormatResource(stocks[k], change).c_str()));
+        SetShownText(m_frame.resources[k], Widen(FormatResource(stocks[k], change).c_str()));
     }
 }
 
@@ -266,14 +263,13 @@ void CGeosphereWnd::UpdateManagementControls()
     for (const SubTerritory& area : globe.geoGameStruct.geoAreasList)
         if (area.areaeOwner == 9 && area.capital)
             capital = true;
-    for (const char* name :
-         {"ButtonBases", "ButtonBaseManagement", "ButtonResearch", "ButtonManufacture", "ButtonDiplomacy", "ControlView"})
-        EnableControl(name, capital);
+    for (CGUIWnd* control : m_frame.management)
+        EnableWnd(control, capital);
 }
 
 void CGeosphereWnd::UpdateArrival()
 {
-    CGUIWnd* arrival = Find("ControlArrival");
+    CGUIWnd* arrival = m_frame.arrival;
     if (!arrival)
         return;
     if (m_stratGame->myrmecolArrivalTime < 0) {
@@ -282,11 +278,11 @@ void CGeosphereWnd::UpdateArrival()
     }
     olk::CLocString text;
     m_stratGame->FormatMyrmecolCountdown(text);
-    SetShownText(AsWnd(arrival->FindChild("LabelArrival")), text.GetText());
+    SetShownText(m_frame.arrivalLabel, text.GetText());
     ShowWnd(arrival, true);
 }
 
 void CGeosphereWnd::UpdateControlView()
 {
-    ShowWnd(Find("ControlView"), !m_viewHidden && GetGeosphere()->IsBaseSelected());
+    ShowWnd(m_frame.view, !m_viewHidden && GetGeosphere()->IsBaseSelected());
 }
