@@ -4,6 +4,7 @@
 
 #include "game/shell/CGameApp.h"
 #include "game/shell/CGameRoot.h"
+#include "game/shell/CKeyBindings.h"
 #include "game/shell/CSaveManager.h"
 #include "game/strat/CStratGame.h"
 #include "game/stratgui/CGeosphereWnd.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -55,6 +57,32 @@ TEST_F(QuickSave, TheQuickSaveIsTheStrategicSaveOfThatName)
     EXPECT_TRUE(window->QuickLoad());
     EXPECT_TRUE(window->IsHidden());
     EXPECT_TRUE(Queued());
+}
+
+} // namespace
+
+namespace {
+
+// A key bound to both quick load and quick save: the load is posted and the walk ends there, so
+// the save being loaded is not overwritten first.
+TEST_F(QuickSave, AKeyBoundToQuickLoadAndQuickSaveOnlyLoads)
+{
+    CKeyBindings bindings;
+    ASSERT_TRUE(bindings.SetBinding("ID_SYSTEM_QUICK_LOAD", "K", nullptr));
+    ASSERT_TRUE(bindings.SetBinding("ID_SYSTEM_QUICK_SAVE", "K", nullptr));
+    window->SetKeyBindings(&bindings);
+    window->QuickSave();
+    const std::string file = folder + "quicksave.vfs";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const auto written = std::filesystem::last_write_time(file);
+    const auto size = std::filesystem::file_size(file);
+    std::filesystem::last_write_time(file, written - std::chrono::hours(1));
+    window->Show();
+    window->OnKeyDown(bindings.GetBinding(0).primaryCode, 0, 0);
+    EXPECT_TRUE(window->IsHidden());
+    EXPECT_TRUE(Queued());
+    EXPECT_EQ(std::filesystem::last_write_time(file), written - std::chrono::hours(1));
+    EXPECT_EQ(std::filesystem::file_size(file), size);
 }
 
 } // namespace
