@@ -334,15 +334,23 @@ bool CAbstractGeosphereWnd::ComputePickRay(int x, int y, float nearPoint[3], flo
 
 // ---- Panel positions ---------------------------------------------------------------------------
 
-void CAbstractGeosphereWnd::LoadPanelPosition(const char* handleName)
+CGUIWnd* CAbstractGeosphereWnd::FindPanelOfHandle(const char* handleName, olk::CAString& path) const
 {
     CGUIWnd* handle = AsWnd(FindChild(handleName));
     CGUIWnd* panel = handle ? AsWnd(handle->GetParent()) : nullptr;
-    ConfigFile* config = IStratServices::Get().GetConfig();
-    if (!panel || panel == handle || !config)
-        return;
-    olk::CAString path;
+    if (!panel || panel == handle)
+        return nullptr;
     path.Format("%s/%s", GetNameText(), handleName);
+    return panel;
+}
+
+void CAbstractGeosphereWnd::LoadPanelPosition(const char* handleName)
+{
+    olk::CAString path;
+    CGUIWnd* panel = FindPanelOfHandle(handleName, path);
+    ConfigFile* config = IStratServices::Get().GetConfig();
+    if (!panel || !config)
+        return;
     const int x = config->GetInt(path.c_str(), "PosX", -1);
     const int y = config->GetInt(path.c_str(), "PosY", -1);
     if (x < 0 || y < 0)
@@ -362,13 +370,11 @@ void CAbstractGeosphereWnd::LoadPanelPosition(const char* handleName)
 
 void CAbstractGeosphereWnd::SavePanelPosition(const char* handleName, bool loadAnyway)
 {
-    CGUIWnd* handle = AsWnd(FindChild(handleName));
-    CGUIWnd* panel = handle ? AsWnd(handle->GetParent()) : nullptr;
-    ConfigFile* config = IStratServices::Get().GetConfig();
-    if (!panel || panel == handle || !config)
-        return;
     olk::CAString path;
-    path.Format("%s/%s", GetNameText(), handleName);
+    CGUIWnd* panel = FindPanelOfHandle(handleName, path);
+    ConfigFile* config = IStratServices::Get().GetConfig();
+    if (!panel || !config)
+        return;
     config->SetInt(path.c_str(), "PosX", panel->GetPosX(), 2);
     config->SetInt(path.c_str(), "PosY", panel->GetPosY(), 2);
     if (loadAnyway)

@@ -104,6 +104,9 @@ protected:
     // The command-terminal side of the press and release of watched command 29.
     virtual void OnBaseCameraRotate(bool pressed) { (void)pressed; }
     void Post(int code);
+    // The panel a move handle moves (its parent) and the configuration path of its position; null
+    // when the definition has no such handle.
+    CGUIWnd* FindPanelOfHandle(const char* handleName, olk::CAString& path) const;
     void AddBinding(void (CAbstractGeosphereWnd::*handler)(CGUIHierarchyObject*), int event, const char* control);
     template <class T>
     void AddBindingOf(void (T::*handler)(CGUIHierarchyObject*), int event, const char* control)

@@ -9,6 +9,7 @@
 #include "game/globe/CGeosphere.h"
 #include "game/globe/SubTerritory.h"
 #include "game/strat/CStratGame.h"
+#include "game/stratgui/WndDisplayHelpers.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/text/CGUITextModel.h"
 
@@ -17,14 +18,6 @@
 #include <string>
 
 namespace {
-
-olk::CWString Widen(const char* text)
-{
-    std::u16string wide;
-    for (const char* c = text; *c; ++c)
-        wide += char16_t(static_cast<unsigned char>(*c));
-    return olk::CWString(wide.c_str());
-}
 
 // The model's text as it stands, untranslated; nothing is set when it is already shown.
 void SetShownText(CGUIWnd* label, const olk::CWString& text)
@@ -58,7 +51,7 @@ void CGeosphereWnd::SetNumberText(CGUIWnd* label, int number)
 {
     char text[24];
     std::snprintf(text, sizeof text, "%d", number);
-    SetShownText(label, Widen(text));
+    SetShownText(label, WidenText(text));
 }
 
 olk::CAString CGeosphereWnd::FormatResource(int64_t stock, int64_t change)
@@ -186,7 +179,7 @@ void CGeosphereWnd::UpdateResources()
     const int stocks[3] = {globe.resourcePool.human, globe.resourcePool.cyborg, globe.resourcePool.psionic};
     for (int k = 0; k < 3; ++k) {
         const int64_t change = int64_t(globe.ResourceIncome(k + 1)) - int64_t(globe.geoGameStruct.upkeep[k]);
-        SetShownText(m_frame.resources[k], Widen(FormatResource(stocks[k], change).c_str()));
+        SetShownText(m_frame.resources[k], WidenText(FormatResource(stocks[k], change).c_str()));
     }
 }
 

@@ -12,18 +12,10 @@
 
 namespace {
 
-olk::CWString Widen(const char* text)
-{
-    std::u16string wide;
-    for (const char* c = text; *c; ++c)
-        wide += char16_t(static_cast<unsigned char>(*c));
-    return olk::CWString(wide.c_str());
-}
-
 void SetPlainText(CGUIDrawable* label, const char* text)
 {
     olk::CLocString caption;
-    caption.SetText(Widen(text));
+    caption.SetText(WidenText(text));
     label->SetCaption(caption, false);
 }
 
@@ -43,6 +35,14 @@ int CompareKeys(T a, T b)
 
 } // namespace
 
+olk::CWString WidenText(const char* text)
+{
+    std::u16string wide;
+    for (const char* c = text ? text : ""; *c; ++c)
+        wide += char16_t(static_cast<unsigned char>(*c));
+    return olk::CWString(wide.c_str());
+}
+
 void FormatDuration(float days, olk::CLocString& out, bool doneText)
 {
     out.Clear();
@@ -59,7 +59,7 @@ void FormatDuration(float days, olk::CLocString& out, bool doneText)
     const int hours = int((days - float(whole)) * 24.0f + 0.5f);
     char text[48];
     std::snprintf(text, sizeof text, "%dd %dh", whole, hours);
-    out.SetText(Widen(text));
+    out.SetText(WidenText(text));
 }
 
 void SetStatusIcon(CGUIWnd* icon, int state)

@@ -13,6 +13,9 @@ class CGUIDrawable;
 class CGUIProgressBar;
 class CGUIWnd;
 
+// The 8-bit text as displayed text, one unit per byte (numbers and formats of the windows).
+olk::CWString WidenText(const char* text);
+
 // "%dd %dh" of the whole days and the rounded hours (1.99 gives "1d 24h": hours are not carried);
 // empty for -1 and for a value that has no whole-day count (NaN, infinite, beyond int); with
 // doneText, 0 gives the "ManagementWnd" translation of "ID_TEXT_DONE".

@@ -7,6 +7,7 @@
 #include "game/globe/CGeosphere.h"
 #include "game/strat/CStratGame.h"
 #include "game/stratgui/CGeosphereWnd.h"
+#include "game/stratgui/WndDisplayHelpers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,14 +61,6 @@ struct World
     CGeosphereWnd window{nullptr};
 };
 
-olk::CWString Widen(const olk::CAString& text)
-{
-    std::u16string wide;
-    for (const char* c = text.c_str(); *c; ++c)
-        wide += char16_t(static_cast<unsigned char>(*c));
-    return olk::CWString(wide.c_str());
-}
-
 void BM_UpdateWithNothingChanged(benchmark::State& state)
 {
     World world;
@@ -91,7 +84,8 @@ void BM_FormatAndCompareTexts(benchmark::State& state)
         const int stocks[3] = {world.globe->resourcePool.human, world.globe->resourcePool.cyborg,
                                world.globe->resourcePool.psionic};
         for (int k = 0; k < 3; ++k) {
-            const olk::CWString text = Widen(CGeosphereWnd::FormatResource(stocks[k], world.globe->ResourceIncome(k + 1)));
+            const olk::CWString text =
+                WidenText(CGeosphereWnd::FormatResource(stocks[k], world.globe->ResourceIncome(k + 1)).c_str());
             same += labels[k + 1]->GetCaption().GetText() == text;
         }
         benchmark::DoNotOptimize(same);
