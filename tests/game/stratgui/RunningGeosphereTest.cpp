@@ -80,6 +80,10 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
     EXPECT_FALSE(before.empty());
 
     // Speed step 3: a game hour per second. The story's "First Human" fires two game hours in.
+    // The camera starts over the home base; the player turns it away before the story begins.
+    GeosphereController& camera = globe->geosphereController;
+    const float homeSpin = camera.desiredRot, homeTilt = camera.desiredXRot;
+    camera.JumpTo(homeSpin + 120.0f, homeTilt - 30.0f);
     window->HandleEvent("ButtonSpeed03", 5, window->FindChild("ButtonSpeed03"));
     EXPECT_EQ(game->gameSpeedStep, 3);
     const int start = game->time.time;
@@ -102,11 +106,14 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
     const CGeosphere::BaseMarks* marks = globe->GetBaseMarks(area->baseIndex);
     ASSERT_NE(marks, nullptr);
     EXPECT_NE(marks->baseNode, nullptr);
-    // The camera turned towards the home area.
+    // The camera turned back to the home area ("Middle Europe_0") on the story's request.
+    EXPECT_EQ(game->centerPointRequest, -1);
+    EXPECT_NEAR(std::remainder(camera.desiredRot - homeSpin, 360.0f), 0.0f, 0.01f);
+    EXPECT_NEAR(camera.desiredXRot, homeTilt, 0.01f);
     window->HandleEvent("ButtonStop", 5, window->FindChild("ButtonStop"));
-    for (int frame = 0; frame < 200 && globe->geosphereController.moving; ++frame)
+    for (int frame = 0; frame < 200 && camera.moving; ++frame)
         shell.App().Idle();
-    EXPECT_FALSE(globe->geosphereController.moving);
+    EXPECT_FALSE(camera.moving);
 
     std::error_code error;
     std::filesystem::create_directories(TESSARINE_PICTURE_DIR, error);
