@@ -251,11 +251,8 @@ void CGeosphereWnd::UpdateTitle()
 
 void CGeosphereWnd::UpdateManagementControls()
 {
-    const CGeosphere& globe = *GetGeosphere();
-    bool capital = false;
-    for (const SubTerritory& area : globe.geoGameStruct.geoAreasList)
-        if (area.areaeOwner == 9 && area.capital)
-            capital = true;
+    // The management screens open once one of the player's areas is a capital area.
+    const bool capital = m_stratGame->strategicAI.player.OwnsCapitalArea();
     for (CGUIWnd* control : m_frame.management)
         EnableWnd(control, capital);
 }

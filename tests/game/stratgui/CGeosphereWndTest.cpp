@@ -432,6 +432,24 @@ TEST_F(GlobeWindowOnAWorld, AShiftClickIsADebugActionOnlyWithTheSystemConsole)
     EXPECT_TRUE(desktop.posted.empty());
 }
 
+TEST_F(GlobeWindowOnAWorld, AnUnexploredAreaShowsOnlyItsPanelAndCapitalsOpenTheManagement)
+{
+    auto shown = [&](const char* name) { return !Control(name)->IsHidden(); };
+    game->strategicAI.player.controlledAreas = {0};
+    game->strategicAI.player.unexploredAreas = {1};
+    globe->selectedAreaId = 1;
+    window->OnUpdate();
+    EXPECT_TRUE(shown("Unexplored"));
+    EXPECT_FALSE(shown("BaseInfo") || shown("AreaInfo") || shown("Incognito"));
+    // No capital among the player's areas: the management buttons stay disabled.
+    globe->geoGameStruct.geoAreasList[0].capital = false;
+    window->OnUpdate();
+    EXPECT_TRUE(Control("ButtonResearch")->IsDisabled());
+    globe->geoGameStruct.geoAreasList[0].capital = true;
+    window->OnUpdate();
+    EXPECT_FALSE(Control("ButtonResearch")->IsDisabled());
+}
+
 TEST(UnprojectPickRay, UnprojectsBothDepthEndsAndRefusesWhatHasNoRay)
 {
     const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
