@@ -222,13 +222,14 @@ void CGeosphereWnd::RegisterBindings()
 
 void CGeosphereWnd::RegisterHotkeys()
 {
-    // Escape that no window consumed skips the running event scripts.
+    // Escape that no window consumed skips the running event scripts. A scene plays with the window
+    // disabled, so the hotkey also answers then.
     AddHotkey("Esc",
               [](CGUICmdTarget* target) {
                   if (CStratGame* game = static_cast<CGeosphereWnd*>(target)->GetStratGame())
                       game->SkipRunningScripts();
               },
-              false);
+              true);
 }
 
 void CGeosphereWnd::SavePanelPositions()
