@@ -633,6 +633,12 @@ void CGeosphereWnd::OnUpdate()
         Post(CMD_MAIN_MENU);
         return;
     }
+    if (game->destructionVideoRequest) {
+        game->destructionVideoRequest = false;
+        Hide();
+        Post(CMD_DESTRUCTION_VIDEO);
+        return;
+    }
     UpdateClock();
     UpdateInduceMissionCheckbox();
     UpdateInfoPanels();

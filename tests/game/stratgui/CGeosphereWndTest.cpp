@@ -169,6 +169,14 @@ TEST_F(GlobeWindow, ModelRequestsForScreensAndTheEndOfTheGame)
     EXPECT_EQ(game->requestedScreen, 0);
     EXPECT_EQ(window->GetPendingScreen(), 0);
 
+    game->destructionVideoRequest = true;
+    window->OnUpdate();
+    EXPECT_EQ(desktop.posted, std::vector<int>{122});
+    EXPECT_FALSE(game->destructionVideoRequest);
+    EXPECT_TRUE(window->IsHidden());
+
+    desktop.posted.clear();
+    window->Show();
     game->gameOver = true;
     window->OnUpdate();
     EXPECT_EQ(desktop.posted, std::vector<int>{79});
