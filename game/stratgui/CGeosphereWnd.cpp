@@ -20,7 +20,9 @@
 #include "olk/LogFacility.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -86,6 +88,18 @@ CGeosphereWnd::~CGeosphereWnd()
 CGUIWnd* CGeosphereWnd::Make(GUIScreen* desktop)
 {
     return new CGeosphereWnd(desktop);
+}
+
+std::unique_ptr<CGUIWnd> CGeosphereWnd::MakeDefinitionReader(const char* path)
+{
+    std::string wanted = GetGameWindowFile(GW_GEOSPHERE);
+    std::string given = path ? path : "";
+    for (std::string* text : {&wanted, &given})
+        for (char& c : *text)
+            c = c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
+    if (given == wanted)
+        return std::make_unique<CGeosphereWnd>(nullptr);
+    return std::make_unique<CGUIWnd>(nullptr);
 }
 
 const char* CGeosphereWnd::GetClassName() const

@@ -818,11 +818,7 @@ bool CheckStoryMissions(Context& context, const std::string& path, std::string& 
 bool CheckGUIDefinition(Context& context, const std::string& path, std::string& why)
 {
     // A window that reads custom blocks of its own is read by its class.
-    std::unique_ptr<CGUIWnd> reader;
-    if (path == "strategic/configs/interface/geosphere/geospherewnd_opt.txt")
-        reader = std::make_unique<CGeosphereWnd>(nullptr);
-    else
-        reader = std::make_unique<CGUIWnd>(nullptr);
+    std::unique_ptr<CGUIWnd> reader = CGeosphereWnd::MakeDefinitionReader(path.c_str());
     CGUIWnd& window = *reader;
     if (window.LoadDefinition(path.c_str()) != 0) {
         why = "the GUI definition reader refused it";
