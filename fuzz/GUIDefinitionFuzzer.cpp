@@ -1,7 +1,9 @@
 // GUI definitions (a patch archive can replace them): a window read from text and from the binary
-// form, written back and read again. Without a desktop window nothing is drawn or loaded.
+// form, written back and read again; the same text read as the globe window's definition, with its
+// custom blocks. Without a desktop window nothing is drawn or loaded.
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/GUIFuzzSupport.h"
+#include "game/stratgui/CGeosphereWnd.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/gui/controls/CGUIControl.h"
@@ -29,6 +31,13 @@ static void WriteSeeds()
         "DRAGGING_EDGE \"d\" PROPERTIES POSX 190 POSY 90 WIDTH 10 HEIGHT 10 BOTTOM_RIGHT BOX_EDGE\r\n"
         "END_OF_PROPERTIES END_OF_GUI_COMPONENT \"d\" DRAGGING_EDGE \"t\" PROPERTIES WIDTH 200 HEIGHT 4 TOP\r\n"
         "END_OF_PROPERTIES END_OF_GUI_COMPONENT \"t\" END_OF_CONTROLS END_OF_GUI_COMPONENT \"E\"\r\n"));
+    fuzzsupport::WriteFile("globe.txt", std::string(
+        "WINDOW \"GeosphereWnd\" CONTROLS TIMER \"StrategicGameTimer\" END_OF_GUI_COMPONENT \"StrategicGameTimer\"\r\n"
+        "CONTAINER \"P\" CONTROLS DRAGGING_CONTROL \"ControlMoveSpeed\" END_OF_GUI_COMPONENT \"ControlMoveSpeed\"\r\n"
+        "LOG_CONSOLE \"ConsoleBox\" END_OF_GUI_COMPONENT \"ConsoleBox\" END_OF_CONTROLS END_OF_GUI_COMPONENT \"P\"\r\n"
+        "BASE_VIEW_PANEL \"ControlView\" CONTROLS DRAGGING_CONTROL \"ControlMoveView\" END_OF_GUI_COMPONENT\r\n"
+        "\"ControlMoveView\" END_OF_CONTROLS END_OF_GUI_COMPONENT \"ControlView\" LABEL \"lTitles\"\r\n"
+        "END_OF_GUI_COMPONENT \"lTitles\" END_OF_CONTROLS END_OF_GUI_COMPONENT \"GeosphereWnd\"\r\n"));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -38,6 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CGUIWnd binary(nullptr);
         BinLoader loader(data, size);
         binary.ReadDefinition(loader);
+    }
+    {
+        CGeosphereWnd globe(nullptr);
+        TextLoader loader(data, size);
+        globe.ReadDefinition(loader);
+        globe.OnUpdate();
+        globe.RunStrategicTime(3);
     }
     CGUIWnd window(nullptr);
     TextLoader loader(data, size);

@@ -330,15 +330,20 @@ int CGeosphere::SelectSlotInSelectedBase(SceneNode* node)
 
 void CGeosphere::Command(int code)
 {
+    Command(code, currentTime);
+}
+
+void CGeosphere::Command(int code, int now)
+{
     GeosphereController& controller =
         game && game->myrmecolPhase ? myrmecolController : geosphereController;
     switch (code) {
-    case 16: controller.Hold(GeosphereController::HELD_SPIN_MINUS, currentTime); break;
-    case 17: controller.Hold(GeosphereController::HELD_SPIN_PLUS, currentTime); break;
-    case 18: controller.Hold(GeosphereController::HELD_TILT_PLUS, currentTime); break;
-    case 19: controller.Hold(GeosphereController::HELD_TILT_MINUS, currentTime); break;
-    case 20: controller.Hold(GeosphereController::HELD_ZOOM_IN, currentTime); break;
-    case 21: controller.Hold(GeosphereController::HELD_ZOOM_OUT, currentTime); break;
+    case 16: controller.Hold(GeosphereController::HELD_SPIN_MINUS, now); break;
+    case 17: controller.Hold(GeosphereController::HELD_SPIN_PLUS, now); break;
+    case 18: controller.Hold(GeosphereController::HELD_TILT_PLUS, now); break;
+    case 19: controller.Hold(GeosphereController::HELD_TILT_MINUS, now); break;
+    case 20: controller.Hold(GeosphereController::HELD_ZOOM_IN, now); break;
+    case 21: controller.Hold(GeosphereController::HELD_ZOOM_OUT, now); break;
     case 22:
         if (game && game->gameSpeedStep != 0)
             Pause();

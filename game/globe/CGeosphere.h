@@ -114,6 +114,9 @@ public:
 
     // --- commands from the globe window -------------------------------------------------------------
     void Command(int code);
+    // The same with the camera moves timed by now (the caller's milliseconds, the GUI clock of the
+    // globe window, which runs while the game is paused).
+    void Command(int code, int now);
     void CommandReleased(int code);
     // A left click at a globe point: selects the areas there and makes the first shown mission
     // whose point lies within 1 degree of it the current mission (true); in track mode works on the
@@ -171,6 +174,12 @@ public:
     // Whether the globe scene's current camera has played to its end; true without one, so that
     // nothing waits for a camera that is not there.
     bool IsCurrentCameraFinished() const;
+    // The globe scene's camera preset of the Camera table by name, played from its start when
+    // animated, else put at its end; an empty or unknown name selects "EventDefault". Nothing
+    // without the scene or the preset's camera.
+    void SelectCameraPreset(const char* name, bool animated);
+    // The selected preset has played to its end (true without a scene or camera).
+    bool IsCameraPresetDone() const { return IsCurrentCameraFinished(); }
     // The globe scene's wireframe, normals and bounding-box drawing, each flipped.
     void ToggleWireframe();
     void ToggleNormals();

@@ -420,6 +420,24 @@ bool CGeosphere::IsCurrentCameraFinished() const
     return !camera || camera->IsAnimationAtEnd();
 }
 
+void CGeosphere::SelectCameraPreset(const char* name, bool animated)
+{
+    if (!scene)
+        return;
+    const CCameraTable& cameras = geoGameStruct.cameras;
+    int preset = name && name[0] ? cameras.FindByName(name) : -1;
+    if (preset < 0)
+        preset = cameras.FindDefaultEvent();
+    const SubCamera* record = cameras.Find(preset);
+    if (!record || record->scene_camera_id < 0)
+        return;
+    // Played forwards from its start when animated; otherwise it stands at once at its end.
+    scene->SelectCamera(record->scene_camera_id, true, animated);
+    if (!animated)
+        if (SceneCamera* camera = scene->GetScene() ? scene->GetScene()->GetCamera(record->scene_camera_id) : nullptr)
+            camera->StopAtEnd();
+}
+
 void CGeosphere::ToggleWireframe()
 {
     if (scene)

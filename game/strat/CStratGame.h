@@ -383,6 +383,8 @@ public:
     bool globeScriptMode = false;   // a scene plays: the globe window stays disabled
     // The globe window disables itself, opens the current mission's briefing and clears this.
     bool briefingRequest = false;
+    // The globe window hides itself, has the Myrmecol destruction video played and clears this.
+    bool destructionVideoRequest = false;
 
     // Record "StratGame" (StratGameRecords.cpp): the whole strategic state under the state content,
     // the speed step alone under the configuration content. A load runs PrepareLoad first and

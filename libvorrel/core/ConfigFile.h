@@ -78,6 +78,8 @@ public:
     bool IsSaved() const { return m_saved; }
     bool IsAutoSave() const { return m_autoSave; }
     bool IsLoadAnyway() const { return m_loadAnyway; }
+    // A struct marked so is read from a file with its keys even where the configuration lacks them.
+    void SetLoadAnyway(bool on) { m_loadAnyway = on; }
     int GetSaveMask() const { return m_saveMask; }
     int GetDefaultMode() const { return m_defaultMode; }
     int GetKeyCount() const { return int(m_entries.size()); }

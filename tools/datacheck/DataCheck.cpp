@@ -15,6 +15,7 @@
 #include "game/shell/CGUIMapList.h"
 #include "game/shell/COptionList.h"
 #include "game/strat/CStratEvents.h"
+#include "game/stratgui/CGeosphereWnd.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/Loader.h"
@@ -48,6 +49,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace datacheck {
@@ -815,7 +817,9 @@ bool CheckStoryMissions(Context& context, const std::string& path, std::string& 
 // in the data.
 bool CheckGUIDefinition(Context& context, const std::string& path, std::string& why)
 {
-    CGUIWnd window(nullptr);
+    // A window that reads custom blocks of its own is read by its class.
+    std::unique_ptr<CGUIWnd> reader = CGeosphereWnd::MakeDefinitionReader(path.c_str());
+    CGUIWnd& window = *reader;
     if (window.LoadDefinition(path.c_str()) != 0) {
         why = "the GUI definition reader refused it";
         return false;

@@ -108,11 +108,13 @@ bool CGUITimerComponent::IsShownAndEnabledUpToRoot() const
     }
 }
 
-void CGUITimerComponent::OnTick(CGUICmdTarget* owner, uint32_t /*periods*/)
+void CGUITimerComponent::OnTick(CGUICmdTarget* owner, uint32_t periods)
 {
     auto* component = static_cast<CGUITimerComponent*>(owner);
-    if (component->IsShownAndEnabledUpToRoot())
-        component->Notify(TE_TICK);
+    if (!component->IsShownAndEnabledUpToRoot())
+        return;
+    component->m_firedPeriods = periods;
+    component->Notify(TE_TICK);
 }
 
 bool CGUITimerComponent::HitTest(int /*x*/, int /*y*/, bool /*withModalChildren*/)

@@ -41,6 +41,10 @@ public:
     void SetPeriod(int ms);
     int GetPeriod() const { return m_period; }
     int GetTimerId() const { return m_timerId; }   // -1 while none was started
+    // The whole periods that had passed when the timer last fired (the remainder is carried by the
+    // timer); the handler of event 16 reads it. Periods that pass while the timer may not fire are
+    // not counted towards a later firing.
+    uint32_t GetFiredPeriods() const { return m_firedPeriods; }
 
 private:
     static void OnTick(CGUICmdTarget* owner, uint32_t periods);
@@ -49,4 +53,5 @@ private:
     std::vector<GUIPropertyEntry*> m_ownProperties;   // owned; deleted by ClearPropertyTable
     int32_t m_period = DEFAULT_PERIOD_MS;
     int32_t m_timerId = -1;
+    uint32_t m_firedPeriods = 0;
 };

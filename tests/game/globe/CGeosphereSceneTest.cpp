@@ -1032,3 +1032,63 @@ TEST_F(GlobeScene, InverseSelShowsTheAreasWithTheirNewOwners)
     const std::vector<bool> after = shownNow();
     EXPECT_NE(before, after);
 }
+
+namespace {
+
+using namespace globetest;
+
+// A camera preset by name: played from its start when animated, else standing at its end; an unknown
+// or empty name selects "EventDefault".
+TEST_F(GlobeScene, CameraPresetsAreSelectedByName)
+{
+    geoscene::WriteFile("Cam/Research.cam",
+                        "#!TXT#CAMERA#\r\nCAMERA \"Research\"\r\nEXPORT_VERSION 4\r\nPLAY_TIME 1000\r\nPOS 0 -500 0\r\nROTAXIS 1 0 0\r\nROTANGLE 1.5707964\r\n"
+                        "FOV 0.9\r\nPERSPECTIVE TRUE\r\nCAMERA_ANIMATION\r\nCAMERA_ANIM_START 0\r\nCAMERA_ANIM_END 1\r\n"
+                        "CAMERA_ANIM_COUNT 2\r\nCAMERA_SETTINGS 0\r\nPOS 0 -500 0\r\nROTAXIS 1 0 0\r\n"
+                        "ROTANGLE 1.5707964\r\nCAMERA_SETTINGS_END\r\nCAMERA_SETTINGS 1\r\nPOS 0 -400 0\r\n"
+                        "ROTAXIS 1 0 0\r\nROTANGLE 1.5707964\r\nCAMERA_SETTINGS_END\r\nEND_OF_CAMERA_ANIMATION\r\n"
+                        "END_OF_CAMERA \"Research\"\r\n");
+    SubCamera research;
+    research.name = "Research";
+    research.path = "Cam/Research.cam";
+    globe.geoGameStruct.cameras.records.push_back(research);
+    globe.SelectCameraPreset("Research", true);   // no scene yet: nothing
+    EXPECT_TRUE(globe.IsCameraPresetDone());
+    globe.OnResume();
+    ASSERT_NE(globe.scene, nullptr);
+    UScene* scene = globe.scene->GetScene();
+    const int researchCamera = globe.geoGameStruct.cameras.GetAt(1).scene_camera_id;
+    const int defaultCamera = globe.geoGameStruct.cameras.GetAt(0).scene_camera_id;
+    ASSERT_GE(researchCamera, 0);
+
+    globe.SelectCameraPreset("Research", true);
+    EXPECT_EQ(scene->GetCurrentCameraIndex(), researchCamera);
+    EXPECT_FALSE(globe.IsCameraPresetDone());
+    globe.UpdateScene(1200);
+    EXPECT_TRUE(globe.IsCameraPresetDone());
+
+    globe.SelectCameraPreset("No such preset", true);
+    EXPECT_EQ(scene->GetCurrentCameraIndex(), defaultCamera);
+    globe.SelectCameraPreset("Research", false);
+    EXPECT_EQ(scene->GetCurrentCameraIndex(), researchCamera);
+    EXPECT_TRUE(globe.IsCameraPresetDone());   // at its end at once
+    globe.SelectCameraPreset("", false);
+    EXPECT_EQ(scene->GetCurrentCameraIndex(), defaultCamera);
+}
+
+// Camera commands are timed by the caller's clock: a turn started while the game is paused moves.
+TEST_F(GlobeModel, CameraCommandsRunOnTheGivenClock)
+{
+    game->SetGameSpeed(0);
+    globe.Command(16, 50000);
+    GeosphereController& camera = globe.geosphereController;
+    EXPECT_TRUE(camera.moving);
+    EXPECT_EQ(camera.moveStart, 50000);
+    const float from = camera.zrot;
+    camera.Update(50400);
+    EXPECT_NE(camera.zrot, from);
+    globe.CommandReleased(16);
+    EXPECT_FALSE(camera.held[GeosphereController::HELD_SPIN_MINUS]);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 // (a value slider without buttons travels the whole bar). The bar of a list sits beside the list's
 // panel, which clips to its own size, so the slider shows the share of the list that is in view.
 
+#include "game/stratgui/CGeosphereWnd.h"
 #include "libvorrel/gui/controls/CGUIScrollBar.h"
 #include "libvorrel/gui/controls/CGUIScrollPanel.h"
 #include "libvorrel/gui/controls/CGUISlider.h"
@@ -188,10 +189,10 @@ void DragSlider(CGUIWnd& root, CGUISlider* slider, const Axis& axis, int pixels)
     root.EndDrag(true);
 }
 
-// Reads each shipped definition into a window of its own.
+// Reads each shipped definition into a window of its own (the globe window's by its class).
 std::unique_ptr<CGUIWnd> LoadWindow(const char* file)
 {
-    auto window = std::make_unique<CGUIWnd>(nullptr);
+    std::unique_ptr<CGUIWnd> window = CGeosphereWnd::MakeDefinitionReader(file);
     if (window->LoadDefinition(file) != 0)
         return nullptr;
     return window;

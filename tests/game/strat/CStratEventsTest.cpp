@@ -647,7 +647,7 @@ TEST(StratEventsOnShippedData, TheOpeningEventsRun)
         root.InitNewGame();
         root.ResumeStratGame();
         const CStratEventList& events = game->stratEventList;
-        ASSERT_EQ(events.size(), 7u);
+        ASSERT_EQ(events.size(), 8u);
         for (const SubStratEvent& event : events) {
             SCOPED_TRACE(event.name.c_str());
             EXPECT_GE(event.nameEventId, 0);
@@ -655,6 +655,7 @@ TEST(StratEventsOnShippedData, TheOpeningEventsRun)
         }
         EXPECT_GE(events.FindByName("Event \"Astronomical observation\""), 0);
         EXPECT_GE(events.FindByName("First \"normal\" mission appears"), 0);
+        EXPECT_GE(events.FindByName("First Human"), 0);
         game->SetGameSpeed(3);
         game->RunTicks(300);
         const SubStratEvent* drill = events.GetAt(events.FindByName("Deploy drill"));

@@ -287,13 +287,16 @@ TEST_F(StratGameSave, APlayedGameSavesLoadsAndSavesTheSameBytes)
     }
     const size_t storeAmount = game.store.items.size();
     const size_t logged = game.GetLogger()->events.size();
+    // The story placed its initial squad meanwhile: every soldier there is now comes back.
+    const int soldiersSaved = game.barracks.GetUnitCount();
+    EXPECT_GE(soldiersSaved, soldiers + 1);
     const int32_t clock = game.time.time;
 
     CStratGame& loaded = FreshGame();
     ASSERT_EQ(LoadWhole(loaded, saved), 0);
     EXPECT_EQ(FirstDifference(SaveWhole(loaded), saved), "");
     EXPECT_EQ(loaded.time.time, clock);
-    EXPECT_EQ(loaded.barracks.GetUnitCount(), soldiers + 1);
+    EXPECT_EQ(loaded.barracks.GetUnitCount(), soldiersSaved);
     EXPECT_EQ(loaded.store.items.size(), storeAmount);
     ASSERT_NE(loaded.GetLogger(), nullptr);
     EXPECT_EQ(loaded.GetLogger()->events.size(), logged);

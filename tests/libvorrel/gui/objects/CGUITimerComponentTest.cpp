@@ -77,6 +77,31 @@ TEST(CGUITimerComponent, HiddenOrDisabledTimersAndWindowsSendNothing)
     EXPECT_EQ(window.events, (Log{"Fast:16"}));
 }
 
+// A firing carries the whole periods since the last one, the remainder kept; periods that pass
+// while the timer may not fire are not handed to a later firing.
+TEST(CGUITimerComponent, AFiringCarriesItsWholePeriods)
+{
+    ControlTestDesktop desktop;
+    ControlTestWindow window(&desktop);
+    ASSERT_EQ(window.LoadDefinitionFromString(R"(WINDOW "W" CONTROLS TIMER "T" PROPERTIES PERIOD 10 END_OF_PROPERTIES
+        END_OF_GUI_COMPONENT "T" END_OF_CONTROLS END_OF_GUI_COMPONENT "W")"),
+              0);
+    CGUITimerComponent* timer = TimerOf(window);
+    EXPECT_EQ(timer->GetFiredPeriods(), 0u);
+    desktop.Advance(35, 35);
+    EXPECT_EQ(window.events, (Log{"T:16"}));
+    EXPECT_EQ(timer->GetFiredPeriods(), 3u);
+    desktop.Advance(35, 35);
+    EXPECT_EQ(timer->GetFiredPeriods(), 4u);   // 35 + the 5 ms kept
+    window.Disable();
+    desktop.Advance(500, 50);
+    window.Enable();
+    window.events.clear();
+    desktop.Advance(20, 20);
+    EXPECT_EQ(window.events, (Log{"T:16"}));
+    EXPECT_EQ(timer->GetFiredPeriods(), 2u);
+}
+
 TEST(CGUITimerComponent, SetPeriodReArmsAndARefreshReplacesTheTimer)
 {
     ControlTestDesktop desktop;

@@ -1,0 +1,139 @@
+// A new game on the shipped packs in the running game application under the display: the globe
+// window is the program's own, strategic time runs from its timer at speed step 3, the story's
+// first event sets the world up around the home area, the camera turns there and the base marks
+// appear. The frame is kept as build/test/pictures/running-geosphere.png for a person to look at.
+
+#include "game/globe/CGeosphere.h"
+#include "game/globe/CGeoScene.h"
+#include "game/globe/GeosphereFactory.h"
+#include "game/globe/SubTerritory.h"
+#include "game/shell/CGameApp.h"
+#include "game/shell/CGameRoot.h"
+#include "game/shell/ShellScreens.h"
+#include "game/strat/CStratGame.h"
+#include "game/stratgui/CGeosphereWnd.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
+#include "tests/game/shell/ShellTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class RunningGeosphere : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CGameRoot::SetStratGameFactory(&CStratGame::Create);
+        CStratGame::SetGeosphereFactory(&MakeGeosphere);
+        SetGameWindowMaker(GW_GEOSPHERE, &CGeosphereWnd::Make);
+        // The player here reads no messages: the kinds that would pause the game are switched off.
+        auto configure = [](ConfigFile& config) {
+            config.SetBool("nointro", true);
+            config.SetBool("strategic/event/development_available/pause", false);
+        };
+        if (!shell.Start(configure, plat::Backend::Sdl))
+            GTEST_SKIP() << shell.Failure();
+    }
+    void TearDown() override
+    {
+        SetGameWindowMaker(GW_GEOSPHERE, nullptr);
+        CStratGame::SetGeosphereFactory(nullptr);
+        CGameRoot::SetStratGameFactory(nullptr);
+    }
+    bool StartNewGame()
+    {
+        shell.window->PostCommand(11, nullptr);
+        shell.Frame();
+        shell.window->PostCommand(18, nullptr);
+        for (int frame = 0; frame < 10 && shell.game->GetState() != CGameApp::asGeosphere; ++frame)
+            shell.Frame();
+        return shell.game->GetState() == CGameApp::asGeosphere;
+    }
+    ShellTestApp shell;
+};
+
+TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
+{
+    ASSERT_TRUE(StartNewGame());
+    auto* window = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+    ASSERT_NE(window, nullptr);
+    shell.game->GetTutorialWnd()->Hide();
+    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    EXPECT_FALSE(window->IsHidden());
+    EXPECT_FALSE(window->IsDisabled());
+    CStratGame* game = window->GetStratGame();
+    CGeosphere* globe = window->GetGeosphere();
+    ASSERT_TRUE(game && globe);
+    ASSERT_NE(globe->scene, nullptr);
+
+    shell.Frame();
+    CGUIWnd* clock = CGUIWnd::AsWnd(window->FindChild("LabelTime"));
+    ASSERT_NE(clock, nullptr);
+    const std::u16string before = clock->GetCaption().GetText().c_str();
+    EXPECT_FALSE(before.empty());
+
+    // Speed step 3: a game hour per second. The story's "First Human" fires two game hours in.
+    // The camera starts over the home base; the player turns it away before the story begins.
+    GeosphereController& camera = globe->geosphereController;
+    const float homeSpin = camera.desiredRot, homeTilt = camera.desiredXRot;
+    camera.JumpTo(homeSpin + 120.0f, homeTilt - 30.0f);
+    window->HandleEvent("ButtonSpeed03", 5, window->FindChild("ButtonSpeed03"));
+    EXPECT_EQ(game->gameSpeedStep, 3);
+    const int start = game->time.time;
+    const int home = game->FindHomeArea();
+    ASSERT_GE(home, 0);
+    // Real frames of the application: the frame tick moves the GUI clock and fires the timers.
+    for (int frame = 0; frame < 3000 && game->time.time - start < 3 * 3600; ++frame)
+        shell.App().Idle();
+    EXPECT_GE(game->time.time - start, 3 * 3600);
+    EXPECT_NE(std::u16string(clock->GetCaption().GetText().c_str()), before);
+    // The story's set-up ran: its event passed and the home area went to the humans, with the
+    // world's owners dealt around it and its base marked.
+    const int event = game->stratEventList.FindByName("First Human");
+    ASSERT_GE(event, 0);
+    EXPECT_TRUE(game->stratEventList.GetAt(event)->isPassed);
+    const SubTerritory* area = globe->geoGameStruct.geoAreasList.GetArea(home);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->areaeOwner, AREA_HUMAN);
+    ASSERT_GE(area->baseIndex, 0);
+    const CGeosphere::BaseMarks* marks = globe->GetBaseMarks(area->baseIndex);
+    ASSERT_NE(marks, nullptr);
+    EXPECT_NE(marks->baseNode, nullptr);
+    // The camera turned back to the home area ("Middle Europe_0") on the story's request.
+    EXPECT_EQ(game->centerPointRequest, -1);
+    EXPECT_NEAR(std::remainder(camera.desiredRot - homeSpin, 360.0f), 0.0f, 0.01f);
+    EXPECT_NEAR(camera.desiredXRot, homeTilt, 0.01f);
+    window->HandleEvent("ButtonStop", 5, window->FindChild("ButtonStop"));
+    for (int frame = 0; frame < 200 && camera.moving; ++frame)
+        shell.App().Idle();
+    EXPECT_FALSE(camera.moving);
+
+    std::error_code error;
+    std::filesystem::create_directories(TESSARINE_PICTURE_DIR, error);
+    const std::string png = std::string(TESSARINE_PICTURE_DIR) + "/running-geosphere.png";
+    shell.Frame();
+    ASSERT_EQ(shell.window->SaveScreenshot("geosphere.tga"), 0);
+    FIBITMAP* loaded = FreeImage_Load(FIF_TARGA, "geosphere.tga", 0);
+    ASSERT_NE(loaded, nullptr);
+    FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
+    FreeImage_Unload(loaded);
+    EXPECT_TRUE(FreeImage_Save(FIF_PNG, bitmap, png.c_str(), PNG_DEFAULT));
+    FreeImage_Unload(bitmap);
+
+    // Escape pressed on the globe opens the system menu. The message loop would have lowered the
+    // input barrier that bringing a window to the front raises; the test hands its message on.
+    shell.game->HandleEvent(GUIWndManager::EV_MESSAGE_8001, 0, 0, 0, false, false);
+    shell.game->HandleEvent(GUIWndManager::EV_KEY_DOWN, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
+    shell.game->HandleEvent(GUIWndManager::EV_KEY_UP, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
+    shell.Frame();
+    EXPECT_EQ(shell.game->GetState(), CGameApp::asStrategicSystemMenu);
+}
+
+} // namespace
