@@ -344,6 +344,50 @@ TEST_F(Soldiers, PoseClassesFollowTheHandItems)
     EXPECT_EQ(unit.GetHandsPose(0), 1);
 }
 
+// A drone's weapon and hands poses are both its weapon kind: 1 only while its body holds items,
+// has modes and the current mode's item is a firearm with modes of its own; 0 otherwise, whatever
+// the hands hold (a soldier with only a right-hand item would show hands pose 1).
+TEST_F(Soldiers, DronePosesFollowTheWeaponOfTheBody)
+{
+    CStratUnit drone(RACE_DRONE, 28, 0);
+    ASSERT_TRUE(drone.IsDrone());
+    auto poses = [&drone] {
+        return std::vector<int>{drone.GetWeaponPose(), drone.GetHandsPose(0), drone.GetHandsPose(2)};
+    };
+    const std::vector<int> none{0, 0, 0};
+    EXPECT_EQ(poses(), none);   // no inventory
+    drone.SetInventory(MakeDroneInventory());
+    EXPECT_EQ(poses(), none);   // no body
+
+    drone.EquipDroneBody(table.Make("Scout drone"), true);
+    CItem* body = drone.GetDroneBody();
+    ASSERT_NE(body, nullptr);
+    ASSERT_FALSE(body->HasAttachedItems());
+    EXPECT_EQ(poses(), none);   // no attachments
+
+    body->attachments.ReplaceAt(1, table.Make("Jet chassis"));
+    ASSERT_TRUE(body->HasAttachedItems());
+    EXPECT_EQ(poses(), none);   // attachments without a weapon
+
+    body->attachments.ReplaceAt(0, table.Make("Browning knife"));
+    ASSERT_TRUE(body->HasModes());
+    EXPECT_EQ(poses(), none);   // a weapon that is no firearm
+
+    body->attachments.ReplaceAt(0, table.Make("Assault rifle"));
+    ASSERT_TRUE(body->HasModes());
+    EXPECT_EQ(poses(), (std::vector<int>{1, 1, 1}));
+    body->GetModes().NextMode();   // each of the rifle's modes
+    EXPECT_EQ(poses(), (std::vector<int>{1, 1, 1}));
+
+    // The rifle's animation type does not count for a drone as it does for a soldier.
+    table.Row("Assault rifle").animKind = 4;
+    EXPECT_EQ(poses(), (std::vector<int>{1, 1, 1}));
+    table.Row("Assault rifle").animKind = 0;
+
+    body->attachments.DetachAt(0);
+    EXPECT_EQ(poses(), none);
+}
+
 TEST_F(Soldiers, ArmourSoundMaterialOfTheWornOrTheOwnArmour)
 {
     table.Row("Heavy armour").armour->soundMaterial = 6;
