@@ -136,7 +136,7 @@ void CLoadSaveWnd::OnUpdate()
 int CLoadSaveWnd::OnKeyDown(int key, int /*repeat*/, int /*flags*/)
 {
     key &= 0xFFFF;
-    if (key == KEY_ESCAPE) {
+    if (key == VK_ESCAPE) {
         if (IsUsable("ButtonCancel"))
             Cancel();
         return 0;
@@ -147,7 +147,7 @@ int CLoadSaveWnd::OnKeyDown(int key, int /*repeat*/, int /*flags*/)
     else if (!IsShownChild("CheckboxSave"))
         return 1;
     switch (key) {
-    case KEY_ENTER:
+    case VK_RETURN:
         if (IsUsable(load ? "ButtonLoad" : "ButtonSave")) {
             if (load)
                 Load();
@@ -155,11 +155,11 @@ int CLoadSaveWnd::OnKeyDown(int key, int /*repeat*/, int /*flags*/)
                 Save();
         }
         return 0;
-    case KEY_UP:
-    case KEY_DOWN:
-        StepSelection(dynamic_cast<CGUIListBox*>(FindChild(load ? LOAD_LIST : SAVE_LIST)), key == KEY_UP);
+    case VK_UP:
+    case VK_DOWN:
+        StepSelection(dynamic_cast<CGUIListBox*>(FindChild(load ? LOAD_LIST : SAVE_LIST)), key == VK_UP);
         return 0;
-    case KEY_DELETE:
+    case VK_DELETE:
         if (IsUsable("ButtonDelete"))
             Delete();
         return 0;

@@ -113,27 +113,27 @@ void CProfilesWnd::OnUpdate()
 int CProfilesWnd::OnKeyDown(int key, int /*repeat*/, int /*flags*/)
 {
     switch (key & 0xFFFF) {
-    case KEY_ENTER:
+    case VK_RETURN:
         if (m_mode == MODE_SELECT && IsUsable("ButtonSelectGame"))
             Post(10);
         else if (m_mode == MODE_NEW_GAME && IsUsable("ButtonOK"))
             Create();
         return 0;
-    case KEY_ESCAPE:
+    case VK_ESCAPE:
         if (m_mode == MODE_SELECT)
             Back();
         else
             Cancel();
         return 0;
-    case KEY_UP:
-    case KEY_DOWN:
-        StepSelection(GetList(), (key & 0xFFFF) == KEY_UP);
+    case VK_UP:
+    case VK_DOWN:
+        StepSelection(GetList(), (key & 0xFFFF) == VK_UP);
         return 0;
-    case KEY_INSERT:
+    case VK_INSERT:
         if (IsUsable("ButtonNewGame"))
             NewProfile();
         return 0;
-    case KEY_DELETE:
+    case VK_DELETE:
         if (IsUsable("ButtonDeleteGame"))
             Delete();
         return 0;

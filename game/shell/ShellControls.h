@@ -4,6 +4,7 @@
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
 #include "olk/CLocString.h"
+#include "platform/PlatKeys.h"
 
 #include <cstring>
 
@@ -18,7 +19,7 @@ inline void ShowIf(CGUIWnd* control, bool show)
         control->Hide();
 }
 
-// What the load/save and profiles windows share of their controls: the event and key codes they
+// What the load/save and profiles windows share of their controls: the event codes and keys they
 // answer (each window chooses its own double-click notification), their buttons' use, and their
 // lists of rows.
 namespace shell_controls {
@@ -27,12 +28,13 @@ constexpr int VALUE_CHANGED = 3;
 constexpr int CLICKED = 5;
 constexpr int EDIT_CONFIRMED = 12;
 
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_ESCAPE = 27;
-constexpr int KEY_UP = 38;
-constexpr int KEY_DOWN = 40;
-constexpr int KEY_INSERT = 45;
-constexpr int KEY_DELETE = 46;
+// The keys the windows answer, by their virtual-key codes.
+using plat::VK_DELETE;
+using plat::VK_DOWN;
+using plat::VK_ESCAPE;
+using plat::VK_INSERT;
+using plat::VK_RETURN;
+using plat::VK_UP;
 
 // Enables or disables a control; a control the definition lacks (null) is left alone, and one
 // already in that state is not touched.
