@@ -231,7 +231,9 @@ TEST(UnitTexts, FormatConversionsMatch)
                           {u"%d %d %d", "dd", false},          {u"%s %d", "dd", false},
                           {u"%*d %d", "dd", false},            {u"%ld %d", "dd", false},
                           {u"%d %d %", "dd", false},           {u"no numbers", "", true},
-                          {u"%S + %d", "Sd", true},            {u"%d + %S", "Sd", false}};
+                          {u"%S + %d", "Sd", true},            {u"%d + %S", "Sd", false},
+                          {u"%-d %+d", "dd", true},            {u"% d %#d", "dd", true},
+                          {u"%-5.2d %d", "dd", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.format, c.format + std::char_traits<char16_t>::length(c.format)));
         EXPECT_EQ(FormatConversionsMatch(c.format, c.expected), c.match);
