@@ -340,31 +340,22 @@ TEST_F(SaveGames, AFullDiskLeavesTheOldSave)
     EXPECT_TRUE(saves->LoadSelected());
 }
 
-// Layers whose records fail part-way through writing, as a strategic or tactical game in a broken
-// state would: the record is opened, then the write fails.
-struct FailingStrat : CStratGameSeam
+// A layer whose record fails part-way through writing, as a strategic or tactical game in a broken
+// state would: the record is opened, then the write fails. Loads are the layer's own.
+template <class Layer>
+struct FailingLayer : Layer
 {
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask) override
     {
         if (!(flags & MDS_SAVE))
-            return CStratGameSeam::LoadSave(flags, stream, fieldName, passMask);
-        CStratGameSeam::LoadSave(flags & ~MDS_CLOSE, stream, fieldName, passMask);
+            return Layer::LoadSave(flags, stream, fieldName, passMask);
+        Layer::LoadSave(flags & ~MDS_CLOSE, stream, fieldName, passMask);
         return MDS_NAME_MISMATCH;
     }
-    static std::unique_ptr<CStratGameSeam> Create(CGameRoot&) { return std::make_unique<FailingStrat>(); }
+    static std::unique_ptr<Layer> Create(CGameRoot&) { return std::make_unique<FailingLayer>(); }
 };
-
-struct FailingTact : CTactGameSeam
-{
-    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask) override
-    {
-        if (!(flags & MDS_SAVE))
-            return CTactGameSeam::LoadSave(flags, stream, fieldName, passMask);
-        CTactGameSeam::LoadSave(flags & ~MDS_CLOSE, stream, fieldName, passMask);
-        return MDS_NAME_MISMATCH;
-    }
-    static std::unique_ptr<CTactGameSeam> Create(CGameRoot&) { return std::make_unique<FailingTact>(); }
-};
+using FailingStrat = FailingLayer<CStratGameSeam>;
+using FailingTact = FailingLayer<CTactGameSeam>;
 
 // A save without a game root, or one of whose parts does not write, fails: the old archive, the
 // index and the list stay as they were, and the old save still loads. Saving the same name again
