@@ -184,6 +184,20 @@ private:
     void ShowEncyclopaedia(int kind);
     void ShowBriefing();
     void ReturnFromManagement(int returnMode, bool tutorial, bool music);
+    // Steps that several transitions share, each in the order the transitions take them.
+    void LeaveGlobeScreen(CGlobeScreen* screen);   // deactivated, hidden; tutorial off
+    void ReturnHome();                             // activated, shown; tutorial on; globe music
+    static void ShowAndActivate(CGlobeScreen* screen);
+    // Out of a globe screen into the loading between the globe and the Myrmecol view.
+    void SwitchHomeView(CGlobeScreen* leaving, bool toMyrmecol);
+    CSystemMenuScreen* PrepareSystemMenu(int mode);   // given the save manager and the mode
+    void ShowLoadSave(int mode);                      // given the save manager, refreshed, shown
+    void CloseLoadSave();
+    void LeaveTeamScreen();                           // hidden, then left
+    void PlayVideo(int video);
+    // A save loaded under the loading window; the state the transition ends in.
+    int LoadStrategicSave(Continuation continuation);
+    int LoadTacticalSave(Continuation continuation);
     void StopMusic();
     void ShowMouseCursor(bool show);
     void UpdateTutorial();

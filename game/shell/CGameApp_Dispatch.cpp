@@ -231,6 +231,91 @@ void CGameApp::ReturnFromManagement(int returnMode, bool tutorial, bool music)
         SelectMusic(MUSIC_GEOSPHERE);
 }
 
+void CGameApp::LeaveGlobeScreen(CGlobeScreen* screen)
+{
+    screen->DeactivateHome();
+    screen->Hide();
+    TutorialOff();
+}
+
+void CGameApp::ReturnHome()
+{
+    CGlobeScreen* home = GetHome();
+    home->ActivateHome();
+    home->Show();
+    TutorialOn();
+    SelectMusic(MUSIC_GEOSPHERE);
+}
+
+void CGameApp::ShowAndActivate(CGlobeScreen* screen)
+{
+    screen->Show();
+    screen->ActivateHome();
+}
+
+void CGameApp::SwitchHomeView(CGlobeScreen* leaving, bool toMyrmecol)
+{
+    LeaveGlobeScreen(leaving);
+    SuspendStrategicLayer();
+    if (CStratGameSeam* strat = GetStratGame())
+        strat->SetMyrmecolPhase(toMyrmecol);
+    if (toMyrmecol)
+        RunLoading(LOADING_TO_MYRMECOL, PROGRESS_STRATEGIC, GlobeToMyrmecol, false);
+    else
+        RunLoading(LOADING_TO_GLOBE, PROGRESS_STRATEGIC, MyrmecolToGlobe, false);
+    SelectMusic(MUSIC_LOADING);
+}
+
+CSystemMenuScreen* CGameApp::PrepareSystemMenu(int mode)
+{
+    CSystemMenuScreen* menu = GetSystemMenuWnd();
+    menu->SetSaveManager(GetSaveManager());
+    menu->SetMode(mode);
+    return menu;
+}
+
+void CGameApp::ShowLoadSave(int mode)
+{
+    CLoadSaveScreen* loadSave = GetLoadSaveWnd();
+    loadSave->SetMode(mode);
+    loadSave->SetSaveManager(GetSaveManager());
+    loadSave->Refresh();
+    loadSave->Show();
+}
+
+void CGameApp::CloseLoadSave()
+{
+    CLoadSaveScreen* loadSave = GetLoadSaveWnd();
+    loadSave->CloseScreen();
+    loadSave->Hide();
+}
+
+void CGameApp::LeaveTeamScreen()
+{
+    CTeamScreen* team = GetTeamManagementWnd();
+    team->Hide();
+    team->Leave();
+}
+
+int CGameApp::LoadStrategicSave(Continuation continuation)
+{
+    RunLoading(LOADING_STRATEGIC, PROGRESS_STRATEGIC, continuation);
+    return asStrategicLoading;
+}
+
+int CGameApp::LoadTacticalSave(Continuation continuation)
+{
+    RunLoading(LOADING_TACTICAL, PROGRESS_TACTICAL, continuation);
+    return asLoading;
+}
+
+void CGameApp::PlayVideo(int video)
+{
+    CCinematicsScreen* cinematics = GetCinematicsWnd();
+    cinematics->SetVideo(video);
+    cinematics->Show();
+}
+
 int CGameApp::RunTransition(int code)
 {
     switch (code) {
@@ -243,24 +328,18 @@ int CGameApp::RunTransition(int code)
         ShowMainMenu();
         SetDefaultCursor();
         return asMainMenu;
-    case 6: {
+    case 6:
         GetMainMenuWnd()->Hide();
-        CCinematicsScreen* cinematics = GetCinematicsWnd();
-        cinematics->SetVideo(VIDEO_INTRO);
-        cinematics->Show();
+        PlayVideo(VIDEO_INTRO);
         StopMusic();
         ShowMouseCursor(false);
         return asIntro;
-    }
-    case 7: {
+    case 7:
         GetMainMenuWnd()->Hide();
-        CCinematicsScreen* cinematics = GetCinematicsWnd();
-        cinematics->SetVideo(VIDEO_CREDITS);
-        cinematics->Show();
+        PlayVideo(VIDEO_CREDITS);
         SelectMusic(MUSIC_CREDITS);
         ShowMouseCursor(false);
         return asCredits;
-    }
     case 9:
     case 11: {
         GetMainMenuWnd()->Hide();
@@ -305,16 +384,12 @@ int CGameApp::RunTransition(int code)
         GetProfilesWnd()->Hide();
         RunLoading(LOADING_NEW_GAME, PROGRESS_STRATEGIC, NewGame);
         return asStrategicGameCreate;
-    case 19: {
+    case 19:
         GetHome()->DeactivateHome();
         TutorialOff();
-        CSystemMenuScreen* menu = GetSystemMenuWnd();
-        menu->SetSaveManager(GetSaveManager());
-        menu->SetMode(0);
-        menu->Show();
+        PrepareSystemMenu(0)->Show();
         SelectMusic(MUSIC_STRATEGIC_MENU);
         return asStrategicSystemMenu;
-    }
     case 20:
         GetHome()->Hide();
         TutorialOff();
@@ -365,24 +440,15 @@ int CGameApp::RunTransition(int code)
         ShowManagement(-1);
         TutorialOn();
         return asManagements;
-    case 44: {
-        CGlobeScreen* home = GetHome();
-        home->DeactivateHome();
-        home->Hide();
-        TutorialOff();
+    case 44:
+        LeaveGlobeScreen(GetHome());
         SelectMusic(MUSIC_ZUNOPEDIA);
         ShowEncyclopaedia(5);
         return asGlossaryGeosphere;
-    }
-    case 45: {
+    case 45:
         GetZunopediaWnd()->Hide();
-        CGlobeScreen* home = GetHome();
-        home->ActivateHome();
-        home->Show();
-        TutorialOn();
-        SelectMusic(MUSIC_GEOSPHERE);
+        ReturnHome();
         return asGeosphere;
-    }
     case 46:
         SetBusyCursor();
         LeaveHome();
@@ -394,9 +460,7 @@ int CGameApp::RunTransition(int code)
         CTeamScreen* team = GetTeamManagementWnd();
         team->Hide();
         if (HomeIsMyrmecol()) {
-            CGlobeScreen* myrmecol = GetMyrmecolWnd();
-            myrmecol->Show();
-            myrmecol->ActivateHome();
+            ShowAndActivate(GetMyrmecolWnd());
         } else {
             CGlobeScreen* globe = GetGeosphereWnd();
             globe->SetReturnMode(7, false);
@@ -410,9 +474,7 @@ int CGameApp::RunTransition(int code)
     case 48:
     case 58:
     case 127: {
-        CTeamScreen* team = GetTeamManagementWnd();
-        team->Hide();
-        team->Leave();
+        LeaveTeamScreen();
         ShowEncyclopaedia(code == 48 ? 6 : code == 58 ? 7 : 8);
         TutorialOff();
         return code == 48 ? asGlossarySquadManagement : code == 58 ? asGlossaryPreMissionEquip
@@ -423,14 +485,11 @@ int CGameApp::RunTransition(int code)
         ShowTeam(-1);
         TutorialOn();
         return asSquadManagement;
-    case 50: {
-        CTeamScreen* team = GetTeamManagementWnd();
-        team->Hide();
-        team->Leave();
+    case 50:
+        LeaveTeamScreen();
         ShowManagement(2);
         TutorialOn();
         return asManagements;
-    }
     case 51:
         GetManagementWnd()->Hide();
         ShowTeam(0);
@@ -441,16 +500,12 @@ int CGameApp::RunTransition(int code)
         TutorialOff();
         ShowBriefing();
         return asBriefing;
-    case 53: {
-        CGlobeScreen* home = GetHome();
-        home->DeactivateHome();
-        home->Hide();
-        TutorialOff();
+    case 53:
+        LeaveGlobeScreen(GetHome());
         Autosave();
         SuspendStrategicLayer();
         RunLoading(LOADING_MISSION, PROGRESS_TACTICAL, StartMission);
         return asTacticalGameCreate;
-    }
     case 54:
         GetBriefingWnd()->Hide();
         GetHome()->ActivateHome();
@@ -473,13 +528,10 @@ int CGameApp::RunTransition(int code)
     }
     case 56:
     case 57: {
-        if (code == 56) {
+        if (code == 56)
             LeaveHome();
-        } else {
-            CTeamScreen* team = GetTeamManagementWnd();
-            team->Hide();
-            team->Leave();
-        }
+        else
+            LeaveTeamScreen();
         TutorialOff();
         if (code == 56)
             GetBriefingWnd()->Hide();
@@ -496,9 +548,7 @@ int CGameApp::RunTransition(int code)
         return asTacticalGameCreate;
     }
     case 125: {
-        CTeamScreen* team = GetTeamManagementWnd();
-        team->Hide();
-        team->Leave();
+        LeaveTeamScreen();
         // The layer is suspended outside the Myrmecol phase, which the assault keeps.
         CStratGameSeam* strat = GetStratGame();
         Autosave();
@@ -517,15 +567,12 @@ int CGameApp::RunTransition(int code)
         SelectMusic(MUSIC_GEOSPHERE);
         TutorialOn();
         return asPreMissionEquip;
-    case 60: {
-        CTeamScreen* team = GetTeamManagementWnd();
-        team->Hide();
-        team->Leave();
+    case 60:
+        LeaveTeamScreen();
         ShowBriefing();
         ShowHomeDeactivatingMyrmecol();
         TutorialOff();
         return asBriefing;
-    }
     case 61: {
         ShowCurrentMissionDiagText();
         GetLoadingScreenWnd()->Hide();
@@ -585,15 +632,11 @@ int CGameApp::RunTransition(int code)
         tactical->RefreshSquadPanel();
         return asTacticalGame;
     }
-    case 70: {
+    case 70:
         GetTactGameWnd()->PauseForMenu();
-        CSystemMenuScreen* menu = GetSystemMenuWnd();
-        menu->SetSaveManager(GetSaveManager());
-        menu->SetMode(1);
-        menu->Show();
+        PrepareSystemMenu(1)->Show();
         TutorialOff();
         return asTacticalSystemMenu;
-    }
     case 71:
         GetTactGameWnd()->Enable();
         GetSystemMenuWnd()->Hide();
@@ -621,29 +664,23 @@ int CGameApp::RunTransition(int code)
         if (m_gameRoot)
             m_gameRoot->SuspendTactGame();
         return asLoading;
-    case 77: {
+    case 77:
         StopMusic();
         ShowMouseCursor(false);
         GetTactGameWnd()->Hide();
-        CCinematicsScreen* cinematics = GetCinematicsWnd();
-        cinematics->SetVideo(VIDEO_OUTRO);
-        cinematics->Show();
+        PlayVideo(VIDEO_OUTRO);
         EndGame();
         PrintDiagnostic("");
         return asOutro;
-    }
-    case 78: {
-        if (m_gameRoot) {
-            CGlobeScreen* home = GetHome();
-            home->DeactivateHome();
-            home->Hide();
-        }
-        TutorialOff();
+    case 78:
+        if (m_gameRoot)
+            LeaveGlobeScreen(GetHome());
+        else
+            TutorialOff();
         EndGame();
         GetCinematicsWnd()->Hide();
         ShowMainMenu();
         return asMainMenu;
-    }
     case 79:
         // The strategic game is lost: the game ends before the main menu returns.
         if (m_gameRoot) {
@@ -658,20 +695,13 @@ int CGameApp::RunTransition(int code)
         GetOptionsWnd()->Hide();
         ShowMainMenu();
         return asMainMenu;
-    case 81: {
+    case 81:
         GetOptionsWnd()->Hide();
-        CGlobeScreen* home = GetHome();
-        home->ActivateHome();
-        home->Show();
-        TutorialOn();
-        SelectMusic(MUSIC_GEOSPHERE);
+        ReturnHome();
         return asGeosphere;
-    }
     case 82: {
         GetOptionsWnd()->Hide();
-        CSystemMenuScreen* menu = GetSystemMenuWnd();
-        menu->SetSaveManager(GetSaveManager());
-        menu->SetMode(0);
+        CSystemMenuScreen* menu = PrepareSystemMenu(0);
         ShowHomeDeactivatingMyrmecol();
         TutorialOff();
         menu->Show();
@@ -688,9 +718,7 @@ int CGameApp::RunTransition(int code)
     }
     case 84: {
         GetOptionsWnd()->Hide();
-        CSystemMenuScreen* menu = GetSystemMenuWnd();
-        menu->SetSaveManager(GetSaveManager());
-        menu->SetMode(1);
+        CSystemMenuScreen* menu = PrepareSystemMenu(1);
         GetTactGameWnd()->Show();
         menu->Show();
         if (CTactGameSeam* tact = GetTactGame())
@@ -706,10 +734,7 @@ int CGameApp::RunTransition(int code)
         if (code == 85) {
             GetMainMenuWnd()->Hide();
         } else if (code == 86) {
-            CGlobeScreen* home = GetHome();
-            home->DeactivateHome();
-            home->Hide();
-            TutorialOff();
+            LeaveGlobeScreen(GetHome());
         } else if (code == 87) {
             LeaveHome();
             TutorialOff();
@@ -728,72 +753,48 @@ int CGameApp::RunTransition(int code)
             SelectMusic(MUSIC_STRATEGIC_MENU);
         return asMainOptions + mode;
     }
-    case 90: {
+    case 90:
         GetMainMenuWnd()->Hide();
-        CLoadSaveScreen* loadSave = GetLoadSaveWnd();
-        loadSave->SetMode(0);
-        loadSave->SetSaveManager(GetSaveManager());
-        loadSave->Refresh();
-        loadSave->Show();
+        ShowLoadSave(0);
         return asMainLoad;
-    }
     case 91:
         GetMainMenuWnd()->Hide();
-        RunLoading(LOADING_STRATEGIC, PROGRESS_STRATEGIC, LoadStrategicFromMenu);
-        return asStrategicLoading;
+        return LoadStrategicSave(LoadStrategicFromMenu);
     case 95:
         GetMainMenuWnd()->Hide();
-        RunLoading(LOADING_TACTICAL, PROGRESS_TACTICAL, LoadTacticalFromMenu);
-        return asLoading;
+        return LoadTacticalSave(LoadTacticalFromMenu);
     case 92:
     case 93:
     case 94:
     case 104:
     case 105:
     case 110:
-    case 111: {
-        CLoadSaveScreen* loadSave = GetLoadSaveWnd();
-        loadSave->CloseScreen();
-        loadSave->Hide();
+    case 111:
+        CloseLoadSave();
         switch (code) {
         case 92: ShowMainMenu(); return asMainMenu;
-        case 93: RunLoading(LOADING_STRATEGIC, PROGRESS_STRATEGIC, LoadStrategicFromMenu); return asStrategicLoading;
-        case 94: RunLoading(LOADING_TACTICAL, PROGRESS_TACTICAL, LoadTacticalFromMenu); return asLoading;
-        case 104:
-            RunLoading(LOADING_STRATEGIC, PROGRESS_STRATEGIC, LoadStrategicFromStrategic);
-            return asStrategicLoading;
-        case 105: RunLoading(LOADING_TACTICAL, PROGRESS_TACTICAL, LoadTacticalFromStrategic); return asLoading;
-        case 110:
-            RunLoading(LOADING_STRATEGIC, PROGRESS_STRATEGIC, LoadStrategicFromTactical);
-            return asStrategicLoading;
-        default: RunLoading(LOADING_TACTICAL, PROGRESS_TACTICAL, LoadTacticalFromTactical); return asLoading;
+        case 93: return LoadStrategicSave(LoadStrategicFromMenu);
+        case 94: return LoadTacticalSave(LoadTacticalFromMenu);
+        case 104: return LoadStrategicSave(LoadStrategicFromStrategic);
+        case 105: return LoadTacticalSave(LoadTacticalFromStrategic);
+        case 110: return LoadStrategicSave(LoadStrategicFromTactical);
+        default: return LoadTacticalSave(LoadTacticalFromTactical);
         }
-    }
-    case 96: {
-        CGlobeScreen* home = GetHome();
-        home->DeactivateHome();
-        home->Hide();
-        TutorialOff();
-        RunLoading(LOADING_STRATEGIC, PROGRESS_STRATEGIC, QuickLoadStrategicFromStrategic);
-        return asStrategicLoading;
-    }
-    case 97: {
-        CGlobeScreen* globe = GetGeosphereWnd();
-        globe->DeactivateHome();
-        globe->Hide();
-        TutorialOff();
-        RunLoading(LOADING_TACTICAL, PROGRESS_TACTICAL, QuickLoadTacticalFromStrategic);
-        return asLoading;
-    }
-    case 98:
+    case 96:
+        LeaveGlobeScreen(GetHome());
+        return LoadStrategicSave(QuickLoadStrategicFromStrategic);
+    case 97:
+        LeaveGlobeScreen(GetGeosphereWnd());
+        return LoadTacticalSave(QuickLoadTacticalFromStrategic);
+    case 98: {
         GetTactGameWnd()->Hide();
-        RunLoading(LOADING_STRATEGIC, PROGRESS_STRATEGIC, QuickLoadStrategicFromTactical);
+        const int state = LoadStrategicSave(QuickLoadStrategicFromTactical);
         PrintDiagnostic("");
-        return asStrategicLoading;
+        return state;
+    }
     case 99:
         GetTactGameWnd()->Hide();
-        RunLoading(LOADING_TACTICAL, PROGRESS_TACTICAL, QuickLoadTacticalFromTactical);
-        return asLoading;
+        return LoadTacticalSave(QuickLoadTacticalFromTactical);
     case 100:
     case 101: {
         if (code == 100) {
@@ -807,18 +808,12 @@ int CGameApp::RunTransition(int code)
         }
         TutorialOff();
         GetSystemMenuWnd()->Hide();
-        CLoadSaveScreen* loadSave = GetLoadSaveWnd();
-        loadSave->SetMode(code == 100 ? 2 : 1);
-        loadSave->SetSaveManager(GetSaveManager());
-        loadSave->Refresh();
-        loadSave->Show();
+        ShowLoadSave(code == 100 ? 2 : 1);
         return asStrategicLoadSave;
     }
     case 102:
-    case 103: {
-        CLoadSaveScreen* loadSave = GetLoadSaveWnd();
-        loadSave->CloseScreen();
-        loadSave->Hide();
+    case 103:
+        CloseLoadSave();
         if (code == 102 || HomeIsMyrmecol()) {
             ShowHomeDeactivatingMyrmecol();
             if (code == 102)
@@ -827,74 +822,37 @@ int CGameApp::RunTransition(int code)
             GetGeosphereWnd()->Show();
             TutorialOff();
         }
-        CSystemMenuScreen* menu = GetSystemMenuWnd();
-        menu->SetReturningFromSave(code == 103);
-        menu->SetSaveManager(GetSaveManager());
-        menu->SetMode(0);
-        menu->Show();
+        GetSystemMenuWnd()->SetReturningFromSave(code == 103);
+        PrepareSystemMenu(0)->Show();
         return asStrategicSystemMenu;
-    }
     case 106:
-    case 107: {
+    case 107:
         GetTactGameWnd()->Hide();
         GetSystemMenuWnd()->Hide();
-        CLoadSaveScreen* loadSave = GetLoadSaveWnd();
-        loadSave->SetMode(code == 106 ? 4 : 3);
-        loadSave->SetSaveManager(GetSaveManager());
-        loadSave->Refresh();
-        loadSave->Show();
+        ShowLoadSave(code == 106 ? 4 : 3);
         return asTacticalLoadSave;
-    }
     case 108:
-    case 109: {
-        CLoadSaveScreen* loadSave = GetLoadSaveWnd();
-        loadSave->CloseScreen();
-        loadSave->Hide();
+    case 109:
+        CloseLoadSave();
         GetTactGameWnd()->Show();
-        CSystemMenuScreen* menu = GetSystemMenuWnd();
-        menu->SetReturningFromSave(code == 109);
-        menu->SetSaveManager(GetSaveManager());
-        menu->SetMode(1);
-        menu->Show();
+        GetSystemMenuWnd()->SetReturningFromSave(code == 109);
+        PrepareSystemMenu(1)->Show();
         return asTacticalSystemMenu;
-    }
-    case 112: {
-        CGlobeScreen* globe = GetGeosphereWnd();
-        globe->DeactivateHome();
-        globe->Hide();
-        TutorialOff();
-        SuspendStrategicLayer();
-        if (CStratGameSeam* strat = GetStratGame())
-            strat->SetMyrmecolPhase(true);
-        RunLoading(LOADING_TO_MYRMECOL, PROGRESS_STRATEGIC, GlobeToMyrmecol, false);
-        SelectMusic(MUSIC_LOADING);
+    case 112:
+        SwitchHomeView(GetGeosphereWnd(), true);
         return asGeosphereLoadingMyrmecol;
-    }
-    case 113: {
+    case 113:
         GetLoadingScreenWnd()->Hide();
-        CGlobeScreen* myrmecol = GetMyrmecolWnd();
-        myrmecol->Show();
-        myrmecol->ActivateHome();
+        ShowAndActivate(GetMyrmecolWnd());
         return asGeosphere;
-    }
-    case 114: {
-        CGlobeScreen* home = GetHome();
-        home->DeactivateHome();
-        home->Hide();
-        TutorialOff();
-        SuspendStrategicLayer();
-        if (CStratGameSeam* strat = GetStratGame())
-            strat->SetMyrmecolPhase(false);
-        RunLoading(LOADING_TO_GLOBE, PROGRESS_STRATEGIC, MyrmecolToGlobe, false);
-        SelectMusic(MUSIC_LOADING);
+    case 114:
+        SwitchHomeView(GetHome(), false);
         return asMyrmecolLoadingGeosphere;
-    }
     case 115: {
         GetLoadingScreenWnd()->Hide();
         CGlobeScreen* globe = GetGeosphereWnd();
         globe->SetGame(GetStratGame(), GetSaveManager());
-        globe->Show();
-        globe->ActivateHome();
+        ShowAndActivate(globe);
         if (CStratGameSeam* strat = GetStratGame())
             strat->ReturnToGlobe();
         TutorialOn();
@@ -909,21 +867,16 @@ int CGameApp::RunTransition(int code)
         }
         StopMusic();
         GetSpaceshipConstructionWnd()->Hide();
-        CCinematicsScreen* cinematics = GetCinematicsWnd();
-        cinematics->SetVideo(VIDEO_ASSAULT);
-        cinematics->Show();
+        PlayVideo(VIDEO_ASSAULT);
         ShowMouseCursor(false);
         return asMyrmecolAssaultVideo;
     }
-    case 117: {
+    case 117:
         GetSpaceshipConstructionWnd()->Hide();
-        CGlobeScreen* globe = GetGeosphereWnd();
-        globe->Show();
-        globe->ActivateHome();
+        ShowAndActivate(GetGeosphereWnd());
         TutorialOn();
         SelectMusic(MUSIC_GEOSPHERE);
         return asGeosphere;
-    }
     case 118:
         SetBusyCursor();
         GetSpaceshipConstructionWnd()->Hide();
@@ -931,14 +884,11 @@ int CGameApp::RunTransition(int code)
         TutorialOn();
         SetDefaultCursor();
         return asSquadManagement;
-    case 119: {
-        CTeamScreen* team = GetTeamManagementWnd();
-        team->Hide();
-        team->Leave();
+    case 119:
+        LeaveTeamScreen();
         GetSpaceshipConstructionWnd()->Show();
         TutorialOff();
         return asSpaceshipConstruction;
-    }
     case 120: {
         CGlobeScreen* globe = GetGeosphereWnd();
         globe->DeactivateHome();
@@ -964,18 +914,12 @@ int CGameApp::RunTransition(int code)
         SetDefaultCursor();
         return asMyrmecolAssaultBriefing;
     }
-    case 122: {
-        CGlobeScreen* globe = GetGeosphereWnd();
-        globe->DeactivateHome();
-        globe->Hide();
-        TutorialOff();
+    case 122:
+        LeaveGlobeScreen(GetGeosphereWnd());
         StopMusic();
-        CCinematicsScreen* cinematics = GetCinematicsWnd();
-        cinematics->SetVideo(VIDEO_DESTRUCTION);
-        cinematics->Show();
+        PlayVideo(VIDEO_DESTRUCTION);
         ShowMouseCursor(false);
         return asMyrmecolDestructionVideo;
-    }
     case 123:
         GetCinematicsWnd()->Hide();
         if (CStratGameSeam* strat = GetStratGame())

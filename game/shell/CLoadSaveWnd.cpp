@@ -13,18 +13,12 @@
 
 #include <cstring>
 
+using namespace shell_controls;
+
 namespace {
 
-constexpr int VALUE_CHANGED = 3;
-constexpr int CLICKED = 5;
-constexpr int EDIT_CONFIRMED = 12;
+// The notification of a double click on a row of the lists.
 constexpr int DOUBLE_CLICKED = 37;
-
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_ESCAPE = 27;
-constexpr int KEY_UP = 38;
-constexpr int KEY_DOWN = 40;
-constexpr int KEY_DELETE = 46;
 
 constexpr const char* ITEM = "ControlItem";
 constexpr const char* LOAD_LIST = "ListboxLoad";
@@ -44,12 +38,6 @@ constexpr ModeCommands MODE_COMMANDS[] = {{92, 93, -1}, {102, 104, 103}, {102, 1
 const ModeCommands* FindMode(int mode)
 {
     return mode >= 0 && mode < 5 ? &MODE_COMMANDS[mode] : nullptr;
-}
-
-void SetChildText(CGUIHierarchyObject* item, const char* child, const olk::CLocString& text)
-{
-    if (CGUIWnd* control = CGUIWnd::AsWnd(item->FindChild(child)))
-        control->SetCaption(text, false);
 }
 
 } // namespace
@@ -148,7 +136,7 @@ void CLoadSaveWnd::OnUpdate()
 int CLoadSaveWnd::OnKeyDown(int key, int /*repeat*/, int /*flags*/)
 {
     key &= 0xFFFF;
-    if (key == KEY_ESCAPE) {
+    if (key == VK_ESCAPE) {
         if (IsUsable("ButtonCancel"))
             Cancel();
         return 0;
@@ -159,7 +147,7 @@ int CLoadSaveWnd::OnKeyDown(int key, int /*repeat*/, int /*flags*/)
     else if (!IsShownChild("CheckboxSave"))
         return 1;
     switch (key) {
-    case KEY_ENTER:
+    case VK_RETURN:
         if (IsUsable(load ? "ButtonLoad" : "ButtonSave")) {
             if (load)
                 Load();
@@ -167,16 +155,11 @@ int CLoadSaveWnd::OnKeyDown(int key, int /*repeat*/, int /*flags*/)
                 Save();
         }
         return 0;
-    case KEY_UP:
-    case KEY_DOWN:
-        if (auto* list = dynamic_cast<CGUIListBox*>(FindChild(load ? LOAD_LIST : SAVE_LIST)); list && list->IsActive()) {
-            if (key == KEY_UP)
-                list->SelectPrevious(true);
-            else
-                list->SelectNext(true);
-        }
+    case VK_UP:
+    case VK_DOWN:
+        StepSelection(dynamic_cast<CGUIListBox*>(FindChild(load ? LOAD_LIST : SAVE_LIST)), key == VK_UP);
         return 0;
-    case KEY_DELETE:
+    case VK_DELETE:
         if (IsUsable("ButtonDelete"))
             Delete();
         return 0;
@@ -202,17 +185,15 @@ void CLoadSaveWnd::FillLists()
             CGUIControl* item = list ? list->AddItem(ITEM, ITEM, olk::CLocString(), false, false, -1) : nullptr;
             if (!item)
                 continue;
-            SetChildText(item, "Name", save->name);
-            SetChildText(item, "ST", Untranslated(save->saveType != 0 ? "T" : "S"));
-            SetChildText(item, "SysTime", FormatLocalTime(save->realTime));
-            SetChildText(item, "GameTime", FormatGameDate(save->gameTime));
+            SetRowText(item, "Name", save->name);
+            SetRowText(item, "ST", Untranslated(save->saveType != 0 ? "T" : "S"));
+            SetRowText(item, "SysTime", FormatLocalTime(save->realTime));
+            SetRowText(item, "GameTime", FormatGameDate(save->gameTime));
         }
     }
     for (CGUIListBox* list : lists)
-        if (list) {
-            list->UpdateScroll();
-            list->UpdateLayout();
-        }
+        if (list)
+            FinishRows(list);
 }
 
 void CLoadSaveWnd::UpdateButtons()
@@ -283,7 +264,7 @@ void CLoadSaveWnd::Delete(CGUIHierarchyObject*)
 
 void CLoadSaveWnd::DoubleClick(CGUIHierarchyObject* sender)
 {
-    if (!sender || std::strcmp(sender->GetNameText(), ITEM) != 0)
+    if (!IsRow(sender, ITEM))
         return;
     if (m_mode == 0 || m_mode == 2 || m_mode == 4)
         Load();
@@ -293,8 +274,7 @@ void CLoadSaveWnd::DoubleClick(CGUIHierarchyObject* sender)
 
 void CLoadSaveWnd::Sort(CGUIHierarchyObject*)
 {
-    const auto* radio = dynamic_cast<const CGUIRadioButton*>(FindChild("RadiobuttonSort"));
-    shell_access::SetSaveSortKind(m_saves, radio ? radio->GetSelectedIndex() : -1);
+    shell_access::SetSaveSortKind(m_saves, CheckedIndex(this, "RadiobuttonSort"));
     FillLists();
 }
 
@@ -336,19 +316,12 @@ CGUIWnd* CLoadSaveWnd::PageControl(const char* name) const
 
 void CLoadSaveWnd::SetPageUsable(const char* name, bool usable)
 {
-    CGUIWnd* control = PageControl(name);
-    if (!control || control->IsDisabled() != usable)
-        return;
-    if (usable)
-        control->Enable();
-    else
-        control->Disable();
+    SetUsableIf(PageControl(name), usable);
 }
 
 bool CLoadSaveWnd::IsUsable(const char* name) const
 {
-    const CGUIWnd* control = AsWnd(FindChild(name));
-    return control && !control->IsDisabled();
+    return shell_controls::IsUsable(AsWnd(FindChild(name)));
 }
 
 bool CLoadSaveWnd::IsShownChild(const char* name) const

@@ -1,4 +1,5 @@
 #include "game/shell/CProfilesWnd.h"
+#include "game/shell/ShellControls.h"
 
 #include "game/shell/ShellMessageDialog.h"
 #include "game/shell/ShellProfileAccess.h"
@@ -10,30 +11,16 @@
 
 #include <cstring>
 
+using namespace shell_controls;
+
 namespace {
 
-constexpr int VALUE_CHANGED = 3;
-constexpr int CLICKED = 5;
-constexpr int EDIT_CONFIRMED = 12;
 constexpr int DOUBLE_CLICKED = 28;
-
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_ESCAPE = 27;
-constexpr int KEY_UP = 38;
-constexpr int KEY_DOWN = 40;
-constexpr int KEY_INSERT = 45;
-constexpr int KEY_DELETE = 46;
 
 constexpr const char* LIST = "ListboxProfiles";
 constexpr const char* ITEM = "ControlItem";
 constexpr const char* EDITBOX = "Editbox";
 constexpr const char* TUTORIAL = "CheckboxRunTutorial";
-
-void SetChildText(CGUIHierarchyObject* item, const char* child, const olk::CLocString& text)
-{
-    if (CGUIWnd* control = CGUIWnd::AsWnd(item->FindChild(child)))
-        control->SetCaption(text, false);
-}
 
 } // namespace
 
@@ -126,32 +113,27 @@ void CProfilesWnd::OnUpdate()
 int CProfilesWnd::OnKeyDown(int key, int /*repeat*/, int /*flags*/)
 {
     switch (key & 0xFFFF) {
-    case KEY_ENTER:
+    case VK_RETURN:
         if (m_mode == MODE_SELECT && IsUsable("ButtonSelectGame"))
             Post(10);
         else if (m_mode == MODE_NEW_GAME && IsUsable("ButtonOK"))
             Create();
         return 0;
-    case KEY_ESCAPE:
+    case VK_ESCAPE:
         if (m_mode == MODE_SELECT)
             Back();
         else
             Cancel();
         return 0;
-    case KEY_UP:
-    case KEY_DOWN:
-        if (CGUIListBox* list = GetList(); list && list->IsActive()) {
-            if ((key & 0xFFFF) == KEY_UP)
-                list->SelectPrevious(true);
-            else
-                list->SelectNext(true);
-        }
+    case VK_UP:
+    case VK_DOWN:
+        StepSelection(GetList(), (key & 0xFFFF) == VK_UP);
         return 0;
-    case KEY_INSERT:
+    case VK_INSERT:
         if (IsUsable("ButtonNewGame"))
             NewProfile();
         return 0;
-    case KEY_DELETE:
+    case VK_DELETE:
         if (IsUsable("ButtonDeleteGame"))
             Delete();
         return 0;
@@ -175,13 +157,12 @@ void CProfilesWnd::FillList()
         CGUIControl* item = list->AddItem(ITEM, ITEM, olk::CLocString(), false, false, -1);
         if (!item)
             break;
-        SetChildText(item, "LabelDiff", Untranslated(DifficultyText(profile.difficulty)));
-        SetChildText(item, "LabelName", profile.name);
-        SetChildText(item, "LabelSystemTime", FormatLocalTime(profile.creationTime));
-        SetChildText(item, "LabelGameTime", FormatLocalTime(profile.lastModified));
+        SetRowText(item, "LabelDiff", Untranslated(DifficultyText(profile.difficulty)));
+        SetRowText(item, "LabelName", profile.name);
+        SetRowText(item, "LabelSystemTime", FormatLocalTime(profile.creationTime));
+        SetRowText(item, "LabelGameTime", FormatLocalTime(profile.lastModified));
     }
-    list->UpdateScroll();
-    list->UpdateLayout();
+    FinishRows(list);
 }
 
 void CProfilesWnd::SelectCurrent()
@@ -299,7 +280,7 @@ void CProfilesWnd::Cancel(CGUIHierarchyObject*)
 
 void CProfilesWnd::DoubleClick(CGUIHierarchyObject* sender)
 {
-    if (!sender || std::strcmp(sender->GetNameText(), ITEM) != 0)
+    if (!IsRow(sender, ITEM))
         return;
     if (m_mode == MODE_SELECT)
         Post(10);
@@ -383,19 +364,12 @@ void CProfilesWnd::FocusEditbox()
 
 bool CProfilesWnd::IsUsable(const char* name) const
 {
-    const CGUIWnd* control = AsWnd(FindChild(name));
-    return control && !control->IsDisabled();
+    return shell_controls::IsUsable(AsWnd(FindChild(name)));
 }
 
 void CProfilesWnd::SetUsable(const char* name, bool usable)
 {
-    CGUIWnd* control = AsWnd(FindChild(name));
-    if (!control || control->IsDisabled() != usable)
-        return;
-    if (usable)
-        control->Enable();
-    else
-        control->Disable();
+    SetUsableIf(AsWnd(FindChild(name)), usable);
 }
 
 bool CProfilesWnd::IsTutorialChecked() const
@@ -406,6 +380,5 @@ bool CProfilesWnd::IsTutorialChecked() const
 
 int CProfilesWnd::CheckedIndex(const char* group) const
 {
-    const auto* radio = dynamic_cast<const CGUIRadioButton*>(FindChild(group));
-    return radio ? radio->GetSelectedIndex() : -1;
+    return shell_controls::CheckedIndex(this, group);
 }

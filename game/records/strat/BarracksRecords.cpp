@@ -21,12 +21,7 @@ int CBarracks::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     if (!(mask & lsmState))
         return 0;
     const bool loading = (flags & lsLoad) != 0;
-    recordStream = stream;
-    struct Release
-    {
-        CMDSStream*& held;
-        ~Release() { held = nullptr; }
-    } release{recordStream};
+    HeldStream held(recordStream, stream);
     RECORD_KEY(Open(flags, stream, "Barracks", fieldName));
     if (loading)
         PrepareLoad();

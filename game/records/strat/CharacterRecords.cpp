@@ -9,48 +9,42 @@
 
 using namespace reckey;
 
+namespace {
+// The last keys of an attribute's and a skill's record: a level (under its key), "bonus" and the text.
+int LevelKeys(int flags, CMDSStream* stream, int& first, const char* firstKey, int& bonus, olk::CAString& text)
+{
+    RECORD_KEY(Int(flags, stream, firstKey, first));
+    RECORD_KEY(Int(flags, stream, "bonus", bonus));
+    return Str(flags, stream, "levelString", text);
+}
+}   // namespace
+
 int CUnitAttribute::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
-    if (!(mask & lsmState))
-        return 0;
-    RECORD_KEY(Open(flags, stream, "CUnitAttribute", fieldName));
-    RECORD_KEY(Int(flags, stream, "level", level));
-    RECORD_KEY(Int(flags, stream, "distLevel", distLevel));
-    RECORD_KEY(Int(flags, stream, "bonus", bonus));
-    RECORD_KEY(Str(flags, stream, "levelString", levelString));
-    RECORD_KEY(Close(flags, stream, "CUnitAttribute"));
-    if (flags & lsLoad)
-        RefreshText();
-    return 0;
+    return StateRecord(flags, stream, "CUnitAttribute", fieldName, mask, [&] {
+        RECORD_KEY(Int(flags, stream, "level", level));
+        return LevelKeys(flags, stream, distLevel, "distLevel", bonus, levelString);
+    }, [this] { RefreshText(); });
 }
 
 int CUnitSkill::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
-    if (!(mask & lsmState))
-        return 0;
-    RECORD_KEY(Open(flags, stream, "CUnitSkill", fieldName));
-    RECORD_KEY(Flt(flags, stream, "value", value));
-    RECORD_KEY(Int(flags, stream, "level", level));
-    RECORD_KEY(Int(flags, stream, "bonus", bonus));
-    RECORD_KEY(Str(flags, stream, "levelString", levelString));
-    RECORD_KEY(Close(flags, stream, "CUnitSkill"));
-    if (flags & lsLoad)
-        RefreshLevel();
-    return 0;
+    return StateRecord(flags, stream, "CUnitSkill", fieldName, mask, [&] {
+        RECORD_KEY(Flt(flags, stream, "value", value));
+        return LevelKeys(flags, stream, level, "level", bonus, levelString);
+    }, [this] { RefreshLevel(); });
 }
 
 int CUnitTraining::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
-    if (!(mask & lsmState))
-        return 0;
-    RECORD_KEY(Open(flags, stream, "CUnitTraining", fieldName));
-    RECORD_KEY(Int(flags, stream, "type", type));
-    RECORD_KEY(Int(flags, stream, "level", level));
-    RECORD_KEY(Bool(flags, stream, "improving", improving));
-    RECORD_KEY(Bool(flags, stream, "paused", paused));
-    RECORD_KEY(Int(flags, stream, "timeToImprove", timeToImprove));
-    RECORD_KEY(Int(flags, stream, "totalTimeToImprove", totalTimeToImprove));
-    return Close(flags, stream, "CUnitTraining");
+    return StateRecord(flags, stream, "CUnitTraining", fieldName, mask, [&] {
+        RECORD_KEY(Int(flags, stream, "type", type));
+        RECORD_KEY(Int(flags, stream, "level", level));
+        RECORD_KEY(Bool(flags, stream, "improving", improving));
+        RECORD_KEY(Bool(flags, stream, "paused", paused));
+        RECORD_KEY(Int(flags, stream, "timeToImprove", timeToImprove));
+        return Int(flags, stream, "totalTimeToImprove", totalTimeToImprove);
+    });
 }
 
 // "levelReached2" and "levelReached3" carry the same value; on load the second one wins.
@@ -58,50 +52,35 @@ int CUnitTrainings::LoadSave(int flags, CMDSStream* stream, const char* fieldNam
 {
     if (!(mask & lsmState))
         return 0;
-    recordStream = stream;
-    struct Release
-    {
-        CMDSStream*& held;
-        ~Release() { held = nullptr; }
-    } release{recordStream};
-    RECORD_KEY(Open(flags, stream, "CUnitTrainings", fieldName));
-    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "trainings", trainings, mask, true));
-    RECORD_KEY(Int(flags, stream, "levelReached1", levelReached1));
-    RECORD_KEY(Int(flags, stream, "levelReached2", levelReached2));
-    RECORD_KEY(Int(flags, stream, "levelReached3", levelReached2));
-    RECORD_KEY(Close(flags, stream, "CUnitTrainings"));
-    if (flags & lsLoad)
-        RefreshOwners();
-    return 0;
+    HeldStream held(recordStream, stream);
+    return Record(flags, stream, "CUnitTrainings", fieldName, [&] {
+        RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "trainings", trainings, mask, true));
+        RECORD_KEY(Int(flags, stream, "levelReached1", levelReached1));
+        RECORD_KEY(Int(flags, stream, "levelReached2", levelReached2));
+        return Int(flags, stream, "levelReached3", levelReached2);
+    }, [this] { RefreshOwners(); });
 }
 
 int CUnitStats::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
-    if (!(mask & lsmState))
-        return 0;
-    RECORD_KEY(Open(flags, stream, "CUnitStats", fieldName));
-    RECORD_KEY(Int(flags, stream, "survivedMissionCount", survivedMissionCount));
-    RECORD_KEY(Int(flags, stream, "notInMissionCount", notInMissionCount));
-    RECORD_KEY(Int(flags, stream, "hitCount", hitCount));
-    RECORD_KEY(Int(flags, stream, "missCount", missCount));
-    RECORD_KEY(Int(flags, stream, "injuryCount", injuryCount));
-    RECORD_KEY(Int(flags, stream, "enemyKillCount", enemyKillCount));
-    RECORD_KEY(Int(flags, stream, "timestampUnitInServiceBegin", timestampUnitInServiceBegin));
-    RECORD_KEY(Int(flags, stream, "hoursOfHealing", hoursOfHealing));
-    RECORD_KEY(Int(flags, stream, "hoursOfTrainings", hoursOfTrainings));
-    return Close(flags, stream, "CUnitStats");
+    return StateRecord(flags, stream, "CUnitStats", fieldName, mask, [&] {
+        RECORD_KEY(Int(flags, stream, "survivedMissionCount", survivedMissionCount));
+        RECORD_KEY(Int(flags, stream, "notInMissionCount", notInMissionCount));
+        RECORD_KEY(Int(flags, stream, "hitCount", hitCount));
+        RECORD_KEY(Int(flags, stream, "missCount", missCount));
+        RECORD_KEY(Int(flags, stream, "injuryCount", injuryCount));
+        RECORD_KEY(Int(flags, stream, "enemyKillCount", enemyKillCount));
+        RECORD_KEY(Int(flags, stream, "timestampUnitInServiceBegin", timestampUnitInServiceBegin));
+        RECORD_KEY(Int(flags, stream, "hoursOfHealing", hoursOfHealing));
+        return Int(flags, stream, "hoursOfTrainings", hoursOfTrainings);
+    });
 }
 
 int CUnitHealth::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
     if (!(mask & lsmState))
         return 0;
-    recordStream = stream;
-    struct Release
-    {
-        CMDSStream*& held;
-        ~Release() { held = nullptr; }
-    } release{recordStream};
+    HeldStream held(recordStream, stream);
     if (!(flags & lsLoad) && (flags & lsSave)) {
         // An empty tooltip is saved as empty, not with the encoded form of an older text.
         if (info.GetText().IsEmpty())
@@ -110,22 +89,21 @@ int CUnitHealth::LoadSave(int flags, CMDSStream* stream, const char* fieldName, 
             info.EncodeText();
         infoSaveLoad = info.encoded;
     }
-    RECORD_KEY(Open(flags, stream, "UnitHealth", fieldName));
-    RECORD_KEY(IntArray(flags, stream, "healthVec", healthVec, true));
-    RECORD_KEY(Int(flags, stream, "state", state));
-    RECORD_KEY(Bool(flags, stream, "cachedInfoValid", cachedInfoValid));
-    RECORD_KEY(Str(flags, stream, "infoSaveLoad", infoSaveLoad));
-    RECORD_KEY(Flt(flags, stream, "cachedHitPerm", cachedHitPerm));
-    RECORD_KEY(Flt(flags, stream, "cachedHitTemp", cachedHitTemp));
-    RECORD_KEY(Flt(flags, stream, "cachedHitStun", cachedHitStun));
-    RECORD_KEY(Close(flags, stream, "UnitHealth"));
-    if (flags & lsLoad) {
+    auto keys = [&] {
+        RECORD_KEY(IntArray(flags, stream, "healthVec", healthVec, true));
+        RECORD_KEY(Int(flags, stream, "state", state));
+        RECORD_KEY(Bool(flags, stream, "cachedInfoValid", cachedInfoValid));
+        RECORD_KEY(Str(flags, stream, "infoSaveLoad", infoSaveLoad));
+        RECORD_KEY(Flt(flags, stream, "cachedHitPerm", cachedHitPerm));
+        RECORD_KEY(Flt(flags, stream, "cachedHitTemp", cachedHitTemp));
+        return Flt(flags, stream, "cachedHitStun", cachedHitStun);
+    };
+    return Record(flags, stream, "UnitHealth", fieldName, keys, [this] {
         if (healthVec.size() != 5)
             healthVec.resize(5, 0);   // the layers are always five
         info.encoded = infoSaveLoad;
         info.DecodeText();
-    }
-    return 0;
+    });
 }
 
 // "hitPoints" and "maxHitPoints" carry the same value; on load the second one wins.
@@ -133,12 +111,7 @@ int CCharacter::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
 {
     if (!(mask & lsmState))
         return 0;
-    recordStream = stream;
-    struct Release
-    {
-        CMDSStream*& held;
-        ~Release() { held = nullptr; }
-    } release{recordStream};
+    HeldStream held(recordStream, stream);
     RECORD_KEY(Open(flags, stream, "Character", fieldName));
     RECORD_KEY(Int(flags, stream, "hitPoints", hitPoints));
     RECORD_KEY(Int(flags, stream, "maxHitPoints", hitPoints));

@@ -12,118 +12,66 @@
 
 using namespace reckey;
 
-namespace {
-// The table record around its array; the array is emptied before a load.
-template <class Table>
-int LoadSaveTable(Table& table, int flags, CMDSStream* stream, const char* fieldName, int context,
-                  const char* tableName, const char* arrayName)
-{
-    if (!(context & lsmTemplate))
-        return 0;
-    table.stream = stream;
-    RECORD_KEY(Open(flags, stream, tableName, fieldName));
-    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, arrayName, table.records, context, true));
-    RECORD_KEY(Close(flags, stream, tableName));
-    table.stream = nullptr;
-    return 0;
-}
-}   // namespace
-
 int SubCountry::LoadSave(int flags, CMDSStream* s, const char* fieldName, int context)
 {
-    if (!(context & lsmTemplate))
+    return TemplateRecord(*this, flags, s, "SubCountry", fieldName, context, [&] {
+        RECORD_KEY(Int(flags, s, "id", id));
+        RECORD_KEY(Str(flags, s, "name", name));
+        RECORD_KEY(Str(flags, s, "capitol", capitol));
+        RECORD_KEY(Int(flags, s, "base_type", base_type));
+        RECORD_KEY(Int(flags, s, "environ", environ));
+        RECORD_KEY(Str(flags, s, "_base_type_name", _base_type_name));
+        RECORD_KEY(Str(flags, s, "_environ_name", _environ_name));
+        RECORD_KEY(Str(flags, s, "map", map));
+        if (flags & lsLoad)
+            itemsvc::TranslateNumbered(localized_name, id, "NAME", "Country");
         return 0;
-    stream = s;
-    RECORD_KEY(Open(flags, s, "SubCountry", fieldName));
-    RECORD_KEY(Int(flags, s, "id", id));
-    RECORD_KEY(Str(flags, s, "name", name));
-    RECORD_KEY(Str(flags, s, "capitol", capitol));
-    RECORD_KEY(Int(flags, s, "base_type", base_type));
-    RECORD_KEY(Int(flags, s, "environ", environ));
-    RECORD_KEY(Str(flags, s, "_base_type_name", _base_type_name));
-    RECORD_KEY(Str(flags, s, "_environ_name", _environ_name));
-    RECORD_KEY(Str(flags, s, "map", map));
-    if (flags & lsLoad)
-        itemsvc::TranslateNumbered(localized_name, id, "NAME", "Country");
-    RECORD_KEY(Close(flags, s, "SubCountry"));
-    stream = nullptr;
-    return 0;
+    });
 }
 
 int SubTerNeighbor::LoadSave(int flags, CMDSStream* s, const char* fieldName, int context)
 {
-    if (!(context & lsmTemplate))
-        return 0;
-    stream = s;
-    RECORD_KEY(Open(flags, s, "SubTerNeighbor", fieldName));
-    RECORD_KEY(Str(flags, s, "ter1", ter1));
-    RECORD_KEY(Str(flags, s, "ter2", ter2));
-    RECORD_KEY(Close(flags, s, "SubTerNeighbor"));
-    stream = nullptr;
-    return 0;
+    return TemplateRecord(*this, flags, s, "SubTerNeighbor", fieldName, context, [&] {
+        RECORD_KEY(Str(flags, s, "ter1", ter1));
+        return Str(flags, s, "ter2", ter2);
+    });
 }
 
 int SubEnviron::LoadSave(int flags, CMDSStream* s, const char* fieldName, int context)
 {
-    if (!(context & lsmTemplate))
-        return 0;
-    stream = s;
-    RECORD_KEY(Open(flags, s, "SubEnviron", fieldName));
-    RECORD_KEY(Int(flags, s, "id", id));
-    RECORD_KEY(Str(flags, s, "name", name));
-    RECORD_KEY(Int(flags, s, "build_slot", build_slot));
-    RECORD_KEY(Str(flags, s, "_build_slot_name", _build_slot_name));
-    RECORD_KEY(Close(flags, s, "SubEnviron"));
-    stream = nullptr;
-    return 0;
+    return TemplateRecord(*this, flags, s, "SubEnviron", fieldName, context, [&] {
+        RECORD_KEY(Int(flags, s, "id", id));
+        RECORD_KEY(Str(flags, s, "name", name));
+        RECORD_KEY(Int(flags, s, "build_slot", build_slot));
+        return Str(flags, s, "_build_slot_name", _build_slot_name);
+    });
 }
 
 int SubCamera::LoadSave(int flags, CMDSStream* s, const char* fieldName, int context)
 {
-    if (!(context & lsmTemplate))
+    return TemplateRecord(*this, flags, s, "SubCamera", fieldName, context, [&] {
+        RECORD_KEY(Int(flags, s, "id", id));
+        RECORD_KEY(Str(flags, s, "name", name));
+        RECORD_KEY(Str(flags, s, "path", path));
+        RECORD_KEY(Int(flags, s, "dynamic", dynamic));
+        if ((flags & lsLoad) && context == 1 && std::strcmp(name.c_str(), "EventDefault") == 0)
+            is_default_event = true;
         return 0;
-    stream = s;
-    RECORD_KEY(Open(flags, s, "SubCamera", fieldName));
-    RECORD_KEY(Int(flags, s, "id", id));
-    RECORD_KEY(Str(flags, s, "name", name));
-    RECORD_KEY(Str(flags, s, "path", path));
-    RECORD_KEY(Int(flags, s, "dynamic", dynamic));
-    if ((flags & lsLoad) && context == 1 && std::strcmp(name.c_str(), "EventDefault") == 0)
-        is_default_event = true;
-    RECORD_KEY(Close(flags, s, "SubCamera"));
-    stream = nullptr;
-    return 0;
+    });
 }
 
-int CCountryTable::LoadSave(int flags, CMDSStream* s, const char* fieldName, int context)
-{
-    return LoadSaveTable(*this, flags, s, fieldName, context, "Country", "ListOfCountry");
-}
-
-int CTerNeighborTable::LoadSave(int flags, CMDSStream* s, const char* fieldName, int context)
-{
-    return LoadSaveTable(*this, flags, s, fieldName, context, "TerNeighbor", "ListOfTerNeighbor");
-}
-
-int CGeoEnvironTable::LoadSave(int flags, CMDSStream* s, const char* fieldName, int context)
-{
-    return LoadSaveTable(*this, flags, s, fieldName, context, "Environ", "ListOfEnviron");
-}
-
-int CCameraTable::LoadSave(int flags, CMDSStream* s, const char* fieldName, int context)
-{
-    return LoadSaveTable(*this, flags, s, fieldName, context, "Camera", "ListOfCamera");
-}
+CONFIG_TABLE_RECORD(CCountryTable, "Country")
+CONFIG_TABLE_RECORD(CTerNeighborTable, "TerNeighbor")
+CONFIG_TABLE_RECORD(CGeoEnvironTable, "Environ")
+CONFIG_TABLE_RECORD(CCameraTable, "Camera")
 
 int ResourceInfo::LoadSave(int flags, CMDSStream* s, const char* fieldName, int mask)
 {
-    if (!(mask & lsmState))
-        return 0;
-    RECORD_KEY(Open(flags, s, "ResourceInfo", fieldName));
-    RECORD_KEY(Int(flags, s, "avail", avail));
-    RECORD_KEY(Int(flags, s, "type", type));
-    RECORD_KEY(Int(flags, s, "quantity", quantity));
-    return Close(flags, s, "ResourceInfo");
+    return StateRecord(flags, s, "ResourceInfo", fieldName, mask, [&] {
+        RECORD_KEY(Int(flags, s, "avail", avail));
+        RECORD_KEY(Int(flags, s, "type", type));
+        return Int(flags, s, "quantity", quantity);
+    });
 }
 
 int SubTerritory::LoadSave(int flags, CMDSStream* s, const char* fieldName, int mask)

@@ -21,12 +21,7 @@ int CStratUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
         PrepareLoad();
     else if (flags & lsSave)
         PrepareSave();
-    recordStream = stream;
-    struct Release
-    {
-        CMDSStream*& held;
-        ~Release() { held = nullptr; }
-    } release{recordStream};
+    HeldStream held(recordStream, stream);
     RECORD_KEY(Open(flags, stream, "StratUnit", fieldName));
     RECORD_KEY(Int(flags, stream, "id", id));
     RECORD_KEY(Str(flags, stream, "name", nameText));

@@ -1,6 +1,7 @@
 #include "game/globe/CBase.h"
 
 #include "game/items/Equipment.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 #include "olk/LogFacility.h"
 #include "tests/game/globe/MiniBases.h"
 
@@ -138,6 +139,50 @@ TEST(CBase, TerminalAndPortFollowTheirTracks)
     EXPECT_EQ(base.port->state, BUILDING_COMPLETE);
     EXPECT_EQ(std::string(base.port->modelName.c_str()), "Port_small_full.txt");
     EXPECT_TRUE(base.HasPort());
+}
+
+// A pick in the base view on the terminal or the port: an unoccupied one answers "nothing
+// selected" (0), clears the marks and leaves the slot selected before as the target of a build; an
+// occupied one is selected (1) and takes the selection from the slot.
+TEST(CBase, PicksOnTheTerminalAndThePort)
+{
+    MiniBases w;
+    CBase& base = w.AddBase(0);
+    base.SetState(BASE_SET_UP, false);
+    SceneNode terminalNode, portNode, eastNode;
+    base.terminal->slotNode = &terminalNode;
+    base.port->slotNode = &portNode;
+    CBuilding& east = *base.GetSlot(1);
+    east.slotNode = &eastNode;
+    struct Case { const char* what; CBuilding* building; SceneNode* node; int buildingType; };
+    const Case cases[] = {{"terminal", base.terminal.get(), &terminalNode, TERMINAL},
+                          {"port", base.port.get(), &portNode, PORT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.building->IsOccupied());
+        ASSERT_EQ(base.SelectSlotByNode(&eastNode), 2);
+        EXPECT_EQ(base.SelectSlotByNode(c.node), 0);
+        EXPECT_FALSE(east.selected);
+        EXPECT_FALSE(c.building->selected);
+        EXPECT_EQ(base.selectedSlot, 1);
+        EXPECT_EQ(base.GetSelectedBuilding(), &east);
+    }
+    ASSERT_TRUE(base.PlaceTerminal(TERMINAL, true));
+    ASSERT_TRUE(base.PlacePort(PORT));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(base.SelectSlotByNode(&eastNode), 2);
+        EXPECT_EQ(base.SelectSlotByNode(c.node), 1);
+        EXPECT_TRUE(c.building->selected);
+        EXPECT_FALSE(east.selected);
+        EXPECT_EQ(base.selectedSlot, -1);
+        EXPECT_EQ(base.GetSelectedBuilding(), c.building);
+    }
+    // A pick of the port after the terminal moves the mark.
+    ASSERT_EQ(base.SelectSlotByNode(&terminalNode), 1);
+    ASSERT_EQ(base.SelectSlotByNode(&portNode), 1);
+    EXPECT_FALSE(base.terminal->selected);
+    EXPECT_TRUE(base.port->selected);
 }
 
 TEST(CBase, PortsOnlyWhereTheBaseTypeHasThem)

@@ -340,6 +340,65 @@ TEST_F(SaveGames, AFullDiskLeavesTheOldSave)
     EXPECT_TRUE(saves->LoadSelected());
 }
 
+// A layer whose record fails part-way through writing, as a strategic or tactical game in a broken
+// state would: the record is opened, then the write fails. Loads are the layer's own.
+template <class Layer>
+struct FailingLayer : Layer
+{
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask) override
+    {
+        if (!(flags & MDS_SAVE))
+            return Layer::LoadSave(flags, stream, fieldName, passMask);
+        Layer::LoadSave(flags & ~MDS_CLOSE, stream, fieldName, passMask);
+        return MDS_NAME_MISMATCH;
+    }
+    static std::unique_ptr<Layer> Create(CGameRoot&) { return std::make_unique<FailingLayer>(); }
+};
+using FailingStrat = FailingLayer<CStratGameSeam>;
+using FailingTact = FailingLayer<CTactGameSeam>;
+
+// A save without a game root, or one of whose parts does not write, fails: the old archive, the
+// index and the list stay as they were, and the old save still loads. Saving the same name again
+// with every part in order replaces it.
+TEST_F(SaveGames, ASaveWhosePartsDoNotAllWriteFailsAndKeepsTheOldSave)
+{
+    ASSERT_TRUE(saves->SaveGame(Name(u"Base One"), nullptr, 0, false, ""));
+    const std::string path = folder + "Base_One.vfs";
+    const std::string before = ReadFile(path);
+    const std::string index = ReadFile(folder + "savenfo.txt");
+    ASSERT_EQ(Parts(path), (std::vector<std::string>{"info", "strat_game", "zun_game"}));
+
+    struct Case { const char* what; CGameRoot::StratGameFactory strat; CGameRoot::TactGameFactory tact; bool root; };
+    const Case cases[] = {{"no game root", nullptr, nullptr, false},
+                          {"the strategic record fails", &FailingStrat::Create, nullptr, true},
+                          {"the tactical record fails", nullptr, &FailingTact::Create, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGameRoot::SetStratGameFactory(c.strat);
+        CGameRoot::SetTactGameFactory(c.tact);
+        Shell().game->CreateGameRoot();
+        CGameRoot::SetStratGameFactory(nullptr);
+        CGameRoot::SetTactGameFactory(nullptr);
+        if (!c.root)
+            profiles->SetGameRoot(nullptr);
+        for (const bool overwrite : {true, false}) {
+            EXPECT_FALSE(saves->SaveGame(Name(u"Base One"), nullptr, 1, overwrite, ""));
+            EXPECT_FALSE(saves->SaveGame(Name(u"Other One"), nullptr, 1, overwrite, ""));
+        }
+        EXPECT_EQ(ReadFile(path), before);
+        EXPECT_EQ(ReadFile(folder + "savenfo.txt"), index);
+        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+        EXPECT_FALSE(std::filesystem::exists(folder + "Other_One.vfs"));
+        ASSERT_EQ(saves->GetSaveCount(), 1);
+        EXPECT_EQ(saves->GetSave(0)->saveType, 0);
+        Shell().game->CreateGameRoot();
+        profiles->SetGameRoot(Shell().game->GetGameRoot());
+        EXPECT_TRUE(saves->LoadGameAt(0));
+    }
+    ASSERT_TRUE(saves->SaveGame(Name(u"Base One"), nullptr, 1, true, ""));
+    EXPECT_EQ(Parts(path), (std::vector<std::string>{"info", "strat_game", "zun_game", "tact_game"}));
+}
+
 TEST_F(SaveGames, SortKinds)
 {
     auto make = [](const char16_t* name, int type, int gameTime, int realTime) {

@@ -83,6 +83,23 @@ protected:
         CGameConfigDB::Destroy();
     }
     CDiplomacy& diplomacy() { return game->diplomacy; }
+    // The research of "Reconcillation" is known.
+    void KnowReconciliation()
+    {
+        CResearchTemplate reconciliation;
+        reconciliation.name = "Reconcillation";
+        reconciliation.isAvailable = true;
+        game->research->researchTemplates.push_back(reconciliation);
+        CTechnology technology;
+        technology.researchName = "Reconcillation";
+        game->research->technologies.push_back(technology);
+        ASSERT_TRUE(game->research->IsEffectResearched(CResearch::EFFECT_RECONCILLATION));
+    }
+    void ResetValues()
+    {
+        for (int race = 1; race <= 3; ++race)
+            diplomacy().racesRelation[size_t(race)].relationValue = 0;
+    }
     std::array<int, 4> Values() { return {0, V(1), V(2), V(3)}; }
     int V(int race) { return diplomacy().GetRelationValue(race); }
 
@@ -181,16 +198,21 @@ TEST_F(Diplomacy, PositiveChangesSpillOverToTheOtherFactionsNegativeOnesDoNot)
     diplomacy().ChangeWithSpillOver(5, 5.0f);                // not a faction
     EXPECT_EQ(V(5), 0);
     // Once "Reconcillation" is known the spill-over is D(16).
-    CResearchTemplate reconciliation;
-    reconciliation.name = "Reconcillation";
-    reconciliation.isAvailable = true;
-    game->research->researchTemplates.push_back(reconciliation);
-    CTechnology technology;
-    technology.researchName = "Reconcillation";
-    game->research->technologies.push_back(technology);
-    ASSERT_TRUE(game->research->IsEffectResearched(CResearch::EFFECT_RECONCILLATION));
+    KnowReconciliation();
     diplomacy().ChangeWithSpillOver(3, 5.0f);
     EXPECT_EQ(Values(), (std::array<int, 4>{0, 4, 3, 6}));
+}
+
+// An assault costs the assaulted faction D(5) (D(6) without the flag) and the two others D(7), or
+// D(8) once "Reconcillation" is known.
+TEST_F(Diplomacy, OnceReconciledAnAssaultCostsTheOtherFactionsLess)
+{
+    diplomacy().LogAssault(2, false);
+    EXPECT_EQ(Values(), (std::array<int, 4>{0, -4, -10, -4}));
+    ResetValues();
+    KnowReconciliation();
+    diplomacy().LogAssault(2, true);
+    EXPECT_EQ(Values(), (std::array<int, 4>{0, -1, -20, -1}));
 }
 
 TEST_F(Diplomacy, LogEntriesChangeTheRelationAndAppendTheirKey)
@@ -214,10 +236,9 @@ TEST_F(Diplomacy, LogEntriesChangeTheRelationAndAppendTheirKey)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (int race = 1; race <= 3; ++race) {
-            diplomacy().racesRelation[size_t(race)].relationValue = 0;
+        ResetValues();
+        for (int race = 1; race <= 3; ++race)
             diplomacy().racesRelation[size_t(race)].relationLog.clear();
-        }
         c.call(diplomacy());
         EXPECT_EQ(Values(), c.values);
         int logged = 0;

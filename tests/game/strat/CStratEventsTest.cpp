@@ -456,6 +456,41 @@ TEST(CStratEventList, PassedEventsAreCountedOncePerRowAndTimeAndSortedByTime)
     EXPECT_EQ(list.GetAt(-1), nullptr);
 }
 
+// An event of the trigger "X_NONE" never fires: it is no follower of its predecessor and no event
+// of its technology.
+TEST(CStratEventList, FollowersAndTechnologyEventsLeaveOutTheEventsThatNeverFire)
+{
+    CStratEventList list;
+    list.resize(3);
+    const int kinds[] = {TRIGGER_TECH, TRIGGER_X_NONE, TRIGGER_WAIT};
+    const int technologies[] = {4, 4, 5};
+    for (size_t k = 0; k < 3; ++k) {
+        list[k].triggerKind = kinds[k];
+        list[k].tech1Index = technologies[k];
+        list[k].predecessorEventId = 7;
+    }
+    EXPECT_EQ(list.CollectTechEvents(4), (std::vector<int>{0}));
+    EXPECT_EQ(list.CollectTechEvents(5), (std::vector<int>{2}));
+    EXPECT_EQ(list.CollectFollowers(7), (std::vector<int>{0, 2}));
+    EXPECT_TRUE(list.CollectFollowers(8).empty());
+}
+
+// A skipped event is passed, neither counting down nor prepared, whatever it was before.
+TEST(SubStratEventArm, ASkippedEventIsPassedAndNoLongerPrepared)
+{
+    for (const float hours : {0.0f, 2.0f}) {
+        SCOPED_TRACE(hours);
+        SubStratEvent event;
+        event.time = hours;
+        event.Arm();
+        ASSERT_TRUE(event.isPrepared || event.isCountingDown);
+        event.Skip();
+        EXPECT_FALSE(event.isPrepared);
+        EXPECT_FALSE(event.isCountingDown);
+        EXPECT_TRUE(event.isPassed);
+    }
+}
+
 TEST(SubStratEventArm, DelaysAreTruncatedToWholeMinutesAndNonsenseIsClamped)
 {
     struct Case { float hours; int countDown; bool prepared; };

@@ -344,6 +344,84 @@ TEST_F(Soldiers, PoseClassesFollowTheHandItems)
     EXPECT_EQ(unit.GetHandsPose(0), 1);
 }
 
+// The pose classes by race and by what the hands hold: a left-hand item without a right-hand one
+// gives the race's one-handed pose (a soldier: 2, or 1 in mode 2); a pair the soldier cannot fire
+// together gives the plain pose 1; race 7 has one armed pose and race 5 none.
+TEST_F(Soldiers, PoseClassesByRaceAndHands)
+{
+    table.Row("Assault rifle").animKind = 4;
+    struct Case { const char* what; int race; const char* left; const char* right; int weapon, hands, handsMode2; };
+    const Case cases[] = {
+        {"soldier, empty hands", RACE_HUMAN, nullptr, nullptr, 0, 1, 1},
+        {"soldier, left only", RACE_HUMAN, "Browning knife", nullptr, 0, 2, 1},
+        {"soldier, a knife in each hand without dual wielding", RACE_HUMAN, "Browning knife", "Browning knife", 0, 1, 1},
+        {"race 7, left only", 7, "Browning knife", nullptr, 0, 1, 1},
+        {"race 7, rifle", 7, nullptr, "Assault rifle", 3, 3, 3},
+        {"race 5, left only", 5, "Browning knife", nullptr, 0, 2, 2},
+        {"race 5, rifle", 5, nullptr, "Assault rifle", 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CStratUnit unit(c.race, 1, 0);
+        unit.SetInventory(MakeInventory({SLOT_LEFT_HAND, SLOT_RIGHT_HAND}, 2));
+        if (c.left) {
+            ASSERT_TRUE(unit.PlaceItem(table.Make(c.left), SLOT_LEFT_HAND));
+        }
+        if (c.right) {
+            ASSERT_TRUE(unit.PlaceItem(table.Make(c.right), SLOT_RIGHT_HAND));
+        }
+        ASSERT_EQ(unit.GetLeftHandItem() != nullptr, c.left != nullptr);
+        ASSERT_EQ(unit.GetRightHandItem() != nullptr, c.right != nullptr);
+        EXPECT_EQ(unit.GetWeaponPose(), c.weapon);
+        EXPECT_EQ(unit.GetHandsPose(0), c.hands);
+        EXPECT_EQ(unit.GetHandsPose(2), c.handsMode2);
+    }
+}
+
+// A drone's weapon and hands poses are both its weapon kind: 1 only while its body holds items,
+// has modes and the current mode's item is a firearm with modes of its own; 0 otherwise, whatever
+// the hands hold (a soldier with only a right-hand item would show hands pose 1).
+TEST_F(Soldiers, DronePosesFollowTheWeaponOfTheBody)
+{
+    CStratUnit drone(RACE_DRONE, 28, 0);
+    ASSERT_TRUE(drone.IsDrone());
+    auto poses = [&drone] {
+        return std::vector<int>{drone.GetWeaponPose(), drone.GetHandsPose(0), drone.GetHandsPose(2)};
+    };
+    const std::vector<int> none{0, 0, 0};
+    EXPECT_EQ(poses(), none);   // no inventory
+    drone.SetInventory(MakeDroneInventory());
+    EXPECT_EQ(poses(), none);   // no body
+
+    drone.EquipDroneBody(table.Make("Scout drone"), true);
+    CItem* body = drone.GetDroneBody();
+    ASSERT_NE(body, nullptr);
+    ASSERT_FALSE(body->HasAttachedItems());
+    EXPECT_EQ(poses(), none);   // no attachments
+
+    body->attachments.ReplaceAt(1, table.Make("Jet chassis"));
+    ASSERT_TRUE(body->HasAttachedItems());
+    EXPECT_EQ(poses(), none);   // attachments without a weapon
+
+    body->attachments.ReplaceAt(0, table.Make("Browning knife"));
+    ASSERT_TRUE(body->HasModes());
+    EXPECT_EQ(poses(), none);   // a weapon that is no firearm
+
+    body->attachments.ReplaceAt(0, table.Make("Assault rifle"));
+    ASSERT_TRUE(body->HasModes());
+    EXPECT_EQ(poses(), (std::vector<int>{1, 1, 1}));
+    body->GetModes().NextMode();   // each of the rifle's modes
+    EXPECT_EQ(poses(), (std::vector<int>{1, 1, 1}));
+
+    // The rifle's animation type does not count for a drone as it does for a soldier.
+    table.Row("Assault rifle").animKind = 4;
+    EXPECT_EQ(poses(), (std::vector<int>{1, 1, 1}));
+    table.Row("Assault rifle").animKind = 0;
+
+    body->attachments.DetachAt(0);
+    EXPECT_EQ(poses(), none);
+}
+
 TEST_F(Soldiers, ArmourSoundMaterialOfTheWornOrTheOwnArmour)
 {
     table.Row("Heavy armour").armour->soundMaterial = 6;

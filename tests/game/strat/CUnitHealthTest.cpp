@@ -90,7 +90,8 @@ TEST(CUnitHealth, HealthLevelUsesSinglePrecisionFactors)
     struct Case { int current; int level; const char* key; const char* shortKey; };
     const Case cases[] = {{100, 0, "ID_HEALTHY", "ID_HEALTHY"},   {90, 1, "ID_STRATCHED", "ID_HEALTHY"},
                           {89, 2, "ID_INJURED", "ID_INJURED"},    {70, 2, "ID_INJURED", "ID_INJURED"},
-                          {69, 3, "ID_WOUNDED", "ID_INJURED"},    {50, 4, "ID_HARMED", "ID_INJURED"},
+                          {69, 3, "ID_WOUNDED", "ID_INJURED"},    {51, 3, "ID_WOUNDED", "ID_INJURED"},
+                          {50, 4, "ID_HARMED", "ID_INJURED"},     {26, 4, "ID_HARMED", "ID_INJURED"},
                           {25, 5, "ID_MAULED", "ID_INJURED"},     {1, 5, "ID_MAULED", "ID_INJURED"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.current);
@@ -146,6 +147,10 @@ TEST(CUnitHealth, HoursToHeal)
         SCOPED_TRACE(testing::Message() << c.maximum << " " << c.permanent << " x" << c.factor);
         EXPECT_EQ(Damaged(c.maximum, c.permanent, 0, 0).GetHoursToHeal(c.factor), c.hours);
     }
+    // A permanent layer below zero, as a damaged save can hold, still takes one hour.
+    CUnitHealth negative = Damaged(100, 0, 0, 0);
+    negative.healthVec[CUnitHealth::PERMANENT] = -50;
+    EXPECT_EQ(negative.GetHoursToHeal(1.0f), 1);
 }
 
 TEST(CUnitHealth, MaximumIsAtLeastOne)
@@ -226,7 +231,9 @@ TEST(UnitTexts, FormatConversionsMatch)
                           {u"%d %d %d", "dd", false},          {u"%s %d", "dd", false},
                           {u"%*d %d", "dd", false},            {u"%ld %d", "dd", false},
                           {u"%d %d %", "dd", false},           {u"no numbers", "", true},
-                          {u"%S + %d", "Sd", true},            {u"%d + %S", "Sd", false}};
+                          {u"%S + %d", "Sd", true},            {u"%d + %S", "Sd", false},
+                          {u"%-d %+d", "dd", true},            {u"% d %#d", "dd", true},
+                          {u"%-5.2d %d", "dd", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.format, c.format + std::char_traits<char16_t>::length(c.format)));
         EXPECT_EQ(FormatConversionsMatch(c.format, c.expected), c.match);

@@ -202,6 +202,45 @@ TEST(CUnitTrainings, StartingNeedsRaceRoomAndAttributes)
     EXPECT_EQ(started[2], &list.trainings[2]);
 }
 
+// Each of the six attributes a level row names is required: one short of it refuses the start.
+TEST(CUnitTrainings, EveryAttributeOfTheLevelRowIsRequired)
+{
+    TrainingWorld world;
+    CTrainLevelRecord& row = world.database.AddTrainLevel(6, 1, 1.0f);
+    int CTrainLevelRecord::*const fields[] = {&CTrainLevelRecord::strength,  &CTrainLevelRecord::agility,
+                                              &CTrainLevelRecord::dexterity, &CTrainLevelRecord::willpower,
+                                              &CTrainLevelRecord::intelligence, &CTrainLevelRecord::perception};
+    CCharacter human(1, 1, 0);
+    for (CUnitAttribute& attribute : human.attributes) {
+        attribute.SetDistLevel(2);
+        attribute.CommitLevel();
+    }
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        for (int k = 0; k < 6; ++k)
+            row.*fields[k] = k == i ? 3 : 0;
+        EXPECT_FALSE(human.trainings.CanStartTraining(human.trainings.trainings[5]));
+        row.*fields[i] = 2;
+        EXPECT_TRUE(human.trainings.CanStartTraining(human.trainings.trainings[5]));
+    }
+}
+
+// Without a training under way the current one is the first of the list.
+TEST(CUnitTrainings, TheCurrentTrainingIsTheFirstWhenNoneRuns)
+{
+    TrainingWorld world;
+    CCharacter character;
+    CUnitTrainings& list = character.trainings;
+    ASSERT_FALSE(list.IsTraining());
+    EXPECT_EQ(list.GetCurrentTraining(), &list.trainings.front());
+    list.trainings[3].StartImproving();
+    EXPECT_EQ(list.GetCurrentTraining(), &list.trainings[3]);
+    list.trainings[3].paused = true;
+    EXPECT_EQ(list.GetCurrentTraining(), &list.trainings.front());
+    list.trainings.clear();
+    EXPECT_EQ(list.GetCurrentTraining(), nullptr);
+}
+
 TEST(CUnitTrainings, GrantAbilityRaisesTheFirstTrainingThatGivesIt)
 {
     TrainingWorld world;

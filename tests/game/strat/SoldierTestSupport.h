@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -174,13 +175,13 @@ protected:
         db().actorTable.Records().push_back(actor);
     }
 
-    // A right hand and an armour slot of one square each.
-    static std::unique_ptr<CInventory> MakeDroneInventory()
+    // An inventory of the slots of those kinds, one square each.
+    static std::unique_ptr<CInventory> MakeInventory(std::initializer_list<int> slotKinds, int kind)
     {
         auto inventory = std::make_unique<CInventory>();
-        inventory->kind = 5;
-        for (int kind : {SLOT_RIGHT_HAND, SLOT_ARMOR}) {
-            CEquipSlot slot(kind);
+        inventory->kind = kind;
+        for (int slotKind : slotKinds) {
+            CEquipSlot slot(slotKind);
             slot.grid.resize(1);
             slot.grid[0].squares.resize(1);
             slot.grid[0].squares[0].valid = true;
@@ -188,6 +189,8 @@ protected:
         }
         return inventory;
     }
+    // A right hand and an armour slot.
+    static std::unique_ptr<CInventory> MakeDroneInventory() { return MakeInventory({SLOT_RIGHT_HAND, SLOT_ARMOR}, 5); }
 
     itemtest::EquipmentFixture table;
     StoreServices services;   // installed after the table's own

@@ -212,6 +212,8 @@ TEST_F(SquadReturn, AFirearmTakesAClipOfItsCalibresAmmunitionFromTheStore)
     caliber.defaultAmmo = table.Row("Rifle magazine").tableIndex;
     db().caliberTable.Records().push_back(caliber);
     StratEquipmentRules& rules = game->equipmentRules;
+    // Ammunition counted in rounds comes a clip at a time, even into a weapon that holds more.
+    table.Row("Assault rifle").firearm->capacity = 40;
 
     // No ammunition in the store: nothing is loaded.
     std::unique_ptr<CItem> rifle = table.Make("Assault rifle");
@@ -223,6 +225,9 @@ TEST_F(SquadReturn, AFirearmTakesAClipOfItsCalibresAmmunitionFromTheStore)
     game->store.AddItem(std::move(magazine), 45);
     const CStoreItem* stored = game->store.FindByTemplateName("Rifle magazine");
     ASSERT_NE(stored, nullptr);
+    // As after a load that reset the kinds: the kind's stored mark comes back when the store runs
+    // out of it, so that the equipment screens still list it.
+    table.Row("Rifle magazine").wasStored = false;
     rules.LoadAmmoFromStore(*rifle);
     ASSERT_NE(rifle->GetLoadedItem(), nullptr);
     EXPECT_EQ(rifle->GetLoadedItem()->ammoState.rounds, 30);
@@ -232,6 +237,7 @@ TEST_F(SquadReturn, AFirearmTakesAClipOfItsCalibresAmmunitionFromTheStore)
     EXPECT_TRUE(rules.LoadFirearmFromStore(*second));
     EXPECT_EQ(second->GetLoadedItem()->ammoState.rounds, 15);
     EXPECT_EQ(stored->GetCount(1), 0);
+    EXPECT_TRUE(table.Row("Rifle magazine").wasStored);
     EXPECT_FALSE(rules.LoadFirearmFromStore(*second));
     EXPECT_EQ(second->GetLoadedItem()->ammoState.rounds, 15);
     // Something that is no firearm takes nothing.
@@ -260,8 +266,15 @@ TEST_F(SquadReturn, TheRulesSeeAbilitiesAndTheResearchOfAnItem)
     const int saved = rifle->GetRecord()->useTechIndex;
     rifle->GetRecord()->useTechIndex = int(research.technologies.size()) - 1;
     EXPECT_FALSE(rules.IsTechnologyUsable(*rifle));
+    // A body that holds parts is usable only when each part is.
+    std::unique_ptr<CItem> drone = table.Make("Scout drone");
+    EXPECT_TRUE(rules.IsTechnologyUsable(*drone));
+    drone->attachments.ReplaceAt(1, table.Make("Jet chassis"));
+    drone->attachments.ReplaceAt(0, table.Make("Assault rifle"));
+    EXPECT_FALSE(rules.IsTechnologyUsable(*drone));
     research.researchTemplates.back().isAvailable = true;
     EXPECT_TRUE(rules.IsTechnologyUsable(*rifle));
+    EXPECT_TRUE(rules.IsTechnologyUsable(*drone));
     research.technologies.back().researchName = "Unresearchable technology";
     EXPECT_FALSE(rules.IsTechnologyUsable(*rifle));
     research.technologies.back().progress = 10;   // researched all the same

@@ -7,6 +7,7 @@
 
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/libvorrel/scene/SceneView.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/render/images/TextureDesc.h"
@@ -70,8 +71,7 @@ protected:
     {
         if (!gltest::Available())
             GTEST_SKIP() << "no GL context";
-        world = std::make_unique<SceneWorld>(&gltest::Extensions());
-        world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        world = MakeContextWorld();
         // One black opaque texel: the blend shows the vertex colour's share alone.
         const char black[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8, 0, 0, 0, char(255)};
         world->archive.Write("black.tga", std::string(black, sizeof(black)));

@@ -5,6 +5,8 @@
 #include "libvorrel/scene/game/ZUNUScene.h"
 
 #include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/libvorrel/scene/SceneView.h"
+#include "tests/libvorrel/scene/game/GameDataWindow.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/images/TextureManager.h"
 #include "libvorrel/render/materials/Material.h"
@@ -121,46 +123,18 @@ TEST(ZUNUSceneTargets, WithoutAnApplicationTheTargetsAreOnlyCounted)
 }
 
 // A real window with the application's managers and the packed data.
-class ZUNUSceneWindow : public testing::Test
+class ZUNUSceneWindow : public GameDataWindow
 {
 protected:
-    void SetUp() override
-    {
-        // The folder's shared test context goes with a running platform layer; it is made anew later.
-        if (plat::IsStarted())
-            plat::Shutdown();
-        if (!plat::Startup(plat::Backend::Sdl))
-            GTEST_SKIP() << "no display: " << plat::GetLastErrorText();
-        m_data = std::make_unique<olk::CFatVirtualFileSystem>(TESSARINE_GAME_DATA, 65);
-        ASSERT_TRUE(m_data->IsValid()) << TESSARINE_GAME_DATA;
-        olk::g_vfs = m_data.get();
-        m_app = new BasicApp(nullptr, "");
-        m_main = new MainDesktopWnd(nullptr, "Localization/LocalizationPack.vfs", nullptr, 0, 0, SIZE, SIZE);
-        m_main->CreateWindowed(100.0f, 32, 8, 24, 0, true, false, true, false);
-        m_app->AddWindow(m_main);
-        m_app->SetMainWnd(m_main);
-        m_app->SetActiveWnd(m_main);
-        programs = m_main->GetProgramManager();
-        materials = m_main->GetMaterialManager();
-        ASSERT_NE(programs, nullptr);
-        ASSERT_NE(materials, nullptr);
-        programs->SetFileSystem(m_data.get());
-        if (programs->GetEffectId("fxHdrCompose") < 0)
-            programs->LoadQuality("high", nullptr);
-        ASSERT_GE(programs->GetEffectId("fxHdrCompose"), 0);
-    }
+    ZUNUSceneWindow() : GameDataWindow(SIZE, "fxHdrCompose") {}
     void TearDown() override
     {
         for (std::unique_ptr<ZUNUScene>& scene : scenes)
             scene.reset();
-        for (MeshBase*& mesh : meshes)
-            m_main->GetMeshManager()->ReleaseMesh(mesh, true);
-        for (int id : ownMaterials)
-            materials->Release(id, false);
-        delete m_app;
-        olk::g_vfs = nullptr;
-        m_data.reset();
-        plat::Shutdown();
+        if (m_main)
+            for (MeshBase*& mesh : meshes)
+                m_main->GetMeshManager()->ReleaseMesh(mesh, true);
+        GameDataWindow::TearDown();
     }
 
     int Colour(float r, float g, float b)
@@ -179,10 +153,7 @@ protected:
     {
         scenes.push_back(std::make_unique<ZUNUScene>());
         ZUNUScene* scene = scenes.back().get();
-        auto* camera = new SceneCamera;
-        camera->SetViewport(0, 0, SIZE, SIZE);
-        camera->LookAt(Vector3(0, -500, 300), Vector3(0, 0, 0), Vector3(0, 0, 1));
-        scene->SetActiveCamera(scene->AddCamera(camera, nullptr));
+        AddActiveCamera(*scene, SIZE, Vector3(0, -500, 300));
         Fill(scene);
         return scene;
     }
@@ -236,14 +207,8 @@ protected:
         return false;
     }
 
-    std::unique_ptr<olk::CFatVirtualFileSystem> m_data;
-    BasicApp* m_app = nullptr;
-    MainDesktopWnd* m_main = nullptr;
-    ProgramManager* programs = nullptr;
-    MaterialManager* materials = nullptr;
     std::vector<std::unique_ptr<ZUNUScene>> scenes;
     std::vector<MeshBase*> meshes;
-    std::vector<int> ownMaterials;
 };
 
 TEST_F(ZUNUSceneWindow, TwoScenesShareTheTargetsAndTheLastReleasesThem)
@@ -292,10 +257,7 @@ TEST_F(ZUNUSceneWindow, WithoutHdrTheSceneDrawsAsAPlainScene)
     ASSERT_TRUE(AnyLit(game));
 
     PhysicsScene plain;
-    auto* camera = new SceneCamera;
-    camera->SetViewport(0, 0, SIZE, SIZE);
-    camera->LookAt(Vector3(0, -500, 300), Vector3(0, 0, 0), Vector3(0, 0, 1));
-    plain.SetActiveCamera(plain.AddCamera(camera, nullptr));
+    AddActiveCamera(plain, SIZE, Vector3(0, -500, 300));
     Fill(&plain);
     ClearWindow();
     plain.RenderScene();

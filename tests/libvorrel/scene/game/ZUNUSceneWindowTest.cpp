@@ -5,6 +5,7 @@
 
 #define GL_GLEXT_PROTOTYPES
 #include "libvorrel/scene/game/ZUNUScene.h"
+#include "tests/libvorrel/scene/game/GameDataWindow.h"
 
 #include "libvorrel/render/ParticleFactory.h"
 #include "libvorrel/render/ParticleManager.h"
@@ -34,43 +35,20 @@ namespace {
 
 constexpr int SIZE = 256;
 
-class ZUNUSceneInWindow : public testing::Test
+class ZUNUSceneInWindow : public GameDataWindow
 {
 protected:
+    ZUNUSceneInWindow() : GameDataWindow(SIZE, "heatEmitter") {}
     void SetUp() override
     {
-        // The folder's shared test context goes with a running platform layer; it is made anew later.
-        if (plat::IsStarted())
-            plat::Shutdown();
-        if (!plat::Startup(plat::Backend::Sdl))
-            GTEST_SKIP() << "no display: " << plat::GetLastErrorText();
-        m_data = std::make_unique<olk::CFatVirtualFileSystem>(TESSARINE_GAME_DATA, 65);
-        ASSERT_TRUE(m_data->IsValid()) << TESSARINE_GAME_DATA;
-        olk::g_vfs = m_data.get();
-        m_app = new BasicApp(nullptr, "");
-        m_main = new MainDesktopWnd(nullptr, "Localization/LocalizationPack.vfs", nullptr, 0, 0, SIZE, SIZE);
-        m_main->CreateWindowed(100.0f, 32, 8, 24, 0, true, false, true, false);
-        m_app->AddWindow(m_main);
-        m_app->SetMainWnd(m_main);
-        m_app->SetActiveWnd(m_main);
-        materials = m_main->GetMaterialManager();
-        ASSERT_NE(materials, nullptr);
-        ProgramManager* programs = m_main->GetProgramManager();
-        programs->SetFileSystem(m_data.get());
-        if (programs->GetEffectId("heatEmitter") < 0)
-            programs->LoadQuality("high", nullptr);
-        ASSERT_GE(programs->GetEffectId("heatEmitter"), 0);
-        scene = std::make_unique<ZUNUScene>();
+        GameDataWindow::SetUp();
+        if (Started())
+            scene = std::make_unique<ZUNUScene>();
     }
     void TearDown() override
     {
         scene.reset();
-        for (int id : ownMaterials)
-            materials->Release(id, false);
-        delete m_app;
-        olk::g_vfs = nullptr;
-        m_data.reset();
-        plat::Shutdown();
+        GameDataWindow::TearDown();
     }
 
     unsigned TextureOf(int target)
@@ -93,12 +71,7 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
-    std::unique_ptr<olk::CFatVirtualFileSystem> m_data;
-    BasicApp* m_app = nullptr;
-    MainDesktopWnd* m_main = nullptr;
-    MaterialManager* materials = nullptr;
     std::unique_ptr<ZUNUScene> scene;
-    std::vector<int> ownMaterials;
 };
 
 TEST_F(ZUNUSceneInWindow, EveryTargetDrawsIntoTheTextureItsPassesSample)

@@ -8,6 +8,7 @@
 
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/libvorrel/scene/SceneView.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
 #include "libvorrel/bsp/LightMapBase.h"
 #include "libvorrel/core/GLExtensions.h"
@@ -86,16 +87,11 @@ class SceneLightmap : public testing::Test
 protected:
     void SetUp() override
     {
-        world = std::make_unique<SceneWorld>(gltest::Available() ? &gltest::Extensions() : nullptr);
-        if (gltest::Available())
-            world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        world = MakeContextWorld();
         // The lightmap effect without programs: its texture is drawn by the fixed pipeline.
         world->materials.programs.RegisterEffect("lightmap", nullptr);
         scene = std::make_unique<UScene>();
-        camera = new SceneCamera;
-        camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
-        camera->LookAt(Vector3(0, 0, 420), Vector3(0, 0, 0), Vector3(0, 1, 0));
-        scene->SetActiveCamera(scene->AddCamera(camera, nullptr));
+        camera = AddActiveCamera(*scene, SceneTarget::SIZE, Vector3(0, 0, 420), Vector3(0, 1, 0));
     }
     void TearDown() override
     {

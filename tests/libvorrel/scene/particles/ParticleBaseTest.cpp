@@ -156,9 +156,7 @@ TEST(ParticleBase, AdvanceCutsTheFrameIntoSubStepsOfAtMostSixtyMilliseconds)
 TEST(ParticleBase, AMaximalStepSimulatesOnlyThatMuch)
 {
     ParticleBase system(nullptr);
-    Definition d;
-    d.endTime = 1000;
-    Define(system, d);
+    Define(system, {.endTime = 1000});
     system.SetMaximalStep(50);
     system.Advance(200);
     EXPECT_EQ(system.GetTime(), 50);
@@ -175,12 +173,7 @@ TEST(ParticleBase, EmitsOverTheCreationSpanCountingFromTimeZero)
     };
     const Case cases[] = {{128, 0}, {256, 50}, {384, 75}, {512, 100}, {768, 100}};
     ParticleBase system(nullptr);
-    Definition d;
-    d.count = 100;
-    d.endTime = 1024;
-    d.startCreation = 0.25f;
-    d.endCreation = 0.75f;
-    Define(system, d);
+    Define(system, {.count = 100, .endTime = 1024, .startCreation = 0.25f, .endCreation = 0.75f});
     int time = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
@@ -195,12 +188,7 @@ TEST(ParticleBase, EmissionTargetAtAQuarterOfTheTimeIsHalfThePool)
 {
     // Creation 0.25 to 0.75 and o = 0.25: ceil(0.25 x 100 / 0.5) = 50.
     ParticleBase system(nullptr);
-    Definition d;
-    d.count = 100;
-    d.endTime = 400;
-    d.startCreation = 0.25f;
-    d.endCreation = 0.75f;
-    Define(system, d);
+    Define(system, {.count = 100, .endTime = 400, .startCreation = 0.25f, .endCreation = 0.75f});
     system.Advance(60);
     system.Advance(40);
     EXPECT_EQ(system.GetTime(), 100);
@@ -210,9 +198,7 @@ TEST(ParticleBase, EmissionTargetAtAQuarterOfTheTimeIsHalfThePool)
 TEST(ParticleBase, EmptyCreationSpanCreatesTheWholePoolAtTheFirstStep)
 {
     ParticleBase system(nullptr);
-    Definition d;
-    d.count = 7;
-    Define(system, d);
+    Define(system, {.count = 7});
     EXPECT_EQ(system.GetActiveCount(), 0);
     system.Step(0, true);   // starts, then stops: no time passes
     EXPECT_TRUE(system.IsStarted());
@@ -224,11 +210,7 @@ TEST(ParticleBase, EmptyCreationSpanCreatesTheWholePoolAtTheFirstStep)
 TEST(ParticleBase, StopEmissionHoldsBackEmissionUntilResumed)
 {
     ParticleBase system(nullptr);
-    Definition d;
-    d.count = 8;
-    d.endTime = 1024;
-    d.endCreation = 1.0f;
-    Define(system, d);
+    Define(system, {.count = 8, .endTime = 1024, .endCreation = 1.0f});
     system.Advance(128);
     EXPECT_EQ(system.GetActiveCount(), 1);
     system.StopEmission();
@@ -244,12 +226,7 @@ TEST(ParticleBase, StopEmissionHoldsBackEmissionUntilResumed)
 TEST(ParticleBase, RespawnsAParticleWithTheTimeLeftOverFromItsLife)
 {
     RecordingSystem system;
-    Definition d;
-    d.count = 2;
-    d.life = 100;
-    d.cycle = true;
-    d.respawn = true;
-    Define(system, d);
+    Define(system, {.count = 2, .life = 100, .cycle = true, .respawn = true});
     system.Advance(130);   // 43, 43, 44: the third step ends the first life at 130
     ASSERT_EQ(system.GetActiveCount(), 2);
     EXPECT_EQ(system.GetParticle(0).age, 30);
@@ -269,12 +246,7 @@ TEST(ParticleBase, RespawnsAParticleWithTheTimeLeftOverFromItsLife)
 TEST(ParticleBase, RespawningParticlesOfNoLifeNeverMove)
 {
     RecordingSystem system;
-    Definition d;
-    d.count = 3;
-    d.life = 0;
-    d.cycle = true;
-    d.respawn = true;
-    Define(system, d);
+    Define(system, {.count = 3, .life = 0, .cycle = true, .respawn = true});
     system.Advance(100);
     EXPECT_TRUE(system.moves.empty());
     EXPECT_EQ(system.GetParticle(2).age, 0);
@@ -285,10 +257,7 @@ TEST(ParticleBase, ALifeSpreadBeyondAnyTimeGivesLivesWithinTheRangeOfATime)
     // A file may give any sigma; a drawn life beyond the range of a time is held to its ends (a
     // life is at least 1 ms).
     RecordingSystem system;
-    Definition d;
-    d.count = 16;
-    d.life = 500;
-    Define(system, d);
+    Define(system, {.count = 16, .life = 500});
     system.SetLifeSpread(500, 3.4e37f);
     system.Reallocate();
     system.Advance(10);
@@ -302,10 +271,7 @@ TEST(ParticleBase, ALifeSpreadBeyondAnyTimeGivesLivesWithinTheRangeOfATime)
 TEST(ParticleBase, ParticlesAgeAndDieAtTheEndOfTheirLife)
 {
     RecordingSystem system;
-    Definition d;
-    d.count = 1;
-    d.life = 100;
-    Define(system, d);
+    Define(system, {.count = 1, .life = 100});
     system.Advance(100);
     EXPECT_EQ(system.GetParticle(0).age, 100);   // alive while age <= life
     ExpectColor(system, 0, 1, 1, 1, 1);
@@ -330,10 +296,7 @@ TEST(ParticleBase, ADyingParticleTurnsTransparentWhiteOnlyForTexturedMultiply)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "textured " << c.textured << ", blend " << c.blendType);
         ParticleBase system(nullptr);
-        Definition d;
-        d.count = 1;
-        d.life = 10;
-        Define(system, d);
+        Define(system, {.count = 1, .life = 10});
         system.SetTextured(c.textured);
         system.SetBlendType(c.blendType);
         system.Advance(5);
@@ -347,13 +310,7 @@ TEST(ParticleBase, CycleWithADurationWrapsTwiceThenStopsRespawningAndFinishes)
 {
     // Duration 1000, end time 400, frames of 100 ms; particles live 150 ms and respawn.
     ParticleBase system(nullptr);
-    Definition d;
-    d.count = 4;
-    d.endTime = 400;
-    d.life = 150;
-    d.cycle = true;
-    d.respawn = true;
-    Define(system, d);
+    Define(system, {.count = 4, .endTime = 400, .life = 150, .cycle = true, .respawn = true});
     system.SetDuration(1000);
     EXPECT_TRUE(system.IsFinite());
 
@@ -386,12 +343,7 @@ TEST(ParticleBase, CycleWithADurationWrapsTwiceThenStopsRespawningAndFinishes)
 TEST(ParticleBase, AnUnlimitedCycleWrapsForEverAndIsNotFinite)
 {
     ParticleBase system(nullptr);
-    Definition d;
-    d.endTime = 300;
-    d.life = 100;
-    d.cycle = true;
-    d.respawn = true;
-    Define(system, d);
+    Define(system, {.endTime = 300, .life = 100, .cycle = true, .respawn = true});
     EXPECT_FALSE(system.IsFinite());
     for (int frame = 0; frame < 40; ++frame)
         system.Advance(50);
@@ -404,9 +356,7 @@ TEST(ParticleBase, AnUnlimitedCycleWrapsForEverAndIsNotFinite)
 TEST(ParticleBase, WithoutCycleTimeStopsAtTheEndTimeAndTheSystemFinishes)
 {
     ParticleBase system(nullptr);
-    Definition d;
-    d.endTime = 200;
-    Define(system, d);
+    Define(system, {.endTime = 200});
     system.Advance(150);
     EXPECT_FALSE(system.IsFinished());
     system.Advance(100);
@@ -419,11 +369,7 @@ TEST(ParticleBase, AnEndTimeOfZeroDoesNothingAfterStart)
     for (bool cycle : {false, true}) {
         SCOPED_TRACE(cycle);
         RecordingSystem system;
-        Definition d;
-        d.count = 2;
-        d.endTime = 0;
-        d.cycle = cycle;
-        Define(system, d);
+        Define(system, {.count = 2, .endTime = 0, .cycle = cycle});
         system.Advance(100);
         EXPECT_EQ(system.GetActiveCount(), 2);
         EXPECT_EQ(system.GetParticle(0).age, 0);
@@ -435,11 +381,7 @@ TEST(ParticleBase, AnEndTimeOfZeroDoesNothingAfterStart)
 TEST(ParticleBase, HidingEveryParticleFinishesEvenACyclingSystem)
 {
     RecordingSystem system;
-    Definition d;
-    d.count = 3;
-    d.cycle = true;
-    d.respawn = true;
-    Define(system, d);
+    Define(system, {.count = 3, .cycle = true, .respawn = true});
     system.SetClip(2);
     system.Advance(10);
     EXPECT_FALSE(system.IsFinished());   // nothing was hidden yet
@@ -520,12 +462,7 @@ TEST(ParticleBase, ColourAndSizeFollowTheirCurvesOverEachParticlesLife)
 {
     // One particle born with the system (it shares the system's age) and one born at 500 ms.
     ParticleBase system(nullptr);
-    Definition d;
-    d.count = 2;
-    d.endTime = 1000;
-    d.life = 1000;
-    d.endCreation = 0.5f;
-    Define(system, d);
+    Define(system, {.count = 2, .endTime = 1000, .life = 1000, .endCreation = 0.5f});
     system.AddColorPhase(0.0f, 1.0f, Vector4(1, 0, 0, 1), Vector4(1, 0, 0, 0));
     system.AddSizePhase(0.0f, 1.0f, 1.0f, 3.0f);
 
@@ -574,10 +511,7 @@ TEST(ParticleBase, ABirthTakesTheColourAndSizeOfThePhasesStartingAtZero)
 TEST(ParticleBase, ColoursAndSizesChangeOnlyOnTheLastSubStep)
 {
     ParticleBase system(nullptr);
-    Definition d;
-    d.count = 1;
-    d.life = 1000;
-    Define(system, d);
+    Define(system, {.count = 1, .life = 1000});
     system.AddColorPhase(0.0f, 1.0f, Vector4(1, 1, 1, 1), Vector4(1, 1, 1, 0));
     system.Step(100, false);
     ExpectColor(system, 0, 1, 1, 1, 1);
@@ -622,13 +556,7 @@ TEST(ParticleBase, RandomCurvesBlendBetweenMinimumAndMaximumByEachParticlesOwnVa
 TEST(ParticleBase, EmptySpansGiveNoInfinities)
 {
     ParticleBase system(nullptr);
-    Definition d;
-    d.count = 3;
-    d.life = 0;
-    d.endTime = 100;
-    d.startCreation = 0.5f;
-    d.endCreation = 0.5f;
-    Define(system, d);
+    Define(system, {.count = 3, .endTime = 100, .life = 0, .startCreation = 0.5f, .endCreation = 0.5f});
     system.AddColorPhase(0.5f, 0.5f, Vector4(1, 1, 1, 1), Vector4(0, 0, 0, 0));
     system.AddSizePhase(0.2f, 0.2f, 1.0f, 9.0f);
     system.SetMass(0.0f, 0.0f);
@@ -679,9 +607,7 @@ TEST(ParticleBase, ParticlesAreBornAtTheStartPositionCarriedByTheEmitter)
 {
     olk::SRand(3);
     ParticleBase system(nullptr);
-    Definition d;
-    d.count = 1;
-    Define(system, d);
+    Define(system, {.count = 1});
     const float at[9] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
     const float moving[9] = {0, 0, 5, 0, 0, 0, 0, 0, 0};
     system.SetStartPosition(1, at);
@@ -742,9 +668,7 @@ TEST(ParticleBase, WorldMatrixIsCopiedMultipliedAndCleared)
 TEST(ParticleBase, TimedForcesAndAttractorsActBetweenTheirTimes)
 {
     ParticleBase system(nullptr);
-    Definition d;
-    d.endTime = 1000;
-    Define(system, d);
+    Define(system, {.endTime = 1000});
     ParticleForce wind;
     wind.startTime = 0.25f;
     wind.endTime = 0.75f;
@@ -809,11 +733,7 @@ TEST(ParticleBase, PreRunRunsAheadByTheStartTimeAndItsRandomExtra)
 TEST(ParticleBase, ResetAndReallocateStartAgainFromTimeZero)
 {
     ParticleBase system(nullptr);
-    Definition d;
-    d.count = 5;
-    d.endTime = 1000;
-    d.endCreation = 1.0f;
-    Define(system, d);
+    Define(system, {.count = 5, .endTime = 1000, .endCreation = 1.0f});
     system.Advance(500);
     EXPECT_GT(system.GetActiveCount(), 0);
     system.Reallocate();
@@ -833,9 +753,7 @@ TEST(ParticleBase, ResetAndReallocateStartAgainFromTimeZero)
 TEST(ParticleBase, CreatingBeyondTheAllocationGrowsThePoolAndKeepsItsParticles)
 {
     ParticleBase system(nullptr);
-    Definition d;
-    d.count = 2;
-    Define(system, d);
+    Define(system, {.count = 2});
     system.Step(10, true);
     system.SetParticleCount(4);
     system.CreateParticle(3);
@@ -848,10 +766,7 @@ TEST(ParticleBase, CreatingBeyondTheAllocationGrowsThePoolAndKeepsItsParticles)
 TEST(ParticleBase, TheBoxFollowsTheParticlesOnlyWhenAskedToAlways)
 {
     ParticleBase system(nullptr);
-    Definition d;
-    d.count = 2;
-    d.endTime = 100;
-    Define(system, d);
+    Define(system, {.count = 2, .endTime = 100});
     const float at[9] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
     system.SetStartPosition(1, at);
     system.AddSizePhase(0.0f, 1.0f, 2.0f, 2.0f);
@@ -874,10 +789,7 @@ TEST(ParticleBase, TheBoxFollowsTheParticlesOnlyWhenAskedToAlways)
 TEST(ParticleBase, TheLifetimeBoxGrowsByEveryStateAndLeavesTheSystemReset)
 {
     ParticleBase system(nullptr);
-    Definition d;
-    d.count = 1;
-    d.endTime = 100;
-    Define(system, d);
+    Define(system, {.count = 1, .endTime = 100});
     const float far[9] = {100, 0, 0, 0, 0, 0, 0, 0, 0};
     system.SetStartPosition(1, far);
     system.ComputeLifetimeBoundingBox();
@@ -913,9 +825,7 @@ TEST(ParticleBase, TypicalStartSpeedDependsOnTheVelocityKind)
 TEST(ParticleBase, ReportsItsOwnSizeAndItsAllocation)
 {
     ParticleBase system(nullptr);
-    Definition d;
-    d.count = 10;
-    Define(system, d);
+    Define(system, {.count = 10});
     MemoryUsageReport report;
     system.ReportMemory(report);
     ASSERT_EQ(report.GetEntries().size(), 3u);
@@ -970,14 +880,7 @@ TEST_F(ParticleSharingTest, CopyDefinitionTakesTheDefinitionButNotTheState)
     BasicModelBase* crate = m_models.Create(BasicModelBase::KIND_DUMMY_MODEL, true);
     source.AddModel(crate);
     source.AddMaterial(0);
-    Definition d;
-    d.count = 4;
-    d.endTime = 800;
-    d.life = 300;
-    d.endCreation = 0.5f;
-    d.cycle = true;
-    d.respawn = true;
-    Define(source, d);
+    Define(source, {.count = 4, .endTime = 800, .life = 300, .endCreation = 0.5f, .cycle = true, .respawn = true});
     source.SetBlendType(2);
     source.SetMaximalStep(40);
     source.SetDuration(5000);
@@ -1017,9 +920,7 @@ TEST_F(ParticleSharingTest, TrianglesOfModelParticlesComeFromTheirModels)
     BasicModelBase* empty = m_models.Create(BasicModelBase::KIND_DUMMY_MODEL, true);
     system.AddModel(empty);
     system.SetTextured(false);
-    Definition d;
-    d.count = 3;
-    Define(system, d);
+    Define(system, {.count = 3});
     system.Step(0, true);
     EXPECT_EQ(system.GetTriangleCount(), 0);   // a model without meshes has no triangles
     system.SetTextured(true);

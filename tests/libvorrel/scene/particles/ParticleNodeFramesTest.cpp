@@ -15,6 +15,7 @@
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/ParticleTarget.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/libvorrel/scene/SceneView.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -53,8 +54,7 @@ protected:
     {
         if (!gltest::Available())
             GTEST_SKIP() << "no GL context";
-        world = std::make_unique<SceneWorld>(&gltest::Extensions());
-        world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        world = MakeContextWorld();
         VertexArrayManager::SetCurrent(&world->arrays);
         particles = std::make_unique<ParticleManager>(&world->models, &GetParticleFactory());
 

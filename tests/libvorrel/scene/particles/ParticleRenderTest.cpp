@@ -8,6 +8,7 @@
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/ParticleTarget.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/libvorrel/scene/SceneView.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/render/mesh/VertexArrayManager.h"
 
@@ -33,8 +34,7 @@ protected:
     {
         if (!gltest::Available())
             GTEST_SKIP() << "no GL context";
-        world = std::make_unique<SceneWorld>(&gltest::Extensions());
-        world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        world = MakeContextWorld();
         VertexArrayManager::SetCurrent(&world->arrays);
         target = std::make_unique<ParticleTarget>();
         ASSERT_TRUE(target->IsComplete());

@@ -8,6 +8,7 @@
 
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/libvorrel/scene/SceneView.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/math/Matrix4.h"
@@ -65,13 +66,9 @@ protected:
             GTEST_SKIP() << "no GL context";
         target = std::make_unique<Target>();
         ASSERT_TRUE(target->IsComplete());
-        world = std::make_unique<SceneWorld>(&gltest::Extensions());
-        world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        world = MakeContextWorld();
         scene = std::make_unique<UScene>();
-        camera = new SceneCamera;
-        camera->SetViewport(0, 0, SIZE, SIZE);
-        camera->LookAt(Vector3(0, -600, 400), Vector3(0, 0, 0), Vector3(0, 0, 1));
-        scene->SetActiveCamera(scene->AddCamera(camera, nullptr));
+        camera = AddActiveCamera(*scene, SIZE, Vector3(0, -600, 400));
         const int grey = world->MakeMaterial("ground", 0.7f, 0.7f, 0.7f, 1);
         const int red = world->MakeMaterial("box", 1, 0, 0, 1);
         AddBox(Vector3(-300, -300, -20), Vector3(300, 300, 0), grey);
@@ -263,10 +260,7 @@ TEST(ShadowMapReceivers, FloorUnderTheBoxReadsDarkerThanOpenFloor)
     std::vector<MeshBase*> meshes;
     {
         UScene scene;
-        auto* camera = new SceneCamera;
-        camera->SetViewport(0, 0, SIZE, SIZE);
-        camera->LookAt(Vector3(0, -600, 400), Vector3(0, 0, 0), Vector3(0, 0, 1));
-        scene.SetActiveCamera(scene.AddCamera(camera, nullptr));
+        AddActiveCamera(scene, SIZE, Vector3(0, -600, 400));
         const int grey = world.MakeMaterial("ground", 0.8f, 0.8f, 0.8f, 1, 0, false, true);
         const int red = world.MakeMaterial("box", 1, 0, 0, 1, 0, false, true);
         meshes.push_back(world.MakeBox(-300, -300, -20, 300, 300, 0));

@@ -7,6 +7,7 @@
 
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/libvorrel/scene/SceneView.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/bsp/BSPTree.h"
@@ -111,14 +112,9 @@ class FaceTree : public testing::Test
 protected:
     void SetUp() override
     {
-        world = std::make_unique<SceneWorld>(gltest::Available() ? &gltest::Extensions() : nullptr);
-        if (gltest::Available())
-            world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        world = MakeContextWorld();
         scene = std::make_unique<UScene>();
-        camera = new SceneCamera;
-        camera->SetViewport(0, 0, SIZE, SIZE);
-        camera->LookAt(Vector3(60, -500, 320), Vector3(0, 0, 0), Vector3(0, 0, 1));
-        scene->SetActiveCamera(scene->AddCamera(camera, nullptr));
+        camera = AddActiveCamera(*scene, SIZE, Vector3(60, -500, 320));
     }
     void TearDown() override
     {

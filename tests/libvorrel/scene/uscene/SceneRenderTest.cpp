@@ -7,6 +7,7 @@
 
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/libvorrel/scene/SceneView.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
 #include "tests/libvorrel/bsp/BSPTestTrees.h"
 #include "libvorrel/bsp/BSPTree.h"
@@ -58,13 +59,9 @@ protected:
             GTEST_SKIP() << "no GL context";
         target = std::make_unique<Target>();
         ASSERT_TRUE(target->IsComplete());
-        world = std::make_unique<SceneWorld>(&gltest::Extensions());
-        world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        world = MakeContextWorld();
         scene = std::make_unique<UScene>();
-        camera = new SceneCamera;
-        camera->SetViewport(0, 0, SIZE, SIZE);
-        camera->LookAt(Vector3(0, -500, 0), Vector3(0, 0, 0), Vector3(0, 0, 1));
-        scene->SetActiveCamera(scene->AddCamera(camera, nullptr));
+        camera = AddActiveCamera(*scene, SIZE, Vector3(0, -500, 0));
     }
     void TearDown() override
     {
@@ -265,10 +262,7 @@ TEST_F(SceneRender, TheSkyBoxShowsInTheGameSceneOnly)
         if (game) {
             scene.reset();
             scene = std::make_unique<ZUNUScene>();
-            camera = new SceneCamera;
-            camera->SetViewport(0, 0, SIZE, SIZE);
-            camera->LookAt(Vector3(0, -500, 0), Vector3(0, 0, 0), Vector3(0, 0, 1));
-            scene->SetActiveCamera(scene->AddCamera(camera, nullptr));
+            camera = AddActiveCamera(*scene, SIZE, Vector3(0, -500, 0));
         }
         // The sky-box root stands at the eye: the box lies ahead of it, in the middle of the view.
         meshes.push_back(world->MakeBox(-40, 160, -40, 40, 240, 40));
