@@ -280,11 +280,18 @@ TEST_F(ShippedGlobeScene, PictureShowsTheGlobeAndThePlayersFirstBase)
 {
     StartNewGameOnTheGlobe();
     ASSERT_FALSE(HasFatalFailure());
-    // The player takes the home capital, as the opening leaves it, and its base is set up within
-    // its first hours; the globe is shown again after that.
+    // The story's opening deals the areas out in the game's first hours; then the player takes the
+    // home capital, and its base is set up within its first hours; the globe is shown again after
+    // that.
     GeoGameStructItems& store = globe->geoGameStruct;
     const int homeArea = store.geoAreasList.FindByTextId(CGeosphere::START_BASE);
     ASSERT_GE(homeArea, 0);
+    const int firstHuman = game->stratEventList.FindByName("First Human");
+    ASSERT_GE(firstHuman, 0);
+    for (int hour = 0; hour < 12 && !game->stratEventList[size_t(firstHuman)].isPassed; ++hour) {
+        game->SetGameSpeed(3);
+        game->RunTicks(100);
+    }
     game->strategicAI.player.TakeArea(homeArea, true);
     store.geoAreasList[size_t(homeArea)].SetOwnerCode(AREA_PLAYER);
     const int first = store.basesList.FindByStringId(CGeosphere::START_BASE);
