@@ -183,6 +183,24 @@ public:
     void BuildDiagonalLinks(UScene* scene);
     void ComputeCeilings(UScene* scene);
 
+    // --- building ------------------------------------------------------------------------------
+    // The best candidate of a link search: squared distance and step result.
+    struct SLinkCandidate
+    {
+        float distance;
+        int result;
+    };
+    // Builds platforms first..count-1 (the rest take part only as neighbours); with a box, only the
+    // fields inside it are classified.
+    void Build(UScene* scene, int first, const AABBox* box);
+    // Appends copies of k platforms of another list (links renumbered), placed by the matrix, builds
+    // them, links them to the existing platforms and cuts what overlaps.
+    void Merge(UScene* scene, const SPlatformDef* list, int k, const Matrix4* matrix, const AABBox* box);
+    // Links the sides of a new platform to the existing platforms 0..partners-1.
+    void LinkNewPlatform(UScene* scene, int a, std::vector<OverlapList>& overlaps, int partners);
+    bool TestLinkCandidate(UScene* scene, const Vector3& c, int axisC, bool minusC, const Vector3& o, int axisO,
+                           bool minusO, const Vector3& e, const Vector3& d, SLinkCandidate& best) const;
+
     // --- cutting and removing ------------------------------------------------------------------
     void CutOverlaps(std::vector<OverlapList>& overlaps, int appended, int first);
     static void DecomposeIntoRects(const SPlatformDef& platform, const OverlapList& overlaps,
@@ -214,6 +232,8 @@ public:
 
 private:
     int ReadList(Loader& loader);
+    // Cuts a platform after a column (or row); the far part is appended.
+    void SplitPlatform(UScene* scene, int platform, bool byColumn, int cut);
     bool CheckLinks() const;
     int CeilingClassAt(UScene* scene, const Vector3& position, const Vector3& normal) const;
 };
