@@ -1,7 +1,6 @@
 // The platform manager: field queries, footprints and the per-class flag words.
 #include "game/map/CPlatformMng.h"
 
-#include "game/records/strat/RecordKeys.h"
 #include "game/tact/CTactGame.h"
 #include "game/tact/CTactScene.h"
 #include "game/tact/TactUtils.h"
@@ -100,15 +99,6 @@ std::string CPlatformMng::GetMemoryText(int indent) const
     char line[64];
     std::snprintf(line, sizeof line, "%*sPlatMng: %d\n", std::max(indent, 0), "", GetMemorySize());
     return line + m_creator->GetMemoryText(indent + 1);
-}
-
-int CPlatformMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
-{
-    using namespace reckey;
-    if (!(mask & lsmState))
-        return 0;
-    RECORD_KEY(Open(flags, stream, "PlatformMng", fieldName));
-    return Close(flags, stream, "PlatformMng");
 }
 
 // --- basic access ----------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include "game/map/CPlatformMng.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "tests/game/map/MapTestSupport.h"
+#include "libvorrel/core/MDSRecordFields.h"
+#include "tests/support/MDSTextStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -322,6 +324,23 @@ TEST_F(PlatformMng, MemoryTextNamesBothParts)
     EXPECT_NE(report.Find("PlatformMng"), nullptr);
     EXPECT_NE(report.Find("PlatformCreator"), nullptr);
     EXPECT_NE(report.Find("Managers"), nullptr);
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(PlatformMng, TheSavedRecordIsEmptyAndALoadChangesNothing)
+{
+    Make({Floor(2, 2)});
+    const std::string text =
+        mdstest::WriteText([&](CMDSStream* s) { EXPECT_EQ(mng->LoadSave(14, s, "platformMng", lsmState), 0); });
+    EXPECT_NE(text.find("PlatformMng"), std::string::npos);
+    EXPECT_EQ(text.find("pId"), std::string::npos);
+    mdstest::Reading in(text, true);
+    EXPECT_EQ(mng->LoadSave(13, &in.stream, "platformMng", lsmState), 0);
+    EXPECT_EQ(mng->GetPlatformCount(), 1);
+    EXPECT_EQ(mdstest::WriteText([&](CMDSStream* s) { mng->LoadSave(14, s, "platformMng", lsmTemplate); }), "");
 }
 
 }   // namespace
