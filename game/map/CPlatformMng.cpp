@@ -5,6 +5,7 @@
 #include "game/tact/CTactScene.h"
 #include "game/tact/TactUtils.h"
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "olk/LogFacility.h"
 
@@ -718,4 +719,174 @@ void CPlatformMng::ComputeAllFieldFlags()
 void CPlatformMng::RecomputePlatformFlags(const std::vector<int>& platforms)
 {
     ComputePlatforms(platforms);
+}
+
+// --- more steps, footprints and ladders -------------------------------------------------------------
+
+bool CPlatformMng::GetPivotField(int stand, int facing, int newDirection, SFieldId& field, int& footprintClass) const
+{
+    if (stand != 2)
+        return true;
+    SFieldId back, turned;
+    if (facing < 0 || facing > 7 || newDirection < 0 || newDirection > 7 ||
+        !GetNeighbourField(field, OppositeDirection(facing), back) || !GetNeighbourField(back, newDirection, turned))
+        return false;
+    field = turned;
+    footprintClass = newDirection + 6;
+    return true;
+}
+
+bool CPlatformMng::FindPlacementNearPoint(int footprintClass, const SFieldId& field, const Vector3& point,
+                                          SFieldId& out) const
+{
+    const CShape* shape = GetShape(footprintClass);
+    if (!field.IsSet() || !shape || !shape->IsUsable())
+        return false;
+    bool found = false;
+    float best = 0.0f;
+    for (int row = 0; row < shape->height; ++row)
+        for (int column = 0; column < shape->width; ++column) {
+            if (shape->Cell(column, row) == 0)
+                continue;
+            SFieldId main;
+            if (!GetMainFieldForCell(footprintClass, column, row, field, main))
+                continue;
+            Vector3 candidate = GetFieldPosition(main);
+            candidate.AddAssign(shape->GetCenterOffset(GetPlatformLadderSide(main)));
+            const float distance = candidate.DistanceSquared(point);
+            if (!found || distance < best) {
+                found = true;
+                best = distance;
+                out = main;
+            }
+        }
+    return found;
+}
+
+bool CPlatformMng::CanCoverField(const SFieldId& field, int footprintClass, uint32_t mask) const
+{
+    const CShape* shape = GetShape(footprintClass);
+    if (!field.IsSet() || !shape || !shape->IsUsable())
+        return false;
+    for (int row = 0; row < shape->height; ++row)
+        for (int column = 0; column < shape->width; ++column) {
+            SFieldId main;
+            if (shape->Cell(column, row) != 0 && GetMainFieldForCell(footprintClass, column, row, field, main) &&
+                IsPassable(main, footprintClass, mask))
+                return true;
+        }
+    return false;
+}
+
+float CPlatformMng::GetFootprintDistance(const SFieldId& a, int classA, const SFieldId& b, int classB) const
+{
+    std::vector<SFieldId> fieldsA, fieldsB;
+    CollectFootprintFields(a, classA, fieldsA, false);
+    CollectFootprintFields(b, classB, fieldsB, false);
+    // A field off the platforms has no world position to measure from.
+    float best = 1e30f;
+    for (const SFieldId& fa : fieldsA) {
+        if (!IsValidField(fa))
+            continue;
+        const Vector3 pa = GetFieldPosition(fa);
+        for (const SFieldId& fb : fieldsB)
+            if (IsValidField(fb))
+                best = std::min(best, pa.Distance(GetFieldPosition(fb)));
+    }
+    return best;
+}
+
+int CPlatformMng::GetLadderLength(const SFieldId& field) const
+{
+    const int side = GetPlatformLadderSide(field);
+    if (side < 1 || side > 4)
+        return 0;
+    const int d = side <= 2 ? 2 : 0;
+    int total = 0;
+    for (int direction : {d, OppositeDirection(d)}) {
+        SFieldId at = field;
+        for (int n = 0; n < 10000; ++n) {
+            ++total;
+            SFieldId next;
+            if (!GetNeighbourField(at, direction, next) || GetPlatformLadderSide(next) != side)
+                break;
+            at = next;
+        }
+    }
+    return total - 1;
+}
+
+int CPlatformMng::GetLadderExtent(const SFieldId& field, int footprintClass) const
+{
+    const int side = GetLadderSide(field, footprintClass);
+    static constexpr int CLIMB[5] = {-1, 6, 2, 4, 0};
+    if (side < 1 || side > 4)
+        return 0;
+    int count = 0;
+    SFieldId at = field;
+    for (int n = 0; n < 10000; ++n) {
+        ++count;
+        SFieldId next;
+        if (!GetNeighbourField(at, CLIMB[side], next) || GetLadderSide(next, footprintClass) != side)
+            break;
+        at = next;
+    }
+    return count - 1;
+}
+
+void CPlatformMng::WalkLadder(int d, const SFieldId& field, int footprintClass, int& count, SFieldId& out) const
+{
+    count = 0;
+    out = field;
+    while (out.IsSet() && (GetClassWord(out, footprintClass) & CLASS_LADDER) && FindLadderSide(out, footprintClass) != 0 &&
+           count < 10000) {
+        ++count;
+        SFieldId next;
+        if (!GetNeighbourField(out, d, next))
+            break;
+        out = next;
+    }
+}
+
+void CPlatformMng::WalkLadderBack(int d, const SFieldId& field, int footprintClass, int& count, SFieldId& out) const
+{
+    WalkLadder(d < 0 ? d : OppositeDirection(d), field, footprintClass, count, out);
+}
+
+void CPlatformMng::BlockClosedDoors(int footprintClass)
+{
+    // Doors come from the door manager, which a mission gets with its generated scene; without one
+    // there is nothing to block.
+    (void)footprintClass;
+}
+
+// --- the ground's map ---------------------------------------------------------------------------------
+
+bool CPlatformMng::GetFieldPosition(const SFieldId& field, Vector3& out) const
+{
+    if (!IsValidField(field))
+        return false;
+    out = GetFieldPosition(field);
+    return true;
+}
+
+SceneNode* CPlatformMng::GetPlatformNode(int pId) const
+{
+    const CPlatform* p = GetPlatform(pId);
+    return p ? p->def->node : nullptr;
+}
+
+Matrix4 CPlatformMng::GetPlatformTransform(int pId) const
+{
+    const SceneNode* node = GetPlatformNode(pId);
+    if (node && node->GetWorldMatrix())
+        return *node->GetWorldMatrix();
+    Matrix4 identity;
+    identity.SetIdentity();
+    return identity;
+}
+
+CSceneObject* CPlatformMng::GetTacticalScene() const
+{
+    return m_mainScene;
 }

@@ -6,6 +6,7 @@
 // fields, and the per-class flag words of every field. Its saved record "PlatformMng" is empty:
 // the map is rebuilt with the scene. Main thread.
 
+#include "game/items/CGroundInventory.h"
 #include "game/items/SFieldId.h"
 #include "game/map/CPlatform.h"
 #include "game/map/PlatformCreator.h"
@@ -42,7 +43,7 @@ public:
     std::vector<CShape> shapes;
 };
 
-class CPlatformMng : public CTactMngBase
+class CPlatformMng : public CTactMngBase, public IGroundMap
 {
 public:
     // Takes the creator over (null: an empty list) and makes one platform record per definition;
@@ -88,6 +89,13 @@ public:
     void ResetSearchCosts();
     void SetSearchCellCosts(const std::vector<SFieldId>& fields, uint32_t value);
 
+    // --- the ground's map -------------------------------------------------------------------------
+    bool GetFieldPosition(const SFieldId& field, Vector3& out) const override;
+    SceneNode* GetPlatformNode(int pId) const override;
+    // The world matrix of the platform's node; the identity without one.
+    Matrix4 GetPlatformTransform(int pId) const override;
+    CSceneObject* GetTacticalScene() const override;
+
     // --- positions ------------------------------------------------------------------------------
     Vector3 GetFieldPosition(const SFieldId& field) const;
     bool GetFieldAtPosition(const Vector3& point, SFieldId& out) const;
@@ -101,6 +109,10 @@ public:
     bool HasOpenRun(const SFieldId& field, int d, SFieldId& out) const;
     bool WalkToLadder(const SFieldId& field, int d, SFieldId& out) const;
     SFieldId FindCornerField(const std::vector<SFieldId>& list) const;
+    // A prone unit (stand 2) turning: its field moves one step against its facing, then one step in
+    // the new direction, and its class becomes the prone class of the new direction; false (nothing
+    // changed) when a step fails. Other stances change nothing.
+    bool GetPivotField(int stand, int facing, int newDirection, SFieldId& field, int& footprintClass) const;
 
     // --- footprints -----------------------------------------------------------------------------
     void CollectFootprintFields(const SFieldId& field, int footprintClass, std::vector<SFieldId>& list,
@@ -112,12 +124,20 @@ public:
     bool CanPlaceShape(const SFieldId& field, int footprintClass) const;
     void ExpandFieldsByFootprint(std::vector<SFieldId>& list, int footprintClass) const;
     bool GetMainFieldForCell(int footprintClass, int column, int row, const SFieldId& field, SFieldId& out) const;
+    bool FindPlacementNearPoint(int footprintClass, const SFieldId& field, const Vector3& point, SFieldId& out) const;
+    bool CanCoverField(const SFieldId& field, int footprintClass, uint32_t mask) const;
+    // 1e30 when either footprint is empty.
+    float GetFootprintDistance(const SFieldId& a, int classA, const SFieldId& b, int classB) const;
 
     // --- ladders, stairs, heights and levels ----------------------------------------------------
     int GetPlatformLadderSide(const SFieldId& field) const;
     int FindLadderSide(const SFieldId& field, int footprintClass) const;
     int GetLadderSide(const SFieldId& field, int footprintClass) const;
     bool IsStairsField(const SFieldId& field) const;
+    int GetLadderLength(const SFieldId& field) const;
+    int GetLadderExtent(const SFieldId& field, int footprintClass) const;
+    void WalkLadder(int d, const SFieldId& field, int footprintClass, int& count, SFieldId& out) const;
+    void WalkLadderBack(int d, const SFieldId& field, int footprintClass, int& count, SFieldId& out) const;
     int GetMinCeiling(const SFieldId& field, int footprintClass) const;
     bool IsOnStairStep(const SFieldId& field, int footprintClass) const;
     float GetFootprintHeightSpan(const SFieldId& field, int footprintClass) const;
@@ -134,6 +154,18 @@ public:
     void ComputeFieldFlags(const SFieldId& field, int footprintClass);
     void ComputeAllFieldFlags();
     void RecomputePlatformFlags(const std::vector<int>& platforms);
+    // The search cells of every field a closed door's footprint would touch get cost 0. Nothing
+    // while the mission has no door manager.
+    void BlockClosedDoors(int footprintClass);
+
+    // --- debug drawing (immediate-mode GL) ----------------------------------------------------------
+    void DrawFieldLinks() const;
+    // For a footprint class (class 0 without a selected unit).
+    void DrawCeilingMarkers(int footprintClass) const;
+    // Quads per field up to the visible level: a checkerboard of 10-field blocks, or blue where the
+    // class word of a unit's class has 0x100 and its height bit (classWord >= 0), grey otherwise.
+    void DrawPlatforms(bool checker, int visibleLevel, int footprintClass, uint32_t heightBit) const;
+    void DrawFieldMarker(const SFieldId& field, const float colour[3]) const;
 
 private:
     void Fill(const SFieldId& field, int footprintClass, bool fromOpMain, std::vector<SFieldId>& list,

@@ -344,3 +344,94 @@ TEST_F(PlatformMng, TheSavedRecordIsEmptyAndALoadChangesNothing)
 }
 
 }   // namespace
+
+namespace {
+
+TEST_F(PlatformMng, LaddersAreMeasuredAlongTheirRows)
+{
+    Make(FloorAboveALadder());
+    mng->ComputeAllFieldFlags();
+    EXPECT_EQ(mng->GetPlatformLadderSide(SFieldId{1, 1, 0}), 3);
+    EXPECT_EQ(mng->GetPlatformLadderSide(SFieldId{0, 1, 0}), 0);
+    EXPECT_EQ(mng->GetLadderLength(SFieldId{1, 1, 0}), 2);   // its two rows
+    EXPECT_EQ(mng->GetLadderLength(SFieldId{0, 1, 1}), 0);
+    EXPECT_EQ(mng->GetLadderExtent(SFieldId{0, 1, 2}, 0), 0);
+    int count = -1;
+    SFieldId end;
+    mng->WalkLadder(0, SFieldId{0, 1, 0}, 0, count, end);   // up onto the floor: the first field is no ladder field any more
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(end, (SFieldId{0, 1, 1}));
+    mng->WalkLadderBack(4, SFieldId{0, 1, 2}, 0, count, end);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(end, (SFieldId{0, 1, 2}));
+    SFieldId at;
+    EXPECT_TRUE(mng->WalkToLadder(SFieldId{0, 1, 3}, 4, at));
+    EXPECT_EQ(at.pId, 1);
+}
+
+TEST_F(PlatformMng, AProneUnitPivotsAboutItsBody)
+{
+    Make({Floor(4, 4)});
+    SFieldId field{0, 1, 1};
+    int cls = 8;
+    EXPECT_TRUE(mng->GetPivotField(2, 2, 0, field, cls));
+    EXPECT_EQ(field, (SFieldId{0, 0, 2}));
+    EXPECT_EQ(cls, 6);
+    field = SFieldId{0, 0, 1};
+    EXPECT_FALSE(mng->GetPivotField(2, 2, 0, field, cls));
+    EXPECT_EQ(field, (SFieldId{0, 0, 1}));
+    EXPECT_EQ(cls, 6);
+    EXPECT_TRUE(mng->GetPivotField(0, 2, 0, field, cls));
+    EXPECT_EQ(field, (SFieldId{0, 0, 1}));
+}
+
+TEST_F(PlatformMng, PlacementsDistancesAndCover)
+{
+    Make({Floor(4, 4)});
+    mng->ComputeAllFieldFlags();
+    SFieldId out;
+    ASSERT_TRUE(mng->FindPlacementNearPoint(0, SFieldId{0, 1, 1}, Vector3(500, 500, 0), out));
+    EXPECT_EQ(out, (SFieldId{0, 1, 2}));
+    ASSERT_TRUE(mng->FindPlacementNearPoint(0, SFieldId{0, 1, 1}, Vector3(-500, -500, 0), out));
+    EXPECT_EQ(out, (SFieldId{0, 0, 1}));   // the field as the block's east cell
+    EXPECT_FALSE(mng->FindPlacementNearPoint(0, SFieldId{}, Vector3(0, 0, 0), out));
+    EXPECT_TRUE(mng->CanCoverField(SFieldId{0, 0, 0}, 0, 0xFFFFFFFF));
+    EXPECT_FALSE(mng->CanCoverField(SFieldId{0, 0, 0}, 99, 0xFFFFFFFF));
+    EXPECT_FLOAT_EQ(mng->GetFootprintDistance(SFieldId{0, 0, 1}, 0, SFieldId{0, 2, 1}, 0), 50.0f);
+    EXPECT_FLOAT_EQ(mng->GetFootprintDistance(SFieldId{0, 0, 1}, 0, SFieldId{5, 2, 1}, 0), 1e30f);
+    EXPECT_FLOAT_EQ(mng->GetFootprintHeightSpan(SFieldId{0, 0, 1}, 0), 0.0f);
+    const Vector3 point = mng->GetFootprintWorldPoint(SFieldId{0, 1, 1}, 0);
+    EXPECT_FLOAT_EQ(point.x, 75.0f);
+    EXPECT_FLOAT_EQ(point.y, 25.0f);
+}
+
+TEST_F(PlatformMng, TheGroundAsksItForFieldPositions)
+{
+    Make({Floor(2, 2, Vector3(10, 20, 30))});
+    IGroundMap& ground = *mng;
+    Vector3 at(0, 0, 0);
+    ASSERT_TRUE(ground.GetFieldPosition(SFieldId{0, 1, 1}, at));
+    EXPECT_FLOAT_EQ(at.x, 60.0f);
+    EXPECT_FLOAT_EQ(at.z, 30.0f);
+    EXPECT_FALSE(ground.GetFieldPosition(SFieldId{0, 2, 1}, at));
+    EXPECT_EQ(ground.GetPlatformNode(0), nullptr);
+    EXPECT_FLOAT_EQ(ground.GetPlatformTransform(0)[0], 1.0f);
+    EXPECT_FLOAT_EQ(ground.GetPlatformTransform(0)[12], 0.0f);
+    EXPECT_EQ(ground.GetTacticalScene(), nullptr);
+}
+
+TEST_F(PlatformMng, ReopenedPlatformsGetTheirWordsAgain)
+{
+    SPlatformDef crate = Floor(3, 3);
+    crate.passable = 0;
+    Make({crate});
+    mng->ComputeAllFieldFlags();
+    EXPECT_EQ(Word(0, 1, 1, 0), 0u);
+    std::vector<int> changed;
+    mng->GetCreator().ReopenFields(nullptr, 0, 0, 0, 2, 2, changed);
+    mng->RecomputePlatformFlags(changed);
+    EXPECT_EQ(Word(0, 1, 1, 0) & ~0xFFu, 0x3F100u);
+    EXPECT_TRUE(mng->IsFieldOpen(SFieldId{0, 2, 2}));
+}
+
+}   // namespace
