@@ -1,6 +1,7 @@
 // The platform manager without a game: steps between fields, footprints, the class words of every
 // footprint class and random fields.
 #include "game/map/CPlatformMng.h"
+#include "game/map/CPlatformMngSeam.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "tests/game/map/MapTestSupport.h"
 #include "libvorrel/core/MDSRecordFields.h"
@@ -265,8 +266,28 @@ TEST_F(PlatformMng, StepsAtADistanceAndDetours)
     EXPECT_EQ(out, (SFieldId{0, 0, 0}));
     EXPECT_TRUE(mng->GetFieldAtDistance(SFieldId{0, 0, 0}, 1, 2, out));
     EXPECT_EQ(out, (SFieldId{0, 2, 2}));
-    EXPECT_FALSE(mng->GetNeighbourOrDetour(SFieldId{0, 0, 0}, 5, out));
+    EXPECT_FALSE(mng->GetNeighbourOrDetour(SFieldId{0, 0, 0}, 5, out));   // diagonals take no detour
     EXPECT_TRUE(mng->WalkToLadder(SFieldId{0, 0, 0}, 0, out) == false);
+}
+
+TEST_F(PlatformMng, ADetourGoesRoundAMissingLinkFromTheFieldItself)
+{
+    SPlatformDef near = Floor(3, 1);
+    near.sideLinks[2] = {{1, 0, 1}, {-1, -1, 0}, {1, 2, 1}};   // nothing across from the middle field
+    SPlatformDef far = Floor(3, 1, Vector3(0, 50, 0));
+    far.sideLinks[0] = {{0, 0, 1}, {-1, -1, 0}, {0, 2, 1}};
+    Make({near, far});
+    SFieldId out;
+    EXPECT_FALSE(mng->GetNeighbourField(SFieldId{0, 1, 0}, 0, out));
+    ASSERT_TRUE(mng->GetNeighbourOrDetour(SFieldId{0, 1, 0}, 0, out));   // west, north, east
+    EXPECT_EQ(out, (SFieldId{1, 1, 0}));
+    near.sideLinks[2][0] = {-1, -1, 0};
+    Make({near, far});
+    ASSERT_TRUE(mng->GetNeighbourOrDetour(SFieldId{0, 1, 0}, 0, out));   // the second route starts at the field again
+    EXPECT_EQ(out, (SFieldId{1, 1, 0}));
+    near.sideLinks[2][2] = {-1, -1, 0};
+    Make({near, far});
+    EXPECT_FALSE(mng->GetNeighbourOrDetour(SFieldId{0, 1, 0}, 0, out));
 }
 
 TEST_F(PlatformMng, NoOpenFieldGivesFalseAfterAHundredDraws)
@@ -432,6 +453,45 @@ TEST_F(PlatformMng, ReopenedPlatformsGetTheirWordsAgain)
     mng->RecomputePlatformFlags(changed);
     EXPECT_EQ(Word(0, 1, 1, 0) & ~0xFFu, 0x3F100u);
     EXPECT_TRUE(mng->IsFieldOpen(SFieldId{0, 2, 2}));
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(PlatformMng, TheMissionsFieldQuestionsAreAnsweredByTheManager)
+{
+    SPlatformDef floor = Floor(3, 3);
+    floor.passMap = {1, 1, 1, 1, 0, 1, 1, 1, 1};   // the middle field closed
+    Make({floor});
+    CPlatformMngSeam seam;
+    SFieldId out;
+    Vector3 at(0, 0, 0);
+    EXPECT_FALSE(seam.GetNeighbour(SFieldId{0, 0, 0}, 0, out));   // no manager yet
+    EXPECT_FALSE(seam.GetFieldPosition(SFieldId{0, 0, 0}, at));
+    seam.SetPlatforms(mng.get());
+    ASSERT_TRUE(seam.GetFieldPosition(SFieldId{0, 2, 1}, at));
+    EXPECT_FLOAT_EQ(at.x, 100.0f);
+    // Steps ignore whether a field is open; off the top edge neither detour leads anywhere.
+    EXPECT_TRUE(seam.GetNeighbour(SFieldId{0, 1, 0}, 0, out));
+    EXPECT_EQ(out, (SFieldId{0, 1, 1}));
+    EXPECT_FALSE(seam.GetNeighbour(SFieldId{0, 1, 2}, 0, out));
+    int quarter = -1;
+    ASSERT_TRUE(seam.FieldAtPoint(Vector3(60, 40, 0), out, quarter));
+    EXPECT_EQ(out, (SFieldId{0, 1, 1}));
+    EXPECT_EQ(quarter, 1);   // the +x half, the -y half
+    EXPECT_FALSE(seam.FieldAtPoint(Vector3(600, 40, 0), out, quarter));
+    EXPECT_EQ(seam.GetPlatformLadderSide(SFieldId{0, 1, 1}), 0);
+    // A box over the closed field reopens it and its class words are counted again.
+    mng->ComputeAllFieldFlags();
+    EXPECT_EQ(Word(0, 1, 1, 0), 0u);
+    AABBox box;
+    box.min.Set(40, 40, -10);
+    box.max.Set(60, 60, 10);
+    seam.RefreshFieldsUnder(box);
+    EXPECT_TRUE(mng->IsFieldOpen(SFieldId{0, 1, 1}));
+    EXPECT_TRUE(mng->GetCreator().Platform(0).passMap.empty());
+    EXPECT_NE(Word(0, 1, 1, 0), 0u);
 }
 
 }   // namespace
