@@ -36,6 +36,7 @@ void CPlatform::Init(int newId, CPlatformMng* owner, SPlatformDef* definition)
     def = definition;
     mark = 0;
     grid = std::make_unique<CPlatformGrid>(this, def ? def->width : 0, def ? def->height : 0);
+    CacheSteps();
 }
 
 void CPlatform::CopyFrom(const CPlatform& other)
@@ -44,6 +45,7 @@ void CPlatform::CopyFrom(const CPlatform& other)
     manager = other.manager;
     def = other.def;
     mark = other.mark;
+    CacheSteps();
     if (other.grid) {
         grid = std::make_unique<CPlatformGrid>(*other.grid);
         grid->platform = this;
@@ -69,18 +71,22 @@ int GridDirection(const SPlatformDef& def, int d)
 
 }   // namespace
 
-bool CPlatform::GetNeighbour(const SFieldId& field, int d, SFieldId& out) const
+void CPlatform::CacheSteps()
+{
+    for (int d = 0; d < 8; ++d) {
+        const int g = def ? GridDirection(*def, d) : d;
+        m_stepX[d] = int8_t(STEP_DX[g]);
+        m_stepY[d] = int8_t(STEP_DY[g]);
+    }
+}
+
+bool CPlatform::GetNeighbourAcross(const SFieldId& field, int d, SFieldId& out) const
 {
     if (d == -1)
         return true;
     if (d < 0 || d > 7 || !def)
         return false;
-    const int g = GridDirection(*def, d);
-    const int nx = field.x + STEP_DX[g], ny = field.y + STEP_DY[g];
-    if (nx >= 0 && nx < def->width && ny >= 0 && ny < def->height) {
-        out = SFieldId{id, nx, ny};
-        return true;
-    }
+    const int nx = field.x + m_stepX[d], ny = field.y + m_stepY[d];
     int side;
     if (nx < 0)
         side = 3;

@@ -80,14 +80,34 @@ public:
     // Field coordinates are the caller's to check.
     bool IsFieldOpen(const SFieldId& field) const { return def->IsFieldOpen(field.y * def->width + field.x); }
     // The step from a field of this platform in a step direction, inside the grid or through the
-    // side or diagonal links; out is written only on success (not at all for direction -1).
-    bool GetNeighbour(const SFieldId& field, int direction, SFieldId& out) const;
+    // side or diagonal links; out is written only on success (not at all for direction -1). A step
+    // inside the grid is answered here; one that leaves it goes through the links.
+    bool GetNeighbour(const SFieldId& field, int direction, SFieldId& out) const
+    {
+        if (unsigned(direction) < 8u) {
+            const int nx = field.x + m_stepX[direction], ny = field.y + m_stepY[direction];
+            if (unsigned(nx) < unsigned(def->width) && unsigned(ny) < unsigned(def->height)) {
+                out = SFieldId{field.pId, nx, ny};   // the caller's own number: no load on the walk's chain
+                return true;
+            }
+        }
+        return GetNeighbourAcross(field, direction, out);
+    }
 
     int id = -1;
     std::unique_ptr<CPlatformGrid> grid;
     CPlatformMng* manager = nullptr;
     SPlatformDef* def = nullptr;
     int mark = 0;
+
+private:
+    bool GetNeighbourAcross(const SFieldId& field, int direction, SFieldId& out) const;
+    void CacheSteps();
+
+    // The grid offsets of the eight step directions by the platform's orientation, taken at Init
+    // (a platform's axis and side do not change while the manager holds it).
+    int8_t m_stepX[8] = {};
+    int8_t m_stepY[8] = {};
 };
 
 // A footprint shape: a grid of '0' (empty) and '1' (covered) cells with its main cell and the

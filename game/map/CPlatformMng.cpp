@@ -104,22 +104,6 @@ std::string CPlatformMng::GetMemoryText(int indent) const
 
 // --- basic access ----------------------------------------------------------------------------------
 
-CPlatform* CPlatformMng::GetPlatform(int pId)
-{
-    return pId >= 0 && pId < int(m_platforms.size()) ? m_platforms[size_t(pId)].get() : nullptr;
-}
-
-const CPlatform* CPlatformMng::GetPlatform(int pId) const
-{
-    return pId >= 0 && pId < int(m_platforms.size()) ? m_platforms[size_t(pId)].get() : nullptr;
-}
-
-bool CPlatformMng::GetNeighbourField(const SFieldId& field, int d, SFieldId& out) const
-{
-    const CPlatform* platform = GetPlatform(field.pId);
-    return platform && platform->GetNeighbour(field, d, out);
-}
-
 uint32_t CPlatformMng::GetClassWord(const SFieldId& field, int footprintClass) const
 {
     if (footprintClass < 0 || footprintClass >= FOOTPRINT_CLASSES || !IsValidField(field))
@@ -319,21 +303,21 @@ SFieldId CPlatformMng::FindCornerField(const std::vector<SFieldId>& list) const
 
 namespace {
 
-struct FillItem
-{
-    int cx, cy;
-    SFieldId from;   // the field of the cell that reached this one
-    int d;           // -1 for the anchor
-};
-
 // The four continuations of a visited cell, pushed so that they come off in the order
-// right (2), left (6), down (4), up (0).
-void PushContinuations(std::vector<FillItem>& stack, int cx, int cy, const SFieldId& field)
+// right (2), left (6), down (4), up (0). A cell outside the grid or no longer of value v is left
+// out at once: marks only accumulate, so it would be passed over when its turn came anyway.
+template <typename Item>
+void PushContinuations(std::vector<Item>& stack, const std::vector<int32_t>& mask, int width, int height, int32_t v,
+                       int cx, int cy, const SFieldId& field)
 {
-    stack.push_back({cx, cy - 1, field, 0});
-    stack.push_back({cx, cy + 1, field, 4});
-    stack.push_back({cx - 1, cy, field, 6});
-    stack.push_back({cx + 1, cy, field, 2});
+    auto push = [&](int x, int y, int d) {
+        if (x >= 0 && x < width && y >= 0 && y < height && mask[size_t(y * width + x)] == v)
+            stack.push_back({x, y, field, d});
+    };
+    push(cx, cy - 1, 0);
+    push(cx, cy + 1, 4);
+    push(cx - 1, cy, 6);
+    push(cx + 1, cy, 2);
 }
 
 }   // namespace
@@ -347,12 +331,15 @@ void CPlatformMng::Fill(const SFieldId& field, int footprintClass, bool fromOpMa
             OLK_REPORT("footprint shape %d has no usable grid\n", footprintClass);
         return;
     }
-    std::vector<int32_t> mask = shape->mask;
     const int ax = fromOpMain ? shape->opMainX : shape->mainX, ay = fromOpMain ? shape->opMainY : shape->mainY;
     if (ax < 0 || ax >= shape->width || ay < 0 || ay >= shape->height)
         return;
+    std::vector<int32_t>& mask = m_fillMask;
+    mask.assign(shape->mask.begin(), shape->mask.end());
     const int32_t v = mask[size_t(ay * shape->width + ax)];
-    std::vector<FillItem> stack{{ax, ay, field, -1}};
+    std::vector<FillItem>& stack = m_fillStack;
+    stack.clear();
+    stack.push_back({ax, ay, field, -1});
     while (!stack.empty()) {
         const FillItem item = stack.back();
         stack.pop_back();
@@ -367,7 +354,7 @@ void CPlatformMng::Fill(const SFieldId& field, int footprintClass, bool fromOpMa
             continue;
         if (item.d != -1 || !skipStart)
             list.push_back(here);
-        PushContinuations(stack, item.cx, item.cy, here);
+        PushContinuations(stack, mask, shape->width, shape->height, v, item.cx, item.cy, here);
     }
 }
 
@@ -388,11 +375,14 @@ int CPlatformMng::CheckShape(const SFieldId& field, int footprintClass, int r) c
     const CShape* shape = GetShape(footprintClass);
     if (!shape || !shape->IsUsable())
         return 0;
-    std::vector<int32_t> mask = shape->mask;
     if (shape->mainX < 0 || shape->mainX >= shape->width || shape->mainY < 0 || shape->mainY >= shape->height)
         return 0;
+    std::vector<int32_t>& mask = m_fillMask;
+    mask.assign(shape->mask.begin(), shape->mask.end());
     const int32_t v = mask[size_t(shape->mainY * shape->width + shape->mainX)];
-    std::vector<FillItem> stack{{shape->mainX, shape->mainY, field, -1}};
+    std::vector<FillItem>& stack = m_fillStack;
+    stack.clear();
+    stack.push_back({shape->mainX, shape->mainY, field, -1});
     while (!stack.empty()) {
         const FillItem item = stack.back();
         stack.pop_back();
@@ -414,7 +404,7 @@ int CPlatformMng::CheckShape(const SFieldId& field, int footprintClass, int r) c
             return 1;
         if (!IsFieldOpen(q))
             return 1;
-        PushContinuations(stack, item.cx, item.cy, q);
+        PushContinuations(stack, mask, shape->width, shape->height, v, item.cx, item.cy, q);
     }
     return 2;
 }

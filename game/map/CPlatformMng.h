@@ -73,9 +73,20 @@ public:
     int GetPlatformCount() const { return int(m_platforms.size()); }
 
     // --- basic access ---------------------------------------------------------------------------
-    CPlatform* GetPlatform(int pId);
-    const CPlatform* GetPlatform(int pId) const;
-    bool GetNeighbourField(const SFieldId& field, int d, SFieldId& out) const;
+    CPlatform* GetPlatform(int pId)
+    {
+        return unsigned(pId) < m_platforms.size() ? m_platforms[size_t(pId)].get() : nullptr;
+    }
+    const CPlatform* GetPlatform(int pId) const
+    {
+        return unsigned(pId) < m_platforms.size() ? m_platforms[size_t(pId)].get() : nullptr;
+    }
+    // False when the field's platform does not exist or the step leads nowhere.
+    bool GetNeighbourField(const SFieldId& field, int d, SFieldId& out) const
+    {
+        const CPlatform* platform = GetPlatform(field.pId);
+        return platform && platform->GetNeighbour(field, d, out);
+    }
     // The class word has 0x100 and shares a bit with the mask; false off a platform.
     bool IsPassable(const SFieldId& field, int footprintClass, uint32_t mask) const;
     bool IsValidField(const SFieldId& field) const;
@@ -179,5 +190,14 @@ private:
     std::vector<std::unique_ptr<CPlatform>> m_platforms;
     const IFootprintShapes* m_shapes = nullptr;
     mutable std::vector<SFieldId> m_scratch;   // shared by the footprint queries
+    // The scratch mask and cell stack of the footprint fills (no fill runs inside another).
+    mutable std::vector<int32_t> m_fillMask;
+    struct FillItem
+    {
+        int cx, cy;
+        SFieldId from;   // the field of the cell that reached this one
+        int d;           // -1 for the anchor
+    };
+    mutable std::vector<FillItem> m_fillStack;
     uint32_t m_randomState = 1;
 };
