@@ -1,6 +1,7 @@
 // A platform list as a saved scene's platform file, opened from the global archive in any of the
 // keyword file forms; a list that reads is handed to a platform manager, whose every field is
-// stepped in all eight directions, turned into its world position and found again there.
+// stepped in all eight directions, turned into its world position and found again there; a small
+// list also gets its diagonal links and the class words of the fourteen footprint shapes.
 #include "fuzz/FuzzSupport.h"
 #include "game/map/CPlatformMng.h"
 
@@ -36,7 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto creator = std::make_unique<PlatformCreator>();
     if (creator->ReadFile("platforms.txt") != 0)
         return 0;
+    int fields = 0;
+    for (const SPlatformDef& def : creator->platforms)
+        fields += def.FieldCount();
     CPlatformMng manager(nullptr, std::move(creator));
+    static const CFootprintShapeList shapes;
+    manager.SetShapes(&shapes);
+    if (fields <= 256)
+        manager.ComputeAllFieldFlags();
     for (int p = 0; p < manager.GetPlatformCount(); ++p) {
         const SPlatformDef& def = *manager.GetPlatform(p)->def;
         for (int y = 0; y < def.height; ++y)
