@@ -84,7 +84,7 @@ public:
     // inside the grid is answered here; one that leaves it goes through the links.
     bool GetNeighbour(const SFieldId& field, int direction, SFieldId& out) const
     {
-        if (unsigned(direction) < 8u) {
+        if (unsigned(direction) < 8u && def) {
             const int nx = field.x + m_stepX[direction], ny = field.y + m_stepY[direction];
             if (unsigned(nx) < unsigned(def->width) && unsigned(ny) < unsigned(def->height)) {
                 out = SFieldId{field.pId, nx, ny};   // the caller's own number: no load on the walk's chain
