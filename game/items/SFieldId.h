@@ -13,6 +13,9 @@ struct SFieldId
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
+    // Set: none of the three numbers is -1 (whether the platform exists is the map's question).
+    bool IsSet() const { return pId != -1 && x != -1 && y != -1; }
+
     bool operator==(const SFieldId& other) const { return pId == other.pId && x == other.x && y == other.y; }
     bool operator!=(const SFieldId& other) const { return !(*this == other); }
     // The order the ground keeps its piles in: by platform, then row, then column.

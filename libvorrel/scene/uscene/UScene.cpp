@@ -480,6 +480,14 @@ int UScene::FindBSPRegion(const Vector3& point) const
     return 0;
 }
 
+bool UScene::SegmentCrossesMaterial(const Vector3& from, const Vector3& to, int type, bool includeHidden) const
+{
+    for (SceneNode* node : m_bspNodes)
+        if (node->TestSegment(from, to, type, includeHidden))
+            return true;
+    return false;
+}
+
 // --- links for the nodes --------------------------------------------------------------------------
 
 void UScene::AddShadowReceiver(SceneNode* leaf, int materialId, int parameterIndex)

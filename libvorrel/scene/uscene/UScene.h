@@ -255,6 +255,9 @@ public:
     int CutHole(BasicModelBase* holeModel, int faceMaterial, int kind, BSPTree* tree, SceneNode* owner,
                 const Matrix4* matrix, Vector3* centre);
     int FindBSPRegion(const Vector3& point) const;
+    // True at the first BSP node, in list order, whose solids of the material type the segment
+    // passes through; disabled nodes never count, hidden ones when includeHidden is set.
+    bool SegmentCrossesMaterial(const Vector3& from, const Vector3& to, int type, bool includeHidden) const;
     // The segment from..to against the BSP trees of every BSP node: true on a hit, with the nearest
     // hit point and its surface normal (world coordinates); the outputs are untouched on a miss.
     virtual bool IntersectSegment(const Vector3& from, const Vector3& to, Vector3* hit, Vector3* normal);

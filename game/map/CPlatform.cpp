@@ -1,0 +1,235 @@
+// Platform records with their cell grids, the step between fields, footprint shapes and sorted
+// field lists.
+#include "game/map/CPlatform.h"
+
+#include "game/map/CPlatformMng.h"
+#include "olk/LogFacility.h"
+
+#include <algorithm>
+#include <cstring>
+
+// --- cell grids ------------------------------------------------------------------------------------
+
+CPlatformGrid::CPlatformGrid(CPlatform* owner, int w, int h)
+    : platform(owner), width(std::max(w, 0)), height(std::max(h, 0)),
+      searchCells(size_t(width) * size_t(height)), fieldCells(size_t(width) * size_t(height))
+{
+}
+
+void CPlatformGrid::ResetSearchCells()
+{
+    std::fill(searchCells.begin(), searchCells.end(), SSearchCell{});
+}
+
+void CPlatformGrid::ResetSearchCosts()
+{
+    for (SSearchCell& cell : searchCells)
+        cell.cost = SEARCH_UNREACHED;
+}
+
+// --- platforms -------------------------------------------------------------------------------------
+
+void CPlatform::Init(int newId, CPlatformMng* owner, SPlatformDef* definition)
+{
+    id = newId;
+    manager = owner;
+    def = definition;
+    mark = 0;
+    grid = std::make_unique<CPlatformGrid>(this, def ? def->width : 0, def ? def->height : 0);
+    CacheSteps();
+}
+
+void CPlatform::CopyFrom(const CPlatform& other)
+{
+    id = other.id;
+    manager = other.manager;
+    def = other.def;
+    mark = other.mark;
+    CacheSteps();
+    if (other.grid) {
+        grid = std::make_unique<CPlatformGrid>(*other.grid);
+        grid->platform = this;
+    } else {
+        grid.reset();
+    }
+}
+
+namespace {
+
+// Grid direction of a step direction, by the platform's orientation.
+int GridDirection(const SPlatformDef& def, int d)
+{
+    static constexpr int WALL_Y_CLEAR[8] = {4, 3, 2, 1, 0, 7, 6, 5};
+    static constexpr int WALL_X_SET[8] = {2, 1, 0, 7, 6, 5, 4, 3};
+    static constexpr int WALL_X_CLEAR[8] = {2, 3, 4, 5, 6, 7, 0, 1};
+    if (def.axis == 2)
+        return d;
+    if (def.axis == 1)
+        return def.planeMinus ? d : WALL_Y_CLEAR[d];
+    return def.planeMinus ? WALL_X_SET[d] : WALL_X_CLEAR[d];
+}
+
+}   // namespace
+
+void CPlatform::CacheSteps()
+{
+    for (int d = 0; d < 8; ++d) {
+        const int g = def ? GridDirection(*def, d) : d;
+        m_stepX[d] = int8_t(STEP_DX[g]);
+        m_stepY[d] = int8_t(STEP_DY[g]);
+    }
+}
+
+bool CPlatform::GetNeighbourAcross(const SFieldId& field, int d, SFieldId& out) const
+{
+    if (d == -1)
+        return true;
+    if (d < 0 || d > 7 || !def)
+        return false;
+    const int nx = field.x + m_stepX[d], ny = field.y + m_stepY[d];
+    int side;
+    if (nx < 0)
+        side = 3;
+    else if (nx >= def->width)
+        side = 1;
+    else if (ny < 0)
+        side = 0;
+    else
+        side = 2;
+    const int position = (side & 1) ? field.y : field.x;
+    const LinkArray* links;
+    if ((d & 1) == 0) {
+        links = &def->sideLinks[side];
+    } else {
+        bool setA;
+        switch (side) {
+        case 0: setA = nx < field.x; break;
+        case 1: setA = ny < field.y; break;
+        case 2: setA = nx > field.x; break;
+        default: setA = ny > field.y; break;
+        }
+        links = setA ? &def->diagLinksA[side] : &def->diagLinksB[side];
+    }
+    if (position < 0 || size_t(position) >= links->size())
+        return false;
+    const SFieldLink& link = (*links)[size_t(position)];
+    if (!link.passable || link.platform == -1 || !manager)
+        return false;
+    const CPlatform* target = manager->GetPlatform(link.platform);
+    if (!target || !target->def || target->def->width <= 0 || link.field < 0 || link.field >= target->def->FieldCount())
+        return false;
+    const int w = target->def->width;
+    out = SFieldId{link.platform, link.field % w, link.field / w};
+    return true;
+}
+
+// --- shapes ----------------------------------------------------------------------------------------
+
+CShape::CShape(int w, int h, const char* grid)
+{
+    if (w < 1 || h < 1 || !grid) {
+        OLK_REPORT("footprint shape of %d x %d cells has no cells\n", w, h);
+        return;
+    }
+    width = w;
+    height = h;
+    mask.assign(size_t(w) * size_t(h), '0');
+    bool main = false, opposite = false;
+    for (int i = 0; i < w * h; ++i) {
+        int c = static_cast<unsigned char>(grid[i]);
+        if (c == '2' || c == '3') {
+            (c == '2' ? mainX : opMainX) = i % w;
+            (c == '2' ? mainY : opMainY) = i / w;
+            (c == '2' ? main : opposite) = true;
+            c = '1';
+        }
+        mask[size_t(i)] = c;
+    }
+    if (!main) {
+        OLK_REPORT("footprint shape without a main cell; using (0, 0)\n");
+        mainX = mainY = 0;
+    }
+    if (!opposite) {
+        opMainX = mainX;
+        opMainY = mainY;
+    }
+}
+
+CShape::CShape(int w, int h, const char* grid, float radius) : CShape(w, h, grid)
+{
+    SCircle circle;
+    circle.dist_from_main.Set((float(width) / 2 - float(mainX) - 0.5f) * 50.0f,
+                              -(float(height) / 2 - float(mainY) - 0.5f) * 50.0f, 0.0f);
+    circle.radius = radius;
+    circles.push_back(circle);
+}
+
+void CShape::AddCircle(float a, float b, float radius)
+{
+    SCircle circle;
+    circle.dist_from_main.Set(a * 50.0f, -b * 50.0f, 0.0f);
+    circle.radius = radius;
+    circles.push_back(circle);
+}
+
+Vector3 CShape::GetCenterOffset(int ladderSide) const
+{
+    const float x = (float(width) * 0.5f - float(mainX)) * 50.0f - 25.0f;
+    const float y = -((float(height) * 0.5f - float(mainY)) * 50.0f - 25.0f);
+    switch (ladderSide) {
+    case 1:
+    case 2: return Vector3(0.0f, -x, 0.0f);
+    case 3:
+    case 4: return Vector3(x, 0.0f, 0.0f);
+    default: return Vector3(x, y, 0.0f);
+    }
+}
+
+std::vector<CShape> MakeFootprintShapes()
+{
+    std::vector<CShape> shapes;
+    shapes.reserve(FOOTPRINT_CLASSES);
+    shapes.emplace_back(2, 2, "2113", 49.0f);
+    shapes.emplace_back(3, 3, "111121111", 74.0f);
+    shapes.emplace_back(4, 4, "0110121111310110", 99.0f);
+    std::string big(81, '1');
+    big[4 * 9 + 4] = '2';
+    shapes.emplace_back(9, 9, big.c_str(), 224.0f);
+    shapes.emplace_back(2, 2, "2113", 49.0f);
+    shapes.emplace_back(2, 2, "2113", 49.0f);
+    struct Prone
+    {
+        int w, h;
+        const char* grid;
+        float a0, b0, a1, b1;
+    };
+    static constexpr Prone PRONE[8] = {
+        {2, 4, "21111300", 0.5f, 0.5f, 0.5f, 2.0f},
+        {4, 4, "0021011103100000", 0.5f, 0.5f, -0.5f, 1.5f},
+        {4, 2, "01210131", 0.5f, 0.5f, -0.5f, 0.0f},
+        {4, 4, "0000011001210011", 0.5f, 0.5f, -0.5f, -0.5f},
+        {2, 4, "00112311", 0.5f, 0.5f, 0.5f, -1.0f},
+        {4, 4, "0000011021301100", 0.5f, 0.5f, 1.5f, -0.5f},
+        {4, 2, "21101130", 0.5f, 0.5f, 2.0f, 0.5f},
+        {4, 4, "2100111001300000", 0.5f, 0.5f, 1.5f, 1.5f},
+    };
+    for (const Prone& p : PRONE) {
+        CShape& shape = shapes.emplace_back(p.w, p.h, p.grid);
+        shape.AddCircle(p.a0, p.b0, 49.0f);
+        shape.AddCircle(p.a1, p.b1, 49.0f);
+    }
+    return shapes;
+}
+
+// --- sorted field lists ----------------------------------------------------------------------------
+
+const SFieldId* FindField(const std::vector<SFieldId>& list, const SFieldId& field)
+{
+    const auto it = std::lower_bound(list.begin(), list.end(), field);
+    return it != list.end() && *it == field ? &*it : nullptr;
+}
+
+void InsertSorted(std::vector<SFieldId>& list, const SFieldId& field)
+{
+    list.insert(std::upper_bound(list.begin(), list.end(), field), field);
+}

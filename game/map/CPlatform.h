@@ -1,0 +1,154 @@
+#pragma once
+
+// The vocabulary of the walkable map on top of the platform list: step directions, the per-field
+// class words and search cells of a platform, footprint shapes and sorted field lists.
+//
+// Step directions 0..7 run clockwise from +y (0 +y, 2 +x, 4 -y, 6 -x, odd ones diagonal); -1 is
+// none. Each platform turns a step direction into its grid direction by its orientation. Class
+// words (one per footprint class 0..13): bits 0-7 allowed directions, 0x100 passable, 0x200 ladder,
+// bits 12-17 the ceiling run. Main thread.
+
+#include "game/items/SFieldId.h"
+#include "game/map/PlatformCreator.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CPlatformMng;
+
+constexpr int FOOTPRINT_CLASSES = 14;
+constexpr uint32_t CLASS_PASSABLE = 0x100;
+constexpr uint32_t CLASS_LADDER = 0x200;
+// The search cell cost of a field not reached yet (and of an unbounded time); 0 = blocked.
+constexpr uint32_t SEARCH_UNREACHED = 0xFFFFFFF;
+
+// Grid offsets of the step directions.
+constexpr int STEP_DX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int STEP_DY[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+inline int OppositeDirection(int d) { return (d + 4) % 8; }
+
+struct SFieldCell
+{
+    uint32_t classFlags[FOOTPRINT_CLASSES] = {};
+};
+
+struct SSearchCell
+{
+    uint32_t cost = SEARCH_UNREACHED;
+    int32_t entryDir = -1;
+    uint8_t standFlag = 0;
+    float goalWeight = 0.0f;
+    int32_t waitTime = 0;
+    int32_t stepTime = 0;
+    SFieldId parent;
+};
+
+class CPlatform;
+
+class CPlatformGrid
+{
+public:
+    CPlatformGrid(CPlatform* platform, int width, int height);
+
+    SFieldCell& GetFieldCell(int x, int y) { return fieldCells[size_t(y * width + x)]; }
+    const SFieldCell& GetFieldCell(int x, int y) const { return fieldCells[size_t(y * width + x)]; }
+    void SetClassWord(int x, int y, int footprintClass, uint32_t value)
+    {
+        GetFieldCell(x, y).classFlags[footprintClass] = value;
+    }
+    SSearchCell& GetSearchCell(int x, int y) { return searchCells[size_t(y * width + x)]; }
+    void ResetSearchCells();
+    void ResetSearchCosts();
+
+    CPlatform* platform = nullptr;
+    int width = 0;
+    int height = 0;
+    std::vector<SSearchCell> searchCells;
+    std::vector<SFieldCell> fieldCells;
+};
+
+class CPlatform
+{
+public:
+    CPlatform() = default;
+    void Init(int id, CPlatformMng* manager, SPlatformDef* def);
+    void CopyFrom(const CPlatform& other);
+
+    bool IsInUse() const { return def && def->passable != 0; }
+    // Field coordinates are the caller's to check.
+    bool IsFieldOpen(const SFieldId& field) const { return def->IsFieldOpen(field.y * def->width + field.x); }
+    // The step from a field of this platform in a step direction, inside the grid or through the
+    // side or diagonal links; out is written only on success (not at all for direction -1). A step
+    // inside the grid is answered here; one that leaves it goes through the links.
+    bool GetNeighbour(const SFieldId& field, int direction, SFieldId& out) const
+    {
+        if (unsigned(direction) < 8u && def) {
+            const int nx = field.x + m_stepX[direction], ny = field.y + m_stepY[direction];
+            if (unsigned(nx) < unsigned(def->width) && unsigned(ny) < unsigned(def->height)) {
+                out = SFieldId{field.pId, nx, ny};   // the caller's own number: no load on the walk's chain
+                return true;
+            }
+        }
+        return GetNeighbourAcross(field, direction, out);
+    }
+
+    int id = -1;
+    std::unique_ptr<CPlatformGrid> grid;
+    CPlatformMng* manager = nullptr;
+    SPlatformDef* def = nullptr;
+    int mark = 0;
+
+private:
+    bool GetNeighbourAcross(const SFieldId& field, int direction, SFieldId& out) const;
+    void CacheSteps();
+
+    // The grid offsets of the eight step directions by the platform's orientation, taken at Init
+    // (a platform's axis and side do not change while the manager holds it).
+    int8_t m_stepX[8] = {};
+    int8_t m_stepY[8] = {};
+};
+
+// A footprint shape: a grid of '0' (empty) and '1' (covered) cells with its main cell and the
+// opposite main cell, and its collision circles.
+struct SCircle
+{
+    Vector3 dist_from_main{0.0f, 0.0f, 0.0f};
+    float radius = 0.0f;
+};
+
+class CShape
+{
+public:
+    CShape() = default;
+    // grid: width * height character codes row by row from the top; '2' marks the main cell and
+    // '3' the opposite main cell (both stored as '1'). A grid without '2' gets the main cell (0, 0)
+    // and a logged report.
+    CShape(int width, int height, const char* grid);
+    CShape(int width, int height, const char* grid, float radius);
+
+    void AddCircle(float a, float b, float radius);
+    Vector3 GetCenterOffset(int ladderSide) const;
+    // A shape with a size of at least 1 and a mask of width * height cells.
+    bool IsUsable() const
+    {
+        return width >= 1 && height >= 1 && int64_t(width) * height == int64_t(mask.size());
+    }
+    int Cell(int cx, int cy) const { return mask[size_t(cy * width + cx)]; }
+
+    int width = 0;
+    int height = 0;
+    std::vector<int32_t> mask;
+    int mainX = 0, mainY = 0;
+    int opMainX = 0, opMainY = 0;
+    bool simple = false;
+    std::vector<SCircle> circles;
+};
+
+// The fourteen footprint shapes of the unit manager: 2 x 2 blocks built into the class table.
+std::vector<CShape> MakeFootprintShapes();
+
+// Sorted field lists: by pId, then y, then x, without duplicates.
+const SFieldId* FindField(const std::vector<SFieldId>& list, const SFieldId& field);
+void InsertSorted(std::vector<SFieldId>& list, const SFieldId& field);

@@ -1,0 +1,882 @@
+// The platform manager: field queries, footprints and the per-class flag words.
+#include "game/map/CPlatformMng.h"
+
+#include "game/tact/CTactGame.h"
+#include "game/tact/CTactScene.h"
+#include "game/tact/TactUtils.h"
+#include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/uscene/UScene.h"
+#include "olk/LogFacility.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+const Vector3 CPlatformMng::INVALID_POSITION(-15000000.0f, -15000000.0f, -15000000.0f);
+
+namespace {
+
+constexpr uint32_t CEILING_RUN_MASK = 0xFF3FF;
+constexpr uint32_t PRONE_MASK = 0xFF300;
+
+uint32_t CeilingRun(int k)
+{
+    return k > 0 ? ((1u << k) - 1u) << 12 : 0u;
+}
+
+int LadderSideOf(const SPlatformDef& def)
+{
+    if (!def.ladder)
+        return 0;
+    if (def.axis == 0)
+        return def.planeMinus ? 1 : 2;
+    if (def.axis == 1)
+        return def.planeMinus ? 3 : 4;
+    return 0;
+}
+
+}   // namespace
+
+// --- life cycle and reports ------------------------------------------------------------------------
+
+CPlatformMng::CPlatformMng(CTactGame* game, std::unique_ptr<PlatformCreator> creator)
+    : CTactMngBase(game), m_creator(creator ? std::move(creator) : std::make_unique<PlatformCreator>())
+{
+    m_scratch.reserve(64);
+    m_platforms.reserve(m_creator->platforms.size());
+    for (int i = 0; i < m_creator->Count(); ++i) {
+        auto platform = std::make_unique<CPlatform>();
+        platform->Init(i, this, &m_creator->Platform(i));
+        m_platforms.push_back(std::move(platform));
+    }
+    CTactScene* active = game ? game->GetActiveScene() : nullptr;
+    UScene* scene = active ? active->GetScene() : nullptr;
+    if (!scene)
+        return;
+    const std::vector<Vector3>& lines = m_creator->debugLines;
+    const size_t pairs = lines.size() / 2;   // an unpaired last point is left out
+    for (size_t k = 0; k < pairs; ++k) {
+        Vector3 colour(1.0f, 1.0f, 1.0f);
+        HueRampColor(colour, 0.0f, float(pairs), float(k));
+        scene->AddDebugPoint(lines[2 * k], colour.x, colour.y, colour.z, 5000);
+        scene->AddDebugLine(lines[2 * k], lines[2 * k + 1], colour.x, colour.y, colour.z, 5000);
+    }
+}
+
+CPlatformMng::CPlatformMng() : m_creator(std::make_unique<PlatformCreator>())
+{
+    m_scratch.reserve(64);
+}
+
+CPlatformMng::~CPlatformMng()
+{
+    m_platforms.clear();
+    m_creator.reset();
+}
+
+MemoryUsageReport& CPlatformMng::ReportMemory(MemoryUsageReport& report) const
+{
+    CTactMngBase::ReportMemory(report);
+    report.Add(uint32_t(sizeof(CPlatformMng) + m_platforms.capacity() * sizeof(void*)), "PlatformMng");
+    return m_creator->ReportMemory(report);
+}
+
+int CPlatformMng::GetMemorySize() const
+{
+    int64_t size = sizeof(CPlatformMng);
+    for (const auto& p : m_platforms) {
+        size += sizeof(CPlatform) + sizeof(CPlatformGrid);
+        if (p->grid)
+            size += int64_t(p->grid->searchCells.size() * sizeof(SSearchCell) +
+                            p->grid->fieldCells.size() * sizeof(SFieldCell));
+    }
+    return int(size + m_creator->GetMemorySize());
+}
+
+std::string CPlatformMng::GetMemoryText(int indent) const
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "%*sPlatMng: %d\n", std::max(indent, 0), "", GetMemorySize());
+    return line + m_creator->GetMemoryText(indent + 1);
+}
+
+// --- basic access ----------------------------------------------------------------------------------
+
+uint32_t CPlatformMng::GetClassWord(const SFieldId& field, int footprintClass) const
+{
+    if (footprintClass < 0 || footprintClass >= FOOTPRINT_CLASSES || !IsValidField(field))
+        return 0;
+    return GetPlatform(field.pId)->grid->GetFieldCell(field.x, field.y).classFlags[footprintClass];
+}
+
+bool CPlatformMng::IsPassable(const SFieldId& field, int footprintClass, uint32_t mask) const
+{
+    const uint32_t word = GetClassWord(field, footprintClass);
+    return (word & CLASS_PASSABLE) && (word & mask);
+}
+
+bool CPlatformMng::IsValidField(const SFieldId& field) const
+{
+    const CPlatform* platform = GetPlatform(field.pId);
+    return platform && platform->def && field.x >= 0 && field.x < platform->def->width && field.y >= 0 &&
+           field.y < platform->def->height;
+}
+
+bool CPlatformMng::IsFieldOpen(const SFieldId& field) const
+{
+    // The coordinates are checked too: the open test reads the field's own passability byte.
+    return IsValidField(field) && GetPlatform(field.pId)->IsFieldOpen(field);
+}
+
+SSearchCell* CPlatformMng::GetSearchCell(const SFieldId& field, int* mark)
+{
+    if (!IsValidField(field))
+        return nullptr;
+    CPlatform* platform = GetPlatform(field.pId);
+    if (mark)
+        *mark = platform->mark;
+    return &platform->grid->GetSearchCell(field.x, field.y);
+}
+
+bool CPlatformMng::CanMoveInDirection(const SFieldId& field, int footprintClass, uint32_t heightBit, int d) const
+{
+    const uint32_t word = GetClassWord(field, footprintClass);
+    return d >= 0 && d < 8 && (word & (1u << d)) && (word & heightBit);
+}
+
+void CPlatformMng::ResetSearchCells()
+{
+    for (auto& p : m_platforms)
+        p->grid->ResetSearchCells();
+}
+
+void CPlatformMng::ResetSearchCosts()
+{
+    for (auto& p : m_platforms)
+        p->grid->ResetSearchCosts();
+}
+
+void CPlatformMng::SetSearchCellCosts(const std::vector<SFieldId>& fields, uint32_t value)
+{
+    for (const SFieldId& field : fields)
+        if (SSearchCell* cell = GetSearchCell(field, nullptr))
+            cell->cost = value;
+}
+
+// --- positions -------------------------------------------------------------------------------------
+
+Vector3 CPlatformMng::GetFieldPosition(const SFieldId& field) const
+{
+    if (!IsValidField(field))
+        return INVALID_POSITION;
+    return m_creator->GetFieldPosition(field.pId, field.y * GetPlatform(field.pId)->def->width + field.x);
+}
+
+bool CPlatformMng::GetFieldAtPosition(const Vector3& point, SFieldId& out) const
+{
+    SFieldPair pair;
+    if (!m_creator->FindField(point, pair) || !GetPlatform(pair.platform)) {
+        out = SFieldId{};
+        return false;
+    }
+    const int w = m_creator->Platform(pair.platform).width;
+    out = SFieldId{pair.platform, pair.field % w, pair.field / w};
+    return true;
+}
+
+bool CPlatformMng::FieldFromIndex(int platform, int index, SFieldId& out) const
+{
+    const CPlatform* p = GetPlatform(platform);
+    if (!p || index < 0)
+        return false;
+    out = SFieldId{platform, index % p->def->width, index / p->def->width};
+    return IsValidField(out);
+}
+
+Vector3 CPlatformMng::GetFootprintWorldPoint(const SFieldId& field, int footprintClass) const
+{
+    if (!field.IsSet() || !IsValidField(field))
+        return INVALID_POSITION;
+    Vector3 position = GetFieldPosition(field);
+    if (const CShape* shape = GetShape(footprintClass); shape && shape->IsUsable())
+        position.AddAssign(shape->GetCenterOffset(GetLadderSide(field, footprintClass)));
+    return position;
+}
+
+// --- steps -----------------------------------------------------------------------------------------
+
+bool CPlatformMng::GetFieldAtDistance(const SFieldId& field, int d, int count, SFieldId& out) const
+{
+    if (count == 0) {
+        out = field;
+        return true;
+    }
+    if (count == 1)
+        return GetNeighbourField(field, d, out);
+    SFieldId current = field;
+    for (int i = 0; i < count; ++i) {
+        SFieldId next;
+        if (!GetNeighbourField(current, d, next)) {
+            out = i == 0 ? SFieldId{} : current;
+            return false;
+        }
+        current = next;
+    }
+    out = current;
+    return true;
+}
+
+bool CPlatformMng::GetNeighbourOrDetour(const SFieldId& field, int d, SFieldId& out) const
+{
+    if (GetNeighbourField(field, d, out))
+        return true;
+    if (d & 1)
+        return false;
+    auto route = [&](int first, int second, int third) {
+        SFieldId at = field;
+        for (int step : {first, d, third}) {
+            (void)second;
+            SFieldId next;
+            if (!GetNeighbourField(at, step, next))
+                return false;
+            at = next;
+            out = at;
+        }
+        return true;
+    };
+    // Both routes start again from the field itself.
+    if (route((d + 6) % 8, d, (d + 2) % 8))
+        return true;
+    return route((d + 2) % 8, d, (d + 6) % 8);
+}
+
+bool CPlatformMng::HasOpenRun(const SFieldId& field, int d, SFieldId& out) const
+{
+    out = field;
+    int steps = 0;
+    while (steps < 20) {
+        SFieldId next;
+        if (!GetNeighbourField(out, d, next))
+            break;
+        out = next;
+        ++steps;
+    }
+    return IsValidField(out) && steps > 4;
+}
+
+bool CPlatformMng::WalkToLadder(const SFieldId& field, int d, SFieldId& out) const
+{
+    if (!field.IsSet())
+        return false;
+    out = field;
+    for (int steps = 0; steps < 100000; ++steps) {
+        const CPlatform* p = GetPlatform(out.pId);
+        if (p && p->def->ladder && (p->def->axis == 0 || p->def->axis == 1))
+            return true;
+        SFieldId next;
+        if (!GetNeighbourField(out, d, next))
+            return false;
+        out = next;
+    }
+    // A walk this long never reached a ladder.
+    return false;
+}
+
+SFieldId CPlatformMng::FindCornerField(const std::vector<SFieldId>& list) const
+{
+    for (const SFieldId& field : list) {
+        SFieldId diagonal;
+        if (!GetPlatform(field.pId) || !GetNeighbourField(field, 3, diagonal))
+            continue;
+        if (std::find(list.begin(), list.end(), diagonal) == list.end())
+            continue;
+        SFieldId other;
+        if (!GetNeighbourField(field, 7, other) || std::find(list.begin(), list.end(), other) == list.end())
+            return field;
+    }
+    return list.empty() ? SFieldId{} : list.front();
+}
+
+// --- footprints ------------------------------------------------------------------------------------
+
+namespace {
+
+// The four continuations of a visited cell, pushed so that they come off in the order
+// right (2), left (6), down (4), up (0). A cell outside the grid or no longer of value v is left
+// out at once: marks only accumulate, so it would be passed over when its turn came anyway.
+template <typename Item>
+void PushContinuations(std::vector<Item>& stack, const std::vector<int32_t>& mask, int width, int height, int32_t v,
+                       int cx, int cy, const SFieldId& field)
+{
+    auto push = [&](int x, int y, int d) {
+        if (x >= 0 && x < width && y >= 0 && y < height && mask[size_t(y * width + x)] == v)
+            stack.push_back({x, y, field, d});
+    };
+    push(cx, cy - 1, 0);
+    push(cx, cy + 1, 4);
+    push(cx - 1, cy, 6);
+    push(cx + 1, cy, 2);
+}
+
+}   // namespace
+
+void CPlatformMng::Fill(const SFieldId& field, int footprintClass, bool fromOpMain, std::vector<SFieldId>& list,
+                        bool skipStart) const
+{
+    const CShape* shape = GetShape(footprintClass);
+    if (!shape || !shape->IsUsable()) {
+        if (shape)
+            OLK_REPORT("footprint shape %d has no usable grid\n", footprintClass);
+        return;
+    }
+    const int ax = fromOpMain ? shape->opMainX : shape->mainX, ay = fromOpMain ? shape->opMainY : shape->mainY;
+    if (ax < 0 || ax >= shape->width || ay < 0 || ay >= shape->height)
+        return;
+    std::vector<int32_t>& mask = m_fillMask;
+    mask.assign(shape->mask.begin(), shape->mask.end());
+    const int32_t v = mask[size_t(ay * shape->width + ax)];
+    std::vector<FillItem>& stack = m_fillStack;
+    stack.clear();
+    stack.push_back({ax, ay, field, -1});
+    while (!stack.empty()) {
+        const FillItem item = stack.back();
+        stack.pop_back();
+        if (item.cx < 0 || item.cx >= shape->width || item.cy < 0 || item.cy >= shape->height)
+            continue;
+        int32_t& cell = mask[size_t(item.cy * shape->width + item.cx)];
+        if (cell != v)
+            continue;
+        cell = '3';
+        SFieldId here = item.from;
+        if (item.d != -1 && !GetNeighbourField(item.from, item.d, here))
+            continue;
+        if (item.d != -1 || !skipStart)
+            list.push_back(here);
+        PushContinuations(stack, mask, shape->width, shape->height, v, item.cx, item.cy, here);
+    }
+}
+
+void CPlatformMng::CollectFootprintFields(const SFieldId& field, int footprintClass, std::vector<SFieldId>& list,
+                                          bool skipStart) const
+{
+    Fill(field, footprintClass, false, list, skipStart);
+}
+
+void CPlatformMng::CollectFootprintFieldsFromOpMain(const SFieldId& field, int footprintClass,
+                                                    std::vector<SFieldId>& list, bool skipStart) const
+{
+    Fill(field, footprintClass, true, list, skipStart);
+}
+
+int CPlatformMng::CheckShape(const SFieldId& field, int footprintClass, int r) const
+{
+    const CShape* shape = GetShape(footprintClass);
+    if (!shape || !shape->IsUsable())
+        return 0;
+    if (shape->mainX < 0 || shape->mainX >= shape->width || shape->mainY < 0 || shape->mainY >= shape->height)
+        return 0;
+    std::vector<int32_t>& mask = m_fillMask;
+    mask.assign(shape->mask.begin(), shape->mask.end());
+    const int32_t v = mask[size_t(shape->mainY * shape->width + shape->mainX)];
+    std::vector<FillItem>& stack = m_fillStack;
+    stack.clear();
+    stack.push_back({shape->mainX, shape->mainY, field, -1});
+    while (!stack.empty()) {
+        const FillItem item = stack.back();
+        stack.pop_back();
+        if (item.cx < 0 || item.cx >= shape->width || item.cy < 0 || item.cy >= shape->height)
+            continue;
+        int32_t& cell = mask[size_t(item.cy * shape->width + item.cx)];
+        if (cell != v)
+            continue;
+        cell = '3';
+        SFieldId q = item.from;
+        if (item.d != -1) {
+            SFieldId back;
+            if (!GetNeighbourField(item.from, item.d, q) || !GetNeighbourField(q, OppositeDirection(item.d), back) ||
+                back != item.from)
+                return 1;
+        }
+        SFieldId ahead;
+        if (r != -1 && !GetNeighbourField(q, r, ahead))
+            return 1;
+        if (!IsFieldOpen(q))
+            return 1;
+        PushContinuations(stack, mask, shape->width, shape->height, v, item.cx, item.cy, q);
+    }
+    return 2;
+}
+
+bool CPlatformMng::CanPlaceShape(const SFieldId& field, int footprintClass) const
+{
+    return CheckShape(field, footprintClass, -1) == 2;
+}
+
+void CPlatformMng::ExpandFieldsByFootprint(std::vector<SFieldId>& list, int footprintClass) const
+{
+    std::vector<SFieldId> result;
+    std::vector<SFieldId> covered;
+    for (const SFieldId& field : list) {
+        covered.clear();
+        CollectFootprintFieldsFromOpMain(field, footprintClass, covered, false);
+        for (const SFieldId& f : covered)
+            if (!FindField(result, f))
+                InsertSorted(result, f);
+    }
+    list = std::move(result);
+}
+
+bool CPlatformMng::GetMainFieldForCell(int footprintClass, int column, int row, const SFieldId& field,
+                                       SFieldId& out) const
+{
+    const CShape* shape = GetShape(footprintClass);
+    if (!shape || !shape->IsUsable() || column < 0 || column >= shape->width || row < 0 || row >= shape->height)
+        return false;
+    SFieldId at = field;
+    for (int steps = 0; column != shape->mainX && steps < 1000; ++steps) {
+        const int d = column < shape->mainX ? 2 : 6;
+        if (!GetNeighbourField(at, d, at))
+            return false;
+        column += column < shape->mainX ? 1 : -1;
+    }
+    for (int steps = 0; row != shape->mainY && steps < 1000; ++steps) {
+        const int d = row < shape->mainY ? 4 : 0;
+        if (!GetNeighbourField(at, d, at))
+            return false;
+        row += row < shape->mainY ? 1 : -1;
+    }
+    out = at;
+    return true;
+}
+
+// --- ladders, stairs, heights and levels -----------------------------------------------------------
+
+int CPlatformMng::GetPlatformLadderSide(const SFieldId& field) const
+{
+    const CPlatform* p = field.IsSet() ? GetPlatform(field.pId) : nullptr;
+    return p ? LadderSideOf(*p->def) : 0;
+}
+
+int CPlatformMng::FindLadderSide(const SFieldId& field, int footprintClass) const
+{
+    if (!field.IsSet())
+        return 0;
+    m_scratch.clear();
+    CollectFootprintFields(field, footprintClass, m_scratch, false);
+    for (const SFieldId& f : m_scratch)
+        if (const int side = GetPlatformLadderSide(f))
+            return side;
+    return 0;
+}
+
+int CPlatformMng::GetLadderSide(const SFieldId& field, int footprintClass) const
+{
+    return (GetClassWord(field, footprintClass) & CLASS_LADDER) ? FindLadderSide(field, footprintClass) : 0;
+}
+
+bool CPlatformMng::IsStairsField(const SFieldId& field) const
+{
+    const CPlatform* p = field.IsSet() ? GetPlatform(field.pId) : nullptr;
+    return p && p->def->stairs;
+}
+
+int CPlatformMng::GetMinCeiling(const SFieldId& field, int footprintClass) const
+{
+    std::vector<SFieldId> fields;
+    CollectFootprintFields(field, footprintClass, fields, false);
+    int lowest = 6;
+    for (const SFieldId& f : fields)
+        if (IsValidField(f))
+            lowest = std::min(lowest, GetPlatform(f.pId)->def->CeilingOf(f.y * GetPlatform(f.pId)->def->width + f.x));
+    return lowest == 0 ? 6 : lowest;
+}
+
+bool CPlatformMng::IsOnStairStep(const SFieldId& field, int footprintClass) const
+{
+    m_scratch.clear();
+    CollectFootprintFields(field, footprintClass, m_scratch, false);
+    bool stairs = false;
+    float lo = FLT_MAX, hi = -FLT_MAX;
+    for (const SFieldId& f : m_scratch) {
+        stairs = stairs || IsStairsField(f);
+        const float z = GetFieldPosition(f).z;
+        lo = std::min(lo, z);
+        hi = std::max(hi, z);
+    }
+    return stairs && hi - lo > 1.0f;
+}
+
+float CPlatformMng::GetFootprintHeightSpan(const SFieldId& field, int footprintClass) const
+{
+    m_scratch.clear();
+    CollectFootprintFields(field, footprintClass, m_scratch, false);
+    if (m_scratch.empty())
+        return 0.0f;
+    float lo = FLT_MAX, hi = -FLT_MAX;
+    for (const SFieldId& f : m_scratch) {
+        const float z = GetFieldPosition(f).z;
+        lo = std::min(lo, z);
+        hi = std::max(hi, z);
+    }
+    return hi - lo;
+}
+
+int CPlatformMng::GetPlatformLevel(int platform) const
+{
+    const CPlatform* p = GetPlatform(platform);
+    return p ? p->def->level : 0;
+}
+
+int CPlatformMng::GetLevelAhead(const SFieldId& field, int d, int count, SceneNode** node) const
+{
+    const CPlatform* start = GetPlatform(field.pId);
+    if (!start)
+        return -1;
+    int best = start->def->level;
+    if (node)
+        *node = start->def->node;
+    SFieldId at = field;
+    for (int i = 1; i < count; ++i) {
+        if (!GetNeighbourField(at, d, at))
+            break;
+        const CPlatform* p = GetPlatform(at.pId);
+        if (p->def->level > best) {
+            best = p->def->level;
+            if (node)
+                *node = p->def->node;
+        }
+    }
+    return best;
+}
+
+int CPlatformMng::GetFootprintLevel(const SFieldId& field, int footprintClass, SceneNode** node) const
+{
+    m_scratch.clear();
+    CollectFootprintFields(field, footprintClass, m_scratch, false);
+    int best = -1;
+    for (const SFieldId& f : m_scratch) {
+        const CPlatform* p = GetPlatform(f.pId);
+        const int level = p ? p->def->level : 0;
+        if (level > best) {
+            best = level;
+            if (node)
+                *node = p ? p->def->node : nullptr;
+        }
+    }
+    return best;
+}
+
+// --- random fields ---------------------------------------------------------------------------------
+
+int CPlatformMng::RandomBelow(int bound)
+{
+    m_randomState = m_randomState * 214013u + 2531011u;
+    const int value = int((m_randomState >> 16) & 0x7FFF);
+    if (bound <= 0)
+        return 0;
+    if (bound <= 8191)
+        return value % bound;
+    // The scaled draw can reach the bound itself; it stands for the last value below it.
+    const int scaled = int(float(bound) / 32767.0f * float(value));
+    return std::min(scaled, bound - 1);
+}
+
+bool CPlatformMng::GetRandomField(SFieldId& out)
+{
+    if (m_platforms.empty())
+        return false;
+    for (int draw = 1; draw <= 100; ++draw) {
+        const int pId = RandomBelow(int(m_platforms.size()));
+        const SPlatformDef& def = *m_platforms[size_t(pId)]->def;
+        const int x = RandomBelow(def.width);
+        const int y = RandomBelow(def.height);
+        out = SFieldId{pId, x, y};
+        if (draw < 100 && IsFieldOpen(out))
+            return true;
+    }
+    return false;
+}
+
+bool CPlatformMng::GetRandomPassableField(SFieldId& out, int footprintClass, uint32_t mask)
+{
+    if (m_platforms.empty())
+        return false;
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        GetRandomField(out);
+        const uint32_t word = GetClassWord(out, footprintClass);
+        if ((word & CLASS_PASSABLE) && (word & mask) &&
+            (!(word & CLASS_LADDER) || FindLadderSide(out, footprintClass) == 0))
+            return true;
+    }
+    GetRandomField(out);
+    return false;
+}
+
+// --- flag words ------------------------------------------------------------------------------------
+
+uint32_t CPlatformMng::ComputeClassWord(const SFieldId& f, int c) const
+{
+    auto step = [&](const SFieldId& from, int d, SFieldId& to) { return GetNeighbourField(from, d, to); };
+    auto ladderRule = [](uint32_t w) { return (w & CLASS_LADDER) ? 0u : w; };
+    SFieldId n[8];
+    switch (c) {
+    case -1: {
+        if (!CanPlaceShape(f, 0))
+            return 0;
+        if (FindLadderSide(f, 0) != 0)
+            return 0x3F000 | CLASS_LADDER | CLASS_PASSABLE;
+        return CeilingRun(GetMinCeiling(f, 0)) | CLASS_PASSABLE;
+    }
+    case 0: {
+        uint32_t w = C0(f);
+        if (w == 0)
+            return 0;
+        const bool ladder = (w & CLASS_LADDER) != 0;
+        for (int d = 0; d < 8; d += 2)
+            if (CheckShape(f, 0, d) == 2)
+                w |= 1u << d;
+        if (!ladder)
+            for (int d = 1; d < 8; d += 2)
+                if (CheckShape(f, 0, d) == 2 && step(f, d, n[d]) && !(C0(n[d]) & CLASS_LADDER))
+                    w |= 1u << d;
+        return w;
+    }
+    case 1:
+        if (!step(f, 7, n[7]) || !step(f, 0, n[0]) || !step(f, 6, n[6]))
+            return 0;
+        return C0(f) & CEILING_RUN_MASK & C0(n[7]) & C0(n[0]) & C0(n[6]);
+    case 2:
+        if (!step(f, 0, n[0]) || !step(f, 4, n[4]) || !step(f, 2, n[2]) || !step(f, 6, n[6]))
+            return 0;
+        return ladderRule(C0(n[0]) & CEILING_RUN_MASK & C0(n[4]) & C0(n[2]) & C0(n[6]));
+    case 3: {
+        uint32_t w = CEILING_RUN_MASK;
+        for (int rowDir : {0, 4, -1})
+            for (int colDir : {6, 2, -1}) {
+                SFieldId at = f;
+                for (int dir : {rowDir, colDir})
+                    if (dir != -1 && !GetFieldAtDistance(at, dir, 3, at))
+                        return 0;
+                w &= GetClassWord(at, 1);
+            }
+        return ladderRule(w);
+    }
+    case 4: return ladderRule(C0(f));
+    case 5: return IsStairsField(f) ? 0 : GetClassWord(f, 4);
+    default: {
+        const int d = (c + 6) % 8;
+        if (!step(f, d, n[0]))
+            return 0;
+        return ladderRule(C0(f) & PRONE_MASK & C0(n[0]));
+    }
+    }
+}
+
+void CPlatformMng::ComputeFieldFlags(const SFieldId& field, int footprintClass)
+{
+    if (footprintClass < -1 || footprintClass >= FOOTPRINT_CLASSES || !IsValidField(field))
+        return;
+    const uint32_t word = ComputeClassWord(field, footprintClass);
+    GetPlatform(field.pId)->grid->SetClassWord(field.x, field.y, std::max(footprintClass, 0), word);
+}
+
+void CPlatformMng::ComputePlatforms(const std::vector<int>& platforms)
+{
+    const int last = std::min(GetShapeCount(), FOOTPRINT_CLASSES) - 1;
+    for (int c = -1; c <= last; ++c)
+        for (int pId : platforms) {
+            const CPlatform* p = GetPlatform(pId);
+            if (!p)
+                continue;
+            for (int x = 0; x < p->def->width; ++x)
+                for (int y = 0; y < p->def->height; ++y)
+                    ComputeFieldFlags(SFieldId{pId, x, y}, c);
+        }
+}
+
+void CPlatformMng::ComputeAllFieldFlags()
+{
+    CTactScene* active = m_mainScene;
+    m_creator->BuildDiagonalLinks(active ? active->GetScene() : nullptr);
+    std::vector<int> all(m_platforms.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = int(i);
+    ComputePlatforms(all);
+}
+
+void CPlatformMng::RecomputePlatformFlags(const std::vector<int>& platforms)
+{
+    ComputePlatforms(platforms);
+}
+
+// --- more steps, footprints and ladders -------------------------------------------------------------
+
+bool CPlatformMng::GetPivotField(int stand, int facing, int newDirection, SFieldId& field, int& footprintClass) const
+{
+    if (stand != 2)
+        return true;
+    SFieldId back, turned;
+    if (facing < 0 || facing > 7 || newDirection < 0 || newDirection > 7 ||
+        !GetNeighbourField(field, OppositeDirection(facing), back) || !GetNeighbourField(back, newDirection, turned))
+        return false;
+    field = turned;
+    footprintClass = newDirection + 6;
+    return true;
+}
+
+bool CPlatformMng::FindPlacementNearPoint(int footprintClass, const SFieldId& field, const Vector3& point,
+                                          SFieldId& out) const
+{
+    const CShape* shape = GetShape(footprintClass);
+    if (!field.IsSet() || !shape || !shape->IsUsable())
+        return false;
+    bool found = false;
+    float best = 0.0f;
+    for (int row = 0; row < shape->height; ++row)
+        for (int column = 0; column < shape->width; ++column) {
+            if (shape->Cell(column, row) == 0)
+                continue;
+            SFieldId main;
+            if (!GetMainFieldForCell(footprintClass, column, row, field, main))
+                continue;
+            Vector3 candidate = GetFieldPosition(main);
+            candidate.AddAssign(shape->GetCenterOffset(GetPlatformLadderSide(main)));
+            const float distance = candidate.DistanceSquared(point);
+            if (!found || distance < best) {
+                found = true;
+                best = distance;
+                out = main;
+            }
+        }
+    return found;
+}
+
+bool CPlatformMng::CanCoverField(const SFieldId& field, int footprintClass, uint32_t mask) const
+{
+    const CShape* shape = GetShape(footprintClass);
+    if (!field.IsSet() || !shape || !shape->IsUsable())
+        return false;
+    for (int row = 0; row < shape->height; ++row)
+        for (int column = 0; column < shape->width; ++column) {
+            SFieldId main;
+            if (shape->Cell(column, row) != 0 && GetMainFieldForCell(footprintClass, column, row, field, main) &&
+                IsPassable(main, footprintClass, mask))
+                return true;
+        }
+    return false;
+}
+
+float CPlatformMng::GetFootprintDistance(const SFieldId& a, int classA, const SFieldId& b, int classB) const
+{
+    std::vector<SFieldId> fieldsA, fieldsB;
+    CollectFootprintFields(a, classA, fieldsA, false);
+    CollectFootprintFields(b, classB, fieldsB, false);
+    // A field off the platforms has no world position to measure from.
+    float best = 1e30f;
+    for (const SFieldId& fa : fieldsA) {
+        if (!IsValidField(fa))
+            continue;
+        const Vector3 pa = GetFieldPosition(fa);
+        for (const SFieldId& fb : fieldsB)
+            if (IsValidField(fb))
+                best = std::min(best, pa.Distance(GetFieldPosition(fb)));
+    }
+    return best;
+}
+
+int CPlatformMng::GetLadderLength(const SFieldId& field) const
+{
+    const int side = GetPlatformLadderSide(field);
+    if (side < 1 || side > 4)
+        return 0;
+    const int d = side <= 2 ? 2 : 0;
+    int total = 0;
+    for (int direction : {d, OppositeDirection(d)}) {
+        SFieldId at = field;
+        for (int n = 0; n < 10000; ++n) {
+            ++total;
+            SFieldId next;
+            if (!GetNeighbourField(at, direction, next) || GetPlatformLadderSide(next) != side)
+                break;
+            at = next;
+        }
+    }
+    return total - 1;
+}
+
+int CPlatformMng::GetLadderExtent(const SFieldId& field, int footprintClass) const
+{
+    const int side = GetLadderSide(field, footprintClass);
+    static constexpr int CLIMB[5] = {-1, 6, 2, 4, 0};
+    if (side < 1 || side > 4)
+        return 0;
+    int count = 0;
+    SFieldId at = field;
+    for (int n = 0; n < 10000; ++n) {
+        ++count;
+        SFieldId next;
+        if (!GetNeighbourField(at, CLIMB[side], next) || GetLadderSide(next, footprintClass) != side)
+            break;
+        at = next;
+    }
+    return count - 1;
+}
+
+void CPlatformMng::WalkLadder(int d, const SFieldId& field, int footprintClass, int& count, SFieldId& out) const
+{
+    count = 0;
+    out = field;
+    while (out.IsSet() && (GetClassWord(out, footprintClass) & CLASS_LADDER) && FindLadderSide(out, footprintClass) != 0 &&
+           count < 10000) {
+        ++count;
+        SFieldId next;
+        if (!GetNeighbourField(out, d, next))
+            break;
+        out = next;
+    }
+}
+
+void CPlatformMng::WalkLadderBack(int d, const SFieldId& field, int footprintClass, int& count, SFieldId& out) const
+{
+    WalkLadder(d < 0 ? d : OppositeDirection(d), field, footprintClass, count, out);
+}
+
+void CPlatformMng::BlockClosedDoors(int footprintClass)
+{
+    // Doors come from the door manager, which a mission gets with its generated scene; without one
+    // there is nothing to block.
+    (void)footprintClass;
+}
+
+// --- the ground's map ---------------------------------------------------------------------------------
+
+bool CPlatformMng::GetFieldPosition(const SFieldId& field, Vector3& out) const
+{
+    if (!IsValidField(field))
+        return false;
+    out = GetFieldPosition(field);
+    return true;
+}
+
+SceneNode* CPlatformMng::GetPlatformNode(int pId) const
+{
+    const CPlatform* p = GetPlatform(pId);
+    return p ? p->def->node : nullptr;
+}
+
+Matrix4 CPlatformMng::GetPlatformTransform(int pId) const
+{
+    const SceneNode* node = GetPlatformNode(pId);
+    if (node && node->GetWorldMatrix())
+        return *node->GetWorldMatrix();
+    Matrix4 identity;
+    identity.SetIdentity();
+    return identity;
+}
+
+CSceneObject* CPlatformMng::GetTacticalScene() const
+{
+    return m_mainScene;
+}

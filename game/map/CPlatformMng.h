@@ -1,0 +1,203 @@
+#pragma once
+
+// The tactical manager of a mission's walkable map: it owns the platform list and one CPlatform
+// per platform, and answers every question about fields: validity, world positions, the field
+// under a point, steps, footprints of the units' shape classes, ladders, stairs, levels, random
+// fields, and the per-class flag words of every field. Its saved record "PlatformMng" is empty:
+// the map is rebuilt with the scene. Main thread.
+
+#include "game/items/CGroundInventory.h"
+#include "game/items/SFieldId.h"
+#include "game/map/CPlatform.h"
+#include "game/map/PlatformCreator.h"
+#include "game/tact/CTactMngBase.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMDSStream;
+class CTactGame;
+
+// Where the footprint shapes come from: the unit manager's shape list.
+class IFootprintShapes
+{
+public:
+    virtual ~IFootprintShapes() = default;
+    // Null for a class outside the list.
+    virtual const CShape* GetShape(int footprintClass) const = 0;
+    virtual int GetShapeCount() const = 0;
+};
+
+// A shape list held by value (the fourteen shapes of MakeFootprintShapes, by default).
+class CFootprintShapeList : public IFootprintShapes
+{
+public:
+    CFootprintShapeList() : shapes(MakeFootprintShapes()) {}
+    const CShape* GetShape(int c) const override
+    {
+        return c >= 0 && c < int(shapes.size()) ? &shapes[size_t(c)] : nullptr;
+    }
+    int GetShapeCount() const override { return int(shapes.size()); }
+    std::vector<CShape> shapes;
+};
+
+class CPlatformMng : public CTactMngBase, public IGroundMap
+{
+public:
+    // Takes the creator over (null: an empty list) and makes one platform record per definition;
+    // the creator's debug lines go to the active scene's debug lists.
+    CPlatformMng(CTactGame* game, std::unique_ptr<PlatformCreator> creator);
+    CPlatformMng();
+    ~CPlatformMng() override;
+    CPlatformMng(const CPlatformMng&) = delete;
+    CPlatformMng& operator=(const CPlatformMng&) = delete;
+
+    MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;
+    int GetMemorySize() const;
+    std::string GetMemoryText(int indent) const;
+    // The empty "PlatformMng" record.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+
+    // The footprint shapes (not owned); none: every footprint is empty.
+    void SetShapes(const IFootprintShapes* shapes) { m_shapes = shapes; }
+    const CShape* GetShape(int footprintClass) const
+    {
+        return m_shapes ? m_shapes->GetShape(footprintClass) : nullptr;
+    }
+    int GetShapeCount() const { return m_shapes ? m_shapes->GetShapeCount() : 0; }
+
+    PlatformCreator& GetCreator() { return *m_creator; }
+    const PlatformCreator& GetCreator() const { return *m_creator; }
+    int GetPlatformCount() const { return int(m_platforms.size()); }
+
+    // --- basic access ---------------------------------------------------------------------------
+    CPlatform* GetPlatform(int pId)
+    {
+        return unsigned(pId) < m_platforms.size() ? m_platforms[size_t(pId)].get() : nullptr;
+    }
+    const CPlatform* GetPlatform(int pId) const
+    {
+        return unsigned(pId) < m_platforms.size() ? m_platforms[size_t(pId)].get() : nullptr;
+    }
+    // False when the field's platform does not exist or the step leads nowhere.
+    bool GetNeighbourField(const SFieldId& field, int d, SFieldId& out) const
+    {
+        const CPlatform* platform = GetPlatform(field.pId);
+        return platform && platform->GetNeighbour(field, d, out);
+    }
+    // The class word has 0x100 and shares a bit with the mask; false off a platform.
+    bool IsPassable(const SFieldId& field, int footprintClass, uint32_t mask) const;
+    bool IsValidField(const SFieldId& field) const;
+    bool IsFieldOpen(const SFieldId& field) const;
+    // The class word of a valid field, 0 otherwise.
+    uint32_t GetClassWord(const SFieldId& field, int footprintClass) const;
+    // Null for a field off the platforms.
+    SSearchCell* GetSearchCell(const SFieldId& field, int* mark);
+    bool CanMoveInDirection(const SFieldId& field, int footprintClass, uint32_t heightBit, int d) const;
+    void ResetSearchCells();
+    void ResetSearchCosts();
+    void SetSearchCellCosts(const std::vector<SFieldId>& fields, uint32_t value);
+
+    // --- the ground's map -------------------------------------------------------------------------
+    bool GetFieldPosition(const SFieldId& field, Vector3& out) const override;
+    SceneNode* GetPlatformNode(int pId) const override;
+    // The world matrix of the platform's node; the identity without one.
+    Matrix4 GetPlatformTransform(int pId) const override;
+    CSceneObject* GetTacticalScene() const override;
+
+    // --- positions ------------------------------------------------------------------------------
+    Vector3 GetFieldPosition(const SFieldId& field) const;
+    bool GetFieldAtPosition(const Vector3& point, SFieldId& out) const;
+    bool FieldFromIndex(int platform, int index, SFieldId& out) const;
+    Vector3 GetFootprintWorldPoint(const SFieldId& field, int footprintClass) const;
+    static const Vector3 INVALID_POSITION;
+
+    // --- steps ----------------------------------------------------------------------------------
+    bool GetFieldAtDistance(const SFieldId& field, int d, int count, SFieldId& out) const;
+    bool GetNeighbourOrDetour(const SFieldId& field, int d, SFieldId& out) const;
+    bool HasOpenRun(const SFieldId& field, int d, SFieldId& out) const;
+    bool WalkToLadder(const SFieldId& field, int d, SFieldId& out) const;
+    SFieldId FindCornerField(const std::vector<SFieldId>& list) const;
+    // A prone unit (stand 2) turning: its field moves one step against its facing, then one step in
+    // the new direction, and its class becomes the prone class of the new direction; false (nothing
+    // changed) when a step fails. Other stances change nothing.
+    bool GetPivotField(int stand, int facing, int newDirection, SFieldId& field, int& footprintClass) const;
+
+    // --- footprints -----------------------------------------------------------------------------
+    void CollectFootprintFields(const SFieldId& field, int footprintClass, std::vector<SFieldId>& list,
+                                bool skipStart) const;
+    void CollectFootprintFieldsFromOpMain(const SFieldId& field, int footprintClass, std::vector<SFieldId>& list,
+                                          bool skipStart) const;
+    // 0 nothing, 1 blocked, 2 fits.
+    int CheckShape(const SFieldId& field, int footprintClass, int requiredDirection) const;
+    bool CanPlaceShape(const SFieldId& field, int footprintClass) const;
+    void ExpandFieldsByFootprint(std::vector<SFieldId>& list, int footprintClass) const;
+    bool GetMainFieldForCell(int footprintClass, int column, int row, const SFieldId& field, SFieldId& out) const;
+    bool FindPlacementNearPoint(int footprintClass, const SFieldId& field, const Vector3& point, SFieldId& out) const;
+    bool CanCoverField(const SFieldId& field, int footprintClass, uint32_t mask) const;
+    // 1e30 when either footprint is empty.
+    float GetFootprintDistance(const SFieldId& a, int classA, const SFieldId& b, int classB) const;
+
+    // --- ladders, stairs, heights and levels ----------------------------------------------------
+    int GetPlatformLadderSide(const SFieldId& field) const;
+    int FindLadderSide(const SFieldId& field, int footprintClass) const;
+    int GetLadderSide(const SFieldId& field, int footprintClass) const;
+    bool IsStairsField(const SFieldId& field) const;
+    int GetLadderLength(const SFieldId& field) const;
+    int GetLadderExtent(const SFieldId& field, int footprintClass) const;
+    void WalkLadder(int d, const SFieldId& field, int footprintClass, int& count, SFieldId& out) const;
+    void WalkLadderBack(int d, const SFieldId& field, int footprintClass, int& count, SFieldId& out) const;
+    int GetMinCeiling(const SFieldId& field, int footprintClass) const;
+    bool IsOnStairStep(const SFieldId& field, int footprintClass) const;
+    float GetFootprintHeightSpan(const SFieldId& field, int footprintClass) const;
+    int GetPlatformLevel(int platform) const;
+    // -1 when the start field lies on no platform.
+    int GetLevelAhead(const SFieldId& field, int d, int count, SceneNode** node) const;
+    int GetFootprintLevel(const SFieldId& field, int footprintClass, SceneNode** node) const;
+
+    // --- random fields --------------------------------------------------------------------------
+    bool GetRandomField(SFieldId& out);
+    bool GetRandomPassableField(SFieldId& out, int footprintClass, uint32_t mask);
+
+    // --- flag words -----------------------------------------------------------------------------
+    void ComputeFieldFlags(const SFieldId& field, int footprintClass);
+    void ComputeAllFieldFlags();
+    void RecomputePlatformFlags(const std::vector<int>& platforms);
+    // The search cells of every field a closed door's footprint would touch get cost 0. Nothing
+    // while the mission has no door manager.
+    void BlockClosedDoors(int footprintClass);
+
+    // --- debug drawing (immediate-mode GL) ----------------------------------------------------------
+    void DrawFieldLinks() const;
+    // For a footprint class (class 0 without a selected unit).
+    void DrawCeilingMarkers(int footprintClass) const;
+    // Quads per field up to the visible level: a checkerboard of 10-field blocks, or blue where the
+    // class word of a unit's class has 0x100 and its height bit (classWord >= 0), grey otherwise.
+    void DrawPlatforms(bool checker, int visibleLevel, int footprintClass, uint32_t heightBit) const;
+    void DrawFieldMarker(const SFieldId& field, const float colour[3]) const;
+
+private:
+    void Fill(const SFieldId& field, int footprintClass, bool fromOpMain, std::vector<SFieldId>& list,
+              bool skipStart) const;
+    uint32_t ComputeClassWord(const SFieldId& field, int footprintClass) const;
+    uint32_t C0(const SFieldId& field) const { return GetClassWord(field, 0); }
+    int RandomBelow(int bound);
+    void ComputePlatforms(const std::vector<int>& platforms);
+
+    std::unique_ptr<PlatformCreator> m_creator;
+    std::vector<std::unique_ptr<CPlatform>> m_platforms;
+    const IFootprintShapes* m_shapes = nullptr;
+    mutable std::vector<SFieldId> m_scratch;   // shared by the footprint queries
+    // The scratch mask and cell stack of the footprint fills (no fill runs inside another).
+    mutable std::vector<int32_t> m_fillMask;
+    struct FillItem
+    {
+        int cx, cy;
+        SFieldId from;   // the field of the cell that reached this one
+        int d;           // -1 for the anchor
+    };
+    mutable std::vector<FillItem> m_fillStack;
+    uint32_t m_randomState = 1;
+};

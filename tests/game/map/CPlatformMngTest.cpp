@@ -1,0 +1,497 @@
+// The platform manager without a game: steps between fields, footprints, the class words of every
+// footprint class and random fields.
+#include "game/map/CPlatformMng.h"
+#include "game/map/CPlatformMngSeam.h"
+#include "libvorrel/core/MemoryUsageReport.h"
+#include "tests/game/map/MapTestSupport.h"
+#include "libvorrel/core/MDSRecordFields.h"
+#include "tests/support/MDSTextStreams.h"
+
+#include <gtest/gtest.h>
+
+using maptest::Floor;
+
+namespace {
+
+class PlatformMng : public testing::Test
+{
+protected:
+    // A manager over the given platforms with the fourteen footprint shapes.
+    CPlatformMng& Make(std::vector<SPlatformDef> platforms)
+    {
+        auto creator = std::make_unique<PlatformCreator>();
+        creator->platforms = std::move(platforms);
+        mng = std::make_unique<CPlatformMng>(nullptr, std::move(creator));
+        mng->SetShapes(&shapes);
+        return *mng;
+    }
+    uint32_t Word(int pId, int x, int y, int c) const { return mng->GetClassWord(SFieldId{pId, x, y}, c); }
+
+    CFootprintShapeList shapes;
+    std::unique_ptr<CPlatformMng> mng;
+};
+
+TEST_F(PlatformMng, FieldIdsSortByPlatformThenRowThenColumn)
+{
+    EXPECT_LT((SFieldId{3, 5, 4}), (SFieldId{3, 4, 5}));
+    EXPECT_LT((SFieldId{2, 9, 9}), (SFieldId{3, 0, 0}));
+    std::vector<SFieldId> list;
+    for (SFieldId f : {SFieldId{1, 2, 0}, SFieldId{0, 5, 5}, SFieldId{1, 0, 1}, SFieldId{1, 1, 0}})
+        InsertSorted(list, f);
+    EXPECT_EQ(list, (std::vector<SFieldId>{{0, 5, 5}, {1, 1, 0}, {1, 2, 0}, {1, 0, 1}}));
+    EXPECT_NE(FindField(list, SFieldId{1, 0, 1}), nullptr);
+    EXPECT_EQ(FindField(list, SFieldId{1, 1, 1}), nullptr);
+    EXPECT_FALSE((SFieldId{0, -1, 0}).IsSet());
+}
+
+TEST_F(PlatformMng, StepsInsideAndAcrossPlatforms)
+{
+    SPlatformDef floor = Floor(3, 3);
+    floor.diagLinksB[1] = {{-1, -1, 0}, {-1, -1, 0}, {1, 0, 1}};
+    SPlatformDef wall = Floor(2, 3, Vector3(200, 0, 0));
+    wall.axis = 1;
+    Make({floor, wall});
+    SFieldId out{7, 7, 7};
+    EXPECT_TRUE(mng->GetNeighbourField(SFieldId{0, 1, 1}, -1, out));
+    EXPECT_EQ(out, (SFieldId{7, 7, 7}));   // direction -1 leaves out as it was
+    EXPECT_TRUE(mng->GetNeighbourField(SFieldId{0, 1, 1}, 0, out));
+    EXPECT_EQ(out, (SFieldId{0, 1, 2}));   // step 0 is +y on a floor
+    // Direction 1 from the corner leaves through side 1 (x first) by its second diagonal set.
+    EXPECT_TRUE(mng->GetNeighbourField(SFieldId{0, 2, 2}, 1, out));
+    EXPECT_EQ(out, (SFieldId{1, 0, 0}));
+    // A wall facing y without planeMinus turns step 0 into y - 1.
+    EXPECT_TRUE(mng->GetNeighbourField(SFieldId{1, 0, 1}, 0, out));
+    EXPECT_EQ(out, (SFieldId{1, 0, 0}));
+    EXPECT_FALSE(mng->GetNeighbourField(SFieldId{5, 0, 0}, 0, out));
+}
+
+TEST_F(PlatformMng, ALinkThatIsNotPassableIsNoStep)
+{
+    SPlatformDef a = Floor(1, 1);
+    a.sideLinks[1] = {{1, 0, 0}};
+    Make({a, Floor(1, 1, Vector3(50, 0, 0))});
+    SFieldId out{9, 9, 9};
+    EXPECT_FALSE(mng->GetNeighbourField(SFieldId{0, 0, 0}, 2, out));
+    EXPECT_EQ(out, (SFieldId{9, 9, 9}));
+    mng->GetCreator().Platform(0).sideLinks[1][0].passable = 1;
+    EXPECT_TRUE(mng->GetNeighbourField(SFieldId{0, 0, 0}, 2, out));
+    EXPECT_EQ(out, (SFieldId{1, 0, 0}));
+}
+
+TEST_F(PlatformMng, PositionsAndValidity)
+{
+    Make({Floor(3, 2, Vector3(100, 0, 5))});
+    EXPECT_TRUE(mng->IsValidField(SFieldId{0, 2, 1}));
+    EXPECT_FALSE(mng->IsValidField(SFieldId{0, 3, 1}));
+    EXPECT_FALSE(mng->IsValidField(SFieldId{1, 0, 0}));
+    const Vector3 p = mng->GetFieldPosition(SFieldId{0, 2, 1});
+    EXPECT_FLOAT_EQ(p.x, 200.0f);
+    EXPECT_FLOAT_EQ(p.y, 50.0f);
+    const Vector3 none = mng->GetFieldPosition(SFieldId{0, -1, 0});
+    EXPECT_FLOAT_EQ(none.x, -15000000.0f);
+    EXPECT_FLOAT_EQ(none.z, -15000000.0f);
+    SFieldId at;
+    EXPECT_TRUE(mng->GetFieldAtPosition(Vector3(190, 60, 5), at));
+    EXPECT_EQ(at, (SFieldId{0, 2, 1}));
+    EXPECT_FALSE(mng->GetFieldAtPosition(Vector3(900, 60, 5), at));
+    EXPECT_EQ(at.pId, -1);
+    EXPECT_TRUE(mng->FieldFromIndex(0, 4, at));
+    EXPECT_EQ(at, (SFieldId{0, 1, 1}));
+    EXPECT_FALSE(mng->FieldFromIndex(0, 6, at));
+    EXPECT_FALSE(mng->FieldFromIndex(4, 0, at));   // a missing platform is refused
+    EXPECT_EQ(mng->GetLevelAhead(SFieldId{4, 0, 0}, 0, 3, nullptr), -1);
+    EXPECT_EQ(mng->GetSearchCell(SFieldId{4, 0, 0}, nullptr), nullptr);
+}
+
+TEST_F(PlatformMng, FootprintsFollowTheShapeFromTheMainCell)
+{
+    Make({Floor(4, 4)});
+    std::vector<SFieldId> list{SFieldId{0, 3, 3}};
+    mng->CollectFootprintFields(SFieldId{0, 1, 1}, 0, list, false);
+    // The list keeps what it held; then F, east, south-east, south.
+    EXPECT_EQ(list, (std::vector<SFieldId>{{0, 3, 3}, {0, 1, 1}, {0, 2, 1}, {0, 2, 0}, {0, 1, 0}}));
+    list.clear();
+    mng->CollectFootprintFields(SFieldId{0, 1, 1}, 0, list, true);
+    EXPECT_EQ(list.size(), 3u);
+    list.clear();
+    mng->CollectFootprintFields(SFieldId{0, 1, 1}, 1, list, false);   // 3 x 3 around the field
+    EXPECT_EQ(list.size(), 9u);
+    list.clear();
+    mng->CollectFootprintFields(SFieldId{0, 0, 0}, 1, list, false);   // cut by the platform's edges
+    EXPECT_EQ(list.size(), 4u);
+    EXPECT_TRUE(mng->CanPlaceShape(SFieldId{0, 1, 1}, 0));
+    EXPECT_EQ(mng->CheckShape(SFieldId{0, 0, 0}, 1, -1), 1);
+}
+
+TEST_F(PlatformMng, ShapesWithoutAMainCellOrWithoutCellsAreRefused)
+{
+    maptest::ReportLog log;
+    olk::CAssertReturnScope returning;
+    CShape noMain(2, 1, "11");
+    EXPECT_EQ(noMain.mainX, 0);
+    EXPECT_EQ(noMain.mainY, 0);
+    EXPECT_TRUE(log.Mentions("without a main cell"));
+    CShape empty(0, 3, "");
+    EXPECT_FALSE(empty.IsUsable());
+    CShape opposite(2, 2, "2113");
+    EXPECT_EQ(opposite.opMainX, 1);
+    EXPECT_EQ(opposite.opMainY, 1);
+    CShape alone(1, 1, "2");
+    EXPECT_EQ(alone.opMainX, alone.mainX);
+    CShape block(2, 2, "2113", 49.0f);
+    const Vector3 o0 = block.GetCenterOffset(0), o1 = block.GetCenterOffset(1), o3 = block.GetCenterOffset(3);
+    EXPECT_FLOAT_EQ(o0.x, 25.0f);
+    EXPECT_FLOAT_EQ(o0.y, -25.0f);
+    EXPECT_FLOAT_EQ(o1.y, -25.0f);
+    EXPECT_FLOAT_EQ(o1.x, 0.0f);
+    EXPECT_FLOAT_EQ(o3.x, 25.0f);
+    EXPECT_FLOAT_EQ(o3.y, 0.0f);
+    EXPECT_EQ(MakeFootprintShapes().size(), 14u);
+    EXPECT_EQ(MakeFootprintShapes()[6].circles.size(), 2u);
+}
+
+// A 4 x 4 floor whose row 0 meets a 4 x 2 ladder (plane facing y, planeMinus set) at its last row.
+std::vector<SPlatformDef> FloorAboveALadder()
+{
+    SPlatformDef floor = Floor(4, 4, Vector3(0, 50, 0));
+    SPlatformDef ladder = Floor(4, 2, Vector3(0, 0, -50));
+    ladder.axis = 1;
+    ladder.planeMinus = 1;
+    ladder.ladder = 1;
+    for (int x = 0; x < 4; ++x) {
+        floor.sideLinks[0].push_back({1, 4 + x, 1});
+        ladder.sideLinks[2].push_back({0, x, 1});
+    }
+    return {floor, ladder};
+}
+
+struct FlagCase
+{
+    const char* what;
+    int ceilingA, ceilingB;   // the ceilings of the block's fields (1, 1) and (2, 0)
+    uint32_t expected;        // the class-0 word without its direction bits
+};
+
+class FieldFlags : public PlatformMng, public testing::WithParamInterface<FlagCase>
+{
+};
+
+TEST_P(FieldFlags, TheBlockTakesItsLowestCeiling)
+{
+    SPlatformDef floor = Floor(4, 4);
+    floor.ceiling = 0;
+    floor.ceilings.assign(16, 5);
+    floor.ceilings[1 * 4 + 1] = GetParam().ceilingA;
+    floor.ceilings[0 * 4 + 2] = GetParam().ceilingB;
+    Make({floor});
+    mng->ComputeAllFieldFlags();
+    EXPECT_EQ(Word(0, 1, 1, 0) & ~0xFFu, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ceilings, FieldFlags,
+                         testing::Values(FlagCase{"ThreeAndFive", 3, 5, 0x7100}, FlagCase{"AllFive", 5, 5, 0x1F100},
+                                         FlagCase{"OneFieldOfClassZero", 0, 5, 0x3F100},
+                                         FlagCase{"FourAndZero", 4, 0, 0x3F100}),
+                         [](const testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.what); });
+
+TEST_F(PlatformMng, MinimumCeilingCountsZeroAsNone)
+{
+    SPlatformDef floor = Floor(2, 2);
+    floor.ceiling = 0;
+    floor.ceilings = {4, 4, 4, 0};
+    Make({floor});
+    EXPECT_EQ(mng->GetMinCeiling(SFieldId{0, 0, 1}, 0), 6);
+    mng->GetCreator().Platform(0).ceilings = {4, 4, 4, 4};
+    EXPECT_EQ(mng->GetMinCeiling(SFieldId{0, 0, 1}, 0), 4);
+}
+
+TEST_F(PlatformMng, DirectionBitsNeedTheWholeBlockToStep)
+{
+    Make({Floor(4, 4)});
+    mng->ComputeAllFieldFlags();
+    // Inside: every direction. On the west edge: nothing toward the west.
+    EXPECT_EQ(Word(0, 1, 2, 0), 0x3F100u | 0xFF);   // nothing above: ceiling class 6
+    EXPECT_EQ(Word(0, 0, 2, 0) & 0xFF, 0xFFu & ~((1u << 5) | (1u << 6) | (1u << 7)));
+    // The block needs its south and east neighbours: none on row 0 or the last column.
+    EXPECT_EQ(Word(0, 1, 0, 0), 0u);
+    EXPECT_EQ(Word(0, 3, 2, 0), 0u);
+    // Class 8 (travelling east) is c0(F) AND 0xFF300 AND c0 of the field to the west.
+    EXPECT_EQ(Word(0, 1, 2, 8), Word(0, 1, 2, 0) & 0xFF300 & Word(0, 0, 2, 0));
+    EXPECT_EQ(Word(0, 0, 2, 8), 0u);   // nothing west of column 0
+    EXPECT_EQ(Word(0, 1, 2, 4), Word(0, 1, 2, 0));
+    EXPECT_EQ(Word(0, 1, 2, 5), Word(0, 1, 2, 4));
+    EXPECT_EQ(Word(0, 0, 2, 1), 0u);   // 3 x 3 needs the block to the west
+    EXPECT_EQ(Word(0, 1, 2, 1), Word(0, 1, 2, 0) & 0xFF3FF & Word(0, 0, 3, 0) & Word(0, 1, 3, 0) & Word(0, 0, 2, 0));
+    EXPECT_TRUE(mng->IsPassable(SFieldId{0, 1, 2}, 0, 1u << 13));
+    EXPECT_FALSE(mng->IsPassable(SFieldId{0, 1, 0}, 0, 0xFFFFFFFF));
+    EXPECT_FALSE(mng->IsPassable(SFieldId{3, 1, 0}, 0, 0xFFFFFFFF));   // off the platforms
+}
+
+TEST_F(PlatformMng, NearALadderOnlyEvenDirectionsAndNoStandingClasses)
+{
+    Make(FloorAboveALadder());
+    mng->ComputeAllFieldFlags();
+    const uint32_t w = Word(0, 1, 0, 0);   // its block reaches down onto the ladder
+    EXPECT_EQ(w & ~0xFFu, 0x3F300u);
+    EXPECT_EQ(w & 0xAA, 0u);
+    EXPECT_NE(w & 0x55, 0u);
+    EXPECT_EQ(Word(0, 1, 0, 4), 0u);
+    EXPECT_EQ(Word(0, 1, 0, 5), 0u);
+    EXPECT_EQ(mng->GetLadderSide(SFieldId{0, 1, 0}, 0), 3);
+    // A block one row up stands on the floor alone; no diagonal toward the ladder block below.
+    const uint32_t above = Word(0, 1, 1, 0);
+    EXPECT_EQ(above & CLASS_LADDER, 0u);
+    EXPECT_EQ(above & ((1u << 3) | (1u << 5)), 0u);
+    EXPECT_NE(above & (1u << 4), 0u);
+    EXPECT_TRUE(mng->IsStairsField(SFieldId{0, 1, 1}) == false);
+}
+
+TEST_F(PlatformMng, OpenRunsNeedMoreThanFourSteps)
+{
+    Make({Floor(1, 5), Floor(1, 6, Vector3(500, 0, 0))});
+    SFieldId out;
+    EXPECT_FALSE(mng->HasOpenRun(SFieldId{0, 0, 0}, 0, out));
+    EXPECT_EQ(out, (SFieldId{0, 0, 4}));
+    EXPECT_TRUE(mng->HasOpenRun(SFieldId{1, 0, 0}, 0, out));
+    EXPECT_EQ(out, (SFieldId{1, 0, 5}));
+}
+
+TEST_F(PlatformMng, StepsAtADistanceAndDetours)
+{
+    Make({Floor(3, 3)});
+    SFieldId out{5, 5, 5};
+    EXPECT_FALSE(mng->GetFieldAtDistance(SFieldId{0, 0, 0}, 6, 2, out));
+    EXPECT_FALSE(out.IsSet());   // the first step failed
+    EXPECT_FALSE(mng->GetFieldAtDistance(SFieldId{0, 1, 0}, 6, 2, out));
+    EXPECT_EQ(out, (SFieldId{0, 0, 0}));
+    EXPECT_TRUE(mng->GetFieldAtDistance(SFieldId{0, 0, 0}, 1, 2, out));
+    EXPECT_EQ(out, (SFieldId{0, 2, 2}));
+    EXPECT_FALSE(mng->GetNeighbourOrDetour(SFieldId{0, 0, 0}, 5, out));   // diagonals take no detour
+    EXPECT_TRUE(mng->WalkToLadder(SFieldId{0, 0, 0}, 0, out) == false);
+}
+
+TEST_F(PlatformMng, ADetourGoesRoundAMissingLinkFromTheFieldItself)
+{
+    SPlatformDef near = Floor(3, 1);
+    near.sideLinks[2] = {{1, 0, 1}, {-1, -1, 0}, {1, 2, 1}};   // nothing across from the middle field
+    SPlatformDef far = Floor(3, 1, Vector3(0, 50, 0));
+    far.sideLinks[0] = {{0, 0, 1}, {-1, -1, 0}, {0, 2, 1}};
+    Make({near, far});
+    SFieldId out;
+    EXPECT_FALSE(mng->GetNeighbourField(SFieldId{0, 1, 0}, 0, out));
+    ASSERT_TRUE(mng->GetNeighbourOrDetour(SFieldId{0, 1, 0}, 0, out));   // west, north, east
+    EXPECT_EQ(out, (SFieldId{1, 1, 0}));
+    near.sideLinks[2][0] = {-1, -1, 0};
+    Make({near, far});
+    ASSERT_TRUE(mng->GetNeighbourOrDetour(SFieldId{0, 1, 0}, 0, out));   // the second route starts at the field again
+    EXPECT_EQ(out, (SFieldId{1, 1, 0}));
+    near.sideLinks[2][2] = {-1, -1, 0};
+    Make({near, far});
+    EXPECT_FALSE(mng->GetNeighbourOrDetour(SFieldId{0, 1, 0}, 0, out));
+}
+
+TEST_F(PlatformMng, NoOpenFieldGivesFalseAfterAHundredDraws)
+{
+    SPlatformDef closed = Floor(3, 2);
+    closed.passable = 0;
+    Make({closed, closed});
+    SFieldId out;
+    EXPECT_FALSE(mng->GetRandomField(out));
+    // The same draws from an independent generator seeded with 1: platform, column, row.
+    uint32_t state = 1;
+    auto next = [&state](int bound) {
+        state = state * 214013u + 2531011u;
+        return int((state >> 16) & 0x7FFF) % bound;
+    };
+    SFieldId last;
+    for (int draw = 0; draw < 100; ++draw) {
+        last.pId = next(2);
+        last.x = next(3);
+        last.y = next(2);
+    }
+    EXPECT_EQ(out, last);
+
+    CPlatformMng empty;
+    EXPECT_FALSE(empty.GetRandomField(out));
+    EXPECT_FALSE(empty.GetRandomPassableField(out, 0, 0xFFFFFFFF));
+}
+
+TEST_F(PlatformMng, SearchCellsResetAndBlock)
+{
+    Make({Floor(2, 2)});
+    int mark = -1;
+    SSearchCell* cell = mng->GetSearchCell(SFieldId{0, 1, 1}, &mark);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(mark, 0);
+    EXPECT_EQ(cell->cost, 0xFFFFFFFu);
+    mng->SetSearchCellCosts({SFieldId{0, 1, 1}, SFieldId{3, 0, 0}}, 0);
+    EXPECT_EQ(cell->cost, 0u);
+    cell->entryDir = 3;
+    mng->ResetSearchCosts();
+    EXPECT_EQ(cell->cost, 0xFFFFFFFu);
+    EXPECT_EQ(cell->entryDir, 3);
+    mng->ResetSearchCells();
+    EXPECT_EQ(cell->entryDir, -1);
+}
+
+TEST_F(PlatformMng, MemoryTextNamesBothParts)
+{
+    Make({Floor(2, 2)});
+    const std::string text = mng->GetMemoryText(1);
+    EXPECT_EQ(text.rfind(" PlatMng: ", 0), 0u);
+    EXPECT_NE(text.find("\n  PlatCrea: "), std::string::npos);
+    MemoryUsageReport report;
+    mng->ReportMemory(report);
+    EXPECT_NE(report.Find("PlatformMng"), nullptr);
+    EXPECT_NE(report.Find("PlatformCreator"), nullptr);
+    EXPECT_NE(report.Find("Managers"), nullptr);
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(PlatformMng, TheSavedRecordIsEmptyAndALoadChangesNothing)
+{
+    Make({Floor(2, 2)});
+    const std::string text =
+        mdstest::WriteText([&](CMDSStream* s) { EXPECT_EQ(mng->LoadSave(14, s, "platformMng", lsmState), 0); });
+    EXPECT_NE(text.find("PlatformMng"), std::string::npos);
+    EXPECT_EQ(text.find("pId"), std::string::npos);
+    mdstest::Reading in(text, true);
+    EXPECT_EQ(mng->LoadSave(13, &in.stream, "platformMng", lsmState), 0);
+    EXPECT_EQ(mng->GetPlatformCount(), 1);
+    EXPECT_EQ(mdstest::WriteText([&](CMDSStream* s) { mng->LoadSave(14, s, "platformMng", lsmTemplate); }), "");
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(PlatformMng, LaddersAreMeasuredAlongTheirRows)
+{
+    Make(FloorAboveALadder());
+    mng->ComputeAllFieldFlags();
+    EXPECT_EQ(mng->GetPlatformLadderSide(SFieldId{1, 1, 0}), 3);
+    EXPECT_EQ(mng->GetPlatformLadderSide(SFieldId{0, 1, 0}), 0);
+    EXPECT_EQ(mng->GetLadderLength(SFieldId{1, 1, 0}), 2);   // its two rows
+    EXPECT_EQ(mng->GetLadderLength(SFieldId{0, 1, 1}), 0);
+    EXPECT_EQ(mng->GetLadderExtent(SFieldId{0, 1, 2}, 0), 0);
+    int count = -1;
+    SFieldId end;
+    mng->WalkLadder(0, SFieldId{0, 1, 0}, 0, count, end);   // up onto the floor: the first field is no ladder field any more
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(end, (SFieldId{0, 1, 1}));
+    mng->WalkLadderBack(4, SFieldId{0, 1, 2}, 0, count, end);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(end, (SFieldId{0, 1, 2}));
+    SFieldId at;
+    EXPECT_TRUE(mng->WalkToLadder(SFieldId{0, 1, 3}, 4, at));
+    EXPECT_EQ(at.pId, 1);
+}
+
+TEST_F(PlatformMng, AProneUnitPivotsAboutItsBody)
+{
+    Make({Floor(4, 4)});
+    SFieldId field{0, 1, 1};
+    int cls = 8;
+    EXPECT_TRUE(mng->GetPivotField(2, 2, 0, field, cls));
+    EXPECT_EQ(field, (SFieldId{0, 0, 2}));
+    EXPECT_EQ(cls, 6);
+    field = SFieldId{0, 0, 1};
+    EXPECT_FALSE(mng->GetPivotField(2, 2, 0, field, cls));
+    EXPECT_EQ(field, (SFieldId{0, 0, 1}));
+    EXPECT_EQ(cls, 6);
+    EXPECT_TRUE(mng->GetPivotField(0, 2, 0, field, cls));
+    EXPECT_EQ(field, (SFieldId{0, 0, 1}));
+}
+
+TEST_F(PlatformMng, PlacementsDistancesAndCover)
+{
+    Make({Floor(4, 4)});
+    mng->ComputeAllFieldFlags();
+    SFieldId out;
+    ASSERT_TRUE(mng->FindPlacementNearPoint(0, SFieldId{0, 1, 1}, Vector3(500, 500, 0), out));
+    EXPECT_EQ(out, (SFieldId{0, 1, 2}));
+    ASSERT_TRUE(mng->FindPlacementNearPoint(0, SFieldId{0, 1, 1}, Vector3(-500, -500, 0), out));
+    EXPECT_EQ(out, (SFieldId{0, 0, 1}));   // the field as the block's east cell
+    EXPECT_FALSE(mng->FindPlacementNearPoint(0, SFieldId{}, Vector3(0, 0, 0), out));
+    EXPECT_TRUE(mng->CanCoverField(SFieldId{0, 0, 0}, 0, 0xFFFFFFFF));
+    EXPECT_FALSE(mng->CanCoverField(SFieldId{0, 0, 0}, 99, 0xFFFFFFFF));
+    EXPECT_FLOAT_EQ(mng->GetFootprintDistance(SFieldId{0, 0, 1}, 0, SFieldId{0, 2, 1}, 0), 50.0f);
+    EXPECT_FLOAT_EQ(mng->GetFootprintDistance(SFieldId{0, 0, 1}, 0, SFieldId{5, 2, 1}, 0), 1e30f);
+    EXPECT_FLOAT_EQ(mng->GetFootprintHeightSpan(SFieldId{0, 0, 1}, 0), 0.0f);
+    const Vector3 point = mng->GetFootprintWorldPoint(SFieldId{0, 1, 1}, 0);
+    EXPECT_FLOAT_EQ(point.x, 75.0f);
+    EXPECT_FLOAT_EQ(point.y, 25.0f);
+}
+
+TEST_F(PlatformMng, TheGroundAsksItForFieldPositions)
+{
+    Make({Floor(2, 2, Vector3(10, 20, 30))});
+    IGroundMap& ground = *mng;
+    Vector3 at(0, 0, 0);
+    ASSERT_TRUE(ground.GetFieldPosition(SFieldId{0, 1, 1}, at));
+    EXPECT_FLOAT_EQ(at.x, 60.0f);
+    EXPECT_FLOAT_EQ(at.z, 30.0f);
+    EXPECT_FALSE(ground.GetFieldPosition(SFieldId{0, 2, 1}, at));
+    EXPECT_EQ(ground.GetPlatformNode(0), nullptr);
+    EXPECT_FLOAT_EQ(ground.GetPlatformTransform(0)[0], 1.0f);
+    EXPECT_FLOAT_EQ(ground.GetPlatformTransform(0)[12], 0.0f);
+    EXPECT_EQ(ground.GetTacticalScene(), nullptr);
+}
+
+TEST_F(PlatformMng, ReopenedPlatformsGetTheirWordsAgain)
+{
+    SPlatformDef crate = Floor(3, 3);
+    crate.passable = 0;
+    Make({crate});
+    mng->ComputeAllFieldFlags();
+    EXPECT_EQ(Word(0, 1, 1, 0), 0u);
+    std::vector<int> changed;
+    mng->GetCreator().ReopenFields(nullptr, 0, 0, 0, 2, 2, changed);
+    mng->RecomputePlatformFlags(changed);
+    EXPECT_EQ(Word(0, 1, 1, 0) & ~0xFFu, 0x3F100u);
+    EXPECT_TRUE(mng->IsFieldOpen(SFieldId{0, 2, 2}));
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(PlatformMng, TheMissionsFieldQuestionsAreAnsweredByTheManager)
+{
+    SPlatformDef floor = Floor(3, 3);
+    floor.passMap = {1, 1, 1, 1, 0, 1, 1, 1, 1};   // the middle field closed
+    Make({floor});
+    CPlatformMngSeam seam;
+    SFieldId out;
+    Vector3 at(0, 0, 0);
+    EXPECT_FALSE(seam.GetNeighbour(SFieldId{0, 0, 0}, 0, out));   // no manager yet
+    EXPECT_FALSE(seam.GetFieldPosition(SFieldId{0, 0, 0}, at));
+    seam.SetPlatforms(mng.get());
+    ASSERT_TRUE(seam.GetFieldPosition(SFieldId{0, 2, 1}, at));
+    EXPECT_FLOAT_EQ(at.x, 100.0f);
+    // Steps ignore whether a field is open; off the top edge neither detour leads anywhere.
+    EXPECT_TRUE(seam.GetNeighbour(SFieldId{0, 1, 0}, 0, out));
+    EXPECT_EQ(out, (SFieldId{0, 1, 1}));
+    EXPECT_FALSE(seam.GetNeighbour(SFieldId{0, 1, 2}, 0, out));
+    int quarter = -1;
+    ASSERT_TRUE(seam.FieldAtPoint(Vector3(60, 40, 0), out, quarter));
+    EXPECT_EQ(out, (SFieldId{0, 1, 1}));
+    EXPECT_EQ(quarter, 1);   // the +x half, the -y half
+    EXPECT_FALSE(seam.FieldAtPoint(Vector3(600, 40, 0), out, quarter));
+    EXPECT_EQ(seam.GetPlatformLadderSide(SFieldId{0, 1, 1}), 0);
+    // A box over the closed field reopens it and its class words are counted again.
+    mng->ComputeAllFieldFlags();
+    EXPECT_EQ(Word(0, 1, 1, 0), 0u);
+    AABBox box;
+    box.min.Set(40, 40, -10);
+    box.max.Set(60, 60, 10);
+    seam.RefreshFieldsUnder(box);
+    EXPECT_TRUE(mng->IsFieldOpen(SFieldId{0, 1, 1}));
+    EXPECT_TRUE(mng->GetCreator().Platform(0).passMap.empty());
+    EXPECT_NE(Word(0, 1, 1, 0), 0u);
+}
+
+}   // namespace

@@ -1,0 +1,96 @@
+// The platform debug views drawn on Mesa: the corner colours of a platform's outline and the
+// colours of the field sides by what lies beyond them.
+#include "game/map/PlatformCreator.h"
+#include "tests/game/globe/ScenePicture.h"
+#include "tests/game/map/MapTestSupport.h"
+#include "tests/libvorrel/render/GLTestContext.h"
+#include "tests/libvorrel/scene/SceneTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+using maptest::Floor;
+
+namespace {
+
+class PlatformDraw : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!gltest::Available())
+            GTEST_SKIP() << "no GL context";
+        target = std::make_unique<SceneTarget>();
+        ASSERT_TRUE(target->IsComplete());
+    }
+
+    // One world unit per pixel, the target's lower left corner at (x0, y0), looking down.
+    void View(float x0, float y0)
+    {
+        target->Clear();
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(x0, x0 + SceneTarget::SIZE, y0, y0 + SceneTarget::SIZE, -500, 500);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        origin = {x0, y0};
+    }
+    std::array<int, 3> At(const std::vector<uint8_t>& pixels, float x, float y) const
+    {
+        const int px = int(x - origin[0]), py = int(y - origin[1]);
+        const uint8_t* p = &pixels[(size_t(py) * SceneTarget::SIZE + size_t(px)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    std::unique_ptr<SceneTarget> target;
+    std::array<float, 2> origin{};
+};
+
+TEST_F(PlatformDraw, TheOutlineIsRedAtFieldZeroGreenAtTheEndOfRowZeroBlueAtTheLastField)
+{
+    PlatformCreator creator;
+    creator.platforms.push_back(Floor(4, 3));
+    View(-40, -40);
+    glLineWidth(3.0f);
+    creator.DrawPlatforms(0x7FFFFFFF);
+    glLineWidth(1.0f);
+    const std::vector<uint8_t> pixels = target->Read();
+    scenepicture::WritePng(pixels, "map_platforms.png");
+    // Just inside each corner of the outline (it lies 0.45 of a field beyond the corner centres).
+    const auto red = At(pixels, -21.5f, -21.5f), green = At(pixels, 171.5f, -21.5f), blue = At(pixels, 171.5f, 121.5f);
+    EXPECT_GT(red[0], 180);
+    EXPECT_LT(red[1], 70);
+    EXPECT_LT(red[2], 70);
+    EXPECT_GT(green[1], 180);
+    EXPECT_LT(green[0], 70);
+    EXPECT_GT(blue[2], 180);
+    EXPECT_LT(blue[0], 70);
+    EXPECT_LT(blue[1], 70);
+    EXPECT_EQ(At(pixels, 75, 50), (std::array<int, 3>{0, 0, 0}));   // nothing inside a plain floor
+    EXPECT_EQ(gltest::GLErrorCode(), 0u);
+}
+
+TEST_F(PlatformDraw, FieldSidesShowWhatLiesBeyondThem)
+{
+    PlatformCreator creator;
+    SPlatformDef floor = Floor(4, 3);
+    floor.sideLinks[0] = {{1, 0, 0}, {-1, -1, 0}, {-1, -1, 0}, {-1, -1, 0}};
+    creator.platforms.push_back(floor);
+    creator.platforms.push_back(Floor(1, 1, Vector3(0, -50, 0)));
+    View(-128, -128);
+    uint8_t mask[2] = {1, 0};
+    creator.DrawPassability(0x7FFFFFFF, mask);
+    const std::vector<uint8_t> pixels = target->Read();
+    scenepicture::WritePng(pixels, "map_passability.png");
+    EXPECT_EQ(At(pixels, 12, 0), (std::array<int, 3>{0, 0, 153}));    // inside the platform
+    EXPECT_EQ(At(pixels, 0, 12), (std::array<int, 3>{0, 0, 153}));
+    EXPECT_EQ(At(pixels, 0, -12), (std::array<int, 3>{153, 0, 0}));   // a link that is no step
+    EXPECT_EQ(At(pixels, -12, 0), (std::array<int, 3>{230, 0, 102})); // no link
+    EXPECT_EQ(At(pixels, 0, -50), (std::array<int, 3>{0, 0, 0}));     // the masked platform is left out
+    EXPECT_EQ(gltest::GLErrorCode(), 0u);
+}
+
+}   // namespace
