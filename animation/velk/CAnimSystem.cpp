@@ -117,6 +117,7 @@ void CSkeletonTypeManager::Release(CSkeletonType*& type)
 CAnimSystem::CAnimSystem()
 {
     Instance = this;
+    RegisterStandardSkeletonTypeClasses();
 }
 
 CAnimSystem::~CAnimSystem()
