@@ -7,6 +7,7 @@
 #include "animation/velk/CAnimation.h"
 #include "animation/velk/CCustomAnimation.h"
 #include "animation/velk/CSkeletonType.h"
+#include "animation/velk/VelkLog.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 
@@ -185,7 +186,10 @@ int CAnimType::ReadDiffByLines(Loader* loader)
             return 0;
         }
         const char* text = loader->ReadToken();
-        diffBy = text ? FindAnimParam(text) : -1;
+        const std::string word = text ? text : "";
+        diffBy = word == "NO_PARAM" ? -1 : FindAnimParam(word.c_str());
+        if (diffBy < 0 && word != "NO_PARAM")
+            VELK_LOG("Animation type \"%s\": unknown DIFF_BY \"%s\"", name.c_str(), word.c_str());
     }
 }
 

@@ -242,6 +242,9 @@ bool CSkeletonType::ReadMasks(Loader* loader)
             delete mask;
             return false;
         }
+        // A mask file without NAME goes by the name the type gave it.
+        if (mask->name.empty())
+            mask->name = maskName;
         m_masks.push_back(mask);
     }
 }
