@@ -3,6 +3,7 @@
 
 #include "game/tact/CAnimationLink.h"
 
+#include "animation/velk/CAnimPhysSystem.h"
 #include "game/shell/CBasicAnimSystem.h"
 #include "game/tact/CTactGame.h"
 #include "tests/game/strat/StratTestSupport.h"
@@ -104,4 +105,23 @@ TEST_F(AnimationLink, TheSceneGoesToThePhysicsSystem)
     game.GetAnimationLink()->SetScene(scene);
     EXPECT_EQ(game.GetAnimationLink()->GetScene(), scene);
     EXPECT_EQ(g_scene, scene);
+}
+
+TEST_F(AnimationLink, TheAnimationPhysicsCollidesWithTheGivenScene)
+{
+    CBasicAnimSystem::SetPhysicsHooks({[]() -> CAnimPhysSystem* { return new CAnimPhysSystem(); },
+                                       [](CAnimPhysSystem* physics) { delete physics; },
+                                       [](CAnimPhysSystem* physics, PhysicsScene* scene) {
+                                           physics->SetCollisionScene(scene);
+                                       }});
+    CTactGame game;
+    auto* physics = CBasicAnimSystem::Instance->GetPhysSystem();
+    ASSERT_NE(physics, nullptr);
+    EXPECT_EQ(physics->GetCollider(), nullptr);
+    auto* scene = reinterpret_cast<PhysicsScene*>(&g_made);
+    game.GetAnimationLink()->SetScene(scene);
+    ASSERT_NE(physics->GetCollider(), nullptr);
+    EXPECT_EQ(physics->GetCollider()->GetScene(), scene);
+    game.GetAnimationLink()->SetScene(nullptr);
+    EXPECT_EQ(physics->GetCollider(), nullptr);
 }
