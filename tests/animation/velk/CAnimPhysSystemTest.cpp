@@ -4,10 +4,15 @@
 #include "animation/physics/CPhysBone.h"
 #include "animation/velk/CCollisionFace.h"
 #include "libvorrel/bsp/BSPTree.h"
+#include "tests/libvorrel/render/GLTestContext.h"
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -246,4 +251,57 @@ TEST(CAnimPhysSystem, BoneMotionReachesTheImpactMonitorAndFallingOutIsFlagged)
     EXPECT_TRUE(system.fallOut);
     EXPECT_EQ(system.RemoveBody(index + 5), CPhysSystem::BAD_FIRST_JOINT);
     EXPECT_EQ(system.RemoveBody(index), CPhysSystem::DONE);
+}
+
+TEST(CScenePhysSystem, DrawsTheDebugSegmentsInGreenAndEmptiesALongList)
+{
+    if (!gltest::Available())
+        GTEST_SKIP() << "no GL context";
+    CAnimPhysSystem system;
+    system.DrawCollisionDebug();   // no collider: nothing, no fault
+    system.SetCollisionScene(reinterpret_cast<PhysicsScene*>(&system));
+    auto& segments = system.GetCollider()->debugSegments;
+    // Across the screen at y = 0.5 (row 48) and up at x = -0.5 (column 16) from y = -0.8 to 0.2.
+    segments.push_back({Vector3(-0.8f, 0.5f, 0.0f), Vector3(1.6f, 0.0f, 0.0f)});
+    segments.push_back({Vector3(-0.5f + 1.0f / 64.0f, -0.8f, 0.0f), Vector3(0.0f, 1.0f, 0.0f)});
+    gltest::BeginFrame();
+    glEnable(GL_LIGHTING);
+    system.DrawCollisionDebug();
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));   // restored
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glDisable(GL_LIGHTING);
+    EXPECT_EQ(gltest::GLErrorCode(), 0u);
+    const std::vector<uint8_t> pixels = gltest::ReadPixels();
+    if (const char* path = std::getenv("VELK_DEBUG_SHOT")) {
+        if (FILE* out = std::fopen(path, "wb")) {
+            std::fprintf(out, "P6 %d %d 255\n", gltest::WIDTH, gltest::HEIGHT);
+            for (int y = gltest::HEIGHT - 1; y >= 0; --y)
+                for (int x = 0; x < gltest::WIDTH; ++x)
+                    std::fwrite(&pixels[(size_t(y) * gltest::WIDTH + size_t(x)) * 4], 1, 3, out);
+            std::fclose(out);
+        }
+    }
+    auto isGreen = [&](int x, int y) {
+        for (int row = y - 1; row <= y + 1; ++row) {
+            const uint32_t rgba = gltest::PixelAt(pixels, x, row);
+            const int r = int(rgba >> 24), g = int((rgba >> 16) & 0xFF), b = int((rgba >> 8) & 0xFF);
+            if (std::abs(r - 77) <= 2 && g == 255 && std::abs(b - 102) <= 2)
+                return true;
+        }
+        return false;
+    };
+    auto isBlack = [&](int x, int y) { return (gltest::PixelAt(pixels, x, y) >> 8) == 0; };
+    EXPECT_TRUE(isGreen(32, 48));
+    EXPECT_TRUE(isGreen(10, 48));
+    EXPECT_TRUE(isGreen(16, 20));
+    EXPECT_TRUE(isBlack(48, 20));
+    EXPECT_TRUE(isBlack(32, 60));
+    EXPECT_EQ(segments.size(), 2u);   // a short list stays
+
+    segments.assign(CScenePhysSystem::MAX_DEBUG_SEGMENTS, {Vector3(0, 0, 0), Vector3(0.1f, 0, 0)});
+    system.DrawCollisionDebug();
+    EXPECT_EQ(segments.size(), 120u);
+    segments.push_back({Vector3(0, 0, 0), Vector3(0.1f, 0, 0)});
+    system.DrawCollisionDebug();
+    EXPECT_TRUE(segments.empty());
 }
