@@ -5,6 +5,8 @@
 // it knows, putting back the rest.
 
 #include "libvorrel/core/KeywordTable.h"
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSStream.h"
 
 namespace animtree {
 
@@ -21,5 +23,39 @@ enum Keyword {
 };
 
 KeywordTable& Table();
+
+// Runs readBody (which reads what it knows and puts back the rest) until the closing keyword, with
+// the table installed again before each keyword: 0 at the closing keyword; -1 at the end of the
+// input, for a run that failed (-1) or one that did not advance the loader.
+template <class Body>
+int ReadUntilClosing(Loader* loader, int closing, Body readBody)
+{
+    for (;;) {
+        loader->SetKeywordTable(Table());
+        const int keyword = loader->ReadKeyword();
+        if (keyword == closing)
+            return 0;
+        if (keyword == -1 && loader->Eof())
+            return -1;
+        loader->PushBack();
+        const int before = loader->Remaining();
+        if (readBody() == -1 || loader->Remaining() == before)
+            return -1;
+    }
+}
+
+// The opening keyword, the body one level deeper, the closing keyword; 0, or -1 when the body failed.
+template <class Body>
+int WriteBlock(MDSOutStream* out, int opening, int closing, Body writeBody)
+{
+    out->SetKeywordTable(Table());
+    out->WriteKeywordLine(opening);
+    out->IncIndent();
+    const int result = writeBody();
+    out->SetKeywordTable(Table());
+    out->DecIndent();
+    out->WriteKeywordLine(closing);
+    return result == 0 ? 0 : -1;
+}
 
 } // namespace animtree

@@ -234,14 +234,17 @@ bool CScenePhysSystem::CollideEnd(CPhysBone& bone, SBoneEndContact& end, const V
     const float length = end.previousSet ? centre.Distance(end.previous) : 0.0f;
     const Vector3 middle = Mul(Add(start, centre), 0.5f);
     const int n = end.faces.Query(middle, length / 2.0f + r, m_collider ? m_collider->GetScene() : nullptr);
-    if (n == 0) {
-        const bool hadPrevious = end.previousSet;
-        end.current = centre;
-        end.currentSet = true;
-        if (!hadPrevious) {
+    // The centre becomes the end's point, and its previous one when it had none.
+    auto accept = [&end, &centre]() {
+        if (!end.previousSet) {
             end.previous = centre;
             end.previousSet = true;
         }
+        end.current = centre;
+        end.currentSet = true;
+    };
+    if (n == 0) {
+        accept();
         return false;
     }
     bool touched = false, unsafe = false;
@@ -261,15 +264,8 @@ bool CScenePhysSystem::CollideEnd(CPhysBone& bone, SBoneEndContact& end, const V
         bone.AddForceAtPoint(force, Sub(centre, Mul(normal, r)));
         touched = true;
     }
-    if (unsafe && end.currentSet)
-        return touched;
-    const bool hadPrevious = end.previousSet;
-    end.current = centre;
-    end.currentSet = true;
-    if (!hadPrevious) {
-        end.previous = centre;
-        end.previousSet = true;
-    }
+    if (!(unsafe && end.currentSet))
+        accept();
     return touched;
 }
 

@@ -256,33 +256,22 @@ void CHumanoidAnimInfo::ComputeStepParams()
     const Vector3 m1 = positionOf(moving);
     Vector3 a(m0.x - s.x, m0.y - s.y, m0.z - s.z);
     Vector3 b(m1.x - s.x, m1.y - s.y, m1.z - s.z);
-    if (walk) {
-        const Vector3 ta = hasDirection ? TurnedAboutZ(a, direction) : a;
-        const Vector3 tb = hasDirection ? TurnedAboutZ(b, direction) : b;
-        store(StepParam::STEP_LENGTH, ta.y);
-        store(StepParam::STEP_WIDTH, ta.x);
-        store(StepParam::STEP_HEIGHT, ta.z);
-        store(StepParam::NEXT_STEP_LENGTH, tb.y);
-        store(StepParam::NEXT_STEP_WIDTH, tb.x);
-        store(StepParam::NEXT_STEP_HEIGHT, tb.z);
-    }
+    auto storeSteps = [&store](const Vector3& step, const Vector3& next) {
+        store(StepParam::STEP_LENGTH, step.y);
+        store(StepParam::STEP_WIDTH, step.x);
+        store(StepParam::STEP_HEIGHT, step.z);
+        store(StepParam::NEXT_STEP_LENGTH, next.y);
+        store(StepParam::NEXT_STEP_WIDTH, next.x);
+        store(StepParam::NEXT_STEP_HEIGHT, next.z);
+    };
+    if (walk)
+        storeSteps(hasDirection ? TurnedAboutZ(a, direction) : a, hasDirection ? TurnedAboutZ(b, direction) : b);
     if (run) {
         const Vector3 tb = hasDirection ? TurnedAboutZ(b, direction) : b;
-        store(StepParam::STEP_LENGTH, -tb.y);
-        store(StepParam::STEP_WIDTH, tb.x);
-        store(StepParam::STEP_HEIGHT, -tb.z);
-        store(StepParam::NEXT_STEP_LENGTH, tb.y);
-        store(StepParam::NEXT_STEP_WIDTH, tb.x);
-        store(StepParam::NEXT_STEP_HEIGHT, tb.z);
+        storeSteps(Vector3(tb.x, -tb.y, -tb.z), tb);
     }
-    if (stance) {
-        store(StepParam::STEP_LENGTH, a.y);
-        store(StepParam::STEP_WIDTH, a.x);
-        store(StepParam::STEP_HEIGHT, a.z);
-        store(StepParam::NEXT_STEP_LENGTH, a.y);
-        store(StepParam::NEXT_STEP_WIDTH, a.x);
-        store(StepParam::NEXT_STEP_HEIGHT, a.z);
-    }
+    if (stance)
+        storeSteps(a, a);
 }
 
 // ---- joint twist set --------------------------------------------------------------------------

@@ -173,25 +173,17 @@ CAnimType* CSkeletonType::CreateAnimType(Loader* loader)
 
 int CSkeletonType::ReadTypeBlock(Loader* loader, int closing)
 {
-    for (;;) {
-        loader->SetKeywordTable(Table());
-        const int keyword = loader->ReadKeyword();
-        if (keyword == closing)
-            return LoadPhysBody();
-        if (keyword == -1 && loader->Eof()) {
-            VELK_LOG("Skeleton type \"%s\": the file ends before its closing keyword", m_name.c_str());
-            return -1;
-        }
-        loader->PushBack();
+    const int result = ReadUntilClosing(loader, closing, [&] {
         const int before = loader->Remaining();
-        if (ReadProperties(loader) == -1)
-            return -1;
-        if (loader->Remaining() == before) {
+        const int read = ReadProperties(loader);
+        if (read == 0 && loader->Remaining() == before) {
             const char* word = loader->ReadToken();
             VELK_LOG("Skeleton type \"%s\": unexpected \"%s\"", m_name.c_str(), word ? word : "");
             return -1;
         }
-    }
+        return read;
+    });
+    return result == 0 ? LoadPhysBody() : -1;
 }
 
 int CSkeletonType::Read(Loader* loader)
@@ -311,14 +303,7 @@ int CSkeletonType::LoadPhysBody()
 
 int CSkeletonType::WriteTypeBlock(MDSOutStream* out, int opening, int closing)
 {
-    out->SetKeywordTable(Table());
-    out->WriteKeywordLine(opening);
-    out->IncIndent();
-    const int result = WriteProperties(out);
-    out->SetKeywordTable(Table());
-    out->DecIndent();
-    out->WriteKeywordLine(closing);
-    return result == 0 ? 0 : -1;
+    return animtree::WriteBlock(out, opening, closing, [&] { return WriteProperties(out); });
 }
 
 int CSkeletonType::Write(MDSOutStream* out)

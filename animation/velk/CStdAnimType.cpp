@@ -200,18 +200,7 @@ void CStdAnimInfo::Release()
 
 int CStdAnimInfo::ReadBlock(Loader* loader, int closing)
 {
-    for (;;) {
-        loader->SetKeywordTable(Table());
-        const int keyword = loader->ReadKeyword();
-        if (keyword == closing)
-            return 0;
-        if (keyword == -1 && loader->Eof())
-            return -1;
-        loader->PushBack();
-        const int before = loader->Remaining();
-        if (ReadBody(loader) == -1 || loader->Remaining() == before)
-            return -1;
-    }
+    return ReadUntilClosing(loader, closing, [&] { return ReadBody(loader); });
 }
 
 int CStdAnimInfo::Read(Loader* loader)
@@ -239,14 +228,7 @@ int CStdAnimInfo::ReadBody(Loader* loader)
 
 int CStdAnimInfo::WriteBlock(MDSOutStream* out, int opening, int closing)
 {
-    out->SetKeywordTable(Table());
-    out->WriteKeywordLine(opening);
-    out->IncIndent();
-    const int result = WriteBody(out);
-    out->SetKeywordTable(Table());
-    out->DecIndent();
-    out->WriteKeywordLine(closing);
-    return result == 0 ? 0 : -1;
+    return animtree::WriteBlock(out, opening, closing, [&] { return WriteBody(out); });
 }
 
 int CStdAnimInfo::Write(MDSOutStream* out)
@@ -479,18 +461,9 @@ int CStdAnimType::SaveDataFile(const char* fileName, bool binary)
 int CStdAnimType::ReadBlock(Loader* loader, int closing)
 {
     ClearChildren();
-    for (;;) {
-        loader->SetKeywordTable(Table());
-        const int keyword = loader->ReadKeyword();
-        if (keyword == closing)
-            return EndOfRead();
-        if (keyword == -1 && loader->Eof())
-            return -1;
-        loader->PushBack();
-        const int before = loader->Remaining();
-        if (ReadBody(loader) == -1 || loader->Remaining() == before)
-            return -1;
-    }
+    if (ReadUntilClosing(loader, closing, [&] { return ReadBody(loader); }) != 0)
+        return -1;
+    return EndOfRead();
 }
 
 int CStdAnimType::Read(Loader* loader)
@@ -579,14 +552,7 @@ std::string CStdAnimType::DataFilePath() const
 
 int CStdAnimType::WriteBlock(MDSOutStream* out, int opening, int closing)
 {
-    out->SetKeywordTable(Table());
-    out->WriteKeywordLine(opening);
-    out->IncIndent();
-    const int result = WriteBody(out);
-    out->SetKeywordTable(Table());
-    out->DecIndent();
-    out->WriteKeywordLine(closing);
-    return result == 0 ? 0 : -1;
+    return animtree::WriteBlock(out, opening, closing, [&] { return WriteBody(out); });
 }
 
 int CStdAnimType::Write(MDSOutStream* out)

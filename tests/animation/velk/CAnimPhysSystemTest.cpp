@@ -272,15 +272,6 @@ TEST(CScenePhysSystem, DrawsTheDebugSegmentsInGreenAndEmptiesALongList)
     glDisable(GL_LIGHTING);
     EXPECT_EQ(gltest::GLErrorCode(), 0u);
     const std::vector<uint8_t> pixels = gltest::ReadPixels();
-    if (const char* path = std::getenv("VELK_DEBUG_SHOT")) {
-        if (FILE* out = std::fopen(path, "wb")) {
-            std::fprintf(out, "P6 %d %d 255\n", gltest::WIDTH, gltest::HEIGHT);
-            for (int y = gltest::HEIGHT - 1; y >= 0; --y)
-                for (int x = 0; x < gltest::WIDTH; ++x)
-                    std::fwrite(&pixels[(size_t(y) * gltest::WIDTH + size_t(x)) * 4], 1, 3, out);
-            std::fclose(out);
-        }
-    }
     auto isGreen = [&](int x, int y) {
         for (int row = y - 1; row <= y + 1; ++row) {
             const uint32_t rgba = gltest::PixelAt(pixels, x, row);
