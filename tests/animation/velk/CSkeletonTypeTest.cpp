@@ -6,6 +6,10 @@
 #include "animation/velk/CFrame.h"
 #include "animation/velk/CHumanoidSkeletonType.h"
 #include "animation/velk/CSkeletonMask.h"
+#include "animation/velk/CSkin.h"
+#include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/render/model/BasicModelBase.h"
+#include "libvorrel/render/model/ModelManager.h"
 #include "game/shell/CBasicAnimSystem.h"
 #include "libvorrel/render/model/BasicSkeleton.h"
 #include "tests/animation/velk/AnimTreeFixtures.h"
@@ -256,4 +260,35 @@ TEST(BasicAnimSystem, PreloadKeepsEveryTypeButTheMissingOne)
     CBasicAnimSystem::Destroy();
     CSkeletonType::SetEngineSkeletonManager(nullptr);
     EXPECT_EQ(skeletons.GetSkeletonCount(), 0);
+}
+
+TEST(CSkin, ReleasesItsModelsAndReportsItself)
+{
+    velktest::ScratchData data;
+    data.Write("dummy.mdl", "DUMMY_MODEL \"d\" END_OF_MODEL");
+    ModelManager models(nullptr, nullptr, nullptr, 1.0f);
+    BasicModelBase* shared = models.Load("dummy.mdl", true);
+    ASSERT_NE(shared, nullptr);
+    const int before = shared->GetRefCount();
+    {
+        CSkin skin(nullptr, &models);
+        skin.models.push_back(models.Load("dummy.mdl", true));
+        skin.first = models.Load("dummy.mdl", true);
+        skin.otherModels.push_back(shared);
+        EXPECT_EQ(shared->GetRefCount(), before + 2);
+        skin.BindToSkeleton(nullptr);
+        MemoryUsageReport report;
+        skin.ReportMemory(report);
+        ASSERT_NE(report.Find("Velk::CSkin"), nullptr);
+        EXPECT_EQ(report.Find("Velk::CSkin")->bytes, 48u);
+        skin.ReleaseModels();
+        EXPECT_TRUE(skin.models.empty());
+        EXPECT_TRUE(skin.otherModels.empty());
+        EXPECT_EQ(skin.first, nullptr);
+        EXPECT_EQ(shared->GetRefCount(), before);
+        skin.models.push_back(models.Load("dummy.mdl", true));
+    }
+    // The destructor released the last one.
+    EXPECT_EQ(shared->GetRefCount(), before);
+    models.ReleaseModel(shared, true);
 }
