@@ -130,8 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CSkeletonType* type = registry->GetSkeletonType("F/type.txt", true);
         if (type) {
             Exercise(*type);
-            while (type)
-                registry->Release(type);
+            registry->Release(type);   // the only reference: the type goes
         }
         return 0;
     }
