@@ -443,9 +443,14 @@ CAnimTreeItem* CStdAnimType::CreateChild(Loader* loader)
 int CStdAnimType::LoadDataFile(const char* fileName)
 {
     std::unique_ptr<Loader> loader(OpenLoader(nullptr, fileName));
-    if (!loader)
+    if (!loader) {
+        VELK_LOG("Animation pack \"%s\" could not be opened", fileName ? fileName : "");
         return -1;
-    return ReadData(loader.get());
+    }
+    const int result = ReadData(loader.get());
+    if (result != 0)
+        VELK_LOG("Animation pack \"%s\" could not be read", fileName ? fileName : "");
+    return result;
 }
 
 int CStdAnimType::SaveDataFile(const char* fileName, bool binary)

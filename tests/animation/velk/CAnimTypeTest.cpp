@@ -368,7 +368,25 @@ TEST(AnimTree, TheRootPacksItsClipsAndTheWrittenTypeReadsBack)
     EXPECT_EQ(rewritten, written);
 
     // A pack read twice into the same node fails at the second FRAMESET_FILE.
+    CollectedLog log;
     EXPECT_EQ(root->LoadDataFile(root->dataFileName.c_str()), -1);
+    EXPECT_EQ(log.Count("could not be read"), 1);
+
+    // Crafted packs: cut short, an entry's FILE where the node's frame set should be, no file.
+    const std::string pack = ReadVfsFile(*world.data.archive, root->dataFileName.c_str());
+    ASSERT_GT(pack.size(), 40u);
+    const std::string crafted[] = {pack.substr(0, pack.size() / 2), pack.substr(0, 12),
+                                   "FILE " + velktest::WalkClip() + "FILE ANIMATION NAME x"};
+    for (const std::string& bytes : crafted) {
+        world.data.Write("Tactical/Anims/ZUNWoman/_AnimPacks/crafted.AnimPack", bytes);
+        CAnimType fresh(again, nullptr);
+        fresh.frameSetName = "walk";
+        fresh.children.push_back(new CAnimInfo(&fresh));
+        fresh.children.push_back(new CAnimInfo(&fresh));
+        EXPECT_EQ(fresh.LoadDataFile("Tactical/Anims/ZUNWoman/_AnimPacks/crafted.AnimPack"), -1) << bytes.size();
+    }
+    EXPECT_EQ(root->LoadDataFile("Tactical/Anims/ZUNWoman/_AnimPacks/none.AnimPack"), -1);
+    EXPECT_EQ(log.Count("could not be opened"), 1);
     world.system->GetSkeletonTypeManager()->Release(type);
     world.system->GetSkeletonTypeManager()->Release(again);
 }
