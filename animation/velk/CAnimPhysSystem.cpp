@@ -193,11 +193,20 @@ void CScenePhysSystem::InvalidateAllContacts()
 
 void CScenePhysSystem::PreStep(CPhysBody& body)
 {
-    // The points accepted in the last step become the start of this step's sweeps.
-    for (int i = 0; i < body.BoneCount(); ++i)
-        if (CBoneSceneContacts* contacts = GetContacts(body.GetBone(i)))
+    // Each step starts where the last one ended: the bones' motion is reported, and the points
+    // accepted in the last step become the start of this step's sweeps.
+    CPhysBodySlot* slot = Slot(body.SlotIndex());
+    const float now = slot ? slot->tNow : 0.0f;
+    for (int i = 0; i < body.BoneCount(); ++i) {
+        CPhysCapsuleBone* bone = body.GetBone(i);
+        if (!bone)
+            continue;
+        OnBoneUpdate(body.SlotIndex(), bone->GetAnimJointIndex(), bone->worldTransform.r, bone->velocityWorld.top,
+                     bone->velocityWorld.bottom, now);
+        if (CBoneSceneContacts* contacts = GetContacts(bone))
             for (SBoneEndContact& end : contacts->ends)
                 end.RollOver();
+    }
     if (body.RootBone().worldTransform.r.z < -10000.0f)
         fallOut = true;
 }

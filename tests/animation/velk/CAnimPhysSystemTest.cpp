@@ -2,6 +2,10 @@
 
 #include "animation/physics/CPhysBody.h"
 #include "animation/physics/CPhysBone.h"
+#include "animation/physics/CPhysCapsuleBone.h"
+#include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/scene/physics/PhysicsScene.h"
+#include "tests/animation/physics/PhysFixtures.h"
 #include "animation/velk/CCollisionFace.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "tests/libvorrel/render/GLTestContext.h"
@@ -10,6 +14,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -295,4 +300,97 @@ TEST(CScenePhysSystem, DrawsTheDebugSegmentsInGreenAndEmptiesALongList)
     segments.push_back({Vector3(0, 0, 0), Vector3(0.1f, 0, 0)});
     system.DrawCollisionDebug();
     EXPECT_TRUE(segments.empty());
+}
+
+namespace {
+
+// A floor at z = 20 of 10 x 10 squares of 40 units around the origin, offered to the scene's face
+// queries as its terrain.
+class FloorTerrain : public PhysicsTerrainBase
+{
+public:
+    FloorTerrain()
+    {
+        for (int i = 0; i < 10; ++i)
+            for (int j = 0; j < 10; ++j) {
+                const float x = -200.0f + 40.0f * float(i), y = -200.0f + 40.0f * float(j);
+                squares.push_back(std::make_unique<PolygonTree>(
+                    std::vector<Vector3>{{x, y, 20}, {x, y + 40, 20}, {x + 40, y + 40, 20}, {x + 40, y, 20}},
+                    Vector3(0, 0, 1), -20.0f, false));
+            }
+    }
+    bool Test(float, float) const override { return true; }
+    void Collide(PhysicsQuery& query) override
+    {
+        ++queries;
+        for (const auto& square : squares) {
+            CCollisionFace face(square->polygon, square->tree);
+            const float s = std::fabs(face.GetNormal().Dot(query.center) + face.GetD());
+            const Vector3 foot(query.center.x, query.center.y, 20.0f);
+            const float distance = face.ContainsPoint(foot) ? s : std::hypot(s, face.DistanceToEdges(foot));
+            if (query.IsWithinReach(distance))
+                query.AddFaceContact(query.MakeFaceContact(square->polygon, square->tree), distance);
+        }
+    }
+    bool IsOwnedByScene() const override { return false; }
+    bool TestSecond(float, float) const override { return false; }
+    MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override { return report; }
+
+    std::vector<std::unique_ptr<PolygonTree>> squares;
+    int queries = 0;
+};
+
+class FloorScene : public PhysicsScene
+{
+public:
+    explicit FloorScene(FloorTerrain& terrain)
+    {
+        delete m_terrain;
+        m_terrain = &terrain;
+    }
+};
+
+} // namespace
+
+TEST(CAnimPhysSystem, ARagdollComesToRestOnTheSceneFloor)
+{
+    const std::string text = physfix::Ragdoll15();
+    CPhysBody body;
+    TextLoader loader(text.data(), text.size());
+    ASSERT_EQ(body.ReadBody(loader), 0);
+    ASSERT_EQ(body.BoneCount(), 15);
+    FloorTerrain terrain;
+    FloorScene scene(terrain);
+    CAnimPhysSystem system;
+    system.SetCollisionScene(&scene);
+    const int index = system.AddBody(&body);
+    for (int i = 0; i < body.BoneCount(); ++i)
+        ASSERT_NE(system.GetContacts(body.GetBone(i)), nullptr) << i;
+    FakeUnit unit;
+    system.currentUnit = &unit;
+    CPhysPose pose;
+    pose.Allocate(0, 1);
+    pose.positions[0] = Vector3(0, 0, 70);
+    pose.time = 0.0f;
+    system.StartFromPose(index, pose);
+    for (float t = 16.0f; t <= 3000.0f; t += 16.0f)
+        ASSERT_EQ(system.Advance(index, t), CPhysSystem::DONE) << t;
+    body.InvalidateTransforms();
+    body.UpdateWorldTransforms();
+    float lowest = 1e9f;
+    for (int i = 0; i < body.BoneCount(); ++i) {
+        CPhysCapsuleBone& bone = *body.GetBone(i);
+        bone.UpdateWorldEnds();
+        lowest = std::min({lowest, bone.worldLowerEnd.z - bone.radius, bone.worldUpperEnd.z - bone.radius});
+    }
+    // On the scene's floor at 20, not on the physics system's own ground at 0.
+    EXPECT_GT(lowest, 20.0f - 3.0f);
+    EXPECT_LT(lowest, 20.0f + 3.0f);
+    EXPECT_GT(terrain.queries, 0);
+    // A restart empties the caches.
+    system.StartFromPose(index, pose);
+    EXPECT_EQ(system.GetContacts(body.GetBone(0))->ends[1].faces.GetCount(), 0);
+    system.currentUnit = nullptr;
+    EXPECT_EQ(system.RemoveBody(index), CPhysSystem::DONE);
+    EXPECT_EQ(system.GetContacts(body.GetBone(0)), nullptr);
 }
