@@ -2,8 +2,8 @@
 
 #include "game/configdb/TutorialList.h"
 #include "game/shell/CGameRoot.h"
-#include "game/tact/CAnimationLink.h"
 #include "game/strat/StratServices.h"
+#include "game/tact/CAnimationLink.h"
 #include "game/tact/CTactManagerSeam.h"
 #include "game/tact/CTactScene.h"
 #include "libvorrel/core/MemoryUsageReport.h"
