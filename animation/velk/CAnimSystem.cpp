@@ -2,6 +2,7 @@
 
 #include "animation/velk/CAnimParams.h"
 #include "animation/velk/CSkeletonType.h"
+#include "animation/velk/VelkLog.h"
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
 #include "olk/CAString.h"
@@ -71,8 +72,12 @@ CSkeletonType* CSkeletonTypeManager::GetSkeletonType(const char* fileName, bool 
     if (!loader)
         return nullptr;
     std::unique_ptr<CSkeletonType> type(CreateFromLoader(loader.get()));
-    if (!type || type->Read(loader.get()) != 0)
+    if (!type)
+        return nullptr;   // logged by CreateFromLoader
+    if (type->Read(loader.get()) != 0) {
+        VELK_LOG("Skeleton type file \"%s\" could not be read; the type is discarded", path.c_str());
         return nullptr;
+    }
     type->registryKey = fileName;
     m_types.push_back(type.get());
     ++type->refCount;
@@ -89,8 +94,12 @@ CSkeletonType* CSkeletonTypeManager::CreateFromLoader(Loader* loader)
     if (loader->ReadKeyword() == 1)
         return CreateSkeletonTypeByClassName("SKELETON_TYPE");
     loader->PushBack();
-    const char* word = loader->ReadToken();
-    return CreateSkeletonTypeByClassName(word ? word : "");
+    const char* token = loader->ReadToken();
+    const std::string word = token ? token : "";
+    CSkeletonType* type = CreateSkeletonTypeByClassName(word.c_str());
+    if (!type)
+        VELK_LOG("Skeleton type file \"%s\": unregistered class \"%s\"", loader->FileName(), word.c_str());
+    return type;
 }
 
 CSkeletonType* CSkeletonTypeManager::AddRef(CSkeletonType* type)
@@ -117,6 +126,7 @@ void CSkeletonTypeManager::Release(CSkeletonType*& type)
 CAnimSystem::CAnimSystem()
 {
     Instance = this;
+    RegisterStandardSkeletonTypeClasses();
 }
 
 CAnimSystem::~CAnimSystem()

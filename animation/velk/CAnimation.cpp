@@ -466,10 +466,18 @@ int CAnimation::ReadBoneHierarchy(Loader* loader, const CAnimTreeItem* node)
             CAnimSkeleton pose(*skeleton);
             Matrix4 correction = MATRIX4_IDENTITY;
             if (node && node->Normalises()) {
-                std::vector<Matrix4> flat;
-                for (const std::vector<Matrix4>& frames : data)
-                    flat.insert(flat.end(), frames.begin(), frames.end());
+                // frameCount matrices per skeleton bone, in bone order; bones the file left out
+                // hold identities.
+                std::vector<Matrix4> flat(static_cast<size_t>(boneCount) * static_cast<size_t>(frameCount),
+                                          MATRIX4_IDENTITY);
+                for (int b = 0; b < boneCount; ++b)
+                    for (size_t f = 0; f < data[b].size() && f < static_cast<size_t>(frameCount); ++f)
+                        flat[static_cast<size_t>(b) * frameCount + f] = data[b][f];
                 node->GetImportCorrection(loader->FileName(), *skeleton, frameCount, flat, correction);
+                // The node may have moved the matrices themselves (a pose fixed in place per frame).
+                for (int b = 0; b < boneCount; ++b)
+                    for (size_t f = 0; f < data[b].size() && f < static_cast<size_t>(frameCount); ++f)
+                        data[b][f] = flat[static_cast<size_t>(b) * frameCount + f];
             }
             length = static_cast<uint32_t>(frameCount - 1) * 40u;
             const uint32_t keepLength = length;

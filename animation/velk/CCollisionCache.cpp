@@ -1,6 +1,7 @@
 #include "animation/velk/CCollisionCache.h"
 
 #include "animation/velk/CCollisionFace.h"
+#include "libvorrel/scene/physics/PhysicsScene.h"
 
 #include <algorithm>
 
@@ -21,7 +22,8 @@ std::unique_ptr<FaceContact> CCollisionCache::MakeFaceContact(const BSPPolygon& 
 bool CCollisionCache::AddFaceContact(std::unique_ptr<FaceContact> contact, float distance)
 {
     auto* face = dynamic_cast<CCollisionFace*>(contact.get());
-    if (!face)
+    // A face left with fewer than 3 points would hold every point inside it.
+    if (!face || !face->IsUsable())
         return false;
     for (const FaceEntry& entry : m_faces)
         if (entry.face->GetSource() == face->GetSource())
@@ -31,6 +33,7 @@ bool CCollisionCache::AddFaceContact(std::unique_ptr<FaceContact> contact, float
     auto at = std::upper_bound(m_faces.begin(), m_faces.end(), distance,
                                [](float d, const FaceEntry& e) { return d < e.distance; });
     m_faces.insert(at, std::move(entry));
+    Trim(m_faces);
     return true;
 }
 
@@ -48,11 +51,61 @@ bool CCollisionCache::AddEdgeContact(std::unique_ptr<SceneEdge> contact, float d
     auto at = std::upper_bound(m_edges.begin(), m_edges.end(), distance,
                                [](float d, const EdgeEntry& e) { return d < e.distance; });
     m_edges.insert(at, std::move(entry));
+    Trim(m_edges);
     return true;
+}
+
+template <class Entries>
+void CCollisionCache::Trim(Entries& entries)
+{
+    const size_t count = entries.size();
+    if ((count >= 5 && entries[count - 2].distance > radius) || count > size_t(MAX_ENTRIES))
+        entries.pop_back();
+    const size_t kept = entries.size();
+    if (kept >= 4 && (entries.back().distance >= radius || kept >= size_t(MAX_ENTRIES)))
+        completeRadius = entries.back().distance;
+    else
+        completeRadius = OPEN_RADIUS;
 }
 
 void CCollisionCache::Clear()
 {
     m_faces.clear();
     m_edges.clear();
+    completeRadius = OPEN_RADIUS;
+}
+
+void CCollisionCache::Refill(const Vector3& centre, float queryRadius, PhysicsScene* scene)
+{
+    Clear();
+    center = centre;
+    radius = 30.0f + queryRadius;
+    ++refills;
+    if (!scene)
+        return;
+    if (mode == 1)
+        scene->QueryWithTerrain(*this);
+    else
+        scene->QueryEdgeTrees(*this);
+}
+
+int CCollisionCache::Query(const Vector3& centre, float queryRadius, PhysicsScene* scene)
+{
+    if (GetCount() == 0)
+        Refill(centre, queryRadius, scene);
+    const float reach = centre.Distance(center) + queryRadius;
+    const int count = GetCount();
+    int n = 0;
+    while (n < count && GetDistance(n) <= reach)
+        ++n;
+    // Every entry within reach: what lies beyond the last may be missing unless the list is
+    // complete that far.
+    if (n == count && reach > completeRadius) {
+        Refill(centre, queryRadius, scene);
+        const int refilled = GetCount();
+        n = 0;
+        while (n < refilled && GetDistance(n) <= queryRadius)
+            ++n;
+    }
+    return n;
 }

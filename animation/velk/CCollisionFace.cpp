@@ -15,8 +15,44 @@ CCollisionFace::CCollisionFace(const BSPPolygon& polygon, const BSPTree& tree) :
         m_d = -m_d;
     }
     m_points.reserve(polygon.edges.size());
-    for (uint32_t reference : polygon.edges)
-        m_points.push_back(tree.EdgeStart(reference));
+    // Points closer than one unit to the last one kept add nothing but degenerate edges.
+    for (uint32_t reference : polygon.edges) {
+        const Vector3& point = tree.EdgeStart(reference);
+        if (!m_points.empty() && m_points.back().Distance(point) < 1.0f)
+            continue;
+        m_points.push_back(point);
+    }
+    if (m_points.size() > 1 && m_points.back().Distance(m_points.front()) < 1.0f)
+        m_points.pop_back();
+    // The inside test needs the points wound so that edge x normal points inwards.
+    if (!IsConvex()) {
+        m_normal.Set(-m_normal.x, -m_normal.y, -m_normal.z);
+        m_d = -m_d;
+    }
+}
+
+bool CCollisionFace::IsConvex() const
+{
+    const size_t count = m_points.size();
+    if (count < 3)
+        return false;
+    int corners = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Vector3& previous = m_points[(i + count - 1) % count];
+        const Vector3& current = m_points[i];
+        const Vector3& next = m_points[(i + 1) % count];
+        const Vector3 in(current.x - previous.x, current.y - previous.y, current.z - previous.z);
+        const Vector3 out(next.x - current.x, next.y - current.y, next.z - current.z);
+        Vector3 turn;
+        out.Cross(in, turn);
+        const float length = turn.Length();
+        if (length <= 1.0f)
+            continue;
+        if (turn.Dot(m_normal) / length < 0.95f)
+            return false;
+        ++corners;
+    }
+    return corners > 2;
 }
 
 bool CCollisionFace::ContainsPoint(const Vector3& point) const

@@ -11,13 +11,18 @@
 class CCollisionFace : public FaceContact
 {
 public:
-    // Plane: the polygon's stored plane, negated when it refers to the opposite side (bit 31);
-    // points: the start points of its edges.
+    // Plane: the polygon's stored plane, negated when it refers to the opposite side (bit 31), and
+    // negated again when the points are not convex in its orientation; points: the start points of
+    // its edges, less those within one unit of the point kept before (and a last one within one unit
+    // of the first).
     CCollisionFace(const BSPPolygon& polygon, const BSPTree& tree);
 
     int GetPointCount() const override { return int(m_points.size()); }
     bool ContainsPoint(const Vector3& point) const override;
     float DistanceToEdges(const Vector3& point) const override;   // a large value without points
+    // At least 3 points, more than 2 real corners, each turning along the normal (edge x normal
+    // pointing inwards).
+    bool IsConvex() const;
 
     const Vector3& GetNormal() const { return m_normal; }
     float GetD() const { return m_d; }

@@ -1,6 +1,7 @@
 #include "game/shell/CBasicAnimSystem.h"
 
 #include "animation/velk/CAnimParams.h"
+#include "animation/velk/CAnimPhysSystem.h"
 #include "animation/velk/CAnimSystem.h"
 #include "animation/velk/CSkeletonType.h"
 #include "game/shell/CGameApp.h"
@@ -25,7 +26,21 @@ int TYPE = -1;
 
 namespace {
 
-CBasicAnimSystem::PhysicsHooks g_physicsHooks;
+// The animation system's own character physics: ragdolls that collide with the mission scene.
+CAnimPhysSystem* MakeAnimPhysics()
+{
+    return new CAnimPhysSystem();
+}
+void DestroyAnimPhysics(CAnimPhysSystem* physics)
+{
+    delete physics;
+}
+void SetAnimPhysicsScene(CAnimPhysSystem* physics, PhysicsScene* scene)
+{
+    physics->SetCollisionScene(scene);
+}
+
+CBasicAnimSystem::PhysicsHooks g_physicsHooks{&MakeAnimPhysics, &DestroyAnimPhysics, &SetAnimPhysicsScene};
 
 void ShowOnLoadingScreen(int step, int count, const char* textKey)
 {

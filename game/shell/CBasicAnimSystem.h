@@ -23,7 +23,8 @@ struct SHumanoidSkeletonTypes
 class CBasicAnimSystem
 {
 public:
-    // The character physics is made through this hook; until one is installed there is none.
+    // The character physics is made through these hooks: CAnimPhysSystem unless others are
+    // installed (all null: no physics).
     struct PhysicsHooks
     {
         CAnimPhysSystem* (*create)() = nullptr;

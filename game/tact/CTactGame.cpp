@@ -3,6 +3,7 @@
 #include "game/configdb/TutorialList.h"
 #include "game/shell/CGameRoot.h"
 #include "game/strat/StratServices.h"
+#include "game/tact/CAnimationLink.h"
 #include "game/tact/CTactManagerSeam.h"
 #include "game/tact/CTactScene.h"
 #include "libvorrel/core/MemoryUsageReport.h"
@@ -37,6 +38,7 @@ CTactGame::CTactGame()
 {
     g_currentGame = this;
     m_debugTextVisible.fill(false);
+    m_animationLink = std::make_unique<CAnimationLink>(this);
     m_logger.LoadEventTypesFile(CLogger::DEFAULT_TYPES_FILE);
     m_missionRandom = std::make_unique<int32_t>(IStratServices::Get().NewRandomSeed());
     if (ManagerFactory make = g_managerFactories[TMS_CUTSCENE])
@@ -60,6 +62,7 @@ CTactGame::~CTactGame()
     m_mainSceneObject.reset();
     m_minimapScene.reset();
     m_missionRandom.reset();
+    m_animationLink.reset();
     if (g_currentGame == this)
         g_currentGame = nullptr;
     if (ParticleManager* particles = SceneResources::Get().particles) {
@@ -121,6 +124,8 @@ void CTactGame::StartClock()
 void CTactGame::SetAnimTickRate()
 {
     m_msPerTick = m_defaultTickRate == 0.0f ? 0.0f : 1000.0f / m_defaultTickRate;
+    if (m_animationLink)
+        m_animationLink->SetTickRate();
 }
 
 void CTactGame::SetGameSpeed(int speed)

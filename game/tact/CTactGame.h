@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+class CAnimationLink;
 class CGameRoot;
 class CItem;
 class CTactManagerSeam;
@@ -83,6 +84,8 @@ public:
 
     int32_t GetGameTick() const { return m_gameTick; }
     float GetTickRate() const { return m_tickRate; }
+    float GetDefaultTickRate() const { return m_defaultTickRate; }
+    CAnimationLink* GetAnimationLink() const { return m_animationLink.get(); }
     int GetGameSpeed() const { return m_currentGameSpeed; }
     int GetGameSpeedBeforePause() const { return m_gameSpeedBeforePause; }
     int GetStepMs() const { return m_stepMs; }
@@ -204,4 +207,5 @@ private:
     BasicModelBase* m_windowParticles = nullptr;
     CSoundEffect m_explosionSound;
     std::unique_ptr<int32_t> m_missionRandom;
+    std::unique_ptr<CAnimationLink> m_animationLink;
 };

@@ -31,8 +31,11 @@ TEST(CCollisionFace, TurnsThePlaneTowardsTheCellAndTakesEdgeStarts)
 {
     SquareTree front(false);
     CCollisionFace plain(front.polygon, front.tree);
-    EXPECT_EQ(plain.GetNormal().z, 1.0f);
-    EXPECT_EQ(plain.GetD(), -2.0f);
+    // The square winds counter-clockwise about +z: with the stored plane (+z) edge x normal would
+    // point out of it, so the plane is turned round to match the winding.
+    EXPECT_EQ(plain.GetNormal().z, -1.0f);
+    EXPECT_EQ(plain.GetD(), 2.0f);
+    EXPECT_TRUE(plain.IsConvex());
     ASSERT_EQ(plain.GetPointCount(), 4);
     EXPECT_EQ(plain.GetPoints()[2].x, 10.0f);
     EXPECT_TRUE(plain.IsUsable());
