@@ -1,0 +1,179 @@
+// Records "CameraMng", "GameCamera", "CameraState" and "DebugCamera": the cameras of a running
+// mission, game state only. Word lists travel as the bits of floats. Loads check what the words
+// and indices must satisfy and fail (reported) or fall back instead of trusting a save.
+
+#include "game/records/strat/RecordKeys.h"
+#include "game/tact/CCameraMng.h"
+#include "game/tact/CGameCamera.h"
+#include "olk/LogFacility.h"
+
+#include <cstring>
+
+using namespace reckey;
+
+namespace {
+
+int FloatWord(float value)
+{
+    int word = 0;
+    std::memcpy(&word, &value, sizeof(word));
+    return word;
+}
+
+float WordFloat(int word)
+{
+    float value = 0.0f;
+    std::memcpy(&value, &word, sizeof(value));
+    return value;
+}
+
+}   // namespace
+
+// --- CameraState ----------------------------------------------------------------------------------
+
+int CameraState::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    (void)mask;
+    if ((flags & lsSave) && !(flags & lsLoad)) {
+        tmpValues.clear();
+        for (float e : home.m)
+            tmpValues.push_back(FloatWord(e));
+        tmpValues.push_back(FloatWord(distance));
+        for (float e : {position.x, position.y, position.z, angles.x, angles.y, angles.z})
+            tmpValues.push_back(FloatWord(e));
+    }
+    struct Clear
+    {
+        std::vector<int>& words;
+        ~Clear() { words.clear(); }
+    } clear{tmpValues};
+    RECORD_KEY(Open(flags, stream, "CameraState", fieldName));
+    RECORD_KEY(IntArray(flags, stream, "tmpValues", tmpValues, true));
+    RECORD_KEY(Close(flags, stream, "CameraState"));
+    if (flags & lsLoad) {
+        if (tmpValues.size() < size_t(WORDS)) {
+            OLK_REPORT("camera state: %d words where %d are needed\n", int(tmpValues.size()), WORDS);
+            return MDS_ELEMENT_FAILED;
+        }
+        for (int k = 0; k < 16; ++k)
+            home.m[k] = WordFloat(tmpValues[size_t(k)]);
+        distance = WordFloat(tmpValues[16]);
+        position.Set(WordFloat(tmpValues[17]), WordFloat(tmpValues[18]), WordFloat(tmpValues[19]));
+        angles.Set(WordFloat(tmpValues[20]), WordFloat(tmpValues[21]), WordFloat(tmpValues[22]));
+    }
+    return 0;
+}
+
+// --- the controller's record --------------------------------------------------------------------------
+
+int LoadSaveDebugCamera(CameraController& camera, int flags, CMDSStream* stream, const char* fieldName)
+{
+    CGameCamera* game = dynamic_cast<CGameCamera*>(&camera);
+    bool screenLimits = game ? game->IsScreenLimits() : false;
+    float turn = game ? game->GetTurnSpeedOwn() : camera.GetTurnSpeed();
+    float move = game ? game->GetMoveSpeedOwn() : camera.GetMoveSpeed();
+    float zoom = game ? game->GetZoomSpeedOwn() : camera.GetZoomSpeed();
+    bool playing = camera.IsPlaying();
+    std::vector<int> words;
+    if ((flags & lsSave) && !(flags & lsLoad)) {
+        camera.SaveToRecord();
+        for (float f : camera.GetRecord())
+            words.push_back(FloatWord(f));
+    }
+    RECORD_KEY(Open(flags, stream, "DebugCamera", fieldName));
+    RECORD_KEY(Bool(flags, stream, "screenLimitsCamera", screenLimits));
+    RECORD_KEY(Flt(flags, stream, "defTurnSpeed", turn));
+    RECORD_KEY(Flt(flags, stream, "defMoveSpeed", move));
+    RECORD_KEY(Flt(flags, stream, "defZoomSpeed", zoom));
+    RECORD_KEY(IntArray(flags, stream, "tmpValues", words, true));
+    RECORD_KEY(Bool(flags, stream, "playing", playing));
+    RECORD_KEY(Close(flags, stream, "DebugCamera"));
+    if (flags & lsLoad) {
+        if (words.size() < size_t(CameraController::RECORD_FLOATS)) {
+            OLK_REPORT("debug camera: %d words where %d are needed\n", int(words.size()),
+                       CameraController::RECORD_FLOATS);
+            return MDS_ELEMENT_FAILED;
+        }
+        if (game) {
+            game->SetScreenLimits(screenLimits);
+            game->SetSpeeds(move, turn, zoom);
+        }
+        std::vector<float>& record = camera.GetRecord();
+        record.clear();
+        for (int k = 0; k < CameraController::RECORD_FLOATS; ++k)
+            record.push_back(WordFloat(words[size_t(k)]));
+        camera.SetPlaying(playing);
+        if (game) {
+            // The words hold the view; the game camera composes it on its next update.
+            game->CameraController::LoadFromRecord();
+        } else {
+            camera.LoadFromRecord();
+        }
+        camera.SetPlaying(playing);
+    }
+    return 0;
+}
+
+int CGameCamera::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    const bool loading = (flags & lsLoad) != 0;
+    if (!loading && (flags & lsSave))
+        SaveState();
+    if (!loading) {
+        RECORD_KEY(Open(flags, stream, "GameCamera", fieldName));
+        RECORD_KEY(Int(flags, stream, "movingZDirection", m_movingZDirection));
+        RECORD_KEY(IntArray(flags, stream, "tmpValues", m_tmpValues, true));
+        RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "statesList", m_history, mask, true));
+        RECORD_KEY(Int(flags, stream, "indexInStatesList", m_indexInStatesList));
+        RECORD_KEY(LoadSaveDebugCamera(*this, flags, stream, "debugCamera"));
+        return Close(flags, stream, "GameCamera");
+    }
+    // A load reads into the fields and keeps them only when the whole record was good.
+    int movingZ = m_movingZDirection;
+    std::vector<int> words;
+    std::vector<CameraState> history;
+    int index = -1;
+    RECORD_KEY(Open(flags, stream, "GameCamera", fieldName));
+    RECORD_KEY(Int(flags, stream, "movingZDirection", movingZ));
+    RECORD_KEY(IntArray(flags, stream, "tmpValues", words, true));
+    if (words.size() < size_t(STATE_WORDS)) {
+        OLK_REPORT("game camera: %d state words where %d are needed\n", int(words.size()), STATE_WORDS);
+        return MDS_ELEMENT_FAILED;
+    }
+    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "statesList", history, mask, true));
+    RECORD_KEY(Int(flags, stream, "indexInStatesList", index));
+    RECORD_KEY(LoadSaveDebugCamera(*this, flags, stream, "debugCamera"));
+    RECORD_KEY(Close(flags, stream, "GameCamera"));
+    m_movingZDirection = movingZ;
+    m_tmpValues = std::move(words);
+    m_history = std::move(history);
+    m_indexInStatesList = index;
+    LoadState();
+    return 0;
+}
+
+int CCameraMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    CacheCameras();
+    const bool loading = (flags & lsLoad) != 0;
+    int cameraType = m_cameraType;
+    int prevType = m_prevType;
+    RECORD_KEY(Open(flags, stream, "CameraMng", fieldName));
+    RECORD_KEY(Int(flags, stream, "cameraType", cameraType));
+    RECORD_KEY(Int(flags, stream, "prevType", prevType));
+    CameraController spareFree;
+    CGameCamera spareGame;
+    CGameCamera spareMinimap;
+    RECORD_KEY(LoadSaveDebugCamera(m_freeCamera ? *m_freeCamera : spareFree, flags, stream, "currentDebugCamera"));
+    RECORD_KEY((m_gameCamera ? *m_gameCamera : spareGame).LoadSave(flags, stream, "currentGameCamera", mask));
+    RECORD_KEY(LoadSaveDebugCamera(m_minimapCamera ? *m_minimapCamera : spareMinimap, flags, stream,
+                                   "currentGameCamera"));
+    RECORD_KEY(Close(flags, stream, "CameraMng"));
+    if (loading) {
+        // Saved modes are outside data: anything but a camera mode reads as the free camera.
+        m_cameraType = cameraType >= 0 && cameraType <= 6 ? cameraType : FREE;
+        m_prevType = prevType >= 0 && prevType <= 6 ? prevType : FREE;
+        ReapplyMode();
+    }
+    return 0;
+}
