@@ -8,6 +8,7 @@
 #include "game/shell/ShellScreens.h"
 #include "game/strat/CGameTime.h"
 #include "game/strat/CStratGame.h"
+#include "game/tact/CCameraMng.h"
 #include "game/tact/CTactGame.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
@@ -70,6 +71,7 @@ void StartGame(const char* commandLine, GameStart& start)
 
     CGameRoot::SetStratGameFactory(&CStratGame::Create);
     CGameRoot::SetTactGameFactory(&CTactGame::Create);
+    CCameraMng::RegisterFactories();
     CStratGame::SetGeosphereFactory(&MakeGeosphere);
     SetGlobeConsoleMaker(&CGeosphereCmdTerm::MakeForWindow);
     SetGameDateFormatter(&FormatGameSeconds);

@@ -5,6 +5,7 @@
 #include "game/tact/CGameCamera.h"
 #include "game/tact/CTactGame.h"
 #include "game/tact/CTactScene.h"
+#include "game/tact/CTactSceneInterfaceMng.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/scene/graph/SceneVector.h"
@@ -59,6 +60,14 @@ void SetClip(SceneCamera& camera, double nearPlane, double farPlane)
 }   // namespace
 
 CCameraMng::CCameraMng(CTactGame* game) : CTactMngBase(game) {}
+
+void CCameraMng::RegisterFactories()
+{
+    CTactGame::SetManagerFactory(TMS_CAMERA, [](CTactGame& game) -> CTactMngBase* { return new CCameraMng(&game); });
+    CTactGame::SetManagerFactory(TMS_SCENE_INTERFACE, [](CTactGame& game) -> CTactMngBase* {
+        return new CTactSceneInterfaceMng(&game);
+    });
+}
 
 MemoryUsageReport& CCameraMng::ReportMemory(MemoryUsageReport& report) const
 {

@@ -31,6 +31,9 @@ public:
     enum Mode { FREE, MINIMAP_ORBIT, MINIMAP_PLAN, PREVIEW, CUTSCENE, GAME, TEST, PREVIOUS = 8 };
 
     explicit CCameraMng(CTactGame* game);
+    // Makes the mission object create the camera manager and the 3D cursor's manager with its
+    // other managers.
+    static void RegisterFactories();
     ~CCameraMng() override = default;
 
     MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;

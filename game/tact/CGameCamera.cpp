@@ -531,6 +531,19 @@ void CGameCamera::UpdateVertical()
     m_verticalSpeed = vz;
 }
 
+void CGameCamera::RestoreView(const std::vector<float>& words)
+{
+    if (words.size() < size_t(RECORD_FLOATS))
+        return;
+    Matrix4 home;
+    std::copy(words.begin(), words.begin() + 16, home.m);
+    CameraController::SetViewMatrix(&home);
+    SetDistance(words[16]);
+    SetPosition(Vector3(words[17], words[18], words[19]));
+    SetAngles(Vector3(words[20], words[21], words[22]));
+    ComposeView(Vector3(0, 0, 0), Vector3(0, 0, 0), false);
+}
+
 void CGameCamera::SaveState()
 {
     m_tmpValues.clear();
@@ -546,6 +559,7 @@ void CGameCamera::SaveState()
 bool CGameCamera::LoadState()
 {
     if (m_tmpValues.size() < size_t(STATE_WORDS)) {
+        olk::CAssertReturnScope returning;
         OLK_REPORT("game camera: %d state words where %d are needed\n", int(m_tmpValues.size()), STATE_WORDS);
         return false;
     }
@@ -555,6 +569,11 @@ bool CGameCamera::LoadState()
     m_targetAngles.Set(word(4), word(5), word(6));
     m_savedVelocity.Set(word(7), word(8), word(9));
     // The saved index is outside data: one that names no record gives no cursor.
+    if (m_indexInStatesList < -1 || m_indexInStatesList >= int(m_history.size())) {
+        olk::CAssertReturnScope returning;
+        OLK_REPORT("game camera: history index %d outside the %d saved views; no cursor\n", m_indexInStatesList,
+                   int(m_history.size()));
+    }
     m_historyCursor = m_indexInStatesList >= 0 && m_indexInStatesList < int(m_history.size())
                           ? m_indexInStatesList
                           : -1;

@@ -84,6 +84,9 @@ public:
     // Fills the save words before the record is written, and sets the state from them after.
     void SaveState();
     bool LoadState();
+    // The view of the controller's 23 record words (home matrix, distance, position, angles),
+    // composed without a step; nothing for fewer words.
+    void RestoreView(const std::vector<float>& words);
     void SetVerticalState(int state) { m_movingZDirection = state; }
 
     // "GameCamera": "movingZDirection", "tmpValues", "statesList", "indexInStatesList",

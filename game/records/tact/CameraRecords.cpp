@@ -27,6 +27,14 @@ float WordFloat(int word)
     return value;
 }
 
+// A list of words too short for its record: reported (the game goes on) and refused.
+int RejectShort(const char* record, size_t have, int need)
+{
+    olk::CAssertReturnScope returning;
+    OLK_REPORT("%s: %d words where %d are needed\n", record, int(have), need);
+    return MDS_ELEMENT_FAILED;
+}
+
 }   // namespace
 
 // --- CameraState ----------------------------------------------------------------------------------
@@ -51,10 +59,8 @@ int CameraState::LoadSave(int flags, CMDSStream* stream, const char* fieldName, 
     RECORD_KEY(IntArray(flags, stream, "tmpValues", tmpValues, true));
     RECORD_KEY(Close(flags, stream, "CameraState"));
     if (flags & lsLoad) {
-        if (tmpValues.size() < size_t(WORDS)) {
-            OLK_REPORT("camera state: %d words where %d are needed\n", int(tmpValues.size()), WORDS);
-            return MDS_ELEMENT_FAILED;
-        }
+        if (tmpValues.size() < size_t(WORDS))
+            return RejectShort("camera state", tmpValues.size(), WORDS);
         for (int k = 0; k < 16; ++k)
             home.m[k] = WordFloat(tmpValues[size_t(k)]);
         distance = WordFloat(tmpValues[16]);
@@ -89,11 +95,8 @@ int LoadSaveDebugCamera(CameraController& camera, int flags, CMDSStream* stream,
     RECORD_KEY(Bool(flags, stream, "playing", playing));
     RECORD_KEY(Close(flags, stream, "DebugCamera"));
     if (flags & lsLoad) {
-        if (words.size() < size_t(CameraController::RECORD_FLOATS)) {
-            OLK_REPORT("debug camera: %d words where %d are needed\n", int(words.size()),
-                       CameraController::RECORD_FLOATS);
-            return MDS_ELEMENT_FAILED;
-        }
+        if (words.size() < size_t(CameraController::RECORD_FLOATS))
+            return RejectShort("debug camera", words.size(), CameraController::RECORD_FLOATS);
         if (game) {
             game->SetScreenLimits(screenLimits);
             game->SetSpeeds(move, turn, zoom);
@@ -102,13 +105,10 @@ int LoadSaveDebugCamera(CameraController& camera, int flags, CMDSStream* stream,
         record.clear();
         for (int k = 0; k < CameraController::RECORD_FLOATS; ++k)
             record.push_back(WordFloat(words[size_t(k)]));
-        camera.SetPlaying(playing);
-        if (game) {
-            // The words hold the view; the game camera composes it on its next update.
-            game->CameraController::LoadFromRecord();
-        } else {
+        if (game)
+            game->RestoreView(record);
+        else
             camera.LoadFromRecord();
-        }
         camera.SetPlaying(playing);
     }
     return 0;
@@ -136,10 +136,8 @@ int CGameCamera::LoadSave(int flags, CMDSStream* stream, const char* fieldName, 
     RECORD_KEY(Open(flags, stream, "GameCamera", fieldName));
     RECORD_KEY(Int(flags, stream, "movingZDirection", movingZ));
     RECORD_KEY(IntArray(flags, stream, "tmpValues", words, true));
-    if (words.size() < size_t(STATE_WORDS)) {
-        OLK_REPORT("game camera: %d state words where %d are needed\n", int(words.size()), STATE_WORDS);
-        return MDS_ELEMENT_FAILED;
-    }
+    if (words.size() < size_t(STATE_WORDS))
+        return RejectShort("game camera", words.size(), STATE_WORDS);
     RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "statesList", history, mask, true));
     RECORD_KEY(Int(flags, stream, "indexInStatesList", index));
     RECORD_KEY(LoadSaveDebugCamera(*this, flags, stream, "debugCamera"));
