@@ -216,8 +216,13 @@ void CCameraMng::SetMode(int requested)
     } else if (m_mainScene) {
         m_mainScene->SetActiveCamera(m_indices[size_t(mode)]);
     }
-    SendAction(33);
-    SendAction(34);
+    // Slow mode on and off leaves the camera at its normal speeds. Set directly rather than as
+    // camera actions: an action would first stop a running auto-move, and a mode set again after
+    // a load must let the saved move go on.
+    if (SceneCamera* camera = GetActiveCamera()) {
+        camera->SetSlowMode(true);
+        camera->SetSlowMode(false);
+    }
 }
 
 void CCameraMng::Update()
