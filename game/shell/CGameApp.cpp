@@ -263,7 +263,12 @@ CGUIWnd* CGameApp::GetGameWindow(int id)
     if (!m_windows[id]) {
         CGUIWnd* window = MakeGameWindow(id, GetWindow());
         m_windows[id] = window;
+        CGUIWnd* active = GetActiveWindow();
         OpenWindow(window);
+        // A window made on first use waits hidden until a transition shows it: the window the
+        // player works in keeps the keys meanwhile.
+        if (window && window->IsHidden() && active)
+            SetActiveWindow(active);
     }
     return m_windows[id];
 }

@@ -49,6 +49,27 @@ constexpr const char* WINDOW_FILES[GW_COUNT] = {
     "Share/Configs/Interface/TutorialWnd_opt.txt",
 };
 
+// The tactical game's window until the tactical layer registers its own. It shows nothing of a
+// mission, but Escape opens the system menu in its tactical mode as the tactical window does, so
+// that a player who reached it can load a game or quit to the main menu.
+class CTactGameStandIn : public CTactGameScreen
+{
+public:
+    static constexpr int KEY_ESCAPE = 27;
+    static constexpr int COMMAND_SYSTEM_MENU = 70;
+
+    using CTactGameScreen::CTactGameScreen;
+
+    int OnKeyDown(int key, int repeat, int flags) override
+    {
+        if ((key & 0xFFFF) != KEY_ESCAPE)
+            return CTactGameScreen::OnKeyDown(key, repeat, flags);
+        if (GUIScreen* desktop = GetDesktop())
+            desktop->PostCommand(COMMAND_SYSTEM_MENU, this);
+        return 0;
+    }
+};
+
 // The window the shell makes for an id without a registered maker: its own menus and loading
 // screen, and for the screens of the other folders a stand-in of the id's class with nothing of its
 // own.
@@ -62,7 +83,7 @@ CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
     case GW_SPACESHIP_CONSTRUCTION: return new CSpaceshipScreen(desktop);
     case GW_BRIEFING: return new CBriefingScreen(desktop);
     case GW_TACT_EQUIP: return new CTactEquipScreen(desktop);
-    case GW_TACT_GAME: return new CTactGameScreen(desktop);
+    case GW_TACT_GAME: return new CTactGameStandIn(desktop);
     case GW_ZUNOPEDIA: return new CZunopediaScreen(desktop);
     case GW_MAIN_MENU: return new CMainMenuWnd(desktop);
     case GW_OPTIONS: return new COptionsWnd(desktop);

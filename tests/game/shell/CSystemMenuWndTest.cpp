@@ -216,3 +216,55 @@ TEST(CSystemMenuWnd, EnterWritesTheAutosaveAndLeaves)
 }
 
 } // namespace
+
+// A new game with the tutorial ticked starts the tactical game, whose window is still the shell's
+// stand-in. Escape there opens the system menu in its tactical mode, as the tactical window does;
+// Escape in the menu resumes, Load leads to the tactical load window and back, and a confirmed Quit
+// reaches the main menu with the game ended. The windows are the shipped ones.
+TEST(CSystemMenuWnd, EscapeOnTheTacticalStandInOpensTheTacticalMenuWhichLeadsBackToTheMainMenu)
+{
+    MenuFixture f;
+    ASSERT_TRUE(f.WindowFixture::Start()) << f.shell.Failure();
+    CGameApp& game = *f.game;
+    f.AnswerDialogs(CZUNDialogWnd::ANSWER_OK);
+    game.DispatchCommand(22, nullptr, 0);   // the profiles window's new game with the tutorial
+    f.Frames(3);
+    ASSERT_EQ(game.GetState(), CGameApp::asTacticalGame);
+    CTactGameScreen* tactical = game.GetTactGameWnd();
+    ASSERT_FALSE(tactical->IsHidden());
+    // The windows made on first use meanwhile (the tutorial window) wait hidden without the keys.
+    EXPECT_EQ(game.GetActiveWindow(), tactical);
+
+    f.Key(27);
+    f.Frames();
+    ASSERT_EQ(game.GetState(), CGameApp::asTacticalSystemMenu);
+    auto* menu = dynamic_cast<CSystemMenuWnd*>(game.GetSystemMenuWnd());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->IsHidden());
+    EXPECT_EQ(menu->GetMode(), 1);
+
+    f.Key(27);   // Escape in the menu: back to the game, and the menu comes again
+    f.Frames();
+    EXPECT_EQ(game.GetState(), CGameApp::asTacticalGame);
+    EXPECT_TRUE(menu->IsHidden());
+    f.Key(27);
+    f.Frames();
+    ASSERT_EQ(game.GetState(), CGameApp::asTacticalSystemMenu);
+
+    f.Key('L');
+    f.Frames();
+    EXPECT_EQ(game.GetState(), CGameApp::asTacticalLoadSave);
+    EXPECT_FALSE(game.GetLoadSaveWnd()->IsHidden());
+    f.Key(27);
+    f.Frames();
+    ASSERT_EQ(game.GetState(), CGameApp::asTacticalSystemMenu);
+
+    menu->HandleEvent("ButtonQuitToMainMenu", 5, menu->FindChild("ButtonQuitToMainMenu"));
+    f.Frames(2);
+    EXPECT_EQ(f.dialogRuns, 1);
+    EXPECT_EQ(game.GetState(), CGameApp::asMainMenu);
+    EXPECT_FALSE(game.GetMainMenuWnd()->IsHidden());
+    EXPECT_TRUE(tactical->IsHidden());
+    EXPECT_TRUE(menu->IsHidden());
+    EXPECT_EQ(game.GetGameRoot(), nullptr);
+}
