@@ -174,6 +174,8 @@ public:
     {
         (void)id, (void)a, (void)b, (void)c, (void)d;
     }
+    // The tactical command id of a key-map binding's name; -1 when it names none.
+    virtual int CommandIdOfBinding(const char* name) const { (void)name; return -1; }
     // The pointer moved with a command held: 89 drag, 140 deployment hover, 142 facing preview.
     virtual void ExecutePointerCommand(int id, int x, int y, int width, int height)
     {

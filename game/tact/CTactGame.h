@@ -179,6 +179,7 @@ public:
     void ExecuteUnitCommand(int id, int slot, int a);
     void ExecutePointerCommand(int id, int x, int y, int width, int height) override;
     void StopCameraCommands() override;
+    int CommandIdOfBinding(const char* name) const override { return TactCommandIdByName(name); }
     void TogglePause();
     void ResetPlayState();
     // The unit side (not owned; null: commands needing units do nothing).
