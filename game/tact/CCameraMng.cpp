@@ -13,7 +13,7 @@
 #include "olk/LogFacility.h"
 
 #include <cmath>
-#include <cstring>
+#include <bit>
 
 using namespace scenevec;
 using namespace reckey;
@@ -43,13 +43,6 @@ int AddCamera(CTactScene* scene, SceneCamera* camera)
     if (index < 0)
         delete camera;
     return index;
-}
-
-int FloatBits(float value)
-{
-    int word = 0;
-    std::memcpy(&word, &value, sizeof(word));
-    return word;
 }
 
 void SetClip(SceneCamera& camera, double nearPlane, double farPlane)
@@ -165,7 +158,7 @@ void CCameraMng::SetupMinimapCameras()
     SetMode(MINIMAP_ORBIT);
     if (CTactScene* active = m_game ? m_game->FindActiveScene() : nullptr)
         if (SceneCamera* camera = active->GetActiveCamera())
-            camera->SendCommandValue(30, FloatBits(-80.0f));
+            camera->SendCommandValue(30, std::bit_cast<int>(-80.0f));
 }
 
 void CCameraMng::SetCameraLimits(const AABBox& box)

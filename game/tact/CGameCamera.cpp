@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <bit>
 
 using namespace scenevec;
 using namespace reckey;
@@ -17,20 +17,6 @@ namespace {
 
 constexpr float DEG_TO_RAD = 0.017453292f;
 constexpr float NO_HIT = -15000000.0f;
-
-int FloatWord(float value)
-{
-    int word = 0;
-    std::memcpy(&word, &value, sizeof(word));
-    return word;
-}
-
-float WordFloat(int word)
-{
-    float value = 0.0f;
-    std::memcpy(&value, &word, sizeof(value));
-    return value;
-}
 
 Matrix4 Rotation(float degrees, const Vector3& axis)
 {
@@ -345,16 +331,23 @@ bool CGameCamera::ApproachTarget()
         SetMoveVelocity(velocity);
         return false;
     }
+    const Vector3 step = PlanarInCameraFrame(dx, dy, 3.0f * c);
+    velocity.x = step.x;
+    velocity.y = step.y;
+    SetMoveVelocity(velocity);
+    return true;
+}
+
+Vector3 CGameCamera::PlanarInCameraFrame(float dx, float dy, float length) const
+{
+    const float c = std::sqrt(dx * dx + dy * dy);
     float angles[4];
     GetAngles(angles);
     float theta = std::asin(std::clamp(dx / c, -1.0f, 1.0f));
     if (dy > 0.0f)
         theta = 3.14159f - theta;
     theta += angles[2] * DEG_TO_RAD;
-    velocity.y = 3.0f * c * std::cos(theta);
-    velocity.x = 3.0f * c * std::cos(theta - 1.5707963267948966f);
-    SetMoveVelocity(velocity);
-    return true;
+    return Vector3(length * std::cos(theta - 1.5707963267948966f), length * std::cos(theta), 0.0f);
 }
 
 void CGameCamera::Update(int milliseconds)
@@ -547,10 +540,10 @@ void CGameCamera::RestoreView(const std::vector<float>& words)
 void CGameCamera::SaveState()
 {
     m_tmpValues.clear();
-    m_tmpValues.push_back(FloatWord(m_targetDistance));
+    m_tmpValues.push_back(std::bit_cast<int>(m_targetDistance));
     for (float f : {m_targetPoint.x, m_targetPoint.y, m_targetPoint.z, m_targetAngles.x, m_targetAngles.y,
                     m_targetAngles.z, m_savedVelocity.x, m_savedVelocity.y, m_savedVelocity.z})
-        m_tmpValues.push_back(FloatWord(f));
+        m_tmpValues.push_back(std::bit_cast<int>(f));
     m_indexInStatesList = m_historyCursor;
     if (!m_playing)
         PushHistory();
@@ -563,7 +556,7 @@ bool CGameCamera::LoadState()
         OLK_REPORT("game camera: %d state words where %d are needed\n", int(m_tmpValues.size()), STATE_WORDS);
         return false;
     }
-    auto word = [&](int k) { return WordFloat(m_tmpValues[size_t(k)]); };
+    auto word = [&](int k) { return std::bit_cast<float>(m_tmpValues[size_t(k)]); };
     m_targetDistance = word(0);
     m_targetPoint.Set(word(1), word(2), word(3));
     m_targetAngles.Set(word(4), word(5), word(6));
@@ -673,14 +666,7 @@ void CTestCamera::SteerTowards(float speed, const Vector3& from, const Vector3& 
         velocity.x = velocity.y = 0.0f;
         SetMoveVelocity(velocity);
     } else {
-        float angles[4];
-        GetAngles(angles);
-        float theta = std::asin(std::clamp(dx / c, -1.0f, 1.0f));
-        if (dy > 0.0f)
-            theta = 3.14159f - theta;
-        theta += angles[2] * DEG_TO_RAD;
-        vector.y = c * std::cos(theta);
-        vector.x = c * std::cos(theta - 1.5707963267948966f);
+        vector = PlanarInCameraFrame(dx, dy, c);
         vector.z = from.z - to.z;
     }
     // A camera at rest has no speed to scale by: the vector stays zero.

@@ -125,6 +125,8 @@ protected:
     // One step of the auto-move toward the target; true while it still runs.
     bool ApproachTarget();
     static float NormaliseAngle(float degrees);
+    // The planar difference (dx, dy) of length `length` in the camera's own frame (x and y).
+    Vector3 PlanarInCameraFrame(float dx, float dy, float length) const;
 
     Vector3 m_upper{0, 0, 0};
     Vector3 m_lower{-1000, -1000, -1000};

@@ -7,25 +7,11 @@
 #include "game/tact/CGameCamera.h"
 #include "olk/LogFacility.h"
 
-#include <cstring>
+#include <bit>
 
 using namespace reckey;
 
 namespace {
-
-int FloatWord(float value)
-{
-    int word = 0;
-    std::memcpy(&word, &value, sizeof(word));
-    return word;
-}
-
-float WordFloat(int word)
-{
-    float value = 0.0f;
-    std::memcpy(&value, &word, sizeof(value));
-    return value;
-}
 
 // A list of words too short for its record: reported (the game goes on) and refused.
 int RejectShort(const char* record, size_t have, int need)
@@ -45,10 +31,10 @@ int CameraState::LoadSave(int flags, CMDSStream* stream, const char* fieldName, 
     if ((flags & lsSave) && !(flags & lsLoad)) {
         tmpValues.clear();
         for (float e : home.m)
-            tmpValues.push_back(FloatWord(e));
-        tmpValues.push_back(FloatWord(distance));
+            tmpValues.push_back(std::bit_cast<int>(e));
+        tmpValues.push_back(std::bit_cast<int>(distance));
         for (float e : {position.x, position.y, position.z, angles.x, angles.y, angles.z})
-            tmpValues.push_back(FloatWord(e));
+            tmpValues.push_back(std::bit_cast<int>(e));
     }
     struct Clear
     {
@@ -62,10 +48,10 @@ int CameraState::LoadSave(int flags, CMDSStream* stream, const char* fieldName, 
         if (tmpValues.size() < size_t(WORDS))
             return RejectShort("camera state", tmpValues.size(), WORDS);
         for (int k = 0; k < 16; ++k)
-            home.m[k] = WordFloat(tmpValues[size_t(k)]);
-        distance = WordFloat(tmpValues[16]);
-        position.Set(WordFloat(tmpValues[17]), WordFloat(tmpValues[18]), WordFloat(tmpValues[19]));
-        angles.Set(WordFloat(tmpValues[20]), WordFloat(tmpValues[21]), WordFloat(tmpValues[22]));
+            home.m[k] = std::bit_cast<float>(tmpValues[size_t(k)]);
+        distance = std::bit_cast<float>(tmpValues[16]);
+        position.Set(std::bit_cast<float>(tmpValues[17]), std::bit_cast<float>(tmpValues[18]), std::bit_cast<float>(tmpValues[19]));
+        angles.Set(std::bit_cast<float>(tmpValues[20]), std::bit_cast<float>(tmpValues[21]), std::bit_cast<float>(tmpValues[22]));
     }
     return 0;
 }
@@ -84,7 +70,7 @@ int LoadSaveDebugCamera(CameraController& camera, int flags, CMDSStream* stream,
     if ((flags & lsSave) && !(flags & lsLoad)) {
         camera.SaveToRecord();
         for (float f : camera.GetRecord())
-            words.push_back(FloatWord(f));
+            words.push_back(std::bit_cast<int>(f));
     }
     RECORD_KEY(Open(flags, stream, "DebugCamera", fieldName));
     RECORD_KEY(Bool(flags, stream, "screenLimitsCamera", screenLimits));
@@ -104,7 +90,7 @@ int LoadSaveDebugCamera(CameraController& camera, int flags, CMDSStream* stream,
         std::vector<float>& record = camera.GetRecord();
         record.clear();
         for (int k = 0; k < CameraController::RECORD_FLOATS; ++k)
-            record.push_back(WordFloat(words[size_t(k)]));
+            record.push_back(std::bit_cast<float>(words[size_t(k)]));
         if (game)
             game->RestoreView(record);
         else
