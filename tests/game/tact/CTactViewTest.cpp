@@ -16,6 +16,7 @@
 #include "libvorrel/scene/uscene/UScene.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/strat/StratTestSupport.h"
+#include "tests/game/tact/TactSceneBoxes.h"
 #include "tests/game/tact/TactTestSupport.h"
 #include "tests/game/tact/TactUnitStandIn.h"
 #include "tests/libvorrel/render/GLTestContext.h"
@@ -108,20 +109,7 @@ protected:
 
     SceneNode* AddBox(SceneNode* parent, const Vector3& a, const Vector3& b, int material)
     {
-        SceneNode* model = Engine().CreateNodeOfType(SceneNode::TYPE_MODEL_NODE);
-        parent->AddChild(model, nullptr);
-        MeshBase* mesh = world->MakeBox(a.x, a.y, a.z, b.x, b.y, b.z);
-        PrimitiveGroup triangles;
-        triangles.type = PT_LIST;
-        triangles.Resize(36);
-        int at = 0;
-        for (uint32_t q = 0; q < 24; q += 4)
-            for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
-                triangles.SetIndex(at++, q + k);
-        mesh->SetGroupMove(triangles, 0);
-        meshes.push_back(mesh);
-        Engine().CreateLeaf(model, mesh, material, nullptr, -1);
-        return model;
+        return tacttest::AddBox(Engine(), *world, meshes, parent, a, b, material);
     }
 
     // The floor of the field grid (0..500 in x and y) and a wall beyond it at y 900.
