@@ -9,6 +9,7 @@
 #include "game/strat/CGameTime.h"
 #include "game/strat/CStratGame.h"
 #include "game/stratgui/CGeosphereWnd.h"
+#include "game/tact/CCameraMng.h"
 #include "game/tact/CTactGame.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
@@ -71,6 +72,7 @@ void StartGame(const char* commandLine, GameStart& start)
 
     CGameRoot::SetStratGameFactory(&CStratGame::Create);
     CGameRoot::SetTactGameFactory(&CTactGame::Create);
+    CCameraMng::RegisterFactories();
     CStratGame::SetGeosphereFactory(&MakeGeosphere);
     SetGlobeConsoleMaker(&CGeosphereCmdTerm::MakeForWindow);
     SetGameWindowMaker(GW_GEOSPHERE, &CGeosphereWnd::Make);

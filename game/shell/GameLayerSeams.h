@@ -167,6 +167,20 @@ public:
     virtual void CancelDeployment() {}
     // The options changed: the tactical event options are read again.
     virtual void RereadEventOptions() {}
+    // A command of the tactical window pressed or let go: its id and four numbers (for mouse
+    // commands the cursor in pixels from the window's top left and the window size).
+    virtual void ExecuteCommand(int id, int a, int b, int c, int d) { (void)id, (void)a, (void)b, (void)c, (void)d; }
+    virtual void ExecuteCommandRelease(int id, int a, int b, int c, int d)
+    {
+        (void)id, (void)a, (void)b, (void)c, (void)d;
+    }
+    // The tactical command id of a key-map binding's name; -1 when it names none.
+    virtual int CommandIdOfBinding(const char* name) const { (void)name; return -1; }
+    // The pointer moved with a command held: 89 drag, 140 deployment hover, 142 facing preview.
+    virtual void ExecutePointerCommand(int id, int x, int y, int width, int height)
+    {
+        (void)id, (void)x, (void)y, (void)width, (void)height;
+    }
 
 private:
     CStratGameSeam* m_stratGame = nullptr;

@@ -2,6 +2,7 @@
 
 #include "game/shell/CCinematicsWnd.h"
 #include "game/shell/CGameApp.h"
+#include "game/shell/CKeyBindings.h"
 #include "game/shell/CLoadSaveWnd.h"
 #include "game/shell/CLoadingScreenWnd.h"
 #include "game/shell/CMainMenuWnd.h"
@@ -12,15 +13,19 @@
 #include "game/shell/GameLayerSeams.h"
 #include "libvorrel/core/AppServices.h"
 #include "libvorrel/gui/drawables/GUIResources.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/gui/objects/GUITimerTable.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "platform/PlatGL.h"
+#include "platform/PlatKeys.h"
 
 #include <GL/gl.h>
 
 #include <array>
+#include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -50,24 +55,156 @@ constexpr const char* WINDOW_FILES[GW_COUNT] = {
 };
 
 // The tactical game's window until the tactical layer registers its own. It shows nothing of a
-// mission, but Escape opens the system menu in its tactical mode as the tactical window does, so
-// that a player who reached it can load a game or quit to the main menu.
+// mission of its own, but Escape opens the system menu in its tactical mode as the tactical window
+// does, so that a player who reached it can load a game or quit to the main menu; every other key
+// and mouse button bound in the key map goes to the game as its tactical command (pressed and let
+// go), with the pointer in pixels from the window's top left and the window's size, and while a
+// mouse command is held the pointer's moves go to the game as the drag and facing commands.
 class CTactGameStandIn : public CTactGameScreen
 {
 public:
     static constexpr int KEY_ESCAPE = 27;
     static constexpr int COMMAND_SYSTEM_MENU = 70;
+    static constexpr int POINTER_DRAG = 89;
+    static constexpr int POINTER_FACING = 142;
 
     using CTactGameScreen::CTactGameScreen;
 
+    void SetKeyBindings(CKeyBindings* bindings) override { m_bindings = bindings; }
+
+    // The system menu pauses the game with its objective check, then disables the window.
+    void PauseForMenu() override
+    {
+        if (CTactGameSeam* game = Game()) {
+            game->StopCameraCommands();
+            game->PauseAndCheckObjectives();
+        }
+        ReleaseAll();
+        CTactGameScreen::PauseForMenu();
+    }
+
     int OnKeyDown(int key, int repeat, int flags) override
     {
-        if ((key & 0xFFFF) != KEY_ESCAPE)
-            return CTactGameScreen::OnKeyDown(key, repeat, flags);
-        if (GUIScreen* desktop = GetDesktop())
-            desktop->PostCommand(COMMAND_SYSTEM_MENU, this);
-        return 0;
+        const int code = key & 0xFFFF;
+        if (code == KEY_ESCAPE) {
+            if (GUIScreen* desktop = GetDesktop())
+                desktop->PostCommand(COMMAND_SYSTEM_MENU, this);
+            return 0;
+        }
+        // A key held down repeats; its command was given once.
+        if (repeat > 1 || IsHeld(code))
+            return 0;
+        return Press(code) ? 0 : CTactGameScreen::OnKeyDown(key, repeat, flags);
     }
+
+    int OnKeyUp(int key) override
+    {
+        return Release(key & 0xFFFF) ? 0 : CTactGameScreen::OnKeyUp(key);
+    }
+
+    void OnLeftDownHook(int, int) override { Press(MOUSE_LEFT); }
+    void OnLeftUpHook(int, int) override { Release(MOUSE_LEFT); }
+    void OnRightDownHook(int, int) override { Press(MOUSE_RIGHT); }
+    void OnRightUpHook(int, int) override { Release(MOUSE_RIGHT); }
+    void OnMiddleDownHook(int, int) override { Press(MOUSE_MIDDLE); }
+    void OnMiddleUpHook(int, int) override { Release(MOUSE_MIDDLE); }
+
+    void OnUpdate() override
+    {
+        CTactGameScreen::OnUpdate();
+        CTactGameSeam* game = Game();
+        if (!game || !IsHeld(MOUSE_LEFT, MOUSE_RIGHT, MOUSE_MIDDLE))
+            return;
+        const int x = GetMouseX();
+        const int y = GetMouseY();
+        if (x == m_lastPointer[0] && y == m_lastPointer[1])
+            return;
+        m_lastPointer[0] = x;
+        m_lastPointer[1] = y;
+        game->ExecutePointerCommand(POINTER_DRAG, x, y, GetWidth(), GetHeight());
+        game->ExecutePointerCommand(POINTER_FACING, x, y, GetWidth(), GetHeight());
+    }
+
+private:
+    static constexpr int MOUSE_LEFT = 1;
+    static constexpr int MOUSE_RIGHT = 2;
+    static constexpr int MOUSE_MIDDLE = 4;
+
+    struct Held
+    {
+        int code;
+        int command;
+    };
+
+    CTactGameSeam* Game() const
+    {
+        auto* app = dynamic_cast<CGameApp*>(GetManager());
+        return app ? app->GetTactGame() : nullptr;
+    }
+
+    bool IsHeld(int a, int b = -2, int c = -2) const
+    {
+        for (const Held& held : m_held)
+            if (held.code == a || held.code == b || held.code == c)
+                return true;
+        return false;
+    }
+
+    // Every command whose key or button this is with the modifiers held now; true when any.
+    bool Press(int code)
+    {
+        CTactGameSeam* game = Game();
+        GUIWndManager* manager = GetManager();
+        if (!game || !m_bindings || !manager)
+            return false;
+        // The key map's modifier bits: Alt 1, Ctrl 2, Shift 4, Windows 8.
+        const int modifiers = (manager->IsKeyDown(plat::VK_MENU) ? 1 : 0) | (manager->IsKeyDown(plat::VK_CONTROL) ? 2 : 0) |
+                              (manager->IsKeyDown(plat::VK_SHIFT) ? 4 : 0) |
+                              (manager->IsKeyDown(plat::VK_LWIN) || manager->IsKeyDown(plat::VK_RWIN) ? 8 : 0);
+        bool any = false;
+        for (int position = 0; position < m_bindings->GetCount(); ++position) {
+            if (!m_bindings->MatchKey(position, code, modifiers))
+                continue;
+            const int command = game->CommandIdOfBinding(m_bindings->GetBinding(position).name.c_str());
+            if (command < 0)
+                continue;
+            any = true;
+            m_held.push_back({code, command});
+            m_lastPointer[0] = GetMouseX();
+            m_lastPointer[1] = GetMouseY();
+            game->ExecuteCommand(command, GetMouseX(), GetMouseY(), GetWidth(), GetHeight());
+        }
+        return any;
+    }
+
+    // Lets go the commands the key or button gave, whatever the modifiers are now.
+    bool Release(int code)
+    {
+        CTactGameSeam* game = Game();
+        bool any = false;
+        for (size_t k = 0; k < m_held.size();) {
+            if (m_held[k].code != code) {
+                ++k;
+                continue;
+            }
+            const int command = m_held[k].command;
+            m_held.erase(m_held.begin() + std::ptrdiff_t(k));
+            any = true;
+            if (game)
+                game->ExecuteCommandRelease(command, GetMouseX(), GetMouseY(), GetWidth(), GetHeight());
+        }
+        return any;
+    }
+
+    void ReleaseAll()
+    {
+        while (!m_held.empty())
+            Release(m_held.front().code);
+    }
+
+    CKeyBindings* m_bindings = nullptr;
+    std::vector<Held> m_held;
+    int m_lastPointer[2] = {0, 0};
 };
 
 // The window the shell makes for an id without a registered maker: its own menus and loading

@@ -1,5 +1,7 @@
 #include "game/tact/CTactGame.h"
 
+#include "game/tact/CCameraMng.h"
+
 #include "game/configdb/TutorialList.h"
 #include "game/shell/CGameRoot.h"
 #include "game/strat/StratServices.h"
@@ -194,6 +196,8 @@ void CTactGame::Update(uint32_t now)
 {
     if (m_seam)
         m_seam->UpdateCameras(now);
+    if (CCameraMng* cameras = GetCameraMng())
+        cameras->Update();
     // The window calls this every frame, also before a mission scene exists: the quiet lookup.
     if (CTactScene* scene = FindActiveScene()) {
         const float factor = m_defaultTickRate == 0.0f ? 0.0f : m_tickRate / m_defaultTickRate;

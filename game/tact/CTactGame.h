@@ -13,7 +13,10 @@
 #include "game/items/SFieldId.h"
 #include "game/shell/GameLayerSeams.h"
 #include "game/strat/CLogger.h"
+#include "game/tact/CDifficultyDamage.h"
 #include "game/tact/CSoundEffect.h"
+#include "game/tact/CTactCommandDispatcher.h"
+#include "game/tact/CTactEventOptions.h"
 #include "game/tact/CTactMngBase.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "olk/CAString.h"
@@ -26,7 +29,10 @@
 class CAnimationLink;
 class CGameRoot;
 class CItem;
+class CCameraMng;
 class CTactManagerSeam;
+class CTactSceneInterfaceMng;
+class CTactUnitSeam;
 class CTactScene;
 class CTutorialList;
 class Matrix4;
@@ -169,6 +175,72 @@ public:
     // The hole records a save game gave (outside data: RecutHoles checks them).
     void SetHoles(std::vector<SHoleRecord> holes) { m_holes = std::move(holes); }
 
+    // --- commands, selection and mouse targeting ----------------------------------------------
+    // Mouse commands carry the cursor in pixels from the window's top left and the window size.
+    void ExecuteCommand(int id, int a, int b, int c, int d) override;
+    void ExecuteCommandRelease(int id, int a, int b, int c, int d) override;
+    void ExecuteUnitCommand(int id, int slot, int a);
+    void ExecutePointerCommand(int id, int x, int y, int width, int height) override;
+    void StopCameraCommands() override;
+    int CommandIdOfBinding(const char* name) const override { return TactCommandIdByName(name); }
+    void TogglePause();
+    void ResetPlayState();
+    // The unit side (not owned; null: commands needing units do nothing).
+    void SetUnitSeam(CTactUnitSeam* seam) { m_units = seam; }
+    CTactUnitSeam* GetUnitSeam() const { return m_units; }
+    CCameraMng* GetCameraMng() const;
+    CTactSceneInterfaceMng* GetSceneInterfaceMng() const;
+    bool AnySquadSlotHoldsUnit() const;
+    void SetLevel(int level);
+    void SelectAll();
+    void SelectSlot(int slot, bool additive, bool fromClick);
+    void SelectSlotAndFocus(int slot, bool fromClick);
+    void SelectUnit(int slot);
+    void ClickSelect(float u, float v, bool additive);
+    void LookAtSeenEnemy(int slot, bool previous);
+    void RequestEquipment();
+    void SetAttackAction();
+    void SetMouseActionMode(int mode) { m_mouseActionMode = mode; }
+    void DragStart(int x, int y, int width, int height);
+    void DragMove(int x, int y, int width, int height);
+    void DragEnd(int x, int y, int width, int height);
+    void BeginFacingGesture(float u, float v);
+    void PreviewFacing(float u, float v);
+    void EndFacingGesture(float u, float v);
+    bool PickOnPlane(float u, float v, float height, Vector3& out) const;
+    bool PickScenePoint(float u, float v, Vector3& out) const;
+    // The unit (index) under the point, the exact hit nearest, else the nearest near miss below
+    // 900; -1 when none.
+    int PickUnit(float u, float v, bool visibleOnly);
+    void SetCursorKind(int what, int unit, const SFieldId& field);
+    // What a click at the point would mean in the current mouse action mode (a target kind).
+    int ClassifyTarget(float u, float v, int& unit, SFieldId& field, int& door, Vector3& scenePoint,
+                       Vector3 corners[4]);
+    void OnMouseAction(float u, float v, int planMode);
+    void UpdateCursor(float u, float v, bool overInterface);
+    void DebugReplaceUnit(float u, float v);
+    // The situation options ("tactical/event") and the shadows flag, read again; also the
+    // logger's and the tutorials' switches.
+    void ReadEventOptions();
+    void OnResume() override { ReadEventOptions(); }
+    void RereadEventOptions() override { ReadEventOptions(); }
+
+    CTactCommandDispatcher& GetDispatcher() { return m_dispatcher; }
+    const CTactEventOptions& GetEventOptions() const { return m_eventOptions; }
+    CDifficultyDamage& GetDifficultyDamage() { return m_difficultyDamage; }
+    int GetMouseActionMode() const { return m_mouseActionMode; }
+    int GetCursorKind() const { return m_cursorKind; }
+    int GetRadialMenuUnit() const { return m_radialMenuUnit; }
+    int GetUnitUnderCursor() const { return m_unitUnderCursor; }
+    int GetModifierWord() const { return m_modifierWord; }
+    int GetDebugUnitId() const { return m_debugUnitId; }
+    const SFieldId& GetFieldUnderCursor() const { return m_fieldUnderCursor; }
+    const SFieldId& GetValidFieldUnderCursor() const { return m_validFieldUnderCursor; }
+    void SetDebugKeepMode(bool keep) { m_debugKeepMode = keep; }
+    bool IsOpenEquipmentRequested() const { return m_dispatcher.openEquipmentRequested; }
+    void ClearOpenEquipmentRequest() { m_dispatcher.openEquipmentRequested = false; }
+    bool IsTargetShown() const { return m_dispatcher.targetFlag; }
+
 private:
     // The walkable field the segment meets first in the scene; false when none.
     bool FieldAlongSegment(const CTactScene& scene, const Vector3& start, const Vector3& end, SFieldId& field,
@@ -208,4 +280,19 @@ private:
     CSoundEffect m_explosionSound;
     std::unique_ptr<int32_t> m_missionRandom;
     std::unique_ptr<CAnimationLink> m_animationLink;
+
+    // commands, selection and mouse targeting
+    CTactCommandDispatcher m_dispatcher{*this};
+    CTactUnitSeam* m_units = nullptr;
+    CTactEventOptions m_eventOptions;
+    CDifficultyDamage m_difficultyDamage;
+    int32_t m_mouseActionMode = 4;
+    int32_t m_cursorKind = 1;
+    int32_t m_radialMenuUnit = -1;   // unit id
+    int32_t m_unitUnderCursor = -1;
+    int32_t m_modifierWord = 0;
+    int32_t m_debugUnitId = -1;
+    bool m_debugKeepMode = false;
+    SFieldId m_fieldUnderCursor;
+    SFieldId m_validFieldUnderCursor;
 };

@@ -24,6 +24,7 @@
 #include "tests/game/globe/ScenePicture.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/game/tact/TactSoundSupport.h"
+#include "tests/game/tact/TactSceneBoxes.h"
 #include "tests/game/tact/TactTestSupport.h"
 #include "tests/libvorrel/multimedia/SoundFixtures.h"
 #include "tests/libvorrel/render/GLTestContext.h"
@@ -103,20 +104,7 @@ protected:
     // A box of triangle lists in a material, as a leaf under a model node of parent.
     SceneNode* AddBox(SceneNode* parent, const Vector3& a, const Vector3& b, int material)
     {
-        SceneNode* model = Engine().CreateNodeOfType(SceneNode::TYPE_MODEL_NODE);
-        parent->AddChild(model, nullptr);
-        MeshBase* mesh = world->MakeBox(a.x, a.y, a.z, b.x, b.y, b.z);
-        PrimitiveGroup triangles;
-        triangles.type = PT_LIST;
-        triangles.Resize(36);
-        int at = 0;
-        for (uint32_t q = 0; q < 24; q += 4)
-            for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
-                triangles.SetIndex(at++, q + k);
-        mesh->SetGroupMove(triangles, 0);
-        meshes.push_back(mesh);
-        Engine().CreateLeaf(model, mesh, material, nullptr, -1);
-        return model;
+        return tacttest::AddBox(Engine(), *world, meshes, parent, a, b, material);
     }
 
     // A floor and one wall 20 thick along x (y -10..10, z 0..200), their BSP tree built.

@@ -7,14 +7,21 @@
 #include "game/shell/CGameRoot.h"
 #include "game/shell/ShellScreens.h"
 #include "game/strat/CStratGame.h"
+#include "game/tact/CCameraMng.h"
+#include "game/tact/CGameCamera.h"
 #include "game/tact/CTactGame.h"
+#include "game/tact/CTactScene.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
+#include "platform/PlatKeys.h"
 #include "libvorrel/gui/objects/GUITimerTable.h"
 #include "platform/PlatWindow.h"
 #include "tests/game/shell/ShellTestApp.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 TEST(RunningTact, ATutorialNewGameReachesTheTacticalWindowWhoseFramesRunTheGame)
@@ -55,6 +62,100 @@ TEST(RunningTact, ATutorialNewGameReachesTheTacticalWindowWhoseFramesRunTheGame)
     std::filesystem::create_directories(TESSARINE_PICTURE_DIR, error);
     const std::string shot = std::string(TESSARINE_PICTURE_DIR) + "/running-tactical.tga";
     EXPECT_EQ(shell.window->SaveScreenshot(shot.c_str()), 0);
+
+    CGameRoot::SetTactGameFactory(nullptr);
+    CGameRoot::SetStratGameFactory(nullptr);
+}
+
+// The same new game, with a fixture mission scene and its cameras given to the mission object, tried
+// as a player would: Enter ("ID_TACTICAL_GO_GAME") starts the paused clock, the Left Arrow held for a
+// second moves the game camera's look-at point, and Esc opens the system menu, which pauses.
+TEST(RunningTact, KeysOfTheKeyMapReachTheMissionThroughTheTacticalWindow)
+{
+    CGameRoot::SetStratGameFactory(&CStratGame::Create);
+    CGameRoot::SetTactGameFactory(&CTactGame::Create);
+    if (plat::IsStarted())
+        plat::Shutdown();
+    ShellTestApp shell;
+    if (!shell.Start([](ConfigFile& config) { config.SetBool("nointro", true); }, plat::Backend::Sdl)) {
+        CGameRoot::SetTactGameFactory(nullptr);
+        CGameRoot::SetStratGameFactory(nullptr);
+        GTEST_SKIP() << shell.Failure();
+    }
+    shell.window->PostCommand(11, nullptr);
+    shell.Frame();
+    shell.window->PostCommand(22, nullptr);
+    for (int frame = 0; frame < 20 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
+        shell.Frame();
+    ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+    auto* game = dynamic_cast<CTactGame*>(shell.game->GetTactGame());
+    ASSERT_NE(game, nullptr);
+
+    // The fixture mission: an empty scene 4000 wide with the mission cameras, the clock paused.
+    auto scene = std::make_unique<CTactScene>();
+    scene->Init(game, false);
+    game->SetMainScene(std::move(scene));
+    auto* cameras = new CCameraMng(game);
+    game->SetManager(TMS_CAMERA, cameras);
+    game->BindManagers();
+    cameras->SetupCameras();
+    AABBox box;
+    box.min = Vector3(-2000, -2000, -200);
+    box.max = Vector3(2000, 2000, 200);
+    cameras->SetCameraLimits(box);
+    ASSERT_EQ(cameras->GetMode(), CCameraMng::GAME);
+    auto* camera = dynamic_cast<CGameCamera*>(cameras->GetCamera(CCameraMng::GAME));
+    ASSERT_NE(camera, nullptr);
+    camera->SetViewport(0, 0, 800, 600);
+    camera->JumpTo(Vector3(0, 0, 0));
+    game->ResetClock(GetGUITime());
+    game->StartClock();
+    game->SetSceneReady(true);
+    ASSERT_FALSE(game->IsClockRunning());
+    ASSERT_EQ(game->FindActiveScene(), game->GetOwnMainScene()) << "minimap shown: " << game->IsMinimapShown();
+
+    // The tutorial of the new game steps aside: the player works in the tactical window.
+    CTactGameScreen* window = shell.game->GetTactGameWnd();
+    if (CGUIWnd* tutorial = shell.game->GetTutorialWnd(); tutorial && !tutorial->IsHidden())
+        tutorial->Hide();
+    shell.game->SetActiveWindow(window);
+    auto key = [&](int type, int code) {
+        for (int pass = 0; pass < 100 && shell.game->IsInputBarrierRaised(); ++pass)
+            shell.App().PumpMessage();
+        shell.game->HandleEvent(type, code, 0, 0, false, true);
+        shell.Frame();
+    };
+    key(GUIWndManager::EV_KEY_DOWN, plat::VK_RETURN);
+    key(GUIWndManager::EV_KEY_UP, plat::VK_RETURN);
+    EXPECT_TRUE(game->IsClockRunning());
+    EXPECT_EQ(game->GetGameSpeed(), 2);
+
+    const Vector3 before = camera->GetPosition();
+    key(GUIWndManager::EV_KEY_DOWN, plat::VK_LEFT);
+    // A second of the application's own frames, paced by its GUI clock.
+    const uint32_t start = shell.game->GetGuiClock();
+    for (int frame = 0; frame < 2000 && shell.game->GetGuiClock() - start < 1000; ++frame)
+        shell.App().Idle();
+    const uint32_t now = shell.game->GetGuiClock();
+    EXPECT_GE(now - start, 1000u);
+    EXPECT_EQ(game->GetOwnMainScene()->GetActiveCamera(), camera);
+    EXPECT_EQ(game->GetLastFrameTime(), now);
+    EXPECT_GT(camera->GetMoveVelocity().x, 0.0f);
+    key(GUIWndManager::EV_KEY_UP, plat::VK_LEFT);
+    EXPECT_EQ(camera->GetMoveVelocity().x, 0.0f);
+    const Vector3 after = camera->GetPosition();
+    EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 500.0f)
+        << "look-at point " << -before.x << "," << -before.y << " -> " << -after.x << "," << -after.y;
+    std::error_code error;
+    std::filesystem::create_directories(TESSARINE_PICTURE_DIR, error);
+    const std::string shot = std::string(TESSARINE_PICTURE_DIR) + "/running-tactical-keys.tga";
+    EXPECT_EQ(shell.window->SaveScreenshot(shot.c_str()), 0);
+
+    key(GUIWndManager::EV_KEY_DOWN, 27);
+    key(GUIWndManager::EV_KEY_UP, 27);
+    shell.Frame();
+    EXPECT_EQ(shell.game->GetState(), CGameApp::asTacticalSystemMenu);
+    EXPECT_FALSE(game->IsClockRunning());
 
     CGameRoot::SetTactGameFactory(nullptr);
     CGameRoot::SetStratGameFactory(nullptr);
