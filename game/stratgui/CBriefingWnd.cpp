@@ -115,7 +115,10 @@ void CBriefingWnd::FreeBindings()
 int CBriefingWnd::ReadDefinition(Loader& loader)
 {
     const int result = CBriefingScreen::ReadDefinition(loader);
-    SetDummyStyle(5);
+    // The briefing is framed in style 5; setting the style again would take the colours from the
+    // parent, so a definition that has it already keeps its own.
+    if (GetDummyStyle() != FRAME_STYLE)
+        SetDummyStyle(FRAME_STYLE);
     m_mission = nullptr;
     m_game = nullptr;
     m_debugResolve = false;
@@ -137,8 +140,9 @@ void CBriefingWnd::InitTextLayout()
         CGUIWnd* child = AsWnd(object);
         if (!child || child->GetName() == "LabelWndName" || child->GetName() == "ControlBaz")
             continue;
+        // The list box stretches with its scroll panel and bar; the others move.
+        child->SetAutoResize(true, child == m_listBox);
         child->SetResizeType(RT_NO_RESIZE, child == m_listBox ? RT_RESIZE : RT_MOVE);
-        child->SetAutoResize(true, false);
     }
     int dw = 0, dh = 0;
     OnParentResized(0, 0, dw, dh, true);
@@ -241,7 +245,9 @@ void CBriefingWnd::SetMission(CShellMission* shellMission, CStratGameSeam* game)
         return;
     }
     SetButtons();
-    SetText();
+    olk::CLocString text;
+    BuildBriefingText(*m_mission, text);
+    ShowText(text);
 }
 
 float CBriefingWnd::LaputaDistance(const CMission& mission, const CStratGame& game)
@@ -348,9 +354,11 @@ void CBriefingWnd::BuildBriefingText(const CMission& mission, olk::CLocString& o
     out.SetText(text);
 }
 
-void CBriefingWnd::SetText()
+void CBriefingWnd::ShowText(const olk::CLocString& text)
 {
-    BuildBriefingText(*m_mission, m_briefing);
+    m_briefing = text;
+    if (!m_text)
+        return;
     m_text->SetCaption(m_briefing, false);
     int textHeight = 0;
     if (CGUITextModel* layout = m_text->GetTextModel()) {

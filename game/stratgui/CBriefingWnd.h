@@ -24,6 +24,7 @@ public:
     enum Mode { MODE_NORMAL = 0, MODE_MYRMECOL_ASSAULT = 1 };
     static constexpr int EV_CLICKED = 5;
     static constexpr int KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_E = 69;
+    static constexpr int FRAME_STYLE = 5;
     static constexpr int MAX_HEIGHT = 400;   // a longer text scrolls in the list box
     // The Laputa reaches missions within these great-circle distances (degrees).
     static constexpr float LAPUTA_RANGE = 14.0f;
@@ -54,6 +55,9 @@ public:
     void ToggleDebugResolveControls();
     bool IsDebugResolveShown() const { return m_debugResolve; }
     const olk::CLocString& GetBriefingText() const { return m_briefing; }
+    // Shows the text: the window grows with it from its defined height up to MAX_HEIGHT, a longer
+    // text scrolls, and the list box starts at its top.
+    void ShowText(const olk::CLocString& text);
     int GetInitialTextHeight() const { return m_initialTextHeight; }
     CGUIWnd* GetTextControl() const { return m_text; }
 
@@ -93,7 +97,6 @@ private:
     // Logs every required control the definition lacks; true when all are there.
     bool HasRequiredControls() const;
     void SetButtons();
-    void SetText();
     void Close();
     void Post(int code);
     olk::CLocString Translated(const char* key) const;
