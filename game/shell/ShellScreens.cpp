@@ -18,7 +18,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace {
 
@@ -130,6 +132,53 @@ void CGlobeScreen::OnCustomDraw()
     scene->Render();
     if (TextPrinter* printer = GetGUITextPrinter(this))
         m_game->DrawAreaOverlay(*printer, GetWidth(), GetHeight());
+}
+
+void CTactGameScreen::OnCustomDraw()
+{
+    if (m_tactGame)
+        m_tactGame->Render();
+}
+
+bool CTactGameScreen::SelectionLoop(const CTactGameSeam* game, int windowHeight, float (&out)[12])
+{
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!game || !game->GetSelectionRect(x1, y1, x2, y2))
+        return false;
+    const float h = float(windowHeight);
+    const float corners[12] = {float(x1), h - float(y1), 0.0f, float(x2), h - float(y1), 0.0f,
+                               float(x2), h - float(y2), 0.0f, float(x1), h - float(y2), 0.0f};
+    std::copy(std::begin(corners), std::end(corners), std::begin(out));
+    return true;
+}
+
+void CTactGameScreen::Render()
+{
+    CGUIWnd::Render();
+    float loop[12];
+    if (!plat::HasGLLibrary() || !SelectionLoop(m_tactGame, GetHeight(), loop))
+        return;
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_LINE_LOOP);
+    for (int corner = 0; corner < 4; ++corner)
+        glVertex3f(loop[corner * 3], loop[corner * 3 + 1], loop[corner * 3 + 2]);
+    glEnd();
+}
+
+bool CTactGameScreen::Show()
+{
+    const bool shown = CGUIWnd::Show();
+    m_pendingPick = nullptr;
+    return shown;
+}
+
+void CTactGameScreen::SetSceneViewports()
+{
+    if (!m_tactGame)
+        return;
+    for (CSceneObject* scene : {m_tactGame->GetMainScene(), m_tactGame->GetSecondScene()})
+        if (scene)
+            scene->SetViewport(GetAbsPosX(), GetAbsPosY(), GetWidth(), GetHeight());
 }
 
 void SetGameWindowMaker(int id, GameWindowMaker maker)

@@ -1,10 +1,15 @@
 // The helpers of the neighbouring subsystems kept with the strategic screens: the place of a script
-// subtitle in the list sorted by key.
+// subtitle in the list sorted by key, and the drawing operations of the tactical window.
 
+#include "game/shell/GameLayerSeams.h"
+#include "game/shell/ShellScreens.h"
 #include "game/strat/CEventScript.h"
+#include "tests/libvorrel/gui/ControlTestWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -49,6 +54,60 @@ TEST(ScriptSubtitles, InsertingKeepsTheListSortedAndEqualKeysInArrivalOrder)
     for (const Line& line : lines)
         order.push_back(line.arrival);
     EXPECT_EQ(order, (std::vector<int>{4, 1, 0, 3, 5, 2, 6}));
+}
+
+} // namespace
+
+// ---- the tactical window's operations --------------------------------------------------------------
+
+namespace {
+
+class SelectingGame : public CTactGameSeam
+{
+public:
+    bool GetSelectionRect(int& x1, int& y1, int& x2, int& y2) const override
+    {
+        x1 = rect[0], y1 = rect[1], x2 = rect[2], y2 = rect[3];
+        return selecting;
+    }
+    void Render() override { ++renders; }
+    int rect[4] = {10, 20, 110, 220};
+    bool selecting = false;
+    int renders = 0;
+};
+
+TEST(TacticalWindow, NoRectangleWhileTheGameShowsNone)
+{
+    SelectingGame game;
+    float loop[12];
+    std::fill(std::begin(loop), std::end(loop), -1.0f);
+    EXPECT_FALSE(CTactGameScreen::SelectionLoop(&game, 768, loop));
+    EXPECT_FALSE(CTactGameScreen::SelectionLoop(nullptr, 768, loop));
+    for (float value : loop)
+        EXPECT_EQ(value, -1.0f);
+
+    game.selecting = true;
+    ASSERT_TRUE(CTactGameScreen::SelectionLoop(&game, 768, loop));
+    const float expected[12] = {10, 748, 0, 110, 748, 0, 110, 548, 0, 10, 548, 0};
+    for (int k = 0; k < 12; ++k)
+        EXPECT_FLOAT_EQ(loop[k], expected[k]) << k;
+}
+
+TEST(TacticalWindow, ContentsAreTheGamesAndShowingDropsThePendingPick)
+{
+    ControlTestDesktop desktop;
+    CTactGameScreen window(&desktop);
+    window.OnCustomDraw();   // no game: nothing
+    SelectingGame game;
+    window.SetGame(&game);
+    window.OnCustomDraw();
+    EXPECT_EQ(game.renders, 1);
+    int pick = 0;
+    window.SetPendingPick(&pick);
+    window.Hide();
+    window.Show();
+    EXPECT_EQ(window.GetPendingPick(), nullptr);
+    window.SetSceneViewports();   // a game without scenes: nothing to place
 }
 
 } // namespace
