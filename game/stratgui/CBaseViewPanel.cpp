@@ -186,3 +186,31 @@ void CBaseViewPanel::SpreadLabels(std::vector<BaseLabelEntry>& entries, int coun
             c.layout += (d + e) * 0.25f;
         }
 }
+
+void CBaseViewPanel::PlaceLabel(float angle, int panelWidth, int panelHeight, int labelWidth, int labelHeight, int& x,
+                                int& y)
+{
+    const float radius = float(panelWidth) * 0.5f - 5.0f;
+    const float a = WrapAngle(angle);
+    const float dx = std::sin(a) * radius, dy = -std::cos(a) * radius;
+    const float halfW = float(labelWidth) * 0.5f, halfH = float(labelHeight) * 0.5f;
+    // The nearest cut of the four corner paths with the circle, as a share of the direction.
+    float best = 1.0f;
+    const float dd = dx * dx + dy * dy;
+    for (const float ox : {-halfW, halfW})
+        for (const float oy : {-halfH, halfH}) {
+            const float b = 2.0f * (ox * dx + oy * dy);
+            const float c = ox * ox + oy * oy - radius * radius;
+            const float discriminant = b * b - 4.0f * dd * c;
+            if (dd <= 0.0f || discriminant < 0.0f)
+                continue;
+            const float root = std::sqrt(discriminant);
+            // A corner inside the circle leaves it at the larger root; one outside meets it first at
+            // the smaller one.
+            const float t = c < 0.0f ? (-b + root) / (2.0f * dd) : (-b - root) / (2.0f * dd);
+            if (t >= 0.0f && t < best)
+                best = t;
+        }
+    x = int(std::lround(float(panelWidth) * 0.5f - halfW + best * dx));
+    y = std::max(int(std::lround(float(panelHeight) * 0.5f - halfH + best * dy)), LABEL_TOP);
+}

@@ -88,6 +88,13 @@ public:
     // pulling each towards its target; fewer than two labels are left alone.
     static void SpreadLabels(std::vector<BaseLabelEntry>& entries, int count);
 
+    // The place (left, top, panel coordinates) of a label of the size for the layout angle: moved
+    // from the panel centre along the angle until its first corner meets the circle of radius
+    // width / 2 - 5 around the centre; never above LABEL_TOP.
+    static void PlaceLabel(float angle, int panelWidth, int panelHeight, int labelWidth, int labelHeight, int& x,
+                           int& y);
+    static constexpr int LABEL_TOP = 38;
+
 private:
     void RegisterHandlers();
 

@@ -137,4 +137,22 @@ TEST(BaseViewLabels, EmptySlotsSortLastAndOnlyLabelsAreSpread)
     EXPECT_GT(Apart(entries[0], entries[1]), 1.0f);
 }
 
+TEST(BaseViewLabels, ALabelMovesOutToTheCircleAndStaysBelowTheTop)
+{
+    int x = 0, y = 0;
+    // Straight up it would leave the panel's top: held at 38.
+    CBaseViewPanel::PlaceLabel(0.0f, 300, 300, 100, 30, x, y);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 38);
+    // To the right (a quarter turn clockwise) its right corners meet the circle of radius 145.
+    CBaseViewPanel::PlaceLabel(1.5707964f, 300, 300, 100, 30, x, y);
+    EXPECT_EQ(y, 135);
+    const float cornerX = float(x + 100 - 150), cornerY = 15.0f;
+    EXPECT_NEAR(std::sqrt(cornerX * cornerX + cornerY * cornerY), 145.0f, 1.0f);
+    // Straight down: the bottom corners meet it below the centre.
+    CBaseViewPanel::PlaceLabel(3.1415927f, 300, 300, 100, 30, x, y);
+    EXPECT_EQ(x, 100);
+    EXPECT_NEAR(float(y + 30 - 150), std::sqrt(145.0f * 145.0f - 50.0f * 50.0f), 1.0f);
+}
+
 } // namespace
