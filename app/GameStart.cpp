@@ -8,6 +8,7 @@
 #include "game/shell/ShellScreens.h"
 #include "game/strat/CGameTime.h"
 #include "game/strat/CStratGame.h"
+#include "game/stratgui/CBriefingWnd.h"
 #include "game/stratgui/CGeosphereWnd.h"
 #include "game/tact/CCameraMng.h"
 #include "game/tact/CTactGame.h"
@@ -76,6 +77,7 @@ void StartGame(const char* commandLine, GameStart& start)
     CStratGame::SetGeosphereFactory(&MakeGeosphere);
     SetGlobeConsoleMaker(&CGeosphereCmdTerm::MakeForWindow);
     SetGameWindowMaker(GW_GEOSPHERE, &CGeosphereWnd::Make);
+    SetGameWindowMaker(GW_BRIEFING, &CBriefingWnd::Make);
     SetGameDateFormatter(&FormatGameSeconds);
     start.game = new CGameApp;
     start.game->CreateProfileManager();

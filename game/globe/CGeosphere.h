@@ -206,6 +206,8 @@ public:
     bool SelectMissionAtSite(int locationId);
     bool HasVisibleAreaMission(int area, bool filter) const;
     void FlyToCurrentMission();
+    // The Laputa flies towards the mission's globe point; nothing without one.
+    void FlyToMission(const CMission& mission);
     int RequestMissionForSelectedArea();
     // The mission the player is about to play (the game root's); null without one.
     CMission* GetCurrentMission() const;

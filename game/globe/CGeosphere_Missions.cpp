@@ -87,10 +87,13 @@ bool CGeosphere::HasVisibleAreaMission(int area, bool filter) const
 
 void CGeosphere::FlyToCurrentMission()
 {
-    const CMission* mission = GetCurrentMission();
-    if (!mission)
-        return;
-    if (const GeoPoint* point = geoGameStruct.geoPointsList.Get(mission->geoPointId))
+    if (const CMission* mission = GetCurrentMission())
+        FlyToMission(*mission);
+}
+
+void CGeosphere::FlyToMission(const CMission& mission)
+{
+    if (const GeoPoint* point = geoGameStruct.geoPointsList.Get(mission.geoPointId))
         laputaController.FlyTo(*point);
 }
 

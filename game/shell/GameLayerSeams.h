@@ -161,6 +161,18 @@ public:
     virtual bool IsObjectiveListShown() const { return false; }
     // True while the tactical window shows its map view.
     virtual bool IsMapViewShown() const { return false; }
+    // The tactical window's drawing: the active scene into the current viewport; the main and the
+    // second scene (null while not built), whose viewports follow the window.
+    virtual void Render() {}
+    virtual CSceneObject* GetMainScene() const { return nullptr; }
+    virtual CSceneObject* GetSecondScene() const { return nullptr; }
+    // The selection rectangle the player drags, in window pixels counted from the top: true while it
+    // is shown, the corners left untouched otherwise.
+    virtual bool GetSelectionRect(int& x1, int& y1, int& x2, int& y2) const
+    {
+        (void)x1, (void)y1, (void)x2, (void)y2;
+        return false;
+    }
     virtual void EnterEquipment() {}
     virtual void LeaveEquipment() {}
     // Keeps the chosen deployment and releases the deployment's scene objects.

@@ -23,9 +23,11 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <vector>
+#include <iterator>
 
 namespace {
 
@@ -75,7 +77,7 @@ public:
     // The system menu pauses the game with its objective check, then disables the window.
     void PauseForMenu() override
     {
-        if (CTactGameSeam* game = Game()) {
+        if (CTactGameSeam* game = GetTactGame()) {
             game->StopCameraCommands();
             game->PauseAndCheckObjectives();
         }
@@ -112,7 +114,7 @@ public:
     void OnUpdate() override
     {
         CTactGameScreen::OnUpdate();
-        CTactGameSeam* game = Game();
+        CTactGameSeam* game = GetTactGame();
         if (!game || !IsHeld(MOUSE_LEFT, MOUSE_RIGHT, MOUSE_MIDDLE))
             return;
         const int x = GetMouseX();
@@ -136,12 +138,6 @@ private:
         int command;
     };
 
-    CTactGameSeam* Game() const
-    {
-        auto* app = dynamic_cast<CGameApp*>(GetManager());
-        return app ? app->GetTactGame() : nullptr;
-    }
-
     bool IsHeld(int a, int b = -2, int c = -2) const
     {
         for (const Held& held : m_held)
@@ -153,7 +149,7 @@ private:
     // Every command whose key or button this is with the modifiers held now; true when any.
     bool Press(int code)
     {
-        CTactGameSeam* game = Game();
+        CTactGameSeam* game = GetTactGame();
         GUIWndManager* manager = GetManager();
         if (!game || !m_bindings || !manager)
             return false;
@@ -180,7 +176,7 @@ private:
     // Lets go the commands the key or button gave, whatever the modifiers are now.
     bool Release(int code)
     {
-        CTactGameSeam* game = Game();
+        CTactGameSeam* game = GetTactGame();
         bool any = false;
         for (size_t k = 0; k < m_held.size();) {
             if (m_held[k].code != code) {
@@ -250,9 +246,7 @@ std::array<GameWindowMaker, GW_COUNT>& Makers()
 void CTactGameScreen::OnUpdate()
 {
     CGUIWnd::OnUpdate();
-    // Asked every frame, not kept: a new game makes the game root, and its tactical game, anew.
-    auto* app = dynamic_cast<CGameApp*>(GetManager());
-    if (CTactGameSeam* game = app ? app->GetTactGame() : nullptr) {
+    if (CTactGameSeam* game = GetTactGame()) {
         game->Update(GetGUITime());
         game->UpdateFrame();
     }
@@ -301,6 +295,61 @@ void CGlobeScreen::OnCustomDraw()
     scene->Render();
     if (TextPrinter* printer = GetGUITextPrinter(this))
         m_game->DrawAreaOverlay(*printer, GetWidth(), GetHeight());
+}
+
+CTactGameSeam* CTactGameScreen::GetTactGame() const
+{
+    if (auto* app = dynamic_cast<CGameApp*>(GetManager()))
+        return app->GetTactGame();
+    return m_tactGame;
+}
+
+void CTactGameScreen::OnCustomDraw()
+{
+    if (CTactGameSeam* game = GetTactGame())
+        game->Render();
+}
+
+bool CTactGameScreen::SelectionLoop(const CTactGameSeam* game, int windowHeight, float (&out)[12])
+{
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!game || !game->GetSelectionRect(x1, y1, x2, y2))
+        return false;
+    const float h = float(windowHeight);
+    const float corners[12] = {float(x1), h - float(y1), 0.0f, float(x2), h - float(y1), 0.0f,
+                               float(x2), h - float(y2), 0.0f, float(x1), h - float(y2), 0.0f};
+    std::copy(std::begin(corners), std::end(corners), std::begin(out));
+    return true;
+}
+
+void CTactGameScreen::Render()
+{
+    CGUIWnd::Render();
+    float loop[12];
+    if (!plat::HasGLLibrary() || !SelectionLoop(GetTactGame(), GetHeight(), loop))
+        return;
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_LINE_LOOP);
+    for (int corner = 0; corner < 4; ++corner)
+        glVertex3f(loop[corner * 3], loop[corner * 3 + 1], loop[corner * 3 + 2]);
+    glEnd();
+}
+
+bool CTactGameScreen::Show()
+{
+    const bool shown = CGUIWnd::Show();
+    m_pendingPick = nullptr;
+    return shown;
+}
+
+void CTactGameScreen::SetSceneViewports()
+{
+    CTactGameSeam* game = GetTactGame();
+    if (!game)
+        return;
+    for (CSceneObject* scene : {game->GetMainScene(), game->GetSecondScene()})
+        if (scene)
+            scene->SetViewport(GetAbsPosX(), GetAbsPosY(), GetWidth(), GetHeight());
 }
 
 void SetGameWindowMaker(int id, GameWindowMaker maker)

@@ -147,7 +147,24 @@ class CTactGameScreen : public CGUIWnd
 {
 public:
     using CGUIWnd::CGUIWnd;
-    virtual void SetGame(CTactGameSeam* game) { (void)game; }
+    // The tactical game the window draws; not owned. Inside the game application the window asks the
+    // application each time instead, since a new game makes the game root, and its tactical game,
+    // anew; the game given here serves a window without one.
+    virtual void SetGame(CTactGameSeam* game) { m_tactGame = game; }
+    CTactGameSeam* GetTactGame() const;
+    // The tactical game's active scene.
+    void OnCustomDraw() override;
+    // The interface, then the selection rectangle while the tactical game shows one.
+    void Render() override;
+    // The toolkit's Show; the window's pending pick is dropped.
+    bool Show() override;
+    // The main and the second scene of the tactical game take the window's place as their viewport.
+    void SetSceneViewports();
+    // The closed loop of the selection rectangle's corners in GL window coordinates (y from the
+    // bottom, z 0): false, out untouched, while the tactical game shows no rectangle.
+    static bool SelectionLoop(const CTactGameSeam* game, int windowHeight, float (&out)[12]);
+    void* GetPendingPick() const { return m_pendingPick; }
+    void SetPendingPick(void* pick) { m_pendingPick = pick; }
     virtual void SetKeyBindings(CKeyBindings* bindings) { (void)bindings; }
     virtual void ResetControls() {}
     virtual void RefreshSquadPanel() {}
@@ -157,6 +174,10 @@ public:
     virtual void Refresh() {}
     // Each frame while shown: the game's clock with the GUI time, then its per-frame upkeep.
     void OnUpdate() override;
+
+private:
+    CTactGameSeam* m_tactGame = nullptr;   // not owned
+    void* m_pendingPick = nullptr;         // the tactical window's; cleared on Show
 };
 
 class CZunopediaScreen : public CGUIWnd

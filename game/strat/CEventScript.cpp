@@ -280,10 +280,8 @@ void CEventScript::Transcript(std::vector<TranscriptLine>& lines) const
                 }
             } else if (action.type == SCRIPT_SAY && !action.Params.empty()) {
                 TranscriptLine line{action.startTime, speaker, action.Params[0]};
-                auto at = std::upper_bound(lines.begin(), lines.end(), line,
-                                           [](const TranscriptLine& a, const TranscriptLine& b) {
-                                               return a.startTime < b.startTime;
-                                           });
+                auto at = ScriptSubtitleInsertPoint(lines.begin(), lines.end(), line.startTime,
+                                                    [](const TranscriptLine& entry) { return entry.startTime; });
                 lines.insert(at, line);
             }
         }

@@ -11,6 +11,7 @@
 
 #include "olk/CAString.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -63,6 +64,15 @@ public:
     float delay = 0.0f;         // ms; negative counts from the end of the line
     bool signalRaised = false;
 };
+
+// The place of a subtitle with the key in a list kept sorted by key (keyOf gives an entry's key):
+// behind every entry whose key is not greater, so that equal keys keep the order they came in; the
+// start for an empty list.
+template <class Iterator, class Key, class KeyOf>
+Iterator ScriptSubtitleInsertPoint(Iterator first, Iterator last, const Key& key, KeyOf keyOf)
+{
+    return std::upper_bound(first, last, key, [&keyOf](const Key& k, const auto& entry) { return k < keyOf(entry); });
+}
 
 class CScriptThread
 {

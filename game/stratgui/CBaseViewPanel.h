@@ -1,15 +1,46 @@
 #pragma once
 
+// The panel that shows the selected base in 3D: the globe window has a small one, the base
+// management sheet a large one. The player turns the camera with four buttons (or the keys the
+// windows forward) and by dragging with the base-camera binding, and zooms with the wheel. On the
+// base management sheet every building of the base gets a label around the view; the labels are
+// spread so that neighbours keep about a fifth of a turn between them. Angles are headings: 0
+// points up and they grow clockwise on screen. Owned by its parent. Main thread only.
+
 #include "libvorrel/gui/controls/CGUIControl.h"
+#include "libvorrel/gui/objects/CGUICmdBinding.h"
+
+#include <vector>
 
 class CGeosphere;
 
-// The panel of the globe window that will show the selected base in 3D. For now it is the place the
-// BASE_VIEW_PANEL block defines, with the globe it belongs to and the rotation the player holds on
-// it with the base-camera key. Owned by its parent. Main thread only.
+// One building slot of the viewed base and its label.
+struct BaseLabelEntry
+{
+    int slot = -1;           // index in the base's building slots
+    int building = -1;       // the building type shown, -1 for none
+    int x = 0, y = 0;        // the building's projected position, panel coordinates
+    float target = 0.0f;     // radians: the building's heading from the panel centre
+    float layout = 0.0f;     // radians: where the label is laid out
+    CGUIWnd* label = nullptr;   // owned by the panel's child tree
+};
+
 class CBaseViewPanel : public CGUIControl
 {
 public:
+    static constexpr float PITCH_LIMIT = 20.0f;   // degrees either way
+    static constexpr float YAW_STEP = 0.8f;       // degrees per button firing
+    static constexpr float PITCH_STEP = 0.4f;
+    static constexpr float FOV_START = 55.0f, FOV_MIN = 30.0f, FOV_MAX = 60.0f;
+    static constexpr float FOV_PER_WHEEL_STEP = 2.0f;
+    static constexpr float DRAG_YAW_PER_PIXEL = 0.5f;
+    static constexpr float DRAG_PITCH_PER_PIXEL = -0.33333334f;
+    // The spacing the labels try to keep: a fifth of a turn.
+    static constexpr float LABEL_SPACING = 1.2566379f;
+    // Labels whose buildings lie in exactly one direction are set this far apart before spreading.
+    static constexpr float EQUAL_TARGET_OFFSET = 0.001f;
+    static constexpr int EV_CLICKED = 5;
+
     explicit CBaseViewPanel(CGUIWnd* parent);
     CBaseViewPanel(const CBaseViewPanel& source);
     ~CBaseViewPanel() override;
@@ -18,14 +49,61 @@ public:
     bool IsClass(const char* name) const override;
     bool IsDerivedFrom(const char* name) const override;
     CGUIControl* Clone() override;
+    bool HandleEvent(const char* senderName, int type, CGUIHierarchyObject* sender) override;
+    // Every frame: the pending turn of a drag follows the mouse.
+    void OnUpdate() override;
 
     void SetGlobe(CGeosphere* globe) { m_globe = globe; }
     CGeosphere* GetGlobe() const { return m_globe; }
-    void StartRotation() { m_rotating = true; }
-    void EndRotation() { m_rotating = false; }
-    bool IsRotating() const { return m_rotating; }
+
+    // The camera buttons repeat at once and every 10 ms while held.
+    void SetupCameraButtons();
+    // The camera operations of the buttons and of the keys the windows forward.
+    void RotateLeft(CGUIHierarchyObject* sender = nullptr);
+    void RotateRight(CGUIHierarchyObject* sender = nullptr);
+    void TiltUp(CGUIHierarchyObject* sender = nullptr);
+    void TiltDown(CGUIHierarchyObject* sender = nullptr);
+    // Field of view -= 2 per step, kept within 30 ... 60; consumed (0).
+    int OnWheel(int steps) override;
+    // Press (true) and release (false) of the base-camera binding over the panel: the drag starts at
+    // the mouse; a release keeps what the drag turned.
+    void SetRotateDrag(bool dragging);
+    void StartRotation() { SetRotateDrag(true); }
+    void EndRotation() { SetRotateDrag(false); }
+    bool IsRotating() const { return m_dragging; }
+    // The drag's pending turn for the mouse at (x, y); the pitch stays within the limits.
+    void DragTo(int x, int y);
+
+    float GetPitch() const { return m_pitch; }
+    float GetYaw() const { return m_yaw; }
+    // Pitch and yaw with the pending drag.
+    float GetViewPitch() const { return m_pitch + m_dragPitch; }
+    float GetViewYaw() const { return m_yaw + m_dragYaw; }
+    float GetFieldOfView() const { return m_fieldOfView; }
+
+    // Entries with a building first, among them by ascending target; buildings in exactly one
+    // direction are then set EQUAL_TARGET_OFFSET apart in that order.
+    static void SortEntries(std::vector<BaseLabelEntry>& entries);
+    // Three passes that push the first `count` layout angles apart towards LABEL_SPACING while
+    // pulling each towards its target; fewer than two labels are left alone.
+    static void SpreadLabels(std::vector<BaseLabelEntry>& entries, int count);
+
+    // The place (left, top, panel coordinates) of a label of the size for the layout angle: moved
+    // from the panel centre along the angle until its first corner meets the circle of radius
+    // width / 2 - 5 around the centre; never above LABEL_TOP.
+    static void PlaceLabel(float angle, int panelWidth, int panelHeight, int labelWidth, int labelHeight, int& x,
+                           int& y);
+    static constexpr int LABEL_TOP = 38;
 
 private:
-    CGeosphere* m_globe = nullptr;   // not owned
-    bool m_rotating = false;
+    void RegisterHandlers();
+
+    CGUICmdBindingTable m_bindings;   // owned entries
+    CGeosphere* m_globe = nullptr;    // not owned
+    float m_dragStartX = 0.0f, m_dragStartY = 0.0f;
+    bool m_dragging = false;
+    float m_pitch = 0.0f, m_yaw = 0.0f;
+    float m_dragPitch = 0.0f, m_dragYaw = 0.0f;
+    float m_fieldOfView = FOV_START;
+    std::vector<BaseLabelEntry> m_labels;
 };

@@ -143,8 +143,10 @@ int CGeosphereWnd::ReadCustomChild(Loader& loader)
         delete control;
         return -1;
     }
-    if (keyword == CB_BASE_VIEW_PANEL)
+    if (keyword == CB_BASE_VIEW_PANEL) {
         m_baseViewPanel = static_cast<CBaseViewPanel*>(control);
+        m_baseViewPanel->SetupCameraButtons();
+    }
     container->AddChild(control, true);
     return 1;
 }

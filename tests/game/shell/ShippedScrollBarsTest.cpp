@@ -56,7 +56,7 @@ const WindowBars WINDOWS[] = {
     {"share/configs/interface/zundialogwnd_opt.txt", {}},
     {"strategic/configs/interface/askmaterialwnd_opt.txt", {}},
     {"strategic/configs/interface/askpeoplewnd_opt.txt", {}},
-    {"strategic/configs/interface/briefingwnd_opt.txt", {}},
+    {"strategic/configs/interface/briefingwnd_opt.txt", {"Listbox text/_ScrollBar"}},
     {"strategic/configs/interface/geosphere/geospherewnd_opt.txt", {}},
     {"strategic/configs/interface/geosphere/myrmecolwnd_opt.txt", {}},
     {"strategic/configs/interface/loaditemswnd_opt.txt", {"LoadItemsWnd/sbAmount"}},
@@ -296,7 +296,7 @@ TEST_F(ShippedScrollBars, EverySliderDragsAlongTheTrackBetweenItsButtons)
             }();
         }
     }
-    EXPECT_EQ(checked, 16);
+    EXPECT_EQ(checked, 17);
 }
 
 // The slider stands out from its track: the definition gives it a face colour of its own, clearly
@@ -330,7 +330,7 @@ TEST_F(ShippedScrollBars, SlidersStandOutFromTheirTrack)
             EXPECT_GE(distance(face, track), 60);
         }
     }
-    EXPECT_EQ(checked, 16);
+    EXPECT_EQ(checked, 17);
 }
 
 // A list's bar runs the list's full length beside its panel, and the panel clips to its own size
@@ -395,5 +395,5 @@ TEST_F(ShippedScrollBars, ListBarsSitBesideAPanelThatClipsToItsSize)
             }();
         }
     }
-    EXPECT_EQ(lists, 10);
+    EXPECT_EQ(lists, 11);
 }

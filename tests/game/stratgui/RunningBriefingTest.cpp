@@ -1,0 +1,197 @@
+// The briefing in the running game application on the shipped packs under the display: a new game,
+// a mission at the home area, a click on its marker opens the briefing with the mission's texts;
+// Refuse takes the game back to the globe and Launch starts the tactical loading. The frames are kept
+// as build/test/pictures/running-briefing-*.png for a person to look at.
+
+#include "game/globe/CGeosphere.h"
+#include "game/globe/GeosphereFactory.h"
+#include "game/globe/SubTerritory.h"
+#include "game/shell/CGameApp.h"
+#include "game/shell/CGameRoot.h"
+#include "game/shell/ShellScreens.h"
+#include "game/strat/CMission.h"
+#include "game/strat/CStratGame.h"
+#include "game/strat/CStratUnit.h"
+#include "game/stratgui/CBriefingWnd.h"
+#include "game/stratgui/CGeosphereWnd.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
+#include "tests/game/shell/ShellTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class RunningBriefing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CGameRoot::SetStratGameFactory(&CStratGame::Create);
+        CStratGame::SetGeosphereFactory(&MakeGeosphere);
+        SetGameWindowMaker(GW_GEOSPHERE, &CGeosphereWnd::Make);
+        SetGameWindowMaker(GW_BRIEFING, &CBriefingWnd::Make);
+        auto configure = [](ConfigFile& config) {
+            config.SetBool("nointro", true);
+            config.SetBool("strategic/event/development_available/pause", false);
+        };
+        if (!shell.Start(configure, plat::Backend::Sdl))
+            GTEST_SKIP() << shell.Failure();
+    }
+    void TearDown() override
+    {
+        SetGameWindowMaker(GW_BRIEFING, nullptr);
+        SetGameWindowMaker(GW_GEOSPHERE, nullptr);
+        CStratGame::SetGeosphereFactory(nullptr);
+        CGameRoot::SetStratGameFactory(nullptr);
+    }
+    bool StartNewGame()
+    {
+        shell.window->PostCommand(11, nullptr);
+        shell.Frame();
+        shell.window->PostCommand(18, nullptr);
+        for (int frame = 0; frame < 10 && shell.game->GetState() != CGameApp::asGeosphere; ++frame)
+            shell.Frame();
+        return shell.game->GetState() == CGameApp::asGeosphere;
+    }
+    void Frames(int n)
+    {
+        for (int frame = 0; frame < n; ++frame)
+            shell.Frame();
+    }
+    void Picture(const char* name)
+    {
+        std::error_code error;
+        std::filesystem::create_directories(TESSARINE_PICTURE_DIR, error);
+        const std::string png = std::string(TESSARINE_PICTURE_DIR) + "/running-briefing-" + name + ".png";
+        ASSERT_EQ(shell.window->SaveScreenshot("briefing.tga"), 0);
+        FIBITMAP* loaded = FreeImage_Load(FIF_TARGA, "briefing.tga", 0);
+        ASSERT_NE(loaded, nullptr);
+        FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
+        FreeImage_Unload(loaded);
+        EXPECT_TRUE(FreeImage_Save(FIF_PNG, bitmap, png.c_str(), PNG_DEFAULT));
+        FreeImage_Unload(bitmap);
+    }
+    // A mission of the origin at the home area, shown on the globe with the objective and the
+    // paragraph of its briefing as the strategic AI gives them to the missions of a known area.
+    CMission* MakeMission(int origin, int objective)
+    {
+        CStratGame* game = globeWindow->GetStratGame();
+        const int id = game->strategicAI.CreateAreaMission(game->FindHomeArea(), origin, 0, false, false);
+        CMission* mission = id >= 0 ? game->missionManager.FindMission(id) : nullptr;
+        if (!mission)
+            return nullptr;
+        mission->missionObjective = objective;
+        mission->briefingOption = 0;
+        mission->shown = true;
+        globeWindow->GetGeosphere()->UpdateMissionMarker(id);
+        return mission;
+    }
+    // The click on the mission's marker, as the globe window takes it.
+    void ClickOn(const CMission& mission)
+    {
+        const GeoPoint* point = globeWindow->GetGeosphere()->geoGameStruct.geoPointsList.Get(mission.geoPointId);
+        ASSERT_NE(point, nullptr);
+        globeWindow->ClickGlobeAt(point->longitude, point->latitude, false);
+        Frames(2);
+    }
+    CGUIWnd* Control(CGUIWnd* window, const char* name) { return CGUIWnd::AsWnd(window->FindChild(name)); }
+
+    ShellTestApp shell;
+    CGeosphereWnd* globeWindow = nullptr;
+};
+
+TEST_F(RunningBriefing, AClickedMissionIsBriefedAndRefusedOrLaunched)
+{
+    ASSERT_TRUE(StartNewGame());
+    globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+    ASSERT_NE(globeWindow, nullptr);
+    shell.game->GetTutorialWnd()->Hide();
+    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    CStratGame* game = globeWindow->GetStratGame();
+    ASSERT_NE(game, nullptr);
+    // The story's first event sets the world up around the home area two game hours in.
+    globeWindow->HandleEvent("ButtonSpeed03", 5, globeWindow->FindChild("ButtonSpeed03"));
+    const int start = game->time.time;
+    for (int frame = 0; frame < 3000 && game->time.time - start < 3 * 3600; ++frame)
+        shell.App().Idle();
+    globeWindow->HandleEvent("ButtonStop", 5, globeWindow->FindChild("ButtonStop"));
+    Frames(3);
+
+    // "Help from Wargots" (kind 2) may be refused.
+    CMission* help = MakeMission(2, MISSION_OBJECTIVE_RESCUE);
+    ASSERT_NE(help, nullptr);
+    ClickOn(*help);
+    EXPECT_EQ(shell.game->GetState(), CGameApp::asBriefing);
+    auto* briefing = dynamic_cast<CBriefingWnd*>(shell.game->GetBriefingWnd());
+    ASSERT_NE(briefing, nullptr);
+    EXPECT_FALSE(briefing->IsHidden());
+    EXPECT_EQ(briefing->GetMission(), help);
+    EXPECT_FALSE(briefing->GetBriefingText().GetText().IsEmpty());
+    // The translated texts of the shipped packs: no key shows.
+    const std::u16string text = briefing->GetBriefingText().GetText().c_str();
+    EXPECT_EQ(text.find(u"::BRIEFING"), std::u16string::npos) << std::string(text.begin(), text.end());
+    // The short text keeps the window at its defined height.
+    const int definedHeight = briefing->GetMinHeight();
+    EXPECT_EQ(briefing->GetHeight(), definedHeight);
+    Frames(2);
+    Picture("help");
+
+    // A long text grows the window up to 400 pixels; the rest scrolls.
+    olk::CWString longText;
+    for (int line = 0; line < 40; ++line)
+        longText.Append(u"A long briefing line that the list box has to scroll.<BR>");
+    olk::CLocString text40;
+    text40.SetText(longText);
+    briefing->ShowText(text40);
+    EXPECT_EQ(briefing->GetHeight(), CBriefingWnd::MAX_HEIGHT);
+    EXPECT_GT(briefing->GetTextControl()->GetHeight(), CBriefingWnd::MAX_HEIGHT);
+    const int listHeight = Control(briefing, "Listbox text")->GetHeight();
+    EXPECT_EQ(listHeight - 150, CBriefingWnd::MAX_HEIGHT - definedHeight);
+    Frames(2);
+    Picture("long");
+    olk::CLocString shortText;
+    shortText.SetText(olk::CWString(u"Short."));
+    briefing->ShowText(shortText);
+    EXPECT_EQ(briefing->GetHeight(), definedHeight);
+
+    ASSERT_FALSE(Control(briefing, "ButtonRefuse")->IsHidden());
+    briefing->HandleEvent("ButtonRefuse", CBriefingWnd::EV_CLICKED, Control(briefing, "ButtonRefuse"));
+    Frames(2);
+    EXPECT_EQ(help->lifeTime, 0);
+    EXPECT_TRUE(briefing->IsHidden());
+    EXPECT_EQ(shell.game->GetState(), CGameApp::asGeosphere);
+    EXPECT_FALSE(globeWindow->IsHidden());
+
+    // "Under Wargot attack" (kind 6) with a soldier in the squad: Launch starts the tactical loading.
+    CMission* attack = MakeMission(6, MISSION_OBJECTIVE_PROTECT);
+    ASSERT_NE(attack, nullptr);
+    if (game->GetSquad().IsEmpty()) {
+        CStratUnit* soldier = nullptr;
+        for (const auto& unit : game->barracks.unitList)
+            if (unit && !soldier)
+                soldier = unit.get();
+        ASSERT_NE(soldier, nullptr);
+        game->GetSquad().SetUnit(soldier, -1);
+    }
+    ClickOn(*attack);
+    EXPECT_EQ(shell.game->GetState(), CGameApp::asBriefing);
+    EXPECT_FALSE(briefing->IsHidden());
+    EXPECT_EQ(briefing->GetMission(), attack);
+    Frames(2);
+    Picture("attack");
+    CGUIWnd* launch = Control(briefing, "ButtonLaunch");
+    ASSERT_FALSE(launch->IsHidden());
+    ASSERT_FALSE(launch->IsDisabled());
+    briefing->HandleEvent("ButtonLaunch", CBriefingWnd::EV_CLICKED, launch);
+    shell.Frame();
+    EXPECT_TRUE(briefing->IsHidden());
+    EXPECT_NE(shell.game->GetState(), CGameApp::asBriefing);
+    EXPECT_NE(shell.game->GetState(), CGameApp::asGeosphere);
+}
+
+} // namespace
