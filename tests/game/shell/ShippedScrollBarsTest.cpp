@@ -240,7 +240,7 @@ TEST_F(ShippedScrollBars, EverySliderDragsAlongTheTrackBetweenItsButtons)
             SCOPED_TRACE(std::string(test.file) + ": " + name);
             ++checked;
             // A failed step ends the checks of this bar only.
-            [&] {
+            [&, bar = bar] {
                 const Axis axis{bar->GetOrientation()};
                 ASSERT_TRUE(axis.orientation == CGUIScrollBar::HORIZONTAL ||
                             axis.orientation == CGUIScrollBar::VERTICAL);
@@ -354,7 +354,7 @@ TEST_F(ShippedScrollBars, ListBarsSitBesideAPanelThatClipsToItsSize)
             SCOPED_TRACE(std::string(test.file) + ": " + name);
             ++lists;
             // A failed step ends the checks of this list only.
-            [&] {
+            [&, bar = bar] {
                 ASSERT_EQ(list->GetScrollBar(), bar);
                 CGUIScrollPanel* panel = list->GetItemContainer();
                 ASSERT_NE(panel, nullptr);
