@@ -8,8 +8,8 @@
 // hit for segments. BM_Summary (run last) prints the build time, the ratio brute force / tree for
 // each query kind, and how many answers disagree.
 
+#include "bench/support/GeneratedRoom.h"
 #include "libvorrel/bsp/BSPTree.h"
-#include "olk/Random.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,26 +22,8 @@
 
 namespace {
 
-constexpr int TRIANGLE_COUNT = 20000;
 constexpr int QUERY_COUNT = 100000;
 constexpr int GRID_SIZE = 100;
-constexpr uint32_t SEED = 20261214;
-
-// The room spans x and y -500..500 and z 0..200.
-constexpr float HALF_WIDTH = 500.0f;
-constexpr float HEIGHT = 200.0f;
-// Tiles of the shell: floor and ceiling 40 x 40 quads, each wall 40 x 20 quads (12,800 triangles).
-constexpr int FLOOR_TILES = 40;
-constexpr int WALL_TILES_UP = 20;
-// Boxes of 12 triangles and octagonal pillars of 28 fill the remaining 7,200.
-constexpr int BOX_COUNT = 460;
-constexpr int PILLAR_COUNT = 60;
-constexpr int PILLAR_SIDES = 8;
-constexpr int SLOTS_PER_ROW = 23;   // 529 floor slots, one object each
-static_assert(2 * 2 * FLOOR_TILES * FLOOR_TILES + 4 * 2 * FLOOR_TILES * WALL_TILES_UP + 12 * BOX_COUNT +
-                      (2 * PILLAR_SIDES + 2 * (PILLAR_SIDES - 2)) * PILLAR_COUNT ==
-                  TRIANGLE_COUNT);
-static_assert(BOX_COUNT + PILLAR_COUNT <= SLOTS_PER_ROW * SLOTS_PER_ROW);
 
 // Two hit points within this distance are the same answer. The tree decides sides with a tolerance
 // of 0.0005, so a few queries starting or grazing that close to a surface may still disagree.
@@ -54,10 +36,7 @@ Vector3 Cross(const Vector3& a, const Vector3& b)
 }
 float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-float RandomIn(float lo, float hi)
-{
-    return lo + (hi - lo) * float(olk::Rand()) / float(olk::RAND_MAX_VALUE);
-}
+using bench::RandomIn;
 
 // A triangle prepared for ray tests; its corners are counter-clockwise seen from the air, so
 // (b - a) x (c - a) points out of the solid.
@@ -132,115 +111,21 @@ int BruteSegment(const std::vector<Triangle>& triangles, const Vector3& start, c
     return 1;
 }
 
-struct Scene
+struct Scene : bench::GeneratedRoom
 {
-    std::vector<Vector3> corners;   // three per triangle
-    std::vector<Triangle> triangles;
+    std::vector<Triangle> triangles;   // the room's, prepared for ray tests
     std::vector<Vector3> points;
     std::vector<Vector3> segmentStarts;
     std::vector<Vector3> segmentEnds;
 
-    void AddTriangle(const Vector3& a, const Vector3& b, const Vector3& c)
-    {
-        corners.insert(corners.end(), {a, b, c});
-        const Vector3 e1 = Sub(b, a);
-        const Vector3 e2 = Sub(c, a);
-        triangles.push_back(Triangle{a, e1, e2, Cross(e1, e2)});
-    }
-
-    // A quad a b c d, counter-clockwise seen from the side it faces.
-    void AddQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d)
-    {
-        AddTriangle(a, b, c);
-        AddTriangle(a, c, d);
-    }
-
-    // A tiled rectangle origin + i * u + j * v facing along u x v.
-    void AddTiles(const Vector3& origin, const Vector3& u, const Vector3& v, int nu, int nv)
-    {
-        auto at = [&](int i, int j) {
-            return Vector3(origin.x + u.x * float(i) + v.x * float(j), origin.y + u.y * float(i) + v.y * float(j),
-                           origin.z + u.z * float(i) + v.z * float(j));
-        };
-        for (int i = 0; i < nu; ++i)
-            for (int j = 0; j < nv; ++j)
-                AddQuad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
-    }
-
-    void AddShell()
-    {
-        const float w = HALF_WIDTH;
-        const float step = 2.0f * w / float(FLOOR_TILES);
-        const float up = HEIGHT / float(WALL_TILES_UP);
-        // Floor facing up, ceiling facing down.
-        AddTiles(Vector3(-w, -w, 0), Vector3(step, 0, 0), Vector3(0, step, 0), FLOOR_TILES, FLOOR_TILES);
-        AddTiles(Vector3(-w, -w, HEIGHT), Vector3(0, step, 0), Vector3(step, 0, 0), FLOOR_TILES, FLOOR_TILES);
-        // Walls facing into the room.
-        AddTiles(Vector3(-w, -w, 0), Vector3(0, step, 0), Vector3(0, 0, up), FLOOR_TILES, WALL_TILES_UP);
-        AddTiles(Vector3(w, -w, 0), Vector3(0, 0, up), Vector3(0, step, 0), WALL_TILES_UP, FLOOR_TILES);
-        AddTiles(Vector3(-w, -w, 0), Vector3(0, 0, up), Vector3(step, 0, 0), WALL_TILES_UP, FLOOR_TILES);
-        AddTiles(Vector3(-w, w, 0), Vector3(step, 0, 0), Vector3(0, 0, up), FLOOR_TILES, WALL_TILES_UP);
-    }
-
-    void AddBox(const Vector3& lo, const Vector3& hi)
-    {
-        const Vector3 c[8] = {Vector3(lo.x, lo.y, lo.z), Vector3(hi.x, lo.y, lo.z), Vector3(hi.x, hi.y, lo.z),
-                              Vector3(lo.x, hi.y, lo.z), Vector3(lo.x, lo.y, hi.z), Vector3(hi.x, lo.y, hi.z),
-                              Vector3(hi.x, hi.y, hi.z), Vector3(lo.x, hi.y, hi.z)};
-        const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
-                                 {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
-        for (const auto& f : faces)
-            AddQuad(c[f[0]], c[f[1]], c[f[2]], c[f[3]]);
-    }
-
-    void AddPillar(float cx, float cy, float radius)
-    {
-        Vector3 bottom[PILLAR_SIDES];
-        Vector3 top[PILLAR_SIDES];
-        for (int i = 0; i < PILLAR_SIDES; ++i) {
-            const float angle = 6.2831853f * float(i) / float(PILLAR_SIDES);
-            const float x = cx + radius * std::cos(angle);
-            const float y = cy + radius * std::sin(angle);
-            bottom[i] = Vector3(x, y, 0.0f);
-            top[i] = Vector3(x, y, HEIGHT);
-        }
-        for (int i = 0; i < PILLAR_SIDES; ++i) {
-            const int n = (i + 1) % PILLAR_SIDES;
-            AddQuad(bottom[i], bottom[n], top[n], top[i]);
-        }
-        for (int i = 1; i + 1 < PILLAR_SIDES; ++i) {
-            AddTriangle(bottom[0], bottom[i + 1], bottom[i]);
-            AddTriangle(top[0], top[i], top[i + 1]);
-        }
-    }
-
-    // Boxes and pillars on distinct floor slots, in an order shuffled by the seeded generator.
-    void AddObjects()
-    {
-        std::vector<int> slots(SLOTS_PER_ROW * SLOTS_PER_ROW);
-        for (size_t i = 0; i < slots.size(); ++i)
-            slots[i] = int(i);
-        for (size_t i = slots.size() - 1; i > 0; --i)
-            std::swap(slots[i], slots[size_t(olk::Rand()) % (i + 1)]);
-        const float slot = 2.0f * HALF_WIDTH / float(SLOTS_PER_ROW);
-        for (int k = 0; k < BOX_COUNT + PILLAR_COUNT; ++k) {
-            const float x0 = -HALF_WIDTH + slot * float(slots[size_t(k)] % SLOTS_PER_ROW);
-            const float y0 = -HALF_WIDTH + slot * float(slots[size_t(k)] / SLOTS_PER_ROW);
-            const float half = RandomIn(4.0f, 16.0f);
-            const float cx = RandomIn(x0 + half + 2.0f, x0 + slot - half - 2.0f);
-            const float cy = RandomIn(y0 + half + 2.0f, y0 + slot - half - 2.0f);
-            if (k < BOX_COUNT)
-                AddBox(Vector3(cx - half, cy - half, 0.0f), Vector3(cx + half, cy + half, RandomIn(5.0f, 80.0f)));
-            else
-                AddPillar(cx, cy, half);
-        }
-    }
-
     Scene()
     {
-        olk::SRand(SEED);
-        AddShell();
-        AddObjects();
+        triangles.reserve(corners.size() / 3);
+        for (size_t i = 0; i < corners.size(); i += 3) {
+            const Vector3 e1 = Sub(corners[i + 1], corners[i]);
+            const Vector3 e2 = Sub(corners[i + 2], corners[i]);
+            triangles.push_back(Triangle{corners[i], e1, e2, Cross(e1, e2)});
+        }
         // Points reach a little beyond the shell; segments start anywhere in or near the room.
         const float w = HALF_WIDTH + 10.0f;
         for (int i = 0; i < QUERY_COUNT; ++i)
@@ -251,22 +136,7 @@ struct Scene
         }
     }
 
-    std::vector<BSPBuildPolygon> BuildList(BSPTree& tree) const
-    {
-        tree.RebuildPlaneHash();
-        std::vector<BSPBuildPolygon> list;
-        list.reserve(triangles.size());
-        for (size_t i = 0; i < corners.size(); i += 3) {
-            Vector3 normal;
-            float d;
-            BSPTree::PlaneOfTriangle(corners[i], corners[i + 1], corners[i + 2], normal, d);
-            int32_t ref = tree.LookUpPlane(normal, d);
-            if (ref == -1)
-                ref = tree.FindOrAddPlane(normal, d);
-            list.push_back(BSPBuildPolygon{uint32_t(ref), {corners[i], corners[i + 1], corners[i + 2]}});
-        }
-        return list;
-    }
+    std::vector<BSPBuildPolygon> BuildList(BSPTree& tree) const { return bench::BuildPolygonList(tree, corners); }
 };
 
 // Fills the leaves: solid where the centre of the cell's corners lies in solid space.
@@ -339,22 +209,6 @@ Fixture& Shared()
     return fixture;
 }
 
-// Runs pass(answers) once per iteration and returns the time per query in nanoseconds.
-template <typename Pass>
-double TimeQueries(benchmark::State& state, Pass pass)
-{
-    double seconds = 0.0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        pass();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    const double ns = seconds * 1e9 / (double(state.iterations()) * QUERY_COUNT);
-    state.SetItemsProcessed(int64_t(state.iterations()) * QUERY_COUNT);
-    state.counters["ns_per_query"] = ns;
-    return ns;
-}
-
 void BM_Build(benchmark::State& state)
 {
     const Scene& scene = Shared().scene;
@@ -371,7 +225,7 @@ void BM_PointType_Tree(benchmark::State& state)
 {
     Fixture& f = Shared();
     f.pointTree.assign(QUERY_COUNT, 0);
-    f.pointTreeNs = TimeQueries(state, [&] {
+    f.pointTreeNs = bench::TimeQueries(state, QUERY_COUNT, [&] {
         for (int i = 0; i < QUERY_COUNT; ++i)
             f.pointTree[size_t(i)] = f.tree.PointType(f.tree.root.get(), f.scene.points[size_t(i)], nullptr);
         benchmark::ClobberMemory();
@@ -382,7 +236,7 @@ void BM_PointType_BruteForce(benchmark::State& state)
 {
     Fixture& f = Shared();
     f.pointBrute.assign(QUERY_COUNT, 0);
-    f.pointBruteNs = TimeQueries(state, [&] {
+    f.pointBruteNs = bench::TimeQueries(state, QUERY_COUNT, [&] {
         for (int i = 0; i < QUERY_COUNT; ++i)
             f.pointBrute[size_t(i)] = BruteSolid(f.scene.triangles, f.scene.points[size_t(i)]) ? 1 : 0;
         benchmark::ClobberMemory();
@@ -394,7 +248,7 @@ void BM_SegmentHit1_Tree(benchmark::State& state)
     Fixture& f = Shared();
     f.segmentTree.assign(QUERY_COUNT, 0);
     f.hitTree.assign(QUERY_COUNT, Vector3(0, 0, 0));
-    f.segmentTreeNs = TimeQueries(state, [&] {
+    f.segmentTreeNs = bench::TimeQueries(state, QUERY_COUNT, [&] {
         Vector3 normal;
         int material;
         for (int i = 0; i < QUERY_COUNT; ++i)
@@ -409,7 +263,7 @@ void BM_SegmentHit1_BruteForce(benchmark::State& state)
     Fixture& f = Shared();
     f.segmentBrute.assign(QUERY_COUNT, 0);
     f.hitBrute.assign(QUERY_COUNT, Vector3(0, 0, 0));
-    f.segmentBruteNs = TimeQueries(state, [&] {
+    f.segmentBruteNs = bench::TimeQueries(state, QUERY_COUNT, [&] {
         for (int i = 0; i < QUERY_COUNT; ++i)
             f.segmentBrute[size_t(i)] = BruteSegment(f.scene.triangles, f.scene.segmentStarts[size_t(i)],
                                                      f.scene.segmentEnds[size_t(i)], f.hitBrute[size_t(i)]);

@@ -13,6 +13,7 @@
 // (run last) prints one line per room with its triangle count and time per texel, the time per texel
 // of 64 boxes against 1 box, and the GPU / CPU ratio: medians over --benchmark_repetitions.
 
+#include "bench/support/GeneratedRoom.h"
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/bsp/LightMapBase.h"
@@ -50,26 +51,7 @@ constexpr int COLOR_MODE = 3;
 constexpr int GPU_ROOM_BOXES = 16;
 
 // Flat-shaded triangles of one mesh: three corners each.
-struct Triangles
-{
-    std::vector<Vector3> corners;
-
-    // A quad a b c d, counter-clockwise seen from the side it faces.
-    void Quad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d)
-    {
-        corners.insert(corners.end(), {a, b, c, a, c, d});
-    }
-
-    void Box(const Vector3& lo, const Vector3& hi)
-    {
-        const Vector3 c[8] = {Vector3(lo.x, lo.y, lo.z), Vector3(hi.x, lo.y, lo.z), Vector3(hi.x, hi.y, lo.z),
-                              Vector3(lo.x, hi.y, lo.z), Vector3(lo.x, lo.y, hi.z), Vector3(hi.x, lo.y, hi.z),
-                              Vector3(hi.x, hi.y, hi.z), Vector3(lo.x, hi.y, hi.z)};
-        const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
-        for (const auto& f : faces)
-            Quad(c[f[0]], c[f[1]], c[f[2]], c[f[3]]);
-    }
-};
+using Triangles = bench::TriangleSoup;
 
 Vector3 FaceNormal(const Vector3& a, const Vector3& b, const Vector3& c)
 {
@@ -168,17 +150,7 @@ struct ShadowScene
             group.SetIndex(i, uint32_t(i));
         mesh.SetGroupMove(group, 0);
 
-        tree.RebuildPlaneHash();
-        std::vector<BSPBuildPolygon> list;
-        for (size_t i = 0; i < corners.size(); i += 3) {
-            Vector3 normal;
-            float d;
-            BSPTree::PlaneOfTriangle(corners[i], corners[i + 1], corners[i + 2], normal, d);
-            int32_t ref = tree.LookUpPlane(normal, d);
-            if (ref == -1)
-                ref = tree.FindOrAddPlane(normal, d);
-            list.push_back(BSPBuildPolygon{uint32_t(ref), {corners[i], corners[i + 1], corners[i + 2]}});
-        }
+        std::vector<BSPBuildPolygon> list = bench::BuildPolygonList(tree, corners);
         tree.BuildFromPolygons(list.data(), int(list.size()), 0);
         for (size_t i = 0; i < corners.size(); i += 3)
             Place(&corners[i], uint32_t(i));
