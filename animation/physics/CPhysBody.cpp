@@ -659,9 +659,7 @@ void CPhysBody::ComputeDerivatives()
     const int a = m_activeBoneBegin;
     if (a < 0 || a >= m_boneCount)
         return;
-    UpdateWorldTransforms();
-    ApplyRootMotion();
-    m_bones[a]->VelocityPass();
+    RefreshMotion();
     m_bones[a]->InertiaPass();
     EvaluateForces();
     m_bones[a]->BiasPass();

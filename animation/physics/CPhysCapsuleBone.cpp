@@ -230,16 +230,12 @@ bool CPhysCapsuleBone::CollideWithCapsule(CPhysCapsuleBone& b)
         return false;
     const CPhysJointSpring& spring = a.collisionSpring.K() < b.collisionSpring.K() ? a.collisionSpring : b.collisionSpring;
     const float k = spring.K(), c = spring.C();
-    Vector3 n = d;
-    if (!(dist > 1e-6f)) {
-        // Crossing axes: push A away from B's centre of mass, or upward when that is here too.
+    // Crossing axes: push A away from B's centre of mass, or upward when that is here too.
+    const Vector3 n = physmath::ContactDirection(d, dist, [&] {
         Vector3 centreB;
         b.worldTransform.TransformPoint(b.centerOfMass, centreB);
-        n = Diff(pa, centreB);
-        if (!(n.Length() > 1e-6f))
-            n.Set(0, 0, 1);
-    }
-    n.Normalize();
+        return Diff(pa, centreB);
+    });
     const Vector3 elastic = Scaled(n, -k * penetration);
     const Vector3 va = Sum(a.worldLowerEndVelocity, Cross(a.velocityWorld.top, Scaled(a.worldAxis, s)));
     const Vector3 vb = Sum(b.worldLowerEndVelocity, Cross(b.velocityWorld.top, Scaled(b.worldAxis, t)));

@@ -134,16 +134,12 @@ bool CPhysHammer::CollideCapsule(CPhysCapsuleBone& bone)
     const float depth = length - radius - bone.radius;
     if (!(depth <= 0.0f))
         return false;
-    Vector3 n = r;
-    if (!(length > 1e-6f)) {
-        // The axes meet: push toward the bone's centre of mass, or upward when that is here too.
+    // The axes meet: push toward the bone's centre of mass, or upward when that is here too.
+    const Vector3 n = physmath::ContactDirection(r, length, [&] {
         Vector3 centre;
         bone.worldTransform.TransformPoint(bone.centerOfMass, centre);
-        n = Diff(centre, h);
-        if (!(n.Length() > 1e-6f))
-            n.Set(0, 0, 1);
-    }
-    n.Normalize();
+        return Diff(centre, h);
+    });
     const Vector3 contact = Diff(b, Scaled(n, bone.radius));
     bone.AddForceAtPoint(Scaled(n, -depth * contactSpring.K()), contact);
     return true;

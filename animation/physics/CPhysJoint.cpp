@@ -143,16 +143,21 @@ void CPhysJoint::GetSubtreeStateRange(int& end, int& values, int& joints) const
     }
 }
 
+void CPhysJoint::CopySettings(const CPhysJoint& source)
+{
+    animJointIndex = source.animJointIndex;
+    animJointRotation = source.animJointRotation;
+    friction = source.friction;
+    lod = source.lod;
+    locked = source.locked;
+    frozen = source.frozen;
+    CopyLimits(source);
+}
+
 bool CPhysJoint::CopyFrom(const CPhysJoint& other)
 {
     treeTransform = other.treeTransform;
-    animJointIndex = other.animJointIndex;
-    animJointRotation = other.animJointRotation;
-    friction = other.friction;
-    lod = other.lod;
-    locked = other.locked;
-    frozen = other.frozen;
-    CopyLimits(other);
+    CopySettings(other);
     if (!other.childBone || !body)
         return false;
     CPhysBone* bone = body->AddBone(this, other.childBone->kind);
@@ -162,13 +167,7 @@ bool CPhysJoint::CopyFrom(const CPhysJoint& other)
 bool CPhysJoint::CopyAtLod(int level, const CPhysJoint& source, const SpatialTransform& tree)
 {
     treeTransform = tree;
-    animJointIndex = source.animJointIndex;
-    animJointRotation = source.animJointRotation;
-    friction = source.friction;
-    lod = source.lod;
-    locked = source.locked;
-    frozen = source.frozen;
-    CopyLimits(source);
+    CopySettings(source);
     if (!source.childBone || !body)
         return false;
     CPhysBone* bone = body->AddBone(this, phys::BONE_CAPSULE);

@@ -101,6 +101,8 @@ protected:
     // zero or non-finite quaternion.
     static bool ReadRotation(Loader& loader, Quaternion& out);
     float ChildMomentAbout(const Vector3& axis) const;   // the child's inertia about the axis
+    // The settings a copy takes over from its source: animation link, friction, LOD, lock and limits.
+    void CopySettings(const CPhysJoint& source);
 
     float* m_x;
     float* m_v;

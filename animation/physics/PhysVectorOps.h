@@ -72,4 +72,19 @@ inline void ClosestSegmentPoints(const Vector3& p1, const Vector3& d1, const Vec
     }
 }
 
+// The unit direction of a contact along separation (of the given length); where the two points
+// coincide, along what fallback() returns instead, and straight up where that is zero too.
+template <typename Fallback>
+Vector3 ContactDirection(const Vector3& separation, float length, Fallback fallback)
+{
+    Vector3 n = separation;
+    if (!(length > 1e-6f)) {
+        n = fallback();
+        if (!(n.Length() > 1e-6f))
+            n.Set(0, 0, 1);
+    }
+    n.Normalize();
+    return n;
+}
+
 }   // namespace physmath
