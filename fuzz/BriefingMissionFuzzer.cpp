@@ -14,41 +14,13 @@
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CAString.h"
 #include "olk/LogFacility.h"
+#include "tests/game/stratgui/BriefingTestSupport.h"
 
 #include <memory>
 
 FUZZ_HARNESS_START()
 
 namespace {
-
-const char* const DEFINITION = R"(WINDOW "BriefingWnd"
-  PROPERTIES POSX 100 POSY 100 WIDTH 400 HEIGHT 240 END_OF_PROPERTIES
-  CONTROLS
-    LABEL "LabelWndName" PROPERTIES POSX 0 POSY 0 WIDTH 400 HEIGHT 20 END_OF_PROPERTIES END_OF_GUI_COMPONENT "LabelWndName"
-    CONTROL "ControlBaz" PROPERTIES POSX 0 POSY 20 WIDTH 400 HEIGHT 2 END_OF_PROPERTIES END_OF_GUI_COMPONENT "ControlBaz"
-    LISTBOX "Listbox text" PROPERTIES POSX 10 POSY 30 WIDTH 380 HEIGHT 120 VERTICAL END_OF_PROPERTIES
-      CONTROLS
-        SCROLLPANEL "Panel" PROPERTIES POSX 0 POSY 0 WIDTH 364 HEIGHT 120 END_OF_PROPERTIES
-          CONTROLS
-            LABEL "text" PROPERTIES POSX 0 POSY 0 WIDTH 364 HEIGHT 100 TEXT "" POSX 4 POSY 4 WIDTH 356 FONT "normal" HYPERTEXT END_OF_TEXT END_OF_PROPERTIES END_OF_GUI_COMPONENT "text"
-          END_OF_CONTROLS
-        END_OF_GUI_COMPONENT "Panel"
-      END_OF_CONTROLS
-    END_OF_GUI_COMPONENT "Listbox text"
-    BUTTON "ButtonRefuse" PROPERTIES POSX 10 POSY 160 WIDTH 90 HEIGHT 24 END_OF_PROPERTIES END_OF_GUI_COMPONENT "ButtonRefuse"
-    BUTTON "ButtonAutoresolve" PROPERTIES POSX 110 POSY 160 WIDTH 90 HEIGHT 24 END_OF_PROPERTIES END_OF_GUI_COMPONENT "ButtonAutoresolve"
-    BUTTON "ButtonMoveLaputa" PROPERTIES POSX 210 POSY 160 WIDTH 90 HEIGHT 24 END_OF_PROPERTIES END_OF_GUI_COMPONENT "ButtonMoveLaputa"
-    BUTTON "ButtonCancel" PROPERTIES POSX 10 POSY 200 WIDTH 90 HEIGHT 24 END_OF_PROPERTIES END_OF_GUI_COMPONENT "ButtonCancel"
-    BUTTON "ButtonEquipSquad" PROPERTIES POSX 110 POSY 200 WIDTH 90 HEIGHT 24 END_OF_PROPERTIES END_OF_GUI_COMPONENT "ButtonEquipSquad"
-    BUTTON "ButtonLaunch" PROPERTIES POSX 300 POSY 200 WIDTH 90 HEIGHT 24 END_OF_PROPERTIES END_OF_GUI_COMPONENT "ButtonLaunch"
-    CONTAINER "ContainerDebugResolve" PROPERTIES POSX 300 POSY 160 WIDTH 90 HEIGHT 36 END_OF_PROPERTIES
-      CONTROLS
-        CHECKBOX "CheckboxVictory" PROPERTIES POSX 0 POSY 0 WIDTH 90 HEIGHT 14 END_OF_PROPERTIES END_OF_GUI_COMPONENT "CheckboxVictory"
-        BUTTON "ButtonResolve" PROPERTIES POSX 0 POSY 18 WIDTH 90 HEIGHT 16 END_OF_PROPERTIES END_OF_GUI_COMPONENT "ButtonResolve"
-      END_OF_CONTROLS
-    END_OF_GUI_COMPONENT "ContainerDebugResolve"
-  END_OF_CONTROLS
-END_OF_GUI_COMPONENT "BriefingWnd")";
 
 struct SavedMission
 {
@@ -58,22 +30,6 @@ struct SavedMission
         return mission.LoadSave(flags, stream, "mission", mask);
     }
 };
-
-void AddOrigin(int id, int kind)
-{
-    CMissionOriginRecord row;
-    row.id = id;
-    row.originCode = kind;
-    g_GameConfigDB->missionOriginTable.Records().push_back(row);
-}
-
-void AddObjective(int id, int kind)
-{
-    CObjectiveRecord row;
-    row.id = id;
-    row.objectiveCode = kind;
-    g_GameConfigDB->objectiveTable.Records().push_back(row);
-}
 
 void Brief(CMission& mission)
 {
@@ -90,7 +46,7 @@ void Brief(CMission& mission)
         globe->geoGameStruct.geoPointsList.AddUnique(10.0f, 20.0f);
         game.geosphere = std::move(globe);
         CBriefingWnd window(nullptr);
-        window.LoadDefinitionFromString(DEFINITION);
+        window.LoadDefinitionFromString(BRIEFING_DEFINITION);
         for (int mode : {0, 1}) {
             window.SetMode(mode);
             window.SetMission(&mission, &game);

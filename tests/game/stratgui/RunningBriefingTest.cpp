@@ -15,7 +15,7 @@
 #include "game/stratgui/CBriefingWnd.h"
 #include "game/stratgui/CGeosphereWnd.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
-#include "tests/game/shell/ShellTestApp.h"
+#include "tests/game/stratgui/RunningGlobeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,56 +26,20 @@
 
 namespace {
 
-class RunningBriefing : public ::testing::Test
+class RunningBriefing : public RunningGlobe
 {
 protected:
     void SetUp() override
     {
-        CGameRoot::SetStratGameFactory(&CStratGame::Create);
-        CStratGame::SetGeosphereFactory(&MakeGeosphere);
-        SetGameWindowMaker(GW_GEOSPHERE, &CGeosphereWnd::Make);
         SetGameWindowMaker(GW_BRIEFING, &CBriefingWnd::Make);
-        auto configure = [](ConfigFile& config) {
-            config.SetBool("nointro", true);
-            config.SetBool("strategic/event/development_available/pause", false);
-        };
-        if (!shell.Start(configure, plat::Backend::Sdl))
-            GTEST_SKIP() << shell.Failure();
+        RunningGlobe::SetUp();
     }
     void TearDown() override
     {
         SetGameWindowMaker(GW_BRIEFING, nullptr);
-        SetGameWindowMaker(GW_GEOSPHERE, nullptr);
-        CStratGame::SetGeosphereFactory(nullptr);
-        CGameRoot::SetStratGameFactory(nullptr);
+        RunningGlobe::TearDown();
     }
-    bool StartNewGame()
-    {
-        shell.window->PostCommand(11, nullptr);
-        shell.Frame();
-        shell.window->PostCommand(18, nullptr);
-        for (int frame = 0; frame < 10 && shell.game->GetState() != CGameApp::asGeosphere; ++frame)
-            shell.Frame();
-        return shell.game->GetState() == CGameApp::asGeosphere;
-    }
-    void Frames(int n)
-    {
-        for (int frame = 0; frame < n; ++frame)
-            shell.Frame();
-    }
-    void Picture(const char* name)
-    {
-        std::error_code error;
-        std::filesystem::create_directories(TESSARINE_PICTURE_DIR, error);
-        const std::string png = std::string(TESSARINE_PICTURE_DIR) + "/running-briefing-" + name + ".png";
-        ASSERT_EQ(shell.window->SaveScreenshot("briefing.tga"), 0);
-        FIBITMAP* loaded = FreeImage_Load(FIF_TARGA, "briefing.tga", 0);
-        ASSERT_NE(loaded, nullptr);
-        FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
-        FreeImage_Unload(loaded);
-        EXPECT_TRUE(FreeImage_Save(FIF_PNG, bitmap, png.c_str(), PNG_DEFAULT));
-        FreeImage_Unload(bitmap);
-    }
+    void Picture(const char* name) { RunningGlobe::Picture(std::string("running-briefing-") + name, "briefing.tga"); }
     // A mission of the origin at the home area, shown on the globe with the objective and the
     // paragraph of its briefing as the strategic AI gives them to the missions of a known area.
     CMission* MakeMission(int origin, int objective)
@@ -101,7 +65,6 @@ protected:
     }
     CGUIWnd* Control(CGUIWnd* window, const char* name) { return CGUIWnd::AsWnd(window->FindChild(name)); }
 
-    ShellTestApp shell;
     CGeosphereWnd* globeWindow = nullptr;
 };
 

@@ -13,7 +13,7 @@
 #include "game/strat/CStratGame.h"
 #include "game/stratgui/CGeosphereWnd.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
-#include "tests/game/shell/ShellTestApp.h"
+#include "tests/game/stratgui/RunningGlobeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,39 +25,7 @@
 
 namespace {
 
-class RunningGeosphere : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        CGameRoot::SetStratGameFactory(&CStratGame::Create);
-        CStratGame::SetGeosphereFactory(&MakeGeosphere);
-        SetGameWindowMaker(GW_GEOSPHERE, &CGeosphereWnd::Make);
-        // The player here reads no messages: the kinds that would pause the game are switched off.
-        auto configure = [](ConfigFile& config) {
-            config.SetBool("nointro", true);
-            config.SetBool("strategic/event/development_available/pause", false);
-        };
-        if (!shell.Start(configure, plat::Backend::Sdl))
-            GTEST_SKIP() << shell.Failure();
-    }
-    void TearDown() override
-    {
-        SetGameWindowMaker(GW_GEOSPHERE, nullptr);
-        CStratGame::SetGeosphereFactory(nullptr);
-        CGameRoot::SetStratGameFactory(nullptr);
-    }
-    bool StartNewGame()
-    {
-        shell.window->PostCommand(11, nullptr);
-        shell.Frame();
-        shell.window->PostCommand(18, nullptr);
-        for (int frame = 0; frame < 10 && shell.game->GetState() != CGameApp::asGeosphere; ++frame)
-            shell.Frame();
-        return shell.game->GetState() == CGameApp::asGeosphere;
-    }
-    ShellTestApp shell;
-};
+using RunningGeosphere = RunningGlobe;
 
 TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
 {
@@ -115,17 +83,8 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
         shell.App().Idle();
     EXPECT_FALSE(camera.moving);
 
-    std::error_code error;
-    std::filesystem::create_directories(TESSARINE_PICTURE_DIR, error);
-    const std::string png = std::string(TESSARINE_PICTURE_DIR) + "/running-geosphere.png";
     shell.Frame();
-    ASSERT_EQ(shell.window->SaveScreenshot("geosphere.tga"), 0);
-    FIBITMAP* loaded = FreeImage_Load(FIF_TARGA, "geosphere.tga", 0);
-    ASSERT_NE(loaded, nullptr);
-    FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
-    FreeImage_Unload(loaded);
-    EXPECT_TRUE(FreeImage_Save(FIF_PNG, bitmap, png.c_str(), PNG_DEFAULT));
-    FreeImage_Unload(bitmap);
+    ASSERT_NO_FATAL_FAILURE(Picture("running-geosphere", "geosphere.tga"));
 
     // Escape pressed on the globe opens the system menu. The message loop would have lowered the
     // input barrier that bringing a window to the front raises; the test hands its message on.

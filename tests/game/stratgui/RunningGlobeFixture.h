@@ -1,0 +1,74 @@
+// A fixture for the running game application on the shipped packs under the display, with the
+// strategic game and its globe window registered: it starts a new game, runs frames and keeps
+// pictures of the window as PNGs under TESSARINE_PICTURE_DIR for a person to look at.
+#pragma once
+
+#include "game/globe/GeosphereFactory.h"
+#include "game/shell/CGameApp.h"
+#include "game/shell/CGameRoot.h"
+#include "game/shell/ShellScreens.h"
+#include "game/strat/CStratGame.h"
+#include "game/stratgui/CGeosphereWnd.h"
+#include "tests/game/shell/ShellTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include <filesystem>
+#include <string>
+
+class RunningGlobe : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CGameRoot::SetStratGameFactory(&CStratGame::Create);
+        CStratGame::SetGeosphereFactory(&MakeGeosphere);
+        SetGameWindowMaker(GW_GEOSPHERE, &CGeosphereWnd::Make);
+        // The player here reads no messages: the kinds that would pause the game are switched off.
+        auto configure = [](ConfigFile& config) {
+            config.SetBool("nointro", true);
+            config.SetBool("strategic/event/development_available/pause", false);
+        };
+        if (!shell.Start(configure, plat::Backend::Sdl))
+            GTEST_SKIP() << shell.Failure();
+    }
+    void TearDown() override
+    {
+        SetGameWindowMaker(GW_GEOSPHERE, nullptr);
+        CStratGame::SetGeosphereFactory(nullptr);
+        CGameRoot::SetStratGameFactory(nullptr);
+    }
+    // New game from the main menu, then the start of the campaign: true once the globe is up.
+    bool StartNewGame()
+    {
+        shell.window->PostCommand(11, nullptr);
+        shell.Frame();
+        shell.window->PostCommand(18, nullptr);
+        for (int frame = 0; frame < 10 && shell.game->GetState() != CGameApp::asGeosphere; ++frame)
+            shell.Frame();
+        return shell.game->GetState() == CGameApp::asGeosphere;
+    }
+    void Frames(int n)
+    {
+        for (int frame = 0; frame < n; ++frame)
+            shell.Frame();
+    }
+    // The window's last frame as TESSARINE_PICTURE_DIR/<name>.png, through the screenshot file tga.
+    void Picture(const std::string& name, const char* tga)
+    {
+        std::error_code error;
+        std::filesystem::create_directories(TESSARINE_PICTURE_DIR, error);
+        const std::string png = std::string(TESSARINE_PICTURE_DIR) + "/" + name + ".png";
+        ASSERT_EQ(shell.window->SaveScreenshot(tga), 0);
+        FIBITMAP* loaded = FreeImage_Load(FIF_TARGA, tga, 0);
+        ASSERT_NE(loaded, nullptr);
+        FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
+        FreeImage_Unload(loaded);
+        EXPECT_TRUE(FreeImage_Save(FIF_PNG, bitmap, png.c_str(), PNG_DEFAULT));
+        FreeImage_Unload(bitmap);
+    }
+
+    ShellTestApp shell;
+};
