@@ -96,6 +96,21 @@ void ReadQuaternion(const float* x, Quaternion& q, Quaternion& conjugate)
     conjugate = Quaternion(-x[1], -x[2], -x[3], x[0]);
 }
 
+// Half the sum a + b: a quaternion's rate or acceleration from its products with the angular terms.
+Quaternion HalfSum(const Quaternion& a, const Quaternion& b)
+{
+    return Quaternion(0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 0.5f * (a.z + b.z), 0.5f * (a.w + b.w));
+}
+
+// The quaternion as the state's four values w, x, y, z.
+void StoreQuaternion(float* x, const Quaternion& q)
+{
+    x[0] = q.w;
+    x[1] = q.x;
+    x[2] = q.y;
+    x[3] = q.z;
+}
+
 void StoreConjugate(float* x, const Quaternion& rho)
 {
     x[0] = rho.w;
@@ -290,12 +305,8 @@ void CPhysSixDofJoint::AccelerationStep(SpatialVector& a, const SpatialVector& z
     relLinearAcceleration = RotatedBack(rotation, relative.bottom);
     const Quaternion first = Product(Pure(relAngularAcceleration), q);
     const Quaternion second = Product(Pure(omega), qDot);
-    qDDot = Quaternion(0.5f * (first.x + second.x), 0.5f * (first.y + second.y), 0.5f * (first.z + second.z),
-                       0.5f * (first.w + second.w));
-    m_a[0] = qDDot.w;
-    m_a[1] = qDDot.x;
-    m_a[2] = qDDot.y;
-    m_a[3] = qDDot.z;
+    qDDot = HalfSum(first, second);
+    StoreQuaternion(m_a, qDDot);
     m_a[4] = relLinearAcceleration.x;
     m_a[5] = relLinearAcceleration.y;
     m_a[6] = relLinearAcceleration.z;
@@ -391,10 +402,7 @@ void CPhysBallSocketJoint::SetTestVelocity(float speed)
     const Vector3 w(k * 3.1415927f, k * 4.3982296f, k * 5.6548667f);
     Quaternion d = Product(q, Pure(w));
     d = Quaternion(0.5f * d.x, 0.5f * d.y, 0.5f * d.z, 0.5f * d.w);
-    m_v[0] = d.w;
-    m_v[1] = d.x;
-    m_v[2] = d.y;
-    m_v[3] = d.z;
+    StoreQuaternion(m_v, d);
     qDot = d;
 }
 
@@ -484,12 +492,8 @@ void CPhysBallSocketJoint::AccelerationStep(SpatialVector& a, const SpatialVecto
     a.top.AddAssign(angularAcceleration);
     const Quaternion first = Product(q, Pure(angularAcceleration));
     const Quaternion second = Product(qDot, Pure(omega));
-    qDDot = Quaternion(0.5f * (first.x + second.x), 0.5f * (first.y + second.y), 0.5f * (first.z + second.z),
-                       0.5f * (first.w + second.w));
-    m_a[0] = qDDot.w;
-    m_a[1] = qDDot.x;
-    m_a[2] = qDDot.y;
-    m_a[3] = qDDot.z;
+    qDDot = HalfSum(first, second);
+    StoreQuaternion(m_a, qDDot);
 }
 
 void CPhysBallSocketJoint::Normalize()
