@@ -41,15 +41,7 @@
 
 namespace {
 
-const FaceTreeKind KINDS[] = {{"wall_", 0, 0, 2}, {"floor_", 0, 0, 1}};
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos)
-        olk::g_vfs->ForceDir(path.substr(0, slash).c_str());
-    WriteVfsFile(*olk::g_vfs, path.c_str(), bytes);
-}
+using tacttest::WriteFile;
 
 // The hole shapes as boxes of half size 10, 20 and 30, and the big hole: 100 wide and high and as
 // deep as the test wall is thick (its rim lies wholly in the wall).
@@ -68,15 +60,14 @@ void WriteHoleShapes(bool withShape2 = true)
     }
 }
 
-class TactScene : public testing::Test
+class TactScene : public tacttest::SceneFixture
 {
 protected:
     void SetUp() override
     {
         if (!gltest::Available())
             GTEST_SKIP() << "no GL context";
-        world = std::make_unique<SceneWorld>(&gltest::Extensions());
-        world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        MakeWorld();
         WriteHoleShapes(withShape2);
         WriteFile("Tactical/Particles/special fx_group/dust.prt",
                   "PARTICLE \"\"\r\n END_TIME_MS 2000\r\n NUM_OF_PARTICLES 6\r\n LIFE_TIME 500\r\n"
@@ -84,27 +75,8 @@ protected:
         for (const char* group : {CTactGame::WALL_PARTICLES, CTactGame::WINDOW_PARTICLES})
             WriteFile(group, "PARTICLEGR \"\" PARTICLE_GROUP NAME \"Tactical/Particles/special fx_group/dust.prt\" "
                              "END_OF_PARTICLE_GROUP END_OF_PARTICLEGR\r\n");
-        game = std::make_unique<CTactGame>();
-        game->SetManagerSeam(&seam);
-        auto made = std::make_unique<CTactScene>();
-        scene = made.get();
-        scene->Init(game.get(), false);
-        game->SetMainScene(std::move(made));
-    }
-    void TearDown() override
-    {
-        game.reset();
-        for (MeshBase*& mesh : meshes)
-            world->meshes.ReleaseMesh(mesh, true);
-        world.reset();
-    }
-
-    UScene& Engine() { return *scene->GetScene(); }
-
-    // A box of triangle lists in a material, as a leaf under a model node of parent.
-    SceneNode* AddBox(SceneNode* parent, const Vector3& a, const Vector3& b, int material)
-    {
-        return tacttest::AddBox(Engine(), *world, meshes, parent, a, b, material);
+        MakeGame();
+        MakeScene();
     }
 
     // A floor and one wall 20 thick along x (y -10..10, z 0..200), their BSP tree built.
@@ -116,7 +88,7 @@ protected:
         Engine().AddNode(room, nullptr);
         AddBox(room, Vector3(-400, -400, -20), Vector3(400, 400, 0), floorMaterial);
         wall = AddBox(room, Vector3(-200, -wallHalf, 0), Vector3(200, wallHalf, 200), wallMaterial);
-        EXPECT_TRUE(Engine().BuildFaceTree(room, 0, KINDS, 2, 0));
+        EXPECT_TRUE(Engine().BuildFaceTree(room, 0, tacttest::ROOM_KINDS, 2, 0));
         seam.nodes = {room};
         return room;
     }
@@ -154,12 +126,6 @@ protected:
     bool withShape2 = true;
     float wallHalf = 10.0f;
     SceneNode* wall = nullptr;   // the wall's model node: what the queries answer
-    std::unique_ptr<SceneWorld> world;
-    strattest::TestServices services;
-    tacttest::RecordingSeam seam;
-    std::unique_ptr<CTactGame> game;
-    CTactScene* scene = nullptr;
-    std::vector<MeshBase*> meshes;
     int wallMaterial = -1;
     int floorMaterial = -1;
 };

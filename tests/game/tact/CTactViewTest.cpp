@@ -36,15 +36,7 @@
 
 namespace {
 
-const FaceTreeKind KINDS[] = {{"wall_", 0, 0, 2}, {"floor_", 0, 0, 1}};
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos)
-        olk::g_vfs->ForceDir(path.substr(0, slash).c_str());
-    WriteVfsFile(*olk::g_vfs, path.c_str(), bytes);
-}
+using tacttest::WriteFile;
 
 // A camera file: looking down at 45 degrees from the origin.
 void WriteCameraFiles()
@@ -75,41 +67,22 @@ bool Near(const Vector3& a, const Vector3& b, float tolerance = 0.01f)
            std::fabs(a.z - b.z) <= tolerance;
 }
 
-class TactView : public testing::Test
+class TactView : public tacttest::SceneFixture
 {
 protected:
     void SetUp() override
     {
         if (!gltest::Available())
             GTEST_SKIP() << "no GL context";
-        world = std::make_unique<SceneWorld>(&gltest::Extensions());
-        world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        MakeWorld();
         WriteCameraFiles();
         WriteCursorModels(withKind2);
         services.config = &options;
-        game = std::make_unique<CTactGame>();
-        game->SetManagerSeam(&seam);
+        MakeGame();
         game->SetUnitSeam(&units);
-        auto made = std::make_unique<CTactScene>();
-        scene = made.get();
-        scene->Init(game.get(), false);
-        game->SetMainScene(std::move(made));
+        MakeScene();
         BuildFloor();
         game->BindManagers();
-    }
-    void TearDown() override
-    {
-        game.reset();
-        for (MeshBase*& mesh : meshes)
-            world->meshes.ReleaseMesh(mesh, true);
-        world.reset();
-    }
-
-    UScene& Engine() { return *scene->GetScene(); }
-
-    SceneNode* AddBox(SceneNode* parent, const Vector3& a, const Vector3& b, int material)
-    {
-        return tacttest::AddBox(Engine(), *world, meshes, parent, a, b, material);
     }
 
     // The floor of the field grid (0..500 in x and y) and a wall beyond it at y 900.
@@ -121,7 +94,7 @@ protected:
         Engine().AddNode(room, nullptr);
         AddBox(room, Vector3(-2000, -2000, -20), Vector3(2000, 2000, 0), floorMaterial);
         AddBox(room, Vector3(-2000, 900, 0), Vector3(2000, 920, 400), wallMaterial);
-        EXPECT_TRUE(Engine().BuildFaceTree(room, 0, KINDS, 2, 0));
+        EXPECT_TRUE(Engine().BuildFaceTree(room, 0, tacttest::ROOM_KINDS, 2, 0));
         seam.nodes = {room};
         scene->UpdateSceneBox();
     }
@@ -148,14 +121,8 @@ protected:
     }
 
     bool withKind2 = true;
-    std::unique_ptr<SceneWorld> world;
-    strattest::TestServices services;
     ConfigFile options;
-    tacttest::RecordingSeam seam;
     tacttest::UnitStandIn units;
-    std::unique_ptr<CTactGame> game;
-    CTactScene* scene = nullptr;
-    std::vector<MeshBase*> meshes;
 };
 
 // --- cameras -------------------------------------------------------------------------------------

@@ -24,26 +24,60 @@
 #include <memory>
 #include <string>
 
-TEST(RunningTact, ATutorialNewGameReachesTheTacticalWindowWhoseFramesRunTheGame)
+namespace {
+
+// The running game application with the strategic and tactical games registered, started on the
+// packed data (the test is skipped where it cannot start).
+class RunningTact : public testing::Test
 {
-    CGameRoot::SetStratGameFactory(&CStratGame::Create);
-    CGameRoot::SetTactGameFactory(&CTactGame::Create);
-    // The folder's shared test context goes with a running platform layer; it is made anew later.
-    if (plat::IsStarted())
-        plat::Shutdown();
-    ShellTestApp shell;
-    if (!shell.Start([](ConfigFile& config) { config.SetBool("nointro", true); }, plat::Backend::Sdl)) {
+protected:
+    void SetUp() override
+    {
+        CGameRoot::SetStratGameFactory(&CStratGame::Create);
+        CGameRoot::SetTactGameFactory(&CTactGame::Create);
+        // The folder's shared test context goes with a running platform layer; it is made anew later.
+        if (plat::IsStarted())
+            plat::Shutdown();
+        if (!shell.Start([](ConfigFile& config) { config.SetBool("nointro", true); }, plat::Backend::Sdl))
+            GTEST_SKIP() << shell.Failure();
+    }
+    void TearDown() override
+    {
         CGameRoot::SetTactGameFactory(nullptr);
         CGameRoot::SetStratGameFactory(nullptr);
-        GTEST_SKIP() << shell.Failure();
     }
-    // The main menu's new game (11), then the profiles window's new game with the tutorial (22).
-    shell.window->PostCommand(11, nullptr);
-    shell.Frame();
-    ASSERT_EQ(shell.game->GetState(), CGameApp::asNewGame);
-    shell.window->PostCommand(22, nullptr);
-    for (int frame = 0; frame < 20 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
+    // The main menu's new game (11).
+    void OpenNewGame()
+    {
+        shell.window->PostCommand(11, nullptr);
         shell.Frame();
+    }
+    // The profiles window's new game with the tutorial (22), frames until the tactical window is up.
+    void StartTutorial()
+    {
+        shell.window->PostCommand(22, nullptr);
+        for (int frame = 0; frame < 20 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
+            shell.Frame();
+    }
+    // The window's frame as TESSARINE_PICTURE_DIR/<name>.tga: 0, or what the screenshot returns.
+    int SaveShot(const char* name)
+    {
+        std::error_code error;
+        std::filesystem::create_directories(TESSARINE_PICTURE_DIR, error);
+        const std::string shot = std::string(TESSARINE_PICTURE_DIR) + "/" + name + ".tga";
+        return shell.window->SaveScreenshot(shot.c_str());
+    }
+
+    ShellTestApp shell;
+};
+
+}   // namespace
+
+TEST_F(RunningTact, ATutorialNewGameReachesTheTacticalWindowWhoseFramesRunTheGame)
+{
+    OpenNewGame();
+    ASSERT_EQ(shell.game->GetState(), CGameApp::asNewGame);
+    StartTutorial();
     ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
 
     auto* game = dynamic_cast<CTactGame*>(shell.game->GetTactGame());
@@ -58,35 +92,16 @@ TEST(RunningTact, ATutorialNewGameReachesTheTacticalWindowWhoseFramesRunTheGame)
         shell.Frame();
         EXPECT_EQ(game->GetLastFrameTime(), GetGUITime());
     }
-    std::error_code error;
-    std::filesystem::create_directories(TESSARINE_PICTURE_DIR, error);
-    const std::string shot = std::string(TESSARINE_PICTURE_DIR) + "/running-tactical.tga";
-    EXPECT_EQ(shell.window->SaveScreenshot(shot.c_str()), 0);
-
-    CGameRoot::SetTactGameFactory(nullptr);
-    CGameRoot::SetStratGameFactory(nullptr);
+    EXPECT_EQ(SaveShot("running-tactical"), 0);
 }
 
 // The same new game, with a fixture mission scene and its cameras given to the mission object, tried
 // as a player would: Enter ("ID_TACTICAL_GO_GAME") starts the paused clock, the Left Arrow held for a
 // second moves the game camera's look-at point, and Esc opens the system menu, which pauses.
-TEST(RunningTact, KeysOfTheKeyMapReachTheMissionThroughTheTacticalWindow)
+TEST_F(RunningTact, KeysOfTheKeyMapReachTheMissionThroughTheTacticalWindow)
 {
-    CGameRoot::SetStratGameFactory(&CStratGame::Create);
-    CGameRoot::SetTactGameFactory(&CTactGame::Create);
-    if (plat::IsStarted())
-        plat::Shutdown();
-    ShellTestApp shell;
-    if (!shell.Start([](ConfigFile& config) { config.SetBool("nointro", true); }, plat::Backend::Sdl)) {
-        CGameRoot::SetTactGameFactory(nullptr);
-        CGameRoot::SetStratGameFactory(nullptr);
-        GTEST_SKIP() << shell.Failure();
-    }
-    shell.window->PostCommand(11, nullptr);
-    shell.Frame();
-    shell.window->PostCommand(22, nullptr);
-    for (int frame = 0; frame < 20 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
-        shell.Frame();
+    OpenNewGame();
+    StartTutorial();
     ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
     auto* game = dynamic_cast<CTactGame*>(shell.game->GetTactGame());
     ASSERT_NE(game, nullptr);
@@ -146,17 +161,11 @@ TEST(RunningTact, KeysOfTheKeyMapReachTheMissionThroughTheTacticalWindow)
     const Vector3 after = camera->GetPosition();
     EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 500.0f)
         << "look-at point " << -before.x << "," << -before.y << " -> " << -after.x << "," << -after.y;
-    std::error_code error;
-    std::filesystem::create_directories(TESSARINE_PICTURE_DIR, error);
-    const std::string shot = std::string(TESSARINE_PICTURE_DIR) + "/running-tactical-keys.tga";
-    EXPECT_EQ(shell.window->SaveScreenshot(shot.c_str()), 0);
+    EXPECT_EQ(SaveShot("running-tactical-keys"), 0);
 
     key(GUIWndManager::EV_KEY_DOWN, 27);
     key(GUIWndManager::EV_KEY_UP, 27);
     shell.Frame();
     EXPECT_EQ(shell.game->GetState(), CGameApp::asTacticalSystemMenu);
     EXPECT_FALSE(game->IsClockRunning());
-
-    CGameRoot::SetTactGameFactory(nullptr);
-    CGameRoot::SetStratGameFactory(nullptr);
 }

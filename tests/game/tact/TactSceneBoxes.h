@@ -1,12 +1,25 @@
 #pragma once
 
-// Boxes of triangle lists for the tactical tests that build a scene on a Mesa context.
+// For the tactical tests that build a scene on a Mesa context: boxes of triangle lists, files in
+// the working file system, and a fixture holding a tactical game with its main scene.
 
+#include "game/tact/CTactGame.h"
+#include "game/tact/CTactScene.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/uscene/FaceTree.h"
 #include "libvorrel/scene/uscene/UScene.h"
+#include "olk/CVirtualFileSystem.h"
+#include "tests/game/strat/StratTestSupport.h"
+#include "tests/game/tact/TactTestSupport.h"
+#include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/support/VfsFiles.h"
 
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace tacttest {
@@ -31,5 +44,66 @@ inline SceneNode* AddBox(UScene& scene, SceneWorld& world, std::vector<MeshBase*
     scene.CreateLeaf(model, mesh, material, nullptr, -1);
     return model;
 }
+
+// The face tree kinds of the test rooms: walls of material kind 2, floors of kind 1.
+inline const FaceTreeKind ROOM_KINDS[] = {{"wall_", 0, 0, 2}, {"floor_", 0, 0, 1}};
+
+// Writes the bytes as the whole of a file of the working file system, its folder made first.
+inline void WriteFile(const std::string& path, const std::string& bytes)
+{
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos)
+        olk::g_vfs->ForceDir(path.substr(0, slash).c_str());
+    WriteVfsFile(*olk::g_vfs, path.c_str(), bytes);
+}
+
+// A tactical game whose main scene draws with a scene world on the test's GL context. SetUp of a
+// test makes the world (MakeWorld), writes the files the game reads, then makes the game and scene.
+class SceneFixture : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        game.reset();
+        for (MeshBase*& mesh : meshes)
+            world->meshes.ReleaseMesh(mesh, true);
+        world.reset();
+    }
+
+    void MakeWorld()
+    {
+        world = std::make_unique<SceneWorld>(&gltest::Extensions());
+        world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+    }
+    // The game, reporting to the recording seam.
+    void MakeGame()
+    {
+        game = std::make_unique<CTactGame>();
+        game->SetManagerSeam(&seam);
+    }
+    // The game's main scene.
+    void MakeScene()
+    {
+        auto made = std::make_unique<CTactScene>();
+        scene = made.get();
+        scene->Init(game.get(), false);
+        game->SetMainScene(std::move(made));
+    }
+
+    UScene& Engine() { return *scene->GetScene(); }
+
+    // A box of triangle lists in a material, as a leaf under a model node of parent.
+    SceneNode* AddBox(SceneNode* parent, const Vector3& a, const Vector3& b, int material)
+    {
+        return tacttest::AddBox(Engine(), *world, meshes, parent, a, b, material);
+    }
+
+    std::unique_ptr<SceneWorld> world;
+    strattest::TestServices services;
+    RecordingSeam seam;
+    std::unique_ptr<CTactGame> game;
+    CTactScene* scene = nullptr;
+    std::vector<MeshBase*> meshes;
+};
 
 }   // namespace tacttest
