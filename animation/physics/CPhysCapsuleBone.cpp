@@ -375,12 +375,8 @@ void CPhysCapsuleBone::WriteCollisionInfo(MDSOutStream& writer) const
     writer.SetKeywordTable(CollisionInfoTable());
     writer.WriteKeywordLine(KW_BEGIN_COLLISION_INFO);
     writer.IncIndent();
-    writer.WriteKeywordLine(KW_SPRING);
-    writer.IncIndent();
-    collisionSpring.Write(writer);
+    collisionSpring.WriteBlock(writer, KW_SPRING, CollisionInfoTable());
     writer.DecIndent();
-    writer.DecIndent();
-    writer.SetKeywordTable(CollisionInfoTable());
     writer.WriteKeywordLine(KW_END_COLLISION_INFO);
 }
 

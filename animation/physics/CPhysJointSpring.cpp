@@ -173,6 +173,15 @@ int CPhysJointSpring::Read(Loader& loader)
     return 0;
 }
 
+void CPhysJointSpring::WriteBlock(MDSOutStream& writer, int keyword, KeywordTable& table) const
+{
+    writer.WriteKeywordLine(keyword);
+    writer.IncIndent();
+    Write(writer);
+    writer.DecIndent();
+    writer.SetKeywordTable(table);
+}
+
 void CPhysJointSpring::Write(MDSOutStream& writer) const
 {
     writer.SetKeywordTable(SpringTable());

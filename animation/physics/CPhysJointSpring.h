@@ -5,6 +5,7 @@
 // ratio (C = 2 ratio sqrt(I K)). Changing the inertia re-derives the pair that was not given, so a
 // spring keeps its character when its bone is scaled. Text block "BEGIN_SPRING" ... "END_SPRING".
 
+class KeywordTable;
 class Loader;
 class Matrix3;
 class MDSOutStream;
@@ -35,6 +36,9 @@ public:
 
     int Read(Loader& loader);   // 0, or -1 with the spring unchanged
     void Write(MDSOutStream& writer) const;
+    // The spring as a block of an enclosing record: the keyword line, the spring one indent step
+    // deeper, then the enclosing record's table again (the spring writes with its own).
+    void WriteBlock(MDSOutStream& writer, int keyword, KeywordTable& table) const;
 
     float K() const { return m_k; }
     float C() const { return m_c; }
