@@ -97,11 +97,11 @@ Quaternion MatrixToQuaternion(const double r[9])
     return Quaternion(float(x), float(y), float(z), float(w));
 }
 
-void LerpInPlace(Vector3& v, const Vector3& other, float t)
+void Lerp(Vector3& v, const Vector3& a, const Vector3& b, float t)
 {
-    v.x = v.x - (v.x - other.x) * t;
-    v.y = v.y - (v.y - other.y) * t;
-    v.z = v.z - (v.z - other.z) * t;
+    v.x = a.x - (a.x - b.x) * t;
+    v.y = a.y - (a.y - b.y) * t;
+    v.z = a.z - (a.z - b.z) * t;
 }
 
 CAnimBone::CAnimBone()

@@ -68,5 +68,7 @@ private:
 void QuaternionToMatrix(const Quaternion& q, Matrix4& out);
 // The unit quaternion whose QuaternionToMatrix is the rotation r (row r, column c at r[3c + r]).
 Quaternion MatrixToQuaternion(const double r[9]);
+// v = a - (a - b) * t, written so that t = 0 gives a exactly; v may be a or b.
+void Lerp(Vector3& v, const Vector3& a, const Vector3& b, float t);
 // this = this - (this - other) * t
-void LerpInPlace(Vector3& v, const Vector3& other, float t);
+inline void LerpInPlace(Vector3& v, const Vector3& other, float t) { Lerp(v, v, other, t); }

@@ -52,11 +52,6 @@ struct DepthGuard
     DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
-float Clamp(float t, float lo, float hi)
-{
-    return t < lo ? lo : (t > hi ? hi : t);
-}
-
 } // namespace
 
 CCustomAnimation::CCustomAnimation(CAnimCache* cache, int capacity)
@@ -196,7 +191,7 @@ void CCustomAnimation::Sample(float t, CFrame* out)
     if (m_subAnimCount == 0)
         return;
     CFrame* target = out ? out : currentFrame;
-    Evaluate(Clamp(t, 0.0f, endFraction), *target);
+    Evaluate(std::clamp(t, 0.0f, endFraction), *target);
 }
 
 void CCustomAnimation::Evaluate(float t, CFrame& target)
@@ -221,7 +216,7 @@ void CCustomAnimation::SampleTranslation(float t, Vector3& out)
 {
     if (m_subAnimCount == 0)
         return;
-    t = Clamp(t, 0.0f, endFraction);
+    t = std::clamp(t, 0.0f, endFraction);
     if (m_subAnims[0].inverted)
         t = 1.0f - t;
     const SSubAnim& base = m_subAnims[0];
@@ -467,7 +462,7 @@ void CAdvCustomAnimation::SetRotationRamp(float newRotation, float start, float 
 
 float CAdvCustomAnimation::RotationRamp(float t) const
 {
-    t = Clamp(t, 0.0f, 1.0f);
+    t = std::clamp(t, 0.0f, 1.0f);
     if (t <= rotStart)
         return 0.0f;
     // A ramp that ends where it starts (or before) is a step.
@@ -552,7 +547,7 @@ void CAdvCustomAnimation::SampleTranslation(float t, Vector3& out)
 {
     if (m_subAnimCount == 0)
         return;
-    t = Clamp(t, 0.0f, endFraction);
+    t = std::clamp(t, 0.0f, endFraction);
     if (m_subAnims[0].inverted)
         t = 1.0f - t;
     const int first = m_subAnimCount == 1 ? 1 : FindBase(t);

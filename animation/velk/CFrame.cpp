@@ -23,13 +23,6 @@ KeywordTable& FrameTable()
     return table;
 }
 
-void Lerp(Vector3& v, const Vector3& a, const Vector3& b, float t)
-{
-    v.x = a.x - (a.x - b.x) * t;
-    v.y = a.y - (a.y - b.y) * t;
-    v.z = a.z - (a.z - b.z) * t;
-}
-
 void NormaliseExactly(Quaternion& q)
 {
     const float s = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
