@@ -364,16 +364,66 @@ char16_t* Loader::CopyOutW(char16_t* token, int length, char16_t* buffer, int bu
     return buffer;
 }
 
+// ---- LoaderTokenBuffer ----------------------------------------------------------------------
+
+namespace {
+// Buffers of deleted loaders, kept for the next ones on the same thread. Nested reads (a file
+// including others) hold a few at once; more than that are freed. Once the thread's pool is gone
+// (a loader deleted by a static destructor at exit), buffers are simply freed.
+template <typename T>
+struct SpareTokenBuffers
+{
+    static constexpr int MAX = 8;
+    T* units[MAX] = {};
+    int count = 0;
+    bool closed = false;
+
+    ~SpareTokenBuffers()
+    {
+        for (int i = 0; i < count; ++i)
+            delete[] units[i];
+        count = 0;
+        closed = true;
+    }
+};
+
+template <typename T>
+SpareTokenBuffers<T>& Spare()
+{
+    thread_local SpareTokenBuffers<T> spare;
+    return spare;
+}
+}
+
+template <typename T>
+LoaderTokenBuffer<T>::LoaderTokenBuffer()
+{
+    auto& spare = Spare<T>();
+    m_units = !spare.closed && spare.count > 0 ? spare.units[--spare.count] : new T[Loader::TOKEN_SIZE];
+    m_units[0] = 0;
+}
+
+template <typename T>
+LoaderTokenBuffer<T>::~LoaderTokenBuffer()
+{
+    auto& spare = Spare<T>();
+    if (!spare.closed && spare.count < SpareTokenBuffers<T>::MAX)
+        spare.units[spare.count++] = m_units;
+    else
+        delete[] m_units;
+}
+
+template class LoaderTokenBuffer<char>;
+template class LoaderTokenBuffer<char16_t>;
+
 // ---- TextLoader ----------------------------------------------------------------------------
 
 TextLoader::TextLoader(const char* text)
-    : m_token(TOKEN_SIZE), m_tokenW(TOKEN_SIZE), m_narrow(TOKEN_SIZE)
 {
     m_input.OpenMemory(text ? text : "", text ? std::strlen(text) : 0);
 }
 
 TextLoader::TextLoader(const void* data, size_t size)
-    : m_token(TOKEN_SIZE), m_tokenW(TOKEN_SIZE), m_narrow(TOKEN_SIZE)
 {
     m_input.OpenMemory(data, size);
 }
@@ -384,7 +434,6 @@ TextLoader::TextLoader(const olk::CAString& text)
 }
 
 TextLoader::TextLoader(olk::CVirtualFileSystem* fs, const char* name, int handle)
-    : m_token(TOKEN_SIZE), m_tokenW(TOKEN_SIZE), m_narrow(TOKEN_SIZE)
 {
     if (name)
         m_fileName.assign(name, std::min<size_t>(std::strlen(name), NAME_SIZE - 1));
@@ -901,8 +950,6 @@ BinLoader::~BinLoader() = default;
 
 void BinLoader::Init(const char* name)
 {
-    m_token.assign(TOKEN_SIZE, 0);
-    m_tokenW.assign(TOKEN_SIZE, 0);
     if (name)
         m_fileName.assign(name, std::min<size_t>(std::strlen(name), NAME_SIZE - 1));
 }

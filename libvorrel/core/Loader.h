@@ -71,6 +71,26 @@ private:
     std::vector<uint8_t> m_data;     // the memory bytes, or the read-ahead block of the stream
 };
 
+// A loader's token buffer of TOKEN_SIZE units. Readers open many small files one after another, so
+// the buffers of deleted loaders are kept per thread and handed to the next loader instead of
+// allocating and clearing a fresh one each time. Its first unit is zero on hand-over; the rest holds
+// whatever the last token left there, which nothing reads past a token's terminator.
+template <typename T>
+class LoaderTokenBuffer
+{
+public:
+    LoaderTokenBuffer();
+    ~LoaderTokenBuffer();
+    LoaderTokenBuffer(const LoaderTokenBuffer&) = delete;
+    LoaderTokenBuffer& operator=(const LoaderTokenBuffer&) = delete;
+
+    T* data() { return m_units; }
+    T& operator[](size_t index) { return m_units[index]; }
+
+private:
+    T* m_units;
+};
+
 class Loader : public KeywordTableUser
 {
 public:
@@ -178,9 +198,9 @@ private:
     bool m_pushBack = false;
     int m_tokenLength = -1;    // result of the last 8-bit token read (kept for push-back)
     int m_tokenWLength = -1;
-    std::vector<char> m_token;        // the token buffer and the saved last token
-    std::vector<char16_t> m_tokenW;   // the wide token buffer and the saved last wide token
-    std::vector<char> m_narrow;       // a wide token cut to its low bytes
+    LoaderTokenBuffer<char> m_token;        // the token buffer and the saved last token
+    LoaderTokenBuffer<char16_t> m_tokenW;   // the wide token buffer and the saved last wide token
+    LoaderTokenBuffer<char> m_narrow;       // a wide token cut to its low bytes
     std::string m_fileName;
 };
 
@@ -239,8 +259,8 @@ private:
     int m_tokenLength = -1;
     int m_tokenWLength = -1;
     int m_lastId = NO_ID;
-    std::vector<char> m_token;
-    std::vector<char16_t> m_tokenW;
+    LoaderTokenBuffer<char> m_token;
+    LoaderTokenBuffer<char16_t> m_tokenW;
     std::string m_fileName;
 };
 

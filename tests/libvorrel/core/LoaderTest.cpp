@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -635,4 +636,35 @@ TEST(BinLoader, SkipsBytesAndInts)
     EXPECT_EQ(loader.ReadInt(), 0xAA);
     loader.SkipInts(1000000);   // far past the end: nothing breaks
     EXPECT_TRUE(loader.Eof());
+}
+
+// Token buffers go back to a per-thread pool when a loader is deleted and are handed to the next
+// one: a loader opened while others are alive keeps its own token, and a loader that takes a used
+// buffer starts with an empty token whatever the last owner left there.
+TEST(TextLoader, ReusedTokenBuffersStartEmptyAndNestedLoadersKeepTheirTokens)
+{
+    const std::string outer = "outer_token";
+    TextLoader first(outer.data(), outer.size());
+    ASSERT_STREQ(first.ReadToken(), "outer_token");
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<TextLoader>> nested;
+        for (int i = 0; i < 12; ++i) {   // more than the pool keeps
+            const std::string text = "nested" + std::to_string(i) + " " + std::string(300, char('a' + i));
+            nested.push_back(std::make_unique<TextLoader>(text.data(), text.size()));
+            EXPECT_STREQ(nested.back()->TokenBuffer(), "");
+            ASSERT_STREQ(nested.back()->ReadToken(), ("nested" + std::to_string(i)).c_str());
+        }
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(nested[i]->ReadTokenView(), std::string(300, char('a' + i)));
+        nested.clear();
+        const std::string wide("w\0i\0d\0e\0", 8);
+        TextLoader reused(wide.data(), wide.size());
+        EXPECT_STREQ(reused.TokenBuffer(), "");
+        reused.SetUnicode(true);
+        char16_t out[8] = {};
+        EXPECT_NE(reused.ReadTokenW(out, 8), nullptr);
+        EXPECT_EQ(std::u16string(out), u"wide");
+    }
+    first.PushBack();
+    EXPECT_STREQ(first.ReadToken(), "outer_token");
 }
