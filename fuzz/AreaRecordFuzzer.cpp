@@ -3,6 +3,7 @@
 // program reads them. An area set that reads is searched, asked for every point and saved again.
 #include "fuzz/RecordFuzzSupport.h"
 #include "game/map/CAreasMng.h"
+#include "game/map/CComponent.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CAString.h"

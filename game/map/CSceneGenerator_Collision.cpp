@@ -345,8 +345,10 @@ bool CSceneGenerator::ForceConnectAreas(CAreasMng& set, PlatformCreator& platfor
             const Vector3 p = platforms.GetFieldPosition(field.platform, field.field);
             const Vector3 target(p.x + offset.x, p.y + offset.y, p.z + offset.z);
             SFieldPair other;
-            if (platforms.FindPlatformBelow(scene, Vector3(target.x, target.y, target.z - 200.0f),
-                                            Vector3(target.x, target.y, target.z + 200.0f), other) < 0 ||
+            // Cast downward like the first lookup: cast upward, the segment meets the underside of
+            // the floor first and never finds its field.
+            if (platforms.FindPlatformBelow(scene, Vector3(target.x, target.y, target.z + 200.0f),
+                                            Vector3(target.x, target.y, target.z - 200.0f), other) < 0 ||
                 !other.IsValid()) {
                 result = false;
                 continue;

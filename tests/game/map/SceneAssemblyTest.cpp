@@ -14,6 +14,7 @@
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "tests/game/map/GeneratorTestSupport.h"
+#include "tests/game/map/MapSceneFixture.h"
 #include "tests/game/map/MapTestSupport.h"
 #include "tests/libvorrel/bsp/BSPTestShapes.h"
 
@@ -414,6 +415,77 @@ TEST(CNodeInfo, AddChildRaisesLevelsAndShiftsLowerChildren)
     EXPECT_EQ(root.NextChild(cursor), child);
     EXPECT_EQ(cursor, -1);
     EXPECT_EQ(root.NextChild(cursor), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Two floors side by side in y over ground boxes; a "Force_connect_area" of two squares one field
+// apart along x on the first floor links each of its fields to the field 50 units along +y.
+TEST(ForceConnectAreas, LinksTheAreasFieldsAQuarterTurnFromTheirRow)
+{
+    maptest::MapScene map;
+    map.AddBox(Vector3(0, 0, -100), Vector3(100, 100, 0), 1);
+    PlatformCreator platforms;
+    platforms.platforms.push_back(maptest::Floor(2, 1, Vector3(25, 25, 0)));
+    platforms.platforms.push_back(maptest::Floor(2, 1, Vector3(25, 75, 0)));
+    for (SPlatformDef& p : platforms.platforms)
+        p.UpdateBounds(platforms.fieldSize);
+    CAreasMng set;
+    set.areas.push_back(std::make_unique<CItemsArea>(olk::CAString("gap"), olk::CAString("Force_connect_area"), nullptr));
+    set.areas[0]->SetSettings({0, 0, 360, 0});
+    set.areas[0]->SetPointsFromList({0, 0, 0, 0, 50, 0, 0});
+    CSceneGenerator gen;
+    EXPECT_TRUE(gen.ForceConnectAreas(set, platforms, &map.scene));
+    const SPlatformDef& first = platforms.Platform(0);
+    ASSERT_EQ(first.sideLinks[2].size(), 2u);
+    EXPECT_EQ(first.sideLinks[2][0], (SFieldLink{1, 0, 1}));
+    EXPECT_EQ(first.sideLinks[2][1], (SFieldLink{1, 1, 1}));
+    const SPlatformDef& second = platforms.Platform(1);
+    ASSERT_EQ(second.sideLinks[0].size(), 2u);
+    EXPECT_EQ(second.sideLinks[0][1], (SFieldLink{0, 1, 1}));
+
+    // A square over nothing fails the pass, which still links what it can.
+    set.areas[0]->SetPointsFromList({0, 0, 0, 0, 50, 0, 0, 500, 0, 0});
+    EXPECT_FALSE(gen.ForceConnectAreas(set, platforms, &map.scene));
+}
+
+// The areas of a tree: every definition of the node's component placed with its minimap node, then
+// those of the chosen candidates; the node keeps the indices.
+TEST(CreateAreas, FollowsTheChosenCandidatesAndRecordsTheIndices)
+{
+    CSceneGenerator gen;
+    CComponent* top = AddComponent(gen, "top", 1, 1);
+    CComponent* leaf = AddComponent(gen, "leaf", 1, 0);
+    SComponentProperty definition;
+    definition.name = "ItemsArea";
+    definition.floats = {0, 0, 360, 0};
+    SComponentProperty deploy;
+    deploy.name = "Deployment_area";
+    deploy.ints = {1, 0, 0, 0};
+    SComponentProperty exit = deploy;
+    exit.name = "Exit_area";
+    top->properties = {definition, deploy, definition, exit};
+    leaf->properties = {definition, exit};
+    auto root = MakeNode(top);
+    AddCandidate(*root, 0, MakeNode(leaf));
+    CComponentNode* chosen = AddCandidate(*root, 0, MakeNode(leaf));
+    root->slotChoice[0] = 1;
+    UScene scene;
+    Matrix4 m;
+    m.MakeTranslation(500, 0, 0);
+    chosen->minimapNode = scene.CreateModelNode(scene.GetSceneRoot(), nullptr, &m, -1, false);
+    scene.GetSceneRoot()->UpdateMatrices();
+    gen.CreateAreas(root.get(), gen.GetAreaSet(), &scene);
+    ASSERT_EQ(gen.GetAreaSet().Count(), 3);
+    EXPECT_EQ(root->areaIds, (std::vector<int>{0, 1}));
+    EXPECT_EQ(chosen->areaIds, std::vector<int>{2});
+    EXPECT_TRUE(root->slotChildren[0][0]->areaIds.empty());
+    Vector3 p;
+    ASSERT_TRUE(gen.GetAreaSet().GetPoint(2, 0, p));
+    EXPECT_EQ(p.x, 500.0f);
+    EXPECT_STREQ(gen.GetAreaSet().GetUseName(1).c_str(), "Exit_area");
 }
 
 } // namespace
