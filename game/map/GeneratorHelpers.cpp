@@ -186,6 +186,8 @@ bool LoadLightsIntoNode(SceneNode* node, const char* lightFile, const Matrix4* m
     std::unique_ptr<Loader> loader(OpenLoader(nullptr, lightFile));
     if (!loader)
         return false;
+    // Light files may come from patch archives: a bad record fails the load, never the game.
+    olk::CAssertReturnScope returning;
     static KeywordTable lightTable{{1, "LIGHT"}};
     loader->SetKeywordTable(lightTable);
     while (loader->ReadKeyword() == 1) {

@@ -11,6 +11,7 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/scene/graph/SceneModelNodes.h"
+#include "libvorrel/scene/rendering/Light.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "tests/game/map/GeneratorTestSupport.h"
@@ -486,6 +487,135 @@ TEST(CreateAreas, FollowsTheChosenCandidatesAndRecordsTheIndices)
     ASSERT_TRUE(gen.GetAreaSet().GetPoint(2, 0, p));
     EXPECT_EQ(p.x, 500.0f);
     EXPECT_STREQ(gen.GetAreaSet().GetUseName(1).c_str(), "Exit_area");
+}
+
+} // namespace
+
+namespace {
+
+std::string LightRecords(int count)
+{
+    MDSTextOutStream out(false);
+    for (int i = 0; i < count; ++i) {
+        Light light;
+        light.kind = Light::KIND_OMNI;
+        light.position[0] = float(10 * (i + 1));
+        light.intensity = 0.5f;
+        EXPECT_EQ(light.Save(out), 0);
+    }
+    return out.MemoryText();
+}
+
+class LightFileTest : public ArchiveFixture
+{
+protected:
+    std::vector<const SceneLightNode*> Lights(const SceneNode& node)
+    {
+        std::vector<const SceneLightNode*> lights;
+        for (const SceneNode* child : node.GetChildren())
+            if (child->GetType() == SceneNode::TYPE_LIGHT)
+                lights.push_back(static_cast<const SceneLightNode*>(child));
+        return lights;
+    }
+    maptest::ReportLog log;
+};
+
+TEST_F(LightFileTest, LightRecordsBecomeLightNodesOfTheNode)
+{
+    Write("Lights/room_lights.txt", LightRecords(2));
+    Write("Lights/one.txt", LightRecords(1));
+    Write("Lights/bad.txt", LightRecords(1) + "LIGHT TYPE NOSUCH END_OF_LIGHT\r\n");
+    SceneNode node;
+    Matrix4 m;
+    m.MakeTranslation(0, 0, 300);
+    ASSERT_TRUE(LoadLightsIntoNode(&node, "Lights/room_lights.txt", &m, false));
+    std::vector<const SceneLightNode*> lights = Lights(node);
+    ASSERT_EQ(lights.size(), 2u);
+    EXPECT_EQ(lights[1]->GetLight()->position[0], 20.0f);
+    ASSERT_NE(lights[0]->GetLocalMatrix(), nullptr);
+    EXPECT_EQ((*lights[0]->GetLocalMatrix())[14], 300.0f);
+
+    ASSERT_TRUE(LoadLightsIntoNode(&node, "Lights/one.txt", nullptr, false));
+    EXPECT_EQ(Lights(node).size(), 3u);
+    ASSERT_TRUE(LoadLightsIntoNode(&node, "Lights/one.txt", nullptr, true));
+    EXPECT_EQ(Lights(node).size(), 1u);
+
+    EXPECT_FALSE(LoadLightsIntoNode(&node, "Lights/none.txt", nullptr, false));
+    EXPECT_FALSE(LoadLightsIntoNode(&node, "Lights/bad.txt", nullptr, true));
+    EXPECT_FALSE(log.Reports().empty());
+}
+
+// Particle variants get a node of their particle under the tree node's scene node, on the chosen
+// path only.
+TEST(CreateParticleNodes, FollowTheChosenCandidates)
+{
+    CSceneGenerator gen;
+    CComponent* top = AddComponent(gen, "top", 1, 1);
+    CComponent* smoke = AddComponent(gen, "smoke", 0, 0);
+    smoke->AddVariant("Particles/smoke.txt", 0.0f, 0, true, true);
+    auto root = MakeNode(top);
+    CComponentNode* skipped = AddCandidate(*root, 0, MakeNode(smoke));
+    CComponentNode* chosen = AddCandidate(*root, 0, MakeNode(smoke));
+    root->slotChoice[0] = 1;
+    UScene scene;
+    root->sceneNode = scene.CreateModelNode(scene.GetSceneRoot(), nullptr, nullptr, -1, false);
+    skipped->sceneNode = scene.CreateModelNode(root->sceneNode, nullptr, nullptr, -1, false);
+    chosen->sceneNode = scene.CreateModelNode(root->sceneNode, nullptr, nullptr, -1, false);
+    AddTree(gen, "t", std::move(root));
+    gen.CreateParticleNodes(&scene);
+    EXPECT_EQ(chosen->sceneNode->GetChildren().size(), 1u);
+    EXPECT_TRUE(chosen->sceneNode->GetChildren()[0]->HasFlag(SceneNode::FLAG_BSP_OBJECT));
+    EXPECT_TRUE(skipped->sceneNode->GetChildren().empty());
+}
+
+TEST(CItemsAreaModels, ModelsStandAtEveryPointTurnedByTheirRotation)
+{
+    UScene scene;
+    CItemsArea area(olk::CAString("c"), olk::CAString("Deployment_area"), nullptr);
+    area.SetSettings({0, 0, 360, 1});
+    area.SetPointsFromList({0, 100, 0, 0, 300, 0, 0, 90, 0});   // two points, their rotations 90 and 0
+    area.PlaceModels(&scene, nullptr);
+    ASSERT_NE(area.modelGroup, nullptr);
+    ASSERT_EQ(area.pointModels.size(), 2u);
+    const Matrix4* first = area.pointModels[0]->GetLocalMatrix();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ((*first)[12], 100.0f);
+    EXPECT_EQ((*first)[14], 20.0f);
+    EXPECT_NEAR((*first)[0], 0.0f, 1e-6f);   // turned a quarter about +z
+    EXPECT_NEAR((*first)[1], 1.0f, 1e-6f);
+    const Matrix4* second = area.pointModels[1]->GetLocalMatrix();
+    EXPECT_EQ((*second)[0], 1.0f);           // rotation 0: not turned
+
+    SceneNode* old = area.pointModels[1];
+    area.PlaceModelAt(1, nullptr, nullptr);
+    EXPECT_NE(area.pointModels[1], old);
+    EXPECT_EQ(area.modelGroup->GetChildren().size(), 2u);
+    area.PlaceModelAt(5, nullptr, nullptr);
+    EXPECT_EQ(area.pointModels.size(), 2u);
+    area.RemoveModels();
+    EXPECT_EQ(area.modelGroup, nullptr);
+    EXPECT_TRUE(area.pointModels.empty());
+}
+
+TEST(CItemsAreaModels, TheNearestModelBoxHitBySegmentNamesItsPoint)
+{
+    CItemsArea area(olk::CAString("c"), olk::CAString("Exit_area"), nullptr);
+    area.SetPointsFromList({0, 0, 0, 0, 100, 0, 0, 200, 0, 0});
+    area.modelBox.min = Vector3(0, 0, 0);
+    area.modelBox.max = Vector3(50, 50, 50);
+    EXPECT_EQ(area.FindPointHitBySegment(Vector3(-100, 25, 40), Vector3(400, 25, 40)), 0);
+    EXPECT_EQ(area.FindPointHitBySegment(Vector3(400, 25, 40), Vector3(-100, 25, 40)), 2);
+    EXPECT_EQ(area.FindPointHitBySegment(Vector3(125, 25, 500), Vector3(125, 25, -500)), 1);
+    EXPECT_EQ(area.FindPointHitBySegment(Vector3(75, 25, 500), Vector3(75, 25, -500)), -1);
+    CAreasMng set;
+    set.areas.push_back(std::make_unique<CItemsArea>(olk::CAString("c"), olk::CAString("Exit_area"), nullptr));
+    set.areas[0]->SetPointsFromList(area.rotArray.empty() ? std::vector<int>{0, 200, 0, 0} : std::vector<int>{});
+    set.areas[0]->modelBox = area.modelBox;
+    int hitArea = -1, hitPoint = -1;
+    EXPECT_TRUE(set.FindAreaHitBySegment("Exit_area", Vector3(225, 25, 500), Vector3(225, 25, -500), hitArea, hitPoint));
+    EXPECT_EQ(hitArea, 0);
+    EXPECT_EQ(hitPoint, 0);
+    EXPECT_FALSE(set.FindAreaHitBySegment("Door_area", Vector3(225, 25, 500), Vector3(225, 25, -500), hitArea, hitPoint));
 }
 
 } // namespace
