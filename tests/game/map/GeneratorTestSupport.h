@@ -7,6 +7,7 @@
 #include "game/map/CComponent.h"
 #include "game/map/CSceneGenerator.h"
 #include "game/strat/StratServices.h"
+#include "libvorrel/core/ConfigFile.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/TextUtils.h"
 #include "tests/support/ScratchFolder.h"
@@ -26,6 +27,9 @@ public:
     explicit FixedSeed(int32_t seed) : m_seed(seed) { IStratServices::Install(this); }
     ~FixedSeed() override { IStratServices::Install(nullptr); }
     int32_t NewRandomSeed() override { return m_seed; }
+    ConfigFile* GetConfig() const override { return config; }
+
+    ConfigFile* config = nullptr;   // the options the generator reads; none when null
 
 private:
     int32_t m_seed;

@@ -233,6 +233,32 @@ TEST_F(AssemblyTest, ASeparateCollisionNodeGetsOneTreeOfItsChildren)
     EXPECT_EQ(own->ClassifyPoint(Vector3(200, 50, -25)), 0);
 }
 
+// With "no_merge" every model keeps its own tree, placed in the world; a separate-collision node
+// that has subcomponents ends without one (its children's trees stay with them).
+TEST_F(AssemblyTest, NoMergeGivesEveryModelItsOwnTree)
+{
+    ConfigFile config;
+    config.SetBool("no_merge", true);
+    m_seed.config = &config;
+    auto root = MakeNode(holder);
+    root->ownCollision = true;
+    holder->variants[0].pltbspPath = "Models/block_pltbsp.txt";
+    CComponentNode* a = AddCandidate(*root, 0, MakeNode(block));
+    SceneNode* own = Place(*root, nullptr, Vector3(0, 0, 0));
+    SceneNode* child = Place(*a, own, Vector3(300, 0, 0));
+    AddTree(gen, "t", std::move(root));
+    std::unique_ptr<PlatformCreator> platforms;
+    Build(platforms);
+    m_seed.config = nullptr;
+    EXPECT_EQ(scene.GetSceneRoot()->GetBSPTree(), nullptr);
+    EXPECT_EQ(own->GetBSPTree(), nullptr);
+    ASSERT_NE(child->GetBSPTree(), nullptr);
+    EXPECT_EQ(child->ClassifyPoint(Vector3(350, 50, -25)), 2);
+    EXPECT_EQ(child->ClassifyPoint(Vector3(50, 50, -25)), 0);
+    ASSERT_NE(platforms, nullptr);
+    EXPECT_EQ(platforms->Count(), 2);
+}
+
 TEST_F(AssemblyTest, AMaterialTableThatDoesNotFitTheTreeGivesNoCollision)
 {
     Write("Models/bad_pltbsp.txt", PlatformFile(Vector3(0, 0, -50), Vector3(100, 100, 0), 1, 3));
