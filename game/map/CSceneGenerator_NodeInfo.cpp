@@ -94,7 +94,7 @@ CNodeInfo* CSceneGenerator::CreateNodeInfo(UScene* scene, CComponentNode* node, 
         if (!destruct->stageModels.empty())
             destruct->stageModels.front()->Enable();
         record = destruct;
-    } else if (component && component->GetIntProperty("Door_area", doorArea) && !node->areaIds.empty()) {
+    } else if (component && component->GetIntProperty("Door_area", doorArea)) {
         int areaIndex = -1;
         for (int id : node->areaIds)
             if (areaSet->GetUseName(id) == "Door_area")

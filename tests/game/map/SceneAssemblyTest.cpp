@@ -398,6 +398,7 @@ TEST_F(NodeInfoTest, DoorsBuildingsInnerPartsAndLevels)
     CComponentNode* upper = AddCandidate(*root, 1, MakeNode(wing));
     upper->inner = true;
     CComponentNode* noDoor = AddCandidate(*root, 2, MakeNode(door));
+    noDoor->building = true;   // a door component without areas is general even when marked building
     Place(*root, nullptr, Vector3(0, 0, 0));
     Place(*doorNode, root->sceneNode, Vector3(0, 0, 0));
     SceneNode* leafNode = Place(*leaf, doorNode->sceneNode, Vector3(0, 0, 0));
@@ -418,7 +419,7 @@ TEST_F(NodeInfoTest, DoorsBuildingsInnerPartsAndLevels)
     ASSERT_EQ(upperInfo->kind, NIK_INNER);
     EXPECT_EQ(upperInfo->level, 2);
     EXPECT_STREQ(static_cast<CNodeInfoInner*>(upperInfo)->pathToLightsConfigFile.c_str(), "wing_lights.txt");
-    EXPECT_EQ(info->GetChild(2)->kind, NIK_GENERAL);
+    EXPECT_EQ(info->GetChild(2)->kind, NIK_GENERAL);   // a door component without areas
     EXPECT_EQ(info->GetChild(2)->positionX, 0.0f);
     EXPECT_EQ(info->levelsCount, 3);
     EXPECT_EQ(FindNodeInfo(info.get(), "wing"), doorInfo->GetChild(0));
