@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <memory>
 #include <string>
 
@@ -344,7 +347,14 @@ TEST(AnimTree, TheRootPacksItsClipsAndTheWrittenTypeReadsBack)
     EXPECT_EQ(written.find(" FILENAME"), std::string::npos);
     EXPECT_EQ(written.find("NORMALIZE"), std::string::npos);
     EXPECT_EQ(written.find("\"NOT_A_KIND\""), std::string::npos);
-    ASSERT_TRUE(olk::g_vfs->FileExists("Tactical/Anims/ZUNWoman/_AnimPacks/a_b.AnimPack"));
+    // The pack goes to the user directory, not into the game's archive; shipped, it is read from there.
+    const char* const packPath = "Tactical/Anims/ZUNWoman/_AnimPacks/a_b.AnimPack";
+    EXPECT_FALSE(olk::g_vfs->FileExists(packPath));
+    std::ifstream packFile(packPath, std::ios::binary);
+    ASSERT_TRUE(packFile.good());
+    const std::string packed((std::istreambuf_iterator<char>(packFile)), std::istreambuf_iterator<char>());
+    ASSERT_GT(packed.size(), 40u);
+    world.data.Write(packPath, packed);
 
     // Read back with loading switched off: the clips come from the packs alone.
     world.data.Write("Tactical/Anims/ZUNWoman/walk", "broken");
