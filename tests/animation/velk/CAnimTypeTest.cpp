@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -399,6 +400,29 @@ TEST(AnimTree, TheRootPacksItsClipsAndTheWrittenTypeReadsBack)
     EXPECT_EQ(log.Count("could not be opened"), 1);
     world.system->GetSkeletonTypeManager()->Release(type);
     world.system->GetSkeletonTypeManager()->Release(again);
+}
+
+TEST(AnimTree, PacksGoWhereTheyAreSentAndAFailedWriteIsLogged)
+{
+    AnimWorld world;
+    CSkeletonType* type = world.Load("ZUNWoman/computed.txt", TREE_TYPE);
+    ASSERT_NE(type, nullptr);
+    type->Prepare();
+    const char* const packPath = "Tactical/Anims/ZUNWoman/_AnimPacks/a_b.AnimPack";
+    // Into an installed file system instead of the user directory.
+    CStdAnimType::SetPackFileSystem(world.data.archive.get());
+    WrittenText([&](MDSOutStream* out) { EXPECT_EQ(type->Write(out), 0); });
+    CStdAnimType::SetPackFileSystem(nullptr);
+    EXPECT_TRUE(olk::g_vfs->FileExists(packPath));
+    EXPECT_FALSE(std::ifstream(packPath).good());
+
+    // A folder that is a file in the user directory: the pack cannot be made, the write fails.
+    CollectedLog log;
+    std::filesystem::create_directories("Tactical/Anims/ZUNWoman");
+    std::ofstream("Tactical/Anims/ZUNWoman/_AnimPacks") << "x";
+    EXPECT_EQ(type->FindAnimType("a/b")->SaveDataFile(packPath, true), -1);
+    EXPECT_EQ(log.Count("could not be written"), 1);
+    world.system->GetSkeletonTypeManager()->Release(type);
 }
 
 TEST(AnimTree, AttackEntriesDeriveTheirHitTimes)
