@@ -11,6 +11,7 @@
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/render/model/SkeletonManager.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -86,6 +87,8 @@ void Prepare()
     g_system->Init("Tactical/Anims/", "AnimParams.txt", true, nullptr);
     g_animLoadOnDemand = true;
     g_packType = g_system->GetSkeletonTypeManager()->GetSkeletonType("F/base.txt", true);
+    // Written packs stay in the scratch archive, not in the working directory.
+    CStdAnimType::SetPackFileSystem(fuzzsupport::GlobalArchive());
 }
 
 void Exercise(CSkeletonType& type)
@@ -121,9 +124,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || !g_packType)
         return 0;
-    const uint8_t mode = data[0] & 1;
-    ++data;
-    --size;
+    // A file as the game ships it (a text stream, a skeleton type, or a binary one, a pack) is
+    // taken whole; anything else chooses by its first byte, which is not read.
+    uint8_t mode;
+    if (size >= 6 && std::memcmp(data, "#!TXT#", 6) == 0) {
+        mode = 0;
+    } else if (size >= 6 && std::memcmp(data, "#!BIN#", 6) == 0) {
+        mode = 1;
+    } else {
+        mode = data[0] & 1;
+        ++data;
+        --size;
+    }
     if (mode == 0) {
         fuzzsupport::PutArchiveFile("Tactical/Anims/F/type.txt", data, size);
         CSkeletonTypeManager* registry = g_system->GetSkeletonTypeManager();

@@ -232,6 +232,11 @@ float CPhysBodyGroup::Step(float h)
     return lastRatio;
 }
 
+void CPhysBodyGroup::AfterStep()
+{
+    ForRunning([this](CPhysGroupMember& m) { m_system->AfterBodyStep(*m.body); });
+}
+
 void CPhysBodyGroup::CollideBody(CPhysBody& body)
 {
     const int a = IndexOf(&body);

@@ -53,6 +53,7 @@ public:
     bool AnyRunning() const;
 
     float Step(float h);   // error ratio, or -1 when the step failed
+    void AfterStep();      // the system's after-step hook for every running member
     // Contacts of a member's body with the other running members. Every member evaluates all its
     // pairs itself, so that both bodies of a pair feel the contact in the same stage.
     void CollideBody(CPhysBody& body);

@@ -420,8 +420,12 @@ void CPhysCapsuleBone::CopyDimensions(const CPhysBone& other)
 
 void CPhysCapsuleBone::CopyCollisionInfo(const CPhysBone& other)
 {
-    if (other.kind == phys::BONE_CAPSULE)
-        collisionSpring.CopyFrom(static_cast<const CPhysCapsuleBone&>(other).collisionSpring);
+    if (other.kind != phys::BONE_CAPSULE)
+        return;
+    const auto& capsule = static_cast<const CPhysCapsuleBone&>(other);
+    collisionSpring.CopyFrom(capsule.collisionSpring);
+    collisionFriction = capsule.collisionFriction;
+    collisionMargin = capsule.collisionMargin;
 }
 
 void CPhysCapsuleBone::AddEndPoints(std::vector<SPhysMergeRecord::Point>& points, const SpatialTransform& transform) const

@@ -68,6 +68,11 @@ public:
     float length = 1.0f;
     Matrix3 axisFrame = MATRIX3_IDENTITY;
     CPhysJointSpring collisionSpring;
+    // The rest of the collision info: the friction of the bone's contacts with the scene (the cap of
+    // the tangential force is friction / step x 0.25) and the margin added to the radius against
+    // scene edges. The bone files carry neither; a copied bone takes both over.
+    float collisionFriction = 0.5f;
+    float collisionMargin = 0.0f;
     void* animLink = nullptr;
 
 private:

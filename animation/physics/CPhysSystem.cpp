@@ -236,6 +236,12 @@ bool CPhysSystem::CheckRootPosition(const Vector3&, int, void*, Vector3&)
     return true;
 }
 
+bool CPhysSystem::IsBodyActive(int index) const
+{
+    const CPhysBodySlot* slot = m_bodies.Get(index);
+    return slot && slot->running;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Starting and poses
 
@@ -551,9 +557,11 @@ int CPhysSystem::Integrate(CPhysBodySlot& slot, float target, bool clampToTarget
         body.Archive();
         m_stepFailed = false;
         slot.tStart = slot.tNow;
+        m_currentStep = h;
         const float r = CashKarpStep(slot, h);
         if (r >= 0.5f && !m_stepFailed) {
             slot.tNow += h;
+            AfterBodyStep(body);
         } else {
             body.RestoreArchive();
             m_stepFailed = false;
@@ -595,7 +603,7 @@ int CPhysSystem::Advance(int index, float t, int maxSteps, int* stepsOut, float*
         const int result = group ? IntegrateGroup(*group, t) : Integrate(*slot, t, clamp, maxSteps, stepsOut);
         if (result != DONE)
             return result;
-        if (slot->autostopTime >= 0.0f && slot->tNow > slot->autostopTime && body.IsAtRest(0.0004f))
+        if (slot->autostopTime >= 0.0f && slot->tNow > slot->autostopTime && body.IsAtRest(REST_SQUARED_SPEED))
             slot->running = false;
     } else if (!slot->running && t > slot->tNow) {
         return STOPPED_BEFORE;
@@ -725,9 +733,12 @@ int CPhysSystem::IntegrateGroup(CPhysBodyGroup& group, float target)
             m_stepFailed = false;
             group.ArchiveAll();
             group.SetStartTime(t);
+            m_currentStep = h;
             const float r = group.Step(h);
             if (r >= 0.5f && !m_stepFailed) {
                 t += h;
+                group.SetCurrentTime(t);   // the members are told after the step, at its end
+                group.AfterStep();
             } else {
                 group.RestoreAll();
                 m_stepFailed = false;

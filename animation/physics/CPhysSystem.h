@@ -137,6 +137,8 @@ public:
         PREVIOUS_WHILE_RUNNING = 7, BAD_FIRST_JOINT = 8, BAD_GOAL_TIMES = 9, STEP_TOO_SMALL = 10,
         BAD_FORCE = 11, JOIN_FAILED = 12, LEAVE_FAILED = 13, MOVED_GROUP = 14, NOT_BLENDING = 15
     };
+    // A bone moving with a squared world speed below this is at rest (the autostop test).
+    static constexpr float REST_SQUARED_SPEED = 0.0004f;
 
     CPhysSystem() = default;
     virtual ~CPhysSystem();
@@ -160,6 +162,10 @@ public:
     virtual bool ComputeContacts(int bodyIndex);
     virtual bool ComputeBoneContact(CPhysBody& body, CPhysBone& bone);
     virtual void PreStep(CPhysBody&) {}
+    // Called once after every accepted integration step of a body, its state at the step's end.
+    virtual void AfterBodyStep(CPhysBody&) {}
+    // Whether the body at the index still moves: the base asks only whether its slot runs.
+    virtual bool IsBodyActive(int index) const;
     // Whether a root position is acceptable; when not, corrected holds the position to use. The
     // base system has no ground to test against and accepts every position.
     virtual bool CheckRootPosition(const Vector3& position, int bodyIndex, void* systemData, Vector3& corrected);
@@ -212,6 +218,8 @@ public:
     int IntegrateGroup(CPhysBodyGroup& group, float target);
     bool SyncWithGroup(CPhysBodySlot& slot, CPhysBodyGroup& group);
     static bool UpdateStep(float ratio, float& h);   // false when h fell below the minimum
+    // The size of the integration step being taken (ms); the last one between steps.
+    float CurrentStep() const { return m_currentStep; }
 
     // The error report of the last step.
     int limitingCoordinate = -1;
@@ -227,6 +235,7 @@ private:
     friend class CPhysBodyGroup;
 
     bool m_stepFailed = false;
+    float m_currentStep = 8.0f;
     float m_gravity = phys::GRAVITY;
     float m_airDrag = phys::DEFAULT_AIR_DRAG;
     CPhysHandleTable<CPhysBodySlot> m_bodies;

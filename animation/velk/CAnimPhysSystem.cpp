@@ -191,10 +191,9 @@ void CScenePhysSystem::InvalidateAllContacts()
     InvalidateContactsNear(Vector3(0, 0, 0), CCollisionCache::OPEN_RADIUS + 1.0f);
 }
 
-void CScenePhysSystem::PreStep(CPhysBody& body)
+void CScenePhysSystem::AfterBodyStep(CPhysBody& body)
 {
-    // Each step starts where the last one ended: the bones' motion is reported, and the points
-    // accepted in the last step become the start of this step's sweeps.
+    body.UpdateWorldTransforms();
     CPhysBodySlot* slot = Slot(body.SlotIndex());
     const float now = slot ? slot->tNow : 0.0f;
     for (int i = 0; i < body.BoneCount(); ++i) {
@@ -207,8 +206,21 @@ void CScenePhysSystem::PreStep(CPhysBody& body)
             for (SBoneEndContact& end : contacts->ends)
                 end.RollOver();
     }
-    if (body.RootBone().worldTransform.r.z < -10000.0f)
+    const CPhysBone* first = body.BoneCount() > 0 ? body.GetBone(0) : &body.RootBone();
+    if (first->worldTransform.r.z < -10000.0f)
         fallOut = true;
+}
+
+bool CScenePhysSystem::IsBodyActive(int index) const
+{
+    if (!CPhysSystem::IsBodyActive(index))
+        return false;
+    return !Slot(index)->body->IsAtRest(REST_SQUARED_SPEED);
+}
+
+CScenePhysSystem::SContactInfo CScenePhysSystem::ContactInfoOf(const CPhysCapsuleBone& bone)
+{
+    return {bone.collisionSpring.K(), bone.collisionSpring.C(), bone.collisionFriction};
 }
 
 bool CScenePhysSystem::ComputeBoneContact(CPhysBody& body, CPhysBone& bone)
@@ -221,22 +233,24 @@ bool CScenePhysSystem::ComputeBoneContact(CPhysBody& body, CPhysBone& bone)
     CBoneSceneContacts* contacts = GetContacts(&capsule);
     if (!contacts)
         return false;
-    const float k = capsule.collisionSpring.K(), c = capsule.collisionSpring.C();
+    const SContactInfo info = ContactInfoOf(capsule);
+    const float dt = CurrentStep();
     bool touched = false;
     if (body.GetBone(0) == &capsule)
         touched |= CollideEnd(capsule, contacts->ends[0], capsule.worldLowerEnd, capsule.radius,
-                              capsule.worldLowerEndVelocity, k, c, stepMs);
+                              capsule.worldLowerEndVelocity, info, dt);
     touched |= CollideEnd(capsule, contacts->ends[1], capsule.worldUpperEnd, capsule.radius,
-                          capsule.worldUpperEndVelocity, k, c, stepMs);
+                          capsule.worldUpperEndVelocity, info, dt);
     touched |= CollideSegment(capsule, contacts->edges, capsule.worldLowerEnd, capsule.worldUpperEnd,
-                              capsule.worldLowerEndVelocity, capsule.worldUpperEndVelocity, capsule.radius, k, c,
-                              stepMs);
+                              capsule.worldLowerEndVelocity, capsule.worldUpperEndVelocity,
+                              capsule.radius + capsule.collisionMargin, info, dt);
     return touched;
 }
 
 bool CScenePhysSystem::CollideEnd(CPhysBone& bone, SBoneEndContact& end, const Vector3& centre, float r,
-                                  const Vector3& v, float k, float c, float dt)
+                                  const Vector3& v, const SContactInfo& info, float dt)
 {
+    const float k = info.k, c = info.c;
     end.current = end.previous;
     end.currentSet = end.previousSet;
     const Vector3 start = end.previousSet ? end.previous : centre;
@@ -269,7 +283,7 @@ bool CScenePhysSystem::CollideEnd(CPhysBone& bone, SBoneEndContact& end, const V
         if (e < -0.5f * r)
             unsafe = true;
         Vector3 force = Sub(Mul(normal, -e * k), Mul(normal, v.Dot(normal) * c));
-        force = WithFriction(force, v, normal, friction, dt);
+        force = WithFriction(force, v, normal, info.f, dt);
         bone.AddForceAtPoint(force, Sub(centre, Mul(normal, r)));
         touched = true;
     }
@@ -279,8 +293,10 @@ bool CScenePhysSystem::CollideEnd(CPhysBone& bone, SBoneEndContact& end, const V
 }
 
 bool CScenePhysSystem::CollideSegment(CPhysBone& bone, CCollisionCache& edges, const Vector3& a, const Vector3& b,
-                                      const Vector3& va, const Vector3& vb, float radius, float k, float c, float dt)
+                                      const Vector3& va, const Vector3& vb, float radius, const SContactInfo& info,
+                                      float dt)
 {
+    const float k = info.k, c = info.c;
     const Vector3 axis = Sub(b, a);
     const float length = axis.Length();
     const int n = edges.Query(Mul(Add(a, b), 0.5f), length / 2.0f + radius, m_collider ? m_collider->GetScene() : nullptr);
@@ -333,7 +349,7 @@ bool CScenePhysSystem::CollideSegment(CPhysBone& bone, CCollisionCache& edges, c
             stiffness *= 0.5f;
         const Vector3 v = Add(Mul(va, 1.0f - s), Mul(vb, s));
         Vector3 force = Sub(Mul(normal, depth * stiffness), Mul(normal, v.Dot(normal) * c));
-        force = WithFriction(force, v, normal, friction, dt);
+        force = WithFriction(force, v, normal, info.f, dt);
         bone.AddForceAtPoint(force, point);
         touched = true;
     }

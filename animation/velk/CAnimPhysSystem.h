@@ -131,7 +131,11 @@ public:
     int StartWithBlendPose(int index, const CPhysPose& pose) override;
     int StartWithRootPosition(int index, const CPhysPose& pose) override;
     bool ComputeBoneContact(CPhysBody& body, CPhysBone& bone) override;
-    void PreStep(CPhysBody& body) override;
+    // After each step: every bone's motion reported, the ends' accepted points rolled over to be
+    // the next step's sweep starts, and a first bone fallen below -10000 flags the fall-out.
+    void AfterBodyStep(CPhysBody& body) override;
+    // A running body some bone of whose active range still moves faster than the rest speed.
+    bool IsBodyActive(int index) const override;
 
     void ResetBodyContacts(int index);
     void InvalidateContactsNear(const Vector3& point, float radius);
@@ -141,17 +145,25 @@ public:
     // The collider's debug segments as GL lines; a list longer than MAX_DEBUG_SEGMENTS is emptied.
     void DrawCollisionDebug();
 
+    // The collision info of a bone: stiffness k, damping c and friction f.
+    struct SContactInfo
+    {
+        float k = 0.0f;
+        float c = 0.0f;
+        float f = 0.0f;
+    };
+    static SContactInfo ContactInfoOf(const CPhysCapsuleBone& bone);
+
     // Contact of one end sphere (centre, radius, velocity) with the faces near it; the force goes to
-    // the bone. k, c and f: stiffness, damping, friction; dt: the step.
+    // the bone. dt: the integration step, which caps the friction.
     bool CollideEnd(CPhysBone& bone, SBoneEndContact& end, const Vector3& centre, float radius,
-                    const Vector3& velocity, float k, float c, float dt);
+                    const Vector3& velocity, const SContactInfo& info, float dt);
+    // Contact of the segment a-b swept by radius (the bone's radius and margin) with the edges near it.
     bool CollideSegment(CPhysBone& bone, CCollisionCache& edges, const Vector3& a, const Vector3& b,
-                        const Vector3& velocityA, const Vector3& velocityB, float radius, float k, float c,
+                        const Vector3& velocityA, const Vector3& velocityB, float radius, const SContactInfo& info,
                         float dt);
 
-    float friction = 0.5f;     // f of every bone: the collision records carry no friction of their own
-    float stepMs = 8.0f;       // dt of the friction cap when the step is not known
-    bool fallOut = false;      // set when a root fell below -10000
+    bool fallOut = false;      // set when a first bone fell below -10000
 
 private:
     bool HasBody(int index) const;

@@ -62,10 +62,13 @@ void CCollisionCache::Trim(Entries& entries)
     if ((count >= 5 && entries[count - 2].distance > radius) || count > size_t(MAX_ENTRIES))
         entries.pop_back();
     const size_t kept = entries.size();
+    // A full list is complete up to its last entry. Otherwise it holds everything the scene
+    // offered, which is everything within the radius it was asked for, and nothing beyond: a
+    // body that moves further away must refill, or it would never meet the ground it falls to.
     if (kept >= 4 && (entries.back().distance >= radius || kept >= size_t(MAX_ENTRIES)))
         completeRadius = entries.back().distance;
     else
-        completeRadius = OPEN_RADIUS;
+        completeRadius = radius;
 }
 
 void CCollisionCache::Clear()

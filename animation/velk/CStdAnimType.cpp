@@ -11,7 +11,8 @@
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/math/Matrix4.h"
-#include "olk/CFatVirtualFileSystem.h"
+#include "olk/CVirtualFileSystem.h"
+#include "olk/LogFacility.h"
 
 #include <cstdio>
 #include <cstring>
@@ -453,11 +454,36 @@ int CStdAnimType::LoadDataFile(const char* fileName)
     return result;
 }
 
+namespace {
+
+olk::CVirtualFileSystem* g_packFileSystem = nullptr;   // not owned; nullptr: the user directory
+
+} // namespace
+
+void CStdAnimType::SetPackFileSystem(olk::CVirtualFileSystem* fs)
+{
+    g_packFileSystem = fs;
+}
+
 int CStdAnimType::SaveDataFile(const char* fileName, bool binary)
 {
-    std::unique_ptr<MDSOutStream> out(CreateMDSOutStream(nullptr, fileName, binary, false));
-    if (!out)
+    // Packs are written under the user directory (the working directory), never into the game's
+    // archive, which the game only reads. Their folder is made first.
+    if (!fileName)
         return -1;
+    // A user directory that cannot take the file (full, read-only) is reported, not fatal.
+    olk::CAssertReturnScope returning;
+    olk::CVirtualFileSystem userDirectory;
+    olk::CVirtualFileSystem& fs = g_packFileSystem ? *g_packFileSystem : userDirectory;
+    const std::string path = fileName;
+    const size_t slash = path.find_last_of("/\\");
+    if (slash != std::string::npos && slash > 0)
+        fs.ForceDir(path.substr(0, slash).c_str());
+    std::unique_ptr<MDSOutStream> out(CreateMDSOutStream(&fs, fileName, binary, false));
+    if (!out) {
+        VELK_LOG("Animation pack \"%s\" could not be written", fileName);
+        return -1;
+    }
     out->WriteHeader("");
     const int result = WriteData(out.get());
     return out->WriteFailed() ? -1 : result;
@@ -578,9 +604,6 @@ int CStdAnimType::WriteBody(MDSOutStream* out)
         out->WriteWord(useTranslations ? "TRUE" : "FALSE");
         out->NewLine();
         const std::string path = DataFilePath();
-        CAnimCache* cache = CacheOf(skeletonType);
-        if (olk::g_vfs && cache)
-            olk::g_vfs->ForceDir((cache->GetFolder() + "_AnimPacks").c_str());
         if (SaveDataFile(path.c_str(), true) != 0)
             return -1;
         out->SetKeywordTable(Table());

@@ -14,6 +14,10 @@
 class CAnimBase;
 class CFileAnimation;
 class CSkeletonType;
+namespace olk {
+class CVirtualFileSystem;
+}
+
 class CStdAnimType;
 
 class CStdAnimInfo : public CAnimTreeItem
@@ -85,7 +89,11 @@ public:
     virtual char GetTag() const { return 'S'; }
     virtual bool HasTag(char tag) const { return tag == 'S'; }
     virtual int LoadDataFile(const char* fileName);
+    // Writes the pack under the user directory (the working directory), or into the file system
+    // installed with SetPackFileSystem.
     virtual int SaveDataFile(const char* fileName, bool binary);
+    // Where packs are written; nullptr (the default) for the user directory.
+    static void SetPackFileSystem(olk::CVirtualFileSystem* fs);
     virtual void Prune();                       // unlinks and destroys children with nothing to load
     // The next child the file starts, not yet read; nullptr (keyword put back) when none starts.
     virtual CAnimTreeItem* CreateChild(Loader* loader);

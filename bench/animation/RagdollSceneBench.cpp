@@ -135,8 +135,8 @@ void BM_RagdollThroughCaches(benchmark::State& state)
     for (auto _ : state) {
         for (int b = 0; b < BONES; ++b) {
             ends[size_t(b)].RollOver();
-            tested += system.CollideEnd(bone, ends[size_t(b)], EndAt(b, step), RADIUS, Vector3(1, 0, 0), 2.0f, 1.0f,
-                                        8.0f);
+            tested += system.CollideEnd(bone, ends[size_t(b)], EndAt(b, step), RADIUS, Vector3(1, 0, 0),
+                                        {2.0f, 1.0f, 0.5f}, 8.0f);
         }
         ++step;
     }

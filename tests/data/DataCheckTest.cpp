@@ -635,3 +635,63 @@ TEST(DataCheck, StoryListsNameKnownTriggersAndEvents)
         EXPECT_EQ(report.WithStatus(datacheck::Status::CHECKED).size(), 3u - c.findings.size()) << report.Describe();
     }
 }
+
+// The animation data: three copies of the creature's type, one with a pack cut short, one with a
+// mask naming a bone its skeleton lacks, one whose ragdoll body has a bone without ANIM_BONE_NAME.
+// Each broken file is named; the untouched type and the parameter list have no finding.
+TEST(DataCheck, NamesBrokenAnimationPacksMasksAndBodies)
+{
+    ScratchFolder folder;
+    namespace fs = std::filesystem;
+    const fs::path anims = fs::path(TESSARINE_SOURCE_DIR) / "data/Tactical/Anims";
+    fs::create_directories("data/Tactical/Anims");
+    fs::copy_file(anims / "AnimParams.txt", "data/Tactical/Anims/AnimParams.txt");
+    fs::copy(anims / "Duzaza", "data/Tactical/Anims/Duzaza", fs::copy_options::recursive);
+    for (const char* copy : {"DuzA", "DuzB", "DuzC"}) {
+        const fs::path to = fs::path("data/Tactical/Anims") / copy;
+        fs::copy(anims / "Duzaza", to, fs::copy_options::recursive);
+        std::string type = ReadHostFile((to / "computed.txt").string());
+        for (size_t at = type.find("Duzaza"); at != std::string::npos; at = type.find("Duzaza", at))
+            type.replace(at, 6, copy);
+        WriteHostFile((to / "computed.txt").string(), type);
+    }
+    const std::string pack = ReadHostFile("data/Tactical/Anims/DuzA/_AnimPacks/Move_.AnimPack");
+    ASSERT_GT(pack.size(), 100u);
+    WriteHostFile("data/Tactical/Anims/DuzA/_AnimPacks/Move_.AnimPack", pack.substr(0, pack.size() / 2));
+    std::string mask = ReadHostFile("data/Tactical/Anims/DuzB/_Masks/UpperBodyMask.txt");
+    mask.replace(mask.find("Bip01 Head"), 10, "Bip01 Tail");
+    WriteHostFile("data/Tactical/Anims/DuzB/_Masks/UpperBodyMask.txt", mask);
+    std::string body = ReadHostFile("data/Tactical/Anims/DuzC/Body.txt");
+    const size_t name = body.find("ANIM_BONE_NAME \"Bip01 Head\"");
+    ASSERT_NE(name, std::string::npos);
+    body.erase(name, std::string("ANIM_BONE_NAME \"Bip01 Head\"").size());
+    WriteHostFile("data/Tactical/Anims/DuzC/Body.txt", body);
+    vfspack::PackResult packed = vfspack::Pack("data", "anims.vfs", {"Tactical"});
+    ASSERT_TRUE(packed.ok) << packed.error;
+
+    datacheck::DataChecker checker;
+    datacheck::Report report = checker.CheckArchive("anims.vfs", datacheck::ArchiveKind::GAME_DATA);
+    std::set<std::string> found = FindingPaths(report);
+    for (const char* path : {"tactical/anims/duza/_animpacks/move_.animpack", "tactical/anims/duza/computed.txt",
+                             "tactical/anims/duzb/_masks/upperbodymask.txt", "tactical/anims/duzc/body.txt"})
+        EXPECT_EQ(found.count(path), 1u) << path << "\n" << report.Describe();
+    for (const std::string& path : found) {
+        EXPECT_EQ(path.find("tactical/anims/duzaza/"), std::string::npos) << path;
+        EXPECT_NE(path, "tactical/anims/animparams.txt");
+        // Of the first copy only the cut pack and its type; of the third only the body.
+        if (path.rfind("tactical/anims/duza/", 0) == 0)
+            EXPECT_TRUE(path == "tactical/anims/duza/computed.txt" ||
+                        path == "tactical/anims/duza/_animpacks/move_.animpack") << path;
+        if (path.rfind("tactical/anims/duzb/", 0) == 0)
+            EXPECT_EQ(path, "tactical/anims/duzb/_masks/upperbodymask.txt");
+        if (path.rfind("tactical/anims/duzc/", 0) == 0)
+            EXPECT_EQ(path, "tactical/anims/duzc/body.txt");
+    }
+    for (const datacheck::FileResult* file : report.Findings()) {
+        if (file->path == "tactical/anims/duzc/body.txt")
+            EXPECT_NE(file->reason.find("ANIM_BONE_NAME"), std::string::npos) << file->reason;
+        if (file->path == "tactical/anims/duzb/_masks/upperbodymask.txt")
+            EXPECT_NE(file->reason.find("Bip01 Tail"), std::string::npos) << file->reason;
+    }
+    EXPECT_TRUE(report.WithStatus(datacheck::Status::UNCHECKED).empty()) << report.Describe();
+}

@@ -75,6 +75,7 @@ const Generator COMMITTED[] = {
     {"cursorgen", TESSARINE_CURSORGEN, "Share/Configs/Cursors"},
     {"keymapgen", TESSARINE_KEYMAPGEN, ""},
     {"loadinggen", TESSARINE_LOADINGGEN, ""},
+    {"animgen", TESSARINE_ANIMGEN, ""},
     // Last: it reads the tables the others may write.
     {"soundgen", TESSARINE_SOUNDGEN, ""},
 };

@@ -39,6 +39,7 @@
 #include "libvorrel/scene/rendering/Light.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/window/RenderManagers.h"
+#include "tools/datacheck/AnimRules.h"
 #include "olk/CAString.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
@@ -556,6 +557,30 @@ bool CheckAnimation(Context& context, const std::string& path, std::string& why)
     return true;
 }
 
+bool CheckAnimParams(Context& context, const std::string& path, std::string& why)
+{
+    return animrules::CheckParams(context.fs, path, why);
+}
+
+// Skeleton types, their masks and packs: read through the animation library with its engine skeletons.
+bool CheckAnimTypeFile(Context& context, const std::string& path, std::string& why)
+{
+    if (!context.managers) {
+        why = "no render managers";
+        return false;
+    }
+    return animrules::CheckTypeFile(context.fs, context.managers->skeletons.get(), path, why);
+}
+
+bool CheckRagdollBody(Context& context, const std::string& path, std::string& why)
+{
+    if (!context.managers) {
+        why = "no render managers";
+        return false;
+    }
+    return animrules::CheckBody(context.fs, context.managers->skeletons.get(), path, why);
+}
+
 bool CheckLanguageIndex(Context& context, const std::string& path, std::string& why)
 {
     std::unique_ptr<Loader> loader(OpenLoader(context.fs, path.c_str()));
@@ -845,6 +870,12 @@ bool CheckGUIDefinition(Context& context, const std::string& path, std::string& 
 const Rule RULES[] = {
     {ArchiveKind::LOCALIZATION, "", "languageindex.txt", nullptr, "language index", CheckLanguageIndex, Status::CHECKED, true},
     {ArchiveKind::LOCALIZATION, "", ".str", nullptr, "string file", CheckStringFile, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/anims/", "animparams.txt", "ANIM_PARAMS", "animation parameter list", CheckAnimParams, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/anims/", ".txt", "HUMANOID_SKELETON_TYPE", "skeleton type", CheckAnimTypeFile, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/anims/", ".txt", "SKELETON_TYPE", "skeleton type", CheckAnimTypeFile, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/anims/", ".txt", "SKELETON_MASK", "skeleton mask", CheckAnimTypeFile, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/anims/", ".animpack", nullptr, "animation pack", CheckAnimTypeFile, Status::CHECKED, false},
+    {ArchiveKind::GAME_DATA, "tactical/anims/", ".txt", "BEGIN_BODY", "ragdoll body", CheckRagdollBody, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/fonts/", ".txt", "FONT_TABLE", "font table", CheckFontTable, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".txt", "KERNING_PAIRS", "kerning list", CheckKerningList, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".ttf", nullptr, "font", CheckFont, Status::CHECKED, false},

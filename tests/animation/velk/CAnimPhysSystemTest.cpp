@@ -113,13 +113,16 @@ TEST(CCollisionCache, KeepsTwentyFourAndAnswersInsideItsCompleteRadius)
     EXPECT_EQ(cache.refills, 1);
     EXPECT_EQ(cache.radius, 60.0f);
 
-    // Fewer than four entries: complete for any radius.
+    // Fewer than four entries: complete up to the radius the list was filled for, no further. A
+    // query inside it is answered from the list; one reaching past it refills.
     CCollisionCache few(1, Vector3(0, 0, 0), 10.0f);
     auto floor = Floor();
     few.AddFaceContact(few.MakeFaceContact(floor->polygon, floor->tree), 2.0f);
-    EXPECT_EQ(few.completeRadius, CCollisionCache::OPEN_RADIUS);
-    EXPECT_EQ(few.Query(Vector3(0, 0, 0), 500.0f, nullptr), 1);
+    EXPECT_EQ(few.completeRadius, 10.0f);
+    EXPECT_EQ(few.Query(Vector3(0, 0, 0), 8.0f, nullptr), 1);
     EXPECT_EQ(few.refills, 0);
+    EXPECT_EQ(few.Query(Vector3(0, 0, 0), 500.0f, nullptr), 0);
+    EXPECT_EQ(few.refills, 1);
 }
 
 TEST(CScenePhysSystem, AnEndOnTheFloorIsPushedOutWithoutFriction)
@@ -127,13 +130,15 @@ TEST(CScenePhysSystem, AnEndOnTheFloorIsPushedOutWithoutFriction)
     CAnimPhysSystem system;
     system.SetCollisionScene(reinterpret_cast<PhysicsScene*>(&system));   // never queried below
     auto floor = Floor();
+    // Each end's list is complete 50 around the origin: the queries below stay inside it.
     SBoneEndContact end;
     end.faces.center = Vector3(0, 0, 0);
+    end.faces.radius = 50.0f;
     end.faces.AddFaceContact(end.faces.MakeFaceContact(floor->polygon, floor->tree), 0.0f);
     CPhysBone bone;
     const float k = 2.0f, c = 3.0f, r = 5.0f;
     // Depth -1: the centre 4 above the floor.
-    EXPECT_TRUE(system.CollideEnd(bone, end, Vector3(0, 0, 4), r, Vector3(0, 0, 0), k, c, 8.0f));
+    EXPECT_TRUE(system.CollideEnd(bone, end, Vector3(0, 0, 4), r, Vector3(0, 0, 0), {k, c, 0.5f}, 8.0f));
     EXPECT_NEAR(bone.appliedWrench.bottom.x, 0.0f, 1e-6f);
     EXPECT_NEAR(bone.appliedWrench.bottom.y, 0.0f, 1e-6f);
     EXPECT_NEAR(bone.appliedWrench.bottom.z, k * 1.0f, 1e-6f);
@@ -142,18 +147,19 @@ TEST(CScenePhysSystem, AnEndOnTheFloorIsPushedOutWithoutFriction)
     // Sliding along the floor: friction against the motion, capped at f / dt x 0.25.
     CPhysBone sliding;
     SBoneEndContact again;
+    again.faces.radius = 50.0f;
     again.faces.AddFaceContact(again.faces.MakeFaceContact(floor->polygon, floor->tree), 0.0f);
-    system.friction = 0.4f;
-    system.CollideEnd(sliding, again, Vector3(0, 0, 4), r, Vector3(10, 0, 0), k, c, 8.0f);
+    system.CollideEnd(sliding, again, Vector3(0, 0, 4), r, Vector3(10, 0, 0), {k, c, 0.4f}, 8.0f);
     EXPECT_NEAR(sliding.appliedWrench.bottom.x, -10.0f * std::min(2.0f / 10.0f, 0.4f / 8.0f * 0.25f), 1e-5f);
 
     // An end whose sweep starts behind the face does not collide.
     CPhysBone behind;
     SBoneEndContact below;
+    below.faces.radius = 50.0f;
     below.faces.AddFaceContact(below.faces.MakeFaceContact(floor->polygon, floor->tree), 0.0f);
     below.previous = Vector3(0, 0, -3);
     below.previousSet = true;
-    EXPECT_FALSE(system.CollideEnd(behind, below, Vector3(0, 0, 4), r, Vector3(0, 0, 0), k, c, 8.0f));
+    EXPECT_FALSE(system.CollideEnd(behind, below, Vector3(0, 0, 4), r, Vector3(0, 0, 0), {k, c, 0.5f}, 8.0f));
     EXPECT_EQ(behind.appliedWrench.bottom.z, 0.0f);
 }
 
@@ -252,7 +258,7 @@ TEST(CAnimPhysSystem, BoneMotionReachesTheImpactMonitorAndFallingOutIsFlagged)
     const int index = system.AddBody(&body);
     body.RootBone().worldTransform.r = Vector3(0, 0, -10001.0f);
     EXPECT_FALSE(system.fallOut);
-    system.PreStep(body);
+    system.AfterBodyStep(body);
     EXPECT_TRUE(system.fallOut);
     EXPECT_EQ(system.RemoveBody(index + 5), CPhysSystem::BAD_FIRST_JOINT);
     EXPECT_EQ(system.RemoveBody(index), CPhysSystem::DONE);

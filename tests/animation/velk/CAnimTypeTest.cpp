@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <memory>
 #include <string>
 
@@ -344,7 +348,14 @@ TEST(AnimTree, TheRootPacksItsClipsAndTheWrittenTypeReadsBack)
     EXPECT_EQ(written.find(" FILENAME"), std::string::npos);
     EXPECT_EQ(written.find("NORMALIZE"), std::string::npos);
     EXPECT_EQ(written.find("\"NOT_A_KIND\""), std::string::npos);
-    ASSERT_TRUE(olk::g_vfs->FileExists("Tactical/Anims/ZUNWoman/_AnimPacks/a_b.AnimPack"));
+    // The pack goes to the user directory, not into the game's archive; shipped, it is read from there.
+    const char* const packPath = "Tactical/Anims/ZUNWoman/_AnimPacks/a_b.AnimPack";
+    EXPECT_FALSE(olk::g_vfs->FileExists(packPath));
+    std::ifstream packFile(packPath, std::ios::binary);
+    ASSERT_TRUE(packFile.good());
+    const std::string packed((std::istreambuf_iterator<char>(packFile)), std::istreambuf_iterator<char>());
+    ASSERT_GT(packed.size(), 40u);
+    world.data.Write(packPath, packed);
 
     // Read back with loading switched off: the clips come from the packs alone.
     world.data.Write("Tactical/Anims/ZUNWoman/walk", "broken");
@@ -389,6 +400,29 @@ TEST(AnimTree, TheRootPacksItsClipsAndTheWrittenTypeReadsBack)
     EXPECT_EQ(log.Count("could not be opened"), 1);
     world.system->GetSkeletonTypeManager()->Release(type);
     world.system->GetSkeletonTypeManager()->Release(again);
+}
+
+TEST(AnimTree, PacksGoWhereTheyAreSentAndAFailedWriteIsLogged)
+{
+    AnimWorld world;
+    CSkeletonType* type = world.Load("ZUNWoman/computed.txt", TREE_TYPE);
+    ASSERT_NE(type, nullptr);
+    type->Prepare();
+    const char* const packPath = "Tactical/Anims/ZUNWoman/_AnimPacks/a_b.AnimPack";
+    // Into an installed file system instead of the user directory.
+    CStdAnimType::SetPackFileSystem(world.data.archive.get());
+    WrittenText([&](MDSOutStream* out) { EXPECT_EQ(type->Write(out), 0); });
+    CStdAnimType::SetPackFileSystem(nullptr);
+    EXPECT_TRUE(olk::g_vfs->FileExists(packPath));
+    EXPECT_FALSE(std::ifstream(packPath).good());
+
+    // A folder that is a file in the user directory: the pack cannot be made, the write fails.
+    CollectedLog log;
+    std::filesystem::create_directories("Tactical/Anims/ZUNWoman");
+    std::ofstream("Tactical/Anims/ZUNWoman/_AnimPacks") << "x";
+    EXPECT_EQ(type->FindAnimType("a/b")->SaveDataFile(packPath, true), -1);
+    EXPECT_EQ(log.Count("could not be written"), 1);
+    world.system->GetSkeletonTypeManager()->Release(type);
 }
 
 TEST(AnimTree, AttackEntriesDeriveTheirHitTimes)
