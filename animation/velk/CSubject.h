@@ -96,6 +96,8 @@ public:
     CPhysRequest* NewPhysRequest(uint32_t start, uint32_t end, bool force, uint32_t diffTime);
     CPhysRequest* AddFallRequest(uint32_t start, uint32_t end, bool stayOnPlatform, bool splice, uint32_t diffTime);
     CPhysRequest* AddRecoverRequest(uint32_t start, uint32_t end, uint32_t blendBegin, uint32_t blendEnd);
+    CPhysRequest* AddPoseBlendRequest(const CFrame& frame, const Vector3& rootPosition, float rootAngle,
+                                      uint32_t start, uint32_t end, uint32_t goalTime);
     bool PhysAssemble(uint32_t t);
     bool BlendPhysStates(CPhysRequest& request, uint32_t t);
 
