@@ -3,6 +3,7 @@
 // that reads is assembled at a few times and written again.
 #include "fuzz/FuzzSupport.h"
 #include "animation/velk/CAnimCache.h"
+#include "animation/velk/CAnimPhysSystem.h"
 #include "animation/velk/CAnimQueue.h"
 #include "animation/velk/CAnimRequest.h"
 #include "animation/velk/CAnimSystem.h"
@@ -39,8 +40,20 @@ const char* const CLIP =
     "FRAME TRANSLATION 1 0 0 JOINTS 2 0 1 0 0 0 4 0.7 0 0 0.7 END_OF_JOINTS END_OF_FRAME END_OF_FRAMES END_OF_ANIMATION";
 
 const char* const TYPE =
-    "HUMANOID_SKELETON_TYPE NAME \"Body\" VRLFILENAME \"bip01.vrl\" MASKS MASK \"UpperBodyMask\" END_OF_MASKS "
-    "END_OF_HUMANOID_SKELETON_TYPE";
+    "HUMANOID_SKELETON_TYPE NAME \"Body\" VRLFILENAME \"bip01.vrl\" PHYSBODY_FILENAME \"ragdoll.txt\" "
+    "MASKS MASK \"UpperBodyMask\" END_OF_MASKS END_OF_HUMANOID_SKELETON_TYPE";
+
+// Two capsules: a free pelvis on "Bip01" and a spine on "Bip01 Spine1".
+const char* const RAGDOLL =
+    "BEGIN_BODY NAME \"ragdoll\" DOF 11 RADIUS 999 APPLICABLE_FORCES 189 IS_FREE BEGIN_BONE_TREE "
+    "BEGIN_BONE NAME \"root\" BEGIN_CHILDS 1 "
+    "JOINT_TYPE SIX_DOF BEGIN_JOINT FRICTION 0 TRANSFORM_FROM_PARENT 1 0 0 0 0 0 0 ANIM_JOINT_INDEX 0 CHILD_BONE "
+    "BONE_TYPE CAPSULE BEGIN_BONE NAME \"b\" DIMENSIONS BEGIN_DIMENSIONS AXIS 0 0 50 RADIUS 12 END_DIMENSIONS "
+    "MASS 20 CENTER_OF_MASS 0 0 25 BEGIN_CHILDS 1 "
+    "JOINT_TYPE BALL_SOCKET BEGIN_JOINT FRICTION 0 TRANSFORM_FROM_PARENT 1 0 0 0 0 0 25 ANIM_JOINT_INDEX 1 "
+    "LOD 3 CHILD_BONE BONE_TYPE CAPSULE BEGIN_BONE NAME \"b\" DIMENSIONS BEGIN_DIMENSIONS AXIS 0 0 10 RADIUS 9 "
+    "END_DIMENSIONS MASS 8 CENTER_OF_MASS 0 0 5 BEGIN_CHILDS 0 END_CHILDS END_BONE END_JOINT "
+    "END_CHILDS END_BONE END_JOINT END_CHILDS END_BONE END_BONE_TREE END_BODY";
 
 CSkeletonType* g_type = nullptr;
 
@@ -51,12 +64,13 @@ void Prepare()
     fuzzsupport::PutArchiveFile("Anims/Body/computed.txt", std::string(TYPE));
     fuzzsupport::PutArchiveFile("Anims/Body/bip01.vrl", std::string(BONES));
     fuzzsupport::PutArchiveFile("Anims/Body/raise", std::string(CLIP));
+    fuzzsupport::PutArchiveFile("Anims/Body/ragdoll.txt", std::string(RAGDOLL));
     fuzzsupport::PutArchiveFile("Anims/Body/_Masks/UpperBodyMask.txt",
                                 std::string("SKELETON_MASK NAME \"UpperBodyMask\" JOINT \"Bip01 Spine2\" 1 "
                                             "JOINT \"Bip01 R Hand\" 0.5 END_OF_SKELETON_MASK"));
     CSkeletonType::SetEngineSkeletonManager(new SkeletonManager());
     auto* system = new CAnimSystem();
-    system->Init("Anims", "params.txt", false, nullptr);
+    system->Init("Anims", "params.txt", false, new CAnimPhysSystem());
     g_type = system->GetSkeletonTypeManager()->GetSkeletonType("Body/computed.txt", true);
 }
 
@@ -87,25 +101,18 @@ std::string GoldenHumanoid()
     auto modifier = std::make_unique<CRotAnimModifier>();
     modifier->maskName = "UpperBodyMask";
     overlay->AddModifier(std::move(modifier));
-    auto* fall = new CPhysRequest(&subject);
-    fall->start = 2000;
-    fall->end = 5000;
-    fall->SetBlend(2000, 2500, 10, 0);
-    fall->MakeGoal().time = 2500;
-    subject.GetPhysQueue()->Add(fall, false);
     subject.SetLookTarget(Vector3(10, 100, 120), 0.7f);
     subject.Update(300, true, true);
     subject.Update(700, true, true);
     subject.Update(720, true, true);
+    // A fall, then a blended recovery that is running when the state is written.
+    subject.AddFallRequest(760, 900, false, false, 10);
+    subject.AddRecoverRequest(900, 1500, 900, 1200);
+    for (uint32_t t : {800u, 880u, 920u, 960u})
+        subject.Update(t, true, true);
     MDSTextOutStream text(false);
     subject.WriteHumanoid(&text);
-    std::string out(text.MemoryText(), text.MemoryTextLength());
-    // The physics queue is written only with a ragdoll; the seed carries it anyway.
-    MDSTextOutStream phys(false);
-    subject.GetPhysQueue()->Write(&phys);
-    const size_t end = out.rfind("END_OF_HUMANOID");
-    return out.substr(0, end) + "PHYS_QUEUE\n" + std::string(phys.MemoryText(), phys.MemoryTextLength()) +
-           "END_OF_PHYS_QUEUE\n" + out.substr(end);
+    return std::string(text.MemoryText(), text.MemoryTextLength());
 }
 
 } // namespace
@@ -115,12 +122,14 @@ static void WriteSeeds()
     Prepare();
     const std::string humanoid = GoldenHumanoid();
     fuzzsupport::WriteFile("humanoid.txt", humanoid);
-    std::string subject = humanoid;
-    for (const char* from : {"HUMANOID", "END_OF_HUMANOID"}) {
-        const size_t at = subject.find(from);
-        if (at != std::string::npos)
-            subject.replace(at, std::string(from).size(), from[0] == 'H' ? "SUBJECT" : "END_OF_SUBJECT");
-    }
+    // The same without the humanoid's head and breathing groups.
+    const size_t body = humanoid.find('\n') + 1;
+    const size_t head = humanoid.find("  HEAD");
+    const size_t end = humanoid.find("END_OF_HUMANOID");
+    std::string subject = "SUBJECT\r\n";
+    if (head != std::string::npos && end != std::string::npos)
+        subject += humanoid.substr(body, head - body);
+    subject += "END_OF_SUBJECT\r\n";
     fuzzsupport::WriteFile("subject.txt", subject);
     const size_t queue = humanoid.find("ANIM_QUEUE");
     const size_t queueEnd = humanoid.find("END_OF_ANIM_QUEUE");
@@ -156,7 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2: {
         const int result = kind == 1 ? subject.ReadState(&loader, true) : subject.ReadHumanoid(&loader, true);
         if (result == 0) {
-            for (uint32_t t : {subject.lastAssemblyTime, subject.lastAssemblyTime + 40u, 100000u})
+            const uint32_t last = subject.lastAssemblyTime;
+            for (uint32_t t : {last, last + 40u, last + 3000u})
                 subject.Update(t, true, true);
             if (subject.GetSkeletonType())
                 kind == 1 ? subject.WriteState(&out) : subject.WriteHumanoid(&out);

@@ -19,6 +19,10 @@
 
 namespace {
 
+// A body far behind the clock (a long pause, a save from long ago) catches up over several frames
+// instead of integrating all of it at once.
+constexpr int MAX_STEPS_PER_FRAME = 500;
+
 Quaternion Inverse(const Quaternion& q)
 {
     return Quaternion(-q.x, -q.y, -q.z, q.w);
@@ -371,7 +375,8 @@ int CPhysAnimController::StepTo(CFrame& frame, uint32_t t, const CPhysAnimPosInf
     // states would only add rounding to what a loaded body state holds.
     const CPhysBodySlot* slot = m_physics->Slot(handle);
     const bool shown = slot && slot->running && GetCurrentBody()->state.T == static_cast<float>(t);
-    const int result = shown ? CPhysSystem::DONE : m_physics->Advance(handle, static_cast<float>(t));
+    const int result =
+        shown ? CPhysSystem::DONE : m_physics->Advance(handle, static_cast<float>(t), MAX_STEPS_PER_FRAME);
     if (m_sub)
         m_main->CopyStatesFromSubset(*m_sub);
     if (result == CPhysSystem::DONE || result == CPhysSystem::STOPPED_BEFORE)

@@ -12,6 +12,7 @@
 #include "animation/velk/AnimSubjectSeams.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Quaternion.h"
+#include "libvorrel/core/math/Vector3.h"
 
 #include <cstdint>
 #include <memory>
@@ -96,6 +97,20 @@ public:
     CPhysRequest* NewPhysRequest(uint32_t start, uint32_t end, bool force, uint32_t diffTime);
     CPhysRequest* AddFallRequest(uint32_t start, uint32_t end, bool stayOnPlatform, bool splice, uint32_t diffTime);
     CPhysRequest* AddRecoverRequest(uint32_t start, uint32_t end, uint32_t blendBegin, uint32_t blendEnd);
+    // A timed force of the physics system: vector at point on the selected bone from start for length.
+    struct SForceArgs
+    {
+        Vector3 point{0, 0, 0};
+        Vector3 vector{0, 0, 0};
+        int selector = 0;
+        float value = 0.0f;
+        uint32_t start = 0;
+        uint32_t length = 0;
+    };
+    int AddExternalForce(const SForceArgs& force);   // the force index, -1 without a physics system
+    CPhysRequest* AddForceRequest(const SForceArgs& force, uint32_t start, uint32_t end, bool stayOnPlatform,
+                                  bool strong, bool splice, uint32_t diffTime);
+    CPhysRequest* AddPartialForceRequest(const SForceArgs& force, int firstJoint, uint32_t start, uint32_t end);
     CPhysRequest* AddPoseBlendRequest(const CFrame& frame, const Vector3& rootPosition, float rootAngle,
                                       uint32_t start, uint32_t end, uint32_t goalTime);
     bool PhysAssemble(uint32_t t);

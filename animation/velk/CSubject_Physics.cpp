@@ -90,6 +90,46 @@ CPhysRequest* CSubject::AddRecoverRequest(uint32_t start, uint32_t end, uint32_t
     return request;
 }
 
+int CSubject::AddExternalForce(const SForceArgs& force)
+{
+    CPhysSystem* physics = CAnimSystem::Instance ? CAnimSystem::Instance->GetPhysSystem() : nullptr;
+    if (!physics)
+        return -1;
+    const float start = static_cast<float>(force.start);
+    const float end = static_cast<float>(static_cast<uint64_t>(force.start) + force.length);
+    return physics->AddImpulse(force.vector, force.point, force.selector, start, end, force.value);
+}
+
+CPhysRequest* CSubject::AddForceRequest(const SForceArgs& force, uint32_t start, uint32_t end, bool stayOnPlatform,
+                                        bool strong, bool splice, uint32_t diffTime)
+{
+    CPhysRequest* request = NewPhysRequest(start, end, true, diffTime);
+    if (!request)
+        return nullptr;
+    request->type = 5;
+    request->applicableForces = strong ? 701 : 700;
+    request->externalForce = AddExternalForce(force);
+    request->stayOnPlatform = stayOnPlatform;
+    request->splice = splice;
+    return request;
+}
+
+CPhysRequest* CSubject::AddPartialForceRequest(const SForceArgs& force, int firstJoint, uint32_t start, uint32_t end)
+{
+    CPhysRequest* request = NewPhysRequest(start, end, false, 10);
+    if (!request)
+        return nullptr;
+    request->type = 7;
+    const bool partial = firstJoint > 0 && firstJoint != m_controller->PhysBoneToAnim(0);
+    request->applicableForces = partial ? 573 : 701;
+    request->stayOnPlatform = !partial;
+    request->fixAllButFirstJoint = false;
+    request->SetBlend(start, end, static_cast<int32_t>(g_animSwitches.blendStep), 0);
+    request->subBodyFirstAnimJoint = firstJoint;
+    request->externalForce = AddExternalForce(force);
+    return request;
+}
+
 CPhysRequest* CSubject::AddPoseBlendRequest(const CFrame& frame, const Vector3& rootPosition, float rootAngle,
                                             uint32_t start, uint32_t end, uint32_t goalTime)
 {

@@ -250,3 +250,42 @@ TEST_F(SubjectPhysicsTest, AFallingHumanoidSavesLoadsAndGoesOn)
         ExpectMatrix(loaded.GetPose()->GetBone(bone)->worldMatrix, subject->GetPose()->GetBone(bone)->worldMatrix,
                      1e-2f);
 }
+
+TEST_F(SubjectPhysicsTest, ForceRequestsOwnTheirForceAndSaveIt)
+{
+    subject->Update(150, false, true);
+    CSubject::SForceArgs force;
+    force.vector = Vector3(0, 5, 0);
+    force.point = Vector3(0, 0, 60);
+    force.start = 200;
+    force.length = 50;
+    CPhysRequest* r = subject->AddForceRequest(force, 200, 3000, true, false, false, 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->type, 5);
+    EXPECT_EQ(r->applicableForces, 700);
+    ASSERT_GE(r->externalForce, 0);
+    EXPECT_TRUE(p.physics.IsImpulse(r->externalForce));
+    const std::string text = WrittenText([&](MDSOutStream* out) { r->Write(out, false); });
+    EXPECT_NE(text.find("EXTERNAL_FORCE"), std::string::npos) << text;
+    subject->Update(260, false, true);   // the impulse pushed the body
+
+    CPhysRequest copy(subject.get());
+    TextLoader loader(text.c_str());
+    ASSERT_EQ(copy.Read(&loader), 0) << text;
+    ASSERT_GE(copy.externalForce, 0);
+    EXPECT_NE(copy.externalForce, r->externalForce);
+    EXPECT_EQ(WrittenText([&](MDSOutStream* out) { copy.Write(out, false); }), text);
+
+    // The partial form acts below its first joint only.
+    subject->GetPhysQueue()->Clear();
+    CPhysRequest* partial = subject->AddPartialForceRequest(force, SPINE2, 4000, 4500);
+    ASSERT_NE(partial, nullptr);
+    EXPECT_EQ(partial->applicableForces, 573);
+    EXPECT_FALSE(partial->stayOnPlatform);
+    EXPECT_TRUE(partial->hasBlend);
+    subject->GetPhysQueue()->Clear();
+    CPhysRequest* whole = subject->AddPartialForceRequest(force, ROOT, 5000, 5500);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->applicableForces, 701);
+    EXPECT_TRUE(whole->stayOnPlatform);
+}
