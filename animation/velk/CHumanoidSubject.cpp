@@ -115,11 +115,27 @@ void CHumanoidSubject::PostProcess(uint32_t t)
     Breathe(t);
 }
 
+void CHumanoidSubject::FindLookBones()
+{
+    const CAnimSkeleton& pose = *m_pose;
+    auto still = [&pose](int index, const char* name) {
+        return index < 0 || (index < pose.GetBoneCount() && pose.GetBone(index)->name == name);
+    };
+    if (m_boneType == m_type && still(m_head, "Bip01 Head") && still(m_spine2, "Bip01 Spine2") &&
+        still(m_spine1, "Bip01 Spine1"))
+        return;
+    m_boneType = m_type;
+    m_head = m_pose->FindBone("Bip01 Head");
+    m_spine2 = m_pose->FindBone("Bip01 Spine2");
+    m_spine1 = m_pose->FindBone("Bip01 Spine1");
+}
+
 void CHumanoidSubject::UpdateHeadLook(uint32_t t)
 {
     CAnimSkeleton& pose = *m_pose;
-    const int headIndex = pose.FindBone("Bip01 Head");
-    const int spineIndex = pose.FindBone("Bip01 Spine2");
+    FindLookBones();
+    const int headIndex = m_head;
+    const int spineIndex = m_spine2;
     if (headIndex < 0 || spineIndex < 0)
         return;
     CAnimBone& head = *pose.GetBone(headIndex);
@@ -187,8 +203,9 @@ void CHumanoidSubject::Breathe(uint32_t t)
     if (!breathing || breathPeriod == 0)
         return;
     CAnimSkeleton& pose = *m_pose;
-    const int upper = pose.FindBone("Bip01 Spine2");
-    const int lower = pose.FindBone("Bip01 Spine1");
+    FindLookBones();
+    const int upper = m_spine2;
+    const int lower = m_spine1;
     if (upper < 0 || lower < 0)
         return;
     const uint32_t phase = (t + breathOffset) % breathPeriod;

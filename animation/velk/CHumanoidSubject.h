@@ -66,7 +66,14 @@ public:
     CAnimQueue* queue1 = nullptr;
 
 private:
+    // The indices of the head, upper and lower spine in the pose, found again when the type changes.
+    void FindLookBones();
     // World position of the toe of a leg (LEG values other than 1 take the left toe); false without it.
     bool ToePosition(int leg, Vector3& out);
     bool HasKind(const FootStep& step, int kind) const;
+
+    const CSkeletonType* m_boneType = nullptr;
+    int m_head = -1;
+    int m_spine2 = -1;
+    int m_spine1 = -1;
 };

@@ -34,6 +34,8 @@ CAnimRequest* AsAnim(CQueueRequest* request)
 // The bone moves toward (q, t) by weight w; a frame without translations leaves the offset.
 void MoveToward(CAnimBone& bone, const Quaternion& q, const Vector3* t, float w)
 {
+    if (w == 0.0f)
+        return;
     BlendRotation(bone.orientation, q, w, bone.orientation);
     if (t)
         LerpInPlace(bone.offset, *t, w);
