@@ -1,6 +1,7 @@
 #include "animation/velk/CHumanoidSubject.h"
 #include "animation/velk/CAnimBone.h"
 #include "animation/velk/CHumanoidSkeletonType.h"
+#include "libvorrel/core/math/PlanarGeometry.h"
 #include "olk/Random.h"
 #include "tests/animation/velk/SubjectFixtures.h"
 
@@ -188,5 +189,90 @@ TEST_F(HumanoidTest, AStepRequestPutsTheToeOnTheStandingFoot)
     // Without an animation type nothing is queued.
     FootStep none;
     EXPECT_EQ(subject->CreateStepRequest(a, none), nullptr);
+    EXPECT_EQ(subject->GetQueue(0)->Count(), 1);
+}
+
+TEST_F(HumanoidTest, TurnCorrectionsFollowTheLegsAndTheSide)
+{
+    FootStep a, b, c;
+    a.pos = Vector3(0, 0, 0);
+    c.pos = Vector3(0, 100, 0);
+    b.bRot = c.bRot = 0.0f;
+    struct Case { int legA, legB, legC; float x; float expected; };
+    const Case cases[] = {
+        {0, 1, 0, -10.0f, 15.0f},    // B left of the line from A to C
+        {0, 1, 0, 10.0f, 0.0f},      // right of it
+        {1, 0, 1, 10.0f, -15.0f},
+        {1, 0, 1, -10.0f, 0.0f},
+        {0, 0, 0, -10.0f, 0.0f},     // other legs
+    };
+    for (const Case& k : cases) {
+        CHumanoidSubject::SetLeg(a, k.legA);
+        CHumanoidSubject::SetLeg(b, k.legB);
+        CHumanoidSubject::SetLeg(c, k.legC);
+        b.pos = Vector3(k.x, 50, 0);
+        const Vector3 q(a.pPos.x - b.pos.x, a.pPos.y - b.pos.y, 0);
+        const Vector3 s(c.pos.x - b.pos.x, c.pos.y - b.pos.y, 0);
+        EXPECT_EQ(subject->TurnCorrection(a, b, c, q, s), k.expected) << k.legB << " " << k.x;
+    }
+}
+
+TEST_F(HumanoidTest, OutgoingAndIncomingStepsAreMeasuredInTheirDirection)
+{
+    FootStep a, b, c;
+    a.pPos = Vector3(0, -60, 0);
+    a.pos = Vector3(5, -60, 2);
+    b.pos = Vector3(0, 0, 0);
+    b.pDir = 2;   // 90 degrees
+    CHumanoidSubject::SetLeg(b, 0);
+    CAnimParamValues p;
+    subject->SetOutgoingStepParams(a, b, p, false);
+    EXPECT_FLOAT_EQ(p.GetFloat(StepParam::STEP_DIRECTION, false), 90.0f);
+    // (0, -60) turned by -90 degrees: (x cos a + y sin a, y cos a - x sin a) with a = -pi/2.
+    EXPECT_NEAR(p.GetFloat(StepParam::STEP_WIDTH, false), 60.0f, 1e-3f);
+    EXPECT_NEAR(p.GetFloat(StepParam::STEP_LENGTH, false), 0.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(p.GetFloat(StepParam::STEP_HEIGHT, false), 2.0f);
+    // Without a planned direction it is the compass rounding of the way back, 20 to the side.
+    b.pDir = -1;
+    subject->SetOutgoingStepParams(a, b, p, true);
+    EXPECT_EQ(p.GetFloat(StepParam::STEP_DIRECTION, false),
+              CHumanoidSubject::Round45(HeadingAngle(-(0.0f - 20.0f), 60.0f) * 57.295826f));
+    c.pos = Vector3(0, 80, -4);
+    c.nDir = 0;
+    subject->SetIncomingStepParams(c, b, p, false);
+    EXPECT_FLOAT_EQ(p.GetFloat(StepParam::STEP_DIRECTION, false), 0.0f);
+    EXPECT_NEAR(p.GetFloat(StepParam::STEP_LENGTH, false), 80.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(p.GetFloat(StepParam::STEP_HEIGHT, false), -4.0f);
+}
+
+TEST_F(HumanoidTest, ATransitionBringsTheToeToTheNextFootStep)
+{
+    subject->GetQueue(0)->Clear();
+    FootStep a, b, c;
+    a.aT = b.aT = c.aT = w.type->FindAnimType("Walk");
+    ASSERT_NE(a.aT, nullptr);
+    for (FootStep* step : {&a, &b, &c})
+        CHumanoidSubject::SetLeg(*step, 0);
+    a.pPos = Vector3(0, -40, 0);
+    b.pos = Vector3(10, 30, 0);
+    c.pos = Vector3(20, 120, 3);
+    c.lift = Vector3(0, 0, 1);
+    c.time = 3000;
+    c.lng = 700;
+    CAnimRequest* r = subject->CreateTransitionRequest(a, b, c, 0.0f, false, false);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->start, 2300u);
+    EXPECT_EQ(r->end, 3000u);
+    EXPECT_EQ(r->translation.y, 30.0f);
+    // At the end of the request the moving toe stands on C's foot position, lifted as C asks.
+    subject->Update(3000, false, true);
+    Vector3 toe;
+    subject->GetPose()->GetBonePosition(L_TOE, toe, false);
+    EXPECT_NEAR(toe.x, 20.0f, 0.01f);
+    EXPECT_NEAR(toe.y, 120.0f, 0.01f);
+    EXPECT_NEAR(toe.z, 4.0f, 0.01f);
+    // A step without an animation type gives nothing.
+    FootStep none;
+    EXPECT_EQ(subject->CreateTransitionRequest(a, none, c, 0.0f, false, false), nullptr);
     EXPECT_EQ(subject->GetQueue(0)->Count(), 1);
 }

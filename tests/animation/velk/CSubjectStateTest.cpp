@@ -207,3 +207,19 @@ TEST_F(StateTest, QueuesReadBackWithoutTheirCurrentRequest)
     EXPECT_EQ(third.GetCurrent(), nullptr);
     EXPECT_EQ(log.Count("CURRENT_REQUEST_IDX 99"), 1);
 }
+
+TEST_F(StateTest, SavedQueuesHoldAtMostSoManyRequests)
+{
+    CSubject subject;
+    ASSERT_EQ(subject.SetSkeletonType("ZUNWoman/computed.txt", true), 0);
+    std::string text = "ANIM_QUEUE REQUESTS ";
+    for (int i = 0; i <= CAnimQueue::MAX_READ_REQUESTS; ++i)
+        text += "REQUEST START_TIME " + std::to_string(i) + " END_TIME " + std::to_string(i + 1) + " END_OF_REQUEST ";
+    CollectedLog log;
+    CAnimQueue queue;
+    queue.SetOwner(&subject);
+    TextLoader loader(text.c_str());
+    EXPECT_EQ(queue.Read(&loader), -1);
+    EXPECT_EQ(queue.Count(), 0);
+    EXPECT_EQ(log.Count("more than"), 1);
+}

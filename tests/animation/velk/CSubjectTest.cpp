@@ -205,3 +205,25 @@ TEST_F(SubjectTest, RequestsFromDescriptionsPlayTheirAnimationType)
     EXPECT_EQ(subject.AddRequestFromDescription(7, desc, false, true), nullptr);
     EXPECT_EQ(subject.GetQueue(0)->Count(), 1);
 }
+
+TEST_F(SubjectTest, TheBaseRequestTellsItsRootRotation)
+{
+    CAnimRequest* r = Queue(subject, 0, "armup", 1000, 1000);
+    r->rotation = 1.0f;
+    r->GetAnimation()->SetRotationRamp(0.5f, 0.0f, 1.0f);
+    float angle = 0.0f;
+    ASSERT_TRUE(subject.GetRequestAngle(1500, angle));
+    EXPECT_NEAR(angle, 1.0f - r->GetAnimation()->RotationRamp(0.5f), 1e-6f);
+    Quaternion q;
+    ASSERT_TRUE(subject.GetRequestRootRotation(1500, q));
+    EXPECT_NEAR(AngleAboutZ(q), angle, 1e-5f);
+    r->hasStartEndRotation = true;
+    r->startRotation = AboutZ(0.2f);
+    r->endRotation = AboutZ(0.6f);
+    ASSERT_TRUE(subject.GetRequestRootRotation(1500, q));
+    EXPECT_NEAR(AngleAboutZ(q), 0.4f, 2e-3f);
+    EXPECT_FALSE(subject.GetRequestAngle(500, angle));
+    EXPECT_FALSE(subject.HasPhysicsRequestAt(1500));
+    subject.ResetTimes();
+    EXPECT_EQ(subject.lastAssemblyTime, 0u);
+}

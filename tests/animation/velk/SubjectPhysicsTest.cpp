@@ -289,3 +289,28 @@ TEST_F(SubjectPhysicsTest, ForceRequestsOwnTheirForceAndSaveIt)
     EXPECT_EQ(whole->applicableForces, 701);
     EXPECT_TRUE(whole->stayOnPlatform);
 }
+
+TEST_F(SubjectPhysicsTest, PoseBlendsAimAtAGoalPose)
+{
+    subject->Update(150, false, true);
+    CFrame goal;
+    goal.SetFromPose(*subject->GetPose(), false);
+    CPhysRequest* r = subject->AddPoseBlendRequest(goal, Vector3(5, 6, 0), 0.5f, 200, 900, 600);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->type, 9);
+    EXPECT_EQ(r->applicableForces, 445);
+    EXPECT_EQ(r->diffTime, 10u);
+    EXPECT_TRUE(r->splice);
+    EXPECT_FALSE(r->autostop);
+    ASSERT_NE(r->GetGoal(), nullptr);
+    EXPECT_EQ(r->GetGoal()->time, 600);
+    EXPECT_NEAR(r->GetGoal()->pos.ofVec.x, 5.0f, 1e-4f);
+    EXPECT_EQ(r->NextSampleTime(250), 600u);
+    ASSERT_NE(r->GetBlend(), nullptr);
+    EXPECT_EQ(r->GetBlend()->blendFunction, 0);
+    EXPECT_EQ(r->GetBlend()->endTime, 600.0f);
+    for (uint32_t t = 200; t <= 400; t += 50)
+        subject->Update(t, false, true);
+    for (float v : subject->GetPose()->GetBone(HEAD)->worldMatrix.m)
+        EXPECT_TRUE(std::isfinite(v));
+}
