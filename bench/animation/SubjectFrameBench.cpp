@@ -14,6 +14,8 @@
 #include "animation/velk/CSkeletonMask.h"
 #include "animation/velk/CSkeletonType.h"
 
+#include "bench/animation/FlatQuat.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -169,14 +171,7 @@ void BM_SubjectFrame(benchmark::State& state)
 }
 BENCHMARK(BM_SubjectFrame);
 
-void Nlerp(const Quaternion& a, const Quaternion& b, float t, Quaternion& out)
-{
-    const float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    const float s = d < 0.0f ? -t : t;
-    const float r = 1.0f - t;
-    out = Quaternion(r * a.x + s * b.x, r * a.y + s * b.y, r * a.z + s * b.z, r * a.w + s * b.w);
-    FastQuatNormalise(out);
-}
+using flatquat::Nlerp;
 
 // The flat loop: per subject, four clip samples, the base blend, the masked overlay blend with its
 // partner, 60 model and world matrices, the fade's 60 matrix blends and products, and the head and
