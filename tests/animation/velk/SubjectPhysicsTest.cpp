@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 using namespace velktest;
 
 namespace {
@@ -229,6 +234,12 @@ TEST_F(SubjectPhysicsTest, HitTestsReportTheEarliestCapsule)
 
 TEST_F(SubjectPhysicsTest, AFallingHumanoidSavesLoadsAndGoesOn)
 {
+    // Mid-walk with a masked overlay blending in when it falls.
+    Queue(*subject, 0, "armup", 100000, 1000);
+    CAnimRequest* overlay = Queue(*subject, 1, "armup", 120, 600);
+    overlay->mask = p.w.type->FindMask("UpperBodyMask");
+    overlay->blendToPrev = 300;
+    subject->SetLookTarget(Vector3(0, 100, 90), 0.5f);
     subject->Update(150, true, true);
     ASSERT_NE(subject->AddFallRequest(200, 5000, false, false, 0), nullptr);
     subject->Update(250, true, true);
@@ -237,6 +248,12 @@ TEST_F(SubjectPhysicsTest, AFallingHumanoidSavesLoadsAndGoesOn)
     EXPECT_NE(text.find("PHYS_QUEUE"), std::string::npos);
     EXPECT_NE(text.find("SPLICE_WITH_PREVIOUS_PHYS_REQUEST"), std::string::npos);
     EXPECT_NE(text.find("PHYS_BODY_STATE"), std::string::npos);
+
+    if (const char* golden = std::getenv("VELK_WRITE_GOLDEN"))
+        if (FILE* out = std::fopen(golden, "wb")) {
+            std::fwrite(text.data(), 1, text.size(), out);
+            std::fclose(out);
+        }
 
     CHumanoidSubject loaded;
     TextLoader loader(text.c_str());
@@ -313,4 +330,19 @@ TEST_F(SubjectPhysicsTest, PoseBlendsAimAtAGoalPose)
         subject->Update(t, false, true);
     for (float v : subject->GetPose()->GetBone(HEAD)->worldMatrix.m)
         EXPECT_TRUE(std::isfinite(v));
+}
+
+// A saved falling humanoid, as the writer made it: it reads and writes back to the same bytes.
+TEST_F(SubjectPhysicsTest, TheGoldenFallingHumanoidReadsAndWritesBack)
+{
+    std::ifstream in(std::string(VELK_FIXTURES) + "/FallingHumanoid.txt", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TextLoader loader(golden.c_str());
+    ASSERT_EQ(subject->ReadHumanoid(&loader, true), 0);
+    EXPECT_TRUE(subject->HasPhysicsRequestAt(subject->lastAssemblyTime));
+    EXPECT_NE(subject->GetPhysQueue()->GetCurrent(), nullptr);   // prepared again on reassembly
+    EXPECT_EQ(WrittenText([&](MDSOutStream* out) { subject->WriteHumanoid(out); }), golden);
+    subject->Update(subject->lastAssemblyTime + 100, true, true);
+    EXPECT_TRUE(subject->IsPhysBodyActive());
 }
