@@ -234,6 +234,8 @@ void CPhysAnimController::Configure(const CPhysRequest& r)
         body.DisableGroundClamp();
     if (CPhysBodySlot* slot = m_physics->Slot(handle))
         slot->autostopTime = r.autostop && r.autostopTime != NO_TIME ? static_cast<float>(r.autostopTime) : -1.0f;
+    for (int i = 0; i < body.JointCount(); ++i)
+        body.GetJoint(i)->locked = false;
     if (r.lockBodyPosition) {
         body.PinRoot();
         body.SetActiveSubtree(0);

@@ -346,3 +346,23 @@ TEST_F(SubjectPhysicsTest, TheGoldenFallingHumanoidReadsAndWritesBack)
     subject->Update(subject->lastAssemblyTime + 100, true, true);
     EXPECT_TRUE(subject->IsPhysBodyActive());
 }
+
+TEST_F(SubjectPhysicsTest, EachRequestConfiguresTheBodyAfresh)
+{
+    subject->Update(150, false, true);
+    CPhysRequest* first = subject->AddFallRequest(200, 400, false, false, 0);
+    ASSERT_NE(first, nullptr);
+    first->fixAllButFirstJoint = true;
+    first->lockBodyPosition = true;
+    first->applicableForces = 701;
+    subject->Update(250, false, true);
+    const CPhysBody& body = *Controller().GetMainBody();
+    EXPECT_TRUE(body.IsRootPinned());
+    EXPECT_TRUE(body.GetJoint(2)->locked);
+    EXPECT_EQ(body.Flags(), 701u);
+    ASSERT_NE(subject->AddFallRequest(400, 900, false, false, 0), nullptr);
+    subject->Update(450, false, true);
+    EXPECT_FALSE(body.IsRootPinned());
+    EXPECT_FALSE(body.GetJoint(2)->locked);
+    EXPECT_EQ(body.Flags(), 189u);
+}
