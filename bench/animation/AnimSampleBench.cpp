@@ -9,6 +9,8 @@
 #include "animation/velk/CFrame.h"
 #include "animation/velk/CSkeletonMask.h"
 
+#include "bench/animation/FlatQuat.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -91,14 +93,7 @@ Scene& TheScene()
     return scene;
 }
 
-void Nlerp(const Quaternion& a, const Quaternion& b, float t, Quaternion& out)
-{
-    const float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    const float s = d < 0.0f ? -t : t;
-    const float r = 1.0f - t;
-    out = Quaternion(r * a.x + s * b.x, r * a.y + s * b.y, r * a.z + s * b.z, r * a.w + s * b.w);
-    FastQuatNormalise(out);
-}
+using flatquat::Nlerp;
 
 void BM_VelkSampleAndBlend(benchmark::State& state)
 {
