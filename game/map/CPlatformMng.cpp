@@ -845,9 +845,18 @@ void CPlatformMng::WalkLadderBack(int d, const SFieldId& field, int footprintCla
 
 void CPlatformMng::BlockClosedDoors(int footprintClass)
 {
-    // Doors come from the door manager, which a mission gets with its generated scene; without one
-    // there is nothing to block.
-    (void)footprintClass;
+    if (!m_doors)
+        return;
+    std::vector<SFieldId> fields;
+    for (int door = 0; door < m_doors->GetDoorCount(); ++door) {
+        fields.clear();
+        m_doors->GetDoorFields(door, fields);
+        std::sort(fields.begin(), fields.end());
+        fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
+        ExpandFieldsByFootprint(fields, footprintClass);
+        if (!m_doors->IsOpen(door))
+            SetSearchCellCosts(fields, 0);
+    }
 }
 
 // --- the ground's map ---------------------------------------------------------------------------------

@@ -43,6 +43,17 @@ public:
     std::vector<CShape> shapes;
 };
 
+// Where the doors come from: the door manager's fields and open states.
+class IDoorFields
+{
+public:
+    virtual ~IDoorFields() = default;
+    virtual int GetDoorCount() const = 0;
+    // The fields the door's leaf stands on.
+    virtual void GetDoorFields(int door, std::vector<SFieldId>& out) const = 0;
+    virtual bool IsOpen(int door) const = 0;
+};
+
 class CPlatformMng : public CTactMngBase, public IGroundMap
 {
 public:
@@ -67,6 +78,8 @@ public:
         return m_shapes ? m_shapes->GetShape(footprintClass) : nullptr;
     }
     int GetShapeCount() const { return m_shapes ? m_shapes->GetShapeCount() : 0; }
+    // The doors (not owned); none: no field is blocked by a door.
+    void SetDoors(const IDoorFields* doors) { m_doors = doors; }
 
     PlatformCreator& GetCreator() { return *m_creator; }
     const PlatformCreator& GetCreator() const { return *m_creator; }
@@ -165,8 +178,8 @@ public:
     void ComputeFieldFlags(const SFieldId& field, int footprintClass);
     void ComputeAllFieldFlags();
     void RecomputePlatformFlags(const std::vector<int>& platforms);
-    // The search cells of every field a closed door's footprint would touch get cost 0. Nothing
-    // while the mission has no door manager.
+    // The search cells of every field from which a footprint of the class would touch a closed
+    // door get cost 0. Nothing while the mission has no doors.
     void BlockClosedDoors(int footprintClass);
 
     // --- debug drawing (immediate-mode GL) ----------------------------------------------------------
@@ -189,6 +202,7 @@ private:
     std::unique_ptr<PlatformCreator> m_creator;
     std::vector<std::unique_ptr<CPlatform>> m_platforms;
     const IFootprintShapes* m_shapes = nullptr;
+    const IDoorFields* m_doors = nullptr;
     mutable std::vector<SFieldId> m_scratch;   // shared by the footprint queries
     // The scratch mask and cell stack of the footprint fills (no fill runs inside another).
     mutable std::vector<int32_t> m_fillMask;
