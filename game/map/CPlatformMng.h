@@ -88,11 +88,11 @@ public:
     // --- basic access ---------------------------------------------------------------------------
     CPlatform* GetPlatform(int pId)
     {
-        return unsigned(pId) < m_platforms.size() ? m_platforms[size_t(pId)].get() : nullptr;
+        return unsigned(pId) < m_platformCount ? &m_platformBlock[size_t(pId)] : nullptr;
     }
     const CPlatform* GetPlatform(int pId) const
     {
-        return unsigned(pId) < m_platforms.size() ? m_platforms[size_t(pId)].get() : nullptr;
+        return unsigned(pId) < m_platformCount ? &m_platformBlock[size_t(pId)] : nullptr;
     }
     // False when the field's platform does not exist or the step leads nowhere.
     bool GetNeighbourField(const SFieldId& field, int d, SFieldId& out) const
@@ -200,7 +200,11 @@ private:
     void ComputePlatforms(const std::vector<int>& platforms);
 
     std::unique_ptr<PlatformCreator> m_creator;
-    std::vector<std::unique_ptr<CPlatform>> m_platforms;
+    // The platform records in one block, so that a field's platform is found by its number alone
+    // (no pointer to load on a walk's chain), and the list of them in order.
+    std::unique_ptr<CPlatform[]> m_platformBlock;
+    unsigned m_platformCount = 0;
+    std::vector<CPlatform*> m_platforms;
     const IFootprintShapes* m_shapes = nullptr;
     const IDoorFields* m_doors = nullptr;
     mutable std::vector<SFieldId> m_scratch;   // shared by the footprint queries
@@ -213,5 +217,20 @@ private:
         int d;           // -1 for the anchor
     };
     mutable std::vector<FillItem> m_fillStack;
+    // The order in which a fill visits a shape's cells when every step succeeds: per visited cell
+    // the cell it was reached from (its index in this order, -1 for the anchor) and the direction.
+    // Made once per class and anchor; a fill follows it and falls back to the full flood at the
+    // first step that fails, so the fields and their order are the flood's.
+    struct FillPlan
+    {
+        const CShape* shape = nullptr;
+        std::vector<int32_t> mask;   // the shape's mask when the plan was made
+        int ax = -1, ay = -1;
+        std::vector<int32_t> from;
+        std::vector<int8_t> direction;
+    };
+    const FillPlan& GetFillPlan(const CShape& shape, int footprintClass, bool fromOpMain, int ax, int ay) const;
+    mutable std::vector<FillPlan> m_fillPlans;   // by class * 2 + fromOpMain
+    mutable std::vector<SFieldId> m_planFields;
     uint32_t m_randomState = 1;
 };
