@@ -85,32 +85,32 @@ void CPlatform::CacheSteps()
     }
 }
 
-CPlatform::SFieldStep CPlatform::StepAcross(SFieldId field, int d) const
+CPlatform::SFieldStep CPlatform::StepAcross(int x, int y, int d) const
 {
     SFieldStep none;
     if (d < 0 || d > 7 || !def)
         return none;
-    const int nx = field.x + m_stepX[d], ny = field.y + m_stepY[d];
+    const int nx = x + m_stepX[d], ny = y + m_stepY[d];
     int side;
     if (nx < 0)
         side = 3;
-    else if (nx >= def->width)
+    else if (nx >= m_width)
         side = 1;
     else if (ny < 0)
         side = 0;
     else
         side = 2;
-    const int position = (side & 1) ? field.y : field.x;
+    const int position = (side & 1) ? y : x;
     const LinkArray* links;
     if ((d & 1) == 0) {
         links = &def->sideLinks[side];
     } else {
         bool setA;
         switch (side) {
-        case 0: setA = nx < field.x; break;
-        case 1: setA = ny < field.y; break;
-        case 2: setA = nx > field.x; break;
-        default: setA = ny > field.y; break;
+        case 0: setA = nx < x; break;
+        case 1: setA = ny < y; break;
+        case 2: setA = nx > x; break;
+        default: setA = ny > y; break;
         }
         links = setA ? &def->diagLinksA[side] : &def->diagLinksB[side];
     }

@@ -91,11 +91,14 @@ public:
             out = SFieldId{field.pId, nx, ny};   // the caller's own number: no load on the walk's chain
             return true;
         }
-        // The field goes by value and the answer comes back in registers, so that a caller's
+        // The coordinates go as numbers and the answer comes back in registers, so that a caller's
         // walk never has to pass its fields through memory.
-        const SFieldStep across = StepAcross(field, direction);
-        if (across.ok)
-            out = across.field;
+        const SFieldStep across = StepAcross(field.x, field.y, direction);
+        if (across.ok) {
+            out.pId = across.field.pId;
+            out.x = across.field.x;
+            out.y = across.field.y;
+        }
         return across.ok != 0;
     }
 
@@ -113,7 +116,7 @@ private:
         int32_t ok = 0;
     };
     // A step in direction 0..7 that leaves the grid: through the side or diagonal links.
-    SFieldStep StepAcross(SFieldId field, int direction) const;
+    SFieldStep StepAcross(int x, int y, int direction) const;
     void CacheSteps();
 
     // The grid size and the grid offsets of the eight step directions by the platform's

@@ -360,10 +360,12 @@ const CPlatformMng::FillPlan& CPlatformMng::GetFillPlan(const CShape& shape, int
     if (m_fillPlans.size() <= key)
         m_fillPlans.resize(key + 1);
     FillPlan& plan = m_fillPlans[key];
-    if (plan.shape == &shape && plan.ax == ax && plan.ay == ay && plan.mask == shape.mask)
+    if (plan.shape == &shape && plan.mask == shape.mask.data() && plan.cells == shape.mask.size() && plan.ax == ax &&
+        plan.ay == ay)
         return plan;
     plan.shape = &shape;
-    plan.mask = shape.mask;
+    plan.mask = shape.mask.data();
+    plan.cells = shape.mask.size();
     plan.ax = ax;
     plan.ay = ay;
     plan.from.assign(1, -1);
@@ -402,7 +404,8 @@ void CPlatformMng::Fill(const SFieldId& field, int footprintClass, bool fromOpMa
         while (i < n && GetNeighbourField(m_planFields[size_t(plan.from[i])], plan.direction[i], m_planFields[i]))
             ++i;
         if (i == n) {
-            list.insert(list.end(), m_planFields.begin() + (skipStart ? 1 : 0), m_planFields.end());
+            for (size_t k = skipStart ? 1 : 0; k < n; ++k)
+                list.push_back(m_planFields[k]);
             return;
         }
     }

@@ -71,8 +71,13 @@ public:
     // The empty "PlatformMng" record.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
-    // The footprint shapes (not owned); none: every footprint is empty.
-    void SetShapes(const IFootprintShapes* shapes) { m_shapes = shapes; }
+    // The footprint shapes (not owned, not edited while the manager uses them); none: every
+    // footprint is empty.
+    void SetShapes(const IFootprintShapes* shapes)
+    {
+        m_shapes = shapes;
+        m_fillPlans.clear();
+    }
     const CShape* GetShape(int footprintClass) const
     {
         return m_shapes ? m_shapes->GetShape(footprintClass) : nullptr;
@@ -223,8 +228,9 @@ private:
     // first step that fails, so the fields and their order are the flood's.
     struct FillPlan
     {
-        const CShape* shape = nullptr;
-        std::vector<int32_t> mask;   // the shape's mask when the plan was made
+        const CShape* shape = nullptr;   // the shape and its mask buffer when the plan was made
+        const int32_t* mask = nullptr;
+        size_t cells = 0;
         int ax = -1, ay = -1;
         std::vector<int32_t> from;
         std::vector<int8_t> direction;
