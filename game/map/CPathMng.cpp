@@ -41,6 +41,19 @@ std::vector<SFieldId>& NearestQueue()
     return queue;
 }
 
+// The neighbours of a field in directions 0 to 7 whose search cell is not reached yet.
+template <typename Visit>
+void ForEachUnreachedNeighbour(CPlatformMng& map, const SFieldId& field, Visit visit)
+{
+    for (int d = 0; d < 8; ++d) {
+        SFieldId n;
+        if (!map.GetNeighbourField(field, d, n))
+            continue;
+        if (SSearchCell* cell = map.GetSearchCell(n, nullptr); cell && cell->cost == PATH_INFINITE)
+            visit(n, *cell);
+    }
+}
+
 }   // namespace
 
 // --- life cycle and reports ------------------------------------------------------------------------
@@ -232,27 +245,20 @@ void CPathMng::GetFieldsInRadius(const SFieldId& centre, float radius, std::vect
     if (fields)
         fields->push_back(centre);
     while (!m_queue.IsEmpty()) {
-        const SFieldId g = m_queue.Pop();
-        for (int d = 0; d < 8; ++d) {
-            SFieldId n;
-            if (!m_platforms->GetNeighbourField(g, d, n))
-                continue;
-            SSearchCell* cell = m_platforms->GetSearchCell(n, nullptr);
-            if (!cell || cell->cost != PATH_INFINITE)
-                continue;
+        ForEachUnreachedNeighbour(*m_platforms, m_queue.Pop(), [&](const SFieldId& n, SSearchCell& cell) {
             const Vector3 p = Position(n);
             if (p.Distance(middle) >= radius)
-                continue;
+                return;
             // A frontier wider than the queue grows it rather than losing fields.
             if (m_queue.IsFull())
                 m_queue.Grow();
             m_queue.Push(n);
-            cell->cost = 1;
+            cell.cost = 1;
             if (points)
                 points->push_back(p);
             if (fields)
                 fields->push_back(n);
-        }
+        });
     }
 }
 
@@ -273,17 +279,11 @@ bool CPathMng::FindNearestFreeField(int unitId, const SFieldId& start, SFieldId&
             out = g;
             return true;
         }
-        for (int d = 0; d < 8; ++d) {
-            SFieldId n;
-            if (!m_platforms->GetNeighbourField(g, d, n))
-                continue;
-            SSearchCell* cell = m_platforms->GetSearchCell(n, nullptr);
-            if (!cell || cell->cost != PATH_INFINITE)
-                continue;
-            cell->cost = 0;
+        ForEachUnreachedNeighbour(*m_platforms, g, [&](const SFieldId& n, SSearchCell& cell) {
+            cell.cost = 0;
             if (written < NEAREST_QUEUE_SIZE)
                 queue[written++] = n;
-        }
+        });
     }
     out = start;
     return false;
