@@ -2,67 +2,14 @@
 // with one world unit per pixel.
 #include "game/map/CPlacementGrid.h"
 #include "tests/game/globe/ScenePicture.h"
+#include "tests/game/map/MapTopView.h"
 #include "tests/game/map/PathTestWorld.h"
-#include "tests/libvorrel/render/GLTestContext.h"
-#include "tests/libvorrel/scene/SceneTarget.h"
-
-#include <gtest/gtest.h>
-
-#include <GL/gl.h>
-
-#include <array>
-#include <cstdlib>
 
 using maptest::PathWorld;
 
 namespace {
 
-class PathDraw : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!gltest::Available())
-            GTEST_SKIP() << "no GL context";
-        target = std::make_unique<SceneTarget>();
-        ASSERT_TRUE(target->IsComplete());
-    }
-    // The target's lower left corner at (x0, y0), looking down, on a grey ground.
-    void View(float x0, float y0)
-    {
-        target->Clear();
-        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(x0, x0 + SceneTarget::SIZE, y0, y0 + SceneTarget::SIZE, -500, 500);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        origin = {x0, y0};
-    }
-    std::array<int, 3> At(const std::vector<uint8_t>& pixels, float x, float y) const
-    {
-        const int px = int(x - origin[0]), py = int(y - origin[1]);
-        const uint8_t* p = &pixels[(size_t(py) * SceneTarget::SIZE + size_t(px)) * 4];
-        return {p[0], p[1], p[2]};
-    }
-    // Whether a pixel within r of (x, y) has the colour (each channel within 40).
-    bool Near(const std::vector<uint8_t>& pixels, float x, float y, int r, std::array<int, 3> colour) const
-    {
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) {
-                const auto c = At(pixels, x + float(dx), y + float(dy));
-                if (std::abs(c[0] - colour[0]) < 40 && std::abs(c[1] - colour[1]) < 40 && std::abs(c[2] - colour[2]) < 40)
-                    return true;
-            }
-        return false;
-    }
-
-    std::unique_ptr<SceneTarget> target;
-    std::array<float, 2> origin{};
-};
+using PathDraw = maptest::MapTopView;
 
 TEST_F(PathDraw, TheSearchShowsParentLinesAndCyanMarkersOnAClosedDoor)
 {
@@ -74,7 +21,7 @@ TEST_F(PathDraw, TheSearchShowsParentLinesAndCyanMarkersOnAClosedDoor)
     SPathRequest request = SPathRequest::ForTarget(SFieldId{0, 1, 3});
     request.radius = 10.0f;
     ASSERT_TRUE(world.path->FindPath(SFieldId{0, 0, 1}, request, 100, path, 1, 3));
-    View(-50, -50);
+    View(-50, -50, 0.5f);
     glLineWidth(3.0f);
     world.path->DrawSearch();
     glLineWidth(1.0f);
@@ -105,7 +52,7 @@ TEST_F(PathDraw, TheGridShowsItsOriginGreenAndClosedCellsRed)
     CPlacementGrid grid;
     grid.Build(world.mng.get(), 4, 4, 1, 2, SFieldId{0, 2, 2});
     grid.Cell(3, 3).open = 0;
-    View(-30, -30);
+    View(-30, -30, 0.5f);
     grid.Draw();
     const std::vector<uint8_t> pixels = target->Read();
     scenepicture::WritePng(pixels, "map_placement_grid.png");
