@@ -140,6 +140,47 @@ TEST(PathSearch, GoesRoundAWall)
     EXPECT_GE(path.back().arrival, 15u * 8);
 }
 
+TEST(PathSearch, AProneUnitStepsWithTheProneFootprintOfEachDirection)
+{
+    // Move type 4: the classes 6 + direction, the prone height (40: ceiling class 2) and steps of
+    // t / 0.5 x 15 and x 21.
+    PathWorld world({maptest::Floor(10, 8)});
+    world.units.Add(1);
+    std::vector<SPathStep> path;
+    const SFieldId start{0, 3, 3}, target{0, 7, 3};
+    ASSERT_TRUE(world.path->FindPath(start, Target(target), 0, path, 1, 4));
+    EXPECT_EQ(PathEnd(*world.mng, path), target);
+    ASSERT_EQ(path.size(), 4u);
+    uint32_t a = 0;
+    for (const SPathStep& s : path) {
+        EXPECT_EQ(s.dir, 2);
+        EXPECT_EQ(s.stepTime, 30);
+        SFieldId to;
+        ASSERT_TRUE(world.mng->GetNeighbourField(s.from, s.dir, to));
+        EXPECT_TRUE(world.mng->IsPassable(to, 6 + s.dir, 1u << 14));
+        a += 30;
+        EXPECT_EQ(s.arrival, a);
+    }
+    // The prone footprint pointing along x does not fit against the far edge.
+    EXPECT_FALSE(world.path->FindPath(start, Target(SFieldId{0, 9, 3}), 0, path, 1, 4));
+}
+
+TEST(PathSearch, FieldsArrivedAtAfterTheLimitAreNotExpanded)
+{
+    PathWorld world({maptest::Floor(14, 2)});
+    world.units.Add(1);
+    std::vector<SPathStep> path;
+    const SFieldId start{0, 0, 1}, target{0, 10, 1};
+    SPathRequest request = Target(target);
+    request.maxCost = 100 + 15 * 5;   // five steps from the start tick
+    EXPECT_FALSE(world.path->FindPath(start, request, 100, path, 1, 3));
+    EXPECT_EQ(world.mng->GetSearchCell(SFieldId{0, 6, 1}, nullptr)->cost, 100u + 15 * 6);
+    EXPECT_EQ(world.mng->GetSearchCell(SFieldId{0, 7, 1}, nullptr)->cost, INF);
+    request.maxCost = 100 + 15 * 9;   // the target's arrival itself may lie beyond the limit
+    ASSERT_TRUE(world.path->FindPath(start, request, 100, path, 1, 3));
+    EXPECT_EQ(path.back().arrival, 100u + 15 * 10);
+}
+
 TEST(PathSearch, AnInvalidTargetFailsAtOnce)
 {
     PathWorld world({maptest::Floor(6, 6)});
