@@ -353,16 +353,16 @@ void FloodShape(std::vector<int32_t>& mask, std::vector<Item>& stack, const CSha
 
 }   // namespace
 
-const CPlatformMng::FillPlan& CPlatformMng::GetFillPlan(const CShape& shape, int footprintClass, bool fromOpMain,
-                                                        int ax, int ay) const
+bool CPlatformMng::FillPlan::Fits(const CShape& s, int x, int y) const
 {
-    const size_t key = size_t(footprintClass) * 2 + (fromOpMain ? 1 : 0);
+    return shape == &s && mask == s.mask.data() && cells == s.mask.size() && ax == x && ay == y;
+}
+
+const CPlatformMng::FillPlan& CPlatformMng::MakeFillPlan(const CShape& shape, size_t key, int ax, int ay) const
+{
     if (m_fillPlans.size() <= key)
         m_fillPlans.resize(key + 1);
     FillPlan& plan = m_fillPlans[key];
-    if (plan.shape == &shape && plan.mask == shape.mask.data() && plan.cells == shape.mask.size() && plan.ax == ax &&
-        plan.ay == ay)
-        return plan;
     plan.shape = &shape;
     plan.mask = shape.mask.data();
     plan.cells = shape.mask.size();
@@ -396,7 +396,10 @@ void CPlatformMng::Fill(const SFieldId& field, int footprintClass, bool fromOpMa
         return;
     if (footprintClass >= 0 && footprintClass < FOOTPRINT_CLASSES) {
         // The common case: every step of the shape succeeds and the fields follow the plan's order.
-        const FillPlan& plan = GetFillPlan(*shape, footprintClass, fromOpMain, ax, ay);
+        const size_t key = size_t(footprintClass) * 2 + (fromOpMain ? 1 : 0);
+        const FillPlan& plan = key < m_fillPlans.size() && m_fillPlans[key].Fits(*shape, ax, ay)
+                                   ? m_fillPlans[key]
+                                   : MakeFillPlan(*shape, key, ax, ay);
         const size_t n = plan.from.size();
         m_planFields.resize(n);
         m_planFields[0] = field;

@@ -234,8 +234,12 @@ private:
         int ax = -1, ay = -1;
         std::vector<int32_t> from;
         std::vector<int8_t> direction;
+
+        // Made for this shape, mask buffer and anchor.
+        bool Fits(const CShape& s, int x, int y) const;
     };
-    const FillPlan& GetFillPlan(const CShape& shape, int footprintClass, bool fromOpMain, int ax, int ay) const;
+    // The plan of a shape from an anchor, kept under key = class * 2 + (from the opposite main cell).
+    const FillPlan& MakeFillPlan(const CShape& shape, size_t key, int ax, int ay) const;
     mutable std::vector<FillPlan> m_fillPlans;   // by class * 2 + fromOpMain
     mutable std::vector<SFieldId> m_planFields;
     uint32_t m_randomState = 1;
