@@ -73,6 +73,11 @@ int GridDirection(const SPlatformDef& def, int d)
 
 void CPlatform::CacheSteps()
 {
+    m_width = def ? def->width : 0;
+    m_height = def ? def->height : 0;
+    // ceil(2^64 / width): n * it / 2^64, truncated, is n / width for every 32-bit n (width 1 is
+    // handled apart, its reciprocal does not fit).
+    m_widthReciprocal = m_width > 1 ? ~uint64_t(0) / uint64_t(m_width) + 1 : 0;
     for (int d = 0; d < 8; ++d) {
         const int g = def ? GridDirection(*def, d) : d;
         m_stepX[d] = int8_t(STEP_DX[g]);
@@ -80,47 +85,47 @@ void CPlatform::CacheSteps()
     }
 }
 
-bool CPlatform::GetNeighbourAcross(const SFieldId& field, int d, SFieldId& out) const
+CPlatform::SFieldStep CPlatform::StepAcross(int x, int y, int d) const
 {
-    if (d == -1)
-        return true;
+    SFieldStep none;
     if (d < 0 || d > 7 || !def)
-        return false;
-    const int nx = field.x + m_stepX[d], ny = field.y + m_stepY[d];
+        return none;
+    const int nx = x + m_stepX[d], ny = y + m_stepY[d];
     int side;
     if (nx < 0)
         side = 3;
-    else if (nx >= def->width)
+    else if (nx >= m_width)
         side = 1;
     else if (ny < 0)
         side = 0;
     else
         side = 2;
-    const int position = (side & 1) ? field.y : field.x;
+    const int position = (side & 1) ? y : x;
     const LinkArray* links;
     if ((d & 1) == 0) {
         links = &def->sideLinks[side];
     } else {
         bool setA;
         switch (side) {
-        case 0: setA = nx < field.x; break;
-        case 1: setA = ny < field.y; break;
-        case 2: setA = nx > field.x; break;
-        default: setA = ny > field.y; break;
+        case 0: setA = nx < x; break;
+        case 1: setA = ny < y; break;
+        case 2: setA = nx > x; break;
+        default: setA = ny > y; break;
         }
         links = setA ? &def->diagLinksA[side] : &def->diagLinksB[side];
     }
     if (position < 0 || size_t(position) >= links->size())
-        return false;
+        return none;
     const SFieldLink& link = (*links)[size_t(position)];
     if (!link.passable || link.platform == -1 || !manager)
-        return false;
+        return none;
     const CPlatform* target = manager->GetPlatform(link.platform);
-    if (!target || !target->def || target->def->width <= 0 || link.field < 0 || link.field >= target->def->FieldCount())
-        return false;
-    const int w = target->def->width;
-    out = SFieldId{link.platform, link.field % w, link.field / w};
-    return true;
+    // The cached size is the definition's (0 x 0 without one).
+    if (!target || target->m_width <= 0 || link.field < 0 || link.field >= target->m_width * target->m_height)
+        return none;
+    const uint32_t n = uint32_t(link.field), w = uint32_t(target->m_width);
+    const uint32_t row = w == 1 ? n : uint32_t((unsigned __int128)n * target->m_widthReciprocal >> 64);
+    return SFieldStep{SFieldId{link.platform, int(n - row * w), int(row)}, 1};
 }
 
 // --- shapes ----------------------------------------------------------------------------------------

@@ -84,14 +84,22 @@ public:
     // inside the grid is answered here; one that leaves it goes through the links.
     bool GetNeighbour(const SFieldId& field, int direction, SFieldId& out) const
     {
-        if (unsigned(direction) < 8u && def) {
-            const int nx = field.x + m_stepX[direction], ny = field.y + m_stepY[direction];
-            if (unsigned(nx) < unsigned(def->width) && unsigned(ny) < unsigned(def->height)) {
-                out = SFieldId{field.pId, nx, ny};   // the caller's own number: no load on the walk's chain
-                return true;
-            }
+        if (unsigned(direction) >= 8u)
+            return direction == -1;
+        const int nx = field.x + m_stepX[direction], ny = field.y + m_stepY[direction];
+        if (unsigned(nx) < unsigned(m_width) && unsigned(ny) < unsigned(m_height)) {
+            out = SFieldId{field.pId, nx, ny};   // the caller's own number: no load on the walk's chain
+            return true;
         }
-        return GetNeighbourAcross(field, direction, out);
+        // The coordinates go as numbers and the answer comes back in registers, so that a caller's
+        // walk never has to pass its fields through memory.
+        const SFieldStep across = StepAcross(field.x, field.y, direction);
+        if (across.ok) {
+            out.pId = across.field.pId;
+            out.x = across.field.x;
+            out.y = across.field.y;
+        }
+        return across.ok != 0;
     }
 
     int id = -1;
@@ -101,11 +109,22 @@ public:
     int mark = 0;
 
 private:
-    bool GetNeighbourAcross(const SFieldId& field, int direction, SFieldId& out) const;
+    // A step's answer: 16 bytes, returned in two registers.
+    struct SFieldStep
+    {
+        SFieldId field;
+        int32_t ok = 0;
+    };
+    // A step in direction 0..7 that leaves the grid: through the side or diagonal links.
+    SFieldStep StepAcross(int x, int y, int direction) const;
     void CacheSteps();
 
-    // The grid offsets of the eight step directions by the platform's orientation, taken at Init
-    // (a platform's axis and side do not change while the manager holds it).
+    // The grid size and the grid offsets of the eight step directions by the platform's
+    // orientation, taken at Init (a platform's size, axis and side do not change while the manager
+    // holds it; its grids are made to that size). 0 x 0 without a definition.
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    uint64_t m_widthReciprocal = 0;   // turns a field index into its row without a division
     int8_t m_stepX[8] = {};
     int8_t m_stepY[8] = {};
 };

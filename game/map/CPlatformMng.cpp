@@ -45,11 +45,13 @@ CPlatformMng::CPlatformMng(CTactGame* game, std::unique_ptr<PlatformCreator> cre
     : CTactMngBase(game), m_creator(creator ? std::move(creator) : std::make_unique<PlatformCreator>())
 {
     m_scratch.reserve(64);
-    m_platforms.reserve(m_creator->platforms.size());
-    for (int i = 0; i < m_creator->Count(); ++i) {
-        auto platform = std::make_unique<CPlatform>();
-        platform->Init(i, this, &m_creator->Platform(i));
-        m_platforms.push_back(std::move(platform));
+    m_platformCount = unsigned(std::max(m_creator->Count(), 0));
+    m_platformBlock = std::make_unique<CPlatform[]>(m_platformCount);
+    m_platforms.reserve(m_platformCount);
+    for (unsigned i = 0; i < m_platformCount; ++i) {
+        CPlatform& platform = m_platformBlock[i];
+        platform.Init(int(i), this, &m_creator->Platform(int(i)));
+        m_platforms.push_back(&platform);
     }
     CTactScene* active = game ? game->GetActiveScene() : nullptr;
     UScene* scene = active ? active->GetScene() : nullptr;
@@ -73,6 +75,8 @@ CPlatformMng::CPlatformMng() : m_creator(std::make_unique<PlatformCreator>())
 CPlatformMng::~CPlatformMng()
 {
     m_platforms.clear();
+    m_platformCount = 0;
+    m_platformBlock.reset();
     m_creator.reset();
 }
 
@@ -320,7 +324,63 @@ void PushContinuations(std::vector<Item>& stack, const std::vector<int32_t>& mas
     push(cx + 1, cy, 2);
 }
 
+// The flood of a shape's cells from an anchor: each cell of the anchor's value is visited once, in
+// the order of the continuations, reached by a step from the cell that pushed it. A cell whose step
+// fails is marked but leads nowhere. visit (item, field) sees every reached cell.
+template <typename Item, typename Step, typename Visit>
+void FloodShape(std::vector<int32_t>& mask, std::vector<Item>& stack, const CShape& shape, int ax, int ay,
+                const SFieldId& start, Step step, Visit visit)
+{
+    const int32_t v = mask[size_t(ay * shape.width + ax)];
+    stack.clear();
+    stack.push_back({ax, ay, start, -1});
+    while (!stack.empty()) {
+        const Item item = stack.back();
+        stack.pop_back();
+        if (item.cx < 0 || item.cx >= shape.width || item.cy < 0 || item.cy >= shape.height)
+            continue;
+        int32_t& cell = mask[size_t(item.cy * shape.width + item.cx)];
+        if (cell != v)
+            continue;
+        cell = '3';
+        SFieldId here = item.from;
+        if (item.d != -1 && !step(item.from, item.d, here))
+            continue;
+        visit(item, here);
+        PushContinuations(stack, mask, shape.width, shape.height, v, item.cx, item.cy, here);
+    }
+}
+
 }   // namespace
+
+bool CPlatformMng::FillPlan::Fits(const CShape& s, int x, int y) const
+{
+    return shape == &s && mask == s.mask.data() && cells == s.mask.size() && ax == x && ay == y;
+}
+
+const CPlatformMng::FillPlan& CPlatformMng::MakeFillPlan(const CShape& shape, size_t key, int ax, int ay) const
+{
+    if (m_fillPlans.size() <= key)
+        m_fillPlans.resize(key + 1);
+    FillPlan& plan = m_fillPlans[key];
+    plan.shape = &shape;
+    plan.mask = shape.mask.data();
+    plan.cells = shape.mask.size();
+    plan.ax = ax;
+    plan.ay = ay;
+    plan.from.assign(1, -1);
+    plan.direction.assign(1, -1);
+    // Every step succeeds: a cell's field number is its place in the visiting order.
+    m_fillMask.assign(shape.mask.begin(), shape.mask.end());
+    auto step = [&](const SFieldId& from, int d, SFieldId& out) {
+        out = SFieldId{int(plan.from.size()), 0, 0};
+        plan.from.push_back(from.pId);
+        plan.direction.push_back(int8_t(d));
+        return true;
+    };
+    FloodShape(m_fillMask, m_fillStack, shape, ax, ay, SFieldId{0, 0, 0}, step, [](const FillItem&, const SFieldId&) {});
+    return plan;
+}
 
 void CPlatformMng::Fill(const SFieldId& field, int footprintClass, bool fromOpMain, std::vector<SFieldId>& list,
                         bool skipStart) const
@@ -334,28 +394,31 @@ void CPlatformMng::Fill(const SFieldId& field, int footprintClass, bool fromOpMa
     const int ax = fromOpMain ? shape->opMainX : shape->mainX, ay = fromOpMain ? shape->opMainY : shape->mainY;
     if (ax < 0 || ax >= shape->width || ay < 0 || ay >= shape->height)
         return;
-    std::vector<int32_t>& mask = m_fillMask;
-    mask.assign(shape->mask.begin(), shape->mask.end());
-    const int32_t v = mask[size_t(ay * shape->width + ax)];
-    std::vector<FillItem>& stack = m_fillStack;
-    stack.clear();
-    stack.push_back({ax, ay, field, -1});
-    while (!stack.empty()) {
-        const FillItem item = stack.back();
-        stack.pop_back();
-        if (item.cx < 0 || item.cx >= shape->width || item.cy < 0 || item.cy >= shape->height)
-            continue;
-        int32_t& cell = mask[size_t(item.cy * shape->width + item.cx)];
-        if (cell != v)
-            continue;
-        cell = '3';
-        SFieldId here = item.from;
-        if (item.d != -1 && !GetNeighbourField(item.from, item.d, here))
-            continue;
+    if (footprintClass >= 0 && footprintClass < FOOTPRINT_CLASSES) {
+        // The common case: every step of the shape succeeds and the fields follow the plan's order.
+        const size_t key = size_t(footprintClass) * 2 + (fromOpMain ? 1 : 0);
+        const FillPlan& plan = key < m_fillPlans.size() && m_fillPlans[key].Fits(*shape, ax, ay)
+                                   ? m_fillPlans[key]
+                                   : MakeFillPlan(*shape, key, ax, ay);
+        const size_t n = plan.from.size();
+        m_planFields.resize(n);
+        m_planFields[0] = field;
+        size_t i = 1;
+        while (i < n && GetNeighbourField(m_planFields[size_t(plan.from[i])], plan.direction[i], m_planFields[i]))
+            ++i;
+        if (i == n) {
+            for (size_t k = skipStart ? 1 : 0; k < n; ++k)
+                list.push_back(m_planFields[k]);
+            return;
+        }
+    }
+    m_fillMask.assign(shape->mask.begin(), shape->mask.end());
+    FloodShape(m_fillMask, m_fillStack, *shape, ax, ay, field, [this](const SFieldId& from, int d, SFieldId& out) {
+        return GetNeighbourField(from, d, out);
+    }, [&](const FillItem& item, const SFieldId& here) {
         if (item.d != -1 || !skipStart)
             list.push_back(here);
-        PushContinuations(stack, mask, shape->width, shape->height, v, item.cx, item.cy, here);
-    }
+    });
 }
 
 void CPlatformMng::CollectFootprintFields(const SFieldId& field, int footprintClass, std::vector<SFieldId>& list,
@@ -845,9 +908,18 @@ void CPlatformMng::WalkLadderBack(int d, const SFieldId& field, int footprintCla
 
 void CPlatformMng::BlockClosedDoors(int footprintClass)
 {
-    // Doors come from the door manager, which a mission gets with its generated scene; without one
-    // there is nothing to block.
-    (void)footprintClass;
+    if (!m_doors)
+        return;
+    std::vector<SFieldId> fields;
+    for (int door = 0; door < m_doors->GetDoorCount(); ++door) {
+        fields.clear();
+        m_doors->GetDoorFields(door, fields);
+        std::sort(fields.begin(), fields.end());
+        fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
+        ExpandFieldsByFootprint(fields, footprintClass);
+        if (!m_doors->IsOpen(door))
+            SetSearchCellCosts(fields, 0);
+    }
 }
 
 // --- the ground's map ---------------------------------------------------------------------------------

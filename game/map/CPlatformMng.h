@@ -43,6 +43,17 @@ public:
     std::vector<CShape> shapes;
 };
 
+// Where the doors come from: the door manager's fields and open states.
+class IDoorFields
+{
+public:
+    virtual ~IDoorFields() = default;
+    virtual int GetDoorCount() const = 0;
+    // The fields the door's leaf stands on.
+    virtual void GetDoorFields(int door, std::vector<SFieldId>& out) const = 0;
+    virtual bool IsOpen(int door) const = 0;
+};
+
 class CPlatformMng : public CTactMngBase, public IGroundMap
 {
 public:
@@ -60,13 +71,20 @@ public:
     // The empty "PlatformMng" record.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
-    // The footprint shapes (not owned); none: every footprint is empty.
-    void SetShapes(const IFootprintShapes* shapes) { m_shapes = shapes; }
+    // The footprint shapes (not owned, not edited while the manager uses them); none: every
+    // footprint is empty.
+    void SetShapes(const IFootprintShapes* shapes)
+    {
+        m_shapes = shapes;
+        m_fillPlans.clear();
+    }
     const CShape* GetShape(int footprintClass) const
     {
         return m_shapes ? m_shapes->GetShape(footprintClass) : nullptr;
     }
     int GetShapeCount() const { return m_shapes ? m_shapes->GetShapeCount() : 0; }
+    // The doors (not owned); none: no field is blocked by a door.
+    void SetDoors(const IDoorFields* doors) { m_doors = doors; }
 
     PlatformCreator& GetCreator() { return *m_creator; }
     const PlatformCreator& GetCreator() const { return *m_creator; }
@@ -75,11 +93,11 @@ public:
     // --- basic access ---------------------------------------------------------------------------
     CPlatform* GetPlatform(int pId)
     {
-        return unsigned(pId) < m_platforms.size() ? m_platforms[size_t(pId)].get() : nullptr;
+        return unsigned(pId) < m_platformCount ? &m_platformBlock[size_t(pId)] : nullptr;
     }
     const CPlatform* GetPlatform(int pId) const
     {
-        return unsigned(pId) < m_platforms.size() ? m_platforms[size_t(pId)].get() : nullptr;
+        return unsigned(pId) < m_platformCount ? &m_platformBlock[size_t(pId)] : nullptr;
     }
     // False when the field's platform does not exist or the step leads nowhere.
     bool GetNeighbourField(const SFieldId& field, int d, SFieldId& out) const
@@ -165,8 +183,8 @@ public:
     void ComputeFieldFlags(const SFieldId& field, int footprintClass);
     void ComputeAllFieldFlags();
     void RecomputePlatformFlags(const std::vector<int>& platforms);
-    // The search cells of every field a closed door's footprint would touch get cost 0. Nothing
-    // while the mission has no door manager.
+    // The search cells of every field from which a footprint of the class would touch a closed
+    // door get cost 0. Nothing while the mission has no doors.
     void BlockClosedDoors(int footprintClass);
 
     // --- debug drawing (immediate-mode GL) ----------------------------------------------------------
@@ -187,8 +205,13 @@ private:
     void ComputePlatforms(const std::vector<int>& platforms);
 
     std::unique_ptr<PlatformCreator> m_creator;
-    std::vector<std::unique_ptr<CPlatform>> m_platforms;
+    // The platform records in one block, so that a field's platform is found by its number alone
+    // (no pointer to load on a walk's chain), and the list of them in order.
+    std::unique_ptr<CPlatform[]> m_platformBlock;
+    unsigned m_platformCount = 0;
+    std::vector<CPlatform*> m_platforms;
     const IFootprintShapes* m_shapes = nullptr;
+    const IDoorFields* m_doors = nullptr;
     mutable std::vector<SFieldId> m_scratch;   // shared by the footprint queries
     // The scratch mask and cell stack of the footprint fills (no fill runs inside another).
     mutable std::vector<int32_t> m_fillMask;
@@ -199,5 +222,25 @@ private:
         int d;           // -1 for the anchor
     };
     mutable std::vector<FillItem> m_fillStack;
+    // The order in which a fill visits a shape's cells when every step succeeds: per visited cell
+    // the cell it was reached from (its index in this order, -1 for the anchor) and the direction.
+    // Made once per class and anchor; a fill follows it and falls back to the full flood at the
+    // first step that fails, so the fields and their order are the flood's.
+    struct FillPlan
+    {
+        const CShape* shape = nullptr;   // the shape and its mask buffer when the plan was made
+        const int32_t* mask = nullptr;
+        size_t cells = 0;
+        int ax = -1, ay = -1;
+        std::vector<int32_t> from;
+        std::vector<int8_t> direction;
+
+        // Made for this shape, mask buffer and anchor.
+        bool Fits(const CShape& s, int x, int y) const;
+    };
+    // The plan of a shape from an anchor, kept under key = class * 2 + (from the opposite main cell).
+    const FillPlan& MakeFillPlan(const CShape& shape, size_t key, int ax, int ay) const;
+    mutable std::vector<FillPlan> m_fillPlans;   // by class * 2 + fromOpMain
+    mutable std::vector<SFieldId> m_planFields;
     uint32_t m_randomState = 1;
 };

@@ -3,8 +3,7 @@
 #include "game/map/PlatformCreator.h"
 #include "tests/game/globe/ScenePicture.h"
 #include "tests/game/map/MapTestSupport.h"
-#include "tests/libvorrel/render/GLTestContext.h"
-#include "tests/libvorrel/scene/SceneTarget.h"
+#include "tests/game/map/MapTopView.h"
 
 #include <gtest/gtest.h>
 
@@ -14,40 +13,7 @@ using maptest::Floor;
 
 namespace {
 
-class PlatformDraw : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!gltest::Available())
-            GTEST_SKIP() << "no GL context";
-        target = std::make_unique<SceneTarget>();
-        ASSERT_TRUE(target->IsComplete());
-    }
-
-    // One world unit per pixel, the target's lower left corner at (x0, y0), looking down.
-    void View(float x0, float y0)
-    {
-        target->Clear();
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(x0, x0 + SceneTarget::SIZE, y0, y0 + SceneTarget::SIZE, -500, 500);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        origin = {x0, y0};
-    }
-    std::array<int, 3> At(const std::vector<uint8_t>& pixels, float x, float y) const
-    {
-        const int px = int(x - origin[0]), py = int(y - origin[1]);
-        const uint8_t* p = &pixels[(size_t(py) * SceneTarget::SIZE + size_t(px)) * 4];
-        return {p[0], p[1], p[2]};
-    }
-
-    std::unique_ptr<SceneTarget> target;
-    std::array<float, 2> origin{};
-};
+using PlatformDraw = maptest::MapTopView;
 
 TEST_F(PlatformDraw, TheOutlineIsRedAtFieldZeroGreenAtTheEndOfRowZeroBlueAtTheLastField)
 {
