@@ -29,15 +29,6 @@ constexpr const char* KEYWORDS[] = {"ACTOR", "PLACE", "WALK", "RUN", "SAY", "LOO
 constexpr double UNUSABLE_SCORE = -10000000000.0;
 constexpr int MAX_SPEECH_LENGTH = 100000;   // characters of a subtitle counted for its duration
 
-int StrArray(int flags, CMDSStream* stream, const char* key, std::vector<olk::CAString>& values)
-{
-    if (flags & lsLoad)
-        return LoadStringArrayField(flags, stream, key, values, true);
-    if (flags & lsSave)
-        return SaveStringArrayField(flags, stream, key, values);
-    return MDS_NO_DIRECTION;
-}
-
 // A parameter read as one decimal number of int range; false for anything else.
 bool ReadNumber(const olk::CAString& text, int& out)
 {
@@ -439,6 +430,12 @@ void CCutscenePerformer::AfterLoad()
 {
     for (SubTactEventScript& entry : entries)
         entry.runtime.SetPerformer(this);
+}
+
+void CCutscenePerformer::ResolveEventIds()
+{
+    for (SubTactEventScript& entry : entries)
+        entry.eventIndex = g_GameConfigDB ? g_GameConfigDB->eventTable.FindByName(entry._event_name.c_str()) : -1;
 }
 
 void CCutscenePerformer::AddEntry(SubTactEventScript entry)

@@ -167,7 +167,7 @@ struct SubTactEventScript
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
     int id = -1;
-    int extra = -1;
+    int eventIndex = -1;   // the entry's event in the Event table, resolved by name; not saved
     olk::CAString _event_name;
     olk::CAString script;
     CCutsceneScript runtime;
@@ -195,6 +195,8 @@ public:
     // be read); then AfterLoad. The record's result.
     int ReadList(olk::CVirtualFileSystem* fs, const char* fileName);
     void AfterLoad();
+    // Every entry's event name as its index in the configuration's Event table (-1 when absent).
+    void ResolveEventIds();
     // Reads one script file into the script; a bad file leaves an empty script (reported).
     static int ReadScriptFile(olk::CVirtualFileSystem* fs, const olk::CAString& fileName, CCutsceneScript& script);
 

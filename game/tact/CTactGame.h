@@ -391,6 +391,11 @@ public:
     // The frame part of the fixed-step loop: the start checks, the tutorial mission's checks, the
     // cutscenes' frame and the weapon tutorial.
     void RunStoryChecks(uint32_t now);
+    // The cutscene entries' event names as Event-table indices (the event list's own are resolved
+    // with the list).
+    void ResolveEventScriptIds();
+    // The game root's set-up once both game layers exist: the names resolved.
+    void SetUpAfterCreation() override { ResolveEventScriptIds(); }
     // The tutorial events' indices and the checks' call counters live for the program run; a new
     // run starts them afresh.
     static void ResetStoryRunState();

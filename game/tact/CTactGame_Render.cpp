@@ -192,7 +192,11 @@ void CTactGame::UpdateDebugTexts()
     m_debugTexts[2] = "";
     if (m_debugTextVisible[4]) {
         const SFieldId& field = m_debug.field;
-        m_debugTexts[4].Format("x:%d y:%d p:%d tick:%d", field.x, field.y, field.pId, m_gameTick);
+        olk::CAString clock;
+        clock.Format("tick %d speed %d", m_gameTick, m_currentGameSpeed);
+        olk::CAString place;
+        place.Format("x:%d y:%d", field.x, field.y);
+        m_debugTexts[4].Format("%s p:%d %s", place.c_str(), field.pId, clock.c_str());
     }
 }
 

@@ -175,6 +175,12 @@ void CTactGame::RunMissionEndStoryEvents()
         m_storySeam->PostCommand(77);
 }
 
+void CTactGame::ResolveEventScriptIds()
+{
+    if (CCutscenePerformer* performer = GetCutscenePerformer())
+        performer->ResolveEventIds();
+}
+
 void CTactGame::RunStoryChecks(uint32_t now)
 {
     if (!m_missionStartEventChecked)

@@ -4,8 +4,9 @@
 //
 // - ClassifyTarget: what a click would mean, over 200 placed units whose ray tests are those of
 //   their boxes, against a plain loop doing the same ray and box tests over a flat array of the
-//   boxes (the unit side's part of the work without the game). BM_Summary prints the ratio, which
-//   should stay within 2.
+//   boxes (the unit side's part of the work without the game). BM_Summary prints the ratio of the
+//   fastest iterations, which should stay within 2, and the share of the units in it (the same
+//   clicks with no unit placed give the scene's share: the pick queries of the level).
 // - Render: one CTactGame::Render frame of the mission against CSceneObject::Render of the same
 //   scene and camera. BM_Summary prints the ratio, which should stay within 1.15.
 
@@ -21,6 +22,7 @@
 #include "libvorrel/scene/uscene/UScene.h"
 #include "platform/PlatGL.h"
 #include "platform/PlatWindow.h"
+#include "tests/game/tact/TactSceneBoxes.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -200,26 +202,11 @@ struct Fixture
 
     SceneNode* AddBox(SceneNode* parent, const Vector3& a, const Vector3& b, int material)
     {
-        UScene& engine = *scene->GetScene();
-        SceneNode* model = engine.CreateNodeOfType(SceneNode::TYPE_MODEL_NODE);
-        parent->AddChild(model, nullptr);
-        MeshBase* mesh = world->MakeBox(a.x, a.y, a.z, b.x, b.y, b.z);
-        PrimitiveGroup triangles;
-        triangles.type = PT_LIST;
-        triangles.Resize(36);
-        int at = 0;
-        for (uint32_t q = 0; q < 24; q += 4)
-            for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
-                triangles.SetIndex(at++, q + k);
-        mesh->SetGroupMove(triangles, 0);
-        meshes.push_back(mesh);
-        engine.CreateLeaf(model, mesh, material, nullptr, -1);
-        return model;
+        return tacttest::AddBox(*scene->GetScene(), *world, meshes, parent, a, b, material);
     }
 
     void BuildRoom()
     {
-        static const FaceTreeKind KINDS[] = {{"wall_", 0, 0, 2}, {"floor_", 0, 0, 1}};
         const int floorMaterial = world->MakeMaterial("floor_stone", 0.5f, 0.5f, 0.45f, 1);
         const int wallMaterial = world->MakeMaterial("wall_brick", 0.8f, 0.25f, 0.15f, 1);
         UScene& engine = *scene->GetScene();
@@ -232,7 +219,7 @@ struct Fixture
             const float y = 40.0f + 100.0f * float(i / 10);
             AddBox(room, Vector3(x, y, 0), Vector3(x + 20, y + 20, 60 + float(i % 7) * 20), wallMaterial);
         }
-        engine.BuildFaceTree(room, 0, KINDS, 2, 0);
+        engine.BuildFaceTree(room, 0, tacttest::ROOM_KINDS, 2, 0);
         scene->UpdateSceneBox();
     }
 
@@ -255,19 +242,39 @@ Fixture& Shared()
     return fixture;
 }
 
+// The fastest iteration in ns: the machine is shared, and the least disturbed run is the one that
+// compares.
 template <class Work>
 double TimeNs(benchmark::State& state, int perIteration, Work work)
 {
-    double total = 0.0;
+    double best = 0.0;
     long long iterations = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        total += double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+        const double ns =
+            double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+        best = iterations == 0 ? ns : std::min(best, ns);
         ++iterations;
     }
     state.SetItemsProcessed(iterations * perIteration);
-    return iterations ? total / double(iterations) : 0.0;
+    return best;
+}
+
+// What a click at each of the points would mean; the sum of the kinds.
+long long ClassifyClicks(Fixture& f)
+{
+    long long kinds = 0;
+    for (int i = 0; i < CLASSIFY_POINTS; ++i) {
+        int unit = -1;
+        SFieldId field;
+        int door = -1;
+        Vector3 point;
+        Vector3 corners[4];
+        kinds += f.game->ClassifyTarget(Fixture::U(i), Fixture::V(i), unit, field, door, point, corners);
+    }
+    benchmark::DoNotOptimize(kinds);
+    return kinds;
 }
 
 void BM_ClassifyTarget(benchmark::State& state)
@@ -278,19 +285,7 @@ void BM_ClassifyTarget(benchmark::State& state)
         return;
     }
     f.game->SetMouseActionMode(4);
-    f.classifyNs = TimeNs(state, CLASSIFY_POINTS, [&f] {
-        long long kinds = 0;
-        for (int i = 0; i < CLASSIFY_POINTS; ++i) {
-            int unit = -1;
-            SFieldId field;
-            int door = -1;
-            Vector3 point;
-            Vector3 corners[4];
-            kinds += f.game->ClassifyTarget(Fixture::U(i), Fixture::V(i), unit, field, door, point, corners);
-        }
-        f.classifyKinds = kinds;
-        benchmark::DoNotOptimize(kinds);
-    });
+    f.classifyNs = TimeNs(state, CLASSIFY_POINTS, [&f] { f.classifyKinds = ClassifyClicks(f); });
 }
 
 // The same clicks with no unit placed: the scene's share of the work.
@@ -303,18 +298,7 @@ void BM_ClassifyTargetNoUnits(benchmark::State& state)
     }
     CTactUnitSeam none;
     f.game->SetUnitSeam(&none);
-    f.sceneOnlyNs = TimeNs(state, CLASSIFY_POINTS, [&f] {
-        long long kinds = 0;
-        for (int i = 0; i < CLASSIFY_POINTS; ++i) {
-            int unit = -1;
-            SFieldId field;
-            int door = -1;
-            Vector3 point;
-            Vector3 corners[4];
-            kinds += f.game->ClassifyTarget(Fixture::U(i), Fixture::V(i), unit, field, door, point, corners);
-        }
-        benchmark::DoNotOptimize(kinds);
-    });
+    f.sceneOnlyNs = TimeNs(state, CLASSIFY_POINTS, [&f] { ClassifyClicks(f); });
     f.game->SetUnitSeam(&f.units);
 }
 

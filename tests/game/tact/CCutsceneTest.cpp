@@ -455,3 +455,16 @@ TEST_F(Cutscenes, TheListAndItsScriptFilesAreReadAndCraftedScriptsEndSkipOrWait)
     read.FinishAll();
     EXPECT_TRUE(actors.pointerShown);
 }
+
+TEST_F(Cutscenes, EntriesFindTheirEventsInTheEventTable)
+{
+    CEventRecord landing;
+    landing.name = "Landing";
+    g_GameConfigDB->eventTable.Records().push_back(CEventRecord());
+    g_GameConfigDB->eventTable.Records().push_back(landing);
+    AddScript("Landing", {});
+    AddScript("Nowhere", {});
+    game->ResolveEventScriptIds();
+    EXPECT_EQ(performer->GetEntry(0)->eventIndex, 1);
+    EXPECT_EQ(performer->GetEntry(1)->eventIndex, -1);
+}

@@ -41,18 +41,6 @@ public:
     std::vector<Mark> marks;
 };
 
-class ImpactUnits : public tacttest::UnitStandIn
-{
-public:
-    int FindUnitById(int id) const override
-    {
-        for (size_t i = 0; i < units.size(); ++i)
-            if (units[i].id == id)
-                return int(i);
-        return -1;
-    }
-};
-
 // A seed whose first two draws of 0..99 pass the test.
 int32_t SeedWhere(const std::function<bool(int, int)>& wanted)
 {
@@ -128,7 +116,7 @@ protected:
     }
 
     MarkSeam marks;
-    ImpactUnits units;
+    tacttest::UnitStandIn units;
     SceneNode* floor = nullptr;   // the floor's model node: what the queries answer
 };
 

@@ -54,19 +54,6 @@ public:
     std::vector<float> strengths;
 };
 
-// The small unit side, with its units found by id.
-class DebugUnits : public tacttest::UnitStandIn
-{
-public:
-    int FindUnitById(int id) const override
-    {
-        for (size_t i = 0; i < units.size(); ++i)
-            if (units[i].id == id)
-                return int(i);
-        return -1;
-    }
-};
-
 class TactRender : public tacttest::SceneFixture
 {
 protected:
@@ -115,7 +102,7 @@ protected:
     }
 
     DrawingSeam drawings;
-    DebugUnits units;
+    tacttest::UnitStandIn units;
 };
 
 bool IsWallRed(const std::array<int, 3>& c)
@@ -249,6 +236,10 @@ TEST_F(TactRender, DebugTextLinesZeroToFourFlipAndOthersAreLeft)
         EXPECT_TRUE(game->IsDebugTextVisible(line));
     game->ToggleDebugText(2);
     EXPECT_FALSE(game->IsDebugTextVisible(2));
+    // Line 4: the debug field and the clock, written each frame while shown.
+    game->SetDebugField(SFieldId{2, 3, 4});
+    game->UpdateDebugTexts();
+    EXPECT_STREQ(game->GetDebugText(4).c_str(), "x:3 y:4 p:2 tick -1 speed 0");
     game->ResetDebugTexts();
     EXPECT_FALSE(game->IsDebugTextVisible(0));
 }

@@ -22,7 +22,7 @@
 #include "olk/CFatVirtualFileSystem.h"
 #include "platform/PlatKeys.h"
 #include "platform/PlatWindow.h"
-#include "tests/game/shell/ShellTestApp.h"
+#include "tests/game/tact/RunningTactFixture.h"
 #include "tests/game/tact/TactTestSupport.h"
 #include "tests/game/tact/TactUnitStandIn.h"
 #include "tools/modelgen/ModelText.h"
@@ -87,17 +87,14 @@ void WriteMissionPatch()
     PatchFile(patch, ROOM_FILE, modelgen::ModelText(room, modelgen::Light::Baked));
 }
 
-class RunningTactScene : public testing::Test
+class RunningTactScene : public tacttest::RunningTactFixture
 {
 protected:
     void SetUp() override
     {
-        CGameRoot::SetStratGameFactory(&CStratGame::Create);
-        CGameRoot::SetTactGameFactory(&CTactGame::Create);
-        if (plat::IsStarted())
-            plat::Shutdown();
-        if (!shell.Start([](ConfigFile& config) { config.SetBool("nointro", true); }, plat::Backend::Sdl))
-            GTEST_SKIP() << shell.Failure();
+        RunningTactFixture::SetUp();
+        if (IsSkipped())
+            return;
         WriteMissionPatch();
         ASSERT_EQ(static_cast<olk::CFatVirtualFileSystem*>(olk::g_vfs)->InitPatchManager("mod*.vfs", false), 0);
     }
@@ -107,19 +104,13 @@ protected:
             game->SetUnitSeam(nullptr);
             game->SetManagerSeam(nullptr);
         }
-        CGameRoot::SetTactGameFactory(nullptr);
-        CGameRoot::SetStratGameFactory(nullptr);
+        RunningTactFixture::TearDown();
     }
 
-    // The main menu's new game, the profiles window's new game with the tutorial, frames until the
-    // tactical window is up.
     void ReachTacticalWindow()
     {
-        shell.window->PostCommand(11, nullptr);
-        shell.Frame();
-        shell.window->PostCommand(22, nullptr);
-        for (int frame = 0; frame < 20 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
-            shell.Frame();
+        OpenNewGame();
+        StartTutorial();
     }
 
     // The mission the loading would build: the room with its face tree, the cameras over it, the 3D
@@ -167,19 +158,18 @@ protected:
     }
 
     // The window's frame as TESSARINE_PICTURE_DIR/<name>.png; true when written.
-    bool SaveShot(const char* name)
+    bool SavePng(const char* name)
     {
-        std::error_code error;
-        std::filesystem::create_directories(TESSARINE_PICTURE_DIR, error);
-        const std::string base = std::string(TESSARINE_PICTURE_DIR) + "/" + name;
-        if (shell.window->SaveScreenshot((base + ".tga").c_str()) != 0)
+        if (SaveShot(name) != 0)
             return false;
-        FIBITMAP* bitmap = FreeImage_Load(FIF_TARGA, (base + ".tga").c_str(), 0);
+        const std::string tga = ShotPath(name, ".tga");
+        FIBITMAP* bitmap = FreeImage_Load(FIF_TARGA, tga.c_str(), 0);
         if (!bitmap)
             return false;
-        const bool saved = FreeImage_Save(FIF_PNG, bitmap, (base + ".png").c_str(), 0) != 0;
+        const bool saved = FreeImage_Save(FIF_PNG, bitmap, ShotPath(name, ".png").c_str(), 0) != 0;
         FreeImage_Unload(bitmap);
-        std::filesystem::remove(base + ".tga", error);
+        std::error_code error;
+        std::filesystem::remove(tga, error);
         return saved;
     }
 
@@ -196,7 +186,6 @@ protected:
         return u > 0.0f && u < 1.0f && v > 0.0f && v < 1.0f;
     }
 
-    ShellTestApp shell;
     tacttest::RecordingSeam fields;
     tacttest::UnitStandIn units;
     CTactGame* game = nullptr;
@@ -220,7 +209,7 @@ TEST_F(RunningTactScene, TheTacticalWindowDrawsTheMissionThroughTheGameCamera)
     // The room's box, now that its nodes have been drawn, bounds the picks.
     scene->UpdateSceneBox();
     EXPECT_EQ(scene->GetActiveCamera(), camera);
-    EXPECT_TRUE(SaveShot("running-tactical-scene"));
+    EXPECT_TRUE(SavePng("running-tactical-scene"));
 
     // The 3D cursor on the field under the pointer: field (3, 2) is passable, the green cursor lies
     // on it.
@@ -238,7 +227,7 @@ TEST_F(RunningTactScene, TheTacticalWindowDrawsTheMissionThroughTheGameCamera)
     EXPECT_NEAR(at.x, 150.0f, 30.0f);
     EXPECT_NEAR(at.y, 100.0f, 30.0f);
     shell.Frame();
-    EXPECT_TRUE(SaveShot("running-tactical-cursor"));
+    EXPECT_TRUE(SavePng("running-tactical-cursor"));
 
     // Enter resumes the clock; the Left Arrow held moves the look-at point along -x.
     auto key = [&](int type, int code) {
@@ -259,7 +248,7 @@ TEST_F(RunningTactScene, TheTacticalWindowDrawsTheMissionThroughTheGameCamera)
     const Vector3 after = camera->GetPosition();
     EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 200.0f);
     shell.Frame();
-    EXPECT_TRUE(SaveShot("running-tactical-moved"));
+    EXPECT_TRUE(SavePng("running-tactical-moved"));
 
     // A fade out asked by the mission darkens the picture over a second; the window then holds black.
     game->SetFadeRequest(2);
@@ -274,5 +263,5 @@ TEST_F(RunningTactScene, TheTacticalWindowDrawsTheMissionThroughTheGameCamera)
     EXPECT_EQ(window->GetFadeLevel(), 1.0f);
     game->SetTitle(u"Fade out: the mission scene is behind the black");
     shell.Frame();
-    EXPECT_TRUE(SaveShot("running-tactical-faded"));
+    EXPECT_TRUE(SavePng("running-tactical-faded"));
 }

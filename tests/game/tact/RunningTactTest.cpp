@@ -16,6 +16,7 @@
 #include "libvorrel/gui/objects/GUITimerTable.h"
 #include "platform/PlatWindow.h"
 #include "tests/game/shell/ShellTestApp.h"
+#include "tests/game/tact/RunningTactFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,50 +27,7 @@
 
 namespace {
 
-// The running game application with the strategic and tactical games registered, started on the
-// packed data (the test is skipped where it cannot start).
-class RunningTact : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        CGameRoot::SetStratGameFactory(&CStratGame::Create);
-        CGameRoot::SetTactGameFactory(&CTactGame::Create);
-        // The folder's shared test context goes with a running platform layer; it is made anew later.
-        if (plat::IsStarted())
-            plat::Shutdown();
-        if (!shell.Start([](ConfigFile& config) { config.SetBool("nointro", true); }, plat::Backend::Sdl))
-            GTEST_SKIP() << shell.Failure();
-    }
-    void TearDown() override
-    {
-        CGameRoot::SetTactGameFactory(nullptr);
-        CGameRoot::SetStratGameFactory(nullptr);
-    }
-    // The main menu's new game (11).
-    void OpenNewGame()
-    {
-        shell.window->PostCommand(11, nullptr);
-        shell.Frame();
-    }
-    // The profiles window's new game with the tutorial (22), frames until the tactical window is up.
-    void StartTutorial()
-    {
-        shell.window->PostCommand(22, nullptr);
-        for (int frame = 0; frame < 20 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
-            shell.Frame();
-    }
-    // The window's frame as TESSARINE_PICTURE_DIR/<name>.tga: 0, or what the screenshot returns.
-    int SaveShot(const char* name)
-    {
-        std::error_code error;
-        std::filesystem::create_directories(TESSARINE_PICTURE_DIR, error);
-        const std::string shot = std::string(TESSARINE_PICTURE_DIR) + "/" + name + ".tga";
-        return shell.window->SaveScreenshot(shot.c_str());
-    }
-
-    ShellTestApp shell;
-};
+using RunningTact = tacttest::RunningTactFixture;
 
 }   // namespace
 
