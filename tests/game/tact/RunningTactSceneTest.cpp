@@ -30,6 +30,7 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -173,6 +174,25 @@ protected:
         return saved;
     }
 
+    // The colour of the saved picture at the pixel a world point projects to (black when it is off
+    // the picture).
+    std::array<int, 3> PixelAt(const char* name, const Vector3& point)
+    {
+        float x = 0, y = 0, depth = 0;
+        scene->GetScene()->ProjectPoint(point, &x, &y, &depth);
+        std::array<int, 3> colour{0, 0, 0};
+        FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, ShotPath(name, ".png").c_str(), 0);
+        if (!bitmap)
+            return colour;
+        // Both count rows from the bottom.
+        RGBQUAD pixel;
+        if (FreeImage_GetPixelColor(bitmap, unsigned(x), unsigned(y), &pixel))
+            colour = {pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue};
+        FreeImage_Unload(bitmap);
+        return colour;
+    }
+    static bool IsWallRed(const std::array<int, 3>& c) { return c[0] > 150 && c[1] < 100 && c[2] < 80; }
+
     // The pointer over the field's centre, in the window's 0..1 coordinates; false when it is off
     // the window.
     bool PointerOver(const Vector3& point, float& u, float& v)
@@ -210,6 +230,9 @@ TEST_F(RunningTactScene, TheTacticalWindowDrawsTheMissionThroughTheGameCamera)
     scene->UpdateSceneBox();
     EXPECT_EQ(scene->GetActiveCamera(), camera);
     EXPECT_TRUE(SavePng("running-tactical-scene"));
+    // Just inside the wall's top front corner (600, 520, 220) the wall's red; just above it not.
+    EXPECT_TRUE(IsWallRed(PixelAt("running-tactical-scene", Vector3(594, 520, 214))));
+    EXPECT_FALSE(IsWallRed(PixelAt("running-tactical-scene", Vector3(600, 520, 240))));
 
     // The 3D cursor on the field under the pointer: field (3, 2) is passable, the green cursor lies
     // on it.
