@@ -373,20 +373,23 @@ CTactGameSeam* CTactGameScreen::GetTactGame() const
 void CTactGameScreen::OnCustomDraw()
 {
     CTactGameSeam* game = GetTactGame();
-    if (!game || !plat::HasGLLibrary())
+    if (!game)
         return;
-    // The window manager has set the window's viewport; the active camera draws into that.
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    if (viewport[2] <= 0 || viewport[3] <= 0)
-        return;
-    for (CSceneObject* scene : {game->GetMainScene(), game->GetSecondScene()}) {
-        UScene* view = scene ? scene->GetScene() : nullptr;
-        if (SceneCamera* camera = view ? view->GetCurrentCamera() : nullptr)
-            camera->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    const bool drawing = plat::HasGLLibrary();
+    if (drawing) {
+        // The window manager has set the window's viewport; the active cameras draw into that.
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        if (viewport[2] > 0 && viewport[3] > 0)
+            for (CSceneObject* scene : {game->GetMainScene(), game->GetSecondScene()}) {
+                UScene* view = scene ? scene->GetScene() : nullptr;
+                if (SceneCamera* camera = view ? view->GetCurrentCamera() : nullptr)
+                    camera->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+            }
     }
     game->Render();
-    DrawFadeAndTitle(*game, GetWidth(), GetHeight());
+    if (drawing)
+        DrawFadeAndTitle(*game, GetWidth(), GetHeight());
 }
 
 bool CTactGameScreen::SelectionLoop(const CTactGameSeam* game, int windowHeight, float (&out)[12])
