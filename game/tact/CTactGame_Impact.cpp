@@ -96,7 +96,11 @@ void CTactGame::ShowImpact(const SImpactFigures& figures, int shooterId, const V
             emitter = figures.item->emitter;
         }
         const float position[3] = {hitPoint.x, hitPoint.y, hitPoint.z};
-        m_explosionSound.PlayOnAt(emitter, position);
+        // Without an item's emitter the sound plays on the effect's own.
+        if (emitter != 0)
+            m_explosionSound.PlayOnAt(emitter, position);
+        else
+            m_explosionSound.PlayAt(position);
     }
     if (!cutHole && !leaveMark)
         return;

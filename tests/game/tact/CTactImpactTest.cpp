@@ -5,17 +5,21 @@
 #include "game/tact/CTactGame.h"
 #include "game/tact/CTactScene.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
+#include "libvorrel/multimedia/NewSoundEngine.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/tact/TactSceneBoxes.h"
+#include "tests/game/tact/TactSoundSupport.h"
 #include "tests/game/tact/TactUnitStandIn.h"
+#include "tests/libvorrel/multimedia/SoundFixtures.h"
 #include "tools/modelgen/ModelText.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -62,6 +66,7 @@ protected:
         if (!gltest::Available())
             GTEST_SKIP() << "no GL context";
         MakeWorld();
+        BeforeGame();
         // The hole shapes: boxes of half size 10, 20 and 30, and a big hole 100 wide and 20 deep.
         const double halves[CTactScene::HOLE_SHAPES] = {10, 20, 30, 50};
         for (int i = 0; i < CTactScene::HOLE_SHAPES; ++i) {
@@ -79,6 +84,8 @@ protected:
         game->ResetClock(0);
         SetTime(300);
     }
+
+    virtual void BeforeGame() {}
 
     // A floor (top at z 0) and a wall along x (y -half..half, z 0..400, x -500..500).
     SceneNode* BuildRoom(float half)
@@ -271,4 +278,52 @@ TEST_F(TactImpact, AMarkWithNothingBehindTheHoleIsPlacedOnlyWhenBig)
     ASSERT_EQ(marks.marks.size(), 2u);
     EXPECT_EQ(marks.marks[1].point.x, 300.0f);
     EXPECT_EQ(marks.marks[1].normal.y, 1.0f);
+}
+
+namespace {
+
+// With the sound engine on OpenAL's null device and the explosion's file in the archive.
+class TactImpactSound : public TactImpact
+{
+protected:
+    void BeforeGame() override
+    {
+        tacttest::WriteFile(CTactGame::EXPLOSION_SOUND, MakeSineWav(1, 22050, 220.0, 2.0));
+        engine.SetWatcherThread(false);
+        ASSERT_TRUE(engine.Init(nullptr));
+        engine.CreateEmitter(false);   // the engine's emitter 0 reads as none
+        sounds = std::make_unique<tacttest::SoundServices>(&engine);
+    }
+    void TearDown() override
+    {
+        TactImpact::TearDown();   // the game gives its sound back while the engine runs
+        sounds.reset();
+        engine.Shutdown();
+    }
+
+    // Whether some emitter plays at the point.
+    bool PlaysAt(const Vector3& at)
+    {
+        for (int id = 1; id < 64; ++id)
+            if (const SoundEmitter* emitter = engine.GetEmitter(id))
+                if (engine.IsEmitterPlaying(id) && emitter->position[0] == at.x && emitter->position[1] == at.y &&
+                    emitter->position[2] == at.z)
+                    return true;
+        return false;
+    }
+
+    NewSoundEngine engine;
+    std::unique_ptr<tacttest::SoundServices> sounds;
+};
+
+}   // namespace
+
+TEST_F(TactImpactSound, AnExplosivesSoundPlaysAtTheHitPoint)
+{
+    BuildRoom(10.0f);
+    const Vector3 hit(120, -300, 40);
+    game->ShowImpact(Gun(100.0f, 1), -1, hit, false, false, nullptr, Vector3(0, 1, 0));
+    EXPECT_FALSE(PlaysAt(hit));   // not explosive
+    game->ShowImpact(Gun(100.0f, 7), -1, hit, false, false, nullptr, Vector3(0, 1, 0));
+    EXPECT_TRUE(PlaysAt(hit));
 }

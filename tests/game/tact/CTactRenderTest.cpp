@@ -273,6 +273,21 @@ TEST_F(TactRender, TheDebugCameraModeZeroAlternatesBetweenTheGameCameraAndTheFre
     EXPECT_EQ(cameras->GetMode(), CCameraMng::TEST);
 }
 
+TEST_F(TactRender, TheEquipmentViewHidesTheSceneAndTheCameraComesBack)
+{
+    auto* cameras = new CCameraMng(game.get());
+    game->SetManager(TMS_CAMERA, cameras);
+    game->BindManagers();
+    cameras->SetupCameras();
+    ASSERT_EQ(cameras->GetMode(), CCameraMng::GAME);
+    game->EnterEquipment();
+    EXPECT_EQ(cameras->GetMode(), CCameraMng::PREVIEW);
+    EXPECT_TRUE(Engine().GetSceneRoot()->IsHidden());
+    game->LeaveEquipment();
+    EXPECT_EQ(cameras->GetMode(), CCameraMng::GAME);
+    EXPECT_FALSE(Engine().GetSceneRoot()->IsHidden());
+}
+
 TEST_F(TactRender, TheUnitReportGivesItsFloatsInTheWindowsOrder)
 {
     EXPECT_FALSE(game->IsUnitReportFresh());
