@@ -49,6 +49,14 @@ protected:
         for (int frame = 0; frame < 20 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
             shell.Frame();
     }
+    // A key event of the type to the application as the player's window gets it, then a frame.
+    void Key(int type, int code)
+    {
+        for (int pass = 0; pass < 100 && shell.game->IsInputBarrierRaised(); ++pass)
+            shell.App().PumpMessage();
+        shell.game->HandleEvent(type, code, 0, 0, false, true);
+        shell.Frame();
+    }
     // The window's frame as TESSARINE_PICTURE_DIR/<name>.tga: 0, or what the screenshot returns.
     int SaveShot(const char* name)
     {

@@ -253,21 +253,15 @@ TEST_F(RunningTactScene, TheTacticalWindowDrawsTheMissionThroughTheGameCamera)
     EXPECT_TRUE(SavePng("running-tactical-cursor"));
 
     // Enter resumes the clock; the Left Arrow held moves the look-at point along -x.
-    auto key = [&](int type, int code) {
-        for (int pass = 0; pass < 100 && shell.game->IsInputBarrierRaised(); ++pass)
-            shell.App().PumpMessage();
-        shell.game->HandleEvent(type, code, 0, 0, false, true);
-        shell.Frame();
-    };
-    key(GUIWndManager::EV_KEY_DOWN, plat::VK_RETURN);
-    key(GUIWndManager::EV_KEY_UP, plat::VK_RETURN);
+    Key(GUIWndManager::EV_KEY_DOWN, plat::VK_RETURN);
+    Key(GUIWndManager::EV_KEY_UP, plat::VK_RETURN);
     EXPECT_TRUE(game->IsClockRunning());
     const Vector3 before = camera->GetPosition();
-    key(GUIWndManager::EV_KEY_DOWN, plat::VK_LEFT);
+    Key(GUIWndManager::EV_KEY_DOWN, plat::VK_LEFT);
     const uint32_t start = shell.game->GetGuiClock();
     for (int frame = 0; frame < 2000 && shell.game->GetGuiClock() - start < 700; ++frame)
         shell.App().Idle();
-    key(GUIWndManager::EV_KEY_UP, plat::VK_LEFT);
+    Key(GUIWndManager::EV_KEY_UP, plat::VK_LEFT);
     const Vector3 after = camera->GetPosition();
     EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 200.0f);
     shell.Frame();

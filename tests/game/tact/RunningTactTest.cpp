@@ -92,19 +92,13 @@ TEST_F(RunningTact, KeysOfTheKeyMapReachTheMissionThroughTheTacticalWindow)
     if (CGUIWnd* tutorial = shell.game->GetTutorialWnd(); tutorial && !tutorial->IsHidden())
         tutorial->Hide();
     shell.game->SetActiveWindow(window);
-    auto key = [&](int type, int code) {
-        for (int pass = 0; pass < 100 && shell.game->IsInputBarrierRaised(); ++pass)
-            shell.App().PumpMessage();
-        shell.game->HandleEvent(type, code, 0, 0, false, true);
-        shell.Frame();
-    };
-    key(GUIWndManager::EV_KEY_DOWN, plat::VK_RETURN);
-    key(GUIWndManager::EV_KEY_UP, plat::VK_RETURN);
+    Key(GUIWndManager::EV_KEY_DOWN, plat::VK_RETURN);
+    Key(GUIWndManager::EV_KEY_UP, plat::VK_RETURN);
     EXPECT_TRUE(game->IsClockRunning());
     EXPECT_EQ(game->GetGameSpeed(), 2);
 
     const Vector3 before = camera->GetPosition();
-    key(GUIWndManager::EV_KEY_DOWN, plat::VK_LEFT);
+    Key(GUIWndManager::EV_KEY_DOWN, plat::VK_LEFT);
     // A second of the application's own frames, paced by its GUI clock.
     const uint32_t start = shell.game->GetGuiClock();
     for (int frame = 0; frame < 2000 && shell.game->GetGuiClock() - start < 1000; ++frame)
@@ -114,15 +108,15 @@ TEST_F(RunningTact, KeysOfTheKeyMapReachTheMissionThroughTheTacticalWindow)
     EXPECT_EQ(game->GetOwnMainScene()->GetActiveCamera(), camera);
     EXPECT_EQ(game->GetLastFrameTime(), now);
     EXPECT_GT(camera->GetMoveVelocity().x, 0.0f);
-    key(GUIWndManager::EV_KEY_UP, plat::VK_LEFT);
+    Key(GUIWndManager::EV_KEY_UP, plat::VK_LEFT);
     EXPECT_EQ(camera->GetMoveVelocity().x, 0.0f);
     const Vector3 after = camera->GetPosition();
     EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 500.0f)
         << "look-at point " << -before.x << "," << -before.y << " -> " << -after.x << "," << -after.y;
     EXPECT_EQ(SaveShot("running-tactical-keys"), 0);
 
-    key(GUIWndManager::EV_KEY_DOWN, 27);
-    key(GUIWndManager::EV_KEY_UP, 27);
+    Key(GUIWndManager::EV_KEY_DOWN, 27);
+    Key(GUIWndManager::EV_KEY_UP, 27);
     shell.Frame();
     EXPECT_EQ(shell.game->GetState(), CGameApp::asTacticalSystemMenu);
     EXPECT_FALSE(game->IsClockRunning());
