@@ -11,6 +11,7 @@
 #include "game/stratgui/CBriefingWnd.h"
 #include "game/stratgui/CGeosphereWnd.h"
 #include "game/tact/CCameraMng.h"
+#include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactGame.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
@@ -74,6 +75,7 @@ void StartGame(const char* commandLine, GameStart& start)
     CGameRoot::SetStratGameFactory(&CStratGame::Create);
     CGameRoot::SetTactGameFactory(&CTactGame::Create);
     CCameraMng::RegisterFactories();
+    CCutscenePerformer::RegisterFactory();
     CStratGame::SetGeosphereFactory(&MakeGeosphere);
     SetGlobeConsoleMaker(&CGeosphereCmdTerm::MakeForWindow);
     SetGameWindowMaker(GW_GEOSPHERE, &CGeosphereWnd::Make);

@@ -17,7 +17,8 @@ set_target_properties(FreeImage::FreeImage PROPERTIES
     IMPORTED_LOCATION ${FREEIMAGE_LIBRARY}
     INTERFACE_INCLUDE_DIRECTORIES ${FREEIMAGE_INCLUDE_DIR})
 
-if(TESSARINE_TESTS)
+if(TESSARINE_TESTS OR TESSARINE_BENCH)
+    # The benches that draw borrow the tests' resource world, which keeps its files in a scratch folder.
     find_package(GTest REQUIRED CONFIG)
 endif()
 if(TESSARINE_BENCH)

@@ -166,6 +166,12 @@ public:
     virtual void Render() {}
     virtual CSceneObject* GetMainScene() const { return nullptr; }
     virtual CSceneObject* GetSecondScene() const { return nullptr; }
+    // The fade the window is asked to run (0 none, 1 in, 2 out), cleared when taken; the window
+    // reports the end of the fade it ran.
+    virtual int TakeFadeRequest() { return 0; }
+    virtual void NotifyFadeDone() {}
+    // The subtitle the window shows over the scene; null while none is shown.
+    virtual const char16_t* GetShownTitle() const { return nullptr; }
     // The selection rectangle the player drags, in window pixels counted from the top: true while it
     // is shown, the corners left untouched otherwise.
     virtual bool GetSelectionRect(int& x1, int& y1, int& x2, int& y2) const

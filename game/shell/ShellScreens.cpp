@@ -14,6 +14,7 @@
 #include "libvorrel/core/AppServices.h"
 #include "libvorrel/gui/drawables/GUIResources.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
+#include "libvorrel/render/text/TextPrinter.h"
 #include "libvorrel/gui/objects/GUITimerTable.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
@@ -249,7 +250,72 @@ void CTactGameScreen::OnUpdate()
     if (CTactGameSeam* game = GetTactGame()) {
         game->Update(GetGUITime());
         game->UpdateFrame();
+        AdvanceFade(*game, GetGUITime());
     }
+}
+
+void CTactGameScreen::AdvanceFade(CTactGameSeam& game, uint32_t now)
+{
+    if (const int request = game.TakeFadeRequest(); request == 1 || request == 2) {
+        m_fadeKind = request;
+        m_fadeStart = now;
+    }
+    if (m_fadeKind == 0)
+        return;
+    // Compared as a difference of the wrapping 32-bit GUI time.
+    const uint32_t elapsed = now - m_fadeStart;
+    const float t = elapsed >= FADE_MS ? 1.0f : float(elapsed) / float(FADE_MS);
+    m_fadeLevel = m_fadeKind == 2 ? t : 1.0f - t;
+    if (elapsed >= FADE_MS) {
+        m_fadeKind = 0;
+        game.NotifyFadeDone();
+    }
+}
+
+void CTactGameScreen::DrawFadeAndTitle(CTactGameSeam& game, int width, int height)
+{
+    const char16_t* title = game.GetShownTitle();
+    if ((m_fadeLevel <= 0.0f && !title) || width <= 0 || height <= 0)
+        return;
+    // A 2D pass over the window, y down.
+    glPushAttrib(GL_ENABLE_BIT | GL_TRANSFORM_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, double(width), double(height), 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_ALPHA_TEST);
+    if (m_fadeLevel > 0.0f) {
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4f(0.0f, 0.0f, 0.0f, m_fadeLevel);
+        glBegin(GL_QUADS);
+        glVertex2f(0.0f, 0.0f);
+        glVertex2f(float(width), 0.0f);
+        glVertex2f(float(width), float(height));
+        glVertex2f(0.0f, float(height));
+        glEnd();
+    }
+    if (title) {
+        if (TextPrinter* printer = GetGUITextPrinter(this)) {
+            glEnable(GL_TEXTURE_2D);
+            const int textWidth = printer->MeasureText(0, title);
+            const float x = float(width - textWidth) * 0.5f;
+            const float y = float(height) - 4.0f * float(printer->GetLineHeight(0));
+            printer->DrawTextW(0, x, y, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, title);
+        }
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
 }
 
 const char* GetGameWindowFile(int id)
@@ -306,8 +372,24 @@ CTactGameSeam* CTactGameScreen::GetTactGame() const
 
 void CTactGameScreen::OnCustomDraw()
 {
-    if (CTactGameSeam* game = GetTactGame())
-        game->Render();
+    CTactGameSeam* game = GetTactGame();
+    if (!game)
+        return;
+    const bool drawing = plat::HasGLLibrary();
+    if (drawing) {
+        // The window manager has set the window's viewport; the active cameras draw into that.
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        if (viewport[2] > 0 && viewport[3] > 0)
+            for (CSceneObject* scene : {game->GetMainScene(), game->GetSecondScene()}) {
+                UScene* view = scene ? scene->GetScene() : nullptr;
+                if (SceneCamera* camera = view ? view->GetCurrentCamera() : nullptr)
+                    camera->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+            }
+    }
+    game->Render();
+    if (drawing)
+        DrawFadeAndTitle(*game, GetWidth(), GetHeight());
 }
 
 bool CTactGameScreen::SelectionLoop(const CTactGameSeam* game, int windowHeight, float (&out)[12])

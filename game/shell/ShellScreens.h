@@ -152,7 +152,8 @@ public:
     // anew; the game given here serves a window without one.
     virtual void SetGame(CTactGameSeam* game) { m_tactGame = game; }
     CTactGameSeam* GetTactGame() const;
-    // The tactical game's active scene.
+    // The tactical game's scene through its active camera in the viewport the window manager set,
+    // then the fade and the subtitle over it.
     void OnCustomDraw() override;
     // The interface, then the selection rectangle while the tactical game shows one.
     void Render() override;
@@ -172,12 +173,23 @@ public:
     // Pauses the game with its objective check and disables the window (mode 1).
     virtual void PauseForMenu() { Disable(true); }
     virtual void Refresh() {}
-    // Each frame while shown: the game's clock with the GUI time, then its per-frame upkeep.
+    // Each frame while shown: the game's clock with the GUI time, then its per-frame upkeep, then
+    // the fade the game asks for: 1000 ms in (1) or out (2), the game told when it has ended.
     void OnUpdate() override;
+    static constexpr uint32_t FADE_MS = 1000;
+    // The black drawn over the scene now: 0 none .. 1 black.
+    float GetFadeLevel() const { return m_fadeLevel; }
+    bool IsFading() const { return m_fadeKind != 0; }
 
 private:
+    void AdvanceFade(CTactGameSeam& game, uint32_t now);
+    void DrawFadeAndTitle(CTactGameSeam& game, int width, int height);
+
     CTactGameSeam* m_tactGame = nullptr;   // not owned
     void* m_pendingPick = nullptr;         // the tactical window's; cleared on Show
+    int m_fadeKind = 0;                    // the fade running: 0 none, 1 in, 2 out
+    uint32_t m_fadeStart = 0;
+    float m_fadeLevel = 0.0f;
 };
 
 class CZunopediaScreen : public CGUIWnd

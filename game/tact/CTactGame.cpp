@@ -237,6 +237,9 @@ void CTactGame::RunSteps(uint32_t now)
     }
     if (m_debugTextVisible[1] && m_seam)
         m_debugTexts[1] = m_seam->GetUnitInfoText();
+    if (m_sceneReady)
+        RunStoryChecks(now);
+    UpdateDebugTexts();
 }
 
 bool CTactGame::StepOnce(uint32_t now, int32_t& d, bool& stopped)

@@ -18,12 +18,15 @@
 #include "game/tact/CTactCommandDispatcher.h"
 #include "game/tact/CTactEventOptions.h"
 #include "game/tact/CTactMngBase.h"
+#include "game/tact/TactDebugState.h"
+#include "game/tact/TactStory.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "olk/CAString.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CAnimationLink;
@@ -32,6 +35,8 @@ class CItem;
 class CCameraMng;
 class CTactManagerSeam;
 class CTactSceneInterfaceMng;
+class CTactDebugSeam;
+class CCutscenePerformer;
 class CTactUnitSeam;
 class CTactScene;
 class CTutorialList;
@@ -241,11 +246,167 @@ public:
     void ClearOpenEquipmentRequest() { m_dispatcher.openEquipmentRequested = false; }
     bool IsTargetShown() const { return m_dispatcher.targetFlag; }
 
+    // --- drawing, debug operations and the windows' queries ------------------------------------
+    // The active scene into the current viewport: the minimap scene alone while it is shown, else
+    // the main scene, then the switched-on debug overlays (texturing off, on again at the end).
+    void Render() override;
+    CSceneObject* GetMainScene() const override;
+    CSceneObject* GetSecondScene() const override;
+    // A box of 25 units drawn with 10 segments at the field's position with half the size, the
+    // same for every field the unit kind's footprint covers there.
+    void DrawFieldBox(const SFieldId& field, int kind, const Vector3& size) const;
+    void DrawUnitShapes() const;
+    // The seam of the managers' debug drawings and the debug unit operations (not owned).
+    void SetDebugSeam(CTactDebugSeam* seam) { m_debugSeam = seam; }
+    CTactDebugSeam* GetDebugSeam() const { return m_debugSeam; }
+    STactDebugState& GetDebugState() { return m_debug; }
+    const STactDebugState& GetDebugState() const { return m_debug; }
+    // Clears the debug state and the six debug text lines (line 0 shows the tick from the start).
+    void ResetDebugTexts();
+    void UpdateDebugTexts();
+    // Flips the visible flag of lines 0 to 4; other lines are left.
+    void ToggleDebugText(int line);
+    bool IsDebugTextVisible(int line) const
+    {
+        return line >= 0 && line < DEBUG_TEXT_COUNT && m_debugTextVisible[size_t(line)];
+    }
+    void ToggleDebugOverlay(int overlay);
+    bool IsDebugOverlayOn(int overlay) const
+    {
+        return overlay >= 0 && overlay < TDO_COUNT && m_debug.overlays[size_t(overlay)];
+    }
+    void SetDebugUnit(int unitId) { m_debugUnitId = unitId; }
+    void SetDebugField(const SFieldId& field) { m_debug.field = field; }
+    void SetDebugPath(std::vector<SFieldId> path) { m_debug.path = std::move(path); }
+    // 0 -> 1 -> 2 -> 0; the new mode.
+    int CycleHoleMode();
+    void SetDebugEffectId(int id) { m_debug.effectId = id; }
+    void TogglePushMode() { m_debug.pushMode = !m_debug.pushMode; }
+    void MarkTick() { m_debug.tickMark = m_gameTick; }
+    void SetDebugGlobalValues(int a, int b) { m_debug.globalValues = {a, b}; }
+    // The main scene's debug drawing bits 1 (wire frame), 8 (normals) and 256 (mesh boxes).
+    void ToggleSceneDebugBit(int bit);
+    void HideMainScene(bool hide);
+    void HideLevelsFrom(int level);
+    void ShowLevelsUpTo(int level);
+    void SetVisionMode(int mode);
+    // The main scene's BSP tree or the scene itself written to the working directory's
+    // "workdata/^work/bsptree.txt" or "workdata/^work/scene.txt"; false when nothing was written.
+    bool DumpBSPTree() const;
+    bool DumpScene() const;
+    static constexpr const char* DUMP_FOLDER = "workdata/^work";
+    static constexpr const char* BSP_DUMP_FILE = "workdata/^work/bsptree.txt";
+    static constexpr const char* SCENE_DUMP_FILE = "workdata/^work/scene.txt";
+    // Modes a + 5 or (a = 0 from a game camera mode) 0; ignored while the minimap is shown.
+    void DebugCameraMode(int a);
+    // A click the debug modes take before the normal mouse action; true when consumed.
+    bool HandleDebugClick(float u, float v);
+
+    int GetDebugUnit() const;   // the index of the debug unit in the unit list; -1 without it
+    void DebugKillUnit();
+    void DebugHurtUnit(int layer, int b, int c);
+    void DebugAddItem(const char* name);
+    void DebugEquipItem(const char* name, int unitId = -1);
+    void DebugPushUnit(const Vector3& point, float strength);
+    void DebugRandomPush();
+    void DebugPushAll(const Vector3& point, float strength);
+    bool DebugReloadAnimations(const char* file);
+    void DebugKillSide(bool player);
+    void DebugSetAllHealth(bool full);
+    void DebugToggleUnitFlag();
+    void DebugSetModelMode(int mode);
+    void RemoveSlotUnitFromSquad(int slot);
+
+    int GetVisibleLevel() const;
+    int GetLevelCount() const;
+    // The side of a unit definition's side name: "laputa" 0, "friend" 1, "foe1" 2, "foe2" 3, else 2.
+    static int SideOfName(const char* name);
+    void SetUnitReport(void* pointer, int value, float a, float b, float c, float d);
+    bool IsUnitReportFresh() const { return m_debug.report.fresh; }
+    void ClearUnitReport() { m_debug.report.fresh = false; }
+    // Kinds 0..3 give the first, fourth, third and second float; 0 for any other kind.
+    float GetUnitReportValue(int kind) const;
+    void EnterEquipment() override;
+    void LeaveEquipment() override;
+
+    // The window's fade request (0 none, 1 fade in, 2 fade out), cleared when taken; the subtitle
+    // shown while showTitles is set.
+    int GetFadeRequest() const { return m_fadeRequest; }
+    void SetFadeRequest(int request) { m_fadeRequest = request; }
+    int TakeFadeRequest() override
+    {
+        const int request = m_fadeRequest;
+        m_fadeRequest = 0;
+        return request;
+    }
+    const char16_t* GetShownTitle() const override;
+    void SetTitle(const std::u16string& text);
+    void HideTitle() { m_showTitles = false; }
+
+    // --- impacts and wall holes -----------------------------------------------------------------
+    // What an impact uses of the item that hit (the loaded item of a firearm that has one).
+    struct SImpactFigures
+    {
+        bool present = false;          // there is an item
+        bool weapon = false;           // it has a usable mode or a fire mode
+        int modeKind = -1;             // the current mode's kind (7 explosive); -1 without a usable mode
+        int hitType = -1;              // the mode's hit type (1 cuts walls); -1 without a usable mode
+        float power = 0.0f;            // the improved strength of the item's weapon
+        BasicModelBase* impactModel = nullptr;   // the record's; not owned
+        CItem* item = nullptr;         // the item whose emitter plays the explosion; not owned
+    };
+    static SImpactFigures DescribeImpactItem(const CItem* item);
+    // The item's impact at the hit point: its impact model, the explosion sound of an explosive
+    // mode, a hole cut into the wall hit and an after-shot mark on the surface. Shooter: a unit id,
+    // -1 none. A zero direction probes straight down.
+    void ShowImpact(const CItem* item, int shooterId, const Vector3& hitPoint, bool cutHole, bool leaveMark,
+                    SceneNode* node, const Vector3& direction);
+    void ShowImpact(const SImpactFigures& figures, int shooterId, const Vector3& hitPoint, bool cutHole,
+                    bool leaveMark, SceneNode* node, const Vector3& direction);
+    // Whether the hit cuts a hole (and cuts it): a computer shooter's hits only after a first draw
+    // of 10 or less; none within 500 ms of the last hole, nor within 2000 ms for its shooter; hit
+    // type 1 from a power of 500 on (shapes 0..3 at 500, 700, 900, 2000); then a draw below
+    // 100 - 2 x the holes cut (at least 20).
+    bool DecideWallHole(const CItem* item, int shooterId, SceneNode* node, const Vector3& hitPoint, int materialIndex);
+    bool DecideWallHole(const SImpactFigures& figures, int shooterId, SceneNode* node, const Vector3& hitPoint,
+                        int materialIndex);
+    static constexpr int MARK_LIFETIME_MS = 120000;
+
+    // --- cutscenes, story and tutorial triggers -------------------------------------------------
+    CCutscenePerformer* GetCutscenePerformer() const;
+    void NotifyFadeDone() override;
+    // The strategic mission's facts while a mission is played (not owned; null: none).
+    void SetMissionFacts(const STactMissionFacts* facts) { m_missionFacts = facts; }
+    const STactMissionFacts* GetMissionFacts() const { return m_missionFacts; }
+    void SetStorySeam(CTactStorySeam* seam) { m_storySeam = seam; }
+    bool IsMissionStartEventChecked() const { return m_missionStartEventChecked; }
+    void SetMissionStartEventChecked(bool checked) { m_missionStartEventChecked = checked; }
+    // Runs the scripts of a named event once (its passed flag set); nothing for an unknown name or
+    // without a cutscene performer.
+    void TriggerStoryEvent(const char* name);
+    void RunMissionStartChecks();
+    void RunTutorialMissionChecks();
+    void RunWeaponTutorialCheck();
+    void RunMissionEndStoryEvents();
+    // The frame part of the fixed-step loop: the start checks, the tutorial mission's checks, the
+    // cutscenes' frame and the weapon tutorial.
+    void RunStoryChecks(uint32_t now);
+    // The cutscene entries' event names as Event-table indices (the event list's own are resolved
+    // with the list).
+    void ResolveEventScriptIds();
+    // The game root's set-up once both game layers exist: the names resolved.
+    void SetUpAfterCreation() override { ResolveEventScriptIds(); }
+    // The tutorial events' indices and the checks' call counters live for the program run; a new
+    // run starts them afresh.
+    static void ResetStoryRunState();
+
 private:
     // The walkable field the segment meets first in the scene; false when none.
     bool FieldAlongSegment(const CTactScene& scene, const Vector3& start, const Vector3& end, SFieldId& field,
                            int& quarter) const;
     bool StepOnce(uint32_t now, int32_t& d, bool& stopped);
+    // Tutorial topic n raised when it is not processed yet.
+    void RaiseTopic(int topic);
     void SetAnimTickRate();
     void CutHole(int shape, SceneNode* node, const Vector3& position, int& faces) const;
 
@@ -295,4 +456,16 @@ private:
     bool m_debugKeepMode = false;
     SFieldId m_fieldUnderCursor;
     SFieldId m_validFieldUnderCursor;
+
+    // drawing and debug
+    CTactDebugSeam* m_debugSeam = nullptr;
+    STactDebugState m_debug;
+    int32_t m_fadeRequest = 0;
+    std::u16string m_eventTitles;
+    bool m_showTitles = false;
+
+    // story and tutorial triggers
+    const STactMissionFacts* m_missionFacts = nullptr;
+    CTactStorySeam* m_storySeam = nullptr;
+    bool m_missionStartEventChecked = false;
 };

@@ -52,6 +52,16 @@ inline int SimpleStr(int flags, CMDSStream* stream, const char* key, olk::CAStri
     return MDS_NO_DIRECTION;
 }
 
+// A list of strings, emptied before a load.
+inline int StrArray(int flags, CMDSStream* stream, const char* key, std::vector<olk::CAString>& values)
+{
+    if (flags & lsLoad)
+        return LoadStringArrayField(flags, stream, key, values, true);
+    if (flags & lsSave)
+        return SaveStringArrayField(flags, stream, key, values);
+    return MDS_NO_DIRECTION;
+}
+
 inline int IntArray(int flags, CMDSStream* stream, const char* key, std::vector<int>& values,
                     bool clear)
 {

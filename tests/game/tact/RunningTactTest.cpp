@@ -16,6 +16,7 @@
 #include "libvorrel/gui/objects/GUITimerTable.h"
 #include "platform/PlatWindow.h"
 #include "tests/game/shell/ShellTestApp.h"
+#include "tests/game/tact/RunningTactFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,50 +27,7 @@
 
 namespace {
 
-// The running game application with the strategic and tactical games registered, started on the
-// packed data (the test is skipped where it cannot start).
-class RunningTact : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        CGameRoot::SetStratGameFactory(&CStratGame::Create);
-        CGameRoot::SetTactGameFactory(&CTactGame::Create);
-        // The folder's shared test context goes with a running platform layer; it is made anew later.
-        if (plat::IsStarted())
-            plat::Shutdown();
-        if (!shell.Start([](ConfigFile& config) { config.SetBool("nointro", true); }, plat::Backend::Sdl))
-            GTEST_SKIP() << shell.Failure();
-    }
-    void TearDown() override
-    {
-        CGameRoot::SetTactGameFactory(nullptr);
-        CGameRoot::SetStratGameFactory(nullptr);
-    }
-    // The main menu's new game (11).
-    void OpenNewGame()
-    {
-        shell.window->PostCommand(11, nullptr);
-        shell.Frame();
-    }
-    // The profiles window's new game with the tutorial (22), frames until the tactical window is up.
-    void StartTutorial()
-    {
-        shell.window->PostCommand(22, nullptr);
-        for (int frame = 0; frame < 20 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
-            shell.Frame();
-    }
-    // The window's frame as TESSARINE_PICTURE_DIR/<name>.tga: 0, or what the screenshot returns.
-    int SaveShot(const char* name)
-    {
-        std::error_code error;
-        std::filesystem::create_directories(TESSARINE_PICTURE_DIR, error);
-        const std::string shot = std::string(TESSARINE_PICTURE_DIR) + "/" + name + ".tga";
-        return shell.window->SaveScreenshot(shot.c_str());
-    }
-
-    ShellTestApp shell;
-};
+using RunningTact = tacttest::RunningTactFixture;
 
 }   // namespace
 
@@ -134,19 +92,13 @@ TEST_F(RunningTact, KeysOfTheKeyMapReachTheMissionThroughTheTacticalWindow)
     if (CGUIWnd* tutorial = shell.game->GetTutorialWnd(); tutorial && !tutorial->IsHidden())
         tutorial->Hide();
     shell.game->SetActiveWindow(window);
-    auto key = [&](int type, int code) {
-        for (int pass = 0; pass < 100 && shell.game->IsInputBarrierRaised(); ++pass)
-            shell.App().PumpMessage();
-        shell.game->HandleEvent(type, code, 0, 0, false, true);
-        shell.Frame();
-    };
-    key(GUIWndManager::EV_KEY_DOWN, plat::VK_RETURN);
-    key(GUIWndManager::EV_KEY_UP, plat::VK_RETURN);
+    Key(GUIWndManager::EV_KEY_DOWN, plat::VK_RETURN);
+    Key(GUIWndManager::EV_KEY_UP, plat::VK_RETURN);
     EXPECT_TRUE(game->IsClockRunning());
     EXPECT_EQ(game->GetGameSpeed(), 2);
 
     const Vector3 before = camera->GetPosition();
-    key(GUIWndManager::EV_KEY_DOWN, plat::VK_LEFT);
+    Key(GUIWndManager::EV_KEY_DOWN, plat::VK_LEFT);
     // A second of the application's own frames, paced by its GUI clock.
     const uint32_t start = shell.game->GetGuiClock();
     for (int frame = 0; frame < 2000 && shell.game->GetGuiClock() - start < 1000; ++frame)
@@ -156,15 +108,15 @@ TEST_F(RunningTact, KeysOfTheKeyMapReachTheMissionThroughTheTacticalWindow)
     EXPECT_EQ(game->GetOwnMainScene()->GetActiveCamera(), camera);
     EXPECT_EQ(game->GetLastFrameTime(), now);
     EXPECT_GT(camera->GetMoveVelocity().x, 0.0f);
-    key(GUIWndManager::EV_KEY_UP, plat::VK_LEFT);
+    Key(GUIWndManager::EV_KEY_UP, plat::VK_LEFT);
     EXPECT_EQ(camera->GetMoveVelocity().x, 0.0f);
     const Vector3 after = camera->GetPosition();
     EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 500.0f)
         << "look-at point " << -before.x << "," << -before.y << " -> " << -after.x << "," << -after.y;
     EXPECT_EQ(SaveShot("running-tactical-keys"), 0);
 
-    key(GUIWndManager::EV_KEY_DOWN, 27);
-    key(GUIWndManager::EV_KEY_UP, 27);
+    Key(GUIWndManager::EV_KEY_DOWN, 27);
+    Key(GUIWndManager::EV_KEY_UP, 27);
     shell.Frame();
     EXPECT_EQ(shell.game->GetState(), CGameApp::asTacticalSystemMenu);
     EXPECT_FALSE(game->IsClockRunning());

@@ -40,6 +40,13 @@ public:
                 return int(i);
         return -1;
     }
+    int FindUnitById(int id) const override
+    {
+        for (size_t i = 0; i < units.size(); ++i)
+            if (units[i].id == id)
+                return int(i);
+        return -1;
+    }
     bool IsPlaced(int i) const override { return Valid(i) && units[size_t(i)].placed; }
     bool IsDead(int i) const override { return Valid(i) && units[size_t(i)].dead; }
     bool GetUnitPosition(int i, Vector3& out) const override
