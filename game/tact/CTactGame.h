@@ -17,13 +17,16 @@
 #include "game/tact/CSoundEffect.h"
 #include "game/tact/CTactCommandDispatcher.h"
 #include "game/tact/CTactEventOptions.h"
+#include "game/tact/CTactEvents.h"
 #include "game/tact/CTactMngBase.h"
+#include "game/tact/Objectives.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "olk/CAString.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CAnimationLink;
@@ -118,6 +121,25 @@ public:
     void BindManagers();
     bool RecreateManagers();
     void AfterLoad();
+    // The end of a mission (the layer is suspended): the per-mission managers are deleted; unless
+    // the next phase of the same mission follows, also the unit, squad, scene-interface and camera
+    // managers and both scenes (for a next phase the scenes only lose their main nodes).
+    void ReleaseManagers();
+    void OnSuspend() override { ReleaseManagers(); }
+    // The mission being played (not owned; null when none is loaded).
+    void SetMission(CShellMission* mission) { m_mission = mission; }
+    CShellMission* GetMission() const { return m_mission; }
+    void SetNextMissionPhase(bool on) { m_nextMissionPhase = on; }
+    // The mission is over for the player (a won phase moves on to the next area).
+    void SetEndOfMission(bool on) { m_endOfMission = on; }
+    bool IsEndOfMission() const { return m_endOfMission; }
+    Objectives& GetObjectives() { return m_objectives; }
+    bool IsNextMissionPhase() const { return m_nextMissionPhase; }
+
+    // --- events -------------------------------------------------------------------------------
+    // The mission's tactical events and event scripts, read when the game was made.
+    TactEvent& GetTactEventList() { return m_tactEventList; }
+    TactEventScript& GetEventScripts() { return m_eventScripts; }
     // The manager seam (not owned; null: no manager work runs).
     void SetManagerSeam(CTactManagerSeam* seam) { m_seam = seam; }
     CTactManagerSeam* GetManagerSeam() const { return m_seam; }
@@ -141,6 +163,11 @@ public:
     void CopySideTable(const std::vector<std::array<int32_t, 8>>& entries);
 
     MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;
+    // The game's own size and the estimates of the platform, unit, ground, door, projectile and
+    // path managers that exist; the dump is "TactGame: <estimate>" at the indent and the managers'
+    // lines one deeper.
+    int EstimateMemory() const;
+    std::string DumpMemory(int indent) const;
     CLogger& GetLogger() { return m_logger; }
     const olk::CAString& GetDebugText(int line) const { return m_debugTexts[size_t(line)]; }
     void SetDebugTextVisible(int line, bool visible) { m_debugTextVisible[size_t(line)] = visible; }
@@ -170,6 +197,11 @@ public:
     int PlayThrownImpactSound(const CItem* item, const Vector3& point, const Vector3& direction,
                               int unitMaterialIndex);
     bool MakeHole(int shape, SceneNode* node, const Vector3& position, int materialIndex, int unitId);
+    // Whether the unit (id) acts in a running cutscene; false without a cutscene performer.
+    bool IsUnitScripted(int unitId) const;
+    // Whether every field a unit of the kind covers at the field holds a door (false when it
+    // covers none).
+    bool IsFootprintOnDoors(const SFieldId& field, int unitKind) const;
     void RecutHoles();
     const std::vector<SHoleRecord>& GetHoles() const { return m_holes; }
     // The hole records a save game gave (outside data: RecutHoles checks them).
@@ -280,6 +312,13 @@ private:
     CSoundEffect m_explosionSound;
     std::unique_ptr<int32_t> m_missionRandom;
     std::unique_ptr<CAnimationLink> m_animationLink;
+    CShellMission* m_mission = nullptr;
+    bool m_nextMissionPhase = false;
+    bool m_endOfMission = false;
+    uint32_t m_markerClock = 0;   // the frame time of the last marker update
+    Objectives m_objectives;
+    TactEvent m_tactEventList;
+    TactEventScript m_eventScripts;
 
     // commands, selection and mouse targeting
     CTactCommandDispatcher m_dispatcher{*this};

@@ -99,6 +99,7 @@ void CTactGame::TogglePause()
         ResumeGame();
         return;
     }
+    m_objectives.CheckMissionEnd(false);
     if (m_seam)
         m_seam->CheckMissionEnd(0);
     SetGameSpeed(0);
@@ -531,7 +532,7 @@ int CTactGame::ClassifyTarget(float u, float v, int& unit, SFieldId& field, int&
         return 2;
     if (door != -1 && mode == 4)
         return 9;
-    if (validField && mode == 4 && m_units && m_units->IsFootprintOnDoors(field, 0))
+    if (validField && mode == 4 && IsFootprintOnDoors(field, 0))
         return 8;
     if (passable && (mode == 1 || mode == 4))
         return 6;
