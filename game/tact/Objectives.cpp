@@ -102,8 +102,10 @@ bool Objectives::Init(bool fromSavedGame)
         return false;
     if (mission->missionPhase == 0) {
         playersOutStratUnitIds.clear();
-        if (!fromSavedGame)
+        if (!fromSavedGame) {
             mission->playerVictory = false;
+            tactStats.ResetMission();
+        }
     }
     if (fromSavedGame) {
         // The save names the objective units and the leader by their strategic ids; one that no
@@ -115,6 +117,7 @@ bool Objectives::Init(bool fromSavedGame)
         return Setup(true);
     }
     missionObjective = mission->missionObjective;
+    tactStats.StoreStartEquipment();
     return Setup(false);
 }
 
@@ -467,6 +470,8 @@ void Objectives::AbortMission()
         ++mission->missionPhase;
         mission->dayTime = 1;
     }
+    // Giving up keeps what the squad carries, as a won mission would.
+    tactStats.EndMission(true);
     missionEnd = true;
 }
 
@@ -849,6 +854,14 @@ void Objectives::ChooseLeader(bool fromSavedGame)
             AddMarker(World().GetModelNode(leaderUnit), Vector3(0.0f, 0.0f, MARKER_HEIGHT));
             return;
         }
+}
+
+void Objectives::FinishStatistics()
+{
+    const bool victory = mission && mission->playerVictory;
+    tactStats.EndMission(victory);
+    tactStats.Evaluate(victory);
+    playersOutStratUnitIds.clear();
 }
 
 // --- leaving -----------------------------------------------------------------------------------------

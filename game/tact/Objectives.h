@@ -12,6 +12,7 @@
 // models of the game's main scene. Main thread.
 
 #include "game/items/SFieldId.h"
+#include "game/tact/TactStats.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "olk/CAString.h"
 
@@ -159,6 +160,9 @@ public:
     int ListLostUnits(olk::CAString& text, bool useDeploymentArea) const;
     int CountPlayerUnitsInBox(std::vector<int>* list) const;
     void LoseUnitsOutsideArea();
+    // At the end of the mission: the equipment and research collected, then the evaluation, both
+    // with the mission's outcome.
+    void FinishStatistics();
     // Turns the markers by the time since the last call: 50 degrees a second, in whole degrees.
     void UpdateMarkers(uint32_t elapsedMs);
 
@@ -169,6 +173,7 @@ public:
 
     CMission* mission = nullptr;
     int32_t missionObjective = 0;
+    TactStats tactStats;
     std::vector<int32_t> destructedItemHPs;
     std::vector<int32_t> playersOutStratUnitIds;
     int32_t checkTicks = 0;
