@@ -861,7 +861,35 @@ void Objectives::FinishStatistics()
     const bool victory = mission && mission->playerVictory;
     tactStats.EndMission(victory);
     tactStats.Evaluate(victory);
+    ReportCasualties();
     playersOutStratUnitIds.clear();
+}
+
+void Objectives::ReportCasualties()
+{
+    if (!mission)
+        return;
+    constexpr int RELATIONS = 3, KINDS = 12;
+    std::vector<std::vector<int>> table(RELATIONS, std::vector<int>(KINDS, 0));
+    bool kindFiveLives = false;
+    const std::vector<CObjectivesWorld::Squad> squads = World().GetSquads();
+    for (size_t s = squads.size(); s-- > 0;) {
+        const CObjectivesWorld::Squad& squad = squads[s];
+        for (size_t m = squad.members.size(); m-- > 0;) {
+            const int id = squad.members[m];
+            if (!mission->playerVictory && World().IsPlayerControlled(id) && World().GetHealthState(id) != 0)
+                World().KillUnit(id);
+            const int kind = World().GetSoldierKind(id);
+            if (World().IsDead(id)) {
+                if (squad.relation >= 0 && squad.relation < RELATIONS && kind >= 0 && kind < KINDS)
+                    ++table[size_t(squad.relation)][size_t(kind)];
+            } else if (kind == 5) {
+                kindFiveLives = true;
+            }
+        }
+    }
+    mission->sideTallies = std::move(table);
+    mission->SetLiveCapture(kindFiveLives);
 }
 
 // --- leaving -----------------------------------------------------------------------------------------

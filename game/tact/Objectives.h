@@ -122,6 +122,18 @@ public:
     // --- the end --------------------------------------------------------------------------------
     // The story events of a mission's end.
     virtual void RunMissionEndStoryEvents() {}
+    // The squads of the squad manager with their side's relation to the player's (0..2) and their
+    // members, in the manager's order.
+    struct Squad
+    {
+        int relation = 0;
+        std::vector<int> members;
+    };
+    virtual std::vector<Squad> GetSquads() const { return {}; }
+    virtual bool IsPlayerControlled(int unitId) const { (void)unitId; return false; }
+    // The soldier kind of the unit (0..11); -1 when none.
+    virtual int GetSoldierKind(int unitId) const { (void)unitId; return -1; }
+    virtual void KillUnit(int unitId) { (void)unitId; }
 };
 
 class Objectives
@@ -163,6 +175,9 @@ public:
     // At the end of the mission: the equipment and research collected, then the evaluation, both
     // with the mission's outcome.
     void FinishStatistics();
+    // The dead by squad relation and soldier kind, and whether a soldier of kind 5 lives, handed to
+    // the mission; a lost mission first kills the player's units that are not fit.
+    void ReportCasualties();
     // Turns the markers by the time since the last call: 50 degrees a second, in whole degrees.
     void UpdateMarkers(uint32_t elapsedMs);
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -115,6 +116,17 @@ public:
     }
     int FindCapsuleEntryArea() const override { return capsuleArea; }
     void RunMissionEndStoryEvents() override { ++storyEvents; }
+    std::vector<Squad> GetSquads() const override { return squads; }
+    bool IsPlayerControlled(int id) const override
+    {
+        return std::find(players.begin(), players.end(), id) != players.end();
+    }
+    int GetSoldierKind(int id) const override { return kinds.count(id) ? kinds.at(id) : -1; }
+    void KillUnit(int id) override
+    {
+        units[id].state = 3;
+        killed.push_back(id);
+    }
 
     std::map<int, StandInUnit> units;
     std::vector<int> players, enemies, objectives;
@@ -127,6 +139,9 @@ public:
     bool spawnWorks = true;
     int capsuleArea = -1;
     int storyEvents = 0;
+    std::vector<Squad> squads;
+    std::map<int, int> kinds;
+    std::vector<int> killed;
 };
 
 class ObjectivesGame : public testing::Test
@@ -484,4 +499,33 @@ TEST_F(ObjectivesGame, MarkersTurnFiftyDegreesASecondInWholeDegrees)
     EXPECT_FLOAT_EQ((*node.GetLocalMatrix())[12], 1.0f);
     EXPECT_FLOAT_EQ((*node.GetLocalMatrix())[14], 3.0f);
     objectives().markers.clear();
+}
+
+TEST_F(ObjectivesGame, ALostMissionKillsThePlayersUnfitUnitsBeforeCountingTheDead)
+{
+    Players({1, 2, 3});
+    Enemies({10, 11, 12});
+    world.units[2].state = 2;    // out of action
+    world.units[10].state = 3;   // a dead enemy of kind 4
+    world.units[12].state = 0;   // a living enemy of kind 5
+    world.kinds = {{1, 0}, {2, 0}, {3, 1}, {10, 4}, {11, 20}, {12, 5}};
+    world.units[11].state = 3;   // kind 20: not counted
+    world.squads = {{0, {1, 2, 3}}, {2, {10, 11, 12}}};
+    mission.missionObjective = MISSION_OBJECTIVE_ELIM;
+    ASSERT_TRUE(objectives().Init(false));
+    objectives().DeclareDefeat();
+    objectives().FinishStatistics();
+    EXPECT_EQ(world.killed, (std::vector<int>{2}));
+    ASSERT_EQ(mission.sideTallies.size(), 3u);
+    EXPECT_EQ(mission.sideTallies[0][0], 1);   // the soldier killed at the end counts
+    EXPECT_EQ(mission.sideTallies[0][1], 0);
+    EXPECT_EQ(mission.sideTallies[2][4], 1);
+    EXPECT_TRUE(mission.liveCapture);
+
+    // A won mission kills nobody.
+    world.killed.clear();
+    world.units[3].state = 1;
+    mission.playerVictory = true;
+    objectives().ReportCasualties();
+    EXPECT_TRUE(world.killed.empty());
 }
