@@ -39,6 +39,7 @@ class CTactUnitSeam;
 class CTactScene;
 class CTutorialList;
 class Matrix4;
+class Vector4;
 class BasicModelBase;
 class SceneNode;
 
@@ -135,6 +136,24 @@ public:
     bool IsEndOfMission() const { return m_endOfMission; }
     Objectives& GetObjectives() { return m_objectives; }
     bool IsNextMissionPhase() const { return m_nextMissionPhase; }
+
+    // --- arrival of the squad ------------------------------------------------------------------
+    // The four tone-mapping values of the scene's high-dynamic-range pass for a mission template
+    // and day time, and the same set from the game's mission.
+    static Vector4 HdrParametersFor(const char* templateName, int dayTime);
+    void SetHdrParameters();
+    // 2 and 3 give 2, 4 and 5 give 4, 6 and 7 give 6, anything else 0.
+    static int RoundDirection(int direction);
+    // The squad's facing from a capsule's angle in degrees: 90 and -270 give 6, 180 and -180 give
+    // 4, 270 and -90 give 2, any other 0.
+    static int CapsuleDirectionOfAngle(float angle);
+    bool UsesLandingCapsule() const;
+    int GetCapsuleDirection() const;
+    // The "Entry_area" whose component is "capsule_inn", else the last "Entry_area"; 0 when none.
+    int FindCapsuleEntryArea() const;
+    // The middle field of the list's edge the direction faces (the lower middle of an even count);
+    // an invalid field for an empty list.
+    SFieldId PickEntryField(const std::vector<SFieldId>& fields, int direction) const;
 
     // --- events -------------------------------------------------------------------------------
     // The mission's tactical events and event scripts, read when the game was made.

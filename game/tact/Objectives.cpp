@@ -219,7 +219,7 @@ void Objectives::SetDetectionArea(int area)
 
 bool Objectives::SetDetectionBoxFromDeployment()
 {
-    int area = World().FindCapsuleEntryArea();
+    int area = CapsuleEntryArea();
     if (area < 0) {
         int found = -1;
         for (int start = 0, examined = 0; examined < AREA_SEARCH_LIMIT; ++examined) {
@@ -257,7 +257,7 @@ int Objectives::SearchArea(const char* name) const
     return last;
 }
 
-int Objectives::SearchAreaWithComponent(const char* component) const
+int Objectives::FindEntryAreaWithComponent(const char* component) const
 {
     int last = 0;
     for (int start = 0, examined = 0; examined < AREA_SEARCH_LIMIT; ++examined) {
@@ -273,6 +273,11 @@ int Objectives::SearchAreaWithComponent(const char* component) const
         start = next + 1;
     }
     return last;
+}
+
+int Objectives::CapsuleEntryArea() const
+{
+    return m_game ? m_game->FindCapsuleEntryArea() : FindEntryAreaWithComponent("capsule_inn");
 }
 
 int Objectives::GetEntryArea(bool forDeployment) const
@@ -292,9 +297,9 @@ int Objectives::GetEntryArea(bool forDeployment) const
     }
     if (std::strcmp(name, "Entry_area") == 0) {
         if (mission && mission->HasDeployment())
-            return SearchAreaWithComponent("capsule_inn");
+            return FindEntryAreaWithComponent("capsule_inn");
         if (story == 30 && phase == 1)
-            return SearchAreaWithComponent("moon_entry_room");
+            return FindEntryAreaWithComponent("moon_entry_room");
     }
     return World().FindArea(0, name);
 }
@@ -927,7 +932,7 @@ int Objectives::ListLostUnits(olk::CAString& text, bool useDeploymentArea) const
     Vector3 low(detectBBoxMinX, detectBBoxMinY, detectBBoxMinZ);
     Vector3 high(detectBBoxMaxX, detectBBoxMaxY, detectBBoxMaxZ);
     // Without a capsule area there is no box to leave: nobody is lost.
-    if (useDeploymentArea && !AreaBox(World().FindCapsuleEntryArea(), CAPSULE_MARGIN, low, high)) {
+    if (useDeploymentArea && !AreaBox(CapsuleEntryArea(), CAPSULE_MARGIN, low, high)) {
         text = "<br>";
         return 0;
     }
@@ -952,7 +957,7 @@ void Objectives::LoseUnitsOutsideArea()
     if (!mission || !(mission->HasDeployment() || mission->missionStoryOrigin == 25))
         return;
     Vector3 low, high;
-    if (!AreaBox(World().FindCapsuleEntryArea(), CAPSULE_MARGIN, low, high)) {
+    if (!AreaBox(CapsuleEntryArea(), CAPSULE_MARGIN, low, high)) {
         Report("no capsule area to leave by; no unit is lost", -1);
         return;
     }

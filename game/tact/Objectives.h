@@ -89,8 +89,8 @@ public:
     // The generated area's point count, and its points cut down to the first.
     virtual int GetAreaPointCount(int area) const { (void)area; return 0; }
     virtual void KeepFirstAreaPoint(int area) { (void)area; }
-    // The area the landing capsule stands in; -1 when none.
-    virtual int FindCapsuleEntryArea() const { return -1; }
+    // The angle in degrees of a point of a generated area; false when there is no such point.
+    virtual bool GetPointAngle(int area, int point, float& out) const { (void)area, (void)point, (void)out; return false; }
 
     // --- destroy targets and the item to recover -------------------------------------------------
     // The node-information records named "to_destroy" of kind 8 (indices the world keeps).
@@ -183,6 +183,9 @@ public:
 
     // --- what the game and the tests read -------------------------------------------------------
     bool IsInsideDetectionBox(const Vector3& point) const;
+    // The first "Entry_area" with fields whose component has the name, else the last "Entry_area"
+    // examined (at most 999); 0 when there is none.
+    int FindEntryAreaWithComponent(const char* component) const;
     bool IsUnitInside(int unitId, const Vector3& low, const Vector3& high) const;
     const std::vector<SceneNode*>& GetMarkers() const { return markers; }
 
@@ -219,7 +222,7 @@ private:
     void SetDetectionArea(int area);
     bool SetDetectionBoxFromDeployment();
     int SearchArea(const char* name) const;
-    int SearchAreaWithComponent(const char* component) const;
+    int CapsuleEntryArea() const;
     void AddMarker(SceneNode* parent, const Vector3& at, const char* file = MARKER_THIS);
     void RemoveMarkers();
     bool AllInsideDetectionBox(const std::vector<int32_t>& units) const;

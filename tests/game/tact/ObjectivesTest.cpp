@@ -38,6 +38,7 @@ struct StandInArea
     Vector3 position;
     Vector3 size;
     std::vector<SFieldId> fields;
+    std::string component;
 };
 
 class StandInWorld : public CObjectivesWorld
@@ -114,7 +115,13 @@ public:
         size = areas[size_t(area)].size;
         return true;
     }
-    int FindCapsuleEntryArea() const override { return capsuleArea; }
+    bool GetAreaComponentName(int area, olk::CAString& out) const override
+    {
+        if (area < 0 || area >= int(areas.size()) || areas[size_t(area)].component.empty())
+            return false;
+        out = areas[size_t(area)].component.c_str();
+        return true;
+    }
     void RunMissionEndStoryEvents() override { ++storyEvents; }
     std::vector<Squad> GetSquads() const override { return squads; }
     bool IsPlayerControlled(int id) const override
@@ -137,7 +144,6 @@ public:
     std::vector<SFieldId> spawnedOn;
     size_t drawn = 0;
     bool spawnWorks = true;
-    int capsuleArea = -1;
     int storyEvents = 0;
     std::vector<Squad> squads;
     std::map<int, int> kinds;
@@ -328,8 +334,7 @@ TEST_F(ObjectivesGame, ACaptureOrRescueTargetDyingLosesTheMission)
 
 TEST_F(ObjectivesGame, ARescueTargetReachedJoinsAndIsWonInTheBox)
 {
-    world.areas = {{"Deployment_area", Vector3(0, 0, 0), Vector3(400, 400, 100), {SFieldId{0, 0, 0}}}};
-    world.capsuleArea = 0;
+    world.areas = {{"Entry_area", Vector3(0, 0, 0), Vector3(400, 400, 100), {SFieldId{0, 0, 0}}, "capsule_inn"}};
     Players({1}, Vector3(3000, 0, 0));
     world.units[20].at = Vector3(3100, 0, 0);
     world.objectives = {20};
@@ -463,7 +468,7 @@ TEST_F(ObjectivesGame, TheLostUnitsTextListsThoseOutsideTheBox)
 
 TEST_F(ObjectivesGame, EntryAreasByObjective)
 {
-    world.areas = {{"Entry_area", {}, {}, {SFieldId{0, 0, 0}}},
+    world.areas = {{"Entry_area", {}, {}, {SFieldId{0, 0, 0}}, ""},
                    {"Recover_area", {}, {}, {}},
                    {"Protect_start_area", {}, {}, {}},
                    {"Exit_area", {}, {}, {}}};
@@ -528,4 +533,17 @@ TEST_F(ObjectivesGame, ALostMissionKillsThePlayersUnfitUnitsBeforeCountingTheDea
     mission.playerVictory = true;
     objectives().ReportCasualties();
     EXPECT_TRUE(world.killed.empty());
+}
+
+TEST_F(ObjectivesGame, TheCapsuleEntryAreaIsTheCapsuleInnOrElseTheLastEntryArea)
+{
+    EXPECT_EQ(game.FindCapsuleEntryArea(), 0);   // no "Entry_area" at all
+    world.areas = {{"Entry_area", {}, {}, {SFieldId{0, 0, 0}}, "hall"},
+                   {"Exit_area", {}, {}, {SFieldId{0, 0, 0}}, "capsule_inn"},
+                   {"Entry_area", {}, {}, {}, "capsule_inn"},   // no fields
+                   {"Entry_area", {}, {}, {SFieldId{0, 1, 0}}, "yard"}};
+    EXPECT_EQ(game.FindCapsuleEntryArea(), 3);
+    world.areas.push_back({"Entry_area", {}, {}, {SFieldId{0, 2, 0}}, "capsule_inn"});
+    world.areas.push_back({"Entry_area", {}, {}, {SFieldId{0, 3, 0}}, "capsule_inn"});
+    EXPECT_EQ(game.FindCapsuleEntryArea(), 4);
 }
