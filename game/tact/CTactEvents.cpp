@@ -8,19 +8,6 @@
 
 using namespace reckey;
 
-namespace {
-
-int StringArray(int flags, CMDSStream* stream, const char* key, std::vector<olk::CAString>& values)
-{
-    if (flags & lsLoad)
-        return LoadStringArrayField(flags, stream, key, values, true);
-    if (flags & lsSave)
-        return SaveStringArrayField(flags, stream, key, values);
-    return MDS_NO_DIRECTION;
-}
-
-}   // namespace
-
 int TactScriptActionTypeOf(const char* keyword)
 {
     static constexpr const char* KEYWORDS[] = {"ACTOR",  "PLACE", "WALK", "RUN",      "SAY",     "LOOKAT",
@@ -40,7 +27,7 @@ int STactScriptAction::LoadSave(int flags, CMDSStream* stream, const char* field
     HeldStream held(this->stream, stream);
     RECORD_KEY(Open(flags, stream, "Action", fieldName));
     RECORD_KEY(Str(flags, stream, "Keyword", Keyword));
-    RECORD_KEY(StringArray(flags, stream, "Params", Params));
+    RECORD_KEY(StrArray(flags, stream, "Params", Params));
     if (flags & lsLoad)
         type = TactScriptActionTypeOf(Keyword.c_str());
     return Close(flags, stream, "Action");

@@ -390,6 +390,8 @@ void CTactGame::ReleaseManagers()
 {
     if (m_seam)
         m_seam->ClearInfluenceSolver();
+    // The markers live in the main scene: none outlives the mission (or stays for the next phase).
+    m_objectives.RemoveMarkers();
     m_mission = nullptr;
     m_sceneReady = false;
     if (m_seam && m_managers[TMS_UNIT])

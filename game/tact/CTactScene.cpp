@@ -62,6 +62,14 @@ void WalkNodes(SceneNode* node, Visit visit)
 CTactScene::SmokeEmittersFactory g_smokeEmittersFactory = nullptr;
 CTactScene::FogGridFactory g_fogGridFactory = nullptr;
 
+// Render mode 0 on the node itself and on each direct child's subtree.
+void DrawWithRenderModeZero(SceneNode* node)
+{
+    node->SetRenderMode(0, false);
+    for (SceneNode* child : node->GetChildren())
+        child->SetRenderMode(0, true);
+}
+
 ZUNUScene::Mapping SelectorOf(int mode)
 {
     switch (mode) {
@@ -143,9 +151,7 @@ void CTactScene::ResetRendering()
     m_scene->SetColorModifierCount(1);
     m_scene->SetColorModifier(0, 0, nullptr);
     SceneNode* root = m_scene->GetSceneRoot();
-    root->SetRenderMode(0, false);
-    for (SceneNode* child : root->GetChildren())
-        child->SetRenderMode(0, true);
+    DrawWithRenderModeZero(root);
     root->SetOpaque(true, true);
 }
 
@@ -379,9 +385,7 @@ SceneNode* CTactScene::AddStaticModel(const char* name, SceneNode* parent)
     SceneNode* node = AddLoadedModel(name, parent, true);
     if (!node)
         return nullptr;
-    node->SetRenderMode(0, false);
-    for (SceneNode* child : node->GetChildren())
-        child->SetRenderMode(0, true);
+    DrawWithRenderModeZero(node);
     node->SetBSPObject(true, true);
     node->Hide();
     return node;
@@ -419,9 +423,7 @@ SceneNode* CTactScene::AddObjectModel(SceneNode* parent, BasicModelBase* model, 
     SceneNode* node = CreateModelNode(parent, olk::CAString(), model, nullptr, owner);
     if (!node)
         return nullptr;
-    node->SetRenderMode(0, false);
-    for (SceneNode* child : node->GetChildren())
-        child->SetRenderMode(0, true);
+    DrawWithRenderModeZero(node);
     node->SetBSPObject(true, true);
     node->SetMaterialOverride(!visible, true);
     node->SetFlags(SceneNode::FLAG_FRUSTUM_CULLED, !visible, true);
@@ -449,9 +451,7 @@ SceneNode* CTactScene::AddTestParticle(int kind)
             own->SetPhysicsScene(m_scene);
             own->Start();
         }
-    node->SetRenderMode(0, false);
-    for (SceneNode* child : node->GetChildren())
-        child->SetRenderMode(0, true);
+    DrawWithRenderModeZero(node);
     node->SetOpaque(false, true);
     node->SetBSPObject(true, true);
     return node;
@@ -468,9 +468,7 @@ int CTactScene::AddDecals(std::vector<SceneNode*>& out, BasicModelBase* model, c
     m_scene->AddModelDecal(out, model, &at, &towards, size);
     for (size_t i = before; i < out.size(); ++i) {
         SceneNode* node = out[i];
-        node->SetRenderMode(0, false);
-        for (SceneNode* child : node->GetChildren())
-            child->SetRenderMode(0, true);
+        DrawWithRenderModeZero(node);
         node->SetBSPObject(true, true);
         node->SetMaterialOverride(false, false);
         node->SetFlags(SceneNode::FLAG_FRUSTUM_CULLED, false, true);

@@ -780,15 +780,8 @@ void Objectives::SetupRecover(const char* itemName)
 
 void Objectives::SetupProtect(bool fromSavedGame)
 {
-    const int area = SearchArea("Protect_end_area");
-    if (area < 0) {
-        // Without the area the goal box could never be reached: the phase plays as an elimination.
-        Report("no \"Protect_end_area\"; the phase is played as an elimination", area);
-        EmptyDetectionBox();
-        missionObjective = MISSION_OBJECTIVE_ELIM;
+    if (!SetGoalArea("Protect_end_area"))
         return;
-    }
-    SetDetectionArea(area);
     detectBBoxMinX -= 200.0f, detectBBoxMinY -= 200.0f;
     detectBBoxMaxX += 200.0f, detectBBoxMaxY += 200.0f;
     if (!objUnitsIds.empty())
@@ -831,14 +824,21 @@ void Objectives::SetupKill()
 void Objectives::SetupReach()
 {
     const bool start = mission && mission->missionStoryOrigin == 26 && mission->missionPhase == 1;
-    const int area = SearchArea(start ? "Protect_start_area" : "Exit_area");
+    SetGoalArea(start ? "Protect_start_area" : "Exit_area");
+}
+
+bool Objectives::SetGoalArea(const char* name)
+{
+    const int area = SearchArea(name);
     if (area < 0) {
-        Report("no area to reach; the phase is played as an elimination", area);
+        // Without the area the goal box could never be reached: the phase plays as an elimination.
+        Report("no goal area; the phase is played as an elimination", area);
         EmptyDetectionBox();
         missionObjective = MISSION_OBJECTIVE_ELIM;
-        return;
+        return false;
     }
     SetDetectionArea(area);
+    return true;
 }
 
 void Objectives::ChooseLeader(bool fromSavedGame)

@@ -180,6 +180,8 @@ public:
     void ReportCasualties();
     // Turns the markers by the time since the last call: 50 degrees a second, in whole degrees.
     void UpdateMarkers(uint32_t elapsedMs);
+    // Deletes the markers' nodes from the main scene and empties the list.
+    void RemoveMarkers();
 
     // --- what the game and the tests read -------------------------------------------------------
     bool IsInsideDetectionBox(const Vector3& point) const;
@@ -223,8 +225,10 @@ private:
     bool SetDetectionBoxFromDeployment();
     int SearchArea(const char* name) const;
     int CapsuleEntryArea() const;
+    // The detection area of the first qualifying area of the name; without one the phase plays as
+    // an elimination (false).
+    bool SetGoalArea(const char* name);
     void AddMarker(SceneNode* parent, const Vector3& at, const char* file = MARKER_THIS);
-    void RemoveMarkers();
     bool AllInsideDetectionBox(const std::vector<int32_t>& units) const;
     bool IsLastPhase() const;
     // The phase is done (not the last): the game moves on to the next area.

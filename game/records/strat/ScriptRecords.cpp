@@ -10,19 +10,6 @@
 
 using namespace reckey;
 
-namespace {
-
-int StrArray(int flags, CMDSStream* stream, const char* key, std::vector<olk::CAString>& values)
-{
-    if (flags & lsLoad)
-        return LoadStringArrayField(flags, stream, key, values, true);
-    if (flags & lsSave)
-        return SaveStringArrayField(flags, stream, key, values);
-    return MDS_NO_DIRECTION;
-}
-
-}   // namespace
-
 int CScriptAction::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
 {
     recordContext = stream;

@@ -6,6 +6,7 @@
 #include "game/tact/CTactGame.h"
 
 #include "game/tact/CTactScene.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/game/tact/TactTestSupport.h"
 
@@ -97,6 +98,8 @@ TEST_F(TactRelease, ANextPhaseKeepsUnitsSquadsCamerasCursorAndScenes)
     CTactScene* main = game.GetOwnMainScene();
     CTactScene* minimap = game.GetMinimapScene();
     const size_t events = game.GetLogger().events.size();
+    // A marker of the phase that ends: its node goes (the leak checker sees it otherwise).
+    game.GetObjectives().markers.push_back(new SceneNode);
     game.SetNextMissionPhase(true);
     game.ReleaseManagers();
     for (int slot : {TMS_UNIT, TMS_SCENE_INTERFACE, TMS_CAMERA, TMS_SQUAD, TMS_CUTSCENE})
@@ -108,6 +111,7 @@ TEST_F(TactRelease, ANextPhaseKeepsUnitsSquadsCamerasCursorAndScenes)
     EXPECT_EQ(game.GetMinimapScene(), minimap);
     EXPECT_EQ(game.GetLogger().events.size(), events);
     EXPECT_EQ(seam.Count("delete units"), 0);
+    EXPECT_TRUE(game.GetObjectives().GetMarkers().empty());
     // The kept unit manager no longer sees the deleted platform manager, and still sees the scene.
     EXPECT_EQ(game.GetManager(TMS_UNIT)->GetManager(TMS_PLATFORM), nullptr);
     EXPECT_EQ(game.GetManager(TMS_UNIT)->GetMainScene(), main);
