@@ -12,6 +12,7 @@
 #include "libvorrel/core/math/CRandomGenerator.h"
 #include "libvorrel/render/ParticleManager.h"
 #include "libvorrel/render/SceneResources.h"
+#include "libvorrel/scene/physics/PhysicsScene.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "olk/LogFacility.h"
 
@@ -412,6 +413,10 @@ void CTactGame::ReleaseManagers()
         m_logger.needsRedraw = true;
         for (int slot : KEPT_PHASE_MANAGERS)
             SetManager(slot, nullptr);
+        // The animation system must not collide with a scene that is gone.
+        if (m_animationLink && m_mainSceneObject && m_animationLink->GetScene() &&
+            m_animationLink->GetScene() == m_mainSceneObject->GetScene())
+            m_animationLink->SetScene(nullptr);
         m_mainScene = nullptr;
         m_mainSceneObject.reset();
         m_minimapScene.reset();

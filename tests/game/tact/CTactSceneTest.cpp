@@ -8,6 +8,7 @@
 #include "game/configdb/SoundMaterial.h"
 #include "game/configdb/TutorialList.h"
 #include "game/items/CItem.h"
+#include "game/tact/CAnimationLink.h"
 #include "game/tact/CTactGame.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/MemoryUsageReport.h"
@@ -802,4 +803,15 @@ TEST_F(TactScene, DebugOverlaysDrawAfterTheScene)
     EXPECT_TRUE(scene->IsDrawingEdgeTrees() && scene->IsDrawingContactLines() && scene->IsDrawingPhysicsLines() &&
                 scene->IsDrawingFogGrid());
     Draw(target);
+}
+
+TEST_F(TactScene, TheEndOfAMissionTakesItsSceneFromTheAnimationSystem)
+{
+    CAnimationLink* link = game->GetAnimationLink();
+    ASSERT_NE(link, nullptr);
+    link->SetScene(static_cast<ZUNUScene*>(scene->GetScene()));
+    game->OnSuspend();
+    EXPECT_EQ(game->GetOwnMainScene(), nullptr);
+    EXPECT_EQ(link->GetScene(), nullptr);
+    scene = nullptr;
 }
