@@ -106,6 +106,11 @@ void CTactGame::SetManagerFactory(int slot, ManagerFactory factory)
         g_managerFactories[slot] = factory;
 }
 
+CTactGame::ManagerFactory CTactGame::ManagerFactoryOf(int slot)
+{
+    return slot >= 0 && slot < TMS_COUNT ? g_managerFactories[slot] : nullptr;
+}
+
 CTactGame* CTactGame::GetCurrent()
 {
     return g_currentGame;

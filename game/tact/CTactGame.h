@@ -37,11 +37,22 @@ class CTactManagerSeam;
 class CTactSceneInterfaceMng;
 class CTactUnitSeam;
 class CTactScene;
+class CTactSceneGeneratorSeam;
 class CTutorialList;
 class Matrix4;
 class Vector4;
 class BasicModelBase;
 class SceneNode;
+
+// A landing-capsule model entry of the deployment screen: the area and point it stands on (-1
+// none) and its two model files.
+struct SCapsuleModelEntry
+{
+    int32_t areaId = -1;
+    int32_t pointIndex = -1;
+    olk::CAString topModel;
+    olk::CAString bottomModel;
+};
 
 // A wall hole cut so far, as the save game keeps it ("makedHoles").
 struct SHoleRecord
@@ -63,6 +74,7 @@ public:
     static constexpr const char* WINDOW_PARTICLES = "Tactical/Particles/special fx_group/znicene okno.pgrp";
     static constexpr const char* EXPLOSION_SOUND = "share/sound/wavs/equip/explosions/fg101.wav";
     static constexpr int DEBUG_TEXT_COUNT = 6;
+    static constexpr int CAPSULE_ENTRIES = 3;
 
     // A manager of one slot made for the game; the game owns it.
     using ManagerFactory = CTactMngBase* (*)(CTactGame& game);
@@ -75,6 +87,7 @@ public:
     // The factory of the game root, and the factories of the managers (null: the slot stays empty).
     static std::unique_ptr<CTactGameSeam> Create(CGameRoot& root);
     static void SetManagerFactory(int slot, ManagerFactory factory);
+    static ManagerFactory ManagerFactoryOf(int slot);   // null outside the slots or when none
     static CTactGame* GetCurrent();
 
     // --- clock --------------------------------------------------------------------------------
@@ -127,6 +140,22 @@ public:
     // managers and both scenes (for a next phase the scenes only lose their main nodes).
     void ReleaseManagers();
     void OnSuspend() override { ReleaseManagers(); }
+    // The play state of a new mission: the clock reset to now; unless a next phase of the same
+    // mission follows, the clock started paused and the unit, scene-interface and squad managers
+    // made; always the nine managers of a mission's map made anew; then all bound.
+    void CreateManagers(uint32_t now);
+    // The last step of loading: lightmaps and area meshes from the generator (none: skipped), the
+    // ground-blend fallback, the damage factors of the difficulty; the scene is ready.
+    void FinalizeScene(CTactSceneGeneratorSeam* generator);
+    // The capsule entries of the deployment screen (only for a mission with a deployment).
+    void SetupCapsuleModels();
+    const SCapsuleModelEntry& GetCapsuleModel(int k) const { return m_capsuleModels[size_t(k)]; }
+    SCapsuleModelEntry& CapsuleModel(int k) { return m_capsuleModels[size_t(k)]; }
+    // The deployment screen left without starting: the chosen point is kept in the mission, the
+    // minimap scene deleted.
+    void CancelDeployment() override;
+    void ResetDebugTexts();
+    bool IsMissionStartEventChecked() const { return m_missionStartEventChecked; }
     // The mission being played (not owned; null when none is loaded).
     void SetMission(CShellMission* mission) { m_mission = mission; }
     CShellMission* GetMission() const { return m_mission; }
@@ -334,6 +363,8 @@ private:
     CShellMission* m_mission = nullptr;
     bool m_nextMissionPhase = false;
     bool m_endOfMission = false;
+    bool m_missionStartEventChecked = false;
+    std::array<SCapsuleModelEntry, CAPSULE_ENTRIES> m_capsuleModels;
     uint32_t m_markerClock = 0;   // the frame time of the last marker update
     Objectives m_objectives;
     TactEvent m_tactEventList;

@@ -107,12 +107,19 @@ void CTactGame::TogglePause()
 
 void CTactGame::ResetPlayState()
 {
+    m_fieldSize = 50.0f;
+    m_minimapShown = false;
     m_dispatcher.Reset();
     m_modifierWord = 0;
     m_radialMenuUnit = -1;
     m_mouseActionMode = 4;
     m_cursorKind = 1;
+    m_sceneReady = false;
+    m_clockRunning = false;
+    m_fieldUnderCursor = SFieldId();
+    m_unitUnderCursor = -1;
     ReadEventOptions();
+    ResetDebugTexts();
 }
 
 CCameraMng* CTactGame::GetCameraMng() const

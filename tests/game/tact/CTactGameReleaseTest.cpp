@@ -5,6 +5,8 @@
 
 #include "game/tact/CTactGame.h"
 
+#include "game/configdb/MissionRecords.h"
+#include "game/strat/CMission.h"
 #include "game/tact/CTactScene.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "tests/game/strat/StratTestSupport.h"
@@ -158,4 +160,106 @@ TEST_F(TactRelease, AFootprintIsOnDoorsOnlyWhenEveryFieldHoldsOne)
     EXPECT_FALSE(game.IsFootprintOnDoors(SFieldId{}, 0));
     game.SetManagerSeam(nullptr);
     EXPECT_FALSE(game.IsFootprintOnDoors(SFieldId{0, 2, 2}, 0));
+}
+
+namespace {
+
+// Factories of plain managers for every slot, put back as they were at the end.
+class PlainFactories
+{
+public:
+    PlainFactories()
+    {
+        for (int slot = 0; slot < TMS_COUNT; ++slot) {
+            m_saved[slot] = CTactGame::ManagerFactoryOf(slot);
+            CTactGame::SetManagerFactory(slot, [](CTactGame&) -> CTactMngBase* { return new CTactMngBase; });
+        }
+    }
+    ~PlainFactories()
+    {
+        for (int slot = 0; slot < TMS_COUNT; ++slot)
+            CTactGame::SetManagerFactory(slot, m_saved[slot]);
+    }
+
+private:
+    CTactGame::ManagerFactory m_saved[TMS_COUNT] = {};
+};
+
+}   // namespace
+
+TEST(TactLoading, ANewMissionStartsPausedWithEveryManagerAndANextPhaseKeepsTheUnitSide)
+{
+    strattest::TestServices services;
+    PlainFactories factories;
+    CTactGame game;
+    game.SetManager(TMS_CAMERA, new CTactMngBase);
+    game.CreateManagers(5000);
+    EXPECT_EQ(game.GetGameSpeed(), 0);
+    EXPECT_EQ(game.GetGameSpeedBeforePause(), 2);
+    EXPECT_FALSE(game.IsClockRunning());
+    EXPECT_EQ(game.GetGameTick(), 0);
+    EXPECT_STREQ(game.GetDebugText(0).c_str(), "0");
+    EXPECT_EQ(game.GetLastFrameTime(), 5000u);
+    for (int slot = 0; slot < TMS_COUNT; ++slot)
+        ASSERT_NE(game.GetManager(slot), nullptr) << slot;
+    EXPECT_EQ(game.GetManager(TMS_UNIT)->GetManager(TMS_PLATFORM), game.GetManager(TMS_PLATFORM));
+
+    // The next phase of the same mission: the unit side and the clock stay, the map's managers are new.
+    game.ResumeGame();
+    game.SetSceneReady(true);
+    game.Update(5034);
+    game.Update(5068);
+    const int32_t tick = game.GetGameTick();
+    ASSERT_GT(tick, 0);
+    CTactMngBase* units = game.GetManager(TMS_UNIT);
+    CTactMngBase* squads = game.GetManager(TMS_SQUAD);
+    game.SetNextMissionPhase(true);
+    game.ReleaseManagers();
+    EXPECT_EQ(game.GetManager(TMS_PLATFORM), nullptr);
+    game.CreateManagers(9000);
+    EXPECT_EQ(game.GetManager(TMS_UNIT), units);
+    EXPECT_EQ(game.GetManager(TMS_SQUAD), squads);
+    EXPECT_NE(game.GetManager(TMS_PLATFORM), nullptr);
+    EXPECT_EQ(units->GetManager(TMS_PLATFORM), game.GetManager(TMS_PLATFORM));
+    EXPECT_EQ(game.GetGameTick(), tick);   // not restarted
+    EXPECT_FALSE(game.IsSceneReady());
+    game.FinalizeScene(nullptr);   // no generator: its steps are skipped
+    EXPECT_TRUE(game.IsSceneReady());
+    EXPECT_FALSE(game.IsNextMissionPhase());
+}
+
+TEST(TactLoading, CapsuleEntriesOnlyForADeploymentAndCancellingKeepsTheChosenPoint)
+{
+    strattest::TestServices services;
+    CTactGame game;
+    CMission mission;
+    CMissionTemplateRecord row;
+    row.phases = 1;
+    mission.SetTemplate(&row);
+    mission.deploymentAreaId = 7;
+    mission.deploymentPointIndex = 8;
+    game.SetMission(&mission);
+    game.SetMinimapScene(std::make_unique<CTactScene>());
+
+    // Without a deployment: no capsule entries, and cancelling only deletes the minimap scene.
+    game.SetupCapsuleModels();
+    EXPECT_TRUE(game.GetCapsuleModel(1).topModel.IsEmpty());
+    game.CancelDeployment();
+    EXPECT_EQ(game.GetMinimapScene(), nullptr);
+    EXPECT_FALSE(game.IsMinimapShown());
+    EXPECT_EQ(mission.deploymentAreaId, 7);
+
+    row.phaseList[0].deploy = 1;
+    ASSERT_TRUE(mission.HasDeployment());
+    game.SetupCapsuleModels();
+    EXPECT_STREQ(game.GetCapsuleModel(0).bottomModel.c_str(),
+                 "Tactical/Models/environments/reticul/laputa/kapsle-spodek_minimap.txt");
+    EXPECT_STREQ(game.GetCapsuleModel(2).topModel.c_str(),
+                 "Tactical/Models/environments/reticul/laputa/kapsle-vrsek_unplace.txt");
+    EXPECT_EQ(game.GetCapsuleModel(1).areaId, -1);
+    game.CapsuleModel(1).areaId = 2;
+    game.CapsuleModel(1).pointIndex = 3;
+    game.CancelDeployment();
+    EXPECT_EQ(mission.deploymentAreaId, 2);
+    EXPECT_EQ(mission.deploymentPointIndex, 3);
 }

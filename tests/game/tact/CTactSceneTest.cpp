@@ -815,3 +815,14 @@ TEST_F(TactScene, TheEndOfAMissionTakesItsSceneFromTheAnimationSystem)
     EXPECT_EQ(link->GetScene(), nullptr);
     scene = nullptr;
 }
+
+TEST_F(TactScene, FinalisingTheSceneBakesItsLightmapsAndAddsTheAreasThenItIsReady)
+{
+    NotingGenerator generator;
+    game->SetNextMissionPhase(true);
+    game->FinalizeScene(&generator);
+    EXPECT_EQ(generator.calls, (std::vector<std::string>{"lightmaps 128 ^work/lmap 0 1", "areas 0"}));
+    EXPECT_EQ(generator.seen, scene->GetScene());
+    EXPECT_TRUE(game->IsSceneReady());
+    EXPECT_FALSE(game->IsNextMissionPhase());
+}
