@@ -6,6 +6,7 @@
 #include "game/tact/CTactGame.h"
 
 #include "game/configdb/MissionRecords.h"
+#include "game/map/CPlatformMng.h"
 #include "game/strat/CMission.h"
 #include "game/tact/CTactScene.h"
 #include "libvorrel/scene/graph/SceneNode.h"
@@ -262,4 +263,14 @@ TEST(TactLoading, CapsuleEntriesOnlyForADeploymentAndCancellingKeepsTheChosenPoi
     game.CancelDeployment();
     EXPECT_EQ(mission.deploymentAreaId, 2);
     EXPECT_EQ(mission.deploymentPointIndex, 3);
+}
+
+TEST(TactLoading, ThePlatformManagersOwnEstimateCountsInTheGames)
+{
+    strattest::TestServices services;
+    CTactGame game;
+    auto* platforms = new CPlatformMng();
+    game.SetManager(TMS_PLATFORM, platforms);
+    EXPECT_EQ(game.EstimateMemory(), int(sizeof(CTactGame)) + platforms->GetMemorySize());
+    EXPECT_NE(game.DumpMemory(0).find("\n PlatMng: " + std::to_string(platforms->GetMemorySize())), std::string::npos);
 }
