@@ -66,8 +66,8 @@ public:
     CPlatformMng& operator=(const CPlatformMng&) = delete;
 
     MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;
-    int GetMemorySize() const;
-    std::string GetMemoryText(int indent) const;
+    int GetMemorySize() const override;
+    std::string GetMemoryText(int indent) const override;
     // The empty "PlatformMng" record.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 

@@ -12,10 +12,13 @@
 #include "libvorrel/core/math/CRandomGenerator.h"
 #include "libvorrel/render/ParticleManager.h"
 #include "libvorrel/render/SceneResources.h"
+#include "libvorrel/scene/physics/PhysicsScene.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "olk/LogFacility.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -26,6 +29,16 @@ int StepMsOf(float rate)
 {
     return rate == 0.0f ? 0 : int(std::ceil(1000.0f / rate));
 }
+
+// The managers whose estimates the game's own estimate and dump include, in that order.
+constexpr int ESTIMATED_MANAGERS[] = {TMS_PLATFORM, TMS_UNIT, TMS_GROUND, TMS_DOOR, TMS_PROJECTILE, TMS_PATH};
+
+// What ReleaseManagers deletes for every mission, in its order, and what only at the end of the
+// whole mission.
+constexpr int MISSION_MANAGERS[] = {TMS_GROUND, TMS_DOOR,       TMS_PROJECTILE,     TMS_PATH,
+                                    TMS_PLATFORM, TMS_AREA,     TMS_NODES_INFO,     TMS_NODE_INFO_TREE,
+                                    TMS_AFTER_SHOT_EFFECT};
+constexpr int KEPT_PHASE_MANAGERS[] = {TMS_SCENE_INTERFACE, TMS_UNIT, TMS_CAMERA, TMS_SQUAD};
 
 // The order RecreateManagers makes missing managers in: the camera, unit and scene-interface
 // managers first (the animation link learns the tick rate between), then the others.
@@ -45,11 +58,16 @@ CTactGame::CTactGame()
     m_missionRandom = std::make_unique<int32_t>(IStratServices::Get().NewRandomSeed());
     if (ManagerFactory make = g_managerFactories[TMS_CUTSCENE])
         SetManager(TMS_CUTSCENE, make(*this));
+    // Both lists come from the archive, where a patch may replace them: a broken file leaves what
+    // was read before it (logged) and the game runs without the rest.
+    m_eventScripts.LoadFile(nullptr, olk::CAString(TactEventScript::FILE_NAME));
+    m_tactEventList.LoadFile(nullptr, olk::CAString(TactEvent::FILE_NAME));
     if (ParticleManager* particles = SceneResources::Get().particles) {
         m_wallParticles = particles->LoadParticle(WALL_PARTICLES, false, false);
         m_windowParticles = particles->LoadParticle(WINDOW_PARTICLES, false, false);
     }
     m_explosionSound.SetFileName(EXPLOSION_SOUND);
+    m_objectives.SetGame(this);
 }
 
 CTactGame::~CTactGame()
@@ -86,6 +104,11 @@ void CTactGame::SetManagerFactory(int slot, ManagerFactory factory)
 {
     if (slot >= 0 && slot < TMS_COUNT)
         g_managerFactories[slot] = factory;
+}
+
+CTactGame::ManagerFactory CTactGame::ManagerFactoryOf(int slot)
+{
+    return slot >= 0 && slot < TMS_COUNT ? g_managerFactories[slot] : nullptr;
 }
 
 CTactGame* CTactGame::GetCurrent()
@@ -180,6 +203,7 @@ void CTactGame::PauseAndCheckObjectives()
 {
     if (!m_clockRunning)
         return;
+    m_objectives.CheckMissionEnd(false);
     if (m_seam)
         m_seam->CheckMissionEnd(0);
     SetGameSpeed(0);
@@ -273,8 +297,10 @@ void CTactGame::Tick()
             m_seam->AfterShotUpdate(GetGameTimeMs());
         m_seam->InfluenceTick();
         m_seam->PlacedItemTick();
-        m_seam->ObjectivesTick();
     }
+    m_objectives.Tick();
+    if (m_seam)
+        m_seam->ObjectivesTick();
     ++m_gameTick;
     m_debugTexts[0].Format("%d", m_gameTick);
 }
@@ -286,6 +312,10 @@ void CTactGame::UpdateFrame()
             engine->ApplyCameraTransform();
     if (m_sceneReady && m_seam)
         m_seam->UpdateFrame(m_minimapShown);
+    if (m_sceneReady) {
+        m_objectives.UpdateMarkers(m_lastFrameTime - m_markerClock);
+        m_markerClock = m_lastFrameTime;
+    }
 }
 
 void CTactGame::RestoreClock(int32_t gameTick, int32_t speedBeforePause, int32_t currentSpeed, float tickRatio,
@@ -357,11 +387,53 @@ void CTactGame::AfterLoad()
 {
     if (m_seam)
         m_seam->AfterLoad();
+    m_objectives.Init(true);
     m_missionRandom = std::make_unique<int32_t>(m_randSeed);
     m_stepMs = StepMsOf(m_tickRate);
     SetAnimTickRate();
     RecutHoles();
     m_sceneReady = true;
+}
+
+void CTactGame::ReleaseManagers()
+{
+    if (m_seam)
+        m_seam->ClearInfluenceSolver();
+    // The markers live in the main scene: none outlives the mission (or stays for the next phase).
+    m_objectives.RemoveMarkers();
+    m_mission = nullptr;
+    m_sceneReady = false;
+    if (m_seam && m_managers[TMS_UNIT])
+        m_seam->ClearUnitMissionState();
+    for (int slot : MISSION_MANAGERS)
+        SetManager(slot, nullptr);
+    if (m_seam) {
+        if (m_managers[TMS_CUTSCENE])
+            m_seam->FinishCutscenes();
+        m_seam->ClearMissionMaps();
+    }
+    if (m_nextMissionPhase) {
+        for (CTactScene* scene : {m_mainSceneObject.get(), m_minimapScene.get()})
+            if (scene)
+                scene->ReleaseMainNode();
+    } else {
+        m_logger.events.clear();
+        m_logger.needsRedraw = true;
+        for (int slot : KEPT_PHASE_MANAGERS)
+            SetManager(slot, nullptr);
+        // The animation system must not collide with a scene that is gone.
+        if (m_animationLink && m_mainSceneObject && m_animationLink->GetScene() &&
+            m_animationLink->GetScene() == m_mainSceneObject->GetScene())
+            m_animationLink->SetScene(nullptr);
+        m_mainScene = nullptr;
+        m_mainSceneObject.reset();
+        m_minimapScene.reset();
+        m_minimapShown = false;
+    }
+    // The managers that stay must not keep pointers to the ones deleted.
+    for (int slot = 0; slot < TMS_COUNT; ++slot)
+        if (m_managers[slot])
+            m_managers[slot]->Bind(this);
 }
 
 void CTactGame::SetMainScene(std::unique_ptr<CTactScene> scene)
@@ -424,6 +496,27 @@ void CTactGame::CopySideTable(const std::vector<std::array<int32_t, 8>>& entries
     const int count = std::min(int(entries.size()), m_seam->GetSideRecordCount());
     for (int j = 0; j < count; ++j)
         m_seam->SetSideRecord(j, entries[size_t(j)].data(), entries[size_t(j)].data() + 4);
+}
+
+int CTactGame::EstimateMemory() const
+{
+    int64_t size = int64_t(sizeof(CTactGame));
+    for (int slot : ESTIMATED_MANAGERS)
+        if (const CTactMngBase* manager = m_managers[slot])
+            size += manager->GetMemorySize();
+    return int(std::min<int64_t>(size, INT32_MAX));
+}
+
+std::string CTactGame::DumpMemory(int indent) const
+{
+    const std::string prefix(size_t(std::max(indent, 0)), ' ');
+    char line[80];
+    std::snprintf(line, sizeof line, "%sTactGame: %d\n", prefix.c_str(), EstimateMemory());
+    std::string text = line;
+    for (int slot : ESTIMATED_MANAGERS)
+        if (const CTactMngBase* manager = m_managers[slot])
+            text += manager->GetMemoryText(std::max(indent, 0) + 1);
+    return text;
 }
 
 MemoryUsageReport& CTactGame::ReportMemory(MemoryUsageReport& report) const

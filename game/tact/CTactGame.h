@@ -17,9 +17,11 @@
 #include "game/tact/CSoundEffect.h"
 #include "game/tact/CTactCommandDispatcher.h"
 #include "game/tact/CTactEventOptions.h"
+#include "game/tact/CTactEvents.h"
 #include "game/tact/CTactMngBase.h"
 #include "game/tact/TactDebugState.h"
 #include "game/tact/TactStory.h"
+#include "game/tact/Objectives.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "olk/CAString.h"
 
@@ -39,10 +41,22 @@ class CTactDebugSeam;
 class CCutscenePerformer;
 class CTactUnitSeam;
 class CTactScene;
+class CTactSceneGeneratorSeam;
 class CTutorialList;
 class Matrix4;
+class Vector4;
 class BasicModelBase;
 class SceneNode;
+
+// A landing-capsule model entry of the deployment screen: the area and point it stands on (-1
+// none) and its two model files.
+struct SCapsuleModelEntry
+{
+    int32_t areaId = -1;
+    int32_t pointIndex = -1;
+    olk::CAString topModel;
+    olk::CAString bottomModel;
+};
 
 // A wall hole cut so far, as the save game keeps it ("makedHoles").
 struct SHoleRecord
@@ -64,6 +78,7 @@ public:
     static constexpr const char* WINDOW_PARTICLES = "Tactical/Particles/special fx_group/znicene okno.pgrp";
     static constexpr const char* EXPLOSION_SOUND = "share/sound/wavs/equip/explosions/fg101.wav";
     static constexpr int DEBUG_TEXT_COUNT = 6;
+    static constexpr int CAPSULE_ENTRIES = 3;
 
     // A manager of one slot made for the game; the game owns it.
     using ManagerFactory = CTactMngBase* (*)(CTactGame& game);
@@ -76,6 +91,7 @@ public:
     // The factory of the game root, and the factories of the managers (null: the slot stays empty).
     static std::unique_ptr<CTactGameSeam> Create(CGameRoot& root);
     static void SetManagerFactory(int slot, ManagerFactory factory);
+    static ManagerFactory ManagerFactoryOf(int slot);   // null outside the slots or when none
     static CTactGame* GetCurrent();
 
     // --- clock --------------------------------------------------------------------------------
@@ -123,6 +139,59 @@ public:
     void BindManagers();
     bool RecreateManagers();
     void AfterLoad();
+    // The end of a mission (the layer is suspended): the per-mission managers are deleted; unless
+    // the next phase of the same mission follows, also the unit, squad, scene-interface and camera
+    // managers and both scenes (for a next phase the scenes only lose their main nodes).
+    void ReleaseManagers();
+    void OnSuspend() override { ReleaseManagers(); }
+    // The play state of a new mission: the clock reset to now; unless a next phase of the same
+    // mission follows, the clock started paused and the unit, scene-interface and squad managers
+    // made; always the nine managers of a mission's map made anew; then all bound.
+    void CreateManagers(uint32_t now);
+    // The last step of loading: lightmaps and area meshes from the generator (none: skipped), the
+    // ground-blend fallback, the damage factors of the difficulty; the scene is ready.
+    void FinalizeScene(CTactSceneGeneratorSeam* generator);
+    // The capsule entries of the deployment screen (only for a mission with a deployment).
+    void SetupCapsuleModels();
+    const SCapsuleModelEntry& GetCapsuleModel(int k) const { return m_capsuleModels[size_t(k)]; }
+    SCapsuleModelEntry& CapsuleModel(int k) { return m_capsuleModels[size_t(k)]; }
+    // The deployment screen left without starting: the chosen point is kept in the mission, the
+    // minimap scene deleted.
+    void CancelDeployment() override;
+    void ResetDebugTexts();
+    bool IsMissionStartEventChecked() const { return m_missionStartEventChecked; }
+    // The mission being played (not owned; null when none is loaded).
+    void SetMission(CShellMission* mission) { m_mission = mission; }
+    CShellMission* GetMission() const { return m_mission; }
+    void SetNextMissionPhase(bool on) { m_nextMissionPhase = on; }
+    // The mission is over for the player (a won phase moves on to the next area).
+    void SetEndOfMission(bool on) { m_endOfMission = on; }
+    bool IsEndOfMission() const { return m_endOfMission; }
+    Objectives& GetObjectives() { return m_objectives; }
+    bool IsNextMissionPhase() const { return m_nextMissionPhase; }
+
+    // --- arrival of the squad ------------------------------------------------------------------
+    // The four tone-mapping values of the scene's high-dynamic-range pass for a mission template
+    // and day time, and the same set from the game's mission.
+    static Vector4 HdrParametersFor(const char* templateName, int dayTime);
+    void SetHdrParameters();
+    // 2 and 3 give 2, 4 and 5 give 4, 6 and 7 give 6, anything else 0.
+    static int RoundDirection(int direction);
+    // The squad's facing from a capsule's angle in degrees: 90 and -270 give 6, 180 and -180 give
+    // 4, 270 and -90 give 2, any other 0.
+    static int CapsuleDirectionOfAngle(float angle);
+    bool UsesLandingCapsule() const;
+    int GetCapsuleDirection() const;
+    // The "Entry_area" whose component is "capsule_inn", else the last "Entry_area"; 0 when none.
+    int FindCapsuleEntryArea() const;
+    // The middle field of the list's edge the direction faces (the lower middle of an even count);
+    // an invalid field for an empty list.
+    SFieldId PickEntryField(const std::vector<SFieldId>& fields, int direction) const;
+
+    // --- events -------------------------------------------------------------------------------
+    // The mission's tactical events and event scripts, read when the game was made.
+    TactEvent& GetTactEventList() { return m_tactEventList; }
+    TactEventScript& GetEventScripts() { return m_eventScripts; }
     // The manager seam (not owned; null: no manager work runs).
     void SetManagerSeam(CTactManagerSeam* seam) { m_seam = seam; }
     CTactManagerSeam* GetManagerSeam() const { return m_seam; }
@@ -146,6 +215,11 @@ public:
     void CopySideTable(const std::vector<std::array<int32_t, 8>>& entries);
 
     MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;
+    // The game's own size and the estimates of the platform, unit, ground, door, projectile and
+    // path managers that exist; the dump is "TactGame: <estimate>" at the indent and the managers'
+    // lines one deeper.
+    int EstimateMemory() const;
+    std::string DumpMemory(int indent) const;
     CLogger& GetLogger() { return m_logger; }
     const olk::CAString& GetDebugText(int line) const { return m_debugTexts[size_t(line)]; }
     void SetDebugTextVisible(int line, bool visible) { m_debugTextVisible[size_t(line)] = visible; }
@@ -175,6 +249,11 @@ public:
     int PlayThrownImpactSound(const CItem* item, const Vector3& point, const Vector3& direction,
                               int unitMaterialIndex);
     bool MakeHole(int shape, SceneNode* node, const Vector3& position, int materialIndex, int unitId);
+    // Whether the unit (id) acts in a running cutscene; false without a cutscene performer.
+    bool IsUnitScripted(int unitId) const;
+    // Whether every field a unit of the kind covers at the field holds a door (false when it
+    // covers none).
+    bool IsFootprintOnDoors(const SFieldId& field, int unitKind) const;
     void RecutHoles();
     const std::vector<SHoleRecord>& GetHoles() const { return m_holes; }
     // The hole records a save game gave (outside data: RecutHoles checks them).
@@ -441,6 +520,15 @@ private:
     CSoundEffect m_explosionSound;
     std::unique_ptr<int32_t> m_missionRandom;
     std::unique_ptr<CAnimationLink> m_animationLink;
+    CShellMission* m_mission = nullptr;
+    bool m_nextMissionPhase = false;
+    bool m_endOfMission = false;
+    bool m_missionStartEventChecked = false;
+    std::array<SCapsuleModelEntry, CAPSULE_ENTRIES> m_capsuleModels;
+    uint32_t m_markerClock = 0;   // the frame time of the last marker update
+    Objectives m_objectives;
+    TactEvent m_tactEventList;
+    TactEventScript m_eventScripts;
 
     // commands, selection and mouse targeting
     CTactCommandDispatcher m_dispatcher{*this};

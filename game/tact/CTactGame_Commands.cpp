@@ -99,6 +99,7 @@ void CTactGame::TogglePause()
         ResumeGame();
         return;
     }
+    m_objectives.CheckMissionEnd(false);
     if (m_seam)
         m_seam->CheckMissionEnd(0);
     SetGameSpeed(0);
@@ -106,12 +107,19 @@ void CTactGame::TogglePause()
 
 void CTactGame::ResetPlayState()
 {
+    m_fieldSize = 50.0f;
+    m_minimapShown = false;
     m_dispatcher.Reset();
     m_modifierWord = 0;
     m_radialMenuUnit = -1;
     m_mouseActionMode = 4;
     m_cursorKind = 1;
+    m_sceneReady = false;
+    m_clockRunning = false;
+    m_fieldUnderCursor = SFieldId();
+    m_unitUnderCursor = -1;
     ReadEventOptions();
+    ResetDebugTexts();
 }
 
 CCameraMng* CTactGame::GetCameraMng() const
@@ -531,7 +539,7 @@ int CTactGame::ClassifyTarget(float u, float v, int& unit, SFieldId& field, int&
         return 2;
     if (door != -1 && mode == 4)
         return 9;
-    if (validField && mode == 4 && m_units && m_units->IsFootprintOnDoors(field, 0))
+    if (validField && mode == 4 && IsFootprintOnDoors(field, 0))
         return 8;
     if (passable && (mode == 1 || mode == 4))
         return 6;

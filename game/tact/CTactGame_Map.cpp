@@ -321,3 +321,25 @@ void CTactGame::RecutHoles()
         CutHole(hole.shape, node, Vector3(hole.x, hole.y, hole.z), faces);
     }
 }
+
+// --- cutscene actors and doors -------------------------------------------------------------------
+
+bool CTactGame::IsUnitScripted(int unitId) const
+{
+    return m_managers[TMS_CUTSCENE] && m_seam && m_seam->IsUnitScripted(unitId);
+}
+
+bool CTactGame::IsFootprintOnDoors(const SFieldId& field, int unitKind) const
+{
+    if (!m_seam)
+        return false;
+    std::vector<SFieldId> fields;
+    m_seam->CollectFootprintFields(field, unitKind, fields);
+    // A footprint of no fields stands on no door.
+    if (fields.empty())
+        return false;
+    for (const SFieldId& covered : fields)
+        if (!m_seam->HasDoorAt(covered))
+            return false;
+    return true;
+}

@@ -9,6 +9,7 @@
 #include "game/items/SFieldId.h"
 
 #include <cstdint>
+#include <vector>
 
 class AABBox;
 class SceneNode;
@@ -43,8 +44,9 @@ public:
     virtual void AfterShotUpdate(int64_t missionTimeMs) { (void)missionTimeMs; }
     virtual void InfluenceTick() {}
     virtual void PlacedItemTick() {}
+    // The unit side's share of the objectives' tick and end check, run right after the game's own
+    // objectives (argument 0 from the pause at a mission's end).
     virtual void ObjectivesTick() {}
-    // The objectives' end-of-mission check (argument 0 from the pause at a mission's end).
     virtual void CheckMissionEnd(int argument) { (void)argument; }
 
     // --- life of the managers -----------------------------------------------------------------
@@ -89,4 +91,26 @@ public:
     virtual SceneNode* FindNodeByInfoId(int id) const { (void)id; return nullptr; }
     // The animation system's physics drops its cached contacts (the geometry changed).
     virtual void InvalidateAllContacts() {}
+    // The fields a unit of the kind covers standing on the field (the platform manager's footprint
+    // of the kind); none for an invalid field.
+    virtual void CollectFootprintFields(const SFieldId& field, int unitKind, std::vector<SFieldId>& out) const
+    {
+        (void)field, (void)unitKind, (void)out;
+    }
+    // The door manager has a door record at the field.
+    virtual bool HasDoorAt(const SFieldId& field) const { (void)field; return false; }
+
+    // --- cutscenes -----------------------------------------------------------------------------
+    // The cutscene performer's answer whether the unit (id) acts in a running script.
+    virtual bool IsUnitScripted(int unitId) const { (void)unitId; return false; }
+    // Every running script is finished (actors given back, music and cursor restored).
+    virtual void FinishCutscenes() {}
+
+    // --- release of a mission, in the order the game runs them ------------------------------------
+    // The influence-area solver forgets its areas.
+    virtual void ClearInfluenceSolver() {}
+    // The unit manager forgets what belongs to the mission (it keeps its units for a next phase).
+    virtual void ClearUnitMissionState() {}
+    // The ground-material map, the influence areas and the placed items are emptied.
+    virtual void ClearMissionMaps() {}
 };

@@ -5,6 +5,8 @@
 // holds the master copy; a manager's copy is as fresh as its last Bind. Nothing here is owned.
 // Main thread.
 
+#include <string>
+
 class CTactGame;
 class CTactScene;
 class MemoryUsageReport;
@@ -44,6 +46,10 @@ public:
 
     // Adds one entry "Managers" with the size of this block.
     virtual MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const;
+    // The manager's estimate of its memory in bytes, and its lines of the game's memory dump at an
+    // indent (its own parts one deeper). A manager that keeps no estimate answers 0 and nothing.
+    virtual int GetMemorySize() const { return 0; }
+    virtual std::string GetMemoryText(int indent) const { (void)indent; return {}; }
 
     CTactGame* GetGame() const { return m_game; }
     CTactScene* GetMainScene() const { return m_mainScene; }

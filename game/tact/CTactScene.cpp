@@ -1,5 +1,7 @@
 #include "game/tact/CTactScene.h"
 
+#include "animation/velk/CAnimPhysSystem.h"
+#include "game/shell/CBasicAnimSystem.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/math/Matrix4.h"
@@ -12,9 +14,13 @@
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/particles/ParticleBase.h"
 #include "libvorrel/scene/particles/ParticleGrBase.h"
+#include "libvorrel/scene/particles/ParticleInterface.h"
+#include "libvorrel/scene/particles/SceneParticleNode.h"
 #include "libvorrel/scene/physics/PhysicsScene.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
+
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -53,6 +59,17 @@ void WalkNodes(SceneNode* node, Visit visit)
         WalkNodes(child, visit);
 }
 
+CTactScene::SmokeEmittersFactory g_smokeEmittersFactory = nullptr;
+CTactScene::FogGridFactory g_fogGridFactory = nullptr;
+
+// Render mode 0 on the node itself and on each direct child's subtree.
+void DrawWithRenderModeZero(SceneNode* node)
+{
+    node->SetRenderMode(0, false);
+    for (SceneNode* child : node->GetChildren())
+        child->SetRenderMode(0, true);
+}
+
 ZUNUScene::Mapping SelectorOf(int mode)
 {
     switch (mode) {
@@ -76,7 +93,22 @@ SceneNode* IntersectSegmentAll(UScene* scene, const Vector3& start, const Vector
     return scene->IntersectSegmentList(start, end, outPoint, &scratch, outIndex, 1);
 }
 
-CTactScene::CTactScene() = default;
+CTactScene::CTactScene()
+    : m_fogGrid(g_fogGridFactory ? g_fogGridFactory() : nullptr)
+{
+    if (!m_fogGrid)
+        m_fogGrid = std::make_unique<CTactFogGrid>();
+}
+
+void CTactScene::SetSmokeEmittersFactory(SmokeEmittersFactory factory)
+{
+    g_smokeEmittersFactory = factory;
+}
+
+void CTactScene::SetFogGridFactory(FogGridFactory factory)
+{
+    g_fogGridFactory = factory;
+}
 
 CTactScene::~CTactScene()
 {
@@ -85,6 +117,8 @@ CTactScene::~CTactScene()
             m_models->ReleaseModel(model, true);
     for (auto& tree : m_holeBSP)
         tree.reset();
+    m_smokeEmitters.reset();
+    m_fogGrid.reset();
 }
 
 // --- life cycle and rendering -------------------------------------------------------------------
@@ -117,9 +151,7 @@ void CTactScene::ResetRendering()
     m_scene->SetColorModifierCount(1);
     m_scene->SetColorModifier(0, 0, nullptr);
     SceneNode* root = m_scene->GetSceneRoot();
-    root->SetRenderMode(0, false);
-    for (SceneNode* child : root->GetChildren())
-        child->SetRenderMode(0, true);
+    DrawWithRenderModeZero(root);
     root->SetOpaque(true, true);
 }
 
@@ -132,14 +164,46 @@ void CTactScene::Render()
     scene->SetShowStatistics(m_showStatistics);
     if (!m_effectsEnabled) {
         scene->RenderScene();
+    } else {
+        switch (m_visionMode) {
+        case VM_INFRA: scene->RenderThermal(); break;
+        case VM_NIGHT: scene->RenderNight(); break;
+        case VM_PSI: scene->RenderPsi(); break;
+        default: scene->RenderNormal(); break;
+        }
+    }
+    DrawDebugOverlays();
+}
+
+void CTactScene::DrawDebugOverlays()
+{
+    auto* scene = static_cast<ZUNUScene*>(m_scene);
+    if (!(m_drawEdgeTrees || m_drawContactLines || m_drawNodeOutlines || m_drawPhysicsLines || m_drawFogGrid))
         return;
-    }
-    switch (m_visionMode) {
-    case VM_INFRA: scene->RenderThermal(); break;
-    case VM_NIGHT: scene->RenderNight(); break;
-    case VM_PSI: scene->RenderPsi(); break;
-    default: scene->RenderNormal(); break;
-    }
+    // The scene's render gave back the GL state it found: the overlays draw in its camera's view.
+    glPushAttrib(GL_VIEWPORT_BIT | GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    scene->ApplyCameraTransform();
+    glMatrixMode(GL_MODELVIEW);
+    if (m_drawEdgeTrees)
+        scene->DrawEdgeTrees();
+    if (m_drawContactLines)
+        scene->DrawCollisionLines();
+    if (m_drawNodeOutlines)
+        scene->GetSceneRoot()->DrawBoundingBoxes(true);
+    if (m_drawPhysicsLines && CBasicAnimSystem::Instance)
+        if (CAnimPhysSystem* physics = CBasicAnimSystem::Instance->GetPhysSystem())
+            physics->DrawCollisionDebug();
+    if (m_drawFogGrid && m_fogGrid)
+        m_fogGrid->Draw();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
 }
 
 void CTactScene::OnNodeAdded(SceneNode* node)
@@ -321,9 +385,7 @@ SceneNode* CTactScene::AddStaticModel(const char* name, SceneNode* parent)
     SceneNode* node = AddLoadedModel(name, parent, true);
     if (!node)
         return nullptr;
-    node->SetRenderMode(0, false);
-    for (SceneNode* child : node->GetChildren())
-        child->SetRenderMode(0, true);
+    DrawWithRenderModeZero(node);
     node->SetBSPObject(true, true);
     node->Hide();
     return node;
@@ -352,6 +414,85 @@ SceneNode* CTactScene::AddParticle(SceneNode* parent, const char* name, const Ve
     SceneNode* node = m_scene->CreateModelNode(parent, definition, &place, -1, false);
     particles->ReleaseParticle(definition);
     return node;
+}
+
+SceneNode* CTactScene::AddObjectModel(SceneNode* parent, BasicModelBase* model, bool visible, int owner)
+{
+    if (!m_scene || !model)
+        return nullptr;
+    SceneNode* node = CreateModelNode(parent, olk::CAString(), model, nullptr, owner);
+    if (!node)
+        return nullptr;
+    DrawWithRenderModeZero(node);
+    node->SetBSPObject(true, true);
+    node->SetMaterialOverride(!visible, true);
+    node->SetFlags(SceneNode::FLAG_FRUSTUM_CULLED, !visible, true);
+    if (m_visionMode != VM_NORMAL)
+        OnNodeAdded(node);
+    return node;
+}
+
+SceneNode* CTactScene::AddTestParticle(int kind)
+{
+    ParticleManager* particles = SceneResources::Get().particles;
+    if (!m_scene || !particles)
+        return nullptr;
+    const char* file = TEST_PARTICLES[kind == 0 ? 0 : kind == 1 ? 1 : 2];
+    BasicModelBase* system = particles->LoadParticle(file, true, false);
+    if (!system)
+        return nullptr;
+    SceneNode* node = m_scene->CreateModelNode(nullptr, system, nullptr, -1, false);
+    particles->ReleaseParticle(system);
+    if (!node)
+        return nullptr;
+    // The node runs its own copy of the system: that one collides with the scene and starts.
+    if (node->GetType() == SceneNode::TYPE_PARTICLE)
+        if (ParticleInterface* own = static_cast<SceneParticleNode*>(node)->GetSystem()) {
+            own->SetPhysicsScene(m_scene);
+            own->Start();
+        }
+    DrawWithRenderModeZero(node);
+    node->SetOpaque(false, true);
+    node->SetBSPObject(true, true);
+    return node;
+}
+
+int CTactScene::AddDecals(std::vector<SceneNode*>& out, BasicModelBase* model, const Vector3& point,
+                          const Vector3& direction, float size)
+{
+    if (!m_scene || !model)
+        return 0;
+    const size_t before = out.size();
+    Vector3 at = point;
+    Vector3 towards = direction;
+    m_scene->AddModelDecal(out, model, &at, &towards, size);
+    for (size_t i = before; i < out.size(); ++i) {
+        SceneNode* node = out[i];
+        DrawWithRenderModeZero(node);
+        node->SetBSPObject(true, true);
+        node->SetMaterialOverride(false, false);
+        node->SetFlags(SceneNode::FLAG_FRUSTUM_CULLED, false, true);
+    }
+    return int(out.size() - before);
+}
+
+void CTactScene::ComputeLightmaps(CTactSceneGeneratorSeam& generator)
+{
+    if (m_scene)
+        generator.ComputeLightmaps(*m_scene, 128, LIGHTMAP_NAME_BASE, 0, 1);
+}
+
+void CTactScene::AddGeneratorAreas(CTactSceneGeneratorSeam& generator)
+{
+    if (m_scene)
+        generator.AddAreaMeshes(*m_scene, 0);
+}
+
+CTactSmokeEmitters* CTactScene::GetSmokeEmitters()
+{
+    if (!m_smokeEmitters && g_smokeEmittersFactory)
+        m_smokeEmitters = g_smokeEmittersFactory(*this);
+    return m_smokeEmitters.get();
 }
 
 void CTactScene::ApplyGroundBlendFallback()
@@ -743,12 +884,27 @@ SceneNode* CTactScene::EmitTracer(SceneNode* node, const char* particleName, con
 
 bool CTactScene::BuildFogGrid()
 {
-    // The line-of-sight cell grid belongs to the map folder and is not built yet: the grid stays
-    // unbuilt and the vision mode is set all the same.
-    return false;
+    // A grid that cannot be built leaves the vision mode set all the same.
+    return m_fogGrid && m_fogGrid->Build(*this);
+}
+
+void CTactScene::UpdateFogGrid()
+{
+    if (m_fogGrid)
+        m_fogGrid->Update();
 }
 
 void CTactScene::ResetFogGrid()
 {
     m_drawFogGrid = false;
+    if (m_fogGrid) {
+        m_fogGrid->Reset();
+        m_fogGrid->Release();
+    }
+}
+
+void CTactScene::DumpFogGrid()
+{
+    if (m_fogGrid)
+        m_fogGrid->DumpCounts(FOG_DUMP_FILE);
 }

@@ -18,6 +18,7 @@
 
 class BSPTree;
 class CTactGame;
+class CTactScene;
 class SceneCamera;
 struct ZUNUNodeTag;
 
@@ -26,6 +27,43 @@ struct ZUNUNodeTag;
 // hit's surface material, -1 on a miss.
 SceneNode* IntersectSegmentAll(UScene* scene, const Vector3& start, const Vector3& end, Vector3* outPoint,
                                int* outIndex);
+
+// What the tactical scene asks of the scene generator of a mission (made by the map folder): the
+// lightmaps of the scene and the area meshes it adds. The scene is not owned. Each operation here
+// does nothing, which is what a scene without a generator runs on.
+class CTactSceneGeneratorSeam
+{
+public:
+    virtual ~CTactSceneGeneratorSeam() = default;
+    // The scene's lightmaps baked at the resolution flags into files named from the base.
+    virtual void ComputeLightmaps(UScene& scene, int resolutionFlags, const char* nameBase, int mode1, int mode2)
+    {
+        (void)scene, (void)resolutionFlags, (void)nameBase, (void)mode1, (void)mode2;
+    }
+    virtual void AddAreaMeshes(UScene& scene, int mode) { (void)scene, (void)mode; }
+};
+
+// The generator's smoke emitters bound to one scene: each places an emitter node at a point.
+class CTactSmokeEmitters
+{
+public:
+    virtual ~CTactSmokeEmitters() = default;
+    virtual SceneNode* AddEmitter(const Vector3& point) { (void)point; return nullptr; }
+};
+
+// The fog of war's cell grid as the scene drives it (the map folder builds it); the default grid
+// cannot be built.
+class CTactFogGrid
+{
+public:
+    virtual ~CTactFogGrid() = default;
+    virtual bool Build(CTactScene& scene) { (void)scene; return false; }
+    virtual void Update() {}
+    virtual void Reset() {}
+    virtual void Release() {}
+    virtual void DumpCounts(const char* path) { (void)path; }
+    virtual void Draw() {}
+};
 
 class CTactScene : public CSceneObject
 {
@@ -36,6 +74,17 @@ public:
         "Tactical/Models/diry/cihla-1-1-2.TXT", "Tactical/Models/diry/hole-big.TXT"};
     enum VisionMode { VM_NORMAL, VM_LOS, VM_ENEMY, VM_INFRA, VM_NIGHT, VM_PSI, VM_SMART_GAMMA };
     static constexpr float TRACER_MAX_LENGTH = 15000.0f;
+    static constexpr const char* const TEST_PARTICLES[3] = {"tactical/configs/particles/testparticle.pcfg",
+                                                            "tactical/configs/particles/testparticleb.pcfg",
+                                                            "tactical/configs/particles/testparticlec.pcfg"};
+    static constexpr const char* LIGHTMAP_NAME_BASE = "^work/lmap";
+    static constexpr const char* FOG_DUMP_FILE = "c:/CellFogInfo.txt";
+    // Where the smoke emitters and the fog grid come from (the map folder installs both); without
+    // a factory the scene has no smoke emitters and an unbuildable grid.
+    using SmokeEmittersFactory = std::unique_ptr<CTactSmokeEmitters> (*)(CTactScene& scene);
+    using FogGridFactory = std::unique_ptr<CTactFogGrid> (*)();
+    static void SetSmokeEmittersFactory(SmokeEmittersFactory factory);
+    static void SetFogGridFactory(FogGridFactory factory);
 
     CTactScene();
     ~CTactScene() override;
@@ -69,6 +118,17 @@ public:
     SceneNode* AddModelAtHelper(SceneNode* node, BasicModelBase* model);
     // The shared particle definition of the file as a node at the position; null when none.
     SceneNode* AddParticle(SceneNode* parent, const char* name, const Vector3& position);
+    // A model of a game object (parent null: the root) with the owner tag (0: none): drawn with
+    // render mode 0 as a BSP object; an invisible one gets the material override and stays out of
+    // the frustum culling. Null when the node cannot be made.
+    SceneNode* AddObjectModel(SceneNode* parent, BasicModelBase* model, bool visible, int owner);
+    // One of the three test particle systems (kind 0, 1, anything else) as an own, started
+    // instance under the root, colliding with the scene; null when it cannot be read.
+    SceneNode* AddTestParticle(int kind);
+    // Decal nodes of the model's first material on the level around the point, appended to out;
+    // drawn with render mode 0 as BSP objects, never frustum-culled. The count added.
+    int AddDecals(std::vector<SceneNode*>& out, BasicModelBase* model, const Vector3& point, const Vector3& direction,
+                  float size);
     void DeleteNode(SceneNode* node);
     SceneNode* GetParentNode(SceneNode* node) const;
     bool GetNodeBox(SceneNode* node, AABBox& out) const;
@@ -109,6 +169,12 @@ public:
     AABBox GetHoleBox(int kind) const;   // an empty box for a missing shape
     // Without GPU programs of kind 4 the "ground_blend3_ga" materials take their vertex-alpha form.
     void ApplyGroundBlendFallback();
+    // The generator bakes the scene's lightmaps (flags 128, "^work/lmap", modes 0 and 1), and adds
+    // its area meshes (mode 0).
+    void ComputeLightmaps(CTactSceneGeneratorSeam& generator);
+    void AddGeneratorAreas(CTactSceneGeneratorSeam& generator);
+    // The smoke emitters, made on first call and bound to this scene; null without a factory.
+    CTactSmokeEmitters* GetSmokeEmitters();
     // A tracer from the node's helper "point-f" to target: the particle definition stretched or
     // aimed along the segment, shortened at the scene box and to 15,000 units. Null when the
     // particle cannot be had or the target lies at the start.
@@ -116,14 +182,21 @@ public:
 
     // --- fog grid and debug -------------------------------------------------------------------
     bool BuildFogGrid();
-    void UpdateFogGrid() {}
+    void UpdateFogGrid();
     void ResetFogGrid();
+    void DumpFogGrid();
+    CTactFogGrid* GetFogGrid() const { return m_fogGrid.get(); }
     void ToggleContactLines() { m_drawContactLines = !m_drawContactLines; }
     void TogglePhysicsLines() { m_drawPhysicsLines = !m_drawPhysicsLines; }
     void ToggleEdgeTrees() { m_drawEdgeTrees = !m_drawEdgeTrees; }
     void ToggleNodeOutlines() { m_drawNodeOutlines = !m_drawNodeOutlines; }
     void ToggleFogGridDrawing() { m_drawFogGrid = !m_drawFogGrid; }
     bool IsEffectsEnabled() const { return m_effectsEnabled; }
+    bool IsDrawingContactLines() const { return m_drawContactLines; }
+    bool IsDrawingPhysicsLines() const { return m_drawPhysicsLines; }
+    bool IsDrawingEdgeTrees() const { return m_drawEdgeTrees; }
+    bool IsDrawingNodeOutlines() const { return m_drawNodeOutlines; }
+    bool IsDrawingFogGrid() const { return m_drawFogGrid; }
 
 private:
     // The model of the file as a node tree under parent (the root when null); the load's reference
@@ -133,6 +206,7 @@ private:
     void EnterVisionMode(int mode);
     // The start point of a tracer: the world position of the node's helper "point-f".
     Vector3 TracerStart(SceneNode* node) const;
+    void DrawDebugOverlays();
 
     int m_visionMode = VM_NORMAL;
     bool m_effectsEnabled = false;
@@ -145,4 +219,6 @@ private:
     std::array<std::unique_ptr<BSPTree>, HOLE_SHAPES> m_holeBSP;
     SceneNode* m_mainNode = nullptr;   // the scene's
     bool m_drawFogGrid = false;
+    std::unique_ptr<CTactSmokeEmitters> m_smokeEmitters;
+    std::unique_ptr<CTactFogGrid> m_fogGrid;
 };

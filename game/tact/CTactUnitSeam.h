@@ -114,7 +114,6 @@ public:
         return false;
     }
     virtual int GetLadderSide(const SFieldId& field) const { (void)field; return 0; }
-    virtual bool IsFootprintOnDoors(const SFieldId& field, int unitKind) const { (void)field, (void)unitKind; return false; }
     virtual bool GetFootprintWorldPoint(const SFieldId& field, Vector3& out) const { (void)field, (void)out; return false; }
     virtual int GetDoorOfNode(SceneNode* node) const { (void)node; return -1; }
     virtual int GetDoorOnField(const SFieldId& field) const { (void)field; return -1; }

@@ -8,6 +8,7 @@
 #include "game/configdb/SoundMaterial.h"
 #include "game/configdb/TutorialList.h"
 #include "game/items/CItem.h"
+#include "game/tact/CAnimationLink.h"
 #include "game/tact/CTactGame.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/MemoryUsageReport.h"
@@ -595,4 +596,233 @@ TEST_F(TactScene, TheGamesMemoryReportHoldsItsScenes)
     ASSERT_NE(report.Find("TactScene"), nullptr);
     EXPECT_EQ(report.Find("TactScene")->count, 1u);
     EXPECT_NE(report.Find("SceneObject"), nullptr);
+}
+
+namespace {
+
+// A generator that notes what the scene asks of it.
+class NotingGenerator : public CTactSceneGeneratorSeam
+{
+public:
+    void ComputeLightmaps(UScene& scene, int flags, const char* nameBase, int mode1, int mode2) override
+    {
+        calls.push_back("lightmaps " + std::to_string(flags) + " " + nameBase + " " + std::to_string(mode1) + " " +
+                        std::to_string(mode2));
+        seen = &scene;
+    }
+    void AddAreaMeshes(UScene& scene, int mode) override
+    {
+        calls.push_back("areas " + std::to_string(mode));
+        seen = &scene;
+    }
+    std::vector<std::string> calls;
+    UScene* seen = nullptr;
+};
+
+class NotingSmoke : public CTactSmokeEmitters
+{
+public:
+    explicit NotingSmoke(CTactScene& scene) : bound(&scene) { ++made; }
+    CTactScene* bound;
+    static inline int made = 0;
+};
+
+class NotingFogGrid : public CTactFogGrid
+{
+public:
+    bool Build(CTactScene&) override { calls.push_back("build"); return true; }
+    void Update() override { calls.push_back("update"); }
+    void Reset() override { calls.push_back("reset"); }
+    void Release() override { calls.push_back("release"); }
+    void DumpCounts(const char* path) override { calls.push_back(std::string("dump ") + path); }
+    void Draw() override { calls.push_back("draw"); }
+    static inline std::vector<std::string> calls;
+};
+
+}   // namespace
+
+TEST_F(TactScene, ObjectModelsTakeTheirVisibilityAndOwner)
+{
+    modelgen::ModelDesc crate;
+    crate.name = "crate";
+    crate.meshes = {modelgen::Box("crate", -5, -5, 0, 5, 5, 10, {0.5, 0.5, 0.5})};
+    WriteFile("crate.txt", modelgen::ModelText(crate, modelgen::Light::None));
+    BasicModelBase* model = world->models.Load("crate.txt", true);
+    ASSERT_NE(model, nullptr);
+
+    SceneNode* shown = scene->AddObjectModel(nullptr, model, true, 5);
+    SceneNode* unseen = scene->AddObjectModel(shown, model, false, 0);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(unseen, nullptr);
+    EXPECT_EQ(shown->GetParent(), Engine().GetSceneRoot());
+    EXPECT_EQ(unseen->GetParent(), shown);
+    auto walk = [](SceneNode* node, auto check) {
+        std::vector<SceneNode*> todo = {node};
+        while (!todo.empty()) {
+            SceneNode* n = todo.back();
+            todo.pop_back();
+            check(n);
+            for (SceneNode* child : n->GetChildren())
+                todo.push_back(child);
+        }
+    };
+    walk(unseen, [](SceneNode* n) {
+        EXPECT_TRUE(n->HasFlag(SceneNode::FLAG_MATERIAL_OVERRIDE));
+        EXPECT_TRUE(n->HasFlag(SceneNode::FLAG_FRUSTUM_CULLED));
+        EXPECT_TRUE(n->HasFlag(SceneNode::FLAG_BSP_OBJECT));
+        EXPECT_EQ(n->GetRenderMode(), 0);
+        EXPECT_EQ(ZUNUScene::GetNodeTag(n)->kind, 0);
+    });
+    EXPECT_FALSE(shown->HasFlag(SceneNode::FLAG_MATERIAL_OVERRIDE));
+    EXPECT_FALSE(shown->HasFlag(SceneNode::FLAG_FRUSTUM_CULLED));
+    EXPECT_TRUE(shown->HasFlag(SceneNode::FLAG_BSP_OBJECT));
+    EXPECT_EQ(ZUNUScene::GetNodeTag(shown)->kind, 5);
+    EXPECT_EQ(scene->AddObjectModel(nullptr, nullptr, true, 1), nullptr);
+    world->models.ReleaseModel(model, false);
+}
+
+TEST_F(TactScene, TestParticlesAreStartedOwnCopiesOfTheirThreeFiles)
+{
+    const char* const sizes[] = {"4", "5", "6"};
+    for (int k = 0; k < 3; ++k)
+        WriteFile(CTactScene::TEST_PARTICLES[k],
+                  std::string("PARTICLE \"\"\r\n END_TIME_MS 2000\r\n NUM_OF_PARTICLES ") + sizes[k] +
+                      "\r\n LIFE_TIME 500\r\n BOUNDBOX 10 10 10 -10 -10 -10\r\nEND_OF_PARTICLE\r\n");
+    const std::pair<int, int> kinds[] = {{0, 4}, {1, 5}, {2, 6}, {-3, 6}, {9, 6}};
+    for (const auto& [kind, count] : kinds) {
+        SCOPED_TRACE(kind);
+        SceneNode* node = scene->AddTestParticle(kind);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(scene->AsParticleNode(node), node);
+        EXPECT_EQ(node->GetParent(), Engine().GetSceneRoot());
+        EXPECT_FALSE(node->HasFlag(SceneNode::FLAG_OPAQUE));
+        EXPECT_TRUE(node->HasFlag(SceneNode::FLAG_BSP_OBJECT));
+        auto* system = static_cast<ParticleBase*>(static_cast<SceneParticleNode*>(node)->GetSystem());
+        ASSERT_NE(system, nullptr);
+        EXPECT_TRUE(system->IsStarted());
+        EXPECT_EQ(system->GetParticleCount(), count);
+    }
+    // Two test particles of one kind are two systems.
+    auto systemOf = [](SceneNode* node) { return static_cast<SceneParticleNode*>(node)->GetSystem(); };
+    EXPECT_NE(systemOf(scene->AddTestParticle(0)), systemOf(scene->AddTestParticle(0)));
+}
+
+TEST_F(TactScene, DecalsLieOnTheLevelAndAreNeverCulled)
+{
+    BuildRoom();
+    modelgen::ModelDesc mark;
+    mark.name = "mark";
+    mark.meshes = {modelgen::Box("mark", -10, -10, 0, 10, 10, 1, {0.1, 0.1, 0.1})};
+    WriteFile("mark.txt", modelgen::ModelText(mark, modelgen::Light::None));
+    BasicModelBase* model = world->models.Load("mark.txt", true);
+    ASSERT_NE(model, nullptr);
+    std::vector<SceneNode*> nodes = {nullptr};
+    const int added = scene->AddDecals(nodes, model, Vector3(100, 100, 1), Vector3(0, 0, -1), 1.0f);
+    EXPECT_GT(added, 0);
+    ASSERT_EQ(nodes.size(), size_t(added) + 1);
+    EXPECT_EQ(nodes[0], nullptr);
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        EXPECT_TRUE(nodes[i]->HasFlag(SceneNode::FLAG_BSP_OBJECT));
+        EXPECT_FALSE(nodes[i]->HasFlag(SceneNode::FLAG_FRUSTUM_CULLED));
+        EXPECT_FALSE(nodes[i]->HasFlag(SceneNode::FLAG_MATERIAL_OVERRIDE));
+        EXPECT_EQ(nodes[i]->GetRenderMode(), 0);
+    }
+    EXPECT_EQ(scene->AddDecals(nodes, nullptr, Vector3(100, 100, 1), Vector3(0, 0, -1), 1.0f), 0);
+    world->models.ReleaseModel(model, false);
+}
+
+TEST_F(TactScene, TheGeneratorBakesLightmapsAndAddsAreasToThisScene)
+{
+    NotingGenerator generator;
+    scene->ComputeLightmaps(generator);
+    scene->AddGeneratorAreas(generator);
+    EXPECT_EQ(generator.calls, (std::vector<std::string>{"lightmaps 128 ^work/lmap 0 1", "areas 0"}));
+    EXPECT_EQ(generator.seen, scene->GetScene());
+}
+
+TEST_F(TactScene, SmokeEmittersAreMadeOnceOnFirstUse)
+{
+    EXPECT_EQ(scene->GetSmokeEmitters(), nullptr);   // no factory: none
+    CTactScene::SetSmokeEmittersFactory(
+        [](CTactScene& s) -> std::unique_ptr<CTactSmokeEmitters> { return std::make_unique<NotingSmoke>(s); });
+    NotingSmoke::made = 0;
+    CTactSmokeEmitters* smoke = scene->GetSmokeEmitters();
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_EQ(scene->GetSmokeEmitters(), smoke);
+    EXPECT_EQ(NotingSmoke::made, 1);
+    EXPECT_EQ(static_cast<NotingSmoke*>(smoke)->bound, scene);
+    CTactScene::SetSmokeEmittersFactory(nullptr);
+}
+
+TEST_F(TactScene, TheFogGridFollowsTheLineOfSightModes)
+{
+    CTactScene::SetFogGridFactory([]() -> std::unique_ptr<CTactFogGrid> { return std::make_unique<NotingFogGrid>(); });
+    CTactScene own;
+    own.Init(game.get(), false);
+    CTactScene::SetFogGridFactory(nullptr);
+    NotingFogGrid::calls.clear();
+    own.SetVisionMode(CTactScene::VM_LOS);
+    own.SetVisionMode(CTactScene::VM_ENEMY);
+    own.UpdateFogGrid();
+    own.DumpFogGrid();
+    own.SetVisionMode(CTactScene::VM_NORMAL);
+    EXPECT_EQ(NotingFogGrid::calls, (std::vector<std::string>{"build", "reset", "release", "build", "update",
+                                                              "dump c:/CellFogInfo.txt", "reset", "release"}));
+    // The default grid cannot be built; the mode is set all the same.
+    EXPECT_FALSE(scene->BuildFogGrid());
+    scene->SetVisionMode(CTactScene::VM_LOS);
+    EXPECT_EQ(scene->GetVisionMode(), CTactScene::VM_LOS);
+}
+
+TEST_F(TactScene, DebugOverlaysDrawAfterTheScene)
+{
+    BuildRoom();
+    AddCamera(Vector3(600, -900, 700), Vector3(0, 0, 50));
+    SceneTarget target;
+    const std::vector<uint8_t> plain = Draw(target);
+    auto yellow = [](const std::vector<uint8_t>& pixels) {
+        int n = 0;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+            n += pixels[i] > 200 && pixels[i + 1] > 200 && pixels[i + 2] < 60;
+        return n;
+    };
+    EXPECT_EQ(yellow(plain), 0);
+    scene->ToggleNodeOutlines();
+    EXPECT_TRUE(scene->IsDrawingNodeOutlines());
+    const std::vector<uint8_t> outlined = Draw(target);
+    EXPECT_GT(yellow(outlined), 50);
+    EXPECT_FALSE(scenepicture::WritePng(outlined, "tact_node_outlines.png").empty());
+    scene->ToggleNodeOutlines();
+    EXPECT_EQ(Draw(target), plain);
+
+    // The other overlays draw without a physics system, contacts or a grid and change nothing.
+    scene->ToggleEdgeTrees();
+    scene->ToggleContactLines();
+    scene->TogglePhysicsLines();
+    scene->ToggleFogGridDrawing();
+    EXPECT_TRUE(scene->IsDrawingEdgeTrees() && scene->IsDrawingContactLines() && scene->IsDrawingPhysicsLines() &&
+                scene->IsDrawingFogGrid());
+    Draw(target);
+}
+
+TEST_F(TactScene, TheEndOfAMissionTakesItsSceneFromTheAnimationSystem)
+{
+    CAnimationLink* link = game->GetAnimationLink();
+    ASSERT_NE(link, nullptr);
+    link->SetScene(static_cast<ZUNUScene*>(scene->GetScene()));
+    game->OnSuspend();
+    EXPECT_EQ(game->GetOwnMainScene(), nullptr);
+    EXPECT_EQ(link->GetScene(), nullptr);
+    scene = nullptr;
+}
+
+TEST_F(TactScene, FinalisingTheSceneBakesItsLightmapsAndAddsTheAreasThenItIsReady)
+{
+    NotingGenerator generator;
+    game->SetNextMissionPhase(true);
+    game->FinalizeScene(&generator);
+    EXPECT_EQ(generator.calls, (std::vector<std::string>{"lightmaps 128 ^work/lmap 0 1", "areas 0"}));
+    EXPECT_EQ(generator.seen, scene->GetScene());
+    EXPECT_TRUE(game->IsSceneReady());
+    EXPECT_FALSE(game->IsNextMissionPhase());
 }

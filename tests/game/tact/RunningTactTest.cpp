@@ -41,6 +41,8 @@ TEST_F(RunningTact, ATutorialNewGameReachesTheTacticalWindowWhoseFramesRunTheGam
     auto* game = dynamic_cast<CTactGame*>(shell.game->GetTactGame());
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(CTactGame::GetCurrent(), game);
+    // The shipped event list was read when the game was made.
+    EXPECT_GE(game->GetTactEventList().FindByName("First landing on Earth"), 0);
     CTactGameScreen* window = shell.game->GetTactGameWnd();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->IsHidden());

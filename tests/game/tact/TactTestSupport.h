@@ -112,6 +112,28 @@ public:
         return index >= 0 && index < int(nodes.size()) ? nodes[size_t(index)] : nullptr;
     }
     void InvalidateAllContacts() override { Note("contacts"); }
+    // Footprints: the field and its +x neighbour for unit kind 1, the field alone otherwise; doors
+    // stand on the fields listed in doors.
+    void CollectFootprintFields(const SFieldId& f, int unitKind, std::vector<SFieldId>& out) const override
+    {
+        if (!OnGrid(f))
+            return;
+        out.push_back(f);
+        if (unitKind == 1)
+            out.push_back(SFieldId{f.pId, f.x + 1, f.y});
+    }
+    bool HasDoorAt(const SFieldId& f) const override
+    {
+        for (const SFieldId& door : doors)
+            if (door == f)
+                return true;
+        return false;
+    }
+    bool IsUnitScripted(int unitId) const override { return unitId == scriptedUnit; }
+    void FinishCutscenes() override { Note("finish cutscenes"); }
+    void ClearInfluenceSolver() override { Note("clear influence"); }
+    void ClearUnitMissionState() override { Note("clear unit mission"); }
+    void ClearMissionMaps() override { Note("clear maps"); }
 
     bool OnGrid(const SFieldId& f) const { return f.pId == 0 && f.x >= 0 && f.x < width && f.y >= 0 && f.y < height; }
     void Note(const std::string& call) { calls.push_back(call); }
@@ -133,6 +155,8 @@ public:
     std::vector<SFieldId> ladders;
     std::vector<AABBox> refreshedBoxes;
     std::vector<SceneNode*> nodes;   // node-information ids 100, 101, ...
+    std::vector<SFieldId> doors;
+    int scriptedUnit = -1;
 };
 
 }   // namespace tacttest
