@@ -6,6 +6,7 @@
 #include "game/shell/CGameRoot.h"
 #include "game/strat/CStratGame.h"
 #include "game/strat/StratServices.h"
+#include "game/stratgui/CBaseManagementWnd.h"
 #include "game/stratgui/CBaseViewPanel.h"
 #include "game/stratgui/CDraggingControl.h"
 #include "game/stratgui/StratLogView.h"
@@ -93,12 +94,15 @@ CGUIWnd* CGeosphereWnd::Make(GUIScreen* desktop)
 std::unique_ptr<CGUIWnd> CGeosphereWnd::MakeDefinitionReader(const char* path)
 {
     std::string wanted = GetGameWindowFile(GW_GEOSPHERE);
+    std::string management = GetGameWindowFile(GW_MANAGEMENT);
     std::string given = path ? path : "";
-    for (std::string* text : {&wanted, &given})
+    for (std::string* text : {&wanted, &management, &given})
         for (char& c : *text)
             c = c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
     if (given == wanted)
         return std::make_unique<CGeosphereWnd>(nullptr);
+    if (given == management)
+        return std::make_unique<CBaseManagementWnd>(nullptr);
     return std::make_unique<CGUIWnd>(nullptr);
 }
 
