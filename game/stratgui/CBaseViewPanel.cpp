@@ -312,9 +312,14 @@ void CBaseViewPanel::Update()
     if (scene != m_scene)
         m_pickedNode = nullptr;
     m_scene = scene;
+    m_absX = GetAbsPosX();
+    m_absY = GetAbsPosY();
     if (SceneCamera* camera = scene->GetCurrentCamera()) {
         const int desktopHeight = GetDesktop() ? GetDesktop()->GetClientHeight() : 0;
-        camera->SetViewport(GetAbsPosX(), desktopHeight - GetHeight() - GetAbsPosY(), GetWidth(), GetHeight());
+        const int viewport[4] = {m_absX, desktopHeight - GetHeight() - m_absY, GetWidth(), GetHeight()};
+        const int* current = camera->GetViewport();
+        if (!std::equal(viewport, viewport + 4, current))
+            camera->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
     UpdateCamera();
     UpdateSelectedBase();
@@ -328,6 +333,18 @@ void CBaseViewPanel::UpdateCamera()
         return;
     // The bases' view as the first base's scene was built with; its own x axis is the tilt axis.
     const Matrix4& reference = first->baseScene->GetCameraMatrix();
+    const int* viewport = camera->GetViewport();
+    AppliedView& applied = m_applied;
+    if (applied.camera == camera && applied.reference == reference && applied.pitch == GetViewPitch() &&
+        applied.yaw == GetViewYaw() && applied.fieldOfView == m_fieldOfView &&
+        std::equal(viewport, viewport + 4, applied.viewport))
+        return;
+    applied.camera = camera;
+    applied.reference = reference;
+    applied.pitch = GetViewPitch();
+    applied.yaw = GetViewYaw();
+    applied.fieldOfView = m_fieldOfView;
+    std::copy(viewport, viewport + 4, applied.viewport);
     Matrix4 inverse;
     reference.GetInverse(inverse);
     Vector3 axis(1.0f, 0.0f, 0.0f), origin(0.0f, 0.0f, 0.0f);
@@ -343,6 +360,10 @@ void CBaseViewPanel::UpdateCamera()
 
 void CBaseViewPanel::UpdateSelectedBase()
 {
+    if (!m_scene) {
+        m_absX = GetAbsPosX();
+        m_absY = GetAbsPosY();
+    }
     const CGUIHierarchyObject* parent = GetParent();
     if (!m_globe || !parent || parent == this || parent->GetName() != "SheetBaseManagement")
         return;
@@ -375,6 +396,8 @@ void CBaseViewPanel::DeleteLabel(BaseLabelEntry& entry)
     }
     entry.label = entry.icon = entry.line = nullptr;
     entry.building = -1;
+    entry.lineLook = -1;
+    entry.unitsShown = -1;
 }
 
 // ---- Labels ------------------------------------------------------------------------------------
@@ -480,6 +503,8 @@ void CBaseViewPanel::LayoutBuildingLabels()
 
     const int desktopHeight = GetDesktop() ? GetDesktop()->GetClientHeight() : 0;
     const float centreX = float(GetWidth()) * 0.5f, centreY = float(GetHeight()) * 0.5f;
+    // The panel's place as this frame's Update found it.
+    const int panelX = m_absX, panelY = m_absY;
     bool turned = false;
     int count = 0;
     for (BaseLabelEntry& entry : m_labels) {
@@ -488,25 +513,29 @@ void CBaseViewPanel::LayoutBuildingLabels()
         ++count;
         const CBuilding* slot = base->GetSlot(entry.slot);
         const bool selected = entry.slot == base->selectedSlot;
-        if (entry.line && entry.line->GetModelName() != (selected ? LINE_START : LINE_START_UNSEL)) {
+        if (entry.line && entry.lineLook != int(selected)) {
             entry.line->SetModel(selected ? LINE_START : LINE_START_UNSEL);
             entry.line->SetModel1(selected ? LINE_MIDDLE : LINE_MIDDLE_UNSEL);
             entry.line->SetModel2(selected ? LINE_END : LINE_END_UNSEL);
+            entry.lineLook = int(selected);
         }
         const int units = slot ? slot->currentUnitsCount : 0;
-        for (int k = 1; k <= MAX_UNIT_FIGURES; ++k) {
-            char name[16];
-            std::snprintf(name, sizeof name, "Icon%d", k);
-            auto* figure = CGUICmdTarget::FromObject(entry.label->FindDirectChild(name));
-            if (!figure)
-                break;
-            figure->SetSelectedState(units >= k);
+        if (units != entry.unitsShown) {
+            for (int k = 1; k <= MAX_UNIT_FIGURES; ++k) {
+                char name[16];
+                std::snprintf(name, sizeof name, "Icon%d", k);
+                auto* figure = CGUICmdTarget::FromObject(entry.label->FindDirectChild(name));
+                if (!figure)
+                    break;
+                figure->SetSelectedState(units >= k);
+            }
+            entry.unitsShown = units;
         }
         SceneNode* node = slot ? (slot->buildingNode ? slot->buildingNode : slot->slotNode) : nullptr;
         Vector2 screen(0.0f, 0.0f);
         if (node && node->ProjectToScreen(screen)) {
-            entry.x = int(screen.x) - GetAbsPosX();
-            entry.y = desktopHeight - int(screen.y) - GetAbsPosY();
+            entry.x = int(screen.x) - panelX;
+            entry.y = desktopHeight - int(screen.y) - panelY;
         }
         const float heading = HeadingAngle(float(entry.x) - centreX, centreY - float(entry.y));
         if (heading != entry.heading)

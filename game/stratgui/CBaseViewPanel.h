@@ -7,6 +7,7 @@
 // spread so that neighbours keep about a fifth of a turn between them. Angles are headings: 0
 // points up and they grow clockwise on screen. Owned by its parent. Main thread only.
 
+#include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/gui/controls/CGUIControl.h"
 #include "libvorrel/gui/objects/CGUICmdBinding.h"
 
@@ -29,6 +30,8 @@ struct BaseLabelEntry
     CGUIWnd* icon = nullptr;    // in the label
     CGUIWnd* line = nullptr;    // in the label
     float lineLength = 0.0f;    // pixels from the line's start towards the building
+    int lineLook = -1;          // 1 the selected line models, 0 the others, -1 none yet
+    int unitsShown = -1;        // the unit count the figures show, -1 none yet
 };
 
 class CBaseViewPanel : public CGUIControl
@@ -184,4 +187,13 @@ private:
     UScene* m_scene = nullptr;        // the viewed base's, read each frame
     SceneNode* m_pickedNode = nullptr;
     int m_selectedBase = -1;
+    int m_absX = 0, m_absY = 0;       // the panel's desktop position this frame
+    // What the scene's camera was last given, so that an unchanged frame gives it nothing.
+    struct AppliedView
+    {
+        const void* camera = nullptr;
+        Matrix4 reference;
+        float pitch = 0.0f, yaw = 0.0f, fieldOfView = 0.0f;
+        int viewport[4] = {0, 0, 0, 0};
+    } m_applied;
 };
