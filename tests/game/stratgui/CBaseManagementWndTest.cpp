@@ -5,6 +5,7 @@
 #include "game/globe/GeoTrack.h"
 #include "game/stratgui/CBaseManagementWnd.h"
 #include "game/stratgui/CBaseViewPanel.h"
+#include "game/stratgui/WndDisplayHelpers.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "libvorrel/gui/controls/CGUIRadioButton.h"
@@ -446,6 +447,78 @@ TEST_F(ManagementWindow, ADoubleClickOnAResearchWaitsAFrameAndNeedsItsButton)
     EXPECT_EQ(window->GetResearchSheet().Calls("OnAdd"), 0);
     window->OnUpdate();
     EXPECT_EQ(window->GetResearchSheet().Calls("OnAdd"), 1);
+}
+
+TEST_F(ManagementWindow, AWorkingBuildingCutOffShowsTheFaultIconAndWorkText)
+{
+    CBase& base = world.AddBase(0);
+    world.Build(base, 0, FACTORY, true);
+    // A factory with a queued product is busy; its area is not connected.
+    CBuildingType& factory = world.Type(FACTORY);
+    factory.manufactureQueue.push_back({});
+    world.globe->geoGameStruct.geoAreasList[0].conectivityMark = false;
+    Open(CBaseManagementWnd::PAGE_BASES);
+    const auto& infos = window->GetBuildingInfos();
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].state, SBuildingInfo::FAULT);
+    CGUIControl* item = List("ListboxBasesB")->GetItem(0);
+    CGUIWnd* status = CGUIWnd::AsWnd(item->FindChild("LabelBuildingStatus"));
+    EXPECT_EQ(TextOf(status), u"ID_STATUS_WORK");
+    EXPECT_EQ(std::u16string(status->GetTooltip().GetText().c_str()), u"ID_TIP_BuildingFault");
+}
+
+TEST_F(ManagementWindow, ABuildingOfFiveDaysAtFortyPercentShowsItsRemainingTime)
+{
+    CBase& base = world.AddBase(0);
+    CBuilding& building = world.Build(base, 0, LABORATORY, false);
+    building.SetBuildDays(5.0f);
+    building.progress = building.totalCost / 10 * 4;
+    Open(CBaseManagementWnd::PAGE_BASES);
+    auto* bar = dynamic_cast<CGUIProgressBar*>(List("ListboxBasesB")->GetItem(0)->FindChild("Progress"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->IsHidden());
+    EXPECT_EQ(bar->GetPercent(), 40);
+    // Three days remain, as the globe reckons them in single precision (60 x 0.05 comes out a hair
+    // below 3, which the duration text shows as "2d 24h": hours are rounded, not carried).
+    const float remaining = window->GetBuildingInfos()[0].remainingTime;
+    EXPECT_NEAR(remaining, 3.0f, 1e-5f);
+    olk::CLocString expected;
+    FormatDuration(remaining, expected, false);
+    EXPECT_EQ(std::u16string(bar->GetTooltip().GetText().c_str()), std::u16string(expected.GetText().c_str()));
+}
+
+TEST_F(ManagementWindow, CraftedRecordsEndInLoggedFallbacks)
+{
+    CBase& base = world.AddBase(0);
+    world.Build(base, 0, FACTORY, true);
+    world.Build(base, 1, LABORATORY, false);
+    base.GetSlot(0)->buildingDataId = 999;            // past the table
+    base.GetSlot(1)->progress = -50000;               // negative progress
+    for (int k = 0; k < 10000; ++k) {                 // many buildings
+        auto building = std::make_unique<CBuilding>();
+        building->buildingDataId = k % 2 ? FACTORY : 12345;
+        building->state = BUILDING_COMPLETE;
+        base.buildingSlots.push_back(std::move(building));
+    }
+    CBase& lost = world.AddBase(1);
+    lost.areaIndex = 77;                               // past the area list
+    world.globe->SelectBase(0, true);
+    olk::CAssertReturnScope scope;
+    Open(CBaseManagementWnd::PAGE_BASES);
+    const size_t listed = window->GetBuildingInfos().size();
+    EXPECT_EQ(listed, 5001u);
+    EXPECT_EQ(List("ListboxBasesB")->GetItemCount(), int(listed));
+    auto* radio = window->FindChildOfClass<CGUIRadioButton>("RadiobuttonSortBases", "CGUIRadioButton");
+    for (int index = 0; index < 6; ++index)
+        radio->SetItemChecked(index, true);
+    for (int row = 0; row < 20; ++row) {
+        window->SelectSheet(CBaseManagementWnd::PAGE_BASES);
+        List("ListboxBasesB")->SelectItem(row * 250, false);
+        window->OnToBase();
+        EXPECT_STREQ(ActivePage(), "SheetBaseManagement");
+    }
+    window->SelectSheet(CBaseManagementWnd::PAGE_BASE);
+    EXPECT_EQ(world.globe->GetSelectedBase(), 0);
 }
 
 } // namespace
