@@ -3,6 +3,7 @@
 // commands it posts, the overview's rows, figures and sorting, and building on a base.
 
 #include "game/globe/GeoTrack.h"
+#include "game/strat/CResearch.h"
 #include "game/stratgui/CBaseManagementWnd.h"
 #include "game/stratgui/CBaseViewPanel.h"
 #include "game/stratgui/WndDisplayHelpers.h"
@@ -519,6 +520,48 @@ TEST_F(ManagementWindow, CraftedRecordsEndInLoggedFallbacks)
     }
     window->SelectSheet(CBaseManagementWnd::PAGE_BASE);
     EXPECT_EQ(world.globe->GetSelectedBase(), 0);
+}
+
+TEST_F(ManagementWindow, TheConsoleFollowsEveryGameItIsGiven)
+{
+    // Without the system console option the window has none.
+    Open(CBaseManagementWnd::PAGE_BASES);
+    EXPECT_EQ(window->GetConsoleInterpreter(), nullptr);
+    config.SetBool("enable_system_console", true);
+    Open(CBaseManagementWnd::PAGE_BASES);
+    CGUIConsoleInterpreter* console = window->GetConsoleInterpreter();
+    ASSERT_NE(console, nullptr);
+    EXPECT_TRUE(window->ExecuteConsoleLine(olk::CWString(u"?")));
+    // A load makes a new game: the old one goes, and the console then answers for the new one.
+    {
+        mgmttest::BaseWorld loaded;
+        window->SetStratGame(loaded.game.get());
+        world.game.reset();
+        EXPECT_EQ(window->GetConsoleInterpreter(), console);
+        EXPECT_TRUE(window->ExecuteConsoleLine(olk::CWString(u"?")));
+        window->SetStratGame(nullptr);
+    }
+    EXPECT_TRUE(window->ExecuteConsoleLine(olk::CWString(u"?")));
+}
+
+TEST_F(ManagementWindow, ATypeStillBeingResearchedIsOfferedOnceItsTechnologyIsComplete)
+{
+    world.AddBase(0);
+    world.globe->SelectBase(0, true);
+    CResearch& research = *world.game->GetResearch();
+    research.technologies.resize(1);
+    CTechnology& technology = research.technologies[0];
+    technology.totalCost = 1000;
+    technology.progress = 999;
+    world.Type(LABORATORY).technologyIndex = 0;
+    Open(CBaseManagementWnd::PAGE_BASE);
+    EXPECT_EQ(TypeRow("Labs", LABORATORY), -1);
+    technology.progress = 1000;
+    window->SelectSheet(CBaseManagementWnd::PAGE_BASES);
+    window->SelectSheet(CBaseManagementWnd::PAGE_BASE);
+    EXPECT_EQ(TypeRow("Labs", LABORATORY), -1);   // not before the window is opened again
+    Open(CBaseManagementWnd::PAGE_BASE);
+    EXPECT_GE(TypeRow("Labs", LABORATORY), 0);
 }
 
 } // namespace
