@@ -1,5 +1,7 @@
 #include "game/stratgui/CBaseManagementWnd.h"
 
+#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/TutorialList.h"
 #include "game/globe/CBase.h"
 #include "game/globe/CBuildingType.h"
 #include "game/globe/CGeosphere.h"
@@ -372,6 +374,10 @@ void CBaseManagementWnd::Refresh()
         SetSlotState(globe->SelectSlotInSelectedBase(m_baseViewPanel->GetPickedNode()), picked);
     UpdateBuildControls(false);
     m_researchDirty = m_manufactureDirty = m_diplomacyDirty = true;
+    // The tutorial's topic on the management screen, once.
+    if (CTutorialList* tutorials = g_GameConfigDB ? &g_GameConfigDB->tutorialList : nullptr)
+        if (tutorials->IsValidIndex(TUTORIAL_TOPIC) && !tutorials->IsProcessed(TUTORIAL_TOPIC))
+            tutorials->Trigger(TUTORIAL_TOPIC);
 }
 
 // ---- Actions -------------------------------------------------------------------------------------

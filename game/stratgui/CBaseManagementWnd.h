@@ -96,6 +96,8 @@ public:
     static constexpr int BUTTON_LEFT = 1, BUTTON_RIGHT = 2, BUTTON_MIDDLE = 4;
     // The key-binding command that turns the base view's camera while held.
     static constexpr int CMD_BASE_CAMERA_ROTATE = 29;
+    // The tutorial topic the first opening raises.
+    static constexpr int TUTORIAL_TOPIC = 10;
     static constexpr const char* FILE = "Strategic/Configs/Interface/ManagementWnd_opt.txt";
     static constexpr const char* EMPTY_BUILDING_VIEW =
         "Share/Models/Interface/Opt/strategicicons/icons_buildings/ControlViewBuilding_Empty.txt";
