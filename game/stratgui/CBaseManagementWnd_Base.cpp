@@ -24,13 +24,6 @@
 
 namespace {
 
-template <class... Args>
-void Note(const char* format, Args... args)
-{
-    olk::CAssertReturnScope scope;
-    OLK_REPORT(format, args...);
-}
-
 constexpr const char* HOUSE_TYPE_LISTS[5] = {nullptr, "Factories", "Labs", "Knowledge", "Defense"};
 
 CGUIWnd* ChildOf(CGUIHierarchyObject* parent, const char* name)
@@ -53,16 +46,6 @@ void SetFormatted(CGUIWnd* label, int value)
     olk::CLocString caption;
     caption.SetText(WidenText(text));
     label->SetCaption(caption, false);
-}
-
-void ShowIf(CGUIWnd* control, bool shown)
-{
-    if (!control)
-        return;
-    if (shown)
-        control->Show();
-    else
-        control->Hide();
 }
 
 } // namespace
@@ -312,7 +295,7 @@ int CBaseManagementWnd::GetHouseType()
     static constexpr int TYPES[4] = {1, 2, 4, 3};
     if (page >= 0 && page < 4)
         return TYPES[page];
-    Note("%s", UNKNOWN_SHEET);
+    LogNote("%s", UNKNOWN_SHEET);
     return 0;
 }
 
@@ -676,17 +659,9 @@ void CBaseManagementWnd::OnBuildingTypeSelected(CGUIHierarchyObject* item)
 
 void CBaseManagementWnd::ShowGlobeMessage()
 {
-    CGeosphere* globe = GetGlobe();
-    if (!globe || !globe->messageBoxRequested)
-        return;
     // The globe window is hidden while this one is up: its message is shown here.
-    globe->messageBoxRequested = false;
-    olk::CWString caption, body;
-    IStratServices& services = IStratServices::Get();
-    services.Translate(GetNameText(), globe->messageBoxCaption.c_str(), caption);
-    services.Translate(GetNameText(), globe->messageBoxBody.c_str(), body);
-    services.ShowMessageDialog(globe->messageBoxKind == 4 ? 0x400 : 1, globe->messageBoxKind, caption.c_str(),
-                               body.c_str());
+    if (CGeosphere* globe = GetGlobe())
+        ShowRequestedMessage(*globe, GetNameText());
 }
 
 void CBaseManagementWnd::OnBuild(CGUIHierarchyObject*)

@@ -22,13 +22,6 @@
 
 namespace {
 
-template <class... Args>
-void Note(const char* format, Args... args)
-{
-    olk::CAssertReturnScope scope;
-    OLK_REPORT(format, args...);
-}
-
 // -1, 0 or 1 by the displayed texts, UTF-16 code unit by code unit.
 int CompareTexts(const olk::CLocString& a, const olk::CLocString& b)
 {
@@ -115,7 +108,7 @@ void CBaseManagementWnd::AppendBuildingInfos(int baseIndex, std::vector<SBuildin
             continue;
         const CBuildingType* type = TypeOf(building->buildingDataId);
         if (!type) {
-            Note("base management: base %d slot %d holds building type %d, which is not in the table; not listed\n",
+            LogNote("base management: base %d slot %d holds building type %d, which is not in the table; not listed\n",
                  baseIndex, slot, building->buildingDataId);
             continue;
         }
@@ -413,7 +406,7 @@ void CBaseManagementWnd::OnToBase(CGUIHierarchyObject*)
         return;
     const SubTerritory* area = globe->geoGameStruct.geoAreasList.GetArea(item->GetTag());
     if (!area) {
-        Note("base management: the overview row names area %d, which is not on the globe\n", item->GetTag());
+        LogNote("base management: the overview row names area %d, which is not on the globe\n", item->GetTag());
         return;
     }
     if (area->baseIndex < 0)

@@ -13,6 +13,7 @@
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
+#include "game/stratgui/WndDisplayHelpers.h"
 #include "olk/LogFacility.h"
 #include "platform/PlatGL.h"
 
@@ -36,14 +37,6 @@ float AngleGap(float a, float b)
     constexpr float FULL_TURN = 6.2831855f;
     const float gap = std::fmod(b - a, FULL_TURN);
     return gap < 0.0f ? gap + FULL_TURN : gap;
-}
-
-// A note in the log that does not end the game: the values come from the configuration or a save.
-template <class... Args>
-void Note(const char* format, Args... args)
-{
-    olk::CAssertReturnScope scope;
-    OLK_REPORT(format, args...);
 }
 
 // The smallest share t >= 0 of the direction (dx, dy) by which a point at (ox, oy) from the circle's
@@ -450,7 +443,7 @@ CGUIWnd* CBaseViewPanel::MakeLabel(int buildingType)
         auto* figure = CGUIControl::AsControl(icons ? icons->FindChild("DefenseFigure") : nullptr);
         int count = type->unit_max;
         if (count > MAX_UNIT_FIGURES || count < 0) {
-            Note("base view: \"%s\" has unit_max %d; %d figures are shown\n", type->name.c_str(), count,
+            LogNote("base view: \"%s\" has unit_max %d; %d figures are shown\n", type->name.c_str(), count,
                  std::clamp(count, 0, MAX_UNIT_FIGURES));
             count = std::clamp(count, 0, MAX_UNIT_FIGURES);
         }

@@ -8,6 +8,7 @@
 #include "game/strat/StratServices.h"
 #include "game/stratgui/CBaseManagementWnd.h"
 #include "game/stratgui/CBaseViewPanel.h"
+#include "game/stratgui/WndDisplayHelpers.h"
 #include "game/stratgui/CDraggingControl.h"
 #include "game/stratgui/StratLogView.h"
 #include "libvorrel/core/ConfigFile.h"
@@ -758,15 +759,7 @@ void CGeosphereWnd::HandleModelRequests()
     // A scene plays: the window stays disabled until the scripts give it back.
     if (game->globeScriptMode && !IsDisabled())
         Disable();
-    if (globe->messageBoxRequested) {
-        globe->messageBoxRequested = false;
-        olk::CWString caption, body;
-        IStratServices& services = IStratServices::Get();
-        services.Translate(GetNameText(), globe->messageBoxCaption.c_str(), caption);
-        services.Translate(GetNameText(), globe->messageBoxBody.c_str(), body);
-        services.ShowMessageDialog(globe->messageBoxKind == 4 ? 0x400 : 1, globe->messageBoxKind, caption.c_str(),
-                                   body.c_str());
-    }
+    ShowRequestedMessage(*globe, GetNameText());
 }
 
 void CGeosphereWnd::UpdateCanvas()
