@@ -2,7 +2,8 @@
 // base with three buildings opens on its page from the globe, the base view shows the base inside
 // its round mask with a label and a line for every building, a click on a building picks its slot,
 // and the overview lists one row per building. The frames are kept as build/.../pictures/
-// running-management-base.png and running-management-bases.png for a person to look at.
+// running-management-base.png, running-management-bases.png and running-management-globe.png (the
+// globe window's small view of the same base afterwards) for a person to look at.
 
 #include "game/globe/CBase.h"
 #include "game/globe/CBuildingType.h"
@@ -151,6 +152,17 @@ TEST_F(RunningManagement, TheBasePageShowsTheBaseWithItsLabelsAndPicksASlot)
     window->OnKeyDown(CBaseManagementWnd::KEY_ESCAPE, 0, 0);
     Frames(3);
     EXPECT_EQ(shell.game->GetState(), CGameApp::asGeosphere);
+    // The globe window's small view shows the same base, without labels.
+    CBaseViewPanel* small = globeWindow->GetBaseViewPanel();
+    ASSERT_NE(small, nullptr);
+    // The interface fades back in while the camera returns.
+    for (int frame = 0; frame < 300; ++frame)
+        shell.App().Idle();
+    EXPECT_TRUE(small->IsSmall());
+    EXPECT_TRUE(small->GetLabels().empty());
+    EXPECT_FALSE(small->IsHidden());
+    EXPECT_NE(small->GetScene(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(Picture("running-management-globe", "management-globe.tga"));
 }
 
 } // namespace
