@@ -117,7 +117,9 @@ TEST_F(RunningManagement, TheBasePageShowsTheBaseWithItsLabelsAndPicksASlot)
     }
     EXPECT_EQ(labels, 3);
 
-    // The mask keeps the corner free of the scene; the centre shows the base.
+    // The mask keeps the corner free of the scene; the centre shows the base. The tutorial's topic
+    // that the opening raised is put away for the picture.
+    shell.game->GetTutorialWnd()->Hide();
     shell.Frame();
     ASSERT_NO_FATAL_FAILURE(Picture("running-management-base", "management-base.tga"));
     unsigned char corner[3] = {0, 0, 0}, centre[3] = {0, 0, 0};
@@ -162,6 +164,8 @@ TEST_F(RunningManagement, TheBasePageShowsTheBaseWithItsLabelsAndPicksASlot)
     EXPECT_TRUE(small->GetLabels().empty());
     EXPECT_FALSE(small->IsHidden());
     EXPECT_NE(small->GetScene(), nullptr);
+    shell.game->GetTutorialWnd()->Hide();
+    shell.Frame();
     ASSERT_NO_FATAL_FAILURE(Picture("running-management-globe", "management-globe.tga"));
 }
 
