@@ -564,4 +564,33 @@ TEST_F(ManagementWindow, ATypeStillBeingResearchedIsOfferedOnceItsTechnologyIsCo
     EXPECT_GE(TypeRow("Labs", LABORATORY), 0);
 }
 
+TEST_F(ManagementWindow, TheBasePagesArrowKeysTurnTheBaseViewAndEnterBuilds)
+{
+    world.AddBase(0);
+    world.globe->GetResourcePool().human = 1000;
+    world.globe->SelectBase(0, true);
+    Open(CBaseManagementWnd::PAGE_BASE);
+    CBaseViewPanel* panel = window->GetBaseViewPanel();
+    for (int k = 0; k < 100; ++k)
+        Key(CBaseManagementWnd::KEY_UP);
+    EXPECT_FLOAT_EQ(panel->GetPitch(), 20.0f);
+    Key(CBaseManagementWnd::KEY_DOWN);
+    EXPECT_FLOAT_EQ(panel->GetPitch(), 19.6f);
+    Key(CBaseManagementWnd::KEY_RIGHT);
+    Key(CBaseManagementWnd::KEY_RIGHT);
+    Key(CBaseManagementWnd::KEY_LEFT);
+    EXPECT_NEAR(panel->GetYaw(), 0.8f, 1e-5f);
+    // The same keys on the overview move nothing.
+    window->SelectSheet(CBaseManagementWnd::PAGE_BASES);
+    Key(CBaseManagementWnd::KEY_LEFT);
+    EXPECT_NEAR(panel->GetYaw(), 0.8f, 1e-5f);
+    // Enter builds the chosen type in the picked empty slot.
+    window->SelectSheet(CBaseManagementWnd::PAGE_BASE);
+    HouseTypePage(3);
+    SelectInList("Knowledge", TypeRow("Knowledge", LIBRARY));
+    ASSERT_TRUE(window->IsControlUsable("ButtonBuild"));
+    Key(CBaseManagementWnd::KEY_ENTER);
+    EXPECT_TRUE(world.globe->geoGameStruct.basesList.Get(0)->GetSlot(0)->IsOccupied());
+}
+
 } // namespace
