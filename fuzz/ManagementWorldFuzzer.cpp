@@ -42,6 +42,19 @@ std::string Save(CGeosphere& globe)
     return std::string(writer.MemoryText(), writer.MemoryTextLength());
 }
 
+// Lists of thousands of rows are slow to build but not otherwise different (the window's tests run
+// ten thousand buildings once); the harness keeps each input within its time.
+bool SmallEnough(const CGeosphere& globe)
+{
+    constexpr int MOST_SLOTS = 256;
+    int slots = 0;
+    const CBasesList& bases = globe.geoGameStruct.basesList;
+    for (int b = 0; b < bases.Count(); ++b)
+        if (const CBase* base = bases.Get(b))
+            slots += base->GetSlotCount();
+    return bases.Count() <= MOST_SLOTS && slots <= MOST_SLOTS;
+}
+
 void Manage(mgmttest::BaseWorld& world)
 {
     CBaseManagementWnd window(nullptr);
@@ -83,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TextLoader reader(reinterpret_cast<const char*>(data), size);
     CMDSStream stream(&reader);
     stream.SetStrictReading(true);
-    if (world.globe->LoadSave(lsLoad | lsOpen | lsClose, &stream, "", lsmState) == 0)
+    if (world.globe->LoadSave(lsLoad | lsOpen | lsClose, &stream, "", lsmState) == 0 && SmallEnough(*world.globe))
         Manage(world);
     return 0;
 }
