@@ -8,6 +8,7 @@
 #include "game/shell/ShellScreens.h"
 #include "game/strat/CGameTime.h"
 #include "game/strat/CStratGame.h"
+#include "game/stratgui/CBaseManagementWnd.h"
 #include "game/stratgui/CBriefingWnd.h"
 #include "game/stratgui/CGeosphereWnd.h"
 #include "game/tact/CCameraMng.h"
@@ -80,6 +81,7 @@ void StartGame(const char* commandLine, GameStart& start)
     SetGlobeConsoleMaker(&CGeosphereCmdTerm::MakeForWindow);
     SetGameWindowMaker(GW_GEOSPHERE, &CGeosphereWnd::Make);
     SetGameWindowMaker(GW_BRIEFING, &CBriefingWnd::Make);
+    SetGameWindowMaker(GW_MANAGEMENT, &CBaseManagementWnd::Make);
     SetGameDateFormatter(&FormatGameSeconds);
     start.game = new CGameApp;
     start.game->CreateProfileManager();

@@ -14,6 +14,7 @@
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/text/CGUITextModel.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
+#include "game/stratgui/WndDisplayHelpers.h"
 #include "olk/LogFacility.h"
 
 #include <cstring>
@@ -34,24 +35,6 @@ bool IsLaputaStory(const CMission& mission)
 {
     return mission.isStoryMission &&
            (mission.missionOrigin == ORIGIN_WARGOTS_ON_LAPUTA || mission.missionOrigin == ORIGIN_REBELS_ON_LAPUTA);
-}
-
-// A note in the log that does not end the game: the mission comes from the game's state or a save.
-template <class... Args>
-void Note(const char* format, Args... args)
-{
-    olk::CAssertReturnScope scope;
-    OLK_REPORT(format, args...);
-}
-
-void ShowIf(CGUIWnd* control, bool shown)
-{
-    if (!control)
-        return;
-    if (shown)
-        control->Show();
-    else
-        control->Hide();
 }
 
 } // namespace
@@ -184,11 +167,11 @@ bool CBriefingWnd::HasRequiredControls() const
     bool all = true;
     for (const char* name : REQUIRED)
         if (!Control(name)) {
-            Note("briefing: the definition has no control \"%s\"; the briefing closes\n", name);
+            LogNote("briefing: the definition has no control \"%s\"; the briefing closes\n", name);
             all = false;
         }
     if (!m_listBox || !m_text) {
-        Note("briefing: the definition has no text \"Listbox text\"/\"_ScrollPanel\"/\"text\"; the briefing closes\n");
+        LogNote("briefing: the definition has no text \"Listbox text\"/\"_ScrollPanel\"/\"text\"; the briefing closes\n");
         all = false;
     }
     return all;
@@ -231,7 +214,7 @@ void CBriefingWnd::SetMission(CShellMission* shellMission, CStratGameSeam* game)
     m_mission = dynamic_cast<CMission*>(shellMission);
     m_game = dynamic_cast<CStratGame*>(game);
     if (!m_mission || !m_game) {
-        Note("briefing: %s; back to the globe\n", !m_mission ? "no strategic mission to brief" : "no strategic game");
+        LogNote("briefing: %s; back to the globe\n", !m_mission ? "no strategic mission to brief" : "no strategic game");
         m_mission = nullptr;
         Close();
         return;
@@ -257,7 +240,7 @@ float CBriefingWnd::LaputaDistance(const CMission& mission, const CStratGame& ga
     const auto* globe = dynamic_cast<const CGeosphere*>(game.GetGeosphere());
     const GeoPoint* point = globe ? globe->geoGameStruct.geoPointsList.Get(mission.geoPointId) : nullptr;
     if (!point) {
-        Note("briefing: mission %d has the globe point %d, which the globe does not have; distance 0\n", mission.id,
+        LogNote("briefing: mission %d has the globe point %d, which the globe does not have; distance 0\n", mission.id,
              mission.geoPointId);
         return 0.0f;
     }
@@ -340,7 +323,7 @@ void CBriefingWnd::BuildBriefingText(const CMission& mission, olk::CLocString& o
     if (option >= 0 && option < int(paragraphs.size()))
         text = paragraphs[size_t(option)].GetText();
     else if (option != -1 && !paragraphs.empty())
-        Note("briefing: mission %d chooses paragraph %d of %d; none shown\n", mission.id, option,
+        LogNote("briefing: mission %d chooses paragraph %d of %d; none shown\n", mission.id, option,
              int(paragraphs.size()));
     text.Append(u"<BR>");
 
@@ -349,7 +332,7 @@ void CBriefingWnd::BuildBriefingText(const CMission& mission, olk::CLocString& o
     if (CObjectiveRecord* objective = objectiveIndex >= 0 ? objectives.GetAt(objectiveIndex) : nullptr)
         text.Append(objective->GetBriefingText(origin->id, variant).GetText().c_str());
     else
-        Note("briefing: mission %d has the objective kind %d without an Objective record; no objective text\n",
+        LogNote("briefing: mission %d has the objective kind %d without an Objective record; no objective text\n",
              mission.id, mission.missionObjective);
     out.SetText(text);
 }

@@ -6,7 +6,9 @@
 #include "game/shell/CGameRoot.h"
 #include "game/strat/CStratGame.h"
 #include "game/strat/StratServices.h"
+#include "game/stratgui/CBaseManagementWnd.h"
 #include "game/stratgui/CBaseViewPanel.h"
+#include "game/stratgui/WndDisplayHelpers.h"
 #include "game/stratgui/CDraggingControl.h"
 #include "game/stratgui/StratLogView.h"
 #include "libvorrel/core/ConfigFile.h"
@@ -93,12 +95,15 @@ CGUIWnd* CGeosphereWnd::Make(GUIScreen* desktop)
 std::unique_ptr<CGUIWnd> CGeosphereWnd::MakeDefinitionReader(const char* path)
 {
     std::string wanted = GetGameWindowFile(GW_GEOSPHERE);
+    std::string management = GetGameWindowFile(GW_MANAGEMENT);
     std::string given = path ? path : "";
-    for (std::string* text : {&wanted, &given})
+    for (std::string* text : {&wanted, &management, &given})
         for (char& c : *text)
             c = c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
     if (given == wanted)
         return std::make_unique<CGeosphereWnd>(nullptr);
+    if (given == management)
+        return std::make_unique<CBaseManagementWnd>(nullptr);
     return std::make_unique<CGUIWnd>(nullptr);
 }
 
@@ -754,15 +759,7 @@ void CGeosphereWnd::HandleModelRequests()
     // A scene plays: the window stays disabled until the scripts give it back.
     if (game->globeScriptMode && !IsDisabled())
         Disable();
-    if (globe->messageBoxRequested) {
-        globe->messageBoxRequested = false;
-        olk::CWString caption, body;
-        IStratServices& services = IStratServices::Get();
-        services.Translate(GetNameText(), globe->messageBoxCaption.c_str(), caption);
-        services.Translate(GetNameText(), globe->messageBoxBody.c_str(), body);
-        services.ShowMessageDialog(globe->messageBoxKind == 4 ? 0x400 : 1, globe->messageBoxKind, caption.c_str(),
-                                   body.c_str());
-    }
+    ShowRequestedMessage(*globe, GetNameText());
 }
 
 void CGeosphereWnd::UpdateCanvas()

@@ -1,5 +1,6 @@
 #include "game/stratgui/WndDisplayHelpers.h"
 
+#include "game/globe/CGeosphere.h"
 #include "game/strat/StratServices.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
@@ -34,6 +35,29 @@ int CompareKeys(T a, T b)
 }
 
 } // namespace
+
+void ShowIf(CGUIWnd* control, bool shown)
+{
+    if (!control)
+        return;
+    if (shown)
+        control->Show();
+    else
+        control->Hide();
+}
+
+void ShowRequestedMessage(CGeosphere& globe, const char* textGroup)
+{
+    if (!globe.messageBoxRequested)
+        return;
+    globe.messageBoxRequested = false;
+    olk::CWString caption, body;
+    IStratServices& services = IStratServices::Get();
+    services.Translate(textGroup, globe.messageBoxCaption.c_str(), caption);
+    services.Translate(textGroup, globe.messageBoxBody.c_str(), body);
+    services.ShowMessageDialog(globe.messageBoxKind == 4 ? 0x400 : 1, globe.messageBoxKind, caption.c_str(),
+                               body.c_str());
+}
 
 olk::CWString WidenText(const char* text)
 {

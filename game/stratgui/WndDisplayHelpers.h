@@ -6,12 +6,30 @@
 // factory lists. Main thread only.
 
 #include "olk/CLocString.h"
+#include "olk/LogFacility.h"
 
 #include <cstdint>
 
+class CGeosphere;
 class CGUIDrawable;
 class CGUIProgressBar;
 class CGUIWnd;
+
+// A note in the log that does not end the game: what it tells of comes from the game's state, the
+// configuration or a save.
+template <class... Args>
+void LogNote(const char* format, Args... args)
+{
+    olk::CAssertReturnScope scope;
+    OLK_REPORT(format, args...);
+}
+
+// Shows or hides the control; nothing without one.
+void ShowIf(CGUIWnd* control, bool shown);
+
+// The message box the globe asked for (its caption and body keys translated in the text group),
+// shown once: the request is cleared. Nothing without a request.
+void ShowRequestedMessage(CGeosphere& globe, const char* textGroup);
 
 // The 8-bit text as displayed text, one unit per byte (numbers and formats of the windows).
 olk::CWString WidenText(const char* text);

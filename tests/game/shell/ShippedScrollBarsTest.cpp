@@ -60,7 +60,12 @@ const WindowBars WINDOWS[] = {
     {"strategic/configs/interface/geosphere/geospherewnd_opt.txt", {}},
     {"strategic/configs/interface/geosphere/myrmecolwnd_opt.txt", {}},
     {"strategic/configs/interface/loaditemswnd_opt.txt", {"LoadItemsWnd/sbAmount"}},
-    {"strategic/configs/interface/managementwnd_opt.txt", {}},
+    {"strategic/configs/interface/managementwnd_opt.txt",
+     {"ListboxBasesB/_ScrollBar", "ListboxBases/_ScrollBar", "ListboxBuildings/_ScrollBar", "Factories/_ScrollBar",
+      "Labs/_ScrollBar", "Defense/_ScrollBar", "Knowledge/_ScrollBar", "ListboxInfo/_ScrollBar",
+      "ListboxFacts/_ScrollBar", "ListboxProducts/_ScrollBar", "ListboxQueueM/_ScrollBar", "ListboxAmmo/_ScrollBar",
+      "ListboxLabs/_ScrollBar", "ListboxResearches/_ScrollBar", "ListboxQueueR/_ScrollBar",
+      "ListboxPrereq/_ScrollBar"}},
     {"strategic/configs/interface/sendmaterialwnd_opt.txt", {}},
     {"strategic/configs/interface/spaceshipconstructionwnd_opt.txt", {}},
     {"strategic/configs/interface/teammanagementwnd_opt.txt", {}},
@@ -189,7 +194,8 @@ void DragSlider(CGUIWnd& root, CGUISlider* slider, const Axis& axis, int pixels)
     root.EndDrag(true);
 }
 
-// Reads each shipped definition into a window of its own (the globe window's by its class).
+// Reads each shipped definition into a window of its own (the globe and management windows' by their
+// class).
 std::unique_ptr<CGUIWnd> LoadWindow(const char* file)
 {
     std::unique_ptr<CGUIWnd> window = CGeosphereWnd::MakeDefinitionReader(file);
@@ -296,7 +302,7 @@ TEST_F(ShippedScrollBars, EverySliderDragsAlongTheTrackBetweenItsButtons)
             }();
         }
     }
-    EXPECT_EQ(checked, 17);
+    EXPECT_EQ(checked, 33);
 }
 
 // The slider stands out from its track: the definition gives it a face colour of its own, clearly
@@ -330,7 +336,7 @@ TEST_F(ShippedScrollBars, SlidersStandOutFromTheirTrack)
             EXPECT_GE(distance(face, track), 60);
         }
     }
-    EXPECT_EQ(checked, 17);
+    EXPECT_EQ(checked, 33);
 }
 
 // A list's bar runs the list's full length beside its panel, and the panel clips to its own size
@@ -395,5 +401,5 @@ TEST_F(ShippedScrollBars, ListBarsSitBesideAPanelThatClipsToItsSize)
             }();
         }
     }
-    EXPECT_EQ(lists, 11);
+    EXPECT_EQ(lists, 27);
 }

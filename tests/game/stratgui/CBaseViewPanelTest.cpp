@@ -4,6 +4,8 @@
 #include "game/stratgui/CBaseViewPanel.h"
 #include "libvorrel/core/math/PlanarGeometry.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
+#include "tests/game/strat/StratTestSupport.h"
+#include "tests/game/stratgui/ManagementTestSupport.h"
 #include "tests/libvorrel/gui/ControlTestWindow.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +155,144 @@ TEST(BaseViewLabels, ALabelMovesOutToTheCircleAndStaysBelowTheTop)
     CBaseViewPanel::PlaceLabel(3.1415927f, 300, 300, 100, 30, x, y);
     EXPECT_EQ(x, 100);
     EXPECT_NEAR(float(y + 30 - 150), std::sqrt(145.0f * 145.0f - 50.0f * 50.0f), 1.0f);
+}
+
+TEST(BaseViewLabels, NearTheBuildingPreviewALabelSitsAboveItsCircle)
+{
+    // The preview's circle lies on the lower right; a label laid out there that would reach past
+    // its centre sits on top of it.
+    const CBaseViewPanel::Circle preview{260.0f, 250.0f, 40.0f};
+    int x = 0, y = 0;
+    CBaseViewPanel::PlaceLabel(2.2f, 300, 300, 100, 30, &preview, x, y);
+    EXPECT_EQ(y, 250 - 40 - 30);
+    // Outside the angles of the preview the circle plays no part.
+    int plainX = 0, plainY = 0;
+    CBaseViewPanel::PlaceLabel(0.5f, 300, 300, 100, 30, &preview, x, y);
+    CBaseViewPanel::PlaceLabel(0.5f, 300, 300, 100, 30, plainX, plainY);
+    EXPECT_EQ(x, plainX);
+    EXPECT_EQ(y, plainY);
+}
+
+// A panel on a page named as the window's parent page, over the small base world.
+class BaseViewOnAWorld : public ::testing::Test
+{
+protected:
+    void MakePanel(const char* pageName)
+    {
+        window = new CGUIWnd(&desktop);
+        window->SetName("ManagementWnd");
+        auto* page = new CGUIControl(window);
+        page->SetName(pageName);
+        window->AddChild(page, true);
+        panel = new CBaseViewPanel(page, false);
+        panel->SetName("VisWndBase");
+        page->AddChild(panel, true);
+        panel->SetRect(0, 0, 400, 400);
+        auto* icons = new CGUIControl(window);
+        icons->SetName("ContainerIcons");
+        window->AddChild(icons, true);
+        auto* figure = new CGUIControl(icons);
+        figure->SetName("DefenseFigure");
+        figure->SetRect(0, 0, 12, 16);
+        icons->AddChild(figure, true);
+        panel->SetGlobe(world.globe);
+    }
+    void TearDown() override { delete window; }
+    int LabelCount() const
+    {
+        int count = 0;
+        for (const BaseLabelEntry& entry : panel->GetLabels())
+            count += entry.label != nullptr;
+        return count;
+    }
+
+    strattest::TestServices services;
+    ControlTestDesktop desktop;
+    mgmttest::BaseWorld world;
+    CGUIWnd* window = nullptr;
+    CBaseViewPanel* panel = nullptr;
+};
+
+TEST_F(BaseViewOnAWorld, TheManagementPageLabelsEveryBuildingWithFiguresForDefence)
+{
+    MakePanel("SheetBaseManagement");
+    CBase& base = world.AddBase(0);
+    world.Build(base, 0, minibases::LABORATORY, true);
+    CBuilding& barracks = world.Build(base, 2, minibases::BARRACKS, true);
+    barracks.currentUnitsCount = 2;
+    world.globe->SelectBase(0, true);
+    panel->UpdateSelectedBase();
+    ASSERT_EQ(panel->GetLabels().size(), 3u);
+    EXPECT_EQ(LabelCount(), 2);
+    const BaseLabelEntry* defence = nullptr;
+    for (const BaseLabelEntry& entry : panel->GetLabels())
+        if (entry.building == minibases::BARRACKS)
+            defence = &entry;
+    ASSERT_NE(defence, nullptr);
+    // One figure per possible unit, the present ones shown selected.
+    for (int k = 1; k <= 5; ++k) {
+        auto* figure = CGUICmdTarget::FromObject(defence->label->FindDirectChild(("Icon" + std::to_string(k)).c_str()));
+        ASSERT_NE(figure, nullptr) << k;
+        EXPECT_EQ(figure->IsCheckedLook(), k <= 2) << k;
+    }
+    EXPECT_EQ(defence->label->FindDirectChild("Icon6"), nullptr);
+    EXPECT_GE(defence->label->GetPosY(), CBaseViewPanel::LABEL_TOP);
+
+    // A demolished building loses its label; another base drops them all.
+    base.selectedSlot = 0;
+    base.DemolishSelectedBuilding();
+    panel->UpdateSelectedBase();
+    EXPECT_EQ(LabelCount(), 1);
+    world.AddBase(1);
+    world.globe->SelectBase(1, true);
+    panel->UpdateSelectedBase();
+    EXPECT_EQ(LabelCount(), 0);
+    EXPECT_EQ(panel->GetSelectedBase(), 1);
+}
+
+TEST_F(BaseViewOnAWorld, AtMostSixteenFiguresWhateverTheConfigurationSays)
+{
+    MakePanel("SheetBaseManagement");
+    world.Type(minibases::BARRACKS).unit_max = 40;
+    CBase& base = world.AddBase(0);
+    world.Build(base, 1, minibases::BARRACKS, true);
+    world.globe->SelectBase(0, true);
+    panel->UpdateSelectedBase();
+    ASSERT_EQ(LabelCount(), 1);
+    const BaseLabelEntry& entry = panel->GetLabels()[0].label ? panel->GetLabels()[0] : panel->GetLabels()[1];
+    EXPECT_NE(entry.label->FindDirectChild("Icon16"), nullptr);
+    EXPECT_EQ(entry.label->FindDirectChild("Icon17"), nullptr);
+}
+
+TEST_F(BaseViewOnAWorld, TheGlobeWindowsPanelHasNoLabels)
+{
+    MakePanel("ControlView");
+    CBase& base = world.AddBase(0);
+    world.Build(base, 0, minibases::LABORATORY, true);
+    world.globe->SelectBase(0, true);
+    panel->UpdateSelectedBase();
+    EXPECT_TRUE(panel->GetLabels().empty());
+}
+
+TEST_F(BaseViewOnAWorld, WithoutASceneTheViewIsEmptyAndPicksNothing)
+{
+    MakePanel("SheetBaseManagement");
+    CBase& base = world.AddBase(0);
+    world.Build(base, 0, minibases::LABORATORY, true);
+    world.globe->SelectBase(0, true);
+    panel->UpdateSelectedBase();
+    EXPECT_EQ(LabelCount(), 1);
+    // The base has no view (the globe's scenes are gone): the labels go with it.
+    panel->Update();
+    EXPECT_EQ(panel->GetScene(), nullptr);
+    EXPECT_EQ(LabelCount(), 0);
+    EXPECT_EQ(panel->GetSelectedBase(), -1);
+    EXPECT_EQ(panel->PickBuilding(200, 200), nullptr);
+    EXPECT_TRUE(panel->OnLeftDown(200, 200));
+    EXPECT_EQ(panel->GetPickedNode(), nullptr);
+    // A panel of no size picks nothing either.
+    panel->SetRect(0, 0, 0, 0);
+    EXPECT_EQ(panel->PickBuilding(0, 0), nullptr);
 }
 
 } // namespace
