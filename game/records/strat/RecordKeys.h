@@ -82,15 +82,6 @@ inline int FloatArray(int flags, CMDSStream* stream, const char* key, std::vecto
     return MDS_NO_DIRECTION;
 }
 
-inline int StrArray(int flags, CMDSStream* stream, const char* key, std::vector<olk::CAString>& values)
-{
-    if (flags & lsLoad)
-        return LoadStringArrayField(flags, stream, key, values, true);
-    if (flags & lsSave)
-        return SaveStringArrayField(flags, stream, key, values);
-    return MDS_NO_DIRECTION;
-}
-
 [[gnu::always_inline]] inline int Open(int flags, CMDSStream* stream, const char* type,
                                        const char* field)
 {
