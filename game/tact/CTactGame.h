@@ -158,8 +158,6 @@ public:
     // The deployment screen left without starting: the chosen point is kept in the mission, the
     // minimap scene deleted.
     void CancelDeployment() override;
-    void ResetDebugTexts();
-    bool IsMissionStartEventChecked() const { return m_missionStartEventChecked; }
     // The mission being played (not owned; null when none is loaded).
     void SetMission(CShellMission* mission) { m_mission = mission; }
     CShellMission* GetMission() const { return m_mission; }
@@ -523,7 +521,6 @@ private:
     CShellMission* m_mission = nullptr;
     bool m_nextMissionPhase = false;
     bool m_endOfMission = false;
-    bool m_missionStartEventChecked = false;
     std::array<SCapsuleModelEntry, CAPSULE_ENTRIES> m_capsuleModels;
     uint32_t m_markerClock = 0;   // the frame time of the last marker update
     Objectives m_objectives;

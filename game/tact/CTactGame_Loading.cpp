@@ -35,15 +35,6 @@ bool ReadBoolOption(const char* path, bool fallback)
 
 }   // namespace
 
-void CTactGame::ResetDebugTexts()
-{
-    m_debugUnitId = 0;
-    for (int line = 0; line < DEBUG_TEXT_COUNT; ++line) {
-        m_debugTexts[size_t(line)] = "X";
-        m_debugTextVisible[size_t(line)] = false;
-    }
-}
-
 void CTactGame::CreateManagers(uint32_t now)
 {
     ResetPlayState();

@@ -181,7 +181,7 @@ void CTactGame::DrawUnitShapes() const
 void CTactGame::ResetDebugTexts()
 {
     for (olk::CAString& text : m_debugTexts)
-        text = "";
+        text = "X";
     m_debugTextVisible.fill(false);
     m_debug = STactDebugState();
     m_debugUnitId = 0;
