@@ -3,6 +3,7 @@
 // event-script list with the cutscene script files it names, and a cutscene script file on its own.
 // Every read happens inside the returning report scope, as in the program.
 #include "fuzz/FuzzSupport.h"
+#include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactEvents.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CAString.h"
@@ -71,11 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     {
         // The list names "input.txt" itself as a script when it is a list; a script file is read too.
-        TactEventScript scripts;
-        scripts.LoadFile(&workingDirectory, olk::CAString("input.txt"));
-        scripts.FindByEventName("Landing");
-        STactScript script;
-        ReadTactScriptFile(&workingDirectory, olk::CAString("input.txt"), script);
+        CCutscenePerformer scripts;
+        scripts.ReadList(&workingDirectory, "input.txt");
+        CCutsceneScript script;
+        CCutscenePerformer::ReadScriptFile(&workingDirectory, olk::CAString("input.txt"), script);
     }
     return 0;
 }

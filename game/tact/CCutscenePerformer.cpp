@@ -96,21 +96,32 @@ int CCutsceneScript::LoadSave(int flags, CMDSStream* stream, const char* fieldNa
     return Close(flags, stream, "Script");
 }
 
-int SubTactEventScript::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+namespace {
+// The file system the list being read came from: its script files are read from the same one.
+olk::CVirtualFileSystem* g_scriptFiles = nullptr;
+}   // namespace
+
+int SubTactEventScript::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    // Only the definitions travel; the saved state of a mission holds none of it.
+    if (!(mask & lsmTemplate))
+        return 0;
     RECORD_KEY(Open(flags, stream, "SubTactEventScript", fieldName));
     RECORD_KEY(Int(flags, stream, "id", id));
     RECORD_KEY(Str(flags, stream, "_event_name", _event_name));
     RECORD_KEY(Str(flags, stream, "script", script));
-    if ((flags & lsLoad) && olk::g_vfs)
-        CCutscenePerformer::ReadScriptFile(olk::g_vfs, script, runtime);
+    if ((flags & lsLoad) && mask == lsmTemplate) {
+        if (olk::CVirtualFileSystem* files = g_scriptFiles ? g_scriptFiles : olk::g_vfs)
+            CCutscenePerformer::ReadScriptFile(files, script, runtime);
+    }
     return Close(flags, stream, "SubTactEventScript");
 }
 
 int CCutscenePerformer::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
     RECORD_KEY(Open(flags, stream, "TactEventScript", fieldName));
-    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "ListOfTactEventScript", entries, mask, false));
+    if (mask & lsmTemplate)
+        RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "ListOfTactEventScript", entries, mask, true));
     return Close(flags, stream, "TactEventScript");
 }
 
@@ -132,7 +143,10 @@ int CCutscenePerformer::ReadScriptFile(olk::CVirtualFileSystem* fs, const olk::C
 int CCutscenePerformer::ReadList(olk::CVirtualFileSystem* fs, const char* fileName)
 {
     olk::CAssertReturnScope returning;
+    olk::CVirtualFileSystem* const previous = g_scriptFiles;
+    g_scriptFiles = fs;
     const int result = ::LoadRecordFile(fs, olk::CAString(fileName), *this, lsmTemplate);
+    g_scriptFiles = previous;
     AfterLoad();
     return result;
 }

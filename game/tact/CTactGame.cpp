@@ -58,9 +58,8 @@ CTactGame::CTactGame()
     m_missionRandom = std::make_unique<int32_t>(IStratServices::Get().NewRandomSeed());
     if (ManagerFactory make = g_managerFactories[TMS_CUTSCENE])
         SetManager(TMS_CUTSCENE, make(*this));
-    // Both lists come from the archive, where a patch may replace them: a broken file leaves what
-    // was read before it (logged) and the game runs without the rest.
-    m_eventScripts.LoadFile(nullptr, olk::CAString(TactEventScript::FILE_NAME));
+    // The event list comes from the archive, where a patch may replace it: a broken file leaves
+    // what was read before it (logged) and the game runs without the rest.
     m_tactEventList.LoadFile(nullptr, olk::CAString(TactEvent::FILE_NAME));
     if (ParticleManager* particles = SceneResources::Get().particles) {
         m_wallParticles = particles->LoadParticle(WALL_PARTICLES, false, false);

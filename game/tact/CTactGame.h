@@ -189,7 +189,6 @@ public:
     // --- events -------------------------------------------------------------------------------
     // The mission's tactical events and event scripts, read when the game was made.
     TactEvent& GetTactEventList() { return m_tactEventList; }
-    TactEventScript& GetEventScripts() { return m_eventScripts; }
     // The manager seam (not owned; null: no manager work runs).
     void SetManagerSeam(CTactManagerSeam* seam) { m_seam = seam; }
     CTactManagerSeam* GetManagerSeam() const { return m_seam; }
@@ -525,7 +524,6 @@ private:
     uint32_t m_markerClock = 0;   // the frame time of the last marker update
     Objectives m_objectives;
     TactEvent m_tactEventList;
-    TactEventScript m_eventScripts;
 
     // commands, selection and mouse targeting
     CTactCommandDispatcher m_dispatcher{*this};

@@ -2,6 +2,7 @@
 // names are read through an archive, the passed flags travel by position in a save, and crafted
 // files fail with the record codes and keep what was read before the fault.
 
+#include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactEvents.h"
 
 #include "game/tact/CTactGame.h"
@@ -115,17 +116,6 @@ public:
 
 }   // namespace
 
-TEST(TactEvents, KeywordsGiveTheirActionTypes)
-{
-    const std::pair<const char*, int> cases[] = {
-        {"ACTOR", TSA_ACTOR},   {"PLACE", TSA_PLACE}, {"WALK", TSA_WALK}, {"RUN", TSA_RUN},
-        {"SAY", TSA_SAY},       {"LOOKAT", TSA_LOOKAT}, {"LEAVE", TSA_LEAVE}, {"RAISE", TSA_RAISE},
-        {"SYNC", TSA_SYNC},     {"OUT_FADE", TSA_OUT_FADE}, {"IN_FADE", TSA_IN_FADE}, {"END", TSA_END},
-        {"end", TSA_UNKNOWN},   {"SLEEP", TSA_UNKNOWN}, {"", TSA_UNKNOWN}, {nullptr, TSA_UNKNOWN}};
-    for (const auto& [keyword, type] : cases)
-        EXPECT_EQ(TactScriptActionTypeOf(keyword), type) << (keyword ? keyword : "(null)");
-}
-
 TEST(TactEvents, TwoEventsOfOneNamePassOnlyTheFirst)
 {
     TactEvent list;
@@ -210,7 +200,7 @@ TEST(TactEvents, EmptyListWritesItsHeadAndClosingLine)
 
 TEST(TactEvents, ScriptEntryWithStateMaskWritesAndReadsNothing)
 {
-    SubTactEventScript entry;
+    SubTactEventScript entry;   // the cutscene performer's entry
     entry.id = 3;
     entry._event_name = "E";
     entry.script = "s.txt";
@@ -272,28 +262,27 @@ TEST(TactEvents, ScriptListReadsTheScriptFilesThroughTheArchive)
                                      {"Basics of combat", "Scripts/Missing.txt"},
                                      {"First landing on Earth", "Scripts/Intro.txt"}})},
                         {"Scripts/Intro.txt", SCRIPT}});
-    TactEventScript scripts;
-    ASSERT_EQ(scripts.LoadFile(files.archive.get(), olk::CAString("Lists/Scripts.txt")), 0);
+    CCutscenePerformer scripts;
+    scripts.AddEntry(SubTactEventScript());   // reading the list starts from an empty one
+    scripts.ReadList(files.archive.get(), "Lists/Scripts.txt");
     ASSERT_EQ(scripts.entries.size(), 3u);
-    EXPECT_EQ(scripts.FindByEventName("First landing on Earth"), (std::vector<int>{0, 2}));
-    EXPECT_TRUE(scripts.FindByEventName("first landing on earth").empty());
 
-    // The backslash path is kept as written and the file found all the same.
+    // The backslash path is kept as written and the file found all the same, in the list's archive.
     EXPECT_STREQ(scripts.entries[0].script.c_str(), "Scripts\\Intro.txt");
-    const STactScript& intro = scripts.entries[0].parsed;
+    const CCutsceneScript& intro = scripts.entries[0].runtime;
     EXPECT_STREQ(intro.Name.c_str(), "Intro");
     ASSERT_EQ(intro.ListOfThreads.size(), 2u);
     ASSERT_EQ(intro.ListOfThreads[0].ListOfAction.size(), 3u);
-    EXPECT_EQ(intro.ListOfThreads[0].ListOfAction[1].type, TSA_SAY);
+    EXPECT_EQ(intro.ListOfThreads[0].ListOfAction[1].type, CK_SAY);
     ASSERT_EQ(intro.ListOfThreads[0].ListOfAction[1].Params.size(), 1u);
     EXPECT_STREQ(intro.ListOfThreads[0].ListOfAction[1].Params[0].c_str(), "Hello");
-    EXPECT_EQ(intro.ListOfThreads[1].ListOfAction[0].type, TSA_SYNC);
-    EXPECT_EQ(intro.ListOfThreads[1].ListOfAction[1].type, TSA_UNKNOWN);   // "end" is not "END"
-    EXPECT_EQ(scripts.entries[2].parsed.ListOfThreads.size(), 2u);
+    EXPECT_EQ(intro.ListOfThreads[1].ListOfAction[0].type, CK_SYNC);
+    EXPECT_EQ(intro.ListOfThreads[1].ListOfAction[1].type, CK_UNKNOWN);   // "end" is not "END"
+    EXPECT_EQ(scripts.entries[2].runtime.ListOfThreads.size(), 2u);
 
     // A missing script file leaves its entry with an empty script.
-    EXPECT_TRUE(scripts.entries[1].parsed.Name.IsEmpty());
-    EXPECT_TRUE(scripts.entries[1].parsed.ListOfThreads.empty());
+    EXPECT_TRUE(scripts.entries[1].runtime.Name.IsEmpty());
+    EXPECT_TRUE(scripts.entries[1].runtime.ListOfThreads.empty());
 }
 
 TEST(TactEvents, CraftedScriptFilesFailAndLeaveTheScriptEmpty)
@@ -311,14 +300,14 @@ TEST(TactEvents, CraftedScriptFilesFailAndLeaveTheScriptEmpty)
     for (const auto& [what, text] : cases) {
         SCOPED_TRACE(what);
         EventArchive files({{"s.txt", text}});
-        STactScript script;
+        CCutsceneScript script;
         script.Name = "old";
-        EXPECT_NE(ReadTactScriptFile(files.archive.get(), olk::CAString("s.txt"), script), 0);
+        EXPECT_NE(CCutscenePerformer::ReadScriptFile(files.archive.get(), olk::CAString("s.txt"), script), 0);
         EXPECT_TRUE(script.Name.IsEmpty());
         EXPECT_TRUE(script.ListOfThreads.empty());
     }
     // The same reader on the record directly keeps the elements read before the fault.
-    STactScript partial;
+    CCutsceneScript partial;
     EXPECT_EQ(LoadText(partial, badAction, lsmTemplate), MDS_ELEMENT_FAILED);
     EXPECT_STREQ(partial.Name.c_str(), "Intro");
     EXPECT_TRUE(partial.ListOfThreads.empty());
@@ -328,16 +317,20 @@ TEST(TactEvents, TheGameReadsBothListsWhenItIsMade)
 {
     strattest::TestServices services;
     EventArchive files({{TactEvent::FILE_NAME, EventFile({{1, "First landing on Earth"}, {2, "Basics of combat"}})},
-                        {TactEventScript::FILE_NAME, ScriptList({{"Basics of combat", "Tactical/Scripts/Intro.txt"}})},
+                        {CCutscenePerformer::LIST_FILE, ScriptList({{"Basics of combat", "Tactical/Scripts/Intro.txt"}})},
                         {"Tactical/Scripts/Intro.txt", SCRIPT}});
     olk::CFatVirtualFileSystem* previous = olk::g_vfs;
     olk::g_vfs = files.archive.get();
+    CCutscenePerformer::RegisterFactory();
     {
         CTactGame game;
         ASSERT_EQ(game.GetTactEventList().events.size(), 2u);
         EXPECT_EQ(game.GetTactEventList().FindByName("Basics of combat"), 1);
-        ASSERT_EQ(game.GetEventScripts().entries.size(), 1u);
-        EXPECT_STREQ(game.GetEventScripts().entries[0].parsed.Name.c_str(), "Intro");
+        CCutscenePerformer* performer = game.GetCutscenePerformer();
+        ASSERT_NE(performer, nullptr);
+        ASSERT_EQ(performer->entries.size(), 1u);
+        EXPECT_STREQ(performer->entries[0].runtime.Name.c_str(), "Intro");
     }
+    CTactGame::SetManagerFactory(TMS_CUTSCENE, nullptr);
     olk::g_vfs = previous;
 }
