@@ -5,7 +5,9 @@
 #include "game/map/CPlatformMng.h"
 #include "game/tact/CTactGame.h"
 #include "game/tact/CTactScene.h"
+#include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "olk/LogFacility.h"
 #include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/model/ModelManager.h"
 
@@ -414,4 +416,13 @@ MemoryUsageReport& CAreaMng::ReportMemory(MemoryUsageReport& report) const
 {
     report.Add(uint32_t(sizeof(CAreaMng)), "AreaMng");
     return report;
+}
+
+int CAreasMng::LoadFile(olk::CVirtualFileSystem* fs, const char* path, int options)
+{
+    olk::CAssertReturnScope returning;
+    CMDSStream stream(fs, olk::CAString(path ? path : ""), false);
+    if (!stream.Reader())
+        return MDS_NO_DIRECTION;
+    return LoadSave(lsLoad | lsOpen | lsClose, &stream, "", options);
 }

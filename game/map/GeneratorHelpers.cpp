@@ -2,6 +2,8 @@
 
 #include "game/map/CComponent.h"
 #include "libvorrel/bsp/BSPRecords.h"
+#include "libvorrel/bsp/BSPTreeWithEdges.h"
+#include "libvorrel/scene/uscene/UScene.h"
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
@@ -205,6 +207,25 @@ bool LoadLightsIntoNode(SceneNode* node, const char* lightFile, const Matrix4* m
     return true;
 }
 
+bool LoadLightsIntoGroup(LightMapBase& calculator, const char* lightFile, const Matrix4* matrix, int list)
+{
+    std::unique_ptr<Loader> loader(OpenLoader(nullptr, lightFile));
+    if (!loader)
+        return false;
+    olk::CAssertReturnScope returning;
+    static KeywordTable lightTable{{1, "LIGHT"}};
+    loader->SetKeywordTable(lightTable);
+    while (loader->ReadKeyword() == 1) {
+        loader->PushBack();
+        Light light;
+        if (light.Load(*loader) != 0)
+            return false;
+        light.AddToLightmap(&calculator, list, matrix);
+        loader->SetKeywordTable(lightTable);
+    }
+    return true;
+}
+
 // --- lookups -----------------------------------------------------------------------------------
 
 CComponent* FindComponent(const std::vector<std::unique_ptr<CComponent>>& components, const char* name)
@@ -321,3 +342,16 @@ float SnapMatrixValue(float x)
         return -1.0f;
     return x;
 }
+
+void AttachCollisionTree(UScene* scene, SceneNode* node, std::unique_ptr<BSPTreeWithEdges> tree,
+                         std::unique_ptr<BSPConversionEntry[]> table, int count)
+{
+    BSPConversionEntry* old = const_cast<BSPConversionEntry*>(node->GetConversionTable());
+    BSPTree* raw = tree.release();
+    if (raw && scene)
+        scene->AdoptLoadedTree(raw);
+    node->SetBSPTree(raw, raw ? table.release() : nullptr, true, raw ? count : 0);
+    if (old != node->GetConversionTable())
+        delete[] old;
+}
+

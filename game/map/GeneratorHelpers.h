@@ -15,10 +15,13 @@
 
 class CComponent;
 class CComponentNode;
+class LightMapBase;
 class Loader;
 class Matrix4;
 class MDSOutStream;
 class SceneNode;
+class UScene;
+class BSPTreeWithEdges;
 struct BSPConversionEntry;
 struct SSubcomponentSlot;
 
@@ -62,6 +65,15 @@ int ReadMaterialTable(Loader& loader, std::unique_ptr<BSPConversionEntry[]>& tab
 // given); with removeOld the node's light children are deleted first. False when the file cannot
 // be opened or a record fails.
 bool LoadLightsIntoNode(SceneNode* node, const char* lightFile, const Matrix4* matrix, bool removeOld);
+
+// The tree and its table become the node's collision (world space; the scene keeps the tree); the
+// node's previous table is freed.
+void AttachCollisionTree(UScene* scene, SceneNode* node, std::unique_ptr<BSPTreeWithEdges> tree,
+                         std::unique_ptr<BSPConversionEntry[]> table, int count);
+
+// The LIGHT records of a light file as lights of a lightmap calculator's list (placed by the
+// matrix when given). False when the file cannot be opened or a record fails.
+bool LoadLightsIntoGroup(LightMapBase& calculator, const char* lightFile, const Matrix4* matrix, int list);
 
 // True when the global archive (the program's file system) has the file.
 bool ArchiveFileExists(const char* path);
