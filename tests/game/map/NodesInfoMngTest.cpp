@@ -315,29 +315,33 @@ TEST(NodeInfoRecords, SaveLoadSaveIsByteIdenticalWithEveryKind)
     EXPECT_EQ(ReadDisk("second.txt"), ReadDisk("first.txt"));
 }
 
+// A saved manager whose root holds a chain of `depth` general pieces, the innermost with `tail`
+// in place of its child count.
+std::string ChainSave(int depth, const std::string& tail = "childNum INT 0 ")
+{
+    const std::string body = "nodeId INT 0 level INT 0 levelsCount INT 1 furniture BOOL FALSE sizeX FLT 0 "
+                             "sizeY FLT 0 sizeZ FLT 0 positionX FLT 0 positionY FLT 0 positionZ FLT 0 "
+                             "name STR \"\" logInfo INT 0 ";
+    std::string text = "nodesInfoMng NodesInfoMng RECORD PTR 1 NodeInfo NodeInfo RECORD ";
+    for (int i = 0; i < depth; ++i)
+        text += body + "childNum INT 1 childType INT 1 ChildGeneral NodeInfo RECORD ";
+    text += body + tail;
+    for (int i = 0; i <= depth; ++i)
+        text += "END_OF_NodeInfo ";
+    return text + "actualMainLevel INT 0 END_OF_NodesInfoMng";
+}
+
 TEST(NodeInfoRecords, CraftedSavesFailWithALoggedReason)
 {
     ScratchFolder scratch;
     olk::CVirtualFileSystem disk;
-    struct Case { const char* name; std::string text; };
-    std::string deep = "NodesInfoMngRECORD nodesInfoMng NodeInfo PTR 1 ";
-    std::string tail;
-    const char* body = "nodeId INT 0 level INT 0 levelsCount INT 1 furniture BOOL FALSE sizeX FLT 0 sizeY FLT 0 "
-                       "sizeZ FLT 0 positionX FLT 0 positionY FLT 0 positionZ FLT 0 name STR \"\" logInfo INT 0 ";
-    deep += "NodeInfoRECORD NodeInfo ";
-    for (int i = 0; i < 200; ++i)
-        deep += std::string(body) + "childNum INT 1 childType INT 1 NodeInfoRECORD ChildGeneral ";
+    struct Case { const char* name; std::string text; const char* reason; };
     const Case cases[] = {
-        {"deep nesting", deep},
-        {"negative childNum",
-         std::string("NodesInfoMngRECORD nodesInfoMng NodeInfo PTR 1 NodeInfoRECORD NodeInfo ") + body +
-             "childNum INT -4 END_OF_NodeInfo actualMainLevel INT 0 END_OF_NodesInfoMng"},
-        {"childNum past the input",
-         std::string("NodesInfoMngRECORD nodesInfoMng NodeInfo PTR 1 NodeInfoRECORD NodeInfo ") + body +
-             "childNum INT 2000000000 childType INT 1"},
-        {"unknown childType",
-         std::string("NodesInfoMngRECORD nodesInfoMng NodeInfo PTR 1 NodeInfoRECORD NodeInfo ") + body +
-             "childNum INT 1 childType INT 3 NodeInfoRECORD ChildGeneral"},
+        {"a chain of 10 reads", ChainSave(10), nullptr},
+        {"deep nesting", ChainSave(200), "nested deeper than 64"},
+        {"negative childNum", ChainSave(2, "childNum INT -4 "), "childNum -4"},
+        {"childNum past the input", ChainSave(2, "childNum INT 2000000000 childType INT 1 "), ""},
+        {"unknown childType", ChainSave(2, "childNum INT 1 childType INT 3 ChildGeneral "), "unknown childType 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,9 +352,19 @@ TEST(NodeInfoRecords, CraftedSavesFailWithALoggedReason)
         maptest::ReportLog log;
         SavedNodes loaded;
         olk::CAString path("crafted.txt");
+        // Saves are read inside a returning scope: a bad one is reported, never fatal.
         olk::CAssertReturnScope returning;
-        EXPECT_NE(LoadRecordFile(&disk, path, loaded, lsmState), 0);
-        EXPECT_FALSE(log.Reports().empty());
+        const int result = LoadRecordFile(&disk, path, loaded, lsmState);
+        if (!c.reason) {
+            EXPECT_EQ(result, 0);
+            int depth = 0;
+            for (CNodeInfo* n = loaded.manager.GetRoot(); n && n->ChildCount() == 1; n = n->GetChild(0))
+                ++depth;
+            EXPECT_EQ(depth, 10);
+            continue;
+        }
+        EXPECT_NE(result, 0);
+        EXPECT_TRUE(log.Mentions(c.reason)) << (log.Reports().empty() ? "" : log.Reports()[0]);
     }
 }
 
