@@ -7,6 +7,7 @@
 #include "game/map/CDoorMng.h"
 #include "game/map/CNodesInfoMng.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/scene/graph/SceneModelNodes.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "tests/game/globe/ScenePicture.h"
@@ -241,6 +242,45 @@ TEST_F(GeneratedScene, TheFixtureShowsItsPartsAndReactsToLevelsDoorsAndDamage)
     crateColour = at(pixels, Vector3(crateTop.x, crateTop.y, 10));
     EXPECT_LT(crateColour[0], 80) << "the destroyed crate is dark";
     EXPECT_LT(std::abs(crateColour[0] - crateColour[2]), 30);
+}
+
+// Lightmaps of the fixture: the outside has no light files, so its batch is not baked; the lit
+// interior of the first building is a group of its own and its floor takes the computed meshes.
+TEST_F(GeneratedScene, OnlyGroupsWithLightsAreBaked)
+{
+    MakeFixture();
+    Write("Lights/room_day.txt", "LIGHT NAME \"lamp\" ENABLED TRUE INTENSITY 1 POSITION 200 200 150 COLOR 1 1 1 "
+                                 "FULL_RAD 100 END_RAD 400 TYPE OMNI END_OF_LIGHT\r\n");
+    fixture.floor0->variants[0].lightsDayPath = "Lights/room_day.txt";
+    ASSERT_NE(gen->BuildMinimapScene(&minimap, false), nullptr);
+    ASSERT_NE(gen->BuildScene(&Engine(), false), nullptr);
+    CComponentNode* lit = Root()->ChosenChild(0)->ChosenChild(0);
+    CComponentNode* lit2 = Root()->ChosenChild(3)->ChosenChild(0);
+    lit2->inner = true;   // both buildings' floors share the component and its light file
+    CComponentNode* yard = Root();
+    auto leafMesh = [](CComponentNode* node) -> const void* {
+        SceneNode* model = FindModelChild(node);
+        if (!model)
+            return nullptr;
+        for (SceneNode* leaf : model->GetChildren())
+            if (leaf->IsModelLeaf())
+                return static_cast<SceneDummyModelLeaf*>(leaf)->GetMesh();
+        return nullptr;
+    };
+    const void* litBefore = leafMesh(lit);
+    const void* yardBefore = leafMesh(yard);
+    ASSERT_NE(litBefore, nullptr);
+    ASSERT_NE(yardBefore, nullptr);
+    std::vector<SLightGroup> day;
+    gen->BuildLightGroups(&Engine(), day, 128);
+    ASSERT_EQ(day.size(), 3u);
+    EXPECT_TRUE(day[0].lightFiles.empty());
+    EXPECT_EQ(day[1].nodes, std::vector<SceneNode*>{lit->sceneNode});
+    EXPECT_EQ(day[2].nodes, std::vector<SceneNode*>{lit2->sceneNode});
+
+    EXPECT_EQ(gen->BakeLightmaps(&Engine(), 128 | 256, "fixture", false, false), 128 | 256);
+    EXPECT_NE(leafMesh(lit), litBefore);
+    EXPECT_EQ(leafMesh(yard), yardBefore);
 }
 
 } // namespace

@@ -307,4 +307,40 @@ TEST_F(LightGroups, AnInsertedSubSceneIsPlacedBySnappedValuesAndJoinsTheTree)
     EXPECT_NEAR(centre.x, 550.0f, 1e-3f);   // the square from 525 to 575
 }
 
+TEST_F(LightGroups, AnInsertedTreeHangsUnderTheMainRootAndKeepsTheMainTree)
+{
+    CComponent* yardComponent = gentest::AddComponent(gen, "yard", 0, 0);
+    yardComponent->sizeX = yardComponent->sizeY = 1000;
+    gentest::AddTree(gen, "first", gentest::MakeNode(gentest::AddComponent(gen, "a", 0, 0)));
+    gentest::AddTree(gen, "main", gentest::MakeNode(yardComponent));
+    UScene minimap;
+    ASSERT_NE(gen.BuildMinimapScene(&minimap, false), nullptr);
+    ASSERT_NE(gen.BuildScene(&scene, false), nullptr);
+    Write("Configs/extra.txt",
+          gentest::CrLf({"CONFIG_VERSION 15", "COMPONENTS_CONFIG COMPONENTS",
+                         "COMPONENT NAME \"extra\" XSIZE 10 YSIZE 20 ZSIZE 30 LEVELS 2 END_OF_COMPONENT",
+                         "END_OF_COMPONENTS TREES TREE \"extra\" 0 0 0 LOGICAL_TYPE \"None\"",
+                         "NODE NAME \"extra\" END_OF_NODE END_OF_TREE END_OF_TREES END_OF_COMPONENTS_CONFIG"}));
+    Matrix4 placement;
+    placement.MakeTranslation(300.0f, 400.0f, 0.0f);
+    // No component of that name: the main root is the anchor.
+    gen.InsertComponentTree(&scene, &minimap, "Configs/extra.txt", "no such component", placement);
+    EXPECT_EQ(gen.primaryTrees, std::vector<int>{1});
+    ASSERT_EQ(gen.trees.size(), 3u);
+    EXPECT_EQ(gen.GetSelectedTree(), 1);
+    CComponentNode* root = gen.GetSelectedRoot();
+    ASSERT_EQ(root->SlotCount(), 1);
+    ASSERT_EQ(yardComponent->slots.size(), 1u);
+    EXPECT_EQ(yardComponent->slots[0].posx, 300);
+    EXPECT_EQ(yardComponent->slots[0].ysize, 20);
+    EXPECT_EQ(yardComponent->levels, 2);
+    CComponentNode* hung = root->ChosenChild(0);
+    ASSERT_NE(hung, nullptr);
+    EXPECT_EQ(hung->parent, root);
+    ASSERT_NE(hung->sceneNode, nullptr);
+    EXPECT_EQ(hung->sceneNode->GetParent(), root->sceneNode);
+    EXPECT_EQ((*hung->sceneNode->GetWorldMatrix())[13], 400.0f);
+    ASSERT_NE(hung->minimapNode, nullptr);
+}
+
 } // namespace
