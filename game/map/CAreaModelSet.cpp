@@ -94,14 +94,8 @@ bool CAreaModelSet::LoadFromFile(const char* path)
 
 int CAreaModelSet::LoadFile(olk::CVirtualFileSystem* fs, const char* path, int options)
 {
-    olk::CAssertReturnScope returning;
-    CMDSStream in(fs, olk::CAString(path ? path : ""), false);
-    if (!in.Reader())
-        return MDS_NO_DIRECTION;
-    const int result = LoadSave(lsLoad | lsOpen | lsClose, &in, "", options);
-    if (result != 0)
-        GEN_LOG("Area model file \"%s\": the record stops with %d", path, result);
-    return result;
+    return ReadRecordFile(fs, path, "Area model file",
+                          [&](int flags, CMDSStream* in) { return LoadSave(flags, in, "", options); });
 }
 
 void CAreaModelSet::Attach(SceneNode* parent, UScene* inScene, bool newGroup)

@@ -1,6 +1,7 @@
 #include "game/map/CAreasMng.h"
 
 #include "game/map/CComponent.h"
+#include "game/map/GeneratorHelpers.h"
 #include "game/items/SFieldId.h"
 #include "game/map/CPlatformMng.h"
 #include "game/tact/CTactGame.h"
@@ -420,9 +421,6 @@ MemoryUsageReport& CAreaMng::ReportMemory(MemoryUsageReport& report) const
 
 int CAreasMng::LoadFile(olk::CVirtualFileSystem* fs, const char* path, int options)
 {
-    olk::CAssertReturnScope returning;
-    CMDSStream stream(fs, olk::CAString(path ? path : ""), false);
-    if (!stream.Reader())
-        return MDS_NO_DIRECTION;
-    return LoadSave(lsLoad | lsOpen | lsClose, &stream, "", options);
+    return ReadRecordFile(fs, path, "Area set",
+                          [&](int flags, CMDSStream* in) { return LoadSave(flags, in, "", options); });
 }

@@ -1,5 +1,6 @@
 #include "game/map/CNavGraphMng.h"
 
+#include "game/map/CNodesInfoMng.h"
 #include "game/map/CPlatformMng.h"
 #include "game/map/PlatformCreator.h"
 #include "game/tact/CTactGame.h"
@@ -14,12 +15,6 @@
 namespace {
 
 constexpr float FIELD = 50.0f;
-
-int Below(CRandomGenerator& random, int n)
-{
-    const int r = random.GetRandom(n);
-    return r >= n ? n - 1 : r;
-}
 
 // What a piece of a logical type does below a node.
 enum PieceRole { ROLE_MERGE, ROLE_MERGE_INTO_PARENT, ROLE_LEAVE_OUT, ROLE_NEW_NODE };
@@ -458,50 +453,28 @@ Vector3 CNavGraphMng::EdgeFieldCentre(const SEdgeSegment& segment, int index) co
 
 bool CNavGraphMng::RandomFieldInNavNode(CNavNode* node, SFieldId& field, bool withSubNodes)
 {
-    while (node && node->totalFieldCount > 0) {
-        int r = 0;
-        if (withSubNodes) {
-            r = Below(m_random, node->totalFieldCount);
-            const int childShare = node->totalFieldCount - node->ownFieldCount;
-            if (r < childShare) {
-                CNavNode* next = nullptr;
-                for (auto& child : node->children) {
-                    r -= child->totalFieldCount;
-                    if (r < 0) {
-                        next = child.get();
-                        break;
-                    }
-                }
-                if (!next)
-                    return false;
-                node = next;
-                continue;
-            }
-            r -= childShare;
-        } else {
-            if (node->ownFieldCount == 0)
-                return false;
-            r = Below(m_random, node->ownFieldCount);
-        }
-        // The own share lies among the platforms in use of any orientation.
-        int own = 0;
-        for (int p : node->platforms)
-            if (PlatformInUse(p))
-                own += m_descriptions->platforms[size_t(p)].FieldCount();
-        if (own <= 0)
-            return false;
-        r %= own;
-        for (int p : node->platforms) {
-            if (!PlatformInUse(p))
-                continue;
-            const SPlatformDef& def = m_descriptions->platforms[size_t(p)];
-            r -= def.FieldCount();
-            if (r < 0) {
-                field = SFieldId{p, Below(m_random, def.width), Below(m_random, def.height)};
-                return true;
-            }
-        }
+    int r = 0;
+    node = DescendForField(m_random, node, withSubNodes, r);
+    if (!node)
         return false;
+    // The own share is counted over horizontal platforms but drawn among the platforms in use of
+    // every orientation: the index is kept inside them.
+    int own = 0;
+    for (int p : node->platforms)
+        if (PlatformInUse(p))
+            own += m_descriptions->platforms[size_t(p)].FieldCount();
+    if (own <= 0)
+        return false;
+    r %= own;
+    for (int p : node->platforms) {
+        if (!PlatformInUse(p))
+            continue;
+        const SPlatformDef& def = m_descriptions->platforms[size_t(p)];
+        r -= def.FieldCount();
+        if (r < 0) {
+            field = SFieldId{p, DrawBelow(m_random, def.width), DrawBelow(m_random, def.height)};
+            return true;
+        }
     }
     return false;
 }
@@ -509,18 +482,8 @@ bool CNavGraphMng::RandomFieldInNavNode(CNavNode* node, SFieldId& field, bool wi
 bool CNavGraphMng::RandomFreeFieldInNavNode(CNavNode* node, int footprintClass, uint32_t heightMask, SFieldId& field,
                                             bool withSubNodes, int tries)
 {
-    bool drawn = false;
-    for (int t = 0; t < tries; ++t) {
-        if (!RandomFieldInNavNode(node, field, withSubNodes))
-            continue;
-        drawn = true;
-        if (!m_platforms)
-            break;
-        const uint32_t word = m_platforms->GetClassWord(field, footprintClass);
-        if ((word & 0x100) && (word & heightMask) && !(word & 0x200))
-            break;
-    }
-    return drawn;
+    return DrawFreeField(m_platforms, footprintClass, heightMask, field, tries,
+                         [&](SFieldId& out) { return RandomFieldInNavNode(node, out, withSubNodes); });
 }
 
 int CNavGraphMng::CountNavNodes(CNavNode* node, int logicalType) const

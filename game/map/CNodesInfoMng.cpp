@@ -26,13 +26,6 @@ void PreOrder(CNodeInfo* node, Visit&& visit)
         PreOrder(child.get(), visit);
 }
 
-// A draw below n that never answers n itself (the generator can for n above 8191).
-int Below(CRandomGenerator& random, int n)
-{
-    const int r = random.GetRandom(n);
-    return r >= n ? n - 1 : r;
-}
-
 Vector3 BoxCentre(const AABBox& box)
 {
     return Vector3((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f, (box.min.z + box.max.z) * 0.5f);
@@ -475,45 +468,22 @@ void CNodesInfoMng::ShootThrough(int unit, const Vector3& startPoint, const Vect
 
 bool CNodesInfoMng::GetRandomField(CNodeInfo* node, SFieldId& field, bool descend)
 {
-    while (node && node->totalFieldCount > 0) {
-        int r = 0;
-        if (descend) {
-            r = Below(m_random, node->totalFieldCount);
-            const int childShare = node->totalFieldCount - node->ownFieldCount;
-            if (r < childShare) {
-                CNodeInfo* next = nullptr;
-                for (auto& child : node->children) {
-                    r -= child->totalFieldCount;
-                    if (r < 0) {
-                        next = child.get();
-                        break;
-                    }
-                }
-                if (!next)
-                    return false;
-                node = next;
-                continue;
-            }
-            r -= childShare;
-        } else {
-            if (node->ownFieldCount == 0)
-                return false;
-            r = Below(m_random, node->ownFieldCount);
-        }
-        for (int p : node->platforms) {
-            const int fields = PlatformFields(p);
-            if (fields == 0)
-                continue;
-            r -= fields;
-            if (r < 0) {
-                const SPlatformDef& def = m_descriptions->platforms[size_t(p)];
-                field.pId = p;
-                field.x = Below(m_random, def.width);
-                field.y = Below(m_random, def.height);
-                return true;
-            }
-        }
+    int r = 0;
+    node = DescendForField(m_random, node, descend, r);
+    if (!node)
         return false;
+    for (int p : node->platforms) {
+        const int fields = PlatformFields(p);
+        if (fields == 0)
+            continue;
+        r -= fields;
+        if (r < 0) {
+            const SPlatformDef& def = m_descriptions->platforms[size_t(p)];
+            field.pId = p;
+            field.x = DrawBelow(m_random, def.width);
+            field.y = DrawBelow(m_random, def.height);
+            return true;
+        }
     }
     return false;
 }
@@ -521,14 +491,27 @@ bool CNodesInfoMng::GetRandomField(CNodeInfo* node, SFieldId& field, bool descen
 bool CNodesInfoMng::GetRandomFreeField(CNodeInfo* node, int footprintClass, uint32_t heightMask, SFieldId& field,
                                        bool descend, int tries)
 {
+    return DrawFreeField(m_platforms, footprintClass, heightMask, field, tries,
+                         [&](SFieldId& out) { return GetRandomField(node, out, descend); });
+}
+
+int DrawBelow(CRandomGenerator& random, int n)
+{
+    const int r = random.GetRandom(n);
+    return r >= n ? n - 1 : r;
+}
+
+bool DrawFreeField(const CPlatformMng* platforms, int footprintClass, uint32_t heightMask, SFieldId& field, int tries,
+                   const std::function<bool(SFieldId&)>& draw)
+{
     bool drawn = false;
     for (int t = 0; t < tries; ++t) {
-        if (!GetRandomField(node, field, descend))
+        if (!draw(field))
             continue;
         drawn = true;
-        if (!m_platforms)
+        if (!platforms)
             break;
-        const uint32_t word = m_platforms->GetClassWord(field, footprintClass);
+        const uint32_t word = platforms->GetClassWord(field, footprintClass);
         if ((word & 0x100) && (word & heightMask) && !(word & 0x200))
             break;
     }

@@ -42,6 +42,48 @@ public:
     virtual void RefreshUnits() = 0;
 };
 
+// A draw below n from the generator that never answers n itself (it can for n above 8191).
+int DrawBelow(CRandomGenerator& random, int n);
+// Up to `tries` fields drawn by `draw`, stopping at the first that is passable for the footprint
+// class (0x100), shares a bit with the height mask and is no ladder field. Whether any field was
+// drawn at all: the last one stays in `field` even when it failed the test.
+bool DrawFreeField(const CPlatformMng* platforms, int footprintClass, uint32_t heightMask, SFieldId& field, int tries,
+                   const std::function<bool(SFieldId&)>& draw);
+
+// The descent of a random-field draw through a tree of pieces or graph nodes (each with its own
+// and total field counts and owned children): with `descend`, a draw below the total picks a
+// child by the children's totals (searched again with a new draw) or the node's own share;
+// without, a draw below the own count. The node whose own fields hold the draw, with the index
+// among them; null when the node has no such fields.
+template <class Node>
+Node* DescendForField(CRandomGenerator& random, Node* node, bool descend, int& index)
+{
+    while (node && node->totalFieldCount > 0) {
+        if (!descend) {
+            if (node->ownFieldCount == 0)
+                return nullptr;
+            index = DrawBelow(random, node->ownFieldCount);
+            return node;
+        }
+        int r = DrawBelow(random, node->totalFieldCount);
+        const int childShare = node->totalFieldCount - node->ownFieldCount;
+        if (r >= childShare) {
+            index = r - childShare;
+            return node;
+        }
+        Node* next = nullptr;
+        for (auto& child : node->children) {
+            r -= child->totalFieldCount;
+            if (r < 0) {
+                next = child.get();
+                break;
+            }
+        }
+        node = next;
+    }
+    return nullptr;
+}
+
 // What a scene segment cast gives back to a shot.
 struct SShotHit
 {

@@ -6,6 +6,7 @@
 #include "libvorrel/scene/uscene/UScene.h"
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/graph/SceneNode.h"
@@ -173,6 +174,40 @@ bool ArchiveFileExists(const char* path)
     return olk::g_vfs && path && path[0] && olk::g_vfs->FileExists(path) != 0;
 }
 
+int ReadRecordFile(olk::CVirtualFileSystem* fs, const char* path, const char* what,
+                   const std::function<int(int flags, CMDSStream* stream)>& read)
+{
+    olk::CAssertReturnScope returning;
+    CMDSStream stream(fs, olk::CAString(path ? path : ""), false);
+    if (!stream.Reader())
+        return MDS_NO_DIRECTION;
+    const int result = read(lsLoad | lsOpen | lsClose, &stream);
+    if (result != 0)
+        OLK_REPORT("%s \"%s\": the record stops with %d", what, path, result);
+    return result;
+}
+
+bool ForEachLight(const char* lightFile, const std::function<void(Light& light)>& use)
+{
+    std::unique_ptr<Loader> loader(OpenLoader(nullptr, lightFile));
+    if (!loader)
+        return false;
+    // Light files may come from patch archives: a bad record fails the load, never the game.
+    olk::CAssertReturnScope returning;
+    static KeywordTable lightTable{{1, "LIGHT"}};
+    loader->SetKeywordTable(lightTable);
+    while (loader->ReadKeyword() == 1) {
+        loader->PushBack();
+        Light light;
+        if (light.Load(*loader) != 0)
+            return false;
+        use(light);
+        // The light's reader installs a table of its own.
+        loader->SetKeywordTable(lightTable);
+    }
+    return true;
+}
+
 bool LoadLightsIntoNode(SceneNode* node, const char* lightFile, const Matrix4* matrix, bool removeOld)
 {
     if (!node)
@@ -185,45 +220,17 @@ bool LoadLightsIntoNode(SceneNode* node, const char* lightFile, const Matrix4* m
         for (SceneNode* light : lights)
             delete light->Detach();
     }
-    std::unique_ptr<Loader> loader(OpenLoader(nullptr, lightFile));
-    if (!loader)
-        return false;
-    // Light files may come from patch archives: a bad record fails the load, never the game.
-    olk::CAssertReturnScope returning;
-    static KeywordTable lightTable{{1, "LIGHT"}};
-    loader->SetKeywordTable(lightTable);
-    while (loader->ReadKeyword() == 1) {
-        loader->PushBack();
-        auto light = std::make_unique<Light>();
-        if (light->Load(*loader) != 0)
-            return false;
+    return ForEachLight(lightFile, [&](Light& light) {
         auto* lightNode = new SceneLightNode;
-        lightNode->SetLight(light.release());
+        lightNode->SetLight(new Light(light));
         node->AddChild(lightNode, matrix);
         lightNode->UpdateMatrices();
-        // The light's reader installs a table of its own.
-        loader->SetKeywordTable(lightTable);
-    }
-    return true;
+    });
 }
 
 bool LoadLightsIntoGroup(LightMapBase& calculator, const char* lightFile, const Matrix4* matrix, int list)
 {
-    std::unique_ptr<Loader> loader(OpenLoader(nullptr, lightFile));
-    if (!loader)
-        return false;
-    olk::CAssertReturnScope returning;
-    static KeywordTable lightTable{{1, "LIGHT"}};
-    loader->SetKeywordTable(lightTable);
-    while (loader->ReadKeyword() == 1) {
-        loader->PushBack();
-        Light light;
-        if (light.Load(*loader) != 0)
-            return false;
-        light.AddToLightmap(&calculator, list, matrix);
-        loader->SetKeywordTable(lightTable);
-    }
-    return true;
+    return ForEachLight(lightFile, [&](Light& light) { light.AddToLightmap(&calculator, list, matrix); });
 }
 
 // --- lookups -----------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "olk/CAString.h"
 #include "olk/LogFacility.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,9 @@ class MDSOutStream;
 class SceneNode;
 class UScene;
 class BSPTreeWithEdges;
+class CMDSStream;
+class Light;
+namespace olk { class CVirtualFileSystem; }
 struct BSPConversionEntry;
 struct SSubcomponentSlot;
 
@@ -60,6 +64,17 @@ olk::CAString MakeCompanionFileName(const olk::CAString& modelFile, int kind);
 // END_OF_MATS). 0; -1 without MATS (nothing allocated), for a count below 0 or beyond what the
 // input can hold, or without END_OF_MATS.
 int ReadMaterialTable(Loader& loader, std::unique_ptr<BSPConversionEntry[]>& table, SceneNode* node, int& count);
+
+// Reads one record from a file of the file system (the program's when fs is null) through
+// `read`, called with the flags load, open and close, inside a returning scope: saved scenes and
+// their companion files may come from patches. -1 when the file cannot be opened; a failing
+// record is logged with the file name and what it held.
+int ReadRecordFile(olk::CVirtualFileSystem* fs, const char* path, const char* what,
+                   const std::function<int(int flags, CMDSStream* stream)>& read);
+
+// Every LIGHT record of a light file in turn; false when the file cannot be opened or a record
+// fails (read inside a returning scope).
+bool ForEachLight(const char* lightFile, const std::function<void(Light& light)>& use);
 
 // The LIGHT records of a light file as light nodes under the node (placed by the matrix when
 // given); with removeOld the node's light children are deleted first. False when the file cannot

@@ -51,16 +51,11 @@ int SSceneConfig::LoadFile(olk::CVirtualFileSystem* fs, const char* path, int op
 int SSceneConfig::LoadFile(olk::CVirtualFileSystem* fs, const char* path, int options,
                            std::vector<olk::CAString>& chain)
 {
-    olk::CAssertReturnScope returning;
-    olk::CAString name(path ? path : "");
-    CMDSStream stream(fs, name, false);
-    if (!stream.Reader())
-        return MDS_NO_DIRECTION;
     chain.push_back(Lowered(path));
-    const int result = LoadSave(lsLoad | lsOpen | lsClose, &stream, options, chain);
+    const int result = ReadRecordFile(fs, path, "Scene configuration", [&](int flags, CMDSStream* in) {
+        return LoadSave(flags, in, options, chain);
+    });
     chain.pop_back();
-    if (result != 0)
-        GEN_LOG("Scene configuration \"%s\": the record stops with %d", name.c_str(), result);
     return result;
 }
 

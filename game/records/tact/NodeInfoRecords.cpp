@@ -149,14 +149,8 @@ int CNodeInfoDestruct::LoadSave(int flags, CMDSStream* in, const char* fieldName
 
 int CNodeInfo::LoadFile(olk::CVirtualFileSystem* fs, const char* path, int options)
 {
-    olk::CAssertReturnScope returning;
-    CMDSStream in(fs, olk::CAString(path ? path : ""), false);
-    if (!in.Reader())
-        return MDS_NO_DIRECTION;
-    const int result = LoadSave(lsLoad | lsOpen | lsClose, &in, "", options);
-    if (result != 0)
-        GEN_LOG("Node information \"%s\": the record stops with %d", path, result);
-    return result;
+    return ReadRecordFile(fs, path, "Node information",
+                          [&](int flags, CMDSStream* in) { return LoadSave(flags, in, "", options); });
 }
 
 int CNodesInfoMng::LoadSave(int flags, CMDSStream* in, const char* fieldName, int mask)
