@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class BSPTreeWithEdges;
@@ -95,6 +96,11 @@ public:
     void LoadTreeResources(bool minimapOnly, bool allCandidates);
     void LoadNodeResources(CComponentNode* node, bool minimapOnly, bool allCandidates);
     bool LoadVariantResources(CComponent* component, int variantIndex, bool minimapOnly, bool allCandidates);
+
+    // The materials that seal holes shot into the level: "SealHoleMat" with the concrete, brick
+    // and metal textures and their surface classes 8, 4 and 16, then (-1, 128). The concrete
+    // material's id goes to `concrete` (-1 without a material manager).
+    static void CreateSealHoleMaterials(int& concrete, std::vector<std::pair<int, int>>& table);
 
     // --- light groups and lightmaps (CSceneGenerator_Lights.cpp); times 128 day, 256 night,
     // 512 twilight ----------------------------------------------------------------------------

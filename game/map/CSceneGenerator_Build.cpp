@@ -17,6 +17,8 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/ParticleManager.h"
 #include "libvorrel/render/SceneResources.h"
+#include "libvorrel/render/materials/Material.h"
+#include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/model/Model.h"
 #include "libvorrel/render/model/ModelManager.h"
 #include "libvorrel/scene/graph/SceneNode.h"
@@ -522,4 +524,29 @@ int CSceneGenerator::BuildPlatforms(UScene* scene, std::unique_ptr<PlatformCreat
     BuildCollision(scene, &out, attach ? &tree : nullptr, attach ? &table : nullptr, attach ? &count : nullptr,
                    separate, minimap);
     return 0;
+}
+
+// --- hole-sealing materials --------------------------------------------------------------------------
+
+void CSceneGenerator::CreateSealHoleMaterials(int& concrete, std::vector<std::pair<int, int>>& table)
+{
+    static constexpr std::pair<const char*, int> TEXTURES[] = {
+        {"Tactical\\Textures\\environments\\humans\\accessories\\destroy_concrete.tga", 8},
+        {"Tactical\\Textures\\environments\\humans\\accessories\\destroy_brick.tga", 4},
+        {"Tactical\\Textures\\environments\\humans\\accessories\\destroy_metal.tga", 16}};
+    concrete = -1;
+    MaterialManager* materials = SceneResources::Get().materials;
+    for (const auto& [texture, surface] : TEXTURES) {
+        int id = -1;
+        if (materials) {
+            Material material(materials->GetTextureManager());
+            material.name = "SealHoleMat";
+            material.AddTextureStage(texture, 0, true, true, false);
+            id = materials->CreateMaterial(material, false);
+        }
+        if (surface == 8)
+            concrete = id;
+        table.emplace_back(id, surface);
+    }
+    table.emplace_back(-1, 128);
 }

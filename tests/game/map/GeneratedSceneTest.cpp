@@ -386,4 +386,19 @@ TEST_F(CapsuleInYard, WithoutForcedLinksTheRaisedFloorIsCutOff)
 }
 
 
+TEST_F(GeneratedScene, HoleSealingMaterialsComeInTheirOrder)
+{
+    int concrete = -2;
+    std::vector<std::pair<int, int>> table;
+    CSceneGenerator::CreateSealHoleMaterials(concrete, table);
+    ASSERT_EQ(table.size(), 4u);
+    EXPECT_EQ(table[0].second, 8);
+    EXPECT_EQ(table[1].second, 4);
+    EXPECT_EQ(table[2].second, 16);
+    EXPECT_EQ(table[3], (std::pair<int, int>{-1, 128}));
+    EXPECT_GE(concrete, 0);
+    EXPECT_EQ(concrete, table[0].first);
+    EXPECT_NE(table[1].first, table[0].first);
+}
+
 } // namespace

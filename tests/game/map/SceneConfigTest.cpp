@@ -250,6 +250,9 @@ TEST_F(SceneConfigTest, AreaModelSetsReadOnceAndInstantiateHiddenWhenHidden)
     set.Instantiate();
     ASSERT_NE(set.instances[0].node, nullptr);
     EXPECT_TRUE(set.group->IsHidden());
+    // Without a "_pltbsp" companion of its model the rule has no platform path: no collision.
+    EXPECT_TRUE(set.rules[0].platformPath.IsEmpty());
+    EXPECT_EQ(set.instances[0].node->GetBSPTree(), nullptr);
     std::vector<SceneNode*> nodes;
     set.CollectInstanceNodes(nodes);
     EXPECT_EQ(nodes, std::vector<SceneNode*>{set.instances[0].node});
