@@ -1,8 +1,9 @@
 // The files of a saved scene as a patch archive can supply them: the input is the scene
 // configuration ("SCENE_CONFIG_FILE"), and its first byte also decides whether it stands in for
-// the saved node information, the limits-and-areas file with its AREAS block, or the area model
-// set ("AreaWithModels") that block names. The generator reads the configuration, loads the saved
-// scene and node information, and creates the area models, all from the global archive.
+// the saved node information, the limits-and-areas file with its AREAS block, the area model set
+// ("AreaWithModels") that block names, or the saved area set ("AreasMng"). The generator reads
+// the configuration, loads the saved scene and node information, and creates the area models, all
+// from the global archive.
 #include "fuzz/FuzzSupport.h"
 #include "game/map/CAreaModelSet.h"
 #include "game/map/CAreasMng.h"
@@ -60,7 +61,7 @@ static void WriteSeeds()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const int role = size > 0 ? data[0] % 4 : 0;
+    const int role = size > 0 ? data[0] % 5 : 0;
     fuzzsupport::PutArchiveFile("config.txt", role == 0 ? std::string(reinterpret_cast<const char*>(data), size)
                                                         : std::string(CONFIG));
     fuzzsupport::PutArchiveFile("sub.txt", std::string(reinterpret_cast<const char*>(data), size));
@@ -70,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                        : std::string(GRASS));
     fuzzsupport::PutArchiveFile("nodeinfo.txt", role == 3 ? std::string(reinterpret_cast<const char*>(data), size)
                                                           : std::string(NODES));
+    fuzzsupport::PutArchiveFile("areaset.txt", role == 4 ? std::string(reinterpret_cast<const char*>(data), size)
+                                                         : std::string());
     fuzzsupport::PutArchiveFile("scene.txt", std::string(SCENE));
     fuzzsupport::PutArchiveFile("minimap.txt", std::string(SCENE));
     olk::CAssertReturnScope returning;

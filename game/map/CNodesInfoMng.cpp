@@ -1,6 +1,8 @@
 #include "game/map/CNodesInfoMng.h"
 
+#include "game/map/CDoorMng.h"
 #include "game/map/CPlatformMng.h"
+#include "game/map/CPlatformMngSeam.h"
 #include "game/map/CSceneGenerator.h"
 #include "game/map/PlatformCreator.h"
 #include "game/tact/CTactGame.h"
@@ -388,10 +390,19 @@ void CNodesInfoMng::UpdateDestructModel(CNodeInfoDestruct* node, bool force)
     ShowModel(selected, true);
     if (node->isDestroyedNow) {
         ShowModel(node->nodeId, false);
-        if (onFieldsChanged)
+        if (onFieldsChanged) {
             onFieldsChanged(node->box);
-        if (node->parent && node->parent->kind == NIK_DOOR && onDoorDestroyed)
-            onDoorDestroyed(node->nodeId);
+        } else if (m_platforms) {
+            CPlatformMngSeam fields;
+            fields.SetPlatforms(m_platforms);
+            fields.RefreshFieldsUnder(node->box);
+        }
+        if (node->parent && node->parent->kind == NIK_DOOR) {
+            if (onDoorDestroyed)
+                onDoorDestroyed(node->nodeId);
+            else if (auto* doors = dynamic_cast<CDoorMng*>(GetManager(TMS_DOOR)))
+                doors->Toggle(doors->FindDoorByNode(node->nodeId));
+        }
     }
 }
 

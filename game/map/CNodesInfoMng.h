@@ -113,9 +113,11 @@ public:
     // The hit handling of a shot that ends on a plain piece.
     std::function<void(int unit, const SShotHit& hit, int damage, CNodeInfo* piece)> onHit;
     std::function<void(const Vector3& position, bool big)> onDestroySound;
-    // A door piece whose shown model is the scene node was destroyed.
+    // A door piece whose shown model is the scene node was destroyed (by default the game's door
+    // manager toggles that door).
     std::function<void(SceneNode* shownModel)> onDoorDestroyed;
-    // The fields under a box changed (a destroyed piece).
+    // The fields under a box changed with a destroyed piece (by default the platform manager
+    // reopens them and refreshes their class words).
     std::function<void(const AABBox& box)> onFieldsChanged;
     std::function<void(CNodeInfo* root)> buildNavigation;
 
