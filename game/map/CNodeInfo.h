@@ -50,6 +50,11 @@ public:
     // stream identities and resolved against the scene afterwards. Nesting and child counts are
     // bounded (-5, logged).
     virtual int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+    // The "NodeInfo" record alone, whatever the kind (the members of the derived kinds are left).
+    int LoadSaveBaseRecord(int flags, CMDSStream* stream, const char* fieldName, int mask)
+    {
+        return LoadSaveBase(flags, stream, fieldName, mask);
+    }
     // Reads the record and its subtree from a file (the program's file system when fs is null).
     int LoadFile(olk::CVirtualFileSystem* fs, const char* path, int options);
     // A new empty piece of that kind (1, 2, 4, 8 or 16); null for any other value.

@@ -161,7 +161,19 @@ int CNodesInfoMng::LoadSave(int flags, CMDSStream* in, const char* fieldName, in
         AssignPlatforms();
     HeldStream held(stream, in);
     RECORD_KEY(Open(flags, in, "NodesInfoMng", fieldName));
-    RECORD_KEY(LoadSavePointerField(flags, in, "NodeInfo", m_root, mask));
+    // The root is kept as a "NodeInfo" record whatever its kind, so that the slot reads back into
+    // the plain piece it creates; its children keep their kinds.
+    struct RootRecord
+    {
+        std::unique_ptr<CNodeInfo>& root;
+        int LoadSave(int f, CMDSStream* s, const char* key, int m) { return root->LoadSaveBaseRecord(f, s, key, m); }
+    };
+    if (flags & lsLoad) {
+        RECORD_KEY(LoadPointerField(flags, in, "NodeInfo", m_root, mask));
+    } else {
+        RootRecord record{m_root};
+        RECORD_KEY(SavePointerField(flags, in, "NodeInfo", m_root ? &record : nullptr, mask));
+    }
     RECORD_KEY(Int(flags, in, "actualMainLevel", m_actualMainLevel));
     return Close(flags, in, "NodesInfoMng");
 }

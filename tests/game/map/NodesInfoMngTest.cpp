@@ -281,7 +281,9 @@ TEST(NodeInfoRecords, SaveLoadSaveIsByteIdenticalWithEveryKind)
     ScratchFolder scratch;
     olk::CVirtualFileSystem disk;
     SavedNodes saved;
-    auto root = General(nullptr, 0, 2, Vector3(1, 2, 3), Vector3(400, 300, 200));
+    // A root of a derived kind is kept as its plain record.
+    auto root = std::make_unique<CNodeInfoInner>(nullptr, nullptr, 0, 2, Vector3(1, 2, 3), Vector3(400, 300, 200),
+                                                 false, olk::CAString("yard_lights.txt"));
     root->name = "yard";
     root->logInfo = 1;
     auto* building = new CNodeInfoBuilding(nullptr, nullptr, 0, 2, Vector3(0, 0, 0), Vector3(1, 1, 1), false);
@@ -303,6 +305,7 @@ TEST(NodeInfoRecords, SaveLoadSaveIsByteIdenticalWithEveryKind)
     CNodeInfo* back = loaded.manager.GetRoot();
     ASSERT_NE(back, nullptr);
     EXPECT_STREQ(back->name.c_str(), "yard");
+    EXPECT_EQ(back->kind, NIK_GENERAL);
     ASSERT_EQ(back->ChildCount(), 2);
     EXPECT_EQ(back->GetChild(0)->kind, NIK_BUILDING);
     EXPECT_EQ(static_cast<CNodeInfoBuilding*>(back->GetChild(0))->currentLevel, 1);
