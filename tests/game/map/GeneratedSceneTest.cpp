@@ -297,80 +297,82 @@ protected:
     bool InsertAndWalk(bool forced)
     {
 
-    Write("Models/ground.txt", scenetest::BoxModel("ground", Vector3(0, 0, -20), Vector3(1000, 1000, 0), .4f, .4f, .4f));
-    Write("Models/ground_pltbsp.txt", scenetest::PlatformFile(Vector3(0, 0, -20), Vector3(1000, 1000, 0), 20, 20,
-                                                              Vector3(25, 25, 0)));
-    Write("Models/capsule.txt", scenetest::BoxModel("capsule", Vector3(0, 0, 0), Vector3(200, 200, 120), .8f, .8f, .8f));
-    Write("Models/capsule_pltbsp.txt", scenetest::PlatformFile(Vector3(0, 0, 0), Vector3(200, 200, 120), 4, 4,
-                                                               Vector3(25, 25, 120)));
-    Write("Configs/capsule.txt",
-          gentest::CrLf({"CONFIG_VERSION 15", "COMPONENTS_CONFIG", "COMPONENTS",
-                         "COMPONENT NAME \"capsule\" XSIZE 200 YSIZE 200 ZSIZE 100 LEVELS 1",
-                         "MODELS MDL_VARIANT MODEL_ROT 0 MODEL_MIRROR 0 MODEL_PARTICLE FALSE",
-                         "MODEL \"Models/capsule.txt\" PLTBSP_MDL \"Models/capsule_pltbsp.txt\"",
-                         "END_OF_MDL_VARIANT END_OF_MODELS",
-                         "PROPERTIES PROPERTY \"ItemsArea\" CPT_FLOAT 4 0 0 360 0",
-                         "PROPERTY \"Entry_area\" CPT_INT 4 0 50 50 120",
-                         "PROPERTY \"ItemsArea\" CPT_FLOAT 4 0 0 360 0",
-                         forced ? "PROPERTY \"Force_connect_area\" CPT_INT 7 0 150 50 120 150 0 120 END_OF_PROPERTIES"
-                                : "PROPERTY \"Other_area\" CPT_INT 4 0 150 50 120 END_OF_PROPERTIES",
-                         "END_OF_COMPONENT END_OF_COMPONENTS",
-                         "TREES TREE \"capsule\" 0 0 0 LOGICAL_TYPE \"None\" NODE NAME \"capsule\" END_OF_NODE",
-                         "END_OF_TREE END_OF_TREES END_OF_COMPONENTS_CONFIG",
-                         "CAMERA_LIMITS BBOX_FROM -100 -100 -100 BBOX_TO 300 300 200 ZOOM_RANGE 1000 3000",
-                         "ANGLE_RANGE 20 70 END_OF_CAMERA_LIMITS"}));
-    CComponent* ground = scenetest::GeneratedScene::Component(*gen, "ground", 1000, 1000, 20, 1, nullptr, 0);
-    ground->AddVariant("Models/ground.txt", 0.0f, 0, false, true);
-    ground->SetVariantPlatformModel("Models/ground_pltbsp.txt");
-    auto root = gentest::MakeNode(ground);
-    root->logicalType = 1;
-    gentest::AddTree(*gen, "yard", std::move(root));
-    gen->cameraLimits.Extend(Vector3(1000, 1000, 100));
-    EXPECT_NE(gen->BuildMinimapScene(&minimap, false), nullptr);
-    EXPECT_NE(gen->BuildScene(&Engine(), false), nullptr);
-    std::unique_ptr<CNodeInfo> info(gen->BuildNodeInfoTree(&Engine()));
-    if (!info)
+        Write("Models/ground.txt",
+              scenetest::BoxModel("ground", Vector3(0, 0, -20), Vector3(1000, 1000, 0), .4f, .4f, .4f));
+        Write("Models/ground_pltbsp.txt", scenetest::PlatformFile(Vector3(0, 0, -20), Vector3(1000, 1000, 0), 20, 20,
+                                                                  Vector3(25, 25, 0)));
+        Write("Models/capsule.txt",
+              scenetest::BoxModel("capsule", Vector3(0, 0, 0), Vector3(200, 200, 120), .8f, .8f, .8f));
+        Write("Models/capsule_pltbsp.txt", scenetest::PlatformFile(Vector3(0, 0, 0), Vector3(200, 200, 120), 4, 4,
+                                                                   Vector3(25, 25, 120)));
+        Write("Configs/capsule.txt",
+              gentest::CrLf({"CONFIG_VERSION 15", "COMPONENTS_CONFIG", "COMPONENTS",
+                             "COMPONENT NAME \"capsule\" XSIZE 200 YSIZE 200 ZSIZE 100 LEVELS 1",
+                             "MODELS MDL_VARIANT MODEL_ROT 0 MODEL_MIRROR 0 MODEL_PARTICLE FALSE",
+                             "MODEL \"Models/capsule.txt\" PLTBSP_MDL \"Models/capsule_pltbsp.txt\"",
+                             "END_OF_MDL_VARIANT END_OF_MODELS",
+                             "PROPERTIES PROPERTY \"ItemsArea\" CPT_FLOAT 4 0 0 360 0",
+                             "PROPERTY \"Entry_area\" CPT_INT 4 0 50 50 120",
+                             "PROPERTY \"ItemsArea\" CPT_FLOAT 4 0 0 360 0",
+                             forced ? "PROPERTY \"Force_connect_area\" CPT_INT 7 0 150 50 120 150 0 120 END_OF_PROPERTIES"
+                                    : "PROPERTY \"Other_area\" CPT_INT 4 0 150 50 120 END_OF_PROPERTIES",
+                             "END_OF_COMPONENT END_OF_COMPONENTS",
+                             "TREES TREE \"capsule\" 0 0 0 LOGICAL_TYPE \"None\" NODE NAME \"capsule\" END_OF_NODE",
+                             "END_OF_TREE END_OF_TREES END_OF_COMPONENTS_CONFIG",
+                             "CAMERA_LIMITS BBOX_FROM -100 -100 -100 BBOX_TO 300 300 200 ZOOM_RANGE 1000 3000",
+                             "ANGLE_RANGE 20 70 END_OF_CAMERA_LIMITS"}));
+        CComponent* ground = scenetest::GeneratedScene::Component(*gen, "ground", 1000, 1000, 20, 1, nullptr, 0);
+        ground->AddVariant("Models/ground.txt", 0.0f, 0, false, true);
+        ground->SetVariantPlatformModel("Models/ground_pltbsp.txt");
+        auto root = gentest::MakeNode(ground);
+        root->logicalType = 1;
+        gentest::AddTree(*gen, "yard", std::move(root));
+        gen->cameraLimits.Extend(Vector3(1000, 1000, 100));
+        EXPECT_NE(gen->BuildMinimapScene(&minimap, false), nullptr);
+        EXPECT_NE(gen->BuildScene(&Engine(), false), nullptr);
+        std::unique_ptr<CNodeInfo> info(gen->BuildNodeInfoTree(&Engine()));
+        if (!info)
             return false;
-    info->name = "yard";
-    std::unique_ptr<PlatformCreator> platforms;
-    EXPECT_EQ(gen->BuildPlatforms(&Engine(), platforms, true, false), 0);
-    if (!platforms)
+        info->name = "yard";
+        std::unique_ptr<PlatformCreator> platforms;
+        EXPECT_EQ(gen->BuildPlatforms(&Engine(), platforms, true, false), 0);
+        if (!platforms)
             return false;
         EXPECT_EQ(platforms->Count(), 1);
 
-    Matrix4 placement;
-    placement.MakeTranslation(400.0f, 400.0f, 0.0f);
-    EXPECT_TRUE(gen->InsertSubConfig(&Engine(), &minimap, info.get(), *platforms, "yard", "Configs/capsule.txt",
-                                     placement));
-    if (info->ChildCount() != 1)
+        Matrix4 placement;
+        placement.MakeTranslation(400.0f, 400.0f, 0.0f);
+        EXPECT_TRUE(gen->InsertSubConfig(&Engine(), &minimap, info.get(), *platforms, "yard", "Configs/capsule.txt",
+                                         placement));
+        if (info->ChildCount() != 1)
             return false;
-    EXPECT_STREQ(info->GetChild(0)->name.c_str(), "capsule");
-    EXPECT_GT(platforms->Count(), 1);
-    const int entry = gen->GetAreaSet().FindArea("Entry_area");
-    if (entry < 0)
+        EXPECT_STREQ(info->GetChild(0)->name.c_str(), "capsule");
+        EXPECT_GT(platforms->Count(), 1);
+        const int entry = gen->GetAreaSet().FindArea("Entry_area");
+        if (entry < 0)
             return false;
-    Vector3 centre;
-    EXPECT_TRUE(gen->GetAreaSet().GetCentre(entry, centre));
-    EXPECT_NEAR(centre.x, 475.0f, 1e-3f);
-    SFieldPair start;
-    EXPECT_TRUE(platforms->FindField(Vector3(centre.x, centre.y, 120.0f), start));
-    if (!start.IsValid())
+        Vector3 centre;
+        EXPECT_TRUE(gen->GetAreaSet().GetCentre(entry, centre));
+        EXPECT_NEAR(centre.x, 475.0f, 1e-3f);
+        SFieldPair start;
+        EXPECT_TRUE(platforms->FindField(Vector3(centre.x, centre.y, 120.0f), start));
+        if (!start.IsValid())
             return false;
-    // The capsule's floor is a platform of its own, at its height.
-    EXPECT_NEAR(platforms->GetFieldPosition(start.platform, start.field).z, 120.0f, 1e-3f);
+        // The capsule's floor is a platform of its own, at its height.
+        EXPECT_NEAR(platforms->GetFieldPosition(start.platform, start.field).z, 120.0f, 1e-3f);
 
-    std::set<std::pair<int, int>> seen{{start.platform, start.field}};
-    std::vector<SFieldPair> queue{start};
-    bool yardReached = false;
-    for (size_t i = 0; i < queue.size() && !yardReached; ++i)
-        for (int d = 0; d < 4; ++d) {
-            const SFieldPair next = platforms->GetNeighbourField(d, queue[i]);
-            if (!next.IsValid() || !seen.insert({next.platform, next.field}).second)
-                continue;
-            const Vector3 p = platforms->GetFieldPosition(next.platform, next.field);
-            yardReached = yardReached || (p.z < 1.0f && (p.x < 300.0f || p.x > 700.0f));
-            queue.push_back(next);
-        }
+        std::set<std::pair<int, int>> seen{{start.platform, start.field}};
+        std::vector<SFieldPair> queue{start};
+        bool yardReached = false;
+        for (size_t i = 0; i < queue.size() && !yardReached; ++i)
+            for (int d = 0; d < 4; ++d) {
+                const SFieldPair next = platforms->GetNeighbourField(d, queue[i]);
+                if (!next.IsValid() || !seen.insert({next.platform, next.field}).second)
+                    continue;
+                const Vector3 p = platforms->GetFieldPosition(next.platform, next.field);
+                yardReached = yardReached || (p.z < 1.0f && (p.x < 300.0f || p.x > 700.0f));
+                queue.push_back(next);
+            }
         return yardReached;
     }
 };
