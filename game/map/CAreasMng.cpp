@@ -1,11 +1,14 @@
 #include "game/map/CAreasMng.h"
 
 #include "game/map/CComponent.h"
+#include "game/map/GeneratorHelpers.h"
 #include "game/items/SFieldId.h"
 #include "game/map/CPlatformMng.h"
 #include "game/tact/CTactGame.h"
 #include "game/tact/CTactScene.h"
+#include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "olk/LogFacility.h"
 #include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/model/ModelManager.h"
 
@@ -414,4 +417,10 @@ MemoryUsageReport& CAreaMng::ReportMemory(MemoryUsageReport& report) const
 {
     report.Add(uint32_t(sizeof(CAreaMng)), "AreaMng");
     return report;
+}
+
+int CAreasMng::LoadFile(olk::CVirtualFileSystem* fs, const char* path, int options)
+{
+    return ReadRecordFile(fs, path, "Area set",
+                          [&](int flags, CMDSStream* in) { return LoadSave(flags, in, "", options); });
 }

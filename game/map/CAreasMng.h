@@ -13,6 +13,7 @@
 #include <vector>
 
 class CMDSStream;
+namespace olk { class CVirtualFileSystem; }
 class CPlatformMng;
 class CTactGame;
 class CTactScene;
@@ -75,6 +76,9 @@ public:
     // The "AreasMng" record: "areas" (PARRAY of "ItemsArea") and "selectedArea"; the cursor
     // restarts at the first area after a load.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+    // Reads the "AreasMng" record of a file (the program's file system when fs is null) with
+    // load, open and close; -1 when the file cannot be opened, else the record's code.
+    int LoadFile(olk::CVirtualFileSystem* fs, const char* path, int options);
 
     AreaList areas;
     int selectedArea = -1;

@@ -17,6 +17,8 @@
 #include <vector>
 
 class BasicModelBase;
+class Matrix4;
+class UScene;
 class CAreaModelSet;
 class SceneNode;
 
@@ -142,6 +144,20 @@ public:
     CComponentNode* ChosenChild(int slot) const;
     int SlotCount() const { return static_cast<int>(slotChildren.size()); }
     const SModelVariant* ChosenVariant() const;   // null when the index is not a valid variant
+
+    // --- scene nodes (CSceneGenerator_Build.cpp) ------------------------------------------------
+    // The node's matrix: mirroring, rotation about z, the box correction of the rotation, then
+    // the parent matrix (identity when none).
+    Matrix4 NodeMatrix(const Matrix4* parentMatrix) const;
+    // Builds `sceneNode` for this node and its chosen (or, with allCandidates, every) subtree.
+    void BuildSceneNodes(UScene* scene, SceneNode* parentNode, const Matrix4* parentMatrix, int level,
+                         bool propagated, bool allCandidates);
+    // The group node, the destructible parts and the model nodes of the chosen variant; the model
+    // node, or null when the variant has no model.
+    SceneNode* BuildModelNodes(UScene* scene, SceneNode* parentNode, const Matrix4& matrix, const char* levelName,
+                               bool allCandidates);
+    void BuildMinimapNodes(UScene* minimap, SceneNode* parentNode, const Matrix4* parentMatrix, int level,
+                           bool allCandidates);
 
     CComponent* component = nullptr;   // not owned
     int mirrorFlags = 0;               // bit 0 along X, bit 1 along Y, bit 2 along Z

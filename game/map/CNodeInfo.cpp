@@ -1,6 +1,7 @@
 #include "game/map/CNodeInfo.h"
 
 #include <algorithm>
+#include <cstdint>
 
 CNodeInfo::CNodeInfo(CNodeInfo* parentInfo, SceneNode* node, int nodeLevel, int levels, const Vector3& position,
                      const Vector3& size, bool isFurniture)
@@ -93,8 +94,13 @@ CNodeInfoDestruct::CNodeInfoDestruct(CNodeInfo* parentInfo, SceneNode* node, int
         stageModels.pop_back();
     }
     const float bx = box.max.x - box.min.x, by = box.max.y - box.min.y, bz = box.max.z - box.min.z;
-    const float s = static_cast<float>(sturdiness);
-    hpMax = hp = static_cast<int>((1.0f + bx / 100.0f) * (1.0f + by / 100.0f) * (1.0f + bz / 100.0f) * 15.0f * s * s);
+    // Large or very sturdy pieces would overflow an int: the product is taken in double and held
+    // to the int range.
+    const double s = static_cast<double>(sturdiness);
+    const double points = (1.0 + double(bx) / 100.0) * (1.0 + double(by) / 100.0) * (1.0 + double(bz) / 100.0) *
+                          15.0 * s * s;
+    const double clamped = std::clamp(points, 0.0, double(INT32_MAX));
+    hpMax = hp = static_cast<int>(static_cast<int64_t>(clamped));
 }
 
 CNodeInfoDestruct::CNodeInfoDestruct()
@@ -112,4 +118,37 @@ CNodeInfoDoor::CNodeInfoDoor(CNodeInfo* parentInfo, SceneNode* node, int nodeLev
 CNodeInfoDoor::CNodeInfoDoor()
     : CNodeInfo(NIK_DOOR)
 {
+}
+
+int CNodeInfoDestruct::TakeDamage(int amount)
+{
+    if (isDestroyedNow)
+        return 0;
+    if (hp > amount) {
+        hp -= amount;
+        return hp;
+    }
+    hp = 0;
+    if (destroyedModel)
+        isDestroyedNow = true;
+    return 0;
+}
+
+void CNodeInfo::OnLoaded()
+{
+    for (auto& child : children)
+        child->parent = this;
+    SetBoxFromPlacement();
+}
+
+CNodeInfo* CNodeInfo::CreateOfKind(int kind)
+{
+    switch (kind) {
+    case NIK_GENERAL: return new CNodeInfo(NIK_GENERAL);
+    case NIK_BUILDING: return new CNodeInfoBuilding();
+    case NIK_INNER: return new CNodeInfoInner();
+    case NIK_DESTRUCT: return new CNodeInfoDestruct();
+    case NIK_DOOR: return new CNodeInfoDoor();
+    default: return nullptr;
+    }
 }

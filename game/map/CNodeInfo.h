@@ -13,7 +13,9 @@
 #include <memory>
 #include <vector>
 
+class CMDSStream;
 class SceneNode;
+namespace olk { class CVirtualFileSystem; }
 
 enum NodeInfoKind { NIK_GENERAL = 1, NIK_BUILDING = 2, NIK_INNER = 4, NIK_DESTRUCT = 8, NIK_DOOR = 16 };
 
@@ -37,6 +39,27 @@ public:
     olk::CAString GetName() const { return name; }
     int ChildCount() const { return static_cast<int>(children.size()); }
     CNodeInfo* GetChild(int i) const { return children[size_t(i)].get(); }
+    // Only a destructible piece takes damage; the hit points left (0 for other kinds).
+    virtual int TakeDamage(int amount) { (void)amount; return 0; }
+    // After loading: the children's parent links and the box from position and size.
+    void OnLoaded();
+
+    // The record of the piece and its subtree. Every kind writes its base record under
+    // "NodeInfo" first; children are written as "childType" and the record under "ChildGeneral",
+    // "ChildBuilding", "ChildInner", "ChildDamaged" or "ChildDoor". Scene nodes are saved by their
+    // stream identities and resolved against the scene afterwards. Nesting and child counts are
+    // bounded (-5, logged).
+    virtual int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+    // The "NodeInfo" record alone, whatever the kind (the members of the derived kinds are left).
+    int LoadSaveBaseRecord(int flags, CMDSStream* stream, const char* fieldName, int mask)
+    {
+        return LoadSaveBase(flags, stream, fieldName, mask);
+    }
+    // Reads the record and its subtree from a file (the program's file system when fs is null).
+    int LoadFile(olk::CVirtualFileSystem* fs, const char* path, int options);
+    // A new empty piece of that kind (1, 2, 4, 8 or 16); null for any other value.
+    static CNodeInfo* CreateOfKind(int kind);
+    static constexpr int MAX_DEPTH = 64;
 
     olk::CAString name;
     int kind = NIK_GENERAL;
@@ -56,8 +79,11 @@ public:
     int totalFieldCount = 0;
     std::vector<int> platforms;
 
+    CMDSStream* stream = nullptr;
+
 protected:
     void SetBoxFromPlacement();
+    int LoadSaveBase(int flags, CMDSStream* stream, const char* fieldName, int mask);
 };
 
 class CNodeInfoBuilding : public CNodeInfo
@@ -66,6 +92,7 @@ public:
     CNodeInfoBuilding(CNodeInfo* parent, SceneNode* node, int level, int levelsCount, const Vector3& position,
                       const Vector3& size, bool furniture);
     CNodeInfoBuilding();
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask) override;
     int currentLevel = 0;
 };
 
@@ -75,6 +102,7 @@ public:
     CNodeInfoInner(CNodeInfo* parent, SceneNode* node, int level, int levelsCount, const Vector3& position,
                    const Vector3& size, bool furniture, const olk::CAString& lightsConfig);
     CNodeInfoInner();
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask) override;
     olk::CAString pathToLightsConfigFile;
 };
 
@@ -86,6 +114,10 @@ public:
                       const Vector3& size, bool furniture, int sturdiness, const std::vector<SceneNode*>& models,
                       bool hasDestroyed);
     CNodeInfoDestruct();
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask) override;
+    // Destroyed: 0, nothing changes. Otherwise hp falls by the amount, at 0 the piece with a
+    // destroyed model is destroyed; the hp left.
+    int TakeDamage(int amount) override;
     int sturdiness = 1;
     int hp = 0;
     int hpMax = 0;
@@ -103,5 +135,6 @@ public:
     CNodeInfoDoor(CNodeInfo* parent, SceneNode* node, int level, const Vector3& position, const Vector3& size,
                   int areaIndex);
     CNodeInfoDoor();
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask) override;
     int areaIndex = -1;
 };

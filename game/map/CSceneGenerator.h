@@ -13,12 +13,16 @@
 
 #include "game/map/CComponent.h"
 #include "game/map/GeneratorHelpers.h"
+#include "game/map/SSceneConfig.h"
+#include "libvorrel/core/math/Matrix4.h"
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class BSPTreeWithEdges;
+class CAreaModelSet;
 class CAreasMng;
 class CItemsArea;
 class CNodeInfo;
@@ -26,6 +30,25 @@ class PlatformCreator;
 class SceneNode;
 class UScene;
 struct BSPConversionEntry;
+
+// One lightmap batch: the light files (each with its world matrix) and the geometry they light;
+// a separate group lights only the subtree of one interior node.
+struct SLightGroup
+{
+    SLightGroup() = default;
+    explicit SLightGroup(SceneNode* node) : separate(true), nodes{node} {}
+    SLightGroup(SceneNode* node, const olk::CAString& file, const Matrix4& matrix);
+    void AddLight(const olk::CAString& file, const Matrix4& matrix);
+    // The other group's lights, last first.
+    void AppendLightsOf(const SLightGroup& other);
+
+    std::vector<Matrix4> lightMatrices;
+    std::vector<olk::CAString> lightFiles;
+    bool separate = false;
+    std::vector<SceneNode*> nodes;
+};
+
+class LightMapBase;
 
 class CSceneGenerator
 {
@@ -52,6 +75,68 @@ public:
     static int32_t& RandomState();
     static bool HasRandomState();
     static void FreeRandomState();
+
+    // --- configuration and building -----------------------------------------------------------
+    // Reads a components configuration (first keyword CONFIG_VERSION or COMPONENTS_CONFIG, models
+    // not loaded) or a scene configuration (SCENE_CONFIG_FILE: saved-scene mode and the saved area
+    // set). False when the file cannot be opened or starts with anything else (reported).
+    bool LoadConfig(const char* path, int type);
+    // False (saved mode off) when the file does not exist; otherwise the record is read as far as
+    // it goes, types 2 and 4 take their own 3D scene file, and saved mode is on.
+    bool LoadSavedSceneConfig(const char* path, int type);
+    // The minimap scene: loaded in saved mode (first top-level node), else built from the main
+    // tree, whose areas are then collected. Null without a main tree.
+    SceneNode* BuildMinimapScene(UScene* minimap, bool allTrees);
+    // The 3D scene: loaded in saved mode (last top-level node), else built from the main tree.
+    SceneNode* BuildScene(UScene* scene, bool allTrees);
+    // The node-information root (read from the saved file, or built); the caller owns it.
+    CNodeInfo* BuildNodeInfoTree(UScene* scene);
+    // 0 with the platform list in `out`; 1 without a main tree root (generated mode).
+    int BuildPlatforms(UScene* scene, std::unique_ptr<PlatformCreator>& out, bool attach, bool minimap);
+    void LoadTreeResources(bool minimapOnly, bool allCandidates);
+    void LoadNodeResources(CComponentNode* node, bool minimapOnly, bool allCandidates);
+    bool LoadVariantResources(CComponent* component, int variantIndex, bool minimapOnly, bool allCandidates);
+
+    // The materials that seal holes shot into the level: "SealHoleMat" with the concrete, brick
+    // and metal textures and their surface classes 8, 4 and 16, then (-1, 128). The concrete
+    // material's id goes to `concrete` (-1 without a material manager).
+    static void CreateSealHoleMaterials(int& concrete, std::vector<std::pair<int, int>>& table);
+
+    // --- light groups and lightmaps (CSceneGenerator_Lights.cpp); times 128 day, 256 night,
+    // 512 twilight ----------------------------------------------------------------------------
+    void AddMainLights(std::vector<SLightGroup>& groups, int time) const;
+    void CollectLightGroups(UScene* scene, CComponentNode* node, std::vector<SLightGroup>& groups, bool separate,
+                            int time) const;
+    void BuildLightGroups(UScene* scene, std::vector<SLightGroup>& groups, int time) const;
+    // The requested times that have lights; nothing in saved mode (saved scenes bring theirs).
+    int BakeLightmaps(UScene* scene, int requested, const char* sceneName, bool save, bool mutableTextures);
+    void BakeLightmapGroup(UScene* scene, const char* sceneName, int index, int value, const SLightGroup& day,
+                           const SLightGroup& night, const SLightGroup& twilight, int requested,
+                           bool mutableTextures);
+    static void AddLightmapGeometry(LightMapBase& calculator, const SLightGroup& group);
+    static void TakeLightmappedMeshes(LightMapBase& calculator, const SLightGroup& group);
+
+    // --- inserting generated sub-scenes (CSceneGenerator_Insert.cpp) ----------------------------
+    // Reads a components configuration into this generator and hangs its last tree into the main
+    // tree under the anchor component's first node (the main root without one), building its 3D
+    // and minimap nodes at the world placement.
+    void InsertComponentTree(UScene* scene, UScene* minimap, const char* path, const char* anchorName,
+                             const Matrix4& placement);
+    // InsertSubScene at the node information of that name below the root; false without one.
+    bool InsertSubConfig(UScene* scene, UScene* minimap, CNodeInfo* root, PlatformCreator& platforms,
+                         const char* anchorName, const char* path, const Matrix4& placement);
+    // Builds the configuration's scene with a generator of its own and merges the scene, its node
+    // information, its platforms and its areas into the mission at the placement. False when the
+    // anchor has no scene node (nothing merged) or the forced area links failed.
+    bool InsertSubScene(UScene* scene, UScene* minimap, CNodeInfo* anchor, PlatformCreator& platforms,
+                        const char* path, const Matrix4& placement);
+
+    // --- models placed in areas (CSceneGenerator_AreaModels.cpp) ----------------------------------
+    // The sets of the scene shown and instantiated: those of the main tree, or in saved mode those
+    // the AREAS block of the limits-and-areas file names (deleted again afterwards; the nodes stay).
+    void CreateAreaModels(UScene* scene, bool allCandidates);
+    void CollectAreaModelSets(CComponentNode* node, std::vector<CAreaModelSet*>& list, bool allCandidates) const;
+    static void ShowAndInstantiate(const std::vector<CAreaModelSet*>& list);
 
     // --- trees and choices --------------------------------------------------------------------
     // The first primary tree, else the last tree; -1 without trees (reported first).
@@ -103,6 +188,7 @@ public:
     float lightsOffset[3] = {0.0f, 0.0f, 0.0f};
     bool savedMode = false;
     int configType = 1;
+    SSceneConfig sceneConfig;
 
 private:
     friend class ComponentsConfigReader;

@@ -50,18 +50,6 @@ struct SCollisionAccumulator
 
 // Attaches a tree (owned by the scene afterwards) and its table to a node, freeing the table the
 // node held before.
-void AttachTree(UScene* scene, SceneNode* node, std::unique_ptr<BSPTreeWithEdges> tree,
-                std::unique_ptr<BSPConversionEntry[]> table, int count)
-{
-    BSPConversionEntry* old = const_cast<BSPConversionEntry*>(node->GetConversionTable());
-    BSPTree* raw = tree.release();
-    if (raw && scene)
-        scene->AdoptLoadedTree(raw);
-    node->SetBSPTree(raw, raw ? table.release() : nullptr, true, raw ? count : 0);
-    if (old != node->GetConversionTable())
-        delete[] old;
-}
-
 class CollisionWalk
 {
 public:
@@ -115,7 +103,7 @@ void CollisionWalk::LoadModelFile(const CComponentNode& treeNode, SceneNode* nod
     if (tree && m_noMerge) {
         tree->Transform(&world);
         tree->RebuildPlaneHash();
-        AttachTree(m_scene, node, std::move(tree), std::move(table), count);
+        AttachCollisionTree(m_scene, node, std::move(tree), std::move(table), count);
     } else if (tree) {
         AABBox box = node->GetBoundingBox();
         if (SceneNode::IsBoxValid(box))
@@ -170,7 +158,7 @@ void CollisionWalk::Merge(CComponentNode* treeNode, SCollisionAccumulator* acc, 
         if (treeNode->SlotCount() > 0) {
             if (local.tree)
                 local.tree->RebuildPlaneHash();
-            AttachTree(m_scene, node, std::move(local.tree), std::move(local.table), local.count);
+            AttachCollisionTree(m_scene, node, std::move(local.tree), std::move(local.table), local.count);
         }
         return;
     }
@@ -227,7 +215,7 @@ void CSceneGenerator::BuildCollision(UScene* scene, std::unique_ptr<PlatformCrea
         *mergedTable = merged.table.get();
         if (mergedCount)
             *mergedCount = merged.count;
-        AttachTree(scene, scene->GetSceneRoot(), std::move(merged.tree), std::move(merged.table), merged.count);
+        AttachCollisionTree(scene, scene->GetSceneRoot(), std::move(merged.tree), std::move(merged.table), merged.count);
     }
     if (platforms && !minimap) {
         walk.Collect(root, *platforms);

@@ -2,8 +2,11 @@
 
 #include "game/map/CComponent.h"
 #include "libvorrel/bsp/BSPRecords.h"
+#include "libvorrel/bsp/BSPTreeWithEdges.h"
+#include "libvorrel/scene/uscene/UScene.h"
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/graph/SceneNode.h"
@@ -171,6 +174,40 @@ bool ArchiveFileExists(const char* path)
     return olk::g_vfs && path && path[0] && olk::g_vfs->FileExists(path) != 0;
 }
 
+int ReadRecordFile(olk::CVirtualFileSystem* fs, const char* path, const char* what,
+                   const std::function<int(int flags, CMDSStream* stream)>& read)
+{
+    olk::CAssertReturnScope returning;
+    CMDSStream stream(fs, olk::CAString(path ? path : ""), false);
+    if (!stream.Reader())
+        return MDS_NO_DIRECTION;
+    const int result = read(lsLoad | lsOpen | lsClose, &stream);
+    if (result != 0)
+        OLK_REPORT("%s \"%s\": the record stops with %d", what, path, result);
+    return result;
+}
+
+bool ForEachLight(const char* lightFile, const std::function<void(Light& light)>& use)
+{
+    std::unique_ptr<Loader> loader(OpenLoader(nullptr, lightFile));
+    if (!loader)
+        return false;
+    // Light files may come from patch archives: a bad record fails the load, never the game.
+    olk::CAssertReturnScope returning;
+    static KeywordTable lightTable{{1, "LIGHT"}};
+    loader->SetKeywordTable(lightTable);
+    while (loader->ReadKeyword() == 1) {
+        loader->PushBack();
+        Light light;
+        if (light.Load(*loader) != 0)
+            return false;
+        use(light);
+        // The light's reader installs a table of its own.
+        loader->SetKeywordTable(lightTable);
+    }
+    return true;
+}
+
 bool LoadLightsIntoNode(SceneNode* node, const char* lightFile, const Matrix4* matrix, bool removeOld)
 {
     if (!node)
@@ -183,26 +220,17 @@ bool LoadLightsIntoNode(SceneNode* node, const char* lightFile, const Matrix4* m
         for (SceneNode* light : lights)
             delete light->Detach();
     }
-    std::unique_ptr<Loader> loader(OpenLoader(nullptr, lightFile));
-    if (!loader)
-        return false;
-    // Light files may come from patch archives: a bad record fails the load, never the game.
-    olk::CAssertReturnScope returning;
-    static KeywordTable lightTable{{1, "LIGHT"}};
-    loader->SetKeywordTable(lightTable);
-    while (loader->ReadKeyword() == 1) {
-        loader->PushBack();
-        auto light = std::make_unique<Light>();
-        if (light->Load(*loader) != 0)
-            return false;
+    return ForEachLight(lightFile, [&](Light& light) {
         auto* lightNode = new SceneLightNode;
-        lightNode->SetLight(light.release());
+        lightNode->SetLight(new Light(light));
         node->AddChild(lightNode, matrix);
         lightNode->UpdateMatrices();
-        // The light's reader installs a table of its own.
-        loader->SetKeywordTable(lightTable);
-    }
-    return true;
+    });
+}
+
+bool LoadLightsIntoGroup(LightMapBase& calculator, const char* lightFile, const Matrix4* matrix, int list)
+{
+    return ForEachLight(lightFile, [&](Light& light) { light.AddToLightmap(&calculator, list, matrix); });
 }
 
 // --- lookups -----------------------------------------------------------------------------------
@@ -321,3 +349,16 @@ float SnapMatrixValue(float x)
         return -1.0f;
     return x;
 }
+
+void AttachCollisionTree(UScene* scene, SceneNode* node, std::unique_ptr<BSPTreeWithEdges> tree,
+                         std::unique_ptr<BSPConversionEntry[]> table, int count)
+{
+    BSPConversionEntry* old = const_cast<BSPConversionEntry*>(node->GetConversionTable());
+    BSPTree* raw = tree.release();
+    if (raw && scene)
+        scene->AdoptLoadedTree(raw);
+    node->SetBSPTree(raw, raw ? table.release() : nullptr, true, raw ? count : 0);
+    if (old != node->GetConversionTable())
+        delete[] old;
+}
+

@@ -10,15 +10,22 @@
 #include "olk/CAString.h"
 #include "olk/LogFacility.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class CComponent;
 class CComponentNode;
+class LightMapBase;
 class Loader;
 class Matrix4;
 class MDSOutStream;
 class SceneNode;
+class UScene;
+class BSPTreeWithEdges;
+class CMDSStream;
+class Light;
+namespace olk { class CVirtualFileSystem; }
 struct BSPConversionEntry;
 struct SSubcomponentSlot;
 
@@ -58,10 +65,30 @@ olk::CAString MakeCompanionFileName(const olk::CAString& modelFile, int kind);
 // input can hold, or without END_OF_MATS.
 int ReadMaterialTable(Loader& loader, std::unique_ptr<BSPConversionEntry[]>& table, SceneNode* node, int& count);
 
+// Reads one record from a file of the file system (the program's when fs is null) through
+// `read`, called with the flags load, open and close, inside a returning scope: saved scenes and
+// their companion files may come from patches. -1 when the file cannot be opened; a failing
+// record is logged with the file name and what it held.
+int ReadRecordFile(olk::CVirtualFileSystem* fs, const char* path, const char* what,
+                   const std::function<int(int flags, CMDSStream* stream)>& read);
+
+// Every LIGHT record of a light file in turn; false when the file cannot be opened or a record
+// fails (read inside a returning scope).
+bool ForEachLight(const char* lightFile, const std::function<void(Light& light)>& use);
+
 // The LIGHT records of a light file as light nodes under the node (placed by the matrix when
 // given); with removeOld the node's light children are deleted first. False when the file cannot
 // be opened or a record fails.
 bool LoadLightsIntoNode(SceneNode* node, const char* lightFile, const Matrix4* matrix, bool removeOld);
+
+// The tree and its table become the node's collision (world space; the scene keeps the tree); the
+// node's previous table is freed.
+void AttachCollisionTree(UScene* scene, SceneNode* node, std::unique_ptr<BSPTreeWithEdges> tree,
+                         std::unique_ptr<BSPConversionEntry[]> table, int count);
+
+// The LIGHT records of a light file as lights of a lightmap calculator's list (placed by the
+// matrix when given). False when the file cannot be opened or a record fails.
+bool LoadLightsIntoGroup(LightMapBase& calculator, const char* lightFile, const Matrix4* matrix, int list);
 
 // True when the global archive (the program's file system) has the file.
 bool ArchiveFileExists(const char* path);
