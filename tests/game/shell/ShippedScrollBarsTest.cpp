@@ -55,16 +55,23 @@ const WindowBars WINDOWS[] = {
     {"share/configs/interface/tutorialwnd_opt.txt", {"ListboxTutorial/_ScrollBar"}},
     {"share/configs/interface/zundialogwnd_opt.txt", {}},
     {"strategic/configs/interface/askmaterialwnd_opt.txt", {}},
-    {"strategic/configs/interface/askpeoplewnd_opt.txt", {}},
+    {"strategic/configs/interface/askpeoplewnd_opt.txt", {"ListboxOffered/_ScrollBar"}},
     {"strategic/configs/interface/briefingwnd_opt.txt", {"Listbox text/_ScrollBar"}},
     {"strategic/configs/interface/geosphere/geospherewnd_opt.txt", {}},
     {"strategic/configs/interface/geosphere/myrmecolwnd_opt.txt", {}},
     {"strategic/configs/interface/loaditemswnd_opt.txt", {"LoadItemsWnd/sbAmount"}},
     {"strategic/configs/interface/managementwnd_opt.txt", {}},
-    {"strategic/configs/interface/sendmaterialwnd_opt.txt", {}},
-    {"strategic/configs/interface/spaceshipconstructionwnd_opt.txt", {}},
+    {"strategic/configs/interface/sendmaterialwnd_opt.txt",
+     {"SendMaterialWnd/sbHuman", "SendMaterialWnd/sbCyber", "SendMaterialWnd/sbPsionic"}},
+    {"strategic/configs/interface/spaceshipconstructionwnd_opt.txt",
+     {"ListboxComponents/_ScrollBar", "ListboxInfo/_ScrollBar"}},
     {"strategic/configs/interface/teammanagementwnd_opt.txt", {}},
-    {"strategic/configs/interface/zunopediawnd_opt.txt", {}},
+    {"strategic/configs/interface/zunopediawnd_opt.txt",
+     {"ListboxItems/_ScrollBar", "SelectboxItems/_ScrollBar", "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar",
+      "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar", "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar",
+      "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar", "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar",
+      "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar", "ListboxAbilities/_ScrollBar", "ListboxItems/_ScrollBar",
+      "ListboxDescription/_ScrollBar"}},
     {"tactical/configs/interface/debriefingwnd_opt.txt", {}},
     {"tactical/configs/interface/deploymentwnd_opt.txt", {}},
     {"tactical/configs/interface/tactequipwnd_opt.txt", {}},
@@ -296,7 +303,7 @@ TEST_F(ShippedScrollBars, EverySliderDragsAlongTheTrackBetweenItsButtons)
             }();
         }
     }
-    EXPECT_EQ(checked, 17);
+    EXPECT_EQ(checked, 40);
 }
 
 // The slider stands out from its track: the definition gives it a face colour of its own, clearly
@@ -330,7 +337,7 @@ TEST_F(ShippedScrollBars, SlidersStandOutFromTheirTrack)
             EXPECT_GE(distance(face, track), 60);
         }
     }
-    EXPECT_EQ(checked, 17);
+    EXPECT_EQ(checked, 40);
 }
 
 // A list's bar runs the list's full length beside its panel, and the panel clips to its own size
@@ -395,5 +402,5 @@ TEST_F(ShippedScrollBars, ListBarsSitBesideAPanelThatClipsToItsSize)
             }();
         }
     }
-    EXPECT_EQ(lists, 11);
+    EXPECT_EQ(lists, 31);
 }
