@@ -313,7 +313,7 @@ TEST_F(ShippedSceneModels, TheCamerasReadAndLookAtTheirScenes)
         {modelgen::MYRMECOL_CAMERA, {0, 0, 0}, modelgen::MYRMECOL_CAMERA_DISTANCE, 0},
         {modelgen::BASE_CAMERA, modelgen::BASE_CAMERA_TARGET, modelgen::BASE_CAMERA_DISTANCE,
          modelgen::BASE_CAMERA_ELEVATION},
-        {modelgen::SHIP_CAMERA, {-40, 0, 0}, 330, 20},
+        {modelgen::SHIP_CAMERA, {-30, 0, 0}, 230, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

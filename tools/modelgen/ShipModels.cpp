@@ -91,9 +91,9 @@ ModelDesc Module(bool living)
     ModelDesc model;
     model.name = living ? "nms_living" : "nms_storage";
     if (living)
-        model.meshes = {Box("pod", -22, -26, -20, 22, 0, 20, LIVING), Box("window", -14, -28, 4, 14, -26, 12, BRIDGE)};
+        model.meshes = {Box("pod", -26, -40, -26, 26, 0, 26, LIVING), Box("window", -16, -42, 6, 16, -40, 16, BRIDGE)};
     else
-        model.meshes = {Box("crate", -24, -28, -22, 24, 0, 22, STORE), Box("band", -25, -29, -4, 25, -27, 4, TRIM)};
+        model.meshes = {Box("crate", -27, -42, -28, 27, 0, 28, STORE), Box("band", -28, -43, -5, 28, -41, 5, TRIM)};
     return model;
 }
 
@@ -128,7 +128,7 @@ std::vector<ModelFile> MakeShipModelFiles()
                          ModelText(models[i])});
     // The hull is shown at a third of its size; the camera looks at the whole ship from the front
     // left, a little above it.
-    files.push_back({SHIP_CAMERA, CameraText("spaceship", {-40, 0, 0}, 330, 20, 50)});
+    files.push_back({SHIP_CAMERA, CameraText("spaceship", {-30, 0, 0}, 230, 30, 60)});
     return files;
 }
 
