@@ -14,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,18 @@ std::string ReadSource(const std::string& path)
 {
     std::ifstream in(std::string(TESSARINE_SOURCE_DIR) + "/data/" + path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The texts of a language by "section/key"; the first of equal keys, as the game finds them.
+std::map<std::string, const olk::CWString*> TextsByKey(const LocalizationLanguage& language)
+{
+    std::map<std::string, const olk::CWString*> texts;
+    for (const auto& package : language.packages)
+        for (const LocalizationString& entry : package->entries)
+            texts.emplace(std::string(package->name.c_str() ? package->name.c_str() : "") + "/" +
+                              (entry.key.c_str() ? entry.key.c_str() : ""),
+                          &entry.text);
+    return texts;
 }
 
 class ShippedScreens : public ShippedPackTest
@@ -213,6 +228,7 @@ TEST_F(ShippedScreens, EveryTextKeyIsThereInBothLanguages)
         {"MyrmecolWnd", {"ID_TOOLTIP_NOT_READY"}},
         {"ZUNDialogWnd", {"ID_CAPTION_TEXT_MATERIAL_RETRIEVED", "ID_BODY_TEXT_MATERIAL_RETRIEVED"}},
         {"LoadSaveWnd", {"ID_QUICKSAVE"}},
+        {"BriefingWnd", {"ID_TOOLTIP_OUT_OF_LAPUTA_RANGE", "ID_TOOLTIP_EMPTY_SQUAD", "ID_TOOLTIP_SQUAD_FULL"}},
     };
     olk::CFatVirtualFileSystem pack(ShippedLocalizationPath().c_str(), olk::VFS_READ);
     ASSERT_TRUE(pack.IsValid());
@@ -242,12 +258,7 @@ TEST_F(ShippedScreens, EveryCaptionFitsItsControlInBothLanguages)
     ASSERT_EQ(languages.size(), 2u);
     int widest = 0;
     for (const auto& language : languages) {
-        std::map<std::string, const olk::CWString*> texts;
-        for (const auto& package : language->packages)
-            for (const LocalizationString& entry : package->entries)
-                texts.emplace(std::string(package->name.c_str() ? package->name.c_str() : "") + "/" +
-                                  (entry.key.c_str() ? entry.key.c_str() : ""),
-                              &entry.text);
+        const std::map<std::string, const olk::CWString*> texts = TextsByKey(*language);
         for (const ScreenFile& file : screengen::ScreenFiles())
             for (const screengen::Caption& caption : screengen::Captions(file)) {
                 const std::string key = std::string(file.window) + "/" + caption.key;
@@ -262,6 +273,95 @@ TEST_F(ShippedScreens, EveryCaptionFitsItsControlInBothLanguages)
             }
     }
     EXPECT_GT(widest, 100);   // the texts were measured
+}
+
+// The rows of a table file as (id, name) pairs, in file order, from its "id INT" and "name STR" lines.
+std::vector<std::pair<int, std::string>> IdsAndNames(const std::string& text)
+{
+    std::vector<std::pair<int, std::string>> rows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos)
+            continue;
+        if (line.compare(at, 7, "id INT ") == 0)
+            rows.push_back({std::stoi(line.substr(at + 7)), ""});
+        else if (line.compare(at, 10, "name STR \"") == 0 && !rows.empty())
+            rows.back().second = line.substr(at + 10, line.find('"', at + 10) - at - 10);
+    }
+    return rows;
+}
+
+std::vector<std::string> Values(const std::string& text, const std::string& key)
+{
+    std::vector<std::string> values;
+    const std::string field = key + " STR \"";
+    for (size_t at = text.find(field); at != std::string::npos; at = text.find(field, at + 1)) {
+        const size_t start = at + field.size();
+        values.push_back(text.substr(start, text.find('"', start) - start));
+    }
+    return values;
+}
+
+// The briefing's texts: each mission origin's two briefings hold a paragraph for every option the
+// strategic model draws (0, 1 or 2), every origin and objective pair has its objective paragraph
+// in both variants, and every objective its text; in both languages, with ids of three digits.
+TEST_F(ShippedScreens, EveryBriefingHasAParagraphForEachOptionInBothLanguages)
+{
+    constexpr int BRIEFING_OPTIONS = 3;
+    const auto origins = IdsAndNames(ReadSource("Share/Configs/Missions/MissionOrigin.txt"));
+    const auto objectives = IdsAndNames(ReadSource("Share/Configs/Missions/Objective.txt"));
+    const std::string pairs = ReadSource("Share/Configs/Missions/Orig_Object.txt");
+    const std::vector<std::string> pairOrigins = Values(pairs, "_origin_name");
+    const std::vector<std::string> pairObjectives = Values(pairs, "_objective_name");
+    ASSERT_FALSE(origins.empty());
+    ASSERT_FALSE(objectives.empty());
+    ASSERT_EQ(pairOrigins.size(), pairObjectives.size());
+    olk::CFatVirtualFileSystem pack(ShippedLocalizationPath().c_str(), olk::VFS_READ);
+    ASSERT_TRUE(pack.IsValid());
+    const std::vector<std::unique_ptr<LocalizationLanguage>> languages = ReadLanguages(pack);
+    ASSERT_EQ(languages.size(), 2u);
+    auto idOf = [](const std::vector<std::pair<int, std::string>>& rows, const std::string& name) {
+        for (const auto& row : rows)
+            if (row.second == name)
+                return row.first;
+        return -1;
+    };
+    char key[32];
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language->name.c_str());
+        const std::map<std::string, const olk::CWString*> texts = TextsByKey(*language);
+        for (const auto& [id, name] : origins) {
+            EXPECT_TRUE(id >= 0 && id < 1000) << name;
+            for (const char* part : {"BRIEFING1", "BRIEFING2"}) {
+                std::snprintf(key, sizeof key, "MissionOrigin/%03d::%s", id, part);
+                const auto text = texts.find(key);
+                ASSERT_NE(text, texts.end()) << key;
+                std::vector<olk::CLocString> paragraphs;
+                olk::CLocString whole;
+                whole.SetText(*text->second);
+                whole.Split(olk::CWString(u"<BR>"), paragraphs);
+                EXPECT_GE(int(paragraphs.size()), BRIEFING_OPTIONS) << key;
+            }
+        }
+        for (const auto& [id, name] : objectives) {
+            EXPECT_TRUE(id >= 0 && id < 1000) << name;
+            std::snprintf(key, sizeof key, "Objective/%03d::TEXT", id);
+            EXPECT_EQ(texts.count(key), 1u) << key;
+        }
+        for (size_t i = 0; i < pairOrigins.size(); ++i) {
+            const int origin = idOf(origins, pairOrigins[i]), objective = idOf(objectives, pairObjectives[i]);
+            ASSERT_GE(origin, 0) << pairOrigins[i];
+            ASSERT_GE(objective, 0) << pairObjectives[i];
+            for (int variant : {0, 50}) {
+                const int number = origin * 100 + objective + variant;
+                EXPECT_LT(number, 1000) << pairOrigins[i] << " " << pairObjectives[i];
+                std::snprintf(key, sizeof key, "Briefing/%03d::BRIEFING", number);
+                EXPECT_EQ(texts.count(key), 1u) << key;
+            }
+        }
+    }
 }
 
 } // namespace
