@@ -1,6 +1,7 @@
 #include "tools/screengen/ScreenLayouts.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -39,6 +40,32 @@ constexpr Look CELL = {{36, 48, 66}, {8, 10, 14}, {96, 112, 140}};
 
 constexpr int PROGRESS_HEIGHT = 14;
 constexpr const char* PROGRESS_PIECE = "Strategic/Models/Interface/Skins/ProgressPiece.TXT";
+constexpr const char* SKINS = "Strategic/Models/Interface/Skins/";
+constexpr const char* PALETTE = "Strategic/Models/Interface/Skins/Palette.tga";
+// The heights a button skin is made for.
+constexpr int BUTTON_HEIGHTS[] = {16, 20, 22, 24, 26, 30, 32, 34, 48};
+
+// The palette's cells: one texel each, in a row.
+enum Cell
+{
+    FACE, FACE_HOVER, FACE_PRESSED, FACE_DISABLED, EDGE_LIGHT, EDGE_DARK, FACE_CHECKED, CELLS
+};
+constexpr unsigned char PALETTE_RGB[CELLS + 1][3] = {{70, 92, 128},   {92, 120, 166}, {44, 58, 86},  {64, 68, 78},
+                                                     {150, 176, 214}, {20, 28, 40},   {118, 146, 196}, {0, 0, 0}};
+
+// The skin of a button of that height: its start, middle and end slice.
+std::string ButtonSkinFile(int height, int slice)
+{
+    return std::string(SKINS) + "Button" + std::to_string(height) + "_" + std::to_string(slice) + ".TXT";
+}
+
+// A skin property: the three slices, the middle one stretched to the width.
+std::string ButtonSkin(int width, int height)
+{
+    return "MODEL MODEL0 \"" + ButtonSkinFile(height, 0) + "\" MODEL1 \"" + ButtonSkinFile(height, 1) + "\" MODEL2 \"" +
+           ButtonSkinFile(height, 2) + "\" LEFT_RIGHT_ORIENTATION INITIAL_SIZE " + std::to_string(width - 4) +
+           " END_OF_MODEL";
+}
 
 std::string Colour(const char* key, const int (&rgb)[3])
 {
@@ -95,7 +122,7 @@ Node Button(const std::string& name, int x, int y, int w, int h, const std::stri
             const std::string& tooltip = "")
 {
     Node node = Make("BUTTON", name, x, y, w, h);
-    AddLook(node, BUTTON);
+    node.properties.push_back(ButtonSkin(w, h));
     if (!key.empty())
         node.properties.push_back(Text(key, -1, (h - 14) / 2));
     if (!tooltip.empty())
@@ -391,8 +418,8 @@ Node Zunopedia()
     int index = 0;
     for (const auto& tab : ZUNOPEDIA_TABS) {
         Node box = Make("CHECKBOX", std::string("Tab") + tab[0], index * 123, 0, 119, 26);
-        AddLook(box, BUTTON);
-        box.properties.push_back(Text(tab[1], 24, 6));
+        box.properties.push_back(ButtonSkin(119, 26));
+        box.properties.push_back(Text(tab[1], -1, 6));
         if (index == 0)
             box.properties.push_back("CHECKED");
         tabs.children.push_back(std::move(box));
@@ -843,6 +870,93 @@ std::string WindowText(const ScreenFile& file, bool withCustomBlocks)
     return CrLf(text);
 }
 
+namespace {
+
+// A rectangle of a skin mesh, in pixels from the slice's top left, coloured by one palette cell.
+struct Rect
+{
+    int x0, y0, x1, y1;
+};
+
+struct SkinMesh
+{
+    std::string name;   // the states it is drawn in lead the name
+    Cell cell;
+    std::vector<Rect> rects;
+};
+
+// One slice of a button skin of height h: the start (2 pixels wide, the left edge), the middle (1
+// pixel, stretched to the width) or the end (2 pixels, the right edge). Raised in every state but
+// pressed, where the edges swap; the face's colour tells the state.
+std::string ButtonSlice(int h, int slice)
+{
+    const int w = slice == 1 ? 1 : 2;
+    const int inner0 = slice == 0 ? 1 : 0, inner1 = slice == 2 ? 1 : w;   // the face's columns
+    std::vector<Rect> topLeft = {{0, 0, w, 1}}, bottomRight = {{inner0, h - 1, inner1, h}};
+    if (slice == 0)
+        topLeft.push_back({0, 1, 1, h});
+    if (slice == 2)
+        bottomRight.push_back({1, 0, 2, h});
+    const Rect face = {inner0, 1, inner1, h - 1};
+    const std::vector<SkinMesh> meshes = {
+        {"DFAVXUCQST_light", EDGE_LIGHT, topLeft}, {"DFAVXUCQST_dark", EDGE_DARK, bottomRight},
+        {"PR_dark", EDGE_DARK, topLeft},           {"PR_light", EDGE_LIGHT, bottomRight},
+        {"DF_face", FACE, {face}},                 {"AV_face", FACE_HOVER, {face}},
+        {"PR_face", FACE_PRESSED, {face}},         {"XU_face", FACE_DISABLED, {face}},
+        {"CQST_face", FACE_CHECKED, {face}}};
+    std::string text = "MODEL \"Button" + std::to_string(h) + "_" + std::to_string(slice) + "\"\n";
+    text += "EXPORT_VERSION 5\nMATERIAL_LIST\n";
+    text += std::string("MATERIAL 0 \"skin\" TWO_SIDED TEXTURE 0 FILE_NAME \"") + PALETTE +
+            "\" END_OF_TEXTURE END_OF_MATERIAL\n";
+    text += "END_OF_MATERIAL_LIST\nMATERIAL_TABLE\n";
+    for (size_t m = 0; m < meshes.size(); ++m)
+        text += "MESH " + std::to_string(m) + " USES 0\n";
+    text += "END_OF_MATERIAL_TABLE\n";
+    for (const SkinMesh& mesh : meshes) {
+        // The texel's centre: the cells lie in one row of a texture CELLS + 1 texels wide.
+        char uText[16];
+        std::snprintf(uText, sizeof uText, "%.5f", (2.0 * int(mesh.cell) + 1) / (2.0 * (CELLS + 1)));
+        // A GUI mesh is placed by the corner of its own bounds: every mesh starts with a vertex at
+        // the slice's origin, in a triangle of no area, so that its rectangles keep their offsets.
+        text += "MESH \"" + mesh.name + "\"\nFIXED_VERTEX_ATTRIBS 2 3 2\n";
+        text += "VERTS " + std::to_string(4 * mesh.rects.size() + 1) + "\n";
+        text += std::string("0 0 0 ") + uText + " 0.50000\n";
+        for (const Rect& r : mesh.rects)
+            for (const auto& [x, y] : {std::pair{r.x0, r.y0}, {r.x0, r.y1}, {r.x1, r.y1}, {r.x1, r.y0}})
+                text += std::to_string(x) + " " + std::to_string(y) + " 0 " + uText + " 0.50000\n";
+        text += "PRIMITIVE_GEOMETRY_GROUPS 1\nGROUP 0 TYPE_LIST\nCOUNT " + std::to_string(6 * mesh.rects.size() + 3) + "\n";
+        text += "0 0 0\n";
+        for (size_t k = 0; k < mesh.rects.size(); ++k) {
+            const int b = int(4 * k) + 1;
+            text += std::to_string(b) + " " + std::to_string(b + 1) + " " + std::to_string(b + 2) + " " +
+                    std::to_string(b) + " " + std::to_string(b + 2) + " " + std::to_string(b + 3) + "\n";
+        }
+        text += "END_OF_GROUP 0\nEND_OF_MESH \"" + mesh.name + "\"\n";
+    }
+    return text + "END_OF_MODEL\n";
+}
+
+// The palette: an uncompressed 32-bit TGA, one row of CELLS + 1 texels from the left, opaque.
+std::string PaletteTga()
+{
+    const int width = CELLS + 1;
+    std::string bytes(18, '\0');
+    bytes[2] = 2;                 // uncompressed true colour
+    bytes[12] = char(width);      // width, little-endian
+    bytes[14] = 1;                // height
+    bytes[16] = 32;               // bits per pixel
+    bytes[17] = 0x28;             // eight alpha bits, rows from the top
+    for (int i = 0; i < width; ++i) {
+        bytes += char(PALETTE_RGB[i][2]);
+        bytes += char(PALETTE_RGB[i][1]);
+        bytes += char(PALETTE_RGB[i][0]);
+        bytes += char(0xFF);
+    }
+    return bytes;
+}
+
+} // namespace
+
 std::vector<SkinFile> SkinFiles()
 {
     // One pixel wide, the bar's height high, drawn in every state.
@@ -869,7 +983,12 @@ std::vector<SkinFile> SkinFiles()
                               "END_OF_GROUP 0\n"
                               "END_OF_MESH \"DFAVXPUCRQST_piece\"\n"
                               "END_OF_MODEL\n";
-    return {{PROGRESS_PIECE, CrLf(piece)}};
+    std::vector<SkinFile> files = {{PROGRESS_PIECE, CrLf(piece)}};
+    for (int height : BUTTON_HEIGHTS)
+        for (int slice = 0; slice < 3; ++slice)
+            files.push_back({ButtonSkinFile(height, slice), CrLf(ButtonSlice(height, slice))});
+    files.push_back({PALETTE, PaletteTga()});
+    return files;
 }
 
 std::vector<std::string> TextKeys(const ScreenFile& file)

@@ -36,7 +36,8 @@ const std::vector<ScreenFile>& ScreenFiles();
 // written as such whatever the file's customBlocksRead says.
 std::string WindowText(const ScreenFile& file, bool withCustomBlocks);
 
-// The skin models the definitions name that the generator makes (the progress bars' piece).
+// The skin models the definitions name that the generator makes: the progress bars' piece, the
+// buttons' three slices for each height a button of the strategic screens has, and their palette.
 struct SkinFile
 {
     std::string path;   // below the data folder
