@@ -259,9 +259,15 @@ TEST_F(ShippedScreens, EveryCaptionFitsItsControlInBothLanguages)
     int widest = 0;
     for (const auto& language : languages) {
         const std::map<std::string, const olk::CWString*> texts = TextsByKey(*language);
+        std::vector<std::pair<std::string, std::vector<screengen::Caption>>> windows;
         for (const ScreenFile& file : screengen::ScreenFiles())
-            for (const screengen::Caption& caption : screengen::Captions(file)) {
-                const std::string key = std::string(file.window) + "/" + caption.key;
+            windows.push_back({file.window, screengen::Captions(file)});
+        for (const HandWritten& file : HAND_WRITTEN)
+            windows.push_back({file.name, screengen::CaptionsOf(ReadSource(GetGameWindowFile(file.window)))});
+        for (const auto& [window, captions] : windows) {
+            EXPECT_FALSE(captions.empty()) << window;
+            for (const screengen::Caption& caption : captions) {
+                const std::string key = window + "/" + caption.key;
                 const auto text = texts.find(key);
                 if (text == texts.end())
                     continue;   // told by the test of the keys
@@ -271,6 +277,7 @@ TEST_F(ShippedScreens, EveryCaptionFitsItsControlInBothLanguages)
                 EXPECT_LE(width, caption.room) << language->name.c_str() << " " << key;
                 widest = std::max(widest, width);
             }
+        }
     }
     EXPECT_GT(widest, 100);   // the texts were measured
 }

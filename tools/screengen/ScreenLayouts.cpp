@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -648,26 +649,6 @@ int NumberAfter(const std::string& line, const std::string& word, int fallback)
     return at == std::string::npos ? fallback : std::stoi(line.substr(at + word.size() + 1));
 }
 
-void CollectCaptions(const Node& node, std::vector<Caption>& captions)
-{
-    int width = 0;
-    for (const std::string& property : node.properties)
-        width = NumberAfter(property, "WIDTH", width);
-    for (const std::string& property : node.properties) {
-        if (property.rfind("TEXT \"ID_", 0) != 0)
-            continue;
-        Caption caption;
-        caption.key = property.substr(6, property.find('"', 6) - 6);
-        const size_t font = property.find("FONT \"");
-        caption.font = property.substr(font + 6, property.find('"', font + 6) - font - 6);
-        const bool centred = property.find("POSX_CENTER") != std::string::npos;
-        caption.room = centred ? width : width - NumberAfter(property, "POSX", 0);
-        captions.push_back(caption);
-    }
-    for (const Node& child : node.children)
-        CollectCaptions(child, captions);
-}
-
 Node Layout(const ScreenFile& file)
 {
     const std::string window = file.window;
@@ -1000,8 +981,33 @@ std::vector<std::string> TextKeys(const ScreenFile& file)
 
 std::vector<Caption> Captions(const ScreenFile& file)
 {
+    return CaptionsOf(WindowText(file, true));
+}
+
+std::vector<Caption> CaptionsOf(const std::string& definition)
+{
+    // A component's place line ("POSX .. WIDTH w HEIGHT h") comes before its text block.
     std::vector<Caption> captions;
-    CollectCaptions(Layout(file), captions);
+    std::istringstream lines(definition);
+    std::string line;
+    int width = 0;
+    while (std::getline(lines, line)) {
+        const size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos)
+            continue;
+        line = line.substr(at);
+        if (line.rfind("POSX ", 0) == 0)
+            width = NumberAfter(line, "WIDTH", width);
+        if (line.rfind("TEXT \"ID_", 0) != 0)
+            continue;
+        Caption caption;
+        caption.key = line.substr(6, line.find('"', 6) - 6);
+        const size_t font = line.find("FONT \"");
+        caption.font = font == std::string::npos ? "" : line.substr(font + 6, line.find('"', font + 6) - font - 6);
+        const bool centred = line.find("POSX_CENTER") != std::string::npos;
+        caption.room = centred ? width : width - NumberAfter(line, "POSX", 0);
+        captions.push_back(caption);
+    }
     return captions;
 }
 

@@ -57,6 +57,8 @@ struct Caption
     int room = 0;
 };
 std::vector<Caption> Captions(const ScreenFile& file);
+// The same of any definition's text (a text block follows its component's place line).
+std::vector<Caption> CaptionsOf(const std::string& definition);
 
 // The class a custom block keyword makes, or null for a keyword no strategic window reads.
 const char* CustomBlockClass(const std::string& keyword);
