@@ -7,6 +7,7 @@
 #include "game/shell/CGameApp.h"
 #include "game/stratgui/CGeosphereWnd.h"
 #include "libvorrel/gui/controls/CGUIButton.h"
+#include "libvorrel/gui/controls/CGUITabSheet.h"
 #include "libvorrel/gui/drawables/CGUIModel.h"
 #include "libvorrel/gui/drawables/CGUIDrawable.h"
 #include "platform/PlatGL.h"
@@ -168,6 +169,24 @@ TEST(ShippedScreenPictures, EachStrategicScreenIsDrawnWithItsButtonsInPlace)
         }
         window->Hide();
     }
+    // The encyclopaedia's trainings page: the six attribute icons, each drawn by its own flat icon.
+    CGUIWnd* zunopedia = shell.game->GetZunopediaWnd();
+    auto* tabs = dynamic_cast<CGUITabSheet*>(zunopedia->FindChild("TabSheetCategories"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->SelectSheetByName("Trainings");
+    const Frame trainings = Shoot(shell, *zunopedia, "zunopedia-trainings");
+    for (const char* attribute : {"Strength", "Agility", "Dexterity", "Willpower", "Intelligence", "Perception"}) {
+        CGUIDrawable* icon = CGUIDrawable::AsDrawable(zunopedia->FindChild(attribute));
+        ASSERT_NE(icon, nullptr) << attribute;
+        ASSERT_NE(icon->GetSkin(), nullptr) << attribute;
+        EXPECT_NE(icon->GetSkin()->GetSliceModel(0), nullptr) << attribute;
+        // The light frame at the corner, the dark tile inside it.
+        const int x = icon->GetAbsPosX(), y = icon->GetAbsPosY();
+        EXPECT_EQ(trainings.At(x, y), (std::array<int, 3>{150, 176, 214})) << attribute;
+        EXPECT_EQ(trainings.At(x + 2, y + 2), (std::array<int, 3>{30, 38, 52})) << attribute;
+        EXPECT_EQ(DrawnOver(trainings, icon), 36 * 36) << attribute;
+    }
+    zunopedia->Hide();
 }
 
 // The globe window's buttons wear their skins; "ButtonResearch" is drawn by its skin at the place

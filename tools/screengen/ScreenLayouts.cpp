@@ -49,10 +49,22 @@ constexpr int BUTTON_HEIGHTS[] = {16, 20, 22, 24, 26, 30, 32, 34, 48};
 // The palette's cells: one texel each, in a row.
 enum Cell
 {
-    FACE, FACE_HOVER, FACE_PRESSED, FACE_DISABLED, EDGE_LIGHT, EDGE_DARK, FACE_CHECKED, CELLS
+    FACE, FACE_HOVER, FACE_PRESSED, FACE_DISABLED, EDGE_LIGHT, EDGE_DARK, FACE_CHECKED, ICON_BACK, RED, GREEN, YELLOW,
+    VIOLET, CYAN, ORANGE, WHITE, CELLS
 };
-constexpr unsigned char PALETTE_RGB[CELLS + 1][3] = {{70, 92, 128},   {92, 120, 166}, {44, 58, 86},  {64, 68, 78},
-                                                     {150, 176, 214}, {20, 28, 40},   {118, 146, 196}, {0, 0, 0}};
+constexpr unsigned char PALETTE_RGB[CELLS + 1][3] = {
+    {70, 92, 128}, {92, 120, 166}, {44, 58, 86},   {64, 68, 78},   {150, 176, 214}, {20, 28, 40},
+    {118, 146, 196}, {30, 38, 52}, {206, 70, 56},  {92, 186, 92},  {226, 196, 72},  {160, 104, 214},
+    {80, 196, 220}, {232, 140, 60}, {236, 240, 246}, {0, 0, 0}};
+
+// The flat icon of an attribute of the soldiers, by the name of its control.
+std::string AttributeIconFile(const std::string& attribute)
+{
+    return std::string(SKINS) + "Attribute" + attribute + ".TXT";
+}
+
+constexpr const char* ATTRIBUTES[] = {"Strength", "Agility", "Dexterity", "Willpower", "Intelligence", "Perception"};
+constexpr int ICON_SIZE = 36;
 
 // The skin of a button of that height: its start, middle and end slice.
 std::string ButtonSkinFile(int height, int slice)
@@ -392,13 +404,16 @@ Node TrainingsPage()
     Node item = With(Make("CONTROL", "Item", 0, 0, w, 48), std::move(ability));
     std::vector<Node> icons;
     int x = 0;
-    for (const char* attribute : {"Strength", "Agility", "Dexterity", "Willpower", "Intelligence", "Perception"}) {
-        icons.push_back(Picture(attribute, x, 0, 36, 36));
-        x += 40;
+    for (const char* attribute : ATTRIBUTES) {
+        Node icon = Make("LABEL", attribute, x, 0, ICON_SIZE, ICON_SIZE);
+        icon.properties.push_back("MODEL MODEL0 \"" + AttributeIconFile(attribute) + "\" END_OF_MODEL");
+        icons.push_back(std::move(icon));
+        x += ICON_SIZE + 4;
     }
     return With(Make("CONTROL", "Trainings", 0, 0, PAGE_W, PAGE_H),
-                {ItemsList(), List("ListboxAbilities", DETAIL_X, 0, DETAIL_W, PAGE_H, {requirement, item}),
-                 Group("AttributesIcons", DETAIL_X, PAGE_H - 36, 240, 36, std::move(icons))});
+                {ItemsList(),
+                 List("ListboxAbilities", DETAIL_X, 0, DETAIL_W, PAGE_H - ICON_SIZE - 8, {requirement, item}),
+                 Group("AttributesIcons", DETAIL_X, PAGE_H - ICON_SIZE, 6 * (ICON_SIZE + 4), ICON_SIZE, std::move(icons))});
 }
 
 Node EventLogPage()
@@ -869,23 +884,11 @@ struct SkinMesh
 // One slice of a button skin of height h: the start (2 pixels wide, the left edge), the middle (1
 // pixel, stretched to the width) or the end (2 pixels, the right edge). Raised in every state but
 // pressed, where the edges swap; the face's colour tells the state.
-std::string ButtonSlice(int h, int slice)
+// A GUI model of flat rectangles coloured from the palette, every mesh in the states its name leads
+// with.
+std::string SkinModel(const std::string& name, const std::vector<SkinMesh>& meshes)
 {
-    const int w = slice == 1 ? 1 : 2;
-    const int inner0 = slice == 0 ? 1 : 0, inner1 = slice == 2 ? 1 : w;   // the face's columns
-    std::vector<Rect> topLeft = {{0, 0, w, 1}}, bottomRight = {{inner0, h - 1, inner1, h}};
-    if (slice == 0)
-        topLeft.push_back({0, 1, 1, h});
-    if (slice == 2)
-        bottomRight.push_back({1, 0, 2, h});
-    const Rect face = {inner0, 1, inner1, h - 1};
-    const std::vector<SkinMesh> meshes = {
-        {"DFAVXUCQST_light", EDGE_LIGHT, topLeft}, {"DFAVXUCQST_dark", EDGE_DARK, bottomRight},
-        {"PR_dark", EDGE_DARK, topLeft},           {"PR_light", EDGE_LIGHT, bottomRight},
-        {"DF_face", FACE, {face}},                 {"AV_face", FACE_HOVER, {face}},
-        {"PR_face", FACE_PRESSED, {face}},         {"XU_face", FACE_DISABLED, {face}},
-        {"CQST_face", FACE_CHECKED, {face}}};
-    std::string text = "MODEL \"Button" + std::to_string(h) + "_" + std::to_string(slice) + "\"\n";
+    std::string text = "MODEL \"" + name + "\"\n";
     text += "EXPORT_VERSION 5\nMATERIAL_LIST\n";
     text += std::string("MATERIAL 0 \"skin\" TWO_SIDED TEXTURE 0 FILE_NAME \"") + PALETTE +
             "\" END_OF_TEXTURE END_OF_MATERIAL\n";
@@ -898,7 +901,7 @@ std::string ButtonSlice(int h, int slice)
         char uText[16];
         std::snprintf(uText, sizeof uText, "%.5f", (2.0 * int(mesh.cell) + 1) / (2.0 * (CELLS + 1)));
         // A GUI mesh is placed by the corner of its own bounds: every mesh starts with a vertex at
-        // the slice's origin, in a triangle of no area, so that its rectangles keep their offsets.
+        // the model's origin, in a triangle of no area, so that its rectangles keep their offsets.
         text += "MESH \"" + mesh.name + "\"\nFIXED_VERTEX_ATTRIBS 2 3 2\n";
         text += "VERTS " + std::to_string(4 * mesh.rects.size() + 1) + "\n";
         text += std::string("0 0 0 ") + uText + " 0.50000\n";
@@ -916,6 +919,63 @@ std::string ButtonSlice(int h, int slice)
     }
     return text + "END_OF_MODEL\n";
 }
+
+std::string ButtonSlice(int h, int slice)
+{
+    const int w = slice == 1 ? 1 : 2;
+    const int inner0 = slice == 0 ? 1 : 0, inner1 = slice == 2 ? 1 : w;   // the face's columns
+    std::vector<Rect> topLeft = {{0, 0, w, 1}}, bottomRight = {{inner0, h - 1, inner1, h}};
+    if (slice == 0)
+        topLeft.push_back({0, 1, 1, h});
+    if (slice == 2)
+        bottomRight.push_back({1, 0, 2, h});
+    const Rect face = {inner0, 1, inner1, h - 1};
+    const std::vector<SkinMesh> meshes = {
+        {"DFAVXUCQST_light", EDGE_LIGHT, topLeft}, {"DFAVXUCQST_dark", EDGE_DARK, bottomRight},
+        {"PR_dark", EDGE_DARK, topLeft},           {"PR_light", EDGE_LIGHT, bottomRight},
+        {"DF_face", FACE, {face}},                 {"AV_face", FACE_HOVER, {face}},
+        {"PR_face", FACE_PRESSED, {face}},         {"XU_face", FACE_DISABLED, {face}},
+        {"CQST_face", FACE_CHECKED, {face}}};
+    return SkinModel("Button" + std::to_string(h) + "_" + std::to_string(slice), meshes);
+}
+
+// The icon of an attribute: a pictogram in the attribute's colour on a dark tile with a light frame.
+std::string AttributeIcon(int attribute)
+{
+    const int n = ICON_SIZE;
+    std::vector<SkinMesh> meshes = {
+        {"DFAVXPUCRQST_frame", EDGE_LIGHT, {{0, 0, n, 1}, {0, 1, 1, n}, {n - 1, 1, n, n}, {1, n - 1, n - 1, n}}},
+        {"DFAVXPUCRQST_tile", ICON_BACK, {{1, 1, n - 1, n - 1}}}};
+    switch (attribute) {
+    case 0:   // strength: a dumbbell
+        meshes.push_back({"DFAVXPUCRQST_sign", RED, {{6, 11, 11, 25}, {11, 16, 25, 20}, {25, 11, 30, 25}}});
+        break;
+    case 1:   // agility: two chevrons
+        meshes.push_back({"DFAVXPUCRQST_sign", GREEN,
+                          {{7, 8, 11, 12}, {11, 12, 15, 16}, {15, 16, 19, 20}, {11, 20, 15, 24}, {7, 24, 11, 28},
+                           {17, 8, 21, 12}, {21, 12, 25, 16}, {25, 16, 29, 20}, {21, 20, 25, 24}, {17, 24, 21, 28}}});
+        break;
+    case 2:   // dexterity: a crosshair
+        meshes.push_back({"DFAVXPUCRQST_sign", YELLOW,
+                          {{17, 5, 19, 14}, {17, 22, 19, 31}, {5, 17, 14, 19}, {22, 17, 31, 19}, {12, 12, 24, 13},
+                           {12, 23, 24, 24}, {12, 13, 13, 23}, {23, 13, 24, 23}}});
+        break;
+    case 3:   // willpower: a diamond
+        meshes.push_back({"DFAVXPUCRQST_sign", VIOLET,
+                          {{16, 6, 20, 10}, {13, 10, 23, 14}, {9, 14, 27, 22}, {13, 22, 23, 26}, {16, 26, 20, 30}}});
+        break;
+    case 4:   // intelligence: a lamp
+        meshes.push_back({"DFAVXPUCRQST_sign", CYAN,
+                          {{12, 6, 24, 9}, {9, 9, 27, 20}, {12, 20, 24, 23}, {14, 23, 22, 26}, {15, 27, 21, 30}}});
+        break;
+    default:   // perception: an eye
+        meshes.push_back({"DFAVXPUCRQST_sign", ORANGE, {{12, 11, 24, 13}, {7, 13, 29, 23}, {12, 23, 24, 25}}});
+        meshes.push_back({"DFAVXPUCRQST_pupil", WHITE, {{15, 15, 21, 21}}});
+        break;
+    }
+    return SkinModel(std::string("Attribute") + ATTRIBUTES[attribute], meshes);
+}
+
 
 // The palette: an uncompressed 32-bit TGA, one row of CELLS + 1 texels from the left, opaque.
 std::string PaletteTga()
@@ -968,6 +1028,8 @@ std::vector<SkinFile> SkinFiles()
     for (int height : BUTTON_HEIGHTS)
         for (int slice = 0; slice < 3; ++slice)
             files.push_back({ButtonSkinFile(height, slice), CrLf(ButtonSlice(height, slice))});
+    for (int attribute = 0; attribute < 6; ++attribute)
+        files.push_back({AttributeIconFile(ATTRIBUTES[attribute]), CrLf(AttributeIcon(attribute))});
     files.push_back({PALETTE, PaletteTga()});
     return files;
 }
