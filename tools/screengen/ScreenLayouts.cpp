@@ -187,7 +187,7 @@ Node Custom(const char* keyword, const std::string& name, int x, int y, int w, i
     return With(std::move(node), std::move(children));
 }
 
-// A progress bar: its fill is the piece skin repeated once per pixel of the filled width.
+// A progress bar: its fill is the one-pixel piece skin stretched to the filled width.
 Node Progress(const std::string& name, int x, int y, int w)
 {
     Node node = Make("PROGRESS", name, x, y, w, PROGRESS_HEIGHT);
