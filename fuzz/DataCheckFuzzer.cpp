@@ -8,7 +8,9 @@
 #include "olk/LogFacility.h"
 #include "tools/cursorgen/CursorArt.h"
 #include "tools/datacheck/DataCheck.h"
+#include "tools/screengen/ScreenLayouts.h"
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +29,13 @@ const char* const PATHS[] = {
     "strategic/configs/stratgame/equipment/equipment.txt", "strategic/configs/stratgame/equipment/inventory.txt",
     "share/configs/tutorial/tutorial.txt",  "share/configs/option.txt",     "share/configs/guimap.txt",
     "languageindex.txt",                 "english/app.str",
+    // The strategic windows whose definitions hold custom blocks of their own.
+    "strategic/configs/interface/zunopediawnd_opt.txt", "strategic/configs/interface/spaceshipconstructionwnd_opt.txt",
+    "strategic/configs/interface/askpeoplewnd_opt.txt", "strategic/configs/interface/geosphere/myrmecolwnd_opt.txt",
+    "strategic/configs/interface/askmaterialwnd_opt.txt",
 };
+constexpr size_t LANGUAGE_INDEX = 23;   // the localisation pack's files: the index and a string file
+constexpr size_t FIRST_SCREEN = 25;     // the first strategic window's path
 constexpr size_t PATH_COUNT = sizeof(PATHS) / sizeof(PATHS[0]);
 
 void Put(olk::CFatVirtualFileSystem& archive, const char* path, const std::string& bytes)
@@ -120,6 +128,21 @@ static void WriteSeeds()
                                                      "guiNamePrimary STR \"p\" defaultPrimary STR \"F8\" "
                                                      "guiNameSecondary STR \"s\" defaultSecondary STR \"Ctrl+L\" "
                                                      "END_OF_SubGUIMap END_OF_ListOfGUIMap END_OF_GUIMap\r\n"));
+    // Each strategic window's complete definition at its own path, custom blocks included.
+    for (size_t k = FIRST_SCREEN; k < PATH_COUNT; ++k)
+        for (const screengen::ScreenFile& screen : screengen::ScreenFiles()) {
+            std::string path = screen.path;
+            for (char& c : path)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (path == PATHS[k])
+                fuzzsupport::WriteFile(("screen" + std::to_string(k) + ".txt").c_str(),
+                                       std::string(1, char(k)) + screengen::WindowText(screen, true));
+        }
+    // A custom block in a window that does not read it.
+    fuzzsupport::WriteFile("strayblock.txt", std::string(1, char(PATH_COUNT - 1)) +
+                                                 "WINDOW \"AskMaterialWnd\" CONTROLS EQUIP_PANEL \"Weapons\" "
+                                                 "END_OF_GUI_COMPONENT \"Weapons\" END_OF_CONTROLS "
+                                                 "END_OF_GUI_COMPONENT \"AskMaterialWnd\"\r\n");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -143,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Put(archive, "share/configs/cursors/arrow.tga", texture);
         Put(archive, PATHS[choice], bytes);
     }
-    const bool localisation = choice >= PATH_COUNT - 2;
+    const bool localisation = choice == LANGUAGE_INDEX || choice == LANGUAGE_INDEX + 1;
     checker.CheckArchive("patch.vfs", localisation ? datacheck::ArchiveKind::LOCALIZATION : datacheck::ArchiveKind::GAME_DATA);
     return 0;
 }

@@ -2,6 +2,7 @@
 // the files that a reader refuses: a scratch archive with one broken file of each checked kind beside
 // good ones, and the datacheck tool on a patch archive.
 #include "tools/datacheck/DataCheck.h"
+#include "tools/screengen/ScreenLayouts.h"
 
 #include "libvorrel/core/MDSRecords.h"
 #include "libvorrel/core/MDSStream.h"
@@ -559,6 +560,61 @@ TEST(DataCheck, MissingArchiveIsOneFinding)
     datacheck::DataChecker checker;
     datacheck::Report report = checker.CheckArchive("no-such-archive.vfs", datacheck::ArchiveKind::GAME_DATA);
     EXPECT_EQ(FindingPaths(report), std::set<std::string>{"no-such-archive.vfs"});
+}
+
+// A patch of strategic window definitions over the shipped data: each complete definition reads
+// with the custom blocks its window reads; a custom block in a window that does not read it, an
+// unknown block and a block cut short fail, with the blocks the window reads as the reason.
+TEST(DataCheck, StrategicDefinitionsReadOnlyTheirWindowsCustomBlocks)
+{
+    ScratchFolder folder;
+    const std::string interface = "patch/Strategic/Configs/Interface/";
+    std::string zunopedia, spaceship, ask, people, myrmecol;
+    for (const screengen::ScreenFile& file : screengen::ScreenFiles()) {
+        const std::string text = screengen::WindowText(file, true);
+        const std::string window = file.window;
+        if (window == "ZunopediaWnd")
+            zunopedia = text;
+        else if (window == "SpaceshipConstructionWnd")
+            spaceship = text;
+        else if (window == "AskMaterialWnd")
+            ask = text;
+        else if (window == "AskPeopleWnd")
+            people = text;
+        else if (window == "MyrmecolWnd")
+            myrmecol = text;
+    }
+    ASSERT_FALSE(zunopedia.empty() || spaceship.empty() || ask.empty() || people.empty() || myrmecol.empty());
+    auto withBlock = [](std::string text, const std::string& block) {
+        return text.insert(text.find("CONTROLS\r\n") + 10, CrLf(block + " \"Stray\"\n  PROPERTIES\n    POSX 0 POSY 0 "
+                                                                         "WIDTH 10 HEIGHT 10\n  END_OF_PROPERTIES\n"
+                                                                         "END_OF_GUI_COMPONENT \"Stray\"\n"));
+    };
+    WriteHostFile(interface + "ZunopediaWnd_opt.txt", zunopedia);
+    WriteHostFile(interface + "Geosphere/MyrmecolWnd_opt.txt", myrmecol);
+    WriteHostFile(interface + "AskMaterialWnd_opt.txt", withBlock(ask, "EQUIP_PANEL"));
+    WriteHostFile(interface + "AskPeopleWnd_opt.txt", withBlock(people, "SHIP_PANEL"));
+    WriteHostFile(interface + "SpaceshipConstructionWnd_opt.txt",
+                  spaceship.substr(0, spaceship.find("INVENTORY_PANEL") + 80));
+    vfspack::PackResult packed = vfspack::Pack("patch", "mod_screens.vfs", {"Strategic"});
+    ASSERT_TRUE(packed.ok) << packed.error;
+
+    datacheck::DataChecker checker;
+    ASSERT_TRUE(checker.HasGL());
+    const datacheck::Report report =
+        checker.CheckArchive("mod_screens.vfs", datacheck::ArchiveKind::GAME_DATA, RunDir() + "/GameData.vfs");
+    const std::string base = "strategic/configs/interface/";
+    const std::set<std::string> expected = {base + "askmaterialwnd_opt.txt", base + "askpeoplewnd_opt.txt",
+                                            base + "spaceshipconstructionwnd_opt.txt"};
+    EXPECT_EQ(FindingPaths(report), expected) << report.Describe();
+    for (const datacheck::FileResult& file : report.files) {
+        if (file.path == base + "askmaterialwnd_opt.txt")
+            EXPECT_NE(file.reason.find("custom blocks this window reads: none"), std::string::npos) << file.reason;
+        if (file.path == base + "askpeoplewnd_opt.txt")
+            EXPECT_NE(file.reason.find("XICHT_PANEL UNIT_ATTRS_PANEL"), std::string::npos) << file.reason;
+        if (file.path == base + "zunopediawnd_opt.txt" || file.path == base + "geosphere/myrmecolwnd_opt.txt")
+            EXPECT_EQ(file.status, datacheck::Status::CHECKED) << file.path << ": " << file.reason;
+    }
 }
 
 TEST(DataCheckTool, NamesTheBrokenFileOfAPatchAndFails)

@@ -74,6 +74,7 @@ const Generator COMMITTED[] = {
     {"worldgen", TESSARINE_WORLDGEN, ""},
     {"cursorgen", TESSARINE_CURSORGEN, "Share/Configs/Cursors"},
     {"keymapgen", TESSARINE_KEYMAPGEN, ""},
+    {"screengen", TESSARINE_SCREENGEN, ""},
     {"loadinggen", TESSARINE_LOADINGGEN, ""},
     {"animgen", TESSARINE_ANIMGEN, ""},
     // Last: it reads the tables the others may write.

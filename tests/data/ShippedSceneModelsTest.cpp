@@ -11,6 +11,7 @@
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector4.h"
+#include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/model/Helper.h"
 #include "libvorrel/render/model/Model.h"
 #include "libvorrel/render/model/ModelManager.h"
@@ -21,7 +22,9 @@
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "tests/support/VfsFiles.h"
+#include "tools/modelgen/ItemModels.h"
 #include "tools/modelgen/SceneModels.h"
+#include "tools/modelgen/ShipModels.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +123,10 @@ std::vector<std::string> FieldValues(const std::string& text, const std::string&
 // the same bytes.
 TEST(SceneModelGenerator, TheCommittedFilesAreItsOutputAndItRepeatsItself)
 {
-    const std::vector<modelgen::ModelFile> files = modelgen::MakeSceneModelFiles();
+    std::vector<modelgen::ModelFile> files = modelgen::MakeSceneModelFiles();
+    for (auto make : {modelgen::MakeItemModelFiles, modelgen::MakeShipModelFiles})
+        for (modelgen::ModelFile& file : make())
+            files.push_back(std::move(file));
     ASSERT_FALSE(files.empty());
     for (const modelgen::ModelFile& file : files) {
         SCOPED_TRACE(file.path);
@@ -137,7 +143,10 @@ TEST(SceneModelGenerator, TheCommittedFilesAreItsOutputAndItRepeatsItself)
         EXPECT_GT(lineFeeds, 0u);
         EXPECT_EQ(crLfs, lineFeeds);
     }
-    const std::vector<modelgen::ModelFile> again = modelgen::MakeSceneModelFiles();
+    std::vector<modelgen::ModelFile> again = modelgen::MakeSceneModelFiles();
+    for (auto make : {modelgen::MakeItemModelFiles, modelgen::MakeShipModelFiles})
+        for (modelgen::ModelFile& file : make())
+            again.push_back(std::move(file));
     ASSERT_EQ(again.size(), files.size());
     for (size_t i = 0; i < files.size(); ++i) {
         EXPECT_EQ(again[i].path, files[i].path);
@@ -304,6 +313,7 @@ TEST_F(ShippedSceneModels, TheCamerasReadAndLookAtTheirScenes)
         {modelgen::MYRMECOL_CAMERA, {0, 0, 0}, modelgen::MYRMECOL_CAMERA_DISTANCE, 0},
         {modelgen::BASE_CAMERA, modelgen::BASE_CAMERA_TARGET, modelgen::BASE_CAMERA_DISTANCE,
          modelgen::BASE_CAMERA_ELEVATION},
+        {modelgen::SHIP_CAMERA, {-30, 0, 0}, 230, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -352,5 +362,46 @@ TEST_F(ShippedSceneModels, EveryModelOfASoldierIsInThePackAndLoads)
                     EXPECT_EQ(ModelProblem(name, std::string(table.file) + " " + key), "");
                 }
         }
+    }
+}
+
+// The encyclopaedia shows every item of the equipment table by a model of its own: the generator's
+// model for the item's name, in the pack, loading without a report, drawn in every state of a GUI
+// model.
+TEST_F(ShippedSceneModels, EveryItemHasItsOwnEncyclopaediaModel)
+{
+    const std::string text = ReadVfsFile(*olk::g_vfs, "Strategic/Configs/StratGame/Equipment/Equipment.txt");
+    std::vector<std::string> names;
+    for (const std::string& name : FieldValues(text, "name"))
+        if (std::find(std::begin(modelgen::ITEM_NAMES), std::end(modelgen::ITEM_NAMES), name) !=
+            std::end(modelgen::ITEM_NAMES))
+            names.push_back(name);
+    const std::vector<std::string> models = FieldValues(text, "gloss_model");
+    ASSERT_EQ(models.size(), std::size(modelgen::ITEM_NAMES));
+    ASSERT_EQ(names.size(), models.size());
+    for (size_t i = 0; i < models.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(models[i], modelgen::GlossModelName(names[i]));
+        EXPECT_EQ(ModelProblem(models[i], "the equipment table's gloss_model"), "");
+        Model* model = world->models.LoadModel(models[i].c_str(), true);
+        ASSERT_NE(model, nullptr);
+        ASSERT_GT(model->GetMeshCount(), 0);
+        for (int m = 0; m < model->GetMeshCount(); ++m)
+            EXPECT_EQ(model->GetMesh(m)->GetName().rfind("DFAVXPUCRQST_", 0), 0u);
+        world->models.ReleaseModel(model, false);
+    }
+}
+
+// The spaceship's eight parts, by the names the construction window loads them with, are in the pack,
+// load without a report and carry the helpers the other parts hang on.
+TEST_F(ShippedSceneModels, EverySpaceshipPartLoadsWithItsHelpers)
+{
+    ASSERT_EQ(modelgen::ShipModelTable().size(), 8u);
+    for (const modelgen::ShipModel& part : modelgen::ShipModelTable()) {
+        SCOPED_TRACE(part.file);
+        EXPECT_EQ(ModelProblem(part.file, "the spaceship"), "");
+        const std::vector<std::string> helpers = HelpersOf(part.file);
+        for (const char* helper : part.helpers)
+            EXPECT_NE(std::find(helpers.begin(), helpers.end(), helper), helpers.end()) << helper;
     }
 }

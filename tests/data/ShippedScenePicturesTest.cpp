@@ -24,7 +24,10 @@
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
+#include "libvorrel/scene/game/CSceneObject.h"
+#include "libvorrel/core/math/Matrix4.h"
 #include "tools/modelgen/SceneModels.h"
+#include "tools/modelgen/ShipModels.h"
 
 #include <gtest/gtest.h>
 
@@ -245,3 +248,49 @@ TEST_F(ShippedScenePictures, TheStagesOfABaseBeingSetUp)
 }
 
 }   // namespace
+
+// The spaceship assembled as the construction window assembles it: the hull at a third of its size,
+// the engines, control module and rear parts on its helpers, a storage module and a living module
+// on the hull, and two modules on the corridor; seen through its own camera, with no report.
+TEST_F(ShippedScenePictures, TheSpaceshipAssembledOnItsHelpers)
+{
+    CSceneObject scene;
+    scene.CreateScene();
+    ASSERT_NE(scene.GetScene(), nullptr);
+    SceneCamera* camera = new SceneCamera;
+    scene.LoadCamera(modelgen::SHIP_CAMERA, camera);
+    ASSERT_NE(scene.GetScene()->GetCurrentCamera(), nullptr);
+    scene.GetScene()->GetCurrentCamera()->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
+    scene.SetupDefaultLights();
+    const std::string folder = "Strategic/models/Spaceship/";
+    auto add = [&](SceneNode* parent, const char* helper, const char* file, const char* name,
+                   const Matrix4* matrix = nullptr) {
+        SceneNode* node = scene.AddModelFromFiles(parent, helper, (folder + file).c_str(), "", nullptr, name, matrix, 0);
+        EXPECT_NE(node, nullptr) << name;
+        return node;
+    };
+    SceneNode* root = scene.AddModelFromFiles(nullptr, "", "", "", nullptr, "root", nullptr, 0);
+    Matrix4 third;
+    third.SetIdentity();
+    third[0] = third[5] = third[10] = 0.3f;
+    SceneNode* body = add(root, "", "main_ship.txt", "ss body", &third);
+    add(body, "helper-engyne01", "nms_engine01.txt", "ss eng0");
+    add(body, "helper-engyne02", "nms_engine02.txt", "ss eng1");
+    add(body, "helper-control", "nms_control.txt", "ss ctrl");
+    SceneNode* corridor = add(body, "helper-back", "extra_corridor.txt", "ss xtra");
+    add(corridor, "helper-back", "capsule.txt", "ss end1");
+    add(body, "helper-capsule01", "nms_storage.txt", "ss sto0");
+    add(body, "helper-capsule02", "nms_living.txt", "ss liv1");
+    add(corridor, "helper-capsule05", "nms_storage.txt", "ss sto4");
+    add(corridor, "helper-capsule06", "nms_living.txt", "ss liv5");
+    EXPECT_EQ(reports, std::vector<std::string>{});
+
+    const std::vector<uint8_t> pixels = Draw(*scene.GetScene());
+    EXPECT_FALSE(scenepicture::WritePng(pixels, "shipped-spaceship.png").empty());
+    // The hull fills a good part of the view; the storage modules are ochre, the living ones green.
+    EXPECT_GT(scenepicture::CountDiffering(pixels, {0, 0, 0}), SceneTarget::SIZE * SceneTarget::SIZE / 10);
+    auto store = [](std::array<int, 3> c) { return c[0] > 100 && c[1] > 70 && c[2] < c[1] * 2 / 3; };
+    auto living = [](std::array<int, 3> c) { return c[1] > 90 && c[1] > c[0] + 30 && c[1] > c[2] + 30; };
+    EXPECT_GT(Count(pixels, store), 50);
+    EXPECT_GT(Count(pixels, living), 50);
+}

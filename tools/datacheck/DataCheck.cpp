@@ -1,4 +1,5 @@
 #include "tools/datacheck/DataCheck.h"
+#include "tools/datacheck/ScreenReaders.h"
 #include "tools/datacheck/ShippedTables.h"
 
 #include "game/configdb/EquipmentTables.h"
@@ -15,7 +16,6 @@
 #include "game/shell/CGUIMapList.h"
 #include "game/shell/COptionList.h"
 #include "game/strat/CStratEvents.h"
-#include "game/stratgui/CGeosphereWnd.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/core/Loader.h"
@@ -842,11 +842,14 @@ bool CheckStoryMissions(Context& context, const std::string& path, std::string& 
 // in the data.
 bool CheckGUIDefinition(Context& context, const std::string& path, std::string& why)
 {
-    // A window that reads custom blocks of its own is read by its class.
-    std::unique_ptr<CGUIWnd> reader = CGeosphereWnd::MakeDefinitionReader(path.c_str());
+    // A window that reads custom blocks of its own is read by its class, or by a stand-in that reads
+    // the same blocks.
+    std::unique_ptr<CGUIWnd> reader = MakeScreenReader(path);
     CGUIWnd& window = *reader;
     if (window.LoadDefinition(path.c_str()) != 0) {
-        why = "the GUI definition reader refused it";
+        const std::string blocks = CustomBlocksOf(path);
+        why = "the GUI definition reader refused it (custom blocks this window reads: " +
+              (blocks.empty() ? std::string("none") : blocks) + ")";
         return false;
     }
     std::vector<std::string> tokens;

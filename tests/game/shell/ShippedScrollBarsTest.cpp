@@ -55,7 +55,7 @@ const WindowBars WINDOWS[] = {
     {"share/configs/interface/tutorialwnd_opt.txt", {"ListboxTutorial/_ScrollBar"}},
     {"share/configs/interface/zundialogwnd_opt.txt", {}},
     {"strategic/configs/interface/askmaterialwnd_opt.txt", {}},
-    {"strategic/configs/interface/askpeoplewnd_opt.txt", {}},
+    {"strategic/configs/interface/askpeoplewnd_opt.txt", {"ListboxOffered/_ScrollBar"}},
     {"strategic/configs/interface/briefingwnd_opt.txt", {"Listbox text/_ScrollBar"}},
     {"strategic/configs/interface/geosphere/geospherewnd_opt.txt", {}},
     {"strategic/configs/interface/geosphere/myrmecolwnd_opt.txt", {}},
@@ -66,10 +66,17 @@ const WindowBars WINDOWS[] = {
       "ListboxFacts/_ScrollBar", "ListboxProducts/_ScrollBar", "ListboxQueueM/_ScrollBar", "ListboxAmmo/_ScrollBar",
       "ListboxLabs/_ScrollBar", "ListboxResearches/_ScrollBar", "ListboxQueueR/_ScrollBar",
       "ListboxPrereq/_ScrollBar"}},
-    {"strategic/configs/interface/sendmaterialwnd_opt.txt", {}},
-    {"strategic/configs/interface/spaceshipconstructionwnd_opt.txt", {}},
+    {"strategic/configs/interface/sendmaterialwnd_opt.txt",
+     {"SendMaterialWnd/sbHuman", "SendMaterialWnd/sbCyber", "SendMaterialWnd/sbPsionic"}},
+    {"strategic/configs/interface/spaceshipconstructionwnd_opt.txt",
+     {"ListboxComponents/_ScrollBar", "ListboxInfo/_ScrollBar"}},
     {"strategic/configs/interface/teammanagementwnd_opt.txt", {}},
-    {"strategic/configs/interface/zunopediawnd_opt.txt", {}},
+    {"strategic/configs/interface/zunopediawnd_opt.txt",
+     {"ListboxItems/_ScrollBar", "SelectboxItems/_ScrollBar", "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar",
+      "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar", "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar",
+      "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar", "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar",
+      "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar", "ListboxAbilities/_ScrollBar", "ListboxItems/_ScrollBar",
+      "ListboxDescription/_ScrollBar"}},
     {"tactical/configs/interface/debriefingwnd_opt.txt", {}},
     {"tactical/configs/interface/deploymentwnd_opt.txt", {}},
     {"tactical/configs/interface/tactequipwnd_opt.txt", {}},
@@ -302,7 +309,7 @@ TEST_F(ShippedScrollBars, EverySliderDragsAlongTheTrackBetweenItsButtons)
             }();
         }
     }
-    EXPECT_EQ(checked, 33);
+    EXPECT_EQ(checked, 56);
 }
 
 // The slider stands out from its track: the definition gives it a face colour of its own, clearly
@@ -336,7 +343,7 @@ TEST_F(ShippedScrollBars, SlidersStandOutFromTheirTrack)
             EXPECT_GE(distance(face, track), 60);
         }
     }
-    EXPECT_EQ(checked, 33);
+    EXPECT_EQ(checked, 56);
 }
 
 // A list's bar runs the list's full length beside its panel, and the panel clips to its own size
@@ -401,5 +408,5 @@ TEST_F(ShippedScrollBars, ListBarsSitBesideAPanelThatClipsToItsSize)
             }();
         }
     }
-    EXPECT_EQ(lists, 27);
+    EXPECT_EQ(lists, 47);
 }

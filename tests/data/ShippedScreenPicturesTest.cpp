@@ -1,0 +1,225 @@
+// The strategic screens of the shipped packs on the display: the game application makes each window
+// from its definition, shows it alone and draws a frame; each frame differs from the bare screen,
+// and the window's buttons are drawn where their definitions put them (a report about the data would
+// end the test's process). The
+// frames are kept under build/test/pictures/screen-*.png for a person to look at.
+
+#include "game/shell/CGameApp.h"
+#include "game/stratgui/CGeosphereWnd.h"
+#include "libvorrel/gui/controls/CGUIButton.h"
+#include "libvorrel/gui/controls/CGUITabSheet.h"
+#include "libvorrel/gui/drawables/CGUIModel.h"
+#include "libvorrel/gui/drawables/CGUIDrawable.h"
+#include "platform/PlatGL.h"
+#include "tests/game/shell/ShellTestApp.h"
+
+#include <FreeImage.h>
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int WIDTH = 1024;
+constexpr int HEIGHT = 768;
+
+struct Frame
+{
+    std::vector<unsigned char> pixels;
+
+    void Read()
+    {
+        pixels.assign(size_t(WIDTH) * HEIGHT * 4, 0);
+        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    // Pixels of the box (from the top left) that are not the clear colour (black).
+    int Drawn(int x, int y, int w, int h) const
+    {
+        int count = 0;
+        for (int row = std::max(y, 0); row < std::min(y + h, HEIGHT); ++row)
+            for (int column = std::max(x, 0); column < std::min(x + w, WIDTH); ++column) {
+                const size_t i = (size_t(HEIGHT - 1 - row) * WIDTH + size_t(column)) * 4;
+                count += pixels[i] + pixels[i + 1] + pixels[i + 2] > 0 ? 1 : 0;
+            }
+        return count;
+    }
+    // The colour at (x, y) from the top left.
+    std::array<int, 3> At(int x, int y) const
+    {
+        const size_t i = (size_t(HEIGHT - 1 - y) * WIDTH + size_t(x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    void Save(const std::string& name) const
+    {
+        std::error_code error;
+        std::filesystem::create_directories(TESSARINE_PICTURE_DIR, error);
+        FIBITMAP* bitmap = FreeImage_Allocate(WIDTH, HEIGHT, 24);
+        if (!bitmap)
+            return;
+        for (int y = 0; y < HEIGHT; ++y) {
+            BYTE* line = FreeImage_GetScanLine(bitmap, y);
+            for (int x = 0; x < WIDTH; ++x) {
+                const size_t i = (size_t(y) * WIDTH + size_t(x)) * 4;
+                line[x * 3 + FI_RGBA_RED] = pixels[i];
+                line[x * 3 + FI_RGBA_GREEN] = pixels[i + 1];
+                line[x * 3 + FI_RGBA_BLUE] = pixels[i + 2];
+            }
+        }
+        FreeImage_Save(FIF_PNG, bitmap, (std::string(TESSARINE_PICTURE_DIR) + "/" + name + ".png").c_str(), PNG_DEFAULT);
+        FreeImage_Unload(bitmap);
+    }
+};
+
+struct Screen
+{
+    CGUIWnd* (*get)(CGameApp&);
+    const char* picture;
+    std::vector<const char*> buttons;   // drawn at their places
+};
+
+const Screen SCREENS[] = {
+    {[](CGameApp& g) -> CGUIWnd* { return g.GetZunopediaWnd(); }, "zunopedia", {"ButtonReturn"}},
+    {[](CGameApp& g) -> CGUIWnd* { return g.GetSpaceshipConstructionWnd(); }, "spaceship", {"ButtonLoad", "ButtonUnload", "ButtonReturn", "ButtonMyrmecolAssault"}},
+    {[](CGameApp& g) -> CGUIWnd* { return g.GetAskMaterialWnd(); }, "ask-material", {"ButtonYes", "ButtonCancel"}},
+    {[](CGameApp& g) -> CGUIWnd* { return g.GetSendMaterialWnd(); }, "send-material", {"ButtonYes", "ButtonCancel"}},
+    {[](CGameApp& g) -> CGUIWnd* { return g.GetAskPeopleWnd(); }, "ask-people", {"ButtonOK", "ButtonCancel"}},
+    {[](CGameApp& g) -> CGUIWnd* { return g.GetMyrmecolWnd(); }, "myrmecol", {"ButtonSystemMenu", "ButtonZoomIn", "ButtonDestroyMyrmecol"}},
+    {[](CGameApp& g) -> CGUIWnd* { return g.GetBriefingWnd(); }, "briefing", {"ButtonLaunch", "ButtonCancel"}},
+};
+
+// The push buttons of a window (not the check boxes or scroll buttons built on them), with their
+// subtrees' (list templates included).
+void CollectButtons(CGUIHierarchyObject* object, std::vector<CGUIButton*>& buttons)
+{
+    for (CGUIHierarchyObject* child : object->GetChildren()) {
+        if (child->IsClass("CGUIButton"))
+            buttons.push_back(static_cast<CGUIButton*>(child));
+        CollectButtons(child, buttons);
+    }
+}
+
+// Every button wears the button skin of its height, its middle slice stretched so that the skin
+// covers the button's width.
+void ExpectSkinnedButtons(CGUIWnd& window)
+{
+    std::vector<CGUIButton*> buttons;
+    CollectButtons(&window, buttons);
+    EXPECT_FALSE(buttons.empty());
+    for (CGUIButton* button : buttons) {
+        SCOPED_TRACE(button->GetNameText());
+        const CGUIModel* skin = button->GetSkin();
+        ASSERT_NE(skin, nullptr);
+        for (int slice = 0; slice < 3; ++slice) {
+            EXPECT_NE(skin->GetSliceModel(slice), nullptr) << slice;
+            EXPECT_EQ(std::string(skin->GetSliceName(slice).c_str()),
+                      "Strategic/Models/Interface/Skins/Button" + std::to_string(button->GetHeight()) + "_" +
+                          std::to_string(slice) + ".TXT");
+        }
+        EXPECT_EQ(skin->GetComponentCount() + 4, button->GetWidth());
+    }
+}
+
+// Shows the window alone, draws two frames and reads the second back.
+Frame Shoot(ShellTestApp& shell, CGUIWnd& window, const std::string& picture)
+{
+    window.Show();
+    window.Enable();
+    shell.Frame();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    shell.Frame();
+    Frame frame;
+    frame.Read();
+    frame.Save("screen-" + picture);
+    return frame;
+}
+
+int DrawnOver(const Frame& frame, CGUIHierarchyObject* control)
+{
+    CGUIDrawable* drawable = CGUIDrawable::AsDrawable(control);
+    if (!drawable)
+        return -1;
+    return frame.Drawn(drawable->GetAbsPosX(), drawable->GetAbsPosY(), drawable->GetWidth(), drawable->GetHeight());
+}
+
+TEST(ShippedScreenPictures, EachStrategicScreenIsDrawnWithItsButtonsInPlace)
+{
+    ShellTestApp shell;
+    if (!shell.Start([](ConfigFile& config) { config.SetBool("nointro", true); }, plat::Backend::Sdl) ||
+        !plat::HasGLLibrary())
+        GTEST_SKIP() << "no display: " << shell.Failure();
+    shell.game->CreateGameRoot();
+    shell.game->GetMainMenuWnd()->Hide();
+    for (const Screen& screen : SCREENS) {
+        SCOPED_TRACE(screen.picture);
+        CGUIWnd* window = screen.get(*shell.game);
+        ASSERT_NE(window, nullptr);
+        const Frame frame = Shoot(shell, *window, screen.picture);
+        EXPECT_GT(frame.Drawn(0, 0, WIDTH, HEIGHT), WIDTH * HEIGHT / 50);
+        ExpectSkinnedButtons(*window);
+        for (const char* name : screen.buttons) {
+            CGUIDrawable* button = CGUIDrawable::AsDrawable(window->FindChild(name));
+            ASSERT_NE(button, nullptr) << name;
+            const int x = button->GetAbsPosX(), y = button->GetAbsPosY(), w = button->GetWidth(), h = button->GetHeight();
+            EXPECT_GT(frame.Drawn(x, y, w, h), w * h / 2) << name;
+        }
+        window->Hide();
+    }
+    // The encyclopaedia's trainings page: the six attribute icons, each drawn by its own flat icon.
+    CGUIWnd* zunopedia = shell.game->GetZunopediaWnd();
+    auto* tabs = dynamic_cast<CGUITabSheet*>(zunopedia->FindChild("TabSheetCategories"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->SelectSheetByName("Trainings");
+    const Frame trainings = Shoot(shell, *zunopedia, "zunopedia-trainings");
+    for (const char* attribute : {"Strength", "Agility", "Dexterity", "Willpower", "Intelligence", "Perception"}) {
+        CGUIDrawable* icon = CGUIDrawable::AsDrawable(zunopedia->FindChild(attribute));
+        ASSERT_NE(icon, nullptr) << attribute;
+        ASSERT_NE(icon->GetSkin(), nullptr) << attribute;
+        EXPECT_NE(icon->GetSkin()->GetSliceModel(0), nullptr) << attribute;
+        // The light frame at the corner, the dark tile inside it.
+        const int x = icon->GetAbsPosX(), y = icon->GetAbsPosY();
+        EXPECT_EQ(trainings.At(x, y), (std::array<int, 3>{150, 176, 214})) << attribute;
+        EXPECT_EQ(trainings.At(x + 2, y + 2), (std::array<int, 3>{30, 38, 52})) << attribute;
+        EXPECT_EQ(DrawnOver(trainings, icon), 36 * 36) << attribute;
+    }
+    zunopedia->Hide();
+}
+
+// The globe window's buttons wear their skins; "ButtonResearch" is drawn by its skin at the place
+// and size its definition gives it.
+TEST(ShippedScreenPictures, TheGlobeWindowsButtonsAreDrawnByTheirSkins)
+{
+    ShellTestApp shell;
+    if (!shell.Start([](ConfigFile& config) { config.SetBool("nointro", true); }, plat::Backend::Sdl) ||
+        !plat::HasGLLibrary())
+        GTEST_SKIP() << "no display: " << shell.Failure();
+    shell.game->GetMainMenuWnd()->Hide();
+    auto* globe = new CGeosphereWnd(shell.window);
+    ASSERT_EQ(globe->LoadDefinition(GetGameWindowFile(GW_GEOSPHERE)), 0);
+    shell.window->GetGUIWndManager()->OpenWindow(globe);   // the window stack owns it
+    ExpectSkinnedButtons(*globe);
+    CGUIDrawable* research = CGUIDrawable::AsDrawable(globe->FindChild("ButtonResearch"));
+    ASSERT_NE(research, nullptr);
+    EXPECT_EQ(research->GetWidth(), 98);
+    EXPECT_EQ(research->GetHeight(), 26);
+    const Frame frame = Shoot(shell, *globe, "globe-buttons");
+    // The skin's raised edge: light along the top and left, dark along the bottom and right; its face
+    // between them, under the caption.
+    const int x = research->GetAbsPosX(), y = research->GetAbsPosY();
+    const std::array<int, 3> light = {150, 176, 214}, dark = {20, 28, 40};
+    EXPECT_EQ(frame.At(x, y), light);
+    EXPECT_EQ(frame.At(x, y + 13), light);
+    EXPECT_EQ(frame.At(x + 50, y), light);
+    EXPECT_EQ(frame.At(x + 97, y + 25), dark);
+    EXPECT_EQ(frame.At(x + 97, y + 13), dark);
+    EXPECT_EQ(frame.At(x + 50, y + 25), dark);
+    EXPECT_EQ(frame.At(x + 3, y + 3), frame.At(x + 94, y + 22));
+    EXPECT_GT(DrawnOver(frame, research), 98 * 26 * 9 / 10);
+    globe->Hide();
+}
+
+} // namespace

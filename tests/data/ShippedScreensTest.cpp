@@ -1,0 +1,374 @@
+// The strategic screens' window definitions: the generator's files are the committed ones; each file,
+// read by its window's class or by a stand-in that reads its window's custom blocks, holds every
+// control its window finds by name with the class the window expects; a file that lacks one is
+// named; custom blocks a window does not read are refused; every text key of a definition and every
+// key the windows ask for exists in English and German.
+#include "tests/data/ShippedPackTest.h"
+#include "tools/datacheck/ScreenReaders.h"
+#include "tools/screengen/ScreenLayouts.h"
+
+#include "game/shell/ShellScreens.h"
+#include "libvorrel/gui/windows/CGUIWnd.h"
+#include "libvorrel/render/text/FontManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <utility>
+#include <string>
+#include <vector>
+
+namespace {
+
+using screengen::RequiredControl;
+using screengen::ScreenFile;
+
+// The hand-written definitions of the windows whose classes exist, with the controls they find.
+struct HandWritten
+{
+    int window;
+    const char* name;
+    std::vector<RequiredControl> required;
+};
+
+const HandWritten HAND_WRITTEN[] = {
+    {GW_GEOSPHERE,
+     "GeosphereWnd",
+     {{"StrategicGameTimer", "CGUITimerComponent"}, {"ControlView", "CBaseViewPanel"}, {"ConsoleBox", "CLogConsole"},
+      {"ControlMoveSpeed", "CDraggingControl"},     {"ControlMovePanning", "CDraggingControl"},
+      {"ControlMoveAction", "CDraggingControl"},    {"ControlMoveConsole", "CDraggingControl"},
+      {"ControlMoveSystemMenu", "CDraggingControl"}, {"ControlMoveInfo", "CDraggingControl"},
+      {"ControlMoveView", "CDraggingControl"},      {"ControlMoveResources", "CDraggingControl"},
+      {"ButtonBases", "CGUIButton"},                {"ButtonBaseManagement", "CGUIButton"},
+      {"ButtonManufacture", "CGUIButton"},          {"ButtonResearch", "CGUIButton"},
+      {"ButtonDiplomacy", "CGUIButton"},            {"ButtonSquadManagement", "CGUIButton"},
+      {"ButtonLaunchMission", "CGUIButton"},        {"LabelTime", "CGUIControl"},
+      {"lTitles", "CGUIControl"},                   {"BaseInfo", "CGUIControl"},
+      {"Unexplored", "CGUIControl"},                {"CheckboxInduceMission", "CGUICheckBox"},
+      {"CheckboxMoveLaputa", "CGUICheckBox"}}},
+    {GW_BRIEFING,
+     "BriefingWnd",
+     {{"ButtonLaunch", "CGUIButton"}, {"ButtonEquipSquad", "CGUIButton"}, {"ButtonMoveLaputa", "CGUIButton"},
+      {"CheckboxVictory", "CGUICheckBox"}, {"ContainerDebugResolve", "CGUIControl"}, {"ButtonCancel", "CGUIButton"},
+      {"ButtonResolve", "CGUIButton"}, {"ButtonRefuse", "CGUIButton"}, {"ButtonAutoresolve", "CGUIButton"}}},
+};
+
+// What a window would miss of its table: "name" when no control has it, "name (class)" when the
+// control found is of another class.
+std::vector<std::string> Missing(CGUIWnd& window, const std::vector<RequiredControl>& required)
+{
+    std::vector<std::string> missing;
+    for (const RequiredControl& control : required) {
+        CGUIHierarchyObject* found = window.FindChild(control.name);
+        if (!found)
+            missing.push_back(control.name);
+        else if (!found->IsClass(control.className) && !found->IsDerivedFrom(control.className))
+            missing.push_back(std::string(control.name) + " (" + found->GetClassName() + ", not " + control.className + ")");
+    }
+    return missing;
+}
+
+std::string ReadSource(const std::string& path)
+{
+    std::ifstream in(std::string(TESSARINE_SOURCE_DIR) + "/data/" + path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The texts of a language by "section/key"; the first of equal keys, as the game finds them.
+std::map<std::string, const olk::CWString*> TextsByKey(const LocalizationLanguage& language)
+{
+    std::map<std::string, const olk::CWString*> texts;
+    for (const auto& package : language.packages)
+        for (const LocalizationString& entry : package->entries)
+            texts.emplace(std::string(package->name.c_str() ? package->name.c_str() : "") + "/" +
+                              (entry.key.c_str() ? entry.key.c_str() : ""),
+                          &entry.text);
+    return texts;
+}
+
+class ShippedScreens : public ShippedPackTest
+{
+};
+
+TEST_F(ShippedScreens, CommittedDefinitionsAreTheGeneratorsOutput)
+{
+    for (const ScreenFile& file : screengen::ScreenFiles()) {
+        SCOPED_TRACE(file.path);
+        EXPECT_TRUE(ReadSource(file.path) == screengen::WindowText(file, false)) << "run \"screengen data\"";
+        EXPECT_EQ(screengen::WindowText(file, true), screengen::WindowText(file, true));
+    }
+    for (const screengen::SkinFile& skin : screengen::SkinFiles()) {
+        SCOPED_TRACE(skin.path);
+        EXPECT_TRUE(ReadSource(skin.path) == skin.bytes) << "run \"screengen data\"";
+    }
+}
+
+// The complete form of each generated file, custom blocks included, read by its stand-in reader;
+// the shipped form read from the pack the same way.
+TEST_F(ShippedScreens, GeneratedDefinitionsHoldEveryControlTheirWindowFinds)
+{
+    for (const ScreenFile& file : screengen::ScreenFiles()) {
+        SCOPED_TRACE(file.path);
+        std::unique_ptr<CGUIWnd> complete = datacheck::MakeScreenReader(file.path);
+        ASSERT_EQ(complete->LoadDefinitionFromString(screengen::WindowText(file, true).c_str()), 0)
+            << testing::PrintToString(reports);
+        EXPECT_STREQ(complete->GetNameText(), file.window);
+        EXPECT_EQ(Missing(*complete, file.required), std::vector<std::string>{});
+
+        std::unique_ptr<CGUIWnd> shipped = datacheck::MakeScreenReader(file.path);
+        ASSERT_EQ(shipped->LoadDefinition(file.path), 0);
+        for (const RequiredControl& control : file.required)
+            EXPECT_NE(shipped->FindChild(control.name), nullptr) << control.name;
+    }
+    EXPECT_EQ(reports, std::vector<std::string>{});
+}
+
+TEST_F(ShippedScreens, HandWrittenDefinitionsHoldEveryControlTheirWindowFinds)
+{
+    for (const HandWritten& file : HAND_WRITTEN) {
+        SCOPED_TRACE(file.name);
+        std::unique_ptr<CGUIWnd> window = datacheck::MakeScreenReader(GetGameWindowFile(file.window));
+        ASSERT_EQ(window->LoadDefinition(GetGameWindowFile(file.window)), 0);
+        EXPECT_STREQ(window->GetNameText(), file.name);
+        EXPECT_EQ(Missing(*window, file.required), std::vector<std::string>{});
+    }
+    EXPECT_EQ(reports, std::vector<std::string>{});
+}
+
+// A definition with one control renamed misses exactly that control, by its name.
+TEST_F(ShippedScreens, ADefinitionWithoutANameIsToldByThatName)
+{
+    for (const ScreenFile& file : screengen::ScreenFiles()) {
+        const RequiredControl& first = file.required.front();
+        SCOPED_TRACE(std::string(file.path) + " " + first.name);
+        std::string text = screengen::WindowText(file, true);
+        const std::string quoted = std::string("\"") + first.name + "\"";
+        for (size_t at = text.find(quoted); at != std::string::npos; at = text.find(quoted, at + 1))
+            text.replace(at, quoted.size(), std::string("\"") + first.name + "Gone\"");
+        std::unique_ptr<CGUIWnd> window = datacheck::MakeScreenReader(file.path);
+        ASSERT_EQ(window->LoadDefinitionFromString(text.c_str()), 0);
+        const std::vector<std::string> missing = Missing(*window, file.required);
+        EXPECT_EQ(missing, std::vector<std::string>{first.name});
+    }
+}
+
+// A custom block in a window that does not read it, an unknown one and one cut short are refused
+// with a report; the reason names the blocks the window reads.
+TEST_F(ShippedScreens, CustomBlocksTheWindowDoesNotReadAreRefused)
+{
+    const std::string panel = "EQUIP_PANEL \"Stray\"\r\n  PROPERTIES\r\n    POSX 0 POSY 0 WIDTH 10 HEIGHT 10\r\n  "
+                              "END_OF_PROPERTIES\r\nEND_OF_GUI_COMPONENT \"Stray\"\r\n";
+    auto withBlock = [](std::string text, const std::string& block) {
+        const size_t controls = text.find("CONTROLS\r\n");
+        return text.insert(controls + 10, block);
+    };
+    struct Case
+    {
+        const char* window;
+        std::string text;
+    };
+    const ScreenFile* ask = nullptr;
+    const ScreenFile* zunopedia = nullptr;
+    for (const ScreenFile& file : screengen::ScreenFiles()) {
+        if (std::string(file.window) == "AskMaterialWnd")
+            ask = &file;
+        if (std::string(file.window) == "ZunopediaWnd")
+            zunopedia = &file;
+    }
+    ASSERT_NE(ask, nullptr);
+    ASSERT_NE(zunopedia, nullptr);
+    const std::string complete = screengen::WindowText(*zunopedia, true);
+    const size_t cut = complete.find("EQUIP_PANEL \"Weapons\"");
+    ASSERT_NE(cut, std::string::npos);
+    std::string unknown = panel;
+    unknown.replace(0, 11, "SHIP_PANEL");
+    const Case cases[] = {
+        {ask->path, withBlock(screengen::WindowText(*ask, true), panel)},   // in the wrong window
+        {zunopedia->path, withBlock(complete, unknown)},                   // unknown
+        {zunopedia->path, complete.substr(0, cut + 60)},                   // cut short
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.window);
+        reports.clear();
+        std::unique_ptr<CGUIWnd> window = datacheck::MakeScreenReader(test.window);
+        EXPECT_NE(window->LoadDefinitionFromString(test.text.c_str()), 0);
+        EXPECT_FALSE(reports.empty());
+    }
+    // The same text is read where it belongs.
+    std::unique_ptr<CGUIWnd> window = datacheck::MakeScreenReader(zunopedia->path);
+    EXPECT_EQ(window->LoadDefinitionFromString(withBlock(complete, panel).c_str()), 0);
+    EXPECT_NE(window->FindChild("Stray"), nullptr);
+    EXPECT_EQ(datacheck::CustomBlocksOf(ask->path), "");
+    EXPECT_EQ(datacheck::CustomBlocksOf(zunopedia->path), "EQUIP_PANEL DUMMY_ITEM_PANEL");
+}
+
+// Every key a generated definition shows and every key the strategic windows ask for by name, in
+// both languages.
+TEST_F(ShippedScreens, EveryTextKeyIsThereInBothLanguages)
+{
+    struct Asked
+    {
+        const char* section;
+        std::vector<const char*> keys;
+    };
+    const Asked asked[] = {
+        {"ZunopediaWnd",
+         {"ID_RESEARCH", "ID_HANDLING", "ID_MANUFACTURING", "ID_FLOORPLANS", "ID_FACTORY", "ID_LABORATORY",
+          "ID_KNOWLEDGE", "ID_DEFENSE", "ID_TRANSPORT", "ID_FIREARM", "ID_ENERGY", "ID_EXPLOSIVE", "ID_OTHER",
+          "ID_AMMO", "ID_EQUIP_WEAPON", "ID_EQUIP_MISSILE", "ID_EQUIP_MINE", "ID_DRUGS", "ID_DETECTION",
+          "ID_CAMOUFLAGE", "ID_DRON", "ID_EQUIP_DRON", "ID_HUMAN_DRESS", "ID_IMPLANT", "ID_PSIDRESS",
+          "ID_EQUIP_ARMOUR", "ID_EQUIP_IMPLANT", "ID_CULTIST", "ID_MECH", "ID_NMS", "ID_NONE", "ID_RETICULAN",
+          "ID_WARGOT", "ID_TRAINING", "ID_ABILITY", "ID_EVENT", "ID_STRENGTH", "ID_AGILITY", "ID_DEXTERITY",
+          "ID_WILLPOWER", "ID_INTELLIGENCE", "ID_PERCEPTION", "ID_CAPTION_LEVEL_1", "ID_CAPTION_LEVEL_2",
+          "ID_CAPTION_LEVEL_3"}},
+        {"MyrmecolWnd", {"ID_TOOLTIP_NOT_READY"}},
+        {"ZUNDialogWnd", {"ID_CAPTION_TEXT_MATERIAL_RETRIEVED", "ID_BODY_TEXT_MATERIAL_RETRIEVED"}},
+        {"LoadSaveWnd", {"ID_QUICKSAVE"}},
+        {"BriefingWnd", {"ID_TOOLTIP_OUT_OF_LAPUTA_RANGE", "ID_TOOLTIP_EMPTY_SQUAD", "ID_TOOLTIP_SQUAD_FULL"}},
+    };
+    olk::CFatVirtualFileSystem pack(ShippedLocalizationPath().c_str(), olk::VFS_READ);
+    ASSERT_TRUE(pack.IsValid());
+    const std::vector<std::unique_ptr<LocalizationLanguage>> languages = ReadLanguages(pack);
+    ASSERT_EQ(languages.size(), 2u);
+    for (const auto& language : languages) {
+        std::map<std::string, std::set<std::string>> keys = TextKeys(*language);
+        const std::string name = language->name.c_str();
+        for (const ScreenFile& file : screengen::ScreenFiles())
+            for (const std::string& key : screengen::TextKeys(file))
+                EXPECT_EQ(keys[file.window].count(key), 1u) << name << " " << file.window << "/" << key;
+        for (const Asked& section : asked)
+            for (const char* key : section.keys)
+                EXPECT_EQ(keys[section.section].count(key), 1u) << name << " " << section.section << "/" << key;
+    }
+}
+
+// Every caption of a generated definition, in both languages, at its font, fits the room its
+// control gives it.
+TEST_F(ShippedScreens, EveryCaptionFitsItsControlInBothLanguages)
+{
+    FontManager fonts;
+    ASSERT_TRUE(fonts.Init("Share/Configs/Fonts/fonttable.txt"));
+    olk::CFatVirtualFileSystem pack(ShippedLocalizationPath().c_str(), olk::VFS_READ);
+    ASSERT_TRUE(pack.IsValid());
+    const std::vector<std::unique_ptr<LocalizationLanguage>> languages = ReadLanguages(pack);
+    ASSERT_EQ(languages.size(), 2u);
+    int widest = 0;
+    for (const auto& language : languages) {
+        const std::map<std::string, const olk::CWString*> texts = TextsByKey(*language);
+        std::vector<std::pair<std::string, std::vector<screengen::Caption>>> windows;
+        for (const ScreenFile& file : screengen::ScreenFiles())
+            windows.push_back({file.window, screengen::Captions(file)});
+        for (const HandWritten& file : HAND_WRITTEN)
+            windows.push_back({file.name, screengen::CaptionsOf(ReadSource(GetGameWindowFile(file.window)))});
+        for (const auto& [window, captions] : windows) {
+            EXPECT_FALSE(captions.empty()) << window;
+            for (const screengen::Caption& caption : captions) {
+                const std::string key = window + "/" + caption.key;
+                const auto text = texts.find(key);
+                if (text == texts.end())
+                    continue;   // told by the test of the keys
+                const int font = fonts.FindFont(caption.font.c_str());
+                ASSERT_NE(font, 0) << caption.font;
+                const int width = fonts.MeasureTextRange(font, text->second->GetBuffer(), 0, -1);
+                EXPECT_LE(width, caption.room) << language->name.c_str() << " " << key;
+                widest = std::max(widest, width);
+            }
+        }
+    }
+    EXPECT_GT(widest, 100);   // the texts were measured
+}
+
+// The rows of a table file as (id, name) pairs, in file order, from its "id INT" and "name STR" lines.
+std::vector<std::pair<int, std::string>> IdsAndNames(const std::string& text)
+{
+    std::vector<std::pair<int, std::string>> rows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos)
+            continue;
+        if (line.compare(at, 7, "id INT ") == 0)
+            rows.push_back({std::stoi(line.substr(at + 7)), ""});
+        else if (line.compare(at, 10, "name STR \"") == 0 && !rows.empty())
+            rows.back().second = line.substr(at + 10, line.find('"', at + 10) - at - 10);
+    }
+    return rows;
+}
+
+std::vector<std::string> Values(const std::string& text, const std::string& key)
+{
+    std::vector<std::string> values;
+    const std::string field = key + " STR \"";
+    for (size_t at = text.find(field); at != std::string::npos; at = text.find(field, at + 1)) {
+        const size_t start = at + field.size();
+        values.push_back(text.substr(start, text.find('"', start) - start));
+    }
+    return values;
+}
+
+// The briefing's texts: each mission origin's two briefings hold a paragraph for every option the
+// strategic model draws (0, 1 or 2), every origin and objective pair has its objective paragraph
+// in both variants, and every objective its text; in both languages, with ids of three digits.
+TEST_F(ShippedScreens, EveryBriefingHasAParagraphForEachOptionInBothLanguages)
+{
+    constexpr int BRIEFING_OPTIONS = 3;
+    const auto origins = IdsAndNames(ReadSource("Share/Configs/Missions/MissionOrigin.txt"));
+    const auto objectives = IdsAndNames(ReadSource("Share/Configs/Missions/Objective.txt"));
+    const std::string pairs = ReadSource("Share/Configs/Missions/Orig_Object.txt");
+    const std::vector<std::string> pairOrigins = Values(pairs, "_origin_name");
+    const std::vector<std::string> pairObjectives = Values(pairs, "_objective_name");
+    ASSERT_FALSE(origins.empty());
+    ASSERT_FALSE(objectives.empty());
+    ASSERT_EQ(pairOrigins.size(), pairObjectives.size());
+    olk::CFatVirtualFileSystem pack(ShippedLocalizationPath().c_str(), olk::VFS_READ);
+    ASSERT_TRUE(pack.IsValid());
+    const std::vector<std::unique_ptr<LocalizationLanguage>> languages = ReadLanguages(pack);
+    ASSERT_EQ(languages.size(), 2u);
+    auto idOf = [](const std::vector<std::pair<int, std::string>>& rows, const std::string& name) {
+        for (const auto& row : rows)
+            if (row.second == name)
+                return row.first;
+        return -1;
+    };
+    char key[32];
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language->name.c_str());
+        const std::map<std::string, const olk::CWString*> texts = TextsByKey(*language);
+        for (const auto& [id, name] : origins) {
+            EXPECT_TRUE(id >= 0 && id < 1000) << name;
+            for (const char* part : {"BRIEFING1", "BRIEFING2"}) {
+                std::snprintf(key, sizeof key, "MissionOrigin/%03d::%s", id, part);
+                const auto text = texts.find(key);
+                ASSERT_NE(text, texts.end()) << key;
+                std::vector<olk::CLocString> paragraphs;
+                olk::CLocString whole;
+                whole.SetText(*text->second);
+                whole.Split(olk::CWString(u"<BR>"), paragraphs);
+                EXPECT_GE(int(paragraphs.size()), BRIEFING_OPTIONS) << key;
+            }
+        }
+        for (const auto& [id, name] : objectives) {
+            EXPECT_TRUE(id >= 0 && id < 1000) << name;
+            std::snprintf(key, sizeof key, "Objective/%03d::TEXT", id);
+            EXPECT_EQ(texts.count(key), 1u) << key;
+        }
+        for (size_t i = 0; i < pairOrigins.size(); ++i) {
+            const int origin = idOf(origins, pairOrigins[i]), objective = idOf(objectives, pairObjectives[i]);
+            ASSERT_GE(origin, 0) << pairOrigins[i];
+            ASSERT_GE(objective, 0) << pairObjectives[i];
+            for (int variant : {0, 50}) {
+                const int number = origin * 100 + objective + variant;
+                EXPECT_LT(number, 1000) << pairOrigins[i] << " " << pairObjectives[i];
+                std::snprintf(key, sizeof key, "Briefing/%03d::BRIEFING", number);
+                EXPECT_EQ(texts.count(key), 1u) << key;
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,1090 @@
+#include "tools/screengen/ScreenLayouts.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace screengen {
+
+namespace {
+
+// One component of a definition: its keyword (a control keyword or a custom block's), name,
+// property lines and children.
+struct Node
+{
+    std::string keyword;
+    std::string name;
+    std::vector<std::string> properties;
+    std::vector<Node> children;
+    bool custom = false;
+};
+
+// ---- Looks ---------------------------------------------------------------------------------------
+
+// The flat looks of the strategic screens: face, shadow and highlight colours.
+struct Look
+{
+    int face[3];
+    int shadow[3];
+    int highlight[3];
+};
+
+constexpr Look PANEL = {{24, 32, 44}, {8, 10, 14}, {96, 112, 140}};
+constexpr Look BUTTON = {{70, 92, 128}, {20, 28, 40}, {150, 176, 214}};
+constexpr Look LIST = {{12, 16, 22}, {96, 112, 140}, {96, 112, 140}};
+constexpr Look HANDLE = {{96, 112, 140}, {20, 28, 40}, {150, 176, 214}};
+constexpr Look CELL = {{36, 48, 66}, {8, 10, 14}, {96, 112, 140}};
+
+constexpr int PROGRESS_HEIGHT = 14;
+constexpr const char* PROGRESS_PIECE = "Strategic/Models/Interface/Skins/ProgressPiece.TXT";
+constexpr const char* SKINS = "Strategic/Models/Interface/Skins/";
+constexpr const char* PALETTE = "Strategic/Models/Interface/Skins/Palette.tga";
+// The heights a button skin is made for.
+constexpr int BUTTON_HEIGHTS[] = {16, 20, 22, 24, 26, 30, 32, 34, 48};
+
+// The palette's cells: one texel each, in a row.
+enum Cell
+{
+    FACE, FACE_HOVER, FACE_PRESSED, FACE_DISABLED, EDGE_LIGHT, EDGE_DARK, FACE_CHECKED, ICON_BACK, RED, GREEN, YELLOW,
+    VIOLET, CYAN, ORANGE, WHITE, CELLS
+};
+constexpr unsigned char PALETTE_RGB[CELLS + 1][3] = {
+    {70, 92, 128}, {92, 120, 166}, {44, 58, 86},   {64, 68, 78},   {150, 176, 214}, {20, 28, 40},
+    {118, 146, 196}, {30, 38, 52}, {206, 70, 56},  {92, 186, 92},  {226, 196, 72},  {160, 104, 214},
+    {80, 196, 220}, {232, 140, 60}, {236, 240, 246}, {0, 0, 0}};
+
+// The flat icon of an attribute of the soldiers, by the name of its control.
+std::string AttributeIconFile(const std::string& attribute)
+{
+    return std::string(SKINS) + "Attribute" + attribute + ".TXT";
+}
+
+constexpr const char* ATTRIBUTES[] = {"Strength", "Agility", "Dexterity", "Willpower", "Intelligence", "Perception"};
+constexpr int ICON_SIZE = 36;
+
+// The skin of a button of that height: its start, middle and end slice.
+std::string ButtonSkinFile(int height, int slice)
+{
+    return std::string(SKINS) + "Button" + std::to_string(height) + "_" + std::to_string(slice) + ".TXT";
+}
+
+// A skin property: the three slices, the middle one stretched to the width.
+std::string ButtonSkin(int width, int height)
+{
+    return "MODEL MODEL0 \"" + ButtonSkinFile(height, 0) + "\" MODEL1 \"" + ButtonSkinFile(height, 1) + "\" MODEL2 \"" +
+           ButtonSkinFile(height, 2) + "\" LEFT_RIGHT_ORIENTATION INITIAL_SIZE " + std::to_string(width - 4) +
+           " END_OF_MODEL";
+}
+
+std::string Colour(const char* key, const int (&rgb)[3])
+{
+    return std::string(key) + " " + std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " +
+           std::to_string(rgb[2]);
+}
+
+void AddLook(Node& node, const Look& look)
+{
+    node.properties.push_back("DUMMY_STYLE 5");
+    node.properties.push_back(Colour("COLOR_BTNFACE", look.face));
+    node.properties.push_back(Colour("COLOR_BTNSHADOW", look.shadow));
+    node.properties.push_back(Colour("COLOR_BTNHIGHLIGHT", look.highlight));
+}
+
+std::string Place(int x, int y, int w, int h)
+{
+    return "POSX " + std::to_string(x) + " POSY " + std::to_string(y) + " WIDTH " + std::to_string(w) +
+           " HEIGHT " + std::to_string(h);
+}
+
+// A text block: x < 0 centres it.
+std::string Text(const std::string& key, int x, int y, const char* font = "normal")
+{
+    const std::string across = x < 0 ? "POSX_CENTER 0" : "POSX " + std::to_string(x);
+    return "TEXT \"" + key + "\" " + across + " POSY " + std::to_string(y) + " FONT \"" + font + "\" END_OF_TEXT";
+}
+
+std::string WrappedText(int x, int y, int width)
+{
+    return "TEXT \"\" POSX " + std::to_string(x) + " POSY " + std::to_string(y) + " WIDTH " + std::to_string(width) +
+           " FONT \"normal\" HYPERTEXT END_OF_TEXT";
+}
+
+Node Make(const char* keyword, const std::string& name, int x, int y, int w, int h)
+{
+    Node node;
+    node.keyword = keyword;
+    node.name = name;
+    node.properties.push_back(Place(x, y, w, h));
+    return node;
+}
+
+Node With(Node node, std::vector<Node> children)
+{
+    for (Node& child : children)
+        node.children.push_back(std::move(child));
+    return node;
+}
+
+// ---- Controls ------------------------------------------------------------------------------------
+
+Node Button(const std::string& name, int x, int y, int w, int h, const std::string& key,
+            const std::string& tooltip = "")
+{
+    Node node = Make("BUTTON", name, x, y, w, h);
+    node.properties.push_back(ButtonSkin(w, h));
+    if (!key.empty())
+        node.properties.push_back(Text(key, -1, (h - 14) / 2));
+    if (!tooltip.empty())
+        node.properties.push_back("TOOLTIP \"" + tooltip + "\"");
+    return node;
+}
+
+Node Label(const std::string& name, int x, int y, int w, int h, const std::string& key = "",
+           const char* font = "normal")
+{
+    Node node = Make("LABEL", name, x, y, w, h);
+    node.properties.push_back(Text(key, 2, std::max(0, (h - 14) / 2), font));
+    return node;
+}
+
+// A label that shows a picture (its model is set by the window) and no text.
+Node Picture(const std::string& name, int x, int y, int w, int h)
+{
+    Node node = Make("LABEL", name, x, y, w, h);
+    AddLook(node, CELL);
+    return node;
+}
+
+Node CheckBox(const std::string& name, int x, int y, int w, int h, const std::string& key)
+{
+    Node node = Make("CHECKBOX", name, x, y, w, h);
+    AddLook(node, BUTTON);
+    node.properties.push_back(Text(key, 22, (h - 14) / 2));
+    return node;
+}
+
+Node Panel(const std::string& name, int x, int y, int w, int h, std::vector<Node> children = {})
+{
+    Node node = Make("CONTAINER", name, x, y, w, h);
+    AddLook(node, PANEL);
+    return With(std::move(node), std::move(children));
+}
+
+// A container without a look of its own: a group inside a panel.
+Node Group(const std::string& name, int x, int y, int w, int h, std::vector<Node> children = {})
+{
+    return With(Make("CONTAINER", name, x, y, w, h), std::move(children));
+}
+
+Node Custom(const char* keyword, const std::string& name, int x, int y, int w, int h, std::vector<Node> children = {})
+{
+    Node node = Make(keyword, name, x, y, w, h);
+    node.custom = true;
+    return With(std::move(node), std::move(children));
+}
+
+// A progress bar: its fill is the one-pixel piece skin stretched to the filled width.
+Node Progress(const std::string& name, int x, int y, int w)
+{
+    Node node = Make("PROGRESS", name, x, y, w, PROGRESS_HEIGHT);
+    AddLook(node, LIST);
+    node.properties.push_back("MAX_SIZE_0 " + std::to_string(w));
+    Node bar;
+    bar.keyword = "BAR_0";
+    bar.name = "Bar";
+    bar.properties = {"POSX 0 POSY 0", std::string("MODEL MODEL1 \"") + PROGRESS_PIECE + "\" LEFT_RIGHT_ORIENTATION END_OF_MODEL"};
+    node.children.push_back(std::move(bar));
+    return node;
+}
+
+// A horizontal slider with its amount as its text.
+Node Slider(const std::string& name, int x, int y, int w, int h)
+{
+    Node node = Make("SCROLLBAR", name, x, y, w, h);
+    node.properties.push_back("LEFT_RIGHT_ORIENTATION");
+    node.properties.push_back("SCROLL_AREA_LENGTH " + std::to_string(w));
+    AddLook(node, LIST);
+    node.properties.push_back(Text("", w / 2 - 10, (h - 14) / 2));
+    Node knob = Make("SLIDER", "Knob", 0, 0, 30, h);
+    AddLook(knob, HANDLE);
+    node.children.push_back(std::move(knob));
+    return node;
+}
+
+// A vertical scroll bar for a list of the given height.
+Node ScrollBar(int x, int h)
+{
+    Node bar = Make("SCROLLBAR", "Bar", x, 0, 16, h);
+    bar.properties.push_back("UP_DOWN_ORIENTATION");
+    bar.properties.push_back("SCROLL_AREA_LENGTH " + std::to_string(h - 32));
+    AddLook(bar, {{40, 52, 70}, {20, 28, 40}, {96, 112, 140}});
+    Node up = Make("SCROLL_BUTTON0", "Up", 0, 0, 16, 16);
+    AddLook(up, BUTTON);
+    Node pageUp = Make("PAGE_BUTTON0", "PageUp", 0, 16, 16, 0);
+    Node knob = Make("SLIDER", "Knob", 0, 16, 16, h - 32);
+    AddLook(knob, BUTTON);
+    Node pageDown = Make("PAGE_BUTTON1", "PageDown", 0, h - 16, 16, 0);
+    Node down = Make("SCROLL_BUTTON1", "Down", 0, h - 16, 16, 16);
+    AddLook(down, BUTTON);
+    return With(std::move(bar), {up, pageUp, knob, pageDown, down});
+}
+
+// A vertical list with its scroll bar; the templates are the items the window clones.
+Node List(const std::string& name, int x, int y, int w, int h, std::vector<Node> templates)
+{
+    Node list = Make("LISTBOX", name, x, y, w, h);
+    list.properties.push_back("VERTICAL");
+    AddLook(list, LIST);
+    Node panel = Make("SCROLLPANEL", "Panel", 0, 0, w - 16, h);
+    for (const char* clip : {"CLIPPING_POSX 0", "CLIPPING_POSY 0"})
+        panel.properties.push_back(clip);
+    panel.properties.push_back("CLIPPING_WIDTH " + std::to_string(w - 16));
+    panel.properties.push_back("CLIPPING_HEIGHT " + std::to_string(h));
+    panel.properties.push_back("CLIPPING_ENABLED");
+    return With(std::move(list), {With(std::move(panel), std::move(templates)), ScrollBar(w - 16, h)});
+}
+
+// A list item template of running text, laid out to its height by the window.
+Node TextItem(const std::string& name, int w)
+{
+    Node node = Make("LABEL", name, 0, 0, w, 20);
+    node.properties.push_back(WrappedText(6, 3, w - 12));
+    return node;
+}
+
+// A description list: one item of running text.
+Node DescriptionList(const std::string& name, int x, int y, int w, int h)
+{
+    return List(name, x, y, w, h, {TextItem("Text", w - 16)});
+}
+
+// A label with its caption beside it: the caption's text is a key, the value's is set by the window.
+std::vector<Node> Field(const std::string& caption, const std::string& key, const std::string& value, int x, int y,
+                        int captionWidth, int valueWidth)
+{
+    return {Label(caption, x, y, captionWidth, 20, key), Label(value, x + captionWidth, y, valueWidth, 20)};
+}
+
+void Append(std::vector<Node>& to, std::vector<Node> more)
+{
+    for (Node& node : more)
+        to.push_back(std::move(node));
+}
+
+// ---- The encyclopaedia ---------------------------------------------------------------------------
+
+constexpr int PAGE_W = 984;
+constexpr int PAGE_H = 624;
+constexpr int LIST_W = 300;
+constexpr int DETAIL_X = 316;
+constexpr int DETAIL_W = PAGE_W - DETAIL_X;
+
+// The entry list of a page: group headers and entries.
+Node ItemsList()
+{
+    const int w = LIST_W - 16;
+    Node header = Make("CONTROL", "ControlItemPrimary", 0, 0, w, 24);
+    AddLook(header, PANEL);
+    header = With(std::move(header), {Label("NamedItem", 26, 2, w - 30, 20, "", "normal_bold"),
+                                      Button("ButtonPlus", 2, 4, 16, 16, "", "ID_EXPAND"),
+                                      Button("ButtonMinus", 2, 4, 16, 16, "", "ID_COLLAPSE")});
+    Node entry = With(Make("CONTROL", "ControlItemSecondary", 0, 0, w, 22), {Label("NamedItem", 26, 1, w - 30, 20)});
+    return List("ListboxItems", 0, 0, LIST_W, PAGE_H, {header, entry});
+}
+
+Node PageTitle()
+{
+    return Label("LabelName", DETAIL_X, 0, DETAIL_W, 28, "", "normal_bold");
+}
+
+// A technology link: one button per technology kind, in one place; the window shows the one that
+// fits the linked technology.
+Node TechnologyLink(const std::string& name, int x, int y, int w)
+{
+    std::vector<Node> buttons;
+    for (const char* button : {"ButtonResearch", "ButtonHandling", "ButtonMfg", "ButtonFloorplan"})
+        buttons.push_back(Button(button, 0, 0, w, 20, ""));
+    return With(Make("CONTROL", name, x, y, w, 20), std::move(buttons));
+}
+
+Node TechnologiesPage()
+{
+    std::vector<Node> parameters;
+    Append(parameters, Field("CaptionLab", "ID_CAPTION_LABORATORY", "LabelLab", 8, 8, 110, 180));
+    Append(parameters, Field("CaptionTime", "ID_CAPTION_TIME", "LabelTime", 8, 32, 110, 180));
+    Append(parameters, Field("CaptionType", "ID_CAPTION_TYPE", "LabelType", 8, 56, 110, 180));
+    std::vector<Node> parents;
+    for (int p = 1; p <= 5; ++p)
+        parents.push_back(TechnologyLink(std::to_string(p), 4, 4 + (p - 1) * 22, 316));
+    std::vector<Node> children;
+    for (int c = 1; c <= 16; ++c)
+        children.push_back(TechnologyLink(std::to_string(c), 4 + ((c - 1) / 8) * 158, 4 + ((c - 1) % 8) * 22, 154));
+    Node tree = Panel("ContainerTree", DETAIL_X, 300, DETAIL_W, PAGE_H - 300,
+                      {Label("CaptionParents", 8, 4, 324, 20, "ID_CAPTION_PARENTS"),
+                       Group("ContainerParents", 8, 26, 324, 116, std::move(parents)),
+                       Label("LabelTechSelected", 8, 150, 324, 24, "", "normal_bold"),
+                       Label("CaptionChilds", 340, 4, 320, 20, "ID_CAPTION_CHILDS"),
+                       Group("ContainerChilds", 340, 26, 320, 186, std::move(children))});
+    return With(Make("CONTROL", "Technologies", 0, 0, PAGE_W, PAGE_H),
+                {ItemsList(), PageTitle(), Panel("PanelParameters", DETAIL_X, 36, 300, 84, std::move(parameters)),
+                 Label("CaptionItems", DETAIL_X, 128, 300, 20, "ID_CAPTION_ITEMS"),
+                 List("SelectboxItems", DETAIL_X, 150, 300, 142, {Label("Item", 0, 0, 284, 20)}),
+                 DescriptionList("ListboxDescription", DETAIL_X + 310, 36, DETAIL_W - 310, 256), std::move(tree)});
+}
+
+Node BuildingsPage()
+{
+    std::vector<Node> parameters = {Picture("Icon", 8, 8, 64, 64)};
+    Append(parameters, Field("CaptionType", "ID_CAPTION_TYPE", "LabelType", 80, 8, 100, 120));
+    Append(parameters, Field("CaptionTime", "ID_CAPTION_TIME", "LabelTime", 80, 32, 100, 120));
+    Append(parameters, Field("CaptionHuman", "ID_CAPTION_HUMAN", "LabelHuman", 8, 80, 100, 60));
+    Append(parameters, Field("CaptionCyber", "ID_CAPTION_CYBER", "LabelCyber", 8, 104, 100, 60));
+    Append(parameters, Field("CaptionPsi", "ID_CAPTION_PSIONIC", "LabelPsi", 8, 128, 100, 60));
+    return With(Make("CONTROL", "Buildings", 0, 0, PAGE_W, PAGE_H),
+                {ItemsList(), PageTitle(), Panel("PanelParameters", DETAIL_X, 36, 300, 160, std::move(parameters)),
+                 Picture("Thumbnail", DETAIL_X + 310, 36, DETAIL_W - 310, 256),
+                 DescriptionList("ListboxDescription", DETAIL_X, 304, DETAIL_W, PAGE_H - 304)});
+}
+
+// The damage kinds an armour protects against, as the equipment panel fills them.
+Node ArmourContainer(int x, int y)
+{
+    std::vector<Node> rows;
+    const char* const kinds[][2] = {{"LabelProjectile", "ID_PROJECTILE"}, {"LabelEnergy", "ID_ENERGY_DAMAGE"},
+                                    {"LabelMechanical", "ID_MECHANICAL"}, {"LabelBurn", "ID_BURN"},
+                                    {"LabelPsi", "ID_PSI_DAMAGE"}};
+    int row = 0;
+    for (const auto& kind : kinds) {
+        Append(rows, Field(std::string("Caption") + (kind[0] + 5), kind[1], kind[0], 8, 28 + row * 22, 120, 60));
+        ++row;
+    }
+    rows.insert(rows.begin(), Label("CaptionArmor", 8, 4, 180, 20, "ID_CAPTION_PROTECTION", "normal_bold"));
+    return Group("ContainerArmor", x, y, 196, 140, std::move(rows));
+}
+
+// An item page: an equipment panel with the item's characteristics, description and model.
+Node ItemPage(const char* name)
+{
+    return Custom("EQUIP_PANEL", name, 0, 0, PAGE_W, PAGE_H,
+                  {ItemsList(), PageTitle(), Panel("ItemChars", DETAIL_X, 36, 300, 256),
+                   Picture("ViewModel", DETAIL_X + 310, 36, DETAIL_W - 310, 256),
+                   DescriptionList("ListboxDescription", DETAIL_X, 304, DETAIL_W, PAGE_H - 304)});
+}
+
+Node UnitsPage()
+{
+    return Custom("EQUIP_PANEL", "Units", 0, 0, PAGE_W, PAGE_H,
+                  {ItemsList(), PageTitle(),
+                   Panel("PanelParameters", DETAIL_X, 36, 300, 256,
+                         {ArmourContainer(4, 4), Group("ContainerAttack", 4, 150, 292, 48),
+                          Group("ContainerAttack2", 4, 200, 292, 48)}),
+                   Picture("ViewModel", DETAIL_X + 310, 36, DETAIL_W - 310, 256),
+                   DescriptionList("ListboxDescription", DETAIL_X, 304, DETAIL_W, PAGE_H - 304)});
+}
+
+Node TrainingsPage()
+{
+    const int w = DETAIL_W - 16;
+    std::vector<Node> slots;
+    for (int s = 1; s <= 3; ++s)
+        slots.push_back(With(Make("LABEL", "Attribute" + std::to_string(s), 8 + (s - 1) * 216, 26, 208, 44),
+                             {Picture("Icon", 0, 4, 36, 36), Label("Value", 40, 22, 168, 20)}));
+    Node requirement = With(Make("LABEL", "Requirement", 0, 0, w, 76), std::move(slots));
+    requirement.properties.push_back(Text("", 6, 4, "normal_bold"));
+    std::vector<Node> ability = {Label("LabelName", 6, 2, w - 12, 20, "", "normal_bold")};
+    Node description = Make("LABEL", "Description", 6, 24, w - 200, 20);
+    description.properties.push_back(WrappedText(0, 2, w - 200));
+    ability.push_back(std::move(description));
+    for (int s = 1; s <= 4; ++s)
+        ability.push_back(Picture("Icon" + std::to_string(s), w - 190 + (s - 1) * 46, 4, 40, 40));
+    Node item = With(Make("CONTROL", "Item", 0, 0, w, 48), std::move(ability));
+    std::vector<Node> icons;
+    int x = 0;
+    for (const char* attribute : ATTRIBUTES) {
+        Node icon = Make("LABEL", attribute, x, 0, ICON_SIZE, ICON_SIZE);
+        icon.properties.push_back("MODEL MODEL0 \"" + AttributeIconFile(attribute) + "\" END_OF_MODEL");
+        icons.push_back(std::move(icon));
+        x += ICON_SIZE + 4;
+    }
+    return With(Make("CONTROL", "Trainings", 0, 0, PAGE_W, PAGE_H),
+                {ItemsList(),
+                 List("ListboxAbilities", DETAIL_X, 0, DETAIL_W, PAGE_H - ICON_SIZE - 8, {requirement, item}),
+                 Group("AttributesIcons", DETAIL_X, PAGE_H - ICON_SIZE, 6 * (ICON_SIZE + 4), ICON_SIZE, std::move(icons))});
+}
+
+Node EventLogPage()
+{
+    return With(Make("CONTROL", "EventLog", 0, 0, PAGE_W, PAGE_H),
+                {ItemsList(), PageTitle(), DescriptionList("ListboxDescription", DETAIL_X, 36, DETAIL_W, PAGE_H - 36)});
+}
+
+// The pages of the encyclopaedia in their index order, with the key of each page's tab.
+const char* const ZUNOPEDIA_TABS[][2] = {
+    {"Technologies", "ID_TAB_TECHNOLOGIES"}, {"Weapons", "ID_TAB_WEAPONS"}, {"Devices", "ID_TAB_DEVICES"},
+    {"Armours", "ID_TAB_ARMOURS"},           {"Buildings", "ID_TAB_BUILDINGS"}, {"Units", "ID_TAB_UNITS"},
+    {"Trainings", "ID_TAB_TRAININGS"},       {"EventLog", "ID_TAB_EVENT_LOG"}};
+
+Node Zunopedia()
+{
+    Node tabs = Make("RADIOBUTTON", "Tabs", 0, 0, PAGE_W, 28);
+    int index = 0;
+    for (const auto& tab : ZUNOPEDIA_TABS) {
+        Node box = Make("CHECKBOX", std::string("Tab") + tab[0], index * 123, 0, 119, 26);
+        box.properties.push_back(ButtonSkin(119, 26));
+        box.properties.push_back(Text(tab[1], -1, 6));
+        if (index == 0)
+            box.properties.push_back("CHECKED");
+        tabs.children.push_back(std::move(box));
+        ++index;
+    }
+    Node pages = With(Make("CONTROL", "Pages", 0, 34, PAGE_W, PAGE_H),
+                      {TechnologiesPage(), ItemPage("Weapons"), ItemPage("Devices"), ItemPage("Armours"),
+                       BuildingsPage(), UnitsPage(), TrainingsPage(), EventLogPage()});
+    Node sheet = With(Make("TABSHEET", "TabSheetCategories", 20, 48, PAGE_W, PAGE_H + 34), {tabs, pages});
+    Node window = Make("WINDOW", "ZunopediaWnd", 0, 0, 1024, 768);
+    AddLook(window, PANEL);
+    window.properties.push_back(Text("ID_TITLE", 20, 14, "normal_bold"));
+    return With(std::move(window), {std::move(sheet), Button("ButtonReturn", 864, 722, 140, 30, "ID_RETURN")});
+}
+
+// ---- Spaceship construction ---------------------------------------------------------------------
+
+constexpr int SQUARE = 52;
+
+// A slot kind's container of the ship's fitting grid with its columns × rows cells.
+Node SlotGrid(const char* name, int x, int y, int columns, int rows)
+{
+    Node grid = Make("CONTAINER", name, x, y, columns * SQUARE + 8, rows * SQUARE + 8);
+    AddLook(grid, PANEL);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            Node cell = Make("CONTROL", "Square" + std::to_string(column) + std::to_string(row), 4 + column * SQUARE,
+                             4 + row * SQUARE, SQUARE - 2, SQUARE - 2);
+            AddLook(cell, CELL);
+            grid.children.push_back(std::move(cell));
+        }
+    return grid;
+}
+
+Node Gauge(const char* name, const char* key, int x, int y)
+{
+    return Group(name, x, y, 300, 48,
+                 {Label("Caption", 0, 0, 150, 20, key), Label("LabelActual", 150, 0, 70, 20),
+                  Label("LabelOf", 220, 0, 10, 20, "ID_OF"), Label("LabelLimit", 230, 0, 70, 20),
+                  Progress("Progress", 0, 24, 300)});
+}
+
+Node Spaceship()
+{
+    Node inventory = Custom("INVENTORY_PANEL", "InventoryPanel", 20, 60, 640, 640,
+                            {Custom("SCENE_PANEL", "ControlViewPort", 0, 0, 640, 340), SlotGrid("Engine0", 20, 356, 1, 1),
+                             SlotGrid("Engine1", 20, 424, 1, 1), SlotGrid("Control0", 100, 356, 1, 1),
+                             SlotGrid("Control1", 100, 424, 1, 1), SlotGrid("Cells0", 190, 356, 4, 3),
+                             SlotGrid("Cells1", 416, 356, 4, 3)});
+    const int w = 300 - 16;
+    Node item = With(Make("CONTROL", "Item", 0, 0, w, 56),
+                     {Custom("DUMMY_ITEM_PANEL", "DummyItem", 4, 2, SQUARE, SQUARE),
+                      Custom("ITEM_PANEL", "ControlItem", 4, 2, SQUARE, SQUARE), Label("LabelInfo", 64, 18, w - 70, 20)});
+    Node operate = Panel("OperatePanel", 684, 60, 320, 330,
+                         {Label("CaptionComponents", 10, 6, 300, 20, "ID_CAPTION_COMPONENTS", "normal_bold"),
+                          List("ListboxComponents", 10, 30, 300, 290, {item})});
+    Node info = Panel("ContainerInfo", 684, 398, 320, 186,
+                      {List("ListboxInfo", 10, 10, 300, 166, {TextItem("text", 284)})});
+    Node gauges = Panel("ContainerLoad", 684, 592, 320, 108,
+                        {Gauge("LoadLevelStore", "ID_CAPTION_STORE", 10, 6), Gauge("LoadLevelLiving", "ID_CAPTION_LIVING", 10, 56)});
+    Node window = Make("WINDOW", "SpaceshipConstructionWnd", 0, 0, 1024, 768);
+    AddLook(window, PANEL);
+    window.properties.push_back(Text("ID_TITLE", 20, 14, "normal_bold"));
+    return With(std::move(window),
+                {inventory, operate, info, gauges, Button("ButtonLoad", 20, 718, 180, 32, "ID_LOAD", "ID_TIP_LOAD"),
+                 Button("ButtonUnload", 210, 718, 180, 32, "ID_UNLOAD", "ID_TIP_UNLOAD"),
+                 Button("ButtonMyrmecolAssault", 400, 718, 260, 32, "ID_MYRMECOL_ASSAULT"),
+                 Button("ButtonReturn", 864, 718, 140, 32, "ID_RETURN")});
+}
+
+// ---- Dialogs ------------------------------------------------------------------------------------
+
+Node Dialog(const char* name, int w, int h)
+{
+    Node window = Make("WINDOW", name, (1024 - w) / 2, (768 - h) / 2, w, h);
+    AddLook(window, PANEL);
+    window.properties.push_back(Text("ID_TITLE", 16, 10, "normal_bold"));
+    return window;
+}
+
+Node AskMaterial()
+{
+    return With(Dialog("AskMaterialWnd", 400, 220),
+                {Label("LabelQuestion", 16, 38, 368, 24, "ID_QUESTION"),
+                 CheckBox("CheckboxHuman", 24, 70, 352, 24, "ID_HUMAN"),
+                 CheckBox("CheckboxCyber", 24, 100, 352, 24, "ID_CYBER"),
+                 CheckBox("CheckboxPsionic", 24, 130, 352, 24, "ID_PSIONIC"),
+                 Button("ButtonYes", 16, 172, 176, 32, "ID_ASK"), Button("ButtonCancel", 208, 172, 176, 32, "ID_CANCEL")});
+}
+
+Node SendMaterial()
+{
+    return With(Dialog("SendMaterialWnd", 400, 220),
+                {Label("LabelQuestion", 16, 38, 368, 24, "ID_QUESTION"), Label("LabelHuman", 16, 70, 110, 24, "ID_HUMAN"),
+                 Slider("sbHuman", 130, 70, 254, 24), Label("LabelCyber", 16, 100, 110, 24, "ID_CYBER"),
+                 Slider("sbCyber", 130, 100, 254, 24), Label("LabelPsionic", 16, 130, 110, 24, "ID_PSIONIC"),
+                 Slider("sbPsionic", 130, 130, 254, 24), Button("ButtonYes", 16, 172, 176, 32, "ID_SEND"),
+                 Button("ButtonCancel", 208, 172, 176, 32, "ID_CANCEL")});
+}
+
+Node CostRow(const char* name, const char* key, const std::string& p, int x, int y)
+{
+    return Group(name, x, y, 300, 22,
+                 {Label("Caption", 0, 0, 90, 22, key),
+                  Label("Human" + p, 90, 0, 70, 22), Label("Cyber" + p, 160, 0, 70, 22), Label("Psionic" + p, 230, 0, 70, 22)});
+}
+
+Node AskPeople()
+{
+    const int w = 360 - 16;
+    Node face = Custom("XICHT_PANEL", "ControlFace", 4, 4, 64, 64, {Label("ControlSoldierLevel", 44, 46, 20, 18)});
+    Node item = With(Make("CONTROL", "Item", 0, 0, w, 72),
+                     {face, Label("CaptionCost", 80, 6, w - 84, 20, "ID_HIRE_COST"), Label("HumanCost", 80, 30, 80, 20),
+                      Label("CyberCost", 164, 30, 80, 20), Label("PsionicCost", 248, 30, 80, 20)});
+    std::vector<Node> bars;
+    const char* const attributes[][2] = {{"ProgressLevelStr", "ID_STRENGTH"},  {"ProgressLevelAgi", "ID_AGILITY"},
+                                         {"ProgressLevelDex", "ID_DEXTERITY"}, {"ProgressLevelWil", "ID_WILLPOWER"},
+                                         {"ProgressLevelInt", "ID_INTELLIGENCE"}, {"ProgressLevelPer", "ID_PERCEPTION"}};
+    int row = 0;
+    for (const auto& attribute : attributes) {
+        bars.push_back(Group(std::string("Attribute") + (attribute[0] + 13), 10, 200 + row * 46, 340, 44,
+                             {Label("Caption", 0, 0, 170, 20, attribute[1]), Label("LabelLevel", 170, 0, 170, 20),
+                              Progress(attribute[0], 0, 24, 340)}));
+        ++row;
+    }
+    Node quickInfo = Custom("UNIT_ATTRS_PANEL", "PanelQuickInfo", 10, 10, 340, 180);
+    bars.insert(bars.begin(), std::move(quickInfo));
+    Node cost = Group("ContainerCost", 40, 556, 320, 66,
+                      {Label("CaptionResources", 0, 0, 90, 22, ""), Label("CaptionHuman", 90, 0, 70, 22, "ID_HUMAN"),
+                       Label("CaptionCyber", 160, 0, 70, 22, "ID_CYBER"), Label("CaptionPsionic", 230, 0, 70, 22, "ID_PSIONIC"),
+                       CostRow("PanelTotalCost", "ID_TOTAL_COST", "Total", 0, 22),
+                       CostRow("PanelRemains", "ID_REMAINS", "Remains", 0, 44)});
+    return With(Dialog("AskPeopleWnd", 780, 680),
+                {List("ListboxOffered", 20, 40, 360, 500, {item}), Panel("PanelSoldier", 400, 40, 360, 500, std::move(bars)),
+                 std::move(cost), Button("ButtonOK", 20, 630, 200, 34, "ID_HIRE"),
+                 Button("ButtonCancel", 560, 630, 200, 34, "ID_CANCEL")});
+}
+
+// ---- The Myrmecol globe window ------------------------------------------------------------------
+
+Node MovablePanel(const char* name, const char* handle, int x, int y, int w, int h, std::vector<Node> children)
+{
+    Node move = Custom("DRAGGING_CONTROL", handle, 0, 0, w, 10);
+    AddLook(move, HANDLE);
+    children.insert(children.begin(), std::move(move));
+    return Panel(name, x, y, w, h, std::move(children));
+}
+
+Node Myrmecol()
+{
+    Node window = Make("WINDOW", "MyrmecolWnd", 0, 0, 1024, 768);
+    window.properties.push_back("DUMMY_STYLE 1");
+    Node title = Make("LABEL", "lTitles", 262, 650, 500, 24);
+    title.properties.push_back(Text("", -1, 2));
+    return With(std::move(window),
+                {MovablePanel("ContainerSystemMenu", "ControlMoveSystemMenu", 794, 10, 220, 124,
+                              {Button("ButtonSystemMenu", 6, 14, 101, 22, "ID_MENU"),
+                               Button("ButtonOptions", 113, 14, 101, 22, "ID_OPTIONS"),
+                               Button("ButtonGlossary", 6, 40, 208, 22, "ID_GLOSSARY"),
+                               Button("ButtonQuickSave", 6, 66, 101, 22, "ID_QUICK_SAVE"),
+                               Button("ButtonQuickLoad", 113, 66, 101, 22, "ID_QUICK_LOAD"),
+                               Button("ButtonSquadManagement", 6, 92, 208, 26, "ID_SQUAD_MANAGEMENT")}),
+                 MovablePanel("ContainerPanning", "ControlMovePanning", 10, 300, 112, 134,
+                              {Button("ButtonTurnNorth", 40, 14, 32, 26, "ID_TURN_NORTH"),
+                               Button("ButtonTurnWest", 6, 44, 32, 26, "ID_TURN_WEST"),
+                               Button("ButtonTurnEast", 74, 44, 32, 26, "ID_TURN_EAST"),
+                               Button("ButtonTurnSouth", 40, 74, 32, 26, "ID_TURN_SOUTH"),
+                               Button("ButtonZoomIn", 6, 104, 48, 24, "ID_ZOOM_IN"),
+                               Button("ButtonZoomOut", 58, 104, 48, 24, "ID_ZOOM_OUT")}),
+                 MovablePanel("ContainerConsole", "ControlMoveConsole", 200, 694, 620, 68,
+                              {Button("ButtonLaunchMission", 6, 14, 300, 48, "ID_LAUNCH_MISSION"),
+                               Button("ButtonDestroyMyrmecol", 314, 14, 300, 48, "ID_DESTROY_MYRMECOL")}),
+                 std::move(title)});
+}
+
+// ---- Writing ------------------------------------------------------------------------------------
+
+std::string CrLf(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+void Write(const Node& node, bool customBlocks, int depth, std::string& out)
+{
+    const std::string indent(size_t(2 * depth), ' ');
+    const std::string keyword = node.custom && !customBlocks ? "CONTAINER" : node.keyword;
+    out += indent + keyword + " \"" + node.name + "\"\n";
+    out += indent + "  PROPERTIES\n";
+    for (const std::string& property : node.properties)
+        out += indent + "    " + property + "\n";
+    out += indent + "  END_OF_PROPERTIES\n";
+    if (!node.children.empty()) {
+        out += indent + "  CONTROLS\n";
+        for (const Node& child : node.children)
+            Write(child, customBlocks, depth + 2, out);
+        out += indent + "  END_OF_CONTROLS\n";
+    }
+    out += indent + "END_OF_GUI_COMPONENT \"" + node.name + "\"\n";
+}
+
+void CollectKeys(const Node& node, std::vector<std::string>& keys)
+{
+    for (const std::string& property : node.properties)
+        for (const char* word : {"TEXT \"", "TOOLTIP \""}) {
+            if (property.rfind(word, 0) != 0)
+                continue;
+            const size_t start = std::strlen(word);
+            const std::string key = property.substr(start, property.find('"', start) - start);
+            if (key.rfind("ID_", 0) == 0 && std::find(keys.begin(), keys.end(), key) == keys.end())
+                keys.push_back(key);
+        }
+    for (const Node& child : node.children)
+        CollectKeys(child, keys);
+}
+
+// The number after a word in a property line, or fallback when the word is not there.
+int NumberAfter(const std::string& line, const std::string& word, int fallback)
+{
+    const size_t at = line.find(word + " ");
+    return at == std::string::npos ? fallback : std::stoi(line.substr(at + word.size() + 1));
+}
+
+Node Layout(const ScreenFile& file)
+{
+    const std::string window = file.window;
+    if (window == "ZunopediaWnd")
+        return Zunopedia();
+    if (window == "SpaceshipConstructionWnd")
+        return Spaceship();
+    if (window == "AskMaterialWnd")
+        return AskMaterial();
+    if (window == "SendMaterialWnd")
+        return SendMaterial();
+    if (window == "AskPeopleWnd")
+        return AskPeople();
+    return Myrmecol();
+}
+
+} // namespace
+
+const std::vector<ScreenFile>& ScreenFiles()
+{
+    static const std::vector<ScreenFile> files = {
+        {"Strategic/Configs/Interface/ZunopediaWnd_opt.txt",
+         "ZunopediaWnd",
+         false,
+         {"EQUIP_PANEL", "DUMMY_ITEM_PANEL"},
+         {{"TabSheetCategories", "CGUITabSheet"},
+          {"Technologies", "CGUIControl"},
+          {"Weapons", "CEquipPanel"},
+          {"Devices", "CEquipPanel"},
+          {"Armours", "CEquipPanel"},
+          {"Buildings", "CGUIControl"},
+          {"Units", "CEquipPanel"},
+          {"Trainings", "CGUIControl"},
+          {"EventLog", "CGUIControl"},
+          {"ButtonReturn", "CGUIButton"},
+          {"ListboxItems", "CGUIListBox"},
+          {"ControlItemPrimary", "CGUIControl"},
+          {"ControlItemSecondary", "CGUIControl"},
+          {"NamedItem", "CGUIControl"},
+          {"ButtonPlus", "CGUIButton"},
+          {"ButtonMinus", "CGUIButton"},
+          {"LabelName", "CGUIControl"},
+          {"ListboxDescription", "CGUIListBox"},
+          {"Text", "CGUIControl"},
+          {"PanelParameters", "CGUIControl"},
+          {"LabelLab", "CGUIControl"},
+          {"LabelTime", "CGUIControl"},
+          {"LabelType", "CGUIControl"},
+          {"ContainerTree", "CGUIControl"},
+          {"LabelTechSelected", "CGUIControl"},
+          {"ContainerParents", "CGUIControl"},
+          {"ContainerChilds", "CGUIControl"},
+          {"ButtonResearch", "CGUIButton"},
+          {"ButtonHandling", "CGUIButton"},
+          {"ButtonMfg", "CGUIButton"},
+          {"ButtonFloorplan", "CGUIButton"},
+          {"SelectboxItems", "CGUIListBox"},
+          {"Item", "CGUIControl"},
+          {"Icon", "CGUIControl"},
+          {"LabelHuman", "CGUIControl"},
+          {"LabelCyber", "CGUIControl"},
+          {"LabelPsi", "CGUIControl"},
+          {"Thumbnail", "CGUIControl"},
+          {"ItemChars", "CGUIControl"},
+          {"ViewModel", "CGUIControl"},
+          {"ContainerArmor", "CGUIControl"},
+          {"LabelProjectile", "CGUIControl"},
+          {"LabelEnergy", "CGUIControl"},
+          {"LabelMechanical", "CGUIControl"},
+          {"LabelBurn", "CGUIControl"},
+          {"ContainerAttack", "CGUIControl"},
+          {"ContainerAttack2", "CGUIControl"},
+          {"ListboxAbilities", "CGUIListBox"},
+          {"Requirement", "CGUIControl"},
+          {"Attribute1", "CGUIControl"},
+          {"Attribute2", "CGUIControl"},
+          {"Attribute3", "CGUIControl"},
+          {"Value", "CGUIControl"},
+          {"Description", "CGUIControl"},
+          {"Icon1", "CGUIControl"},
+          {"Icon2", "CGUIControl"},
+          {"Icon3", "CGUIControl"},
+          {"Icon4", "CGUIControl"},
+          {"AttributesIcons", "CGUIControl"},
+          {"Strength", "CGUIControl"},
+          {"Agility", "CGUIControl"},
+          {"Dexterity", "CGUIControl"},
+          {"Willpower", "CGUIControl"},
+          {"Intelligence", "CGUIControl"},
+          {"Perception", "CGUIControl"}}},
+        {"Strategic/Configs/Interface/SpaceshipConstructionWnd_opt.txt",
+         "SpaceshipConstructionWnd",
+         false,
+         {"DUMMY_ITEM_PANEL", "ITEM_PANEL", "INVENTORY_PANEL", "SCENE_PANEL"},
+         {{"InventoryPanel", "CSpaceshipInventoryPanel"},
+          {"ControlViewPort", "CScenePanel"},
+          {"Engine0", "CGUIControl"},
+          {"Engine1", "CGUIControl"},
+          {"Control0", "CGUIControl"},
+          {"Control1", "CGUIControl"},
+          {"Cells0", "CGUIControl"},
+          {"Cells1", "CGUIControl"},
+          {"Square00", "CGUIControl"},
+          {"Square32", "CGUIControl"},
+          {"OperatePanel", "CGUIControl"},
+          {"ListboxComponents", "CGUIListBox"},
+          {"Item", "CGUIControl"},
+          {"DummyItem", "CDummyItemPanel"},
+          {"ControlItem", "CItemPanel"},
+          {"LabelInfo", "CGUIControl"},
+          {"ListboxInfo", "CGUIListBox"},
+          {"text", "CGUIControl"},
+          {"LoadLevelStore", "CGUIControl"},
+          {"LoadLevelLiving", "CGUIControl"},
+          {"Progress", "CGUIProgressBar"},
+          {"LabelActual", "CGUIControl"},
+          {"LabelLimit", "CGUIControl"},
+          {"ButtonLoad", "CGUIButton"},
+          {"ButtonUnload", "CGUIButton"},
+          {"ButtonReturn", "CGUIButton"},
+          {"ButtonMyrmecolAssault", "CGUIButton"}}},
+        {"Strategic/Configs/Interface/AskMaterialWnd_opt.txt",
+         "AskMaterialWnd",
+         true,
+         {},
+         {{"CheckboxHuman", "CGUICheckBox"},
+          {"CheckboxCyber", "CGUICheckBox"},
+          {"CheckboxPsionic", "CGUICheckBox"},
+          {"ButtonYes", "CGUIButton"},
+          {"ButtonCancel", "CGUIButton"}}},
+        {"Strategic/Configs/Interface/SendMaterialWnd_opt.txt",
+         "SendMaterialWnd",
+         true,
+         {},
+         {{"sbHuman", "CGUIScrollBar"},
+          {"sbCyber", "CGUIScrollBar"},
+          {"sbPsionic", "CGUIScrollBar"},
+          {"ButtonYes", "CGUIButton"},
+          {"ButtonCancel", "CGUIButton"}}},
+        {"Strategic/Configs/Interface/AskPeopleWnd_opt.txt",
+         "AskPeopleWnd",
+         false,
+         {"XICHT_PANEL", "UNIT_ATTRS_PANEL"},
+         {{"ListboxOffered", "CGUIListBox"},
+          {"Item", "CGUIControl"},
+          {"HumanCost", "CGUIControl"},
+          {"CyberCost", "CGUIControl"},
+          {"PsionicCost", "CGUIControl"},
+          {"ControlFace", "CXichtPanel"},
+          {"ControlSoldierLevel", "CGUIControl"},
+          {"PanelQuickInfo", "CUnitAttrsPanel"},
+          {"ProgressLevelStr", "CGUIProgressBar"},
+          {"ProgressLevelAgi", "CGUIProgressBar"},
+          {"ProgressLevelDex", "CGUIProgressBar"},
+          {"ProgressLevelWil", "CGUIProgressBar"},
+          {"ProgressLevelInt", "CGUIProgressBar"},
+          {"ProgressLevelPer", "CGUIProgressBar"},
+          {"LabelLevel", "CGUIControl"},
+          {"ContainerCost", "CGUIControl"},
+          {"PanelTotalCost", "CGUIControl"},
+          {"HumanTotal", "CGUIControl"},
+          {"CyberTotal", "CGUIControl"},
+          {"PsionicTotal", "CGUIControl"},
+          {"PanelRemains", "CGUIControl"},
+          {"HumanRemains", "CGUIControl"},
+          {"CyberRemains", "CGUIControl"},
+          {"PsionicRemains", "CGUIControl"},
+          {"ButtonOK", "CGUIButton"},
+          {"ButtonCancel", "CGUIButton"}}},
+        {"Strategic/Configs/Interface/Geosphere/MyrmecolWnd_opt.txt",
+         "MyrmecolWnd",
+         false,
+         {"DRAGGING_CONTROL"},
+         {{"ControlMovePanning", "CDraggingControl"},
+          {"ControlMoveConsole", "CDraggingControl"},
+          {"ControlMoveSystemMenu", "CDraggingControl"},
+          {"ButtonTurnWest", "CGUIButton"},
+          {"ButtonTurnEast", "CGUIButton"},
+          {"ButtonTurnNorth", "CGUIButton"},
+          {"ButtonTurnSouth", "CGUIButton"},
+          {"ButtonZoomIn", "CGUIButton"},
+          {"ButtonZoomOut", "CGUIButton"},
+          {"ButtonGlossary", "CGUIButton"},
+          {"ButtonSquadManagement", "CGUIButton"},
+          {"ButtonQuickLoad", "CGUIButton"},
+          {"ButtonQuickSave", "CGUIButton"},
+          {"ButtonLaunchMission", "CGUIButton"},
+          {"ButtonSystemMenu", "CGUIButton"},
+          {"ButtonOptions", "CGUIButton"},
+          {"ButtonDestroyMyrmecol", "CGUIButton"},
+          {"lTitles", "CGUIControl"}}},
+    };
+    return files;
+}
+
+std::string WindowText(const ScreenFile& file, bool withCustomBlocks)
+{
+    std::string text;
+    Write(Layout(file), withCustomBlocks || file.customBlocksRead, 0, text);
+    return CrLf(text);
+}
+
+namespace {
+
+// A rectangle of a skin mesh, in pixels from the slice's top left, coloured by one palette cell.
+struct Rect
+{
+    int x0, y0, x1, y1;
+};
+
+struct SkinMesh
+{
+    std::string name;   // the states it is drawn in lead the name
+    Cell cell;
+    std::vector<Rect> rects;
+};
+
+// One slice of a button skin of height h: the start (2 pixels wide, the left edge), the middle (1
+// pixel, stretched to the width) or the end (2 pixels, the right edge). Raised in every state but
+// pressed, where the edges swap; the face's colour tells the state.
+// A GUI model of flat rectangles coloured from the palette, every mesh in the states its name leads
+// with.
+std::string SkinModel(const std::string& name, const std::vector<SkinMesh>& meshes)
+{
+    std::string text = "MODEL \"" + name + "\"\n";
+    text += "EXPORT_VERSION 5\nMATERIAL_LIST\n";
+    text += std::string("MATERIAL 0 \"skin\" TWO_SIDED TEXTURE 0 FILE_NAME \"") + PALETTE +
+            "\" END_OF_TEXTURE END_OF_MATERIAL\n";
+    text += "END_OF_MATERIAL_LIST\nMATERIAL_TABLE\n";
+    for (size_t m = 0; m < meshes.size(); ++m)
+        text += "MESH " + std::to_string(m) + " USES 0\n";
+    text += "END_OF_MATERIAL_TABLE\n";
+    for (const SkinMesh& mesh : meshes) {
+        // The texel's centre: the cells lie in one row of a texture CELLS + 1 texels wide.
+        char uText[16];
+        std::snprintf(uText, sizeof uText, "%.5f", (2.0 * int(mesh.cell) + 1) / (2.0 * (CELLS + 1)));
+        // A GUI mesh is placed by the corner of its own bounds: every mesh starts with a vertex at
+        // the model's origin, in a triangle of no area, so that its rectangles keep their offsets.
+        text += "MESH \"" + mesh.name + "\"\nFIXED_VERTEX_ATTRIBS 2 3 2\n";
+        text += "VERTS " + std::to_string(4 * mesh.rects.size() + 1) + "\n";
+        text += std::string("0 0 0 ") + uText + " 0.50000\n";
+        for (const Rect& r : mesh.rects)
+            for (const auto& [x, y] : {std::pair{r.x0, r.y0}, {r.x0, r.y1}, {r.x1, r.y1}, {r.x1, r.y0}})
+                text += std::to_string(x) + " " + std::to_string(y) + " 0 " + uText + " 0.50000\n";
+        text += "PRIMITIVE_GEOMETRY_GROUPS 1\nGROUP 0 TYPE_LIST\nCOUNT " + std::to_string(6 * mesh.rects.size() + 3) + "\n";
+        text += "0 0 0\n";
+        for (size_t k = 0; k < mesh.rects.size(); ++k) {
+            const int b = int(4 * k) + 1;
+            text += std::to_string(b) + " " + std::to_string(b + 1) + " " + std::to_string(b + 2) + " " +
+                    std::to_string(b) + " " + std::to_string(b + 2) + " " + std::to_string(b + 3) + "\n";
+        }
+        text += "END_OF_GROUP 0\nEND_OF_MESH \"" + mesh.name + "\"\n";
+    }
+    return text + "END_OF_MODEL\n";
+}
+
+std::string ButtonSlice(int h, int slice)
+{
+    const int w = slice == 1 ? 1 : 2;
+    const int inner0 = slice == 0 ? 1 : 0, inner1 = slice == 2 ? 1 : w;   // the face's columns
+    std::vector<Rect> topLeft = {{0, 0, w, 1}}, bottomRight = {{inner0, h - 1, inner1, h}};
+    if (slice == 0)
+        topLeft.push_back({0, 1, 1, h});
+    if (slice == 2)
+        bottomRight.push_back({1, 0, 2, h});
+    const Rect face = {inner0, 1, inner1, h - 1};
+    const std::vector<SkinMesh> meshes = {
+        {"DFAVXUCQST_light", EDGE_LIGHT, topLeft}, {"DFAVXUCQST_dark", EDGE_DARK, bottomRight},
+        {"PR_dark", EDGE_DARK, topLeft},           {"PR_light", EDGE_LIGHT, bottomRight},
+        {"DF_face", FACE, {face}},                 {"AV_face", FACE_HOVER, {face}},
+        {"PR_face", FACE_PRESSED, {face}},         {"XU_face", FACE_DISABLED, {face}},
+        {"CQST_face", FACE_CHECKED, {face}}};
+    return SkinModel("Button" + std::to_string(h) + "_" + std::to_string(slice), meshes);
+}
+
+// The icon of an attribute: a pictogram in the attribute's colour on a dark tile with a light frame.
+std::string AttributeIcon(int attribute)
+{
+    const int n = ICON_SIZE;
+    std::vector<SkinMesh> meshes = {
+        {"DFAVXPUCRQST_frame", EDGE_LIGHT, {{0, 0, n, 1}, {0, 1, 1, n}, {n - 1, 1, n, n}, {1, n - 1, n - 1, n}}},
+        {"DFAVXPUCRQST_tile", ICON_BACK, {{1, 1, n - 1, n - 1}}}};
+    switch (attribute) {
+    case 0:   // strength: a dumbbell
+        meshes.push_back({"DFAVXPUCRQST_sign", RED, {{6, 11, 11, 25}, {11, 16, 25, 20}, {25, 11, 30, 25}}});
+        break;
+    case 1:   // agility: two chevrons
+        meshes.push_back({"DFAVXPUCRQST_sign", GREEN,
+                          {{7, 8, 11, 12}, {11, 12, 15, 16}, {15, 16, 19, 20}, {11, 20, 15, 24}, {7, 24, 11, 28},
+                           {17, 8, 21, 12}, {21, 12, 25, 16}, {25, 16, 29, 20}, {21, 20, 25, 24}, {17, 24, 21, 28}}});
+        break;
+    case 2:   // dexterity: a crosshair
+        meshes.push_back({"DFAVXPUCRQST_sign", YELLOW,
+                          {{17, 5, 19, 14}, {17, 22, 19, 31}, {5, 17, 14, 19}, {22, 17, 31, 19}, {12, 12, 24, 13},
+                           {12, 23, 24, 24}, {12, 13, 13, 23}, {23, 13, 24, 23}}});
+        break;
+    case 3:   // willpower: a diamond
+        meshes.push_back({"DFAVXPUCRQST_sign", VIOLET,
+                          {{16, 6, 20, 10}, {13, 10, 23, 14}, {9, 14, 27, 22}, {13, 22, 23, 26}, {16, 26, 20, 30}}});
+        break;
+    case 4:   // intelligence: a lamp
+        meshes.push_back({"DFAVXPUCRQST_sign", CYAN,
+                          {{12, 6, 24, 9}, {9, 9, 27, 20}, {12, 20, 24, 23}, {14, 23, 22, 26}, {15, 27, 21, 30}}});
+        break;
+    default:   // perception: an eye
+        meshes.push_back({"DFAVXPUCRQST_sign", ORANGE, {{12, 11, 24, 13}, {7, 13, 29, 23}, {12, 23, 24, 25}}});
+        meshes.push_back({"DFAVXPUCRQST_pupil", WHITE, {{15, 15, 21, 21}}});
+        break;
+    }
+    return SkinModel(std::string("Attribute") + ATTRIBUTES[attribute], meshes);
+}
+
+
+// The palette: an uncompressed 32-bit TGA, one row of CELLS + 1 texels from the left, opaque.
+std::string PaletteTga()
+{
+    const int width = CELLS + 1;
+    std::string bytes(18, '\0');
+    bytes[2] = 2;                 // uncompressed true colour
+    bytes[12] = char(width);      // width, little-endian
+    bytes[14] = 1;                // height
+    bytes[16] = 32;               // bits per pixel
+    bytes[17] = 0x28;             // eight alpha bits, rows from the top
+    for (int i = 0; i < width; ++i) {
+        bytes += char(PALETTE_RGB[i][2]);
+        bytes += char(PALETTE_RGB[i][1]);
+        bytes += char(PALETTE_RGB[i][0]);
+        bytes += char(0xFF);
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::vector<SkinFile> SkinFiles()
+{
+    // One pixel wide, the bar's height high, drawn in every state.
+    const std::string h = std::to_string(PROGRESS_HEIGHT);
+    const std::string piece = "MODEL \"ProgressPiece\"\n"
+                              "EXPORT_VERSION 5\n"
+                              "MATERIAL_LIST\n"
+                              "MATERIAL 0 \"bar\" TWO_SIDED END_OF_MATERIAL\n"
+                              "END_OF_MATERIAL_LIST\n"
+                              "MATERIAL_TABLE\n"
+                              "MESH 0 USES 0\n"
+                              "END_OF_MATERIAL_TABLE\n"
+                              "MESH \"DFAVXPUCRQST_piece\"\n"
+                              "FIXED_VERTEX_ATTRIBS 2 3 2\n"
+                              "VERTS 4\n"
+                              "0 0 0 0 0\n"
+                              "0 " + h + " 0 0 1\n"
+                              "1 " + h + " 0 1 1\n"
+                              "1 0 0 1 0\n"
+                              "PRIMITIVE_GEOMETRY_GROUPS 1\n"
+                              "GROUP 0 TYPE_LIST\n"
+                              "COUNT 6\n"
+                              "0 1 2 0 2 3\n"
+                              "END_OF_GROUP 0\n"
+                              "END_OF_MESH \"DFAVXPUCRQST_piece\"\n"
+                              "END_OF_MODEL\n";
+    std::vector<SkinFile> files = {{PROGRESS_PIECE, CrLf(piece)}};
+    for (int height : BUTTON_HEIGHTS)
+        for (int slice = 0; slice < 3; ++slice)
+            files.push_back({ButtonSkinFile(height, slice), CrLf(ButtonSlice(height, slice))});
+    for (int attribute = 0; attribute < 6; ++attribute)
+        files.push_back({AttributeIconFile(ATTRIBUTES[attribute]), CrLf(AttributeIcon(attribute))});
+    files.push_back({PALETTE, PaletteTga()});
+    return files;
+}
+
+std::vector<std::string> TextKeys(const ScreenFile& file)
+{
+    std::vector<std::string> keys;
+    CollectKeys(Layout(file), keys);
+    return keys;
+}
+
+std::vector<Caption> Captions(const ScreenFile& file)
+{
+    return CaptionsOf(WindowText(file, true));
+}
+
+std::vector<Caption> CaptionsOf(const std::string& definition)
+{
+    // A component's place line ("POSX .. WIDTH w HEIGHT h") comes before its text block.
+    std::vector<Caption> captions;
+    std::istringstream lines(definition);
+    std::string line;
+    int width = 0;
+    while (std::getline(lines, line)) {
+        const size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos)
+            continue;
+        line = line.substr(at);
+        if (line.rfind("POSX ", 0) == 0)
+            width = NumberAfter(line, "WIDTH", width);
+        if (line.rfind("TEXT \"ID_", 0) != 0)
+            continue;
+        Caption caption;
+        caption.key = line.substr(6, line.find('"', 6) - 6);
+        const size_t font = line.find("FONT \"");
+        caption.font = font == std::string::npos ? "" : line.substr(font + 6, line.find('"', font + 6) - font - 6);
+        const bool centred = line.find("POSX_CENTER") != std::string::npos;
+        caption.room = centred ? width : width - NumberAfter(line, "POSX", 0);
+        captions.push_back(caption);
+    }
+    return captions;
+}
+
+const char* CustomBlockClass(const std::string& keyword)
+{
+    static const char* const classes[][2] = {
+        {"BASE_VIEW_PANEL", "CBaseViewPanel"},   {"LOG_CONSOLE", "CLogConsole"},
+        {"DRAGGING_CONTROL", "CDraggingControl"}, {"INVENTORY_PANEL", "CSpaceshipInventoryPanel"},
+        {"EQUIP_PANEL", "CEquipPanel"},           {"DUMMY_ITEM_PANEL", "CDummyItemPanel"},
+        {"ITEM_PANEL", "CItemPanel"},             {"SCENE_PANEL", "CScenePanel"},
+        {"XICHT_PANEL", "CXichtPanel"},           {"UNIT_ATTRS_PANEL", "CUnitAttrsPanel"}};
+    for (const auto& entry : classes)
+        if (keyword == entry[0])
+            return entry[1];
+    return nullptr;
+}
+
+} // namespace screengen
