@@ -8,9 +8,12 @@
 #include "game/shell/ShellScreens.h"
 #include "game/strat/CGameTime.h"
 #include "game/strat/CStratGame.h"
+#include "game/stratgui/CAskForPeopleWnd.h"
 #include "game/stratgui/CBaseManagementWnd.h"
 #include "game/stratgui/CBriefingWnd.h"
 #include "game/stratgui/CGeosphereWnd.h"
+#include "game/stratgui/CMaterialDialogs.h"
+#include "game/stratgui/CMyrmecolWnd.h"
 #include "game/tact/CCameraMng.h"
 #include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactGame.h"
@@ -82,6 +85,10 @@ void StartGame(const char* commandLine, GameStart& start)
     SetGameWindowMaker(GW_GEOSPHERE, &CGeosphereWnd::Make);
     SetGameWindowMaker(GW_BRIEFING, &CBriefingWnd::Make);
     SetGameWindowMaker(GW_MANAGEMENT, &CBaseManagementWnd::Make);
+    SetGameWindowMaker(GW_MYRMECOL, &CMyrmecolWnd::Make);
+    SetGameWindowMaker(GW_ASK_MATERIAL, &CAskForMaterialWnd::Make);
+    SetGameWindowMaker(GW_SEND_MATERIAL, &CSendMaterialWnd::Make);
+    SetGameWindowMaker(GW_ASK_PEOPLE, &CAskForPeopleWnd::Make);
     SetGameDateFormatter(&FormatGameSeconds);
     start.game = new CGameApp;
     start.game->CreateProfileManager();

@@ -111,6 +111,9 @@ public:
 
     std::vector<CDiplomacyState> racesRelation;
     float relationChanges[RACE_COUNT] = {};
+    // The race the diplomacy page last acted for; the material and people dialogs deal with it.
+    // Working state of the screens, not saved.
+    int partnerRace = 0;
     int32_t hourCount = 0;
 
 private:

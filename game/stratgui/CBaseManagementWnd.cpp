@@ -408,7 +408,7 @@ void CBaseManagementWnd::OnToEquip(CGUIHierarchyObject*)
 
 void CBaseManagementWnd::OnAskMaterial(CGUIHierarchyObject*)
 {
-    if (!m_diplomacy->HasSelectedRace())
+    if (!m_diplomacy->SelectPartner())
         return;
     m_researchDirty = m_manufactureDirty = true;
     Disable(true);
@@ -417,7 +417,7 @@ void CBaseManagementWnd::OnAskMaterial(CGUIHierarchyObject*)
 
 void CBaseManagementWnd::OnSendMaterial(CGUIHierarchyObject*)
 {
-    if (!m_diplomacy->HasSelectedRace())
+    if (!m_diplomacy->SelectPartner())
         return;
     m_researchDirty = m_manufactureDirty = true;
     Disable(true);
@@ -426,7 +426,7 @@ void CBaseManagementWnd::OnSendMaterial(CGUIHierarchyObject*)
 
 void CBaseManagementWnd::OnAskPeople(CGUIHierarchyObject*)
 {
-    if (!m_diplomacy->HasSelectedRace() || !m_diplomacy->HasPeopleOffer())
+    if (!m_diplomacy->PrepareReinforcements())
         return;
     Disable(true);
     Post(CMD_ASK_PEOPLE);

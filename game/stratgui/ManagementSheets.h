@@ -5,6 +5,8 @@
 // the window forwards the events of their controls. These are the smallest forms that take what the
 // window forwards and keep count of it; their lists and queues are not shown yet. Main thread only.
 
+#include "game/stratgui/CDiplomacySheet.h"
+
 #include <map>
 #include <string>
 
@@ -79,20 +81,4 @@ public:
 private:
     CBaseManagementWnd* m_owner = nullptr;   // not owned
     CStratGame* m_game = nullptr;            // not owned
-};
-
-class CDiplomacySheet : public CManagementSheetBase
-{
-public:
-    void SetOwner(CBaseManagementWnd* owner, CDiplomacy* diplomacy) { m_owner = owner, m_diplomacy = diplomacy; }
-    CDiplomacy* GetDiplomacy() const { return m_diplomacy; }
-    void Fill() { Count("Fill"); }
-    void UpdateItems() { Count("UpdateItems"); }
-    // The race the player picked; none until the page lists the races.
-    bool HasSelectedRace() const { return false; }
-    bool HasPeopleOffer() const { return false; }
-
-private:
-    CBaseManagementWnd* m_owner = nullptr;   // not owned
-    CDiplomacy* m_diplomacy = nullptr;       // not owned
 };

@@ -167,6 +167,13 @@ void CGUIProgressBar::SetRangeValue(int min, int max, int zero, int value)
     }
 }
 
+void CGUIProgressBar::SetTwoSidedValue(int min, int max, int zero, int value)
+{
+    if (min <= max)
+        value = value < min ? min : value > max ? max : value;
+    SetRangeValue(min, max, zero, value);
+}
+
 // ---- Definition ----------------------------------------------------------------------------------
 
 int CGUIProgressBar::ReadProperty(Loader& loader)

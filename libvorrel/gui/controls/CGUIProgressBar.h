@@ -40,6 +40,9 @@ public:
     // BAR_1 shows values below zero (full at min), BAR_0 values from zero (full at max). A side whose
     // range is empty (zero = min, or max = zero) gets count 0.
     void SetRangeValue(int min, int max, int zero, int value);
+    // The same with the value held inside min..max first, so that a value outside the range fills
+    // its side completely and never draws past the bar's size.
+    void SetTwoSidedValue(int min, int max, int zero, int value);
 
     int GetPercent() const { return m_percent; }   // -1 until SetPercent after the last RefreshLook
     int GetMaxSize0() const { return m_maxSize0; }

@@ -155,6 +155,32 @@ TEST(CGUIProgressBar, RangeValuesGrowTheBarsAwayFromTheirAnchors)
     EXPECT_EQ(Count(left), 0);
 }
 
+// Two-sided values: the negative side fills by (zero - value) / (zero - min), the positive side by
+// (value - zero) / (max - zero); a value past either end fills its side and no more.
+TEST(CGUIProgressBar, TwoSidedValuesFillOneSideAndStopAtTheEnds)
+{
+    BarScene scene;
+    ASSERT_TRUE(scene.scene.IsReady());
+    ControlTestWindow window(nullptr);
+    window.SetDesktop(scene.scene.desktop.get());
+    ASSERT_EQ(window.LoadDefinitionFromString(HEALTH), 0);
+    auto* bar = static_cast<CGUIProgressBar*>(window.GetChild(0));
+    CGUIControl* up = bar->GetBar0();
+    CGUIControl* left = bar->GetBar1();
+    struct Case
+    {
+        int value, up, left;
+    };
+    // MAX_SIZE_0 10 pieces up, MAX_SIZE_1 4 pieces to the left.
+    for (const Case& c : {Case{-50, 0, 2}, Case{25, 2, 0}, Case{0, 0, 0}, Case{100, 10, 0}, Case{-100, 0, 4},
+                          Case{500, 10, 0}, Case{-500, 0, 4}}) {
+        bar->SetTwoSidedValue(-100, 100, 0, c.value);
+        EXPECT_EQ(Count(up), c.up) << c.value;
+        EXPECT_EQ(Count(left), c.left) << c.value;
+        EXPECT_EQ(left->GetPosX() + left->GetWidth(), bar->GetAnchorX()) << c.value;
+    }
+}
+
 TEST(CGUIProgressBar, DrawNothingWhenZeroCollapsesEmptyBars)
 {
     BarScene scene;

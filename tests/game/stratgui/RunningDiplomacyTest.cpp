@@ -1,0 +1,244 @@
+// The diplomacy page and its dialogs, and the Myrmecol window, in the running game on the shipped
+// packs under the display. In a new game the player holds no base and the Myrmecol phase is far off:
+// each test sets the state it needs (relations, stocks, the phase) on the running game. The shipped
+// management definition has no race list yet: the page's list with its five race templates is laid
+// into it as the tests' definition has them. The frames are kept as build/.../pictures/
+// running-diplomacy-*.png and running-myrmecol*.png for a person to look at.
+
+#include "game/globe/CGeosphere.h"
+#include "game/globe/CMyrmecolScene.h"
+#include "game/strat/CStratGame.h"
+#include "game/strat/CStratUnit.h"
+#include "game/stratgui/CAskForPeopleWnd.h"
+#include "game/stratgui/CBaseManagementWnd.h"
+#include "game/stratgui/CMaterialDialogs.h"
+#include "game/stratgui/CMyrmecolWnd.h"
+#include "libvorrel/gui/lists/CGUIListBox.h"
+#include "olk/CVirtualFileSystem.h"
+#include "tests/game/stratgui/DiplomacyFixtures.h"
+#include "tests/game/stratgui/RunningGlobeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+
+namespace {
+
+std::string ShippedText(const char* path)
+{
+    std::string text;
+    const int handle = olk::g_vfs ? olk::g_vfs->Open(path, olk::VFS_READ) : -1;
+    if (handle < 0)
+        return text;
+    char buffer[4096];
+    for (int read = 0; (read = olk::g_vfs->Read(handle, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(read));
+    olk::g_vfs->Close(handle);
+    return text;
+}
+
+// The shipped management window with the race list laid into its diplomacy page.
+class ManagementWithRaces : public CBaseManagementWnd
+{
+public:
+    using CBaseManagementWnd::CBaseManagementWnd;
+    static CGUIWnd* Make(GUIScreen* desktop) { return new ManagementWithRaces(desktop); }
+    int LoadDefinition(const char* fileName) override
+    {
+        std::string text = ShippedText(fileName);
+        const std::string anchor = "END_OF_GUI_COMPONENT \"ButtonAskPeople\"";
+        const size_t at = text.find(anchor);
+        if (at == std::string::npos)
+            return -1;
+        std::string items;
+        for (const char* race : {"ControlHumanFaction", "ControlCyborgFaction", "ControlPsionicFaction",
+                                 "ControlCultistFaction", "ControlReticulanFaction"})
+            items += diplotest::RaceItem(race);
+        const std::string list = mgmttest::Component(
+            "LISTBOX", "ListboxDiplomacy", mgmttest::Props(8, 48, 600, 400, "VERTICAL"),
+            mgmttest::Component("SCROLLPANEL", "Panel", mgmttest::Props(0, 0, 584, 400), items));
+        text.insert(at + anchor.size(), "\n" + list);
+        return LoadDefinitionFromString(text.c_str());
+    }
+};
+
+class RunningDiplomacy : public RunningGlobe
+{
+protected:
+    void SetUp() override
+    {
+        SetGameWindowMaker(GW_MANAGEMENT, &ManagementWithRaces::Make);
+        SetGameWindowMaker(GW_ASK_MATERIAL, &CAskForMaterialWnd::Make);
+        SetGameWindowMaker(GW_SEND_MATERIAL, &CSendMaterialWnd::Make);
+        SetGameWindowMaker(GW_ASK_PEOPLE, &CAskForPeopleWnd::Make);
+        SetGameWindowMaker(GW_MYRMECOL, &CMyrmecolWnd::Make);
+        RunningGlobe::SetUp();
+    }
+    void TearDown() override
+    {
+        RunningGlobe::TearDown();
+        for (int id : {GW_MANAGEMENT, GW_ASK_MATERIAL, GW_SEND_MATERIAL, GW_ASK_PEOPLE, GW_MYRMECOL})
+            SetGameWindowMaker(id, nullptr);
+    }
+    bool FramesUntil(int state, int most = 20)
+    {
+        for (int frame = 0; frame < most && shell.game->GetState() != state; ++frame)
+            shell.Frame();
+        return shell.game->GetState() == state;
+    }
+    void Press(CGUIWnd* window, const char* name)
+    {
+        window->HandleEvent(name, 5, window->FindChild(name));
+    }
+    CStratGame* Game()
+    {
+        auto* globe = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+        return globe ? globe->GetStratGame() : nullptr;
+    }
+};
+
+TEST_F(RunningDiplomacy, ThePageListsTheRacesAndOpensItsDialogs)
+{
+    ASSERT_TRUE(StartNewGame());
+    shell.game->GetTutorialWnd()->Hide();
+    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    CStratGame* game = Game();
+    ASSERT_NE(game, nullptr);
+    auto* globe = static_cast<CGeosphere*>(game->GetGeosphere());
+    // Relations with the three factions and a history for the graph; stocks to send.
+    CDiplomacy& diplomacy = game->diplomacy;
+    const int relations[4] = {0, 60, -25, 35};
+    for (int race = 1; race <= 3; ++race) {
+        diplomacy.racesRelation[size_t(race)].isRelation = true;
+        diplomacy.racesRelation[size_t(race)].relationValue = relations[race];
+        diplomacy.racesRelation[size_t(race)].relationHistory = {-40, -20, 0, 10, 30, 50, 60, 40, 20, relations[race]};
+    }
+    globe->resourcePool.human = 57, globe->resourcePool.cyborg = 0, globe->resourcePool.psionic = 120;
+
+    shell.window->PostCommand(40, nullptr);
+    ASSERT_TRUE(FramesUntil(CGameApp::asManagements));
+    auto* window = dynamic_cast<CBaseManagementWnd*>(shell.game->GetManagementWnd());
+    ASSERT_NE(window, nullptr);
+    auto* list = window->FindChildOfClass<CGUIListBox>("ListboxDiplomacy", "CGUIListBox");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 3);
+    list->SelectItem(0, true);
+    shell.game->GetTutorialWnd()->Hide();
+    Frames(2);
+    ASSERT_NO_FATAL_FAILURE(Picture("running-diplomacy-page", "diplomacy-page.tga"));
+
+    // Sending: the human slider starts at a fifth of 57, the empty cyborg stock's is disabled.
+    Press(window, "ButtonSendMat");
+    ASSERT_TRUE(FramesUntil(CGameApp::asSendMaterial));
+    auto* send = dynamic_cast<CSendMaterialWnd*>(shell.game->GetSendMaterialWnd());
+    ASSERT_NE(send, nullptr);
+    EXPECT_FALSE(send->IsHidden());
+    EXPECT_TRUE(window->IsDisabled());
+    EXPECT_EQ(send->Amount(0), 11);
+    EXPECT_EQ(send->Amount(1), 0);
+    Frames(2);
+    ASSERT_NO_FATAL_FAILURE(Picture("running-diplomacy-send", "diplomacy-send.tga"));
+    send->OnKeyDown(CDiplomacyDialog::KEY_ENTER, 0, 0);
+    ASSERT_TRUE(FramesUntil(CGameApp::asManagements));
+    EXPECT_EQ(globe->resourcePool.human, 46);
+    EXPECT_FALSE(window->IsDisabled());
+
+    // Asking: Escape closes without a change.
+    list->SelectItem(2, true);
+    Press(window, "ButtonAskMat");
+    ASSERT_TRUE(FramesUntil(CGameApp::asAskForMaterial));
+    EXPECT_EQ(diplomacy.partnerRace, 3);
+    Frames(2);
+    ASSERT_NO_FATAL_FAILURE(Picture("running-diplomacy-ask", "diplomacy-ask.tga"));
+    shell.game->GetAskMaterialWnd()->OnKeyDown(CDiplomacyDialog::KEY_ESCAPE, 0, 0);
+    ASSERT_TRUE(FramesUntil(CGameApp::asManagements));
+    EXPECT_EQ(diplomacy.racesRelation[3].relationValue, 35);
+
+    // Reinforcements from the humans: the shipped recruit is offered.
+    list->SelectItem(0, true);
+    Press(window, "ButtonAskPeople");
+    ASSERT_TRUE(FramesUntil(CGameApp::asAskForPeople)) << game->barracks.candidates.size();
+    auto* people = dynamic_cast<CAskForPeopleWnd*>(shell.game->GetAskPeopleWnd());
+    ASSERT_NE(people, nullptr);
+    auto* offers = people->FindChildOfClass<CGUIListBox>("ListboxOffered", "CGUIListBox");
+    ASSERT_NE(offers, nullptr);
+    EXPECT_EQ(offers->GetItemCount(), int(game->barracks.candidates.size()));
+    Frames(2);
+    ASSERT_NO_FATAL_FAILURE(Picture("running-diplomacy-people", "diplomacy-people.tga"));
+    const int soldiers = game->barracks.GetUnitCount();
+    if (people->GetSelectedFace()) {
+        people->OnKeyDown(CDiplomacyDialog::KEY_ENTER, 0, 0);
+        Frames(1);
+        EXPECT_EQ(game->barracks.GetUnitCount(), soldiers + 1);
+    }
+    people->OnKeyDown(CDiplomacyDialog::KEY_ESCAPE, 0, 0);
+    ASSERT_TRUE(FramesUntil(CGameApp::asManagements));
+    EXPECT_FALSE(window->IsDisabled());
+}
+
+TEST_F(RunningDiplomacy, AClickOnAMarkOfTheMyrmecolOpensItsBriefing)
+{
+    ASSERT_TRUE(StartNewGame());
+    shell.game->GetTutorialWnd()->Hide();
+    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    CStratGame* game = Game();
+    ASSERT_NE(game, nullptr);
+    auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+    // The phase begins as the globe window begins it; a ready soldier keeps the game going.
+    game->myrmecolPhase = true;
+    for (auto& unit : game->barracks.unitList)
+        if (unit)
+            unit->isShipped = true;
+    globeWindow->SwitchToMyrmecol();
+    for (int frame = 0; frame < 60 && !(shell.game->GetState() == CGameApp::asGeosphere &&
+                                        !shell.game->GetMyrmecolWnd()->IsHidden());
+         ++frame)
+        shell.Frame();
+    auto* window = dynamic_cast<CMyrmecolWnd*>(shell.game->GetMyrmecolWnd());
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->IsHidden()) << shell.game->GetState();
+    auto* globe = static_cast<CGeosphere*>(game->GetGeosphere());
+    ASSERT_NE(globe->myrmecolScene, nullptr);
+    // The first announcement, shown as the application shows it.
+    for (int frame = 0; frame < 40 && shell.game->GetState() != CGameApp::asMyrmecolVideo; ++frame)
+        shell.Frame();
+    EXPECT_EQ(shell.game->GetState(), CGameApp::asMyrmecolVideo);
+    EXPECT_EQ(window->GetAnnouncement(), 0);
+    EXPECT_TRUE(globe->IsStepDone(1));
+    EXPECT_FALSE(globe->IsStepDone(2));
+    shell.window->PostCommand(136, nullptr);
+    Frames(3);
+    ASSERT_NO_FATAL_FAILURE(Picture("running-myrmecol", "myrmecol.tga"));
+    // The second announcement follows once the window is back.
+    for (int frame = 0; frame < 40 && !globe->IsStepDone(2); ++frame)
+        shell.Frame();
+    EXPECT_TRUE(globe->IsStepDone(2));
+    shell.window->PostCommand(136, nullptr);
+    Frames(3);
+    ASSERT_FALSE(window->IsDisabled());
+
+    // The pixel where site 0's mark projects: the nearest of a coarse search, then exactly.
+    const int width = shell.window->GetClientWidth(), height = shell.window->GetClientHeight();
+    int bestX = 0, bestY = 0;
+    float best = FLT_MAX;
+    for (int y = 0; y < height; y += 4)
+        for (int x = 0; x < width; x += 4)
+            if (const float d = globe->myrmecolScene->MarkScreenDistanceSq(0, float(x), float(y)); d < best)
+                best = d, bestX = x, bestY = y;
+    ASSERT_LT(best, 900.0f);
+    // A click 31 pixels away picks nothing and is consumed.
+    const int farX = bestX + 31 < width ? bestX + 31 : bestX - 31;
+    EXPECT_FALSE(window->OnLeftDown(farX, height - bestY - 1));
+    EXPECT_FALSE(window->IsDisabled());
+    Frames(2);
+    EXPECT_EQ(shell.game->GetState(), CGameApp::asGeosphere);
+    // On the mark: the site's mission is current and the briefing asked for.
+    EXPECT_FALSE(window->OnLeftDown(bestX, height - bestY - 1));
+    EXPECT_TRUE(window->IsDisabled());
+    ASSERT_NE(globe->GetCurrentMission(), nullptr);
+    EXPECT_EQ(globe->GetCurrentMission()->locationId, -100);
+    EXPECT_TRUE(FramesUntil(CGameApp::asBriefing));
+}
+
+} // namespace
