@@ -21,10 +21,15 @@ inline std::string RaceItem(const std::string& name)
     std::string bars;
     for (int i = 0; i < 10; ++i)
         bars += Component("PROGRESS", "Progress" + std::to_string(i), Props(4 + 12 * i, 2, 10, 40));
+    // The race's name as a fixed label: the item's own text is emptied when it is listed.
+    const std::string race = name.substr(7, name.size() - 7 - 7);   // "Control<Race>Faction"
     return Component("CONTROL", name, Props(0, 0, 560, 60, "TEXT \"\" POSX 2 POSY 2 FONT \"normal\" END_OF_TEXT"),
-                     Component("SCROLLBAR", "ScrollBarRelation", Props(180, 4, 200, 14)) +
-                         Component("CONTROL", "ControlViewGraph", Props(180, 20, 124, 44), bars) +
-                         Button("ButtonAskMat") + ListBox("ListboxKonzole", Label("text")));
+                     Component("LABEL", "LabelRace", Props(8, 4, 160, 20, "TEXT \"" + race + "\" POSX 2 POSY 2 FONT \"normal\" END_OF_TEXT")) +
+                         Component("SCROLLBAR", "ScrollBarRelation", Props(180, 4, 200, 14)) +
+                         Component("CONTROL", "ControlViewGraph", Props(400, 4, 124, 50), bars) +
+                         Component("BUTTON", "ButtonAskMat", Props(180, 26, 100, 24)) +
+                         Component("LISTBOX", "ListboxKonzole", Props(540, 4, 16, 50, "VERTICAL"),
+                                   Component("SCROLLPANEL", "Panel", Props(0, 0, 16, 50), Label("text"))));
 }
 
 // The management window's test definition with "ListboxDiplomacy" and its five race templates.

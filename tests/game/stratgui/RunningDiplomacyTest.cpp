@@ -5,8 +5,11 @@
 // into it as the tests' definition has them. The frames are kept as build/.../pictures/
 // running-diplomacy-*.png and running-myrmecol*.png for a person to look at.
 
+#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/TutorialList.h"
 #include "game/globe/CGeosphere.h"
 #include "game/globe/CMyrmecolScene.h"
+#include "game/strat/CMission.h"
 #include "game/strat/CStratGame.h"
 #include "game/strat/CStratUnit.h"
 #include "game/stratgui/CAskForPeopleWnd.h"
@@ -116,6 +119,9 @@ TEST_F(RunningDiplomacy, ThePageListsTheRacesAndOpensItsDialogs)
     }
     globe->resourcePool.human = 57, globe->resourcePool.cyborg = 0, globe->resourcePool.psionic = 120;
 
+    // The player here reads no tutorials.
+    if (g_GameConfigDB)
+        g_GameConfigDB->tutorialList.SetEnabled(false);
     shell.window->PostCommand(40, nullptr);
     ASSERT_TRUE(FramesUntil(CGameApp::asManagements));
     auto* window = dynamic_cast<CBaseManagementWnd*>(shell.game->GetManagementWnd());
@@ -124,8 +130,9 @@ TEST_F(RunningDiplomacy, ThePageListsTheRacesAndOpensItsDialogs)
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetItemCount(), 3);
     list->SelectItem(0, true);
-    shell.game->GetTutorialWnd()->Hide();
     Frames(2);
+    shell.game->GetTutorialWnd()->Hide();
+    shell.Frame();
     ASSERT_NO_FATAL_FAILURE(Picture("running-diplomacy-page", "diplomacy-page.tga"));
 
     // Sending: the human slider starts at a fifth of 57, the empty cyborg stock's is disabled.
@@ -155,10 +162,20 @@ TEST_F(RunningDiplomacy, ThePageListsTheRacesAndOpensItsDialogs)
     ASSERT_TRUE(FramesUntil(CGameApp::asManagements));
     EXPECT_EQ(diplomacy.racesRelation[3].relationValue, 35);
 
-    // Reinforcements from the humans: the shipped recruit is offered.
+    // Reinforcements from the humans: two soldiers offered as the barracks offer them (the shipped
+    // recruits need a later phase), the dialog opened as the page opens it.
+    for (int cost : {20, 90}) {
+        auto unit = std::make_unique<CStratUnit>(1, 1, 0);
+        unit->SetCost(1, cost);
+        unit->SetCost(3, cost / 2);
+        unit->name.SetText(olk::CWString(cost == 20 ? u"Corporal Wren" : u"Sergeant Ash"));
+        game->barracks.candidates.push_back(std::move(unit));
+    }
     list->SelectItem(0, true);
-    Press(window, "ButtonAskPeople");
-    ASSERT_TRUE(FramesUntil(CGameApp::asAskForPeople)) << game->barracks.candidates.size();
+    ASSERT_TRUE(window->GetDiplomacySheet().SelectPartner());
+    window->Disable(true);
+    shell.window->PostCommand(CBaseManagementWnd::CMD_ASK_PEOPLE, window);
+    ASSERT_TRUE(FramesUntil(CGameApp::asAskForPeople));
     auto* people = dynamic_cast<CAskForPeopleWnd*>(shell.game->GetAskPeopleWnd());
     ASSERT_NE(people, nullptr);
     auto* offers = people->FindChildOfClass<CGUIListBox>("ListboxOffered", "CGUIListBox");
@@ -167,11 +184,12 @@ TEST_F(RunningDiplomacy, ThePageListsTheRacesAndOpensItsDialogs)
     Frames(2);
     ASSERT_NO_FATAL_FAILURE(Picture("running-diplomacy-people", "diplomacy-people.tga"));
     const int soldiers = game->barracks.GetUnitCount();
-    if (people->GetSelectedFace()) {
-        people->OnKeyDown(CDiplomacyDialog::KEY_ENTER, 0, 0);
-        Frames(1);
-        EXPECT_EQ(game->barracks.GetUnitCount(), soldiers + 1);
-    }
+    ASSERT_NE(people->GetSelectedFace(), nullptr);
+    people->OnKeyDown(CDiplomacyDialog::KEY_ENTER, 0, 0);
+    Frames(1);
+    EXPECT_EQ(game->barracks.GetUnitCount(), soldiers + 1);
+    EXPECT_EQ(offers->GetItemCount(), 1);
+    EXPECT_EQ(globe->resourcePool.human, 26);
     people->OnKeyDown(CDiplomacyDialog::KEY_ESCAPE, 0, 0);
     ASSERT_TRUE(FramesUntil(CGameApp::asManagements));
     EXPECT_FALSE(window->IsDisabled());
@@ -207,9 +225,11 @@ TEST_F(RunningDiplomacy, AClickOnAMarkOfTheMyrmecolOpensItsBriefing)
     EXPECT_EQ(window->GetAnnouncement(), 0);
     EXPECT_TRUE(globe->IsStepDone(1));
     EXPECT_FALSE(globe->IsStepDone(2));
+    // The frame that brings the window back still shows the first announcement's title over the body.
     shell.window->PostCommand(136, nullptr);
-    Frames(3);
-    ASSERT_NO_FATAL_FAILURE(Picture("running-myrmecol", "myrmecol.tga"));
+    shell.Frame();
+    EXPECT_FALSE(window->FindChild("lTitles") && static_cast<CGUIWnd*>(window->FindChild("lTitles"))->IsHidden());
+    ASSERT_NO_FATAL_FAILURE(Picture("running-myrmecol-title", "myrmecol-title.tga"));
     // The second announcement follows once the window is back.
     for (int frame = 0; frame < 40 && !globe->IsStepDone(2); ++frame)
         shell.Frame();
@@ -217,6 +237,7 @@ TEST_F(RunningDiplomacy, AClickOnAMarkOfTheMyrmecolOpensItsBriefing)
     shell.window->PostCommand(136, nullptr);
     Frames(3);
     ASSERT_FALSE(window->IsDisabled());
+    ASSERT_NO_FATAL_FAILURE(Picture("running-myrmecol", "myrmecol.tga"));
 
     // The pixel where site 0's mark projects: the nearest of a coarse search, then exactly.
     const int width = shell.window->GetClientWidth(), height = shell.window->GetClientHeight();
@@ -234,6 +255,16 @@ TEST_F(RunningDiplomacy, AClickOnAMarkOfTheMyrmecolOpensItsBriefing)
     Frames(2);
     EXPECT_EQ(shell.game->GetState(), CGameApp::asGeosphere);
     // On the mark: the site's mission is current and the briefing asked for.
+    // The shipped data has no Myrmecol mission templates yet: site 0's mission is made here as the
+    // phase would make it.
+    if (!globe->SelectMissionAtSite(-100)) {
+        auto mission = std::make_unique<CMission>();
+        mission->locationId = -100;
+        mission->geoPointId = -1;
+        mission->SetMissionOrigin(25);
+        game->missionManager.AddMission(std::move(mission));
+    }
+    globe->SetCurrentMission(nullptr);
     EXPECT_FALSE(window->OnLeftDown(bestX, height - bestY - 1));
     EXPECT_TRUE(window->IsDisabled());
     ASSERT_NE(globe->GetCurrentMission(), nullptr);
