@@ -3,8 +3,8 @@
 #include "game/strat/CBarracks.h"
 #include "game/strat/CDiplomacy.h"
 #include "game/strat/CStratGame.h"
-#include "game/strat/StratServices.h"
 #include "game/stratgui/CBaseManagementWnd.h"
+#include "game/stratgui/CMaterialDialogs.h"
 #include "game/stratgui/WndDisplayHelpers.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "libvorrel/gui/controls/CGUIScrollBar.h"
@@ -180,10 +180,6 @@ bool CDiplomacySheet::PrepareReinforcements()
         if (!game->barracks.candidates.empty())
             return true;
     }
-    olk::CWString caption, body;
-    IStratServices& services = IStratServices::Get();
-    services.Translate("ManagementWnd", "ID_CAPTION_NO_REINFORCEMENTS", caption);
-    services.Translate("ManagementWnd", "ID_BODY_NO_REINFORCEMENTS", body);
-    services.ShowMessageDialog(1024, 4, caption.c_str(), body.c_str());
+    ShowDiplomacyMessage(4, "ID_CAPTION_NO_REINFORCEMENTS", "ID_BODY_NO_REINFORCEMENTS");
     return false;
 }

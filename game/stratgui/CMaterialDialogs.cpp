@@ -82,11 +82,13 @@ int32_t CDiplomacyDialog::Stock(int kind) const
     return kind == 0 ? pool.human : kind == 1 ? pool.cyborg : kind == 2 ? pool.psionic : 0;
 }
 
-olk::CWString CDiplomacyDialog::Translated(const char* key) const
+void ShowDiplomacyMessage(int kind, const char* captionKey, const char* bodyKey)
 {
-    olk::CWString text;
-    IStratServices::Get().Translate(GetNameText(), key, text);
-    return text;
+    olk::CWString caption, body;
+    IStratServices& services = IStratServices::Get();
+    services.Translate(DIPLOMACY_MESSAGE_TEXTS, captionKey, caption);
+    services.Translate(DIPLOMACY_MESSAGE_TEXTS, bodyKey, body);
+    services.ShowMessageDialog(1024, kind, caption.c_str(), body.c_str());
 }
 
 // ---- Asking for material ---------------------------------------------------------------------------
@@ -145,8 +147,7 @@ void CAskForMaterialWnd::OnYes(CGUIHierarchyObject*)
     }
     CDiplomacy* diplomacy = GetDiplomacy();
     if (diplomacy && diplomacy->AskForMaterial(PartnerRace(), checked[0], checked[1], checked[2])) {
-        IStratServices::Get().ShowMessageDialog(1024, 3, Translated("ID_CAPTION_TEXT_MATERIAL_RETRIEVED").c_str(),
-                                                Translated("ID_BODY_TEXT_MATERIAL_RETRIEVED").c_str());
+        ShowDiplomacyMessage(3, "ID_CAPTION_TEXT_MATERIAL_RETRIEVED", "ID_BODY_TEXT_MATERIAL_RETRIEVED");
         m_changed = true;
     }
     Close();

@@ -17,6 +17,11 @@ class CDiplomacy;
 class CGeosphere;
 class CStratGame;
 
+// The message box of the diplomacy page and its dialogs (flags 1024, the kind given), its caption
+// and body keys translated in the message box's text group.
+void ShowDiplomacyMessage(int kind, const char* captionKey, const char* bodyKey);
+constexpr const char* DIPLOMACY_MESSAGE_TEXTS = "ZUNDialogWnd";
+
 // What the three dialogs share: the game, the change flag, the bindings and the closing command.
 class CDiplomacyDialog : public CRequestScreen
 {
@@ -52,8 +57,6 @@ protected:
     int PartnerRace() const;
     // The player's stock of a resource (0 human, 1 cyborg, 2 psionic); 0 without a globe.
     int32_t Stock(int kind) const;
-    // The text of the key in this window's text group.
-    olk::CWString Translated(const char* key) const;
 
     bool m_changed = false;
 

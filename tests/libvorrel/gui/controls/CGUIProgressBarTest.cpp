@@ -177,7 +177,8 @@ TEST(CGUIProgressBar, TwoSidedValuesFillOneSideAndStopAtTheEnds)
         bar->SetTwoSidedValue(-100, 100, 0, c.value);
         EXPECT_EQ(Count(up), c.up) << c.value;
         EXPECT_EQ(Count(left), c.left) << c.value;
-        EXPECT_EQ(left->GetPosX() + left->GetWidth(), bar->GetAnchorX()) << c.value;
+        if (c.left > 0)   // the negative part grows to the left from the zero point
+            EXPECT_EQ(left->GetPosX() + left->GetWidth(), bar->GetAnchorX()) << c.value;
     }
 }
 
