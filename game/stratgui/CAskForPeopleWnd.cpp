@@ -171,14 +171,22 @@ void CAskForPeopleWnd::FillOffers()
 {
     CGUIListBox* list = AsList(OfferList());
     SelectFace(nullptr);
-    if (!list)
-        return;
-    list->Clear();
+    if (list)
+        FillList(*list);
+    else
+        RecomputeCosts();
+    if (CGUIWnd* ok = Control("ButtonOK"))
+        ok->SetDisabled(m_selectedFace == nullptr);
+}
+
+void CAskForPeopleWnd::FillList(CGUIListBox& list)
+{
+    list.Clear();
     CStratGame* game = GetGame();
     const int offered = game ? int(game->barracks.candidates.size()) : 0;
     for (int index = 0; index < offered; ++index) {
         const CStratUnit* unit = game->barracks.GetCandidate(index);
-        CGUIControl* item = list->AddItem("Item", "Item", olk::CLocString(), true, false, -1);
+        CGUIControl* item = list.AddItem("Item", "Item", olk::CLocString(), true, false, -1);
         if (!item)
             break;   // no template: the definition cannot list offers
         item->SetTag(index);
@@ -193,18 +201,16 @@ void CAskForPeopleWnd::FillOffers()
             SetNumberLabel(AsWnd(face->FindChild("ControlSoldierLevel")), character ? character->currentLevel : 0, false);
         }
     }
-    list->ResetScroll();
+    list.ResetScroll();
     RecomputeCosts();
-    for (int i = 0; i < list->GetItemCount(); ++i)
-        if (!list->GetItem(i)->IsDisabled()) {
-            list->SelectItem(i, true);
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        if (!list.GetItem(i)->IsDisabled()) {
+            list.SelectItem(i, true);
             // The face follows the item also where the list's notice did not reach the dialog.
-            SelectFace(FaceOf(list->GetItem(i)));
+            SelectFace(FaceOf(list.GetItem(i)));
             RecomputeCosts();
             break;
         }
-    if (CGUIWnd* ok = Control("ButtonOK"))
-        ok->SetDisabled(m_selectedFace == nullptr);
 }
 
 void CAskForPeopleWnd::OnOfferSelected(CGUIHierarchyObject*)

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class CGUIListBox;
 class CStratUnit;
 
 class CAskForPeopleWnd : public CDiplomacyDialog
@@ -59,6 +60,8 @@ public:
 
 private:
     CGUIWnd* OfferList() const { return Control("ListboxOffered"); }
+    // The offers as items, the costs, the first affordable offer selected.
+    void FillList(CGUIListBox& list);
 
     CGUIWnd* m_selectedFace = nullptr;   // not owned: a child of an offer item
     bool m_refill = false;

@@ -501,6 +501,21 @@ TEST_F(PeopleDialog, EscapeAlwaysSetsTheChangeFlag)
     EXPECT_EQ(window->OnKeyDown('Q', 0, 0), 1);
 }
 
+// A definition without the list or the panels (a patch can ship one) offers nothing to hire.
+TEST_F(PeopleDialog, ADefinitionWithoutTheListHiresNobody)
+{
+    auto bare = std::make_unique<CAskForPeopleWnd>(&desktop);
+    ASSERT_EQ(bare->LoadDefinitionFromString(diplotest::Window("AskPeopleWnd", diplotest::Button("ButtonOK")).c_str()), 0);
+    Offer(10, 0, 0);
+    bare->SetStratGame(world.game.get());
+    bare->Show();
+    EXPECT_TRUE(CGUIWnd::AsWnd(bare->FindChild("ButtonOK"))->IsDisabled());
+    bare->OnKeyDown(CDiplomacyDialog::KEY_ENTER, 0, 0);
+    bare->OnUpdate();
+    EXPECT_EQ(world.game->barracks.GetUnitCount(), 0);
+    EXPECT_EQ(Stocks().human, 100);
+}
+
 TEST_F(PeopleDialog, AttributeBarsShowTheTotalAgainstTheCap)
 {
     CStratUnit* unit = Offer(1, 0, 0);
