@@ -226,9 +226,18 @@ TEST_F(RunningDiplomacy, AClickOnAMarkOfTheMyrmecolOpensItsBriefing)
     EXPECT_TRUE(globe->IsStepDone(1));
     EXPECT_FALSE(globe->IsStepDone(2));
     // The frame that brings the window back still shows the first announcement's title over the body.
+    // The shipped data has no text for the announcement yet: the title is given one as the
+    // application gives it with command 135.
+    olk::CLocString announcement;
+    announcement.SetText(olk::CWString(u"Three lifelines hold the Myrmecol to this world. Cut them."));
+    game->SetMyrmecolMessage(announcement);
+    window->ShowMessage();
     shell.window->PostCommand(136, nullptr);
     shell.Frame();
-    EXPECT_FALSE(window->FindChild("lTitles") && static_cast<CGUIWnd*>(window->FindChild("lTitles"))->IsHidden());
+    CGUIWnd* title = CGUIWnd::AsWnd(window->FindChild("lTitles"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->IsHidden());
+    EXPECT_EQ(std::u16string(title->GetCaption().GetText().c_str()), u"Three lifelines hold the Myrmecol to this world. Cut them.");
     ASSERT_NO_FATAL_FAILURE(Picture("running-myrmecol-title", "myrmecol-title.tga"));
     // The second announcement follows once the window is back.
     for (int frame = 0; frame < 40 && !globe->IsStepDone(2); ++frame)
