@@ -3,7 +3,9 @@
 // set-up of the world deals every capital; a game month at the fastest speed runs through, raising
 // missions, events and log entries, and its state saves, loads into a fresh game and saves the same
 // bytes; and the log facility receives no report on the way.
+#include "animation/velk/CSkeletonType.h"
 #include "game/configdb/GameConfigDB.h"
+#include "libvorrel/render/model/SkeletonManager.h"
 #include "game/globe/CBase.h"
 #include "game/globe/CGeosphere.h"
 #include "game/globe/GeosphereFactory.h"
@@ -80,6 +82,8 @@ protected:
         olk::g_vfs = m_data.get();
         CGameRoot::SetStratGameFactory(&CStratGame::Create);
         CStratGame::SetGeosphereFactory(&MakeGeosphere);
+        // No renderer here: the game's skeleton types load their engine skeletons from the test's manager.
+        CSkeletonType::SetEngineSkeletonManager(&m_skeletons);
         root = std::make_unique<CGameRoot>();
         game = dynamic_cast<CStratGame*>(root->GetStratGame());
         ASSERT_NE(game, nullptr);
@@ -91,6 +95,7 @@ protected:
         root.reset();
         CStratGame::SetGeosphereFactory(nullptr);
         CGameRoot::SetStratGameFactory(nullptr);
+        CSkeletonType::SetEngineSkeletonManager(nullptr);
         olk::g_vfs = nullptr;
         s_reports = nullptr;
         m_facility.reset();
@@ -134,6 +139,7 @@ private:
     std::unique_ptr<olk::LogFacility> m_facility;
     strattest::TestServices m_services;
     ConfigFile m_options;
+    SkeletonManager m_skeletons;
     std::unique_ptr<olk::CFatVirtualFileSystem> m_data;
 };
 
