@@ -72,6 +72,7 @@ struct Generator
 // The generators whose output is committed under data/.
 const Generator COMMITTED[] = {
     {"worldgen", TESSARINE_WORLDGEN, ""},
+    {"mapgen", TESSARINE_MAPGEN, ""},
     {"cursorgen", TESSARINE_CURSORGEN, "Share/Configs/Cursors"},
     {"keymapgen", TESSARINE_KEYMAPGEN, ""},
     {"loadinggen", TESSARINE_LOADINGGEN, ""},
