@@ -73,6 +73,7 @@ struct Generator
 const Generator COMMITTED[] = {
     {"worldgen", TESSARINE_WORLDGEN, ""},
     {"mapgen", TESSARINE_MAPGEN, ""},
+    {"modelgen", TESSARINE_MODELGEN, ""},
     {"cursorgen", TESSARINE_CURSORGEN, "Share/Configs/Cursors"},
     {"keymapgen", TESSARINE_KEYMAPGEN, ""},
     {"loadinggen", TESSARINE_LOADINGGEN, ""},

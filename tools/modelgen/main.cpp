@@ -1,11 +1,13 @@
 // modelgen <data folder>: writes the models and cameras of the Myrmecol scene and the base view, and
-// a soldier's shadow and marks, below the data folder (data/ of the source tree).
+// a soldier's shadow and marks, the tactical cursor, markers, hole shapes and cameras, below the data folder (data/ of the source tree).
 // Exit code 1 when a file cannot be written.
 #include "tools/modelgen/SceneModels.h"
+#include "tools/modelgen/TacticalModels.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -14,7 +16,10 @@ int main(int argc, char** argv)
         return 2;
     }
     namespace fs = std::filesystem;
-    for (const modelgen::ModelFile& file : modelgen::MakeSceneModelFiles()) {
+    std::vector<modelgen::ModelFile> files = modelgen::MakeSceneModelFiles();
+    for (modelgen::ModelFile& file : modelgen::MakeTacticalModelFiles())
+        files.push_back(std::move(file));
+    for (const modelgen::ModelFile& file : files) {
         const fs::path path = fs::path(argv[1]) / file.path;
         std::error_code error;
         fs::create_directories(path.parent_path(), error);
