@@ -18,6 +18,7 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
+#include "tests/data/MapTestSupport.h"
 #include "tests/data/ShippedPackTest.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/mapgen/TacticalWorld.h"
@@ -34,19 +35,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class Seed : public IStratServices
-{
-public:
-    explicit Seed(int32_t seed) : m_seed(seed) { IStratServices::Install(this); }
-    ~Seed() override { IStratServices::Install(nullptr); }
-    int32_t NewRandomSeed() override { return m_seed; }
-    ConfigFile* GetConfig() const override { return config; }
-    ConfigFile* config = nullptr;
-
-private:
-    int32_t m_seed;
-};
+using maptestdata::PlaceNodes;
+using maptestdata::Seed;
 
 std::string SourceBytes(const std::string& path)
 {
@@ -72,45 +62,6 @@ using Place = std::tuple<int, int, int>;
 Place Round(const Vector3& p)
 {
     return {int(std::lround(p.x)), int(std::lround(p.y)), int(std::lround(p.z))};
-}
-
-// The scene nodes of the chosen tree, placed as the scene build places them: the slot's place,
-// then the quarter turn with the box brought back into place, named by their level; each with the
-// box of its component.
-void PlaceNodes(UScene& scene, CComponentNode* node, SceneNode* parent, const Vector3& slot, int level)
-{
-    const CComponent& c = *node->component;
-    Matrix4 m;
-    m.MakeRotationDeg(node->rotation, Vector3(0, 0, 1));
-    Matrix4 back;
-    const int turn = int(node->rotation);
-    back.MakeTranslation(turn == 90 ? float(c.sizeY) : turn == 180 ? float(c.sizeX) : 0.0f,
-                         turn == 180 ? float(c.sizeY) : turn == 270 ? float(c.sizeX) : 0.0f, 0.0f);
-    m.PostMultiply(back);
-    Matrix4 place;
-    place.MakeTranslation(slot);
-    m.PostMultiply(place);
-    SceneNode* sceneNode = scene.CreateModelNode(parent, nullptr, &m, -1, false);
-    char name[32];
-    std::snprintf(name, sizeof name, "level_%d", level);
-    sceneNode->SetName(name, false);
-    AABBox box;
-    box.min = Vector3(0, 0, -20);
-    box.max = Vector3(float(std::max(c.sizeX, 1)), float(std::max(c.sizeY, 1)), float(std::max(c.sizeZ, 1)));
-    sceneNode->SetBoundingBox(box);
-    node->sceneNode = sceneNode;
-    node->minimapNode = sceneNode;
-    if (node->SlotCount() != int(c.slots.size()))
-        return;
-    for (int i = 0; i < node->SlotCount(); ++i) {
-        const auto& candidates = node->slotChildren[size_t(i)];
-        const int choice = node->slotChoice[size_t(i)];
-        if (choice < 0 || choice >= int(candidates.size()))
-            continue;
-        const SSubcomponentSlot& s = c.slots[size_t(i)];
-        PlaceNodes(scene, candidates[size_t(choice)].get(), sceneNode, Vector3(float(s.posx), float(s.posy), float(s.posz)),
-                   level + s.startlevel);
-    }
 }
 
 // The fields of the level models' own lists, placed in the world.

@@ -73,7 +73,7 @@ std::vector<ModelFile> MakeTacticalModelFiles()
     }
 
     // The free camera over the map and the minimap's camera from high above.
-    files.push_back(File(std::string(CAMERAS) + "TestCamera.txt", CameraText("TestCamera", {750, 500, 0}, 1800, 55, 70)));
+    files.push_back(File(std::string(CAMERAS) + "TestCamera.txt", CameraText("TestCamera", {750, 500, 0}, 1150, 50, 70)));
     files.push_back(
         File(std::string(CAMERAS) + "MinimapCamera.txt", CameraText("MinimapCamera", {750, 500, 0}, 4000, 80, 50)));
     return files;
