@@ -360,3 +360,37 @@ TEST_F(ShippedMapsTest, AHouseIsEnteredThroughItsDoorOnly)
 }
 
 } // namespace
+
+namespace {
+
+// The keep's tower (at 650, 650 in the first phase of "hollow_a") has a loft, its node on level 1,
+// climbed by a ladder whose rows are half a field apart from a landing on the ground inside the door.
+TEST_F(ShippedMapsTest, TheTowerLoftIsClimbedByItsLadder)
+{
+    CSceneGenerator::FreeRandomState();
+    Seed seed(1);
+    Generated g;
+    ASSERT_TRUE(g.Make("Tactical/Maps/hollow_a/phase1.txt"));
+    const PlatformCreator& p = *g.platforms;
+    int ladders = 0, loftFields = 0;
+    SFieldPair loft;
+    for (int i = 0; i < p.Count(); ++i) {
+        const SPlatformDef& d = p.platforms[size_t(i)];
+        if (d.ladder) {
+            ++ladders;
+            EXPECT_EQ(d.height, 8);
+            EXPECT_FLOAT_EQ(p.GetFieldPosition(i, d.width).z - p.GetFieldPosition(i, 0).z, 25.0f);
+        }
+        if (!d.ladder && d.start.z > 200) {
+            loftFields += d.FieldCount();
+            loft = {i, 0};
+        }
+    }
+    EXPECT_EQ(ladders, 1);
+    EXPECT_EQ(loftFields, 15);
+    CAreasMng& areas = g.gen.GetAreaSet();
+    const std::set<std::pair<int, int>> reached = Reachable(p, AreaFields(p, *areas.GetArea(areas.FindArea("Entry_area"))));
+    EXPECT_TRUE(reached.count({loft.platform, loft.field}));
+}
+
+} // namespace

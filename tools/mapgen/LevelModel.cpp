@@ -242,9 +242,9 @@ std::string PlatformListText(const LevelModel& level)
                     const int x = side == 1 ? f.width - 1 : side == 3 ? 0 : k;
                     const int y = side == 0 ? 0 : side == 2 ? f.height - 1 : k;
                     const int cx = f.x0 + FIELD * x + FIELD / 2, cy = f.y0 + FIELD * y + FIELD / 2;
-                    if (side != 2 || cx < lad.x0 || cx >= lad.x0 + FIELD * lad.width)
+                    if (cx < lad.x0 || cx >= lad.x0 + FIELD * lad.width)
                         continue;
-                    if (cy + FIELD / 2 != lad.y && cy - FIELD / 2 != lad.y)
+                    if (!(side == 2 && cy + FIELD / 2 == lad.y) && !(side == 0 && cy - FIELD / 2 == lad.y))
                         continue;
                     const int top = lad.z0 + (FIELD / 2) * (lad.rows - 1);
                     int row = -1;

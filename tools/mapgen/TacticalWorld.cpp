@@ -424,11 +424,24 @@ Library AddLibrary(World& world, const Look& look)
         world.AddLevel(shell);
         const LevelModel room = RoomModel(look, "tower_room", tower.w, tower.d);
         world.AddLevel(room);
+        // The loft covers the back of the tower; a ladder up its front edge starts from a landing
+        // of one field on the ground (which takes the ground tile's field there when merged).
+        constexpr int LOFT_Y = 100, LADDER_X = 150;
         LevelModel loft;
         loft.path = ModelPath(look, "tower_loft");
-        loft.boxes.push_back({WALL, WALL, HOUSE_HEIGHT - 10, tower.w - WALL, tower.d - WALL, HOUSE_HEIGHT,
+        loft.boxes.push_back({WALL, LOFT_Y, HOUSE_HEIGHT - 10, tower.w - WALL, tower.d - WALL, HOUSE_HEIGHT,
                               Solid::Floor, look.floor});
-        loft.floors.push_back({0, 0, tower.w / FIELD, tower.d / FIELD, HOUSE_HEIGHT});
+        loft.floors.push_back({0, LOFT_Y, tower.w / FIELD, (tower.d - LOFT_Y) / FIELD, HOUSE_HEIGHT});
+        loft.floors.push_back({LADDER_X, LOFT_Y - FIELD, 1, 1, 0});
+        const int rungs = (HOUSE_HEIGHT - FIELD) / (FIELD / 2) + 1;
+        loft.ladders.push_back({LADDER_X, LOFT_Y, FIELD / 2, 1, rungs});
+        for (int x : {LADDER_X + 4, LADDER_X + FIELD - 8})
+            loft.decor.push_back({x, LOFT_Y - 6, 0, x + 4, LOFT_Y - 2, HOUSE_HEIGHT, Solid::Floor, look.crate});
+        for (int r = 0; r < rungs; ++r) {
+            const int z = FIELD / 2 + (FIELD / 2) * r;
+            loft.decor.push_back({LADDER_X + 4, LOFT_Y - 6, z - 2, LADDER_X + FIELD - 4, LOFT_Y - 2, z + 2, Solid::Floor,
+                                  look.crate});
+        }
         world.AddLevel(loft);
         config.components.push_back(LevelComponent(Name(look, "tower_room"), tower.w, tower.d, 10, {room.path}));
         config.components.push_back(LevelComponent(Name(look, "loft"), tower.w, tower.d, 10, {loft.path}));
