@@ -1,7 +1,8 @@
-// The data checker on the tactical map data: the shipped maps with their templates pass, and crafted
-// copies (a tree child naming no tree, a platform list holding fewer blocks than it declares or
-// linking past its platforms, a companion that is not there, a phase file with an unknown first
-// word) fail, each naming its file with the reason.
+// The data checker on the tactical map data: the shipped maps with their templates and the tactical
+// particles pass, and crafted copies (a tree child naming no tree, a platform list holding fewer
+// blocks than it declares or an edge side past the four, a companion that is not there, a phase
+// file with an unknown first word, a particle group with an unknown word) fail, each naming its
+// file with the reason.
 #include "tools/datacheck/DataCheck.h"
 #include "tools/datacheck/MapRules.h"
 
@@ -20,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const MAP_FOLDERS[] = {"Tactical/Maps", "Tactical/Configs/Generator", "Tactical/Models/environments",
-                                   "Tactical/Scenes"};
+                                   "Tactical/Scenes", "Tactical/Particles", "Tactical/Configs/Particles"};
 const char* const TEMPLATES = "Strategic/Configs/StratGame/MissionTemplate.txt";
 
 // The shipped map data and the template table, copied below data/.
@@ -70,7 +71,7 @@ TEST(MapDataCheck, TheShippedMapsPass)
         if (file.status == datacheck::Status::CHECKED)
             kinds.insert(file.kind);
     for (const char* kind : {"components configuration", "collision and platform file", "model", "light records",
-                             "mission template table"})
+                             "mission template table", "particle system", "particle group"})
         EXPECT_TRUE(kinds.count(kind)) << kind;
 }
 
@@ -98,6 +99,8 @@ TEST(MapDataCheck, CraftedCopiesFailWithTheirReason)
          "crate_minimap_gone.txt\" is not in the data"},
         {"an unknown first word", "Tactical/Maps/grove_a/phase2.txt", "CONFIG_VERSION 15", "VERSION 15",
          "strategic/configs/stratgame/missiontemplate.txt", "starts with \"VERSION\""},
+        {"a particle group with an unknown word", "Tactical/Particles/na-use.pgrp", "START_TIME 200", "START_AT 200",
+         "tactical/particles/na-use.pgrp", "the particle reader refused it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

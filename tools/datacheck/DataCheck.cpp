@@ -685,6 +685,24 @@ bool CheckMissionTemplates(Context& context, const std::string& path, std::strin
     return maprules::CheckTemplatePhases(context.fs, path, why);
 }
 
+// A particle system or group as the particle manager loads it, the members of a group with it.
+bool CheckParticle(Context& context, const std::string& path, std::string& why)
+{
+    if (!context.managers) {
+        why = "no OpenGL context for its materials";
+        return false;
+    }
+    ParticleManager& particles = *context.managers->particles;
+    BasicModelBase* system = particles.LoadParticle(path.c_str(), true, false);
+    if (!system) {
+        why = "the particle reader refused it";
+        return false;
+    }
+    particles.ReleaseParticle(system);
+    context.managers->PurgeUnused();
+    return true;
+}
+
 // ---- cursors and GUI definitions ---------------------------------------------------------------
 
 // The text after the last '.' of the file name, as given (the cursor set compares it case-sensitively).
@@ -920,6 +938,8 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "", "", "ANIMATION", "animation", CheckAnimation, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "CAMERA", "camera", CheckCamera, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "LIGHT", "light records", CheckLights, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "PARTICLE", "particle system", CheckParticle, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "PARTICLEGR", "particle group", CheckParticle, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "CONFIG_VERSION", "components configuration", CheckComponentsConfig, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "COMPONENTS_CONFIG", "components configuration", CheckComponentsConfig, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "BSPTREE", "collision and platform file", CheckPlatformFile, Status::CHECKED, true},
