@@ -394,3 +394,35 @@ TEST_F(ShippedMapsTest, TheTowerLoftIsClimbedByItsLadder)
 }
 
 } // namespace
+
+namespace {
+
+// The keep's rampart walk (at 1000, 750 in the second phase of "hollow_a") lies 100 above the
+// ground and is reached by four steps of 20 from a landing; every field of the walk is reached.
+TEST_F(ShippedMapsTest, TheRampartWalkIsReachedByItsSteps)
+{
+    CSceneGenerator::FreeRandomState();
+    Seed seed(1);
+    Generated g;
+    ASSERT_TRUE(g.Make("Tactical/Maps/hollow_a/phase2.txt"));
+    const PlatformCreator& p = *g.platforms;
+    CAreasMng& areas = g.gen.GetAreaSet();
+    const std::set<std::pair<int, int>> reached = Reachable(p, AreaFields(p, *areas.GetArea(areas.FindArea("Entry_area"))));
+    int stairs = 0, walk = 0;
+    for (int i = 0; i < p.Count(); ++i) {
+        const SPlatformDef& d = p.platforms[size_t(i)];
+        if (d.stairs) {
+            ++stairs;
+            EXPECT_FLOAT_EQ(p.GetFieldPosition(i, d.FieldCount() - 1).z - p.GetFieldPosition(i, 0).z, 60.0f);
+        }
+        for (int f = 0; f < d.FieldCount(); ++f)
+            if (!d.ladder && std::lround(p.GetFieldPosition(i, f).z) == 100) {
+                ++walk;
+                EXPECT_TRUE(reached.count({i, f})) << i << " " << f;
+            }
+    }
+    EXPECT_EQ(stairs, 1);
+    EXPECT_EQ(walk, 5);
+}
+
+} // namespace

@@ -155,7 +155,7 @@ Child TreeChild(const std::string& tree, float rotation = 0)
     static const std::map<std::string, std::pair<const char*, bool>> kinds = {
         {"ground", {"Main ground", false}}, {"house", {"Building", true}}, {"tower", {"Building", true}},
         {"crate", {"Container", false}},    {"prop", {"Part", false}},     {"wall", {"Outer", false}},
-        {"fence", {"Outer", false}}};
+        {"fence", {"Outer", false}},        {"rampart", {"Outer", false}}};
     Child c;
     c.tree = tree;
     c.rotation = rotation;
@@ -470,6 +470,30 @@ Library AddLibrary(World& world, const Look& look)
         t.root.slots = {{roomChild}, {doorChild}, {loftChild}};
         config.trees.push_back(t);
         lib.extra.push_back(Name(look, "tower"));
+
+        // A rampart walk 100 above the ground, reached by a flight of four steps from a landing.
+        LevelModel rampart;
+        rampart.path = ModelPath(look, "rampart");
+        constexpr int RISE = 20, STEPS = 4, WALK = STEPS * RISE + RISE;
+        for (int r = 0; r < STEPS; ++r) {
+            const int z = RISE * (r + 1), y = FIELD * (r + 1);
+            rampart.boxes.push_back({0, y, z - 10, FIELD, y + FIELD, z, Solid::Floor, look.floor});
+        }
+        rampart.boxes.push_back({0, FIELD * (STEPS + 1), WALK - 10, 250, FIELD * (STEPS + 2), WALK, Solid::Floor,
+                                 look.floor});
+        for (int x : {0, 120, 244})
+            rampart.decor.push_back({x, FIELD * (STEPS + 1) + 22, 0, x + 6, FIELD * (STEPS + 1) + 28, WALK - 10,
+                                     Solid::Wall, look.wall});
+        rampart.floors.push_back({0, 0, 1, 1, 0});
+        FloorRect flight{0, FIELD, 1, STEPS, RISE};
+        flight.stairs = true;
+        flight.rise = RISE;
+        rampart.floors.push_back(flight);
+        rampart.floors.push_back({0, FIELD * (STEPS + 1), 5, 1, WALK});
+        world.AddLevel(rampart);
+        config.components.push_back(LevelComponent(Name(look, "rampart"), 250, FIELD * (STEPS + 2), WALK, {rampart.path}));
+        config.trees.push_back(SingleTree(Name(look, "rampart"), "Outer"));
+        lib.extra.push_back(Name(look, "rampart"));
     } else if (std::string(look.key) == "hamlet") {
         LevelModel fence;
         fence.path = ModelPath(look, "fence");
@@ -584,6 +608,7 @@ std::vector<PhasePlan> Plans()
          {{kp + "tower", 200, 900, 0, {}},
           {kp + "house", 900, 300, 0, {}},
           {kp + "wall", 500, 700, 0, {}},
+          {kp + "rampart", 1000, 750, 0, {}},
           {kp + "crate", 800, 900, 0, {kp + "prop"}}},
          {{"Entry_area", Block(50, 100, 2, 2)},
           {"Protect_start_area", Block(600, 100, 2, 2)},
@@ -642,7 +667,8 @@ int TreeSize(const std::string& tree, int axis)
     // Sizes of the trees placed by the phases, by the end of their name.
     static const std::map<std::string, std::pair<int, int>> sizes = {
         {"house", {300, 250}}, {"crate", {FIELD, FIELD}}, {"prop", {FIELD, FIELD}},
-        {"wall", {250, 20}},   {"tower", {250, 250}},     {"fence", {250, 10}}};
+        {"wall", {250, 20}},   {"tower", {250, 250}},     {"fence", {250, 10}},
+        {"rampart", {250, 300}}};
     const std::string kind = tree.substr(tree.find('_') + 1);
     const auto it = sizes.find(kind);
     return it == sizes.end() ? 0 : axis == 0 ? it->second.first : it->second.second;
