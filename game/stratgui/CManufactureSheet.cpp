@@ -8,7 +8,6 @@
 #include "game/strat/CStratGame.h"
 #include "game/strat/StratServices.h"
 #include "game/stratgui/CBaseManagementWnd.h"
-#include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
@@ -319,20 +318,10 @@ void CManufactureSheet::FillAmmoList()
 void CManufactureSheet::ShowInfo(const Equipment* product)
 {
     CGUIListBox* info = List("ListboxProdInfo");
-    if (!info)
-        return;
-    if (!product) {
-        info->Hide();
-        return;
-    }
-    info->Show();
-    info->SetCaption(product->nameText, false);
-    info->Clear();
-    if (CGUIControl* item = info->AddItem("text", "text", product->shortDescriptionText, false, false, -1))
-        item->SetHeight(std::max(item->GetHeight(), item->GetTextHeight()));
-    info->UpdateLayout();
-    info->UpdateScroll();
-    info->ResetScroll();
+    if (product)
+        sheettools::ShowInfo(info, product->nameText, &product->shortDescriptionText, "text");
+    else
+        ShowIf(info, false);
 }
 
 void CManufactureSheet::ShowProductInfo(int64_t quantity)
@@ -579,13 +568,7 @@ void CManufactureSheet::UpdateCostPanels(int64_t quantity, const Equipment* prod
 
 namespace {
 
-struct FilterBox
-{
-    const char* name;
-    uint8_t CManufactureSheet::SManufactureFilters::*value;
-};
-
-constexpr FilterBox FILTER_BOXES[] = {
+constexpr sheettools::SFilterBox<CManufactureSheet::SManufactureFilters> FILTER_BOXES[] = {
     {"ProdCheckboxProduced", &CManufactureSheet::SManufactureFilters::produced},
     {"ProdCheckboxQueued", &CManufactureSheet::SManufactureFilters::queued},
     {"ProdCheckboxInProgress", &CManufactureSheet::SManufactureFilters::inProgress},
@@ -597,16 +580,12 @@ constexpr FilterBox FILTER_BOXES[] = {
 
 void CManufactureSheet::WriteFilters()
 {
-    for (const FilterBox& box : FILTER_BOXES)
-        if (CGUICheckBox* check = CGUICheckBox::AsCheckBox(Find(m_window, box.name)))
-            check->SetChecked(m_filters.*box.value != 0, true);
+    sheettools::WriteFilters(m_window, FILTER_BOXES, m_filters);
 }
 
 void CManufactureSheet::ReadFilters()
 {
-    for (const FilterBox& box : FILTER_BOXES)
-        if (CGUICheckBox* check = CGUICheckBox::AsCheckBox(Find(m_window, box.name)))
-            m_filters.*box.value = check->IsChecked() ? 1 : 0;
+    sheettools::ReadFilters(m_window, FILTER_BOXES, m_filters);
 }
 
 // ---- Handlers ------------------------------------------------------------------------------------
@@ -711,29 +690,21 @@ void CManufactureSheet::OnRemove()
 
 void CManufactureSheet::OnUp()
 {
-    const int row = SelectedIndex(List("ListboxQueueM"));
-    CBuildingType* type = SelectedFactoryType();
-    if (row < 0 || !type)
-        return;
-    const int moved = type->MoveManufactureUp(row);
-    if (moved == row)
-        return;
-    FillQueueList();
-    if (CGUIListBox* queue = List("ListboxQueueM"))
-        queue->SelectItem(moved, false);
-    OnQueueRowSelected();
-    UpdateFactoryBusyAndEta();
-    ApplyFilters();
-    FillProductList(true, true);
+    MoveQueueRow(true);
 }
 
 void CManufactureSheet::OnDown()
+{
+    MoveQueueRow(false);
+}
+
+void CManufactureSheet::MoveQueueRow(bool up)
 {
     const int row = SelectedIndex(List("ListboxQueueM"));
     CBuildingType* type = SelectedFactoryType();
     if (row < 0 || !type)
         return;
-    const int moved = type->MoveManufactureDown(row);
+    const int moved = up ? type->MoveManufactureUp(row) : type->MoveManufactureDown(row);
     if (moved == row)
         return;
     FillQueueList();

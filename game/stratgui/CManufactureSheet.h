@@ -97,6 +97,8 @@ private:
     void SelectFactoryOfType(int type, bool notify, bool markOnly);
     void MarkFactoryRows(bool marked, bool clearSelection);
     void FillQueueList();
+    // The selected queue row one place up or down; nothing at the ends.
+    void MoveQueueRow(bool up);
     void ClearQueueList(bool refund);
     bool AddQueueRow(Equipment* product, bool noModelChange, bool select);
     void UpdateQueueRow(CGUIWnd* item, const CBuildingType& type, int index);

@@ -4,7 +4,6 @@
 #include "game/globe/CGeosphere.h"
 #include "game/strat/CStratGame.h"
 #include "game/stratgui/CBaseManagementWnd.h"
-#include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
@@ -326,18 +325,7 @@ void CResearchSheet::FillPrerequisiteList(const CTechnology* technology)
 
 void CResearchSheet::ShowInfo(const olk::CLocString& caption, const olk::CLocString* text)
 {
-    CGUIListBox* info = List("ListboxResInfo");
-    if (!info)
-        return;
-    info->Show();
-    info->SetCaption(caption, false);
-    info->Clear();
-    if (text)
-        if (CGUIControl* item = info->AddItem("text", "Text", *text, false, false, -1))
-            item->SetHeight(std::max(item->GetHeight(), item->GetTextHeight()));
-    info->UpdateLayout();
-    info->UpdateScroll();
-    info->ResetScroll();
+    sheettools::ShowInfo(List("ListboxResInfo"), caption, text, "Text");
 }
 
 void CResearchSheet::ShowPrerequisiteInfo()
@@ -457,9 +445,9 @@ void CResearchSheet::FillQueueList()
     CBuildingType* type = SelectedLabType();
     if (!type)
         return;
+    // One row per entry, so that row and queue positions agree.
     for (CTechnology* technology : type->researchQueue)
-        if (technology)
-            AddQueueRow(technology, true, false);
+        AddQueueRow(technology, true, false);
     if (type->researchQueue.empty())
         DisableQueueButtons();
     EnableAddIfQueueable();
@@ -467,27 +455,26 @@ void CResearchSheet::FillQueueList()
 
 bool CResearchSheet::AddQueueRow(CTechnology* technology, bool noModelChange, bool select)
 {
-    if (!technology)
-        return false;
     if (!noModelChange) {
         CBuildingType* type = SelectedLabType();
-        if (!type || !type->EnqueueResearch(technology))
+        if (!technology || !type || !type->EnqueueResearch(technology))
             return false;
         RefreshTechnologyStatus(*technology);
     }
     if (CGUIListBox* queue = List("ListboxQueueR")) {
-        if (CGUIControl* item = queue->AddItem("Item", "Item", olk::CLocString(), false, false, -1)) {
+        CGUIControl* item = queue->AddItem("Item", "Item", olk::CLocString(), false, false, -1);
+        if (item && technology) {
             olk::CLocString eta;
             FormatDuration(technology->GetEta(), eta, true);
             SetText(Find(item, "ControlResETAQueued"), eta);
             SetText(Find(item, "LabelName"), technology->nameText);
             SetProgressWithDuration(technology->GetPercent(), ProgressOf(item), 0.0f);
-            queue->UpdateLayout();
-            queue->UpdateScroll();
-            if (select) {
-                queue->SelectItem(queue->GetItemCount() - 1, false);
-                queue->EnsureVisible(item);
-            }
+        }
+        queue->UpdateLayout();
+        queue->UpdateScroll();
+        if (item && select) {
+            queue->SelectItem(queue->GetItemCount() - 1, false);
+            queue->EnsureVisible(item);
         }
     }
     UpdateQueueButtons();
@@ -551,13 +538,7 @@ void CResearchSheet::UpdateCostPanels()
 
 namespace {
 
-struct FilterBox
-{
-    const char* name;
-    uint8_t CResearchSheet::SResearchFilters::*value;
-};
-
-constexpr FilterBox FILTER_BOXES[] = {
+constexpr sheettools::SFilterBox<CResearchSheet::SResearchFilters> FILTER_BOXES[] = {
     {"ResCheckboxFinished", &CResearchSheet::SResearchFilters::finished},
     {"ResCheckboxQueued", &CResearchSheet::SResearchFilters::queued},
     {"ResCheckboxInProgress", &CResearchSheet::SResearchFilters::inProgress},
@@ -569,16 +550,12 @@ constexpr FilterBox FILTER_BOXES[] = {
 
 void CResearchSheet::WriteFilters()
 {
-    for (const FilterBox& box : FILTER_BOXES)
-        if (CGUICheckBox* check = CGUICheckBox::AsCheckBox(Find(m_window, box.name)))
-            check->SetChecked(m_filters.*box.value != 0, true);
+    sheettools::WriteFilters(m_window, FILTER_BOXES, m_filters);
 }
 
 void CResearchSheet::ReadFilters()
 {
-    for (const FilterBox& box : FILTER_BOXES)
-        if (CGUICheckBox* check = CGUICheckBox::AsCheckBox(Find(m_window, box.name)))
-            m_filters.*box.value = check->IsChecked() ? 1 : 0;
+    sheettools::ReadFilters(m_window, FILTER_BOXES, m_filters);
 }
 
 // ---- Handlers ------------------------------------------------------------------------------------
@@ -662,29 +639,21 @@ void CResearchSheet::OnRemove()
 
 void CResearchSheet::OnUp()
 {
-    const int row = SelectedIndex(List("ListboxQueueR"));
-    CBuildingType* type = SelectedLabType();
-    if (row < 0 || !type)
-        return;
-    const int moved = type->MoveResearchUp(row);
-    if (moved == row)
-        return;
-    FillQueueList();
-    if (CGUIListBox* queue = List("ListboxQueueR"))
-        queue->SelectItem(moved, false);
-    OnQueueRowSelected();
-    UpdateLabBusyAndEta();
-    ApplyFilters();
-    FillTechnologyList(true);
+    MoveQueueRow(true);
 }
 
 void CResearchSheet::OnDown()
+{
+    MoveQueueRow(false);
+}
+
+void CResearchSheet::MoveQueueRow(bool up)
 {
     const int row = SelectedIndex(List("ListboxQueueR"));
     CBuildingType* type = SelectedLabType();
     if (row < 0 || !type)
         return;
-    const int moved = type->MoveResearchDown(row);
+    const int moved = up ? type->MoveResearchUp(row) : type->MoveResearchDown(row);
     if (moved == row)
         return;
     FillQueueList();

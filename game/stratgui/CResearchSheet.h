@@ -93,6 +93,8 @@ private:
     void ShowTechnologyInfo();
     void ShowInfo(const olk::CLocString& caption, const olk::CLocString* text);
     void FillQueueList();
+    // The selected queue row one place up or down; nothing at the ends.
+    void MoveQueueRow(bool up);
     bool AddQueueRow(CTechnology* technology, bool noModelChange, bool select);
     void RemoveQueueRow(int index);
     void UpdateLabBusyAndEta();

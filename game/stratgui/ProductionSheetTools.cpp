@@ -4,6 +4,7 @@
 #include "game/globe/CBuildingType.h"
 #include "game/globe/CGeosphere.h"
 #include "game/globe/CResourcePool.h"
+#include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
@@ -84,6 +85,33 @@ void ShowAmounts(CGUIWnd* panel, int64_t human, int64_t cyber, int64_t psionic)
 void ShowPool(CGUIWnd* panel, const CResourcePool& pool)
 {
     ShowAmounts(panel, pool.human, pool.cyborg, pool.psionic);
+}
+
+void ShowInfo(CGUIListBox* list, const olk::CLocString& caption, const olk::CLocString* text, const char* rowName)
+{
+    if (!list)
+        return;
+    list->Show();
+    list->SetCaption(caption, false);
+    list->Clear();
+    if (text)
+        if (CGUIControl* item = list->AddItem("text", rowName, *text, false, false, -1))
+            item->SetHeight(std::max(item->GetHeight(), item->GetTextHeight()));
+    list->UpdateLayout();
+    list->UpdateScroll();
+    list->ResetScroll();
+}
+
+void SetCheck(const CGUIHierarchyObject* parent, const char* name, bool checked)
+{
+    if (CGUICheckBox* box = CGUICheckBox::AsCheckBox(Find(parent, name)))
+        box->SetChecked(checked, true);
+}
+
+bool IsChecked(const CGUIHierarchyObject* parent, const char* name, bool otherwise)
+{
+    const CGUICheckBox* box = CGUICheckBox::AsCheckBox(Find(parent, name));
+    return box ? box->IsChecked() : otherwise;
 }
 
 const CBuildingType* TypeAt(const CBuildingTypes* types, int index)

@@ -8,6 +8,7 @@
 
 #include "game/stratgui/WndDisplayHelpers.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,33 @@ void SetEnabled(const CGUIHierarchyObject* parent, const char* name, bool enable
 // The three "LabelHuman", "LabelCyber", "LabelPsionic" of a panel.
 void ShowAmounts(CGUIWnd* panel, int64_t human, int64_t cyber, int64_t psionic);
 void ShowPool(CGUIWnd* panel, const CResourcePool& pool);
+// The list shown with the caption and, when there is one, the text as its one row (from the
+// template "text", named rowName) fitted to its height; scrolled to the top.
+void ShowInfo(CGUIListBox* list, const olk::CLocString& caption, const olk::CLocString* text, const char* rowName);
+
+// A page's filter check box and the byte of its filter record.
+template <class Filters>
+struct SFilterBox
+{
+    const char* name;
+    uint8_t Filters::*value;
+};
+// The record to the check boxes (each set with notification) and back from them.
+void SetCheck(const CGUIHierarchyObject* parent, const char* name, bool checked);
+bool IsChecked(const CGUIHierarchyObject* parent, const char* name, bool otherwise);
+template <class Filters, size_t N>
+void WriteFilters(const CGUIHierarchyObject* parent, const SFilterBox<Filters> (&boxes)[N], const Filters& filters)
+{
+    for (const SFilterBox<Filters>& box : boxes)
+        SetCheck(parent, box.name, filters.*box.value != 0);
+}
+template <class Filters, size_t N>
+void ReadFilters(const CGUIHierarchyObject* parent, const SFilterBox<Filters> (&boxes)[N], Filters& filters)
+{
+    for (const SFilterBox<Filters>& box : boxes)
+        filters.*box.value = IsChecked(parent, box.name, filters.*box.value != 0) ? 1 : 0;
+}
+
 // The building type at the index, null for -1 or an index past the list.
 const CBuildingType* TypeAt(const CBuildingTypes* types, int index);
 CBuildingType* TypeAt(CBuildingTypes* types, int index);
