@@ -163,16 +163,18 @@ TEST_F(ManufactureSheet, TooFewResourcesPauseAndTellAndChargeNothing)
     EXPECT_FALSE(world.Product("Rifle").queued);
     EXPECT_TRUE(Names("ListboxQueueM").empty());
 
-    // Plus on an entry the pool cannot pay for once more.
+    // Plus on an entry that now costs 10 with 9 left.
+    world.Pool().human = 10;
     Add(u"Knife");
-    EXPECT_EQ(world.Pool().human, 8);
-    world.Product("Knife").costHum = 9;
+    EXPECT_EQ(world.Pool().human, 9);
+    world.Product("Knife").costHum = 10;
     world.game->gameSpeedStep = 1;
     Press("ButtonProdQueuePlus");
     EXPECT_EQ(world.game->gameSpeedStep, 0);
-    EXPECT_EQ(services.dialogs.size(), 2u);
+    ASSERT_EQ(services.dialogs.size(), 2u);
+    EXPECT_EQ(services.dialogs[1].body, u"Too little");
     EXPECT_EQ(Works().GetManufactureCount(0), 1);
-    EXPECT_EQ(world.Pool().human, 8);
+    EXPECT_EQ(world.Pool().human, 9);
 }
 
 TEST_F(ManufactureSheet, MinusIsUsableFromTwoAndNeverTakesTheLastUnit)
