@@ -71,6 +71,9 @@ public:
     // The building types of the globe's configuration.
     CBuildingTypes* GetBuildingTypes() override { return &geoGameStruct.buildingDataList; }
     GeoGameStructItems* GetStructItems() override { return &geoGameStruct; }
+    // The stocks of the resource pool by kind (0 human, 1 cyborg, 2 psionic); other kinds hold nothing.
+    int32_t GetStock(int kind) const override;
+    void SetStock(int kind, int32_t amount) override;
     // The structure build, run by the strategic game right after construction: the territory
     // tables of the globe's folder, then the tracks, areas and bases from the shapes read at
     // construction. The bases and tracks shapes are let go; the areas shape stays for picking.
