@@ -11,7 +11,9 @@
 #include "game/shell/CGameRoot.h"
 #include "game/shell/ShellScreens.h"
 #include "game/strat/CStratGame.h"
+#include "game/strat/StratServices.h"
 #include "game/stratgui/CGeosphereWnd.h"
+#include "libvorrel/gui/windows/GUIManagerHooks.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "tests/game/stratgui/RunningGlobeFixture.h"
 
@@ -93,6 +95,28 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
     shell.game->HandleEvent(GUIWndManager::EV_KEY_UP, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
     shell.Frame();
     EXPECT_EQ(shell.game->GetState(), CGameApp::asStrategicSystemMenu);
+}
+
+// Every dialog window is the window manager's modal window from its creation on and stays so while
+// hidden between runs. A message that pauses the game is shown only while no modal dialog is open:
+// counting a hidden dialog as open kept the message queued and paused the clock at every minute.
+TEST_F(RunningGeosphere, OnlyAShownDialogCountsAsOpen)
+{
+    ASSERT_TRUE(StartNewGame());
+    auto* window = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+    ASSERT_NE(window, nullptr);
+    GUIWndManager* manager = shell.window->GetGUIWndManager();
+    ASSERT_NE(manager, nullptr);
+    IGUIModalDialog* dialog = manager->GetDialog(3);
+    CGUIWnd* box = dialog ? dialog->GetDialogWindow() : nullptr;
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsHidden());
+    manager->SetModalWindow(box);
+    EXPECT_FALSE(IStratServices::Get().IsModalDialogOpen());
+    box->Show();
+    EXPECT_TRUE(IStratServices::Get().IsModalDialogOpen());
+    box->Hide();
+    EXPECT_FALSE(IStratServices::Get().IsModalDialogOpen());
 }
 
 } // namespace
