@@ -10,6 +10,8 @@
 #include "game/shell/CGameApp.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/ShellScreens.h"
+#include "game/strat/CAmbientScriptManager.h"
+#include "game/strat/CEventScriptManager.h"
 #include "game/strat/CStratGame.h"
 #include "game/strat/StratServices.h"
 #include "game/stratgui/CGeosphereWnd.h"
@@ -59,9 +61,14 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
     const int start = game->time.time;
     const int home = game->FindHomeArea();
     ASSERT_GE(home, 0);
-    // Real frames of the application: the frame tick moves the GUI clock and fires the timers.
-    for (int frame = 0; frame < 3000 && game->time.time - start < 3 * 3600; ++frame)
+    // Real frames of the application: the frame tick moves the GUI clock and fires the timers. The
+    // story's "First parley" scene stops the clock and leaves it stopped when it ends: the player
+    // starts it again.
+    for (int frame = 0; frame < 3000 && game->time.time - start < 3 * 3600; ++frame) {
         shell.App().Idle();
+        if (game->gameSpeedStep == 0 && !game->globeScriptMode && !window->IsDisabled())
+            window->HandleEvent("ButtonSpeed03", 5, window->FindChild("ButtonSpeed03"));
+    }
     EXPECT_GE(game->time.time - start, 3 * 3600);
     EXPECT_NE(std::u16string(clock->GetCaption().GetText().c_str()), before);
     // The story's set-up ran: its event passed and the home area went to the humans, with the
@@ -95,6 +102,67 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
     shell.game->HandleEvent(GUIWndManager::EV_KEY_UP, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
     shell.Frame();
     EXPECT_EQ(shell.game->GetState(), CGameApp::asStrategicSystemMenu);
+}
+
+// The story's first scene ("First parley", an hour and a half in) plays on the globe: the clock
+// stops, the window is disabled and the ambient scenes are held while it runs. It plays to its end,
+// passes its event and gives the window back; the clock stays stopped until the player starts it
+// again, and then runs on.
+TEST_F(RunningGeosphere, TheFirstSceneEndsAndGivesTheClockBack)
+{
+    ASSERT_TRUE(StartNewGame());
+    auto* window = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+    ASSERT_NE(window, nullptr);
+    shell.game->GetTutorialWnd()->Hide();
+    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    CStratGame* game = window->GetStratGame();
+    ASSERT_NE(game, nullptr);
+    CEventScriptManager& scripts = *game->eventScriptManager;
+    const int entry = scripts.FindByEventName("First parley");
+    ASSERT_GE(entry, 0);
+    const CEventScript& scene = scripts.GetEntries()[size_t(entry)].eventScript;
+    const int event = game->stratEventList.FindByName("First parley");
+    ASSERT_GE(event, 0);
+    auto pressSpeed3 = [&] { window->HandleEvent("ButtonSpeed03", 5, window->FindChild("ButtonSpeed03")); };
+    pressSpeed3();
+    const int start = game->time.time;
+
+    for (int frame = 0; frame < 3000 && !scene.running; ++frame)
+        shell.App().Idle();
+    ASSERT_TRUE(scene.running);
+    EXPECT_GE(game->time.time - start, 3600);
+    EXPECT_TRUE(game->globeScriptMode);
+    EXPECT_EQ(game->gameSpeedStep, 0);
+    EXPECT_TRUE(window->IsDisabled());
+    EXPECT_TRUE(game->ambientScriptManager->IsStopped());
+    const int during = game->time.time;
+
+    for (int frame = 0; frame < 3000 && scene.running; ++frame)
+        shell.App().Idle();
+    EXPECT_FALSE(scene.running);
+    EXPECT_EQ(game->time.time, during);
+    EXPECT_TRUE(game->stratEventList.GetAt(event)->isPassed);
+    shell.App().Idle();
+    EXPECT_FALSE(game->globeScriptMode);
+    EXPECT_FALSE(window->IsDisabled());
+    EXPECT_FALSE(game->ambientScriptManager->IsStopped());
+    EXPECT_TRUE(scripts.GetRunQueue().empty());
+    // Stopped until the player starts it again.
+    for (int frame = 0; frame < 20; ++frame)
+        shell.App().Idle();
+    EXPECT_EQ(game->gameSpeedStep, 0);
+    EXPECT_EQ(game->time.time, during);
+
+    pressSpeed3();
+    EXPECT_EQ(game->gameSpeedStep, 3);
+    for (int frame = 0; frame < 3000 && game->time.time - during < 2 * 3600; ++frame)
+        shell.App().Idle();
+    EXPECT_GE(game->time.time - during, 2 * 3600);
+    EXPECT_FALSE(scene.running);
+    EXPECT_FALSE(game->globeScriptMode);
+    const int chained = game->stratEventList.FindByName("After the introductory missions");
+    ASSERT_GE(chained, 0);
+    EXPECT_TRUE(game->stratEventList.GetAt(chained)->isPassed);
 }
 
 // Every dialog window is the window manager's modal window from its creation on and stays so while
