@@ -31,6 +31,14 @@ namespace {
 
 using RunningGeosphere = RunningGlobe;
 
+// The script of the story's first scene, "First parley".
+const CEventScript* FirstScene(CStratGame& game)
+{
+    CEventScriptManager& scripts = *game.eventScriptManager;
+    const int entry = scripts.FindByEventName("First parley");
+    return entry < 0 ? nullptr : &scripts.GetEntries()[size_t(entry)].eventScript;
+}
+
 TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
 {
     ASSERT_TRUE(StartNewGame());
@@ -118,9 +126,8 @@ TEST_F(RunningGeosphere, TheFirstSceneEndsAndGivesTheClockBack)
     CStratGame* game = window->GetStratGame();
     ASSERT_NE(game, nullptr);
     CEventScriptManager& scripts = *game->eventScriptManager;
-    const int entry = scripts.FindByEventName("First parley");
-    ASSERT_GE(entry, 0);
-    const CEventScript& scene = scripts.GetEntries()[size_t(entry)].eventScript;
+    ASSERT_NE(FirstScene(*game), nullptr);
+    const CEventScript& scene = *FirstScene(*game);
     const int event = game->stratEventList.FindByName("First parley");
     ASSERT_GE(event, 0);
     auto pressSpeed3 = [&] { window->HandleEvent("ButtonSpeed03", 5, window->FindChild("ButtonSpeed03")); };
@@ -163,6 +170,46 @@ TEST_F(RunningGeosphere, TheFirstSceneEndsAndGivesTheClockBack)
     const int chained = game->stratEventList.FindByName("After the introductory missions");
     ASSERT_GE(chained, 0);
     EXPECT_TRUE(game->stratEventList.GetAt(chained)->isPassed);
+}
+
+// Escape during a scene skips it: the window is disabled then, so the key goes to its hotkey, which
+// skips the running scripts instead of opening the system menu. The skipped scene still passes its
+// event and gives the window back.
+TEST_F(RunningGeosphere, EscapeSkipsTheScene)
+{
+    ASSERT_TRUE(StartNewGame());
+    auto* window = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+    ASSERT_NE(window, nullptr);
+    shell.game->GetTutorialWnd()->Hide();
+    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    CStratGame* game = window->GetStratGame();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(FirstScene(*game), nullptr);
+    const CEventScript& scene = *FirstScene(*game);
+    window->HandleEvent("ButtonSpeed03", 5, window->FindChild("ButtonSpeed03"));
+    for (int frame = 0; frame < 3000 && !scene.running; ++frame)
+        shell.App().Idle();
+    ASSERT_TRUE(scene.running);
+
+    auto escape = [&] {
+        shell.game->HandleEvent(GUIWndManager::EV_MESSAGE_8001, 0, 0, 0, false, false);
+        shell.game->HandleEvent(GUIWndManager::EV_KEY_DOWN, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
+        shell.game->HandleEvent(GUIWndManager::EV_KEY_UP, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
+    };
+    int frames = 0;
+    for (; frames < 3000 && scene.running; ++frames) {
+        escape();
+        EXPECT_TRUE(scene.skip || !scene.running) << frames;
+        shell.App().Idle();
+    }
+    EXPECT_FALSE(scene.running);
+    EXPECT_EQ(shell.game->GetState(), CGameApp::asGeosphere);
+    const int event = game->stratEventList.FindByName("First parley");
+    ASSERT_GE(event, 0);
+    EXPECT_TRUE(game->stratEventList.GetAt(event)->isPassed);
+    shell.App().Idle();
+    EXPECT_FALSE(window->IsDisabled());
+    EXPECT_FALSE(game->globeScriptMode);
 }
 
 // Every dialog window is the window manager's modal window from its creation on and stays so while
