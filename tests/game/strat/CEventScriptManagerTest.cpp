@@ -373,16 +373,25 @@ TEST_F(ScriptGame, CameraAndFadeRequestsReachTheGame)
 
 TEST_F(ScriptGame, LinesShowTheirSubtitleOnTheGlobe)
 {
-    extraFiles["Scripts/Lower.txt"] = ScriptFile("Lower scene", {{{"TALK", {"Warning"}}}});
+    extraFiles["Scripts/Lower.txt"] = ScriptFile("Lower scene", {{{"TALK", {"Warning"}}, {"TALK", {"Answer"}}}});
     TearDown();
     SetUp();
     stage.lines["Warning"] = {u"Beware", 0};
+    stage.lines["Answer"] = {u"We hear", 0};
     Scripts().StartScript(1, -1);
     Scripts().Step();
     EXPECT_TRUE(game->globeCaption.GetText() == u"Beware");
+    // The globe window shows the caption when its key changes: every line has a key of its own.
+    const olk::CAString first = game->globeCaption.GetKey();
+    EXPECT_FALSE(first.IsEmpty());
     stage.now += 6 * 55 + 1;
     Scripts().Step();
     EXPECT_TRUE(game->globeCaption.GetText().IsEmpty());
+    EXPECT_TRUE(game->globeCaption.GetKey().IsEmpty());
+    Scripts().Step();
+    EXPECT_TRUE(game->globeCaption.GetText() == u"We hear");
+    EXPECT_FALSE(game->globeCaption.GetKey().IsEmpty());
+    EXPECT_FALSE(game->globeCaption.GetKey() == first);
 }
 
 TEST_F(ScriptGame, NamedEventsHaveTheirConsequences)
