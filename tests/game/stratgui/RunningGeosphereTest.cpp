@@ -69,14 +69,8 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
     const int start = game->time.time;
     const int home = game->FindHomeArea();
     ASSERT_GE(home, 0);
-    // Real frames of the application: the frame tick moves the GUI clock and fires the timers. The
-    // story's "First parley" scene stops the clock and leaves it stopped when it ends: the player
-    // starts it again.
-    for (int frame = 0; frame < 3000 && game->time.time - start < 3 * 3600; ++frame) {
-        shell.App().Idle();
-        if (game->gameSpeedStep == 0 && !game->globeScriptMode && !window->IsDisabled())
-            window->HandleEvent("ButtonSpeed03", 5, window->FindChild("ButtonSpeed03"));
-    }
+    // Real frames of the application: the frame tick moves the GUI clock and fires the timers.
+    PlaySeconds(*window, 3 * 3600);
     EXPECT_GE(game->time.time - start, 3 * 3600);
     EXPECT_NE(std::u16string(clock->GetCaption().GetText().c_str()), before);
     // The story's set-up ran: its event passed and the home area went to the humans, with the
