@@ -29,28 +29,63 @@
 
 namespace {
 
-using RunningGeosphere = RunningGlobe;
-
-// The script of the story's first scene, "First parley".
-const CEventScript* FirstScene(CStratGame& game)
+class RunningGeosphere : public RunningGlobe
 {
-    CEventScriptManager& scripts = *game.eventScriptManager;
-    const int entry = scripts.FindByEventName("First parley");
-    return entry < 0 ? nullptr : &scripts.GetEntries()[size_t(entry)].eventScript;
-}
+protected:
+    // A new game on the globe with the tutorial out of the way: window and game are set.
+    void StartOnTheGlobe()
+    {
+        ASSERT_TRUE(StartNewGame());
+        window = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+        ASSERT_NE(window, nullptr);
+        shell.game->GetTutorialWnd()->Hide();
+        shell.game->GetGameRoot()->SetCanShowTutorial(false);
+        game = window->GetStratGame();
+        ASSERT_NE(game, nullptr);
+    }
+    // The script of the story's first scene, "First parley".
+    const CEventScript& FirstScene()
+    {
+        CEventScriptManager& scripts = *game->eventScriptManager;
+        const int entry = scripts.FindByEventName("First parley");
+        EXPECT_GE(entry, 0);
+        return scripts.GetEntries()[size_t(entry < 0 ? 0 : entry)].eventScript;
+    }
+    void PressSpeed3() { window->HandleEvent("ButtonSpeed03", 5, window->FindChild("ButtonSpeed03")); }
+    // Speed step 3 until the story's first scene runs.
+    void PlayUntilTheFirstScene()
+    {
+        PressSpeed3();
+        for (int frame = 0; frame < 3000 && !FirstScene().running; ++frame)
+            shell.App().Idle();
+        ASSERT_TRUE(FirstScene().running);
+    }
+    // Escape pressed on the globe. The message loop would have lowered the input barrier that
+    // bringing a window to the front raises; the test hands its message on.
+    void PressEscape()
+    {
+        shell.game->HandleEvent(GUIWndManager::EV_MESSAGE_8001, 0, 0, 0, false, false);
+        shell.game->HandleEvent(GUIWndManager::EV_KEY_DOWN, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
+        shell.game->HandleEvent(GUIWndManager::EV_KEY_UP, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
+    }
+    bool EventPassed(const char* name)
+    {
+        const int event = game->stratEventList.FindByName(name);
+        EXPECT_GE(event, 0) << name;
+        return event >= 0 && game->stratEventList.GetAt(event)->isPassed;
+    }
+
+    CGeosphereWnd* window = nullptr;
+    CStratGame* game = nullptr;
+};
 
 TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
 {
-    ASSERT_TRUE(StartNewGame());
-    auto* window = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
-    ASSERT_NE(window, nullptr);
-    shell.game->GetTutorialWnd()->Hide();
-    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    ASSERT_NO_FATAL_FAILURE(StartOnTheGlobe());
     EXPECT_FALSE(window->IsHidden());
     EXPECT_FALSE(window->IsDisabled());
-    CStratGame* game = window->GetStratGame();
     CGeosphere* globe = window->GetGeosphere();
-    ASSERT_TRUE(game && globe);
+    ASSERT_NE(globe, nullptr);
     ASSERT_NE(globe->scene, nullptr);
 
     shell.Frame();
@@ -64,7 +99,7 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
     GeosphereController& camera = globe->geosphereController;
     const float homeSpin = camera.desiredRot, homeTilt = camera.desiredXRot;
     camera.JumpTo(homeSpin + 120.0f, homeTilt - 30.0f);
-    window->HandleEvent("ButtonSpeed03", 5, window->FindChild("ButtonSpeed03"));
+    PressSpeed3();
     EXPECT_EQ(game->gameSpeedStep, 3);
     const int start = game->time.time;
     const int home = game->FindHomeArea();
@@ -75,9 +110,7 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
     EXPECT_NE(std::u16string(clock->GetCaption().GetText().c_str()), before);
     // The story's set-up ran: its event passed and the home area went to the humans, with the
     // world's owners dealt around it and its base marked.
-    const int event = game->stratEventList.FindByName("First Human");
-    ASSERT_GE(event, 0);
-    EXPECT_TRUE(game->stratEventList.GetAt(event)->isPassed);
+    EXPECT_TRUE(EventPassed("First Human"));
     const SubTerritory* area = globe->geoGameStruct.geoAreasList.GetArea(home);
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->areaeOwner, AREA_HUMAN);
@@ -97,11 +130,8 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
     shell.Frame();
     ASSERT_NO_FATAL_FAILURE(Picture("running-geosphere", "geosphere.tga"));
 
-    // Escape pressed on the globe opens the system menu. The message loop would have lowered the
-    // input barrier that bringing a window to the front raises; the test hands its message on.
-    shell.game->HandleEvent(GUIWndManager::EV_MESSAGE_8001, 0, 0, 0, false, false);
-    shell.game->HandleEvent(GUIWndManager::EV_KEY_DOWN, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
-    shell.game->HandleEvent(GUIWndManager::EV_KEY_UP, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
+    // Escape pressed on the globe opens the system menu.
+    PressEscape();
     shell.Frame();
     EXPECT_EQ(shell.game->GetState(), CGameApp::asStrategicSystemMenu);
 }
@@ -112,25 +142,10 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
 // again, and then runs on.
 TEST_F(RunningGeosphere, TheFirstSceneEndsAndGivesTheClockBack)
 {
-    ASSERT_TRUE(StartNewGame());
-    auto* window = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
-    ASSERT_NE(window, nullptr);
-    shell.game->GetTutorialWnd()->Hide();
-    shell.game->GetGameRoot()->SetCanShowTutorial(false);
-    CStratGame* game = window->GetStratGame();
-    ASSERT_NE(game, nullptr);
-    CEventScriptManager& scripts = *game->eventScriptManager;
-    ASSERT_NE(FirstScene(*game), nullptr);
-    const CEventScript& scene = *FirstScene(*game);
-    const int event = game->stratEventList.FindByName("First parley");
-    ASSERT_GE(event, 0);
-    auto pressSpeed3 = [&] { window->HandleEvent("ButtonSpeed03", 5, window->FindChild("ButtonSpeed03")); };
-    pressSpeed3();
+    ASSERT_NO_FATAL_FAILURE(StartOnTheGlobe());
     const int start = game->time.time;
-
-    for (int frame = 0; frame < 3000 && !scene.running; ++frame)
-        shell.App().Idle();
-    ASSERT_TRUE(scene.running);
+    ASSERT_NO_FATAL_FAILURE(PlayUntilTheFirstScene());
+    const CEventScript& scene = FirstScene();
     EXPECT_GE(game->time.time - start, 3600);
     EXPECT_TRUE(game->globeScriptMode);
     EXPECT_EQ(game->gameSpeedStep, 0);
@@ -142,28 +157,26 @@ TEST_F(RunningGeosphere, TheFirstSceneEndsAndGivesTheClockBack)
         shell.App().Idle();
     EXPECT_FALSE(scene.running);
     EXPECT_EQ(game->time.time, during);
-    EXPECT_TRUE(game->stratEventList.GetAt(event)->isPassed);
+    EXPECT_TRUE(EventPassed("First parley"));
     shell.App().Idle();
     EXPECT_FALSE(game->globeScriptMode);
     EXPECT_FALSE(window->IsDisabled());
     EXPECT_FALSE(game->ambientScriptManager->IsStopped());
-    EXPECT_TRUE(scripts.GetRunQueue().empty());
+    EXPECT_TRUE(game->eventScriptManager->GetRunQueue().empty());
     // Stopped until the player starts it again.
     for (int frame = 0; frame < 20; ++frame)
         shell.App().Idle();
     EXPECT_EQ(game->gameSpeedStep, 0);
     EXPECT_EQ(game->time.time, during);
 
-    pressSpeed3();
+    PressSpeed3();
     EXPECT_EQ(game->gameSpeedStep, 3);
     for (int frame = 0; frame < 3000 && game->time.time - during < 2 * 3600; ++frame)
         shell.App().Idle();
     EXPECT_GE(game->time.time - during, 2 * 3600);
     EXPECT_FALSE(scene.running);
     EXPECT_FALSE(game->globeScriptMode);
-    const int chained = game->stratEventList.FindByName("After the introductory missions");
-    ASSERT_GE(chained, 0);
-    EXPECT_TRUE(game->stratEventList.GetAt(chained)->isPassed);
+    EXPECT_TRUE(EventPassed("After the introductory missions"));
 }
 
 // Escape during a scene skips it: the window is disabled then, so the key goes to its hotkey, which
@@ -171,36 +184,17 @@ TEST_F(RunningGeosphere, TheFirstSceneEndsAndGivesTheClockBack)
 // event and gives the window back.
 TEST_F(RunningGeosphere, EscapeSkipsTheScene)
 {
-    ASSERT_TRUE(StartNewGame());
-    auto* window = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
-    ASSERT_NE(window, nullptr);
-    shell.game->GetTutorialWnd()->Hide();
-    shell.game->GetGameRoot()->SetCanShowTutorial(false);
-    CStratGame* game = window->GetStratGame();
-    ASSERT_NE(game, nullptr);
-    ASSERT_NE(FirstScene(*game), nullptr);
-    const CEventScript& scene = *FirstScene(*game);
-    window->HandleEvent("ButtonSpeed03", 5, window->FindChild("ButtonSpeed03"));
-    for (int frame = 0; frame < 3000 && !scene.running; ++frame)
-        shell.App().Idle();
-    ASSERT_TRUE(scene.running);
-
-    auto escape = [&] {
-        shell.game->HandleEvent(GUIWndManager::EV_MESSAGE_8001, 0, 0, 0, false, false);
-        shell.game->HandleEvent(GUIWndManager::EV_KEY_DOWN, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
-        shell.game->HandleEvent(GUIWndManager::EV_KEY_UP, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
-    };
-    int frames = 0;
-    for (; frames < 3000 && scene.running; ++frames) {
-        escape();
-        EXPECT_TRUE(scene.skip || !scene.running) << frames;
+    ASSERT_NO_FATAL_FAILURE(StartOnTheGlobe());
+    ASSERT_NO_FATAL_FAILURE(PlayUntilTheFirstScene());
+    const CEventScript& scene = FirstScene();
+    for (int frame = 0; frame < 3000 && scene.running; ++frame) {
+        PressEscape();
+        EXPECT_TRUE(scene.skip || !scene.running) << frame;
         shell.App().Idle();
     }
     EXPECT_FALSE(scene.running);
     EXPECT_EQ(shell.game->GetState(), CGameApp::asGeosphere);
-    const int event = game->stratEventList.FindByName("First parley");
-    ASSERT_GE(event, 0);
-    EXPECT_TRUE(game->stratEventList.GetAt(event)->isPassed);
+    EXPECT_TRUE(EventPassed("First parley"));
     shell.App().Idle();
     EXPECT_FALSE(window->IsDisabled());
     EXPECT_FALSE(game->globeScriptMode);
@@ -211,9 +205,7 @@ TEST_F(RunningGeosphere, EscapeSkipsTheScene)
 // counting a hidden dialog as open kept the message queued and paused the clock at every minute.
 TEST_F(RunningGeosphere, OnlyAShownDialogCountsAsOpen)
 {
-    ASSERT_TRUE(StartNewGame());
-    auto* window = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
-    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartOnTheGlobe());
     GUIWndManager* manager = shell.window->GetGUIWndManager();
     ASSERT_NE(manager, nullptr);
     IGUIModalDialog* dialog = manager->GetDialog(3);
