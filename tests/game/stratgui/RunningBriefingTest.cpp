@@ -78,10 +78,7 @@ TEST_F(RunningBriefing, AClickedMissionIsBriefedAndRefusedOrLaunched)
     CStratGame* game = globeWindow->GetStratGame();
     ASSERT_NE(game, nullptr);
     // The story's first event sets the world up around the home area two game hours in.
-    globeWindow->HandleEvent("ButtonSpeed03", 5, globeWindow->FindChild("ButtonSpeed03"));
-    const int start = game->time.time;
-    for (int frame = 0; frame < 3000 && game->time.time - start < 3 * 3600; ++frame)
-        shell.App().Idle();
+    PlaySeconds(*globeWindow, 3 * 3600);
     globeWindow->HandleEvent("ButtonStop", 5, globeWindow->FindChild("ButtonStop"));
     Frames(3);
 
