@@ -290,10 +290,12 @@ TEST_F(ShippedNewGame, AGameMonthAtSpeedThreeRunsWithoutAReport)
     EXPECT_FALSE(scripts.IsBusy());
     EXPECT_TRUE(reports.empty()) << reports.front();
 
-    // Missions: several, each once, in an area of a faction, of a faction-area origin.
+    // Missions: several, each once, in an area of a faction, of a faction-area origin; one of them
+    // the story's First Human mission at the home area.
     const CGeoAreas& areas = globe->geoGameStruct.geoAreasList;
     EXPECT_GE(game->missionManager.GetMissionCount(), 10);
     std::set<int> ids;
+    int storyMissions = 0;
     for (int i = 0; i < game->missionManager.GetMissionCount(); ++i) {
         const CMission* mission = game->missionManager.GetMission(i);
         ASSERT_NE(mission, nullptr);
@@ -305,8 +307,13 @@ TEST_F(ShippedNewGame, AGameMonthAtSpeedThreeRunsWithoutAReport)
         EXPECT_TRUE(owner == AREA_HUMAN || owner == AREA_CYBORG || owner == AREA_PSIONIC || owner == AREA_MUTANTS)
             << owner;
         EXPECT_TRUE(mission->IsFactionAreaOrigin()) << mission->missionOrigin;
-        EXPECT_FALSE(mission->isStoryMission);
+        if (mission->isStoryMission) {
+            ++storyMissions;
+            EXPECT_EQ(mission->missionStoryOrigin, 23);
+            EXPECT_EQ(mission->locationId, game->FindHomeArea());
+        }
     }
+    EXPECT_EQ(storyMissions, 1);
 
     // Events: the start event passed within the first game hour; the one after it started its
     // scene (above) and passes only when the scene ends.
