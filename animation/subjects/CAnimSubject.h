@@ -98,6 +98,11 @@ public:
 
     CAnimPlanner* GetAnimPlanner() const { return m_planner; }
     bool IsAnimating(uint32_t time, bool withPhysics) const;
+    // The same on a subject that may change (beside the soldiers' int-timed question below).
+    bool IsAnimating(uint32_t time, bool withPhysics)
+    {
+        return static_cast<const CAnimSubject*>(this)->IsAnimating(time, withPhysics);
+    }
     bool IsPhysicsActive(uint32_t time) const;
     bool IsQueueBusy(uint32_t time, int queue) const;   // false for a queue it does not have
     // Ends the request playing at the time there and drops every later one; time 0 clears.
