@@ -334,9 +334,10 @@ float CHumanoidAnimSubject::MeasureStep(CAnimType* folder, int leg, float angle)
     work->rootOffset = Vector3(0, 0, 0);
     work->heading = 0.0f;
     work->SetAngle(0.0f);
+    // The clip's own root translation stays: the crawl is measured by it.
+    work->position = Vector3(0, 0, 0);
     if (animation->currentFrame)
         work->ApplyFrame(*animation->currentFrame);
-    work->position = Vector3(0, 0, 0);
     if (folder == m_folders[CRAWL]) {
         Vector3 root(0, 0, 0);
         work->GetBonePosition(0, root, true);
@@ -368,9 +369,9 @@ void CHumanoidAnimSubject::MeasureStance(int style)
     work->rootOffset = Vector3(0, 0, 0);
     work->heading = 0.0f;
     work->SetAngle(HALF_TURN);
+    work->position = Vector3(0, 0, 0);
     if (animation->currentFrame)
         work->ApplyFrame(*animation->currentFrame);
-    work->position = Vector3(0, 0, 0);
     Vector3 f0(0, 0, 0), f1(0, 0, 0);
     work->GetBonePosition(FootBone(0), f0, true);
     work->GetBonePosition(FootBone(1), f1, true);

@@ -99,7 +99,8 @@ inline std::string AnimTypes(const char* kind, const char* info, const std::vect
             clip = "walk";
         else if (folder == "MoveCrawl/")
             clip = "crawl";
-        text += std::string(kind) + " NAME \"" + folder + "\" DIFF_BY \"LEG\" ANIMS\n";
+        text += std::string(kind) + " NAME \"" + folder + "\" DIFF_BY \"LEG\"" +
+                (clip == "crawl" ? " USE_TRANSLATIONS TRUE" : "") + " ANIMS\n";
         for (int leg = 0; leg < 2; ++leg)
             text += std::string("  ") + info + " NAME \"" + clip + "\" PARAM \"LEG\" " + std::to_string(leg) +
                     " END_OF_" + info + "\n";
