@@ -3,6 +3,7 @@
 #include "animation/planners/PlannerUnit.h"
 #include "animation/subjects/CHumanoidAnimSubject.h"
 #include "animation/subjects/CNonHumanoidAnimSubject.h"
+#include "animation/subjects/SubjectMath.h"
 #include "animation/velk/CAnimQueue.h"
 #include "animation/velk/CAnimRequest.h"
 #include "animation/velk/CHumanoidSubject.h"
@@ -17,13 +18,7 @@ AnimDebugSwitches g_animDebug;
 namespace {
 
 constexpr float HALF_TURN = 3.14159f;
-constexpr float FULL_TURN = 6.28319f;
 constexpr int MAX_DROPPED_STEPS = 1000000;
-
-uint32_t StartOf(const FootStep& step)
-{
-    return TimeBefore(step.time, step.lng);
-}
 
 bool Pending(const FootStep& step)
 {
@@ -31,6 +26,8 @@ bool Pending(const FootStep& step)
 }
 
 } // namespace
+
+using subjectmath::StartOf;
 
 CAnimPlanner::CAnimPlanner(CAnimSubject* owner) : m_owner(owner), m_subject(owner ? owner->GetSubject() : nullptr) {}
 
@@ -252,7 +249,7 @@ void CUnitAnimPlanner::AddCarryRequest(CAnimType* folder, int weaponClass, int p
     SetAnimParamFloat(values, p.STEP_HEIGHT, stepHeight);
     SetAnimParamInt(values, p.LEG, leg);
     SetAnimParamInt(values, p.STANCE, posture);
-    m_humanoid->AddUpperBodyRequest(folder, values, start, duration, duration > 0 ? duration - 1 : 0, 0, false);
+    m_humanoid->AddUpperBodyRequest(folder, values, start, duration, subjectmath::BlendInOf(duration), 0, false);
 }
 
 // ---- debug view

@@ -1,4 +1,5 @@
 #include "animation/subjects/CHumanoidAnimSubject.h"
+#include "animation/subjects/SubjectMath.h"
 
 #include "animation/velk/CAnimPhysSystem.h"
 #include "animation/velk/CAnimQueue.h"
@@ -19,7 +20,8 @@
 
 namespace {
 
-constexpr float RAD_PER_DEG = 0.01745328f;
+using subjectmath::RAD_PER_DEG;
+
 constexpr float HALF_TURN = 3.14159f;
 
 // The folder names of each table column: H (most humanoids), R (Reticulans), W (Wargot grunts),
@@ -104,20 +106,6 @@ float FoldDegrees(float d)
     }
     return d;
 }
-Quaternion AboutZ(float radians)
-{
-    Quaternion q;
-    q.FromAxisAngle(Vector3(0, 0, 1), radians);
-    return q;
-}
-int Leg(const FootStep& step)
-{
-    return CHumanoidSubject::GetLeg(step);
-}
-int OtherLeg(int leg)
-{
-    return 1 - leg;
-}
 // Where a move style takes the motion against the facing.
 float MotionAngle(float heading, int moveStyle)
 {
@@ -130,6 +118,8 @@ float MotionAngle(float heading, int moveStyle)
 }
 
 } // namespace
+
+using namespace subjectmath;
 
 // ---- parameters
 

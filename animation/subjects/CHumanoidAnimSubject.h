@@ -107,7 +107,25 @@ public:
                                         uint32_t start, uint32_t duration);
     CAnimRequest* AddTurnStepRequest(CAnimType* folder, const FootStep& a, const FootStep& b, const FootStep& c,
                                      const FootStep& d, float angle, uint32_t start, uint32_t duration);
+    // Both feet planted: the other foot starts and ends at the position, the leg's foot ends at its
+    // height above it; the position becomes where the leg's foot ends.
+    CAnimRequest* AddPlantedShiftRequest(Vector3& position, int leg, float rotation, float height, uint32_t start,
+                                         uint32_t duration);
+    CAnimRequest* AddKneelTurnRequest(CAnimType* folder, const FootStep& a, const FootStep& b, float heightA,
+                                      float heightB, float angle, uint32_t start, uint32_t duration);
+    CAnimRequest* AddProneTurnRequest(CAnimType* folder, const FootStep& a, const FootStep& b, float angle,
+                                      uint32_t start, uint32_t duration);
+    CAnimRequest* AddKneelChangeRequest(const FootStep& step, float height, uint32_t start, uint32_t duration,
+                                        bool inverted);
     CAnimRequest* AddKneelStanceRequest(const FootStep& step, float height, uint32_t start, uint32_t duration);
+    CAnimRequest* AddKneelToProneRequest(const FootStep& a, const FootStep& b, const FootStep& c, float height,
+                                         uint32_t start, uint32_t duration);
+    CAnimRequest* AddProneToKneelRequest(const FootStep& a, const FootStep& b, const FootStep& c, float height,
+                                         uint32_t start, uint32_t duration);
+    CAnimRequest* AddLieDownRequest(const FootStep* a, const FootStep* b, const FootStep* c, uint32_t start,
+                                    uint32_t duration);
+    CAnimRequest* AddStandUpStepRequest(int typeValue, const FootStep& c, const FootStep& r, const FootStep& p,
+                                        uint32_t start, uint32_t duration, float weight);
     CAnimRequest* AddProneStanceRequest(const FootStep& step);
     CAnimRequest* AddCrawlStepRequest(const FootStep& a, const FootStep& b);
     CAnimRequest* AddLadderApproachRequest(const FootStep* a, const FootStep* b, const FootStep* c);
@@ -127,6 +145,11 @@ private:
     CAnimBase* Build(CAnimType* folder, CAnimParamValues values);
     CAnimRequest* FinishAndQueue(CAnimRequest* request, uint32_t start, uint32_t duration, int queue);
     CAnimRequest* AddLadderRequest(const FootStep* a, const FootStep* b, const FootStep* c, bool stance);
+    // Two animations of the folders (B may be another folder) blended into one request at the
+    // weight; null when either is refused.
+    CAnimRequest* BuildPair(CAnimType* folderA, const CAnimParamValues& a, CAnimType* folderB,
+                            const CAnimParamValues& b, SSubAnimPlay playB, float weight = 1.0f);
+    void AddUpperRotation(CAnimRequest& request, const Quaternion& from, const Quaternion& to, bool animate);
     int RaceKind() const;
 
     CHumanoidSubject* m_humanoid = nullptr;   // owned; m_subject points to it too

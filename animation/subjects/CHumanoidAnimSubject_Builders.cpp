@@ -4,6 +4,7 @@
 // its choice is missing.
 
 #include "animation/subjects/CHumanoidAnimSubject.h"
+#include "animation/subjects/SubjectMath.h"
 
 #include "animation/velk/CAnimQueue.h"
 #include "animation/velk/CAnimRequest.h"
@@ -16,40 +17,7 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr float RAD_PER_DEG = 0.01745328f;
-
-int Leg(const FootStep& step)
-{
-    return CHumanoidSubject::GetLeg(step);
-}
-// The other leg of a step's leg; an unset leg counts as leg 0.
-int OtherLeg(int leg)
-{
-    return leg == 1 ? 0 : 1;
-}
-Vector3 Raised(const Vector3& p, float dz)
-{
-    return Vector3(p.x, p.y, p.z + dz);
-}
-Quaternion AboutZ(float radians)
-{
-    Quaternion q;
-    q.FromAxisAngle(Vector3(0, 0, 1), radians);
-    return q;
-}
-uint32_t StartOf(const FootStep& step)
-{
-    return TimeBefore(step.time, step.lng);
-}
-// "duration - 1" of a blend-in; 0 for a request of no length.
-uint32_t BlendInOf(uint32_t duration)
-{
-    return duration > 0 ? duration - 1 : 0;
-}
-
-} // namespace
+using namespace subjectmath;
 
 CAnimRequest* CHumanoidAnimSubject::FinishAndQueue(CAnimRequest* request, uint32_t start, uint32_t duration, int queue)
 {
@@ -169,13 +137,7 @@ CAnimRequest* CHumanoidAnimSubject::AddCarryBlendRequest(int legA, int legB, flo
     SetAnimParamFloat(a, p.STEP_HEIGHT, heightA);
     SetAnimParamInt(b, p.LEG, 1 - legB);
     SetAnimParamFloat(b, p.STEP_HEIGHT, heightB);
-    CAnimBase* animA = Build(first, a);
-    CAnimBase* animB = animA ? Build(second, b) : nullptr;
-    if (!animA || !animB) {
-        delete animA;
-        return nullptr;
-    }
-    CAnimRequest* request = CreateBlendRequest(animA, animB, 2, SSubAnimPlay(), SSubAnimPlay());
+    CAnimRequest* request = BuildPair(first, a, second, b, SSubAnimPlay());
     if (!request)
         return nullptr;
     request->rotation = 0.0f;
@@ -241,13 +203,7 @@ CAnimRequest* CHumanoidAnimSubject::AddStanceShiftRequest(int leg, const Vector3
     SetAnimParamFloat(a, p.STEP_HEIGHT, dz);
     SetAnimParamInt(b, p.LEG, leg);
     SetAnimParamFloat(b, p.STEP_HEIGHT, -dz);
-    CAnimBase* animA = Build(folder, a);
-    CAnimBase* animB = animA ? Build(folder, b) : nullptr;
-    if (!animA || !animB) {
-        delete animA;
-        return nullptr;
-    }
-    CAnimRequest* request = CreateBlendRequest(animA, animB, 2, SSubAnimPlay(), SSubAnimPlay());
+    CAnimRequest* request = BuildPair(folder, a, folder, b, SSubAnimPlay());
     if (!request)
         return nullptr;
     request->rotation = rotation;
@@ -282,13 +238,7 @@ CAnimRequest* CHumanoidAnimSubject::AddTurnStepRequest(CAnimType* folder, const 
     const float hB = d.pos.z - c.pos.z;
     SetAnimParamFloat(pb, p.STEP_HEIGHT, t == Leg(d) ? hB : -hB);
     SetAnimParamInt(pb, p.STANCE, 0);
-    CAnimBase* animA = Build(folder, pa);
-    CAnimBase* animB = animA ? Build(folder, pb) : nullptr;
-    if (!animA || !animB) {
-        delete animA;
-        return nullptr;
-    }
-    CAnimRequest* request = CreateBlendRequest(animA, animB, 2, SSubAnimPlay(), SSubAnimPlay());
+    CAnimRequest* request = BuildPair(folder, pa, folder, pb, SSubAnimPlay());
     if (!request)
         return nullptr;
     request->rotation = b.bRot;
@@ -430,16 +380,9 @@ CAnimRequest* CHumanoidAnimSubject::AddStandUpTurnRequest(int typeValue, const V
     SetAnimParamInt(a, p.TYPE, typeValue);
     SetAnimParamInt(b, p.LEG, Leg(s));
     SetAnimParamFloat(b, p.STEP_HEIGHT, s.pos.z - s2.pos.z);
-    CAnimBase* animA = Build(standUp, a);
-    CAnimBase* animB = animA ? Build(s2.aT, b) : nullptr;
-    if (!animA || !animB) {
-        delete animA;
-        return nullptr;
-    }
-    SSubAnimPlay playA, playB;
-    playA.weight = playB.weight = weight;
+    SSubAnimPlay playB;
     playB.windowStart = 0.4f;
-    CAnimRequest* request = CreateBlendRequest(animA, animB, 2, playA, playB);
+    CAnimRequest* request = BuildPair(standUp, a, s2.aT, b, playB, weight);
     if (!request)
         return nullptr;
     request->rotation = FoldRadians(rotation);

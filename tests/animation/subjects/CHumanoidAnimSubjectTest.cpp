@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace subjtest;
@@ -342,6 +343,97 @@ TEST_F(HumanoidTest, TheHeadAndFeetOfThePose)
     Matrix4 reference;
     human->GetReferenceMatrix(reference);
     EXPECT_NEAR(reference.m[14], 5.0f, 1e-3f);   // the lower toe in model space, raised by 5
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HumanoidTest, StanceChangesPinTheirBonesAndNeedTheirFolders)
+{
+    auto human = Make(1);
+    CAnimType* walk = human->GetFolder(H::WALK_MIL);
+    FootStep a = Step(0, Vector3(0, 0, 0), 500, 200, walk);
+    FootStep b = Step(1, Vector3(30, 60, 0), 900, 300, walk);
+    FootStep c = Step(0, Vector3(20, 140, 0), 1300, 300, walk);
+    c.uPos = Vector3(20, 120, 0);
+    c.rotB.FromAxisAngle(Vector3(0, 0, 1), 0.5f);
+    c.rotUB.FromAxisAngle(Vector3(1, 0, 0), 0.2f);
+    const int root = 0;
+    // builder, the bone that must start at its target, that target
+    struct Case
+    {
+        const char* name;
+        std::function<CAnimRequest*()> add;
+        int bone;
+        Vector3 target;
+        bool inverted;
+        size_t modifiers;
+    };
+    const Case cases[] = {
+        {"kneel change", [&] { return human->AddKneelChangeRequest(a, 3.0f, 0, 100, false); }, human->FootBone(0),
+         a.pos, false, 0},
+        {"kneel to prone", [&] { return human->AddKneelToProneRequest(a, b, c, 0.0f, 200, 100); }, human->FootBone(0),
+         a.pos, false, 1},
+        {"prone to kneel", [&] { return human->AddProneToKneelRequest(a, b, c, 0.0f, 400, 100); }, root,
+         Vector3(20, 140, 20), true, 1},
+        {"prone turn", [&] { return human->AddProneTurnRequest(human->GetFolder(H::PRONE), a, c, 30.0f, 600, 100); },
+         root, Vector3(0, 0, 20), false, 0},
+        {"kneel turn",
+         [&] { return human->AddKneelTurnRequest(human->GetFolder(H::KNEEL), a, b, 2.0f, 4.0f, -45.0f, 800, 100); },
+         human->FootBone(0), a.pos, false, 0},
+        {"lie down", [&] { return human->AddLieDownRequest(&a, &b, &c, 1000, 100); }, human->FootBone(0), a.pos, true,
+         0},
+        {"stand-up step", [&] { return human->AddStandUpStepRequest(0, c, a, b, 1200, 100, 0.5f); }, root,
+         Vector3(20, 120, 30), false, 0},
+    };
+    for (const Case& k : cases) {
+        CAnimRequest* request = k.add();
+        ASSERT_NE(request, nullptr) << k.name;
+        EXPECT_EQ(request->GetAnimation()->GetSubAnim(0).inverted, k.inverted) << k.name;
+        EXPECT_EQ(request->GetModifiers().size(), k.modifiers) << k.name;
+        Vector3 at;
+        ASSERT_TRUE(human->GetRequestBonePosition(request, k.bone, 0.0f, request->translation, at)) << k.name;
+        EXPECT_NEAR(at.x, k.target.x, 0.01f) << k.name;
+        EXPECT_NEAR(at.y, k.target.y, 0.01f) << k.name;
+        EXPECT_NEAR(at.z, k.target.z, 0.01f) << k.name;
+    }
+    EXPECT_EQ(Queue(*human, 0).Count(), 7);
+    EXPECT_EQ(human->AddLieDownRequest(&a, nullptr, &c, 3000, 100), nullptr);
+
+    // Planted shift: the other foot stays on the position, the position moves to the leg's foot.
+    Vector3 planted(100, 100, 0);
+    CAnimRequest* shift = human->AddPlantedShiftRequest(planted, 0, 0.0f, 6.0f, 4000, 200);
+    ASSERT_NE(shift, nullptr);
+    Vector3 other;
+    human->GetRequestBonePosition(shift, human->FootBone(1), 0.0f, shift->translation, other);
+    EXPECT_NEAR(other.x, 100.0f, 0.01f);
+    EXPECT_NEAR(other.y, 100.0f, 0.01f);
+    EXPECT_NEAR(planted.z, 6.0f, 0.01f);
+
+    // Without the folders (the Laputan): nothing at all.
+    auto none = Make(9);
+    Vector3 p(0, 0, 0);
+    EXPECT_EQ(none->AddKneelChangeRequest(a, 0, 0, 100, false), nullptr);
+    EXPECT_EQ(none->AddKneelToProneRequest(a, b, c, 0, 0, 100), nullptr);
+    EXPECT_EQ(none->AddProneToKneelRequest(a, b, c, 0, 0, 100), nullptr);
+    EXPECT_EQ(none->AddLieDownRequest(&a, &b, &c, 0, 100), nullptr);
+    EXPECT_EQ(none->AddStandUpStepRequest(0, c, a, b, 0, 100, 1.0f), nullptr);
+    EXPECT_EQ(none->AddPlantedShiftRequest(p, 0, 0, 0, 0, 100), nullptr);
+    EXPECT_EQ(none->AddStanceShiftRequest(0, p, p, 0, 0, 100), nullptr);
+    EXPECT_EQ(none->CreateTwoLegAnimation(none->GetFolder(H::WALK_MIL), 0, 0, 0.5f), nullptr);
+}
+
+TEST_F(HumanoidTest, TwoLegAnimationsWeighBothLegs)
+{
+    auto human = Make(1);
+    std::unique_ptr<CAnimBase> both(human->CreateTwoLegAnimation(human->GetFolder(H::WALK_MIL), 1, 4.0f, 0.25f));
+    ASSERT_NE(both, nullptr);
+    auto* custom = static_cast<CCustomAnimation*>(both.get());
+    ASSERT_EQ(custom->GetSubAnimCount(), 2);
+    EXPECT_EQ(custom->GetSubAnim(0).weight, 0.75f);
+    EXPECT_EQ(custom->GetSubAnim(1).weight, 0.25f);
+    EXPECT_EQ(custom->GetSubAnim(1).weightType, 0);
 }
 
 } // namespace
