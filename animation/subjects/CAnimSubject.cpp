@@ -127,36 +127,31 @@ void CAnimSubject::GetBonePosition(int bone, Vector3& out) const
     pose->GetBonePosition(bone, out, false);
 }
 
-void CAnimSubject::GetHighestBonePosition(Vector3& out) const
+void CAnimSubject::FindExtremeBone(Vector3& out, bool highest) const
 {
     CAnimSkeleton* pose = m_subject ? m_subject->GetPose() : nullptr;
     if (!pose || pose->GetBoneCount() == 0) {
         out = Vector3(0, 0, 0);
         return;
     }
+    // Only a strictly higher (lower) bone replaces the candidate: the first of equal bones wins.
     pose->GetBonePosition(0, out, false);
     for (int i = 1; i < pose->GetBoneCount(); ++i) {
         Vector3 p;
         pose->GetBonePosition(i, p, false);
-        if (p.z > out.z)
+        if (highest ? p.z > out.z : p.z < out.z)
             out = p;
     }
 }
 
+void CAnimSubject::GetHighestBonePosition(Vector3& out) const
+{
+    FindExtremeBone(out, true);
+}
+
 void CAnimSubject::GetLowestBonePosition(Vector3& out) const
 {
-    CAnimSkeleton* pose = m_subject ? m_subject->GetPose() : nullptr;
-    if (!pose || pose->GetBoneCount() == 0) {
-        out = Vector3(0, 0, 0);
-        return;
-    }
-    pose->GetBonePosition(0, out, false);
-    for (int i = 1; i < pose->GetBoneCount(); ++i) {
-        Vector3 p;
-        pose->GetBonePosition(i, p, false);
-        if (p.z < out.z)
-            out = p;
-    }
+    FindExtremeBone(out, false);
 }
 
 void CAnimSubject::Plan(uint32_t time)

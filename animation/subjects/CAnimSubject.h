@@ -162,6 +162,7 @@ public:
     void RecomputeJointsBelow(int joint) override;
 
 protected:
+    void FindExtremeBone(Vector3& out, bool highest) const;
     // The pose update of the CSubject with the subject's flags.
     void PoseAt(uint32_t time);
     // The chosen animation of the type for the values, on the type's cache; null when refused.

@@ -150,6 +150,11 @@ private:
     CAnimRequest* BuildPair(CAnimType* folderA, const CAnimParamValues& a, CAnimType* folderB,
                             const CAnimParamValues& b, SSubAnimPlay playB, float weight = 1.0f);
     void AddUpperRotation(CAnimRequest& request, const Quaternion& from, const Quaternion& to, bool animate);
+    // Getting up (TYPE) blended from 0.4 on into the step of the folder's step towards the leg's step.
+    CAnimRequest* BuildStandUpPair(int typeValue, const FootStep& folderStep, const FootStep& legStep, float weight);
+    // Between kneeling and lying on the kneel-to-prone folder, either way.
+    CAnimRequest* AddKneelProneRequest(const FootStep& a, const FootStep& b, const FootStep& c, float height,
+                                       uint32_t start, uint32_t duration, bool toProne);
     int RaceKind() const;
 
     CHumanoidSubject* m_humanoid = nullptr;   // owned; m_subject points to it too

@@ -372,17 +372,7 @@ CAnimRequest* CHumanoidAnimSubject::AddStandUpTurnRequest(int typeValue, const V
                                                           const FootStep& s2, const FootStep& s, uint32_t start,
                                                           uint32_t duration, float weight)
 {
-    CAnimType* standUp = m_folders[STAND_UP];
-    if (!standUp || !s2.aT)
-        return nullptr;
-    const SubjectParams& p = SubjectParams::Get();
-    CAnimParamValues a, b;
-    SetAnimParamInt(a, p.TYPE, typeValue);
-    SetAnimParamInt(b, p.LEG, Leg(s));
-    SetAnimParamFloat(b, p.STEP_HEIGHT, s.pos.z - s2.pos.z);
-    SSubAnimPlay playB;
-    playB.windowStart = 0.4f;
-    CAnimRequest* request = BuildPair(standUp, a, s2.aT, b, playB, weight);
+    CAnimRequest* request = BuildStandUpPair(typeValue, s2, s, weight);
     if (!request)
         return nullptr;
     request->rotation = FoldRadians(rotation);

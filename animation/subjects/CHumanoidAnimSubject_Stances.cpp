@@ -138,53 +138,47 @@ CAnimRequest* CHumanoidAnimSubject::AddKneelChangeRequest(const FootStep& step, 
     return FinishAndQueue(request, start, duration, 0);
 }
 
-CAnimRequest* CHumanoidAnimSubject::AddKneelToProneRequest(const FootStep& a, const FootStep& b, const FootStep& c,
-                                                           float height, uint32_t start, uint32_t duration)
+CAnimRequest* CHumanoidAnimSubject::AddKneelProneRequest(const FootStep& a, const FootStep& b, const FootStep& c,
+                                                         float height, uint32_t start, uint32_t duration, bool toProne)
 {
     CAnimType* folder = m_folders[KNEEL_TO_PRONE];
     if (!folder)
         return nullptr;
     const SubjectParams& p = SubjectParams::Get();
     CAnimParamValues values;
-    if (m_folders[KNEEL])
+    // Lying down takes the weapon only for a body that can kneel; getting up always does.
+    if (!toProne || m_folders[KNEEL])
         SetCarriedWeaponParams(values, folder);
     SetAnimParamInt(values, p.LEG, Leg(b));
     SetAnimParamFloat(values, p.STEP_HEIGHT, height);
-    CAnimRequest* request = CreateRequest(Build(folder, values), false, 0.0f, 1.0f, 1.0f);
+    CAnimRequest* request = CreateRequest(Build(folder, values), !toProne, 0.0f, 1.0f, 1.0f);
     if (!request)
         return nullptr;
+    const Quaternion kneeling = AboutZ(b.bRot);
+    const Quaternion none(0, 0, 0, 1);
     request->hasStartEndRotation = true;
-    request->startRotation = AboutZ(b.bRot);
-    request->endRotation = c.rotB;
-    AddUpperRotation(*request, Quaternion(0, 0, 0, 1), c.rotUB, true);
+    request->startRotation = toProne ? kneeling : c.rotB;
+    request->endRotation = toProne ? c.rotB : kneeling;
+    AddUpperRotation(*request, toProne ? none : c.rotUB, toProne ? c.rotUB : none, true);
     request->GetAnimation()->SetRotationRamp(0.0f, 0.0f, 0.0f);
-    FitRequestToTargets(request, FootBone(Leg(a)), a.pos, 0, Raised(c.pos, 20.0f));
+    if (toProne)
+        FitRequestToTargets(request, FootBone(Leg(a)), a.pos, 0, Raised(c.pos, 20.0f));
+    else
+        FitRequestToTargets(request, 0, Raised(c.pos, 20.0f), FootBone(Leg(a)), a.pos);
     request->liftWeightType = 1;
     return FinishAndQueue(request, start, duration, 0);
+}
+
+CAnimRequest* CHumanoidAnimSubject::AddKneelToProneRequest(const FootStep& a, const FootStep& b, const FootStep& c,
+                                                           float height, uint32_t start, uint32_t duration)
+{
+    return AddKneelProneRequest(a, b, c, height, start, duration, true);
 }
 
 CAnimRequest* CHumanoidAnimSubject::AddProneToKneelRequest(const FootStep& a, const FootStep& b, const FootStep& c,
                                                            float height, uint32_t start, uint32_t duration)
 {
-    CAnimType* folder = m_folders[KNEEL_TO_PRONE];
-    if (!folder)
-        return nullptr;
-    const SubjectParams& p = SubjectParams::Get();
-    CAnimParamValues values;
-    SetCarriedWeaponParams(values, folder);
-    SetAnimParamInt(values, p.LEG, Leg(b));
-    SetAnimParamFloat(values, p.STEP_HEIGHT, height);
-    CAnimRequest* request = CreateRequest(Build(folder, values), true, 0.0f, 1.0f, 1.0f);
-    if (!request)
-        return nullptr;
-    request->hasStartEndRotation = true;
-    request->startRotation = c.rotB;
-    request->endRotation = AboutZ(b.bRot);
-    AddUpperRotation(*request, c.rotUB, Quaternion(0, 0, 0, 1), true);
-    request->GetAnimation()->SetRotationRamp(0.0f, 0.0f, 0.0f);
-    FitRequestToTargets(request, 0, Raised(c.pos, 20.0f), FootBone(Leg(a)), a.pos);
-    request->liftWeightType = 1;
-    return FinishAndQueue(request, start, duration, 0);
+    return AddKneelProneRequest(a, b, c, height, start, duration, false);
 }
 
 CAnimRequest* CHumanoidAnimSubject::AddLieDownRequest(const FootStep* a, const FootStep* b, const FootStep* c,
@@ -206,21 +200,27 @@ CAnimRequest* CHumanoidAnimSubject::AddLieDownRequest(const FootStep* a, const F
     return FinishAndQueue(request, start, duration, 0);
 }
 
+CAnimRequest* CHumanoidAnimSubject::BuildStandUpPair(int typeValue, const FootStep& folderStep,
+                                                     const FootStep& legStep, float weight)
+{
+    CAnimType* standUp = m_folders[STAND_UP];
+    if (!standUp || !folderStep.aT)
+        return nullptr;
+    const SubjectParams& p = SubjectParams::Get();
+    CAnimParamValues a, b;
+    SetAnimParamInt(a, p.TYPE, typeValue);
+    SetAnimParamInt(b, p.LEG, Leg(legStep));
+    SetAnimParamFloat(b, p.STEP_HEIGHT, legStep.pos.z - folderStep.pos.z);
+    SSubAnimPlay playB;
+    playB.windowStart = 0.4f;
+    return BuildPair(standUp, a, folderStep.aT, b, playB, weight);
+}
+
 CAnimRequest* CHumanoidAnimSubject::AddStandUpStepRequest(int typeValue, const FootStep& c, const FootStep& r,
                                                           const FootStep& p, uint32_t start, uint32_t duration,
                                                           float weight)
 {
-    CAnimType* standUp = m_folders[STAND_UP];
-    if (!standUp || !r.aT)
-        return nullptr;
-    const SubjectParams& sp = SubjectParams::Get();
-    CAnimParamValues a, b;
-    SetAnimParamInt(a, sp.TYPE, typeValue);
-    SetAnimParamInt(b, sp.LEG, Leg(p));
-    SetAnimParamFloat(b, sp.STEP_HEIGHT, p.pos.z - r.pos.z);
-    SSubAnimPlay playB;
-    playB.windowStart = 0.4f;
-    CAnimRequest* request = BuildPair(standUp, a, r.aT, b, playB, weight);
+    CAnimRequest* request = BuildStandUpPair(typeValue, r, p, weight);
     if (!request)
         return nullptr;
     request->hasStartEndRotation = true;
