@@ -150,6 +150,10 @@ private:
     CAnimRequest* BuildPair(CAnimType* folderA, const CAnimParamValues& a, CAnimType* folderB,
                             const CAnimParamValues& b, SSubAnimPlay playB, float weight = 1.0f);
     void AddUpperRotation(CAnimRequest& request, const Quaternion& from, const Quaternion& to, bool animate);
+    // A turn on the spot leading with the leg: two animations of the folder in the stance, with
+    // the step heights of their halves, at the rotation and turning by the angle (degrees).
+    CAnimRequest* BuildTurn(CAnimType* folder, int leg, int stance, float heightA, float heightB, float rotation,
+                            float angle);
     // Getting up (TYPE) blended from 0.4 on into the step of the folder's step towards the leg's step.
     CAnimRequest* BuildStandUpPair(int typeValue, const FootStep& folderStep, const FootStep& legStep, float weight);
     // Between kneeling and lying on the kneel-to-prone folder, either way.

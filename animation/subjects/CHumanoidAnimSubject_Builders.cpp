@@ -228,21 +228,10 @@ CAnimRequest* CHumanoidAnimSubject::AddTurnStepRequest(CAnimType* folder, const 
     if (angle == 0.0f || !folder)
         return nullptr;
     const int t = angle > 0.0f ? 0 : 1;
-    const SubjectParams& p = SubjectParams::Get();
-    CAnimParamValues pa, pb;
-    SetAnimParamInt(pa, p.LEG, t);
-    const float hA = b.pos.z - a.pPos.z;
-    SetAnimParamFloat(pa, p.STEP_HEIGHT, t == Leg(b) ? hA : -hA);
-    SetAnimParamInt(pa, p.STANCE, 0);
-    SetAnimParamInt(pb, p.LEG, t);
-    const float hB = d.pos.z - c.pos.z;
-    SetAnimParamFloat(pb, p.STEP_HEIGHT, t == Leg(d) ? hB : -hB);
-    SetAnimParamInt(pb, p.STANCE, 0);
-    CAnimRequest* request = BuildPair(folder, pa, folder, pb, SSubAnimPlay());
+    const float hA = b.pos.z - a.pPos.z, hB = d.pos.z - c.pos.z;
+    CAnimRequest* request = BuildTurn(folder, t, 0, t == Leg(b) ? hA : -hA, t == Leg(d) ? hB : -hB, b.bRot, angle);
     if (!request)
         return nullptr;
-    request->rotation = b.bRot;
-    request->GetAnimation()->SetRotationRamp(angle * RAD_PER_DEG, 0.0f, 1.0f);
     FitRequestToTargets(request, FootBone(Leg(b)), b.pos, FootBone(Leg(d)), d.pos);
     request->liftWeightType = 1;
     return FinishAndQueue(request, start, duration, 0);

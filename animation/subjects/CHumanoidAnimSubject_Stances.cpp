@@ -68,6 +68,25 @@ CAnimRequest* CHumanoidAnimSubject::AddPlantedShiftRequest(Vector3& position, in
     return FinishAndQueue(request, start, duration, 0);
 }
 
+CAnimRequest* CHumanoidAnimSubject::BuildTurn(CAnimType* folder, int leg, int stance, float heightA, float heightB,
+                                              float rotation, float angle)
+{
+    const SubjectParams& p = SubjectParams::Get();
+    CAnimParamValues pa, pb;
+    SetAnimParamInt(pa, p.LEG, leg);
+    SetAnimParamFloat(pa, p.STEP_HEIGHT, heightA);
+    SetAnimParamInt(pa, p.STANCE, stance);
+    SetAnimParamInt(pb, p.LEG, leg);
+    SetAnimParamFloat(pb, p.STEP_HEIGHT, heightB);
+    SetAnimParamInt(pb, p.STANCE, stance);
+    CAnimRequest* request = BuildPair(folder, pa, folder, pb, SSubAnimPlay());
+    if (!request)
+        return nullptr;
+    request->rotation = rotation;
+    request->GetAnimation()->SetRotationRamp(angle * RAD_PER_DEG, 0.0f, 1.0f);
+    return request;
+}
+
 CAnimRequest* CHumanoidAnimSubject::AddKneelTurnRequest(CAnimType* folder, const FootStep& a, const FootStep& b,
                                                         float heightA, float heightB, float angle, uint32_t start,
                                                         uint32_t duration)
@@ -75,19 +94,10 @@ CAnimRequest* CHumanoidAnimSubject::AddKneelTurnRequest(CAnimType* folder, const
     if (!folder || !std::isfinite(angle))
         return nullptr;
     const int t = angle > 0.0f ? 0 : 1;
-    const SubjectParams& p = SubjectParams::Get();
-    CAnimParamValues pa, pb;
-    SetAnimParamInt(pa, p.LEG, t);
-    SetAnimParamFloat(pa, p.STEP_HEIGHT, t == Leg(a) ? -heightA : heightA);
-    SetAnimParamInt(pa, p.STANCE, 1);
-    SetAnimParamInt(pb, p.LEG, t);
-    SetAnimParamFloat(pb, p.STEP_HEIGHT, t == Leg(b) ? -heightB : heightB);
-    SetAnimParamInt(pb, p.STANCE, 1);
-    CAnimRequest* request = BuildPair(folder, pa, folder, pb, SSubAnimPlay());
+    CAnimRequest* request = BuildTurn(folder, t, 1, t == Leg(a) ? -heightA : heightA,
+                                      t == Leg(b) ? -heightB : heightB, a.bRot, angle);
     if (!request)
         return nullptr;
-    request->rotation = a.bRot;
-    request->GetAnimation()->SetRotationRamp(angle * RAD_PER_DEG, 0.0f, 1.0f);
     FitRequestToTargets(request, FootBone(Leg(a)), a.pos, FootBone(Leg(a)), b.pos);
     request->liftWeightType = 1;
     return FinishAndQueue(request, start, duration, 0);
