@@ -270,24 +270,39 @@ void DrawMarker(const Vector3& at, float heading, float r, float g, float b)
     glEnd();
 }
 
+// The colour of a marker: ladder steps yellow, stair steps red, others blue; leg 0 in its own shade
+// (a step without LEG counts as another leg).
+void DrawStepMarker(const Vector3& at, float heading, int leg, bool ladder, bool stair)
+{
+    if (ladder)
+        leg != 0 ? DrawMarker(at, heading, 1.0f, 1.0f, 0.7f) : DrawMarker(at, heading, 1.0f, 1.0f, 0.0f);
+    else if (stair)
+        leg != 0 ? DrawMarker(at, heading, 1.0f, 0.0f, 0.0f) : DrawMarker(at, heading, 1.0f, 0.5f, 0.5f);
+    else
+        leg != 0 ? DrawMarker(at, heading, 0.0f, 0.0f, 1.0f) : DrawMarker(at, heading, 0.0f, 1.0f, 0.0f);
+}
+
+// Texturing and lighting off while the markers are drawn.
+struct FlatDrawing
+{
+    FlatDrawing()
+    {
+        glPushAttrib(GL_ENABLE_BIT);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_LIGHTING);
+    }
+    ~FlatDrawing() { glPopAttrib(); }
+};
+
 } // namespace
 
 void CUnitAnimPlanner::DebugDraw()
 {
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
+    FlatDrawing flat;
     for (int i = 0; i < steps.Count(); ++i) {
         const FootStep& step = *steps.At(i);
-        const int leg = CHumanoidSubject::GetLeg(step);
-        if (step.ladderInfo != 0)
-            leg != 0 ? DrawMarker(step.pos, step.bRot, 1.0f, 1.0f, 0.7f) : DrawMarker(step.pos, step.bRot, 1, 1, 0);
-        else if (step.flags & 1)
-            leg != 0 ? DrawMarker(step.pos, step.bRot, 1, 0, 0) : DrawMarker(step.pos, step.bRot, 1.0f, 0.5f, 0.5f);
-        else
-            leg != 0 ? DrawMarker(step.pos, step.bRot, 0, 0, 1) : DrawMarker(step.pos, step.bRot, 0, 1, 0);
+        DrawStepMarker(step.pos, step.bRot, CHumanoidSubject::GetLeg(step), step.ladderInfo != 0, (step.flags & 1) != 0);
     }
-    glPopAttrib();
 }
 
 // ---- CUnitAnimPosPlanner
@@ -307,16 +322,12 @@ void CUnitAnimPosPlanner::Reset()
 
 void CUnitAnimPosPlanner::DebugDraw()
 {
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
+    FlatDrawing flat;
+    const int legParam = SubjectParams::Get().LEG;
     for (int i = 0; i < poses.Count(); ++i) {
         const AnimPos& pose = *poses.At(i);
-        const float angle = pose.uDir >= 0 ? HeadingToRadians(DirectionToAngle(pose.uDir)) : 0.0f;
-        if (pose.lad != 0)
-            DrawMarker(pose.uPos, angle, 1.0f, 1.0f, 0.7f);
-        else
-            DrawMarker(pose.uPos, angle, 0, 1, 0);
+        const float heading = pose.uDir >= 0 ? HeadingToRadians(DirectionToAngle(pose.uDir)) : 0.0f;
+        const int leg = legParam >= 0 && pose.params.GetFlag(legParam) != 0 ? pose.params.GetInt(legParam, false) : 2;
+        DrawStepMarker(pose.uPos, heading, leg, pose.lad != 0, false);
     }
-    glPopAttrib();
 }

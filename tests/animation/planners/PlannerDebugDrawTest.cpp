@@ -2,6 +2,7 @@
 // place, green for leg 0, blue for leg 1, red for a stair step of leg 1, pointing along the step's
 // heading. TESSARINE_SHOT_DIR, when set, receives the frame as "footsteps.ppm" to look at.
 
+#include "animation/subjects/CNonHumanoidAnimSubject.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "tests/animation/planners/PlannerFixtures.h"
 #include "tests/libvorrel/render/GLTestContext.h"
@@ -84,6 +85,61 @@ TEST(PlannerDebugDraw, StepsShowAsColouredArrowsWhereTheyAre)
     EXPECT_EQ(gltest::PixelAt(pixels, 12, 10) >> 8, 0u);
     EXPECT_EQ(gltest::PixelAt(pixels, 22, 24) >> 8, 0u);   // between two steps
     human.SetPlanner(nullptr, true);
+}
+
+class PosePlanner : public CUnitAnimPosPlanner
+{
+public:
+    using CUnitAnimPosPlanner::CUnitAnimPosPlanner;
+    void Plan(uint32_t) override {}
+    void Update(uint32_t) override {}
+    void Deactivate() override {}
+    void Activate() override {}
+};
+
+TEST(PlannerDebugDraw, PosesShowAsArrowsAlongTheirDirection)
+{
+    if (!gltest::Available())
+        GTEST_SKIP() << "no GL context";
+    SubjectsWorld world;
+    UnitWorld units;
+    auto unit = units.MakeUnit(4, 13);
+    CNonHumanoidAnimSubject creature(unit.get(), nullptr);
+    PosePlanner planner(&creature);
+    EXPECT_EQ(planner.GetNonHumanoidOwner(), &creature);
+    creature.SetPlanner(&planner, true);
+    auto walking = std::make_unique<AnimPos>();
+    walking->uPos = Vector3(20, 32, 0);
+    walking->uDir = 2;   // +x: the arrow head lies to the right
+    auto ladder = std::make_unique<AnimPos>();
+    ladder->uPos = Vector3(48, 32, 0);
+    ladder->lad = 3;
+    SetAnimParamInt(ladder->params, SubjectParams::Get().LEG, 0);
+    planner.poses.Append(std::move(walking));
+    planner.poses.Append(std::move(ladder));
+
+    gltest::BeginFrame();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, gltest::WIDTH, 0, gltest::HEIGHT, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    g_animDebug.planners = true;
+    creature.DebugDraw();
+    g_animDebug.planners = false;
+    const std::vector<uint8_t> pixels = gltest::ReadPixels();
+    SaveFrame(pixels, "poses.ppm");
+    EXPECT_EQ(gltest::PixelAt(pixels, 20, 32) >> 8, 0x0000ffu);   // no LEG: another leg's colour
+    EXPECT_EQ(gltest::PixelAt(pixels, 34, 32) >> 8, 0x0000ffu);   // the head, 14 along +x
+    EXPECT_EQ(gltest::PixelAt(pixels, 20, 46) >> 8, 0u);
+    EXPECT_EQ(gltest::PixelAt(pixels, 48, 32) >> 8, 0xffff00u);   // a ladder pose of leg 0
+
+    // A reset forgets every pose.
+    planner.falling = true;
+    creature.Reset();
+    EXPECT_EQ(planner.poses.Count(), 0);
+    EXPECT_FALSE(planner.falling);
+    creature.SetPlanner(nullptr, true);
 }
 
 } // namespace

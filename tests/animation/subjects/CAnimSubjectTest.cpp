@@ -328,6 +328,25 @@ TEST_F(RagdollSubjectTest, ARunawayRootIsRecoveredAndPosedAgainInTheSameUpdate)
     }
 }
 
+TEST_F(RagdollSubjectTest, AFallingBodyKeepsTheSubjectBusyAfterItsRequestsEnd)
+{
+    auto unit = units.MakeUnit(1, 1);
+    CHumanoidAnimSubject subject(unit.get(), nullptr);
+    CSubject& core = *subject.GetSubject();
+    ASSERT_TRUE(core.GetQueue(0)->Add(Still(core, 0, 300), false));
+    subject.Update(150, false);
+    EXPECT_FALSE(subject.IsPhysicsActive(350));
+    ASSERT_NE(core.AddFallRequest(200, 5000, false, false, 0), nullptr);
+    subject.Update(250, false);
+    ASSERT_TRUE(core.IsPhysBodyActive());
+    EXPECT_FALSE(subject.IsAnimating(350u, false));
+    EXPECT_TRUE(subject.IsAnimating(350u, true));
+    EXPECT_TRUE(subject.IsBusy(350));
+    EXPECT_TRUE(subject.IsPhysicsActive(350));
+    EXPECT_FALSE(subject.IsPhysicsActive(6000));   // after the physics request
+    EXPECT_TRUE(subject.TakeChangedFlags());
+}
+
 TEST_F(RagdollSubjectTest, ImpactThresholdsFollowTheSubraceKind)
 {
     // A bone moving at 0.2 hits only the ordinary body (threshold 0.098); 1.5 also a Mech (1.96 no);
@@ -356,6 +375,50 @@ TEST_F(RagdollSubjectTest, ImpactThresholdsFollowTheSubraceKind)
 TEST_F(SubjectBaseTest, WithoutARagdollThereIsNoImpactMonitor)
 {
     EXPECT_EQ(subject->GetImpactMonitor(), nullptr);
+}
+
+TEST_F(SubjectBaseTest, AnimationLengthsOfAFolder)
+{
+    CAnimType* walk = subject->GetFolder(CHumanoidAnimSubject::WALK_MIL);
+    // Loaded on demand: the entry's clip is there once it has been chosen.
+    CAnimParamValues values;
+    SetAnimParamInt(values, SubjectParams::Get().LEG, 0);
+    SPlacedRequestArgs args;
+    args.type = walk;
+    args.params = &values;
+    args.duration = 100;
+    ASSERT_NE(subject->AddPlacedRequest(args), nullptr);
+    EXPECT_EQ(subject->GetAnimationLength(walk, 0), 1000u);
+    EXPECT_EQ(subject->GetAnimationLength(walk, 2), 0u);
+    EXPECT_EQ(subject->GetAnimationLength(walk, -1), 0u);
+    EXPECT_EQ(subject->GetAnimationLength(nullptr, 0), 0u);
+}
+
+TEST_F(SubjectBaseTest, TheSoldiersViewOfTheSubject)
+{
+    IAnimSubject& seen = *subject;
+    ASSERT_TRUE(Core().GetQueue(0)->Add(Still(Core(), 0, 1000), false));
+    seen.AdvanceTo(100, false);
+    EXPECT_NE(seen.GetAnimatedModel(), nullptr);
+    const int head = seen.FindJoint("Bip01 Head");
+    EXPECT_EQ(head, HEAD);
+    EXPECT_EQ(seen.FindJoint("no such bone"), -1);
+    Matrix4 m;
+    ASSERT_TRUE(seen.GetJointWorldMatrix(head, m));
+    EXPECT_NEAR(m.m[14], 80.0f, 1e-3f);
+    EXPECT_FALSE(seen.GetJointWorldMatrix(42, m));
+    EXPECT_NEAR(seen.GetSpeechPosition().z, 80.0f, 1e-3f);
+    // Moving the spine carries the head along when the bones below are evaluated again.
+    Matrix4 spine;
+    ASSERT_TRUE(seen.GetJointWorldMatrix(SPINE2, spine));
+    spine.m[12] += 10.0f;
+    seen.SetJointWorldMatrix(SPINE2, spine);
+    seen.RecomputeJointsBelow(SPINE2);
+    ASSERT_TRUE(seen.GetJointWorldMatrix(head, m));
+    EXPECT_NEAR(m.m[12], 10.0f, 1e-3f);
+    EXPECT_NEAR(m.m[14], 80.0f, 1e-3f);
+    seen.RequestReset();
+    EXPECT_EQ(Core().GetQueue(0)->Count(), 0);
 }
 
 } // namespace
