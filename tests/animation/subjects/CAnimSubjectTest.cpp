@@ -7,6 +7,8 @@
 #include "animation/velk/CAnimPhysSystem.h"
 #include "animation/velk/CAnimQueue.h"
 #include "animation/velk/CAnimRequest.h"
+#include "animation/velk/CAnimBone.h"
+#include "animation/velk/CAnimSkeleton.h"
 #include "animation/velk/CAnimType.h"
 #include "animation/velk/CCustomAnimation.h"
 #include "animation/velk/CHumanoidSubject.h"
@@ -375,6 +377,25 @@ TEST_F(RagdollSubjectTest, ImpactThresholdsFollowTheSubraceKind)
 TEST_F(SubjectBaseTest, WithoutARagdollThereIsNoImpactMonitor)
 {
     EXPECT_EQ(subject->GetImpactMonitor(), nullptr);
+}
+
+TEST_F(SubjectBaseTest, WithoutRequestsTheBodyStandsInItsRestPose)
+{
+    // Until planners fill the queues, a soldier shown with his subject keeps the rest pose.
+    subject->Update(100, false);
+    const CAnimSkeleton& pose = *Core().GetPose();
+    const CAnimSkeleton& rest = *Core().GetSkeletonType()->GetSkeleton();
+    ASSERT_EQ(pose.GetBoneCount(), rest.GetBoneCount());
+    for (int i = 0; i < pose.GetBoneCount(); ++i) {
+        Vector3 expected;
+        rest.GetBone(i)->modelMatrix.TransformPoint(Vector3(0, 0, 0), expected);
+        const Matrix4& model = pose.GetBone(i)->modelMatrix;
+        EXPECT_NEAR(model.m[12], expected.x, 1e-3f) << pose.GetBone(i)->name;
+        EXPECT_NEAR(model.m[13], expected.y, 1e-3f) << pose.GetBone(i)->name;
+        EXPECT_NEAR(model.m[14], expected.z, 1e-3f) << pose.GetBone(i)->name;
+    }
+    EXPECT_NEAR(pose.GetBone(HEAD)->modelMatrix.m[14], 80.0f, 1e-3f);
+    EXPECT_NEAR(pose.GetBone(L_TOE)->modelMatrix.m[13], 84.85f, 1e-2f);
 }
 
 TEST_F(SubjectBaseTest, AnimationLengthsOfAFolder)

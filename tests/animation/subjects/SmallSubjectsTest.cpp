@@ -51,6 +51,7 @@ TEST_F(SmallSubjectsTest, KindSettingsFollowTheSubrace)
         {11, 0.0f, false, false, false, true, nullptr, nullptr},
         {24, 5.0f, true, false, false, true, nullptr, nullptr},
         {10, 5.0f, false, false, false, true, nullptr, nullptr},
+        {8, 5.0f, false, false, false, true, nullptr, nullptr},
         {32, 5.0f, false, false, false, true, nullptr, nullptr},
     };
     for (const Case& c : cases) {
