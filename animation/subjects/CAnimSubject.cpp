@@ -368,30 +368,37 @@ bool CAnimSubject::QueueOrDiscard(int queue, CAnimRequest* request)
     return QueueOrDiscard(q, request);
 }
 
-void CAnimSubject::FitRequestStart(CAnimRequest* request, int bone, const Vector3& target)
+bool CAnimSubject::FitRequestStart(CAnimRequest* request, int bone, const Vector3& target)
 {
     CSkeletonType* type = m_subject ? m_subject->GetSkeletonType() : nullptr;
     CAnimSkeleton* work = type ? type->GetWorkSkeleton() : nullptr;
     if (!request || !request->GetAnimation() || !work || bone < 0 || bone >= work->GetBoneCount())
-        return;
+        return false;
     PoseWork(*work, *request->GetAnimation(), *request, 0.0f, false, Vector3(0, 0, 0));
     Vector3 p;
     work->GetBonePosition(bone, p, true);
     request->translation = Minus(target, p);
+    return true;
 }
 
-void CAnimSubject::FitRequestToTargets(CAnimRequest* request, int startBone, const Vector3& startTarget,
+bool CAnimSubject::FitRequestToTargets(CAnimRequest* request, int startBone, const Vector3& startTarget,
                                        int endBone, const Vector3& endTarget)
 {
     CSkeletonType* type = m_subject ? m_subject->GetSkeletonType() : nullptr;
     CAnimSkeleton* work = type ? type->GetWorkSkeleton() : nullptr;
-    if (!request || !request->GetAnimation() || !work || endBone < 0 || endBone >= work->GetBoneCount())
-        return;
-    FitRequestStart(request, startBone, startTarget);
+    if (!work || endBone < 0 || endBone >= work->GetBoneCount() || !FitRequestStart(request, startBone, startTarget))
+        return false;
     PoseWork(*work, *request->GetAnimation(), *request, 1.0f, true, request->translation);
     Vector3 p;
     work->GetBonePosition(endBone, p, true);
     request->SetLift(Minus(endTarget, p));
+    return true;
+}
+
+CAnimRequest* CAnimSubject::Discard(CAnimRequest* request)
+{
+    delete request;
+    return nullptr;
 }
 
 bool CAnimSubject::GetRequestBonePosition(CAnimRequest* request, int bone, float relativeTime,

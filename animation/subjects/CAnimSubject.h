@@ -123,9 +123,10 @@ public:
     bool QueueOrDiscard(CAnimQueue* queue, CAnimRequest* request);
     bool QueueOrDiscard(int queue, CAnimRequest* request);
     // TRANSLATION so that the start bone begins on its target, LIFT so that the end bone ends on its.
-    void FitRequestToTargets(CAnimRequest* request, int startBone, const Vector3& startTarget, int endBone,
+    // False, the request untouched, when it cannot be posed or a bone is not in the skeleton.
+    bool FitRequestToTargets(CAnimRequest* request, int startBone, const Vector3& startTarget, int endBone,
                              const Vector3& endTarget);
-    void FitRequestStart(CAnimRequest* request, int bone, const Vector3& target);
+    bool FitRequestStart(CAnimRequest* request, int bone, const Vector3& target);
     // The bone's world position with the request's animation at the relative time, placed at the
     // translation; the request is left as it was. False when it cannot be posed.
     bool GetRequestBonePosition(CAnimRequest* request, int bone, float relativeTime, const Vector3& translation,
@@ -163,6 +164,8 @@ public:
 
 protected:
     void FindExtremeBone(Vector3& out, bool highest) const;
+    // Deletes a request that could not be placed; null.
+    static CAnimRequest* Discard(CAnimRequest* request);
     // The pose update of the CSubject with the subject's flags.
     void PoseAt(uint32_t time);
     // The chosen animation of the type for the values, on the type's cache; null when refused.

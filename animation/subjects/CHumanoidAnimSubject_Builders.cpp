@@ -186,7 +186,8 @@ CAnimRequest* CHumanoidAnimSubject::AddFootFittedRequest(CAnimType* folder, int 
         return nullptr;
     request->rotation = rotation;
     request->GetAnimation()->SetRotationRamp(0.0f, 0.0f, 0.0f);
-    FitRequestToTargets(request, FootBone(leg), from, FootBone(leg), to);
+    if (!FitRequestToTargets(request, FootBone(leg), from, FootBone(leg), to))
+        return Discard(request);
     return FinishAndQueue(request, start, duration, 0);
 }
 
@@ -208,7 +209,8 @@ CAnimRequest* CHumanoidAnimSubject::AddStanceShiftRequest(int leg, const Vector3
         return nullptr;
     request->rotation = rotation;
     request->GetAnimation()->SetRotationRamp(0.0f, 0.0f, 0.0f);
-    FitRequestToTargets(request, FootBone(leg), from, FootBone(OtherLeg(leg)), to);
+    if (!FitRequestToTargets(request, FootBone(leg), from, FootBone(OtherLeg(leg)), to))
+        return Discard(request);
     request->liftWeightType = 1;
     return FinishAndQueue(request, start, duration, 0);
 }
@@ -232,7 +234,8 @@ CAnimRequest* CHumanoidAnimSubject::AddTurnStepRequest(CAnimType* folder, const 
     CAnimRequest* request = BuildTurn(folder, t, 0, t == Leg(b) ? hA : -hA, t == Leg(d) ? hB : -hB, b.bRot, angle);
     if (!request)
         return nullptr;
-    FitRequestToTargets(request, FootBone(Leg(b)), b.pos, FootBone(Leg(d)), d.pos);
+    if (!FitRequestToTargets(request, FootBone(Leg(b)), b.pos, FootBone(Leg(d)), d.pos))
+        return Discard(request);
     request->liftWeightType = 1;
     return FinishAndQueue(request, start, duration, 0);
 }
@@ -254,7 +257,8 @@ CAnimRequest* CHumanoidAnimSubject::AddKneelStanceRequest(const FootStep& step, 
     request->rotation = step.bRot;
     request->GetAnimation()->SetRotationRamp(0.0f, 0.0f, 0.0f);
     Vector3 foot(0, 0, 0);
-    GetRequestBonePosition(request, FootBone(Leg(step)), 0.0f, Vector3(0, 0, 0), foot);
+    if (!GetRequestBonePosition(request, FootBone(Leg(step)), 0.0f, Vector3(0, 0, 0), foot))
+        return Discard(request);
     request->translation = Vector3(step.pos.x - foot.x, step.pos.y - foot.y, step.pos.z - foot.z);
     request->SetLift(Vector3(0, 0, 0));
     return FinishAndQueue(request, start, duration, 0);
@@ -283,7 +287,8 @@ CAnimRequest* CHumanoidAnimSubject::AddProneStanceRequest(const FootStep& step)
         request->AddModifier(std::move(modifier));
     }
     Vector3 root(0, 0, 0);
-    GetRequestBonePosition(request, 0, 1.0f, Vector3(0, 0, 0), root);
+    if (!GetRequestBonePosition(request, 0, 1.0f, Vector3(0, 0, 0), root))
+        return Discard(request);
     const Vector3 target = Raised(step.pos, 20.0f);
     request->translation = Vector3(target.x - root.x, target.y - root.y, target.z - root.z);
     request->SetLift(Vector3(0, 0, 0));
@@ -319,7 +324,8 @@ CAnimRequest* CHumanoidAnimSubject::AddCrawlStepRequest(const FootStep& a, const
         modifier->maskName = "UpperBodyMask";
         request->AddModifier(std::move(modifier));
     }
-    FitRequestToTargets(request, 0, from, 0, to);
+    if (!FitRequestToTargets(request, 0, from, 0, to))
+        return Discard(request);
     return FinishAndQueue(request, StartOf(b), b.lng, 0);
 }
 
@@ -342,7 +348,8 @@ CAnimRequest* CHumanoidAnimSubject::AddLadderRequest(const FootStep* a, const Fo
     request->rotation = c->bRot;
     request->GetAnimation()->SetRotationRamp(0.0f, 0.0f, 0.0f);
     request->translation = Vector3(0, 0, 0);
-    FitRequestToTargets(request, FootBone(Leg(*a)), a->pos, FootBone(Leg(*c)), c->pos);
+    if (!FitRequestToTargets(request, FootBone(Leg(*a)), a->pos, FootBone(Leg(*c)), c->pos))
+        return Discard(request);
     request->liftWeightType = 1;
     return FinishAndQueue(request, StartOf(*c), c->lng, 0);
 }
@@ -367,7 +374,8 @@ CAnimRequest* CHumanoidAnimSubject::AddStandUpTurnRequest(int typeValue, const V
     request->rotation = FoldRadians(rotation);
     request->GetAnimation()->SetRotationRamp(FoldRadians(rotation - s2.bRot), 0.0f, 0.5f);
     request->translation = Vector3(0, 0, 0);
-    FitRequestToTargets(request, 0, from, FootBone(Leg(s2)), s2.pos);
+    if (!FitRequestToTargets(request, 0, from, FootBone(Leg(s2)), s2.pos))
+        return Discard(request);
     request->liftStart = 0.0f;
     request->liftEnd = 0.5f;
     return FinishAndQueue(request, start, duration, 0);

@@ -57,10 +57,11 @@ CAnimRequest* CHumanoidAnimSubject::AddPlantedShiftRequest(Vector3& position, in
         return nullptr;
     request->rotation = rotation;
     request->GetAnimation()->SetRotationRamp(0.0f, 0.0f, 0.0f);
-    FitRequestStart(request, FootBone(OtherLeg(leg)), position);
     Vector3 other(0, 0, 0), own(0, 0, 0);
-    GetRequestBonePosition(request, FootBone(OtherLeg(leg)), 1.0f, request->translation, other);
-    GetRequestBonePosition(request, FootBone(leg), 1.0f, request->translation, own);
+    if (!FitRequestStart(request, FootBone(OtherLeg(leg)), position) ||
+        !GetRequestBonePosition(request, FootBone(OtherLeg(leg)), 1.0f, request->translation, other) ||
+        !GetRequestBonePosition(request, FootBone(leg), 1.0f, request->translation, own))
+        return Discard(request);
     const Vector3 lift(position.x - other.x, position.y - other.y, position.z + height - own.z);
     request->SetLift(lift);
     request->liftWeightType = 1;
@@ -98,7 +99,8 @@ CAnimRequest* CHumanoidAnimSubject::AddKneelTurnRequest(CAnimType* folder, const
                                       t == Leg(b) ? -heightB : heightB, a.bRot, angle);
     if (!request)
         return nullptr;
-    FitRequestToTargets(request, FootBone(Leg(a)), a.pos, FootBone(Leg(a)), b.pos);
+    if (!FitRequestToTargets(request, FootBone(Leg(a)), a.pos, FootBone(Leg(a)), b.pos))
+        return Discard(request);
     request->liftWeightType = 1;
     return FinishAndQueue(request, start, duration, 0);
 }
@@ -120,7 +122,8 @@ CAnimRequest* CHumanoidAnimSubject::AddProneTurnRequest(CAnimType* folder, const
     request->startRotation = a.rotB;
     request->endRotation = b.rotB;
     request->GetAnimation()->SetRotationRamp(0.0f, 0.0f, 0.0f);
-    FitRequestToTargets(request, 0, Raised(a.pos, 20.0f), 0, Raised(b.pos, 20.0f));
+    if (!FitRequestToTargets(request, 0, Raised(a.pos, 20.0f), 0, Raised(b.pos, 20.0f)))
+        return Discard(request);
     request->liftWeightType = 1;
     return FinishAndQueue(request, start, duration, 0);
 }
@@ -143,7 +146,8 @@ CAnimRequest* CHumanoidAnimSubject::AddKneelChangeRequest(const FootStep& step, 
     request->rotation = step.bRot;
     request->GetAnimation()->SetRotationRamp(0.0f, 0.0f, 0.0f);
     request->translation = Vector3(0, 0, 0);
-    FitRequestToTargets(request, FootBone(Leg(step)), step.pos, FootBone(Leg(step)), step.pos);
+    if (!FitRequestToTargets(request, FootBone(Leg(step)), step.pos, FootBone(Leg(step)), step.pos))
+        return Discard(request);
     request->liftWeightType = 1;
     return FinishAndQueue(request, start, duration, 0);
 }
@@ -171,10 +175,10 @@ CAnimRequest* CHumanoidAnimSubject::AddKneelProneRequest(const FootStep& a, cons
     request->endRotation = toProne ? c.rotB : kneeling;
     AddUpperRotation(*request, toProne ? none : c.rotUB, toProne ? c.rotUB : none, true);
     request->GetAnimation()->SetRotationRamp(0.0f, 0.0f, 0.0f);
-    if (toProne)
-        FitRequestToTargets(request, FootBone(Leg(a)), a.pos, 0, Raised(c.pos, 20.0f));
-    else
-        FitRequestToTargets(request, 0, Raised(c.pos, 20.0f), FootBone(Leg(a)), a.pos);
+    const bool ok = toProne ? FitRequestToTargets(request, FootBone(Leg(a)), a.pos, 0, Raised(c.pos, 20.0f))
+                            : FitRequestToTargets(request, 0, Raised(c.pos, 20.0f), FootBone(Leg(a)), a.pos);
+    if (!ok)
+        return Discard(request);
     request->liftWeightType = 1;
     return FinishAndQueue(request, start, duration, 0);
 }
@@ -206,7 +210,8 @@ CAnimRequest* CHumanoidAnimSubject::AddLieDownRequest(const FootStep* a, const F
     request->endRotation = c->rotB;
     request->rotation = a->bRot;
     request->GetAnimation()->SetRotationRamp(0.0f, 0.0f, 0.0f);
-    FitRequestToTargets(request, FootBone(Leg(*a)), a->pos, 0, Raised(c->uPos, 30.0f));
+    if (!FitRequestToTargets(request, FootBone(Leg(*a)), a->pos, 0, Raised(c->uPos, 30.0f)))
+        return Discard(request);
     return FinishAndQueue(request, start, duration, 0);
 }
 
@@ -239,7 +244,8 @@ CAnimRequest* CHumanoidAnimSubject::AddStandUpStepRequest(int typeValue, const F
     request->rotation = c.bRot;
     request->GetAnimation()->SetRotationRamp(0.0f, 0.0f, 0.0f);
     request->translation = Vector3(0, 0, 0);
-    FitRequestToTargets(request, 0, Raised(c.uPos, 30.0f), FootBone(Leg(r)), r.pos);
+    if (!FitRequestToTargets(request, 0, Raised(c.uPos, 30.0f), FootBone(Leg(r)), r.pos))
+        return Discard(request);
     request->liftWeightType = 1;
     return FinishAndQueue(request, start, duration, 0);
 }

@@ -207,10 +207,10 @@ CAnimRequest* CNonHumanoidAnimSubject::AddStandUpRequest(int typeValue, const Ve
     }
     request->GetAnimation()->SetRotationRamp(0.0f, 0.0f, 0.0f);
     request->mask = nullptr;
-    FitRequestStart(request, 0, start);
     Vector3 end(0, 0, 0);
-    if (GetRequestBonePosition(request, 0, 1.0f, target->uPos, end))
-        request->SetLift(Vector3(end.x - start.x, end.y - start.y, end.z - start.z));
+    if (!FitRequestStart(request, 0, start) || !GetRequestBonePosition(request, 0, 1.0f, target->uPos, end))
+        return Discard(request);
+    request->SetLift(Vector3(end.x - start.x, end.y - start.y, end.z - start.z));
     request->start = startTime;
     request->liftStart = 0.0f;
     request->liftEnd = 1.0f;

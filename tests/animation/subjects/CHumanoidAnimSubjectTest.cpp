@@ -424,6 +424,28 @@ TEST_F(HumanoidTest, StanceChangesPinTheirBonesAndNeedTheirFolders)
     EXPECT_EQ(none->CreateTwoLegAnimation(none->GetFolder(H::WALK_MIL), 0, 0, 0.5f), nullptr);
 }
 
+TEST_F(HumanoidTest, WithoutToesTheFootPinnedBuildersAddNothing)
+{
+    auto human = Make(1, 3);
+    ASSERT_NE(human->GetSubject()->GetSkeletonType(), nullptr);
+    EXPECT_EQ(human->FootBone(0), -1);
+    EXPECT_EQ(human->FootBone(1), -1);
+    CAnimType* walk = human->GetFolder(H::WALK_MIL);
+    ASSERT_NE(walk, nullptr);
+    const FootStep a = Step(0, Vector3(0, 0, 0), 400, 200, walk);
+    const FootStep b = Step(1, Vector3(30, 60, 0), 800, 400, walk);
+    Vector3 p(0, 0, 0);
+    EXPECT_EQ(human->AddFootFittedRequest(walk, 0, p, p, CAnimParamValues(), 0, 0, 100, false), nullptr);
+    EXPECT_EQ(human->AddTurnStepRequest(human->GetFolder(H::TURN_MIL), a, a, b, b, 90.0f, 0, 100), nullptr);
+    EXPECT_EQ(human->AddKneelStanceRequest(a, 0.0f, 0, 100), nullptr);
+    EXPECT_EQ(human->AddKneelChangeRequest(a, 0.0f, 0, 100, false), nullptr);
+    EXPECT_EQ(human->AddPlantedShiftRequest(p, 0, 0.0f, 0.0f, 0, 100), nullptr);
+    EXPECT_EQ(Queue(*human, 0).Count(), 0);
+    // The root-pinned ones still work.
+    FootStep lying = Step(0, Vector3(10, 0, 0), 1000, 250, walk);
+    EXPECT_NE(human->AddProneStanceRequest(lying), nullptr);
+}
+
 TEST_F(HumanoidTest, TwoLegAnimationsWeighBothLegs)
 {
     auto human = Make(1);

@@ -67,7 +67,7 @@ inline const std::vector<std::string>& HumanoidFolderNames()
 
 // Bone order: 0 Bip01, 1 R Toe0 (at the root), 2 L Thigh (at the root), 3 L Toe0 (84.85 along +y of
 // the thigh), 4 Spine1, 5 Spine2, 6 Head, 7 L Hand, 8 R Hand, 9 R Finger0.
-inline std::string BoneFile()
+inline std::string BoneFile(bool toes = true)
 {
     const std::vector<velktest::FixtureBone> bones = {
         {"Bip01", nullptr, 0, 0, 0},           {"Bip01 R Toe0", "Bip01", 0, 0, 0},
@@ -77,6 +77,8 @@ inline std::string BoneFile()
         {"Bip01 R Hand", "Bip01 Spine2", 30, 0, 60}, {"Bip01 R Finger0", "Bip01 R Hand", 30, 10, 60}};
     std::string text = "SKELETON \"Bip01\"\nEXPORT_VERSION 2\n";
     for (const auto& bone : bones) {
+        if (!toes && std::string(bone.name).find("Toe") != std::string::npos)
+            continue;
         text += std::string("BONE \"") + bone.name + "\" PIVOT 1 0 0 " + std::to_string(bone.x) + " 0 1 0 " +
                 std::to_string(bone.y) + " 0 0 1 " + std::to_string(bone.z) + " 0 0 0 1";
         if (bone.parent)
@@ -157,6 +159,14 @@ struct SubjectsWorld
                        "END_OF_HUMANOID_SKELETON_TYPE\n");
         if (physics)
             data.Write("Tactical/Anims/ZUNHumanoid/ragdoll.txt", RagdollBody());
+        // The same humanoid without toes (a plain type: a humanoid type needs its toes).
+        data.Write("Tactical/Anims/Toeless/bip01.vrl", BoneFile(false));
+        for (const char* clip : {"walk", "crawl", "still"})
+            data.Write(std::string("Tactical/Anims/Toeless/") + clip,
+                       velktest::StillClip(clip));
+        data.Write("Tactical/Anims/Toeless/computed.txt",
+                   std::string("SKELETON_TYPE NAME \"Toeless\" VRLFILENAME \"bip01.vrl\"\n") +
+                       AnimTypes("ANIM_TYPE", "ANIM_INFO", HumanoidFolderNames(), without) + "END_OF_SKELETON_TYPE\n");
         data.Write("Tactical/Anims/Creature/computed.txt",
                    std::string("SKELETON_TYPE NAME \"Creature\" VRLFILENAME \"bip01.vrl\"\n") + MASKS +
                        AnimTypes("ANIM_TYPE", "ANIM_INFO",
@@ -200,6 +210,7 @@ struct UnitWorld
         AddSubRace(1, "Tactical/Anims/ZUNHumanoid/computed.txt", true);
         AddSubRace(8, "Tactical/Anims/ZUNHumanoid/computed.txt", true);
         AddSubRace(2, "tactical\\ANIMS\\ZUNHumanoid/computed.txt", true);
+        AddSubRace(3, "Tactical/Anims/Toeless/computed.txt", true);
         for (int kind = 9; kind <= 32; ++kind)
             AddSubRace(kind, "Tactical/Anims/Creature/computed.txt", false);
         CHeadRecord head;
