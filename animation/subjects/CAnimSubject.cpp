@@ -72,15 +72,12 @@ float FoldRadians(float r)
 
 float HeadingToRadians(float degrees)
 {
-    if (!std::isfinite(degrees))
-        return 0.0f;
     float r = degrees * -0.01745328f - HALF_TURN;
     if (r > HALF_TURN)
         r -= FULL_TURN;
     else if (r < -HALF_TURN)
         r += FULL_TURN;
-    // Headings beyond one turn still come out in range.
-    return FoldRadians(r);
+    return r;
 }
 
 void InitAnimParamRecord(SAnimRequestDesc& desc)

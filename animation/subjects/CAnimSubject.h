@@ -31,8 +31,9 @@ class CSkeletonMask;
 class CStratUnit;
 class CSubject;
 
-// Degrees of a plan heading (0 towards +y, clockwise) to the radians of a request, in
-// [-3.14159, 3.14159]; a non-finite heading gives 0.
+// Degrees of a plan heading (0 towards +y, clockwise) to the radians of a request: in
+// [-3.14159, 3.14159] for headings of one turn (folded once, so a heading beyond a turn stays
+// beyond the range).
 float HeadingToRadians(float degrees);
 // Folds radians once into [-3.14159, 3.14159] (one remainder step however large); non-finite: 0.
 float FoldRadians(float radians);
