@@ -66,6 +66,48 @@ TEST_F(PlannerTest, ASingleStepEmitsOnlyWhenCrawlingOrProne)
     EXPECT_EQ(Queue(0).Count(), 1);
 }
 
+TEST_F(PlannerTest, TwoStepsMakeAStepOrAKneelWithTheirUpperBody)
+{
+    Add(MakeStep(0, Vector3(0, 0, 0), 600, 300, walk));
+    FootStep& b = Add(MakeStep(1, Vector3(30, 60, 0), 1000, 400, walk));
+    planner->EmitSteps(500);   // before the second step's start: nothing
+    EXPECT_EQ(Queue(0).Count(), 0);
+    planner->EmitSteps(700);
+    EXPECT_TRUE(b.proc);
+    ASSERT_EQ(Queue(0).Count(), 1);
+    EXPECT_EQ(Queue(0).Get(0)->start, 600u);
+    EXPECT_EQ(Queue(0).Get(0)->end, 1000u);
+    ASSERT_EQ(Queue(1).Count(), 1);   // unarmed: the empty upper request over the step
+    EXPECT_EQ(Queue(1).Get(0)->start, 600u);
+    planner->EmitSteps(800);          // processed: not again
+    EXPECT_EQ(Queue(0).Count(), 1);
+
+    // Kneeling at the second step: a kneel stance from the second step's start, of no length.
+    planner->steps.DeleteAll();
+    Queue(0).Clear();
+    Queue(1).Clear();
+    Add(MakeStep(0, Vector3(0, 0, 0), 1600, 300, walk));
+    FootStep& kneel = Add(MakeStep(1, Vector3(30, 60, 4), 2000, 400, walk));
+    kneel.sS = 1;
+    planner->EmitSteps(1700);
+    ASSERT_EQ(Queue(0).Count(), 1);
+    EXPECT_EQ(Queue(0).Get(0)->start, 1600u);
+    EXPECT_EQ(Queue(0).Get(0)->end, 1600u);
+    EXPECT_EQ(Queue(1).Count(), 1);
+}
+
+TEST_F(PlannerTest, StepsLongPastAreDroppedBeforeATripleIsEmitted)
+{
+    for (uint32_t t : {100u, 200u, 300u, 400u, 500u, 600u})
+        Add(MakeStep(t / 100 % 2, Vector3(0, static_cast<float>(t), 0), t, 100, walk));
+    planner->EmitSteps(450);
+    // Down to three or until the third step is not yet past: the steps of 200, 300, 400... remain.
+    ASSERT_GE(planner->steps.Count(), 3);
+    EXPECT_EQ(planner->steps.At(2)->time, 500u);
+    EXPECT_TRUE(planner->steps.At(2)->proc);
+    EXPECT_TRUE(planner->steps.At(3)->proc);   // the following triple went too
+}
+
 TEST_F(PlannerTest, ALaterStepStartsNoEarlierThanThePreviousStepsTime)
 {
     Add(MakeStep(0, Vector3(0, 0, 0), 600, 300, walk));
