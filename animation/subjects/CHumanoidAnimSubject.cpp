@@ -7,6 +7,7 @@
 #include "animation/velk/CAnimSkeleton.h"
 #include "animation/velk/CAnimType.h"
 #include "animation/velk/CCustomAnimation.h"
+#include "animation/velk/CHumanoidSkeletonType.h"
 #include "animation/velk/CHumanoidSubject.h"
 #include "animation/velk/CSkeletonMask.h"
 #include "animation/velk/CSkeletonType.h"
@@ -168,12 +169,16 @@ float DirectionToAngle(int direction)
 
 CHumanoidAnimSubject::CHumanoidAnimSubject() : CUnitAnimSubject(nullptr, nullptr)
 {
+    // Foot steps carry their leg in the LEG parameter of the list as it is now, whatever body
+    // type was read last.
+    StepParam::LookUp();
     m_humanoid = new CHumanoidSubject();
     m_subject = m_humanoid;
 }
 
 CHumanoidAnimSubject::CHumanoidAnimSubject(CStratUnit* unit, CAnimPlanner* planner) : CUnitAnimSubject(unit, planner)
 {
+    StepParam::LookUp();
     m_humanoid = new CHumanoidSubject();
     m_subject = m_humanoid;
     InitFromUnit(unit);
