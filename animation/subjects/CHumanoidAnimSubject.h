@@ -154,6 +154,9 @@ private:
     // the step heights of their halves, at the rotation and turning by the angle (degrees).
     CAnimRequest* BuildTurn(CAnimType* folder, int leg, int stance, float heightA, float heightB, float rotation,
                             float angle);
+    // A lying body turned from A's tilt to B's, its root 20 above A's place at the start and above
+    // B's at the end; false when it cannot be placed.
+    bool PlaceLyingBetween(CAnimRequest* request, const FootStep& a, const FootStep& b);
     // Getting up (TYPE) blended from 0.4 on into the step of the folder's step towards the leg's step.
     CAnimRequest* BuildStandUpPair(int typeValue, const FootStep& folderStep, const FootStep& legStep, float weight);
     // Between kneeling and lying on the kneel-to-prone folder, either way.

@@ -311,20 +311,8 @@ CAnimRequest* CHumanoidAnimSubject::AddCrawlStepRequest(const FootStep& a, const
     CAnimRequest* request = CreateRequest(Build(folder, values), false, 0.0f, 1.0f, 1.0f);
     if (!request)
         return nullptr;
-    request->hasStartEndRotation = true;
-    request->startRotation = a.rotB;
-    request->endRotation = b.rotB;
-    request->GetAnimation()->SetRotationRamp(0.0f, 0.0f, 0.0f);
-    if (m_humanoid->upperBodyMask) {
-        auto modifier = std::make_unique<CRotAnimModifier>();
-        modifier->startRotation = a.rotUB;
-        modifier->endRotation = b.rotUB;
-        modifier->animateRotation = true;
-        modifier->mask = m_humanoid->upperBodyMask;
-        modifier->maskName = "UpperBodyMask";
-        request->AddModifier(std::move(modifier));
-    }
-    if (!FitRequestToTargets(request, 0, from, 0, to))
+    AddUpperRotation(*request, a.rotUB, b.rotUB, true);
+    if (!PlaceLyingBetween(request, a, b))
         return Discard(request);
     return FinishAndQueue(request, StartOf(b), b.lng, 0);
 }

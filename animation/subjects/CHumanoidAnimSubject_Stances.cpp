@@ -69,6 +69,15 @@ CAnimRequest* CHumanoidAnimSubject::AddPlantedShiftRequest(Vector3& position, in
     return FinishAndQueue(request, start, duration, 0);
 }
 
+bool CHumanoidAnimSubject::PlaceLyingBetween(CAnimRequest* request, const FootStep& a, const FootStep& b)
+{
+    request->hasStartEndRotation = true;
+    request->startRotation = a.rotB;
+    request->endRotation = b.rotB;
+    request->GetAnimation()->SetRotationRamp(0.0f, 0.0f, 0.0f);
+    return FitRequestToTargets(request, 0, Raised(a.pos, 20.0f), 0, Raised(b.pos, 20.0f));
+}
+
 CAnimRequest* CHumanoidAnimSubject::BuildTurn(CAnimType* folder, int leg, int stance, float heightA, float heightB,
                                               float rotation, float angle)
 {
@@ -118,11 +127,7 @@ CAnimRequest* CHumanoidAnimSubject::AddProneTurnRequest(CAnimType* folder, const
     CAnimRequest* request = CreateRequest(Build(folder, values), false, 0.0f, 1.0f, 1.0f);
     if (!request)
         return nullptr;
-    request->hasStartEndRotation = true;
-    request->startRotation = a.rotB;
-    request->endRotation = b.rotB;
-    request->GetAnimation()->SetRotationRamp(0.0f, 0.0f, 0.0f);
-    if (!FitRequestToTargets(request, 0, Raised(a.pos, 20.0f), 0, Raised(b.pos, 20.0f)))
+    if (!PlaceLyingBetween(request, a, b))
         return Discard(request);
     request->liftWeightType = 1;
     return FinishAndQueue(request, start, duration, 0);

@@ -96,6 +96,28 @@ TEST_F(PlannerTest, TwoStepsMakeAStepOrAKneelWithTheirUpperBody)
     EXPECT_EQ(Queue(1).Count(), 1);
 }
 
+TEST_F(PlannerTest, CrawlingStepsBecomeCrawlRequestsBetweenTheirRaisedPlaces)
+{
+    CAnimType* crawl = human->GetFolder(H::CRAWL);
+    Add(MakeStep(0, Vector3(0, 0, 0), 600, 300, crawl, 4));
+    Add(MakeStep(1, Vector3(0, 40, 0), 1000, 400, crawl, 4));
+    FootStep& c = Add(MakeStep(0, Vector3(0, 80, 0), 1400, 400, crawl, 4));
+    c.rotUB.FromAxisAngle(Vector3(1, 0, 0), 0.3f);
+    planner->EmitSteps(1100);
+    EXPECT_TRUE(c.proc);
+    EXPECT_TRUE(c.rotComp);
+    ASSERT_GE(Queue(0).Count(), 1);
+    auto* made = static_cast<CAnimRequest*>(Queue(0).Last());
+    EXPECT_EQ(made->start, 1000u);
+    EXPECT_EQ(made->end, 1400u);
+    EXPECT_EQ(made->GetModifiers().size(), 1u);   // the upper body turns from B's tilt to C's
+    Vector3 root;
+    ASSERT_TRUE(human->GetRequestBonePosition(made, 0, 0.0f, made->translation, root));
+    EXPECT_NEAR(root.y, 40.0f, 0.01f);
+    EXPECT_NEAR(root.z, 20.0f, 0.01f);
+    EXPECT_EQ(Queue(1).Count(), 0);   // the upper body is let go
+}
+
 TEST_F(PlannerTest, StepsLongPastAreDroppedBeforeATripleIsEmitted)
 {
     for (uint32_t t : {100u, 200u, 300u, 400u, 500u, 600u})
