@@ -1,5 +1,6 @@
 #include "app/GameStart.h"
 
+#include "animation/subjects/UnitAnimationLayer.h"
 #include "game/globe/CGeosphereCmdTerm.h"
 #include "game/globe/GeosphereFactory.h"
 #include "game/shell/CGameApp.h"
@@ -83,6 +84,7 @@ void StartGame(const char* commandLine, GameStart& start)
     SetGameWindowMaker(GW_BRIEFING, &CBriefingWnd::Make);
     SetGameWindowMaker(GW_MANAGEMENT, &CBaseManagementWnd::Make);
     SetGameDateFormatter(&FormatGameSeconds);
+    InstallUnitAnimation();
     start.game = new CGameApp;
     start.game->CreateProfileManager();
 
