@@ -117,16 +117,17 @@ protected:
         return *u;
     }
 
-    // A rifle with a magazine loaded in the right hand, two magazines and a grenade on the belt.
+    // A rifle with a magazine loaded in the right hand, a magazine on the belt, another and a grenade
+    // in the backpack.
     void Arm(CStratUnit& s)
     {
         s.EquipDefault(false);
         std::unique_ptr<CItem> rifle = table.Make("Assault rifle");
         rifle->GetFirearm().Load(table.Make("Rifle magazine"));
         s.PlaceItem(std::move(rifle), SLOT_RIGHT_HAND);
-        s.PlaceItem(table.Make("Rifle magazine"), SLOT_BELT);
-        s.PlaceItem(table.Make("Rifle magazine"), SLOT_BELT);
-        s.PlaceItem(table.Make("Frag grenade"), SLOT_BELT);
+        EXPECT_TRUE(s.PlaceItem(table.Make("Rifle magazine"), SLOT_BELT));
+        EXPECT_TRUE(s.PlaceItem(table.Make("Rifle magazine"), SLOT_BACKPACK));
+        EXPECT_TRUE(s.PlaceItem(table.Make("Frag grenade"), SLOT_BACKPACK));
     }
 
     // Runs the manager for n ticks.
