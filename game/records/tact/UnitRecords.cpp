@@ -207,7 +207,10 @@ int CAtomicPlanQueue::LoadSave(int flags, CMDSStream* stream, const char* fieldN
         std::deque<CAtomicPlan> entries;
         for (int i = 0; i < size; ++i) {
             CAtomicPlan e;
-            RECORD_KEY(e.LoadSave(flags, stream, "atomicPlans", mask));
+            if (const int result = e.LoadSave(flags, stream, "atomicPlans", mask); result != 0) {
+                OLK_REPORT("saved plan ends at entry %d of %d\n", i, size);
+                return result;
+            }
             entries.push_back(std::move(e));
         }
         m_begin = begin;
