@@ -105,36 +105,48 @@ void CAtomicPlan::ShortenTo(int32_t tick)
 
 // --- the queue ---------------------------------------------------------------------------------
 
+void CAtomicPlanQueue::PushBack(CAtomicPlan entry)
+{
+    if (m_head > 0 && m_head * 2 >= m_entries.size()) {
+        m_entries.erase(m_entries.begin(), m_entries.begin() + std::ptrdiff_t(m_head));
+        m_head = 0;
+    }
+    m_entries.push_back(std::move(entry));
+}
+
 void CAtomicPlanQueue::CutAfter(int index)
 {
     if (Size() < 2 || !IsValid(index))
         return;
-    m_entries.resize(size_t(index - m_begin + 1));
+    m_entries.resize(m_head + size_t(index - m_begin + 1));
 }
 
 void CAtomicPlanQueue::Clear()
 {
     m_begin += Size();
     m_entries.clear();
+    m_head = 0;
 }
 
 void CAtomicPlanQueue::PopFront()
 {
-    if (m_entries.empty())
+    if (Size() == 0)
         return;
-    m_entries.pop_front();
+    m_entries[m_head].param.reset();
+    ++m_head;
     ++m_begin;
 }
 
 int CAtomicPlanQueue::FindPlanAt(int32_t tick) const
 {
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        const CAtomicPlan& e = m_entries[i];
-        if (e.timeStart > tick)
-            break;
-        const int32_t end = e.GetEnd();
+    // Entries follow each other in time: the candidates are those that start at the tick or before.
+    const auto first = m_entries.begin() + std::ptrdiff_t(m_head);
+    auto it = std::upper_bound(first, m_entries.end(), tick,
+                               [](int32_t t, const CAtomicPlan& e) { return t < e.timeStart; });
+    for (auto k = first; k != it; ++k) {
+        const int32_t end = k->GetEnd();
         if (tick < end || end >= TICK_INFINITE)
-            return m_begin + int(i);
+            return m_begin + int(k - first);
     }
     return -1;
 }
@@ -142,8 +154,8 @@ int CAtomicPlanQueue::FindPlanAt(int32_t tick) const
 void CAtomicPlanQueue::FixUpAfterLoad()
 {
     CUnitMng* mng = owner ? owner->GetUnitMng() : nullptr;
-    for (CAtomicPlan& e : m_entries) {
-        CAttackParam* a = e.GetAttackParam();
+    for (size_t k = m_head; k < m_entries.size(); ++k) {
+        CAttackParam* a = m_entries[k].GetAttackParam();
         if (!a)
             continue;
         a->shooter = owner;
@@ -158,7 +170,7 @@ void CAtomicPlanQueue::FixUpAfterLoad()
 
 int CAtomicPlanQueue::GetMemorySize() const
 {
-    return 32 + int(m_entries.size() * sizeof(CAtomicPlan));
+    return 32 + int(size_t(Size()) * sizeof(CAtomicPlan));
 }
 
 // --- costs -------------------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include "libvorrel/core/math/Vector3.h"
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 #include <memory>
 
 class CMDSStream;
@@ -232,19 +232,19 @@ class CAtomicPlanQueue
 {
 public:
     int32_t Begin() const { return m_begin; }
-    int32_t Size() const { return int32_t(m_entries.size()); }
+    int32_t Size() const { return int32_t(m_entries.size() - m_head); }
     int32_t Last() const { return m_begin + Size() - 1; }
     bool IsValid(int index) const { return index >= m_begin && index <= Last(); }
-    // Null outside the queue.
-    CAtomicPlan* At(int index) { return IsValid(index) ? &m_entries[size_t(index - m_begin)] : nullptr; }
+    // Null outside the queue. A pointer stays valid until the next PushBack.
+    CAtomicPlan* At(int index) { return IsValid(index) ? &m_entries[m_head + size_t(index - m_begin)] : nullptr; }
     const CAtomicPlan* At(int index) const
     {
-        return IsValid(index) ? &m_entries[size_t(index - m_begin)] : nullptr;
+        return IsValid(index) ? &m_entries[m_head + size_t(index - m_begin)] : nullptr;
     }
-    CAtomicPlan* Back() { return m_entries.empty() ? nullptr : &m_entries.back(); }
-    const CAtomicPlan* Back() const { return m_entries.empty() ? nullptr : &m_entries.back(); }
+    CAtomicPlan* Back() { return Size() > 0 ? &m_entries.back() : nullptr; }
+    const CAtomicPlan* Back() const { return Size() > 0 ? &m_entries.back() : nullptr; }
 
-    void PushBack(CAtomicPlan entry) { m_entries.push_back(std::move(entry)); }
+    void PushBack(CAtomicPlan entry);
     // Entries after the index go; nothing with fewer than 2 entries.
     void CutAfter(int index);
     // Empties the queue; the next entry takes the index after the last one.
@@ -261,8 +261,11 @@ public:
     CTactUnit* owner = nullptr;
 
 private:
+    // The entries from m_head on are the queue; the finished ones before it are dropped in one go
+    // when they are at least half of the storage (the front goes every few ticks, the back grows).
     int32_t m_begin = 0;
-    std::deque<CAtomicPlan> m_entries;
+    size_t m_head = 0;
+    std::vector<CAtomicPlan> m_entries;
 };
 
 // Plan costs in ticks, for the orders' estimates.

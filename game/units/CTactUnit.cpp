@@ -280,17 +280,21 @@ void CTactUnit::StepPlan(UnitPredictData& d, bool planned)
 {
     const int32_t t = AddTicks(d.tick, 1);
     if (t < TICK_INFINITE) {
-        if (const CAtomicPlan* e = plan->At(d.planIndex); e && t == e->GetEnd()) {
+        const CAtomicPlan* e = plan->At(d.planIndex);
+        if (e && t == e->GetEnd()) {
             OnPlanEvent(3, planned);
             ++d.planIndex;
-            if (plan->At(d.planIndex))
+            e = plan->At(d.planIndex);
+            if (e)
                 OnPlanEvent(0, planned);
+            e = plan->At(d.planIndex);   // an event may have changed the plan
         }
-        if (const CAtomicPlan* e = plan->At(d.planIndex)) {
+        if (e) {
             const int32_t start = e->timeStart;
-            if (t == AddTicks(start, 1) || (t == start && e->timeLength == 1))
+            const int32_t length = e->timeLength;
+            if (t == AddTicks(start, 1) || (t == start && length == 1))
                 OnPlanEvent(1, planned);
-            if (e->timeLength < TICK_INFINITE && t == AddTicks(start, e->timeLength / 2))
+            if (length < TICK_INFINITE && t == AddTicks(start, length / 2))
                 OnPlanEvent(2, planned);
         }
     }
@@ -330,10 +334,12 @@ void CTactUnit::UpdatePlannedState()
 void CTactUnit::UpdatePetrified()
 {
     const int s = GetHealthState();
-    bool ability40 = false;
-    if (m_stratUnit && m_stratUnit->GetCharacter())
-        ability40 = m_stratUnit->GetCharacter()->trainings.HasAbility(40);
-    petrified = (s == 1 && !auraManager.willForced) || (s == 2 && !ability40) || auraManager.paralyzed ||
+    // The trainings are asked only in the one state where they matter: this runs every tick.
+    const auto noAbility40 = [this] {
+        const CCharacter* c = m_stratUnit ? m_stratUnit->GetCharacter() : nullptr;
+        return !c || !c->trainings.HasAbility(40);
+    };
+    petrified = (s == 1 && !auraManager.willForced) || (s == 2 && noAbility40()) || auraManager.paralyzed ||
                 auraManager.confused || s == 3;
 }
 

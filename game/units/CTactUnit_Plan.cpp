@@ -217,9 +217,6 @@ bool CTactUnit::CheckNextStep(bool silent, int32_t tick)
 {
     const int r = CheckRandom().GetRandom(100);
     const int32_t t = tick >= TICK_INFINITE ? AddTicks(currentData->tick, 1) : tick;
-    std::vector<int> others;
-    if (m_unitMng)
-        m_unitMng->GetStandingUnits(id, others);
     if (!silent && attention != 0) {
         if (m_unitMng && !m_unitMng->GetSelection().Contains(id) && slot >= 0)
             m_unitMng->SelectSlot(slot, false);
@@ -233,8 +230,13 @@ bool CTactUnit::CheckNextStep(bool silent, int32_t tick)
     const CAtomicPlan* next = GetNextEntry(index);
     const int action = next ? next->action : PA_UNDEFINED;
     if (action == PA_MOVE && placed) {
+        // The other units that stand on the map (placed, alive, not lying) are asked only now: the
+        // check runs for every unit every tick, and only a step about to start needs them.
         bool blocked = false;
         CPathMng* paths = m_unitMng ? m_unitMng->GetPaths() : nullptr;
+        std::vector<int> others;
+        if (paths)
+            m_unitMng->GetStandingUnits(id, others);
         if (paths && !others.empty())
             blocked = paths->MaxWait(others, next->shapeId, next->targetField, uint32_t(next->timeStart),
                                      uint32_t(next->timeLength)) != 0;

@@ -204,7 +204,7 @@ int CAtomicPlanQueue::LoadSave(int flags, CMDSStream* stream, const char* fieldN
             OLK_REPORT("saved plan with begin index %d and size %d\n", begin, size);
             return MDS_ELEMENT_FAILED;
         }
-        std::deque<CAtomicPlan> entries;
+        std::vector<CAtomicPlan> entries;
         for (int i = 0; i < size; ++i) {
             CAtomicPlan e;
             if (const int result = e.LoadSave(flags, stream, "atomicPlans", mask); result != 0) {
@@ -214,10 +214,11 @@ int CAtomicPlanQueue::LoadSave(int flags, CMDSStream* stream, const char* fieldN
             entries.push_back(std::move(e));
         }
         m_begin = begin;
+        m_head = 0;
         m_entries = std::move(entries);
     } else {
-        for (CAtomicPlan& e : m_entries)
-            RECORD_KEY(e.LoadSave(flags, stream, "atomicPlans", mask));
+        for (size_t k = m_head; k < m_entries.size(); ++k)
+            RECORD_KEY(m_entries[k].LoadSave(flags, stream, "atomicPlans", mask));
     }
     return Close(flags, stream, "CAtomicPlanQueue");
 }
