@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/items/CGroundInventory.h"
+
 #include <algorithm>
 
 using namespace unittest;
@@ -249,4 +251,41 @@ TEST_F(UnitMng, AGroupMoveOrdersTheCheapestFirstAndEndsTogether)
     EXPECT_EQ(far.GetLastEntry()->timeStart, end);
     EXPECT_EQ(mid.GetLastEntry()->timeStart, end);
     EXPECT_TRUE(far.ordersPending && near.ordersPending && mid.ordersPending);
+}
+
+TEST_F(UnitMng, OnlyTheFirstSimulatedPlanFindsAContestedItem)
+{
+    CGroundInventory ground;
+    mng->SetGroundInventory(&ground);
+    std::unique_ptr<CItem> magazine = table.Make("Rifle magazine");
+    const int tag = magazine->tagId;
+    ground.DropItem(magazine, F(5, 5), false);
+    ASSERT_NE(ground.FindItem(tag), nullptr);
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(5, 5), 0, true);
+    CTactUnit& b = Soldier(PLAYER_SQUAD, u"Bo", F(8, 5), 0, true);
+    SEquipTransaction take;
+    take.ResetSimple();
+    take.simple[0].itemId = tag;
+    take.simple[0].sourceLocation = SLOT_GROUND;
+    take.simple[0].targetLocation = SLOT_BACKPACK;
+    take.time = 10;
+    mng->SetBatch(true);
+    EXPECT_EQ(mng->Equip(a.id, take, false, true), 0);
+    EXPECT_EQ(mng->Equip(b.id, take, false, true), 0);
+    mng->SimulatePlayerPlans();
+    ASSERT_NE(a.plannedData, nullptr);
+    ASSERT_NE(b.plannedData, nullptr);
+    EXPECT_TRUE(a.plannedData->inventory->HasItem(tag, SLOT_BACKPACK));
+    EXPECT_FALSE(b.plannedData->inventory->HasItem(tag, SLOT_BACKPACK));
+    ASSERT_NE(a.plannedData->ground, nullptr);
+    EXPECT_EQ(a.plannedData->ground->FindItem(tag), nullptr);
+    // The present state and the real ground are untouched until the tick carries the plan out.
+    EXPECT_NE(ground.FindItem(tag), nullptr);
+    EXPECT_FALSE(a.GetStratUnit()->GetInventory()->HasItem(tag, SLOT_BACKPACK));
+    Ticks(3);
+    EXPECT_TRUE(a.GetStratUnit()->GetInventory()->HasItem(tag, SLOT_BACKPACK));
+    EXPECT_FALSE(b.GetStratUnit()->GetInventory()->HasItem(tag, SLOT_BACKPACK));
+    EXPECT_EQ(ground.FindItem(tag), nullptr);
+    mng->UnplaceAllUnits();
+    mng->SetGroundInventory(nullptr);
 }
