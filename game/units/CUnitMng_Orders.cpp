@@ -356,6 +356,26 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
     if (u->IsPlacedPlayerUnit() && !IsItemResearched(weapon))
         return 12;
     CTactUnit* target = GetUnit(targetUnitId);
+    // Close combat: a target more than 180 away is walked up to first (ending off its footprint).
+    if (map && target && weapon->HasModes() && IsCloseCombatMode(*weapon)) {
+        auto gap = [&] {
+            return map->GetFootprintDistance(u->GetLastPlannedField(), u->GetLastShape(), target->GetLastPlannedField(),
+                                             target->GetLastShape());
+        };
+        if (gap() > 180.0f) {
+            SPathRequest request = SPathRequest::ForTarget(target->GetLastPlannedField());
+            map->CollectFootprintFields(target->GetLastPlannedField(), target->GetLastShape(), request.excluded, false);
+            map->ExpandFieldsByFootprint(request.excluded, u->defaultShapeId);
+            MoveUnit(unitId, request, true);
+            SimulatePlayerPlans();
+            if (gap() > 180.0f)
+                return 4;
+            weapon = u->GetHandItem(2, 1, true);
+            if (!weapon)
+                return 10;
+            queue = true;
+        }
+    }
     SAttackQuery q;
     q.attacker = u;
     q.target = target;

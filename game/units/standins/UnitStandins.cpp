@@ -57,3 +57,8 @@ bool IsItemResearched(const CItem* item)
 {
     return item && std::strcmp(item->definitionName.c_str(), "Unresearchable technology") != 0;
 }
+
+bool IsCloseCombatMode(const CItem& item)
+{
+    return item.HasModes() && item.GetWeapon().GetWeaponClass() == 1;
+}

@@ -97,5 +97,8 @@ struct SAttackFeasibility
 // the weapon's 2, else 0.
 int CheckAttackFeasibility(const SAttackQuery& query, SAttackFeasibility& out);
 
+// Whether the item's current fire mode is a close-combat mode (its weapon class is "Close").
+bool IsCloseCombatMode(const CItem& item);
+
 // Whether a player unit may use the item: all may but the unresearchable technology.
 bool IsItemResearched(const CItem* item);

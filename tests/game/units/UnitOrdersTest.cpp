@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace unittest;
@@ -172,4 +173,29 @@ TEST_F(Orders, HoldAndStopEndInAnEndlessWait)
     EXPECT_EQ(mng->Hold(u.id, false, false), 0);
     EXPECT_EQ(u.GetLastEntry()->action, PA_WAIT);
     EXPECT_EQ(u.GetLastEntry()->timeLength, TICK_INFINITE);
+}
+
+TEST_F(Orders, CloseCombatWalksUpToTheTargetFirst)
+{
+    CTactUnit& target = Soldier(PLAYER_SQUAD, u"Ada", F(2, 11));
+    CTactUnit& u = Soldier(ENEMY_SQUAD, u"Foe", F(2, 3), 0);
+    u.GetStratUnit()->EquipDefault(false);
+    u.currentData->inventory = u.GetStratUnit()->GetInventory();
+    ASSERT_TRUE(u.GetStratUnit()->PlaceItem(table.Make("Browning knife"), SLOT_RIGHT_HAND));
+    ASSERT_TRUE(IsCloseCombatMode(*u.GetHandItem(2, 0, false)));
+    ASSERT_GT(map->GetFootprintDistance(F(2, 3), 0, F(2, 11), 0), 180.0f);
+    EXPECT_EQ(mng->AttackUnit(u.id, target.id, false, true), 0);
+    const std::vector<int> plan = Appended(u);
+    ASSERT_FALSE(plan.empty());
+    EXPECT_EQ(plan.front(), PA_MOVE);
+    EXPECT_LE(map->GetFootprintDistance(u.GetLastPlannedField(), 0, F(2, 11), 0), 180.0f);
+    EXPECT_NE(std::find(plan.begin(), plan.end(), PA_USE), plan.end());
+
+    // A target on a floor no path reaches.
+    CTactUnit& away = Soldier(PLAYER_SQUAD, u"Away", F(1, 2, 2));
+    CTactUnit& v = Soldier(ENEMY_SQUAD, u"Vee", F(12, 3), 0);
+    v.GetStratUnit()->EquipDefault(false);
+    v.currentData->inventory = v.GetStratUnit()->GetInventory();
+    ASSERT_TRUE(v.GetStratUnit()->PlaceItem(table.Make("Browning knife"), SLOT_RIGHT_HAND));
+    EXPECT_EQ(mng->AttackUnit(v.id, away.id, false, true), 4);
 }

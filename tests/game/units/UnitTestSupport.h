@@ -29,6 +29,7 @@ constexpr int ENEMY_SQUAD = 1;
 
 // Platform 0: the floor, 20 x 20 at (0, 50, 0); a wall closes x = 10 for y = 5 .. 14 and a crate
 // the four fields (15 .. 16, 15 .. 16). Platform 1: a 4 x 2 ladder below the floor's row 0, x 0 .. 3.
+// Platform 2: a 4 x 4 floor far away, linked to nothing.
 inline std::vector<SPlatformDef> TestGround()
 {
     SPlatformDef floor = maptest::Floor(20, 20, Vector3(0, 50, 0));
@@ -46,7 +47,7 @@ inline std::vector<SPlatformDef> TestGround()
         floor.sideLinks[0].push_back({1, 4 + x, 1});
         ladder.sideLinks[2].push_back({0, x, 1});
     }
-    return {floor, ladder};
+    return {floor, ladder, maptest::Floor(4, 4, Vector3(3000, 50, 0))};
 }
 
 inline SFieldId F(int x, int y, int p = 0)
