@@ -3,6 +3,7 @@
 
 #include "game/units/CUnitMng.h"
 
+#include "game/configdb/GameConfigDB.h"
 #include "game/items/CGroundInventory.h"
 #include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
@@ -17,17 +18,30 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+
+// One entry per record of the situation tables, for the times of the last exclamations.
+void SizeExclamationTimes(std::vector<int32_t>& own, std::vector<int32_t>& enemy)
+{
+    own.assign(g_GameConfigDB ? size_t(g_GameConfigDB->situationTable.Count()) : 0u, 0);
+    enemy.assign(g_GameConfigDB ? size_t(g_GameConfigDB->enemySituationTable.Count()) : 0u, 0);
+}
+
+}   // namespace
+
 CUnitMng::CUnitMng(CTactGame* game) : CTactMngBase(game), m_selection(this)
 {
     for (CSelection& s : m_saved)
         s.SetOwner(this);
     BuildShapes();
+    SizeExclamationTimes(m_exclamationTimes, m_enemyExclamationTimes);
 }
 
 CUnitMng::CUnitMng() : m_selection(this)
 {
     for (CSelection& s : m_saved)
         s.SetOwner(this);
+    SizeExclamationTimes(m_exclamationTimes, m_enemyExclamationTimes);
 }
 
 CUnitMng::~CUnitMng()
@@ -257,6 +271,56 @@ void CUnitMng::SetExclamationTime(int k, int ms)
 {
     if (k >= 0 && k < int(m_exclamationTimes.size()))
         m_exclamationTimes[size_t(k)] = ms;
+}
+
+int CUnitMng::GetEnemyExclamationTime(int k) const
+{
+    return k >= 0 && k < int(m_enemyExclamationTimes.size()) ? m_enemyExclamationTimes[size_t(k)] : 0;
+}
+
+void CUnitMng::SetEnemyExclamationTime(int k, int ms)
+{
+    if (k >= 0 && k < int(m_enemyExclamationTimes.size()))
+        m_enemyExclamationTimes[size_t(k)] = ms;
+}
+
+void CUnitMng::ToggleMarkers()
+{
+    m_markers = !m_markers;
+}
+
+CTactUnit* CUnitMng::GetFirstPlayerSquadUnit() const
+{
+    for (const auto& u : m_units) {
+        if (!u)
+            break;
+        if (u->IsPlacedPlayerUnit())
+            return u.get();
+    }
+    return nullptr;
+}
+
+CTactUnit* CUnitMng::GetFirstFitPlayerSquadUnit() const
+{
+    for (const auto& u : m_units) {
+        if (!u)
+            break;
+        if (u->IsPlacedPlayerUnit() && u->GetHealthState() == 0)
+            return u.get();
+    }
+    return nullptr;
+}
+
+CTactUnit* CUnitMng::GetFirstSilentPlayerSquadUnit() const
+{
+    for (const auto& u : m_units) {
+        if (!u)
+            break;
+        if (u->IsPlayerControlled() && u->GetHealthState() == 0 && u->GetStratUnit() &&
+            !u->GetStratUnit()->IsSoundPlaying())
+            return u.get();
+    }
+    return nullptr;
 }
 
 int CUnitMng::GetMemorySize() const

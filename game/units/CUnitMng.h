@@ -140,8 +140,17 @@ public:
     int GetMissionPhase() const { return m_missionPhase; }
     void SetMissionPhase(int n) { m_missionPhase = n; }
     bool IsUnitCountLocked() const { return m_unitCountLocked; }
+    // Entry k of the exclamation times (situations, enemy situations): 0 and nothing written outside.
     int GetExclamationTime(int k) const;
     void SetExclamationTime(int k, int ms);
+    int GetEnemyExclamationTime(int k) const;
+    void SetEnemyExclamationTime(int k, int ms);
+    void ToggleMarkers();
+    bool GetMarkers() const { return m_markers; }
+    // The first placed player unit; the first of them unhurt; the first player unit unhurt and silent.
+    CTactUnit* GetFirstPlayerSquadUnit() const;
+    CTactUnit* GetFirstFitPlayerSquadUnit() const;
+    CTactUnit* GetFirstSilentPlayerSquadUnit() const;
     int GetMemorySize() const;
     std::string GetMemoryText(int indent) const;
     MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;

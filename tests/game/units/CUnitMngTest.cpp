@@ -289,3 +289,20 @@ TEST_F(UnitMng, OnlyTheFirstSimulatedPlanFindsAContestedItem)
     mng->UnplaceAllUnits();
     mng->SetGroundInventory(nullptr);
 }
+
+TEST_F(UnitMng, FirstPlayerUnitsAndExclamationTimes)
+{
+    EXPECT_EQ(mng->GetFirstPlayerSquadUnit(), nullptr);
+    Soldier(ENEMY_SQUAD, u"Foe", F(12, 12));
+    CTactUnit& hurt = Soldier(PLAYER_SQUAD, u"Hurt", F(2, 2));
+    CTactUnit& fit = Soldier(PLAYER_SQUAD, u"Fit", F(6, 2));
+    hurt.GetStratUnit()->GetCharacter()->health.AddDamage(0, 0, 1000);
+    ASSERT_NE(hurt.GetHealthState(), 0);
+    EXPECT_EQ(mng->GetFirstPlayerSquadUnit(), &hurt);
+    EXPECT_EQ(mng->GetFirstFitPlayerSquadUnit(), &fit);
+    EXPECT_EQ(mng->GetFirstSilentPlayerSquadUnit(), &fit);
+    // Exclamation times exist per situation record; outside them nothing is kept.
+    mng->SetExclamationTime(100000, 5);
+    EXPECT_EQ(mng->GetExclamationTime(100000), 0);
+    EXPECT_EQ(mng->GetEnemyExclamationTime(-1), 0);
+}
