@@ -112,6 +112,7 @@ void CAtomicPlanQueue::PushBack(CAtomicPlan entry)
         m_head = 0;
     }
     m_entries.push_back(std::move(entry));
+    ++m_version;
 }
 
 void CAtomicPlanQueue::CutAfter(int index)
@@ -119,6 +120,7 @@ void CAtomicPlanQueue::CutAfter(int index)
     if (Size() < 2 || !IsValid(index))
         return;
     m_entries.resize(m_head + size_t(index - m_begin + 1));
+    ++m_version;
 }
 
 void CAtomicPlanQueue::Clear()
@@ -126,6 +128,7 @@ void CAtomicPlanQueue::Clear()
     m_begin += Size();
     m_entries.clear();
     m_head = 0;
+    ++m_version;
 }
 
 void CAtomicPlanQueue::PopFront()

@@ -56,10 +56,14 @@ enum EPlanAction
 // The short debug name of an action ("U", "N", "W", ...); "u" for the codes from 26 on.
 const char* PlanActionName(int action);
 
-// Saturating tick sum (infinite when either is infinite or the sum reaches it) and the end of a span.
+// The end of a span: AddTicks in a form the compiler can inline, since the plan stepping asks it
+// several times per unit and tick. Infinite when either is infinite; the sum held at infinite.
 inline int32_t PlanEnd(int32_t start, int32_t length)
 {
-    return AddTicks(start, length);
+    if (start >= TICK_INFINITE || length >= TICK_INFINITE)
+        return TICK_INFINITE;
+    const int64_t sum = int64_t(start) + length;
+    return sum >= TICK_INFINITE ? TICK_INFINITE : int32_t(sum);
 }
 
 // A unit's posture: stand 0 standing, 1 kneeling, 2 prone; attack 0 lowered, 1 raised; move 0 not
@@ -245,6 +249,9 @@ public:
     const CAtomicPlan* Back() const { return Size() > 0 ? &m_entries.back() : nullptr; }
 
     void PushBack(CAtomicPlan entry);
+    // Changes whenever entries are added or the queue is cut, cleared or read (not when the front
+    // goes): what is derived from the entries' fields is fresh while it stays.
+    uint32_t Version() const { return m_version; }
     // Entries after the index go; nothing with fewer than 2 entries.
     void CutAfter(int index);
     // Empties the queue; the next entry takes the index after the last one.
@@ -264,6 +271,7 @@ private:
     // The entries from m_head on are the queue; the finished ones before it are dropped in one go
     // when they are at least half of the storage (the front goes every few ticks, the back grows).
     int32_t m_begin = 0;
+    uint32_t m_version = 0;
     size_t m_head = 0;
     std::vector<CAtomicPlan> m_entries;
 };

@@ -289,7 +289,7 @@ bool CTactUnit::CheckNextStep(bool silent, int32_t tick)
         CPathMng* paths = m_unitMng ? m_unitMng->GetPaths() : nullptr;
         std::vector<int> others;
         if (paths)
-            m_unitMng->GetStandingUnits(id, others);
+            CollectOthersNear(next->targetField, next->shapeId, others);
         if (paths && !others.empty())
             blocked = paths->MaxWait(others, next->shapeId, next->targetField, uint32_t(next->timeStart),
                                      uint32_t(next->timeLength)) != 0;

@@ -56,6 +56,7 @@ CUnitMng::~CUnitMng()
 void CUnitMng::BuildShapes()
 {
     m_shapes.clear();
+    m_shapeReach.clear();
     for (const CShape& s : MakeFootprintShapes())
         m_shapes.push_back(std::make_unique<CUnitShape>(s));
 }
@@ -258,6 +259,19 @@ float CUnitMng::ShapeDistance(int shapeA, const Vector3& pa, int shapeB, const V
             best = std::min(best, x.Distance(y) - ca.radius - cb.radius);
         }
     return best;
+}
+
+float CUnitMng::GetShapeReach(int footprintClass) const
+{
+    if (m_shapeReach.size() != m_shapes.size()) {
+        m_shapeReach.assign(m_shapes.size(), 0.0f);
+        for (size_t k = 0; k < m_shapes.size(); ++k)
+            if (m_shapes[k])
+                for (const SCircle& c : m_shapes[k]->circles)
+                    m_shapeReach[k] = std::max(m_shapeReach[k], c.dist_from_main.Length() + c.radius);
+    }
+    return footprintClass >= 0 && footprintClass < int(m_shapeReach.size()) ? m_shapeReach[size_t(footprintClass)]
+                                                                             : 0.0f;
 }
 
 // --- other services ----------------------------------------------------------------------------

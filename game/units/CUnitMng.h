@@ -135,6 +135,9 @@ public:
     const CShape* GetShape(int footprintClass) const override;
     int GetShapeCount() const override { return int(m_shapes.size()); }
     float ShapeDistance(int shapeA, const Vector3& positionA, int shapeB, const Vector3& positionB) const override;
+    // The farthest the shape's circles reach from its main field's centre (0 for no shape): two
+    // footprints whose fields lie farther apart than the sum of their reaches never touch.
+    float GetShapeReach(int footprintClass) const;
 
     // --- other services -------------------------------------------------------------------------
     int GetMissionPhase() const { return m_missionPhase; }
@@ -263,6 +266,7 @@ private:
     bool m_batch = false;
     bool m_markers = true;
     std::vector<std::unique_ptr<CUnitShape>> m_shapes;
+    mutable std::vector<float> m_shapeReach;   // per class; empty: to be worked out for the present shapes
     std::vector<int32_t> m_exclamationTimes;
     std::vector<int32_t> m_enemyExclamationTimes;
     CSelection m_selection;

@@ -216,6 +216,7 @@ int CAtomicPlanQueue::LoadSave(int flags, CMDSStream* stream, const char* fieldN
         m_begin = begin;
         m_head = 0;
         m_entries = std::move(entries);
+        ++m_version;
     } else {
         for (size_t k = m_head; k < m_entries.size(); ++k)
             RECORD_KEY(m_entries[k].LoadSave(flags, stream, "atomicPlans", mask));
@@ -431,6 +432,7 @@ int CUnitMng::LoadSaveKeys(int flags, CMDSStream* stream, int mask)
     }
     RECORD_KEY(Bool(flags, stream, "unitCountLocked", m_unitCountLocked));
     RECORD_KEY(LoadSavePointerArrayField(flags, stream, "shapes", m_shapes, mask, true));
+    m_shapeReach.clear();
     RECORD_KEY(m_selection.LoadSave(flags, stream, "playerSelection", mask));
     return FixedRecords(flags, stream, "savedPlayerSelection", m_saved, mask);
 }

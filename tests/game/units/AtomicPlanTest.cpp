@@ -297,3 +297,22 @@ TEST_F(Plans, ProneStepsTakeTheProneShapeAndTheDebugMoveStyle)
     EXPECT_TRUE(u.AppendWait(0));
     EXPECT_EQ(u.GetLastEntry()->timeLength, 1);
 }
+
+TEST_F(Plans, AFarUnitWhosePlanComesToTheFieldStillBlocksTheStep)
+{
+    CTactUnit& far = Soldier(ENEMY_SQUAD, u"Far", F(3, 14));
+    CTactUnit& u = Soldier(ENEMY_SQUAD, u"Ada", F(3, 3));
+    // The far unit's plan takes it onto (3, 4) during the other's step (a hand-made jump).
+    far.PlanFromNow();
+    ASSERT_TRUE(far.AppendStepTo(F(3, 4)));
+    far.AppendIdle();
+    u.PlanFromNow();
+    ASSERT_TRUE(u.AppendMoveStep(12, F(3, 3), 0, 2, true));
+    u.AppendMoveEnd();
+    u.AppendIdle();
+    EXPECT_FALSE(u.CheckNextStep(true, TICK_INFINITE));
+    // Without that plan the step is free.
+    far.PlanFromNow();
+    far.AppendIdle();
+    EXPECT_TRUE(u.CheckNextStep(true, TICK_INFINITE));
+}
