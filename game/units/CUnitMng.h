@@ -56,6 +56,10 @@ public:
     virtual void OnPlanEvent(const CTactUnit& unit, int index, int phase, bool planned, int32_t tick) = 0;
 };
 
+// The stance an attack needs under a fire mode's stance requirement (0 none, 1 to 8): a ranged
+// weapon raises the weapon first; a posture change clears the movement.
+void ApplyFireModeStance(SStance& stance, int requirement, bool ranged);
+
 class CUnitMng : public CTactMngBase, public IPathUnits, public IFootprintShapes
 {
 public:

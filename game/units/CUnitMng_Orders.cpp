@@ -39,6 +39,28 @@ CItem* FindAmmunition(CInventory& inv, const CItem& weapon, int& location)
 
 }   // namespace
 
+void ApplyFireModeStance(SStance& stance, int requirement, bool ranged)
+{
+    if (requirement == 0)
+        return;
+    if (ranged)
+        stance.attack = 1;
+    int posture = stance.stand;
+    switch (requirement) {
+    case 1: posture = 0; break;
+    case 2: posture = 2; break;
+    case 3: posture = posture == 0 ? 1 : posture; break;
+    case 4: posture = posture == 1 ? 0 : posture; break;
+    case 7: posture = posture == 2 ? 1 : posture; break;
+    case 8: posture = 1; break;
+    default: break;
+    }
+    if (posture != stance.stand) {
+        stance.stand = posture;
+        stance.move = 0;
+    }
+}
+
 void CUnitMng::ResetOrderRandom()
 {
     AttackRandom().SetState(1);
@@ -426,23 +448,23 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
     SStance t = u->GetLastEntry()->stance;
     t.stand = u->planingStanceMode == 4 ? 2 : (u->planingStanceMode == 1 || u->planingStanceMode == 3) ? 1 : 0;
     t.move = 0;
-    if (weapon->IsRanged())
-        t.attack = 1;
+    if (weapon->HasModes())
+        ApplyFireModeStance(t, GetModeStanceRequirement(*weapon), weapon->IsRanged());
     u->PlanStanceChange(t, param.get());
-    const int dir = u->GetLastEntry()->stance.dir;
-    const int aim = weapon->GetRanged().GetAimTicks();
+    const int aim = GetCurrentAimTicks(*weapon, 0);
     u->AppendEntry(PA_AIM, aim > 0 ? aim : 45, param->Clone(), u->GetLastEntry()->stance);
     u->AppendEntry(PA_USE_BEGIN, 10, param->Clone(), u->GetLastEntry()->stance);
-    const int rounds = std::max(1, weapon->GetWeapon().GetRoundsPerUse());
+    // A negative count is one round; none plans no fire step.
+    const int perAttack = GetRoundsPerAttack(*weapon);
+    const int rounds = perAttack < 0 ? 1 : perAttack;
     for (int n = 0; n < rounds; ++n) {
         param->roundNumber = n;
         u->AppendEntry(PA_USE, 45, param->Clone(), u->GetLastEntry()->stance);
     }
     u->AppendEntry(PA_USE_END, 10, param->Clone(), u->GetLastEntry()->stance);
-    (void)dir;
     FinishOrder(*u);
     if (!silent)
-        u->PlayExclamation(weapon->IsFirearm() ? 4 : 2, 0.5f);
+        u->PlayExclamation(IsGunFireMode(*weapon) ? 4 : 2, 0.5f);
     return 0;
 }
 

@@ -60,5 +60,24 @@ bool IsItemResearched(const CItem* item)
 
 bool IsCloseCombatMode(const CItem& item)
 {
-    return item.HasModes() && item.GetWeapon().GetWeaponClass() == 1;
+    const CItemWeapon* w = item.HasModes() ? GetCurrentWeapon(item) : nullptr;
+    return w && w->GetWeaponClass() == 1;
+}
+
+int GetRoundsPerAttack(const CItem& item)
+{
+    const CItemWeapon* w = item.HasModes() ? GetCurrentWeapon(item) : nullptr;
+    return w ? w->GetRoundsPerUse() : -1;
+}
+
+int GetModeStanceRequirement(const CItem& item)
+{
+    const CItemWeapon* w = item.HasModes() ? GetCurrentWeapon(item) : nullptr;
+    return w ? w->GetStanceKind() : 0;
+}
+
+bool IsGunFireMode(const CItem& item)
+{
+    const CItemWeapon* w = item.HasModes() ? GetCurrentWeapon(item) : nullptr;
+    return w && w->GetUsageKind() == 1;
 }

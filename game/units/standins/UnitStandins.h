@@ -99,6 +99,12 @@ int CheckAttackFeasibility(const SAttackQuery& query, SAttackFeasibility& out);
 
 // Whether the item's current fire mode is a close-combat mode (its weapon class is "Close").
 bool IsCloseCombatMode(const CItem& item);
+// The current fire mode's figures: rounds per attack (-1 without a weapon part), its stance
+// requirement (0 none, 1 "Stand", 2 "Prone", 3 "NotStand", 4 "NotKneel", 5 "None", 6 "All",
+// 7 "NotProne", 8 "Kneel") and whether it fires a gun (its use is "Fire").
+int GetRoundsPerAttack(const CItem& item);
+int GetModeStanceRequirement(const CItem& item);
+bool IsGunFireMode(const CItem& item);
 
 // Whether a player unit may use the item: all may but the unresearchable technology.
 bool IsItemResearched(const CItem* item);

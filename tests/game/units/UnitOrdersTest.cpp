@@ -95,7 +95,13 @@ TEST_F(Orders, AnAttackAimsBeginsFiresPerRoundAndEnds)
 {
     CTactUnit& target = Soldier(PLAYER_SQUAD, u"Ada", F(8, 3));
     CTactUnit& u = Soldier(ENEMY_SQUAD, u"Foe", F(3, 3), 2, true);
-    const int rounds = std::max(1, u.GetHandItem(2, 0, false)->GetWeapon().GetRoundsPerUse());
+    // The rifle's burst mode fires three rounds per attack.
+    CItem& rifle = *u.GetHandItem(2, 0, false);
+    for (int m = 0; m < rifle.GetModes().GetCount() && GetRoundsPerAttack(rifle) != 3; ++m)
+        rifle.GetModes().SelectMode(m);
+    ASSERT_EQ(GetRoundsPerAttack(rifle), 3);
+    const int perAttack = GetRoundsPerAttack(*u.GetHandItem(2, 0, false));
+    const int rounds = perAttack < 0 ? 1 : perAttack;
     EXPECT_EQ(mng->AttackUnit(u.id, target.id, false, false), 0);
     std::vector<int> shots;
     for (int a : Appended(u))
@@ -189,7 +195,7 @@ TEST_F(Orders, CloseCombatWalksUpToTheTargetFirst)
     ASSERT_FALSE(plan.empty());
     EXPECT_EQ(plan.front(), PA_MOVE);
     EXPECT_LE(map->GetFootprintDistance(u.GetLastPlannedField(), 0, F(2, 11), 0), 180.0f);
-    EXPECT_NE(std::find(plan.begin(), plan.end(), PA_USE), plan.end());
+    EXPECT_NE(std::find(plan.begin(), plan.end(), PA_USE_END), plan.end());
 
     // A target on a floor no path reaches.
     CTactUnit& away = Soldier(PLAYER_SQUAD, u"Away", F(1, 2, 2));
@@ -199,3 +205,34 @@ TEST_F(Orders, CloseCombatWalksUpToTheTargetFirst)
     ASSERT_TRUE(v.GetStratUnit()->PlaceItem(table.Make("Browning knife"), SLOT_RIGHT_HAND));
     EXPECT_EQ(mng->AttackUnit(v.id, away.id, false, true), 4);
 }
+
+struct StanceRuleCase
+{
+    int stand, requirement;
+    bool ranged;
+    int posture, attack, move;
+};
+
+class StanceRules : public testing::TestWithParam<StanceRuleCase>
+{
+};
+
+TEST_P(StanceRules, FireModesSetThePosture)
+{
+    const StanceRuleCase c = GetParam();
+    SStance s{c.stand, 0, 2, 3, 0};
+    ApplyFireModeStance(s, c.requirement, c.ranged);
+    EXPECT_EQ(s.stand, c.posture);
+    EXPECT_EQ(s.attack, c.attack);
+    EXPECT_EQ(s.move, c.move);
+    EXPECT_EQ(s.dir, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requirements, StanceRules,
+    testing::Values(StanceRuleCase{0, 0, true, 0, 0, 2}, StanceRuleCase{2, 1, true, 0, 1, 0},
+                    StanceRuleCase{0, 2, false, 2, 0, 0}, StanceRuleCase{0, 3, true, 1, 1, 0},
+                    StanceRuleCase{2, 3, true, 2, 1, 2}, StanceRuleCase{1, 4, true, 0, 1, 0},
+                    StanceRuleCase{2, 4, true, 2, 1, 2}, StanceRuleCase{2, 7, true, 1, 1, 0},
+                    StanceRuleCase{0, 7, true, 0, 1, 2}, StanceRuleCase{0, 8, true, 1, 1, 0},
+                    StanceRuleCase{1, 5, true, 1, 1, 2}, StanceRuleCase{1, 6, false, 1, 0, 2}));
