@@ -170,6 +170,11 @@ public:
     bool CheckPlayerUnitsNextStep(bool flag);
     void Tick();
     void FrameUpdate(bool flag);
+    // Inside the scene's render pass: the units' own drawing, then the unit points when their
+    // debug option is on.
+    void Render() const;
+    void SetUnitPointsShown(bool on) { m_unitPoints = on; }
+    bool AreUnitPointsShown() const { return m_unitPoints; }
     // The unit-points debug drawing of every placed unit (immediate-mode GL).
     void DrawUnitPoints() const;
     void SimulatePlayerPlans();
@@ -269,6 +274,7 @@ private:
     bool m_unitCountLocked = false;
     bool m_batch = false;
     bool m_markers = true;
+    bool m_unitPoints = false;
     std::vector<std::unique_ptr<CUnitShape>> m_shapes;
     mutable std::vector<float> m_shapeReach;   // per class; empty: to be worked out for the present shapes
     std::vector<int32_t> m_exclamationTimes;

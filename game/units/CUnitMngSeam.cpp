@@ -27,6 +27,12 @@ void CUnitMngSeam::ReleaseUnits()
         m_units->UnplaceAllUnits();
 }
 
+void CUnitMngSeam::DrawUnits()
+{
+    if (m_units)
+        m_units->Render();
+}
+
 int CUnitMngSeam::GetUnitCount() const
 {
     return m_units ? m_units->GetUnitCount() : 0;

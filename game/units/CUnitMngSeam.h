@@ -2,16 +2,18 @@
 
 // The unit manager's answers to the mission object: the manager seam's unit share (the per-step
 // and per-tick work, the frame update, releasing the units), with the platform manager's field
-// answers it inherits, and the unit seam (units by index, which is their id here, squad slots, the
-// selection, group orders and the map questions of the mouse targeting). The managers are not
+// answers it inherits, the unit seam (units by index, which is their id here, squad slots, the
+// selection, group orders and the map questions of the mouse targeting) and the debug seam's
+// drawing of the units. The managers are not
 // owned; without a unit manager every call answers "none". Main thread.
 
 #include "game/map/CPlatformMngSeam.h"
+#include "game/tact/CTactDebugSeam.h"
 #include "game/tact/CTactUnitSeam.h"
 
 class CUnitMng;
 
-class CUnitMngSeam : public CPlatformMngSeam, public CTactUnitSeam
+class CUnitMngSeam : public CPlatformMngSeam, public CTactUnitSeam, public CTactDebugSeam
 {
 public:
     void SetUnits(CUnitMng* units) { m_units = units; }
@@ -23,6 +25,9 @@ public:
     void UnitTick() override;
     void UpdateFrame(bool minimapShown) override;
     void ReleaseUnits() override;
+
+    // --- the debug seam's units: the manager's render step (with the unit points when on) -------
+    void DrawUnits() override;
 
     // --- units ---------------------------------------------------------------------------------
     int GetUnitCount() const override;

@@ -24,6 +24,12 @@ void Upward(const Vector3& p, float r, float g, float b)
 
 }   // namespace
 
+void CUnitMng::Render() const
+{
+    if (m_unitPoints)
+        DrawUnitPoints();
+}
+
 void CUnitMng::DrawUnitPoints() const
 {
     GLboolean depth = GL_FALSE, texture = GL_FALSE;

@@ -2,6 +2,7 @@
 // unit per pixel: a placed unit's model point, its upward red line at its world position and the
 // yellow one at its field's centre.
 
+#include "game/units/CUnitMngSeam.h"
 #include "tests/game/globe/ScenePicture.h"
 #include "tests/game/units/UnitTestSupport.h"
 #include "tests/libvorrel/render/GLTestContext.h"
@@ -76,7 +77,13 @@ TEST_F(UnitDraw, PointsAndLinesStandAtTheModelAndWorldPositions)
     const Vector3 model = u.GetModelPosition();
     ASSERT_NE(world.x, field.x);
     SideView(world.x - 128.0f, -40.0f);
-    mng->DrawUnitPoints();
+    mng->Render();   // the option is off: nothing
+    EXPECT_TRUE(Near(target->Read(), world.x, world.z + 20, {128, 128, 128}));
+    EXPECT_FALSE(Near(target->Read(), world.x, world.z + 20, {255, 0, 0}));
+    mng->SetUnitPointsShown(true);
+    CUnitMngSeam seam;   // the mission draws the units through its debug seam
+    seam.SetUnits(mng.get());
+    seam.DrawUnits();
     const std::vector<uint8_t> pixels = target->Read();
     scenepicture::WritePng(pixels, "units_unit_points.png");
     const std::array<int, 3> red{255, 0, 0}, yellow{255, 255, 0}, blue{0, 0, 255}, green{0, 255, 0};
