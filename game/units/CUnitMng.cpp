@@ -8,6 +8,7 @@
 #include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
 #include "game/map/PlatformCreator.h"
+#include "game/strat/CBarracks.h"
 #include "game/strat/CLogger.h"
 #include "game/strat/CStratUnit.h"
 #include "game/tact/CCutscenePerformer.h"
@@ -446,6 +447,16 @@ void CUnitMng::SimulatePlayerPlans()
             }
         }
     }
+}
+
+void CUnitMng::RefreshFromBarracks(const CBarracks& barracks)
+{
+    for (const auto& u : m_units) {
+        if (!u)
+            break;
+        u->RebindAfterLoad(barracks.GetUnit(u->stratId));
+    }
+    SimulatePlayerPlans();
 }
 
 // --- selection ---------------------------------------------------------------------------------

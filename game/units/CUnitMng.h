@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class CBarracks;
 class CGroundInventory;
 class CLogger;
 class CMDSStream;
@@ -178,6 +179,8 @@ public:
     // The unit-points debug drawing of every placed unit (immediate-mode GL).
     void DrawUnitPoints() const;
     void SimulatePlayerPlans();
+    // After a load: every unit takes the barracks' soldier of its strategic id again.
+    void RefreshFromBarracks(const CBarracks& barracks);
 
     // --- selection ------------------------------------------------------------------------------
     CSelection& GetSelection() { return m_selection; }

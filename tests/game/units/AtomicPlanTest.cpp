@@ -316,3 +316,58 @@ TEST_F(Plans, AFarUnitWhosePlanComesToTheFieldStillBlocksTheStep)
     far.AppendIdle();
     EXPECT_TRUE(u.CheckNextStep(true, TICK_INFINITE));
 }
+
+TEST_F(Plans, ActivityProgressAndTheTimeLeft)
+{
+    CTactUnit& u = Soldier(ENEMY_SQUAD, u"Foe", F(5, 5), 0);
+    EXPECT_EQ(u.GetActivityStatus(), 5);   // the placing wait, weapon lowered
+    u.PlanFromNow();
+    SEquipTransaction t;
+    t.time = 40;
+    ASSERT_TRUE(u.AppendEquip(t, true));
+    ASSERT_TRUE(u.AppendMoveStep(12, u.GetLastPlannedField(), 2, 3, false));
+    u.AppendMoveEnd();
+    u.AppendIdle();
+    EXPECT_FLOAT_EQ(u.GetSecondsUntilLastEntry(), float(u.GetLastEntry()->timeStart) / 30.0f);
+    EXPECT_TRUE(u.IsPlanContinuing());
+    for (int i = 0; i < 11; ++i)
+        u.Update();   // ten ticks into the equipment entry
+    EXPECT_EQ(u.GetCurrentEntry()->action, PA_EQUIP);
+    EXPECT_EQ(u.GetActivityStatus(), 2);
+    EXPECT_EQ(u.GetEntryProgress(), 25);
+    for (int i = 0; i < 31; ++i)
+        u.Update();
+    ASSERT_EQ(u.GetCurrentEntry()->action, PA_MOVE);
+    EXPECT_EQ(u.GetActivityStatus(), 10);   // movement mode 3
+    EXPECT_EQ(u.GetEntryProgress(), 0);
+    for (int i = 0; i < 300; ++i)
+        u.Update();
+    EXPECT_EQ(u.GetCurrentEntry()->action, PA_IDLE);
+    EXPECT_FALSE(u.IsPlanContinuing());
+    EXPECT_EQ(u.GetSecondsUntilLastEntry(), 0.0f);
+    EXPECT_EQ(u.currentData->field, F(6, 5));
+}
+
+TEST_F(Plans, DyingAndStandingUp)
+{
+    CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(5, 5), 0);
+    EXPECT_EQ(mng->Die(u.id), 1);   // alive
+    u.GetStratUnit()->GetCharacter()->health.AddDamage(100000, 0, 0);
+    ASSERT_FALSE(u.IsAlive());
+    EXPECT_EQ(mng->Die(u.id), 0);
+    EXPECT_TRUE(u.dead);
+    EXPECT_EQ(u.GetLastEntry()->action, PA_DEAD);
+    EXPECT_EQ(u.GetPlan().At(u.GetPlan().Last() - 1)->action, PA_DYING);
+    EXPECT_EQ(mng->Die(u.id), 1);   // already marked
+    Ticks(2);
+    EXPECT_EQ(LoggedTypes(), (std::vector<std::string>{"UNIT_KILLED"}));
+
+    CTactUnit& v = Soldier(PLAYER_SQUAD, u"Bo", F(7, 2), 0);
+    ASSERT_EQ(mng->KnockDown(v.id, Vector3(0, 0, 0), 1.0f, true), 0);
+    EXPECT_EQ(mng->StandUp(v.id, F(7, 3)), 0);
+    EXPECT_FALSE(v.falling);
+    EXPECT_EQ(v.currentData->field, F(7, 3));
+    EXPECT_EQ(v.GetPlan().At(v.GetPlan().Begin() + 1)->action, PA_STAND_UP);
+    EXPECT_EQ(v.GetPlan().At(v.GetPlan().Begin() + 1)->timeLength, 90);
+    EXPECT_EQ(mng->StandUp(55, F(7, 3)), 9);
+}
