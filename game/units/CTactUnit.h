@@ -166,6 +166,8 @@ public:
     bool AppendEntry(int action, int32_t length, std::unique_ptr<CActionParam> param, const SStance& stance,
                      bool head = false);
     bool PlanStanceChange(const SStance& target, const CAttackParam* attack);
+    // The posture new orders ask for: 1 kneeling for planning modes 1 and 3, 2 prone for 4, else 0.
+    int PlanningPosture() const;
     bool PlanStanceForMode();
     bool PlanStanceForMove();
     void PlanStandUpAt(const SFieldId& field, int dir);

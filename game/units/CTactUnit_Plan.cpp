@@ -719,13 +719,18 @@ bool CTactUnit::PlanStanceChange(const SStance& target, const CAttackParam* atta
     return true;
 }
 
+int CTactUnit::PlanningPosture() const
+{
+    return (planingStanceMode == 1 || planingStanceMode == 3) ? 1 : planingStanceMode == 4 ? 2 : 0;
+}
+
 bool CTactUnit::PlanStanceForMode()
 {
     const CAtomicPlan* last = GetLastEntry();
     if (!last)
         return false;
     SStance t = last->stance;
-    t.stand = (planingStanceMode == 1 || planingStanceMode == 3) ? 1 : planingStanceMode == 4 ? 2 : 0;
+    t.stand = PlanningPosture();
     t.attack = 0;
     t.move = 0;
     return PlanStanceChange(t, nullptr);

@@ -118,7 +118,7 @@ int CUnitMng::ReadyStance(int unitId, bool queue)
         return 1;
     u->PlanFrom(queue, false);
     SStance t = u->GetLastEntry()->stance;
-    t.stand = u->planingStanceMode == 4 ? 2 : (u->planingStanceMode == 1 || u->planingStanceMode == 3) ? 1 : 0;
+    t.stand = u->PlanningPosture();
     t.attack = 1;
     t.move = 0;
     const int result = u->PlanStanceChange(t, nullptr) ? 0 : 3;
@@ -446,7 +446,7 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
     }
     param->aimMode = u->planingAimMode;
     SStance t = u->GetLastEntry()->stance;
-    t.stand = u->planingStanceMode == 4 ? 2 : (u->planingStanceMode == 1 || u->planingStanceMode == 3) ? 1 : 0;
+    t.stand = u->PlanningPosture();
     t.move = 0;
     if (weapon->HasModes())
         ApplyFireModeStance(t, GetModeStanceRequirement(*weapon), weapon->IsRanged());

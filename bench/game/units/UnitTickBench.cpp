@@ -95,7 +95,9 @@ std::unique_ptr<CUnitMng> MakeUnits()
     return m;
 }
 
-void BM_UnitTick(benchmark::State& state)
+// Runs the manager's units for the ticks with one step of them per tick, on fresh units each time.
+template <class Step>
+void RunUnits(benchmark::State& state, double& seconds, long& events, Step step)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -105,36 +107,28 @@ void BM_UnitTick(benchmark::State& state)
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         for (int t = 0; t < TICKS; ++t)
-            m->Tick();
-        g_unitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            step(*m);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
-        g_unitEvents = counter.events;
+        events = counter.events;
         m->UnplaceAllUnits();
         m.reset();
         state.ResumeTiming();
     }
 }
 
+void BM_UnitTick(benchmark::State& state)
+{
+    RunUnits(state, g_unitSeconds, g_unitEvents, [](CUnitMng& m) { m.Tick(); });
+}
+
 // The units' own stepping alone: every unit's update, without the manager's next-step checks.
 void BM_UnitStep(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<CUnitMng> m = MakeUnits();
-        Counter counter;
-        m->SetPlanEventListener(&counter);
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        for (int t = 0; t < TICKS; ++t)
-            for (int u = 0; u < UNITS; ++u)
-                m->GetUnitUnchecked(u)->Update();
-        g_stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
-        g_stepEvents = counter.events;
-        m->UnplaceAllUnits();
-        m.reset();
-        state.ResumeTiming();
-    }
+    RunUnits(state, g_stepSeconds, g_stepEvents, [](CUnitMng& m) {
+        for (int u = 0; u < UNITS; ++u)
+            m.GetUnitUnchecked(u)->Update();
+    });
 }
 
 // The same plans as flat arrays: entry k of unit u at u * stride + k.
