@@ -597,6 +597,11 @@ bool CUnitMng::CanStandAt(int unitId, const SFieldId& field) const
     return u && u->CanStandAt(field, true);
 }
 
+int CUnitMng::GetSelectedUnit() const
+{
+    return m_game ? m_game->GetDebugUnitId() : -1;
+}
+
 Vector3 CUnitMng::GetFootprintOffset(int unitId) const
 {
     const CTactUnit* u = GetUnit(unitId);

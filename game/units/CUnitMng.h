@@ -250,6 +250,8 @@ public:
     void GetStandingPlace(int unitId, SFieldId& field, int& shape) const override;
     bool CanStandAt(int unitId, const SFieldId& field) const override;
     Vector3 GetFootprintOffset(int unitId) const override;
+    // The game's debug unit, whose search the path manager's debug view shows.
+    int GetSelectedUnit() const override;
 
     // --- log events -----------------------------------------------------------------------------
     // The event with the names as text parameters, at the game's time; false when not logged.
