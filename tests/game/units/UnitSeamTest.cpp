@@ -1,6 +1,7 @@
 // The unit manager behind the mission object's seams: units by index, slots, selection, group
 // orders, the tick and releasing the units.
 
+#include "game/tact/CTactGame.h"
 #include "game/units/CUnitMngSeam.h"
 #include "tests/game/units/UnitTestSupport.h"
 
@@ -74,4 +75,54 @@ TEST_F(UnitSeam, SelectsOrdersTicksAndReleases)
     seam.ReleaseUnits();
     EXPECT_FALSE(a.IsPlaced());
     EXPECT_FALSE(seam.GetUnitPosition(a.id, *std::make_unique<Vector3>()));
+}
+
+// The mission object owns the managers and runs its ticks through the seam: the units step with
+// the game's clock, and new units start their plans at the game's tick.
+TEST_F(UnitSeam, TheMissionObjectTicksTheUnits)
+{
+    CUnitMngSeam missionSeam;
+    {
+        CTactGame game;
+        auto creator = std::make_unique<PlatformCreator>();
+        creator->platforms = TestGround();
+        auto* platforms = new CPlatformMng(&game, std::move(creator));
+        game.SetManager(TMS_PLATFORM, platforms);
+        auto* units = new CUnitMng(&game);
+        game.SetManager(TMS_UNIT, units);
+        platforms->SetShapes(units);
+        platforms->ComputeAllFieldFlags();
+        auto* pathMng = new CPathMng(&game, platforms);
+        game.SetManager(TMS_PATH, pathMng);
+        pathMng->SetUnits(units);
+        game.BindManagers();
+        missionSeam.SetPlatforms(platforms);
+        missionSeam.SetUnits(units);
+        game.SetManagerSeam(&missionSeam);
+        game.SetUnitSeam(&missionSeam);
+        game.SetDebugSeam(&missionSeam);
+        units->GetSquads().push_back(SUnitSquad{0, true, false});
+
+        EXPECT_EQ(units->GetPlatforms(), platforms);
+        EXPECT_EQ(units->GetPaths(), pathMng);
+        soldiers.push_back(std::make_unique<CStratUnit>(RACE_HUMAN, 1, 0));
+        CTactUnit* u = units->CreateUnit(soldiers.back().get());
+        u->actSquad = 0;
+        ASSERT_TRUE(u->Place(F(2, 2), 0));
+        ASSERT_EQ(units->MoveUnit(u->id, SPathRequest::ForTarget(F(2, 6)), false), 0);
+        const int32_t start = game.GetGameTick();
+        EXPECT_EQ(u->currentData->tick, start);
+        for (int t = 0; t < 10; ++t)
+            game.Tick();
+        EXPECT_EQ(game.GetGameTick(), start + 10);
+        EXPECT_EQ(u->currentData->tick, start + 10);
+        EXPECT_EQ(u->GetCurrentEntry()->action, PA_MOVE);
+        soldiers.push_back(std::make_unique<CStratUnit>(RACE_HUMAN, 1, 0));
+        CTactUnit* late = units->CreateUnit(soldiers.back().get());
+        EXPECT_EQ(late->GetCurrentEntry()->timeStart, start + 10);
+        EXPECT_EQ(late->currentData->tick, start + 10);
+        // The game's debug unit is the one whose search the path view shows.
+        game.SetDebugUnit(late->id);
+        EXPECT_EQ(units->GetSelectedUnit(), late->id);
+    }   // the game releases the units (taken off the map), then deletes its managers
 }
