@@ -112,7 +112,7 @@ void CAtomicPlanQueue::PushBack(CAtomicPlan entry)
         m_head = 0;
     }
     m_entries.push_back(std::move(entry));
-    ++m_version;
+    Changed();
 }
 
 void CAtomicPlanQueue::CutAfter(int index)
@@ -120,7 +120,7 @@ void CAtomicPlanQueue::CutAfter(int index)
     if (Size() < 2 || !IsValid(index))
         return;
     m_entries.resize(m_head + size_t(index - m_begin + 1));
-    ++m_version;
+    Changed();
 }
 
 void CAtomicPlanQueue::Clear()
@@ -128,7 +128,13 @@ void CAtomicPlanQueue::Clear()
     m_begin += Size();
     m_entries.clear();
     m_head = 0;
-    ++m_version;
+    Changed();
+}
+
+void CAtomicPlanQueue::Changed()
+{
+    if (owner && owner->GetUnitMng())
+        owner->GetUnitMng()->MarkPlanChanged(owner->GetId());
 }
 
 void CAtomicPlanQueue::PopFront()

@@ -248,10 +248,9 @@ public:
     CAtomicPlan* Back() { return Size() > 0 ? &m_entries.back() : nullptr; }
     const CAtomicPlan* Back() const { return Size() > 0 ? &m_entries.back() : nullptr; }
 
+    // Adding, cutting, clearing and reading entries tell the owner's manager that the plan's fields
+    // changed (the front going does not).
     void PushBack(CAtomicPlan entry);
-    // Changes whenever entries are added or the queue is cut, cleared or read (not when the front
-    // goes): what is derived from the entries' fields is fresh while it stays.
-    uint32_t Version() const { return m_version; }
     // Entries after the index go; nothing with fewer than 2 entries.
     void CutAfter(int index);
     // Empties the queue; the next entry takes the index after the last one.
@@ -268,10 +267,12 @@ public:
     CTactUnit* owner = nullptr;
 
 private:
+    // The owner's manager hears of the change.
+    void Changed();
+
     // The entries from m_head on are the queue; the finished ones before it are dropped in one go
     // when they are at least half of the storage (the front goes every few ticks, the back grows).
     int32_t m_begin = 0;
-    uint32_t m_version = 0;
     size_t m_head = 0;
     std::vector<CAtomicPlan> m_entries;
 };

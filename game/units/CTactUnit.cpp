@@ -180,47 +180,6 @@ bool CTactUnit::IsLadderField(const SFieldId& field, int shape) const
     return map && map->IsValidField(field) && map->GetLadderSide(field, shape) != 0;
 }
 
-bool CTactUnit::MayReach(const Vector3& point, float reach) const
-{
-    if (m_boxVersion != plan->Version()) {
-        const CPlatformMng* map = Platforms();
-        if (!map)
-            return true;
-        m_boxVersion = plan->Version();
-        m_boxEmpty = true;
-        m_boxReach = m_unitMng->GetShapeReach(currentData->shapeId);
-        auto add = [this, map](const SFieldId& f) {
-            if (!map->IsValidField(f))
-                return;
-            const Vector3 p = map->GetFieldPosition(f);
-            if (m_boxEmpty) {
-                m_boxMin = m_boxMax = p;
-                m_boxEmpty = false;
-                return;
-            }
-            m_boxMin.Set(std::min(m_boxMin.x, p.x), std::min(m_boxMin.y, p.y), std::min(m_boxMin.z, p.z));
-            m_boxMax.Set(std::max(m_boxMax.x, p.x), std::max(m_boxMax.y, p.y), std::max(m_boxMax.z, p.z));
-        };
-        add(currentData->field);
-        for (int i = plan->Begin(); i <= plan->Last(); ++i) {
-            const CAtomicPlan& e = *plan->At(i);
-            add(e.field);
-            add(e.targetField);
-            m_boxReach = std::max(m_boxReach, m_unitMng->GetShapeReach(e.shapeId));
-        }
-    }
-    // The present field can change without the plan changing (it is always one of the plan's
-    // fields while the unit is placed; an unplaced unit has none).
-    if (m_boxEmpty)
-        return currentData->field.IsSet();
-    const auto gap = [](float p, float lo, float hi) { return p < lo ? lo - p : p > hi ? p - hi : 0.0f; };
-    const float dx = gap(point.x, m_boxMin.x, m_boxMax.x);
-    const float dy = gap(point.y, m_boxMin.y, m_boxMax.y);
-    const float dz = gap(point.z, m_boxMin.z, m_boxMax.z);
-    const float r = reach + m_boxReach + 1.0f;
-    return dx * dx + dy * dy + dz * dz <= r * r;
-}
-
 void CTactUnit::CollectOthersNear(const SFieldId& field, int shape, std::vector<int>& out) const
 {
     const CPlatformMng* map = Platforms();
@@ -228,15 +187,7 @@ void CTactUnit::CollectOthersNear(const SFieldId& field, int shape, std::vector<
         m_unitMng->GetStandingUnits(id, out);
         return;
     }
-    const Vector3 at = map->GetFieldPosition(field);
-    const float reach = m_unitMng->GetShapeReach(shape);
-    // The standing units of GetStandingUnits, the far ones left out first (the cheaper test).
-    for (const auto& u : m_unitMng->GetUnits()) {
-        if (!u)
-            break;
-        if (u.get() != this && u->placed && u->MayReach(at, reach) && u->IsAlive() && !u->IsLying())
-            out.push_back(u->id);
-    }
+    m_unitMng->CollectUnitsNear(id, map->GetFieldPosition(field), m_unitMng->GetShapeReach(shape), out);
 }
 
 bool CTactUnit::IsOccupiedByOthers(const SFieldId& field, int shape, int32_t start, int32_t duration) const

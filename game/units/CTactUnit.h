@@ -93,9 +93,6 @@ public:
     void SetSlot(int s) { slot = s; }
     bool HasStepLength() const;
     bool IsNearShape(int shape, const Vector3& position, float distance) const;
-    // False only when no footprint of the unit's plan (nor its present one) comes within reach of
-    // the point: such a unit cannot touch a footprint reaching that far from there.
-    bool MayReach(const Vector3& point, float reach) const;
     std::u16string GetName() const;
     // 0 the present state; 1 the planned state of a placed player unit (else the present); null otherwise.
     UnitPredictData* GetPredictData(int which) const;
@@ -242,10 +239,4 @@ private:
 
     CUnitMng* m_unitMng = nullptr;
     CStratUnit* m_stratUnit = nullptr;
-    // The box round the world positions of the plan's fields, for the version of the plan it was
-    // made for.
-    mutable uint32_t m_boxVersion = ~0u;
-    mutable bool m_boxEmpty = true;
-    mutable float m_boxReach = 0.0f;   // the largest reach of the plan's footprints
-    mutable Vector3 m_boxMin{0.0f, 0.0f, 0.0f}, m_boxMax{0.0f, 0.0f, 0.0f};
 };

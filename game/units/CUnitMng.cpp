@@ -141,7 +141,9 @@ CTactUnit* CUnitMng::FindUnitByStratUnit(int stratUnitId) const
 
 CTactUnit* CUnitMng::CreateUnit(CStratUnit* stratUnit)
 {
+    m_planBoxes.resize(m_units.size() + 1);
     m_units.push_back(std::make_unique<CTactUnit>(this, int(m_units.size()), stratUnit));
+    MarkPlanChanged(m_units.back()->id);
     return m_units.back().get();
 }
 
@@ -595,6 +597,68 @@ bool CUnitMng::CanStandAt(int unitId, const SFieldId& field) const
 {
     const CTactUnit* u = GetUnit(unitId);
     return u && u->CanStandAt(field, true);
+}
+
+void CUnitMng::RefreshPlanBox(size_t index) const
+{
+    SPlanBox& box = m_planBoxes[index];
+    box = SPlanBox{};
+    box.stale = false;
+    const CTactUnit& u = *m_units[index];
+    const CPlatformMng* map = GetPlatforms();
+    if (!map)
+        return;
+    auto add = [&box, map](const SFieldId& f) {
+        if (!map->IsValidField(f))
+            return;
+        const Vector3 p = map->GetFieldPosition(f);
+        if (box.empty) {
+            box.min = box.max = p;
+            box.empty = false;
+            return;
+        }
+        box.min.Set(std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z));
+        box.max.Set(std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z));
+    };
+    add(u.currentData->field);
+    box.reach = GetShapeReach(u.currentData->shapeId);
+    const CAtomicPlanQueue& plan = u.GetPlan();
+    for (int i = plan.Begin(); i <= plan.Last(); ++i) {
+        const CAtomicPlan& e = *plan.At(i);
+        add(e.field);
+        add(e.targetField);
+        box.reach = std::max(box.reach, GetShapeReach(e.shapeId));
+    }
+}
+
+void CUnitMng::CollectUnitsNear(int unitId, const Vector3& point, float reach, std::vector<int>& out) const
+{
+    if (m_planBoxes.size() != m_units.size()) {
+        m_planBoxes.assign(m_units.size(), SPlanBox{});
+    }
+    const auto gap = [](float p, float lo, float hi) { return p < lo ? lo - p : p > hi ? p - hi : 0.0f; };
+    for (size_t i = 0; i < m_units.size(); ++i) {
+        const CTactUnit* u = m_units[i].get();
+        if (!u)
+            break;
+        if (int(i) == unitId || !u->placed)
+            continue;
+        if (m_planBoxes[i].stale)
+            RefreshPlanBox(i);
+        const SPlanBox& box = m_planBoxes[i];
+        // The present field can change without the plan changing, but it is always one of the
+        // plan's fields while the unit is placed.
+        if (!box.empty) {
+            const float dx = gap(point.x, box.min.x, box.max.x);
+            const float dy = gap(point.y, box.min.y, box.max.y);
+            const float dz = gap(point.z, box.min.z, box.max.z);
+            const float r = reach + box.reach + 1.0f;
+            if (dx * dx + dy * dy + dz * dz > r * r)
+                continue;
+        }
+        if (u->IsAlive() && !u->IsLying())
+            out.push_back(u->id);
+    }
 }
 
 int CUnitMng::GetSelectedUnit() const

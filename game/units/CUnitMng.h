@@ -250,6 +250,17 @@ public:
     void GetStandingPlace(int unitId, SFieldId& field, int& shape) const override;
     bool CanStandAt(int unitId, const SFieldId& field) const override;
     Vector3 GetFootprintOffset(int unitId) const override;
+    // The standing units (as GetStandingUnits) but the one given whose plans may bring a footprint
+    // within reach of the point: a unit none of whose planned or present footprints comes that
+    // close cannot touch a footprint of that reach there. In id order.
+    void CollectUnitsNear(int unitId, const Vector3& point, float reach, std::vector<int>& out) const;
+    // The unit's plan changed: the box round its fields is made anew when next asked.
+    void MarkPlanChanged(int unitId)
+    {
+        if (unitId >= 0 && unitId < int(m_planBoxes.size()))
+            m_planBoxes[size_t(unitId)].stale = true;
+    }
+
     // The game's debug unit, whose search the path manager's debug view shows.
     int GetSelectedUnit() const override;
 
@@ -286,6 +297,18 @@ private:
     std::vector<int32_t> m_enemyExclamationTimes;
     CSelection m_selection;
     CSelection m_saved[GROUPS];
+
+    // Per unit: the box round the world positions of its plan's fields and its present field, and
+    // the largest reach of the plan's footprints; kept in one array for the scans of the checks.
+    struct SPlanBox
+    {
+        Vector3 min{0.0f, 0.0f, 0.0f}, max{0.0f, 0.0f, 0.0f};
+        float reach = 0.0f;
+        bool empty = true;
+        bool stale = true;
+    };
+    void RefreshPlanBox(size_t index) const;
+    mutable std::vector<SPlanBox> m_planBoxes;
 
     std::vector<SUnitSquad> m_squads;
     CPlatformMng* m_platforms = nullptr;

@@ -216,7 +216,7 @@ int CAtomicPlanQueue::LoadSave(int flags, CMDSStream* stream, const char* fieldN
         m_begin = begin;
         m_head = 0;
         m_entries = std::move(entries);
-        ++m_version;
+        Changed();
     } else {
         for (size_t k = m_head; k < m_entries.size(); ++k)
             RECORD_KEY(m_entries[k].LoadSave(flags, stream, "atomicPlans", mask));
@@ -468,6 +468,7 @@ int CUnitMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int
 
 void CUnitMng::AfterLoad()
 {
+    m_planBoxes.assign(m_units.size(), SPlanBox{});
     for (int s = 0; s < SLOTS; ++s)
         if (m_slots[s] != -1 && !IsValidUnitId(m_slots[s])) {
             OLK_REPORT("saved squad slot %d names no unit (%d)\n", s, m_slots[s]);
