@@ -509,15 +509,28 @@ Vector3 CTactUnit::GetModelPosition() const
     return placed ? grData->pos : Vector3(0.0f, 0.0f, 0.0f);
 }
 
-Vector3 CTactUnit::GetEntryWorldPosition(const CAtomicPlan& e) const
+namespace {
+
+// The centre of a footprint of the shape on the field; zero off the map.
+Vector3 FootprintPosition(const CTactUnit& unit, const CPlatformMng* map, const SFieldId& f, int shape)
 {
-    const CPlatformMng* map = Platforms();
-    const SFieldId f = e.targetField.IsSet() ? e.targetField : e.field;
     if (!map || !map->IsValidField(f))
         return Vector3(0.0f, 0.0f, 0.0f);
     Vector3 p = map->GetFieldPosition(f);
-    p.AddAssign(GetShapeOffset(e.shapeId, f));
+    p.AddAssign(unit.GetShapeOffset(shape, f));
     return p;
+}
+
+}   // namespace
+
+Vector3 CTactUnit::GetEntryWorldPosition(const CAtomicPlan& e) const
+{
+    return FootprintPosition(*this, Platforms(), e.targetField.IsSet() ? e.targetField : e.field, e.shapeId);
+}
+
+Vector3 CTactUnit::GetPredictWorldPosition(const UnitPredictData& d) const
+{
+    return FootprintPosition(*this, Platforms(), d.field, d.shapeId);
 }
 
 Vector3 CTactUnit::GetPlannedWorldPosition() const

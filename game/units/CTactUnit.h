@@ -102,7 +102,10 @@ public:
     Vector3 GetWorldPosition() const;
     Vector3 GetModelPosition() const;
     Vector3 GetPlannedWorldPosition() const;
+    // Where a plan entry or a predicted state puts the unit: its field and footprint (the animation
+    // planners place the body by them).
     Vector3 GetEntryWorldPosition(const CAtomicPlan& entry) const;
+    Vector3 GetPredictWorldPosition(const UnitPredictData& state) const;
     Vector3 GetShapeOffset(int shape, const SFieldId& field) const;
     bool UsesPlannedState(int which) const { return which == 0 ? ordersPending : which == 1; }
     int GetCurrentStand() const;

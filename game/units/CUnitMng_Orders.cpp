@@ -213,7 +213,7 @@ int CUnitMng::UseDoor(int unitId, int door, bool queue)
 int CUnitMng::MoveUnit(int unitId, const SPathRequest& request, bool queue)
 {
     CTactUnit* u = GetUnit(unitId);
-    if (!request.IsUsable() || !u || !u->CanAct() || u->GetCharacter().GetSpeed() <= 0.0f)
+    if (!request.IsUsable() || !u || !u->CanAct() || !u->HasStepLength() || u->GetCharacter().GetSpeed() <= 0.0f)
         return 1;
     CPathMng* paths = GetPaths();
     if (!paths)

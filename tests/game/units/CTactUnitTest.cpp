@@ -74,6 +74,11 @@ TEST_F(TactUnit, PlacingPutsAWaitAndAnIdleOnTheField)
     EXPECT_EQ(u.currentData->stance.dir, 2);
     const Vector3 p = u.GetFieldPosition();
     EXPECT_EQ(p.x, map->GetFieldPosition(F(4, 4)).x);
+    // The world position is the footprint's centre: the class-0 block reaches +x and -y.
+    EXPECT_FLOAT_EQ(u.GetWorldPosition().x, p.x + 25.0f);
+    EXPECT_FLOAT_EQ(u.GetWorldPosition().y, p.y - 25.0f);
+    EXPECT_FLOAT_EQ(u.GetPredictWorldPosition(*u.currentData).x, u.GetWorldPosition().x);
+    EXPECT_FLOAT_EQ(u.GetEntryWorldPosition(*u.GetLastEntry()).y, u.GetWorldPosition().y);
     // The player's planned state exists and ends where the plan ends.
     ASSERT_NE(u.plannedData, nullptr);
     EXPECT_EQ(u.GetPredictData(1), u.plannedData.get());

@@ -125,6 +125,9 @@ TEST_F(Orders, MovingToTheOwnFieldIsNothingToDo)
     EXPECT_EQ(mng->MoveUnit(u.id, SPathRequest::ForTarget(F(5, 5)), false), 5);
     EXPECT_EQ(u.GetAI()->exclaimed.size(), exclaimed);
     EXPECT_EQ(mng->MoveUnit(u.id, SPathRequest(), false), 1);   // no target
+    u.GetStratUnit()->GetCharacter()->normalStepLength = 0.0f;    // no step length: no moves
+    EXPECT_EQ(mng->MoveUnit(u.id, SPathRequest::ForTarget(F(5, 9)), false), 1);
+    u.GetStratUnit()->GetCharacter()->normalStepLength = 75.0f;
     SPathRequest crate = SPathRequest::ForTarget(F(15, 15));
     crate.radius = 10.0f;   // the crate itself, nothing near it
     EXPECT_EQ(mng->MoveUnit(u.id, crate, false), 4);
