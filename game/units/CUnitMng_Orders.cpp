@@ -37,6 +37,16 @@ CItem* FindAmmunition(CInventory& inv, const CItem& weapon, int& location)
     return nullptr;
 }
 
+// The stance change to the plan's last stance with the movement cleared and the change applied.
+template <class Change>
+bool ChangeLastStance(CTactUnit& u, Change change, const CAttackParam* attack = nullptr)
+{
+    SStance t = u.GetLastEntry()->stance;
+    t.move = 0;
+    change(t);
+    return u.PlanStanceChange(t, attack);
+}
+
 }   // namespace
 
 void ApplyFireModeStance(SStance& stance, int requirement, bool ranged)
@@ -117,11 +127,7 @@ int CUnitMng::ReadyStance(int unitId, bool queue)
     if (!u)
         return 1;
     u->PlanFrom(queue, false);
-    SStance t = u->GetLastEntry()->stance;
-    t.stand = u->PlanningPosture();
-    t.attack = 1;
-    t.move = 0;
-    const int result = u->PlanStanceChange(t, nullptr) ? 0 : 3;
+    const int result = ChangeLastStance(*u, [u](SStance& t) { t.stand = u->PlanningPosture(), t.attack = 1; }) ? 0 : 3;
     u->AppendWait(TICK_INFINITE);
     FinishOrder(*u, false);
     return result;
@@ -133,10 +139,7 @@ int CUnitMng::Turn(int unitId, int dir)
     if (!u)
         return 1;
     u->PlanFrom(true, true);
-    SStance t = u->GetLastEntry()->stance;
-    t.move = 0;
-    t.dir = dir;
-    const int result = u->PlanStanceChange(t, nullptr) ? 0 : 3;
+    const int result = ChangeLastStance(*u, [dir](SStance& t) { t.dir = dir; }) ? 0 : 3;
     FinishOrder(*u);
     return result;
 }
@@ -156,10 +159,7 @@ int CUnitMng::StopAtSafePoint(int unitId)
     if (cut < 0)
         cut = plan.At(plan.Begin())->timeStart;
     u->CutPlanAt(std::max(cut, AddTicks(u->currentData->tick, 1)));
-    SStance t = u->GetLastEntry()->stance;
-    t.attack = 0;
-    t.move = 0;
-    u->PlanStanceChange(t, nullptr);
+    ChangeLastStance(*u, [](SStance& t) { t.attack = 0; });
     FinishOrder(*u);
     return 0;
 }
@@ -176,10 +176,7 @@ int CUnitMng::Stop(int unitId, bool force)
     if (CAtomicPlan* e = u->GetCurrentEntry(); e && e->action == PA_AIM)
         e->timeLength = std::max(1, AddTicks(u->currentData->tick, 1) - e->timeStart);
     u->PlanFromNow();
-    SStance t = u->GetLastEntry()->stance;
-    t.attack = 0;
-    t.move = 0;
-    u->PlanStanceChange(t, nullptr);
+    ChangeLastStance(*u, [](SStance& t) { t.attack = 0; });
     FinishOrder(*u);
     return 0;
 }
@@ -445,12 +442,14 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
         param->targetPoint = *point;
     }
     param->aimMode = u->planingAimMode;
-    SStance t = u->GetLastEntry()->stance;
-    t.stand = u->PlanningPosture();
-    t.move = 0;
-    if (weapon->HasModes())
-        ApplyFireModeStance(t, GetModeStanceRequirement(*weapon), weapon->IsRanged());
-    u->PlanStanceChange(t, param.get());
+    ChangeLastStance(
+        *u,
+        [u, weapon](SStance& t) {
+            t.stand = u->PlanningPosture();
+            if (weapon->HasModes())
+                ApplyFireModeStance(t, GetModeStanceRequirement(*weapon), weapon->IsRanged());
+        },
+        param.get());
     const int aim = GetCurrentAimTicks(*weapon, 0);
     u->AppendEntry(PA_AIM, aim > 0 ? aim : 45, param->Clone(), u->GetLastEntry()->stance);
     u->AppendEntry(PA_USE_BEGIN, 10, param->Clone(), u->GetLastEntry()->stance);
