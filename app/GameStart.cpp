@@ -1,5 +1,6 @@
 #include "app/GameStart.h"
 
+#include "animation/subjects/UnitAnimationLayer.h"
 #include "game/globe/CGeosphereCmdTerm.h"
 #include "game/globe/GeosphereFactory.h"
 #include "game/shell/CGameApp.h"
@@ -90,6 +91,7 @@ void StartGame(const char* commandLine, GameStart& start)
     SetGameWindowMaker(GW_SEND_MATERIAL, &CSendMaterialWnd::Make);
     SetGameWindowMaker(GW_ASK_PEOPLE, &CAskForPeopleWnd::Make);
     SetGameDateFormatter(&FormatGameSeconds);
+    InstallUnitAnimation();
     start.game = new CGameApp;
     start.game->CreateProfileManager();
 

@@ -1,17 +1,23 @@
 #pragma once
 
 // What planners hand a subject to build requests from: the description of an animation request
-// and a planned foot step. Only the fields the subject's builders read are here; the unit layer
-// owns the rest of these records.
+// and a planned foot step. The planners queue foot steps (animation/planners/AnimRecords.h) and
+// save them with the unit; a saved step names its animation type by name ("aT") and is bound to
+// the type again after loading.
 
 #include "animation/velk/CAnimParams.h"
+#include "game/items/SFieldId.h"
+#include "libvorrel/core/math/Quaternion.h"
 #include "libvorrel/core/math/Vector3.h"
 
 #include <cstdint>
+#include <string>
 
 class CAnimType;
 class CSkeletonMask;
 
+// Filled by InitAnimParamRecord (animation/subjects/CAnimSubject.h) and the caller, then handed to
+// CSubject::AddRequestFromDescription.
 struct SAnimRequestDesc
 {
     CAnimType* aT = nullptr;          // none: the request plays nothing
@@ -20,18 +26,21 @@ struct SAnimRequestDesc
     float relLength = 1.0f;
     uint32_t startTime = 0;
     uint32_t duration = 0;
-    CSkeletonMask* mask = nullptr;
+    CSkeletonMask* mask = nullptr;    // none: the whole body
     uint32_t blendToNext = 0;
     uint32_t blendToPrev = 0;
     float rotation = 0.0f;            // radians about +z
 };
 
+// One planned foot placement of a walking body.
 struct FootStep
 {
-    CAnimType* aT = nullptr;          // the step's animation type, none when unset
+    CAnimType* aT = nullptr;          // the step's animation type (folder), none when unset
+    std::string aTName;               // the folder's name while saved
     CAnimParamValues params;          // LEG and the step parameters the animation types choose by
-    Vector3 pos{0, 0, 0};             // where the moving foot lands
+    Vector3 pos{0, 0, 0};             // where the moving foot lands; z is the step height
     Vector3 pPos{0, 0, 0};            // where the foot stands, measured on the built pose
+    Vector3 uPos{0, 0, 0};            // the unit's position on its path
     Vector3 lift{0, 0, 0};
     float bRot = 0.0f;                // body heading in radians
     int32_t pDir = -1;                // planned direction in 45-degree steps, -1 none
@@ -40,4 +49,25 @@ struct FootStep
     uint32_t lng = 0;                 // how long it takes
     float rrS = 0.0f;                 // relative start and end of the turn ramp
     float rrE = 1.0f;
+    float rPosIS = 0.0f;              // where along its segment (0..1, beyond 1 overshooting)
+    float tF = 1.0f;                  // time factor
+    SFieldId field;
+    bool proc = false;                // already turned into a request
+    bool zCom = false;                // height computed
+    bool chn = false;                 // retargeted to the next plan
+    int32_t ladderInfo = 0;           // ladder kind 0..4, 0 none
+    int32_t lAnim = 0;                // 1 approach or exit step, 2 ladder stance step
+    int32_t mS = 1;                   // movement kind (gait): 1 walk, 2 run, 3 ready, 4 crawl
+    int32_t sS = 0;                   // posture: 0 standing, 1 kneeling, 2 prone
+    int32_t mSty = 0;                 // move style: direction of motion against facing, 45-degree steps
+    int32_t uDir = -1;                // map direction index 0..7, -1 not known
+    bool kUBA = false;                // the upper body keeps its own animation
+    int32_t flags = 0;                // bit 0: a stair step
+    Quaternion rotB{0, 0, 0, 1};      // body tilt
+    Quaternion rotUB{0, 0, 0, 1};     // upper-body tilt
+    bool rotComp = false;             // tilt computed
+    float aMK = 1.0f;                 // blend factor along the segment
+    int32_t matId = -1;               // surface material under the step, -1 none
+    bool soundPlayed = false;
+    bool playSound = false;
 };

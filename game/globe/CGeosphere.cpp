@@ -555,3 +555,23 @@ int CGeosphere::AreaOfObject(int object) const
                ? geoGameStruct.areaOfShapeObject[size_t(object)]
                : -1;
 }
+
+int32_t CGeosphere::GetStock(int kind) const
+{
+    switch (kind) {
+    case 0: return resourcePool.human;
+    case 1: return resourcePool.cyborg;
+    case 2: return resourcePool.psionic;
+    default: return 0;
+    }
+}
+
+void CGeosphere::SetStock(int kind, int32_t amount)
+{
+    switch (kind) {
+    case 0: resourcePool.human = amount; break;
+    case 1: resourcePool.cyborg = amount; break;
+    case 2: resourcePool.psionic = amount; break;
+    default: break;
+    }
+}

@@ -71,6 +71,9 @@ public:
     // The building types of the globe's configuration.
     CBuildingTypes* GetBuildingTypes() override { return &geoGameStruct.buildingDataList; }
     GeoGameStructItems* GetStructItems() override { return &geoGameStruct; }
+    // The stocks of the resource pool by kind (0 human, 1 cyborg, 2 psionic); other kinds hold nothing.
+    int32_t GetStock(int kind) const override;
+    void SetStock(int kind, int32_t amount) override;
     // The structure build, run by the strategic game right after construction: the territory
     // tables of the globe's folder, then the tracks, areas and bases from the shapes read at
     // construction. The bases and tracks shapes are let go; the areas shape stays for picking.
@@ -78,18 +81,6 @@ public:
 
     // --- resources -----------------------------------------------------------------------------------
     CResourcePool& GetResourcePool() { return resourcePool; }
-    // The pool's stock of a kind 0 human, 1 cyborg, 2 psionic (0 for another kind; setting one
-    // changes nothing): the stocks the strategic model's diplomacy takes from and adds to.
-    int32_t GetStock(int kind) const override
-    {
-        return kind == 0 ? resourcePool.human : kind == 1 ? resourcePool.cyborg : kind == 2 ? resourcePool.psionic : 0;
-    }
-    void SetStock(int kind, int32_t amount) override
-    {
-        int* stock = kind == 0 ? &resourcePool.human : kind == 1 ? &resourcePool.cyborg : kind == 2 ? &resourcePool.psionic : nullptr;
-        if (stock)
-            *stock = amount;
-    }
     void AddResource(int amount, int kind);   // kinds 1, 2, 3; others add nothing
     void AddResources(int cyborg, int human, int psionic);
     bool CanAfford(int human, int cyborg, int psionic) const;

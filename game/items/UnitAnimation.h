@@ -12,6 +12,7 @@
 #include <memory>
 
 class BasicSkeleton;
+class CStratUnit;
 
 class IAnimPlanner
 {
@@ -89,8 +90,10 @@ class IUnitAnimation
 {
 public:
     virtual ~IUnitAnimation() = default;
-    // A subject of the kind on the skeleton file; null when it cannot be made.
-    virtual std::unique_ptr<IAnimSubject> CreateSubject(EAnimSubjectKind kind, const char* skeletonFile) = 0;
+    // A subject of the kind for the unit (its race, sub-race and step length choose the folders and
+    // step lengths) on the skeleton file; null when it cannot be made.
+    virtual std::unique_ptr<IAnimSubject> CreateSubject(EAnimSubjectKind kind, CStratUnit& unit,
+                                                        const char* skeletonFile) = 0;
     // A planner of the kind bound to the subject; null when it cannot be made.
     virtual std::unique_ptr<IAnimPlanner> CreatePlanner(EAnimPlannerKind kind, IAnimSubject& subject) = 0;
 };

@@ -290,20 +290,8 @@ bool CDoorMng::CollectDoorsOnFootprint(const SFieldId& field, int footprintClass
 
 void CDoorMng::BlockClosedDoors(int footprintClass) const
 {
-    if (!m_platforms)
-        return;
-    std::vector<SFieldId> fields;
-    for (const auto& door : m_doors)
-        if (!door->open)
-            fields.insert(fields.end(), door->doorFieldsId.begin(), door->doorFieldsId.end());
-    if (fields.empty())
-        return;
-    m_platforms->ExpandFieldsByFootprint(fields, footprintClass);
-    std::vector<SFieldId> valid;
-    for (const SFieldId& f : fields)
-        if (m_platforms->IsValidField(f))
-            valid.push_back(f);
-    m_platforms->SetSearchCellCosts(valid, 0);
+    if (m_platforms)
+        m_platforms->BlockClosedDoors(*this, footprintClass);
 }
 
 void CDoorMng::PlayDoorSound(int index, bool opening)

@@ -8,6 +8,7 @@
 // door indices do nothing and answer false, 0 or -1. Main thread.
 
 #include "game/items/SFieldId.h"
+#include "game/map/CPlatformMng.h"
 #include "game/tact/CSoundEffect.h"
 #include "game/tact/CTactMngBase.h"
 #include "libvorrel/core/math/Vector3.h"
@@ -46,7 +47,7 @@ struct STeleportInfo
     Vector3 point;
 };
 
-class CDoorMng : public CTactMngBase
+class CDoorMng : public CTactMngBase, public IDoorFields
 {
 public:
     static constexpr const char* OPEN_SOUND = "Share/Sound/Wavs/FX/door_auto_open.wav";
@@ -72,13 +73,13 @@ public:
     bool Open(int index);
     bool Close(int index);
     void Toggle(int index);
-    bool IsOpen(int index) const;
-    int GetDoorCount() const { return int(m_doors.size()); }
+    bool IsOpen(int index) const override;
+    int GetDoorCount() const override { return int(m_doors.size()); }
     CDoor* GetDoor(int index) const { return IsValid(index) ? m_doors[size_t(index)].get() : nullptr; }
 
     int FindDoorByField(const SFieldId& field) const;
     int FindDoorByNode(SceneNode* node) const;
-    bool GetDoorFields(int index, std::vector<SFieldId>& list) const;
+    bool GetDoorFields(int index, std::vector<SFieldId>& list) const override;
     Vector3 GetDoorCentre(int index) const;
     float DistanceToDoor(const SFieldId& field, int footprintClass, int index) const;
     bool IsNearDoor(const SFieldId& field, int footprintClass, int index) const;

@@ -908,17 +908,22 @@ void CPlatformMng::WalkLadderBack(int d, const SFieldId& field, int footprintCla
 
 void CPlatformMng::BlockClosedDoors(int footprintClass)
 {
-    if (!m_doors)
-        return;
+    if (m_doors)
+        BlockClosedDoors(*m_doors, footprintClass);
+}
+
+void CPlatformMng::BlockClosedDoors(const IDoorFields& doors, int footprintClass)
+{
     std::vector<SFieldId> fields;
-    for (int door = 0; door < m_doors->GetDoorCount(); ++door) {
+    for (int door = 0; door < doors.GetDoorCount(); ++door) {
+        if (doors.IsOpen(door))
+            continue;
         fields.clear();
-        m_doors->GetDoorFields(door, fields);
+        doors.GetDoorFields(door, fields);
         std::sort(fields.begin(), fields.end());
         fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
         ExpandFieldsByFootprint(fields, footprintClass);
-        if (!m_doors->IsOpen(door))
-            SetSearchCellCosts(fields, 0);
+        SetSearchCellCosts(fields, 0);
     }
 }
 

@@ -49,8 +49,8 @@ class IDoorFields
 public:
     virtual ~IDoorFields() = default;
     virtual int GetDoorCount() const = 0;
-    // The fields the door's leaf stands on.
-    virtual void GetDoorFields(int door, std::vector<SFieldId>& out) const = 0;
+    // The fields the door's leaf stands on, in place of what out held; false for no such door.
+    virtual bool GetDoorFields(int door, std::vector<SFieldId>& out) const = 0;
     virtual bool IsOpen(int door) const = 0;
 };
 
@@ -186,6 +186,8 @@ public:
     // The search cells of every field from which a footprint of the class would touch a closed
     // door get cost 0. Nothing while the mission has no doors.
     void BlockClosedDoors(int footprintClass);
+    // The same for the closed doors of the given door list.
+    void BlockClosedDoors(const IDoorFields& doors, int footprintClass);
 
     // --- debug drawing (immediate-mode GL) ----------------------------------------------------------
     void DrawFieldLinks() const;

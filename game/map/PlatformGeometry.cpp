@@ -112,6 +112,9 @@ bool PlatformCreator::FindFieldQuadrant(const Vector3& point, SFieldPair& out, i
         const float rs = p.RowSpacing(fieldSize);
         float col = (Component(point, a.first) - (Component(p.start, a.first) - fieldSize / 2)) / fieldSize;
         float row = (Component(point, a.second) - (Component(p.start, a.second) - rs / 2)) / rs;
+        // A platform whose start or spacing overflows (a broken list) holds no field at any point.
+        if (!std::isfinite(col) || !std::isfinite(row))
+            continue;
         col = std::clamp(col, 0.0f, float(p.width - 1) + 0.99999f);
         row = std::clamp(row, 0.0f, float(p.height - 1) + 0.99999f);
         const int x = std::min(int(col), p.width - 1), y = std::min(int(row), p.height - 1);

@@ -303,14 +303,18 @@ void CEventScript::ShowLine(CScriptAction& action, const char* voice)
         action.duration = uint32_t(length);
     else
         action.duration = uint32_t(text.GetLength()) * MS_PER_CHARACTER;
-    if (game)
+    // The globe window shows the caption when its key changes: the key names the line (none without
+    // a text), the text is what is shown.
+    if (game) {
+        game->globeCaption = text.IsEmpty() ? "" : voice;
         game->globeCaption.SetText(text);
+    }
 }
 
 void CEventScript::ClearLine(CScriptAction& action)
 {
     if (game)
-        game->globeCaption.SetText(olk::CWString());
+        game->globeCaption.Clear();
     if (action.voice)
         m_stage->StopVoice(action.voice);
 }

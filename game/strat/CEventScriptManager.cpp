@@ -189,6 +189,10 @@ void CEventScriptManager::Update()
 
 void CEventScriptManager::Step()
 {
+    // The queue also moves on every frame, not only every game minute: the clock stands still after
+    // every scene and while a dialog is open, and a script queued behind either would otherwise wait
+    // until the player happened to start the clock again.
+    Update();
     if (m_runQueue.empty())
         return;
     CEventScript& front = m_entries[size_t(m_runQueue.front())].eventScript;

@@ -68,8 +68,11 @@ public:
 
     void StartScript(int eventIndex, int parameter);
     void StartScriptByName(const char* name);
-    void Update();   // every game minute
-    void Step();     // every frame
+    // Every game minute: nothing while a modal dialog is open; a front script that has stopped
+    // leaves the queue and the next one starts (as does a front one queued behind a dialog).
+    void Update();
+    // Every frame: Update, then one step of the front script while it runs.
+    void Step();
     bool TakeFadeInRequest();
     void NotifyFadeDone();
     void NotifyCameraArrived();

@@ -42,7 +42,7 @@ bool CMimicHead::CreateMimicSubject()
     IUnitAnimation* animation = GetUnitAnimation();
     if (!soldier || !animation || !soldier->GetHeadSubjectFile(file))
         return false;
-    std::unique_ptr<IAnimSubject> subject = animation->CreateSubject(EAnimSubjectKind::Head, file.c_str());
+    std::unique_ptr<IAnimSubject> subject = animation->CreateSubject(EAnimSubjectKind::Head, *soldier, file.c_str());
     if (!subject)
         return false;
     planner = animation->CreatePlanner(EAnimPlannerKind::Head, *subject);

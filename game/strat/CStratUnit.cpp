@@ -441,6 +441,11 @@ void CStratUnit::EquipDefault(bool keepInventory)
         inventory = g_GameConfigDB->inventoryTable.CreateInventory(kind);
 }
 
+std::unique_ptr<CInventory> CStratUnit::ReleaseInventory()
+{
+    return std::move(inventory);
+}
+
 void CStratUnit::SetInventory(std::unique_ptr<CInventory> newInventory)
 {
     inventory = std::move(newInventory);

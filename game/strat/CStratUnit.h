@@ -92,7 +92,7 @@ public:
     // already handed it to another soldier (SetInventory) and that soldier owns it.
     void EquipDefault(bool keepInventory);
     void SetInventory(std::unique_ptr<CInventory> newInventory);
-    std::unique_ptr<CInventory> ReleaseInventory() { return std::move(inventory); }
+    std::unique_ptr<CInventory> ReleaseInventory();
     // Places the item in the slot kind. What does not fit, and what the placement pushes out, goes
     // back to the store. False when the item was not placed.
     bool PlaceItem(std::unique_ptr<CItem> item, int slot);

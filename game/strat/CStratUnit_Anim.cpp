@@ -20,7 +20,7 @@ void CStratUnit::CreateAnimSubject()
     if (animSubject || !animation || !character->GetSkeletonName(skeleton))
         return;
     animSubject = animation->CreateSubject(humanoid ? EAnimSubjectKind::Humanoid : EAnimSubjectKind::NonHumanoid,
-                                           skeleton.c_str());
+                                           *this, skeleton.c_str());
     if (!animSubject)
         return;
     if (humanoid)
@@ -47,7 +47,7 @@ void CStratUnit::CreateHeadSubject()
     olk::CAString file;
     if (headSubject || !animation || !character->HasHead() || headName.IsEmpty() || !GetHeadSubjectFile(file))
         return;
-    std::unique_ptr<IAnimSubject> subject = animation->CreateSubject(EAnimSubjectKind::Head, file.c_str());
+    std::unique_ptr<IAnimSubject> subject = animation->CreateSubject(EAnimSubjectKind::Head, *this, file.c_str());
     if (!subject)
         return;
     headPlanner = animation->CreatePlanner(EAnimPlannerKind::Head, *subject);

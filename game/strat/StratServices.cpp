@@ -2,6 +2,7 @@
 
 #include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/gui/objects/GUITimerTable.h"
+#include "libvorrel/gui/windows/CGUIWnd.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
@@ -52,8 +53,11 @@ int32_t IStratServices::NewRandomSeed()
 
 bool IStratServices::IsModalDialogOpen() const
 {
+    // A dialog window stays the manager's modal window while hidden between runs: only a shown one
+    // is open.
     GUIWndManager* manager = MainManager();
-    return manager && manager->GetModalWindow() != nullptr;
+    CGUIWnd* modal = manager ? manager->GetModalWindow() : nullptr;
+    return modal && !modal->IsHidden();
 }
 
 int IStratServices::ShowMessageDialog(int flags, int kind, const char16_t* caption, const char16_t* body)

@@ -11,7 +11,9 @@
 // page is shown and after the player's actions. Controls are found by name when used. Main thread.
 
 #include "game/shell/ShellScreens.h"
-#include "game/stratgui/ManagementSheets.h"
+#include "game/stratgui/CDiplomacySheet.h"
+#include "game/stratgui/CManufactureSheet.h"
+#include "game/stratgui/CResearchSheet.h"
 #include "libvorrel/gui/objects/CGUICmdBinding.h"
 #include "olk/CAString.h"
 #include "olk/CLocString.h"

@@ -166,6 +166,7 @@ void CGeosphereWnd::Initialize()
     m_buildTrack = FindChildOfClass<CGUICheckBox>("CheckboxBuildTrack", "CGUICheckBox");
     m_guiHidden = false;
     m_fadingOut = m_fadingIn = false;
+    m_scriptMode = false;
     m_pendingScreen = SCREEN_NONE;
     m_lastUpdateTime = Now();
     m_transitionStart = -1;
@@ -266,6 +267,7 @@ void CGeosphereWnd::SetGame(CStratGameSeam* game, CSaveManager* saves)
     CAbstractGeosphereWnd::SetGame(game, saves);
     m_stratGame = dynamic_cast<CStratGame*>(game);
     m_saveManager = saves;
+    m_scriptMode = false;
     if (m_baseViewPanel)
         m_baseViewPanel->SetGlobe(GetGeosphere());
     // The console lists the game's event log; a new game brings a new logger.
@@ -756,9 +758,17 @@ void CGeosphereWnd::HandleModelRequests()
         Hide();
         Post(CMD_GLOSSARY);
     }
-    // A scene plays: the window stays disabled until the scripts give it back.
-    if (game->globeScriptMode && !IsDisabled())
-        Disable();
+    // A scene plays: the window stays disabled until the scripts give it back. A scene that faded
+    // the globe out gets it back with the fade-in that returns the window; any other one at once.
+    if (game->globeScriptMode) {
+        m_scriptMode = true;
+        if (!IsDisabled())
+            Disable();
+    } else if (m_scriptMode) {
+        m_scriptMode = false;
+        if (!m_fadingIn && !m_fadingOut && IsDisabled())
+            Enable();
+    }
     ShowRequestedMessage(*globe, GetNameText());
 }
 

@@ -157,6 +157,7 @@ private:
     bool m_fadingOut = false;
     bool m_fadingIn = false;
     bool m_postOnArrival = true;
+    bool m_scriptMode = false;   // the window is disabled while a scene plays
     CGUICheckBox* m_moveLaputa = nullptr;   // not owned: children of the window
     CGUICheckBox* m_buildTrack = nullptr;
     CBaseViewPanel* m_baseViewPanel = nullptr;

@@ -468,16 +468,20 @@ TEST(DataCheck, ReadsConfigurationTablesAndNamesTheBrokenOnes)
 
     datacheck::DataChecker checker;
     datacheck::Report report = checker.CheckArchive("tables.vfs", datacheck::ArchiveKind::GAME_DATA);
+    // The fixture's template table names phase files that this archive does not hold.
     const std::set<std::string> expected = {"share/configs/units/subrace.txt",
                                             "tactical/configs/sound/soundmaterial.txt",
-                                            "strategic/configs/stratgame/diplomacy.txt"};
+                                            "strategic/configs/stratgame/diplomacy.txt",
+                                            "strategic/configs/stratgame/missiontemplate.txt"};
     EXPECT_EQ(FindingPaths(report), expected) << report.Describe();
     for (const datacheck::FileResult* file : report.Findings()) {
-        if (file->path != "strategic/configs/stratgame/diplomacy.txt") {
+        if (file->path == "strategic/configs/stratgame/missiontemplate.txt") {
+            EXPECT_NE(file->reason.find("\"maps/ruins_b/p1.txt\" is not in the data"), std::string::npos) << file->reason;
+        } else if (file->path != "strategic/configs/stratgame/diplomacy.txt") {
             EXPECT_NE(file->reason.find("record error -5"), std::string::npos) << file->path << ": " << file->reason;
         }
     }
-    EXPECT_EQ(report.WithStatus(datacheck::Status::CHECKED).size(), ConfigTables().size() - 3) << report.Describe();
+    EXPECT_EQ(report.WithStatus(datacheck::Status::CHECKED).size(), ConfigTables().size() - 4) << report.Describe();
 }
 
 // Each way a system cursor list fails names its entry.

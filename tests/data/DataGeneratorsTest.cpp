@@ -72,6 +72,8 @@ struct Generator
 // The generators whose output is committed under data/.
 const Generator COMMITTED[] = {
     {"worldgen", TESSARINE_WORLDGEN, ""},
+    {"mapgen", TESSARINE_MAPGEN, ""},
+    {"modelgen", TESSARINE_MODELGEN, ""},
     {"cursorgen", TESSARINE_CURSORGEN, "Share/Configs/Cursors"},
     {"keymapgen", TESSARINE_KEYMAPGEN, ""},
     {"screengen", TESSARINE_SCREENGEN, ""},

@@ -11,6 +11,7 @@
 #include "game/globe/GeosphereFactory.h"
 #include "game/shell/CGameRoot.h"
 #include "game/strat/CStratGame.h"
+#include "animation/velk/CSkeletonType.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
@@ -70,6 +71,7 @@ protected:
             root.reset();
             CStratGame::SetGeosphereFactory(nullptr);
             CGameRoot::SetStratGameFactory(nullptr);
+            CSkeletonType::SetEngineSkeletonManager(nullptr);
         }
         if (pack)
             olk::g_vfs = scratch;
@@ -87,6 +89,8 @@ protected:
         services->config = &options;
         CGameRoot::SetStratGameFactory(&CStratGame::Create);
         CStratGame::SetGeosphereFactory(&MakeGeosphere);
+        // The game's skeleton types load their engine skeletons from the scene world's manager.
+        CSkeletonType::SetEngineSkeletonManager(&world->skeletons);
         root = std::make_unique<CGameRoot>();
         game = dynamic_cast<CStratGame*>(root->GetStratGame());
         ASSERT_NE(game, nullptr);

@@ -40,6 +40,7 @@
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/window/RenderManagers.h"
 #include "tools/datacheck/AnimRules.h"
+#include "tools/datacheck/MapRules.h"
 #include "olk/CAString.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
@@ -667,6 +668,41 @@ bool CheckConfigFile(Context& context, const std::string& path, std::string& why
     return true;
 }
 
+// ---- tactical maps ---------------------------------------------------------------------------------
+
+bool CheckComponentsConfig(Context& context, const std::string& path, std::string& why)
+{
+    return maprules::CheckComponentsConfig(context.fs, path, why);
+}
+
+bool CheckPlatformFile(Context& context, const std::string& path, std::string& why)
+{
+    return maprules::CheckPlatformFile(context.fs, path, why);
+}
+
+bool CheckMissionTemplates(Context& context, const std::string& path, std::string& why)
+{
+    return maprules::CheckTemplatePhases(context.fs, path, why);
+}
+
+// A particle system or group as the particle manager loads it, the members of a group with it.
+bool CheckParticle(Context& context, const std::string& path, std::string& why)
+{
+    if (!context.managers) {
+        why = "no OpenGL context for its materials";
+        return false;
+    }
+    ParticleManager& particles = *context.managers->particles;
+    BasicModelBase* system = particles.LoadParticle(path.c_str(), true, false);
+    if (!system) {
+        why = "the particle reader refused it";
+        return false;
+    }
+    particles.ReleaseParticle(system);
+    context.managers->PurgeUnused();
+    return true;
+}
+
 // ---- cursors and GUI definitions ---------------------------------------------------------------
 
 // The text after the last '.' of the file name, as given (the cursor set compares it case-sensitively).
@@ -905,6 +941,11 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "", "", "ANIMATION", "animation", CheckAnimation, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "CAMERA", "camera", CheckCamera, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "LIGHT", "light records", CheckLights, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "PARTICLE", "particle system", CheckParticle, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "PARTICLEGR", "particle group", CheckParticle, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "CONFIG_VERSION", "components configuration", CheckComponentsConfig, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "COMPONENTS_CONFIG", "components configuration", CheckComponentsConfig, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "BSPTREE", "collision and platform file", CheckPlatformFile, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".cfg", nullptr, "configuration", CheckConfigFile, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/cursors/", "cursor.txt", "Cursor", "system cursor list", CheckSystemCursorList, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/cursors/", "soft_cursor.txt", "Cursor", "texture cursor list", CheckTextureCursorList, Status::CHECKED, true},
@@ -934,7 +975,7 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "dmgtype.txt", "DmgType", "damage type table", CheckConfigTable<CDmgTypeTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "caliber.txt", "Caliber", "calibre table", CheckConfigTable<CCaliberTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/", "missionenvir.txt", "MissionEnvir", "mission environment table", CheckConfigTable<CMissionEnvirTable>, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/", "missiontemplate.txt", "MissionTemplate", "mission template table", CheckConfigTable<CMissionTemplateTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/", "missiontemplate.txt", "MissionTemplate", "mission template table", CheckMissionTemplates, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/missions/", "missionorigin.txt", "MissionOrigin", "mission origin table", CheckConfigTable<CMissionOriginTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/missions/", "objective.txt", "Objective", "objective table", CheckConfigTable<CObjectiveTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/missions/", "orig_object.txt", "Orig_Object", "origin objective table", CheckConfigTable<COrigObjectTable>, Status::CHECKED, true},

@@ -187,7 +187,9 @@ struct GroupReadScope
 int ParticleBase::ReadDistribution(Loader& loader, ParticleDistribution& distribution)
 {
     const int code = loader.ReadInt();
-    distribution.kind = code + 1;
+    // Kinds are codes + 1; an unknown code is kept as it is, wrapping rather than overflowing, so
+    // that it writes back unchanged.
+    distribution.kind = int(uint32_t(code) + 1u);
     std::fill(distribution.p, distribution.p + 9, 0.0f);
     loader.ReadFloats(distribution.p, DistributionFloats(code));
     return 0;
@@ -195,7 +197,7 @@ int ParticleBase::ReadDistribution(Loader& loader, ParticleDistribution& distrib
 
 void ParticleBase::WriteDistribution(MDSOutStream& out, int keyword, const ParticleDistribution& distribution)
 {
-    const int code = distribution.kind - 1;
+    const int code = int(uint32_t(distribution.kind) - 1u);
     out.WriteKeyword(keyword);
     out.WriteInt(code);
     out.WriteFloats(distribution.p, DistributionFloats(code));

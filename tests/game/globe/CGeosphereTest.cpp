@@ -143,6 +143,28 @@ TEST(CGeosphere, TheSeamAnswersTheStoresBuildingTypes)
     EXPECT_EQ(seam.GetBuildingTypes(), &globe.geoGameStruct.buildingDataList);
 }
 
+// The strategic game, its diplomacy and its AI pay and receive through the seam's stocks: they are
+// the resource pool's, kind 0 human, 1 cyborg, 2 psionic. The seam used to answer 0 and drop
+// writes, so no payment or gift ever reached the pool.
+TEST(CGeosphere, TheSeamsStocksAreTheResourcePool)
+{
+    CGeosphere globe;
+    CGeosphereSeam& seam = globe;
+    globe.AddResources(7, 5, 9);   // cyborg, human, psionic
+    EXPECT_EQ(seam.GetStock(0), 5);
+    EXPECT_EQ(seam.GetStock(1), 7);
+    EXPECT_EQ(seam.GetStock(2), 9);
+    EXPECT_EQ(seam.GetStock(3), 0);
+    EXPECT_EQ(seam.GetStock(-1), 0);
+    seam.SetStock(0, 50);
+    seam.SetStock(1, -4);
+    seam.SetStock(2, 2147483647);
+    seam.SetStock(3, 99);   // no such kind: nothing changes
+    EXPECT_EQ(globe.resourcePool.human, 50);
+    EXPECT_EQ(globe.resourcePool.cyborg, -4);
+    EXPECT_EQ(globe.resourcePool.psionic, 2147483647);
+}
+
 TEST(CGeosphere, MissingShapesAreReportedAndTheGlobeStillComes)
 {
     strattest::TestServices services;

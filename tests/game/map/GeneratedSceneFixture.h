@@ -54,25 +54,13 @@ inline std::string BoxModel(const char* name, Vector3 lo, Vector3 hi, float r, f
 // w x h fields whose first field centre is `start`.
 inline std::string PlatformFile(Vector3 lo, Vector3 hi, int w, int h, Vector3 start)
 {
-    BSPTree tree;
-    std::vector<BSPBuildPolygon> faces;
-    bsptest::AddBoxFaces(tree, lo, hi, true, faces);
-    tree.BuildFromPolygons(faces.data(), int(faces.size()), 0);
-    BSPNode* inner = tree.root.get();
-    while (!inner->IsLeaf())
-        inner = inner->children[1].get();
-    inner->type = 1;
-    for (const BSPBuildPolygon& face : faces)
-        inner->planeMaterials.push_back({face.plane & ~BSP_PLANE_BACK, 3});
-    MDSTextOutStream out(false);
-    tree.Save(out, 2);
     char list[256];
     std::snprintf(list, sizeof list,
                   "MATS 1 1 END_OF_MATS\r\nLIST_OF_PLATFORMS 1\r\nPLATFORM\r\nWIDTH %d\r\nHEIGHT %d\r\n"
                   "PASSABLE TRUE\r\nPROJECT_INTO_AXIS 2\r\nSTART %g %g %g\r\nEND_OF_PLATFORM\r\n"
                   "END_OF_LIST_OF_PLATFORMS\r\n",
                   w, h, start.x, start.y, start.z);
-    return out.MemoryText() + std::string(list);
+    return gentest::SolidBoxTreeText(lo, hi) + std::string(list);
 }
 
 inline SComponentProperty IntProperty(const char* name, std::vector<int> values)

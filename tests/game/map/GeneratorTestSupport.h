@@ -7,16 +7,21 @@
 #include "game/map/CComponent.h"
 #include "game/map/CSceneGenerator.h"
 #include "game/strat/StratServices.h"
+#include "libvorrel/bsp/BSPRecords.h"
+#include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/ConfigFile.h"
+#include "libvorrel/core/MDSStream.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/TextUtils.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/libvorrel/bsp/BSPTestShapes.h"
 #include "tests/support/VfsFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gentest {
 
@@ -66,6 +71,25 @@ protected:
 };
 
 // Lines joined with CR LF, as configurations are written.
+// The BSP tree text of a solid box lo..hi: its inner leaf of material type 1, every face of
+// surface material 3. A platform/BSP file adds its MATS block and platform list after it.
+inline std::string SolidBoxTreeText(const Vector3& lo, const Vector3& hi)
+{
+    BSPTree tree;
+    std::vector<BSPBuildPolygon> faces;
+    bsptest::AddBoxFaces(tree, lo, hi, true, faces);
+    tree.BuildFromPolygons(faces.data(), int(faces.size()), 0);
+    BSPNode* inner = tree.root.get();
+    while (!inner->IsLeaf())
+        inner = inner->children[1].get();
+    inner->type = 1;
+    for (const BSPBuildPolygon& face : faces)
+        inner->planeMaterials.push_back({face.plane & ~BSP_PLANE_BACK, 3});
+    MDSTextOutStream out(false);
+    EXPECT_EQ(tree.Save(out, 2), 0);
+    return out.MemoryText();
+}
+
 inline std::string CrLf(std::initializer_list<const char*> lines)
 {
     std::string text;

@@ -135,9 +135,10 @@ public:
         bool open = false;
     };
     int GetDoorCount() const override { return int(doors.size()); }
-    void GetDoorFields(int door, std::vector<SFieldId>& out) const override
+    bool GetDoorFields(int door, std::vector<SFieldId>& out) const override
     {
-        out.insert(out.end(), doors[size_t(door)].fields.begin(), doors[size_t(door)].fields.end());
+        out = doors[size_t(door)].fields;
+        return true;
     }
     bool IsOpen(int door) const override { return doors[size_t(door)].open; }
     std::vector<Door> doors;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using maptest::Floor;
 
 namespace {
@@ -61,6 +63,21 @@ TEST(PlatformGeometry, AFloorWithoutHeightsAnswersAtOnce)
     EXPECT_EQ(out, (SFieldPair{0, 1}));
     EXPECT_FALSE(creator.FindField(Vector3(500, 10, 0), out));
     EXPECT_EQ(out, (SFieldPair{-1, -1}));
+}
+
+// A broken list can give a platform a start beyond the float range: points on it (its own field
+// positions included) find no field there rather than converting a NaN cell to an index.
+TEST(PlatformGeometry, APlatformStartingAtInfinityHoldsNoField)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    PlatformCreator creator;
+    creator.platforms.push_back(Floor(3, 3, Vector3(25, inf, 20)));
+    SFieldPair out;
+    int quadrant = -1;
+    for (const Vector3& point : {Vector3(25, inf, 20), Vector3(25, 0, 20), Vector3(25, -inf, 20)}) {
+        EXPECT_FALSE(creator.FindFieldQuadrant(point, out, quadrant));
+        EXPECT_EQ(out, (SFieldPair{-1, -1}));
+    }
 }
 
 TEST(PlatformGeometry, LadderRowsAreHalfAFieldApart)

@@ -32,19 +32,7 @@ const char* const ONE_FLOOR = "LIST_OF_PLATFORMS 1\r\nPLATFORM\r\nWIDTH 2\r\nHEI
 // entries) and the platform list.
 std::string PlatformFile(const Vector3& lo, const Vector3& hi, int kind, int mats = 1, const char* list = ONE_FLOOR)
 {
-    BSPTree tree;
-    std::vector<BSPBuildPolygon> faces;
-    bsptest::AddBoxFaces(tree, lo, hi, true, faces);
-    tree.BuildFromPolygons(faces.data(), int(faces.size()), 0);
-    BSPNode* inner = tree.root.get();
-    while (!inner->IsLeaf())
-        inner = inner->children[1].get();
-    inner->type = 1;
-    for (const BSPBuildPolygon& face : faces)
-        inner->planeMaterials.push_back({face.plane & ~BSP_PLANE_BACK, 3});
-    MDSTextOutStream out(false);
-    EXPECT_EQ(tree.Save(out, 2), 0);
-    std::string text = out.MemoryText();
+    std::string text = gentest::SolidBoxTreeText(lo, hi);
     text += "MATS " + std::to_string(mats);
     for (int i = 0; i < mats; ++i)
         text += " " + std::to_string(kind);

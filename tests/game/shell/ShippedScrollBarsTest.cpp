@@ -64,8 +64,8 @@ const WindowBars WINDOWS[] = {
      {"ListboxBasesB/_ScrollBar", "ListboxBases/_ScrollBar", "ListboxBuildings/_ScrollBar", "Factories/_ScrollBar",
       "Labs/_ScrollBar", "Defense/_ScrollBar", "Knowledge/_ScrollBar", "ListboxInfo/_ScrollBar",
       "ListboxFacts/_ScrollBar", "ListboxProducts/_ScrollBar", "ListboxQueueM/_ScrollBar", "ListboxAmmo/_ScrollBar",
-      "ListboxLabs/_ScrollBar", "ListboxResearches/_ScrollBar", "ListboxQueueR/_ScrollBar",
-      "ListboxPrereq/_ScrollBar"}},
+      "ListboxProdInfo/_ScrollBar", "ListboxLabs/_ScrollBar", "ListboxResearches/_ScrollBar",
+      "ListboxQueueR/_ScrollBar", "ListboxPrereq/_ScrollBar", "ListboxResInfo/_ScrollBar"}},
     {"strategic/configs/interface/sendmaterialwnd_opt.txt",
      {"SendMaterialWnd/sbHuman", "SendMaterialWnd/sbCyber", "SendMaterialWnd/sbPsionic"}},
     {"strategic/configs/interface/spaceshipconstructionwnd_opt.txt",
@@ -309,7 +309,7 @@ TEST_F(ShippedScrollBars, EverySliderDragsAlongTheTrackBetweenItsButtons)
             }();
         }
     }
-    EXPECT_EQ(checked, 56);
+    EXPECT_EQ(checked, 58);
 }
 
 // The slider stands out from its track: the definition gives it a face colour of its own, clearly
@@ -343,7 +343,7 @@ TEST_F(ShippedScrollBars, SlidersStandOutFromTheirTrack)
             EXPECT_GE(distance(face, track), 60);
         }
     }
-    EXPECT_EQ(checked, 56);
+    EXPECT_EQ(checked, 58);
 }
 
 // A list's bar runs the list's full length beside its panel, and the panel clips to its own size
@@ -408,5 +408,5 @@ TEST_F(ShippedScrollBars, ListBarsSitBesideAPanelThatClipsToItsSize)
             }();
         }
     }
-    EXPECT_EQ(lists, 47);
+    EXPECT_EQ(lists, 49);
 }

@@ -136,6 +136,16 @@ protected:
         }
     }
 
+    // Frames of the globe window while the clock stands still: no game minute passes, so only the
+    // per-frame step runs.
+    void RunFramesWithoutClock(int frames)
+    {
+        for (int k = 0; k < frames; ++k) {
+            Scripts().Step();
+            stage.now += 100;
+        }
+    }
+
     std::map<std::string, std::string> extraFiles;
     configtest::ConfigPack m_pack;
     ModalServices m_services;
@@ -212,6 +222,47 @@ TEST_F(ScriptGame, ModalWindowHoldsQueuedScriptsUntilItCloses)
     m_services.modal = false;
     Scripts().Update();
     EXPECT_TRUE(ScriptOf(1).running);   // started, not dropped unplayed
+}
+
+// The clock stands still while a dialog is open and after every scene: a script queued behind a
+// dialog starts in the first frame after it closes, and the next queued script follows a scene that
+// ended, without a game minute passing.
+TEST_F(ScriptGame, QueuedScriptsStartWhileTheClockStandsStill)
+{
+    game->gameSpeedStep = 0;
+    m_services.modal = true;
+    Scripts().StartScript(1, -1);
+    RunFramesWithoutClock(5);
+    EXPECT_FALSE(ScriptOf(1).running);
+    m_services.modal = false;
+    RunFramesWithoutClock(1);
+    EXPECT_TRUE(ScriptOf(1).running);
+    EXPECT_EQ(stage.scriptModeEntries, 1);
+
+    Scripts().StartScript(0, -1);
+    RunFramesWithoutClock(15);   // the first one's one-second sleep is over
+    EXPECT_FALSE(ScriptOf(1).running);
+    EXPECT_TRUE(ScriptOf(0).running);
+    EXPECT_EQ(Scripts().GetRunQueue(), std::vector<int32_t>{0});
+    EXPECT_EQ(stage.passOrder, std::vector<int>{1});
+}
+
+// A scene ends by itself, gives the window back, lets the ambient scenes run again and leaves the
+// queue in the next frame; the clock stays stopped until the player starts it.
+TEST_F(ScriptGame, AnEndedSceneLeavesTheQueueAndGivesTheWindowBack)
+{
+    game->gameSpeedStep = 3;
+    Scripts().StartScript(1, -1);
+    EXPECT_EQ(game->gameSpeedStep, 0);
+    EXPECT_TRUE(game->ambientScriptManager->IsStopped());
+    RunFramesWithoutClock(15);
+    EXPECT_FALSE(ScriptOf(1).running);
+    EXPECT_EQ(stage.scriptModeExits, 1);
+    EXPECT_FALSE(game->ambientScriptManager->IsStopped());
+    EXPECT_TRUE(Scripts().GetRunQueue().empty());
+    EXPECT_FALSE(Scripts().IsBusy());
+    EXPECT_EQ(game->gameSpeedStep, 0);
+    EXPECT_EQ(game->ResumeGame(), 3);
 }
 
 TEST_F(ScriptGame, QueuedScriptsRunOneAfterAnother)
@@ -322,16 +373,25 @@ TEST_F(ScriptGame, CameraAndFadeRequestsReachTheGame)
 
 TEST_F(ScriptGame, LinesShowTheirSubtitleOnTheGlobe)
 {
-    extraFiles["Scripts/Lower.txt"] = ScriptFile("Lower scene", {{{"TALK", {"Warning"}}}});
+    extraFiles["Scripts/Lower.txt"] = ScriptFile("Lower scene", {{{"TALK", {"Warning"}}, {"TALK", {"Answer"}}}});
     TearDown();
     SetUp();
     stage.lines["Warning"] = {u"Beware", 0};
+    stage.lines["Answer"] = {u"We hear", 0};
     Scripts().StartScript(1, -1);
     Scripts().Step();
     EXPECT_TRUE(game->globeCaption.GetText() == u"Beware");
+    // The globe window shows the caption when its key changes: every line has a key of its own.
+    const olk::CAString first = game->globeCaption.GetKey();
+    EXPECT_FALSE(first.IsEmpty());
     stage.now += 6 * 55 + 1;
     Scripts().Step();
     EXPECT_TRUE(game->globeCaption.GetText().IsEmpty());
+    EXPECT_TRUE(game->globeCaption.GetKey().IsEmpty());
+    Scripts().Step();
+    EXPECT_TRUE(game->globeCaption.GetText() == u"We hear");
+    EXPECT_FALSE(game->globeCaption.GetKey().IsEmpty());
+    EXPECT_FALSE(game->globeCaption.GetKey() == first);
 }
 
 TEST_F(ScriptGame, NamedEventsHaveTheirConsequences)

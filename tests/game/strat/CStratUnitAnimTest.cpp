@@ -55,6 +55,9 @@ TEST_F(SoldierAnimation, AHumanoidGetsAHumanoidSubjectWithPrimaryAndDisplayPlann
     ASSERT_NE(subject, nullptr);
     EXPECT_EQ(subject->kind, EAnimSubjectKind::Humanoid);
     EXPECT_EQ(subject->skeleton, "Tactical/Anims/human.txt");
+    // The factory is told whose body it makes: race, sub-race and step length choose its folders.
+    ASSERT_EQ(fake().units.size(), 1u);
+    EXPECT_EQ(fake().units[0], &unit);
     EXPECT_EQ(unit.headBone, 5);
     EXPECT_EQ(unit.spineBone, 3);
     ASSERT_NE(unit.primaryPlanner, nullptr);

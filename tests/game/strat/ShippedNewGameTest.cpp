@@ -3,7 +3,9 @@
 // set-up of the world deals every capital; a game month at the fastest speed runs through, raising
 // missions, events and log entries, and its state saves, loads into a fresh game and saves the same
 // bytes; and the log facility receives no report on the way.
+#include "animation/velk/CSkeletonType.h"
 #include "game/configdb/GameConfigDB.h"
+#include "libvorrel/render/model/SkeletonManager.h"
 #include "game/globe/CBase.h"
 #include "game/globe/CGeosphere.h"
 #include "game/globe/GeosphereFactory.h"
@@ -80,6 +82,8 @@ protected:
         olk::g_vfs = m_data.get();
         CGameRoot::SetStratGameFactory(&CStratGame::Create);
         CStratGame::SetGeosphereFactory(&MakeGeosphere);
+        // No renderer here: the game's skeleton types load their engine skeletons from the test's manager.
+        CSkeletonType::SetEngineSkeletonManager(&m_skeletons);
         root = std::make_unique<CGameRoot>();
         game = dynamic_cast<CStratGame*>(root->GetStratGame());
         ASSERT_NE(game, nullptr);
@@ -91,6 +95,7 @@ protected:
         root.reset();
         CStratGame::SetGeosphereFactory(nullptr);
         CGameRoot::SetStratGameFactory(nullptr);
+        CSkeletonType::SetEngineSkeletonManager(nullptr);
         olk::g_vfs = nullptr;
         s_reports = nullptr;
         m_facility.reset();
@@ -134,6 +139,7 @@ private:
     std::unique_ptr<olk::LogFacility> m_facility;
     strattest::TestServices m_services;
     ConfigFile m_options;
+    SkeletonManager m_skeletons;
     std::unique_ptr<olk::CFatVirtualFileSystem> m_data;
 };
 
@@ -284,10 +290,12 @@ TEST_F(ShippedNewGame, AGameMonthAtSpeedThreeRunsWithoutAReport)
     EXPECT_FALSE(scripts.IsBusy());
     EXPECT_TRUE(reports.empty()) << reports.front();
 
-    // Missions: several, each once, in an area of a faction, of a faction-area origin.
+    // Missions: several, each once, in an area of a faction, of a faction-area origin; one of them
+    // the story's First Human mission at the home area.
     const CGeoAreas& areas = globe->geoGameStruct.geoAreasList;
     EXPECT_GE(game->missionManager.GetMissionCount(), 10);
     std::set<int> ids;
+    int storyMissions = 0;
     for (int i = 0; i < game->missionManager.GetMissionCount(); ++i) {
         const CMission* mission = game->missionManager.GetMission(i);
         ASSERT_NE(mission, nullptr);
@@ -299,8 +307,13 @@ TEST_F(ShippedNewGame, AGameMonthAtSpeedThreeRunsWithoutAReport)
         EXPECT_TRUE(owner == AREA_HUMAN || owner == AREA_CYBORG || owner == AREA_PSIONIC || owner == AREA_MUTANTS)
             << owner;
         EXPECT_TRUE(mission->IsFactionAreaOrigin()) << mission->missionOrigin;
-        EXPECT_FALSE(mission->isStoryMission);
+        if (mission->isStoryMission) {
+            ++storyMissions;
+            EXPECT_EQ(mission->missionStoryOrigin, 23);
+            EXPECT_EQ(mission->locationId, game->FindHomeArea());
+        }
     }
+    EXPECT_EQ(storyMissions, 1);
 
     // Events: the start event passed within the first game hour; the one after it started its
     // scene (above) and passes only when the scene ends.

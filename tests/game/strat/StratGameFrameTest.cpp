@@ -231,6 +231,18 @@ TEST_F(StratFrame, NoAmbientSceneStartsWhileAnEventSceneRuns)
     game->SkipRunningScripts();
     Frames(2);
     ASSERT_FALSE(Scene("Broadcast").running);
+    // The story's "Landing", fired meanwhile, waited behind it and plays next; the globe window's
+    // notices and skips bring it to its end.
+    game->FrameUpdate();
+    ASSERT_TRUE(Scene("Landing").running);
+    for (int frame = 0; frame < 100 && Scene("Landing").running; ++frame) {
+        ASSERT_TRUE(ambient.GetRunQueue().empty()) << frame;
+        game->OnGlobeFadeDone();
+        game->OnGlobeCameraArrived();
+        game->SkipRunningScripts();
+        game->FrameUpdate();
+    }
+    ASSERT_FALSE(Scene("Landing").running);
     game->SetGameSpeed(2);
     int startedAt = -1;
     for (int frame = 0; frame < 20000 && startedAt < 0; ++frame) {

@@ -176,8 +176,10 @@ inline void AddFaceJoints(FakeSubject& subject)
 class FakeAnimation : public IUnitAnimation
 {
 public:
-    std::unique_ptr<IAnimSubject> CreateSubject(EAnimSubjectKind kind, const char* skeletonFile) override
+    std::unique_ptr<IAnimSubject> CreateSubject(EAnimSubjectKind kind, CStratUnit& unit,
+                                                const char* skeletonFile) override
     {
+        units.push_back(&unit);
         if (failSubjects)
             return nullptr;
         auto subject = std::make_unique<FakeSubject>(kind, skeletonFile ? skeletonFile : "", &log);
@@ -197,6 +199,7 @@ public:
 
     AnimLog log;
     bool failSubjects = false;
+    std::vector<CStratUnit*> units;   // the unit of each subject asked for
     std::vector<FakeSubject*> subjects;   // as made; some may be gone
     std::vector<FakePlanner*> planners;
 };

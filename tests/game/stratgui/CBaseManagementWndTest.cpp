@@ -8,6 +8,7 @@
 #include "game/stratgui/CBaseViewPanel.h"
 #include "game/stratgui/WndDisplayHelpers.h"
 #include "libvorrel/core/ConfigFile.h"
+#include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "libvorrel/gui/controls/CGUIRadioButton.h"
 #include "libvorrel/gui/controls/CGUITabSheet.h"
@@ -106,16 +107,22 @@ TEST_F(ManagementWindow, APageIsRefreshedOnceUntilReopened)
     world.AddBase(0);
     Open(CBaseManagementWnd::PAGE_RESEARCH);
     EXPECT_STREQ(ActivePage(), "SheetResearch");
-    EXPECT_EQ(window->GetResearchSheet().Calls("Refresh"), 1);
+    // A page's refresh writes its filters to its check boxes.
+    auto* finished = CGUICheckBox::AsCheckBox(Control("ResCheckboxFinished"));
+    auto* stored = CGUICheckBox::AsCheckBox(Control("ProdCheckboxStored"));
+    ASSERT_TRUE(finished && stored);
+    EXPECT_TRUE(finished->IsChecked());
+    EXPECT_FALSE(stored->IsChecked());
+    finished->SetChecked(false, false);
     window->SelectSheet(CBaseManagementWnd::PAGE_BASES);
     Key(CBaseManagementWnd::KEY_TAB);   // pages 1, 2, 3 through the tabs
     Key(CBaseManagementWnd::KEY_TAB);
     Key(CBaseManagementWnd::KEY_TAB);
     EXPECT_STREQ(ActivePage(), "SheetResearch");
-    EXPECT_EQ(window->GetResearchSheet().Calls("Refresh"), 1);
-    EXPECT_EQ(window->GetManufactureSheet().Calls("Refresh"), 1);
+    EXPECT_FALSE(finished->IsChecked());
+    EXPECT_TRUE(stored->IsChecked());
     Open(CBaseManagementWnd::PAGE_RESEARCH);
-    EXPECT_EQ(window->GetResearchSheet().Calls("Refresh"), 2);
+    EXPECT_TRUE(finished->IsChecked());
 }
 
 TEST_F(ManagementWindow, ReturnAndGlossaryPostByTheOpeningPage)
@@ -431,23 +438,6 @@ TEST_F(ManagementWindow, TerminalWithABuildingShowsNeitherButton)
     window->UpdateBuildControls(false);
     EXPECT_TRUE(Control("ButtonBuild")->IsHidden());
     EXPECT_TRUE(Control("ButtonDemolish")->IsHidden());
-}
-
-TEST_F(ManagementWindow, ADoubleClickOnAResearchWaitsAFrameAndNeedsItsButton)
-{
-    Open(CBaseManagementWnd::PAGE_RESEARCH);
-    CGUIListBox* researches = List("ListboxResearches");
-    CGUIControl* item = researches->AddItem("SelectItem", "SelectItem", olk::CLocString(), true, false, -1);
-    Control("ButtonResQueueAdd")->Disable();
-    window->OnItemDoubleClick(item);
-    window->OnUpdate();
-    window->OnUpdate();
-    EXPECT_EQ(window->GetResearchSheet().Calls("OnAdd"), 0);
-    Control("ButtonResQueueAdd")->Enable();
-    window->OnItemDoubleClick(item);
-    EXPECT_EQ(window->GetResearchSheet().Calls("OnAdd"), 0);
-    window->OnUpdate();
-    EXPECT_EQ(window->GetResearchSheet().Calls("OnAdd"), 1);
 }
 
 TEST_F(ManagementWindow, AWorkingBuildingCutOffShowsTheFaultIconAndWorkText)

@@ -78,12 +78,16 @@ TEST_F(RunningBriefing, AClickedMissionIsBriefedAndRefusedOrLaunched)
     CStratGame* game = globeWindow->GetStratGame();
     ASSERT_NE(game, nullptr);
     // The story's first event sets the world up around the home area two game hours in.
-    globeWindow->HandleEvent("ButtonSpeed03", 5, globeWindow->FindChild("ButtonSpeed03"));
-    const int start = game->time.time;
-    for (int frame = 0; frame < 3000 && game->time.time - start < 3 * 3600; ++frame)
-        shell.App().Idle();
+    PlaySeconds(*globeWindow, 3 * 3600);
     globeWindow->HandleEvent("ButtonStop", 5, globeWindow->FindChild("ButtonStop"));
     Frames(3);
+    // The story's first mission stands at the home area as well: it is put aside, so that the
+    // clicks below find the missions made here.
+    for (int m = 0; m < game->missionManager.GetMissionCount(); ++m)
+        if (CMission* mission = game->missionManager.GetMission(m)) {
+            mission->shown = false;
+            globeWindow->GetGeosphere()->UpdateMissionMarker(mission->id);
+        }
 
     // "Help from Wargots" (kind 2) may be refused.
     CMission* help = MakeMission(2, MISSION_OBJECTIVE_RESCUE);
@@ -155,6 +159,39 @@ TEST_F(RunningBriefing, AClickedMissionIsBriefedAndRefusedOrLaunched)
     EXPECT_TRUE(briefing->IsHidden());
     EXPECT_NE(shell.game->GetState(), CGameApp::asBriefing);
     EXPECT_NE(shell.game->GetState(), CGameApp::asGeosphere);
+}
+
+// A new game reaches its first mission: the story's "First Human" makes it at the home area two
+// game hours in, its marker shows on the globe and a click on it opens its briefing.
+TEST_F(RunningBriefing, ANewGameReachesItsFirstMission)
+{
+    ASSERT_TRUE(StartNewGame());
+    globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+    ASSERT_NE(globeWindow, nullptr);
+    shell.game->GetTutorialWnd()->Hide();
+    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    CStratGame* game = globeWindow->GetStratGame();
+    ASSERT_NE(game, nullptr);
+    PlaySeconds(*globeWindow, 3 * 3600);
+    globeWindow->HandleEvent("ButtonStop", 5, globeWindow->FindChild("ButtonStop"));
+    Frames(3);
+
+    CMission* first = nullptr;
+    for (int m = 0; m < game->missionManager.GetMissionCount() && !first; ++m)
+        if (CMission* mission = game->missionManager.GetMission(m); mission && mission->shown)
+            first = mission;
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isStoryMission);
+    EXPECT_EQ(first->locationId, game->FindHomeArea());
+    EXPECT_NE(first->marker, nullptr);
+    ClickOn(*first);
+    EXPECT_EQ(shell.game->GetState(), CGameApp::asBriefing);
+    auto* briefing = dynamic_cast<CBriefingWnd*>(shell.game->GetBriefingWnd());
+    ASSERT_NE(briefing, nullptr);
+    EXPECT_FALSE(briefing->IsHidden());
+    EXPECT_EQ(briefing->GetMission(), first);
+    Frames(2);
+    Picture("first-mission");
 }
 
 } // namespace

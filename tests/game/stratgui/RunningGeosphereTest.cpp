@@ -10,8 +10,12 @@
 #include "game/shell/CGameApp.h"
 #include "game/shell/CGameRoot.h"
 #include "game/shell/ShellScreens.h"
+#include "game/strat/CAmbientScriptManager.h"
+#include "game/strat/CEventScriptManager.h"
 #include "game/strat/CStratGame.h"
+#include "game/strat/StratServices.h"
 #include "game/stratgui/CGeosphereWnd.h"
+#include "libvorrel/gui/windows/GUIManagerHooks.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "tests/game/stratgui/RunningGlobeFixture.h"
 
@@ -25,20 +29,63 @@
 
 namespace {
 
-using RunningGeosphere = RunningGlobe;
+class RunningGeosphere : public RunningGlobe
+{
+protected:
+    // A new game on the globe with the tutorial out of the way: window and game are set.
+    void StartOnTheGlobe()
+    {
+        ASSERT_TRUE(StartNewGame());
+        window = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+        ASSERT_NE(window, nullptr);
+        shell.game->GetTutorialWnd()->Hide();
+        shell.game->GetGameRoot()->SetCanShowTutorial(false);
+        game = window->GetStratGame();
+        ASSERT_NE(game, nullptr);
+    }
+    // The script of the story's first scene, "First parley".
+    const CEventScript& FirstScene()
+    {
+        CEventScriptManager& scripts = *game->eventScriptManager;
+        const int entry = scripts.FindByEventName("First parley");
+        EXPECT_GE(entry, 0);
+        return scripts.GetEntries()[size_t(entry < 0 ? 0 : entry)].eventScript;
+    }
+    void PressSpeed3() { window->HandleEvent("ButtonSpeed03", 5, window->FindChild("ButtonSpeed03")); }
+    // Speed step 3 until the story's first scene runs.
+    void PlayUntilTheFirstScene()
+    {
+        PressSpeed3();
+        for (int frame = 0; frame < 3000 && !FirstScene().running; ++frame)
+            shell.App().Idle();
+        ASSERT_TRUE(FirstScene().running);
+    }
+    // Escape pressed on the globe. The message loop would have lowered the input barrier that
+    // bringing a window to the front raises; the test hands its message on.
+    void PressEscape()
+    {
+        shell.game->HandleEvent(GUIWndManager::EV_MESSAGE_8001, 0, 0, 0, false, false);
+        shell.game->HandleEvent(GUIWndManager::EV_KEY_DOWN, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
+        shell.game->HandleEvent(GUIWndManager::EV_KEY_UP, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
+    }
+    bool EventPassed(const char* name)
+    {
+        const int event = game->stratEventList.FindByName(name);
+        EXPECT_GE(event, 0) << name;
+        return event >= 0 && game->stratEventList.GetAt(event)->isPassed;
+    }
+
+    CGeosphereWnd* window = nullptr;
+    CStratGame* game = nullptr;
+};
 
 TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
 {
-    ASSERT_TRUE(StartNewGame());
-    auto* window = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
-    ASSERT_NE(window, nullptr);
-    shell.game->GetTutorialWnd()->Hide();
-    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    ASSERT_NO_FATAL_FAILURE(StartOnTheGlobe());
     EXPECT_FALSE(window->IsHidden());
     EXPECT_FALSE(window->IsDisabled());
-    CStratGame* game = window->GetStratGame();
     CGeosphere* globe = window->GetGeosphere();
-    ASSERT_TRUE(game && globe);
+    ASSERT_NE(globe, nullptr);
     ASSERT_NE(globe->scene, nullptr);
 
     shell.Frame();
@@ -52,21 +99,18 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
     GeosphereController& camera = globe->geosphereController;
     const float homeSpin = camera.desiredRot, homeTilt = camera.desiredXRot;
     camera.JumpTo(homeSpin + 120.0f, homeTilt - 30.0f);
-    window->HandleEvent("ButtonSpeed03", 5, window->FindChild("ButtonSpeed03"));
+    PressSpeed3();
     EXPECT_EQ(game->gameSpeedStep, 3);
     const int start = game->time.time;
     const int home = game->FindHomeArea();
     ASSERT_GE(home, 0);
     // Real frames of the application: the frame tick moves the GUI clock and fires the timers.
-    for (int frame = 0; frame < 3000 && game->time.time - start < 3 * 3600; ++frame)
-        shell.App().Idle();
+    PlaySeconds(*window, 3 * 3600);
     EXPECT_GE(game->time.time - start, 3 * 3600);
     EXPECT_NE(std::u16string(clock->GetCaption().GetText().c_str()), before);
     // The story's set-up ran: its event passed and the home area went to the humans, with the
     // world's owners dealt around it and its base marked.
-    const int event = game->stratEventList.FindByName("First Human");
-    ASSERT_GE(event, 0);
-    EXPECT_TRUE(game->stratEventList.GetAt(event)->isPassed);
+    EXPECT_TRUE(EventPassed("First Human"));
     const SubTerritory* area = globe->geoGameStruct.geoAreasList.GetArea(home);
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->areaeOwner, AREA_HUMAN);
@@ -86,13 +130,94 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
     shell.Frame();
     ASSERT_NO_FATAL_FAILURE(Picture("running-geosphere", "geosphere.tga"));
 
-    // Escape pressed on the globe opens the system menu. The message loop would have lowered the
-    // input barrier that bringing a window to the front raises; the test hands its message on.
-    shell.game->HandleEvent(GUIWndManager::EV_MESSAGE_8001, 0, 0, 0, false, false);
-    shell.game->HandleEvent(GUIWndManager::EV_KEY_DOWN, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
-    shell.game->HandleEvent(GUIWndManager::EV_KEY_UP, CGeosphereWnd::KEY_ESCAPE, 0, 0, false, true);
+    // Escape pressed on the globe opens the system menu.
+    PressEscape();
     shell.Frame();
     EXPECT_EQ(shell.game->GetState(), CGameApp::asStrategicSystemMenu);
+}
+
+// The story's first scene ("First parley", an hour and a half in) plays on the globe: the clock
+// stops, the window is disabled and the ambient scenes are held while it runs. It plays to its end,
+// passes its event and gives the window back; the clock stays stopped until the player starts it
+// again, and then runs on.
+TEST_F(RunningGeosphere, TheFirstSceneEndsAndGivesTheClockBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnTheGlobe());
+    const int start = game->time.time;
+    ASSERT_NO_FATAL_FAILURE(PlayUntilTheFirstScene());
+    const CEventScript& scene = FirstScene();
+    EXPECT_GE(game->time.time - start, 3600);
+    EXPECT_TRUE(game->globeScriptMode);
+    EXPECT_EQ(game->gameSpeedStep, 0);
+    EXPECT_TRUE(window->IsDisabled());
+    EXPECT_TRUE(game->ambientScriptManager->IsStopped());
+    const int during = game->time.time;
+
+    for (int frame = 0; frame < 3000 && scene.running; ++frame)
+        shell.App().Idle();
+    EXPECT_FALSE(scene.running);
+    EXPECT_EQ(game->time.time, during);
+    EXPECT_TRUE(EventPassed("First parley"));
+    shell.App().Idle();
+    EXPECT_FALSE(game->globeScriptMode);
+    EXPECT_FALSE(window->IsDisabled());
+    EXPECT_FALSE(game->ambientScriptManager->IsStopped());
+    EXPECT_TRUE(game->eventScriptManager->GetRunQueue().empty());
+    // Stopped until the player starts it again.
+    for (int frame = 0; frame < 20; ++frame)
+        shell.App().Idle();
+    EXPECT_EQ(game->gameSpeedStep, 0);
+    EXPECT_EQ(game->time.time, during);
+
+    PressSpeed3();
+    EXPECT_EQ(game->gameSpeedStep, 3);
+    for (int frame = 0; frame < 3000 && game->time.time - during < 2 * 3600; ++frame)
+        shell.App().Idle();
+    EXPECT_GE(game->time.time - during, 2 * 3600);
+    EXPECT_FALSE(scene.running);
+    EXPECT_FALSE(game->globeScriptMode);
+    EXPECT_TRUE(EventPassed("After the introductory missions"));
+}
+
+// Escape during a scene skips it: the window is disabled then, so the key goes to its hotkey, which
+// skips the running scripts instead of opening the system menu. The skipped scene still passes its
+// event and gives the window back.
+TEST_F(RunningGeosphere, EscapeSkipsTheScene)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnTheGlobe());
+    ASSERT_NO_FATAL_FAILURE(PlayUntilTheFirstScene());
+    const CEventScript& scene = FirstScene();
+    for (int frame = 0; frame < 3000 && scene.running; ++frame) {
+        PressEscape();
+        EXPECT_TRUE(scene.skip || !scene.running) << frame;
+        shell.App().Idle();
+    }
+    EXPECT_FALSE(scene.running);
+    EXPECT_EQ(shell.game->GetState(), CGameApp::asGeosphere);
+    EXPECT_TRUE(EventPassed("First parley"));
+    shell.App().Idle();
+    EXPECT_FALSE(window->IsDisabled());
+    EXPECT_FALSE(game->globeScriptMode);
+}
+
+// Every dialog window is the window manager's modal window from its creation on and stays so while
+// hidden between runs. A message that pauses the game is shown only while no modal dialog is open:
+// counting a hidden dialog as open kept the message queued and paused the clock at every minute.
+TEST_F(RunningGeosphere, OnlyAShownDialogCountsAsOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnTheGlobe());
+    GUIWndManager* manager = shell.window->GetGUIWndManager();
+    ASSERT_NE(manager, nullptr);
+    IGUIModalDialog* dialog = manager->GetDialog(3);
+    CGUIWnd* box = dialog ? dialog->GetDialogWindow() : nullptr;
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsHidden());
+    manager->SetModalWindow(box);
+    EXPECT_FALSE(IStratServices::Get().IsModalDialogOpen());
+    box->Show();
+    EXPECT_TRUE(IStratServices::Get().IsModalDialogOpen());
+    box->Hide();
+    EXPECT_FALSE(IStratServices::Get().IsModalDialogOpen());
 }
 
 } // namespace

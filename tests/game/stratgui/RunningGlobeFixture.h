@@ -55,6 +55,23 @@ protected:
         for (int frame = 0; frame < n; ++frame)
             shell.Frame();
     }
+    // Real frames of the application at speed step 3 until the game clock has run the seconds (at
+    // most 3000 frames). A story scene stops the clock and leaves it stopped when it ends: like a
+    // player, the test starts it again once the window is given back.
+    void PlaySeconds(CGeosphereWnd& window, int seconds)
+    {
+        CStratGame* game = window.GetStratGame();
+        if (!game)
+            return;
+        auto speed3 = [&window] { window.HandleEvent("ButtonSpeed03", 5, window.FindChild("ButtonSpeed03")); };
+        speed3();
+        const int start = game->time.time;
+        for (int frame = 0; frame < 3000 && game->time.time - start < seconds; ++frame) {
+            shell.App().Idle();
+            if (game->gameSpeedStep == 0 && !game->globeScriptMode && !window.IsDisabled())
+                speed3();
+        }
+    }
     // The window's last frame as TESSARINE_PICTURE_DIR/<name>.png, through the screenshot file tga.
     void Picture(const std::string& name, const char* tga)
     {

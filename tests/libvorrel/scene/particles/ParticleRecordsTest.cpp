@@ -219,6 +219,22 @@ TEST(ParticleRecord, SaveWritesPlainFormsAndReloadsToTheSameBytes)
     EXPECT_EQ(SaveText(fromBinary), text);
 }
 
+// A distribution code the system does not know is kept and written back as it came, the largest
+// and smallest codes too (the kind is the code + 1 and must not overflow).
+TEST(ParticleRecord, UnknownDistributionCodesWriteBackUnchanged)
+{
+    for (const char* code : {"2147483647", "-2147483648", "57"}) {
+        SCOPED_TRACE(code);
+        std::string text = SMOKE;
+        // An unknown code reads three values.
+        const std::string from = "START_POSITION 1 0 0 0 10 10 10";
+        text.replace(text.find(from), from.size(), std::string("START_POSITION ") + code + " 0 0 0");
+        ParticleBase system(nullptr);
+        ASSERT_EQ(LoadText(system, text), 0);
+        EXPECT_NE(SaveText(system).find(std::string("START_POSITION ") + code + " 0 0 0"), std::string::npos);
+    }
+}
+
 TEST(ParticleRecord, ShapesWriteTheirOwnSizes)
 {
     struct Case

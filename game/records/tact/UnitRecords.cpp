@@ -1,0 +1,503 @@
+// Records of the tactical units: "UnitMng" with its slots, units, screen infos, squad slots,
+// relations, shapes and selections; "TactUnit" with its plan queue and entries ("CAtomicPlan" and
+// the parameter records), "UnitPredictData", "SStance", "GrData", "HitParameters", "SUnitInfo",
+// "SUnitChanceInfo", "SFallInfo", "SlotInfo2", "CShape", "SCircle" and "CSelection". Saved-game
+// content only. A load checks what the rest of the game relies on: a value that would index out
+// of bounds or name no unit falls back to "none" (reported), a structure that cannot stand (an
+// unknown action, a missing unit, a relation table of another size) fails the load.
+
+#include "game/records/strat/RecordKeys.h"
+#include "game/units/CUnitMng.h"
+#include "olk/LogFacility.h"
+
+#include <algorithm>
+
+using namespace reckey;
+
+namespace {
+
+int Vec3(int flags, CMDSStream* stream, const char* key, Vector3& v)
+{
+    float xyz[3] = {v.x, v.y, v.z};
+    if (flags & lsLoad) {
+        RECORD_KEY(LoadVector3Field(flags, stream, key, xyz));
+        v.Set(xyz[0], xyz[1], xyz[2]);
+        return 0;
+    }
+    if (flags & lsSave)
+        return SaveVector3Field(flags, stream, key, xyz);
+    return MDS_NO_DIRECTION;
+}
+
+int Vec4(int flags, CMDSStream* stream, const char* key, float (&v)[4])
+{
+    std::vector<float> values(v, v + 4);
+    RECORD_KEY(FloatArray(flags, stream, key, values, true));
+    if (flags & lsLoad) {
+        if (values.size() != 4)
+            return MDS_ELEMENT_FAILED;
+        std::copy(values.begin(), values.end(), v);
+    }
+    return 0;
+}
+
+// A fixed-size array of records kept in a plain array: written and read as a record array of
+// exactly that size.
+template <class T, size_t N>
+int FixedRecords(int flags, CMDSStream* stream, const char* key, T (&values)[N], int mask)
+{
+    std::vector<T> list(values, values + N);
+    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, key, list, mask, true));
+    if (flags & lsLoad) {
+        if (list.size() != N)
+            return MDS_ELEMENT_FAILED;
+        std::copy(list.begin(), list.end(), values);
+    }
+    return 0;
+}
+
+struct SCircleRecord
+{
+    SCircle circle;
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+    {
+        (void)mask;
+        RECORD_KEY(Open(flags, stream, "SCircle", fieldName));
+        RECORD_KEY(Vec3(flags, stream, "dist_from_main", circle.dist_from_main));
+        RECORD_KEY(Flt(flags, stream, "radius", circle.radius));
+        return Close(flags, stream, "SCircle");
+    }
+};
+
+}   // namespace
+
+int SStance::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+{
+    RECORD_KEY(Open(flags, stream, "SStance", fieldName));
+    RECORD_KEY(Int(flags, stream, "stand", stand));
+    RECORD_KEY(Int(flags, stream, "attack", attack));
+    RECORD_KEY(Int(flags, stream, "move", move));
+    RECORD_KEY(Int(flags, stream, "dir", dir));
+    RECORD_KEY(Int(flags, stream, "moveStyle", moveStyle));
+    return Close(flags, stream, "SStance");
+}
+
+int CAttackParam::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, stream, "CAttackParam", fieldName));
+    RECORD_KEY(Int(flags, stream, "id", id));
+    RECORD_KEY(Int(flags, stream, "toDo", toDo));
+    RECORD_KEY(Int(flags, stream, "shooterId", shooterId));
+    RECORD_KEY(Int(flags, stream, "targetUnitId", targetUnitId));
+    RECORD_KEY(targetField.LoadSave(flags, stream, "targetField", mask));
+    RECORD_KEY(Vec3(flags, stream, "targetPoint", targetPoint));
+    RECORD_KEY(Bool(flags, stream, "registered", registered));
+    RECORD_KEY(Int(flags, stream, "slowProjId", slowProjId));
+    RECORD_KEY(Int(flags, stream, "hitTargetUnitId", hitTargetUnitId));
+    RECORD_KEY(Int(flags, stream, "aimMode", aimMode));
+    RECORD_KEY(Int(flags, stream, "roundNumber", roundNumber));
+    return Close(flags, stream, "CAttackParam");
+}
+
+int CEquipParam::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, stream, "CEquipParam", fieldName));
+    RECORD_KEY(Int(flags, stream, "id", id));
+    RECORD_KEY(transaction.LoadSave(flags, stream, "transaction", mask));
+    RECORD_KEY(Bool(flags, stream, "reload", reload));
+    return Close(flags, stream, "CEquipParam");
+}
+
+int CUseDoorParam::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+{
+    RECORD_KEY(Open(flags, stream, "CUseDoorParam", fieldName));
+    RECORD_KEY(Int(flags, stream, "id", id));
+    RECORD_KEY(Bool(flags, stream, "open", open));
+    RECORD_KEY(Int(flags, stream, "doorId", doorId));
+    return Close(flags, stream, "CUseDoorParam");
+}
+
+int CFallParam::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+{
+    RECORD_KEY(Open(flags, stream, "CFallParam", fieldName));
+    RECORD_KEY(Int(flags, stream, "id", id));
+    RECORD_KEY(Int(flags, stream, "hitBoneId", hitBoneId));
+    RECORD_KEY(Vec3(flags, stream, "sourceOfImpulse", sourceOfImpulse));
+    RECORD_KEY(Flt(flags, stream, "strengthOfImpulse", strengthOfImpulse));
+    return Close(flags, stream, "CFallParam");
+}
+
+namespace {
+
+// The parameter of an entry by its action: made for a load, written from the entry for a save.
+template <class T>
+int ParamOf(int flags, CMDSStream* stream, const char* key, std::unique_ptr<CActionParam>& param, int kind, int mask)
+{
+    if (flags & lsLoad)
+        param = std::make_unique<T>();
+    else if (!param || param->kind != kind)
+        param = std::make_unique<T>();
+    return static_cast<T*>(param.get())->LoadSave(flags, stream, key, mask);
+}
+
+// The carry link of actions 26 to 30, as a record of its own so that a loaded carry keeps it.
+int LinkParam(int flags, CMDSStream* stream, std::unique_ptr<CActionParam>& param)
+{
+    if ((flags & lsLoad) || !param || param->kind != CActionParam::LINK)
+        param = std::make_unique<CUnitLinkParam>();
+    auto* link = static_cast<CUnitLinkParam*>(param.get());
+    RECORD_KEY(Open(flags, stream, "CUnitLinkParam", "linkParam"));
+    RECORD_KEY(Int(flags, stream, "id", link->id));
+    RECORD_KEY(Int(flags, stream, "unitId", link->unitId));
+    return Close(flags, stream, "CUnitLinkParam");
+}
+
+}   // namespace
+
+int CAtomicPlan::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, stream, "CAtomicPlan", fieldName));
+    RECORD_KEY(Int(flags, stream, "timeStart", timeStart));
+    RECORD_KEY(Int(flags, stream, "timeLength", timeLength));
+    RECORD_KEY(Int(flags, stream, "action", action));
+    if ((flags & lsLoad) && (action < 0 || action >= PA_COUNT)) {
+        OLK_REPORT("saved plan entry with the unknown action %d\n", action);
+        return MDS_ELEMENT_FAILED;
+    }
+    if (action >= PA_RAISE_WEAPON && action <= PA_USE_END)
+        RECORD_KEY(ParamOf<CAttackParam>(flags, stream, "attackParam", param, CActionParam::ATTACK, mask));
+    else if (action == PA_EQUIP)
+        RECORD_KEY(ParamOf<CEquipParam>(flags, stream, "equipParam", param, CActionParam::EQUIP, mask));
+    else if (action == PA_USE_DOOR)
+        RECORD_KEY(ParamOf<CUseDoorParam>(flags, stream, "useDoorParam", param, CActionParam::DOOR, mask));
+    else if (action == PA_FALL)
+        RECORD_KEY(ParamOf<CFallParam>(flags, stream, "fallParam", param, CActionParam::FALL, mask));
+    else if (action >= PA_LIFTED)
+        RECORD_KEY(LinkParam(flags, stream, param));
+    else if (flags & lsLoad)
+        param.reset();
+    RECORD_KEY(stance.LoadSave(flags, stream, "stance", mask));
+    RECORD_KEY(prevStance.LoadSave(flags, stream, "prevStance", mask));
+    RECORD_KEY(Bool(flags, stream, "headAction", headAction));
+    RECORD_KEY(Bool(flags, stream, "autoRepeat", autoRepeat));
+    RECORD_KEY(field.LoadSave(flags, stream, "field", mask));
+    RECORD_KEY(targetField.LoadSave(flags, stream, "targetField", mask));
+    RECORD_KEY(Int(flags, stream, "shapeId", shapeId));
+    RECORD_KEY(Int(flags, stream, "prevShapeId", prevShapeId));
+    RECORD_KEY(Close(flags, stream, "CAtomicPlan"));
+    if ((flags & lsLoad) && timeLength <= 0)
+        timeLength = 1;
+    return 0;
+}
+
+int CAtomicPlanQueue::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, stream, "CAtomicPlanQueue", fieldName));
+    int begin = m_begin;
+    int size = Size();
+    RECORD_KEY(Int(flags, stream, "beginIndex", begin));
+    RECORD_KEY(Int(flags, stream, "size", size));
+    if (flags & lsLoad) {
+        // Checked before anything is made: the entries are read one by one, so a size beyond the
+        // input fails at the first missing entry.
+        if (begin < 0 || size < 0 || size > 0x7fffffff - begin) {
+            OLK_REPORT("saved plan with begin index %d and size %d\n", begin, size);
+            return MDS_ELEMENT_FAILED;
+        }
+        std::vector<CAtomicPlan> entries;
+        for (int i = 0; i < size; ++i) {
+            CAtomicPlan e;
+            if (const int result = e.LoadSave(flags, stream, "atomicPlans", mask); result != 0) {
+                OLK_REPORT("saved plan ends at entry %d of %d\n", i, size);
+                return result;
+            }
+            entries.push_back(std::move(e));
+        }
+        m_begin = begin;
+        m_head = 0;
+        m_entries = std::move(entries);
+        Changed();
+    } else {
+        for (size_t k = m_head; k < m_entries.size(); ++k)
+            RECORD_KEY(m_entries[k].LoadSave(flags, stream, "atomicPlans", mask));
+    }
+    return Close(flags, stream, "CAtomicPlanQueue");
+}
+
+int UnitPredictData::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, stream, "UnitPredictData", fieldName));
+    RECORD_KEY(field.LoadSave(flags, stream, "field", mask));
+    RECORD_KEY(targetField.LoadSave(flags, stream, "targetField", mask));
+    RECORD_KEY(stance.LoadSave(flags, stream, "stance", mask));
+    RECORD_KEY(Int(flags, stream, "planTick", planTick));
+    RECORD_KEY(Int(flags, stream, "tick", tick));
+    RECORD_KEY(Int(flags, stream, "planIndex", planIndex));
+    RECORD_KEY(Int(flags, stream, "action", action));
+    RECORD_KEY(Int(flags, stream, "shapeId", shapeId));
+    return Close(flags, stream, "UnitPredictData");
+}
+
+int SHitParameters::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+{
+    RECORD_KEY(Open(flags, stream, "HitParameters", fieldName));
+    RECORD_KEY(Vec3(flags, stream, "force", force));
+    RECORD_KEY(Int(flags, stream, "boneId", boneId));
+    RECORD_KEY(Vec3(flags, stream, "point", point));
+    RECORD_KEY(Int(flags, stream, "start", start));
+    RECORD_KEY(Int(flags, stream, "stop", stop));
+    return Close(flags, stream, "HitParameters");
+}
+
+int GrData::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, stream, "GrData", fieldName));
+    RECORD_KEY(Bool(flags, stream, "interpolatePos", interpolatePos));
+    RECORD_KEY(Vec3(flags, stream, "actionBeginPos", actionBeginPos));
+    RECORD_KEY(Vec3(flags, stream, "actionMove", actionMove));
+    RECORD_KEY(Vec3(flags, stream, "pos", pos));
+    RECORD_KEY(Vec3(flags, stream, "selectionPos", selectionPos));
+    RECORD_KEY(Flt(flags, stream, "directionAngle", directionAngle));
+    RECORD_KEY(Vec3(flags, stream, "drawFirePos1", drawFirePos1));
+    RECORD_KEY(Vec3(flags, stream, "drawFirePos2", drawFirePos2));
+    RECORD_KEY(Bool(flags, stream, "drawFire", drawFire));
+    RECORD_KEY(hitParameters.LoadSave(flags, stream, "hitParameters", mask));
+    return Close(flags, stream, "GrData");
+}
+
+int SUnitChanceInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+{
+    RECORD_KEY(Open(flags, stream, "SUnitChanceInfo", fieldName));
+    RECORD_KEY(Int(flags, stream, "chanceWithOcclusion", chanceWithOcclusion));
+    RECORD_KEY(Int(flags, stream, "chance", chance));
+    RECORD_KEY(Bool(flags, stream, "isTarget", isTarget));
+    return Close(flags, stream, "SUnitChanceInfo");
+}
+
+int SUnitInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, stream, "SUnitInfo", fieldName));
+    RECORD_KEY(Int(flags, stream, "posx", posx));
+    RECORD_KEY(Int(flags, stream, "posy", posy));
+    RECORD_KEY(Flt(flags, stream, "posz", posz));
+    RECORD_KEY(Bool(flags, stream, "visible", visible));
+    RECORD_KEY(Int(flags, stream, "unitId", unitId));
+    RECORD_KEY(FixedRecords(flags, stream, "chance", chance, mask));
+    return Close(flags, stream, "SUnitInfo");
+}
+
+int SFallInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+{
+    RECORD_KEY(Open(flags, stream, "SFallInfo", fieldName));
+    RECORD_KEY(Bool(flags, stream, "isFallingOrLying", isFallingOrLying));
+    RECORD_KEY(Bool(flags, stream, "canStandUp", canStandUp));
+    RECORD_KEY(Bool(flags, stream, "lying", lying));
+    return Close(flags, stream, "SFallInfo");
+}
+
+int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    if (!(mask & lsmState))
+        return 0;
+    HeldStream held(recordStream, stream);
+    RECORD_KEY(Open(flags, stream, "TactUnit", fieldName));
+    RECORD_KEY(plan->LoadSave(flags, stream, "plan", mask));
+    RECORD_KEY(Int(flags, stream, "id", id));
+    RECORD_KEY(Int(flags, stream, "stratId", stratId));
+    RECORD_KEY(Int(flags, stream, "slot", slot));
+    RECORD_KEY(grData->LoadSave(flags, stream, "grData", mask));
+    RECORD_KEY(currentData->LoadSave(flags, stream, "currentData", mask));
+    RECORD_KEY(Int(flags, stream, "lastUpdateTime", lastUpdateTime));
+    RECORD_KEY(fallInfo.LoadSave(flags, stream, "fallInfo", mask));
+    RECORD_KEY(Bool(flags, stream, "placed", placed));
+    RECORD_KEY(Bool(flags, stream, "dead", dead));
+    RECORD_KEY(Bool(flags, stream, "untouchable", untouchable));
+    RECORD_KEY(Int(flags, stream, "newEnemy", newEnemy));
+    RECORD_KEY(Int(flags, stream, "defaultShapeId", defaultShapeId));
+    RECORD_KEY(Int(flags, stream, "planingStanceMode", planingStanceMode));
+    RECORD_KEY(Int(flags, stream, "planingAimMode", planingAimMode));
+    RECORD_KEY(Int(flags, stream, "actSquad", actSquad));
+    RECORD_KEY(Int(flags, stream, "origSquad", origSquad));
+    RECORD_KEY(Vec4(flags, stream, "color", color));
+    RECORD_KEY(Vec4(flags, stream, "activeColor", activeColor));
+    RECORD_KEY(Int(flags, stream, "find_idx", find_idx));
+    RECORD_KEY(Int(flags, stream, "lastNonchangedPlan", lastNonchangedPlan));
+    RECORD_KEY(Bool(flags, stream, "falling", falling));
+    RECORD_KEY(Bool(flags, stream, "petrified", petrified));
+    RECORD_KEY(Bool(flags, stream, "isEventUnit", isEventUnit));
+    RECORD_KEY(Bool(flags, stream, "unPlaceRequested", unPlaceRequested));
+    RECORD_KEY(unitInfo.LoadSave(flags, stream, "unitInfo", mask));
+    RECORD_KEY(Bool(flags, stream, "isUnderCursor", isUnderCursor));
+    RECORD_KEY(Bool(flags, stream, "isHumanoid", isHumanoid));
+    RECORD_KEY(Int(flags, stream, "numValidAttackInfos", numValidAttackInfos));
+    RECORD_KEY(Int(flags, stream, "maxAttackInfoNumber", maxAttackInfoNumber));
+    RECORD_KEY(Int(flags, stream, "maxAttackInfoChanceOcclusion", maxAttackInfoChanceOcclusion));
+    RECORD_KEY(Int(flags, stream, "maxAttackInfoChance", maxAttackInfoChance));
+    RECORD_KEY(Bool(flags, stream, "attackInfosIsTarget", attackInfosIsTarget));
+    RECORD_KEY(Int(flags, stream, "carriedBy", carriedBy));
+    RECORD_KEY(Int(flags, stream, "carrying", carrying));
+    RECORD_KEY(Int(flags, stream, "AI", AI->aiType));
+    RECORD_KEY(Close(flags, stream, "TactUnit"));
+    if (flags & lsLoad) {
+        plan->owner = this;
+        currentData->owner = this;
+        if (!plan->IsValid(currentData->planIndex)) {
+            OLK_REPORT("saved unit %d runs plan entry %d outside its plan\n", id, currentData->planIndex);
+            currentData->planIndex = plan->Begin();
+        }
+        if (slot < -1 || slot > 6) {
+            OLK_REPORT("saved unit %d in squad slot %d\n", id, slot);
+            slot = -1;
+        }
+    }
+    return 0;
+}
+
+int CUnitShape::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    std::vector<SCircleRecord> list;
+    for (const SCircle& c : circles)
+        list.push_back(SCircleRecord{c});
+    std::vector<int> cells(this->mask.begin(), this->mask.end());
+    RECORD_KEY(Open(flags, stream, "CShape", fieldName));
+    RECORD_KEY(Int(flags, stream, "width", width));
+    RECORD_KEY(Int(flags, stream, "height", height));
+    RECORD_KEY(Int(flags, stream, "mainX", mainX));
+    RECORD_KEY(Int(flags, stream, "mainY", mainY));
+    RECORD_KEY(Int(flags, stream, "opMainX", opMainX));
+    RECORD_KEY(Int(flags, stream, "opMainY", opMainY));
+    RECORD_KEY(Bool(flags, stream, "simple", simple));
+    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "circles", list, mask, true));
+    RECORD_KEY(IntArray(flags, stream, "mask", cells, true));
+    RECORD_KEY(Close(flags, stream, "CShape"));
+    if (flags & lsLoad) {
+        circles.clear();
+        for (const SCircleRecord& c : list)
+            circles.push_back(c.circle);
+        this->mask.assign(cells.begin(), cells.end());
+        const bool inside = IsUsable() && mainX >= 0 && mainX < width && mainY >= 0 && mainY < height &&
+                            opMainX >= 0 && opMainX < width && opMainY >= 0 && opMainY < height;
+        if (!inside) {
+            OLK_REPORT("saved footprint shape of %d x %d cells does not hold its grid\n", width, height);
+            return MDS_ELEMENT_FAILED;
+        }
+    }
+    return 0;
+}
+
+int SlotInfo2::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+{
+    RECORD_KEY(Open(flags, stream, "SlotInfo2", fieldName));
+    RECORD_KEY(Vec4(flags, stream, "color", color));
+    RECORD_KEY(Vec4(flags, stream, "activeColor", activeColor));
+    return Close(flags, stream, "SlotInfo2");
+}
+
+int CSelection::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+{
+    HeldStream held(recordStream, stream);
+    std::vector<int> ids(unitsIds.begin(), unitsIds.end());
+    RECORD_KEY(Open(flags, stream, "CSelection", fieldName));
+    RECORD_KEY(IntArray(flags, stream, "unitsIds", ids, true));
+    RECORD_KEY(Close(flags, stream, "CSelection"));
+    if (flags & lsLoad)
+        unitsIds.assign(ids.begin(), ids.end());
+    return 0;
+}
+
+int CUnitMng::LoadSaveKeys(int flags, CMDSStream* stream, int mask)
+{
+    RECORD_KEY(FixedRecords(flags, stream, "slotInfo", m_slotInfo, mask));
+    RECORD_KEY(Int(flags, stream, "missionPhase", m_missionPhase));
+    RECORD_KEY(LoadSavePointerArrayField(flags, stream, "units", m_units, mask, true));
+    if (flags & lsLoad)
+        for (size_t i = 0; i < m_units.size(); ++i)
+            if (!m_units[i]) {
+                OLK_REPORT("saved unit list has no unit at %d\n", int(i));
+                return MDS_ELEMENT_FAILED;
+            }
+    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "unitInfoVec", m_unitInfoVec, mask, true));
+    std::vector<int> slots(std::begin(m_slots), std::end(m_slots));
+    RECORD_KEY(IntArray(flags, stream, "squad", slots, true));
+    std::vector<int> relations(&m_relations[0][0], &m_relations[0][0] + SIDES * SIDES);
+    RECORD_KEY(IntArray(flags, stream, "relations", relations, true));
+    if (flags & lsLoad) {
+        if (slots.size() != size_t(SLOTS) || relations.size() != size_t(SIDES * SIDES)) {
+            OLK_REPORT("saved unit manager with %d squad slots and %d relations\n", int(slots.size()),
+                       int(relations.size()));
+            return MDS_ELEMENT_FAILED;
+        }
+        std::copy(slots.begin(), slots.end(), m_slots);
+        std::copy(relations.begin(), relations.end(), &m_relations[0][0]);
+    }
+    RECORD_KEY(Bool(flags, stream, "unitCountLocked", m_unitCountLocked));
+    RECORD_KEY(LoadSavePointerArrayField(flags, stream, "shapes", m_shapes, mask, true));
+    m_shapeReach.clear();
+    RECORD_KEY(m_selection.LoadSave(flags, stream, "playerSelection", mask));
+    return FixedRecords(flags, stream, "savedPlayerSelection", m_saved, mask);
+}
+
+int CUnitMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    if (!(mask & lsmState))
+        return 0;
+    if (flags & lsLoad) {
+        m_unitCountLocked = false;
+        UnplaceAllUnits();
+        m_loading = true;
+    }
+    RECORD_KEY(Open(flags, stream, "UnitMng", fieldName));
+    const int result = LoadSaveKeys(flags, stream, mask);
+    if (flags & lsLoad) {
+        m_loading = false;
+        if (result != 0) {
+            // A half-read list must not leave placed units behind for the destructor.
+            for (auto& u : m_units)
+                if (u)
+                    u->placed = false;
+            return result;
+        }
+    } else if (result != 0) {
+        return result;
+    }
+    RECORD_KEY(Close(flags, stream, "UnitMng"));
+    if (flags & lsLoad)
+        AfterLoad();
+    return 0;
+}
+
+void CUnitMng::AfterLoad()
+{
+    m_planBoxes.assign(m_units.size(), SPlanBox{});
+    for (int s = 0; s < SLOTS; ++s)
+        if (m_slots[s] != -1 && !IsValidUnitId(m_slots[s])) {
+            OLK_REPORT("saved squad slot %d names no unit (%d)\n", s, m_slots[s]);
+            m_slots[s] = -1;
+        }
+    for (size_t i = 0; i < m_units.size(); ++i) {
+        CTactUnit& u = *m_units[i];
+        u.Bind(this);
+        if (u.id != int(i)) {
+            OLK_REPORT("saved unit %d stands at %d in the list\n", u.id, int(i));
+            u.id = int(i);
+        }
+        if (u.carriedBy != -1 && !IsValidUnitId(u.carriedBy)) {
+            OLK_REPORT("saved unit %d carried by no unit (%d)\n", u.id, u.carriedBy);
+            u.carriedBy = -1;
+        }
+        if (u.carrying != -1 && !IsValidUnitId(u.carrying)) {
+            OLK_REPORT("saved unit %d carrying no unit (%d)\n", u.id, u.carrying);
+            u.carrying = -1;
+        }
+        u.GetPlan().owner = &u;
+        u.GetPlan().FixUpAfterLoad();
+    }
+    m_selection.SetOwner(this);
+    if (m_selection.Normalise())
+        OLK_REPORT("saved selection held unknown or repeated units\n");
+    for (CSelection& s : m_saved) {
+        s.SetOwner(this);
+        if (s.Normalise())
+            OLK_REPORT("saved selection group held unknown or repeated units\n");
+    }
+}

@@ -1,0 +1,245 @@
+#pragma once
+
+// One soldier, alien or creature on the tactical map. It wraps the soldier object of both layers
+// (CStratUnit, not owned) and adds what exists only during a mission: its field, the queue of
+// atomic plans it carries out tick by tick, its present and planned state, its squad and slot, and
+// its companions (character, status effects, AI). The unit manager creates, owns, ticks and deletes
+// the units; a unit's id is its index there. Record "TactUnit". Main thread.
+//
+// An order never changes a unit at once: it cuts the plan, appends entries and closes the plan with
+// an endless idle; the tick carries them out. The planned state replays the same stepping on a copy
+// without effects, to tell where a player unit will stand once its plan is done.
+
+#include "game/items/SFieldId.h"
+#include "game/units/AtomicPlan.h"
+#include "game/units/UnitData.h"
+#include "game/units/standins/UnitStandins.h"
+#include "libvorrel/core/math/Vector3.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CInventory;
+class CItem;
+class CMDSStream;
+class CPlatformMng;
+class CStratUnit;
+class CTactGame;
+class CUnitMng;
+
+// The tactical debug console's move-style setting (0 default; 2, 3 and 4 pick the move styles 4, 6
+// and 2 of new move steps).
+void SetMoveStyleSetting(int setting);
+int GetMoveStyleSetting();
+// The next-step check's generator starts again from seed 1.
+void ResetNextStepRandom();
+
+class CTactUnit
+{
+public:
+    static constexpr int SLOTS = 7;
+
+    CTactUnit(CUnitMng* unitMng, int id, CStratUnit* stratUnit);
+    // For the record reader: no soldier, the plan and data made empty.
+    CTactUnit();
+    // A unit still placed is a consistency failure ("!Placed()").
+    virtual ~CTactUnit();
+    CTactUnit(const CTactUnit&) = delete;
+    CTactUnit& operator=(const CTactUnit&) = delete;
+
+    // --- binding ------------------------------------------------------------------------------
+    void Bind(CUnitMng* unitMng);
+    // After a load: the soldier, the inventories and the plan's unit links come back.
+    void RebindAfterLoad(CStratUnit* stratUnit);
+    CUnitMng* GetUnitMng() const { return m_unitMng; }
+    CStratUnit* GetStratUnit() const { return m_stratUnit; }
+    int GetId() const { return id; }
+
+    // --- placement ----------------------------------------------------------------------------
+    bool Place(const SFieldId& field, int dir);
+    void Unplace();
+    void InitPlan();
+    bool CanStandAt(const SFieldId& field, bool checkOthers) const;
+    bool CanStandAtForEvent(const SFieldId& field) const;
+    bool IsPlaced() const { return placed; }
+
+    // --- tick ---------------------------------------------------------------------------------
+    void Update();
+    void UpdatePlannedState();
+
+    // --- state queries ------------------------------------------------------------------------
+    bool IsAlive() const;
+    bool IsUnhurt() const;
+    int GetHealthState() const;   // 0 without health data
+    bool CanAct() const;
+    bool CanTakeOrders() const;
+    bool IsPlayerControlled() const;
+    bool IsOrigSquadPlayerControlled() const;
+    bool IsAIControlled() const;
+    bool IsPlacedPlayerUnit() const { return IsPlayerControlled() && placed; }
+    bool IsLying() const { return falling || fallInfo.isFallingOrLying; }
+    const SUnitSquad* GetSquad() const;
+    int GetSide() const;
+    bool IsHostileToPlayer() const;
+    bool HasRelation1ToPlayer() const;
+    bool IsHostileTo(int side) const;
+    bool HasRelation0To(int side) const;
+    bool HasRelationToPlayer(int value) const;
+    bool IsHostileToUnit(const CTactUnit& other) const { return IsHostileTo(other.GetSide()); }
+    bool HasRelation0ToUnit(const CTactUnit& other) const { return HasRelation0To(other.GetSide()); }
+    int GetSlot() const { return slot; }
+    void SetSlot(int s) { slot = s; }
+    bool HasStepLength() const;
+    bool IsNearShape(int shape, const Vector3& position, float distance) const;
+    std::u16string GetName() const;
+    // 0 the present state; 1 the planned state of a placed player unit (else the present); null otherwise.
+    UnitPredictData* GetPredictData(int which) const;
+    // Hand 2 the right hand, any other the left; with resolve, the item that fires in the current mode.
+    CItem* GetHandItem(int hand, int which, bool resolve) const;
+    Vector3 GetFieldPosition() const;
+    Vector3 GetWorldPosition() const;
+    Vector3 GetModelPosition() const;
+    Vector3 GetPlannedWorldPosition() const;
+    // Where a plan entry or a predicted state puts the unit: its field and footprint (the animation
+    // planners place the body by them).
+    Vector3 GetEntryWorldPosition(const CAtomicPlan& entry) const;
+    Vector3 GetPredictWorldPosition(const UnitPredictData& state) const;
+    Vector3 GetShapeOffset(int shape, const SFieldId& field) const;
+    bool UsesPlannedState(int which) const { return which == 0 ? ordersPending : which == 1; }
+    int GetCurrentStand() const;
+    int GetCurrentMoveMode() const;
+    int GetMemorySize() const;
+    void SetChanceInfo(int slot, float chanceWithOcclusion, float chance, bool isTarget);
+    void SetColors(const float color[4], const float activeColor[4]);
+    CTactCharacter& GetCharacter() { return tactCharacter; }
+    CAuraManager& GetAuras() { return auraManager; }
+    CUnitAI* GetAI() const { return AI.get(); }
+    // The recorded voice exclamation (played by the unit's voice once that exists).
+    void PlayExclamation(int situation, float probability);
+
+    // --- the plan (entries by absolute index) --------------------------------------------------
+    CAtomicPlanQueue& GetPlan() { return *plan; }
+    const CAtomicPlanQueue& GetPlan() const { return *plan; }
+    CAtomicPlan* GetCurrentEntry() const { return plan->At(currentData->planIndex); }
+    CAtomicPlan* GetCurrentEntryOf(int which) const;
+    CAtomicPlan* GetLastEntry() const { return plan->Back(); }
+    CAtomicPlan* GetNextEntry(int& index) const { return plan->At(++index); }
+    CAtomicPlan* GetPreviousEntry(int& index) const { return plan->At(--index); }
+    SFieldId GetLastPlannedField() const;
+    int GetLastShape() const;
+    void ClearPlan();
+    int32_t CutPlanAt(int32_t tick);
+    int32_t PlanFromNow();
+    int32_t PlanFrom(bool queue, bool skipTurns);
+    void UpdatePlanPreview();
+    void CopyPlannedData();
+    void RefreshPlannedData();
+    void OnPlanEvent(int phase, bool planned);
+    bool CheckNextStep(bool silent, int32_t tick);
+    int GetActivityStatus() const;
+    int GetEntryProgress() const;
+    float GetSecondsUntilLastEntry() const;
+    bool IsPlanContinuing() const;
+    void RequestAttention(bool pause, bool moveCamera);
+
+    // --- plan building (false or nothing appended when a precondition fails) -------------------
+    bool AppendWait(int32_t ticks);
+    bool AppendIdle();
+    bool AppendMoveEnd();
+    bool AppendStepTo(const SFieldId& target);
+    bool AppendDoorUse(bool open, int doorId);
+    bool AppendFireModeChange();
+    bool AppendEquip(const SEquipTransaction& transaction, bool head);
+    bool AppendKneel(int dir);
+    bool AppendStand(int dir);
+    bool AppendProne(int dir);
+    bool AppendRiseFromProne(int dir);
+    bool AppendRaiseWeapon(int dir, const CAttackParam* attack);
+    bool AppendLowerWeapon(int dir);
+    bool AppendTurn(int32_t ticks, int dir);
+    bool AppendTurn30(int dir) { return AppendTurn(30, dir); }
+    bool AppendMoveStep(int32_t ticks, const SFieldId& from, int dir, int mode, bool head);
+    bool AppendDying(const SFieldId& field);
+    bool AppendDead(const SFieldId& field);
+    bool AppendEntry(int action, int32_t length, std::unique_ptr<CActionParam> param, const SStance& stance,
+                     bool head = false);
+    bool PlanStanceChange(const SStance& target, const CAttackParam* attack);
+    // The posture new orders ask for: 1 kneeling for planning modes 1 and 3, 2 prone for 4, else 0.
+    int PlanningPosture() const;
+    bool PlanStanceForMode();
+    bool PlanStanceForMove();
+    void PlanStandUpAt(const SFieldId& field, int dir);
+    void PlanFall(const Vector3& source, float strength);
+    // The carry plans: lifted or put down by the carrier, linked to its id.
+    void PlanLifted(int carrierId);
+    void PlanPutDown(int carrierId, const SFieldId& field, int dir);
+
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+
+    // --- members (keys of the record where named so) -------------------------------------------
+    CMDSStream* recordStream = nullptr;
+    int32_t id = -1;
+    int32_t stratId = -1;
+    int32_t slot = -1;
+    std::unique_ptr<GrData> grData;
+    std::unique_ptr<UnitPredictData> currentData;
+    std::unique_ptr<UnitPredictData> plannedData;
+    int32_t lastUpdateTime = 0;
+    SFallInfo fallInfo;
+    bool isHumanoid = false;
+    bool placed = false;
+    bool dead = false;
+    bool untouchable = false;
+    int32_t defaultShapeId = 0;
+    int32_t planingStanceMode = 2;
+    int32_t planingAimMode = 0;
+    bool ordersPending = false;
+    int32_t actSquad = -1;
+    int32_t origSquad = 0;
+    std::unique_ptr<CUnitAI> AI;
+    bool aiMark = false;
+    uint8_t attention = 0;
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float activeColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    int32_t find_idx = 0;
+    int32_t lastNonchangedPlan = 0;
+    bool falling = false;
+    bool petrified = false;
+    bool isEventUnit = false;
+    bool unPlaceRequested = false;
+    SUnitInfo unitInfo;
+    bool isUnderCursor = false;
+    int32_t numValidAttackInfos = 0;
+    int32_t maxAttackInfoNumber = 0;
+    int32_t maxAttackInfoChanceOcclusion = 0;
+    int32_t maxAttackInfoChance = 0;
+    bool attackInfosIsTarget = false;
+    std::unique_ptr<CAtomicPlanQueue> plan;
+    CAuraManager auraManager;
+    CTactCharacter tactCharacter;
+    int32_t carriedBy = -1;
+    int32_t carrying = -1;
+    int32_t newEnemy = -1;
+    int32_t lastHitTick = 0;
+    bool selected = false;   // the selected look (ring) is on
+
+private:
+    CPlatformMng* Platforms() const;
+    int32_t GameTick() const;
+    bool IsLadderField(const SFieldId& field, int shape) const;
+    uint32_t CeilingBit(float height) const;
+    bool IsOccupiedByOthers(const SFieldId& field, int shape, int32_t start, int32_t duration) const;
+    // The other standing units that may reach a footprint on the field.
+    void CollectOthersNear(const SFieldId& field, int shape, std::vector<int>& out) const;
+    void ChooseDefaultShape();
+    void StepPlan(UnitPredictData& d, bool planned);
+    void UpdatePetrified();
+    bool HandlePlanFailure(bool silent, int optionGroup, const char* event);
+    void OnEntryAction(const CAtomicPlan& entry, int phase, bool planned, UnitPredictData& d);
+    int StepAppendShape(int dir) const;
+
+    CUnitMng* m_unitMng = nullptr;
+    CStratUnit* m_stratUnit = nullptr;
+};

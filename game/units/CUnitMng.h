@@ -1,0 +1,321 @@
+#pragma once
+
+// The tactical manager that owns every unit of a mission: the units in one list whose index is the
+// unit id, the seven player squad slots, the player's selection and four stored groups, the 7 x 7
+// relations between sides and the fourteen footprint shapes. Once per game step it runs every
+// unit's next-step check and tick; the unit orders (move, wait, turn, stance, reload, attack, ...)
+// are its operations too. It answers the path search's questions about units (IPathUnits) and
+// gives the platform manager its shapes (IFootprintShapes). Record "UnitMng". Main thread.
+
+#include "game/items/SFieldId.h"
+#include "game/map/CPlatform.h"
+#include "game/map/CPlatformMng.h"
+#include "game/map/IPathUnits.h"
+#include "game/tact/CTactMngBase.h"
+#include "game/units/CSelection.h"
+#include "game/units/CTactUnit.h"
+#include "game/units/standins/UnitStandins.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBarracks;
+class CGroundInventory;
+class CLogger;
+class CMDSStream;
+class CPathMng;
+class CPlatformMng;
+class CStratUnit;
+class CTactEventOptions;
+struct SPathRequest;
+
+// A footprint shape with its record "CShape" ("SCircle" for the circles).
+class CUnitShape : public CShape
+{
+public:
+    CUnitShape() = default;
+    explicit CUnitShape(const CShape& shape) : CShape(shape) {}
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+};
+
+// Record "SlotInfo2": a squad slot's marker colours.
+struct SlotInfo2
+{
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float activeColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+};
+
+// Who hears of every plan event of the real and the planned states (the animation planners do;
+// so may a test). Not owned.
+class IPlanEventListener
+{
+public:
+    virtual ~IPlanEventListener() = default;
+    virtual void OnPlanEvent(const CTactUnit& unit, int index, int phase, bool planned, int32_t tick) = 0;
+};
+
+// The stance an attack needs under a fire mode's stance requirement (0 none, 1 to 8): a ranged
+// weapon raises the weapon first; a posture change clears the movement.
+void ApplyFireModeStance(SStance& stance, int requirement, bool ranged);
+
+class CUnitMng : public CTactMngBase, public IPathUnits, public IFootprintShapes
+{
+public:
+    static constexpr int SLOTS = 7;
+    static constexpr int SIDES = 7;
+    static constexpr int GROUPS = 4;
+
+    explicit CUnitMng(CTactGame* game);
+    // For the record reader: no shapes; squad, relations and phase come from the save.
+    CUnitMng();
+    // Every unit is taken off the map first, then deleted.
+    ~CUnitMng() override;
+    CUnitMng(const CUnitMng&) = delete;
+    CUnitMng& operator=(const CUnitMng&) = delete;
+
+    // --- the map and the services this manager works with -------------------------------------
+    // Without a game (tests, tools) the managers are given here; with one they come from its slots.
+    void SetMap(CPlatformMng* platforms, CPathMng* paths);
+    CPlatformMng* GetPlatforms() const;
+    CPathMng* GetPaths() const;
+    void SetGroundInventory(CGroundInventory* ground) { m_ground = ground; }
+    CGroundInventory* GetGroundInventory() const { return m_ground; }
+    void SetLogger(CLogger* logger) { m_logger = logger; }
+    CLogger* GetLogger() const;
+    const CTactEventOptions& GetEventOptions() const;
+    // The game's tick; without a game, the manager's own clock.
+    int32_t GetGameTick() const;
+    void SetStandaloneTick(int32_t tick) { m_standaloneTick = tick; }
+    void SetPlanEventListener(IPlanEventListener* listener) { m_listener = listener; }
+    IPlanEventListener* GetPlanEventListener() const { return m_listener; }
+    // The squads the units refer to by index (until the squad manager exists).
+    std::vector<SUnitSquad>& GetSquads() { return m_squads; }
+    const SUnitSquad* GetSquadRecord(int index) const
+    {
+        return index >= 0 && index < int(m_squads.size()) ? &m_squads[size_t(index)] : nullptr;
+    }
+    bool IsLoading() const { return m_loading; }
+    bool IsBatch() const { return m_batch; }
+    void SetBatch(bool on) { m_batch = on; }
+
+    // --- units ----------------------------------------------------------------------------------
+    CTactUnit* GetUnit(int id) const
+    {
+        return id >= 0 && id < int(m_units.size()) ? m_units[size_t(id)].get() : nullptr;
+    }
+    CTactUnit* GetUnitUnchecked(int id) const { return id < 0 ? nullptr : m_units[size_t(id)].get(); }
+    bool IsValidUnitId(int id) const { return id >= 0 && id < int(m_units.size()); }
+    int GetUnitCount() const { return int(m_units.size()); }
+    const std::vector<std::unique_ptr<CTactUnit>>& GetUnits() const { return m_units; }
+    int UnitsBegin() const { return m_units.empty() ? -1 : 0; }
+    CTactUnit* NextUnit(int& cursor) const;
+    static int GetUnitId(const CTactUnit* unit) { return unit ? unit->id : -1; }
+    CTactUnit* FindUnitByStratUnit(int stratUnitId) const;
+    CTactUnit* CreateUnit(CStratUnit* stratUnit);
+    void PlaceUnit(int id, const SFieldId& field, int dir);
+    bool RelocateUnit(int id, const SFieldId& field);
+    void UnplaceAllUnits();
+    void OnUnitsPlaced(int unitId);
+
+    // --- squad slots ----------------------------------------------------------------------------
+    int GetSlotUnitId(int slot) const { return slot >= 0 && slot < SLOTS ? m_slots[slot] : -1; }
+    CTactUnit* GetSlotUnit(int slot) const;
+    bool IsSlotUnitPlaced(int slot) const;
+    int CountSquadSlots() const;
+    int GetFreeSquadSlot() const;
+    void AssignSquadSlot(int slot, int unitId);
+    SlotInfo2& GetSlotInfo(int slot) { return m_slotInfo[slot]; }
+
+    // --- relations ------------------------------------------------------------------------------
+    // 0 for a side outside 0..6.
+    int GetRelation(int a, int b) const;
+    // Nothing for a side outside 0..6.
+    void SetRelation(int a, int b, int value);
+    void MakeHostileToAll(int side);
+
+    // --- shapes ---------------------------------------------------------------------------------
+    const CShape* GetShape(int footprintClass) const override;
+    int GetShapeCount() const override { return int(m_shapes.size()); }
+    float ShapeDistance(int shapeA, const Vector3& positionA, int shapeB, const Vector3& positionB) const override;
+    // The farthest the shape's circles reach from its main field's centre (0 for no shape): two
+    // footprints whose fields lie farther apart than the sum of their reaches never touch.
+    float GetShapeReach(int footprintClass) const;
+
+    // --- other services -------------------------------------------------------------------------
+    int GetMissionPhase() const { return m_missionPhase; }
+    void SetMissionPhase(int n) { m_missionPhase = n; }
+    bool IsUnitCountLocked() const { return m_unitCountLocked; }
+    // Entry k of the exclamation times (situations, enemy situations): 0 and nothing written outside.
+    int GetExclamationTime(int k) const;
+    void SetExclamationTime(int k, int ms);
+    int GetEnemyExclamationTime(int k) const;
+    void SetEnemyExclamationTime(int k, int ms);
+    void ToggleMarkers();
+    bool GetMarkers() const { return m_markers; }
+    // The first placed player unit; the first of them unhurt; the first player unit unhurt and silent.
+    CTactUnit* GetFirstPlayerSquadUnit() const;
+    CTactUnit* GetFirstFitPlayerSquadUnit() const;
+    CTactUnit* GetFirstSilentPlayerSquadUnit() const;
+    int GetMemorySize() const;
+    std::string GetMemoryText(int indent) const;
+    MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;
+    bool CanLinkUnits(int a, int b) const { return IsValidUnitId(a) && IsValidUnitId(b); }
+    void UpdateAttackInfoSummaries() {}
+    const std::vector<SUnitInfo>& GetUnitInfos() const { return m_unitInfoVec; }
+
+    // --- per step and per tick ------------------------------------------------------------------
+    void ClearPendingOrders();
+    bool CheckPlayerUnitsNextStep(bool flag);
+    void Tick();
+    void FrameUpdate(bool flag);
+    // Inside the scene's render pass: the units' own drawing, then the unit points when their
+    // debug option is on.
+    void Render() const;
+    void SetUnitPointsShown(bool on) { m_unitPoints = on; }
+    bool AreUnitPointsShown() const { return m_unitPoints; }
+    // The unit-points debug drawing of every placed unit (immediate-mode GL).
+    void DrawUnitPoints() const;
+    void SimulatePlayerPlans();
+    // After a load: every unit takes the barracks' soldier of its strategic id again.
+    void RefreshFromBarracks(const CBarracks& barracks);
+
+    // --- selection ------------------------------------------------------------------------------
+    CSelection& GetSelection() { return m_selection; }
+    CSelection& GetSavedSelection(int group) { return m_saved[group]; }
+    void SelectSlot(int slot, bool add);
+    bool SelectFirstReadySlot();
+    void StoreSelectionGroup(int group);
+    void RecallSelectionGroup(int group);
+
+    // --- orders (codes: 0 planned, 1 cannot be planned, 2 cannot stand there, 3 no stance,
+    //     4 unreachable, 5 nothing to do, 6 out of range, 7 no item or ammunition, 8 empty and not
+    //     reloadable, 9 invalid id, 10 cannot do that, 11 no skill, 12 nonsense) -----------------
+    int Wait(int unitId, int32_t ticks, bool queue);
+    int Hold(int unitId, bool queue, bool force);
+    int ReadyStance(int unitId, bool queue);
+    int Turn(int unitId, int dir);
+    int StopAtSafePoint(int unitId);
+    int Stop(int unitId, bool force);
+    int Equip(int unitId, const SEquipTransaction& transaction, bool queue, bool head);
+    int UseDoor(int unitId, int door, bool queue);
+    int MoveUnit(int unitId, const SPathRequest& request, bool queue);
+    int MoveAndTeleport(int unitId, const SFieldId& field, bool queue);
+    int UseTeleport(int unitId, bool queue);
+    int MoveForTime(int unitId, int32_t ticks);
+    int Reload(int unitId, bool queue, int hand);
+    int ReloadBothHands(int unitId, bool queue);
+    int SwapHands(int unitId, bool queue);
+    int Attack(int unitId, bool queue, int targetUnitId, const SFieldId& field, const Vector3* point, int kind,
+               bool silent);
+    int AttackUnit(int unitId, int targetId, bool queue, bool silent)
+    {
+        return Attack(unitId, queue, targetId, SFieldId(), nullptr, 4, silent);
+    }
+    int AttackUnitWithKind(int unitId, int targetId, int kind, bool queue, bool silent)
+    {
+        return Attack(unitId, queue, targetId, SFieldId(), nullptr, kind, silent);
+    }
+    int AttackField(int unitId, const SFieldId& field, bool queue, bool silent)
+    {
+        return Attack(unitId, queue, -1, field, nullptr, 4, silent);
+    }
+    int AttackPoint(int unitId, const Vector3& point, bool queue, bool silent)
+    {
+        return Attack(unitId, queue, -1, SFieldId(), &point, 4, silent);
+    }
+    int AttackOwnField(int unitId, bool queue, bool silent);
+    int KnockDown(int unitId, const Vector3& impulse, float strength, bool force);
+    int StandUp(int unitId, const SFieldId& field);
+    int Die(int unitId);
+    int PickUpUnit(int unitId, int carrierId);
+    int PutDownUnit(int unitId, int carrierId);
+    // The order generators' draws start again from seed 1 (tests and replays from the start).
+    static void ResetOrderRandom();
+
+    // --- IPathUnits -----------------------------------------------------------------------------
+    bool HasUnit(int unitId) const override { return GetUnit(unitId) != nullptr; }
+    float GetSpeed(int unitId) const override;
+    int GetPlannedShape(int unitId) const override;
+    float GetStanceHeight(int unitId, int stance) const override;
+    bool IsAIControlled(int unitId) const override;
+    void GetStandingUnits(int unitId, std::vector<int>& out) const override;
+    bool IsSameSquad(int unitId, int other) const override;
+    bool HasRelation0(int unitId, int other) const override;
+    bool IsNearShape(int unitId, int shape, const Vector3& position, float distance) const override;
+    int FindPlanAt(int unitId, uint32_t tick) const override;
+    bool GetPlanEntry(int unitId, int index, SPlanSpan& out) const override;
+    void GetStandingPlace(int unitId, SFieldId& field, int& shape) const override;
+    bool CanStandAt(int unitId, const SFieldId& field) const override;
+    Vector3 GetFootprintOffset(int unitId) const override;
+    // The standing units (as GetStandingUnits) but the one given whose plans may bring a footprint
+    // within reach of the point: a unit none of whose planned or present footprints comes that
+    // close cannot touch a footprint of that reach there. In id order.
+    void CollectUnitsNear(int unitId, const Vector3& point, float reach, std::vector<int>& out) const;
+    // The unit's plan changed: the box round its fields is made anew when next asked.
+    void MarkPlanChanged(int unitId)
+    {
+        if (unitId >= 0 && unitId < int(m_planBoxes.size()))
+            m_planBoxes[size_t(unitId)].stale = true;
+    }
+
+    // The game's debug unit, whose search the path manager's debug view shows.
+    int GetSelectedUnit() const override;
+
+    // --- log events -----------------------------------------------------------------------------
+    // The event with the names as text parameters, at the game's time; false when not logged.
+    bool LogUnitEvent(const char* type, std::initializer_list<const CTactUnit*> units) const;
+
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+
+private:
+    friend class CSelection;
+    void BuildShapes();
+    // The frame's end: the endless idle, the re-simulation, the preview.
+    void FinishOrder(CTactUnit& unit, bool idle = true);
+    // The stance test: the last stance with the posture of the planning mode, attack and move off.
+    bool StanceTest(CTactUnit& unit);
+    CTactUnit* ActingUnit(int unitId) const;
+    void AfterLoad();
+    int LoadSaveKeys(int flags, CMDSStream* stream, int mask);
+
+    SlotInfo2 m_slotInfo[SLOTS];
+    int32_t m_missionPhase = 0;
+    std::vector<std::unique_ptr<CTactUnit>> m_units;
+    std::vector<SUnitInfo> m_unitInfoVec;
+    int32_t m_slots[SLOTS] = {-1, -1, -1, -1, -1, -1, -1};
+    int32_t m_relations[SIDES][SIDES] = {};
+    bool m_unitCountLocked = false;
+    bool m_batch = false;
+    bool m_markers = true;
+    bool m_unitPoints = false;
+    std::vector<std::unique_ptr<CUnitShape>> m_shapes;
+    mutable std::vector<float> m_shapeReach;   // per class; empty: to be worked out for the present shapes
+    std::vector<int32_t> m_exclamationTimes;
+    std::vector<int32_t> m_enemyExclamationTimes;
+    CSelection m_selection;
+    CSelection m_saved[GROUPS];
+
+    // Per unit: the box round the world positions of its plan's fields and its present field, and
+    // the largest reach of the plan's footprints; kept in one array for the scans of the checks.
+    struct SPlanBox
+    {
+        Vector3 min{0.0f, 0.0f, 0.0f}, max{0.0f, 0.0f, 0.0f};
+        float reach = 0.0f;
+        bool empty = true;
+        bool stale = true;
+    };
+    void RefreshPlanBox(size_t index) const;
+    mutable std::vector<SPlanBox> m_planBoxes;
+
+    std::vector<SUnitSquad> m_squads;
+    CPlatformMng* m_platforms = nullptr;
+    CPathMng* m_paths = nullptr;
+    CGroundInventory* m_ground = nullptr;
+    CLogger* m_logger = nullptr;
+    IPlanEventListener* m_listener = nullptr;
+    int32_t m_standaloneTick = 0;
+    bool m_loading = false;
+};

@@ -1,0 +1,551 @@
+// The unit orders: each validates the unit, cuts its plan, appends the order's entries, closes the
+// plan with an endless idle and returns 0 or a failure code. The tick carries the entries out.
+
+#include "game/items/CInventory.h"
+#include "game/items/CItem.h"
+#include "game/map/CPathMng.h"
+#include "game/map/CPlatformMng.h"
+#include "game/strat/CCharacter.h"
+#include "game/strat/CStratUnit.h"
+#include "game/units/CUnitMng.h"
+#include "libvorrel/core/math/CRandomGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The attack order's own generator, seeded 1 at first use (replays depend on its draws).
+CRandomGenerator& AttackRandom()
+{
+    static CRandomGenerator generator(1);
+    return generator;
+}
+
+// The first item of the inventory that the firearm accepts, and the kind of slot it lies in.
+CItem* FindAmmunition(CInventory& inv, const CItem& weapon, int& location)
+{
+    for (CEquipSlot& slot : inv.slots) {
+        if (slot.type == 3 || slot.type == 4)   // the hands hold weapons, not spare ammunition
+            continue;
+        for (InventoryItem& entry : slot.entries)
+            if (entry.item && weapon.GetFirearm().Accepts(entry.item.get(), false)) {
+                location = slot.type;
+                return entry.item.get();
+            }
+    }
+    return nullptr;
+}
+
+// The stance change to the plan's last stance with the movement cleared and the change applied.
+template <class Change>
+bool ChangeLastStance(CTactUnit& u, Change change, const CAttackParam* attack = nullptr)
+{
+    SStance t = u.GetLastEntry()->stance;
+    t.move = 0;
+    change(t);
+    return u.PlanStanceChange(t, attack);
+}
+
+}   // namespace
+
+void ApplyFireModeStance(SStance& stance, int requirement, bool ranged)
+{
+    if (requirement == 0)
+        return;
+    if (ranged)
+        stance.attack = 1;
+    int posture = stance.stand;
+    switch (requirement) {
+    case 1: posture = 0; break;
+    case 2: posture = 2; break;
+    case 3: posture = posture == 0 ? 1 : posture; break;
+    case 4: posture = posture == 1 ? 0 : posture; break;
+    case 7: posture = posture == 2 ? 1 : posture; break;
+    case 8: posture = 1; break;
+    default: break;
+    }
+    if (posture != stance.stand) {
+        stance.stand = posture;
+        stance.move = 0;
+    }
+}
+
+void CUnitMng::ResetOrderRandom()
+{
+    AttackRandom().SetState(1);
+    ResetNextStepRandom();
+}
+
+CTactUnit* CUnitMng::ActingUnit(int unitId) const
+{
+    CTactUnit* u = GetUnit(unitId);
+    return u && u->CanAct() ? u : nullptr;
+}
+
+void CUnitMng::FinishOrder(CTactUnit& u, bool idle)
+{
+    if (idle)
+        u.AppendIdle();
+    if (!m_batch && u.IsPlacedPlayerUnit())
+        SimulatePlayerPlans();
+    u.UpdatePlanPreview();
+}
+
+bool CUnitMng::StanceTest(CTactUnit& u)
+{
+    return u.PlanStanceForMode();
+}
+
+int CUnitMng::Wait(int unitId, int32_t ticks, bool queue)
+{
+    CTactUnit* u = ActingUnit(unitId);
+    if (!u)
+        return 1;
+    u->PlanFrom(queue, false);
+    const int result = StanceTest(*u) ? 0 : 3;
+    u->AppendWait(ticks);
+    FinishOrder(*u);
+    return result;
+}
+
+int CUnitMng::Hold(int unitId, bool queue, bool force)
+{
+    CTactUnit* u = GetUnit(unitId);
+    if (!u || (!u->CanAct() && !force))
+        return 1;
+    u->PlanFrom(queue, false);
+    const int result = StanceTest(*u) ? 0 : 3;
+    u->AppendWait(TICK_INFINITE);
+    FinishOrder(*u, false);
+    return result;
+}
+
+int CUnitMng::ReadyStance(int unitId, bool queue)
+{
+    CTactUnit* u = ActingUnit(unitId);
+    if (!u)
+        return 1;
+    u->PlanFrom(queue, false);
+    const int result = ChangeLastStance(*u, [u](SStance& t) { t.stand = u->PlanningPosture(), t.attack = 1; }) ? 0 : 3;
+    u->AppendWait(TICK_INFINITE);
+    FinishOrder(*u, false);
+    return result;
+}
+
+int CUnitMng::Turn(int unitId, int dir)
+{
+    CTactUnit* u = ActingUnit(unitId);
+    if (!u)
+        return 1;
+    u->PlanFrom(true, true);
+    const int result = ChangeLastStance(*u, [dir](SStance& t) { t.dir = dir; }) ? 0 : 3;
+    FinishOrder(*u);
+    return result;
+}
+
+int CUnitMng::StopAtSafePoint(int unitId)
+{
+    CTactUnit* u = ActingUnit(unitId);
+    if (!u)
+        return 1;
+    CAtomicPlanQueue& plan = u->GetPlan();
+    int32_t cut = -1;
+    for (int i = plan.Last(); i >= plan.Begin(); --i)
+        if (plan.At(i)->headAction) {
+            cut = plan.At(i)->timeStart;
+            break;
+        }
+    if (cut < 0)
+        cut = plan.At(plan.Begin())->timeStart;
+    u->CutPlanAt(std::max(cut, AddTicks(u->currentData->tick, 1)));
+    ChangeLastStance(*u, [](SStance& t) { t.attack = 0; });
+    FinishOrder(*u);
+    return 0;
+}
+
+int CUnitMng::Stop(int unitId, bool force)
+{
+    CTactUnit* u = GetUnit(unitId);
+    if (!u)
+        return 1;
+    if (!u->CanAct() && !(force && !u->falling && u->placed))
+        return 1;
+    if (force)
+        u->falling = false;
+    if (CAtomicPlan* e = u->GetCurrentEntry(); e && e->action == PA_AIM)
+        e->timeLength = std::max(1, AddTicks(u->currentData->tick, 1) - e->timeStart);
+    u->PlanFromNow();
+    ChangeLastStance(*u, [](SStance& t) { t.attack = 0; });
+    FinishOrder(*u);
+    return 0;
+}
+
+int CUnitMng::Equip(int unitId, const SEquipTransaction& transaction, bool queue, bool head)
+{
+    CTactUnit* u = ActingUnit(unitId);
+    if (!u)
+        return 1;
+    u->PlanFrom(queue, false);
+    const bool stance = StanceTest(*u);
+    if (stance)
+        u->AppendEquip(transaction, head);
+    FinishOrder(*u);
+    u->ordersPending = true;
+    return stance ? 0 : 3;
+}
+
+int CUnitMng::UseDoor(int unitId, int door, bool queue)
+{
+    CTactUnit* u = ActingUnit(unitId);
+    if (!u)
+        return 1;
+    (void)door;
+    u->PlanFrom(queue, false);
+    // Without a door manager no door is near the unit.
+    FinishOrder(*u);
+    return 6;
+}
+
+int CUnitMng::MoveUnit(int unitId, const SPathRequest& request, bool queue)
+{
+    CTactUnit* u = GetUnit(unitId);
+    if (!request.IsUsable() || !u || !u->CanAct() || !u->HasStepLength() || u->GetCharacter().GetSpeed() <= 0.0f)
+        return 1;
+    CPathMng* paths = GetPaths();
+    if (!paths)
+        return 1;
+    u->PlanFrom(queue, false);
+    int result = u->PlanStanceForMove() ? 0 : 3;
+    const CAtomicPlan* last = u->GetLastEntry();
+    const int mode = u->planingStanceMode;
+    const uint32_t moveEnd = paths->GetMoveEndTime(unitId);
+    std::vector<SPathStep> steps;
+    if (!paths->FindPath(u->GetLastPlannedField(), request, uint32_t(last->GetEnd()), steps, unitId, mode)) {
+        result = 4;
+    } else if (steps.empty()) {
+        result = 5;
+    } else {
+        bool first = true;
+        for (const SPathStep& step : steps) {
+            if (step.waitTime > 0) {
+                if (uint32_t(step.waitTime) > moveEnd) {
+                    u->AppendMoveEnd();
+                    u->AppendWait(int32_t(uint32_t(step.waitTime) - moveEnd));
+                } else if (CAtomicPlan* back = u->GetLastEntry()) {
+                    back->timeLength = AddTicks(back->timeLength, step.waitTime);
+                }
+            }
+            u->AppendMoveStep(step.stepTime, step.from, step.dir, mode, first);
+            first = false;
+        }
+        if (mode != 4)
+            u->AppendMoveEnd();
+    }
+    FinishOrder(*u);
+    if (result == 0)
+        u->PlayExclamation(3, 0.5f);
+    return result;
+}
+
+int CUnitMng::MoveAndTeleport(int unitId, const SFieldId& field, bool queue)
+{
+    const int moved = MoveUnit(unitId, SPathRequest::ForTarget(field), queue);
+    CTactUnit* u = GetUnit(unitId);
+    if (moved == 0 && u && u->GetLastPlannedField() == field)
+        return UseTeleport(unitId, true);
+    return 4;
+}
+
+int CUnitMng::UseTeleport(int unitId, bool queue)
+{
+    CTactUnit* u = ActingUnit(unitId);
+    if (!u)
+        return 1;
+    u->PlanFrom(queue, false);
+    // Without a door manager no field is inside a teleport area.
+    FinishOrder(*u);
+    return 4;
+}
+
+int CUnitMng::MoveForTime(int unitId, int32_t ticks)
+{
+    CTactUnit* u = GetUnit(unitId);
+    SPathRequest request;
+    request.noTarget = 1;
+    request.radius = 350.0f;
+    request.maxCost = uint32_t(AddTicks(u ? u->currentData->tick : 0, ticks));
+    return MoveUnit(unitId, request, false);
+}
+
+int CUnitMng::Reload(int unitId, bool queue, int hand)
+{
+    CTactUnit* u = ActingUnit(unitId);
+    if (!u)
+        return 1;
+    UnitPredictData* d = u->GetPredictData(queue ? 1 : 0);
+    CPlatformMng* map = GetPlatforms();
+    if (map && map->IsValidField(d->field) && map->GetLadderSide(d->field, d->shapeId) != 0)
+        return 1;
+    CItem* weapon = u->GetHandItem(hand, queue ? 1 : 0, true);
+    if (!weapon || !weapon->IsFirearm() || !d->inventory)
+        return 7;
+    int location = 39;
+    CItem* ammo = FindAmmunition(*d->inventory, *weapon, location);
+    if (!ammo)
+        return 7;
+    u->PlanFrom(queue, false);
+    SEquipTransaction t;
+    t.ResetSimple();
+    t.simple[0].itemId = ammo->tagId;
+    t.simple[0].sourceLocation = location;
+    t.simple[0].targetLocation = hand == 1 ? 3 : 4;
+    t.reload = true;
+    t.time = std::max(weapon->GetFirearm().GetReloadTicks(), SEquipTransaction::RELOAD_TIME);
+    if (location == 5)
+        t.time = int(std::floor(float(t.time) * 0.75f));
+    const bool stance = StanceTest(*u);
+    if (stance)
+        u->AppendEquip(t, true);
+    FinishOrder(*u);
+    return stance ? 0 : 3;
+}
+
+int CUnitMng::ReloadBothHands(int unitId, bool queue)
+{
+    CTactUnit* u = GetUnit(unitId);
+    const CCharacter* c = u && u->GetStratUnit() ? u->GetStratUnit()->GetCharacter() : nullptr;
+    if (c && c->trainings.HasAbility(21))
+        Reload(unitId, queue, 1);
+    return Reload(unitId, queue, 2);
+}
+
+int CUnitMng::SwapHands(int unitId, bool queue)
+{
+    CTactUnit* u = ActingUnit(unitId);
+    if (!u)
+        return 1;
+    if (u->GetStratUnit() && u->GetStratUnit()->IsDrone())
+        return 12;
+    u->PlanFrom(queue, false);
+    int result = StanceTest(*u) ? 0 : 3;
+    CItem* left = u->GetHandItem(1, 1, false);
+    CItem* right = u->GetHandItem(2, 1, false);
+    if (right && right->IsTwoHanded())
+        result = 12;
+    SEquipTransaction t;
+    t.reEquipTokenUnits = true;
+    t.internal = 3;
+    t.startHandheld = 1;
+    t.endHandheld = 1;
+    t.time = 13;
+    auto add = [&t](const CItem* item, int from, int to) {
+        if (!item)
+            return;
+        SEquipTransactionSimpleData e;
+        e.itemId = item->tagId;
+        e.sourceLocation = from;
+        e.targetLocation = to;
+        t.simple.push_back(e);
+    };
+    add(left, 3, 28);
+    add(right, 4, 28);
+    add(left, 28, 4);
+    add(right, 28, 3);
+    if (result == 0 && (left || right))
+        u->AppendEquip(t, true);
+    FinishOrder(*u);
+    return result;
+}
+
+int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& field, const Vector3* point, int kind,
+                     bool silent)
+{
+    const int d = AttackRandom().GetRandom(100);
+    CTactUnit* u = GetUnit(unitId);
+    if (!u || !u->CanAct())
+        return 1;
+    CItem* weapon = u->GetHandItem(2, queue ? 1 : 0, true);
+    if (!weapon)
+        return 7;
+    const UnitPredictData* pd = u->GetPredictData(queue ? 1 : 0);
+    CPlatformMng* map = GetPlatforms();
+    if (map && map->IsValidField(pd->field) && map->GetLadderSide(pd->field, pd->shapeId) != 0)
+        return 1;
+    if (u->IsPlacedPlayerUnit() && !IsItemResearched(weapon))
+        return 12;
+    CTactUnit* target = GetUnit(targetUnitId);
+    // Close combat: a target more than 180 away is walked up to first (ending off its footprint).
+    if (map && target && weapon->HasModes() && IsCloseCombatMode(*weapon)) {
+        auto gap = [&] {
+            return map->GetFootprintDistance(u->GetLastPlannedField(), u->GetLastShape(), target->GetLastPlannedField(),
+                                             target->GetLastShape());
+        };
+        if (gap() > 180.0f) {
+            SPathRequest request = SPathRequest::ForTarget(target->GetLastPlannedField());
+            map->CollectFootprintFields(target->GetLastPlannedField(), target->GetLastShape(), request.excluded, false);
+            map->ExpandFieldsByFootprint(request.excluded, u->defaultShapeId);
+            MoveUnit(unitId, request, true);
+            SimulatePlayerPlans();
+            if (gap() > 180.0f)
+                return 4;
+            weapon = u->GetHandItem(2, 1, true);
+            if (!weapon)
+                return 10;
+            queue = true;
+        }
+    }
+    SAttackQuery q;
+    q.attacker = u;
+    q.target = target;
+    q.kind = kind;
+    q.queued = queue;
+    if (map) {
+        Vector3 to = target ? target->GetWorldPosition()
+                            : field.IsSet() && map->IsValidField(field) ? map->GetFieldPosition(field)
+                            : point ? *point : u->GetWorldPosition();
+        q.range = u->GetWorldPosition().Distance(to);
+    }
+    SAttackFeasibility f;
+    const int status = CheckAttackFeasibility(q, f);
+    if (status == 1 && f.outOfAmmunition) {
+        if (ReloadBothHands(unitId, queue) != 0) {
+            u->PlayExclamation(d <= 50 ? 11 : 10, 0.7f);
+            return 8;
+        }
+        queue = true;
+    } else if (status == 1 && f.outOfReach) {
+        u->PlayExclamation(9, 0.7f);
+        return 6;
+    } else if (status == 2) {
+        u->PlayExclamation(d <= 50 ? 7 : 9, 0.7f);
+        return 6;
+    } else if (status != 0) {
+        u->PlayExclamation(5, 0.5f);
+        return 10;
+    }
+    u->PlanFrom(queue, false);
+    auto param = std::make_unique<CAttackParam>();
+    param->shooter = u;
+    param->shooterId = u->id;
+    if (field.IsSet()) {
+        param->toDo = 1;
+        param->targetField = field;
+        if (map && map->IsValidField(field))
+            param->targetPoint = map->GetFieldPosition(field);
+    } else if (target) {
+        param->toDo = kind;
+        param->targetUnit = target;
+        param->targetUnitId = target->id;
+    } else if (point) {
+        param->toDo = 2;
+        param->targetPoint = *point;
+    }
+    param->aimMode = u->planingAimMode;
+    ChangeLastStance(
+        *u,
+        [u, weapon](SStance& t) {
+            t.stand = u->PlanningPosture();
+            if (weapon->HasModes())
+                ApplyFireModeStance(t, GetModeStanceRequirement(*weapon), weapon->IsRanged());
+        },
+        param.get());
+    const int aim = GetCurrentAimTicks(*weapon, 0);
+    u->AppendEntry(PA_AIM, aim > 0 ? aim : 45, param->Clone(), u->GetLastEntry()->stance);
+    u->AppendEntry(PA_USE_BEGIN, 10, param->Clone(), u->GetLastEntry()->stance);
+    // A negative count is one round; none plans no fire step.
+    const int perAttack = GetRoundsPerAttack(*weapon);
+    const int rounds = perAttack < 0 ? 1 : perAttack;
+    for (int n = 0; n < rounds; ++n) {
+        param->roundNumber = n;
+        u->AppendEntry(PA_USE, 45, param->Clone(), u->GetLastEntry()->stance);
+    }
+    u->AppendEntry(PA_USE_END, 10, param->Clone(), u->GetLastEntry()->stance);
+    FinishOrder(*u);
+    if (!silent)
+        u->PlayExclamation(IsGunFireMode(*weapon) ? 4 : 2, 0.5f);
+    return 0;
+}
+
+int CUnitMng::AttackOwnField(int unitId, bool queue, bool silent)
+{
+    CTactUnit* u = GetUnit(unitId);
+    if (!u)
+        return 1;
+    return Attack(unitId, queue, -1, u->GetPredictData(queue ? 1 : 0)->field, nullptr, 4, silent);
+}
+
+int CUnitMng::KnockDown(int unitId, const Vector3& impulse, float strength, bool force)
+{
+    CTactUnit* u = GetUnit(unitId);
+    if (!u)
+        return 9;
+    if (u->carriedBy != -1)
+        return 0;
+    const CCharacter* c = u->GetStratUnit() ? u->GetStratUnit()->GetCharacter() : nullptr;
+    if (!force && c && c->trainings.HasAbility(41) && c->health.GetState() == 0)
+        return 0;
+    u->falling = true;
+    u->fallInfo.canStandUp = false;
+    u->ClearPlan();
+    u->PlanFall(impulse, strength);
+    return 0;
+}
+
+int CUnitMng::StandUp(int unitId, const SFieldId& field)
+{
+    CTactUnit* u = GetUnit(unitId);
+    if (!u)
+        return 9;
+    if (!u->placed || !u->IsAlive() || u->carriedBy != -1)
+        return 1;
+    u->fallInfo.lying = false;
+    u->fallInfo.isFallingOrLying = false;
+    u->falling = false;
+    u->ClearPlan();
+    u->planingStanceMode = 2;
+    u->PlanStandUpAt(field, std::max(0, u->currentData->stance.dir));
+    u->AppendWait(TICK_INFINITE);
+    return 0;
+}
+
+int CUnitMng::Die(int unitId)
+{
+    CTactUnit* u = GetUnit(unitId);
+    if (!u || !u->placed || u->IsAlive() || u->dead)
+        return 1;
+    u->PlanFromNow();
+    const SFieldId f = u->GetLastPlannedField();
+    u->AppendDying(f);
+    u->AppendDead(f);
+    u->dead = true;
+    return 0;
+}
+
+int CUnitMng::PickUpUnit(int unitId, int carrierId)
+{
+    CTactUnit* u = GetUnit(unitId);
+    CTactUnit* carrier = GetUnit(carrierId);
+    if (!u || !carrier)
+        return 9;
+    if (!u->fallInfo.lying || !u->fallInfo.canStandUp || !u->placed || u->carriedBy != -1 || u->carrying != -1)
+        return 10;
+    u->fallInfo.lying = false;
+    u->ClearPlan();
+    u->PlanLifted(carrierId);
+    return 0;
+}
+
+int CUnitMng::PutDownUnit(int unitId, int carrierId)
+{
+    CTactUnit* u = GetUnit(unitId);
+    CTactUnit* carrier = GetUnit(carrierId);
+    if (!u || !carrier)
+        return 9;
+    if (u->carriedBy != carrierId)
+        return 10;
+    const CAtomicPlan* last = carrier->GetLastEntry();
+    u->ClearPlan();
+    u->PlanPutDown(carrierId, carrier->GetLastPlannedField(), last ? last->stance.dir : 0);
+    return 0;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+// The least of the unit's companions that the unit and its manager need before their full forms
+// exist: the tactical character (stance heights and speed from the soldier's character), the unit
+// AI (its type, reset, exclamations; making way does nothing), the status effects (four flags), the
+// squad record (side and who controls it), the attack feasibility test and the item rules (every
+// item usable but the unresearchable technology). Main thread.
+
+#include "olk/CAString.h"
+
+#include <cstdint>
+#include <vector>
+
+class CItem;
+class CStratUnit;
+class CTactUnit;
+
+// Heights: full standing, 0.65 of it kneeling, 40 prone; 1.0 without a character.
+class CTactCharacter
+{
+public:
+    void SetOwner(CTactUnit* unit) { m_owner = unit; }
+    float GetStanceHeight(int stance) const;
+    float GetHeight() const;
+    // The character's base speed; 0 without one.
+    float GetSpeed() const;
+    void Tick() {}
+
+private:
+    const CStratUnit* Strat() const;
+    CTactUnit* m_owner = nullptr;
+};
+
+class CUnitAI
+{
+public:
+    explicit CUnitAI(CTactUnit* unit = nullptr) : m_owner(unit) {}
+    void SetOwner(CTactUnit* unit) { m_owner = unit; }
+    void Reset() { exclaimed.clear(); }
+    void AfterLoad() {}
+    // With the probability the unit speaks the situation (recorded; the voice comes later).
+    void Exclaim(int situation, float probability) { exclaimed.push_back({situation, probability}); }
+    void MakeWay() {}
+
+    struct SExclamation
+    {
+        int situation;
+        float probability;
+    };
+    int32_t aiType = 0;
+    std::vector<SExclamation> exclaimed;
+
+private:
+    CTactUnit* m_owner = nullptr;
+};
+
+// The status effects the unit's rules ask about.
+class CAuraManager
+{
+public:
+    void SetOwner(CTactUnit* unit) { m_owner = unit; }
+    void Tick() {}
+    bool panicked = false;
+    bool confused = false;
+    bool paralyzed = false;
+    bool willForced = false;
+
+private:
+    CTactUnit* m_owner = nullptr;
+};
+
+// One squad as the units see it: its side and who steers it.
+struct SUnitSquad
+{
+    int side = 7;
+    bool playerControlled = false;
+    bool aiControlled = false;
+};
+
+// The attack query and its answer: 0 feasible; 1 not now (out of ammunition or out of reach, by
+// the flags); 2 beyond range.
+struct SAttackQuery
+{
+    CTactUnit* attacker = nullptr;
+    CTactUnit* target = nullptr;
+    int kind = 0;
+    bool queued = false;
+    int rounds = 1;
+    float range = 0.0f;   // the distance to the target; 0 unknown
+};
+struct SAttackFeasibility
+{
+    bool outOfAmmunition = false;
+    bool outOfReach = false;
+};
+// The usable right-hand item decides: none 1, no rounds 1 with out-of-ammunition, a range above
+// the weapon's 2, else 0.
+int CheckAttackFeasibility(const SAttackQuery& query, SAttackFeasibility& out);
+
+// Whether the item's current fire mode is a close-combat mode (its weapon class is "Close").
+bool IsCloseCombatMode(const CItem& item);
+// The current fire mode's figures: rounds per attack (-1 without a weapon part), its stance
+// requirement (0 none, 1 "Stand", 2 "Prone", 3 "NotStand", 4 "NotKneel", 5 "None", 6 "All",
+// 7 "NotProne", 8 "Kneel") and whether it fires a gun (its use is "Fire").
+int GetRoundsPerAttack(const CItem& item);
+int GetModeStanceRequirement(const CItem& item);
+bool IsGunFireMode(const CItem& item);
+
+// Whether a player unit may use the item: all may but the unresearchable technology.
+bool IsItemResearched(const CItem* item);

@@ -1,0 +1,114 @@
+#pragma once
+
+// Fixtures of the planner tests: a scripted unit on a flat grid of 50-unit fields (one stair field
+// and one ladder field, a platform whose fields the map places at the invalid position), a
+// concrete foot-step planner, and foot steps made by hand.
+
+#include "animation/planners/CAnimPlanner.h"
+#include "animation/planners/PlannerUnit.h"
+#include "animation/subjects/CHumanoidAnimSubject.h"
+#include "animation/velk/CHumanoidSubject.h"
+#include "tests/animation/subjects/SubjectsFixtures.h"
+
+#include <vector>
+
+namespace plantest {
+
+inline SFieldId Field(int x, int y, int platform = 0)
+{
+    SFieldId f;
+    f.pId = platform, f.x = x, f.y = y;
+    return f;
+}
+
+class ScriptedUnit : public IPlannerUnit
+{
+public:
+    int GetPlanCount() const override { return static_cast<int>(plans.size()); }
+    bool GetPlan(int index, SPlannerPlan& out) const override
+    {
+        if (index < 0 || index >= GetPlanCount())
+            return false;
+        out = plans[static_cast<size_t>(index)];
+        return true;
+    }
+    Vector3 GetShapeOffset(int) const override { return Vector3(25, 25, 0); }
+    bool GetFieldPosition(const SFieldId& field, Vector3& out) const override
+    {
+        if (field.pId < 0)
+            return false;
+        if (field.pId == 9) {   // a platform the map has lost
+            out = Vector3(-15000000.0f, -15000000.0f, -15000000.0f);
+            return true;
+        }
+        out = Vector3(field.x * 50.0f, field.y * 50.0f, field == stairs ? 20.0f : 0.0f);
+        return true;
+    }
+    int GetLadderKind(const SFieldId& field) const override { return field == ladder ? ladderKind : 0; }
+    bool IsStairs(const SFieldId& field) const override { return field == stairs; }
+    bool IntersectScene(const Vector3& from, const Vector3& to, Vector3& hit) const override
+    {
+        ++casts;
+        if (!hasScene || from.z < groundZ || to.z > groundZ)
+            return false;
+        hit = Vector3(from.x, from.y, groundZ);
+        return true;
+    }
+    // A move plan from one field to the next in the direction over three ticks from the tick.
+    void AddMove(const SFieldId& from, const SFieldId& to, int direction, int32_t tick, int kind = 3)
+    {
+        SPlannerPlan plan;
+        plan.action = SPlannerPlan::ACTION_MOVE;
+        plan.direction = direction;
+        plan.movementKind = kind;
+        plan.field = from;
+        plan.target = to;
+        plan.timeStart = tick;
+        plan.span.start = tick;
+        plan.span.length = 3;
+        plans.push_back(plan);
+    }
+
+    std::vector<SPlannerPlan> plans;
+    SFieldId stairs = Field(8, 8);
+    SFieldId ladder = Field(5, 0);
+    int ladderKind = 3;
+    bool hasScene = true;
+    float groundZ = 12.0f;
+    mutable int casts = 0;
+};
+
+// The foot-step planner base with nothing of its own to plan.
+class StepPlanner : public CUnitAnimPlanner
+{
+public:
+    using CUnitAnimPlanner::CUnitAnimPlanner;
+    void Plan(uint32_t) override {}
+    void Update(uint32_t time) override { EmitSteps(time); }
+    void Deactivate() override {}
+    void Activate() override {}
+    void PlayStepSound(FootStep& step) override
+    {
+        step.soundPlayed = true;
+        ++sounds;
+    }
+    int sounds = 0;
+};
+
+inline std::unique_ptr<FootStep> MakeStep(int leg, const Vector3& pos, uint32_t time, uint32_t lng, CAnimType* folder,
+                                          int gait = 3, int posture = 0)
+{
+    auto s = std::make_unique<FootStep>();
+    if (leg == 0 || leg == 1)
+        CHumanoidSubject::SetLeg(*s, leg);
+    s->pos = s->pPos = s->uPos = pos;
+    s->time = time;
+    s->lng = lng;
+    s->aT = folder;
+    s->mS = gait;
+    s->sS = posture;
+    s->zCom = true;
+    return s;
+}
+
+} // namespace plantest

@@ -1,0 +1,308 @@
+// The unit manager: a new manager, relations, shapes, slots, the per-step checks and the selection
+// with its group orders and failure reports.
+
+#include "tests/game/units/UnitTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "game/items/CGroundInventory.h"
+
+#include <algorithm>
+
+using namespace unittest;
+
+namespace {
+
+class UnitMng : public UnitWorld
+{
+};
+
+}   // namespace
+
+TEST(UnitMngNew, StartsEmptyWithFourteenShapes)
+{
+    CUnitMng m(nullptr);
+    for (int s = 0; s < CUnitMng::SLOTS; ++s)
+        EXPECT_EQ(m.GetSlotUnitId(s), -1);
+    for (int a = 0; a < CUnitMng::SIDES; ++a)
+        for (int b = 0; b < CUnitMng::SIDES; ++b)
+            EXPECT_EQ(m.GetRelation(a, b), 0);
+    EXPECT_EQ(m.GetShapeCount(), 14);
+    EXPECT_EQ(m.GetMissionPhase(), 0);
+    EXPECT_FALSE(m.IsUnitCountLocked());
+    int cursor = m.UnitsBegin();
+    EXPECT_EQ(m.NextUnit(cursor), nullptr);
+    EXPECT_EQ(m.GetUnit(0), nullptr);
+    EXPECT_EQ(m.GetUnit(-1), nullptr);
+    EXPECT_EQ(m.GetExclamationTime(3), 0);
+    CUnitMng loading;
+    EXPECT_EQ(loading.GetShapeCount(), 0);
+}
+
+TEST(UnitMngNew, RelationsAreSymmetricAndSidesOutsideTheTableAreIgnored)
+{
+    CUnitMng m(nullptr);
+    m.SetRelation(2, 5, 2);
+    EXPECT_EQ(m.GetRelation(5, 2), 2);
+    EXPECT_EQ(m.GetRelation(2, 5), 2);
+    m.MakeHostileToAll(3);
+    EXPECT_EQ(m.GetRelation(3, 3), 0);
+    EXPECT_EQ(m.GetRelation(0, 3), 2);
+    EXPECT_EQ(m.GetRelation(3, 6), 2);
+    // Side 7 (a squad without a side yet) and negative sides read 0 and write nothing.
+    m.SetRelation(7, 0, 2);
+    m.SetRelation(0, -1, 2);
+    EXPECT_EQ(m.GetRelation(7, 0), 0);
+    EXPECT_EQ(m.GetRelation(0, 7), 0);
+    EXPECT_EQ(m.GetRelation(0, 6), 0);
+}
+
+TEST(UnitMngNew, ShapesAndTheirDistances)
+{
+    CUnitMng m(nullptr);
+    EXPECT_EQ(m.GetShape(14), nullptr);
+    EXPECT_EQ(m.GetShape(-1), nullptr);
+    const CShape* prone = m.GetShape(6);
+    ASSERT_NE(prone, nullptr);
+    EXPECT_EQ(prone->width, 2);
+    EXPECT_EQ(prone->height, 4);
+    EXPECT_EQ(prone->circles.size(), 2u);
+    EXPECT_FLOAT_EQ(m.ShapeDistance(0, Vector3(0, 0, 0), 0, Vector3(100, 0, 0)), 2.0f);
+    EXPECT_LT(m.ShapeDistance(0, Vector3(0, 0, 0), 0, Vector3(50, 0, 0)), 0.0f);
+    EXPECT_FLOAT_EQ(m.ShapeDistance(0, Vector3(0, 0, 0), 20, Vector3(100, 0, 0)), 1000000.0f);
+}
+
+TEST_F(UnitMng, SquadSlots)
+{
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2));
+    CTactUnit& b = Soldier(PLAYER_SQUAD, u"Bo", F(6, 2));
+    CTactUnit& c = Soldier(PLAYER_SQUAD, u"Cy");
+    mng->AssignSquadSlot(0, a.id);
+    mng->AssignSquadSlot(1, b.id);
+    mng->AssignSquadSlot(2, c.id);
+    EXPECT_EQ(a.GetSlot(), 0);
+    EXPECT_EQ(mng->GetFreeSquadSlot(), 3);
+    EXPECT_EQ(mng->CountSquadSlots(), 3);
+    EXPECT_EQ(mng->GetSlotUnit(1), &b);
+    EXPECT_TRUE(mng->IsSlotUnitPlaced(1));
+    EXPECT_FALSE(mng->IsSlotUnitPlaced(2));   // not placed
+    EXPECT_EQ(mng->GetSlotUnit(7), nullptr);
+    for (int s = 3; s < 7; ++s)
+        mng->AssignSquadSlot(s, 99);
+    EXPECT_EQ(mng->GetFreeSquadSlot(), -1);
+    EXPECT_EQ(mng->GetSlotUnit(4), nullptr);   // an id naming no unit
+}
+
+TEST_F(UnitMng, AFailedCheckStillChecksEveryOtherPlayerUnit)
+{
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2));
+    CTactUnit& b = Soldier(PLAYER_SQUAD, u"Bo", F(6, 2));
+    // a's next step is the idle (a failure); b has a wait planned next.
+    b.PlanFromNow();
+    b.AppendWait(5);
+    b.AppendIdle();
+    const size_t aBefore = a.GetAI()->exclaimed.size();
+    EXPECT_FALSE(mng->CheckPlayerUnitsNextStep(true));
+    EXPECT_GT(a.GetAI()->exclaimed.size(), aBefore);
+    // b was checked too: its check draws from the shared generator, so a second round differs from
+    // one where b alone is checked; b's own answer is true.
+    EXPECT_TRUE(b.CheckNextStep(true, TICK_INFINITE));
+    b.PlanFromNow();
+    b.AppendIdle();
+    const size_t bBefore = b.GetAI()->exclaimed.size();
+    EXPECT_FALSE(mng->CheckPlayerUnitsNextStep(true));
+    EXPECT_GT(b.GetAI()->exclaimed.size(), bBefore);
+}
+
+TEST_F(UnitMng, TheTickStepsEveryUnitAndIdleUnitsWaitOneTick)
+{
+    CTactUnit& a = Soldier(ENEMY_SQUAD, u"Foe", F(2, 2));
+    CTactUnit& b = Soldier(ENEMY_SQUAD, u"Two", F(12, 2));
+    ASSERT_EQ(mng->MoveUnit(b.id, SPathRequest::ForTarget(F(12, 8)), false), 0);
+    Ticks(3);
+    EXPECT_EQ(a.currentData->tick, 3);
+    EXPECT_EQ(b.currentData->tick, 3);
+    EXPECT_EQ(a.GetCurrentEntry()->action, PA_WAIT);
+    EXPECT_EQ(b.GetCurrentEntry()->action, PA_MOVE);
+    Ticks(2000);
+    EXPECT_EQ(b.currentData->field, F(12, 8));
+    EXPECT_EQ(b.GetFieldPosition().y, map->GetFieldPosition(F(12, 8)).y);
+}
+
+// --- selection ---------------------------------------------------------------------------------
+
+TEST_F(UnitMng, SelectionSetOperations)
+{
+    for (int i = 0; i < 8; ++i)
+        Soldier(PLAYER_SQUAD, u"X");
+    CSelection& s = mng->GetSelection();
+    s.Add(7);
+    s.Add(2);
+    EXPECT_TRUE(s.Add(5));
+    EXPECT_EQ(s.GetIds(), (std::vector<int32_t>{2, 5, 7}));
+    EXPECT_FALSE(s.Add(5));
+    EXPECT_FALSE(s.Remove(3));
+    EXPECT_TRUE(s.Contains(7));
+    EXPECT_EQ(s.GetFirstUnit(), mng->GetUnit(2));
+    int cursor = 0;
+    EXPECT_EQ(s.NextUnit(cursor), mng->GetUnit(2));
+    EXPECT_EQ(s.NextUnit(cursor), mng->GetUnit(5));
+    EXPECT_EQ(s.NextUnit(cursor), mng->GetUnit(7));
+    EXPECT_EQ(s.NextUnit(cursor), nullptr);
+    EXPECT_EQ(cursor, 0);
+    mng->StoreSelectionGroup(1);
+    s.SetSingle(4);
+    mng->RecallSelectionGroup(4);
+    EXPECT_EQ(s.GetIds(), (std::vector<int32_t>{4}));
+    mng->RecallSelectionGroup(1);
+    EXPECT_EQ(s.GetIds(), (std::vector<int32_t>{2, 5, 7}));
+}
+
+TEST_F(UnitMng, CommonModes)
+{
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada");
+    CTactUnit& b = Soldier(PLAYER_SQUAD, u"Bo");
+    CSelection& s = mng->GetSelection();
+    EXPECT_EQ(s.GetCommonStanceMode(), 5);
+    EXPECT_EQ(s.GetCommonAimMode(), 2);
+    s.Add(a.id);
+    s.Add(b.id);
+    a.planingStanceMode = 2;
+    b.planingStanceMode = 3;
+    EXPECT_EQ(s.GetCommonStanceMode(), 5);
+    s.SetStanceMode(3);
+    EXPECT_EQ(s.GetCommonStanceMode(), 3);
+    s.SetAimMode(1);
+    EXPECT_EQ(s.GetCommonAimMode(), 1);
+}
+
+TEST_F(UnitMng, SelectingSlotsLogsAndAddingASelectedSlotRemovesIt)
+{
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2));
+    CTactUnit& b = Soldier(PLAYER_SQUAD, u"Bo", F(6, 2));
+    mng->AssignSquadSlot(0, a.id);
+    mng->AssignSquadSlot(2, b.id);
+    mng->SelectSlot(0, false);
+    mng->SelectSlot(2, true);
+    EXPECT_EQ(mng->GetSelection().GetIds(), (std::vector<int32_t>{a.id, b.id}));
+    EXPECT_EQ(LoggedTypes(), (std::vector<std::string>{"UNIT_SELECTION", "UNIT_SELECTION"}));
+    EXPECT_EQ(std::u16string(logger.events[1]->params[0].stringValue.c_str()), u"Bo");
+    mng->SelectSlot(2, true);
+    EXPECT_EQ(mng->GetSelection().GetIds(), (std::vector<int32_t>{a.id}));
+    EXPECT_FALSE(b.selected);
+    EXPECT_EQ(logger.events.size(), 2u);
+    mng->SelectSlot(5, false);   // an empty slot changes nothing
+    EXPECT_EQ(mng->GetSelection().GetIds(), (std::vector<int32_t>{a.id}));
+    mng->GetSelection().Clear();
+    EXPECT_TRUE(mng->SelectFirstReadySlot());
+    EXPECT_EQ(mng->GetSelection().GetIds(), (std::vector<int32_t>{a.id}));
+}
+
+TEST_F(UnitMng, AGroupAttackReportsTheUnitWithoutAmmunitionAndOrdersTheRest)
+{
+    CTactUnit& target = Soldier(ENEMY_SQUAD, u"Foe", F(8, 16));
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 12), 0, true);
+    CTactUnit& b = Soldier(PLAYER_SQUAD, u"Bo", F(5, 12), 0, true);
+    // Bo's rifle is empty and he carries no magazine.
+    CInventory* inv = b.GetStratUnit()->GetInventory();
+    inv->GetRightHandItem()->GetFirearm().TakeLoaded();
+    for (CEquipSlot& slot : inv->slots)
+        if (slot.type == SLOT_BELT || slot.type == SLOT_BACKPACK)
+            slot.entries.clear();
+    CSelection& s = mng->GetSelection();
+    s.Add(a.id);
+    s.Add(b.id);
+    s.GroupAttackUnit(target.id, 2);
+    EXPECT_EQ(LoggedTypes(), (std::vector<std::string>{"UNIT_NO_AMMO"}));
+    EXPECT_EQ(std::u16string(logger.events[0]->params[0].stringValue.c_str()), u"Bo");
+    std::vector<int> actions;
+    for (int i = a.GetPlan().Begin(); i <= a.GetPlan().Last(); ++i)
+        actions.push_back(a.GetPlan().At(i)->action);
+    EXPECT_NE(std::find(actions.begin(), actions.end(), PA_USE), actions.end());
+    EXPECT_FALSE(mng->IsBatch());
+}
+
+TEST_F(UnitMng, OutOfRangeReportsNameTheTarget)
+{
+    CTactUnit& target = Soldier(ENEMY_SQUAD, u"Foe", F(18, 18));
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(1, 3), 0, true);
+    mng->GetSelection().Add(a.id);
+    mng->GetSelection().ReportOrderFailure(6, &a, &target);
+    mng->GetSelection().ReportOrderFailure(6, &a, nullptr);
+    mng->GetSelection().ReportOrderFailure(5, &a, nullptr);
+    mng->GetSelection().ReportOrderFailure(0, &a, nullptr);
+    ASSERT_EQ(LoggedTypes(), (std::vector<std::string>{"UNIT_OUT_OF_RANGE", "UNIT_OUT_OF_RANGE_ALONE"}));
+    EXPECT_EQ(std::u16string(logger.events[0]->params[1].stringValue.c_str()), u"Foe");
+}
+
+TEST_F(UnitMng, AGroupMoveOrdersTheCheapestFirstAndEndsTogether)
+{
+    CTactUnit& far = Soldier(PLAYER_SQUAD, u"Far", F(2, 2));
+    CTactUnit& near = Soldier(PLAYER_SQUAD, u"Near", F(4, 17));
+    CTactUnit& mid = Soldier(PLAYER_SQUAD, u"Mid", F(2, 9));
+    CSelection& s = mng->GetSelection();
+    s.Add(far.id);
+    s.Add(near.id);
+    s.Add(mid.id);
+    s.GroupMoveToField(F(6, 18), 2);
+    // The cheapest unit took the field; the others end near it.
+    EXPECT_EQ(near.GetLastPlannedField(), F(6, 18));
+    const int32_t end = near.GetLastEntry()->timeStart;
+    EXPECT_EQ(far.GetLastEntry()->timeStart, end);
+    EXPECT_EQ(mid.GetLastEntry()->timeStart, end);
+    EXPECT_TRUE(far.ordersPending && near.ordersPending && mid.ordersPending);
+}
+
+TEST_F(UnitMng, OnlyTheFirstSimulatedPlanFindsAContestedItem)
+{
+    CGroundInventory ground;
+    mng->SetGroundInventory(&ground);
+    std::unique_ptr<CItem> magazine = table.Make("Rifle magazine");
+    const int tag = magazine->tagId;
+    ground.DropItem(magazine, F(5, 5), false);
+    ASSERT_NE(ground.FindItem(tag), nullptr);
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(5, 5), 0, true);
+    CTactUnit& b = Soldier(PLAYER_SQUAD, u"Bo", F(8, 5), 0, true);
+    SEquipTransaction take;
+    take.ResetSimple();
+    take.simple[0].itemId = tag;
+    take.simple[0].sourceLocation = SLOT_GROUND;
+    take.simple[0].targetLocation = SLOT_BACKPACK;
+    take.time = 10;
+    mng->SetBatch(true);
+    EXPECT_EQ(mng->Equip(a.id, take, false, true), 0);
+    EXPECT_EQ(mng->Equip(b.id, take, false, true), 0);
+    mng->SimulatePlayerPlans();
+    ASSERT_NE(a.plannedData, nullptr);
+    ASSERT_NE(b.plannedData, nullptr);
+    EXPECT_TRUE(a.plannedData->inventory->HasItem(tag, SLOT_BACKPACK));
+    EXPECT_FALSE(b.plannedData->inventory->HasItem(tag, SLOT_BACKPACK));
+    ASSERT_NE(a.plannedData->ground, nullptr);
+    EXPECT_EQ(a.plannedData->ground->FindItem(tag), nullptr);
+    // The present state and the real ground are untouched until the tick carries the plan out.
+    EXPECT_NE(ground.FindItem(tag), nullptr);
+    EXPECT_FALSE(a.GetStratUnit()->GetInventory()->HasItem(tag, SLOT_BACKPACK));
+    Ticks(3);
+    EXPECT_TRUE(a.GetStratUnit()->GetInventory()->HasItem(tag, SLOT_BACKPACK));
+    EXPECT_FALSE(b.GetStratUnit()->GetInventory()->HasItem(tag, SLOT_BACKPACK));
+    EXPECT_EQ(ground.FindItem(tag), nullptr);
+    mng->UnplaceAllUnits();
+    mng->SetGroundInventory(nullptr);
+}
+
+TEST_F(UnitMng, FirstPlayerUnitsAndExclamationTimes)
+{
+    EXPECT_EQ(mng->GetFirstPlayerSquadUnit(), nullptr);
+    Soldier(ENEMY_SQUAD, u"Foe", F(12, 12));
+    CTactUnit& hurt = Soldier(PLAYER_SQUAD, u"Hurt", F(2, 2));
+    CTactUnit& fit = Soldier(PLAYER_SQUAD, u"Fit", F(6, 2));
+    hurt.GetStratUnit()->GetCharacter()->health.AddDamage(0, 0, 1000);
+    ASSERT_NE(hurt.GetHealthState(), 0);
+    EXPECT_EQ(mng->GetFirstPlayerSquadUnit(), &hurt);
+    EXPECT_EQ(mng->GetFirstFitPlayerSquadUnit(), &fit);
+    EXPECT_EQ(mng->GetFirstSilentPlayerSquadUnit(), &fit);
+    // Exclamation times exist per situation record; outside them nothing is kept.
+    mng->SetExclamationTime(100000, 5);
+    EXPECT_EQ(mng->GetExclamationTime(100000), 0);
+    EXPECT_EQ(mng->GetEnemyExclamationTime(-1), 0);
+}

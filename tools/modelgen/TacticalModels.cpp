@@ -1,0 +1,82 @@
+#include "tools/modelgen/TacticalModels.h"
+
+#include "tools/modelgen/ModelText.h"
+
+namespace modelgen {
+
+namespace {
+
+constexpr const char* CURSORS = "Tactical/Models/Interface/SceneInterface/";
+constexpr const char* MARKERS = "Tactical/Models/Interface/";
+constexpr const char* HOLES = "Tactical/Models/diry/";
+constexpr const char* CAMERAS = "Tactical/Configs/Cameras/";
+
+// A square frame around a field (50 units, centred on the origin) lying just above the ground.
+ModelDesc FieldFrame(const std::string& name, Colour colour)
+{
+    ModelDesc model;
+    model.name = name;
+    const double h = 25, t = 4, z0 = 1, z1 = 4;
+    model.meshes.push_back(Box("south", -h, -h, z0, h, -h + t, z1, colour));
+    model.meshes.push_back(Box("north", -h, h - t, z0, h, h, z1, colour));
+    model.meshes.push_back(Box("west", -h, -h + t, z0, -h + t, h - t, z1, colour));
+    model.meshes.push_back(Box("east", h - t, -h + t, z0, h, h - t, z1, colour));
+    return model;
+}
+
+ModelFile File(const std::string& path, const std::string& bytes)
+{
+    return {path, bytes};
+}
+
+}   // namespace
+
+std::vector<ModelFile> MakeTacticalModelFiles()
+{
+    std::vector<ModelFile> files;
+    // The cursor: a frame on a field that can be entered, a crossed red frame where it cannot, a
+    // frame with a raised post over a target the selection can act on.
+    files.push_back(File(std::string(CURSORS) + "3DCursor.txt",
+                         ModelText(FieldFrame("3DCursor", {0.35, 0.95, 0.45}), Light::None)));
+    ModelDesc impassable = FieldFrame("3DCursorImpassable", {0.95, 0.2, 0.15});
+    impassable.meshes.push_back(Box("cross1", -20, -2, 1, 20, 2, 4, {0.95, 0.2, 0.15}));
+    impassable.meshes.push_back(Box("cross2", -2, -20, 1, 2, 20, 4, {0.95, 0.2, 0.15}));
+    files.push_back(File(std::string(CURSORS) + "3DCursorImpassable.txt", ModelText(impassable, Light::None)));
+    ModelDesc target = FieldFrame("current_place_teleport", {1.0, 0.85, 0.2});
+    target.meshes.push_back(Cylinder("post", 0, 0, 1, 60, 3, {1.0, 0.85, 0.2}, 8));
+    files.push_back(File(std::string(CURSORS) + "current_place_teleport.TXT", ModelText(target, Light::None)));
+
+    // Markers over objectives, turned about z by the game: an arrow pointing down, a ring with a pin.
+    ModelDesc here;
+    here.name = "here";
+    here.meshes.push_back(Pyramid("arrow", -20, -20, 20, 20, 40, 0, {1.0, 0.75, 0.1}));
+    here.meshes.push_back(Box("shaft", -6, -6, 40, 6, 6, 90, {1.0, 0.75, 0.1}));
+    files.push_back(File(std::string(MARKERS) + "here.txt", ModelText(here)));
+    ModelDesc thisOne;
+    thisOne.name = "this";
+    thisOne.meshes.push_back(Pyramid("arrow", -16, -16, 16, 16, 30, 0, {0.3, 0.85, 1.0}));
+    thisOne.meshes.push_back(Box("vane", -24, -2, 40, 24, 2, 64, {0.3, 0.85, 1.0}));
+    files.push_back(File(std::string(MARKERS) + "this.txt", ModelText(thisOne)));
+
+    // Wall-hole shapes: closed boxes about the hit point, half a field to a large breach.
+    static const struct
+    {
+        const char* name;
+        double x, y, z;
+    } holes[] = {{"cihla-05-05-05", 25, 25, 25}, {"cihla-1-1-1", 50, 50, 50}, {"cihla-1-1-2", 50, 50, 100},
+                 {"hole-big", 100, 100, 160}};
+    for (const auto& h : holes) {
+        ModelDesc hole;
+        hole.name = h.name;
+        hole.meshes.push_back(Box("shape", -h.x / 2, -h.y / 2, -h.z / 2, h.x / 2, h.y / 2, h.z / 2, {0.5, 0.45, 0.4}));
+        files.push_back(File(std::string(HOLES) + h.name + ".TXT", ModelText(hole, Light::None)));
+    }
+
+    // The free camera over the map and the minimap's camera from high above.
+    files.push_back(File(std::string(CAMERAS) + "TestCamera.txt", CameraText("TestCamera", {750, 500, 0}, 1150, 50, 70)));
+    files.push_back(
+        File(std::string(CAMERAS) + "MinimapCamera.txt", CameraText("MinimapCamera", {750, 500, 0}, 4000, 80, 50)));
+    return files;
+}
+
+}   // namespace modelgen
