@@ -205,9 +205,9 @@ TEST_F(RunningDiplomacy, AClickOnAMarkOfTheMyrmecolOpensItsBriefing)
     auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
     // The phase begins as the globe window begins it; a ready soldier keeps the game going.
     game->myrmecolPhase = true;
-    for (auto& unit : game->barracks.unitList)
-        if (unit)
-            unit->isShipped = true;
+    // A new game's barracks may be empty: hire one and ship it.
+    game->barracks.GetUnit(game->barracks.AddUnit(1, 1, 0))->isShipped = true;
+    ASSERT_GT(game->barracks.CountShippedHealthy(), 0);
     globeWindow->SwitchToMyrmecol();
     for (int frame = 0; frame < 60 && !(shell.game->GetState() == CGameApp::asGeosphere &&
                                         !shell.game->GetMyrmecolWnd()->IsHidden());
