@@ -380,3 +380,24 @@ TEST_F(ShippedNewGame, TheMonthsStateLoadsIntoAFreshGameAndSavesTheSameBytes)
 }
 
 }   // namespace
+
+// Every environment of the configuration has a usable template for the climate of every area (or
+// one for "Indoor", which suits any climate), so a mission made anywhere on the globe finds its map.
+TEST_F(ShippedNewGame, EveryEnvironmentHasATemplateForEveryAreasClimate)
+{
+    std::set<std::string> climates;
+    for (const SubTerritory& area : globe->geoGameStruct.geoAreasList)
+        climates.insert(area.climate.c_str());
+    ASSERT_GT(climates.size(), 1u);
+    const CMissionTemplateTable& templates = g_GameConfigDB->missionTemplateTable;
+    ASSERT_GT(g_GameConfigDB->missionEnvirTable.Count(), 0);
+    for (const auto& environment : g_GameConfigDB->missionEnvirTable.Records())
+        for (const std::string& climate : climates) {
+            SCOPED_TRACE(std::string(environment.name.c_str()) + " in " + climate);
+            bool found = false;
+            for (const CMissionTemplateRecord& row : templates.Records())
+                found = found || (row.missionEnvirName == environment.name.c_str() && row.use == 1 &&
+                                  (row.climate == climate.c_str() || row.climate == "Indoor"));
+            EXPECT_TRUE(found);
+        }
+}
