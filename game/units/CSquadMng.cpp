@@ -498,7 +498,7 @@ CSquadMng::CSquadMng() = default;
 CSquadMng::~CSquadMng()
 {
     DeleteAll();
-    if (m_units)
+    if (m_units && m_units->GetSquadSource() == this)
         m_units->SetSquadSource(nullptr);
 }
 
@@ -518,7 +518,7 @@ void CSquadMng::BindFromGame()
 
 void CSquadMng::SetUnits(CUnitMng* units)
 {
-    if (m_units && m_units != units)
+    if (m_units && m_units != units && m_units->GetSquadSource() == this)
         m_units->SetSquadSource(nullptr);
     m_units = units;
     if (m_units)

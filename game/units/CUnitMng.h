@@ -95,6 +95,7 @@ public:
     // else the manager's own list (tests, tools).
     std::vector<SUnitSquad>& GetSquads() { return m_squads; }
     void SetSquadSource(const IUnitSquadSource* source) { m_squadSource = source; }
+    const IUnitSquadSource* GetSquadSource() const { return m_squadSource; }
     const SUnitSquad* GetSquadRecord(int index) const
     {
         if (m_squadSource)
