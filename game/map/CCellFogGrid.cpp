@@ -16,6 +16,7 @@ int g_updateCounter = 0;
 
 CCellFogGrid::SceneMaker g_sceneMaker = nullptr;
 ICellFogViewers* g_viewers = nullptr;
+int g_requestedViewMode = 0;
 
 template <class... Args>
 void Note(const char* format, Args... args)
@@ -41,8 +42,15 @@ void CCellFogGrid::SetViewers(ICellFogViewers* viewers)
     g_viewers = viewers;
 }
 
+void CCellFogGrid::RequestViewMode(int mode)
+{
+    g_requestedViewMode = mode == 1 ? 1 : 0;
+}
+
 void CCellFogGrid::Install()
 {
+    if (!g_sceneMaker)
+        g_sceneMaker = MakeCellFogSceneMeshes;
     CTactScene::SetFogGridFactory([]() -> std::unique_ptr<CTactFogGrid> { return std::make_unique<CCellFogGrid>(); });
 }
 
@@ -74,6 +82,7 @@ bool CCellFogGrid::Build(CTactScene& scene)
     if (!made)
         return false;
     m_ownedScene = std::move(made);
+    SetViewMode(g_requestedViewMode);
     if (!Build(m_ownedScene.get(), g_viewers)) {
         m_ownedScene.reset();
         return false;

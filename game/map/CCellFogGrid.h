@@ -57,6 +57,9 @@ public:
     virtual bool TakeCacheChanged(int unitId) = 0;
 };
 
+// The meshes of a tactical scene as the grid shades them (every model leaf with a mesh).
+std::unique_ptr<ICellFogScene> MakeCellFogSceneMeshes(CTactScene& scene);
+
 class CCellFogGrid : public CTactFogGrid
 {
 public:
@@ -75,7 +78,11 @@ public:
     using SceneMaker = std::unique_ptr<ICellFogScene> (*)(CTactScene& scene);
     static void SetSceneMaker(SceneMaker maker);
     static void SetViewers(ICellFogViewers* viewers);
-    // Installs the grid as the tactical scene's fog grid.
+    // The view mode a tactical scene's grid is built with (the view buttons set it before the
+    // scene switches to the view: 0 the player's, 1 the enemy's).
+    static void RequestViewMode(int mode);
+    // Installs the grid as the tactical scene's fog grid, over the scene's meshes unless another
+    // maker was set.
     static void Install();
 
     CCellFogGrid();
