@@ -288,7 +288,7 @@ bool CTactSquad::PlaceInNode(CNavNode* node, bool withSubNodes)
         for (int attempt = 0; attempt < 50 && !unit->IsPlaced(); ++attempt) {
             SFieldId field;
             if (FreeFieldFor(node, *unit, withSubNodes, field))
-                unit->Place(field, 2 * m_manager->Random(4));
+                unit->Place(field, 0);
         }
         if (!unit->IsPlaced()) {
             UnplaceAll();
@@ -359,7 +359,7 @@ bool CTactSquad::PlaceAroundNode(CNavNode* node, bool withSubNodes)
             }
         }
         if (best.IsSet())
-            unit->Place(best, 2 * m_manager->Random(4));
+            unit->Place(best, 0);
         if (!unit->IsPlaced()) {
             UnplaceAll();
             return false;

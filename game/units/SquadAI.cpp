@@ -302,19 +302,21 @@ void SquadAI::DoRole()
     }
     if ((AlertLevel == 2 || AlertLevel == 3) && m_squad->side != 4 && m_squad->side != 5) {
         CombatThink();
-        return;
+    } else {
+        for (int guard = 0; guard < 8; ++guard) {
+            thinkAgain = false;
+            if (Role == SR_PATROL)
+                PatrolStep();
+            else if (Role == SR_ROAM)
+                RoamStep();
+            else if (Role == SR_FOLLOW)
+                FollowStep();
+            if (!thinkAgain)
+                break;
+        }
     }
-    for (int guard = 0; guard < 8; ++guard) {
-        thinkAgain = false;
-        if (Role == SR_PATROL)
-            PatrolStep();
-        else if (Role == SR_ROAM)
-            RoamStep();
-        else if (Role == SR_FOLLOW)
-            FollowStep();
-        if (!thinkAgain)
-            break;
-    }
+    // The role has seen the task: from the next tick on its wait counts down.
+    task.changed = false;
 }
 
 void SquadAI::IssueOrders()
@@ -335,11 +337,13 @@ void SquadAI::IssueOrders()
         case STT_MOVE_UP:
             t.type = SUT_MOVE_UP;
             t.passage = task.targetPassage;
+            t.node = task.targetNode;
             t.distance = float((n - order - 1) * 100 + 50);
             break;
         case STT_GO_THROUGH:
             t.type = SUT_GO_THROUGH;
             t.passage = task.targetPassage;
+            t.node = task.targetNode;
             t.distance = float(order * 200 + 100);
             break;
         case STT_GO_TO_FIELD:
@@ -425,10 +429,15 @@ void SquadAI::GoTowardsNode()
     CNavNode* target = !nodePath.empty() ? nodePath.front() : NodeToGo;
     if (!graph || !target)
         return;
+    // The passages leave from this node's side; the other node's serve when it has none.
     std::vector<CPassage*> ways;
     for (CPassage* p : graph->GetPassages())
-        if ((p->from == ActNode && p->to == target) || (p->to == ActNode && p->from == target))
+        if (p->from == ActNode && p->to == target)
             ways.push_back(p);
+    if (ways.empty())
+        for (CPassage* p : graph->GetPassages())
+            if (p->to == ActNode && p->from == target)
+                ways.push_back(p);
     if (ways.empty())
         return;
     CPassage* passage = ways[size_t(Random(int(ways.size())))];
@@ -806,9 +815,9 @@ void SquadAI::CarryOut(CTactUnit& unit, SSquadUnitTask& t)
     case SUT_GO_THROUGH:
         if (t.passage && !t.passage->segments.empty() && graph) {
             const SEdgeSegment& seg = t.passage->segments.front();
-            const int middle = (int(seg.first) + int(seg.second)) / 2 - int(seg.first);
+            const int middle = (int(seg.first) + int(seg.second)) / 2;
             // Moving up stops on this side of the passage; going through ends on the other side.
-            const Vector3 point = graph->EdgeFieldCentre(seg, std::max(0, middle));
+            const Vector3 point = graph->EdgeFieldCentre(seg, middle);
             if (!map->GetFieldAtPosition(point, goal))
                 goal = SFieldId();
             if (t.type == SUT_GO_THROUGH && t.node) {
