@@ -121,6 +121,7 @@ bool CCellFogGrid::Build(ICellFogScene* scene, ICellFogViewers* viewers)
     }
     m_states.assign(size_t(total), 0);
     m_marks.assign(size_t(total), 0);
+    RefreshViewers();
 
     // The meshes take the effect and the value; each vertex is counted in its cell, then listed.
     const int objects = scene->GetObjectCount();
@@ -273,15 +274,20 @@ void CCellFogGrid::Neighbours(int cell, int out[6]) const
     out[5] = z > 0 ? cell - m_nx * m_ny : -1;
 }
 
+void CCellFogGrid::RefreshViewers()
+{
+    m_viewerIds.clear();
+    if (m_viewers)
+        m_viewers->CollectViewers(m_viewMode, m_viewerIds);
+}
+
 int CCellFogGrid::ComputeVisibility(int cell) const
 {
     if (!m_viewers)
         return 0;
-    std::vector<int> units;
-    m_viewers->CollectViewers(m_viewMode, units);
     const Vector3 centre = CellCentre(cell);
     bool partly = false;
-    for (int id : units) {
+    for (int id : m_viewerIds) {
         const float f = m_viewers->GetPointVisibility(id, centre);
         if (f >= 1.0f)
             return 2;
@@ -331,9 +337,7 @@ void CCellFogGrid::CollectSeeds()
     }
     if (!m_viewers)
         return;
-    std::vector<int> units;
-    m_viewers->CollectViewers(m_viewMode, units);
-    for (int id : units) {
+    for (int id : m_viewerIds) {
         Vector3 eye;
         if (m_viewers->GetEyePosition(id, eye))
             if (const int cell = CellOfPoint(eye); cell >= 0)
@@ -404,13 +408,11 @@ void CCellFogGrid::Update()
     if (!m_built)
         return;
     bool changed = false;
-    if (m_viewers) {
-        std::vector<int> units;
-        m_viewers->CollectViewers(m_viewMode, units);
-        for (int id : units)
+    RefreshViewers();
+    if (m_viewers)
+        for (int id : m_viewerIds)
             if (m_viewers->TakeCacheChanged(id))
                 changed = true;
-    }
     if (changed)
         g_pending = true;
     if ((changed || g_pending) && m_queueCount == 0) {

@@ -141,10 +141,13 @@ private:
     void WriteCell(int cell);
     bool Enqueue(int cell);
     void ClearAll();
+    // The units the view mode considers, asked once per build, pass and update.
+    void RefreshViewers();
 
     ICellFogScene* m_scene = nullptr;
     std::unique_ptr<ICellFogScene> m_ownedScene;
     ICellFogViewers* m_viewers = nullptr;
+    std::vector<int> m_viewerIds;
     std::vector<int> m_seeds;
     Vector3 m_min{0.0f, 0.0f, 0.0f};
     Vector3 m_max{0.0f, 0.0f, 0.0f};

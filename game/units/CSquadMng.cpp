@@ -665,14 +665,13 @@ void CSquadMng::CreateAISquads(const std::vector<SAISquadInfo>& list, int missio
     CNavNode* root = m_graph->GetRoot();
     const int phases = m_mission && m_mission->GetPhaseCount() > 0 ? m_mission->GetPhaseCount() : 1;
     const bool T = tutorial;
-    (void)missionPhase;
-    int n = 1;
-    // The entries of the phase; none left lowers the phase, down to 0.
+    int n = std::max(0, missionPhase);
+    // The entries of the phase (bit n of the mask); none left lowers the phase, down to 0.
     std::vector<const SAISquadInfo*> entries;
     for (;; --n) {
         entries.clear();
         for (const SAISquadInfo& e : list)
-            if (!(e.missionPhase != 0 && !(e.missionPhase & (1 << n)) && phases > 1))
+            if (!(e.missionPhase != 0 && (n >= 31 || !(e.missionPhase & (1 << n))) && phases > 1))
                 entries.push_back(&e);
         if (!entries.empty() || n <= 0)
             break;

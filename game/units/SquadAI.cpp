@@ -206,6 +206,7 @@ void SquadAI::Perceive()
                 caller = member;
         }
         if (caller && caller->AI) {
+            ++callOuts;
             if (AlertLevel == 0)
                 caller->AI->Exclaim(5, 1.0f);
             else if (AlertLevel == 1)
@@ -218,10 +219,13 @@ void SquadAI::Perceive()
     CTactUnit* member = m_members[size_t(Random(int(m_members.size())))];
     if (!member->AI)
         return;
-    if (hadEnemies && m_enemies.empty())
+    if (hadEnemies && m_enemies.empty()) {
+        ++callOuts;
         member->AI->Exclaim(4, 1.0f);
-    else if (!hadEnemies && m_enemies.empty() && AlertLevel == 2 && Now() - AlertLevelChangeTime > 30)
+    } else if (!hadEnemies && m_enemies.empty() && AlertLevel == 2 && Now() - AlertLevelChangeTime > 30) {
+        ++callOuts;
         member->AI->Exclaim(3, 0.01f);
+    }
 }
 
 void SquadAI::UpdateAlert()
@@ -694,11 +698,14 @@ void SquadAI::Retreat(bool first)
         t.squadOrder = order;
         t.type = SUT_RETREAT;
     }
-    if (m_members.empty())
+    // Only squads of two or more speak.
+    if (m_members.size() < 2)
         return;
     CTactUnit* caller = m_members[size_t(Random(int(m_members.size())))];
-    if (caller->AI)
+    if (caller->AI) {
+        ++callOuts;
         caller->AI->Exclaim(9, first && !retreatCalled ? 1.0f : 0.33f);
+    }
     retreatCalled = true;
 }
 
@@ -768,6 +775,7 @@ void SquadAI::CombatOrders()
         CTactUnit* caller = candidates[size_t(Random(k))].unit;
         if (!caller->AI)
             return;
+        ++callOuts;
         const int32_t since = Now() - AlertLevelChangeTime;
         if (AlertLevel == 3 && since < 240)
             caller->AI->Exclaim(6, 1.0f - float(since) / 240.0f);
@@ -848,7 +856,13 @@ void SquadAI::CarryOut(CTactUnit& unit, SSquadUnitTask& t)
         t.field = goal;
         SPathRequest request = SPathRequest::ForTarget(goal);
         request.radius = std::max(100.0f, t.distance);
-        if (units->MoveUnit(unit.id, request, false) != 0) {
+        const int result = units->MoveUnit(unit.id, request, false);
+        if (result == 5) {   // nothing to do: the unit stands there already
+            t.finished = true;
+            t.changed = false;
+            return;
+        }
+        if (result != 0) {
             t.failurePoints = t.maxFailurePoints;
             return;
         }

@@ -177,6 +177,7 @@ public:
     int activeCount = 0;
     bool thinkAgain = false;
     bool retreatCalled = false;
+    int callOuts = 0;   // the squad's call-outs so far (not saved)
 
     // Perception (part of UpdateAlert; public for the squad's tests).
     void Perceive();

@@ -8,6 +8,7 @@
 
 #include "olk/CAString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -96,7 +97,7 @@ public:
     }
     void WithdrawAreaAura(int kind, int areaId)
     {
-        for (size_t i = 0; i < areaAuras.size(); ++i)
+        for (std::size_t i = 0; i < areaAuras.size(); ++i)
             if (areaAuras[i].kind == kind && areaAuras[i].areaId == areaId) {
                 areaAuras.erase(areaAuras.begin() + long(i));
                 return;

@@ -254,8 +254,8 @@ TEST_F(Areas, CraftedSavesFallBack)
         ASSERT_NE(at, std::string::npos) << from;
         text.replace(at, from.size(), to);
     };
-    replace("tickCount 10", "tickCount -4");
-    replace("effect 14", "effect 5");
+    replace("tickCount INT 10", "tickCount INT -4");
+    replace("(int&)effect INT 14", "(int&)effect INT 5");
     CInfluenceAreaSolver loaded;
     loaded.SetServices(units.get(), map.get());
     ASSERT_EQ(Load(loaded, text), 0);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 using namespace squadtest;
 
 class SquadBrain : public SquadWorld
@@ -15,7 +18,7 @@ protected:
     {
         CTactSquad& s = SpawnedSquad(name, side, n, armed);
         for (int i = 0; i < n; ++i)
-            EXPECT_TRUE(s.GetUnit(i)->Place(Field(floor, 1 + i % 4, 1 + i / 4), 2));
+            EXPECT_TRUE(s.GetUnit(i)->Place(Field(floor, 1 + 2 * (i % 4), 1 + 2 * (i / 4)), 2)) << i;
         return s;
     }
     void Ticks(int n)
@@ -26,13 +29,6 @@ protected:
             squads->ThinkAll();
             units->Tick();
         }
-    }
-    static int Calls(const CTactSquad& s)
-    {
-        int n = 0;
-        for (int i = 0; i < s.GetUnitCount(); ++i)
-            n += int(s.GetUnit(i)->AI->exclaimed.size());
-        return n;
     }
     int32_t tick = 1000;
 };
@@ -76,7 +72,12 @@ TEST_F(SquadBrain, AlertRisesOnSightFallsWhenLostAndCalmsAfter900Ticks)
     EXPECT_EQ(ai.AlertLevel, 3);
     EXPECT_EQ(ai.AlertLevelChangeTime, tick);
     EXPECT_EQ(ai.EnemiesSeen().size(), 1u);
-    EXPECT_EQ(foe.GetUnit(0)->AI->exclaimed.size() + foe.GetUnit(1)->AI->exclaimed.size(), 1u);
+    // One member calls the new enemy out: situation 5 (unalarmed) with certainty.
+    int spotted = 0;
+    for (int i = 0; i < 2; ++i)
+        for (const CUnitAI::SExclamation& e : foe.GetUnit(i)->AI->exclaimed)
+            spotted += e.situation == 5 && e.probability == 1.0f;
+    EXPECT_EQ(spotted, 1);
 
     seen.seen.clear();
     seen.last[{foe.index, target}] = tick;
@@ -116,7 +117,7 @@ TEST_F(SquadBrain, ASquadOfOneNeverCallsOut)
     Ticks(300);
     seen.seen.clear();
     Ticks(400);
-    EXPECT_EQ(Calls(foe), 0);
+    EXPECT_EQ(foe.GetAI().callOuts, 0);
 }
 
 TEST_F(SquadBrain, WinRatioWeighsHealthAndSides)
@@ -188,6 +189,14 @@ TEST_F(SquadBrain, APatrolWalksFromNodeToNode)
     for (int i = 0; i < 30 * 30; ++i) {   // thirty seconds of thirty ticks
         Ticks(1);
         visited.insert(s.GetAI().ActNode);
+        if (std::getenv("SQUAD_DEBUG") && i % 30 == 0) {
+            const SSquadUnitTask& t = s.GetAI().UnitTask(s.GetUnitId(0));
+            const Vector3 p = s.GetUnit(0)->GetWorldPosition();
+            std::printf("%d task %d wait %d fail %d/%d | unit task %d issued %d fin %d fail %d field %d %d %d | at %.0f %.0f\n", i,
+                        s.GetAI().task.type, s.GetAI().task.wait, s.GetAI().task.failurePoints,
+                        s.GetAI().task.maxFailurePoints, t.type, t.issued, t.finished, t.failurePoints, t.field.pId,
+                        t.field.x, t.field.y, p.x, p.y);
+        }
     }
     EXPECT_GE(visited.size(), 2u);
     // The members stand in the squad's node or its neighbour.

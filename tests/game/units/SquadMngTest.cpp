@@ -293,11 +293,19 @@ TEST_F(Squads, MovingIntoThePlayersSquadNeedsAFreeSlotAndReleasingMakesAnAlly)
 TEST_F(Squads, ChooseEnemyUnitPrefersTheLeaderOfASmallSquad)
 {
     units->MakeHostileToAll(0);
-    SpawnedSquad("Big", 2, 9);
     CTactSquad& small = SpawnedSquad("Small", 3, 1);
+    CTactSquad& big = SpawnedSquad("Big", 2, 9);
+    // A plain unit alone (10 + random(40)) never beats a squad of nine (90 + random(40)).
+    for (int round = 0; round < 50; ++round) {
+        const int chosen = squads->ChooseEnemyUnit(false);
+        EXPECT_EQ(squads->FindSquadOfUnit(chosen), &big);
+    }
+    // A leader of AI type 10 alone scores 110 + random(40): it wins most rounds.
     small.GetUnit(0)->AI->aiType = 10;
-    for (int round = 0; round < 20; ++round)
-        EXPECT_EQ(squads->ChooseEnemyUnit(false), small.GetUnitId(0));
+    int wins = 0;
+    for (int round = 0; round < 200; ++round)
+        wins += squads->ChooseEnemyUnit(false) == small.GetUnitId(0);
+    EXPECT_GT(wins, 80);
     // Allies are never chosen.
     units->SetRelation(0, 2, 0);
     units->SetRelation(0, 3, 0);
@@ -373,8 +381,8 @@ TEST_F(Squads, CraftedSavesAreRepaired)
         ASSERT_NE(at, std::string::npos) << from;
         text.replace(at, from.size(), to);
     };
-    replace("playerSquadIndex 1", "playerSquadIndex 0");
-    replace("side 2", "side 9");
+    replace("playerSquadIndex INT 1", "playerSquadIndex INT 0");
+    replace("side INT 2", "side INT 9");
 
     CSquadMng loaded;
     loaded.SetUnits(units.get());

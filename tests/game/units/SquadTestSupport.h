@@ -31,8 +31,8 @@
 
 namespace squadtest {
 
-constexpr int FLOOR = 6;
-constexpr float FLOOR_GAP = 300.0f;   // world units from one floor's start to the next
+constexpr int FLOOR = 10;
+constexpr float FLOOR_GAP = 600.0f;   // world units from one floor's start to the next
 
 // Which squads see which units now, and when they last did.
 class SeenTable : public ISquadVisibility
@@ -69,7 +69,7 @@ protected:
     {
         Soldiers::SetUp();
         CSubRaceRecord& male = db().subRaceTable.Records()[size_t(SubRaceRow(1))];
-        male.baseSpeed = 1.0f;
+        male.baseSpeed = 5.0f;   // brisk walkers: a patrol crosses a floor in a few seconds
         auto creator = std::make_unique<PlatformCreator>();
         for (int i = 0; i < 5; ++i)
             creator->platforms.push_back(
