@@ -425,3 +425,99 @@ TEST_F(Squads, TruncatedSavesFailWithoutHarm)
     }
     squads->SetUnits(units.get());
 }
+
+// --- default equipment ----------------------------------------------------------------------------
+
+namespace {
+
+// The names of the items the soldier carries, each with the rounds loaded into it (-1 for none).
+std::vector<std::pair<std::string, int>> Carried(const CStratUnit& unit)
+{
+    std::vector<std::pair<std::string, int>> out;
+    if (!unit.GetInventory())
+        return out;
+    for (const CEquipSlot& slot : unit.GetInventory()->slots)
+        for (const InventoryItem& entry : slot.entries)
+            if (entry.item && entry.item->GetRecord())
+                out.push_back({entry.item->GetRecord()->name.c_str(),
+                               entry.item->GetRecord()->firearm ? entry.item->GetFirearm().GetRounds() : -1});
+    return out;
+}
+
+int Count(const std::vector<std::pair<std::string, int>>& items, const std::string& prefix)
+{
+    int n = 0;
+    for (const auto& item : items)
+        n += item.first.compare(0, prefix.size(), prefix) == 0;
+    return n;
+}
+
+} // namespace
+
+class DefaultEquipment : public Squads
+{
+protected:
+    void SetUp() override
+    {
+        Squads::SetUp();
+        // The shipped names stand for rows of the item fixture; the rifle's caliber names its magazine.
+        auto copy = [&](const char* from, const char* name) {
+            Equipment row = table.Row(from);
+            row.name = name;
+            row.tableIndex = int(table.rows.size());
+            table.rows.push_back(row);
+        };
+        copy("Assault rifle", "AK47/74");
+        copy("Frag grenade", "Basic medikit");
+        copy("Heavy armour", "Cultist light armour");
+        copy("Heavy armour", "Cultist medium armour");
+        copy("Heavy armour", "Cultist heavy armour");
+        const int caliber = table.Row("AK47/74").firearm->caliber;
+        db().caliberTable.Records().resize(size_t(caliber) + 1);
+        db().caliberTable.Records()[size_t(caliber)].defaultAmmo = table.Row("Rifle magazine").tableIndex;
+        db().subRaceTable.Records()[size_t(SubRaceRow(5))].equipName = "Human";
+    }
+};
+
+TEST_F(DefaultEquipment, ARaceDefinitionGetsARifleWithAMagazineLoadedAndTwoGiven)
+{
+    CTactSquad* squad = squads->AddSquad("Cultists");
+    squad->SetSide(2, false, false);
+    squad->AddDefinition(SUnitDefinition::OfRace(1, 1, 3));
+    ASSERT_GE(squad->SpawnLast(), 0);
+    const auto items = Carried(*squad->GetUnit(0)->GetStratUnit());
+    ASSERT_EQ(Count(items, "AK47/74"), 1);
+    EXPECT_EQ(Count(items, "Rifle magazine"), 2);
+    for (const auto& item : items)
+        if (item.first == "AK47/74")
+            EXPECT_GT(item.second, 0);
+    EXPECT_EQ(Count(items, "Cultist"), 0);
+    EXPECT_EQ(squad->GetUnit(0)->AI->aiType, 3);
+}
+
+TEST_F(DefaultEquipment, AMedicOfTheCultGetsAMedikitAndOneArmourButNoRifle)
+{
+    CTactSquad* squad = squads->AddSquad("Cultists");
+    squad->SetSide(2, false, false);
+    for (int i = 0; i < 6; ++i)
+        squad->AddDefinition(SUnitDefinition::OfRace(1, 5, 5));
+    squad->SpawnAll();
+    ASSERT_EQ(squad->GetUnitCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const auto items = Carried(*squad->GetUnit(i)->GetStratUnit());
+        EXPECT_EQ(Count(items, "Basic medikit"), 1) << i;
+        EXPECT_EQ(Count(items, "AK47/74"), 0) << i;
+        EXPECT_EQ(Count(items, "Cultist"), 1) << i;
+    }
+}
+
+TEST_F(DefaultEquipment, AnUnknownItemNameGivesNothing)
+{
+    CTactSquad& s = SpawnedSquad("A", 2, 1);
+    CStratUnit& strat = *s.GetUnit(0)->GetStratUnit();
+    strat.EquipDefault(false);
+    const size_t before = Carried(strat).size();
+    s.AddItemToUnit(*s.GetUnit(0), "No such thing");
+    s.AddItemToUnit(*s.GetUnit(0), nullptr);
+    EXPECT_EQ(Carried(strat).size(), before);
+}
