@@ -139,7 +139,9 @@ public:
     }
     bool SegmentHits(const Vector3& a, const Vector3& b) const override
     {
-        return m_scene.IntersectSegment(a, b, nullptr, nullptr) != nullptr;
+        Vector3 point(0.0f, 0.0f, 0.0f);
+        int index = -1;
+        return m_scene.IntersectSegment(a, b, &point, &index) != nullptr;
     }
 
 private:
