@@ -8,11 +8,20 @@
 #include "game/units/CSquadMng.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
+#include "olk/LogFacility.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// A note in the log that does not end the game: it tells of a save.
+template <class... Args>
+void Note(const char* format, Args... args)
+{
+    olk::CAssertReturnScope scope;
+    OLK_REPORT(format, args...);
+}
 
 bool IsInside(const CNavNode* node, const CNavNode* area)
 {
@@ -931,6 +940,9 @@ void SquadAI::ResolveAfterLoad()
     // is rebuilt with the entries that fit.
     std::vector<SNodeVisitInfo> saved = NodeInfos;
     BuildNodeInfos();
+    if (saved.size() != NodeInfos.size())
+        Note("Squad \"%s\": %d saved node visits for %d nodes; the list is made anew", m_squad->debugName.c_str(),
+             int(saved.size()), int(NodeInfos.size()));
     for (size_t i = 0; i < NodeInfos.size() && i < saved.size(); ++i) {
         NodeInfos[i].lastVisited = saved[i].lastVisited;
         NodeInfos[i].lastFailedToVisit = saved[i].lastFailedToVisit;

@@ -203,3 +203,49 @@ TEST_F(SquadBrain, APatrolWalksFromNodeToNode)
     for (int i = 0; i < 2; ++i)
         EXPECT_TRUE(s.GetUnit(i)->IsPlaced());
 }
+
+TEST_F(SquadBrain, MeetingTheEnemyAnArmedSquadGoesToCombatAndFires)
+{
+    units->MakeHostileToAll(2);
+    CTactSquad& foe = Placed("Patrol0", 2, 2, 1, true);
+    CTactSquad& player = Placed("GameSide 0", 0, 1, 2);
+    foe.GetAI().SetRolePatrol(nullptr);
+    Ticks(2);
+    seen.seen.insert({foe.index, player.GetUnitId(0)});
+    Ticks(1);
+    EXPECT_EQ(foe.GetAI().AlertLevel, 3);
+    EXPECT_EQ(foe.GetAI().task.type, STT_COMBAT);
+    // Both members can fight: one advances and attacks, the other fires from where it stands; both
+    // were ordered to attack the one enemy they see.
+    int attacking = 0;
+    for (int i = 0; i < 2; ++i) {
+        const SSquadUnitTask& t = foe.GetAI().UnitTask(foe.GetUnitId(i));
+        EXPECT_TRUE(t.combatAvailable) << i;
+        EXPECT_TRUE(t.type == SUT_ATTACK || t.type == SUT_FIRE_FROM_POSITION) << i;
+        const CAtomicPlanQueue& plan = foe.GetUnit(i)->GetPlan();
+        bool fires = false;
+        for (int k = plan.Begin(); k <= plan.Last(); ++k) {
+            const int action = plan.At(k)->action;
+            fires |= action == PA_AIM || action == PA_USE_BEGIN || action == PA_USE || action == PA_RAISE_WEAPON;
+        }
+        attacking += fires;
+    }
+    EXPECT_EQ(attacking, 2);
+}
+
+TEST_F(SquadBrain, ASavedVisitListOfAnotherLengthIsRebuiltWithTheEntriesThatFit)
+{
+    CTactSquad& s = Placed("Patrol0", 2, 1, 1);
+    SquadAI& ai = s.GetAI();
+    ai.NodeInfos.resize(2);
+    ai.NodeInfos[0].lastVisited = 11;
+    ai.NodeInfos[1].lastVisited = 22;
+    ai.PrepareSave();
+    ai.ResolveAfterLoad();
+    ASSERT_EQ(ai.NodeInfos.size(), graph.GetNodes().size());
+    EXPECT_EQ(ai.NodeInfos[0].lastVisited, 11);
+    EXPECT_EQ(ai.NodeInfos[1].lastVisited, 22);
+    EXPECT_EQ(ai.NodeInfos[4].lastVisited, -1000);
+    for (size_t i = 0; i < ai.NodeInfos.size(); ++i)
+        EXPECT_EQ(ai.NodeInfos[i].node, graph.GetNodes()[i]);
+}
