@@ -498,7 +498,10 @@ CSquadMng::CSquadMng() = default;
 CSquadMng::~CSquadMng()
 {
     DeleteAll();
-    if (m_units && m_units->GetSquadSource() == this)
+    // The game deletes its unit manager before this one (slot order): only a unit manager that is
+    // still the game's (or, without a game, the one given) is told.
+    const bool unitsAlive = m_units && (!m_game || m_game->GetManager(TMS_UNIT) == m_units);
+    if (unitsAlive && m_units->GetSquadSource() == this)
         m_units->SetSquadSource(nullptr);
 }
 

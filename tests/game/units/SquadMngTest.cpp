@@ -3,6 +3,7 @@
 // and the saved form with its repairs.
 
 #include "game/configdb/MissionRecords.h"
+#include "game/tact/CTactGame.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "tests/game/units/SquadTestSupport.h"
 #include "tests/support/MDSTextStreams.h"
@@ -520,4 +521,23 @@ TEST_F(DefaultEquipment, AnUnknownItemNameGivesNothing)
     s.AddItemToUnit(*s.GetUnit(0), "No such thing");
     s.AddItemToUnit(*s.GetUnit(0), nullptr);
     EXPECT_EQ(Carried(strat).size(), before);
+}
+
+TEST(SquadManagerOfAGame, ServesTheGamesUnitManagerAndOutlivesItSafely)
+{
+    auto game = std::make_unique<CTactGame>();
+    auto* units = new CUnitMng(game.get());
+    game->SetManager(TMS_UNIT, units);
+    game->BindManagers();
+    auto* squads = new CSquadMng(game.get());
+    game->SetManager(TMS_SQUAD, squads);
+    game->BindManagers();
+    EXPECT_EQ(squads->GetUnits(), units);
+    EXPECT_EQ(units->GetSquadSource(), squads);
+    squads->AddSquad("GameSide 0")->SetSide(0, false, false);
+    ASSERT_NE(units->GetSquadRecord(0), nullptr);
+    EXPECT_TRUE(units->GetSquadRecord(0)->playerControlled);
+    EXPECT_EQ(units->GetSquadRecord(1), nullptr);
+    // The game deletes its managers in slot order: the unit manager goes before the squads.
+    game.reset();
 }
