@@ -411,8 +411,10 @@ void CCellFogGrid::Update()
     RefreshViewers();
     if (m_viewers)
         for (int id : m_viewerIds)
-            if (m_viewers->TakeCacheChanged(id))
+            if (m_viewers->IsCacheChanged(id)) {
+                m_viewers->ClearCacheChanged(id);
                 changed = true;
+            }
     if (changed)
         g_pending = true;
     if ((changed || g_pending) && m_queueCount == 0) {

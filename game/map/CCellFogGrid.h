@@ -53,8 +53,9 @@ public:
     virtual void CollectViewers(int viewMode, std::vector<int>& unitIds) const = 0;
     virtual bool GetEyePosition(int unitId, Vector3& out) const = 0;
     virtual float GetPointVisibility(int unitId, const Vector3& point) const = 0;
-    // Whether the unit's sight changed since last asked; asking clears it.
-    virtual bool TakeCacheChanged(int unitId) = 0;
+    // Whether the unit's sight changed since the flag was last cleared.
+    virtual bool IsCacheChanged(int unitId) const = 0;
+    virtual void ClearCacheChanged(int unitId) = 0;
 };
 
 // The meshes of a tactical scene as the grid shades them (every model leaf with a mesh).

@@ -182,8 +182,8 @@ public:
     // is seen).
     void SetVisibility(ISquadVisibility* visibility) { m_visibility = visibility; }
     ISquadVisibility* GetVisibility() const { return m_visibility; }
-    // The mission's start areas (for the player, for the objective units; -1 none), whether the
-    // squad starts in the landing capsule, and the landing direction (-1 none).
+    // The mission's start areas (Objectives::GetStartAreaIndex with true and with false; -1 none),
+    // whether the squad starts in the landing capsule, and the landing direction (-1 none).
     void SetStartAreas(int forPlayer, int forOthers)
     {
         m_startAreaPlayer = forPlayer;
@@ -193,8 +193,8 @@ public:
     void SetLandingDirection(int direction) { m_landingDirection = direction; }
     int GetLandingDirection() const { return m_landingDirection; }
     // The named area the player's squad was placed in (-1 until then).
-    int GetPlayerEntryAreaId() const { return m_playerEntryAreaId; }
-    void SetPlayerEntryAreaId(int area) { m_playerEntryAreaId = area; }
+    int GetPlayerEntryAreaId() const { return playerEntryAreaId; }
+    void SetPlayerEntryAreaId(int area) { playerEntryAreaId = area; }
     int32_t GetGameTick() const;
 
     // --- squads ---------------------------------------------------------------------------------
@@ -237,6 +237,7 @@ public:
 
     std::vector<std::unique_ptr<CTactSquad>> squadList;
     int playerSquadIndex = -1;
+    int playerEntryAreaId = -1;   // not saved: the game keeps it
 
 private:
     void BindFromGame();
@@ -258,5 +259,4 @@ private:
     int m_startAreaOthers = -1;
     bool m_capsuleStart = false;
     int m_landingDirection = -1;
-    int m_playerEntryAreaId = -1;
 };

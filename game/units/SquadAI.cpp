@@ -126,7 +126,7 @@ void SquadAI::Initialise()
 {
     Intialized = true;
     for (int i = 0; i < m_squad->GetUnitCount(); ++i)
-        UnitTask(m_squad->GetUnitId(i)).squadOrder = i;
+        UnitTask(m_squad->GetUnitId(i)).SUT_SquadOrder = i;
     ResetTask(STT_NONE, 0);
     CNavGraphMng* graph = m_squad->GetManager()->GetNavGraph();
     if (graph && !ActNode)
@@ -246,7 +246,7 @@ void SquadAI::UpdateAlert()
             AlertLevelChangeTime = Now();
             combatCountdown = 0;
             for (CTactUnit* m : m_members)
-                UnitTask(m->id).allowedCombatMove = false;
+                UnitTask(m->id).CD_AllowedCombatMove = false;
             ResetTask(STT_COMBAT, 0);
         }
         return;
@@ -274,7 +274,7 @@ void SquadAI::CheckTask()
     bool allDone = true, anyFailed = false;
     for (CTactUnit* m : m_members) {
         const SSquadUnitTask& t = UnitTask(m->id);
-        if (t.squadOrder >= activeCount)
+        if (t.SUT_SquadOrder >= activeCount)
             continue;
         if (!(t.finished && !t.changed))
             allDone = false;
@@ -338,40 +338,40 @@ void SquadAI::IssueOrders()
     const int stance = MemberStance(task.stance);
     for (CTactUnit* m : m_members) {
         SSquadUnitTask& t = UnitTask(m->id);
-        if (t.squadOrder >= n)
+        if (t.SUT_SquadOrder >= n)
             continue;
-        const int order = t.squadOrder;
-        const int keptOrder = t.squadOrder;
+        const int order = t.SUT_SquadOrder;
+        const int keptOrder = t.SUT_SquadOrder;
         t = SSquadUnitTask();
-        t.squadOrder = keptOrder;
+        t.SUT_SquadOrder = keptOrder;
         t.stance = stance;
         t.maxFailurePoints = 500;
         switch (task.type) {
         case STT_MOVE_UP:
-            t.type = SUT_MOVE_UP;
+            t.SUT_Type = SUT_MOVE_UP;
             t.passage = task.targetPassage;
             t.node = task.targetNode;
             t.distance = float((n - order - 1) * 100 + 50);
             break;
         case STT_GO_THROUGH:
-            t.type = SUT_GO_THROUGH;
+            t.SUT_Type = SUT_GO_THROUGH;
             t.passage = task.targetPassage;
             t.node = task.targetNode;
             t.distance = float(order * 200 + 100);
             break;
         case STT_GO_TO_FIELD:
-            t.type = SUT_GO_TO_FIELD;
+            t.SUT_Type = SUT_GO_TO_FIELD;
             t.field = task.targetField;
             t.node = task.targetNode;
             t.distance = 300.0f;
             break;
         case STT_GO_TO_NODE:
         case STT_GO_TO_NODE2:
-            t.type = SUT_GO_TO_NODE;
+            t.SUT_Type = SUT_GO_TO_NODE;
             t.node = task.targetNode;
             break;
         case STT_FOLLOW:
-            t.type = SUT_FOLLOW;
+            t.SUT_Type = SUT_FOLLOW;
             t.targetUnit = task.targetUnit ? task.targetUnit->id : -1;
             t.distance = 300.0f;
             break;
@@ -459,7 +459,7 @@ void SquadAI::GoTowardsNode()
         const int n = int(m_members.size());
         for (CTactUnit* m : m_members) {
             SSquadUnitTask& t = UnitTask(m->id);
-            t.squadOrder = n - t.squadOrder - 1;
+            t.SUT_SquadOrder = n - t.SUT_SquadOrder - 1;
         }
         type = STT_GO_THROUGH;
     }
@@ -702,10 +702,10 @@ void SquadAI::Retreat(bool first)
     Retreating = true;
     for (CTactUnit* m : m_members) {
         SSquadUnitTask& t = UnitTask(m->id);
-        const int order = t.squadOrder;
+        const int order = t.SUT_SquadOrder;
         t = SSquadUnitTask();
-        t.squadOrder = order;
-        t.type = SUT_RETREAT;
+        t.SUT_SquadOrder = order;
+        t.SUT_Type = SUT_RETREAT;
     }
     // Only squads of two or more speak.
     if (m_members.size() < 2)
@@ -729,9 +729,9 @@ bool SquadAI::MayAdvance(float value, int rank, int count)
 
 void SquadAI::EvaluateCombat(CTactUnit& unit, SSquadUnitTask& t)
 {
-    t.combatAvailable = unit.GetHandItem(2, 0, true) != nullptr;
-    t.advanceNeed = 0.5f;
-    t.healingAvailable = false;
+    t.CD_CombatAvailable = unit.GetHandItem(2, 0, true) != nullptr;
+    t.CD_AdvanceNeed = 0.5f;
+    t.CD_HealingAvailable = false;
 }
 
 void SquadAI::CombatOrders()
@@ -745,20 +745,20 @@ void SquadAI::CombatOrders()
     for (CTactUnit* m : m_members) {
         SSquadUnitTask& t = UnitTask(m->id);
         EvaluateCombat(*m, t);
-        if (t.combatAvailable) {
-            candidates.push_back({m, t.advanceNeed});
+        if (t.CD_CombatAvailable) {
+            candidates.push_back({m, t.CD_AdvanceNeed});
             continue;
         }
-        const int order = t.squadOrder;
-        const int type = t.healingAvailable ? SUT_HEAL : !m_enemies.empty() ? SUT_COVER : SUT_HOLD;
-        if (type == SUT_HOLD && t.type == SUT_HOLD)
+        const int order = t.SUT_SquadOrder;
+        const int type = t.CD_HealingAvailable ? SUT_HEAL : !m_enemies.empty() ? SUT_COVER : SUT_HOLD;
+        if (type == SUT_HOLD && t.SUT_Type == SUT_HOLD)
             continue;
         const SSquadUnitTask kept = t;
         t = SSquadUnitTask();
-        t.squadOrder = order;
-        t.combatAvailable = kept.combatAvailable;
-        t.healingAvailable = kept.healingAvailable;
-        t.type = type;
+        t.SUT_SquadOrder = order;
+        t.CD_CombatAvailable = kept.CD_CombatAvailable;
+        t.CD_HealingAvailable = kept.CD_HealingAvailable;
+        t.SUT_Type = type;
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         const bool an = a.value < 0.0f, bn = b.value < 0.0f;
@@ -770,10 +770,10 @@ void SquadAI::CombatOrders()
     for (int j = 0; j < k; ++j) {
         SSquadUnitTask& t = UnitTask(candidates[size_t(j)].unit->id);
         const bool advance = MayAdvance(candidates[size_t(j)].value, j, k);
-        t.allowedCombatMove = advance;
+        t.CD_AllowedCombatMove = advance;
         const int type = advance ? SUT_ATTACK : SUT_FIRE_FROM_POSITION;
-        if (t.type != type) {
-            t.type = type;
+        if (t.SUT_Type != type) {
+            t.SUT_Type = type;
             t.changed = true;
             t.finished = false;
             t.failurePoints = 0;
@@ -808,7 +808,7 @@ void SquadAI::CarryOut(CTactUnit& unit, SSquadUnitTask& t)
     CPlatformMng* map = units ? units->GetPlatforms() : nullptr;
     if (!units || !map)
         return;
-    if (t.type == SUT_ATTACK || t.type == SUT_FIRE_FROM_POSITION) {
+    if (t.SUT_Type == SUT_ATTACK || t.SUT_Type == SUT_FIRE_FROM_POSITION) {
         // The nearest seen enemy, attacked again whenever the unit's plan has run out.
         CTactUnit* target = nullptr;
         float nearest = 0.0f;
@@ -827,7 +827,7 @@ void SquadAI::CarryOut(CTactUnit& unit, SSquadUnitTask& t)
         return;
     }
     SFieldId goal;
-    switch (t.type) {
+    switch (t.SUT_Type) {
     case SUT_MOVE_UP:
     case SUT_GO_THROUGH:
         if (t.passage && !t.passage->segments.empty() && graph) {
@@ -837,7 +837,7 @@ void SquadAI::CarryOut(CTactUnit& unit, SSquadUnitTask& t)
             const Vector3 point = graph->EdgeFieldCentre(seg, middle);
             if (!map->GetFieldAtPosition(point, goal))
                 goal = SFieldId();
-            if (t.type == SUT_GO_THROUGH && t.node) {
+            if (t.SUT_Type == SUT_GO_THROUGH && t.node) {
                 SFieldId inside;
                 if (graph->RandomFieldInNavNode(t.node, inside, false) && !t.issued)
                     goal = inside;
@@ -952,6 +952,6 @@ void SquadAI::ResolveAfterLoad()
     m_unitTasks.clear();
     if (m_squad)
         for (int i = 0; i < m_squad->GetUnitCount(); ++i)
-            UnitTask(m_squad->GetUnitId(i)).squadOrder = i;
+            UnitTask(m_squad->GetUnitId(i)).SUT_SquadOrder = i;
     m_reissue = Intialized;
 }

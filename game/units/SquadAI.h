@@ -82,8 +82,8 @@ struct SSquadUnitTask
     bool finished = false;
     int maxFailurePoints = 100;
     int failurePoints = 0;
-    int type = SUT_NONE;
-    int squadOrder = 0;
+    int SUT_Type = SUT_NONE;
+    int SUT_SquadOrder = 0;
     int stance = 0;
     CPassage* passage = nullptr;
     CNavNode* node = nullptr;
@@ -92,10 +92,10 @@ struct SSquadUnitTask
     float distance = 0.0f;
     bool issued = false;   // the executor has given the unit its order
     // Combat evaluation.
-    bool combatAvailable = false;
-    float advanceNeed = 0.0f;
-    bool allowedCombatMove = false;
-    bool healingAvailable = false;
+    bool CD_CombatAvailable = false;
+    float CD_AdvanceNeed = 0.0f;
+    bool CD_AllowedCombatMove = false;
+    bool CD_HealingAvailable = false;
 };
 
 struct SNodeVisitInfo

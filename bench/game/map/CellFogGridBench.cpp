@@ -77,12 +77,8 @@ public:
         return true;
     }
     float GetPointVisibility(int, const Vector3& p) const override { return Sight(eye, p); }
-    bool TakeCacheChanged(int) override
-    {
-        const bool was = changed;
-        changed = false;
-        return was;
-    }
+    bool IsCacheChanged(int) const override { return changed; }
+    void ClearCacheChanged(int) override { changed = false; }
     static float Sight(const Vector3& eye, const Vector3& p)
     {
         const float d = std::hypot(p.x - eye.x, p.y - eye.y);

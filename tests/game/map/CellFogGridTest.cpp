@@ -92,12 +92,12 @@ public:
         ++asked;
         return sight ? sight(id, p) : 0.0f;
     }
-    bool TakeCacheChanged(int id) override
+    bool IsCacheChanged(int id) const override
     {
-        const bool was = changed[id];
-        changed[id] = false;
-        return was;
+        const auto it = changed.find(id);
+        return it != changed.end() && it->second;
     }
+    void ClearCacheChanged(int id) override { changed[id] = false; }
     std::map<int, Vector3> eyes;
     std::map<int, bool> changed;
     std::function<float(int, const Vector3&)> sight;

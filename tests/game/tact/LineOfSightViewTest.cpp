@@ -44,12 +44,8 @@ public:
             return 0.0f;
         return d <= SIGHT ? 1.0f : 0.4f;
     }
-    bool TakeCacheChanged(int) override
-    {
-        const bool was = changed;
-        changed = false;
-        return was;
-    }
+    bool IsCacheChanged(int) const override { return changed; }
+    void ClearCacheChanged(int) override { changed = false; }
     // Whether the wall stands between the eye and the point (seen from above).
     bool Behind(const Vector3& p) const
     {

@@ -156,7 +156,7 @@ TEST_F(SquadBrain, ALosingSquadRetreatsWhenTheDrawAllowsIt)
     EXPECT_GT(stays, 0);
     for (int i = 0; i < 2; ++i)
         if (foe.GetAI().Retreating)
-            EXPECT_EQ(foe.GetAI().UnitTask(foe.GetUnitId(i)).type, SUT_RETREAT);
+            EXPECT_EQ(foe.GetAI().UnitTask(foe.GetUnitId(i)).SUT_Type, SUT_RETREAT);
 }
 
 TEST_F(SquadBrain, ADeadEndSendsOnlyPartOfAPatrol)
@@ -194,7 +194,7 @@ TEST_F(SquadBrain, APatrolWalksFromNodeToNode)
             const Vector3 p = s.GetUnit(0)->GetWorldPosition();
             std::printf("%d task %d wait %d fail %d/%d | unit task %d issued %d fin %d fail %d field %d %d %d | at %.0f %.0f\n", i,
                         s.GetAI().task.type, s.GetAI().task.wait, s.GetAI().task.failurePoints,
-                        s.GetAI().task.maxFailurePoints, t.type, t.issued, t.finished, t.failurePoints, t.field.pId,
+                        s.GetAI().task.maxFailurePoints, t.SUT_Type, t.issued, t.finished, t.failurePoints, t.field.pId,
                         t.field.x, t.field.y, p.x, p.y);
         }
     }
@@ -220,8 +220,8 @@ TEST_F(SquadBrain, MeetingTheEnemyAnArmedSquadGoesToCombatAndFires)
     int attacking = 0;
     for (int i = 0; i < 2; ++i) {
         const SSquadUnitTask& t = foe.GetAI().UnitTask(foe.GetUnitId(i));
-        EXPECT_TRUE(t.combatAvailable) << i;
-        EXPECT_TRUE(t.type == SUT_ATTACK || t.type == SUT_FIRE_FROM_POSITION) << i;
+        EXPECT_TRUE(t.CD_CombatAvailable) << i;
+        EXPECT_TRUE(t.SUT_Type == SUT_ATTACK || t.SUT_Type == SUT_FIRE_FROM_POSITION) << i;
         const CAtomicPlanQueue& plan = foe.GetUnit(i)->GetPlan();
         bool fires = false;
         for (int k = plan.Begin(); k <= plan.Last(); ++k) {
