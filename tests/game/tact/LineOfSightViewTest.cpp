@@ -138,6 +138,7 @@ protected:
         meshes.push_back(floor);
         Engine().CreateLeaf(model, floor, stone, nullptr, -1);
         AddBox(room, Vector3(-250, -WALL_HALF, 0), Vector3(250, WALL_HALF, 200), brick);
+        EXPECT_TRUE(Engine().BuildFaceTree(room, 0, tacttest::ROOM_KINDS, 2, 0));
         auto* camera = new SceneCamera;
         camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
         camera->LookAt(Vector3(0, -1, 1400), Vector3(0, 0, 0), Vector3(0, 1, 0));
