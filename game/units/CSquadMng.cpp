@@ -321,7 +321,8 @@ bool CTactSquad::PlaceAroundNode(CNavNode* node, bool withSubNodes)
                 const float dx = float(m_manager->Random(200) - m_manager->Random(200));
                 const float dy = float(m_manager->Random(200) - m_manager->Random(200));
                 SFieldId field;
-                if (map->GetFieldAtPosition(Vector3(tx + dx, ty + dy, 5000.0f), field) && unit->CanStandAt(field, true)) {
+                if (map->GetFieldAtPosition(Vector3(tx + dx, ty + dy, 5000.0f), field) &&
+                    unit->CanStandAt(field, true)) {
                     best = field;
                     found = true;
                 }
@@ -861,7 +862,8 @@ void CSquadMng::CreateAISquads(const std::vector<SAISquadInfo>& list, int missio
                 nodes.push_back({node, fields * float(100 + Random(50)) * 0.01f});
             }
         }
-        std::stable_sort(nodes.begin(), nodes.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
+        std::stable_sort(nodes.begin(), nodes.end(),
+                         [](const Scored& a, const Scored& b) { return a.score > b.score; });
         size_t next = 0;
         for (int s = patrols; s < Q; ++s) {
             CTactSquad* squad = squads[size_t(s)];
