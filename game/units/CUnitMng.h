@@ -91,10 +91,15 @@ public:
     void SetStandaloneTick(int32_t tick) { m_standaloneTick = tick; }
     void SetPlanEventListener(IPlanEventListener* listener) { m_listener = listener; }
     IPlanEventListener* GetPlanEventListener() const { return m_listener; }
-    // The squads the units refer to by index (until the squad manager exists).
+    // The squads the units refer to by index: the squad manager's when one is set (not owned),
+    // else the manager's own list (tests, tools).
     std::vector<SUnitSquad>& GetSquads() { return m_squads; }
+    void SetSquadSource(const IUnitSquadSource* source) { m_squadSource = source; }
+    const IUnitSquadSource* GetSquadSource() const { return m_squadSource; }
     const SUnitSquad* GetSquadRecord(int index) const
     {
+        if (m_squadSource)
+            return m_squadSource->GetSquadRecord(index);
         return index >= 0 && index < int(m_squads.size()) ? &m_squads[size_t(index)] : nullptr;
     }
     bool IsLoading() const { return m_loading; }
@@ -311,6 +316,7 @@ private:
     mutable std::vector<SPlanBox> m_planBoxes;
 
     std::vector<SUnitSquad> m_squads;
+    const IUnitSquadSource* m_squadSource = nullptr;
     CPlatformMng* m_platforms = nullptr;
     CPathMng* m_paths = nullptr;
     CGroundInventory* m_ground = nullptr;

@@ -8,6 +8,7 @@
 
 #include "olk/CAString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,25 @@ private:
     CTactUnit* m_owner = nullptr;
 };
 
+// An aura a ground area lays on a unit, held under the area's id: burning (fire, acid; the damage
+// of one tick), blinded, cloaked (smoke, with its detection kind). Applying again refreshes it.
+struct SAreaAura
+{
+    enum Kind
+    {
+        BURNING = 2,
+        BLINDED = 7,
+        CLOAKED = 14
+    };
+    int kind = BURNING;
+    int areaId = -1;
+    float permDamage = 0.0f;
+    float tempDamage = 0.0f;
+    float stunDamage = 0.0f;
+    float strength = 0.0f;
+    int detection = 0;
+};
+
 // The status effects the unit's rules ask about.
 class CAuraManager
 {
@@ -65,6 +85,33 @@ public:
     bool paralyzed = false;
     bool willForced = false;
 
+    // The auras of the ground areas the unit stands in.
+    void ApplyAreaAura(const SAreaAura& aura)
+    {
+        for (SAreaAura& a : areaAuras)
+            if (a.kind == aura.kind && a.areaId == aura.areaId) {
+                a = aura;
+                return;
+            }
+        areaAuras.push_back(aura);
+    }
+    void WithdrawAreaAura(int kind, int areaId)
+    {
+        for (std::size_t i = 0; i < areaAuras.size(); ++i)
+            if (areaAuras[i].kind == kind && areaAuras[i].areaId == areaId) {
+                areaAuras.erase(areaAuras.begin() + long(i));
+                return;
+            }
+    }
+    const SAreaAura* FindAreaAura(int kind, int areaId) const
+    {
+        for (const SAreaAura& a : areaAuras)
+            if (a.kind == kind && a.areaId == areaId)
+                return &a;
+        return nullptr;
+    }
+    std::vector<SAreaAura> areaAuras;
+
 private:
     CTactUnit* m_owner = nullptr;
 };
@@ -75,6 +122,14 @@ struct SUnitSquad
     int side = 7;
     bool playerControlled = false;
     bool aiControlled = false;
+};
+
+// Who answers the unit manager's questions about squads by index (the squad manager does).
+class IUnitSquadSource
+{
+public:
+    virtual ~IUnitSquadSource() = default;
+    virtual const SUnitSquad* GetSquadRecord(int index) const = 0;
 };
 
 // The attack query and its answer: 0 feasible; 1 not now (out of ammunition or out of reach, by
