@@ -1,0 +1,218 @@
+// The units' models in the packed game data, loaded through the real model manager in a Mesa
+// context: every body, torso, backpack, limb, head and creature model is the generator's output,
+// loads without a report, and every one of its skinned meshes binds each of its bones to the
+// skeleton of the animation data it is made for, resting where that skeleton's bone rests. A soldier
+// of the pack drawn on its skeleton stands upright with its head on its shoulders, and lifting the
+// bones of its right arm carries the arm's vertices with them (pictures/unit-soldier-*.png).
+#include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/mesh/MeshAnim.h"
+#include "libvorrel/render/model/BasicBone.h"
+#include "libvorrel/render/model/BasicSkeleton.h"
+#include "libvorrel/render/model/LinkInfo.h"
+#include "libvorrel/render/model/Model.h"
+#include "libvorrel/render/model/ModelManager.h"
+#include "libvorrel/render/model/SkeletonManager.h"
+#include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
+#include "libvorrel/scene/uscene/UScene.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "tests/data/ShippedPackGame.h"
+#include "tests/game/globe/ScenePicture.h"
+#include "tests/libvorrel/render/GLTestContext.h"
+#include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/libvorrel/scene/SceneTarget.h"
+#include "tests/support/VfsFiles.h"
+#include "tools/modelgen/UnitModels.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string SkeletonFile(const std::string& body)
+{
+    return "Tactical/Anims/" + body + "/Skeleton.vrl";
+}
+
+class ShippedUnitModels : public ShippedPackGame
+{
+protected:
+    ShippedUnitModels() : ShippedPackGame(true, false, true) {}
+
+    // The animated meshes of a model.
+    static std::vector<MeshAnim*> SkinnedMeshes(Model* model)
+    {
+        std::vector<MeshAnim*> meshes;
+        for (int i = 0; i < model->GetMeshCount(); ++i)
+            if (MeshBase* mesh = model->GetMesh(i); mesh && mesh->GetKind() == 1)
+                meshes.push_back(static_cast<MeshAnim*>(mesh));
+        return meshes;
+    }
+
+    // The bounds of the pixels that are not the black background: left, bottom, right, top; all
+    // -1 for an empty picture.
+    static std::array<int, 4> Bounds(const std::vector<uint8_t>& pixels)
+    {
+        std::array<int, 4> b = {-1, -1, -1, -1};
+        for (int y = 0; y < SceneTarget::SIZE; ++y)
+            for (int x = 0; x < SceneTarget::SIZE; ++x) {
+                const std::array<int, 3> p = SceneTarget::At(pixels, x, y);
+                if (p[0] + p[1] + p[2] < 24)
+                    continue;
+                if (b[0] < 0) {
+                    b = {x, y, x, y};
+                    continue;
+                }
+                b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+            }
+        return b;
+    }
+};
+
+TEST_F(ShippedUnitModels, EveryUnitModelIsTheGeneratorsOutput)
+{
+    for (const modelgen::ModelFile& file : modelgen::MakeUnitModelFiles()) {
+        SCOPED_TRACE(file.path);
+        EXPECT_TRUE(ReadVfsFile(*olk::g_vfs, file.path.c_str()) == file.bytes) << "differs from what modelgen makes";
+    }
+    EXPECT_EQ(modelgen::MakeUnitModelFiles().size(), modelgen::UnitModelList().size());
+}
+
+TEST_F(ShippedUnitModels, EveryUnitModelLoadsAndRestsOnTheBonesOfItsSkeleton)
+{
+    for (const modelgen::UnitModelInfo& info : modelgen::UnitModelList()) {
+        SCOPED_TRACE(info.path + " on " + info.skeleton);
+        reports.clear();
+        Model* model = world->models.LoadModel(info.path.c_str(), false);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(AllReports(), "");
+        BasicSkeleton* skeleton = world->skeletons.LoadSkeleton(SkeletonFile(info.skeleton).c_str(), true);
+        ASSERT_NE(skeleton, nullptr);
+        const std::vector<MeshAnim*> meshes = SkinnedMeshes(model);
+        ASSERT_FALSE(meshes.empty()) << "no skinned mesh";
+        for (MeshAnim* mesh : meshes) {
+            LinkInfo* link = mesh->GetLinkInfo();
+            ASSERT_NE(link, nullptr);
+            // A mesh skinned to one bone is carried by it rigidly.
+            if (link->GetBoneCount() == 1)
+                EXPECT_EQ(link->GetLinkType(), LinkInfo::LINK_NORMAL);
+            else
+                EXPECT_EQ(link->GetLinkType(), LinkInfo::LINK_SKIN);
+            EXPECT_EQ(mesh->BindSkeleton(skeleton), 0) << "a bone is missing from the skeleton";
+            EXPECT_EQ(mesh->GetVertexLinkCount(), mesh->GetVertexCount());
+            for (int b = 0; b < link->GetBoneCount(); ++b) {
+                const LinkBone& bone = link->GetBone(b);
+                SCOPED_TRACE(bone.name.c_str());
+                const BasicBone* found = skeleton->FindBone(bone.name.c_str());
+                ASSERT_NE(found, nullptr);
+                for (int k = 12; k < 15; ++k)
+                    EXPECT_NEAR(bone.pivot.m[k], found->GetPivot().m[k], 0.01f) << "rest position, axis " << k - 12;
+            }
+            for (int v = 0; v < mesh->GetVertexLinkCount(); ++v) {
+                const VertexLinks& links = mesh->GetVertexLinks(v);
+                ASSERT_EQ(links.count, 1) << "vertex " << v;
+                EXPECT_EQ(links.weights[0], 1.0f);
+                EXPECT_GE(links.boneIndices[0], 0);
+            }
+            mesh->UnbindSkeleton();
+        }
+        world->skeletons.ReleaseSkeleton(skeleton);
+        world->models.ReleaseModel(model, true);
+    }
+}
+
+// A man in plain clothes with his head, bound to the man's skeleton, seen from the front; then his
+// right arm lifted sideways about the shoulder by overriding the arm's bones.
+TEST_F(ShippedUnitModels, ASoldierStandsOnItsSkeletonAndLiftsItsArm)
+{
+    Model* body = world->models.LoadModel("Tactical/Models/Units/Soldiers/plain_male.txt", false);
+    Model* head = world->models.LoadModel("Tactical/Models/Units/Heads/male_plain.txt", false);
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(head, nullptr);
+    BasicSkeleton* skeleton = world->skeletons.LoadSkeleton(SkeletonFile("ZUNHumanoid").c_str(), true);
+    ASSERT_NE(skeleton, nullptr);
+    ASSERT_EQ(body->AttachSkeleton(skeleton), 0);
+    ASSERT_EQ(head->AttachSkeleton(skeleton), 0);
+
+    UScene scene;
+    // The figure stands with its middle at the origin the camera looks at.
+    Matrix4 place;
+    place.MakeTranslation(0, 0, -95);
+    scene.CreateModelNode(scene.GetSceneRoot(), body, &place, -1, true);
+    scene.CreateModelNode(scene.GetSceneRoot(), head, &place, -1, true);
+    scene.GetSceneRoot()->UpdateMatrices();
+    const float fov = 60;
+    const Matrix4 view = scenepicture::ViewFrom(0, 320, 0);
+    auto* camera = new SceneCamera;
+    camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
+    camera->SetViewMatrix(&view);
+    camera->SetFov(fov);
+    camera->SetClipRange(10.0, 5000.0);
+    scene.SetActiveCamera(scene.AddCamera(camera, nullptr));
+
+    const auto draw = [&](const char* picture) {
+        body->Animate(0);
+        head->Animate(0);
+        target->Clear();
+        scene.RenderScene();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        const std::vector<uint8_t> pixels = target->Read();
+        EXPECT_FALSE(scenepicture::WritePng(pixels, picture).empty());
+        return pixels;
+    };
+    const std::vector<uint8_t> standing = draw("unit-soldier-standing.png");
+    EXPECT_EQ(AllReports(), "");
+    const std::array<int, 4> rest = Bounds(standing);
+    ASSERT_GE(rest[0], 0) << "nothing drawn";
+    // Upright: much taller than wide, from the boots to the top of the head (184 units of 320 away).
+    const int height = rest[3] - rest[1], width = rest[2] - rest[0];
+    EXPECT_GT(height, 2 * width);
+    const std::array<int, 2> crown = scenepicture::ProjectToPixel(view, fov, Vector3(0, 0, 184 - 95));
+    const std::array<int, 2> soles = scenepicture::ProjectToPixel(view, fov, Vector3(0, 0, -95));
+    EXPECT_NEAR(rest[3], crown[1], 4) << "the head sits on the shoulders";
+    EXPECT_NEAR(rest[1], soles[1], 4) << "the boots stand on the ground";
+
+    // The right arm (the figure's +x) turned about the shoulder until it points sideways.
+    const char* const arm[] = {"Bip01 R UpperArm", "Bip01 R Forearm", "Bip01 R Hand", "Bip01 R Finger0"};
+    const Vector3 shoulder(20, 0, 148);
+    std::vector<Matrix4> poses;
+    poses.reserve(std::size(arm));
+    for (const char* name : arm) {
+        BasicBone* bone = skeleton->FindBone(name);
+        ASSERT_NE(bone, nullptr) << name;
+        Matrix4 pose;
+        pose.MakeTranslation(shoulder);
+        pose.RotateDeg(-90, Vector3(0, 1, 0));   // the hand swings out to +x
+        pose.Translate(-shoulder.x, -shoulder.y, -shoulder.z);
+        pose.PreMultiply(bone->GetPivot());
+        poses.push_back(pose);
+        bone->SetOverride(&poses.back());
+    }
+    Vector3 hand;
+    poses[2].TransformPoint(Vector3(0, 0, 0), hand);
+    const std::vector<uint8_t> lifted = draw("unit-soldier-arm-lifted.png");
+    for (const char* name : arm)
+        skeleton->FindBone(name)->SetOverride(nullptr);
+    const std::array<int, 4> moved = Bounds(lifted);
+    EXPECT_GT(moved[2] - moved[0], width + 20) << "the arm reaches out to the side";
+    EXPECT_NEAR(hand.z, 148, 1) << "the hand is lifted to the shoulder's height";
+    EXPECT_NEAR(hand.x, 20 + 56, 1) << "the hand is held out to the right";
+    const std::array<int, 2> handPixel = scenepicture::ProjectToPixel(view, fov, Vector3(hand.x, hand.y, hand.z - 95));
+    const std::array<int, 3> atHand =
+        SceneTarget::At(lifted, std::clamp(handPixel[0], 0, 255), std::clamp(handPixel[1], 0, 255));
+    EXPECT_GT(atHand[0] + atHand[1] + atHand[2], 60) << "the hand is drawn where its bone carries it";
+
+    body->DetachSkeleton();
+    head->DetachSkeleton();
+    world->skeletons.ReleaseSkeleton(skeleton);
+}
+
+}   // namespace
