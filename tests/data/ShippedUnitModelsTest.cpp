@@ -3,7 +3,9 @@
 // loads without a report, and every one of its skinned meshes binds each of its bones to the
 // skeleton of the animation data it is made for, resting where that skeleton's bone rests. A soldier
 // of the pack drawn on its skeleton stands upright with its head on its shoulders, and lifting the
-// bones of its right arm carries the arm's vertices with them (pictures/unit-soldier-*.png).
+// bones of its right arm carries the arm's vertices with them (pictures/unit-soldier-*.png); a
+// line-up of every kind of unit, each on its own skeleton, shows them side by side
+// (pictures/unit-line-up.png).
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/mesh/MeshAnim.h"
 #include "libvorrel/render/model/BasicBone.h"
@@ -213,6 +215,75 @@ TEST_F(ShippedUnitModels, ASoldierStandsOnItsSkeletonAndLiftsItsArm)
     body->DetachSkeleton();
     head->DetachSkeleton();
     world->skeletons.ReleaseSkeleton(skeleton);
+}
+
+// One unit of each kind in a row, each part bound to the skeleton of its body: a man, a woman, a man
+// in plate, a Kelvor with his own arms and legs, a seer and the creature. Each stands where it was
+// placed, in its own colours.
+TEST_F(ShippedUnitModels, ALineUpOfEveryKindOfUnitOnItsSkeleton)
+{
+    struct Unit
+    {
+        const char* skeleton;
+        std::vector<const char*> parts;   // below "Tactical/Models/Units/"
+    };
+    const Unit units[] = {
+        {"ZUNHumanoid", {"Soldiers/plain_male.txt", "Heads/male_plain.txt"}},
+        {"ZUNWoman", {"Soldiers/weave_female.txt", "Heads/female_braided.txt", "Soldiers/backpack_ZUNWoman.txt"}},
+        {"ZUNHumanoid", {"Soldiers/bastion_male.txt", "Heads/male_scarred.txt", "Soldiers/backpack_ZUNHumanoid.txt"}},
+        {"Wargot", {"Soldiers/kelvor.txt", "Soldiers/kelvor_arms.txt", "Soldiers/kelvor_legs.txt", "Heads/kelvor.txt"}},
+        {"ZUNHumanoid", {"Soldiers/seer_b.txt", "Heads/seer_hooded.txt"}},
+        {"Duzaza", {"Creatures/duzaza.txt"}},
+    };
+    UScene scene;
+    std::vector<Model*> models;
+    std::vector<BasicSkeleton*> skeletons;
+    const double spacing = 95, first = -spacing * (std::size(units) - 1) / 2;
+    for (size_t u = 0; u < std::size(units); ++u) {
+        BasicSkeleton* skeleton = world->skeletons.LoadSkeleton(SkeletonFile(units[u].skeleton).c_str(), false);
+        ASSERT_NE(skeleton, nullptr) << units[u].skeleton;
+        skeletons.push_back(skeleton);
+        Matrix4 place;
+        place.MakeTranslation(float(first + spacing * u), 0, -100);
+        for (const char* part : units[u].parts) {
+            Model* model = world->models.LoadModel((std::string(modelgen::UNIT_MODELS) + part).c_str(), false);
+            ASSERT_NE(model, nullptr) << part;
+            EXPECT_EQ(model->AttachSkeleton(skeleton), 0) << part;
+            model->Animate(0);
+            models.push_back(model);
+            scene.CreateModelNode(scene.GetSceneRoot(), model, &place, -1, true);
+        }
+    }
+    scene.GetSceneRoot()->UpdateMatrices();
+    const float fov = 60;
+    const Matrix4 view = scenepicture::ViewFrom(0, 640, 120);
+    auto* camera = new SceneCamera;
+    camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
+    camera->SetViewMatrix(&view);
+    camera->SetFov(fov);
+    camera->SetClipRange(10.0, 5000.0);
+    scene.SetActiveCamera(scene.AddCamera(camera, nullptr));
+    target->Clear();
+    scene.RenderScene();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const std::vector<uint8_t> pixels = target->Read();
+    EXPECT_FALSE(scenepicture::WritePng(pixels, "unit-line-up.png").empty());
+    EXPECT_EQ(AllReports(), "");
+    // Every unit shows at its place, at the height of its belly: a metre up for a human, higher for a
+    // Wargot, lower for the creature.
+    for (size_t u = 0; u < std::size(units); ++u) {
+        SCOPED_TRACE(units[u].parts[0]);
+        const std::string body = units[u].skeleton;
+        const double height = body == "Duzaza" ? 60 : body == "Wargot" ? 150 : 100;
+        const std::array<int, 2> at =
+            scenepicture::ProjectToPixel(view, fov, Vector3(float(first + spacing * u), 0, float(height - 100)));
+        const std::array<int, 3> p = SceneTarget::At(pixels, at[0], at[1]);
+        EXPECT_GT(p[0] + p[1] + p[2], 60);
+    }
+    for (Model* model : models)
+        model->DetachSkeleton();
+    for (BasicSkeleton* skeleton : skeletons)
+        world->skeletons.ReleaseSkeleton(skeleton);
 }
 
 }   // namespace
