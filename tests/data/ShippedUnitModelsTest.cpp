@@ -116,7 +116,8 @@ TEST_F(ShippedUnitModels, EveryUnitModelLoadsAndRestsOnTheBonesOfItsSkeleton)
                 const BasicBone* found = skeleton->FindBone(bone.name.c_str());
                 ASSERT_NE(found, nullptr);
                 for (int k = 12; k < 15; ++k)
-                    EXPECT_NEAR(bone.pivot.m[k], found->GetPivot().m[k], 0.01f) << "rest position, axis " << k - 12;
+                    EXPECT_NEAR(bone.pivot.m[k], info.aboutItsBone ? 0.0f : found->GetPivot().m[k], 0.01f)
+                        << "rest position, axis " << k - 12;
             }
             for (int v = 0; v < mesh->GetVertexLinkCount(); ++v) {
                 const VertexLinks& links = mesh->GetVertexLinks(v);
@@ -217,23 +218,28 @@ TEST_F(ShippedUnitModels, ASoldierStandsOnItsSkeletonAndLiftsItsArm)
     world->skeletons.ReleaseSkeleton(skeleton);
 }
 
-// One unit of each kind in a row, each part bound to the skeleton of its body: a man, a woman, a man
-// in plate, a Kelvor with his own arms and legs, a seer and the creature. Each stands where it was
+// One unit of each kind in a row, each part bound to the skeleton of its body: a man with a rifle in
+// his hand, a woman, a man in plate, a Kelvor with his own arms and legs and a knife, a seer and the
+// creature. Each stands where it was
 // placed, in its own colours.
 TEST_F(ShippedUnitModels, ALineUpOfEveryKindOfUnitOnItsSkeleton)
 {
     struct Unit
     {
         const char* skeleton;
-        std::vector<const char*> parts;   // below "Tactical/Models/Units/"
+        std::vector<const char*> parts;   // below "Tactical/Models/"
     };
     const Unit units[] = {
-        {"ZUNHumanoid", {"Soldiers/plain_male.txt", "Heads/male_plain.txt"}},
-        {"ZUNWoman", {"Soldiers/weave_female.txt", "Heads/female_braided.txt", "Soldiers/backpack_ZUNWoman.txt"}},
-        {"ZUNHumanoid", {"Soldiers/bastion_male.txt", "Heads/male_scarred.txt", "Soldiers/backpack_ZUNHumanoid.txt"}},
-        {"Wargot", {"Soldiers/kelvor.txt", "Soldiers/kelvor_arms.txt", "Soldiers/kelvor_legs.txt", "Heads/kelvor.txt"}},
-        {"ZUNHumanoid", {"Soldiers/seer_b.txt", "Heads/seer_hooded.txt"}},
-        {"Duzaza", {"Creatures/duzaza.txt"}},
+        {"ZUNHumanoid", {"Units/Soldiers/plain_male.txt", "Units/Heads/male_plain.txt", "Items/vessel_rifle.txt"}},
+        {"ZUNWoman",
+         {"Units/Soldiers/weave_female.txt", "Units/Heads/female_braided.txt", "Units/Soldiers/backpack_ZUNWoman.txt"}},
+        {"ZUNHumanoid",
+         {"Units/Soldiers/bastion_male.txt", "Units/Heads/male_scarred.txt", "Units/Soldiers/backpack_ZUNHumanoid.txt"}},
+        {"Wargot",
+         {"Units/Soldiers/kelvor.txt", "Units/Soldiers/kelvor_arms.txt", "Units/Soldiers/kelvor_legs.txt",
+          "Units/Heads/kelvor.txt", "Items/tallow_knife.txt"}},
+        {"ZUNHumanoid", {"Units/Soldiers/seer_b.txt", "Units/Heads/seer_hooded.txt"}},
+        {"Duzaza", {"Units/Creatures/duzaza.txt"}},
     };
     UScene scene;
     std::vector<Model*> models;
@@ -246,7 +252,7 @@ TEST_F(ShippedUnitModels, ALineUpOfEveryKindOfUnitOnItsSkeleton)
         Matrix4 place;
         place.MakeTranslation(float(first + spacing * u), 0, -100);
         for (const char* part : units[u].parts) {
-            Model* model = world->models.LoadModel((std::string(modelgen::UNIT_MODELS) + part).c_str(), false);
+            Model* model = world->models.LoadModel((std::string("Tactical/Models/") + part).c_str(), false);
             ASSERT_NE(model, nullptr) << part;
             EXPECT_EQ(model->AttachSkeleton(skeleton), 0) << part;
             model->Animate(0);
@@ -256,7 +262,7 @@ TEST_F(ShippedUnitModels, ALineUpOfEveryKindOfUnitOnItsSkeleton)
     }
     scene.GetSceneRoot()->UpdateMatrices();
     const float fov = 60;
-    const Matrix4 view = scenepicture::ViewFrom(0, 640, 120);
+    const Matrix4 view = scenepicture::ViewFrom(260, 580, 140);   // from the front, a little to the side
     auto* camera = new SceneCamera;
     camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
     camera->SetViewMatrix(&view);

@@ -14,6 +14,8 @@ namespace {
 constexpr const char* SOLDIERS = "Tactical/Models/Units/Soldiers/";
 constexpr const char* HEADS = "Tactical/Models/Units/Heads/";
 constexpr const char* CREATURES = "Tactical/Models/Units/Creatures/";
+constexpr const char* ITEMS = "Tactical/Models/Items/";
+constexpr const char* HAND_BONE = "Bip01 R Hand";
 
 // The colours of an armour look.
 struct Look
@@ -266,6 +268,56 @@ std::string CreatureText(const animgen::BodyDef& body)
     return f.Text();
 }
 
+// The items a unit holds, about the right hand's bone: the grip in the fist, 6 below the wrist, the
+// item pointing forward (+y) from it.
+struct HandItem
+{
+    const char* name;   // as the equipment table names it
+    int shape;
+};
+
+const HandItem HAND_ITEMS[] = {{"Vessel rifle", 0}, {"Vessel clip", 1},  {"Shard grenade", 2},
+                               {"Tallow knife", 3}, {"Mender kit", 4},   {"Pulse scanner", 5}};
+
+std::string HandItemText(const std::string& name, int shape)
+{
+    Figure f(name, nullptr);
+    const std::string b = HAND_BONE;
+    const Colour steel = {0.55, 0.58, 0.62}, dark = {0.22, 0.24, 0.27}, wood = {0.55, 0.38, 0.2};
+    switch (shape) {
+    case 0:   // the rifle: stock behind the fist, body, barrel and magazine
+        f.AddBox(b, -2.5, -32, -10, 2.5, -6, -3, wood);
+        f.AddBox(b, -3, -6, -9, 3, 36, -2, dark);
+        f.AddBox(b, -1.2, 36, -7, 1.2, 78, -4.6, steel);
+        f.AddBox(b, -2, 6, -19, 2, 13, -9, dark);
+        break;
+    case 1:   // a clip of rounds
+        f.AddBox(b, -2, -2, -14, 2, 4, -2, dark);
+        f.AddBox(b, -1.5, -1, -2, 1.5, 3, 0, {0.8, 0.65, 0.25});
+        break;
+    case 2:   // a grenade with its lever
+        f.Add(b, Ellipsoid("shell", 0, 2, -6, 4, 4, 4.5, {0.36, 0.45, 0.3}, 30));
+        f.AddBox(b, -0.8, 5.5, -10, 0.8, 6.5, -1, steel);
+        break;
+    case 3:   // a knife: handle in the fist, guard and blade
+        f.AddBox(b, -1.5, -3, -8, 1.5, 8, -4, wood);
+        f.AddBox(b, -2.5, 8, -9, 2.5, 9, -3, dark);
+        f.AddBox(b, -0.5, 9, -7.5, 0.5, 30, -4.5, steel);
+        break;
+    case 4:   // a mender kit: a white box with a red cross
+        f.AddBox(b, -3, -7, -16, 3, 7, -4, {0.9, 0.9, 0.88});
+        f.AddBox(b, -3.2, -1.5, -13, 3.2, 1.5, -7, {0.8, 0.15, 0.12});
+        f.AddBox(b, -3.2, -4.5, -11.5, 3.2, 4.5, -8.5, {0.8, 0.15, 0.12});
+        break;
+    default:   // a pulse scanner: body, screen and aerial
+        f.AddBox(b, -3.5, -2, -16, 3.5, 4, -2, dark);
+        f.AddBox(b, -2.8, 4, -14, 2.8, 4.4, -7, {0.35, 0.85, 0.95});
+        f.AddBox(b, 1.5, 0, -2, 2.3, 1, 6, steel);
+        break;
+    }
+    return f.Text();
+}
+
 // Every armour look of the table, on the body it is worn on.
 struct BodyModel
 {
@@ -344,7 +396,17 @@ std::vector<UnitModelInfo> UnitModelList()
     for (const HeadModel& h : HEAD_MODELS)
         list.push_back({std::string(HEADS) + h.file, h.skeleton});
     list.push_back({std::string(CREATURES) + "duzaza.txt", "Duzaza"});
+    for (const HandItem& item : HAND_ITEMS)
+        list.push_back({HandModelName(item.name), "ZUNHumanoid", true});
     return list;
+}
+
+std::string HandModelName(const std::string& item)
+{
+    std::string name;
+    for (char c : item)
+        name += c == ' ' ? '_' : char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return std::string(ITEMS) + name + ".txt";
 }
 
 std::vector<ModelFile> MakeUnitModelFiles()
@@ -378,6 +440,8 @@ std::vector<ModelFile> MakeUnitModelFiles()
     }
     if (const animgen::BodyDef* creature = FindBody(bodies, "Duzaza"))
         files.push_back({std::string(CREATURES) + "duzaza.txt", CreatureText(*creature)});
+    for (const HandItem& item : HAND_ITEMS)
+        files.push_back({HandModelName(item.name), HandItemText(item.name, item.shape)});
     return files;
 }
 

@@ -5,7 +5,8 @@
 // ellipsoids and skinned to the skeletons of the animation data, every vertex following one bone.
 // A body is modelled in the rest pose of the skeleton it is bound to (the bone positions come from
 // the animation source itself); a head is modelled about its own head bone, so that it fits every
-// body and the mimic head skeleton alike.
+// body and the mimic head skeleton alike. The items held in the hand are modelled about the right
+// hand's bone in the same way, so that the hand of any body carries them.
 
 #include "tools/modelgen/SceneModels.h"
 
@@ -21,7 +22,12 @@ struct UnitModelInfo
 {
     std::string path;       // below the data folder
     std::string skeleton;   // the animation body whose bones it names ("ZUNHumanoid", "HeadMan", ...)
+    bool aboutItsBone = false;   // modelled about its one bone (its rest at the origin), not in the
+                                 // skeleton's rest pose
 };
+
+// The file of the model an item of the equipment table shows in the hand.
+std::string HandModelName(const std::string& item);
 
 std::vector<UnitModelInfo> UnitModelList();
 std::vector<ModelFile> MakeUnitModelFiles();
