@@ -59,6 +59,17 @@ protected:
         return meshes;
     }
 
+    // The scene's camera: the view given, with the field of view over the whole target.
+    static void LookThrough(UScene& scene, const Matrix4& view, float fov)
+    {
+        auto* camera = new SceneCamera;
+        camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
+        camera->SetViewMatrix(&view);
+        camera->SetFov(fov);
+        camera->SetClipRange(10.0, 5000.0);
+        scene.SetActiveCamera(scene.AddCamera(camera, nullptr));
+    }
+
     // The bounds of the pixels that are not the black background: left, bottom, right, top; all
     // -1 for an empty picture.
     static std::array<int, 4> Bounds(const std::vector<uint8_t>& pixels)
@@ -154,12 +165,7 @@ TEST_F(ShippedUnitModels, ASoldierStandsOnItsSkeletonAndLiftsItsArm)
     scene.GetSceneRoot()->UpdateMatrices();
     const float fov = 60;
     const Matrix4 view = scenepicture::ViewFrom(0, 320, 0);
-    auto* camera = new SceneCamera;
-    camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
-    camera->SetViewMatrix(&view);
-    camera->SetFov(fov);
-    camera->SetClipRange(10.0, 5000.0);
-    scene.SetActiveCamera(scene.AddCamera(camera, nullptr));
+    LookThrough(scene, view, fov);
 
     const auto draw = [&](const char* picture) {
         body->Animate(0);
@@ -263,12 +269,7 @@ TEST_F(ShippedUnitModels, ALineUpOfEveryKindOfUnitOnItsSkeleton)
     scene.GetSceneRoot()->UpdateMatrices();
     const float fov = 60;
     const Matrix4 view = scenepicture::ViewFrom(260, 580, 140);   // from the front, a little to the side
-    auto* camera = new SceneCamera;
-    camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
-    camera->SetViewMatrix(&view);
-    camera->SetFov(fov);
-    camera->SetClipRange(10.0, 5000.0);
-    scene.SetActiveCamera(scene.AddCamera(camera, nullptr));
+    LookThrough(scene, view, fov);
     target->Clear();
     scene.RenderScene();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
