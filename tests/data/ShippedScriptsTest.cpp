@@ -218,6 +218,71 @@ TEST_F(ShippedScripts, TheMissionsStoryAndTutorialEventsHaveCutscenesThatEnd)
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
 }
 
+// A mission's seam that casts each Actor row a script names as the unit of the row's index and keeps
+// who was cast, who spoke and who left.
+class CastingSeam : public CCutsceneSeam
+{
+public:
+    explicit CastingSeam(const datacheck::ShippedTables& tables) : m_tables(tables) {}
+
+    int FindOrCreateActor(const char* name) override
+    {
+        const auto& rows = m_tables.actor.Records();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].name == name) {
+                cast.push_back(name);
+                return int(i);
+            }
+        return -1;
+    }
+    void BeginTalk(int unit, uint32_t, uint32_t) override { spoke.push_back(unit); }
+    void ReleaseActor(int unit) override { left.push_back(unit); }
+
+    std::vector<std::string> cast;
+    std::vector<int> spoke, left;
+
+private:
+    const datacheck::ShippedTables& m_tables;
+};
+
+// Every mission cutscene, started by its event, plays through to its END within a few hundred
+// frames: every actor it names is cast, each of its lines is spoken by a cast actor, the actors
+// leave, and no thread is left hanging.
+TEST_F(ShippedScripts, EveryCutscenePlaysToItsEndWithItsActorsSpeaking)
+{
+    ASSERT_TRUE(failed.empty());
+    CCutscenePerformer& performer = *scripts.cutscenes;
+    ASSERT_FALSE(performer.entries.empty());
+    for (size_t k = 0; k < performer.entries.size(); ++k) {
+        const std::string event = performer.entries[k]._event_name.c_str();
+        SCOPED_TRACE(event);
+        size_t lines = 0, actors = 0;
+        for (const CCutsceneThread& thread : performer.entries[k].runtime.ListOfThreads)
+            for (const CCutsceneAction& action : thread.ListOfAction) {
+                lines += action.type == CK_SAY ? 1 : 0;
+                actors += action.type == CK_ACTOR ? 1 : 0;
+            }
+        CastingSeam seam(tables);
+        performer.SetSeam(&seam);
+        reports.clear();
+        performer.RunByEventName(event.c_str());
+        ASSERT_TRUE(performer.IsRunning());
+        int frames = 0;
+        for (; frames < 600 && performer.IsRunning(); ++frames) {
+            performer.Update(uint32_t(frames) * 33);
+            performer.NotifyFadeDone();
+        }
+        EXPECT_FALSE(performer.IsRunning()) << "still running after " << frames << " frames";
+        EXPECT_EQ(seam.cast.size(), actors);
+        EXPECT_EQ(seam.spoke.size(), lines);
+        for (int unit : seam.spoke)
+            EXPECT_GE(unit, 0);
+        EXPECT_EQ(seam.left.size(), actors) << "every actor leaves";
+        EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+        performer.SetSeam(nullptr);
+    }
+}
+
 // A broken cutscene is told by its row or by the action: an event the mission lacks, a script file
 // not in the data, an actor or a line no table has, a keyword no cutscene knows, a script that
 // never ends.
