@@ -1,8 +1,9 @@
 // The units' models in the packed game data, loaded through the real model manager in a Mesa
 // context: every body, torso, backpack, limb, head and creature model is the generator's output,
 // loads without a report, and every one of its skinned meshes binds each of its bones to the
-// skeleton of the animation data it is made for, resting where that skeleton's bone rests. A soldier
-// of the pack drawn on its skeleton stands upright with its head on its shoulders, and lifting the
+// skeleton of the animation data it is made for, resting where that skeleton's bone rests (a head
+// binds to the mimic head's skeleton too). A soldier of the pack stands the same before and after its
+// skeleton carries it, upright with its head on its shoulders, and lifting the
 // bones of its right arm carries the arm's vertices with them (pictures/unit-soldier-*.png); a
 // line-up of every kind of unit, each on its own skeleton, shows them side by side
 // (pictures/unit-line-up.png).
@@ -127,8 +128,7 @@ TEST_F(ShippedUnitModels, EveryUnitModelLoadsAndRestsOnTheBonesOfItsSkeleton)
                 const BasicBone* found = skeleton->FindBone(bone.name.c_str());
                 ASSERT_NE(found, nullptr);
                 for (int k = 12; k < 15; ++k)
-                    EXPECT_NEAR(bone.pivot.m[k], info.aboutItsBone ? 0.0f : found->GetPivot().m[k], 0.01f)
-                        << "rest position, axis " << k - 12;
+                    EXPECT_NEAR(bone.pivot.m[k], found->GetPivot().m[k], 0.01f) << "rest position, axis " << k - 12;
             }
             for (int v = 0; v < mesh->GetVertexLinkCount(); ++v) {
                 const VertexLinks& links = mesh->GetVertexLinks(v);
@@ -139,6 +139,14 @@ TEST_F(ShippedUnitModels, EveryUnitModelLoadsAndRestsOnTheBonesOfItsSkeleton)
             mesh->UnbindSkeleton();
         }
         world->skeletons.ReleaseSkeleton(skeleton);
+        // A head also binds to the mimic head's own skeleton, whose head bone is its root.
+        if (info.path.find("/Heads/") != std::string::npos) {
+            BasicSkeleton* mimic = world->skeletons.LoadSkeleton(SkeletonFile("HeadMan").c_str(), true);
+            ASSERT_NE(mimic, nullptr);
+            EXPECT_EQ(model->AttachSkeleton(mimic), 0);
+            model->DetachSkeleton();
+            world->skeletons.ReleaseSkeleton(mimic);
+        }
         world->models.ReleaseModel(model, true);
     }
 }
@@ -153,8 +161,6 @@ TEST_F(ShippedUnitModels, ASoldierStandsOnItsSkeletonAndLiftsItsArm)
     ASSERT_NE(head, nullptr);
     BasicSkeleton* skeleton = world->skeletons.LoadSkeleton(SkeletonFile("ZUNHumanoid").c_str(), true);
     ASSERT_NE(skeleton, nullptr);
-    ASSERT_EQ(body->AttachSkeleton(skeleton), 0);
-    ASSERT_EQ(head->AttachSkeleton(skeleton), 0);
 
     UScene scene;
     // The figure stands with its middle at the origin the camera looks at.
@@ -177,7 +183,13 @@ TEST_F(ShippedUnitModels, ASoldierStandsOnItsSkeletonAndLiftsItsArm)
         EXPECT_FALSE(scenepicture::WritePng(pixels, picture).empty());
         return pixels;
     };
+    // Before a skeleton carries them the body and the head rest as the skeleton's rest pose would
+    // hold them: the same picture.
+    const std::array<int, 4> unbound = Bounds(draw("unit-soldier-unbound.png"));
+    ASSERT_EQ(body->AttachSkeleton(skeleton), 0);
+    ASSERT_EQ(head->AttachSkeleton(skeleton), 0);
     const std::vector<uint8_t> standing = draw("unit-soldier-standing.png");
+    EXPECT_EQ(Bounds(standing), unbound);
     EXPECT_EQ(AllReports(), "");
     const std::array<int, 4> rest = Bounds(standing);
     ASSERT_GE(rest[0], 0) << "nothing drawn";

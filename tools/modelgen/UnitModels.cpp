@@ -69,6 +69,10 @@ public:
         m_solids.push_back({index, solid});
     }
 
+    // Models made about one bone (its joint at the origin) are moved to where that bone rests in the
+    // body, so that they show in place on a body at rest even before a skeleton carries them.
+    void RestAbout(const std::string& bone) { m_offset = At(bone); }
+
     // An axis-aligned box following the bone.
     void AddBox(const std::string& bone, double x0, double y0, double z0, double x1, double y1, double z1, Colour c)
     {
@@ -96,7 +100,8 @@ public:
         for (const auto& [bone, solid] : m_solids) {
             const TextMesh part = TextMeshOf(solid, Light::Baked);
             const int base = int(mesh.vertices.size());
-            for (const TextVertex& v : part.vertices) {
+            for (TextVertex v : part.vertices) {
+                v.x += m_offset.x, v.y += m_offset.y, v.z += m_offset.z;
                 mesh.vertices.push_back(v);
                 mesh.vertexBones.push_back(order[size_t(bone)]);
             }
@@ -114,6 +119,7 @@ private:
     std::map<std::string, animgen::Vec3> m_rest;
     std::vector<SkinBone> m_bones;
     std::vector<std::pair<int, Mesh>> m_solids;
+    animgen::Vec3 m_offset;
 };
 
 // The body of a biped in its rest pose: boxes along the bones, measured from the skeleton so that
@@ -184,10 +190,11 @@ enum class HeadKind
     Hooded
 };
 
-std::string HeadText(const std::string& name, HeadKind kind, double s)
+std::string HeadText(const std::string& name, HeadKind kind, double s, const animgen::BodyDef* body)
 {
-    Figure f(name, nullptr);
+    Figure f(name, body);
     const std::string bone = "Bip01 Head";
+    f.RestAbout(bone);
     const bool wargot = kind == HeadKind::Kelvor || kind == HeadKind::Elder || kind == HeadKind::Grunt;
     const bool seer = kind == HeadKind::Seer || kind == HeadKind::Hooded;
     const Colour skin = wargot ? Colour{0.42, 0.52, 0.36} : seer ? Colour{0.78, 0.72, 0.86} : Colour{0.86, 0.68, 0.54};
@@ -279,10 +286,11 @@ struct HandItem
 const HandItem HAND_ITEMS[] = {{"Vessel rifle", 0}, {"Vessel clip", 1},  {"Shard grenade", 2},
                                {"Tallow knife", 3}, {"Mender kit", 4},   {"Pulse scanner", 5}};
 
-std::string HandItemText(const std::string& name, int shape)
+std::string HandItemText(const std::string& name, int shape, const animgen::BodyDef* body)
 {
-    Figure f(name, nullptr);
+    Figure f(name, body);
     const std::string b = HAND_BONE;
+    f.RestAbout(b);
     const Colour steel = {0.55, 0.58, 0.62}, dark = {0.22, 0.24, 0.27}, wood = {0.55, 0.38, 0.2};
     switch (shape) {
     case 0:   // the rifle: stock behind the fist, body, barrel and magazine
@@ -355,18 +363,22 @@ const BodyModel BODIES[] = {
 
 struct HeadModel
 {
-    const char* file;   // below HEADS
-    const char* skeleton;
+    const char* file;       // below HEADS
+    const char* skeleton;   // the body it rests on
     HeadKind kind;
     double scale;
 };
 
 const HeadModel HEAD_MODELS[] = {
-    {"male_plain.txt", "HeadMan", HeadKind::Man, 1.0},       {"male_scarred.txt", "HeadMan", HeadKind::Scarred, 1.0},
-    {"female_plain.txt", "HeadWoman", HeadKind::Woman, 0.92}, {"female_braided.txt", "HeadWoman", HeadKind::Braided, 0.92},
-    {"kelvor.txt", "HeadMan", HeadKind::Kelvor, 1.3},        {"kelvor_elder.txt", "HeadMan", HeadKind::Elder, 1.3},
-    {"grunt.txt", "HeadMan", HeadKind::Grunt, 1.3},          {"seer.txt", "HeadPsionic", HeadKind::Seer, 1.0},
-    {"seer_hooded.txt", "HeadPsionic", HeadKind::Hooded, 1.0},
+    {"male_plain.txt", "ZUNHumanoid", HeadKind::Man, 1.0},
+    {"male_scarred.txt", "ZUNHumanoid", HeadKind::Scarred, 1.0},
+    {"female_plain.txt", "ZUNWoman", HeadKind::Woman, 0.92},
+    {"female_braided.txt", "ZUNWoman", HeadKind::Braided, 0.92},
+    {"kelvor.txt", "Wargot", HeadKind::Kelvor, 1.3},
+    {"kelvor_elder.txt", "Wargot", HeadKind::Elder, 1.3},
+    {"grunt.txt", "Wargot", HeadKind::Grunt, 1.3},
+    {"seer.txt", "ZUNHumanoid", HeadKind::Seer, 1.0},
+    {"seer_hooded.txt", "ZUNHumanoid", HeadKind::Hooded, 1.0},
 };
 
 const animgen::BodyDef* FindBody(const std::vector<animgen::BodyDef>& bodies, const std::string& name)
@@ -397,7 +409,7 @@ std::vector<UnitModelInfo> UnitModelList()
         list.push_back({std::string(HEADS) + h.file, h.skeleton});
     list.push_back({std::string(CREATURES) + "duzaza.txt", "Duzaza"});
     for (const HandItem& item : HAND_ITEMS)
-        list.push_back({HandModelName(item.name), "ZUNHumanoid", true});
+        list.push_back({HandModelName(item.name), "ZUNHumanoid"});
     return list;
 }
 
@@ -436,12 +448,13 @@ std::vector<ModelFile> MakeUnitModelFiles()
     }
     for (const HeadModel& h : HEAD_MODELS) {
         const std::string stem = std::string(h.file).substr(0, std::string(h.file).size() - 4);
-        files.push_back({std::string(HEADS) + h.file, HeadText("head_" + stem, h.kind, h.scale)});
+        files.push_back(
+            {std::string(HEADS) + h.file, HeadText("head_" + stem, h.kind, h.scale, FindBody(bodies, h.skeleton))});
     }
     if (const animgen::BodyDef* creature = FindBody(bodies, "Duzaza"))
         files.push_back({std::string(CREATURES) + "duzaza.txt", CreatureText(*creature)});
     for (const HandItem& item : HAND_ITEMS)
-        files.push_back({HandModelName(item.name), HandItemText(item.name, item.shape)});
+        files.push_back({HandModelName(item.name), HandItemText(item.name, item.shape, FindBody(bodies, "ZUNHumanoid"))});
     return files;
 }
 

@@ -5,8 +5,9 @@
 // ellipsoids and skinned to the skeletons of the animation data, every vertex following one bone.
 // A body is modelled in the rest pose of the skeleton it is bound to (the bone positions come from
 // the animation source itself); a head is modelled about its own head bone, so that it fits every
-// body and the mimic head skeleton alike. The items held in the hand are modelled about the right
-// hand's bone in the same way, so that the hand of any body carries them.
+// body and the mimic head skeleton alike; it rests where the head of the body it is made for rests,
+// so that it shows on the shoulders before a skeleton carries it. The items held in the hand are made
+// about the right hand's bone in the same way, resting in a man's hand.
 
 #include "tools/modelgen/SceneModels.h"
 
@@ -21,9 +22,7 @@ constexpr const char* UNIT_MODELS = "Tactical/Models/Units/";
 struct UnitModelInfo
 {
     std::string path;       // below the data folder
-    std::string skeleton;   // the animation body whose bones it names ("ZUNHumanoid", "HeadMan", ...)
-    bool aboutItsBone = false;   // modelled about its one bone (its rest at the origin), not in the
-                                 // skeleton's rest pose
+    std::string skeleton;   // the animation body it rests on ("ZUNHumanoid", "Wargot", ...)
 };
 
 // The file of the model an item of the equipment table shows in the hand.
