@@ -696,6 +696,70 @@ TEST(DataCheck, StoryListsNameKnownTriggersAndEvents)
     }
 }
 
+// The mission's event list and cutscene list over a copy of the shipped configurations: the shipped
+// lists pass; an event named twice, a cutscene of an event the mission lacks and a script whose actor
+// no table has each fail the list that holds them, with the reason.
+TEST(DataCheck, MissionCutscenesNameKnownEventsActorsAndLines)
+{
+    namespace fs = std::filesystem;
+    ScratchFolder folder;
+    const fs::path source = fs::path(TESSARINE_SOURCE_DIR) / "data";
+    for (const char* configs : {"Share/Configs", "Strategic/Configs", "Tactical/Configs"}) {
+        fs::create_directories(fs::path("data") / configs);
+        fs::copy(source / configs, fs::path("data") / configs, fs::copy_options::recursive);
+    }
+    const std::string event = "data/Tactical/Configs/Event/";
+    const std::string events = ReadHostFile(event + "TactEvent.txt");
+    const std::string list = ReadHostFile(event + "TactEventScript.txt");
+    const std::string script = ReadHostFile(event + "Script/ControlsLearnt.txt");
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const char* const EVENTS = "tactical/configs/event/tactevent.txt";
+    const char* const LIST = "tactical/configs/event/tacteventscript.txt";
+    struct Case
+    {
+        const char* what;
+        std::string events, list, script;
+        const char* broken;   // the file that fails; null: none of the two
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"shipped", events, list, script, nullptr, ""},
+        {"event named twice", replaced(events, "Second mission on Earth", "First landing on Earth"), list, script,
+         EVENTS, "event \"First landing on Earth\" is named twice"},
+        {"unknown event", events, replaced(list, "\"Basics of combat\"", "\"Nowhere\""), script, LIST,
+         "TactEventScript 4: _event_name \"Nowhere\" names no TactEvent"},
+        {"unknown actor", events, list, replaced(script, "Harbour warden", "Nobody"), LIST,
+         "Tactical/Configs/Event/Script/ControlsLearnt.txt thread 1 action 1: ACTOR \"Nobody\" names no Actor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteHostFile(event + "TactEvent.txt", c.events);
+        WriteHostFile(event + "TactEventScript.txt", c.list);
+        WriteHostFile(event + "Script/ControlsLearnt.txt", c.script);
+        vfspack::PackResult packed = vfspack::Pack("data", "mission.vfs", {"Share", "Strategic", "Tactical"});
+        ASSERT_TRUE(packed.ok) << packed.error;
+        datacheck::DataChecker checker;
+        datacheck::Report report = checker.CheckArchive("mission.vfs", datacheck::ArchiveKind::GAME_DATA);
+        for (const char* path : {EVENTS, LIST}) {
+            SCOPED_TRACE(path);
+            const datacheck::FileResult* result = nullptr;
+            for (const datacheck::FileResult& file : report.files)
+                if (file.path == path)
+                    result = &file;
+            ASSERT_NE(result, nullptr);
+            if (c.broken && std::string(c.broken) == path) {
+                EXPECT_EQ(result->status, datacheck::Status::FAILED);
+                EXPECT_NE(result->reason.find(c.reason), std::string::npos) << result->reason;
+            } else {
+                EXPECT_EQ(result->status, datacheck::Status::CHECKED) << result->reason;
+            }
+        }
+    }
+}
+
 // The animation data: three copies of the creature's type, one with a pack cut short, one with a
 // mask naming a bone its skeleton lacks, one whose ragdoll body has a bone without ANIM_BONE_NAME.
 // Each broken file is named; the untouched type and the parameter list have no finding.

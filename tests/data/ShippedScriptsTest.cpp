@@ -1,7 +1,9 @@
 // The strategic event scenes of the packed game data: the event and ambient script lists, their
 // script files and the event cameras read as the game reads them, with no report; every actor,
 // camera and voice line a scene names exists, every event camera's file is in the data, and a name
-// that breaks is told by the script, thread and action that hold it.
+// that breaks is told by the script, thread and action that hold it. The mission's cutscenes the
+// same: each of the mission's story and tutorial events has its cutscene, whose actors and lines
+// resolve and which ends.
 #include "tools/datacheck/ScriptReferences.h"
 
 #include "olk/CFatVirtualFileSystem.h"
@@ -180,6 +182,146 @@ TEST_F(ShippedScripts, ABrokenListOrCameraIsToldByItsRow)
         datacheck::ShippedScripts broken;
         ASSERT_TRUE(datacheck::LoadShippedScripts(archive.get(), broken).empty());
         c.breakIt(broken);
+        EXPECT_EQ(datacheck::DanglingScriptReferences(tables, broken, archive.get()),
+                  std::vector<std::string>{c.expected});
+    }
+}
+
+// The story and tutorial events of the missions each start a cutscene of their own that talks and
+// ends; the list reads without a report.
+TEST_F(ShippedScripts, TheMissionsStoryAndTutorialEventsHaveCutscenesThatEnd)
+{
+    ASSERT_TRUE(failed.empty()) << testing::PrintToString(failed);
+    ASSERT_NE(scripts.cutscenes, nullptr);
+    const char* const events[] = {"First landing on Earth", "After first mission on Earth",
+                                  "Basics of controlling the game completed", "Basics of combat",
+                                  "Basics of combat completed"};
+    std::set<std::string> scriptFiles;
+    for (const char* name : events) {
+        SCOPED_TRACE(name);
+        EXPECT_GE(scripts.tactEvents.FindByName(name), 0);
+        const SubTactEventScript* found = nullptr;
+        for (const SubTactEventScript& entry : scripts.cutscenes->entries)
+            if (entry._event_name == name)
+                found = &entry;
+        ASSERT_NE(found, nullptr);
+        scriptFiles.insert(found->script.c_str());
+        EXPECT_FALSE(found->runtime.Name.IsEmpty());
+        EXPECT_TRUE(found->runtime.HasSay());
+        ASSERT_FALSE(found->runtime.ListOfThreads.empty());
+        bool ends = false;
+        for (const CCutsceneThread& thread : found->runtime.ListOfThreads)
+            ends = ends || (!thread.ListOfAction.empty() && thread.ListOfAction.back().type == CK_END);
+        EXPECT_TRUE(ends);
+    }
+    EXPECT_EQ(scriptFiles.size(), std::size(events));
+    EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+}
+
+// A mission's seam that casts each Actor row a script names as the unit of the row's index and keeps
+// who was cast, who spoke and who left.
+class CastingSeam : public CCutsceneSeam
+{
+public:
+    explicit CastingSeam(const datacheck::ShippedTables& tables) : m_tables(tables) {}
+
+    int FindOrCreateActor(const char* name) override
+    {
+        const auto& rows = m_tables.actor.Records();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].name == name) {
+                cast.push_back(name);
+                return int(i);
+            }
+        return -1;
+    }
+    void BeginTalk(int unit, uint32_t, uint32_t) override { spoke.push_back(unit); }
+    void ReleaseActor(int unit) override { left.push_back(unit); }
+
+    std::vector<std::string> cast;
+    std::vector<int> spoke, left;
+
+private:
+    const datacheck::ShippedTables& m_tables;
+};
+
+// Every mission cutscene, started by its event, plays through to its END within a few hundred
+// frames: every actor it names is cast, each of its lines is spoken by a cast actor, the actors
+// leave, and no thread is left hanging.
+TEST_F(ShippedScripts, EveryCutscenePlaysToItsEndWithItsActorsSpeaking)
+{
+    ASSERT_TRUE(failed.empty());
+    CCutscenePerformer& performer = *scripts.cutscenes;
+    ASSERT_FALSE(performer.entries.empty());
+    for (size_t k = 0; k < performer.entries.size(); ++k) {
+        const std::string event = performer.entries[k]._event_name.c_str();
+        SCOPED_TRACE(event);
+        size_t lines = 0, actors = 0;
+        for (const CCutsceneThread& thread : performer.entries[k].runtime.ListOfThreads)
+            for (const CCutsceneAction& action : thread.ListOfAction) {
+                lines += action.type == CK_SAY ? 1 : 0;
+                actors += action.type == CK_ACTOR ? 1 : 0;
+            }
+        CastingSeam seam(tables);
+        performer.SetSeam(&seam);
+        reports.clear();
+        performer.RunByEventName(event.c_str());
+        ASSERT_TRUE(performer.IsRunning());
+        int frames = 0;
+        for (; frames < 600 && performer.IsRunning(); ++frames) {
+            performer.Update(uint32_t(frames) * 33);
+            performer.NotifyFadeDone();
+        }
+        EXPECT_FALSE(performer.IsRunning()) << "still running after " << frames << " frames";
+        EXPECT_EQ(seam.cast.size(), actors);
+        EXPECT_EQ(seam.spoke.size(), lines);
+        for (int unit : seam.spoke)
+            EXPECT_GE(unit, 0);
+        EXPECT_EQ(seam.left.size(), actors) << "every actor leaves";
+        EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+        performer.SetSeam(nullptr);
+    }
+}
+
+// A broken cutscene is told by its row or by the action: an event the mission lacks, a script file
+// not in the data, an actor or a line no table has, a keyword no cutscene knows, a script that
+// never ends.
+TEST_F(ShippedScripts, ABrokenCutsceneIsToldByItsRowOrAction)
+{
+    ASSERT_TRUE(failed.empty());
+    const char* controls = "Tactical/Configs/Event/Script/ControlsLearnt.txt";
+    struct Case
+    {
+        const char* what;
+        void (*breakIt)(SubTactEventScript&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"event", [](SubTactEventScript& e) { e._event_name = "Nowhere"; },
+         "TactEventScript 3: _event_name \"Nowhere\" names no TactEvent"},
+        {"script file", [](SubTactEventScript& e) { e.script = "Tactical/Nowhere.txt"; },
+         "TactEventScript 3: script \"Tactical/Nowhere.txt\" is not in the data"},
+        {"actor", [](SubTactEventScript& e) { e.runtime.ListOfThreads[0].ListOfAction[0].Params[0] = "Nobody"; },
+         "Tactical/Configs/Event/Script/ControlsLearnt.txt thread 1 action 1: ACTOR \"Nobody\" names no Actor"},
+        {"line", [](SubTactEventScript& e) { e.runtime.ListOfThreads[0].ListOfAction[3].Params[0] = "Nobody"; },
+         "Tactical/Configs/Event/Script/ControlsLearnt.txt thread 1 action 4: SAY \"Nobody\" names no EventWav"},
+        {"keyword", [](SubTactEventScript& e) { e.runtime.ListOfThreads[0].ListOfAction[2].Keyword = "DANCE"; },
+         "Tactical/Configs/Event/Script/ControlsLearnt.txt thread 1 action 3: unknown keyword \"DANCE\""},
+        {"end", [](SubTactEventScript& e) { e.runtime.ListOfThreads[0].ListOfAction.pop_back(); },
+         "Tactical/Configs/Event/Script/ControlsLearnt.txt: no thread ends with END"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        datacheck::ShippedScripts broken;
+        ASSERT_TRUE(datacheck::LoadShippedScripts(archive.get(), broken).empty());
+        SubTactEventScript* entry = nullptr;
+        for (SubTactEventScript& e : broken.cutscenes->entries)
+            if (e.script == controls)
+                entry = &e;
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->runtime.ListOfThreads.size(), 1u);
+        ASSERT_EQ(entry->runtime.ListOfThreads[0].ListOfAction.size(), 6u);
+        c.breakIt(*entry);
         EXPECT_EQ(datacheck::DanglingScriptReferences(tables, broken, archive.get()),
                   std::vector<std::string>{c.expected});
     }

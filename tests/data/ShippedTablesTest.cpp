@@ -4,6 +4,7 @@
 // texts the rows look up are there in both languages.
 #include "tools/datacheck/ShippedTables.h"
 
+#include "game/configdb/NameTables.h"
 #include "game/shell/CGUIMapList.h"
 #include "game/shell/COptionList.h"
 #include "tools/keymapgen/KeyMapTable.h"
@@ -89,6 +90,36 @@ TEST_F(ShippedTables, EveryTableReadsWithNoReport)
 }
 
 // The world the tables describe: what the game's fixed name tables and callers rely on.
+// The squads that fight in a mission (the enemy squads of every origin and territory) hold only units
+// whose race gets animation folders: humans, Wargots, none of the Laputans (race kind 9).
+TEST_F(ShippedTables, EveryEnemySquadHoldsUnitsThatCanBeAnimated)
+{
+    const auto row = [](const auto& rows, const olk::CAString& name) -> decltype(&rows[0]) {
+        for (const auto& r : rows)
+            if (r.name == name)
+                return &r;
+        return nullptr;
+    };
+    int squads = 0;
+    for (const COtrsRecord& otrs : tables.otrs.Records())
+        for (const olk::CAString* squad : {&otrs.foe1SquadName, &otrs.foe2SquadName})
+            for (const CSquadUnitRecord& member : tables.squadUnit.Records()) {
+                if (!(member.squadName == *squad))
+                    continue;
+                ++squads;
+                SCOPED_TRACE(std::string(otrs.originName.c_str()) + ": " + squad->c_str() + ": " +
+                             member.unitName.c_str());
+                const auto* unit = row(tables.unit.Records(), member.unitName);
+                ASSERT_NE(unit, nullptr);
+                const auto* subRace = row(tables.subRace.Records(), unit->subraceName);
+                ASSERT_NE(subRace, nullptr);
+                const int kind = GetRaceCode(subRace->raceName);
+                EXPECT_TRUE(kind >= 1 && kind <= 10 && kind != 9)
+                    << "race " << subRace->raceName.c_str() << " kind " << kind;
+            }
+    EXPECT_GT(squads, 0);
+}
+
 TEST_F(ShippedTables, TheWorldHoldsWhatTheGameLooksFor)
 {
     EXPECT_EQ(tables.race.Count(), 3);

@@ -1,5 +1,6 @@
 #include "tools/datacheck/DataCheck.h"
 #include "tools/datacheck/ScreenReaders.h"
+#include "tools/datacheck/ScriptReferences.h"
 #include "tools/datacheck/ShippedTables.h"
 
 #include "game/configdb/EquipmentTables.h"
@@ -874,6 +875,54 @@ bool CheckStoryMissions(Context& context, const std::string& path, std::string& 
     return true;
 }
 
+// The mission's named events, read as the mission object reads them: every event has a name, and no
+// two share one (an event is found by the first of its name).
+bool CheckTactEvents(Context& context, const std::string& path, std::string& why)
+{
+    TactEvent events;
+    if (const int result = events.LoadFile(context.fs, olk::CAString(path.c_str())); result != 0) {
+        why = "the record reader refused it (record error " + std::to_string(result) + ")";
+        return false;
+    }
+    for (size_t i = 0; i < events.events.size(); ++i) {
+        const SubTactEvent& event = events.events[i];
+        if (event._event_name.IsEmpty()) {
+            why = "event " + std::to_string(event.id) + " has no name";
+            return false;
+        }
+        if (events.FindByName(event._event_name.c_str()) != int(i)) {
+            why = std::string("event \"") + event._event_name.c_str() + "\" is named twice";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The mission's cutscene list with the scripts it names, read as the cutscene performer reads them;
+// its events, script files, actors and lines must resolve, and each script must end.
+bool CheckCutsceneList(Context& context, const std::string& path, std::string& why)
+{
+    ShippedTables tables;
+    const std::vector<std::string> failed = LoadShippedTables(context.fs, tables);
+    if (!failed.empty()) {
+        why = "the tables its scripts name do not read: " + failed.front();
+        return false;
+    }
+    ShippedScripts scripts;
+    scripts.tactEvents.LoadFile(context.fs, olk::CAString(TactEvent::FILE_NAME));
+    scripts.cutscenes = std::make_unique<CCutscenePerformer>(nullptr);
+    if (const int result = scripts.cutscenes->ReadList(context.fs, path.c_str()); result != 0) {
+        why = "the record reader refused it (record error " + std::to_string(result) + ")";
+        return false;
+    }
+    const std::vector<std::string> dangling = DanglingScriptReferences(tables, scripts, context.fs);
+    if (!dangling.empty()) {
+        why = dangling.front();
+        return false;
+    }
+    return true;
+}
+
 // A window definition read by the GUI definition reader; the skin models and sounds it names must be
 // in the data.
 bool CheckGUIDefinition(Context& context, const std::string& path, std::string& why)
@@ -986,6 +1035,8 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/event/", "res_event.txt", "Res_Event", "research event table", CheckConfigTable<CResEventTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/event/", "stratevent.txt", "StratEvent", "strategic event list", CheckStratEvents, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/event/", "missionlist.txt", "MissionList", "story mission list", CheckStoryMissions, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/configs/event/", "tactevent.txt", "TactEvent", "mission event list", CheckTactEvents, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/configs/event/", "tacteventscript.txt", "TactEventScript", "mission cutscene list", CheckCutsceneList, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/", "phase.txt", "Phase", "phase table", CheckConfigTable<CPhaseTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/character/", "explevel.txt", "ExpLevel", "experience level table", CheckConfigTable<CExpLevelTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/character/", "experience.txt", "Experience", "experience table", CheckConfigTable<CExperienceTable>, Status::CHECKED, true},

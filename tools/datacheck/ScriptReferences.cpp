@@ -66,6 +66,36 @@ void CheckScript(const ShippedTables& t, const CCameraTable& cameras, const std:
     }
 }
 
+// A mission cutscene: its actors, its lines, and an END where its threads stop.
+void CheckCutscene(const ShippedTables& t, const std::string& script, const CCutsceneScript& body,
+                   std::vector<std::string>& lines)
+{
+    int ends = 0, actions = 0;
+    for (size_t th = 0; th < body.ListOfThreads.size(); ++th) {
+        const std::vector<CCutsceneAction>& list = body.ListOfThreads[th].ListOfAction;
+        for (size_t a = 0; a < list.size(); ++a) {
+            const CCutsceneAction& action = list[a];
+            ++actions;
+            const int type = CCutsceneAction::TypeOfKeyword(action.Keyword.c_str());
+            const std::string where = script + " thread " + std::to_string(th + 1) + " action " + std::to_string(a + 1);
+            if (type == CK_UNKNOWN) {
+                lines.push_back(where + ": unknown keyword \"" + Text(action.Keyword) + "\"");
+                continue;
+            }
+            ends += type == CK_END ? 1 : 0;
+            const std::string name = action.Params.empty() ? std::string() : Text(action.Params[0]);
+            if (type == CK_ACTOR && !HasName(t.actor.Records(), name))
+                lines.push_back(where + ": ACTOR \"" + name + "\" names no Actor");
+            if (type == CK_SAY && !HasName(t.eventWav.Records(), name))
+                lines.push_back(where + ": SAY \"" + name + "\" names no EventWav");
+        }
+    }
+    if (actions == 0)
+        lines.push_back(script + ": no action");
+    else if (ends == 0)
+        lines.push_back(script + ": no thread ends with END");
+}
+
 } // namespace
 
 std::vector<std::string> LoadShippedScripts(olk::CVirtualFileSystem* fs, ShippedScripts& scripts)
@@ -82,6 +112,9 @@ std::vector<std::string> LoadShippedScripts(olk::CVirtualFileSystem* fs, Shipped
     scripts.ambient = std::make_unique<CAmbientScriptManager>(nullptr);
     note(CAmbientScriptManager::CONFIG_FILE,
          scripts.ambient->LoadRecordFile(fs, CAmbientScriptManager::CONFIG_FILE, lsmTemplate));
+    note(TactEvent::FILE_NAME, scripts.tactEvents.LoadFile(fs, olk::CAString(TactEvent::FILE_NAME)));
+    scripts.cutscenes = std::make_unique<CCutscenePerformer>(nullptr);
+    note(CCutscenePerformer::LIST_FILE, scripts.cutscenes->ReadList(fs, CCutscenePerformer::LIST_FILE));
     return failed;
 }
 
@@ -110,6 +143,17 @@ std::vector<std::string> DanglingScriptReferences(const ShippedTables& t, Shippe
                 lines.push_back("AmbientScript " + std::to_string(entry.id) + ": script \"" + script +
                                 "\" is not in the data");
             CheckScript(t, scripts.cameras, script, entry.ambientScript, lines);
+        }
+    if (scripts.cutscenes)
+        for (const SubTactEventScript& entry : scripts.cutscenes->entries) {
+            const std::string script = Text(entry.script);
+            if (scripts.tactEvents.FindByName(entry._event_name.c_str()) < 0)
+                lines.push_back("TactEventScript " + std::to_string(entry.id) + ": _event_name \"" +
+                                Text(entry._event_name) + "\" names no TactEvent");
+            if (!InData(fs, entry.script))
+                lines.push_back("TactEventScript " + std::to_string(entry.id) + ": script \"" + script +
+                                "\" is not in the data");
+            CheckCutscene(t, script, entry.runtime, lines);
         }
     return lines;
 }

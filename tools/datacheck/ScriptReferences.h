@@ -10,6 +10,8 @@
 #include "game/globe/GeoConfigTables.h"
 #include "game/strat/CAmbientScriptManager.h"
 #include "game/strat/CEventScriptManager.h"
+#include "game/tact/CCutscenePerformer.h"
+#include "game/tact/CTactEvents.h"
 #include "tools/datacheck/ShippedTables.h"
 
 #include <memory>
@@ -25,13 +27,20 @@ struct ShippedScripts
     CCameraTable cameras;
     std::unique_ptr<CEventScriptManager> events;
     std::unique_ptr<CAmbientScriptManager> ambient;
+    // The mission's named events and the cutscenes they start.
+    TactEvent tactEvents;
+    std::unique_ptr<CCutscenePerformer> cutscenes;
 };
+
+// The mission's cutscenes are held to the same rules, and besides: each list entry's event is one of
+// the mission's named events, its script file reads as a script with at least one action, and each
+// of its threads either ends with END or leaves the END to another thread (one END at least).
 
 // The files of the scenes: the camera table and the two script lists.
 extern const char* const CAMERA_TABLE;
 
-// Reads the camera table and both script lists with their script files from the file system (null:
-// the global archive). One line per list or table that failed: "path: record error N".
+// Reads the camera table, both script lists, the mission's events and its cutscene list with their
+// script files from the file system (null: the global archive). One line per list or table that failed: "path: record error N".
 std::vector<std::string> LoadShippedScripts(olk::CVirtualFileSystem* fs, ShippedScripts& scripts);
 
 // Every name of the scenes that leads nowhere, and every script or camera file that the file

@@ -259,15 +259,29 @@ std::string TextModelBytes(const TextModel& model)
         t += " END_OF_HELPER \"" + h.name + "\"\r\n";
     }
     for (const TextMesh& m : model.meshes) {
+        const bool skinned = !m.bones.empty();
+        // A skinned mesh first names its bones with their rest matrices, row by row.
+        t += std::string(skinned ? "ANIMATED_MESH" : "MESH") + " \"" + m.name + "\"\r\n";
+        if (skinned) {
+            t += "LINKINFO LINK_TYPE SKIN BONES " + std::to_string(m.bones.size()) + "\r\n";
+            for (const SkinBone& b : m.bones)
+                t += "  BONE \"" + b.name + "\" PIVOT 1 0 0 " + num(b.x) + " 0 1 0 " + num(b.y) + " 0 0 1 " + num(b.z) +
+                     " 0 0 0 1 END_OF_BONE\r\n";
+            t += "END_OF_BONES END_OF_LINKINFO\r\n";
+        }
         // Position, texture coordinates when carried, normal and colour in each vertex.
-        t += "MESH \"" + m.name + "\"\r\nFIXED_VERTEX_ATTRIBS 4 3 " + (model.texCoords ? "2" : "0") + " 3 4\r\nVERTS " +
-             std::to_string(m.vertices.size()) + "\r\n";
-        for (const TextVertex& v : m.vertices) {
+        t += std::string("FIXED_VERTEX_ATTRIBS 4 3 ") + (model.texCoords ? "2" : "0") + " 3 4\r\n" +
+             (skinned ? "WVERTS " : "VERTS ") + std::to_string(m.vertices.size()) + "\r\n";
+        for (size_t i = 0; i < m.vertices.size(); ++i) {
+            const TextVertex& v = m.vertices[i];
             t += num(v.x) + " " + num(v.y) + " " + num(v.z) + " ";
             if (model.texCoords)
                 t += num(v.u) + " " + num(v.v) + " ";
             t += num(v.nx) + " " + num(v.ny) + " " + num(v.nz) + " " + num(v.colour.r) + " " + num(v.colour.g) + " " +
-                 num(v.colour.b) + " " + num(v.colour.a) + "\r\n";
+                 num(v.colour.b) + " " + num(v.colour.a);
+            if (skinned)
+                t += " 1 1 \"" + m.bones[size_t(m.vertexBones[i])].name + "\"";
+            t += "\r\n";
         }
         t += "PRIMITIVE_GEOMETRY_GROUPS 1\r\nGROUP 0 TYPE_LIST\r\nCOUNT " + std::to_string(m.triangles.size()) + "\r\n";
         for (size_t i = 0; i < m.triangles.size(); ++i)
@@ -284,22 +298,26 @@ std::string ModelText(const ModelDesc& model, Light light)
     text.name = model.name;
     text.materials = model.materials;
     text.helpers = model.helpers;
-    for (const Mesh& m : model.meshes) {
-        TextMesh mesh;
-        mesh.name = m.name;
-        mesh.material = m.material;
-        mesh.triangles = m.triangles;
-        for (const Vertex& v : m.vertices) {
-            const double shade = light == Light::Baked ? Shade(v) : 1;
-            TextVertex w;
-            w.x = v.x, w.y = v.y, w.z = v.z;
-            w.nx = v.nx, w.ny = v.ny, w.nz = v.nz;
-            w.colour = {m.colour.r * shade, m.colour.g * shade, m.colour.b * shade, m.colour.a};
-            mesh.vertices.push_back(w);
-        }
-        text.meshes.push_back(std::move(mesh));
-    }
+    for (const Mesh& m : model.meshes)
+        text.meshes.push_back(TextMeshOf(m, light));
     return TextModelBytes(text);
+}
+
+TextMesh TextMeshOf(const Mesh& m, Light light)
+{
+    TextMesh mesh;
+    mesh.name = m.name;
+    mesh.material = m.material;
+    mesh.triangles = m.triangles;
+    for (const Vertex& v : m.vertices) {
+        const double shade = light == Light::Baked ? Shade(v) : 1;
+        TextVertex w;
+        w.x = v.x, w.y = v.y, w.z = v.z;
+        w.nx = v.nx, w.ny = v.ny, w.nz = v.nz;
+        w.colour = {m.colour.r * shade, m.colour.g * shade, m.colour.b * shade, m.colour.a};
+        mesh.vertices.push_back(w);
+    }
+    return mesh;
 }
 
 std::array<double, 3> CameraEye(const std::array<double, 3>& target, double distance, double elevation)

@@ -59,12 +59,24 @@ struct TextVertex
     Colour colour;
 };
 
+// A bone a skinned mesh is bound to: its name in the skeleton and where it stands in the rest pose
+// the mesh is modelled in (no turn).
+struct SkinBone
+{
+    std::string name;
+    double x = 0, y = 0, z = 0;
+};
+
 struct TextMesh
 {
     std::string name;
     int material = 0;   // index into the model's materials
     std::vector<TextVertex> vertices;
     std::vector<int> triangles;   // three vertex indices each
+    // A skinned mesh (written as an animated mesh with weighted vertices) names its bones, and every
+    // vertex follows one of them wholly: vertexBones holds its index into bones. Empty: a plain mesh.
+    std::vector<SkinBone> bones;
+    std::vector<int> vertexBones;
 };
 
 struct TextModel
@@ -139,6 +151,8 @@ Mesh Pyramid(const std::string& name, double x0, double y0, double x1, double y1
 
 // The file's bytes, to five decimals without texture coordinates.
 std::string ModelText(const ModelDesc& model, Light light = Light::Baked);
+// A solid as a mesh of the file, coloured as ModelText colours it.
+TextMesh TextMeshOf(const Mesh& mesh, Light light);
 
 // A camera looking at target along +y, from distance units away and elevation degrees above the
 // horizon, +z up, with a horizontal field of view of fov degrees: the CAMERA file, whose view is
