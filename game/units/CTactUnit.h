@@ -35,6 +35,10 @@ void SetMoveStyleSetting(int setting);
 int GetMoveStyleSetting();
 // The next-step check's generator starts again from seed 1.
 void ResetNextStepRandom();
+// The direction (0 to 7) in which a unit facing dir looks from `from` at `to` (x and y only): the
+// facing's angle turned by the angle between its vector and the way to the target. dir when the
+// two points coincide; a dir outside 0..7 counts as 0.
+int GetDirectionTo(const Vector3& from, const Vector3& to, int dir);
 
 class CTactUnit
 {
@@ -238,6 +242,8 @@ private:
     void UpdatePetrified();
     bool HandlePlanFailure(bool silent, int optionGroup, const char* event);
     void OnEntryAction(const CAtomicPlan& entry, int phase, bool planned, UnitPredictData& d);
+    // The closed doors under the target footprints of the entry at the index and the next one open.
+    void OpenDoorsOnEntries(int index);
     int StepAppendShape(int dir) const;
 
     CUnitMng* m_unitMng = nullptr;

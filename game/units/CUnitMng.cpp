@@ -5,6 +5,7 @@
 
 #include "game/configdb/GameConfigDB.h"
 #include "game/items/CGroundInventory.h"
+#include "game/map/CDoorMng.h"
 #include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
 #include "game/map/PlatformCreator.h"
@@ -17,6 +18,7 @@
 #include "libvorrel/core/MemoryUsageReport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -82,6 +84,31 @@ CPathMng* CUnitMng::GetPaths() const
     if (m_paths)
         return m_paths;
     return static_cast<CPathMng*>(GetManager(TMS_PATH));
+}
+
+CDoorMng* CUnitMng::GetDoors() const
+{
+    if (m_doors)
+        return m_doors;
+    return static_cast<CDoorMng*>(GetManager(TMS_DOOR));
+}
+
+bool CUnitMng::IsTeleportFootprint(const SFieldId& field, int footprintClass) const
+{
+    CDoorMng* doors = GetDoors();
+    const CPlatformMng* map = GetPlatforms();
+    if (!doors || !map || !map->IsValidField(field))
+        return false;
+    std::vector<SFieldId> fields;
+    map->CollectFootprintFields(field, footprintClass, fields, false);
+    if (fields.empty())
+        return false;
+    for (const SFieldId& f : fields) {
+        STeleportInfo info;
+        if (!doors->SetupTeleport(info, f))
+            return false;
+    }
+    return true;
 }
 
 CLogger* CUnitMng::GetLogger() const
@@ -388,10 +415,20 @@ bool CUnitMng::CheckPlayerUnitsNextStep(bool flag)
 
 void CUnitMng::Tick()
 {
-    for (size_t i = 0; i < m_units.size(); ++i) {
+    const size_t n = m_units.size();
+    for (size_t i = 0; i < n; ++i) {
         CTactUnit* u = m_units[i].get();
         if (!u)
             break;
+        // The units live apart on the heap: the next ones' state and running entries are fetched
+        // while this one works (a hint only).
+        if (i + 2 < n && m_units[i + 2])
+            __builtin_prefetch(m_units[i + 2].get());
+        if (i + 1 < n && m_units[i + 1]) {
+            const CTactUnit& next = *m_units[i + 1];
+            __builtin_prefetch(next.currentData.get());
+            __builtin_prefetch(next.plan.get());
+        }
         if (!u->CheckNextStep(true, TICK_INFINITE))
             Wait(u->id, 1, false);
         u->Update();
@@ -604,6 +641,8 @@ void CUnitMng::RefreshPlanBox(size_t index) const
     SPlanBox& box = m_planBoxes[index];
     box = SPlanBox{};
     box.stale = false;
+    if (!m_units[index])
+        return;
     const CTactUnit& u = *m_units[index];
     const CPlatformMng* map = GetPlatforms();
     if (!map)
@@ -631,20 +670,165 @@ void CUnitMng::RefreshPlanBox(size_t index) const
     }
 }
 
+namespace {
+
+// The side of a cell of the units' grid in world units: a few fields, so that a footprint asked
+// about touches one to four cells and a unit's plan box a handful.
+constexpr float GRID_CELL = 256.0f;
+// Boxes or scans wider than this many cells are not sorted into cells.
+constexpr int64_t GRID_MAX_CELLS = 4096;
+
+bool GridRange(float x0, float y0, float x1, float y1, int32_t& cx0, int32_t& cy0, int32_t& cx1, int32_t& cy1)
+{
+    const float a = std::floor(x0 / GRID_CELL), b = std::floor(y0 / GRID_CELL);
+    const float c = std::floor(x1 / GRID_CELL), d = std::floor(y1 / GRID_CELL);
+    constexpr float LIMIT = 1.0e6f;
+    // Not finite or far outside any map (the comparisons are false for NaN).
+    if (!(a >= -LIMIT && b >= -LIMIT && c <= LIMIT && d <= LIMIT && a <= c && b <= d))
+        return false;
+    cx0 = int32_t(a), cy0 = int32_t(b), cx1 = int32_t(c), cy1 = int32_t(d);
+    return int64_t(cx1 - cx0 + 1) * int64_t(cy1 - cy0 + 1) <= GRID_MAX_CELLS;
+}
+
+// The cells a box widened by its reach (and one unit for rounding) covers.
+bool BoxCells(const Vector3& min, const Vector3& max, float reach, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1)
+{
+    const float pad = reach + 2.0f;
+    return GridRange(min.x - pad, min.y - pad, max.x + pad, max.y + pad, x0, y0, x1, y1);
+}
+
+}   // namespace
+
+void CUnitMng::InvalidatePlanBoxes()
+{
+    m_planBoxes.assign(m_units.size(), SPlanBox{});
+    m_staleBoxes.clear();
+    m_grid = SUnitGrid{};
+}
+
+void CUnitMng::UnregisterFromGrid(size_t index) const
+{
+    SUnitGrid::SCells& r = m_grid.registered[index];
+    const int32_t id = int32_t(index);
+    const auto drop = [id](std::vector<int32_t>& list) {
+        const auto it = std::find(list.begin(), list.end(), id);
+        if (it != list.end())
+            list.erase(it);
+    };
+    if (r.unbounded)
+        drop(m_grid.unbounded);
+    for (int32_t y = r.y0; y <= r.y1; ++y)
+        for (int32_t x = r.x0; x <= r.x1; ++x)
+            drop(m_grid.cells[size_t(y - m_grid.originY) * size_t(m_grid.width) + size_t(x - m_grid.originX)]);
+    r = SUnitGrid::SCells{};
+}
+
+bool CUnitMng::RegisterInGrid(size_t index) const
+{
+    SUnitGrid::SCells& r = m_grid.registered[index];
+    r = SUnitGrid::SCells{};
+    const SPlanBox& box = m_planBoxes[index];
+    int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    if (box.empty || !BoxCells(box.min, box.max, box.reach, x0, y0, x1, y1)) {
+        r.unbounded = true;
+        m_grid.unbounded.push_back(int32_t(index));
+        return true;
+    }
+    if (x0 < m_grid.originX || y0 < m_grid.originY || x1 >= m_grid.originX + m_grid.width ||
+        y1 >= m_grid.originY + m_grid.height)
+        return false;
+    r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x)
+            m_grid.cells[size_t(y - m_grid.originY) * size_t(m_grid.width) + size_t(x - m_grid.originX)].push_back(
+                int32_t(index));
+    return true;
+}
+
+void CUnitMng::LayOutUnitGrid() const
+{
+    const size_t n = m_units.size();
+    SUnitGrid grid;
+    grid.registered.assign(n, SUnitGrid::SCells{});
+    grid.seen.assign(n, 0u);
+    grid.firstMissing = m_grid.firstMissing;
+    // The cells span every box, with room for boxes to move a little before the next layout.
+    constexpr int32_t MARGIN = 4;
+    bool any = false;
+    int32_t gx0 = 0, gy0 = 0, gx1 = -1, gy1 = -1;
+    for (size_t i = 0; i < n; ++i) {
+        const SPlanBox& box = m_planBoxes[i];
+        int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+        if (box.empty || !BoxCells(box.min, box.max, box.reach, x0, y0, x1, y1))
+            continue;
+        gx0 = any ? std::min(gx0, x0) : x0, gy0 = any ? std::min(gy0, y0) : y0;
+        gx1 = any ? std::max(gx1, x1) : x1, gy1 = any ? std::max(gy1, y1) : y1;
+        any = true;
+    }
+    if (any) {
+        const int64_t w = int64_t(gx1) - gx0 + 1 + 2 * MARGIN, h = int64_t(gy1) - gy0 + 1 + 2 * MARGIN;
+        // A spread too wide for cells leaves every unit unbounded (the scans then test them all).
+        if (w * h <= int64_t(1) << 20) {
+            grid.originX = gx0 - MARGIN, grid.originY = gy0 - MARGIN;
+            grid.width = int32_t(w), grid.height = int32_t(h);
+            grid.cells.resize(size_t(w * h));
+        }
+    }
+    m_grid = std::move(grid);
+    for (size_t i = 0; i < n; ++i)
+        if (!RegisterInGrid(i)) {
+            m_grid.registered[i].unbounded = true;
+            m_grid.unbounded.push_back(int32_t(i));
+        }
+}
+
+void CUnitMng::RefreshUnitGrid() const
+{
+    const size_t n = m_units.size();
+    if (m_planBoxes.size() != n || m_grid.registered.size() > n) {
+        m_planBoxes.assign(n, SPlanBox{});
+        m_staleBoxes.clear();
+        m_grid = SUnitGrid{};
+    }
+    bool layOut = false;
+    for (const int32_t id : m_staleBoxes) {
+        const size_t i = size_t(id);
+        if (i >= m_grid.registered.size() || !m_planBoxes[i].stale)
+            continue;
+        UnregisterFromGrid(i);
+        RefreshPlanBox(i);
+        if (!layOut && !RegisterInGrid(i))
+            layOut = true;
+    }
+    m_staleBoxes.clear();
+    // Units not sorted in yet (new ones, or all after a reset).
+    while (m_grid.registered.size() < n) {
+        const size_t i = m_grid.registered.size();
+        if (!m_units[i] && m_grid.firstMissing > i)
+            m_grid.firstMissing = i;
+        m_grid.registered.emplace_back();
+        m_grid.seen.push_back(0);
+        RefreshPlanBox(i);
+        if (!layOut && !RegisterInGrid(i))
+            layOut = true;
+    }
+    if (layOut) {
+        for (size_t i = 0; i < n; ++i)
+            if (m_planBoxes[i].stale)
+                RefreshPlanBox(i);
+        LayOutUnitGrid();
+    }
+}
+
 void CUnitMng::CollectUnitsNear(int unitId, const Vector3& point, float reach, std::vector<int>& out) const
 {
-    if (m_planBoxes.size() != m_units.size()) {
-        m_planBoxes.assign(m_units.size(), SPlanBox{});
-    }
+    RefreshUnitGrid();
     const auto gap = [](float p, float lo, float hi) { return p < lo ? lo - p : p > hi ? p - hi : 0.0f; };
-    for (size_t i = 0; i < m_units.size(); ++i) {
-        const CTactUnit* u = m_units[i].get();
-        if (!u)
-            break;
-        if (int(i) == unitId || !u->placed)
-            continue;
-        if (m_planBoxes[i].stale)
-            RefreshPlanBox(i);
+    // A unit is listed unless its plan box lies too far from the point for any of its footprints
+    // to touch one of the given reach there.
+    const auto consider = [&](size_t i) {
+        if (int(i) == unitId)
+            return;
         const SPlanBox& box = m_planBoxes[i];
         // The present field can change without the plan changing, but it is always one of the
         // plan's fields while the unit is placed.
@@ -654,11 +838,43 @@ void CUnitMng::CollectUnitsNear(int unitId, const Vector3& point, float reach, s
             const float dz = gap(point.z, box.min.z, box.max.z);
             const float r = reach + box.reach + 1.0f;
             if (dx * dx + dy * dy + dz * dz > r * r)
-                continue;
+                return;
         }
-        if (u->IsAlive() && !u->IsLying())
+        const CTactUnit* u = m_units[i].get();
+        if (u->placed && u->IsAlive() && !u->IsLying())
             out.push_back(u->id);
+    };
+    int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    const float pad = reach + 1.0f;
+    if (m_grid.firstMissing < m_units.size() ||
+        !GridRange(point.x - pad, point.y - pad, point.x + pad, point.y + pad, x0, y0, x1, y1)) {
+        // Every unit up to the first missing one, in id order.
+        for (size_t i = 0; i < std::min(m_grid.firstMissing, m_units.size()); ++i)
+            consider(i);
+        return;
     }
+    std::vector<int32_t>& candidates = m_gridCandidates;
+    candidates.clear();
+    const uint32_t scan = ++m_grid.scan;
+    if (scan == 0)
+        std::fill(m_grid.seen.begin(), m_grid.seen.end(), 0u);
+    const auto take = [&](const std::vector<int32_t>& list) {
+        for (const int32_t id : list)
+            if (m_grid.seen[size_t(id)] != scan) {
+                m_grid.seen[size_t(id)] = scan;
+                candidates.push_back(id);
+            }
+    };
+    take(m_grid.unbounded);
+    // Cells outside the laid-out ones hold no unit.
+    x0 = std::max(x0, m_grid.originX), y0 = std::max(y0, m_grid.originY);
+    x1 = std::min(x1, m_grid.originX + m_grid.width - 1), y1 = std::min(y1, m_grid.originY + m_grid.height - 1);
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x)
+            take(m_grid.cells[size_t(y - m_grid.originY) * size_t(m_grid.width) + size_t(x - m_grid.originX)]);
+    std::sort(candidates.begin(), candidates.end());
+    for (const int32_t id : candidates)
+        consider(size_t(id));
 }
 
 int CUnitMng::GetSelectedUnit() const

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CBarracks;
+class CDoorMng;
 class CGroundInventory;
 class CLogger;
 class CMDSStream;
@@ -57,6 +58,23 @@ public:
     virtual void OnPlanEvent(const CTactUnit& unit, int index, int phase, bool planned, int32_t tick) = 0;
 };
 
+// What the hover previews of group attacks ask of the combat code: where a shooter aims for a
+// target (a field: its aim point on the field; a unit: the aim point on its body; a drone without
+// a target: its own fire point), the chances of its shot written into the units' screen
+// information, and its attack test from its position with the points of the trajectory. Not
+// owned; without one the previews show no chances and no attack passes.
+class IAttackPreview
+{
+public:
+    virtual ~IAttackPreview() = default;
+    virtual bool GetFieldAimPoint(const CTactUnit& shooter, const SFieldId& field, Vector3& out) = 0;
+    virtual bool GetBodyAimPoint(const CTactUnit& shooter, const CTactUnit& target, Vector3& out) = 0;
+    virtual bool GetFirePoint(const CTactUnit& shooter, Vector3& out) = 0;
+    virtual void PreviewShotChances(CTactUnit& shooter, const Vector3& aimed, int targetUnitId, int append) = 0;
+    virtual bool TestAttack(CTactUnit& shooter, const Vector3& aimed, int append, std::vector<Vector3>& trajectory) = 0;
+    virtual void ShowTrajectory(CTactUnit& shooter, const std::vector<Vector3>& trajectory) = 0;
+};
+
 // The stance an attack needs under a fire mode's stance requirement (0 none, 1 to 8): a ranged
 // weapon raises the weapon first; a posture change clears the movement.
 void ApplyFireModeStance(SStance& stance, int requirement, bool ranged);
@@ -81,6 +99,11 @@ public:
     void SetMap(CPlatformMng* platforms, CPathMng* paths);
     CPlatformMng* GetPlatforms() const;
     CPathMng* GetPaths() const;
+    // The doors and teleports (without a game: given here; with one: the game's door manager).
+    void SetDoors(CDoorMng* doors) { m_doors = doors; }
+    CDoorMng* GetDoors() const;
+    // Every field the footprint covers on the field lies in a teleport area; false without doors.
+    bool IsTeleportFootprint(const SFieldId& field, int footprintClass) const;
     void SetGroundInventory(CGroundInventory* ground) { m_ground = ground; }
     CGroundInventory* GetGroundInventory() const { return m_ground; }
     void SetLogger(CLogger* logger) { m_logger = logger; }
@@ -91,6 +114,8 @@ public:
     void SetStandaloneTick(int32_t tick) { m_standaloneTick = tick; }
     void SetPlanEventListener(IPlanEventListener* listener) { m_listener = listener; }
     IPlanEventListener* GetPlanEventListener() const { return m_listener; }
+    void SetAttackPreview(IAttackPreview* preview) { m_attackPreview = preview; }
+    IAttackPreview* GetAttackPreview() const { return m_attackPreview; }
     // The squads the units refer to by index (until the squad manager exists).
     std::vector<SUnitSquad>& GetSquads() { return m_squads; }
     const SUnitSquad* GetSquadRecord(int index) const
@@ -159,8 +184,8 @@ public:
     CTactUnit* GetFirstPlayerSquadUnit() const;
     CTactUnit* GetFirstFitPlayerSquadUnit() const;
     CTactUnit* GetFirstSilentPlayerSquadUnit() const;
-    int GetMemorySize() const;
-    std::string GetMemoryText(int indent) const;
+    int GetMemorySize() const override;
+    std::string GetMemoryText(int indent) const override;
     MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;
     bool CanLinkUnits(int a, int b) const { return IsValidUnitId(a) && IsValidUnitId(b); }
     void UpdateAttackInfoSummaries() {}
@@ -257,9 +282,14 @@ public:
     // The unit's plan changed: the box round its fields is made anew when next asked.
     void MarkPlanChanged(int unitId)
     {
-        if (unitId >= 0 && unitId < int(m_planBoxes.size()))
+        if (unitId >= 0 && unitId < int(m_planBoxes.size()) && !m_planBoxes[size_t(unitId)].stale) {
             m_planBoxes[size_t(unitId)].stale = true;
+            m_staleBoxes.push_back(unitId);
+        }
     }
+
+    // Every unit's plan box is worked out anew when next asked (after a load).
+    void InvalidatePlanBoxes();
 
     // The game's debug unit, whose search the path manager's debug view shows.
     int GetSelectedUnit() const override;
@@ -309,13 +339,45 @@ private:
     };
     void RefreshPlanBox(size_t index) const;
     mutable std::vector<SPlanBox> m_planBoxes;
+    // The units whose boxes went stale since the last scan (each once).
+    mutable std::vector<int32_t> m_staleBoxes;
+
+    // The plan boxes (widened by their reach) sorted into square cells of the ground plane, so that
+    // a scan looks only at the units whose boxes share a cell with the footprint asked about. The
+    // cells cover the boxes' extent; units without a box (no valid field) or with one too wide are
+    // in `unbounded`. Brought up to date before each scan: the stale units are taken out of their
+    // cells and put back by their new boxes, and the cells are laid out anew when a box leaves them.
+    struct SUnitGrid
+    {
+        struct SCells
+        {
+            int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;   // no cell when x1 < x0
+            bool unbounded = false;
+        };
+        int32_t originX = 0, originY = 0, width = 0, height = 0;
+        std::vector<std::vector<int32_t>> cells;   // row-major, width x height
+        std::vector<int32_t> unbounded;
+        std::vector<SCells> registered;   // per unit
+        std::vector<uint32_t> seen;       // per unit: the scan that last listed it
+        uint32_t scan = 0;
+        size_t firstMissing = SIZE_MAX;   // the first null unit, which ends every walk
+    };
+    void RefreshUnitGrid() const;
+    void LayOutUnitGrid() const;
+    void UnregisterFromGrid(size_t index) const;
+    // False when the box reaches outside the present cells (nothing registered then).
+    bool RegisterInGrid(size_t index) const;
+    mutable SUnitGrid m_grid;
+    mutable std::vector<int32_t> m_gridCandidates;
 
     std::vector<SUnitSquad> m_squads;
     CPlatformMng* m_platforms = nullptr;
     CPathMng* m_paths = nullptr;
     CGroundInventory* m_ground = nullptr;
+    CDoorMng* m_doors = nullptr;
     CLogger* m_logger = nullptr;
     IPlanEventListener* m_listener = nullptr;
+    IAttackPreview* m_attackPreview = nullptr;
     int32_t m_standaloneTick = 0;
     bool m_loading = false;
 };

@@ -6,7 +6,8 @@
 // same entries kept in flat arrays (start, length, action per entry; plan index and tick per unit)
 // by the same rule and raises the same events to the same kind of listener. BM_UnitStep runs the
 // units' own updates without the checks, the share of the tick that the flat loop mirrors. BM_Summary (run last)
-// prints the ratio, whose goal is 3, and checks that both raised the same number of events.
+// prints the ratio, whose goal is 3, and checks that both raised the same number of events. The
+// times are the thread's CPU time, so that other work on a shared machine does not enter the ratio.
 
 #include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
@@ -15,7 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -26,6 +27,14 @@ namespace {
 constexpr int UNITS = 300;
 constexpr int ROUNDS = 10;
 constexpr int TICKS = ROUNDS * 36;
+
+// The calling thread's CPU time in seconds.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 double g_unitSeconds = 0.0, g_stepSeconds = 0.0, g_flatSeconds = 0.0;
 long g_unitEvents = 0, g_stepEvents = 0, g_flatEvents = 0;
@@ -105,10 +114,10 @@ void RunUnits(benchmark::State& state, double& seconds, long& events, Step step)
         Counter counter;
         m->SetPlanEventListener(&counter);
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         for (int t = 0; t < TICKS; ++t)
             step(*m);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += ThreadSeconds() - start;
         state.PauseTiming();
         events = counter.events;
         m->UnplaceAllUnits();
@@ -200,12 +209,12 @@ void BM_FlatTick(benchmark::State& state)
         FlatPlans f = MakeFlat();
         FlatCounter counter;
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         for (int t = 0; t < TICKS; ++t)
             for (int u = 0; u < UNITS; ++u)
                 FlatStep(f, u, counter);
         benchmark::DoNotOptimize(f.index.data());
-        g_flatSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_flatSeconds += ThreadSeconds() - start;
         g_flatEvents = counter.events;
     }
 }

@@ -468,7 +468,7 @@ int CUnitMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int
 
 void CUnitMng::AfterLoad()
 {
-    m_planBoxes.assign(m_units.size(), SPlanBox{});
+    InvalidatePlanBoxes();
     for (int s = 0; s < SLOTS; ++s)
         if (m_slots[s] != -1 && !IsValidUnitId(m_slots[s])) {
             OLK_REPORT("saved squad slot %d names no unit (%d)\n", s, m_slots[s]);

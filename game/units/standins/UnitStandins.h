@@ -40,7 +40,8 @@ public:
     void AfterLoad() {}
     // With the probability the unit speaks the situation (recorded; the voice comes later).
     void Exclaim(int situation, float probability) { exclaimed.push_back({situation, probability}); }
-    void MakeWay() {}
+    // Asked to step aside (counted until the AI walks away).
+    void MakeWay() { ++wayRequests; }
 
     struct SExclamation
     {
@@ -48,6 +49,7 @@ public:
         float probability;
     };
     int32_t aiType = 0;
+    int wayRequests = 0;
     std::vector<SExclamation> exclaimed;
 
 private:
