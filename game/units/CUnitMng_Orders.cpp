@@ -436,6 +436,9 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
     CPlatformMng* map = GetPlatforms();
     if (map && map->IsValidField(pd->field) && map->GetLadderSide(pd->field, pd->shapeId) != 0)
         return 1;
+    const SUnitSquad* squad = u->GetSquad();
+    if (!(squad && squad->aiControlled) && !CanUnitUseItem(u->GetStratUnit(), *weapon))
+        return 11;
     if (u->IsPlacedPlayerUnit() && !IsItemResearched(weapon))
         return 12;
     CTactUnit* target = GetUnit(targetUnitId);
@@ -472,22 +475,49 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
     }
     SAttackFeasibility f;
     const int status = CheckAttackFeasibility(q, f);
-    if (status == 1 && f.outOfAmmunition) {
+    // Reloads before the attack; false (exclamation with the probability) when that fails.
+    const auto reload = [&](float probability) {
         if (ReloadBothHands(unitId, queue) != 0) {
-            u->PlayExclamation(d <= 50 ? 11 : 10, 0.7f);
-            return 8;
+            u->PlayExclamation(d <= 50 ? 11 : 10, probability);
+            return false;
         }
+        SimulatePlayerPlans();
+        weapon = u->GetHandItem(2, 1, true);
         queue = true;
+        return true;
+    };
+    if (status == 1 && f.outOfAmmunition) {
+        if (!reload(0.7f))
+            return 8;
     } else if (status == 1 && f.outOfReach) {
         u->PlayExclamation(9, 0.7f);
         return 6;
     } else if (status == 2) {
         u->PlayExclamation(d <= 50 ? 7 : 9, 0.7f);
         return 6;
+    } else if (status == 3 || status == 5) {
+        u->PlayExclamation(5, 0.7f);
+        return status == 3 ? 1 : 7;
+    } else if (status == 7) {
+        u->PlayExclamation(5, 0.5f);
+        return 11;
+    } else if (status == 9 && !field.IsSet() && !point) {
+        u->PlayExclamation(5, 0.6f);
+        return 12;
+    } else if (status == 9) {
+        const int readiness = GetFireReadiness(*weapon, -1);
+        if (readiness == 1 && !reload(0.5f))
+            return 8;
+        if (readiness == 2) {
+            u->PlayExclamation(5, 0.5f);
+            return 10;
+        }
     } else if (status != 0) {
         u->PlayExclamation(5, 0.5f);
         return 10;
     }
+    if (!weapon)
+        return 10;
     u->PlanFrom(queue, false);
     auto param = std::make_unique<CAttackParam>();
     param->shooter = u;

@@ -107,6 +107,12 @@ bool IsCloseCombatMode(const CItem& item);
 int GetRoundsPerAttack(const CItem& item);
 int GetModeStanceRequirement(const CItem& item);
 bool IsGunFireMode(const CItem& item);
+// The readiness of a fire mode (-1 the current one): 0 ready, 1 its firearm or self-ammunition
+// part holds no rounds, 2 the item has no fire modes, 3 the index lies beyond its modes.
+int GetFireReadiness(const CItem& item, int modeIndex);
+// The soldier's trainings grant every ability the item and its attachments need (a drone body
+// needs nothing beyond the drone ability); false without a soldier or character.
+bool CanUnitUseItem(const CStratUnit* soldier, const CItem& item);
 
 // Whether a player unit may use the item: all may but the unresearchable technology.
 bool IsItemResearched(const CItem* item);

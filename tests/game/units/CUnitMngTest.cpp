@@ -402,6 +402,40 @@ TEST_F(UnitMng, AGroupAttackReportsTheUnitWithoutAmmunitionAndOrdersTheRest)
     EXPECT_FALSE(mng->IsBatch());
 }
 
+TEST_F(UnitMng, APlayersSoldierWithoutTheTrainingCannotFireTheAIsCan)
+{
+    CTactUnit& target = Soldier(ENEMY_SQUAD, u"Foe", F(8, 16), 0, true);
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 12), 0, true);
+    CItem* rifle = a.GetHandItem(2, 0, true);
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_FALSE(rifle->CollectRequiredAbilities().empty());
+    EXPECT_TRUE(CanUnitUseItem(a.GetStratUnit(), *rifle));
+    a.GetStratUnit()->GetCharacter()->trainings.ResetTrainings();
+    target.GetStratUnit()->GetCharacter()->trainings.ResetTrainings();
+    EXPECT_FALSE(CanUnitUseItem(a.GetStratUnit(), *rifle));
+    EXPECT_FALSE(CanUnitUseItem(nullptr, *rifle));
+    CSelection& s = mng->GetSelection();
+    s.Add(a.id);
+    s.GroupAttackUnit(target.id, 2);
+    EXPECT_EQ(LoggedTypes(), (std::vector<std::string>{"UNIT_NO_SKILL"}));
+    EXPECT_EQ(a.GetLastEntry()->action, PA_IDLE);
+    EXPECT_EQ(mng->AttackUnit(target.id, a.id, false, true), 0);
+}
+
+TEST_F(UnitMng, FireReadinessOfAMode)
+{
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 12), 0, true);
+    CItem* rifle = a.GetHandItem(2, 0, true);
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_EQ(GetFireReadiness(*rifle, -1), 0);
+    EXPECT_EQ(GetFireReadiness(*rifle, 0), 0);
+    EXPECT_EQ(GetFireReadiness(*rifle, rifle->GetModes().GetCount()), 3);
+    std::unique_ptr<CItem> magazine = rifle->GetFirearm().TakeLoaded();
+    EXPECT_EQ(GetFireReadiness(*rifle, -1), 1);
+    ASSERT_NE(magazine, nullptr);
+    EXPECT_EQ(GetFireReadiness(*magazine, -1), 2);
+}
+
 TEST_F(UnitMng, OutOfRangeReportsNameTheTarget)
 {
     CTactUnit& target = Soldier(ENEMY_SQUAD, u"Foe", F(18, 18));
