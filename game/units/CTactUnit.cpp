@@ -265,6 +265,8 @@ bool CTactUnit::Place(const SFieldId& field, int dir)
     fallInfo.isFallingOrLying = false;
     grData->pos = GetWorldPosition();
     AppendIdle();
+    if (m_unitMng && m_unitMng->IsUnitCountLocked())
+        m_unitMng->UpdateAllVisibility();
     if (IsPlayerControlled() && !m_unitMng->IsLoading())
         RefreshPlannedData();
     return true;
@@ -282,6 +284,8 @@ void CTactUnit::Unplace()
     currentData->planIndex = plan->Begin();
     currentData->action = PA_NOT_PLACED;
     placed = false;
+    if (m_unitMng && m_unitMng->IsUnitCountLocked())
+        m_unitMng->UpdateAllVisibility();
 }
 
 // --- tick --------------------------------------------------------------------------------------

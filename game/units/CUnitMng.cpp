@@ -49,7 +49,10 @@ CUnitMng::CUnitMng() : m_selection(this)
 
 CUnitMng::~CUnitMng()
 {
-    // Units still standing on the map are taken off first: deleting a placed unit is a fault.
+    // Units still standing on the map are taken off first: deleting a placed unit is a fault. Nobody
+    // looks at their visibility any more.
+    m_unitCountLocked = false;
+    m_visibility = nullptr;
     for (auto& u : m_units)
         if (u)
             u->Unplace();
@@ -192,17 +195,72 @@ bool CUnitMng::RelocateUnit(int id, const SFieldId& field)
 
 void CUnitMng::UnplaceAllUnits()
 {
+    // Unlocked first: the units leave together, without a visibility refresh for each.
+    m_unitCountLocked = false;
     for (const auto& u : m_units) {
         if (!u)
             break;
         u->Unplace();
     }
-    m_unitCountLocked = false;
 }
 
 void CUnitMng::OnUnitsPlaced(int)
 {
     m_unitCountLocked = true;
+    if (m_visibility)
+        for (const auto& u : m_units) {
+            if (!u)
+                break;
+            m_visibility->ResetTables(*u);
+        }
+    UpdateAllVisibility();
+}
+
+void CUnitMng::AfterSetup()
+{
+    // Each pass is over every unit before the next begins: the tables of one unit read the caches
+    // and tables of the others.
+    for (const auto& u : m_units) {
+        if (!u)
+            break;
+        if (u->placed)
+            u->grData->pos = u->GetWorldPosition();
+        u->GetCharacter().RefreshStats();
+        u->GetCharacter().CacheStats();
+        if (m_visibility)
+            m_visibility->UpdateCache(*u);
+    }
+    if (!m_visibility)
+        return;
+    for (void (IUnitVisibility::*pass)(CTactUnit&) :
+         {&IUnitVisibility::ResetTables, &IUnitVisibility::UpdateAllTables, &IUnitVisibility::UpdateMarker})
+        for (const auto& u : m_units) {
+            if (!u)
+                break;
+            (m_visibility->*pass)(*u);
+        }
+}
+
+void CUnitMng::UpdateAllVisibility()
+{
+    if (!m_visibility)
+        return;
+    for (const auto& u : m_units) {
+        if (!u)
+            break;
+        m_visibility->UpdateAllTables(*u);
+    }
+}
+
+void CUnitMng::UpdateVisibilityEffects()
+{
+    if (!m_visibility)
+        return;
+    for (const auto& u : m_units) {
+        if (!u)
+            break;
+        m_visibility->UpdateMarker(*u);
+    }
 }
 
 // --- slots -------------------------------------------------------------------------------------
@@ -440,6 +498,7 @@ void CUnitMng::FrameUpdate(bool)
 {
     if (m_game && m_game->GetCutscenePerformer() && m_game->GetCutscenePerformer()->IsRunning())
         return;
+    UpdateVisibilityEffects();
     m_unitInfoVec.clear();
     m_unitInfoVec.reserve(m_units.size());
     for (const auto& u : m_units) {

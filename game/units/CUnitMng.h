@@ -75,6 +75,18 @@ public:
     virtual void ShowTrajectory(CTactUnit& shooter, const std::vector<Vector3>& trajectory) = 0;
 };
 
+// The units' visibility as the manager drives it: each unit's visibility manager (installed by the
+// visibility code; not owned). Without one nothing is seen or marked.
+class IUnitVisibility
+{
+public:
+    virtual ~IUnitVisibility() = default;
+    virtual void UpdateCache(CTactUnit& unit) = 0;
+    virtual void ResetTables(CTactUnit& unit) = 0;
+    virtual void UpdateAllTables(CTactUnit& unit) = 0;
+    virtual void UpdateMarker(CTactUnit& unit) = 0;
+};
+
 // The stance an attack needs under a fire mode's stance requirement (0 none, 1 to 8): a ranged
 // weapon raises the weapon first; a posture change clears the movement.
 void ApplyFireModeStance(SStance& stance, int requirement, bool ranged);
@@ -114,6 +126,8 @@ public:
     void SetStandaloneTick(int32_t tick) { m_standaloneTick = tick; }
     void SetPlanEventListener(IPlanEventListener* listener) { m_listener = listener; }
     IPlanEventListener* GetPlanEventListener() const { return m_listener; }
+    void SetVisibility(IUnitVisibility* visibility) { m_visibility = visibility; }
+    IUnitVisibility* GetVisibility() const { return m_visibility; }
     void SetAttackPreview(IAttackPreview* preview) { m_attackPreview = preview; }
     IAttackPreview* GetAttackPreview() const { return m_attackPreview; }
     // The squads the units refer to by index (until the squad manager exists).
@@ -143,7 +157,16 @@ public:
     void PlaceUnit(int id, const SFieldId& field, int dir);
     bool RelocateUnit(int id, const SFieldId& field);
     void UnplaceAllUnits();
+    // After units were placed: the count is locked and every unit's visibility starts anew.
     void OnUnitsPlaced(int unitId);
+    // After the units of a mission exist (new, loaded, or rebuilt by a cutscene), in passes over
+    // all units: model positions, character statistics and visibility caches; visibility tables
+    // reset; filled; markers.
+    void AfterSetup();
+    // Every unit's visibility tables are filled anew (units placed or taken off, stance changes).
+    void UpdateAllVisibility();
+    // Every unit's visibility marker is brought up to date (once per frame).
+    void UpdateVisibilityEffects();
 
     // --- squad slots ----------------------------------------------------------------------------
     int GetSlotUnitId(int slot) const { return slot >= 0 && slot < SLOTS ? m_slots[slot] : -1; }
@@ -225,6 +248,8 @@ public:
     int StopAtSafePoint(int unitId);
     int Stop(int unitId, bool force);
     int Equip(int unitId, const SEquipTransaction& transaction, bool queue, bool head);
+    // A one-tick wait in which the unit's equipment is checked against its stance.
+    int CheckCompatibility(int unitId, bool queue);
     int UseDoor(int unitId, int door, bool queue);
     int MoveUnit(int unitId, const SPathRequest& request, bool queue);
     int MoveAndTeleport(int unitId, const SFieldId& field, bool queue);
@@ -378,6 +403,7 @@ private:
     CLogger* m_logger = nullptr;
     IPlanEventListener* m_listener = nullptr;
     IAttackPreview* m_attackPreview = nullptr;
+    IUnitVisibility* m_visibility = nullptr;
     int32_t m_standaloneTick = 0;
     bool m_loading = false;
 };

@@ -196,6 +196,17 @@ int CUnitMng::Equip(int unitId, const SEquipTransaction& transaction, bool queue
     return stance ? 0 : 3;
 }
 
+int CUnitMng::CheckCompatibility(int unitId, bool queue)
+{
+    CTactUnit* u = ActingUnit(unitId);
+    if (!u)
+        return 1;
+    u->PlanFrom(queue, false);
+    u->AppendWait(1);
+    FinishOrder(*u);
+    return 0;
+}
+
 int CUnitMng::UseDoor(int unitId, int door, bool queue)
 {
     CTactUnit* u = ActingUnit(unitId);

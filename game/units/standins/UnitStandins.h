@@ -25,6 +25,9 @@ public:
     // The character's base speed; 0 without one.
     float GetSpeed() const;
     void Tick() {}
+    // The statistics are read from the soldier anew and cached (nothing is cached yet).
+    void RefreshStats() {}
+    void CacheStats() {}
 
 private:
     const CStratUnit* Strat() const;

@@ -188,6 +188,63 @@ TEST_F(UnitMng, UnitsNearAFootprintGiveTheSameWaitsAsEveryStandingUnit)
     }
 }
 
+namespace {
+
+// The calls the manager makes of the units' visibility, in order: a letter per operation and the
+// unit id.
+class RecordingVisibility : public IUnitVisibility
+{
+public:
+    void UpdateCache(CTactUnit& u) override { calls.push_back("C" + std::to_string(u.id)); }
+    void ResetTables(CTactUnit& u) override { calls.push_back("R" + std::to_string(u.id)); }
+    void UpdateAllTables(CTactUnit& u) override { calls.push_back("T" + std::to_string(u.id)); }
+    void UpdateMarker(CTactUnit& u) override { calls.push_back("M" + std::to_string(u.id)); }
+    std::vector<std::string> calls;
+};
+
+}   // namespace
+
+TEST_F(UnitMng, VisibilityIsDrivenInPassesOverAllUnits)
+{
+    RecordingVisibility seen;
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2));
+    Soldier(ENEMY_SQUAD, u"Foe", F(8, 8));
+    // Without visibility the set-up still puts the models at their units.
+    a.grData->pos = Vector3(0, 0, 0);
+    mng->AfterSetup();
+    EXPECT_EQ(a.GetModelPosition().x, a.GetWorldPosition().x);
+    EXPECT_EQ(a.GetModelPosition().y, a.GetWorldPosition().y);
+
+    mng->SetVisibility(&seen);
+    mng->AfterSetup();
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"C0", "C1", "R0", "R1", "T0", "T1", "M0", "M1"}));
+    seen.calls.clear();
+    EXPECT_FALSE(mng->IsUnitCountLocked());
+    mng->OnUnitsPlaced(-1);
+    EXPECT_TRUE(mng->IsUnitCountLocked());
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"R0", "R1", "T0", "T1"}));
+    seen.calls.clear();
+    // While the count is locked, taking a unit off or placing it refreshes every unit's tables.
+    a.Unplace();
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"T0", "T1"}));
+    seen.calls.clear();
+    ASSERT_TRUE(a.Place(F(2, 4), 0));
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"T0", "T1"}));
+    seen.calls.clear();
+    mng->FrameUpdate(false);
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"M0", "M1"}));
+    seen.calls.clear();
+    // All leave together without a refresh each; the manager's end asks nothing.
+    mng->UnplaceAllUnits();
+    EXPECT_FALSE(mng->IsUnitCountLocked());
+    EXPECT_TRUE(seen.calls.empty());
+    ASSERT_TRUE(a.Place(F(2, 4), 0));
+    mng->OnUnitsPlaced(a.id);
+    seen.calls.clear();
+    mng.reset();
+    EXPECT_TRUE(seen.calls.empty());
+}
+
 // --- selection ---------------------------------------------------------------------------------
 
 TEST_F(UnitMng, SelectionSetOperations)
