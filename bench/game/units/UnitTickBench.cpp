@@ -7,7 +7,8 @@
 // by the same rule and raises the same events to the same kind of listener. BM_UnitStep runs the
 // units' own updates without the checks, the share of the tick that the flat loop mirrors. BM_Summary (run last)
 // prints the ratio, whose goal is 3, and checks that both raised the same number of events. The
-// times are the thread's CPU time, so that other work on a shared machine does not enter the ratio.
+// times are the thread's CPU time of the fastest of ten runs each, so that other work on a shared
+// machine enters the ratio as little as it can.
 
 #include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +38,13 @@ double ThreadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-double g_unitSeconds = 0.0, g_stepSeconds = 0.0, g_flatSeconds = 0.0;
+double g_unitSeconds = 1e9, g_stepSeconds = 1e9, g_flatSeconds = 1e9;
+
+// Keeps the fastest run.
+void Fastest(double& best, double seconds)
+{
+    best = std::min(best, seconds);
+}
 long g_unitEvents = 0, g_stepEvents = 0, g_flatEvents = 0;
 
 class Counter : public IPlanEventListener
@@ -117,7 +125,7 @@ void RunUnits(benchmark::State& state, double& seconds, long& events, Step step)
         const double start = ThreadSeconds();
         for (int t = 0; t < TICKS; ++t)
             step(*m);
-        seconds += ThreadSeconds() - start;
+        Fastest(seconds, ThreadSeconds() - start);
         state.PauseTiming();
         events = counter.events;
         m->UnplaceAllUnits();
@@ -214,7 +222,7 @@ void BM_FlatTick(benchmark::State& state)
             for (int u = 0; u < UNITS; ++u)
                 FlatStep(f, u, counter);
         benchmark::DoNotOptimize(f.index.data());
-        g_flatSeconds += ThreadSeconds() - start;
+        Fastest(g_flatSeconds, ThreadSeconds() - start);
         g_flatEvents = counter.events;
     }
 }
@@ -223,8 +231,9 @@ void BM_Summary(benchmark::State& state)
 {
     for (auto _ : state) {
     }
-    const double ratio = g_flatSeconds > 0.0 ? g_unitSeconds / g_flatSeconds : 0.0;
-    const double stepRatio = g_flatSeconds > 0.0 ? g_stepSeconds / g_flatSeconds : 0.0;
+    const bool ran = g_flatSeconds > 0.0 && g_flatSeconds < 1e9;
+    const double ratio = ran ? g_unitSeconds / g_flatSeconds : 0.0;
+    const double stepRatio = ran ? g_stepSeconds / g_flatSeconds : 0.0;
     std::printf("unit tick / flat loop: %.2f (goal 3); events %ld / %ld%s\n", ratio, g_unitEvents, g_flatEvents,
                 g_unitEvents == g_flatEvents ? "" : " (differ!)");
     std::printf("unit updates alone / flat loop: %.2f; events %ld\n", stepRatio, g_stepEvents);
@@ -232,7 +241,7 @@ void BM_Summary(benchmark::State& state)
 
 }   // namespace
 
-BENCHMARK(BM_UnitTick)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_UnitStep)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FlatTick)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UnitTick)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_UnitStep)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FlatTick)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Summary)->Iterations(1);

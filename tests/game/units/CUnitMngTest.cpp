@@ -153,6 +153,7 @@ TEST_F(UnitMng, UnitsNearAFootprintGiveTheSameWaitsAsEveryStandingUnit)
     units[0]->Unplace();
     ASSERT_TRUE(units[0]->Place(F(1, 1, 2), 0));
 
+    int occupied = 0, narrowed = 0;
     const auto compare = [&](const char* when) {
         for (int shape = 0; shape < 6; ++shape)
             for (int k = 0; k < 400; k += 3) {
@@ -162,10 +163,13 @@ TEST_F(UnitMng, UnitsNearAFootprintGiveTheSameWaitsAsEveryStandingUnit)
                     mng->CollectUnitsNear(asking->id, map->GetFieldPosition(field), mng->GetShapeReach(shape), near);
                     mng->GetStandingUnits(asking->id, all);
                     const uint32_t start = uint32_t(asking->currentData->tick + 1);
-                    for (const uint32_t duration : {12u, 60u, uint32_t(TICK_INFINITE)})
-                        ASSERT_EQ(paths->MaxWait(near, shape, field, start, duration),
-                                  paths->MaxWait(all, shape, field, start, duration))
+                    for (const uint32_t duration : {12u, 60u, uint32_t(TICK_INFINITE)}) {
+                        const uint32_t wait = paths->MaxWait(all, shape, field, start, duration);
+                        ASSERT_EQ(paths->MaxWait(near, shape, field, start, duration), wait)
                             << when << ": shape " << shape << " field " << field.x << "," << field.y;
+                        occupied += wait != 0;
+                        narrowed += near.size() < all.size();
+                    }
                 }
             }
     };
@@ -186,6 +190,9 @@ TEST_F(UnitMng, UnitsNearAFootprintGiveTheSameWaitsAsEveryStandingUnit)
             compare("moved over");
         }
     }
+    // Free and occupied footprints both came up, and the shortcut did leave units out.
+    EXPECT_GT(occupied, 0);
+    EXPECT_GT(narrowed, 0);
 }
 
 namespace {
