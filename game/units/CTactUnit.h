@@ -120,6 +120,9 @@ public:
     CTactCharacter& GetCharacter() { return tactCharacter; }
     CAuraManager& GetAuras() { return auraManager; }
     CUnitAI* GetAI() const { return AI.get(); }
+    // The debug view's text: name, model position and direction, then the plan's first 21
+    // entries (action, length, start -> end, head action, shapes, both stances, fields).
+    std::string GetDebugInfo() const;
     // The recorded voice exclamation (played by the unit's voice once that exists).
     void PlayExclamation(int situation, float probability);
 

@@ -936,6 +936,12 @@ void CUnitMng::CollectUnitsNear(int unitId, const Vector3& point, float reach, s
         consider(size_t(id));
 }
 
+std::string CUnitMng::GetDebugUnitText() const
+{
+    const CTactUnit* u = GetUnit(GetSelectedUnit());
+    return u ? u->GetDebugInfo() : std::string();
+}
+
 int CUnitMng::GetSelectedUnit() const
 {
     return m_game ? m_game->GetDebugUnitId() : -1;

@@ -207,6 +207,8 @@ public:
     CTactUnit* GetFirstPlayerSquadUnit() const;
     CTactUnit* GetFirstFitPlayerSquadUnit() const;
     CTactUnit* GetFirstSilentPlayerSquadUnit() const;
+    // The debug text of the game's debug unit; empty without one.
+    std::string GetDebugUnitText() const;
     int GetMemorySize() const override;
     std::string GetMemoryText(int indent) const override;
     MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;
