@@ -267,6 +267,35 @@ bool CSelection::AnyDroneHoldsModeKind(int kind) const
     return false;
 }
 
+namespace {
+
+// Where a selected unit aims for the target kind: a field's aim point, the given point, for a unit
+// target its planned position (previews) or the aim point on its body (attack tests), and, in
+// previews of other kinds, a drone's own fire point when it fires an explosive mode. False when
+// there is nothing to aim at.
+bool AimFor(IAttackPreview& preview, const CTactUnit& u, int kind, const Vector3& point, const SFieldId& field,
+            const CTactUnit* target, bool previewing, Vector3& out)
+{
+    if (kind == 1)
+        return preview.GetFieldAimPoint(u, field, out);
+    if (kind == 2) {
+        out = point;
+        return true;
+    }
+    if (kind == 3 || kind == 4 || kind == 12) {
+        if (!target)
+            return false;
+        if (!previewing)
+            return preview.GetBodyAimPoint(u, *target, out);
+        out = target->GetPlannedWorldPosition();
+        return true;
+    }
+    return previewing && u.GetStratUnit() && u.GetStratUnit()->IsDrone() && RightHandModeKind(u) == 7 &&
+           preview.GetFirePoint(u, out);
+}
+
+}   // namespace
+
 void CSelection::PreviewGroupAttack(int targetKind, const Vector3& point, const SFieldId& field, int targetUnitId,
                                     int append)
 {
@@ -287,16 +316,7 @@ void CSelection::PreviewGroupAttack(int targetKind, const Vector3& point, const 
         if (!u)
             break;
         Vector3 aimed(0.0f, 0.0f, 0.0f);
-        bool ok = false;
-        if (targetKind == 1)
-            ok = preview->GetFieldAimPoint(*u, field, aimed);
-        else if (targetKind == 2)
-            aimed = point, ok = true;
-        else if (targetKind == 3 || targetKind == 4 || targetKind == 12)
-            ok = target != nullptr, aimed = target ? target->GetPlannedWorldPosition() : aimed;
-        else if (u->GetStratUnit() && u->GetStratUnit()->IsDrone() && RightHandModeKind(*u) == 7)
-            ok = preview->GetFirePoint(*u, aimed);
-        if (ok)
+        if (AimFor(*preview, *u, targetKind, point, field, target, true, aimed))
             preview->PreviewShotChances(*u, aimed, targetUnitId, append);
     }
 }
@@ -315,15 +335,9 @@ bool CSelection::CanGroupAttack(int targetKind, const Vector3& point, const SFie
         if (!u)
             break;
         Vector3 aimed(0.0f, 0.0f, 0.0f);
-        bool ok = false;
-        if (targetKind == 1)
-            ok = preview->GetFieldAimPoint(*u, field, aimed);
-        else if (targetKind == 2)
-            aimed = point, ok = true;
-        else if ((targetKind == 3 || targetKind == 4 || targetKind == 12) && target)
-            ok = preview->GetBodyAimPoint(*u, *target, aimed);
         trajectory.clear();
-        if (!ok || !preview->TestAttack(*u, aimed, append, trajectory))
+        if (!AimFor(*preview, *u, targetKind, point, field, target, false, aimed) ||
+            !preview->TestAttack(*u, aimed, append, trajectory))
             continue;
         result = true;
         if (showTrajectory)

@@ -207,13 +207,19 @@ void CUnitMng::UnplaceAllUnits()
 void CUnitMng::OnUnitsPlaced(int)
 {
     m_unitCountLocked = true;
-    if (m_visibility)
-        for (const auto& u : m_units) {
-            if (!u)
-                break;
-            m_visibility->ResetTables(*u);
-        }
+    VisibilityPass(&IUnitVisibility::ResetTables);
     UpdateAllVisibility();
+}
+
+void CUnitMng::VisibilityPass(void (IUnitVisibility::*pass)(CTactUnit&)) const
+{
+    if (!m_visibility)
+        return;
+    for (const auto& u : m_units) {
+        if (!u)
+            break;
+        (m_visibility->*pass)(*u);
+    }
 }
 
 void CUnitMng::AfterSetup()
@@ -230,37 +236,19 @@ void CUnitMng::AfterSetup()
         if (m_visibility)
             m_visibility->UpdateCache(*u);
     }
-    if (!m_visibility)
-        return;
     for (void (IUnitVisibility::*pass)(CTactUnit&) :
          {&IUnitVisibility::ResetTables, &IUnitVisibility::UpdateAllTables, &IUnitVisibility::UpdateMarker})
-        for (const auto& u : m_units) {
-            if (!u)
-                break;
-            (m_visibility->*pass)(*u);
-        }
+        VisibilityPass(pass);
 }
 
 void CUnitMng::UpdateAllVisibility()
 {
-    if (!m_visibility)
-        return;
-    for (const auto& u : m_units) {
-        if (!u)
-            break;
-        m_visibility->UpdateAllTables(*u);
-    }
+    VisibilityPass(&IUnitVisibility::UpdateAllTables);
 }
 
 void CUnitMng::UpdateVisibilityEffects()
 {
-    if (!m_visibility)
-        return;
-    for (const auto& u : m_units) {
-        if (!u)
-            break;
-        m_visibility->UpdateMarker(*u);
-    }
+    VisibilityPass(&IUnitVisibility::UpdateMarker);
 }
 
 // --- slots -------------------------------------------------------------------------------------

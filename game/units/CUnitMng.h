@@ -335,6 +335,8 @@ private:
     // The stance test: the last stance with the posture of the planning mode, attack and move off.
     bool StanceTest(CTactUnit& unit);
     CTactUnit* ActingUnit(int unitId) const;
+    // One visibility operation for every unit (none without visibility).
+    void VisibilityPass(void (IUnitVisibility::*pass)(CTactUnit&)) const;
     void AfterLoad();
     int LoadSaveKeys(int flags, CMDSStream* stream, int mask);
 
