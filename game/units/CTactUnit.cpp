@@ -188,7 +188,7 @@ void CTactUnit::CollectOthersNear(const SFieldId& field, int shape, std::vector<
         m_unitMng->GetStandingUnits(id, out);
         return;
     }
-    m_unitMng->CollectUnitsNear(id, map->GetFieldPosition(field), m_unitMng->GetShapeReach(shape), out);
+    m_unitMng->CollectUnitsNear(id, map->GetFieldPosition(field), shape, out);
 }
 
 bool CTactUnit::IsOccupiedByOthers(const SFieldId& field, int shape, int32_t start, int32_t duration) const

@@ -62,7 +62,6 @@ CUnitMng::~CUnitMng()
 void CUnitMng::BuildShapes()
 {
     m_shapes.clear();
-    m_shapeReach.clear();
     for (const CShape& s : MakeFootprintShapes())
         m_shapes.push_back(std::make_unique<CUnitShape>(s));
 }
@@ -335,19 +334,6 @@ float CUnitMng::ShapeDistance(int shapeA, const Vector3& pa, int shapeB, const V
             best = std::min(best, x.Distance(y) - ca.radius - cb.radius);
         }
     return best;
-}
-
-float CUnitMng::GetShapeReach(int footprintClass) const
-{
-    if (m_shapeReach.size() != m_shapes.size()) {
-        m_shapeReach.assign(m_shapes.size(), 0.0f);
-        for (size_t k = 0; k < m_shapes.size(); ++k)
-            if (m_shapes[k])
-                for (const SCircle& c : m_shapes[k]->circles)
-                    m_shapeReach[k] = std::max(m_shapeReach[k], c.dist_from_main.Length() + c.radius);
-    }
-    return footprintClass >= 0 && footprintClass < int(m_shapeReach.size()) ? m_shapeReach[size_t(footprintClass)]
-                                                                             : 0.0f;
 }
 
 // --- other services ----------------------------------------------------------------------------
@@ -694,26 +680,29 @@ void CUnitMng::RefreshPlanBox(size_t index) const
     const CPlatformMng* map = GetPlatforms();
     if (!map)
         return;
-    auto add = [&box, map](const SFieldId& f) {
-        if (!map->IsValidField(f))
+    auto add = [&box, map, this](const SFieldId& f, int shape) {
+        const CShape* footprint = GetShape(shape);
+        if (!footprint || !map->IsValidField(f))
             return;
         const Vector3 p = map->GetFieldPosition(f);
-        if (box.empty) {
-            box.min = box.max = p;
-            box.empty = false;
-            return;
+        for (const SCircle& c : footprint->circles) {
+            const Vector3 q(p.x + c.dist_from_main.x, p.y + c.dist_from_main.y, p.z + c.dist_from_main.z);
+            box.reach = std::max(box.reach, c.radius);
+            if (box.empty) {
+                box.min = box.max = q;
+                box.empty = false;
+                continue;
+            }
+            box.min.Set(std::min(box.min.x, q.x), std::min(box.min.y, q.y), std::min(box.min.z, q.z));
+            box.max.Set(std::max(box.max.x, q.x), std::max(box.max.y, q.y), std::max(box.max.z, q.z));
         }
-        box.min.Set(std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z));
-        box.max.Set(std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z));
     };
-    add(u.currentData->field);
-    box.reach = GetShapeReach(u.currentData->shapeId);
+    add(u.currentData->field, u.currentData->shapeId);
     const CAtomicPlanQueue& plan = u.GetPlan();
     for (int i = plan.Begin(); i <= plan.Last(); ++i) {
         const CAtomicPlan& e = *plan.At(i);
-        add(e.field);
-        add(e.targetField);
-        box.reach = std::max(box.reach, GetShapeReach(e.shapeId));
+        add(e.field, e.shapeId);
+        add(e.targetField, e.shapeId);
     }
 }
 
@@ -867,34 +856,54 @@ void CUnitMng::RefreshUnitGrid() const
     }
 }
 
-void CUnitMng::CollectUnitsNear(int unitId, const Vector3& point, float reach, std::vector<int>& out) const
+void CUnitMng::CollectUnitsNear(int unitId, const Vector3& point, int shape, std::vector<int>& out) const
 {
     RefreshUnitGrid();
+    const CShape* asked = GetShape(shape);
     const auto gap = [](float p, float lo, float hi) { return p < lo ? lo - p : p > hi ? p - hi : 0.0f; };
-    // A unit is listed unless its plan box lies too far from the point for any of its footprints
-    // to touch one of the given reach there.
+    // A unit is listed unless the box of its footprint circles lies too far from every circle of
+    // the footprint asked about for two circles to touch.
     const auto consider = [&](size_t i) {
         if (int(i) == unitId)
             return;
         const SPlanBox& box = m_planBoxes[i];
         // The present field can change without the plan changing, but it is always one of the
         // plan's fields while the unit is placed.
-        if (!box.empty) {
-            const float dx = gap(point.x, box.min.x, box.max.x);
-            const float dy = gap(point.y, box.min.y, box.max.y);
-            const float dz = gap(point.z, box.min.z, box.max.z);
-            const float r = reach + box.reach + 1.0f;
-            if (dx * dx + dy * dy + dz * dz > r * r)
+        if (!box.empty && asked) {
+            bool near = false;
+            for (const SCircle& c : asked->circles) {
+                const float dx = gap(point.x + c.dist_from_main.x, box.min.x, box.max.x);
+                const float dy = gap(point.y + c.dist_from_main.y, box.min.y, box.max.y);
+                const float dz = gap(point.z + c.dist_from_main.z, box.min.z, box.max.z);
+                const float r = c.radius + box.reach + 1.0f;
+                if (dx * dx + dy * dy + dz * dz <= r * r) {
+                    near = true;
+                    break;
+                }
+            }
+            if (!near)
                 return;
         }
         const CTactUnit* u = m_units[i].get();
         if (u->placed && u->IsAlive() && !u->IsLying())
             out.push_back(u->id);
     };
+    // The cells round the asked circles.
     int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-    const float pad = reach + 1.0f;
-    if (m_grid.firstMissing < m_units.size() ||
-        !GridRange(point.x - pad, point.y - pad, point.x + pad, point.y + pad, x0, y0, x1, y1)) {
+    bool bounded = asked && !asked->circles.empty();
+    if (bounded) {
+        float lx = 0.0f, ly = 0.0f, hx = 0.0f, hy = 0.0f;
+        bool first = true;
+        for (const SCircle& c : asked->circles) {
+            const float cx = point.x + c.dist_from_main.x, cy = point.y + c.dist_from_main.y;
+            const float pad = c.radius + 1.0f;
+            lx = first ? cx - pad : std::min(lx, cx - pad), ly = first ? cy - pad : std::min(ly, cy - pad);
+            hx = first ? cx + pad : std::max(hx, cx + pad), hy = first ? cy + pad : std::max(hy, cy + pad);
+            first = false;
+        }
+        bounded = GridRange(lx, ly, hx, hy, x0, y0, x1, y1);
+    }
+    if (m_grid.firstMissing < m_units.size() || !bounded) {
         // Every unit up to the first missing one, in id order.
         for (size_t i = 0; i < std::min(m_grid.firstMissing, m_units.size()); ++i)
             consider(i);

@@ -188,9 +188,6 @@ public:
     const CShape* GetShape(int footprintClass) const override;
     int GetShapeCount() const override { return int(m_shapes.size()); }
     float ShapeDistance(int shapeA, const Vector3& positionA, int shapeB, const Vector3& positionB) const override;
-    // The farthest the shape's circles reach from its main field's centre (0 for no shape): two
-    // footprints whose fields lie farther apart than the sum of their reaches never touch.
-    float GetShapeReach(int footprintClass) const;
 
     // --- other services -------------------------------------------------------------------------
     int GetMissionPhase() const { return m_missionPhase; }
@@ -303,9 +300,9 @@ public:
     bool CanStandAt(int unitId, const SFieldId& field) const override;
     Vector3 GetFootprintOffset(int unitId) const override;
     // The standing units (as GetStandingUnits) but the one given whose plans may bring a footprint
-    // within reach of the point: a unit none of whose planned or present footprints comes that
-    // close cannot touch a footprint of that reach there. In id order.
-    void CollectUnitsNear(int unitId, const Vector3& point, float reach, std::vector<int>& out) const;
+    // near one of the shape's circles at the point: a unit none of whose planned or present
+    // footprint circles comes that close cannot touch the footprint there. In id order.
+    void CollectUnitsNear(int unitId, const Vector3& point, int shape, std::vector<int>& out) const;
     // The unit's plan changed: the box round its fields is made anew when next asked.
     void MarkPlanChanged(int unitId)
     {
@@ -351,18 +348,18 @@ private:
     bool m_markers = true;
     bool m_unitPoints = false;
     std::vector<std::unique_ptr<CUnitShape>> m_shapes;
-    mutable std::vector<float> m_shapeReach;   // per class; empty: to be worked out for the present shapes
     std::vector<int32_t> m_exclamationTimes;
     std::vector<int32_t> m_enemyExclamationTimes;
     CSelection m_selection;
     CSelection m_saved[GROUPS];
 
-    // Per unit: the box round the world positions of its plan's fields and its present field, and
-    // the largest reach of the plan's footprints; kept in one array for the scans of the checks.
+    // Per unit: the box round the circle centres of its plan's footprints (on the entries' fields
+    // and target fields) and of its present one, and the largest of their radii; kept in one array
+    // for the scans of the checks.
     struct SPlanBox
     {
         Vector3 min{0.0f, 0.0f, 0.0f}, max{0.0f, 0.0f, 0.0f};
-        float reach = 0.0f;
+        float reach = 0.0f;   // the largest circle radius
         bool empty = true;
         bool stale = true;
     };

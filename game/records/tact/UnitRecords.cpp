@@ -432,7 +432,6 @@ int CUnitMng::LoadSaveKeys(int flags, CMDSStream* stream, int mask)
     }
     RECORD_KEY(Bool(flags, stream, "unitCountLocked", m_unitCountLocked));
     RECORD_KEY(LoadSavePointerArrayField(flags, stream, "shapes", m_shapes, mask, true));
-    m_shapeReach.clear();
     RECORD_KEY(m_selection.LoadSave(flags, stream, "playerSelection", mask));
     return FixedRecords(flags, stream, "savedPlayerSelection", m_saved, mask);
 }

@@ -160,7 +160,7 @@ TEST_F(UnitMng, UnitsNearAFootprintGiveTheSameWaitsAsEveryStandingUnit)
                 const SFieldId field = F(k % 20, k / 20);
                 for (const CTactUnit* asking : {units[1], units[5]}) {
                     std::vector<int> near, all;
-                    mng->CollectUnitsNear(asking->id, map->GetFieldPosition(field), mng->GetShapeReach(shape), near);
+                    mng->CollectUnitsNear(asking->id, map->GetFieldPosition(field), shape, near);
                     mng->GetStandingUnits(asking->id, all);
                     const uint32_t start = uint32_t(asking->currentData->tick + 1);
                     for (const uint32_t duration : {12u, 60u, uint32_t(TICK_INFINITE)}) {
