@@ -269,9 +269,11 @@ int CUnitMng::MoveUnit(int unitId, const SPathRequest& request, bool queue)
 
 int CUnitMng::MoveAndTeleport(int unitId, const SFieldId& field, bool queue)
 {
-    const int moved = MoveUnit(unitId, SPathRequest::ForTarget(field), queue);
+    MoveUnit(unitId, SPathRequest::ForTarget(field), queue);
+    // A unit already standing there (nothing to walk) or one that cannot take its moving stance
+    // but walks all the same still steps through.
     CTactUnit* u = GetUnit(unitId);
-    if (moved == 0 && u && u->GetLastPlannedField() == field)
+    if (u && u->GetLastPlannedField() == field)
         return UseTeleport(unitId, true);
     return 4;
 }

@@ -323,4 +323,8 @@ TEST_F(UnitTeleports, AnOccupiedTargetAsksTheOthersToMakeWay)
     EXPECT_EQ(mng->MoveAndTeleport(b.id, F(3, 3), false), 0);
     EXPECT_EQ(b.GetLastPlannedField(), F(13, 3));
     EXPECT_EQ(mng->MoveAndTeleport(b.id, F(7, 7), false), 4);
+    // Standing on the pad already, there is nothing to walk: straight through.
+    CTactUnit& c = Soldier(PLAYER_SQUAD, u"Di", F(3, 3), 0);
+    EXPECT_EQ(mng->MoveAndTeleport(c.id, F(3, 3), false), 0);
+    EXPECT_EQ(c.GetLastPlannedField(), F(13, 3));
 }
