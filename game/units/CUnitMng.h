@@ -116,6 +116,11 @@ public:
     CDoorMng* GetDoors() const;
     // Every field the footprint covers on the field lies in a teleport area; false without doors.
     bool IsTeleportFootprint(const SFieldId& field, int footprintClass) const;
+    // The visibility code's and the combat code's answers (not owned).
+    void SetVisibility(IUnitVisibility* visibility) { m_visibility = visibility; }
+    IUnitVisibility* GetVisibility() const { return m_visibility; }
+    void SetAttackPreview(IAttackPreview* preview) { m_attackPreview = preview; }
+    IAttackPreview* GetAttackPreview() const { return m_attackPreview; }
     void SetGroundInventory(CGroundInventory* ground) { m_ground = ground; }
     CGroundInventory* GetGroundInventory() const { return m_ground; }
     void SetLogger(CLogger* logger) { m_logger = logger; }
@@ -126,10 +131,6 @@ public:
     void SetStandaloneTick(int32_t tick) { m_standaloneTick = tick; }
     void SetPlanEventListener(IPlanEventListener* listener) { m_listener = listener; }
     IPlanEventListener* GetPlanEventListener() const { return m_listener; }
-    void SetVisibility(IUnitVisibility* visibility) { m_visibility = visibility; }
-    IUnitVisibility* GetVisibility() const { return m_visibility; }
-    void SetAttackPreview(IAttackPreview* preview) { m_attackPreview = preview; }
-    IAttackPreview* GetAttackPreview() const { return m_attackPreview; }
     // The squads the units refer to by index (until the squad manager exists).
     std::vector<SUnitSquad>& GetSquads() { return m_squads; }
     const SUnitSquad* GetSquadRecord(int index) const
