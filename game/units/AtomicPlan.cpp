@@ -148,11 +148,11 @@ void CAtomicPlanQueue::PopFront()
 
 int CAtomicPlanQueue::FindPlanAt(int32_t tick) const
 {
-    // Entries follow each other in time: the candidates are those that start at the tick or before.
+    // Entries follow each other in time: the candidates are those that start at the tick or before,
+    // and the answer is the first of them still running at the tick. It lies near the front (the
+    // running entry is the front), so the entries are walked from there.
     const auto first = m_entries.begin() + std::ptrdiff_t(m_head);
-    auto it = std::upper_bound(first, m_entries.end(), tick,
-                               [](int32_t t, const CAtomicPlan& e) { return t < e.timeStart; });
-    for (auto k = first; k != it; ++k) {
+    for (auto k = first; k != m_entries.end() && k->timeStart <= tick; ++k) {
         const int32_t end = k->GetEnd();
         if (tick < end || end >= TICK_INFINITE)
             return m_begin + int(k - first);

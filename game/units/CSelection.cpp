@@ -2,6 +2,9 @@
 
 #include "game/units/CSelection.h"
 
+#include "game/configdb/GameConfigDB.h"
+#include "game/items/CItem.h"
+#include "game/map/CDoorMng.h"
 #include "game/map/CPathMng.h"
 #include "game/strat/CCharacter.h"
 #include "game/strat/CStratUnit.h"
@@ -214,17 +217,141 @@ void CSelection::GroupAttackOwnField(int append)
     });
 }
 
-void CSelection::GroupMoveToField(const SFieldId& field, int append)
+namespace {
+
+// The kind of the current fire mode of the unit's right-hand item; -1 when it has no fire modes.
+int RightHandModeKind(const CTactUnit& u)
 {
-    if (!m_owner || unitsIds.empty())
+    const CItem* item = u.GetHandItem(2, 1, true);
+    if (!item || !item->HasModes())
+        return -1;
+    const CItemModeEntry* mode = item->GetModes().GetCurrentMode();
+    return mode ? mode->GetKind() : 0;
+}
+
+}   // namespace
+
+int CSelection::GetFireModeKind() const
+{
+    if (!m_owner)
+        return 0;
+    for (int32_t id : unitsIds) {
+        const CTactUnit* u = m_owner->GetUnit(id);
+        if (!u)
+            break;
+        const int kind = RightHandModeKind(*u);
+        if (kind >= 0)
+            return kind;
+    }
+    return 0;
+}
+
+std::u16string CSelection::GetFireModeText() const
+{
+    if (!g_GameConfigDB)
+        return {};
+    return std::u16string(g_GameConfigDB->modeTable.GetFireModeCaption(GetFireModeKind()).GetText().c_str());
+}
+
+bool CSelection::AnyDroneHoldsModeKind(int kind) const
+{
+    if (!m_owner)
+        return false;
+    for (int32_t id : unitsIds) {
+        const CTactUnit* u = m_owner->GetUnit(id);
+        if (!u)
+            break;
+        if (u->GetStratUnit() && u->GetStratUnit()->IsDrone() && RightHandModeKind(*u) == kind)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Where a selected unit aims for the target kind: a field's aim point, the given point, for a unit
+// target its planned position (previews) or the aim point on its body (attack tests), and, in
+// previews of other kinds, a drone's own fire point when it fires an explosive mode. False when
+// there is nothing to aim at.
+bool AimFor(IAttackPreview& preview, const CTactUnit& u, int kind, const Vector3& point, const SFieldId& field,
+            const CTactUnit* target, bool previewing, Vector3& out)
+{
+    if (kind == 1)
+        return preview.GetFieldAimPoint(u, field, out);
+    if (kind == 2) {
+        out = point;
+        return true;
+    }
+    if (kind == 3 || kind == 4 || kind == 12) {
+        if (!target)
+            return false;
+        if (!previewing)
+            return preview.GetBodyAimPoint(u, *target, out);
+        out = target->GetPlannedWorldPosition();
+        return true;
+    }
+    return previewing && u.GetStratUnit() && u.GetStratUnit()->IsDrone() && RightHandModeKind(u) == 7 &&
+           preview.GetFirePoint(u, out);
+}
+
+}   // namespace
+
+void CSelection::PreviewGroupAttack(int targetKind, const Vector3& point, const SFieldId& field, int targetUnitId,
+                                    int append)
+{
+    if (!m_owner)
         return;
-    m_owner->SetBatch(true);
-    CTactUnit* first = m_owner->GetUnit(unitsIds.front());
-    int32_t latest = first ? first->currentData->tick : 0;
+    for (const auto& u : m_owner->GetUnits()) {
+        if (!u)
+            break;
+        for (SUnitChanceInfo& c : u->unitInfo.chance)
+            c = SUnitChanceInfo{};
+    }
+    IAttackPreview* preview = m_owner->GetAttackPreview();
+    if (!preview)
+        return;
+    const CTactUnit* target = m_owner->GetUnit(targetUnitId);
+    for (int32_t id : unitsIds) {
+        CTactUnit* u = m_owner->GetUnit(id);
+        if (!u)
+            break;
+        Vector3 aimed(0.0f, 0.0f, 0.0f);
+        if (AimFor(*preview, *u, targetKind, point, field, target, true, aimed))
+            preview->PreviewShotChances(*u, aimed, targetUnitId, append);
+    }
+}
+
+bool CSelection::CanGroupAttack(int targetKind, const Vector3& point, const SFieldId& field, int targetUnitId,
+                                int append, bool showTrajectory)
+{
+    IAttackPreview* preview = m_owner ? m_owner->GetAttackPreview() : nullptr;
+    if (!preview)
+        return false;
+    const CTactUnit* target = m_owner->GetUnit(targetUnitId);
+    bool result = false;
+    std::vector<Vector3> trajectory;
+    for (int32_t id : unitsIds) {
+        CTactUnit* u = m_owner->GetUnit(id);
+        if (!u)
+            break;
+        Vector3 aimed(0.0f, 0.0f, 0.0f);
+        trajectory.clear();
+        if (!AimFor(*preview, *u, targetKind, point, field, target, false, aimed) ||
+            !preview->TestAttack(*u, aimed, append, trajectory))
+            continue;
+        result = true;
+        if (showTrajectory)
+            preview->ShowTrajectory(*u, trajectory);
+    }
+    return result;
+}
+
+std::vector<CTactUnit*> CSelection::ByPathCost(const SFieldId& field) const
+{
     struct Costed
     {
         uint32_t cost;
-        int id;
+        CTactUnit* unit;
     };
     std::vector<Costed> order;
     CPathMng* paths = m_owner->GetPaths();
@@ -237,30 +364,106 @@ void CSelection::GroupMoveToField(const SFieldId& field, int append)
                                     : 0u;
         const auto at = std::upper_bound(order.begin(), order.end(), cost,
                                          [](uint32_t c, const Costed& e) { return c < e.cost; });
-        order.insert(at, Costed{cost, id});
+        order.insert(at, Costed{cost, u});
     }
-    std::vector<CTactUnit*> moved, failed;
-    auto moveOne = [&](CTactUnit& u) {
-        if (m_owner->MoveUnit(u.id, SPathRequest::ForTarget(field), QueueFlag(u, append)) != 0)
-            return false;
-        u.ordersPending = true;
-        latest = std::max(latest, u.GetLastEntry()->timeStart);
-        moved.push_back(&u);
-        return true;
-    };
-    for (const Costed& c : order) {
-        CTactUnit* u = m_owner->GetUnit(c.id);
-        if (!moveOne(*u))
-            failed.push_back(u);
-    }
-    for (auto it = failed.rbegin(); it != failed.rend(); ++it)
-        moveOne(**it);
+    std::vector<CTactUnit*> units;
+    for (const Costed& c : order)
+        units.push_back(c.unit);
+    return units;
+}
+
+bool CSelection::MoveToward(CTactUnit& u, const SFieldId& field, int append, int32_t& latest,
+                            std::vector<CTactUnit*>& moved)
+{
+    if (m_owner->MoveUnit(u.id, SPathRequest::ForTarget(field), QueueFlag(u, append)) != 0)
+        return false;
+    u.ordersPending = true;
+    latest = std::max(latest, u.GetLastEntry()->timeStart);
+    moved.push_back(&u);
+    return true;
+}
+
+void CSelection::Synchronise(const std::vector<CTactUnit*>& moved, int32_t latest)
+{
     for (CTactUnit* u : moved) {
         const int32_t start = u->GetLastEntry()->timeStart;
         const int32_t wait = latest >= TICK_INFINITE ? TICK_INFINITE : std::max(0, latest - start);
         if (wait != 0)
             m_owner->Wait(u->id, wait, true);
     }
+}
+
+void CSelection::GroupMoveToField(const SFieldId& field, int append)
+{
+    if (!m_owner || unitsIds.empty())
+        return;
+    m_owner->SetBatch(true);
+    CTactUnit* first = m_owner->GetUnit(unitsIds.front());
+    int32_t latest = first ? first->currentData->tick : 0;
+    std::vector<CTactUnit*> moved, failed;
+    for (CTactUnit* u : ByPathCost(field))
+        if (!MoveToward(*u, field, append, latest, moved))
+            failed.push_back(u);
+    // The units moved meanwhile may have freed fields.
+    for (auto it = failed.rbegin(); it != failed.rend(); ++it)
+        MoveToward(**it, field, append, latest, moved);
+    Synchronise(moved, latest);
+    m_owner->SimulatePlayerPlans();
+}
+
+void CSelection::GroupUseDoor(const SFieldId& field, int door, int append)
+{
+    if (!m_owner)
+        return;
+    m_owner->SetBatch(true);
+    CDoorMng* doors = m_owner->GetDoors();
+    std::vector<SFieldId> doorFields;
+    if (!doors || !doors->GetDoorFields(door, doorFields) || doorFields.empty()) {
+        m_owner->SimulatePlayerPlans();
+        return;
+    }
+    const CPlatformMng* map = m_owner->GetPlatforms();
+    const SFieldId goal = map && map->IsValidField(field) ? field : doorFields.front();
+    int32_t latest = 0;
+    std::vector<CTactUnit*> moved;
+    for (CTactUnit* u : ByPathCost(goal))
+        MoveToward(*u, goal, append, latest, moved);
+    // The door is used by the unit that will stand near it soonest, beside it rather than in it.
+    CTactUnit* chosen = nullptr;
+    for (int32_t id : unitsIds) {
+        CTactUnit* u = m_owner->GetUnit(id);
+        if (!u || !u->CanTakeOrders())
+            continue;
+        const SFieldId at = u->GetLastPlannedField();
+        const int shape = u->GetLastShape();
+        if (!doors->IsNearDoor(at, shape, door) || doors->FootprintTouchesDoor(at, shape, door))
+            continue;
+        if (!chosen || u->GetLastEntry()->timeStart < chosen->GetLastEntry()->timeStart)
+            chosen = u;
+    }
+    if (chosen) {
+        bool all = true;
+        for (int32_t id : unitsIds) {
+            CTactUnit* u = m_owner->GetUnit(id);
+            if (!u)
+                continue;
+            if (m_owner->UseDoor(id, door, true) != 0) {
+                u->ordersPending = true;
+                all = false;
+                break;
+            }
+        }
+        if (all)
+            m_owner->SimulatePlayerPlans();
+        if (std::find(moved.begin(), moved.end(), chosen) == moved.end())
+            moved.push_back(chosen);
+    }
+    CTactUnit* first = unitsIds.empty() ? nullptr : m_owner->GetUnit(unitsIds.front());
+    latest = first ? first->currentData->tick : 0;
+    for (CTactUnit* u : moved)
+        latest = std::max(latest, u->GetLastEntry()->timeStart);
+    m_owner->SetBatch(true);
+    Synchronise(moved, latest);
     m_owner->SimulatePlayerPlans();
 }
 

@@ -15,6 +15,7 @@
 #include "olk/LogFacility.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 
 namespace {
@@ -187,7 +188,7 @@ void CTactUnit::CollectOthersNear(const SFieldId& field, int shape, std::vector<
         m_unitMng->GetStandingUnits(id, out);
         return;
     }
-    m_unitMng->CollectUnitsNear(id, map->GetFieldPosition(field), m_unitMng->GetShapeReach(shape), out);
+    m_unitMng->CollectUnitsNear(id, map->GetFieldPosition(field), shape, out);
 }
 
 bool CTactUnit::IsOccupiedByOthers(const SFieldId& field, int shape, int32_t start, int32_t duration) const
@@ -265,6 +266,8 @@ bool CTactUnit::Place(const SFieldId& field, int dir)
     fallInfo.isFallingOrLying = false;
     grData->pos = GetWorldPosition();
     AppendIdle();
+    if (m_unitMng && m_unitMng->IsUnitCountLocked())
+        m_unitMng->UpdateAllVisibility();
     if (IsPlayerControlled() && !m_unitMng->IsLoading())
         RefreshPlannedData();
     return true;
@@ -282,6 +285,8 @@ void CTactUnit::Unplace()
     currentData->planIndex = plan->Begin();
     currentData->action = PA_NOT_PLACED;
     placed = false;
+    if (m_unitMng && m_unitMng->IsUnitCountLocked())
+        m_unitMng->UpdateAllVisibility();
 }
 
 // --- tick --------------------------------------------------------------------------------------
@@ -447,6 +452,68 @@ bool CTactUnit::IsNearShape(int shape, const Vector3& position, float distance) 
     if (!m_unitMng)
         return false;
     return m_unitMng->ShapeDistance(currentData->shapeId, GetFieldPosition(), shape, position) < distance;
+}
+
+namespace {
+
+std::string TickText(int32_t tick)
+{
+    if (uint32_t(tick) == 0xEEEEEEEEu)
+        return "bad";
+    if (tick == -1)
+        return "undef";
+    if (tick >= TICK_INFINITE)
+        return "max";
+    return std::to_string(tick);
+}
+
+const char* DirectionName(int dir)
+{
+    static constexpr const char* NAMES[8] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
+    return dir == -1 ? "ND" : dir >= 0 && dir < 8 ? NAMES[dir] : "UnkDir";
+}
+
+void AppendStance(std::string& text, const SStance& s)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "\nd:%s m:%d s:%d a:%d ms:%d", DirectionName(s.dir), s.move, s.stand, s.attack,
+                  s.moveStyle);
+    text += line;
+}
+
+std::string FieldText(const SFieldId& f)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%d:%d,%d", f.pId, f.x, f.y);
+    return text;
+}
+
+}   // namespace
+
+std::string CTactUnit::GetDebugInfo() const
+{
+    std::string text;
+    if (m_stratUnit) {
+        olk::CAString name;
+        m_stratUnit->name.GetTextAnsi(name);
+        text = name.c_str();
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "\nx:%g\ny:%g\nz:%g\ndir:%g\nrot:%g", double(grData->pos.x),
+                  double(grData->pos.y), double(grData->pos.z), double(grData->directionAngle), 0.0);
+    text += line;
+    const int last = std::min(plan->Last(), plan->Begin() + 20);
+    for (int i = plan->Begin(); i <= last; ++i) {
+        const CAtomicPlan& e = *plan->At(i);
+        text += "\na:" + std::string(PlanActionName(e.action)) + " t:" + TickText(e.timeLength) + " " +
+                TickText(e.timeStart) + "->" + TickText(AddTicks(e.timeStart, e.timeLength));
+        std::snprintf(line, sizeof line, " (%d) sp:%d->sp:%d", int(e.headAction), e.prevShapeId, e.shapeId);
+        text += line;
+        AppendStance(text, e.prevStance);
+        AppendStance(text, e.stance);
+        text += "\n" + FieldText(e.field) + " -> " + FieldText(e.targetField);
+    }
+    return text;
 }
 
 std::u16string CTactUnit::GetName() const

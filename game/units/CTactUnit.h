@@ -35,6 +35,10 @@ void SetMoveStyleSetting(int setting);
 int GetMoveStyleSetting();
 // The next-step check's generator starts again from seed 1.
 void ResetNextStepRandom();
+// The direction (0 to 7) in which a unit facing dir looks from `from` at `to` (x and y only): the
+// facing's angle turned by the angle between its vector and the way to the target. dir when the
+// two points coincide; a dir outside 0..7 counts as 0.
+int GetDirectionTo(const Vector3& from, const Vector3& to, int dir);
 
 class CTactUnit
 {
@@ -116,6 +120,9 @@ public:
     CTactCharacter& GetCharacter() { return tactCharacter; }
     CAuraManager& GetAuras() { return auraManager; }
     CUnitAI* GetAI() const { return AI.get(); }
+    // The debug view's text: name, model position and direction, then the plan's first 21
+    // entries (action, length, start -> end, head action, shapes, both stances, fields).
+    std::string GetDebugInfo() const;
     // The recorded voice exclamation (played by the unit's voice once that exists).
     void PlayExclamation(int situation, float probability);
 
@@ -238,6 +245,8 @@ private:
     void UpdatePetrified();
     bool HandlePlanFailure(bool silent, int optionGroup, const char* event);
     void OnEntryAction(const CAtomicPlan& entry, int phase, bool planned, UnitPredictData& d);
+    // The closed doors under the target footprints of the entry at the index and the next one open.
+    void OpenDoorsOnEntries(int index);
     int StepAppendShape(int dir) const;
 
     CUnitMng* m_unitMng = nullptr;

@@ -4,11 +4,13 @@
 #include "game/items/CGroundInventory.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
+#include "game/map/CDoorMng.h"
 #include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
 #include "game/strat/CCharacter.h"
 #include "game/strat/CStratUnit.h"
 #include "game/tact/CTactEventOptions.h"
+#include "game/tact/TactUtils.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
@@ -145,6 +147,42 @@ void CTactUnit::RefreshPlannedData()
 
 // --- events ------------------------------------------------------------------------------------
 
+int GetDirectionTo(const Vector3& from, const Vector3& to, int dir)
+{
+    static constexpr float BASE[8] = {180.0f, 135.0f, 90.0f, 45.0f, 0.0f, 315.0f, 270.0f, 225.0f};
+    static constexpr float VX[8] = {0.0f, 0.7071f, 1.0f, 0.7071f, 0.0f, -0.7071f, -1.0f, -0.7071f};
+    static constexpr float VY[8] = {1.0f, 0.7071f, 0.0f, -0.7071f, -1.0f, -0.7071f, 0.0f, 0.7071f};
+    const int d = dir >= 0 && dir < 8 ? dir : 0;
+    const float dx = to.x - from.x, dy = to.y - from.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0f))
+        return d;
+    const float vx = VX[d], vy = VY[d];
+    const float cosine = std::clamp((dx * vx + dy * vy) / (length * std::sqrt(vx * vx + vy * vy)), -1.0f, 1.0f);
+    const float s = dx * vy - dy * vx >= 0.0f ? 1.0f : -1.0f;
+    return AngleToDirection8(BASE[d] - s * std::acos(cosine) * 57.295826f);
+}
+
+void CTactUnit::OpenDoorsOnEntries(int index)
+{
+    CDoorMng* doors = m_unitMng ? m_unitMng->GetDoors() : nullptr;
+    const CPlatformMng* map = Platforms();
+    if (!doors || !map)
+        return;
+    std::vector<int> list;
+    for (int k = index; k <= index + 1; ++k) {
+        const CAtomicPlan* e = plan->At(k);
+        if (!e || !map->IsValidField(e->targetField))
+            continue;
+        // The list ends at the first closed door: opened, the footprint is asked again, so that
+        // every closed door under it opens.
+        for (int guard = doors->GetDoorCount(); guard >= 0; --guard) {
+            if (!doors->CollectDoorsOnFootprint(e->targetField, e->shapeId, list) || !doors->Open(list.back()))
+                break;
+        }
+    }
+}
+
 void CTactUnit::OnPlanEvent(int phase, bool planned)
 {
     UnitPredictData& d = (planned && plannedData && IsPlacedPlayerUnit()) ? *plannedData : *currentData;
@@ -158,6 +196,8 @@ void CTactUnit::OnPlanEvent(int phase, bool planned)
         d.field = e->field;
         d.shapeId = e->shapeId;
         d.targetField = e->targetField;
+        if (!planned && IsAIControlled())
+            OpenDoorsOnEntries(index);
     }
     OnEntryAction(*e, phase, planned, d);
     if (IPlanEventListener* listener = m_unitMng ? m_unitMng->GetPlanEventListener() : nullptr)
@@ -229,6 +269,26 @@ void CTactUnit::OnEntryAction(const CAtomicPlan& e, int phase, bool planned, Uni
         if (phase == 3 && e.targetField.IsSet())
             d.field = e.targetField;
         break;
+    case PA_USE_DOOR:
+        if (const CUseDoorParam* p = e.GetParam<CUseDoorParam>(CActionParam::DOOR)) {
+            CDoorMng* doors = m_unitMng ? m_unitMng->GetDoors() : nullptr;
+            if (!doors || !doors->GetDoor(p->doorId))
+                break;
+            if (phase == 0) {
+                // The unit turns to the door.
+                const int dir = GetDirectionTo(GetModelPosition(), doors->GetDoorCentre(p->doorId), e.stance.dir);
+                if (CAtomicPlan* entry = plan->At(d.planIndex); entry == &e)
+                    entry->stance.dir = dir;
+                d.stance.dir = dir;
+            } else if (phase == 2 && !planned) {
+                if (p->open)
+                    doors->Open(p->doorId);
+                else
+                    doors->Close(p->doorId);
+                doors->PlayDoorSound(p->doorId, p->open);
+            }
+        }
+        break;
     case PA_LIFTED:
     case PA_CARRIED:
         if (phase == 0 && !planned && m_unitMng)
@@ -293,6 +353,12 @@ bool CTactUnit::CheckNextStep(bool silent, int32_t tick)
         if (paths && !others.empty())
             blocked = paths->MaxWait(others, next->shapeId, next->targetField, uint32_t(next->timeStart),
                                      uint32_t(next->timeLength)) != 0;
+        // A player's unit does not walk into a closed door (the AI's units open theirs on the way).
+        if (!blocked && !IsAIControlled())
+            if (const CDoorMng* doors = m_unitMng ? m_unitMng->GetDoors() : nullptr) {
+                std::vector<int> list;
+                blocked = doors->CollectDoorsOnFootprint(next->targetField, next->shapeId, list);
+            }
         if (blocked) {
             PlayExclamation(r > 50 ? 8 : 21, 0.5f);
             return HandlePlanFailure(silent, 6, "UNIT_OBSTACLE");

@@ -5,6 +5,7 @@
 
 #include "game/configdb/GameConfigDB.h"
 #include "game/items/CGroundInventory.h"
+#include "game/map/CDoorMng.h"
 #include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
 #include "game/map/PlatformCreator.h"
@@ -17,6 +18,7 @@
 #include "libvorrel/core/MemoryUsageReport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -47,7 +49,10 @@ CUnitMng::CUnitMng() : m_selection(this)
 
 CUnitMng::~CUnitMng()
 {
-    // Units still standing on the map are taken off first: deleting a placed unit is a fault.
+    // Units still standing on the map are taken off first: deleting a placed unit is a fault. Nobody
+    // looks at their visibility any more.
+    m_unitCountLocked = false;
+    m_visibility = nullptr;
     for (auto& u : m_units)
         if (u)
             u->Unplace();
@@ -57,7 +62,6 @@ CUnitMng::~CUnitMng()
 void CUnitMng::BuildShapes()
 {
     m_shapes.clear();
-    m_shapeReach.clear();
     for (const CShape& s : MakeFootprintShapes())
         m_shapes.push_back(std::make_unique<CUnitShape>(s));
 }
@@ -82,6 +86,31 @@ CPathMng* CUnitMng::GetPaths() const
     if (m_paths)
         return m_paths;
     return static_cast<CPathMng*>(GetManager(TMS_PATH));
+}
+
+CDoorMng* CUnitMng::GetDoors() const
+{
+    if (m_doors)
+        return m_doors;
+    return static_cast<CDoorMng*>(GetManager(TMS_DOOR));
+}
+
+bool CUnitMng::IsTeleportFootprint(const SFieldId& field, int footprintClass) const
+{
+    CDoorMng* doors = GetDoors();
+    const CPlatformMng* map = GetPlatforms();
+    if (!doors || !map || !map->IsValidField(field))
+        return false;
+    std::vector<SFieldId> fields;
+    map->CollectFootprintFields(field, footprintClass, fields, false);
+    if (fields.empty())
+        return false;
+    for (const SFieldId& f : fields) {
+        STeleportInfo info;
+        if (!doors->SetupTeleport(info, f))
+            return false;
+    }
+    return true;
 }
 
 CLogger* CUnitMng::GetLogger() const
@@ -165,17 +194,60 @@ bool CUnitMng::RelocateUnit(int id, const SFieldId& field)
 
 void CUnitMng::UnplaceAllUnits()
 {
+    // Unlocked first: the units leave together, without a visibility refresh for each.
+    m_unitCountLocked = false;
     for (const auto& u : m_units) {
         if (!u)
             break;
         u->Unplace();
     }
-    m_unitCountLocked = false;
 }
 
 void CUnitMng::OnUnitsPlaced(int)
 {
     m_unitCountLocked = true;
+    VisibilityPass(&IUnitVisibility::ResetTables);
+    UpdateAllVisibility();
+}
+
+void CUnitMng::VisibilityPass(void (IUnitVisibility::*pass)(CTactUnit&)) const
+{
+    if (!m_visibility)
+        return;
+    for (const auto& u : m_units) {
+        if (!u)
+            break;
+        (m_visibility->*pass)(*u);
+    }
+}
+
+void CUnitMng::AfterSetup()
+{
+    // Each pass is over every unit before the next begins: the tables of one unit read the caches
+    // and tables of the others.
+    for (const auto& u : m_units) {
+        if (!u)
+            break;
+        if (u->placed)
+            u->grData->pos = u->GetWorldPosition();
+        u->GetCharacter().RefreshStats();
+        u->GetCharacter().CacheStats();
+        if (m_visibility)
+            m_visibility->UpdateCache(*u);
+    }
+    for (void (IUnitVisibility::*pass)(CTactUnit&) :
+         {&IUnitVisibility::ResetTables, &IUnitVisibility::UpdateAllTables, &IUnitVisibility::UpdateMarker})
+        VisibilityPass(pass);
+}
+
+void CUnitMng::UpdateAllVisibility()
+{
+    VisibilityPass(&IUnitVisibility::UpdateAllTables);
+}
+
+void CUnitMng::UpdateVisibilityEffects()
+{
+    VisibilityPass(&IUnitVisibility::UpdateMarker);
 }
 
 // --- slots -------------------------------------------------------------------------------------
@@ -262,19 +334,6 @@ float CUnitMng::ShapeDistance(int shapeA, const Vector3& pa, int shapeB, const V
             best = std::min(best, x.Distance(y) - ca.radius - cb.radius);
         }
     return best;
-}
-
-float CUnitMng::GetShapeReach(int footprintClass) const
-{
-    if (m_shapeReach.size() != m_shapes.size()) {
-        m_shapeReach.assign(m_shapes.size(), 0.0f);
-        for (size_t k = 0; k < m_shapes.size(); ++k)
-            if (m_shapes[k])
-                for (const SCircle& c : m_shapes[k]->circles)
-                    m_shapeReach[k] = std::max(m_shapeReach[k], c.dist_from_main.Length() + c.radius);
-    }
-    return footprintClass >= 0 && footprintClass < int(m_shapeReach.size()) ? m_shapeReach[size_t(footprintClass)]
-                                                                             : 0.0f;
 }
 
 // --- other services ----------------------------------------------------------------------------
@@ -388,10 +447,20 @@ bool CUnitMng::CheckPlayerUnitsNextStep(bool flag)
 
 void CUnitMng::Tick()
 {
-    for (size_t i = 0; i < m_units.size(); ++i) {
+    const size_t n = m_units.size();
+    for (size_t i = 0; i < n; ++i) {
         CTactUnit* u = m_units[i].get();
         if (!u)
             break;
+        // The units live apart on the heap: the next ones' state and running entries are fetched
+        // while this one works (a hint only).
+        if (i + 2 < n && m_units[i + 2])
+            __builtin_prefetch(m_units[i + 2].get());
+        if (i + 1 < n && m_units[i + 1]) {
+            const CTactUnit& next = *m_units[i + 1];
+            __builtin_prefetch(next.currentData.get());
+            __builtin_prefetch(next.plan.get());
+        }
         if (!u->CheckNextStep(true, TICK_INFINITE))
             Wait(u->id, 1, false);
         u->Update();
@@ -403,6 +472,7 @@ void CUnitMng::FrameUpdate(bool)
 {
     if (m_game && m_game->GetCutscenePerformer() && m_game->GetCutscenePerformer()->IsRunning())
         return;
+    UpdateVisibilityEffects();
     m_unitInfoVec.clear();
     m_unitInfoVec.reserve(m_units.size());
     for (const auto& u : m_units) {
@@ -604,61 +674,269 @@ void CUnitMng::RefreshPlanBox(size_t index) const
     SPlanBox& box = m_planBoxes[index];
     box = SPlanBox{};
     box.stale = false;
+    if (!m_units[index])
+        return;
     const CTactUnit& u = *m_units[index];
     const CPlatformMng* map = GetPlatforms();
     if (!map)
         return;
-    auto add = [&box, map](const SFieldId& f) {
-        if (!map->IsValidField(f))
+    auto add = [&box, map, this](const SFieldId& f, int shape) {
+        const CShape* footprint = GetShape(shape);
+        if (!footprint || !map->IsValidField(f))
             return;
         const Vector3 p = map->GetFieldPosition(f);
-        if (box.empty) {
-            box.min = box.max = p;
-            box.empty = false;
-            return;
+        for (const SCircle& c : footprint->circles) {
+            const Vector3 q(p.x + c.dist_from_main.x, p.y + c.dist_from_main.y, p.z + c.dist_from_main.z);
+            box.reach = std::max(box.reach, c.radius);
+            if (box.empty) {
+                box.min = box.max = q;
+                box.empty = false;
+                continue;
+            }
+            box.min.Set(std::min(box.min.x, q.x), std::min(box.min.y, q.y), std::min(box.min.z, q.z));
+            box.max.Set(std::max(box.max.x, q.x), std::max(box.max.y, q.y), std::max(box.max.z, q.z));
         }
-        box.min.Set(std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z));
-        box.max.Set(std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z));
     };
-    add(u.currentData->field);
-    box.reach = GetShapeReach(u.currentData->shapeId);
+    add(u.currentData->field, u.currentData->shapeId);
     const CAtomicPlanQueue& plan = u.GetPlan();
     for (int i = plan.Begin(); i <= plan.Last(); ++i) {
         const CAtomicPlan& e = *plan.At(i);
-        add(e.field);
-        add(e.targetField);
-        box.reach = std::max(box.reach, GetShapeReach(e.shapeId));
+        add(e.field, e.shapeId);
+        add(e.targetField, e.shapeId);
     }
 }
 
-void CUnitMng::CollectUnitsNear(int unitId, const Vector3& point, float reach, std::vector<int>& out) const
+namespace {
+
+// The side of a cell of the units' grid in world units: a few fields, so that a footprint asked
+// about touches one to four cells and a unit's plan box a handful.
+constexpr float GRID_CELL = 256.0f;
+// Boxes or scans wider than this many cells are not sorted into cells.
+constexpr int64_t GRID_MAX_CELLS = 4096;
+
+bool GridRange(float x0, float y0, float x1, float y1, int32_t& cx0, int32_t& cy0, int32_t& cx1, int32_t& cy1)
 {
-    if (m_planBoxes.size() != m_units.size()) {
-        m_planBoxes.assign(m_units.size(), SPlanBox{});
+    const float a = std::floor(x0 / GRID_CELL), b = std::floor(y0 / GRID_CELL);
+    const float c = std::floor(x1 / GRID_CELL), d = std::floor(y1 / GRID_CELL);
+    constexpr float LIMIT = 1.0e6f;
+    // Not finite or far outside any map (the comparisons are false for NaN).
+    if (!(a >= -LIMIT && b >= -LIMIT && c <= LIMIT && d <= LIMIT && a <= c && b <= d))
+        return false;
+    cx0 = int32_t(a), cy0 = int32_t(b), cx1 = int32_t(c), cy1 = int32_t(d);
+    return int64_t(cx1 - cx0 + 1) * int64_t(cy1 - cy0 + 1) <= GRID_MAX_CELLS;
+}
+
+// The cells a box widened by its reach (and one unit for rounding) covers.
+bool BoxCells(const Vector3& min, const Vector3& max, float reach, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1)
+{
+    const float pad = reach + 2.0f;
+    return GridRange(min.x - pad, min.y - pad, max.x + pad, max.y + pad, x0, y0, x1, y1);
+}
+
+}   // namespace
+
+void CUnitMng::InvalidatePlanBoxes()
+{
+    m_planBoxes.assign(m_units.size(), SPlanBox{});
+    m_staleBoxes.clear();
+    m_grid = SUnitGrid{};
+}
+
+void CUnitMng::UnregisterFromGrid(size_t index) const
+{
+    SUnitGrid::SCells& r = m_grid.registered[index];
+    const int32_t id = int32_t(index);
+    const auto drop = [id](std::vector<int32_t>& list) {
+        const auto it = std::find(list.begin(), list.end(), id);
+        if (it != list.end())
+            list.erase(it);
+    };
+    if (r.unbounded)
+        drop(m_grid.unbounded);
+    for (int32_t y = r.y0; y <= r.y1; ++y)
+        for (int32_t x = r.x0; x <= r.x1; ++x)
+            drop(m_grid.cells[size_t(y - m_grid.originY) * size_t(m_grid.width) + size_t(x - m_grid.originX)]);
+    r = SUnitGrid::SCells{};
+}
+
+bool CUnitMng::RegisterInGrid(size_t index) const
+{
+    SUnitGrid::SCells& r = m_grid.registered[index];
+    r = SUnitGrid::SCells{};
+    const SPlanBox& box = m_planBoxes[index];
+    int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    if (box.empty || !BoxCells(box.min, box.max, box.reach, x0, y0, x1, y1)) {
+        r.unbounded = true;
+        m_grid.unbounded.push_back(int32_t(index));
+        return true;
     }
-    const auto gap = [](float p, float lo, float hi) { return p < lo ? lo - p : p > hi ? p - hi : 0.0f; };
-    for (size_t i = 0; i < m_units.size(); ++i) {
-        const CTactUnit* u = m_units[i].get();
-        if (!u)
-            break;
-        if (int(i) == unitId || !u->placed)
+    if (x0 < m_grid.originX || y0 < m_grid.originY || x1 >= m_grid.originX + m_grid.width ||
+        y1 >= m_grid.originY + m_grid.height)
+        return false;
+    r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x)
+            m_grid.cells[size_t(y - m_grid.originY) * size_t(m_grid.width) + size_t(x - m_grid.originX)].push_back(
+                int32_t(index));
+    return true;
+}
+
+void CUnitMng::LayOutUnitGrid() const
+{
+    const size_t n = m_units.size();
+    SUnitGrid grid;
+    grid.registered.assign(n, SUnitGrid::SCells{});
+    grid.seen.assign(n, 0u);
+    grid.firstMissing = m_grid.firstMissing;
+    // The cells span every box, with room for boxes to move a little before the next layout.
+    constexpr int32_t MARGIN = 4;
+    bool any = false;
+    int32_t gx0 = 0, gy0 = 0, gx1 = -1, gy1 = -1;
+    for (size_t i = 0; i < n; ++i) {
+        const SPlanBox& box = m_planBoxes[i];
+        int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+        if (box.empty || !BoxCells(box.min, box.max, box.reach, x0, y0, x1, y1))
             continue;
-        if (m_planBoxes[i].stale)
-            RefreshPlanBox(i);
+        gx0 = any ? std::min(gx0, x0) : x0, gy0 = any ? std::min(gy0, y0) : y0;
+        gx1 = any ? std::max(gx1, x1) : x1, gy1 = any ? std::max(gy1, y1) : y1;
+        any = true;
+    }
+    if (any) {
+        const int64_t w = int64_t(gx1) - gx0 + 1 + 2 * MARGIN, h = int64_t(gy1) - gy0 + 1 + 2 * MARGIN;
+        // A spread too wide for cells leaves every unit unbounded (the scans then test them all).
+        if (w * h <= int64_t(1) << 20) {
+            grid.originX = gx0 - MARGIN, grid.originY = gy0 - MARGIN;
+            grid.width = int32_t(w), grid.height = int32_t(h);
+            grid.cells.resize(size_t(w * h));
+        }
+    }
+    m_grid = std::move(grid);
+    for (size_t i = 0; i < n; ++i)
+        if (!RegisterInGrid(i)) {
+            m_grid.registered[i].unbounded = true;
+            m_grid.unbounded.push_back(int32_t(i));
+        }
+}
+
+void CUnitMng::RefreshUnitGrid() const
+{
+    const size_t n = m_units.size();
+    if (m_planBoxes.size() != n || m_grid.registered.size() > n) {
+        m_planBoxes.assign(n, SPlanBox{});
+        m_staleBoxes.clear();
+        m_grid = SUnitGrid{};
+    }
+    bool layOut = false;
+    for (const int32_t id : m_staleBoxes) {
+        const size_t i = size_t(id);
+        if (i >= m_grid.registered.size() || !m_planBoxes[i].stale)
+            continue;
+        UnregisterFromGrid(i);
+        RefreshPlanBox(i);
+        if (!layOut && !RegisterInGrid(i))
+            layOut = true;
+    }
+    m_staleBoxes.clear();
+    // Units not sorted in yet (new ones, or all after a reset).
+    while (m_grid.registered.size() < n) {
+        const size_t i = m_grid.registered.size();
+        if (!m_units[i] && m_grid.firstMissing > i)
+            m_grid.firstMissing = i;
+        m_grid.registered.emplace_back();
+        m_grid.seen.push_back(0);
+        RefreshPlanBox(i);
+        if (!layOut && !RegisterInGrid(i))
+            layOut = true;
+    }
+    if (layOut) {
+        for (size_t i = 0; i < n; ++i)
+            if (m_planBoxes[i].stale)
+                RefreshPlanBox(i);
+        LayOutUnitGrid();
+    }
+}
+
+void CUnitMng::CollectUnitsNear(int unitId, const Vector3& point, int shape, std::vector<int>& out) const
+{
+    RefreshUnitGrid();
+    const CShape* asked = GetShape(shape);
+    const auto gap = [](float p, float lo, float hi) { return p < lo ? lo - p : p > hi ? p - hi : 0.0f; };
+    // A unit is listed unless the box of its footprint circles lies too far from every circle of
+    // the footprint asked about for two circles to touch.
+    const auto consider = [&](size_t i) {
+        if (int(i) == unitId)
+            return;
         const SPlanBox& box = m_planBoxes[i];
         // The present field can change without the plan changing, but it is always one of the
         // plan's fields while the unit is placed.
-        if (!box.empty) {
-            const float dx = gap(point.x, box.min.x, box.max.x);
-            const float dy = gap(point.y, box.min.y, box.max.y);
-            const float dz = gap(point.z, box.min.z, box.max.z);
-            const float r = reach + box.reach + 1.0f;
-            if (dx * dx + dy * dy + dz * dz > r * r)
-                continue;
+        if (!box.empty && asked) {
+            bool near = false;
+            for (const SCircle& c : asked->circles) {
+                const float dx = gap(point.x + c.dist_from_main.x, box.min.x, box.max.x);
+                const float dy = gap(point.y + c.dist_from_main.y, box.min.y, box.max.y);
+                const float dz = gap(point.z + c.dist_from_main.z, box.min.z, box.max.z);
+                const float r = c.radius + box.reach + 1.0f;
+                if (dx * dx + dy * dy + dz * dz <= r * r) {
+                    near = true;
+                    break;
+                }
+            }
+            if (!near)
+                return;
         }
-        if (u->IsAlive() && !u->IsLying())
+        const CTactUnit* u = m_units[i].get();
+        if (u->placed && u->IsAlive() && !u->IsLying())
             out.push_back(u->id);
+    };
+    // The cells round the asked circles.
+    int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool bounded = asked && !asked->circles.empty();
+    if (bounded) {
+        float lx = 0.0f, ly = 0.0f, hx = 0.0f, hy = 0.0f;
+        bool first = true;
+        for (const SCircle& c : asked->circles) {
+            const float cx = point.x + c.dist_from_main.x, cy = point.y + c.dist_from_main.y;
+            const float pad = c.radius + 1.0f;
+            lx = first ? cx - pad : std::min(lx, cx - pad), ly = first ? cy - pad : std::min(ly, cy - pad);
+            hx = first ? cx + pad : std::max(hx, cx + pad), hy = first ? cy + pad : std::max(hy, cy + pad);
+            first = false;
+        }
+        bounded = GridRange(lx, ly, hx, hy, x0, y0, x1, y1);
     }
+    if (m_grid.firstMissing < m_units.size() || !bounded) {
+        // Every unit up to the first missing one, in id order.
+        for (size_t i = 0; i < std::min(m_grid.firstMissing, m_units.size()); ++i)
+            consider(i);
+        return;
+    }
+    std::vector<int32_t>& candidates = m_gridCandidates;
+    candidates.clear();
+    const uint32_t scan = ++m_grid.scan;
+    if (scan == 0)
+        std::fill(m_grid.seen.begin(), m_grid.seen.end(), 0u);
+    const auto take = [&](const std::vector<int32_t>& list) {
+        for (const int32_t id : list)
+            if (m_grid.seen[size_t(id)] != scan) {
+                m_grid.seen[size_t(id)] = scan;
+                candidates.push_back(id);
+            }
+    };
+    take(m_grid.unbounded);
+    // Cells outside the laid-out ones hold no unit.
+    x0 = std::max(x0, m_grid.originX), y0 = std::max(y0, m_grid.originY);
+    x1 = std::min(x1, m_grid.originX + m_grid.width - 1), y1 = std::min(y1, m_grid.originY + m_grid.height - 1);
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x)
+            take(m_grid.cells[size_t(y - m_grid.originY) * size_t(m_grid.width) + size_t(x - m_grid.originX)]);
+    std::sort(candidates.begin(), candidates.end());
+    for (const int32_t id : candidates)
+        consider(size_t(id));
+}
+
+std::string CUnitMng::GetDebugUnitText() const
+{
+    const CTactUnit* u = GetUnit(GetSelectedUnit());
+    return u ? u->GetDebugInfo() : std::string();
 }
 
 int CUnitMng::GetSelectedUnit() const

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CBarracks;
+class CDoorMng;
 class CGroundInventory;
 class CLogger;
 class CMDSStream;
@@ -57,6 +58,35 @@ public:
     virtual void OnPlanEvent(const CTactUnit& unit, int index, int phase, bool planned, int32_t tick) = 0;
 };
 
+// What the hover previews of group attacks ask of the combat code: where a shooter aims for a
+// target (a field: its aim point on the field; a unit: the aim point on its body; a drone without
+// a target: its own fire point), the chances of its shot written into the units' screen
+// information, and its attack test from its position with the points of the trajectory. Not
+// owned; without one the previews show no chances and no attack passes.
+class IAttackPreview
+{
+public:
+    virtual ~IAttackPreview() = default;
+    virtual bool GetFieldAimPoint(const CTactUnit& shooter, const SFieldId& field, Vector3& out) = 0;
+    virtual bool GetBodyAimPoint(const CTactUnit& shooter, const CTactUnit& target, Vector3& out) = 0;
+    virtual bool GetFirePoint(const CTactUnit& shooter, Vector3& out) = 0;
+    virtual void PreviewShotChances(CTactUnit& shooter, const Vector3& aimed, int targetUnitId, int append) = 0;
+    virtual bool TestAttack(CTactUnit& shooter, const Vector3& aimed, int append, std::vector<Vector3>& trajectory) = 0;
+    virtual void ShowTrajectory(CTactUnit& shooter, const std::vector<Vector3>& trajectory) = 0;
+};
+
+// The units' visibility as the manager drives it: each unit's visibility manager (installed by the
+// visibility code; not owned). Without one nothing is seen or marked.
+class IUnitVisibility
+{
+public:
+    virtual ~IUnitVisibility() = default;
+    virtual void UpdateCache(CTactUnit& unit) = 0;
+    virtual void ResetTables(CTactUnit& unit) = 0;
+    virtual void UpdateAllTables(CTactUnit& unit) = 0;
+    virtual void UpdateMarker(CTactUnit& unit) = 0;
+};
+
 // The stance an attack needs under a fire mode's stance requirement (0 none, 1 to 8): a ranged
 // weapon raises the weapon first; a posture change clears the movement.
 void ApplyFireModeStance(SStance& stance, int requirement, bool ranged);
@@ -81,6 +111,16 @@ public:
     void SetMap(CPlatformMng* platforms, CPathMng* paths);
     CPlatformMng* GetPlatforms() const;
     CPathMng* GetPaths() const;
+    // The doors and teleports (without a game: given here; with one: the game's door manager).
+    void SetDoors(CDoorMng* doors) { m_doors = doors; }
+    CDoorMng* GetDoors() const;
+    // Every field the footprint covers on the field lies in a teleport area; false without doors.
+    bool IsTeleportFootprint(const SFieldId& field, int footprintClass) const;
+    // The visibility code's and the combat code's answers (not owned).
+    void SetVisibility(IUnitVisibility* visibility) { m_visibility = visibility; }
+    IUnitVisibility* GetVisibility() const { return m_visibility; }
+    void SetAttackPreview(IAttackPreview* preview) { m_attackPreview = preview; }
+    IAttackPreview* GetAttackPreview() const { return m_attackPreview; }
     void SetGroundInventory(CGroundInventory* ground) { m_ground = ground; }
     CGroundInventory* GetGroundInventory() const { return m_ground; }
     void SetLogger(CLogger* logger) { m_logger = logger; }
@@ -123,7 +163,16 @@ public:
     void PlaceUnit(int id, const SFieldId& field, int dir);
     bool RelocateUnit(int id, const SFieldId& field);
     void UnplaceAllUnits();
+    // After units were placed: the count is locked and every unit's visibility starts anew.
     void OnUnitsPlaced(int unitId);
+    // After the units of a mission exist (new, loaded, or rebuilt by a cutscene), in passes over
+    // all units: model positions, character statistics and visibility caches; visibility tables
+    // reset; filled; markers.
+    void AfterSetup();
+    // Every unit's visibility tables are filled anew (units placed or taken off, stance changes).
+    void UpdateAllVisibility();
+    // Every unit's visibility marker is brought up to date (once per frame).
+    void UpdateVisibilityEffects();
 
     // --- squad slots ----------------------------------------------------------------------------
     int GetSlotUnitId(int slot) const { return slot >= 0 && slot < SLOTS ? m_slots[slot] : -1; }
@@ -145,9 +194,6 @@ public:
     const CShape* GetShape(int footprintClass) const override;
     int GetShapeCount() const override { return int(m_shapes.size()); }
     float ShapeDistance(int shapeA, const Vector3& positionA, int shapeB, const Vector3& positionB) const override;
-    // The farthest the shape's circles reach from its main field's centre (0 for no shape): two
-    // footprints whose fields lie farther apart than the sum of their reaches never touch.
-    float GetShapeReach(int footprintClass) const;
 
     // --- other services -------------------------------------------------------------------------
     int GetMissionPhase() const { return m_missionPhase; }
@@ -164,8 +210,10 @@ public:
     CTactUnit* GetFirstPlayerSquadUnit() const;
     CTactUnit* GetFirstFitPlayerSquadUnit() const;
     CTactUnit* GetFirstSilentPlayerSquadUnit() const;
-    int GetMemorySize() const;
-    std::string GetMemoryText(int indent) const;
+    // The debug text of the game's debug unit; empty without one.
+    std::string GetDebugUnitText() const;
+    int GetMemorySize() const override;
+    std::string GetMemoryText(int indent) const override;
     MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;
     bool CanLinkUnits(int a, int b) const { return IsValidUnitId(a) && IsValidUnitId(b); }
     void UpdateAttackInfoSummaries() {}
@@ -205,6 +253,8 @@ public:
     int StopAtSafePoint(int unitId);
     int Stop(int unitId, bool force);
     int Equip(int unitId, const SEquipTransaction& transaction, bool queue, bool head);
+    // A one-tick wait in which the unit's equipment is checked against its stance.
+    int CheckCompatibility(int unitId, bool queue);
     int UseDoor(int unitId, int door, bool queue);
     int MoveUnit(int unitId, const SPathRequest& request, bool queue);
     int MoveAndTeleport(int unitId, const SFieldId& field, bool queue);
@@ -256,15 +306,20 @@ public:
     bool CanStandAt(int unitId, const SFieldId& field) const override;
     Vector3 GetFootprintOffset(int unitId) const override;
     // The standing units (as GetStandingUnits) but the one given whose plans may bring a footprint
-    // within reach of the point: a unit none of whose planned or present footprints comes that
-    // close cannot touch a footprint of that reach there. In id order.
-    void CollectUnitsNear(int unitId, const Vector3& point, float reach, std::vector<int>& out) const;
+    // near one of the shape's circles at the point: a unit none of whose planned or present
+    // footprint circles comes that close cannot touch the footprint there. In id order.
+    void CollectUnitsNear(int unitId, const Vector3& point, int shape, std::vector<int>& out) const;
     // The unit's plan changed: the box round its fields is made anew when next asked.
     void MarkPlanChanged(int unitId)
     {
-        if (unitId >= 0 && unitId < int(m_planBoxes.size()))
+        if (unitId >= 0 && unitId < int(m_planBoxes.size()) && !m_planBoxes[size_t(unitId)].stale) {
             m_planBoxes[size_t(unitId)].stale = true;
+            m_staleBoxes.push_back(unitId);
+        }
     }
+
+    // Every unit's plan box is worked out anew when next asked (after a load).
+    void InvalidatePlanBoxes();
 
     // The game's debug unit, whose search the path manager's debug view shows.
     int GetSelectedUnit() const override;
@@ -283,6 +338,8 @@ private:
     // The stance test: the last stance with the posture of the planning mode, attack and move off.
     bool StanceTest(CTactUnit& unit);
     CTactUnit* ActingUnit(int unitId) const;
+    // One visibility operation for every unit (none without visibility).
+    void VisibilityPass(void (IUnitVisibility::*pass)(CTactUnit&)) const;
     void AfterLoad();
     int LoadSaveKeys(int flags, CMDSStream* stream, int mask);
 
@@ -297,31 +354,64 @@ private:
     bool m_markers = true;
     bool m_unitPoints = false;
     std::vector<std::unique_ptr<CUnitShape>> m_shapes;
-    mutable std::vector<float> m_shapeReach;   // per class; empty: to be worked out for the present shapes
     std::vector<int32_t> m_exclamationTimes;
     std::vector<int32_t> m_enemyExclamationTimes;
     CSelection m_selection;
     CSelection m_saved[GROUPS];
 
-    // Per unit: the box round the world positions of its plan's fields and its present field, and
-    // the largest reach of the plan's footprints; kept in one array for the scans of the checks.
+    // Per unit: the box round the circle centres of its plan's footprints (on the entries' fields
+    // and target fields) and of its present one, and the largest of their radii; kept in one array
+    // for the scans of the checks.
     struct SPlanBox
     {
         Vector3 min{0.0f, 0.0f, 0.0f}, max{0.0f, 0.0f, 0.0f};
-        float reach = 0.0f;
+        float reach = 0.0f;   // the largest circle radius
         bool empty = true;
         bool stale = true;
     };
     void RefreshPlanBox(size_t index) const;
     mutable std::vector<SPlanBox> m_planBoxes;
+    // The units whose boxes went stale since the last scan (each once).
+    mutable std::vector<int32_t> m_staleBoxes;
+
+    // The plan boxes (widened by their reach) sorted into square cells of the ground plane, so that
+    // a scan looks only at the units whose boxes share a cell with the footprint asked about. The
+    // cells cover the boxes' extent; units without a box (no valid field) or with one too wide are
+    // in `unbounded`. Brought up to date before each scan: the stale units are taken out of their
+    // cells and put back by their new boxes, and the cells are laid out anew when a box leaves them.
+    struct SUnitGrid
+    {
+        struct SCells
+        {
+            int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;   // no cell when x1 < x0
+            bool unbounded = false;
+        };
+        int32_t originX = 0, originY = 0, width = 0, height = 0;
+        std::vector<std::vector<int32_t>> cells;   // row-major, width x height
+        std::vector<int32_t> unbounded;
+        std::vector<SCells> registered;   // per unit
+        std::vector<uint32_t> seen;       // per unit: the scan that last listed it
+        uint32_t scan = 0;
+        size_t firstMissing = SIZE_MAX;   // the first null unit, which ends every walk
+    };
+    void RefreshUnitGrid() const;
+    void LayOutUnitGrid() const;
+    void UnregisterFromGrid(size_t index) const;
+    // False when the box reaches outside the present cells (nothing registered then).
+    bool RegisterInGrid(size_t index) const;
+    mutable SUnitGrid m_grid;
+    mutable std::vector<int32_t> m_gridCandidates;
 
     std::vector<SUnitSquad> m_squads;
     const IUnitSquadSource* m_squadSource = nullptr;
     CPlatformMng* m_platforms = nullptr;
     CPathMng* m_paths = nullptr;
     CGroundInventory* m_ground = nullptr;
+    CDoorMng* m_doors = nullptr;
     CLogger* m_logger = nullptr;
     IPlanEventListener* m_listener = nullptr;
+    IAttackPreview* m_attackPreview = nullptr;
+    IUnitVisibility* m_visibility = nullptr;
     int32_t m_standaloneTick = 0;
     bool m_loading = false;
 };

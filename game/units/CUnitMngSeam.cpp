@@ -212,6 +212,17 @@ void CUnitMngSeam::MoveTo(const SFieldId& field, int mode)
         m_units->GetSelection().GroupMoveToField(field, mode);
 }
 
+bool CUnitMngSeam::SelectionHoldsModeKind7() const
+{
+    return m_units && m_units->GetSelection().AnyDroneHoldsModeKind(7);
+}
+
+void CUnitMngSeam::UseDoor(int door, const SFieldId& field, int mode)
+{
+    if (m_units)
+        m_units->GetSelection().GroupUseDoor(field, door, mode);
+}
+
 bool CUnitMngSeam::IsHostile(int index, int other) const
 {
     const CTactUnit* a = m_units ? m_units->GetUnit(index) : nullptr;

@@ -54,6 +54,7 @@ public:
     int GetPlanningStance() const override;
     void SetPlanningAimMode(int mode) override;
     void SetPlanningStance(int stance) override;
+    bool SelectionHoldsModeKind7() const override;
 
     // --- orders of the selection ----------------------------------------------------------------
     void PlanWait(int mode) override;
@@ -64,6 +65,7 @@ public:
     void AttackPoint(const Vector3& point, int mode) override;
     void ActOnUnit(int unitId, int mode) override;
     void MoveTo(const SFieldId& field, int mode) override;
+    void UseDoor(int door, const SFieldId& field, int mode) override;
 
     // --- targeting and map ----------------------------------------------------------------------
     bool IsHostile(int index, int other) const override;

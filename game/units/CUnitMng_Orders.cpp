@@ -3,6 +3,7 @@
 
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
+#include "game/map/CDoorMng.h"
 #include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
 #include "game/strat/CCharacter.h"
@@ -195,16 +196,34 @@ int CUnitMng::Equip(int unitId, const SEquipTransaction& transaction, bool queue
     return stance ? 0 : 3;
 }
 
+int CUnitMng::CheckCompatibility(int unitId, bool queue)
+{
+    CTactUnit* u = ActingUnit(unitId);
+    if (!u)
+        return 1;
+    u->PlanFrom(queue, false);
+    u->AppendWait(1);
+    FinishOrder(*u);
+    return 0;
+}
+
 int CUnitMng::UseDoor(int unitId, int door, bool queue)
 {
     CTactUnit* u = ActingUnit(unitId);
     if (!u)
         return 1;
-    (void)door;
     u->PlanFrom(queue, false);
-    // Without a door manager no door is near the unit.
+    // The door is used from where the plan leaves the unit: near it, but not standing in it.
+    CDoorMng* doors = GetDoors();
+    const SFieldId at = u->GetLastPlannedField();
+    const int shape = u->GetLastShape();
+    int result = 6;
+    if (doors && doors->IsNearDoor(at, shape, door) && !doors->FootprintTouchesDoor(at, shape, door)) {
+        result = StanceTest(*u) ? 0 : 3;
+        u->AppendDoorUse(!doors->IsOpen(door), door);
+    }
     FinishOrder(*u);
-    return 6;
+    return result;
 }
 
 int CUnitMng::MoveUnit(int unitId, const SPathRequest& request, bool queue)
@@ -250,9 +269,11 @@ int CUnitMng::MoveUnit(int unitId, const SPathRequest& request, bool queue)
 
 int CUnitMng::MoveAndTeleport(int unitId, const SFieldId& field, bool queue)
 {
-    const int moved = MoveUnit(unitId, SPathRequest::ForTarget(field), queue);
+    MoveUnit(unitId, SPathRequest::ForTarget(field), queue);
+    // A unit already standing there (nothing to walk) or one that cannot take its moving stance
+    // but walks all the same still steps through.
     CTactUnit* u = GetUnit(unitId);
-    if (moved == 0 && u && u->GetLastPlannedField() == field)
+    if (u && u->GetLastPlannedField() == field)
         return UseTeleport(unitId, true);
     return 4;
 }
@@ -263,9 +284,65 @@ int CUnitMng::UseTeleport(int unitId, bool queue)
     if (!u)
         return 1;
     u->PlanFrom(queue, false);
-    // Without a door manager no field is inside a teleport area.
+    int result = 0;
+    CDoorMng* doors = GetDoors();
+    CPlatformMng* map = GetPlatforms();
+    const SFieldId from = u->GetLastPlannedField();
+    const int shape = u->defaultShapeId;
+    SFieldId target;
+    if (!IsTeleportFootprint(from, shape)) {
+        result = 4;
+    } else {
+        // The area's counterpart, at the same place relative to it as the unit's field.
+        STeleportInfo info;
+        info.point = map->GetFieldPosition(from);
+        // The field stays invalid when the teleport has no other end.
+        if (doors->SetupTeleport(info, from))
+            doors->Teleport(info, target);
+        if (!map->IsValidField(target) || !IsTeleportFootprint(target, shape))
+            result = 4;
+    }
+    if (result == 0) {
+        const CAtomicPlan* last = u->GetLastEntry();
+        SStance upright = last->stance;
+        upright.stand = 0, upright.attack = 0, upright.move = 0;
+        const int32_t arrival = AddTicks(last->GetEnd(), StanceChangeCost(last->stance, upright));
+        // Whoever stands on the target from the arrival on (the unit stays there) blocks it.
+        std::vector<int> others;
+        for (const auto& o : m_units) {
+            if (!o)
+                break;
+            if (o.get() != u && o->placed)
+                others.push_back(o->id);
+        }
+        CPathMng* paths = GetPaths();
+        if (paths && !others.empty() &&
+            paths->MaxWait(others, shape, target, uint32_t(arrival), uint32_t(TICK_INFINITE)) != 0) {
+            result = 2;
+            // The others' AI is asked to clear the fields the unit would cover there.
+            std::vector<SFieldId> covered, theirs;
+            map->CollectFootprintFields(target, shape, covered, false);
+            for (const int id : others) {
+                CTactUnit* o = GetUnit(id);
+                if (o->IsPlayerControlled() || !o->GetAI() || !map->IsValidField(o->currentData->field))
+                    continue;
+                theirs.clear();
+                map->CollectFootprintFields(o->currentData->field, o->currentData->shapeId, theirs, false);
+                const bool overlap = std::any_of(theirs.begin(), theirs.end(), [&covered](const SFieldId& f) {
+                    return std::find(covered.begin(), covered.end(), f) != covered.end();
+                });
+                if (overlap)
+                    o->GetAI()->MakeWay();
+            }
+        } else if (!u->PlanStanceChange(upright, nullptr)) {
+            result = 3;
+        } else {
+            u->AppendStepTo(target);
+        }
+    }
+    StanceTest(*u);
     FinishOrder(*u);
-    return 4;
+    return result;
 }
 
 int CUnitMng::MoveForTime(int unitId, int32_t ticks)
@@ -372,6 +449,9 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
     CPlatformMng* map = GetPlatforms();
     if (map && map->IsValidField(pd->field) && map->GetLadderSide(pd->field, pd->shapeId) != 0)
         return 1;
+    const SUnitSquad* squad = u->GetSquad();
+    if (!(squad && squad->aiControlled) && !CanUnitUseItem(u->GetStratUnit(), *weapon))
+        return 11;
     if (u->IsPlacedPlayerUnit() && !IsItemResearched(weapon))
         return 12;
     CTactUnit* target = GetUnit(targetUnitId);
@@ -408,22 +488,49 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
     }
     SAttackFeasibility f;
     const int status = CheckAttackFeasibility(q, f);
-    if (status == 1 && f.outOfAmmunition) {
+    // Reloads before the attack; false (exclamation with the probability) when that fails.
+    const auto reload = [&](float probability) {
         if (ReloadBothHands(unitId, queue) != 0) {
-            u->PlayExclamation(d <= 50 ? 11 : 10, 0.7f);
-            return 8;
+            u->PlayExclamation(d <= 50 ? 11 : 10, probability);
+            return false;
         }
+        SimulatePlayerPlans();
+        weapon = u->GetHandItem(2, 1, true);
         queue = true;
+        return true;
+    };
+    if (status == 1 && f.outOfAmmunition) {
+        if (!reload(0.7f))
+            return 8;
     } else if (status == 1 && f.outOfReach) {
         u->PlayExclamation(9, 0.7f);
         return 6;
     } else if (status == 2) {
         u->PlayExclamation(d <= 50 ? 7 : 9, 0.7f);
         return 6;
+    } else if (status == 3 || status == 5) {
+        u->PlayExclamation(5, 0.7f);
+        return status == 3 ? 1 : 7;
+    } else if (status == 7) {
+        u->PlayExclamation(5, 0.5f);
+        return 11;
+    } else if (status == 9 && !field.IsSet() && !point) {
+        u->PlayExclamation(5, 0.6f);
+        return 12;
+    } else if (status == 9) {
+        const int readiness = GetFireReadiness(*weapon, -1);
+        if (readiness == 1 && !reload(0.5f))
+            return 8;
+        if (readiness == 2) {
+            u->PlayExclamation(5, 0.5f);
+            return 10;
+        }
     } else if (status != 0) {
         u->PlayExclamation(5, 0.5f);
         return 10;
     }
+    if (!weapon)
+        return 10;
     u->PlanFrom(queue, false);
     auto param = std::make_unique<CAttackParam>();
     param->shooter = u;

@@ -6,7 +6,9 @@
 // same entries kept in flat arrays (start, length, action per entry; plan index and tick per unit)
 // by the same rule and raises the same events to the same kind of listener. BM_UnitStep runs the
 // units' own updates without the checks, the share of the tick that the flat loop mirrors. BM_Summary (run last)
-// prints the ratio, whose goal is 3, and checks that both raised the same number of events.
+// prints the ratio, whose goal is 3, and checks that both raised the same number of events. The
+// times are the thread's CPU time of the fastest of ten runs each, so that other work on a shared
+// machine enters the ratio as little as it can.
 
 #include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
@@ -15,7 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -27,7 +30,21 @@ constexpr int UNITS = 300;
 constexpr int ROUNDS = 10;
 constexpr int TICKS = ROUNDS * 36;
 
-double g_unitSeconds = 0.0, g_stepSeconds = 0.0, g_flatSeconds = 0.0;
+// The calling thread's CPU time in seconds.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double g_unitSeconds = 1e9, g_stepSeconds = 1e9, g_flatSeconds = 1e9;
+
+// Keeps the fastest run.
+void Fastest(double& best, double seconds)
+{
+    best = std::min(best, seconds);
+}
 long g_unitEvents = 0, g_stepEvents = 0, g_flatEvents = 0;
 
 class Counter : public IPlanEventListener
@@ -105,10 +122,10 @@ void RunUnits(benchmark::State& state, double& seconds, long& events, Step step)
         Counter counter;
         m->SetPlanEventListener(&counter);
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         for (int t = 0; t < TICKS; ++t)
             step(*m);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Fastest(seconds, ThreadSeconds() - start);
         state.PauseTiming();
         events = counter.events;
         m->UnplaceAllUnits();
@@ -200,12 +217,12 @@ void BM_FlatTick(benchmark::State& state)
         FlatPlans f = MakeFlat();
         FlatCounter counter;
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         for (int t = 0; t < TICKS; ++t)
             for (int u = 0; u < UNITS; ++u)
                 FlatStep(f, u, counter);
         benchmark::DoNotOptimize(f.index.data());
-        g_flatSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Fastest(g_flatSeconds, ThreadSeconds() - start);
         g_flatEvents = counter.events;
     }
 }
@@ -214,8 +231,9 @@ void BM_Summary(benchmark::State& state)
 {
     for (auto _ : state) {
     }
-    const double ratio = g_flatSeconds > 0.0 ? g_unitSeconds / g_flatSeconds : 0.0;
-    const double stepRatio = g_flatSeconds > 0.0 ? g_stepSeconds / g_flatSeconds : 0.0;
+    const bool ran = g_flatSeconds > 0.0 && g_flatSeconds < 1e9;
+    const double ratio = ran ? g_unitSeconds / g_flatSeconds : 0.0;
+    const double stepRatio = ran ? g_stepSeconds / g_flatSeconds : 0.0;
     std::printf("unit tick / flat loop: %.2f (goal 3); events %ld / %ld%s\n", ratio, g_unitEvents, g_flatEvents,
                 g_unitEvents == g_flatEvents ? "" : " (differ!)");
     std::printf("unit updates alone / flat loop: %.2f; events %ld\n", stepRatio, g_stepEvents);
@@ -223,7 +241,7 @@ void BM_Summary(benchmark::State& state)
 
 }   // namespace
 
-BENCHMARK(BM_UnitTick)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_UnitStep)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FlatTick)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UnitTick)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_UnitStep)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FlatTick)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Summary)->Iterations(1);

@@ -432,7 +432,6 @@ int CUnitMng::LoadSaveKeys(int flags, CMDSStream* stream, int mask)
     }
     RECORD_KEY(Bool(flags, stream, "unitCountLocked", m_unitCountLocked));
     RECORD_KEY(LoadSavePointerArrayField(flags, stream, "shapes", m_shapes, mask, true));
-    m_shapeReach.clear();
     RECORD_KEY(m_selection.LoadSave(flags, stream, "playerSelection", mask));
     return FixedRecords(flags, stream, "savedPlayerSelection", m_saved, mask);
 }
@@ -468,7 +467,7 @@ int CUnitMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int
 
 void CUnitMng::AfterLoad()
 {
-    m_planBoxes.assign(m_units.size(), SPlanBox{});
+    InvalidatePlanBoxes();
     for (int s = 0; s < SLOTS; ++s)
         if (m_slots[s] != -1 && !IsValidUnitId(m_slots[s])) {
             OLK_REPORT("saved squad slot %d names no unit (%d)\n", s, m_slots[s]);

@@ -55,7 +55,45 @@ int CheckAttackFeasibility(const SAttackQuery& query, SAttackFeasibility& out)
 
 bool IsItemResearched(const CItem* item)
 {
-    return item && std::strcmp(item->definitionName.c_str(), "Unresearchable technology") != 0;
+    if (!item || std::strcmp(item->definitionName.c_str(), "Unresearchable technology") == 0)
+        return false;
+    // Every attached item must pass too.
+    const CItemList& attached = item->GetAttachments();
+    for (int i = 0; i < attached.GetCount(); ++i)
+        if (const CItem* a = attached.GetAt(i); a && !IsItemResearched(a))
+            return false;
+    return true;
+}
+
+int GetFireReadiness(const CItem& item, int modeIndex)
+{
+    if (!item.HasModes())
+        return 2;
+    const CItemModes& modes = item.GetModes();
+    const CItemModeEntry* mode = modeIndex < 0 ? modes.GetCurrentMode() : modes.GetMode(modeIndex);
+    if (!mode)
+        return 3;
+    const CItem* source = mode->item ? mode->item : &item;
+    if (source->IsFirearm() && source->GetFirearm().GetRounds() <= 0)
+        return 1;
+    if (source->IsSelfammo() && source->GetSelfammo().charge <= 0)
+        return 1;
+    return 0;
+}
+
+bool CanUnitUseItem(const CStratUnit* soldier, const CItem& item)
+{
+    constexpr int ABILITY_DRONES = 39;
+    const CCharacter* c = soldier ? soldier->GetCharacter() : nullptr;
+    if (!c)
+        return false;
+    for (int ability : item.CollectRequiredAbilities()) {
+        if (!c->trainings.HasAbility(ability))
+            return false;
+        if (ability == ABILITY_DRONES && item.IsDroneBody())
+            break;
+    }
+    return true;
 }
 
 bool IsCloseCombatMode(const CItem& item)

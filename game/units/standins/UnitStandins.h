@@ -26,6 +26,9 @@ public:
     // The character's base speed; 0 without one.
     float GetSpeed() const;
     void Tick() {}
+    // The statistics are read from the soldier anew and cached (nothing is cached yet).
+    void RefreshStats() {}
+    void CacheStats() {}
 
 private:
     const CStratUnit* Strat() const;
@@ -41,7 +44,8 @@ public:
     void AfterLoad() {}
     // With the probability the unit speaks the situation (recorded; the voice comes later).
     void Exclaim(int situation, float probability) { exclaimed.push_back({situation, probability}); }
-    void MakeWay() {}
+    // Asked to step aside (counted until the AI walks away).
+    void MakeWay() { ++wayRequests; }
 
     struct SExclamation
     {
@@ -49,6 +53,7 @@ public:
         float probability;
     };
     int32_t aiType = 0;
+    int wayRequests = 0;
     std::vector<SExclamation> exclaimed;
 
 private:
@@ -160,6 +165,12 @@ bool IsCloseCombatMode(const CItem& item);
 int GetRoundsPerAttack(const CItem& item);
 int GetModeStanceRequirement(const CItem& item);
 bool IsGunFireMode(const CItem& item);
+// The readiness of a fire mode (-1 the current one): 0 ready, 1 its firearm or self-ammunition
+// part holds no rounds, 2 the item has no fire modes, 3 the index lies beyond its modes.
+int GetFireReadiness(const CItem& item, int modeIndex);
+// The soldier's trainings grant every ability the item and its attachments need (a drone body
+// needs nothing beyond the drone ability); false without a soldier or character.
+bool CanUnitUseItem(const CStratUnit* soldier, const CItem& item);
 
 // Whether a player unit may use the item: all may but the unresearchable technology.
 bool IsItemResearched(const CItem* item);

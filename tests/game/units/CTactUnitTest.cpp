@@ -62,6 +62,31 @@ INSTANTIATE_TEST_SUITE_P(Sizes, UnitShapes,
                                          ShapeCase{121, 1, 1, 1}, ShapeCase{175, 1, 1, 1}, ShapeCase{176, 1, 1, 2},
                                          ShapeCase{299, 1, 1, 2}, ShapeCase{300, 1, 1, 3}));
 
+TEST_F(TactUnit, TheDebugTextListsThePositionAndThePlan)
+{
+    CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2), 2);
+    u.grData->pos = Vector3(1.5f, 2.0f, 0.0f);
+    u.grData->directionAngle = 90.0f;
+    const std::string text = u.GetDebugInfo();
+    // The name and the model, then the entries: the one-tick wait of the placing and the idle.
+    EXPECT_EQ(text.rfind("Ada\nx:1.5\ny:2\nz:0\ndir:90\nrot:0\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\na:W t:1 0->1 (1) sp:"), std::string::npos) << text;
+    EXPECT_NE(text.find("\na:DW t:max 1->max (0)"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nd:E m:0 s:0 a:0 ms:0"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n0:2,2 -> 0:2,2"), std::string::npos) << text;
+    // At most 21 entries.
+    u.PlanFromNow();
+    for (int i = 0; i < 30; ++i)
+        u.AppendWait(2);
+    const std::string longText = u.GetDebugInfo();
+    size_t entries = 0;
+    for (size_t at = longText.find("\na:"); at != std::string::npos; at = longText.find("\na:", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, 21u);
+    // Without a game there is no debug unit.
+    EXPECT_EQ(mng->GetDebugUnitText(), "");
+}
+
 TEST_F(TactUnit, PlacingPutsAWaitAndAnIdleOnTheField)
 {
     CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(4, 4), 2);

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "game/configdb/GameConfigDB.h"
 #include "game/items/CGroundInventory.h"
+#include "game/items/CItem.h"
 
 #include <algorithm>
+#include <random>
 
 using namespace unittest;
 
@@ -129,6 +132,126 @@ TEST_F(UnitMng, TheTickStepsEveryUnitAndIdleUnitsWaitOneTick)
     EXPECT_EQ(b.GetFieldPosition().y, map->GetFieldPosition(F(12, 8)).y);
 }
 
+// The units near a footprint are a shortcut of the occupancy test: asking only them must give the
+// same waits as asking every standing unit, wherever the units stand, walk or are taken off the map.
+TEST_F(UnitMng, UnitsNearAFootprintGiveTheSameWaitsAsEveryStandingUnit)
+{
+    std::mt19937 random(7);
+    const auto pick = [&random](int n) { return int(random() % uint32_t(n)); };
+    std::vector<CTactUnit*> units;
+    for (int i = 0; i < 12; ++i) {
+        const std::u16string name = u"U" + std::u16string(1, char16_t(u'a' + i));
+        units.push_back(&Soldier(ENEMY_SQUAD, name.c_str()));
+    }
+    // Placed where they can stand (the first free field of a scan from a random start).
+    for (CTactUnit* u : units) {
+        for (int k = pick(400), tries = 0; tries < 400 && !u->IsPlaced(); ++tries, k = (k + 1) % 400)
+            u->Place(F(k % 20, k / 20), pick(8));
+        ASSERT_TRUE(u->IsPlaced());
+    }
+    // One stands on the far platform, so that the units spread over a wide area.
+    units[0]->Unplace();
+    ASSERT_TRUE(units[0]->Place(F(1, 1, 2), 0));
+
+    int occupied = 0, narrowed = 0;
+    const auto compare = [&](const char* when) {
+        for (int shape = 0; shape < 6; ++shape)
+            for (int k = 0; k < 400; k += 3) {
+                const SFieldId field = F(k % 20, k / 20);
+                for (const CTactUnit* asking : {units[1], units[5]}) {
+                    std::vector<int> near, all;
+                    mng->CollectUnitsNear(asking->id, map->GetFieldPosition(field), shape, near);
+                    mng->GetStandingUnits(asking->id, all);
+                    const uint32_t start = uint32_t(asking->currentData->tick + 1);
+                    for (const uint32_t duration : {12u, 60u, uint32_t(TICK_INFINITE)}) {
+                        const uint32_t wait = paths->MaxWait(all, shape, field, start, duration);
+                        ASSERT_EQ(paths->MaxWait(near, shape, field, start, duration), wait)
+                            << when << ": shape " << shape << " field " << field.x << "," << field.y;
+                        occupied += wait != 0;
+                        narrowed += near.size() < all.size();
+                    }
+                }
+            }
+    };
+    compare("standing");
+    for (int round = 0; round < 4; ++round) {
+        for (size_t i = 1; i < units.size(); ++i)
+            mng->MoveUnit(units[i]->id, SPathRequest::ForTarget(F(pick(20), pick(20))), false);
+        compare("planned");
+        Ticks(40 + pick(40));
+        compare("walking");
+        // The far unit comes over, one unit leaves the map.
+        if (round == 1) {
+            units[0]->Unplace();
+            units[3]->Unplace();
+            for (int k = 399; k >= 0 && !units[0]->IsPlaced(); --k)
+                units[0]->Place(F(k % 20, k / 20), 0);
+            ASSERT_TRUE(units[0]->IsPlaced());
+            compare("moved over");
+        }
+    }
+    // Free and occupied footprints both came up, and the shortcut did leave units out.
+    EXPECT_GT(occupied, 0);
+    EXPECT_GT(narrowed, 0);
+}
+
+namespace {
+
+// The calls the manager makes of the units' visibility, in order: a letter per operation and the
+// unit id.
+class RecordingVisibility : public IUnitVisibility
+{
+public:
+    void UpdateCache(CTactUnit& u) override { calls.push_back("C" + std::to_string(u.id)); }
+    void ResetTables(CTactUnit& u) override { calls.push_back("R" + std::to_string(u.id)); }
+    void UpdateAllTables(CTactUnit& u) override { calls.push_back("T" + std::to_string(u.id)); }
+    void UpdateMarker(CTactUnit& u) override { calls.push_back("M" + std::to_string(u.id)); }
+    std::vector<std::string> calls;
+};
+
+}   // namespace
+
+TEST_F(UnitMng, VisibilityIsDrivenInPassesOverAllUnits)
+{
+    RecordingVisibility seen;
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2));
+    Soldier(ENEMY_SQUAD, u"Foe", F(8, 8));
+    // Without visibility the set-up still puts the models at their units.
+    a.grData->pos = Vector3(0, 0, 0);
+    mng->AfterSetup();
+    EXPECT_EQ(a.GetModelPosition().x, a.GetWorldPosition().x);
+    EXPECT_EQ(a.GetModelPosition().y, a.GetWorldPosition().y);
+
+    mng->SetVisibility(&seen);
+    mng->AfterSetup();
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"C0", "C1", "R0", "R1", "T0", "T1", "M0", "M1"}));
+    seen.calls.clear();
+    EXPECT_FALSE(mng->IsUnitCountLocked());
+    mng->OnUnitsPlaced(-1);
+    EXPECT_TRUE(mng->IsUnitCountLocked());
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"R0", "R1", "T0", "T1"}));
+    seen.calls.clear();
+    // While the count is locked, taking a unit off or placing it refreshes every unit's tables.
+    a.Unplace();
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"T0", "T1"}));
+    seen.calls.clear();
+    ASSERT_TRUE(a.Place(F(2, 4), 0));
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"T0", "T1"}));
+    seen.calls.clear();
+    mng->FrameUpdate(false);
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"M0", "M1"}));
+    seen.calls.clear();
+    // All leave together without a refresh each; the manager's end asks nothing.
+    mng->UnplaceAllUnits();
+    EXPECT_FALSE(mng->IsUnitCountLocked());
+    EXPECT_TRUE(seen.calls.empty());
+    ASSERT_TRUE(a.Place(F(2, 4), 0));
+    mng->OnUnitsPlaced(a.id);
+    seen.calls.clear();
+    mng.reset();
+    EXPECT_TRUE(seen.calls.empty());
+}
+
 // --- selection ---------------------------------------------------------------------------------
 
 TEST_F(UnitMng, SelectionSetOperations)
@@ -176,6 +299,127 @@ TEST_F(UnitMng, CommonModes)
     EXPECT_EQ(s.GetCommonAimMode(), 1);
 }
 
+TEST_F(UnitMng, TheSelectionsFireModeIsTheFirstArmedUnitsCurrentMode)
+{
+    CTactUnit& bare = Soldier(PLAYER_SQUAD, u"Bare", F(2, 2));
+    CTactUnit& armed = Soldier(PLAYER_SQUAD, u"Armed", F(6, 2), 0, true);
+    CSelection& s = mng->GetSelection();
+    EXPECT_EQ(s.GetFireModeKind(), 0);
+    s.Add(bare.id);
+    EXPECT_EQ(s.GetFireModeKind(), 0);
+    s.Add(armed.id);
+    const CItem* rifle = armed.GetHandItem(2, 1, true);
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_NE(rifle->GetModes().GetCurrentMode(), nullptr);
+    const int kind = rifle->GetModes().GetCurrentMode()->GetKind();
+    EXPECT_GT(kind, 0);
+    EXPECT_EQ(s.GetFireModeKind(), kind);
+    // The text is the fire-mode table's caption of that kind.
+    EXPECT_EQ(s.GetFireModeText(), std::u16string(db().modeTable.GetFireModeCaption(kind).GetText().c_str()));
+    // No drone holds an explosive mode.
+    EXPECT_FALSE(s.AnyDroneHoldsModeKind(7));
+    EXPECT_FALSE(s.AnyDroneHoldsModeKind(kind));
+}
+
+namespace {
+
+// Combat answers for the previews: fixed aim points, and a record of what was asked.
+class RecordingPreview : public IAttackPreview
+{
+public:
+    bool GetFieldAimPoint(const CTactUnit&, const SFieldId& field, Vector3& out) override
+    {
+        out = Vector3(float(field.x), float(field.y), 25.0f);
+        return true;
+    }
+    bool GetBodyAimPoint(const CTactUnit&, const CTactUnit& target, Vector3& out) override
+    {
+        out = Vector3(float(target.id), 0.0f, 100.0f);
+        return true;
+    }
+    bool GetFirePoint(const CTactUnit&, Vector3& out) override
+    {
+        out = Vector3(0.0f, 0.0f, 0.0f);
+        return true;
+    }
+    void PreviewShotChances(CTactUnit& shooter, const Vector3& aimed, int targetUnitId, int append) override
+    {
+        shots.push_back({shooter.id, aimed, targetUnitId, append});
+    }
+    bool TestAttack(CTactUnit& shooter, const Vector3&, int, std::vector<Vector3>& trajectory) override
+    {
+        trajectory = {shooter.GetWorldPosition()};
+        return shooter.id == passing;
+    }
+    void ShowTrajectory(CTactUnit& shooter, const std::vector<Vector3>& trajectory) override
+    {
+        shown.push_back(shooter.id);
+        EXPECT_EQ(trajectory.size(), 1u);
+    }
+
+    struct Shot
+    {
+        int shooter;
+        Vector3 aimed;
+        int target, append;
+    };
+    std::vector<Shot> shots;
+    std::vector<int> shown;
+    int passing = -1;
+};
+
+}   // namespace
+
+TEST_F(UnitMng, AttackPreviewsAimEachSelectedUnitByTheTargetKind)
+{
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2), 0, true);
+    CTactUnit& b = Soldier(PLAYER_SQUAD, u"Bo", F(6, 2), 0, true);
+    CTactUnit& foe = Soldier(ENEMY_SQUAD, u"Foe", F(6, 12));
+    foe.unitInfo.chance[3] = SUnitChanceInfo{40, 50, true};
+    CSelection& s = mng->GetSelection();
+    s.Add(a.id);
+    s.Add(b.id);
+    // Without combat answers the chances are cleared and nothing can attack.
+    s.PreviewGroupAttack(2, Vector3(1, 2, 3), SFieldId(), -1, 0);
+    EXPECT_EQ(foe.unitInfo.chance[3], SUnitChanceInfo{});
+    EXPECT_FALSE(s.CanGroupAttack(2, Vector3(1, 2, 3), SFieldId(), -1, 0, true));
+
+    RecordingPreview preview;
+    mng->SetAttackPreview(&preview);
+    s.PreviewGroupAttack(2, Vector3(1, 2, 3), SFieldId(), -1, 1);
+    ASSERT_EQ(preview.shots.size(), 2u);
+    EXPECT_EQ(preview.shots[0].shooter, a.id);
+    EXPECT_EQ(preview.shots[1].shooter, b.id);
+    EXPECT_EQ(preview.shots[1].aimed.z, 3.0f);
+    EXPECT_EQ(preview.shots[1].append, 1);
+    preview.shots.clear();
+    s.PreviewGroupAttack(1, Vector3(0, 0, 0), F(4, 5), -1, 0);
+    ASSERT_EQ(preview.shots.size(), 2u);
+    EXPECT_EQ(preview.shots[0].aimed.x, 4.0f);
+    EXPECT_EQ(preview.shots[0].aimed.y, 5.0f);
+    preview.shots.clear();
+    // A unit target: its planned position; without a target nothing is aimed.
+    s.PreviewGroupAttack(4, Vector3(0, 0, 0), SFieldId(), foe.id, 0);
+    ASSERT_EQ(preview.shots.size(), 2u);
+    EXPECT_EQ(preview.shots[0].aimed.y, foe.GetPlannedWorldPosition().y);
+    EXPECT_EQ(preview.shots[0].target, foe.id);
+    preview.shots.clear();
+    s.PreviewGroupAttack(3, Vector3(0, 0, 0), SFieldId(), 77, 0);
+    s.PreviewGroupAttack(5, Vector3(0, 0, 0), SFieldId(), -1, 0);   // only drones of an explosive mode
+    EXPECT_TRUE(preview.shots.empty());
+
+    // The attack test: one unit passes, it alone shows its trajectory.
+    preview.passing = b.id;
+    EXPECT_TRUE(s.CanGroupAttack(3, Vector3(0, 0, 0), SFieldId(), foe.id, 0, true));
+    EXPECT_EQ(preview.shown, (std::vector<int>{b.id}));
+    EXPECT_TRUE(s.CanGroupAttack(1, Vector3(0, 0, 0), F(3, 3), -1, 0, false));
+    EXPECT_EQ(preview.shown.size(), 1u);
+    preview.passing = -1;
+    EXPECT_FALSE(s.CanGroupAttack(2, Vector3(1, 2, 3), SFieldId(), -1, 0, true));
+    EXPECT_FALSE(s.CanGroupAttack(3, Vector3(0, 0, 0), SFieldId(), 77, 0, true));
+    mng->SetAttackPreview(nullptr);
+}
+
 TEST_F(UnitMng, SelectingSlotsLogsAndAddingASelectedSlotRemovesIt)
 {
     CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2));
@@ -220,6 +464,40 @@ TEST_F(UnitMng, AGroupAttackReportsTheUnitWithoutAmmunitionAndOrdersTheRest)
         actions.push_back(a.GetPlan().At(i)->action);
     EXPECT_NE(std::find(actions.begin(), actions.end(), PA_USE), actions.end());
     EXPECT_FALSE(mng->IsBatch());
+}
+
+TEST_F(UnitMng, APlayersSoldierWithoutTheTrainingCannotFireTheAIsCan)
+{
+    CTactUnit& target = Soldier(ENEMY_SQUAD, u"Foe", F(8, 16), 0, true);
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 12), 0, true);
+    CItem* rifle = a.GetHandItem(2, 0, true);
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_FALSE(rifle->CollectRequiredAbilities().empty());
+    EXPECT_TRUE(CanUnitUseItem(a.GetStratUnit(), *rifle));
+    a.GetStratUnit()->GetCharacter()->trainings.ResetTrainings();
+    target.GetStratUnit()->GetCharacter()->trainings.ResetTrainings();
+    EXPECT_FALSE(CanUnitUseItem(a.GetStratUnit(), *rifle));
+    EXPECT_FALSE(CanUnitUseItem(nullptr, *rifle));
+    CSelection& s = mng->GetSelection();
+    s.Add(a.id);
+    s.GroupAttackUnit(target.id, 2);
+    EXPECT_EQ(LoggedTypes(), (std::vector<std::string>{"UNIT_NO_SKILL"}));
+    EXPECT_EQ(a.GetLastEntry()->action, PA_IDLE);
+    EXPECT_EQ(mng->AttackUnit(target.id, a.id, false, true), 0);
+}
+
+TEST_F(UnitMng, FireReadinessOfAMode)
+{
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 12), 0, true);
+    CItem* rifle = a.GetHandItem(2, 0, true);
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_EQ(GetFireReadiness(*rifle, -1), 0);
+    EXPECT_EQ(GetFireReadiness(*rifle, 0), 0);
+    EXPECT_EQ(GetFireReadiness(*rifle, rifle->GetModes().GetCount()), 3);
+    std::unique_ptr<CItem> magazine = rifle->GetFirearm().TakeLoaded();
+    EXPECT_EQ(GetFireReadiness(*rifle, -1), 1);
+    ASSERT_NE(magazine, nullptr);
+    EXPECT_EQ(GetFireReadiness(*magazine, -1), 2);
 }
 
 TEST_F(UnitMng, OutOfRangeReportsNameTheTarget)

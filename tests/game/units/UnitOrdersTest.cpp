@@ -45,6 +45,28 @@ TEST_F(Orders, WaitReplacesALongPlanWithOneTickAndAnIdle)
     EXPECT_EQ(wait->timeStart, 1);
 }
 
+TEST_F(Orders, TheCompatibilityCheckIsOneTickAppendedOrInPlace)
+{
+    CTactUnit& u = Soldier(ENEMY_SQUAD, u"Foe", F(3, 3));
+    ASSERT_EQ(mng->MoveUnit(u.id, SPathRequest::ForTarget(F(3, 12)), false), 0);
+    const auto moves = [this, &u] {
+        const std::vector<int> a = Appended(u);
+        return std::count(a.begin(), a.end(), PA_MOVE);
+    };
+    const auto before = moves();
+    ASSERT_GT(before, 0);
+    // Queued, behind the walk (whose closing move end it replaces).
+    EXPECT_EQ(mng->CheckCompatibility(u.id, true), 0);
+    EXPECT_EQ(u.GetPlan().At(u.GetPlan().Last() - 1)->action, PA_WAIT);
+    EXPECT_EQ(u.GetPlan().At(u.GetPlan().Last() - 1)->timeLength, 1);
+    EXPECT_EQ(moves(), before);
+    EXPECT_EQ(mng->CheckCompatibility(u.id, false), 0);
+    EXPECT_EQ(Appended(u), (std::vector<int>{PA_WAIT, PA_IDLE}));
+    u.Unplace();
+    EXPECT_EQ(mng->CheckCompatibility(u.id, false), 1);
+    EXPECT_EQ(mng->CheckCompatibility(99, false), 1);
+}
+
 TEST_F(Orders, TurningTwiceKeepsTheLastTurn)
 {
     CTactUnit& u = Soldier(ENEMY_SQUAD, u"Foe", F(5, 5), 0);

@@ -124,5 +124,10 @@ TEST_F(UnitSeam, TheMissionObjectTicksTheUnits)
         // The game's debug unit is the one whose search the path view shows.
         game.SetDebugUnit(late->id);
         EXPECT_EQ(units->GetSelectedUnit(), late->id);
+        // Its debug text is the unit's.
+        EXPECT_EQ(units->GetDebugUnitText(), late->GetDebugInfo());
+        EXPECT_FALSE(units->GetDebugUnitText().empty());
+        game.SetDebugUnit(-1);
+        EXPECT_EQ(units->GetDebugUnitText(), "");
     }   // the game releases the units (taken off the map), then deletes its managers
 }

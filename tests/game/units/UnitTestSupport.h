@@ -5,6 +5,8 @@
 // squad (side 2, AI-controlled), a logger that knows the shipped event types, and soldiers of the
 // soldier fixture (speed 1, ladders and stairs allowed) with a rifle, magazines and a grenade.
 
+#include "game/configdb/ExperienceRecords.h"
+#include "game/configdb/GameConfigDB.h"
 #include "game/items/CInventory.h"
 #include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
@@ -129,6 +131,25 @@ protected:
         EXPECT_TRUE(s.PlaceItem(table.Make("Rifle magazine"), SLOT_BELT));
         EXPECT_TRUE(s.PlaceItem(table.Make("Rifle magazine"), SLOT_BACKPACK));
         EXPECT_TRUE(s.PlaceItem(table.Make("Frag grenade"), SLOT_BACKPACK));
+        Train(s, "Assault rifle");
+        Train(s, "Frag grenade");
+    }
+
+    // The soldier learns every ability the item needs (as one equipped at the base has); a training
+    // of the first kind grants at its first level whatever ability no training grants yet.
+    void Train(CStratUnit& s, const char* item)
+    {
+        for (int ability : table.Make(item)->CollectRequiredAbilities()) {
+            if (db().trainAbilTable.CountTrainings(ability) == 0) {
+                CTrainAbilRecord row;
+                row.trainingKind = 1;
+                row.level = 1;
+                row.abilityKind = ability;
+                db().trainAbilTable.Records().push_back(row);
+            }
+            s.GetCharacter()->trainings.GrantAbility(ability);
+            EXPECT_TRUE(s.GetCharacter()->trainings.HasAbility(ability));
+        }
     }
 
     // Runs the manager for n ticks.
