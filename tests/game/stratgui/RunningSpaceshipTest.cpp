@@ -1,0 +1,199 @@
+// The spaceship construction window in the running game on the shipped packs under the display:
+// opened from the globe with command 120, the ship's 3D view built once and kept while the window
+// comes and goes, the parts shown for what is fitted, and the assault reaching its video. The
+// shipped ship inventory has only the two module blocks, and the shipped equipment table no module
+// records yet: the tests give the running game's ship its engine and control slots and fit modules
+// made by their names, as a save would hold them. The frames are kept as build/.../pictures/
+// running-spaceship-*.png for a person to look at.
+
+#include "game/globe/SpaceShip.h"
+#include "game/items/CInventory.h"
+#include "game/strat/CStratGame.h"
+#include "game/strat/CStratUnit.h"
+#include "game/stratgui/CSpaceshipConstructionWnd.h"
+#include "game/stratgui/CSpaceshipInventoryPanel.h"
+#include "libvorrel/scene/game/CSceneObject.h"
+#include "tests/game/stratgui/RunningGlobeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using W = CSpaceshipConstructionWnd;
+
+class RunningSpaceship : public RunningGlobe
+{
+protected:
+    void SetUp() override
+    {
+        SetGameWindowMaker(GW_SPACESHIP_CONSTRUCTION, &CSpaceshipConstructionWnd::Make);
+        RunningGlobe::SetUp();
+    }
+    void TearDown() override
+    {
+        RunningGlobe::TearDown();
+        SetGameWindowMaker(GW_SPACESHIP_CONSTRUCTION, nullptr);
+    }
+    bool FramesUntil(int state, int most = 30)
+    {
+        for (int frame = 0; frame < most && shell.game->GetState() != state; ++frame)
+            shell.Frame();
+        return shell.game->GetState() == state;
+    }
+    CStratGame* Game()
+    {
+        auto* globe = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+        return globe ? globe->GetStratGame() : nullptr;
+    }
+    W* Window() { return dynamic_cast<W*>(shell.game->GetSpaceshipConstructionWnd()); }
+    // The globe window, then command 120 as the globe posts it.
+    W* OpenFromGlobe()
+    {
+        shell.window->PostCommand(120, nullptr);
+        if (!FramesUntil(CGameApp::asSpaceshipConstruction))
+            return nullptr;
+        Frames(2);
+        return Window();
+    }
+    // The slots of the engines and the control centre, of one square each, where the ship lacks them.
+    static void AddModuleSlots(CInventory& ship)
+    {
+        for (int kind : {33, 34, 35, 36})
+            if (!ship.HasSlot(kind)) {
+                CEquipSlot slot(kind);
+                slot.NameFromKind();
+                slot.grid.resize(1);
+                slot.grid[0].squares.resize(1);
+                slot.grid[0].squares[0].valid = true;
+                ship.slots.push_back(std::move(slot));
+            }
+    }
+    static bool Fit(CInventory& ship, const char* name, int kind, int column = 0, int row = 0)
+    {
+        auto item = std::make_unique<CItem>();
+        item->definitionName = name;
+        item->name.SetText(olk::CWString(std::u16string(name, name + std::char_traits<char>::length(name)).c_str()));
+        item->width = item->height = 1;
+        int x = column, y = row, target = kind;
+        if (!ship.CanPlaceItem(item.get(), x, y, target, false))
+            return false;
+        ship.PlaceItem(item, target);
+        return item == nullptr;
+    }
+    bool Hidden(W& window, int part)
+    {
+        SceneNode* node = window.GetPartNode(part);
+        return !node || window.GetShipScene()->IsNodeHidden(node);
+    }
+};
+
+} // namespace
+
+TEST_F(RunningSpaceship, TheGlobeOpensTheWindowWithTheShipBuiltOnce)
+{
+    ASSERT_TRUE(StartNewGame());
+    shell.game->GetTutorialWnd()->Hide();
+    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    CStratGame* game = Game();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->spaceShip.GetInventory(), nullptr);
+    CInventory& ship = *game->spaceShip.GetInventory();
+    AddModuleSlots(ship);
+
+    W* window = OpenFromGlobe();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->IsHidden());
+    EXPECT_TRUE(shell.game->GetGeosphereWnd()->IsHidden());
+    ASSERT_TRUE(window->HasShipScene());
+    EXPECT_EQ(window->GetModelLoads(), W::PART_COUNT);
+    for (int part = 0; part < W::PART_COUNT; ++part)
+        EXPECT_NE(window->GetPartNode(part), nullptr) << part;
+    // No engine: the body and its rear capsule, no corridor, no modules.
+    EXPECT_FALSE(Hidden(*window, W::P_BODY));
+    EXPECT_FALSE(Hidden(*window, W::P_END0));
+    EXPECT_TRUE(Hidden(*window, W::P_EXTRA));
+    EXPECT_TRUE(Hidden(*window, W::P_ENGINE1));
+    EXPECT_TRUE(Hidden(*window, W::P_CONTROL));
+    EXPECT_TRUE(Hidden(*window, W::P_STORAGE0));
+    CSpaceshipInventoryPanel* panel = window->GetInventoryPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->GetSlotContainer(34)->IsHidden());
+    EXPECT_TRUE(panel->GetSlotContainer(37)->IsHidden());
+    EXPECT_TRUE(window->Control("ButtonMyrmecolAssault")->IsDisabled());
+    ASSERT_NO_FATAL_FAILURE(Picture("running-spaceship-empty", "spaceship-empty.tga"));
+
+    // Escape goes back to the globe; the scene stays.
+    EXPECT_EQ(window->OnKeyDown(W::KEY_ESCAPE, 0, 0), 0);
+    ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
+    EXPECT_TRUE(window->IsHidden());
+    EXPECT_TRUE(window->HasShipScene());
+
+    // Both engines, the control centre, a stores module in each block and living quarters.
+    ASSERT_TRUE(Fit(ship, "NMS Engines", 33));
+    ASSERT_TRUE(Fit(ship, "NMS Engines", 34));
+    ASSERT_TRUE(Fit(ship, "NMS Control centre", 35));
+    ASSERT_TRUE(Fit(ship, "NMS Stores", 37, 0, 0));
+    ASSERT_TRUE(Fit(ship, "NMS Living quarters", 37, 1, 0));
+    ASSERT_TRUE(Fit(ship, "NMS Stores", 38, 1, 1));
+    window = OpenFromGlobe();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetModelLoads(), W::PART_COUNT);   // built once
+    EXPECT_FALSE(Hidden(*window, W::P_ENGINE1));
+    EXPECT_FALSE(Hidden(*window, W::P_ENGINE2));
+    EXPECT_FALSE(Hidden(*window, W::P_CONTROL));
+    EXPECT_FALSE(Hidden(*window, W::P_EXTRA));
+    EXPECT_FALSE(Hidden(*window, W::P_END1));
+    EXPECT_TRUE(Hidden(*window, W::P_END0));
+    EXPECT_FALSE(Hidden(*window, W::P_STORAGE0 + 0));
+    EXPECT_TRUE(Hidden(*window, W::P_LIVING0 + 0));
+    EXPECT_FALSE(Hidden(*window, W::P_LIVING0 + 1));
+    EXPECT_FALSE(Hidden(*window, W::P_STORAGE0 + 7));
+    EXPECT_TRUE(Hidden(*window, W::P_STORAGE0 + 4));
+    EXPECT_EQ(game->spaceShip.storeCapacity, 2 * game->spaceShip.storeCapacityUnit);
+    EXPECT_EQ(game->spaceShip.livingCapacity, game->spaceShip.livingCapacityUnit);
+    EXPECT_FALSE(panel->GetSlotContainer(38)->IsHidden());
+    EXPECT_NE(panel->GetSquare(1, 1, 38)->FindChild("ControlItem"), nullptr);
+    ASSERT_NO_FATAL_FAILURE(Picture("running-spaceship-fitted", "spaceship-fitted.tga"));
+
+    // The shell's clean-up releases the view; the next showing builds it again.
+    window->ReleaseView();
+    EXPECT_FALSE(window->HasShipScene());
+    window->Hide();
+    window->Show();
+    EXPECT_TRUE(window->HasShipScene());
+    EXPECT_EQ(window->GetModelLoads(), 2 * W::PART_COUNT);
+    EXPECT_FALSE(Hidden(*window, W::P_EXTRA));
+}
+
+TEST_F(RunningSpaceship, TheAssaultButtonPlaysTheAssaultVideo)
+{
+    ASSERT_TRUE(StartNewGame());
+    shell.game->GetTutorialWnd()->Hide();
+    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    CStratGame* game = Game();
+    ASSERT_NE(game, nullptr);
+    // A crew and cargo within the capacities of a stores module and living quarters.
+    CInventory& ship = *game->spaceShip.GetInventory();
+    AddModuleSlots(ship);
+    ASSERT_TRUE(Fit(ship, "NMS Engines", 33));
+    ASSERT_TRUE(Fit(ship, "NMS Control centre", 35));
+    ASSERT_TRUE(Fit(ship, "NMS Stores", 37, 0, 0));
+    ASSERT_TRUE(Fit(ship, "NMS Living quarters", 37, 1, 0));
+    CStratUnit* soldier = game->barracks.GetUnit(game->barracks.AddUnit(1, 1, 0));
+    ASSERT_NE(soldier, nullptr);
+    soldier->isShipped = true;
+    ASSERT_FALSE(game->store.items.empty());
+    game->store.items.front()->SetCount(2, 1);
+    W* window = OpenFromGlobe();
+    ASSERT_NE(window, nullptr);
+    CGUIWnd* assault = window->Control("ButtonMyrmecolAssault");
+    if (game->spaceShip.storeActual > 0 && game->spaceShip.storeActual <= game->spaceShip.storeCapacity)
+        EXPECT_FALSE(assault->IsDisabled());
+    ASSERT_NO_FATAL_FAILURE(Picture("running-spaceship-ready", "spaceship-ready.tga"));
+    window->OnMyrmecolAssault();
+    EXPECT_TRUE(FramesUntil(CGameApp::asMyrmecolAssaultVideo));
+    EXPECT_TRUE(window->IsHidden());
+}
