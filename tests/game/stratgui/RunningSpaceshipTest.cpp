@@ -8,11 +8,15 @@
 
 #include "game/globe/SpaceShip.h"
 #include "game/items/CInventory.h"
+#include "game/items/Equipment.h"
+#include "game/strat/CStore.h"
 #include "game/strat/CStratGame.h"
 #include "game/strat/CStratUnit.h"
 #include "game/stratgui/CSpaceshipConstructionWnd.h"
 #include "game/stratgui/CSpaceshipInventoryPanel.h"
+#include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/scene/game/CSceneObject.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "tests/game/stratgui/RunningGlobeFixture.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +86,31 @@ protected:
             return false;
         ship.PlaceItem(item, target);
         return item == nullptr;
+    }
+    // The pointer's path through the window manager's input: a press on from, held moves to to, the
+    // release there, a frame of the game after each step.
+    void MouseDrag(CGUIWnd* from, CGUIWnd* to)
+    {
+        ASSERT_NE(from, nullptr);
+        ASSERT_NE(to, nullptr);
+        GUIWndManager* manager = shell.window->GetGUIWndManager();
+        ASSERT_NE(manager, nullptr);
+        const int x0 = from->GetAbsoluteX() + from->GetWidth() / 2, y0 = from->GetAbsoluteY() + from->GetHeight() / 2;
+        const int x1 = to->GetAbsoluteX() + to->GetWidth() / 2, y1 = to->GetAbsoluteY() + to->GetHeight() / 2;
+        auto moveTo = [&](int x, int y, int buttons) {
+            const GUIWndManager::InputState& state = manager->GetInputState();
+            manager->HandleEvent(GUIWndManager::EV_MOUSE_MOVE, x - state.x, y - state.y, buttons, false, true);
+            shell.Frame();
+        };
+        // What the desktop sends when its input barrier message arrives.
+        manager->HandleEvent(GUIWndManager::EV_MESSAGE_8001, 0, 0, 0, true, true);
+        moveTo(x0, y0, 0);
+        manager->HandleEvent(GUIWndManager::EV_LBUTTON_DOWN, x0, y0, 1, false, true);
+        for (int step = 1; step <= 8; ++step)
+            moveTo(x0 + (x1 - x0) * step / 8, y0 + (y1 - y0) * step / 8, 1);
+        EXPECT_NE(shell.game->GetSpaceshipConstructionWnd()->GetDraggedObject(), nullptr);
+        manager->HandleEvent(GUIWndManager::EV_LBUTTON_UP, x1, y1, 0, false, true);
+        Frames(2);
     }
     bool Hidden(W& window, int part)
     {
@@ -166,6 +195,40 @@ TEST_F(RunningSpaceship, TheGlobeOpensTheWindowWithTheShipBuiltOnce)
     EXPECT_TRUE(window->HasShipScene());
     EXPECT_EQ(window->GetModelLoads(), 2 * W::PART_COUNT);
     EXPECT_FALSE(Hidden(*window, W::P_EXTRA));
+}
+
+TEST_F(RunningSpaceship, TheMouseFitsAStoresModuleIntoTheFirstBlock)
+{
+    ASSERT_TRUE(StartNewGame());
+    shell.game->GetTutorialWnd()->Hide();
+    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    CStratGame* game = Game();
+    ASSERT_NE(game, nullptr);
+    CInventory& ship = *game->spaceShip.GetInventory();
+    AddModuleSlots(ship);
+    ASSERT_TRUE(Fit(ship, "NMS Engines", 33));
+    ASSERT_TRUE(Fit(ship, "NMS Control centre", 35));
+    // A stores module in the store, of a record made here as the shipped table has none yet.
+    static Equipment stores;
+    stores.name = "NMS Stores";
+    stores.slotClass = 17;
+    auto item = std::make_unique<CStoreItem>(&stores, 1, 1);
+    item->name.SetText(olk::CWString(u"NMS Stores"));
+    const int id = game->store.AddItem(std::move(item), 1);
+    W* window = OpenFromGlobe();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetComponentsList()->GetItemCount(), 1);
+    CGUIWnd* control = CGUIWnd::AsWnd(window->GetComponentsList()->GetItem(0)->FindChild("ControlItem"));
+    CGUIWnd* square = window->GetInventoryPanel()->GetSquare(0, 0, 37);
+    ASSERT_NO_FATAL_FAILURE(MouseDrag(control, square));
+    EXPECT_EQ(ship.CountItemsInSlot(37), 1);
+    EXPECT_EQ(game->spaceShip.storeCapacity, game->spaceShip.storeCapacityUnit);
+    EXPECT_EQ(window->GetComponentsList()->GetItemCount(), 0);
+    int index = 0;
+    EXPECT_EQ(game->store.FindById(id, index)->GetCount(1), 0);
+    EXPECT_EQ(control->GetParent(), square);
+    EXPECT_FALSE(Hidden(*window, W::P_STORAGE0));
+    ASSERT_NO_FATAL_FAILURE(Picture("running-spaceship-dropped", "spaceship-dropped.tga"));
 }
 
 TEST_F(RunningSpaceship, TheAssaultButtonPlaysTheAssaultVideo)
