@@ -185,6 +185,8 @@ void CSpaceshipConstructionWnd::SetGame(CStratGame* game)
 
 bool CSpaceshipConstructionWnd::Show()
 {
+    // An item the player still held when the window was left goes back to the store.
+    ReturnHeldItem();
     const bool shown = CSpaceshipScreen::Show();
     BuildShipScene();
     Refresh();
@@ -362,6 +364,10 @@ void CSpaceshipConstructionWnd::ShowItemInfo(const CItem* item)
 
 void CSpaceshipConstructionWnd::PostCommandAndHide(int code)
 {
+    // A drag in progress ends here: its control goes, its item back to the store.
+    if (CGUIWnd* dragged = AsWnd(GetDraggedObject()))
+        DiscardControl(dragged);
+    ReturnHeldItem();
     Hide();
     if (GUIScreen* desktop = GetDesktop())
         desktop->PostCommand(code, this);

@@ -478,7 +478,15 @@ TEST_F(SpaceshipWindow, ASaveWithAModuleOutsideTheCellsStillOpens)
     entry.item = CItem::CreateItem(world.Row("NMS Stores"));
     entry.posX = 3;
     world.game->spaceShip.GetInventory()->SlotOfKind(CELLS0)->entries.push_back(std::move(entry));
+    // And an item whose template the configuration no longer has, in the second block.
+    InventoryItem unknown;
+    unknown.item = std::make_unique<CItem>();
+    unknown.item->definitionName = "Template 999";
+    unknown.posX = 1;
+    world.game->spaceShip.GetInventory()->SlotOfKind(CELLS1)->entries.push_back(std::move(unknown));
     Open();
+    EXPECT_NE(Square(1, 0, CELLS1)->FindChild("ControlItem"), nullptr);
+    window->HandleEvent("ControlItem", 26, Square(1, 0, CELLS1)->FindChild("ControlItem"));
     EXPECT_EQ(world.game->spaceShip.storeCapacity, 200);
     EXPECT_NE(Square(3, 0, CELLS0)->FindChild("ControlItem"), nullptr);
     EXPECT_EQ(world.game->spaceShip.GetCellKind(0, 1, 0), 0);
@@ -492,4 +500,34 @@ TEST_F(SpaceshipWindow, WithoutAGameTheWindowShowsEmpty)
     EXPECT_EQ(window->OnKeyDown(CSpaceshipConstructionWnd::KEY_DELETE, 0, 0), 0);
     EXPECT_EQ(window->OnKeyDown(CSpaceshipConstructionWnd::KEY_ESCAPE, 0, 0), 0);
     EXPECT_EQ(desktop.posted, (std::vector<int>{117}));
+}
+
+TEST_F(SpaceshipWindow, LeavingDuringADragPutsTheItemBack)
+{
+    const int stores = world.Stock("NMS Stores", 1);
+    Open();
+    StartDrag(ListedControl(0));
+    ASSERT_NE(window->GetDraggedObject(), nullptr);
+    ASSERT_EQ(world.StoreItem(stores)->GetCount(1), 0);
+    EXPECT_EQ(window->OnKeyDown(CSpaceshipConstructionWnd::KEY_ESCAPE, 0, 0), 0);
+    EXPECT_EQ(window->GetDraggedObject(), nullptr);
+    EXPECT_EQ(world.game->equipment.GetMouseItem(), nullptr);
+    EXPECT_EQ(world.StoreItem(stores)->GetCount(1), 1);
+    window->OnUpdate();
+    Open();
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"NMS Stores"}));
+}
+
+TEST_F(SpaceshipWindow, WithoutItsModelsTheViewStaysEmptyAndTheWindowWorks)
+{
+    // No model manager here: every part's model is missing, the window is still usable.
+    world.Stock("NMS Stores", 1);
+    Open();
+    for (int part = 0; part < CSpaceshipConstructionWnd::PART_COUNT; ++part)
+        EXPECT_EQ(window->GetPartNode(part), nullptr) << part;
+    window->UpdateShipModel();
+    window->ReleaseView();
+    EXPECT_FALSE(window->HasShipScene());
+    Open();
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"NMS Stores"}));
 }
