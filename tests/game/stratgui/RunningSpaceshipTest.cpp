@@ -53,6 +53,23 @@ protected:
         return globe ? globe->GetStratGame() : nullptr;
     }
     W* Window() { return dynamic_cast<W*>(shell.game->GetSpaceshipConstructionWnd()); }
+    // A new game on the globe, its tutorials off, its ship given the engine and control slots; with
+    // fitted, the first engine and the control centre fitted too.
+    CStratGame* StartWithShip(bool fitted)
+    {
+        if (!StartNewGame())
+            return nullptr;
+        shell.game->GetTutorialWnd()->Hide();
+        shell.game->GetGameRoot()->SetCanShowTutorial(false);
+        CStratGame* game = Game();
+        CInventory* ship = game ? game->spaceShip.GetInventory() : nullptr;
+        if (!ship)
+            return nullptr;
+        AddModuleSlots(*ship);
+        if (fitted && !(Fit(*ship, "NMS Engines", 33) && Fit(*ship, "NMS Control centre", 35)))
+            return nullptr;
+        return game;
+    }
     // The globe window, then command 120 as the globe posts it.
     W* OpenFromGlobe()
     {
@@ -123,14 +140,9 @@ protected:
 
 TEST_F(RunningSpaceship, TheGlobeOpensTheWindowWithTheShipBuiltOnce)
 {
-    ASSERT_TRUE(StartNewGame());
-    shell.game->GetTutorialWnd()->Hide();
-    shell.game->GetGameRoot()->SetCanShowTutorial(false);
-    CStratGame* game = Game();
+    CStratGame* game = StartWithShip(false);
     ASSERT_NE(game, nullptr);
-    ASSERT_NE(game->spaceShip.GetInventory(), nullptr);
     CInventory& ship = *game->spaceShip.GetInventory();
-    AddModuleSlots(ship);
 
     W* window = OpenFromGlobe();
     ASSERT_NE(window, nullptr);
@@ -199,15 +211,9 @@ TEST_F(RunningSpaceship, TheGlobeOpensTheWindowWithTheShipBuiltOnce)
 
 TEST_F(RunningSpaceship, TheMouseFitsAStoresModuleIntoTheFirstBlock)
 {
-    ASSERT_TRUE(StartNewGame());
-    shell.game->GetTutorialWnd()->Hide();
-    shell.game->GetGameRoot()->SetCanShowTutorial(false);
-    CStratGame* game = Game();
+    CStratGame* game = StartWithShip(true);
     ASSERT_NE(game, nullptr);
     CInventory& ship = *game->spaceShip.GetInventory();
-    AddModuleSlots(ship);
-    ASSERT_TRUE(Fit(ship, "NMS Engines", 33));
-    ASSERT_TRUE(Fit(ship, "NMS Control centre", 35));
     // A stores module in the store, of a record made here as the shipped table has none yet.
     static Equipment stores;
     stores.name = "NMS Stores";
@@ -233,16 +239,10 @@ TEST_F(RunningSpaceship, TheMouseFitsAStoresModuleIntoTheFirstBlock)
 
 TEST_F(RunningSpaceship, TheAssaultButtonPlaysTheAssaultVideo)
 {
-    ASSERT_TRUE(StartNewGame());
-    shell.game->GetTutorialWnd()->Hide();
-    shell.game->GetGameRoot()->SetCanShowTutorial(false);
-    CStratGame* game = Game();
+    CStratGame* game = StartWithShip(true);
     ASSERT_NE(game, nullptr);
     // A crew and cargo within the capacities of a stores module and living quarters.
     CInventory& ship = *game->spaceShip.GetInventory();
-    AddModuleSlots(ship);
-    ASSERT_TRUE(Fit(ship, "NMS Engines", 33));
-    ASSERT_TRUE(Fit(ship, "NMS Control centre", 35));
     ASSERT_TRUE(Fit(ship, "NMS Stores", 37, 0, 0));
     ASSERT_TRUE(Fit(ship, "NMS Living quarters", 37, 1, 0));
     CStratUnit* soldier = game->barracks.GetUnit(game->barracks.AddUnit(1, 1, 0));
