@@ -248,13 +248,21 @@ TEST_F(RunningSpaceship, TheAssaultButtonPlaysTheAssaultVideo)
     CStratUnit* soldier = game->barracks.GetUnit(game->barracks.AddUnit(1, 1, 0));
     ASSERT_NE(soldier, nullptr);
     soldier->isShipped = true;
-    ASSERT_FALSE(game->store.items.empty());
-    game->store.items.front()->SetCount(2, 1);
+    // About 50 units of cargo from the first stored item that weighs something.
+    CStoreItem* cargo = nullptr;
+    for (const auto& entry : game->store.items)
+        if (entry && entry->GetWeight() > 0.0f && entry->GetWeight() < 50000.0f && !entry->IsAmmo()) {
+            cargo = entry.get();
+            break;
+        }
+    ASSERT_NE(cargo, nullptr);
+    cargo->SetCount(2, int(50000.0f / cargo->GetWeight()));
     W* window = OpenFromGlobe();
     ASSERT_NE(window, nullptr);
+    EXPECT_GT(game->spaceShip.storeActual, 0);
+    EXPECT_LE(game->spaceShip.storeActual, game->spaceShip.storeCapacity);
     CGUIWnd* assault = window->Control("ButtonMyrmecolAssault");
-    if (game->spaceShip.storeActual > 0 && game->spaceShip.storeActual <= game->spaceShip.storeCapacity)
-        EXPECT_FALSE(assault->IsDisabled());
+    EXPECT_FALSE(assault->IsDisabled());
     ASSERT_NO_FATAL_FAILURE(Picture("running-spaceship-ready", "spaceship-ready.tga"));
     window->OnMyrmecolAssault();
     EXPECT_TRUE(FramesUntil(CGameApp::asMyrmecolAssaultVideo));
