@@ -17,6 +17,7 @@
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -354,8 +355,11 @@ void CSpaceshipConstructionWnd::ShowItemInfo(const CItem* item)
     m_info->SetCaption(item->GetName(), false);
     const olk::CLocString* description = item->GetRecordShortDescription();
     if (CGUIControl* entry = m_info->AddItem("text", "text", description ? *description : olk::CLocString(), true,
-                                             false, -1))
+                                             false, -1)) {
         entry->SetCaption(description ? *description : olk::CLocString(), false);
+        // The entry is as tall as its text.
+        entry->SetHeight(std::max(entry->GetHeight(), entry->GetTextHeight()));
+    }
     m_info->UpdateLayout();
     m_info->ResetScroll();
 }
