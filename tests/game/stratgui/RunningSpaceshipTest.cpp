@@ -105,8 +105,8 @@ protected:
         return item == nullptr;
     }
     // The pointer's path through the window manager's input: a press on from, held moves to to, the
-    // release there, a frame of the game after each step.
-    void MouseDrag(CGUIWnd* from, CGUIWnd* to)
+    // release there, a frame of the game after each step; whether the press lifted a control.
+    void MouseDrag(CGUIWnd* from, CGUIWnd* to, bool lifts = true)
     {
         ASSERT_NE(from, nullptr);
         ASSERT_NE(to, nullptr);
@@ -125,7 +125,7 @@ protected:
         manager->HandleEvent(GUIWndManager::EV_LBUTTON_DOWN, x0, y0, 1, false, true);
         for (int step = 1; step <= 8; ++step)
             moveTo(x0 + (x1 - x0) * step / 8, y0 + (y1 - y0) * step / 8, 1);
-        EXPECT_NE(shell.game->GetSpaceshipConstructionWnd()->GetDraggedObject(), nullptr);
+        EXPECT_EQ(shell.game->GetSpaceshipConstructionWnd()->GetDraggedObject() != nullptr, lifts);
         manager->HandleEvent(GUIWndManager::EV_LBUTTON_UP, x1, y1, 0, false, true);
         Frames(2);
     }
@@ -235,6 +235,16 @@ TEST_F(RunningSpaceship, TheMouseFitsAStoresModuleIntoTheFirstBlock)
     EXPECT_EQ(control->GetParent(), square);
     EXPECT_FALSE(Hidden(*window, W::P_STORAGE0));
     ASSERT_NO_FATAL_FAILURE(Picture("running-spaceship-dropped", "spaceship-dropped.tga"));
+    // The fitted engine is held: its container is disabled and passes the press to no one.
+    CGUIWnd* engine = window->GetInventoryPanel()->GetSquare(0, 0, 33);
+    ASSERT_NO_FATAL_FAILURE(MouseDrag(engine, window->GetInventoryPanel()->GetSquare(1, 0, 37), false));
+    EXPECT_EQ(ship.CountItemsInSlot(33), 1);
+    EXPECT_EQ(ship.CountItemsInSlot(37), 1);
+    // The stores module moves on within its block.
+    ASSERT_NO_FATAL_FAILURE(MouseDrag(square, window->GetInventoryPanel()->GetSquare(1, 0, 37)));
+    ASSERT_EQ(ship.CountItemsInSlot(37), 1);
+    EXPECT_EQ(ship.GetSlotEntry(0, 37)->posX, 1);
+    EXPECT_EQ(control->GetParent(), window->GetInventoryPanel()->GetSquare(1, 0, 37));
 }
 
 TEST_F(RunningSpaceship, TheAssaultButtonPlaysTheAssaultVideo)
