@@ -21,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -129,6 +131,32 @@ protected:
         manager->HandleEvent(GUIWndManager::EV_LBUTTON_UP, x1, y1, 0, false, true);
         Frames(2);
     }
+    // The pixels of a screenshot file, rows from the top; empty when it does not load.
+    struct Frame
+    {
+        int width = 0, height = 0;
+        std::vector<uint32_t> rgb;
+        uint32_t At(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
+    };
+    static Frame ReadFrame(const char* tga)
+    {
+        Frame frame;
+        FIBITMAP* loaded = FreeImage_Load(FIF_TARGA, tga, 0);
+        if (!loaded)
+            return frame;
+        frame.width = int(FreeImage_GetWidth(loaded));
+        frame.height = int(FreeImage_GetHeight(loaded));
+        frame.rgb.resize(size_t(frame.width) * size_t(frame.height));
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                RGBQUAD colour{};
+                FreeImage_GetPixelColor(loaded, unsigned(x), unsigned(frame.height - 1 - y), &colour);
+                frame.rgb[size_t(y) * size_t(frame.width) + size_t(x)] =
+                    uint32_t(colour.rgbRed) << 16 | uint32_t(colour.rgbGreen) << 8 | colour.rgbBlue;
+            }
+        FreeImage_Unload(loaded);
+        return frame;
+    }
     bool Hidden(W& window, int part)
     {
         SceneNode* node = window.GetPartNode(part);
@@ -165,6 +193,27 @@ TEST_F(RunningSpaceship, TheGlobeOpensTheWindowWithTheShipBuiltOnce)
     EXPECT_TRUE(panel->GetSlotContainer(37)->IsHidden());
     EXPECT_TRUE(window->Control("ButtonMyrmecolAssault")->IsDisabled());
     ASSERT_NO_FATAL_FAILURE(Picture("running-spaceship-empty", "spaceship-empty.tga"));
+    // Where the corridor would be drawn, the view shows its background: the pixels that change when
+    // the corridor alone is shown for a frame.
+    CSceneObject* scene = window->GetShipScene();
+    scene->UnhideNode(window->GetPartNode(W::P_EXTRA));
+    Frames(1);
+    ASSERT_NO_FATAL_FAILURE(Picture("running-spaceship-corridor", "spaceship-corridor.tga"));
+    scene->HideNode(window->GetPartNode(W::P_EXTRA));
+    const Frame empty = ReadFrame("spaceship-empty.tga"), corridor = ReadFrame("spaceship-corridor.tga");
+    ASSERT_GT(empty.width, 0);
+    ASSERT_EQ(corridor.width, empty.width);
+    CGUIWnd* view = CGUIWnd::AsWnd(panel->FindChild("ControlViewPort"));
+    ASSERT_NE(view, nullptr);
+    const uint32_t background = empty.At(view->GetAbsoluteX() + 2, view->GetAbsoluteY() + 2);
+    int corridorX = -1, corridorY = -1;
+    for (int y = view->GetAbsoluteY(); y < view->GetAbsoluteY() + view->GetHeight() && corridorX < 0; ++y)
+        for (int x = view->GetAbsoluteX(); x < view->GetAbsoluteX() + view->GetWidth(); ++x)
+            if (empty.At(x, y) == background && corridor.At(x, y) != background) {
+                corridorX = x, corridorY = y;
+                break;
+            }
+    ASSERT_GE(corridorX, 0) << "the corridor covers no pixel of the background";
 
     // Escape goes back to the globe; the scene stays.
     EXPECT_EQ(window->OnKeyDown(W::KEY_ESCAPE, 0, 0), 0);
@@ -198,6 +247,8 @@ TEST_F(RunningSpaceship, TheGlobeOpensTheWindowWithTheShipBuiltOnce)
     EXPECT_FALSE(panel->GetSlotContainer(38)->IsHidden());
     EXPECT_NE(panel->GetSquare(1, 1, 38)->FindChild("ControlItem"), nullptr);
     ASSERT_NO_FATAL_FAILURE(Picture("running-spaceship-fitted", "spaceship-fitted.tga"));
+    // With two engines that pixel shows the ship.
+    EXPECT_NE(ReadFrame("spaceship-fitted.tga").At(corridorX, corridorY), background);
 
     // The shell's clean-up releases the view; the next showing builds it again.
     window->ReleaseView();
