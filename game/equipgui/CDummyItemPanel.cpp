@@ -59,3 +59,16 @@ void CDummyItemPanel::SetItem(const CItem* item, int id, bool draggable, int var
         SetModel(m_picture.c_str());
     SetDragEnabled(draggable && item != nullptr);
 }
+
+void CDummyItemPanel::SetUpControl(CGUIWnd* control, const CItem* item, int id, bool draggable)
+{
+    if (!control)
+        return;
+    if (control->IsClass("CDummyItemPanel")) {
+        static_cast<CDummyItemPanel*>(control)->SetItem(item, id, draggable);
+        return;
+    }
+    control->SetName("ControlItem");
+    control->SetTag(item ? id : -1);
+    control->SetDragEnabled(draggable && item != nullptr);
+}

@@ -28,6 +28,9 @@ public:
     // Shows the item (none: an empty control) with the id given as its data; picture variant 0
     // normal, 1 empty, 2 unusable.
     void SetItem(const CItem* item, int id, bool draggable, int variant = 0);
+    // The item set-up on any control of an item template: an item panel shows the item, another
+    // control only takes the name, the id and the draggable flag.
+    static void SetUpControl(CGUIWnd* control, const CItem* item, int id, bool draggable);
     // The picture of the item's shape in the variant (empty when the configuration has none).
     static olk::CAString ShapePicture(const CItem* item, int variant);
     const olk::CAString& GetPictureName() const { return m_picture; }

@@ -253,18 +253,9 @@ void CSpaceshipConstructionWnd::Refresh()
             entry->SetCaption(item->GetName(), false);
             CGUIWnd* control = AsWnd(entry->FindChild("ControlItem"));
             CGUIWnd* dummy = AsWnd(entry->FindChild("DummyItem"));
-            if (control) {
-                if (control->IsClass("CDummyItemPanel"))
-                    static_cast<CDummyItemPanel*>(control)->SetItem(item, item->storeItemId, true);
-                else {
-                    control->SetName("ControlItem");
-                    control->SetTag(item->storeItemId);
-                    control->SetDragEnabled(true);
-                }
-            }
+            CDummyItemPanel::SetUpControl(control, item, item->storeItemId, true);
             if (dummy) {
-                if (dummy->IsClass("CDummyItemPanel"))
-                    static_cast<CDummyItemPanel*>(dummy)->SetItem(item, item->storeItemId, false);
+                CDummyItemPanel::SetUpControl(dummy, item, item->storeItemId, false);
                 dummy->SetName("DummyItem");
                 if (control) {
                     control->SetPosX(dummy->GetPosX());

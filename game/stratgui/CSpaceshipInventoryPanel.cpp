@@ -144,13 +144,7 @@ void CSpaceshipInventoryPanel::PlaceItemIcon(int kind, const CItem& item, int co
     CGUIWnd* control = m_owner ? m_owner->CreateItemControl() : nullptr;
     if (!control)
         return;
-    if (control->IsClass("CDummyItemPanel"))
-        static_cast<CDummyItemPanel*>(control)->SetItem(&item, item.tagId, true);
-    else {
-        control->SetName("ControlItem");
-        control->SetTag(item.tagId);
-        control->SetDragEnabled(true);
-    }
+    CDummyItemPanel::SetUpControl(control, &item, item.tagId, true);
     cell->AddChild(control, true);
     control->SetPosX(0);
     control->SetPosY(0);
