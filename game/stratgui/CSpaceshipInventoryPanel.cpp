@@ -156,20 +156,34 @@ bool CSpaceshipInventoryPanel::IsOccupied(int kind) const
     return m_inventory && m_inventory->OccupantAt(0, 0, kind) >= 0 && m_inventory->HasSlot(kind);
 }
 
+namespace {
+
+// A held container still shows its module: it is disabled with its children drawn, and passes no
+// input to them.
+void Hold(CGUIWnd* container, bool held)
+{
+    if (held)
+        container->Disable(true);
+    else
+        container->Enable();
+}
+
+} // namespace
+
 void CSpaceshipInventoryPanel::UpdateSlotAvailability()
 {
     const bool engine0 = IsOccupied(ENGINE0), engine1 = IsOccupied(ENGINE1), control0 = IsOccupied(CONTROL0);
     if (CGUIWnd* container = GetSlotContainer(ENGINE0)) {
         container->Show();
-        container->SetDisabled(engine0);
+        Hold(container, engine0);
     }
     if (CGUIWnd* container = GetSlotContainer(ENGINE1)) {
         ShowIf(container, engine0);
-        container->SetDisabled(engine1);
+        Hold(container, engine1);
     }
     if (CGUIWnd* container = GetSlotContainer(CONTROL0)) {
         container->Show();
-        container->SetDisabled(control0);
+        Hold(container, control0);
     }
     ShowIf(GetSlotContainer(CELLS0), control0 && engine0);
     ShowIf(GetSlotContainer(CELLS1), control0 && engine1);
