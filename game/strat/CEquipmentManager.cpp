@@ -87,6 +87,14 @@ CItem* CEquipmentManager::GetMouseItem() const
     return mouse ? mouse->GetSlotItem(0, SLOT_MOUSE_BAG) : nullptr;
 }
 
+void CEquipmentManager::ReturnMouseItem()
+{
+    if (!mouse || !store)
+        return;
+    if (std::unique_ptr<CItem> item = mouse->TakeFirstItem(SLOT_MOUSE_BAG))
+        store->AddReturnedItem(std::move(item));
+}
+
 void CEquipmentManager::PutIntoMouse(std::unique_ptr<CItem> item)
 {
     if (!item)

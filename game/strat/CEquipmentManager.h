@@ -91,6 +91,8 @@ public:
     void ApplyTokenInventory(CStratUnit* soldier, CTokenInventory* tokens);
     void ReequipSquadFromTokens(const CTokenSquad& squad);
     void ShowAbilityRequired(const CItem& item);
+    // The mouse bag's item goes back to the store; without a store it stays in the bag.
+    virtual void ReturnMouseItem();
     // Every piece of the soldier's equipment goes into the store.
     void ReturnEquipmentToStore(CStratUnit& soldier);
     // After a mission: every drone of the active squad whose body is a receptacle has the

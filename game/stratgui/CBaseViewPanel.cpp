@@ -4,6 +4,7 @@
 #include "game/globe/CBaseScene.h"
 #include "game/globe/CBuildingType.h"
 #include "game/globe/CGeosphere.h"
+#include "game/stratgui/SceneStateGuard.h"
 #include "libvorrel/core/GLEntryPoints.h"
 #include "libvorrel/core/math/PlanarGeometry.h"
 #include "libvorrel/core/math/Vector2.h"
@@ -671,60 +672,6 @@ bool CBaseViewPanel::HitTest(int x, int y, bool withModalChildren)
 
 // ---- Drawing -----------------------------------------------------------------------------------
 
-namespace {
-
-// The interface is drawn around the panel's scene: whatever the scene's renderer leaves bound or
-// enabled (program, buffers, texture units, client arrays, matrices) is put back for it.
-class SceneStateGuard
-{
-public:
-    SceneStateGuard()
-    {
-        if (glext::glGetHandleARB)
-            m_program = glext::glGetHandleARB(GL_PROGRAM_OBJECT_ARB);
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &m_arrayBuffer);
-        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB, &m_elementBuffer);
-        glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &m_activeTexture);
-        glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE_ARB, &m_clientTexture);
-        glGetIntegerv(GL_MATRIX_MODE, &m_matrixMode);
-        glPushAttrib(GL_ALL_ATTRIB_BITS);
-        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-        for (const GLenum mode : {GL_PROJECTION, GL_MODELVIEW, GL_TEXTURE}) {
-            glMatrixMode(mode);
-            glPushMatrix();
-        }
-    }
-    ~SceneStateGuard()
-    {
-        if (glext::glUseProgramObjectARB)
-            glext::glUseProgramObjectARB(m_program);
-        if (glext::glBindBufferARB) {
-            glext::glBindBufferARB(GL_ARRAY_BUFFER_ARB, GLuint(m_arrayBuffer));
-            glext::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, GLuint(m_elementBuffer));
-        }
-        if (glext::glActiveTextureARB)
-            glext::glActiveTextureARB(GLenum(m_activeTexture));
-        if (glext::glClientActiveTextureARB)
-            glext::glClientActiveTextureARB(GLenum(m_clientTexture));
-        for (const GLenum mode : {GL_TEXTURE, GL_MODELVIEW, GL_PROJECTION}) {
-            glMatrixMode(mode);
-            glPopMatrix();
-        }
-        glPopClientAttrib();
-        glPopAttrib();
-        glMatrixMode(GLenum(m_matrixMode));
-    }
-    SceneStateGuard(const SceneStateGuard&) = delete;
-    SceneStateGuard& operator=(const SceneStateGuard&) = delete;
-
-private:
-    GLhandleARB m_program = 0;
-    GLint m_arrayBuffer = 0, m_elementBuffer = 0;
-    GLint m_activeTexture = GL_TEXTURE0_ARB, m_clientTexture = GL_TEXTURE0_ARB;
-    GLint m_matrixMode = GL_MODELVIEW;
-};
-
-} // namespace
 
 void CBaseViewPanel::OnCustomDraw()
 {

@@ -756,7 +756,7 @@ const std::vector<ScreenFile>& ScreenFiles()
           {"Perception", "CGUIControl"}}},
         {"Strategic/Configs/Interface/SpaceshipConstructionWnd_opt.txt",
          "SpaceshipConstructionWnd",
-         false,
+         true,
          {"DUMMY_ITEM_PANEL", "ITEM_PANEL", "INVENTORY_PANEL", "SCENE_PANEL"},
          {{"InventoryPanel", "CSpaceshipInventoryPanel"},
           {"ControlViewPort", "CScenePanel"},

@@ -1,0 +1,82 @@
+// The item and equipment panel controls the strategic screens read from their definitions: what an
+// item control shows and carries, that list templates clone them, and the armour protection labels.
+#include "game/equipgui/CDummyItemPanel.h"
+#include "game/equipgui/CEquipPanel.h"
+#include "tests/game/stratgui/SpaceshipFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string TextOf(const CGUIWnd* control)
+{
+    std::string out;
+    for (const char16_t* c = control ? control->GetCaption().GetText().c_str() : nullptr; c && *c; ++c)
+        out += char(*c);
+    return out;
+}
+
+} // namespace
+
+TEST(ItemPanels, AnItemControlShowsTheItemAndCarriesItsId)
+{
+    shiptest::ShipWorld world;
+    ASSERT_EQ(world.loadResult, 0);
+    std::unique_ptr<CItem> item = CItem::CreateItem(world.Row("NMS Stores"));
+    CDummyItemPanel panel(nullptr);
+    panel.SetName("DummyItem");
+    panel.SetItem(item.get(), 42, true);
+    EXPECT_STREQ(panel.GetNameText(), "ControlItem");
+    EXPECT_EQ(panel.GetTag(), 42);
+    EXPECT_EQ(TextOf(&panel), "NMS Stores");
+    EXPECT_TRUE(panel.IsDragEnabled());
+    EXPECT_TRUE(panel.HasItem());
+    // No configuration here: the shape has no picture.
+    EXPECT_TRUE(panel.GetPictureName().IsEqual(""));
+
+    std::unique_ptr<CGUIControl> copy(panel.Clone());
+    ASSERT_TRUE(copy->IsClass("CDummyItemPanel"));
+    EXPECT_EQ(copy->GetTag(), 42);
+    EXPECT_TRUE(static_cast<CDummyItemPanel*>(copy.get())->HasItem());
+
+    // Shown without an item it is empty and cannot be dragged.
+    panel.SetItem(nullptr, 42, true);
+    EXPECT_EQ(panel.GetTag(), -1);
+    EXPECT_EQ(TextOf(&panel), "");
+    EXPECT_FALSE(panel.IsDragEnabled());
+    EXPECT_FALSE(panel.HasItem());
+    panel.SetItem(item.get(), 7, false);
+    EXPECT_FALSE(panel.IsDragEnabled());
+}
+
+TEST(ItemPanels, TheEquipmentPanelShowsTheArmourProtectionByDamageClass)
+{
+    itemtest::ItemServicesTable services;   // damage types 0..3 of classes 1, 1, 2, 3
+    CEquipPanel panel(nullptr);
+    auto* container = new CGUIControl(&panel);
+    container->SetName("ContainerArmor");
+    panel.AddChild(container, false);
+    for (const char* name : {"LabelProjectile", "LabelEnergy", "LabelMechanical", "LabelBurn"}) {
+        auto* label = new CGUIControl(container);
+        label->SetName(name);
+        container->AddChild(label, false);
+    }
+    Equipment record;
+    record.armour = std::make_shared<Armours>();
+    record.armour->protection = {10.0f, 21.0f, 40.0f, 7.4f};
+    panel.ShowArmourProtection(&record);
+    auto label = [&](const char* name) { return TextOf(CGUIWnd::AsWnd(container->FindChild(name))); };
+    EXPECT_EQ(label("LabelProjectile"), "16");   // class 1: (10 + 21) / 2, rounded
+    EXPECT_EQ(label("LabelEnergy"), "40");
+    EXPECT_EQ(label("LabelMechanical"), "7");
+    EXPECT_EQ(label("LabelBurn"), "0");          // no damage type of class 4
+    // Without an armour part the labels are emptied; a panel without "LabelPsi" is no fault.
+    record.armour.reset();
+    panel.ShowArmourProtection(&record);
+    EXPECT_EQ(label("LabelProjectile"), "");
+    panel.ShowArmourProtection(nullptr);
+    EXPECT_EQ(label("LabelEnergy"), "");
+}
