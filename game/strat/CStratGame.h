@@ -115,6 +115,8 @@ public:
     // its research name, -1 when not found.
     void LinkResearchEvents();
     CBuildingTypes* GetBuildingTypes() override { return geosphere ? geosphere->GetBuildingTypes() : nullptr; }
+    // The research tree asks through its const form: without it the tree would find no laboratories.
+    const CBuildingTypes* GetBuildingTypes() const override { return geosphere ? geosphere->GetBuildingTypes() : nullptr; }
     int GetClockTime() const override { return time.time; }
     // Replaces the event-script manager by a new one read from its configuration file; the queue
     // and any running scene are dropped (quietly).

@@ -13,6 +13,7 @@
 #include "game/strat/CEventScriptManager.h"
 #include "game/strat/CLogger.h"
 #include "game/strat/CMission.h"
+#include "game/strat/CResearch.h"
 #include "game/strat/CStratGame.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/Loader.h"
@@ -400,4 +401,21 @@ TEST_F(ShippedNewGame, EveryEnvironmentHasATemplateForEveryAreasClimate)
                                   (row.climate == climate.c_str() || row.climate == "Indoor"));
             EXPECT_TRUE(found);
         }
+}
+
+// The research tree of the strategic game finds each technology's laboratory among the globe's
+// building types, so the research page can list it under its laboratory.
+TEST_F(ShippedNewGame, EveryTechnologyFindsItsLaboratory)
+{
+    root->InitNewGame();
+    const CBuildingTypes* types = globe->GetBuildingTypes();
+    ASSERT_NE(types, nullptr);
+    int withLaboratory = 0;
+    for (const CTechnology& technology : game->GetResearch()->technologies) {
+        if (types->FindByName(technology.buildingName.c_str()) < 0)
+            continue;
+        ++withLaboratory;
+        EXPECT_GE(technology.buildingTypeIndex, 0) << technology.researchName.c_str();
+    }
+    EXPECT_GT(withLaboratory, 0);
 }
