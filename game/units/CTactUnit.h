@@ -12,6 +12,8 @@
 
 #include "game/items/SFieldId.h"
 #include "game/units/AtomicPlan.h"
+#include "game/units/CVisibilityManager.h"
+#include "game/units/CombatTypes.h"
 #include "game/units/UnitData.h"
 #include "game/units/standins/UnitStandins.h"
 #include "libvorrel/core/math/Vector3.h"
@@ -225,6 +227,66 @@ public:
     int32_t lastHitTick = 0;
     bool selected = false;   // the selected look (ring) is on
 
+    // --- combat (CTactUnit_Combat.cpp) --------------------------------------------------------
+    // The outcome of one shot: the unit hit (the first along the unit list with a hit), the number
+    // of rounds that hit it, the special-hit flag and where the shot lands.
+    struct SShotResult
+    {
+        bool hit = false;
+        int hitUnitId = -1;
+        int hits = 0;
+        bool special = false;
+        Vector3 impact{0.0f, 0.0f, 0.0f};
+    };
+    // The direction 0..7 from one point to another, turned from dir; dir when they coincide.
+    static int GetDirectionTo(const Vector3& from, const Vector3& to, int dir);
+    // The shot, combat and miss draws start again from the seed (tests and replays).
+    static void SeedCombatRandom(int32_t seed);
+    bool GetAttackTargetPosition(const CAttackParam& param, Vector3& out) const;
+    // The entry at the index and those up to the next item-use end face the target.
+    void Aim(int entryIndex);
+    Vector3 GetFirePoint() const;
+    SShotResult ResolveShot(CAttackParam& param, const SAccuracyData& ammunition, int recoil, int roundCount,
+                            int round, int shootingSkill, bool burst);
+    Vector3 MissOffsetOnUnit(float chance, const CTactUnit& target) const;
+    float GetHitChanceAgainst(const CTactUnit& target, int which, int aimMode);
+    // The order-failure code of attacking the target (0: the four chances are shown, into shown).
+    int ShowChancesAgainst(CTactUnit& target, int which, float shown[4] = nullptr);
+    void NotifyDamaged(CTactUnit* source);
+    void LogDeath() const;
+
+    // --- equipment (CTactUnit_Equipment.cpp) --------------------------------------------------
+    // Of the item that fires in the hand: its loaded rounds (0 without) and their capacity (1 without).
+    int GetHandRounds(int hand, int which) const;
+    int GetHandRoundCapacity(int hand, int which) const;
+    // Ammunition for the weapon's current mode in a slot kind; FindAmmunition tries the belt, the
+    // backpack and the right hand and names the slot kind it found it in.
+    static const CItem* FindAmmunitionIn(int slotKind, CInventory& inventory, const CItem& weapon);
+    static const CItem* FindAmmunition(const CItem& weapon, CInventory& inventory, int& slotKind);
+    bool CanUseBothHands(int which) const;
+    // The right hand's next fire mode (a left-hand twin follows), else the left hand's.
+    void OnFireModeChange(int which);
+    // After a thrown item left the empty right hand: the next of its kind is equipped behind the plan.
+    bool ReequipSimilarWeapon(const CItem& item, CInventory& inventory);
+
+    // --- falls, lying and carrying (CTactUnit_Falls.cpp) --------------------------------------
+    // The animation layer follows a falling body: the unit's field keeps up with it and the last
+    // field where it could stand is remembered.
+    void StartFallTracking(bool keepValid);
+    bool TrackFall(const Vector3& testPoint, const Vector3& bodyPoint);
+    // Where the unit gets up: by its last valid field, the nearest free field when that is taken.
+    bool FindStandUpField(SFieldId& out) const;
+    bool CanGetUp() const;
+    bool CanBePickedUp() const;
+    // Whether the lying (or just killed) unit leaves its equipment on the ground; never a drone.
+    bool NeedsInventoryDrop(bool inventorySaved) const;
+    // The carry links of a carried unit and its carrier (set while carried, cleared when put down).
+    void LinkCarried(int carrierId, bool carried);
+
+    // --- perception and attacks on the unit --------------------------------------------------
+    CVisibilityManager visibility{this};
+    std::vector<CAttackInfo> attackInfos;   // one element per attacker, kept by the projectile manager
+
 private:
     CPlatformMng* Platforms() const;
     int32_t GameTick() const;
@@ -242,4 +304,10 @@ private:
 
     CUnitMng* m_unitMng = nullptr;
     CStratUnit* m_stratUnit = nullptr;
+
+    // The falls' helpers: the animation clock, the field below a point, the standing placement.
+    int32_t AnimNow() const;
+    bool FieldBelow(const Vector3& point, const SFieldId& hint, SFieldId& out) const;
+    SFieldId StandingPlacement(const SFieldId& field, const Vector3& point) const;
+    void TakeFallField(const SFieldId& field);
 };

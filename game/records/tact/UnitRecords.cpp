@@ -286,12 +286,24 @@ int SUnitInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     return Close(flags, stream, "SUnitInfo");
 }
 
-int SFallInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int SFallInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
     RECORD_KEY(Open(flags, stream, "SFallInfo", fieldName));
+    RECORD_KEY(lastValidField.LoadSave(flags, stream, "lastValidField", mask));
+    RECORD_KEY(Vec3(flags, stream, "lastValidPos", lastValidPos));
+    RECORD_KEY(Vec3(flags, stream, "lastTestingPoint", lastTestingPoint));
+    RECORD_KEY(Int(flags, stream, "invalidPosNum", invalidPosNum));
     RECORD_KEY(Bool(flags, stream, "isFallingOrLying", isFallingOrLying));
-    RECORD_KEY(Bool(flags, stream, "canStandUp", canStandUp));
+    RECORD_KEY(Bool(flags, stream, "canStandUpAfterFall", canStandUp));
+    RECORD_KEY(fieldAfterFall.LoadSave(flags, stream, "fieldAfterFall", mask));
+    RECORD_KEY(Int(flags, stream, "dirAfterFall", dirAfterFall));
+    RECORD_KEY(Int(flags, stream, "fallStart", fallStart));
+    RECORD_KEY(Int(flags, stream, "firstInvalidPosTime", firstInvalidPosTime));
     RECORD_KEY(Bool(flags, stream, "lying", lying));
+    if ((flags & lsLoad) && (dirAfterFall < 0 || dirAfterFall > 7)) {
+        OLK_REPORT("saved fall direction %d\n", dirAfterFall);
+        dirAfterFall = 0;
+    }
     return Close(flags, stream, "SFallInfo");
 }
 
@@ -491,6 +503,20 @@ void CUnitMng::AfterLoad()
         }
         u.GetPlan().owner = &u;
         u.GetPlan().FixUpAfterLoad();
+    }
+    // A carry link holds only when both units name each other.
+    for (const auto& unit : m_units) {
+        CTactUnit& u = *unit;
+        if (u.carriedBy != -1 && m_units[size_t(u.carriedBy)]->carrying != u.id) {
+            OLK_REPORT("saved unit %d carried by %d, which does not carry it\n", u.id, u.carriedBy);
+            m_units[size_t(u.carriedBy)]->carrying = -1;
+            u.carriedBy = -1;
+        }
+        if (u.carrying != -1 && m_units[size_t(u.carrying)]->carriedBy != u.id) {
+            OLK_REPORT("saved unit %d carrying %d, which is not carried by it\n", u.id, u.carrying);
+            m_units[size_t(u.carrying)]->carriedBy = -1;
+            u.carrying = -1;
+        }
     }
     m_selection.SetOwner(this);
     if (m_selection.Normalise())

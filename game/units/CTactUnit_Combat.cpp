@@ -1,0 +1,329 @@
+// A unit's attacks: turning toward the target, the resolution of a shot round by round with its
+// hits and misses, the miss offsets, the chances the screens show and the damage notice.
+
+#include "game/items/CItem.h"
+#include "game/map/CPlatformMng.h"
+#include "game/strat/CLogger.h"
+#include "game/tact/CTactGame.h"
+#include "game/tact/TactUtils.h"
+#include "game/units/CProjectileMng.h"
+#include "game/units/CTactUnit.h"
+#include "game/units/CUnitMng.h"
+#include "libvorrel/core/math/CRandomGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The draws of shots (the game's shared generator of combat decisions), of the miss offsets and of
+// the chance command's exclamations; each starts from seed 1.
+CRandomGenerator& ShotRandom()
+{
+    static CRandomGenerator r(1);
+    return r;
+}
+
+CRandomGenerator& MissRandom()
+{
+    static CRandomGenerator r(1);
+    return r;
+}
+
+CRandomGenerator& ChanceRandom()
+{
+    static CRandomGenerator r(1);
+    return r;
+}
+
+constexpr float RAD_TO_DEG = 57.295826f;
+
+// The accuracy figures of the weapon's ranged part (used as they stand below a range of 0.1).
+SAccuracyData WeaponAccuracy(const CItem& weapon)
+{
+    SAccuracyData a;
+    if (weapon.IsRanged()) {
+        a.range = weapon.GetRanged().GetRangePercent(false);
+        a.accuracy = weapon.GetRanged().GetAccuracyPercent(false);
+    }
+    return a;
+}
+
+}   // namespace
+
+void CTactUnit::SeedCombatRandom(int32_t seed)
+{
+    ShotRandom().SetState(seed);
+    MissRandom().SetState(seed);
+    ChanceRandom().SetState(seed);
+}
+
+int CTactUnit::GetDirectionTo(const Vector3& from, const Vector3& to, int dir)
+{
+    static const float BASE[8] = {180.0f, 135.0f, 90.0f, 45.0f, 0.0f, 315.0f, 270.0f, 225.0f};
+    constexpr float D = 0.7071f;
+    static const float V[8][2] = {{0, 1}, {D, D}, {1, 0}, {D, -D}, {0, -1}, {-D, -D}, {-1, 0}, {-D, D}};
+    if (dir < 0 || dir > 7)
+        dir = 0;
+    const float dx = to.x - from.x, dy = to.y - from.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0f))
+        return dir;   // no way to tell: the unit keeps its direction
+    const float vx = V[dir][0], vy = V[dir][1];
+    const float s = dx * vy - dy * vx >= 0.0f ? 1.0f : -1.0f;
+    const float c = std::clamp((dx * vx + dy * vy) / (length * std::sqrt(vx * vx + vy * vy)), -1.0f, 1.0f);
+    return AngleToDirection8(BASE[dir] - s * std::acos(c) * RAD_TO_DEG);
+}
+
+bool CTactUnit::GetAttackTargetPosition(const CAttackParam& param, Vector3& out) const
+{
+    switch (param.toDo) {
+    case 1: {
+        const CPlatformMng* map = m_unitMng ? m_unitMng->GetPlatforms() : nullptr;
+        if (!map || !map->IsValidField(param.targetField))
+            return false;
+        out = map->GetFieldPosition(param.targetField);
+        return true;
+    }
+    case 2:
+        out = param.targetPoint;
+        return true;
+    case 3:
+    case 12: {
+        const CTactUnit* target = m_unitMng ? m_unitMng->GetUnit(param.targetUnitId) : nullptr;
+        if (!target)
+            return false;
+        out = target->GetModelPosition();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CTactUnit::Aim(int entryIndex)
+{
+    CAtomicPlan* entry = plan->At(entryIndex);
+    const CAttackParam* param = entry ? entry->GetAttackParam() : nullptr;
+    Vector3 target;
+    if (!param || !GetAttackTargetPosition(*param, target))
+        return;
+    const int d = GetDirectionTo(GetModelPosition(), target, entry->stance.dir);
+    entry->stance.dir = d;
+    for (int i = entryIndex + 1; CAtomicPlan* next = plan->At(i); ++i) {
+        next->stance.dir = d;
+        next->prevStance.dir = d;
+        if (next->action == PA_USE_END)
+            break;
+    }
+}
+
+Vector3 CTactUnit::GetFirePoint() const
+{
+    // The muzzle of the weapon model once units hold models; until then the model's position.
+    return GetModelPosition();
+}
+
+Vector3 CTactUnit::MissOffsetOnUnit(float chance, const CTactUnit& target) const
+{
+    CRandomGenerator& r = MissRandom();
+    const float distance = GetFirePoint().Distance(target.GetWorldPosition());
+    const float s = distance / float(r.GetRandom(50) + 10) * (1.0f - chance);
+    const float h = 0.5f * target.tactCharacter.GetExposure() + s;
+    const int whole = int(std::floor(h));
+    if (whole <= 0)
+        return Vector3(0.0f, 0.0f, 0.0f);
+    const float vertical = float(r.GetRandom(whole)) - h / 2.0f;
+    Vector3 shot;
+    target.GetWorldPosition().Sub(shot, GetFirePoint());
+    Vector3 side(-shot.y, shot.x, 0.0f);
+    if (side.Normalize() <= 0.0f)
+        side = Vector3(1.0f, 0.0f, 0.0f);
+    const float sign = r.GetRandom(101) % 2 == 0 ? 1.0f : -1.0f;
+    side.Scale(sign * h);
+    return Vector3(side.x, side.y, vertical);
+}
+
+CTactUnit::SShotResult CTactUnit::ResolveShot(CAttackParam& param, const SAccuracyData& ammunition, int recoil,
+                                              int roundCount, int round, int shootingSkill, bool burst)
+{
+    SShotResult result;
+    const CPlatformMng* map = m_unitMng ? m_unitMng->GetPlatforms() : nullptr;
+    if (param.toDo == 1 || param.toDo == 2) {
+        if (param.toDo == 2)
+            result.impact = param.targetPoint;
+        else if (map && map->IsValidField(param.targetField))
+            result.impact = map->GetFieldPosition(param.targetField);
+        param.hitTargetUnit = nullptr;
+        param.hitTargetUnitId = -1;
+        return result;
+    }
+    CTactUnit* target = m_unitMng && (param.toDo == 3 || param.toDo == 12) ? m_unitMng->GetUnit(param.targetUnitId)
+                                                                           : nullptr;
+    if (!target)
+        return result;
+
+    // Recoil narrows every later round of a burst; at worst to a twentieth.
+    float r = 1.0f;
+    if (recoil > 0)
+        r = std::max(0.05f, std::pow(std::max(0.0f, 1.0f - 0.05f * float(recoil)), float(round)));
+    static std::vector<SHitChance> chances;
+    const Vector3 from = GetFirePoint();
+    const Vector3 aimed = CProjectileMng::AimPointOnUnit(*target);
+    const SHitChance own =
+        m_unitMng->ComputeHitChances(id, from, target->id, aimed, target->tactCharacter.GetExposure(), ammunition,
+                                     shootingSkill, 4, planingAimMode, r, burst, true, chances);
+
+    CRandomGenerator& draw = ShotRandom();
+    for (const auto& u : m_unitMng->GetUnits()) {
+        if (!u || u.get() == this || !u->placed || u->dead)
+            continue;
+        if (!u->visibility.IsSeenBySquad(actSquad, CVisibilityManager::ANY_MODE))
+            continue;
+        if (u->IsHostileToPlayer() && m_unitMng->GetRelation(u->GetSide(), GetSide()) == 0)
+            continue;
+        int p = 0, q = 0;
+        if (!u->untouchable)
+            for (const SHitChance& h : chances)
+                if (h.unitId == u->id) {
+                    p = int(std::floor(100.0f * h.chanceToHitWithOcclusion));
+                    q = int(std::floor(100.0f * h.third));
+                }
+        const bool special = draw.GetRandom(100) < q;
+        int hits = 0;
+        for (int i = 0; i < roundCount; ++i)
+            if (draw.GetRandom(100) < p)
+                ++hits;
+        if (hits > 0) {
+            result.hit = true;
+            result.hitUnitId = u->id;
+            result.hits = hits;
+            result.special = special;
+            result.impact = aimed;
+            break;
+        }
+    }
+    if (!result.hit) {
+        const float chance = std::floor(100.0f * own.chanceToHitWithOcclusion);
+        if (CLogger* logger = m_unitMng->GetLogger()) {
+            const std::u16string shooterName = GetName(), targetName = target->GetName();
+            const int time = m_unitMng->GetGame() ? int(m_unitMng->GetGame()->GetGameTimeMs()) : 0;
+            logger->AddLogEvent("UNIT_MISS", time,
+                                {LogValue::Text(shooterName.c_str()), LogValue::Text(targetName.c_str()),
+                                 LogValue::Float(double(chance))});
+        }
+        const Vector3 offset = MissOffsetOnUnit(own.chanceToHitWithOcclusion, *target);
+        result.impact = aimed;
+        result.impact.AddAssign(offset);
+    }
+    param.hitTargetUnit = result.hit ? m_unitMng->GetUnit(result.hitUnitId) : nullptr;
+    param.hitTargetUnitId = result.hitUnitId;
+    return result;
+}
+
+float CTactUnit::GetHitChanceAgainst(const CTactUnit& target, int which, int aimMode)
+{
+    CProjectileMng* projectiles = m_unitMng ? m_unitMng->GetProjectileMng() : nullptr;
+    const UnitPredictData* state = GetPredictData(which == 0 && ordersPending ? 1 : which);
+    CItem* weapon = GetHandItem(2, which, true);
+    if (!projectiles || !state || !weapon)
+        return 0.0f;
+    static std::vector<SHitChance> results = [] {
+        std::vector<SHitChance> l;
+        l.reserve(10);
+        return l;
+    }();
+    results.clear();
+    const Vector3 fromPoint = GetPredictWorldPosition(*state);
+    const Vector3 to = CProjectileMng::AimPointOnUnit(target);
+    const SAccuracyData accuracy = WeaponAccuracy(*weapon);
+    const SFieldId fromField = state->field;
+    const SFieldId toField = target.currentData->field;
+    CAttackQuery q;
+    q.fromUnitId = id;
+    q.targetUnitId = target.id;
+    q.fromPos = &fromPoint;
+    q.targetPos = &to;
+    q.fromField = &fromField;
+    q.targetField = &toField;
+    q.accuracyData = &accuracy;
+    q.shshooter = GetItemUsedSkill(*weapon, 0);
+    q.roundCount = std::max(1, GetRoundsPerAttack(*weapon));
+    const int saved = planingAimMode;
+    planingAimMode = aimMode;
+    projectiles->EvaluateAttack(q, results);
+    planingAimMode = saved;
+    for (const SHitChance& h : results)
+        if (h.unitId == target.id)
+            return h.chanceToHit;
+    return 0.0f;
+}
+
+int CTactUnit::ShowChancesAgainst(CTactUnit& target, int which, float shown[4])
+{
+    const UnitPredictData* state = GetPredictData(which);
+    CItem* weapon = state && state->inventory ? GetHandItem(2, which, true) : nullptr;
+    if (!weapon)
+        return 7;
+    const SUnitSquad* squad = GetSquad();
+    if (!IsItemResearched(weapon) && !(squad && squad->aiControlled))
+        return 11;
+    const int roll = ChanceRandom().GetRandom(100);
+    SAttackQuery query;
+    query.attacker = this;
+    query.target = &target;
+    query.queued = which == 1;
+    query.rounds = std::max(1, GetRoundsPerAttack(*weapon));
+    SAttackFeasibility feasibility;
+    const int status = CheckAttackFeasibility(query, feasibility);
+    switch (status) {
+    case 0:
+        break;
+    case 1:
+        if (feasibility.outOfAmmunition) {
+            if (m_unitMng && m_unitMng->ReloadBothHands(id, which == 1) == 0)
+                break;
+            PlayExclamation(roll <= 50 ? 11 : 10, 0.5f);
+            return 8;
+        }
+        if (feasibility.outOfReach) {
+            PlayExclamation(9, 0.5f);
+            return 6;
+        }
+        return 10;
+    case 2:
+        PlayExclamation(roll <= 50 ? 7 : 9, 0.5f);
+        return 6;
+    case 3:
+        return 1;
+    case 5:
+        return 7;
+    case 7:
+        return 11;
+    case 9:
+        return 12;
+    default:
+        PlayExclamation(5, 0.5f);
+        return 10;
+    }
+    const int modes[4] = {0, 3, 2, 1};
+    for (int i = 0; i < 4; ++i) {
+        const float c = GetHitChanceAgainst(target, which, modes[i]);
+        if (shown)
+            shown[i] = c;
+    }
+    return 0;
+}
+
+void CTactUnit::NotifyDamaged(CTactUnit* source)
+{
+    if (source)
+        source->visibility.RevealTo(*this);
+    // The squad AI's alert follows once the squads have their AI.
+}
+
+void CTactUnit::LogDeath() const
+{
+    if (m_unitMng)
+        m_unitMng->LogUnitEvent("UNIT_DEATH", {this});
+}
