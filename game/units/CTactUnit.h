@@ -31,6 +31,14 @@ class CStratUnit;
 class CTactGame;
 class CUnitMng;
 
+// The damage of a blast to a unit it catches (the item effects' share of a blast).
+class IUnitBlastEffects
+{
+public:
+    virtual ~IUnitBlastEffects() = default;
+    virtual void ApplyBlastToUnit(CTactUnit& user, CTactUnit& unit, const Vector3& centre, int hits) = 0;
+};
+
 // The tactical debug console's move-style setting (0 default; 2, 3 and 4 pick the move styles 4, 6
 // and 2 of new move steps).
 void SetMoveStyleSetting(int setting);
@@ -254,6 +262,21 @@ public:
     int ShowChancesAgainst(CTactUnit& target, int which, float shown[4] = nullptr);
     void NotifyDamaged(CTactUnit* source);
     void LogDeath() const;
+    // A blast around the unit (an item it sets off on itself): the user dies, every other unit the
+    // explosion catches takes the blast round by round; a unit hurt by more than a fifth of its
+    // hit points is knocked down, the harder the nearer (2.0 at the centre, 0.2 at the effective
+    // radius and beyond).
+    struct SBlastHit
+    {
+        int unitId = -1;
+        int hits = 0;
+        float force = 0.0f;   // 0: not knocked down
+    };
+    std::vector<SBlastHit> Blast(const SAccuracyData& explosion, float effectiveRadius, int roundCount,
+                                 bool knocksDown);
+    static float BlastKnockForce(float distance, float effectiveRadius);
+    // What a blast does to the units it catches (the item effects); none: nothing. Not owned.
+    static void SetBlastEffects(IUnitBlastEffects* effects);
 
     // --- equipment (CTactUnit_Equipment.cpp) --------------------------------------------------
     // Of the item that fires in the hand: its loaded rounds (0 without) and their capacity (1 without).
@@ -268,6 +291,13 @@ public:
     void OnFireModeChange(int which);
     // After a thrown item left the empty right hand: the next of its kind is equipped behind the plan.
     bool ReequipSimilarWeapon(const CItem& item, CInventory& inventory);
+    // Onto a field of the unit's present footprint, drawn at random among those whose pile takes it;
+    // false (the item destroyed) when none does.
+    bool DropItemToGround(std::unique_ptr<CItem> item);
+    // Into the slot that suits the item (ammunition into the backpack); what it displaces, and the
+    // item itself when it fits nowhere, goes to the ground under the unit. False when it was
+    // destroyed because the ground refused it too.
+    bool PickUpItem(std::unique_ptr<CItem> item);
 
     // --- falls, lying and carrying (CTactUnit_Falls.cpp) --------------------------------------
     // The animation layer follows a falling body: the unit's field keeps up with it and the last

@@ -3,6 +3,8 @@
 
 #include "game/items/CItem.h"
 #include "game/map/CPlatformMng.h"
+#include "game/strat/CCharacter.h"
+#include "game/strat/CStratUnit.h"
 #include "game/strat/CLogger.h"
 #include "game/tact/CTactGame.h"
 #include "game/tact/TactUtils.h"
@@ -326,4 +328,70 @@ void CTactUnit::LogDeath() const
 {
     if (m_unitMng)
         m_unitMng->LogUnitEvent("UNIT_DEATH", {this});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Blasts around the user
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+IUnitBlastEffects* g_blastEffects = nullptr;
+
+}   // namespace
+
+void CTactUnit::SetBlastEffects(IUnitBlastEffects* effects)
+{
+    g_blastEffects = effects;
+}
+
+float CTactUnit::BlastKnockForce(float distance, float effectiveRadius)
+{
+    if (!(effectiveRadius > 0.0f))
+        return 0.0f;
+    return std::clamp(2.0f - distance / effectiveRadius * 1.8f, 0.2f, 2.0f);
+}
+
+std::vector<CTactUnit::SBlastHit> CTactUnit::Blast(const SAccuracyData& explosion, float effectiveRadius,
+                                                   int roundCount, bool knocksDown)
+{
+    std::vector<SBlastHit> out;
+    if (!m_unitMng)
+        return out;
+    const Vector3 centre = GetFirePoint();
+    std::vector<SHitChance> chances;
+    m_unitMng->ComputeExplosionChances(centre, explosion, chances);
+    CRandomGenerator& draw = ShotRandom();
+    for (const SHitChance& h : chances) {
+        CTactUnit* u = m_unitMng->GetUnit(h.unitId);
+        if (!u)
+            continue;
+        int hits = 0;
+        if (u == this) {
+            hits = roundCount;
+        } else {
+            const int p = int(std::floor(100.0f * h.chanceToHitWithOcclusion));
+            for (int i = 0; i < roundCount; ++i)
+                hits += draw.GetRandom(100) < p;
+            if (hits == 0)
+                continue;
+        }
+        CCharacter* c = u->GetStratUnit() ? u->GetStratUnit()->GetCharacter() : nullptr;
+        if (!c)
+            continue;
+        const int before1 = c->health.GetDamageLayer(1), before2 = c->health.GetDamageLayer(2);
+        if (u == this)
+            c->health.AddDamage(c->health.GetMaxHitPoints() + 1000, 0, 0);
+        else if (g_blastEffects)
+            g_blastEffects->ApplyBlastToUnit(*this, *u, centre, hits);
+        const int dealt = (c->health.GetDamageLayer(1) - before1) + 2 * (c->health.GetDamageLayer(2) - before2);
+        SBlastHit hit{u->id, hits, 0.0f};
+        if (effectiveRadius > 0.0f && knocksDown && float(dealt) > 0.2f * float(c->health.GetMaxHitPoints()) &&
+            u->IsAlive()) {
+            hit.force = BlastKnockForce(centre.Distance(u->GetModelPosition()), effectiveRadius);
+            m_unitMng->KnockDown(u->id, centre, hit.force, false);
+        }
+        out.push_back(hit);
+    }
+    return out;
 }

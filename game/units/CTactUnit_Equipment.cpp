@@ -2,9 +2,11 @@
 // weapon is found, whether both hands fire together, the fire-mode change and the replacement of a
 // thrown weapon.
 
+#include "game/items/CGroundInventory.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/SEquipTransaction.h"
+#include "game/map/CPlatformMng.h"
 #include "game/strat/CCharacter.h"
 #include "game/strat/CStratUnit.h"
 #include "game/units/CTactUnit.h"
@@ -142,4 +144,54 @@ bool CTactUnit::ReequipSimilarWeapon(const CItem& item, CInventory& inventory)
         return m_unitMng && m_unitMng->Equip(id, t, true, false) == 0;
     }
     return false;
+}
+
+bool CTactUnit::DropItemToGround(std::unique_ptr<CItem> item)
+{
+    if (!item)
+        return false;
+    const CPlatformMng* map = Platforms();
+    CGroundInventory* ground = m_unitMng ? m_unitMng->GetGroundInventory() : nullptr;
+    std::vector<SFieldId> fields;
+    if (map && map->IsValidField(currentData->field))
+        map->CollectFootprintFields(currentData->field, currentData->shapeId, fields, false);
+    if (!ground || fields.empty())
+        return false;   // nowhere to put it: it is destroyed
+    // Every field of the footprint is asked, not only the first: the pile is drawn among them.
+    std::vector<SFieldId> taking;
+    for (const SFieldId& f : fields)
+        if (ground->CanDropItem(item.get(), f))
+            taking.push_back(f);
+    if (taking.empty())
+        return false;
+    ground->DropItemOnRandomField(item, taking, true);
+    if (m_unitMng)
+        m_unitMng->SimulatePlayerPlans();
+    return true;
+}
+
+bool CTactUnit::PickUpItem(std::unique_ptr<CItem> item)
+{
+    CInventory* inventory = m_stratUnit ? m_stratUnit->GetInventory() : nullptr;
+    if (!item || !inventory)
+        return false;
+    if (placed && m_unitMng)
+        m_unitMng->Stop(id, false);
+    int kind = item->IsAmmo() ? SLOT_BACKPACK_KIND : CInventory::DefaultSlotKind(item.get());
+    int x = 0, y = 0;
+    const int wanted = kind;
+    bool fits = inventory->CanPlaceItem(item.get(), x, y, kind, true);
+    if (!fits) {
+        kind = wanted;
+        x = y = 0;
+        fits = inventory->CanPlaceItem(item.get(), x, y, kind, false);
+    }
+    if (!fits)
+        return DropItemToGround(std::move(item));   // it fits nowhere on the unit: it goes underfoot
+    std::unique_ptr<CItem> displaced = inventory->PlaceItem(item, kind);
+    if (displaced)
+        DropItemToGround(std::move(displaced));
+    if (m_unitMng)
+        m_unitMng->SimulatePlayerPlans();
+    return true;
 }

@@ -216,6 +216,23 @@ void CVisibilityManager::SeedRandom(uint32_t seed)
 
 void CVisibilityManager::UpdateAllTables()
 {
+    CUnitMng* units = Units();
+    if (!m_owner || !m_owner->placed || !units)
+        return;
+    // Every observer's view and line of sight to the owner are the same for all eight tables.
+    m_views.clear();
+    m_target = TargetView();
+    const Vector3 sight1 = SightPoint(0), sight2 = SightPoint(1);
+    for (const auto& ptr : units->GetUnits()) {
+        const CTactUnit* e = ptr.get();
+        if (!e || e == m_owner || !e->placed) {
+            m_views.push_back(SObserverView{});
+            continue;
+        }
+        SObserverView v = e->visibility.ObserverView();
+        v.los = LosToPoint(v.cached, sight1) || LosToPoint(v.cached, sight2);
+        m_views.push_back(v);
+    }
     for (int m = 0; m < MODES; ++m)
         UpdateModeTable(modeTables[m], m, true, m);
     UpdateModeTable(enemyLoSTable, ENEMY_LOS, false, ENEMY_LOS);
@@ -265,10 +282,9 @@ void CVisibilityManager::UpdateModeTable(SModeTable& table, int scoringMode, boo
     if (!m_owner || !m_owner->placed || !units)
         return;
     const int32_t t = units->GetGameTick();
-    const Vector3 sight1 = SightPoint(0), sight2 = SightPoint(1);
     for (const auto& ptr : units->GetUnits()) {
         CTactUnit* e = ptr.get();
-        if (!e || e == m_owner || !e->placed)
+        if (!e || e == m_owner || !e->placed || e->id < 0 || e->id >= int(m_views.size()))
             continue;
         if (e->id < 0 || e->id >= int(table.seenByUnits.size()))
             continue;   // the tables were not sized for this unit
@@ -278,10 +294,10 @@ void CVisibilityManager::UpdateModeTable(SModeTable& table, int scoringMode, boo
         SSeenByGroup* squadEntry = GroupEntry(table.seenBySquads, e->actSquad);
 
         bool los = false, seen = false;
-        if (e->IsPlayerControlled() || !m_owner->isEventUnit) {
-            const Vector3& eye = e->visibility.cachedPosition;
-            los = LosToPoint(eye, sight1) || LosToPoint(eye, sight2);
-            const float score = e->visibility.Score(scoringMode, *m_owner, los);
+        if (!m_owner->isEventUnit || e->IsPlayerControlled()) {
+            const SObserverView& view = m_views[size_t(e->id)];
+            los = view.los;
+            const float score = ScoreOf(scoringMode, view, m_target, los);
             seen = score > float(NextTableRandom()) / 32768.0f;
         }
         unitEntry.visible = seen;
@@ -352,22 +368,6 @@ void CVisibilityManager::UpdateModeTable(SModeTable& table, int scoringMode, boo
 // Scoring
 // ---------------------------------------------------------------------------------------------
 
-Vector3 CVisibilityManager::ObserverPoint(int mode) const
-{
-    if (mode == 0 || mode == 2 || mode == 3 || mode == 4)
-        return cachedPosition;
-    return m_owner->GetWorldPosition();
-}
-
-Vector3 CVisibilityManager::TargetPoint(int mode) const
-{
-    if (mode == 0 || mode == 2 || mode == 4)
-        return m_owner->GetModelPosition();
-    if (mode == 3)
-        return SightPoint(0);
-    return m_owner->GetWorldPosition();
-}
-
 float CVisibilityManager::ModeRange(int mode, const CTactUnit* target) const
 {
     if (!m_owner)
@@ -396,48 +396,90 @@ float CVisibilityManager::ConeFactor(int mode, const Vector3& direction) const
     return ConeEdge(AngleBetween(cachedDirection, direction), cone->full, cone->falloff);
 }
 
-float CVisibilityManager::Score(int mode, const CTactUnit& target, bool lineOfSight) const
+CVisibilityManager::SObserverView CVisibilityManager::ObserverView() const
 {
-    if (!m_owner || m_owner->GetHealthState() != 0)
+    SObserverView v;
+    v.unit = m_owner;
+    v.cached = cachedPosition;
+    v.facing = cachedDirection;
+    if (!m_owner)
+        return v;
+    v.world = WorldPosition();
+    v.healthy = m_owner->GetHealthState() == 0;
+    v.alive = !m_owner->dead && m_owner->IsAlive();
+    v.rangeFactor = m_owner->tactCharacter.GetSkillFactor(10, 0);
+    v.move = m_owner->currentData ? m_owner->currentData->stance.move : 0;
+    return v;
+}
+
+CVisibilityManager::STargetView CVisibilityManager::TargetView() const
+{
+    STargetView t;
+    if (!m_owner)
+        return t;
+    t.model = m_owner->GetModelPosition();
+    t.world = WorldPosition();
+    t.sight = SightPoint(0);
+    t.stealth = m_owner->tactCharacter.GetSkillFactor(9, 0);
+    for (int mode = 0; mode < MODES; ++mode)
+        t.flagrancy[mode] = m_owner->tactCharacter.GetDetectability(FlagrancyKind(mode));
+    return t;
+}
+
+Vector3 CVisibilityManager::WorldPosition() const
+{
+    // The field and footprint decide the world position; it is worked out again when they change.
+    const UnitPredictData* d = m_owner ? m_owner->currentData.get() : nullptr;
+    if (!d || !m_owner->placed)
+        return Vector3(0.0f, 0.0f, 0.0f);
+    if (!m_worldValid || !(m_worldField == d->field) || m_worldShape != d->shapeId) {
+        m_worldPosition = m_owner->GetWorldPosition();
+        m_worldField = d->field;
+        m_worldShape = d->shapeId;
+        m_worldValid = true;
+    }
+    return m_worldPosition;
+}
+
+float CVisibilityManager::ScoreOf(int mode, const SObserverView& e, const STargetView& t, bool lineOfSight)
+{
+    if (!e.unit || !e.healthy)
         return 0.0f;
-    const CUnitDetection& rec = m_owner->GetCharacter().GetDetectionRecord(mode);
+    const CUnitDetection& rec = e.unit->tactCharacter.GetDetectionRecord(mode);
     if (!rec.isAble)
         return 0.0f;
-    const CVisibilityManager& tv = target.visibility;
-    const Vector3 from = ObserverPoint(mode);
-    const Vector3 to = tv.TargetPoint(mode);
+    const bool eyes = mode == 0 || mode == 2 || mode == 3 || mode == 4;
+    const Vector3& from = eyes ? e.cached : e.world;
+    const Vector3& to = mode == 3 ? t.sight : (mode == 0 || mode == 2 || mode == 4) ? t.model : t.world;
     const float d = from.Distance(to);
-    switch (mode) {
-    case 0:
-    case 2:
-    case 3:
-    case 4: {
-        if (mode != 3 && !lineOfSight)
-            return 0.0f;
-        const float r = ModeRange(mode, &target);
-        if (!(r > 0.0f))
-            return 0.0f;
-        float f = d <= r ? 1.0f : d >= 1.2f * r ? 0.0f : 1.0f - (d - r) / (0.2f * r);
+    if (mode == ENEMY_LOS)
+        return e.alive && d <= rec.range ? 1.0f : 0.0f;
+    if (mode < 0 || mode >= MODES)
+        return 0.0f;
+    if ((mode == 0 || mode == 2 || mode == 4) && !lineOfSight)
+        return 0.0f;
+    if (!(t.stealth > 0.0f))
+        return 0.0f;
+    const float r = rec.range * e.rangeFactor * t.flagrancy[mode] / t.stealth;
+    if (!(r > 0.0f) || !std::isfinite(r))
+        return 0.0f;
+    if (!eyes)
+        return d <= r ? (r - d) / r : 0.0f;
+    float f = d <= r ? 1.0f : d >= 1.2f * r ? 0.0f : 1.0f - (d - r) / (0.2f * r);
+    const CUnitDetection::SCone* cone = rec.GetCone(e.move);
+    if (cone && cone->hasAngle && f > 0.0f) {
         Vector3 dir;
         to.Sub(dir, from);
-        f *= ConeFactor(mode, dir);
-        return std::min(f, 1.0f);
+        f *= ConeEdge(AngleBetween(e.facing, dir), cone->full, cone->falloff);
     }
-    case 1:
-    case 5:
-    case 6: {
-        const float r = ModeRange(mode, &target);
-        if (!(r > 0.0f))
-            return 0.0f;
-        return d <= r ? (r - d) / r : 0.0f;
-    }
-    case ENEMY_LOS:
-        if (m_owner->dead || !m_owner->IsAlive())
-            return 0.0f;
-        return d <= rec.range ? 1.0f : 0.0f;
-    default:
+    return std::min(f, 1.0f);
+}
+
+float CVisibilityManager::Score(int mode, const CTactUnit& target, bool lineOfSight) const
+{
+    if (!m_owner)
         return 0.0f;
-    }
+    return ScoreOf(mode, ObserverView(), target.visibility.TargetView(), lineOfSight);
 }
 
 float CVisibilityManager::GetPointVisibility(const Vector3& point) const

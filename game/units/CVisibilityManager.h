@@ -185,10 +185,32 @@ public:
     float markerRot = 0.0f;
 
 private:
+    // What scoring reads of an observer and of a target, gathered once per table update.
+    struct SObserverView
+    {
+        const CTactUnit* unit = nullptr;
+        Vector3 cached{0.0f, 0.0f, 0.0f};
+        Vector3 facing{0.0f, 1.0f, 0.0f};
+        Vector3 world{0.0f, 0.0f, 0.0f};
+        bool healthy = false;
+        bool alive = false;
+        bool los = false;
+        float rangeFactor = 1.0f;
+        int move = 0;
+    };
+    struct STargetView
+    {
+        Vector3 model{0.0f, 0.0f, 0.0f};
+        Vector3 world{0.0f, 0.0f, 0.0f};
+        Vector3 sight{0.0f, 0.0f, 0.0f};
+        float stealth = 1.0f;
+        float flagrancy[7] = {};
+    };
+    SObserverView ObserverView() const;
+    STargetView TargetView() const;
+    static float ScoreOf(int mode, const SObserverView& observer, const STargetView& target, bool lineOfSight);
+    Vector3 WorldPosition() const;
     void UpdateModeTable(SModeTable& table, int scoringMode, bool announce, int tableIndex);
-    // The observer's point for a mode and the owner's target point for it.
-    Vector3 ObserverPoint(int mode) const;
-    Vector3 TargetPoint(int mode) const;
     // The sighting tests and effects of a squad starting to see the owner.
     void OnSquadSighting(CTactUnit& observer, int32_t t, bool announce, int tableIndex, bool requireUnhurt);
     int PlayerSquad() const;
@@ -199,6 +221,12 @@ private:
     bool m_cacheChanged = true;
     std::chrono::steady_clock::time_point m_lastFrame;
     bool m_frameStarted = false;
+    std::vector<SObserverView> m_views;   // by unit id, during a table update
+    STargetView m_target;
+    mutable Vector3 m_worldPosition{0.0f, 0.0f, 0.0f};
+    mutable SFieldId m_worldField;
+    mutable int m_worldShape = -1;
+    mutable bool m_worldValid = false;
 };
 
 // Record "CViewManager": which special views the player may switch to and which one is active

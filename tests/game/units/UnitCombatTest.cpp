@@ -2,6 +2,7 @@
 // hits, misses and the "UNIT_MISS" report, the miss offsets, the chance command and the death
 // report.
 
+#include "game/strat/CCharacter.h"
 #include "game/units/CProjectileMng.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 #include "tests/game/units/SightTestSupport.h"
@@ -252,4 +253,55 @@ TEST_F(UnitCombat, ADamagedUnitSeesItsAttackerAndDeathsAreLogged)
     tom.LogDeath();
     ASSERT_FALSE(LoggedTypes().empty());
     EXPECT_EQ(LoggedTypes().back(), "UNIT_DEATH");
+}
+
+namespace {
+
+// The item effects of a blast: every unit it catches takes half its hit points per hit.
+class HalvingBlast : public IUnitBlastEffects
+{
+public:
+    void ApplyBlastToUnit(CTactUnit&, CTactUnit& unit, const Vector3&, int hits) override
+    {
+        CCharacter* c = unit.GetStratUnit()->GetCharacter();
+        c->health.AddDamage(c->health.GetMaxHitPoints() / 2 * std::min(hits, 1), 0, 0);
+        ++calls;
+    }
+    int calls = 0;
+};
+
+}   // namespace
+
+TEST(UnitBlast, TheKnockForceFallsWithTheDistance)
+{
+    struct Case
+    {
+        float distance, radius, force;
+    } cases[] = {{0, 100, 2.0f}, {50, 100, 1.1f}, {100, 100, 0.2f}, {300, 100, 0.2f}, {10, 0, 0.0f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(CTactUnit::BlastKnockForce(c.distance, c.radius), c.force, 1e-5f) << c.distance;
+}
+
+TEST_F(UnitCombat, ABlastKillsItsUserAndKnocksTheOthersDown)
+{
+    CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 6));
+    HalvingBlast effects;
+    CTactUnit::SetBlastEffects(&effects);
+    const float r = eve.GetModelPosition().Distance(tom.GetModelPosition());
+    const std::vector<CTactUnit::SBlastHit> hits = eve.Blast(SAccuracyData{1.0e6f, 0.0f, 0.0f, 0.0f}, r, 2, true);
+    CTactUnit::SetBlastEffects(nullptr);
+    EXPECT_FALSE(eve.IsAlive()) << "the user dies";
+    ASSERT_EQ(hits.size(), 2u);
+    for (const CTactUnit::SBlastHit& h : hits) {
+        if (h.unitId == eve.id) {
+            EXPECT_EQ(h.hits, 2) << "every round hits the user";
+        } else {
+            EXPECT_EQ(h.unitId, tom.id);
+            EXPECT_NEAR(h.force, 0.2f, 1e-4f) << "at the effective radius";
+        }
+    }
+    EXPECT_EQ(effects.calls, 1);
+    EXPECT_TRUE(tom.falling);
+    EXPECT_TRUE(tom.IsAlive());
 }

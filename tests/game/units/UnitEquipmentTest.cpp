@@ -1,6 +1,7 @@
 // A unit's equipment: the rounds in its hands, where ammunition for its weapon is found, firing
 // with both hands and the fire-mode change.
 
+#include "game/items/CGroundInventory.h"
 #include "tests/game/units/UnitTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -105,4 +106,42 @@ TEST_F(UnitEquipment, ReequippingWaitsForAnEmptyRightHand)
     CInventory* boInv = bo.currentData->inventory;
     if (boInv)
         EXPECT_FALSE(bo.ReequipSimilarWeapon(*grenade, *boInv)) << "nothing of its kind";
+}
+
+TEST_F(UnitEquipment, PickedUpAndDroppedItemsStayWithTheUnitOrUnderIt)
+{
+    CGroundInventory ground;
+    mng->SetGroundInventory(&ground);
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(5, 5), 0, true);
+    std::vector<SFieldId> mine;
+    map->CollectFootprintFields(ada.currentData->field, ada.currentData->shapeId, mine, false);
+    ASSERT_FALSE(mine.empty());
+    const auto onMyFields = [&] {
+        int count = 0;
+        for (const SFieldId& f : mine)
+            count += ground.CountItemsOnField(f);
+        return count;
+    };
+
+    // A second rifle finds a place on the unit or, failing that, under it; nothing is lost.
+    std::unique_ptr<CItem> other = table.Make("Assault rifle");
+    const int otherTag = other->tagId;
+    EXPECT_TRUE(ada.PickUpItem(std::move(other)));
+    CInventory& inv = *ada.GetStratUnit()->GetInventory();
+    const bool carried = inv.AnyItemMatches([&](const CItem& i) { return i.tagId == otherTag; });
+    EXPECT_TRUE(carried || ground.FindItem(otherTag) != nullptr);
+    EXPECT_EQ(onMyFields(), carried ? 0 : 1);
+
+    // Dropped: onto one of the unit's own fields.
+    std::unique_ptr<CItem> magazine = table.Make("Rifle magazine");
+    const int magTag = magazine->tagId;
+    const int before = onMyFields();
+    EXPECT_TRUE(ada.DropItemToGround(std::move(magazine)));
+    EXPECT_NE(ground.FindItem(magTag), nullptr);
+    EXPECT_EQ(onMyFields(), before + 1);
+    EXPECT_FALSE(ada.DropItemToGround(nullptr));
+    // Without a ground the item cannot stay.
+    mng->SetGroundInventory(nullptr);
+    EXPECT_FALSE(ada.DropItemToGround(table.Make("Rifle magazine")));
+    mng->UnplaceAllUnits();
 }
