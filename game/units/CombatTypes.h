@@ -47,6 +47,8 @@ struct CAttackInfo
     int32_t chanceToHit = 0;
     int32_t chanceToHitWithOcclusion = 0;
     bool target = false;
+    // Record "CAttackInfo".
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 };
 
 // What an attack evaluation is asked: pointers are "not given" when null.

@@ -1,6 +1,6 @@
 // Records of the attacks under way: "CProjectileMng" with its registrations ("CAttackReg" with
 // "SAccuracyData") and its two lists of slow projectiles ("TSlowProjKeyVal" holding a
-// "CSlowProjectile" with its "SlowProjData"). Saved-game content only. A load puts the projectile
+// "CSlowProjectile" with its "SlowProjData"), and a unit's attack infos ("CAttackInfo"). Saved-game content only. A load puts the projectile
 // lists right (each key its projectile's id, ascending, no doubles) and raises the id counter above
 // every loaded id, reporting what it changed; the links are made in FixUpAfterLoad.
 
@@ -39,6 +39,21 @@ int SAccuracyData::LoadSave(int flags, CMDSStream* stream, const char* fieldName
     RECORD_KEY(Flt(flags, stream, "range", range));
     RECORD_KEY(Flt(flags, stream, "accuracy", accuracy));
     return Close(flags, stream, "SAccuracyData");
+}
+
+int CAttackInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+{
+    RECORD_KEY(Open(flags, stream, "CAttackInfo", fieldName));
+    RECORD_KEY(Int(flags, stream, "fromAttackParamId", fromAttackParamId));
+    RECORD_KEY(Int(flags, stream, "fromUnitId", fromUnitId));
+    RECORD_KEY(Int(flags, stream, "fromTick", fromTick));
+    RECORD_KEY(Bool(flags, stream, "show", show));
+    RECORD_KEY(Int(flags, stream, "number", number));
+    RECORD_KEY(Int(flags, stream, "numberForUnit", numberForUnit));
+    RECORD_KEY(Int(flags, stream, "chanceToHit", chanceToHit));
+    RECORD_KEY(Int(flags, stream, "chanceToHitWithOcclusion", chanceToHitWithOcclusion));
+    RECORD_KEY(Bool(flags, stream, "target", target));
+    return Close(flags, stream, "CAttackInfo");
 }
 
 int CAttackReg::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)

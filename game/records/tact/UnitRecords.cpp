@@ -1,10 +1,11 @@
 // Records of the tactical units: "UnitMng" with its slots, units, screen infos, squad slots,
 // relations, shapes and selections; "TactUnit" with its plan queue and entries ("CAtomicPlan" and
-// the parameter records), "UnitPredictData", "SStance", "GrData", "HitParameters", "SUnitInfo",
-// "SUnitChanceInfo", "SFallInfo", "SlotInfo2", "CShape", "SCircle" and "CSelection". Saved-game
-// content only. A load checks what the rest of the game relies on: a value that would index out
-// of bounds or name no unit falls back to "none" (reported), a structure that cannot stand (an
-// unknown action, a missing unit, a relation table of another size) fails the load.
+// the parameter records), its attack infos and its perception ("CVisibilityManager"),
+// "UnitPredictData", "SStance", "GrData", "HitParameters", "SUnitInfo", "SUnitChanceInfo",
+// "SFallInfo", "SlotInfo2", "CShape", "SCircle" and "CSelection". Saved-game content only. A load
+// checks what the rest of the game relies on: a value that would index out of bounds or name no
+// unit falls back to "none" (reported), a structure that cannot stand (an unknown action, a
+// missing unit, a relation table of another size) fails the load.
 
 #include "game/records/strat/RecordKeys.h"
 #include "game/units/CUnitMng.h"
@@ -341,11 +342,13 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(unitInfo.LoadSave(flags, stream, "unitInfo", mask));
     RECORD_KEY(Bool(flags, stream, "isUnderCursor", isUnderCursor));
     RECORD_KEY(Bool(flags, stream, "isHumanoid", isHumanoid));
+    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "attackInfos", attackInfos, mask, true));
     RECORD_KEY(Int(flags, stream, "numValidAttackInfos", numValidAttackInfos));
     RECORD_KEY(Int(flags, stream, "maxAttackInfoNumber", maxAttackInfoNumber));
     RECORD_KEY(Int(flags, stream, "maxAttackInfoChanceOcclusion", maxAttackInfoChanceOcclusion));
     RECORD_KEY(Int(flags, stream, "maxAttackInfoChance", maxAttackInfoChance));
     RECORD_KEY(Bool(flags, stream, "attackInfosIsTarget", attackInfosIsTarget));
+    RECORD_KEY(visibility.LoadSave(flags, stream, "visibilityManager", mask));
     RECORD_KEY(Int(flags, stream, "carriedBy", carriedBy));
     RECORD_KEY(Int(flags, stream, "carrying", carrying));
     RECORD_KEY(Int(flags, stream, "AI", AI->aiType));
@@ -503,6 +506,12 @@ void CUnitMng::AfterLoad()
         }
         u.GetPlan().owner = &u;
         u.GetPlan().FixUpAfterLoad();
+        u.visibility.Bind(&u);
+        u.visibility.FitTablesAfterLoad();
+        const size_t infos = u.attackInfos.size();
+        std::erase_if(u.attackInfos, [this](const CAttackInfo& i) { return !IsValidUnitId(i.fromUnitId); });
+        if (u.attackInfos.size() != infos)
+            OLK_REPORT("saved unit %d aimed at by unknown units\n", u.id);
     }
     // A carry link holds only when both units name each other.
     for (const auto& unit : m_units) {

@@ -97,7 +97,9 @@ void CVisibilityManager::FitTablesAfterLoad()
     const int count = units->GetUnitCount();
     for (int m = 0; m <= MODES; ++m) {
         SModeTable& table = m < MODES ? modeTables[m] : enemyLoSTable;
-        if (int(table.seenByUnits.size()) != count || int(table.seenBySquads.size()) != count) {
+        // Tables never sized (units not placed yet when saved) wait for ResetTables.
+        const bool sized = !table.seenByUnits.empty() || !table.seenBySquads.empty();
+        if (sized && (int(table.seenByUnits.size()) != count || int(table.seenBySquads.size()) != count)) {
             OLK_REPORT("saved visibility tables for %d units in a mission of %d\n", int(table.seenByUnits.size()),
                        count);
             table.seenByUnits.resize(size_t(count));

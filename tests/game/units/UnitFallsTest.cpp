@@ -124,3 +124,30 @@ TEST_F(UnitFalls, TheFallRecordReadsBackByteForByte)
     EXPECT_EQ(copy.dirAfterFall, 6);
     EXPECT_EQ(copy.lastValidField, F(4, 4));
 }
+
+TEST_F(UnitFalls, SavedCarryLinksHoldOnlyWhenBothUnitsNameEachOther)
+{
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(4, 4));
+    CTactUnit& bo = Soldier(PLAYER_SQUAD, u"Bo", F(8, 4));
+    CTactUnit& cy = Soldier(PLAYER_SQUAD, u"Cy", F(12, 4));
+    ada.LinkCarried(bo.id, true);   // a true pair
+    cy.carriedBy = ada.id;          // Ada carries Bo, not Cy
+    const int SAVE = lsSave | lsOpen | lsClose, LOAD = lsLoad | lsOpen | lsClose;
+    const std::string text =
+        mdstest::WriteText([&](CMDSStream* s) { EXPECT_EQ(mng->LoadSave(SAVE, s, "unitMng", lsmState), 0); });
+    CUnitMng copy;
+    copy.SetMap(map.get(), paths.get());
+    copy.GetSquads() = mng->GetSquads();
+    {
+        olk::CAssertReturnScope returning;
+        mdstest::Reading in(text, true);
+        ASSERT_EQ(copy.LoadSave(LOAD, &in.stream, "unitMng", lsmState), 0);
+    }
+    ASSERT_EQ(copy.GetUnitCount(), 3);
+    EXPECT_EQ(copy.GetUnit(0)->carriedBy, 1);
+    EXPECT_EQ(copy.GetUnit(1)->carrying, 0);
+    EXPECT_EQ(copy.GetUnit(2)->carriedBy, -1) << "named a carrier that does not carry it";
+    EXPECT_EQ(copy.GetUnit(0)->carrying, -1);
+    copy.UnplaceAllUnits();
+    mng->UnplaceAllUnits();
+}
