@@ -128,8 +128,13 @@ void CVisibilityManager::Tick()
     ++m_tickCounter;
     if (m_tickCounter % 28 == 0)
         UpdateCache();
-    if ((m_owner->IsPlacedPlayerUnit() && m_tickCounter % 10 == 0) || m_tickCounter % 20 == 0)
+    if ((m_owner->IsPlacedPlayerUnit() && m_tickCounter % 10 == 0) || m_tickCounter % 20 == 0) {
+        // Tables not yet sized to the mission's units are sized before their first update.
+        const CUnitMng* units = Units();
+        if (units && int(enemyLoSTable.seenByUnits.size()) != units->GetUnitCount())
+            ResetTables();
         UpdateAllTables();
+    }
 }
 
 void CVisibilityManager::FrameUpdate()

@@ -506,7 +506,6 @@ void CUnitMng::AfterLoad()
         }
         u.GetPlan().owner = &u;
         u.GetPlan().FixUpAfterLoad();
-        u.visibility.Bind(&u);
         u.visibility.FitTablesAfterLoad();
         const size_t infos = u.attackInfos.size();
         std::erase_if(u.attackInfos, [this](const CAttackInfo& i) { return !IsValidUnitId(i.fromUnitId); });

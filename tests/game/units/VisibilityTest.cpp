@@ -379,3 +379,15 @@ TEST_F(Visibility, ViewButtonsFollowTheSensesOfPlacedLivingPlayerUnits)
     EXPECT_FALSE(views.buttonLoS || views.buttonEnemy || views.buttonInfra || views.buttonPsi || views.buttonNight);
     EXPECT_FALSE(views.WantsViewsHint());
 }
+
+TEST_F(Visibility, TheUnitsTickKeepsTheTablesCurrent)
+{
+    CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 8));
+    CTactUnit& far = Plain(ENEMY_SQUAD, u"Far", F(18, 18), 10.0f);
+    Ticks(45);   // every unit's phase comes round at least twice
+    EXPECT_TRUE(tom.visibility.IsSeenBySquad(PLAYER_SQUAD, 0));
+    EXPECT_TRUE(eve.visibility.IsSeenBySide(2, 0));
+    EXPECT_FALSE(eve.visibility.IsSeenByUnit(far.id, 0)) << "its sight reaches 10 units";
+    EXPECT_EQ(tom.visibility.GetTable(0).seenByUnits.size(), 3u);
+}
