@@ -605,7 +605,7 @@ int CVisibilityManager::CountSeenLivingUnits(int relation) const
     return n;
 }
 
-CTactUnit* CVisibilityManager::NextSeenUnit(int relation, int& cursor) const
+CTactUnit* CVisibilityManager::WalkSeenUnits(int relation, int& cursor, int direction) const
 {
     const CUnitMng* units = Units();
     if (!units || !m_owner || units->GetUnitCount() == 0)
@@ -617,34 +617,24 @@ CTactUnit* CVisibilityManager::NextSeenUnit(int relation, int& cursor) const
     };
     const int start = ((cursor % count) + count) % count;
     for (int step = 1; step < count; ++step) {
-        const int i = (start + step) % count;
+        const int i = ((start + direction * step) % count + count) % count;
         if (qualifies(units->GetUnit(i))) {
             cursor = i;
             return units->GetUnit(i);
         }
     }
+    // Back at the cursor: its own unit is the answer when it qualifies; the cursor stays.
     return qualifies(units->GetUnit(start)) ? units->GetUnit(start) : nullptr;
+}
+
+CTactUnit* CVisibilityManager::NextSeenUnit(int relation, int& cursor) const
+{
+    return WalkSeenUnits(relation, cursor, 1);
 }
 
 CTactUnit* CVisibilityManager::PrevSeenUnit(int relation, int& cursor) const
 {
-    const CUnitMng* units = Units();
-    if (!units || !m_owner || units->GetUnitCount() == 0)
-        return nullptr;
-    const int count = units->GetUnitCount();
-    const auto qualifies = [&](const CTactUnit* u) {
-        return u && u != m_owner && units->GetRelation(u->GetSide(), 0) == relation && u->IsAlive() &&
-               u->visibility.IsSeenByUnit(m_owner->id, ANY_MODE);
-    };
-    const int start = ((cursor % count) + count) % count;
-    for (int step = 1; step < count; ++step) {
-        const int i = (start - step + count) % count;
-        if (qualifies(units->GetUnit(i))) {
-            cursor = i;
-            return units->GetUnit(i);
-        }
-    }
-    return qualifies(units->GetUnit(start)) ? units->GetUnit(start) : nullptr;
+    return WalkSeenUnits(relation, cursor, -1);
 }
 
 void CVisibilityManager::RevealTo(CTactUnit& observer)

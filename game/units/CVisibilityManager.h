@@ -210,6 +210,8 @@ private:
     STargetView TargetView() const;
     static float ScoreOf(int mode, const SObserverView& observer, const STargetView& target, bool lineOfSight);
     Vector3 WorldPosition() const;
+    // The next unit of the relation that the owner sees, walking the unit list by direction (+1, -1).
+    CTactUnit* WalkSeenUnits(int relation, int& cursor, int direction) const;
     void UpdateModeTable(SModeTable& table, int scoringMode, bool announce, int tableIndex);
     // The sighting tests and effects of a squad starting to see the owner.
     void OnSquadSighting(CTactUnit& observer, int32_t t, bool announce, int tableIndex, bool requireUnhurt);

@@ -4,7 +4,7 @@
 // lists right (each key its projectile's id, ascending, no doubles) and raises the id counter above
 // every loaded id, reporting what it changed; the links are made in FixUpAfterLoad.
 
-#include "game/records/strat/RecordKeys.h"
+#include "game/records/tact/TactRecordKeys.h"
 #include "game/units/AtomicPlan.h"
 #include "game/units/CProjectileMng.h"
 #include "game/units/standins/CSlowProjectile.h"
@@ -13,23 +13,6 @@
 #include <algorithm>
 
 using namespace reckey;
-
-namespace {
-
-int Vec3(int flags, CMDSStream* stream, const char* key, Vector3& v)
-{
-    float xyz[3] = {v.x, v.y, v.z};
-    if (flags & lsLoad) {
-        RECORD_KEY(LoadVector3Field(flags, stream, key, xyz));
-        v.Set(xyz[0], xyz[1], xyz[2]);
-        return 0;
-    }
-    if (flags & lsSave)
-        return SaveVector3Field(flags, stream, key, xyz);
-    return MDS_NO_DIRECTION;
-}
-
-}   // namespace
 
 int SAccuracyData::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
 {

@@ -2,30 +2,13 @@
 // "SSeenByGroup") and the view manager "CViewManager". Saved-game content only. A load reads the
 // tables as they stand; the unit's fix-up after the load fits them to the mission's units.
 
-#include "game/records/strat/RecordKeys.h"
+#include "game/records/tact/TactRecordKeys.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
 #include "game/units/CVisibilityManager.h"
 #include "olk/LogFacility.h"
 
 using namespace reckey;
-
-namespace {
-
-int Vec3(int flags, CMDSStream* stream, const char* key, Vector3& v)
-{
-    float xyz[3] = {v.x, v.y, v.z};
-    if (flags & lsLoad) {
-        RECORD_KEY(LoadVector3Field(flags, stream, key, xyz));
-        v.Set(xyz[0], xyz[1], xyz[2]);
-        return 0;
-    }
-    if (flags & lsSave)
-        return SaveVector3Field(flags, stream, key, xyz);
-    return MDS_NO_DIRECTION;
-}
-
-}   // namespace
 
 int SSeenByUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
 {

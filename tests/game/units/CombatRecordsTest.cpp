@@ -38,21 +38,9 @@ std::string Damage(const std::string& text, const char* pattern, const char* rep
     return std::regex_replace(text, std::regex(pattern), replacement, std::regex_constants::format_first_only);
 }
 
-class CombatRecords : public SightWorld
+class CombatRecords : public ProjectileWorld
 {
 protected:
-    void SetUp() override
-    {
-        SightWorld::SetUp();
-        projectiles = std::make_unique<CProjectileMng>();
-        projectiles->SetUnits(mng.get());
-        mng->SetProjectileMng(projectiles.get());
-    }
-    void TearDown() override
-    {
-        projectiles.reset();
-        SightWorld::TearDown();
-    }
 
     // Eve aims at Tom with an attack in her plan (registered on the plan's parameter) and has a
     // grenade in flight (its registration owns a copy of its parameter).
@@ -92,7 +80,6 @@ protected:
         projectiles->Tick();
     }
 
-    std::unique_ptr<CProjectileMng> projectiles;
     int shotId = 0;
 };
 

@@ -15,21 +15,15 @@ using namespace unittest;
 
 namespace {
 
-class Projectiles : public SightWorld
+class Projectiles : public ProjectileWorld
 {
 protected:
-    void SetUp() override
-    {
-        SightWorld::SetUp();
-        projectiles = std::make_unique<CProjectileMng>();
-        projectiles->SetUnits(mng.get());
-        mng->SetProjectileMng(projectiles.get());
-    }
     void TearDown() override
     {
+        mng->SetProjectileMng(nullptr);
         projectiles.reset();
         params.clear();
-        SightWorld::TearDown();
+        ProjectileWorld::TearDown();
     }
 
     CAttackParam& Param(int toDo, int targetUnitId, SFieldId field = SFieldId())
@@ -61,7 +55,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<CProjectileMng> projectiles;
     std::vector<std::unique_ptr<CAttackParam>> params;
 };
 

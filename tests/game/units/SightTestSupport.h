@@ -2,8 +2,10 @@
 
 // What the perception and combat tests share: a scene of boxes for the line tests (walls built in
 // the test), installed for the test's lifetime, and a unit world whose units see only what a test
-// gives them (normal sight without a cone, plain skills, the shared draws seeded).
+// gives them (normal sight without a cone, plain skills, the shared draws seeded), with or without
+// a projectile manager.
 
+#include "game/units/CProjectileMng.h"
 #include "game/units/CVisibilityManager.h"
 #include "tests/game/units/UnitTestSupport.h"
 
@@ -107,6 +109,27 @@ protected:
     Vector3 FieldPos(SFieldId f) const { return map->GetFieldPosition(f); }
 
     BoxSightScene scene;
+};
+
+// The same with a projectile manager that the unit manager evaluates attacks with.
+class ProjectileWorld : public SightWorld
+{
+protected:
+    void SetUp() override
+    {
+        SightWorld::SetUp();
+        projectiles = std::make_unique<CProjectileMng>();
+        projectiles->SetUnits(mng.get());
+        mng->SetProjectileMng(projectiles.get());
+    }
+    void TearDown() override
+    {
+        mng->SetProjectileMng(nullptr);
+        projectiles.reset();
+        SightWorld::TearDown();
+    }
+
+    std::unique_ptr<CProjectileMng> projectiles;
 };
 
 }   // namespace unittest

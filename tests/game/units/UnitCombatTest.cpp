@@ -15,22 +15,13 @@ using namespace unittest;
 
 namespace {
 
-class UnitCombat : public SightWorld
+class UnitCombat : public ProjectileWorld
 {
 protected:
     void SetUp() override
     {
-        SightWorld::SetUp();
+        ProjectileWorld::SetUp();
         CTactUnit::SeedCombatRandom(1);
-        projectiles = std::make_unique<CProjectileMng>();
-        projectiles->SetUnits(mng.get());
-        mng->SetProjectileMng(projectiles.get());
-    }
-    void TearDown() override
-    {
-        mng->SetProjectileMng(nullptr);
-        projectiles.reset();
-        SightWorld::TearDown();
     }
 
     // Every unit's tables worked out once: who sees whom.
@@ -49,8 +40,6 @@ protected:
         p.targetUnitId = target.id;
         return p;
     }
-
-    std::unique_ptr<CProjectileMng> projectiles;
 };
 
 // A curve that all but always hits the target it is aimed at.
