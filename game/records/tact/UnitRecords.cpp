@@ -7,7 +7,7 @@
 // unit falls back to "none" (reported), a structure that cannot stand (an unknown action, a
 // missing unit, a relation table of another size) fails the load.
 
-#include "game/records/strat/RecordKeys.h"
+#include "game/records/tact/TactRecordKeys.h"
 #include "game/units/CUnitMng.h"
 #include "olk/LogFacility.h"
 
@@ -16,19 +16,6 @@
 using namespace reckey;
 
 namespace {
-
-int Vec3(int flags, CMDSStream* stream, const char* key, Vector3& v)
-{
-    float xyz[3] = {v.x, v.y, v.z};
-    if (flags & lsLoad) {
-        RECORD_KEY(LoadVector3Field(flags, stream, key, xyz));
-        v.Set(xyz[0], xyz[1], xyz[2]);
-        return 0;
-    }
-    if (flags & lsSave)
-        return SaveVector3Field(flags, stream, key, xyz);
-    return MDS_NO_DIRECTION;
-}
 
 int Vec4(int flags, CMDSStream* stream, const char* key, float (&v)[4])
 {
