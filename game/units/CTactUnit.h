@@ -277,6 +277,11 @@ public:
     static float BlastKnockForce(float distance, float effectiveRadius);
     // What a blast does to the units it catches (the item effects); none: nothing. Not owned.
     static void SetBlastEffects(IUnitBlastEffects* effects);
+    // The entry's prepared projectile takes flight (through its registration when it has one); the
+    // parameter keeps its blast radius and no longer refers to it.
+    void LaunchReservedProjectile(CAttackParam& param, const CItem* item);
+    // The attack parameter goes: its registration is withdrawn.
+    void ReleaseAttackRegistration(int paramId);
 
     // --- equipment (CTactUnit_Equipment.cpp) --------------------------------------------------
     // Of the item that fires in the hand: its loaded rounds (0 without) and their capacity (1 without).
@@ -312,6 +317,9 @@ public:
     bool NeedsInventoryDrop(bool inventorySaved) const;
     // The carry links of a carried unit and its carrier (set while carried, cleared when put down).
     void LinkCarried(int carrierId, bool carried);
+    // Every frame: a unit that has come to rest after its fall (lying, no longer falling, alive)
+    // stops lying.
+    void StopLying();
 
     // --- perception and attacks on the unit --------------------------------------------------
     CVisibilityManager visibility{this};

@@ -11,6 +11,8 @@
 #include "game/units/CProjectileMng.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
+#include "game/units/HitChance.h"
+#include "game/units/standins/CSlowProjectile.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 
 #include <algorithm>
@@ -39,17 +41,6 @@ CRandomGenerator& ChanceRandom()
 }
 
 constexpr float RAD_TO_DEG = 57.295826f;
-
-// The accuracy figures of the weapon's ranged part (used as they stand below a range of 0.1).
-SAccuracyData WeaponAccuracy(const CItem& weapon)
-{
-    SAccuracyData a;
-    if (weapon.IsRanged()) {
-        a.range = weapon.GetRanged().GetRangePercent(false);
-        a.accuracy = weapon.GetRanged().GetAccuracyPercent(false);
-    }
-    return a;
-}
 
 }   // namespace
 
@@ -238,7 +229,7 @@ float CTactUnit::GetHitChanceAgainst(const CTactUnit& target, int which, int aim
     results.clear();
     const Vector3 fromPoint = GetPredictWorldPosition(*state);
     const Vector3 to = CProjectileMng::AimPointOnUnit(target);
-    const SAccuracyData accuracy = WeaponAccuracy(*weapon);
+    const SAccuracyData accuracy = hitchance::WeaponAccuracy(*weapon);
     const SFieldId fromField = state->field;
     const SFieldId toField = target.currentData->field;
     CAttackQuery q;
@@ -394,4 +385,29 @@ std::vector<CTactUnit::SBlastHit> CTactUnit::Blast(const SAccuracyData& explosio
         out.push_back(hit);
     }
     return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slow projectiles of attack entries
+// ---------------------------------------------------------------------------------------------
+
+void CTactUnit::LaunchReservedProjectile(CAttackParam& param, const CItem* item)
+{
+    CProjectileMng* projectiles = m_unitMng ? m_unitMng->GetProjectileMng() : nullptr;
+    if (!projectiles)
+        return;
+    if (const CSlowProjectile* prepared = projectiles->FindPrepared(param.slowProjId))
+        param.areaRadius = prepared->slowProjData.areaRadius;
+    if (param.registered)
+        projectiles->LaunchRegisteredSlowProjectile(param.id, item);
+    else
+        projectiles->LaunchSlowProjectile(param.slowProjId, item);
+    param.registered = false;
+    param.slowProjId = 0;
+}
+
+void CTactUnit::ReleaseAttackRegistration(int paramId)
+{
+    if (CProjectileMng* projectiles = m_unitMng ? m_unitMng->GetProjectileMng() : nullptr)
+        projectiles->UnregisterAttack(paramId);
 }

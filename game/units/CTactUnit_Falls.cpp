@@ -160,3 +160,11 @@ void CTactUnit::LinkCarried(int carrierId, bool carried)
         carrier->carrying = -1;
     carriedBy = -1;
 }
+
+void CTactUnit::StopLying()
+{
+    if (fallInfo.isFallingOrLying && !falling && IsAlive() && !dead) {
+        fallInfo.isFallingOrLying = false;
+        fallInfo.canStandUp = false;
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "game/units/CProjectileMng.h"
 
+#include "game/items/CItem.h"
 #include "game/strat/CUnitAttribute.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
@@ -127,6 +128,16 @@ SAccuracyData AccuracyCurve(float level, const SAccuracyData& data, float r)
     if (!std::isfinite(out._A) || !std::isfinite(out._k))
         return data;
     return out;
+}
+
+SAccuracyData WeaponAccuracy(const CItem& weapon)
+{
+    SAccuracyData a;
+    if (weapon.IsRanged()) {
+        a.range = weapon.GetRanged().GetRangePercent(false);
+        a.accuracy = weapon.GetRanged().GetAccuracyPercent(false);
+    }
+    return a;
 }
 
 }   // namespace hitchance
@@ -312,4 +323,57 @@ CProjectileMng* CUnitMng::GetProjectileMng() const
     if (m_projectiles)
         return m_projectiles;
     return dynamic_cast<CProjectileMng*>(GetManager(TMS_PROJECTILE));
+}
+
+void CUnitMng::PreviewShotChances(int shooterId, const Vector3& aimedPoint, int targetUnitId, bool queueing)
+{
+    CTactUnit* shooter = GetUnit(shooterId);
+    CItem* weapon = shooter ? shooter->GetHandItem(2, queueing ? 1 : 0, false) : nullptr;
+    if (!weapon)
+        return;
+    CTactUnit* target = GetUnit(targetUnitId);
+    const int slot = shooter->GetSlot();
+    if (weapon->HasModes() && IsCloseCombatMode(*weapon)) {
+        if (target)
+            target->SetChanceInfo(slot, 1.0f, 1.0f, true);
+        return;
+    }
+    const SAccuracyData accuracy = hitchance::WeaponAccuracy(*weapon);
+    const CItemWeapon* mode = weapon->HasModes() ? GetCurrentWeapon(*weapon) : nullptr;
+    const float radius = mode ? mode->GetRadiusPercent(false) : 0.0f;
+    // The reach of the stand-in rules: 20 world units per range percent.
+    float maxRange = -1.0f;
+    if (weapon->IsThrown())
+        maxRange = weapon->GetThrown().GetThrowRangePercent() * 20.0f;
+    else if (weapon->IsRanged())
+        maxRange = weapon->GetRanged().GetRangePercent(false) * 20.0f;
+    const UnitPredictData* state = shooter->GetPredictData(queueing ? 1 : 0);
+    const Vector3 from = shooter->GetFirePoint();
+    const SFieldId fromField = state ? state->field : SFieldId();
+    const SFieldId toField = target ? target->currentData->field : SFieldId();
+    CAttackQuery q;
+    q.fromUnitId = shooterId;
+    q.targetUnitId = targetUnitId;
+    q.fromPos = &from;
+    q.targetPos = &aimedPoint;
+    q.fromField = fromField.IsSet() ? &fromField : nullptr;
+    q.targetField = target ? &toField : nullptr;
+    q.accuracyData = &accuracy;
+    q.bodyPart = 4;
+    q.blastRadius = &radius;
+    q.maxRange = maxRange >= 0.0f ? &maxRange : nullptr;
+    q.recoil = weapon->IsRanged() ? std::max(0, int(weapon->GetRanged().GetRecoil(false))) : 0;
+    q.roundCount = std::max(1, GetRoundsPerAttack(*weapon));
+    q.shshooter = GetItemUsedSkill(*weapon, 0);
+    static std::vector<SHitChance> results = [] {
+        std::vector<SHitChance> l;
+        l.reserve(10);
+        return l;
+    }();
+    results.clear();
+    if (CProjectileMng* projectiles = GetProjectileMng())
+        projectiles->EvaluateAttack(q, results);
+    for (const SHitChance& h : results)
+        if (CTactUnit* u = GetUnit(h.unitId))
+            u->SetChanceInfo(slot, h.chanceToHitWithOcclusion, h.chanceToHit, h.target);
 }

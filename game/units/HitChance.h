@@ -8,6 +8,8 @@
 
 #include "game/units/CombatTypes.h"
 
+class CItem;
+
 namespace hitchance {
 
 // The chance on the line of fire: 1 - 1 / (1 + a e^(-c d) s / (2d)), clamped to 0..1; 0 for a
@@ -19,5 +21,8 @@ float OffLine(float d, float s, float theta, float w, float c, float a);
 // The curve of a shot: the accuracy data unchanged for a range below 0.1 and wherever the curve has
 // no value (no spread, a non-positive recoil factor); else the curve of the skill level L.
 SAccuracyData AccuracyCurve(float skillLevel, const SAccuracyData& data, float recoilFactor);
+// The accuracy figures of a weapon's ranged part: its range and accuracy percentages (no curve:
+// the curve follows from them); all zero for a weapon without one.
+SAccuracyData WeaponAccuracy(const CItem& weapon);
 
 }   // namespace hitchance

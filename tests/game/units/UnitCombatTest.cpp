@@ -4,6 +4,7 @@
 
 #include "game/strat/CCharacter.h"
 #include "game/units/CProjectileMng.h"
+#include "game/units/standins/CSlowProjectile.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 #include "tests/game/units/SightTestSupport.h"
 
@@ -293,4 +294,53 @@ TEST_F(UnitCombat, ABlastKillsItsUserAndKnocksTheOthersDown)
     EXPECT_EQ(effects.calls, 1);
     EXPECT_TRUE(tom.falling);
     EXPECT_TRUE(tom.IsAlive());
+}
+
+TEST_F(UnitCombat, ThePreviewWritesTheShootersChancesIntoItsSlot)
+{
+    CTactUnit& eve = Soldier(PLAYER_SQUAD, u"Eve", F(2, 2), 0, true);
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 8));
+    CTactUnit& bare = Plain(PLAYER_SQUAD, u"Bare", F(8, 2));
+    mng->AssignSquadSlot(3, eve.id);
+    mng->AssignSquadSlot(4, bare.id);
+    Look();
+    mng->PreviewShotChances(eve.id, CProjectileMng::AimPointOnUnit(tom), tom.id, false);
+    const SUnitChanceInfo& c = tom.unitInfo.chance[3];
+    EXPECT_TRUE(c.isTarget);
+    EXPECT_GT(c.chance, 0);
+    EXPECT_LE(c.chanceWithOcclusion, c.chance);
+    EXPECT_EQ(tom.unitInfo.chance[3].chance, int(std::floor(100 * eve.GetHitChanceAgainst(tom, 0, 0) + 0.5f)));
+    // Without a weapon nothing is written.
+    mng->PreviewShotChances(bare.id, CProjectileMng::AimPointOnUnit(tom), tom.id, false);
+    EXPECT_EQ(tom.unitInfo.chance[4], SUnitChanceInfo{});
+}
+
+TEST_F(UnitCombat, AReservedProjectileIsLaunchedThroughItsRegistration)
+{
+    CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 8));
+    for (bool registered : {true, false}) {
+        CAttackParam p = AtUnit(tom);
+        p.id = CActionParam::NextId();
+        p.targetUnit = &tom;
+        p.shooter = &eve;
+        CAtomicPlan plan(PA_USE, 0, 10, p.Clone(), SStance(), SStance(), SFieldId(), SFieldId(), 0, 0, false, true);
+        CSlowProjectile* grenade = projectiles->CreateSlowProjectile(nullptr, plan);
+        grenade->slowProjData.areaRadius = 55.0f;
+        p.slowProjId = grenade->id;
+        if (registered)
+            projectiles->RegisterAttack(p.id, &p, eve.id, eve.GetFirePoint(), eve.currentData->field, 1,
+                                        SAccuracyData{2, 0.5f, 40, 40}, 15, 0, 1, 2, true, 4, false);
+        eve.LaunchReservedProjectile(p, nullptr);
+        EXPECT_EQ(p.areaRadius, 55.0f);
+        EXPECT_EQ(p.slowProjId, 0);
+        EXPECT_FALSE(p.registered);
+        EXPECT_NE(projectiles->FindLaunched(grenade->id), nullptr) << registered;
+        EXPECT_EQ(grenade->registered, registered);
+        eve.ReleaseAttackRegistration(p.id);   // the plan's parameter no longer holds one
+        EXPECT_EQ(projectiles->GetRegistrations().size(), registered ? 1u : 0u);
+        for (int i = 0; i < 40 && !projectiles->GetLaunched().empty(); ++i)
+            projectiles->Tick();
+        EXPECT_TRUE(projectiles->GetRegistrations().empty());
+    }
 }

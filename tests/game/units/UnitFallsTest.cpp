@@ -151,3 +151,16 @@ TEST_F(UnitFalls, SavedCarryLinksHoldOnlyWhenBothUnitsNameEachOther)
     copy.UnplaceAllUnits();
     mng->UnplaceAllUnits();
 }
+
+TEST_F(UnitFalls, AUnitAtRestAfterItsFallStopsLying)
+{
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(4, 4));
+    ada.StartFallTracking(false);
+    ada.falling = true;
+    ada.StopLying();
+    EXPECT_TRUE(ada.fallInfo.isFallingOrLying) << "still falling";
+    ada.falling = false;
+    ada.StopLying();
+    EXPECT_FALSE(ada.fallInfo.isFallingOrLying);
+    EXPECT_FALSE(ada.fallInfo.canStandUp);
+}
