@@ -31,12 +31,20 @@ class CStratUnit;
 class CTactGame;
 class CUnitMng;
 
-// The damage of a blast to a unit it catches (the item effects' share of a blast).
-class IUnitBlastEffects
+// What items do to the units they reach (the item effects' share of an attack): the damage of a
+// blast to a unit it catches and the hits of a shot or blow. Nothing happens by default.
+class IUnitItemEffects
 {
 public:
-    virtual ~IUnitBlastEffects() = default;
-    virtual void ApplyBlastToUnit(CTactUnit& user, CTactUnit& unit, const Vector3& centre, int hits) = 0;
+    virtual ~IUnitItemEffects() = default;
+    virtual void ApplyBlastToUnit(CTactUnit& user, CTactUnit& unit, const Vector3& centre, int hits)
+    {
+        (void)user, (void)unit, (void)centre, (void)hits;
+    }
+    virtual void ApplyHit(CTactUnit& user, const CItem& weapon, CTactUnit& unit, int hits, bool special, int hardpoint)
+    {
+        (void)user, (void)weapon, (void)unit, (void)hits, (void)special, (void)hardpoint;
+    }
 };
 
 // The tactical debug console's move-style setting (0 default; 2, 3 and 4 pick the move styles 4, 6
@@ -276,7 +284,14 @@ public:
                                  bool knocksDown);
     static float BlastKnockForce(float distance, float effectiveRadius);
     // What a blast does to the units it catches (the item effects); none: nothing. Not owned.
-    static void SetBlastEffects(IUnitBlastEffects* effects);
+    static void SetItemEffects(IUnitItemEffects* effects);
+    // The item-use entry at the index carries out its attack with the item in the hand (2 right,
+    // 1 left) at the plan event (thrown items at the middle, 2; all others at the first tick, 1):
+    // a round is taken; a blow hits a target within reach; a shot is resolved, or its projectile
+    // launched; a thrown item leaves the hand and flies, and the next of its kind is equipped when
+    // nothing else is planned; a blast goes off around the user. The planned state only takes the
+    // round or the thrown item.
+    void ExecuteAttack(CItem* item, int hand, int event, int entryIndex, bool planned);
     // The entry's prepared projectile takes flight (through its registration when it has one); the
     // parameter keeps its blast radius and no longer refers to it.
     void LaunchReservedProjectile(CAttackParam& param, const CItem* item);

@@ -327,13 +327,13 @@ void CTactUnit::LogDeath() const
 
 namespace {
 
-IUnitBlastEffects* g_blastEffects = nullptr;
+IUnitItemEffects* g_itemEffects = nullptr;
 
 }   // namespace
 
-void CTactUnit::SetBlastEffects(IUnitBlastEffects* effects)
+void CTactUnit::SetItemEffects(IUnitItemEffects* effects)
 {
-    g_blastEffects = effects;
+    g_itemEffects = effects;
 }
 
 float CTactUnit::BlastKnockForce(float distance, float effectiveRadius)
@@ -373,8 +373,8 @@ std::vector<CTactUnit::SBlastHit> CTactUnit::Blast(const SAccuracyData& explosio
         const int before1 = c->health.GetDamageLayer(1), before2 = c->health.GetDamageLayer(2);
         if (u == this)
             c->health.AddDamage(c->health.GetMaxHitPoints() + 1000, 0, 0);
-        else if (g_blastEffects)
-            g_blastEffects->ApplyBlastToUnit(*this, *u, centre, hits);
+        else if (g_itemEffects)
+            g_itemEffects->ApplyBlastToUnit(*this, *u, centre, hits);
         const int dealt = (c->health.GetDamageLayer(1) - before1) + 2 * (c->health.GetDamageLayer(2) - before2);
         SBlastHit hit{u->id, hits, 0.0f};
         if (effectiveRadius > 0.0f && knocksDown && float(dealt) > 0.2f * float(c->health.GetMaxHitPoints()) &&
@@ -410,4 +410,65 @@ void CTactUnit::ReleaseAttackRegistration(int paramId)
 {
     if (CProjectileMng* projectiles = m_unitMng ? m_unitMng->GetProjectileMng() : nullptr)
         projectiles->UnregisterAttack(paramId);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The item-use entry
+// ---------------------------------------------------------------------------------------------
+
+void CTactUnit::ExecuteAttack(CItem* item, int hand, int event, int entryIndex, bool planned)
+{
+    CAtomicPlan* entry = plan->At(entryIndex);
+    CAttackParam* param = entry ? entry->GetAttackParam() : nullptr;
+    if (!param || !item)
+        return;
+    const bool thrown = item->IsThrown();
+    if (event != (thrown ? 2 : 1))
+        return;
+    if (item->IsFirearm())
+        item->GetFirearm().TakeRounds(1);
+    else if (item->IsSelfammo())
+        item->GetSelfammo().TakeCharge(1);
+
+    const bool melee = item->HasModes() && IsCloseCombatMode(*item);
+    CTactUnit* target = m_unitMng ? m_unitMng->GetUnit(param->targetUnitId) : nullptr;
+    const CPlatformMng* map = Platforms();
+    if (melee) {
+        if (!planned && target && map && g_itemEffects &&
+            map->GetFootprintDistance(currentData->field, currentData->shapeId, target->currentData->field,
+                                      target->currentData->shapeId) < 180.0f)
+            g_itemEffects->ApplyHit(*this, *item, *target, 1, false, 4);
+        return;
+    }
+    if (thrown) {
+        if (hand != 2)
+            return;
+        UnitPredictData* state = planned && plannedData ? plannedData.get() : currentData.get();
+        CInventory* inventory = state ? state->inventory : nullptr;
+        std::unique_ptr<CItem> taken =
+            inventory && inventory->GetRightHandItem() == item ? inventory->TakeFirstItem(4) : nullptr;
+        if (!taken || planned)
+            return;   // the planned state only loses the item
+        LaunchReservedProjectile(*param, taken.get());
+        const CAtomicPlan* next = plan->At(entryIndex + 1);
+        if (!next || next->action == PA_IDLE)
+            ReequipSimilarWeapon(*taken, *inventory);
+        return;
+    }
+    if (item->IsRanged() && !planned) {
+        const int kind = item->GetRanged().GetTypeKind();
+        if (kind == 2 || kind == 3) {
+            if (hand == 2)
+                LaunchReservedProjectile(*param, item);
+            return;
+        }
+        const SAccuracyData accuracy = hitchance::WeaponAccuracy(*item);
+        const int recoil = int(item->GetRanged().GetRecoil(false));
+        const int rounds = std::max(1, GetRoundsPerAttack(*item));
+        const SShotResult shot =
+            ResolveShot(*param, accuracy, recoil, rounds, param->roundNumber, GetItemUsedSkill(*item, 0), rounds > 1);
+        if (shot.hit && g_itemEffects)
+            if (CTactUnit* hit = m_unitMng->GetUnit(shot.hitUnitId))
+                g_itemEffects->ApplyHit(*this, *item, *hit, shot.hits, shot.special, 4);
+    }
 }

@@ -248,7 +248,7 @@ TEST_F(UnitCombat, ADamagedUnitSeesItsAttackerAndDeathsAreLogged)
 namespace {
 
 // The item effects of a blast: every unit it catches takes half its hit points per hit.
-class HalvingBlast : public IUnitBlastEffects
+class HalvingBlast : public IUnitItemEffects
 {
 public:
     void ApplyBlastToUnit(CTactUnit&, CTactUnit& unit, const Vector3&, int hits) override
@@ -277,10 +277,10 @@ TEST_F(UnitCombat, ABlastKillsItsUserAndKnocksTheOthersDown)
     CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
     CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 6));
     HalvingBlast effects;
-    CTactUnit::SetBlastEffects(&effects);
+    CTactUnit::SetItemEffects(&effects);
     const float r = eve.GetModelPosition().Distance(tom.GetModelPosition());
     const std::vector<CTactUnit::SBlastHit> hits = eve.Blast(SAccuracyData{1.0e6f, 0.0f, 0.0f, 0.0f}, r, 2, true);
-    CTactUnit::SetBlastEffects(nullptr);
+    CTactUnit::SetItemEffects(nullptr);
     EXPECT_FALSE(eve.IsAlive()) << "the user dies";
     ASSERT_EQ(hits.size(), 2u);
     for (const CTactUnit::SBlastHit& h : hits) {
@@ -343,4 +343,46 @@ TEST_F(UnitCombat, AReservedProjectileIsLaunchedThroughItsRegistration)
             projectiles->Tick();
         EXPECT_TRUE(projectiles->GetRegistrations().empty());
     }
+}
+
+TEST_F(UnitCombat, AThrownGrenadeLeavesTheHandAtTheMiddleAndTheNextComesFromTheBelt)
+{
+    CTactUnit& eve = Soldier(PLAYER_SQUAD, u"Eve", F(2, 2), 0, true);
+    CStratUnit& s = *eve.GetStratUnit();
+    ASSERT_NE(eve.currentData->inventory, nullptr);
+    CInventory& inv = *eve.currentData->inventory;
+    inv.TakeFirstItem(SLOT_RIGHT_HAND);   // the rifle goes; a grenade in the hand, another on the belt
+    ASSERT_TRUE(s.PlaceItem(table.Make("Frag grenade"), SLOT_RIGHT_HAND));
+    ASSERT_TRUE(s.PlaceItem(table.Make("Frag grenade"), SLOT_BELT));
+    CItem* grenade = inv.GetRightHandItem();
+    ASSERT_NE(grenade, nullptr);
+    ASSERT_TRUE(grenade->IsThrown());
+    const int thrownTag = grenade->tagId;
+
+    eve.PlanFromNow();
+    auto param = std::make_unique<CAttackParam>();
+    param->id = CActionParam::NextId();
+    param->toDo = 2;
+    param->targetPoint = FieldPos(F(2, 8));
+    param->shooter = &eve;
+    ASSERT_TRUE(eve.AppendEntry(PA_USE, 20, std::move(param), eve.GetLastEntry()->stance));
+    const int use = eve.GetPlan().Last();
+    CAttackParam& p = *eve.GetPlan().At(use)->GetAttackParam();
+    p.slowProjId = projectiles->CreateSlowProjectile(grenade, *eve.GetPlan().At(use))->id;
+    ASSERT_TRUE(eve.AppendIdle());
+
+    eve.ExecuteAttack(grenade, 2, 1, use, false);   // the first tick: nothing yet
+    EXPECT_EQ(inv.GetRightHandItem(), grenade);
+    EXPECT_TRUE(projectiles->GetLaunched().empty());
+    eve.ExecuteAttack(grenade, 2, 2, use, false);   // the middle: out of the hand and away
+    EXPECT_EQ(inv.GetRightHandItem(), nullptr);
+    ASSERT_EQ(projectiles->GetLaunched().size(), 1u);
+    ASSERT_NE(projectiles->GetLaunched()[0].val->weaponItem, nullptr);
+    EXPECT_EQ(projectiles->GetLaunched()[0].val->weaponItem->tagId, thrownTag);
+    // The next grenade is planned from the belt into the hand.
+    bool equip = false;
+    for (int i = use + 1; i <= eve.GetPlan().Last(); ++i)
+        if (const CEquipParam* e = eve.GetPlan().At(i)->GetParam<CEquipParam>(CActionParam::EQUIP))
+            equip = e->transaction.simple[0].sourceLocation == 5 && e->transaction.simple[0].targetLocation == 4;
+    EXPECT_TRUE(equip);
 }
