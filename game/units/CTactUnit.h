@@ -285,6 +285,14 @@ public:
     static float BlastKnockForce(float distance, float effectiveRadius);
     // What a blast does to the units it catches (the item effects); none: nothing. Not owned.
     static void SetItemEffects(IUnitItemEffects* effects);
+    // The attack entries (aim 21, item-use begin 22, use 23, end 24), each with a copy of the attack
+    // and facing dir: the aim takes the right-hand weapon's aim time and needs that weapon and a
+    // field other than a ladder; the use takes the fire mode's use time (45 when either gives none)
+    // and prepares the slow projectile of a thrown item or a projectile weapon.
+    bool AppendAim(int dir, const CAttackParam& attack);
+    bool AppendUseBegin(int dir, const CAttackParam& attack);
+    bool AppendUse(int dir, const CAttackParam& attack);
+    bool AppendUseEnd(int dir, const CAttackParam& attack);
     // The item-use entry at the index carries out its attack with the item in the hand (2 right,
     // 1 left) at the plan event (thrown items at the middle, 2; all others at the first tick, 1):
     // a round is taken; a blow hits a target within reach; a shot is resolved, or its projectile
@@ -363,4 +371,5 @@ private:
     bool FieldBelow(const Vector3& point, const SFieldId& hint, SFieldId& out) const;
     SFieldId StandingPlacement(const SFieldId& field, const Vector3& point) const;
     void TakeFallField(const SFieldId& field);
+    bool AppendAttackEntry(int action, int32_t length, int dir, const CAttackParam& attack);
 };

@@ -472,3 +472,67 @@ void CTactUnit::ExecuteAttack(CItem* item, int hand, int event, int entryIndex, 
                 g_itemEffects->ApplyHit(*this, *item, *hit, shot.hits, shot.special, 4);
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The attack entries
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+int OrDefault(int ticks)
+{
+    return ticks > 0 ? ticks : 45;
+}
+
+}   // namespace
+
+bool CTactUnit::AppendAttackEntry(int action, int32_t length, int dir, const CAttackParam& attack)
+{
+    const CAtomicPlan* last = GetLastEntry();
+    if (!last)
+        return false;
+    SStance s = last->stance;
+    s.dir = dir;
+    return AppendEntry(action, length, attack.Clone(), s);
+}
+
+bool CTactUnit::AppendAim(int dir, const CAttackParam& attack)
+{
+    const CAtomicPlan* last = GetLastEntry();
+    const CItem* weapon = GetHandItem(2, 1, false);
+    if (!last || !weapon || IsLadderField(GetLastPlannedField(), last->shapeId))
+        return false;
+    return AppendAttackEntry(PA_AIM, OrDefault(weapon->IsRanged() ? weapon->GetRanged().GetAimTicks() : 0), dir,
+                             attack);
+}
+
+bool CTactUnit::AppendUseBegin(int dir, const CAttackParam& attack)
+{
+    return AppendAttackEntry(PA_USE_BEGIN, 10, dir, attack);
+}
+
+bool CTactUnit::AppendUseEnd(int dir, const CAttackParam& attack)
+{
+    return AppendAttackEntry(PA_USE_END, 10, dir, attack);
+}
+
+bool CTactUnit::AppendUse(int dir, const CAttackParam& attack)
+{
+    const CItem* weapon = GetHandItem(2, 1, false);
+    const CItemWeapon* mode = weapon && weapon->HasModes() ? GetCurrentWeapon(*weapon) : nullptr;
+    if (!AppendAttackEntry(PA_USE, OrDefault(mode ? mode->GetUseTicks(false) : 0), dir, attack))
+        return false;
+    CAtomicPlan* entry = GetLastEntry();
+    CAttackParam* param = entry->GetAttackParam();
+    CProjectileMng* projectiles = m_unitMng ? m_unitMng->GetProjectileMng() : nullptr;
+    if (!weapon || !param || !projectiles)
+        return true;
+    const int kind = weapon->IsRanged() ? weapon->GetRanged().GetTypeKind() : 0;
+    const bool melee = weapon->HasModes() && IsCloseCombatMode(*weapon);
+    if (!melee && (kind == 2 || kind == 3 || weapon->IsThrown())) {
+        param->shooter = this;
+        param->shooterId = id;
+        param->slowProjId = projectiles->CreateSlowProjectile(weapon, *entry)->id;
+    }
+    return true;
+}

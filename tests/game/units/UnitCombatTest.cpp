@@ -386,3 +386,40 @@ TEST_F(UnitCombat, AThrownGrenadeLeavesTheHandAtTheMiddleAndTheNextComesFromTheB
             equip = e->transaction.simple[0].sourceLocation == 5 && e->transaction.simple[0].targetLocation == 4;
     EXPECT_TRUE(equip);
 }
+
+TEST_F(UnitCombat, TheAttackEntriesTakeTheWeaponsTimesAndPrepareAThrownItemsFlight)
+{
+    CTactUnit& eve = Soldier(PLAYER_SQUAD, u"Eve", F(2, 2), 0, true);
+    CTactUnit& bare = Plain(PLAYER_SQUAD, u"Bare", F(8, 2));
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 8));
+    const CAttackParam attack = AtUnit(tom);
+    eve.PlanFromNow();
+    ASSERT_TRUE(eve.AppendAim(0, attack));
+    const CItem* rifle = eve.GetHandItem(2, 1, false);
+    ASSERT_NE(rifle, nullptr);
+    const int aimTicks = rifle->GetRanged().GetAimTicks();
+    EXPECT_EQ(eve.GetLastEntry()->timeLength, aimTicks > 0 ? aimTicks : 45);
+    EXPECT_EQ(eve.GetLastEntry()->action, PA_AIM);
+    ASSERT_TRUE(eve.AppendUseBegin(0, attack));
+    EXPECT_EQ(eve.GetLastEntry()->timeLength, 10);
+    ASSERT_TRUE(eve.AppendUse(0, attack));
+    EXPECT_EQ(eve.GetLastEntry()->action, PA_USE);
+    EXPECT_NE(eve.GetLastEntry()->GetAttackParam()->id, attack.id) << "a copy of its own";
+    EXPECT_TRUE(projectiles->GetPrepared().empty()) << "a rifle's bullets are no slow projectiles";
+    ASSERT_TRUE(eve.AppendUseEnd(0, attack));
+    EXPECT_EQ(eve.GetLastEntry()->timeLength, 10);
+    bare.PlanFromNow();
+    EXPECT_FALSE(bare.AppendAim(0, attack)) << "no weapon in the hand";
+
+    // A grenade in the hand: its flight is prepared with the use entry.
+    CInventory& inv = *eve.currentData->inventory;
+    inv.TakeFirstItem(SLOT_RIGHT_HAND);
+    ASSERT_TRUE(eve.GetStratUnit()->PlaceItem(table.Make("Frag grenade"), SLOT_RIGHT_HAND));
+    eve.PlanFromNow();
+    eve.RefreshPlannedData();   // the planned state holds the grenade too
+    ASSERT_TRUE(eve.GetHandItem(2, 1, false)->IsThrown());
+    ASSERT_TRUE(eve.AppendUse(0, attack));
+    const CAttackParam* p = eve.GetLastEntry()->GetAttackParam();
+    ASSERT_NE(projectiles->FindPrepared(p->slowProjId), nullptr);
+    EXPECT_EQ(projectiles->FindPrepared(p->slowProjId)->shooter, &eve);
+}
