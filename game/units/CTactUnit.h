@@ -340,6 +340,19 @@ public:
     bool NeedsInventoryDrop(bool inventorySaved) const;
     // The carry links of a carried unit and its carrier (set while carried, cleared when put down).
     void LinkCarried(int carrierId, bool carried);
+    // A lying unit leaves what it carries (hands, belt, backpack) on the fields of its footprint and
+    // remembers it; getting up it takes back what is still there. False when nothing was dropped.
+    bool DropInventory();
+    void RestoreInventory();
+    struct SSavedItem
+    {
+        int tagId = 0;
+        int kind = 0;
+        int x = 0;
+        int y = 0;
+    };
+    std::vector<SSavedItem> savedInventory;   // not saved yet: a load finds it empty
+    bool hasSavedInventory = false;
     // Every frame: a unit that has come to rest after its fall (lying, no longer falling, alive)
     // stops lying.
     void StopLying();

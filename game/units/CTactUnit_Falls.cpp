@@ -1,6 +1,8 @@
 // A falling body's field tracking, the last field where it could stand, getting up on a free field,
 // when a lying unit drops its equipment, and the links of a carried unit.
 
+#include "game/items/CGroundInventory.h"
+#include "game/items/CInventory.h"
 #include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
 #include "game/strat/CStratUnit.h"
@@ -167,4 +169,56 @@ void CTactUnit::StopLying()
         fallInfo.isFallingOrLying = false;
         fallInfo.canStandUp = false;
     }
+}
+
+bool CTactUnit::DropInventory()
+{
+    CInventory* inventory = m_stratUnit ? m_stratUnit->GetInventory() : nullptr;
+    CGroundInventory* ground = m_unitMng ? m_unitMng->GetGroundInventory() : nullptr;
+    const CPlatformMng* map = Platforms();
+    if (!NeedsInventoryDrop(hasSavedInventory) || !inventory || !ground || !map)
+        return false;
+    std::vector<SFieldId> fields;
+    map->CollectFootprintFields(currentData->field, currentData->shapeId, fields, false);
+    if (fields.empty())
+        return false;
+    // What the unit carries (hands, belt, backpack) goes; what it wears stays on its body.
+    savedInventory.clear();
+    for (int kind = SLOT_LEFT_HAND; kind <= SLOT_BACKPACK; ++kind)
+        while (InventoryItem* entry = inventory->GetSlotItems(kind)) {
+            const SSavedItem saved{entry->item ? entry->item->tagId : 0, kind, entry->posX, entry->posY};
+            std::unique_ptr<CItem> item = inventory->TakeFirstItem(kind);
+            if (!item)
+                break;
+            ground->DropItemOnRandomField(item, fields, true);
+            if (item)
+                break;   // the ground took nothing: leave the rest where it is
+            savedInventory.push_back(saved);
+        }
+    hasSavedInventory = true;
+    return true;
+}
+
+void CTactUnit::RestoreInventory()
+{
+    CInventory* inventory = m_stratUnit ? m_stratUnit->GetInventory() : nullptr;
+    CGroundInventory* ground = m_unitMng ? m_unitMng->GetGroundInventory() : nullptr;
+    if (!hasSavedInventory || !inventory || !ground)
+        return;
+    for (const SSavedItem& saved : savedInventory) {
+        std::unique_ptr<CItem> item = ground->RemoveItem(saved.tagId);
+        if (!item)
+            continue;   // someone took it meanwhile
+        if (!inventory->PlaceAt(item, saved.x, saved.y, saved.kind)) {
+            int kind = saved.kind, x = 0, y = 0;
+            if (inventory->CanPlaceItem(item.get(), x, y, kind, true))
+                inventory->PlaceItem(item, kind);
+        }
+        if (item)
+            DropItemToGround(std::move(item));
+    }
+    savedInventory.clear();
+    hasSavedInventory = false;
+    if (m_unitMng)
+        m_unitMng->SimulatePlayerPlans();
 }

@@ -1,6 +1,7 @@
 // Falls: the field tracking of a falling body, getting up on a free field, when a lying unit leaves
 // its equipment, the carry links, and the fall record.
 
+#include "game/items/CGroundInventory.h"
 #include "game/tact/CAnimationLink.h"
 #include "olk/LogFacility.h"
 #include "tests/game/units/UnitTestSupport.h"
@@ -163,4 +164,33 @@ TEST_F(UnitFalls, AUnitAtRestAfterItsFallStopsLying)
     ada.StopLying();
     EXPECT_FALSE(ada.fallInfo.isFallingOrLying);
     EXPECT_FALSE(ada.fallInfo.canStandUp);
+}
+
+TEST_F(UnitFalls, ALyingUnitLeavesWhatItCarriesAndTakesItBackWhenItGetsUp)
+{
+    CGroundInventory ground;
+    mng->SetGroundInventory(&ground);
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(6, 6), 0, true);
+    CInventory& inv = *ada.GetStratUnit()->GetInventory();
+    ASSERT_NE(inv.GetRightHandItem(), nullptr);
+    const int rifleTag = inv.GetRightHandItem()->tagId;
+    const int carried = inv.CountItemsInSlot(4) + inv.CountItemsInSlot(5) + inv.CountItemsInSlot(6);
+    EXPECT_FALSE(ada.DropInventory()) << "standing";
+    ada.falling = true;
+    ada.fallInfo.isFallingOrLying = true;
+    ada.fallInfo.canStandUp = true;
+    ASSERT_TRUE(ada.DropInventory());
+    EXPECT_EQ(inv.GetRightHandItem(), nullptr);
+    EXPECT_EQ(inv.CountItemsInSlot(5) + inv.CountItemsInSlot(6), 0);
+    EXPECT_EQ(int(ada.savedInventory.size()), carried);
+    EXPECT_NE(ground.FindItem(rifleTag), nullptr);
+    EXPECT_FALSE(ada.NeedsInventoryDrop(ada.hasSavedInventory)) << "dropped once";
+    ada.RestoreInventory();
+    ASSERT_NE(inv.GetRightHandItem(), nullptr);
+    EXPECT_EQ(inv.GetRightHandItem()->tagId, rifleTag);
+    EXPECT_EQ(inv.CountItemsInSlot(4) + inv.CountItemsInSlot(5) + inv.CountItemsInSlot(6), carried);
+    EXPECT_EQ(ground.FindItem(rifleTag), nullptr);
+    EXPECT_FALSE(ada.hasSavedInventory);
+    mng->UnplaceAllUnits();
+    mng->SetGroundInventory(nullptr);
 }
