@@ -300,6 +300,9 @@ public:
     // nothing else is planned; a blast goes off around the user. The planned state only takes the
     // round or the thrown item.
     void ExecuteAttack(CItem* item, int hand, int event, int entryIndex, bool planned);
+    // The five summaries of the attack infos: how many show chances, the largest count and chances,
+    // whether any names the unit as its target.
+    void SummariseAttackInfos();
     // The entry's prepared projectile takes flight (through its registration when it has one); the
     // parameter keeps its blast radius and no longer refers to it.
     void LaunchReservedProjectile(CAttackParam& param, const CItem* item);

@@ -536,3 +536,17 @@ bool CTactUnit::AppendUse(int dir, const CAttackParam& attack)
     }
     return true;
 }
+
+void CTactUnit::SummariseAttackInfos()
+{
+    numValidAttackInfos = 0;
+    maxAttackInfoNumber = maxAttackInfoChance = maxAttackInfoChanceOcclusion = 0;
+    attackInfosIsTarget = false;
+    for (const CAttackInfo& info : attackInfos) {
+        numValidAttackInfos += info.show ? 1 : 0;
+        maxAttackInfoNumber = std::max(maxAttackInfoNumber, info.number);
+        maxAttackInfoChance = std::max(maxAttackInfoChance, info.chanceToHit);
+        maxAttackInfoChanceOcclusion = std::max(maxAttackInfoChanceOcclusion, info.chanceToHitWithOcclusion);
+        attackInfosIsTarget = attackInfosIsTarget || info.target;
+    }
+}

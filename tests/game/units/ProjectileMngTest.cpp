@@ -80,6 +80,12 @@ TEST_F(Projectiles, OneShooterOnOneTargetIsEvaluatedOnceByItsFirstRegistration)
                                                 CProjectileMng::AimPointOnUnit(tom), 100.0f, CURVE_A, 15, 4, 0, 1.0f,
                                                 false, true, expected);
     EXPECT_EQ(info->chanceToHit, int(std::floor(100 * h.chanceToHit + 0.5f)));
+    // The target's summaries follow.
+    EXPECT_EQ(tom.numValidAttackInfos, 1);
+    EXPECT_EQ(tom.maxAttackInfoNumber, 2);
+    EXPECT_EQ(tom.maxAttackInfoChance, info->chanceToHit);
+    EXPECT_EQ(tom.maxAttackInfoChanceOcclusion, info->chanceToHitWithOcclusion);
+    EXPECT_TRUE(tom.attackInfosIsTarget);
     // The shooter's own info counts its registrations too, aimed at another unit.
     const CAttackInfo* own = Info(eve, eve.id);
     ASSERT_NE(own, nullptr);
