@@ -328,6 +328,7 @@ void CTactUnit::Update()
     }
     auraManager.Tick();
     tactCharacter.Tick();
+    visibility.Tick();
     UpdatePetrified();
     if (currentData->tick < TICK_INFINITE && currentData->tick % 30 == 0 && IsAlive() && m_stratUnit) {
         CCharacter* c = m_stratUnit->GetCharacter();

@@ -12,6 +12,8 @@
 
 #include "game/items/SFieldId.h"
 #include "game/units/AtomicPlan.h"
+#include "game/units/CVisibilityManager.h"
+#include "game/units/CombatTypes.h"
 #include "game/units/UnitData.h"
 #include "game/units/standins/UnitStandins.h"
 #include "libvorrel/core/math/Vector3.h"
@@ -28,6 +30,22 @@ class CPlatformMng;
 class CStratUnit;
 class CTactGame;
 class CUnitMng;
+
+// What items do to the units they reach (the item effects' share of an attack): the damage of a
+// blast to a unit it catches and the hits of a shot or blow. Nothing happens by default.
+class IUnitItemEffects
+{
+public:
+    virtual ~IUnitItemEffects() = default;
+    virtual void ApplyBlastToUnit(CTactUnit& user, CTactUnit& unit, const Vector3& centre, int hits)
+    {
+        (void)user, (void)unit, (void)centre, (void)hits;
+    }
+    virtual void ApplyHit(CTactUnit& user, const CItem& weapon, CTactUnit& unit, int hits, bool special, int hardpoint)
+    {
+        (void)user, (void)weapon, (void)unit, (void)hits, (void)special, (void)hardpoint;
+    }
+};
 
 // The tactical debug console's move-style setting (0 default; 2, 3 and 4 pick the move styles 4, 6
 // and 2 of new move steps).
@@ -232,6 +250,127 @@ public:
     int32_t lastHitTick = 0;
     bool selected = false;   // the selected look (ring) is on
 
+    // --- combat (CTactUnit_Combat.cpp) --------------------------------------------------------
+    // The outcome of one shot: the unit hit (the first along the unit list with a hit), the number
+    // of rounds that hit it, the special-hit flag and where the shot lands.
+    struct SShotResult
+    {
+        bool hit = false;
+        int hitUnitId = -1;
+        int hits = 0;
+        bool special = false;
+        Vector3 impact{0.0f, 0.0f, 0.0f};
+    };
+    // The direction 0..7 from one point to another, turned from dir; dir when they coincide.
+    static int GetDirectionTo(const Vector3& from, const Vector3& to, int dir);
+    // The shot, combat and miss draws start again from the seed (tests and replays).
+    static void SeedCombatRandom(int32_t seed);
+    bool GetAttackTargetPosition(const CAttackParam& param, Vector3& out) const;
+    // The entry at the index and those up to the next item-use end face the target.
+    void Aim(int entryIndex);
+    Vector3 GetFirePoint() const;
+    SShotResult ResolveShot(CAttackParam& param, const SAccuracyData& ammunition, int recoil, int roundCount,
+                            int round, int shootingSkill, bool burst);
+    Vector3 MissOffsetOnUnit(float chance, const CTactUnit& target) const;
+    float GetHitChanceAgainst(const CTactUnit& target, int which, int aimMode);
+    // The order-failure code of attacking the target (0: the four chances are shown, into shown).
+    int ShowChancesAgainst(CTactUnit& target, int which, float shown[4] = nullptr);
+    void NotifyDamaged(CTactUnit* source);
+    void LogDeath() const;
+    // A blast around the unit (an item it sets off on itself): the user dies, every other unit the
+    // explosion catches takes the blast round by round; a unit hurt by more than a fifth of its
+    // hit points is knocked down, the harder the nearer (2.0 at the centre, 0.2 at the effective
+    // radius and beyond).
+    struct SBlastHit
+    {
+        int unitId = -1;
+        int hits = 0;
+        float force = 0.0f;   // 0: not knocked down
+    };
+    std::vector<SBlastHit> Blast(const SAccuracyData& explosion, float effectiveRadius, int roundCount,
+                                 bool knocksDown);
+    static float BlastKnockForce(float distance, float effectiveRadius);
+    // What a blast does to the units it catches (the item effects); none: nothing. Not owned.
+    static void SetItemEffects(IUnitItemEffects* effects);
+    // The attack entries (aim 21, item-use begin 22, use 23, end 24), each with a copy of the attack
+    // and facing dir: the aim takes the right-hand weapon's aim time and needs that weapon and a
+    // field other than a ladder; the use takes the fire mode's use time (45 when either gives none)
+    // and prepares the slow projectile of a thrown item or a projectile weapon.
+    bool AppendAim(int dir, const CAttackParam& attack);
+    bool AppendUseBegin(int dir, const CAttackParam& attack);
+    bool AppendUse(int dir, const CAttackParam& attack);
+    bool AppendUseEnd(int dir, const CAttackParam& attack);
+    // The item-use entry at the index carries out its attack with the item in the hand (2 right,
+    // 1 left) at the plan event (thrown items at the middle, 2; all others at the first tick, 1):
+    // a round is taken; a blow hits a target within reach; a shot is resolved, or its projectile
+    // launched; a thrown item leaves the hand and flies, and the next of its kind is equipped when
+    // nothing else is planned; a blast goes off around the user. The planned state only takes the
+    // round or the thrown item.
+    void ExecuteAttack(CItem* item, int hand, int event, int entryIndex, bool planned);
+    // The five summaries of the attack infos: how many show chances, the largest count and chances,
+    // whether any names the unit as its target.
+    void SummariseAttackInfos();
+    // The entry's prepared projectile takes flight (through its registration when it has one); the
+    // parameter keeps its blast radius and no longer refers to it.
+    void LaunchReservedProjectile(CAttackParam& param, const CItem* item);
+    // The attack parameter goes: its registration is withdrawn.
+    void ReleaseAttackRegistration(int paramId);
+
+    // --- equipment (CTactUnit_Equipment.cpp) --------------------------------------------------
+    // Of the item that fires in the hand: its loaded rounds (0 without) and their capacity (1 without).
+    int GetHandRounds(int hand, int which) const;
+    int GetHandRoundCapacity(int hand, int which) const;
+    // Ammunition for the weapon's current mode in a slot kind; FindAmmunition tries the belt, the
+    // backpack and the right hand and names the slot kind it found it in.
+    static const CItem* FindAmmunitionIn(int slotKind, CInventory& inventory, const CItem& weapon);
+    static const CItem* FindAmmunition(const CItem& weapon, CInventory& inventory, int& slotKind);
+    bool CanUseBothHands(int which) const;
+    // The right hand's next fire mode (a left-hand twin follows), else the left hand's.
+    void OnFireModeChange(int which);
+    // After a thrown item left the empty right hand: the next of its kind is equipped behind the plan.
+    bool ReequipSimilarWeapon(const CItem& item, CInventory& inventory);
+    // Onto a field of the unit's present footprint, drawn at random among those whose pile takes it;
+    // false (the item destroyed) when none does.
+    bool DropItemToGround(std::unique_ptr<CItem> item);
+    // Into the slot that suits the item (ammunition into the backpack); what it displaces, and the
+    // item itself when it fits nowhere, goes to the ground under the unit. False when it was
+    // destroyed because the ground refused it too.
+    bool PickUpItem(std::unique_ptr<CItem> item);
+
+    // --- falls, lying and carrying (CTactUnit_Falls.cpp) --------------------------------------
+    // The animation layer follows a falling body: the unit's field keeps up with it and the last
+    // field where it could stand is remembered.
+    void StartFallTracking(bool keepValid);
+    bool TrackFall(const Vector3& testPoint, const Vector3& bodyPoint);
+    // Where the unit gets up: by its last valid field, the nearest free field when that is taken.
+    bool FindStandUpField(SFieldId& out) const;
+    bool CanGetUp() const;
+    bool CanBePickedUp() const;
+    // Whether the lying (or just killed) unit leaves its equipment on the ground; never a drone.
+    bool NeedsInventoryDrop(bool inventorySaved) const;
+    // The carry links of a carried unit and its carrier (set while carried, cleared when put down).
+    void LinkCarried(int carrierId, bool carried);
+    // A lying unit leaves what it carries (hands, belt, backpack) on the fields of its footprint and
+    // remembers it; getting up it takes back what is still there. False when nothing was dropped.
+    bool DropInventory();
+    void RestoreInventory();
+    struct SSavedItem
+    {
+        int tagId = 0;
+        int kind = 0;
+        int x = 0;
+        int y = 0;
+    };
+    std::vector<SSavedItem> savedInventory;   // not saved yet: a load finds it empty
+    bool hasSavedInventory = false;
+    // Every frame: a unit that has come to rest after its fall (lying, no longer falling, alive)
+    // stops lying.
+    void StopLying();
+
+    // --- perception and attacks on the unit --------------------------------------------------
+    CVisibilityManager visibility{this};
+    std::vector<CAttackInfo> attackInfos;   // one element per attacker, kept by the projectile manager
+
 private:
     CPlatformMng* Platforms() const;
     int32_t GameTick() const;
@@ -251,4 +390,11 @@ private:
 
     CUnitMng* m_unitMng = nullptr;
     CStratUnit* m_stratUnit = nullptr;
+
+    // The falls' helpers: the animation clock, the field below a point, the standing placement.
+    int32_t AnimNow() const;
+    bool FieldBelow(const Vector3& point, const SFieldId& hint, SFieldId& out) const;
+    SFieldId StandingPlacement(const SFieldId& field, const Vector3& point) const;
+    void TakeFallField(const SFieldId& field);
+    bool AppendAttackEntry(int action, int32_t length, int dir, const CAttackParam& attack);
 };

@@ -28,6 +28,7 @@ class CLogger;
 class CMDSStream;
 class CPathMng;
 class CPlatformMng;
+class CProjectileMng;
 class CStratUnit;
 class CTactEventOptions;
 struct SPathRequest;
@@ -330,6 +331,24 @@ public:
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
+    // --- hit chances ----------------------------------------------------------------------------
+    // One shot or blow: every reachable unit's chances into results (ascending by unit id); the
+    // target's chance, chance with occlusion and third probability are returned (0 without one).
+    SHitChance ComputeHitChances(int shooterId, const Vector3& fromPos, int targetUnitId, const Vector3& targetPos,
+                                 float targetSize, const SAccuracyData& accuracyData, int shootingSkill,
+                                 int bodyPart, int aimMode, float recoilFactor, bool burst, bool includeUnseen,
+                                 std::vector<SHitChance>& results) const;
+    // One explosion at the centre.
+    void ComputeExplosionChances(const Vector3& centre, const SAccuracyData& accuracyData,
+                                 std::vector<SHitChance>& results) const;
+    // The shooter's chances written into the on-screen entries of its squad slot.
+    void PreviewShotChances(int shooterId, const Vector3& aimedPoint, int targetUnitId, bool queueing);
+    static float ShotSkillLevel(const CTactUnit* shooter, int shootingSkill, int bodyPart, int aimMode, bool burst);
+    static bool BlastLineFree(const Vector3& centre, const Vector3& point);
+    // The projectile manager that evaluates attacks (the game's, or the one given without a game).
+    void SetProjectileMng(CProjectileMng* projectiles) { m_projectiles = projectiles; }
+    CProjectileMng* GetProjectileMng() const;
+
 private:
     friend class CSelection;
     void BuildShapes();
@@ -414,4 +433,5 @@ private:
     IUnitVisibility* m_visibility = nullptr;
     int32_t m_standaloneTick = 0;
     bool m_loading = false;
+    CProjectileMng* m_projectiles = nullptr;
 };

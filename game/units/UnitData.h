@@ -118,5 +118,16 @@ struct SFallInfo
     bool isFallingOrLying = false;
     bool canStandUp = true;
     bool lying = false;
+    // The tracking of a falling body: the last field it could stand on, the body and test points
+    // then, the steps since without one, the field and direction for getting up, and the animation
+    // times (ms) of the fall's start and of its first step without a valid field.
+    SFieldId lastValidField;
+    Vector3 lastValidPos{0.0f, 0.0f, 0.0f};
+    Vector3 lastTestingPoint{0.0f, 0.0f, 0.0f};
+    int32_t invalidPosNum = 0;
+    SFieldId fieldAfterFall;
+    int32_t dirAfterFall = 0;
+    int32_t fallStart = 0;
+    int32_t firstInvalidPosTime = 0;
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 };

@@ -1,12 +1,13 @@
 // Records of the tactical units: "UnitMng" with its slots, units, screen infos, squad slots,
 // relations, shapes and selections; "TactUnit" with its plan queue and entries ("CAtomicPlan" and
-// the parameter records), "UnitPredictData", "SStance", "GrData", "HitParameters", "SUnitInfo",
-// "SUnitChanceInfo", "SFallInfo", "SlotInfo2", "CShape", "SCircle" and "CSelection". Saved-game
-// content only. A load checks what the rest of the game relies on: a value that would index out
-// of bounds or name no unit falls back to "none" (reported), a structure that cannot stand (an
-// unknown action, a missing unit, a relation table of another size) fails the load.
+// the parameter records), its attack infos and its perception ("CVisibilityManager"),
+// "UnitPredictData", "SStance", "GrData", "HitParameters", "SUnitInfo", "SUnitChanceInfo",
+// "SFallInfo", "SlotInfo2", "CShape", "SCircle" and "CSelection". Saved-game content only. A load
+// checks what the rest of the game relies on: a value that would index out of bounds or name no
+// unit falls back to "none" (reported), a structure that cannot stand (an unknown action, a
+// missing unit, a relation table of another size) fails the load.
 
-#include "game/records/strat/RecordKeys.h"
+#include "game/records/tact/TactRecordKeys.h"
 #include "game/units/CUnitMng.h"
 #include "olk/LogFacility.h"
 
@@ -15,19 +16,6 @@
 using namespace reckey;
 
 namespace {
-
-int Vec3(int flags, CMDSStream* stream, const char* key, Vector3& v)
-{
-    float xyz[3] = {v.x, v.y, v.z};
-    if (flags & lsLoad) {
-        RECORD_KEY(LoadVector3Field(flags, stream, key, xyz));
-        v.Set(xyz[0], xyz[1], xyz[2]);
-        return 0;
-    }
-    if (flags & lsSave)
-        return SaveVector3Field(flags, stream, key, xyz);
-    return MDS_NO_DIRECTION;
-}
 
 int Vec4(int flags, CMDSStream* stream, const char* key, float (&v)[4])
 {
@@ -286,12 +274,24 @@ int SUnitInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     return Close(flags, stream, "SUnitInfo");
 }
 
-int SFallInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int SFallInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
     RECORD_KEY(Open(flags, stream, "SFallInfo", fieldName));
+    RECORD_KEY(lastValidField.LoadSave(flags, stream, "lastValidField", mask));
+    RECORD_KEY(Vec3(flags, stream, "lastValidPos", lastValidPos));
+    RECORD_KEY(Vec3(flags, stream, "lastTestingPoint", lastTestingPoint));
+    RECORD_KEY(Int(flags, stream, "invalidPosNum", invalidPosNum));
     RECORD_KEY(Bool(flags, stream, "isFallingOrLying", isFallingOrLying));
-    RECORD_KEY(Bool(flags, stream, "canStandUp", canStandUp));
+    RECORD_KEY(Bool(flags, stream, "canStandUpAfterFall", canStandUp));
+    RECORD_KEY(fieldAfterFall.LoadSave(flags, stream, "fieldAfterFall", mask));
+    RECORD_KEY(Int(flags, stream, "dirAfterFall", dirAfterFall));
+    RECORD_KEY(Int(flags, stream, "fallStart", fallStart));
+    RECORD_KEY(Int(flags, stream, "firstInvalidPosTime", firstInvalidPosTime));
     RECORD_KEY(Bool(flags, stream, "lying", lying));
+    if ((flags & lsLoad) && (dirAfterFall < 0 || dirAfterFall > 7)) {
+        OLK_REPORT("saved fall direction %d\n", dirAfterFall);
+        dirAfterFall = 0;
+    }
     return Close(flags, stream, "SFallInfo");
 }
 
@@ -329,11 +329,13 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(unitInfo.LoadSave(flags, stream, "unitInfo", mask));
     RECORD_KEY(Bool(flags, stream, "isUnderCursor", isUnderCursor));
     RECORD_KEY(Bool(flags, stream, "isHumanoid", isHumanoid));
+    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "attackInfos", attackInfos, mask, true));
     RECORD_KEY(Int(flags, stream, "numValidAttackInfos", numValidAttackInfos));
     RECORD_KEY(Int(flags, stream, "maxAttackInfoNumber", maxAttackInfoNumber));
     RECORD_KEY(Int(flags, stream, "maxAttackInfoChanceOcclusion", maxAttackInfoChanceOcclusion));
     RECORD_KEY(Int(flags, stream, "maxAttackInfoChance", maxAttackInfoChance));
     RECORD_KEY(Bool(flags, stream, "attackInfosIsTarget", attackInfosIsTarget));
+    RECORD_KEY(visibility.LoadSave(flags, stream, "visibilityManager", mask));
     RECORD_KEY(Int(flags, stream, "carriedBy", carriedBy));
     RECORD_KEY(Int(flags, stream, "carrying", carrying));
     RECORD_KEY(Int(flags, stream, "AI", AI->aiType));
@@ -490,6 +492,25 @@ void CUnitMng::AfterLoad()
         }
         u.GetPlan().owner = &u;
         u.GetPlan().FixUpAfterLoad();
+        u.visibility.FitTablesAfterLoad();
+        const size_t infos = u.attackInfos.size();
+        std::erase_if(u.attackInfos, [this](const CAttackInfo& i) { return !IsValidUnitId(i.fromUnitId); });
+        if (u.attackInfos.size() != infos)
+            OLK_REPORT("saved unit %d aimed at by unknown units\n", u.id);
+    }
+    // A carry link holds only when both units name each other.
+    for (const auto& unit : m_units) {
+        CTactUnit& u = *unit;
+        if (u.carriedBy != -1 && m_units[size_t(u.carriedBy)]->carrying != u.id) {
+            OLK_REPORT("saved unit %d carried by %d, which does not carry it\n", u.id, u.carriedBy);
+            m_units[size_t(u.carriedBy)]->carrying = -1;
+            u.carriedBy = -1;
+        }
+        if (u.carrying != -1 && m_units[size_t(u.carrying)]->carriedBy != u.id) {
+            OLK_REPORT("saved unit %d carrying %d, which is not carried by it\n", u.id, u.carrying);
+            m_units[size_t(u.carrying)]->carriedBy = -1;
+            u.carrying = -1;
+        }
     }
     m_selection.SetOwner(this);
     if (m_selection.Normalise())

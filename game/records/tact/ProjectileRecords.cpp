@@ -1,0 +1,170 @@
+// Records of the attacks under way: "CProjectileMng" with its registrations ("CAttackReg" with
+// "SAccuracyData") and its two lists of slow projectiles ("TSlowProjKeyVal" holding a
+// "CSlowProjectile" with its "SlowProjData"), and a unit's attack infos ("CAttackInfo"). Saved-game content only. A load puts the projectile
+// lists right (each key its projectile's id, ascending, no doubles) and raises the id counter above
+// every loaded id, reporting what it changed; the links are made in FixUpAfterLoad.
+
+#include "game/records/tact/TactRecordKeys.h"
+#include "game/units/AtomicPlan.h"
+#include "game/units/CProjectileMng.h"
+#include "game/units/standins/CSlowProjectile.h"
+#include "olk/LogFacility.h"
+
+#include <algorithm>
+
+using namespace reckey;
+
+int SAccuracyData::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+{
+    RECORD_KEY(Open(flags, stream, "SAccuracyData", fieldName));
+    RECORD_KEY(Flt(flags, stream, "_A", _A));
+    RECORD_KEY(Flt(flags, stream, "_k", _k));
+    RECORD_KEY(Flt(flags, stream, "range", range));
+    RECORD_KEY(Flt(flags, stream, "accuracy", accuracy));
+    return Close(flags, stream, "SAccuracyData");
+}
+
+int CAttackInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+{
+    RECORD_KEY(Open(flags, stream, "CAttackInfo", fieldName));
+    RECORD_KEY(Int(flags, stream, "fromAttackParamId", fromAttackParamId));
+    RECORD_KEY(Int(flags, stream, "fromUnitId", fromUnitId));
+    RECORD_KEY(Int(flags, stream, "fromTick", fromTick));
+    RECORD_KEY(Bool(flags, stream, "show", show));
+    RECORD_KEY(Int(flags, stream, "number", number));
+    RECORD_KEY(Int(flags, stream, "numberForUnit", numberForUnit));
+    RECORD_KEY(Int(flags, stream, "chanceToHit", chanceToHit));
+    RECORD_KEY(Int(flags, stream, "chanceToHitWithOcclusion", chanceToHitWithOcclusion));
+    RECORD_KEY(Bool(flags, stream, "target", target));
+    return Close(flags, stream, "CAttackInfo");
+}
+
+int CAttackReg::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, stream, "CAttackReg", fieldName));
+    RECORD_KEY(Int(flags, stream, "fromAttackParamId", fromAttackParamId));
+    if (fromAttackParamId == 0) {
+        if (flags & lsLoad) {
+            std::unique_ptr<CAttackParam> param;
+            RECORD_KEY(LoadPointerField(flags, stream, "attackParam", param, mask));
+            SetOwnedParam(std::move(param));
+        } else {
+            RECORD_KEY(SavePointerField(flags, stream, "attackParam", attackParam, mask));
+        }
+    } else if (flags & lsLoad) {
+        SetBorrowedParam(nullptr);   // found in the shooter's plan after the load
+    }
+    RECORD_KEY(Int(flags, stream, "fromUnitId", fromUnitId));
+    RECORD_KEY(Int(flags, stream, "(int&)shshooter", shshooter));
+    RECORD_KEY(Int(flags, stream, "recoil", recoil));
+    RECORD_KEY(Int(flags, stream, "roundCount", roundCount));
+    RECORD_KEY(Bool(flags, stream, "explosion", explosion));
+    RECORD_KEY(Bool(flags, stream, "melee", melee));
+    RECORD_KEY(fromField.LoadSave(flags, stream, "fromField", mask));
+    RECORD_KEY(Int(flags, stream, "(int&)bodyPart", bodyPart));
+    RECORD_KEY(Vec3(flags, stream, "fromPos", fromPos));
+    RECORD_KEY(Int(flags, stream, "fromTick", fromTick));
+    RECORD_KEY(Int(flags, stream, "hand", hand));
+    RECORD_KEY(accuracyData.LoadSave(flags, stream, "accuracyData", mask));
+    RECORD_KEY(Int(flags, stream, "aimMode", aimMode));
+    RECORD_KEY(Int(flags, stream, "fromSlowProjId", fromSlowProjId));
+    return Close(flags, stream, "CAttackReg");
+}
+
+int SSlowProjData::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+{
+    RECORD_KEY(Open(flags, stream, "SlowProjData", fieldName));
+    RECORD_KEY(Flt(flags, stream, "minRange", minRange));
+    RECORD_KEY(Flt(flags, stream, "maxRange", maxRange));
+    RECORD_KEY(Int(flags, stream, "triggerCountDown", triggerCountDown));
+    RECORD_KEY(Int(flags, stream, "lifeTime", lifeTime));
+    return Close(flags, stream, "SlowProjData");
+}
+
+int CSlowProjectile::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, stream, "CSlowProjectile", fieldName));
+    RECORD_KEY(Int(flags, stream, "id", id));
+    RECORD_KEY(Int(flags, stream, "flightType", flightType));
+    RECORD_KEY(Int(flags, stream, "triggerType", triggerType));
+    RECORD_KEY(slowProjData.LoadSave(flags, stream, "slowProjData", mask));
+    RECORD_KEY(Bool(flags, stream, "exploded", exploded));
+    RECORD_KEY(Bool(flags, stream, "expired", expired));
+    RECORD_KEY(Bool(flags, stream, "launched", launched));
+    RECORD_KEY(Bool(flags, stream, "registered", registered));
+    RECORD_KEY(Int(flags, stream, "shooterId", shooterId));
+    RECORD_KEY(Int(flags, stream, "targetUnitId", targetUnitId));
+    RECORD_KEY(Vec3(flags, stream, "startPos", startPos));
+    RECORD_KEY(Vec3(flags, stream, "targetPos", targetPos));
+    RECORD_KEY(Vec3(flags, stream, "position", position));
+    RECORD_KEY(Int(flags, stream, "launchTick", launchTick));
+    return Close(flags, stream, "CSlowProjectile");
+}
+
+int TSlowProjKeyVal::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, stream, "TSlowProjKeyVal", fieldName));
+    RECORD_KEY(Int(flags, stream, "key", key));
+    RECORD_KEY(LoadSavePointerField(flags, stream, "val", val, mask));
+    return Close(flags, stream, "TSlowProjKeyVal");
+}
+
+void CProjectileMng::RepairKeyList(std::vector<TSlowProjKeyVal>& list, const char* name)
+{
+    std::vector<TSlowProjKeyVal> kept;
+    for (TSlowProjKeyVal& e : list) {
+        if (!e.val) {
+            OLK_REPORT("saved %s entry %d without a projectile\n", name, e.key);
+            continue;
+        }
+        if (e.key != e.val->id) {
+            OLK_REPORT("saved %s key %d for projectile %d\n", name, e.key, e.val->id);
+            e.key = e.val->id;
+        }
+        kept.push_back(std::move(e));
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const TSlowProjKeyVal& a, const TSlowProjKeyVal& b) { return a.key < b.key; });
+    list.clear();
+    for (TSlowProjKeyVal& e : kept) {
+        if (!list.empty() && list.back().key == e.key) {
+            OLK_REPORT("saved %s holds projectile %d twice\n", name, e.key);
+            e.val->registered = false;   // the kept one answers for the registration
+            continue;
+        }
+        CSlowProjectile::lastId = std::max(CSlowProjectile::lastId, e.key);
+        list.push_back(std::move(e));
+    }
+}
+
+int CProjectileMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+{
+    RECORD_KEY(Open(flags, stream, "CProjectileMng", fieldName));
+    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "attackRegs", attackRegs, mask, true));
+    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "caredSlowProjectiles", caredSlowProjectiles, mask, true));
+    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "preparedSlowProjectiles", preparedSlowProjectiles, mask, true));
+    RECORD_KEY(Int(flags, stream, "slowProjTick", slowProjTick));
+    if (flags & lsLoad) {
+        RepairKeyList(caredSlowProjectiles, "launched projectile");
+        RepairKeyList(preparedSlowProjectiles, "prepared projectile");
+        // A projectile on both lists is kept where it flies.
+        for (auto it = preparedSlowProjectiles.begin(); it != preparedSlowProjectiles.end();)
+            if (FindLaunched(it->key)) {
+                OLK_REPORT("saved projectile %d both prepared and launched\n", it->key);
+                it->val->registered = false;
+                it = preparedSlowProjectiles.erase(it);
+            } else {
+                ++it;
+            }
+        const bool sorted = std::is_sorted(attackRegs.begin(), attackRegs.end(), [](const CAttackReg& a, const CAttackReg& b) {
+            return a.fromUnitId != b.fromUnitId ? a.fromUnitId < b.fromUnitId : a.fromTick < b.fromTick;
+        });
+        if (!sorted) {
+            OLK_REPORT("saved attack registrations out of order\n");
+            std::stable_sort(attackRegs.begin(), attackRegs.end(), [](const CAttackReg& a, const CAttackReg& b) {
+                return a.fromUnitId != b.fromUnitId ? a.fromUnitId < b.fromUnitId : a.fromTick < b.fromTick;
+            });
+        }
+    }
+    return Close(flags, stream, "CProjectileMng");
+}

@@ -1,0 +1,393 @@
+// Perception: the scores of the senses, the tables' memory of lost sight, the spotting
+// announcements, the tick phases, the line tests, the markers the player is shown and the views
+// that the player may switch to.
+
+#include "tests/game/units/SightTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace unittest;
+
+namespace {
+
+class Visibility : public SightWorld
+{
+};
+
+// Records how the marker update shows each unit.
+class RecordingMarkers : public IUnitMarkerView
+{
+public:
+    int GetVisibleLevel() const override { return level; }
+    void TriggerHint(int hint) override { hints.push_back(hint); }
+    void ShowMarker(CTactUnit& unit, int type, bool modelShown, float rotation) override
+    {
+        (void)unit;
+        lastType = type;
+        lastModelShown = modelShown;
+        lastRotation = rotation;
+        ++shown;
+    }
+    int level = 9;
+    int lastType = -1;
+    bool lastModelShown = false;
+    float lastRotation = 0.0f;
+    int shown = 0;
+    std::vector<int> hints;
+};
+
+}   // namespace
+
+TEST_F(Visibility, NormalSightFadesOverTheLastFifthOfItsRange)
+{
+    CTactUnit& observer = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    CTactUnit& target = Plain(ENEMY_SQUAD, u"Tom", F(2, 13));
+    Ready();
+    const float d = FieldPos(F(2, 2)).Distance(FieldPos(F(2, 13)));
+    struct Case
+    {
+        float rangeFactor;   // the observer's range as a share of the distance
+        float expected;
+    } cases[] = {{1.0f / 1.1f, 0.5f}, {1.0f, 1.0f}, {2.0f, 1.0f}, {1.0f / 1.2f, 0.0f}, {1.0f / 1.05f, 0.75f}};
+    for (const Case& c : cases) {
+        observer.GetCharacter().DetectionRecord(0).range = d * c.rangeFactor;
+        EXPECT_NEAR(observer.visibility.Score(0, target, true), c.expected, 1e-3f) << c.rangeFactor;
+        EXPECT_EQ(observer.visibility.Score(0, target, false), 0.0f) << "normal sight needs a line of sight";
+    }
+    // A target twice as flagrant is seen from twice as far; a stealthy one (skill factor) less far.
+    observer.GetCharacter().DetectionRecord(0).range = d / 2.2f;
+    target.GetCharacter().SetDetectability(1, 2.0f);
+    EXPECT_NEAR(observer.visibility.Score(0, target, true), 0.5f, 1e-3f);
+    // Sound falls off linearly and needs no line of sight.
+    CUnitDetection& hearing = observer.GetCharacter().DetectionRecord(1);
+    hearing.isAble = true;
+    hearing.range = 2.0f * d;
+    EXPECT_NEAR(observer.visibility.Score(1, target, false), 0.5f, 1e-3f);
+    // A hurt observer perceives nothing; an unknown mode scores 0.
+    EXPECT_EQ(observer.visibility.Score(7, target, true), 0.0f);
+}
+
+TEST_F(Visibility, ZeroRangesAndDivisorsScoreNothing)
+{
+    CTactUnit& observer = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    CTactUnit& target = Plain(ENEMY_SQUAD, u"Tom", F(2, 6));
+    Ready();
+    observer.GetCharacter().DetectionRecord(0).range = 0.0f;
+    EXPECT_EQ(observer.visibility.Score(0, target, true), 0.0f);
+    CUnitDetection& hearing = observer.GetCharacter().DetectionRecord(1);
+    hearing.isAble = true;
+    hearing.range = 0.0f;
+    EXPECT_EQ(observer.visibility.Score(1, target, true), 0.0f);
+    EXPECT_EQ(observer.visibility.ModeRange(1, &target), 0.0f);
+}
+
+TEST_F(Visibility, TheConeFadesBetweenItsFullAndFalloffAngles)
+{
+    CTactUnit& observer = Plain(PLAYER_SQUAD, u"Eve", F(5, 5), 2000.0f, 0);   // facing +y
+    Ready();
+    CUnitDetection& sight = observer.GetCharacter().DetectionRecord(0);
+    sight.stand = {true, 0.5f, 2.0f};
+    observer.visibility.UpdateCache();
+    EXPECT_FLOAT_EQ(observer.visibility.ConeFactor(0, Vector3(0, 1, 0)), 1.0f);
+    EXPECT_NEAR(observer.visibility.ConeFactor(0, Vector3(1, 0, 0)), 1.0f - (1.5707963f - 0.5f) / 1.5f, 1e-4f);
+    EXPECT_FLOAT_EQ(observer.visibility.ConeFactor(0, Vector3(0, -1, 0)), 0.0f);
+    EXPECT_FLOAT_EQ(observer.visibility.ConeFactor(0, Vector3(0, 0, 0)), 1.0f) << "on the point: angle 0";
+    sight.stand = {true, 1.0f, 1.0f};   // a falloff equal to the full angle is a hard edge
+    EXPECT_FLOAT_EQ(observer.visibility.ConeFactor(0, Vector3(0.2f, 1, 0)), 1.0f);
+    EXPECT_FLOAT_EQ(observer.visibility.ConeFactor(0, Vector3(1, 0, 0)), 0.0f);
+}
+
+TEST_F(Visibility, LostSightLingersForLessThanSixtyTicks)
+{
+    CTactUnit& observer = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    CTactUnit& target = Plain(ENEMY_SQUAD, u"Tom", F(2, 13));
+    Ready();
+    mng->SetStandaloneTick(1000);
+    target.visibility.UpdateAllTables();
+    ASSERT_TRUE(target.visibility.IsSeenByUnit(observer.id, 0));
+    ASSERT_TRUE(target.visibility.IsSeenBySquad(PLAYER_SQUAD, 0));
+    ASSERT_TRUE(target.visibility.IsSeenBySide(0, 0));
+
+    WallAcrossY(FieldPos(F(2, 8)).y);
+    struct Step
+    {
+        int tick;
+        bool visible;
+    } steps[] = {{1020, true}, {1040, true}, {1079, true}, {1080, false}, {1100, false}};
+    for (const Step& s : steps) {
+        mng->SetStandaloneTick(s.tick);
+        target.visibility.UpdateAllTables();
+        EXPECT_EQ(target.visibility.IsSeenByUnit(observer.id, 0), s.visible) << s.tick;
+        EXPECT_EQ(target.visibility.IsSeenBySquad(PLAYER_SQUAD, 0), s.visible) << s.tick;
+    }
+    EXPECT_EQ(target.visibility.GetTable(0).seenByUnits[size_t(observer.id)].lastSeen, 1020);
+    EXPECT_EQ(target.visibility.LastSeenBySquad(PLAYER_SQUAD, 0), 1080);
+}
+
+TEST_F(Visibility, AUnitInTheLineOfSightStaysSeenWhateverTheDraws)
+{
+    CTactUnit& observer = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    CTactUnit& target = Plain(ENEMY_SQUAD, u"Tom", F(2, 13));
+    Ready();
+    const float d = FieldPos(F(2, 2)).Distance(FieldPos(F(2, 13)));
+    observer.GetCharacter().DetectionRecord(0).range = d / 1.15f;   // score 0.25
+    int tick = 100;
+    for (; tick < 10000 && !target.visibility.IsSeenByUnit(observer.id, 0); tick += 10) {
+        mng->SetStandaloneTick(tick);
+        target.visibility.UpdateAllTables();
+    }
+    ASSERT_TRUE(target.visibility.IsSeenByUnit(observer.id, 0));
+    for (int i = 0; i < 50; ++i, tick += 100) {
+        mng->SetStandaloneTick(tick);
+        target.visibility.UpdateAllTables();
+        ASSERT_TRUE(target.visibility.IsSeenByUnit(observer.id, 0)) << tick;
+    }
+    // The draws do decide for an observer that never saw the target.
+    CTactUnit& other = Plain(PLAYER_SQUAD, u"Ned", F(4, 2));
+    other.GetCharacter().DetectionRecord(0).range = d / 1.15f;
+    Ready();
+    int seen = 0, notSeen = 0;
+    CTactUnit& far = Plain(ENEMY_SQUAD, u"Far", F(4, 13));
+    Ready();
+    for (int i = 0; i < 40; ++i, tick += 100) {
+        mng->SetStandaloneTick(tick);
+        far.visibility.Table(0).seenByUnits[size_t(other.id)] = SSeenByUnit{};
+        far.visibility.UpdateAllTables();
+        (far.visibility.IsSeenByUnit(other.id, 0) ? seen : notSeen)++;
+    }
+    EXPECT_GT(seen, 0);
+    EXPECT_GT(notSeen, 0);
+}
+
+TEST_F(Visibility, AnEnemyUnseenForLongIsAnnouncedOnce)
+{
+    CTactUnit& observer = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    CTactUnit& target = Plain(ENEMY_SQUAD, u"Tom", F(2, 13));
+    Ready();
+    const auto spotted = [&] {
+        int n = 0;
+        for (const std::string& t : LoggedTypes())
+            n += t == "ENEMY_SPOTTED";
+        return n;
+    };
+    mng->SetStandaloneTick(1000);
+    target.visibility.UpdateAllTables();
+    ASSERT_EQ(spotted(), 1);
+    EXPECT_EQ(observer.newEnemy, target.id);
+    ASSERT_FALSE(observer.GetAI()->exclaimed.empty());
+    EXPECT_EQ(observer.GetAI()->exclaimed.back().situation, 23);
+    // The event names the spotter.
+    ASSERT_FALSE(logger.events.empty());
+    mng->SetStandaloneTick(1010);
+    target.visibility.UpdateAllTables();
+    EXPECT_EQ(spotted(), 1) << "still seen: nothing new";
+
+    // Lost at 1080 (the sight lingers 60 ticks), seen again 20 ticks later: no announcement.
+    WallAcrossY(FieldPos(F(2, 8)).y);
+    for (int t : {1020, 1080}) {
+        mng->SetStandaloneTick(t);
+        target.visibility.UpdateAllTables();
+    }
+    ASSERT_FALSE(target.visibility.IsSeenByPlayer(8));
+    scene.boxes.clear();
+    mng->SetStandaloneTick(1100);
+    target.visibility.UpdateAllTables();
+    EXPECT_TRUE(target.visibility.IsSeenByPlayer(0));
+    EXPECT_EQ(spotted(), 1);
+
+    // Lost again, seen again more than 150 ticks later: announced again.
+    WallAcrossY(FieldPos(F(2, 8)).y);
+    for (int t : {1120, 1180}) {
+        mng->SetStandaloneTick(t);
+        target.visibility.UpdateAllTables();
+    }
+    ASSERT_FALSE(target.visibility.IsSeenByPlayer(8));
+    scene.boxes.clear();
+    mng->SetStandaloneTick(1331);
+    target.visibility.UpdateAllTables();
+    EXPECT_EQ(spotted(), 2);
+}
+
+TEST_F(Visibility, TablesAreRecomputedEveryTenTicksForPlacedPlayerUnitsElseTwenty)
+{
+    CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 6));
+    Ready();
+    mng->SetStandaloneTick(500);
+    for (CTactUnit* owner : {&eve, &tom}) {
+        CTactUnit* other = owner == &eve ? &tom : &eve;
+        owner->visibility.SetTickCounter(9);
+        owner->visibility.Tick();   // counter 10
+        EXPECT_EQ(owner->visibility.IsSeenByUnit(other->id, 0), owner == &eve) << owner->id;
+        for (int i = 0; i < 10; ++i)
+            owner->visibility.Tick();   // counter 20
+        EXPECT_TRUE(owner->visibility.IsSeenByUnit(other->id, 0)) << owner->id;
+    }
+}
+
+TEST_F(Visibility, QueriesOutsideTheTablesAnswerNothing)
+{
+    CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    Ready();
+    const CVisibilityManager& v = eve.visibility;
+    EXPECT_TRUE(v.IsSeenByUnit(eve.id, 0)) << "a unit sees itself";
+    EXPECT_TRUE(v.IsSeenBySide(0, 8));
+    for (int bad : {-1, 7, 99})
+        EXPECT_FALSE(v.IsSeenBySide(bad, 0)) << bad;
+    EXPECT_FALSE(v.IsSeenBySquad(50, 0));
+    EXPECT_FALSE(v.IsSeenByUnit(50, 8));
+    EXPECT_FALSE(v.IsSeenBySquad(0, 7));
+    EXPECT_EQ(v.LastSeenBySquad(50, 3), 0);
+    EXPECT_EQ(v.LatestSightingBySquad(-3), 0);
+}
+
+TEST_F(Visibility, SeenEnemiesAreCountedAndCycled)
+{
+    CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    CTactUnit& a = Plain(ENEMY_SQUAD, u"A", F(2, 6));
+    CTactUnit& b = Plain(ENEMY_SQUAD, u"B", F(4, 6));
+    Ready();
+    mng->SetStandaloneTick(300);
+    a.visibility.UpdateAllTables();
+    b.visibility.UpdateAllTables();
+    EXPECT_EQ(eve.visibility.CountSeenLivingUnits(2), 2);
+    EXPECT_EQ(eve.visibility.NextSeenEnemy(), &a);
+    EXPECT_EQ(eve.visibility.NextSeenEnemy(), &b);
+    EXPECT_EQ(eve.visibility.NextSeenEnemy(), &a);
+    EXPECT_EQ(eve.visibility.PrevSeenEnemy(), &b);
+}
+
+TEST_F(Visibility, FireLinesTryRaisedPointsOverLowWalls)
+{
+    const SFieldId a = F(2, 2), b = F(2, 10);
+    const float wallY = FieldPos(F(2, 6)).y;
+    scene.boxes.push_back({Vector3(-1000, wallY - 5, -10), Vector3(3000, wallY + 5, 60)});
+    EXPECT_FALSE(CVisibilityManager::IsLineFree(FieldPos(a), FieldPos(b), 8.0f));
+    EXPECT_TRUE(CVisibilityManager::IsFireLineFree(*map, a, 0, 180.0f, b, 0, 180.0f));
+    EXPECT_FALSE(CVisibilityManager::IsFireLineFree(*map, a, 0, 40.0f, b, 0, 40.0f));
+    scene.boxes.back().max.z = 1000.0f;
+    EXPECT_FALSE(CVisibilityManager::IsFireLineFree(*map, a, 0, 180.0f, b, 0, 180.0f));
+    // A hit within the tolerance of the end point does not block the line.
+    scene.boxes.clear();
+    scene.boxes.push_back({Vector3(-1000, 299, -10), Vector3(3000, 310, 60)});
+    EXPECT_TRUE(CVisibilityManager::IsLineFree(Vector3(0, 0, 0), Vector3(0, 305, 0), 8.0f));
+    EXPECT_FALSE(CVisibilityManager::IsLineFree(Vector3(0, 0, 0), Vector3(0, 320, 0), 8.0f));
+}
+
+TEST_F(Visibility, PointVisibilityFollowsTheActiveAndPassiveCone)
+{
+    CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(5, 5), 2000.0f, 0);
+    Ready();
+    CVisibilityManager& v = eve.visibility;
+    v.activeFOV = 0.5f;
+    v.passiveFOV = 2.0f;
+    const Vector3 p = v.cachedPosition;
+    EXPECT_FLOAT_EQ(v.GetPointVisibility(Vector3(p.x, p.y + 100, p.z)), 1.0f);
+    EXPECT_NEAR(v.GetPointVisibility(Vector3(p.x + 100, p.y, p.z)), 1.0f - (1.5707963f - 0.5f) / 1.5f, 1e-4f);
+    EXPECT_FLOAT_EQ(v.GetPointVisibility(Vector3(p.x, p.y - 100, p.z)), 0.0f);
+    v.activeFOV = v.passiveFOV = 1.0f;   // no fade zone: a hard edge, no division by zero
+    EXPECT_FLOAT_EQ(v.GetPointVisibility(Vector3(p.x + 100, p.y, p.z)), 0.0f);
+    WallAcrossY(p.y + 50);
+    EXPECT_FLOAT_EQ(v.GetPointVisibility(Vector3(p.x, p.y + 100, p.z)), 0.0f);
+}
+
+TEST_F(Visibility, MarkersShowSensedAndOtherViewUnits)
+{
+    RecordingMarkers markers;
+    CVisibilityManager::SetMarkerView(&markers);
+    CViewManager views;
+    SetActiveViewManager(&views);
+    CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 13));
+    eve.GetCharacter().DetectionRecord(0).isAble = false;
+    CUnitDetection& hearing = eve.GetCharacter().DetectionRecord(1);
+    hearing.isAble = true;
+    hearing.range = 5000.0f;
+    Ready();
+    mng->SetStandaloneTick(400);
+    for (int i = 0; i < 20 && !tom.visibility.IsSeenBySquad(PLAYER_SQUAD, 1); ++i)
+        tom.visibility.UpdateAllTables();
+    ASSERT_TRUE(tom.visibility.IsSeenBySquad(PLAYER_SQUAD, 1));
+    tom.visibility.UpdateMarker();
+    EXPECT_EQ(tom.visibility.markerType, 0) << "heard only: the sensed marker";
+    EXPECT_EQ(markers.lastType, 0);
+    ASSERT_EQ(markers.hints.size(), 1u);
+    EXPECT_EQ(markers.hints[0], 16);
+
+    // Seen in infra only: the seen marker in the normal view, the model in the infra view.
+    hearing.isAble = false;
+    CUnitDetection& infra = eve.GetCharacter().DetectionRecord(2);
+    infra.isAble = true;
+    infra.range = 5000.0f;
+    tom.visibility.Table(1) = SModeTable();
+    tom.visibility.ResetTables();
+    tom.visibility.UpdateAllTables();
+    ASSERT_TRUE(tom.visibility.IsSeenByPlayer(2));
+    ASSERT_FALSE(tom.visibility.IsSeenByPlayer(0));
+    tom.visibility.UpdateMarker();
+    EXPECT_EQ(tom.visibility.markerType, 1);
+    views.SetInfraView();
+    tom.visibility.UpdateMarker();
+    EXPECT_EQ(tom.visibility.markerType, 2);
+    EXPECT_TRUE(markers.lastModelShown);
+    // Above the level the player looks at, the model is hidden.
+    markers.level = -1;
+    tom.visibility.UpdateMarker();
+    EXPECT_FALSE(markers.lastModelShown);
+}
+
+TEST_F(Visibility, TheMarkerTurnsTwoRadiansPerSecond)
+{
+    CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    Ready();
+    eve.visibility.FrameUpdate();
+    const float before = eve.visibility.markerRot;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(50)) {
+    }
+    eve.visibility.FrameUpdate();
+    const float turned = before - eve.visibility.markerRot;
+    EXPECT_GE(turned, 0.1f - 1e-4f);
+    EXPECT_LT(turned, 0.5f);
+}
+
+TEST_F(Visibility, ViewButtonsFollowTheSensesOfPlacedLivingPlayerUnits)
+{
+    CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    Plain(ENEMY_SQUAD, u"Tom", F(2, 6)).GetCharacter().DetectionRecord(2).isAble = true;
+    CViewManager views;
+    views.SetUnits(mng.get());
+    views.SetProgramsEnabled(true);
+    views.buttonVisibilityChanged = false;
+    views.Refresh();
+    EXPECT_TRUE(views.buttonVisibilityChanged);
+    EXPECT_TRUE(views.buttonLoS);
+    EXPECT_TRUE(views.buttonEnemy);
+    EXPECT_FALSE(views.buttonInfra) << "only the enemy senses infra";
+    EXPECT_FALSE(views.buttonPsi);
+    EXPECT_FALSE(views.buttonNight);
+    EXPECT_TRUE(views.WantsViewsHint());
+    eve.GetCharacter().DetectionRecord(2).isAble = true;
+    views.Refresh();
+    EXPECT_TRUE(views.buttonInfra);
+    views.ToggleDebugMode();
+    EXPECT_TRUE(views.buttonInfra && views.buttonPsi && views.buttonNight && views.buttonEnemy);
+    views.SetProgramsEnabled(false);
+    views.Refresh();
+    EXPECT_FALSE(views.buttonLoS || views.buttonEnemy || views.buttonInfra || views.buttonPsi || views.buttonNight);
+    EXPECT_FALSE(views.WantsViewsHint());
+}
+
+TEST_F(Visibility, TheUnitsTickKeepsTheTablesCurrent)
+{
+    CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 8));
+    CTactUnit& far = Plain(ENEMY_SQUAD, u"Far", F(18, 18), 10.0f);
+    Ticks(45);   // every unit's phase comes round at least twice
+    EXPECT_TRUE(tom.visibility.IsSeenBySquad(PLAYER_SQUAD, 0));
+    EXPECT_TRUE(eve.visibility.IsSeenBySide(2, 0));
+    EXPECT_FALSE(eve.visibility.IsSeenByUnit(far.id, 0)) << "its sight reaches 10 units";
+    EXPECT_EQ(tom.visibility.GetTable(0).seenByUnits.size(), 3u);
+}
