@@ -8,6 +8,7 @@
 #include "game/strat/StratServices.h"
 #include "game/stratgui/CBaseManagementWnd.h"
 #include "game/stratgui/CBaseViewPanel.h"
+#include "game/stratgui/CSpaceshipConstructionWnd.h"
 #include "game/stratgui/WndDisplayHelpers.h"
 #include "game/stratgui/CDraggingControl.h"
 #include "game/stratgui/StratLogView.h"
@@ -96,14 +97,17 @@ std::unique_ptr<CGUIWnd> CGeosphereWnd::MakeDefinitionReader(const char* path)
 {
     std::string wanted = GetGameWindowFile(GW_GEOSPHERE);
     std::string management = GetGameWindowFile(GW_MANAGEMENT);
+    std::string spaceship = GetGameWindowFile(GW_SPACESHIP_CONSTRUCTION);
     std::string given = path ? path : "";
-    for (std::string* text : {&wanted, &management, &given})
+    for (std::string* text : {&wanted, &management, &spaceship, &given})
         for (char& c : *text)
             c = c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
     if (given == wanted)
         return std::make_unique<CGeosphereWnd>(nullptr);
     if (given == management)
         return std::make_unique<CBaseManagementWnd>(nullptr);
+    if (given == spaceship)
+        return std::make_unique<CSpaceshipConstructionWnd>(nullptr);
     return std::make_unique<CGUIWnd>(nullptr);
 }
 

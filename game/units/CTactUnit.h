@@ -53,10 +53,6 @@ void SetMoveStyleSetting(int setting);
 int GetMoveStyleSetting();
 // The next-step check's generator starts again from seed 1.
 void ResetNextStepRandom();
-// The direction (0 to 7) in which a unit facing dir looks from `from` at `to` (x and y only): the
-// facing's angle turned by the angle between its vector and the way to the target. dir when the
-// two points coincide; a dir outside 0..7 counts as 0.
-int GetDirectionTo(const Vector3& from, const Vector3& to, int dir);
 
 class CTactUnit
 {

@@ -147,22 +147,6 @@ void CTactUnit::RefreshPlannedData()
 
 // --- events ------------------------------------------------------------------------------------
 
-int GetDirectionTo(const Vector3& from, const Vector3& to, int dir)
-{
-    static constexpr float BASE[8] = {180.0f, 135.0f, 90.0f, 45.0f, 0.0f, 315.0f, 270.0f, 225.0f};
-    static constexpr float VX[8] = {0.0f, 0.7071f, 1.0f, 0.7071f, 0.0f, -0.7071f, -1.0f, -0.7071f};
-    static constexpr float VY[8] = {1.0f, 0.7071f, 0.0f, -0.7071f, -1.0f, -0.7071f, 0.0f, 0.7071f};
-    const int d = dir >= 0 && dir < 8 ? dir : 0;
-    const float dx = to.x - from.x, dy = to.y - from.y;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    if (!(length > 0.0f))
-        return d;
-    const float vx = VX[d], vy = VY[d];
-    const float cosine = std::clamp((dx * vx + dy * vy) / (length * std::sqrt(vx * vx + vy * vy)), -1.0f, 1.0f);
-    const float s = dx * vy - dy * vx >= 0.0f ? 1.0f : -1.0f;
-    return AngleToDirection8(BASE[d] - s * std::acos(cosine) * 57.295826f);
-}
-
 void CTactUnit::OpenDoorsOnEntries(int index)
 {
     CDoorMng* doors = m_unitMng ? m_unitMng->GetDoors() : nullptr;

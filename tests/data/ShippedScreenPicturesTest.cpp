@@ -6,6 +6,7 @@
 
 #include "game/shell/CGameApp.h"
 #include "game/stratgui/CGeosphereWnd.h"
+#include "game/stratgui/CSpaceshipConstructionWnd.h"
 #include "libvorrel/gui/controls/CGUIButton.h"
 #include "libvorrel/gui/controls/CGUITabSheet.h"
 #include "libvorrel/gui/drawables/CGUIModel.h"
@@ -148,6 +149,12 @@ int DrawnOver(const Frame& frame, CGUIHierarchyObject* control)
 
 TEST(ShippedScreenPictures, EachStrategicScreenIsDrawnWithItsButtonsInPlace)
 {
+    // The spaceship definition holds custom blocks only its own window class reads.
+    SetGameWindowMaker(GW_SPACESHIP_CONSTRUCTION, &CSpaceshipConstructionWnd::Make);
+    struct MakerReset
+    {
+        ~MakerReset() { SetGameWindowMaker(GW_SPACESHIP_CONSTRUCTION, nullptr); }
+    } reset;
     ShellTestApp shell;
     if (!shell.Start([](ConfigFile& config) { config.SetBool("nointro", true); }, plat::Backend::Sdl) ||
         !plat::HasGLLibrary())

@@ -73,7 +73,7 @@ TEST(UnitDirection, TheWayToATargetAsOneOfEightDirections)
         {{0, 0, 50}, 3, 3},   {{0, 0, 0}, 5, 5},   {{10, 0, 0}, -1, 2},  {{0, 10, 0}, 9, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GetDirectionTo(Vector3(0, 0, 0), c.to, c.dir), c.expected)
+        EXPECT_EQ(CTactUnit::GetDirectionTo(Vector3(0, 0, 0), c.to, c.dir), c.expected)
             << c.to.x << "," << c.to.y << " from dir " << c.dir;
 }
 
@@ -127,7 +127,7 @@ TEST_F(UnitDoors, TheDoorEntryTurnsTheUnitAndSwitchesTheDoorAtItsMiddle)
     // Facing the door's centre from the model, which stands at the footprint's centre (half a field
     // off the field's): direction 1, in the entry and in the present state.
     EXPECT_EQ(a.currentData->action, PA_USE_DOOR);
-    EXPECT_EQ(GetDirectionTo(a.GetModelPosition(), doors.GetDoorCentre(0), 0), 1);
+    EXPECT_EQ(CTactUnit::GetDirectionTo(a.GetModelPosition(), doors.GetDoorCentre(0), 0), 1);
     EXPECT_EQ(a.currentData->stance.dir, 1);
     EXPECT_EQ(a.GetPlan().At(index)->stance.dir, 1);
     EXPECT_TRUE(doors.IsOpen(0));
