@@ -204,6 +204,32 @@ private:
     int m_lastPointer[2] = {0, 0};
 };
 
+// The deployment window until the tactical layer registers its own: it shows no minimap and offers
+// no choice, so once started it confirms the mission's landing point as it stands (command 63, the
+// deployment's start) on its next frame, and the mission loads on.
+class CDeploymentStandIn : public CDeploymentScreen
+{
+public:
+    static constexpr int COMMAND_START_MISSION = 63;
+
+    using CDeploymentScreen::CDeploymentScreen;
+
+    void Start() override { m_confirm = true; }
+
+    void OnUpdate() override
+    {
+        CDeploymentScreen::OnUpdate();
+        if (!m_confirm)
+            return;
+        m_confirm = false;
+        if (GUIScreen* desktop = GetDesktop())
+            desktop->PostCommand(COMMAND_START_MISSION, this);
+    }
+
+private:
+    bool m_confirm = false;
+};
+
 // The window the shell makes for an id without a registered maker: its own menus and loading
 // screen, and for the screens of the other folders a stand-in of the id's class with nothing of its
 // own.
@@ -225,7 +251,7 @@ CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
     case GW_PROFILES: return new CProfilesWnd(desktop);
     case GW_LOADING_SCREEN: return new CLoadingScreenWnd(desktop);
     case GW_SYSTEM_MENU: return new CSystemMenuWnd(desktop);
-    case GW_DEPLOYMENT: return new CDeploymentScreen(desktop);
+    case GW_DEPLOYMENT: return new CDeploymentStandIn(desktop);
     case GW_DEBRIEFING: return new CDebriefingScreen(desktop);
     case GW_LOAD_SAVE: return new CLoadSaveWnd(desktop);
     case GW_ASK_MATERIAL:
