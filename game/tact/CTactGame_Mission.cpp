@@ -248,7 +248,9 @@ bool CTactGame::LoadScene(CShellMission* shellMission, CSquad* squad, CBarracks*
     }
     if (!m_nextMissionPhase || !m_mainSceneObject) {
         auto main = std::make_unique<CTactScene>();
-        main->Init(this, true);
+        // Without its effect materials: with them the generated level draws black until the
+        // scene's lighting set-up of the finishing step exists.
+        main->Init(this, false);
         SetMainScene(std::move(main));
     }
     CTactScene* main = m_mainSceneObject.get();
