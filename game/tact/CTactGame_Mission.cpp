@@ -226,7 +226,8 @@ bool CTactGame::GenerateDeployment(CShellMission* shellMission, bool flag)
             GEN_LOG("Main node of generated minimap scene is NULL");
         target->ResetRendering();
     }
-    if (minimap)
+    // A mission without a map keeps no minimap: there is nothing to show on it.
+    if (minimap && HasMap())
         SetMinimapScene(std::move(minimap));
     ReportLoadProgress(28, "ID_LOAD_LOADING_TACTICAL_SCENE");
     return built;

@@ -370,6 +370,7 @@ TEST_F(MissionLoading, AMissionWithoutAMapLoadsAnEmptyMissionWithoutAFault)
     EXPECT_FALSE(game->HasMap());
     EXPECT_FALSE(game->LoadScene(&bare, &squad, nullptr, 1000, false));
     EXPECT_EQ(game->GetManager(TMS_PLATFORM), nullptr);
-    ASSERT_NE(game->GetMinimapScene(), nullptr);
-    EXPECT_EQ(game->GetMinimapScene()->GetMainNode(), nullptr);
+    EXPECT_EQ(game->GetMinimapScene(), nullptr);
+    EXPECT_FALSE(game->IsMinimapShown());
+    EXPECT_EQ(game->FindActiveScene(), nullptr);
 }
