@@ -205,8 +205,9 @@ private:
 };
 
 // The deployment window until the tactical layer registers its own: it shows no minimap and offers
-// no choice, so once started it confirms the mission's landing point as it stands (command 63, the
-// deployment's start) on its next frame, and the mission loads on.
+// no choice, so once started for a tactical game whose deployment stage built a map it confirms the
+// mission's landing point as it stands (command 63, the deployment's start) on its next frame, and
+// the mission loads on. Otherwise there is nothing to confirm, and it stays.
 class CDeploymentStandIn : public CDeploymentScreen
 {
 public:
@@ -214,7 +215,8 @@ public:
 
     using CDeploymentScreen::CDeploymentScreen;
 
-    void Start() override { m_confirm = true; }
+    void SetTactGame(CTactGameSeam* game) override { m_game = game; }
+    void Start() override { m_confirm = m_game && m_game->IsDeploymentPrepared(); }
 
     void OnUpdate() override
     {
@@ -227,6 +229,7 @@ public:
     }
 
 private:
+    CTactGameSeam* m_game = nullptr;
     bool m_confirm = false;
 };
 

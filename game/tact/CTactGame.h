@@ -206,6 +206,8 @@ public:
     CSceneGenerator* GetGenerator() const { return m_generator.get(); }
     // A generator with a layout to build exists (a fixed scene or trees).
     bool HasMap() const;
+    // The deployment stage built a map for a mission with a deployment.
+    bool IsDeploymentPrepared() const override;
     // The barracks of the strategic game, else the one a test gave.
     CBarracks* FindBarracks() const;
     void SetStandInBarracks(CBarracks* barracks) { m_standInBarracks = barracks; }

@@ -182,6 +182,11 @@ bool CTactGame::HasMap() const
     return m_generator && (m_generator->savedMode || !m_generator->trees.empty());
 }
 
+bool CTactGame::IsDeploymentPrepared() const
+{
+    return HasMap() && m_mission && m_mission->HasDeployment();
+}
+
 // --- the first stage ------------------------------------------------------------------------------
 
 bool CTactGame::GenerateDeployment(CShellMission* shellMission, bool flag)

@@ -374,3 +374,16 @@ TEST_F(MissionLoading, AMissionWithoutAMapLoadsAnEmptyMissionWithoutAFault)
     EXPECT_FALSE(game->IsMinimapShown());
     EXPECT_EQ(game->FindActiveScene(), nullptr);
 }
+
+TEST_F(MissionLoading, OnlyABuiltDeploymentCanBeConfirmed)
+{
+    EXPECT_FALSE(game->IsDeploymentPrepared());
+    game->GenerateDeployment(&mission, false);
+    EXPECT_FALSE(game->IsDeploymentPrepared()) << "the phase has no deployment";
+    game->ReleaseMission();
+    row.phaseList[0].deploy = 1;
+    game->PrepareDeployment(&mission, 0);
+    EXPECT_TRUE(game->IsDeploymentPrepared());
+    game->CancelDeployment();
+    EXPECT_FALSE(game->IsDeploymentPrepared());
+}

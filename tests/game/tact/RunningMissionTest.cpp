@@ -17,6 +17,7 @@
 #include "game/tact/CTactUnitSeam.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
+#include "platform/PlatWindow.h"
 #include "tests/game/stratgui/RunningGlobeFixture.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +38,18 @@ protected:
         CGameRoot::SetTactGameFactory(&CTactGame::Create);
         CCameraMng::RegisterFactories();
         CCutscenePerformer::RegisterFactory();
+        // The folder's shared test context goes with a running platform layer; it is made anew later.
+        if (plat::IsStarted())
+            plat::Shutdown();
         RunningGlobe::SetUp();
     }
     void TearDown() override
     {
         RunningGlobe::TearDown();
+        // What this run registered and counted lives for the program: the next test starts afresh.
+        for (int slot : {TMS_CAMERA, TMS_SCENE_INTERFACE, TMS_CUTSCENE})
+            CTactGame::SetManagerFactory(slot, nullptr);
+        CTactGame::ResetStoryRunState();
         CGameRoot::SetTactGameFactory(nullptr);
         SetGameWindowMaker(GW_BRIEFING, nullptr);
     }
