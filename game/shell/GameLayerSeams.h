@@ -183,6 +183,8 @@ public:
     virtual void LeaveEquipment() {}
     // Keeps the chosen deployment and releases the deployment's scene objects.
     virtual void CancelDeployment() {}
+    // The deployment stage has built a map whose landing point can be confirmed.
+    virtual bool IsDeploymentPrepared() const { return false; }
     // The options changed: the tactical event options are read again.
     virtual void RereadEventOptions() {}
     // A command of the tactical window pressed or let go: its id and four numbers (for mouse

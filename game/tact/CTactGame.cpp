@@ -3,17 +3,21 @@
 #include "game/tact/CCameraMng.h"
 
 #include "game/configdb/TutorialList.h"
+#include "game/map/CSceneGenerator.h"
 #include "game/shell/CGameRoot.h"
 #include "game/strat/StratServices.h"
 #include "game/tact/CAnimationLink.h"
 #include "game/tact/CTactManagerSeam.h"
 #include "game/tact/CTactScene.h"
+#include "game/units/CUnitMngSeam.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 #include "libvorrel/render/ParticleManager.h"
 #include "libvorrel/render/SceneResources.h"
 #include "libvorrel/scene/physics/PhysicsScene.h"
 #include "libvorrel/scene/uscene/UScene.h"
+#include "libvorrel/window/BasicApp.h"
+#include "libvorrel/window/BasicWnd.h"
 #include "olk/LogFacility.h"
 
 #include <algorithm>
@@ -71,6 +75,7 @@ CTactGame::CTactGame()
 
 CTactGame::~CTactGame()
 {
+    m_generator.reset();
     if (m_seam)
         m_seam->ReleaseUnits();
     for (int slot = 0; slot < TMS_COUNT; ++slot) {
@@ -314,7 +319,43 @@ void CTactGame::UpdateFrame()
     if (m_sceneReady) {
         m_objectives.UpdateMarkers(m_lastFrameTime - m_markerClock);
         m_markerClock = m_lastFrameTime;
+        // The 3D cursor follows the pointer: its place in the window, clamped to the window.
+        int x = 0, y = 0, width = 0, height = 0;
+        if (ReadPointer(x, y, width, height) && width > 0 && height > 0) {
+            const float u = float(std::clamp(x, 0, width)) / float(width);
+            const float v = float(std::clamp(y, 0, height)) / float(height);
+            UpdateCursor(u, v, false);
+        }
     }
+}
+
+namespace {
+
+bool AppPointer(int& x, int& y, int& width, int& height)
+{
+    BasicApp* app = GetApp();
+    BasicWnd* window = app ? app->GetMainWnd() : nullptr;
+    if (!window)
+        return false;
+    x = window->GetMouseX();
+    y = window->GetMouseY();
+    width = window->GetClientWidth();
+    height = window->GetClientHeight();
+    return true;
+}
+
+CTactGame::PointerSource g_pointerSource = nullptr;
+
+}   // namespace
+
+void CTactGame::SetPointerSource(PointerSource source)
+{
+    g_pointerSource = source;
+}
+
+bool CTactGame::ReadPointer(int& x, int& y, int& width, int& height)
+{
+    return g_pointerSource ? g_pointerSource(x, y, width, height) : AppPointer(x, y, width, height);
 }
 
 void CTactGame::RestoreClock(int32_t gameTick, int32_t speedBeforePause, int32_t currentSpeed, float tickRatio,

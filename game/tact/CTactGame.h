@@ -32,7 +32,13 @@
 #include <vector>
 
 class CAnimationLink;
+class CBarracks;
 class CGameRoot;
+class CNodeInfo;
+class CSceneGenerator;
+class CSquad;
+class CUnitMngSeam;
+class PlatformCreator;
 class CItem;
 class CCameraMng;
 class CTactManagerSeam;
@@ -102,7 +108,13 @@ public:
     void ResumeGame();
     void PauseAndCheckObjectives() override;
     void Update(uint32_t now) override;
+    // The frame's upkeep; while the scene is ready it ends with the cursor update at the pointer.
     void UpdateFrame() override;
+    // Where the pointer is (pixels from the window's top left) and the window's size; null: the
+    // application's main window. False when there is no window.
+    using PointerSource = bool (*)(int& x, int& y, int& width, int& height);
+    static void SetPointerSource(PointerSource source);
+    static bool ReadPointer(int& x, int& y, int& width, int& height);
     void RunSteps(uint32_t now);
     void Tick();
     int64_t GetGameTimeMs() const;
@@ -143,7 +155,62 @@ public:
     // the next phase of the same mission follows, also the unit, squad, scene-interface and camera
     // managers and both scenes (for a next phase the scenes only lose their main nodes).
     void ReleaseManagers();
-    void OnSuspend() override { ReleaseManagers(); }
+    // The layer suspended at a mission's end: the squad taken off the map, the managers released,
+    // the generator and the game's own unit seam dropped.
+    void OnSuspend() override { ReleaseMission(); }
+    void ReleaseMission();
+
+    // --- mission loading -------------------------------------------------------------------------
+    // Where the stages report their progress (percent, text key); null: the game root's loading
+    // screen.
+    using ProgressSink = void (*)(int percent, const char* key);
+    static void SetProgressSink(ProgressSink sink);
+    static void ReportLoadProgress(int percent, const char* key);
+    // The shell's entry points: both stages; the deployment stage with the capsule models; the
+    // scene stage after the deployment was confirmed.
+    void Load(CShellMission* mission, unsigned guiTime, bool fromSave) override;
+    void PrepareDeployment(CShellMission* mission, int mode) override;
+    void BuildMission(CShellMission* mission, unsigned guiTime, int flag) override;
+    // The first stage: the generator made and configured from the mission's phase, its layout
+    // drawn (or replayed from the phase's variant text), the minimap scene built (reports 20, 23,
+    // 28). False when the minimap scene has no main node (logged).
+    bool GenerateDeployment(CShellMission* mission, bool flag);
+    // The second stage: the main scene, node information, platforms, the landing capsule, the
+    // managers, passability, areas, doors, the face tree, the squad (reports 28, 44, 44, 49, 55,
+    // 59, 67, 77, 84, 95). False without a generator or when the scene has no main node (logged).
+    bool LoadScene(CShellMission* mission, CSquad* squad, CBarracks* barracks, uint32_t now, bool fromSavedGame);
+    // The scene finished for play (lightmaps, area meshes) and the generator dropped; the shell's
+    // resume after loading runs it.
+    void FinishLoadedScene();
+    // CreateManagers, then the map's and the unit side's managers that no factory made, and (when
+    // none was installed) the game's own unit seam over them.
+    void CreateMissionManagers(std::unique_ptr<PlatformCreator> platforms, uint32_t now);
+    // The capsule's configuration set down at the mission's deployment point (the first
+    // "Deployment_area" with points when that point does not exist); false when none was added.
+    bool AddLandingCapsule(CNodeInfo* infoTree, PlatformCreator& platforms, bool fromSavedGame);
+    // The area becomes the mission's deployment area with a point drawn from the mission's random.
+    bool MakeDeploymentArea(int area);
+    // The flat platforms wholly within 100,000 below the height are taken out with their links.
+    static void RemoveLowPlatforms(PlatformCreator& platforms, float top);
+    // The extra floor of the Laputa runway and village scenes (the name compared in lower case).
+    void AddLaputaFloor();
+    // The squad's soldiers made into tactical units in their slots (those the objectives exclude
+    // left out), set down by the entry area, the first ready one selected.
+    void SpawnPlayerSquad(CSquad* squad);
+    // The units placed on the entry area's fields, then outward from them; facing the capsule's way.
+    void PlaceSquadAtEntry(const std::vector<int>& unitIds);
+    // The area manager's "Entry_area" of the component "capsule_inn", else its last "Entry_area";
+    // -1 when none.
+    int FindSquadEntryArea() const;
+    int GetPlayerEntryAreaId() const { return m_playerEntryAreaId; }
+    CSceneGenerator* GetGenerator() const { return m_generator.get(); }
+    // A generator with a layout to build exists (a fixed scene or trees).
+    bool HasMap() const;
+    // The deployment stage built a map for a mission with a deployment.
+    bool IsDeploymentPrepared() const override;
+    // The barracks of the strategic game, else the one a test gave.
+    CBarracks* FindBarracks() const;
+    void SetStandInBarracks(CBarracks* barracks) { m_standInBarracks = barracks; }
     // The play state of a new mission: the clock reset to now; unless a next phase of the same
     // mission follows, the clock started paused and the unit, scene-interface and squad managers
     // made; always the nine managers of a mission's map made anew; then all bound.
@@ -303,7 +370,8 @@ public:
     // The situation options ("tactical/event") and the shadows flag, read again; also the
     // logger's and the tutorials' switches.
     void ReadEventOptions();
-    void OnResume() override { ReadEventOptions(); }
+    // The event options read again; after a load, the loaded scene finished for play.
+    void OnResume() override;
     void RereadEventOptions() override { ReadEventOptions(); }
 
     CTactCommandDispatcher& GetDispatcher() { return m_dispatcher; }
@@ -332,6 +400,11 @@ public:
     // same for every field the unit kind's footprint covers there.
     void DrawFieldBox(const SFieldId& field, int kind, const Vector3& size) const;
     void DrawUnitShapes() const;
+    // The placed units drawn as posts while they have no bodies of their own (on by default).
+    static constexpr float UNIT_FIGURE_HEIGHT = 180.0f;
+    static constexpr float UNIT_FIGURE_HALF_WIDTH = 18.0f;
+    void DrawUnitFigures() const;
+    void SetUnitFiguresDrawn(bool on) { m_drawUnitFigures = on; }
     // The seam of the managers' debug drawings and the debug unit operations (not owned).
     void SetDebugSeam(CTactDebugSeam* seam) { m_debugSeam = seam; }
     CTactDebugSeam* GetDebugSeam() const { return m_debugSeam; }
@@ -551,4 +624,11 @@ private:
     const STactMissionFacts* m_missionFacts = nullptr;
     CTactStorySeam* m_storySeam = nullptr;
     bool m_missionStartEventChecked = false;
+
+    // mission loading
+    std::unique_ptr<CSceneGenerator> m_generator;
+    std::unique_ptr<CUnitMngSeam> m_ownSeam;
+    CBarracks* m_standInBarracks = nullptr;
+    int32_t m_playerEntryAreaId = -1;
+    bool m_drawUnitFigures = true;
 };

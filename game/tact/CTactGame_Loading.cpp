@@ -4,6 +4,7 @@
 
 #include "game/tact/CTactGame.h"
 
+#include "game/map/CSceneGenerator.h"
 #include "game/strat/CMission.h"
 #include "game/strat/StratServices.h"
 #include "game/tact/CTactManagerSeam.h"
@@ -91,4 +92,5 @@ void CTactGame::CancelDeployment()
     }
     m_minimapShown = false;
     m_minimapScene.reset();
+    m_generator.reset();
 }

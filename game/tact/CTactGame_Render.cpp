@@ -8,6 +8,8 @@
 #include "game/tact/CTactManagerSeam.h"
 #include "game/tact/CTactScene.h"
 #include "game/tact/CTactUnitSeam.h"
+#include "game/units/CTactUnit.h"
+#include "game/units/CUnitMng.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
@@ -98,6 +100,10 @@ void CTactGame::Render()
         seam->DrawProjectiles();
         seam->DrawUnits();
     }
+    if (m_drawUnitFigures && m_units) {
+        engine->ApplyCameraTransform();
+        DrawUnitFigures();
+    }
     bool any = false;
     for (int overlay = TDO_DEBUG_PATH; overlay < TDO_COUNT; ++overlay)
         any = any || on[size_t(overlay)];
@@ -153,6 +159,48 @@ void CTactGame::Render()
     if (seam && on[TDO_NODE_INFO_TREE])
         seam->DrawNodeInfoTree();
     glEnable(GL_TEXTURE_2D);
+}
+
+void CTactGame::DrawUnitFigures() const
+{
+    // Until the units have animated bodies, each placed unit stands as a solid post of a man's
+    // height on its field, green while selected, blue otherwise, with a dark outline.
+    GLboolean texture = GL_FALSE;
+    glGetBooleanv(GL_TEXTURE_2D, &texture);
+    glDisable(GL_TEXTURE_2D);
+    const auto* unitMng = dynamic_cast<const CUnitMng*>(m_managers[TMS_UNIT]);
+    for (int index = 0; index < m_units->GetUnitCount(); ++index) {
+        Vector3 at;
+        if (!m_units->IsPlaced(index) || m_units->IsDead(index) || !m_units->GetUnitPosition(index, at))
+            continue;
+        // The post stands where the unit's steps have brought it (its model moves only with a body).
+        if (const CTactUnit* unit = unitMng ? unitMng->GetUnit(index) : nullptr)
+            at = unit->GetWorldPosition();
+        const bool selected = m_units->IsSelected(index);
+        const float half = UNIT_FIGURE_HALF_WIDTH;
+        const float x0 = at.x - half, x1 = at.x + half, y0 = at.y - half, y1 = at.y + half;
+        const float z0 = at.z, z1 = at.z + UNIT_FIGURE_HEIGHT;
+        if (selected)
+            glColor3f(0.2f, 0.95f, 0.3f);
+        else
+            glColor3f(0.25f, 0.45f, 0.95f);
+        glBegin(GL_QUADS);
+        const float faces[6][4][3] = {{{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}},
+                                      {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}},
+                                      {{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}},
+                                      {{x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}},
+                                      {{x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}},
+                                      {{x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}}};
+        for (const auto& face : faces)
+            for (const auto& corner : face)
+                glVertex3f(corner[0], corner[1], corner[2]);
+        glEnd();
+        glColor3f(0.05f, 0.05f, 0.05f);
+        DrawWireBox(Vector3(at.x, at.y, at.z + 0.5f * UNIT_FIGURE_HEIGHT),
+                    Vector3(half, half, 0.5f * UNIT_FIGURE_HEIGHT), 1);
+    }
+    if (texture)
+        glEnable(GL_TEXTURE_2D);
 }
 
 void CTactGame::DrawFieldBox(const SFieldId& field, int kind, const Vector3& size) const

@@ -150,6 +150,7 @@ public:
 
     void SetGame(CTactGame* game) { m_game = game; }
     void SetWorld(CObjectivesWorld* world) { m_world = world; }
+    bool HasWorld() const { return m_world != nullptr; }
     CObjectivesWorld& World() const;
 
     void Reset();
