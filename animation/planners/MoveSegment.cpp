@@ -91,7 +91,7 @@ int MoveSegment::Build(const IPlannerUnit* unit, int planIndex)
 {
     Clear();
     SPlannerPlan first;
-    if (!unit || planIndex < 0 || planIndex >= unit->GetPlanCount() || !unit->GetPlan(planIndex, first))
+    if (!unit || !unit->GetPlan(planIndex, first))
         return -1;
     direction = first.direction;
     moveStyle = first.moveStyle;
@@ -106,8 +106,8 @@ int MoveSegment::Build(const IPlannerUnit* unit, int planIndex)
 
     startPlan = endPlan = planIndex;
     int previousKind = first.movementKind;
-    const int count = unit->GetPlanCount();
-    for (int guard = 0; endPlan < count && guard < MAX_PLANS; ++guard) {
+    const int end = unit->GetFirstPlanIndex() + unit->GetPlanCount();
+    for (int guard = 0; endPlan < end && guard < MAX_PLANS; ++guard) {
         SPlannerPlan plan;
         if (!unit->GetPlan(endPlan, plan) || plan.action != SPlannerPlan::ACTION_MOVE ||
             plan.direction != first.direction || plan.moveStyle != first.moveStyle ||

@@ -54,6 +54,31 @@ public:
         hit = Vector3(from.x, from.y, groundZ);
         return true;
     }
+    int GetCurrentPlanIndex() const override { return current; }
+    bool GetAimPoint(int, Vector3& out) const override
+    {
+        if (hasAim)
+            out = aim;
+        return hasAim;
+    }
+    int GetActiveHandUsage() const override { return usage; }
+    int GetSurfaceMaterial(const Vector3&, const Vector3&, float) const override { return material; }
+    void PlayStepSound(int m, int) override { stepSounds.push_back(m); }
+
+    // A plan of the action at the field from the tick for the ticks, standing towards the direction.
+    SPlannerPlan& AddPlan(int action, const SFieldId& field, int32_t tick, int32_t ticks, int direction = 4,
+                          int posture = 0)
+    {
+        SPlannerPlan plan;
+        plan.action = action;
+        plan.direction = plan.prevDirection = direction;
+        plan.posture = plan.prevPosture = posture;
+        plan.field = plan.target = field;
+        plan.timeStart = plan.span.start = tick;
+        plan.timeLength = plan.span.length = ticks;
+        plans.push_back(plan);
+        return plans.back();
+    }
     // A move plan from one field to the next in the direction over three ticks from the tick.
     void AddMove(const SFieldId& from, const SFieldId& to, int direction, int32_t tick, int kind = 3)
     {
@@ -64,6 +89,8 @@ public:
         plan.field = from;
         plan.target = to;
         plan.timeStart = tick;
+        plan.timeLength = 3;
+        plan.prevDirection = direction;
         plan.span.start = tick;
         plan.span.length = 3;
         plans.push_back(plan);
@@ -76,6 +103,12 @@ public:
     bool hasScene = true;
     float groundZ = 12.0f;
     mutable int casts = 0;
+    int current = 0;
+    bool hasAim = false;
+    Vector3 aim{0, 0, 0};
+    int usage = -1;
+    int material = -1;
+    std::vector<int> stepSounds;
 };
 
 // The foot-step planner base with nothing of its own to plan.

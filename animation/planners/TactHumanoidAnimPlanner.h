@@ -1,0 +1,123 @@
+#pragma once
+
+// The animation planner of a humanoid tactical unit (soldiers, civilians, humanoid aliens). Each
+// planning step looks at the unit's current atomic plan and turns it into work on the unit's
+// humanoid subject: foot steps on the ground (walking, stairs, turning, stance changes), upper-body
+// requests from the subject's folders (aiming, idling) and cuts of the subject's queues. The base
+// turns the queued foot steps into step requests when they are due. Times are milliseconds of
+// animation time; a tick converts with the animation link's saturating TicksToAnimMs. Missing
+// folders, plans, fields or steps make a recipe add nothing. Main thread only.
+
+#include "animation/planners/CAnimPlanner.h"
+#include "animation/planners/MoveSegment.h"
+#include "animation/planners/PlannerUnit.h"
+
+#include <cstdint>
+
+class CAnimParamValues;
+class CAnimType;
+
+// What the planner remembers of the plans it handled.
+struct AnimPlanInfo
+{
+    int lastPA = 0;          // action of the last plan handled
+    int movePTP = -1;        // last plan taken into the move segment
+    int lastPN = -1;         // last plan of the queue the replanning check saw
+    bool movePTS = false;    // the segment ends in a stop
+    bool movePFS = false;    // the segment starts from a stop
+    int lastDir = 0;
+    int lastMS = 0;
+    Vector3 lastFT{0, 0, 0}; // the last aim point
+    bool lastFTE = false;    // lastFT is a real target
+    int lastLI = 0;          // ladder kind of the last segment
+    // idling (not saved)
+    int idlePhase = 0;       // 0 not started; then the weight-shift phase 1 or 2
+    int lastIdleKind = 3;
+    uint32_t idleTimerStart = 0;
+    uint32_t idleDelay = 0;
+    Vector3 planted[2];
+};
+
+// Map direction index to plan heading in degrees; an index outside -1..7 counts as 0.
+float PlanDirectionAngle(int direction);
+
+class TactHumanoidAnimPlanner : public CUnitAnimPlanner
+{
+public:
+    TactHumanoidAnimPlanner(CHumanoidAnimSubject* subject, IPlannerUnit* unit);
+    ~TactHumanoidAnimPlanner() override;
+
+    void Plan(uint32_t time) override;
+    void Update(uint32_t time) override;
+    void Deactivate() override;
+    void Activate() override;
+    void Reset() override;
+
+    void ComputeStepHeight(FootStep& step) override;
+    void ComputeBodyTilt(FootStep& step) override;
+    float GroundHeightAhead(const FootStep& step) override;
+    void PlayStepSound(FootStep& step) override;
+
+    // Stands the feet where the plan starts (or, with the target flag, where it ends).
+    void PlantFeet(const SPlannerPlan& plan, bool target);
+    // Keeps the planned steps and the segment in line with the unit's plan queue.
+    void CheckReplan();
+    void CutPlanAt(int index);
+    // Turns on the spot between two directions over [start, start + length].
+    void TurnInPlace(int from, int to, const SFieldId& field, uint32_t start, uint32_t length, bool keepUpperBody,
+                     int posture, int movementKind, int moveStyle);
+    // Which leg starts a move after a stop (0 or 1).
+    int ChooseStartLeg(const CAnimType* folder, int previousDirection, int moveStyle, int direction) const;
+
+    AnimPlanInfo info;
+    MoveSegment segment;
+    int numStepsInSegment = 0;
+    int nextDirection = -1;
+    int nextMoveStyle = 0;
+
+private:
+    void ResetBookkeeping();
+    void Bookkeep(const SPlannerPlan& plan);
+    bool Dispatch(int index, const SPlannerPlan& plan);   // false: no bookkeeping
+    uint32_t Now() const { return m_now; }
+    CAnimType* Folder(int slot) const;
+    bool PlanPosition(const SFieldId& field, int shapeId, Vector3& out) const;
+    void Queue(std::unique_ptr<FootStep> step);
+    void ToggleLeg() { currentLeg = currentLeg == 0 ? 1 : 0; }
+
+    // --- movement
+    bool PlanMove(int index, const SPlannerPlan& plan);
+    void SwapLastStepLegs();
+    void PlanSegmentSteps();
+    void PlanWalkSteps(float a);
+    void FitStepsToSegment(float a);
+    float StepEndOffset(const FootStep& step) const;
+    void PlaceStepsOnSegment(float a, float x);
+    void PlaceLastStep(FootStep& step);
+    void PlanStairsSteps();
+    void PlanLadderClimb();
+    void ContinueIntoNextPlan();
+    void PositionAdjust(const SPlannerPlan& plan);
+
+    // --- stance changes and actions
+    void StandToKneel(const SPlannerPlan& plan);
+    void KneelToStand(const SPlannerPlan& plan);
+    void KneelToProne(const SPlannerPlan& plan);
+    void ProneToKneel(const SPlannerPlan& plan);
+    void AddUpperRequest(CAnimType* folder, const CAnimParamValues& params, uint32_t start, uint32_t duration,
+                         uint32_t blendIn, uint32_t blendOut);
+    void AimParams(CAnimParamValues& params, const Vector3& target, int posture) const;
+    Vector3 AimOrigin() const;
+    bool AimTarget(int index, Vector3& out) const;
+    void RaiseWeapon(int index, const SPlannerPlan& plan, bool keepTarget, bool quick);
+    void HoldAim(int index, const SPlannerPlan& plan);
+    void Shoot(int index, const SPlannerPlan& plan);
+    void UseActiveItem(int index, const SPlannerPlan& plan, int usage);
+    void UseDoor(const SPlannerPlan& plan);
+    void HoldCarriedWeapon(const SPlannerPlan& plan, uint32_t end);
+    void PlanIdle(const SPlannerPlan& plan);
+    void IdleShiftWeight(uint32_t start, uint32_t duration);
+
+    int m_firstPlanned = 0;   // queue position of the segment's first planned step
+    uint32_t m_now = 0;
+};

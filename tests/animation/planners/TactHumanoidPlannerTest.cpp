@@ -1,0 +1,295 @@
+// The humanoid tactical planner on the scripted unit: planting the feet, the dispatch by action,
+// walking along a segment and keeping the steps in line with a changed plan, turning, stance
+// changes and aiming. msPerTick is 100 (the clock is not started), so tick t is t x 100 ms.
+
+#include "animation/planners/TactHumanoidAnimPlanner.h"
+#include "animation/velk/CAnimQueue.h"
+#include "animation/velk/CAnimRequest.h"
+#include "animation/velk/CSubject.h"
+#include "game/tact/CAnimationLink.h"
+#include "tests/animation/planners/PlannerFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace plantest;
+using namespace subjtest;
+using H = CHumanoidAnimSubject;
+
+namespace {
+
+struct HumanoidPlannerTest : testing::Test
+{
+    void SetUp() override
+    {
+        msPerTick = 100.0f;
+        unit = unitWorld.MakeUnit(1, 1);
+        human = std::make_unique<H>(unit.get(), nullptr);
+        planner = std::make_unique<TactHumanoidAnimPlanner>(human.get(), &scripted);
+        human->SetPlanner(planner.get(), true);
+        scripted.hasScene = false;
+    }
+    void TearDown() override { human->SetPlanner(nullptr, true); }
+    CAnimQueue& Queue(int i) { return *human->GetSubject()->GetQueue(i); }
+    int Requests() { return Queue(0).Count() + Queue(1).Count(); }
+    FootStep& Step(int i) { return *planner->steps.At(i); }
+
+    SubjectsWorld world;
+    UnitWorld unitWorld;
+    ScriptedUnit scripted;
+    std::unique_ptr<CStratUnit> unit;
+    std::unique_ptr<H> human;
+    std::unique_ptr<TactHumanoidAnimPlanner> planner;
+};
+
+TEST_F(HumanoidPlannerTest, AnEmptyQueuePlantsTheFeetOfThePosture)
+{
+    struct Case
+    {
+        int posture;
+        int steps;
+        int folder;
+    };
+    for (const Case c : {Case{0, 2, H::STAND_MIL}, Case{1, 2, H::STAND_MIL}, Case{2, 1, H::PRONE}}) {
+        SCOPED_TRACE(c.posture);
+        scripted.plans.clear();
+        planner->steps.DeleteAll();
+        scripted.AddPlan(3, Field(1, 1), 10, 30, 4, c.posture);
+        planner->Plan(1000);
+        ASSERT_EQ(planner->steps.Count(), c.steps);
+        for (int i = 0; i < c.steps; ++i) {
+            EXPECT_EQ(Step(i).aT, human->GetFolder(c.folder));
+            EXPECT_EQ(CHumanoidSubject::GetLeg(Step(i)), i);
+            EXPECT_EQ(Step(i).sS, c.posture);
+            EXPECT_EQ(Step(i).time, 1000u);
+            EXPECT_EQ(Step(i).lng, 0u);
+        }
+        EXPECT_EQ(planner->currentLeg, c.steps == 2 ? 0 : 1);
+        EXPECT_EQ(planner->info.lastPA, 3);
+    }
+}
+
+TEST_F(HumanoidPlannerTest, FeetOnALadderFaceTheLadder)
+{
+    scripted.ladderKind = 2;
+    scripted.AddPlan(3, scripted.ladder, 0, 30, 0);
+    planner->Plan(0);
+    ASSERT_EQ(planner->steps.Count(), 2);
+    EXPECT_EQ(Step(0).uDir, 6);
+    EXPECT_EQ(Step(0).ladderInfo, 2);
+}
+
+TEST_F(HumanoidPlannerTest, UsingAnEmptyHandIsNoActionAndUsageFiveAnimatesNothing)
+{
+    scripted.AddPlan(3, Field(1, 1), 0, 30);
+    planner->Plan(0);
+    const int before = Requests();
+    const int steps = planner->steps.Count();
+    scripted.plans[0].action = 23;
+    planner->Plan(0);
+    EXPECT_EQ(planner->info.lastPA, 3);   // nothing happened
+    scripted.usage = 5;
+    planner->Plan(0);
+    EXPECT_EQ(planner->info.lastPA, 23);
+    EXPECT_EQ(Requests(), before);
+    EXPECT_EQ(planner->steps.Count(), steps);
+}
+
+TEST_F(HumanoidPlannerTest, TheInteractionAndRelocationActionsAddNothing)
+{
+    scripted.AddPlan(3, Field(1, 1), 0, 30);
+    planner->Plan(0);
+    const int before = Requests();
+    for (int action = 26; action <= 30; ++action) {
+        scripted.plans[0].action = action;
+        planner->Plan(0);
+        EXPECT_EQ(Requests(), before) << action;
+        EXPECT_EQ(planner->steps.Count(), 2) << action;
+        EXPECT_EQ(planner->info.lastPA, action);
+    }
+}
+
+TEST_F(HumanoidPlannerTest, StandingToKneelingPlantsKneelingStepsAndTheCarryRequest)
+{
+    SPlannerPlan& plan = scripted.AddPlan(14, Field(1, 1), 10, 30);
+    plan.posture = 1;
+    planner->Plan(0);
+    ASSERT_EQ(planner->steps.Count(), 4);   // the planted pair, then the kneeling pair
+    const FootStep& a = Step(2);
+    const FootStep& b = Step(3);
+    EXPECT_EQ(a.aT, human->GetFolder(H::KNEEL));
+    EXPECT_EQ(a.time, 2500u);
+    EXPECT_EQ(b.time, 4000u);
+    EXPECT_EQ(a.lng, 1500u);
+    EXPECT_EQ(b.lng, 1500u);
+    EXPECT_EQ(CHumanoidSubject::GetLeg(a), 0);
+    EXPECT_EQ(CHumanoidSubject::GetLeg(b), 1);
+    EXPECT_TRUE(a.playSound);
+    EXPECT_FALSE(b.playSound);
+    EXPECT_EQ(a.sS, 1);
+    // The carry over the change on the upper body, blended in over all of it.
+    ASSERT_GE(Queue(1).Count(), 1);
+    auto* carry = static_cast<CAnimRequest*>(Queue(1).Last());
+    EXPECT_EQ(carry->start, 1000u);
+    EXPECT_EQ(carry->end, 4000u);
+    EXPECT_EQ(carry->blendToPrev, 2999u);
+    EXPECT_GE(Queue(0).Count(), 1);   // the kneel change itself
+}
+
+TEST_F(HumanoidPlannerTest, KneelingBackUpPlantsStandingSteps)
+{
+    SPlannerPlan& plan = scripted.AddPlan(15, Field(1, 1), 10, 30, 4, 0);
+    plan.prevPosture = 1;
+    planner->Plan(0);
+    ASSERT_EQ(planner->steps.Count(), 4);
+    EXPECT_EQ(Step(0).sS, 1);   // planted kneeling, as before the plan
+    EXPECT_EQ(Step(2).aT, human->GetFolder(H::STAND_MIL));
+    EXPECT_EQ(Step(2).time, 2500u);
+    EXPECT_EQ(Step(3).time, 4000u);
+    EXPECT_EQ(Step(2).sS, 0);
+    EXPECT_EQ(planner->currentLeg, 0);
+}
+
+TEST_F(HumanoidPlannerTest, HoldingAimForOneTickAddsNothing)
+{
+    scripted.AddPlan(21, Field(1, 1), 10, 1);
+    planner->Plan(0);
+    EXPECT_EQ(Queue(1).Count(), 0);
+    scripted.plans[0].timeLength = scripted.plans[0].span.length = 2;
+    planner->Plan(0);
+    EXPECT_EQ(Queue(1).Count(), 1);
+}
+
+TEST_F(HumanoidPlannerTest, TurningToTheSameDirectionAddsNothing)
+{
+    scripted.AddPlan(7, Field(1, 1), 10, 10, 4);
+    planner->Plan(1000);
+    EXPECT_EQ(planner->steps.Count(), 2);
+    const int before = Requests();
+    planner->TurnInPlace(4, 4, Field(1, 1), 1000, 1000, true, 0, 0, 0);
+    EXPECT_EQ(planner->steps.Count(), 2);
+    EXPECT_EQ(Requests(), before);
+}
+
+TEST_F(HumanoidPlannerTest, TurningPlantsTwoStepsFacingTheNewDirection)
+{
+    SPlannerPlan& plan = scripted.AddPlan(7, Field(1, 1), 10, 10, 6);
+    plan.prevDirection = 4;
+    planner->Plan(0);
+    ASSERT_EQ(planner->steps.Count(), 2);
+    EXPECT_EQ(Step(0).uDir, 6);
+    EXPECT_EQ(Step(0).time, 1500u);
+    EXPECT_EQ(Step(1).time, 2000u);
+    EXPECT_TRUE(Step(1).proc);
+}
+
+// A walk over six fields along +x from (0, 1): one plan per field, three ticks each.
+struct WalkTest : HumanoidPlannerTest
+{
+    void Walk(int fields, int kind = 3)
+    {
+        for (int i = 0; i < fields; ++i)
+            scripted.AddMove(Field(i, 1), Field(i + 1, 1), 2, 10 + 3 * i, kind);
+        scripted.AddPlan(3, Field(fields, 1), 10 + 3 * fields, TICK_INFINITE, 2);
+        scripted.plans[0].prevDirection = 2;
+    }
+};
+
+TEST_F(WalkTest, ASixFieldWalkAlternatesLegsAndEndsAtTheLastField)
+{
+    Walk(6);
+    planner->Plan(1000);
+    const int planted = 2;
+    ASSERT_GT(planner->steps.Count(), planted + 2);
+    EXPECT_EQ(planner->info.movePTP, 5);
+    EXPECT_EQ(planner->segment.parts.size(), 7u);
+    uint32_t previous = 0;
+    for (int i = planted; i < planner->steps.Count(); ++i) {
+        SCOPED_TRACE(i);
+        const FootStep& s = Step(i);
+        if (i > planted)
+            EXPECT_NE(CHumanoidSubject::GetLeg(s), CHumanoidSubject::GetLeg(Step(i - 1)));
+        EXPECT_GT(s.time, previous);
+        EXPECT_TRUE(s.playSound);
+        previous = s.time;
+    }
+    const FootStep& last = *planner->steps.Last();
+    EXPECT_EQ(last.time, 2800u);   // the end of the last move plan
+    EXPECT_NEAR(last.uPos.x, 6 * 50.0f + 25.0f, 0.01f);
+    EXPECT_EQ(last.field, Field(6, 1));
+    EXPECT_EQ(last.mS, 0);   // the walk ends in a stop
+
+    // Planning again inside the segment adds nothing; the requests come in rising order.
+    const int count = planner->steps.Count();
+    for (uint32_t t = 1000; t <= 3200; t += 100) {
+        scripted.current = std::min<int>(5, static_cast<int>((t / 100 - 10) / 3));
+        planner->Plan(t);
+        planner->Update(t);
+    }
+    EXPECT_EQ(planner->steps.Count() <= count, true);
+    ASSERT_GT(Queue(0).Count(), 0);
+    for (int i = 1; i < Queue(0).Count(); ++i)
+        EXPECT_LE(Queue(0).Get(i - 1)->start, Queue(0).Get(i)->start);
+    // Once the walk is over, the queue-0 requests end with the last step.
+    EXPECT_EQ(Queue(0).Last()->end, 2800u);
+}
+
+TEST_F(WalkTest, AStairSegmentTakesOneStepPerPart)
+{
+    scripted.stairs = Field(1, 1);
+    scripted.AddMove(Field(0, 1), Field(1, 1), 2, 10);
+    scripted.AddPlan(3, Field(1, 1), 13, TICK_INFINITE, 2);
+    scripted.stairs = Field(1, 1);
+    planner->Plan(1000);
+    ASSERT_EQ(planner->steps.Count(), 3);
+    EXPECT_EQ(planner->steps.Last()->flags & 1, 1);
+    EXPECT_EQ(planner->steps.Last()->time, 1300u);
+    EXPECT_EQ(planner->steps.Last()->lng, 300u);
+}
+
+TEST_F(WalkTest, AMoveAppendedMidWalkIsContinued)
+{
+    Walk(3);
+    scripted.plans.pop_back();   // the walk ends in the queue with its last move
+    planner->Plan(1000);
+    const int count = planner->steps.Count();
+    EXPECT_TRUE(planner->info.movePTS);
+    scripted.AddMove(Field(3, 1), Field(4, 1), 2, 19);
+    planner->Plan(1000);
+    EXPECT_EQ(planner->steps.Count(), count);   // steps kept
+    EXPECT_TRUE(planner->steps.Last()->chn);
+    EXPECT_FALSE(planner->info.movePTS);
+}
+
+TEST_F(WalkTest, AReplacedPathCutsTheSegmentAtTheFirstMismatch)
+{
+    Walk(4);
+    planner->Plan(1000);
+    EXPECT_EQ(planner->segment.endPlan, 3);
+    // From the third plan on the path turns.
+    scripted.plans.resize(2);
+    scripted.AddMove(Field(2, 1), Field(2, 2), 0, 16);
+    scripted.AddPlan(3, Field(2, 2), 19, TICK_INFINITE, 0);
+    planner->Plan(1000);
+    EXPECT_EQ(planner->segment.endPlan, 1);
+    EXPECT_EQ(planner->info.movePTP, 1);
+    EXPECT_EQ(planner->segment.parts.size(), 3u);
+    EXPECT_LE(planner->steps.Last()->time, 1600u);
+}
+
+TEST_F(WalkTest, AnInvalidFieldPlansNoSteps)
+{
+    scripted.AddMove(Field(0, 1), Field(1, 1, 9), 2, 10);
+    planner->Plan(1000);
+    EXPECT_EQ(planner->steps.Count(), 2);   // the planted feet only
+}
+
+TEST_F(WalkTest, StartingLegsFollowTheTurnIntoTheMove)
+{
+    // Standing towards direction 4, moving towards 2 (90 degrees to the right of 4's heading...).
+    const int right = planner->ChooseStartLeg(human->GetFolder(H::STAND_MIL), 4, 0, 3);
+    const int left = planner->ChooseStartLeg(human->GetFolder(H::STAND_MIL), 4, 0, 5);
+    EXPECT_NE(right, left);
+    EXPECT_EQ(planner->ChooseStartLeg(human->GetFolder(H::STAND_MIL), -1, 0, 3), human->GetSideLeg(0));
+}
+
+} // namespace
