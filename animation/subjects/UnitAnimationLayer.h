@@ -2,9 +2,9 @@
 
 // The character animation layer's factory of animation subjects for soldiers and their heads, and
 // of item subjects. Installing it (with SetUnitAnimation) lets every soldier made from then on get
-// an animated body. Planners come from the planner layer; until it is there a soldier keeps its
-// rest pose. A skeleton type that a unit's data names but nobody has is logged and the subject
-// made without one (it builds nothing). Main thread only.
+// an animated body, with the display planners of animation/planners/display. A skeleton type
+// that a unit's data names but nobody has is logged and the subject made without one (it builds
+// nothing). Main thread only.
 
 #include "game/items/ItemServices.h"
 #include "game/items/UnitAnimation.h"

@@ -179,7 +179,7 @@ TEST_F(SmallSubjectsTest, AnItemSubjectLoadsItsSkeletonOnce)
     EXPECT_FALSE(CreateItemAnimSubject(*shortItem, made, planner));
 }
 
-TEST_F(SmallSubjectsTest, TheInstalledLayerMakesSubjectsForUnitsAndNoPlannersYet)
+TEST_F(SmallSubjectsTest, TheInstalledLayerMakesSubjectsAndDisplayPlannersForUnits)
 {
     InstallUnitAnimation();
     IUnitAnimation* layer = GetUnitAnimation();
@@ -188,7 +188,9 @@ TEST_F(SmallSubjectsTest, TheInstalledLayerMakesSubjectsForUnitsAndNoPlannersYet
     std::unique_ptr<IAnimSubject> body = layer->CreateSubject(EAnimSubjectKind::Humanoid, *human, "");
     ASSERT_NE(body, nullptr);
     EXPECT_NE(body->FindJoint("Bip01 Head"), -1);
-    EXPECT_EQ(layer->CreatePlanner(EAnimPlannerKind::Humanoid, *body), nullptr);
+    EXPECT_NE(layer->CreatePlanner(EAnimPlannerKind::Humanoid, *body), nullptr);
+    EXPECT_NE(layer->CreatePlanner(EAnimPlannerKind::Display, *body), nullptr);
+    EXPECT_EQ(layer->CreatePlanner(EAnimPlannerKind::Head, *body), nullptr);   // not a head
     auto creature = unitWorld.MakeUnit(4, 13);
     EXPECT_NE(layer->CreateSubject(EAnimSubjectKind::NonHumanoid, *creature, ""), nullptr);
     EXPECT_NE(layer->CreateSubject(EAnimSubjectKind::Head, *human, ""), nullptr);
