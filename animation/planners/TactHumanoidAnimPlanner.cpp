@@ -1,5 +1,6 @@
 #include "animation/planners/TactHumanoidAnimPlanner.h"
 
+#include "animation/planners/PlannerTime.h"
 #include "animation/subjects/CHumanoidAnimSubject.h"
 #include "animation/subjects/SubjectMath.h"
 #include "animation/velk/CAnimQueue.h"
@@ -149,7 +150,7 @@ void TactHumanoidAnimPlanner::Update(uint32_t time)
 bool TactHumanoidAnimPlanner::Dispatch(int index, const SPlannerPlan& plan)
 {
     const uint32_t start = Ms(plan.timeStart);
-    const uint32_t length = Ms(plan.timeLength);
+    const uint32_t length = SpanFrom(start, Ms(plan.timeLength));
     switch (plan.action) {
     case WAIT: PlanIdle(plan); break;
     case MOVE: return PlanMove(index, plan);
@@ -235,9 +236,9 @@ void TactHumanoidAnimPlanner::PositionAdjust(const SPlannerPlan& plan)
     Vector3 pos;
     if (!PlanPosition(plan.field, plan.shapeId, pos))
         return;
-    const uint32_t length = Ms(plan.timeLength);
-    auto step = m_humanoid->CreateFootStepByDirection(Folder(H::STAND_MIL), pos, currentLeg,
-                                                      Ms(plan.timeStart) + length, length, plan.direction,
+    const uint32_t start = Ms(plan.timeStart);
+    const uint32_t length = SpanFrom(start, Ms(plan.timeLength));
+    auto step = m_humanoid->CreateFootStepByDirection(Folder(H::STAND_MIL), pos, currentLeg, start + length, length, plan.direction,
                                                       plan.moveStyle, 0, plan.posture, plan.field);
     m_humanoid->PlaceFootStepByDirection(*step, plan.direction, false, plan.direction, plan.moveStyle);
     step->playSound = true;
@@ -254,7 +255,7 @@ void TactHumanoidAnimPlanner::StandToKneel(const SPlannerPlan& plan)
     Vector3 pos;
     if (!PlanPosition(plan.target, plan.shapeId, pos))
         return;
-    const uint32_t start = Ms(plan.timeStart), d = Ms(plan.timeLength);
+    const uint32_t start = Ms(plan.timeStart), d = SpanFrom(start, Ms(plan.timeLength));
     currentLeg = 0;
     auto make = [&](uint32_t time, bool sound) -> FootStep& {
         auto step = m_humanoid->CreateFootStepByDirection(kneel, pos, currentLeg, time, d / 2, plan.direction,
@@ -285,7 +286,7 @@ void TactHumanoidAnimPlanner::KneelToStand(const SPlannerPlan& plan)
     Vector3 pos;
     if (!PlanPosition(plan.target, plan.shapeId, pos))
         return;
-    const uint32_t start = Ms(plan.timeStart), d = Ms(plan.timeLength);
+    const uint32_t start = Ms(plan.timeStart), d = SpanFrom(start, Ms(plan.timeLength));
     m_humanoid->CutQueuesAt(start);
     FootStep* older = steps.At(steps.Count() - 2);
     FootStep* newer = steps.Last();
@@ -316,7 +317,7 @@ void TactHumanoidAnimPlanner::KneelToProne(const SPlannerPlan& plan)
     CAnimType* prone = Folder(H::PRONE);
     if (!m_humanoid || !Folder(H::KNEEL) || !prone || steps.Count() < 2)
         return;
-    const uint32_t start = Ms(plan.timeStart), d = Ms(plan.timeLength);
+    const uint32_t start = Ms(plan.timeStart), d = SpanFrom(start, Ms(plan.timeLength));
     FootStep* older = steps.At(steps.Count() - 2);
     FootStep* newer = steps.Last();
     older->pos = older->pPos;
@@ -340,7 +341,7 @@ void TactHumanoidAnimPlanner::ProneToKneel(const SPlannerPlan& plan)
     CAnimType* walk = Folder(H::WALK_MIL);
     if (!m_humanoid || !Folder(H::KNEEL) || !Folder(H::PRONE) || !walk || steps.IsEmpty())
         return;
-    const uint32_t start = Ms(plan.timeStart), d = Ms(plan.timeLength);
+    const uint32_t start = Ms(plan.timeStart), d = SpanFrom(start, Ms(plan.timeLength));
     FootStep& proneStep = *steps.Last();
     currentLeg = 0;
     auto first = m_humanoid->CreateFootStep(walk, proneStep.uPos, currentLeg, start + d / 2, d / 2,
@@ -441,7 +442,7 @@ void TactHumanoidAnimPlanner::RaiseWeapon(int index, const SPlannerPlan& plan, b
     }
     if (!quick)
         info.lastFT = target;
-    const uint32_t start = Ms(plan.timeStart), d = Ms(plan.timeLength);
+    const uint32_t start = Ms(plan.timeStart), d = SpanFrom(start, Ms(plan.timeLength));
     TurnInPlace(plan.prevDirection, plan.direction, plan.field, start, d, true, plan.posture, plan.movementKind,
                 plan.moveStyle);
     CAnimType* folder = Folder(H::FIRE_TRANS);
@@ -461,7 +462,7 @@ void TactHumanoidAnimPlanner::HoldAim(int index, const SPlannerPlan& plan)
     Vector3 target;
     info.lastFTE = AimTarget(index, target);
     info.lastFT = target;
-    const uint32_t start = Ms(plan.timeStart), d = Ms(plan.timeLength);
+    const uint32_t start = Ms(plan.timeStart), d = SpanFrom(start, Ms(plan.timeLength));
     TurnInPlace(plan.prevDirection, plan.direction, plan.field, start, d, true, plan.posture, plan.movementKind,
                 plan.moveStyle);
     CAnimType* folder = Folder(H::FIRE_AIM);
@@ -482,7 +483,7 @@ void TactHumanoidAnimPlanner::Shoot(int index, const SPlannerPlan& plan)
     CAnimType* folder = Folder(H::FIRE_SHOT);
     if (!folder || !m_humanoid)
         return;
-    const uint32_t start = Ms(plan.timeStart), d = Ms(plan.timeLength);
+    const uint32_t start = Ms(plan.timeStart), d = SpanFrom(start, Ms(plan.timeLength));
     m_humanoid->CutQueueIndexAt(start, 1);
     CAnimParamValues params;
     AimParams(params, target, plan.posture);
@@ -492,7 +493,7 @@ void TactHumanoidAnimPlanner::Shoot(int index, const SPlannerPlan& plan)
 
 void TactHumanoidAnimPlanner::UseActiveItem(int index, const SPlannerPlan& plan, int usage)
 {
-    const uint32_t start = Ms(plan.timeStart), d = Ms(plan.timeLength);
+    const uint32_t start = Ms(plan.timeStart), d = SpanFrom(start, Ms(plan.timeLength));
     switch (usage) {
     case 1: Shoot(index, plan); break;
     case 2:
@@ -548,7 +549,7 @@ void TactHumanoidAnimPlanner::UseDoor(const SPlannerPlan& plan)
     CAnimType* folder = Folder(H::OPERATE);
     if (!folder || !m_humanoid || plan.posture == 2 || plan.movementKind == 4)
         return;
-    const uint32_t start = Ms(plan.timeStart), d = Ms(plan.timeLength);
+    const uint32_t start = Ms(plan.timeStart), d = SpanFrom(start, Ms(plan.timeLength));
     TurnInPlace(plan.prevDirection, plan.direction, plan.field, start, d / 2, true, plan.posture, plan.movementKind,
                 plan.moveStyle);
     CAnimParamValues params;
@@ -567,6 +568,8 @@ void TactHumanoidAnimPlanner::HoldCarriedWeapon(const SPlannerPlan& plan, uint32
 {
     if (end == 0)
         end = Ms(GetSpanEndTick(plan.span));
+    if (end == 0)
+        return;
     CAnimType* folder = Folder(plan.posture == 1 ? H::CARRY_KNEEL : H::CARRY_MIL);
     if (!m_humanoid)
         return;
@@ -613,18 +616,18 @@ void TactHumanoidAnimPlanner::PlanIdle(const SPlannerPlan& plan)
     if (look && r > 6 && info.lastIdleKind != 3 && info.lastIdleKind != 4) {
         const int side = info.lastIdleKind == 3 ? 4 : 3;
         const uint32_t duration = static_cast<uint32_t>(std::rand() % 1000 + 3000);
-        info.idleTimerStart = now + duration;
+        info.idleTimerStart = AddMs(now, duration);
         m_humanoid->CutQueueIndexAt(now, 1);
         CAnimParamValues params;
         SetStance(params, plan);
         SetAnimParamInt(params, SubjectParams::Get().WEAPON_TYPE, CarriedWeaponClass());
         SetAnimParamInt(params, SubjectParams::Get().LEG, side == 4 ? 1 : 0);
         AddUpperRequest(Folder(H::IDLE_LOOK), params, now, duration, duration >> 2, duration >> 2);
-        HoldCarriedWeapon(plan, now + duration);
+        HoldCarriedWeapon(plan, AddMs(now, duration));
         info.lastIdleKind = side;
     } else if (Folder(H::IDLE_STANCE_MIL) && plan.posture == 0) {
         const uint32_t duration = static_cast<uint32_t>(std::rand() % 400 + 1000);
-        info.idleTimerStart = now + duration;
+        info.idleTimerStart = AddMs(now, duration);
         IdleShiftWeight(now, duration);
         info.lastIdleKind = 2;
     } else {

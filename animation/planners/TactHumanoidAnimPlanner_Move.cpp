@@ -4,6 +4,7 @@
 
 #include "animation/planners/TactHumanoidAnimPlanner.h"
 
+#include "animation/planners/PlannerTime.h"
 #include "animation/subjects/CHumanoidAnimSubject.h"
 #include "animation/subjects/SubjectMath.h"
 #include "animation/velk/CAnimQueue.h"
@@ -510,6 +511,7 @@ void TactHumanoidAnimPlanner::TurnInPlace(int from, int to, const SFieldId& fiel
         from = steps.Last()->uDir;
     if (from == to || to < 0 || to > 7 || !m_humanoid)
         return;
+    length = SpanFrom(start, length);
     CAnimType* turn = Folder(H::TURN_MIL);
     CAnimType* stand = Folder(H::STAND_MIL);
     if (!turn || !stand || posture < 0 || posture > 2)

@@ -1,5 +1,6 @@
 #include "animation/planners/display/DisplayPlanners.h"
 
+#include "animation/planners/PlannerTime.h"
 #include "animation/subjects/CHumanoidAnimSubject.h"
 #include "animation/subjects/CNonHumanoidAnimSubject.h"
 #include "animation/velk/CAnimQueue.h"
@@ -129,6 +130,7 @@ void CScriptedHumanoidPlanner::TurnTo(const Vector3& direction, uint32_t time, u
     if (!turn || !stand || steps.Count() < 2)
         return;
     const float heading = HeadingOfVector(direction, lastHeading);
+    duration = SpanFrom(time, duration);
     if (std::fabs(heading - lastHeading) < 5.0f) {
         lastHeading = heading;
         return;
@@ -208,7 +210,7 @@ uint32_t CScriptedHumanoidPlanner::WalkTo(const Vector3& from, const Vector3& to
             if (covered + step > length - 0.5f)
                 step = length - covered;
             covered += step;
-            time += stepTime;
+            time = AddMs(time, stepTime);
             at = Vector3(begin.x + v.x / length * covered, begin.y + v.y / length * covered,
                          begin.z + v.z / length * covered);
             const bool last = covered + 0.5f >= length;
@@ -231,7 +233,7 @@ uint32_t CScriptedHumanoidPlanner::WalkTo(const Vector3& from, const Vector3& to
     }
     if (stopAtEnd && !faceTarget && standing) {
         const uint32_t settle = TruncMs(stride / perMs * 0.5);
-        time += settle;
+        time = AddMs(time, settle);
         auto foot = m_humanoid->CreateFootStep(standing, at, currentLeg, time, settle, heading, 0, 0, 0, SFieldId());
         m_humanoid->PlaceFootStep(*foot, heading, false, heading, 0);
         steps.Append(std::move(foot));
@@ -275,7 +277,7 @@ void CScriptedHumanoidPlanner::Talk(uint32_t time, uint32_t duration)
         CAnimParamValues params;
         SetAnimParamInt(params, typeParam, 3);
         for (uint32_t i = 0; i < k; ++i)
-            m_humanoid->AddUpperBodyRequest(folder, params, time + i * d, d, d / 8, 0, false);
+            m_humanoid->AddUpperBodyRequest(folder, params, AddMs(time, i * d), SpanFrom(AddMs(time, i * d), d), d / 8, 0, false);
         return;
     }
     CAnimType* folder = m_humanoid->GetFolder(H::TALK);
@@ -298,7 +300,7 @@ void CScriptedHumanoidPlanner::Talk(uint32_t time, uint32_t duration)
         previous = variant;
         CAnimParamValues params;
         SetAnimParamInt(params, typeParam, variant);
-        m_humanoid->AddUpperBodyRequest(folder, params, time + i * e, e, e / 3, 0, false);
+        m_humanoid->AddUpperBodyRequest(folder, params, AddMs(time, i * e), SpanFrom(AddMs(time, i * e), e), e / 3, 0, false);
     }
 }
 
@@ -412,7 +414,7 @@ void CHeadPlanner::Speak(uint32_t time, int index, bool openEnded, uint32_t leng
     m_head->CutQueuesAt(time);
     speaking = true;
     AddHeadRequest(folder, index, time, 2000, 666);
-    speechEnd = openEnded ? 0 : time + length;
+    speechEnd = openEnded ? 0 : AddMs(time, length);
     speechIndex = index;
 }
 
