@@ -1,4 +1,4 @@
-// Plan sequences a unit may carry into the humanoid tactical planner: any action code, lengths
+// Plan sequences a unit may carry into the tactical planners (humanoid and not): any action code, lengths
 // from 0 to the endless one, fields off the map, directions out of range, parameters of the wrong
 // kind, ladders and stairs, planned and updated over 300 ticks. No request may come out with a
 // time that wrapped or a span that ends before it starts.
@@ -7,6 +7,8 @@
 #include "animation/planners/CAnimPlanner.h"
 #include "animation/planners/MoveSegment.h"
 #include "animation/planners/TactHumanoidAnimPlanner.h"
+#include "animation/planners/TactNonHumanoidAnimPlanner.h"
+#include "animation/subjects/CNonHumanoidAnimSubject.h"
 #include "animation/velk/CAnimQueue.h"
 #include "animation/velk/CAnimRequest.h"
 #include "game/tact/CAnimationLink.h"
@@ -223,6 +225,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         plan.shapeId = plan.prevShapeId = in.ConsumeIntegralInRange<int>(0, 3);
         unit.plans.push_back(plan);
         tick = plan.timeLength >= TICK_INFINITE ? TICK_INFINITE : tick + plan.timeLength;
+    }
+    if (in.ConsumeBool()) {
+        // The same plans for a body of poses (it has no folders here: every recipe must hold back).
+        CNonHumanoidAnimSubject body(g_unit, nullptr);
+        TactNonHumanoidAnimPlanner creature(&body, &unit);
+        body.SetPlanner(&creature, true);
+        for (int t = 0; t < 300; t += 7) {
+            unit.current = std::min<int>(static_cast<int>(unit.plans.size()) - 1, t / 30);
+            const uint32_t now = TicksToAnimMs(static_cast<float>(t));
+            creature.Plan(now);
+            creature.Update(now);
+            CheckRequests(body.GetSubject());
+        }
+        body.SetPlanner(nullptr, true);
+        return 0;
     }
     TactHumanoidAnimPlanner planner(g_human, &unit);
     g_human->SetPlanner(&planner, true);

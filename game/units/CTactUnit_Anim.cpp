@@ -1,7 +1,9 @@
 #include "game/units/CTactUnit_Anim.h"
 
 #include "animation/planners/TactHumanoidAnimPlanner.h"
+#include "animation/planners/TactNonHumanoidAnimPlanner.h"
 #include "animation/subjects/CHumanoidAnimSubject.h"
+#include "animation/subjects/CNonHumanoidAnimSubject.h"
 #include "game/map/CPlatformMng.h"
 #include "game/strat/CStratUnit.h"
 #include "game/units/CTactUnit.h"
@@ -134,9 +136,11 @@ bool CTactUnitPlannerSeam::GetAimPoint(int planIndex, Vector3& out) const
 CTactUnitAnimation::CTactUnitAnimation(CTactUnit& unit) : m_unit(unit), m_seam(unit)
 {
     CStratUnit* soldier = unit.GetStratUnit();
-    auto* human = soldier ? dynamic_cast<CHumanoidAnimSubject*>(soldier->animSubject.get()) : nullptr;
-    if (human)
+    IAnimSubject* subject = soldier ? soldier->animSubject.get() : nullptr;
+    if (auto* human = dynamic_cast<CHumanoidAnimSubject*>(subject))
         m_planner = std::make_unique<TactHumanoidAnimPlanner>(human, &m_seam);
+    else if (auto* body = dynamic_cast<CNonHumanoidAnimSubject*>(subject))
+        m_planner = std::make_unique<TactNonHumanoidAnimPlanner>(body, &m_seam);
 }
 
 CTactUnitAnimation::~CTactUnitAnimation()

@@ -3,7 +3,7 @@
 // The tactical unit as its animation planners see it, and the planner that animates its body in a
 // mission. CTactUnitPlannerSeam reads the unit's plan queue, footprint and map for the planners;
 // CTactUnitAnimation owns that view and the tactical planner made for the soldier's animated body
-// (the humanoid planner for a humanoid body; none for a body without a tactical planner) and hands
+// (the humanoid planner for a humanoid body, the non-humanoid planner for another) and hands
 // the planner to the body or takes it back. Main thread only.
 
 #include "animation/planners/PlannerUnit.h"

@@ -41,7 +41,7 @@ public:
             out = Vector3(-15000000.0f, -15000000.0f, -15000000.0f);
             return true;
         }
-        out = Vector3(field.x * 50.0f, field.y * 50.0f, field == stairs ? 20.0f : 0.0f);
+        out = Vector3(field.x * fieldScale, field.y * 50.0f, field == stairs ? 20.0f : 0.0f);
         return true;
     }
     int GetLadderKind(const SFieldId& field) const override { return field == ladder ? ladderKind : 0; }
@@ -103,6 +103,7 @@ public:
     bool hasScene = true;
     float groundZ = 12.0f;
     mutable int casts = 0;
+    float fieldScale = 50.0f;   // the field width along x
     int current = 0;
     bool hasAim = false;
     Vector3 aim{0, 0, 0};

@@ -1,0 +1,66 @@
+#pragma once
+
+// The animation planner of a tactical unit whose body is not humanoid (creatures, machines,
+// drones). It reads the same plans as the humanoid planner but plans whole-body poses instead of
+// foot steps: each pose names a folder of the subject, a place, a heading and a time, and every
+// two consecutive poses become one placed request from the first to the second. Walking spreads
+// poses a step length apart along the segment; turning, aiming, attacks, equipment and idling make
+// single poses or upper-body requests. Main thread only.
+
+#include "animation/planners/CAnimPlanner.h"
+#include "animation/planners/MoveSegment.h"
+#include "animation/planners/PlannerUnit.h"
+
+#include <memory>
+
+class CAnimParamValues;
+class CAnimType;
+
+class TactNonHumanoidAnimPlanner : public CUnitAnimPosPlanner
+{
+public:
+    TactNonHumanoidAnimPlanner(CNonHumanoidAnimSubject* subject, IPlannerUnit* unit);
+    ~TactNonHumanoidAnimPlanner() override;
+
+    void Plan(uint32_t time) override;
+    void Update(uint32_t time) override;
+    void Deactivate() override;
+    void Activate() override;
+    void Reset() override;
+
+    void PlantPose(const SPlannerPlan& plan, bool target);
+    void PlanWalkPoses();
+    void TurnPose(int from, int to, const SFieldId& field, uint32_t start, uint32_t length);
+    void EmitPoseRequests(uint32_t time);
+    void PlacePose(AnimPos& pose);
+    void CheckReplan();
+    void CutPlanAt(int index);
+
+    int currentLeg = 0;
+    int lastPA = 0;
+    int movePTP = -1;
+    int lastPN = -1;
+    int lastDir = 0;
+    Vector3 lastFT{0, 0, 0};
+    bool lastFTE = false;
+    MoveSegment segment;
+
+private:
+    bool Dispatch(int index, const SPlannerPlan& plan);
+    CAnimType* Folder(int slot) const;
+    std::unique_ptr<AnimPos> CreatePose(CAnimType* folder, int leg, const Vector3& position, const SFieldId& field,
+                                        int direction, uint32_t time, uint32_t length, bool reversed, int ladder);
+    void Queue(std::unique_ptr<AnimPos> pose);
+    bool PlanPosition(const SFieldId& field, int shapeId, Vector3& out) const;
+    float GroundHeight(const Vector3& at, const SFieldId& field) const;
+    void AimAndAttack(int index, const SPlannerPlan& plan, int folderSlot, bool keepTarget, int usage);
+    void UseEquipment(const SPlannerPlan& plan);
+    void UpperRequest(CAnimType* folder, const CAnimParamValues& params, uint32_t start, uint32_t duration,
+                      uint32_t blendIn);
+    void Idle(const SPlannerPlan& plan);
+    void PairRequest(AnimPos& a, AnimPos& b);
+    void SoundPoses(uint32_t time);
+
+    IPlannerUnit* m_unit;
+    uint32_t m_now = 0;
+};
