@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+class IRagdollUnit;
+
 // One atomic plan as the planners see it.
 struct SPlannerPlan
 {
@@ -94,4 +96,30 @@ public:
     virtual int GetActiveHandUsage() const { return -1; }
     // The unit's step sound on the material for the movement kind.
     virtual void PlayStepSound(int material, int movementKind) { (void)material, (void)movementKind; }
+
+    // --- falls, lying and getting up
+    // The body may be handed to physics (on the map, physics on, a ragdoll, and the player sees it).
+    virtual bool CanRagdoll() const { return false; }
+    virtual bool IsLying() const { return false; }
+    virtual void MarkLying(bool lying) { (void)lying; }
+    // The field chosen to get up on; false while none is set.
+    virtual bool GetGetUpField(SFieldId& field) const { (void)field; return false; }
+    // Where the unit stands now and which way it faces.
+    virtual bool GetCurrentField(SFieldId& field, int& direction) const { (void)field, (void)direction; return false; }
+    // A fall plan's parameter: the bone hit, the point and the force; false for another kind.
+    virtual bool GetFallParam(int planIndex, int& bone, Vector3& point, float& force) const
+    {
+        (void)planIndex, (void)bone, (void)point, (void)force;
+        return false;
+    }
+    // The hit waiting to push the body: bone, point, impulse, time and strength; false with none.
+    virtual bool GetPendingHit(int& bone, Vector3& point, Vector3& impulse, uint32_t& time, float& strength) const
+    {
+        (void)bone, (void)point, (void)impulse, (void)time, (void)strength;
+        return false;
+    }
+    // After physics let go of a body with a request still running: stand it on a free field.
+    virtual void FixStandingField() {}
+    // The unit the physics system asks about the body while it runs (not owned); null none.
+    virtual IRagdollUnit* GetRagdollUnit() { return nullptr; }
 };

@@ -18,7 +18,7 @@ using subjectmath::Leg;
 namespace {
 
 enum Action {
-    WAIT = 2, DYING = 4, MOVE = 6, TURN = 7, EQUIP = 8, MOVE_END = 9, STEP_TO = 10, USE_DOOR = 11,
+    WAIT = 2, DYING = 4, MOVE = 6, TURN = 7, EQUIP = 8, MOVE_END = 9, STEP_TO = 10, USE_DOOR = 11, FALL = 12, STAND_UP = 13,
     STAND_TO_KNEEL = 14, KNEEL_TO_STAND = 15, KNEEL_TO_PRONE = 16, PRONE_TO_KNEEL = 17, RAISE = 18,
     LOWER = 20, AIM = 21, USE = 23
 };
@@ -135,6 +135,7 @@ void TactHumanoidAnimPlanner::Update(uint32_t time)
     m_now = time;
     if (!m_unit)
         return;
+    PhysicsStep(time);
     SPlannerPlan plan;
     const bool hasPlan = m_unit->GetPlan(m_unit->GetCurrentPlanIndex(), plan);
     if (steps.IsEmpty() && hasPlan)
@@ -160,7 +161,10 @@ bool TactHumanoidAnimPlanner::Dispatch(int index, const SPlannerPlan& plan)
                     plan.movementKind, plan.moveStyle);
         break;
     }
+    case DYING: LieUnderPhysics(plan); break;
     case MOVE_END: PositionAdjust(plan); break;
+    case FALL: Fall(index, plan); break;
+    case STAND_UP: GetUp(plan); break;
     case STEP_TO:
         if (m_owner)
             m_owner->Reset();

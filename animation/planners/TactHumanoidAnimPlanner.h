@@ -38,6 +38,14 @@ struct AnimPlanInfo
     Vector3 planted[2];
 };
 
+// The depth of the bone chain a hit pushes (the console may change it).
+extern int g_hitChainDepth;
+
+// The push a fall of the force gives a body hit at the point, aimed from the point through the
+// bone's centre: force over 5 counts as 5, scaled by 0.049; zero (a plain fall) for a force not above
+// 0.1 or a point at the centre.
+Vector3 FallImpulse(const Vector3& centre, const Vector3& point, float force);
+
 // Map direction index to plan heading in degrees; an index outside -1..7 counts as 0.
 float PlanDirectionAngle(int direction);
 
@@ -52,6 +60,12 @@ public:
     void Deactivate() override;
     void Activate() override;
     void Reset() override;
+
+    void Recover() override;
+    void ApplyHit() override;
+    void PhysicsStep(uint32_t time) override;
+    void PhysicsRest(uint32_t time) override;
+    bool GetStandUpField(uint32_t time, SFieldId& field, float& value) override;
 
     void ComputeStepHeight(FootStep& step) override;
     void ComputeBodyTilt(FootStep& step) override;
@@ -116,6 +130,15 @@ private:
     void UseDoor(const SPlannerPlan& plan);
     void HoldCarriedWeapon(const SPlannerPlan& plan, uint32_t end);
     void PlanIdle(const SPlannerPlan& plan);
+
+    // --- physics
+    bool InPhysics(bool flag, uint32_t t) const;
+    void LieUnderPhysics(const SPlannerPlan& plan);
+    void Fall(int index, const SPlannerPlan& plan);
+    void LieDownAtOnce(const SPlannerPlan& plan, uint32_t t, uint32_t d);
+    void GetUp(const SPlannerPlan& plan);
+    void StandUpSimple(uint32_t a, uint32_t b, const SFieldId& field, int direction);
+    void CarryPair(uint32_t from, uint32_t length, const FootStep& first, const FootStep& second);
     void IdleShiftWeight(uint32_t start, uint32_t duration);
 
     int m_firstPlanned = 0;   // queue position of the segment's first planned step

@@ -65,6 +65,23 @@ public:
     int GetSurfaceMaterial(const Vector3&, const Vector3&, float) const override { return material; }
     void PlayStepSound(int m, int) override { stepSounds.push_back(m); }
 
+    bool CanRagdoll() const override { return ragdoll; }
+    bool IsLying() const override { return lying; }
+    void MarkLying(bool value) override { lying = value; }
+    bool GetCurrentField(SFieldId& field, int& direction) const override
+    {
+        field = standing;
+        direction = standingDirection;
+        return true;
+    }
+    bool GetFallParam(int, int& bone, Vector3& point, float& force) const override
+    {
+        bone = 0;
+        point = hitPoint;
+        force = fallForce;
+        return true;
+    }
+
     // A plan of the action at the field from the tick for the ticks, standing towards the direction.
     SPlannerPlan& AddPlan(int action, const SFieldId& field, int32_t tick, int32_t ticks, int direction = 4,
                           int posture = 0)
@@ -110,6 +127,12 @@ public:
     int usage = -1;
     int material = -1;
     std::vector<int> stepSounds;
+    bool ragdoll = false;
+    bool lying = false;
+    SFieldId standing = Field(3, 4);
+    int standingDirection = 5;
+    Vector3 hitPoint{0, 0, 0};
+    float fallForce = 0.0f;
 };
 
 // The foot-step planner base with nothing of its own to plan.

@@ -3,7 +3,9 @@
 // changes and aiming. msPerTick is 100 (the clock is not started), so tick t is t x 100 ms.
 
 #include "animation/planners/TactHumanoidAnimPlanner.h"
+#include "animation/velk/CAnimPhysSystem.h"
 #include "animation/velk/CAnimQueue.h"
+#include "animation/velk/CPhysRequest.h"
 #include "animation/velk/CAnimRequest.h"
 #include "animation/velk/CSubject.h"
 #include "game/tact/CAnimationLink.h"
@@ -290,6 +292,104 @@ TEST_F(WalkTest, StartingLegsFollowTheTurnIntoTheMove)
     const int left = planner->ChooseStartLeg(human->GetFolder(H::STAND_MIL), 4, 0, 5);
     EXPECT_NE(right, left);
     EXPECT_EQ(planner->ChooseStartLeg(human->GetFolder(H::STAND_MIL), -1, 0, 3), human->GetSideLeg(0));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FallImpulse, TheForceIsLimitedAndScaled)
+{
+    const Vector3 centre(0, 0, 50);
+    struct Case
+    {
+        float force;
+        float length;
+    };
+    for (const Case c : {Case{7.0f, 0.245f}, Case{5.0f, 0.245f}, Case{3.0f, 0.147f}, Case{0.1f, 0.0f},
+                         Case{-2.0f, 0.0f}}) {
+        const Vector3 v = FallImpulse(centre, Vector3(0, -10, 50), c.force);
+        EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), c.length, 1e-5f) << c.force;
+        EXPECT_GE(v.y, 0.0f);   // away from the hit
+    }
+    const Vector3 none = FallImpulse(centre, centre, 4.0f);   // no direction: a plain fall
+    EXPECT_EQ(none.x + none.y + none.z, 0.0f);
+}
+
+// With a ragdoll: falls hand the body to physics until it rests.
+struct RagdollPlannerTest : testing::Test
+{
+    void SetUp() override
+    {
+        msPerTick = 100.0f;
+        unit = unitWorld.MakeUnit(1, 1);
+        human = std::make_unique<H>(unit.get(), nullptr);
+        planner = std::make_unique<TactHumanoidAnimPlanner>(human.get(), &scripted);
+        human->SetPlanner(planner.get(), true);
+        scripted.hasScene = false;
+    }
+    void TearDown() override { human->SetPlanner(nullptr, true); }
+
+    CAnimPhysSystem physics;
+    SubjectsWorld world{{}, &physics};
+    UnitWorld unitWorld;
+    ScriptedUnit scripted;
+    std::unique_ptr<CStratUnit> unit;
+    std::unique_ptr<H> human;
+    std::unique_ptr<TactHumanoidAnimPlanner> planner;
+};
+
+TEST_F(RagdollPlannerTest, AFallWithForcePushesAndAWeakOneJustFalls)
+{
+    CSubject& core = *human->GetSubject();
+    ASSERT_TRUE(core.HasPhysController());
+    scripted.ragdoll = true;
+    scripted.hitPoint = Vector3(100, -300, 40);
+    for (const float force : {7.0f, 0.1f}) {
+        SCOPED_TRACE(force);
+        scripted.plans.clear();
+        scripted.lying = false;
+        core.GetPhysQueue()->Clear();
+        scripted.fallForce = force;
+        scripted.AddPlan(12, Field(1, 1), 10, TICK_INFINITE);
+        planner->Plan(1000);
+        ASSERT_EQ(core.GetPhysQueue()->Count(), 1);
+        auto* request = static_cast<CPhysRequest*>(core.GetPhysQueue()->Last());
+        EXPECT_EQ(request->type, force > 1.0f ? 5 : 1);
+        EXPECT_EQ(request->start, 1000u);
+        EXPECT_TRUE(planner->falling);
+        EXPECT_TRUE(scripted.lying);
+        planner->PhysicsRest(5000);
+        EXPECT_FALSE(planner->falling);
+    }
+}
+
+TEST_F(HumanoidPlannerTest, WithoutPhysicsTheStandUpFieldIsWhereTheUnitStands)
+{
+    SFieldId field;
+    float value = -1.0f;
+    ASSERT_TRUE(planner->GetStandUpField(100, field, value));
+    EXPECT_EQ(field, scripted.standing);
+    EXPECT_EQ(value, 5.0f);
+}
+
+TEST_F(HumanoidPlannerTest, WithoutARagdollAFallLiesDownAtOnce)
+{
+    scripted.AddPlan(12, Field(1, 1), 10, TICK_INFINITE);
+    planner->Plan(1000);
+    EXPECT_TRUE(scripted.lying);
+    EXPECT_TRUE(planner->falling);
+    ASSERT_EQ(planner->steps.Count(), 3);   // the lying pose's three steps
+    EXPECT_TRUE(planner->steps.Last()->rotComp);
+    EXPECT_EQ(Queue(0).Count(), 1);
+    // Getting up from the lying pose: three standing steps and the stand-up request.
+    scripted.plans[0].action = 13;
+    scripted.plans[0].timeLength = scripted.plans[0].span.length = 20;
+    scripted.plans[0].timeStart = scripted.plans[0].span.start = 30;
+    planner->Plan(3000);
+    ASSERT_EQ(planner->steps.Count(), 3);
+    EXPECT_EQ(planner->steps.Last()->time, 5000u);
+    EXPECT_EQ(planner->steps.At(1)->time, 4000u);
 }
 
 } // namespace
