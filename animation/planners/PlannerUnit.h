@@ -40,6 +40,18 @@ struct SPlannerPlan
     int paramKind = 0;        // the kind of the action parameter, 0 none
 };
 
+// An equipment plan's transaction as the planners see it: which slot kinds it moves items through
+// (5, 6 and 28, the ground), whether it reloads, and the hand values before and after (-1 counts as 1).
+struct SPlannerEquip
+{
+    bool reload = false;
+    bool slot5 = false;
+    bool slot6 = false;
+    bool slot28 = false;
+    int sourceHand = 1;
+    int targetHand = 1;
+};
+
 class IPlannerUnit
 {
 public:
@@ -94,6 +106,8 @@ public:
     // The usage type of the active hand's item mode (1 shoot, 2 throw, 3 operate on a unit, 4 quick
     // raise, 5 none, 6 melee, 7 operate); -1 when the hand holds no usable item.
     virtual int GetActiveHandUsage() const { return -1; }
+    // The transaction of an equipment plan; false for a plan without one.
+    virtual bool GetEquip(int planIndex, SPlannerEquip& out) const { (void)planIndex, (void)out; return false; }
     // The unit's step sound on the material for the movement kind.
     virtual void PlayStepSound(int material, int movementKind) { (void)material, (void)movementKind; }
 

@@ -171,6 +171,7 @@ bool TactHumanoidAnimPlanner::Dispatch(int index, const SPlannerPlan& plan)
         PlantFeet(plan, true);
         break;
     case USE_DOOR: UseDoor(plan); break;
+    case EQUIP: Equip(index, plan); break;
     case STAND_TO_KNEEL: StandToKneel(plan); break;
     case KNEEL_TO_STAND: KneelToStand(plan); break;
     case KNEEL_TO_PRONE: KneelToProne(plan); break;
@@ -378,8 +379,10 @@ void TactHumanoidAnimPlanner::ProneToKneel(const SPlannerPlan& plan)
 void TactHumanoidAnimPlanner::AddUpperRequest(CAnimType* folder, const CAnimParamValues& params, uint32_t start,
                                               uint32_t duration, uint32_t blendIn, uint32_t blendOut)
 {
-    if (m_humanoid && folder)
-        m_humanoid->AddUpperBodyRequest(folder, params, start, duration, blendIn, blendOut, false);
+    if (!m_humanoid || !folder)
+        return;
+    lastUpperParams = params;
+    m_humanoid->AddUpperBodyRequest(folder, params, start, SpanFrom(start, duration), blendIn, blendOut, false);
 }
 
 Vector3 TactHumanoidAnimPlanner::AimOrigin() const
@@ -588,6 +591,116 @@ void TactHumanoidAnimPlanner::HoldCarriedWeapon(const SPlannerPlan& plan, uint32
     if (plan.posture == 1 && Leg(*o) == 1)
         std::swap(o, n);
     AddCarryRequest(folder, CarriedWeaponClass(), plan.posture, Leg(*n), n->pos.z - o->pos.z, end, 0);
+}
+
+// ---- equipment
+
+namespace {
+
+// The weapon-hand kind of a transaction side: 2 gives 3, 1 (or -1) gives 1, others 0; the low
+// variant folds 0 and 1 into 1 and the rest into 3.
+int WeaponHandKind(int hand)
+{
+    if (hand == -1)
+        hand = 1;
+    return hand == 2 ? 3 : hand == 1 ? 1 : 0;
+}
+int LowHandKind(int hand)
+{
+    const int kind = WeaponHandKind(hand);
+    return kind == 0 || kind == 1 ? 1 : 3;
+}
+
+} // namespace
+
+void TactHumanoidAnimPlanner::Equip(int index, const SPlannerPlan& plan)
+{
+    SPlannerEquip t;
+    if (!m_unit || !m_humanoid || plan.paramKind != 2 || !m_unit->GetEquip(index, t))
+        return;
+    const uint32_t start = Ms(plan.timeStart), d = SpanFrom(start, Ms(plan.timeLength));
+    const SubjectParams& p = SubjectParams::Get();
+    const int ladderDirection = p.LADDER_DIRECTION;
+    auto stance = [&](CAnimParamValues& values) { SetStance(values, plan); };
+    if (t.reload) {
+        CAnimType* folder = Folder(H::RELOAD);
+        if (!folder)
+            return;
+        CAnimParamValues values;
+        if (Folder(H::EQUIP))
+            m_humanoid->SetCarriedWeaponParams(values, folder);
+        stance(values);
+        SetAnimParamInt(values, FindAnimParam("LOCATION"), !t.slot5 && (t.slot28 || t.slot6) ? 1 : 0);
+        m_humanoid->CutQueueIndexAt(start, 1);
+        AddUpperRequest(folder, values, start, d, d >> 2, 0);
+        return;
+    }
+    if (!t.slot28 && !t.slot6 && !t.slot5) {
+        CAnimType* folder = Folder(H::SWAP);
+        if (!folder)
+            return;
+        m_humanoid->CutQueueIndexAt(start, 1);
+        CAnimParamValues values;
+        stance(values);
+        SetAnimParamInt(values, ladderDirection, 1);
+        AddUpperRequest(folder, values, start, d / 2, d >> 2, 0);
+        SetAnimParamInt(values, ladderDirection, 0);
+        AddUpperRequest(folder, values, start + d / 2, d / 2, d / 6, 0);
+        return;
+    }
+    const int race = UnitRaceKind(m_humanoid->GetUnit());
+    if (t.slot28 && race != 5 && race != 7 && plan.posture == 0) {
+        // Picking up from the ground while standing: the legs fit to the planted feet.
+        CAnimType* folder = Folder(H::PICK_STAND);
+        if (!folder || steps.Count() < 2)
+            return;
+        FootStep* older = steps.At(steps.Count() - 2);
+        FootStep* newer = steps.Last();
+        FootStep* a = Leg(*newer) == 1 ? newer : older;
+        FootStep* b = a == older ? newer : older;
+        CAnimParamValues values;
+        stance(values);
+        SetAnimParamInt(values, p.LEG, 0);
+        SetAnimParamFloat(values, p.STEP_HEIGHT, b->pos.z - a->pos.z);
+        SetAnimParamInt(values, ladderDirection, 1);
+        SetAnimParamInt(values, p.WEAPON_TYPE, LowHandKind(t.sourceHand));
+        m_humanoid->CutQueuesAt(start);
+        m_humanoid->AddFootFittedRequest(folder, 1, a->pos, a->pos, values, a->bRot, start, d / 2, false);
+        SetAnimParamInt(values, ladderDirection, 0);
+        SetAnimParamInt(values, p.WEAPON_TYPE, LowHandKind(t.targetHand));
+        m_humanoid->AddFootFittedRequest(folder, 1, a->pos, a->pos, values, a->bRot, start + d / 2, d / 2, false);
+        m_humanoid->AddEmptyUpperRequest(start, d / 2, subjectmath::BlendInOf(d / 2), 0);
+        AddCarryRequest(Folder(H::CARRY_MIL), CarriedWeaponClass(), 0, Leg(*b), b->pos.z - a->pos.z, start + d / 2,
+                        d / 2);
+        return;
+    }
+    const bool pick = t.slot28;
+    const bool low = pick && race != 5 && race != 7;
+    CAnimType* folder = Folder(pick ? H::PICK : H::EQUIP);
+    if (!folder)
+        return;
+    m_humanoid->CutQueueIndexAt(start, 1);
+    CAnimParamValues values;
+    stance(values);
+    if (pick) {
+        SetAnimParamInt(values, ladderDirection, 1);
+        if (!low)
+            SetAnimParamInt(values, p.LEG, 0);
+        SetAnimParamInt(values, p.WEAPON_TYPE, low ? LowHandKind(t.sourceHand) : WeaponHandKind(t.sourceHand));
+        AddUpperRequest(folder, values, start, d / 2, d >> 2, 0);
+        SetAnimParamInt(values, ladderDirection, 0);
+        SetAnimParamInt(values, p.WEAPON_TYPE, low ? LowHandKind(t.targetHand) : WeaponHandKind(t.targetHand));
+        AddUpperRequest(folder, values, start + d / 2, d / 2, low ? d / 6 : d >> 2, low ? d / 6 : 0);
+        if (low)
+            HoldCarriedWeapon(plan, 0);
+        return;
+    }
+    SetAnimParamInt(values, p.WEAPON_TYPE, WeaponHandKind(t.sourceHand));
+    SetAnimParamInt(values, FindAnimParam("LOCATION"), t.slot6 ? 1 : 0);
+    AddUpperRequest(folder, values, start, d / 2, d >> 2, 0);
+    SetAnimParamInt(values, p.WEAPON_TYPE, WeaponHandKind(t.targetHand));
+    AddUpperRequest(folder, values, start + d / 2, d / 2, d / 6, d >> 2);
+    HoldCarriedWeapon(plan, 0);
 }
 
 // ---- idling

@@ -12,9 +12,10 @@
 #include "animation/planners/MoveSegment.h"
 #include "animation/planners/PlannerUnit.h"
 
+#include "animation/velk/CAnimParams.h"
+
 #include <cstdint>
 
-class CAnimParamValues;
 class CAnimType;
 
 // What the planner remembers of the plans it handled.
@@ -84,6 +85,7 @@ public:
     int ChooseStartLeg(const CAnimType* folder, int previousDirection, int moveStyle, int direction) const;
 
     AnimPlanInfo info;
+    CAnimParamValues lastUpperParams;   // of the last upper-body request, for the debug view
     MoveSegment segment;
     int numStepsInSegment = 0;
     int nextDirection = -1;
@@ -128,6 +130,7 @@ private:
     void Shoot(int index, const SPlannerPlan& plan);
     void UseActiveItem(int index, const SPlannerPlan& plan, int usage);
     void UseDoor(const SPlannerPlan& plan);
+    void Equip(int index, const SPlannerPlan& plan);
     void HoldCarriedWeapon(const SPlannerPlan& plan, uint32_t end);
     void PlanIdle(const SPlannerPlan& plan);
 

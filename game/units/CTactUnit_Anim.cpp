@@ -131,6 +131,22 @@ bool CTactUnitPlannerSeam::GetAimPoint(int planIndex, Vector3& out) const
     }
 }
 
+bool CTactUnitPlannerSeam::GetEquip(int planIndex, SPlannerEquip& out) const
+{
+    const CAtomicPlan* e = m_unit.plan ? m_unit.GetPlan().At(planIndex) : nullptr;
+    const CEquipParam* equip = e ? e->GetParam<CEquipParam>(CActionParam::EQUIP) : nullptr;
+    if (!equip)
+        return false;
+    const SEquipTransaction& t = equip->transaction;
+    out.reload = equip->reload || t.reload;
+    out.slot5 = t.InvolvesSlot(5);
+    out.slot6 = t.InvolvesSlot(6);
+    out.slot28 = t.InvolvesSlot(28);
+    out.sourceHand = t.GetStartHandheld();
+    out.targetHand = t.GetEndHandheld();
+    return true;
+}
+
 // ---- the planner of the body
 
 CTactUnitAnimation::CTactUnitAnimation(CTactUnit& unit) : m_unit(unit), m_seam(unit)

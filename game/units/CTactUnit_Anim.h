@@ -32,6 +32,7 @@ public:
     bool IsAlive() const override;
     bool IsNoticed() const override;
     bool GetAimPoint(int planIndex, Vector3& out) const override;
+    bool GetEquip(int planIndex, SPlannerEquip& out) const override;
 
 private:
     CTactUnit& m_unit;

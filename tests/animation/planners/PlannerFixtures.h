@@ -65,6 +65,12 @@ public:
     int GetSurfaceMaterial(const Vector3&, const Vector3&, float) const override { return material; }
     void PlayStepSound(int m, int) override { stepSounds.push_back(m); }
 
+    bool GetEquip(int, SPlannerEquip& out) const override
+    {
+        out = equip;
+        return true;
+    }
+    bool IsNoticed() const override { return noticed; }
     bool CanRagdoll() const override { return ragdoll; }
     bool IsLying() const override { return lying; }
     void MarkLying(bool value) override { lying = value; }
@@ -127,6 +133,8 @@ public:
     int usage = -1;
     int material = -1;
     std::vector<int> stepSounds;
+    SPlannerEquip equip;
+    bool noticed = true;
     bool ragdoll = false;
     bool lying = false;
     SFieldId standing = Field(3, 4);

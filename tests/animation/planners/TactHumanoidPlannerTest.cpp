@@ -393,3 +393,128 @@ TEST_F(HumanoidPlannerTest, WithoutARagdollAFallLiesDownAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+float FloatParam(const CAnimParamValues& values, const char* name)
+{
+    const int index = FindAnimParam(name);
+    return index >= 0 && values.GetFlag(index) ? values.GetFloat(index, false) : -1000.0f;
+}
+int IntParam(const CAnimParamValues& values, const char* name)
+{
+    const int index = FindAnimParam(name);
+    return index >= 0 && values.GetFlag(index) ? values.GetInt(index, false) : -1000;
+}
+
+TEST_F(HumanoidPlannerTest, ATargetStraightAboveAimsAtTheLimit)
+{
+    Vector3 head;
+    human->GetHeadPosition(head);
+    scripted.hasAim = true;
+    scripted.aim = Vector3(head.x, head.y, head.z + 500.0f);
+    scripted.AddPlan(21, Field(1, 1), 10, 30);
+    planner->Plan(0);
+    ASSERT_EQ(Queue(1).Count(), 1);
+    EXPECT_FLOAT_EQ(FloatParam(planner->lastUpperParams, "WEAPON_HEIGHT"), 89.0f);
+    EXPECT_FLOAT_EQ(FloatParam(planner->lastUpperParams, "WEAPON_DIRECTION"), 89.0f);
+    EXPECT_TRUE(planner->info.lastFTE);
+    // No target: no aim offset at all.
+    scripted.hasAim = false;
+    planner->Plan(0);
+    EXPECT_FLOAT_EQ(FloatParam(planner->lastUpperParams, "WEAPON_HEIGHT"), 0.0f);
+    EXPECT_FALSE(planner->info.lastFTE);
+}
+
+TEST_F(HumanoidPlannerTest, AThrowIsAimedThirtyDegreesUp)
+{
+    scripted.usage = 2;
+    scripted.hasAim = true;
+    scripted.aim = Vector3(500, 75, -200);
+    scripted.AddPlan(23, Field(1, 1), 10, 30);
+    planner->Plan(0);
+    EXPECT_FLOAT_EQ(FloatParam(planner->lastUpperParams, "WEAPON_HEIGHT"), 30.0f);
+    EXPECT_EQ(planner->info.lastPA, 23);
+}
+
+TEST_F(HumanoidPlannerTest, AReloadFromTheBeltOrTheGroundTakesLocationOne)
+{
+    struct Case
+    {
+        bool slot5, slot6, slot28;
+        int location;
+    };
+    for (const Case c : {Case{false, false, true, 1}, Case{true, false, true, 0}, Case{false, true, false, 1},
+                         Case{false, false, false, 0}}) {
+        scripted.plans.clear();
+        scripted.equip = SPlannerEquip();
+        scripted.equip.reload = true;
+        scripted.equip.slot5 = c.slot5, scripted.equip.slot6 = c.slot6, scripted.equip.slot28 = c.slot28;
+        SPlannerPlan& plan = scripted.AddPlan(8, Field(1, 1), 10, 30);
+        plan.paramKind = 2;
+        planner->Plan(0);
+        EXPECT_EQ(IntParam(planner->lastUpperParams, "LOCATION"), c.location);
+    }
+    // A parameter of another kind is no transaction.
+    const int before = Queue(1).Count();
+    scripted.plans[0].paramKind = 1;
+    planner->Plan(0);
+    EXPECT_EQ(Queue(1).Count(), before);
+}
+
+// A body without the looking-around idle.
+struct NoLookIdleTest : testing::Test
+{
+    void SetUp() override
+    {
+        msPerTick = 100.0f;
+        unit = unitWorld.MakeUnit(1, 1);
+        human = std::make_unique<H>(unit.get(), nullptr);
+        planner = std::make_unique<TactHumanoidAnimPlanner>(human.get(), &scripted);
+        human->SetPlanner(planner.get(), true);
+        scripted.hasScene = false;
+    }
+    void TearDown() override { human->SetPlanner(nullptr, true); }
+    CAnimQueue& Queue(int i) { return *human->GetSubject()->GetQueue(i); }
+
+    SubjectsWorld world{{"IdleLook/"}};
+    UnitWorld unitWorld;
+    ScriptedUnit scripted;
+    std::unique_ptr<CStratUnit> unit;
+    std::unique_ptr<H> human;
+    std::unique_ptr<TactHumanoidAnimPlanner> planner;
+};
+
+TEST_F(NoLookIdleTest, AStandingIdlerShiftsItsWeightNowAndThenAKneelingOneNever)
+{
+    ASSERT_EQ(human->GetFolder(H::IDLE_LOOK), nullptr);
+    for (const int posture : {0, 1}) {
+        SCOPED_TRACE(posture);
+        scripted.plans.clear();
+        planner->steps.DeleteAll();
+        planner->Reset();
+        human->GetSubject()->ResetQueues();
+        scripted.AddPlan(2, Field(1, 1), 0, TICK_INFINITE, 4, posture);
+        std::srand(7);
+        std::vector<uint32_t> shifts;
+        int last = Queue(0).Count();
+        for (uint32_t t = 100; t <= 60000; t += 100) {
+            planner->Update(t);
+            const int count = Queue(0).Count();
+            if (count > 0 && Queue(0).Last()->start == t && count >= last && t > 100)
+                shifts.push_back(t);
+            last = count;
+        }
+        if (posture == 1) {
+            EXPECT_TRUE(shifts.empty());
+            continue;
+        }
+        ASSERT_GE(shifts.size(), 3u);
+        for (size_t i = 1; i < shifts.size(); ++i) {
+            EXPECT_GE(shifts[i] - shifts[i - 1], 5000u);
+            EXPECT_LE(shifts[i] - shifts[i - 1], 11400u);
+        }
+    }
+}
+
+} // namespace
