@@ -518,3 +518,55 @@ TEST_F(NoLookIdleTest, AStandingIdlerShiftsItsWeightNowAndThenAKneelingOneNever)
 }
 
 } // namespace
+
+namespace {
+
+// Where along the segment the feet stood when the walk was planned (the newest planted step).
+float StartFraction(const TactHumanoidAnimPlanner& planner, const FootStep& planted)
+{
+    const Vector3& a = planner.segment.parts.front().position;
+    const Vector3& b = planner.segment.parts.back().position;
+    const float bx = b.x - a.x, by = b.y - a.y;
+    return ((planted.pos.x - a.x) * bx + (planted.pos.y - a.y) * by) / (bx * bx + by * by);
+}
+
+TEST_F(WalkTest, TheFirstStepAfterAStopIsAStartingStep)
+{
+    for (const bool fromStop : {true, false}) {
+        SCOPED_TRACE(fromStop);
+        scripted.plans.clear();
+        planner->steps.DeleteAll();
+        planner->Reset();
+        Walk(6);
+        scripted.AddPlan(3, Field(0, 1), 0, 10, 2);   // plant the feet first
+        std::swap(scripted.plans.front(), scripted.plans.back());
+        scripted.current = 0;
+        planner->Plan(0);
+        scripted.plans.erase(scripted.plans.begin());
+        if (!fromStop)
+            planner->info.lastPA = 6;
+        planner->info.lastDir = 2;
+        const FootStep planted = *planner->steps.Last();
+        planner->Plan(1000);
+        ASSERT_GE(planner->steps.Count(), 5);
+        const float a = StartFraction(*planner, planted);
+        const float first = Step(2).rPosIS - a, second = Step(3).rPosIS - Step(2).rPosIS;
+        // A walking step of 75; a starting step of 0.75 of it.
+        EXPECT_NEAR(first / second, fromStop ? 0.75f : 1.0f, 0.01f);
+    }
+}
+
+TEST_F(WalkTest, AShortRunTakesShorterSteps)
+{
+    scripted.fieldScale = 47.0f;   // three fields make 141, less than 145
+    for (int i = 0; i < 3; ++i)
+        scripted.AddMove(Field(i, 1), Field(i + 1, 1), 2, 10 + 3 * i, 2);
+    scripted.AddPlan(3, Field(3, 1), 19, TICK_INFINITE, 2);
+    planner->Plan(1000);
+    ASSERT_LT(planner->segment.totalLength, 145.0f);
+    // Running steps of 1.9 x 75 would cover it in one; at 0.7 of that it takes two.
+    EXPECT_EQ(planner->steps.Count(), 2 + 2);
+    EXPECT_EQ(Step(2).aT, human->GetFolder(H::RUN));
+}
+
+} // namespace
