@@ -50,7 +50,8 @@ bool CreateItemAnimSubject(CItem& item, std::unique_ptr<IItemAnimSubject>& subje
     if (!record || !record->hasSkeleton)
         return false;
     olk::CAssertReturnScope scope;
-    subject = std::make_unique<CItemAnimSubject>(&item, nullptr);
-    planner.reset();
+    auto made = std::make_unique<CItemAnimSubject>(&item, nullptr);
+    planner = std::make_unique<CItemAnimPlanner>(made.get());
+    subject = std::move(made);
     return true;
 }

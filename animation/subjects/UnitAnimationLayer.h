@@ -22,6 +22,6 @@ void InstallUnitAnimation();
 void RemoveUnitAnimation();
 
 // The animation subject of an animated item (its equipment record has a skeleton); false without.
-// The planner stays empty until the planner layer makes item planners.
+// Its planner plays the item's firing animation.
 bool CreateItemAnimSubject(CItem& item, std::unique_ptr<IItemAnimSubject>& subject,
                            std::unique_ptr<IItemAnimPlanner>& planner);

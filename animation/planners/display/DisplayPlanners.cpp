@@ -8,6 +8,7 @@
 #include "animation/velk/CAnimType.h"
 #include "animation/velk/CHumanoidSubject.h"
 #include "animation/velk/CSubject.h"
+#include "game/items/CItem.h"
 #include "game/strat/CStratUnit.h"
 
 #include <cmath>
@@ -485,6 +486,32 @@ void CHeadPlanner::Update(uint32_t time)
     } else if (m_subject->GetQueue(0)->Count() == 0) {
         PlayRestIdle(time);
     }
+}
+
+// ---- the item planner
+
+CItemAnimPlanner::CItemAnimPlanner(CItemAnimSubject* subject) : CAnimPlanner(subject), m_item(subject) {}
+
+void CItemAnimPlanner::PlayItemAnimation(uint32_t time, uint32_t duration)
+{
+    if (!m_item || !m_subject || m_subject->GetQueueCount() < 1)
+        return;
+    CAnimType* folder = m_item->GetFolder(CItemAnimSubject::FIRE_SHOT);
+    if (!folder)
+        folder = m_item->GetFolder(CItemAnimSubject::FIRE);
+    if (!folder)
+        return;
+    const CItem* item = m_item->GetItem();
+    const CItemModeEntry* mode = item && item->HasModes() ? item->GetModes().GetCurrentMode() : nullptr;
+    m_item->CutQueueIndexAt(time, 0);
+    SAnimRequestDesc desc;
+    InitAnimParamRecord(desc);
+    desc.aT = folder;
+    SetAnimParamInt(desc.params, SubjectParams::Get().WEAPON_MODE, mode && mode->GetKind() == 2 ? 1 : 0);
+    desc.startTime = time;
+    desc.duration = SpanFrom(time, duration);
+    desc.blendToPrev = duration >> 3;
+    m_subject->AddRequestFromDescription(0, desc, false, true);
 }
 
 std::unique_ptr<IAnimPlanner> CreateDisplayPlanner(EAnimPlannerKind kind, IAnimSubject& subject)

@@ -9,11 +9,13 @@
 // towards +x. Main thread only.
 
 #include "animation/planners/CAnimPlanner.h"
+#include "game/items/ItemServices.h"
 
 #include <cstdint>
 #include <memory>
 
 class CHeadAnimSubject;
+class CItemAnimSubject;
 
 // Where the strategic screens show a standing soldier; every new idle planner starts there.
 extern Vector3 g_displayOrigin;
@@ -124,6 +126,22 @@ private:
     void AddHeadRequest(CAnimType* folder, int type, uint32_t start, uint32_t duration, uint32_t blendIn);
 
     CHeadAnimSubject* m_head;
+};
+
+// An animated item's planner: it plays the item's firing animation when its holder fires.
+class CItemAnimPlanner : public CAnimPlanner, public IItemAnimPlanner
+{
+public:
+    explicit CItemAnimPlanner(CItemAnimSubject* subject);
+
+    void Plan(uint32_t) override {}
+    void Update(uint32_t) override {}
+    void Deactivate() override {}
+    void Activate() override {}
+    void PlayItemAnimation(uint32_t time, uint32_t duration) override;
+
+private:
+    CItemAnimSubject* m_item;
 };
 
 // The planner of the kind for the subject: the humanoid idle planner and the scripted planner for

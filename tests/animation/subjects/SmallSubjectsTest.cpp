@@ -167,6 +167,14 @@ TEST_F(SmallSubjectsTest, AnItemSubjectLoadsItsSkeletonOnce)
     EXPECT_EQ(type->refCount, references);
     subject->SetState(3, true);
     EXPECT_EQ(subject->GetState(), 3);
+    // Its planner plays the firing animation when the holder fires.
+    ASSERT_NE(planner, nullptr);
+    subject->SetPlanner(planner.get());
+    planner->PlayItemAnimation(100, 800);
+    ASSERT_EQ(subject->GetSubject()->GetQueue(0)->Count(), 1);
+    EXPECT_EQ(subject->GetSubject()->GetQueue(0)->Last()->start, 100u);
+    EXPECT_EQ(subject->GetSubject()->GetQueue(0)->Last()->end, 900u);
+    subject->SetPlanner(static_cast<IItemAnimPlanner*>(nullptr));
 
     // A record of 15 characters or fewer, or without a skeleton, gives no type.
     ReportScope reports;
