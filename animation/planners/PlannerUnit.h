@@ -88,6 +88,15 @@ public:
     }
     // The ground slope in degrees where the path reaches the field.
     virtual float GetSlope(const SFieldId& field) const { (void)field; return 0.0f; }
+    // The ladder the path from the first to the last field climbs in the direction: its length in
+    // fields and the ladder fields before the first and after the last; false when the map cannot
+    // tell (the path is then the whole ladder).
+    virtual bool GetLadderExtent(const SFieldId& first, const SFieldId& last, int direction, int& length,
+                                 int& before, int& after) const
+    {
+        (void)first, (void)last, (void)direction, (void)length, (void)before, (void)after;
+        return false;
+    }
     // The surface material the probe meets from the point along the direction; -1 none.
     virtual int GetSurfaceMaterial(const Vector3& point, const Vector3& direction, float length) const
     {

@@ -112,6 +112,18 @@ private:
     void PlaceLastStep(FootStep& step);
     void PlanStairsSteps();
     void PlanLadderClimb();
+    struct Ladder
+    {
+        CAnimType* rung = nullptr;
+        int direction = 0;     // the ladder's direction index
+        float heading = 0.0f;  // of the rung steps
+        bool up = true;
+        bool odd = false;
+        int half = 0;
+    };
+    void PlanLadderApproach(const Ladder& ladder, int index);
+    void PlanLadderExit(const Ladder& ladder, int index);
+    Vector3 LadderStepOffset(const SFieldId& field, int direction) const;
     void ContinueIntoNextPlan();
     void PositionAdjust(const SPlannerPlan& plan);
 

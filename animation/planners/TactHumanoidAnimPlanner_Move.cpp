@@ -378,35 +378,199 @@ void TactHumanoidAnimPlanner::PlanStairsSteps()
     }
 }
 
+Vector3 TactHumanoidAnimPlanner::LadderStepOffset(const SFieldId& field, int direction) const
+{
+    Vector3 p(0, 0, 0);
+    if (!m_unit || !m_unit->GetFieldPosition(field, p))
+        return p;
+    switch (segment.ladderInfo) {
+    case 1: return direction == 2 ? Vector3(p.x, p.y - 25.0f, p.z + 37.5f) : Vector3(p.x, p.y, p.z - 12.5f);
+    case 2: return direction == 6 ? Vector3(p.x, p.y - 25.0f, p.z + 12.5f) : Vector3(p.x, p.y, p.z - 37.5f);
+    case 3: return direction == 0 ? Vector3(p.x + 25.0f, p.y, p.z + 12.5f) : Vector3(p.x, p.y, p.z - 37.5f);
+    case 4: return direction == 4 ? Vector3(p.x + 25.0f, p.y, p.z + 37.5f) : Vector3(p.x, p.y, p.z - 12.5f);
+    default: return p;
+    }
+}
+
 void TactHumanoidAnimPlanner::PlanLadderClimb()
 {
-    // Rungs on every second part from the first; the approach and the exit are the stance steps
-    // before and after them.
     const std::vector<SegPart>& parts = segment.parts;
-    CAnimType* rung = Folder(H::LADDER) ? Folder(H::LADDER) : Folder(H::WALK_MIL);
-    if (!rung || parts.size() < 2 || !m_humanoid)
+    const int count = static_cast<int>(parts.size());
+    if (count < 2 || !m_humanoid)
+        return;
+    Ladder ladder;
+    ladder.rung = Folder(H::LADDER);
+    const bool plain = !ladder.rung;   // walking up a ladder: no approach or exit
+    if (plain)
+        ladder.rung = Folder(H::WALK_MIL);
+    if (!ladder.rung)
         return;
     numStepsInSegment = 0;
     m_firstPlanned = steps.Count();
-    static const float offsets[5][2] = {{0, 0}, {0, -25}, {0, -25}, {25, 0}, {25, 0}};
-    const int kind = segment.ladderInfo >= 1 && segment.ladderInfo <= 4 ? segment.ladderInfo : 0;
-    const float heading = segment.bodyRot + (segment.goesUp ? 0.0f : 180.0f);
-    size_t previous = 0;
-    for (size_t k = 2; k < parts.size() && k < 2 + 2 * 9999u; k += 2) {
-        const SegPart& part = parts[k];
-        const float rise = segment.goesUp ? 12.5f : -12.5f;
-        const Vector3 at(part.position.x + offsets[kind][0], part.position.y + offsets[kind][1],
-                         part.position.z + rise);
-        auto step = m_humanoid->CreateFootStep(rung, at, currentLeg, part.time,
-                                               TimeBefore(part.time, parts[previous].time), heading,
-                                               0, 1, 0, part.field);
-        step->ladderInfo = kind;
+    ladder.direction = segment.direction;
+    ladder.up = segment.goesUp;
+    ladder.heading = DirectionToAngle(segment.direction) + (ladder.up ? 0.0f : 180.0f);
+    int length = count - 1, before = 0, after = 0;
+    if (!m_unit->GetLadderExtent(parts.front().field, parts.back().field, segment.direction, length, before, after))
+        length = count - 1, before = after = 0;
+    ladder.odd = (length & 1) != 0;
+    ladder.half = (ladder.odd ? length - 1 : length) / 2;
+    const int v = ladder.odd ? 5 : 4;
+    bool approach, exit;
+    int first, last;
+    if (ladder.up) {
+        approach = before < 2;
+        exit = after < v;
+        first = before > 1 ? 2 : 4 - before;
+        last = after < v ? count + after - v - 1 : count - 1;
+    } else {
+        approach = ladder.odd ? before < 5 : before < 4;
+        exit = after < 2;
+        first = approach ? (ladder.odd ? 7 : 6) - before : 2;
+        last = after > 1 ? count - 1 : count + after - 3;
+    }
+    if (plain)
+        approach = exit = false;
+    if (approach)
+        PlanLadderApproach(ladder, first);
+    int s = first;
+    if (first < count && last >= first) {
+        if (segment.direction == info.lastDir)
+            s = first > 0 ? first - 1 : first < count - 1 ? first + 1 : first;
+        else
+            s = first < count - 1 ? first + 1 : first >= 1 ? first - 1 : first;
+    }
+    if (segment.direction != info.lastDir && !approach && last >= s)
+        SwapLastStepLegs();
+    int rungs = 0;
+    for (int k = std::max(s, 0); k <= last && k < count && rungs < 9999; k += 2, ++rungs) {
+        const SegPart& part = parts[static_cast<size_t>(k)];
+        const int from = rungs == 0 ? std::max(first - 2, 0) : k - 2;
+        auto step = m_humanoid->CreateFootStep(ladder.rung, LadderStepOffset(part.field, segment.direction),
+                                               currentLeg, part.time,
+                                               TimeBefore(part.time, parts[static_cast<size_t>(from)].time),
+                                               ladder.heading, 0, 1, 0, part.field);
+        step->tF = 1.0f;
+        step->ladderInfo = segment.ladderInfo;
         step->playSound = true;
         SetAnimParamInt(step->params, SubjectParams::Get().WEAPON_TYPE, 1);
+        m_humanoid->PlaceFootStep(*step, ladder.heading, false, ladder.heading, 0);
+        Queue(std::move(step));
+        ++numStepsInSegment;
+    }
+    if (exit)
+        PlanLadderExit(ladder, last);
+}
+
+namespace {
+
+// A part's time, or one extrapolated by whole part gaps before the first or after the last.
+uint32_t PartTime(const std::vector<SegPart>& parts, int index)
+{
+    const int count = static_cast<int>(parts.size());
+    const int64_t delta = TimeDiff(parts[1].time, parts[0].time);
+    int64_t t;
+    if (index < 0)
+        t = static_cast<int64_t>(parts[0].time) + index * delta;
+    else if (index >= count)
+        t = static_cast<int64_t>(parts.back().time) + (index - count + 1) * delta;
+    else
+        t = parts[static_cast<size_t>(index)].time;
+    return t < 0 ? 0u : t > 0xffffffffll ? 0xffffffffu : static_cast<uint32_t>(t);
+}
+
+} // namespace
+
+void TactHumanoidAnimPlanner::PlanLadderApproach(const Ladder& ladder, int index)
+{
+    const std::vector<SegPart>& parts = segment.parts;
+    const int count = static_cast<int>(parts.size());
+    const int e = ladder.up ? 4 : ladder.odd ? 7 : 6;
+    const uint32_t x = index == e ? parts[0].time : PartTime(parts, -(e - index));
+    uint32_t t = index - 2 < 0 ? x : PartTime(parts, index - 2);
+    float weight = 1.0f;
+    if (index - 2 >= count) {
+        const int g = index - count - 1;
+        weight = e - 2 != 0 ? 1.0f - static_cast<float>(g) / static_cast<float>(e - 2) : 1.0f;
+    }
+    CAnimType* walk = Folder(H::WALK_MIL);
+    if (parts[0].movementKind == 1 && Folder(H::WALK_CIV))
+        walk = Folder(H::WALK_CIV);
+    CAnimType* rung = Folder(H::LADDER) ? Folder(H::LADDER) : Folder(H::WALK_CIV);
+    if (!walk || !rung)
+        return;
+    const int current = !steps.IsEmpty() && steps.Last()->uDir >= 0 ? steps.Last()->uDir : ladder.direction;
+    currentLeg = ladder.up ? 1 : (ladder.half % 2 == 0 ? 1 : 0);
+    steps.DeleteAll();
+    for (int i = 0; i < 2; ++i) {
+        auto step = m_humanoid->CreateFootStepByDirection(walk, parts[0].position, currentLeg, x, 0, current, 0, 1, 0,
+                                                          parts[0].field);
+        m_humanoid->PlaceFootStepByDirection(*step, current, false, current, 0);
+        Queue(std::move(step));
+    }
+    uint32_t turned = x;
+    if (index == e && current != ladder.direction) {
+        turned = x + static_cast<uint32_t>((t > x ? t - x : 0) * (ladder.up ? 2.0 / 3.0 : 1.0 / 3.0));
+        TurnInPlace(current, ladder.direction, parts[0].field, x, turned - x, true, 0, 1, 0);
+    }
+    const int ahead = std::min(ladder.odd && !ladder.up ? 3 : 2, count - 1);
+    const SFieldId& field = parts[static_cast<size_t>(ahead)].field;
+    auto step = m_humanoid->CreateFootStep(rung, LadderStepOffset(field, segment.direction), currentLeg, t,
+                                           TimeBefore(t, turned), ladder.heading, 0, 1, 0, field);
+    step->aMK = weight;
+    step->ladderInfo = segment.ladderInfo;
+    step->lAnim = 1;
+    step->playSound = true;
+    m_humanoid->PlaceFootStep(*step, ladder.heading, false, ladder.heading, 0);
+    Queue(std::move(step));
+}
+
+void TactHumanoidAnimPlanner::PlanLadderExit(const Ladder& ladder, int index)
+{
+    const std::vector<SegPart>& parts = segment.parts;
+    const int count = static_cast<int>(parts.size());
+    CAnimType* stand = Folder(H::STAND_MIL);
+    if (!stand)
+        return;
+    const int f = ladder.up ? (ladder.odd ? 5 : 4) : 2;
+    const float heading = DirectionToAngle(segment.direction) + (ladder.up ? 0.0f : 180.0f);
+    const uint32_t start = PartTime(parts, index);
+    uint32_t end = parts.back().time;
+    float weight = 1.0f;
+    if (index + f >= count) {
+        const int g = index + f - count + 1;
+        end = PartTime(parts, count - 1 + g);
+        weight = 1.0f - static_cast<float>(g) / static_cast<float>(f);
+    }
+    bool restart = index < 0;
+    if (!restart && steps.Count() >= 2) {
+        const float newest = steps.Last()->pos.z, before = steps.At(steps.Count() - 2)->pos.z;
+        restart = ladder.up ? newest < before : newest > before;
+    }
+    if (restart) {
+        steps.DeleteAll();
+        currentLeg = ladder.up && ladder.half % 2 == 0 ? 0 : 1;
+        const int back = std::max(0, std::min(count - 1, count - 1 - f));
+        const SFieldId& field = parts[static_cast<size_t>(back)].field;
+        auto step = m_humanoid->CreateFootStep(ladder.rung, LadderStepOffset(field, segment.direction), currentLeg,
+                                               start, 0, ladder.heading, 0, 1, 0, field);
+        step->lAnim = 2;
+        step->ladderInfo = segment.ladderInfo;
+        m_humanoid->PlaceFootStep(*step, ladder.heading, false, ladder.heading, 0);
+        Queue(std::move(step));
+    }
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t time = restart && i == 0 ? start : end;
+        const uint32_t length = restart ? (i == 0 ? 0 : TimeBefore(end, start)) : (i == 0 ? TimeBefore(end, start) : 0);
+        auto step = m_humanoid->CreateFootStep(stand, parts.back().position, currentLeg, time, length, heading, 0, 0, 0,
+                                               parts.back().field);
+        step->lAnim = 2;
+        step->ladderInfo = segment.ladderInfo;
+        step->aMK = weight;
+        step->playSound = true;
         m_humanoid->PlaceFootStep(*step, heading, false, heading, 0);
         Queue(std::move(step));
         ++numStepsInSegment;
-        previous = k;
     }
 }
 

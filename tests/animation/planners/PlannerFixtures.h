@@ -44,7 +44,10 @@ public:
         out = Vector3(field.x * fieldScale, field.y * 50.0f, field == stairs ? 20.0f : 0.0f);
         return true;
     }
-    int GetLadderKind(const SFieldId& field) const override { return field == ladder ? ladderKind : 0; }
+    int GetLadderKind(const SFieldId& field) const override
+    {
+        return field == ladder || (ladderColumn && field.x == ladder.x) ? ladderKind : 0;
+    }
     bool IsStairs(const SFieldId& field) const override { return field == stairs; }
     bool IntersectScene(const Vector3& from, const Vector3& to, Vector3& hit) const override
     {
@@ -123,6 +126,7 @@ public:
     SFieldId stairs = Field(8, 8);
     SFieldId ladder = Field(5, 0);
     int ladderKind = 3;
+    bool ladderColumn = false;   // every field of the ladder's column is the ladder
     bool hasScene = true;
     float groundZ = 12.0f;
     mutable int casts = 0;

@@ -570,3 +570,38 @@ TEST_F(WalkTest, AShortRunTakesShorterSteps)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WalkTest, ALadderIsClimbedRungByRungWithAnApproachAndAnExit)
+{
+    scripted.ladderColumn = true;
+    scripted.ladderKind = 3;
+    for (int i = 0; i < 10; ++i)
+        scripted.AddMove(Field(5, i), Field(5, i + 1), 0, 10 + 3 * i);
+    scripted.AddPlan(3, Field(5, 10), 40, TICK_INFINITE, 0);
+    scripted.plans[0].prevDirection = 0;
+    planner->Plan(1000);
+    EXPECT_EQ(planner->segment.ladderInfo, 3);
+    ASSERT_EQ(planner->segment.parts.size(), 11u);
+    int approach = 0, exits = 0, rungs = 0;
+    uint32_t previous = 0;
+    for (int i = 0; i < planner->steps.Count(); ++i) {
+        const FootStep& s = Step(i);
+        if (s.lAnim == 1)
+            ++approach;
+        else if (s.lAnim == 2)
+            ++exits;
+        else if (s.ladderInfo == 3)
+            ++rungs;
+        EXPECT_GE(s.time, previous) << i;
+        previous = s.time;
+    }
+    EXPECT_EQ(approach, 1);
+    EXPECT_EQ(exits, 2);
+    EXPECT_EQ(rungs, 2);   // parts 3 and 5: every second part up to the exit
+    EXPECT_EQ(planner->steps.Last()->time, 4000u);
+    EXPECT_EQ(planner->steps.Last()->aT, human->GetFolder(H::STAND_MIL));
+}
+
+} // namespace
