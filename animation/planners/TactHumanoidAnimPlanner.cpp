@@ -1,5 +1,6 @@
 #include "animation/planners/TactHumanoidAnimPlanner.h"
 
+#include "animation/planners/PlannerAim.h"
 #include "animation/planners/PlannerTime.h"
 #include "animation/subjects/CHumanoidAnimSubject.h"
 #include "animation/subjects/SubjectMath.h"
@@ -22,8 +23,6 @@ enum Action {
     STAND_TO_KNEEL = 14, KNEEL_TO_STAND = 15, KNEEL_TO_PRONE = 16, PRONE_TO_KNEEL = 17, RAISE = 18,
     LOWER = 20, AIM = 21, USE = 23
 };
-
-constexpr float DEG_PER_RAD = 57.295826f;
 
 uint32_t Ms(int32_t ticks)
 {
@@ -404,28 +403,7 @@ bool TactHumanoidAnimPlanner::AimTarget(int index, Vector3& out) const
 void TactHumanoidAnimPlanner::AimParams(CAnimParamValues& params, const Vector3& target, int posture) const
 {
     (void)posture;
-    const Vector3 origin = AimOrigin();
-    float horizontal = 0.0f, vertical = 0.0f;
-    if (origin.x != target.x || origin.y != target.y || origin.z != target.z) {
-        float x = target.x - origin.x, y = target.y - origin.y;
-        const float z = target.z - origin.z;
-        // Into the frame of the newest step's heading (the inverse of its turn about +z).
-        if (!steps.IsEmpty()) {
-            const float r = -steps.Last()->bRot;
-            const float c = std::cos(-r), s = std::sin(-r);
-            const float rx = x * c - y * s, ry = x * s + y * c;
-            x = rx, y = ry;
-        }
-        horizontal = y == 0.0f ? (x < 0.0f ? -90.0f : 90.0f) : std::atan2(x, y) * DEG_PER_RAD;
-        if (std::fabs(z) >= 0.001f)
-            vertical = std::atan2(z, std::sqrt(x * x + y * y)) * DEG_PER_RAD;
-    }
-    auto clampAngle = [](float a) { return std::isfinite(a) ? (a < -89.0f ? -89.0f : a > 89.0f ? 89.0f : a) : 0.0f; };
-    const SubjectParams& p = SubjectParams::Get();
-    SetAnimParamFloat(params, FindAnimParam("WEAPON_DIRECTION"), clampAngle(horizontal));
-    SetAnimParamFloat(params, FindAnimParam("WEAPON_HEIGHT"), clampAngle(vertical));
-    SetAnimParamInt(params, p.WEAPON_TYPE, CarriedWeaponClass());
-    SetAnimParamInt(params, p.WEAPON_MODE, 0);
+    SetAimParams(params, AimOrigin(), target, steps.IsEmpty() ? 0.0f : steps.Last()->bRot, CarriedWeaponClass());
 }
 
 namespace {

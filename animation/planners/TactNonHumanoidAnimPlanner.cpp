@@ -1,5 +1,6 @@
 #include "animation/planners/TactNonHumanoidAnimPlanner.h"
 
+#include "animation/planners/PlannerAim.h"
 #include "animation/planners/PlannerTime.h"
 #include "animation/planners/TactHumanoidAnimPlanner.h"
 #include "animation/subjects/CHumanoidAnimSubject.h"
@@ -346,26 +347,8 @@ void TactNonHumanoidAnimPlanner::AimAndAttack(int index, const SPlannerPlan& pla
         Queue(CreatePose(Folder(N::MOVE), currentLeg, pos, plan.field, plan.direction, end, d, false, 0));
     }
     const SubjectParams& p = SubjectParams::Get();
-    // The aim angles against the body's heading, as the humanoid planner takes them.
-    const float heading = HeadingToRadians(PlanDirectionAngle(plan.direction));
-    float x = target.x - origin.x, y = target.y - origin.y;
-    const float z = target.z - origin.z;
-    const float c = std::cos(heading), s = std::sin(heading);
-    const float rx = x * c - y * s, ry = x * s + y * c;
-    x = rx, y = ry;
-    float horizontal = 0.0f, vertical = 0.0f;
-    if (target.x != origin.x || target.y != origin.y || target.z != origin.z) {
-        horizontal = y == 0.0f ? (x < 0.0f ? -90.0f : 90.0f) : std::atan2(x, y) * 57.295826f;
-        if (std::fabs(z) >= 0.001f)
-            vertical = std::atan2(z, std::sqrt(x * x + y * y)) * 57.295826f;
-    }
-    auto clampAngle = [](float a) { return std::isfinite(a) ? std::fmin(std::fmax(a, -89.0f), 89.0f) : 0.0f; };
-    auto applyAim = [&](CAnimParamValues& values) {
-        SetAnimParamFloat(values, FindAnimParam("WEAPON_DIRECTION"), clampAngle(horizontal));
-        SetAnimParamFloat(values, FindAnimParam("WEAPON_HEIGHT"), clampAngle(vertical));
-        SetAnimParamInt(values, p.WEAPON_TYPE, 0);
-        SetAnimParamInt(values, p.WEAPON_MODE, 0);
-    };
+    const float bodyRotation = HeadingToRadians(PlanDirectionAngle(plan.direction));
+    auto applyAim = [&](CAnimParamValues& values) { SetAimParams(values, origin, target, bodyRotation, 0); };
     CAnimParamValues aim;
     applyAim(aim);
     if (usage == 6) {
