@@ -5,7 +5,11 @@
 #include "animation/planners/TactHumanoidAnimPlanner.h"
 #include "animation/subjects/CHumanoidAnimSubject.h"
 #include "animation/subjects/CNonHumanoidAnimSubject.h"
+#include "animation/velk/CAnimPhysSystem.h"
 #include "animation/velk/CAnimQueue.h"
+#include "animation/velk/CAnimSkeleton.h"
+#include "animation/velk/CAnimSystem.h"
+#include "animation/velk/CSkeletonType.h"
 #include "animation/velk/CAnimRequest.h"
 #include "animation/velk/CAnimType.h"
 #include "animation/velk/CSubject.h"
@@ -132,6 +136,7 @@ void TactNonHumanoidAnimPlanner::Update(uint32_t time)
     m_now = time;
     if (!m_unit)
         return;
+    PhysicsStep(time);
     SPlannerPlan plan;
     const bool hasPlan = m_unit->GetPlan(m_unit->GetCurrentPlanIndex(), plan);
     if (poses.IsEmpty() && hasPlan && m_unit->IsAlive() && !falling)
@@ -179,6 +184,9 @@ bool TactNonHumanoidAnimPlanner::Dispatch(int index, const SPlannerPlan& plan)
             m_owner->Reset();
         PlantPose(plan, true);
         break;
+    case 4: LieDown(plan); break;
+    case 12: Fall(index, plan); break;
+    case 13: GetUp(plan); break;
     case RAISE: AimAndAttack(index, plan, N::FIRE_TRANS, false, 0); break;
     case LOWER: AimAndAttack(index, plan, N::FIRE_TRANS, true, 0); break;
     case AIM:
@@ -614,4 +622,165 @@ void TactNonHumanoidAnimPlanner::CutPlanAt(int index)
     if (newest->lad == 0 && PlanPosition(plan.field, plan.shapeId, pos))
         newest->uPos = pos;
     newest->com = false;
+}
+
+// ---- falls, lying and getting up
+
+void TactNonHumanoidAnimPlanner::PhysicsStep(uint32_t time)
+{
+    CAnimPhysSystem* physics = CAnimSystem::Instance ? CAnimSystem::Instance->GetPhysSystem() : nullptr;
+    if (physics && m_unit && m_subject && m_subject->HasPhysController() && m_subject->HasPhysicsRequestAt(time))
+        physics->currentUnit = m_unit->GetRagdollUnit();
+}
+
+void TactNonHumanoidAnimPlanner::PhysicsRest(uint32_t time)
+{
+    if (!m_subject || !m_subject->HasPhysController())
+        return;
+    falling = false;
+    if (!m_unit)
+        return;
+    m_unit->MarkLying(true);
+    if (m_subject->HasPhysicsRequestAt(time))
+        m_unit->FixStandingField();
+}
+
+void TactNonHumanoidAnimPlanner::Recover()
+{
+    if (!m_unit)
+        return;
+    if (m_subject && m_subject->HasPhysController() && m_subject->GetPhysQueue())
+        m_subject->GetPhysQueue()->Clear();
+    SPlannerPlan plan;
+    if (m_unit->IsLying() && m_unit->GetPlan(m_unit->GetCurrentPlanIndex(), plan)) {
+        m_unit->MarkLying(false);
+        LieOrRiseWithoutPhysics(TimeBefore(m_now, 3), 3, false, plan);
+    }
+}
+
+void TactNonHumanoidAnimPlanner::LieOrRiseWithoutPhysics(uint32_t t, uint32_t d, bool rise, const SPlannerPlan& plan)
+{
+    CAnimType* death = Folder(N::DEATH);
+    CAnimType* folder = death ? death : Folder(N::STAND_UP);
+    if (!folder || !m_subject || !m_nonHumanoid)
+        return;
+    // Dying plays the death forward (a stand-up backward); rising the other way.
+    const bool reversed = death ? rise : !rise;
+    const CAnimQueue* q0 = m_subject->GetQueueCount() > 0 ? m_subject->GetQueue(0) : nullptr;
+    const AnimPos* newest = poses.Last();
+    if (!rise && q0 && q0->Count() > 0 && newest && newest->aT == death && newest->aInv && newest->time > m_now &&
+        newest->lng > 0) {
+        const uint32_t left = newest->time - m_now;
+        t = TimeBefore(t, std::min(left, d));
+    }
+    ClearQueue0();
+    lastPA = 0, movePTP = -1, lastPN = -1, lastDir = 0, lastFTE = false;
+    poses.DeleteAll();
+    Vector3 root;
+    m_nonHumanoid->GetRootPosition(root);
+    Vector3 end = root;
+    if (rise)
+        PlanPosition(plan.field, plan.shapeId, end);
+    Queue(CreatePose(folder, currentLeg, root, plan.field, plan.direction, t, 0, reversed, 0));
+    Queue(CreatePose(folder, currentLeg, end, plan.field, plan.direction, AddMs(t, d), d, reversed, 0));
+    if (!rise) {
+        if (m_unit)
+            m_unit->MarkLying(true);
+        falling = true;
+    }
+}
+
+void TactNonHumanoidAnimPlanner::LieDown(const SPlannerPlan& plan)
+{
+    if (!m_unit || !m_subject || m_unit->IsLying())
+        return;
+    const bool body = m_subject->HasPhysController();
+    if (!body || (!m_unit->CanRagdoll() && Folder(N::STAND_UP))) {
+        LieOrRiseWithoutPhysics(m_now, 2000, false, plan);
+        return;
+    }
+    const uint32_t a = Ms(plan.timeStart);
+    const bool p = m_subject->HasPhysicsRequestAt(a);
+    m_nonHumanoid->CutQueueAt(a, m_subject->GetPhysQueue());
+    m_subject->AddFallRequest(a, NO_TIME, true, p, p ? 0 : 10);
+    m_unit->MarkLying(true);
+    falling = true;
+}
+
+void TactNonHumanoidAnimPlanner::Fall(int index, const SPlannerPlan& plan)
+{
+    if (!m_unit || !m_subject)
+        return;
+    const bool body = m_subject->HasPhysController();
+    if (!body || (!m_unit->CanRagdoll() && Folder(N::STAND_UP))) {
+        LieOrRiseWithoutPhysics(m_now, 2000, false, plan);
+        return;
+    }
+    int bone = -1;
+    Vector3 point(0, 0, 0);
+    float force = 0.0f;
+    m_unit->GetFallParam(index, bone, point, force);
+    const uint32_t a = m_now;
+    const bool p = m_subject->HasPhysicsRequestAt(a);
+    const CSkeletonType* type = m_subject->GetSkeletonType();
+    const int bones = type && type->GetSkeleton() ? type->GetSkeleton()->GetBoneCount() : 0;
+    if (bone < 0 || bone >= bones)
+        bone = 0;
+    Vector3 centre;
+    m_nonHumanoid->GetBonePosition(bone, centre);
+    const Vector3 impulse = FallImpulse(centre, point, force);
+    if (impulse.x == 0.0f && impulse.y == 0.0f && impulse.z == 0.0f) {
+        m_subject->AddFallRequest(a, NO_TIME, true, m_unit->IsLying(), 10);
+    } else {
+        CSubject::SForceArgs args;
+        args.vector = impulse;
+        args.point = centre;
+        args.selector = bone;
+        args.value = 400.0f;
+        args.start = a;
+        args.length = 64;
+        m_subject->AddForceRequest(args, a, NO_TIME, true, true, p, p ? 0 : 10);
+    }
+    m_unit->MarkLying(true);
+    falling = true;
+}
+
+void TactNonHumanoidAnimPlanner::GetUp(const SPlannerPlan& plan)
+{
+    if (!m_subject || !m_nonHumanoid || !m_unit)
+        return;
+    const uint32_t start = Ms(plan.timeStart);
+    const uint32_t d = SpanFrom(start, Ms(plan.timeLength));
+    if (!m_subject->HasPhysicsRequestAt(start)) {
+        LieOrRiseWithoutPhysics(start, d, true, plan);
+        return;
+    }
+    // Out of physics into the standing pose where the plan stands.
+    CAnimType* stand = Folder(N::STANCE) ? Folder(N::STANCE) : Folder(N::MOVE);
+    Vector3 pos;
+    if (!stand || !PlanPosition(plan.field, plan.shapeId, pos))
+        return;
+    poses.DeleteAll();
+    ClearQueue0();
+    currentLeg = 0;
+    auto pose = CreatePose(stand, 0, pos, plan.field, plan.direction, AddMs(start, d), 0, false, 0);
+    PlacePose(*pose);
+    pose->proc = true;
+    SPlacedRequestArgs args;
+    CAnimParamValues params = pose->params;
+    args.type = stand;
+    args.params = &params;
+    args.start = AddMs(start, d / 8);
+    args.duration = TimeBefore(AddMs(start, d), args.start);
+    args.from = args.to = pose->uPos;
+    args.startRotation = args.endRotation = pose->rotB;
+    m_nonHumanoid->AddPlacedRequest(args);
+    Queue(std::move(pose));
+    m_subject->AddRecoverRequest(AddMs(start, d / 8), AddMs(start, d / 4), start, AddMs(start, d / 4));
+}
+
+void TactNonHumanoidAnimPlanner::ClearQueue0()
+{
+    if (m_subject && m_subject->GetQueueCount() > 0)
+        m_subject->GetQueue(0)->Clear();
 }

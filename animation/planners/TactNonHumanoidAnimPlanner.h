@@ -27,6 +27,9 @@ public:
     void Deactivate() override;
     void Activate() override;
     void Reset() override;
+    void Recover() override;
+    void PhysicsStep(uint32_t time) override;
+    void PhysicsRest(uint32_t time) override;
 
     void PlantPose(const SPlannerPlan& plan, bool target);
     void PlanWalkPoses();
@@ -60,6 +63,12 @@ private:
     void Idle(const SPlannerPlan& plan);
     void PairRequest(AnimPos& a, AnimPos& b);
     void SoundPoses(uint32_t time);
+    void ClearQueue0();
+    void LieDown(const SPlannerPlan& plan);
+    void Fall(int index, const SPlannerPlan& plan);
+    void GetUp(const SPlannerPlan& plan);
+    // Into the dying pose (or out of it) without physics, from the time over the duration.
+    void LieOrRiseWithoutPhysics(uint32_t t, uint32_t d, bool rise, const SPlannerPlan& plan);
 
     IPlannerUnit* m_unit;
     uint32_t m_now = 0;

@@ -151,3 +151,30 @@ TEST_F(CreaturePlannerTest, SomeKindsSoundOnlyTheFirstPoseOfAWalk)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CreaturePlannerTest, WithoutPhysicsACreatureDiesAndRisesThroughItsDeathPoses)
+{
+    Make(13);
+    ASSERT_FALSE(body->GetSubject()->HasPhysController());
+    scripted.AddPlan(12, Field(1, 1), 10, TICK_INFINITE);
+    planner->Plan(1000);
+    ASSERT_EQ(planner->poses.Count(), 2);
+    EXPECT_EQ(planner->poses.Last()->aT, body->GetFolder(N::DEATH));
+    EXPECT_FALSE(planner->poses.Last()->aInv);
+    EXPECT_EQ(planner->poses.Last()->time, 3000u);
+    EXPECT_TRUE(planner->falling);
+    EXPECT_TRUE(scripted.lying);
+    // Getting up plays the death backwards onto the plan's field.
+    scripted.plans[0].action = 13;
+    scripted.plans[0].timeStart = scripted.plans[0].span.start = 40;
+    scripted.plans[0].timeLength = scripted.plans[0].span.length = 20;
+    planner->Plan(4000);
+    ASSERT_EQ(planner->poses.Count(), 2);
+    EXPECT_TRUE(planner->poses.Last()->aInv);
+    EXPECT_EQ(planner->poses.Last()->time, 6000u);
+    EXPECT_NEAR(planner->poses.Last()->uPos.x, 75.0f, 0.01f);
+}
+
+} // namespace
