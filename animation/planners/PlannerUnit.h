@@ -146,3 +146,14 @@ public:
     // The unit the physics system asks about the body while it runs (not owned); null none.
     virtual IRagdollUnit* GetRagdollUnit() { return nullptr; }
 };
+
+// Where the unit stands on the field with the footprint shape: the field's position plus the
+// footprint offset; false for a field the map does not place (or places at the invalid position).
+inline bool FootprintPosition(const IPlannerUnit* unit, const SFieldId& field, int shapeId, Vector3& out)
+{
+    if (!unit || !unit->GetFieldPosition(field, out) || !(out.x > -15000000.0f) || !(out.y > -15000000.0f))
+        return false;
+    const Vector3 offset = unit->GetFootprintOffset(shapeId, field);
+    out = Vector3(out.x + offset.x, out.y + offset.y, out.z + offset.z);
+    return true;
+}

@@ -60,11 +60,7 @@ CAnimType* TactHumanoidAnimPlanner::Folder(int slot) const
 
 bool TactHumanoidAnimPlanner::PlanPosition(const SFieldId& field, int shapeId, Vector3& out) const
 {
-    if (!m_unit || !m_unit->GetFieldPosition(field, out) || !(out.x > -15000000.0f) || !(out.y > -15000000.0f))
-        return false;
-    const Vector3 offset = m_unit->GetFootprintOffset(shapeId, field);
-    out = Vector3(out.x + offset.x, out.y + offset.y, out.z + offset.z);
-    return true;
+    return FootprintPosition(m_unit, field, shapeId, out);
 }
 
 void TactHumanoidAnimPlanner::Queue(std::unique_ptr<FootStep> step)

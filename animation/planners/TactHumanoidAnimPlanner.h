@@ -46,6 +46,10 @@ extern int g_hitChainDepth;
 // bone's centre: force over 5 counts as 5, scaled by 0.049; zero (a plain fall) for a force not above
 // 0.1 or a point at the centre.
 Vector3 FallImpulse(const Vector3& centre, const Vector3& point, float force);
+// The fall request from the start: pushed by the impulse of the force (64 ms on the bone at its
+// centre) or, without one, a plain fall with the splice flag given.
+void AddFallOrPush(CSubject& subject, uint32_t start, int bone, const Vector3& centre, const Vector3& point,
+                   float force, bool splice, bool plainSplice, uint32_t plainDiff);
 
 // Map direction index to plan heading in degrees; an index outside -1..7 counts as 0.
 float PlanDirectionAngle(int direction);

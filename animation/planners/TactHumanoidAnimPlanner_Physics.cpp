@@ -48,6 +48,24 @@ Vector3 FallImpulse(const Vector3& centre, const Vector3& point, float force)
     return Vector3(away.x * scale, away.y * scale, away.z * scale);
 }
 
+void AddFallOrPush(CSubject& subject, uint32_t start, int bone, const Vector3& centre, const Vector3& point,
+                   float force, bool splice, bool plainSplice, uint32_t plainDiff)
+{
+    const Vector3 impulse = FallImpulse(centre, point, force);
+    if (impulse.x == 0.0f && impulse.y == 0.0f && impulse.z == 0.0f) {
+        subject.AddFallRequest(start, NO_TIME, true, plainSplice, plainDiff);
+        return;
+    }
+    CSubject::SForceArgs args;
+    args.vector = impulse;
+    args.point = centre;
+    args.selector = bone;
+    args.value = 400.0f;
+    args.start = start;
+    args.length = 64;
+    subject.AddForceRequest(args, start, NO_TIME, true, true, splice, splice ? 0 : 10);
+}
+
 bool TactHumanoidAnimPlanner::InPhysics(bool flag, uint32_t t) const
 {
     if (!m_subject || !m_subject->HasPhysicsRequestAt(t))
@@ -117,19 +135,7 @@ void TactHumanoidAnimPlanner::Fall(int index, const SPlannerPlan& plan)
         bone = 0;   // the body's default bone
     Vector3 centre;
     m_owner->GetBonePosition(bone, centre);
-    const Vector3 impulse = FallImpulse(centre, point, force);
-    if (impulse.x == 0.0f && impulse.y == 0.0f && impulse.z == 0.0f) {
-        m_subject->AddFallRequest(start, NO_TIME, true, p, p ? 0 : 10);
-    } else {
-        CSubject::SForceArgs args;
-        args.vector = impulse;
-        args.point = centre;
-        args.selector = bone;
-        args.value = 400.0f;
-        args.start = start;
-        args.length = 64;
-        m_subject->AddForceRequest(args, start, NO_TIME, true, true, p, p ? 0 : 10);
-    }
+    AddFallOrPush(*m_subject, start, bone, centre, point, force, p, p, p ? 0 : 10);
     m_unit->MarkLying(true);
     falling = true;
 }

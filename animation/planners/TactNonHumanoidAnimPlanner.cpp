@@ -55,11 +55,7 @@ CAnimType* TactNonHumanoidAnimPlanner::Folder(int slot) const
 
 bool TactNonHumanoidAnimPlanner::PlanPosition(const SFieldId& field, int shapeId, Vector3& out) const
 {
-    if (!m_unit || !m_unit->GetFieldPosition(field, out) || !(out.x > -15000000.0f) || !(out.y > -15000000.0f))
-        return false;
-    const Vector3 offset = m_unit->GetFootprintOffset(shapeId, field);
-    out = Vector3(out.x + offset.x, out.y + offset.y, out.z + offset.z);
-    return true;
+    return FootprintPosition(m_unit, field, shapeId, out);
 }
 
 float TactNonHumanoidAnimPlanner::GroundHeight(const Vector3& at, const SFieldId& field) const
@@ -728,19 +724,7 @@ void TactNonHumanoidAnimPlanner::Fall(int index, const SPlannerPlan& plan)
         bone = 0;
     Vector3 centre;
     m_nonHumanoid->GetBonePosition(bone, centre);
-    const Vector3 impulse = FallImpulse(centre, point, force);
-    if (impulse.x == 0.0f && impulse.y == 0.0f && impulse.z == 0.0f) {
-        m_subject->AddFallRequest(a, NO_TIME, true, m_unit->IsLying(), 10);
-    } else {
-        CSubject::SForceArgs args;
-        args.vector = impulse;
-        args.point = centre;
-        args.selector = bone;
-        args.value = 400.0f;
-        args.start = a;
-        args.length = 64;
-        m_subject->AddForceRequest(args, a, NO_TIME, true, true, p, p ? 0 : 10);
-    }
+    AddFallOrPush(*m_subject, a, bone, centre, point, force, p, m_unit->IsLying(), 10);
     m_unit->MarkLying(true);
     falling = true;
 }

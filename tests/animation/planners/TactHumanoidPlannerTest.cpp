@@ -13,13 +13,19 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 using namespace plantest;
 using namespace subjtest;
 using H = CHumanoidAnimSubject;
 
 namespace {
 
-struct HumanoidPlannerTest : testing::Test
+// A humanoid on the scripted unit with its planner; with a ragdoll (a physics system) or without
+// the looking-around idle when asked.
+template <bool Ragdoll, bool WithoutLook>
+struct HumanoidWorld : testing::Test
 {
     void SetUp() override
     {
@@ -35,13 +41,18 @@ struct HumanoidPlannerTest : testing::Test
     int Requests() { return Queue(0).Count() + Queue(1).Count(); }
     FootStep& Step(int i) { return *planner->steps.At(i); }
 
-    SubjectsWorld world;
+    CAnimPhysSystem physics;
+    SubjectsWorld world{WithoutLook ? std::set<std::string>{"IdleLook/"} : std::set<std::string>{},
+                        Ragdoll ? &physics : nullptr};
     UnitWorld unitWorld;
     ScriptedUnit scripted;
     std::unique_ptr<CStratUnit> unit;
     std::unique_ptr<H> human;
     std::unique_ptr<TactHumanoidAnimPlanner> planner;
 };
+using HumanoidPlannerTest = HumanoidWorld<false, false>;
+using RagdollPlannerTest = HumanoidWorld<true, false>;
+using NoLookIdleTest = HumanoidWorld<false, true>;
 
 TEST_F(HumanoidPlannerTest, AnEmptyQueuePlantsTheFeetOfThePosture)
 {
@@ -316,28 +327,6 @@ TEST(FallImpulse, TheForceIsLimitedAndScaled)
     EXPECT_EQ(none.x + none.y + none.z, 0.0f);
 }
 
-// With a ragdoll: falls hand the body to physics until it rests.
-struct RagdollPlannerTest : testing::Test
-{
-    void SetUp() override
-    {
-        msPerTick = 100.0f;
-        unit = unitWorld.MakeUnit(1, 1);
-        human = std::make_unique<H>(unit.get(), nullptr);
-        planner = std::make_unique<TactHumanoidAnimPlanner>(human.get(), &scripted);
-        human->SetPlanner(planner.get(), true);
-        scripted.hasScene = false;
-    }
-    void TearDown() override { human->SetPlanner(nullptr, true); }
-
-    CAnimPhysSystem physics;
-    SubjectsWorld world{{}, &physics};
-    UnitWorld unitWorld;
-    ScriptedUnit scripted;
-    std::unique_ptr<CStratUnit> unit;
-    std::unique_ptr<H> human;
-    std::unique_ptr<TactHumanoidAnimPlanner> planner;
-};
 
 TEST_F(RagdollPlannerTest, AFallWithForcePushesAndAWeakOneJustFalls)
 {
@@ -462,28 +451,6 @@ TEST_F(HumanoidPlannerTest, AReloadFromTheBeltOrTheGroundTakesLocationOne)
     EXPECT_EQ(Queue(1).Count(), before);
 }
 
-// A body without the looking-around idle.
-struct NoLookIdleTest : testing::Test
-{
-    void SetUp() override
-    {
-        msPerTick = 100.0f;
-        unit = unitWorld.MakeUnit(1, 1);
-        human = std::make_unique<H>(unit.get(), nullptr);
-        planner = std::make_unique<TactHumanoidAnimPlanner>(human.get(), &scripted);
-        human->SetPlanner(planner.get(), true);
-        scripted.hasScene = false;
-    }
-    void TearDown() override { human->SetPlanner(nullptr, true); }
-    CAnimQueue& Queue(int i) { return *human->GetSubject()->GetQueue(i); }
-
-    SubjectsWorld world{{"IdleLook/"}};
-    UnitWorld unitWorld;
-    ScriptedUnit scripted;
-    std::unique_ptr<CStratUnit> unit;
-    std::unique_ptr<H> human;
-    std::unique_ptr<TactHumanoidAnimPlanner> planner;
-};
 
 TEST_F(NoLookIdleTest, AStandingIdlerShiftsItsWeightNowAndThenAKneelingOneNever)
 {
