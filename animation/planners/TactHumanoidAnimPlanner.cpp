@@ -404,7 +404,7 @@ void TactHumanoidAnimPlanner::AimParams(CAnimParamValues& params, const Vector3&
 
 namespace {
 
-void SetStance(CAnimParamValues& params, const SPlannerPlan& plan)
+void StanceParamOfPlan(CAnimParamValues& params, const SPlannerPlan& plan)
 {
     SetAnimParamInt(params, SubjectParams::Get().STANCE, plan.movementKind == 4 ? 2 : plan.posture);
 }
@@ -432,7 +432,7 @@ void TactHumanoidAnimPlanner::RaiseWeapon(int index, const SPlannerPlan& plan, b
     m_humanoid->CutQueueIndexAt(start, 1);
     CAnimParamValues params;
     AimParams(params, target, plan.posture);
-    SetStance(params, plan);
+    StanceParamOfPlan(params, plan);
     AddUpperRequest(folder, params, start, d, d / 2, 0);
 }
 
@@ -452,7 +452,7 @@ void TactHumanoidAnimPlanner::HoldAim(int index, const SPlannerPlan& plan)
     m_humanoid->CutQueueIndexAt(start, 1);
     CAnimParamValues params;
     AimParams(params, target, plan.posture);
-    SetStance(params, plan);
+    StanceParamOfPlan(params, plan);
     AddUpperRequest(folder, params, start, d, d >> 2, 0);
 }
 
@@ -468,7 +468,7 @@ void TactHumanoidAnimPlanner::Shoot(int index, const SPlannerPlan& plan)
     m_humanoid->CutQueueIndexAt(start, 1);
     CAnimParamValues params;
     AimParams(params, target, plan.posture);
-    SetStance(params, plan);
+    StanceParamOfPlan(params, plan);
     AddUpperRequest(folder, params, start, d, d >> 2, 0);
 }
 
@@ -488,7 +488,7 @@ void TactHumanoidAnimPlanner::UseActiveItem(int index, const SPlannerPlan& plan,
             break;
         CAnimParamValues params;
         AimParams(params, target, plan.posture);
-        SetStance(params, plan);
+        StanceParamOfPlan(params, plan);
         if (usage == 2) {
             SetAnimParamFloat(params, FindAnimParam("WEAPON_HEIGHT"), 30.0f);
             AddUpperRequest(folder, params, start, d, d >> 2, d >> 2);
@@ -535,7 +535,7 @@ void TactHumanoidAnimPlanner::UseDoor(const SPlannerPlan& plan)
                 plan.moveStyle);
     CAnimParamValues params;
     SetAnimParamInt(params, SubjectParams::Get().TYPE, 0);
-    SetStance(params, plan);
+    StanceParamOfPlan(params, plan);
     AddUpperRequest(folder, params, start, d, d >> 2, d >> 2);
     if (steps.Count() >= 2) {
         const FootStep& n = *steps.Last();
@@ -595,7 +595,7 @@ void TactHumanoidAnimPlanner::Equip(int index, const SPlannerPlan& plan)
     const uint32_t start = Ms(plan.timeStart), d = SpanFrom(start, Ms(plan.timeLength));
     const SubjectParams& p = SubjectParams::Get();
     const int ladderDirection = p.LADDER_DIRECTION;
-    auto stance = [&](CAnimParamValues& values) { SetStance(values, plan); };
+    auto stance = [&](CAnimParamValues& values) { StanceParamOfPlan(values, plan); };
     if (t.reload) {
         CAnimType* folder = Folder(H::RELOAD);
         if (!folder)
@@ -710,7 +710,7 @@ void TactHumanoidAnimPlanner::PlanIdle(const SPlannerPlan& plan)
         info.idleTimerStart = AddMs(now, duration);
         m_humanoid->CutQueueIndexAt(now, 1);
         CAnimParamValues params;
-        SetStance(params, plan);
+        StanceParamOfPlan(params, plan);
         SetAnimParamInt(params, SubjectParams::Get().WEAPON_TYPE, CarriedWeaponClass());
         SetAnimParamInt(params, SubjectParams::Get().LEG, side == 4 ? 1 : 0);
         AddUpperRequest(Folder(H::IDLE_LOOK), params, now, duration, duration >> 2, duration >> 2);
