@@ -177,3 +177,9 @@ void CTactUnitAnimation::Release()
     if (m_planner && soldier && soldier->animSubject && soldier->animSubject->GetPlanner() == m_planner.get())
         soldier->animSubject->SetPlanner(nullptr, true);
 }
+
+void CTactUnitAnimation::Plan(uint32_t now)
+{
+    if (m_planner)
+        m_planner->Plan(now);
+}

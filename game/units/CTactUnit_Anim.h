@@ -8,6 +8,7 @@
 
 #include "animation/planners/PlannerUnit.h"
 
+#include <cstdint>
 #include <memory>
 
 class CAnimPlanner;
@@ -52,6 +53,9 @@ public:
     // it has it, gives it up again.
     void Apply();
     void Release();
+    // The tactical clock's planning step for the body (its planner reads the current plan); the
+    // body's own update (CStratUnit's) emits the planned steps and poses.
+    void Plan(uint32_t now);
 
 private:
     CTactUnit& m_unit;

@@ -572,3 +572,31 @@ TEST_F(WalkTest, ALadderIsClimbedRungByRungWithAnApproachAndAnExit)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WalkTest, ALastStepTooCloseToTheEndIsDropped)
+{
+    // Five walking steps of 75 over 375: the fourth lands at 0.8, so little is left for the fifth.
+    scripted.fieldScale = 62.5f;
+    Walk(6);
+    // The walk goes on in the same direction at another pace: no offset at the segment's end.
+    scripted.plans.back() = scripted.plans.front();
+    scripted.plans.back().field = Field(6, 1);
+    scripted.plans.back().target = Field(7, 1);
+    scripted.plans.back().timeStart = scripted.plans.back().span.start = 28;
+    scripted.plans.back().movementKind = 1;
+    planner->PlantFeet(scripted.plans[0], false);   // the feet planted where the walk starts
+    planner->info.lastPA = 6;   // walking on, no starting step
+    planner->info.lastDir = 2;
+    const int planted = planner->steps.Count();
+    planner->steps.Last()->pos = Vector3(25, 75, 0);   // the walk starts exactly at the first field
+    planner->Plan(1000);
+    ASSERT_EQ(planner->numStepsInSegment, 4);
+    EXPECT_EQ(planner->steps.Count(), planted + 4);
+    EXPECT_NE(planner->currentLeg, CHumanoidSubject::GetLeg(*planner->steps.Last()));
+    EXPECT_FALSE(planner->info.movePTS);
+    EXPECT_NEAR(planner->steps.Last()->uPos.x, 6 * 62.5f + 25.0f, 0.01f);
+}
+
+} // namespace
