@@ -17,6 +17,7 @@
 #include <cstdint>
 
 class CAnimType;
+class CFrame;
 
 // What the planner remembers of the plans it handled.
 struct AnimPlanInfo
@@ -157,6 +158,10 @@ private:
     void LieDownAtOnce(const SPlannerPlan& plan, uint32_t t, uint32_t d);
     void GetUp(const SPlannerPlan& plan);
     void StandUpSimple(uint32_t a, uint32_t b, const SFieldId& field, int direction);
+    void StandUpFromPhysics(uint32_t a, uint32_t b, const SFieldId& field, int direction);
+    // The stand-up animation whose first frame is nearest the body's physics pose (below 1000), with
+    // the turn between them; false without one.
+    bool ChooseStandUpAnimation(uint32_t t, int& index, float& offset, CFrame* firstFrame) const;
     void CarryPair(uint32_t from, uint32_t length, const FootStep& first, const FootStep& second);
     void IdleShiftWeight(uint32_t start, uint32_t duration);
 

@@ -11,6 +11,10 @@
 #include "animation/velk/CAnimPhysSystem.h"
 #include "animation/velk/CAnimSkeleton.h"
 #include "animation/velk/CAnimQueue.h"
+#include "animation/velk/CAnimation.h"
+#include "animation/velk/CFrame.h"
+#include "animation/velk/CHumanoidSkeletonType.h"
+#include "animation/velk/CStdAnimType.h"
 #include "animation/velk/CAnimRequest.h"
 #include "animation/velk/CAnimSystem.h"
 #include "animation/velk/CAnimType.h"
@@ -230,6 +234,83 @@ void TactHumanoidAnimPlanner::StandUpSimple(uint32_t a, uint32_t b, const SField
     m_subject->AddRecoverRequest(a, AddMs(a, b / 4), a, AddMs(a, b / 4));
 }
 
+bool TactHumanoidAnimPlanner::ChooseStandUpAnimation(uint32_t t, int& index, float& offset, CFrame* firstFrame) const
+{
+    (void)t;
+    CAnimType* standUp = Folder(H::STAND_UP);
+    const CSkeletonType* type = m_subject ? m_subject->GetSkeletonType() : nullptr;
+    CAnimSkeleton* skeleton = type ? type->GetSkeleton() : nullptr;
+    const CFrame* body = m_subject && m_subject->HasPhysController() ? m_subject->GetPhysFrame() : nullptr;
+    if (!standUp || standUp->GetChildCount() == 0 || !skeleton || !body)
+        return false;
+    const bool alien = m_humanoid && UnitRaceKind(m_humanoid->GetUnit()) == 5;
+    const char* const bones[3] = {"Bip01 Pelvis", alien ? "Bip01 Spine" : "Bip01 Spine1",
+                                  alien ? "Bip01 Spine1" : "Bip01 Spine2"};
+    float best = 1000.0f;
+    index = -1;
+    for (int i = 0; i < standUp->GetChildCount(); ++i) {
+        auto* entry = dynamic_cast<CStdAnimInfo*>(standUp->GetChild(i));
+        CAnimBase* animation = entry ? entry->PeekAnimation() : nullptr;
+        if (!animation)
+            return false;   // not loaded: no choice at all
+        CFrame first(skeleton);
+        animation->Sample(0.0f, &first);
+        CJointTwistSet twist;
+        for (const char* bone : bones)
+            twist.AddJoint(skeleton->FindBone(bone));
+        twist.SetFrameA(body);
+        twist.SetFrameB(&first);
+        const float error = twist.GetAverageDeviation();
+        if (error < best) {
+            best = error;
+            index = i;
+            offset = twist.GetAverageAngle();
+            if (firstFrame)
+                firstFrame->CopyFrom(first);
+        }
+    }
+    return index >= 0;
+}
+
+void TactHumanoidAnimPlanner::StandUpFromPhysics(uint32_t a, uint32_t b, const SFieldId& field, int direction)
+{
+    CAnimType* stand = Folder(H::STAND_MIL);
+    if (!Folder(H::STAND_UP) || !stand || !m_humanoid || !m_subject || !m_subject->HasPhysController())
+        return;
+    const uint32_t t = AddMs(a, b / 8);
+    const CSkeletonType* type = m_subject->GetSkeletonType();
+    CFrame first(type ? type->GetSkeleton() : nullptr);
+    int index = -1;
+    float offset = 0.0f;
+    if (!ChooseStandUpAnimation(t, index, offset, &first))
+        return;
+    ClearQueue(0);
+    ClearQueue(1);
+    steps.DeleteAll();
+    const uint32_t f = TimeBefore(AddMs(a, b), t);
+    Vector3 pos;
+    SPlannerPlan current;
+    const int shape = m_unit->GetPlan(m_unit->GetCurrentPlanIndex(), current) ? current.shapeId : 0;
+    if (!PlanPosition(field, shape, pos))
+        m_owner->GetRootPosition(pos);
+    currentLeg = 1;
+    for (int i = 0; i < 2; ++i) {
+        auto step = m_humanoid->CreateFootStepByDirection(stand, pos, currentLeg, i == 0 ? AddMs(t, f / 2) : AddMs(a, b),
+                                                          f / 2, direction, 0, 0, 0, field);
+        m_humanoid->PlaceFootStepByDirection(*step, direction, false, direction, 0);
+        ComputeStepHeight(*step);
+        step->proc = true;
+        step->playSound = true;
+        Queue(std::move(step));
+    }
+    Vector3 reference;
+    m_owner->GetRootPosition(reference);
+    m_humanoid->AddStandUpTurnRequest(index, reference, offset, *steps.At(0), *steps.At(1), t, f, 1.0f);
+    CarryPair(t, f, *steps.At(0), *steps.At(1));
+    m_subject->AddPoseBlendRequest(first, reference, offset, a, t, AddMs(a, b / 4));
+    m_subject->AddRecoverRequest(t, AddMs(a, b / 4), a, AddMs(a, b / 4));
+}
+
 void TactHumanoidAnimPlanner::GetUp(const SPlannerPlan& plan)
 {
     if (!m_subject || !m_humanoid || !m_unit)
@@ -237,8 +318,10 @@ void TactHumanoidAnimPlanner::GetUp(const SPlannerPlan& plan)
     const uint32_t start = Ms(plan.timeStart);
     const uint32_t d = SpanFrom(start, Ms(plan.timeLength));
     if (m_subject->HasPhysicsRequestAt(start)) {
-        // Without the best-matching stand-up animation the body rises in place.
-        StandUpSimple(start, d, plan.field, plan.direction);
+        if (Folder(H::STAND_UP))
+            StandUpFromPhysics(start, d, plan.field, plan.direction);
+        else
+            StandUpSimple(start, d, plan.field, plan.direction);
         return;
     }
     CAnimType* stand = Folder(H::STAND_MIL);
@@ -331,7 +414,17 @@ bool TactHumanoidAnimPlanner::GetStandUpField(uint32_t time, SFieldId& field, fl
         return false;
     if (m_subject && m_subject->HasPhysicsRequestAt(time)) {
         m_unit->GetGetUpField(field);
-        value = 0.0f;   // without the stand-up animation match the body faces direction 0
+        value = 0.0f;
+        int index = -1;
+        float offset = 0.0f;
+        if (Folder(H::STAND_UP) && ChooseStandUpAnimation(time, index, offset, nullptr)) {
+            float angle = (offset + 3.14159f) * -57.295826f;
+            if (angle < 0.0f)
+                angle += 360.0f;
+            else if (angle >= 360.0f)
+                angle -= 360.0f;
+            value = static_cast<float>(AngleToDirection8(angle));
+        }
         return true;
     }
     int direction = 0;

@@ -600,3 +600,28 @@ TEST_F(WalkTest, ALastStepTooCloseToTheEndIsDropped)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RagdollPlannerTest, GettingUpFromPhysicsTurnsBlendsAndRecovers)
+{
+    CSubject& core = *human->GetSubject();
+    scripted.ragdoll = true;
+    scripted.AddPlan(12, Field(1, 1), 10, 20);
+    planner->Plan(1000);
+    ASSERT_TRUE(core.HasPhysicsRequestAt(3000));
+    const int physics = core.GetPhysQueue()->Count();
+    scripted.plans[0].action = 13;
+    scripted.plans[0].timeStart = scripted.plans[0].span.start = 30;
+    scripted.plans[0].timeLength = scripted.plans[0].span.length = 16;
+    planner->Plan(3000);
+    // Two standing steps, the stand-up turn on the body's queue, the pose blend and the recovery.
+    ASSERT_EQ(planner->steps.Count(), 2);
+    EXPECT_EQ(planner->steps.Last()->time, 4600u);
+    EXPECT_EQ(planner->steps.First()->time, 3200u + 700u);
+    EXPECT_EQ(Queue(0).Count(), 1);
+    EXPECT_EQ(Queue(0).First()->start, 3200u);
+    EXPECT_EQ(core.GetPhysQueue()->Count(), physics + 2);
+}
+
+} // namespace
