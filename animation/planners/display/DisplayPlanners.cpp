@@ -357,6 +357,12 @@ void CScriptedHumanoidPlanner::StopAt(int time)
         m_owner->CutQueuesAt(static_cast<uint32_t>(std::max(time, 0)));
 }
 
+void CScriptedHumanoidPlanner::LookAt(const Vector3& point, float weight)
+{
+    if (m_humanoidSubject)
+        m_humanoidSubject->SetLookTarget(point, weight);
+}
+
 // ---- the non-humanoid idle planner
 
 CNonHumanoidIdlePlanner::CNonHumanoidIdlePlanner(CNonHumanoidAnimSubject* subject)

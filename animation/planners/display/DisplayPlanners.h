@@ -75,6 +75,7 @@ public:
     void PlayNumbered(int time, int n, bool action) override;
     void PlayForDuration(int time, int milliseconds) override;
     void StopAt(int time) override;
+    void LookAt(const Vector3& point, float weight) override;
 
     bool gesture = false;
     Vector3 lastPosition{0, 0, 0};

@@ -94,6 +94,13 @@ TEST_F(DisplayPlannerTest, AWalkThatStopsEndsStanding)
         EXPECT_GT(actor->steps.At(i)->time, actor->steps.At(i - 1)->time);
 }
 
+TEST_F(DisplayPlannerTest, TheActorLooksWhereTheSceneAsks)
+{
+    actor->LookAt(Vector3(10, 20, 170), 0.5f);
+    EXPECT_FLOAT_EQ(human->GetHumanoidSubject()->lookTarget.z, 170.0f);
+    EXPECT_FLOAT_EQ(human->GetHumanoidSubject()->lookWeight, 0.5f);
+}
+
 TEST_F(DisplayPlannerTest, ASmallTurnOnlyStoresTheHeading)
 {
     actor->PlaceAt(Vector3(0, 0, 0), Vector3(0, -1, 0), 0);
