@@ -470,6 +470,7 @@ void TactHumanoidAnimPlanner::Shoot(int index, const SPlannerPlan& plan)
     AimParams(params, target, plan.posture);
     StanceParamOfPlan(params, plan);
     AddUpperRequest(folder, params, start, d, d >> 2, 0);
+    m_unit->FireHandItems(start, d);
 }
 
 void TactHumanoidAnimPlanner::UseActiveItem(int index, const SPlannerPlan& plan, int usage)

@@ -4,6 +4,8 @@
 #include "animation/planners/TactNonHumanoidAnimPlanner.h"
 #include "animation/subjects/CHumanoidAnimSubject.h"
 #include "animation/subjects/CNonHumanoidAnimSubject.h"
+#include "game/items/CItem.h"
+#include "game/items/ItemServices.h"
 #include "game/map/CPlatformMng.h"
 #include "game/strat/CStratUnit.h"
 #include "game/units/CTactUnit.h"
@@ -145,6 +147,15 @@ bool CTactUnitPlannerSeam::GetEquip(int planIndex, SPlannerEquip& out) const
     out.sourceHand = t.GetStartHandheld();
     out.targetHand = t.GetEndHandheld();
     return true;
+}
+
+void CTactUnitPlannerSeam::FireHandItems(uint32_t start, uint32_t duration)
+{
+    for (const int hand : {1, 2}) {
+        CItem* item = m_unit.GetHandItem(hand, 0, false);
+        if (item && item->animPlanner)
+            item->animPlanner->PlayItemAnimation(start, duration);
+    }
 }
 
 // ---- the planner of the body

@@ -10,6 +10,7 @@
 #include "animation/velk/CHumanoidSubject.h"
 #include "tests/animation/subjects/SubjectsFixtures.h"
 
+#include <utility>
 #include <vector>
 
 namespace plantest {
@@ -74,6 +75,7 @@ public:
         return true;
     }
     bool IsNoticed() const override { return noticed; }
+    void FireHandItems(uint32_t start, uint32_t duration) override { fired.push_back({start, duration}); }
     bool CanRagdoll() const override { return ragdoll; }
     bool IsLying() const override { return lying; }
     void MarkLying(bool value) override { lying = value; }
@@ -138,6 +140,7 @@ public:
     int material = -1;
     std::vector<int> stepSounds;
     SPlannerEquip equip;
+    std::vector<std::pair<uint32_t, uint32_t>> fired;
     bool noticed = true;
     bool ragdoll = false;
     bool lying = false;

@@ -415,6 +415,18 @@ TEST_F(HumanoidPlannerTest, ATargetStraightAboveAimsAtTheLimit)
     EXPECT_FALSE(planner->info.lastFTE);
 }
 
+TEST_F(HumanoidPlannerTest, AShotFiresTheHeldItemsToo)
+{
+    scripted.usage = 1;
+    scripted.AddPlan(23, Field(1, 1), 10, 6);
+    planner->Plan(0);
+    ASSERT_EQ(scripted.fired.size(), 1u);
+    EXPECT_EQ(scripted.fired[0].first, 1000u);
+    EXPECT_EQ(scripted.fired[0].second, 600u);
+    ASSERT_EQ(Queue(1).Count(), 1);   // the shot on the upper body
+    EXPECT_EQ(Queue(1).Last()->start, 1000u);
+}
+
 TEST_F(HumanoidPlannerTest, AThrowIsAimedThirtyDegreesUp)
 {
     scripted.usage = 2;
