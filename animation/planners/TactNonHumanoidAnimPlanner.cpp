@@ -15,6 +15,7 @@
 #include "animation/velk/CSubject.h"
 #include "game/tact/CAnimationLink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -437,11 +438,67 @@ void TactNonHumanoidAnimPlanner::Idle(const SPlannerPlan& plan)
 void TactNonHumanoidAnimPlanner::PlacePose(AnimPos& pose)
 {
     pose.com = true;
-    const float hover = m_nonHumanoid ? m_nonHumanoid->hoverHeight : 0.0f;
-    Vector3 at = pose.uPos;
-    at.z = GroundHeight(pose.uPos, pose.field) + (pose.lad != 0 ? 0.0f : hover);
-    pose.uPos = at;
+    if (!m_nonHumanoid)
+        return;
+    const float hover = m_nonHumanoid->hoverHeight;
+    const float heading = HeadingToRadians(PlanDirectionAngle(pose.uDir));
+    auto sample = [&](float x, float y) {
+        // The local point turned by minus the heading about +z, moved to the pose.
+        const float c = std::cos(-heading), s = std::sin(-heading);
+        const Vector3 at(pose.uPos.x + x * c - y * s, pose.uPos.y + x * s + y * c, pose.uPos.z);
+        return GroundHeight(at, pose.field);
+    };
+    if (pose.lad != 0) {
+        Vector3 pos;
+        int kind = pose.lad;
+        if (m_unit && PlanPosition(pose.field, 0, pos)) {
+            pose.uPos = pos;
+            const int fieldKind = m_unit->GetLadderKind(pose.field);
+            kind = fieldKind != 0 ? fieldKind : kind;
+        }
+        const bool climbs = Folder(N::LADDER) != nullptr;
+        float pitch = 0.0f, offset = 25.0f;
+        if (m_nonHumanoid->groundTilt && !climbs) {
+            static const int own[4] = {2, 6, 0, 4};
+            offset = hover;
+            pitch = kind >= 1 && kind <= 4 && pose.uDir == own[kind - 1] ? -1.5707963f : 1.5707963f;
+        }
+        if (!climbs) {
+            static const float moves[5][3] = {{0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
+            const int k = kind >= 0 && kind <= 4 ? kind : 0;
+            pose.uPos = Vector3(pose.uPos.x + moves[k][0] * offset, pose.uPos.y + moves[k][1] * offset,
+                                pose.uPos.z + moves[k][2] * offset);
+        }
+        pose.rotB.FromEulerXYZ(pitch, 0.0f, heading);
+        return;
+    }
+    if (m_nonHumanoid->groundTilt) {
+        const float g = 0.3f * 50.0f, m = 0.3f * 50.0f;   // of a footprint one field wide and long
+        const float z0 = sample(-g, m), z1 = sample(g, m), centre = sample(0, 0), z3 = sample(-g, -m),
+                    z4 = sample(g, -m);
+        const float front = std::max(z0, z1), back = std::max(z3, z4), left = std::max(z0, z3),
+                    right = std::max(z1, z4);
+        pose.rotB.FromEulerXYZ(std::atan2(back - front, 2.0f * m), std::atan2(right - left, 2.0f * g), heading);
+        float h = std::max({centre, (z0 + z4) / 2.0f, (z1 + z3) / 2.0f, ((z0 + z1) / 2.0f + (z3 + z4) / 2.0f) / 2.0f,
+                            ((z0 + z3) / 2.0f + (z1 + z4) / 2.0f) / 2.0f});
+        for (const float z : {z0, z1, centre, z3, z4})
+            if (z > h)
+                h = (h + z) / 2.0f;
+        pose.uPos.z = h + hover;
+        return;
+    }
+    if (m_nonHumanoid->specialTilt) {
+        const float centre = sample(0, 0), a = sample(-30, 0), b = sample(30, 0), c = sample(-30, -90),
+                    d = sample(30, -90);
+        const float front = std::max(a, b), back = std::max(c, d), left = std::max(a, c), right = std::max(b, d);
+        pose.aRot.FromEulerXYZ(std::atan2(back - front, 90.0f), std::atan2(right - left, 60.0f), 0.0f);
+        pose.aMask = m_nonHumanoid->specialTiltMask;
+        pose.rotB = HeadingRotation(pose.uDir);
+        pose.uPos.z = centre + hover;
+        return;
+    }
     pose.rotB = HeadingRotation(pose.uDir);
+    pose.uPos.z = GroundHeight(pose.uPos, pose.field) + hover;
 }
 
 void TactNonHumanoidAnimPlanner::SoundPoses(uint32_t time)

@@ -178,3 +178,26 @@ TEST_F(CreaturePlannerTest, WithoutPhysicsACreatureDiesAndRisesThroughItsDeathPo
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CreaturePlannerTest, AGroundTiltedPoseStandsOnTheGroundAndLeansWithIt)
+{
+    Make(29);   // a kind that tilts with the ground
+    ASSERT_TRUE(body->groundTilt);
+    scripted.hasScene = true;
+    scripted.groundZ = 12.0f;
+    AnimPos pose;
+    pose.uPos = Vector3(100, 100, 30);
+    pose.uDir = 4;
+    planner->PlacePose(pose);
+    EXPECT_TRUE(pose.com);
+    EXPECT_NEAR(pose.uPos.z, 12.0f + body->hoverHeight, 1e-4f);
+    // Level ground: only the heading turns the body.
+    Quaternion heading;
+    heading.FromEulerXYZ(0.0f, 0.0f, HeadingToRadians(DirectionToAngle(4)));
+    EXPECT_NEAR(pose.rotB.z, heading.z, 1e-5f);
+    EXPECT_NEAR(pose.rotB.w, heading.w, 1e-5f);
+}
+
+} // namespace
