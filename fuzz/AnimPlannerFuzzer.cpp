@@ -60,6 +60,7 @@ const char* const FOLDERS[] = {"MoveWalkMil/", "MoveWalkCiv/", "MoveRun/", "Move
 
 CStratUnit* g_unit = nullptr;
 CHumanoidAnimSubject* g_human = nullptr;
+CStratUnit* g_creatureUnit = nullptr;
 
 void Prepare()
 {
@@ -87,6 +88,25 @@ void Prepare()
     g_GameConfigDB->subRaceTable.Records().push_back(row);
     g_unit = new CStratUnit(1, 1, 0);
     g_human = new CHumanoidAnimSubject(g_unit, nullptr);
+
+    // A creature of the same bones with every folder of a pose planner.
+    fuzzsupport::GlobalArchive()->ForceDir("Tactical/Anims/Creature");
+    fuzzsupport::PutArchiveFile("Tactical/Anims/Creature/bip01.vrl", std::string(BONES));
+    fuzzsupport::PutArchiveFile("Tactical/Anims/Creature/still", std::string(CLIP));
+    std::string creature = "SKELETON_TYPE NAME \"Creature\" VRLFILENAME \"bip01.vrl\" ANIM_TYPES ";
+    for (const char* folder : {"Stance/", "Move/", "Turn/", "FireTrans/", "FireAim/", "FireShot/", "Attack/", "Idle/",
+                               "Death/", "Equip/", "Ladder/", "LadderApproachExit/", "StandUp/"})
+        creature += std::string("ANIM_TYPE NAME \"") + folder +
+                    "\" DIFF_BY \"LEG\" ANIMS ANIM_INFO NAME \"still\" PARAM \"LEG\" 0 END_OF_ANIM_INFO "
+                    "ANIM_INFO NAME \"still\" PARAM \"LEG\" 1 END_OF_ANIM_INFO END_OF_ANIMS END_OF_ANIM_TYPE ";
+    fuzzsupport::PutArchiveFile("Tactical/Anims/Creature/computed.txt",
+                                creature + "END_OF_ANIM_TYPES END_OF_SKELETON_TYPE");
+    CSubRaceRecord creatureRow;
+    creatureRow.subraceClass = 13;
+    creatureRow.skeleton = "Tactical/Anims/Creature/computed.txt";
+    creatureRow.humanoid = 0;
+    g_GameConfigDB->subRaceTable.Records().push_back(creatureRow);
+    g_creatureUnit = new CStratUnit(4, 13, 0);
 }
 
 FUZZ_HARNESS_PREPARE(Prepare)
@@ -227,8 +247,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tick = plan.timeLength >= TICK_INFINITE ? TICK_INFINITE : tick + plan.timeLength;
     }
     if (in.ConsumeBool()) {
-        // The same plans for a body of poses (it has no folders here: every recipe must hold back).
-        CNonHumanoidAnimSubject body(g_unit, nullptr);
+        // The same plans for a body of poses.
+        CNonHumanoidAnimSubject body(g_creatureUnit, nullptr);
         TactNonHumanoidAnimPlanner creature(&body, &unit);
         body.SetPlanner(&creature, true);
         for (int t = 0; t < 300; t += 7) {
