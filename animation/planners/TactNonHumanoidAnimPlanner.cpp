@@ -221,6 +221,13 @@ void TactNonHumanoidAnimPlanner::PlantPose(const SPlannerPlan& plan, bool target
     if (ladder >= 1 && ladder <= 4) {
         static const int directions[4] = {2, 6, 4, 0};
         direction = directions[ladder - 1];
+        // On the rungs: beside the field's centre, half a rung up or down by the ladder's kind.
+        Vector3 rung;
+        if (m_unit->GetFieldPosition(field, rung)) {
+            static const float offsets[4][3] = {{0, -25, 12.5f}, {0, -25, -12.5f}, {25, 0, -12.5f}, {25, 0, 12.5f}};
+            pos = Vector3(rung.x + offsets[ladder - 1][0], rung.y + offsets[ladder - 1][1],
+                          rung.z + offsets[ladder - 1][2]);
+        }
         folder = Folder(N::LADDER) ? Folder(N::LADDER) : Folder(N::STANCE) ? Folder(N::STANCE) : Folder(N::MOVE);
     } else {
         folder = Folder(N::STANCE) ? Folder(N::STANCE) : Folder(N::MOVE) ? Folder(N::MOVE) : Folder(N::IDLE);

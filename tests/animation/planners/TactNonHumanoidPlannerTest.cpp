@@ -201,3 +201,34 @@ TEST_F(CreaturePlannerTest, AGroundTiltedPoseStandsOnTheGroundAndLeansWithIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CreaturePlannerTest, ACreaturePlantedOnALadderHangsOnItsRungs)
+{
+    Make(13);
+    struct Case
+    {
+        int kind, direction;
+        float dx, dy, dz;
+    };
+    for (const Case c : {Case{1, 2, 0, -25, 12.5f}, Case{2, 6, 0, -25, -12.5f}, Case{3, 4, 25, 0, -12.5f},
+                         Case{4, 0, 25, 0, 12.5f}}) {
+        SCOPED_TRACE(c.kind);
+        scripted.plans.clear();
+        planner->Reset();
+        scripted.ladderKind = c.kind;
+        scripted.AddPlan(3, scripted.ladder, 0, 30, 1);
+        planner->Plan(0);
+        ASSERT_EQ(planner->poses.Count(), 1);
+        const AnimPos& pose = *planner->poses.First();
+        EXPECT_EQ(pose.uDir, c.direction);
+        EXPECT_EQ(pose.lad, c.kind);
+        EXPECT_EQ(pose.aT, body->GetFolder(N::LADDER));
+        EXPECT_FLOAT_EQ(pose.uPos.x, 5 * 50.0f + c.dx);
+        EXPECT_FLOAT_EQ(pose.uPos.y, 0.0f + c.dy);
+        EXPECT_FLOAT_EQ(pose.uPos.z, c.dz);
+    }
+}
+
+} // namespace
