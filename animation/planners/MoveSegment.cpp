@@ -180,3 +180,19 @@ int MoveSegment::TruncateAtPlan(int planIndex)
     endPlan = planIndex;
     return endPlan;
 }
+
+uint32_t MoveSegment::PartTime(int index) const
+{
+    const int count = static_cast<int>(parts.size());
+    if (count < 2)
+        return 0;
+    const int64_t delta = TimeDiff(parts[1].time, parts[0].time);
+    int64_t t;
+    if (index < 0)
+        t = static_cast<int64_t>(parts[0].time) + index * delta;
+    else if (index >= count)
+        t = static_cast<int64_t>(parts.back().time) + (index - count + 1) * delta;
+    else
+        t = parts[static_cast<size_t>(index)].time;
+    return t < 0 ? 0u : t > 0xffffffffll ? 0xffffffffu : static_cast<uint32_t>(t);
+}

@@ -462,32 +462,14 @@ void TactHumanoidAnimPlanner::PlanLadderClimb()
         PlanLadderExit(ladder, last);
 }
 
-namespace {
-
-// A part's time, or one extrapolated by whole part gaps before the first or after the last.
-uint32_t PartTime(const std::vector<SegPart>& parts, int index)
-{
-    const int count = static_cast<int>(parts.size());
-    const int64_t delta = TimeDiff(parts[1].time, parts[0].time);
-    int64_t t;
-    if (index < 0)
-        t = static_cast<int64_t>(parts[0].time) + index * delta;
-    else if (index >= count)
-        t = static_cast<int64_t>(parts.back().time) + (index - count + 1) * delta;
-    else
-        t = parts[static_cast<size_t>(index)].time;
-    return t < 0 ? 0u : t > 0xffffffffll ? 0xffffffffu : static_cast<uint32_t>(t);
-}
-
-} // namespace
 
 void TactHumanoidAnimPlanner::PlanLadderApproach(const Ladder& ladder, int index)
 {
     const std::vector<SegPart>& parts = segment.parts;
     const int count = static_cast<int>(parts.size());
     const int e = ladder.up ? 4 : ladder.odd ? 7 : 6;
-    const uint32_t x = index == e ? parts[0].time : PartTime(parts, -(e - index));
-    uint32_t t = index - 2 < 0 ? x : PartTime(parts, index - 2);
+    const uint32_t x = index == e ? parts[0].time : segment.PartTime(-(e - index));
+    uint32_t t = index - 2 < 0 ? x : segment.PartTime(index - 2);
     float weight = 1.0f;
     if (index - 2 >= count) {
         const int g = index - count - 1;
@@ -534,12 +516,12 @@ void TactHumanoidAnimPlanner::PlanLadderExit(const Ladder& ladder, int index)
         return;
     const int f = ladder.up ? (ladder.odd ? 5 : 4) : 2;
     const float heading = DirectionToAngle(segment.direction) + (ladder.up ? 0.0f : 180.0f);
-    const uint32_t start = PartTime(parts, index);
+    const uint32_t start = segment.PartTime(index);
     uint32_t end = parts.back().time;
     float weight = 1.0f;
     if (index + f >= count) {
         const int g = index + f - count + 1;
-        end = PartTime(parts, count - 1 + g);
+        end = segment.PartTime(count - 1 + g);
         weight = 1.0f - static_cast<float>(g) / static_cast<float>(f);
     }
     bool restart = index < 0;

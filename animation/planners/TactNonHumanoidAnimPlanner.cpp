@@ -160,7 +160,7 @@ bool TactNonHumanoidAnimPlanner::Dispatch(int index, const SPlannerPlan& plan)
             return false;
         movePTP = segment.Build(m_unit, index);
         if (movePTP >= 0)
-            PlanWalkPoses();
+            PlanLadderClimb();
         break;
     }
     case TURN: {
@@ -221,13 +221,7 @@ void TactNonHumanoidAnimPlanner::PlantPose(const SPlannerPlan& plan, bool target
     if (ladder >= 1 && ladder <= 4) {
         static const int directions[4] = {2, 6, 4, 0};
         direction = directions[ladder - 1];
-        // On the rungs: beside the field's centre, half a rung up or down by the ladder's kind.
-        Vector3 rung;
-        if (m_unit->GetFieldPosition(field, rung)) {
-            static const float offsets[4][3] = {{0, -25, 12.5f}, {0, -25, -12.5f}, {25, 0, -12.5f}, {25, 0, 12.5f}};
-            pos = Vector3(rung.x + offsets[ladder - 1][0], rung.y + offsets[ladder - 1][1],
-                          rung.z + offsets[ladder - 1][2]);
-        }
+        pos = RungPosition(field, ladder);
         folder = Folder(N::LADDER) ? Folder(N::LADDER) : Folder(N::STANCE) ? Folder(N::STANCE) : Folder(N::MOVE);
     } else {
         folder = Folder(N::STANCE) ? Folder(N::STANCE) : Folder(N::MOVE) ? Folder(N::MOVE) : Folder(N::IDLE);
@@ -237,6 +231,120 @@ void TactNonHumanoidAnimPlanner::PlantPose(const SPlannerPlan& plan, bool target
     currentLeg = 0;
     Queue(CreatePose(folder, currentLeg, pos, field, direction, Ms(plan.timeStart), 0, false,
                      ladder >= 1 && ladder <= 4 ? ladder : 0));
+}
+
+// On the rungs: beside the field's centre, half a rung up or down by the ladder's kind.
+Vector3 TactNonHumanoidAnimPlanner::RungPosition(const SFieldId& field, int kind) const
+{
+    Vector3 p(0, 0, 0);
+    if (!m_unit || !m_unit->GetFieldPosition(field, p) || kind < 1 || kind > 4)
+        return p;
+    static const float offsets[4][3] = {{0, -25, 12.5f}, {0, -25, -12.5f}, {25, 0, -12.5f}, {25, 0, 12.5f}};
+    return Vector3(p.x + offsets[kind - 1][0], p.y + offsets[kind - 1][1], p.z + offsets[kind - 1][2]);
+}
+
+void TactNonHumanoidAnimPlanner::PlanLadderClimb()
+{
+    const std::vector<SegPart>& parts = segment.parts;
+    const int count = static_cast<int>(parts.size());
+    CAnimType* rung = Folder(N::LADDER);
+    const int kind = segment.ladderInfo;
+    if (!rung || kind < 1 || kind > 4 || count < 2) {
+        PlanWalkPoses();
+        return;
+    }
+    static const int ladderDirections[4] = {2, 6, 4, 0};
+    const int ladderDirection = ladderDirections[kind - 1];
+    const bool up = segment.goesUp;
+    int length = count - 1, before = 0, after = 0;
+    if (!m_unit->GetLadderExtent(parts.front().field, parts.back().field, segment.direction, length, before, after))
+        length = count - 1, before = after = 0;
+    const bool odd = (length & 1) != 0;
+    const int half = (odd ? length - 1 : length) / 2;
+    const int v = odd ? 5 : 4;
+    CAnimType* ends = Folder(N::LADDER_APPROACH_EXIT);
+    bool approach, exit;
+    int first, last;
+    if (up) {
+        approach = before < 4;
+        first = approach ? 6 - before : 2;
+        exit = after < v;
+        last = exit ? count + after - v - 1 : count - 1;
+    } else {
+        approach = before < v;
+        first = approach ? v - before + 2 : 2;
+        exit = after < 4;
+        last = exit ? count + after - 5 : count - 1;
+    }
+    approach = approach && ends;
+    exit = exit && ends;
+    if (approach) {
+        const int e = up ? 6 : odd ? 7 : 6;
+        const uint32_t x = first == e ? parts[0].time : segment.PartTime(first - e);
+        const uint32_t t = first - 2 < 0 ? x : segment.PartTime(first - 2);
+        const int current = !poses.IsEmpty() && poses.Last()->uDir >= 0 ? poses.Last()->uDir : ladderDirection;
+        currentLeg = up ? 0 : (half % 2 == 1 ? 1 : 0);
+        poses.DeleteAll();
+        if (CAnimType* move = Folder(N::MOVE)) {
+            auto pose = CreatePose(move, currentLeg, parts[0].position, parts[0].field, current, x, 0, false, 0);
+            pose->soundFlag = 0;
+            Queue(std::move(pose));
+        }
+        if (first == e && current != ladderDirection) {
+            const uint32_t turn = static_cast<uint32_t>((t > x ? t - x : 0) * (up ? 2.0 / 3.0 : 1.0 / 3.0));
+            TurnPose(current, ladderDirection, parts[0].field, x, turn);
+        }
+        const int ahead = std::max(0, std::min(e - 2, count - 1));
+        auto pose = CreatePose(ends, currentLeg, RungPosition(parts[static_cast<size_t>(ahead)].field, kind),
+                               parts[static_cast<size_t>(ahead)].field, ladderDirection, t, TimeBefore(t, x), !up,
+                               kind);
+        SetAnimParamInt(pose->params, SubjectParams::Get().TYPE, up ? 0 : currentLeg == 1 ? 2 : 1);
+        pose->playSound = true;
+        Queue(std::move(pose));
+    }
+    int s = first;
+    if (first < count && last >= first) {
+        if (segment.direction == lastDir)
+            s = first > 0 ? first - 1 : first < count - 1 ? first + 1 : first;
+        else
+            s = first < count - 1 ? first + 1 : first >= 1 ? first - 1 : first;
+    }
+    if (segment.direction != lastDir && !approach && last >= s)
+        currentLeg = 1 - currentLeg;
+    int rungs = 0;
+    for (int k = std::max(s, 0); k <= last && k < count && rungs < 9999; k += 2, ++rungs) {
+        const SegPart& part = parts[static_cast<size_t>(k)];
+        const int from = rungs == 0 ? std::max(first - 2, 0) : k - 2;
+        auto pose = CreatePose(rung, currentLeg, RungPosition(part.field, kind), part.field, ladderDirection, part.time,
+                               TimeBefore(part.time, parts[static_cast<size_t>(from)].time), !up, kind);
+        pose->playSound = true;
+        Queue(std::move(pose));
+    }
+    if (!exit)
+        return;
+    const int f = up ? (odd ? 5 : 4) : 4;
+    const uint32_t start = segment.PartTime(last);
+    uint32_t end = parts.back().time;
+    float weight = 1.0f;
+    if (last + f >= count) {
+        const int g = last + f - count + 1;
+        end = segment.PartTime(count - 1 + g);
+        weight = 1.0f - static_cast<float>(g) / static_cast<float>(f);
+    }
+    if (last < 0) {
+        poses.DeleteAll();
+        currentLeg = up && half % 2 == 0 ? 0 : 1;
+        const int back = std::max(0, std::min(count - 1, count - 1 - f));
+        const SFieldId& field = parts[static_cast<size_t>(back)].field;
+        Queue(CreatePose(rung, currentLeg, RungPosition(field, kind), field, ladderDirection, start, 0, !up, kind));
+    }
+    Vector3 final = parts.back().position;
+    auto pose = CreatePose(ends, currentLeg, final, parts.back().field, segment.direction, end, TimeBefore(end, start),
+                           !up, kind);
+    pose->aMK = weight;
+    SetAnimParamInt(pose->params, SubjectParams::Get().TYPE, up ? (currentLeg == 1 ? 2 : 1) : 0);
+    pose->playSound = true;
+    Queue(std::move(pose));
 }
 
 void TactNonHumanoidAnimPlanner::PlanWalkPoses()

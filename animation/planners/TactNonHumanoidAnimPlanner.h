@@ -33,6 +33,9 @@ public:
 
     void PlantPose(const SPlannerPlan& plan, bool target);
     void PlanWalkPoses();
+    // Rung by rung up or down the segment's ladder, with the approach and the exit where the
+    // ladder goes on beyond the path; walking poses without a ladder folder.
+    void PlanLadderClimb();
     void TurnPose(int from, int to, const SFieldId& field, uint32_t start, uint32_t length);
     void EmitPoseRequests(uint32_t time);
     void PlacePose(AnimPos& pose);
@@ -64,6 +67,7 @@ private:
     void PairRequest(AnimPos& a, AnimPos& b);
     void SoundPoses(uint32_t time);
     void ClearQueue0();
+    Vector3 RungPosition(const SFieldId& field, int kind) const;
     void LieDown(const SPlannerPlan& plan);
     void Fall(int index, const SPlannerPlan& plan);
     void GetUp(const SPlannerPlan& plan);

@@ -232,3 +232,39 @@ TEST_F(CreaturePlannerTest, ACreaturePlantedOnALadderHangsOnItsRungs)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CreaturePlannerTest, ACreatureClimbsALadderRungByRung)
+{
+    Make(13);
+    scripted.ladderColumn = true;
+    scripted.ladderKind = 3;
+    for (int i = 0; i < 10; ++i) {
+        SPlannerPlan& plan = scripted.AddPlan(6, Field(5, i), 10 + 3 * i, 3, 0);
+        plan.target = Field(5, i + 1);
+        plan.movementKind = 1;
+    }
+    scripted.AddPlan(3, Field(5, 10), 40, TICK_INFINITE, 0);
+    planner->Plan(1000);
+    ASSERT_EQ(planner->segment.ladderInfo, 3);
+    int rungs = 0, ends = 0;
+    uint32_t previous = 0;
+    for (int i = 0; i < planner->poses.Count(); ++i) {
+        const AnimPos& pose = *planner->poses.At(i);
+        if (pose.aT == body->GetFolder(N::LADDER))
+            ++rungs;
+        else if (pose.aT == body->GetFolder(N::LADDER_APPROACH_EXIT))
+            ++ends;
+        EXPECT_GE(pose.time, previous) << i;
+        previous = pose.time;
+        if (pose.aT == body->GetFolder(N::LADDER))
+            EXPECT_FLOAT_EQ(pose.uPos.x, 5 * 50.0f + 25.0f);
+    }
+    EXPECT_EQ(ends, 2);   // the approach and the exit
+    EXPECT_GE(rungs, 1);
+    EXPECT_EQ(planner->poses.Last()->time, 4000u);
+    EXPECT_FALSE(planner->poses.Last()->aInv);   // going up
+}
+
+} // namespace
