@@ -115,6 +115,8 @@ public:
     // The usage type of the active hand's item mode (1 shoot, 2 throw, 3 operate on a unit, 4 quick
     // raise, 5 none, 6 melee, 7 operate); -1 when the hand holds no usable item.
     virtual int GetActiveHandUsage() const { return -1; }
+    // The kind of that item's mode (13 and 14 are the creature weapons that do not raise); 0 none.
+    virtual int GetActiveHandKind() const { return 0; }
     // The items in both hands that animate themselves play their firing from the time for the duration.
     virtual void FireHandItems(uint32_t start, uint32_t duration) { (void)start, (void)duration; }
     // The transaction of an equipment plan; false for a plan without one.

@@ -427,7 +427,7 @@ void TactHumanoidAnimPlanner::RaiseWeapon(int index, const SPlannerPlan& plan, b
     TurnInPlace(plan.prevDirection, plan.direction, plan.field, start, d, true, plan.posture, plan.movementKind,
                 plan.moveStyle);
     CAnimType* folder = Folder(H::FIRE_TRANS);
-    if (!folder || !m_humanoid)
+    if (!folder || !m_humanoid || !WeaponGate())
         return;
     m_humanoid->CutQueueIndexAt(start, 1);
     CAnimParamValues params;
@@ -447,7 +447,7 @@ void TactHumanoidAnimPlanner::HoldAim(int index, const SPlannerPlan& plan)
     TurnInPlace(plan.prevDirection, plan.direction, plan.field, start, d, true, plan.posture, plan.movementKind,
                 plan.moveStyle);
     CAnimType* folder = Folder(H::FIRE_AIM);
-    if (!folder || !m_humanoid)
+    if (!folder || !m_humanoid || !WeaponGate())
         return;
     m_humanoid->CutQueueIndexAt(start, 1);
     CAnimParamValues params;
@@ -476,6 +476,12 @@ void TactHumanoidAnimPlanner::Shoot(int index, const SPlannerPlan& plan)
 void TactHumanoidAnimPlanner::UseActiveItem(int index, const SPlannerPlan& plan, int usage)
 {
     const uint32_t start = Ms(plan.timeStart), d = SpanFrom(start, Ms(plan.timeLength));
+    const bool duzaza = m_humanoid && Folder(H::CREATURE_ATTACK) && UnitSubraceKind(m_humanoid->GetUnit()) == 19;
+    const int kind = m_unit->GetActiveHandKind();
+    if (duzaza && ((usage == 1 && kind == 13) || (usage == 6 && kind == 14))) {
+        SpecialAttack(plan, usage == 1 ? 0 : 1);
+        return;
+    }
     switch (usage) {
     case 1: Shoot(index, plan); break;
     case 2:
@@ -524,6 +530,27 @@ void TactHumanoidAnimPlanner::UseActiveItem(int index, const SPlannerPlan& plan,
     }
     default: break;   // nothing to show
     }
+}
+
+bool TactHumanoidAnimPlanner::WeaponGate() const
+{
+    const int kind = m_unit ? m_unit->GetActiveHandKind() : 0;
+    return m_unit && m_unit->GetActiveHandUsage() >= 0 && kind != 13 && kind != 14;
+}
+
+void TactHumanoidAnimPlanner::SpecialAttack(const SPlannerPlan& plan, int variant)
+{
+    CAnimType* folder = Folder(H::CREATURE_ATTACK);
+    if (!folder || !m_humanoid)
+        return;
+    const uint32_t start = Ms(plan.timeStart), d = SpanFrom(start, Ms(plan.timeLength));
+    TurnInPlace(plan.prevDirection, plan.direction, plan.field, start, d / 2, true, plan.posture, plan.movementKind,
+                plan.moveStyle);
+    m_humanoid->CutQueueIndexAt(start, 1);
+    CAnimParamValues params;
+    SetAnimParamInt(params, SubjectParams::Get().TYPE, variant == 0 ? 1 : 0);
+    StanceParamOfPlan(params, plan);
+    AddUpperRequest(folder, params, start, d, d >> 2, 0);
 }
 
 void TactHumanoidAnimPlanner::UseDoor(const SPlannerPlan& plan)

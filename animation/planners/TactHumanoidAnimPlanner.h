@@ -147,6 +147,9 @@ private:
     void Shoot(int index, const SPlannerPlan& plan);
     void UseActiveItem(int index, const SPlannerPlan& plan, int usage);
     void UseDoor(const SPlannerPlan& plan);
+    // The active hand holds a weapon that is raised and aimed (not a creature weapon).
+    bool WeaponGate() const;
+    void SpecialAttack(const SPlannerPlan& plan, int variant);
     void Equip(int index, const SPlannerPlan& plan);
     void HoldCarriedWeapon(const SPlannerPlan& plan, uint32_t end);
     void PlanIdle(const SPlannerPlan& plan);

@@ -5,6 +5,7 @@
 #include "animation/subjects/CHumanoidAnimSubject.h"
 #include "animation/subjects/CNonHumanoidAnimSubject.h"
 #include "game/items/CItem.h"
+#include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
 #include "game/map/CPlatformMng.h"
 #include "game/strat/CStratUnit.h"
@@ -12,6 +13,13 @@
 #include "game/units/CUnitMng.h"
 
 namespace {
+
+// The mode the item in the unit's right hand fires in; null without a usable one.
+const CItemModeEntry* ActiveMode(const CTactUnit& unit)
+{
+    const CItem* item = unit.GetHandItem(2, 0, true);
+    return item && item->HasModes() ? item->GetModes().GetCurrentMode() : nullptr;
+}
 
 const CPlatformMng* MapOf(const CTactUnit& unit)
 {
@@ -147,6 +155,19 @@ bool CTactUnitPlannerSeam::GetEquip(int planIndex, SPlannerEquip& out) const
     out.sourceHand = t.GetStartHandheld();
     out.targetHand = t.GetEndHandheld();
     return true;
+}
+
+int CTactUnitPlannerSeam::GetActiveHandUsage() const
+{
+    const CItemModeEntry* mode = ActiveMode(m_unit);
+    const SubMode* sub = mode ? mode->GetSubMode() : nullptr;
+    return sub && sub->influencer ? sub->influencer->usageKind : -1;
+}
+
+int CTactUnitPlannerSeam::GetActiveHandKind() const
+{
+    const CItemModeEntry* mode = ActiveMode(m_unit);
+    return mode ? mode->GetKind() : 0;
 }
 
 void CTactUnitPlannerSeam::FireHandItems(uint32_t start, uint32_t duration)

@@ -34,6 +34,8 @@ public:
     bool IsNoticed() const override;
     bool GetAimPoint(int planIndex, Vector3& out) const override;
     bool GetEquip(int planIndex, SPlannerEquip& out) const override;
+    int GetActiveHandUsage() const override;
+    int GetActiveHandKind() const override;
     void FireHandItems(uint32_t start, uint32_t duration) override;
 
 private:

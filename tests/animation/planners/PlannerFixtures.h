@@ -66,6 +66,7 @@ public:
         return hasAim;
     }
     int GetActiveHandUsage() const override { return usage; }
+    int GetActiveHandKind() const override { return handKind; }
     int GetSurfaceMaterial(const Vector3&, const Vector3&, float) const override { return material; }
     void PlayStepSound(int m, int) override { stepSounds.push_back(m); }
 
@@ -137,6 +138,7 @@ public:
     bool hasAim = false;
     Vector3 aim{0, 0, 0};
     int usage = -1;
+    int handKind = 0;
     int material = -1;
     std::vector<int> stepSounds;
     SPlannerEquip equip;

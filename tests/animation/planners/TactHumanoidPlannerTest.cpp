@@ -164,6 +164,7 @@ TEST_F(HumanoidPlannerTest, KneelingBackUpPlantsStandingSteps)
 
 TEST_F(HumanoidPlannerTest, HoldingAimForOneTickAddsNothing)
 {
+    scripted.usage = 1;   // a rifle in hand
     scripted.AddPlan(21, Field(1, 1), 10, 1);
     planner->Plan(0);
     EXPECT_EQ(Queue(1).Count(), 0);
@@ -396,8 +397,23 @@ int IntParam(const CAnimParamValues& values, const char* name)
     return index >= 0 && values.GetFlag(index) ? values.GetInt(index, false) : -1000;
 }
 
+TEST_F(HumanoidPlannerTest, OnlyAWeaponInHandIsRaised)
+{
+    scripted.AddPlan(18, Field(1, 1), 10, 30);
+    planner->Plan(0);
+    EXPECT_EQ(Queue(1).Count(), 0);   // an empty hand
+    scripted.usage = 1;
+    scripted.handKind = 13;           // a creature weapon
+    planner->Plan(0);
+    EXPECT_EQ(Queue(1).Count(), 0);
+    scripted.handKind = 3;
+    planner->Plan(0);
+    EXPECT_EQ(Queue(1).Count(), 1);
+}
+
 TEST_F(HumanoidPlannerTest, ATargetStraightAboveAimsAtTheLimit)
 {
+    scripted.usage = 1;
     Vector3 head;
     human->GetHeadPosition(head);
     scripted.hasAim = true;
