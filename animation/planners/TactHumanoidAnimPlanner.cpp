@@ -5,6 +5,8 @@
 #include "animation/subjects/CHumanoidAnimSubject.h"
 #include "animation/subjects/SubjectMath.h"
 #include "animation/velk/CAnimQueue.h"
+#include "animation/velk/CSkeletonType.h"
+#include "animation/velk/CSubject.h"
 #include "animation/velk/CAnimRequest.h"
 #include "animation/velk/CHumanoidSubject.h"
 #include "game/tact/CAnimationLink.h"
@@ -105,6 +107,15 @@ void TactHumanoidAnimPlanner::Reset()
     ResetBookkeeping();
     segment.Clear();
     numStepsInSegment = 0;
+}
+
+void TactHumanoidAnimPlanner::Bind(IPlannerUnit* unit)
+{
+    SetPlannerUnit(unit);
+    const CSkeletonType* type = m_subject ? m_subject->GetSkeletonType() : nullptr;
+    for (int i = 0; i < steps.Count(); ++i)
+        BindAfterLoad(*steps.At(i), type);
+    segment.Recompute();
 }
 
 void TactHumanoidAnimPlanner::Plan(uint32_t time)

@@ -61,6 +61,10 @@ public:
     TactHumanoidAnimPlanner(CHumanoidAnimSubject* subject, IPlannerUnit* unit);
     ~TactHumanoidAnimPlanner() override;
 
+    // After loading: the unit again, every queued step's folder found by its saved name, and the
+    // segment's distances and times computed anew.
+    void Bind(IPlannerUnit* unit);
+
     void Plan(uint32_t time) override;
     void Update(uint32_t time) override;
     void Deactivate() override;

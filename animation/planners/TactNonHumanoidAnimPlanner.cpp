@@ -110,6 +110,15 @@ void TactNonHumanoidAnimPlanner::Reset()
     segment.Clear();
 }
 
+void TactNonHumanoidAnimPlanner::Bind(IPlannerUnit* unit)
+{
+    m_unit = unit;
+    const CSkeletonType* type = m_subject ? m_subject->GetSkeletonType() : nullptr;
+    for (int i = 0; i < poses.Count(); ++i)
+        BindAfterLoad(*poses.At(i), type);
+    segment.Recompute();
+}
+
 void TactNonHumanoidAnimPlanner::Plan(uint32_t time)
 {
     m_now = time;

@@ -22,6 +22,10 @@ public:
     TactNonHumanoidAnimPlanner(CNonHumanoidAnimSubject* subject, IPlannerUnit* unit);
     ~TactNonHumanoidAnimPlanner() override;
 
+    // After loading: the unit again, every queued pose's folder and mask found by their saved names,
+    // and the segment's distances and times computed anew.
+    void Bind(IPlannerUnit* unit);
+
     void Plan(uint32_t time) override;
     void Update(uint32_t time) override;
     void Deactivate() override;

@@ -653,3 +653,24 @@ TEST_F(RagdollPlannerTest, GettingUpFromPhysicsTurnsBlendsAndRecovers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HumanoidPlannerTest, BindingAfterLoadingFindsTheStepsFoldersAgain)
+{
+    auto step = MakeStep(0, Vector3(0, 0, 0), 100, 0, nullptr);
+    step->aTName = "StanceStandMil/";
+    step->uDir = 12;   // out of range
+    planner->steps.Append(std::move(step));
+    auto lost = MakeStep(1, Vector3(0, 0, 0), 100, 0, nullptr);
+    lost->aTName = "NoSuchFolder/";
+    planner->steps.Append(std::move(lost));
+    ScriptedUnit other;
+    planner->Bind(&other);
+    EXPECT_EQ(planner->GetPlannerUnit(), &other);
+    EXPECT_EQ(Step(0).aT, human->GetFolder(H::STAND_MIL));
+    EXPECT_EQ(Step(0).uDir, -1);
+    EXPECT_EQ(Step(1).aT, nullptr);
+}
+
+} // namespace
