@@ -165,6 +165,9 @@ private:
     void LieDownAtOnce(const SPlannerPlan& plan, uint32_t t, uint32_t d);
     void GetUp(const SPlannerPlan& plan);
     void StandUpSimple(uint32_t a, uint32_t b, const SFieldId& field, int direction);
+    // The queues cleared, the steps replaced by a standing pair on the field: leg 1, then leg 0.
+    void StandingPairAfterLying(CAnimType* stand, const SFieldId& field, int direction, uint32_t first,
+                                uint32_t second, uint32_t length);
     void StandUpFromPhysics(uint32_t a, uint32_t b, const SFieldId& field, int direction);
     // The stand-up animation whose first frame is nearest the body's physics pose (below 1000), with
     // the turn between them; false without one.

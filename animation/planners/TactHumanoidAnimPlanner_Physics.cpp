@@ -202,31 +202,37 @@ void TactHumanoidAnimPlanner::CarryPair(uint32_t from, uint32_t length, const Fo
     AddUpperRequest(carry, params, AddMs(from, lead), length - lead, static_cast<uint32_t>(0.2 * length), 0);
 }
 
-void TactHumanoidAnimPlanner::StandUpSimple(uint32_t a, uint32_t b, const SFieldId& field, int direction)
+void TactHumanoidAnimPlanner::StandingPairAfterLying(CAnimType* stand, const SFieldId& field, int direction,
+                                                     uint32_t first, uint32_t second, uint32_t length)
 {
-    CAnimType* stand = Folder(H::STAND_MIL);
-    if (!stand || !m_humanoid || !m_humanoidSubject)
-        return;
     ClearQueue(0);
     ClearQueue(1);
     steps.DeleteAll();
-    const uint32_t g = AddMs(a, b / 8);
-    const uint32_t t = TimeBefore(AddMs(a, b), g);
     Vector3 pos;
     SPlannerPlan current;
     const int shape = m_unit->GetPlan(m_unit->GetCurrentPlanIndex(), current) ? current.shapeId : 0;
     if (!PlanPosition(field, shape, pos))
         m_owner->GetRootPosition(pos);
     currentLeg = 1;
-    for (int i = 0; i < 2; ++i) {
-        auto step = m_humanoid->CreateFootStepByDirection(stand, pos, currentLeg, i == 0 ? AddMs(g, t / 2) : AddMs(a, b),
-                                                          t / 2, direction, 0, 0, 0, field);
+    for (const uint32_t time : {first, second}) {
+        auto step = m_humanoid->CreateFootStepByDirection(stand, pos, currentLeg, time, length, direction, 0, 0, 0,
+                                                          field);
         m_humanoid->PlaceFootStepByDirection(*step, direction, false, direction, 0);
         ComputeStepHeight(*step);
         step->proc = true;
         step->playSound = true;
         Queue(std::move(step));
     }
+}
+
+void TactHumanoidAnimPlanner::StandUpSimple(uint32_t a, uint32_t b, const SFieldId& field, int direction)
+{
+    CAnimType* stand = Folder(H::STAND_MIL);
+    if (!stand || !m_humanoid || !m_humanoidSubject)
+        return;
+    const uint32_t g = AddMs(a, b / 8);
+    const uint32_t t = TimeBefore(AddMs(a, b), g);
+    StandingPairAfterLying(stand, field, direction, AddMs(g, t / 2), AddMs(a, b), t / 2);
     FootStep& first = *steps.At(0);
     FootStep& second = *steps.At(1);
     m_humanoidSubject->CreateStepRequest(first, second);
@@ -284,25 +290,8 @@ void TactHumanoidAnimPlanner::StandUpFromPhysics(uint32_t a, uint32_t b, const S
     float offset = 0.0f;
     if (!ChooseStandUpAnimation(t, index, offset, &first))
         return;
-    ClearQueue(0);
-    ClearQueue(1);
-    steps.DeleteAll();
     const uint32_t f = TimeBefore(AddMs(a, b), t);
-    Vector3 pos;
-    SPlannerPlan current;
-    const int shape = m_unit->GetPlan(m_unit->GetCurrentPlanIndex(), current) ? current.shapeId : 0;
-    if (!PlanPosition(field, shape, pos))
-        m_owner->GetRootPosition(pos);
-    currentLeg = 1;
-    for (int i = 0; i < 2; ++i) {
-        auto step = m_humanoid->CreateFootStepByDirection(stand, pos, currentLeg, i == 0 ? AddMs(t, f / 2) : AddMs(a, b),
-                                                          f / 2, direction, 0, 0, 0, field);
-        m_humanoid->PlaceFootStepByDirection(*step, direction, false, direction, 0);
-        ComputeStepHeight(*step);
-        step->proc = true;
-        step->playSound = true;
-        Queue(std::move(step));
-    }
+    StandingPairAfterLying(stand, field, direction, AddMs(t, f / 2), AddMs(a, b), f / 2);
     Vector3 reference;
     m_owner->GetRootPosition(reference);
     m_humanoid->AddStandUpTurnRequest(index, reference, offset, *steps.At(0), *steps.At(1), t, f, 1.0f);
