@@ -91,7 +91,7 @@ int MoveSegment::Build(const IPlannerUnit* unit, int planIndex)
 {
     Clear();
     SPlannerPlan first;
-    if (!unit || planIndex < 0 || planIndex >= unit->GetPlanCount() || !unit->GetPlan(planIndex, first))
+    if (!unit || !unit->GetPlan(planIndex, first))
         return -1;
     direction = first.direction;
     moveStyle = first.moveStyle;
@@ -106,8 +106,8 @@ int MoveSegment::Build(const IPlannerUnit* unit, int planIndex)
 
     startPlan = endPlan = planIndex;
     int previousKind = first.movementKind;
-    const int count = unit->GetPlanCount();
-    for (int guard = 0; endPlan < count && guard < MAX_PLANS; ++guard) {
+    const int end = unit->GetFirstPlanIndex() + unit->GetPlanCount();
+    for (int guard = 0; endPlan < end && guard < MAX_PLANS; ++guard) {
         SPlannerPlan plan;
         if (!unit->GetPlan(endPlan, plan) || plan.action != SPlannerPlan::ACTION_MOVE ||
             plan.direction != first.direction || plan.moveStyle != first.moveStyle ||
@@ -179,4 +179,20 @@ int MoveSegment::TruncateAtPlan(int planIndex)
         }
     endPlan = planIndex;
     return endPlan;
+}
+
+uint32_t MoveSegment::PartTime(int index) const
+{
+    const int count = static_cast<int>(parts.size());
+    if (count < 2)
+        return 0;
+    const int64_t delta = TimeDiff(parts[1].time, parts[0].time);
+    int64_t t;
+    if (index < 0)
+        t = static_cast<int64_t>(parts[0].time) + index * delta;
+    else if (index >= count)
+        t = static_cast<int64_t>(parts.back().time) + (index - count + 1) * delta;
+    else
+        t = parts[static_cast<size_t>(index)].time;
+    return t < 0 ? 0u : t > 0xffffffffll ? 0xffffffffu : static_cast<uint32_t>(t);
 }

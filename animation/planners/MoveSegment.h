@@ -32,6 +32,9 @@ public:
     int TruncateAtPlan(int planIndex);
     void AddPart(const SegPart& part);
     void Clear();
+    // A part's time, or one extrapolated by whole gaps of the first two parts before the first or
+    // after the last (held within the clock); 0 with fewer than two parts.
+    uint32_t PartTime(int index) const;
     // After the parts were read from a save: distances, times and the goes-up flag anew.
     void Recompute();
 

@@ -1,5 +1,6 @@
 #include "animation/subjects/UnitAnimationLayer.h"
 
+#include "animation/planners/display/DisplayPlanners.h"
 #include "animation/subjects/CHumanoidAnimSubject.h"
 #include "animation/subjects/CNonHumanoidAnimSubject.h"
 #include "game/items/CItem.h"
@@ -28,8 +29,7 @@ std::unique_ptr<IAnimSubject> CUnitAnimationLayer::CreateSubject(EAnimSubjectKin
 
 std::unique_ptr<IAnimPlanner> CUnitAnimationLayer::CreatePlanner(EAnimPlannerKind kind, IAnimSubject& subject)
 {
-    (void)kind, (void)subject;
-    return nullptr;
+    return CreateDisplayPlanner(kind, subject);
 }
 
 void InstallUnitAnimation()
@@ -50,7 +50,8 @@ bool CreateItemAnimSubject(CItem& item, std::unique_ptr<IItemAnimSubject>& subje
     if (!record || !record->hasSkeleton)
         return false;
     olk::CAssertReturnScope scope;
-    subject = std::make_unique<CItemAnimSubject>(&item, nullptr);
-    planner.reset();
+    auto made = std::make_unique<CItemAnimSubject>(&item, nullptr);
+    planner = std::make_unique<CItemAnimPlanner>(made.get());
+    subject = std::move(made);
     return true;
 }

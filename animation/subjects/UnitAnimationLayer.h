@@ -2,9 +2,9 @@
 
 // The character animation layer's factory of animation subjects for soldiers and their heads, and
 // of item subjects. Installing it (with SetUnitAnimation) lets every soldier made from then on get
-// an animated body. Planners come from the planner layer; until it is there a soldier keeps its
-// rest pose. A skeleton type that a unit's data names but nobody has is logged and the subject
-// made without one (it builds nothing). Main thread only.
+// an animated body, with the display planners of animation/planners/display. A skeleton type
+// that a unit's data names but nobody has is logged and the subject made without one (it builds
+// nothing). Main thread only.
 
 #include "game/items/ItemServices.h"
 #include "game/items/UnitAnimation.h"
@@ -22,6 +22,6 @@ void InstallUnitAnimation();
 void RemoveUnitAnimation();
 
 // The animation subject of an animated item (its equipment record has a skeleton); false without.
-// The planner stays empty until the planner layer makes item planners.
+// Its planner plays the item's firing animation.
 bool CreateItemAnimSubject(CItem& item, std::unique_ptr<IItemAnimSubject>& subject,
                            std::unique_ptr<IItemAnimPlanner>& planner);

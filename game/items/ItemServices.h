@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 // What item definitions, items and the game's records ask of the configuration database and of the
@@ -23,6 +24,8 @@ class IItemAnimPlanner
 {
 public:
     virtual ~IItemAnimPlanner() = default;
+    // The item's firing animation from the time (ms of animation time) for the duration.
+    virtual void PlayItemAnimation(uint32_t time, uint32_t duration) { (void)time, (void)duration; }
 };
 
 class IItemAnimSubject

@@ -37,7 +37,8 @@ std::unique_ptr<CStratUnit> CStratGame::CreateActor(const char* actorName)
     auto soldier = std::make_unique<CStratUnit>(1, 1, 0);
     soldier->MakeFromActor(row);
     soldier->CreateAnimSubject();
-    soldier->ApplyPrimaryPlanner();
+    // Placing, turning and walking are the scripted planner's.
+    soldier->ApplyDisplayPlanner();
     soldier->MoveToScene(scene, nullptr, true);
     soldier->SetModelMode(1);
     soldier->Update(Now(), true, false, true);

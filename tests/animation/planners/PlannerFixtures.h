@@ -10,6 +10,7 @@
 #include "animation/velk/CHumanoidSubject.h"
 #include "tests/animation/subjects/SubjectsFixtures.h"
 
+#include <utility>
 #include <vector>
 
 namespace plantest {
@@ -41,10 +42,13 @@ public:
             out = Vector3(-15000000.0f, -15000000.0f, -15000000.0f);
             return true;
         }
-        out = Vector3(field.x * 50.0f, field.y * 50.0f, field == stairs ? 20.0f : 0.0f);
+        out = Vector3(field.x * fieldScale, field.y * 50.0f, field == stairs ? 20.0f : 0.0f);
         return true;
     }
-    int GetLadderKind(const SFieldId& field) const override { return field == ladder ? ladderKind : 0; }
+    int GetLadderKind(const SFieldId& field) const override
+    {
+        return field == ladder || (ladderColumn && field.x == ladder.x) ? ladderKind : 0;
+    }
     bool IsStairs(const SFieldId& field) const override { return field == stairs; }
     bool IntersectScene(const Vector3& from, const Vector3& to, Vector3& hit) const override
     {
@@ -53,6 +57,56 @@ public:
             return false;
         hit = Vector3(from.x, from.y, groundZ);
         return true;
+    }
+    int GetCurrentPlanIndex() const override { return current; }
+    bool GetAimPoint(int, Vector3& out) const override
+    {
+        if (hasAim)
+            out = aim;
+        return hasAim;
+    }
+    int GetActiveHandUsage() const override { return usage; }
+    int GetActiveHandKind() const override { return handKind; }
+    int GetSurfaceMaterial(const Vector3&, const Vector3&, float) const override { return material; }
+    void PlayStepSound(int m, int) override { stepSounds.push_back(m); }
+
+    bool GetEquip(int, SPlannerEquip& out) const override
+    {
+        out = equip;
+        return true;
+    }
+    bool IsNoticed() const override { return noticed; }
+    void FireHandItems(uint32_t start, uint32_t duration) override { fired.push_back({start, duration}); }
+    bool CanRagdoll() const override { return ragdoll; }
+    bool IsLying() const override { return lying; }
+    void MarkLying(bool value) override { lying = value; }
+    bool GetCurrentField(SFieldId& field, int& direction) const override
+    {
+        field = standing;
+        direction = standingDirection;
+        return true;
+    }
+    bool GetFallParam(int, int& bone, Vector3& point, float& force) const override
+    {
+        bone = 0;
+        point = hitPoint;
+        force = fallForce;
+        return true;
+    }
+
+    // A plan of the action at the field from the tick for the ticks, standing towards the direction.
+    SPlannerPlan& AddPlan(int action, const SFieldId& field, int32_t tick, int32_t ticks, int direction = 4,
+                          int posture = 0)
+    {
+        SPlannerPlan plan;
+        plan.action = action;
+        plan.direction = plan.prevDirection = direction;
+        plan.posture = plan.prevPosture = posture;
+        plan.field = plan.target = field;
+        plan.timeStart = plan.span.start = tick;
+        plan.timeLength = plan.span.length = ticks;
+        plans.push_back(plan);
+        return plans.back();
     }
     // A move plan from one field to the next in the direction over three ticks from the tick.
     void AddMove(const SFieldId& from, const SFieldId& to, int direction, int32_t tick, int kind = 3)
@@ -64,6 +118,8 @@ public:
         plan.field = from;
         plan.target = to;
         plan.timeStart = tick;
+        plan.timeLength = 3;
+        plan.prevDirection = direction;
         plan.span.start = tick;
         plan.span.length = 3;
         plans.push_back(plan);
@@ -73,9 +129,27 @@ public:
     SFieldId stairs = Field(8, 8);
     SFieldId ladder = Field(5, 0);
     int ladderKind = 3;
+    bool ladderColumn = false;   // every field of the ladder's column is the ladder
     bool hasScene = true;
     float groundZ = 12.0f;
     mutable int casts = 0;
+    float fieldScale = 50.0f;   // the field width along x
+    int current = 0;
+    bool hasAim = false;
+    Vector3 aim{0, 0, 0};
+    int usage = -1;
+    int handKind = 0;
+    int material = -1;
+    std::vector<int> stepSounds;
+    SPlannerEquip equip;
+    std::vector<std::pair<uint32_t, uint32_t>> fired;
+    bool noticed = true;
+    bool ragdoll = false;
+    bool lying = false;
+    SFieldId standing = Field(3, 4);
+    int standingDirection = 5;
+    Vector3 hitPoint{0, 0, 0};
+    float fallForce = 0.0f;
 };
 
 // The foot-step planner base with nothing of its own to plan.

@@ -167,6 +167,14 @@ TEST_F(SmallSubjectsTest, AnItemSubjectLoadsItsSkeletonOnce)
     EXPECT_EQ(type->refCount, references);
     subject->SetState(3, true);
     EXPECT_EQ(subject->GetState(), 3);
+    // Its planner plays the firing animation when the holder fires.
+    ASSERT_NE(planner, nullptr);
+    subject->SetPlanner(planner.get());
+    planner->PlayItemAnimation(100, 800);
+    ASSERT_EQ(subject->GetSubject()->GetQueue(0)->Count(), 1);
+    EXPECT_EQ(subject->GetSubject()->GetQueue(0)->Last()->start, 100u);
+    EXPECT_EQ(subject->GetSubject()->GetQueue(0)->Last()->end, 900u);
+    subject->SetPlanner(static_cast<IItemAnimPlanner*>(nullptr));
 
     // A record of 15 characters or fewer, or without a skeleton, gives no type.
     ReportScope reports;
@@ -179,7 +187,7 @@ TEST_F(SmallSubjectsTest, AnItemSubjectLoadsItsSkeletonOnce)
     EXPECT_FALSE(CreateItemAnimSubject(*shortItem, made, planner));
 }
 
-TEST_F(SmallSubjectsTest, TheInstalledLayerMakesSubjectsForUnitsAndNoPlannersYet)
+TEST_F(SmallSubjectsTest, TheInstalledLayerMakesSubjectsAndDisplayPlannersForUnits)
 {
     InstallUnitAnimation();
     IUnitAnimation* layer = GetUnitAnimation();
@@ -188,7 +196,9 @@ TEST_F(SmallSubjectsTest, TheInstalledLayerMakesSubjectsForUnitsAndNoPlannersYet
     std::unique_ptr<IAnimSubject> body = layer->CreateSubject(EAnimSubjectKind::Humanoid, *human, "");
     ASSERT_NE(body, nullptr);
     EXPECT_NE(body->FindJoint("Bip01 Head"), -1);
-    EXPECT_EQ(layer->CreatePlanner(EAnimPlannerKind::Humanoid, *body), nullptr);
+    EXPECT_NE(layer->CreatePlanner(EAnimPlannerKind::Humanoid, *body), nullptr);
+    EXPECT_NE(layer->CreatePlanner(EAnimPlannerKind::Display, *body), nullptr);
+    EXPECT_EQ(layer->CreatePlanner(EAnimPlannerKind::Head, *body), nullptr);   // not a head
     auto creature = unitWorld.MakeUnit(4, 13);
     EXPECT_NE(layer->CreateSubject(EAnimSubjectKind::NonHumanoid, *creature, ""), nullptr);
     EXPECT_NE(layer->CreateSubject(EAnimSubjectKind::Head, *human, ""), nullptr);

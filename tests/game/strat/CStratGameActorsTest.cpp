@@ -141,9 +141,9 @@ TEST_F(StratActors, AnActorStandsInTheGlobeSceneWithItsFaceAndIsNotInTheBarracks
     EXPECT_NE(actor->body.node, nullptr);
     EXPECT_EQ(actor->modelMode, 1);
     ASSERT_NE(actor->animSubject, nullptr);
-    // The planner that moves him is his subject's active one: the humanoid planner.
+    // The planner that moves him is his subject's active one: the scripted display planner.
     FakePlanner& planner = PlannerOf(*actor);
-    EXPECT_EQ(planner.kind, EAnimPlannerKind::Humanoid);
+    EXPECT_EQ(planner.kind, EAnimPlannerKind::Display);
     // Posed for the clock at once.
     auto* subject = static_cast<FakeSubject*>(actor->animSubject.get());
     ASSERT_FALSE(subject->advances.empty());

@@ -1,0 +1,286 @@
+// Plan sequences a unit may carry into the tactical planners (humanoid and not): any action code, lengths
+// from 0 to the endless one, fields off the map, directions out of range, parameters of the wrong
+// kind, ladders and stairs, planned and updated over 300 ticks. No request may come out with a
+// time that wrapped or a span that ends before it starts.
+#include "fuzz/FuzzSupport.h"
+#include "animation/planners/AnimRecords.h"
+#include "animation/planners/CAnimPlanner.h"
+#include "animation/planners/MoveSegment.h"
+#include "animation/planners/TactHumanoidAnimPlanner.h"
+#include "animation/planners/TactNonHumanoidAnimPlanner.h"
+#include "animation/subjects/CNonHumanoidAnimSubject.h"
+#include "animation/velk/CAnimQueue.h"
+#include "animation/velk/CAnimRequest.h"
+#include "game/tact/CAnimationLink.h"
+#include "animation/subjects/CHumanoidAnimSubject.h"
+#include "animation/velk/CAnimSystem.h"
+#include "animation/velk/CHumanoidSubject.h"
+#include "animation/velk/CSkeletonType.h"
+#include "game/configdb/GameConfigDB.h"
+#include "game/strat/CCharacter.h"
+#include "game/strat/CStratUnit.h"
+#include "libvorrel/render/model/SkeletonManager.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+#include <string>
+
+FUZZ_HARNESS_START()
+
+namespace {
+
+const char* const PARAMS =
+    "ANIM_PARAMS ANIM_PARAM NAME \"LEG\" TYPE INT INTERPRETATION MATCH END_OF_ANIM_PARAM "
+    "ANIM_PARAM NAME \"TYPE\" TYPE INT END_OF_ANIM_PARAM ANIM_PARAM NAME \"STEP_HEIGHT\" TYPE FLOAT END_OF_ANIM_PARAM "
+    "ANIM_PARAM NAME \"STEP_LENGTH\" TYPE FLOAT END_OF_ANIM_PARAM ANIM_PARAM NAME \"WEAPON_TYPE\" TYPE INT "
+    "END_OF_ANIM_PARAM END_OF_ANIM_PARAMS";
+
+const char* const BONES =
+    "SKELETON \"Bip01\" EXPORT_VERSION 2 "
+    "BONE \"Bip01\" PIVOT 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 END_OF_BONE \"Bip01\" "
+    "BONE \"Bip01 R Toe0\" PIVOT 1 0 0 10 0 1 0 0 0 0 1 0 0 0 0 1 PARENT \"Bip01\" END_OF_BONE \"Bip01 R Toe0\" "
+    "BONE \"Bip01 L Toe0\" PIVOT 1 0 0 -10 0 1 0 30 0 0 1 0 0 0 0 1 PARENT \"Bip01\" END_OF_BONE \"Bip01 L Toe0\" "
+    "BONE \"Bip01 Head\" PIVOT 1 0 0 0 0 1 0 0 0 0 1 80 0 0 0 1 PARENT \"Bip01\" END_OF_BONE \"Bip01 Head\" "
+    "END_OF_SKELETON";
+
+const char* const CLIP =
+    "ANIMATION NAME \"still\" SKELETON \"Bip01\" LENGTH 1000 FRAME_TIMES 2 0 1 FRAMES "
+    "FRAME JOINTS 1 0 1 0 0 0 END_OF_JOINTS END_OF_FRAME FRAME TRANSLATION 20 0 0 JOINTS 1 0 1 0 0 0 "
+    "END_OF_JOINTS END_OF_FRAME END_OF_FRAMES END_OF_ANIMATION";
+
+const char* const FOLDERS[] = {"MoveWalkMil/", "MoveWalkCiv/", "MoveRun/", "MoveCrawl/", "StanceStandMil/",
+                               "StanceProne/", "StanceKneel/", "ChangeStandToKneel/", "ChangeKneelToProne/",
+                               "StanceStandMilCarry/", "StanceKneelCarry/", "TurnMil/", "FireTrans/", "FireAim/",
+                               "FireShot/", "Throw/", "Melee/", "Operate/", "MoveLadder/", "StanceLadder/",
+                               "StanceStandMilIdle/", "IdleLook/", "StandUp/"};
+
+
+CStratUnit* g_unit = nullptr;
+CHumanoidAnimSubject* g_human = nullptr;
+CStratUnit* g_creatureUnit = nullptr;
+
+void Prepare()
+{
+    fuzzsupport::GlobalArchive()->ForceDir("Tactical/Anims/Body");
+    fuzzsupport::PutArchiveFile("Tactical/Anims/AnimParams.txt", std::string(PARAMS));
+    fuzzsupport::PutArchiveFile("Tactical/Anims/Body/bip01.vrl", std::string(BONES));
+    fuzzsupport::PutArchiveFile("Tactical/Anims/Body/still", std::string(CLIP));
+    std::string type = "HUMANOID_SKELETON_TYPE NAME \"Body\" VRLFILENAME \"bip01.vrl\" ANIM_TYPES ";
+    for (const char* folder : FOLDERS)
+        type += std::string("HUMANOID_ANIM_TYPE NAME \"") + folder +
+                "\" DIFF_BY \"LEG\" ANIMS HUMANOID_ANIM_INFO NAME \"still\" PARAM \"LEG\" 0 END_OF_HUMANOID_ANIM_INFO "
+                "HUMANOID_ANIM_INFO NAME \"still\" PARAM \"LEG\" 1 END_OF_HUMANOID_ANIM_INFO END_OF_ANIMS "
+                "END_OF_HUMANOID_ANIM_TYPE ";
+    fuzzsupport::PutArchiveFile("Tactical/Anims/Body/computed.txt", type + "END_OF_ANIM_TYPES END_OF_HUMANOID_SKELETON_TYPE");
+    static SkeletonManager skeletons;
+    CSkeletonType::SetEngineSkeletonManager(&skeletons);
+    g_animLoadOnDemand = true;
+    auto* system = new CAnimSystem();
+    system->Init("Tactical/Anims/", "AnimParams.txt", false, nullptr);
+    CGameConfigDB::Create();
+    CSubRaceRecord row;
+    row.subraceClass = 1;
+    row.skeleton = "Tactical/Anims/Body/computed.txt";
+    row.humanoid = 1;
+    g_GameConfigDB->subRaceTable.Records().push_back(row);
+    g_unit = new CStratUnit(1, 1, 0);
+    g_human = new CHumanoidAnimSubject(g_unit, nullptr);
+
+    // A creature of the same bones with every folder of a pose planner.
+    fuzzsupport::GlobalArchive()->ForceDir("Tactical/Anims/Creature");
+    fuzzsupport::PutArchiveFile("Tactical/Anims/Creature/bip01.vrl", std::string(BONES));
+    fuzzsupport::PutArchiveFile("Tactical/Anims/Creature/still", std::string(CLIP));
+    std::string creature = "SKELETON_TYPE NAME \"Creature\" VRLFILENAME \"bip01.vrl\" ANIM_TYPES ";
+    for (const char* folder : {"Stance/", "Move/", "Turn/", "FireTrans/", "FireAim/", "FireShot/", "Attack/", "Idle/",
+                               "Death/", "Equip/", "Ladder/", "LadderApproachExit/", "StandUp/"})
+        creature += std::string("ANIM_TYPE NAME \"") + folder +
+                    "\" DIFF_BY \"LEG\" ANIMS ANIM_INFO NAME \"still\" PARAM \"LEG\" 0 END_OF_ANIM_INFO "
+                    "ANIM_INFO NAME \"still\" PARAM \"LEG\" 1 END_OF_ANIM_INFO END_OF_ANIMS END_OF_ANIM_TYPE ";
+    fuzzsupport::PutArchiveFile("Tactical/Anims/Creature/computed.txt",
+                                creature + "END_OF_ANIM_TYPES END_OF_SKELETON_TYPE");
+    CSubRaceRecord creatureRow;
+    creatureRow.subraceClass = 13;
+    creatureRow.skeleton = "Tactical/Anims/Creature/computed.txt";
+    creatureRow.humanoid = 0;
+    g_GameConfigDB->subRaceTable.Records().push_back(creatureRow);
+    g_creatureUnit = new CStratUnit(4, 13, 0);
+}
+
+FUZZ_HARNESS_PREPARE(Prepare)
+
+// A unit on a flat map of 50-unit fields; platform 9 is lost (the invalid position), field (5, y)
+// a ladder and (8, y) a stair.
+class FuzzUnit : public IPlannerUnit
+{
+public:
+    int GetPlanCount() const override { return static_cast<int>(plans.size()); }
+    bool GetPlan(int index, SPlannerPlan& out) const override
+    {
+        if (index < 0 || index >= GetPlanCount())
+            return false;
+        out = plans[static_cast<size_t>(index)];
+        return true;
+    }
+    int GetCurrentPlanIndex() const override { return current; }
+    Vector3 GetShapeOffset(int) const override { return Vector3(25, 25, 0); }
+    bool GetFieldPosition(const SFieldId& field, Vector3& out) const override
+    {
+        if (field.pId < 0)
+            return false;
+        if (field.pId == 9) {
+            out = Vector3(-15000000.0f, -15000000.0f, -15000000.0f);
+            return true;
+        }
+        out = Vector3(field.x * 50.0f, field.y * 50.0f, field.x == 8 ? 20.0f : 0.0f);
+        return true;
+    }
+    int GetLadderKind(const SFieldId& field) const override { return field.x == 5 ? ladderKind : 0; }
+    bool IsStairs(const SFieldId& field) const override { return field.x == 8; }
+    bool IntersectScene(const Vector3& from, const Vector3&, Vector3& hit) const override
+    {
+        hit = Vector3(from.x, from.y, 0.0f);
+        return std::isfinite(from.x) && std::isfinite(from.y);
+    }
+    float GetSlope(const SFieldId& field) const override { return static_cast<float>((field.y * 17) % 90); }
+    bool GetAimPoint(int, Vector3& out) const override
+    {
+        out = aim;
+        return hasAim;
+    }
+    int GetActiveHandUsage() const override { return usage; }
+    int GetSurfaceMaterial(const Vector3&, const Vector3&, float) const override { return 1; }
+
+    std::vector<SPlannerPlan> plans;
+    int current = 0;
+    int ladderKind = 0;
+    bool hasAim = false;
+    Vector3 aim{0, 0, 0};
+    int usage = -1;
+};
+
+Vector3 Position(FuzzedDataProvider& in)
+{
+    const float x = in.ConsumeFloatingPoint<float>();
+    const float y = in.ConsumeFloatingPoint<float>();
+    const float z = in.ConsumeFloatingPoint<float>();
+    return Vector3(x, y, z);
+}
+
+SFieldId FieldOf(FuzzedDataProvider& in)
+{
+    SFieldId f;
+    f.pId = in.ConsumeIntegralInRange<int>(-1, 9) == 9 ? 9 : 0;
+    f.x = in.ConsumeIntegralInRange<int>(0, 9);
+    f.y = in.ConsumeIntegralInRange<int>(0, 9);
+    return f;
+}
+
+int32_t TicksOf(FuzzedDataProvider& in)
+{
+    switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+    case 0: return 0;
+    case 1: return TICK_INFINITE;
+    default: return in.ConsumeIntegralInRange<int32_t>(1, 40);
+    }
+}
+
+// Every request of both queues starts in time and ends after it starts (or never).
+void CheckRequests(CSubject* subject)
+{
+    for (int q = 0; q < subject->GetQueueCount(); ++q) {
+        const CAnimQueue& queue = *subject->GetQueue(q);
+        for (int i = 0; i < queue.Count(); ++i) {
+            const CQueueRequest* r = queue.Get(i);
+            if (!r->IsOpenEnded() && r->end < r->start)
+                __builtin_trap();
+        }
+    }
+}
+
+} // namespace
+
+static void WriteSeeds()
+{
+    std::string walk;
+    for (int i = 0; i < 8; ++i)
+        walk += std::string(1, char(6)) + std::string(1, char(i)) + std::string(30, char(3 * i + 2));
+    fuzzsupport::WriteFile("walk.bin", walk);
+    std::string actions;
+    for (int a = 0; a < 36; ++a)
+        actions += std::string(1, char(a)) + std::string(12, char(a * 5 + 1));
+    fuzzsupport::WriteFile("actions.bin", actions);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (!g_human || !g_human->GetSubject()->GetSkeletonType())
+        return 0;
+    FuzzedDataProvider in(data, size);
+    msPerTick = in.ConsumeBool() ? 100.0f : 1000.0f / 30.0f;
+    FuzzUnit unit;
+    unit.ladderKind = in.ConsumeIntegralInRange<int>(0, 5);
+    unit.hasAim = in.ConsumeBool();
+    unit.aim = Position(in);
+    unit.usage = in.ConsumeIntegralInRange<int>(-1, 8);
+    int32_t tick = in.ConsumeIntegralInRange<int32_t>(-1, 5);
+    const int count = in.ConsumeIntegralInRange<int>(1, 24);
+    for (int i = 0; i < count && in.remaining_bytes() > 0; ++i) {
+        SPlannerPlan plan;
+        plan.action = in.ConsumeIntegralInRange<int>(0, 35);
+        plan.direction = in.ConsumeIntegralInRange<int>(-1, 9);
+        plan.prevDirection = in.ConsumeIntegralInRange<int>(-1, 9);
+        plan.moveStyle = in.ConsumeIntegralInRange<int>(0, 7);
+        plan.movementKind = in.ConsumeIntegralInRange<int>(0, 5);
+        plan.posture = in.ConsumeIntegralInRange<int>(0, 3);
+        plan.prevPosture = in.ConsumeIntegralInRange<int>(0, 3);
+        plan.attack = in.ConsumeIntegralInRange<int>(0, 2);
+        plan.field = FieldOf(in);
+        plan.target = in.ConsumeBool() ? FieldOf(in) : plan.field;
+        plan.timeStart = plan.span.start = tick;
+        plan.timeLength = plan.span.length = TicksOf(in);
+        plan.paramKind = in.ConsumeIntegralInRange<int>(0, 6);
+        plan.shapeId = plan.prevShapeId = in.ConsumeIntegralInRange<int>(0, 3);
+        unit.plans.push_back(plan);
+        tick = plan.timeLength >= TICK_INFINITE ? TICK_INFINITE : tick + plan.timeLength;
+    }
+    if (in.ConsumeBool()) {
+        // The same plans for a body of poses.
+        CNonHumanoidAnimSubject body(g_creatureUnit, nullptr);
+        TactNonHumanoidAnimPlanner creature(&body, &unit);
+        body.SetPlanner(&creature, true);
+        for (int t = 0; t < 300; t += 7) {
+            unit.current = std::min<int>(static_cast<int>(unit.plans.size()) - 1, t / 30);
+            const uint32_t now = TicksToAnimMs(static_cast<float>(t));
+            creature.Plan(now);
+            creature.Update(now);
+            CheckRequests(body.GetSubject());
+        }
+        body.SetPlanner(nullptr, true);
+        return 0;
+    }
+    TactHumanoidAnimPlanner planner(g_human, &unit);
+    g_human->SetPlanner(&planner, true);
+    for (int t = 0; t < 300; t += 1 + in.ConsumeIntegralInRange<int>(0, 9)) {
+        unit.current = std::min<int>(static_cast<int>(unit.plans.size()) - 1, in.ConsumeIntegralInRange<int>(0, 3) == 0
+                                                                                 ? unit.current + 1
+                                                                                 : unit.current);
+        if (in.ConsumeIntegralInRange<int>(0, 15) == 0 && unit.plans.size() > 1)
+            unit.plans.pop_back();
+        const uint32_t now = TicksToAnimMs(static_cast<float>(t));
+        planner.Plan(now);
+        planner.Update(now);
+        for (int i = 0; i < planner.steps.Count(); ++i) {
+            const FootStep& s = *planner.steps.At(i);
+            if (!std::isfinite(s.pos.x) || !std::isfinite(s.pos.y) || !std::isfinite(s.pos.z) ||
+                !std::isfinite(s.rPosIS))
+                __builtin_trap();
+        }
+        CheckRequests(g_human->GetSubject());
+    }
+    g_human->SetPlanner(nullptr, true);
+    g_human->Reset();
+    return 0;
+}

@@ -1,0 +1,217 @@
+#include "game/units/CTactUnit_Anim.h"
+
+#include "animation/planners/TactHumanoidAnimPlanner.h"
+#include "animation/planners/TactNonHumanoidAnimPlanner.h"
+#include "animation/subjects/CHumanoidAnimSubject.h"
+#include "animation/subjects/CNonHumanoidAnimSubject.h"
+#include "game/items/CItem.h"
+#include "game/items/Equipment.h"
+#include "game/items/ItemServices.h"
+#include "game/map/CPlatformMng.h"
+#include "game/strat/CStratUnit.h"
+#include "game/units/CTactUnit.h"
+#include "game/units/CUnitMng.h"
+
+namespace {
+
+// The mode the item in the unit's right hand fires in; null without a usable one.
+const CItemModeEntry* ActiveMode(const CTactUnit& unit)
+{
+    const CItem* item = unit.GetHandItem(2, 0, true);
+    return item && item->HasModes() ? item->GetModes().GetCurrentMode() : nullptr;
+}
+
+const CPlatformMng* MapOf(const CTactUnit& unit)
+{
+    return unit.GetUnitMng() ? unit.GetUnitMng()->GetPlatforms() : nullptr;
+}
+
+} // namespace
+
+int CTactUnitPlannerSeam::GetPlanCount() const
+{
+    return m_unit.plan ? m_unit.GetPlan().Size() : 0;
+}
+
+int CTactUnitPlannerSeam::GetFirstPlanIndex() const
+{
+    return m_unit.plan ? m_unit.GetPlan().Begin() : 0;
+}
+
+int CTactUnitPlannerSeam::GetCurrentPlanIndex() const
+{
+    return m_unit.currentData ? m_unit.currentData->planIndex : -1;
+}
+
+bool CTactUnitPlannerSeam::GetPlan(int index, SPlannerPlan& out) const
+{
+    const CAtomicPlan* e = m_unit.plan ? m_unit.GetPlan().At(index) : nullptr;
+    if (!e)
+        return false;
+    out.action = e->action;
+    out.direction = e->stance.dir;
+    out.moveStyle = e->stance.moveStyle;
+    out.movementKind = e->stance.move;
+    out.posture = e->stance.stand;
+    out.attack = e->stance.attack;
+    out.prevDirection = e->prevStance.dir;
+    out.prevMoveStyle = e->prevStance.moveStyle;
+    out.prevPosture = e->prevStance.stand;
+    out.field = e->field;
+    out.target = e->targetField;
+    out.timeStart = e->timeStart;
+    out.timeLength = e->timeLength;
+    out.span.start = e->timeStart;
+    out.span.length = e->timeLength;
+    out.shapeId = e->shapeId;
+    out.prevShapeId = e->prevShapeId;
+    out.paramKind = e->param ? e->param->kind : 0;
+    return true;
+}
+
+Vector3 CTactUnitPlannerSeam::GetShapeOffset(int planIndex) const
+{
+    const CAtomicPlan* e = m_unit.plan ? m_unit.GetPlan().At(planIndex) : nullptr;
+    return e ? m_unit.GetShapeOffset(e->shapeId, e->field) : m_unit.GetShapeOffset(-1, SFieldId());
+}
+
+Vector3 CTactUnitPlannerSeam::GetFootprintOffset(int shapeId, const SFieldId& field) const
+{
+    return m_unit.GetShapeOffset(shapeId, field);
+}
+
+bool CTactUnitPlannerSeam::GetFieldPosition(const SFieldId& field, Vector3& out) const
+{
+    const CPlatformMng* map = MapOf(m_unit);
+    return map && map->IsValidField(field) && map->GetFieldPosition(field, out);
+}
+
+int CTactUnitPlannerSeam::GetLadderKind(const SFieldId& field) const
+{
+    const CPlatformMng* map = MapOf(m_unit);
+    const int shape = m_unit.currentData ? m_unit.currentData->shapeId : 0;
+    const int kind = map && map->IsValidField(field) ? map->GetLadderSide(field, shape) : 0;
+    return kind >= 1 && kind <= 4 ? kind : 0;
+}
+
+bool CTactUnitPlannerSeam::IsStairs(const SFieldId& field) const
+{
+    const CPlatformMng* map = MapOf(m_unit);
+    return map && map->IsValidField(field) && map->IsStairsField(field);
+}
+
+bool CTactUnitPlannerSeam::IntersectScene(const Vector3& from, const Vector3& to, Vector3& hit) const
+{
+    (void)from, (void)to, (void)hit;
+    return false;   // the steps keep the heights of their fields
+}
+
+bool CTactUnitPlannerSeam::IsPlaced() const
+{
+    return m_unit.IsPlaced();
+}
+
+bool CTactUnitPlannerSeam::IsAlive() const
+{
+    return m_unit.IsAlive();
+}
+
+bool CTactUnitPlannerSeam::IsNoticed() const
+{
+    return m_unit.IsPlayerControlled();
+}
+
+bool CTactUnitPlannerSeam::GetAimPoint(int planIndex, Vector3& out) const
+{
+    const CAtomicPlan* e = m_unit.plan ? m_unit.GetPlan().At(planIndex) : nullptr;
+    const CAttackParam* attack = e ? e->GetAttackParam() : nullptr;
+    if (!attack)
+        return false;
+    switch (attack->toDo) {
+    case 1: return GetFieldPosition(attack->targetField, out);
+    case 2: out = attack->targetPoint; return true;
+    case 3:
+    case 4:
+    case 12:
+        if (!attack->targetUnit)
+            return false;
+        out = attack->targetUnit->GetModelPosition();
+        return true;
+    default: return false;
+    }
+}
+
+bool CTactUnitPlannerSeam::GetEquip(int planIndex, SPlannerEquip& out) const
+{
+    const CAtomicPlan* e = m_unit.plan ? m_unit.GetPlan().At(planIndex) : nullptr;
+    const CEquipParam* equip = e ? e->GetParam<CEquipParam>(CActionParam::EQUIP) : nullptr;
+    if (!equip)
+        return false;
+    const SEquipTransaction& t = equip->transaction;
+    out.reload = equip->reload || t.reload;
+    out.slot5 = t.InvolvesSlot(5);
+    out.slot6 = t.InvolvesSlot(6);
+    out.slot28 = t.InvolvesSlot(28);
+    out.sourceHand = t.GetStartHandheld();
+    out.targetHand = t.GetEndHandheld();
+    return true;
+}
+
+int CTactUnitPlannerSeam::GetActiveHandUsage() const
+{
+    const CItemModeEntry* mode = ActiveMode(m_unit);
+    const SubMode* sub = mode ? mode->GetSubMode() : nullptr;
+    return sub && sub->influencer ? sub->influencer->usageKind : -1;
+}
+
+int CTactUnitPlannerSeam::GetActiveHandKind() const
+{
+    const CItemModeEntry* mode = ActiveMode(m_unit);
+    return mode ? mode->GetKind() : 0;
+}
+
+void CTactUnitPlannerSeam::FireHandItems(uint32_t start, uint32_t duration)
+{
+    for (const int hand : {1, 2}) {
+        CItem* item = m_unit.GetHandItem(hand, 0, false);
+        if (item && item->animPlanner)
+            item->animPlanner->PlayItemAnimation(start, duration);
+    }
+}
+
+// ---- the planner of the body
+
+CTactUnitAnimation::CTactUnitAnimation(CTactUnit& unit) : m_unit(unit), m_seam(unit)
+{
+    CStratUnit* soldier = unit.GetStratUnit();
+    IAnimSubject* subject = soldier ? soldier->animSubject.get() : nullptr;
+    if (auto* human = dynamic_cast<CHumanoidAnimSubject*>(subject))
+        m_planner = std::make_unique<TactHumanoidAnimPlanner>(human, &m_seam);
+    else if (auto* body = dynamic_cast<CNonHumanoidAnimSubject*>(subject))
+        m_planner = std::make_unique<TactNonHumanoidAnimPlanner>(body, &m_seam);
+}
+
+CTactUnitAnimation::~CTactUnitAnimation()
+{
+    Release();
+}
+
+void CTactUnitAnimation::Apply()
+{
+    CStratUnit* soldier = m_unit.GetStratUnit();
+    if (m_planner && soldier && soldier->animSubject)
+        soldier->animSubject->SetPlanner(m_planner.get(), false);
+}
+
+void CTactUnitAnimation::Release()
+{
+    CStratUnit* soldier = m_unit.GetStratUnit();
+    if (m_planner && soldier && soldier->animSubject && soldier->animSubject->GetPlanner() == m_planner.get())
+        soldier->animSubject->SetPlanner(nullptr, true);
+}
+
+void CTactUnitAnimation::Plan(uint32_t now)
+{
+    if (m_planner)
+        m_planner->Plan(now);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// The tactical unit as its animation planners see it, and the planner that animates its body in a
+// mission. CTactUnitPlannerSeam reads the unit's plan queue, footprint and map for the planners;
+// CTactUnitAnimation owns that view and the tactical planner made for the soldier's animated body
+// (the humanoid planner for a humanoid body, the non-humanoid planner for another) and hands
+// the planner to the body or takes it back. Main thread only.
+
+#include "animation/planners/PlannerUnit.h"
+
+#include <cstdint>
+#include <memory>
+
+class CAnimPlanner;
+class CTactUnit;
+
+class CTactUnitPlannerSeam : public IPlannerUnit
+{
+public:
+    explicit CTactUnitPlannerSeam(CTactUnit& unit) : m_unit(unit) {}
+
+    int GetPlanCount() const override;
+    bool GetPlan(int index, SPlannerPlan& out) const override;
+    int GetFirstPlanIndex() const override;
+    int GetCurrentPlanIndex() const override;
+    Vector3 GetShapeOffset(int planIndex) const override;
+    Vector3 GetFootprintOffset(int shapeId, const SFieldId& field) const override;
+    bool GetFieldPosition(const SFieldId& field, Vector3& out) const override;
+    int GetLadderKind(const SFieldId& field) const override;
+    bool IsStairs(const SFieldId& field) const override;
+    bool IntersectScene(const Vector3& from, const Vector3& to, Vector3& hit) const override;
+    bool IsPlaced() const override;
+    bool IsAlive() const override;
+    bool IsNoticed() const override;
+    bool GetAimPoint(int planIndex, Vector3& out) const override;
+    bool GetEquip(int planIndex, SPlannerEquip& out) const override;
+    int GetActiveHandUsage() const override;
+    int GetActiveHandKind() const override;
+    void FireHandItems(uint32_t start, uint32_t duration) override;
+
+private:
+    CTactUnit& m_unit;
+};
+
+class CTactUnitAnimation
+{
+public:
+    // The planner for the soldier's body, when it has one the tactical planners animate.
+    explicit CTactUnitAnimation(CTactUnit& unit);
+    ~CTactUnitAnimation();
+    CTactUnitAnimation(const CTactUnitAnimation&) = delete;
+    CTactUnitAnimation& operator=(const CTactUnitAnimation&) = delete;
+
+    CAnimPlanner* GetPlanner() const { return m_planner.get(); }
+    // The body takes the tactical planner (Activate plants the feet of the current plan) or, when
+    // it has it, gives it up again.
+    void Apply();
+    void Release();
+    // The tactical clock's planning step for the body (its planner reads the current plan); the
+    // body's own update (CStratUnit's) emits the planned steps and poses.
+    void Plan(uint32_t now);
+
+private:
+    CTactUnit& m_unit;
+    CTactUnitPlannerSeam m_seam;
+    std::unique_ptr<CAnimPlanner> m_planner;
+};
