@@ -34,11 +34,15 @@ int CInfluenceAreaSolver::AddArea(SEffect effect)
     return effects.back().id;
 }
 
-int CInfluenceAreaSolver::AddFire(const SFieldId& field, float radius, bool fragment, int ticks, float permDamage,
-                                  float tempDamage, float stunDamage)
+namespace {
+
+// A burning area: fire, or acid that burns the same way.
+SEffect BurningArea(const SFieldId& field, float radius, bool fragment, int ticks, float permDamage, float tempDamage,
+                    float stunDamage, bool acid)
 {
     SEffect e;
     e.effect = SEffect::BURNING;
+    e.isAcid = acid;
     e.field = field;
     e.radius = radius;
     e.fragment = fragment;
@@ -46,23 +50,21 @@ int CInfluenceAreaSolver::AddFire(const SFieldId& field, float radius, bool frag
     e.permDamage = permDamage;
     e.tempDamage = tempDamage;
     e.stunDamage = stunDamage;
-    return AddArea(e);
+    return e;
+}
+
+}   // namespace
+
+int CInfluenceAreaSolver::AddFire(const SFieldId& field, float radius, bool fragment, int ticks, float permDamage,
+                                  float tempDamage, float stunDamage)
+{
+    return AddArea(BurningArea(field, radius, fragment, ticks, permDamage, tempDamage, stunDamage, false));
 }
 
 int CInfluenceAreaSolver::AddAcid(const SFieldId& field, float radius, bool fragment, int ticks, float permDamage,
                                   float tempDamage, float stunDamage)
 {
-    SEffect e;
-    e.effect = SEffect::BURNING;
-    e.isAcid = true;
-    e.field = field;
-    e.radius = radius;
-    e.fragment = fragment;
-    e.ticksLeft = ticks;
-    e.permDamage = permDamage;
-    e.tempDamage = tempDamage;
-    e.stunDamage = stunDamage;
-    return AddArea(e);
+    return AddArea(BurningArea(field, radius, fragment, ticks, permDamage, tempDamage, stunDamage, true));
 }
 
 int CInfluenceAreaSolver::AddSmoke(const SFieldId& field, float radius, bool fragment, int ticks, float strength,
