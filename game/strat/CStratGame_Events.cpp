@@ -368,6 +368,11 @@ CMission* CStratGame::StartOpeningMission()
     return storyMissionMaker ? storyMissionMaker(-1, -1, 22, false) : nullptr;
 }
 
+CShellMission* CStratGame::CreateMissionOfOrigin22()
+{
+    return StartOpeningMission();
+}
+
 CMission* CStratGame::StartMyrmecolMission()
 {
     return storyMissionMaker ? storyMissionMaker(-1, -1, 25, false) : nullptr;

@@ -2,8 +2,10 @@
 // game, its first story mission on the globe, the briefing's Launch, the loading with the
 // deployment stage, and the tactical window showing the generated map with the squad set down by
 // its landing capsule; a soldier is selected and walks where he is sent. The frames are kept as
-// build/sanitize/pictures/running-mission-*.png for a person to look at.
+// build/sanitize/pictures/running-mission-*.png for a person to look at. A new game begun with the
+// tutorial loads its opening mission the same way.
 
+#include "game/configdb/MissionRecords.h"
 #include "game/globe/CGeosphere.h"
 #include "game/globe/SubTerritory.h"
 #include "game/map/CPlatformMng.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -169,3 +172,32 @@ TEST_F(RunningMission, TheFirstMissionLoadsWithTheSquadByItsCapsuleAndASoldierWa
 }
 
 }   // namespace
+
+// A new game begun with the tutorial goes straight into the opening mission: the strategic game makes
+// the story mission on the tutorial template and the tactical game loads it with the squad placed.
+TEST_F(RunningMission, ANewGameWithTheTutorialLoadsTheOpeningMission)
+{
+    shell.window->PostCommand(11, nullptr);
+    shell.Frame();
+    shell.window->PostCommand(22, nullptr);
+    for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
+        shell.Frame();
+    ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    auto* mission = dynamic_cast<CMission*>(game->GetMission());
+    ASSERT_NE(mission, nullptr);
+    ASSERT_NE(mission->GetTemplate(), nullptr);
+    EXPECT_EQ(std::string(mission->GetTemplate()->name.c_str()), "Tutorial1");
+    EXPECT_TRUE(game->IsSceneReady());
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    int placed = 0;
+    for (int slot = 0; slot < CUnitMng::SLOTS; ++slot)
+        if (units->IsSlotUnitPlaced(slot))
+            ++placed;
+    EXPECT_GT(placed, 0);
+    Frames(3);
+    Picture("tutorial");
+}
