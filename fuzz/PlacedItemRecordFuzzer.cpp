@@ -33,11 +33,11 @@ public:
     MineServices()
     {
         rows.reserve(2);
-        Equipment mine = Row("Test mine", 7, 1, 30.0f, 1.0f, 0);
+        Equipment mine = Row("Test mine", 7, 1, 30.0f, 1.0f, 0, 1);
         mine.receptacle = std::make_shared<Recepts>();
         mine.receptacle->receptPoints = {5};
         Add(std::move(mine));
-        Equipment fuse = Row(CPlacedItemManager::FUSE_ITEM, 10, 0, 0.0f, 3.0f, 3);
+        Equipment fuse = Row(CPlacedItemManager::FUSE_ITEM, 10, 0, 0.0f, 3.0f, 3, 0);
         fuse.addon = std::make_shared<Addons>();
         fuse.addon->addonPoints = {5};
         Add(std::move(fuse));
@@ -74,7 +74,9 @@ public:
     int FindModeKind(int modeIndex) override { return modeIndex >= 0 && modeIndex < 15 ? modeIndex : -1; }
 
 private:
-    static Equipment Row(const char* name, int damage, int effect, float strength, float radius, int detection)
+    // The effect as a mode of use (Mode-table index 1) or as the item's own effect (index 0).
+    static Equipment Row(const char* name, int damage, int effect, float strength, float radius, int detection,
+                         int modeIndex)
     {
         Equipment row;
         row.name = name;
@@ -88,7 +90,7 @@ private:
         influencer->pellets = 1;
         influencer->detectionKind = detection;
         SubMode mode;
-        mode.index = 0;
+        mode.index = modeIndex;
         mode.influencer = influencer;
         row.mode = std::make_shared<Modes>();
         row.mode->entries.push_back(mode);

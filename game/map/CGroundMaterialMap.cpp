@@ -8,6 +8,7 @@
 #include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/render/materials/ProgramParameter.h"
 #include "libvorrel/render/mesh/MeshBase.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
 
 #include <GL/gl.h>
@@ -105,9 +106,11 @@ void CGroundMaterialMap::Build()
 bool CGroundMaterialMap::BuildFromScene(UScene& scene, MaterialManager* materials, ProgramManager* programs)
 {
     Clear();
-    if (!scene.UpdateBoundingBox())
-        return false;
+    // The scene keeps its last box when no node needs it computed again: that box still holds.
+    scene.UpdateBoundingBox();
     const AABBox& box = scene.GetBoundingBox();
+    if (!SceneNode::IsBoxValid(box))
+        return false;
     if (!SetExtent(box.min.x, box.min.y, box.max.x, box.max.y))
         return false;
     int koefId = -1;

@@ -280,8 +280,12 @@ protected:
     // A mesh entry over the field square (column, row) of a map with origin 50.
     OptimizedMeshEntry Entry(int materialId, int column, int row, float w0, float w1)
     {
+        return EntryAt(materialId, 55.0f + 50.0f * float(column), 55.0f + 50.0f * float(row), w0, w1);
+    }
+    // A mesh entry over the square of 40 from (x, y).
+    OptimizedMeshEntry EntryAt(int materialId, float x, float y, float w0, float w1)
+    {
         OptimizedMeshEntry entry;
-        const float x = 55.0f + 50.0f * float(column), y = 55.0f + 50.0f * float(row);
         entry.mesh = GroundMesh({{x, y, x + 40, y + 40, w0, w1}}, true, koefId).release();
         entry.SetMaterial(materialId);
         return entry;
@@ -334,9 +338,11 @@ TEST_F(GroundMaterialScene, BuildsOverAnEngineSceneAndEndsEmptyWithoutGround)
     UScene scene;
     BasicModelBase* model = world->models.Load("twomesh.mdl", true);
     ASSERT_NE(model, nullptr);
-    // The fixture's quad is 40 x 40 about its origin: scaled by 5 it covers -100 .. 100.
+    // The fixture's quad stands 40 x 40 in the x-z plane about its origin: turned into the ground
+    // plane and scaled by 5 it covers -100 .. 100 along x and y.
     Matrix4 place;
-    place.MakeScale(5.0f);
+    place.MakeRotationDeg(90.0f, Vector3(1, 0, 0));
+    place.Scale(5.0f);
     ASSERT_NE(scene.CreateModelNode(nullptr, model, &place, -1, false), nullptr);
     world->models.ReleaseModel(model, false);
 
@@ -346,19 +352,24 @@ TEST_F(GroundMaterialScene, BuildsOverAnEngineSceneAndEndsEmptyWithoutGround)
     EXPECT_TRUE(map.IsEmpty());
     EXPECT_EQ(map.Lookup(0, 0), 10);
 
+    // The box the scene has now gives the origin; the grass lies on the map's first field: the one
+    // pass of the gap filling carries it forward over every other field.
+    const AABBox& box = scene.GetBoundingBox();
+    ASSERT_LT(box.min.x, 0.0f);
+    ASSERT_LT(box.min.y, 0.0f);
+    const float originX = 50.0f * std::trunc(box.min.x * 0.02f - 1.0f);
+    const float originY = 50.0f * std::trunc(box.min.y * 0.02f - 1.0f);
     const int grass = Ground("grass_pisek_metal", true);
     std::vector<OptimizedMeshEntry> entries;
-    entries.push_back(Entry(grass, 1, 1, 0.9f, 0));
+    entries.push_back(EntryAt(grass, originX + 5.0f, originY + 5.0f, 0.9f, 0));
     auto* buckets = new std::vector<int>[size_t(grass + 1)];
     buckets[grass].push_back(0);
     scene.SetOptimizedData(&entries, buckets, grass + 1, nullptr, 0);
     ASSERT_TRUE(map.BuildFromScene(scene, &world->materials.materials, &world->materials.programs));
-    const AABBox& box = scene.GetBoundingBox();
-    ASSERT_LT(box.min.x, 0.0f);
-    EXPECT_EQ(map.GetOriginX(), 50.0f * std::trunc(box.min.x * 0.02f - 1.0f));
+    EXPECT_EQ(map.GetOriginX(), originX);
+    EXPECT_EQ(map.GetOriginY(), originY);
     EXPECT_EQ(map.GetWidth(), unsigned(std::trunc((box.max.x - map.GetOriginX()) * 0.02f + 1.0f)));
     ASSERT_FALSE(map.IsEmpty());
-    // The one grass field spreads over the whole map by the gap filling.
     for (unsigned row = 0; row < map.GetHeight(); ++row)
         for (unsigned column = 0; column < map.GetWidth(); ++column)
             EXPECT_EQ(map.GetField(column, row), 2) << column << ", " << row;

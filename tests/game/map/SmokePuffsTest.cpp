@@ -19,6 +19,16 @@
 
 namespace {
 
+// The material entries named "smoke1".
+int SmokeMaterials(const MaterialManager& materials)
+{
+    int count = 0;
+    for (uint32_t id = 0; id < materials.GetSlotCount(); ++id)
+        if (const MaterialEntry* entry = materials.FindEntry(int(id)))
+            count += entry->name == "smoke1";
+    return count;
+}
+
 std::vector<SceneNode*> SmokeNodes(const UScene& scene)
 {
     std::vector<SceneNode*> out;
@@ -61,14 +71,14 @@ TEST_F(SmokePuffs, EveryPuffMakesItsOwnMaterialAndNode)
     puffs.SetScene(&scene);
     ASSERT_NE(puffs.GetCounter(), nullptr);
     EXPECT_EQ(*puffs.GetCounter(), 1);
-    const int before = m.GetMaterialCount();
+    EXPECT_EQ(SmokeMaterials(m.materials), 0);
     SceneNode* first = puffs.Emit(0, Vector3(100, 200, 30));
     const int firstMaterial = puffs.GetMaterialId();
     SceneNode* second = puffs.Emit(7, Vector3(-50, 0, 10));
     const int secondMaterial = puffs.GetMaterialId();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(m.GetMaterialCount(), before + 2);
+    EXPECT_EQ(SmokeMaterials(m.materials), 2);
     EXPECT_GE(firstMaterial, 0);
     EXPECT_NE(firstMaterial, secondMaterial);
     EXPECT_EQ(m.GetRefCount(firstMaterial), 1);
@@ -80,7 +90,7 @@ TEST_F(SmokePuffs, EveryPuffMakesItsOwnMaterialAndNode)
 
     // The flag makes nothing and keeps the last material.
     EXPECT_EQ(puffs.CreateMaterial(true), -1);
-    EXPECT_EQ(m.GetMaterialCount(), before + 2);
+    EXPECT_EQ(SmokeMaterials(m.materials), 2);
     EXPECT_EQ(puffs.GetMaterialId(), secondMaterial);
 
     // A second scene: a new counter, the puffs go there.

@@ -156,7 +156,7 @@ TEST_F(ItemEffects, ReachAndStrengthFollowTheTable)
     CTactUnit& friendUnit = Soldier(PLAYER_SQUAD, u"Friend", F(4, 2));
     CTactUnit& nearEnemy = Soldier(ENEMY_SQUAD, u"Near", F(2, 4));
     CTactUnit& farEnemy = Soldier(ENEMY_SQUAD, u"Far", F(2, 14));
-    CTactUnit& unseenEnemy = Soldier(ENEMY_SQUAD, u"Unseen", F(3, 3));
+    CTactUnit& unseenEnemy = Soldier(ENEMY_SQUAD, u"Unseen", F(6, 6));
     for (CTactUnit* seen : {&friendUnit, &nearEnemy, &farEnemy})
         Sees(user, *seen);
     (void)unseenEnemy;
@@ -350,6 +350,8 @@ TEST_F(ItemEffects, TheSharedDefaultsAreTheSameObjectEveryTime)
     f.area = 4;
     f.radius = 1.0f;
     std::unique_ptr<CItem> item = Item("Charge", f);
-    EXPECT_EQ(&GetEffectStats(item.get()), item->GetModes().GetCurrentMode()->GetWeapon());
+    // An item whose effect is its own (no modes of use) is described by its own weapon part.
+    EXPECT_FALSE(item->HasModes());
+    EXPECT_EQ(&GetEffectStats(item.get()), &item->GetWeapon());
     EXPECT_FLOAT_EQ(GetEffectStats(item.get()).GetRadiusPercent(false), 100.0f);
 }

@@ -42,6 +42,8 @@ struct SFigures
     float noise = 0.0f;
     bool isAuto = false;
     bool withMode = true;
+    // A mode of use (Mode-table index 1); the item's own effect (index 0) otherwise.
+    bool useMode = true;
 };
 
 Equipment Row(const char* name, const SFigures& f)
@@ -63,7 +65,7 @@ Equipment Row(const char* name, const SFigures& f)
     influencer->noise = f.noise;
     influencer->isAuto = f.isAuto;
     SubMode mode;
-    mode.index = 0;
+    mode.index = f.useMode ? 1 : 0;
     mode.influencer = influencer;
     row.mode = std::make_shared<Modes>();
     row.mode->entries.push_back(mode);
@@ -91,6 +93,7 @@ protected:
         fuse.detection = 3;
         fuse.light = 0.5f;
         fuse.noise = 0.25f;
+        fuse.useMode = false;
         Equipment& fuseRow = Add(Row(CPlacedItemManager::FUSE_ITEM, fuse));
         fuseRow.addon = std::make_shared<Addons>();
         fuseRow.addon->addonPoints = {ADDON_POINT};
@@ -100,6 +103,7 @@ protected:
         lightRow.addon = std::make_shared<Addons>();
         lightRow.addon->addonPoints = {ADDON_POINT};
         SFigures trigger = fuse;
+        trigger.useMode = true;
         trigger.isAuto = true;
         Add(Row("Auto trigger", trigger));
         trigger.isAuto = false;
@@ -314,10 +318,11 @@ TEST_F(PlacedItems, RecordsReadBackByteForByteAndDamagedEntriesAreDropped)
         size_t kept;
     };
     const SCase cases[] = {
-        {"a type outside 0 .. 2", damaged("\\(int&\\)type 0", "(int&)type 7"), 2},
-        {"a negative type", damaged("\\(int&\\)type 0", "(int&)type -1"), 2},
-        {"a negative range", damaged("range 300", "range -5"), 2},
-        {"no item", damaged("&item PTR 1", "&item PTR 0"), 2},
+        {"a type outside 0 .. 2", damaged("\\(int&\\)type INT 0", "(int&)type INT 7"), 2},
+        {"a negative type", damaged("\\(int&\\)type INT 0", "(int&)type INT -1"), 2},
+        {"a negative range", damaged("range FLT 300", "range FLT -5"), 2},
+        {"a range that is not a number", damaged("range FLT 300", "range FLT nan"), 2},
+        {"no item", damaged("PTR 1[\\s\\S]*?(?=\\(int&\\)type)", "PTR 0\r\n      "), 2},
     };
     for (const SCase& c : cases) {
         ASSERT_NE(c.saved, text) << c.what;
