@@ -355,3 +355,22 @@ TEST_F(ItemEffects, TheSharedDefaultsAreTheSameObjectEveryTime)
     EXPECT_EQ(&GetEffectStats(item.get()), &item->GetWeapon());
     EXPECT_FLOAT_EQ(GetEffectStats(item.get()).GetRadiusPercent(false), 100.0f);
 }
+
+TEST_F(ItemEffects, ABlastTheUnitSetsOffUsesTheItemInItsRightHand)
+{
+    CTactUnit& armed = Soldier(PLAYER_SQUAD, u"Armed", F(2, 2), 0, true);
+    CTactUnit& bare = Soldier(PLAYER_SQUAD, u"Bare", F(6, 2));
+    CTactUnit& target = Soldier(ENEMY_SQUAD, u"Target", F(2, 5));
+    effects.SetHitResolution(&recorded);
+    const CItem* weapon = armed.GetHandItem(2, 0, true);
+    ASSERT_NE(weapon, nullptr);
+    // The rifle's modes aim at a single target: the blast reaches it whole, its hits as b.
+    ASSERT_EQ(GetEffectStats(weapon).GetAreaKind(false), AREA_TARGET);
+    IUnitItemEffects& unitSide = effects;
+    unitSide.ApplyBlastToUnit(armed, target, Vector3(0, 0, 0), 2);
+    ASSERT_EQ(recorded.calls.size(), 1u);
+    EXPECT_EQ(recorded.calls[0], (SResolved{target.GetId(), 1.0f, 0, 2, 4}));
+    recorded.calls.clear();
+    unitSide.ApplyBlastToUnit(bare, target, target.GetWorldPosition(), 2);
+    EXPECT_TRUE(recorded.calls.empty());
+}

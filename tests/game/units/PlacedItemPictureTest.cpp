@@ -10,7 +10,9 @@
 #include "game/tact/CTactScene.h"
 #include "game/units/CItemEffects.h"
 #include "game/units/CPlacedItemManager.h"
+#include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/graph/SceneNode.h"
+#include "olk/LogFacility.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/globe/ScenePicture.h"
@@ -18,6 +20,7 @@
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
+#include "tests/support/MDSTextStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -178,4 +181,38 @@ TEST_F(PlacedItemPicture, TheMineLiesOnItsFieldInsideTheRedDisc)
     float px = 0, py = 0, depth = 0;
     engine.ProjectPoint(Vector3(centre.x + 200, centre.y, centre.z), &px, &py, &depth);
     EXPECT_FALSE(IsRed(SceneTarget::At(after, int(px), int(py))));
+}
+
+TEST_F(PlacedItemPicture, ALoadedMineGetsItsModelBack)
+{
+    placed->SetServices(mng.get(), map.get(), &effects);
+    placed->SetScene(scene);
+    placed->PlaceItem(F(4, 4), CItem::CreateItemByName("Picture mine"), 0, 1.0f);
+    placed->PlaceItem(F(12, 4), CItem::CreateItemByName("Picture mine"), 2, 1.0f);
+    ASSERT_EQ(placed->GetPlacedItems().size(), 2u);
+    constexpr int SAVE = lsSave | lsOpen | lsClose;
+    constexpr int LOAD = lsLoad | lsOpen | lsClose;
+    const std::string text =
+        mdstest::WriteText([&](CMDSStream* s) { EXPECT_EQ(placed->LoadSave(SAVE, s, "placedItemManager", lsmState), 0); });
+    CPlacedItemManager copy;
+    copy.SetServices(mng.get(), map.get(), &effects);
+    copy.SetScene(scene);
+    {
+        olk::CAssertReturnScope returning;
+        mdstest::Reading in(text, true);
+        ASSERT_EQ(copy.LoadSave(LOAD, &in.stream, "placedItemManager", lsmState), 0);
+    }
+    ASSERT_EQ(copy.GetPlacedItems().size(), 2u);
+    for (const SPlacedItem& record : copy.GetPlacedItems()) {
+        ASSERT_NE(record.node, nullptr);
+        const Matrix4* place = record.node->GetLocalMatrix();
+        ASSERT_NE(place, nullptr);
+        EXPECT_EQ((*place)[0], 2.0f);
+        EXPECT_EQ((*place)[12], record.position.x);
+        EXPECT_EQ((*place)[13], record.position.y);
+    }
+    EXPECT_NE(copy.GetPlacedItems()[0].node, placed->GetPlacedItems()[0].node);
+    EXPECT_EQ(mdstest::WriteText([&](CMDSStream* s) { copy.LoadSave(SAVE, s, "placedItemManager", lsmState); }),
+              text);
+    copy.RemoveAll();
 }
