@@ -3,6 +3,7 @@
 
 #include "game/map/CSmokePuffs.h"
 
+#include "game/tact/CTactScene.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "libvorrel/render/SceneResources.h"
 #include "libvorrel/scene/graph/SceneNode.h"
@@ -107,4 +108,18 @@ TEST(SmokePuffsWithoutManagers, MakeNoMaterial)
     CSmokePuffs puffs(nullptr, nullptr, nullptr);
     EXPECT_EQ(puffs.CreateMaterial(false), -1);
     EXPECT_EQ(puffs.GetMaterialId(), -1);
+}
+
+TEST_F(SmokePuffs, InstalledTheyAreTheTacticalScenesEmitters)
+{
+    CSmokePuffs::Install();
+    CTactScene scene;
+    scene.CreateScene(false);
+    CTactSmokeEmitters* emitters = scene.GetSmokeEmitters();
+    ASSERT_NE(emitters, nullptr);
+    SceneNode* puff = emitters->AddEmitter(Vector3(10, 20, 30));
+    ASSERT_NE(puff, nullptr);
+    EXPECT_EQ(SmokeNodes(*scene.GetScene()), std::vector<SceneNode*>{puff});
+    EXPECT_EQ(SmokeMaterials(world->materials.materials), 1);
+    CTactScene::SetSmokeEmittersFactory(nullptr);
 }
