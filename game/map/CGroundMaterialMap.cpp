@@ -30,8 +30,6 @@ constexpr SGroundWord GROUND_WORDS[] = {{"asfalt", 1}, {"grass", 2},    {"hlina"
 
 // World units to fields, in single precision as the grid is laid out.
 constexpr float PER_FIELD = 0.02f;
-// Beyond this a coordinate cannot name a field of a map of at most 1000 x 1000.
-constexpr float FAR_AWAY = 1.0e9f;
 
 // The layer a weight pair picks: 0 above one half of the first, else 1 above one half of the
 // second, else 2.
@@ -253,29 +251,11 @@ void CGroundMaterialMap::FillGaps()
         }
 }
 
-int64_t CGroundMaterialMap::IndexAt(float x, float y) const
-{
-    const float column = std::trunc((x - m_originX) * PER_FIELD);
-    const float row = std::trunc((y - m_originY) * PER_FIELD);
-    if (!(std::fabs(column) < FAR_AWAY) || !(std::fabs(row) < FAR_AWAY))
-        return -1;
-    const int64_t index = int64_t(column) + int64_t(row) * int64_t(m_width);
-    return index >= 0 && index < int64_t(m_count) ? index : -1;
-}
-
 void CGroundMaterialMap::WriteAt(float x, float y, int id)
 {
     const int64_t index = m_data ? IndexAt(x, y) : -1;
     if (index >= 0)
         m_data[size_t(index)] = uint8_t(id);
-}
-
-int CGroundMaterialMap::Lookup(float x, float y) const
-{
-    if (!m_data)
-        return NO_MATERIAL;
-    const int64_t index = IndexAt(x, y);
-    return index >= 0 ? m_data[size_t(index)] : NO_MATERIAL;
 }
 
 int CGroundMaterialMap::MaterialIdFromName(const olk::CAString& name)

@@ -58,8 +58,13 @@ public:
 
     // The material id at a world point; 10 outside the map and for an empty map. The column and
     // row are not bounded one by one: a column beyond the width runs into the next row, and a
-    // point less than a field below the origin still falls into column or row 0.
-    int Lookup(float x, float y) const;
+    // point less than a field below the origin still falls into column or row 0. Inline: every
+    // footstep and impact asks.
+    int Lookup(float x, float y) const
+    {
+        const int64_t index = m_data ? IndexAt(x, y) : -1;
+        return index >= 0 ? m_data[size_t(index)] : NO_MATERIAL;
+    }
     // The id of one ground texture name: the first of the known words it contains, ignoring case.
     static int MaterialIdFromName(const olk::CAString& name);
     static int MaterialIdFromName(const char* name);
@@ -101,8 +106,20 @@ public:
     float debugHeight = 200.0f;
 
 private:
-    // The field index under a world point; -1 when it lies outside 0 .. count - 1.
-    int64_t IndexAt(float x, float y) const;
+    // The field index under a world point; -1 when it lies outside 0 .. count - 1. The column and
+    // row are cut toward zero by the conversion (a coordinate beyond any field is refused first,
+    // so the conversion is always defined).
+    int64_t IndexAt(float x, float y) const
+    {
+        constexpr float PER_FIELD = 0.02f;
+        constexpr float FAR_AWAY = 1.0e9f;
+        const float column = (x - m_originX) * PER_FIELD;
+        const float row = (y - m_originY) * PER_FIELD;
+        if (!(column > -FAR_AWAY && column < FAR_AWAY) || !(row > -FAR_AWAY && row < FAR_AWAY))
+            return -1;
+        const int64_t index = int64_t(column) + int64_t(row) * int64_t(m_width);
+        return uint64_t(index) < uint64_t(m_count) ? index : -1;
+    }
     void WriteAt(float x, float y, int id);
 
     CTactGame* m_owner = nullptr;
