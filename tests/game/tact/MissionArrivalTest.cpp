@@ -89,6 +89,10 @@ protected:
               scenetest::BoxModel("capsule", Vector3(0, 0, 0), Vector3(100, 100, 10), .8f, .8f, .8f));
         Write("Fixture/Models/capsule_pltbsp.txt",
               scenetest::PlatformFile(Vector3(0, 0, 0), Vector3(100, 100, 10), 2, 2, Vector3(25, 25, 10)));
+        // The landing-point markers of the deployment screen: flat boxes over one field.
+        for (const char* marker : {"kapsle-spodek_minimap", "kapsle-spodek_canplace", "kapsle-spodek_unplace"})
+            Write((std::string("Tactical/Models/environments/reticul/laputa/") + marker + ".txt").c_str(),
+                  scenetest::BoxModel(marker, Vector3(0, 0, 0), Vector3(50, 50, 10), .9f, .9f, .9f));
         Write(PHASE_FILE, PhaseText());
         Write(CAPSULE_FILE, CapsuleText());
         row.name = "Fixture";
@@ -149,6 +153,8 @@ protected:
         camera->LookAt(Vector3(500, 499, 3000), Vector3(500, 500, 0), Vector3(0, 1, 0));
         minimap->AddActiveCamera(camera);
         minimap->UpdateSceneBox();
+        // The camera's matrices and view volume, as a frame's drawing leaves them.
+        minimap->GetScene()->ApplyCameraTransform();
     }
     void PixelOf(const Vector3& point, int& x, int& y)
     {
@@ -317,9 +323,10 @@ TEST_F(MissionArrival, TheEntryMarkerLiesInFrontOfTheFieldInEachDirection)
         EXPECT_EQ(anchor->field, field) << c.direction;
         EXPECT_TRUE(anchor->usable);
         // The first index runs along x, the second along y.
-        const SCellGridCell* corner = marker.GetCell(0, 0);
-        EXPECT_EQ(corner->field.x, field.x - c.anchorI) << c.direction;
-        EXPECT_EQ(corner->field.y, field.y - c.anchorJ) << c.direction;
+        const SCellGridCell* middle = marker.GetCell(8, 8);
+        EXPECT_TRUE(middle->usable);
+        EXPECT_EQ(middle->field.x, field.x + 8 - c.anchorI) << c.direction;
+        EXPECT_EQ(middle->field.y, field.y + 8 - c.anchorJ) << c.direction;
     }
     // Cells past the map's edge have no field and are not usable.
     game->PlaceEntryMarkerAt(FieldAt(25, 25), 4);
