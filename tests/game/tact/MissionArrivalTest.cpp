@@ -154,7 +154,7 @@ protected:
         minimap->AddActiveCamera(camera);
         minimap->UpdateSceneBox();
         // The camera's matrices and view volume, as a frame's drawing leaves them.
-        minimap->GetScene()->ApplyCameraTransform();
+        minimap->Render();
     }
     void PixelOf(const Vector3& point, int& x, int& y)
     {
