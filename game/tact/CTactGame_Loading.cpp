@@ -40,6 +40,12 @@ bool ReadBoolOption(const char* path, bool fallback)
     return options ? options->GetBool(path, fallback) : fallback;
 }
 
+// The lightmap time of a mission's time of day (1 day, 2 night, 4 twilight; any other value is day).
+int LightmapTimeOf(int dayTime)
+{
+    return dayTime == 2 ? 256 : dayTime == 4 ? 512 : CTactScene::LIGHTMAP_DAY;
+}
+
 // The generator's light file of the mission's time of day (1 day, 2 night, 4 twilight; any other
 // value is day); null when the map names none or the file is missing.
 const char* EnvironmentLightFile(const CSceneGenerator& generator, int dayTime)
@@ -109,13 +115,15 @@ void CTactGame::FinalizeScene(CTactSceneGeneratorSeam* generator)
         if (ReadBoolOption("system/smart_gamma", false))
             if (auto* game = dynamic_cast<ZUNUScene*>(engine))
                 game->SetHdrEnabled(1);
-        // Without a generator its steps (lightmaps, area meshes, lights) are skipped.
+        const auto* mission = dynamic_cast<const CMission*>(m_mission);
+        const int dayTime = mission ? mission->dayTime : 1;
+        // Without a generator its steps (lightmaps, area meshes, lights) are skipped. The lightmaps
+        // are those of the mission's time of day: a night mission is lit by the map's night lights.
         if (generator && !ReadBoolOption("no_lightmaps", false))
-            main->ComputeLightmaps(*generator);
+            main->ComputeLightmaps(*generator, LightmapTimeOf(dayTime));
         main->ApplyGroundBlendFallback();
         // The outdoor lights of the mission's time of day (the scene's defaults without them).
-        const auto* mission = dynamic_cast<const CMission*>(m_mission);
-        const char* lights = m_generator ? EnvironmentLightFile(*m_generator, mission ? mission->dayTime : 1) : nullptr;
+        const char* lights = m_generator ? EnvironmentLightFile(*m_generator, dayTime) : nullptr;
         LightSetup setup = engine->GetLightSetup();
         if (lights)
             ReadOutdoorLights(lights, setup);
