@@ -375,7 +375,11 @@ bool CAreaMng::GetAreaFields(int index, std::vector<SFieldId>& fields) const
         area.GetFieldCentre(i, centre);
         Vector3 hit;
         SFieldId field;
-        if (CastDown(centre, hit) && platforms->GetFieldAtPosition(hit, field))
+        // The level's collision need not cover every walkable platform (a map without collision
+        // models, a deck added later): where the cast meets nothing, the platforms answer for the
+        // square's centre themselves.
+        if ((CastDown(centre, hit) && platforms->GetFieldAtPosition(hit, field)) ||
+            platforms->GetFieldAtPosition(centre, field))
             fields.push_back(field);
     }
     return !fields.empty();

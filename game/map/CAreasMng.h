@@ -120,6 +120,9 @@ public:
     void DrawDebug() const;
 
     int FindAreaAt(const char* useName, const Vector3& point, bool compareHeights);
+    // The fields under the area's squares, in point order, appended to the list: each square's centre
+    // cast down through the scene onto the platforms, else looked up on the platforms directly.
+    // True when the list holds a field afterwards.
     bool GetAreaFields(int index, std::vector<SFieldId>& fields) const;
     bool GetFieldAtAreaPoint(int index, const Vector3& point, SFieldId& field, bool retry) const;
     void OnLoaded();

@@ -218,8 +218,9 @@ void CTactCommandDispatcher::OnCommand(int id, int a, int b, int c, int d)
         if (units)
             units->SetViewMode(id - 133);
         break;
+    case 139: m_game.SetDeploymentPosition(a, b, c, d); break;
     case 141: m_game.ReadEventOptions(); break;
-    default: break;   // 16..29, 82, 89, 102..104, 126, 128, 131, 132, 139, 140 and the rest
+    default: break;   // 16..29, 82, 89, 102..104, 126, 128, 131, 132, 140 and the rest
     }
 }
 

@@ -11,6 +11,7 @@
 // hole records) is outside data and is checked, never trusted. Main thread only.
 
 #include "game/items/SFieldId.h"
+#include "game/map/CCellGrid.h"
 #include "game/shell/GameLayerSeams.h"
 #include "game/strat/CLogger.h"
 #include "game/tact/CDifficultyDamage.h"
@@ -48,6 +49,7 @@ class CCutscenePerformer;
 class CTactUnitSeam;
 class CTactScene;
 class CTactSceneGeneratorSeam;
+class CTactUnit;
 class CTutorialList;
 class Matrix4;
 class Vector4;
@@ -215,8 +217,11 @@ public:
     // mission follows, the clock started paused and the unit, scene-interface and squad managers
     // made; always the nine managers of a mission's map made anew; then all bound.
     void CreateManagers(uint32_t now);
-    // The last step of loading: lightmaps and area meshes from the generator (none: skipped), the
-    // ground-blend fallback, the damage factors of the difficulty; the scene is ready.
+    // The last step of loading: smart gamma when the option asks for it, lightmaps and area meshes
+    // from the generator (none: skipped), the ground-blend fallback, the outdoor lights of the
+    // mission's time of day from the map's light file (the scene's defaults without one) given to
+    // every lit material and the light file's lights as scene nodes, the damage factors of the
+    // difficulty; the scene is ready.
     void FinalizeScene(CTactSceneGeneratorSeam* generator);
     // The capsule entries of the deployment screen (only for a mission with a deployment).
     void SetupCapsuleModels();
@@ -252,6 +257,44 @@ public:
     // The middle field of the list's edge the direction faces (the lower middle of an even count);
     // an invalid field for an empty list.
     SFieldId PickEntryField(const std::vector<SFieldId>& fields, int direction) const;
+
+    // --- the deployment screen: the landing points offered on the minimap, the one under the
+    // pointer and the chosen one (capsule entries 0, 2 and 1). Only for a mission with a deployment
+    // and while the generator exists; otherwise nothing happens.
+    // Entry 0's marker on every point of every "Deployment_area"; the first area with points gives
+    // the chosen point (its point 0) while none is chosen.
+    void ShowDeploymentAreas(CTactScene* scene);
+    // The markers of every "Deployment_area" taken away.
+    void HideDeploymentAreas(CTactScene* scene);
+    // The chosen point becomes the mission's deployment point; the markers are taken away.
+    void StoreDeploymentPoint();
+    // Command 140 (pixels from the window's top left, the window's size): the landing point under
+    // the pointer gets the hover marker, unless it is the chosen one; off every point the hover
+    // marker goes back to the offered one.
+    void HoverDeployment(int x, int y, int width, int height);
+    // Command 139: the hovered point becomes the chosen one.
+    void SetDeploymentPosition(int x, int y, int width, int height);
+    // The "Deployment_area" point under a window point of the minimap scene.
+    bool PickDeploymentPoint(int x, int y, int width, int height, int& area, int& point) const;
+
+    // --- the entry marker: a 16 x 16 cell grid in front of the squad's entry field -------------
+    static constexpr int ENTRY_MARKER_SIZE = 16;
+    // The marker on the middle field of the entry area's edge the direction faces; without an area
+    // or fields, on the squad's most open side.
+    void PlaceEntryMarker(int areaGiven, int direction);
+    // The grid laid in the direction with the field in the middle of its back edge; nothing for an
+    // invalid field.
+    void PlaceEntryMarkerAt(const SFieldId& field, int direction);
+    // The marker on the open side of the player's placed units: the unit and direction (0, 2, 4, 6)
+    // with the most open ground; nothing without a placed unit that has a planned field.
+    void ChooseEntryMarker();
+    // How open the ground is in direction d from the unit's planned field (seven lines on each side,
+    // each up to 14 fields long, nearer lines weighing more); 1.1754944e-38 without a unit or field.
+    float ScoreOpenDirection(const CTactUnit* unit, int d) const;
+    // The cells the unit can stand on stay usable with value 0; every other one is closed.
+    void UpdateEntryMarkerForUnit(const CTactUnit* unit);
+    const CCellGrid& GetEntryMarker() const { return m_entryMarker; }
+    CCellGrid& EntryMarker() { return m_entryMarker; }
 
     // --- events -------------------------------------------------------------------------------
     // The mission's tactical events and event scripts, read when the game was made.
@@ -594,6 +637,7 @@ private:
     bool m_nextMissionPhase = false;
     bool m_endOfMission = false;
     std::array<SCapsuleModelEntry, CAPSULE_ENTRIES> m_capsuleModels;
+    CCellGrid m_entryMarker;
     uint32_t m_markerClock = 0;   // the frame time of the last marker update
     Objectives m_objectives;
     TactEvent m_tactEventList;

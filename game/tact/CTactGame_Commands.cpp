@@ -82,7 +82,8 @@ void CTactGame::ExecutePointerCommand(int id, int x, int y, int width, int heigh
         if (width != 0 && height != 0)
             PreviewFacing(float(x) / float(width), float(y) / float(height));
         break;
-    default: break;   // 140, the deployment hover, belongs to the mission set-up
+    case 140: HoverDeployment(x, y, width, height); break;
+    default: break;
     }
 }
 

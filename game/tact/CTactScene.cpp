@@ -476,10 +476,10 @@ int CTactScene::AddDecals(std::vector<SceneNode*>& out, BasicModelBase* model, c
     return int(out.size() - before);
 }
 
-void CTactScene::ComputeLightmaps(CTactSceneGeneratorSeam& generator)
+void CTactScene::ComputeLightmaps(CTactSceneGeneratorSeam& generator, int times)
 {
     if (m_scene)
-        generator.ComputeLightmaps(*m_scene, 128, LIGHTMAP_NAME_BASE, 0, 1);
+        generator.ComputeLightmaps(*m_scene, times, LIGHTMAP_NAME_BASE, 0, 1);
 }
 
 void CTactScene::AddGeneratorAreas(CTactSceneGeneratorSeam& generator)

@@ -169,9 +169,10 @@ public:
     AABBox GetHoleBox(int kind) const;   // an empty box for a missing shape
     // Without GPU programs of kind 4 the "ground_blend3_ga" materials take their vertex-alpha form.
     void ApplyGroundBlendFallback();
-    // The generator bakes the scene's lightmaps (flags 128, "^work/lmap", modes 0 and 1), and adds
-    // its area meshes (mode 0).
-    void ComputeLightmaps(CTactSceneGeneratorSeam& generator);
+    // The generator bakes the scene's lightmaps for the times of day asked (flags 128 day, 256
+    // night, 512 twilight; "^work/lmap", modes 0 and 1), and adds its area meshes (mode 0).
+    static constexpr int LIGHTMAP_DAY = 128;
+    void ComputeLightmaps(CTactSceneGeneratorSeam& generator, int times = LIGHTMAP_DAY);
     void AddGeneratorAreas(CTactSceneGeneratorSeam& generator);
     // The smoke emitters, made on first call and bound to this scene; null without a factory.
     CTactSmokeEmitters* GetSmokeEmitters();

@@ -258,7 +258,9 @@ TEST_F(MissionLoading, WithADeploymentTheStagesSplitAtTheChoiceAndTheCapsuleLand
     game->PrepareDeployment(&mission, 0);
     EXPECT_EQ(g_reports, DEPLOYMENT_STAGE);
     EXPECT_TRUE(game->IsMinimapShown());
-    EXPECT_EQ(game->GetCapsuleModel(1).areaId, -1);
+    // The screen offers the landing points with the first one chosen.
+    EXPECT_GE(game->GetCapsuleModel(1).areaId, 0);
+    EXPECT_EQ(game->GetCapsuleModel(1).pointIndex, 0);
     g_reports.clear();
     ASSERT_TRUE(game->LoadScene(&mission, &squad, nullptr, 1000, false));
     EXPECT_EQ(g_reports, SCENE_STAGE);

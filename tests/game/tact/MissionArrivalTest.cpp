@@ -1,0 +1,388 @@
+// A mission's arrival on a real Mesa context: the areas' fields after the load, the landing points
+// of the deployment screen (offered, hovered with command 140, chosen with command 139) and the
+// squad's entry marker laid in front of the entry field or on the squad's open side.
+
+#include "game/configdb/MissionRecords.h"
+#include "game/map/CAreasMng.h"
+#include "game/map/CItemsArea.h"
+#include "game/map/CPlatformMng.h"
+#include "game/map/CSceneGenerator.h"
+#include "game/strat/CCharacter.h"
+#include "game/strat/CMission.h"
+#include "game/strat/CSquad.h"
+#include "game/strat/CStratUnit.h"
+#include "game/units/CTactUnit.h"
+#include "game/units/CUnitMng.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
+#include "tests/game/map/GeneratedSceneFixture.h"
+#include "tests/game/strat/SoldierTestSupport.h"
+#include "tests/game/tact/TactSceneBoxes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* PHASE_FILE = "Fixture/Maps/arrival/phase1.txt";
+constexpr const char* CAPSULE_FILE = "Tactical/Scenes/Generator/Environments/reticul/capsule/capsule_small.cfg";
+constexpr int WINDOW = 512;
+
+// A 1000 x 1000 ground of 20 x 20 walkable fields (50 each, the top at 0): an entry area of four
+// fields in its corner, a deployment area of three landing points.
+std::string PhaseText()
+{
+    return gentest::CrLf(
+        {"CONFIG_VERSION 15", "COMPONENTS_CONFIG", "COMPONENTS",
+         "COMPONENT NAME \"yard\" XSIZE 1000 YSIZE 1000 ZSIZE 20 LEVELS 1",
+         "MODELS MDL_VARIANT MODEL_ROT 0 MODEL_MIRROR 0 MODEL_PARTICLE FALSE",
+         "MODEL \"Fixture/Models/ground.txt\" PLTBSP_MDL \"Fixture/Models/ground_pltbsp.txt\"",
+         "END_OF_MDL_VARIANT END_OF_MODELS",
+         "PROPERTIES PROPERTY \"ItemsArea\" CPT_FLOAT 4 0 0 360 0",
+         "PROPERTY \"Entry_area\" CPT_INT 13 4 100 100 0 150 100 0 100 150 0 150 150 0",
+         "PROPERTY \"ItemsArea\" CPT_FLOAT 4 0 0 360 0",
+         "PROPERTY \"Deployment_area\" CPT_INT 10 3 200 500 0 500 500 0 800 500 0 END_OF_PROPERTIES",
+         "END_OF_COMPONENT END_OF_COMPONENTS",
+         "TREES TREE \"yard\" 0 0 0 LOGICAL_TYPE \"Main ground\" NODE NAME \"yard\" END_OF_NODE",
+         "END_OF_TREE END_OF_TREES END_OF_COMPONENTS_CONFIG",
+         "CAMERA_LIMITS BBOX_FROM 0 0 -100 BBOX_TO 1000 1000 300 ZOOM_RANGE 1000 3000",
+         "ANGLE_RANGE 20 70 END_OF_CAMERA_LIMITS"});
+}
+
+// The small capsule: a 100 x 100 deck of 2 x 2 fields, its inside the capsule's entry area.
+std::string CapsuleText()
+{
+    return gentest::CrLf(
+        {"CONFIG_VERSION 15", "COMPONENTS_CONFIG", "COMPONENTS",
+         "COMPONENT NAME \"capsule_inn\" XSIZE 100 YSIZE 100 ZSIZE 100 LEVELS 1",
+         "MODELS MDL_VARIANT MODEL_ROT 0 MODEL_MIRROR 0 MODEL_PARTICLE FALSE",
+         "MODEL \"Fixture/Models/capsule.txt\" PLTBSP_MDL \"Fixture/Models/capsule_pltbsp.txt\"",
+         "END_OF_MDL_VARIANT END_OF_MODELS",
+         "PROPERTIES PROPERTY \"ItemsArea\" CPT_FLOAT 4 0 0 360 0",
+         "PROPERTY \"Entry_area\" CPT_INT 13 4 25 25 10 75 25 10 25 75 10 75 75 10",
+         "PROPERTY \"ItemsArea\" CPT_FLOAT 4 0 0 360 0",
+         "PROPERTY \"Force_connect_area\" CPT_INT 7 0 125 25 10 125 75 10 END_OF_PROPERTIES",
+         "END_OF_COMPONENT END_OF_COMPONENTS",
+         "TREES TREE \"capsule\" 0 0 0 LOGICAL_TYPE \"None\" NODE NAME \"capsule_inn\" END_OF_NODE",
+         "END_OF_TREE END_OF_TREES END_OF_COMPONENTS_CONFIG",
+         "CAMERA_LIMITS BBOX_FROM -100 -100 -100 BBOX_TO 200 200 200 ZOOM_RANGE 1000 3000",
+         "ANGLE_RANGE 20 70 END_OF_CAMERA_LIMITS"});
+}
+
+class MissionArrival : public tacttest::SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!gltest::Available())
+            GTEST_SKIP() << "no GL context";
+        soldiers.SetUpTables();
+        MakeWorld();
+        CSceneGenerator::FreeRandomState();
+        Write("Fixture/Models/ground.txt",
+              scenetest::BoxModel("ground", Vector3(0, 0, -20), Vector3(1000, 1000, 0), .4f, .5f, .3f));
+        Write("Fixture/Models/ground_pltbsp.txt",
+              scenetest::PlatformFile(Vector3(0, 0, -20), Vector3(1000, 1000, 0), 20, 20, Vector3(25, 25, 0)));
+        Write("Fixture/Models/capsule.txt",
+              scenetest::BoxModel("capsule", Vector3(0, 0, 0), Vector3(100, 100, 10), .8f, .8f, .8f));
+        Write("Fixture/Models/capsule_pltbsp.txt",
+              scenetest::PlatformFile(Vector3(0, 0, 0), Vector3(100, 100, 10), 2, 2, Vector3(25, 25, 10)));
+        // The landing-point markers of the deployment screen: flat boxes over one field.
+        for (const char* marker : {"kapsle-spodek_minimap", "kapsle-spodek_canplace", "kapsle-spodek_unplace"})
+            Write((std::string("Tactical/Models/environments/reticul/laputa/") + marker + ".txt").c_str(),
+                  scenetest::BoxModel(marker, Vector3(0, 0, 0), Vector3(50, 50, 10), .9f, .9f, .9f));
+        Write(PHASE_FILE, PhaseText());
+        Write(CAPSULE_FILE, CapsuleText());
+        row.name = "Fixture";
+        row.phases = 1;
+        row.phaseList[0].templatePhase = PHASE_FILE;
+        row.phaseList[0].deploy = 0;
+        row.phaseList[0].active = true;
+        mission.SetTemplate(&row);
+        mission.missionOrigin = 12;
+        game = std::make_unique<CTactGame>();
+        CTactGame::SetProgressSink(&Ignore);
+    }
+    void TearDown() override
+    {
+        CTactGame::SetProgressSink(nullptr);
+        if (game)
+            game->ReleaseMission();
+        SceneFixture::TearDown();
+        CSceneGenerator::FreeRandomState();
+        soldiers.TearDownTables();
+    }
+    static void Ignore(int, const char*) {}
+    static void Write(const char* path, const std::string& bytes) { tacttest::WriteFile(path, bytes); }
+
+    void Enlist(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            men.push_back(std::make_unique<CStratUnit>(RACE_HUMAN, 1, 0));
+            men.back()->id = 40 + i;
+            men.back()->GetCharacter()->size = 100.0f;
+            men.back()->GetCharacter()->height = 180.0f;
+            ASSERT_TRUE(squad.SetUnit(men.back().get(), i));
+        }
+    }
+    void Load()
+    {
+        game->GenerateDeployment(&mission, false);
+        ASSERT_TRUE(game->LoadScene(&mission, &squad, nullptr, 1000, false));
+    }
+    CUnitMng* Units() const { return dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT)); }
+    CPlatformMng* Platforms() const { return dynamic_cast<CPlatformMng*>(game->GetManager(TMS_PLATFORM)); }
+    CAreaMng* AreaMng() const { return dynamic_cast<CAreaMng*>(game->GetManager(TMS_AREA)); }
+    SFieldId FieldAt(float x, float y) const
+    {
+        SFieldId field;
+        EXPECT_TRUE(Platforms()->GetFieldAtPosition(Vector3(x, y, 0), field)) << x << "," << y;
+        return field;
+    }
+
+    // The minimap seen straight down from above the middle of the yard, a square window of WINDOW
+    // pixels; the pixel a world point shows at (from the window's top left).
+    void LookDownOnMinimap()
+    {
+        CTactScene* minimap = game->GetMinimapScene();
+        ASSERT_NE(minimap, nullptr);
+        auto* camera = new SceneCamera;
+        camera->SetViewport(0, 0, WINDOW, WINDOW);
+        camera->LookAt(Vector3(500, 499, 3000), Vector3(500, 500, 0), Vector3(0, 1, 0));
+        minimap->AddActiveCamera(camera);
+        minimap->UpdateSceneBox();
+        // The camera's matrices and view volume, as a frame's drawing leaves them.
+        minimap->Render();
+    }
+    void PixelOf(const Vector3& point, int& x, int& y)
+    {
+        float px = 0, py = 0, depth = 0;
+        game->GetMinimapScene()->GetScene()->ProjectPoint(point, &px, &py, &depth);
+        x = int(px);
+        y = WINDOW - int(py);
+    }
+    // Command 140 with the pointer over a world point of the minimap.
+    void HoverOver(const Vector3& point)
+    {
+        int x = 0, y = 0;
+        PixelOf(point, x, y);
+        game->ExecutePointerCommand(140, x, y, WINDOW, WINDOW);
+    }
+    int DeploymentArea() const
+    {
+        return game->GetGenerator() ? game->GetGenerator()->GetAreaSet().FindAreaFrom(0, "Deployment_area") : -1;
+    }
+    const CItemsArea* DeploymentItems() const
+    {
+        return game->GetGenerator() ? game->GetGenerator()->GetAreaSet().GetArea(DeploymentArea()) : nullptr;
+    }
+
+    struct SoldierTables : soldiertest::Soldiers
+    {
+        void TestBody() override {}
+        void SetUpTables()
+        {
+            SetUp();
+            CSubRaceRecord& male = db().subRaceTable.Records()[size_t(SubRaceRow(1))];
+            male.baseSpeed = 1.0f;
+            male.ladder = 1;
+            male.stair = 1;
+        }
+        void TearDownTables() { TearDown(); }
+    } soldiers;
+    CMissionTemplateRecord row;
+    CMission mission;
+    CSquad squad;
+    std::vector<std::unique_ptr<CStratUnit>> men;
+};
+
+}   // namespace
+
+TEST_F(MissionArrival, TheAreasOfALoadedMissionListTheirFields)
+{
+    Enlist(1);
+    Load();
+    CAreaMng* areas = AreaMng();
+    ASSERT_NE(areas, nullptr);
+    const int entry = areas->FindArea("Entry_area");
+    ASSERT_GE(entry, 0);
+    std::vector<SFieldId> fields;
+    ASSERT_TRUE(areas->GetAreaFields(entry, fields));
+    ASSERT_EQ(fields.size(), 4u);
+    // The four squares at (100..200, 100..200) lie on the ground's fields 2 and 3 of both axes.
+    const SFieldId expected[] = {FieldAt(125, 125), FieldAt(175, 125), FieldAt(125, 175), FieldAt(175, 175)};
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(fields[k], expected[k]) << k;
+    // The list is added to, not emptied.
+    ASSERT_TRUE(areas->GetAreaFields(entry, fields));
+    EXPECT_EQ(fields.size(), 8u);
+}
+
+TEST_F(MissionArrival, TheDeploymentScreenOffersEveryLandingPointAndChoosesTheFirst)
+{
+    row.phaseList[0].deploy = 1;
+    game->PrepareDeployment(&mission, 0);
+    const int area = DeploymentArea();
+    ASSERT_GE(area, 0);
+    EXPECT_EQ(game->GetCapsuleModel(1).areaId, area);
+    EXPECT_EQ(game->GetCapsuleModel(1).pointIndex, 0);
+    EXPECT_EQ(game->GetCapsuleModel(2).areaId, -1);
+    const CItemsArea* items = DeploymentItems();
+    ASSERT_NE(items, nullptr);
+    ASSERT_NE(items->modelGroup, nullptr) << "the markers stand in the minimap scene";
+    ASSERT_EQ(items->pointModels.size(), 3u);
+    for (SceneNode* marker : items->pointModels)
+        EXPECT_NE(marker, nullptr);
+
+    // Leaving the screen keeps the chosen point in the mission and takes the markers away.
+    game->StoreDeploymentPoint();
+    EXPECT_EQ(mission.deploymentAreaId, area);
+    EXPECT_EQ(mission.deploymentPointIndex, 0);
+    EXPECT_EQ(items->modelGroup, nullptr);
+}
+
+TEST_F(MissionArrival, HoveringAndClickingALandingPointChoosesIt)
+{
+    row.phaseList[0].deploy = 1;
+    game->PrepareDeployment(&mission, 0);
+    LookDownOnMinimap();
+    ASSERT_FALSE(HasFatalFailure());
+    const int area = DeploymentArea();
+    ASSERT_GE(area, 0);
+
+    // The chosen point under the pointer shows no hover marker.
+    HoverOver(Vector3(225, 525, 0));
+    EXPECT_EQ(game->GetCapsuleModel(2).areaId, -1);
+    // The third point is hovered, then the pointer moves off every point.
+    HoverOver(Vector3(825, 525, 0));
+    EXPECT_EQ(game->GetCapsuleModel(2).areaId, area);
+    EXPECT_EQ(game->GetCapsuleModel(2).pointIndex, 2);
+    HoverOver(Vector3(500, 900, 0));
+    EXPECT_EQ(game->GetCapsuleModel(2).areaId, -1);
+    EXPECT_EQ(game->GetCapsuleModel(2).pointIndex, -1);
+    // A click off every point changes nothing; on the hovered second point it chooses it.
+    game->ExecuteCommand(139, 10, 10, WINDOW, WINDOW);
+    EXPECT_EQ(game->GetCapsuleModel(1).pointIndex, 0);
+    HoverOver(Vector3(525, 525, 0));
+    ASSERT_EQ(game->GetCapsuleModel(2).pointIndex, 1);
+    int x = 0, y = 0;
+    PixelOf(Vector3(525, 525, 0), x, y);
+    game->ExecuteCommand(139, x, y, WINDOW, WINDOW);
+    EXPECT_EQ(game->GetCapsuleModel(1).areaId, area);
+    EXPECT_EQ(game->GetCapsuleModel(1).pointIndex, 1);
+    EXPECT_EQ(game->GetCapsuleModel(2).areaId, -1);
+    const CItemsArea* items = DeploymentItems();
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->pointModels.size(), 3u);
+    for (SceneNode* marker : items->pointModels)
+        EXPECT_NE(marker, nullptr);
+
+    // The capsule lands on the chosen point.
+    game->StoreDeploymentPoint();
+    EXPECT_EQ(mission.deploymentPointIndex, 1);
+}
+
+TEST_F(MissionArrival, WithoutADeploymentTheLandingCommandsDoNothing)
+{
+    game->GenerateDeployment(&mission, false);
+    game->SetupCapsuleModels();
+    LookDownOnMinimap();
+    ASSERT_FALSE(HasFatalFailure());
+    HoverOver(Vector3(825, 525, 0));
+    game->ExecuteCommand(139, 0, 0, WINDOW, WINDOW);
+    for (int k = 0; k < CTactGame::CAPSULE_ENTRIES; ++k) {
+        EXPECT_EQ(game->GetCapsuleModel(k).areaId, -1) << k;
+        EXPECT_EQ(game->GetCapsuleModel(k).pointIndex, -1) << k;
+    }
+    game->StoreDeploymentPoint();
+    EXPECT_EQ(mission.deploymentAreaId, -1);
+}
+
+TEST_F(MissionArrival, TheEntryMarkerLiesInFrontOfTheFieldInEachDirection)
+{
+    Enlist(1);
+    Load();
+    const SFieldId field = FieldAt(525, 525);   // field (10, 10)
+    struct Case
+    {
+        int direction;       // as asked
+        int rounded;
+        int anchorI, anchorJ;
+    };
+    const Case cases[] = {{0, 0, 8, 0}, {3, 2, 0, 8}, {4, 4, 8, 15}, {7, 6, 15, 8}, {1, 0, 8, 0}};
+    for (const Case& c : cases) {
+        game->PlaceEntryMarkerAt(field, c.direction);
+        const CCellGrid& marker = game->GetEntryMarker();
+        EXPECT_EQ(marker.direction, c.rounded) << c.direction;
+        ASSERT_EQ(marker.GetSizeI(), CTactGame::ENTRY_MARKER_SIZE);
+        ASSERT_EQ(marker.GetSizeJ(), CTactGame::ENTRY_MARKER_SIZE);
+        const SCellGridCell* anchor = marker.GetCell(c.anchorI, c.anchorJ);
+        ASSERT_NE(anchor, nullptr);
+        EXPECT_EQ(anchor->field, field) << c.direction;
+        EXPECT_TRUE(anchor->usable);
+        // The first index runs along x, the second along y.
+        const SCellGridCell* middle = marker.GetCell(8, 8);
+        EXPECT_TRUE(middle->usable);
+        EXPECT_EQ(middle->field.x, field.x + 8 - c.anchorI) << c.direction;
+        EXPECT_EQ(middle->field.y, field.y + 8 - c.anchorJ) << c.direction;
+    }
+    // Cells past the map's edge have no field and are not usable.
+    game->PlaceEntryMarkerAt(FieldAt(25, 25), 4);
+    const SCellGridCell* off = game->GetEntryMarker().GetCell(0, 0);
+    EXPECT_FALSE(off->usable);
+    EXPECT_FALSE(off->field.IsSet());
+    // An invalid field lays nothing.
+    game->PlaceEntryMarkerAt(SFieldId(), 2);
+    EXPECT_EQ(game->GetEntryMarker().direction, 4);
+}
+
+TEST_F(MissionArrival, TheEntryAreaGivesTheMiddleOfItsFacingEdge)
+{
+    Enlist(1);
+    Load();
+    ASSERT_GE(game->GetPlayerEntryAreaId(), 0);
+    // The area's four fields (2..3, 2..3); facing +x its edge is column 3, the lower middle row 2.
+    game->PlaceEntryMarker(game->GetPlayerEntryAreaId(), 2);
+    const CCellGrid& marker = game->GetEntryMarker();
+    EXPECT_EQ(marker.direction, 2);
+    EXPECT_EQ(marker.GetCell(0, 8)->field, FieldAt(175, 125));
+}
+
+TEST_F(MissionArrival, WithoutAnEntryAreaTheMarkerGoesToTheSquadsOpenSide)
+{
+    Enlist(1);
+    Load();
+    CUnitMng* units = Units();
+    ASSERT_NE(units, nullptr);
+    CTactUnit* soldier = units->GetSlotUnit(0);
+    ASSERT_NE(soldier, nullptr);
+    // At the middle of the yard's -x edge the ground is open furthest toward +x.
+    const SFieldId start = FieldAt(25, 525);
+    ASSERT_TRUE(soldier->Place(start, 0));
+    EXPECT_GT(game->ScoreOpenDirection(soldier, 2), game->ScoreOpenDirection(soldier, 0));
+    EXPECT_GT(game->ScoreOpenDirection(soldier, 2), game->ScoreOpenDirection(soldier, 4));
+    EXPECT_FLOAT_EQ(game->ScoreOpenDirection(nullptr, 2), 1.1754944e-38f);
+    game->PlaceEntryMarker(-1, 0);
+    const CCellGrid& marker = game->GetEntryMarker();
+    EXPECT_EQ(marker.direction, 2);
+    // Two fields on in +x from the soldier, on the middle of the grid's back edge.
+    EXPECT_EQ(marker.GetCell(0, 8)->field, FieldAt(125, 525));
+
+    // The cells the soldier can stand on stay open with value 0; his own field is taken by nobody
+    // else, the cells off the map are closed.
+    game->UpdateEntryMarkerForUnit(soldier);
+    int open = 0;
+    for (const SCellGridCell& cell : game->GetEntryMarker().Cells()) {
+        if (cell.usable)
+            EXPECT_EQ(cell.value, 0.0f);
+        else
+            EXPECT_EQ(cell.value, -10000000000.0f);
+        open += cell.usable;
+    }
+    EXPECT_GT(open, 100);
+    game->UpdateEntryMarkerForUnit(nullptr);
+    for (const SCellGridCell& cell : game->GetEntryMarker().Cells())
+        EXPECT_FALSE(cell.usable);
+}
