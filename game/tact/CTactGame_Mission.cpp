@@ -132,6 +132,8 @@ void CTactGame::PrepareDeployment(CShellMission* mission, int mode)
 void CTactGame::BuildMission(CShellMission* mission, unsigned guiTime, int flag)
 {
     (void)flag;
+    // The deployment screen has closed: the point the player chose is the mission's landing point.
+    StoreDeploymentPoint();
     CBarracks* barracks = FindBarracks();
     LoadScene(mission, barracks ? &barracks->GetActiveSquad() : nullptr, barracks, guiTime, false);
 }
@@ -539,6 +541,11 @@ void CTactGame::SpawnPlayerSquad(CSquad* squad)
     }
     m_playerEntryAreaId = FindSquadEntryArea();
     PlaceSquadAtEntry(spawned);
+    CMission* mission = AsMission(m_mission);
+    if (mission && mission->HasDeployment() && m_playerEntryAreaId >= 0)
+        PlaceEntryMarker(m_playerEntryAreaId, GetCapsuleDirection());
+    else
+        ChooseEntryMarker();
     unitMng->SelectFirstReadySlot();
     m_endOfMission = false;
 }
