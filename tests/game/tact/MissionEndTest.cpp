@@ -368,3 +368,15 @@ TEST_F(MissionEnd, TheStatisticsOfASmallFightReachTheSoldiersAndTheDebriefing)
     // The dead enemies' career counters are untouched by the player's.
     EXPECT_EQ(foe->GetStratUnit()->GetCharacter()->stats.hitCount, 1);
 }
+
+TEST_F(MissionEnd, TheDebugWinDecidesAnEliminationAtOnce)
+{
+    Enlist(1);
+    Load(MISSION_OBJECTIVE_ELIM);
+    // No enemy is left, but the three confirmations are not waited for.
+    EXPECT_TRUE(Goals().CheckMissionEnd(true));
+    EXPECT_EQ(Goals().winCounter, 0);
+    EXPECT_TRUE(Goals().missionEnd);
+    EXPECT_TRUE(mission.playerVictory);
+    EXPECT_TRUE(game->IsMissionDecided());
+}

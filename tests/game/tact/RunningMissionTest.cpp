@@ -159,6 +159,10 @@ TEST_F(RunningMission, TheFirstMissionLoadsWithTheSquadByItsCapsuleAndASoldierWa
     }
     ASSERT_TRUE(found) << "no soldier could be sent four fields away";
     ASSERT_TRUE(seam->IsSelected(soldier->id));
+    // The map has no enemies yet (the squads that bring them are not made): as an elimination the
+    // mission would be won after four seconds of play and the window would leave for the
+    // debriefing before the walk ends. A goal no unit stands in keeps it going.
+    game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
     const Vector3 start = soldier->GetWorldPosition();
     Vector3 goal;
     ASSERT_TRUE(platforms->GetFieldPosition(target, goal));
