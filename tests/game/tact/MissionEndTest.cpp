@@ -380,3 +380,38 @@ TEST_F(MissionEnd, TheDebugWinDecidesAnEliminationAtOnce)
     EXPECT_TRUE(mission.playerVictory);
     EXPECT_TRUE(game->IsMissionDecided());
 }
+
+TEST_F(MissionEnd, AnEndConfirmedBeforeTheDecisionIsLost)
+{
+    Enlist(1);
+    Load(MISSION_OBJECTIVE_ELIM, {1, 1});
+    EXPECT_FALSE(game->IsMissionDecided());
+    game->ConfirmMissionEnd();
+    EXPECT_TRUE(Goals().missionEnd);
+    EXPECT_FALSE(mission.playerVictory);
+    EXPECT_TRUE(game->IsMissionDecided());
+    // Confirmed again it stays lost.
+    game->ConfirmMissionEnd();
+    EXPECT_FALSE(mission.playerVictory);
+}
+
+TEST_F(MissionEnd, AnAbortClosesThePhaseWithoutAnEndForTheWindow)
+{
+    row.phases = 2;
+    row.phaseList[1] = row.phaseList[0];
+    mission.SetTemplate(&row);
+    mission.dayTime = 3;
+    Enlist(1);
+    Load(MISSION_OBJECTIVE_ELIM, {1, 1});
+    ASSERT_TRUE(game->HasNextMissionPhase());
+    game->AbortMission();
+    EXPECT_TRUE(Goals().missionEnd);
+    EXPECT_EQ(mission.missionPhase, 1);
+    EXPECT_EQ(mission.dayTime, 1);
+    EXPECT_FALSE(game->IsEndOfMission());
+    EXPECT_FALSE(game->HasNextMissionPhase());
+    EXPECT_FALSE(game->TakeMissionEnd()) << "the window that aborted ends the mission itself";
+    // A second abort changes nothing.
+    game->AbortMission();
+    EXPECT_EQ(mission.missionPhase, 1);
+}
