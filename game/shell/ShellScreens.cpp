@@ -58,8 +58,9 @@ constexpr const char* WINDOW_FILES[GW_COUNT] = {
 };
 
 // The tactical game's window until the tactical layer registers its own. It shows nothing of a
-// mission of its own and ends a decided mission straight into the debriefing, but Escape opens the system menu in its tactical mode as the tactical window
-// does, so that a player who reached it can load a game or quit to the main menu; every other key
+// mission of its own and ends a decided mission straight into the debriefing, but Escape opens the
+// system menu in its tactical mode as the tactical window does, so that a player who reached it
+// can load a game or quit to the main menu; every other key
 // and mouse button bound in the key map goes to the game as its tactical command (pressed and let
 // go), with the pointer in pixels from the window's top left and the window's size, and while a
 // mouse command is held the pointer's moves go to the game as the drag and facing commands.
