@@ -153,6 +153,10 @@ public:
     virtual void StopCameraCommands() {}
     // When the game runs: the objectives' end-of-mission check, then pause.
     virtual void PauseAndCheckObjectives() {}
+    // The mission is decided and over (no further area follows); the window takes that end once:
+    // true when it was taken, the result recorded.
+    virtual bool IsMissionDecided() const { return false; }
+    virtual bool TakeMissionEnd() { return false; }
     // Once per frame of the tactical window, with the GUI time in milliseconds: the clock's steps,
     // then the per-frame upkeep.
     virtual void Update(uint32_t now) { (void)now; }

@@ -58,8 +58,9 @@ constexpr const char* WINDOW_FILES[GW_COUNT] = {
 };
 
 // The tactical game's window until the tactical layer registers its own. It shows nothing of a
-// mission of its own, but Escape opens the system menu in its tactical mode as the tactical window
-// does, so that a player who reached it can load a game or quit to the main menu; every other key
+// mission of its own and ends a decided mission straight into the debriefing, but Escape opens the
+// system menu in its tactical mode as the tactical window does, so that a player who reached it
+// can load a game or quit to the main menu; every other key
 // and mouse button bound in the key map goes to the game as its tactical command (pressed and let
 // go), with the pointer in pixels from the window's top left and the window's size, and while a
 // mouse command is held the pointer's moves go to the game as the drag and facing commands.
@@ -68,6 +69,7 @@ class CTactGameStandIn : public CTactGameScreen
 public:
     static constexpr int KEY_ESCAPE = 27;
     static constexpr int COMMAND_SYSTEM_MENU = 70;
+    static constexpr int COMMAND_MISSION_END = 73;
     static constexpr int POINTER_DRAG = 89;
     static constexpr int POINTER_FACING = 142;
 
@@ -112,8 +114,18 @@ public:
     void OnMiddleDownHook(int, int) override { Press(MOUSE_MIDDLE); }
     void OnMiddleUpHook(int, int) override { Release(MOUSE_MIDDLE); }
 
+    // First the end of a decided mission: the game records it, the window hides and the shell
+    // shows the debriefing (command 73). A won phase with a further area waits for the next-area
+    // choice, which this window does not offer.
     void OnUpdate() override
     {
+        if (CTactGameSeam* game = GetTactGame(); game && !IsHidden() && game->TakeMissionEnd()) {
+            ReleaseAll();
+            Hide();
+            if (GUIScreen* desktop = GetDesktop())
+                desktop->PostCommand(COMMAND_MISSION_END, this);
+            return;
+        }
         CTactGameScreen::OnUpdate();
         CTactGameSeam* game = GetTactGame();
         if (!game || !IsHeld(MOUSE_LEFT, MOUSE_RIGHT, MOUSE_MIDDLE))

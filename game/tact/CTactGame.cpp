@@ -8,6 +8,8 @@
 #include "game/strat/StratServices.h"
 #include "game/tact/CAnimationLink.h"
 #include "game/tact/CTactManagerSeam.h"
+#include "game/tact/CTactObjectivesWorld.h"
+#include "game/tact/CTactStatsWorld.h"
 #include "game/tact/CTactScene.h"
 #include "game/units/CUnitMngSeam.h"
 #include "libvorrel/core/MemoryUsageReport.h"
@@ -71,6 +73,10 @@ CTactGame::CTactGame()
     }
     m_explosionSound.SetFileName(EXPLOSION_SOUND);
     m_objectives.SetGame(this);
+    m_objectivesWorld = std::make_unique<CTactObjectivesWorld>(*this);
+    m_statsWorld = std::make_unique<CTactGameStatsWorld>(*this);
+    m_objectives.SetWorld(m_objectivesWorld.get());
+    m_objectives.tactStats.SetWorld(m_statsWorld.get());
 }
 
 CTactGame::~CTactGame()

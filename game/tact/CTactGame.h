@@ -48,6 +48,8 @@ class CTactDebugSeam;
 class CCutscenePerformer;
 class CTactUnitSeam;
 class CTactScene;
+class CTactObjectivesWorld;
+class CTactGameStatsWorld;
 class CTactSceneGeneratorSeam;
 class CTactUnit;
 class CTutorialList;
@@ -239,6 +241,20 @@ public:
     bool IsEndOfMission() const { return m_endOfMission; }
     Objectives& GetObjectives() { return m_objectives; }
     bool IsNextMissionPhase() const { return m_nextMissionPhase; }
+
+    // --- the end of a mission --------------------------------------------------------------------
+    // The mission goes on in a further area: it is not decided and its phase is not the last.
+    bool HasNextMissionPhase() const;
+    // The player confirms the end: an undecided mission is lost, a decided one stays as decided.
+    void ConfirmMissionEnd();
+    // The player gives up the phase: the objectives close it (what the squad carries is kept).
+    void AbortMission();
+    // The mission is over for good and shown to the player so: the end flag is set, no cutscene
+    // runs and no further area follows.
+    bool IsMissionDecided() const override;
+    // The window takes the decided end: the game paused, the end flag cleared and the mission's
+    // statistics and casualties recorded. False (nothing done) while the mission is not decided.
+    bool TakeMissionEnd() override;
 
     // --- arrival of the squad ------------------------------------------------------------------
     // The four tone-mapping values of the scene's high-dynamic-range pass for a mission template
@@ -640,6 +656,9 @@ private:
     CCellGrid m_entryMarker;
     uint32_t m_markerClock = 0;   // the frame time of the last marker update
     Objectives m_objectives;
+    // What the objectives and the statistics see of the mission; installed when the game is made.
+    std::unique_ptr<CTactObjectivesWorld> m_objectivesWorld;
+    std::unique_ptr<CTactGameStatsWorld> m_statsWorld;
     TactEvent m_tactEventList;
 
     // commands, selection and mouse targeting

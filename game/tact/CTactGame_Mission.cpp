@@ -27,6 +27,7 @@
 #include "game/strat/StratServices.h"
 #include "game/tact/CAnimationLink.h"
 #include "game/tact/CCameraMng.h"
+#include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactScene.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
@@ -619,4 +620,41 @@ void CTactGame::PlaceSquadAtEntry(const std::vector<int>& unitIds)
     }
     if (next < unitIds.size())
         GEN_LOG("Only %d of %d squad units found a field by the entry", int(next), int(unitIds.size()));
+}
+
+// --- the end of a mission --------------------------------------------------------------------------
+
+bool CTactGame::HasNextMissionPhase() const
+{
+    const CMission* mission = AsMission(m_mission);
+    return mission && !mission->missionDone && !m_objectives.missionEnd && mission->HasNextPhase();
+}
+
+void CTactGame::ConfirmMissionEnd()
+{
+    m_objectives.ConfirmEnd();
+}
+
+void CTactGame::AbortMission()
+{
+    m_objectives.AbortMission();
+    m_endOfMission = false;
+}
+
+bool CTactGame::IsMissionDecided() const
+{
+    if (!m_endOfMission || !m_mission || HasNextMissionPhase())
+        return false;
+    const CCutscenePerformer* cutscenes = GetCutscenePerformer();
+    return !(cutscenes && cutscenes->IsRunning());
+}
+
+bool CTactGame::TakeMissionEnd()
+{
+    if (!IsMissionDecided())
+        return false;
+    SetGameSpeed(0);
+    m_endOfMission = false;
+    m_objectives.FinishStatistics();
+    return true;
 }

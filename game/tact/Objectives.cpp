@@ -449,8 +449,10 @@ bool Objectives::Victory(bool force)
 bool Objectives::EndByGoal(bool force, bool& decided)
 {
     if (!IsLastPhase()) {
-        PhaseDone();
-        decided = true;
+        // A forced check ends the whole mission rather than the phase (the caller's forced win).
+        decided = !force;
+        if (!force)
+            PhaseDone();
         return true;
     }
     decided = Victory(false);
@@ -512,6 +514,11 @@ bool Objectives::CheckMissionEnd(bool force)
                             t == MISSION_OBJECTIVE_KILL || t == MISSION_OBJECTIVE_REACH ||
                             (t == MISSION_OBJECTIVE_CAPTURE && !captured);
         if (!goesOn) {
+            // The debug win decides at once, also when only the repeated confirmation is missing.
+            if (force) {
+                Victory(true);
+                return true;
+            }
             if (!IsLastPhase())
                 PhaseDone();
             else

@@ -8,8 +8,8 @@
 //
 // Units are named by their tactical ids. The units, squads, areas and items live in the unit and
 // map folders: the objectives reach them through CObjectivesWorld, whose defaults answer "none"
-// (no units, no areas), which is what a mission without those managers runs on. The markers are
-// models of the game's main scene. Main thread.
+// (no units, no areas); the game installs its own (CTactObjectivesWorld) over its managers. The
+// markers are models of the game's main scene. Main thread.
 
 #include "game/items/SFieldId.h"
 #include "game/tact/TactStats.h"

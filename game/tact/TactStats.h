@@ -8,8 +8,9 @@
 // state (content mask 2).
 //
 // Units are named by their tactical ids. What the statistics ask of the units, their soldiers and
-// inventories, and of the mission goes through CTactStatsWorld, whose defaults answer "none". The
-// experience, game-phase and constant tables come from the game's configuration when there is one.
+// inventories, and of the mission goes through CTactStatsWorld, whose defaults answer "none" (the
+// game installs its own, CTactGameStatsWorld). The experience, game-phase and constant tables come
+// from the game's configuration when there is one.
 // At most seven player squad members are followed (the start lists); the rest are not recorded.
 // Main thread.
 

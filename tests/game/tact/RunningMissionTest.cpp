@@ -56,42 +56,50 @@ protected:
         CGameRoot::SetTactGameFactory(nullptr);
         SetGameWindowMaker(GW_BRIEFING, nullptr);
     }
+    // A new game's first mission on the globe, its briefing's Launch and the loading up to the
+    // running mission; the mission is kept in first.
+    void LaunchFirstMission()
+    {
+        ASSERT_TRUE(StartNewGame());
+        auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+        ASSERT_NE(globeWindow, nullptr);
+        shell.game->GetTutorialWnd()->Hide();
+        shell.game->GetGameRoot()->SetCanShowTutorial(false);
+        CStratGame* strat = globeWindow->GetStratGame();
+        ASSERT_NE(strat, nullptr);
+        PlaySeconds(*globeWindow, 3 * 3600);
+        globeWindow->HandleEvent("ButtonStop", 5, globeWindow->FindChild("ButtonStop"));
+        Frames(3);
+
+        for (int m = 0; m < strat->missionManager.GetMissionCount() && !first; ++m)
+            if (CMission* mission = strat->missionManager.GetMission(m); mission && mission->shown)
+                first = mission;
+        ASSERT_NE(first, nullptr);
+        ASSERT_FALSE(strat->GetSquad().IsEmpty());
+        const GeoPoint* point = globeWindow->GetGeosphere()->geoGameStruct.geoPointsList.Get(first->geoPointId);
+        ASSERT_NE(point, nullptr);
+        globeWindow->ClickGlobeAt(point->longitude, point->latitude, false);
+        Frames(2);
+        ASSERT_EQ(shell.game->GetState(), CGameApp::asBriefing);
+        auto* briefing = dynamic_cast<CBriefingWnd*>(shell.game->GetBriefingWnd());
+        ASSERT_NE(briefing, nullptr);
+        CGUIWnd* launch = CGUIWnd::AsWnd(briefing->FindChild("ButtonLaunch"));
+        ASSERT_NE(launch, nullptr);
+        briefing->HandleEvent("ButtonLaunch", CBriefingWnd::EV_CLICKED, launch);
+        for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
+            shell.Frame();
+        ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+    }
     void Picture(const char* name) { RunningGlobe::Picture(std::string("running-mission-") + name, "mission.tga"); }
+
+    CMission* first = nullptr;
 };
 
 TEST_F(RunningMission, TheFirstMissionLoadsWithTheSquadByItsCapsuleAndASoldierWalks)
 {
-    ASSERT_TRUE(StartNewGame());
-    auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
-    ASSERT_NE(globeWindow, nullptr);
-    shell.game->GetTutorialWnd()->Hide();
-    shell.game->GetGameRoot()->SetCanShowTutorial(false);
-    CStratGame* strat = globeWindow->GetStratGame();
-    ASSERT_NE(strat, nullptr);
-    PlaySeconds(*globeWindow, 3 * 3600);
-    globeWindow->HandleEvent("ButtonStop", 5, globeWindow->FindChild("ButtonStop"));
-    Frames(3);
-
-    CMission* first = nullptr;
-    for (int m = 0; m < strat->missionManager.GetMissionCount() && !first; ++m)
-        if (CMission* mission = strat->missionManager.GetMission(m); mission && mission->shown)
-            first = mission;
-    ASSERT_NE(first, nullptr);
-    ASSERT_FALSE(strat->GetSquad().IsEmpty());
-    const GeoPoint* point = globeWindow->GetGeosphere()->geoGameStruct.geoPointsList.Get(first->geoPointId);
-    ASSERT_NE(point, nullptr);
-    globeWindow->ClickGlobeAt(point->longitude, point->latitude, false);
-    Frames(2);
-    ASSERT_EQ(shell.game->GetState(), CGameApp::asBriefing);
-    auto* briefing = dynamic_cast<CBriefingWnd*>(shell.game->GetBriefingWnd());
-    ASSERT_NE(briefing, nullptr);
-    CGUIWnd* launch = CGUIWnd::AsWnd(briefing->FindChild("ButtonLaunch"));
-    ASSERT_NE(launch, nullptr);
-    briefing->HandleEvent("ButtonLaunch", CBriefingWnd::EV_CLICKED, launch);
-    for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
-        shell.Frame();
-    ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
-
+    LaunchFirstMission();
+    if (HasFatalFailure())
+        return;
     CTactGame* game = CTactGame::GetCurrent();
     ASSERT_NE(game, nullptr);
     EXPECT_TRUE(game->IsSceneReady());
@@ -154,6 +162,10 @@ TEST_F(RunningMission, TheFirstMissionLoadsWithTheSquadByItsCapsuleAndASoldierWa
     }
     ASSERT_TRUE(found) << "no soldier could be sent four fields away";
     ASSERT_TRUE(seam->IsSelected(soldier->id));
+    // The map has no enemies yet (the squads that bring them are not made): as an elimination the
+    // mission would be won after four seconds of play and the window would leave for the
+    // debriefing before the walk ends. A goal no unit stands in keeps it going.
+    game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
     const Vector3 start = soldier->GetWorldPosition();
     Vector3 goal;
     ASSERT_TRUE(platforms->GetFieldPosition(target, goal));
@@ -200,4 +212,38 @@ TEST_F(RunningMission, ANewGameWithTheTutorialLoadsTheOpeningMission)
     EXPECT_GT(placed, 0);
     Frames(3);
     Picture("tutorial");
+}
+
+TEST_F(RunningMission, TheDebugWinEndsTheMissionInTheDebriefingAndTheSquadComesHome)
+{
+    LaunchFirstMission();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    // The objectives of the running mission see its squad.
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    EXPECT_FALSE(game->GetObjectives().playerUnitsIds.empty());
+    EXPECT_EQ(game->GetObjectives().playerUnitsIds.front(), units->GetSlotUnitId(0));
+    Frames(3);
+    EXPECT_EQ(shell.game->GetState(), CGameApp::asTacticalGame) << "nothing decided the mission yet";
+
+    // The console's win: the whole mission is won, and the tactical window opens the debriefing.
+    ASSERT_TRUE(game->GetObjectives().CheckMissionEnd(true));
+    EXPECT_TRUE(first->playerVictory);
+    for (int frame = 0; frame < 10 && shell.game->GetState() != CGameApp::asDebriefing; ++frame)
+        shell.Frame();
+    ASSERT_EQ(shell.game->GetState(), CGameApp::asDebriefing);
+    EXPECT_TRUE(shell.game->GetTactGameWnd()->IsHidden());
+    EXPECT_FALSE(game->IsEndOfMission()) << "the end was taken once";
+    EXPECT_FALSE(game->GetObjectives().tactStats.missionSurvivedList.empty()) << "the statistics were recorded";
+    Picture("debriefing");
+
+    // The debriefing done (its window posts 74): the results go home and the globe runs again.
+    shell.window->PostCommand(74, nullptr);
+    for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asGeosphere; ++frame)
+        shell.Frame();
+    EXPECT_EQ(shell.game->GetState(), CGameApp::asGeosphere);
+    Picture("home");
 }
