@@ -104,6 +104,8 @@ public:
     void RemoveFromResearchQueue(int buildingTypeIndex, CTechnology& technology) override;
     CSquad& GetSquad() { return barracks.GetActiveSquad(); }
     CShellMission* FindMission(int id) override { return missionManager.FindMission(id); }
+    // The new game's tutorial mission (story origin 22), made by the story's mission maker.
+    CShellMission* CreateMissionOfOrigin22() override { return StartOpeningMission(); }
     // The link steps after creation: story missions, strategic events and the Res_Event table.
     void LinkEventNames() override
     {
