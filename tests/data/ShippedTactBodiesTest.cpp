@@ -1,7 +1,7 @@
 // The soldiers of a new game on the shipped data in a mission: each sub-race names a skeleton type
 // of the pack, so every soldier placed on a field gets an animated body in the mission's scene, its
 // models bound to the body's skeleton, standing on its field; taken off the map, the body leaves
-// the scene again. And the man's skinned model, posed by his skeleton type mid-way through a
+// the scene again, and so does the Digger on the creature's body. And the man's skinned model, posed by his skeleton type mid-way through a
 // military walk step, draws his feet where his toe bones project (pictures/unit-man-mid-step.png).
 #include "animation/subjects/UnitAnimationLayer.h"
 #include "animation/velk/CAnimSkeleton.h"
@@ -23,6 +23,7 @@
 #include "game/map/CPlatformMng.h"
 #include "game/map/PlatformCreator.h"
 #include "game/strat/CBarracks.h"
+#include "game/configdb/GameConfigDB.h"
 #include "game/configdb/RaceRecords.h"
 #include "game/strat/CCharacter.h"
 #include "game/strat/CStratUnit.h"
@@ -148,6 +149,45 @@ TEST_F(ShippedTactBodies, EverySoldierPlacedInAMissionStandsOnItsFieldAsAnAnimat
         EXPECT_EQ(unit->GetStratUnit()->node, nullptr);
     }
     EXPECT_EQ(AllReports(), "");
+}
+
+// The Digger, the four-legged beast of the Wargots, is no humanoid: its body is the creature's
+// type, driven by the planner of bodies that are not humanoid, and it too stands on its field.
+TEST_F(ShippedTactBodies, TheDiggerStandsOnItsFieldAsTheFourLeggedCreature)
+{
+    root->InitNewGame();
+    const int row = g_GameConfigDB->subRaceTable.FindByName("Digger");
+    ASSERT_GE(row, 0);
+    const CSubRaceRecord& record = g_GameConfigDB->subRaceTable.GetAt(row);
+    EXPECT_EQ(record.humanoid, 0);
+    EXPECT_EQ(record.subraceClass, 24);   // a ground-tilting kind of body
+    CStratUnit digger(record.raceCode, record.subraceClass, 0);
+    digger.SetupAppearance();
+    digger.EquipDefault(false);
+    ASSERT_NE(digger.GetInventory(), nullptr);
+    CSceneObject scene;
+    scene.CreateScene();
+    CTactUnit* unit = mng->CreateUnit(&digger);
+    unit->actSquad = unit->origSquad = 0;
+    ASSERT_TRUE(unit->Place(SFieldId{0, 5, 5}, 2));
+    for (int tick = 1; tick <= 5; ++tick) {
+        mng->SetStandaloneTick(tick);
+        unit->UpdateVisual(&scene);
+    }
+    ASSERT_TRUE(unit->HasBody());
+    ASSERT_NE(digger.animSubject, nullptr);
+    EXPECT_FALSE(digger.humanoid);
+    EXPECT_NE(digger.animSubject->GetAnimatedModel(), nullptr);
+    EXPECT_EQ(digger.scene, &scene);
+    ASSERT_NE(digger.body.node, nullptr);
+    const Vector3 field = map->GetFieldPosition(unit->currentData->field);
+    const Vector3 at = digger.animSubject->GetPosition();
+    EXPECT_LT(std::hypot(at.x - field.x, at.y - field.y), 40.0f) << at.x << "," << at.y;
+    mng->UnplaceAllUnits();
+    EXPECT_FALSE(unit->HasBody());
+    EXPECT_EQ(digger.node, nullptr);
+    EXPECT_EQ(AllReports(), "");
+    mng.reset();   // the unit goes before the soldier it wraps
 }
 
 namespace {
