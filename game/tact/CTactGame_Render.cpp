@@ -163,8 +163,8 @@ void CTactGame::Render()
 
 void CTactGame::DrawUnitFigures() const
 {
-    // Until the units have animated bodies, each placed unit stands as a solid post of a man's
-    // height on its field, green while selected, blue otherwise, with a dark outline.
+    // A placed unit without an animated body stands as a solid post of a man's height on its
+    // field, green while selected, blue otherwise, with a dark outline.
     GLboolean texture = GL_FALSE;
     glGetBooleanv(GL_TEXTURE_2D, &texture);
     glDisable(GL_TEXTURE_2D);
@@ -174,8 +174,11 @@ void CTactGame::DrawUnitFigures() const
         if (!m_units->IsPlaced(index) || m_units->IsDead(index) || !m_units->GetUnitPosition(index, at))
             continue;
         // The post stands where the unit's steps have brought it (its model moves only with a body).
-        if (const CTactUnit* unit = unitMng ? unitMng->GetUnit(index) : nullptr)
+        if (const CTactUnit* unit = unitMng ? unitMng->GetUnit(index) : nullptr) {
+            if (unit->HasBody())
+                continue;   // its animated body stands there
             at = unit->GetWorldPosition();
+        }
         const bool selected = m_units->IsSelected(index);
         const float half = UNIT_FIGURE_HALF_WIDTH;
         const float x0 = at.x - half, x1 = at.x + half, y0 = at.y - half, y1 = at.y + half;

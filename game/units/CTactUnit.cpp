@@ -11,6 +11,7 @@
 #include "game/strat/CCharacter.h"
 #include "game/strat/CStratUnit.h"
 #include "game/tact/CTactGame.h"
+#include "game/units/CTactUnit_Anim.h"
 #include "game/units/CUnitMng.h"
 #include "olk/LogFacility.h"
 
@@ -277,6 +278,7 @@ void CTactUnit::Unplace()
 {
     if (!placed)
         return;
+    ReleaseBody();
     plan->Clear();
     plan->PushBack(CAtomicPlan(PA_NOT_PLACED, currentData->tick, TICK_INFINITE, nullptr, currentData->stance,
                                currentData->stance, SFieldId(), SFieldId(), currentData->shapeId,

@@ -27,8 +27,10 @@ class CInventory;
 class CItem;
 class CMDSStream;
 class CPlatformMng;
+class CSceneObject;
 class CStratUnit;
 class CTactGame;
+class CTactUnitAnimation;
 class CUnitMng;
 
 // What items do to the units they reach (the item effects' share of an attack): the damage of a
@@ -362,6 +364,19 @@ public:
     // Every frame: a unit that has come to rest after its fall (lying, no longer falling, alive)
     // stops lying.
     void StopLying();
+
+    // --- the body on the screen (CTactUnit_Anim.cpp) -----------------------------------------
+    // Once per frame for a placed unit: the soldier's animated body is built into the scene the
+    // first time (when its sub-race names a skeleton type), its planner takes the current plan
+    // each new tick and the body is posed at the animation time. Nothing without a scene.
+    void UpdateVisual(CSceneObject* scene);
+    // Whether the unit stands in the scene as an animated body (else it is drawn as a figure).
+    bool HasBody() const;
+    // The body leaves the scene and gives up its planner (the unit leaves the map).
+    void ReleaseBody();
+    // The animation clock: the game tick with its fraction in animation milliseconds.
+    uint32_t GetAnimTime() const;
+    std::unique_ptr<CTactUnitAnimation> animation;
 
     // --- perception and attacks on the unit --------------------------------------------------
     CVisibilityManager visibility{this};

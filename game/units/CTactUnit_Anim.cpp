@@ -9,6 +9,8 @@
 #include "game/items/ItemServices.h"
 #include "game/map/CPlatformMng.h"
 #include "game/strat/CStratUnit.h"
+#include "game/tact/CAnimationLink.h"
+#include "game/tact/CTactGame.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
 
@@ -183,7 +185,12 @@ void CTactUnitPlannerSeam::FireHandItems(uint32_t start, uint32_t duration)
 
 CTactUnitAnimation::CTactUnitAnimation(CTactUnit& unit) : m_unit(unit), m_seam(unit)
 {
-    CStratUnit* soldier = unit.GetStratUnit();
+    MakePlanner();
+}
+
+void CTactUnitAnimation::MakePlanner()
+{
+    CStratUnit* soldier = m_unit.GetStratUnit();
     IAnimSubject* subject = soldier ? soldier->animSubject.get() : nullptr;
     if (auto* human = dynamic_cast<CHumanoidAnimSubject*>(subject))
         m_planner = std::make_unique<TactHumanoidAnimPlanner>(human, &m_seam);
@@ -214,4 +221,95 @@ void CTactUnitAnimation::Plan(uint32_t now)
 {
     if (m_planner)
         m_planner->Plan(now);
+}
+
+// ---- the body in the scene
+
+bool CTactUnitAnimation::ShowBody(CSceneObject* scene)
+{
+    CStratUnit* soldier = m_unit.GetStratUnit();
+    if (!scene || !soldier || m_refused)
+        return false;
+    if (m_scene == scene)
+        return true;
+    if (m_scene)
+        HideBody();
+    if (!soldier->animSubject)
+        soldier->CreateAnimSubject();
+    if (!soldier->animSubject || !soldier->animSubject->GetAnimatedModel()) {
+        m_refused = true;
+        return false;
+    }
+    if (!m_planner)
+        MakePlanner();
+    // The nodes of the scene the soldier stood in before stay with that scene.
+    soldier->DetachFromScene();
+    soldier->MoveToScene(scene, nullptr, false);
+    if (soldier->scene != scene || !soldier->node) {
+        m_refused = true;
+        return false;
+    }
+    m_scene = scene;
+    m_plannedTick = -1;
+    Apply();
+    return true;
+}
+
+void CTactUnitAnimation::UpdateBody(int32_t tick, uint32_t now)
+{
+    CStratUnit* soldier = m_unit.GetStratUnit();
+    if (!m_scene || !soldier)
+        return;
+    if (m_planner && tick != m_plannedTick) {
+        m_plannedTick = tick;
+        m_planner->Plan(now);
+    }
+    soldier->Update(int(now), false, false, true);
+}
+
+void CTactUnitAnimation::HideBody()
+{
+    Release();
+    CStratUnit* soldier = m_unit.GetStratUnit();
+    if (m_scene && soldier && soldier->scene == m_scene)
+        soldier->RemoveFromScene();
+    m_scene = nullptr;
+    m_refused = false;
+    m_plannedTick = -1;
+}
+
+// ---- the unit's share
+
+uint32_t CTactUnit::GetAnimTime() const
+{
+    const CTactGame* game = m_unitMng ? m_unitMng->GetGame() : nullptr;
+    uint32_t now = AnimNowMs(GameTick(), game ? game->GetTickRatio() : 0.0f);
+    // The clock never runs backwards, also when the game's speed changes.
+    if (lastUpdateTime != 0 && now < uint32_t(lastUpdateTime))
+        now = uint32_t(lastUpdateTime);
+    return now;
+}
+
+void CTactUnit::UpdateVisual(CSceneObject* scene)
+{
+    if (!placed || !m_stratUnit || !scene)
+        return;
+    if (!animation)
+        animation = std::make_unique<CTactUnitAnimation>(*this);
+    if (!animation->HasBody() && !animation->ShowBody(scene))
+        return;
+    const uint32_t now = GetAnimTime();
+    lastUpdateTime = int32_t(now);
+    animation->UpdateBody(GameTick(), now);
+}
+
+bool CTactUnit::HasBody() const
+{
+    return animation && animation->HasBody();
+}
+
+void CTactUnit::ReleaseBody()
+{
+    if (animation)
+        animation->HideBody();
 }

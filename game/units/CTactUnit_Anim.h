@@ -12,6 +12,7 @@
 #include <memory>
 
 class CAnimPlanner;
+class CSceneObject;
 class CTactUnit;
 
 class CTactUnitPlannerSeam : public IPlannerUnit
@@ -60,8 +61,25 @@ public:
     // body's own update (CStratUnit's) emits the planned steps and poses.
     void Plan(uint32_t now);
 
+    // The soldier's body in the scene: the soldier makes its animation subject (when its sub-race
+    // names a skeleton type), the planner of the subject's kind is made and handed to it, and the
+    // soldier's models are built at the scene's root, bound to the subject's skeleton. The soldier
+    // forgets the nodes it had in another scene (that scene keeps and deletes them). False, and
+    // nothing in the scene, when the soldier has no animated model.
+    bool ShowBody(CSceneObject* scene);
+    bool HasBody() const { return m_scene != nullptr; }
+    // The frame: a new tick is planned, then the subject advances to the time and the models follow.
+    void UpdateBody(int32_t tick, uint32_t now);
+    // The models leave the scene they were built into and the planner is given back.
+    void HideBody();
+
 private:
     CTactUnit& m_unit;
     CTactUnitPlannerSeam m_seam;
     std::unique_ptr<CAnimPlanner> m_planner;
+    void MakePlanner();
+
+    CSceneObject* m_scene = nullptr;   // where the body stands; not owned
+    bool m_refused = false;            // the soldier has no body to show: not tried again
+    int32_t m_plannedTick = -1;
 };

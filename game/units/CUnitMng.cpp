@@ -473,6 +473,12 @@ void CUnitMng::FrameUpdate(bool)
     if (m_game && m_game->GetCutscenePerformer() && m_game->GetCutscenePerformer()->IsRunning())
         return;
     UpdateVisibilityEffects();
+    CSceneObject* scene = m_game ? m_game->GetMainScene() : nullptr;
+    for (const auto& u : m_units) {
+        if (!u)
+            break;
+        u->UpdateVisual(scene);
+    }
     m_unitInfoVec.clear();
     m_unitInfoVec.reserve(m_units.size());
     for (const auto& u : m_units) {

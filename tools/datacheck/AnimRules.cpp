@@ -8,6 +8,7 @@
 #include "animation/velk/CAnimType.h"
 #include "animation/velk/CSkeletonMask.h"
 #include "animation/velk/CSkeletonType.h"
+#include "game/configdb/RaceRecords.h"
 #include "libvorrel/core/Loader.h"
 #include "olk/CVirtualFileSystem.h"
 
@@ -19,6 +20,7 @@ namespace animrules {
 namespace {
 
 constexpr const char* ANIMS = "tactical/anims/";
+constexpr const char* NO_SKELETON = "tactical/anims/no_skel.txt";
 
 std::string Lower(std::string text)
 {
@@ -200,6 +202,59 @@ bool CheckBody(olk::CVirtualFileSystem*, SkeletonManager* skeletons, const std::
         }
     }
     return true;
+}
+
+bool CheckSkeletonPath(SkeletonManager* skeletons, const std::string& skeleton, std::string& why)
+{
+    // An empty text and the "no skeleton" file say the row has no body: the game makes none.
+    if (skeleton.empty() || Lower(skeleton) == NO_SKELETON)
+        return true;
+    const size_t prefix = std::string(ANIMS).size();
+    if (Lower(skeleton).rfind(ANIMS, 0) != 0 || skeleton.size() <= prefix) {
+        why = "\"" + skeleton + "\" does not lie below \"" + ANIMS + "\"";
+        return false;
+    }
+    AnimWorld world(skeletons);
+    if (!world.Type(skeleton.substr(prefix), why)) {
+        why = "\"" + skeleton + "\" names no skeleton type of the data (" + why + ")";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+template <class Table, class Row>
+bool CheckRowSkeletons(olk::CVirtualFileSystem* fs, SkeletonManager* skeletons, const std::string& path,
+                       std::string& why)
+{
+    Table table;
+    if (const int result = table.LoadFile(fs, path.c_str(), 1); result != 0) {
+        why = "the configuration table reader refused it (record error " + std::to_string(result) + ")";
+        return false;
+    }
+    for (const Row& row : table.Records()) {
+        const std::string skeleton = row.skeleton.c_str() ? row.skeleton.c_str() : "";
+        if (!CheckSkeletonPath(skeletons, skeleton, why)) {
+            why = std::string("row \"") + (row.name.c_str() ? row.name.c_str() : "") + "\": skeleton " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CheckSubRaceSkeletons(olk::CVirtualFileSystem* fs, SkeletonManager* skeletons, const std::string& path,
+                           std::string& why)
+{
+    return CheckRowSkeletons<CSubRaceTable, CSubRaceRecord>(fs, skeletons, path, why);
+}
+
+bool CheckHeadSkeletons(olk::CVirtualFileSystem* fs, SkeletonManager* skeletons, const std::string& path,
+                        std::string& why)
+{
+    return CheckRowSkeletons<CHeadTable, CHeadRecord>(fs, skeletons, path, why);
 }
 
 } // namespace animrules

@@ -20,5 +20,15 @@ bool CheckParams(olk::CVirtualFileSystem* fs, const std::string& path, std::stri
 // must be the part of it that the type read.
 bool CheckTypeFile(olk::CVirtualFileSystem* fs, SkeletonManager* skeletons, const std::string& path, std::string& why);
 bool CheckBody(olk::CVirtualFileSystem* fs, SkeletonManager* skeletons, const std::string& path, std::string& why);
+// The `skeleton` of a sub-race or head row: it must begin with "tactical/anims/" (in any case), for
+// the game takes the type's name from what follows, and name a skeleton type of the data that reads.
+// An empty text or "tactical/anims/no_skel.txt" means no body and passes.
+bool CheckSkeletonPath(SkeletonManager* skeletons, const std::string& skeleton, std::string& why);
+// The sub-race table (Share/Configs/Units/SubRace.txt) or the head table (Head.txt) read with the
+// game's reader, and the `skeleton` of every row checked as above; the first bad row is named.
+bool CheckSubRaceSkeletons(olk::CVirtualFileSystem* fs, SkeletonManager* skeletons, const std::string& path,
+                           std::string& why);
+bool CheckHeadSkeletons(olk::CVirtualFileSystem* fs, SkeletonManager* skeletons, const std::string& path,
+                        std::string& why);
 
 } // namespace animrules

@@ -583,6 +583,25 @@ bool CheckRagdollBody(Context& context, const std::string& path, std::string& wh
     return animrules::CheckBody(context.fs, context.managers->skeletons.get(), path, why);
 }
 
+// The sub-race and head tables: read as any table, and every row's skeleton names a type of the data.
+bool CheckSubRaceTable(Context& context, const std::string& path, std::string& why)
+{
+    if (!context.managers) {
+        why = "no render managers";
+        return false;
+    }
+    return animrules::CheckSubRaceSkeletons(context.fs, context.managers->skeletons.get(), path, why);
+}
+
+bool CheckHeadTable(Context& context, const std::string& path, std::string& why)
+{
+    if (!context.managers) {
+        why = "no render managers";
+        return false;
+    }
+    return animrules::CheckHeadSkeletons(context.fs, context.managers->skeletons.get(), path, why);
+}
+
 bool CheckLanguageIndex(Context& context, const std::string& path, std::string& why)
 {
     std::unique_ptr<Loader> loader(OpenLoader(context.fs, path.c_str()));
@@ -1002,8 +1021,8 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "", ".cur", nullptr, "static cursor", CheckCursorFile, Status::CHECKED, false},
     {ArchiveKind::GAME_DATA, "", ".ani", nullptr, "animated cursor", CheckCursorFile, Status::CHECKED, false},
     {ArchiveKind::GAME_DATA, "share/configs/units/", "race.txt", "Race", "race table", CheckConfigTable<CRaceTable>, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "share/configs/units/", "subrace.txt", "SubRace", "sub-race table", CheckConfigTable<CSubRaceTable>, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "share/configs/units/", "head.txt", "Head", "head table", CheckConfigTable<CHeadTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "subrace.txt", "SubRace", "sub-race table", CheckSubRaceTable, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "head.txt", "Head", "head table", CheckHeadTable, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/units/", "arm.txt", "Arm", "arm table", CheckConfigTable<CArmTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/units/", "leg.txt", "Leg", "leg table", CheckConfigTable<CLegTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/units/", "actor.txt", "Actor", "actor table", CheckConfigTable<CActorTable>, Status::CHECKED, true},
