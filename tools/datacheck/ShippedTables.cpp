@@ -2,6 +2,7 @@
 
 #include "game/configdb/RecordForm.h"
 #include "game/items/CItem.h"
+#include "game/items/ItemServices.h"
 #include "game/strat/CCharacter.h"
 #include "game/strat/CSquad.h"
 #include "game/strat/CStratUnit.h"
@@ -143,6 +144,39 @@ int RaceCodeOf(const ShippedTables& t, const CSubRaceRecord& subRace)
     const int race = IndexOf(t.race.Records(), Text(subRace.raceName));
     return race < 0 ? -1 : t.race.Records()[size_t(race)].raceCode;
 }
+
+// Item services that know the items of the tables and nothing else: what a squad file's items are
+// linked to while the check reads it, when no configuration database serves the items.
+class TableItemServices : public IItemServices
+{
+public:
+    explicit TableItemServices(const ShippedTables& t) : m_equipment(t.equipment.Records()) {}
+
+    void Translate(olk::CLocString&, const char*) override {}
+    int FindSoundType(const char*) override { return 15; }
+    int FindAbilityIndex(const char*) override { return 1; }
+    Equipment* FindEquipment(const char* name) override
+    {
+        const int index = IndexOf(m_equipment, name ? name : "");
+        return EquipmentAt(index);
+    }
+    Equipment* EquipmentAt(int index) override
+    {
+        // The reader links items to their rows without changing them.
+        return index >= 0 && size_t(index) < m_equipment.size() ? const_cast<Equipment*>(&m_equipment[size_t(index)])
+                                                                : nullptr;
+    }
+    bool LoadAllResources() override { return false; }
+    int CreateSound(const char*) override { return 0; }
+    void ReleaseSound(int) override {}
+    BasicModelBase* LoadParticle(const char*) override { return nullptr; }
+    void ReleaseParticle(BasicModelBase*) override {}
+    BasicModelBase* LoadModel(const char*) override { return nullptr; }
+    void ReleaseModel(BasicModelBase*) override {}
+
+private:
+    const std::vector<Equipment>& m_equipment;
+};
 
 // The squads that fight in missions: every squad an Otrs row names, but the empty one. Sorted.
 std::set<std::string> FightingSquads(const ShippedTables& t)
@@ -498,6 +532,11 @@ std::string CheckUnitDefinition(const ShippedTables& t, olk::CVirtualFileSystem*
 {
     if (!fs || fs->FileExists(path.c_str()) != 1)
         return "the file is not in the data";
+    // Without the game's item services the items are linked to the rows of the tables.
+    TableItemServices tableItems(t);
+    IItemServices* installed = GetItemServices();
+    if (!installed)
+        SetItemServices(&tableItems);
     CSquad squad;
     squad.ownUnits = true;
     int result = 0;
@@ -532,6 +571,8 @@ std::string CheckUnitDefinition(const ShippedTables& t, olk::CVirtualFileSystem*
     if (why.empty() && soldiers == 0)
         why = "it holds no soldier";
     squad.DeleteUnits();
+    if (!installed)
+        SetItemServices(nullptr);
     return why;
 }
 
