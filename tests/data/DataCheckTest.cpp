@@ -819,3 +819,48 @@ TEST(DataCheck, NamesBrokenAnimationPacksMasksAndBodies)
     }
     EXPECT_TRUE(report.WithStatus(datacheck::Status::UNCHECKED).empty()) << report.Describe();
 }
+
+// The squad files of the shipped tables read as the game reads them; a copy that names an item the
+// Equipment table lacks and a copy cut short are named with their reasons, the shipped one beside
+// them passes.
+TEST(DataCheck, NamesSquadFilesWithUnknownItemsOrCutShort)
+{
+    ScratchFolder folder;
+    namespace fs = std::filesystem;
+    const fs::path source = fs::path(TESSARINE_SOURCE_DIR) / "data";
+    for (const char* configs : {"Share/Configs", "Strategic/Configs", "Tactical/Configs"}) {
+        fs::create_directories(fs::path("data") / configs);
+        fs::copy(source / configs, fs::path("data") / configs, fs::copy_options::recursive);
+    }
+    const std::string folderOfDefinitions = "data/Share/Configs/Units/Definitions/";
+    const std::string shipped = ReadHostFile(folderOfDefinitions + "raider_basic.txt");
+    ASSERT_NE(shipped.find("\"Vessel rifle\""), std::string::npos);
+    std::string unknown = shipped;
+    unknown.replace(unknown.find("\"Vessel rifle\""), 14, "\"Lost rifle\"");
+    WriteHostFile(folderOfDefinitions + "lost_item.txt", unknown);
+    WriteHostFile(folderOfDefinitions + "cut_short.txt", shipped.substr(0, shipped.size() / 2));
+    vfspack::PackResult packed = vfspack::Pack("data", "squads.vfs", {"Share", "Strategic", "Tactical"});
+    ASSERT_TRUE(packed.ok) << packed.error;
+
+    datacheck::DataChecker checker;
+    datacheck::Report report = checker.CheckArchive("squads.vfs", datacheck::ArchiveKind::GAME_DATA);
+    auto result = [&](const std::string& path) -> const datacheck::FileResult* {
+        for (const datacheck::FileResult& file : report.files)
+            if (file.path == path)
+                return &file;
+        return nullptr;
+    };
+    const std::string lower = "share/configs/units/definitions/";
+    const datacheck::FileResult* good = result(lower + "raider_basic.txt");
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->kind, "squad file");
+    EXPECT_EQ(good->status, datacheck::Status::CHECKED) << good->reason;
+    const datacheck::FileResult* lost = result(lower + "lost_item.txt");
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->status, datacheck::Status::FAILED);
+    EXPECT_NE(lost->reason.find("Lost rifle"), std::string::npos) << lost->reason;
+    const datacheck::FileResult* cut = result(lower + "cut_short.txt");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->status, datacheck::Status::FAILED);
+    EXPECT_FALSE(cut->reason.empty());
+}

@@ -79,6 +79,7 @@ const Generator COMMITTED[] = {
     {"screengen", TESSARINE_SCREENGEN, ""},
     {"loadinggen", TESSARINE_LOADINGGEN, ""},
     {"animgen", TESSARINE_ANIMGEN, ""},
+    {"squadgen", TESSARINE_SQUADGEN, ""},
     // Last: it reads the tables the others may write.
     {"soundgen", TESSARINE_SOUNDGEN, ""},
 };

@@ -122,7 +122,13 @@ TEST_F(ShippedTables, EveryEnemySquadHoldsUnitsThatCanBeAnimated)
 
 TEST_F(ShippedTables, TheWorldHoldsWhatTheGameLooksFor)
 {
-    EXPECT_EQ(tables.race.Count(), 3);
+    // The peoples of the world, and a race for each owner of an area that a mission names (the
+    // humans, cyborgs, psionics, cultists and mutants, and none for the story's own places).
+    std::set<int> raceCodes;
+    for (const CRaceRecord& race : tables.race.Records())
+        raceCodes.insert(race.raceCode);
+    EXPECT_EQ(raceCodes, (std::set<int>{0, 1, 2, 3, 4, 5, 8, 9}));
+    EXPECT_EQ(raceCodes.size(), size_t(tables.race.Count()));
     EXPECT_TRUE(Contains(Names(tables.subRace.Records()), "Kelvor"));
     EXPECT_TRUE(Contains(Names(tables.squad.Records()), "No squad"));
     EXPECT_GE(tables.equipment.Count(), 12);
@@ -198,6 +204,38 @@ TEST_F(ShippedTables, ABrokenReferenceIsToldByItsName)
          "exclamation sound \"Share/Sound/Wavs/Exclamation/zz_"},
         {"enemy exclamation wav", [](datacheck::ShippedTables& t) { t.subRace.Records()[2].exclamId = 97; },
          "exclamation sound \"Share/Sound/Wavs/ExclamEnemy/E97_"},
+        {"unit definition file",
+         [](datacheck::ShippedTables& t) { t.unitPhase.Records()[0].equipcfg = "Share/Configs/Units/Definitions/lost.txt"; },
+         "equipcfg \"Share/Configs/Units/Definitions/lost.txt\": the file is not in the data"},
+        {"unit definition of another body",   // the raider's first row given the farmers' file
+         [](datacheck::ShippedTables& t) {
+             t.unitPhase.Records()[0].equipcfg = "Share/Configs/Units/Definitions/farmer_plain.txt";
+         },
+         "Unit_Phase \"Kelvor raider/intro\": equipcfg \"Share/Configs/Units/Definitions/farmer_plain.txt\": "
+         "soldier 1 is of race 1 and sub-race class 1, not a \"Kelvor\""},
+        {"unit definition missing",
+         [](datacheck::ShippedTables& t) { t.unitPhase.Records()[0].equipcfg = ""; },
+         "Unit_Phase \"Kelvor raider/intro\": equipcfg names no unit definition"},
+        {"fighting squad without units",
+         [](datacheck::ShippedTables& t) {
+             auto& members = t.squadUnit.Records();
+             members.erase(std::remove_if(members.begin(), members.end(),
+                                          [](const CSquadUnitRecord& row) { return row.squadName == "Cinder road gang"; }),
+                           members.end());
+         },
+         "Squad \"Cinder road gang\": an Otrs row names it but no Squad_Unit row fills it"},
+        {"fighting unit without a phase",
+         [](datacheck::ShippedTables& t) {
+             auto& rows = t.unitPhase.Records();
+             rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                       [](const CUnitPhaseRecord& row) {
+                                           return row.unitName == "Kelvor chieftain" && row.phaseName == "Outro";
+                                       }),
+                        rows.end());
+         },
+         "Unit \"Kelvor chieftain\": no Unit_Phase row gives it a definition in phase \"Outro\""},
+        {"Otrs squad", [](datacheck::ShippedTables& t) { t.otrs.Records()[7].foe2SquadName = "Lost band"; },
+         "_foe2_squad_name \"Lost band\" names no Squad"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);

@@ -84,6 +84,7 @@ struct Context
     olk::CVirtualFileSystem* fs = nullptr;   // what the program reads through (g_vfs)
     RenderManagers* managers = nullptr;      // null without a GL context
     const GLExtensions* extensions = nullptr;
+    std::unique_ptr<ShippedTables> tables;   // read at the first check that needs them
 };
 
 std::string Lower(std::string text)
@@ -942,6 +943,23 @@ bool CheckCutsceneList(Context& context, const std::string& path, std::string& w
     return true;
 }
 
+// A squad file (a unit definition that the Unit_Phase table names, or a built-in squad) read as the
+// game reads it: an owning squad of soldiers whose items the Equipment table has.
+bool CheckSquadFile(Context& context, const std::string& path, std::string& why)
+{
+    if (!context.tables) {
+        context.tables = std::make_unique<ShippedTables>();
+        const std::vector<std::string> failed = LoadShippedTables(context.fs, *context.tables);
+        if (!failed.empty()) {
+            context.tables.reset();
+            why = "the tables its soldiers name do not read: " + failed.front();
+            return false;
+        }
+    }
+    why = CheckUnitDefinition(*context.tables, context.fs, path, nullptr);
+    return why.empty();
+}
+
 // A window definition read by the GUI definition reader; the skin models and sounds it names must be
 // in the data.
 bool CheckGUIDefinition(Context& context, const std::string& path, std::string& why)
@@ -1069,6 +1087,7 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "share/configs/units/", "squad.txt", "Squad", "squad table", CheckConfigTable<CSquadTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/units/", "squad_unit.txt", "Squad_Unit", "squad unit table", CheckConfigTable<CSquadUnitTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/units/", "unit_phase.txt", "Unit_Phase", "unit phase table", CheckConfigTable<CUnitPhaseTable>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", ".txt", "Squad", "squad file", CheckSquadFile, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "tactical/configs/exclamations/", "situation.txt", "Situation", "situation table", CheckConfigTable<CSituationTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "tactical/configs/exclamations/", "voicetype.txt", "VoiceType", "voice type table", CheckConfigTable<CVoiceTypeTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "tactical/configs/exclamations/", "soldiervoice.txt", "SoldierVoice", "soldier voice table", CheckConfigTable<CSoldierVoiceTable>, Status::CHECKED, true},

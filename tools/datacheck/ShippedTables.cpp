@@ -1,11 +1,18 @@
 #include "tools/datacheck/ShippedTables.h"
 
 #include "game/configdb/RecordForm.h"
+#include "game/items/CItem.h"
+#include "game/items/ItemServices.h"
+#include "game/strat/CCharacter.h"
+#include "game/strat/CSquad.h"
+#include "game/strat/CStratUnit.h"
+#include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSRecords.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 
 #include <cstdio>
+#include <map>
 #include <set>
 
 namespace datacheck {
@@ -128,6 +135,60 @@ bool AnyOf(const Rows& rows, Record test)
         if (test(row))
             return true;
     return false;
+}
+
+// The race code of a sub-race, through its Race row as the database links it; -1 when the race is
+// not in the table (a reference that is told by itself).
+int RaceCodeOf(const ShippedTables& t, const CSubRaceRecord& subRace)
+{
+    const int race = IndexOf(t.race.Records(), Text(subRace.raceName));
+    return race < 0 ? -1 : t.race.Records()[size_t(race)].raceCode;
+}
+
+// Item services that know the items of the tables and nothing else: what a squad file's items are
+// linked to while the check reads it, when no configuration database serves the items.
+class TableItemServices : public IItemServices
+{
+public:
+    explicit TableItemServices(const ShippedTables& t) : m_equipment(t.equipment.Records()) {}
+
+    void Translate(olk::CLocString&, const char*) override {}
+    int FindSoundType(const char*) override { return 15; }
+    int FindAbilityIndex(const char*) override { return 1; }
+    Equipment* FindEquipment(const char* name) override
+    {
+        const int index = IndexOf(m_equipment, name ? name : "");
+        return EquipmentAt(index);
+    }
+    Equipment* EquipmentAt(int index) override
+    {
+        // The reader links items to their rows without changing them.
+        return index >= 0 && size_t(index) < m_equipment.size() ? const_cast<Equipment*>(&m_equipment[size_t(index)])
+                                                                : nullptr;
+    }
+    bool LoadAllResources() override { return false; }
+    int CreateSound(const char*) override { return 0; }
+    void ReleaseSound(int) override {}
+    BasicModelBase* LoadParticle(const char*) override { return nullptr; }
+    void ReleaseParticle(BasicModelBase*) override {}
+    BasicModelBase* LoadModel(const char*) override { return nullptr; }
+    void ReleaseModel(BasicModelBase*) override {}
+
+private:
+    const std::vector<Equipment>& m_equipment;
+};
+
+// The squads that fight in missions: every squad an Otrs row names, but the empty one. Sorted.
+std::set<std::string> FightingSquads(const ShippedTables& t)
+{
+    std::set<std::string> squads;
+    for (const COtrsRecord& row : t.otrs.Records())
+        for (const olk::CAString* name : {&row.friendSquadName, &row.foe1SquadName, &row.foe2SquadName}) {
+            const int squad = IndexOf(t.squad.Records(), Text(*name));
+            if (squad >= 0 && !t.squad.Records()[size_t(squad)].isNoSquad)
+                squads.insert(Text(*name));
+        }
+    return squads;
 }
 
 } // namespace
@@ -314,10 +375,52 @@ std::vector<std::string> DanglingReferences(const ShippedTables& t, olk::CVirtua
         ref.Require("Squad_Unit", name, "_squad_name", row.squadName, t.squad.Records(), "Squad");
         ref.Require("Squad_Unit", name, "_unit_name", row.unitName, t.unit.Records(), "Unit");
     }
+    // Each unit definition is read once for each sub-race that uses it.
+    std::map<std::string, std::string> definitions;
     for (const CUnitPhaseRecord& row : t.unitPhase.Records()) {
         const std::string name = Text(row.unitName) + "/" + Text(row.phaseName);
         ref.Require("Unit_Phase", name, "_unit_name", row.unitName, t.unit.Records(), "Unit");
         ref.Require("Unit_Phase", name, "_phase_name", row.phaseName, t.phase.Records(), "Phase");
+        const std::string file = Text(row.equipcfg);
+        if (file.empty()) {
+            ref.lines.push_back("Unit_Phase \"" + name + "\": equipcfg names no unit definition");
+            continue;
+        }
+        const int unit = IndexOf(t.unit.Records(), Text(row.unitName));
+        const int subRace = unit < 0 ? -1 : IndexOf(subRaces, Text(t.unit.Records()[size_t(unit)].subraceName));
+        if (!fs || subRace < 0)
+            continue;
+        const std::string key = file + "\n" + std::to_string(subRace);
+        if (!definitions.count(key))
+            definitions[key] = CheckUnitDefinition(t, fs, file, &subRaces[size_t(subRace)]);
+        if (!definitions[key].empty())
+            ref.lines.push_back("Unit_Phase \"" + name + "\": equipcfg \"" + file + "\": " + definitions[key]);
+    }
+    // A squad that fights holds units, and each of its units, and each unit that an objective
+    // brings (the hostages and the legendary ones), can be built in every phase of the campaign.
+    std::set<std::string> built;
+    for (const std::string& squad : FightingSquads(t)) {
+        bool members = false;
+        for (const CSquadUnitRecord& member : t.squadUnit.Records())
+            if (Text(member.squadName) == squad) {
+                members = true;
+                built.insert(Text(member.unitName));
+            }
+        if (!members)
+            ref.lines.push_back("Squad \"" + squad + "\": an Otrs row names it but no Squad_Unit row fills it");
+    }
+    for (const CUnitRecord& unit : t.unit.Records())
+        if (Text(unit.aitypeName) == "Hostage" || Text(unit.aitypeName) == "Legendary")
+            built.insert(Text(unit.name));
+    for (const std::string& unit : built) {
+        if (!HasName(t.unit.Records(), unit))
+            continue;   // told with the Squad_Unit row
+        for (const CPhaseRecord& phase : t.phase.Records())
+            if (!AnyOf(t.unitPhase.Records(), [&](const CUnitPhaseRecord& row) {
+                    return Text(row.unitName) == unit && Text(row.phaseName) == Text(phase.name);
+                }))
+                ref.lines.push_back("Unit \"" + unit + "\": no Unit_Phase row gives it a definition in phase \"" +
+                                    Text(phase.name) + "\"");
     }
     for (const COrigObjectRecord& row : t.origObject.Records()) {
         const std::string name = Text(row.originName) + "/" + Text(row.objectiveName);
@@ -397,6 +500,9 @@ std::vector<TextKey> LocalisedKeys(const ShippedTables& t)
         numbered("Briefing", number, {"BRIEFING"});
         numbered("Briefing", number + 50, {"BRIEFING"});
     }
+    // The briefing of each origin, in its two variants (a second enemy or not).
+    for (const CMissionOriginRecord& row : t.missionOrigin.Records())
+        numbered("MissionOrigin", row.id, {"BRIEFING1", "BRIEFING2"});
     for (const CTroopNameRecord& row : t.troopName.Records())
         numbered("TroopName", row.id, {"NAME", "SIGN"});
     for (const SubTutorial& row : t.tutorial.Topics())
@@ -419,6 +525,55 @@ std::vector<TextKey> LocalisedKeys(const ShippedTables& t)
           "ID_LOAD_LOADING_SHAPES", "ID_LOAD_LOADING_TACTICAL_SCENE", "ID_LOAD_UPDATING_AUXILIARY_STRUCTURES"})
         keys.push_back({"LOADING_MESSAGES", key});
     return keys;
+}
+
+std::string CheckUnitDefinition(const ShippedTables& t, olk::CVirtualFileSystem* fs, const std::string& path,
+                                const CSubRaceRecord* subRace)
+{
+    if (!fs || fs->FileExists(path.c_str()) != 1)
+        return "the file is not in the data";
+    // Without the game's item services the items are linked to the rows of the tables.
+    TableItemServices tableItems(t);
+    IItemServices* installed = GetItemServices();
+    if (!installed)
+        SetItemServices(&tableItems);
+    CSquad squad;
+    squad.ownUnits = true;
+    int result = 0;
+    {
+        olk::CAssertReturnScope returning;
+        result = LoadRecordFile(fs, olk::CAString(path.c_str()), squad, lsmState);
+    }
+    std::string why;
+    if (result != 0)
+        why = "the squad reader refused it (record error " + std::to_string(result) + ")";
+    int soldiers = 0;
+    for (int slot = 0; slot < CSquad::SLOT_COUNT && why.empty(); ++slot) {
+        const CStratUnit* soldier = squad.slots.size() > size_t(slot) ? squad.slots[size_t(slot)] : nullptr;
+        if (!soldier)
+            continue;
+        ++soldiers;
+        const std::string who = "soldier " + std::to_string(slot + 1);
+        const CCharacter* character = soldier->GetCharacter();
+        const int race = subRace ? RaceCodeOf(t, *subRace) : -1;
+        if (subRace && character &&
+            ((race >= 0 && character->race != race) || character->subRace != subRace->subraceClass))
+            why = who + " is of race " + std::to_string(character->race) + " and sub-race class " +
+                  std::to_string(character->subRace) + ", not a \"" + Text(subRace->name) + "\"";
+        else if (!soldier->GetInventory())
+            why = who + " has no inventory";
+        else
+            for (const CEquipSlot& slotOfItems : soldier->GetInventory()->slots)
+                for (const InventoryItem& entry : slotOfItems.entries)
+                    if (why.empty() && entry.item && !HasName(t.equipment.Records(), Text(entry.item->definitionName)))
+                        why = who + " holds \"" + Text(entry.item->definitionName) + "\", which names no Equipment";
+    }
+    if (why.empty() && soldiers == 0)
+        why = "it holds no soldier";
+    squad.DeleteUnits();
+    if (!installed)
+        SetItemServices(nullptr);
+    return why;
 }
 
 } // namespace datacheck

@@ -102,8 +102,18 @@ std::vector<std::string> LoadShippedTables(olk::CVirtualFileSystem* fs, ShippedT
 std::vector<std::string> ExclamationFiles(const ShippedTables& tables);
 
 // Every reference that names no row, and every composed or named sound file that the file system
-// lacks (null: no file is looked for), one line each.
+// lacks (null: no file is looked for), one line each. Besides: every squad an Otrs row names for a
+// mission (but the empty one) must hold units, each of them, and each hostage and legendary unit,
+// must have a Unit_Phase row in every phase, and every Unit_Phase row must name a unit definition
+// (with a file system: one that reads, of the unit's sub-race).
 std::vector<std::string> DanglingReferences(const ShippedTables& tables, olk::CVirtualFileSystem* fs);
+
+// A unit definition, the squad file a Unit_Phase row names, read as the game reads it: an owning
+// squad of soldiers, at least one, each with an inventory whose items all name Equipment rows and,
+// when a sub-race is given, each of that sub-race (its race code and class). Empty when it reads;
+// otherwise the reason.
+std::string CheckUnitDefinition(const ShippedTables& tables, olk::CVirtualFileSystem* fs, const std::string& path,
+                                const CSubRaceRecord* subRace);
 
 // A localised text that the tables' rows look up: the section (package) and the key.
 struct TextKey
