@@ -432,6 +432,7 @@ void CTactGame::CreateMissionManagers(std::unique_ptr<PlatformCreator> platforms
         m_ownSeam->SetUnits(unitMng);
         m_ownSeam->SetPlatforms(platformMng);
     }
+    SetUpMissionItems();
 }
 
 // --- the landing capsule ----------------------------------------------------------------------------
