@@ -1,7 +1,8 @@
 // The mission's ground material map, item effects and placed items over a loaded mission on a real
 // Mesa context: the map built under the main scene answers the material drawn on a field and is
 // emptied with the mission; a mine set down under a hostile soldier goes off at the tenth game tick
-// and hurts him; the placed items go with the mission and come back from the game's record.
+// and hurts him; the placed items go with the mission and come back from the game's record. Last,
+// the map's debug view in the mission's drawing.
 
 #include "game/configdb/MissionRecords.h"
 #include "game/items/CItem.h"
@@ -19,15 +20,18 @@
 #include "libvorrel/render/materials/Material.h"
 #include "libvorrel/render/materials/ProgramParameter.h"
 #include "libvorrel/render/mesh/MeshBase.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
 #include "olk/Random.h"
 #include "tests/game/map/GeneratedSceneFixture.h"
 #include "tests/game/map/MapTestSupport.h"
 #include "tests/game/strat/SoldierTestSupport.h"
 #include "tests/game/tact/TactSceneBoxes.h"
+#include "tests/libvorrel/scene/SceneTarget.h"
 #include "tests/support/MDSTextStreams.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -363,4 +367,71 @@ TEST_F(MissionItems, ThePlacedItemsGoWithTheMissionAndComeBackFromTheGamesRecord
     const std::string again =
         mdstest::WriteText([&](CMDSStream* s) { EXPECT_EQ(game->LoadSavePlacedItems(SAVE, s, lsmState), 0); });
     EXPECT_EQ(again, text);
+}
+
+namespace {
+
+// A floor under a camera looking down on it, the game's scene ready to draw; no debug seam.
+class GroundMaterialView : public tacttest::SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!gltest::Available())
+            GTEST_SKIP() << "no GL context";
+        MakeWorld();
+        MakeGame();
+        MakeScene();
+        const int floorMaterial = world->MakeMaterial("floor_stone", 0.2f, 0.3f, 0.9f, 1);
+        SceneNode* room = Engine().CreateNodeOfType(SceneNode::TYPE_NODE);
+        Engine().AddNode(room, nullptr);
+        AddBox(room, Vector3(-400, -400, -20), Vector3(600, 600, 0), floorMaterial);
+        scene->UpdateSceneBox();
+        auto* camera = new SceneCamera;
+        camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
+        camera->LookAt(Vector3(125, -200, 1200), Vector3(125, 125, 0), Vector3(0, 0, 1));
+        scene->AddActiveCamera(camera);
+        game->SetSceneReady(true);
+    }
+
+    std::array<int, 3> ColourAt(SceneTarget& target, const Vector3& point)
+    {
+        target.Clear();
+        game->Render();
+        const std::vector<uint8_t> picture = target.Read();
+        float x = 0, y = 0, depth = 0;
+        Engine().ProjectPoint(point, &x, &y, &depth);
+        return SceneTarget::At(picture, int(x), int(y));
+    }
+};
+
+}   // namespace
+
+TEST_F(GroundMaterialView, TheOverlayDrawsEachFieldInTheColourOfItsMaterial)
+{
+    SceneTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    // Four by four fields from 50; field (1, 1) grass, field (2, 1) metal, the others unknown.
+    CGroundMaterialMap& map = game->GetGroundMaterialMap();
+    map.SetOwner(game.get());
+    ASSERT_TRUE(map.SetExtent(0, 0, 210, 210));
+    map.SetField(1, 1, 2);
+    map.SetField(2, 1, 4);
+    const Vector3 grass(125, 125, map.debugHeight);
+    const Vector3 metal(175, 125, map.debugHeight);
+    const Vector3 unknown(125, 175, map.debugHeight);
+    const std::array<int, 3> floor = ColourAt(target, grass);
+    EXPECT_NE(floor, (std::array<int, 3>{0, 255, 0})) << "the overlay is off";
+
+    game->ToggleDebugOverlay(TDO_GROUND_MATERIALS);
+    EXPECT_EQ(ColourAt(target, grass), (std::array<int, 3>{0, 255, 0}));
+    const std::array<int, 3> grey = ColourAt(target, metal);
+    EXPECT_NEAR(grey[0], 191, 2);
+    EXPECT_NEAR(grey[1], 191, 2);
+    EXPECT_NEAR(grey[2], 191, 2);
+    EXPECT_EQ(ColourAt(target, unknown), (std::array<int, 3>{255, 0, 0}));
+
+    // An emptied map draws nothing.
+    map.Clear();
+    EXPECT_EQ(ColourAt(target, grass), floor);
 }
