@@ -82,6 +82,9 @@ CTactGame::CTactGame()
 CTactGame::~CTactGame()
 {
     m_generator.reset();
+    // The mines' models go with the scene they lie in; the units lose the effects with the game.
+    m_placedItemManager.RemoveAll();
+    ReleaseItemEffects();
     if (m_seam)
         m_seam->ReleaseUnits();
     for (int slot = 0; slot < TMS_COUNT; ++slot) {
@@ -308,6 +311,7 @@ void CTactGame::Tick()
         m_seam->InfluenceTick();
         m_seam->PlacedItemTick();
     }
+    m_placedItemManager.Tick();
     m_objectives.Tick();
     if (m_seam)
         m_seam->ObjectivesTick();
@@ -426,6 +430,8 @@ bool CTactGame::RecreateManagers()
         if (!m_managers[slot] && g_managerFactories[slot])
             m_managers[slot] = g_managerFactories[slot](*this);
     BindManagers();
+    // A save's placed items are read next: their models need the scene, their checks the units.
+    ConnectItemServices();
     return true;
 }
 
@@ -458,6 +464,8 @@ void CTactGame::ReleaseManagers()
             m_seam->FinishCutscenes();
         m_seam->ClearMissionMaps();
     }
+    m_groundMaterialMap.Clear();
+    m_placedItemManager.RemoveAll();
     if (m_nextMissionPhase) {
         for (CTactScene* scene : {m_mainSceneObject.get(), m_minimapScene.get()})
             if (scene)
@@ -480,12 +488,17 @@ void CTactGame::ReleaseManagers()
     for (int slot = 0; slot < TMS_COUNT; ++slot)
         if (m_managers[slot])
             m_managers[slot]->Bind(this);
+    ConnectItemServices();
 }
 
 void CTactGame::SetMainScene(std::unique_ptr<CTactScene> scene)
 {
+    // The placed items' models lie in the scene that goes: they go with it.
+    if (m_mainSceneObject.get() != scene.get())
+        m_placedItemManager.RemoveAll();
     m_mainSceneObject = std::move(scene);
     m_mainScene = m_mainSceneObject.get();
+    m_placedItemManager.SetScene(m_mainSceneObject.get());
 }
 
 void CTactGame::SetMinimapScene(std::unique_ptr<CTactScene> scene)

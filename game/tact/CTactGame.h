@@ -23,6 +23,9 @@
 #include "game/tact/TactDebugState.h"
 #include "game/tact/TactStory.h"
 #include "game/tact/Objectives.h"
+#include "game/map/CGroundMaterialMap.h"
+#include "game/units/CItemEffects.h"
+#include "game/units/CPlacedItemManager.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "olk/CAString.h"
 
@@ -41,6 +44,7 @@ class CSquad;
 class CUnitMngSeam;
 class PlatformCreator;
 class CItem;
+class CMDSStream;
 class CCameraMng;
 class CTactManagerSeam;
 class CTactSceneInterfaceMng;
@@ -366,6 +370,9 @@ public:
     // The sound-material index of the surface a segment of length through point meets; false (out
     // -1) when it meets none or the direction is zero.
     bool GetSurfaceMaterial(const Vector3& point, const Vector3& direction, float length, int& out) const;
+    // The sound type of a hit with the surface flags at the point: on terrain (flag 0x800) the
+    // ground material map's id when it knows one, else the type the flags give.
+    int SurfaceSoundType(int flags, const Vector3& hit) const;
     // The impact of a thrown item at a point: the sound of the item's throw-sound kind on the sound
     // material of the unit hit (its index, -1 when no unit was hit) or else of the surface met
     // within 50 units along the direction. The sound handle played; 0 when nothing plays.
@@ -436,6 +443,21 @@ public:
     CTactCommandDispatcher& GetDispatcher() { return m_dispatcher; }
     const CTactEventOptions& GetEventOptions() const { return m_eventOptions; }
     CDifficultyDamage& GetDifficultyDamage() { return m_difficultyDamage; }
+
+    // --- ground materials, item effects and placed items ----------------------------------------
+    CGroundMaterialMap& GetGroundMaterialMap() { return m_groundMaterialMap; }
+    const CGroundMaterialMap& GetGroundMaterialMap() const { return m_groundMaterialMap; }
+    CItemEffects& GetItemEffects() { return m_itemEffects; }
+    CPlacedItemManager& GetPlacedItemManager() { return m_placedItemManager; }
+    // The item effects and the placed items given the managers and the main scene that exist now
+    // (null for those that do not), and the item effects made the units' effects.
+    void ConnectItemServices();
+    // After the managers of a mission exist: the services connected and the ground material map
+    // built from the main scene.
+    void SetUpMissionItems();
+    // The placed items as the game's record keeps them, under "placedItemManager".
+    int LoadSavePlacedItems(int flags, CMDSStream* stream, int mask);
+
     int GetMouseActionMode() const { return m_mouseActionMode; }
     int GetCursorKind() const { return m_cursorKind; }
     int GetRadialMenuUnit() const { return m_radialMenuUnit; }
@@ -617,6 +639,8 @@ private:
     void RaiseTopic(int topic);
     void SetAnimTickRate();
     void CutHole(int shape, SceneNode* node, const Vector3& position, int& faces) const;
+    // The units stop using this game's item effects (when they are the ones installed).
+    void ReleaseItemEffects();
 
     std::unique_ptr<CTactScene> m_mainSceneObject;
     std::unique_ptr<CTactScene> m_minimapScene;
@@ -694,4 +718,9 @@ private:
     CBarracks* m_standInBarracks = nullptr;
     int32_t m_playerEntryAreaId = -1;
     bool m_drawUnitFigures = true;
+
+    // the ground's materials, what items do and the items placed on the map
+    CGroundMaterialMap m_groundMaterialMap;
+    CItemEffects m_itemEffects;
+    CPlacedItemManager m_placedItemManager;
 };

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int MAX_WALK = 100;
+// The surface flag of a hit on terrain (the ground of the map).
+constexpr int TERRAIN_FLAG = 0x800;
 
 bool IsValid(const SFieldId& field)
 {
@@ -231,11 +233,21 @@ bool CTactGame::GetSurfaceMaterial(const Vector3& point, const Vector3& directio
     int flags = -1;
     if (!scene->IntersectSegment(a, b, &hit, &flags) && !scene->IntersectSegment(b, a, &hit, &flags))
         return false;
-    // Terrain takes its material from the ground material map, which the map folder does not have
-    // yet: every hit takes the sound type of its surface flags.
-    const int type = SoundTypeFromFlags(flags);
+    const int type = SurfaceSoundType(flags, hit);
     out = g_GameConfigDB ? g_GameConfigDB->soundMaterialTable.FindById(type) : -1;
     return true;
+}
+
+int CTactGame::SurfaceSoundType(int flags, const Vector3& hit) const
+{
+    // Terrain takes the material drawn on the ground where the map knows it; every other hit, and
+    // terrain the map does not cover, the sound type of its surface flags.
+    if ((flags & TERRAIN_FLAG) != 0) {
+        const int ground = m_groundMaterialMap.Lookup(hit.x, hit.y);
+        if (ground != CGroundMaterialMap::NO_MATERIAL)
+            return ground;
+    }
+    return SoundTypeFromFlags(flags);
 }
 
 namespace {

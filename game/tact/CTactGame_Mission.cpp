@@ -435,6 +435,7 @@ void CTactGame::CreateMissionManagers(std::unique_ptr<PlatformCreator> platforms
         m_ownSeam->SetUnits(unitMng);
         m_ownSeam->SetPlatforms(platformMng);
     }
+    SetUpMissionItems();
 }
 
 // --- the landing capsule ----------------------------------------------------------------------------

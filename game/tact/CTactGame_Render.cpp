@@ -134,8 +134,11 @@ void CTactGame::Render()
             seam->DrawPlatformExtra(1);
         if (on[TDO_GROUND])
             seam->DrawGround();
-        if (on[TDO_GROUND_MATERIALS])
-            seam->DrawGroundMaterials();
+    }
+    // The game's own map, with or without the managers' seam.
+    if (on[TDO_GROUND_MATERIALS])
+        m_groundMaterialMap.DrawDebug();
+    if (seam) {
         if (on[TDO_ENTRY_MARKER])
             seam->DrawEntryMarker();
         if (on[TDO_PLATFORM_EXTRA_2])

@@ -1,0 +1,53 @@
+// The mission's ground material map, item effects and placed items: what they are given of the
+// managers and the main scene when a mission's managers exist, and the placed items' share of the
+// game's record.
+
+#include "game/tact/CTactGame.h"
+
+#include "game/map/CNodesInfoMng.h"
+#include "game/map/CPlatformMng.h"
+#include "game/tact/CTactScene.h"
+#include "game/units/CTactUnit.h"
+#include "game/units/CUnitMng.h"
+
+namespace {
+
+// The item effects the units use now (not owned): a game takes them back only when they are its own.
+const CItemEffects* g_unitEffects = nullptr;
+
+}   // namespace
+
+void CTactGame::ConnectItemServices()
+{
+    auto* units = dynamic_cast<CUnitMng*>(m_managers[TMS_UNIT]);
+    auto* platforms = dynamic_cast<CPlatformMng*>(m_managers[TMS_PLATFORM]);
+    auto* nodes = dynamic_cast<CNodesInfoMng*>(m_managers[TMS_NODES_INFO]);
+    // The game has no influence-area solver of its own yet: lasting fire, acid and smoke are left out.
+    m_itemEffects.SetServices(units, nodes, nullptr);
+    m_placedItemManager.SetServices(units, platforms, &m_itemEffects);
+    m_placedItemManager.SetScene(m_mainSceneObject.get());
+    m_placedItemManager.SetGame(this);
+    CTactUnit::SetItemEffects(&m_itemEffects);
+    g_unitEffects = &m_itemEffects;
+}
+
+void CTactGame::ReleaseItemEffects()
+{
+    if (g_unitEffects != &m_itemEffects)
+        return;
+    CTactUnit::SetItemEffects(nullptr);
+    g_unitEffects = nullptr;
+}
+
+void CTactGame::SetUpMissionItems()
+{
+    ConnectItemServices();
+    // The play state was reset with the managers: the main scene is the active one now.
+    m_groundMaterialMap.SetOwner(this);
+    m_groundMaterialMap.Build();
+}
+
+int CTactGame::LoadSavePlacedItems(int flags, CMDSStream* stream, int mask)
+{
+    return m_placedItemManager.LoadSave(flags, stream, "placedItemManager", mask);
+}
