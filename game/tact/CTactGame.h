@@ -723,4 +723,5 @@ private:
     CGroundMaterialMap m_groundMaterialMap;
     CItemEffects m_itemEffects;
     CPlacedItemManager m_placedItemManager;
+    CUnitFogViewers m_fogViewers;   // the units the line-of-sight views are shaded by
 };

@@ -4,6 +4,7 @@
 
 #include "game/tact/CTactGame.h"
 
+#include "game/map/CCellFogGrid.h"
 #include "game/map/CNodesInfoMng.h"
 #include "game/map/CPlatformMng.h"
 #include "game/tact/CTactScene.h"
@@ -28,6 +29,9 @@ void CTactGame::ConnectItemServices()
     m_placedItemManager.SetScene(m_mainSceneObject.get());
     m_placedItemManager.SetGame(this);
     CTactUnit::SetItemEffects(&m_itemEffects);
+    // The line-of-sight views are shaded by this mission's units.
+    m_fogViewers.SetUnits(units);
+    CCellFogGrid::SetViewers(units ? &m_fogViewers : nullptr);
     g_unitEffects = &m_itemEffects;
 }
 
