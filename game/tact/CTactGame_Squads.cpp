@@ -129,11 +129,16 @@ void CTactGame::SetUpSquads(CSquad* squad, const std::vector<int>& excluded)
     squads->SetLandingDirection(capsule ? GetCapsuleDirection() : -1);
 
     // The soldiers are already units standing by the entry: their definitions find those units.
+    // Without barracks to find a soldier in, the squad takes the tactical unit itself.
     if (squad)
         for (int slot = 0; slot < squad->GetSlotCount() && slot < CUnitMng::SLOTS; ++slot) {
             CStratUnit* soldier = squad->GetUnit(slot);
-            if (soldier && std::find(excluded.begin(), excluded.end(), soldier->id) == excluded.end())
+            if (!soldier || std::find(excluded.begin(), excluded.end(), soldier->id) != excluded.end())
+                continue;
+            if (barracks)
                 squads->AddStratUnit(*soldier, slot);
+            else if (const CTactUnit* unit = unitMng->GetSlotUnit(slot))
+                squads->AddTactUnit(*unit);
         }
     squads->CreateSquads();
 
