@@ -287,6 +287,7 @@ bool CTactGame::StepOnce(uint32_t now, int32_t& d, bool& stopped)
         m_seam->StandUpFallenUnits();
         m_seam->RefreshUnitPlans();
         m_seam->SquadStep();
+        ThinkSquads();
         m_seam->UnitStep();
         if (!m_seam->IsMissionGoing()) {
             PauseAndCheckObjectives();

@@ -26,6 +26,7 @@
 #include "game/map/CGroundMaterialMap.h"
 #include "game/units/CItemEffects.h"
 #include "game/units/CPlacedItemManager.h"
+#include "game/units/CUnitFogViewers.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "olk/CAString.h"
 
@@ -38,9 +39,12 @@
 class CAnimationLink;
 class CBarracks;
 class CGameRoot;
+class CNavGraphMng;
 class CNodeInfo;
 class CSceneGenerator;
 class CSquad;
+class CSquadMng;
+class ISquadVisibility;
 class CUnitMngSeam;
 class PlatformCreator;
 class CItem;
@@ -210,6 +214,14 @@ public:
     // The area manager's "Entry_area" of the component "capsule_inn", else its last "Entry_area";
     // -1 when none.
     int FindSquadEntryArea() const;
+    // The navigation graph made anew from the map's node-information tree (squads keep their
+    // places through it by node ids).
+    void BuildNavGraph(CNodeInfo* root);
+    // The squad manager given its services, the squad's soldiers as its player squad, the mission's
+    // own squads made, and all spawned and placed (the soldiers already set down stay where they are).
+    void SetUpSquads(CSquad* squad, const std::vector<int>& excluded);
+    // Every squad thinks once (a game tick's squad step).
+    void ThinkSquads();
     int GetPlayerEntryAreaId() const { return m_playerEntryAreaId; }
     CSceneGenerator* GetGenerator() const { return m_generator.get(); }
     // A generator with a layout to build exists (a fixed scene or trees).
@@ -272,6 +284,11 @@ public:
     static int CapsuleDirectionOfAngle(float angle);
     bool UsesLandingCapsule() const;
     int GetCapsuleDirection() const;
+    // The squads of the mission and the navigation graph of its map (null before a map is loaded).
+    CSquadMng* GetSquadMng() const;
+    CNavGraphMng* GetNavGraph() const { return m_navGraph.get(); }
+    // The named area a squad starts in: the player's (forPlayer) or that of the mission's own units.
+    int FindStartArea(bool forPlayer) const;
     // The "Entry_area" whose component is "capsule_inn", else the last "Entry_area"; 0 when none.
     int FindCapsuleEntryArea() const;
     // The middle field of the list's edge the direction faces (the lower middle of an even count);
@@ -724,4 +741,7 @@ private:
     CItemEffects m_itemEffects;
     CPlacedItemManager m_placedItemManager;
     CUnitFogViewers m_fogViewers;   // the units the line-of-sight views are shaded by
+    // squads: the navigation graph of the loaded map and what the squads see
+    std::shared_ptr<CNavGraphMng> m_navGraph;
+    std::shared_ptr<ISquadVisibility> m_squadVisibility;
 };

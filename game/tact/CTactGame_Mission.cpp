@@ -29,6 +29,7 @@
 #include "game/tact/CCameraMng.h"
 #include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactScene.h"
+#include "game/units/CSquadMng.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
 #include "game/units/CUnitMngSeam.h"
@@ -414,6 +415,12 @@ void CTactGame::CreateMissionManagers(std::unique_ptr<PlatformCreator> platforms
         SetManager(TMS_AREA, new CAreaMng(this));
     if (!m_managers[TMS_NODES_INFO])
         SetManager(TMS_NODES_INFO, new CNodesInfoMng(this));
+    // The squads live through the phases of a mission: made once, after the unit manager.
+    if (!m_nextMissionPhase && !m_managers[TMS_SQUAD])
+        SetManager(TMS_SQUAD, new CSquadMng(this));
+    // The navigation graph is made anew from every map's node-information tree.
+    if (auto* nodesMng = dynamic_cast<CNodesInfoMng*>(m_managers[TMS_NODES_INFO]))
+        nodesMng->buildNavigation = [this](CNodeInfo* root) { BuildNavGraph(root); };
     BindManagers();
     auto* unitMng = dynamic_cast<CUnitMng*>(m_managers[TMS_UNIT]);
     auto* platformMng = dynamic_cast<CPlatformMng*>(m_managers[TMS_PLATFORM]);
@@ -543,6 +550,7 @@ void CTactGame::SpawnPlayerSquad(CSquad* squad)
     }
     m_playerEntryAreaId = FindSquadEntryArea();
     PlaceSquadAtEntry(spawned);
+    SetUpSquads(squad, excluded);
     CMission* mission = AsMission(m_mission);
     if (mission && mission->HasDeployment() && m_playerEntryAreaId >= 0)
         PlaceEntryMarker(m_playerEntryAreaId, GetCapsuleDirection());

@@ -15,6 +15,7 @@
 #include "game/strat/CSquad.h"
 #include "game/strat/CStratUnit.h"
 #include "game/tact/CTactObjectivesWorld.h"
+#include "game/units/CSquadMng.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
 #include "tests/game/map/GeneratedSceneFixture.h"
@@ -134,6 +135,20 @@ protected:
         man->GetCharacter()->currentLevel = level;
         CTactUnit* unit = units->CreateUnit(man);
         unit->actSquad = unit->origSquad = ENEMY_SQUAD;
+        // The mission's squads are the squad manager's: the enemy joins its squad of the side.
+        if (CSquadMng* squads = game->GetSquadMng()) {
+            CTactSquad* hostile = nullptr;
+            for (auto& squad : squads->squadList)
+                if (squad->side == ENEMY_SIDE)
+                    hostile = squad.get();
+            if (!hostile) {
+                hostile = squads->AddSquad("Enemies");
+                hostile->SetSide(ENEMY_SIDE, false, false);
+            }
+            hostile->AddDefinition(SUnitDefinition::OfTactUnit(unit->id));
+            hostile->unitIds.push_back(unit->id);
+            unit->actSquad = unit->origSquad = hostile->index;
+        }
         SFieldId field;
         EXPECT_TRUE(Platforms()->GetFieldAtPosition(at, field));
         EXPECT_TRUE(unit->Place(field, 0));
