@@ -3,6 +3,7 @@
 #include "animation/subjects/UnitAnimationLayer.h"
 #include "game/globe/CGeosphereCmdTerm.h"
 #include "game/globe/GeosphereFactory.h"
+#include "game/map/CCellFogGrid.h"
 #include "game/map/CSmokePuffs.h"
 #include "game/shell/CGameApp.h"
 #include "game/shell/CGameRoot.h"
@@ -84,6 +85,7 @@ void StartGame(const char* commandLine, GameStart& start)
     CCameraMng::RegisterFactories();
     CCutscenePerformer::RegisterFactory();
     CSmokePuffs::Install();
+    CCellFogGrid::Install();
     CStratGame::SetGeosphereFactory(&MakeGeosphere);
     SetGlobeConsoleMaker(&CGeosphereCmdTerm::MakeForWindow);
     SetGameWindowMaker(GW_GEOSPHERE, &CGeosphereWnd::Make);

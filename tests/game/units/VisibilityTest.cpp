@@ -2,6 +2,7 @@
 // announcements, the tick phases, the line tests, the markers the player is shown and the views
 // that the player may switch to.
 
+#include "game/units/CUnitFogViewers.h"
 #include "tests/game/units/SightTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -391,3 +392,38 @@ TEST_F(Visibility, TheUnitsTickKeepsTheTablesCurrent)
     EXPECT_FALSE(eve.visibility.IsSeenByUnit(far.id, 0)) << "its sight reaches 10 units";
     EXPECT_EQ(tom.visibility.GetTable(0).seenByUnits.size(), 3u);
 }
+
+namespace {
+
+// The line-of-sight views are shaded by the player's placed, living units, or by the other units
+// the player sees in the enemy line-of-sight table; eyes are above the unit's position.
+TEST_F(Visibility, TheSightViewsAreShadedByTheirOwnSideOfUnits)
+{
+    CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    CTactUnit& ned = Plain(PLAYER_SQUAD, u"Ned", F(3, 2));
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 13));
+    Ready();
+    CUnitFogViewers viewers;
+    std::vector<int> ids;
+    viewers.CollectViewers(0, ids);
+    EXPECT_TRUE(ids.empty()) << "no unit manager, no viewer";
+
+    viewers.SetUnits(mng.get());
+    ned.dead = true;
+    viewers.CollectViewers(0, ids);
+    EXPECT_EQ(ids, std::vector<int>{eve.id});
+    viewers.CollectViewers(1, ids);
+    EXPECT_TRUE(ids.empty()) << "the enemy is not seen by the player";
+
+    Vector3 eye;
+    ASSERT_TRUE(viewers.GetEyePosition(eve.id, eye));
+    EXPECT_FLOAT_EQ(eye.z, eve.GetWorldPosition().z + CUnitFogViewers::EYE_HEIGHT);
+    EXPECT_FALSE(viewers.GetEyePosition(9999, eye));
+    EXPECT_EQ(viewers.GetPointVisibility(9999, eye), 0.0f);
+    EXPECT_EQ(viewers.GetPointVisibility(eve.id, FieldPos(F(2, 3))), eve.visibility.GetPointVisibility(FieldPos(F(2, 3))));
+    EXPECT_FALSE(viewers.IsCacheChanged(9999));
+    viewers.ClearCacheChanged(tom.id);
+    EXPECT_FALSE(viewers.IsCacheChanged(tom.id));
+}
+
+}   // namespace
