@@ -559,8 +559,9 @@ TEST_F(GeosphereCmdTermTest, StrategicSwitchesResearchAndStore)
 }
 
 // An AI unit's design: the barracks emptied, the store filled, a squad of the unit's race (its squad
-// file is missing, so seven new soldiers), one more with add_ai_unit; the squad file is written only
-// below the debug folder, so the data's own file names are refused and the design still ends.
+// file is made missing here, so seven new soldiers), one more with add_ai_unit; the squad file is
+// written only below the debug folder, so the data's own file names are refused and the design still
+// ends.
 TEST_F(GeosphereCmdTermTest, AIUnitDesignFillsTheSquadAndWritesOnlyBelowTheDebugFolder)
 {
     FillSquad({0});
@@ -568,6 +569,15 @@ TEST_F(GeosphereCmdTermTest, AIUnitDesignFillsTheSquadAndWritesOnlyBelowTheDebug
     if (unitRow < 0)
         GTEST_SKIP() << "the data has no unit \"Kelvor raider\"";
     const CUnitRecord* unit = g_GameConfigDB->unitTable.GetAt(unitRow);
+    // The shipped unit has its definitions: for this test they name a file that is not there.
+    struct RestorePhases
+    {
+        std::vector<CUnitPhaseRecord> saved = g_GameConfigDB->unitPhaseTable.Records();
+        ~RestorePhases() { g_GameConfigDB->unitPhaseTable.Records() = saved; }
+    } restore;
+    for (CUnitPhaseRecord& row : g_GameConfigDB->unitPhaseTable.Records())
+        if (row.unitIndex == unitRow)
+            row.equipcfg = "Share/Configs/Units/Definitions/NoSuchDefinition.txt";
 
     EXPECT_TRUE(Run("saue \"Kelvor raider\" NoSuchPhase").empty());
     EXPECT_EQ(strat->aiUnitPhaseIndex, -1);

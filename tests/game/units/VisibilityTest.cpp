@@ -400,7 +400,7 @@ namespace {
 TEST_F(Visibility, TheSightViewsAreShadedByTheirOwnSideOfUnits)
 {
     CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
-    CTactUnit& ned = Plain(PLAYER_SQUAD, u"Ned", F(3, 2));
+    CTactUnit& ned = Plain(PLAYER_SQUAD, u"Ned", F(5, 2));
     CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 13));
     Ready();
     CUnitFogViewers viewers;
