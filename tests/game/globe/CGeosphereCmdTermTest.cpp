@@ -392,8 +392,8 @@ TEST_F(GeosphereCmdTermTest, FilePathsOutsideTheDebugFolderAreRefused)
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
         const std::vector<std::string> out = Run(line);
-        if (line.rfind("svaue", 0) == 0 || line.rfind("save_au_inv", 0) == 0) {
-            EXPECT_TRUE(out.empty());   // no such row; no active inventory to write
+        if (line.rfind("svaue", 0) == 0) {
+            EXPECT_TRUE(out.empty());   // no such row
             continue;
         }
         ASSERT_EQ(out.size(), 1u);
