@@ -18,6 +18,7 @@
 #include "game/stratgui/CMaterialDialogs.h"
 #include "game/stratgui/CMyrmecolWnd.h"
 #include "game/stratgui/CSpaceshipConstructionWnd.h"
+#include "game/stratgui/CZunopediaWnd.h"
 #include "game/tact/CCameraMng.h"
 #include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactGame.h"
@@ -93,6 +94,7 @@ void StartGame(const char* commandLine, GameStart& start)
     SetGameWindowMaker(GW_MANAGEMENT, &CBaseManagementWnd::Make);
     SetGameWindowMaker(GW_MYRMECOL, &CMyrmecolWnd::Make);
     SetGameWindowMaker(GW_SPACESHIP_CONSTRUCTION, &CSpaceshipConstructionWnd::Make);
+    SetGameWindowMaker(GW_ZUNOPEDIA, &CZunopediaWnd::Make);
     SetGameWindowMaker(GW_ASK_MATERIAL, &CAskForMaterialWnd::Make);
     SetGameWindowMaker(GW_SEND_MATERIAL, &CSendMaterialWnd::Make);
     SetGameWindowMaker(GW_ASK_PEOPLE, &CAskForPeopleWnd::Make);

@@ -8,7 +8,11 @@
 #include <cstring>
 #include <string>
 
-CEquipPanel::CEquipPanel(CGUIWnd* parent) : CGUIControl(parent) {}
+// The block holds the page's controls: the panel is their container.
+CEquipPanel::CEquipPanel(CGUIWnd* parent) : CGUIControl(parent)
+{
+    MakeContainer();
+}
 
 CEquipPanel::CEquipPanel(const CEquipPanel& source)
     : CGUIControl(source), m_equipment(source.m_equipment), m_flag(source.m_flag)

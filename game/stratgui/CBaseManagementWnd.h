@@ -188,7 +188,7 @@ public:
     void ShowBuildingTypePreview(CGUIHierarchyObject* item);
     void ShowSelectedTypePreview();
     void ShowBuildingTypeDetails(int type);
-    void ShowBuildingTypeParameters(const CBuildingType* type, CGUIWnd* panel);
+    static void ShowBuildingTypeParameters(const CBuildingType* type, CGUIWnd* panel);
     void ClearBuildingView();
     void SetSlotState(int state, int slot);
     // Picks the slot of the current base as a click on it in the base view would: the state 0 to 4.

@@ -687,7 +687,7 @@ const std::vector<ScreenFile>& ScreenFiles()
     static const std::vector<ScreenFile> files = {
         {"Strategic/Configs/Interface/ZunopediaWnd_opt.txt",
          "ZunopediaWnd",
-         false,
+         true,
          {"EQUIP_PANEL", "DUMMY_ITEM_PANEL"},
          {{"TabSheetCategories", "CGUITabSheet"},
           {"Technologies", "CGUIControl"},
