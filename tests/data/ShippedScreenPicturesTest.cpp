@@ -226,6 +226,14 @@ TEST(ShippedScreenPictures, TheGlobeWindowsButtonsAreDrawnByTheirSkins)
     EXPECT_EQ(frame.At(x + 50, y + 25), dark);
     EXPECT_EQ(frame.At(x + 3, y + 3), frame.At(x + 94, y + 22));
     EXPECT_GT(DrawnOver(frame, research), 98 * 26 * 9 / 10);
+    // A skinned button is hit over its whole face, and so is the panel that holds it; beside it the
+    // panel is not.
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {50, 13}, {97, 25}})
+        EXPECT_TRUE(research->HitTest(x + dx, y + dy, true)) << dx << " " << dy;
+    EXPECT_FALSE(research->HitTest(x + 98, y + 13, true));
+    auto* panel = CGUIDrawable::AsDrawable(research->GetParent());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->HitTest(x + 50, y + 13, true));
     globe->Hide();
 }
 

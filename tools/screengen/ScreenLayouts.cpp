@@ -107,6 +107,20 @@ std::string Text(const std::string& key, int x, int y, const char* font = "norma
     return "TEXT \"" + key + "\" " + across + " POSY " + std::to_string(y) + " FONT \"" + font + "\" END_OF_TEXT";
 }
 
+// A text block in light letters for dark rows; the checked states (an entry the window highlights)
+// in amber.
+std::string LightText(int x, int y, const char* font)
+{
+    std::string text = "TEXT \"\" POSX " + std::to_string(x) + " POSY " + std::to_string(y) + " FONT \"" + font +
+                       "\" TEXT_COLOR";
+    for (const char* state : {"DEFAULT", "FOCUSED", "ACTIVE", "FOCUSED_AND_ACTIVE", "PRESSED", "DISABLED"})
+        text += std::string(" TEXT_COLOR_") + state + " 230 234 240";
+    for (const char* state : {"CHECKED_AND_DISABLED", "CHECKED", "CHECKED_AND_PRESSED", "CHECKED_AND_FOCUSED",
+                              "CHECKED_AND_ACTIVE", "CHECKED_AND_FOCUSED_AND_ACTIVE"})
+        text += std::string(" TEXT_COLOR_") + state + " 255 200 96";
+    return text + " END_OF_TEXT_COLOR END_OF_TEXT";
+}
+
 std::string WrappedText(int x, int y, int width)
 {
     return "TEXT \"\" POSX " + std::to_string(x) + " POSY " + std::to_string(y) + " WIDTH " + std::to_string(width) +
@@ -289,10 +303,14 @@ Node ItemsList()
     const int w = LIST_W - 16;
     Node header = Make("CONTROL", "ControlItemPrimary", 0, 0, w, 24);
     AddLook(header, PANEL);
-    header = With(std::move(header), {Label("NamedItem", 26, 2, w - 30, 20, "", "normal_bold"),
+    Node headerName = Make("LABEL", "NamedItem", 26, 2, w - 30, 20);
+    headerName.properties.push_back(LightText(2, 3, "normal_bold"));
+    Node entryName = Make("LABEL", "NamedItem", 26, 1, w - 30, 20);
+    entryName.properties.push_back(LightText(2, 3, "normal"));
+    header = With(std::move(header), {std::move(headerName),
                                       Button("ButtonPlus", 2, 4, 16, 16, "", "ID_EXPAND"),
                                       Button("ButtonMinus", 2, 4, 16, 16, "", "ID_COLLAPSE")});
-    Node entry = With(Make("CONTROL", "ControlItemSecondary", 0, 0, w, 22), {Label("NamedItem", 26, 1, w - 30, 20)});
+    Node entry = With(Make("CONTROL", "ControlItemSecondary", 0, 0, w, 22), {std::move(entryName)});
     return List("ListboxItems", 0, 0, LIST_W, PAGE_H, {header, entry});
 }
 
@@ -930,7 +948,10 @@ std::string ButtonSlice(int h, int slice)
     if (slice == 2)
         bottomRight.push_back({1, 0, 2, h});
     const Rect face = {inner0, 1, inner1, h - 1};
+    // The whole slice is the button's hit area: a skinned control is hit only inside such a mesh,
+    // which is never drawn.
     const std::vector<SkinMesh> meshes = {
+        {"_hit", FACE, {{0, 0, w, h}}},
         {"DFAVXUCQST_light", EDGE_LIGHT, topLeft}, {"DFAVXUCQST_dark", EDGE_DARK, bottomRight},
         {"PR_dark", EDGE_DARK, topLeft},           {"PR_light", EDGE_LIGHT, bottomRight},
         {"DF_face", FACE, {face}},                 {"AV_face", FACE_HOVER, {face}},
