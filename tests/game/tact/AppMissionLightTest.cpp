@@ -11,6 +11,7 @@
 #include "game/tact/CTactScene.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/render/materials/ProgramManager.h"
+#include "libvorrel/scene/game/ZUNUScene.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
@@ -33,6 +34,7 @@ struct Road
     int dayTime;            // forced on the mission before its map is lit; 0 keeps its own
     const char* options;    // added to the command line
     double minimumLitShare; // of the window's pixels
+    bool smartGamma = false; // the scene draws with the HDR look
 };
 
 void PrintTo(const Road& road, std::ostream* out)
@@ -161,6 +163,14 @@ TEST_P(AppMissionLight, TheTutorialMissionShowsItsMapLit)
     ASSERT_NE(mission, nullptr);
     if (GetParam().dayTime != 0)
         EXPECT_EQ(mission->dayTime, GetParam().dayTime);
+    // The mission's scene has its effect materials; the HDR look only with smart gamma.
+    CTactScene* scene = game->GetOwnMainScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->IsEffectsEnabled());
+    auto* engine = dynamic_cast<ZUNUScene*>(scene->GetScene());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_TRUE(engine->AreFxMaterialsMade());
+    EXPECT_EQ(engine->GetHdrEnabled(), GetParam().smartGamma ? 1 : 0);
 
     Frames(3);
     const std::string tga = "frame.tga";
@@ -174,7 +184,9 @@ TEST_P(AppMissionLight, TheTutorialMissionShowsItsMapLit)
 INSTANTIATE_TEST_SUITE_P(Roads, AppMissionLight,
                          testing::Values(Road{"own-time", 0, "", 0.15}, Road{"day", 1, "", 0.15},
                                          Road{"night", 2, "", 0.05},
-                                         Road{"no-lightmaps", 1, "--option no_lightmaps=true", 0.15}),
+                                         Road{"no-lightmaps", 1, "--option no_lightmaps=true", 0.15},
+                                         Road{"smart-gamma", 1, "--option system/smart_gamma=true", 0.15, true},
+                                         Road{"smart-gamma-night", 2, "--option system/smart_gamma=true", 0.05, true}),
                          [](const testing::TestParamInfo<Road>& info) {
                              std::string name = info.param.name;
                              for (char& c : name)
