@@ -258,9 +258,7 @@ bool CTactGame::LoadScene(CShellMission* shellMission, CSquad* squad, CBarracks*
     }
     if (!m_nextMissionPhase || !m_mainSceneObject) {
         auto main = std::make_unique<CTactScene>();
-        // Without its effect materials: with them the generated level draws black until the
-        // scene's lighting set-up of the finishing step exists.
-        main->Init(this, false);
+        main->Init(this, true);
         SetMainScene(std::move(main));
     }
     CTactScene* main = m_mainSceneObject.get();

@@ -169,7 +169,8 @@ void CTactScene::Render()
         case VM_INFRA: scene->RenderThermal(); break;
         case VM_NIGHT: scene->RenderNight(); break;
         case VM_PSI: scene->RenderPsi(); break;
-        default: scene->RenderNormal(); break;
+        // The standard view: the HDR look when the scene's smart gamma is on, else the plain scene.
+        default: scene->Render(); break;
         }
     }
     DrawDebugOverlays();
@@ -253,23 +254,23 @@ void CTactScene::EnterVisionMode(int mode)
     case VM_LOS:
     case VM_ENEMY:
         views(false, false, false);
-        scene->RemapMaterials(&ZUNUScene::MapNormal);
+        scene->SetMaterialVariantSelector(&ZUNUScene::MapNormal);
         BuildFogGrid();
         break;
     case VM_INFRA:
         scene->CreateFxMaterials();
         views(true, false, false);
-        scene->RemapMaterials(&ZUNUScene::MapThermal);
+        scene->SetMaterialVariantSelector(&ZUNUScene::MapThermal);
         break;
     case VM_NIGHT:
         scene->CreateFxMaterials();
         views(false, true, false);
-        scene->RemapMaterials(&ZUNUScene::MapNight);
+        scene->SetMaterialVariantSelector(&ZUNUScene::MapNight);
         break;
     case VM_PSI:
         scene->CreateFxMaterials();
         views(false, false, true);
-        scene->RemapMaterials(&ZUNUScene::MapPsi);
+        scene->SetMaterialVariantSelector(&ZUNUScene::MapPsi);
         scene->GetSkyBoxRoot()->Hide();
         break;
     case VM_SMART_GAMMA:
@@ -277,7 +278,7 @@ void CTactScene::EnterVisionMode(int mode)
         [[fallthrough]];
     case VM_NORMAL:
         views(false, false, false);
-        scene->RemapMaterials(&ZUNUScene::MapNormal);
+        scene->SetMaterialVariantSelector(&ZUNUScene::MapNormal);
         break;
     default:
         break;   // an unknown mode is kept, and draws as the standard view
@@ -667,7 +668,7 @@ void CTactScene::LoadHoleModels()
             continue;
         m_holeModels[size_t(i)] = m_models->AcquireModel(shared, true, true);
         if (m_holeModels[size_t(i)])
-            m_scene->ApplyLightingToMaterials(m_holeModels[size_t(i)]);
+            m_scene->ApplyOutdoorLightMaterials(m_holeModels[size_t(i)]);
 
         // The shape's solid: a tree built over the model alone in a scene of its own.
         PhysicsScene shapeScene;

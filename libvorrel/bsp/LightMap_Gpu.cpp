@@ -128,7 +128,10 @@ ProgramParameter DefaultParameter(const char* name)
 }
 
 // One use of a registered effect: its parameters with this use's values, bound and unbound. A
-// missing effect or one without a linked program binds nothing (the fixed pipeline draws).
+// missing effect or one without a linked program binds nothing (the fixed pipeline draws). The
+// combination is selected as a material selects it, which completes it when the program manager
+// registered it lazily (programs read and linked on first use): the bake then draws with its
+// lighting programs, not with the bare fixed pipeline. The use holds a reference while it lives.
 class EffectUse
 {
 public:
@@ -139,9 +142,17 @@ public:
         const int id = programs->GetEffectId(name);
         if (id < 0)
             return;
-        m_combination = programs->FindCombination({id});
         programs->BuildMaterialEffects({id}, {}, {}, m_effects);
+        m_combination = programs->SelectCombination(m_effects);
     }
+    ~EffectUse()
+    {
+        End();
+        if (m_programs && m_combination >= 0)
+            m_programs->ReleaseCombination(m_combination);
+    }
+    EffectUse(const EffectUse&) = delete;
+    EffectUse& operator=(const EffectUse&) = delete;
 
     void Set(const char* name, const float* values)
     {

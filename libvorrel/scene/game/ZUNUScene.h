@@ -124,6 +124,9 @@ public:
     int MapPsi(int materialId, SceneNode* node);
     void RemapMaterials(Mapping mapping);
     void RemapNodeMaterials(SceneNode* subtree, Mapping mapping);
+    // Installs a material-variant selector (MapNormal, MapThermal, MapNight or MapPsi): every leaf
+    // of the scene and every optimized mesh of its face tree takes the variant the selector gives.
+    void SetMaterialVariantSelector(Mapping selector) { RemapMaterials(selector); }
 
     // The view-mode table: name and mask of entry i, null past the end.
     static const char* GetModeEffectName(int index);

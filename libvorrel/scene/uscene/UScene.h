@@ -314,6 +314,9 @@ public:
     void ToggleLighting();
     void ApplyLighting(SceneNode* subtree);
     void ApplyLightingToMaterials(BasicModelBase* model);
+    // Each material of the model becomes its outdoor-lit variant: the effect "outdoorLight" with
+    // the scene's "wDirL0", "wDirL1", "colorL0", "colorL1" and "ambientColor".
+    void ApplyOutdoorLightMaterials(BasicModelBase* model) { ApplyLightingToMaterials(model); }
     void ApplyViewerLight(SceneNode* subtree);
     const LightSetup& GetLightSetup() const { return m_lights; }
     int MakeLitVariant(int materialId, bool viewerLight);   // the lit copy of a material; -1 when unreadable
