@@ -60,6 +60,18 @@ protected:
         SightWorld::TearDown();
     }
 
+    // The soldier's trainings grant the ability (a training of the first kind at its first level).
+    void Grant(CTactUnit& u, int ability)
+    {
+        CTrainAbilRecord row;
+        row.trainingKind = 1;
+        row.level = 1;
+        row.abilityKind = ability;
+        db().trainAbilTable.Records().push_back(row);
+        u.GetStratUnit()->GetCharacter()->trainings.GrantAbility(ability);
+        ASSERT_TRUE(u.GetStratUnit()->GetCharacter()->trainings.HasAbility(ability));
+    }
+
     // Every unit's visibility tables sized to the units (each unit sees itself only).
     void ResetSight()
     {
@@ -185,15 +197,8 @@ TEST_F(UnitCasters, AbilitiesAndWornAreaItemsAreCastAtSetUp)
 {
     CTactUnit& leader = Soldier(PLAYER_SQUAD, u"Leader", F(2, 2), 0, true);
     CStratUnit& s = *leader.GetStratUnit();
-    for (int ability : {AuraCaster::ABILITY_LEADERSHIP, AuraCaster::ABILITY_GROUP_BONUS}) {
-        CTrainAbilRecord row;
-        row.trainingKind = 1;
-        row.level = 1;
-        row.abilityKind = ability;
-        db().trainAbilTable.Records().push_back(row);
-        s.GetCharacter()->trainings.GrantAbility(ability);
-        ASSERT_TRUE(s.GetCharacter()->trainings.HasAbility(ability));
-    }
+    Grant(leader, AuraCaster::ABILITY_LEADERSHIP);
+    Grant(leader, AuraCaster::ABILITY_GROUP_BONUS);
     std::unique_ptr<CItem> worn = table.Make("Medikit");
     Influencer& t = ModeTemplate(*worn);
     t.effect = 22;
@@ -419,5 +424,46 @@ TEST_F(UnitCasters, ItemRulesAreBoundAgainAfterALoad)
     }
     EXPECT_EQ(copy.GetItemRules().GetUnitMng(), &copy);
     EXPECT_EQ(copy.GetItemRules().GetGroundMng(), nullptr) << "no game, no ground manager";
+    copy.UnplaceAllUnits();
+}
+
+TEST_F(UnitCasters, AurasTravelWithTheUnitsAndAreCastAnewWhenTheUnitsAreBound)
+{
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2));
+    CTactUnit& bo = Soldier(PLAYER_SQUAD, u"Bo", F(5, 2));
+    ada.auraCaster.AddTimedEffect(Template(14, AuraCaster::AREA_CONSTANT, 0.5f, 5.0f, 30.0f));
+    Grant(bo, AuraCaster::ABILITY_LEADERSHIP);
+    bo.auraCaster.Init(&bo);
+    ASSERT_EQ(bo.auraCaster.GetEffects().size(), 1u);
+    Ticks(4);
+    const auto save = [](CUnitMng& m) {
+        return mdstest::WriteText([&](CMDSStream* s) { EXPECT_EQ(m.LoadSave(SAVE, s, "unitMng", lsmState), 0); });
+    };
+    const std::string text = save(*mng);
+    EXPECT_NE(text.find("auraCaster"), std::string::npos);
+    EXPECT_NE(text.find("END_OF_MindControler"), std::string::npos);
+    const int32_t counter = AuraCaster::idCounter;
+
+    CUnitMng copy;
+    copy.SetMap(map.get(), paths.get());
+    copy.GetSquads() = mng->GetSquads();
+    {
+        olk::CAssertReturnScope returning;
+        mdstest::Reading in(text, true);
+        ASSERT_EQ(copy.LoadSave(LOAD, &in.stream, "unitMng", lsmState), 0);
+    }
+    EXPECT_EQ(save(copy), text) << "read back byte for byte";
+    ASSERT_EQ(copy.GetUnit(0)->auraCaster.GetEffects().size(), 1u);
+    EXPECT_EQ(copy.GetUnit(0)->auraCaster.GetEffects()[0].tickLeft, 26);
+    EXPECT_EQ(AuraCaster::idCounter, counter);
+
+    // Bound to their soldiers, the units cast their own effects anew: the timed aura's template was
+    // not saved, so it is gone; Bo leads again under a new id.
+    for (int i = 0; i < copy.GetUnitCount(); ++i)
+        copy.GetUnit(i)->RebindAfterLoad(soldiers[size_t(i)].get());
+    EXPECT_TRUE(copy.GetUnit(0)->auraCaster.GetEffects().empty());
+    ASSERT_EQ(copy.GetUnit(1)->auraCaster.GetEffects().size(), 1u);
+    EXPECT_EQ(copy.GetUnit(1)->auraCaster.GetEffects()[0].influencer.effect, AuraCaster::EFFECT_LEADERSHIP);
+    EXPECT_EQ(copy.GetUnit(1)->auraCaster.GetEffects()[0].id, counter);
     copy.UnplaceAllUnits();
 }
