@@ -1,8 +1,11 @@
 // The equipment window's view of one soldier in a real scene: the units of the other slots hide
 // their models, the slot's own unit is shown, and its selection ring can be hidden. Units of side 4
-// loaded from a save wear the actor "Mark" again and keep their wounds.
+// loaded from a save wear the actor "Mark" again and keep their wounds. The units' frame update
+// waits while a cutscene runs.
 
 #include "game/strat/CStratUnit.h"
+#include "game/tact/CCutscenePerformer.h"
+#include "game/tact/CTactGame.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "olk/CFatVirtualFileSystem.h"
@@ -139,4 +142,43 @@ TEST_F(SlotView, UnitsOfSideFourWearTheActorMarkAgainAfterALoad)
     EXPECT_EQ(ada.GetStratUnit()->actorIndex, -1) << "only side 4";
     actors.pop_back();
     actors.pop_back();
+}
+
+TEST_F(SlotView, TheFrameUpdateWaitsWhileACutsceneRuns)
+{
+    CCutsceneSeam actors;   // outlives the game, whose performer lets its actors go at the end
+    CTactGame game;
+    auto* performer = new CCutscenePerformer(&game);
+    game.SetManager(TMS_CUTSCENE, performer);
+    game.BindManagers();
+    performer->SetSeam(&actors);
+    CUnitMng units(&game);
+    units.SetMap(map.get(), paths.get());
+    units.GetSquads() = mng->GetSquads();
+    soldiers.push_back(std::make_unique<CStratUnit>(RACE_HUMAN, 1, 0));
+    CTactUnit* u = units.CreateUnit(soldiers.back().get());
+    u->actSquad = PLAYER_SQUAD;
+    ASSERT_TRUE(u->Place(F(3, 3), 0));
+    u->unitInfo.visible = true;
+
+    EXPECT_FALSE(units.IsCutsceneRunning());
+    units.FrameUpdate(false);
+    EXPECT_EQ(units.GetUnitInfos().size(), 1u);
+
+    SubTactEventScript entry;
+    entry._event_name = "scene";
+    CCutsceneAction wait;
+    wait.Keyword = "SYNC";
+    wait.type = CCutsceneAction::TypeOfKeyword("SYNC");
+    wait.Params.emplace_back("never");
+    CCutsceneThread thread;
+    thread.ListOfAction.push_back(wait);
+    entry.runtime.ListOfThreads.push_back(thread);
+    performer->AddEntry(std::move(entry));
+    performer->Run(0);
+    ASSERT_TRUE(units.IsCutsceneRunning());
+    u->unitInfo.visible = false;
+    units.FrameUpdate(false);
+    EXPECT_EQ(units.GetUnitInfos().size(), 1u) << "nothing is rebuilt meanwhile";
+    units.UnplaceAllUnits();
 }
