@@ -2,9 +2,10 @@
 
 // The least of the unit's companions that the unit and its manager need before their full forms
 // exist: the tactical character (stance heights and speed from the soldier's character), the unit
-// AI (its type, reset, exclamations; making way does nothing), the status effects (four flags), the
-// squad record (side and who controls it), the attack feasibility test and the item rules (every
-// item usable but the unresearchable technology). Main thread.
+// AI (its type, reset, exclamations; making way does nothing), the status effects (four flags and
+// the entries casters lay, by effect id), the squad record (side and who controls it), the attack
+// feasibility test and a research test without research (every item usable but the unresearchable
+// technology; the mission's item rules hold the real one). Main thread.
 
 #include "olk/CAString.h"
 

@@ -467,3 +467,40 @@ TEST_F(UnitCasters, AurasTravelWithTheUnitsAndAreCastAnewWhenTheUnitsAreBound)
     EXPECT_EQ(copy.GetUnit(1)->auraCaster.GetEffects()[0].id, counter);
     copy.UnplaceAllUnits();
 }
+
+TEST(AuraCasterRecord, DamagedCastersFailWithAnErrorAndNoOverlongList)
+{
+    AuraCaster caster;
+    caster.AddTimedEffect(Template(14, AuraCaster::AREA_CONSTANT, 0.5f, 3.0f, 40.0f));
+    caster.AddTimedEffect(Template(17, AuraCaster::AREA_CONSTANT, 0.5f, 3.0f, 40.0f));
+    const std::string text =
+        mdstest::WriteText([&](CMDSStream* s) { EXPECT_EQ(caster.LoadSave(SAVE, s, "auraCaster", lsmState), 0); });
+    const int32_t counter = AuraCaster::idCounter;
+    struct Case
+    {
+        const char* what;
+        std::string from, to;
+    };
+    const Case cases[] = {
+        {"a count beyond the input", "ARRAY 2", "ARRAY 2000000000"},
+        {"a negative count", "ARRAY 2", "ARRAY -3"},
+        {"an effect without its countdown", "tickLeft", "ticksLeft"},
+        {"a counter that is no number", "idCounter INT", "idCounter STR"},
+    };
+    for (const Case& c : cases) {
+        std::string damaged = text;
+        const size_t at = damaged.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        damaged.replace(at, c.from.size(), c.to);
+        AuraCaster loaded;
+        int result = 0;
+        {
+            olk::CAssertReturnScope returning;
+            mdstest::Reading in(damaged, true);
+            result = loaded.LoadSave(LOAD, &in.stream, "auraCaster", lsmState);
+        }
+        EXPECT_LT(result, 0) << c.what;
+        EXPECT_LE(loaded.GetEffects().size(), 2u) << c.what;
+        AuraCaster::idCounter = counter;
+    }
+}
