@@ -1,8 +1,9 @@
 // The unit manager of a tactical save ("UnitMng" with its "TactUnit", plan queue, "CAtomicPlan" and
-// parameter records, "UnitPredictData", "GrData", "SUnitInfo", "SlotInfo2", "CShape" and
-// "CSelection" records), read from the input through the record file reader inside the returning
-// scope, as the program reads a save. A manager that reads is ticked over a small floor, asked
-// what the path search asks of units, and saved again.
+// parameter records, "UnitPredictData", "GrData", "SUnitInfo", "SlotInfo2", "CShape",
+// "AuraCaster" with its "Effect" entries, "MindControler" and "CSelection" records), read from the
+// input through the record file reader inside the returning scope, as the program reads a save. A
+// manager that reads is ticked over a small floor, asked what the path search asks of units, has
+// its units' auras cast anew and updated, and is saved again.
 #include "fuzz/RecordFuzzSupport.h"
 #include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
@@ -74,6 +75,20 @@ void Use(CUnitMng& m)
     }
     m.SimulatePlayerPlans();
     m.GetSelection().GetCommonStanceMode();
+    // The caster as a load leaves it ticks first; then, bound to its unit, with an aura of its own.
+    m.UpdateAuraCasters();
+    for (int id = 0; id < m.GetUnitCount(); ++id) {
+        CTactUnit& u = *m.GetUnit(id);
+        u.auraCaster.Attach(&u);
+        Influencer aura;
+        aura.effect = 17;
+        aura.areaKind = AuraCaster::AREA_CONSTANT;
+        aura.radius = 3.0f;
+        aura.time = 2.0f;
+        u.auraCaster.AddTimedEffect(aura);
+    }
+    for (int t = 0; t < 3; ++t)
+        m.UpdateAuraCasters();
     map.paths->SetUnits(nullptr);
 }
 
@@ -100,6 +115,12 @@ static void WriteSeeds()
         u->AppendRaiseWeapon(2, nullptr);
         u->AppendEntry(PA_LIFTED, 74, std::make_unique<CUnitLinkParam>(1), u->GetLastEntry()->stance);
         u->AppendIdle();
+        Influencer aura;
+        aura.effect = 14;
+        aura.areaKind = AuraCaster::AREA_CONSTANT;
+        aura.radius = 2.0f;
+        aura.time = float(40 * i);
+        u->auraCaster.AddTimedEffect(aura);
     }
     m.AssignSquadSlot(0, 0);
     m.AssignSquadSlot(1, 1);

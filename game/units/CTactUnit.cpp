@@ -2,6 +2,7 @@
 
 #include "game/units/CTactUnit.h"
 
+#include "game/configdb/GameConfigDB.h"
 #include "game/items/CGroundInventory.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
@@ -13,6 +14,7 @@
 #include "game/tact/CTactGame.h"
 #include "game/units/CTactUnit_Anim.h"
 #include "game/units/CUnitMng.h"
+#include "libvorrel/scene/game/CSceneObject.h"
 #include "olk/LogFacility.h"
 
 #include <algorithm>
@@ -80,6 +82,7 @@ CTactUnit::CTactUnit()
     AI = std::make_unique<CUnitAI>(this);
     tactCharacter.SetOwner(this);
     auraManager.SetOwner(this);
+    mindControler.SetOwner(this);
 }
 
 CTactUnit::CTactUnit(CUnitMng* unitMng, int unitId, CStratUnit* stratUnit)
@@ -98,8 +101,10 @@ CTactUnit::CTactUnit(CUnitMng* unitMng, int unitId, CStratUnit* stratUnit)
     }
     tactCharacter.SetOwner(this);
     auraManager.SetOwner(this);
+    mindControler.SetOwner(this);
     ChooseDefaultShape();
     InitPlan();
+    auraCaster.Init(this);
     AI = std::make_unique<CUnitAI>(this);
 }
 
@@ -146,6 +151,17 @@ void CTactUnit::RebindAfterLoad(CStratUnit* stratUnit)
     m_stratUnit = stratUnit;
     if (stratUnit)
         stratUnit->tacticalUnit = this;
+    // The units of side 4 wear the actor "Mark" again.
+    const SUnitSquad* squad = GetSquad();
+    if (stratUnit && squad && squad->side == 4 && g_GameConfigDB) {
+        // The look comes from the actor again (a save does not keep the actor); the
+        // character read from the save stays, so that the unit keeps its wounds and skills.
+        const int actor = g_GameConfigDB->actorTable.FindByName("Mark");
+        if (actor >= 0 && stratUnit->GetCharacter()) {
+            stratUnit->actorIndex = actor;
+            stratUnit->SetupModelParts();
+        }
+    }
     currentData->owner = this;
     currentData->inventory = stratUnit ? stratUnit->GetInventory() : nullptr;
     currentData->ground = m_unitMng ? m_unitMng->GetGroundInventory() : nullptr;
@@ -153,9 +169,21 @@ void CTactUnit::RebindAfterLoad(CStratUnit* stratUnit)
     plan->FixUpAfterLoad();
     tactCharacter.SetOwner(this);
     auraManager.SetOwner(this);
+    mindControler.SetOwner(this);
+    auraCaster.Attach(this);
     if (AI)
         AI->SetOwner(this), AI->AfterLoad();
     CopyPlannedData();
+}
+
+void CTactUnit::HideSelectionMarker()
+{
+    // The ring stands in the scene of the soldier's model; the game's scene when the model has none.
+    CSceneObject* scene = m_stratUnit ? m_stratUnit->scene : nullptr;
+    if (!scene && m_unitMng && m_unitMng->GetGame())
+        scene = m_unitMng->GetGame()->GetMainScene();
+    if (scene && selectionMarkerNode)
+        scene->HideNode(selectionMarkerNode);
 }
 
 // --- helpers -----------------------------------------------------------------------------------
@@ -329,6 +357,7 @@ void CTactUnit::Update()
         falling = true;
     }
     auraManager.Tick();
+    auraCaster.Update();
     tactCharacter.Tick();
     visibility.Tick();
     UpdatePetrified();

@@ -12,8 +12,10 @@
 
 #include "game/items/SFieldId.h"
 #include "game/units/AtomicPlan.h"
+#include "game/units/AuraCaster.h"
 #include "game/units/CVisibilityManager.h"
 #include "game/units/CombatTypes.h"
+#include "game/units/MindControler.h"
 #include "game/units/UnitData.h"
 #include "game/units/standins/UnitStandins.h"
 #include "libvorrel/core/math/Vector3.h"
@@ -28,6 +30,7 @@ class CItem;
 class CMDSStream;
 class CPlatformMng;
 class CSceneObject;
+class SceneNode;
 class CStratUnit;
 class CTactGame;
 class CTactUnitAnimation;
@@ -241,7 +244,9 @@ public:
     bool attackInfosIsTarget = false;
     std::unique_ptr<CAtomicPlanQueue> plan;
     CAuraManager auraManager;
+    AuraCaster auraCaster;
     CTactCharacter tactCharacter;
+    MindControler mindControler;
     int32_t carriedBy = -1;
     int32_t carrying = -1;
     int32_t newEnemy = -1;
@@ -377,6 +382,12 @@ public:
     // The animation clock: the game tick with its fraction in animation milliseconds.
     uint32_t GetAnimTime() const;
     std::unique_ptr<CTactUnitAnimation> animation;
+
+    // --- the equipment window's view of one soldier -------------------------------------------
+    // The node of the unit's selection ring in the scene (made by the unit's presentation; not
+    // owned, null when there is none). HideSelectionMarker hides it.
+    SceneNode* selectionMarkerNode = nullptr;
+    void HideSelectionMarker();
 
     // --- perception and attacks on the unit --------------------------------------------------
     CVisibilityManager visibility{this};

@@ -6,6 +6,7 @@
 #include "game/configdb/GameConfigDB.h"
 #include "game/items/CGroundInventory.h"
 #include "game/map/CDoorMng.h"
+#include "game/map/CGroundMng.h"
 #include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
 #include "game/map/PlatformCreator.h"
@@ -15,6 +16,7 @@
 #include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactEventOptions.h"
 #include "game/tact/CTactGame.h"
+#include "game/units/CTactItemRules.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 
 #include <algorithm>
@@ -32,7 +34,8 @@ void SizeExclamationTimes(std::vector<int32_t>& own, std::vector<int32_t>& enemy
 
 }   // namespace
 
-CUnitMng::CUnitMng(CTactGame* game) : CTactMngBase(game), m_selection(this)
+CUnitMng::CUnitMng(CTactGame* game)
+    : CTactMngBase(game), m_itemRules(std::make_unique<CTactItemRules>(this)), m_selection(this)
 {
     for (CSelection& s : m_saved)
         s.SetOwner(this);
@@ -40,7 +43,7 @@ CUnitMng::CUnitMng(CTactGame* game) : CTactMngBase(game), m_selection(this)
     SizeExclamationTimes(m_exclamationTimes, m_enemyExclamationTimes);
 }
 
-CUnitMng::CUnitMng() : m_selection(this)
+CUnitMng::CUnitMng() : m_itemRules(std::make_unique<CTactItemRules>(this)), m_selection(this)
 {
     for (CSelection& s : m_saved)
         s.SetOwner(this);
@@ -238,6 +241,45 @@ void CUnitMng::AfterSetup()
     for (void (IUnitVisibility::*pass)(CTactUnit&) :
          {&IUnitVisibility::ResetTables, &IUnitVisibility::UpdateAllTables, &IUnitVisibility::UpdateMarker})
         VisibilityPass(pass);
+    UpdateAuraCasters();
+}
+
+void CUnitMng::UpdateAuraCasters()
+{
+    for (const auto& u : m_units) {
+        if (!u)
+            break;
+        u->auraCaster.Update();
+    }
+}
+
+void CUnitMng::BindItemRules()
+{
+    m_itemRules->Bind(dynamic_cast<CGroundMng*>(GetManager(TMS_GROUND)), this);
+}
+
+bool CUnitMng::IsCutsceneRunning() const
+{
+    const CCutscenePerformer* performer = m_game ? m_game->GetCutscenePerformer() : nullptr;
+    return performer && performer->IsRunning();
+}
+
+void CUnitMng::ShowOnlySlotUnit(int slot)
+{
+    for (const auto& u : m_units) {
+        if (!u)
+            break;
+        if (u->placed && u->GetSlot() != slot && u->GetStratUnit())
+            u->GetStratUnit()->HideNodes();
+    }
+    if (CTactUnit* shown = GetSlotUnit(slot); shown && shown->GetStratUnit())
+        shown->GetStratUnit()->Show();
+}
+
+void CUnitMng::HideSlotSelectionMarker(int slot)
+{
+    if (CTactUnit* u = GetSlotUnit(slot))
+        u->HideSelectionMarker();
 }
 
 void CUnitMng::UpdateAllVisibility()
@@ -470,7 +512,7 @@ void CUnitMng::Tick()
 
 void CUnitMng::FrameUpdate(bool)
 {
-    if (m_game && m_game->GetCutscenePerformer() && m_game->GetCutscenePerformer()->IsRunning())
+    if (IsCutsceneRunning())
         return;
     UpdateVisibilityEffects();
     CSceneObject* scene = m_game ? m_game->GetMainScene() : nullptr;

@@ -31,6 +31,7 @@ class CPlatformMng;
 class CProjectileMng;
 class CStratUnit;
 class CTactEventOptions;
+class CTactItemRules;
 struct SPathRequest;
 
 // A footprint shape with its record "CShape" ("SCircle" for the circles).
@@ -207,6 +208,19 @@ public:
     void SetEnemyExclamationTime(int k, int ms);
     void ToggleMarkers();
     bool GetMarkers() const { return m_markers; }
+    // The mission's item rules (research test, the equipment window's carrying inventory); owned.
+    CTactItemRules& GetItemRules() const { return *m_itemRules; }
+    // After a load: the item rules take the ground manager and this manager again.
+    void BindItemRules();
+    // Whether the game's cutscene performer is playing a sequence; false without a game.
+    bool IsCutsceneRunning() const;
+    // The equipment window's view of one soldier: every placed unit of another slot hides its
+    // model and attached nodes; the slot's own unit (slot 0 to 6 holding one) is shown.
+    void ShowOnlySlotUnit(int slot);
+    // The selection ring of the slot's unit is hidden; nothing for an empty or invalid slot.
+    void HideSlotSelectionMarker(int slot);
+    // Every unit's aura caster runs its update once (after set-up; also its last pass).
+    void UpdateAuraCasters();
     // The first placed player unit; the first of them unhurt; the first player unit unhurt and silent.
     CTactUnit* GetFirstPlayerSquadUnit() const;
     CTactUnit* GetFirstFitPlayerSquadUnit() const;
@@ -373,6 +387,7 @@ private:
     bool m_markers = true;
     bool m_unitPoints = false;
     std::vector<std::unique_ptr<CUnitShape>> m_shapes;
+    std::unique_ptr<CTactItemRules> m_itemRules;
     std::vector<int32_t> m_exclamationTimes;
     std::vector<int32_t> m_enemyExclamationTimes;
     CSelection m_selection;

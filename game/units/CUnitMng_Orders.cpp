@@ -8,6 +8,7 @@
 #include "game/map/CPlatformMng.h"
 #include "game/strat/CCharacter.h"
 #include "game/strat/CStratUnit.h"
+#include "game/units/CTactItemRules.h"
 #include "game/units/CUnitMng.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 
@@ -452,7 +453,7 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
     const SUnitSquad* squad = u->GetSquad();
     if (!(squad && squad->aiControlled) && !CanUnitUseItem(u->GetStratUnit(), *weapon))
         return 11;
-    if (u->IsPlacedPlayerUnit() && !IsItemResearched(weapon))
+    if (u->IsPlacedPlayerUnit() && !GetItemRules().IsItemResearched(weapon))
         return 12;
     CTactUnit* target = GetUnit(targetUnitId);
     // Close combat: a target more than 180 away is walked up to first (ending off its footprint).
@@ -480,6 +481,7 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
     q.target = target;
     q.kind = kind;
     q.queued = queue;
+    q.rounds = GetAttackRoundCount(*weapon);
     if (map) {
         Vector3 to = target ? target->GetWorldPosition()
                             : field.IsSet() && map->IsValidField(field) ? map->GetFieldPosition(field)

@@ -335,7 +335,9 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(Int(flags, stream, "maxAttackInfoChanceOcclusion", maxAttackInfoChanceOcclusion));
     RECORD_KEY(Int(flags, stream, "maxAttackInfoChance", maxAttackInfoChance));
     RECORD_KEY(Bool(flags, stream, "attackInfosIsTarget", attackInfosIsTarget));
+    RECORD_KEY(auraCaster.LoadSave(flags, stream, "auraCaster", mask));
     RECORD_KEY(visibility.LoadSave(flags, stream, "visibilityManager", mask));
+    RECORD_KEY(mindControler.LoadSave(flags, stream, "mindControler", mask));
     RECORD_KEY(Int(flags, stream, "carriedBy", carriedBy));
     RECORD_KEY(Int(flags, stream, "carrying", carrying));
     RECORD_KEY(Int(flags, stream, "AI", AI->aiType));
@@ -520,4 +522,5 @@ void CUnitMng::AfterLoad()
         if (s.Normalise())
             OLK_REPORT("saved selection group held unknown or repeated units\n");
     }
+    BindItemRules();
 }

@@ -119,3 +119,69 @@ bool IsGunFireMode(const CItem& item)
     const CItemWeapon* w = item.HasModes() ? GetCurrentWeapon(item) : nullptr;
     return w && w->GetUsageKind() == 1;
 }
+
+bool CAuraManager::HasCastMember(int effect)
+{
+    return effect == 12 || (effect >= 14 && effect <= 18) || (effect >= 20 && effect <= 27) || effect == 31 ||
+           effect == 32;
+}
+
+bool CAuraManager::HasCast(int effect, int key) const
+{
+    if (!HasCastMember(effect))
+        return false;
+    for (const SCastEffect& e : casts[effect])
+        if (e.key == key)
+            return true;
+    return false;
+}
+
+bool CAuraManager::AddCast(int effect, const SCastEffect& entry)
+{
+    if (!HasCastMember(effect) || HasCast(effect, entry.key))
+        return false;
+    casts[effect].push_back(entry);
+    if (effect == 17)
+        hitBonused.effects.push_back({entry.key, entry.strength, true});
+    if (effect == 25)
+        willForced = true;
+    return true;
+}
+
+bool CAuraManager::RemoveCast(int effect, int key)
+{
+    if (!HasCastMember(effect))
+        return false;
+    std::vector<SCastEffect>& list = casts[effect];
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].key != key)
+            continue;
+        list.erase(list.begin() + long(i));
+        if (effect == 17)
+            for (size_t j = 0; j < hitBonused.effects.size(); ++j)
+                if (hitBonused.effects[j].id == key) {
+                    hitBonused.effects.erase(hitBonused.effects.begin() + long(j));
+                    break;
+                }
+        if (effect == 25 && list.empty())
+            willForced = false;
+        return true;
+    }
+    return false;
+}
+
+int CAuraManager::FreeCastKey(int effect) const
+{
+    if (!HasCastMember(effect))
+        return 0;
+    int key = 0;
+    while (HasCast(effect, key))
+        ++key;
+    return key;
+}
+
+const std::vector<SCastEffect>& CAuraManager::GetCasts(int effect) const
+{
+    static const std::vector<SCastEffect> none;
+    return HasCastMember(effect) ? casts[effect] : none;
+}

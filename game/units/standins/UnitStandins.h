@@ -2,9 +2,10 @@
 
 // The least of the unit's companions that the unit and its manager need before their full forms
 // exist: the tactical character (stance heights and speed from the soldier's character), the unit
-// AI (its type, reset, exclamations; making way does nothing), the status effects (four flags), the
-// squad record (side and who controls it), the attack feasibility test and the item rules (every
-// item usable but the unresearchable technology). Main thread.
+// AI (its type, reset, exclamations; making way does nothing), the status effects (four flags and
+// the entries casters lay, by effect id), the squad record (side and who controls it), the attack
+// feasibility test and a research test without research (every item usable but the unresearchable
+// technology; the mission's item rules hold the real one). Main thread.
 
 #include "olk/CAString.h"
 
@@ -131,12 +132,38 @@ struct SAreaAura
     int detection = 0;
 };
 
+// One entry a caster (a unit's aura or worn item) laid on a unit under a key: its strength, the
+// skill it raises, the sensing kind it cloaks from and the unit that cast it.
+struct SCastEffect
+{
+    int key = 0;
+    float strength = 0.0f;
+    int skill = 0;
+    int type = 0;
+    int caster = -1;
+};
+
 // The status effects the unit's rules ask about.
 class CAuraManager
 {
 public:
     void SetOwner(CTactUnit* unit) { m_owner = unit; }
     void Tick() {}
+
+    // The effects casters lay, by effect id: ids 12, 14 to 18, 20 to 27, 31 and 32 name a status;
+    // the others change nothing. A hit bonus also counts in `hitBonused`, a will force in
+    // `willForced`.
+    static constexpr int CAST_EFFECT_IDS = 33;
+    static bool HasCastMember(int effect);
+    bool HasCast(int effect, int key) const;
+    // False (nothing added) for an id without a status or a key already held.
+    bool AddCast(int effect, const SCastEffect& entry);
+    bool RemoveCast(int effect, int key);
+    // The smallest key not yet held for the effect (0 for an id without a status).
+    int FreeCastKey(int effect) const;
+    const std::vector<SCastEffect>& GetCasts(int effect) const;
+    std::vector<SCastEffect> casts[CAST_EFFECT_IDS];
+
     bool panicked = false;
     bool confused = false;
     bool paralyzed = false;

@@ -1,0 +1,267 @@
+#include "game/units/AuraCaster.h"
+
+#include "game/items/CInventory.h"
+#include "game/items/CItem.h"
+#include "game/strat/CCharacter.h"
+#include "game/strat/CStratUnit.h"
+#include "game/units/CTactUnit.h"
+#include "game/units/CUnitMng.h"
+
+int32_t AuraCaster::idCounter = AuraCaster::FIRST_ID;
+
+namespace {
+
+// The worn slots, in the order their items are registered: armour, helmet, eyes, skeleton, upper
+// and lower limbs, vambraces, suit, circlet, collar.
+constexpr int FIRST_WORN_SLOT = 7;
+constexpr int LAST_WORN_SLOT = 16;
+
+// The effects a target holds once per casting unit, keyed by that unit's id.
+bool IsHeldPerCaster(int effect)
+{
+    return effect == 18 || effect == 26 || effect == 31 || effect == 32;
+}
+
+// The perception modes in which the bearer's sight counts.
+constexpr int VISION_MODES = 7;
+
+Influencer AbilityTemplate(int effect)
+{
+    Influencer t;
+    t.effect = effect;
+    t.areaKind = AuraCaster::AREA_VIS_FRIEND;
+    t.strength = 1.0f;
+    return t;
+}
+
+}   // namespace
+
+void AuraCaster::WithdrawDirect()
+{
+    CUnitMng* units = m_owner ? m_owner->GetUnitMng() : nullptr;
+    for (const SDirect& d : m_direct) {
+        CTactUnit* target = units ? units->GetUnit(d.target) : nullptr;
+        if (!target && m_owner && d.target == m_owner->id)
+            target = m_owner;
+        if (target)
+            target->auraManager.RemoveCast(d.effect, d.key);
+    }
+    m_direct.clear();
+}
+
+void AuraCaster::Init(CTactUnit* unit)
+{
+    if (m_owner == unit)
+        WithdrawDirect();
+    m_direct.clear();
+    m_owner = unit;
+    effects.clear();
+    if (!m_owner)
+        return;
+    AddEquippedAuras();
+    const CStratUnit* soldier = m_owner->GetStratUnit();
+    const CCharacter* character = soldier ? soldier->GetCharacter() : nullptr;
+    if (!character)
+        return;
+    if (character->trainings.HasAbility(ABILITY_LEADERSHIP))
+        StartLeadershipAura();
+    if (character->trainings.HasAbility(ABILITY_GROUP_BONUS))
+        StartEnemyBonusAura();
+}
+
+void AuraCaster::AddEquippedAuras()
+{
+    CStratUnit* soldier = m_owner ? m_owner->GetStratUnit() : nullptr;
+    CInventory* inventory = soldier ? soldier->GetInventory() : nullptr;
+    if (!inventory)
+        return;
+    for (int kind = FIRST_WORN_SLOT; kind <= LAST_WORN_SLOT; ++kind) {
+        const int count = inventory->CountItemsInSlot(kind);
+        for (int i = 0; i < count; ++i)
+            if (const CItem* item = inventory->GetSlotItem(i, kind))
+                AddItemAuras(*item);
+    }
+}
+
+void AuraCaster::AddItemAuras(const CItem& item)
+{
+    if (item.IsReceptacle()) {
+        const CItemList& attached = item.GetAttachments();
+        for (int i = 0; i < attached.GetCount(); ++i)
+            if (const CItem* part = attached.GetAt(i))
+                AddItemAuras(*part);
+    }
+    if (!item.HasModes())
+        return;
+    const CItemWeapon* weapon = GetCurrentWeapon(item);
+    const Influencer* templ = weapon ? weapon->GetInfluencer() : nullptr;
+    if (!templ)
+        return;
+    switch (weapon->GetAreaKind(false)) {
+    case AREA_OWNER:
+        if (m_owner)
+            ApplyDirect(*m_owner, *weapon);
+        break;
+    case AREA_ALL:
+    {
+        // Every unit of the mission, the bearer too while it is not listed yet (it is being made).
+        bool ownerListed = false;
+        if (CUnitMng* units = m_owner ? m_owner->GetUnitMng() : nullptr)
+            for (const auto& u : units->GetUnits()) {
+                if (!u)
+                    break;
+                ownerListed = ownerListed || u.get() == m_owner;
+                ApplyDirect(*u, *weapon);
+            }
+        if (m_owner && !ownerListed)
+            ApplyDirect(*m_owner, *weapon);
+        break;
+    }
+    case AREA_CONSTANT:
+    case AREA_VISIBILITY:
+    case AREA_VIS_ENEMY:
+    case AREA_VIS_FRIEND: {
+        Influencer copy = *templ;
+        copy.areaKind = weapon->GetAreaKind(false);
+        AppendInfinite(copy);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void AuraCaster::AppendInfinite(const Influencer& templ)
+{
+    Effect e;
+    e.id = idCounter++;
+    e.influencer = templ;
+    e.infinite = true;
+    effects.push_back(std::move(e));
+}
+
+void AuraCaster::AddTimedEffect(const Influencer& templ)
+{
+    Effect e;
+    e.id = idCounter++;
+    e.influencer = templ;
+    e.infinite = templ.time < 0.3f;
+    e.tickLeft = int32_t(templ.time);
+    effects.push_back(std::move(e));
+}
+
+void AuraCaster::StartLeadershipAura()
+{
+    AppendInfinite(AbilityTemplate(EFFECT_LEADERSHIP));
+}
+
+void AuraCaster::StartEnemyBonusAura()
+{
+    AppendInfinite(AbilityTemplate(EFFECT_ENEMY_BONUS));
+}
+
+void AuraCaster::Update()
+{
+    CUnitMng* units = m_owner ? m_owner->GetUnitMng() : nullptr;
+    if (effects.empty() || !units)
+        return;
+    const auto& list = units->GetUnits();
+    for (const auto& u : list) {
+        if (!u)
+            break;
+        if (u->IsPlaced() && u->IsAlive())
+            UpdateTarget(*u);
+    }
+    for (size_t i = 0; i < effects.size();) {
+        Effect& e = effects[i];
+        if (e.infinite || --e.tickLeft != 0) {
+            ++i;
+            continue;
+        }
+        for (const auto& u : list) {
+            if (!u)
+                break;
+            if (u->IsPlaced() && u->IsAlive())
+                RemoveEffect(*u, e.influencer, e.id);
+        }
+        effects.erase(effects.begin() + long(i));
+    }
+}
+
+bool AuraCaster::IsInside(const Effect& effect, const CTactUnit& target) const
+{
+    if (!m_owner)
+        return false;
+    const int area = effect.influencer.areaKind;
+    if (area == AREA_CONSTANT)
+        return m_owner->GetWorldPosition().Distance(target.GetWorldPosition()) < effect.influencer.radius * 100.0f;
+    if (area != AREA_VISIBILITY && area != AREA_ALL && area != AREA_VIS_ENEMY && area != AREA_VIS_FRIEND)
+        return false;
+    bool seen = false;
+    for (int mode = 0; mode < VISION_MODES && !seen; ++mode)
+        seen = target.visibility.IsSeenByUnit(m_owner->id, mode);
+    if (!seen)
+        return false;
+    if (area == AREA_VIS_ENEMY)
+        return m_owner->IsHostileToUnit(target);
+    if (area == AREA_VIS_FRIEND)
+        return m_owner->HasRelation0ToUnit(target);
+    return true;
+}
+
+void AuraCaster::UpdateTarget(CTactUnit& target)
+{
+    for (const Effect& e : effects) {
+        if (IsInside(e, target))
+            ApplyIfAbsent(target, e.influencer, e.id);
+        else
+            RemoveEffect(target, e.influencer, e.id);
+    }
+}
+
+int AuraCaster::KeyFor(int effect, int entryKey) const
+{
+    return IsHeldPerCaster(effect) && m_owner ? m_owner->id : entryKey;
+}
+
+bool AuraCaster::RefusesSelf(int effect, const CTactUnit& target) const
+{
+    return &target == m_owner && (effect == 26 || effect == 31 || effect == 32);
+}
+
+void AuraCaster::ApplyIfAbsent(CTactUnit& target, const Influencer& templ, int key)
+{
+    const int effect = templ.effect;
+    if (!CAuraManager::HasCastMember(effect) || RefusesSelf(effect, target))
+        return;
+    SCastEffect entry;
+    entry.key = KeyFor(effect, key);
+    if (target.auraManager.HasCast(effect, entry.key))
+        return;
+    entry.strength = templ.strength;
+    entry.skill = templ.attributeKind;
+    entry.type = templ.detectionKind;
+    entry.caster = m_owner ? m_owner->id : -1;
+    target.auraManager.AddCast(effect, entry);
+}
+
+void AuraCaster::RemoveEffect(CTactUnit& target, const Influencer& templ, int key)
+{
+    if (CAuraManager::HasCastMember(templ.effect))
+        target.auraManager.RemoveCast(templ.effect, KeyFor(templ.effect, key));
+}
+
+void AuraCaster::ApplyDirect(CTactUnit& target, const CItemWeapon& weapon)
+{
+    const int effect = weapon.GetEffect(false);
+    if (!CAuraManager::HasCastMember(effect) || RefusesSelf(effect, target))
+        return;
+    SCastEffect entry;
+    entry.key = IsHeldPerCaster(effect) && m_owner ? m_owner->id : target.auraManager.FreeCastKey(effect);
+    entry.strength = weapon.GetStrength(false);
+    entry.skill = weapon.GetAttributeKind();
+    entry.type = weapon.GetDetectionKind();
+    entry.caster = m_owner ? m_owner->id : -1;
+    if (target.auraManager.AddCast(effect, entry))
+        m_direct.push_back({target.id, effect, entry.key});
+}
