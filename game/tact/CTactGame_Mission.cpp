@@ -441,6 +441,7 @@ void CTactGame::CreateMissionManagers(std::unique_ptr<PlatformCreator> platforms
     if (m_ownSeam) {
         m_ownSeam->SetUnits(unitMng);
         m_ownSeam->SetPlatforms(platformMng);
+        m_ownSeam->SetDoors(dynamic_cast<CDoorMng*>(m_managers[TMS_DOOR]));
     }
     SetUpMissionItems();
 }
