@@ -1,8 +1,7 @@
 // The story triggers of a mission without an installed seam: the game answers from its own event
-// list and the mission being played, so a story mission's start runs its event once.
+// list and managers, so a story mission's start runs its event once.
 
 #include "game/configdb/TutorialList.h"
-#include "game/strat/CMission.h"
 #include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactGame.h"
 #include "tests/game/strat/StratTestSupport.h"
@@ -40,7 +39,6 @@ protected:
     }
     void TearDown() override
     {
-        game->SetMission(nullptr);
         game.reset();
         CTactGame::ResetStoryRunState();
     }
@@ -60,14 +58,14 @@ protected:
 
 }   // namespace
 
-TEST_F(GameStory, TheMissionBeingPlayedDecidesTheStartEventsAndTheListKeepsThemPassed)
+TEST_F(GameStory, TheStartEventsRunOnceAndTheGamesListKeepsThemPassed)
 {
-    CMission mission;
+    STactMissionFacts mission;
     mission.isStoryMission = true;
-    mission.missionStoryOrigin = 23;
-    mission.missionPhase = 0;
+    mission.storyOrigin = 23;
+    mission.phase = 0;
     mission.isSecondMission = true;
-    game->SetMission(&mission);
+    game->SetMissionFacts(&mission);
     game->RunMissionStartChecks();
     EXPECT_EQ(Queued(), (std::vector<std::string>{"First landing on Earth", "Second mission on Earth"}));
     const std::vector<SubTactEvent>& events = game->GetTactEventList().events;
@@ -95,7 +93,7 @@ TEST_F(GameStory, TheMissionBeingPlayedDecidesTheStartEventsAndTheListKeepsThemP
     EXPECT_TRUE(events[2].isPassed);
 }
 
-TEST_F(GameStory, WithoutAMissionNothingIsChecked)
+TEST_F(GameStory, WithoutTheMissionsFactsNothingIsChecked)
 {
     game->RunMissionStartChecks();
     EXPECT_FALSE(game->IsMissionStartEventChecked());
