@@ -44,6 +44,15 @@ public:
     {
         return Contains(i, j) ? &m_cells[std::size_t(j * m_sizeI + i)] : nullptr;
     }
+    // Empty cells (no fields, none usable) of the size with the anchor; false, nothing changed, for
+    // a size that is not positive or an anchor outside it.
+    bool Lay(int sizeI, int sizeJ, int anchorI, int anchorJ);
+    // Whether the straight line of cells from (i, j) to the anchor cell (ai, aj) is open: it steps
+    // along the longer axis and across the shorter one whenever the accumulated fraction passes
+    // one half (at most 10000 steps). False when it leaves the grid, crosses a closed side of a cell
+    // or, with requireUsable, enters a cell that is not usable; true when it reaches the anchor or
+    // the two cells are the same.
+    bool IsVisibleFromReference(int i, int j, int ai, int aj, bool requireUsable) const;
     std::vector<SCellGridCell>& Cells() { return m_cells; }
     const std::vector<SCellGridCell>& Cells() const { return m_cells; }
 

@@ -196,6 +196,12 @@ int CDoorMng::FindDoorByField(const SFieldId& field) const
     return -1;
 }
 
+bool CDoorMng::GetDoorAt(SDoorAtRecord& record, const SFieldId& field) const
+{
+    record.door = FindDoorByField(field);
+    return record.door >= 0;
+}
+
 int CDoorMng::FindDoorByNode(SceneNode* node) const
 {
     for (int i = 0; i < GetDoorCount(); ++i) {

@@ -38,6 +38,14 @@ public:
     CSceneObject* scene = nullptr;
 };
 
+// What the door search at a field answers: three texts (empty: the doors carry no names of their
+// own) and the door's index, -1 when no door covers the field.
+struct SDoorAtRecord
+{
+    olk::CAString texts[3];
+    int32_t door = -1;
+};
+
 struct STeleportInfo
 {
     olk::CAString sourceUseName;
@@ -78,6 +86,8 @@ public:
     CDoor* GetDoor(int index) const { return IsValid(index) ? m_doors[size_t(index)].get() : nullptr; }
 
     int FindDoorByField(const SFieldId& field) const;
+    // The record of the door that covers the field; false (the index -1) when none does.
+    bool GetDoorAt(SDoorAtRecord& record, const SFieldId& field) const;
     int FindDoorByNode(SceneNode* node) const;
     bool GetDoorFields(int index, std::vector<SFieldId>& list) const override;
     Vector3 GetDoorCentre(int index) const;

@@ -128,6 +128,20 @@ bool CPlatformMng::IsValidField(const SFieldId& field) const
            field.y < platform->def->height;
 }
 
+bool CPlatformMng::CellToField(int platform, int x, int y, SFieldId& out) const
+{
+    SFieldId field;
+    field.pId = platform;
+    field.x = x;
+    field.y = y;
+    if (!IsValidField(field)) {
+        out = SFieldId();
+        return false;
+    }
+    out = field;
+    return true;
+}
+
 bool CPlatformMng::IsFieldOpen(const SFieldId& field) const
 {
     // The coordinates are checked too: the open test reads the field's own passability byte.

@@ -183,6 +183,12 @@ public:
     void ComputeFieldFlags(const SFieldId& field, int footprintClass);
     void ComputeAllFieldFlags();
     void RecomputePlatformFlags(const std::vector<int>& platforms);
+    // The fields of the listed platforms refreshed after the map changed under them (a wall hole):
+    // their flag words computed anew.
+    void RefreshFields(const std::vector<int>& platforms) { RecomputePlatformFlags(platforms); }
+    // The map position of a cell of the platform structure (platform, field x, field y); false (out
+    // cleared) when the cell is no field of the map.
+    bool CellToField(int platform, int x, int y, SFieldId& out) const;
     // The search cells of every field from which a footprint of the class would touch a closed
     // door get cost 0. Nothing while the mission has no doors.
     void BlockClosedDoors(int footprintClass);

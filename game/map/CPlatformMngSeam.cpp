@@ -1,6 +1,7 @@
 // The map's share of the mission object's manager seam, answered by the platform manager.
 #include "game/map/CPlatformMngSeam.h"
 
+#include "game/map/CDoorMng.h"
 #include "game/map/CPlatformMng.h"
 #include "game/tact/CTactScene.h"
 
@@ -35,5 +36,18 @@ void CPlatformMngSeam::RefreshFieldsUnder(const AABBox& box)
     CTactScene* scene = m_platforms->GetMainScene();
     std::vector<int> changed;
     m_platforms->GetCreator().ReopenBox(scene ? scene->GetScene() : nullptr, box, nullptr, changed);
-    m_platforms->RecomputePlatformFlags(changed);
+    m_platforms->RefreshFields(changed);
+}
+
+void CPlatformMngSeam::CollectFootprintFields(const SFieldId& field, int unitKind, std::vector<SFieldId>& out) const
+{
+    out.clear();
+    if (m_platforms)
+        m_platforms->CollectFootprintFields(field, unitKind, out, false);
+}
+
+bool CPlatformMngSeam::HasDoorAt(const SFieldId& field) const
+{
+    SDoorAtRecord record;
+    return m_doors && m_doors->GetDoorAt(record, field);
 }

@@ -7,6 +7,7 @@
 
 #include "game/tact/CTactManagerSeam.h"
 
+class CDoorMng;
 class CPlatformMng;
 
 class CPlatformMngSeam : public CTactManagerSeam
@@ -14,6 +15,8 @@ class CPlatformMngSeam : public CTactManagerSeam
 public:
     void SetPlatforms(CPlatformMng* platforms) { m_platforms = platforms; }
     CPlatformMng* GetPlatforms() const { return m_platforms; }
+    // The door manager the door questions go to (not owned; none: no field has a door).
+    void SetDoors(CDoorMng* doors) { m_doors = doors; }
 
     bool GetFieldPosition(const SFieldId& field, Vector3& out) const override;
     // The step, or for an even direction the detour round a missing neighbour.
@@ -24,7 +27,11 @@ public:
     // Reopens the fields and links under the box and refreshes the class words of the platforms
     // that changed.
     void RefreshFieldsUnder(const AABBox& box) override;
+    // The fields a unit of the kind covers at the field, the field itself first.
+    void CollectFootprintFields(const SFieldId& field, int unitKind, std::vector<SFieldId>& out) const override;
+    bool HasDoorAt(const SFieldId& field) const override;
 
 private:
     CPlatformMng* m_platforms = nullptr;
+    CDoorMng* m_doors = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "game/configdb/GameConfigDB.h"
 #include "game/items/ItemServices.h"
 #include "game/records/strat/RecordKeys.h"
+#include "game/map/CCellGrid.h"
 #include "game/tact/CCameraMng.h"
 #include "game/tact/CTactGame.h"
 #include "game/tact/CTactSceneInterfaceMng.h"
@@ -250,6 +251,18 @@ void CCutsceneScript::Finish()
     }
 }
 
+void CCutsceneScript::SetSubtitle(const std::u16string& text)
+{
+    if (CTactGame* game = performer ? performer->GetGame() : nullptr)
+        game->SetTitle(text);
+}
+
+void CCutsceneScript::HideSubtitle()
+{
+    if (CTactGame* game = performer ? performer->GetGame() : nullptr)
+        game->HideTitle();
+}
+
 uint32_t CCutsceneScript::SpeechDuration(const CCutsceneAction& action, int32_t& soundHandle)
 {
     soundHandle = 0;
@@ -265,8 +278,7 @@ uint32_t CCutsceneScript::SpeechDuration(const CCutsceneAction& action, int32_t&
         services->Translate(text, "EventWav");
     if (text.GetText().GetLength() == 0)
         text.SetTextFromKey();
-    if (CTactGame* game = performer ? performer->GetGame() : nullptr)
-        game->SetTitle(std::u16string(text.GetText().c_str()));
+    SetSubtitle(std::u16string(text.GetText().c_str()));
     soundHandle = record.GetSound();
     CCutsceneSeam* seam = performer ? performer->GetSeam() : nullptr;
     const int length = soundHandle != 0 && seam ? seam->GetSoundLength(soundHandle) : 0;
@@ -278,16 +290,14 @@ uint32_t CCutsceneScript::SpeechDuration(const CCutsceneAction& action, int32_t&
 void CCutsceneScript::EndSay(CCutsceneThread& thread, CCutsceneAction& action, int actionIndex)
 {
     CCutsceneSeam* seam = performer->GetSeam();
-    if (CTactGame* game = performer->GetGame())
-        game->HideTitle();
+    HideSubtitle();
     if (seam && action.soundHandle != 0)
         seam->StopSound(action.soundHandle);
     action.runState = false;
     const size_t next = size_t(actionIndex) + 1;
     if (next < thread.ListOfAction.size() && thread.ListOfAction[next].type == CK_SAY)
         return;
-    if (seam)
-        seam->ResetLook(thread.actor);
+    performer->ResetActorLook(thread.actor);
 }
 
 bool CCutsceneScript::ExecuteSay(CCutsceneThread& thread, CCutsceneAction& action, int actionIndex, uint32_t now)
@@ -315,10 +325,9 @@ bool CCutsceneScript::ExecuteSay(CCutsceneThread& thread, CCutsceneAction& actio
     // A 500 ms turn of the head toward the camera, unless the line before was said already.
     const uint32_t elapsed = now - action.startTime;
     const float weight = afterSay ? 1.0f : std::clamp(float(elapsed) * 0.002f, 0.0f, 1.0f);
-    if (seam) {
+    if (seam)
         seam->RefreshActorModel(thread.actor);
-        seam->SetLookWeight(thread.actor, weight);
-    }
+    performer->SetActorLookWeight(thread.actor, weight);
     if (elapsed <= action.duration || (seam && action.soundHandle != 0 && seam->IsSoundPlaying(action.soundHandle)))
         return false;
     if (seam) {
@@ -405,8 +414,10 @@ bool CCutsceneScript::Execute(CCutsceneThread& thread, int actionIndex, uint32_t
                     if (cameras->GetMode() == CCameraMng::CUTSCENE)
                         cameras->SetMode(CCameraMng::PREVIOUS);
             }
-            if (game)
-                game->SetFadeRequest(action.type == CK_OUT_FADE ? 2 : 1);
+            if (action.type == CK_OUT_FADE)
+                performer->StartFadeOut();
+            else
+                performer->StartFadeIn();
             return false;
         }
         if (!fadeDone)
@@ -590,16 +601,51 @@ double CCutscenePerformer::ScorePlace(const SCutsceneGrid& grid, int r, int c, i
     return score;
 }
 
-bool CCutscenePerformer::ChooseCell(const SCutsceneGrid& grid, int row, int column, int& outRow, int& outColumn)
+SCutsceneGrid SCutsceneGrid::FromCellGrid(const CCellGrid& cells)
+{
+    SCutsceneGrid grid;
+    grid.rows = cells.GetSizeI();
+    grid.columns = cells.GetSizeJ();
+    grid.direction = cells.direction;
+    grid.anchorRow = cells.GetAnchorI();
+    grid.anchorColumn = cells.GetAnchorJ();
+    const size_t count = size_t(std::max(grid.rows, 0)) * size_t(std::max(grid.columns, 0));
+    grid.usable.assign(count, 0);
+    grid.visible.assign(count, 0);
+    for (int r = 0; r < grid.rows; ++r)
+        for (int c = 0; c < grid.columns; ++c) {
+            const SCellGridCell* cell = cells.GetCell(r, c);
+            const size_t k = size_t(r) * size_t(grid.columns) + size_t(c);
+            grid.usable[k] = cell && cell->usable && cell->field.IsSet();
+            grid.visible[k] = cells.IsVisibleFromReference(r, c, grid.anchorRow, grid.anchorColumn, false);
+        }
+    return grid;
+}
+
+void CCutscenePerformer::ScoreAllPlaces(SCutsceneGrid& grid, int row, int column)
 {
     int a = 0;
     int b = 0;
     PreferredCell(grid, row, column, a, b);
-    double best = UNUSABLE_SCORE;
-    bool found = false;
+    const size_t count = size_t(std::max(grid.rows, 0)) * size_t(std::max(grid.columns, 0));
+    grid.scores.assign(count, UNUSABLE_SCORE);
     for (int r = 0; r < grid.rows; ++r)
         for (int c = 0; c < grid.columns; ++c) {
-            const double score = ScorePlace(grid, r, c, a, b, 1);
+            const size_t k = size_t(r) * size_t(grid.columns) + size_t(c);
+            if (k < grid.usable.size() && grid.usable[k])
+                grid.scores[k] = ScorePlace(grid, r, c, a, b, 1);
+        }
+}
+
+bool CCutscenePerformer::ChooseCell(const SCutsceneGrid& grid, int row, int column, int& outRow, int& outColumn)
+{
+    SCutsceneGrid scored = grid;
+    ScoreAllPlaces(scored, row, column);
+    double best = UNUSABLE_SCORE;
+    bool found = false;
+    for (int r = 0; r < scored.rows; ++r)
+        for (int c = 0; c < scored.columns; ++c) {
+            const double score = scored.scores[size_t(r) * size_t(scored.columns) + size_t(c)];
             if (score > best && score > UNUSABLE_SCORE + 1.0) {
                 best = score;
                 outRow = r;
@@ -617,13 +663,58 @@ void CCutscenePerformer::Place(int unit, int row, int column)
     if (m_seam->PlaceMark(unit))
         return;
     SCutsceneGrid grid;
-    if (!m_seam->GetEntryGrid(unit, grid))
-        return;
     int r = -1;
     int c = -1;
-    if (!ChooseCell(grid, row, column, r, c))
-        r = c = -1;   // a random passable field
+    if (!ChoosePlace(unit, row, column, grid, r, c))
+        return;
     m_seam->PlaceOnCell(unit, grid, r, c);
+}
+
+bool CCutscenePerformer::ChoosePlace(int unit, int row, int column, SCutsceneGrid& grid, int& outRow, int& outColumn)
+{
+    outRow = outColumn = -1;
+    if (!m_seam || !m_seam->GetEntryGrid(unit, grid))
+        return false;
+    if (!ChooseCell(grid, row, column, outRow, outColumn))
+        outRow = outColumn = -1;   // a random passable field
+    return true;
+}
+
+void CCutscenePerformer::SetActorPose(int unit, const Vector3& point, const Vector3& direction, bool refreshNodes,
+                                      bool updateAnimation)
+{
+    if (!m_seam || unit < 0)
+        return;
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    // A zero (or broken) facing faces +y, map direction 0.
+    const Vector3 unitDirection = length > 0.0f && std::isfinite(length)
+                                      ? Vector3(direction.x / length, direction.y / length, direction.z / length)
+                                      : Vector3(0.0f, 1.0f, 0.0f);
+    m_seam->PoseActor(unit, point, unitDirection, refreshNodes, updateAnimation);
+}
+
+void CCutscenePerformer::SetActorLookWeight(int unit, float weight)
+{
+    if (m_seam && unit >= 0)
+        m_seam->SetLookWeight(unit, std::clamp(weight, 0.0f, 1.0f));
+}
+
+void CCutscenePerformer::ResetActorLook(int unit)
+{
+    if (m_seam && unit >= 0)
+        m_seam->ResetLook(unit);
+}
+
+void CCutscenePerformer::StartFadeOut()
+{
+    if (m_game)
+        m_game->SetFadeRequest(2);
+}
+
+void CCutscenePerformer::StartFadeIn()
+{
+    if (m_game)
+        m_game->SetFadeRequest(1);
 }
 
 void CCutscenePerformer::ShowActor(int unit, int side)

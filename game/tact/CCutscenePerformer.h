@@ -17,8 +17,10 @@
 #include "olk/CAString.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+class CCellGrid;
 class CMDSStream;
 class CCutscenePerformer;
 
@@ -51,6 +53,12 @@ struct SCutsceneGrid
     int anchorColumn = 0;
     std::vector<char> usable;    // rows x columns, row by row
     std::vector<char> visible;   // passes the line test against the anchor cell
+    std::vector<double> scores;  // rows x columns, filled by ScoreAllPlaces
+
+    // The grid of the map's cells: usable where the cell is usable and has a valid field, visible
+    // where its line of cells to the anchor is open (CCellGrid::IsVisibleFromReference). The first
+    // grid index is the row.
+    static SCutsceneGrid FromCellGrid(const CCellGrid& cells);
 };
 
 // What a cutscene asks of the units, the sound and music and the pointer. Units are named by id;
@@ -95,6 +103,14 @@ public:
     virtual bool IsAnimating(int unit, uint32_t now) { (void)unit, (void)now; return false; }
     virtual void SetLookWeight(int unit, float weight) { (void)unit, (void)weight; }
     virtual void ResetLook(int unit) { (void)unit; }
+    // The unit posed at the point facing the direction (normalised) at the current time through its
+    // scripted planner; with refreshNodes its scene nodes refreshed, with updateAnimation its model
+    // brought to the current time; its model node disabled in the scene in every case.
+    virtual void PoseActor(int unit, const Vector3& point, const Vector3& direction, bool refreshNodes,
+                           bool updateAnimation)
+    {
+        (void)unit, (void)point, (void)direction, (void)refreshNodes, (void)updateAnimation;
+    }
     // The music engine's volume (the engine fades to a new one over 1000 ms).
     virtual float GetMusicVolume() { return 0.0f; }
     virtual void SetMusicVolume(float volume) { (void)volume; }
@@ -142,6 +158,9 @@ public:
     // The subtitle of an EventWav record: its duration (the sound's length, else 55 ms a character)
     // and its sound in soundHandle; 0 without the record.
     uint32_t SpeechDuration(const CCutsceneAction& action, int32_t& soundHandle);
+    // The game's subtitle: the text shown (showTitles set) or hidden.
+    void SetSubtitle(const std::u16string& text);
+    void HideSubtitle();
     bool HasSay() const;
     bool AnyThreadRunning() const;
 
@@ -224,6 +243,19 @@ public:
     static void PreferredCell(const SCutsceneGrid& grid, int row, int column, int& a, int& b);
     static double ScorePlace(const SCutsceneGrid& grid, int r, int c, int a, int b, int weighting);
     static bool ChooseCell(const SCutsceneGrid& grid, int row, int column, int& outRow, int& outColumn);
+    // Every cell's score for the preferred cell (row, column) into grid.scores (weighting 1).
+    static void ScoreAllPlaces(SCutsceneGrid& grid, int row, int column);
+    // The unit's cell on the entry marker: the cells it can stand on scored and the best taken; row
+    // and column -1 when none scores (a random passable field is wanted). False without cells.
+    bool ChoosePlace(int unit, int row, int column, SCutsceneGrid& grid, int& outRow, int& outColumn);
+    void SetActorPose(int unit, const Vector3& point, const Vector3& direction, bool refreshNodes,
+                      bool updateAnimation);
+    // The actor's head turned to the active camera with the weight (0 .. 1), and the look cleared.
+    void SetActorLookWeight(int unit, float weight);
+    void ResetActorLook(int unit);
+    // The game's fade request: 2 fade out, 1 fade in (the window fades and reports the end).
+    void StartFadeOut();
+    void StartFadeIn();
     void Place(int unit, int row, int column);
     // The camera on the actor from the side (0 centre, 1 left, 2 right).
     void ShowActor(int unit, int side);

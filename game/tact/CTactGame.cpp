@@ -82,6 +82,7 @@ CTactGame::CTactGame()
 CTactGame::~CTactGame()
 {
     m_generator.reset();
+    ReleaseInfluenceAreas();
     // The mines' models go with the scene they lie in; the units lose the effects with the game.
     m_placedItemManager.RemoveAll();
     ReleaseItemEffects();
@@ -310,8 +311,10 @@ void CTactGame::Tick()
         if (m_gameTick % 10 == 0)
             m_seam->AfterShotUpdate(GetGameTimeMs());
         m_seam->InfluenceTick();
-        m_seam->PlacedItemTick();
     }
+    m_influenceAreaSolver.Tick();
+    if (m_seam)
+        m_seam->PlacedItemTick();
     m_placedItemManager.Tick();
     m_objectives.Tick();
     if (m_seam)
@@ -452,6 +455,7 @@ void CTactGame::ReleaseManagers()
 {
     if (m_seam)
         m_seam->ClearInfluenceSolver();
+    ReleaseInfluenceAreas();
     // The markers live in the main scene: none outlives the mission (or stays for the next phase).
     m_objectives.RemoveMarkers();
     m_mission = nullptr;

@@ -24,6 +24,7 @@
 #include "game/tact/TactStory.h"
 #include "game/tact/Objectives.h"
 #include "game/map/CGroundMaterialMap.h"
+#include "game/units/CInfluenceAreaSolver.h"
 #include "game/units/CItemEffects.h"
 #include "game/units/CPlacedItemManager.h"
 #include "game/units/CUnitFogViewers.h"
@@ -465,6 +466,11 @@ public:
     CGroundMaterialMap& GetGroundMaterialMap() { return m_groundMaterialMap; }
     const CGroundMaterialMap& GetGroundMaterialMap() const { return m_groundMaterialMap; }
     CItemEffects& GetItemEffects() { return m_itemEffects; }
+    // The ground areas of fire, acid and smoke that blasts leave; they act on the units every tick.
+    CInfluenceAreaSolver& GetInfluenceAreaSolver() { return m_influenceAreaSolver; }
+    // Every area removed (units lose their effects while the unit manager still exists) and the
+    // solver cut from the managers and the scene.
+    void ReleaseInfluenceAreas();
     CPlacedItemManager& GetPlacedItemManager() { return m_placedItemManager; }
     // The item effects and the placed items given the managers and the main scene that exist now
     // (null for those that do not), and the item effects made the units' effects.
@@ -566,6 +572,11 @@ public:
 
     int GetVisibleLevel() const;
     int GetLevelCount() const;
+    // The first living unit whose model acts the Actor record of the index; null when none does.
+    CTactUnit* FindUnitByModelId(int id) const;
+    // A unit made for the Actor record from the barracks, taken by the unit manager (and by the
+    // squad manager when there is one); null without the managers, the barracks or the record.
+    CTactUnit* SpawnEventUnit(int actor);
     // The side of a unit definition's side name: "laputa" 0, "friend" 1, "foe1" 2, "foe2" 3, else 2.
     static int SideOfName(const char* name);
     void SetUnitReport(void* pointer, int value, float a, float b, float c, float d);
@@ -598,6 +609,8 @@ public:
         bool weapon = false;           // it has a usable mode or a fire mode
         int modeKind = -1;             // the current mode's kind (7 explosive); -1 without a usable mode
         int hitType = -1;              // the mode's hit type (1 cuts walls); -1 without a usable mode
+        int markArea = -1;             // the mode's target area (2, 3, 4 leave big marks); -1 without a usable mode
+        int ownEffect = 0;             // the item shows its own effect: 1 as ammunition, 2 self-powered
         float power = 0.0f;            // the improved strength of the item's weapon
         BasicModelBase* impactModel = nullptr;   // the record's; not owned
         CItem* item = nullptr;         // the item whose emitter plays the explosion; not owned
@@ -618,6 +631,9 @@ public:
     bool DecideWallHole(const SImpactFigures& figures, int shooterId, SceneNode* node, const Vector3& hitPoint,
                         int materialIndex);
     static constexpr int MARK_LIFETIME_MS = 120000;
+    // The sound type of a hit's surface flags (the first of the flag masks with a bit set; 16 when
+    // none is).
+    static int GetSoundTypeFromFlags(int flags);
 
     // --- cutscenes, story and tutorial triggers -------------------------------------------------
     CCutscenePerformer* GetCutscenePerformer() const;
@@ -625,7 +641,10 @@ public:
     // The strategic mission's facts while a mission is played (not owned; null: none).
     void SetMissionFacts(const STactMissionFacts* facts) { m_missionFacts = facts; }
     const STactMissionFacts* GetMissionFacts() const { return m_missionFacts; }
+    // The seam the triggers ask (not owned); none: the game's own answers from its managers.
     void SetStorySeam(CTactStorySeam* seam) { m_storySeam = seam; }
+    // The living units of the relation to the player that see the unit.
+    int CountLivingObservers(const CTactUnit& unit, int relation) const;
     bool IsMissionStartEventChecked() const { return m_missionStartEventChecked; }
     void SetMissionStartEventChecked(bool checked) { m_missionStartEventChecked = checked; }
     // Runs the scripts of a named event once (its passed flag set); nothing for an unknown name or
@@ -641,8 +660,15 @@ public:
     // The cutscene entries' event names as Event-table indices (the event list's own are resolved
     // with the list).
     void ResolveEventScriptIds();
+    // Every event of the mission's event list given its index in the configuration's Event table
+    // (-1 when absent).
+    void ResolveTactEventIds();
     // The game root's set-up once both game layers exist: the names resolved.
-    void SetUpAfterCreation() override { ResolveEventScriptIds(); }
+    void SetUpAfterCreation() override
+    {
+        ResolveTactEventIds();
+        ResolveEventScriptIds();
+    }
     // The tutorial events' indices and the checks' call counters live for the program run; a new
     // run starts them afresh.
     static void ResetStoryRunState();
@@ -654,6 +680,10 @@ private:
     bool StepOnce(uint32_t now, int32_t& d, bool& stopped);
     // Tutorial topic n raised when it is not processed yet.
     void RaiseTopic(int topic);
+    // The facts a test gave, else those of the mission being played (null without either); the
+    // seam installed, else the game's own.
+    const STactMissionFacts* CurrentFacts();
+    CTactStorySeam* StorySeam();
     void SetAnimTickRate();
     void CutHole(int shape, SceneNode* node, const Vector3& position, int& faces) const;
     // The units stop using this game's item effects (when they are the ones installed).
@@ -727,6 +757,8 @@ private:
     // story and tutorial triggers
     const STactMissionFacts* m_missionFacts = nullptr;
     CTactStorySeam* m_storySeam = nullptr;
+    std::unique_ptr<CTactStorySeam> m_ownStorySeam;
+    STactMissionFacts m_ownFacts;
     bool m_missionStartEventChecked = false;
 
     // mission loading
@@ -739,6 +771,9 @@ private:
     // the ground's materials, what items do and the items placed on the map
     CGroundMaterialMap m_groundMaterialMap;
     CItemEffects m_itemEffects;
+    // The areas' particles and sounds in the main scene; made with the item services.
+    std::unique_ptr<CInfluenceAreaSceneVisuals> m_influenceVisuals;
+    CInfluenceAreaSolver m_influenceAreaSolver;
     CPlacedItemManager m_placedItemManager;
     CUnitFogViewers m_fogViewers;   // the units the line-of-sight views are shaded by
     // squads: the navigation graph of the loaded map and what the squads see

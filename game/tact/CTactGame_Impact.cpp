@@ -20,8 +20,8 @@ constexpr float PROBE_AFTER = 100.0f;
 constexpr float SMALL_MARK = 1.5f;
 constexpr float BIG_MARK = 5.0f;
 constexpr int EXPLOSIVE_MODE_KIND = 7;
-// The sound type of the surface flags -1 (every bit set: the first mask of the flags' table).
-constexpr int ALL_FLAGS_SOUND_TYPE = 0;
+// What a loaded item's hit type 33 means: the weapon's own mode decides.
+constexpr int LOADED_DEFERS = 33;
 constexpr int32_t HOLE_SPACING_MS = 500;
 constexpr int32_t SHOOTER_HOLE_SPACING_MS = 2000;
 
@@ -57,6 +57,7 @@ CTactGame::SImpactFigures CTactGame::DescribeImpactItem(const CItem* item)
         if (CItem* loaded = item->GetLoadedItem())
             item = loaded;
     figures.item = const_cast<CItem*>(item);
+    figures.ownEffect = item->IsAmmo() ? 1 : item->IsSelfammo() ? 2 : 0;
     const CItemModeEntry* mode = item->GetModes().GetCurrentMode();
     const CItemWeapon* weapon = mode ? mode->GetWeapon() : nullptr;
     if (!weapon && item->GetWeapon().GetInfluencer())
@@ -65,11 +66,24 @@ CTactGame::SImpactFigures CTactGame::DescribeImpactItem(const CItem* item)
     if (mode)
         figures.modeKind = mode->GetKind();
     if (weapon) {
-        // The mode's effect target is its hit type; the loaded item's own figures when it has any.
-        figures.hitType = weapon->GetAreaKind(true);
         figures.power = weapon->GetStrength(false);
         figures.impactModel = weapon->GetImpactParticle(false);
     }
+    if (const CItemWeapon* own = mode ? mode->GetWeapon() : nullptr) {
+        figures.markArea = own->GetAreaKind(false);
+        figures.hitType = own->GetEffect(false);
+    }
+    // The weapon of the current mode: a firearm whose loaded item has a usable mode takes that
+    // mode's own hit type, unless it defers to the weapon's.
+    const CItem* w = mode && mode->item ? mode->item : item;
+    if (w && w->IsFirearm())
+        if (const CItem* loaded = w->GetLoadedItem())
+            if (const CItemModeEntry* loadedMode = loaded->GetModes().GetCurrentMode())
+                if (const CItemWeapon* loadedWeapon = loadedMode->GetWeapon()) {
+                    const int type = loadedWeapon->GetEffect(true);
+                    if (type != LOADED_DEFERS)
+                        figures.hitType = type;
+                }
     return figures;
 }
 
@@ -88,7 +102,12 @@ void CTactGame::ShowImpact(const SImpactFigures& figures, int shooterId, const V
         return;
     if (figures.impactModel)
         scene->AddModelAt(nullptr, figures.impactModel, hitPoint);
-    if (figures.modeKind == EXPLOSIVE_MODE_KIND) {
+    const float at[3] = {hitPoint.x, hitPoint.y, hitPoint.z};
+    if (figures.ownEffect == 1 && figures.item) {
+        figures.item->GetAmmoState().PlayExplosionSound(at);
+    } else if (figures.ownEffect == 2 && figures.item) {
+        figures.item->GetSelfammo().PlayExplosionSound(at);
+    } else if (figures.modeKind == EXPLOSIVE_MODE_KIND) {
         int emitter = 0;
         if (figures.item) {
             if (figures.item->emitter == 0)
@@ -127,14 +146,14 @@ void CTactGame::ShowImpact(const SImpactFigures& figures, int shooterId, const V
         if (flags != -1)
             GetSurfaceMaterial(hitPoint, d, 50.0f, material);
         else
-            material = g_GameConfigDB ? g_GameConfigDB->soundMaterialTable.FindById(ALL_FLAGS_SOUND_TYPE) : -1;
+            material = g_GameConfigDB ? g_GameConfigDB->soundMaterialTable.FindById(GetSoundTypeFromFlags(-1)) : -1;
         holeCut = DecideWallHole(figures, shooterId, node, hitPoint, material);
     }
     if (!leaveMark)
         return;
     float size = BIG_MARK;
-    if (figures.modeKind >= 0)
-        size = figures.modeKind >= 2 && figures.modeKind <= 4 ? BIG_MARK : SMALL_MARK;
+    if (figures.markArea >= 0)
+        size = figures.markArea >= 2 && figures.markArea <= 4 ? BIG_MARK : SMALL_MARK;
     Vector3 markPoint = hitPoint;
     Vector3 markNormal = normal;
     bool fallback = false;

@@ -6,6 +6,7 @@
 
 #include "game/map/CCellFogGrid.h"
 #include "game/map/CNodesInfoMng.h"
+#include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
 #include "game/tact/CTactScene.h"
 #include "game/units/CTactUnit.h"
@@ -23,8 +24,16 @@ void CTactGame::ConnectItemServices()
     auto* units = dynamic_cast<CUnitMng*>(m_managers[TMS_UNIT]);
     auto* platforms = dynamic_cast<CPlatformMng*>(m_managers[TMS_PLATFORM]);
     auto* nodes = dynamic_cast<CNodesInfoMng*>(m_managers[TMS_NODES_INFO]);
-    // The game has no influence-area solver of its own yet: lasting fire, acid and smoke are left out.
-    m_itemEffects.SetServices(units, nodes, nullptr);
+    // Blasts leave their fire, acid and smoke in the game's own solver, shown in the main scene.
+    m_influenceAreaSolver.SetServices(units, platforms);
+    m_influenceAreaSolver.SetVisuals(nullptr);
+    m_influenceVisuals.reset();
+    if (m_mainSceneObject) {
+        m_influenceVisuals = std::make_unique<CInfluenceAreaSceneVisuals>(
+            m_mainSceneObject.get(), dynamic_cast<CPathMng*>(m_managers[TMS_PATH]), platforms);
+        m_influenceAreaSolver.SetVisuals(m_influenceVisuals.get());
+    }
+    m_itemEffects.SetServices(units, nodes, &m_influenceAreaSolver);
     m_placedItemManager.SetServices(units, platforms, &m_itemEffects);
     m_placedItemManager.SetScene(m_mainSceneObject.get());
     m_placedItemManager.SetGame(this);
@@ -33,6 +42,15 @@ void CTactGame::ConnectItemServices()
     m_fogViewers.SetUnits(units);
     CCellFogGrid::SetViewers(units ? &m_fogViewers : nullptr);
     g_unitEffects = &m_itemEffects;
+}
+
+void CTactGame::ReleaseInfluenceAreas()
+{
+    m_influenceAreaSolver.RemoveAll();
+    m_influenceAreaSolver.SetServices(nullptr, nullptr);
+    m_influenceAreaSolver.SetVisuals(nullptr);
+    m_influenceVisuals.reset();
+    m_itemEffects.SetServices(nullptr, nullptr, nullptr);
 }
 
 void CTactGame::ReleaseItemEffects()

@@ -47,8 +47,9 @@ bool OverField(const Vector3& point, const Vector3& centre, float half)
            point.y >= centre.y - half;
 }
 
-// The sound type of a hit's surface flags: the first mask with a bit set in the flags, in this order.
-int SoundTypeFromFlags(int flags)
+}   // namespace
+
+int CTactGame::GetSoundTypeFromFlags(int flags)
 {
     static const int MASKS[][2] = {{0x4, 0},   {0x8, 1},   {0xC, 2},   {0x10, 4},  {0x14, 3},
                                    {0x18, 5},  {0x1C, 9},  {0x80, 4},  {0x100, 6}, {0x180, 8},
@@ -58,8 +59,6 @@ int SoundTypeFromFlags(int flags)
             return mask[1];
     return 16;
 }
-
-}   // namespace
 
 bool CTactGame::WalkToPoint(const Vector3& target, const SFieldId& start, SFieldId& out) const
 {
@@ -247,7 +246,7 @@ int CTactGame::SurfaceSoundType(int flags, const Vector3& hit) const
         if (ground != CGroundMaterialMap::NO_MATERIAL)
             return ground;
     }
-    return SoundTypeFromFlags(flags);
+    return GetSoundTypeFromFlags(flags);
 }
 
 namespace {

@@ -234,6 +234,10 @@ bool CTactGame::GenerateDeployment(CShellMission* shellMission, bool flag)
         if (!built)
             GEN_LOG("Main node of generated minimap scene is NULL");
         target->ResetRendering();
+        // The playable area shows on the minimap; limits that were never set mark nothing.
+        const AABBox& limits = m_generator->GetCameraLimits().box;
+        if (built && limits.min.x <= limits.max.x && limits.min.y <= limits.max.y)
+            target->MarkMinimapArea(limits);
     }
     // A mission without a map keeps no minimap: there is nothing to show on it.
     if (minimap && HasMap())
@@ -439,6 +443,7 @@ void CTactGame::CreateMissionManagers(std::unique_ptr<PlatformCreator> platforms
     if (m_ownSeam) {
         m_ownSeam->SetUnits(unitMng);
         m_ownSeam->SetPlatforms(platformMng);
+        m_ownSeam->SetDoors(dynamic_cast<CDoorMng*>(m_managers[TMS_DOOR]));
     }
     SetUpMissionItems();
 }

@@ -3,8 +3,21 @@
 
 #include "game/tact/CTactGame.h"
 
+#include "game/configdb/GameConfigDB.h"
 #include "game/configdb/TutorialList.h"
+#include "game/items/CInventory.h"
+#include "game/items/CItem.h"
+#include "game/items/Equipment.h"
+#include "game/map/CAreasMng.h"
+#include "game/strat/CCharacter.h"
+#include "game/strat/CStratUnit.h"
 #include "game/tact/CCutscenePerformer.h"
+#include "game/units/AtomicPlan.h"
+#include "game/units/CSquadMng.h"
+#include "game/units/CTactUnit.h"
+#include "game/units/CUnitMng.h"
+#include "libvorrel/window/BasicApp.h"
+#include "libvorrel/window/DesktopWnd.h"
 
 namespace {
 
@@ -28,7 +41,164 @@ StoryRunState& RunState()
     return state;
 }
 
+// The equipment kind the weapon tutorial looks for (explosives), not thrown.
+constexpr int TUTORIAL_EQUIPMENT_KIND = 13;
+
+// Whether an inventory holds an item of the equipment kind that is not thrown.
+bool HasMatchingItem(const CInventory& inventory, int kind)
+{
+    return inventory.AnyItemMatches([kind](const CItem& item) {
+        const Equipment* record = item.GetRecord();
+        return record && record->category == kind && !item.IsThrown();
+    });
+}
+
+// The game's own answers to the triggers' questions, from its managers (each may be missing).
+class CGameStorySeam : public CTactStorySeam
+{
+public:
+    explicit CGameStorySeam(CTactGame& game) : m_game(game) {}
+
+    int FindTactEvent(const char* name) const override { return m_game.GetTactEventList().FindByName(name); }
+    bool IsTactEventPassed(int index) const override
+    {
+        const SubTactEvent* event = Event(index);
+        return event && event->isPassed;
+    }
+    void SetTactEventPassed(int index) override
+    {
+        if (SubTactEvent* event = Event(index))
+            event->isPassed = true;
+    }
+    bool HasSquadManager() const override { return Squads() != nullptr; }
+    int CountCurrentSquadUnits() const override
+    {
+        const CTactSquad* squad = Squads() ? Squads()->GetCurrentSquad() : nullptr;
+        return squad ? squad->GetUnitCount() : 0;
+    }
+    bool SquadsHoldCharacterKinds(int a, int b) const override
+    {
+        bool hasA = false;
+        bool hasB = false;
+        const CSquadMng* squads = Squads();
+        for (int s = 0; squads && s < squads->GetSquadCount(); ++s) {
+            const CTactSquad* squad = squads->GetSquad(s);
+            for (int i = 0; squad && i < squad->GetUnitCount(); ++i) {
+                const CTactUnit* unit = squad->GetUnit(i);
+                const CStratUnit* model = unit ? unit->GetStratUnit() : nullptr;
+                const CCharacter* character = model ? model->GetCharacter() : nullptr;
+                if (!character)
+                    continue;
+                hasA = hasA || character->race == a;
+                hasB = hasB || character->race == b;
+            }
+        }
+        return hasA && hasB;
+    }
+    bool HasAreaNamed(const char* name) const override
+    {
+        auto* areas = dynamic_cast<CAreaMng*>(m_game.GetManager(TMS_AREA));
+        return areas && name && areas->FindArea(name) >= 0;
+    }
+    bool AnyPlayerUnitRunsPlan(int kind) const override
+    {
+        const CTactSquad* squad = Squads() ? Squads()->GetPlayerSquad() : nullptr;
+        for (int i = 0; squad && i < squad->GetUnitCount(); ++i) {
+            const CTactUnit* unit = squad->GetUnit(i);
+            const auto* entry = unit ? unit->GetCurrentEntry() : nullptr;
+            if (entry && entry->action == kind)
+                return true;
+        }
+        return false;
+    }
+    bool AnyPlayerUnitSeenByEnemy() const override
+    {
+        const CUnitMng* units = Units();
+        for (size_t i = 0; units && i < units->GetUnits().size(); ++i) {
+            const CTactUnit* unit = units->GetUnits()[i].get();
+            if (unit && unit->IsPlacedPlayerUnit() && m_game.CountLivingObservers(*unit, 2) > 0)
+                return true;
+        }
+        return false;
+    }
+    bool AnyOtherUnitDead() const override
+    {
+        const CUnitMng* units = Units();
+        for (size_t i = 0; units && i < units->GetUnits().size(); ++i) {
+            const CTactUnit* unit = units->GetUnits()[i].get();
+            if (unit && unit->IsPlaced() && !unit->IsPlayerControlled() && unit->GetHealthState() == 3)
+                return true;
+        }
+        return false;
+    }
+    bool CurrentSquadHasWeaponTutorialItem() const override
+    {
+        const CTactSquad* squad = Squads() ? Squads()->GetCurrentSquad() : nullptr;
+        for (int i = 0; squad && i < squad->GetUnitCount(); ++i) {
+            const CTactUnit* unit = squad->GetUnit(i);
+            const CStratUnit* model = unit ? unit->GetStratUnit() : nullptr;
+            const CInventory* inventory = model ? model->GetInventory() : nullptr;
+            if (inventory && HasMatchingItem(*inventory, TUTORIAL_EQUIPMENT_KIND))
+                return true;
+        }
+        return false;
+    }
+    void ChooseEntryMarker() override { m_game.ChooseEntryMarker(); }
+    void PostCommand(int code) override
+    {
+        BasicApp* app = GetApp();
+        if (auto* desktop = dynamic_cast<DesktopWnd*>(app ? app->GetMainWnd() : nullptr))
+            desktop->PostCommand(code, nullptr);
+    }
+
+private:
+    SubTactEvent* Event(int index) const
+    {
+        std::vector<SubTactEvent>& events = m_game.GetTactEventList().events;
+        return index >= 0 && size_t(index) < events.size() ? &events[size_t(index)] : nullptr;
+    }
+    CSquadMng* Squads() const { return dynamic_cast<CSquadMng*>(m_game.GetManager(TMS_SQUAD)); }
+    CUnitMng* Units() const { return dynamic_cast<CUnitMng*>(m_game.GetManager(TMS_UNIT)); }
+
+    CTactGame& m_game;
+};
+
 }   // namespace
+
+int CTactGame::CountLivingObservers(const CTactUnit& unit, int relation) const
+{
+    const auto* units = dynamic_cast<const CUnitMng*>(m_managers[TMS_UNIT]);
+    if (!units)
+        return 0;
+    int count = 0;
+    for (const auto& other : units->GetUnits())
+        if (other && other.get() != &unit && other->IsAlive() && units->GetRelation(0, other->GetSide()) == relation &&
+            unit.visibility.IsSeenByUnit(other->id, 0))
+            ++count;
+    return count;
+}
+
+const STactMissionFacts* CTactGame::CurrentFacts()
+{
+    // Only the facts the game was given: a mission whose story scenes would start on their own
+    // could not end while a scene waits for a fade the window never reports.
+    return m_missionFacts;
+}
+
+CTactStorySeam* CTactGame::StorySeam()
+{
+    if (m_storySeam)
+        return m_storySeam;
+    if (!m_ownStorySeam)
+        m_ownStorySeam = std::make_unique<CGameStorySeam>(*this);
+    return m_ownStorySeam.get();
+}
+
+void CTactGame::ResolveTactEventIds()
+{
+    for (SubTactEvent& event : m_tactEventList.events)
+        event.configEventId = g_GameConfigDB ? g_GameConfigDB->eventTable.FindByName(event._event_name.c_str()) : -1;
+}
 
 void CTactGame::ResetStoryRunState()
 {
@@ -56,16 +226,18 @@ void CTactGame::TriggerStoryEvent(const char* name)
 {
     // Callers are meant to make sure a performer exists; without one nothing runs.
     CCutscenePerformer* performer = GetCutscenePerformer();
-    const int event = m_storySeam && name ? m_storySeam->FindTactEvent(name) : -1;
-    if (!performer || event < 0 || m_storySeam->IsTactEventPassed(event))
+    CTactStorySeam* story = StorySeam();
+    const int event = story && name ? story->FindTactEvent(name) : -1;
+    if (!performer || event < 0 || story->IsTactEventPassed(event))
         return;
     performer->RunByEventName(name);
-    m_storySeam->SetTactEventPassed(event);
+    story->SetTactEventPassed(event);
 }
 
 void CTactGame::RunMissionStartChecks()
 {
-    const STactMissionFacts* facts = m_missionFacts;
+    const STactMissionFacts* facts = CurrentFacts();
+    CTactStorySeam* story = StorySeam();
     if (m_missionStartEventChecked || !facts)
         return;
     m_missionStartEventChecked = true;
@@ -74,10 +246,10 @@ void CTactGame::RunMissionStartChecks()
         RaiseTopic(18);
     if (!tutorial) {
         RaiseTopic(12);
-        if (m_storySeam && m_storySeam->CountCurrentSquadUnits() >= 2)
+        if (story && story->CountCurrentSquadUnits() >= 2)
             RaiseTopic(14);
     }
-    if (tutorial && m_storySeam && m_storySeam->HasAreaNamed("TPort_pointA_area"))
+    if (tutorial && story && story->HasAreaNamed("TPort_pointA_area"))
         RaiseTopic(22);
     switch (facts->objective) {
     case 7: RaiseTopic(23); break;
@@ -105,50 +277,52 @@ void CTactGame::RunMissionStartChecks()
         if (facts->isCultistsMentionWargotsMission)
             TriggerStoryEvent("Cultists know about Wargots");
     }
-    if (m_storySeam && m_storySeam->SquadsHoldCharacterKinds(4, 5))
+    if (story && story->SquadsHoldCharacterKinds(4, 5))
         TriggerStoryEvent("Cultists and Wargots together");
 }
 
 void CTactGame::RunTutorialMissionChecks()
 {
-    const STactMissionFacts* facts = m_missionFacts;
+    const STactMissionFacts* facts = CurrentFacts();
+    CTactStorySeam* story = StorySeam();
     if (!facts || !facts->isStoryMission || facts->storyOrigin != TUTORIAL_ORIGIN)
         return;
     StoryRunState& state = RunState();
     if (!state.resolved) {
         state.resolved = true;
         for (int k = 0; k < 3; ++k)
-            state.events[k] = m_storySeam ? m_storySeam->FindTactEvent(TUTORIAL_EVENTS[k]) : -1;
+            state.events[k] = story ? story->FindTactEvent(TUTORIAL_EVENTS[k]) : -1;
     }
-    if (state.tutorialCalls++ % 50 != 0 || !m_storySeam)
+    if (state.tutorialCalls++ % 50 != 0 || !story)
         return;
     // The event's scripts once, from the entry marker chosen anew.
-    auto runOnce = [this, &state](int k) {
+    auto runOnce = [story, &state](int k) {
         const int event = state.events[k];
-        if (event < 0 || m_storySeam->IsTactEventPassed(event))
+        if (event < 0 || story->IsTactEventPassed(event))
             return false;
         return true;
     };
-    auto run = [this, &state](int k) {
-        m_storySeam->ChooseEntryMarker();
+    auto run = [this, story, &state](int k) {
+        story->ChooseEntryMarker();
         if (CCutscenePerformer* performer = GetCutscenePerformer())
             performer->RunByEventName(TUTORIAL_EVENTS[k]);
-        m_storySeam->SetTactEventPassed(state.events[k]);
+        story->SetTactEventPassed(state.events[k]);
     };
-    if (facts->phase == 0 && runOnce(0) && m_storySeam->AnyPlayerUnitRunsPlan(6))
+    if (facts->phase == 0 && runOnce(0) && story->AnyPlayerUnitRunsPlan(6))
         run(0);
-    if (facts->phase == 1 && runOnce(1) && m_storySeam->AnyPlayerUnitSeenByEnemy())
+    if (facts->phase == 1 && runOnce(1) && story->AnyPlayerUnitSeenByEnemy())
         run(1);
-    if (facts->phase == 1 && runOnce(2) && m_storySeam->AnyOtherUnitDead())
+    if (facts->phase == 1 && runOnce(2) && story->AnyOtherUnitDead())
         run(2);
 }
 
 void CTactGame::RunWeaponTutorialCheck()
 {
-    if (!m_storySeam || !m_storySeam->HasSquadManager())
+    CTactStorySeam* story = StorySeam();
+    if (!story || !story->HasSquadManager())
         return;
     StoryRunState& state = RunState();
-    if (state.weaponCalls % 100 == 0 && m_storySeam->CurrentSquadHasWeaponTutorialItem()) {
+    if (state.weaponCalls % 100 == 0 && story->CurrentSquadHasWeaponTutorialItem()) {
         RaiseTopic(20);
         return;
     }
@@ -157,12 +331,13 @@ void CTactGame::RunWeaponTutorialCheck()
 
 void CTactGame::RunMissionEndStoryEvents()
 {
-    const STactMissionFacts* facts = m_missionFacts;
+    const STactMissionFacts* facts = CurrentFacts();
+    CTactStorySeam* story = StorySeam();
     if (!facts || !GetCutscenePerformer())
         return;
-    auto fromEntry = [this](const char* name) {
-        if (m_storySeam)
-            m_storySeam->ChooseEntryMarker();
+    auto fromEntry = [this, story](const char* name) {
+        if (story)
+            story->ChooseEntryMarker();
         TriggerStoryEvent(name);
     };
     if (facts->isStoryMission && facts->storyOrigin == 23 && facts->playerVictory)
@@ -171,8 +346,8 @@ void CTactGame::RunMissionEndStoryEvents()
         fromEntry("After first Cyborg mission");
     if (facts->isStoryMission && facts->origin == 26)
         fromEntry("Saving and meeting Reticulans");
-    if (facts->isStoryMission && facts->storyOrigin == 30 && m_storySeam)
-        m_storySeam->PostCommand(77);
+    if (facts->isStoryMission && facts->storyOrigin == 30 && story)
+        story->PostCommand(77);
 }
 
 void CTactGame::ResolveEventScriptIds()
@@ -188,6 +363,7 @@ void CTactGame::RunStoryChecks(uint32_t now)
     RunTutorialMissionChecks();
     if (CCutscenePerformer* performer = GetCutscenePerformer())
         performer->Update(now);
-    if (m_missionFacts && m_missionFacts->storyOrigin != TUTORIAL_ORIGIN && m_tutorials && !m_tutorials->IsProcessed(20))
+    const STactMissionFacts* facts = CurrentFacts();
+    if (facts && facts->storyOrigin != TUTORIAL_ORIGIN && m_tutorials && !m_tutorials->IsProcessed(20))
         RunWeaponTutorialCheck();
 }

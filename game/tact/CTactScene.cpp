@@ -7,7 +7,11 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/model/BasicModelBase.h"
 #include "libvorrel/render/ParticleManager.h"
+#include "libvorrel/bsp/BSPRecords.h"
+#include "libvorrel/render/materials/Material.h"
+#include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/materials/ProgramManager.h"
+#include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/model/ModelManager.h"
 #include "libvorrel/scene/game/ZUNUScene.h"
@@ -142,6 +146,64 @@ void CTactScene::CreateScene(bool effects)
     scene->SetColorModifier(0, 0, nullptr);
     scene->SetName("SceneObject");
     m_visionMode = VM_NORMAL;
+}
+
+void CTactScene::MarkMinimapArea(const AABBox& area)
+{
+    UScene* scene = GetScene();
+    if (!scene)
+        return;
+    MaterialManager* materials = SceneResources::Get().materials;
+    ProgramManager* programs = materials ? materials->GetProgramManager() : nullptr;
+    const int effect = programs ? programs->GetEffectId("defaultColor") : -1;
+    std::vector<OptimizedMeshEntry>& meshes = scene->GetOptimizedMeshes();
+    bool movedBuckets = false;
+    for (size_t index = 0; index < meshes.size(); ++index) {
+        OptimizedMeshEntry& entry = meshes[index];
+        MeshBase* mesh = entry.mesh;
+        if (!mesh)
+            continue;
+        mesh->RecomputeBoundingBox();
+        if (mesh->GetVertexTypeCount(VC_COLOUR) == 0) {
+            int layout[VC_COUNT];
+            for (int c = 0; c < VC_COUNT; ++c)
+                layout[c] = mesh->GetVertexTypeCount(c);
+            layout[VC_COLOUR] = 4;
+            mesh->SetVertexType(layout);
+        }
+        if (materials && effect >= 0 && entry.materialId >= 0 && !materials->HasEffect(entry.materialId, effect, false)) {
+            Material material(materials->GetTextureManager());
+            if (materials->GetMaterial(material, entry.materialId)) {
+                material.AddEffect(effect);
+                // A created entry holds no reference: the mesh entry takes its own.
+                const int variant = materials->CreateMaterial(material, false);
+                const int old = entry.materialId;
+                bool moved = false;
+                // The face tree keeps its meshes in buckets by material: the mesh moves along.
+                if (variant >= 0 && scene->GetBuckets() && old < scene->GetBucketCount()) {
+                    const std::vector<int>& bucket = scene->GetBuckets()[old];
+                    const auto at = std::find(bucket.begin(), bucket.end(), int(index));
+                    if (at != bucket.end())
+                        moved = scene->MoveMeshToBucket(old, int(at - bucket.begin()), variant);
+                }
+                if (variant >= 0 && !moved)
+                    entry.SetMaterial(variant);
+                movedBuckets = movedBuckets || moved;
+            }
+        }
+        const int offset = mesh->GetComponentOffset(VC_COLOUR);
+        const int count = std::min(mesh->GetVertexTypeCount(VC_COLOUR), 4);
+        for (int v = 0; v < mesh->GetVertexCount() && mesh->GetVertexTypeCount(VC_POSITION) >= 3; ++v) {
+            float* vertex = mesh->GetVertex(v);
+            const bool inside = vertex[0] >= area.min.x && vertex[0] <= area.max.x && vertex[1] >= area.min.y &&
+                                vertex[1] <= area.max.y && vertex[2] >= -10000.0f && vertex[2] <= 10000.0f;
+            for (int k = 0; k < count; ++k)
+                vertex[offset + k] = inside ? 1.0f : 0.0f;
+        }
+        mesh->UploadBuffers();
+    }
+    if (movedBuckets)
+        scene->RebuildBucketOrder();
 }
 
 void CTactScene::ResetRendering()

@@ -93,6 +93,11 @@ public:
     void Init(CTactGame* game, bool effects);
     virtual void CreateScene(bool effects);
     virtual void ResetRendering();
+    // The minimap's playable area marked on the scene's meshes: every vertex inside the box (in x
+    // and y; the height is taken as -10000 .. 10000) gets the colour (1, 1, 1, 1), every other one
+    // (0, 0, 0, 0), through a colour component added where a mesh has none and a "defaultColor"
+    // variant of its material; the meshes' boxes recomputed and their buffers uploaded.
+    void MarkMinimapArea(const AABBox& area);
     void Render();
     // Applies the current vision mode to a node that has just been added.
     void OnNodeAdded(SceneNode* node) override;

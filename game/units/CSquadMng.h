@@ -205,6 +205,8 @@ public:
     }
     int GetSquadCount() const { return int(squadList.size()); }
     CTactSquad* GetPlayerSquad() const { return GetSquad(playerSquadIndex); }
+    // The squad at the current index (the player's); null for an index outside the list.
+    CTactSquad* GetCurrentSquad() const { return GetSquad(playerSquadIndex); }
     void UpdatePlayerSquadIndex();
     const SUnitSquad* GetSquadRecord(int index) const override { return GetSquad(index); }
 

@@ -111,12 +111,15 @@ protected:
     }
     uint32_t Now() const { return uint32_t(game->GetGameTimeMs()); }
 
+    // The mode's kind and its target area both take the value (kind 7 is explosive; areas 2 to 4
+    // leave big marks).
     static Figures Gun(float power, int modeKind = 1)
     {
         Figures figures;
         figures.present = true;
         figures.weapon = true;
         figures.modeKind = modeKind;
+        figures.markArea = modeKind;
         figures.hitType = 1;
         figures.power = power;
         return figures;
@@ -278,6 +281,57 @@ TEST_F(TactImpact, AMarkWithNothingBehindTheHoleIsPlacedOnlyWhenBig)
     ASSERT_EQ(marks.marks.size(), 2u);
     EXPECT_EQ(marks.marks[1].point.x, 300.0f);
     EXPECT_EQ(marks.marks[1].normal.y, 1.0f);
+}
+
+// The mark's size follows the mode's target area, not its kind: area 4 (constant) leaves a big
+// mark where the kind alone would not, area 1 (target) a small one; without a usable mode the mark
+// is big.
+TEST_F(TactImpact, TheMarksSizeFollowsTheModesTargetArea)
+{
+    SceneNode* room = BuildRoom(10.0f);
+    const struct
+    {
+        int kind;
+        int area;
+        float size;
+    } cases[] = {{1, 4, 5.0f}, {3, 1, 1.5f}, {7, 2, 5.0f}, {1, 9, 1.5f}, {-1, -1, 5.0f}};
+    size_t expected = 0;
+    for (const auto& c : cases) {
+        Figures figures = Gun(100.0f, c.kind);
+        figures.markArea = c.area;
+        game->ShowImpact(figures, -1, Vector3(300, -10, 100), false, true, room, Vector3(0, 2, 0));
+        ASSERT_EQ(marks.marks.size(), ++expected);
+        EXPECT_EQ(marks.marks.back().size, c.size) << c.kind << " " << c.area;
+    }
+}
+
+// Only the hit type decides whether a wall is cut: an explosive mode (kind 7) of hit type 2 never
+// cuts, a kind-1 mode of hit type 1 does.
+TEST_F(TactImpact, OnlyHitTypeOneCutsWalls)
+{
+    SceneNode* room = BuildRoom(10.0f);
+    Seed(1);
+    Figures figures = Gun(2000.0f, 7);
+    figures.hitType = 2;
+    EXPECT_FALSE(game->DecideWallHole(figures, -1, room, Vector3(0, 0, 200), -1));
+    EXPECT_TRUE(game->GetHoles().empty());
+    figures = Gun(2000.0f, 1);
+    Seed(SeedWhere([](int first, int) { return first < 90; }));
+    EXPECT_TRUE(game->DecideWallHole(figures, -1, room, Vector3(0, 0, 200), -1));
+    EXPECT_EQ(game->GetHoles().size(), 1u);
+}
+
+TEST(TactSurfaceSounds, TheFlagsGiveTheSoundTypeOfTheirFirstMask)
+{
+    const struct
+    {
+        int flags;
+        int type;
+    } cases[] = {{0, 16},      {0x4, 0},   {0x8, 1},     {0xC, 0},     {0x10, 4},  {0x18, 1}, {0x80, 4},
+                 {0x100, 6},   {0x200, 8}, {0x400, 2},   {0x800, 16},  {0x20, 16}, {-1, 0},   {0x600, 8},
+                 {0x180, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CTactGame::GetSoundTypeFromFlags(c.flags), c.type) << std::hex << c.flags;
 }
 
 namespace {
