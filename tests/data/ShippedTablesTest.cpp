@@ -236,6 +236,55 @@ TEST_F(ShippedTables, ABrokenReferenceIsToldByItsName)
          "Unit \"Kelvor chieftain\": no Unit_Phase row gives it a definition in phase \"Outro\""},
         {"Otrs squad", [](datacheck::ShippedTables& t) { t.otrs.Records()[7].foe2SquadName = "Lost band"; },
          "_foe2_squad_name \"Lost band\" names no Squad"},
+        {"fighting unit of a race without animations",
+         [](datacheck::ShippedTables& t) { t.squadUnit.Records()[0].unitName = "Grove seer"; },
+         "Squad \"Kelvor raiding party\": unit \"Grove seer\" is of race 9, which has no animations in a mission"},
+        {"phase the game builds in",   // the cult's phase gone with every row that names it
+         [](datacheck::ShippedTables& t) {
+             auto& phases = t.phase.Records();
+             phases.erase(std::remove_if(phases.begin(), phases.end(),
+                                         [](const CPhaseRecord& row) { return row.name == "Cultist"; }),
+                          phases.end());
+             auto& rows = t.unitPhase.Records();
+             rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                       [](const CUnitPhaseRecord& row) { return row.phaseName == "Cultist"; }),
+                        rows.end());
+         },
+         "Phase: no row of phase 4 (\"Cultist\"), in which the game builds units"},
+        {"phase of no campaign",   // the last phase renamed, and the rows that name it with it
+         [](datacheck::ShippedTables& t) {
+             for (CPhaseRecord& row : t.phase.Records())
+                 if (row.name == "Outro") {
+                     row.name = "Finale";
+                     row.OnLoaded(1);
+                 }
+             for (CUnitPhaseRecord& row : t.unitPhase.Records())
+                 if (row.phaseName == "Outro")
+                     row.phaseName = "Finale";
+         },
+         "Phase \"Finale\": the name is no phase of the campaign"},
+        {"stand-in unit",
+         [](datacheck::ShippedTables& t) {
+             auto& units = t.unit.Records();
+             units.erase(std::remove_if(units.begin(), units.end(),
+                                        [](const CUnitRecord& row) { return row.name == "Fanatic_assault"; }),
+                         units.end());
+             auto& rows = t.unitPhase.Records();
+             rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                       [](const CUnitPhaseRecord& row) { return row.unitName == "Fanatic_assault"; }),
+                        rows.end());
+         },
+         "Unit: no row \"Fanatic_assault\", the unit the game builds for a squad member that cannot be built"},
+        {"stand-in unit without its phase",
+         [](datacheck::ShippedTables& t) {
+             auto& rows = t.unitPhase.Records();
+             rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                       [](const CUnitPhaseRecord& row) {
+                                           return row.unitName == "Fanatic_assault" && row.phaseName == "Cultist";
+                                       }),
+                        rows.end());
+         },
+         "Unit \"Fanatic_assault\": no Unit_Phase row gives it a definition in phase \"Cultist\""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);

@@ -190,6 +190,66 @@ TEST_F(ShippedTactBodies, TheDiggerStandsOnItsFieldAsTheFourLeggedCreature)
     mng.reset();   // the unit goes before the soldier it wraps
 }
 
+// Every unit type a squad of the tables fields, built from its definition as a mission builds it in
+// every phase of the campaign, stands on its field as an animated body whose models are bound to its
+// skeleton: no enemy is left without a body (the game draws such a unit as a bare post).
+TEST_F(ShippedTactBodies, EveryUnitOfTheSquadsStandsOnItsFieldAsAnAnimatedBodyInEveryPhase)
+{
+    root->InitNewGame();
+    ASSERT_TRUE(reports.empty()) << reports.front();
+    const CGameConfigDB& db = *g_GameConfigDB;
+    std::vector<std::string> names;
+    for (const CSquadUnitRecord& member : db.squadUnitTable.Records())
+        if (member.unitIndex >= 0) {
+            const std::string name = db.unitTable.Records()[size_t(member.unitIndex)].name.c_str();
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+    ASSERT_FALSE(names.empty());
+    CSceneObject scene;
+    scene.CreateScene();
+    CBarracks barracks;
+    barracks.SetConfigDB(g_GameConfigDB);
+    std::vector<std::unique_ptr<CStratUnit>> soldiers;
+    int bodies = 0;
+    for (const CPhaseRecord& phase : db.phaseTable.Records())
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name + " in phase " + phase.name.c_str());
+            ASSERT_NE(barracks.CreateUnitFromDefinition(name.c_str(), phase.phaseCode, true), nullptr);
+            soldiers.push_back(barracks.TakeUnregistered());
+            CStratUnit* soldier = soldiers.back().get();
+            soldier->SetId(1000 + int(soldiers.size()));
+            CTactUnit* unit = mng->CreateUnit(soldier);
+            unit->actSquad = unit->origSquad = 0;
+            ASSERT_TRUE(unit->Place(SFieldId{0, 5, 5}, 0));
+            for (int tick = 1; tick <= 2; ++tick) {
+                mng->SetStandaloneTick(tick);
+                unit->UpdateVisual(&scene);
+            }
+            ASSERT_TRUE(unit->HasBody());
+            ASSERT_NE(soldier->body.node, nullptr);
+            BasicSkeleton* skeleton = soldier->animSubject ? soldier->animSubject->GetAnimatedModel() : nullptr;
+            ASSERT_NE(skeleton, nullptr);
+            int bound = 0;
+            std::vector<SceneNode*> open = {soldier->body.node};
+            while (!open.empty()) {
+                SceneNode* node = open.back();
+                open.pop_back();
+                if (auto* model = dynamic_cast<SceneModelNode*>(node))
+                    bound += model->GetSkeleton() == skeleton ? 1 : 0;
+                for (SceneNode* child : node->GetChildren())
+                    open.push_back(child);
+            }
+            EXPECT_GT(bound, 0) << "no part of the body is carried by its skeleton";
+            ++bodies;
+            mng->UnplaceAllUnits();
+            EXPECT_FALSE(unit->HasBody());
+        }
+    EXPECT_EQ(bodies, int(names.size() * db.phaseTable.Records().size()));
+    EXPECT_EQ(AllReports(), "");
+    mng.reset();   // the units go before the soldiers they wrap
+}
+
 namespace {
 
 class ShippedSkinnedWalk : public ShippedPackGame

@@ -145,6 +145,12 @@ int RaceCodeOf(const ShippedTables& t, const CSubRaceRecord& subRace)
     return race < 0 ? -1 : t.race.Records()[size_t(race)].raceCode;
 }
 
+// The race whose humanoid bodies find no animation folders in a mission.
+constexpr int RACE_WITHOUT_MISSION_ANIMATIONS = 9;
+
+// The unit the game builds, in the cult's phase, for a squad member whose unit cannot be built.
+const char* const STAND_IN_UNIT = "Fanatic_assault";
+
 // Item services that know the items of the tables and nothing else: what a squad file's items are
 // linked to while the check reads it, when no configuration database serves the items.
 class TableItemServices : public IItemServices
@@ -409,6 +415,32 @@ std::vector<std::string> DanglingReferences(const ShippedTables& t, olk::CVirtua
         if (!members)
             ref.lines.push_back("Squad \"" + squad + "\": an Otrs row names it but no Squad_Unit row fills it");
     }
+    // A squad member of a race that has no animations in a mission would stand there without a
+    // body: the squads that fight hold humans, Wargots and their creatures.
+    for (const std::string& squad : FightingSquads(t))
+        for (const CSquadUnitRecord& member : t.squadUnit.Records()) {
+            const int unit = Text(member.squadName) == squad ? IndexOf(t.unit.Records(), Text(member.unitName)) : -1;
+            const int subRace = unit < 0 ? -1 : IndexOf(subRaces, Text(t.unit.Records()[size_t(unit)].subraceName));
+            if (subRace >= 0 && RaceCodeOf(t, subRaces[size_t(subRace)]) == RACE_WITHOUT_MISSION_ANIMATIONS)
+                ref.lines.push_back("Squad \"" + squad + "\": unit \"" + Text(member.unitName) + "\" is of race " +
+                                    std::to_string(RACE_WITHOUT_MISSION_ANIMATIONS) +
+                                    ", which has no animations in a mission");
+        }
+    // Every phase row is a phase of the campaign; the game builds units by phase number in two
+    // phases whatever the table's order: the opening mission's and the one of the unit it builds
+    // for a squad member that cannot be built.
+    for (const CPhaseRecord& phase : t.phase.Records())
+        if (phase.phaseCode == PHASE_NONE)
+            ref.lines.push_back("Phase \"" + Text(phase.name) + "\": the name is no phase of the campaign");
+    for (const PhaseCode wanted : {PHASE_LAPUTA, PHASE_CULTIST})
+        if (!AnyOf(t.phase.Records(), [&](const CPhaseRecord& phase) { return phase.phaseCode == wanted; }))
+            ref.lines.push_back("Phase: no row of phase " + std::to_string(int(wanted)) + " (\"" +
+                                (wanted == PHASE_LAPUTA ? "Laputa" : "Cultist") + "\"), in which the game builds units");
+    if (!HasName(t.unit.Records(), STAND_IN_UNIT))
+        ref.lines.push_back(std::string("Unit: no row \"") + STAND_IN_UNIT +
+                            "\", the unit the game builds for a squad member that cannot be built");
+    else
+        built.insert(STAND_IN_UNIT);
     for (const CUnitRecord& unit : t.unit.Records())
         if (Text(unit.aitypeName) == "Hostage" || Text(unit.aitypeName) == "Legendary")
             built.insert(Text(unit.name));

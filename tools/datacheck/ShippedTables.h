@@ -103,9 +103,12 @@ std::vector<std::string> ExclamationFiles(const ShippedTables& tables);
 
 // Every reference that names no row, and every composed or named sound file that the file system
 // lacks (null: no file is looked for), one line each. Besides: every squad an Otrs row names for a
-// mission (but the empty one) must hold units, each of them, and each hostage and legendary unit,
-// must have a Unit_Phase row in every phase, and every Unit_Phase row must name a unit definition
-// (with a file system: one that reads, of the unit's sub-race).
+// mission (but the empty one) must hold units, none of a race without animations in a mission
+// (race 9); each of them, each hostage and legendary unit and the unit the game builds for one that
+// cannot be built ("Fanatic_assault") must have a Unit_Phase row in every phase, and every
+// Unit_Phase row must name a unit definition (with a file system: one that reads, of the unit's
+// sub-race). Every Phase row names a campaign phase, and the phases "Laputa" and "Cultist", in
+// which the game builds units by number, are there.
 std::vector<std::string> DanglingReferences(const ShippedTables& tables, olk::CVirtualFileSystem* fs);
 
 // A unit definition, the squad file a Unit_Phase row names, read as the game reads it: an owning

@@ -38,8 +38,9 @@ const std::vector<Definition>& Definitions()
 {
     static const std::vector<std::string> files = [] {
         std::vector<std::string> names;
-        for (const char* name : {"chieftain_full", "cutthroat_basic", "cutthroat_heavy", "farmer_plain", "hauler_basic",
-                                 "hauler_heavy", "markswoman_basic", "markswoman_heavy", "raider_basic", "raider_heavy",
+        for (const char* name : {"chieftain_full", "cutthroat_basic", "cutthroat_heavy", "digger_beast",
+                                 "fanatic_assault", "farmer_plain", "hauler_basic", "hauler_heavy",
+                                 "markswoman_basic", "markswoman_heavy", "raider_basic", "raider_heavy",
                                  "recruit_basic", "recruit_heavy", "seer_basic", "trader_plain", "watcher_basic",
                                  "watcher_heavy"})
             names.push_back(Folder(name));
@@ -51,26 +52,69 @@ const std::vector<Definition>& Definitions()
         // The Cinder road gang: human cutthroats with knives, later rifles, and their markswomen.
         {files[1].c_str(), "Male", 2, 3, {KNIFE, GRENADE}},
         {files[2].c_str(), "Male", 2, 3, {VEST, RIFLE, CLIP, GRENADE}},
+        // The diggers the Kelvor bring along: beasts that carry nothing and fight with their bodies.
+        {files[3].c_str(), "Digger", 2, 3, {}},
+        // The cult's fanatics: the assault men the game fields where a unit cannot be built.
+        {files[4].c_str(), "Male", 2, 3, {VEST, RIFLE, CLIP, KNIFE}},
         // Fennick's farmers join the militia with what they have.
-        {files[3].c_str(), "Male", 1, 3, {KNIFE}},
+        {files[5].c_str(), "Male", 1, 3, {KNIFE}},
         // Grunts haul for the Saltmarsh crew and fight with a knife, later a rifle.
-        {files[4].c_str(), "Grunt", 2, 3, {KNIFE}},
-        {files[5].c_str(), "Grunt", 2, 3, {RIFLE, CLIP}},
-        {files[6].c_str(), "Female", 2, 3, {RIFLE, CLIP}},
-        {files[7].c_str(), "Female", 2, 3, {PLATE, RIFLE, CLIP, SCANNER}},
-        {files[8].c_str(), "Kelvor", 2, 3, {RIFLE, CLIP}},
-        {files[9].c_str(), "Kelvor", 2, 3, {RIFLE, CLIP, GRENADE}},
+        {files[6].c_str(), "Grunt", 2, 3, {KNIFE}},
+        {files[7].c_str(), "Grunt", 2, 3, {RIFLE, CLIP}},
+        {files[8].c_str(), "Female", 2, 3, {RIFLE, CLIP}},
+        {files[9].c_str(), "Female", 2, 3, {PLATE, RIFLE, CLIP, SCANNER}},
+        {files[10].c_str(), "Kelvor", 2, 3, {RIFLE, CLIP}},
+        {files[11].c_str(), "Kelvor", 2, 3, {RIFLE, CLIP, GRENADE}},
         // Fennick's recruits, armoured once the war has come.
-        {files[10].c_str(), "Female", 1, 3, {RIFLE, CLIP}},
-        {files[11].c_str(), "Female", 1, 3, {VEST, RIFLE, CLIP}},
+        {files[12].c_str(), "Female", 1, 3, {RIFLE, CLIP}},
+        {files[13].c_str(), "Female", 1, 3, {VEST, RIFLE, CLIP}},
         // The grove's seers carry nothing but their kits.
-        {files[12].c_str(), "Seer", 2, 2, {MENDER}},
+        {files[14].c_str(), "Seer", 2, 2, {MENDER}},
         // A trader taken hostage carries nothing at all.
-        {files[13].c_str(), "Male", 1, 3, {}},
-        {files[14].c_str(), "Kelvor", 2, 3, {RIFLE, CLIP}},
-        {files[15].c_str(), "Kelvor", 2, 3, {RIFLE, CLIP, SCANNER}},
+        {files[15].c_str(), "Male", 1, 3, {}},
+        {files[16].c_str(), "Kelvor", 2, 3, {RIFLE, CLIP}},
+        {files[17].c_str(), "Kelvor", 2, 3, {RIFLE, CLIP, SCANNER}},
     };
     return definitions;
+}
+
+const char* const UNIT_PHASE_TABLE = "Share/Configs/Units/Unit_Phase.txt";
+
+const std::vector<UnitDefinitions>& UnitPhaseDefinitions()
+{
+    static const std::vector<UnitDefinitions> units = {
+        {"Kelvor raider", "raider_basic", "raider_heavy"},
+        {"Kelvor watcher", "watcher_basic", "watcher_heavy"},
+        {"Kelvor chieftain", "chieftain_full", "chieftain_full"},
+        {"Grunt hauler", "hauler_basic", "hauler_heavy"},
+        {"Grove seer", "seer_basic", "seer_basic"},
+        {"Fennick recruit", "recruit_basic", "recruit_heavy"},
+        {"Fennick farmer", "farmer_plain", "farmer_plain"},
+        {"Cinder cutthroat", "cutthroat_basic", "cutthroat_heavy"},
+        {"Cinder markswoman", "markswoman_basic", "markswoman_heavy"},
+        {"Hostage trader", "trader_plain", "trader_plain"},
+        {"Kelvor digger", "digger_beast", "digger_beast"},
+        // The unit the game builds in the cult's phase for a squad member that cannot be built.
+        {"Fanatic_assault", "fanatic_assault", "fanatic_assault"},
+    };
+    return units;
+}
+
+std::string UnitPhaseTableText(const std::vector<PhaseName>& phases)
+{
+    const std::vector<UnitDefinitions>& units = UnitPhaseDefinitions();
+    std::string text = "Unit_Phase RECORD\r\n  ListOfUnit_Phase ARRAY " +
+                       std::to_string(units.size() * phases.size()) + "\r\n";
+    for (const UnitDefinitions& unit : units)
+        for (const PhaseName& phase : phases) {
+            text += "    SubUnit_Phase RECORD\r\n";
+            text += std::string("      _unit_name STR \"") + unit.unit + "\"\r\n";
+            text += "      _phase_name STR \"" + phase.name + "\"\r\n";
+            text += "      equipcfg STR \"" + Folder(phase.code >= LATE_PHASE_FROM ? unit.late : unit.early) + "\"\r\n";
+            text += "    END_OF_SubUnit_Phase\r\n";
+        }
+    text += "  END_OF_ListOfUnit_Phase\r\nEND_OF_Unit_Phase\r\n";
+    return text;
 }
 
 std::string WriteDefinition(const Definition& definition)

@@ -39,6 +39,33 @@ extern const char* const DEFINITION_FOLDER;
 // Every definition the tables use, in file-name order.
 const std::vector<Definition>& Definitions();
 
+// The definitions a unit type of the Unit table is built from: one for the early phases of the
+// campaign, another from phase code LATE_PHASE_FROM on ("Cultist", when the war has come).
+constexpr int LATE_PHASE_FROM = 4;
+
+struct UnitDefinitions
+{
+    const char* unit;    // the Unit row
+    const char* early;   // the definitions' names: files of that name in the definitions folder
+    const char* late;
+};
+
+// The file of the Unit_Phase table, below the data folder.
+extern const char* const UNIT_PHASE_TABLE;
+
+// Every unit type that a squad, an objective or the game's own code builds, in table order.
+const std::vector<UnitDefinitions>& UnitPhaseDefinitions();
+
+// The Unit_Phase table: for each unit type, in order, one row for every phase of the phase table
+// given (the Phase rows' names and codes, in table order), naming the definition of that phase.
+// The text of the keyword file, CR LF lines.
+struct PhaseName
+{
+    std::string name;
+    int code;
+};
+std::string UnitPhaseTableText(const std::vector<PhaseName>& phases);
+
 // Makes the soldiers of one definition over the configuration database (g_GameConfigDB, loaded)
 // and writes the squad file below the working directory. Empty on success; otherwise what failed
 // (an unknown sub-race or item, an item that finds no place, a file that cannot be written).

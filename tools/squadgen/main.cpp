@@ -1,6 +1,7 @@
 // squadgen <data folder>: reads the configuration tables of the data folder (data/ of the source
 // tree) with the game's own database and writes the unit definitions below it, replacing every file
-// of the definitions folder. Exit code 1 when the tables cannot be read or a definition cannot be
+// of the definitions folder, and the Unit_Phase table that names them for every phase of the Phase
+// table. Exit code 1 when the tables cannot be read or a definition cannot be
 // made or written.
 #include "tools/squadgen/SquadDefinitions.h"
 
@@ -11,7 +12,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +26,23 @@ int Report(uint32_t, const char* text, void*)
 {
     std::fprintf(stderr, "squadgen: %s\n", text ? text : "");
     ++s_reports;
+    return 0;
+}
+
+// Writes the Unit_Phase table for the phases of the loaded Phase table; 1 when it cannot be written.
+int WriteUnitPhaseTable()
+{
+    std::vector<squadgen::PhaseName> phases;
+    for (const CPhaseRecord& phase : g_GameConfigDB->phaseTable.Records())
+        phases.push_back({phase.name.c_str(), phase.phaseCode});
+    const std::string text = squadgen::UnitPhaseTableText(phases);
+    std::ofstream out(squadgen::UNIT_PHASE_TABLE, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), std::streamsize(text.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "squadgen: cannot write %s\n", squadgen::UNIT_PHASE_TABLE);
+        return 1;
+    }
     return 0;
 }
 
@@ -43,7 +63,7 @@ int WriteAll()
             result = 1;
         }
     }
-    return result;
+    return result == 0 ? WriteUnitPhaseTable() : result;
 }
 
 } // namespace
