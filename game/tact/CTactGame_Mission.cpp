@@ -224,10 +224,8 @@ bool CTactGame::GenerateDeployment(CShellMission* shellMission, bool flag)
         else if (phase >= 0 && phase < int(mission->variants.size())) {
             SMissionVariant& variant = mission->variants[size_t(phase)];
             // A phase that draws its own layout records the draws, so a save rebuilds the same map.
-            if (variant.useVariant) {
-                variant.variant = m_generator->MakeVariantString();
-                variant.useVariant = true;
-            }
+            if (variant.useVariant)
+                mission->SetVariant(phase, m_generator->GetVariantText());
             const olk::CAString text = variant.variant;
             m_generator->ApplyVariantString(text);
         } else {
