@@ -144,6 +144,9 @@ public:
     CComponentNode* GetSelectedRoot() const;   // null when the selected index names no tree
     int FindTree(const char* name, int first) const;
     olk::CAString MakeVariantString();
+    // The variant text of the current configuration: the choices drawn for its layout (empty for a
+    // fixed scene).
+    olk::CAString GetVariantText() { return savedMode ? olk::CAString() : MakeVariantString(); }
     int ApplyVariantString(const olk::CAString& text);
 
     // --- areas, particles, camera -------------------------------------------------------------

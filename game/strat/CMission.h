@@ -93,6 +93,14 @@ public:
     const char* GetPhaseFileName() const override;
     int GetDayTime() const override { return dayTime; }
 
+    // The phase's layout is the text from now on (`useVariant` set); nothing for a phase outside.
+    void SetVariant(int phase, const olk::CAString& text)
+    {
+        if (phase < 0 || phase >= int(variants.size()))
+            return;
+        variants[size_t(phase)].variant = text;
+        variants[size_t(phase)].useVariant = true;
+    }
     // Replaces the variants by one default variant per phase of the template (none for null).
     void SetTemplate(const CMissionTemplateRecord* row);
     const CMissionTemplateRecord* GetTemplate() const { return m_template; }

@@ -1,5 +1,6 @@
 #include "game/tact/CTactEvents.h"
 
+#include "game/configdb/GameConfigDB.h"
 #include "game/records/strat/RecordKeys.h"
 #include "olk/LogFacility.h"
 
@@ -69,4 +70,10 @@ int TactEvent::Pass(const char* name, bool* wasPassed)
     if (index >= 0)
         events[size_t(index)].isPassed = true;
     return index;
+}
+
+void TactEvent::ResolveConfigIds()
+{
+    for (SubTactEvent& event : events)
+        event.configEventId = g_GameConfigDB ? g_GameConfigDB->eventTable.FindByName(event._event_name.c_str()) : -1;
 }

@@ -48,6 +48,8 @@ public:
     // Marks the first event of the name passed. Its index, or -1 when there is none; wasPassed
     // tells whether it had been passed before.
     int Pass(const char* name, bool* wasPassed = nullptr);
+    // Every event's index in the configuration's event table by its name; -1 without one.
+    void ResolveConfigIds();
 
     CMDSStream* stream = nullptr;
     std::vector<SubTactEvent> events;

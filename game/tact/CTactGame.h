@@ -28,6 +28,7 @@
 #include "game/units/CItemEffects.h"
 #include "game/units/CPlacedItemManager.h"
 #include "game/units/CUnitFogViewers.h"
+#include "game/units/CVisibilityManager.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "olk/CAString.h"
 
@@ -44,6 +45,7 @@ class CNavGraphMng;
 class CNodeInfo;
 class CSceneGenerator;
 class CSquad;
+class CStratUnit;
 class CSquadMng;
 class ISquadVisibility;
 class CUnitMngSeam;
@@ -69,13 +71,14 @@ class SceneNode;
 
 // A landing-capsule model entry of the deployment screen: the area and point it stands on (-1
 // none) and its two model files.
-struct SCapsuleModelEntry
+struct CCapsuleModelEntry
 {
     int32_t areaId = -1;
     int32_t pointIndex = -1;
     olk::CAString topModel;
     olk::CAString bottomModel;
 };
+using SCapsuleModelEntry = CCapsuleModelEntry;
 
 // A wall hole cut so far, as the save game keeps it ("makedHoles").
 struct SHoleRecord
@@ -157,6 +160,17 @@ public:
     int DrawMissionRandom(int n);
     void RenewRandomSeed();
 
+    // --- the saved game ---------------------------------------------------------------------------
+    // The running mission as the record "TactGame" (pass mask 2): the managers, the event flags,
+    // the holes, the random seed, the logger, the clock, the objectives, the area effects, the
+    // views, the placed items, the title and the entry. A load runs on the scene the mission's
+    // loading built; its failure leaves the managers read so far (the shell then ends the game).
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask = -1) override;
+    // The stream of the record being read or written; null outside it.
+    CMDSStream* GetRecordStream() const { return m_recordStream; }
+    CInfluenceAreaSolver& GetInfluenceAreaSolver() { return m_influenceAreaSolver; }
+    CViewManager& GetViewManager() { return m_viewManager; }
+
     // --- managers and scenes ------------------------------------------------------------------
     using CTactMngBase::GetManager;
     // Takes a manager into its slot (the one there before is deleted); the caller binds.
@@ -210,6 +224,12 @@ public:
     // The squad's soldiers made into tactical units in their slots (those the objectives exclude
     // left out), set down by the entry area, the first ready one selected.
     void SpawnPlayerSquad(CSquad* squad);
+    // The tutorial mission's swap of soldiers (story origin 22 with its tutorial units): in phase 1
+    // the soldier of slot 0 takes the character of `unit4` and `unit2` joins in slot 1, in phase 2
+    // `unit3` joins in slot 2. The ids of the tactical units made or taken for them.
+    std::vector<int> SwapTutorialUnits(CSquad* squad);
+    // One soldier's character data given to another; false when either has none.
+    static bool CopyCharacter(const CStratUnit& from, CStratUnit& to);
     // The units placed on the entry area's fields, then outward from them; facing the capsule's way.
     void PlaceSquadAtEntry(const std::vector<int>& unitIds);
     // The area manager's "Entry_area" of the component "capsule_inn", else its last "Entry_area";
@@ -221,6 +241,12 @@ public:
     // The squad manager given its services, the squad's soldiers as its player squad, the mission's
     // own squads made, and all spawned and placed (the soldiers already set down stay where they are).
     void SetUpSquads(CSquad* squad, const std::vector<int>& excluded);
+    // The squad manager given the units, the navigation graph, the barracks, the mission, the
+    // areas, what the squads see and where they start (for a new mission and after a load).
+    void ConnectSquadServices();
+    // After the record of a save was read: the units given their soldiers, the squads their
+    // services, then the game's own step after a load.
+    void AfterLoadRecord();
     // Every squad thinks once (a game tick's squad step).
     void ThinkSquads();
     int GetPlayerEntryAreaId() const { return m_playerEntryAreaId; }
@@ -244,8 +270,8 @@ public:
     void FinalizeScene(CTactSceneGeneratorSeam* generator);
     // The capsule entries of the deployment screen (only for a mission with a deployment).
     void SetupCapsuleModels();
-    const SCapsuleModelEntry& GetCapsuleModel(int k) const { return m_capsuleModels[size_t(k)]; }
-    SCapsuleModelEntry& CapsuleModel(int k) { return m_capsuleModels[size_t(k)]; }
+    const CCapsuleModelEntry& GetCapsuleModel(int k) const { return m_capsuleModels[size_t(k)]; }
+    CCapsuleModelEntry& CapsuleModel(int k) { return m_capsuleModels[size_t(k)]; }
     // The deployment screen left without starting: the chosen point is kept in the mission, the
     // minimap scene deleted.
     void CancelDeployment() override;
@@ -262,6 +288,8 @@ public:
     // --- the end of a mission --------------------------------------------------------------------
     // The mission goes on in a further area: it is not decided and its phase is not the last.
     bool HasNextMissionPhase() const;
+    // At least one player unit stands in the objectives' detection box.
+    bool AnyPlayerUnitInExitBox() const;
     // The player confirms the end: an undecided mission is lost, a decided one stays as decided.
     void ConfirmMissionEnd();
     // The player gives up the phase: the objectives close it (what the squad carries is kept).
@@ -723,7 +751,7 @@ private:
     CShellMission* m_mission = nullptr;
     bool m_nextMissionPhase = false;
     bool m_endOfMission = false;
-    std::array<SCapsuleModelEntry, CAPSULE_ENTRIES> m_capsuleModels;
+    std::array<CCapsuleModelEntry, CAPSULE_ENTRIES> m_capsuleModels;
     CCellGrid m_entryMarker;
     uint32_t m_markerClock = 0;   // the frame time of the last marker update
     Objectives m_objectives;
@@ -767,6 +795,10 @@ private:
     CBarracks* m_standInBarracks = nullptr;
     int32_t m_playerEntryAreaId = -1;
     bool m_drawUnitFigures = true;
+
+    CMDSStream* m_recordStream = nullptr;
+    CInfluenceAreaSolver m_influenceAreaSolver;
+    CViewManager m_viewManager;
 
     // the ground's materials, what items do and the items placed on the map
     CGroundMaterialMap m_groundMaterialMap;

@@ -1,6 +1,6 @@
 // The mission's ground material map, item effects and placed items: what they are given of the
-// managers and the main scene when a mission's managers exist, and the placed items' share of the
-// game's record.
+// managers and the main scene when a mission's managers exist, the units' reports for the mission's
+// statistics, and the placed items' share of the game's record.
 
 #include "game/tact/CTactGame.h"
 
@@ -16,6 +16,36 @@ namespace {
 
 // The item effects the units use now (not owned): a game takes them back only when they are its own.
 const CItemEffects* g_unitEffects = nullptr;
+
+// What the units report for the mission's statistics goes to the live game's.
+class GameStatistics : public IUnitStatistics
+{
+public:
+    void Incapacitated(int sourceId, int targetId) override
+    {
+        if (TactStats* stats = Stats())
+            stats->RegisterIncapacitation(sourceId, targetId);
+    }
+    void Spotted(int sourceId, int targetId) override
+    {
+        if (TactStats* stats = Stats())
+            stats->RegisterSpotted(sourceId, targetId);
+    }
+    void Shot(int shooterId, int targetId, bool missed) override
+    {
+        if (TactStats* stats = Stats())
+            stats->RegisterShot(shooterId, targetId, missed);
+    }
+
+private:
+    static TactStats* Stats()
+    {
+        CTactGame* game = CTactGame::GetCurrent();
+        return game ? &game->GetObjectives().tactStats : nullptr;
+    }
+};
+
+GameStatistics g_gameStatistics;
 
 }   // namespace
 
@@ -38,6 +68,7 @@ void CTactGame::ConnectItemServices()
     m_placedItemManager.SetScene(m_mainSceneObject.get());
     m_placedItemManager.SetGame(this);
     CTactUnit::SetItemEffects(&m_itemEffects);
+    CTactUnit::SetStatistics(&g_gameStatistics);
     // The line-of-sight views are shaded by this mission's units.
     m_fogViewers.SetUnits(units);
     CCellFogGrid::SetViewers(units ? &m_fogViewers : nullptr);
@@ -58,6 +89,7 @@ void CTactGame::ReleaseItemEffects()
     if (g_unitEffects != &m_itemEffects)
         return;
     CTactUnit::SetItemEffects(nullptr);
+    CTactUnit::SetStatistics(nullptr);
     g_unitEffects = nullptr;
 }
 

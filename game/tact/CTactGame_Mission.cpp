@@ -20,6 +20,7 @@
 #include "game/map/PlatformCreator.h"
 #include "game/shell/CGameRoot.h"
 #include "game/strat/CBarracks.h"
+#include "game/strat/CCharacter.h"
 #include "game/strat/CMission.h"
 #include "game/strat/CSquad.h"
 #include "game/strat/CStratGame.h"
@@ -34,12 +35,15 @@
 #include "game/units/CUnitMng.h"
 #include "game/units/CUnitMngSeam.h"
 #include "libvorrel/core/ConfigFile.h"
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector4.h"
 #include "libvorrel/scene/game/ZUNUScene.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "olk/LogFacility.h"
+#include "olk/Alloc.h"
 
 #include <algorithm>
 #include <cctype>
@@ -191,6 +195,11 @@ bool CTactGame::IsDeploymentPrepared() const
     return HasMap() && m_mission && m_mission->HasDeployment();
 }
 
+void CTactGame::ResolveTactEventIds()
+{
+    m_tactEventList.ResolveConfigIds();
+}
+
 // --- the first stage ------------------------------------------------------------------------------
 
 bool CTactGame::GenerateDeployment(CShellMission* shellMission, bool flag)
@@ -215,10 +224,8 @@ bool CTactGame::GenerateDeployment(CShellMission* shellMission, bool flag)
         else if (phase >= 0 && phase < int(mission->variants.size())) {
             SMissionVariant& variant = mission->variants[size_t(phase)];
             // A phase that draws its own layout records the draws, so a save rebuilds the same map.
-            if (variant.useVariant) {
-                variant.variant = m_generator->MakeVariantString();
-                variant.useVariant = true;
-            }
+            if (variant.useVariant)
+                mission->SetVariant(phase, m_generator->GetVariantText());
             const olk::CAString text = variant.variant;
             m_generator->ApplyVariantString(text);
         } else {
@@ -530,6 +537,9 @@ void CTactGame::SpawnPlayerSquad(CSquad* squad)
         for (int slot = 0; slot < CUnitMng::SLOTS; ++slot)
             if (unitMng->GetSlotUnitId(slot) >= 0)
                 kept.push_back(unitMng->GetSlotUnitId(slot));
+        for (int id : SwapTutorialUnits(squad))
+            if (std::find(kept.begin(), kept.end(), id) == kept.end())
+                kept.push_back(id);
         m_playerEntryAreaId = FindSquadEntryArea();
         PlaceSquadAtEntry(kept);
         m_endOfMission = false;
@@ -551,6 +561,9 @@ void CTactGame::SpawnPlayerSquad(CSquad* squad)
             spawned.push_back(unit->id);
         }
     }
+    for (int id : SwapTutorialUnits(squad))
+        if (std::find(spawned.begin(), spawned.end(), id) == spawned.end())
+            spawned.push_back(id);
     m_playerEntryAreaId = FindSquadEntryArea();
     PlaceSquadAtEntry(spawned);
     SetUpSquads(squad, excluded);
@@ -561,6 +574,67 @@ void CTactGame::SpawnPlayerSquad(CSquad* squad)
         ChooseEntryMarker();
     unitMng->SelectFirstReadySlot();
     m_endOfMission = false;
+}
+
+bool CTactGame::CopyCharacter(const CStratUnit& from, CStratUnit& to)
+{
+    CCharacter* source = from.GetCharacter();
+    CCharacter* target = to.GetCharacter();
+    if (!source || !target || source == target)
+        return false;
+    // The character's whole saved record is the character data: it is copied through it.
+    MDSTextOutStream out(true);
+    CMDSStream writing(&out);
+    source->LoadSave(lsSave | lsOpen | lsClose, &writing, "", lsmState);
+    const std::string text(out.MemoryText() ? out.MemoryText() : "", out.MemoryTextLength());
+    olk::Release(out.MemoryText());
+    TextLoader loader(text.c_str());
+    CMDSStream reading(&loader);
+    olk::CAssertReturnScope returning;
+    return target->LoadSave(lsLoad | lsOpen | lsClose, &reading, "", lsmState) == 0;
+}
+
+std::vector<int> CTactGame::SwapTutorialUnits(CSquad* squad)
+{
+    std::vector<int> made;
+    CMission* mission = AsMission(m_mission);
+    auto* unitMng = dynamic_cast<CUnitMng*>(m_managers[TMS_UNIT]);
+    CBarracks* barracks = FindBarracks();
+    if (!mission || !unitMng || !barracks || !squad || !mission->isStoryMission || mission->missionStoryOrigin != 22 ||
+        !mission->tutorialMissionUnits)
+        return made;
+    const STutorialMissionUnits& units = *mission->tutorialMissionUnits;
+    // The indices come with the mission, from a save too: one that names no soldier swaps nothing.
+    auto known = [&](int id) {
+        if (barracks->GetUnit(id))
+            return true;
+        GEN_LOG("The tutorial mission names soldier %d, who is not in the barracks; no swap", id);
+        return false;
+    };
+    auto bring = [&](int id, int slot) {
+        barracks->RemoveUnitFromSquad(id, false);
+        CStratUnit* soldier = barracks->GetUnit(id);
+        if (!barracks->AddUnitToSquad(id, slot, true, false) || !soldier) {
+            GEN_LOG("The tutorial's soldier %d cannot take squad slot %d", id, slot);
+            return;
+        }
+        CTactUnit* unit = unitMng->FindUnitByStratUnit(id);
+        if (!unit)
+            unit = unitMng->CreateUnit(soldier);
+        if (!unit)
+            return;
+        unit->actSquad = unit->origSquad = 0;
+        unitMng->AssignSquadSlot(slot, unit->id);
+        made.push_back(unit->id);
+    };
+    if (mission->missionPhase == 1 && squad->GetUnit(0) && units.unit2 != -1 && known(units.unit2) &&
+        known(units.unit4)) {
+        CopyCharacter(*barracks->GetUnit(units.unit4), *squad->GetUnit(0));
+        bring(units.unit2, 1);
+    }
+    if (mission->missionPhase == 2 && units.unit3 != -1 && known(units.unit3))
+        bring(units.unit3, 2);
+    return made;
 }
 
 void CTactGame::PlaceSquadAtEntry(const std::vector<int>& unitIds)
@@ -640,6 +714,13 @@ bool CTactGame::HasNextMissionPhase() const
 {
     const CMission* mission = AsMission(m_mission);
     return mission && !mission->missionDone && !m_objectives.missionEnd && mission->HasNextPhase();
+}
+
+bool CTactGame::AnyPlayerUnitInExitBox() const
+{
+    std::vector<int> inside;
+    m_objectives.CountPlayerUnitsInBox(&inside);
+    return !inside.empty();
 }
 
 void CTactGame::ConfirmMissionEnd()

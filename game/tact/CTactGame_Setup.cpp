@@ -153,8 +153,8 @@ void CTactGame::ShowDeploymentAreas(CTactScene* scene)
     if (!m_generator || !engine)
         return;
     CAreasMng& areas = m_generator->GetAreaSet();
-    const SCapsuleModelEntry& offered = m_capsuleModels[0];
-    SCapsuleModelEntry& chosen = m_capsuleModels[1];
+    const CCapsuleModelEntry& offered = m_capsuleModels[0];
+    CCapsuleModelEntry& chosen = m_capsuleModels[1];
     for (int area = areas.FindAreaFrom(0, DEPLOYMENT_AREA); area >= 0;
          area = areas.FindAreaFrom(area + 1, DEPLOYMENT_AREA)) {
         areas.PlaceModels(area, engine, offered.bottomModel.c_str());
@@ -205,9 +205,9 @@ void CTactGame::HoverDeployment(int x, int y, int width, int height)
         return;
     CAreasMng& areas = m_generator->GetAreaSet();
     UScene* engine = m_minimapScene ? m_minimapScene->GetScene() : nullptr;
-    const SCapsuleModelEntry& offered = m_capsuleModels[0];
-    const SCapsuleModelEntry& chosen = m_capsuleModels[1];
-    SCapsuleModelEntry& hover = m_capsuleModels[2];
+    const CCapsuleModelEntry& offered = m_capsuleModels[0];
+    const CCapsuleModelEntry& chosen = m_capsuleModels[1];
+    CCapsuleModelEntry& hover = m_capsuleModels[2];
     int area = -1, point = -1;
     if (PickDeploymentPoint(x, y, width, height, area, point)) {
         if ((area == hover.areaId && point == hover.pointIndex) ||
@@ -232,8 +232,8 @@ void CTactGame::SetDeploymentPosition(int x, int y, int width, int height)
         return;
     std::fputs("Capsula possition setting\n", stdout);
     std::fflush(stdout);
-    SCapsuleModelEntry& chosen = m_capsuleModels[1];
-    SCapsuleModelEntry& hover = m_capsuleModels[2];
+    CCapsuleModelEntry& chosen = m_capsuleModels[1];
+    CCapsuleModelEntry& hover = m_capsuleModels[2];
     if (hover.areaId < 0 || hover.pointIndex < 0 ||
         (hover.areaId == chosen.areaId && hover.pointIndex == chosen.pointIndex))
         return;

@@ -6,6 +6,7 @@
 #include "game/map/CAreasMng.h"
 #include "game/map/CNavGraphMng.h"
 #include "game/map/CPlatformMng.h"
+#include "game/strat/CBarracks.h"
 #include "game/strat/CMission.h"
 #include "game/strat/CSquad.h"
 #include "game/strat/CStratUnit.h"
@@ -108,7 +109,7 @@ void CTactGame::BuildNavGraph(CNodeInfo* root)
     }
 }
 
-void CTactGame::SetUpSquads(CSquad* squad, const std::vector<int>& excluded)
+void CTactGame::ConnectSquadServices()
 {
     CSquadMng* squads = GetSquadMng();
     auto* unitMng = dynamic_cast<CUnitMng*>(m_managers[TMS_UNIT]);
@@ -127,6 +128,16 @@ void CTactGame::SetUpSquads(CSquad* squad, const std::vector<int>& excluded)
     squads->SetStartAreas(FindStartArea(true), FindStartArea(false));
     squads->SetCapsuleStart(capsule);
     squads->SetLandingDirection(capsule ? GetCapsuleDirection() : -1);
+}
+
+void CTactGame::SetUpSquads(CSquad* squad, const std::vector<int>& excluded)
+{
+    CSquadMng* squads = GetSquadMng();
+    auto* unitMng = dynamic_cast<CUnitMng*>(m_managers[TMS_UNIT]);
+    if (!squads || !unitMng)
+        return;
+    ConnectSquadServices();
+    CBarracks* barracks = FindBarracks();
 
     // The soldiers are already units standing by the entry: their definitions find those units.
     // Without barracks to find a soldier in, the squad takes the tactical unit itself.
@@ -158,4 +169,25 @@ void CTactGame::ThinkSquads()
 {
     if (CSquadMng* squads = GetSquadMng())
         squads->ThinkAll();
+}
+
+void CTactGame::AfterLoadRecord()
+{
+    // The units take their soldiers again (the strategic part of the save was read first), the
+    // squads their services and their AI's links into the map's navigation graph.
+    auto* unitMng = dynamic_cast<CUnitMng*>(m_managers[TMS_UNIT]);
+    if (unitMng)
+        if (CBarracks* barracks = FindBarracks())
+            unitMng->RefreshFromBarracks(*barracks);
+    ConnectSquadServices();
+    if (CSquadMng* squads = GetSquadMng())
+        for (auto& squad : squads->squadList)
+            if (squad && squad->AI)
+                squad->AI->ResolveAfterLoad();
+    AfterLoad();
+    // The loaded scene is finished for play when the shell enters the mission (the generator still
+    // exists until then): the frame's work waits for that. A save read without a mission's scene
+    // has nothing to play.
+    if (m_generator || !m_mainSceneObject)
+        m_sceneReady = false;
 }

@@ -194,12 +194,6 @@ CTactStorySeam* CTactGame::StorySeam()
     return m_ownStorySeam.get();
 }
 
-void CTactGame::ResolveTactEventIds()
-{
-    for (SubTactEvent& event : m_tactEventList.events)
-        event.configEventId = g_GameConfigDB ? g_GameConfigDB->eventTable.FindByName(event._event_name.c_str()) : -1;
-}
-
 void CTactGame::ResetStoryRunState()
 {
     RunState() = StoryRunState();

@@ -352,13 +352,30 @@ int CTactObjectivesWorld::GetFirstReadySelected() const
 
 int CTactObjectivesWorld::SpawnKillTarget(const SFieldId& field)
 {
-    // Making a unit of a definition needs the squad manager's spawning, which this mission lacks:
-    // no target is made (the objectives then play the phase as an elimination).
-    (void)field;
-    if (!Squads())
+    CSquadMng* squads = Squads();
+    CUnitMng* units = Units();
+    if (!squads || !units)
         return -1;
-    Log("no unit definition for the target can be spawned", -1);
-    return -1;
+    // The target is a hostile squad of its own, made from the unit definition of the objective and
+    // set down on the field; a definition the configuration cannot make gives no target.
+    CTactSquad* squad = squads->AddSquad("Kill_target");
+    if (!squad)
+        return -1;
+    squad->SetSide(2, false, false);
+    squad->SetControl(false, true);
+    const int definition = squad->AddDefinition(SUnitDefinition::OfRace(KILL_TARGET_RACE, KILL_TARGET_TEMPLATE, 0));
+    const int id = squad->SpawnUnit(definition);
+    CTactUnit* unit = id >= 0 ? units->GetUnit(id) : nullptr;
+    if (!unit) {
+        Log("the unit definition of the target spawned no unit", definition);
+        return -1;
+    }
+    if (!unit->CanStandAt(field, true) || !unit->Place(field, 0)) {
+        Log("the target cannot stand on its field", id);
+        return -1;
+    }
+    squad->AddItemToUnit(*unit, KILL_TARGET_ITEM);
+    return id;
 }
 
 bool CTactObjectivesWorld::GetRandomPassableField(int footprintClass, uint32_t mask, SFieldId& out)

@@ -52,6 +52,11 @@ public:
     void PlanMoveTo(int unitId, const SFieldId& field) override;
     void OrderSquadToFollow(int objectiveUnitId, int leaderId) override;
     int GetFirstReadySelected() const override;
+    // The target of a Kill phase: a unit of race 16 made from template 6 (what they select is the
+    // configuration's; the squad's own unit, no count of its own), carrying the "Obelisk psi field".
+    static constexpr int KILL_TARGET_TEMPLATE = 6;
+    static constexpr int KILL_TARGET_RACE = 16;
+    static constexpr const char* KILL_TARGET_ITEM = "Obelisk psi field";
     int SpawnKillTarget(const SFieldId& field) override;
     bool GetRandomPassableField(int footprintClass, uint32_t mask, SFieldId& out) override;
     bool GetFieldPosition(const SFieldId& field, Vector3& out) const override;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <vector>
 
+class CMDSStream;
 class CMission;
 class CTactGame;
 class SceneNode;
@@ -154,6 +155,8 @@ public:
     CObjectivesWorld& World() const;
 
     void Reset();
+    // The record "Objectives" of the save game (pass mask 2), with the statistics nested.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
     // The phase's goals from the game's mission; false without a mission or for an unknown type.
     bool Init(bool fromSavedGame);
     bool Setup(bool fromSavedGame);
@@ -219,6 +222,7 @@ private:
     {
         int fit = 0, wounded = 0, out = 0, hitPoints = 0;
     };
+    int LoadSaveKeys(int flags, CMDSStream* stream, const char* fieldName, int mask);
     Forces Count(std::vector<int32_t>& units, bool removeDead) const;
     void EmptyDetectionBox();
     bool AreaBox(int area, float margin, Vector3& low, Vector3& high) const;

@@ -158,7 +158,12 @@ IHitResolution& CItemEffects::Resolution()
 void CItemEffects::ApplyToUnit(CTactUnit* user, const CItem& item, CTactUnit& target, float factor, int a, int b,
                                int c)
 {
+    const bool able = target.GetHealthState() <= 1 && !target.dead;
     Resolution().Resolve(user, item, target, factor, a, b, c);
+    // A unit this use took out of action counts for its user in the mission's statistics.
+    if (user && able && (target.GetHealthState() >= 2 || target.dead))
+        if (IUnitStatistics* statistics = CTactUnit::GetStatistics())
+            statistics->Incapacitated(user->GetId(), target.GetId());
 }
 
 void CItemEffects::ApplyAreaOfUse(CTactUnit& user, const CItem& item, int a, int b)

@@ -52,6 +52,17 @@ public:
     }
 };
 
+// What the mission's statistics hear of the units, by unit id: a unit put out of action by another,
+// a player's unit spotting an enemy, a shot that hit or missed its target. Nothing by default.
+class IUnitStatistics
+{
+public:
+    virtual ~IUnitStatistics() = default;
+    virtual void Incapacitated(int sourceId, int targetId) { (void)sourceId, (void)targetId; }
+    virtual void Spotted(int sourceId, int targetId) { (void)sourceId, (void)targetId; }
+    virtual void Shot(int shooterId, int targetId, bool missed) { (void)shooterId, (void)targetId, (void)missed; }
+};
+
 // The tactical debug console's move-style setting (0 default; 2, 3 and 4 pick the move styles 4, 6
 // and 2 of new move steps).
 void SetMoveStyleSetting(int setting);
@@ -295,6 +306,9 @@ public:
     static float BlastKnockForce(float distance, float effectiveRadius);
     // What a blast does to the units it catches (the item effects); none: nothing. Not owned.
     static void SetItemEffects(IUnitItemEffects* effects);
+    // Where the units report what the mission's statistics count (not owned; null: nowhere).
+    static void SetStatistics(IUnitStatistics* statistics);
+    static IUnitStatistics* GetStatistics();
     // The attack entries (aim 21, item-use begin 22, use 23, end 24), each with a copy of the attack
     // and facing dir: the aim takes the right-hand weapon's aim time and needs that weapon and a
     // field other than a ladder; the use takes the fire mode's use time (45 when either gives none)

@@ -328,12 +328,23 @@ void CTactUnit::LogDeath() const
 namespace {
 
 IUnitItemEffects* g_itemEffects = nullptr;
+IUnitStatistics* g_statistics = nullptr;
 
 }   // namespace
 
 void CTactUnit::SetItemEffects(IUnitItemEffects* effects)
 {
     g_itemEffects = effects;
+}
+
+void CTactUnit::SetStatistics(IUnitStatistics* statistics)
+{
+    g_statistics = statistics;
+}
+
+IUnitStatistics* CTactUnit::GetStatistics()
+{
+    return g_statistics;
 }
 
 float CTactUnit::BlastKnockForce(float distance, float effectiveRadius)
@@ -467,6 +478,8 @@ void CTactUnit::ExecuteAttack(CItem* item, int hand, int event, int entryIndex, 
         const int rounds = std::max(1, GetRoundsPerAttack(*item));
         const SShotResult shot =
             ResolveShot(*param, accuracy, recoil, rounds, param->roundNumber, GetItemUsedSkill(*item, 0), rounds > 1);
+        if (g_statistics && target)
+            g_statistics->Shot(id, target->id, !shot.hit);
         if (shot.hit && g_itemEffects)
             if (CTactUnit* hit = m_unitMng->GetUnit(shot.hitUnitId))
                 g_itemEffects->ApplyHit(*this, *item, *hit, shot.hits, shot.special, 4);

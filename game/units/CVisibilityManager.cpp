@@ -273,10 +273,11 @@ void CVisibilityManager::OnSquadSighting(CTactUnit& e, int32_t t, bool announce,
     const int32_t last = LastSeenByPlayer(ANY_MODE);
     if (last >= VIS_TICK_INFINITE || t - last <= 150)
         return;
-    // The mission statistics count the sighting once the tactical game takes them.
     if (!announce || (requireUnhurt && !m_owner->IsUnhurt()))
         return;
     units->LogUnitEvent("ENEMY_SPOTTED", {&e});
+    if (IUnitStatistics* statistics = CTactUnit::GetStatistics())
+        statistics->Spotted(e.id, m_owner->id);
     e.newEnemy = m_owner->id;
     e.PlayExclamation(tableIndex == 1 ? 24 : 23, 1.0f);
 }

@@ -1,0 +1,111 @@
+// The running mission of a tactical save ("TactGame" with its managers, event flags, holes, clock,
+// logger, objectives, area effects, views, placed items and title), read from the input through the
+// record file reader inside the returning scope, as the program reads a save, into a game whose
+// mission has the managers of a small map; a game that read it runs a few ticks and is saved again.
+#include "fuzz/RecordFuzzSupport.h"
+#include "game/map/CAreasMng.h"
+#include "game/map/CDoorMng.h"
+#include "game/map/CGroundMng.h"
+#include "game/map/CNodesInfoMng.h"
+#include "game/map/CPathMng.h"
+#include "game/map/CPlatformMng.h"
+#include "game/map/PlatformCreator.h"
+#include "game/tact/CTactGame.h"
+#include "game/units/CProjectileMng.h"
+#include "game/units/CSquadMng.h"
+#include "game/units/CTactUnit.h"
+#include "game/units/CUnitMng.h"
+#include "libvorrel/core/MDSRecordFields.h"
+#include "olk/CAString.h"
+#include "olk/LogFacility.h"
+
+#include <memory>
+
+FUZZ_HARNESS_START()
+
+namespace {
+
+struct SavedGame
+{
+    CTactGame* game = nullptr;
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+    {
+        return game->LoadSave(flags, stream, fieldName, mask);
+    }
+};
+
+// A game with the managers of a 12 x 12 floor, as a mission's loading leaves it.
+CTactGame& TheGame()
+{
+    static CTactGame* game = [] {
+        fuzzsupport::GlobalArchive();
+        auto* made = new CTactGame();
+        auto creator = std::make_unique<PlatformCreator>();
+        SPlatformDef floor;
+        floor.width = floor.height = 12;
+        floor.axis = 2;
+        floor.passable = 1;
+        floor.ceiling = 6;
+        creator->platforms.push_back(floor);
+        made->SetManager(TMS_PLATFORM, new CPlatformMng(made, std::move(creator)));
+        made->SetManager(TMS_UNIT, new CUnitMng(made));
+        made->SetManager(TMS_GROUND, new CGroundMng(made));
+        made->SetManager(TMS_DOOR, new CDoorMng(made));
+        made->SetManager(TMS_PROJECTILE, new CProjectileMng(made));
+        made->SetManager(TMS_PATH, new CPathMng(made));
+        made->SetManager(TMS_AREA, new CAreaMng(made));
+        made->SetManager(TMS_NODES_INFO, new CNodesInfoMng(made));
+        made->SetManager(TMS_SQUAD, new CSquadMng(made));
+        made->BindManagers();
+        auto* platforms = static_cast<CPlatformMng*>(made->GetManager(TMS_PLATFORM));
+        auto* units = static_cast<CUnitMng*>(made->GetManager(TMS_UNIT));
+        platforms->SetShapes(units);
+        platforms->ComputeAllFieldFlags();
+        return made;
+    }();
+    return *game;
+}
+
+}   // namespace
+
+static void WriteSeeds()
+{
+    CTactGame& game = TheGame();
+    auto* units = static_cast<CUnitMng*>(game.GetManager(TMS_UNIT));
+    CTactUnit* unit = units->CreateUnit(nullptr);
+    unit->Place(SFieldId{0, 3, 4}, 2);
+    units->AssignSquadSlot(0, unit->id);
+    game.StartClock();
+    game.GetObjectives().missionObjective = 12;
+    game.GetObjectives().playerUnitsIds = {unit->id};
+    game.GetObjectives().tactStats.RegisterShot(unit->id, 1, true);
+    SHoleRecord hole;
+    hole.shape = 1;
+    hole.nodeId = 7;
+    hole.x = 10.0f;
+    game.SetHoles({hole});
+    SavedGame saved{&game};
+    fuzzsupport::SaveRecord("game.txt", saved, lsmState);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzsupport::WriteFile("input.txt", data, size);
+    olk::CAssertReturnScope returning;
+    olk::CVirtualFileSystem workingDirectory;
+    olk::CAString path;
+    path = "input.txt";
+    SavedGame saved{&TheGame()};
+    if (LoadRecordFile(&workingDirectory, path, saved, lsmState) != 0)
+        return 0;
+    CTactGame& game = *saved.game;
+    uint32_t now = game.GetLastFrameTime();
+    game.ResumeGame();
+    for (int frame = 0; frame < 4; ++frame)
+        game.Update(now += 34);
+    game.SetGameSpeed(0);
+    olk::CAString out;
+    out = "output.txt";
+    SaveRecordFile(&workingDirectory, out, saved, lsmState);
+    return 0;
+}

@@ -1,0 +1,196 @@
+// A mission saved while it is played and loaded again in the running game application: the
+// tutorial's opening mission runs a while, the game is saved, the mission runs on and changes (its
+// first soldier leaves the map), and loading the save from the mission brings back its units where they
+// stood, their plans, the objectives, the clock and the random sequence; the loaded mission then
+// plays on. The loaded frame is kept as build/sanitize/pictures/saved-mission-loaded.png.
+
+#include "game/configdb/MissionRecords.h"
+#include "game/map/CPlatformMng.h"
+#include "game/shell/CProfileManager.h"
+#include "game/shell/CSaveManager.h"
+#include "game/strat/CMission.h"
+#include "game/tact/CCameraMng.h"
+#include "game/tact/CCutscenePerformer.h"
+#include "game/tact/CTactGame.h"
+#include "game/tact/CTactScene.h"
+#include "game/units/CTactUnit.h"
+#include "game/units/CUnitMng.h"
+#include "tests/game/shell/ProfileTestSupport.h"
+#include "tests/game/stratgui/RunningGlobeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+struct UnitSnapshot
+{
+    int id = -1;
+    int stratId = -1;
+    bool placed = false;
+    int pId = -1, x = -1, y = -1;
+    bool operator==(const UnitSnapshot& o) const
+    {
+        return std::tie(id, stratId, placed, pId, x, y) == std::tie(o.id, o.stratId, o.placed, o.pId, o.x, o.y);
+    }
+};
+
+std::vector<UnitSnapshot> Snapshot(CTactGame& game)
+{
+    std::vector<UnitSnapshot> out;
+    auto* units = dynamic_cast<CUnitMng*>(game.GetManager(TMS_UNIT));
+    if (!units)
+        return out;
+    for (int i = 0; i < units->GetUnitCount(); ++i) {
+        const CTactUnit* unit = units->GetUnit(i);
+        if (!unit)
+            continue;
+        UnitSnapshot s;
+        s.id = unit->id;
+        s.stratId = unit->stratId;
+        s.placed = unit->IsPlaced();
+        const SFieldId field = unit->GetLastPlannedField();
+        s.pId = field.pId;
+        s.x = field.x;
+        s.y = field.y;
+        out.push_back(s);
+    }
+    return out;
+}
+
+class SavedMission : public RunningGlobe
+{
+protected:
+    void SetUp() override
+    {
+        CGameRoot::SetTactGameFactory(&CTactGame::Create);
+        CCameraMng::RegisterFactories();
+        CCutscenePerformer::RegisterFactory();
+        if (plat::IsStarted())
+            plat::Shutdown();
+        RunningGlobe::SetUp();
+    }
+    void TearDown() override
+    {
+        RunningGlobe::TearDown();
+        for (int slot : {TMS_CAMERA, TMS_SCENE_INTERFACE, TMS_CUTSCENE})
+            CTactGame::SetManagerFactory(slot, nullptr);
+        CTactGame::ResetStoryRunState();
+        CGameRoot::SetTactGameFactory(nullptr);
+    }
+    // A profile to save into, then a new game with the tutorial up to its running mission.
+    void StartTutorialMission()
+    {
+        shell.window->PostCommand(11, nullptr);
+        shell.Frame();
+        CProfileManager* profiles = shell.game->GetProfileManager();
+        ASSERT_NE(profiles, nullptr);
+        ASSERT_TRUE(profiles->CreateProfile(profiletest::Name(u"Saver"), 1, nullptr));
+        shell.window->PostCommand(22, nullptr);
+        for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
+            shell.Frame();
+        ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+        ASSERT_NE(shell.game->GetSaveManager(), nullptr);
+    }
+    // The clock runs at normal speed for the ticks (whole steps of the game's own loop).
+    void PlayTicks(CTactGame& game, int ticks)
+    {
+        game.ResumeGame();
+        const int target = game.GetGameTick() + ticks;
+        uint32_t now = game.GetLastFrameTime();
+        for (int frame = 0; frame < ticks * 4 && game.GetGameTick() < target; ++frame) {
+            now += 34;
+            game.Update(now);
+        }
+        game.SetGameSpeed(0);
+    }
+    int SaveIndexOf(const char16_t* name)
+    {
+        CSaveManager* saves = shell.game->GetSaveManager();
+        for (int i = 0; i < saves->GetSaveCount(); ++i)
+            if (saves->GetSave(i)->name.GetText().Compare(name) == 0)
+                return i;
+        return -1;
+    }
+};
+
+TEST_F(SavedMission, AMissionSavedMidPlayLoadsAgainAndPlaysOn)
+{
+    StartTutorialMission();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    CTactUnit* soldier = units->GetSlotUnit(0);
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_TRUE(soldier->IsPlaced());
+
+    PlayTicks(*game, 40);
+    const std::vector<UnitSnapshot> atSave = Snapshot(*game);
+    ASSERT_FALSE(atSave.empty());
+    const int tickAtSave = game->GetGameTick();
+    const int objectiveAtSave = game->GetObjectives().missionObjective;
+    const std::vector<int32_t> playersAtSave = game->GetObjectives().playerUnitsIds;
+    const int winCounterAtSave = game->GetObjectives().winCounter;
+    const bool boxAtSave = game->GetObjectives().detectBBoxMinX <= game->GetObjectives().detectBBoxMaxX;
+
+    CSaveManager* saves = shell.game->GetSaveManager();
+    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Midway"), nullptr, 1, false, ""));
+    // The random numbers the mission draws after the save.
+    std::vector<int> drawnAfterSave;
+    for (int i = 0; i < 5; ++i)
+        drawnAfterSave.push_back(game->DrawMissionRandom(1000));
+
+    // The mission goes on and changes: the clock runs, the first soldier is taken off the map.
+    PlayTicks(*game, 60);
+    EXPECT_GT(game->GetGameTick(), tickAtSave);
+    soldier->Unplace();
+    ASSERT_FALSE(soldier->IsPlaced());
+
+    saves->SelectSave(SaveIndexOf(u"Midway"));
+    ASSERT_GE(saves->GetSelectedSave(), 0);
+    shell.game->DispatchCommand(111, nullptr, 0);
+    for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
+        shell.Frame();
+    ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+    ASSERT_FALSE(shell.game->HasLoadFailed());
+
+    CTactGame* loaded = CTactGame::GetCurrent();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->IsSceneReady());
+    auto* mission = dynamic_cast<CMission*>(loaded->GetMission());
+    ASSERT_NE(mission, nullptr);
+    ASSERT_NE(mission->GetTemplate(), nullptr);
+    EXPECT_EQ(std::string(mission->GetTemplate()->name.c_str()), "Tutorial1");
+
+    // Units, objectives and clock as they were at the save.
+    EXPECT_EQ(Snapshot(*loaded), atSave);
+    EXPECT_EQ(loaded->GetGameTick(), tickAtSave);
+    EXPECT_EQ(loaded->GetObjectives().missionObjective, objectiveAtSave);
+    EXPECT_EQ(loaded->GetObjectives().playerUnitsIds, playersAtSave);
+    EXPECT_EQ(loaded->GetObjectives().winCounter, winCounterAtSave);
+    EXPECT_EQ(loaded->GetObjectives().detectBBoxMinX <= loaded->GetObjectives().detectBBoxMaxX, boxAtSave);
+    EXPECT_FALSE(loaded->GetObjectives().missionEnd);
+    std::vector<int> drawnAfterLoad;
+    for (int i = 0; i < 5; ++i)
+        drawnAfterLoad.push_back(loaded->DrawMissionRandom(1000));
+    EXPECT_EQ(drawnAfterLoad, drawnAfterSave);
+
+    // The loaded mission plays on: its clock runs and its first soldier stands on the map.
+    auto* loadedUnits = dynamic_cast<CUnitMng*>(loaded->GetManager(TMS_UNIT));
+    ASSERT_NE(loadedUnits, nullptr);
+    ASSERT_NE(loadedUnits->GetSlotUnit(0), nullptr);
+    EXPECT_TRUE(loadedUnits->GetSlotUnit(0)->IsPlaced());
+    Frames(3);
+    Picture("saved-mission-loaded", "saved-mission.tga");
+    PlayTicks(*loaded, 30);
+    EXPECT_GE(loaded->GetGameTick(), tickAtSave + 30);
+    EXPECT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+}
+
+}   // namespace
