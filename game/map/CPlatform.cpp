@@ -82,6 +82,24 @@ void CPlatform::CacheSteps()
         const int g = def ? GridDirection(*def, d) : d;
         m_stepX[d] = int8_t(STEP_DX[g]);
         m_stepY[d] = int8_t(STEP_DY[g]);
+        for (int side = 0; side < 4; ++side) {
+            if (!def) {
+                m_crossLinks[d * 4 + side] = nullptr;
+                continue;
+            }
+            // A diagonal step takes set A when it moves, along the side it crosses, toward the
+            // side (s + 3) mod 4: toward x - 1 across side 0, y - 1 across 1, x + 1 across 2,
+            // y + 1 across 3.
+            bool setA;
+            switch (side) {
+            case 0: setA = m_stepX[d] < 0; break;
+            case 1: setA = m_stepY[d] < 0; break;
+            case 2: setA = m_stepX[d] > 0; break;
+            default: setA = m_stepY[d] > 0; break;
+            }
+            m_crossLinks[d * 4 + side] =
+                (d & 1) == 0 ? &def->sideLinks[side] : setA ? &def->diagLinksA[side] : &def->diagLinksB[side];
+        }
     }
 }
 
@@ -91,29 +109,12 @@ CPlatform::SFieldStep CPlatform::StepAcross(int x, int y, int d) const
     if (d < 0 || d > 7 || !def)
         return none;
     const int nx = x + m_stepX[d], ny = y + m_stepY[d];
-    int side;
-    if (nx < 0)
-        side = 3;
-    else if (nx >= m_width)
-        side = 1;
-    else if (ny < 0)
-        side = 0;
-    else
-        side = 2;
-    const int position = (side & 1) ? y : x;
-    const LinkArray* links;
-    if ((d & 1) == 0) {
-        links = &def->sideLinks[side];
-    } else {
-        bool setA;
-        switch (side) {
-        case 0: setA = nx < x; break;
-        case 1: setA = ny < y; break;
-        case 2: setA = nx > x; break;
-        default: setA = ny > y; break;
-        }
-        links = setA ? &def->diagLinksA[side] : &def->diagLinksB[side];
-    }
+    // The side left: 3 or 1 when the column leaves the grid, else 0 or 2 (chosen without branches:
+    // the direction is anybody's guess on a walk).
+    const bool columnOut = unsigned(nx) >= unsigned(m_width);
+    const int side = columnOut ? (nx < 0 ? 3 : 1) : (ny < 0 ? 0 : 2);
+    const int position = columnOut ? y : x;
+    const LinkArray* links = m_crossLinks[d * 4 + side];
     if (position < 0 || size_t(position) >= links->size())
         return none;
     const SFieldLink& link = (*links)[size_t(position)];

@@ -127,6 +127,11 @@ private:
     uint64_t m_widthReciprocal = 0;   // turns a field index into its row without a division
     int8_t m_stepX[8] = {};
     int8_t m_stepY[8] = {};
+    // The link array a step in direction d reads when it leaves the grid across side s, at
+    // [d * 4 + s]: the side's links for a straight step, else its diagonal set A or B by the way the
+    // step turns (fixed by the direction's offsets). So the step across needs no branch on the
+    // direction or the side. Null without a definition.
+    const LinkArray* m_crossLinks[32] = {};
 };
 
 // A footprint shape: a grid of '0' (empty) and '1' (covered) cells with its main cell and the

@@ -421,8 +421,7 @@ void CPlatformMng::Fill(const SFieldId& field, int footprintClass, bool fromOpMa
         while (i < n && GetNeighbourField(m_planFields[size_t(plan.from[i])], plan.direction[i], m_planFields[i]))
             ++i;
         if (i == n) {
-            for (size_t k = skipStart ? 1 : 0; k < n; ++k)
-                list.push_back(m_planFields[k]);
+            list.insert(list.end(), m_planFields.begin() + (skipStart ? 1 : 0), m_planFields.end());
             return;
         }
     }

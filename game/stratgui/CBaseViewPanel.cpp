@@ -57,6 +57,27 @@ bool CutCircle(float ox, float oy, float dx, float dy, float radius, float& t)
     return t >= 0.0f;
 }
 
+// SceneNode::ProjectToScreen with the camera of the node's scene already looked up (the labels'
+// nodes share one): the node's world centre through the camera's modelview and projection onto its
+// viewport. The arithmetic is the node's own, so the pixels are the same.
+bool ProjectWithCamera(const SceneNode& node, const SceneCamera& camera, Vector2& out)
+{
+    const AABBox& box = node.GetBoundingBox();
+    Vector3 c((box.min.x + box.max.x) / 2.0f, (box.min.y + box.max.y) / 2.0f, (box.min.z + box.max.z) / 2.0f);
+    if (const Matrix4* world = node.GetWorldMatrix())
+        world->TransformPoint(c);
+    Vector4 p(c.x, c.y, c.z, 1.0f);
+    camera.GetModelview().Transform(p);
+    camera.GetProjection().Transform(p);
+    p.Homogenize();
+    const int* viewport = camera.GetViewport();
+    const int w = viewport[2];
+    const int h = viewport[3];
+    out.x = float(w) * p.x * 0.5f + float(w / 2) + float(viewport[0]);
+    out.y = float(h) * p.y * 0.5f + float(h / 2) + float(viewport[1]);
+    return true;
+}
+
 } // namespace
 
 CBaseViewPanel::CBaseViewPanel(CGUIWnd* parent, bool small) : CGUIControl(parent), m_small(small)
@@ -307,8 +328,7 @@ void CBaseViewPanel::Update()
     if (scene != m_scene)
         m_pickedNode = nullptr;
     m_scene = scene;
-    m_absX = GetAbsPosX();
-    m_absY = GetAbsPosY();
+    UpdateAbsPosition();
     if (SceneCamera* camera = scene->GetCurrentCamera()) {
         const int desktopHeight = GetDesktop() ? GetDesktop()->GetClientHeight() : 0;
         const int viewport[4] = {m_absX, desktopHeight - GetHeight() - m_absY, GetWidth(), GetHeight()};
@@ -318,6 +338,34 @@ void CBaseViewPanel::Update()
     }
     UpdateCamera();
     UpdateSelectedBase();
+}
+
+void CBaseViewPanel::UpdateAbsPosition()
+{
+    // Which ancestors are drawable is asked of each by its class name, which costs more than the
+    // rest of an unchanged frame: the walk is repeated only when a parent changed. A parent is
+    // looked at only after its child was found to still have it.
+    bool same = !m_absChain.empty() && m_absChain.front() == this;
+    for (size_t i = 0; same && i < m_absChain.size(); ++i)
+        same = m_absChain[i]->GetParent() == m_absChainParents[i];
+    if (!same) {
+        m_absChain.clear();
+        m_absChainParents.clear();
+        // The ancestors GetAbsPosX walks: up to a root or a parent that is not drawable.
+        for (const CGUIDrawable* at = this; at; at = at->IsRoot() ? nullptr : AsDrawable(at->GetParent())) {
+            m_absChain.push_back(at);
+            m_absChainParents.push_back(at->GetParent());
+        }
+    }
+    // As GetAbsPosX and GetAbsPosY sum them: from the top down, each sum kept within 2^30.
+    constexpr int64_t limit = int64_t(1) << 30;
+    int x = 0, y = 0;
+    for (size_t i = m_absChain.size(); i-- > 0;) {
+        x = int(std::clamp<int64_t>(int64_t(m_absChain[i]->GetPosX()) + x, -limit, limit));
+        y = int(std::clamp<int64_t>(int64_t(m_absChain[i]->GetPosY()) + y, -limit, limit));
+    }
+    m_absX = x;
+    m_absY = y;
 }
 
 void CBaseViewPanel::UpdateCamera()
@@ -500,6 +548,8 @@ void CBaseViewPanel::LayoutBuildingLabels()
     const float centreX = float(GetWidth()) * 0.5f, centreY = float(GetHeight()) * 0.5f;
     // The panel's place as this frame's Update found it.
     const int panelX = m_absX, panelY = m_absY;
+    // The camera the labels' nodes project through, looked up once for all of them.
+    const SceneCamera* camera = m_scene ? m_scene->GetCurrentCamera() : nullptr;
     bool turned = false;
     int count = 0;
     for (BaseLabelEntry& entry : m_labels) {
@@ -528,7 +578,10 @@ void CBaseViewPanel::LayoutBuildingLabels()
         }
         SceneNode* node = slot ? (slot->buildingNode ? slot->buildingNode : slot->slotNode) : nullptr;
         Vector2 screen(0.0f, 0.0f);
-        if (node && node->ProjectToScreen(screen)) {
+        const bool projected = node && (node->GetScene() == m_scene && m_scene
+                                            ? camera && ProjectWithCamera(*node, *camera, screen)
+                                            : node->ProjectToScreen(screen));
+        if (projected) {
             entry.x = int(screen.x) - panelX;
             entry.y = desktopHeight - int(screen.y) - panelY;
         }

@@ -188,6 +188,12 @@ private:
     SceneNode* m_pickedNode = nullptr;
     int m_selectedBase = -1;
     int m_absX = 0, m_absY = 0;       // the panel's desktop position this frame
+    // m_absX and m_absY for this frame: GetAbsPosX and GetAbsPosY, summed over the drawable
+    // ancestors the last walk found while each of them still has the same parent.
+    void UpdateAbsPosition();
+    // The panel and its drawable ancestors up to the top one, and the parent each had then.
+    std::vector<const CGUIDrawable*> m_absChain;
+    std::vector<const CGUIHierarchyObject*> m_absChainParents;
     // What the scene's camera was last given, so that an unchanged frame gives it nothing.
     struct AppliedView
     {

@@ -705,6 +705,11 @@ private:
     // The walkable field the segment meets first in the scene; false when none.
     bool FieldAlongSegment(const CTactScene& scene, const Vector3& start, const Vector3& end, SFieldId& field,
                            int& quarter) const;
+    // The block of four fields toward the quarter hit and their centres, as PickQuadUnderCursor
+    // gives them for a field already found.
+    bool QuadAroundField(const SFieldId& field, int quarter, Vector3 corners[4]) const;
+    // PickUnit along a pick segment already taken (none: no unit, and no unit's flag is touched).
+    int PickUnitAlong(const Vector3* start, const Vector3* end, bool visibleOnly);
     bool StepOnce(uint32_t now, int32_t& d, bool& stopped);
     // Tutorial topic n raised when it is not processed yet.
     void RaiseTopic(int topic);

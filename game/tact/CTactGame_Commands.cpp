@@ -414,10 +414,18 @@ int CTactGame::PickUnit(float u, float v, bool visibleOnly)
     const CTactScene* scene = FindActiveScene();
     Vector3 p0;
     Vector3 p1;
-    m_unitUnderCursor = -1;
     if (!m_units || !scene || !scene->GetPickSegment(u, v, p0, p1))
+        return PickUnitAlong(nullptr, nullptr, visibleOnly);
+    return PickUnitAlong(&p0, &p1, visibleOnly);
+}
+
+int CTactGame::PickUnitAlong(const Vector3* start, const Vector3* end, bool visibleOnly)
+{
+    m_unitUnderCursor = -1;
+    if (!m_units || !start || !end)
         return -1;
-    const Vector3 direction = Unit(Sub(p1, p0));
+    const Vector3 p0 = *start;
+    const Vector3 direction = Unit(Sub(*end, p0));
     int best = -1;
     float bestExact = 0.0f;
     bool exactFound = false;
@@ -493,20 +501,37 @@ int CTactGame::ClassifyTarget(float u, float v, int& unit, SFieldId& field, int&
     if (m_dispatcher.freeRotateHeld)
         return 13;
     const int mode = m_mouseActionMode;
-    unit = PickUnit(u, v, true);
-    PickQuadUnderCursor(u, v, field, corners);
+    // One pick segment for every question about the point: the unit under it, the walkable field,
+    // the scene point and the door.
+    const CTactScene* scene = FindActiveScene();
+    Vector3 p0;
+    Vector3 p1;
+    const bool picked = scene && scene->GetPickSegment(u, v, p0, p1);
+    unit = PickUnitAlong(picked ? &p0 : nullptr, picked ? &p1 : nullptr, true);
+    // The field under the point: it answers both for the block of four around it and for the door
+    // standing on it.
+    int quarter = 0;
+    const bool onPlatform = picked && FieldAlongSegment(*scene, p0, p1, field, quarter);
+    if (onPlatform)
+        QuadAroundField(field, quarter, corners);
+    const SFieldId platformField = field;
     const bool validField = IsValidField(field);
     const bool passable = validField && m_units && m_units->IsPassable(field, 0, 0x4000);
-    SFieldId platformField;
-    int quarter = 0;
-    const bool onPlatform = FieldUnderCursor(u, v, platformField, quarter);
-    if (!PickScenePoint(u, v, scenePoint))
+    // The scene's first object along the segment gives the scene point and, in the main scene, the
+    // door's node.
+    SceneNode* sceneNode = nullptr;
+    if (picked && scene->GetScene()) {
+        int flags = 0;
+        sceneNode = scene->GetScene()->IntersectSegmentObjects(p0, p1, &scenePoint, &flags);
+    }
+    if (!sceneNode)
         scenePoint = NO_HIT_POINT;
     if (m_units) {
         const CTactScene* main = m_mainSceneObject.get();
-        Vector3 p0;
-        Vector3 p1;
-        if (main && main->GetPickSegment(u, v, p0, p1)) {
+        if (main == scene && picked) {
+            if (sceneNode)
+                door = m_units->GetDoorOfNode(sceneNode);
+        } else if (main && main->GetPickSegment(u, v, p0, p1)) {
             Vector3 hit;
             int index = -1;
             if (SceneNode* node = main->IntersectSegmentNodes(p0, p1, &hit, &index))

@@ -204,6 +204,11 @@ bool CTactGame::PickQuadUnderCursor(float u, float v, SFieldId& field, Vector3 c
     int quarter = 0;
     if (!FieldUnderCursor(u, v, field, quarter))
         return false;
+    return QuadAroundField(field, quarter, corners);
+}
+
+bool CTactGame::QuadAroundField(const SFieldId& field, int quarter, Vector3 corners[4]) const
+{
     const int xDirection = (quarter & 1) ? 2 : 6;
     const int yDirection = (quarter & 2) ? 0 : 4;
     SFieldId block[4] = {field, {}, {}, {}};

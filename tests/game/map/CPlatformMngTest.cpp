@@ -65,6 +65,41 @@ TEST_F(PlatformMng, StepsInsideAndAcrossPlatforms)
     EXPECT_FALSE(mng->GetNeighbourField(SFieldId{5, 0, 0}, 0, out));
 }
 
+// Every step that leaves a 3 x 3 floor reads the link array of the side it crosses (the column's
+// sides first at a corner): the side's own links for a straight step, for a diagonal one set A when
+// it moves along that side toward side (s + 3) mod 4, else set B. Each array here leads to its own
+// field of a 4 x 4 floor.
+TEST_F(PlatformMng, AStepAcrossASideReadsTheArrayOfItsSideAndTurn)
+{
+    SPlatformDef floor = Floor(3, 3);
+    auto fill = [](LinkArray& links, int code) { links.assign(3, SFieldLink{1, code, 1}); };
+    for (int side = 0; side < 4; ++side) {
+        fill(floor.sideLinks[side], side);
+        fill(floor.diagLinksA[side], 4 + side);
+        fill(floor.diagLinksB[side], 8 + side);
+    }
+    Make({floor, Floor(4, 4, Vector3(1000, 1000, 0))});
+    int checked = 0;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            for (int d = 0; d < 8; ++d) {
+                const int nx = x + STEP_DX[d], ny = y + STEP_DY[d];
+                if (nx >= 0 && nx < 3 && ny >= 0 && ny < 3)
+                    continue;
+                const int side = nx < 0 ? 3 : nx >= 3 ? 1 : ny < 0 ? 0 : 2;
+                int code = side;
+                if (d % 2 == 1) {
+                    const bool setA = side == 0 ? nx < x : side == 1 ? ny < y : side == 2 ? nx > x : ny > y;
+                    code = (setA ? 4 : 8) + side;
+                }
+                SFieldId out;
+                ASSERT_TRUE(mng->GetNeighbourField(SFieldId{0, x, y}, d, out)) << x << "," << y << " d " << d;
+                EXPECT_EQ(out, (SFieldId{1, code % 4, code / 4})) << x << "," << y << " d " << d;
+                ++checked;
+            }
+    EXPECT_EQ(checked, 4 * 3 + 4 * 5);   // three ways out of a side's middle field, five out of a corner
+}
+
 TEST_F(PlatformMng, ALinkThatIsNotPassableIsNoStep)
 {
     SPlatformDef a = Floor(1, 1);

@@ -2,6 +2,9 @@
 // created.
 
 #include "game/stratgui/CBaseViewPanel.h"
+#include "game/globe/CBase.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
+#include "libvorrel/scene/uscene/UScene.h"
 #include "libvorrel/core/math/PlanarGeometry.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "tests/game/strat/StratTestSupport.h"
@@ -293,6 +296,47 @@ TEST_F(BaseViewOnAWorld, WithoutASceneTheViewIsEmptyAndPicksNothing)
     // A panel of no size picks nothing either.
     panel->SetRect(0, 0, 0, 0);
     EXPECT_EQ(panel->PickBuilding(0, 0), nullptr);
+}
+
+// The scene's viewport is the panel's desktop rectangle: it follows a move of the panel, of an
+// ancestor, and a move of the panel's page into another container.
+TEST_F(BaseViewOnAWorld, TheViewportFollowsThePanelAndItsAncestors)
+{
+    MakePanel("SheetBaseManagement");
+    CBase& base = world.AddBase(0);
+    world.Build(base, 0, minibases::LABORATORY, true);
+    world.globe->geoGameStruct.basesList.InitBaseScene(0);
+    world.globe->SelectBase(0, true);
+    CGUIControl* page = CGUIControl::AsControl(panel->GetParent());
+    ASSERT_NE(page, nullptr);
+    const int desktopHeight = desktop.GetClientHeight();
+    auto expectViewportAt = [&](int x, int y, const char* what) {
+        panel->Update();
+        ASSERT_NE(panel->GetScene(), nullptr) << what;
+        const int* viewport = panel->GetScene()->GetCurrentCamera()->GetViewport();
+        EXPECT_EQ(viewport[0], x) << what;
+        EXPECT_EQ(viewport[1], desktopHeight - 400 - y) << what;
+        EXPECT_EQ(x, panel->GetAbsPosX()) << what;
+        EXPECT_EQ(y, panel->GetAbsPosY()) << what;
+    };
+    window->SetPos(30, 40);
+    panel->SetPos(10, 20);
+    expectViewportAt(40, 60, "first frame");
+    expectViewportAt(40, 60, "unchanged");
+    page->SetPos(5, 7);
+    expectViewportAt(45, 67, "page moved");
+    window->SetPos(0, 0);
+    expectViewportAt(15, 27, "window moved");
+    auto* container = new CGUIControl(window);
+    container->SetName("Container");
+    container->SetPos(100, 50);
+    window->AddChild(container, true);
+    window->RemoveChild(page);
+    container->AddChild(page, true);
+    expectViewportAt(115, 77, "page in another container");
+    container->RemoveChild(page);
+    window->AddChild(page, true);
+    expectViewportAt(15, 27, "page back");
 }
 
 } // namespace

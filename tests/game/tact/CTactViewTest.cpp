@@ -443,6 +443,50 @@ TEST_F(TactView, WhatAClickMeansByModeAndWhatLiesUnderIt)
     game->ExecuteCommandRelease(12, 0, 0, 0, 0);
 }
 
+// The classification answers with what the separate picks give for the same point: the unit, the
+// field with its block of four, the scene point, and the door on the field.
+TEST_F(TactView, TheClassificationGivesWhatTheSeparatePicksGive)
+{
+    tacttest::UnitStandIn::Unit soldier;
+    soldier.id = 1;
+    soldier.slot = 0;
+    soldier.position = Vector3(125, 125, 0);
+    units.Add(soldier);
+    units.selected = {0};
+    units.doorField = SFieldId{0, 8, 8};
+    seam.width = seam.height = 10;
+    const Vector3 looks[] = {Vector3(125, 125, 90), Vector3(75, 425, 0), Vector3(425, 425, 0),
+                             Vector3(490, 260, 0), Vector3(-800, -800, 0)};
+    for (const Vector3& look : looks) {
+        Look(Vector3(look.x, look.y - 600, look.z + 600), look);
+        game->SetMouseActionMode(4);
+        int unit = -1;
+        SFieldId field;
+        int door = -1;
+        Vector3 point;
+        Vector3 corners[4];
+        game->ClassifyTarget(0.5f, 0.5f, unit, field, door, point, corners);
+        const int unitId = game->GetUnitUnderCursor();
+        EXPECT_EQ(unit, game->PickUnit(0.5f, 0.5f, true)) << look.x;
+        EXPECT_EQ(unitId, game->GetUnitUnderCursor()) << look.x;
+        SFieldId quadField;
+        Vector3 quad[4];
+        game->PickQuadUnderCursor(0.5f, 0.5f, quadField, quad);
+        EXPECT_EQ(field, quadField) << look.x;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(corners[k].x, quad[k].x) << look.x << " corner " << k;
+            EXPECT_EQ(corners[k].y, quad[k].y) << look.x << " corner " << k;
+            EXPECT_EQ(corners[k].z, quad[k].z) << look.x << " corner " << k;
+        }
+        Vector3 scenePoint(-15000000.0f, -15000000.0f, -15000000.0f);
+        game->PickScenePoint(0.5f, 0.5f, scenePoint);
+        EXPECT_EQ(point.x, scenePoint.x) << look.x;
+        EXPECT_EQ(point.y, scenePoint.y) << look.x;
+        EXPECT_EQ(point.z, scenePoint.z) << look.x;
+        EXPECT_EQ(door, field == units.doorField ? 77 : -1) << look.x;
+    }
+}
+
 TEST_F(TactView, AfterEveryClickTheModeIsDefaultAgain)
 {
     tacttest::UnitStandIn::Unit soldier;
