@@ -233,6 +233,17 @@ int CInventory::DefaultSlotKind(const CItem* item)
     return paired != -1 ? paired : SLOT_BACKPACK;
 }
 
+int CInventory::GetSlotTypeForItem(const CItem* item)
+{
+    if (!item)
+        return SLOT_UNDEFINED;
+    const int itemClass = item->GetSlotClass();
+    if (itemClass == CLASS_HAND)
+        return SLOT_RIGHT_HAND;
+    const int worn = PairedSlotKind(itemClass);
+    return worn >= SLOT_ARMOR && worn <= SLOT_COLLAR ? worn : SLOT_UNDEFINED;
+}
+
 CItem* CInventory::GetBodyArmourItem() const
 {
     int slotKind = -1;

@@ -231,6 +231,9 @@ public:
     void DropAllItems(std::vector<std::unique_ptr<CItem>>& out);
     bool CanPlaceInSlot(const CItem* item, int kind) const;
     static int DefaultSlotKind(const CItem* item);
+    // The slot type that suits the item by its class: "RightHand" (4) for hand-held items, the worn
+    // slot (7 to 16) of a worn item, "undefined" (39) for anything else and without an item.
+    static int GetSlotTypeForItem(const CItem* item);
     CItem* GetBodyArmourItem() const;
     bool IsWearingHeavyArmour() const;
     template <class Filter>

@@ -153,6 +153,10 @@ public:
     float GetRadiusPercent(bool noModifiers) const;
     float GetFalloffDecay() const;
     float GetFalloffScale(float decay) const;
+    // The blast radius (x 100) of the owner's current fire mode (this part's own mode when the owner
+    // has none); with raw the mode's own value, else improved by the attached improvers and the
+    // loaded item. Slow projectiles and hit-chance previews take it as their area radius.
+    float GetImprovedPercentStat(bool raw) const;
     // The weapon part of the eligible loaded item: something with its own effect is loaded into
     // the owner's firearm. Null when there is none.
     const CItemWeapon* EligibleLoaded() const;
@@ -176,6 +180,8 @@ public:
     float GetRangePercent(bool noModifiers) const;
     float GetAccuracyPercent(bool noModifiers) const;
     float GetRecoil(bool noModifiers) const;
+    // The improved range in world units (the range percentage: a range value of 1 reaches 100).
+    float GetRange() const { return GetRangePercent(false); }
     int GetAimTicks() const;
     int GetLongshotTicks() const;
     int GetTypeKind() const;
@@ -189,6 +195,9 @@ private:
     template <class Apply>
     void ForEachImprover(Apply apply) const;
 };
+
+// The recoil figure is kept with the other ranged figures (GetRecoil).
+using CItemRecoilStats = CItemRangedStats;
 
 class CItemRangeImprover : public CItemPart
 {
@@ -294,6 +303,22 @@ private:
     void AppendOwnModes(std::vector<CItemModeEntry>& list);
 };
 
+// The holder of an item's loaded ammunition (its Firearm part): the rounds and the capacity of
+// what is loaded and what it accepts. An item without a Firearm part has an empty holder.
+class CItemAmmoCounter
+{
+public:
+    explicit CItemAmmoCounter(const CItemFirearm* firearm = nullptr) : m_firearm(firearm) {}
+    const CItem* GetLoaded() const;   // null without a load
+    int GetRounds() const;            // 0 without a load
+    int GetCapacity() const;          // 1 without a load
+    // Ammunition of the holder's calibre; without strict also through the firearms fitted to it.
+    bool Accepts(const CItem* item, bool strict) const;
+
+private:
+    const CItemFirearm* m_firearm = nullptr;
+};
+
 // The fall-off of an effect with distance (distances and radii x 100).
 struct SFalloff
 {
@@ -378,6 +403,13 @@ public:
     bool SameForStacking(const CItem& other) const;
     bool SameForStore(const CItem& other, bool deep) const;
     bool SameModeKinds(const CItem* other) const;
+    bool HasSameModeKinds(const CItem* other) const { return SameModeKinds(other); }
+    // Two items one soldier may fire together from both hands: both exist, are of the same type,
+    // have the same mode kinds and their current modes may fire together.
+    static bool IsDualWieldPair(const CItem* a, const CItem* b);
+    // The number of the item's Equipment record: equal numbers, the same type of item (-1 without).
+    int GetEquipmentInt404() const { return GetRecordId(); }
+    CItemAmmoCounter GetLoadedHolder() const;
     int GetModelSignature() const;   // change detection only
     std::vector<int> CollectRequiredAbilities() const;
 
@@ -472,4 +504,9 @@ bool UsesEffectRadius(const CItem& item, int mode);
 bool CurrentUsesEffectRadius(const CItem& item);
 void GetFalloff(const CItem& item, int mode, SFalloff& out);
 void GetCurrentFalloff(const CItem& item, SFalloff& out);
+// The reach of a thrown item: its range value x 100 (0 without a Thrown part).
+float GetThrowRange(const CItemThrown& thrown);
+// Whether the use of the current fire mode ends in an explosion: a blast mode (use kind 7), a
+// thrown item, or a ranged weapon firing grenades or rockets (projectile kinds 2 and 3).
+bool ModeExplodes(const CItem& item);
 std::unique_ptr<CItem> FindAmmoReceptacle(CItemFirearm& firearm, std::unique_ptr<CItem> ammo);

@@ -332,3 +332,58 @@ void GetCurrentFalloff(const CItem& item, SFalloff& out)
 {
     GetFalloff(item, item.HasModes() ? item.modes.currentMode : -1, out);
 }
+
+bool CItem::IsDualWieldPair(const CItem* a, const CItem* b)
+{
+    // Each of the two must be ready to fire alongside the other.
+    return a && b && a != b && a->GetEquipmentInt404() == b->GetEquipmentInt404() && a->HasSameModeKinds(b) &&
+           CanFireTogether(a, b) && CanFireTogether(b, a);
+}
+
+CItemAmmoCounter CItem::GetLoadedHolder() const
+{
+    return CItemAmmoCounter(IsFirearm() ? &firearm : nullptr);
+}
+
+const CItem* CItemAmmoCounter::GetLoaded() const
+{
+    return m_firearm ? m_firearm->loadedAmmo.get() : nullptr;
+}
+
+int CItemAmmoCounter::GetRounds() const
+{
+    return GetLoaded() ? m_firearm->GetRounds() : 0;
+}
+
+int CItemAmmoCounter::GetCapacity() const
+{
+    return GetLoaded() ? m_firearm->GetMaxRounds() : 1;
+}
+
+bool CItemAmmoCounter::Accepts(const CItem* item, bool strict) const
+{
+    return m_firearm && item && m_firearm->Accepts(item, strict);
+}
+
+float CItemWeapon::GetImprovedPercentStat(bool raw) const
+{
+    const CItemWeapon* mode = m_owner && m_owner->HasModes() ? GetCurrentWeapon(*m_owner) : this;
+    return mode ? mode->GetRadiusPercent(raw) : 0.0f;
+}
+
+float GetThrowRange(const CItemThrown& thrown)
+{
+    return thrown.GetThrowRangePercent();
+}
+
+bool ModeExplodes(const CItem& item)
+{
+    const CItemModeEntry* entry = item.HasModes() ? Entry(item, -1) : nullptr;
+    if (entry && entry->GetKind() == 7)
+        return true;
+    const CItem& fires = item.HasModes() ? Provider(item, -1) : item;
+    if (fires.IsThrown() || item.IsThrown())
+        return true;
+    const int kind = fires.IsRanged() ? fires.GetRanged().GetTypeKind() : item.IsRanged() ? item.GetRanged().GetTypeKind() : 0;
+    return kind == 2 || kind == 3;
+}

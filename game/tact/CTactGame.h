@@ -168,7 +168,6 @@ public:
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask = -1) override;
     // The stream of the record being read or written; null outside it.
     CMDSStream* GetRecordStream() const { return m_recordStream; }
-    CInfluenceAreaSolver& GetInfluenceAreaSolver() { return m_influenceAreaSolver; }
     CViewManager& GetViewManager() { return m_viewManager; }
 
     // --- managers and scenes ------------------------------------------------------------------
@@ -802,7 +801,6 @@ private:
     bool m_drawUnitFigures = true;
 
     CMDSStream* m_recordStream = nullptr;
-    CInfluenceAreaSolver m_influenceAreaSolver;
     CViewManager m_viewManager;
 
     // the ground's materials, what items do and the items placed on the map

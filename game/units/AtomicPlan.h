@@ -108,7 +108,10 @@ class CAttackParam : public CActionParam
 {
 public:
     CAttackParam() : CActionParam(ATTACK) {}
-    CAttackParam(const CAttackParam& other) = default;
+    // A copy refers to no registration and no prepared projectile: those stay with the original,
+    // which withdraws them when it goes.
+    CAttackParam(const CAttackParam& other);
+    ~CAttackParam() override;
     std::unique_ptr<CActionParam> Clone() const override { return std::make_unique<CAttackParam>(*this); }
     // The target unit's id for the unit attacks (3 and 12) with a target; -1 otherwise.
     int GetTargetUnitId() const;
@@ -128,6 +131,16 @@ public:
     float areaRadius = 0.0f;   // not saved
     int32_t aimMode = 0;
     int32_t roundNumber = 0;
+    // Not saved: the body hardpoint aimed at, the attack kind the order gave, and the outcome of the
+    // shot (rounds that hit, special hit, the left hand fired too, where it landed and the
+    // surface material there, -1 none).
+    int32_t bodyPart = 4;
+    int32_t attackKind = 0;
+    int32_t hitCount = 0;
+    bool specialHit = false;
+    bool secondHandFired = false;
+    Vector3 impactPoint{0.0f, 0.0f, 0.0f};
+    int32_t surfaceMaterial = -1;
 };
 
 class CEquipParam : public CActionParam

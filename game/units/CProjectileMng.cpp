@@ -59,14 +59,52 @@ int CAttackReg::TargetKey() const
                : -1;
 }
 
-CProjectileMng::CProjectileMng(CTactGame* game) : CTactMngBase(game)
+namespace {
+
+// The managers alive now: an attack parameter that goes reaches them through this list only, so a
+// parameter that outlives its manager calls back into nothing.
+std::vector<CProjectileMng*>& LiveManagers()
 {
+    static std::vector<CProjectileMng*> live;
+    return live;
 }
 
-CProjectileMng::CProjectileMng() = default;
+}   // namespace
+
+CProjectileMng::CProjectileMng(CTactGame* game) : CTactMngBase(game)
+{
+    LiveManagers().push_back(this);
+}
+
+CProjectileMng::CProjectileMng()
+{
+    LiveManagers().push_back(this);
+}
+
+void CProjectileMng::ReleaseAttackParam(const CAttackParam& param)
+{
+    // Nothing here touches the units: the parameter may go while its unit is being destroyed. The
+    // registration keeps a copy and is withdrawn at the next update of the attack infos.
+    for (CProjectileMng* m : LiveManagers()) {
+        if (m->m_destroying)
+            continue;
+        if (param.registered && param.id != 0)
+            for (CAttackReg& reg : m->attackRegs)
+                if (reg.fromAttackParamId == param.id && reg.attackParam == &param) {
+                    reg.SetOwnedParam(std::make_unique<CAttackParam>(param));
+                    reg.fromAttackParamId = 0;
+                    reg.stale = true;
+                }
+        if (param.slowProjId > 0)
+            if (CSlowProjectile* prepared = m->FindPrepared(param.slowProjId);
+                prepared && !prepared->registered && prepared->shooter == param.shooter)
+                m->DeletePreparedSlowProjectile(param.slowProjId);
+    }
+}
 
 CProjectileMng::~CProjectileMng()
 {
+    std::erase(LiveManagers(), this);
     // A registered projectile withdraws its registration from its destructor: nothing may call back
     // into a manager that is going.
     m_destroying = true;
@@ -209,6 +247,17 @@ void CProjectileMng::UpdateAttackInfos()
     CUnitMng* units = GetUnits();
     if (!units)
         return;
+    // Registrations whose parameters went are withdrawn first.
+    for (size_t i = 0; i < attackRegs.size();) {
+        if (!attackRegs[i].stale) {
+            ++i;
+            continue;
+        }
+        for (const auto& u : units->GetUnits())
+            if (u)
+                RemoveAttackInfo(*u, attackRegs[i]);
+        attackRegs.erase(attackRegs.begin() + std::ptrdiff_t(i));
+    }
     static std::vector<SHitChance> results;
     static std::vector<int> shooterTargets;
     results.reserve(size_t(units->GetUnitCount()));

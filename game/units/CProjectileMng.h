@@ -65,6 +65,7 @@ public:
     int32_t bodyPart = 4;
     CAttackParam* attackParam = nullptr;
     CSlowProjectile* slowProj = nullptr;   // found by fromSlowProjId after a load; never saved
+    bool stale = false;   // its parameter went: withdrawn at the next update; never saved
 
 private:
     std::unique_ptr<CAttackParam> m_ownedParam;
@@ -104,6 +105,10 @@ public:
     void AddAttackInfosForUnit(int unitIndex);
     void UpdateAttackInfos();
     const std::vector<CAttackReg>& GetRegistrations() const { return attackRegs; }
+
+    // An attack parameter goes: every live manager withdraws its registration and deletes the
+    // projectile prepared for it.
+    static void ReleaseAttackParam(const CAttackParam& param);
 
     // --- slow projectiles -------------------------------------------------------------------------
     CSlowProjectile* CreateSlowProjectile(const CItem* weapon, const CAtomicPlan& plan);

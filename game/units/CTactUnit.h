@@ -50,6 +50,21 @@ public:
     {
         (void)user, (void)weapon, (void)unit, (void)hits, (void)special, (void)hardpoint;
     }
+    // The impact of a shot that hit no unit, the use of an item with no point, the ground effect of
+    // a blast, and an item placed on a field (the default lets it go).
+    virtual void ExplodeAt(CTactUnit& user, const CItem& weapon, const Vector3& point)
+    {
+        (void)user, (void)weapon, (void)point;
+    }
+    virtual void ApplyAreaOfUse(CTactUnit& user, const CItem& weapon) { (void)user, (void)weapon; }
+    virtual void CreateGroundEffect(CTactUnit& user, const CItem& item, const SFieldId& field)
+    {
+        (void)user, (void)item, (void)field;
+    }
+    virtual void PlaceItem(CTactUnit& user, std::unique_ptr<CItem> item, const SFieldId& field, int side, float factor)
+    {
+        (void)user, (void)item, (void)field, (void)side, (void)factor;
+    }
 };
 
 // What the mission's statistics hear of the units, by unit id: a unit put out of action by another,
@@ -324,6 +339,10 @@ public:
     // nothing else is planned; a blast goes off around the user. The planned state only takes the
     // round or the thrown item.
     void ExecuteAttack(CItem* item, int hand, int event, int entryIndex, bool planned);
+    // A shot of the weapon in the hand: the right hand resolves it and keeps the outcome in the
+    // parameter, the left hand (both hands firing) takes that outcome; the unit hit takes the hits,
+    // else the impact effects run where the shot landed.
+    void ResolveShotWith(CAttackParam& param, CItem& weapon, int hand);
     // The five summaries of the attack infos: how many show chances, the largest count and chances,
     // whether any names the unit as its target.
     void SummariseAttackInfos();
@@ -332,6 +351,38 @@ public:
     void LaunchReservedProjectile(CAttackParam& param, const CItem* item);
     // The attack parameter goes: its registration is withdrawn.
     void ReleaseAttackRegistration(int paramId);
+    // Body hardpoints by race and sub-race (else the default hardpoint, a console setting, 5) and
+    // their world position; the hit reaction's force (0.6).
+    static void SetDefaultHardpoint(int hardpoint);
+    static int GetDefaultHardpoint();
+    static void SetHitForce(float force);
+    static float GetHitForce();
+    int GetBodyHardpoint(int mode) const;
+    Vector3 GetHardpointPosition(int mode) const;
+    // The target of the attack entry at the index: a field's centre, the point, or the target's
+    // hardpoint (only when it has a body).
+    bool GetAttackTargetPoint(int entryIndex, Vector3& out) const;
+    // Where the item in the hand aims at a unit or a field; (-15000000, ...) without an item.
+    Vector3 GetAimPointOnUnit(const CTactUnit& target, int which, int hand, int mode) const;
+    Vector3 GetAimPointOnField(const SFieldId& field, int which, int hand) const;
+    // Whether the item reaches the point: a blow within 360, a throw over an arc, a shot on a free
+    // line, bullets on a line of sight, each within the item's range (2000 when it names none);
+    // CanAttackFrom asks it for the right-hand item from the state's position raised to the eyes.
+    bool IsTargetInReach(const Vector3& from, const Vector3& to, const CItem* item, int which) const;
+    bool CanAttackFrom(const Vector3& point, int which) const;
+    // The spread of a shot at a point: across and up, each up to the distance / 10 x (1 - chance).
+    Vector3 MissOffsetAtPoint(float chance, const Vector3& point) const;
+    // Damage of a placed living unit (three layers); KillUnit adds what hit points are left;
+    // MarkDead marks the unit dead for the statistics and the map.
+    void AddDamage(int layer1, int layer2, int layer3);
+    void KillUnit();
+    void MarkDead();
+    // The unit is hit: a player unit's voice and attention, the body's hit impulse from the source.
+    void OnHit(float force, int32_t time, const Vector3& source, int hardpoint);
+    // The attack entries' plan events (raise 18, aim 21, use begin 22, use 23, use end 24).
+    void OnAttackEntryEvent(int entryIndex, int phase, bool planned);
+    // A gun fire mode whose plan ends after the use end: the same attack is ordered again.
+    bool RepeatAttack(int entryIndex);
 
     // --- equipment (CTactUnit_Equipment.cpp) --------------------------------------------------
     // Of the item that fires in the hand: its loaded rounds (0 without) and their capacity (1 without).
@@ -353,6 +404,11 @@ public:
     // item itself when it fits nowhere, goes to the ground under the unit. False when it was
     // destroyed because the ground refused it too.
     bool PickUpItem(std::unique_ptr<CItem> item);
+    // The equipment entry's start: its transaction carried out on the state's inventory and the
+    // ground under footprint 0 at the entry's field (moves, and a reload into the hand's weapon).
+    void OnEquip(const CAtomicPlan& entry, int phase, int which);
+    // A transaction that brings the item into the right hand (false when none can).
+    bool PrepareEquipTransaction(SEquipTransaction& out, int itemId, bool usePlanned) const;
 
     // --- falls, lying and carrying (CTactUnit_Falls.cpp) --------------------------------------
     // The animation layer follows a falling body: the unit's field keeps up with it and the last
@@ -383,6 +439,12 @@ public:
     // Every frame: a unit that has come to rest after its fall (lying, no longer falling, alive)
     // stops lying.
     void StopLying();
+    // The unit's field follows its body's position.
+    void SyncFieldToModel();
+    // A lying body touched the ground: the body-impact sound of the surface there (false: none).
+    bool PlayLandingSound(const Vector3& contact);
+    // The plan events of standing up (13) and of the carry entries (26 to 30).
+    void OnCarryEntryEvent(const CAtomicPlan& entry, int phase, bool planned);
 
     // --- the body on the screen (CTactUnit_Anim.cpp) -----------------------------------------
     // Once per frame for a placed unit: the soldier's animated body is built into the scene the

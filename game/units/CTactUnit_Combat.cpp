@@ -147,6 +147,7 @@ CTactUnit::SShotResult CTactUnit::ResolveShot(CAttackParam& param, const SAccura
             result.impact = param.targetPoint;
         else if (map && map->IsValidField(param.targetField))
             result.impact = map->GetFieldPosition(param.targetField);
+        result.impact.AddAssign(MissOffsetAtPoint(1.0f, result.impact));   // no spread
         param.hitTargetUnit = nullptr;
         param.hitTargetUnitId = -1;
         return result;
@@ -163,9 +164,19 @@ CTactUnit::SShotResult CTactUnit::ResolveShot(CAttackParam& param, const SAccura
     static std::vector<SHitChance> chances;
     const Vector3 from = GetFirePoint();
     const Vector3 aimed = CProjectileMng::AimPointOnUnit(*target);
-    const SHitChance own =
+    SHitChance own =
         m_unitMng->ComputeHitChances(id, from, target->id, aimed, target->tactCharacter.GetExposure(), ammunition,
                                      shootingSkill, 4, planingAimMode, r, burst, true, chances);
+    // Trained marksmen with ammunition of the special effect triple the special chance.
+    const CCharacter* character = m_stratUnit ? m_stratUnit->GetCharacter() : nullptr;
+    const CItem* fires = GetHandItem(2, 0, true);
+    const CItem* loaded = fires && fires->IsFirearm() ? fires->GetFirearm().loadedAmmo.get() : nullptr;
+    if (character && character->trainings.HasAbility(53) && loaded && loaded->GetWeapon().GetEffect(false) == 34) {
+        own.third *= 3.0f;
+        for (SHitChance& h : chances)
+            if (h.unitId == target->id)
+                h.third *= 3.0f;
+    }
 
     CRandomGenerator& draw = ShotRandom();
     for (const auto& u : m_unitMng->GetUnits()) {
@@ -192,9 +203,16 @@ CTactUnit::SShotResult CTactUnit::ResolveShot(CAttackParam& param, const SAccura
             result.hitUnitId = u->id;
             result.hits = hits;
             result.special = special;
-            result.impact = aimed;
+            const Vector3 onTarget = GetAimPointOnUnit(*target, 0, 2, 4);
+            result.impact = onTarget.x > CProjectileMng::INVALID_POS ? onTarget : aimed;
             break;
         }
+    }
+    if (CTactGame* game = m_unitMng->GetGame()) {
+        TactStats& stats = game->GetObjectives().tactStats;
+        stats.RegisterShot(stratId, target->stratId, !result.hit);
+        if (result.hit && param.secondHandFired)
+            stats.RegisterShot(stratId, target->stratId, false);
     }
     if (!result.hit) {
         const float chance = std::floor(100.0f * own.chanceToHitWithOcclusion);
@@ -211,6 +229,9 @@ CTactUnit::SShotResult CTactUnit::ResolveShot(CAttackParam& param, const SAccura
     }
     param.hitTargetUnit = result.hit ? m_unitMng->GetUnit(result.hitUnitId) : nullptr;
     param.hitTargetUnitId = result.hitUnitId;
+    param.hitCount = result.hits;
+    param.specialHit = result.special;
+    param.impactPoint = result.impact;
     return result;
 }
 
@@ -442,8 +463,12 @@ void CTactUnit::ExecuteAttack(CItem* item, int hand, int event, int entryIndex, 
         item->GetSelfammo().TakeCharge(1);
 
     const bool melee = item->HasModes() && IsCloseCombatMode(*item);
+    const CItemModeEntry* mode = item->HasModes() ? item->GetModes().GetCurrentMode() : nullptr;
+    const int useKind = mode ? mode->GetKind() : -1;
     CTactUnit* target = m_unitMng ? m_unitMng->GetUnit(param->targetUnitId) : nullptr;
     const CPlatformMng* map = Platforms();
+    UnitPredictData* state = planned && plannedData && IsPlacedPlayerUnit() ? plannedData.get() : currentData.get();
+    CInventory* inventory = state ? state->inventory : nullptr;
     if (melee) {
         if (!planned && target && map && g_itemEffects &&
             map->GetFootprintDistance(currentData->field, currentData->shapeId, target->currentData->field,
@@ -454,8 +479,6 @@ void CTactUnit::ExecuteAttack(CItem* item, int hand, int event, int entryIndex, 
     if (thrown) {
         if (hand != 2)
             return;
-        UnitPredictData* state = planned && plannedData ? plannedData.get() : currentData.get();
-        CInventory* inventory = state ? state->inventory : nullptr;
         std::unique_ptr<CItem> taken =
             inventory && inventory->GetRightHandItem() == item ? inventory->TakeFirstItem(4) : nullptr;
         if (!taken || planned)
@@ -466,24 +489,77 @@ void CTactUnit::ExecuteAttack(CItem* item, int hand, int event, int entryIndex, 
             ReequipSimilarWeapon(*taken, *inventory);
         return;
     }
-    if (item->IsRanged() && !planned) {
+    if (item->IsRanged()) {
+        if (planned)
+            return;
         const int kind = item->GetRanged().GetTypeKind();
         if (kind == 2 || kind == 3) {
             if (hand == 2)
                 LaunchReservedProjectile(*param, item);
             return;
         }
-        const SAccuracyData accuracy = hitchance::WeaponAccuracy(*item);
-        const int recoil = int(item->GetRanged().GetRecoil(false));
-        const int rounds = std::max(1, GetRoundsPerAttack(*item));
-        const SShotResult shot =
-            ResolveShot(*param, accuracy, recoil, rounds, param->roundNumber, GetItemUsedSkill(*item, 0), rounds > 1);
-        if (g_statistics && target)
-            g_statistics->Shot(id, target->id, !shot.hit);
-        if (shot.hit && g_itemEffects)
-            if (CTactUnit* hit = m_unitMng->GetUnit(shot.hitUnitId))
-                g_itemEffects->ApplyHit(*this, *item, *hit, shot.hits, shot.special, 4);
+        ResolveShotWith(*param, *item, hand);
+        return;
     }
+    if (useKind == 4) {
+        // A placed item (a mine): out of the hand and onto the unit's field.
+        std::unique_ptr<CItem> taken;
+        if (inventory && (hand == 2 ? inventory->GetRightHandItem() : inventory->GetLeftHandItem()) == item)
+            taken = inventory->TakeFirstItem(hand == 2 ? 4 : 3);
+        if (!taken || planned)
+            return;
+        const CCharacter* c = m_stratUnit ? m_stratUnit->GetCharacter() : nullptr;
+        const float factor = c ? c->GetSkillFactor(4, 1) : 1.0f;
+        if (g_itemEffects)
+            g_itemEffects->PlaceItem(*this, std::move(taken), currentData->field, GetSide(), factor);
+        return;
+    }
+    if (useKind == 7 && !planned) {
+        // A blast around the user.
+        SAccuracyData explosion;
+        GetModeAccuracyData(*item, explosion);
+        const CItemWeapon* figures = GetCurrentWeapon(*item);
+        const float radius = figures ? figures->GetImprovedPercentStat(false) : 0.0f;
+        Blast(explosion, radius, std::max(1, GetRoundsPerAttack(*item)), radius > 0.0f);
+    }
+}
+
+void CTactUnit::ResolveShotWith(CAttackParam& param, CItem& weapon, int hand)
+{
+    SShotResult shot;
+    if (hand == 2) {
+        SAccuracyData accuracy;
+        GetModeAccuracyData(weapon, accuracy);
+        const int recoil = weapon.IsRanged() ? int(weapon.GetRanged().GetRecoil(false)) : 0;
+        const int rounds = std::max(1, GetRoundsPerAttack(weapon));
+        shot = ResolveShot(param, accuracy, recoil, rounds, param.roundNumber, GetItemUsedSkill(weapon, -1), rounds > 1);
+        param.hitCount = shot.hits;
+        param.specialHit = shot.special;
+        param.impactPoint = shot.impact;
+    } else {
+        // The second weapon resolves nothing of its own: it takes what the first one hit.
+        if (!param.secondHandFired)
+            return;
+        shot.hit = param.hitTargetUnitId >= 0;
+        shot.hitUnitId = param.hitTargetUnitId;
+        shot.hits = param.hitCount;
+        shot.special = param.specialHit;
+        shot.impact = param.impactPoint;
+    }
+    CTactUnit* hit = shot.hit && m_unitMng ? m_unitMng->GetUnit(shot.hitUnitId) : nullptr;
+    if (hit && (param.toDo == 3 || param.toDo == 12)) {
+        const bool unhurt = hit->IsUnhurt();
+        if (g_itemEffects)
+            g_itemEffects->ApplyHit(*this, weapon, *hit, shot.hits, shot.special, param.bodyPart);
+        (void)unhurt;   // the statistics count wounds once they keep them
+        return;
+    }
+    if (!g_itemEffects)
+        return;
+    if (param.toDo != 0)
+        g_itemEffects->ExplodeAt(*this, weapon, shot.impact);
+    else
+        g_itemEffects->ApplyAreaOfUse(*this, weapon);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -542,11 +618,24 @@ bool CTactUnit::AppendUse(int dir, const CAttackParam& attack)
         return true;
     const int kind = weapon->IsRanged() ? weapon->GetRanged().GetTypeKind() : 0;
     const bool melee = weapon->HasModes() && IsCloseCombatMode(*weapon);
-    if (!melee && (kind == 2 || kind == 3 || weapon->IsThrown())) {
-        param->shooter = this;
-        param->shooterId = id;
+    param->shooter = this;
+    param->shooterId = id;
+    if (!melee && (kind == 2 || kind == 3 || weapon->IsThrown()))
         param->slowProjId = projectiles->CreateSlowProjectile(weapon, *entry)->id;
-    }
+    if (!IsPlayerControlled())
+        return true;
+    // The player's attack is registered: the screens show its chances on every unit it can reach.
+    const CItem* fires = GetHandItem(2, 1, true);
+    SAccuracyData accuracy;
+    GetModeAccuracyData(fires ? *fires : *weapon, accuracy);
+    const CItemRecoilStats& recoil = weapon->GetRanged();
+    const UnitPredictData* planned = GetPredictData(1);
+    const SFieldId field = planned ? planned->field : currentData->field;
+    projectiles->RegisterAttack(param->id, param, id, GetPlannedWorldPosition(), field, entry->timeStart, accuracy,
+                                GetItemUsedSkill(*weapon, -1),
+                                weapon->IsRanged() ? std::max(0, int(recoil.GetRecoil(false))) : 0,
+                                std::max(1, GetRoundsPerAttack(*weapon)), 2, ModeExplodes(*weapon), param->bodyPart,
+                                melee);
     return true;
 }
 
@@ -561,5 +650,379 @@ void CTactUnit::SummariseAttackInfos()
         maxAttackInfoChance = std::max(maxAttackInfoChance, info.chanceToHit);
         maxAttackInfoChanceOcclusion = std::max(maxAttackInfoChanceOcclusion, info.chanceToHitWithOcclusion);
         attackInfosIsTarget = attackInfosIsTarget || info.target;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hardpoints, aim points and reach
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+int g_defaultHardpoint = 5;
+float g_hitForce = 0.6f;
+
+constexpr Vector3 NO_POINT{-15000000.0f, -15000000.0f, -15000000.0f};
+
+// The use kind of the item's current fire mode (-1 without modes).
+int UseKind(const CItem& item)
+{
+    const CItemModeEntry* mode = item.HasModes() ? item.GetModes().GetCurrentMode() : nullptr;
+    return mode ? mode->GetKind() : -1;
+}
+
+bool IsMelee(const CItem& item)
+{
+    return item.HasModes() && IsCloseCombatMode(item);
+}
+
+// The kind of the ranged part (1 bullets, 2 grenades, 3 rockets), 0 without one.
+int RangedKind(const CItem& item)
+{
+    return item.IsRanged() ? item.GetRanged().GetTypeKind() : 0;
+}
+
+// How far the item reaches: its throw range or its ranged range, 2000 when it gives none.
+float ItemReach(const CItem& item)
+{
+    float range = 0.0f;
+    if (item.IsThrown())
+        range = GetThrowRange(item.GetThrown());
+    else if (item.IsRanged())
+        range = item.GetRanged().GetRange();
+    return range > 0.0f ? range : 2000.0f;
+}
+
+}   // namespace
+
+void CTactUnit::SetDefaultHardpoint(int hardpoint)
+{
+    g_defaultHardpoint = hardpoint;
+}
+
+int CTactUnit::GetDefaultHardpoint()
+{
+    return g_defaultHardpoint;
+}
+
+void CTactUnit::SetHitForce(float force)
+{
+    g_hitForce = force;
+}
+
+float CTactUnit::GetHitForce()
+{
+    return g_hitForce;
+}
+
+int CTactUnit::GetBodyHardpoint(int mode) const
+{
+    const CCharacter* c = m_stratUnit ? m_stratUnit->GetCharacter() : nullptr;
+    const int kind = c ? c->race : 0;
+    const int second = c ? c->subRace : 0;
+    if (kind == 10)
+        return 8;
+    if (kind == 18)
+        return mode == 0 ? 4 : g_defaultHardpoint;
+    if (second == 7 || kind == 8)
+        return mode == 0 ? 6 : mode == 1 ? 11 : g_defaultHardpoint;
+    return mode == 0 ? 7 : mode == 1 ? 11 : g_defaultHardpoint;
+}
+
+Vector3 CTactUnit::GetHardpointPosition(int mode) const
+{
+    // Bodies do not name their hardpoints yet: every hardpoint is the model's reference point.
+    (void)mode;
+    return GetModelPosition();
+}
+
+bool CTactUnit::GetAttackTargetPoint(int entryIndex, Vector3& out) const
+{
+    const CAtomicPlan* entry = plan->At(entryIndex);
+    const CAttackParam* param = entry ? entry->GetAttackParam() : nullptr;
+    if (!param)
+        return false;
+    switch (param->toDo) {
+    case 1: {
+        const CPlatformMng* map = Platforms();
+        if (!map || !map->IsValidField(param->targetField))
+            return false;
+        out = map->GetFieldPosition(param->targetField);
+        return true;
+    }
+    case 2:
+        out = param->targetPoint;
+        return true;
+    case 3:
+    case 12: {
+        const CTactUnit* target = m_unitMng ? m_unitMng->GetUnit(param->targetUnitId) : nullptr;
+        if (!target || !target->HasBody())
+            return false;
+        out = target->GetHardpointPosition(param->bodyPart);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+Vector3 CTactUnit::GetAimPointOnUnit(const CTactUnit& target, int which, int hand, int mode) const
+{
+    const CItem* item = GetHandItem(hand, which, false);
+    if (!item)
+        return NO_POINT;
+    Vector3 p = target.GetHardpointPosition(mode);
+    const bool exact = IsMelee(*item) || UseKind(*item) == 12 || (item->IsThrown() && RangedKind(*item) == 1);
+    if (!exact)
+        p.z -= 80.0f;
+    return p;
+}
+
+Vector3 CTactUnit::GetAimPointOnField(const SFieldId& field, int which, int hand) const
+{
+    const CItem* item = GetHandItem(hand, which, false);
+    const CPlatformMng* map = Platforms();
+    if (!item || !map || !map->IsValidField(field))
+        return NO_POINT;
+    Vector3 p = map->GetFootprintWorldPoint(field, 0);
+    if (IsMelee(*item) || (item->IsThrown() && RangedKind(*item) == 1) || UseKind(*item) == 12)
+        p.z += 100.0f;
+    return p;
+}
+
+bool CTactUnit::IsTargetInReach(const Vector3& from, const Vector3& to, const CItem* item, int which) const
+{
+    (void)which;
+    if (!item)
+        return false;
+    const float distance = from.Distance(to);
+    const float reach = ItemReach(*item);
+    // A throw: the straight line or an arc over the midpoint raised by a quarter of the distance.
+    const auto throwable = [&] {
+        if (distance > reach)
+            return false;
+        if (CVisibilityManager::IsLineFree(from, to, 8.0f))
+            return true;
+        const Vector3 apex((from.x + to.x) * 0.5f, (from.y + to.y) * 0.5f,
+                           std::max(from.z, to.z) + 0.5f * distance);
+        return CVisibilityManager::IsLineFree(from, apex, 8.0f) && CVisibilityManager::IsLineFree(apex, to, 8.0f);
+    };
+    const auto shot = [&] { return distance <= reach && CVisibilityManager::IsLineFree(from, to, 8.0f); };
+    const int use = UseKind(*item);
+    if (IsMelee(*item))
+        return distance < 360.0f;
+    if (use == 12)
+        return throwable();
+    if (use == 3)
+        return shot();
+    const int ranged = RangedKind(*item);
+    if (ranged == 1)
+        return CVisibilityManager::LosToPoint(from, to);
+    if (ranged == 2 || ranged == 3 || item->IsThrown())
+        return throwable();
+    return false;
+}
+
+bool CTactUnit::CanAttackFrom(const Vector3& point, int which) const
+{
+    const UnitPredictData* state = GetPredictData(which);
+    const CItem* item = state ? GetHandItem(2, which, false) : nullptr;
+    if (!item)
+        return false;
+    Vector3 eye = GetPredictWorldPosition(*state);
+    eye.z += 160.0f;
+    return IsTargetInReach(eye, point, item, which);
+}
+
+Vector3 CTactUnit::MissOffsetAtPoint(float chance, const Vector3& point) const
+{
+    CRandomGenerator& r = MissRandom();
+    const Vector3 from = GetFirePoint();
+    const float distance = from.Distance(point);
+    Vector3 shot;
+    point.Sub(shot, from);
+    Vector3 side(-shot.y, shot.x, 0.0f);
+    if (side.Normalize() <= 0.0f)
+        side = Vector3(1.0f, 0.0f, 0.0f);
+    const float across = distance / float(r.GetRandom(50) + 10) * (1.0f - chance);
+    const float acrossSign = r.GetRandom(2) == 0 ? 1.0f : -1.0f;
+    const float up = distance / float(r.GetRandom(50) + 10) * (1.0f - chance);
+    const float upSign = r.GetRandom(2) == 0 ? 1.0f : -1.0f;
+    side.Scale(acrossSign * across);
+    return Vector3(side.x, side.y, upSign * up);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damage, death and the hit reaction
+// ---------------------------------------------------------------------------------------------
+
+void CTactUnit::AddDamage(int layer1, int layer2, int layer3)
+{
+    CCharacter* c = m_stratUnit ? m_stratUnit->GetCharacter() : nullptr;
+    if (!c || !placed || !IsAlive())
+        return;
+    c->health.AddDamage(layer1, layer2, layer3);
+}
+
+void CTactUnit::KillUnit()
+{
+    CCharacter* c = m_stratUnit ? m_stratUnit->GetCharacter() : nullptr;
+    if (!c || !placed || !IsAlive())
+        return;
+    c->health.AddDamage(std::max(0, c->health.GetHitPoints()), 0, 0);
+}
+
+void CTactUnit::MarkDead()
+{
+    dead = true;
+    CTactGame* game = m_unitMng ? m_unitMng->GetGame() : nullptr;
+    if (game)
+        game->GetObjectives().tactStats.RegisterIncapacitation(-1, stratId);
+    // The minimap marker goes with the body's markers (none are made for a unit without a scene).
+    if (grData)
+        grData->mmModelNode = nullptr;
+}
+
+void CTactUnit::OnHit(float force, int32_t time, const Vector3& source, int hardpoint)
+{
+    if (IsPlayerControlled()) {
+        PlayExclamation(37, 0.3f);
+        const int32_t now = GameTick();
+        if (now - lastHitTick > 150 && m_unitMng) {
+            const CTactEventOptions& options = m_unitMng->GetEventOptions();
+            RequestAttention(options.Get(1, CTactEventOptions::PAUSE), options.Get(1, CTactEventOptions::MOVE_CAMERA));
+        }
+        lastHitTick = now;
+    }
+    // The enemies' voices (situation 14 of their own table) come with the enemy voice sets.
+    const bool shown = IsPlayerControlled() || visibility.IsSeenByPlayer(0);
+    const int bodyKind = m_stratUnit && m_stratUnit->GetCharacter() ? m_stratUnit->GetCharacter()->race : 0;
+    if (!shown || bodyKind == 10 || !HasBody() || !grData)
+        return;
+    const Vector3 point = GetHardpointPosition(hardpoint);
+    Vector3 impulse;
+    point.Sub(impulse, source);
+    if (impulse.Normalize() <= 0.0f)
+        impulse = Vector3(0.0f, 0.0f, 0.0f);   // a source on the hit point pushes nowhere
+    impulse.Scale(0.00098f * 50.0f * force);
+    grData->hitParameters.force = impulse;
+    grData->hitParameters.boneId = hardpoint;
+    grData->hitParameters.point = point;
+    grData->hitParameters.start = time;
+    grData->hitParameters.stop = time + 64;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What an attack parameter leaves behind
+// ---------------------------------------------------------------------------------------------
+
+CAttackParam::CAttackParam(const CAttackParam& other)
+    : CActionParam(other),
+      toDo(other.toDo),
+      shooter(other.shooter),
+      shooterId(other.shooterId),
+      targetUnit(other.targetUnit),
+      targetUnitId(other.targetUnitId),
+      targetField(other.targetField),
+      targetPoint(other.targetPoint),
+      hitTargetUnit(other.hitTargetUnit),
+      hitTargetUnitId(other.hitTargetUnitId),
+      areaRadius(other.areaRadius),
+      aimMode(other.aimMode),
+      roundNumber(other.roundNumber),
+      bodyPart(other.bodyPart),
+      attackKind(other.attackKind),
+      hitCount(other.hitCount),
+      specialHit(other.specialHit),
+      secondHandFired(other.secondHandFired),
+      impactPoint(other.impactPoint),
+      surfaceMaterial(other.surfaceMaterial)
+{
+}
+
+CAttackParam::~CAttackParam()
+{
+    if (registered || slowProjId > 0)
+        CProjectileMng::ReleaseAttackParam(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The attack entries' events and the repetition of gun fire
+// ---------------------------------------------------------------------------------------------
+
+void CTactUnit::OnAttackEntryEvent(int entryIndex, int phase, bool planned)
+{
+    CAtomicPlan* entry = plan->At(entryIndex);
+    if (!entry)
+        return;
+    const int which = planned ? 1 : 0;
+    switch (entry->action) {
+    case PA_RAISE_WEAPON:
+    case PA_AIM:
+    case PA_USE_BEGIN:
+        if (phase == 0 && !planned)
+            Aim(entryIndex);
+        break;
+    case PA_USE: {
+        if (phase == 1 && !planned)
+            Aim(entryIndex);
+        if (phase == 1 || phase == 2) {
+            CItem* right = GetHandItem(2, which, true);
+            ExecuteAttack(right, 2, phase, entryIndex, planned);
+            CItem* left = GetHandItem(1, which, true);
+            CAttackParam* param = entry->GetAttackParam();
+            if (left && left != right && param && CanUseBothHands(which)) {
+                param->secondHandFired = true;
+                ExecuteAttack(left, 1, phase, entryIndex, planned);
+            }
+        }
+        // The middle: the unit that was hit reacts.
+        if (phase == 2 && !planned)
+            if (const CAttackParam* param = entry->GetAttackParam(); param && m_unitMng)
+                if (CTactUnit* hit = m_unitMng->GetUnit(param->hitTargetUnitId); hit && hit != this) {
+                    const int bodyKind =
+                        hit->m_stratUnit && hit->m_stratUnit->GetCharacter() ? hit->m_stratUnit->GetCharacter()->race : 0;
+                    hit->OnHit(g_hitForce, int32_t(GetAnimTime()), GetModelPosition(),
+                               bodyKind == 10 ? 8 : g_defaultHardpoint);
+                }
+        break;
+    }
+    case PA_USE_END:
+        if (phase == 2 && !planned)
+            RepeatAttack(entryIndex);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CTactUnit::RepeatAttack(int entryIndex)
+{
+    const CAtomicPlan* entry = plan->At(entryIndex);
+    const CAttackParam* param = entry ? entry->GetAttackParam() : nullptr;
+    const CItem* item = GetHandItem(2, 0, true);
+    const CItem* holder = GetHandItem(2, 0, false);
+    if (!param || !m_unitMng || !holder || !item || !IsGunFireMode(*holder))
+        return false;
+    // What follows must be the closing idle, at most behind one equipment entry.
+    int next = entryIndex + 1;
+    const CAtomicPlan* after = plan->At(next);
+    if (after && after->action == PA_EQUIP)
+        after = plan->At(++next);
+    if (!after || after->timeLength < TICK_INFINITE || plan->At(next + 1))
+        return false;
+    // The repeated order is silent: the unit does not confirm every burst anew.
+    const CAttackParam repeat(*param);
+    switch (repeat.toDo) {
+    case 1:
+        return m_unitMng->AttackField(id, repeat.targetField, true, true) == 0;
+    case 2:
+        return m_unitMng->AttackPoint(id, repeat.targetPoint, true, true) == 0;
+    case 3:
+    case 4:
+    case 12:
+        return m_unitMng->AttackUnitWithKind(id, repeat.targetUnitId, repeat.toDo, true, true) == 0;
+    default:
+        return false;
     }
 }

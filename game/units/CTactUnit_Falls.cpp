@@ -34,10 +34,11 @@ bool CTactUnit::FieldBelow(const Vector3& point, const SFieldId& hint, SFieldId&
     if (const CTactGame* game = m_unitMng ? m_unitMng->GetGame() : nullptr)
         if (game->FieldBelowPoint(point, out))
             return true;
-    // Without the scene: the first platform field at or below the point, within 400 units.
+    // Without the scene: the first platform field at or below the point, within 400 units (in
+    // steps of 10, finer than the height a field is found within).
     const CPlatformMng* map = Platforms();
-    for (int step = 0; map && step <= 10; ++step)
-        if (map->GetFieldAtPosition(Vector3(point.x, point.y, point.z - 40.0f * float(step)), out))
+    for (int step = 0; map && step <= 40; ++step)
+        if (map->GetFieldAtPosition(Vector3(point.x, point.y, point.z - 10.0f * float(step)), out))
             return true;
     return false;
 }
@@ -221,4 +222,71 @@ void CTactUnit::RestoreInventory()
     hasSavedInventory = false;
     if (m_unitMng)
         m_unitMng->SimulatePlayerPlans();
+}
+
+void CTactUnit::SyncFieldToModel()
+{
+    const CPlatformMng* map = Platforms();
+    if (!map || !map->IsValidField(currentData->field) || !grData)
+        return;
+    // The body's position (the model follows the animated body while it lies or falls).
+    const Vector3 body = GetModelPosition();
+    SFieldId f;
+    if (!FieldBelow(Vector3(body.x, body.y, body.z + 30.0f), currentData->field, f))
+        return;
+    TakeFallField(StandingPlacement(f, body));
+}
+
+bool CTactUnit::PlayLandingSound(const Vector3& contact)
+{
+    const CTactGame* game = m_unitMng ? m_unitMng->GetGame() : nullptr;
+    if (!game || !m_stratUnit)
+        return false;
+    int material = -1;
+    if (!game->GetSurfaceMaterial(contact, Vector3(0.0f, 0.0f, -1.0f), 100.0f, material) || material < 0)
+        return false;
+    m_stratUnit->PlayBodySound(material, -1);
+    return true;
+}
+
+void CTactUnit::OnCarryEntryEvent(const CAtomicPlan& entry, int phase, bool planned)
+{
+    if (planned || !m_unitMng)
+        return;
+    const CUnitLinkParam* link = entry.GetParam<CUnitLinkParam>(CActionParam::LINK);
+    const int other = link ? link->unitId : -1;
+    switch (entry.action) {
+    case PA_STAND_UP:
+        if (phase == 0)
+            RestoreInventory();
+        else if (phase == 3)
+            falling = false;
+        break;
+    case PA_PICK_UP:
+        if (phase == 0 && other >= 0)
+            m_unitMng->PickUpUnit(other, id);
+        break;
+    case PA_PUT_DOWN_CARRIED:
+        if (phase == 0 && other >= 0) {
+            if (CTactUnit* carried = m_unitMng->GetUnit(other))
+                m_unitMng->KnockDown(other, carried->GetModelPosition(), 0.0f, true);
+        } else if (phase == 2 && other >= 0) {
+            m_unitMng->PutDownUnit(other, id);
+        }
+        break;
+    case PA_LIFTED:
+    case PA_CARRIED:
+        // Being carried never ends, so its middle never comes: the links are set at its start, and
+        // already at the start of the lift, so that a unit in the carrier's arms is not knocked
+        // down or picked up by another meanwhile.
+        if (phase == 0 && other >= 0)
+            LinkCarried(other, true);
+        break;
+    case PA_PUT_DOWN:
+        if (phase == 2)
+            LinkCarried(carriedBy, false);
+        break;
+    default:
+        break;
+    }
 }

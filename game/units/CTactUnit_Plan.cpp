@@ -190,58 +190,22 @@ void CTactUnit::OnPlanEvent(int phase, bool planned)
         plan->PopFront();
 }
 
-namespace {
-
-// The item moves of an equipment transaction on a state's inventory and ground: each element takes
-// its item from the source (the ground: any pile holding it) and puts it at the target, or back
-// where it came from when it does not fit. An item that is no longer at its source (another unit's
-// plan took it first) is skipped. Loading a weapon is not among these moves.
-void ApplyItemMoves(const SEquipTransaction& t, UnitPredictData& d, bool showModels)
-{
-    for (const SEquipTransactionSimpleData& m : t.simple) {
-        if (m.itemId < 0 || m.sourceLocation == m.targetLocation)
-            continue;
-        std::unique_ptr<CItem> item;
-        if (m.sourceLocation == SLOT_GROUND)
-            item = d.ground ? d.ground->RemoveItem(m.itemId) : nullptr;
-        else if (d.inventory)
-            item = d.inventory->RemoveItemById(m.itemId, m.sourceLocation);
-        if (!item)
-            continue;
-        if (m.targetLocation == SLOT_GROUND) {
-            if (d.ground) {
-                d.ground->DropItem(item, d.field, showModels);
-                continue;
-            }
-        } else if (d.inventory) {
-            int x = m.x, y = m.y, kind = m.targetLocation;
-            if (d.inventory->PlaceAt(item, x, y, kind))
-                continue;
-            // Elsewhere in the target slot when the named cells are taken.
-            if (d.inventory->HasSlot(kind) && d.inventory->CanPlaceItem(item.get(), x, y, kind, true) &&
-                kind == m.targetLocation && d.inventory->PlaceAt(item, x, y, kind))
-                continue;
-        }
-        // Back to where it came from.
-        if (m.sourceLocation == SLOT_GROUND && d.ground) {
-            d.ground->DropItem(item, d.field, showModels);
-        } else if (d.inventory) {
-            int x = 0, y = 0, kind = m.sourceLocation;
-            if (d.inventory->FindSlotFor(item.get(), x, y, kind))
-                d.inventory->PlaceAt(item, x, y, kind);
-        }
-    }
-}
-
-}   // namespace
-
 void CTactUnit::OnEntryAction(const CAtomicPlan& e, int phase, bool planned, UnitPredictData& d)
 {
     switch (e.action) {
     case PA_EQUIP:
+        OnEquip(e, phase, planned ? 1 : 0);
+        break;
+    case PA_RAISE_WEAPON:
+    case PA_AIM:
+    case PA_USE_BEGIN:
+    case PA_USE:
+    case PA_USE_END:
+        OnAttackEntryEvent(d.planIndex, phase, planned);
+        break;
+    case PA_FIRE_MODE:
         if (phase == 0)
-            if (const CEquipParam* p = e.GetParam<CEquipParam>(CActionParam::EQUIP); p && !p->reload)
-                ApplyItemMoves(p->transaction, d, !planned);
+            OnFireModeChange(planned ? 1 : 0);
         break;
     case PA_DYING:
         if (phase == 0 && !planned && m_unitMng)
@@ -273,21 +237,13 @@ void CTactUnit::OnEntryAction(const CAtomicPlan& e, int phase, bool planned, Uni
             }
         }
         break;
+    case PA_STAND_UP:
     case PA_LIFTED:
     case PA_CARRIED:
-        if (phase == 0 && !planned && m_unitMng)
-            if (const CUnitLinkParam* link = e.GetParam<CUnitLinkParam>(CActionParam::LINK)) {
-                carriedBy = link->unitId;
-                if (CTactUnit* carrier = m_unitMng->GetUnit(link->unitId))
-                    carrier->carrying = id;
-            }
-        break;
     case PA_PUT_DOWN:
-        if (phase == 3 && !planned && m_unitMng) {
-            if (CTactUnit* carrier = m_unitMng->GetUnit(carriedBy))
-                carrier->carrying = -1;
-            carriedBy = -1;
-        }
+    case PA_PICK_UP:
+    case PA_PUT_DOWN_CARRIED:
+        OnCarryEntryEvent(e, phase, planned);
         break;
     default:
         break;

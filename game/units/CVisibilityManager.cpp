@@ -1,6 +1,7 @@
 #include "game/units/CVisibilityManager.h"
 
 #include "game/map/CPlatformMng.h"
+#include "game/tact/CTactGame.h"
 #include "game/tact/CTactScene.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
@@ -264,6 +265,14 @@ Vector3 CVisibilityManager::SightPoint(int which) const
     return Raised(m_owner->GetModelPosition(), which == 0 ? 0.9f * h : 0.5f * h);
 }
 
+void CVisibilityManager::AddSightingStat(const CTactUnit& observer, const CTactUnit& seen)
+{
+    CUnitMng* units = observer.GetUnitMng();
+    CTactGame* game = units ? units->GetGame() : nullptr;
+    if (game)
+        game->GetObjectives().tactStats.RegisterSpotted(observer.stratId, seen.stratId);
+}
+
 void CVisibilityManager::OnSquadSighting(CTactUnit& e, int32_t t, bool announce, int tableIndex, bool requireUnhurt)
 {
     CUnitMng* units = Units();
@@ -273,11 +282,10 @@ void CVisibilityManager::OnSquadSighting(CTactUnit& e, int32_t t, bool announce,
     const int32_t last = LastSeenByPlayer(ANY_MODE);
     if (last >= VIS_TICK_INFINITE || t - last <= 150)
         return;
+    AddSightingStat(e, *m_owner);
     if (!announce || (requireUnhurt && !m_owner->IsUnhurt()))
         return;
     units->LogUnitEvent("ENEMY_SPOTTED", {&e});
-    if (IUnitStatistics* statistics = CTactUnit::GetStatistics())
-        statistics->Spotted(e.id, m_owner->id);
     e.newEnemy = m_owner->id;
     e.PlayExclamation(tableIndex == 1 ? 24 : 23, 1.0f);
 }

@@ -148,6 +148,9 @@ public:
     float ModeRange(int mode, const CTactUnit* target) const;
     float ConeFactor(int mode, const Vector3& direction) const;
 
+    // The mission statistics count one sighting: the pair of the two soldiers (nothing without a game).
+    static void AddSightingStat(const CTactUnit& observer, const CTactUnit& seen);
+
     // --- line tests (no owner needed) -----------------------------------------------------------
     static bool IsLineFree(const Vector3& from, const Vector3& to, float tolerance);
     static bool IsFireLineFree(const CPlatformMng& map, const SFieldId& fieldA, int shapeA, float heightA,

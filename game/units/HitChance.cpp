@@ -133,14 +133,22 @@ SAccuracyData AccuracyCurve(float level, const SAccuracyData& data, float r)
 SAccuracyData WeaponAccuracy(const CItem& weapon)
 {
     SAccuracyData a;
-    if (weapon.IsRanged()) {
-        a.range = weapon.GetRanged().GetRangePercent(false);
-        a.accuracy = weapon.GetRanged().GetAccuracyPercent(false);
-    }
+    GetModeAccuracyData(weapon, a);
     return a;
 }
 
 }   // namespace hitchance
+
+void GetModeAccuracyData(const CItem& item, SAccuracyData& out)
+{
+    out = SAccuracyData();
+    const CItemModeEntry* mode = item.HasModes() ? item.GetModes().GetCurrentMode() : nullptr;
+    const CItem& fires = mode && mode->item && mode->item->IsRanged() ? *mode->item : item;
+    if (fires.IsRanged()) {
+        out.range = fires.GetRanged().GetRangePercent(false);
+        out.accuracy = fires.GetRanged().GetAccuracyPercent(false);
+    }
+}
 
 float CUnitMng::ShotSkillLevel(const CTactUnit* shooter, int shootingSkill, int bodyPart, int aimMode, bool burst)
 {

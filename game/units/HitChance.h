@@ -26,3 +26,7 @@ SAccuracyData AccuracyCurve(float skillLevel, const SAccuracyData& data, float r
 SAccuracyData WeaponAccuracy(const CItem& weapon);
 
 }   // namespace hitchance
+
+// The accuracy data of the item's current fire mode: the range and accuracy percentages of the
+// item that fires in it (the item itself without modes); all zero without a ranged part.
+void GetModeAccuracyData(const CItem& item, SAccuracyData& out);

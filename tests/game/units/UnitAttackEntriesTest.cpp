@@ -1,0 +1,330 @@
+// The attack entries in the tick: body hardpoints, aim points and reach, the spread at a point,
+// the registration of a player's attack and its withdrawal when the plan drops it, the use entry
+// firing, the hit reaction, damage and death, and the repetition of gun fire.
+
+#include "game/strat/CCharacter.h"
+#include "game/units/CProjectileMng.h"
+#include "game/units/standins/CSlowProjectile.h"
+#include "tests/game/units/SightTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace unittest;
+
+namespace {
+
+// Records what the attacks do to the units they reach.
+class RecordingEffects : public IUnitItemEffects
+{
+public:
+    void ApplyHit(CTactUnit&, const CItem&, CTactUnit& unit, int hits, bool, int hardpoint) override
+    {
+        hitUnits.push_back(unit.id);
+        hitCounts.push_back(hits);
+        hardpoints.push_back(hardpoint);
+    }
+    void ExplodeAt(CTactUnit&, const CItem&, const Vector3& point) override { impacts.push_back(point); }
+    std::vector<int> hitUnits, hitCounts, hardpoints;
+    std::vector<Vector3> impacts;
+};
+
+class UnitAttackEntries : public ProjectileWorld
+{
+protected:
+    void SetUp() override
+    {
+        ProjectileWorld::SetUp();
+        CTactUnit::SeedCombatRandom(1);
+        CTactUnit::SetItemEffects(&effects);
+    }
+    void TearDown() override
+    {
+        CTactUnit::SetItemEffects(nullptr);
+        CTactUnit::SetDefaultHardpoint(5);
+        ProjectileWorld::TearDown();
+    }
+
+    void Look()
+    {
+        Ready();
+        mng->SetStandaloneTick(200);
+        for (const auto& u : mng->GetUnits())
+            u->visibility.UpdateAllTables();
+    }
+
+    // The right hand holds a new item of the name (what was there goes).
+    CItem* Hold(CTactUnit& u, const char* name)
+    {
+        if (!u.currentData->inventory)
+            return nullptr;
+        CInventory& inv = *u.currentData->inventory;
+        inv.TakeFirstItem(SLOT_RIGHT_HAND);
+        EXPECT_TRUE(u.GetStratUnit()->PlaceItem(table.Make(name), SLOT_RIGHT_HAND));
+        return inv.GetRightHandItem();
+    }
+
+    static CAttackParam AtUnit(const CTactUnit& target)
+    {
+        CAttackParam p;
+        p.toDo = 3;
+        p.targetUnitId = target.id;
+        return p;
+    }
+
+    RecordingEffects effects;
+};
+
+constexpr float NONE = -15000000.0f;
+
+}   // namespace
+
+TEST_F(UnitAttackEntries, BodyHardpointsFollowRaceAndSubRace)
+{
+    CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2));
+    CCharacter& c = *u.GetStratUnit()->GetCharacter();
+    struct Case
+    {
+        int race, subRace, mode, hardpoint;
+    } cases[] = {{10, 1, 0, 8}, {10, 1, 1, 8}, {18, 1, 0, 4}, {18, 1, 1, 5}, {8, 1, 0, 6},  {8, 1, 1, 11},
+                 {8, 1, 2, 5},  {1, 7, 0, 6},  {1, 7, 1, 11}, {1, 1, 0, 7},  {1, 1, 1, 11}, {1, 1, 3, 5}};
+    for (const Case& k : cases) {
+        c.race = k.race;
+        c.subRace = k.subRace;
+        EXPECT_EQ(u.GetBodyHardpoint(k.mode), k.hardpoint) << k.race << " " << k.subRace << " " << k.mode;
+    }
+    CTactUnit::SetDefaultHardpoint(9);
+    c.race = 1;
+    c.subRace = 1;
+    EXPECT_EQ(u.GetBodyHardpoint(2), 9) << "the console's default";
+    // Without a body every hardpoint is the model's reference point, and an attack on a unit
+    // without one has no target point to show.
+    EXPECT_EQ(u.GetHardpointPosition(4).z, u.GetModelPosition().z);
+}
+
+TEST_F(UnitAttackEntries, AimPointsDependOnTheItemInTheHand)
+{
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2), 0, true);
+    ASSERT_NE(ada.currentData->inventory, nullptr);
+    ada.currentData->inventory->TakeFirstItem(SLOT_RIGHT_HAND);
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 6));
+    const Vector3 hard = tom.GetHardpointPosition(4);
+    const Vector3 ground = map->GetFootprintWorldPoint(F(4, 4), 0);
+    EXPECT_EQ(ada.GetAimPointOnUnit(tom, 0, 2, 4).x, NONE) << "no weapon";
+    EXPECT_EQ(ada.GetAimPointOnField(F(4, 4), 0, 2).z, NONE);
+    struct Case
+    {
+        const char* item;
+        float unitDz, fieldDz;
+    } cases[] = {{"Assault rifle", -80.0f, 0.0f}, {"Browning knife", 0.0f, 100.0f}, {"Grenade launcher", -80.0f, 0.0f}};
+    for (const Case& c : cases) {
+        ASSERT_NE(Hold(ada, c.item), nullptr) << c.item;
+        const Vector3 onUnit = ada.GetAimPointOnUnit(tom, 0, 2, 4);
+        EXPECT_FLOAT_EQ(onUnit.x, hard.x) << c.item;
+        EXPECT_FLOAT_EQ(onUnit.z, hard.z + c.unitDz) << c.item;
+        const Vector3 onField = ada.GetAimPointOnField(F(4, 4), 0, 2);
+        EXPECT_FLOAT_EQ(onField.z, ground.z + c.fieldDz) << c.item;
+    }
+}
+
+TEST_F(UnitAttackEntries, ReachByTheKindOfItem)
+{
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2), 0, true);
+    const Vector3 from(100.0f, 100.0f, 160.0f);
+    WallAcrossY(900.0f, 200.0f);   // low: a throw goes over it, a shot through it does not
+    struct Case
+    {
+        const char* item;
+        Vector3 to;
+        bool inReach;
+    } cases[] = {
+        {"Browning knife", {100.0f, 459.0f, 160.0f}, true},    // a blow within 360
+        {"Browning knife", {100.0f, 461.0f, 160.0f}, false},
+        {"Assault rifle", {100.0f, 800.0f, 160.0f}, true},     // bullets: a line of sight
+        {"Assault rifle", {100.0f, 1000.0f, 100.0f}, false},   // behind the wall
+        {"Frag grenade", {100.0f, 800.0f, 0.0f}, true},        // its mode throws straight: a free line
+        {"Frag grenade", {100.0f, 1100.0f, 0.0f}, false},      // behind the wall
+        {"Frag grenade", {1500.0f, 100.0f, 160.0f}, false},    // a free line beyond the throw
+        {"Grenade launcher", {100.0f, 2900.0f, 0.0f}, true},   // a grenade's arc over the wall
+        {"Grenade launcher", {100.0f, 3200.0f, 0.0f}, false},  // beyond 3000
+        {"Medikit", {100.0f, 200.0f, 160.0f}, false},          // reaches nothing
+    };
+    for (const Case& c : cases) {
+        CItem* item = Hold(ada, c.item);
+        ASSERT_NE(item, nullptr) << c.item;
+        EXPECT_EQ(ada.IsTargetInReach(from, c.to, item, 0), c.inReach) << c.item << " to y " << c.to.y;
+    }
+    EXPECT_FALSE(ada.IsTargetInReach(from, from, nullptr, 0));
+    // From the unit's own position, raised to the eyes.
+    Hold(ada, "Browning knife");
+    const Vector3 eye = ada.GetWorldPosition();
+    EXPECT_TRUE(ada.CanAttackFrom(Vector3(eye.x, eye.y + 300.0f, eye.z + 160.0f), 0));
+    EXPECT_FALSE(ada.CanAttackFrom(Vector3(eye.x, eye.y + 400.0f, eye.z + 160.0f), 0));
+    EXPECT_FALSE(ada.CanAttackFrom(eye, 7)) << "no such state";
+}
+
+TEST_F(UnitAttackEntries, TheSpreadAtAPointGrowsWithDistanceAndVanishesForSureShots)
+{
+    CTactUnit& ada = Plain(PLAYER_SQUAD, u"Ada", F(2, 2));
+    const Vector3 o = ada.GetFirePoint();
+    for (int i = 0; i < 5; ++i) {
+        const Vector3 sure = ada.MissOffsetAtPoint(1.0f, Vector3(o.x, o.y + 1000.0f, o.z));
+        EXPECT_EQ(sure.Length(), 0.0f);
+    }
+    float nearSum = 0.0f, farSum = 0.0f;
+    for (int i = 0; i < 20; ++i) {
+        const Vector3 n = ada.MissOffsetAtPoint(0.0f, Vector3(o.x, o.y + 200.0f, o.z));
+        const Vector3 f = ada.MissOffsetAtPoint(0.0f, Vector3(o.x, o.y + 2000.0f, o.z));
+        EXPECT_LE(std::fabs(n.x), 200.0f / 10.0f + 1e-3f);
+        EXPECT_LE(std::fabs(n.z), 200.0f / 10.0f + 1e-3f);
+        EXPECT_EQ(n.y, 0.0f) << "across a shot along y is along x";
+        nearSum += n.Length();
+        farSum += f.Length();
+    }
+    EXPECT_GT(farSum, 5.0f * nearSum);
+}
+
+TEST_F(UnitAttackEntries, DamageKillingAndMarkingDead)
+{
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 6));
+    CUnitHealth& health = tom.GetStratUnit()->GetCharacter()->health;
+    tom.AddDamage(1, 0, 0);
+    EXPECT_EQ(health.GetDamageLayer(1), 1);
+    EXPECT_TRUE(tom.IsAlive());
+    tom.KillUnit();
+    EXPECT_FALSE(tom.IsAlive());
+    const int after = health.GetDamageLayer(1);
+    tom.KillUnit();
+    tom.AddDamage(5, 0, 0);
+    EXPECT_EQ(health.GetDamageLayer(1), after) << "a dead unit takes no more";
+    EXPECT_FALSE(tom.dead);
+    tom.MarkDead();
+    EXPECT_TRUE(tom.dead);
+    CTactUnit& off = Soldier(ENEMY_SQUAD, u"Off");
+    off.KillUnit();
+    EXPECT_TRUE(off.IsAlive()) << "not placed";
+}
+
+TEST_F(UnitAttackEntries, APlayersHitUnitTakesNoticeOnceIn150Ticks)
+{
+    CTactUnit& ada = Plain(PLAYER_SQUAD, u"Ada", F(2, 2));
+    ada.lastHitTick = -1000;
+    mng->SetStandaloneTick(400);
+    ada.OnHit(0.6f, 100, Vector3(0, 0, 0), 5);
+    EXPECT_EQ(ada.lastHitTick, 400);
+    EXPECT_NE(ada.attention, 0) << "the first hit in a while";
+    ada.attention = 0;
+    mng->SetStandaloneTick(500);
+    ada.OnHit(0.6f, 100, Vector3(0, 0, 0), 5);
+    EXPECT_EQ(ada.attention, 0) << "hit again within 150 ticks";
+    EXPECT_EQ(ada.lastHitTick, 500);
+    // Without a body there is nothing to push.
+    EXPECT_EQ(ada.grData->hitParameters.stop, 0);
+}
+
+TEST_F(UnitAttackEntries, APlayersUseEntryIsRegisteredUntilThePlanDropsIt)
+{
+    CTactUnit& eve = Soldier(PLAYER_SQUAD, u"Eve", F(2, 2), 0, true);
+    CTactUnit& foe = Soldier(ENEMY_SQUAD, u"Foe", F(8, 2), 0, true);
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 8));
+    Look();
+    eve.PlanFromNow();
+    ASSERT_TRUE(eve.AppendUse(0, AtUnit(tom)));
+    ASSERT_EQ(projectiles->GetRegistrations().size(), 1u);
+    const CAttackReg& reg = projectiles->GetRegistrations()[0];
+    const CAttackParam* param = eve.GetLastEntry()->GetAttackParam();
+    EXPECT_EQ(reg.fromAttackParamId, param->id);
+    EXPECT_EQ(reg.attackParam, param);
+    EXPECT_EQ(reg.fromUnitId, eve.id);
+    EXPECT_EQ(reg.fromTick, eve.GetLastEntry()->timeStart);
+    EXPECT_EQ(reg.hand, 2);
+    EXPECT_FALSE(reg.explosion);
+    EXPECT_FALSE(reg.melee);
+    EXPECT_GT(reg.accuracyData.range, 0.0f);
+    EXPECT_TRUE(param->registered);
+    bool shown = false;
+    for (const CAttackInfo& info : tom.attackInfos)
+        shown = shown || (info.fromUnitId == eve.id && info.target);
+    EXPECT_TRUE(shown) << "the target lists the attack";
+
+    // An enemy's attack is not registered.
+    foe.PlanFromNow();
+    ASSERT_TRUE(foe.AppendUse(0, AtUnit(eve)));
+    EXPECT_EQ(projectiles->GetRegistrations().size(), 1u);
+
+    // The plan drops the entry: the registration is withdrawn at the next update.
+    eve.PlanFromNow();
+    projectiles->UpdateAttackInfos();
+    EXPECT_TRUE(projectiles->GetRegistrations().empty());
+    for (const CAttackInfo& info : tom.attackInfos)
+        EXPECT_NE(info.fromUnitId, eve.id);
+}
+
+TEST_F(UnitAttackEntries, AGrenadesPreparedFlightGoesWithItsEntry)
+{
+    CTactUnit& eve = Soldier(ENEMY_SQUAD, u"Eve", F(2, 2), 0, true);
+    Hold(eve, "Frag grenade");
+    CAttackParam at;
+    at.toDo = 2;
+    at.targetPoint = FieldPos(F(2, 8));
+    eve.PlanFromNow();
+    ASSERT_TRUE(eve.AppendUse(0, at));
+    ASSERT_EQ(projectiles->GetPrepared().size(), 1u);
+    eve.PlanFromNow();   // the order is cut before the throw
+    EXPECT_TRUE(projectiles->GetPrepared().empty());
+}
+
+TEST_F(UnitAttackEntries, TheUseEntryFiresInTheTick)
+{
+    CTactUnit& eve = Soldier(PLAYER_SQUAD, u"Eve", F(2, 2), 0, true);
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 4));
+    Look();
+    CItem* rifle = eve.GetHandItem(2, 0, true);
+    ASSERT_NE(rifle, nullptr);
+    const int before = eve.GetHandRounds(2, 0);
+    tom.lastHitTick = -1000;
+    eve.PlanFromNow();
+    ASSERT_TRUE(eve.AppendUse(4, AtUnit(tom)));
+    ASSERT_TRUE(eve.AppendIdle());
+    const int use = eve.GetPlan().Last() - 1;
+    const int32_t length = eve.GetPlan().At(use)->timeLength;
+    Ticks(length + 2);
+    EXPECT_EQ(eve.GetHandRounds(2, 0), before - 1) << "one round per use";
+    EXPECT_EQ(eve.currentData->stance.dir, 0) << "turned toward the target";
+    const bool hit = !effects.hitUnits.empty();
+    if (hit) {
+        EXPECT_EQ(effects.hitUnits[0], tom.id);
+        EXPECT_EQ(effects.hardpoints[0], 4);
+        EXPECT_EQ(tom.lastHitTick, -1000) << "only a player's unit counts its hits";
+    } else {
+        ASSERT_FALSE(LoggedTypes().empty());
+        EXPECT_EQ(LoggedTypes().back(), "UNIT_MISS");
+        EXPECT_EQ(effects.impacts.size(), 1u) << "the impact where the shot landed";
+    }
+}
+
+TEST_F(UnitAttackEntries, GunFireIsRepeatedOnlyWhenNothingElseIsPlanned)
+{
+    CTactUnit& eve = Soldier(PLAYER_SQUAD, u"Eve", F(2, 2), 0, true);
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 8));
+    Look();
+    const CItem* rifle = eve.GetHandItem(2, 0, false);
+    ASSERT_NE(rifle, nullptr);
+    struct Case
+    {
+        bool waitAfter;
+        bool repeated;
+    } cases[] = {{false, IsGunFireMode(*rifle)}, {true, false}};
+    for (const Case& c : cases) {
+        eve.PlanFromNow();
+        ASSERT_TRUE(eve.AppendUseEnd(0, AtUnit(tom)));
+        const int end = eve.GetPlan().Last();
+        if (c.waitAfter)
+            ASSERT_TRUE(eve.AppendWait(5));
+        ASSERT_TRUE(eve.AppendIdle());
+        const int last = eve.GetPlan().Last();
+        EXPECT_EQ(eve.RepeatAttack(end), c.repeated) << c.waitAfter;
+        EXPECT_EQ(eve.GetPlan().Last() > last, c.repeated) << "the attack order planned again";
+    }
+}
