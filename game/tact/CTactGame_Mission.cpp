@@ -432,6 +432,8 @@ void CTactGame::CreateMissionManagers(std::unique_ptr<PlatformCreator> platforms
         nodesMng->buildNavigation = [this](CNodeInfo* root) { BuildNavGraph(root); };
     BindManagers();
     auto* unitMng = dynamic_cast<CUnitMng*>(m_managers[TMS_UNIT]);
+    if (unitMng)
+        unitMng->BindItemRules();
     auto* platformMng = dynamic_cast<CPlatformMng*>(m_managers[TMS_PLATFORM]);
     if (auto* paths = dynamic_cast<CPathMng*>(m_managers[TMS_PATH]))
         paths->SetUnits(unitMng);

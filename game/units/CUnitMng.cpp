@@ -12,6 +12,7 @@
 #include "game/map/PlatformCreator.h"
 #include "game/strat/CBarracks.h"
 #include "game/strat/CLogger.h"
+#include "game/strat/CStratGame.h"
 #include "game/strat/CStratUnit.h"
 #include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactEventOptions.h"
@@ -256,6 +257,9 @@ void CUnitMng::UpdateAuraCasters()
 void CUnitMng::BindItemRules()
 {
     m_itemRules->Bind(dynamic_cast<CGroundMng*>(GetManager(TMS_GROUND)), this);
+    // The research the items are tested against is the strategic game's, when the mission has one.
+    if (auto* strat = m_game ? dynamic_cast<CStratGame*>(m_game->GetStratGame()) : nullptr)
+        m_itemRules->SetResearch(strat->GetResearch());
 }
 
 bool CUnitMng::IsCutsceneRunning() const

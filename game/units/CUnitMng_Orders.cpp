@@ -570,9 +570,11 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
         u->AppendEntry(PA_USE, 45, param->Clone(), u->GetLastEntry()->stance);
     }
     u->AppendEntry(PA_USE_END, 10, param->Clone(), u->GetLastEntry()->stance);
+    // The weapon belongs to the planned inventory, which FinishOrder rebuilds: read it before.
+    const int exclamation = IsGunFireMode(*weapon) ? 4 : 2;
     FinishOrder(*u);
     if (!silent)
-        u->PlayExclamation(IsGunFireMode(*weapon) ? 4 : 2, 0.5f);
+        u->PlayExclamation(exclamation, 0.5f);
     return 0;
 }
 

@@ -210,6 +210,10 @@ TEST_F(RunningMission, ANewGameWithTheTutorialLoadsTheOpeningMission)
         if (units->IsSlotUnitPlaced(slot))
             ++placed;
     EXPECT_GT(placed, 0);
+    // The items are tested against the strategic game's research.
+    auto* strat = dynamic_cast<CStratGame*>(game->GetStratGame());
+    ASSERT_NE(strat, nullptr);
+    EXPECT_EQ(units->GetItemRules().GetResearch(), strat->GetResearch());
     Frames(3);
     Picture("tutorial");
 }

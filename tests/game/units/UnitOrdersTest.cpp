@@ -140,6 +140,18 @@ TEST_F(Orders, AnAttackAimsBeginsFiresPerRoundAndEnds)
     EXPECT_EQ(p->shooter, &u);
 }
 
+// A queued order re-plans the planned inventory the weapon was read from: the spoken confirmation
+// must not read the weapon afterwards (AddressSanitizer watches this one).
+TEST_F(Orders, AQueuedSpokenAttackConfirmsWithTheGunsExclamation)
+{
+    CTactUnit& target = Soldier(PLAYER_SQUAD, u"Ada", F(8, 3));
+    CTactUnit& u = Soldier(ENEMY_SQUAD, u"Foe", F(3, 3), 2, true);
+    ASSERT_EQ(mng->MoveUnit(u.id, SPathRequest::ForTarget(F(3, 5)), false), 0);
+    const size_t exclaimed = u.GetAI()->exclaimed.size();
+    EXPECT_EQ(mng->AttackUnit(u.id, target.id, true, false), 0);
+    ASSERT_EQ(u.GetAI()->exclaimed.size(), exclaimed + 1);
+}
+
 TEST_F(Orders, MovingToTheOwnFieldIsNothingToDo)
 {
     CTactUnit& u = Soldier(ENEMY_SQUAD, u"Foe", F(5, 5));
