@@ -22,6 +22,7 @@
 #include "game/tact/CCameraMng.h"
 #include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactGame.h"
+#include "game/units/CAfterShotMng.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "olk/CFatVirtualFileSystem.h"
@@ -85,6 +86,7 @@ void StartGame(const char* commandLine, GameStart& start)
     CGameRoot::SetTactGameFactory(&CTactGame::Create);
     CCameraMng::RegisterFactories();
     CCutscenePerformer::RegisterFactory();
+    CAfterShotMng::RegisterFactory();
     CSmokePuffs::Install();
     CCellFogGrid::Install();
     CStratGame::SetGeosphereFactory(&MakeGeosphere);

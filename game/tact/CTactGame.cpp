@@ -8,6 +8,7 @@
 #include "game/strat/StratServices.h"
 #include "game/tact/CAnimationLink.h"
 #include "game/tact/CTactManagerSeam.h"
+#include "game/units/CAfterShotMng.h"
 #include "game/tact/CTactObjectivesWorld.h"
 #include "game/tact/CTactStatsWorld.h"
 #include "game/tact/CTactScene.h"
@@ -315,6 +316,10 @@ void CTactGame::Tick()
     m_influenceAreaSolver.Tick();
     if (m_seam)
         m_seam->PlacedItemTick();
+    // The marks of shots whose time is up leave the scene every tenth tick.
+    if (m_gameTick % 10 == 0)
+        if (auto* marks = dynamic_cast<CAfterShotMng*>(m_managers[TMS_AFTER_SHOT_EFFECT]))
+            marks->Tick();
     m_placedItemManager.Tick();
     m_objectives.Tick();
     if (m_seam)

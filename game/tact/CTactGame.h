@@ -368,6 +368,7 @@ public:
     void SetManagerSeam(CTactManagerSeam* seam) { m_seam = seam; }
     CTactManagerSeam* GetManagerSeam() const { return m_seam; }
     void SetTutorialList(CTutorialList* list) { m_tutorials = list; }
+    CTutorialList* GetTutorialList() const { return m_tutorials; }
 
     CTactScene* GetOwnMainScene() const { return m_mainSceneObject.get(); }
     CTactScene* GetMinimapScene() const { return m_minimapScene.get(); }

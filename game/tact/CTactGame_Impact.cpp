@@ -3,6 +3,8 @@
 
 #include "game/tact/CTactGame.h"
 
+#include "game/units/CAfterShotMng.h"
+
 #include "game/configdb/GameConfigDB.h"
 #include "game/items/CItem.h"
 #include "game/tact/CTactDebugSeam.h"
@@ -174,6 +176,8 @@ void CTactGame::ShowImpact(const SImpactFigures& figures, int shooterId, const V
         return;
     if (m_debugSeam)
         m_debugSeam->AddMark(node, markPoint, markNormal, size, MARK_LIFETIME_MS);
+    if (auto* marks = dynamic_cast<CAfterShotMng*>(m_managers[TMS_AFTER_SHOT_EFFECT]))
+        marks->Spawn(0, 0, markPoint, markNormal, size, MARK_LIFETIME_MS);
 }
 
 bool CTactGame::DecideWallHole(const CItem* item, int shooterId, SceneNode* node, const Vector3& hitPoint,

@@ -565,6 +565,38 @@ void CTactScene::ApplyGroundBlendFallback()
         static_cast<ZUNUScene*>(m_scene)->ApplyGroundBlend();
 }
 
+int CTactScene::PlaceModelInstances(std::vector<SceneNode*>& out, BasicModelBase* model, const Vector3& position,
+                                    const Vector3& direction, float size)
+{
+    if (!m_scene || !model)
+        return 0;
+    // The z axis along the direction; x and y complete a right-handed frame, x taken across the
+    // world axis the direction is furthest from.
+    Vector3 z = direction;
+    Vector3 x(1.0f, 0.0f, 0.0f), y(0.0f, 1.0f, 0.0f);
+    if (z.Normalize() > 0.0f) {
+        const Vector3 helper = std::fabs(z.z) < 0.9f ? Vector3(0.0f, 0.0f, 1.0f) : Vector3(1.0f, 0.0f, 0.0f);
+        helper.Cross(z, x);
+        x.Normalize();
+        z.Cross(x, y);
+    } else {
+        z = Vector3(0.0f, 0.0f, 1.0f);
+    }
+    Matrix4 place = MATRIX4_IDENTITY;
+    const Vector3 axes[3] = {x, y, z};
+    for (int c = 0; c < 3; ++c) {
+        place[c * 4 + 0] = axes[c].x * size;
+        place[c * 4 + 1] = axes[c].y * size;
+        place[c * 4 + 2] = axes[c].z * size;
+    }
+    place.SetTranslation(position);
+    SceneNode* node = m_scene->CreateModelNode(nullptr, model, &place, -1, false);
+    if (!node)
+        return 0;
+    out.push_back(node);
+    return 1;
+}
+
 void CTactScene::DeleteNode(SceneNode* node)
 {
     if (!node)

@@ -134,6 +134,10 @@ public:
     // drawn with render mode 0 as BSP objects, never frustum-culled. The count added.
     int AddDecals(std::vector<SceneNode*>& out, BasicModelBase* model, const Vector3& point, const Vector3& direction,
                   float size);
+    // Nodes showing the model at the position under the root, its z axis turned onto the direction
+    // (kept as it is for a zero direction) and scaled by size, appended to out. The count added.
+    int PlaceModelInstances(std::vector<SceneNode*>& out, BasicModelBase* model, const Vector3& position,
+                            const Vector3& direction, float size);
     void DeleteNode(SceneNode* node);
     SceneNode* GetParentNode(SceneNode* node) const;
     bool GetNodeBox(SceneNode* node, AABBox& out) const;

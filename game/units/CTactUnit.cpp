@@ -1,6 +1,7 @@
 // The tactical unit: construction, placement, the per-tick update and the state queries.
 
 #include "game/units/CTactUnit.h"
+#include "game/units/CUnitSelectionRing.h"
 
 #include "game/configdb/GameConfigDB.h"
 #include "game/items/CGroundInventory.h"
@@ -184,6 +185,8 @@ void CTactUnit::HideSelectionMarker()
         scene = m_unitMng->GetGame()->GetMainScene();
     if (scene && selectionMarkerNode)
         scene->HideNode(selectionMarkerNode);
+    if (selectionRing)
+        selectionRing->SetShown(false);
 }
 
 // --- helpers -----------------------------------------------------------------------------------

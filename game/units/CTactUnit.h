@@ -35,6 +35,7 @@ class CStratUnit;
 class CTactGame;
 class CTactUnitAnimation;
 class CUnitMng;
+class CUnitSelectionRing;
 
 // What items do to the units they reach (the item effects' share of an attack): the damage of a
 // blast to a unit it catches and the hits of a shot or blow. Nothing happens by default.
@@ -81,6 +82,8 @@ public:
 // The tactical debug console's move-style setting (0 default; 2, 3 and 4 pick the move styles 4, 6
 // and 2 of new move steps).
 void SetMoveStyleSetting(int setting);
+// The milliseconds the voice's rate limit reads (null: the system's tick count).
+void SetUnitVoiceClock(uint32_t (*clock)());
 int GetMoveStyleSetting();
 // The next-step check's generator starts again from seed 1.
 void ResetNextStepRandom();
@@ -464,6 +467,49 @@ public:
     // owned, null when there is none). HideSelectionMarker hides it.
     SceneNode* selectionMarkerNode = nullptr;
     void HideSelectionMarker();
+    // --- presentation (CTactUnit_Presentation.cpp) --------------------------------------------
+    // The frame's positions: a move step runs the selection point (and a non-humanoid's model)
+    // from its field to the next, a dying unit sinks 50 below its field over its entry and a dead
+    // one stays there; otherwise the model stands at the field's centre, the selection point at
+    // the footprint's. The facing follows the stance.
+    void UpdatePresentation();
+    // The label point (model top + 30) projected by the scene's active camera into unitInfo; not
+    // visible unless the player sees the unit.
+    void UpdateLabel(CSceneObject* scene);
+    void HideModel();
+    void ShowModel();
+    // The ray from o along v meets one of the body's vertical cylinders (one per circle of the
+    // footprint in use, the unit's present height); d is the distance from o to the model point.
+    bool HitTestBody(const Vector3& o, const Vector3& v, float& d) const;
+    // Immediate-mode lines through the last valid fall point (green) and the last tested one (red).
+    void DrawFallDebug() const;
+    // An enemy's call the player hears: only for a unit the player sees and does not control.
+    bool PlayEnemyExclamation(int situation, float probability, bool skipWhileSpeaking, bool rateLimited);
+    // The footstep's volume by the running entry's movement mode (-1: silent).
+    float GetFootstepVolume() const;
+    void PlayFootstep(int step);
+    // The markers: the minimap marker (the player's or the enemy's model), the selection ring in
+    // the slot's colour and the plan preview where the plan ends; refreshed by who controls the
+    // unit, released with it. The ring and the preview are drawn in the scene's render pass.
+    bool CreateMinimapMarker(bool player);
+    bool CreateSelectionMarker(bool recreate);
+    void CreatePlanPreview();
+    void RefreshMarkers();
+    void RefreshMarkersShown(bool show);
+    void ReleaseMarkers();
+    void SetSelected(bool on);
+    void DrawMarkers() const;
+    // The frame's marker places: the minimap marker (with showMarkers), the ring and the preview.
+    void PlaceMarkers(bool showMarkers);
+    // A new animation planner of the body's kind is made the body's and applied.
+    void CreateAnimPlanner();
+    // The ground's sound under the running entry's footprint (an item taken from or put on it).
+    void PlayGroundSound();
+    std::shared_ptr<CUnitSelectionRing> selectionRing;
+    std::shared_ptr<CUnitSelectionRing> planPreview;
+    int32_t presentationMoveStart = -1;    // the move step the presentation was set up for
+    bool markersMade = false;              // the markers were made for the scene shown
+    std::vector<int32_t> enemyVariants;    // the last variant voiced per enemy situation
 
     // --- perception and attacks on the unit --------------------------------------------------
     CVisibilityManager visibility{this};

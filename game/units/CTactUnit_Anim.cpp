@@ -10,6 +10,7 @@
 #include "game/map/CPlatformMng.h"
 #include "game/strat/CStratUnit.h"
 #include "game/tact/CAnimationLink.h"
+#include "game/tact/CTactEventOptions.h"
 #include "game/tact/CTactGame.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
@@ -292,7 +293,16 @@ uint32_t CTactUnit::GetAnimTime() const
 
 void CTactUnit::UpdateVisual(CSceneObject* scene)
 {
-    if (!placed || !m_stratUnit || !scene)
+    if (!placed || !m_stratUnit)
+        return;
+    UpdatePresentation();
+    if (scene && !markersMade) {
+        markersMade = true;
+        RefreshMarkers();
+    }
+    PlaceMarkers(m_unitMng && m_unitMng->GetMarkers());
+    UpdateLabel(scene);
+    if (!scene)
         return;
     if (!animation)
         animation = std::make_unique<CTactUnitAnimation>(*this);
@@ -301,6 +311,12 @@ void CTactUnit::UpdateVisual(CSceneObject* scene)
     const uint32_t now = GetAnimTime();
     lastUpdateTime = int32_t(now);
     animation->UpdateBody(GameTick(), now);
+    // The blob shadow lies under the unit while the option is on, but not on a ladder.
+    const CPlatformMng* map = Platforms();
+    const bool ladder = map && map->IsValidField(currentData->field) &&
+                        map->GetLadderSide(currentData->field, currentData->shapeId) != 0;
+    const bool shadows = m_unitMng && m_unitMng->GetEventOptions().AreShadowsOn();
+    m_stratUnit->SetShadowEnabled(shadows && !ladder);
 }
 
 bool CTactUnit::HasBody() const
@@ -312,4 +328,7 @@ void CTactUnit::ReleaseBody()
 {
     if (animation)
         animation->HideBody();
+    // The markers leave with the body; the next placing makes them again.
+    ReleaseMarkers();
+    markersMade = false;
 }

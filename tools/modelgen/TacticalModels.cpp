@@ -58,6 +58,31 @@ std::vector<ModelFile> MakeTacticalModelFiles()
     thisOne.meshes.push_back(Box("vane", -24, -2, 40, 24, 2, 64, {0.3, 0.85, 1.0}));
     files.push_back(File(std::string(MARKERS) + "this.txt", ModelText(thisOne)));
 
+    // The units' minimap marks, seen from above: a green pyramid for the player's side, a red one for
+    // the others.
+    ModelDesc own;
+    own.name = "MinimapPlayerUnit";
+    own.meshes.push_back(Pyramid("mark", -30, -30, 30, 30, 0, 24, {0.2, 0.95, 0.35}));
+    files.push_back(File(std::string(CURSORS) + "MinimapPlayerUnit.txt", ModelText(own, Light::None)));
+    ModelDesc enemy;
+    enemy.name = "MinimapEnemyUnit";
+    enemy.meshes.push_back(Pyramid("mark", -30, -30, 30, 30, 0, 24, {0.95, 0.2, 0.15}));
+    files.push_back(File(std::string(CURSORS) + "MinimapEnemyUnit.txt", ModelText(enemy, Light::None)));
+    // A throw's flight: a thin bar of 75 along +x for each part of the path, a flat disc at the end.
+    ModelDesc fly;
+    fly.name = "GranadeFly";
+    fly.meshes.push_back(Box("segment", 0, -2, -2, 75, 2, 2, {1.0, 0.85, 0.2}));
+    files.push_back(File(std::string(CURSORS) + "GranadeFly.txt", ModelText(fly, Light::None)));
+    ModelDesc impact;
+    impact.name = "GranadeImpact";
+    impact.meshes.push_back(Cylinder("disc", 0, 0, -2, 2, 24, {1.0, 0.45, 0.1}, 16));
+    files.push_back(File(std::string(CURSORS) + "GranadeImpact.txt", ModelText(impact, Light::None)));
+    // The mark a shot leaves on a surface: a small dark patch across the surface's normal (+z).
+    ModelDesc mark;
+    mark.name = "fx_aftershoot_v01";
+    mark.meshes.push_back(Box("patch", -4, -4, 0, 4, 4, 0.5, {0.12, 0.1, 0.08}));
+    files.push_back(File("Tactical/Models/effects/fx_aftershoot_v01.txt", ModelText(mark, Light::None)));
+
     // Wall-hole shapes: closed boxes about the hit point, half a field to a large breach.
     static const struct
     {

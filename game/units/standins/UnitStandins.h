@@ -7,6 +7,7 @@
 // feasibility test and a research test without research (every item usable but the unresearchable
 // technology; the mission's item rules hold the real one). Main thread.
 
+#include "game/units/CAuraManagerGUI.h"
 #include "olk/CAString.h"
 
 #include <cstddef>
@@ -143,10 +144,14 @@ struct SCastEffect
     int caster = -1;
 };
 
-// The status effects the unit's rules ask about.
-class CAuraManager
+// The status effects the unit's rules ask about, with the unit's status icons (`gui`): an area
+// aura shows its status type (burning 2, blinded 4, cloaked 10) while the unit holds one of its kind.
+class CAuraManager : public IAuraRecordSource
 {
 public:
+    CAuraManager() { gui.SetOwner(this); }
+    CAuraManager(const CAuraManager&) = delete;
+    CAuraManager& operator=(const CAuraManager&) = delete;
     void SetOwner(CTactUnit* unit) { m_owner = unit; }
     void Tick() {}
 
@@ -164,6 +169,30 @@ public:
     const std::vector<SCastEffect>& GetCasts(int effect) const;
     std::vector<SCastEffect> casts[CAST_EFFECT_IDS];
 
+    CTactUnit* GetAuraUnit() const override { return m_owner; }
+    const CAuraRecord* GetAuraRecord(int type) const override
+    {
+        return CAuraManagerGUI::HasOwnRecord(type) ? &statusRecords[type] : nullptr;
+    }
+    // The status type an area aura's kind shows; 0 for none.
+    static int StatusTypeOfAreaAura(int kind)
+    {
+        return kind == SAreaAura::BURNING ? 2 : kind == SAreaAura::BLINDED ? 4 : kind == SAreaAura::CLOAKED ? 10 : 0;
+    }
+    // Panic starts or ends, with its icon.
+    void SetPanicked(bool on)
+    {
+        if (on == panicked)
+            return;
+        panicked = on;
+        statusRecords[16].active = on;
+        if (on)
+            gui.AddSlot(16);
+        else
+            gui.RemoveSlot(16);
+    }
+    CAuraManagerGUI gui;
+    CAuraRecord statusRecords[30];
     bool panicked = false;
     bool confused = false;
     bool paralyzed = false;
@@ -180,14 +209,35 @@ public:
                 return;
             }
         areaAuras.push_back(aura);
+        const int type = StatusTypeOfAreaAura(aura.kind);
+        if (type == 0)
+            return;
+        statusRecords[type].strength = aura.strength;
+        if (!statusRecords[type].active) {
+            statusRecords[type].active = true;
+            gui.AddSlot(type);
+        }
     }
     void WithdrawAreaAura(int kind, int areaId)
     {
         for (std::size_t i = 0; i < areaAuras.size(); ++i)
             if (areaAuras[i].kind == kind && areaAuras[i].areaId == areaId) {
                 areaAuras.erase(areaAuras.begin() + long(i));
+                WithdrawIcon(kind);
                 return;
             }
+    }
+    // The icon of the kind goes when the unit holds no aura of that kind any more.
+    void WithdrawIcon(int kind)
+    {
+        const int type = StatusTypeOfAreaAura(kind);
+        if (type == 0)
+            return;
+        for (const SAreaAura& a : areaAuras)
+            if (a.kind == kind)
+                return;
+        statusRecords[type] = CAuraRecord();
+        gui.RemoveSlot(type);
     }
     const SAreaAura* FindAreaAura(int kind, int areaId) const
     {

@@ -1,0 +1,86 @@
+#pragma once
+
+// The status icons of one unit: the ordered list of status types its portrait shows, oldest first,
+// with the flag that tells the screens to lay the icons out again. The unit's status effects add
+// their type when they start and remove it when they end; the screens only read, and clear the
+// flag once they have laid the icons out. Record "AuraManagerGUI" with its "Slot" records. Main
+// thread.
+
+#include <cstdint>
+#include <vector>
+
+class CMDSStream;
+class CTactUnit;
+
+// The part of a status effect the screens draw its icon from: whether it is active, its strength
+// and the ticks it has left.
+struct CAuraRecord
+{
+    bool active = false;
+    float strength = 0.0f;
+    int32_t ticksLeft = 0;
+};
+
+// Who holds the list: the unit's status effects, which know the unit and keep one record per
+// status type.
+class IAuraRecordSource
+{
+public:
+    virtual ~IAuraRecordSource() = default;
+    virtual CTactUnit* GetAuraUnit() const = 0;
+    // The record of a status type that has one (1 .. 24, 28, 29); null for any other.
+    virtual const CAuraRecord* GetAuraRecord(int type) const = 0;
+};
+
+class CAuraManagerGUI
+{
+public:
+    // The status types that have an effect record of their own: 1 .. 24, 28 and 29.
+    static bool HasOwnRecord(int type) { return (type >= 1 && type <= 24) || type == 28 || type == 29; }
+    // The status-effect member a type stands for ("burning" for 2); null for a type without one.
+    static const char* MemberName(int type);
+    // The record every type without one of its own reads: an effect that is not active.
+    static const CAuraRecord& EmptyRecord();
+    // The tutorial hint the first status of a player's unit gives, and the story origin that
+    // never gives it.
+    static constexpr int STATUS_HINT = 17;
+    static constexpr int HINTLESS_STORY_ORIGIN = 22;
+
+    struct Slot
+    {
+        int32_t state = 0;      // the status type
+        bool changed = false;   // kept with the slot in a save; nothing else reads it
+        int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+    };
+
+    CAuraManagerGUI() = default;
+    void SetOwner(IAuraRecordSource* owner) { m_owner = owner; }
+    IAuraRecordSource* GetOwner() const { return m_owner; }
+
+    bool IsChanged() const { return slotChanged; }
+    void ClearChanged() { slotChanged = false; }
+    void MarkChanged() { slotChanged = true; }
+
+    int GetSlotCount() const { return int(slots.size()); }
+    // The slot's status type; 0 for an index outside the list.
+    int GetSlotType(int index) const;
+    // The owner's record of the slot's type; the shared empty record for a type without one, an
+    // index outside the list or a list without an owner.
+    const CAuraRecord& GetSlotRecord(int index) const;
+
+    // The type goes to the end of the list (from wherever it stood); the first status of a player's
+    // unit gives its tutorial hint once, except in the missions of that story origin.
+    void AddSlot(int type);
+    // The first slot of the type goes; the list counts as changed also when there was none.
+    void RemoveSlot(int type);
+
+    // "slotChanged", then "slots"; a load sets the changed flag whatever the record held.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+
+    std::vector<Slot> slots;
+    bool slotChanged = true;
+
+private:
+    void GiveStatusHint() const;
+    IAuraRecordSource* m_owner = nullptr;
+};

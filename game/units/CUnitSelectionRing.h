@@ -1,0 +1,35 @@
+#pragma once
+
+// The ring round a unit's feet in its squad slot's colour (drawn thicker and doubled while the
+// unit is selected), and the same ring where a unit's plan will leave it (the plan preview). It
+// lies in the ground plane of its matrix and is drawn in immediate mode inside the scene's render
+// pass while shown. Main thread.
+
+#include "libvorrel/core/math/Matrix4.h"
+
+class CUnitSelectionRing
+{
+public:
+    static constexpr int SEGMENTS = 32;
+    static constexpr float LIFT = 2.0f;   // above the ground, so the floor does not hide it
+
+    CUnitSelectionRing();
+    void SetColor(const float rgba[4]);
+    const float* GetColor() const { return m_color; }
+    void SetSelected(bool on) { m_selected = on; }
+    bool IsSelected() const { return m_selected; }
+    void SetShown(bool on) { m_shown = on; }
+    bool IsShown() const { return m_shown; }
+    void SetRadius(float radius) { m_radius = radius; }
+    float GetRadius() const { return m_radius; }
+    void SetMatrix(const Matrix4& matrix) { m_matrix = matrix; }
+    const Matrix4& GetMatrix() const { return m_matrix; }
+    void Draw() const;
+
+private:
+    Matrix4 m_matrix;
+    float m_color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float m_radius = 30.0f;
+    bool m_selected = false;
+    bool m_shown = true;
+};

@@ -1,0 +1,229 @@
+// What the mission scene shows of shots and throws, on a real Mesa context: the after-shot marks
+// (placed, kept for their time, the oldest dropped at 500) and the grenade's flight marker (its
+// segments and impact marker, drawn where the path runs), and the unit's frame presentation
+// (selection point, sinking when dying, the label's screen point, picking the body).
+
+#include "tests/game/units/UnitTestSupport.h"
+
+#include "game/tact/CTactGame.h"
+#include "game/tact/CTactScene.h"
+#include "game/units/CAfterShotMng.h"
+#include "game/units/CGrenadeFlyMarker.h"
+#include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
+#include "libvorrel/scene/uscene/UScene.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "tests/game/globe/ScenePicture.h"
+#include "tests/game/tact/TactSceneBoxes.h"
+#include "tests/libvorrel/render/GLTestContext.h"
+#include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/libvorrel/scene/SceneTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+using namespace unittest;
+
+namespace {
+
+// A flat quad x0..x1, y0..y1 at height z, of one material.
+std::string QuadModel(const char* name, float x0, float x1, float y0, float y1, float z)
+{
+    const auto v = [](float x, float y, float z) {
+        return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
+    };
+    return std::string("#!TXT#MODEL#\nMODEL \"") + name +
+           "\"\nEXPORT_VERSION 4\nMATERIAL_LIST\n  MATERIAL 0 \"paint\" TWO_SIDED END_OF_MATERIAL\n"
+           "END_OF_MATERIAL_LIST\nMATERIAL_TABLE\n  MESH 0 USES 0\nEND_OF_MATERIAL_TABLE\n"
+           "MESH \"quad\"\nFIXED_VERTEX_ATTRIBS 1 3\nVERTS 4\n" +
+           v(x0, y0, z) + v(x1, y0, z) + v(x1, y1, z) + v(x0, y1, z) +
+           "PRIMITIVE_GEOMETRY_GROUPS 1\nGROUP 0 TYPE_QUADS\nCOUNT 4\n0 1 2 3\nEND_OF_GROUP 0\n"
+           "END_OF_MESH \"quad\"\nEND_OF_MODEL\n";
+}
+
+class ScenePresentation : public UnitWorld
+{
+protected:
+    void SetUp() override
+    {
+        if (!gltest::Available())
+            GTEST_SKIP() << "no GL context";
+        UnitWorld::SetUp();
+        world = std::make_unique<SceneWorld>(&gltest::Extensions());
+        world->arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        ASSERT_EQ(olk::g_vfs->ForceDir("Tactical/Models/effects"), 0);
+        ASSERT_EQ(olk::g_vfs->ForceDir("Tactical/Models/Interface/SceneInterface"), 0);
+        world->archive.Write(CAfterShotMng::MODEL_FILE, QuadModel("mark", -5, 5, -5, 5, 0));
+        // The segment spans 75 along x and 10 across; the impact marker is a square of 20.
+        world->archive.Write(CGrenadeFlyMarker::SEGMENT_MODEL, QuadModel("segment", 0, 75, -5, 5, 0));
+        world->archive.Write(CGrenadeFlyMarker::IMPACT_MODEL, QuadModel("impact", -10, 10, -10, 10, 0));
+        game = std::make_unique<CTactGame>();
+        game->SetManagerSeam(&seam);
+        auto made = std::make_unique<CTactScene>();
+        scene = made.get();
+        scene->Init(game.get(), false);
+        game->SetMainScene(std::move(made));
+        game->ResetClock(0);
+    }
+    void TearDown() override
+    {
+        game.reset();
+        world.reset();
+        UnitWorld::TearDown();
+    }
+    // A camera straight above the point.
+    void LookDownAt(const Vector3& centre, float height)
+    {
+        auto* camera = new SceneCamera;
+        camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
+        camera->LookAt(Vector3(centre.x, centre.y - 1.0f, centre.z + height), centre, Vector3(0, 1, 0));
+        scene->SetActiveCamera(scene->AddActiveCamera(camera));
+        scene->UpdateSceneBox();
+    }
+    std::array<int, 3> PixelAt(const std::vector<uint8_t>& pixels, const Vector3& p)
+    {
+        float px = 0, py = 0, depth = 0;
+        scene->GetScene()->ProjectPoint(p, &px, &py, &depth);
+        return SceneTarget::At(pixels, int(px), int(py));
+    }
+    static bool Lit(const std::array<int, 3>& c) { return c[0] + c[1] + c[2] > 90; }
+
+    std::unique_ptr<SceneWorld> world;
+    tacttest::RecordingSeam seam;
+    std::unique_ptr<CTactGame> game;
+    CTactScene* scene = nullptr;
+};
+
+}   // namespace
+
+TEST_F(ScenePresentation, AMarkLivesItsTimeAndTheOldestGoesAtFiveHundred)
+{
+    CAfterShotMng marks(game.get());
+    EXPECT_TRUE(marks.AreModelsLoaded());
+    ASSERT_EQ(marks.GetModelCount(), 1);
+    EXPECT_FALSE(marks.Spawn(1, 0, Vector3(0, 0, 0), Vector3(0, 0, 1), 1.0f, 1000)) << "no second model";
+    EXPECT_TRUE(marks.GetEffects().empty());
+    marks.SetEnabled(false);
+    EXPECT_FALSE(marks.Spawn(0, 0, Vector3(0, 0, 0), Vector3(0, 0, 1), 1.0f, 1000));
+    EXPECT_TRUE(marks.GetEffects().empty());
+    marks.SetEnabled(true);
+
+    // A mark of 120 s spawned at tick 0 (0 ms): kept at 119,966 ms, gone at the first tick from 120 s.
+    game->RestoreClock(0, 0, 1, 0.0f, 1);
+    ASSERT_TRUE(marks.Spawn(0, 7, Vector3(10, 20, 30), Vector3(0, 0, 1), 2.0f, 120000));
+    ASSERT_EQ(marks.GetEffects().size(), 1u);
+    SceneNode* node = marks.GetEffects()[0].node;
+    ASSERT_NE(node, nullptr);
+    const Matrix4* place = node->GetLocalMatrix();
+    ASSERT_NE(place, nullptr);
+    EXPECT_FLOAT_EQ((*place)[10], 2.0f) << "z along the direction, scaled by the size";
+    EXPECT_FLOAT_EQ((*place)[12], 10.0f);
+    EXPECT_FLOAT_EQ((*place)[14], 30.0f);
+    EXPECT_EQ(marks.GetEffects()[0].tag, 7);
+    game->RestoreClock(3599, 0, 1, 0.0f, 1);
+    marks.Tick();
+    EXPECT_EQ(marks.GetEffects().size(), 1u) << "119,966 ms";
+    game->RestoreClock(3600, 0, 0, 0.0f, 1);
+    marks.Tick();
+    EXPECT_TRUE(marks.GetEffects().empty()) << "120,000 ms";
+
+    // The time going back before a mark's start (a loaded game) drops it too.
+    game->RestoreClock(300, 0, 1, 0.0f, 1);
+    ASSERT_TRUE(marks.Spawn(0, 0, Vector3(0, 0, 0), Vector3(0, 0, 1), 1.0f, 120000));
+    game->RestoreClock(299, 0, 1, 0.0f, 1);
+    marks.Tick();
+    EXPECT_TRUE(marks.GetEffects().empty());
+
+    // 500 marks, the tenth the oldest: a new one drops it and no other.
+    for (int i = 0; i < 500; ++i) {
+        game->RestoreClock(i == 9 ? 1 : 10 + i, 0, 1, 0.0f, 1);
+        ASSERT_TRUE(marks.Spawn(0, i, Vector3(float(i), 0, 0), Vector3(0, 0, 1), 1.0f, 120000));
+    }
+    ASSERT_EQ(marks.GetEffects().size(), 500u);
+    game->RestoreClock(1000, 0, 1, 0.0f, 1);
+    ASSERT_TRUE(marks.Spawn(0, 500, Vector3(0, 0, 0), Vector3(0, 0, 1), 1.0f, 120000));
+    ASSERT_EQ(marks.GetEffects().size(), 500u);
+    for (const CAfterShotMng::SEffect& e : marks.GetEffects())
+        EXPECT_NE(e.tag, 9);
+    EXPECT_EQ(marks.GetEffects().back().tag, 500);
+    marks.RemoveAll();
+    EXPECT_TRUE(marks.GetEffects().empty());
+}
+
+TEST_F(ScenePresentation, TheGameTicksTheMarksEveryTenthTick)
+{
+    CAfterShotMng* marks = new CAfterShotMng(game.get());
+    game->SetManager(TMS_AFTER_SHOT_EFFECT, marks);
+    game->BindManagers();
+    ASSERT_TRUE(marks->Spawn(0, 0, Vector3(0, 0, 0), Vector3(1, 0, 0), 1.0f, 100));
+    game->RestoreClock(9, 0, 1, 0.0f, 1);
+    game->Tick();   // tick 9: not looked at
+    EXPECT_EQ(marks->GetEffects().size(), 1u);
+    game->Tick();   // tick 10: 333 ms, beyond the mark's 100
+    EXPECT_TRUE(marks->GetEffects().empty());
+}
+
+TEST_F(ScenePresentation, TheFlightMarkerTurnsItsSegmentsOntoThePath)
+{
+    const struct
+    {
+        Vector3 d;
+        float yaw, pitch;
+    } table[] = {{Vector3(1, 0, 0), 0, 0},        {Vector3(1, 1, 0), 45, 0},     {Vector3(-1, 1, 0), 135, 0},
+                 {Vector3(-1, -1, 0), 225, 0},    {Vector3(1, -1, 0), -45, 0},   {Vector3(0, 0, 5), 0, -90},
+                 {Vector3(0, 0, -5), 0, 90},      {Vector3(3, 0, 3), 0, -45},    {Vector3(0, 0, 0), 0, 0}};
+    for (const auto& row : table) {
+        EXPECT_NEAR(CGrenadeFlyMarker::Yaw(row.d.x, row.d.y), row.yaw, 0.01f) << row.d.x << " " << row.d.y;
+        EXPECT_NEAR(CGrenadeFlyMarker::Pitch(row.d.x, row.d.y, row.d.z), row.pitch, 0.01f) << row.d.z;
+    }
+    // The model's end (75, 0, 0) lands on the segment's end.
+    const Vector3 from(10, 20, 30), to(-40, 80, 90);
+    const Matrix4 m = CGrenadeFlyMarker::SegmentMatrix(from, to);
+    Vector3 end(75, 0, 0);
+    m.TransformPoint(end);
+    EXPECT_NEAR(end.x, to.x, 0.01f);
+    EXPECT_NEAR(end.y, to.y, 0.01f);
+    EXPECT_NEAR(end.z, to.z, 0.01f);
+}
+
+TEST_F(ScenePresentation, TheFlightMarkerIsDrawnAlongThePathAndOnlyTheLastPathStays)
+{
+    SceneTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    auto marker = std::make_unique<CGrenadeFlyMarker>(game.get());
+    marker->ShowPath({});
+    EXPECT_TRUE(marker->GetNodes().empty());
+    marker->ShowPath({Vector3(100, 100, 0)});
+    ASSERT_EQ(marker->GetNodes().size(), 1u) << "one point: the impact marker alone";
+    EXPECT_FLOAT_EQ((*marker->GetNodes()[0]->GetLocalMatrix())[14], 25.0f);
+
+    marker->ShowPath({Vector3(0, 0, 0), Vector3(150, 0, 0), Vector3(300, 0, 0)});
+    ASSERT_EQ(marker->GetNodes().size(), 3u);
+    LookDownAt(Vector3(150, 0, 0), 900.0f);
+    target.Clear();
+    scene->Render();
+    const std::vector<uint8_t> first = target.Read();
+    EXPECT_FALSE(scenepicture::WritePng(first, "grenade_path.png").empty());
+    EXPECT_TRUE(Lit(PixelAt(first, Vector3(40, 0, 0))));
+    EXPECT_TRUE(Lit(PixelAt(first, Vector3(220, 0, 0))));
+    EXPECT_TRUE(Lit(PixelAt(first, Vector3(308, 8, 25)))) << "the impact marker round the end";
+    EXPECT_FALSE(Lit(PixelAt(first, Vector3(150, 60, 0))));
+    EXPECT_FALSE(Lit(PixelAt(first, Vector3(150, 100, 0))));
+
+    // A second path: the first is gone.
+    marker->ShowPath({Vector3(150, -100, 0), Vector3(150, 100, 0)});
+    ASSERT_EQ(marker->GetNodes().size(), 2u);
+    target.Clear();
+    scene->Render();
+    const std::vector<uint8_t> second = target.Read();
+    EXPECT_FALSE(Lit(PixelAt(second, Vector3(40, 0, 0))));
+    EXPECT_FALSE(Lit(PixelAt(second, Vector3(260, 0, 0))));
+    EXPECT_TRUE(Lit(PixelAt(second, Vector3(150, 60, 0))));
+    marker->Hide();
+    EXPECT_TRUE(marker->GetNodes().empty());
+    marker.reset();
+}

@@ -1,0 +1,208 @@
+// A unit's status icons: the order of the types, the changed flag, the records the screens read,
+// the hint the first status of a player's unit gives, the area auras' icons and the record.
+
+#include "game/configdb/TutorialList.h"
+#include "game/tact/CTactGame.h"
+#include "game/tact/TactStory.h"
+#include "game/units/CAuraManagerGUI.h"
+#include "game/units/CUnitMng.h"
+#include "libvorrel/core/MDSRecordFields.h"
+#include "olk/LogFacility.h"
+#include "tests/support/MDSTextStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<int> Types(const CAuraManagerGUI& icons)
+{
+    std::vector<int> out;
+    for (int i = 0; i < icons.GetSlotCount(); ++i)
+        out.push_back(icons.GetSlotType(i));
+    return out;
+}
+
+constexpr int SAVE = lsSave | lsOpen | lsClose;
+constexpr int LOAD = lsLoad | lsOpen | lsClose;
+
+std::string Save(CAuraManagerGUI& icons)
+{
+    return mdstest::WriteText([&](CMDSStream* s) { EXPECT_EQ(icons.LoadSave(SAVE, s, "gui", lsmState), 0); });
+}
+
+int Load(CAuraManagerGUI& icons, const std::string& text)
+{
+    olk::CAssertReturnScope returning;
+    mdstest::Reading in(text, true);
+    return icons.LoadSave(LOAD, &in.stream, "gui", lsmState);
+}
+
+}   // namespace
+
+TEST(StatusIcons, AddingMovesATypeToTheEndAndRemovingMarksTheListChanged)
+{
+    CAuraManagerGUI icons;
+    EXPECT_TRUE(icons.IsChanged()) << "a new list is laid out";
+    icons.ClearChanged();
+    icons.AddSlot(2);
+    icons.AddSlot(5);
+    icons.AddSlot(2);
+    EXPECT_EQ(Types(icons), (std::vector<int>{5, 2}));
+    EXPECT_TRUE(icons.IsChanged());
+    icons.ClearChanged();
+    icons.RemoveSlot(9);
+    EXPECT_EQ(Types(icons), (std::vector<int>{5, 2}));
+    EXPECT_TRUE(icons.IsChanged()) << "removing an absent type still asks for a new layout";
+    icons.ClearChanged();
+    icons.RemoveSlot(5);
+    EXPECT_EQ(Types(icons), (std::vector<int>{2}));
+    icons.MarkChanged();
+    EXPECT_TRUE(icons.IsChanged());
+}
+
+TEST(StatusIcons, TheRecordsComeFromTheOwnerAndOtherTypesReadTheEmptyOne)
+{
+    CAuraManager auras;
+    CAuraManagerGUI& icons = auras.gui;
+    auras.statusRecords[2].active = true;
+    auras.statusRecords[2].strength = 4.0f;
+    icons.AddSlot(2);
+    icons.AddSlot(26);
+    icons.AddSlot(29);
+    EXPECT_EQ(&icons.GetSlotRecord(0), &auras.statusRecords[2]);
+    EXPECT_EQ(icons.GetSlotRecord(0).strength, 4.0f);
+    EXPECT_EQ(&icons.GetSlotRecord(1), &CAuraManagerGUI::EmptyRecord()) << "type 26 has no record of its own";
+    EXPECT_EQ(&icons.GetSlotRecord(2), &auras.statusRecords[29]);
+    // Outside the list: type 0 and the empty record.
+    for (int index : {-1, 3, 1000}) {
+        EXPECT_EQ(icons.GetSlotType(index), 0) << index;
+        EXPECT_EQ(&icons.GetSlotRecord(index), &CAuraManagerGUI::EmptyRecord()) << index;
+    }
+    EXPECT_FALSE(CAuraManagerGUI::EmptyRecord().active);
+    CAuraManagerGUI ownerless;
+    ownerless.AddSlot(2);
+    EXPECT_EQ(&ownerless.GetSlotRecord(0), &CAuraManagerGUI::EmptyRecord());
+}
+
+TEST(StatusIcons, TheTypesNameTheirStatusEffects)
+{
+    const struct
+    {
+        int type;
+        const char* name;
+    } table[] = {{1, "incapacitated"}, {2, "burning"},     {10, "cloaked"},       {16, "panicked"},
+                 {24, "controlling"},  {28, "leadershipped"}, {29, "enemyBonused"}, {25, nullptr},
+                 {26, nullptr},        {27, nullptr},      {0, nullptr},          {30, nullptr}};
+    for (const auto& row : table) {
+        if (row.name)
+            EXPECT_STREQ(CAuraManagerGUI::MemberName(row.type), row.name) << row.type;
+        else
+            EXPECT_EQ(CAuraManagerGUI::MemberName(row.type), nullptr) << row.type;
+        EXPECT_EQ(CAuraManagerGUI::HasOwnRecord(row.type), row.name != nullptr) << row.type;
+    }
+}
+
+TEST(StatusIcons, AreaAurasAndPanicShowTheirIconsWhileTheyLast)
+{
+    CAuraManager auras;
+    SAreaAura fire;
+    fire.kind = SAreaAura::BURNING;
+    fire.areaId = 3;
+    auras.ApplyAreaAura(fire);
+    fire.areaId = 4;
+    auras.ApplyAreaAura(fire);
+    SAreaAura smoke;
+    smoke.kind = SAreaAura::CLOAKED;
+    smoke.areaId = 5;
+    auras.ApplyAreaAura(smoke);
+    auras.SetPanicked(true);
+    EXPECT_EQ(Types(auras.gui), (std::vector<int>{2, 10, 16}));
+    auras.WithdrawAreaAura(SAreaAura::BURNING, 3);
+    EXPECT_EQ(Types(auras.gui), (std::vector<int>{2, 10, 16})) << "another fire still burns";
+    auras.WithdrawAreaAura(SAreaAura::BURNING, 4);
+    auras.SetPanicked(false);
+    EXPECT_EQ(Types(auras.gui), (std::vector<int>{10}));
+    EXPECT_FALSE(auras.statusRecords[2].active);
+    SAreaAura blind;
+    blind.kind = SAreaAura::BLINDED;
+    auras.ApplyAreaAura(blind);
+    EXPECT_EQ(Types(auras.gui), (std::vector<int>{10, 4}));
+}
+
+TEST(StatusIcons, TheFirstStatusOfAPlayersUnitGivesHint17OutsideStoryOrigin22)
+{
+    CTactGame game;
+    CTutorialList tutorials;
+    tutorials.Topics().resize(30);
+    STactMissionFacts facts;
+    facts.storyOrigin = 5;
+    game.SetTutorialList(&tutorials);
+    CUnitMng units(&game);
+    units.GetSquads().push_back(SUnitSquad{0, true, false});
+    units.GetSquads().push_back(SUnitSquad{2, false, true});
+    CTactUnit* player = units.CreateUnit(nullptr);
+    player->actSquad = player->origSquad = 0;
+    CTactUnit* enemy = units.CreateUnit(nullptr);
+    enemy->actSquad = enemy->origSquad = 1;
+
+    // No mission played: no hint.
+    player->GetAuras().gui.AddSlot(2);
+    EXPECT_FALSE(tutorials.IsProcessed(CAuraManagerGUI::STATUS_HINT));
+    game.SetMissionFacts(&facts);
+    enemy->GetAuras().gui.AddSlot(2);
+    EXPECT_FALSE(tutorials.IsProcessed(CAuraManagerGUI::STATUS_HINT)) << "not a player's unit";
+    facts.storyOrigin = 22;
+    player->GetAuras().gui.AddSlot(4);
+    EXPECT_FALSE(tutorials.IsProcessed(CAuraManagerGUI::STATUS_HINT)) << "story origin 22";
+    facts.storyOrigin = 5;
+    player->GetAuras().gui.AddSlot(5);
+    EXPECT_TRUE(tutorials.IsProcessed(CAuraManagerGUI::STATUS_HINT));
+    game.SetMissionFacts(nullptr);
+    game.SetTutorialList(nullptr);
+}
+
+TEST(StatusIcons, TheRecordComesBackByteForByteAndChanged)
+{
+    CAuraManagerGUI icons;
+    icons.AddSlot(2);
+    icons.AddSlot(16);
+    icons.slots[1].changed = true;
+    icons.ClearChanged();
+    const std::string text = Save(icons);
+    EXPECT_NE(text.find("AuraManagerGUI"), std::string::npos);
+    EXPECT_NE(text.find("Slot"), std::string::npos);
+    CAuraManagerGUI copy;
+    copy.ClearChanged();
+    ASSERT_EQ(Load(copy, text), 0);
+    EXPECT_EQ(Types(copy), (std::vector<int>{2, 16}));
+    EXPECT_TRUE(copy.slots[1].changed);
+    EXPECT_TRUE(copy.IsChanged()) << "a loaded list is laid out anew";
+    copy.ClearChanged();
+    EXPECT_EQ(Save(copy), text);
+}
+
+TEST(StatusIcons, BrokenRecordsFailAndLeaveTheIconsAsTheyWere)
+{
+    CAuraManagerGUI icons;
+    icons.AddSlot(3);
+    icons.AddSlot(7);
+    const std::string good = Save(icons);
+    // A count far beyond what the input holds, a cut record and a wrong record name.
+    std::string huge = good;
+    const size_t at = huge.find("ARRAY");
+    ASSERT_NE(at, std::string::npos);
+    const size_t count = huge.find_first_of("0123456789", at);
+    huge.replace(count, huge.find_first_not_of("0123456789", count) - count, "2000000000");
+    std::string renamed = good;
+    renamed.replace(renamed.find("AuraManagerGUI"), 14, "AuraManagerGUX");
+    for (const std::string& bad : {huge, good.substr(0, good.size() / 2), renamed}) {
+        CAuraManagerGUI target;
+        target.AddSlot(9);
+        target.ClearChanged();
+        EXPECT_LT(Load(target, bad), 0);
+        EXPECT_EQ(Types(target), (std::vector<int>{9}));
+    }
+}
