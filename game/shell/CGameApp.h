@@ -173,6 +173,9 @@ private:
     void ShowMainMenu();
     void TutorialOn();
     void TutorialOff();
+    // The profiles window's "play with the tutorial" choice for the new game: switches the tutorial
+    // topics on or off through the option the new game's topic list reads (and re-reads on resume).
+    void ChooseTutorial(bool on);
     bool HomeIsMyrmecol() const;
     CGlobeScreen* GetHome();
     void LeaveHome();

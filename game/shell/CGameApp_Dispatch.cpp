@@ -8,8 +8,10 @@
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CLoadingScreenWnd.h"
 #include "game/shell/GameLayerSeams.h"
+#include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
+#include "libvorrel/window/BasicApp.h"
 #include "olk/CLocString.h"
 
 #include <cstdio>
@@ -119,6 +121,17 @@ void CGameApp::TutorialOff()
         m_gameRoot->SetCanShowTutorial(false);
     if (CGUIWnd* tutorial = FindGameWindow(GW_TUTORIAL); tutorial && !tutorial->IsHidden())
         tutorial->Hide();
+}
+
+void CGameApp::ChooseTutorial(bool on)
+{
+    // The new game's database is made after this and takes the choice from the option when it
+    // loads its tutorial topics; the option is created when missing, as a missing one reads as off.
+    if (BasicApp* app = GetApp())
+        if (ConfigFile* config = app->GetConfig())
+            config->SetBool("system/tutorial", on);
+    if (g_GameConfigDB)
+        g_GameConfigDB->tutorialList.SetEnabled(on);
 }
 
 bool CGameApp::HomeIsMyrmecol() const
@@ -380,6 +393,7 @@ int CGameApp::RunTransition(int code)
     }
     case 17:
     case 18:
+        ChooseTutorial(false);
         SetBusyCursor();
         GetProfilesWnd()->Hide();
         RunLoading(LOADING_NEW_GAME, PROGRESS_STRATEGIC, NewGame);
@@ -405,6 +419,7 @@ int CGameApp::RunTransition(int code)
         return asGeosphere;
     case 22:
     case 23:
+        ChooseTutorial(true);
         GetProfilesWnd()->Hide();
         RunLoading(LOADING_MISSION, PROGRESS_TACTICAL, NewGameMission);
         return asTacticalGameCreate;

@@ -1,6 +1,7 @@
 #include "game/shell/CProfileManager.h"
 
 #include "game/shell/CSaveManager.h"
+#include "game/shell/ShellMessageDialog.h"
 #include "libvorrel/core/AppServices.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/KeywordTable.h"
@@ -502,7 +503,9 @@ bool CProfileManager::CreateProfile(const olk::CLocString& name, int difficulty,
     if (clash > 0) {
         if (!parent)
             return false;
-        if (AskOnWindow(parent, 3, "ID_CAPTION_PROF_EXIST_SAVE", "ID_BODY_TEXT_PROF_EXIST_SAVE") != 2)
+        // The question's texts belong to the message dialog's own table, not to the asking window's.
+        if (shell_message::Run(parent, shell_message::BUTTONS_OK_CANCEL, olk::CLocString("ID_CAPTION_PROF_EXIST_SAVE"),
+                               olk::CLocString("ID_BODY_TEXT_PROF_EXIST_SAVE")) != shell_message::ANSWER_OK)
             return false;
         SelectProfile(clash - 1);
         SProfileInfo& existing = m_profiles[static_cast<size_t>(clash - 1)];

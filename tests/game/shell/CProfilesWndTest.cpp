@@ -1,7 +1,11 @@
 #include "game/shell/CProfilesWnd.h"
 
+#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/TutorialList.h"
+#include "game/shell/CGameRoot.h"
 #include "game/shell/CProfileManager.h"
 #include "game/shell/CZUNDialogWnd.h"
+#include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/controls/CGUIEdit.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
@@ -109,6 +113,11 @@ struct ProfilesFixture : WindowFixture
                 caption->GetCaption().GetTextAnsi(text);
                 lastCaption = text.c_str();
             }
+            if (CGUIWnd* body = CGUIWnd::AsWnd(dialog->FindChild("LabelBodyText"))) {
+                olk::CAString text;
+                body->GetCaption().GetTextAnsi(text);
+                lastBody = text.c_str();
+            }
             if (answer == CZUNDialogWnd::ANSWER_OK)
                 dialog->OK();
             else if (answer == CZUNDialogWnd::ANSWER_CONFIRM)
@@ -121,6 +130,7 @@ struct ProfilesFixture : WindowFixture
     }
     int dialogRuns = 0;
     std::string lastCaption;
+    std::string lastBody;
 };
 
 TEST(CProfilesWnd, ClassNamesAndTheTutorialTicked)
@@ -381,6 +391,70 @@ TEST(CProfilesWnd, DeletionLeavesNoDeletedNameBehind)
     window->Delete();
     EXPECT_EQ(profiles->GetProfileCount(), 1);
     EXPECT_EQ(f.EditText(), "Default");
+}
+
+// A new profile under a name that exists asks first, in the message dialog's translated texts:
+// Cancel keeps the window open and starts nothing; OK makes the existing profile current and starts the game,
+// still with one profile.
+TEST(CProfilesWnd, AnExistingNameAsksInTranslatedTexts)
+{
+    ProfilesFixture f;
+    ASSERT_TRUE(f.Start()) << f.shell.Failure();
+    CProfileManager* profiles = f.game->GetProfileManager();
+    olk::CLocString ann("Ann");
+    ann.SetTextFromKey();
+    ASSERT_TRUE(profiles->CreateProfile(ann, 0, nullptr));
+    CProfilesWnd* window = f.Open(11);
+    CGUICheckBox::AsCheckBox(window->FindChild("CheckboxRunTutorial"))->SetChecked(false, false);
+
+    f.AnswerDialogs(0x1);   // Cancel
+    TypeAndConfirm(f, "Ann");
+    EXPECT_EQ(f.dialogRuns, 1);
+    EXPECT_EQ(f.lastCaption, "Profile exists");
+    EXPECT_EQ(f.lastBody, "A profile of this name exists already. Replace it?");
+    EXPECT_FALSE(window->IsHidden());
+    EXPECT_FALSE(f.DispatchOne());
+
+    f.AnswerDialogs(0x2);   // OK
+    TypeAndConfirm(f, "Ann");
+    EXPECT_EQ(f.dialogRuns, 2);
+    EXPECT_EQ(f.lastCaption, "Profile exists");
+    ASSERT_EQ(profiles->GetProfileCount(), 1);
+    EXPECT_EQ(profiles->GetCurrentProfileIndex(), 0);
+    ASSERT_TRUE(f.DispatchOne());
+    EXPECT_EQ(f.dispatched().back(), 17);
+}
+
+// The tutorial box decides whether the new game shows tutorials at all, and the option keeps that
+// choice when the globe resumes: unticked, the globe opens with tutorials off and no tutorial window
+// over it; ticked, tutorials are on for the tutorial mission.
+TEST(CProfilesWnd, TheTutorialBoxSwitchesTutorialsForTheNewGame)
+{
+    for (bool tutorial : {false, true}) {
+        SCOPED_TRACE(tutorial);
+        ProfilesFixture f;
+        ASSERT_TRUE(f.Start()) << f.shell.Failure();
+        ConfigFile& config = *f.shell.App().GetConfig();
+        config.SetBool("system/tutorial", !tutorial);
+        f.Key(78);
+        f.DispatchOne();
+        CProfilesWnd* window = f.Window();
+        CGUICheckBox::AsCheckBox(window->FindChild("CheckboxRunTutorial"))->SetChecked(tutorial, false);
+        TypeAndConfirm(f, "Ann");
+        f.DispatchOne();
+        EXPECT_EQ(config.GetBool("system/tutorial", !tutorial), tutorial);
+        if (tutorial)
+            continue;
+        for (int frame = 0; frame < 5 && f.game->GetState() != CGameApp::asGeosphere; ++frame)
+            f.Frames(1);
+        ASSERT_EQ(f.game->GetState(), CGameApp::asGeosphere);
+        f.Frames(3);
+        ASSERT_NE(f.game->GetGameRoot(), nullptr);
+        EXPECT_FALSE(f.game->GetGameRoot()->IsTutorialEnabled());
+        ASSERT_NE(g_GameConfigDB, nullptr);
+        EXPECT_FALSE(g_GameConfigDB->tutorialList.IsEnabled());
+        EXPECT_TRUE(f.game->GetTutorialWnd()->IsHidden());
+    }
 }
 
 // From the main menu: N opens the new-game mode, "Ann" and OK start the game through its loading
