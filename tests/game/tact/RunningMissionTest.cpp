@@ -11,6 +11,7 @@
 #include "game/map/CPlatformMng.h"
 #include "game/strat/CMission.h"
 #include "game/strat/CStratGame.h"
+#include "game/units/CTactItemRules.h"
 #include "game/stratgui/CBriefingWnd.h"
 #include "game/tact/CCameraMng.h"
 #include "game/tact/CCutscenePerformer.h"
