@@ -7,6 +7,8 @@
 #include "game/shell/CGameApp.h"
 #include "game/stratgui/CGeosphereWnd.h"
 #include "game/stratgui/CSpaceshipConstructionWnd.h"
+#include "game/stratgui/CZunopediaWnd.h"
+#include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/controls/CGUIButton.h"
 #include "libvorrel/gui/controls/CGUITabSheet.h"
 #include "libvorrel/gui/drawables/CGUIModel.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -149,11 +152,17 @@ int DrawnOver(const Frame& frame, CGUIHierarchyObject* control)
 
 TEST(ShippedScreenPictures, EachStrategicScreenIsDrawnWithItsButtonsInPlace)
 {
-    // The spaceship definition holds custom blocks only its own window class reads.
+    // The spaceship and encyclopaedia definitions hold custom blocks only their own window classes
+    // read.
     SetGameWindowMaker(GW_SPACESHIP_CONSTRUCTION, &CSpaceshipConstructionWnd::Make);
+    SetGameWindowMaker(GW_ZUNOPEDIA, &CZunopediaWnd::Make);
     struct MakerReset
     {
-        ~MakerReset() { SetGameWindowMaker(GW_SPACESHIP_CONSTRUCTION, nullptr); }
+        ~MakerReset()
+        {
+            SetGameWindowMaker(GW_SPACESHIP_CONSTRUCTION, nullptr);
+            SetGameWindowMaker(GW_ZUNOPEDIA, nullptr);
+        }
     } reset;
     ShellTestApp shell;
     if (!shell.Start([](ConfigFile& config) { config.SetBool("nointro", true); }, plat::Backend::Sdl) ||
@@ -176,23 +185,42 @@ TEST(ShippedScreenPictures, EachStrategicScreenIsDrawnWithItsButtonsInPlace)
         }
         window->Hide();
     }
-    // The encyclopaedia's trainings page: the six attribute icons, each drawn by its own flat icon.
+    // The encyclopaedia's trainings page: the six attribute icons are flat icons of their own, which
+    // the window keeps hidden and lends to the requirement slots; the first training shown wears
+    // them in its slots, drawn with the light frame and the dark tile.
     CGUIWnd* zunopedia = shell.game->GetZunopediaWnd();
     auto* tabs = dynamic_cast<CGUITabSheet*>(zunopedia->FindChild("TabSheetCategories"));
     ASSERT_NE(tabs, nullptr);
     tabs->SelectSheetByName("Trainings");
     const Frame trainings = Shoot(shell, *zunopedia, "zunopedia-trainings");
+    std::set<std::string> iconModels;
     for (const char* attribute : {"Strength", "Agility", "Dexterity", "Willpower", "Intelligence", "Perception"}) {
         CGUIDrawable* icon = CGUIDrawable::AsDrawable(zunopedia->FindChild(attribute));
         ASSERT_NE(icon, nullptr) << attribute;
         ASSERT_NE(icon->GetSkin(), nullptr) << attribute;
         EXPECT_NE(icon->GetSkin()->GetSliceModel(0), nullptr) << attribute;
-        // The light frame at the corner, the dark tile inside it.
-        const int x = icon->GetAbsPosX(), y = icon->GetAbsPosY();
-        EXPECT_EQ(trainings.At(x, y), (std::array<int, 3>{150, 176, 214})) << attribute;
-        EXPECT_EQ(trainings.At(x + 2, y + 2), (std::array<int, 3>{30, 38, 52})) << attribute;
-        EXPECT_EQ(DrawnOver(trainings, icon), 36 * 36) << attribute;
+        iconModels.insert(icon->GetModelName().c_str());
     }
+    auto* abilities = dynamic_cast<CGUIListBox*>(zunopedia->FindChild("ListboxAbilities"));
+    ASSERT_NE(abilities, nullptr);
+    int shownSlots = 0;
+    for (int i = 0; i < abilities->GetItemCount(); ++i) {
+        CGUIWnd* item = abilities->GetItem(i);
+        if (item->IsHidden() || item->GetName() != "Requirement")
+            continue;
+        for (const char* slot : {"Attribute1", "Attribute2", "Attribute3"}) {
+            CGUIWnd* control = CGUIWnd::AsWnd(item->FindChild(slot));
+            CGUIDrawable* icon = control ? CGUIDrawable::AsDrawable(control->FindChild("Icon")) : nullptr;
+            if (!icon || control->IsHidden() || icon->GetAbsPosY() + icon->GetHeight() > HEIGHT)
+                continue;
+            ++shownSlots;
+            EXPECT_EQ(iconModels.count(icon->GetModelName().c_str()), 1u) << icon->GetModelName().c_str();
+            const int x = icon->GetAbsPosX(), y = icon->GetAbsPosY();
+            EXPECT_EQ(trainings.At(x, y), (std::array<int, 3>{150, 176, 214})) << slot;
+            EXPECT_EQ(trainings.At(x + 2, y + 2), (std::array<int, 3>{30, 38, 52})) << slot;
+        }
+    }
+    EXPECT_GT(shownSlots, 0);
     zunopedia->Hide();
 }
 
