@@ -9,6 +9,7 @@
 #include "game/stratgui/CBaseManagementWnd.h"
 #include "game/stratgui/CBaseViewPanel.h"
 #include "game/stratgui/CSpaceshipConstructionWnd.h"
+#include "game/stratgui/CZunopediaWnd.h"
 #include "game/stratgui/WndDisplayHelpers.h"
 #include "game/stratgui/CDraggingControl.h"
 #include "game/stratgui/StratLogView.h"
@@ -98,8 +99,9 @@ std::unique_ptr<CGUIWnd> CGeosphereWnd::MakeDefinitionReader(const char* path)
     std::string wanted = GetGameWindowFile(GW_GEOSPHERE);
     std::string management = GetGameWindowFile(GW_MANAGEMENT);
     std::string spaceship = GetGameWindowFile(GW_SPACESHIP_CONSTRUCTION);
+    std::string zunopedia = GetGameWindowFile(GW_ZUNOPEDIA);
     std::string given = path ? path : "";
-    for (std::string* text : {&wanted, &management, &spaceship, &given})
+    for (std::string* text : {&wanted, &management, &spaceship, &zunopedia, &given})
         for (char& c : *text)
             c = c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
     if (given == wanted)
@@ -108,6 +110,8 @@ std::unique_ptr<CGUIWnd> CGeosphereWnd::MakeDefinitionReader(const char* path)
         return std::make_unique<CBaseManagementWnd>(nullptr);
     if (given == spaceship)
         return std::make_unique<CSpaceshipConstructionWnd>(nullptr);
+    if (given == zunopedia)
+        return std::make_unique<CZunopediaWnd>(nullptr);
     return std::make_unique<CGUIWnd>(nullptr);
 }
 
