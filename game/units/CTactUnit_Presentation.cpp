@@ -29,6 +29,10 @@
 #include <cmath>
 
 namespace {
+SceneNode* LiveMarkerNode(GrData* data, const CUnitMng* units);
+}
+
+namespace {
 
 constexpr float DIRECTION_ANGLES[8] = {180.0f, 135.0f, 90.0f, 45.0f, 0.0f, 315.0f, 270.0f, 225.0f};
 constexpr float DYING_DEPTH = 50.0f;
@@ -174,16 +178,16 @@ void CTactUnit::HideModel()
 {
     if (m_stratUnit)
         m_stratUnit->HideNodes();
-    if (grData && grData->mmModelNode)
-        grData->mmModelNode->Hide();
+    if (SceneNode* node = LiveMarkerNode(grData.get(), m_unitMng))
+        node->Hide();
 }
 
 void CTactUnit::ShowModel()
 {
     if (m_stratUnit)
         m_stratUnit->Show();
-    if (grData && grData->mmModelNode)
-        grData->mmModelNode->Unhide();
+    if (SceneNode* node = LiveMarkerNode(grData.get(), m_unitMng))
+        node->Unhide();
 }
 
 bool CTactUnit::HitTestBody(const Vector3& o, const Vector3& v, float& d) const
@@ -308,6 +312,20 @@ CTactScene* SceneOf(const CUnitMng* units)
     return game ? game->GetOwnMainScene() : nullptr;
 }
 
+// The unit's minimap marker while the scene it was made in is still the game's: a scene made anew
+// (a mission's next load) has deleted the old one's nodes, and the pointer is dropped.
+SceneNode* LiveMarkerNode(GrData* data, const CUnitMng* units)
+{
+    if (!data || !data->mmModelNode)
+        return nullptr;
+    const CTactScene* scene = SceneOf(units);
+    if (!scene || data->mmModelScene != scene->GetScene()) {
+        data->mmModelNode = nullptr;
+        data->mmModelScene = nullptr;
+    }
+    return data->mmModelNode;
+}
+
 // Where a marker stands: turned by the facing about +z at the point.
 Matrix4 MarkerPlace(const Vector3& at, float angleDeg)
 {
@@ -324,9 +342,10 @@ bool CTactUnit::CreateMinimapMarker(bool player)
     CTactScene* scene = SceneOf(m_unitMng);
     if (!grData)
         return false;
-    if (grData->mmModelNode && scene)
-        scene->DeleteNode(grData->mmModelNode);
+    if (SceneNode* node = LiveMarkerNode(grData.get(), m_unitMng); node && scene)
+        scene->DeleteNode(node);
     grData->mmModelNode = nullptr;
+    grData->mmModelScene = nullptr;
     ModelManager* models = SceneResources::Get().models;
     UScene* engine = scene ? scene->GetScene() : nullptr;
     if (!engine || !models)
@@ -336,6 +355,7 @@ bool CTactUnit::CreateMinimapMarker(bool player)
         return false;
     const Matrix4 place = MarkerPlace(grData->selectionPos, grData->directionAngle);
     grData->mmModelNode = engine->CreateModelNode(nullptr, model, &place, -1, false);
+    grData->mmModelScene = grData->mmModelNode ? engine : nullptr;
     models->ReleaseModel(model, false);
     return grData->mmModelNode != nullptr;
 }
@@ -408,10 +428,12 @@ void CTactUnit::ReleaseMarkers()
 {
     selectionRing.reset();
     planPreview.reset();
-    if (grData && grData->mmModelNode) {
+    if (SceneNode* node = LiveMarkerNode(grData.get(), m_unitMng))
         if (CTactScene* scene = SceneOf(m_unitMng))
-            scene->DeleteNode(grData->mmModelNode);
+            scene->DeleteNode(node);
+    if (grData) {
         grData->mmModelNode = nullptr;
+        grData->mmModelScene = nullptr;
     }
 }
 
@@ -436,8 +458,8 @@ void CTactUnit::PlaceMarkers(bool showMarkers)
     if (!placed || !grData)
         return;
     const Matrix4 place = MarkerPlace(grData->selectionPos, grData->directionAngle);
-    if (showMarkers && grData->mmModelNode)
-        grData->mmModelNode->SetLocalMatrix(&place);
+    if (SceneNode* node = showMarkers ? LiveMarkerNode(grData.get(), m_unitMng) : nullptr)
+        node->SetLocalMatrix(&place);
     if (selectionRing) {
         selectionRing->SetMatrix(place);
         selectionRing->SetSelected(selected);

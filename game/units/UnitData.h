@@ -83,6 +83,7 @@ public:
     Vector3 selectionPos{0.0f, 0.0f, 0.0f};
     float directionAngle = 0.0f;
     SceneNode* mmModelNode = nullptr;   // not saved
+    const void* mmModelScene = nullptr;  // the scene that holds mmModelNode (it deletes the node with itself)
     Vector3 drawFirePos1{0.0f, 0.0f, 0.0f};
     Vector3 drawFirePos2{0.0f, 0.0f, 0.0f};
     bool drawFire = false;
