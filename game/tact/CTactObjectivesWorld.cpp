@@ -1,4 +1,5 @@
 #include "game/tact/CTactObjectivesWorld.h"
+#include "game/tact/TactUtils.h"
 
 #include "game/items/CGroundInventory.h"
 #include "game/items/CInventory.h"
@@ -34,24 +35,6 @@ void Log(const char* text, int value)
     OLK_REPORT("Objectives world: %s (%d)\n", text, value);
 }
 
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
 
 void CollectItem(CItem* item, std::vector<CItem*>& out)
 {
@@ -72,18 +55,7 @@ void CollectItem(CItem* item, std::vector<CItem*>& out)
 
 olk::CAString CTactObjectivesWorld::NameOf(const CTactUnit& unit)
 {
-    const std::u16string name = unit.GetName();
-    std::string text;
-    for (size_t i = 0; i < name.size(); ++i) {
-        char32_t c = name[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(name[i + 1]) - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;   // a lone surrogate
-        }
-        AppendUtf8(text, c);
-    }
+    const std::string text = Utf16ToUtf8(unit.GetName());
     return olk::CAString(text.c_str());
 }
 

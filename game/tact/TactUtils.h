@@ -9,6 +9,7 @@
 #include "libvorrel/core/math/Vector3.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int32_t TICK_INFINITE = 0xfffffff;
@@ -40,6 +41,11 @@ void MakeCirclePoints(const Vector3& centre, float radius, std::vector<Vector3>&
 // A cylinder in immediate mode: front faces in colour, back faces in half of it; nothing for a
 // count below 3. Needs a current GL context.
 void DrawDebugCylinder(const Vector3& base, float radius, float height, const float colour[3], int count, bool caps);
+
+// UTF-16 text as UTF-8 (a pair of surrogates as one code point, a lone surrogate as U+FFFD) and
+// back (a malformed sequence as U+FFFD, code points above the BMP as pairs). Null reads as empty.
+std::string Utf16ToUtf8(const std::u16string& text);
+std::u16string Utf8ToUtf16(const char* text);
 
 // What a unit's move asks of the path search.
 class CPathRequest

@@ -6,6 +6,7 @@
 // fails (logged) instead of making managers of its own.
 
 #include "game/tact/CTactGame.h"
+#include "game/tact/TactUtils.h"
 
 #include "game/map/CAreasMng.h"
 #include "game/map/CDoorMng.h"
@@ -114,72 +115,6 @@ int ManagerSlot(CTactGame& game, int slot, int flags, CMDSStream* stream, const 
     return MDS_NO_DIRECTION;
 }
 
-// The title's text as UTF-8 and back (the record keeps it as an 8-bit string).
-std::string ToUtf8(const std::u16string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::u16string FromUtf8(const char* text)
-{
-    std::u16string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text ? text : "");
-    while (*p) {
-        uint32_t c = *p++;
-        int more = 0;
-        if (c >= 0xF0 && c < 0xF8) {
-            c &= 0x07;
-            more = 3;
-        } else if (c >= 0xE0) {
-            c &= 0x0F;
-            more = 2;
-        } else if (c >= 0xC0) {
-            c &= 0x1F;
-            more = 1;
-        } else if (c >= 0x80) {
-            c = 0xFFFD;   // a stray continuation byte
-        }
-        for (; more > 0; --more) {
-            if ((*p & 0xC0) != 0x80) {
-                c = 0xFFFD;
-                break;
-            }
-            c = (c << 6) | (*p++ & 0x3F);
-        }
-        if (c > 0x10FFFF)
-            c = 0xFFFD;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += char16_t(0xD800 + (c >> 10));
-            out += char16_t(0xDC00 + (c & 0x3FF));
-        } else {
-            out += char16_t(c);
-        }
-    }
-    return out;
-}
-
 }   // namespace
 
 int CTactGame::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask)
@@ -269,10 +204,10 @@ int CTactGame::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(m_influenceAreaSolver.LoadSave(flags | lsOpen | lsClose, stream, "influenceAreaSolver", mask));
     RECORD_KEY(m_viewManager.LoadSave(flags | lsOpen | lsClose, stream, "viewManager", mask));
     RECORD_KEY(LoadSavePlacedItems(flags | lsOpen | lsClose, stream, mask));
-    olk::CAString title(ToUtf8(m_eventTitles).c_str());
+    olk::CAString title(Utf16ToUtf8(m_eventTitles).c_str());
     RECORD_KEY(SimpleStr(flags, stream, "eventTitles", title));
     if (flags & lsLoad)
-        m_eventTitles = FromUtf8(title.c_str());
+        m_eventTitles = Utf8ToUtf16(title.c_str());
     RECORD_KEY(Bool(flags, stream, "showTitles", m_showTitles));
     RECORD_KEY(Int(flags, stream, "playerEntryAreaId", m_playerEntryAreaId));
     RECORD_KEY(Bool(flags, stream, "missionStartEventChecked", m_missionStartEventChecked));

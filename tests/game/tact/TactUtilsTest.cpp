@@ -132,3 +132,28 @@ TEST(TactUtils, APathRequestIsValidForAFieldOrAnyGoal)
         EXPECT_TRUE(none.IsValid());
     }
 }
+
+TEST(TactUtils, TextGoesToUtf8AndBack)
+{
+    struct Case
+    {
+        std::u16string wide;
+        std::string narrow;
+    };
+    const Case cases[] = {
+        {u"", ""},
+        {u"Ada", "Ada"},
+        {u"\u00e9t\u00e9", "\xc3\xa9t\xc3\xa9"},
+        {u"\u20ac", "\xe2\x82\xac"},
+        {u"\U0001F600", "\xf0\x9f\x98\x80"},   // a surrogate pair is one code point
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Utf16ToUtf8(c.wide), c.narrow);
+        EXPECT_EQ(Utf8ToUtf16(c.narrow.c_str()), c.wide);
+    }
+    // A lone surrogate and malformed bytes become U+FFFD; null reads as empty.
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");
+    EXPECT_EQ(Utf8ToUtf16("\x80"), u"\ufffd");
+    EXPECT_EQ(Utf8ToUtf16("\xc3("), u"\ufffd(");
+    EXPECT_EQ(Utf8ToUtf16(nullptr), u"");
+}
