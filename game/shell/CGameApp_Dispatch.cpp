@@ -616,10 +616,12 @@ int CGameApp::RunTransition(int code)
         CTactGameScreen* tactical = GetTactGameWnd();
         tactical->Hide();
         tactical->ReleaseSquadPanel();
-        RunLoading(LOADING_MISSION, PROGRESS_TACTICAL, StartMission);
-        TutorialOff();
+        // The loading runs inside RunLoading: the layer releases the area it leaves first, so the
+        // load builds the next one around the units it keeps.
         if (m_gameRoot)
             m_gameRoot->SuspendTactGame();
+        RunLoading(LOADING_MISSION, PROGRESS_TACTICAL, StartMission);
+        TutorialOff();
         return asTacticalGameCreate;
     }
     case 68: {

@@ -157,6 +157,9 @@ public:
     // true when it was taken, the result recorded.
     virtual bool IsMissionDecided() const { return false; }
     virtual bool TakeMissionEnd() { return false; }
+    // The phase ended and the mission goes on in a further area: the game prepares that area and
+    // moves to its next phase, once (true); false while there is nothing to move on to.
+    virtual bool TakeNextArea() { return false; }
     // Once per frame of the tactical window, with the GUI time in milliseconds: the clock's steps,
     // then the per-frame upkeep.
     virtual void Update(uint32_t now) { (void)now; }

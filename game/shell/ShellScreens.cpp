@@ -58,7 +58,8 @@ constexpr const char* WINDOW_FILES[GW_COUNT] = {
 };
 
 // The tactical game's window until the tactical layer registers its own. It shows nothing of a
-// mission of its own and ends a decided mission straight into the debriefing, but Escape opens the
+// mission of its own, sends the squad on to a further area and ends a decided mission straight
+// into the debriefing, but Escape opens the
 // system menu in its tactical mode as the tactical window does, so that a player who reached it
 // can load a game or quit to the main menu; every other key
 // and mouse button bound in the key map goes to the game as its tactical command (pressed and let
@@ -69,6 +70,7 @@ class CTactGameStandIn : public CTactGameScreen
 public:
     static constexpr int KEY_ESCAPE = 27;
     static constexpr int COMMAND_SYSTEM_MENU = 70;
+    static constexpr int COMMAND_NEXT_AREA = 67;
     static constexpr int COMMAND_MISSION_END = 73;
     static constexpr int POINTER_DRAG = 89;
     static constexpr int POINTER_FACING = 142;
@@ -114,17 +116,24 @@ public:
     void OnMiddleDownHook(int, int) override { Press(MOUSE_MIDDLE); }
     void OnMiddleUpHook(int, int) override { Release(MOUSE_MIDDLE); }
 
-    // First the end of a decided mission: the game records it, the window hides and the shell
-    // shows the debriefing (command 73). A won phase with a further area waits for the next-area
-    // choice, which this window does not offer.
+    // First the end of a phase: a won phase with a further area sends the squad on (the game
+    // prepares the area, the window hides and the shell loads it, command 67); a decided mission
+    // is recorded, the window hides and the shell shows the debriefing (command 73).
     void OnUpdate() override
     {
-        if (CTactGameSeam* game = GetTactGame(); game && !IsHidden() && game->TakeMissionEnd()) {
-            ReleaseAll();
-            Hide();
-            if (GUIScreen* desktop = GetDesktop())
-                desktop->PostCommand(COMMAND_MISSION_END, this);
-            return;
+        if (CTactGameSeam* game = GetTactGame(); game && !IsHidden()) {
+            int command = -1;
+            if (game->TakeNextArea())
+                command = COMMAND_NEXT_AREA;
+            else if (game->TakeMissionEnd())
+                command = COMMAND_MISSION_END;
+            if (command >= 0) {
+                ReleaseAll();
+                Hide();
+                if (GUIScreen* desktop = GetDesktop())
+                    desktop->PostCommand(command, this);
+                return;
+            }
         }
         CTactGameScreen::OnUpdate();
         CTactGameSeam* game = GetTactGame();

@@ -299,6 +299,17 @@ public:
     // The window takes the decided end: the game paused, the end flag cleared and the mission's
     // statistics and casualties recorded. False (nothing done) while the mission is not decided.
     bool TakeMissionEnd() override;
+    // The mission has a further area for the squad (the next-area test).
+    bool HasNextArea() const { return HasNextMissionPhase(); }
+    // Before the squad leaves for the next area: the end flag and the objectives' state of the
+    // area left are cleared.
+    void PrepareNextArea();
+    // The mission moves on to its next phase: the phase number advances once and the game keeps
+    // its units, squads and scenes for it (false when there is no further phase).
+    bool NextMissionPhase();
+    // A phase won with a further area and no cutscene running: the area is prepared and the next
+    // phase begun, once. The loading that follows rebuilds the level around the kept units.
+    bool TakeNextArea() override;
 
     // --- arrival of the squad ------------------------------------------------------------------
     // The four tone-mapping values of the scene's high-dynamic-range pass for a mission template
