@@ -400,6 +400,9 @@ public:
     CItem* GetLoadedItem() const;
     const olk::CLocString* GetShortLabel() const;   // null without a record
     const olk::CLocString& GetDisplayText();
+    // The item's lazily computed data: its display text, built on first use and kept until a
+    // change of the item invalidates it. Never null.
+    const olk::CLocString* GetCachedData() { return &GetDisplayText(); }
     bool SameForStacking(const CItem& other) const;
     bool SameForStore(const CItem& other, bool deep) const;
     bool SameModeKinds(const CItem* other) const;

@@ -134,13 +134,24 @@ public:
     void DetachParts();
     void Show();
     void HideNodes();
-    void ShowQuestionMark();
-    void ShowWarningMark();
+    // The markers that stand in for the model of an enemy the player does not see plainly: the
+    // sensed marker (type 0, the question mark) for one only heard or otherwise sensed, the seen
+    // marker (type 1, the warning mark) for one seen in another view. Showing one hides the model,
+    // shows the unit node and that marker, and hides the other marker.
+    void ShowSensedMarker();
+    void ShowSeenMarker();
+    void SetSensedMarkerMatrix(const Matrix4& matrix) { questionMark.SetMatrix(matrix); }
+    void SetSeenMarkerMatrix(const Matrix4& matrix) { warningMark.SetMatrix(matrix); }
+    // The model is hidden (a marker, or nothing, stands in its place).
+    bool IsModelHidden() const { return IsBodyHidden(); }
+    // The same under the marks' own names.
+    void ShowQuestionMark() { ShowSensedMarker(); }
+    void ShowWarningMark() { ShowSeenMarker(); }
+    void SetQuestionMarkMatrix(const Matrix4& matrix) { SetSensedMarkerMatrix(matrix); }
+    void SetWarningMarkMatrix(const Matrix4& matrix) { SetSeenMarkerMatrix(matrix); }
     void SetShadowEnabled(bool on);
     bool IsBodyHidden() const;
     bool AreBodyAndMarksHidden() const;
-    void SetQuestionMarkMatrix(const Matrix4& matrix) { questionMark.SetMatrix(matrix); }
-    void SetWarningMarkMatrix(const Matrix4& matrix) { warningMark.SetMatrix(matrix); }
     bool IsInView() const;   // the unit node is in the view of the scene's camera
     // Shows the drone's gun, its sensor and up to three armour attachments of the body under the
     // parent (the body node); nothing for other units or a body without a gun.

@@ -225,7 +225,7 @@ void CStratUnit::HideNodes()
     warningMark.Hide();
 }
 
-void CStratUnit::ShowQuestionMark()
+void CStratUnit::ShowSensedMarker()
 {
     if (!scene)
         return;
@@ -235,7 +235,7 @@ void CStratUnit::ShowQuestionMark()
     warningMark.Hide();
 }
 
-void CStratUnit::ShowWarningMark()
+void CStratUnit::ShowSeenMarker()
 {
     if (!scene)
         return;

@@ -36,6 +36,11 @@ public:
         if (TactStats* stats = Stats())
             stats->RegisterShot(shooterId, targetId, missed);
     }
+    void Wounded(int sourceId, int targetId) override
+    {
+        if (TactStats* stats = Stats())
+            stats->RegisterWound(sourceId, targetId);
+    }
 
 private:
     static TactStats* Stats()

@@ -112,6 +112,14 @@ void TactStats::RegisterSpotted(int source, int target)
     unitSpottedUnitList.push_back(pair);
 }
 
+void TactStats::RegisterWound(int source, int target)
+{
+    UnitPair pair;
+    pair.sourceId = source;
+    pair.destId = target;
+    unitWoundList.push_back(pair);
+}
+
 void TactStats::RegisterShot(int shooter, int target, bool missed)
 {
     UnitPair pair;
@@ -169,6 +177,7 @@ void TactStats::ResetMission()
     unitSpottedUnitList.clear();
     unitShootHitList.clear();
     unitShootMissList.clear();
+    unitWoundList.clear();
     missionSurvivedList.clear();
     for (auto& list : squadEquipOnMissionBegin)
         list.clear();

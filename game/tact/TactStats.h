@@ -121,6 +121,9 @@ public:
     void RegisterIncapacitation(int source, int target);
     void RegisterSpotted(int source, int target);
     void RegisterShot(int shooter, int target, bool missed);
+    // An unhurt unit wounded by another's shot. Kept for the running mission only: the saved
+    // record has no list of wounds.
+    void RegisterWound(int source, int target);
 
     void ResetMission();
     void StoreStartEquipment();
@@ -146,6 +149,7 @@ public:
     std::vector<UnitPair> unitSpottedUnitList;
     std::vector<UnitPair> unitShootHitList;
     std::vector<UnitPair> unitShootMissList;
+    std::vector<UnitPair> unitWoundList;   // not saved
     std::vector<MissionSurvived> missionSurvivedList;
     int32_t totalExperience = 0;
     std::array<std::vector<SItemTemplateAndCount>, SQUAD_SLOTS> squadEquipOnMissionBegin;

@@ -69,7 +69,8 @@ public:
 };
 
 // What the mission's statistics hear of the units, by unit id: a unit put out of action by another,
-// a player's unit spotting an enemy, a shot that hit or missed its target. Nothing by default.
+// a player's unit spotting an enemy, a shot that hit or missed its target, an unhurt unit wounded
+// by another's shot. Nothing by default.
 class IUnitStatistics
 {
 public:
@@ -77,6 +78,7 @@ public:
     virtual void Incapacitated(int sourceId, int targetId) { (void)sourceId, (void)targetId; }
     virtual void Spotted(int sourceId, int targetId) { (void)sourceId, (void)targetId; }
     virtual void Shot(int shooterId, int targetId, bool missed) { (void)shooterId, (void)targetId, (void)missed; }
+    virtual void Wounded(int sourceId, int targetId) { (void)sourceId, (void)targetId; }
 };
 
 // The tactical debug console's move-style setting (0 default; 2, 3 and 4 pick the move styles 4, 6
@@ -339,8 +341,8 @@ public:
     // 1 left) at the plan event (thrown items at the middle, 2; all others at the first tick, 1):
     // a round is taken; a blow hits a target within reach; a shot is resolved, or its projectile
     // launched; a thrown item leaves the hand and flies, and the next of its kind is equipped when
-    // nothing else is planned; a blast goes off around the user. The planned state only takes the
-    // round or the thrown item.
+    // nothing else is planned; a device scans or casts its status effect; a blast goes off around
+    // the user. The planned state only takes the round or the thrown item.
     void ExecuteAttack(CItem* item, int hand, int event, int entryIndex, bool planned);
     // A shot of the weapon in the hand: the right hand resolves it and keeps the outcome in the
     // parameter, the left hand (both hands firing) takes that outcome; the unit hit takes the hits,

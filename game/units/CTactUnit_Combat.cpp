@@ -9,6 +9,7 @@
 #include "game/tact/CTactGame.h"
 #include "game/tact/TactUtils.h"
 #include "game/units/CProjectileMng.h"
+#include "game/units/CTactItemRules.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
 #include "game/units/HitChance.h"
@@ -41,6 +42,10 @@ CRandomGenerator& ChanceRandom()
 }
 
 constexpr float RAD_TO_DEG = 57.295826f;
+
+// What a device (use kinds 8 and 9) does, by its mode's effect.
+constexpr int DEVICE_SCANNER = 13;
+constexpr int DEVICE_STATUS_EFFECT = 14;
 
 }   // namespace
 
@@ -280,8 +285,11 @@ int CTactUnit::ShowChancesAgainst(CTactUnit& target, int which, float shown[4])
     if (!weapon)
         return 7;
     const SUnitSquad* squad = GetSquad();
-    if (!IsItemResearched(weapon) && !(squad && squad->aiControlled))
+    if (!CanUnitUseItem(m_stratUnit, *weapon) && !(squad && squad->aiControlled))
         return 11;
+    // An item the player has not researched is refused as the attack order refuses it.
+    if (IsPlacedPlayerUnit() && m_unitMng && !m_unitMng->GetItemRules().IsItemResearched(weapon))
+        return 12;
     const int roll = ChanceRandom().GetRandom(100);
     SAttackQuery query;
     query.attacker = this;
@@ -501,6 +509,18 @@ void CTactUnit::ExecuteAttack(CItem* item, int hand, int event, int entryIndex, 
         ResolveShotWith(*param, *item, hand);
         return;
     }
+    if ((useKind == 8 || useKind == 9) && !planned) {
+        // A device: a scanner sends its wave (the units' sight is brought up to date with it), a
+        // status-effect device casts its effect from this unit.
+        const CItemWeapon* figures = GetCurrentWeapon(*item);
+        const int device = figures ? figures->GetEffect(false) : 0;
+        if (device == DEVICE_SCANNER && m_unitMng)
+            m_unitMng->UpdateAllVisibility();
+        else if (device == DEVICE_STATUS_EFFECT)
+            if (const Influencer* effect = figures->GetInfluencer())
+                auraCaster.AddTimedEffect(*effect);
+        return;
+    }
     if (useKind == 4) {
         // A placed item (a mine): out of the hand and onto the unit's field.
         std::unique_ptr<CItem> taken;
@@ -551,7 +571,8 @@ void CTactUnit::ResolveShotWith(CAttackParam& param, CItem& weapon, int hand)
         const bool unhurt = hit->IsUnhurt();
         if (g_itemEffects)
             g_itemEffects->ApplyHit(*this, weapon, *hit, shot.hits, shot.special, param.bodyPart);
-        (void)unhurt;   // the statistics count wounds once they keep them
+        if (unhurt && !hit->IsUnhurt() && g_statistics)
+            g_statistics->Wounded(id, hit->id);
         return;
     }
     if (!g_itemEffects)
@@ -591,8 +612,7 @@ bool CTactUnit::AppendAim(int dir, const CAttackParam& attack)
     const CItem* weapon = GetHandItem(2, 1, false);
     if (!last || !weapon || IsLadderField(GetLastPlannedField(), last->shapeId))
         return false;
-    return AppendAttackEntry(PA_AIM, OrDefault(weapon->IsRanged() ? weapon->GetRanged().GetAimTicks() : 0), dir,
-                             attack);
+    return AppendAttackEntry(PA_AIM, OrDefault(GetCurrentAimTicks(*weapon, 0)), dir, attack);
 }
 
 bool CTactUnit::AppendUseBegin(int dir, const CAttackParam& attack)
@@ -876,8 +896,10 @@ void CTactUnit::MarkDead()
 {
     dead = true;
     CTactGame* game = m_unitMng ? m_unitMng->GetGame() : nullptr;
+    // By unit id, as the item effects report who put the unit out of action; a death they did
+    // not report (a fall, a bleeding wound) counts without a source.
     if (game)
-        game->GetObjectives().tactStats.RegisterIncapacitation(-1, stratId);
+        game->GetObjectives().tactStats.RegisterIncapacitation(-1, id);
     // The minimap marker goes with the body's markers (none are made for a unit without a scene).
     if (grData)
         grData->mmModelNode = nullptr;

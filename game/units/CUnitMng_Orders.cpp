@@ -559,17 +559,19 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
                 ApplyFireModeStance(t, GetModeStanceRequirement(*weapon), weapon->IsRanged());
         },
         param.get());
-    const int aim = GetCurrentAimTicks(*weapon, 0);
-    u->AppendEntry(PA_AIM, aim > 0 ? aim : 45, param->Clone(), u->GetLastEntry()->stance);
-    u->AppendEntry(PA_USE_BEGIN, 10, param->Clone(), u->GetLastEntry()->stance);
+    // The unit's own attack entries: each fire step prepares its slow projectile and, for the
+    // player's units, registers the attack so that the screens show its chances.
+    const int dir = u->GetLastEntry()->stance.dir;
+    u->AppendAim(dir, *param);
+    u->AppendUseBegin(dir, *param);
     // A negative count is one round; none plans no fire step.
     const int perAttack = GetRoundsPerAttack(*weapon);
     const int rounds = perAttack < 0 ? 1 : perAttack;
     for (int n = 0; n < rounds; ++n) {
         param->roundNumber = n;
-        u->AppendEntry(PA_USE, 45, param->Clone(), u->GetLastEntry()->stance);
+        u->AppendUse(dir, *param);
     }
-    u->AppendEntry(PA_USE_END, 10, param->Clone(), u->GetLastEntry()->stance);
+    u->AppendUseEnd(dir, *param);
     // The weapon belongs to the planned inventory, which FinishOrder rebuilds: read it before.
     const int exclamation = IsGunFireMode(*weapon) ? 4 : 2;
     FinishOrder(*u);
@@ -629,7 +631,7 @@ int CUnitMng::Die(int unitId)
     const SFieldId f = u->GetLastPlannedField();
     u->AppendDying(f);
     u->AppendDead(f);
-    u->dead = true;
+    u->MarkDead();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "game/units/CVisibilityManager.h"
 
 #include "game/map/CPlatformMng.h"
+#include "game/strat/CStratUnit.h"
 #include "game/tact/CTactGame.h"
 #include "game/tact/CTactScene.h"
 #include "game/units/CTactUnit.h"
@@ -709,9 +710,13 @@ void CVisibilityManager::UpdateMarker()
         (g_markerView && g_markerView->IsShowingAllUnits()))
         return;
     const bool dead = m_owner->dead || !m_owner->IsAlive();
+    // A marker stands already when the type is unchanged and the model is hidden: only its
+    // rotation moves on, and the hint is not given again.
+    const CStratUnit* strat = m_owner->GetStratUnit();
+    const auto standing = [&](int type) { return markerType == type && strat && strat->IsModelHidden(); };
     if ((IsSeenBySquad(ps, 0) || IsSeenByPlayer(2) || IsSeenByPlayer(4) || IsSeenByPlayer(3)) && !dead &&
         levelShown) {
-        const bool first = markerType != 1;
+        const bool first = !standing(1);
         present(1, false);
         if (first && g_markerView)
             g_markerView->TriggerHint(16);
@@ -725,7 +730,7 @@ void CVisibilityManager::UpdateMarker()
         present(2, false);
         return;
     }
-    const bool first = markerType != 0;
+    const bool first = !standing(0);
     present(0, false);
     if (first && g_markerView)
         g_markerView->TriggerHint(16);

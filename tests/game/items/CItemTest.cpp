@@ -92,6 +92,23 @@ TEST_F(Items, DisplayTextFollowsChangesOfTheLoadedItem)
     EXPECT_EQ(Text(*magazine), "Rifle magazine (26)");
 }
 
+TEST_F(Items, TheCachedDataIsMadeOnFirstUseAndKeptUntilAChange)
+{
+    std::unique_ptr<CItem> rifle = LoadedRifle();
+    EXPECT_EQ(rifle->displayText, nullptr) << "nothing is made before it is asked for";
+    const olk::CLocString* first = rifle->GetCachedData();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, rifle->displayText.get());
+    EXPECT_EQ(Narrow(first->GetText()), "Assault rifle (Rifle magazine 30/30)");
+    EXPECT_EQ(rifle->GetCachedData(), first) << "kept, not made again";
+    EXPECT_EQ(rifle->firearm.TakeRounds(1), 1);
+    EXPECT_EQ(Narrow(rifle->GetCachedData()->GetText()), "Assault rifle (Rifle magazine 29/30)")
+        << "a change of the loaded item makes it anew";
+    CItem empty;
+    ASSERT_NE(empty.GetCachedData(), nullptr) << "an item without a record has empty data";
+    EXPECT_EQ(Narrow(empty.GetCachedData()->GetText()), "");
+}
+
 TEST_F(Items, TranslatedTextIsPlacedAsTextNeverUsedAsAFormat)
 {
     table.services.texts["TeamManagementWnd/ID_NO_AMMO_TOOLTIP"] = "%s%n%d";

@@ -3,6 +3,7 @@
 // firing, the hit reaction, damage and death, and the repetition of gun fire.
 
 #include "game/strat/CCharacter.h"
+#include "game/tact/CTactGame.h"
 #include "game/units/CProjectileMng.h"
 #include "game/units/standins/CSlowProjectile.h"
 #include "tests/game/units/SightTestSupport.h"
@@ -326,5 +327,188 @@ TEST_F(UnitAttackEntries, GunFireIsRepeatedOnlyWhenNothingElseIsPlanned)
         const int last = eve.GetPlan().Last();
         EXPECT_EQ(eve.RepeatAttack(end), c.repeated) << c.waitAfter;
         EXPECT_EQ(eve.GetPlan().Last() > last, c.repeated) << "the attack order planned again";
+    }
+}
+
+namespace {
+
+// Counts the attack entries of a plan by action, and the use entries whose parameter is
+// registered with the projectile manager or holds a prepared projectile.
+struct AttackPlanCount
+{
+    int aims = 0, begins = 0, uses = 0, ends = 0, registered = 0, prepared = 0;
+};
+
+AttackPlanCount CountAttackEntries(const CAtomicPlanQueue& plan)
+{
+    AttackPlanCount n;
+    for (int i = plan.Begin(); i <= plan.Last(); ++i) {
+        const CAtomicPlan* e = plan.At(i);
+        n.aims += e->action == PA_AIM;
+        n.begins += e->action == PA_USE_BEGIN;
+        n.ends += e->action == PA_USE_END;
+        if (e->action != PA_USE)
+            continue;
+        ++n.uses;
+        const CAttackParam* p = e->GetAttackParam();
+        n.registered += p && p->registered;
+        n.prepared += p && p->slowProjId > 0;
+    }
+    return n;
+}
+
+// Hurts every unit a hit reaches enough to stun it, and hears what the statistics are told.
+class HurtingEffects : public IUnitItemEffects
+{
+public:
+    void ApplyHit(CTactUnit&, const CItem&, CTactUnit& unit, int, bool, int) override
+    {
+        unit.AddDamage(0, 0, unit.GetStratUnit()->GetCharacter()->health.GetMaxHitPoints());
+    }
+};
+
+class HeardStatistics : public IUnitStatistics
+{
+public:
+    void Wounded(int sourceId, int targetId) override { wounds.push_back({sourceId, targetId}); }
+    std::vector<std::pair<int, int>> wounds;
+};
+
+}   // namespace
+
+TEST_F(UnitAttackEntries, TheAttackOrderPlansThroughTheAttackEntries)
+{
+    CTactUnit& eve = Soldier(PLAYER_SQUAD, u"Eve", F(2, 2), 0, true);
+    CTactUnit& foe = Soldier(ENEMY_SQUAD, u"Foe", F(8, 2), 0, true);
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 8));
+    Look();
+    struct Case
+    {
+        const char* who;
+        CTactUnit* unit;
+        const char* item;   // null: the rifle it carries
+        bool atPoint;
+        bool registered;    // the player's attacks are registered
+        bool prepared;      // a thrown item's flight is prepared
+    } cases[] = {
+        {"a player's shot", &eve, nullptr, false, true, false},
+        {"an enemy's shot", &foe, nullptr, false, false, false},
+        {"an enemy's grenade", &foe, "Frag grenade", true, false, true},
+        {"a player's grenade", &eve, "Frag grenade", true, true, true},
+    };
+    for (const Case& c : cases) {
+        if (c.item) {
+            ASSERT_NE(Hold(*c.unit, c.item), nullptr) << c.who;
+            mng->SimulatePlayerPlans();   // the planned state holds it too
+        }
+        const size_t regsBefore = projectiles->GetRegistrations().size();
+        const size_t preparedBefore = projectiles->GetPrepared().size();
+        const Vector3 point = FieldPos(F(2, 8));
+        const int result = c.atPoint ? mng->Attack(c.unit->id, false, -1, SFieldId(), &point, 4, true)
+                                     : mng->Attack(c.unit->id, false, tom.id, SFieldId(), nullptr, 4, true);
+        ASSERT_EQ(result, 0) << c.who;
+        const AttackPlanCount n = CountAttackEntries(c.unit->GetPlan());
+        EXPECT_EQ(n.aims, 1) << c.who;
+        EXPECT_EQ(n.begins, 1) << c.who;
+        EXPECT_EQ(n.ends, 1) << c.who;
+        ASSERT_GE(n.uses, 1) << c.who;
+        EXPECT_EQ(n.registered, c.registered ? n.uses : 0) << c.who;
+        EXPECT_EQ(projectiles->GetRegistrations().size(), regsBefore + size_t(n.registered)) << c.who;
+        EXPECT_EQ(n.prepared, c.prepared ? n.uses : 0) << c.who;
+        EXPECT_EQ(projectiles->GetPrepared().size(), preparedBefore + size_t(n.prepared)) << c.who;
+        // The order is taken back: what it registered and prepared goes with it.
+        c.unit->PlanFromNow();
+        projectiles->UpdateAttackInfos();
+        EXPECT_EQ(projectiles->GetRegistrations().size(), regsBefore) << c.who;
+        EXPECT_EQ(projectiles->GetPrepared().size(), preparedBefore) << c.who;
+    }
+}
+
+TEST_F(UnitAttackEntries, DyingMarksTheUnitDeadAndTakesItsMinimapMarker)
+{
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 6));
+    ASSERT_NE(tom.grData, nullptr);
+    SceneNode* marker = reinterpret_cast<SceneNode*>(&tom);   // never dereferenced
+    tom.grData->mmModelNode = marker;
+    EXPECT_EQ(mng->Die(tom.id), 1) << "alive";
+    EXPECT_EQ(tom.grData->mmModelNode, marker);
+    tom.KillUnit();
+    CTactGame game;
+    mng->Bind(&game);
+    ASSERT_EQ(mng->Die(tom.id), 0);
+    EXPECT_TRUE(tom.dead);
+    EXPECT_EQ(tom.grData->mmModelNode, nullptr) << "the minimap marker goes with the death";
+    const std::vector<UnitPair>& out = game.GetObjectives().tactStats.unitIncapUnitList;
+    ASSERT_EQ(out.size(), 1u) << "the statistics count the death";
+    EXPECT_EQ(out[0].sourceId, -1);
+    EXPECT_EQ(out[0].destId, tom.id) << "by the unit's id, as the item effects name it";
+    EXPECT_EQ(mng->Die(tom.id), 1) << "already marked";
+    mng->Bind(nullptr);
+}
+
+TEST_F(UnitAttackEntries, AShotThatHurtsAnUnhurtUnitCountsOneWound)
+{
+    HurtingEffects hurting;
+    HeardStatistics heard;
+    CTactUnit::SetItemEffects(&hurting);
+    CTactUnit::SetStatistics(&heard);
+    CTactUnit& eve = Soldier(PLAYER_SQUAD, u"Eve", F(2, 2), 0, true);
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 6));
+    CItem* rifle = eve.GetHandItem(2, 0, true);
+    ASSERT_NE(rifle, nullptr);
+    // The second hand takes the outcome the first one stored: a hit on Tom.
+    CAttackParam shot = AtUnit(tom);
+    shot.secondHandFired = true;
+    shot.hitTargetUnitId = tom.id;
+    shot.hitCount = 1;
+    ASSERT_TRUE(tom.IsUnhurt());
+    eve.ResolveShotWith(shot, *rifle, 1);
+    EXPECT_FALSE(tom.IsUnhurt());
+    ASSERT_EQ(heard.wounds.size(), 1u);
+    EXPECT_EQ(heard.wounds[0], std::make_pair(eve.id, tom.id));
+    eve.ResolveShotWith(shot, *rifle, 1);
+    EXPECT_EQ(heard.wounds.size(), 1u) << "a hurt unit is not wounded again";
+    CTactUnit::SetStatistics(nullptr);
+    CTactUnit::SetItemEffects(&effects);
+}
+
+TEST_F(UnitAttackEntries, ADeviceCastsItsStatusEffectFromItsUser)
+{
+    CTactUnit& eve = Soldier(PLAYER_SQUAD, u"Eve", F(2, 2), 0, true);
+    Plain(ENEMY_SQUAD, u"Tom", F(2, 6));
+    Look();
+    SubMode& mode = table.Row("Medikit").mode->entries.at(0);
+    ASSERT_NE(mode.influencer, nullptr);
+    mode.influencer->time = 90.0f;
+    struct Case
+    {
+        int useKind;
+        int effect;
+        bool planned;
+        size_t cast;
+    } cases[] = {
+        {8, 14, false, 1},   // a status-effect device
+        {9, 14, false, 1},
+        {8, 14, true, 0},    // the planned state casts nothing
+        {8, 13, false, 0},   // a scanner casts nothing
+        {5, 14, false, 0},   // not a device
+    };
+    for (const Case& c : cases) {
+        mode.index = c.useKind;
+        mode.influencer->effect = c.effect;
+        CItem* kit = Hold(eve, "Medikit");
+        ASSERT_NE(kit, nullptr);
+        eve.auraCaster.effects.clear();
+        eve.PlanFromNow();
+        CAttackParam self;
+        self.toDo = 0;
+        ASSERT_TRUE(eve.AppendUse(0, self));
+        eve.ExecuteAttack(kit, 2, 1, eve.GetPlan().Last(), c.planned);
+        ASSERT_EQ(eve.auraCaster.effects.size(), c.cast) << c.useKind << " " << c.effect << " " << c.planned;
+        if (c.cast) {
+            EXPECT_EQ(eve.auraCaster.effects[0].influencer.effect, 14);
+            EXPECT_FALSE(eve.auraCaster.effects[0].infinite);
+            EXPECT_EQ(eve.auraCaster.effects[0].tickLeft, 90) << "lasting the effect's time";
+        }
     }
 }
