@@ -238,8 +238,10 @@ bool CTactGame::RunControlledUnitStep(CTactUnit& unit)
         const SFieldId from = current->field;
         const int d1 = DrawMissionRandom(8);
         const int d2 = DrawMissionRandom(8);
+        // A free neighbour: one the unit can stand on, no other unit there or on its way there.
         auto freeNeighbour = [&](const SFieldId& field, int direction, SFieldId& out) {
-            return platforms->GetNeighbourField(field, direction, out) && platforms->IsFieldOpen(out);
+            return platforms->GetNeighbourField(field, direction, out) && platforms->IsFieldOpen(out) &&
+                   unit.CanStandAt(out, true);
         };
         SFieldId first, second;
         const bool hasFirst = freeNeighbour(from, d1, first);
