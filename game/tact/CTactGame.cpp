@@ -288,8 +288,7 @@ bool CTactGame::StepOnce(uint32_t now, int32_t& d, bool& stopped)
         m_seam->HandleDeadUnits();
         m_seam->StandUpFallenUnits();
         m_seam->RefreshUnitPlans();
-        m_seam->SquadStep();
-        ThinkSquads();
+        RunSquadStep();
         m_seam->UnitStep();
         if (!m_seam->IsMissionGoing()) {
             PauseAndCheckObjectives();

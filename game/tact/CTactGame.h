@@ -213,6 +213,8 @@ public:
     void CreateMissionManagers(std::unique_ptr<PlatformCreator> platforms, uint32_t now);
     // The capsule's configuration set down at the mission's deployment point (the first
     // "Deployment_area" with points when that point does not exist); false when none was added.
+    // A new mission without a deployment has no capsule; a saved game on a generated map has one
+    // (at the point the saved mission holds, else at a point drawn in the first landing area).
     bool AddLandingCapsule(CNodeInfo* infoTree, PlatformCreator& platforms, bool fromSavedGame);
     // The area becomes the mission's deployment area with a point drawn from the mission's random.
     bool MakeDeploymentArea(int area);
@@ -248,6 +250,18 @@ public:
     void AfterLoadRecord();
     // Every squad thinks once (a game tick's squad step).
     void ThinkSquads();
+    // The squad step of every fixed step: the squad manager's step (the unit side's, then every
+    // squad thinks), then the controlled-unit step of every unit in the unit manager's list order.
+    void RunSquadStep();
+    // A panicked or confused unit (alive, placed, neither falling nor petrified) acts on its own
+    // once it has nothing planned: it fires at the first unit that sees it, of any side, else it
+    // runs up to two fields in directions drawn from the mission's random (a random field of the
+    // map when it is hemmed in); with nothing planned even then it waits 60 ticks. Whether the
+    // unit was such a unit.
+    bool RunControlledUnitStep(CTactUnit& unit);
+    // Whether the unit has anything but idling or waiting planned from its current entry on, in
+    // entries that start no later than the tick.
+    static bool HasPlanUntil(const CTactUnit& unit, int32_t tick);
     int GetPlayerEntryAreaId() const { return m_playerEntryAreaId; }
     CSceneGenerator* GetGenerator() const { return m_generator.get(); }
     // A generator with a layout to build exists (a fixed scene or trees).

@@ -294,7 +294,7 @@ bool CTactGame::LoadScene(CShellMission* shellMission, CSquad* squad, CBarracks*
         RemoveLowPlatforms(*platforms, m_generator->GetCameraLimits().box.min.z);
 
     ReportLoadProgress(55, "ID_LOAD_ADDING_LANDING_CAPSULE");
-    AddLandingCapsule(infoTree.get(), *platforms, false);
+    AddLandingCapsule(infoTree.get(), *platforms, fromSavedGame);
     if (!m_generator->savedMode)
         main->ResetRendering();
 
@@ -475,16 +475,29 @@ bool CTactGame::AddLandingCapsule(CNodeInfo* infoTree, PlatformCreator& platform
     CMission* mission = AsMission(m_mission);
     if (!m_generator || !mission)
         return false;
-    if (!fromSavedGame && !mission->HasDeployment())
-        return false;
     CAreasMng& areas = m_generator->GetAreaSet();
     Vector3 position;
     auto pointOf = [&] {
-        return mission->deploymentAreaId >= 0 &&
+        return mission->deploymentAreaId >= 0 && mission->deploymentPointIndex >= 0 &&
                mission->deploymentPointIndex < areas.GetPointCount(mission->deploymentAreaId) &&
                areas.GetUseName(mission->deploymentAreaId) == DEPLOYMENT_AREA &&
                areas.GetPoint(mission->deploymentAreaId, mission->deploymentPointIndex, position);
     };
+    // A generated map builds its capsule as a scene of its own; a fixed scene brings its own.
+    const bool capsuleScenes = !m_generator->savedMode;
+    if (fromSavedGame && capsuleScenes) {
+        // A saved game brings its capsule back whether or not the phase has a deployment screen:
+        // at the landing point the saved mission holds (the squad stands by it), else at a point
+        // drawn in the map's next landing area.
+        if (!pointOf()) {
+            const int area = areas.FindAreaFrom(0, DEPLOYMENT_AREA);
+            if (MakeDeploymentArea(area))
+                GEN_LOG("The saved mission names no landing point of this map: area %d point %d is taken", area,
+                        mission->deploymentPointIndex);
+        }
+    } else if (!fromSavedGame && !mission->HasDeployment()) {
+        return false;
+    }
     if (!pointOf()) {
         for (int area = areas.FindAreaFrom(0, DEPLOYMENT_AREA); area >= 0;
              area = areas.FindAreaFrom(area + 1, DEPLOYMENT_AREA))

@@ -5,13 +5,17 @@
 #include "game/tact/CTactGame.h"
 #include "game/map/CAreasMng.h"
 #include "game/map/CNavGraphMng.h"
+#include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
 #include "game/strat/CBarracks.h"
 #include "game/strat/CMission.h"
 #include "game/strat/CSquad.h"
 #include "game/strat/CStratUnit.h"
+#include "game/tact/CTactManagerSeam.h"
 #include "game/units/CSquadMng.h"
 #include "game/units/CTactUnit.h"
+#include "game/items/CItem.h"
+#include "game/units/AtomicPlan.h"
 #include "game/units/CUnitMng.h"
 #include "game/units/SquadAI.h"
 #include <algorithm>
@@ -169,6 +173,91 @@ void CTactGame::ThinkSquads()
 {
     if (CSquadMng* squads = GetSquadMng())
         squads->ThinkAll();
+}
+
+void CTactGame::RunSquadStep()
+{
+    if (m_seam)
+        m_seam->SquadStep();
+    ThinkSquads();
+    auto* unitMng = dynamic_cast<CUnitMng*>(m_managers[TMS_UNIT]);
+    if (!unitMng)
+        return;
+    // The list is walked by index: an order never adds or removes units, but the list is read
+    // afresh for each of them all the same.
+    for (size_t i = 0; i < unitMng->GetUnits().size(); ++i)
+        if (CTactUnit* unit = unitMng->GetUnits()[i].get())
+            RunControlledUnitStep(*unit);
+}
+
+bool CTactGame::HasPlanUntil(const CTactUnit& unit, int32_t tick)
+{
+    if (!unit.plan || !unit.currentData)
+        return false;
+    const CAtomicPlanQueue& plan = *unit.plan;
+    for (int index = std::max(unit.currentData->planIndex, plan.Begin()); index <= plan.Last(); ++index) {
+        const CAtomicPlan* entry = plan.At(index);
+        if (!entry || entry->timeStart > tick)
+            break;
+        // Idling and waiting are what a unit does with nothing to do (an idle unit is given a wait
+        // of a tick at every tick); anything else is something it was set to do.
+        if (entry->action != PA_IDLE && entry->action != PA_WAIT && entry->action != PA_UNDEFINED)
+            return true;
+    }
+    return false;
+}
+
+bool CTactGame::RunControlledUnitStep(CTactUnit& unit)
+{
+    const CAuraManager& auras = unit.GetAuras();
+    if (!(auras.confused || auras.panicked) || !unit.IsAlive() || unit.falling || unit.petrified || !unit.IsPlaced())
+        return false;
+    auto* unitMng = dynamic_cast<CUnitMng*>(m_managers[TMS_UNIT]);
+    if (!unitMng)
+        return false;
+    const CItem* weapon = unit.GetHandItem(2, 0, false);
+    const CAtomicPlan* current = unit.GetCurrentEntry();
+    const int32_t until = current ? current->GetEnd() : TICK_INFINITE;
+
+    // A unit beside itself fires at whoever it notices watching it, friend or foe.
+    if (!HasPlanUntil(unit, until) && weapon && weapon->HasModes()) {
+        for (const auto& other : unitMng->GetUnits()) {
+            if (!other || other.get() == &unit || !unit.visibility.IsSeenByUnit(other->id, CVisibilityManager::ANY_MODE))
+                continue;
+            unitMng->AttackUnit(unit.id, other->id, false, false);
+            break;
+        }
+        // An attack that could not be planned (out of reach, nothing to fire) leaves it running.
+        if (HasPlanUntil(unit, until))
+            return true;
+    }
+
+    // Otherwise it runs: up to two fields in directions drawn from the mission's random.
+    auto* platforms = dynamic_cast<CPlatformMng*>(m_managers[TMS_PLATFORM]);
+    if (!HasPlanUntil(unit, until) && platforms && current) {
+        const SFieldId from = current->field;
+        const int d1 = DrawMissionRandom(8);
+        const int d2 = DrawMissionRandom(8);
+        // A free neighbour: one the unit can stand on, no other unit there or on its way there.
+        auto freeNeighbour = [&](const SFieldId& field, int direction, SFieldId& out) {
+            return platforms->GetNeighbourField(field, direction, out) && platforms->IsFieldOpen(out) &&
+                   unit.CanStandAt(out, true);
+        };
+        SFieldId first, second;
+        const bool hasFirst = freeNeighbour(from, d1, first);
+        const SFieldId a = hasFirst ? first : from;
+        const bool hasSecond = freeNeighbour(a, d2, second);
+        SFieldId target = hasSecond ? second : from;
+        if (!hasFirst && !hasSecond && !platforms->GetRandomField(target))
+            target = from;
+        unitMng->MoveUnit(unit.id, SPathRequest::ForTarget(target), true);
+    }
+
+    // With nothing to do at all (hemmed in, or its run could not be planned) it stands a while;
+    // the next step tries again.
+    if (!HasPlanUntil(unit, TICK_INFINITE))
+        unitMng->Wait(unit.id, 60, false);
+    return true;
 }
 
 void CTactGame::AfterLoadRecord()

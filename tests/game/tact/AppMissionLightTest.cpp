@@ -17,6 +17,7 @@
 #include "libvorrel/window/DesktopWnd.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "platform/PlatWindow.h"
+#include "tests/game/tact/RunningMissionFixture.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <FreeImage.h>
@@ -63,27 +64,6 @@ void CopyRunFile(const char* name)
         std::filesystem::create_directories(target.parent_path());
     std::filesystem::copy_file(std::filesystem::path(TESSARINE_RUN_DIR) / name, target,
                                std::filesystem::copy_options::overwrite_existing);
-}
-
-// The share of the picture's pixels, inside the window's frame, that show something lit: brighter
-// than both black and the window's dark clear colour.
-double LitShare(const std::string& tga)
-{
-    FIBITMAP* bitmap = FreeImage_Load(FIF_TARGA, tga.c_str(), 0);
-    if (!bitmap)
-        return 0.0;
-    const unsigned width = FreeImage_GetWidth(bitmap), height = FreeImage_GetHeight(bitmap);
-    unsigned lit = 0, all = 0;
-    for (unsigned y = 8; y + 8 < height; y += 4)
-        for (unsigned x = 8; x + 8 < width; x += 4) {
-            RGBQUAD pixel;
-            if (!FreeImage_GetPixelColor(bitmap, x, y, &pixel))
-                continue;
-            ++all;
-            lit += std::max({pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue}) > 48;
-        }
-    FreeImage_Unload(bitmap);
-    return all ? double(lit) / double(all) : 0.0;
 }
 
 void KeepAsPng(const std::string& tga, const std::string& name)
@@ -150,12 +130,7 @@ TEST_P(AppMissionLight, TheTutorialMissionShowsItsMapLit)
     EXPECT_EQ(programs->GetCurrentQuality(), "very_high");
 
     // The main menu's new game, then the profiles window's new game with the tutorial.
-    start.window->PostCommand(11, nullptr);
-    Frames(1);
-    start.window->PostCommand(22, nullptr);
-    for (int frame = 0; frame < 60 && start.game->GetState() != CGameApp::asTacticalGame; ++frame)
-        Frames(1);
-    ASSERT_EQ(start.game->GetState(), CGameApp::asTacticalGame);
+    ASSERT_TRUE(tacttest::EnterTutorialMission(*start.window, *start.game));
     CTactGame* game = CTactGame::GetCurrent();
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(game->IsSceneReady());
@@ -177,7 +152,7 @@ TEST_P(AppMissionLight, TheTutorialMissionShowsItsMapLit)
     ASSERT_EQ(start.window->SaveScreenshot(tga.c_str()), 0);
     const std::string name = std::string("app-mission-") + GetParam().name;
     KeepAsPng(tga, name);
-    const double share = LitShare(tga);
+    const double share = tacttest::LitShare(tga, FIF_TARGA, &tacttest::LitByBrightest);
     EXPECT_GT(share, GetParam().minimumLitShare) << name;
 }
 

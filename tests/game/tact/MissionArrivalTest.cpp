@@ -7,10 +7,12 @@
 #include "game/map/CItemsArea.h"
 #include "game/map/CPlatformMng.h"
 #include "game/map/CSceneGenerator.h"
+#include "game/strat/CBarracks.h"
 #include "game/strat/CCharacter.h"
 #include "game/strat/CMission.h"
 #include "game/strat/CSquad.h"
 #include "game/strat/CStratUnit.h"
+#include "game/units/AtomicPlan.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
@@ -20,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,6 +136,43 @@ protected:
         game->GenerateDeployment(&mission, false);
         ASSERT_TRUE(game->LoadScene(&mission, &squad, nullptr, 1000, false));
     }
+    // Soldiers in the barracks, each of the id given, their experience 100 times the id; the
+    // first `inSquad` of them in the barracks' squad in slot order.
+    void Recruit(std::initializer_list<int> ids, int inSquad)
+    {
+        int slot = 0;
+        for (int id : ids) {
+            auto man = std::make_unique<CStratUnit>(RACE_HUMAN, 1, 0);
+            man->id = id;
+            man->GetCharacter()->size = 100.0f;
+            man->GetCharacter()->height = 180.0f;
+            man->GetCharacter()->experience = 100 * id;
+            CStratUnit* registered = barracks.RegisterUnit(std::move(man));
+            ASSERT_NE(registered, nullptr);
+            if (slot < inSquad)
+                ASSERT_TRUE(barracks.AddUnitToSquad(id, slot++, true, false)) << id;
+        }
+        game->SetStandInBarracks(&barracks);
+    }
+    // The tutorial's opening mission (story origin 22) in the phase, with its tutorial soldiers.
+    void MakeTutorial(int phase, int unit2, int unit3, int unit4)
+    {
+        row.phases = 3;
+        for (int k = 1; k < 3; ++k)
+            row.phaseList[k] = row.phaseList[0];
+        mission.isStoryMission = true;
+        mission.missionStoryOrigin = 22;
+        mission.missionPhase = phase;
+        mission.tutorialMissionUnits = std::make_unique<STutorialMissionUnits>();
+        mission.tutorialMissionUnits->unit2 = unit2;
+        mission.tutorialMissionUnits->unit3 = unit3;
+        mission.tutorialMissionUnits->unit4 = unit4;
+    }
+    int SlotStratId(int slot) const
+    {
+        const CTactUnit* unit = Units()->GetSlotUnit(slot);
+        return unit ? unit->stratId : -1;
+    }
     CUnitMng* Units() const { return dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT)); }
     CPlatformMng* Platforms() const { return dynamic_cast<CPlatformMng*>(game->GetManager(TMS_PLATFORM)); }
     CAreaMng* AreaMng() const { return dynamic_cast<CAreaMng*>(game->GetManager(TMS_AREA)); }
@@ -191,10 +232,17 @@ protected:
             male.stair = 1;
         }
         void TearDownTables() { TearDown(); }
+        // The sub-race of a Kill phase's target (race 16), a body that stands on one field.
+        void AddTargetRace()
+        {
+            CSubRaceRecord& target = AddSubRace(6, 6, 16, "None");
+            target.baseSpeed = 1.0f;
+        }
     } soldiers;
     CMissionTemplateRecord row;
     CMission mission;
     CSquad squad;
+    CBarracks barracks;
     std::vector<std::unique_ptr<CStratUnit>> men;
 };
 
@@ -385,4 +433,227 @@ TEST_F(MissionArrival, WithoutAnEntryAreaTheMarkerGoesToTheSquadsOpenSide)
     game->UpdateEntryMarkerForUnit(nullptr);
     for (const SCellGridCell& cell : game->GetEntryMarker().Cells())
         EXPECT_FALSE(cell.usable);
+}
+
+TEST_F(MissionArrival, ANewMissionWithoutADeploymentHasNoCapsuleButItsSavedGameBringsOne)
+{
+    Enlist(1);
+    Load();
+    EXPECT_LT(AreaMng()->FindComponentArea("Entry_area", "capsule_inn"), 0);
+    EXPECT_EQ(mission.deploymentAreaId, -1);
+
+    // The same mission restored from a save game on a generated map: the capsule lands on a point
+    // drawn in the map's landing area (the mission had none saved).
+    game->ReleaseMission();
+    game = std::make_unique<CTactGame>();
+    game->GenerateDeployment(&mission, true);
+    const int area = DeploymentArea();
+    ASSERT_GE(area, 0);
+    ASSERT_TRUE(game->LoadScene(&mission, &squad, nullptr, 1000, true));
+    EXPECT_EQ(mission.deploymentAreaId, area);
+    EXPECT_GE(mission.deploymentPointIndex, 0);
+    EXPECT_LT(mission.deploymentPointIndex, 3);
+    EXPECT_GE(AreaMng()->FindComponentArea("Entry_area", "capsule_inn"), 0);
+    // Nothing of a new mission runs for a save: no soldier is made.
+    EXPECT_EQ(Units()->GetSlotUnit(0), nullptr);
+}
+
+TEST_F(MissionArrival, ASavedGameBringsItsCapsuleBackAtTheLandingPointItsMissionHolds)
+{
+    for (const bool deployment : {true, false}) {
+        SCOPED_TRACE(deployment ? "with a deployment screen" : "without a deployment screen");
+        row.phaseList[0].deploy = deployment ? 1 : 0;
+        game->ReleaseMission();
+        game = std::make_unique<CTactGame>();
+        game->GenerateDeployment(&mission, true);
+        mission.deploymentAreaId = DeploymentArea();
+        mission.deploymentPointIndex = 2;
+        ASSERT_TRUE(game->LoadScene(&mission, &squad, nullptr, 1000, true));
+        EXPECT_EQ(mission.deploymentPointIndex, 2) << "the saved point is kept, not drawn again";
+        const int inside = AreaMng()->FindComponentArea("Entry_area", "capsule_inn");
+        ASSERT_GE(inside, 0);
+        Vector3 centre;
+        ASSERT_TRUE(AreaMng()->GetAreaCentre(inside, centre));
+        // Landing point 2 stands at (800, 500); the others at x 200 and 500.
+        EXPECT_NEAR(centre.x, 800.0f, 100.0f);
+        EXPECT_NEAR(centre.y, 500.0f, 100.0f);
+    }
+}
+
+TEST_F(MissionArrival, TheTutorialsSecondAreaGivesTheFirstSoldierAnotherCharacterAndBringsASecond)
+{
+    MakeTutorial(1, 11, 12, 13);
+    Recruit({10, 11, 12, 13}, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    game->GenerateDeployment(&mission, false);
+    ASSERT_TRUE(game->LoadScene(&mission, &barracks.GetActiveSquad(), &barracks, 1000, false));
+    EXPECT_EQ(SlotStratId(0), 10);
+    EXPECT_EQ(SlotStratId(1), 11);
+    EXPECT_EQ(SlotStratId(2), -1) << "the third soldier comes in the third area";
+    // The soldier of slot 0 now carries the character of unit4; unit4 himself stays out.
+    EXPECT_EQ(barracks.GetUnit(10)->GetCharacter()->experience, 1300);
+    EXPECT_EQ(barracks.GetSquadUnit(1), barracks.GetUnit(11));
+    for (int slot : {0, 1})
+        EXPECT_TRUE(Units()->IsSlotUnitPlaced(slot)) << slot;
+}
+
+TEST_F(MissionArrival, TheTutorialsThirdAreaBringsTheThirdSoldier)
+{
+    MakeTutorial(2, 11, 12, 13);
+    Recruit({10, 11, 12, 13}, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    game->GenerateDeployment(&mission, false);
+    ASSERT_TRUE(game->LoadScene(&mission, &barracks.GetActiveSquad(), &barracks, 1000, false));
+    EXPECT_EQ(SlotStratId(0), 10);
+    EXPECT_EQ(SlotStratId(1), 11);
+    EXPECT_EQ(SlotStratId(2), 12);
+    EXPECT_TRUE(Units()->IsSlotUnitPlaced(2));
+    // Only the second area swaps characters.
+    EXPECT_EQ(barracks.GetUnit(10)->GetCharacter()->experience, 1000);
+}
+
+TEST_F(MissionArrival, ATutorialSoldierTheBarracksDoesNotHoldSwapsNothing)
+{
+    struct Case
+    {
+        int unit2, unit4;
+        const char* what;
+    };
+    const Case cases[] = {{99, 13, "unit2 unknown"}, {11, 99, "unit4 unknown"}, {-1, 13, "no unit2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->ReleaseMission();
+        game = std::make_unique<CTactGame>();
+        barracks.DeleteAllUnits();
+        MakeTutorial(1, c.unit2, -1, c.unit4);
+        Recruit({10, 11, 12, 13}, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        game->GenerateDeployment(&mission, false);
+        ASSERT_TRUE(game->LoadScene(&mission, &barracks.GetActiveSquad(), &barracks, 1000, false));
+        EXPECT_EQ(SlotStratId(0), 10);
+        EXPECT_EQ(SlotStratId(1), -1);
+        EXPECT_EQ(barracks.GetUnit(10)->GetCharacter()->experience, 1000);
+    }
+}
+
+// --- units beside themselves ---------------------------------------------------------------------
+
+TEST_F(MissionArrival, APanickedUnitRunsAFieldOrTwoOrWaitsAndIsNotOrderedAgainWhileBusy)
+{
+    Enlist(2);
+    Load();
+    CTactUnit* panicked = Units()->GetSlotUnit(0);
+    CTactUnit* calm = Units()->GetSlotUnit(1);
+    ASSERT_NE(panicked, nullptr);
+    ASSERT_NE(calm, nullptr);
+    // In the open middle of the yard, facing nothing.
+    ASSERT_TRUE(panicked->Place(FieldAt(525, 525), 0));
+    const SFieldId start = panicked->GetLastPlannedField();
+    // Set down, it only waits and idles.
+    for (int tick = 0; tick < 3; ++tick)
+        game->Tick();
+    EXPECT_FALSE(CTactGame::HasPlanUntil(*panicked, TICK_INFINITE));
+    panicked->GetAuras().SetPanicked(true);
+    const int calmPlan = calm->GetPlan().Size();
+
+    // Two draws of a step each may bring it back where it stood: the steps are taken until it runs.
+    bool ran = false;
+    for (int step = 0; step < 20 && !ran; ++step) {
+        game->RunSquadStep();
+        EXPECT_EQ(calm->GetPlan().Size(), calmPlan) << "a calm unit is left to its orders";
+        const SFieldId end = panicked->GetLastPlannedField();
+        ran = CTactGame::HasPlanUntil(*panicked, TICK_INFINITE);
+        if (!ran) {
+            // It could not run from here: it stands a while.
+            EXPECT_EQ(end, start);
+            bool waits = false;
+            for (int i = panicked->GetPlan().Begin(); i <= panicked->GetPlan().Last(); ++i)
+                waits |= panicked->GetPlan().At(i)->action == PA_WAIT && panicked->GetPlan().At(i)->timeLength == 60;
+            EXPECT_TRUE(waits) << "a unit that could not run waits 60 ticks";
+            continue;
+        }
+        // Never more than two fields away.
+        EXPECT_NE(end, start);
+        EXPECT_EQ(end.pId, start.pId);
+        EXPECT_LE(std::abs(end.x - start.x), 2);
+        EXPECT_LE(std::abs(end.y - start.y), 2);
+    }
+    ASSERT_TRUE(ran);
+
+    // Busy running, it gets nothing more.
+    const int planned = panicked->GetPlan().Size();
+    const SFieldId end = panicked->GetLastPlannedField();
+    EXPECT_TRUE(game->RunControlledUnitStep(*panicked));
+    EXPECT_EQ(panicked->GetPlan().Size(), planned);
+    EXPECT_EQ(panicked->GetLastPlannedField(), end);
+}
+
+TEST_F(MissionArrival, OnlyAPlacedLivingUnitBesideItselfActsOnItsOwn)
+{
+    Enlist(1);
+    Load();
+    CTactUnit* unit = Units()->GetSlotUnit(0);
+    ASSERT_NE(unit, nullptr);
+    struct Case
+    {
+        const char* what;
+        bool panicked, confused, falling, petrified, placed, acts;
+    };
+    const Case cases[] = {
+        {"calm", false, false, false, false, true, false},
+        {"panicked", true, false, false, false, true, true},
+        {"confused", false, true, false, false, true, true},
+        {"panicked and falling", true, false, true, false, true, false},
+        {"panicked and petrified", true, false, false, true, true, false},
+        {"panicked off the map", true, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Set down afresh: an idle plan on the open middle of the yard.
+        unit->Unplace();
+        ASSERT_TRUE(unit->Place(FieldAt(525, 525), 0));
+        for (int tick = 0; tick < 3; ++tick)
+            game->Tick();
+        ASSERT_FALSE(CTactGame::HasPlanUntil(*unit, TICK_INFINITE));
+        if (!c.placed)
+            unit->Unplace();
+        unit->GetAuras().SetPanicked(c.panicked);
+        unit->GetAuras().confused = c.confused;
+        unit->falling = c.falling;
+        unit->petrified = c.petrified;
+        const int before = unit->GetPlan().Size();
+        EXPECT_EQ(game->RunControlledUnitStep(*unit), c.acts);
+        if (!c.acts)
+            EXPECT_EQ(unit->GetPlan().Size(), before);
+        else
+            EXPECT_GT(unit->GetPlan().Size(), before) << "it ran or stands a while";
+        unit->falling = unit->petrified = false;
+    }
+}
+
+// --- the Kill phase's target ---------------------------------------------------------------------
+
+TEST_F(MissionArrival, AKillPhaseSpawnsItsHostileTargetOnTheMap)
+{
+    soldiers.AddTargetRace();
+    mission.missionObjective = MISSION_OBJECTIVE_KILL;
+    Recruit({0}, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    game->GenerateDeployment(&mission, false);
+    ASSERT_TRUE(game->LoadScene(&mission, &barracks.GetActiveSquad(), &barracks, 1000, false));
+    const Objectives& objectives = game->GetObjectives();
+    EXPECT_EQ(objectives.missionObjective, MISSION_OBJECTIVE_KILL) << "the target was made";
+    ASSERT_EQ(objectives.objUnitsIds.size(), 1u);
+    const CTactUnit* target = Units()->GetUnit(objectives.objUnitsIds[0]);
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->IsPlaced());
+    EXPECT_TRUE(target->IsHostileToPlayer());
+    EXPECT_NE(target->id, Units()->GetSlotUnitId(0));
+    ASSERT_NE(target->GetStratUnit(), nullptr);
+    EXPECT_EQ(target->GetStratUnit()->GetCharacter()->race, 16);
+    // The target is one of the enemies the objectives count, the soldier is not.
+    EXPECT_NE(std::find(objectives.enemyUnitsIds.begin(), objectives.enemyUnitsIds.end(), target->id),
+              objectives.enemyUnitsIds.end());
+    EXPECT_EQ(std::find(objectives.enemyUnitsIds.begin(), objectives.enemyUnitsIds.end(), Units()->GetSlotUnitId(0)),
+              objectives.enemyUnitsIds.end());
 }

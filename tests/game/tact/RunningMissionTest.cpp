@@ -6,22 +6,16 @@
 // tutorial loads its opening mission the same way.
 
 #include "game/configdb/MissionRecords.h"
-#include "game/globe/CGeosphere.h"
-#include "game/globe/SubTerritory.h"
 #include "game/map/CPlatformMng.h"
 #include "game/strat/CMission.h"
 #include "game/strat/CStratGame.h"
 #include "game/units/CTactItemRules.h"
-#include "game/stratgui/CBriefingWnd.h"
-#include "game/tact/CCameraMng.h"
-#include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactGame.h"
 #include "game/tact/CTactScene.h"
 #include "game/tact/CTactUnitSeam.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
-#include "platform/PlatWindow.h"
-#include "tests/game/stratgui/RunningGlobeFixture.h"
+#include "tests/game/tact/RunningMissionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,67 +27,10 @@
 
 namespace {
 
-class RunningMission : public RunningGlobe
+class RunningMission : public tacttest::RunningMissionFixture
 {
 protected:
-    void SetUp() override
-    {
-        SetGameWindowMaker(GW_BRIEFING, &CBriefingWnd::Make);
-        CGameRoot::SetTactGameFactory(&CTactGame::Create);
-        CCameraMng::RegisterFactories();
-        CCutscenePerformer::RegisterFactory();
-        // The folder's shared test context goes with a running platform layer; it is made anew later.
-        if (plat::IsStarted())
-            plat::Shutdown();
-        RunningGlobe::SetUp();
-    }
-    void TearDown() override
-    {
-        RunningGlobe::TearDown();
-        // What this run registered and counted lives for the program: the next test starts afresh.
-        for (int slot : {TMS_CAMERA, TMS_SCENE_INTERFACE, TMS_CUTSCENE})
-            CTactGame::SetManagerFactory(slot, nullptr);
-        CTactGame::ResetStoryRunState();
-        CGameRoot::SetTactGameFactory(nullptr);
-        SetGameWindowMaker(GW_BRIEFING, nullptr);
-    }
-    // A new game's first mission on the globe, its briefing's Launch and the loading up to the
-    // running mission; the mission is kept in first.
-    void LaunchFirstMission()
-    {
-        ASSERT_TRUE(StartNewGame());
-        auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
-        ASSERT_NE(globeWindow, nullptr);
-        shell.game->GetTutorialWnd()->Hide();
-        shell.game->GetGameRoot()->SetCanShowTutorial(false);
-        CStratGame* strat = globeWindow->GetStratGame();
-        ASSERT_NE(strat, nullptr);
-        PlaySeconds(*globeWindow, 3 * 3600);
-        globeWindow->HandleEvent("ButtonStop", 5, globeWindow->FindChild("ButtonStop"));
-        Frames(3);
-
-        for (int m = 0; m < strat->missionManager.GetMissionCount() && !first; ++m)
-            if (CMission* mission = strat->missionManager.GetMission(m); mission && mission->shown)
-                first = mission;
-        ASSERT_NE(first, nullptr);
-        ASSERT_FALSE(strat->GetSquad().IsEmpty());
-        const GeoPoint* point = globeWindow->GetGeosphere()->geoGameStruct.geoPointsList.Get(first->geoPointId);
-        ASSERT_NE(point, nullptr);
-        globeWindow->ClickGlobeAt(point->longitude, point->latitude, false);
-        Frames(2);
-        ASSERT_EQ(shell.game->GetState(), CGameApp::asBriefing);
-        auto* briefing = dynamic_cast<CBriefingWnd*>(shell.game->GetBriefingWnd());
-        ASSERT_NE(briefing, nullptr);
-        CGUIWnd* launch = CGUIWnd::AsWnd(briefing->FindChild("ButtonLaunch"));
-        ASSERT_NE(launch, nullptr);
-        briefing->HandleEvent("ButtonLaunch", CBriefingWnd::EV_CLICKED, launch);
-        for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
-            shell.Frame();
-        ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
-    }
     void Picture(const char* name) { RunningGlobe::Picture(std::string("running-mission-") + name, "mission.tga"); }
-
-    CMission* first = nullptr;
 };
 
 TEST_F(RunningMission, TheFirstMissionLoadsWithTheSquadByItsCapsuleAndASoldierWalks)
@@ -190,12 +127,9 @@ TEST_F(RunningMission, TheFirstMissionLoadsWithTheSquadByItsCapsuleAndASoldierWa
 // the story mission on the tutorial template and the tactical game loads it with the squad placed.
 TEST_F(RunningMission, ANewGameWithTheTutorialLoadsTheOpeningMission)
 {
-    shell.window->PostCommand(11, nullptr);
-    shell.Frame();
-    shell.window->PostCommand(22, nullptr);
-    for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
-        shell.Frame();
-    ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+    EnterTutorial();
+    if (HasFatalFailure())
+        return;
 
     CTactGame* game = CTactGame::GetCurrent();
     ASSERT_NE(game, nullptr);
@@ -251,4 +185,52 @@ TEST_F(RunningMission, TheDebugWinEndsTheMissionInTheDebriefingAndTheSquadComesH
         shell.Frame();
     EXPECT_EQ(shell.game->GetState(), CGameApp::asGeosphere);
     Picture("home");
+}
+
+// A soldier in panic in the first mission: the running game's own steps take him over, he runs off
+// on his own while the clock runs, and the player's orders no longer reach him.
+TEST_F(RunningMission, APanickedSoldierRunsOffOnHisOwnWhileTheClockRuns)
+{
+    LaunchFirstMission();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    // A soldier with room to run: one beside a field nobody else stands on (those packed in the
+    // capsule's middle can only try for a far field, which may lie out of reach).
+    auto* platforms = dynamic_cast<CPlatformMng*>(game->GetManager(TMS_PLATFORM));
+    ASSERT_NE(platforms, nullptr);
+    CTactUnit* soldier = nullptr;
+    for (int slot = 0; slot < CUnitMng::SLOTS && !soldier; ++slot) {
+        CTactUnit* candidate = units->GetSlotUnit(slot);
+        if (!candidate || !candidate->IsPlaced())
+            continue;
+        const SFieldId at = candidate->GetLastPlannedField();
+        for (int d = 0; d < 8 && !soldier; ++d) {
+            SFieldId next;
+            if (platforms->GetNeighbourField(at, d, next) && candidate->CanStandAt(next, true))
+                soldier = candidate;
+        }
+    }
+    ASSERT_NE(soldier, nullptr) << "every soldier is hemmed in";
+    // Nothing decides the mission while he runs.
+    game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
+    soldier->GetAuras().SetPanicked(true);
+    EXPECT_FALSE(soldier->CanTakeOrders());
+    const SFieldId start = soldier->GetLastPlannedField();
+    game->ResumeGame();
+    const Vector3 from = soldier->GetWorldPosition();
+    bool ran = false;
+    for (int frame = 0; frame < 600 && !ran; ++frame) {
+        shell.App().Idle();
+        const Vector3 now = soldier->GetWorldPosition();
+        ran = soldier->GetLastPlannedField() != start &&
+              (now.x - from.x) * (now.x - from.x) + (now.y - from.y) * (now.y - from.y) > 30.0f * 30.0f;
+    }
+    EXPECT_TRUE(ran) << "the panicked soldier never ran";
+    for (int frame = 0; frame < 30; ++frame)
+        shell.App().Idle();
+    Picture("panicked");
 }

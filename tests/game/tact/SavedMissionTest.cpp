@@ -9,14 +9,12 @@
 #include "game/shell/CProfileManager.h"
 #include "game/shell/CSaveManager.h"
 #include "game/strat/CMission.h"
-#include "game/tact/CCameraMng.h"
-#include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactGame.h"
 #include "game/tact/CTactScene.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
 #include "tests/game/shell/ProfileTestSupport.h"
-#include "tests/game/stratgui/RunningGlobeFixture.h"
+#include "tests/game/tact/RunningMissionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -61,38 +59,20 @@ std::vector<UnitSnapshot> Snapshot(CTactGame& game)
     return out;
 }
 
-class SavedMission : public RunningGlobe
+class SavedMission : public tacttest::RunningMissionFixture
 {
 protected:
-    void SetUp() override
-    {
-        CGameRoot::SetTactGameFactory(&CTactGame::Create);
-        CCameraMng::RegisterFactories();
-        CCutscenePerformer::RegisterFactory();
-        if (plat::IsStarted())
-            plat::Shutdown();
-        RunningGlobe::SetUp();
-    }
-    void TearDown() override
-    {
-        RunningGlobe::TearDown();
-        for (int slot : {TMS_CAMERA, TMS_SCENE_INTERFACE, TMS_CUTSCENE})
-            CTactGame::SetManagerFactory(slot, nullptr);
-        CTactGame::ResetStoryRunState();
-        CGameRoot::SetTactGameFactory(nullptr);
-    }
-    // A profile to save into, then a new game with the tutorial up to its running mission.
+    // A profile to save into, made in the profiles window, then the tutorial up to its running mission.
     void StartTutorialMission()
     {
-        shell.window->PostCommand(11, nullptr);
-        shell.Frame();
-        CProfileManager* profiles = shell.game->GetProfileManager();
+        CProfileManager* profiles = nullptr;
+        EnterTutorial([&] {
+            profiles = shell.game->GetProfileManager();
+            if (profiles)
+                EXPECT_TRUE(profiles->CreateProfile(profiletest::Name(u"Saver"), 1, nullptr));
+        });
         ASSERT_NE(profiles, nullptr);
-        ASSERT_TRUE(profiles->CreateProfile(profiletest::Name(u"Saver"), 1, nullptr));
-        shell.window->PostCommand(22, nullptr);
-        for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
-            shell.Frame();
-        ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+        ASSERT_FALSE(HasFailure());
         ASSERT_NE(shell.game->GetSaveManager(), nullptr);
     }
     // The clock runs at normal speed for the ticks (whole steps of the game's own loop).

@@ -1,0 +1,157 @@
+#pragma once
+
+// The roads into a mission of the running game application that the running-mission tests share:
+// the tutorial's road from the main menu (for the test shell and for the program's own start alike),
+// the road of a new game's first mission on the globe through its briefing, and the share of a
+// picture's pixels that show something lit.
+
+#include "game/globe/CGeosphere.h"
+#include "game/globe/SubTerritory.h"
+#include "game/shell/CGameApp.h"
+#include "game/shell/CGameRoot.h"
+#include "game/strat/CMission.h"
+#include "game/strat/CStratGame.h"
+#include "game/stratgui/CBriefingWnd.h"
+#include "game/tact/CCameraMng.h"
+#include "game/tact/CCutscenePerformer.h"
+#include "game/tact/CTactGame.h"
+#include "libvorrel/window/DesktopWnd.h"
+#include "platform/PlatWindow.h"
+#include "tests/game/stratgui/RunningGlobeFixture.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace tacttest {
+
+// A new game with the tutorial from the main menu: the menu's new game (command 11), then the
+// profiles window's start with the tutorial box ticked (command 22), and frames until the tactical
+// window shows. `betweenCommands` runs while the profiles window is open (a test makes its profile
+// there). Whether the mission is running.
+inline bool EnterTutorialMission(MainDesktopWnd& window, CGameApp& game,
+                                 const std::function<void()>& betweenCommands = {})
+{
+    window.PostCommand(11, nullptr);
+    window.Update();
+    if (betweenCommands)
+        betweenCommands();
+    window.PostCommand(22, nullptr);
+    for (int frame = 0; frame < 60 && game.GetState() != CGameApp::asTacticalGame; ++frame)
+        window.Update();
+    return game.GetState() == CGameApp::asTacticalGame;
+}
+
+// Whether a pixel shows something lit, by one of two rules: the three channels together above 60
+// (a light on the map against the dark), or the brightest channel above 48 (brighter than the
+// window's dark clear colour as well).
+inline bool LitBySum(const RGBQUAD& pixel)
+{
+    return pixel.rgbRed + pixel.rgbGreen + pixel.rgbBlue > 60;
+}
+
+inline bool LitByBrightest(const RGBQUAD& pixel)
+{
+    return std::max({pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue}) > 48;
+}
+
+// The share of the picture's pixels inside the window's frame (every fourth pixel, 8 in from each
+// edge) that the rule calls lit; 0 for a picture that cannot be read.
+inline double LitShare(const std::string& file, FREE_IMAGE_FORMAT format, bool (*lit)(const RGBQUAD&))
+{
+    FIBITMAP* bitmap = FreeImage_Load(format, file.c_str(), 0);
+    if (!bitmap)
+        return 0.0;
+    const unsigned width = FreeImage_GetWidth(bitmap), height = FreeImage_GetHeight(bitmap);
+    unsigned count = 0, all = 0;
+    for (unsigned y = 8; y + 8 < height; y += 4)
+        for (unsigned x = 8; x + 8 < width; x += 4) {
+            RGBQUAD pixel;
+            if (!FreeImage_GetPixelColor(bitmap, x, y, &pixel))
+                continue;
+            ++all;
+            count += lit(pixel);
+        }
+    FreeImage_Unload(bitmap);
+    return all ? double(count) / double(all) : 0.0;
+}
+
+// The running game on the shipped packs (the globe's fixture) with the tactical game, its camera
+// and cutscene managers and the briefing window registered, and what this run registered taken
+// back after it.
+class RunningMissionFixture : public RunningGlobe
+{
+protected:
+    void SetUp() override
+    {
+        SetGameWindowMaker(GW_BRIEFING, &CBriefingWnd::Make);
+        CGameRoot::SetTactGameFactory(&CTactGame::Create);
+        CCameraMng::RegisterFactories();
+        CCutscenePerformer::RegisterFactory();
+        // The folder's shared test context goes with a running platform layer; it is made anew later.
+        if (plat::IsStarted())
+            plat::Shutdown();
+        RunningGlobe::SetUp();
+    }
+    void TearDown() override
+    {
+        RunningGlobe::TearDown();
+        // What this run registered and counted lives for the program: the next test starts afresh.
+        for (int slot : {TMS_CAMERA, TMS_SCENE_INTERFACE, TMS_CUTSCENE})
+            CTactGame::SetManagerFactory(slot, nullptr);
+        CTactGame::ResetStoryRunState();
+        CGameRoot::SetTactGameFactory(nullptr);
+        SetGameWindowMaker(GW_BRIEFING, nullptr);
+    }
+
+    // A new game's first mission on the globe, its briefing's Launch and the loading up to the
+    // running mission; the mission is kept in `first`. A day time other than 0 is given to the
+    // mission before it is launched.
+    void LaunchFirstMission(int dayTime = 0)
+    {
+        ASSERT_TRUE(StartNewGame());
+        auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+        ASSERT_NE(globeWindow, nullptr);
+        shell.game->GetTutorialWnd()->Hide();
+        shell.game->GetGameRoot()->SetCanShowTutorial(false);
+        CStratGame* strat = globeWindow->GetStratGame();
+        ASSERT_NE(strat, nullptr);
+        PlaySeconds(*globeWindow, 3 * 3600);
+        globeWindow->HandleEvent("ButtonStop", 5, globeWindow->FindChild("ButtonStop"));
+        Frames(3);
+
+        for (int m = 0; m < strat->missionManager.GetMissionCount() && !first; ++m)
+            if (CMission* mission = strat->missionManager.GetMission(m); mission && mission->shown)
+                first = mission;
+        ASSERT_NE(first, nullptr);
+        ASSERT_FALSE(strat->GetSquad().IsEmpty());
+        if (dayTime != 0)
+            first->dayTime = dayTime;
+        const GeoPoint* point = globeWindow->GetGeosphere()->geoGameStruct.geoPointsList.Get(first->geoPointId);
+        ASSERT_NE(point, nullptr);
+        globeWindow->ClickGlobeAt(point->longitude, point->latitude, false);
+        Frames(2);
+        ASSERT_EQ(shell.game->GetState(), CGameApp::asBriefing);
+        auto* briefing = dynamic_cast<CBriefingWnd*>(shell.game->GetBriefingWnd());
+        ASSERT_NE(briefing, nullptr);
+        CGUIWnd* launch = CGUIWnd::AsWnd(briefing->FindChild("ButtonLaunch"));
+        ASSERT_NE(launch, nullptr);
+        briefing->HandleEvent("ButtonLaunch", CBriefingWnd::EV_CLICKED, launch);
+        for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
+            shell.Frame();
+        ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+    }
+
+    // The tutorial's road in the test shell (see EnterTutorialMission).
+    void EnterTutorial(const std::function<void()>& betweenCommands = {})
+    {
+        ASSERT_TRUE(EnterTutorialMission(*shell.window, *shell.game, betweenCommands));
+    }
+
+    CMission* first = nullptr;
+};
+
+}   // namespace tacttest
