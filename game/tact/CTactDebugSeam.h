@@ -66,6 +66,25 @@ public:
     virtual void SetModelMode(int unitId, int mode) { (void)unitId, (void)mode; }
     virtual void RemoveSlotUnit(int slot) { (void)slot; }
 
+    // --- debug clicks ---------------------------------------------------------------------------
+    // A body of the scene's physics world that the segment hits gets the force at the point;
+    // false when no body was hit.
+    virtual bool PushPhysicsBody(const Vector3& start, const Vector3& end, const Vector3& force, const Vector3& point)
+    {
+        (void)start, (void)end, (void)force, (void)point;
+        return false;
+    }
+    // With the path manager's debug flag set, its debug path to the field is computed (true);
+    // false, and no path, while the flag is clear.
+    virtual bool ComputeDebugPath(const SFieldId& target) { (void)target; return false; }
+    // The effect of the id placed at the point with the radius and strength.
+    virtual void PlaceEffect(int effectId, const Vector3& point, float radius, float strength)
+    {
+        (void)effectId, (void)point, (void)radius, (void)strength;
+    }
+    // The unit report's pointer and value handed to the current selection.
+    virtual void ApplySelectionReport(void* pointer, int value, int a) { (void)pointer, (void)value, (void)a; }
+
     // --- equipment view -------------------------------------------------------------------------
     // Every placed unit's planner paused (or resumed) and its model hidden (or shown, its
     // visibility refreshed).

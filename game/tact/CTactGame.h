@@ -48,6 +48,7 @@ class CSquad;
 class CStratUnit;
 class CSquadMng;
 class ISquadVisibility;
+class IUnitVisibility;
 class CUnitMngSeam;
 class PlatformCreator;
 class CItem;
@@ -632,6 +633,25 @@ public:
     CTactUnit* SpawnEventUnit(int actor);
     // The side of a unit definition's side name: "laputa" 0, "friend" 1, "foe1" 2, "foe2" 3, else 2.
     static int SideOfName(const char* name);
+    // A unit made for the definition (count 0 counts as 1) in the mission's current phase, taken by
+    // the squad manager and placed on the definition's field; null at the first step that fails.
+    CTactUnit* SpawnUnit(const STactSpawnDefinition& definition);
+    // Fills the definition from names: the race's and the unit type's numbers from the configuration
+    // tables (both 1 when either name is unknown), the side of the side name, the value, kind 3.
+    static void DecodeUnitDefinition(STactSpawnDefinition& definition, const char* raceName, const char* unitTypeName,
+                                     const char* sideName, int value);
+    // The record the debug spawn click fills and spawns from.
+    STactSpawnDefinition& GetDebugSpawnDefinition() { return m_debugSpawn; }
+    // Effect setting 30 of the active scene.
+    void SetEffectParameter(float value);
+    // The unit manager's visibility part; null without a unit manager.
+    IUnitVisibility* GetUnitVisibilityPart() const;
+    // Draws the minimap scene when the mission has a deployment.
+    void RenderMinimapForDeployment();
+    // The report's pointer and value handed to the current selection.
+    void ApplyUnitReport(int a);
+    void EnterEquipmentView() { EnterEquipment(); }
+    void LeaveEquipmentView() { LeaveEquipment(); }
     void SetUnitReport(void* pointer, int value, float a, float b, float c, float d);
     bool IsUnitReportFresh() const { return m_debug.report.fresh; }
     void ClearUnitReport() { m_debug.report.fresh = false; }
@@ -796,6 +816,7 @@ private:
     CTactEventOptions m_eventOptions;
     CDifficultyDamage m_difficultyDamage;
     int32_t m_mouseActionMode = 4;
+    STactSpawnDefinition m_debugSpawn;
     int32_t m_cursorKind = 1;
     int32_t m_radialMenuUnit = -1;   // unit id
     int32_t m_unitUnderCursor = -1;

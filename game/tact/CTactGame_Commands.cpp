@@ -593,7 +593,10 @@ void CTactGame::OnMouseAction(float u, float v, int planMode)
     case 8: m_units->ActOnGround(field, planMode); break;
     case 9: m_units->UseDoor(door, field, planMode); break;
     case 10:
-        m_units->SpawnDebugUnit(field);
+        // The debug spawn record is placed on the field and its unit made.
+        m_debugSpawn.field = field;
+        if (!SpawnUnit(m_debugSpawn))
+            m_units->SpawnDebugUnit(field);
         if (m_debugKeepMode)
             return;
         break;

@@ -137,7 +137,10 @@ void CTactGame::ShowImpact(const SImpactFigures& figures, int shooterId, const V
         Vector3 point;
         Vector3 hitNormal;
         node = scene->IntersectSegmentEx(probeStart, probeEnd, &point, &hitNormal, &flags);
-        normal = Scaled(Normalised(hitNormal), -1.0f);
+        // The surface faces back along the shot; a hit without a usable normal is taken as facing
+        // straight back at it (a normal of -d, reversed to d).
+        const Vector3 facing = Normalised(hitNormal);
+        normal = facing.x == 0.0f && facing.y == 0.0f && facing.z == 0.0f ? d : Scaled(facing, -1.0f);
     }
     if (!node)
         return;

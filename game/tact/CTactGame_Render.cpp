@@ -20,6 +20,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -30,6 +31,10 @@ constexpr float DEBUG_PATH_COLOUR[3] = {0.5f, 1.0f, 1.0f};
 constexpr float DEBUG_PATH_LIFT = 20.0f;
 constexpr float FIELD_BOX_EDGE = 25.0f;
 constexpr int FIELD_BOX_SEGMENTS = 10;
+constexpr float DEBUG_PUSH_FORCE = 1000.0f;
+constexpr float DEBUG_EFFECT_RADIUS = 100.0f;
+constexpr float DEBUG_EFFECT_STRENGTH = 1.0f;
+constexpr int EFFECT_PARAMETER = 30;
 
 // A wire box about centre with the half extents, each edge drawn in segments pieces.
 void DrawWireBox(const Vector3& centre, const Vector3& half, int segments)
@@ -371,9 +376,35 @@ bool CTactGame::HandleDebugClick(float u, float v)
         }
         return true;
     }
-    if (m_debug.pushMode)
-        return false;   // the scene's physics world takes no pushes from here yet
-    return false;
+    if (m_debug.pushMode) {
+        Vector3 start;
+        Vector3 end;
+        Vector3 hit;
+        int index = -1;
+        if (main && m_debugSeam && main->GetPickSegment(u, v, start, end) &&
+            main->IntersectSegment(start, end, &hit, &index)) {
+            const Vector3 d(end.x - start.x, end.y - start.y, end.z - start.z);
+            const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            if (length > 0.0f && std::isfinite(length)) {
+                const float scale = DEBUG_PUSH_FORCE / length;
+                m_debugSeam->PushPhysicsBody(start, end, Vector3(d.x * scale, d.y * scale, d.z * scale),
+                                             Vector3(hit.x * 0.01f, hit.y * 0.01f, hit.z * 0.01f));
+            }
+        }
+        return true;
+    }
+    if (m_debug.effectId < 0) {
+        // The path manager draws a debug path to the clicked field only while its flag is set.
+        SFieldId field;
+        return m_debugSeam && PickField(u, v, field) && m_debugSeam->ComputeDebugPath(field);
+    }
+    Vector3 start;
+    Vector3 end;
+    Vector3 hit;
+    int index = -1;
+    if (main && m_debugSeam && main->GetPickSegment(u, v, start, end) && main->IntersectSegment(start, end, &hit, &index))
+        m_debugSeam->PlaceEffect(m_debug.effectId, hit, DEBUG_EFFECT_RADIUS, DEBUG_EFFECT_STRENGTH);
+    return true;
 }
 
 // --- debug unit operations --------------------------------------------------------------------
@@ -517,6 +548,30 @@ int CTactGame::SideOfName(const char* name)
         if (std::strcmp(name, SIDES[side]) == 0)
             return side;
     return 2;
+}
+
+void CTactGame::SetEffectParameter(float value)
+{
+    if (CTactScene* scene = m_minimapShown ? m_minimapScene.get() : m_mainSceneObject.get())
+        scene->SetEffectSetting(EFFECT_PARAMETER, value);
+}
+
+IUnitVisibility* CTactGame::GetUnitVisibilityPart() const
+{
+    const auto* units = dynamic_cast<const CUnitMng*>(m_managers[TMS_UNIT]);
+    return units ? units->GetVisibility() : nullptr;
+}
+
+void CTactGame::RenderMinimapForDeployment()
+{
+    if (m_minimapScene && m_mission && m_mission->HasDeployment())
+        m_minimapScene->Render();
+}
+
+void CTactGame::ApplyUnitReport(int a)
+{
+    if (m_debugSeam)
+        m_debugSeam->ApplySelectionReport(m_debug.report.pointer, m_debug.report.value, a);
 }
 
 void CTactGame::SetUnitReport(void* pointer, int value, float a, float b, float c, float d)

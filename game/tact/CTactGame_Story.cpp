@@ -10,6 +10,7 @@
 #include "game/items/Equipment.h"
 #include "game/map/CAreasMng.h"
 #include "game/strat/CCharacter.h"
+#include "game/strat/CMission.h"
 #include "game/strat/CStratUnit.h"
 #include "game/tact/CCutscenePerformer.h"
 #include "game/units/AtomicPlan.h"
@@ -180,9 +181,23 @@ int CTactGame::CountLivingObservers(const CTactUnit& unit, int relation) const
 
 const STactMissionFacts* CTactGame::CurrentFacts()
 {
-    // Only the facts the game was given: a mission whose story scenes would start on their own
-    // could not end while a scene waits for a fade the window never reports.
-    return m_missionFacts;
+    if (m_missionFacts)
+        return m_missionFacts;
+    // The facts of the mission being played, read anew on each check (the phase moves on).
+    const auto* mission = dynamic_cast<const CMission*>(m_mission);
+    if (!mission)
+        return nullptr;
+    m_ownFacts.phase = mission->missionPhase;
+    m_ownFacts.origin = mission->missionOrigin;
+    m_ownFacts.storyOrigin = mission->missionStoryOrigin;
+    m_ownFacts.objective = mission->missionObjective;
+    m_ownFacts.isStoryMission = mission->isStoryMission;
+    m_ownFacts.isFirstCyborgMission = mission->isFirstCyborgMission;
+    m_ownFacts.isFirstPsionicMission = mission->isFirstPsionicMission;
+    m_ownFacts.isSecondMission = mission->isSecondMission;
+    m_ownFacts.isCultistsMentionWargotsMission = mission->isCultistsMentionWargotsMission;
+    m_ownFacts.playerVictory = mission->playerVictory;
+    return &m_ownFacts;
 }
 
 CTactStorySeam* CTactGame::StorySeam()

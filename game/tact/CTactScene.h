@@ -202,6 +202,18 @@ public:
     void ToggleNodeOutlines() { m_drawNodeOutlines = !m_drawNodeOutlines; }
     void ToggleFogGridDrawing() { m_drawFogGrid = !m_drawFogGrid; }
     bool IsEffectsEnabled() const { return m_effectsEnabled; }
+    // The scene's effect settings: numbered float values the effects of the scene read (an index
+    // outside them is ignored and reads 0).
+    static constexpr int EFFECT_SETTING_COUNT = 32;
+    void SetEffectSetting(int index, float value)
+    {
+        if (index >= 0 && index < EFFECT_SETTING_COUNT)
+            m_effectSettings[size_t(index)] = value;
+    }
+    float GetEffectSetting(int index) const
+    {
+        return index >= 0 && index < EFFECT_SETTING_COUNT ? m_effectSettings[size_t(index)] : 0.0f;
+    }
     bool IsDrawingContactLines() const { return m_drawContactLines; }
     bool IsDrawingPhysicsLines() const { return m_drawPhysicsLines; }
     bool IsDrawingEdgeTrees() const { return m_drawEdgeTrees; }
@@ -220,6 +232,7 @@ private:
 
     int m_visionMode = VM_NORMAL;
     bool m_effectsEnabled = false;
+    std::array<float, EFFECT_SETTING_COUNT> m_effectSettings{};
     CTactGame* m_game = nullptr;   // not owned
     bool m_drawContactLines = false;
     bool m_drawPhysicsLines = false;

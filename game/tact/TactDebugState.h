@@ -42,6 +42,20 @@ struct STactUnitReport
     std::array<float, 4> floats{};
 };
 
+// What a spawned unit is made of: the race's and unit type's numbers, how many (0 counts as 1, and
+// a count given leaves the squad manager's assignment out), the side, a value, the definition's kind
+// and the field it is placed on.
+struct STactSpawnDefinition
+{
+    int32_t race = 1;
+    int32_t unitType = 1;
+    int32_t count = 0;
+    int32_t side = 2;
+    int32_t value = 0;
+    int32_t kind = 3;
+    SFieldId field;
+};
+
 struct STactDebugState
 {
     std::array<bool, TDO_COUNT> overlays{};

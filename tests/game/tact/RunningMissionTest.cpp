@@ -171,8 +171,10 @@ TEST_F(RunningMission, TheDebugWinEndsTheMissionInTheDebriefingAndTheSquadComesH
     // The console's win: the whole mission is won, and the tactical window opens the debriefing.
     ASSERT_TRUE(game->GetObjectives().CheckMissionEnd(true));
     EXPECT_TRUE(first->playerVictory);
-    for (int frame = 0; frame < 10 && shell.game->GetState() != CGameApp::asDebriefing; ++frame)
-        shell.Frame();
+    // The first landing's story scene (begun at the start) and the won mission's scene play out
+    // first, their fades timed by the window on the running clock: whole application frames.
+    for (int frame = 0; frame < 2000 && shell.game->GetState() != CGameApp::asDebriefing; ++frame)
+        shell.App().Idle();
     ASSERT_EQ(shell.game->GetState(), CGameApp::asDebriefing);
     EXPECT_TRUE(shell.game->GetTactGameWnd()->IsHidden());
     EXPECT_FALSE(game->IsEndOfMission()) << "the end was taken once";
