@@ -332,5 +332,6 @@ void CTactUnit::ReleaseBody()
         animation->HideBody();
     // The markers leave with the body; the next placing makes them again.
     ReleaseMarkers();
+    ClearFiringNodes(*this);
     markersMade = false;
 }

@@ -23,6 +23,10 @@ class CTactUnit;
 // then the shadow's own local transform. False, out untouched, when a corner is invalid.
 bool ComputeShadowMatrix(const Vector3 corners[4], float x, float y, const Matrix4& local, Matrix4& out);
 
+// The aim effects, flashes and tracers of the unit's running attack leave the scene they were made
+// in (those of a scene since made anew went with it).
+void ClearFiringNodes(CTactUnit& unit);
+
 class CTactUnitPlannerSeam : public IPlannerUnit
 {
 public:

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 SceneNode* LiveMarkerNode(GrData* data, const CUnitMng* units);
@@ -613,11 +614,47 @@ void CTactUnit::AttachModel()
         m_stratUnit->AttachToScene(nullptr, m_stratUnit->scene, 0);
 }
 
+namespace {
+
+// The scene each unit's firing nodes were made in: a newer scene has freed the older one's nodes.
+std::unordered_map<const CTactUnit*, const UScene*>& FiringScenes()
+{
+    static std::unordered_map<const CTactUnit*, const UScene*> scenes;
+    return scenes;
+}
+
+}   // namespace
+
+void ClearFiringNodes(CTactUnit& unit)
+{
+    CTactScene* scene = SceneOf(unit.GetUnitMng());
+    const UScene* current = scene ? scene->GetScene() : nullptr;
+    auto& scenes = FiringScenes();
+    const auto made = scenes.find(&unit);
+    if (scene && made != scenes.end() && made->second == current)
+        for (SceneNode* node : unit.firingNodes)
+            scene->DeleteNode(node);
+    unit.firingNodes.clear();
+    if (current)
+        scenes[&unit] = current;
+    else if (made != scenes.end())
+        scenes.erase(made);
+}
+
+// Nodes of an older scene are forgotten before new ones join them.
+static void MatchFiringScene(CTactUnit& unit, const CTactScene& scene)
+{
+    const auto made = FiringScenes().find(&unit);
+    if (made == FiringScenes().end() || made->second != scene.GetScene())
+        ClearFiringNodes(unit);
+}
+
 void CTactUnit::AttachWeaponModels()
 {
     CTactScene* scene = SceneOf(m_unitMng);
     if (!scene)
         return;
+    MatchFiringScene(*this, *scene);
     for (const int hand : {2, 1}) {
         CItem* holder = GetHandItem(hand, 0, false);
         CItem* fires = GetHandItem(hand, 0, true);
@@ -680,6 +717,7 @@ void CTactUnit::ShowFiring(int hand)
         PrepareShotLine();
     const Vector3 from = GetHandFirePoint(hand);
     if (CTactScene* scene = SceneOf(m_unitMng); scene && holder->modelNode) {
+        MatchFiringScene(*this, *scene);
         if (SceneNode* flash = scene->AddModelAtHelper(holder->modelNode, fires->GetWeapon().GetUseParticle()))
             firingNodes.push_back(flash);
         const char* tracer = IsGunShot(fires) ? TracerFile(fires) : nullptr;
@@ -742,11 +780,7 @@ void CTactUnit::OnEntryPresentation(const CAtomicPlan& entry, int phase)
         if (phase == 3) {
             if (grData)
                 grData->drawFire = false;
-            CTactScene* scene = SceneOf(m_unitMng);
-            for (SceneNode* node : firingNodes)
-                if (scene)
-                    scene->DeleteNode(node);
-            firingNodes.clear();
+            ClearFiringNodes(*this);
         }
         break;
     }
@@ -995,10 +1029,14 @@ void CTactUnit::PlaceShadow()
     const CShape* shape = m_unitMng ? m_unitMng->GetShape(defaultShapeId) : nullptr;
     local.MakeScale(Vector3(shape ? float(std::max(1, shape->width)) : 1.0f,
                             shape ? float(std::max(1, shape->height)) : 1.0f, 1.0f));
+    // The shadow lies under the body where it stands (the unit node follows the body's root).
+    Vector3 at = grData->pos;
+    if (const Matrix4* body = m_stratUnit->node ? m_stratUnit->node->GetWorldMatrix() : nullptr)
+        at = Vector3((*body)[12], (*body)[13], (*body)[14]);
     Vector3 corners[4];
     Matrix4 world;
-    if (GetShadowSupport(corners) != 4 || !ComputeShadowMatrix(corners, grData->pos.x, grData->pos.y, local, world)) {
-        world.MakeTranslation(grData->pos);
+    if (GetShadowSupport(corners) != 4 || !ComputeShadowMatrix(corners, at.x, at.y, local, world)) {
+        world.MakeTranslation(at);
         world.RotateDeg(grData->directionAngle, Vector3(0.0f, 0.0f, 1.0f));
         world.PreMultiply(local);
     }
