@@ -115,7 +115,6 @@ void CTactUnit::UpdatePresentation()
     const CTactGame* game = m_unitMng ? m_unitMng->GetGame() : nullptr;
     const float fraction = game ? game->GetTickRatio() : 0.0f;
     const Vector3 centre = map->GetFieldPosition(currentData->field);
-    const Vector3 offset = GetShapeOffset(currentData->shapeId, currentData->field);
     const CAtomicPlan* entry = GetCurrentEntry();
     const int action = entry ? entry->action : PA_UNDEFINED;
     float f = 0.0f;
@@ -128,7 +127,7 @@ void CTactUnit::UpdatePresentation()
             // The move's set-up: from the footprint on this field to the footprint on the next one
             // in the facing; without such a neighbour the unit stays where it is.
             presentationMoveStart = entry->timeStart;
-            g.actionBeginPos = offset;
+            g.actionBeginPos = GetShapeOffset(currentData->shapeId, currentData->field);
             g.actionBeginPos.AddAssign(centre);
             g.actionMove = Vector3(0.0f, 0.0f, 0.0f);
             SFieldId next;
@@ -155,7 +154,7 @@ void CTactUnit::UpdatePresentation()
         else if (action == PA_DEAD)
             g.pos.z -= DYING_DEPTH;
         g.selectionPos = g.pos;
-        g.selectionPos.AddAssign(offset);
+        g.selectionPos.AddAssign(GetShapeOffset(currentData->shapeId, currentData->field));
     }
     const int dir = currentData->stance.dir;
     if (dir >= 0 && dir < 8 && action != PA_MOVE)
