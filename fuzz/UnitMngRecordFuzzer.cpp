@@ -1,6 +1,7 @@
 // The unit manager of a tactical save ("UnitMng" with its "TactUnit", plan queue, "CAtomicPlan" and
 // parameter records, "UnitPredictData", "GrData", "SUnitInfo", "SlotInfo2", "CShape",
-// "AuraCaster" with its "Effect" entries, "MindControler" and "CSelection" records), read from the
+// "AuraCaster" with its "Effect" entries, the status icons ("CAuraManager" with "AuraManagerGUI" and
+// its "Slot" records), "MindControler" and "CSelection" records), read from the
 // input through the record file reader inside the returning scope, as the program reads a save. A
 // manager that reads is ticked over a small floor, asked what the path search asks of units, has
 // its units' auras cast anew and updated, and is saved again.
@@ -121,6 +122,8 @@ static void WriteSeeds()
         aura.radius = 2.0f;
         aura.time = float(40 * i);
         u->auraCaster.AddTimedEffect(aura);
+        for (int type = 1; type <= i + 1; ++type)
+            u->GetAuras().gui.AddSlot(type * 2);
     }
     m.AssignSquadSlot(0, 0);
     m.AssignSquadSlot(1, 1);

@@ -69,6 +69,13 @@ void CTactGame::ConnectItemServices()
         m_influenceAreaSolver.SetVisuals(m_influenceVisuals.get());
     }
     m_itemEffects.SetServices(units, nodes, &m_influenceAreaSolver);
+    // A blast without a radius damages what the user's shot hit: the shot goes again through the
+    // scene's destructible parts from the user's fire point to where it ended.
+    m_itemEffects.damageShotNode = [nodes](CTactUnit& user, int strength) {
+        Vector3 impact;
+        if (nodes && user.GetShotImpactPoint(impact))
+            nodes->Shoot(user.GetId(), user.GetHandFirePoint(2), impact, strength);
+    };
     m_placedItemManager.SetServices(units, platforms, &m_itemEffects);
     m_placedItemManager.SetScene(m_mainSceneObject.get());
     m_placedItemManager.SetGame(this);
@@ -87,6 +94,7 @@ void CTactGame::ReleaseInfluenceAreas()
     m_influenceAreaSolver.SetVisuals(nullptr);
     m_influenceVisuals.reset();
     m_itemEffects.SetServices(nullptr, nullptr, nullptr);
+    m_itemEffects.damageShotNode = nullptr;
 }
 
 void CTactGame::ReleaseItemEffects()

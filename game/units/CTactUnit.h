@@ -507,6 +507,37 @@ public:
     void CreateAnimPlanner();
     // The ground's sound under the running entry's footprint (an item taken from or put on it).
     void PlayGroundSound();
+    // --- firing display, the body's ray test, the turn preview and the shadow -------------------
+    // What the screen and the loudspeakers show of a plan event of the present state: the aim's
+    // weapon effects, the shots' flashes, tracers and sounds, the impact's sound, the model
+    // re-attached after an equipment change (with the ground's sound) or a drone's mode change.
+    void OnEntryPresentation(const CAtomicPlan& entry, int phase);
+    // The soldier's models are built again in the scene they stand in (items changed hands).
+    void AttachModel();
+    // The aim effect of each hand's weapon at its fire point ("point-f").
+    void AttachWeaponModels();
+    // The flash, tracer and fire sound of the hand's weapon (2 right, 1 left).
+    void ShowFiring(int hand);
+    // The shot line of the right hand from its fire point to where the shot ends.
+    void PrepareShotLine();
+    // The hit's sound from the sound material of what was hit.
+    void PlayImpactSound();
+    // The world point of the hand item's "point-f" helper; the model point without one.
+    Vector3 GetHandFirePoint(int hand) const;
+    // Where the running attack's shot ended (false without a running attack).
+    bool GetShotImpactPoint(Vector3& out) const;
+    // Shows where the unit stands when its last entry turns to dir; -1 hides the preview.
+    void PreviewTurn(int dir);
+    // The ray against the body's physical capsules: 1 hit (point and distance), -1 miss, 0 no body.
+    int RaycastBody(const Vector3& o, const Vector3& v, Vector3& point, float& d) const;
+    // The four corners the blob shadow lies on (invalid corners at -15,000,000); the count valid.
+    int GetShadowSupport(Vector3 points[4]) const;
+    void PlaceShadow();
+    std::vector<SceneNode*> firingNodes;   // aim effects, flashes and tracers of the running attack
+    bool turnPreviewShown = false;
+    Vector3 turnPreviewPos{0.0f, 0.0f, 0.0f};
+    float turnPreviewAngle = 0.0f;
+
     std::shared_ptr<CUnitSelectionRing> selectionRing;
     std::shared_ptr<CUnitSelectionRing> planPreview;
     int32_t presentationMoveStart = -1;    // the move step the presentation was set up for

@@ -316,6 +316,8 @@ void CTactUnit::UpdateVisual(CSceneObject* scene)
     const bool ladder = map && map->IsValidField(currentData->field) &&
                         map->GetLadderSide(currentData->field, currentData->shapeId) != 0;
     const bool shadows = m_unitMng && m_unitMng->GetEventOptions().AreShadowsOn();
+    if (shadows && !ladder)
+        PlaceShadow();
     m_stratUnit->SetShadowEnabled(shadows && !ladder);
 }
 
@@ -330,5 +332,6 @@ void CTactUnit::ReleaseBody()
         animation->HideBody();
     // The markers leave with the body; the next placing makes them again.
     ReleaseMarkers();
+    ClearFiringNodes(*this);
     markersMade = false;
 }

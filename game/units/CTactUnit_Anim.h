@@ -12,8 +12,20 @@
 #include <memory>
 
 class CAnimPlanner;
+class Matrix4;
+class Vector3;
 class CSceneObject;
 class CTactUnit;
+
+// The blob shadow's world place over its four support corners (a, its -y neighbour's centre, that
+// one's +x neighbour, that one's +y neighbour): at the point (x, y) and the corners' height there
+// (blended over 50-unit cells) raised by 10, tilted about x and then y onto the corners' plane,
+// then the shadow's own local transform. False, out untouched, when a corner is invalid.
+bool ComputeShadowMatrix(const Vector3 corners[4], float x, float y, const Matrix4& local, Matrix4& out);
+
+// The aim effects, flashes and tracers of the unit's running attack leave the scene they were made
+// in (those of a scene since made anew went with it).
+void ClearFiringNodes(CTactUnit& unit);
 
 class CTactUnitPlannerSeam : public IPlannerUnit
 {

@@ -184,6 +184,10 @@ void CTactUnit::OnPlanEvent(int phase, bool planned)
             OpenDoorsOnEntries(index);
     }
     OnEntryAction(*e, phase, planned, d);
+    // The screen and the loudspeakers follow the present state (the event may have moved the plan).
+    if (!planned)
+        if (const CAtomicPlan* shown = plan->At(index))
+            OnEntryPresentation(*shown, phase);
     if (IPlanEventListener* listener = m_unitMng ? m_unitMng->GetPlanEventListener() : nullptr)
         listener->OnPlanEvent(*this, index, phase, planned, AddTicks(d.tick, 1));
     if (phase == 3 && !planned && index == plan->Begin())

@@ -1,10 +1,19 @@
 // The unit on the screen and the loudspeakers: where its model and selection point stand between
 // two ticks, its overhead label's screen point, showing and hiding its model, picking its body with
-// a ray, the fall debug lines, the enemy calls the player hears and the footsteps.
+// a ray, the fall debug lines, the enemy calls the player hears and the footsteps, the markers,
+// the weapons' aim effects, flashes, tracers and sounds, the turn preview and the blob shadow.
 
 #include "game/units/CTactUnit.h"
 
+#include "animation/physics/CPhysBody.h"
+#include "animation/physics/CPhysCapsuleBone.h"
+#include "animation/subjects/CAnimSubject.h"
+#include "animation/velk/CPhysAnimController.h"
+#include "animation/velk/CSubject.h"
+#include "game/items/CItem.h"
+#include "game/items/Equipment.h"
 #include "game/map/CPlatformMng.h"
+#include "game/units/CProjectileMng.h"
 #include "game/strat/CStratUnit.h"
 #include "game/tact/CTactGame.h"
 #include "game/units/CUnitMng.h"
@@ -17,6 +26,7 @@
 #include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/model/ModelManager.h"
 #include "libvorrel/core/math/AABBox.h"
+#include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
@@ -27,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 SceneNode* LiveMarkerNode(GrData* data, const CUnitMng* units);
@@ -104,7 +115,6 @@ void CTactUnit::UpdatePresentation()
     const CTactGame* game = m_unitMng ? m_unitMng->GetGame() : nullptr;
     const float fraction = game ? game->GetTickRatio() : 0.0f;
     const Vector3 centre = map->GetFieldPosition(currentData->field);
-    const Vector3 offset = GetShapeOffset(currentData->shapeId, currentData->field);
     const CAtomicPlan* entry = GetCurrentEntry();
     const int action = entry ? entry->action : PA_UNDEFINED;
     float f = 0.0f;
@@ -117,7 +127,7 @@ void CTactUnit::UpdatePresentation()
             // The move's set-up: from the footprint on this field to the footprint on the next one
             // in the facing; without such a neighbour the unit stays where it is.
             presentationMoveStart = entry->timeStart;
-            g.actionBeginPos = offset;
+            g.actionBeginPos = GetShapeOffset(currentData->shapeId, currentData->field);
             g.actionBeginPos.AddAssign(centre);
             g.actionMove = Vector3(0.0f, 0.0f, 0.0f);
             SFieldId next;
@@ -144,7 +154,7 @@ void CTactUnit::UpdatePresentation()
         else if (action == PA_DEAD)
             g.pos.z -= DYING_DEPTH;
         g.selectionPos = g.pos;
-        g.selectionPos.AddAssign(offset);
+        g.selectionPos.AddAssign(GetShapeOffset(currentData->shapeId, currentData->field));
     }
     const int dir = currentData->stance.dir;
     if (dir >= 0 && dir < 8 && action != PA_MOVE)
@@ -464,7 +474,11 @@ void CTactUnit::PlaceMarkers(bool showMarkers)
         selectionRing->SetMatrix(place);
         selectionRing->SetSelected(selected);
     }
-    if (planPreview) {
+    if (planPreview && turnPreviewShown) {
+        // A turn being considered shows where the turned footprint would stand.
+        planPreview->SetMatrix(MarkerPlace(turnPreviewPos, turnPreviewAngle));
+        planPreview->SetShown(true);
+    } else if (planPreview) {
         // The preview shows where the plan leaves a player's unit; hidden while that is here.
         const Vector3 end = GetPlannedWorldPosition();
         const bool elsewhere = ordersPending || end.DistanceSquared(GetWorldPosition()) > 1.0f;
@@ -506,4 +520,529 @@ void CTactUnit::PlayGroundSound()
     const float position[3] = {at.x, at.y, at.z};
     if (sound)
         const_cast<CSoundEffect*>(sound)->PlayAt(position);
+}
+
+// ---- firing display
+
+namespace {
+
+constexpr float SHOT_REACH = 1000000.0f;
+constexpr float SHOT_LINE_MISS = 15000.0f;
+constexpr int PLAIN_TARGET = 5;      // an attack on nothing in the scene: nothing is shown
+constexpr int USE_KIND_PLAIN = 13;   // a use without a shot to show at its start
+constexpr int GUN_PROJECTILE = 1;
+
+// The mode entry the item in the hand fires in (the holder's current mode); null without one.
+const CItemModeEntry* HandMode(const CItem* holder)
+{
+    return holder && holder->HasModes() ? holder->GetModes().GetCurrentMode() : nullptr;
+}
+
+bool IsMeleeMode(const CItemModeEntry* mode)
+{
+    const SubMode* sub = mode ? mode->GetSubMode() : nullptr;
+    return sub && sub->melee;
+}
+
+int UsageKind(const CItemModeEntry* mode)
+{
+    const SubMode* sub = mode ? mode->GetSubMode() : nullptr;
+    return sub && sub->influencer ? sub->influencer->usageKind : 0;
+}
+
+// Items whose flash and sound come at the middle of the use (the blow, the throw, the plain use).
+bool FiresAtMiddle(const CItem* holder, const CItem* fires)
+{
+    const CItemModeEntry* mode = HandMode(holder);
+    return (fires && fires->IsThrown()) || IsMeleeMode(mode) || UsageKind(mode) == USE_KIND_PLAIN;
+}
+
+// A shooting weapon with a gun's projectile: it draws tracers and its ammunition sounds the impact.
+bool IsGunShot(const CItem* fires)
+{
+    return fires && fires->IsRanged() && fires->GetRanged().GetTypeKind() == GUN_PROJECTILE;
+}
+
+// The file of the weapon's tracer; null when it has none.
+const char* TracerFile(const CItem* fires)
+{
+    const Equipment* record = fires ? fires->GetRecord() : nullptr;
+    if (!record || !record->ranged || !IsParticleInUse(record->ranged->trailParticleFile))
+        return nullptr;
+    return record->ranged->trailParticleFile.c_str();
+}
+
+void PlayMaterialSoundAt(int materialIndex, int soundType, const Vector3& at)
+{
+    if (!g_GameConfigDB || materialIndex < 0)
+        return;
+    const CSoundMaterial* material = g_GameConfigDB->soundMaterialTable.GetAt(materialIndex);
+    const CSoundEffect* sound = material ? material->GetSound(soundType) : nullptr;
+    const float position[3] = {at.x, at.y, at.z};
+    if (sound)
+        const_cast<CSoundEffect*>(sound)->PlayAt(position);
+}
+
+}   // namespace
+
+Vector3 CTactUnit::GetHandFirePoint(int hand) const
+{
+    const CItem* holder = GetHandItem(hand, 0, false);
+    const CTactScene* scene = SceneOf(m_unitMng);
+    Vector3 at;
+    if (holder && holder->modelNode && scene && scene->GetHelperPosition(holder->modelNode, "point-f", at))
+        return at;
+    return GetModelPosition();
+}
+
+bool CTactUnit::GetShotImpactPoint(Vector3& out) const
+{
+    const CAtomicPlan* entry = currentData ? GetCurrentEntry() : nullptr;
+    const CAttackParam* param = entry ? entry->GetAttackParam() : nullptr;
+    if (!param)
+        return false;
+    out = param->impactPoint;
+    return true;
+}
+
+void CTactUnit::AttachModel()
+{
+    // The soldier's parts stay in their scene; building them again there picks up what changed
+    // in the hands and on the body.
+    if (m_stratUnit && m_stratUnit->scene && m_stratUnit->node)
+        m_stratUnit->AttachToScene(nullptr, m_stratUnit->scene, 0);
+}
+
+namespace {
+
+// The scene each unit's firing nodes were made in: a newer scene has freed the older one's nodes.
+std::unordered_map<const CTactUnit*, const UScene*>& FiringScenes()
+{
+    static std::unordered_map<const CTactUnit*, const UScene*> scenes;
+    return scenes;
+}
+
+}   // namespace
+
+void ClearFiringNodes(CTactUnit& unit)
+{
+    CTactScene* scene = SceneOf(unit.GetUnitMng());
+    const UScene* current = scene ? scene->GetScene() : nullptr;
+    auto& scenes = FiringScenes();
+    const auto made = scenes.find(&unit);
+    if (scene && made != scenes.end() && made->second == current)
+        for (SceneNode* node : unit.firingNodes)
+            scene->DeleteNode(node);
+    unit.firingNodes.clear();
+    if (current)
+        scenes[&unit] = current;
+    else if (made != scenes.end())
+        scenes.erase(made);
+}
+
+// Nodes of an older scene are forgotten before new ones join them.
+static void MatchFiringScene(CTactUnit& unit, const CTactScene& scene)
+{
+    const auto made = FiringScenes().find(&unit);
+    if (made == FiringScenes().end() || made->second != scene.GetScene())
+        ClearFiringNodes(unit);
+}
+
+void CTactUnit::AttachWeaponModels()
+{
+    CTactScene* scene = SceneOf(m_unitMng);
+    if (!scene)
+        return;
+    MatchFiringScene(*this, *scene);
+    for (const int hand : {2, 1}) {
+        CItem* holder = GetHandItem(hand, 0, false);
+        CItem* fires = GetHandItem(hand, 0, true);
+        if (!holder || !fires || !holder->modelNode)
+            continue;
+        if (SceneNode* node = scene->AddModelAtHelper(holder->modelNode, fires->GetWeapon().GetAimParticle()))
+            firingNodes.push_back(node);
+    }
+}
+
+void CTactUnit::PrepareShotLine()
+{
+    const CAtomicPlan* entry = currentData ? GetCurrentEntry() : nullptr;
+    CAtomicPlan* running = entry ? plan->At(currentData->planIndex) : nullptr;
+    CAttackParam* param = running ? running->GetAttackParam() : nullptr;
+    const CItem* fires = GetHandItem(2, 0, true);
+    if (!param || param->toDo == PLAIN_TARGET || !fires || !fires->IsRanged() || !grData)
+        return;
+    GrData& g = *grData;
+    g.drawFire = true;
+    g.drawFirePos1 = GetHandFirePoint(2);
+    Vector3 d;
+    param->impactPoint.Sub(d, g.drawFirePos1);
+    if (!(d.Normalize() > 0.0f))
+        d = Vector3(0.0f, 0.0f, -1.0f);
+    const CTactUnit* hit = m_unitMng ? m_unitMng->GetUnit(param->hitTargetUnitId) : nullptr;
+    if (hit) {
+        const float reach = g.drawFirePos1.Distance(CProjectileMng::AimPointOnUnit(*hit));
+        param->impactPoint = Vector3(g.drawFirePos1.x + d.x * reach, g.drawFirePos1.y + d.y * reach,
+                                     g.drawFirePos1.z + d.z * reach);
+    } else {
+        const CTactGame* game = m_unitMng ? m_unitMng->GetGame() : nullptr;
+        const CTactScene* scene = SceneOf(m_unitMng);
+        const Vector3 end(g.drawFirePos1.x + d.x * SHOT_REACH, g.drawFirePos1.y + d.y * SHOT_REACH,
+                          g.drawFirePos1.z + d.z * SHOT_REACH);
+        Vector3 point;
+        int flags = -1;
+        if (scene && scene->IntersectSegment(g.drawFirePos1, end, &point, &flags)) {
+            param->impactPoint = point;
+            const int type = game ? game->SurfaceSoundType(flags, point) : -1;
+            param->surfaceMaterial = g_GameConfigDB ? g_GameConfigDB->soundMaterialTable.FindById(type) : -1;
+        } else {
+            param->surfaceMaterial = -1;
+            param->impactPoint = Vector3(g.drawFirePos1.x + d.x * SHOT_LINE_MISS, g.drawFirePos1.y + d.y * SHOT_LINE_MISS,
+                                         g.drawFirePos1.z + d.z * SHOT_LINE_MISS);
+        }
+    }
+    g.drawFirePos2 = param->impactPoint;
+}
+
+void CTactUnit::ShowFiring(int hand)
+{
+    const CAtomicPlan* entry = currentData ? GetCurrentEntry() : nullptr;
+    const CAttackParam* param = entry ? entry->GetAttackParam() : nullptr;
+    CItem* holder = GetHandItem(hand, 0, false);
+    CItem* fires = GetHandItem(hand, 0, true);
+    if (!param || param->toDo == PLAIN_TARGET || !holder || !fires)
+        return;
+    if (hand == 2)
+        PrepareShotLine();
+    const Vector3 from = GetHandFirePoint(hand);
+    if (CTactScene* scene = SceneOf(m_unitMng); scene && holder->modelNode) {
+        MatchFiringScene(*this, *scene);
+        if (SceneNode* flash = scene->AddModelAtHelper(holder->modelNode, fires->GetWeapon().GetUseParticle()))
+            firingNodes.push_back(flash);
+        const char* tracer = IsGunShot(fires) ? TracerFile(fires) : nullptr;
+        if (tracer)
+            if (SceneNode* line = scene->EmitTracer(holder->modelNode, tracer, param->impactPoint))
+                firingNodes.push_back(line);
+    }
+    if (IsPlayerControlled() || visibility.IsSeenByPlayer(PLAYER_SEES)) {
+        const float position[3] = {from.x, from.y, from.z};
+        fires->GetWeapon().PlayUseSound(position);
+    }
+}
+
+void CTactUnit::PlayImpactSound()
+{
+    const CAtomicPlan* entry = currentData ? GetCurrentEntry() : nullptr;
+    const CAttackParam* param = entry ? entry->GetAttackParam() : nullptr;
+    CItem* holder = GetHandItem(2, 0, false);
+    CItem* fires = GetHandItem(2, 0, true);
+    if (!param || !fires)
+        return;
+    const CTactUnit* hit = m_unitMng ? m_unitMng->GetUnit(param->hitTargetUnitId) : nullptr;
+    const int hitMaterial = hit && hit->m_stratUnit ? hit->m_stratUnit->GetArmourSoundMaterial() : -1;
+    const CItemModeEntry* mode = HandMode(holder);
+    if (IsGunShot(fires)) {
+        const CItem* ammunition = fires->GetLoadedItem();
+        if (!ammunition)
+            return;
+        const int type = ammunition->GetAmmoState().GetAmmoSoundType();
+        if (hit)
+            PlayMaterialSoundAt(hitMaterial, type, hit->GetModelPosition());
+        else
+            PlayMaterialSoundAt(param->surfaceMaterial, type, param->impactPoint);
+    } else if (IsMeleeMode(mode) && hit) {
+        PlayMaterialSoundAt(hitMaterial, mode->GetMeleeSoundType(), hit->GetModelPosition());
+    }
+}
+
+void CTactUnit::OnEntryPresentation(const CAtomicPlan& entry, int phase)
+{
+    switch (entry.action) {
+    case PA_AIM:
+        if (phase == 0)
+            AttachWeaponModels();
+        break;
+    case PA_USE: {
+        const CAttackParam* param = entry.GetAttackParam();
+        const CItem* holder = GetHandItem(2, 0, false);
+        const bool middle = FiresAtMiddle(holder, GetHandItem(2, 0, true));
+        const bool second = param && param->secondHandFired;
+        if ((phase == 1 && !middle) || (phase == 2 && middle)) {
+            ShowFiring(2);
+            if (second)
+                ShowFiring(1);
+        }
+        if (phase == 2) {
+            AttachModel();
+            PlayImpactSound();
+        }
+        if (phase == 3) {
+            if (grData)
+                grData->drawFire = false;
+            ClearFiringNodes(*this);
+        }
+        break;
+    }
+    case PA_EQUIP:
+        if (phase == 2) {
+            AttachModel();
+            const CEquipParam* equip = entry.GetParam<CEquipParam>(CActionParam::EQUIP);
+            if (!equip)
+                break;
+            const bool reload = equip->reload || equip->transaction.reload;
+            if (!reload && equip->transaction.InvolvesSlot(28)) {
+                PlayGroundSound();
+            } else if (reload) {
+                CItem* fires = GetHandItem(2, 0, true);
+                if (fires && fires->IsFirearm()) {
+                    const Vector3 at = GetModelPosition();
+                    const float position[3] = {at.x, at.y, at.z};
+                    fires->GetFirearm().PlayReloadSound(position);
+                }
+            }
+        }
+        break;
+    case PA_FIRE_MODE:
+        if (phase == 0 && m_stratUnit && m_stratUnit->IsDrone())
+            AttachModel();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- the turn preview
+
+void CTactUnit::PreviewTurn(int dir)
+{
+    turnPreviewShown = false;
+    const CAtomicPlan* last = plan ? GetLastEntry() : nullptr;
+    const CPlatformMng* map = Platforms();
+    if (dir < 0 || dir > 7 || !last || !map)
+        return;
+    SFieldId field = last->targetField.IsSet() ? last->targetField : last->field;
+    int shape = last->shapeId;
+    if (!map->IsValidField(field) || !map->GetPivotField(last->stance.stand, last->stance.dir, dir, field, shape))
+        return;
+    turnPreviewShown = true;
+    turnPreviewPos = map->GetFootprintWorldPoint(field, shape);
+    turnPreviewAngle = DIRECTION_ANGLES[dir];
+    if (planPreview) {
+        planPreview->SetColor(color);
+        planPreview->SetMatrix(MarkerPlace(turnPreviewPos, turnPreviewAngle));
+        planPreview->SetShown(true);
+    }
+}
+
+// ---- the body's ray test
+
+namespace {
+
+// The smallest t >= 0 at which o + t v (v of unit length) lies within r of the segment a-b; false
+// when the ray passes the capsule.
+bool RayHitsCapsule(const Vector3& o, const Vector3& v, const Vector3& a, const Vector3& b, float r, float& t)
+{
+    float best = INFINITY;
+    auto sphere = [&](const Vector3& c) {
+        const float px = o.x - c.x, py = o.y - c.y, pz = o.z - c.z;
+        const float bb = px * v.x + py * v.y + pz * v.z;
+        const float cc = px * px + py * py + pz * pz - r * r;
+        const float disc = bb * bb - cc;
+        if (disc < 0.0f)
+            return;
+        const float root = std::sqrt(disc);
+        float s = -bb - root;
+        if (s < 0.0f)
+            s = cc <= 0.0f ? 0.0f : -bb + root;
+        if (s >= 0.0f && s < best)
+            best = s;
+    };
+    sphere(a);
+    sphere(b);
+    // The side of the cylinder between the two ends.
+    const Vector3 axis(b.x - a.x, b.y - a.y, b.z - a.z);
+    const float len2 = axis.x * axis.x + axis.y * axis.y + axis.z * axis.z;
+    if (len2 > 0.0f) {
+        const Vector3 w(o.x - a.x, o.y - a.y, o.z - a.z);
+        const float vd = (v.x * axis.x + v.y * axis.y + v.z * axis.z) / len2;
+        const float wd = (w.x * axis.x + w.y * axis.y + w.z * axis.z) / len2;
+        // The ray and the axis' offset perpendicular to the axis.
+        const Vector3 vp(v.x - axis.x * vd, v.y - axis.y * vd, v.z - axis.z * vd);
+        const Vector3 wp(w.x - axis.x * wd, w.y - axis.y * wd, w.z - axis.z * wd);
+        const float qa = vp.x * vp.x + vp.y * vp.y + vp.z * vp.z;
+        const float qb = 2.0f * (vp.x * wp.x + vp.y * wp.y + vp.z * wp.z);
+        const float qc = wp.x * wp.x + wp.y * wp.y + wp.z * wp.z - r * r;
+        const float disc = qb * qb - 4.0f * qa * qc;
+        if (qa > 0.0f && disc >= 0.0f) {
+            const float root = std::sqrt(disc);
+            for (const float s : {(-qb - root) / (2.0f * qa), (-qb + root) / (2.0f * qa)}) {
+                const float along = wd + s * vd;
+                if (s >= 0.0f && along >= 0.0f && along <= 1.0f && s < best) {
+                    best = s;
+                    break;
+                }
+            }
+        }
+    }
+    if (!(best < INFINITY))
+        return false;
+    t = best;
+    return true;
+}
+
+}   // namespace
+
+int CTactUnit::RaycastBody(const Vector3& o, const Vector3& v, Vector3& point, float& d) const
+{
+    const auto* subject = m_stratUnit ? dynamic_cast<const CAnimSubject*>(m_stratUnit->animSubject.get()) : nullptr;
+    const CSubject* inner = subject ? subject->GetSubject() : nullptr;
+    const CPhysAnimController* controller = inner ? inner->GetPhysController() : nullptr;
+    const CPhysBody* body = controller ? controller->GetCurrentBody() : nullptr;
+    if (!body || body->BoneCount() == 0)
+        return 0;
+    Vector3 dir = v;
+    if (!(dir.Normalize() > 0.0f))
+        return -1;
+    float best = INFINITY;
+    for (int i = 0; i < body->BoneCount(); ++i) {
+        const CPhysCapsuleBone* bone = body->GetBone(i);
+        float t = 0.0f;
+        if (bone && RayHitsCapsule(o, dir, bone->worldLowerEnd, bone->worldUpperEnd, bone->radius, t) && t < best)
+            best = t;
+    }
+    if (!(best < INFINITY))
+        return -1;
+    d = best;
+    point = Vector3(o.x + dir.x * best, o.y + dir.y * best, o.z + dir.z * best);
+    return 1;
+}
+
+// ---- the blob shadow
+
+namespace {
+
+constexpr float INVALID_CORNER = -15000000.0f;
+const Vector3 NO_CORNER(INVALID_CORNER, INVALID_CORNER, INVALID_CORNER);
+
+bool IsCorner(const Vector3& p)
+{
+    return p.x != INVALID_CORNER || p.y != INVALID_CORNER || p.z != INVALID_CORNER;
+}
+
+// The block of four field centres from a: a, its -y neighbour, that one's +x neighbour and that
+// one's +y neighbour (kept when it leads back -x); missing ones invalid.
+void ShadowBlock(const CPlatformMng& map, const SFieldId& a, Vector3 out[4])
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = NO_CORNER;
+    if (!map.IsValidField(a))
+        return;
+    out[0] = map.GetFieldPosition(a);
+    SFieldId b, c, d, back;
+    if (!map.GetNeighbourField(a, 4, b) || !map.IsValidField(b))
+        return;
+    out[1] = map.GetFieldPosition(b);
+    if (!map.GetNeighbourField(b, 2, c) || !map.IsValidField(c))
+        return;
+    out[2] = map.GetFieldPosition(c);
+    if (map.GetNeighbourField(c, 0, d) && map.IsValidField(d) && map.GetNeighbourField(d, 6, back))
+        out[3] = map.GetFieldPosition(d);
+}
+
+}   // namespace
+
+int CTactUnit::GetShadowSupport(Vector3 points[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        points[i] = NO_CORNER;
+    const CPlatformMng* map = Platforms();
+    if (!map || !currentData)
+        return 0;
+    const SFieldId target = currentData->targetField.IsSet() ? currentData->targetField : currentData->field;
+    ShadowBlock(*map, target, points);
+    // On the way to the target the corners come from those of the present field's block.
+    if (!(currentData->field == target) && map->IsValidField(currentData->field) && IsCorner(points[0])) {
+        const Vector3 here = map->GetFieldPosition(currentData->field);
+        if (here.DistanceSquared(points[0]) <= 20000.0f) {
+            const CAtomicPlan* entry = GetCurrentEntry();
+            const CTactGame* game = m_unitMng ? m_unitMng->GetGame() : nullptr;
+            float f = 1.0f;
+            if (entry && entry->timeLength > 0 && entry->timeLength != TICK_INFINITE)
+                f = (float(GameTick() - entry->timeStart) + (game ? game->GetTickRatio() : 0.0f)) /
+                    float(entry->timeLength);
+            const float k = 1.0f - std::clamp(f, 0.0f, 1.0f);
+            Vector3 from[4];
+            ShadowBlock(*map, currentData->field, from);
+            for (int i = 0; i < 4; ++i)
+                if (IsCorner(points[i]) && IsCorner(from[i]))
+                    points[i] = Vector3(points[i].x + k * (from[i].x - points[i].x),
+                                        points[i].y + k * (from[i].y - points[i].y),
+                                        points[i].z + k * (from[i].z - points[i].z));
+        }
+    }
+    int valid = 0;
+    for (int i = 0; i < 4; ++i)
+        valid += IsCorner(points[i]) ? 1 : 0;
+    return valid;
+}
+
+bool ComputeShadowMatrix(const Vector3 corners[4], float x, float y, const Matrix4& local, Matrix4& out)
+{
+    for (int i = 0; i < 4; ++i)
+        if (!IsCorner(corners[i]))
+            return false;
+    const Vector3& a = corners[0];
+    const Vector3& b = corners[1];
+    const Vector3& c = corners[2];
+    const Vector3& d = corners[3];
+    // The plane's normal from the two diagonals.
+    const Vector3 bd(b.x - d.x, b.y - d.y, b.z - d.z);
+    const Vector3 ca(c.x - a.x, c.y - a.y, c.z - a.z);
+    Vector3 n(bd.y * ca.z - bd.z * ca.y, bd.z * ca.x - bd.x * ca.z, bd.x * ca.y - bd.y * ca.x);
+    if (n.z < 0.0f)
+        n = Vector3(-n.x, -n.y, -n.z);
+    // The height under the point: the corners' heights blended over the 50-unit cells.
+    const float u = (x - a.x) * 0.02f;
+    const float v = -(y - a.y) * 0.02f;   // b lies on -y from a
+    const float h = (1.0f - u) * (1.0f - v) * a.z + (1.0f - u) * v * b.z + u * v * c.z + u * (1.0f - v) * d.z;
+    out.MakeTranslation(x, y, h + 10.0f);
+    // A zero normal (corners in a line) leaves the shadow flat.
+    if (n.Normalize() > 0.0f) {
+        const float yz = std::sqrt(n.y * n.y + n.z * n.z);
+        if (std::fabs(n.y) >= 0.00001f || std::fabs(n.x) >= 0.00001f) {
+            out.Rotate(std::atan2(-n.y, n.z), Vector3(1.0f, 0.0f, 0.0f));
+            out.Rotate(std::atan2(n.x, yz), Vector3(0.0f, 1.0f, 0.0f));
+        }
+    }
+    out.PreMultiply(local);
+    return true;
+}
+
+void CTactUnit::PlaceShadow()
+{
+    SceneNode* node = m_stratUnit ? m_stratUnit->shadow.node : nullptr;
+    if (!node || !grData)
+        return;
+    // The 1 x 1 shadow model takes the size of the standing footprint.
+    Matrix4 local;
+    const CShape* shape = m_unitMng ? m_unitMng->GetShape(defaultShapeId) : nullptr;
+    local.MakeScale(Vector3(shape ? float(std::max(1, shape->width)) : 1.0f,
+                            shape ? float(std::max(1, shape->height)) : 1.0f, 1.0f));
+    // The shadow lies under the body where it stands (the unit node follows the body's root).
+    Vector3 at = grData->pos;
+    if (const Matrix4* body = m_stratUnit->node ? m_stratUnit->node->GetWorldMatrix() : nullptr)
+        at = Vector3((*body)[12], (*body)[13], (*body)[14]);
+    Vector3 corners[4];
+    Matrix4 world;
+    if (GetShadowSupport(corners) != 4 || !ComputeShadowMatrix(corners, at.x, at.y, local, world)) {
+        world.MakeTranslation(at);
+        world.RotateDeg(grData->directionAngle, Vector3(0.0f, 0.0f, 1.0f));
+        world.PreMultiply(local);
+    }
+    // The shadow hangs below the body's node: its place there is the world place seen from it.
+    Matrix4 placed = world;
+    if (const SceneNode* parent = node->GetParent())
+        if (const Matrix4* inverse = parent->GetInverseWorldMatrix())
+            world.PostMultiply(*inverse, placed);
+    node->SetLocalMatrix(&placed);
 }

@@ -227,3 +227,106 @@ TEST_F(ScenePresentation, TheFlightMarkerIsDrawnAlongThePathAndOnlyTheLastPathSt
     EXPECT_TRUE(marker->GetNodes().empty());
     marker.reset();
 }
+
+TEST_F(ScenePresentation, TheLabelPointIsTheProjectedTopOfTheUnitRaisedByThirty)
+{
+    SceneTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    mng->Bind(game.get());
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(6, 6), 0);
+    CTactUnit& foe = Soldier(ENEMY_SQUAD, u"Foe", F(6, 10), 0);
+    ada.visibility.ResetTables();
+    foe.visibility.ResetTables();
+    ada.UpdatePresentation();
+    foe.UpdatePresentation();
+    const Vector3 pos = ada.grData->pos;
+    // Without a model the top is the unit's height above its point.
+    const Vector3 label(pos.x, pos.y, pos.z + ada.GetCharacter().GetHeight() + 30.0f);
+    world->archive.Write("Tactical/Models/effects/label.txt",
+                         QuadModel("label", label.x - 4, label.x + 4, label.y - 4, label.y + 4, label.z));
+    ASSERT_NE(scene->AddModelByName(nullptr, "Tactical/Models/effects/label.txt"), nullptr);
+    LookDownAt(pos, 900.0f);
+
+    // The label is placed by the camera of the frame drawn last.
+    target.Clear();
+    scene->Render();
+    ASSERT_TRUE(ada.visibility.IsSeenByPlayer(8));
+    ada.UpdateLabel(scene);
+    ASSERT_TRUE(ada.unitInfo.visible);
+    float x = 0, y = 0, depth = 0;
+    scene->GetScene()->ProjectPoint(label, &x, &y, &depth);
+    EXPECT_EQ(ada.unitInfo.posx, int32_t(x));
+    EXPECT_EQ(ada.unitInfo.posy, int32_t(y));
+    EXPECT_FLOAT_EQ(ada.unitInfo.posz, depth);
+    EXPECT_GE(depth, 0.0f);
+    EXPECT_LE(depth, 1.0f);
+    // The square drawn at the label's world point covers the label's screen point, and nothing
+    // is drawn beside it.
+    target.Clear();
+    scene->Render();
+    const std::vector<uint8_t> pixels = target.Read();
+    EXPECT_FALSE(scenepicture::WritePng(pixels, "unit_label.png").empty());
+    EXPECT_TRUE(Lit(SceneTarget::At(pixels, ada.unitInfo.posx, ada.unitInfo.posy)));
+    EXPECT_FALSE(Lit(SceneTarget::At(pixels, ada.unitInfo.posx + 30, ada.unitInfo.posy)));
+    EXPECT_FALSE(Lit(SceneTarget::At(pixels, ada.unitInfo.posx, ada.unitInfo.posy + 30)));
+
+    // An enemy the player does not see has no label.
+    foe.unitInfo.visible = true;
+    foe.UpdateLabel(scene);
+    EXPECT_FALSE(foe.unitInfo.visible);
+    mng->Bind(nullptr);
+}
+
+TEST_F(ScenePresentation, TheMinimapMarkersStandAtTheUnitsAndLeaveWithTheirRelease)
+{
+    SceneTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    world->archive.Write("Tactical/Models/Interface/SceneInterface/MinimapPlayerUnit.txt",
+                         QuadModel("own", -8, 8, -8, 8, 0));
+    // The enemy's marker is a bar across x: its ends tell it from the player's square.
+    world->archive.Write("Tactical/Models/Interface/SceneInterface/MinimapEnemyUnit.txt",
+                         QuadModel("foe", -30, 30, -3, 3, 0));
+    mng->Bind(game.get());
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(4, 6), 0);
+    CTactUnit& foe = Soldier(ENEMY_SQUAD, u"Foe", F(12, 6), 0);
+    for (CTactUnit* u : {&ada, &foe}) {
+        u->UpdatePresentation();
+        u->RefreshMarkers();
+        u->PlaceMarkers(true);
+        ASSERT_NE(u->grData->mmModelNode, nullptr);
+    }
+    EXPECT_TRUE(ada.selectionRing) << "a player's unit gets its ring and preview too";
+    EXPECT_FALSE(foe.selectionRing);
+    const Vector3 own = ada.grData->selectionPos;
+    const Vector3 enemy = foe.grData->selectionPos;
+    LookDownAt(Vector3(0.5f * (own.x + enemy.x), own.y, own.z), 1200.0f);
+    target.Clear();
+    scene->Render();
+    const std::vector<uint8_t> shown = target.Read();
+    EXPECT_FALSE(scenepicture::WritePng(shown, "unit_minimap_markers.png").empty());
+    EXPECT_TRUE(Lit(PixelAt(shown, own)));
+    EXPECT_FALSE(Lit(PixelAt(shown, Vector3(own.x + 20, own.y, own.z))));
+    EXPECT_TRUE(Lit(PixelAt(shown, enemy)));
+    EXPECT_TRUE(Lit(PixelAt(shown, Vector3(enemy.x + 20, enemy.y, enemy.z))));
+    EXPECT_FALSE(Lit(PixelAt(shown, Vector3(enemy.x, enemy.y + 12, enemy.z))));
+    EXPECT_FALSE(Lit(PixelAt(shown, Vector3(0.5f * (own.x + enemy.x), own.y, own.z))));
+
+    // The marker follows the unit's selection point.
+    ada.grData->selectionPos = Vector3(own.x, own.y + 100, own.z);
+    ada.PlaceMarkers(true);
+    target.Clear();
+    scene->Render();
+    const std::vector<uint8_t> moved = target.Read();
+    EXPECT_FALSE(Lit(PixelAt(moved, own)));
+    EXPECT_TRUE(Lit(PixelAt(moved, Vector3(own.x, own.y + 100, own.z))));
+
+    ada.ReleaseMarkers();
+    EXPECT_EQ(ada.grData->mmModelNode, nullptr);
+    target.Clear();
+    scene->Render();
+    const std::vector<uint8_t> released = target.Read();
+    EXPECT_FALSE(Lit(PixelAt(released, Vector3(own.x, own.y + 100, own.z))));
+    EXPECT_TRUE(Lit(PixelAt(released, enemy)));
+    foe.ReleaseMarkers();
+    mng->Bind(nullptr);
+}

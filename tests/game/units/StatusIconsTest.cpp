@@ -8,6 +8,7 @@
 #include "game/units/CUnitMng.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/LogFacility.h"
+#include "tests/game/units/UnitTestSupport.h"
 #include "tests/support/MDSTextStreams.h"
 
 #include <gtest/gtest.h>
@@ -204,5 +205,69 @@ TEST(StatusIcons, BrokenRecordsFailAndLeaveTheIconsAsTheyWere)
         target.ClearChanged();
         EXPECT_LT(Load(target, bad), 0);
         EXPECT_EQ(Types(target), (std::vector<int>{9}));
+    }
+}
+
+namespace {
+
+class UnitIconRecords : public unittest::UnitWorld
+{
+protected:
+    std::string SaveUnits(CUnitMng& m)
+    {
+        return mdstest::WriteText([&](CMDSStream* s) { EXPECT_EQ(m.LoadSave(SAVE, s, "unitMng", lsmState), 0); });
+    }
+    std::unique_ptr<CUnitMng> LoadUnits(const std::string& text, int& result)
+    {
+        auto m = std::make_unique<CUnitMng>();
+        m->SetMap(map.get(), paths.get());
+        m->SetLogger(&logger);
+        m->GetSquads() = mng->GetSquads();
+        olk::CAssertReturnScope returning;
+        mdstest::Reading in(text, true);
+        result = m->LoadSave(LOAD, &in.stream, "unitMng", lsmState);
+        if (result == 0)
+            for (int i = 0; i < m->GetUnitCount() && i < int(soldiers.size()); ++i)
+                m->GetUnit(i)->RebindAfterLoad(soldiers[size_t(i)].get());
+        return m;
+    }
+};
+
+}   // namespace
+
+TEST_F(UnitIconRecords, TheUnitsRecordKeepsItsStatusIcons)
+{
+    using unittest::F;
+    CTactUnit& ada = Soldier(unittest::PLAYER_SQUAD, u"Ada", F(3, 3), 0);
+    CTactUnit& foe = Soldier(unittest::ENEMY_SQUAD, u"Foe", F(12, 12), 2);
+    foe.GetAuras().gui.ClearChanged();
+    ada.GetAuras().gui.AddSlot(2);
+    ada.GetAuras().gui.AddSlot(16);
+    ada.GetAuras().gui.slots[0].changed = true;
+    ada.GetAuras().gui.ClearChanged();
+    const std::string text = SaveUnits(*mng);
+    const size_t icons = text.find("AuraManagerGUI");
+    ASSERT_NE(icons, std::string::npos);
+    EXPECT_LT(text.find("auraManager"), text.find("auraCaster")) << "the icons come before the casters";
+
+    int result = -9;
+    std::unique_ptr<CUnitMng> copy = LoadUnits(text, result);
+    ASSERT_EQ(result, 0);
+    const CAuraManagerGUI& back = copy->GetUnit(0)->GetAuras().gui;
+    EXPECT_EQ(Types(back), (std::vector<int>{2, 16}));
+    EXPECT_TRUE(back.slots[0].changed);
+    EXPECT_TRUE(back.IsChanged()) << "the screens lay the loaded icons out anew";
+    EXPECT_TRUE(copy->GetUnit(1)->GetAuras().gui.slots.empty());
+    copy->GetUnit(0)->GetAuras().gui.ClearChanged();
+    copy->GetUnit(1)->GetAuras().gui.ClearChanged();
+    const std::string again = SaveUnits(*copy);
+    EXPECT_TRUE(again == text);
+
+    // A unit record whose icons are cut off or renamed fails; no unit reads past its input.
+    std::string renamed = text;
+    renamed.replace(icons, 14, "AuraManagerGUX");
+    for (const std::string& bad : {renamed, text.substr(0, icons + 40)}) {
+        LoadUnits(bad, result);
+        EXPECT_LT(result, 0);
     }
 }

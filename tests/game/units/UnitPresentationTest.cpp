@@ -1,8 +1,17 @@
 // The unit's frame presentation without a display: the selection point running along a move step,
-// the model sinking while the unit dies, picking the body with a ray, the footsteps' volumes and
-// who the enemy calls are for.
+// the model sinking while the unit dies, picking the body with a ray, the footsteps' volumes, who
+// the enemy calls are for, the shot line of a firing unit, the turn preview and the blob shadow's
+// place on the ground's corners.
 
 #include "tests/game/units/UnitTestSupport.h"
+
+#include "game/units/CProjectileMng.h"
+#include "game/units/CTactUnit_Anim.h"
+#include "game/units/CUnitSelectionRing.h"
+#include "libvorrel/core/math/Matrix4.h"
+
+#include <array>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -141,4 +150,177 @@ TEST_F(UnitPresentation, EnemyCallsAreOnlyForUnitsThePlayerSeesAndDoesNotControl
     CTactUnit& foe = Soldier(ENEMY_SQUAD, u"Foe", F(12, 12), 0);
     EXPECT_FALSE(own.PlayEnemyExclamation(14, 1.0f, false, false)) << "the player's own unit";
     EXPECT_FALSE(foe.PlayEnemyExclamation(14, 1.0f, false, false)) << "not seen by the player";
+}
+
+namespace {
+
+// The running entry of the unit carries an attack on the target kind with the impact point.
+CAttackParam& RunningAttack(CTactUnit& u, int toDo, const Vector3& impact, int hitUnit)
+{
+    auto attack = std::make_unique<CAttackParam>();
+    attack->toDo = toDo;
+    attack->impactPoint = impact;
+    attack->hitTargetUnitId = hitUnit;
+    CAttackParam& out = *attack;
+    u.GetCurrentEntry()->param = std::move(attack);
+    return out;
+}
+
+}   // namespace
+
+TEST_F(UnitPresentation, TheShotLineEndsOnTheUnitHitOrFarAlongTheShot)
+{
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(3, 3), 0, true);
+    CTactUnit& foe = Soldier(ENEMY_SQUAD, u"Foe", F(3, 12), 4);
+    ada.UpdatePresentation();
+    foe.UpdatePresentation();
+    const Vector3 from = ada.GetHandFirePoint(2);
+    ExpectNear(from, ada.GetModelPosition(), "no weapon model: the fire point is the model's");
+
+    // A hit: the line ends as far along the shot as the target's aim point lies.
+    const Vector3 aimed = CProjectileMng::AimPointOnUnit(foe);
+    const Vector3 beside(aimed.x + 40.0f, aimed.y, aimed.z);
+    CAttackParam& hit = RunningAttack(ada, 3, beside, foe.GetId());
+    ada.PrepareShotLine();
+    ASSERT_TRUE(ada.grData->drawFire);
+    ExpectNear(ada.grData->drawFirePos1, from, "line start");
+    Vector3 d(beside.x - from.x, beside.y - from.y, beside.z - from.z);
+    d.Normalize();
+    const float reach = from.Distance(aimed);
+    const Vector3 end(from.x + d.x * reach, from.y + d.y * reach, from.z + d.z * reach);
+    ExpectNear(hit.impactPoint, end, "impact on the unit");
+    ExpectNear(ada.grData->drawFirePos2, end, "line end");
+
+    // A miss with nothing in the way: 15,000 along the shot, no surface.
+    ada.grData->drawFire = false;
+    CAttackParam& miss = RunningAttack(ada, 1, Vector3(from.x, from.y + 100.0f, from.z), -1);
+    miss.surfaceMaterial = 3;
+    ada.PrepareShotLine();
+    EXPECT_TRUE(ada.grData->drawFire);
+    ExpectNear(miss.impactPoint, Vector3(from.x, from.y + 15000.0f, from.z), "a miss");
+    EXPECT_EQ(miss.surfaceMaterial, -1);
+
+    // The end of the use takes the line away.
+    CAtomicPlan use = *ada.GetCurrentEntry();
+    use.action = PA_USE;
+    ada.OnEntryPresentation(use, 3);
+    EXPECT_FALSE(ada.grData->drawFire);
+
+    // Nothing to show: an attack on target kind 5, or no weapon in the right hand.
+    const struct
+    {
+        bool armed;
+        int toDo;
+        SFieldId at;
+    } quiet[] = {{true, 5, F(6, 6)}, {false, 1, F(6, 9)}};
+    for (const auto& row : quiet) {
+        CTactUnit& u = Soldier(PLAYER_SQUAD, u"Bo", row.at, 0, row.armed);
+        u.UpdatePresentation();
+        CAttackParam& a = RunningAttack(u, row.toDo, Vector3(0, 0, 0), -1);
+        u.PrepareShotLine();
+        u.ShowFiring(2);
+        EXPECT_FALSE(u.grData->drawFire) << row.toDo;
+        ExpectNear(a.impactPoint, Vector3(0, 0, 0), "untouched");
+    }
+}
+
+TEST_F(UnitPresentation, ATurnPreviewShowsWhereTheTurnedFootprintStands)
+{
+    CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(5, 5), 0);
+    u.CreatePlanPreview();
+    ASSERT_TRUE(u.planPreview);
+    u.PreviewTurn(2);
+    ASSERT_TRUE(u.turnPreviewShown);
+    EXPECT_TRUE(u.planPreview->IsShown());
+    const Vector3 standing = map->GetFootprintWorldPoint(F(5, 5), u.GetLastEntry()->shapeId);
+    EXPECT_NEAR(u.planPreview->GetMatrix()[12], standing.x, 0.01f);
+    EXPECT_NEAR(u.planPreview->GetMatrix()[13], standing.y, 0.01f);
+    EXPECT_FLOAT_EQ(u.turnPreviewAngle, 90.0f);
+
+    // Prone, the footprint pivots: a step back against the facing, then one in the new direction.
+    u.GetLastEntry()->stance.stand = 2;
+    u.GetLastEntry()->stance.dir = 0;
+    u.PreviewTurn(2);
+    ASSERT_TRUE(u.turnPreviewShown);
+    SFieldId f = F(5, 5);
+    int shape = u.GetLastEntry()->shapeId;
+    ASSERT_TRUE(map->GetPivotField(2, 0, 2, f, shape));
+    EXPECT_FALSE(f == F(5, 5));
+    const Vector3 pivoted = map->GetFootprintWorldPoint(f, shape);
+    EXPECT_NEAR(u.turnPreviewPos.x, pivoted.x, 0.01f);
+    EXPECT_NEAR(u.turnPreviewPos.y, pivoted.y, 0.01f);
+
+    u.PreviewTurn(-1);
+    EXPECT_FALSE(u.turnPreviewShown);
+}
+
+TEST_F(UnitPresentation, AUnitWithoutAPhysicalBodyIsNotRayTested)
+{
+    CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(5, 5), 0);
+    Vector3 point(1, 2, 3);
+    float d = 7.0f;
+    EXPECT_EQ(u.RaycastBody(Vector3(0, 0, 0), Vector3(1, 0, 0), point, d), 0);
+    EXPECT_FLOAT_EQ(d, 7.0f);
+    EXPECT_FLOAT_EQ(point.x, 1.0f);
+}
+
+TEST_F(UnitPresentation, TheShadowLiesOnTheCornersOfItsBlock)
+{
+    // Inside the floor all four corners are there: this field's centre, then -y, +x and +y.
+    CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(5, 5), 0);
+    Vector3 c[4];
+    ASSERT_EQ(u.GetShadowSupport(c), 4);
+    ExpectNear(c[0], map->GetFieldPosition(F(5, 5)), "a");
+    ExpectNear(c[1], map->GetFieldPosition(F(5, 4)), "b");
+    ExpectNear(c[2], map->GetFieldPosition(F(6, 4)), "c");
+    ExpectNear(c[3], map->GetFieldPosition(F(6, 5)), "d");
+    // At the floor's last column there is no +x neighbour: c and d are invalid.
+    u.currentData->field = u.currentData->targetField = F(19, 7);
+    EXPECT_EQ(u.GetShadowSupport(c), 2);
+    EXPECT_FLOAT_EQ(c[2].x, -15000000.0f);
+    EXPECT_FLOAT_EQ(c[3].z, -15000000.0f);
+}
+
+TEST(ShadowPlacement, TheShadowTiltsOntoTheCornersPlaneAndTakesItsHeight)
+{
+    Matrix4 local;
+    local.MakeScale(Vector3(2.0f, 3.0f, 1.0f));
+    const auto corners = [](float slopeX, float slopeY, float base) {
+        std::array<Vector3, 4> c = {Vector3(0, 0, 0), Vector3(0, -50, 0), Vector3(50, -50, 0), Vector3(50, 0, 0)};
+        for (Vector3& p : c)
+            p.z = base + slopeX * p.x + slopeY * p.y;
+        return c;
+    };
+    const struct
+    {
+        float slopeX, slopeY;
+    } table[] = {{0.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.5f}, {-0.3f, 0.4f}};
+    for (const auto& row : table) {
+        const auto c = corners(row.slopeX, row.slopeY, 100.0f);
+        Matrix4 m;
+        ASSERT_TRUE(ComputeShadowMatrix(c.data(), 20.0f, -10.0f, local, m));
+        // The shadow's z axis is the plane's normal (scaled by the local z scale 1).
+        Vector3 n(-row.slopeX, -row.slopeY, 1.0f);
+        n.Normalize();
+        EXPECT_NEAR(m[8], n.x, 1e-4f) << row.slopeX << " " << row.slopeY;
+        EXPECT_NEAR(m[9], n.y, 1e-4f) << row.slopeX << " " << row.slopeY;
+        EXPECT_NEAR(m[10], n.z, 1e-4f) << row.slopeX << " " << row.slopeY;
+        // 10 above the plane at the point; the local scale stays on the shadow's own axes.
+        EXPECT_NEAR(m[14], 100.0f + row.slopeX * 20.0f + row.slopeY * -10.0f + 10.0f, 1e-3f);
+        EXPECT_NEAR(m[12], 20.0f, 1e-4f);
+        EXPECT_NEAR(m[13], -10.0f, 1e-4f);
+        EXPECT_NEAR(std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]), 2.0f, 1e-4f);
+        EXPECT_NEAR(std::sqrt(m[4] * m[4] + m[5] * m[5] + m[6] * m[6]), 3.0f, 1e-4f);
+    }
+    // Corners in one line give no plane: the shadow stays flat at their height.
+    std::array<Vector3, 4> line = {Vector3(0, 0, 5), Vector3(0, -50, 5), Vector3(0, -100, 5), Vector3(0, -150, 5)};
+    Matrix4 flat;
+    ASSERT_TRUE(ComputeShadowMatrix(line.data(), 0.0f, 0.0f, local, flat));
+    EXPECT_FLOAT_EQ(flat[10], 1.0f);
+    EXPECT_FLOAT_EQ(flat[14], 15.0f);
+    // An invalid corner: nothing is placed.
+    line[3] = Vector3(-15000000.0f, -15000000.0f, -15000000.0f);
+    Matrix4 untouched = flat;
+    EXPECT_FALSE(ComputeShadowMatrix(line.data(), 0.0f, 0.0f, local, untouched));
+    EXPECT_TRUE(untouched == flat);
 }
