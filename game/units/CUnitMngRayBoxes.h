@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class CUnitMngRayBoxes
@@ -86,27 +87,46 @@ public:
         const float* __restrict hiY = m_hi[1].data();
         const float* __restrict hiZ = m_hi[2].data();
         const uint32_t* __restrict flags = m_flags.data();
-        uint32_t* __restrict hits = m_hits.data();
-        for (size_t i = 0; i < n; ++i) {
-            const float x0 = (loX[i] - sx) * ix, x1 = (hiX[i] - sx) * ix;
-            const float y0 = (loY[i] - sy) * iy, y1 = (hiY[i] - sy) * iy;
-            const float z0 = (loZ[i] - sz) * iz, z1 = (hiZ[i] - sz) * iz;
-            float near = 0.0f, far = 1e30f;
-            near = alongX ? near : std::max(near, std::min(x0, x1));
-            far = alongX ? far : std::min(far, std::max(x0, x1));
-            near = alongY ? near : std::max(near, std::min(y0, y1));
-            far = alongY ? far : std::min(far, std::max(y0, y1));
-            near = alongZ ? near : std::max(near, std::min(z0, z1));
-            far = alongZ ? far : std::min(far, std::max(z0, z1));
-            const bool inside = (acrossX | ((sx >= loX[i]) & (sx <= hiX[i]))) &
-                                (acrossY | ((sy >= loY[i]) & (sy <= hiY[i]))) &
-                                (acrossZ | ((sz >= loZ[i]) & (sz <= hiZ[i])));
-            const bool overlap = near <= far + 1e-5f * (std::fabs(near) + std::fabs(far));
-            hits[i] = uint32_t(inside & overlap & ((flags[i] & need) == need));
+        uint8_t* __restrict hits = m_hits.data();
+        if (acrossX & acrossY & acrossZ) {
+            // The usual pick ray, oblique to every axis: no slab to test the start against.
+            for (size_t i = 0; i < n; ++i) {
+                const float x0 = (loX[i] - sx) * ix, x1 = (hiX[i] - sx) * ix;
+                const float y0 = (loY[i] - sy) * iy, y1 = (hiY[i] - sy) * iy;
+                const float z0 = (loZ[i] - sz) * iz, z1 = (hiZ[i] - sz) * iz;
+                const float near = std::max(std::max(std::max(0.0f, std::min(x0, x1)), std::min(y0, y1)), std::min(z0, z1));
+                const float far = std::min(std::min(std::min(1e30f, std::max(x0, x1)), std::max(y0, y1)), std::max(z0, z1));
+                const bool overlap = near <= far + 1e-5f * (std::fabs(near) + std::fabs(far));
+                hits[i] = uint8_t(overlap & ((flags[i] & need) == need));
+            }
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                const float x0 = (loX[i] - sx) * ix, x1 = (hiX[i] - sx) * ix;
+                const float y0 = (loY[i] - sy) * iy, y1 = (hiY[i] - sy) * iy;
+                const float z0 = (loZ[i] - sz) * iz, z1 = (hiZ[i] - sz) * iz;
+                float near = 0.0f, far = 1e30f;
+                near = alongX ? near : std::max(near, std::min(x0, x1));
+                far = alongX ? far : std::min(far, std::max(x0, x1));
+                near = alongY ? near : std::max(near, std::min(y0, y1));
+                far = alongY ? far : std::min(far, std::max(y0, y1));
+                near = alongZ ? near : std::max(near, std::min(z0, z1));
+                far = alongZ ? far : std::min(far, std::max(z0, z1));
+                const bool inside = (acrossX | ((sx >= loX[i]) & (sx <= hiX[i]))) &
+                                    (acrossY | ((sy >= loY[i]) & (sy <= hiY[i]))) &
+                                    (acrossZ | ((sz >= loZ[i]) & (sz <= hiZ[i])));
+                const bool overlap = near <= far + 1e-5f * (std::fabs(near) + std::fabs(far));
+                hits[i] = uint8_t(inside & overlap & ((flags[i] & need) == need));
+            }
         }
-        for (size_t i = 0; i < n; ++i)
-            if (hits[i] && RayMeetsBox(start, direction, Vector3(loX[i], loY[i], loZ[i]), Vector3(hiX[i], hiY[i], hiZ[i])))
-                out.push_back(int(i));
+        // The few boxes let through, eight answers at a time.
+        for (size_t i = 0; i < n; i += 8) {
+            uint64_t block = 0;
+            std::memcpy(&block, hits + i, std::min<size_t>(8, n - i));
+            for (size_t k = i; block != 0; ++k, block >>= 8)
+                if ((block & 0xFF) &&
+                    RayMeetsBox(start, direction, Vector3(loX[k], loY[k], loZ[k]), Vector3(hiX[k], hiY[k], hiZ[k])))
+                    out.push_back(int(k));
+        }
     }
 
 private:
@@ -115,5 +135,5 @@ private:
     std::vector<float> m_lo[3];
     std::vector<float> m_hi[3];
     std::vector<uint32_t> m_flags;
-    mutable std::vector<uint32_t> m_hits;   // the sweep's answers before they are listed
+    mutable std::vector<uint8_t> m_hits;   // the sweep's answers before they are listed
 };
