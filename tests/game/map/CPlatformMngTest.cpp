@@ -163,7 +163,7 @@ TEST_F(PlatformMng, AStepSeesTheLinksAsTheyStandAfterEveryChange)
         out = SFieldId{9, 9, 9};
         const bool stepped = mng->GetNeighbourField(SFieldId{0, 1, 0}, 2, out);
         EXPECT_EQ(stepped, change.expected.pId >= 0) << change.how;
-        EXPECT_EQ(out, stepped ? change.expected : SFieldId{9, 9, 9}) << change.how;
+        EXPECT_EQ(out, (stepped ? change.expected : SFieldId{9, 9, 9})) << change.how;
     }
     // A step inside the grid never needed the table, and a field outside the grid still answers by
     // its links (the column leaves across side 1 at row 0).
