@@ -6,6 +6,7 @@
 #include "game/map/CPlatformMng.h"
 
 #include <memory>
+#include <utility>
 #include <string>
 
 FUZZ_HARNESS_START()
@@ -58,9 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 SFieldId found;
                 manager.GetFieldAtPosition(manager.GetFieldPosition(field), found);
                 SFieldPair pair{p, y * def.width + x};
+                const PlatformCreator& links = std::as_const(manager).GetCreator();   // read only
                 for (int side = 0; side < 4; ++side) {
-                    manager.GetCreator().GetNeighbourLink(side, pair);
-                    manager.GetCreator().GetDiagonalLink(side, side & 1, pair);
+                    links.GetNeighbourLink(side, pair);
+                    links.GetDiagonalLink(side, side & 1, pair);
                 }
             }
     }

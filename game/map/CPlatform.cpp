@@ -37,6 +37,7 @@ void CPlatform::Init(int newId, CPlatformMng* owner, SPlatformDef* definition)
     mark = 0;
     grid = std::make_unique<CPlatformGrid>(this, def ? def->width : 0, def ? def->height : 0);
     CacheSteps();
+    m_steps.reset();
 }
 
 void CPlatform::CopyFrom(const CPlatform& other)
@@ -46,6 +47,12 @@ void CPlatform::CopyFrom(const CPlatform& other)
     def = other.def;
     mark = other.mark;
     CacheSteps();
+    m_steps.reset();
+    if (other.m_steps) {
+        const size_t fields = size_t(m_width) * size_t(m_height);
+        m_steps = std::make_unique<SFieldSteps[]>(fields);
+        std::copy(other.m_steps.get(), other.m_steps.get() + fields, m_steps.get());
+    }
     if (other.grid) {
         grid = std::make_unique<CPlatformGrid>(*other.grid);
         grid->platform = this;
@@ -127,6 +134,33 @@ CPlatform::SFieldStep CPlatform::StepAcross(int x, int y, int d) const
     const uint32_t n = uint32_t(link.field), w = uint32_t(target->m_width);
     const uint32_t row = w == 1 ? n : uint32_t((unsigned __int128)n * target->m_widthReciprocal >> 64);
     return SFieldStep{SFieldId{link.platform, int(n - row * w), int(row)}, 1};
+}
+
+void CPlatform::BuildSteps()
+{
+    m_steps.reset();
+    if (!def || m_width <= 0 || m_height <= 0)
+        return;
+    const size_t fields = size_t(m_width) * size_t(m_height);
+    auto table = std::make_unique<SFieldSteps[]>(fields);
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x) {
+            SFieldSteps& entry = table[size_t(y) * size_t(m_width) + size_t(x)];
+            for (int d = 0; d < 8; ++d) {
+                const int nx = x + m_stepX[d], ny = y + m_stepY[d];
+                SFieldId to{id, nx, ny};
+                if (unsigned(nx) >= unsigned(m_width) || unsigned(ny) >= unsigned(m_height)) {
+                    const SFieldStep across = StepAcross(x, y, d);
+                    if (!across.ok)
+                        continue;   // the entry stays "none"
+                    to = across.field;
+                }
+                if (to.x > 0xFFFF || to.y > 0xFFFF)
+                    return;   // too wide for an entry: this platform answers from its links
+                entry.to[d] = SStepTarget{to.pId, uint16_t(to.x), uint16_t(to.y)};
+            }
+        }
+    m_steps = std::move(table);
 }
 
 // --- shapes ----------------------------------------------------------------------------------------

@@ -81,7 +81,8 @@ public:
     bool IsFieldOpen(const SFieldId& field) const { return def->IsFieldOpen(field.y * def->width + field.x); }
     // The step from a field of this platform in a step direction, inside the grid or through the
     // side or diagonal links; out is written only on success (not at all for direction -1). A step
-    // inside the grid is answered here; one that leaves it goes through the links.
+    // inside the grid is answered here; one that leaves it from the neighbour table the manager
+    // keeps in step with the links (or, for a field outside the grid, from the links themselves).
     bool GetNeighbour(const SFieldId& field, int direction, SFieldId& out) const
     {
         if (unsigned(direction) >= 8u)
@@ -89,6 +90,17 @@ public:
         const int nx = field.x + m_stepX[direction], ny = field.y + m_stepY[direction];
         if (unsigned(nx) < unsigned(m_width) && unsigned(ny) < unsigned(m_height)) {
             out = SFieldId{field.pId, nx, ny};   // the caller's own number: no load on the walk's chain
+            return true;
+        }
+        // A field of the grid leaving it: the answer of its links, read from the neighbour table.
+        if (m_steps && unsigned(field.x) < unsigned(m_width) && unsigned(field.y) < unsigned(m_height)) {
+            const SStepTarget target =
+                m_steps[size_t(unsigned(field.y)) * unsigned(m_width) + unsigned(field.x)].to[unsigned(direction)];
+            if (target.pId < 0)
+                return false;
+            out.pId = target.pId;
+            out.x = target.x;
+            out.y = target.y;
             return true;
         }
         // The coordinates go as numbers and the answer comes back in registers, so that a caller's
@@ -101,6 +113,20 @@ public:
         }
         return across.ok != 0;
     }
+
+    // Fills the neighbour table from the links as they stand now: the manager calls it when the
+    // platforms are set up and again after fields or links changed. A platform without a
+    // definition, or one whose steps lead to coordinates beyond 16 bits, keeps none and answers
+    // from the links directly.
+    void BuildSteps();
+    size_t GetStepTableSize() const { return m_steps ? size_t(m_width) * size_t(m_height) * sizeof(SFieldSteps) : 0; }
+
+    // The grid size taken at set-up (0 x 0 without a definition) and the grid offset of a step in
+    // direction 0..7 by the platform's orientation.
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    int GetStepX(int direction) const { return m_stepX[direction & 7]; }
+    int GetStepY(int direction) const { return m_stepY[direction & 7]; }
 
     int id = -1;
     std::unique_ptr<CPlatformGrid> grid;
@@ -117,6 +143,20 @@ private:
     };
     // A step in direction 0..7 that leaves the grid: through the side or diagonal links.
     SFieldStep StepAcross(int x, int y, int direction) const;
+    // One entry of the neighbour table: the field a step reaches, pId -1 for none.
+    struct SStepTarget
+    {
+        int32_t pId = -1;
+        uint16_t x = 0;
+        uint16_t y = 0;
+    };
+    // The neighbour table: per field (row by row) the eight step directions' targets, one cache
+    // line a field. Null until built (and for the platforms that keep none).
+    struct alignas(64) SFieldSteps
+    {
+        SStepTarget to[8];
+    };
+    std::unique_ptr<SFieldSteps[]> m_steps;
     void CacheSteps();
 
     // The grid size and the grid offsets of the eight step directions by the platform's

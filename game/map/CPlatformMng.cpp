@@ -53,6 +53,7 @@ CPlatformMng::CPlatformMng(CTactGame* game, std::unique_ptr<PlatformCreator> cre
         platform.Init(int(i), this, &m_creator->Platform(int(i)));
         m_platforms.push_back(&platform);
     }
+    BuildSteps();
     CTactScene* active = game ? game->GetActiveScene() : nullptr;
     UScene* scene = active ? active->GetScene() : nullptr;
     if (!scene)
@@ -91,7 +92,7 @@ int CPlatformMng::GetMemorySize() const
 {
     int64_t size = sizeof(CPlatformMng);
     for (const auto& p : m_platforms) {
-        size += sizeof(CPlatform) + sizeof(CPlatformGrid);
+        size += int64_t(sizeof(CPlatform) + sizeof(CPlatformGrid) + p->GetStepTableSize());
         if (p->grid)
             size += int64_t(p->grid->searchCells.size() * sizeof(SSearchCell) +
                             p->grid->fieldCells.size() * sizeof(SFieldCell));
@@ -104,6 +105,13 @@ std::string CPlatformMng::GetMemoryText(int indent) const
     char line[64];
     std::snprintf(line, sizeof line, "%*sPlatMng: %d\n", std::max(indent, 0), "", GetMemorySize());
     return line + m_creator->GetMemoryText(indent + 1);
+}
+
+void CPlatformMng::BuildSteps() const
+{
+    m_stepsStale = false;
+    for (unsigned i = 0; i < m_platformCount; ++i)
+        m_platformBlock[i].BuildSteps();
 }
 
 // --- basic access ----------------------------------------------------------------------------------
@@ -384,12 +392,16 @@ const CPlatformMng::FillPlan& CPlatformMng::MakeFillPlan(const CShape& shape, si
     plan.ay = ay;
     plan.from.assign(1, -1);
     plan.direction.assign(1, -1);
+    plan.offsetX.assign(1, 0);
+    plan.offsetY.assign(1, 0);
     // Every step succeeds: a cell's field number is its place in the visiting order.
     m_fillMask.assign(shape.mask.begin(), shape.mask.end());
     auto step = [&](const SFieldId& from, int d, SFieldId& out) {
         out = SFieldId{int(plan.from.size()), 0, 0};
         plan.from.push_back(from.pId);
         plan.direction.push_back(int8_t(d));
+        plan.offsetX.push_back(plan.offsetX[size_t(from.pId)] + STEP_DX[d]);
+        plan.offsetY.push_back(plan.offsetY[size_t(from.pId)] + STEP_DY[d]);
         return true;
     };
     FloodShape(m_fillMask, m_fillStack, shape, ax, ay, SFieldId{0, 0, 0}, step, [](const FillItem&, const SFieldId&) {});
@@ -416,13 +428,56 @@ void CPlatformMng::Fill(const SFieldId& field, int footprintClass, bool fromOpMa
                                    : MakeFillPlan(*shape, key, ax, ay);
         const size_t n = plan.from.size();
         m_planFields.resize(n);
-        m_planFields[0] = field;
-        size_t i = 1;
-        while (i < n && GetNeighbourField(m_planFields[size_t(plan.from[i])], plan.direction[i], m_planFields[i]))
-            ++i;
-        if (i == n) {
-            list.insert(list.end(), m_planFields.begin() + (skipStart ? 1 : 0), m_planFields.end());
-            return;
+        // An anchor in its platform's grid: a cell reached from a cell that lies in the anchor's
+        // grid (known from the offsets alone) is stepped to from that cell's known field, so those
+        // steps need nothing from the steps before them; only a cell reached from one beyond the
+        // grid steps from the field found for it. The steps and their order are the plan's.
+        if (const CPlatform* p = GetPlatform(field.pId); p && !m_stepsStale &&
+                                                        unsigned(field.x) < unsigned(p->GetWidth()) &&
+                                                        unsigned(field.y) < unsigned(p->GetHeight())) {
+            const int xx = p->GetStepX(2), xy = p->GetStepY(2), yx = p->GetStepX(0), yy = p->GetStepY(0);
+            const unsigned w = unsigned(p->GetWidth()), h = unsigned(p->GetHeight());
+            const int32_t* ox = plan.offsetX.data();
+            const int32_t* oy = plan.offsetY.data();
+            const int32_t* from = plan.from.data();
+            const int8_t* direction = plan.direction.data();
+            SFieldId* out = m_planFields.data();
+            static std::vector<uint8_t> inGridCells;   // per plan cell: its field lies in the anchor's grid
+            inGridCells.resize(n);
+            uint8_t* inGrid = inGridCells.data();
+            out[0] = field;
+            inGrid[0] = 1;
+            size_t k = 1;
+            for (; k < n; ++k) {
+                const size_t parent = size_t(from[k]);
+                if (inGrid[parent]) {
+                    const SFieldId at{field.pId, field.x + ox[parent] * xx + oy[parent] * yx,
+                                      field.y + ox[parent] * xy + oy[parent] * yy};
+                    if (!p->GetNeighbour(at, direction[k], out[k]))
+                        break;
+                    const int gx = field.x + ox[k] * xx + oy[k] * yx, gy = field.y + ox[k] * xy + oy[k] * yy;
+                    inGrid[k] = uint8_t((unsigned(gx) < w) & (unsigned(gy) < h));
+                } else {
+                    if (!GetNeighbourField(out[parent], direction[k], out[k]))
+                        break;
+                    inGrid[k] = 0;
+                }
+            }
+            if (k == n) {
+                list.insert(list.end(), m_planFields.begin() + (skipStart ? 1 : 0), m_planFields.end());
+                return;
+            }
+            // A step failed: the flood below answers.
+        } else {
+            m_planFields[0] = field;
+            size_t i = 1;
+            while (i < n &&
+                   GetNeighbourField(m_planFields[size_t(plan.from[i])], plan.direction[i], m_planFields[i]))
+                ++i;
+            if (i == n) {
+                list.insert(list.end(), m_planFields.begin() + (skipStart ? 1 : 0), m_planFields.end());
+                return;
+            }
         }
     }
     m_fillMask.assign(shape->mask.begin(), shape->mask.end());
@@ -776,6 +831,7 @@ void CPlatformMng::ComputeAllFieldFlags()
 {
     CTactScene* active = m_mainScene;
     m_creator->BuildDiagonalLinks(active ? active->GetScene() : nullptr);
+    BuildSteps();   // the diagonal links are new
     std::vector<int> all(m_platforms.size());
     for (size_t i = 0; i < all.size(); ++i)
         all[i] = int(i);
@@ -784,6 +840,8 @@ void CPlatformMng::ComputeAllFieldFlags()
 
 void CPlatformMng::RecomputePlatformFlags(const std::vector<int>& platforms)
 {
+    // The fields were reopened under these platforms: their links may lead elsewhere now.
+    BuildSteps();
     ComputePlatforms(platforms);
 }
 

@@ -86,7 +86,15 @@ public:
     // The doors (not owned); none: no field is blocked by a door.
     void SetDoors(const IDoorFields* doors) { m_doors = doors; }
 
-    PlatformCreator& GetCreator() { return *m_creator; }
+    // Taking the creator for writing (a test editing a link, the hole code reopening fields) may
+    // change links: the platforms' neighbour tables are made again before the next step. A change
+    // made later through a reference kept from an earlier call is not seen: take the creator again
+    // or call InvalidateSteps.
+    PlatformCreator& GetCreator()
+    {
+        m_stepsStale = true;
+        return *m_creator;
+    }
     const PlatformCreator& GetCreator() const { return *m_creator; }
     int GetPlatformCount() const { return int(m_platforms.size()); }
 
@@ -102,6 +110,8 @@ public:
     // False when the field's platform does not exist or the step leads nowhere.
     bool GetNeighbourField(const SFieldId& field, int d, SFieldId& out) const
     {
+        if (m_stepsStale)
+            BuildSteps();
         const CPlatform* platform = GetPlatform(field.pId);
         return platform && platform->GetNeighbour(field, d, out);
     }
@@ -186,6 +196,8 @@ public:
     // The fields of the listed platforms refreshed after the map changed under them (a wall hole):
     // their flag words computed anew.
     void RefreshFields(const std::vector<int>& platforms) { RecomputePlatformFlags(platforms); }
+    // The links changed: every platform's neighbour table is made again before the next step.
+    void InvalidateSteps() { m_stepsStale = true; }
     // The map position of a cell of the platform structure (platform, field x, field y); false (out
     // cleared) when the cell is no field of the map.
     bool CellToField(int platform, int x, int y, SFieldId& out) const;
@@ -210,6 +222,8 @@ private:
     uint32_t ComputeClassWord(const SFieldId& field, int footprintClass) const;
     uint32_t C0(const SFieldId& field) const { return GetClassWord(field, 0); }
     int RandomBelow(int bound);
+    // Fills every platform's neighbour table from the links as they stand.
+    void BuildSteps() const;
     void ComputePlatforms(const std::vector<int>& platforms);
 
     std::unique_ptr<PlatformCreator> m_creator;
@@ -242,6 +256,11 @@ private:
         int ax = -1, ay = -1;
         std::vector<int32_t> from;
         std::vector<int8_t> direction;
+        // Per visited cell the sum of the step offsets that reach it from the anchor, counted as on
+        // a floor (x by direction 2, y by direction 0): a platform's orientation turns them into
+        // grid offsets, so a footprint lying inside the anchor's grid needs no step at all.
+        std::vector<int32_t> offsetX;
+        std::vector<int32_t> offsetY;
 
         // Made for this shape, mask buffer and anchor.
         bool Fits(const CShape& s, int x, int y) const;
@@ -251,4 +270,6 @@ private:
     mutable std::vector<FillPlan> m_fillPlans;   // by class * 2 + fromOpMain
     mutable std::vector<SFieldId> m_planFields;
     uint32_t m_randomState = 1;
+    // The neighbour tables no longer match the links (set by every path that may change them).
+    mutable bool m_stepsStale = true;
 };

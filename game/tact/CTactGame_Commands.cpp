@@ -430,12 +430,10 @@ int CTactGame::PickUnitAlong(const Vector3* start, const Vector3* end, bool visi
     float bestExact = 0.0f;
     bool exactFound = false;
     float bestNear = 900.0f;
-    const int count = m_units->GetUnitCount();
-    for (int unit = 0; unit < count; ++unit) {
-        m_units->SetUnderCursor(unit, false);
-        if (!m_units->IsPlaced(unit) || (visibleOnly && !m_units->IsSeenByPlayer(unit)) ||
-            !m_units->RayHitsBounds(unit, p0, direction))
-            continue;
+    // The bounding volumes first, all units in one pass; the fine test only for those the ray meets.
+    static std::vector<int> candidates;   // main thread; kept to spare an allocation per pick
+    m_units->CollectRayCandidates(p0, direction, visibleOnly, candidates);
+    for (const int unit : candidates) {
         const float hit = m_units->RayHit(unit, p0, direction);
         if (hit >= 0.0f) {
             if (!exactFound || hit < bestExact) {

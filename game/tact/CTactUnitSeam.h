@@ -10,6 +10,8 @@
 #include "game/items/SFieldId.h"
 #include "libvorrel/core/math/Vector3.h"
 
+#include <vector>
+
 class SceneNode;
 
 class CTactUnitSeam
@@ -46,6 +48,21 @@ public:
     {
         (void)index, (void)start, (void)direction;
         return 0.0f;
+    }
+    // The pick ray's first pass over all units: clears every unit's under-cursor mark and lists,
+    // by increasing index, the placed units (with visibleOnly, those the player sees) whose bounding
+    // volume the ray meets. A unit side that keeps the volumes together answers it in one sweep;
+    // this one asks unit by unit.
+    virtual void CollectRayCandidates(const Vector3& start, const Vector3& direction, bool visibleOnly,
+                                      std::vector<int>& out)
+    {
+        out.clear();
+        const int count = GetUnitCount();
+        for (int unit = 0; unit < count; ++unit) {
+            SetUnderCursor(unit, false);
+            if (IsPlaced(unit) && (!visibleOnly || IsSeenByPlayer(unit)) && RayHitsBounds(unit, start, direction))
+                out.push_back(unit);
+        }
     }
     virtual void SetUnderCursor(int index, bool on) { (void)index, (void)on; }
     virtual void Exclaim(int index, int code) { (void)index, (void)code; }

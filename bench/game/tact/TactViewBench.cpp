@@ -14,6 +14,7 @@
 #include "game/tact/CTactManagerSeam.h"
 #include "game/tact/CTactScene.h"
 #include "game/tact/CTactUnitSeam.h"
+#include "game/units/CUnitMngRayBoxes.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/scene/graph/SceneNode.h"
@@ -89,6 +90,10 @@ public:
             const float y = 25.0f + 50.0f * float(i / 20);
             boxes.push_back({Vector3(x - 15, y - 15, 0), Vector3(x + 15, y + 15, 180)});
         }
+        // The same boxes kept side by side, as the unit manager keeps them for the pick ray.
+        sweep.Resize(UNIT_COUNT);
+        for (int i = 0; i < UNIT_COUNT; ++i)
+            sweep.Set(i, boxes[size_t(i)].min, boxes[size_t(i)].max, true, true);
     }
     int GetUnitCount() const override { return UNIT_COUNT; }
     int GetUnitId(int i) const override { return i + 1; }
@@ -101,12 +106,19 @@ public:
     {
         return RayBox(boxes[size_t(i)], start, direction);
     }
+    // The bounds pass over all units in one sweep (nothing to clear: these units keep no mark).
+    void CollectRayCandidates(const Vector3& start, const Vector3& direction, bool visibleOnly,
+                              std::vector<int>& out) override
+    {
+        sweep.Collect(start, direction, visibleOnly, out);
+    }
     int GetFirstSelected() const override { return 0; }
     bool IsPlayerControlled(int) const override { return true; }
     bool IsHostile(int i, int other) const override { return (i >= 100) != (other >= 100); }
     bool IsPassable(const SFieldId& field, int, int) const override { return field.pId == 0; }
 
     std::vector<Box> boxes;
+    CUnitMngRayBoxes sweep;
 };
 
 // The field grid of the floor: 20 x 20 fields of 50.

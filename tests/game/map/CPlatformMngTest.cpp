@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using maptest::Floor;
 
 namespace {
@@ -113,6 +115,83 @@ TEST_F(PlatformMng, ALinkThatIsNotPassableIsNoStep)
     EXPECT_EQ(out, (SFieldId{1, 0, 0}));
 }
 
+// Steps across platforms are answered from a table made when the manager is set up; every way the
+// links can change under it is seen by the next step: an edit through the creator taken for
+// writing, the refresh after a hole (with the creator kept from before), a stated invalidation, and
+// the diagonal links made with the class words.
+TEST_F(PlatformMng, AStepSeesTheLinksAsTheyStandAfterEveryChange)
+{
+    SPlatformDef a = Floor(2, 1);
+    a.sideLinks[1] = {{1, 0, 1}};
+    Make({a, Floor(1, 1, Vector3(100, 0, 0)), Floor(1, 1, Vector3(100, 50, 0))});
+    SFieldId out;
+    ASSERT_TRUE(mng->GetNeighbourField(SFieldId{0, 1, 0}, 2, out));
+    EXPECT_EQ(out, (SFieldId{1, 0, 0}));
+    struct Change
+    {
+        const char* how;
+        SFieldLink link;                      // the new link across side 1
+        std::function<void(CPlatformMng&, const SFieldLink&)> apply;
+        SFieldId expected;                    // pId -1: no step
+    };
+    const Change changes[] = {
+        {"edited through the creator", {2, 0, 1},
+         [](CPlatformMng& m, const SFieldLink& l) { m.GetCreator().Platform(0).sideLinks[1][0] = l; }, {2, 0, 0}},
+        {"closed through the creator", {2, 0, 0},
+         [](CPlatformMng& m, const SFieldLink& l) { m.GetCreator().Platform(0).sideLinks[1][0] = l; }, {}},
+        {"reopened, then the fields refreshed", {1, 0, 1},
+         [](CPlatformMng& m, const SFieldLink& l) {
+             PlatformCreator& kept = m.GetCreator();
+             SFieldId before;
+             m.GetNeighbourField(SFieldId{0, 1, 0}, 2, before);   // the table is made again here
+             kept.Platform(0).sideLinks[1][0] = l;
+             m.RefreshFields({0});
+         },
+         {1, 0, 0}},
+        {"cut, then invalidated", {-1, -1, 0},
+         [](CPlatformMng& m, const SFieldLink& l) {
+             PlatformCreator& kept = m.GetCreator();
+             SFieldId before;
+             m.GetNeighbourField(SFieldId{0, 1, 0}, 2, before);
+             kept.Platform(0).sideLinks[1][0] = l;
+             m.InvalidateSteps();
+         },
+         {}},
+    };
+    for (const Change& change : changes) {
+        change.apply(*mng, change.link);
+        out = SFieldId{9, 9, 9};
+        const bool stepped = mng->GetNeighbourField(SFieldId{0, 1, 0}, 2, out);
+        EXPECT_EQ(stepped, change.expected.pId >= 0) << change.how;
+        EXPECT_EQ(out, (stepped ? change.expected : SFieldId{9, 9, 9})) << change.how;
+    }
+    // A step inside the grid never needed the table, and a field outside the grid still answers by
+    // its links (the column leaves across side 1 at row 0).
+    mng->GetCreator().Platform(0).sideLinks[1][0] = SFieldLink{2, 0, 1};
+    EXPECT_TRUE(mng->GetNeighbourField(SFieldId{0, 0, 0}, 2, out));
+    EXPECT_EQ(out, (SFieldId{0, 1, 0}));
+    EXPECT_TRUE(mng->GetNeighbourField(SFieldId{0, 5, 0}, 2, out));
+    EXPECT_EQ(out, (SFieldId{2, 0, 0}));
+}
+
+// The diagonal links are made with the class words (without a scene every such step is free): the
+// steps see them at once.
+TEST_F(PlatformMng, DiagonalLinksMadeWithTheClassWordsAreSteps)
+{
+    SPlatformDef left = Floor(1, 2);
+    left.sideLinks[1] = {{1, 0, 1}, {1, 1, 1}};
+    SPlatformDef right = Floor(1, 2, Vector3(50, 0, 0));
+    right.sideLinks[3] = {{0, 0, 1}, {0, 1, 1}};
+    Make({left, right});
+    SFieldId out{9, 9, 9};
+    EXPECT_FALSE(mng->GetNeighbourField(SFieldId{0, 0, 0}, 1, out));
+    mng->ComputeAllFieldFlags();
+    ASSERT_TRUE(mng->GetNeighbourField(SFieldId{0, 0, 0}, 1, out));
+    EXPECT_EQ(out, (SFieldId{1, 0, 1}));
+    ASSERT_TRUE(mng->GetNeighbourField(SFieldId{1, 0, 1}, 5, out));
+    EXPECT_EQ(out, (SFieldId{0, 0, 0}));
+}
+
 TEST_F(PlatformMng, PositionsAndValidity)
 {
     Make({Floor(3, 2, Vector3(100, 0, 5))});
@@ -156,6 +235,96 @@ TEST_F(PlatformMng, FootprintsFollowTheShapeFromTheMainCell)
     EXPECT_EQ(list.size(), 4u);
     EXPECT_TRUE(mng->CanPlaceShape(SFieldId{0, 1, 1}, 0));
     EXPECT_EQ(mng->CheckShape(SFieldId{0, 0, 0}, 1, -1), 1);
+}
+
+// A footprint is the flood of its shape's cells from the main (or opposite main) cell, each cell
+// reached by a step from the cell that pushed it: checked against a flood written out here, over
+// every orientation of a platform, every class and every anchor, on a platform of its own (whole
+// footprints and ones cut by its edges) and on two floors linked side by side (footprints that
+// cross).
+TEST_F(PlatformMng, FootprintsAreTheFloodOfTheShapeOnEveryOrientation)
+{
+    auto flood = [this](const SFieldId& anchor, const CShape& shape, bool fromOpMain) {
+        std::vector<SFieldId> fields;
+        std::vector<int32_t> mask = shape.mask;
+        const int ax = fromOpMain ? shape.opMainX : shape.mainX, ay = fromOpMain ? shape.opMainY : shape.mainY;
+        const int32_t v = mask[size_t(ay * shape.width + ax)];
+        struct Item
+        {
+            int cx, cy;
+            SFieldId from;
+            int d;
+        };
+        std::vector<Item> stack{{ax, ay, anchor, -1}};
+        while (!stack.empty()) {
+            const Item item = stack.back();
+            stack.pop_back();
+            if (item.cx < 0 || item.cx >= shape.width || item.cy < 0 || item.cy >= shape.height)
+                continue;
+            int32_t& cell = mask[size_t(item.cy * shape.width + item.cx)];
+            if (cell != v)
+                continue;
+            cell = '3';
+            SFieldId here = item.from;
+            if (item.d != -1 && !mng->GetNeighbourField(item.from, item.d, here))
+                continue;
+            fields.push_back(here);
+            const Item next[4] = {{item.cx, item.cy - 1, here, 0}, {item.cx, item.cy + 1, here, 4},
+                                  {item.cx - 1, item.cy, here, 6}, {item.cx + 1, item.cy, here, 2}};
+            for (const Item& n : next)
+                if (n.cx >= 0 && n.cx < shape.width && n.cy >= 0 && n.cy < shape.height &&
+                    mask[size_t(n.cy * shape.width + n.cx)] == v)
+                    stack.push_back(n);
+        }
+        return fields;
+    };
+    struct Orientation
+    {
+        int axis;
+        int planeMinus;
+    };
+    const Orientation orientations[] = {{2, 0}, {1, 0}, {1, 1}, {0, 0}, {0, 1}};
+    for (const Orientation& o : orientations)
+        for (int platforms = 1; platforms <= 2; ++platforms) {
+            SPlatformDef a = Floor(6, 5);
+            a.axis = o.axis;
+            a.planeMinus = uint8_t(o.planeMinus);
+            std::vector<SPlatformDef> defs{a};
+            if (platforms == 2) {
+                SPlatformDef b = a;
+                b.start = Vector3(300, 0, 0);
+                defs[0].sideLinks[1].clear();
+                defs[0].sideLinks[3].clear();
+                b.sideLinks[1].clear();
+                b.sideLinks[3].clear();
+                for (int y = 0; y < 5; ++y) {
+                    defs[0].sideLinks[1].push_back({1, y * 6, 1});
+                    b.sideLinks[3].push_back({0, y * 6 + 5, 1});
+                }
+                defs.push_back(b);
+            }
+            Make(defs);
+            std::vector<SFieldId> list;
+            for (int c = 0; c < FOOTPRINT_CLASSES; ++c)
+                for (bool fromOpMain : {false, true})
+                    for (int pId = 0; pId < platforms; ++pId)
+                        for (int y = 0; y < 5; ++y)
+                            for (int x = 0; x < 6; ++x) {
+                                const SFieldId anchor{pId, x, y};
+                                list.assign(1, SFieldId{7, 7, 7});
+                                if (fromOpMain)
+                                    mng->CollectFootprintFieldsFromOpMain(anchor, c, list, false);
+                                else
+                                    mng->CollectFootprintFields(anchor, c, list, false);
+                                std::vector<SFieldId> expected{SFieldId{7, 7, 7}};
+                                const std::vector<SFieldId> fields = flood(anchor, *mng->GetShape(c), fromOpMain);
+                                expected.insert(expected.end(), fields.begin(), fields.end());
+                                ASSERT_EQ(list, expected) << "axis " << o.axis << " minus " << o.planeMinus
+                                                          << " platforms " << platforms << " class " << c
+                                                          << (fromOpMain ? " from the opposite cell" : "")
+                                                          << " at " << pId << ", " << x << ", " << y;
+                            }
+        }
 }
 
 TEST_F(PlatformMng, ShapesWithoutAMainCellOrWithoutCellsAreRefused)

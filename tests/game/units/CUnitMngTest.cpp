@@ -8,8 +8,10 @@
 #include "game/configdb/GameConfigDB.h"
 #include "game/items/CGroundInventory.h"
 #include "game/items/CItem.h"
+#include "game/units/CUnitMngRayBoxes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 using namespace unittest;
@@ -583,4 +585,105 @@ TEST_F(UnitMng, FirstPlayerUnitsAndExclamationTimes)
     mng->SetExclamationTime(100000, 5);
     EXPECT_EQ(mng->GetExclamationTime(100000), 0);
     EXPECT_EQ(mng->GetEnemyExclamationTime(-1), 0);
+}
+
+// The boxes kept side by side for the pick ray: the sweep lists exactly the boxes of placed (and,
+// when asked, seen) units that a slab test with an early exit per axis finds, for rays along an
+// axis, rays starting inside a box, boxes touched at a face and random ones.
+namespace {
+
+bool SlabTestOneByOne(const Vector3& start, const Vector3& direction, const Vector3& min, const Vector3& max)
+{
+    const float s[3] = {start.x, start.y, start.z};
+    const float d[3] = {direction.x, direction.y, direction.z};
+    const float lo[3] = {min.x, min.y, min.z};
+    const float hi[3] = {max.x, max.y, max.z};
+    float near = 0.0f, far = 1e30f;
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(d[k]) < 1e-9f) {
+            if (s[k] < lo[k] || s[k] > hi[k])
+                return false;
+            continue;
+        }
+        float t0 = (lo[k] - s[k]) / d[k], t1 = (hi[k] - s[k]) / d[k];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        near = std::max(near, t0);
+        far = std::min(far, t1);
+        if (near > far)
+            return false;
+    }
+    return true;
+}
+
+}   // namespace
+
+TEST(UnitRayBoxes, TheSweepFindsWhatTheBoxByBoxTestFinds)
+{
+    CUnitMngRayBoxes boxes;
+    boxes.Resize(4);
+    boxes.Set(0, Vector3(0, 0, 0), Vector3(10, 10, 180), true, true);
+    boxes.Set(1, Vector3(20, 0, 0), Vector3(30, 10, 180), true, false);   // not seen
+    boxes.Set(2, Vector3(40, 0, 0), Vector3(50, 10, 180), false, true);   // not placed
+    boxes.Set(3, Vector3(0, 20, 0), Vector3(10, 30, 180), true, true);
+    boxes.Set(9, Vector3(0, 0, 0), Vector3(1, 1, 1), true, true);          // outside: ignored
+    EXPECT_EQ(boxes.GetCount(), 4);
+    struct Case
+    {
+        const char* name;
+        Vector3 start, direction;
+        bool visibleOnly;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"straight down on box 0", Vector3(5, 5, 500), Vector3(0, 0, -1), true, {0}},
+        {"straight down beside every box", Vector3(15, 15, 500), Vector3(0, 0, -1), true, {}},
+        {"along x through 0, 1 and 2, all", Vector3(-100, 5, 90), Vector3(1, 0, 0), false, {0, 1}},
+        {"along x, seen only", Vector3(-100, 5, 90), Vector3(1, 0, 0), true, {0}},
+        {"along y from inside box 0", Vector3(5, 5, 90), Vector3(0, 1, 0), true, {0, 3}},
+        {"along y away from box 3", Vector3(5, 5, 90), Vector3(0, -1, 0), true, {0}},
+        {"grazing the face x = 10", Vector3(10, -50, 90), Vector3(0, 1, 0), true, {0, 3}},
+        {"pointing away above the boxes", Vector3(5, 5, 500), Vector3(0, 0, 1), true, {}},
+    };
+    std::vector<int> out{42};
+    for (const Case& c : cases) {
+        boxes.Collect(c.start, c.direction, c.visibleOnly, out);
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
+
+    std::mt19937 random(20261216);
+    std::uniform_real_distribution<float> coordinate(-300.0f, 300.0f), size(1.0f, 80.0f);
+    constexpr int COUNT = 64;
+    boxes.Resize(COUNT);
+    std::vector<Vector3> mins, maxs;
+    for (int i = 0; i < COUNT; ++i) {
+        const Vector3 min(coordinate(random), coordinate(random), coordinate(random));
+        const Vector3 max(min.x + size(random), min.y + size(random), min.z + size(random));
+        mins.push_back(min);
+        maxs.push_back(max);
+        boxes.Set(i, min, max, i % 5 != 0, i % 3 != 0);
+    }
+    int found = 0;
+    for (int ray = 0; ray < 400; ++ray) {
+        const Vector3 start(coordinate(random), coordinate(random), coordinate(random));
+        Vector3 direction(coordinate(random), coordinate(random), coordinate(random));
+        if (ray % 4 == 1)
+            direction.x = 0.0f;   // some rays run along a slab
+        if (ray % 8 == 3)
+            direction.y = direction.z = 0.0f;
+        const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+        direction = Vector3(direction.x / length, direction.y / length, direction.z / length);
+        const bool visibleOnly = ray % 2 == 0;
+        std::vector<int> expected;
+        for (int i = 0; i < COUNT; ++i) {
+            const bool hit = SlabTestOneByOne(start, direction, mins[size_t(i)], maxs[size_t(i)]);
+            EXPECT_EQ(CUnitMngRayBoxes::RayMeetsBox(start, direction, mins[size_t(i)], maxs[size_t(i)]), hit);
+            if (hit && i % 5 != 0 && (!visibleOnly || i % 3 != 0))
+                expected.push_back(i);
+        }
+        boxes.Collect(start, direction, visibleOnly, out);
+        EXPECT_EQ(out, expected) << "ray " << ray;
+        found += int(expected.size());
+    }
+    EXPECT_GT(found, 0);   // the random rays do meet boxes
 }
