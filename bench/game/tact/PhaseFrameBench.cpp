@@ -181,15 +181,15 @@ void BM_LargestPhaseAgainstPlainLoop(benchmark::State& state)
     int most = -1;
     std::set<std::string> seen;
     for (const mapgen::PhaseInfo& info : mapgen::Phases()) {
-        if (!seen.insert(info.path).second)
+        if (!seen.insert(info.layout).second)
             continue;
         Phase phase;
-        if (!phase.Make(info.path))
+        if (!phase.Make(info.layout))
             continue;
         const int leaves = CountLeaves(phase.scene->GetSceneRoot());
         if (leaves > most) {
             most = leaves;
-            largest = info.path;
+            largest = info.layout;
         }
         phase.Release();
     }
