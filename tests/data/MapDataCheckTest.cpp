@@ -1,7 +1,8 @@
 // The data checker on the tactical map data: the shipped maps with their templates and the tactical
 // particles pass, and crafted copies (a tree child naming no tree, a platform list holding fewer
 // blocks than it declares or an edge side past the four, a companion that is not there, a phase
-// file with an unknown first word, a particle group with an unknown word) fail, each naming its
+// file with an unknown first word, a saved scene naming a missing file, a saved platform list or
+// area set that its reader refuses, a particle group with an unknown word) fail, each naming its
 // file with the reason.
 #include "tools/datacheck/DataCheck.h"
 #include "tools/datacheck/MapRules.h"
@@ -71,7 +72,9 @@ TEST(MapDataCheck, TheShippedMapsPass)
         if (file.status == datacheck::Status::CHECKED)
             kinds.insert(file.kind);
     for (const char* kind : {"components configuration", "collision and platform file", "model", "light records",
-                             "mission template table", "particle system", "particle group"})
+                             "mission template table", "particle system", "particle group", "scene configuration",
+                             "saved scene", "saved platform list", "saved node information", "saved area set",
+                             "camera limits and area models", "scene collision tree", "scene material list"})
         EXPECT_TRUE(kinds.count(kind)) << kind;
 }
 
@@ -97,8 +100,14 @@ TEST(MapDataCheck, CraftedCopiesFailWithTheirReason)
         {"a companion that is not there", "Tactical/Configs/Generator/Environments/keep/Keep.txt",
          "crate_minimap.txt", "crate_minimap_gone.txt", "tactical/configs/generator/environments/keep/keep.txt",
          "crate_minimap_gone.txt\" is not in the data"},
-        {"an unknown first word", "Tactical/Maps/grove_a/phase2.txt", "CONFIG_VERSION 15", "VERSION 15",
+        {"an unknown first word", "Tactical/Maps/grove_a/phase1.txt", "CONFIG_VERSION 15", "VERSION 15",
          "strategic/configs/stratgame/missiontemplate.txt", "starts with \"VERSION\""},
+        {"a saved scene naming a file that is not there", "Tactical/Maps/grove_a/phase2.txt", "phase2/nodeinfo.txt",
+         "phase2/nodeinfo_gone.txt", "tactical/maps/grove_a/phase2.txt", "nodeinfo_gone.txt\" is not in the data"},
+        {"a saved platform list holding fewer blocks than it declares", "Tactical/Maps/grove_a/phase2/platforms.txt",
+         "LIST_OF_PLATFORMS 24", "LIST_OF_PLATFORMS 26", "tactical/maps/grove_a/phase2/platforms.txt", "was refused"},
+        {"a saved area set with a wrong key", "Tactical/Maps/grove_a/phase2/areas.txt", "areaUseName", "areaName",
+         "tactical/maps/grove_a/phase2/areas.txt", "was refused"},
         {"a particle group with an unknown word", "Tactical/Particles/na-use.pgrp", "START_TIME 200", "START_AT 200",
          "tactical/particles/na-use.pgrp", "the particle reader refused it"},
     };

@@ -50,7 +50,7 @@ std::vector<std::string> AllConfigs()
 {
     std::vector<std::string> paths = mapgen::Libraries();
     for (const mapgen::PhaseInfo& phase : mapgen::Phases())
-        paths.push_back(phase.path);
+        paths.push_back(phase.layout);
     for (const std::string& capsule : mapgen::CapsuleConfigs())
         paths.push_back(capsule);
     return paths;
@@ -209,7 +209,7 @@ TEST_F(ShippedMapsTest, EveryPhaseGeneratesItsAreasAndJoinsThemByWalkableFields)
             CSceneGenerator::FreeRandomState();
             Seed seed(seedValue);
             Generated g;
-            ASSERT_TRUE(g.Make(phase.path));
+            ASSERT_TRUE(g.Make(phase.layout));
             CAreasMng& areas = g.gen.GetAreaSet();
             for (const std::string& name : phase.areas)
                 EXPECT_GE(areas.FindArea(name.c_str()), 0) << name;
@@ -266,7 +266,7 @@ TEST_F(ShippedMapsTest, BothCapsulesSetDownAtEveryLandingPointLinkTheirDeckToThe
         CSceneGenerator::FreeRandomState();
         Seed seed(3);
         Generated map;
-        ASSERT_TRUE(map.Make(phase.path));
+        ASSERT_TRUE(map.Make(phase.layout));
         CAreasMng& areas = map.gen.GetAreaSet();
         CItemsArea* deployment = areas.GetArea(areas.FindArea("Deployment_area"));
         ASSERT_NE(deployment, nullptr);
@@ -278,7 +278,7 @@ TEST_F(ShippedMapsTest, BothCapsulesSetDownAtEveryLandingPointLinkTheirDeckToThe
                 CSceneGenerator::FreeRandomState();
                 Seed mapSeed(3);
                 Generated landed;
-                ASSERT_TRUE(landed.Make(phase.path));
+                ASSERT_TRUE(landed.Make(phase.layout));
                 Vector3 at;
                 ASSERT_TRUE(landed.gen.GetAreaSet().GetArea(landed.gen.GetAreaSet().FindArea("Deployment_area"))->GetPoint(point, at));
                 Matrix4 matrix;

@@ -706,6 +706,46 @@ bool CheckMissionTemplates(Context& context, const std::string& path, std::strin
     return maprules::CheckTemplatePhases(context.fs, path, why);
 }
 
+bool CheckSceneConfig(Context& context, const std::string& path, std::string& why)
+{
+    return maprules::CheckSceneConfig(context.fs, path, why);
+}
+
+bool CheckSavedScene(Context& context, const std::string& path, std::string& why)
+{
+    return maprules::CheckSavedScene(context.fs, path, why);
+}
+
+bool CheckSavedTree(Context& context, const std::string& path, std::string& why)
+{
+    return maprules::CheckSavedTree(context.fs, path, why);
+}
+
+bool CheckSceneMaterials(Context& context, const std::string& path, std::string& why)
+{
+    return maprules::CheckSceneMaterials(context.fs, path, why);
+}
+
+bool CheckSavedPlatformList(Context& context, const std::string& path, std::string& why)
+{
+    return maprules::CheckSavedPlatformList(context.fs, path, why);
+}
+
+bool CheckNodeInfo(Context& context, const std::string& path, std::string& why)
+{
+    return maprules::CheckNodeInfo(context.fs, path, why);
+}
+
+bool CheckAreaSet(Context& context, const std::string& path, std::string& why)
+{
+    return maprules::CheckAreaSet(context.fs, path, why);
+}
+
+bool CheckLimitsAndAreas(Context& context, const std::string& path, std::string& why)
+{
+    return maprules::CheckLimitsAndAreas(context.fs, path, why);
+}
+
 // A particle system or group as the particle manager loads it, the members of a group with it.
 bool CheckParticle(Context& context, const std::string& path, std::string& why)
 {
@@ -1031,7 +1071,15 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "", "", "PARTICLEGR", "particle group", CheckParticle, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "CONFIG_VERSION", "components configuration", CheckComponentsConfig, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "COMPONENTS_CONFIG", "components configuration", CheckComponentsConfig, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", ".bspt", "BSPTREE", "scene collision tree", CheckSavedTree, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", ".mat", "MATERIAL_LIST", "scene material list", CheckSceneMaterials, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "BSPTREE", "collision and platform file", CheckPlatformFile, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "SCENE_CONFIG_FILE", "scene configuration", CheckSceneConfig, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "SCENE", "saved scene", CheckSavedScene, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "LIST_OF_PLATFORMS", "saved platform list", CheckSavedPlatformList, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "NodeInfo", "saved node information", CheckNodeInfo, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "AreasMng", "saved area set", CheckAreaSet, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "CAMERA_LIMITS", "camera limits and area models", CheckLimitsAndAreas, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".cfg", nullptr, "configuration", CheckConfigFile, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/cursors/", "cursor.txt", "Cursor", "system cursor list", CheckSystemCursorList, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/cursors/", "soft_cursor.txt", "Cursor", "texture cursor list", CheckTextureCursorList, Status::CHECKED, true},

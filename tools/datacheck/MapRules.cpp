@@ -1,14 +1,19 @@
 #include "tools/datacheck/MapRules.h"
 
 #include "game/configdb/MissionRecords.h"
+#include "game/map/CAreasMng.h"
+#include "game/map/CNodeInfo.h"
 #include "game/map/CSceneGenerator.h"
 #include "game/map/GeneratorHelpers.h"
 #include "game/map/PlatformCreator.h"
+#include "game/map/SSceneConfig.h"
 #include "libvorrel/bsp/BSPRecords.h"
+#include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/bsp/BSPTreeWithEdges.h"
 #include "libvorrel/core/Loader.h"
 #include "olk/CVirtualFileSystem.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -272,6 +277,136 @@ bool CheckPlatformFile(olk::CVirtualFileSystem* fs, const std::string& path, std
     return RecountPlatformList(tokens, first + 1, why);
 }
 
+bool CheckSavedPlatformList(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why)
+{
+    std::unique_ptr<Loader> loader(OpenLoader(fs, path.c_str()));
+    PlatformCreator platforms;
+    if (!loader || platforms.Read(*loader) != 0) {
+        why = "the platform list \"" + path + "\" was refused";
+        return false;
+    }
+    if (!RecountPlatformList(ReadTokens(fs, path), 0, why)) {
+        why = path + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool CheckNodeInfo(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why)
+{
+    CNodeInfo info;
+    if (info.LoadFile(fs, path.c_str(), 1) != 0) {
+        why = "the node information \"" + path + "\" was refused";
+        return false;
+    }
+    return true;
+}
+
+bool CheckAreaSet(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why)
+{
+    CAreasMng areas;
+    if (areas.LoadFile(fs, path.c_str(), 1) != 0) {
+        why = "the area set \"" + path + "\" was refused";
+        return false;
+    }
+    return true;
+}
+
+bool CheckLimitsAndAreas(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why)
+{
+    std::unique_ptr<Loader> loader(OpenLoader(fs, path.c_str()));
+    SCameraLimits limits;
+    if (!loader || limits.Read(*loader) != 0) {
+        why = "the camera limits \"" + path + "\" were refused";
+        return false;
+    }
+    // The area-model block follows: AREAS, its entries, END_OF_AREAS.
+    const std::vector<std::string> tokens = ReadTokens(fs, path);
+    const auto at = std::find(tokens.begin(), tokens.end(), "AREAS");
+    if (at == tokens.end() || std::find(at, tokens.end(), "END_OF_AREAS") == tokens.end()) {
+        why = "\"" + path + "\" has no AREAS block closed by END_OF_AREAS";
+        return false;
+    }
+    return true;
+}
+
+bool CheckSavedScene(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why)
+{
+    const std::vector<std::string> tokens = ReadTokens(fs, path);
+    if (tokens.empty() || tokens.front() != "SCENE") {
+        why = "\"" + path + "\" is no scene file";
+        return false;
+    }
+    const auto at = std::find(tokens.begin(), tokens.end(), "MATERIALS_FILENAME");
+    if (at == tokens.end() || at + 1 == tokens.end()) {
+        why = "\"" + path + "\" names no material list";
+        return false;
+    }
+    if (!Exists(fs, olk::CAString((at + 1)->c_str())))
+        return Missing("the material list", olk::CAString((at + 1)->c_str()), why);
+    return true;
+}
+
+bool CheckSavedTree(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why)
+{
+    std::unique_ptr<Loader> loader(OpenLoader(fs, path.c_str()));
+    BSPTree tree;
+    if (!loader || tree.Load(*loader) != 0) {
+        why = "the collision tree was refused";
+        return false;
+    }
+    return true;
+}
+
+bool CheckSceneMaterials(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why)
+{
+    const std::vector<std::string> tokens = ReadTokens(fs, path);
+    if (tokens.empty() || tokens.front() != "MATERIAL_LIST" || tokens.back() != "END_OF_ALL_MATERIALS") {
+        why = "MATERIAL_LIST ... END_OF_ALL_MATERIALS expected";
+        return false;
+    }
+    return true;
+}
+
+bool CheckSceneConfig(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why)
+{
+    SSceneConfig config;
+    if (const int result = config.LoadFile(fs, path.c_str(), 1); result != 0) {
+        why = "the SCENE_CONFIG_FILE record stops with " + std::to_string(result);
+        return false;
+    }
+    for (const auto& slot : config.slots)
+        if (!slot.empty()) {
+            why = "sub-configurations are not shipped";
+            return false;
+        }
+    // Saved-scene mode takes the text scene files when they are named, the binary ones otherwise.
+    const olk::CAString& scene = config.sceneFile.IsEmpty() ? config.sceneBinFile : config.sceneFile;
+    const olk::CAString& minimap = config.minimapFile.IsEmpty() ? config.minimapBinFile : config.minimapFile;
+    const std::pair<const char*, const olk::CAString*> named[] = {
+        {"the scene", &scene},
+        {"the scene of type 2", &config.sceneFileMode2},
+        {"the scene of type 4", &config.sceneFileMode4},
+        {"the minimap scene", &minimap},
+        {"the platform list", &config.platformsFile},
+        {"the node information", &config.nodeInfoFile},
+        {"the area set", &config.areaSetFile},
+        {"the camera limits", &config.limitsAndAreasFile}};
+    for (const auto& [what, file] : named)
+        if (!Exists(fs, *file))
+            return Missing(what, *file, why);
+    for (const olk::CAString& file : config.bspOptFiles)
+        if (!Exists(fs, file))
+            return Missing("the collision or mesh file", file, why);
+    const olk::CAString* scenes[] = {&scene, &config.sceneFileMode2, &config.sceneFileMode4, &minimap};
+    for (const olk::CAString* file : scenes)
+        if (!CheckSavedScene(fs, file->c_str(), why))
+            return false;
+    return CheckSavedPlatformList(fs, config.platformsFile.c_str(), why) &&
+           CheckNodeInfo(fs, config.nodeInfoFile.c_str(), why) && CheckAreaSet(fs, config.areaSetFile.c_str(), why) &&
+           CheckLimitsAndAreas(fs, config.limitsAndAreasFile.c_str(), why);
+}
+
 bool CheckTemplatePhases(olk::CVirtualFileSystem* fs, const std::string& templateTable, std::string& why)
 {
     CMissionTemplateTable templates;
@@ -293,6 +428,10 @@ bool CheckTemplatePhases(olk::CVirtualFileSystem* fs, const std::string& templat
             const std::string first = tokens.empty() ? "" : tokens.front();
             if (first != "CONFIG_VERSION" && first != "COMPONENTS_CONFIG" && first != "SCENE_CONFIG_FILE") {
                 why = which + ": \"" + file.c_str() + "\" starts with \"" + first + "\"";
+                return false;
+            }
+            if (first == "SCENE_CONFIG_FILE" && !CheckSceneConfig(fs, file.c_str(), why)) {
+                why = which + ": " + why;
                 return false;
             }
         }

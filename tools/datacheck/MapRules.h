@@ -17,8 +17,23 @@ namespace maprules {
 
 bool CheckComponentsConfig(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why);
 bool CheckPlatformFile(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why);
+// The files of a saved scene, each by its reader: the platform list (read and recounted), the node
+// information and area set records, the camera limits followed by the area-model block, and a scene
+// file (opening with SCENE, its material list in the data).
+bool CheckSavedPlatformList(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why);
+bool CheckNodeInfo(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why);
+bool CheckAreaSet(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why);
+bool CheckLimitsAndAreas(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why);
+bool CheckSavedScene(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why);
+// A scene's collision tree file (".bspt") by the tree reader; a scene's material list by its words.
+bool CheckSavedTree(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why);
+bool CheckSceneMaterials(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why);
+// A saved scene's configuration: the record read by its reader, every file it names in the data,
+// the scenes opening with SCENE, the platform list read and recounted, the node information, area
+// set and camera limits read by theirs.
+bool CheckSceneConfig(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why);
 // Every phase of every usable template in the table is a file that opens with CONFIG_VERSION,
-// COMPONENTS_CONFIG or SCENE_CONFIG_FILE.
+// COMPONENTS_CONFIG or SCENE_CONFIG_FILE (then checked as a scene configuration).
 bool CheckTemplatePhases(olk::CVirtualFileSystem* fs, const std::string& templateTable, std::string& why);
 
 // The platform list at the start of the tokens, recounted; false with why at the first fault.

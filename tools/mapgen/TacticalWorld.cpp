@@ -550,7 +550,9 @@ std::vector<PhasePlan> Plans()
     auto add = [&](PhasePlan p) {
         p.info.areas = areaNames(p);
         p.info.library = LibraryPath(*p.look);
-        p.info.path = "Tactical/Maps/" + p.info.templateName + "/phase" + std::to_string(p.info.phase) + ".txt";
+        const std::string base = "Tactical/Maps/" + p.info.templateName + "/phase" + std::to_string(p.info.phase);
+        p.info.path = base + ".txt";
+        p.info.layout = p.info.saved ? base + "_layout.txt" : p.info.path;
         plans.push_back(std::move(p));
     };
     const std::string sm = "saltmarsh_", kp = "keep_", hm = "hamlet_";
@@ -649,7 +651,8 @@ std::vector<PhasePlan> Plans()
          {{"Entry_area", Block(50, 450, 2, 2)},
           {"Deployment_area", {{100, 100}, {150, 700}}},
           {"Exit_area", Block(1350, 100, 2, 2)}}});
-    add({{"grove_a", 2, false, {}, "", ""},
+    // Shipped as a saved scene: both ways of loading a phase run on real data.
+    add({{"grove_a", 2, false, {}, "", "", "", true},
          &HAMLET,
          3,
          2,
@@ -718,7 +721,7 @@ void AddPhase(World& world, const PhasePlan& plan)
     if (look.twilight)
         config.lightsTwilight = LightsPath(look, "twilight");
     config.camera = {{0, 0, -100}, {float(map.sizeX), float(map.sizeY), 700}};
-    world.AddConfig(plan.info.path, config);
+    world.AddConfig(plan.info.layout, config);
 }
 
 // ---- the landing capsule ---------------------------------------------------------------------------
@@ -795,6 +798,15 @@ const std::vector<PhaseInfo>& Phases()
         return list;
     }();
     return phases;
+}
+
+std::vector<SavedSceneSpec> SavedScenes()
+{
+    std::vector<SavedSceneSpec> list;
+    for (const PhaseInfo& p : Phases())
+        if (p.saved)
+            list.push_back({p.layout, p.path, p.path.substr(0, p.path.size() - 4), 1});
+    return list;
 }
 
 std::vector<std::string> Libraries()

@@ -6,6 +6,7 @@
 // capsule's configurations and models, all as files below the data folder.
 
 #include "tools/mapgen/LevelModel.h"
+#include "tools/mapgen/SavedScene.h"
 
 #include <string>
 #include <vector>
@@ -20,10 +21,16 @@ struct PhaseInfo
     std::vector<std::string> areas;   // the named areas of the map
     std::string library;              // the components configuration it includes
     std::string path;                 // the phase file
+    std::string layout;               // the components configuration of the map: the phase file
+                                      // itself, or the layout a saved scene is generated from
+    bool saved = false;               // the phase file is a saved scene's configuration
 };
 
 // Every phase file shipped, by template and phase.
 const std::vector<PhaseInfo>& Phases();
+
+// The phases shipped as saved scenes: generated from their layout and saved by scenesave.
+std::vector<SavedSceneSpec> SavedScenes();
 
 // The component libraries.
 std::vector<std::string> Libraries();

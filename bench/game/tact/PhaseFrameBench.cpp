@@ -2,8 +2,9 @@
 // from the packed game data (seed 5, the chosen variants' models loaded by the real model manager),
 // the one with the most model leaves is kept and drawn through UScene, seen through the shipped test
 // camera, beside a plain loop that draws the same visible meshes, sorted by material so that each
-// material is set once, with the same matrices, in the same run. The "ratio" counter is scene time /
-// plain time (goal 1.5 or less); "leaves" and "materials" tell the size of the frame.
+// material is set once, with the same matrices, in the same run. The "ratio" counter is the median
+// scene frame / the median plain frame (goal 1.5 or less); "leaves" and "materials" tell the size of
+// the frame.
 //
 // Runs on a real Mesa context (a hidden SDL window; the offscreen driver without a display) over
 // GameData.vfs of the build's run folder.
@@ -158,6 +159,14 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
 void BM_LargestPhaseAgainstPlainLoop(benchmark::State& state)
 {
     if (!MakeContext()) {
@@ -181,15 +190,15 @@ void BM_LargestPhaseAgainstPlainLoop(benchmark::State& state)
     int most = -1;
     std::set<std::string> seen;
     for (const mapgen::PhaseInfo& info : mapgen::Phases()) {
-        if (!seen.insert(info.path).second)
+        if (!seen.insert(info.layout).second)
             continue;
         Phase phase;
-        if (!phase.Make(info.path))
+        if (!phase.Make(info.layout))
             continue;
         const int leaves = CountLeaves(phase.scene->GetSceneRoot());
         if (leaves > most) {
             most = leaves;
-            largest = info.path;
+            largest = info.layout;
         }
         phase.Release();
     }
@@ -205,8 +214,10 @@ void BM_LargestPhaseAgainstPlainLoop(benchmark::State& state)
     for (const SceneModelLeaf* leaf : leaves)
         materials.insert({leaf->GetMaterialSource(), leaf->GetMaterialId()});
 
-    double sceneTime = 0.0;
-    double plainTime = 0.0;
+    // Each frame's two times are kept: on a shared machine a sum takes every stall of the other
+    // programs into the ratio, the medians of the two sides do not.
+    std::vector<double> sceneTimes;
+    std::vector<double> plainTimes;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         phase.DrawScene();
@@ -215,21 +226,25 @@ void BM_LargestPhaseAgainstPlainLoop(benchmark::State& state)
         phase.DrawPlain(leaves);
         glFinish();
         const auto t2 = std::chrono::steady_clock::now();
-        sceneTime += Seconds(t1 - t0);
-        plainTime += Seconds(t2 - t1);
+        sceneTimes.push_back(Seconds(t1 - t0));
+        plainTimes.push_back(Seconds(t2 - t1));
     }
+    const double sceneTime = Median(sceneTimes);
+    const double plainTime = Median(plainTimes);
     const double ratio = plainTime > 0.0 ? sceneTime / plainTime : 0.0;
     state.SetLabel(largest);
     state.counters["leaves"] = double(leaves.size());
     state.counters["materials"] = double(materials.size());
-    state.counters["scene_ms"] = state.iterations() ? sceneTime * 1e3 / double(state.iterations()) : 0.0;
-    state.counters["plain_ms"] = state.iterations() ? plainTime * 1e3 / double(state.iterations()) : 0.0;
+    state.counters["scene_ms"] = sceneTime * 1e3;
+    state.counters["plain_ms"] = plainTime * 1e3;
     state.counters["ratio"] = ratio;
-    std::printf("%s: %zu visible leaves of %d, %zu materials, ratio %.3f (goal %.1f or less)%s\n", largest.c_str(),
-                leaves.size(), most, materials.size(), ratio, ALLOWED, ratio <= ALLOWED ? "" : ": OVER");
+    std::printf("%s: %zu visible leaves of %d, %zu materials, median frame %.4f ms against %.4f ms, ratio %.3f "
+                "(goal %.1f or less)%s\n",
+                largest.c_str(), leaves.size(), most, materials.size(), sceneTime * 1e3, plainTime * 1e3, ratio,
+                ALLOWED, ratio <= ALLOWED ? "" : ": OVER");
     phase.Release();
     olk::g_vfs = previous;
 }
-BENCHMARK(BM_LargestPhaseAgainstPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_LargestPhaseAgainstPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 }   // namespace
