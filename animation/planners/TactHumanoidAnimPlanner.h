@@ -15,6 +15,7 @@
 #include "animation/velk/CAnimParams.h"
 
 #include <cstdint>
+#include <memory>
 
 class CAnimType;
 class CFrame;
@@ -76,6 +77,14 @@ public:
     void PhysicsStep(uint32_t time) override;
     void PhysicsRest(uint32_t time) override;
     bool GetStandUpField(uint32_t time, SFieldId& field, float& value) override;
+    // The still pose without running queues: the middle of the standing stance, with the carry pose
+    // on the upper body while a weapon is carried, the body at its own origin facing the viewer.
+    void ShowStaticPose() override;
+    void ReleaseStaticPose() override;
+    // The two still poses made anew (the old ones released); a missing folder leaves its pose null.
+    void BuildStancePose();
+    const CFrame* GetStancePose() const { return m_stancePose.get(); }
+    const CFrame* GetCarryPose() const { return m_carryPose.get(); }
 
     void ComputeStepHeight(FootStep& step) override;
     void ComputeBodyTilt(FootStep& step) override;
@@ -175,6 +184,8 @@ private:
     void CarryPair(uint32_t from, uint32_t length, const FootStep& first, const FootStep& second);
     void IdleShiftWeight(uint32_t start, uint32_t duration);
 
+    std::unique_ptr<CFrame> m_stancePose;   // the still poses; not saved
+    std::unique_ptr<CFrame> m_carryPose;
     int m_firstPlanned = 0;   // queue position of the segment's first planned step
     uint32_t m_now = 0;
 };

@@ -14,6 +14,7 @@
 #include <memory>
 
 class CAnimParamValues;
+class CFrame;
 class CAnimType;
 
 class TactNonHumanoidAnimPlanner : public CUnitAnimPosPlanner
@@ -34,6 +35,11 @@ public:
     void Recover() override;
     void PhysicsStep(uint32_t time) override;
     void PhysicsRest(uint32_t time) override;
+    // The still pose (stance, else idle, else moving folder), kept between calls, at the body's own
+    // origin turned three eighths round.
+    void ShowStaticPose() override;
+    void ReleaseStaticPose() override;
+    const CFrame* GetStaticPose() const { return m_staticPose.get(); }
 
     void PlantPose(const SPlannerPlan& plan, bool target);
     void PlanWalkPoses();
@@ -80,4 +86,5 @@ private:
 
     IPlannerUnit* m_unit;
     uint32_t m_now = 0;
+    std::unique_ptr<CFrame> m_staticPose;   // not saved
 };
