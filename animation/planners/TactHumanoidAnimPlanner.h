@@ -18,6 +18,7 @@
 #include <memory>
 
 class CAnimType;
+class CMDSStream;
 class CFrame;
 
 // What the planner remembers of the plans it handled.
@@ -65,6 +66,9 @@ public:
     // After loading: the unit again, every queued step's folder found by its saved name, and the
     // segment's distances and times computed anew.
     void Bind(IPlannerUnit* unit);
+    // The planner's record in a tactical save; a load takes what it read only when the whole record
+    // was read, then binds again. 0, or the first failing code.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
     void Plan(uint32_t time) override;
     void Update(uint32_t time) override;

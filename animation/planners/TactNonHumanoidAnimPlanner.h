@@ -16,6 +16,7 @@
 class CAnimParamValues;
 class CFrame;
 class CAnimType;
+class CMDSStream;
 
 class TactNonHumanoidAnimPlanner : public CUnitAnimPosPlanner
 {
@@ -26,6 +27,9 @@ public:
     // After loading: the unit again, every queued pose's folder and mask found by their saved names,
     // and the segment's distances and times computed anew.
     void Bind(IPlannerUnit* unit);
+    // The planner's record in a tactical save; a load takes what it read only when the whole record
+    // was read, then binds again. 0, or the first failing code.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
     void Plan(uint32_t time) override;
     void Update(uint32_t time) override;
