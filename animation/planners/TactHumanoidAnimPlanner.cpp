@@ -4,6 +4,7 @@
 #include "animation/planners/PlannerTime.h"
 #include "animation/subjects/CHumanoidAnimSubject.h"
 #include "animation/subjects/SubjectMath.h"
+#include "animation/velk/CFrame.h"
 #include "animation/velk/CAnimQueue.h"
 #include "animation/velk/CSkeletonType.h"
 #include "animation/velk/CSubject.h"

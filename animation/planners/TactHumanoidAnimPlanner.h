@@ -15,8 +15,10 @@
 #include "animation/velk/CAnimParams.h"
 
 #include <cstdint>
+#include <memory>
 
 class CAnimType;
+class CMDSStream;
 class CFrame;
 
 // What the planner remembers of the plans it handled.
@@ -64,6 +66,9 @@ public:
     // After loading: the unit again, every queued step's folder found by its saved name, and the
     // segment's distances and times computed anew.
     void Bind(IPlannerUnit* unit);
+    // The planner's record in a tactical save; a load takes what it read only when the whole record
+    // was read, then binds again. 0, or the first failing code.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
     void Plan(uint32_t time) override;
     void Update(uint32_t time) override;
@@ -76,6 +81,14 @@ public:
     void PhysicsStep(uint32_t time) override;
     void PhysicsRest(uint32_t time) override;
     bool GetStandUpField(uint32_t time, SFieldId& field, float& value) override;
+    // The still pose without running queues: the middle of the standing stance, with the carry pose
+    // on the upper body while a weapon is carried, the body at its own origin facing the viewer.
+    void ShowStaticPose() override;
+    void ReleaseStaticPose() override;
+    // The two still poses made anew (the old ones released); a missing folder leaves its pose null.
+    void BuildStancePose();
+    const CFrame* GetStancePose() const { return m_stancePose.get(); }
+    const CFrame* GetCarryPose() const { return m_carryPose.get(); }
 
     void ComputeStepHeight(FootStep& step) override;
     void ComputeBodyTilt(FootStep& step) override;
@@ -175,6 +188,8 @@ private:
     void CarryPair(uint32_t from, uint32_t length, const FootStep& first, const FootStep& second);
     void IdleShiftWeight(uint32_t start, uint32_t duration);
 
+    std::unique_ptr<CFrame> m_stancePose;   // the still poses; not saved
+    std::unique_ptr<CFrame> m_carryPose;
     int m_firstPlanned = 0;   // queue position of the segment's first planned step
     uint32_t m_now = 0;
 };

@@ -5,6 +5,7 @@
 #include "animation/planners/TactHumanoidAnimPlanner.h"
 #include "animation/subjects/CHumanoidAnimSubject.h"
 #include "animation/subjects/CNonHumanoidAnimSubject.h"
+#include "animation/velk/CFrame.h"
 #include "animation/velk/CAnimPhysSystem.h"
 #include "animation/velk/CAnimQueue.h"
 #include "animation/velk/CAnimSkeleton.h"

@@ -14,7 +14,9 @@
 #include <memory>
 
 class CAnimParamValues;
+class CFrame;
 class CAnimType;
+class CMDSStream;
 
 class TactNonHumanoidAnimPlanner : public CUnitAnimPosPlanner
 {
@@ -25,6 +27,9 @@ public:
     // After loading: the unit again, every queued pose's folder and mask found by their saved names,
     // and the segment's distances and times computed anew.
     void Bind(IPlannerUnit* unit);
+    // The planner's record in a tactical save; a load takes what it read only when the whole record
+    // was read, then binds again. 0, or the first failing code.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
     void Plan(uint32_t time) override;
     void Update(uint32_t time) override;
@@ -34,6 +39,11 @@ public:
     void Recover() override;
     void PhysicsStep(uint32_t time) override;
     void PhysicsRest(uint32_t time) override;
+    // The still pose (stance, else idle, else moving folder), kept between calls, at the body's own
+    // origin turned three eighths round.
+    void ShowStaticPose() override;
+    void ReleaseStaticPose() override;
+    const CFrame* GetStaticPose() const { return m_staticPose.get(); }
 
     void PlantPose(const SPlannerPlan& plan, bool target);
     void PlanWalkPoses();
@@ -80,4 +90,5 @@ private:
 
     IPlannerUnit* m_unit;
     uint32_t m_now = 0;
+    std::unique_ptr<CFrame> m_staticPose;   // not saved
 };

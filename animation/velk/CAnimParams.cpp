@@ -128,8 +128,18 @@ CAnimParamValues::CAnimParamValues()
         cell.i = 0;
 }
 
-CAnimParamValues::CAnimParamValues(const CAnimParamValues& other) : CAnimParamValues()
+CAnimParamValues::CAnimParamValues(const CAnimParamValues& other)
 {
+    // Made for the list as it is now: a copy of values made for the same list is taken whole, one
+    // made for another list keeps what both hold, the rest 0.
+    const size_t size = g_animParams.size();
+    if (other.m_values.size() == size && other.m_flags.size() == size) {
+        m_values = other.m_values;
+        m_flags = other.m_flags;
+        return;
+    }
+    m_values.assign(size, Cell{});
+    m_flags.assign(size, 0);
     *this = other;
 }
 

@@ -6,7 +6,9 @@
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
 
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -285,11 +287,24 @@ void CAnimSkeleton::UpdateBone(int index, bool computeWorld)
 {
     if (index < 0 || index >= static_cast<int>(m_bones.size()))
         return;
-    std::vector<CAnimBone*> chain;
-    for (CAnimBone* b = m_bones[index]; b; b = b->GetParent())
-        chain.push_back(b);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        UpdateModelMatrix(*it);
+    // The bone and its ancestors, the root last; a chain deeper than the stack array (a skeleton
+    // of more bones than the library makes) takes the heap.
+    CAnimBone* stackChain[128];
+    std::vector<CAnimBone*> heapChain;
+    size_t count = 0;
+    for (CAnimBone* b = m_bones[index]; b; b = b->GetParent()) {
+        if (count < std::size(stackChain))
+            stackChain[count] = b;
+        else {
+            if (heapChain.empty())
+                heapChain.assign(stackChain, stackChain + count);
+            heapChain.push_back(b);
+        }
+        ++count;
+    }
+    CAnimBone** chain = heapChain.empty() ? stackChain : heapChain.data();
+    for (size_t i = count; i-- > 0;)
+        UpdateModelMatrix(chain[i]);
     Matrix4 placement;
     if (computeWorld) {
         ComputeRootMatrix(true);
@@ -297,9 +312,9 @@ void CAnimSkeleton::UpdateBone(int index, bool computeWorld)
     } else {
         placement.MakeTranslation(rootOffset);
     }
-    for (CAnimBone* b : chain) {
-        b->worldMatrix = b->modelMatrix;
-        b->worldMatrix.PostMultiply(placement);
+    for (size_t i = 0; i < count; ++i) {
+        chain[i]->worldMatrix = chain[i]->modelMatrix;
+        chain[i]->worldMatrix.PostMultiply(placement);
     }
 }
 

@@ -112,15 +112,16 @@ std::vector<Vec3> BodyDef::Positions(const KeyPose* pose) const
 
 const std::vector<std::string>& HumanFolders()
 {
-    // Column H without the interaction ("Operate/", "Talk/") and special-action ("Cutscenes/",
-    // "DuzazaAttack/") slots, which stay empty.
+    // Column H in full: the operating, talking, cutscene-gesture and special-attack folders are told
+    // apart by TYPE, every other folder by LEG.
     static const std::vector<std::string> folders = {
         "MoveWalkMil/", "MoveRun/", "MoveCrawl/", "MoveWalkCiv/", "StanceStandMil/", "StanceStandCiv/",
         "StanceStandMilIdle/", "StanceStandCivIdle/", "IdleLook/", "StanceProne/", "StanceKneel/",
         "ChangeKneelToProne/", "ChangeStandToKneel/", "StanceStandMilCarry/", "StanceKneelCarry/",
         "StanceStandCivCarry/", "FireTrans/", "FireAim/", "FireShot/", "TurnMil/", "TurnCiv/", "MoveLadder/",
         "StanceLadder/", "LadderStartEndMoveFromUp/", "LadderStartEndMoveFromDown/", "EquipEquip/",
-        "EquipReload/", "EquipPickStand/", "EquipPick/", "EquipSwap/", "StandUp/", "Throw/", "Melee/"};
+        "EquipReload/", "EquipPickStand/", "EquipPick/", "EquipSwap/", "Operate/", "Talk/", "StandUp/", "Throw/",
+        "Melee/", "DuzazaAttack/", "Cutscenes/"};
     return folders;
 }
 
@@ -335,8 +336,62 @@ std::string ClipName(const std::string& folder, const char* suffix)
     return name + suffix;
 }
 
+// The folders whose entries are variants chosen by TYPE: operating (0 a door, 1 a device), talking
+// (three gestures), cutscene gestures (four; the fourth is the elder's speech) and the two special
+// attacks. Each variant moves the arms and the upper body its own way from the standing pose.
+FolderDef GestureFolder(const BodyDef& body, const std::string& name)
+{
+    FolderDef folder;
+    folder.name = name;
+    folder.diffBy = "TYPE";
+    struct Variant
+    {
+        double armL, armR, elbowL, elbowR, spine, turn;
+        int length;
+    };
+    std::vector<Variant> variants;
+    if (name == "Operate/") {
+        variants = {{0.2, 1.3, 0.3, 0.6, 0.1, 0.0, 900}, {0.9, 0.9, 1.2, 1.2, 0.2, 0.0, 1200}};
+    } else if (name == "Talk/") {
+        variants = {{0.4, 0.0, 1.3, 0.1, 0.0, 0.1, 2500},
+                    {0.0, 0.5, 0.1, 1.2, 0.05, -0.1, 3000},
+                    {0.6, 0.6, 1.4, 1.4, 0.1, 0.0, 2000}};
+    } else if (name == "Cutscenes/") {
+        variants = {{1.8, 0.0, 0.2, 0.1, 0.0, 0.0, 1500},
+                    {0.7, 0.7, 1.5, 1.5, 0.3, 0.0, 1800},
+                    {0.0, 2.4, 0.1, 0.3, -0.1, 0.2, 1600},
+                    {0.5, 0.5, 1.0, 1.0, 0.15, 0.0, 2400}};
+    } else {   // the special attacks: an overhead swing and a lunge
+        variants = {{2.2, 2.2, 0.4, 0.4, -0.2, 0.0, 900}, {1.2, 1.4, 0.0, 0.0, 0.5, 0.0, 700}};
+        folder.flag = "ATTACK";
+    }
+    for (size_t type = 0; type < variants.size(); ++type) {
+        const Variant& v = variants[type];
+        EntryDef entry;
+        entry.clip = ClipName(name, ("_" + std::to_string(type)).c_str());
+        entry.params = {{"TYPE", double(type)}};
+        entry.lengthMs = v.length;
+        BipedPose rest, gesture;
+        rest.time = 0.0;
+        gesture.time = 0.5;
+        gesture.armL = v.armL;
+        gesture.armR = v.armR;
+        gesture.elbowL = v.elbowL;
+        gesture.elbowR = v.elbowR;
+        gesture.spine = v.spine;
+        gesture.turn = v.turn;
+        BipedPose back = rest;
+        back.time = 1.0;
+        entry.keys = {MakeBipedKey(body, rest), MakeBipedKey(body, gesture), MakeBipedKey(body, back)};
+        folder.entries.push_back(entry);
+    }
+    return folder;
+}
+
 FolderDef BipedFolder(const BodyDef& body, const std::string& name)
 {
+    if (name == "Operate/" || name == "Talk/" || name == "Cutscenes/" || name == "DuzazaAttack/")
+        return GestureFolder(body, name);
     FolderDef folder;
     folder.name = name;
     folder.diffBy = "LEG";
@@ -543,6 +598,7 @@ std::vector<BodyDef> Bodies()
     bodies.push_back(Head("HeadWoman", 0.92));
     bodies.push_back(Head("HeadCyborg", 1.06));
     bodies.push_back(Head("HeadPsionic", 1.12));
+    bodies.push_back(Head("HeadWargot", 1.3));   // not preloaded: loaded when a Wargot's head needs it
     BodyDef wargot = Biped("Wargot", 1.3, 1.35);
     for (const std::string& folder : WargotFolders())
         wargot.folders.push_back(BipedFolder(wargot, folder));

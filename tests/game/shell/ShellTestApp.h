@@ -2,9 +2,12 @@
 
 // The game application started in-process as the program starts it, on the packed game data of the
 // build with the patches of its working directory (a scratch folder): an engine application whose
-// configuration the test fills, the game application with its profile manager, and a windowed main
-// window at (0, 0) that is shown, which runs the application's initialisation. Headless by default (no pixels); a test that looks at pixels asks for the display.
+// configuration the test fills, the unit animation the program installs (soldiers get bodies), the
+// game application with its profile manager, and a windowed main window at (0, 0) that is shown,
+// which runs the application's initialisation. Headless by default (no pixels); a test that looks at
+// pixels asks for the display.
 
+#include "animation/subjects/UnitAnimationLayer.h"
 #include "game/shell/CGameApp.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/window/BasicApp.h"
@@ -46,6 +49,11 @@ public:
         config.SetBool("nosound", true);
         if (configure)
             configure(config);
+        // Soldiers get animated bodies as in the program; a test that installed its own keeps it.
+        if (!GetUnitAnimation()) {
+            InstallUnitAnimation();
+            m_animation = true;
+        }
         game = makeGame ? makeGame() : new CGameApp;
         game->CreateProfileManager();
         const std::string pack =
@@ -62,6 +70,8 @@ public:
     ~ShellTestApp()
     {
         m_app.reset();
+        if (m_animation)
+            RemoveUnitAnimation();
         if (m_started)
             plat::Shutdown();
         olk::g_vfs = nullptr;
@@ -89,5 +99,6 @@ private:
     std::unique_ptr<olk::CFatVirtualFileSystem> m_data;
     std::unique_ptr<BasicApp> m_app;
     bool m_started = false;
+    bool m_animation = false;   // this shell installed the unit animation
     std::string m_failure;
 };

@@ -1,0 +1,265 @@
+// The unit animation planners' records as a tactical save holds them (a humanoid planner with its
+// foot steps and move segment, a creature planner with its poses), read from the input through the
+// record file reader inside the returning scope, as the program reads a save. Planners that read
+// plan and update a walk over 60 ticks and are saved again: no request may come out with a time
+// that wrapped or a span that ends before it starts, and no step at a position that is not a number.
+#include "fuzz/RecordFuzzSupport.h"
+#include "animation/planners/AnimRecords.h"
+#include "animation/planners/TactHumanoidAnimPlanner.h"
+#include "animation/planners/TactNonHumanoidAnimPlanner.h"
+#include "animation/subjects/CHumanoidAnimSubject.h"
+#include "animation/subjects/CNonHumanoidAnimSubject.h"
+#include "animation/velk/CAnimQueue.h"
+#include "animation/velk/CAnimRequest.h"
+#include "animation/velk/CAnimSystem.h"
+#include "animation/velk/CHumanoidSubject.h"
+#include "animation/velk/CSkeletonType.h"
+#include "game/configdb/GameConfigDB.h"
+#include "game/records/strat/RecordKeys.h"
+#include "game/strat/CCharacter.h"
+#include "game/strat/CStratUnit.h"
+#include "game/tact/CAnimationLink.h"
+#include "libvorrel/render/model/SkeletonManager.h"
+#include "olk/CAString.h"
+#include "olk/LogFacility.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+FUZZ_HARNESS_START()
+
+namespace {
+
+const char* const PARAMS =
+    "ANIM_PARAMS ANIM_PARAM NAME \"LEG\" TYPE INT INTERPRETATION MATCH END_OF_ANIM_PARAM "
+    "ANIM_PARAM NAME \"TYPE\" TYPE INT END_OF_ANIM_PARAM ANIM_PARAM NAME \"STEP_HEIGHT\" TYPE FLOAT END_OF_ANIM_PARAM "
+    "ANIM_PARAM NAME \"STEP_LENGTH\" TYPE FLOAT END_OF_ANIM_PARAM ANIM_PARAM NAME \"WEAPON_TYPE\" TYPE INT "
+    "END_OF_ANIM_PARAM END_OF_ANIM_PARAMS";
+
+const char* const BONES =
+    "SKELETON \"Bip01\" EXPORT_VERSION 2 "
+    "BONE \"Bip01\" PIVOT 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 END_OF_BONE \"Bip01\" "
+    "BONE \"Bip01 R Toe0\" PIVOT 1 0 0 10 0 1 0 0 0 0 1 0 0 0 0 1 PARENT \"Bip01\" END_OF_BONE \"Bip01 R Toe0\" "
+    "BONE \"Bip01 L Toe0\" PIVOT 1 0 0 -10 0 1 0 30 0 0 1 0 0 0 0 1 PARENT \"Bip01\" END_OF_BONE \"Bip01 L Toe0\" "
+    "BONE \"Bip01 Head\" PIVOT 1 0 0 0 0 1 0 0 0 0 1 80 0 0 0 1 PARENT \"Bip01\" END_OF_BONE \"Bip01 Head\" "
+    "END_OF_SKELETON";
+
+const char* const CLIP =
+    "ANIMATION NAME \"still\" SKELETON \"Bip01\" LENGTH 1000 FRAME_TIMES 2 0 1 FRAMES "
+    "FRAME JOINTS 1 0 1 0 0 0 END_OF_JOINTS END_OF_FRAME FRAME TRANSLATION 20 0 0 JOINTS 1 0 1 0 0 0 "
+    "END_OF_JOINTS END_OF_FRAME END_OF_FRAMES END_OF_ANIMATION";
+
+const char* const FOLDERS[] = {"MoveWalkMil/", "MoveWalkCiv/", "MoveRun/", "MoveCrawl/", "StanceStandMil/",
+                               "StanceProne/", "StanceKneel/", "ChangeStandToKneel/", "ChangeKneelToProne/",
+                               "StanceStandMilCarry/", "StanceKneelCarry/", "TurnMil/", "FireTrans/", "FireAim/",
+                               "FireShot/", "Throw/", "Melee/", "Operate/", "MoveLadder/", "StanceLadder/",
+                               "StanceStandMilIdle/", "IdleLook/", "StandUp/"};
+
+
+CStratUnit* g_unit = nullptr;
+CHumanoidAnimSubject* g_human = nullptr;
+CStratUnit* g_creatureUnit = nullptr;
+
+void Prepare()
+{
+    fuzzsupport::GlobalArchive()->ForceDir("Tactical/Anims/Body");
+    fuzzsupport::PutArchiveFile("Tactical/Anims/AnimParams.txt", std::string(PARAMS));
+    fuzzsupport::PutArchiveFile("Tactical/Anims/Body/bip01.vrl", std::string(BONES));
+    fuzzsupport::PutArchiveFile("Tactical/Anims/Body/still", std::string(CLIP));
+    std::string type = "HUMANOID_SKELETON_TYPE NAME \"Body\" VRLFILENAME \"bip01.vrl\" ANIM_TYPES ";
+    for (const char* folder : FOLDERS)
+        type += std::string("HUMANOID_ANIM_TYPE NAME \"") + folder +
+                "\" DIFF_BY \"LEG\" ANIMS HUMANOID_ANIM_INFO NAME \"still\" PARAM \"LEG\" 0 END_OF_HUMANOID_ANIM_INFO "
+                "HUMANOID_ANIM_INFO NAME \"still\" PARAM \"LEG\" 1 END_OF_HUMANOID_ANIM_INFO END_OF_ANIMS "
+                "END_OF_HUMANOID_ANIM_TYPE ";
+    fuzzsupport::PutArchiveFile("Tactical/Anims/Body/computed.txt", type + "END_OF_ANIM_TYPES END_OF_HUMANOID_SKELETON_TYPE");
+    static SkeletonManager skeletons;
+    CSkeletonType::SetEngineSkeletonManager(&skeletons);
+    g_animLoadOnDemand = true;
+    auto* system = new CAnimSystem();
+    system->Init("Tactical/Anims/", "AnimParams.txt", false, nullptr);
+    CGameConfigDB::Create();
+    CSubRaceRecord row;
+    row.subraceClass = 1;
+    row.skeleton = "Tactical/Anims/Body/computed.txt";
+    row.humanoid = 1;
+    g_GameConfigDB->subRaceTable.Records().push_back(row);
+    g_unit = new CStratUnit(1, 1, 0);
+    g_human = new CHumanoidAnimSubject(g_unit, nullptr);
+
+    // A creature of the same bones with every folder of a pose planner.
+    fuzzsupport::GlobalArchive()->ForceDir("Tactical/Anims/Creature");
+    fuzzsupport::PutArchiveFile("Tactical/Anims/Creature/bip01.vrl", std::string(BONES));
+    fuzzsupport::PutArchiveFile("Tactical/Anims/Creature/still", std::string(CLIP));
+    std::string creature = "SKELETON_TYPE NAME \"Creature\" VRLFILENAME \"bip01.vrl\" ANIM_TYPES ";
+    for (const char* folder : {"Stance/", "Move/", "Turn/", "FireTrans/", "FireAim/", "FireShot/", "Attack/", "Idle/",
+                               "Death/", "Equip/", "Ladder/", "LadderApproachExit/", "StandUp/"})
+        creature += std::string("ANIM_TYPE NAME \"") + folder +
+                    "\" DIFF_BY \"LEG\" ANIMS ANIM_INFO NAME \"still\" PARAM \"LEG\" 0 END_OF_ANIM_INFO "
+                    "ANIM_INFO NAME \"still\" PARAM \"LEG\" 1 END_OF_ANIM_INFO END_OF_ANIMS END_OF_ANIM_TYPE ";
+    fuzzsupport::PutArchiveFile("Tactical/Anims/Creature/computed.txt",
+                                creature + "END_OF_ANIM_TYPES END_OF_SKELETON_TYPE");
+    CSubRaceRecord creatureRow;
+    creatureRow.subraceClass = 13;
+    creatureRow.skeleton = "Tactical/Anims/Creature/computed.txt";
+    creatureRow.humanoid = 0;
+    g_GameConfigDB->subRaceTable.Records().push_back(creatureRow);
+    g_creatureUnit = new CStratUnit(4, 13, 0);
+}
+
+FUZZ_HARNESS_PREPARE(Prepare)
+
+// A unit walking six 50-unit fields along +x from (0, 1), then standing.
+class WalkingUnit : public IPlannerUnit
+{
+public:
+    WalkingUnit()
+    {
+        for (int i = 0; i < 6; ++i) {
+            SPlannerPlan plan;
+            plan.action = 6;
+            plan.direction = plan.prevDirection = 2;
+            plan.movementKind = 3;
+            plan.field.x = i, plan.field.y = 1;
+            plan.target.x = i + 1, plan.target.y = 1;
+            plan.timeStart = plan.span.start = 3 * i;
+            plan.timeLength = plan.span.length = 3;
+            plans.push_back(plan);
+        }
+        SPlannerPlan rest = plans.back();
+        rest.action = 3;
+        rest.field = rest.target;
+        rest.timeStart = rest.span.start = 18;
+        rest.timeLength = rest.span.length = TICK_INFINITE;
+        plans.push_back(rest);
+    }
+    int GetPlanCount() const override { return static_cast<int>(plans.size()); }
+    bool GetPlan(int index, SPlannerPlan& out) const override
+    {
+        if (index < 0 || index >= GetPlanCount())
+            return false;
+        out = plans[static_cast<size_t>(index)];
+        return true;
+    }
+    int GetCurrentPlanIndex() const override { return current; }
+    Vector3 GetShapeOffset(int) const override { return Vector3(25, 25, 0); }
+    bool GetFieldPosition(const SFieldId& field, Vector3& out) const override
+    {
+        out = Vector3(field.x * 50.0f, field.y * 50.0f, 0.0f);
+        return true;
+    }
+    int GetLadderKind(const SFieldId&) const override { return 0; }
+    bool IsStairs(const SFieldId&) const override { return false; }
+    bool IntersectScene(const Vector3& from, const Vector3&, Vector3& hit) const override
+    {
+        hit = Vector3(from.x, from.y, 0.0f);
+        return std::isfinite(from.x) && std::isfinite(from.y);
+    }
+
+    std::vector<SPlannerPlan> plans;
+    int current = 0;
+};
+
+struct SavedPlanners
+{
+    TactHumanoidAnimPlanner* human = nullptr;
+    TactNonHumanoidAnimPlanner* creature = nullptr;
+    int LoadSave(int flags, CMDSStream* stream, const char*, int mask)
+    {
+        RECORD_KEY(human->LoadSave(flags, stream, "human", mask));
+        return creature->LoadSave(flags, stream, "creature", mask);
+    }
+};
+
+// Every request of every queue starts in time and ends after it starts (or never).
+void CheckRequests(CSubject* subject)
+{
+    for (int q = 0; q < subject->GetQueueCount(); ++q) {
+        const CAnimQueue& queue = *subject->GetQueue(q);
+        for (int i = 0; i < queue.Count(); ++i) {
+            const CQueueRequest* r = queue.Get(i);
+            if (!r->IsOpenEnded() && r->end < r->start)
+                __builtin_trap();
+        }
+    }
+}
+
+void CheckSteps(const TactHumanoidAnimPlanner& planner)
+{
+    for (int i = 0; i < planner.steps.Count(); ++i) {
+        const FootStep& s = *planner.steps.At(i);
+        if (!std::isfinite(s.pos.x) || !std::isfinite(s.pos.y) || !std::isfinite(s.pos.z) || !std::isfinite(s.bRot))
+            __builtin_trap();
+    }
+}
+
+// The two planners walking from tick `from` for `ticks` ticks.
+void Walk(SavedPlanners& saved, WalkingUnit& unit, CSubject* human, CSubject* creature, int from, int ticks)
+{
+    for (int t = from; t < from + ticks; ++t) {
+        unit.current = std::min(t / 3, static_cast<int>(unit.plans.size()) - 1);
+        const uint32_t now = TicksToAnimMs(static_cast<float>(t));
+        saved.human->Plan(now);
+        saved.human->Update(now);
+        saved.creature->Plan(now);
+        saved.creature->Update(now);
+        CheckRequests(human);
+        CheckRequests(creature);
+        CheckSteps(*saved.human);
+    }
+}
+
+} // namespace
+
+static void WriteSeeds()
+{
+    if (!g_human)
+        Prepare();   // the seeds are written before the harness prepares its world
+    if (!g_human || !g_human->GetSubject()->GetSkeletonType())
+        return;
+    msPerTick = 100.0f;
+    WalkingUnit unit;
+    CNonHumanoidAnimSubject body(g_creatureUnit, nullptr);
+    TactHumanoidAnimPlanner human(g_human, &unit);
+    TactNonHumanoidAnimPlanner creature(&body, &unit);
+    g_human->SetPlanner(&human, true);
+    body.SetPlanner(&creature, true);
+    SavedPlanners saved{&human, &creature};
+    Walk(saved, unit, g_human->GetSubject(), body.GetSubject(), 0, 8);
+    fuzzsupport::SaveRecord("midwalk.txt", saved, lsmState);
+    g_human->SetPlanner(nullptr, true);
+    body.SetPlanner(nullptr, true);
+    g_human->Reset();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (!g_human || !g_human->GetSubject()->GetSkeletonType())
+        return 0;
+    fuzzsupport::WriteFile("input.txt", data, size);
+    olk::CAssertReturnScope returning;
+    olk::CVirtualFileSystem workingDirectory;
+    olk::CAString path;
+    path = "input.txt";
+    msPerTick = 100.0f;
+    WalkingUnit unit;
+    CNonHumanoidAnimSubject body(g_creatureUnit, nullptr);
+    TactHumanoidAnimPlanner human(g_human, &unit);
+    TactNonHumanoidAnimPlanner creature(&body, &unit);
+    g_human->SetPlanner(&human, true);
+    body.SetPlanner(&creature, true);
+    SavedPlanners saved{&human, &creature};
+    if (LoadRecordFile(&workingDirectory, path, saved, lsmState) == 0) {
+        unit.current = std::max(0, std::min(human.info.lastPN, static_cast<int>(unit.plans.size()) - 1));
+        Walk(saved, unit, g_human->GetSubject(), body.GetSubject(), 4, 60);
+        olk::CAString out;
+        out = "output.txt";
+        SaveRecordFile(&workingDirectory, out, saved, lsmState);
+    }
+    g_human->SetPlanner(nullptr, true);
+    body.SetPlanner(nullptr, true);
+    g_human->Reset();
+    return 0;
+}

@@ -1,0 +1,206 @@
+// The planners' records in a tactical save: a humanoid saved mid-walk and a creature saved with its
+// poses read back into fresh planners with the same steps, poses, segment and bookkeeping, their
+// folders found again by name and the saved text reproduced; a cut or corrupted record fails and
+// leaves the planner as it was, and values outside their ranges come back in range.
+
+#include "animation/planners/TactHumanoidAnimPlanner.h"
+#include "animation/planners/TactNonHumanoidAnimPlanner.h"
+#include "animation/subjects/CNonHumanoidAnimSubject.h"
+#include "animation/velk/CAnimType.h"
+#include "game/tact/CAnimationLink.h"
+#include "libvorrel/core/MDSRecordFields.h"
+#include "tests/animation/planners/PlannerFixtures.h"
+#include "tests/support/MDSTextStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace plantest;
+using namespace subjtest;
+using H = CHumanoidAnimSubject;
+using N = CNonHumanoidAnimSubject;
+using mdstest::Reading;
+using mdstest::WriteText;
+
+namespace {
+
+template <class Planner>
+std::string Save(Planner& planner)
+{
+    return WriteText([&](CMDSStream* s) { EXPECT_EQ(planner.LoadSave(14, s, "planner", lsmState), 0); });
+}
+
+template <class Planner>
+int Load(Planner& planner, const std::string& text)
+{
+    Reading in(text, true);
+    return planner.LoadSave(13, &in.stream, "planner", lsmState);
+}
+
+struct PlannerRecordsTest : testing::Test
+{
+    void SetUp() override
+    {
+        msPerTick = 100.0f;
+        unit = unitWorld.MakeUnit(1, 1);
+        human = std::make_unique<H>(unit.get(), nullptr);
+        planner = std::make_unique<TactHumanoidAnimPlanner>(human.get(), &scripted);
+        human->SetPlanner(planner.get(), true);
+        other = std::make_unique<H>(unit.get(), nullptr);
+        back = std::make_unique<TactHumanoidAnimPlanner>(other.get(), &scripted);
+        other->SetPlanner(back.get(), true);
+        scripted.hasScene = false;
+    }
+    void TearDown() override
+    {
+        human->SetPlanner(nullptr, true);
+        other->SetPlanner(nullptr, true);
+    }
+    // A six-field walk along +x planned at its start.
+    void Walk()
+    {
+        for (int i = 0; i < 6; ++i)
+            scripted.AddMove(Field(i, 1), Field(i + 1, 1), 2, 10 + 3 * i);
+        scripted.AddPlan(3, Field(6, 1), 28, 30, 2);
+        planner->Plan(1000);
+        planner->Update(1000);
+    }
+
+    SubjectsWorld world;
+    UnitWorld unitWorld;
+    ScriptedUnit scripted;
+    std::unique_ptr<CStratUnit> unit;
+    std::unique_ptr<H> human, other;
+    std::unique_ptr<TactHumanoidAnimPlanner> planner, back;
+};
+
+TEST_F(PlannerRecordsTest, AHumanoidSavedMidWalkReadsBackStepForStep)
+{
+    Walk();
+    ASSERT_GE(planner->steps.Count(), 4);
+    ASSERT_FALSE(planner->segment.parts.empty());
+    const std::string saved = Save(*planner);
+    for (const char* key : {"planner TactHumanoidAnimPlanner RECORD", "animPlanInfo AnimPlanInfo RECORD",
+                            "moveSegment MoveSegment RECORD", "segmentParts ARRAY", "SegPart RECORD",
+                            "footStepQueue FootStepQueue RECORD", "footSteps ARRAY", "FootStep RECORD",
+                            "params AnimParams RECORD", "aT STR \"MoveWalkMil/\"", "rPosIS FLT"})
+        EXPECT_NE(saved.find(key), std::string::npos) << key;
+
+    ASSERT_EQ(Load(*back, saved), 0);
+    ASSERT_EQ(back->steps.Count(), planner->steps.Count());
+    for (int i = 0; i < planner->steps.Count(); ++i) {
+        SCOPED_TRACE(i);
+        const FootStep& a = *planner->steps.At(i);
+        const FootStep& b = *back->steps.At(i);
+        // Found again by name in the other body's type.
+        ASSERT_NE(b.aT, nullptr);
+        EXPECT_EQ(b.aT->name, a.aT->name);
+        EXPECT_EQ(b.time, a.time);
+        EXPECT_EQ(b.lng, a.lng);
+        EXPECT_EQ(CHumanoidSubject::GetLeg(b), CHumanoidSubject::GetLeg(a));
+        EXPECT_FLOAT_EQ(b.pos.x, a.pos.x);
+        EXPECT_FLOAT_EQ(b.pos.y, a.pos.y);
+        EXPECT_FLOAT_EQ(b.rPosIS, a.rPosIS);
+        EXPECT_EQ(b.proc, a.proc);
+        EXPECT_EQ(b.field, a.field);
+    }
+    EXPECT_EQ(back->currentLeg, planner->currentLeg);
+    EXPECT_EQ(back->info.lastPA, planner->info.lastPA);
+    EXPECT_EQ(back->info.movePTP, planner->info.movePTP);
+    ASSERT_EQ(back->segment.parts.size(), planner->segment.parts.size());
+    EXPECT_FLOAT_EQ(back->segment.totalLength, planner->segment.totalLength);   // computed again
+    EXPECT_EQ(back->segment.totalTime, planner->segment.totalTime);
+    EXPECT_EQ(Save(*back), saved);
+}
+
+TEST_F(PlannerRecordsTest, ACutOrBrokenRecordFailsAndLeavesThePlannerAsItWas)
+{
+    Walk();
+    const std::string saved = Save(*planner);
+    // The second planner plants its own feet first.
+    scripted.plans.clear();
+    scripted.AddPlan(3, Field(2, 2), 0, 30);
+    back->Plan(500);
+    ASSERT_EQ(back->steps.Count(), 2);
+    const std::string before = Save(*back);
+    std::string broken = saved;
+    broken.replace(broken.find("FootStep RECORD"), 15, "FootStep RECORX");
+    for (const std::string& text : {saved.substr(0, saved.size() / 2), saved.substr(0, saved.rfind("END_OF")), broken}) {
+        EXPECT_NE(Load(*back, text), 0);
+        EXPECT_EQ(Save(*back), before);
+    }
+}
+
+TEST_F(PlannerRecordsTest, SavedValuesOutOfRangeComeBackInRange)
+{
+    Walk();
+    std::string saved = Save(*planner);
+    auto replace = [&saved](const std::string& from, const std::string& to) {
+        const size_t at = saved.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        saved.replace(at, from.size(), to);
+    };
+    replace("currentLeg INT ", "currentLeg INT 7");
+    replace("lastDir INT ", "lastDir INT 12");
+    replace("uDir INT ", "uDir INT 40");
+    replace("ladderInfo INT ", "ladderInfo INT 9");
+    replace("aT STR \"MoveWalkMil/\"", "aT STR \"NoSuchFolder/\"");
+    ASSERT_EQ(Load(*back, saved), 0);
+    EXPECT_TRUE(back->currentLeg == 0 || back->currentLeg == 1);
+    EXPECT_GE(back->info.lastDir, -1);
+    EXPECT_LE(back->info.lastDir, 7);
+    bool unknown = false;
+    for (int i = 0; i < back->steps.Count(); ++i) {
+        const FootStep& s = *back->steps.At(i);
+        EXPECT_GE(s.uDir, -1);
+        EXPECT_LE(s.uDir, 7);
+        EXPECT_GE(s.ladderInfo, 0);
+        EXPECT_LE(s.ladderInfo, 4);
+        unknown = unknown || s.aT == nullptr;
+    }
+    EXPECT_TRUE(unknown);   // a folder the type lacks is none
+}
+
+TEST(CreaturePlannerRecords, ACreatureSavedWithItsPosesReadsBackPoseForPose)
+{
+    SubjectsWorld world;
+    UnitWorld unitWorld;
+    ScriptedUnit scripted;
+    scripted.hasScene = false;
+    msPerTick = 100.0f;
+    auto unit = unitWorld.MakeUnit(4, 20);
+    auto body = std::make_unique<N>(unit.get(), nullptr);
+    auto planner = std::make_unique<TactNonHumanoidAnimPlanner>(body.get(), &scripted);
+    body->SetPlanner(planner.get(), true);
+    auto otherBody = std::make_unique<N>(unit.get(), nullptr);
+    auto back = std::make_unique<TactNonHumanoidAnimPlanner>(otherBody.get(), &scripted);
+    otherBody->SetPlanner(back.get(), true);
+    for (int i = 0; i < 4; ++i)
+        scripted.AddMove(Field(i, 1), Field(i + 1, 1), 2, 10 + 3 * i, 1);
+    planner->Plan(1000);
+    planner->Update(1000);
+    ASSERT_GE(planner->poses.Count(), 2);
+    const std::string saved = Save(*planner);
+    for (const char* key : {"planner TactNonHumanoidAnimPlanner RECORD", "animPosQueue AnimPosQueue RECORD",
+                            "animPoses ARRAY", "AnimPos RECORD", "soundFlag INT", "aMask STR"})
+        EXPECT_NE(saved.find(key), std::string::npos) << key;
+    ASSERT_EQ(Load(*back, saved), 0);
+    ASSERT_EQ(back->poses.Count(), planner->poses.Count());
+    for (int i = 0; i < planner->poses.Count(); ++i) {
+        SCOPED_TRACE(i);
+        const AnimPos& a = *planner->poses.At(i);
+        const AnimPos& b = *back->poses.At(i);
+        ASSERT_NE(b.aT, nullptr);
+        EXPECT_EQ(b.aT->name, a.aT->name);
+        EXPECT_EQ(b.time, a.time);
+        EXPECT_FLOAT_EQ(b.uPos.x, a.uPos.x);
+        EXPECT_EQ(b.soundFlag, a.soundFlag);
+    }
+    EXPECT_EQ(Save(*back), saved);
+    body->SetPlanner(nullptr, true);
+    otherBody->SetPlanner(nullptr, true);
+}
+
+} // namespace
