@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <utility>
 #include <string>
@@ -369,6 +371,82 @@ TEST_F(ShippedScreens, EveryBriefingHasAParagraphForEachOptionInBothLanguages)
             }
         }
     }
+}
+
+// The squares of each slot of the inventory template "Spaceship", by slot name, as (column, row)
+// pairs of its valid squares, read from the template's text.
+std::map<std::string, std::vector<std::pair<int, int>>> ShipSlots(const std::string& text)
+{
+    std::map<std::string, std::vector<std::pair<int, int>>> slots;
+    std::istringstream lines(text);
+    std::string line, slot;
+    bool ship = false;
+    int row = -1, column = 0;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos)
+            continue;
+        const std::string word = line.substr(at);
+        if (at == 6 && word.rfind("name STR ", 0) == 0)
+            ship = word == "name STR \"Spaceship\"";
+        if (!ship)
+            continue;
+        if (at == 10 && word.rfind("name STR \"", 0) == 0) {
+            slot = word.substr(10, word.size() - 11);
+            slots[slot];
+            row = -1;
+        } else if (word == "row RECORD") {
+            ++row;
+            column = 0;
+        } else if (word == "valid BOOL TRUE") {
+            slots[slot].push_back({column++, row});
+        } else if (word == "valid BOOL FALSE") {
+            ++column;
+        }
+    }
+    return slots;
+}
+
+// The ship's fitting grid on the construction screen has a container for each slot of the ship's
+// inventory template, engines and control modules included, and a cell for each of its valid
+// squares; each module of the equipment table goes into one of those slots.
+TEST_F(ShippedScreens, TheShipsGridHasACellForEverySquareOfTheShipsInventory)
+{
+    const auto slots = ShipSlots(ReadSource("Strategic/Configs/StratGame/Equipment/Inventory.txt"));
+    const std::vector<std::string> kinds = {"Engine0", "Engine1", "Control0", "Control1", "Cells0", "Cells1"};
+    std::vector<std::string> names;
+    for (const auto& slot : slots)
+        names.push_back(slot.first);
+    std::vector<std::string> sorted = kinds;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(names, sorted);
+    const ScreenFile* ship = nullptr;
+    for (const ScreenFile& file : screengen::ScreenFiles())
+        if (std::string(file.window) == "SpaceshipConstructionWnd")
+            ship = &file;
+    ASSERT_NE(ship, nullptr);
+    std::unique_ptr<CGUIWnd> window = datacheck::MakeScreenReader(ship->path);
+    ASSERT_EQ(window->LoadDefinitionFromString(screengen::WindowText(*ship, false).c_str()), 0);
+    CGUIHierarchyObject* panel = window->FindChild("InventoryPanel");
+    ASSERT_NE(panel, nullptr);
+    for (const std::string& kind : kinds) {
+        SCOPED_TRACE(kind);
+        CGUIHierarchyObject* grid = panel->FindChild(kind.c_str());
+        ASSERT_NE(grid, nullptr);
+        EXPECT_FALSE(slots.at(kind).empty());
+        for (const auto& [column, row] : slots.at(kind)) {
+            const std::string square = "Square" + std::to_string(column) + std::to_string(row);
+            EXPECT_NE(grid->FindChild(square.c_str()), nullptr) << square;
+        }
+    }
+    // The modules by the slot class that leads them into the ship.
+    const std::string equipment = ReadSource("Strategic/Configs/StratGame/Equipment/Equipment.txt");
+    for (const char* slotClass : {"NMSEngine", "NMSControl", "NMSLiving", "NMSStore"})
+        EXPECT_NE(equipment.find(std::string("equipslot STR \"") + slotClass + "\""), std::string::npos) << slotClass;
+    for (const std::string& module : screengen::PictureNames(screengen::PictureKind::Module))
+        EXPECT_NE(equipment.find("name STR \"" + module + "\""), std::string::npos) << module;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tools/worldgen/WorldMap.h"
 
 #include "tools/modelgen/SceneModels.h"
+#include "tools/screengen/ScreenLayouts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -859,8 +860,8 @@ std::vector<uint8_t> BuildingFile()
         t.Line(3, "intrinsic INT " + std::to_string(b.intrinsic));
         t.Line(3, "_technology_name STR \"\"");
         t.Line(3, "_race_name STR \"\"");
-        t.Line(3, "icon STR \"\"");
-        t.Line(3, "thumbnail STR \"\"");
+        t.Line(3, "icon STR " + Quoted(screengen::BuildingIconFile(b.name)));
+        t.Line(3, "thumbnail STR " + Quoted(screengen::BuildingThumbnailFile(b.name)));
         t.Line(3, "geomodel STR " + Quoted(BuildingMarkModel(b.name)));
         const char* const resources[3] = {"hum", "cyb", "psi"};
         for (int r = 0; r < 3; ++r)
