@@ -449,4 +449,61 @@ TEST_F(ShippedScreens, TheShipsGridHasACellForEverySquareOfTheShipsInventory)
         EXPECT_NE(equipment.find("name STR \"" + module + "\""), std::string::npos) << module;
 }
 
+// The values of a string field, from the lines that begin with it (a field whose name ends in the
+// key is another field).
+std::vector<std::string> LineValues(const std::string& text, const std::string& key)
+{
+    std::vector<std::string> values;
+    std::istringstream lines(text);
+    std::string line;
+    const std::string field = key + " STR \"";
+    while (std::getline(lines, line)) {
+        const size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos || line.compare(at, field.size(), field) != 0)
+            continue;
+        const size_t start = at + field.size();
+        values.push_back(line.substr(start, line.find('"', start) - start));
+    }
+    return values;
+}
+
+// The encyclopaedia lists a building type once the research its row names is available and a
+// sub-race once the technology its row names is done: every building type it can list (not a
+// transport, not intrinsic) and every sub-race names one that exists, else it never shows.
+TEST_F(ShippedScreens, EveryBuildingAndSubRaceNamesTheResearchThatMakesItKnown)
+{
+    const std::vector<std::string> templates = LineValues(ReadSource("Strategic/Configs/StratGame/Research/Research.txt"), "name");
+    const std::vector<std::string> technologies =
+        LineValues(ReadSource("Strategic/Configs/StratGame/Research/Technology.txt"), "_research_name");
+    ASSERT_FALSE(templates.empty());
+    ASSERT_FALSE(technologies.empty());
+    const auto has = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    const std::string buildings = ReadSource("Strategic/Configs/StratGame/Building.txt");
+    const std::vector<std::string> names = LineValues(buildings, "name"), types = LineValues(buildings, "type"),
+                                   research = LineValues(buildings, "_technology_name");
+    std::vector<int> intrinsic;
+    for (size_t at = buildings.find("intrinsic INT "); at != std::string::npos; at = buildings.find("intrinsic INT ", at + 1))
+        intrinsic.push_back(std::stoi(buildings.substr(at + 14)));
+    ASSERT_EQ(names.size(), types.size());
+    ASSERT_EQ(names.size(), research.size());
+    ASSERT_EQ(names.size(), intrinsic.size());
+    int listed = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (types[i] == "Transport" || intrinsic[i] == 1)
+            continue;
+        ++listed;
+        EXPECT_TRUE(has(templates, research[i])) << names[i] << " names \"" << research[i] << "\"";
+    }
+    EXPECT_GT(listed, 0);
+    const std::string subRaces = ReadSource("Share/Configs/Units/SubRace.txt");
+    const std::vector<std::string> subRaceNames = LineValues(subRaces, "name"),
+                                   subRaceResearch = LineValues(subRaces, "_technology_name");
+    ASSERT_EQ(subRaceNames.size(), subRaceResearch.size());
+    ASSERT_FALSE(subRaceNames.empty());
+    for (size_t i = 0; i < subRaceNames.size(); ++i)
+        EXPECT_TRUE(has(technologies, subRaceResearch[i])) << subRaceNames[i] << " names \"" << subRaceResearch[i] << "\"";
+}
+
 } // namespace

@@ -39,6 +39,7 @@ constexpr Look BUTTON = {{70, 92, 128}, {20, 28, 40}, {150, 176, 214}};
 constexpr Look LIST = {{12, 16, 22}, {96, 112, 140}, {96, 112, 140}};
 constexpr Look HANDLE = {{96, 112, 140}, {20, 28, 40}, {150, 176, 214}};
 constexpr Look CELL = {{36, 48, 66}, {8, 10, 14}, {96, 112, 140}};
+constexpr Look ROW = {{214, 210, 204}, {150, 156, 166}, {240, 240, 244}};
 
 constexpr int PROGRESS_HEIGHT = 14;
 constexpr const char* PROGRESS_PIECE = "Strategic/Models/Interface/Skins/ProgressPiece.TXT";
@@ -338,9 +339,13 @@ Node TechnologyLink(const std::string& name, int x, int y, int w)
 Node TechnologiesPage()
 {
     std::vector<Node> parameters;
-    Append(parameters, Field("CaptionLab", "ID_CAPTION_LABORATORY", "LabelLab", 8, 8, 110, 180));
-    Append(parameters, Field("CaptionTime", "ID_CAPTION_TIME", "LabelTime", 8, 32, 110, 180));
-    Append(parameters, Field("CaptionType", "ID_CAPTION_TYPE", "LabelType", 8, 56, 110, 180));
+    // The laboratory shows its building's icon with its name beside it.
+    parameters.push_back(Label("CaptionLab", 8, 22, 110, 20, "ID_CAPTION_LABORATORY"));
+    Node lab = Make("LABEL", "LabelLab", 118, 6, 180, 52);
+    lab.properties.push_back(Text("", 54, 18));
+    parameters.push_back(std::move(lab));
+    Append(parameters, Field("CaptionTime", "ID_CAPTION_TIME", "LabelTime", 8, 62, 110, 180));
+    Append(parameters, Field("CaptionType", "ID_CAPTION_TYPE", "LabelType", 8, 86, 110, 180));
     std::vector<Node> parents;
     for (int p = 1; p <= 5; ++p)
         parents.push_back(TechnologyLink(std::to_string(p), 4, 4 + (p - 1) * 22, 316));
@@ -354,9 +359,9 @@ Node TechnologiesPage()
                        Label("CaptionChilds", 340, 4, 320, 20, "ID_CAPTION_CHILDS"),
                        Group("ContainerChilds", 340, 26, 320, 186, std::move(children))});
     return With(Make("CONTROL", "Technologies", 0, 0, PAGE_W, PAGE_H),
-                {ItemsList(), PageTitle(), Panel("PanelParameters", DETAIL_X, 36, 300, 84, std::move(parameters)),
-                 Label("CaptionItems", DETAIL_X, 128, 300, 20, "ID_CAPTION_ITEMS"),
-                 List("SelectboxItems", DETAIL_X, 150, 300, 142, {Label("Item", 0, 0, 284, 20)}),
+                {ItemsList(), PageTitle(), Panel("PanelParameters", DETAIL_X, 36, 300, 112, std::move(parameters)),
+                 Label("CaptionItems", DETAIL_X, 154, 300, 20, "ID_CAPTION_ITEMS"),
+                 List("SelectboxItems", DETAIL_X, 176, 300, 116, {Label("Item", 0, 0, 284, 20)}),
                  DescriptionList("ListboxDescription", DETAIL_X + 310, 36, DETAIL_W - 310, 256), std::move(tree)});
 }
 
@@ -428,7 +433,10 @@ Node TrainingsPage()
     ability.push_back(std::move(description));
     for (int s = 1; s <= 4; ++s)
         ability.push_back(Picture("Icon" + std::to_string(s), w - 190 + (s - 1) * 46, 4, 40, 40));
-    Node item = With(Make("CONTROL", "Item", 0, 0, w, 48), std::move(ability));
+    // Every ability row in its own light look, so that a row cloned into the list draws as the first.
+    Node item = Make("CONTROL", "Item", 0, 0, w, 48);
+    AddLook(item, ROW);
+    item = With(std::move(item), std::move(ability));
     std::vector<Node> icons;
     int x = 0;
     for (const char* attribute : ATTRIBUTES) {
