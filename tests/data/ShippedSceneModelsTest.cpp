@@ -25,14 +25,17 @@
 #include "tools/modelgen/ItemModels.h"
 #include "tools/modelgen/SceneModels.h"
 #include "tools/modelgen/ShipModels.h"
+#include "tools/screengen/ScreenLayouts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -366,22 +369,27 @@ TEST_F(ShippedSceneModels, EveryModelOfASoldierIsInThePackAndLoads)
 }
 
 // The encyclopaedia shows every item of the equipment table by a model of its own: the generator's
-// model for the item's name, in the pack, loading without a report, drawn in every state of a GUI
-// model.
+// model for the item's name (modelgen's solids for the soldiers' items, screengen's flat picture
+// for the spaceship's modules), in the pack, loading without a report, drawn in every state of a
+// GUI model.
 TEST_F(ShippedSceneModels, EveryItemHasItsOwnEncyclopaediaModel)
 {
     const std::string text = ReadVfsFile(*olk::g_vfs, "Strategic/Configs/StratGame/Equipment/Equipment.txt");
+    const std::vector<std::string> modules = screengen::PictureNames(screengen::PictureKind::Module);
+    const auto isItem = [](const std::string& name) {
+        return std::find(std::begin(modelgen::ITEM_NAMES), std::end(modelgen::ITEM_NAMES), name) !=
+               std::end(modelgen::ITEM_NAMES);
+    };
     std::vector<std::string> names;
     for (const std::string& name : FieldValues(text, "name"))
-        if (std::find(std::begin(modelgen::ITEM_NAMES), std::end(modelgen::ITEM_NAMES), name) !=
-            std::end(modelgen::ITEM_NAMES))
+        if (isItem(name) || std::find(modules.begin(), modules.end(), name) != modules.end())
             names.push_back(name);
     const std::vector<std::string> models = FieldValues(text, "gloss_model");
-    ASSERT_EQ(models.size(), std::size(modelgen::ITEM_NAMES));
+    ASSERT_EQ(models.size(), std::size(modelgen::ITEM_NAMES) + modules.size());
     ASSERT_EQ(names.size(), models.size());
     for (size_t i = 0; i < models.size(); ++i) {
         SCOPED_TRACE(names[i]);
-        EXPECT_EQ(models[i], modelgen::GlossModelName(names[i]));
+        EXPECT_EQ(models[i], isItem(names[i]) ? modelgen::GlossModelName(names[i]) : screengen::ModuleModelFile(names[i]));
         EXPECT_EQ(ModelProblem(models[i], "the equipment table's gloss_model"), "");
         Model* model = world->models.LoadModel(models[i].c_str(), true);
         ASSERT_NE(model, nullptr);
@@ -404,4 +412,106 @@ TEST_F(ShippedSceneModels, EverySpaceshipPartLoadsWithItsHelpers)
         for (const char* helper : part.helpers)
             EXPECT_NE(std::find(helpers.begin(), helpers.end(), helper), helpers.end()) << helper;
     }
+}
+
+namespace {
+
+// The top records of a keyword table (those opened at the list's depth), each as its own string and
+// number fields by key; the fields of nested records are left out.
+std::vector<std::map<std::string, std::string>> TopRecords(const std::string& text)
+{
+    std::vector<std::map<std::string, std::string>> records;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t at = line.find_first_not_of(' ');
+        if (at == 4 && line.size() > 7 && line.compare(line.size() - 7, 7, " RECORD") == 0) {
+            records.emplace_back();
+            continue;
+        }
+        if (at != 6 || records.empty())
+            continue;
+        std::istringstream words(line);
+        std::string key, type;
+        words >> key >> type;
+        std::string value;
+        std::getline(words, value);
+        value.erase(0, value.find_first_not_of(' '));
+        if (type == "STR" && value.size() >= 2 && value.front() == '"')
+            value = value.substr(1, value.find('"', 1) - 1);
+        else if (type != "INT")
+            continue;
+        records.back().emplace(key, value);
+    }
+    return records;
+}
+
+} // namespace
+
+// Every building type, race, sub-race, training level and spaceship module that a strategic screen
+// shows has a picture of its own, not the placeholder marker: the file the screens' generator draws
+// for its name, in the pack, loading without a report and drawn in every state of a GUI model.
+TEST_F(ShippedSceneModels, EveryThingTheScreensShowHasAPictureOfItsOwn)
+{
+    using Expected = std::string (*)(const std::map<std::string, std::string>&);
+    struct Field
+    {
+        const char* table;
+        const char* field;
+        Expected expected;
+    };
+    static const auto name = [](const std::map<std::string, std::string>& r, const char* key) {
+        const auto found = r.find(key);
+        return found == r.end() ? std::string() : found->second;
+    };
+    static const auto level = [](const std::map<std::string, std::string>& r) {
+        const auto found = r.find("level");
+        return found == r.end() ? 0 : std::atoi(found->second.c_str());
+    };
+    const Field fields[] = {
+        {"Strategic/Configs/StratGame/Building.txt", "icon",
+         [](const auto& r) { return screengen::BuildingIconFile(name(r, "name")); }},
+        {"Strategic/Configs/StratGame/Building.txt", "thumbnail",
+         [](const auto& r) { return screengen::BuildingThumbnailFile(name(r, "name")); }},
+        {"Share/Configs/Units/Race.txt", "icon", [](const auto& r) { return screengen::RaceIconFile(name(r, "name")); }},
+        {"Share/Configs/Units/SubRace.txt", "gloss_model",
+         [](const auto& r) { return screengen::SubRaceModelFile(name(r, "name")); }},
+        {"Share/Configs/Units/Trainings/Train_Level.txt", "icon",
+         [](const auto& r) { return screengen::TrainingIconFile(name(r, "_train_name"), level(r), false); }},
+        {"Share/Configs/Units/Trainings/Train_Level.txt", "smallicon",
+         [](const auto& r) { return screengen::TrainingIconFile(name(r, "_train_name"), level(r), true); }},
+    };
+    for (const Field& field : fields) {
+        const std::vector<std::map<std::string, std::string>> records = TopRecords(ReadVfsFile(*olk::g_vfs, field.table));
+        ASSERT_FALSE(records.empty()) << field.table;
+        for (const auto& record : records) {
+            const std::string given = name(record, field.field);
+            const std::string who = std::string(field.table) + " " + name(record, "name") + name(record, "_train_name") +
+                                    " " + field.field;
+            SCOPED_TRACE(who);
+            EXPECT_NE(given, "Share/Models/SceneObject/marker.mdl");
+            EXPECT_EQ(given, field.expected(record));
+            ASSERT_EQ(ModelProblem(given, who), "");
+            Model* model = world->models.LoadModel(given.c_str(), true);
+            ASSERT_NE(model, nullptr);
+            ASSERT_GT(model->GetMeshCount(), 2);
+            for (int m = 0; m < model->GetMeshCount(); ++m)
+                EXPECT_EQ(model->GetMesh(m)->GetName().rfind("DFAVXPUCRQST_", 0), 0u);
+            world->models.ReleaseModel(model, false);
+        }
+    }
+    // The modules' icons, by the module equipment's names.
+    int modules = 0;
+    for (const auto& record :
+         TopRecords(ReadVfsFile(*olk::g_vfs, "Strategic/Configs/StratGame/Equipment/Equipment.txt"))) {
+        const std::string icon = screengen::ModuleIconFile(name(record, "name"));
+        if (icon.empty())
+            continue;
+        ++modules;
+        EXPECT_EQ(name(record, "iface_model"), icon);
+        EXPECT_EQ(ModelProblem(icon, name(record, "name") + " iface_model"), "");
+    }
+    EXPECT_EQ(modules, int(screengen::PictureNames(screengen::PictureKind::Module).size()));
 }

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <utility>
 #include <string>
@@ -369,6 +371,139 @@ TEST_F(ShippedScreens, EveryBriefingHasAParagraphForEachOptionInBothLanguages)
             }
         }
     }
+}
+
+// The squares of each slot of the inventory template "Spaceship", by slot name, as (column, row)
+// pairs of its valid squares, read from the template's text.
+std::map<std::string, std::vector<std::pair<int, int>>> ShipSlots(const std::string& text)
+{
+    std::map<std::string, std::vector<std::pair<int, int>>> slots;
+    std::istringstream lines(text);
+    std::string line, slot;
+    bool ship = false;
+    int row = -1, column = 0;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos)
+            continue;
+        const std::string word = line.substr(at);
+        if (at == 6 && word.rfind("name STR ", 0) == 0)
+            ship = word == "name STR \"Spaceship\"";
+        if (!ship)
+            continue;
+        if (at == 10 && word.rfind("name STR \"", 0) == 0) {
+            slot = word.substr(10, word.size() - 11);
+            slots[slot];
+            row = -1;
+        } else if (word == "row RECORD") {
+            ++row;
+            column = 0;
+        } else if (word == "valid BOOL TRUE") {
+            slots[slot].push_back({column++, row});
+        } else if (word == "valid BOOL FALSE") {
+            ++column;
+        }
+    }
+    return slots;
+}
+
+// The ship's fitting grid on the construction screen has a container for each slot of the ship's
+// inventory template, engines and control modules included, and a cell for each of its valid
+// squares; each module of the equipment table goes into one of those slots.
+TEST_F(ShippedScreens, TheShipsGridHasACellForEverySquareOfTheShipsInventory)
+{
+    const auto slots = ShipSlots(ReadSource("Strategic/Configs/StratGame/Equipment/Inventory.txt"));
+    const std::vector<std::string> kinds = {"Engine0", "Engine1", "Control0", "Control1", "Cells0", "Cells1"};
+    std::vector<std::string> names;
+    for (const auto& slot : slots)
+        names.push_back(slot.first);
+    std::vector<std::string> sorted = kinds;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(names, sorted);
+    const ScreenFile* ship = nullptr;
+    for (const ScreenFile& file : screengen::ScreenFiles())
+        if (std::string(file.window) == "SpaceshipConstructionWnd")
+            ship = &file;
+    ASSERT_NE(ship, nullptr);
+    std::unique_ptr<CGUIWnd> window = datacheck::MakeScreenReader(ship->path);
+    ASSERT_EQ(window->LoadDefinitionFromString(screengen::WindowText(*ship, false).c_str()), 0);
+    CGUIHierarchyObject* panel = window->FindChild("InventoryPanel");
+    ASSERT_NE(panel, nullptr);
+    for (const std::string& kind : kinds) {
+        SCOPED_TRACE(kind);
+        CGUIHierarchyObject* grid = panel->FindChild(kind.c_str());
+        ASSERT_NE(grid, nullptr);
+        EXPECT_FALSE(slots.at(kind).empty());
+        for (const auto& [column, row] : slots.at(kind)) {
+            const std::string square = "Square" + std::to_string(column) + std::to_string(row);
+            EXPECT_NE(grid->FindChild(square.c_str()), nullptr) << square;
+        }
+    }
+    // The modules by the slot class that leads them into the ship.
+    const std::string equipment = ReadSource("Strategic/Configs/StratGame/Equipment/Equipment.txt");
+    for (const char* slotClass : {"NMSEngine", "NMSControl", "NMSLiving", "NMSStore"})
+        EXPECT_NE(equipment.find(std::string("equipslot STR \"") + slotClass + "\""), std::string::npos) << slotClass;
+    for (const std::string& module : screengen::PictureNames(screengen::PictureKind::Module))
+        EXPECT_NE(equipment.find("name STR \"" + module + "\""), std::string::npos) << module;
+}
+
+// The values of a string field, from the lines that begin with it (a field whose name ends in the
+// key is another field).
+std::vector<std::string> LineValues(const std::string& text, const std::string& key)
+{
+    std::vector<std::string> values;
+    std::istringstream lines(text);
+    std::string line;
+    const std::string field = key + " STR \"";
+    while (std::getline(lines, line)) {
+        const size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos || line.compare(at, field.size(), field) != 0)
+            continue;
+        const size_t start = at + field.size();
+        values.push_back(line.substr(start, line.find('"', start) - start));
+    }
+    return values;
+}
+
+// The encyclopaedia lists a building type once the research its row names is available and a
+// sub-race once the technology its row names is done: every building type it can list (not a
+// transport, not intrinsic) and every sub-race names one that exists, else it never shows.
+TEST_F(ShippedScreens, EveryBuildingAndSubRaceNamesTheResearchThatMakesItKnown)
+{
+    const std::vector<std::string> templates = LineValues(ReadSource("Strategic/Configs/StratGame/Research/Research.txt"), "name");
+    const std::vector<std::string> technologies =
+        LineValues(ReadSource("Strategic/Configs/StratGame/Research/Technology.txt"), "_research_name");
+    ASSERT_FALSE(templates.empty());
+    ASSERT_FALSE(technologies.empty());
+    const auto has = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    const std::string buildings = ReadSource("Strategic/Configs/StratGame/Building.txt");
+    const std::vector<std::string> names = LineValues(buildings, "name"), types = LineValues(buildings, "type"),
+                                   research = LineValues(buildings, "_technology_name");
+    std::vector<int> intrinsic;
+    for (size_t at = buildings.find("intrinsic INT "); at != std::string::npos; at = buildings.find("intrinsic INT ", at + 1))
+        intrinsic.push_back(std::stoi(buildings.substr(at + 14)));
+    ASSERT_EQ(names.size(), types.size());
+    ASSERT_EQ(names.size(), research.size());
+    ASSERT_EQ(names.size(), intrinsic.size());
+    int listed = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (types[i] == "Transport" || intrinsic[i] == 1)
+            continue;
+        ++listed;
+        EXPECT_TRUE(has(templates, research[i])) << names[i] << " names \"" << research[i] << "\"";
+    }
+    EXPECT_GT(listed, 0);
+    const std::string subRaces = ReadSource("Share/Configs/Units/SubRace.txt");
+    const std::vector<std::string> subRaceNames = LineValues(subRaces, "name"),
+                                   subRaceResearch = LineValues(subRaces, "_technology_name");
+    ASSERT_EQ(subRaceNames.size(), subRaceResearch.size());
+    ASSERT_FALSE(subRaceNames.empty());
+    for (size_t i = 0; i < subRaceNames.size(); ++i)
+        EXPECT_TRUE(has(technologies, subRaceResearch[i])) << subRaceNames[i] << " names \"" << subRaceResearch[i] << "\"";
 }
 
 } // namespace

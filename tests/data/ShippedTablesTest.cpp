@@ -285,6 +285,20 @@ TEST_F(ShippedTables, ABrokenReferenceIsToldByItsName)
                         rows.end());
          },
          "Unit \"Fanatic_assault\": no Unit_Phase row gives it a definition in phase \"Cultist\""},
+        {"spaceship slot",   // the ship's template without its second engine's slot
+         [](datacheck::ShippedTables& t) {
+             for (CInventory& inventory : t.inventory.Records())
+                 if (inventory.kind == 11)
+                     inventory.slots.erase(inventory.slots.begin() + inventory.FindSlot(34));
+         },
+         "Inventory \"Spaceship\": no slot \"Engine1\""},
+        {"spaceship module",   // the engines made a backpack
+         [](datacheck::ShippedTables& t) {
+             for (Equipment& item : t.equipment.Records())
+                 if (item.slotClass == 18)
+                     item.slotClass = 15;
+         },
+         "Equipment: no module of the slot class \"NMSEngine\""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);

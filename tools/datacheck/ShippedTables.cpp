@@ -489,6 +489,22 @@ std::vector<std::string> DanglingReferences(const ShippedTables& t, olk::CVirtua
         if (item.armour)
             ref.Require("Equipment", Text(item.name), "sound_material", item.armour->soundMaterialName,
                         t.soundMaterial.Records(), "soundmaterial");
+    // The spaceship's inventory holds a slot for each module kind of the construction screen's grid,
+    // and the equipment a module of each kind that goes into them.
+    constexpr int SHIP_INVENTORY = 11, FIRST_SHIP_SLOT = 33, LAST_SHIP_SLOT = 38;
+    if (const CInventory* ship = t.inventory.FindById(SHIP_INVENTORY)) {
+        for (int kind = FIRST_SHIP_SLOT; kind <= LAST_SHIP_SLOT; ++kind)
+            if (!ship->HasSlot(kind))
+                ref.lines.push_back(std::string("Inventory \"Spaceship\": no slot \"") + GetSlotName(kind) +
+                                    "\", which the ship's modules are fitted into");
+    } else {
+        ref.lines.push_back("Inventory: no template \"Spaceship\", the spaceship's inventory");
+    }
+    const char* const MODULE_CLASSES[] = {"NMSLiving", "NMSStore", "NMSEngine", "NMSControl"};
+    for (int moduleClass = 16; moduleClass <= 19; ++moduleClass)
+        if (!AnyOf(equipment, [&](const Equipment& item) { return item.slotClass == moduleClass; }))
+            ref.lines.push_back(std::string("Equipment: no module of the slot class \"") +
+                                MODULE_CLASSES[moduleClass - 16] + "\", which the spaceship is built of");
     if (fs)
         for (const std::string& file : ExclamationFiles(t))
             if (fs->FileExists(file.c_str()) != 1)

@@ -1,6 +1,7 @@
 #include "tools/screengen/ScreenLayouts.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -38,6 +39,7 @@ constexpr Look BUTTON = {{70, 92, 128}, {20, 28, 40}, {150, 176, 214}};
 constexpr Look LIST = {{12, 16, 22}, {96, 112, 140}, {96, 112, 140}};
 constexpr Look HANDLE = {{96, 112, 140}, {20, 28, 40}, {150, 176, 214}};
 constexpr Look CELL = {{36, 48, 66}, {8, 10, 14}, {96, 112, 140}};
+constexpr Look ROW = {{214, 210, 204}, {150, 156, 166}, {240, 240, 244}};
 
 constexpr int PROGRESS_HEIGHT = 14;
 constexpr const char* PROGRESS_PIECE = "Strategic/Models/Interface/Skins/ProgressPiece.TXT";
@@ -50,12 +52,17 @@ constexpr int BUTTON_HEIGHTS[] = {16, 20, 22, 24, 26, 30, 32, 34, 48};
 enum Cell
 {
     FACE, FACE_HOVER, FACE_PRESSED, FACE_DISABLED, EDGE_LIGHT, EDGE_DARK, FACE_CHECKED, ICON_BACK, RED, GREEN, YELLOW,
-    VIOLET, CYAN, ORANGE, WHITE, CELLS
+    VIOLET, CYAN, ORANGE, WHITE, BROWN, GREY, SKY, EARTH, SKIN, CELLS
 };
 constexpr unsigned char PALETTE_RGB[CELLS + 1][3] = {
     {70, 92, 128}, {92, 120, 166}, {44, 58, 86},   {64, 68, 78},   {150, 176, 214}, {20, 28, 40},
     {118, 146, 196}, {30, 38, 52}, {206, 70, 56},  {92, 186, 92},  {226, 196, 72},  {160, 104, 214},
-    {80, 196, 220}, {232, 140, 60}, {236, 240, 246}, {0, 0, 0}};
+    {80, 196, 220}, {232, 140, 60}, {236, 240, 246}, {128, 84, 50}, {140, 146, 156}, {58, 84, 120},
+    {62, 76, 48}, {214, 170, 132}, {0, 0, 0}};
+// The palette texture's width: the cells and black after them up to a power of two, which every
+// texture unit samples as written.
+constexpr int PALETTE_WIDTH = 32;
+static_assert(CELLS + 1 <= PALETTE_WIDTH);
 
 // The flat icon of an attribute of the soldiers, by the name of its control.
 std::string AttributeIconFile(const std::string& attribute)
@@ -332,9 +339,13 @@ Node TechnologyLink(const std::string& name, int x, int y, int w)
 Node TechnologiesPage()
 {
     std::vector<Node> parameters;
-    Append(parameters, Field("CaptionLab", "ID_CAPTION_LABORATORY", "LabelLab", 8, 8, 110, 180));
-    Append(parameters, Field("CaptionTime", "ID_CAPTION_TIME", "LabelTime", 8, 32, 110, 180));
-    Append(parameters, Field("CaptionType", "ID_CAPTION_TYPE", "LabelType", 8, 56, 110, 180));
+    // The laboratory shows its building's icon with its name beside it.
+    parameters.push_back(Label("CaptionLab", 8, 22, 110, 20, "ID_CAPTION_LABORATORY"));
+    Node lab = Make("LABEL", "LabelLab", 118, 6, 180, 52);
+    lab.properties.push_back(Text("", 54, 18));
+    parameters.push_back(std::move(lab));
+    Append(parameters, Field("CaptionTime", "ID_CAPTION_TIME", "LabelTime", 8, 62, 110, 180));
+    Append(parameters, Field("CaptionType", "ID_CAPTION_TYPE", "LabelType", 8, 86, 110, 180));
     std::vector<Node> parents;
     for (int p = 1; p <= 5; ++p)
         parents.push_back(TechnologyLink(std::to_string(p), 4, 4 + (p - 1) * 22, 316));
@@ -348,9 +359,9 @@ Node TechnologiesPage()
                        Label("CaptionChilds", 340, 4, 320, 20, "ID_CAPTION_CHILDS"),
                        Group("ContainerChilds", 340, 26, 320, 186, std::move(children))});
     return With(Make("CONTROL", "Technologies", 0, 0, PAGE_W, PAGE_H),
-                {ItemsList(), PageTitle(), Panel("PanelParameters", DETAIL_X, 36, 300, 84, std::move(parameters)),
-                 Label("CaptionItems", DETAIL_X, 128, 300, 20, "ID_CAPTION_ITEMS"),
-                 List("SelectboxItems", DETAIL_X, 150, 300, 142, {Label("Item", 0, 0, 284, 20)}),
+                {ItemsList(), PageTitle(), Panel("PanelParameters", DETAIL_X, 36, 300, 112, std::move(parameters)),
+                 Label("CaptionItems", DETAIL_X, 154, 300, 20, "ID_CAPTION_ITEMS"),
+                 List("SelectboxItems", DETAIL_X, 176, 300, 116, {Label("Item", 0, 0, 284, 20)}),
                  DescriptionList("ListboxDescription", DETAIL_X + 310, 36, DETAIL_W - 310, 256), std::move(tree)});
 }
 
@@ -408,9 +419,12 @@ Node TrainingsPage()
 {
     const int w = DETAIL_W - 16;
     std::vector<Node> slots;
-    for (int s = 1; s <= 3; ++s)
-        slots.push_back(With(Make("LABEL", "Attribute" + std::to_string(s), 8 + (s - 1) * 216, 26, 208, 44),
-                             {Picture("Icon", 0, 4, 36, 36), Label("Value", 40, 22, 168, 20)}));
+    // A slot's own text is the attribute's name, beside its icon above the value.
+    for (int s = 1; s <= 3; ++s) {
+        Node slot = Make("LABEL", "Attribute" + std::to_string(s), 8 + (s - 1) * 216, 26, 208, 44);
+        slot.properties.push_back(Text("", 42, 3));
+        slots.push_back(With(std::move(slot), {Picture("Icon", 0, 4, 36, 36), Label("Value", 40, 22, 168, 20)}));
+    }
     Node requirement = With(Make("LABEL", "Requirement", 0, 0, w, 76), std::move(slots));
     requirement.properties.push_back(Text("", 6, 4, "normal_bold"));
     std::vector<Node> ability = {Label("LabelName", 6, 2, w - 12, 20, "", "normal_bold")};
@@ -419,7 +433,10 @@ Node TrainingsPage()
     ability.push_back(std::move(description));
     for (int s = 1; s <= 4; ++s)
         ability.push_back(Picture("Icon" + std::to_string(s), w - 190 + (s - 1) * 46, 4, 40, 40));
-    Node item = With(Make("CONTROL", "Item", 0, 0, w, 48), std::move(ability));
+    // Every ability row in its own light look, so that a row cloned into the list draws as the first.
+    Node item = Make("CONTROL", "Item", 0, 0, w, 48);
+    AddLook(item, ROW);
+    item = With(std::move(item), std::move(ability));
     std::vector<Node> icons;
     int x = 0;
     for (const char* attribute : ATTRIBUTES) {
@@ -915,9 +932,9 @@ std::string SkinModel(const std::string& name, const std::vector<SkinMesh>& mesh
         text += "MESH " + std::to_string(m) + " USES 0\n";
     text += "END_OF_MATERIAL_TABLE\n";
     for (const SkinMesh& mesh : meshes) {
-        // The texel's centre: the cells lie in one row of a texture CELLS + 1 texels wide.
+        // The texel's centre: the cells lie in one row of a texture PALETTE_WIDTH texels wide.
         char uText[16];
-        std::snprintf(uText, sizeof uText, "%.5f", (2.0 * int(mesh.cell) + 1) / (2.0 * (CELLS + 1)));
+        std::snprintf(uText, sizeof uText, "%.5f", (2.0 * int(mesh.cell) + 1) / (2.0 * PALETTE_WIDTH));
         // A GUI mesh is placed by the corner of its own bounds: every mesh starts with a vertex at
         // the model's origin, in a triangle of no area, so that its rectangles keep their offsets.
         text += "MESH \"" + mesh.name + "\"\nFIXED_VERTEX_ATTRIBS 2 3 2\n";
@@ -998,10 +1015,220 @@ std::string AttributeIcon(int attribute)
 }
 
 
-// The palette: an uncompressed 32-bit TGA, one row of CELLS + 1 texels from the left, opaque.
+// ---- Pictures of the world's things ---------------------------------------------------------------
+
+// A pictogram on a grid of 16 by 16 units: strokes of rectangles, each in one palette colour, drawn
+// in order.
+struct Stroke
+{
+    Cell cell;
+    std::vector<Rect> rects;
+};
+using Pictogram = std::vector<Stroke>;
+constexpr int GRID = 16;
+
+// A pictogram's strokes as meshes, scaled and moved.
+void AddPictogram(std::vector<SkinMesh>& meshes, const Pictogram& picture, int scale, int x, int y)
+{
+    for (const Stroke& stroke : picture) {
+        SkinMesh mesh{"DFAVXPUCRQST_p" + std::to_string(meshes.size()), stroke.cell, {}};
+        for (const Rect& r : stroke.rects)
+            mesh.rects.push_back({x + r.x0 * scale, y + r.y0 * scale, x + r.x1 * scale, y + r.y1 * scale});
+        meshes.push_back(std::move(mesh));
+    }
+}
+
+// A square icon: the pictogram on a dark tile with a light frame, as the attribute icons.
+std::string IconModel(const std::string& name, const Pictogram& picture, int size, const std::vector<Stroke>& over = {})
+{
+    const int n = size;
+    std::vector<SkinMesh> meshes = {
+        {"DFAVXPUCRQST_frame", EDGE_LIGHT, {{0, 0, n, 1}, {0, 1, 1, n}, {n - 1, 1, n, n}, {1, n - 1, n - 1, n}}},
+        {"DFAVXPUCRQST_tile", ICON_BACK, {{1, 1, n - 1, n - 1}}}};
+    const int scale = std::max(1, (size - 4) / GRID);
+    const int at = (size - GRID * scale) / 2;
+    AddPictogram(meshes, picture, scale, at, at);
+    AddPictogram(meshes, over, 1, 0, 0);
+    return SkinModel(name, meshes);
+}
+
+// A picture of w by h pixels: a backdrop and the pictogram as large as it fits, standing on the
+// backdrop's lower edge when the backdrop is a landscape.
+std::string PictureModel(const std::string& name, const Pictogram& picture, int w, int h, bool landscape)
+{
+    std::vector<SkinMesh> meshes;
+    if (landscape) {
+        meshes.push_back({"DFAVXPUCRQST_sky", SKY, {{0, 0, w, h * 3 / 4}}});
+        meshes.push_back({"DFAVXPUCRQST_ground", EARTH, {{0, h * 3 / 4, w, h}}});
+    } else {
+        meshes.push_back({"DFAVXPUCRQST_back", ICON_BACK, {{0, 0, w, h}}});
+    }
+    const int scale = (std::min(w, h) - 16) / GRID;
+    const int x = (w - GRID * scale) / 2;
+    const int y = landscape ? h - 8 - GRID * scale : (h - GRID * scale) / 2;
+    AddPictogram(meshes, picture, scale, x, y);
+    return SkinModel(name, meshes);
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = c == ' ' ? '_' : char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+constexpr const char* ICONS = "Share/Models/Interface/Icons/";
+
+struct Named
+{
+    const char* name;
+    Pictogram picture;
+};
+
+// The building types of our world, each with its pictogram.
+const std::vector<Named>& Buildings()
+{
+    static const std::vector<Named> buildings = {
+        {"Terminal",
+         {{BROWN, {{1, 5, 2, 12}, {5, 5, 6, 12}, {9, 5, 10, 12}, {13, 5, 14, 12}}},
+          {GREY, {{0, 6, 16, 7}, {0, 10, 16, 11}}}}},
+        {"Barracks",
+         {{BROWN, {{3, 7, 13, 14}}},
+          {RED, {{2, 6, 14, 7}, {3, 5, 13, 6}, {5, 4, 11, 5}, {7, 3, 9, 4}}},
+          {EDGE_DARK, {{7, 10, 9, 14}}},
+          {YELLOW, {{4, 9, 6, 11}, {10, 9, 12, 11}}}}},
+        {"Laboratory",
+         {{WHITE, {{6, 1, 10, 2}, {7, 2, 9, 6}, {6, 6, 10, 7}, {5, 7, 11, 8}, {4, 8, 12, 14}}},
+          {GREEN, {{5, 10, 11, 13}}},
+          {CYAN, {{6, 11, 7, 12}, {9, 10, 10, 11}}}}},
+        {"Workshop",
+         {{BROWN, {{7, 6, 9, 15}}},
+          {GREY, {{3, 2, 12, 6}, {12, 3, 13, 5}}},
+          {EDGE_LIGHT, {{3, 2, 12, 3}}}}},
+        {"Archive",
+         {{BROWN, {{2, 13, 14, 14}, {2, 2, 3, 13}, {13, 2, 14, 13}}},
+          {RED, {{3, 5, 5, 13}}},
+          {GREEN, {{5, 4, 7, 13}}},
+          {YELLOW, {{7, 6, 9, 13}}},
+          {CYAN, {{9, 4, 11, 13}}},
+          {VIOLET, {{11, 5, 13, 13}}}}},
+        {"Mine",
+         {{EARTH, {{0, 12, 16, 16}}},
+          {BROWN, {{7, 5, 9, 14}}},
+          {GREY, {{3, 3, 13, 5}, {2, 5, 4, 7}, {12, 5, 14, 7}}}}},
+        {"Watchtower",
+         {{BROWN, {{5, 6, 6, 16}, {10, 6, 11, 16}, {6, 10, 10, 11}, {6, 13, 10, 14}}},
+          {GREY, {{4, 3, 12, 6}}},
+          {YELLOW, {{6, 4, 10, 5}}},
+          {RED, {{3, 2, 13, 3}, {5, 1, 11, 2}}}}},
+        {"Port",
+         {{CYAN, {{0, 13, 16, 16}}},
+          {GREY, {{7, 3, 9, 13}, {6, 1, 10, 3}, {4, 4, 12, 5}, {3, 10, 5, 13}, {11, 10, 13, 13}, {5, 12, 11, 14}}}}}};
+    return buildings;
+}
+
+// A figure standing in the grid: head, body, arms and legs in the given colours.
+Pictogram Figure(Cell skin, Cell body, Cell legs, int broad)
+{
+    return {{legs, {{5 - broad, 10, 7, 16}, {9, 10, 11 + broad, 16}}},
+            {body, {{5 - broad, 4, 11 + broad, 10}, {3 - broad, 4, 5 - broad, 10}, {11 + broad, 4, 13 + broad, 10}}},
+            {skin, {{6, 0, 10, 4}, {3 - broad, 10, 5 - broad, 11}, {11 + broad, 10, 13 + broad, 11}}}};
+}
+
+Pictogram Plus(Pictogram picture, const Pictogram& more)
+{
+    picture.insert(picture.end(), more.begin(), more.end());
+    return picture;
+}
+
+// The races, each with a head-and-shoulders pictogram.
+const std::vector<Named>& Races()
+{
+    static const std::vector<Named> races = {
+        {"Humans", {{FACE_HOVER, {{3, 10, 13, 15}}}, {SKIN, {{5, 2, 11, 9}}}, {BROWN, {{5, 1, 11, 3}}}}},
+        {"Wargots", {{BROWN, {{2, 10, 14, 15}}}, {GREEN, {{4, 3, 12, 10}}}, {WHITE, {{5, 8, 6, 11}, {10, 8, 11, 11}}},
+                     {RED, {{6, 5, 7, 6}, {9, 5, 10, 6}}}}},
+        {"Laputan", {{VIOLET, {{4, 9, 12, 15}, {5, 1, 11, 4}}}, {SKIN, {{6, 4, 10, 9}}}, {CYAN, {{6, 5, 7, 6}, {9, 5, 10, 6}}}}},
+        {"Cyborgs", {{GREY, {{3, 10, 13, 15}, {5, 2, 11, 9}}}, {RED, {{8, 4, 10, 5}}}, {EDGE_DARK, {{5, 6, 11, 7}}}}},
+        {"Psionics", {{CYAN, {{2, 1, 14, 2}, {2, 2, 3, 8}, {13, 2, 14, 8}}}, {FACE_HOVER, {{3, 10, 13, 15}}}, {SKIN, {{5, 3, 11, 9}}}}},
+        {"Cultists", {{RED, {{3, 9, 13, 15}, {4, 1, 12, 9}}}, {EDGE_DARK, {{6, 4, 10, 9}}}, {YELLOW, {{7, 5, 8, 6}, {8, 5, 9, 6}}}}},
+        {"Mutants", {{GREEN, {{2, 10, 14, 15}, {4, 2, 12, 9}, {11, 1, 13, 4}}}, {YELLOW, {{6, 5, 7, 6}, {10, 4, 11, 5}}}}},
+        {"Unclaimed", {{GREY, {{5, 2, 11, 4}, {9, 4, 11, 7}, {7, 7, 10, 9}, {7, 11, 9, 13}}}}}};
+    return races;
+}
+
+// The sub-races, each a standing figure for the encyclopaedia's unit page.
+const std::vector<Named>& SubRaces()
+{
+    static const std::vector<Named> subRaces = {
+        {"Male", Plus(Figure(SKIN, FACE_HOVER, EDGE_DARK, 0), {{BROWN, {{6, 0, 10, 1}}}})},
+        {"Female", Plus(Figure(SKIN, RED, SKIN, 0), {{BROWN, {{5, 0, 11, 1}, {5, 1, 6, 5}, {10, 1, 11, 5}}}, {RED, {{4, 10, 12, 12}}}})},
+        {"Kelvor", Plus(Figure(GREEN, BROWN, BROWN, 1), {{WHITE, {{6, 3, 7, 4}, {9, 3, 10, 4}}}})},
+        {"Grunt", Plus(Figure(GREEN, GREY, EDGE_DARK, 2), {{EDGE_LIGHT, {{4, 5, 12, 6}}}})},
+        {"Seer", Plus(Figure(SKIN, VIOLET, VIOLET, 0), {{VIOLET, {{5, 0, 11, 1}, {5, 1, 6, 4}, {10, 1, 11, 4}, {4, 10, 12, 16}}},
+                                                       {CYAN, {{7, 2, 9, 3}}}})},
+        {"Digger", Plus(Figure(GREEN, BROWN, EDGE_DARK, 1), {{BROWN, {{14, 3, 15, 14}}}, {GREY, {{12, 2, 16, 3}}}})}};
+    return subRaces;
+}
+
+// The trainings, each with its pictogram; a level adds a pip.
+const std::vector<Named>& Trainings()
+{
+    static const std::vector<Named> trainings = {
+        {"FIELD MEDIC", {{WHITE, {{2, 2, 14, 14}}}, {RED, {{6, 3, 10, 13}, {3, 6, 13, 10}}}}},
+        {"LEADER", {{GREY, {{3, 1, 5, 15}}}, {YELLOW, {{5, 2, 13, 4}, {5, 4, 11, 6}, {5, 6, 13, 8}}}}},
+        {"SCOUT", {{CYAN, {{2, 5, 7, 11}, {9, 5, 14, 11}, {7, 6, 9, 8}}}, {EDGE_DARK, {{3, 6, 6, 10}, {10, 6, 13, 10}}}}},
+        {"SOLDIER", {{GREEN, {{2, 3, 5, 5}, {5, 5, 8, 7}, {8, 5, 11, 7}, {11, 3, 14, 5},
+                              {2, 8, 5, 10}, {5, 10, 8, 12}, {8, 10, 11, 12}, {11, 8, 14, 10}}}}},
+        {"SNIPER", {{ORANGE, {{7, 1, 9, 6}, {7, 10, 9, 15}, {1, 7, 6, 9}, {10, 7, 15, 9}, {4, 3, 12, 4}, {4, 12, 12, 13},
+                              {3, 4, 4, 12}, {12, 4, 13, 12}}}, {RED, {{7, 7, 9, 9}}}}}};
+    return trainings;
+}
+
+// The spaceship's modules, by the names of their equipment, each with its pictogram.
+const std::vector<Named>& Modules()
+{
+    static const std::vector<Named> modules = {
+        {"NMS Engines", {{GREY, {{4, 1, 12, 8}, {5, 8, 11, 10}, {6, 10, 10, 11}}}, {EDGE_LIGHT, {{4, 1, 12, 2}}},
+                         {ORANGE, {{5, 11, 11, 13}}}, {YELLOW, {{6, 13, 10, 15}}}}},
+        {"NMS Control centre", {{GREY, {{1, 9, 15, 14}}}, {EDGE_DARK, {{3, 2, 13, 9}}}, {CYAN, {{4, 3, 12, 8}}},
+                                {RED, {{3, 10, 5, 12}}}, {GREEN, {{6, 10, 8, 12}}}, {YELLOW, {{9, 10, 13, 11}}}}},
+        {"NMS Living quarters", {{BROWN, {{2, 2, 3, 15}, {13, 2, 14, 15}, {2, 6, 14, 7}, {2, 12, 14, 13}}},
+                                 {WHITE, {{3, 4, 13, 6}, {3, 10, 13, 12}}}, {FACE_HOVER, {{3, 5, 6, 6}, {3, 11, 6, 12}}}}},
+        {"NMS Stores", {{BROWN, {{1, 8, 8, 15}, {8, 8, 15, 15}, {4, 1, 12, 8}}},
+                        {EDGE_DARK, {{1, 11, 15, 12}, {4, 4, 12, 5}, {7, 8, 9, 15}}}}}};
+    return modules;
+}
+
+const Named* Find(const std::vector<Named>& list, const std::string& name)
+{
+    for (const Named& entry : list)
+        if (name == entry.name)
+            return &entry;
+    return nullptr;
+}
+
+constexpr int THING_ICON = 48;      // a building's, race's or module's icon
+constexpr int TRAINING_ICON = 40;   // a training level's icon; its small icon is half that
+constexpr int PICTURE_W = 358;      // a building's thumbnail, a sub-race's or module's picture
+constexpr int PICTURE_H = 256;
+
+// A training level's pictogram: the training's, with one pip per level in the corner.
+std::vector<Stroke> LevelPips(int level, int size)
+{
+    Stroke pips{WHITE, {}};
+    const int pip = std::max(2, size / 10);
+    for (int l = 0; l < level; ++l)
+        pips.rects.push_back({size - 2 - (l + 1) * (pip + 1), size - 2 - pip, size - 2 - l * (pip + 1) - 1, size - 2});
+    return {pips};
+}
+
+
+
+// The palette: an uncompressed 32-bit TGA, one row of PALETTE_WIDTH texels from the left, opaque.
 std::string PaletteTga()
 {
-    const int width = CELLS + 1;
+    const int width = PALETTE_WIDTH;
     std::string bytes(18, '\0');
     bytes[2] = 2;                 // uncompressed true colour
     bytes[12] = char(width);      // width, little-endian
@@ -1009,15 +1236,67 @@ std::string PaletteTga()
     bytes[16] = 32;               // bits per pixel
     bytes[17] = 0x28;             // eight alpha bits, rows from the top
     for (int i = 0; i < width; ++i) {
-        bytes += char(PALETTE_RGB[i][2]);
-        bytes += char(PALETTE_RGB[i][1]);
-        bytes += char(PALETTE_RGB[i][0]);
+        const unsigned char* rgb = PALETTE_RGB[std::min(i, int(CELLS))];
+        bytes += char(rgb[2]);
+        bytes += char(rgb[1]);
+        bytes += char(rgb[0]);
         bytes += char(0xFF);
     }
     return bytes;
 }
 
 } // namespace
+
+std::string BuildingIconFile(const std::string& building)
+{
+    return Find(Buildings(), building) ? std::string(ICONS) + "Buildings/" + Lower(building) + ".TXT" : "";
+}
+
+std::string BuildingThumbnailFile(const std::string& building)
+{
+    return Find(Buildings(), building) ? std::string(ICONS) + "Buildings/" + Lower(building) + "_view.TXT" : "";
+}
+
+std::string RaceIconFile(const std::string& race)
+{
+    return Find(Races(), race) ? std::string(ICONS) + "Races/" + Lower(race) + ".TXT" : "";
+}
+
+std::string SubRaceModelFile(const std::string& subRace)
+{
+    return Find(SubRaces(), subRace) ? std::string(ICONS) + "SubRaces/" + Lower(subRace) + "_view.TXT" : "";
+}
+
+std::string TrainingIconFile(const std::string& training, int level, bool small)
+{
+    if (!Find(Trainings(), training) || level < 1 || level > 3)
+        return "";
+    return std::string(ICONS) + "Trainings/" + Lower(training) + "_" + std::to_string(level) + (small ? "_small" : "") +
+           ".TXT";
+}
+
+std::string ModuleIconFile(const std::string& module)
+{
+    return Find(Modules(), module) ? std::string(ICONS) + "Modules/" + Lower(module) + ".TXT" : "";
+}
+
+std::string ModuleModelFile(const std::string& module)
+{
+    return Find(Modules(), module) ? std::string(ICONS) + "Modules/" + Lower(module) + "_view.TXT" : "";
+}
+
+std::vector<std::string> PictureNames(PictureKind kind)
+{
+    const std::vector<Named>& list = kind == PictureKind::Building ? Buildings()
+                                     : kind == PictureKind::Race   ? Races()
+                                     : kind == PictureKind::SubRace ? SubRaces()
+                                     : kind == PictureKind::Training ? Trainings()
+                                                                     : Modules();
+    std::vector<std::string> names;
+    for (const Named& entry : list)
+        names.push_back(entry.name);
+    return names;
+}
 
 std::vector<SkinFile> SkinFiles()
 {
@@ -1051,6 +1330,29 @@ std::vector<SkinFile> SkinFiles()
             files.push_back({ButtonSkinFile(height, slice), CrLf(ButtonSlice(height, slice))});
     for (int attribute = 0; attribute < 6; ++attribute)
         files.push_back({AttributeIconFile(ATTRIBUTES[attribute]), CrLf(AttributeIcon(attribute))});
+    for (const Named& b : Buildings()) {
+        files.push_back({BuildingIconFile(b.name), CrLf(IconModel(Lower(b.name), b.picture, THING_ICON))});
+        files.push_back({BuildingThumbnailFile(b.name),
+                         CrLf(PictureModel(Lower(b.name) + "_view", b.picture, PICTURE_W, PICTURE_H, true))});
+    }
+    for (const Named& r : Races())
+        files.push_back({RaceIconFile(r.name), CrLf(IconModel(Lower(r.name), r.picture, THING_ICON))});
+    for (const Named& r : SubRaces())
+        files.push_back({SubRaceModelFile(r.name),
+                         CrLf(PictureModel(Lower(r.name) + "_view", r.picture, PICTURE_W, PICTURE_H, false))});
+    for (const Named& t : Trainings())
+        for (int level = 1; level <= 3; ++level)
+            for (const bool small : {false, true}) {
+                const int size = small ? TRAINING_ICON / 2 : TRAINING_ICON;
+                const std::string file = TrainingIconFile(t.name, level, small);
+                const std::string name = file.substr(file.rfind('/') + 1, file.size() - file.rfind('/') - 5);
+                files.push_back({file, CrLf(IconModel(name, t.picture, size, LevelPips(level, size)))});
+            }
+    for (const Named& m : Modules()) {
+        files.push_back({ModuleIconFile(m.name), CrLf(IconModel(Lower(m.name), m.picture, THING_ICON))});
+        files.push_back({ModuleModelFile(m.name),
+                         CrLf(PictureModel(Lower(m.name) + "_view", m.picture, PICTURE_W, PICTURE_H, false))});
+    }
     files.push_back({PALETTE, PaletteTga()});
     return files;
 }

@@ -45,6 +45,22 @@ struct SkinFile
 };
 std::vector<SkinFile> SkinFiles();
 
+// The pictures of our world's things that the generator draws (flat GUI models in the palette's
+// colours): a building type's icon and thumbnail, a race's icon, a sub-race's picture, a training
+// level's icon and small icon, a spaceship module's icon and picture. Each gives "" for a name it
+// draws nothing for.
+std::string BuildingIconFile(const std::string& building);
+std::string BuildingThumbnailFile(const std::string& building);
+std::string RaceIconFile(const std::string& race);
+std::string SubRaceModelFile(const std::string& subRace);
+std::string TrainingIconFile(const std::string& training, int level, bool small);
+std::string ModuleIconFile(const std::string& module);
+std::string ModuleModelFile(const std::string& module);
+
+enum class PictureKind { Building, Race, SubRace, Training, Module };
+// The names the generator draws pictures for, of one kind, in its order.
+std::vector<std::string> PictureNames(PictureKind kind);
+
 // The text keys a definition shows (its TEXT and TOOLTIP keys), each once, in order.
 std::vector<std::string> TextKeys(const ScreenFile& file);
 

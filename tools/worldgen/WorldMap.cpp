@@ -1,6 +1,7 @@
 #include "tools/worldgen/WorldMap.h"
 
 #include "tools/modelgen/SceneModels.h"
+#include "tools/screengen/ScreenLayouts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -848,6 +849,24 @@ std::vector<uint8_t> GroundFile()
     });
 }
 
+// The research that makes a building type known (the encyclopaedia lists a type once its research
+// is available): the base's own buildings come with the surveying the game starts with, the mine
+// with deep mining, the port with track engineering; the terminal, a transport, is never listed.
+namespace {
+
+std::string BuildingTechnology(const std::string& building)
+{
+    if (building == "Terminal")
+        return "";
+    if (building == "Mine")
+        return "Deep mining";
+    if (building == "Port")
+        return "Track engineering";
+    return "Field surveying";
+}
+
+}   // namespace
+
 std::vector<uint8_t> BuildingFile()
 {
     return Table("Building", std::size(BUILDINGS), [](Text& t, size_t i) {
@@ -857,10 +876,10 @@ std::vector<uint8_t> BuildingFile()
         t.Line(3, "race INT 0");
         t.Line(3, "type STR " + Quoted(b.type));
         t.Line(3, "intrinsic INT " + std::to_string(b.intrinsic));
-        t.Line(3, "_technology_name STR \"\"");
+        t.Line(3, "_technology_name STR " + Quoted(BuildingTechnology(b.name)));
         t.Line(3, "_race_name STR \"\"");
-        t.Line(3, "icon STR \"\"");
-        t.Line(3, "thumbnail STR \"\"");
+        t.Line(3, "icon STR " + Quoted(screengen::BuildingIconFile(b.name)));
+        t.Line(3, "thumbnail STR " + Quoted(screengen::BuildingThumbnailFile(b.name)));
         t.Line(3, "geomodel STR " + Quoted(BuildingMarkModel(b.name)));
         const char* const resources[3] = {"hum", "cyb", "psi"};
         for (int r = 0; r < 3; ++r)
