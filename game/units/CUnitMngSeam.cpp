@@ -77,6 +77,22 @@ int CUnitMngSeam::GetHealthState(int index) const
     return u ? u->GetHealthState() : 0;
 }
 
+bool CUnitMngSeam::RayHitsBounds(int index, const Vector3& start, const Vector3& direction) const
+{
+    const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
+    float distance = 0.0f;
+    return u && u->IsPlaced() && u->HitTestBody(start, direction, distance);
+}
+
+float CUnitMngSeam::RayHit(int index, const Vector3& start, const Vector3& direction) const
+{
+    const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
+    float distance = 0.0f;
+    if (!u || !u->IsPlaced() || !u->HitTestBody(start, direction, distance))
+        return 0.0f;
+    return distance;
+}
+
 bool CUnitMngSeam::GetUnitPosition(int index, Vector3& out) const
 {
     const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;

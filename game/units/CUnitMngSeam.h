@@ -39,6 +39,10 @@ public:
     bool IsDead(int index) const override;
     int GetHealthState(int index) const override;
     bool GetUnitPosition(int index, Vector3& out) const override;
+    // The pick ray against the unit's body: the standing cylinders of its shape for both tests,
+    // the fine one giving the distance from the ray's start.
+    bool RayHitsBounds(int index, const Vector3& start, const Vector3& direction) const override;
+    float RayHit(int index, const Vector3& start, const Vector3& direction) const override;
     void SetUnderCursor(int index, bool on) override;
     void Exclaim(int index, int code) override;
 

@@ -131,3 +131,21 @@ TEST_F(UnitSeam, TheMissionObjectTicksTheUnits)
         EXPECT_EQ(units->GetDebugUnitText(), "");
     }   // the game releases the units (taken off the map), then deletes its managers
 }
+
+TEST_F(UnitSeam, ThePickRayFindsAUnitByItsBodyAndOnlyThen)
+{
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(8, 8));
+    a.UpdatePresentation();
+    const Vector3 pos = a.grData->pos;
+    const Vector3 above(pos.x, pos.y, pos.z + 1000.0f), down(0, 0, -1);
+    EXPECT_TRUE(seam.RayHitsBounds(a.id, above, down));
+    EXPECT_NEAR(seam.RayHit(a.id, above, down), 1000.0f, 0.01f);
+    const Vector3 aside(pos.x + 300.0f, pos.y, pos.z + 1000.0f);
+    EXPECT_FALSE(seam.RayHitsBounds(a.id, aside, down));
+    std::vector<int> candidates;
+    seam.CollectRayCandidates(above, down, false, candidates);
+    EXPECT_EQ(candidates, std::vector<int>{a.id});
+    a.Unplace();
+    EXPECT_FALSE(seam.RayHitsBounds(a.id, above, down)) << "a unit off the map is never picked";
+    EXPECT_FALSE(seam.RayHitsBounds(7, above, down));
+}

@@ -159,11 +159,13 @@ TEST_F(SlotView, TheFrameUpdateWaitsWhileACutsceneRuns)
     CTactUnit* u = units.CreateUnit(soldiers.back().get());
     u->actSquad = PLAYER_SQUAD;
     ASSERT_TRUE(u->Place(F(3, 3), 0));
+    // The scene has no camera: a frame that runs projects the label nowhere and hides it.
     u->unitInfo.visible = true;
 
     EXPECT_FALSE(units.IsCutsceneRunning());
     units.FrameUpdate(false);
-    EXPECT_EQ(units.GetUnitInfos().size(), 1u);
+    EXPECT_FALSE(u->unitInfo.visible) << "the frame ran the unit's label";
+    EXPECT_TRUE(units.GetUnitInfos().empty());
 
     SubTactEventScript entry;
     entry._event_name = "scene";
@@ -177,8 +179,9 @@ TEST_F(SlotView, TheFrameUpdateWaitsWhileACutsceneRuns)
     performer->AddEntry(std::move(entry));
     performer->Run(0);
     ASSERT_TRUE(units.IsCutsceneRunning());
-    u->unitInfo.visible = false;
+    u->unitInfo.visible = true;
     units.FrameUpdate(false);
-    EXPECT_EQ(units.GetUnitInfos().size(), 1u) << "nothing is rebuilt meanwhile";
+    EXPECT_TRUE(u->unitInfo.visible) << "no unit is updated meanwhile";
+    EXPECT_TRUE(units.GetUnitInfos().empty()) << "nothing is rebuilt meanwhile";
     units.UnplaceAllUnits();
 }
