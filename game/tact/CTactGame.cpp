@@ -502,9 +502,13 @@ void CTactGame::ReleaseManagers()
 
 void CTactGame::SetMainScene(std::unique_ptr<CTactScene> scene)
 {
-    // The placed items' models lie in the scene that goes: they go with it.
-    if (m_mainSceneObject.get() != scene.get())
+    // The placed items' models lie in the scene that goes: they go with it. So do the bodies,
+    // shadows and markers of units standing in it: they leave the map before their scene is gone.
+    if (m_mainSceneObject.get() != scene.get()) {
         m_placedItemManager.RemoveAll();
+        if (m_mainSceneObject && m_seam)
+            m_seam->ReleaseUnits();
+    }
     m_mainSceneObject = std::move(scene);
     m_mainScene = m_mainSceneObject.get();
     m_placedItemManager.SetScene(m_mainSceneObject.get());

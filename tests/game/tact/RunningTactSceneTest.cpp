@@ -120,12 +120,13 @@ protected:
     {
         game = dynamic_cast<CTactGame*>(shell.game->GetTactGame());
         ASSERT_NE(game, nullptr);
-        game->SetManagerSeam(&fields);
-        game->SetUnitSeam(&units);
+        // The new scene first: the mission's own units leave the scene it replaces.
         auto made = std::make_unique<CTactScene>();
         made->Init(game, false);
         scene = made.get();
         game->SetMainScene(std::move(made));
+        game->SetManagerSeam(&fields);
+        game->SetUnitSeam(&units);
         SceneNode* room = scene->AddModelByName(nullptr, ROOM_FILE);
         ASSERT_NE(room, nullptr);
         // The room's meshes make the level's face tree, as a generated level's do.
