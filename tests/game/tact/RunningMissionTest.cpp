@@ -189,6 +189,48 @@ TEST_F(RunningMission, TheDebugWinEndsTheMissionInTheDebriefingAndTheSquadComesH
     Picture("home");
 }
 
+// The tutorial's first phase won: the tactical window sends the squad on, the shell loads the next
+// area of the same mission and play goes on there with the units the game kept.
+TEST_F(RunningMission, AWonPhaseLoadsTheNextAreaWithTheSquadKept)
+{
+    EnterTutorial();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    auto* mission = dynamic_cast<CMission*>(game->GetMission());
+    ASSERT_NE(mission, nullptr);
+    ASSERT_EQ(mission->missionPhase, 0);
+    ASSERT_GT(mission->GetPhaseCount(), 1);
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    Frames(3);
+    EXPECT_FALSE(game->TakeNextArea()) << "nothing was won yet";
+
+    // What the objectives do when a phase that is not the last is won.
+    game->SetEndOfMission(true);
+    for (int frame = 0; frame < 3000; ++frame) {
+        shell.App().Idle();
+        if (mission->missionPhase == 1 && shell.game->GetState() == CGameApp::asTacticalGame &&
+            game->IsSceneReady() && !shell.game->GetTactGameWnd()->IsHidden())
+            break;
+    }
+    ASSERT_EQ(mission->missionPhase, 1);
+    ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+    EXPECT_EQ(CTactGame::GetCurrent(), game) << "the same mission object plays on";
+    EXPECT_EQ(game->GetManager(TMS_UNIT), units) << "the units were kept for the next area";
+    EXPECT_FALSE(game->IsNextMissionPhase()) << "the loading finished the move";
+    EXPECT_FALSE(game->IsEndOfMission());
+    EXPECT_TRUE(game->IsSceneReady());
+    int placed = 0;
+    for (int slot = 0; slot < CUnitMng::SLOTS; ++slot)
+        if (units->IsSlotUnitPlaced(slot))
+            ++placed;
+    EXPECT_GT(placed, 0) << "the squad stands in the new area";
+    Frames(3);
+    Picture("tutorial-next-area");
+}
+
 // A soldier in panic in the first mission: the running game's own steps take him over, he runs off
 // on his own while the clock runs, and the player's orders no longer reach him.
 TEST_F(RunningMission, APanickedSoldierRunsOffOnHisOwnWhileTheClockRuns)
