@@ -46,16 +46,16 @@ struct ItemGroup
     const char* key;
 };
 
-struct ItemPageSpec
+struct ItemPageLayout
 {
     const char* page;
     const char* entry;
     std::vector<ItemGroup> groups;
 };
 
-const std::vector<ItemPageSpec>& ItemPages()
+const std::vector<ItemPageLayout>& ItemPages()
 {
-    static const std::vector<ItemPageSpec> pages = {
+    static const std::vector<ItemPageLayout> pages = {
         {"Weapons",
          "ItemWeapon",
          {{{14}, "ID_FIREARM"},
@@ -386,16 +386,16 @@ void CZunopediaWnd::OnBuildingPressed(CGUIHierarchyObject* sender)
 
 void CZunopediaWnd::FillItemPage(const char* page)
 {
-    const ItemPageSpec* spec = nullptr;
-    for (const ItemPageSpec& candidate : ItemPages())
+    const ItemPageLayout* layout = nullptr;
+    for (const ItemPageLayout& candidate : ItemPages())
         if (std::strcmp(candidate.page, page) == 0)
-            spec = &candidate;
+            layout = &candidate;
     CGUIListBox* list = GetItemList(page);
     ShowItem(page, -1);
-    if (!spec || !list)
+    if (!layout || !list)
         return;
     BeginListFill(list);
-    for (const ItemGroup& group : spec->groups) {
+    for (const ItemGroup& group : layout->groups) {
         std::vector<SNamedIndex> pairs;
         if (m_game) {
             std::vector<std::pair<int, olk::CWString>> collected;
@@ -405,7 +405,7 @@ void CZunopediaWnd::FillItemPage(const char* page)
                 pairs.push_back({index, Shown(name)});
         }
         SortNamedIndices(pairs.begin(), pairs.end());
-        AddItemGroup(list, pairs, spec->entry, group.key);
+        AddItemGroup(list, pairs, layout->entry, group.key);
     }
     EndListFillAndRestore(list, true);
 }
