@@ -265,4 +265,79 @@ TEST(ShippedScreenPictures, TheGlobeWindowsButtonsAreDrawnByTheirSkins)
     globe->Hide();
 }
 
+// Makes a graphics root build all its geometry anew at the next frame, as when it is first drawn.
+struct FullRebuild : CGUIDrawable
+{
+    static void Of(CGUIDrawable& root) { (root.*(&FullRebuild::SetRebuildAll))(); }
+};
+void RebuildAll(CGUIDrawable& root)
+{
+    FullRebuild::Of(root);
+}
+
+// The encyclopaedia's trainings page refilled, with as many rows as before or fewer (one training
+// after another, an ability after a training), draws what a full rebuild of the window draws: the
+// texts that did not change stay, in both lists.
+TEST(ShippedScreenPictures, ARefillOfTheTrainingsPageDrawsWhatAFullRebuildDraws)
+{
+    SetGameWindowMaker(GW_ZUNOPEDIA, &CZunopediaWnd::Make);
+    struct MakerReset
+    {
+        ~MakerReset() { SetGameWindowMaker(GW_ZUNOPEDIA, nullptr); }
+    } reset;
+    ShellTestApp shell;
+    if (!shell.Start([](ConfigFile& config) { config.SetBool("nointro", true); }, plat::Backend::Sdl) ||
+        !plat::HasGLLibrary())
+        GTEST_SKIP() << "no display: " << shell.Failure();
+    shell.game->CreateGameRoot();
+    shell.game->GetMainMenuWnd()->Hide();
+    auto* zunopedia = dynamic_cast<CZunopediaWnd*>(shell.game->GetZunopediaWnd());
+    ASSERT_NE(zunopedia, nullptr);
+    auto* tabs = dynamic_cast<CGUITabSheet*>(zunopedia->FindChild("TabSheetCategories"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->SelectSheetByName("Trainings");
+    auto* abilities = dynamic_cast<CGUIListBox*>(zunopedia->FindChild("ListboxAbilities"));
+    ASSERT_NE(abilities, nullptr);
+    auto shown = [&] {
+        int rows = 0;
+        for (int i = 0; i < abilities->GetItemCount(); ++i)
+            rows += abilities->GetItem(i)->IsHidden() ? 0 : 1;
+        return rows;
+    };
+    struct Step
+    {
+        const char* name;
+        void (*show)(CZunopediaWnd&);
+    };
+    const Step steps[] = {
+        {"training-1", [](CZunopediaWnd& w) { w.ShowTraining(1); }},
+        {"training-2", [](CZunopediaWnd& w) { w.ShowTraining(2); }},
+        {"training-5", [](CZunopediaWnd& w) { w.ShowTraining(5); }},
+        {"ability", [](CZunopediaWnd& w) { w.ShowAbility(1); }},
+        {"training-1-again", [](CZunopediaWnd& w) { w.ShowTraining(1); }},
+    };
+    Shoot(shell, *zunopedia, "zunopedia-refill-start");
+    int previous = shown();
+    bool shorter = false;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.show(*zunopedia);
+        shorter = shorter || shown() < previous;
+        previous = shown();
+        const Frame refilled = Shoot(shell, *zunopedia, std::string("zunopedia-refill-") + step.name);
+        CGUIDrawable* root = zunopedia->GetGraphicsRoot();
+        ASSERT_NE(root, nullptr);
+        RebuildAll(*root);
+        const Frame rebuilt = Shoot(shell, *zunopedia, std::string("zunopedia-rebuilt-") + step.name);
+        int differing = 0;
+        for (int y = 0; y < HEIGHT; ++y)
+            for (int x = 0; x < WIDTH; ++x)
+                differing += refilled.At(x, y) != rebuilt.At(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(DrawnOver(rebuilt, abilities), 0);
+    }
+    EXPECT_TRUE(shorter);   // some step had fewer rows than the one before
+    zunopedia->Hide();
+}
+
 } // namespace

@@ -732,8 +732,13 @@ void CGUIDrawable::RemoveGeometry(bool captionOnly, bool childrenOnly, bool keep
     if (captionOnly && m_immediateCaption)
         return;
 
+    // A caption belongs to its object alone: the captions below it stay, as nothing marks them for
+    // rebuilding.
     std::vector<CGUIDrawable*> sources;
-    if (!childrenOnly) {
+    if (captionOnly) {
+        if (!childrenOnly)
+            sources.push_back(this);
+    } else if (!childrenOnly) {
         if (keepChildren)
             sources.push_back(this);
         else

@@ -317,6 +317,39 @@ TEST(GUIGraphicsRoot, RemovalsMovesAndRebuildsKeepTheArraysWhole)
     EXPECT_GT(TotalVertices(*scene.root), 0);
 }
 
+// A changed caption is rebuilt alone: the captions of the objects below it keep their geometry.
+TEST(GUIGraphicsRoot, ANewCaptionLeavesTheCaptionsBelowItInPlace)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.Ready());
+    CGUIDrawable* row = scene.Add(scene.root.get(), 0, 0, 120, 60, u"row");
+    CGUIDrawable* label = scene.Add(row, 4, 20, 100, 12, u"label");
+    CGUIDrawable* value = scene.Add(label, 0, 14, 100, 12, u"value");
+    scene.Update();
+    ASSERT_TRUE(CombinedArraysHold(*scene.root));
+    const int before = TotalVertices(*scene.root);
+    EXPECT_EQ(before, 4 * (3 + 5 + 5));
+
+    for (const char16_t* caption : {u"level", u"row"}) {
+        SCOPED_TRACE(std::u16string(caption).size());
+        row->SetCaption(Text(caption), false);
+        scene.Update();
+        ASSERT_TRUE(CombinedArraysHold(*scene.root));
+        EXPECT_EQ(TotalVertices(*scene.root), 4 * (static_cast<int>(std::u16string(caption).size()) + 5 + 5));
+        for (CGUIDrawable* below : {label, value}) {
+            EXPECT_EQ(below->GetCaptionRanges().size(), 1u);
+            EXPECT_EQ(below->GetItems().size(), 1u);
+        }
+    }
+    // The same below a caption that changes in the middle of the tree.
+    label->SetCaption(Text(u"other"), false);
+    scene.Update();
+    ASSERT_TRUE(CombinedArraysHold(*scene.root));
+    EXPECT_EQ(value->GetItems().size(), 1u);
+    EXPECT_EQ(row->GetItems().size(), 1u);
+    EXPECT_EQ(TotalVertices(*scene.root), before);
+}
+
 TEST(GUIGraphicsRoot, AnArrayThatWouldPassTheIndexLimitMakesWayForANewOne)
 {
     Scene scene;
