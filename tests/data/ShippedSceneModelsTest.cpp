@@ -9,6 +9,7 @@
 #include "game/globe/GeoConfigTables.h"
 #include "game/globe/GeosphereController.h"
 #include "libvorrel/core/MDSRecordFields.h"
+#include "libvorrel/core/math/AABBox.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector4.h"
 #include "libvorrel/render/mesh/MeshBase.h"
@@ -450,8 +451,8 @@ std::vector<std::map<std::string, std::string>> TopRecords(const std::string& te
 
 } // namespace
 
-// Every building type, race, sub-race, training level and spaceship module that a strategic screen
-// shows has a picture of its own, not the placeholder marker: the file the screens' generator draws
+// Every building type, race, sub-race, training level, spaceship module, resource and item shape
+// that a strategic screen shows has a picture of its own, not the placeholder marker: the file the screens' generator draws
 // for its name, in the pack, loading without a report and drawn in every state of a GUI model.
 TEST_F(ShippedSceneModels, EveryThingTheScreensShowHasAPictureOfItsOwn)
 {
@@ -482,6 +483,16 @@ TEST_F(ShippedSceneModels, EveryThingTheScreensShowHasAPictureOfItsOwn)
          [](const auto& r) { return screengen::TrainingIconFile(name(r, "_train_name"), level(r), false); }},
         {"Share/Configs/Units/Trainings/Train_Level.txt", "smallicon",
          [](const auto& r) { return screengen::TrainingIconFile(name(r, "_train_name"), level(r), true); }},
+        {"Strategic/Configs/StratGame/Resource.txt", "icon",
+         [](const auto& r) { return screengen::ResourceIconFile(name(r, "name"), false); }},
+        {"Strategic/Configs/StratGame/Resource.txt", "icon_temp",
+         [](const auto& r) { return screengen::ResourceIconFile(name(r, "name"), true); }},
+        {"Strategic/Configs/StratGame/Equipment/Shape.txt", "model",
+         [](const auto& r) { return screengen::ShapePictureFile(name(r, "name"), 0); }},
+        {"Strategic/Configs/StratGame/Equipment/Shape.txt", "warn_model",
+         [](const auto& r) { return screengen::ShapePictureFile(name(r, "name"), 1); }},
+        {"Strategic/Configs/StratGame/Equipment/Shape.txt", "alert_model",
+         [](const auto& r) { return screengen::ShapePictureFile(name(r, "name"), 2); }},
     };
     for (const Field& field : fields) {
         const std::vector<std::map<std::string, std::string>> records = TopRecords(ReadVfsFile(*olk::g_vfs, field.table));
@@ -514,4 +525,22 @@ TEST_F(ShippedSceneModels, EveryThingTheScreensShowHasAPictureOfItsOwn)
         EXPECT_EQ(ModelProblem(icon, name(record, "name") + " iface_model"), "");
     }
     EXPECT_EQ(modules, int(screengen::PictureNames(screengen::PictureKind::Module).size()));
+    // An item's picture covers the inventory squares of its shape, less the seam after the last.
+    constexpr float SQUARE = 52.0f;
+    int shapes = 0;
+    for (const auto& record : TopRecords(ReadVfsFile(*olk::g_vfs, "Strategic/Configs/StratGame/Equipment/Shape.txt"))) {
+        ++shapes;
+        const float w = float(std::atoi(name(record, "x_size").c_str())) * SQUARE - 2.0f;
+        const float h = float(std::atoi(name(record, "y_size").c_str())) * SQUARE - 2.0f;
+        for (const char* field : {"model", "warn_model", "alert_model"}) {
+            SCOPED_TRACE(name(record, "name") + " " + field);
+            Model* model = world->models.LoadModel(name(record, field).c_str(), true);
+            ASSERT_NE(model, nullptr);
+            const AABBox& box = model->GetBoundingBox();
+            EXPECT_FLOAT_EQ(box.max.x - box.min.x, w);
+            EXPECT_FLOAT_EQ(box.max.y - box.min.y, h);
+            world->models.ReleaseModel(model, false);
+        }
+    }
+    EXPECT_EQ(shapes, int(screengen::PictureNames(screengen::PictureKind::Shape).size()));
 }

@@ -1225,6 +1225,69 @@ std::vector<Stroke> LevelPips(int level, int size)
 
 
 
+// The resources, by their records' names, each with its pictogram: a person's head for the human
+// resource, a chip for the cyborg one, a wave over an eye for the psionic one.
+const std::vector<Named>& Resources()
+{
+    static const std::vector<Named> resources = {
+        {"Human", {{FACE_HOVER, {{3, 11, 13, 15}}}, {SKIN, {{5, 3, 11, 10}}}, {BROWN, {{5, 2, 11, 4}}},
+                   {EDGE_DARK, {{6, 6, 7, 7}, {9, 6, 10, 7}}}}},
+        {"Cyber", {{GREY, {{4, 4, 12, 12}, {5, 2, 6, 4}, {8, 2, 9, 4}, {11, 2, 12, 4}, {5, 12, 6, 14}, {8, 12, 9, 14},
+                           {11, 12, 12, 14}, {2, 5, 4, 6}, {2, 8, 4, 9}, {12, 5, 14, 6}, {12, 8, 14, 9}}},
+                   {CYAN, {{6, 6, 10, 10}}}, {EDGE_DARK, {{7, 7, 9, 9}}}}},
+        {"Psi", {{VIOLET, {{2, 3, 5, 4}, {5, 2, 8, 3}, {8, 3, 11, 4}, {11, 2, 14, 3}, {3, 9, 13, 10}, {2, 10, 14, 13},
+                           {3, 13, 13, 14}}},
+                 {WHITE, {{6, 10, 10, 13}}}, {EDGE_DARK, {{7, 11, 9, 12}}}}}};
+    return resources;
+}
+
+// A temporary deposit's mark laid over the resource's icon: an hourglass in the lower left corner.
+std::vector<Stroke> HourglassMark(int size)
+{
+    const int x = 3, y = size - 13;
+    return {{EDGE_DARK, {{x - 1, y - 1, x + 10, y + 11}}},
+            {YELLOW, {{x, y, x + 9, y + 1}, {x + 1, y + 1, x + 8, y + 3}, {x + 3, y + 3, x + 6, y + 5},
+                      {x + 4, y + 5, x + 5, y + 6}, {x + 3, y + 6, x + 6, y + 7}, {x + 1, y + 7, x + 8, y + 9},
+                      {x, y + 9, x + 9, y + 10}}}};
+}
+
+// The item shapes, by their records' names, with their size in the inventory's squares.
+struct ShapeSize
+{
+    const char* name;
+    int columns, rows;
+};
+constexpr ShapeSize SHAPES[] = {{"1x1", 1, 1}, {"1x2", 1, 2}, {"2x1", 2, 1}, {"2x2", 2, 2},
+                                {"1x3", 1, 3}, {"2x3", 2, 3}, {"1x4", 1, 4}};
+constexpr int SHAPE_SQUARE = 52;   // an inventory square's pitch: the item covers its squares
+constexpr const char* SHAPE_VARIANTS[] = {"usable", "empty", "unusable"};
+
+// The picture an item of a shape stands on: the squares it covers as one dark tile with the square
+// seams drawn faintly. A usable item has a light frame with a light inner corner; an empty one (a firing mode without rounds)
+// an amber frame and an amber corner; one the soldier cannot use a red frame crossed by a red bar.
+std::string ShapePicture(const ShapeSize& shape, int variant)
+{
+    const int w = shape.columns * SHAPE_SQUARE - 2, h = shape.rows * SHAPE_SQUARE - 2;
+    const Cell edge = variant == 0 ? EDGE_LIGHT : variant == 1 ? YELLOW : RED;
+    std::vector<SkinMesh> meshes = {
+        {"DFAVXPUCRQST_frame", edge, {{0, 0, w, 2}, {0, 2, 2, h}, {w - 2, 2, w, h}, {2, h - 2, w - 2, h}}},
+        {"DFAVXPUCRQST_tile", ICON_BACK, {{2, 2, w - 2, h - 2}}}};
+    SkinMesh seams{"DFAVXPUCRQST_seams", EDGE_DARK, {}};
+    for (int c = 1; c < shape.columns; ++c)
+        seams.rects.push_back({c * SHAPE_SQUARE - 2, 2, c * SHAPE_SQUARE, h - 2});
+    for (int r = 1; r < shape.rows; ++r)
+        seams.rects.push_back({2, r * SHAPE_SQUARE - 2, w - 2, r * SHAPE_SQUARE});
+    if (!seams.rects.empty())
+        meshes.push_back(seams);
+    if (variant == 0)
+        meshes.push_back({"DFAVXPUCRQST_mark", EDGE_LIGHT, {{2, 2, 8, 3}, {2, 3, 3, 8}}});
+    else if (variant == 1)
+        meshes.push_back({"DFAVXPUCRQST_mark", YELLOW, {{w - 12, 2, w - 2, 5}, {w - 5, 5, w - 2, 12}}});
+    else if (variant == 2)
+        meshes.push_back({"DFAVXPUCRQST_mark", RED, {{2, h / 2 - 2, w - 2, h / 2 + 2}}});
+    return SkinModel(std::string(shape.name) + "_" + SHAPE_VARIANTS[variant], meshes);
+}
+
 // The palette: an uncompressed 32-bit TGA, one row of PALETTE_WIDTH texels from the left, opaque.
 std::string PaletteTga()
 {
@@ -1285,12 +1348,36 @@ std::string ModuleModelFile(const std::string& module)
     return Find(Modules(), module) ? std::string(ICONS) + "Modules/" + Lower(module) + "_view.TXT" : "";
 }
 
+std::string ResourceIconFile(const std::string& resource, bool temporary)
+{
+    return Find(Resources(), resource)
+               ? std::string(ICONS) + "Resources/" + Lower(resource) + (temporary ? "_temp" : "") + ".TXT"
+               : "";
+}
+
+std::string ShapePictureFile(const std::string& shape, int variant)
+{
+    if (variant < 0 || variant > 2)
+        return "";
+    for (const ShapeSize& entry : SHAPES)
+        if (shape == entry.name)
+            return std::string(ICONS) + "Shapes/" + shape + "_" + SHAPE_VARIANTS[variant] + ".TXT";
+    return "";
+}
+
 std::vector<std::string> PictureNames(PictureKind kind)
 {
+    if (kind == PictureKind::Shape) {
+        std::vector<std::string> names;
+        for (const ShapeSize& entry : SHAPES)
+            names.push_back(entry.name);
+        return names;
+    }
     const std::vector<Named>& list = kind == PictureKind::Building ? Buildings()
                                      : kind == PictureKind::Race   ? Races()
                                      : kind == PictureKind::SubRace ? SubRaces()
                                      : kind == PictureKind::Training ? Trainings()
+                                     : kind == PictureKind::Resource ? Resources()
                                                                      : Modules();
     std::vector<std::string> names;
     for (const Named& entry : list)
@@ -1353,6 +1440,16 @@ std::vector<SkinFile> SkinFiles()
         files.push_back({ModuleModelFile(m.name),
                          CrLf(PictureModel(Lower(m.name) + "_view", m.picture, PICTURE_W, PICTURE_H, false))});
     }
+    for (const Named& r : Resources())
+        for (const bool temporary : {false, true}) {
+            const std::string name = Lower(r.name) + (temporary ? "_temp" : "");
+            files.push_back({ResourceIconFile(r.name, temporary),
+                             CrLf(IconModel(name, r.picture, THING_ICON,
+                                            temporary ? HourglassMark(THING_ICON) : std::vector<Stroke>{}))});
+        }
+    for (const ShapeSize& shape : SHAPES)
+        for (int variant = 0; variant < 3; ++variant)
+            files.push_back({ShapePictureFile(shape.name, variant), CrLf(ShapePicture(shape, variant))});
     files.push_back({PALETTE, PaletteTga()});
     return files;
 }
