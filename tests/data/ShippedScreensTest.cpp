@@ -15,10 +15,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <utility>
 #include <string>
@@ -248,8 +250,36 @@ TEST_F(ShippedScreens, EveryTextKeyIsThereInBothLanguages)
     }
 }
 
-// Every caption of a generated definition, in both languages, at its font, fits the room its
-// control gives it.
+// Every strategic window definition the generator does not write, by its window's name (the section
+// its texts are translated in) with its text, in the order of their paths; those that carry no
+// caption are left out.
+std::vector<std::pair<std::string, std::string>> HandWrittenDefinitions()
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(TESSARINE_SOURCE_DIR) / "data";
+    std::vector<std::string> paths;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder / "Strategic/Configs/Interface"))
+        if (entry.is_regular_file() && entry.path().extension() == ".txt")
+            paths.push_back(entry.path().lexically_relative(folder).generic_string());
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::pair<std::string, std::string>> definitions;
+    for (const std::string& path : paths) {
+        const auto& generated = screengen::ScreenFiles();
+        if (std::any_of(generated.begin(), generated.end(), [&](const ScreenFile& file) { return path == file.path; }))
+            continue;
+        const std::string text = ReadSource(path);
+        const size_t window = text.find("WINDOW \"");
+        if (window == std::string::npos || screengen::CaptionsOf(text).empty())
+            continue;
+        const size_t start = window + 8;
+        definitions.push_back({text.substr(start, text.find('"', start) - start), text});
+    }
+    return definitions;
+}
+
+// Every caption of a strategic window's definition, generated or written by hand, in both
+// languages, at its font, fits the room its control gives it; the hand-written windows that carry
+// text are all among them.
 TEST_F(ShippedScreens, EveryCaptionFitsItsControlInBothLanguages)
 {
     FontManager fonts;
@@ -264,8 +294,8 @@ TEST_F(ShippedScreens, EveryCaptionFitsItsControlInBothLanguages)
         std::vector<std::pair<std::string, std::vector<screengen::Caption>>> windows;
         for (const ScreenFile& file : screengen::ScreenFiles())
             windows.push_back({file.window, screengen::Captions(file)});
-        for (const HandWritten& file : HAND_WRITTEN)
-            windows.push_back({file.name, screengen::CaptionsOf(ReadSource(GetGameWindowFile(file.window)))});
+        for (const auto& [window, definition] : HandWrittenDefinitions())
+            windows.push_back({window, screengen::CaptionsOf(definition)});
         for (const auto& [window, captions] : windows) {
             EXPECT_FALSE(captions.empty()) << window;
             for (const screengen::Caption& caption : captions) {
@@ -282,6 +312,11 @@ TEST_F(ShippedScreens, EveryCaptionFitsItsControlInBothLanguages)
         }
     }
     EXPECT_GT(widest, 100);   // the texts were measured
+    std::set<std::string> handWritten;
+    for (const auto& definition : HandWrittenDefinitions())
+        handWritten.insert(definition.first);
+    for (const char* window : {"GeosphereWnd", "BriefingWnd", "ManagementWnd", "LoadItemsWnd", "TeamManagementWnd"})
+        EXPECT_EQ(handWritten.count(window), 1u) << window;
 }
 
 // The rows of a table file as (id, name) pairs, in file order, from its "id INT" and "name STR" lines.
