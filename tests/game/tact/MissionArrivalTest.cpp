@@ -240,10 +240,11 @@ protected:
             male.stair = 1;
         }
         void TearDownTables() { TearDown(); }
-        // The sub-race of a Kill phase's target (race 16), a body that stands on one field.
+        // The sub-race of a Kill phase's target (the Obelisk, class 16, of the Starghosts, race 6),
+        // a body that stands on one field.
         void AddTargetRace()
         {
-            CSubRaceRecord& target = AddSubRace(6, 6, 16, "None");
+            CSubRaceRecord& target = AddSubRace(16, 16, 6, "None");
             target.baseSpeed = 1.0f;
         }
     } soldiers;
@@ -658,7 +659,8 @@ TEST_F(MissionArrival, AKillPhaseSpawnsItsHostileTargetOnTheMap)
     EXPECT_TRUE(target->IsHostileToPlayer());
     EXPECT_NE(target->id, Units()->GetSlotUnitId(0));
     ASSERT_NE(target->GetStratUnit(), nullptr);
-    EXPECT_EQ(target->GetStratUnit()->GetCharacter()->race, 16);
+    EXPECT_EQ(target->GetStratUnit()->GetCharacter()->race, 6);
+    EXPECT_EQ(target->GetStratUnit()->GetCharacter()->subRace, 16);
     // The target is one of the enemies the objectives count, the soldier is not.
     EXPECT_NE(std::find(objectives.enemyUnitsIds.begin(), objectives.enemyUnitsIds.end(), target->id),
               objectives.enemyUnitsIds.end());

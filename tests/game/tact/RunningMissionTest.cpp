@@ -5,10 +5,14 @@
 // build/sanitize/pictures/running-mission-*.png for a person to look at. A new game begun with the
 // tutorial loads its opening mission the same way.
 
+#include "game/configdb/GameConfigDB.h"
 #include "game/configdb/MissionRecords.h"
+#include "game/configdb/RaceRecords.h"
 #include "game/map/CPlatformMng.h"
 #include "game/strat/CMission.h"
+#include "game/strat/CCharacter.h"
 #include "game/strat/CStratGame.h"
+#include "game/strat/CStratUnit.h"
 #include "game/units/CTactItemRules.h"
 #include "game/tact/CTactGame.h"
 #include "game/tact/CTactScene.h"
@@ -19,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <tuple>
@@ -277,4 +282,45 @@ TEST_F(RunningMission, APanickedSoldierRunsOffOnHisOwnWhileTheClockRuns)
     for (int frame = 0; frame < 30; ++frame)
         shell.App().Idle();
     Picture("panicked");
+}
+
+// A mission whose objective is Kill, on the shipped tables: its phase makes the target, a hostile
+// obelisk warden of the Starghosts with its body from the tables, set down on the map.
+TEST_F(RunningMission, AKillMissionSpawnsItsTargetFromTheShippedTables)
+{
+    LaunchFirstMission(0, [](CMission& mission) {
+        mission.missionObjective = MISSION_OBJECTIVE_KILL;
+        mission.isStoryMission = false;
+        mission.missionStoryOrigin = 0;
+    });
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    const Objectives& objectives = game->GetObjectives();
+    EXPECT_EQ(objectives.missionObjective, MISSION_OBJECTIVE_KILL);
+    ASSERT_EQ(objectives.objUnitsIds.size(), 1u) << "the target was made";
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    CTactUnit* target = units->GetUnit(objectives.objUnitsIds[0]);
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->IsPlaced());
+    EXPECT_TRUE(target->IsHostileToPlayer());
+    ASSERT_NE(target->GetStratUnit(), nullptr);
+    const CCharacter* character = target->GetStratUnit()->GetCharacter();
+    EXPECT_EQ(character->race, 6);
+    EXPECT_EQ(character->subRace, 16);
+    const CSubRaceRecord* body = character->GetSubRaceRecord();
+    ASSERT_NE(body, nullptr) << "the tables have the Obelisk";
+    EXPECT_STREQ(body->name.c_str(), "Obelisk");
+    ASSERT_NE(g_GameConfigDB, nullptr);
+    EXPECT_GE(g_GameConfigDB->raceTable.FindById(6), 0) << "the tables have the Starghosts";
+    EXPECT_NE(std::find(objectives.enemyUnitsIds.begin(), objectives.enemyUnitsIds.end(), target->id),
+              objectives.enemyUnitsIds.end());
+    // The camera over the warden for the picture.
+    ASSERT_NE(game->GetCameraMng(), nullptr);
+    const Vector3 at = target->GetWorldPosition();
+    game->GetCameraMng()->JumpToUnit(&at);
+    Frames(3);
+    Picture("kill-target");
 }
