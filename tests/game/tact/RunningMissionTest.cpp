@@ -8,6 +8,7 @@
 #include "game/configdb/GameConfigDB.h"
 #include "game/configdb/MissionRecords.h"
 #include "game/configdb/RaceRecords.h"
+#include "game/map/CAreasMng.h"
 #include "game/map/CPlatformMng.h"
 #include "game/strat/CMission.h"
 #include "game/strat/CCharacter.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <tuple>
@@ -323,4 +325,48 @@ TEST_F(RunningMission, AKillMissionSpawnsItsTargetFromTheShippedTables)
     game->GetCameraMng()->JumpToUnit(&at);
     Frames(3);
     Picture("kill-target");
+}
+
+// The tutorial's opening mission from end to end: the squad set down by its capsule, the console's
+// win deciding the whole mission on its first area, the debriefing, and the squad home again.
+TEST_F(RunningMission, TheTutorialWonByTheConsoleEndsInTheDebriefingAndTheSquadComesHome)
+{
+    EnterTutorial();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    auto* mission = dynamic_cast<CMission*>(game->GetMission());
+    ASSERT_NE(mission, nullptr);
+    ASSERT_GT(mission->GetPhaseCount(), 1) << "the opening mission has more than one area";
+    EXPECT_EQ(mission->missionPhase, 0);
+    // The squad stands in the capsule's entry area, or around it.
+    const int entry = game->FindSquadEntryArea();
+    ASSERT_GE(entry, 0);
+    auto* areas = dynamic_cast<CAreaMng*>(game->GetManager(TMS_AREA));
+    ASSERT_NE(areas, nullptr);
+    olk::CAString component;
+    ASSERT_TRUE(areas->GetComponentName(entry, component));
+    EXPECT_STREQ(component.c_str(), "capsule_inn");
+    Vector3 centre;
+    ASSERT_TRUE(areas->GetAreaCentre(entry, centre));
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    ASSERT_NE(units->GetSlotUnit(0), nullptr);
+    const Vector3 at = units->GetSlotUnit(0)->GetWorldPosition();
+    EXPECT_LT(std::hypot(at.x - centre.x, at.y - centre.y), 400.0f);
+    Frames(3);
+
+    // The console's win ends the whole mission, not only its first area.
+    ASSERT_TRUE(game->GetObjectives().CheckMissionEnd(true));
+    EXPECT_TRUE(mission->playerVictory);
+    for (int frame = 0; frame < 2000 && shell.game->GetState() != CGameApp::asDebriefing; ++frame)
+        shell.App().Idle();
+    ASSERT_EQ(shell.game->GetState(), CGameApp::asDebriefing);
+    Picture("tutorial-debriefing");
+    shell.window->PostCommand(74, nullptr);
+    for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asGeosphere; ++frame)
+        shell.Frame();
+    EXPECT_EQ(shell.game->GetState(), CGameApp::asGeosphere);
+    Picture("tutorial-home");
 }
