@@ -120,7 +120,8 @@ public:
     // Reads a components configuration into this generator and hangs its last tree into the main
     // tree under the anchor component's first node (the main root without one), building its 3D
     // and minimap nodes at the world placement.
-    void InsertComponentTree(UScene* scene, UScene* minimap, const char* path, const char* anchorName,
+    // False when nothing was hung in (no main tree, no tree read, or no node uses the anchor).
+    bool InsertComponentTree(UScene* scene, UScene* minimap, const char* path, const char* anchorName,
                              const Matrix4& placement);
     // InsertSubScene at the node information of that name below the root; false without one.
     bool InsertSubConfig(UScene* scene, UScene* minimap, CNodeInfo* root, PlatformCreator& platforms,
@@ -130,6 +131,16 @@ public:
     // anchor has no scene node (nothing merged) or the forced area links failed.
     bool InsertSubScene(UScene* scene, UScene* minimap, CNodeInfo* anchor, PlatformCreator& platforms,
                         const char* path, const Matrix4& placement);
+    // The landing capsule as a scene of its own: InsertSubConfig under the node information of the
+    // component name, under the root itself when no record has that name.
+    bool AddCapsuleScene(UScene* scene, UScene* minimap, CNodeInfo* parent, PlatformCreator& platforms,
+                         const char* name, const char* path, const Matrix4& placement);
+    // The landing capsule as a component of the main tree: InsertComponentTree under the named
+    // component, and the walkable decks of the configuration's tree merged into the mission's
+    // platforms at the placement, linked across its "Force_connect_area" areas. False when the tree
+    // was not hung in or the links failed.
+    bool AddCapsuleComponent(UScene* scene, UScene* minimap, const char* path, const Matrix4& placement,
+                             const char* name, PlatformCreator& platforms);
 
     // --- models placed in areas (CSceneGenerator_AreaModels.cpp) ----------------------------------
     // The sets of the scene shown and instantiated: those of the main tree, or in saved mode those

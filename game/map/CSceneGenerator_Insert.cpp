@@ -11,19 +11,20 @@
 #include "libvorrel/scene/uscene/UScene.h"
 
 #include <cmath>
+#include <memory>
 
-void CSceneGenerator::InsertComponentTree(UScene* scene, UScene* minimap, const char* path, const char* anchorName,
+bool CSceneGenerator::InsertComponentTree(UScene* scene, UScene* minimap, const char* path, const char* anchorName,
                                           const Matrix4& placement)
 {
     if (primaryTrees.empty())
         primaryTrees.push_back(int(trees.size()) - 1);
     const int main = primaryTrees.front();
     if (main < 0 || main >= int(trees.size()) || !trees[size_t(main)].root)
-        return;
+        return false;
     CComponentNode* mainRoot = trees[size_t(main)].root.get();
     ReadComponentsConfig(path, 1, false);
     if (trees.empty() || !trees.back().root || int(trees.size()) - 1 == main)
-        return;
+        return false;
     CComponentNode* inserted = trees.back().root.get();
 
     CComponentNode* anchor = mainRoot;
@@ -31,7 +32,7 @@ void CSceneGenerator::InsertComponentTree(UScene* scene, UScene* minimap, const 
         anchor = FindNodeOfComponent(mainRoot, component);
         // A component that no node of the main tree uses leaves nothing to hang the tree on.
         if (!anchor)
-            return;
+            return false;
     }
     int offset = 0;
     while (anchor->parent && anchor->parent != anchor && anchor->component && anchor->component->levels <= 1) {
@@ -75,6 +76,7 @@ void CSceneGenerator::InsertComponentTree(UScene* scene, UScene* minimap, const 
     anchor->slotChildren.emplace_back();
     anchor->slotChildren.back().push_back(std::move(copy));
     anchor->slotChoice.push_back(0);
+    return true;
 }
 
 bool CSceneGenerator::InsertSubConfig(UScene* scene, UScene* minimap, CNodeInfo* root, PlatformCreator& platforms,
@@ -145,4 +147,56 @@ bool CSceneGenerator::InsertSubScene(UScene* scene, UScene* minimap, CNodeInfo* 
     CAreasMng::AreaList taken = areas->TakeAll();
     areaSet->Append(taken);
     return linked;
+}
+
+bool CSceneGenerator::AddCapsuleScene(UScene* scene, UScene* minimap, CNodeInfo* parent, PlatformCreator& platforms,
+                                      const char* name, const char* path, const Matrix4& placement)
+{
+    if (!parent)
+        return false;
+    CNodeInfo* anchor = FindNodeInfo(parent, name ? name : "");
+    return InsertSubScene(scene, minimap, anchor ? anchor : parent, platforms, path, placement);
+}
+
+bool CSceneGenerator::AddCapsuleComponent(UScene* scene, UScene* minimap, const char* path, const Matrix4& placement,
+                                          const char* name, PlatformCreator& platforms)
+{
+    if (!scene || !InsertComponentTree(scene, minimap, path, name, placement))
+        return false;
+    // The tree's areas were collected before its node joined the main tree: they are collected
+    // again with it, so that the capsule's entry area is among them.
+    areaSet->DeleteAll();
+    CreateAreas(trees[size_t(primaryTrees.front())].root.get(), *areaSet, minimap);
+    // The tree's nodes now stand in the scene; its walkable decks come from a generator of its own,
+    // read in the configuration's space and placed like the nodes.
+    CSceneGenerator own;
+    own.LoadConfig(path, configType);
+    auto ownScene = std::make_unique<UScene>();
+    SceneNode* top = own.BuildScene(ownScene.get(), false);
+    if (!top)
+        return false;
+    Matrix4 snapped;
+    for (int k = 0; k < 16; ++k)
+        snapped[k] = SnapMatrixValue(placement[k]);
+    std::unique_ptr<PlatformCreator> ownPlatforms;
+    own.BuildPlatforms(ownScene.get(), ownPlatforms, false, false);
+    ownScene->UpdateBoundingBox();
+    AABBox box = ownScene->GetBoundingBox();
+    if (SceneNode::IsBoxValid(box))
+        box.Transform(snapped);
+    const AABBox* boxArg = SceneNode::IsBoxValid(box) ? &box : nullptr;
+    if (ownPlatforms && ownPlatforms->Count() > 0) {
+        platforms.Build(scene, 0, boxArg);
+        platforms.Merge(scene, ownPlatforms->platforms.data(), ownPlatforms->Count(), &snapped, boxArg);
+    }
+    platforms.Build(scene, 0, boxArg);
+    // The forced links of the capsule's own areas; the areas themselves are already in this
+    // generator's set, made from the main tree with the capsule in it.
+    if (!own.savedMode) {
+        own.areaSet->DeleteAll();
+        own.CreateAreas(own.GetSelectedRoot(), *own.areaSet, nullptr);
+    }
+    std::unique_ptr<CAreasMng> areas = own.TakeAreaSet();
+    areas->TransformAll(snapped);
+    return own.ForceConnectAreas(*areas, platforms, scene);
 }

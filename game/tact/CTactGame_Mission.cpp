@@ -42,6 +42,7 @@
 #include "libvorrel/scene/game/ZUNUScene.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
+#include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 #include "olk/Alloc.h"
 
@@ -61,6 +62,8 @@ constexpr const char* ENTRY_AREA = "Entry_area";
 constexpr const char* CAPSULE_INN = "capsule_inn";
 constexpr const char* CAPSULE_BIG = "Tactical/Scenes/Generator/Environments/reticul/capsule/capsule_big.cfg";
 constexpr const char* CAPSULE_SMALL = "Tactical/Scenes/Generator/Environments/reticul/capsule/capsule_small.cfg";
+constexpr const char* CAPSULE_COMPONENT = "Tactical/Configs/Generator/Environments/reticul/Capsule/Capsule.txt";
+constexpr const char* CAPSULE_MINIMAP = "Tactical/Models/environments/reticul/laputa/kapsle-spodek_minimap.txt";
 constexpr const char* LAPUTA_FLOOR = "Tactical/Models/environments/reticul/laputa/zemeplocha2.TXT";
 constexpr const char* RUNWAY_SCENES[] = {"laputa_01_runway.bin", "laputa_02_village.bin"};
 constexpr const char* OLD_MILITARY_BASE = "Old military base";
@@ -483,8 +486,10 @@ bool CTactGame::AddLandingCapsule(CNodeInfo* infoTree, PlatformCreator& platform
                areas.GetUseName(mission->deploymentAreaId) == DEPLOYMENT_AREA &&
                areas.GetPoint(mission->deploymentAreaId, mission->deploymentPointIndex, position);
     };
-    // A generated map builds its capsule as a scene of its own; a fixed scene brings its own.
-    const bool capsuleScenes = !m_generator->savedMode;
+    // The capsule is a scene of its own when the data has the capsule's scenes; without them it
+    // becomes a component of the map's tree.
+    const char* sceneFile = mission->biggerCapsule ? CAPSULE_BIG : CAPSULE_SMALL;
+    const bool capsuleScenes = olk::g_vfs && olk::g_vfs->FileExists(sceneFile) == 1;
     if (fromSavedGame && capsuleScenes) {
         // A saved game brings its capsule back whether or not the phase has a deployment screen:
         // at the landing point the saved mission holds (the squad stands by it), else at a point
@@ -516,10 +521,39 @@ bool CTactGame::AddLandingCapsule(CNodeInfo* infoTree, PlatformCreator& platform
     placement.PostMultiply(move);
     CTactScene* main = m_mainSceneObject.get();
     UScene* minimap = m_minimapScene ? m_minimapScene->GetScene() : nullptr;
-    if (!main || !main->GetScene() || !infoTree)
+    olk::CAString component;
+    if (!main || !main->GetScene() || !areas.GetComponentName(mission->deploymentAreaId, component))
         return false;
-    return m_generator->InsertSubScene(main->GetScene(), minimap, infoTree, platforms,
-                                       mission->biggerCapsule ? CAPSULE_BIG : CAPSULE_SMALL, placement);
+    if (!capsuleScenes) {
+        // The small capsule of the component library hangs into the map's own tree, under the
+        // component of the landing area; a map without a tree (a fixed scene) gets none.
+        if (m_generator->trees.empty())
+            return false;
+        // The map's areas are made again with the capsule's among them: the landing area is found
+        // again by its place among the landing areas.
+        int ordinal = 0;
+        for (int a = areas.FindAreaFrom(0, DEPLOYMENT_AREA); a >= 0 && a < mission->deploymentAreaId;
+             a = areas.FindAreaFrom(a + 1, DEPLOYMENT_AREA))
+            ++ordinal;
+        const bool added = m_generator->AddCapsuleComponent(main->GetScene(), minimap, CAPSULE_COMPONENT, placement,
+                                                            component.c_str(), platforms);
+        int area = areas.FindAreaFrom(0, DEPLOYMENT_AREA);
+        for (int k = 0; k < ordinal && area >= 0; ++k)
+            area = areas.FindAreaFrom(area + 1, DEPLOYMENT_AREA);
+        if (area >= 0)
+            mission->deploymentAreaId = area;
+        if (!added)
+            GEN_LOG("The capsule component of %s was not added in full", CAPSULE_COMPONENT);
+        return added;
+    }
+    if (!infoTree)
+        return false;
+    const int area = mission->deploymentAreaId, point = mission->deploymentPointIndex;
+    const bool added = m_generator->AddCapsuleScene(main->GetScene(), minimap, infoTree, platforms,
+                                                    component.c_str(), sceneFile, placement);
+    if (minimap)
+        areas.PlaceModelAt(area, point, minimap, CAPSULE_MINIMAP);
+    return added;
 }
 
 // --- the squad ----------------------------------------------------------------------------------------

@@ -335,7 +335,7 @@ int CTactObjectivesWorld::SpawnKillTarget(const SFieldId& field)
         return -1;
     squad->SetSide(2, false, false);
     squad->SetControl(false, true);
-    const int definition = squad->AddDefinition(SUnitDefinition::OfRace(KILL_TARGET_RACE, KILL_TARGET_TEMPLATE, 0));
+    const int definition = squad->AddDefinition(SUnitDefinition::OfRace(KILL_TARGET_RACE, KILL_TARGET_SUB_RACE, 0));
     const int id = squad->SpawnUnit(definition);
     CTactUnit* unit = id >= 0 ? units->GetUnit(id) : nullptr;
     if (!unit) {

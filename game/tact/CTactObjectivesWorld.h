@@ -52,10 +52,12 @@ public:
     void PlanMoveTo(int unitId, const SFieldId& field) override;
     void OrderSquadToFollow(int objectiveUnitId, int leaderId) override;
     int GetFirstReadySelected() const override;
-    // The target of a Kill phase: a unit of race 16 made from template 6 (what they select is the
-    // configuration's; the squad's own unit, no count of its own), carrying the "Obelisk psi field".
-    static constexpr int KILL_TARGET_TEMPLATE = 6;
-    static constexpr int KILL_TARGET_RACE = 16;
+    // The target of a Kill phase, made from the numbers 6 and 16 (the squad's own unit, no count of
+    // its own), carrying the "Obelisk psi field". The tables number races by their name's code (1 to
+    // 11, none is 16) and sub-races by their class: 6 is the race code of the Starghosts and 16 the
+    // class of the Obelisk, the warden of the field.
+    static constexpr int KILL_TARGET_RACE = 6;
+    static constexpr int KILL_TARGET_SUB_RACE = 16;
     static constexpr const char* KILL_TARGET_ITEM = "Obelisk psi field";
     int SpawnKillTarget(const SFieldId& field) override;
     bool GetRandomPassableField(int footprintClass, uint32_t mask, SFieldId& out) override;

@@ -123,11 +123,12 @@ TEST_F(ShippedTables, EveryEnemySquadHoldsUnitsThatCanBeAnimated)
 TEST_F(ShippedTables, TheWorldHoldsWhatTheGameLooksFor)
 {
     // The peoples of the world, and a race for each owner of an area that a mission names (the
-    // humans, cyborgs, psionics, cultists and mutants, and none for the story's own places).
+    // humans, cyborgs, psionics, cultists and mutants, and none for the story's own places), and
+    // the Starghosts, whose obelisk warden a Kill mission sends the squad after.
     std::set<int> raceCodes;
     for (const CRaceRecord& race : tables.race.Records())
         raceCodes.insert(race.raceCode);
-    EXPECT_EQ(raceCodes, (std::set<int>{0, 1, 2, 3, 4, 5, 8, 9}));
+    EXPECT_EQ(raceCodes, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 8, 9}));
     EXPECT_EQ(raceCodes.size(), size_t(tables.race.Count()));
     EXPECT_TRUE(Contains(Names(tables.subRace.Records()), "Kelvor"));
     EXPECT_TRUE(Contains(Names(tables.squad.Records()), "No squad"));
@@ -285,6 +286,20 @@ TEST_F(ShippedTables, ABrokenReferenceIsToldByItsName)
                         rows.end());
          },
          "Unit \"Fanatic_assault\": no Unit_Phase row gives it a definition in phase \"Cultist\""},
+        {"Kill target's race",   // the Starghosts' name no longer gives their race code
+         [](datacheck::ShippedTables& t) {
+             for (CRaceRecord& race : t.race.Records())
+                 if (race.raceCode == 6)
+                     race.raceCode = 0;
+         },
+         "of race 6, the"},
+        {"Kill target's body",   // the warden made a Digger
+         [](datacheck::ShippedTables& t) {
+             for (CSubRaceRecord& row : t.subRace.Records())
+                 if (row.subraceClass == 16)
+                     row.subraceClass = 24;
+         },
+         "SubRace: no row of class 16 of race 6, the target a Kill phase makes"},
         {"spaceship slot",   // the ship's template without its second engine's slot
          [](datacheck::ShippedTables& t) {
              for (CInventory& inventory : t.inventory.Records())

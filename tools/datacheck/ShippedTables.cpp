@@ -148,6 +148,10 @@ int RaceCodeOf(const ShippedTables& t, const CSubRaceRecord& subRace)
 // The race whose humanoid bodies find no animation folders in a mission.
 constexpr int RACE_WITHOUT_MISSION_ANIMATIONS = 9;
 
+// The race and the sub-race class of the target a Kill phase makes: an Obelisk of the Starghosts.
+constexpr int KILL_TARGET_RACE = 6;
+constexpr int KILL_TARGET_SUB_RACE = 16;
+
 // The unit the game builds, in the cult's phase, for a squad member whose unit cannot be built.
 const char* const STAND_IN_UNIT = "Fanatic_assault";
 
@@ -436,6 +440,15 @@ std::vector<std::string> DanglingReferences(const ShippedTables& t, olk::CVirtua
         if (!AnyOf(t.phase.Records(), [&](const CPhaseRecord& phase) { return phase.phaseCode == wanted; }))
             ref.lines.push_back("Phase: no row of phase " + std::to_string(int(wanted)) + " (\"" +
                                 (wanted == PHASE_LAPUTA ? "Laputa" : "Cultist") + "\"), in which the game builds units");
+    // The target a Kill phase makes is built by number: the race code and the sub-race class.
+    if (!AnyOf(t.race.Records(), [](const CRaceRecord& race) { return race.raceCode == KILL_TARGET_RACE; }))
+        ref.lines.push_back("Race: no row of race " + std::to_string(KILL_TARGET_RACE) +
+                            ", the race of the target a Kill phase makes");
+    if (!AnyOf(subRaces, [&](const CSubRaceRecord& row) {
+            return row.subraceClass == KILL_TARGET_SUB_RACE && RaceCodeOf(t, row) == KILL_TARGET_RACE;
+        }))
+        ref.lines.push_back("SubRace: no row of class " + std::to_string(KILL_TARGET_SUB_RACE) +
+                            " of race " + std::to_string(KILL_TARGET_RACE) + ", the target a Kill phase makes");
     if (!HasName(t.unit.Records(), STAND_IN_UNIT))
         ref.lines.push_back(std::string("Unit: no row \"") + STAND_IN_UNIT +
                             "\", the unit the game builds for a squad member that cannot be built");

@@ -1153,7 +1153,9 @@ const std::vector<Named>& Races()
         {"Psionics", {{CYAN, {{2, 1, 14, 2}, {2, 2, 3, 8}, {13, 2, 14, 8}}}, {FACE_HOVER, {{3, 10, 13, 15}}}, {SKIN, {{5, 3, 11, 9}}}}},
         {"Cultists", {{RED, {{3, 9, 13, 15}, {4, 1, 12, 9}}}, {EDGE_DARK, {{6, 4, 10, 9}}}, {YELLOW, {{7, 5, 8, 6}, {8, 5, 9, 6}}}}},
         {"Mutants", {{GREEN, {{2, 10, 14, 15}, {4, 2, 12, 9}, {11, 1, 13, 4}}}, {YELLOW, {{6, 5, 7, 6}, {10, 4, 11, 5}}}}},
-        {"Unclaimed", {{GREY, {{5, 2, 11, 4}, {9, 4, 11, 7}, {7, 7, 10, 9}, {7, 11, 9, 13}}}}}};
+        {"Unclaimed", {{GREY, {{5, 2, 11, 4}, {9, 4, 11, 7}, {7, 7, 10, 9}, {7, 11, 9, 13}}}}},
+        // A pale ghost's hood with glowing eyes.
+        {"Starghosts", {{WHITE, {{4, 2, 12, 15}, {5, 1, 11, 2}}}, {CYAN, {{6, 5, 7, 7}, {9, 5, 10, 7}}}, {EDGE_DARK, {{7, 9, 9, 10}}}}}};
     return races;
 }
 
@@ -1167,7 +1169,9 @@ const std::vector<Named>& SubRaces()
         {"Grunt", Plus(Figure(GREEN, GREY, EDGE_DARK, 2), {{EDGE_LIGHT, {{4, 5, 12, 6}}}})},
         {"Seer", Plus(Figure(SKIN, VIOLET, VIOLET, 0), {{VIOLET, {{5, 0, 11, 1}, {5, 1, 6, 4}, {10, 1, 11, 4}, {4, 10, 12, 16}}},
                                                        {CYAN, {{7, 2, 9, 3}}}})},
-        {"Digger", Plus(Figure(GREEN, BROWN, EDGE_DARK, 1), {{BROWN, {{14, 3, 15, 14}}}, {GREY, {{12, 2, 16, 3}}}})}};
+        {"Digger", Plus(Figure(GREEN, BROWN, EDGE_DARK, 1), {{BROWN, {{14, 3, 15, 14}}}, {GREY, {{12, 2, 16, 3}}}})},
+        // The warden beast with the obelisk's field about it.
+        {"Obelisk", Plus(Figure(GREY, EDGE_DARK, EDGE_DARK, 1), {{CYAN, {{2, 2, 3, 14}, {13, 2, 14, 14}, {7, 0, 9, 2}}}})}};
     return subRaces;
 }
 

@@ -7,6 +7,7 @@
 #include "game/map/CItemsArea.h"
 #include "game/map/CPlatformMng.h"
 #include "game/map/CSceneGenerator.h"
+#include "game/map/GeneratorHelpers.h"
 #include "game/strat/CBarracks.h"
 #include "game/strat/CCharacter.h"
 #include "game/strat/CMission.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr const char* PHASE_FILE = "Fixture/Maps/arrival/phase1.txt";
 constexpr const char* CAPSULE_FILE = "Tactical/Scenes/Generator/Environments/reticul/capsule/capsule_small.cfg";
+constexpr const char* CAPSULE_COMPONENT_FILE = "Tactical/Configs/Generator/Environments/reticul/Capsule/Capsule.txt";
 constexpr int WINDOW = 512;
 
 // A 1000 x 1000 ground of 20 x 20 walkable fields (50 each, the top at 0): an entry area of four
@@ -120,6 +122,12 @@ protected:
     }
     static void Ignore(int, const char*) {}
     static void Write(const char* path, const std::string& bytes) { tacttest::WriteFile(path, bytes); }
+    // The test's archive is fresh: a file is taken out of the way by a new name.
+    static void Remove(const char* path)
+    {
+        ASSERT_TRUE(olk::g_vfs->RenameFile(path, "removed.txt")) << path;
+        ASSERT_EQ(olk::g_vfs->FileExists(path), 0) << path;
+    }
 
     void Enlist(int count)
     {
@@ -232,10 +240,11 @@ protected:
             male.stair = 1;
         }
         void TearDownTables() { TearDown(); }
-        // The sub-race of a Kill phase's target (race 16), a body that stands on one field.
+        // The sub-race of a Kill phase's target (the Obelisk, class 16, of the Starghosts, race 6),
+        // a body that stands on one field.
         void AddTargetRace()
         {
-            CSubRaceRecord& target = AddSubRace(6, 6, 16, "None");
+            CSubRaceRecord& target = AddSubRace(16, 16, 6, "None");
             target.baseSpeed = 1.0f;
         }
     } soldiers;
@@ -650,10 +659,88 @@ TEST_F(MissionArrival, AKillPhaseSpawnsItsHostileTargetOnTheMap)
     EXPECT_TRUE(target->IsHostileToPlayer());
     EXPECT_NE(target->id, Units()->GetSlotUnitId(0));
     ASSERT_NE(target->GetStratUnit(), nullptr);
-    EXPECT_EQ(target->GetStratUnit()->GetCharacter()->race, 16);
+    EXPECT_EQ(target->GetStratUnit()->GetCharacter()->race, 6);
+    EXPECT_EQ(target->GetStratUnit()->GetCharacter()->subRace, 16);
     // The target is one of the enemies the objectives count, the soldier is not.
     EXPECT_NE(std::find(objectives.enemyUnitsIds.begin(), objectives.enemyUnitsIds.end(), target->id),
               objectives.enemyUnitsIds.end());
     EXPECT_EQ(std::find(objectives.enemyUnitsIds.begin(), objectives.enemyUnitsIds.end(), Units()->GetSlotUnitId(0)),
               objectives.enemyUnitsIds.end());
+}
+
+// --- the capsule as a component of the map -------------------------------------------------------
+
+TEST_F(MissionArrival, WithoutCapsuleScenesTheCapsuleComponentLandsTheSquadInIt)
+{
+    // The data has the capsule's component but not its scenes.
+    Remove(CAPSULE_FILE);
+    Write(CAPSULE_COMPONENT_FILE, CapsuleText());
+    row.phaseList[0].deploy = 1;
+    Enlist(2);
+    game->PrepareDeployment(&mission, 0);
+    // The third landing point is chosen.
+    game->CapsuleModel(1).pointIndex = 2;
+    game->StoreDeploymentPoint();
+    const int landing = mission.deploymentAreaId;
+    ASSERT_GE(landing, 0);
+    ASSERT_TRUE(game->LoadScene(&mission, &squad, nullptr, 1000, false));
+
+    // The capsule's node hangs in the map's tree under the landing area's component.
+    CSceneGenerator* generator = game->GetGenerator();
+    ASSERT_NE(generator, nullptr);
+    const int main = generator->GetSelectedTree();
+    ASSERT_GE(main, 0);
+    CComponent* capsule = FindComponent(generator->components, "capsule_inn");
+    ASSERT_NE(capsule, nullptr);
+    EXPECT_NE(FindNodeOfComponent(generator->trees[size_t(main)].root.get(), capsule), nullptr);
+    // The mission still names its landing area, now in the managers' set of areas.
+    EXPECT_EQ(mission.deploymentAreaId, landing);
+    EXPECT_EQ(AreaMng()->GetAreaSet()->GetUseName(mission.deploymentAreaId), "Deployment_area");
+
+    // The capsule's entry area lies on its deck at the third point, and the squad stands on it.
+    const int entry = game->FindSquadEntryArea();
+    ASSERT_GE(entry, 0);
+    olk::CAString component;
+    ASSERT_TRUE(AreaMng()->GetComponentName(entry, component));
+    EXPECT_STREQ(component.c_str(), "capsule_inn");
+    std::vector<SFieldId> deck;
+    ASSERT_TRUE(AreaMng()->GetAreaFields(entry, deck));
+    EXPECT_EQ(deck.size(), 4u);
+    for (const SFieldId& field : deck) {
+        Vector3 at;
+        ASSERT_TRUE(Platforms()->GetFieldPosition(field, at));
+        EXPECT_NEAR(at.x, 850.0f, 50.0f);
+        EXPECT_NEAR(at.y, 550.0f, 50.0f);
+        EXPECT_NEAR(at.z, 10.0f, 1.0f) << "a field of the capsule's deck, not of the ground";
+    }
+    // The first soldier stands on the deck, the second (the deck holds one) beside the capsule.
+    for (int slot = 0; slot < 2; ++slot) {
+        const CTactUnit* unit = Units()->GetSlotUnit(slot);
+        ASSERT_NE(unit, nullptr);
+        ASSERT_TRUE(unit->IsPlaced()) << slot;
+        const Vector3 at = unit->GetWorldPosition();
+        EXPECT_NEAR(at.x, 850.0f, 150.0f) << slot;
+        EXPECT_NEAR(at.y, 550.0f, 150.0f) << slot;
+        if (slot == 0)
+            EXPECT_NEAR(at.z, 10.0f, 1.0f);
+    }
+}
+
+TEST_F(MissionArrival, WithNeitherCapsuleTheSquadLandsOnTheMapsEntryArea)
+{
+    Remove(CAPSULE_FILE);
+    row.phaseList[0].deploy = 1;
+    Enlist(1);
+    game->PrepareDeployment(&mission, 0);
+    game->StoreDeploymentPoint();
+    ASSERT_TRUE(game->LoadScene(&mission, &squad, nullptr, 1000, false));
+    EXPECT_LT(AreaMng()->FindComponentArea("Entry_area", "capsule_inn"), 0);
+    const int entry = game->FindSquadEntryArea();
+    ASSERT_GE(entry, 0);
+    std::vector<SFieldId> fields;
+    ASSERT_TRUE(AreaMng()->GetAreaFields(entry, fields));
+    const CTactUnit* unit = Units()->GetSlotUnit(0);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(unit->IsPlaced());
+    EXPECT_NE(std::find(fields.begin(), fields.end(), unit->GetLastPlannedField()), fields.end());
 }

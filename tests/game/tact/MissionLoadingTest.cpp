@@ -16,6 +16,9 @@
 #include "game/tact/CTactUnitSeam.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
+#include "libvorrel/scene/game/ZUNUScene.h"
+#include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/uscene/UScene.h"
 #include "tests/game/map/GeneratedSceneFixture.h"
 #include "tests/game/map/MapTestSupport.h"
 #include "tests/game/strat/SoldierTestSupport.h"
@@ -388,4 +391,48 @@ TEST_F(MissionLoading, OnlyABuiltDeploymentCanBeConfirmed)
     EXPECT_TRUE(game->IsDeploymentPrepared());
     game->CancelDeployment();
     EXPECT_FALSE(game->IsDeploymentPrepared());
+}
+
+// The runway scenes of the flying base get their floor model and their own tone mapping; the
+// scene's name is compared in lower case, and a floor that does not load changes nothing.
+TEST_F(MissionLoading, TheRunwayScenesGetTheFloorAndTheirToneMapping)
+{
+    Enlist(1);
+    game->GenerateDeployment(&mission, false);
+    ASSERT_TRUE(game->LoadScene(&mission, &squad, nullptr, 1000, false));
+    UScene* engine = game->GetOwnMainScene()->GetScene();
+    ASSERT_NE(engine, nullptr);
+    SceneNode* root = engine->GetSceneRoot();
+    const size_t before = root->GetChildren().size();
+    const Vector4 unset(-1, -1, -1, -1);
+    struct Case
+    {
+        const char* name;
+        bool floorFile;
+        bool changed;
+    };
+    const Case cases[] = {{"Tactical/Maps/LAPUTA_01_RUNWAY.BIN", false, false},
+                          {"Tactical/Maps/Field_01.bin", true, false},
+                          {"Tactical/Maps/LAPUTA_01_RUNWAY.BIN", true, true},
+                          {"tactical/maps/laputa_02_village.bin", true, true}};
+    size_t floors = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.floorFile)
+            Write("Tactical/Models/environments/reticul/laputa/zemeplocha2.TXT",
+                  scenetest::BoxModel("floor", Vector3(0, 0, -30), Vector3(1000, 1000, -20), .5f, .5f, .5f));
+        engine->SetName(c.name);
+        HdrComposeParams = unset;
+        game->AddLaputaFloor();
+        floors += c.changed ? 1 : 0;
+        EXPECT_EQ(root->GetChildren().size(), before + floors);
+        if (c.changed) {
+            EXPECT_FLOAT_EQ(HdrComposeParams.x, 0.5f);
+            EXPECT_FLOAT_EQ(HdrComposeParams.y, 0.3f);
+            EXPECT_FLOAT_EQ(HdrComposeParams.z, 0.5f);
+            EXPECT_FLOAT_EQ(HdrComposeParams.w, 0.15f);
+        } else {
+            EXPECT_FLOAT_EQ(HdrComposeParams.x, -1.0f);
+        }
+    }
 }

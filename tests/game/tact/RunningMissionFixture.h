@@ -109,8 +109,8 @@ protected:
 
     // A new game's first mission on the globe, its briefing's Launch and the loading up to the
     // running mission; the mission is kept in `first`. A day time other than 0 is given to the
-    // mission before it is launched.
-    void LaunchFirstMission(int dayTime = 0)
+    // mission before it is launched, and `prepare` (when given) changes the mission after that.
+    void LaunchFirstMission(int dayTime = 0, const std::function<void(CMission&)>& prepare = {})
     {
         ASSERT_TRUE(StartNewGame());
         auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
@@ -130,6 +130,8 @@ protected:
         ASSERT_FALSE(strat->GetSquad().IsEmpty());
         if (dayTime != 0)
             first->dayTime = dayTime;
+        if (prepare)
+            prepare(*first);
         const GeoPoint* point = globeWindow->GetGeosphere()->geoGameStruct.geoPointsList.Get(first->geoPointId);
         ASSERT_NE(point, nullptr);
         globeWindow->ClickGlobeAt(point->longitude, point->latitude, false);

@@ -5,10 +5,15 @@
 // build/sanitize/pictures/running-mission-*.png for a person to look at. A new game begun with the
 // tutorial loads its opening mission the same way.
 
+#include "game/configdb/GameConfigDB.h"
 #include "game/configdb/MissionRecords.h"
+#include "game/configdb/RaceRecords.h"
+#include "game/map/CAreasMng.h"
 #include "game/map/CPlatformMng.h"
 #include "game/strat/CMission.h"
+#include "game/strat/CCharacter.h"
 #include "game/strat/CStratGame.h"
+#include "game/strat/CStratUnit.h"
 #include "game/units/CTactItemRules.h"
 #include "game/tact/CTactGame.h"
 #include "game/tact/CTactScene.h"
@@ -19,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <tuple>
@@ -277,4 +284,89 @@ TEST_F(RunningMission, APanickedSoldierRunsOffOnHisOwnWhileTheClockRuns)
     for (int frame = 0; frame < 30; ++frame)
         shell.App().Idle();
     Picture("panicked");
+}
+
+// A mission whose objective is Kill, on the shipped tables: its phase makes the target, a hostile
+// obelisk warden of the Starghosts with its body from the tables, set down on the map.
+TEST_F(RunningMission, AKillMissionSpawnsItsTargetFromTheShippedTables)
+{
+    LaunchFirstMission(0, [](CMission& mission) {
+        mission.missionObjective = MISSION_OBJECTIVE_KILL;
+        mission.isStoryMission = false;
+        mission.missionStoryOrigin = 0;
+    });
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    const Objectives& objectives = game->GetObjectives();
+    EXPECT_EQ(objectives.missionObjective, MISSION_OBJECTIVE_KILL);
+    ASSERT_EQ(objectives.objUnitsIds.size(), 1u) << "the target was made";
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    CTactUnit* target = units->GetUnit(objectives.objUnitsIds[0]);
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->IsPlaced());
+    EXPECT_TRUE(target->IsHostileToPlayer());
+    ASSERT_NE(target->GetStratUnit(), nullptr);
+    const CCharacter* character = target->GetStratUnit()->GetCharacter();
+    EXPECT_EQ(character->race, 6);
+    EXPECT_EQ(character->subRace, 16);
+    const CSubRaceRecord* body = character->GetSubRaceRecord();
+    ASSERT_NE(body, nullptr) << "the tables have the Obelisk";
+    EXPECT_STREQ(body->name.c_str(), "Obelisk");
+    ASSERT_NE(g_GameConfigDB, nullptr);
+    EXPECT_GE(g_GameConfigDB->raceTable.FindById(6), 0) << "the tables have the Starghosts";
+    EXPECT_NE(std::find(objectives.enemyUnitsIds.begin(), objectives.enemyUnitsIds.end(), target->id),
+              objectives.enemyUnitsIds.end());
+    // The camera over the warden for the picture.
+    ASSERT_NE(game->GetCameraMng(), nullptr);
+    const Vector3 at = target->GetWorldPosition();
+    game->GetCameraMng()->JumpToUnit(&at);
+    Frames(3);
+    Picture("kill-target");
+}
+
+// The tutorial's opening mission from end to end: the squad set down by its capsule, the console's
+// win deciding the whole mission on its first area, the debriefing, and the squad home again.
+TEST_F(RunningMission, TheTutorialWonByTheConsoleEndsInTheDebriefingAndTheSquadComesHome)
+{
+    EnterTutorial();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    auto* mission = dynamic_cast<CMission*>(game->GetMission());
+    ASSERT_NE(mission, nullptr);
+    ASSERT_GT(mission->GetPhaseCount(), 1) << "the opening mission has more than one area";
+    EXPECT_EQ(mission->missionPhase, 0);
+    // The squad stands in the capsule's entry area, or around it.
+    const int entry = game->FindSquadEntryArea();
+    ASSERT_GE(entry, 0);
+    auto* areas = dynamic_cast<CAreaMng*>(game->GetManager(TMS_AREA));
+    ASSERT_NE(areas, nullptr);
+    olk::CAString component;
+    ASSERT_TRUE(areas->GetComponentName(entry, component));
+    EXPECT_STREQ(component.c_str(), "capsule_inn");
+    Vector3 centre;
+    ASSERT_TRUE(areas->GetAreaCentre(entry, centre));
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    ASSERT_NE(units->GetSlotUnit(0), nullptr);
+    const Vector3 at = units->GetSlotUnit(0)->GetWorldPosition();
+    EXPECT_LT(std::hypot(at.x - centre.x, at.y - centre.y), 400.0f);
+    Frames(3);
+
+    // The console's win ends the whole mission, not only its first area.
+    ASSERT_TRUE(game->GetObjectives().CheckMissionEnd(true));
+    EXPECT_TRUE(mission->playerVictory);
+    for (int frame = 0; frame < 2000 && shell.game->GetState() != CGameApp::asDebriefing; ++frame)
+        shell.App().Idle();
+    ASSERT_EQ(shell.game->GetState(), CGameApp::asDebriefing);
+    Picture("tutorial-debriefing");
+    shell.window->PostCommand(74, nullptr);
+    for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asGeosphere; ++frame)
+        shell.Frame();
+    EXPECT_EQ(shell.game->GetState(), CGameApp::asGeosphere);
+    Picture("tutorial-home");
 }
