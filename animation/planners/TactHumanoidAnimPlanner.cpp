@@ -119,6 +119,14 @@ void TactHumanoidAnimPlanner::Bind(IPlannerUnit* unit)
     segment.Recompute();
 }
 
+void TactHumanoidAnimPlanner::Attach(CHumanoidAnimSubject* subject, IPlannerUnit* unit)
+{
+    SetOwner(subject);
+    m_humanoid = subject;
+    m_humanoidSubject = subject ? subject->GetHumanoidSubject() : nullptr;
+    Bind(unit);
+}
+
 void TactHumanoidAnimPlanner::Plan(uint32_t time)
 {
     m_now = time;
