@@ -10,6 +10,7 @@
 #include "animation/velk/CSubject.h"
 #include "animation/velk/CAnimRequest.h"
 #include "animation/velk/CHumanoidSubject.h"
+#include "game/strat/CStratUnit.h"
 #include "game/tact/CAnimationLink.h"
 
 #include <cmath>
@@ -418,8 +419,9 @@ bool TactHumanoidAnimPlanner::AimTarget(int index, Vector3& out) const
 
 void TactHumanoidAnimPlanner::AimParams(CAnimParamValues& params, const Vector3& target, int posture) const
 {
-    (void)posture;
-    SetAimParams(params, AimOrigin(), target, steps.IsEmpty() ? 0.0f : steps.Last()->bRot, CarriedWeaponClass());
+    const CStratUnit* unit = m_humanoid ? m_humanoid->GetUnit() : nullptr;
+    SetAimParams(params, AimOrigin(), target, steps.IsEmpty() ? 0.0f : steps.Last()->bRot,
+                 unit ? unit->GetAimHoldType(posture) : 0);
 }
 
 namespace {
