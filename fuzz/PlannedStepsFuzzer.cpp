@@ -2,17 +2,13 @@
 // folders and masks, directions, ladder kinds, legs, postures, times and lengths, and positions,
 // bound again after loading, truncated and emitted into a humanoid's requests at several times.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/PlannerFuzzWorld.h"
 #include "animation/planners/AnimRecords.h"
 #include "animation/planners/CAnimPlanner.h"
 #include "animation/planners/MoveSegment.h"
 #include "animation/subjects/CHumanoidAnimSubject.h"
-#include "animation/velk/CAnimSystem.h"
 #include "animation/velk/CHumanoidSubject.h"
 #include "animation/velk/CSkeletonType.h"
-#include "game/configdb/GameConfigDB.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CStratUnit.h"
-#include "libvorrel/render/model/SkeletonManager.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -23,30 +19,14 @@ FUZZ_HARNESS_START()
 
 namespace {
 
-const char* const PARAMS =
-    "ANIM_PARAMS ANIM_PARAM NAME \"LEG\" TYPE INT INTERPRETATION MATCH END_OF_ANIM_PARAM "
-    "ANIM_PARAM NAME \"TYPE\" TYPE INT END_OF_ANIM_PARAM ANIM_PARAM NAME \"STEP_HEIGHT\" TYPE FLOAT END_OF_ANIM_PARAM "
-    "ANIM_PARAM NAME \"STEP_LENGTH\" TYPE FLOAT END_OF_ANIM_PARAM ANIM_PARAM NAME \"WEAPON_TYPE\" TYPE INT "
-    "END_OF_ANIM_PARAM END_OF_ANIM_PARAMS";
+using plannerfuzz::g_human;
+using plannerfuzz::Prepare;
 
-const char* const BONES =
-    "SKELETON \"Bip01\" EXPORT_VERSION 2 "
-    "BONE \"Bip01\" PIVOT 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 END_OF_BONE \"Bip01\" "
-    "BONE \"Bip01 R Toe0\" PIVOT 1 0 0 10 0 1 0 0 0 0 1 0 0 0 0 1 PARENT \"Bip01\" END_OF_BONE \"Bip01 R Toe0\" "
-    "BONE \"Bip01 L Toe0\" PIVOT 1 0 0 -10 0 1 0 30 0 0 1 0 0 0 0 1 PARENT \"Bip01\" END_OF_BONE \"Bip01 L Toe0\" "
-    "BONE \"Bip01 Head\" PIVOT 1 0 0 0 0 1 0 0 0 0 1 80 0 0 0 1 PARENT \"Bip01\" END_OF_BONE \"Bip01 Head\" "
-    "END_OF_SKELETON";
-
-const char* const CLIP =
-    "ANIMATION NAME \"still\" SKELETON \"Bip01\" LENGTH 1000 FRAME_TIMES 2 0 1 FRAMES "
-    "FRAME JOINTS 1 0 1 0 0 0 END_OF_JOINTS END_OF_FRAME FRAME TRANSLATION 20 0 0 JOINTS 1 0 1 0 0 0 "
-    "END_OF_JOINTS END_OF_FRAME END_OF_FRAMES END_OF_ANIMATION";
-
-const char* const FOLDERS[] = {"MoveWalkMil/", "MoveCrawl/", "StanceProne/", "StanceKneel/", "StanceStandMilCarry/",
-                               "StanceKneelCarry/", "LadderStartEndMoveFromUp/", "LadderStartEndMoveFromDown/"};
-
-CStratUnit* g_unit = nullptr;
-CHumanoidAnimSubject* g_human = nullptr;
+// The folders of the shared humanoid body the steps name (the walking, crawling, stance, carry and
+// ladder start and end folders).
+const char* const STEP_FOLDERS[] = {"MoveWalkMil/", "MoveCrawl/", "StanceProne/", "StanceKneel/",
+                                    "StanceStandMilCarry/", "StanceKneelCarry/", "LadderStartEndMoveFromUp/",
+                                    "LadderStartEndMoveFromDown/"};
 
 class FuzzPlanner : public CUnitAnimPlanner
 {
@@ -57,34 +37,6 @@ public:
     void Deactivate() override {}
     void Activate() override {}
 };
-
-void Prepare()
-{
-    fuzzsupport::GlobalArchive()->ForceDir("Tactical/Anims/Body");
-    fuzzsupport::PutArchiveFile("Tactical/Anims/AnimParams.txt", std::string(PARAMS));
-    fuzzsupport::PutArchiveFile("Tactical/Anims/Body/bip01.vrl", std::string(BONES));
-    fuzzsupport::PutArchiveFile("Tactical/Anims/Body/still", std::string(CLIP));
-    std::string type = "HUMANOID_SKELETON_TYPE NAME \"Body\" VRLFILENAME \"bip01.vrl\" ANIM_TYPES ";
-    for (const char* folder : FOLDERS)
-        type += std::string("HUMANOID_ANIM_TYPE NAME \"") + folder +
-                "\" DIFF_BY \"LEG\" ANIMS HUMANOID_ANIM_INFO NAME \"still\" PARAM \"LEG\" 0 END_OF_HUMANOID_ANIM_INFO "
-                "HUMANOID_ANIM_INFO NAME \"still\" PARAM \"LEG\" 1 END_OF_HUMANOID_ANIM_INFO END_OF_ANIMS "
-                "END_OF_HUMANOID_ANIM_TYPE ";
-    fuzzsupport::PutArchiveFile("Tactical/Anims/Body/computed.txt", type + "END_OF_ANIM_TYPES END_OF_HUMANOID_SKELETON_TYPE");
-    static SkeletonManager skeletons;
-    CSkeletonType::SetEngineSkeletonManager(&skeletons);
-    g_animLoadOnDemand = true;
-    auto* system = new CAnimSystem();
-    system->Init("Tactical/Anims/", "AnimParams.txt", false, nullptr);
-    CGameConfigDB::Create();
-    CSubRaceRecord row;
-    row.subraceClass = 1;
-    row.skeleton = "Tactical/Anims/Body/computed.txt";
-    row.humanoid = 1;
-    g_GameConfigDB->subRaceTable.Records().push_back(row);
-    g_unit = new CStratUnit(1, 1, 0);
-    g_human = new CHumanoidAnimSubject(g_unit, nullptr);
-}
 
 FUZZ_HARNESS_PREPARE(Prepare)
 
@@ -100,7 +52,7 @@ std::string FolderName(FuzzedDataProvider& in)
 {
     const int pick = in.ConsumeIntegralInRange<int>(0, 9);
     if (pick < 8)
-        return FOLDERS[pick];
+        return STEP_FOLDERS[pick];
     return in.ConsumeRandomLengthString(24);
 }
 

@@ -36,7 +36,8 @@ inline const char* const FOLDERS[] = {"MoveWalkMil/", "MoveWalkCiv/", "MoveRun/"
                                "StanceProne/", "StanceKneel/", "ChangeStandToKneel/", "ChangeKneelToProne/",
                                "StanceStandMilCarry/", "StanceKneelCarry/", "TurnMil/", "FireTrans/", "FireAim/",
                                "FireShot/", "Throw/", "Melee/", "Operate/", "MoveLadder/", "StanceLadder/",
-                               "StanceStandMilIdle/", "IdleLook/", "StandUp/"};
+                               "StanceStandMilIdle/", "IdleLook/", "StandUp/", "LadderStartEndMoveFromUp/",
+                               "LadderStartEndMoveFromDown/"};
 
 
 inline CStratUnit* g_unit = nullptr;

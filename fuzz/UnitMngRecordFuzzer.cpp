@@ -1,13 +1,17 @@
 // The unit manager of a tactical save ("UnitMng" with its "TactUnit", plan queue, "CAtomicPlan" and
 // parameter records, "UnitPredictData", "GrData", "SUnitInfo", "SlotInfo2", "CShape",
 // "AuraCaster" with its "Effect" entries, the status icons ("CAuraManager" with "AuraManagerGUI" and
-// its "Slot" records), "MindControler" and "CSelection" records), read from the
-// input through the record file reader inside the returning scope, as the program reads a save. A
-// manager that reads is ticked over a small floor, asked what the path search asks of units, has
-// its units' auras cast anew and updated, and is saved again.
+// its "Slot" records), the animation planners ("TactHumanoidAnimPlanner" with its steps and move
+// segment, "TactNonHumanoidAnimPlanner" with its poses), "MindControler" and "CSelection"
+// records), read from the input through the record file reader inside the returning scope, as the
+// program reads a save. A manager that reads is ticked over a small floor, asked what the path
+// search asks of units, has its units' auras cast anew and updated, and is saved again.
 #include "fuzz/RecordFuzzSupport.h"
+#include "animation/planners/TactHumanoidAnimPlanner.h"
+#include "animation/planners/TactNonHumanoidAnimPlanner.h"
 #include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
+#include "game/units/CTactUnit_Anim.h"
 #include "game/units/CUnitMng.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CAString.h"
@@ -93,6 +97,50 @@ void Use(CUnitMng& m)
     map.paths->SetUnits(nullptr);
 }
 
+// Planners as a save holds them for units whose bodies are not shown yet: a humanoid one walking
+// two fields with two steps, a creature one with a pose.
+void GivePlanners(CTactUnit& human, CTactUnit& creature)
+{
+    auto walker = std::make_unique<TactHumanoidAnimPlanner>(nullptr, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        SegPart part;
+        part.field = SFieldId{0, 2 + i, 2};
+        part.position = Vector3(125.0f + 50.0f * i, 125.0f, 0.0f);
+        part.time = 1000u + 300u * uint32_t(i);
+        part.direction = 2;
+        part.planIndex = i;
+        walker->segment.parts.push_back(part);
+        auto step = std::make_unique<FootStep>();
+        step->aTName = "MoveWalkMil/";
+        step->pos = step->pPos = step->uPos = part.position;
+        step->time = part.time;
+        step->lng = 300;
+        step->field = part.field;
+        step->uDir = 2;
+        walker->steps.Append(std::move(step));
+    }
+    walker->segment.direction = 2;
+    walker->info.lastPA = 6;
+    walker->info.movePTP = 1;
+    walker->currentLeg = 1;
+    human.isHumanoid = true;
+    human.animation = std::make_unique<CTactUnitAnimation>(human);
+    human.animation->AdoptPlanner(std::move(walker));
+
+    auto body = std::make_unique<TactNonHumanoidAnimPlanner>(nullptr, nullptr);
+    auto pose = std::make_unique<AnimPos>();
+    pose->aTName = "Move/";
+    pose->aMaskName = "ChapadlaMask";
+    pose->time = 1200;
+    pose->lng = 400;
+    pose->field = SFieldId{0, 8, 2};
+    pose->uPos = Vector3(425.0f, 125.0f, 0.0f);
+    body->poses.Append(std::move(pose));
+    body->lastPA = 3;
+    creature.animation = std::make_unique<CTactUnitAnimation>(creature);
+    creature.animation->AdoptPlanner(std::move(body));
+}
+
 }   // namespace
 
 static void WriteSeeds()
@@ -125,6 +173,7 @@ static void WriteSeeds()
         for (int type = 1; type <= i + 1; ++type)
             u->GetAuras().gui.AddSlot(type * 2);
     }
+    GivePlanners(*m.GetUnit(0), *m.GetUnit(2));
     m.AssignSquadSlot(0, 0);
     m.AssignSquadSlot(1, 1);
     m.GetSelection().Add(0);

@@ -8,18 +8,26 @@
 
 void PrepareForSave(FootStep& step)
 {
-    step.aTName = step.aT ? step.aT->name : std::string();
+    if (step.aT)
+        step.aTName = step.aT->name;
 }
 
 void PrepareForSave(AnimPos& pose)
 {
-    pose.aTName = pose.aT ? pose.aT->name : std::string();
-    pose.aMaskName = pose.aMask ? pose.aMask->name : std::string();
+    if (pose.aT)
+        pose.aTName = pose.aT->name;
+    if (pose.aMask)
+        pose.aMaskName = pose.aMask->name;
 }
 
 void BindAfterLoad(FootStep& step, const CSkeletonType* type)
 {
-    step.aT = type && !step.aTName.empty() ? type->FindAnimType(step.aTName.c_str()) : nullptr;
+    if (type) {
+        step.aT = step.aTName.empty() ? nullptr : type->FindAnimType(step.aTName.c_str());
+        step.aTName.clear();
+    } else {
+        step.aT = nullptr;
+    }
     step.uDir = ValidDirection(step.uDir);
     step.ladderInfo = ValidLadderKind(step.ladderInfo);
     if (step.lAnim != 1 && step.lAnim != 2)
@@ -28,8 +36,15 @@ void BindAfterLoad(FootStep& step, const CSkeletonType* type)
 
 void BindAfterLoad(AnimPos& pose, const CSkeletonType* type)
 {
-    pose.aT = type && !pose.aTName.empty() ? type->FindAnimType(pose.aTName.c_str()) : nullptr;
-    pose.aMask = type && !pose.aMaskName.empty() ? type->FindMask(pose.aMaskName.c_str()) : nullptr;
+    if (type) {
+        pose.aT = pose.aTName.empty() ? nullptr : type->FindAnimType(pose.aTName.c_str());
+        pose.aMask = pose.aMaskName.empty() ? nullptr : type->FindMask(pose.aMaskName.c_str());
+        pose.aTName.clear();
+        pose.aMaskName.clear();
+    } else {
+        pose.aT = nullptr;
+        pose.aMask = nullptr;
+    }
     pose.uDir = ValidDirection(pose.uDir);
     pose.lad = ValidLadderKind(pose.lad);
 }

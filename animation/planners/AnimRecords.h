@@ -3,8 +3,10 @@
 // The records the unit animation planners plan ahead in: foot steps of a walking body (FootStep,
 // animation/velk/AnimSubjectSeams.h) and poses of a non-humanoid body (AnimPos), each kept in an
 // ordered queue that owns them, oldest first. Saved records name their animation type and mask by
-// name; PrepareForSave writes the names and BindAfterLoad finds the objects again and brings
-// saved values that index tables back into their range. Main thread only.
+// name; PrepareForSave writes the names (a record whose folder is not found yet keeps the name it
+// was read with) and BindAfterLoad finds the objects again in a skeleton type, after which the
+// names are spent, and brings saved values that index tables back into their range. Without a
+// type (a planner not yet given its body) the names wait for the next bind. Main thread only.
 
 #include "animation/velk/AnimSubjectSeams.h"
 

@@ -31,6 +31,12 @@ using subjectmath::StartOf;
 
 CAnimPlanner::CAnimPlanner(CAnimSubject* owner) : m_owner(owner), m_subject(owner ? owner->GetSubject() : nullptr) {}
 
+void CAnimPlanner::SetOwner(CAnimSubject* owner)
+{
+    m_owner = owner;
+    m_subject = owner ? owner->GetSubject() : nullptr;
+}
+
 // ---- CUnitAnimPlanner
 
 CUnitAnimPlanner::CUnitAnimPlanner(CAnimSubject* owner) : CPhysAnimPlanner(owner)

@@ -48,6 +48,9 @@ public:
     CSubject* GetSubject() const { return m_subject; }
 
 protected:
+    // The planner is given (another) subject: a planner read from a save before its unit had a body.
+    void SetOwner(CAnimSubject* owner);
+
     CAnimSubject* m_owner;   // not owned
     CSubject* m_subject;     // the owner's at construction; not owned
 };

@@ -10,6 +10,7 @@
 #include "animation/velk/CSubject.h"
 #include "animation/velk/CAnimRequest.h"
 #include "animation/velk/CHumanoidSubject.h"
+#include "game/strat/CStratUnit.h"
 #include "game/tact/CAnimationLink.h"
 
 #include <cmath>
@@ -117,6 +118,14 @@ void TactHumanoidAnimPlanner::Bind(IPlannerUnit* unit)
     for (int i = 0; i < steps.Count(); ++i)
         BindAfterLoad(*steps.At(i), type);
     segment.Recompute();
+}
+
+void TactHumanoidAnimPlanner::Attach(CHumanoidAnimSubject* subject, IPlannerUnit* unit)
+{
+    SetOwner(subject);
+    m_humanoid = subject;
+    m_humanoidSubject = subject ? subject->GetHumanoidSubject() : nullptr;
+    Bind(unit);
 }
 
 void TactHumanoidAnimPlanner::Plan(uint32_t time)
@@ -410,8 +419,9 @@ bool TactHumanoidAnimPlanner::AimTarget(int index, Vector3& out) const
 
 void TactHumanoidAnimPlanner::AimParams(CAnimParamValues& params, const Vector3& target, int posture) const
 {
-    (void)posture;
-    SetAimParams(params, AimOrigin(), target, steps.IsEmpty() ? 0.0f : steps.Last()->bRot, CarriedWeaponClass());
+    const CStratUnit* unit = m_humanoid ? m_humanoid->GetUnit() : nullptr;
+    SetAimParams(params, AimOrigin(), target, steps.IsEmpty() ? 0.0f : steps.Last()->bRot,
+                 unit ? unit->GetAimHoldType(posture) : 0);
 }
 
 namespace {

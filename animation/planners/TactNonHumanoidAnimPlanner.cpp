@@ -120,6 +120,13 @@ void TactNonHumanoidAnimPlanner::Bind(IPlannerUnit* unit)
     segment.Recompute();
 }
 
+void TactNonHumanoidAnimPlanner::Attach(CNonHumanoidAnimSubject* subject, IPlannerUnit* unit)
+{
+    SetOwner(subject);
+    m_nonHumanoid = subject;
+    Bind(unit);
+}
+
 void TactNonHumanoidAnimPlanner::Plan(uint32_t time)
 {
     m_now = time;

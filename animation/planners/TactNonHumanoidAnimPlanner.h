@@ -27,6 +27,9 @@ public:
     // After loading: the unit again, every queued pose's folder and mask found by their saved names,
     // and the segment's distances and times computed anew.
     void Bind(IPlannerUnit* unit);
+    // A planner read from a save before the unit had a body (made without a subject) is given the
+    // body's subject and the unit, and bound as after a load.
+    void Attach(CNonHumanoidAnimSubject* subject, IPlannerUnit* unit);
     // The planner's record in a tactical save; a load takes what it read only when the whole record
     // was read, then binds again. 0, or the first failing code.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);

@@ -111,6 +111,9 @@ public:
     int GetArmourSoundMaterial() const;   // 16 without an inventory; -1 for none
     int GetWeaponPose() const;
     int GetHandsPose(int mode) const;
+    // The WEAPON_TYPE of an aim in the posture (2 prone): how the hands hold what they carry, as
+    // GetHandsPose gives it for that mode.
+    int GetAimHoldType(int posture) const { return GetHandsPose(posture); }
 
     // --- saving ----------------------------------------------------------------------------------
     // Record "StratUnit": saved-game content only. The load replaces the character and the

@@ -193,10 +193,31 @@ void CTactUnitAnimation::MakePlanner()
 {
     CStratUnit* soldier = m_unit.GetStratUnit();
     IAnimSubject* subject = soldier ? soldier->animSubject.get() : nullptr;
-    if (auto* human = dynamic_cast<CHumanoidAnimSubject*>(subject))
-        m_planner = std::make_unique<TactHumanoidAnimPlanner>(human, &m_seam);
-    else if (auto* body = dynamic_cast<CNonHumanoidAnimSubject*>(subject))
-        m_planner = std::make_unique<TactNonHumanoidAnimPlanner>(body, &m_seam);
+    // A planner read from a save without a body yet keeps what it read when it is of the body's kind.
+    auto* loadedHuman = dynamic_cast<TactHumanoidAnimPlanner*>(m_planner.get());
+    auto* loadedBody = dynamic_cast<TactNonHumanoidAnimPlanner*>(m_planner.get());
+    const bool loaded = m_planner && !m_planner->GetOwner();
+    if (auto* human = dynamic_cast<CHumanoidAnimSubject*>(subject)) {
+        if (loaded && loadedHuman)
+            loadedHuman->Attach(human, &m_seam);
+        else
+            m_planner = std::make_unique<TactHumanoidAnimPlanner>(human, &m_seam);
+    } else if (auto* body = dynamic_cast<CNonHumanoidAnimSubject*>(subject)) {
+        if (loaded && loadedBody)
+            loadedBody->Attach(body, &m_seam);
+        else
+            m_planner = std::make_unique<TactNonHumanoidAnimPlanner>(body, &m_seam);
+    }
+}
+
+void CTactUnitAnimation::AdoptPlanner(std::unique_ptr<CAnimPlanner> planner)
+{
+    Release();
+    m_planner = std::move(planner);
+    if (m_scene && m_planner && !m_planner->GetOwner()) {
+        MakePlanner();
+        Apply();
+    }
 }
 
 CTactUnitAnimation::~CTactUnitAnimation()
@@ -241,7 +262,7 @@ bool CTactUnitAnimation::ShowBody(CSceneObject* scene)
         m_refused = true;
         return false;
     }
-    if (!m_planner)
+    if (!m_planner || !m_planner->GetOwner())
         MakePlanner();
     // The nodes of the scene the soldier stood in before stay with that scene.
     soldier->DetachFromScene();

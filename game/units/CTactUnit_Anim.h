@@ -69,6 +69,9 @@ public:
     // it has it, gives it up again.
     void Apply();
     void Release();
+    // A planner read from a save takes the place of the body's (given back first); one read before
+    // the body was shown gets the body's subject when it is.
+    void AdoptPlanner(std::unique_ptr<CAnimPlanner> planner);
     // The tactical clock's planning step for the body (its planner reads the current plan); the
     // body's own update (CStratUnit's) emits the planned steps and poses.
     void Plan(uint32_t now);

@@ -1,13 +1,17 @@
 // Records of the tactical units: "UnitMng" with its slots, units, screen infos, squad slots,
 // relations, shapes and selections; "TactUnit" with its plan queue and entries ("CAtomicPlan" and
-// the parameter records), its attack infos and its perception ("CVisibilityManager"),
-// "UnitPredictData", "SStance", "GrData", "HitParameters", "SUnitInfo", "SUnitChanceInfo",
-// "SFallInfo", "SlotInfo2", "CShape", "SCircle" and "CSelection". Saved-game content only. A load
-// checks what the rest of the game relies on: a value that would index out of bounds or name no
-// unit falls back to "none" (reported), a structure that cannot stand (an unknown action, a
-// missing unit, a relation table of another size) fails the load.
+// the parameter records), its animation planners ("humanoidAnimPlanner", "nonHumanoidAnimPlanner"),
+// its attack infos and its perception ("CVisibilityManager"), "UnitPredictData", "SStance",
+// "GrData", "HitParameters", "SUnitInfo", "SUnitChanceInfo", "SFallInfo", "SlotInfo2", "CShape",
+// "SCircle" and "CSelection". Saved-game content only. A load checks what the rest of the game
+// relies on: a value that would index out of bounds or name no unit falls back to "none"
+// (reported), a structure that cannot stand (an unknown action, a missing unit, a relation table
+// of another size) fails the load.
 
+#include "animation/planners/TactHumanoidAnimPlanner.h"
+#include "animation/planners/TactNonHumanoidAnimPlanner.h"
 #include "game/records/tact/TactRecordKeys.h"
+#include "game/units/CTactUnit_Anim.h"
 #include "game/units/CUnitMng.h"
 #include "olk/LogFacility.h"
 
@@ -49,6 +53,53 @@ int FixedRecords(int flags, CMDSStream* stream, const char* key, T (&values)[N],
         if (list.size() != N)
             return MDS_ELEMENT_FAILED;
         std::copy(list.begin(), list.end(), values);
+    }
+    return 0;
+}
+
+// ---- the unit's animation planners
+
+// One planner slot ("PTR" 1 with the planner's record, or 0). A save writes the body's planner in
+// the slot of its kind. A load reads a filled slot into the body's planner of that kind, in place,
+// or else into a new planner without a body, handed back in `read`; an empty slot changes nothing
+// (the body keeps the planner it animates with).
+template <class Planner>
+int PlannerSlot(int flags, CMDSStream* stream, const char* key, int mask, CTactUnit& unit,
+                std::unique_ptr<Planner>& read)
+{
+    Planner* held = unit.animation ? dynamic_cast<Planner*>(unit.animation->GetPlanner()) : nullptr;
+    if (!(flags & lsLoad))
+        return SavePointerField(flags, stream, key, held, mask);
+    bool set = false;
+    RECORD_KEY(mdsrec::ReadSlotHead(stream, set));
+    if (!set)
+        return 0;
+    if (held)
+        return held->LoadSave(flags, stream, key, mask);
+    auto fresh = std::make_unique<Planner>(nullptr, nullptr);
+    RECORD_KEY(fresh->LoadSave(flags, stream, key, mask));
+    read = std::move(fresh);
+    return 0;
+}
+
+// "humanoidAnimPlanner" and "nonHumanoidAnimPlanner". A unit that read a planner it had no body
+// planner for takes it (the one of the unit's kind when both slots were filled); the planner gets
+// the body's subject when the body is shown.
+int PlannerRecords(int flags, CMDSStream* stream, int mask, CTactUnit& unit)
+{
+    std::unique_ptr<TactHumanoidAnimPlanner> human;
+    std::unique_ptr<TactNonHumanoidAnimPlanner> creature;
+    RECORD_KEY(PlannerSlot(flags, stream, "humanoidAnimPlanner", mask, unit, human));
+    RECORD_KEY(PlannerSlot(flags, stream, "nonHumanoidAnimPlanner", mask, unit, creature));
+    std::unique_ptr<CAnimPlanner> taken;
+    if (human && (unit.isHumanoid || !creature))
+        taken = std::move(human);
+    else if (creature)
+        taken = std::move(creature);
+    if (taken) {
+        if (!unit.animation)
+            unit.animation = std::make_unique<CTactUnitAnimation>(unit);
+        unit.animation->AdoptPlanner(std::move(taken));
     }
     return 0;
 }
@@ -338,6 +389,7 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(unitInfo.LoadSave(flags, stream, "unitInfo", mask));
     RECORD_KEY(Bool(flags, stream, "isUnderCursor", isUnderCursor));
     RECORD_KEY(Bool(flags, stream, "isHumanoid", isHumanoid));
+    RECORD_KEY(PlannerRecords(flags, stream, mask, *this));
     RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "attackInfos", attackInfos, mask, true));
     RECORD_KEY(Int(flags, stream, "numValidAttackInfos", numValidAttackInfos));
     RECORD_KEY(Int(flags, stream, "maxAttackInfoNumber", maxAttackInfoNumber));

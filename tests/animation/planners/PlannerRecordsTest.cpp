@@ -8,6 +8,8 @@
 #include "animation/subjects/CNonHumanoidAnimSubject.h"
 #include "animation/velk/CAnimType.h"
 #include "game/tact/CAnimationLink.h"
+#include "game/units/CTactUnit.h"
+#include "game/units/CTactUnit_Anim.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "tests/animation/planners/PlannerFixtures.h"
 #include "tests/support/MDSTextStreams.h"
@@ -201,6 +203,114 @@ TEST(CreaturePlannerRecords, ACreatureSavedWithItsPosesReadsBackPoseForPose)
     EXPECT_EQ(Save(*back), saved);
     body->SetPlanner(nullptr, true);
     otherBody->SetPlanner(nullptr, true);
+}
+
+// The tactical unit's record carries its planner: a planner read before the unit has a body waits
+// with its folder names, is written again as it was read, and finds its folders once it is given
+// the body's subject.
+std::string SaveUnit(CTactUnit& unit)
+{
+    return WriteText([&](CMDSStream* s) { EXPECT_EQ(unit.LoadSave(14, s, "unit", lsmState), 0); });
+}
+
+int LoadUnit(CTactUnit& unit, const std::string& text)
+{
+    olk::CAssertReturnScope returning;
+    Reading in(text, true);
+    return unit.LoadSave(13, &in.stream, "unit", lsmState);
+}
+
+// A unit whose body planner is one read from the planner's saved text, without a body.
+void GivePlanner(CTactUnit& unit, std::unique_ptr<CAnimPlanner> planner)
+{
+    unit.animation = std::make_unique<CTactUnitAnimation>(unit);
+    unit.animation->AdoptPlanner(std::move(planner));
+}
+
+TEST_F(PlannerRecordsTest, TheUnitRecordCarriesItsPlannerUntilTheBodyTakesIt)
+{
+    Walk();
+    const std::string walked = Save(*planner);
+    auto read = std::make_unique<TactHumanoidAnimPlanner>(nullptr, nullptr);
+    ASSERT_EQ(Load(*read, walked), 0);
+    ASSERT_EQ(read->steps.Count(), planner->steps.Count());
+    EXPECT_EQ(read->steps.At(0)->aT, nullptr);   // no body: the names wait
+    EXPECT_EQ(Save(*read), walked);
+    CTactUnit unit;
+    unit.isHumanoid = true;
+    GivePlanner(unit, std::move(read));
+    const std::string saved = SaveUnit(unit);
+    for (const char* key : {"humanoidAnimPlanner TactHumanoidAnimPlanner RECORD", "aT STR \"MoveWalkMil/\""})
+        EXPECT_NE(saved.find(key), std::string::npos) << key;
+    EXPECT_EQ(saved.find("nonHumanoidAnimPlanner TactNonHumanoidAnimPlanner"), std::string::npos);
+
+    CTactUnit copy;
+    ASSERT_EQ(LoadUnit(copy, saved), 0);
+    ASSERT_NE(copy.animation, nullptr);
+    auto* loaded = dynamic_cast<TactHumanoidAnimPlanner*>(copy.animation->GetPlanner());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetOwner(), nullptr);
+    EXPECT_EQ(SaveUnit(copy), saved);
+
+    // Reading the record again fills the unit's planner in place.
+    ASSERT_EQ(LoadUnit(copy, saved), 0);
+    EXPECT_EQ(copy.animation->GetPlanner(), loaded);
+
+    // Given the body, the steps find their folders and the planner plans for the unit.
+    other->SetPlanner(nullptr, true);
+    loaded->Attach(other.get(), &scripted);
+    EXPECT_EQ(loaded->GetOwner(), other.get());
+    EXPECT_EQ(loaded->GetPlannerUnit(), &scripted);
+    ASSERT_EQ(loaded->steps.Count(), planner->steps.Count());
+    for (int i = 0; i < loaded->steps.Count(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(loaded->steps.At(i)->aT, nullptr);
+        EXPECT_EQ(loaded->steps.At(i)->aT->name, planner->steps.At(i)->aT->name);
+    }
+    EXPECT_EQ(Save(*loaded), walked);
+    copy.animation->Release();
+    copy.animation.reset();
+}
+
+TEST_F(PlannerRecordsTest, AUnitRecordWithBothPlannersKeepsTheOneOfItsKind)
+{
+    Walk();
+    auto read = std::make_unique<TactHumanoidAnimPlanner>(nullptr, nullptr);
+    ASSERT_EQ(Load(*read, Save(*planner)), 0);
+    CTactUnit unit;
+    GivePlanner(unit, std::move(read));
+    std::string saved = SaveUnit(unit);
+    // The creature slot filled with a creature planner's record.
+    TactNonHumanoidAnimPlanner creature(nullptr, nullptr);
+    creature.currentLeg = 1;
+    creature.lastPA = 17;
+    const std::string record =
+        WriteText([&](CMDSStream* s) { EXPECT_EQ(creature.LoadSave(14, s, "nonHumanoidAnimPlanner", lsmState), 0); });
+    const size_t slot = saved.find("PTR 0", saved.find("END_OF_TactHumanoidAnimPlanner"));
+    ASSERT_NE(slot, std::string::npos);
+    const std::string both = saved.substr(0, slot) + "PTR 1\n" + record + saved.substr(slot + 6);
+    for (const bool humanoid : {true, false}) {
+        SCOPED_TRACE(humanoid);
+        std::string text = both;
+        const size_t flag = text.find("isHumanoid BOOL FALSE");
+        ASSERT_NE(flag, std::string::npos);
+        text.replace(flag, 21, humanoid ? "isHumanoid BOOL TRUE" : "isHumanoid BOOL FALSE");
+        CTactUnit copy;
+        ASSERT_EQ(LoadUnit(copy, text), 0);
+        ASSERT_NE(copy.animation, nullptr);
+        CAnimPlanner* taken = copy.animation->GetPlanner();
+        if (humanoid) {
+            EXPECT_NE(dynamic_cast<TactHumanoidAnimPlanner*>(taken), nullptr);
+        } else {
+            auto* other = dynamic_cast<TactNonHumanoidAnimPlanner*>(taken);
+            ASSERT_NE(other, nullptr);
+            EXPECT_EQ(other->currentLeg, 1);
+            EXPECT_EQ(other->lastPA, 17);
+        }
+    }
+    // A cut planner record fails the unit's record.
+    CTactUnit cut;
+    EXPECT_NE(LoadUnit(cut, saved.substr(0, saved.find("END_OF_FootStepQueue"))), 0);
 }
 
 } // namespace

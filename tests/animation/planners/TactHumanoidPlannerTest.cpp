@@ -431,6 +431,24 @@ TEST_F(HumanoidPlannerTest, ATargetStraightAboveAimsAtTheLimit)
     EXPECT_FALSE(planner->info.lastFTE);
 }
 
+// An aim's WEAPON_TYPE is how the soldier's hands hold what they carry in the plan's posture (the
+// empty-handed soldier holds nothing in one hand: 1), not the class of a carried weapon.
+TEST_F(HumanoidPlannerTest, AnAimTakesTheHoldTypeOfThePosture)
+{
+    scripted.usage = 1;
+    scripted.hasAim = true;
+    scripted.aim = Vector3(500.0f, 500.0f, 0.0f);
+    for (const int posture : {0, 2}) {
+        SCOPED_TRACE(posture);
+        scripted.plans.clear();
+        scripted.AddPlan(21, Field(1, 1), 10, 30, 4, posture);
+        planner->Plan(0);
+        EXPECT_EQ(IntParam(planner->lastUpperParams, "WEAPON_TYPE"), unit->GetAimHoldType(posture));
+        EXPECT_EQ(IntParam(planner->lastUpperParams, "WEAPON_TYPE"), unit->GetInventory() ? 1 : 0);
+        EXPECT_EQ(IntParam(planner->lastUpperParams, "WEAPON_MODE"), 0);
+    }
+}
+
 TEST_F(HumanoidPlannerTest, AShotFiresTheHeldItemsToo)
 {
     scripted.usage = 1;
