@@ -323,6 +323,9 @@ void CGameCutsceneSeam::PoseActor(int id, const Vector3& point, const Vector3& d
     const uint32_t now = Now();
     if (scripted)
         scripted->PlaceAt(point, direction, now);
+    // An actor is in the picture whether or not the squad sees him.
+    if (CTactUnit* unit = Unit(id))
+        unit->ShowModel();
     if (updateAnimation)
         soldier->Update(int(now), true, false, true);
     if (refreshNodes)
