@@ -337,7 +337,12 @@ bool CGameCutsceneSeam::GetActorView(int id, Vector3& position, Vector3& directi
     const CAnimSubject* body = BodyOf(Soldier(id));
     if (!body)
         return false;
-    position = body->GetPosition();
+    // The body's place is on the ground under it: the camera is put at the actor's head, so that
+    // the speaker's face and not his feet is in the picture.
+    if (const auto* unitBody = dynamic_cast<const CUnitAnimSubject*>(body))
+        unitBody->GetHeadPosition(position);
+    else
+        position = body->GetPosition();
     float angle = 0.0f;
     if (!body->GetSubject() || !body->GetSubject()->GetRequestAngle(Now(), angle))
         angle = 0.0f;

@@ -100,3 +100,41 @@ TEST_F(CutsceneActors, TheEldersWarningPlacesHimTalkingBeforeTheCameraAndGivesHi
 }
 
 }   // namespace
+
+// A human actor (the harbour warden, after the tutorial's controls) talks with his body too: the
+// scripted planner's talking gestures play on his animated body while his line is said. The frame
+// is kept as build/sanitize/pictures/cutscene-warden.png.
+TEST_F(CutsceneActors, TheWardenTalksWithHisBodyWhileHisLineIsSaid)
+{
+    EnterTutorial();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    CCutscenePerformer* performer = game->GetCutscenePerformer();
+    ASSERT_NE(performer, nullptr);
+    auto* seam = dynamic_cast<CGameCutsceneSeam*>(performer->GetSeam());
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(seam, nullptr);
+    ASSERT_NE(units, nullptr);
+
+    game->ChooseEntryMarker();
+    performer->RunByEventName("Basics of controlling the game completed");
+    ASSERT_TRUE(performer->IsRunning());
+    ASSERT_EQ(seam->GetActors().size(), 1u);
+    CTactUnit* actor = units->GetUnit(seam->GetActors().front());
+    ASSERT_NE(actor, nullptr);
+    CStratUnit* soldier = actor->GetStratUnit();
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(soldier->animSubject, nullptr);
+    Play(4);
+    ASSERT_TRUE(performer->IsRunning());
+    EXPECT_TRUE(actor->IsPlaced());
+    EXPECT_TRUE(soldier->animSubject->IsAnimating(int(seam->Now()), true)) << "his body talks";
+    Picture("warden");
+
+    for (int frame = 0; frame < 3000 && performer->IsRunning(); ++frame)
+        Play(1);
+    EXPECT_FALSE(performer->IsRunning());
+    EXPECT_TRUE(seam->GetActors().empty());
+}
