@@ -6,6 +6,7 @@
 #include "game/records/strat/RecordKeys.h"
 #include "game/map/CCellGrid.h"
 #include "game/tact/CCameraMng.h"
+#include "game/tact/CGameCutsceneSeam.h"
 #include "game/tact/CTactGame.h"
 #include "game/tact/CTactSceneInterfaceMng.h"
 #include "olk/CLocString.h"
@@ -440,6 +441,7 @@ void CCutscenePerformer::RegisterFactory()
 {
     CTactGame::SetManagerFactory(TMS_CUTSCENE, [](CTactGame& game) -> CTactMngBase* {
         auto* performer = new CCutscenePerformer(&game);
+        performer->AdoptSeam(std::make_unique<CGameCutsceneSeam>(game));
         if (olk::g_vfs && olk::g_vfs->FileExists(LIST_FILE) == 1)
             performer->ReadList(olk::g_vfs, LIST_FILE);
         return performer;

@@ -17,6 +17,7 @@
 #include "olk/CAString.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,12 @@ public:
     void AddEntry(SubTactEventScript entry);
 
     void SetSeam(CCutsceneSeam* seam) { m_seam = seam; }
+    // The seam is the performer's from now on and is used (the running game's, made by the factory).
+    void AdoptSeam(std::unique_ptr<CCutsceneSeam> seam)
+    {
+        m_ownSeam = std::move(seam);
+        m_seam = m_ownSeam.get();
+    }
     CCutsceneSeam* GetSeam() const { return m_seam; }
     CTactGame* GetGame() const { return m_game; }
 
@@ -265,4 +272,5 @@ public:
 
 private:
     CCutsceneSeam* m_seam = nullptr;
+    std::unique_ptr<CCutsceneSeam> m_ownSeam;   // the adopted seam, after FinishAll in the destructor
 };

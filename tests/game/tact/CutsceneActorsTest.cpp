@@ -1,0 +1,140 @@
+// A story scene in the running game on the shipped packs: the tutorial's opening mission plays the
+// elder's warning, whose actor is made for his Actor record, placed on the entry marker facing the
+// squad, shown by the scene camera and set talking, and given back when the scene ends. The frame
+// of the talking elder is kept as build/sanitize/pictures/cutscene-actor.png.
+
+#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/RaceRecords.h"
+#include "game/map/CPlatformMng.h"
+#include "game/strat/CStratUnit.h"
+#include "game/tact/CCameraMng.h"
+#include "game/tact/CCutscenePerformer.h"
+#include "game/tact/CGameCutsceneSeam.h"
+#include "game/tact/CTactGame.h"
+#include "game/units/CTactUnit.h"
+#include "game/units/CUnitMng.h"
+#include "tests/game/tact/RunningMissionFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+class CutsceneActors : public tacttest::RunningMissionFixture
+{
+protected:
+    // Whole application frames: the window's clock runs, as the scene's lines are timed by it.
+    void Play(int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame)
+            shell.App().Idle();
+    }
+    void Picture(const char* name) { RunningGlobe::Picture(std::string("cutscene-") + name, "cutscene.tga"); }
+};
+
+TEST_F(CutsceneActors, TheEldersWarningPlacesHimTalkingBeforeTheCameraAndGivesHimBack)
+{
+    EnterTutorial();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    CCutscenePerformer* performer = game->GetCutscenePerformer();
+    ASSERT_NE(performer, nullptr);
+    auto* seam = dynamic_cast<CGameCutsceneSeam*>(performer->GetSeam());
+    ASSERT_NE(seam, nullptr) << "the mission's performer has the game's actors";
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    auto* map = dynamic_cast<CPlatformMng*>(game->GetManager(TMS_PLATFORM));
+    ASSERT_NE(units, nullptr);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(g_GameConfigDB, nullptr);
+    const int elder = g_GameConfigDB->actorTable.FindByName("Kelvor elder");
+    ASSERT_GE(elder, 0);
+    EXPECT_EQ(game->FindUnitByModelId(elder), nullptr) << "nobody acts the elder before his scene";
+
+    // As the tutorial's check does: the entry marker chosen anew, then the event's scene.
+    game->ChooseEntryMarker();
+    performer->RunByEventName("Basics of combat");
+    ASSERT_TRUE(performer->IsRunning());
+    ASSERT_EQ(seam->GetActors().size(), 1u);
+    const int id = seam->GetActors().front();
+    CTactUnit* actor = units->GetUnit(id);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(game->FindUnitByModelId(elder), actor);
+    CStratUnit* soldier = actor->GetStratUnit();
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(soldier->animSubject, nullptr);
+    EXPECT_EQ(soldier->animSubject->GetPlanner(), soldier->displayPlanner.get()) << "the scripted planner acts";
+    EXPECT_EQ(soldier->modelMode, 1);
+
+    // PLACE, LOOKAT and the first frame of SAY, one step a frame.
+    Play(4);
+    ASSERT_TRUE(performer->IsRunning());
+    ASSERT_TRUE(actor->IsPlaced());
+    const Vector3 field = map->GetFieldPosition(actor->currentData->field);
+    const Vector3 body = soldier->animSubject->GetPosition();
+    EXPECT_LT(std::hypot(body.x - field.x, body.y - field.y), 100.0f)
+        << "the body stands on his field: (" << body.x << ", " << body.y << ") against (" << field.x << ", "
+        << field.y << ")";
+    ASSERT_NE(game->GetCameraMng(), nullptr);
+    EXPECT_EQ(game->GetCameraMng()->GetMode(), CCameraMng::CUTSCENE);
+    ASSERT_NE(game->GetShownTitle(), nullptr) << "his line is shown";
+    // He speaks with his animated face (the elder's body has no talking gestures of its own).
+    ASSERT_NE(soldier->headSubject, nullptr);
+    EXPECT_TRUE(soldier->headSubject->IsAnimating(int(seam->Now()), true)) << "he talks";
+    Picture("actor");
+
+    for (int frame = 0; frame < 3000 && performer->IsRunning(); ++frame)
+        Play(1);
+    EXPECT_FALSE(performer->IsRunning());
+    EXPECT_TRUE(seam->GetActors().empty());
+    EXPECT_NE(soldier->animSubject->GetPlanner(), soldier->displayPlanner.get())
+        << "the unit's own planner has the body again";
+    EXPECT_EQ(soldier->modelMode, 0);
+    EXPECT_TRUE(actor->IsPlaced());
+    // The mission goes on with the elder standing where he was put.
+    Play(3);
+    EXPECT_TRUE(actor->IsPlaced());
+}
+
+}   // namespace
+
+// A human actor (the harbour warden, after the tutorial's controls) talks with his body too: the
+// scripted planner's talking gestures play on his animated body while his line is said. The frame
+// is kept as build/sanitize/pictures/cutscene-warden.png.
+TEST_F(CutsceneActors, TheWardenTalksWithHisBodyWhileHisLineIsSaid)
+{
+    EnterTutorial();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    CCutscenePerformer* performer = game->GetCutscenePerformer();
+    ASSERT_NE(performer, nullptr);
+    auto* seam = dynamic_cast<CGameCutsceneSeam*>(performer->GetSeam());
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(seam, nullptr);
+    ASSERT_NE(units, nullptr);
+
+    game->ChooseEntryMarker();
+    performer->RunByEventName("Basics of controlling the game completed");
+    ASSERT_TRUE(performer->IsRunning());
+    ASSERT_EQ(seam->GetActors().size(), 1u);
+    CTactUnit* actor = units->GetUnit(seam->GetActors().front());
+    ASSERT_NE(actor, nullptr);
+    CStratUnit* soldier = actor->GetStratUnit();
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(soldier->animSubject, nullptr);
+    Play(4);
+    ASSERT_TRUE(performer->IsRunning());
+    EXPECT_TRUE(actor->IsPlaced());
+    EXPECT_TRUE(soldier->animSubject->IsAnimating(int(seam->Now()), true)) << "his body talks";
+    Picture("warden");
+
+    for (int frame = 0; frame < 3000 && performer->IsRunning(); ++frame)
+        Play(1);
+    EXPECT_FALSE(performer->IsRunning());
+    EXPECT_TRUE(seam->GetActors().empty());
+}
