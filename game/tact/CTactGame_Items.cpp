@@ -11,6 +11,7 @@
 #include "game/tact/CTactScene.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
+#include "game/units/CUnitSight.h"
 
 namespace {
 
@@ -52,6 +53,9 @@ private:
 
 GameStatistics g_gameStatistics;
 
+// The units' perception in the running mission: one mission runs at a time.
+CUnitSight g_unitSight;
+
 }   // namespace
 
 void CTactGame::ConnectItemServices()
@@ -85,6 +89,8 @@ void CTactGame::ConnectItemServices()
     m_fogViewers.SetUnits(units);
     CCellFogGrid::SetViewers(units ? &m_fogViewers : nullptr);
     g_unitEffects = &m_itemEffects;
+    // The units see through this mission's scene and show the player their markers.
+    g_unitSight.Connect(*this);
 }
 
 void CTactGame::ReleaseInfluenceAreas()
@@ -99,6 +105,8 @@ void CTactGame::ReleaseInfluenceAreas()
 
 void CTactGame::ReleaseItemEffects()
 {
+    if (g_unitSight.GetGame() == this)
+        g_unitSight.Disconnect();
     if (g_unitEffects != &m_itemEffects)
         return;
     CTactUnit::SetItemEffects(nullptr);

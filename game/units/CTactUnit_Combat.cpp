@@ -213,12 +213,10 @@ CTactUnit::SShotResult CTactUnit::ResolveShot(CAttackParam& param, const SAccura
             break;
         }
     }
-    if (CTactGame* game = m_unitMng->GetGame()) {
-        TactStats& stats = game->GetObjectives().tactStats;
-        stats.RegisterShot(stratId, target->stratId, !result.hit);
-        if (result.hit && param.secondHandFired)
-            stats.RegisterShot(stratId, target->stratId, false);
-    }
+    // The statistics name units by their tactical ids, as every other report does. The second
+    // weapon's share of a hit is counted when it fires (ResolveShotWith).
+    if (IUnitStatistics* statistics = GetStatistics())
+        statistics->Shot(id, target->id, !result.hit);
     if (!result.hit) {
         const float chance = std::floor(100.0f * own.chanceToHitWithOcclusion);
         if (CLogger* logger = m_unitMng->GetLogger()) {
@@ -565,6 +563,10 @@ void CTactUnit::ResolveShotWith(CAttackParam& param, CItem& weapon, int hand)
         shot.hits = param.hitCount;
         shot.special = param.specialHit;
         shot.impact = param.impactPoint;
+        // A hit of both weapons counts twice.
+        if (shot.hit && (param.toDo == 3 || param.toDo == 12))
+            if (IUnitStatistics* statistics = GetStatistics())
+                statistics->Shot(id, param.targetUnitId, false);
     }
     CTactUnit* hit = shot.hit && m_unitMng ? m_unitMng->GetUnit(shot.hitUnitId) : nullptr;
     if (hit && (param.toDo == 3 || param.toDo == 12)) {

@@ -268,10 +268,9 @@ Vector3 CVisibilityManager::SightPoint(int which) const
 
 void CVisibilityManager::AddSightingStat(const CTactUnit& observer, const CTactUnit& seen)
 {
-    CUnitMng* units = observer.GetUnitMng();
-    CTactGame* game = units ? units->GetGame() : nullptr;
-    if (game)
-        game->GetObjectives().tactStats.RegisterSpotted(observer.stratId, seen.stratId);
+    // By tactical ids, the ones the statistics look their units up by.
+    if (IUnitStatistics* statistics = CTactUnit::GetStatistics())
+        statistics->Spotted(observer.id, seen.id);
 }
 
 void CVisibilityManager::OnSquadSighting(CTactUnit& e, int32_t t, bool announce, int tableIndex, bool requireUnhurt)
@@ -680,6 +679,11 @@ void CVisibilityManager::RevealTo(CTactUnit& observer)
 void CVisibilityManager::SetMarkerView(IUnitMarkerView* view)
 {
     g_markerView = view;
+}
+
+IUnitMarkerView* CVisibilityManager::GetMarkerView()
+{
+    return g_markerView;
 }
 
 void CVisibilityManager::UpdateMarker()

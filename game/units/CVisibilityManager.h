@@ -148,7 +148,7 @@ public:
     float ModeRange(int mode, const CTactUnit* target) const;
     float ConeFactor(int mode, const Vector3& direction) const;
 
-    // The mission statistics count one sighting: the pair of the two soldiers (nothing without a game).
+    // The mission statistics count one sighting, by the units' tactical ids (none without a receiver).
     static void AddSightingStat(const CTactUnit& observer, const CTactUnit& seen);
 
     // --- line tests (no owner needed) -----------------------------------------------------------
@@ -163,6 +163,7 @@ public:
     static void SeedRandom(uint32_t seed);
     // The view that the marker update reads; none: everything on one level. Not owned.
     static void SetMarkerView(IUnitMarkerView* view);
+    static IUnitMarkerView* GetMarkerView();
 
     // The owner's eye points: the first and second sight points of its model.
     Vector3 SightPoint(int which) const;

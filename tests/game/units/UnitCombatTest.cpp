@@ -1,6 +1,6 @@
 // A unit's attacks: the direction toward a target, aiming, the resolution of shots with their
 // hits, misses and the "UNIT_MISS" report, the miss offsets, the chance command and the death
-// report.
+// report, and what the statistics hear of shots and sightings.
 
 #include "game/strat/CCharacter.h"
 #include "game/units/CProjectileMng.h"
@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 using namespace unittest;
 
@@ -243,6 +246,54 @@ TEST_F(UnitCombat, ADamagedUnitSeesItsAttackerAndDeathsAreLogged)
     tom.LogDeath();
     ASSERT_FALSE(LoggedTypes().empty());
     EXPECT_EQ(LoggedTypes().back(), "UNIT_DEATH");
+}
+
+namespace {
+
+// What the statistics hear, installed for one test.
+class HeardStatistics : public IUnitStatistics
+{
+public:
+    HeardStatistics() { CTactUnit::SetStatistics(this); }
+    ~HeardStatistics() override { CTactUnit::SetStatistics(nullptr); }
+    void Spotted(int sourceId, int targetId) override { spotted.emplace_back(sourceId, targetId); }
+    void Shot(int shooterId, int targetId, bool missed) override { shots.push_back({shooterId, targetId, missed}); }
+    struct SShot
+    {
+        int shooter, target;
+        bool missed;
+        bool operator==(const SShot&) const = default;
+    };
+    std::vector<std::pair<int, int>> spotted;
+    std::vector<SShot> shots;
+};
+
+}   // namespace
+
+TEST_F(UnitCombat, SightingsAndShotsReachTheStatisticsByTacticalIds)
+{
+    CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 6));
+    // Their soldiers' ids are not the units' ids: the statistics look units up by the latter.
+    eve.stratId = eve.id + 40;
+    tom.stratId = tom.id + 50;
+    HeardStatistics heard;
+    Look();
+    ASSERT_EQ(heard.spotted.size(), 1u);
+    EXPECT_EQ(heard.spotted[0], std::make_pair(eve.id, tom.id));
+    CAttackParam sure = AtUnit(tom);
+    ASSERT_TRUE(eve.ResolveShot(sure, SURE, 0, 3, 0, 15, false).hit);
+    CAttackParam poor = AtUnit(tom);
+    ASSERT_FALSE(eve.ResolveShot(poor, SAccuracyData{0.02f, 0.0f, 0.0f, 0.0f}, 0, 1, 0, 15, false).hit);
+    // The second weapon takes over the first one's hit, which counts once more; its miss does not.
+    const std::unique_ptr<CItem> second = table.Make("Assault rifle");
+    sure.secondHandFired = true;
+    eve.ResolveShotWith(sure, *second, 1);
+    poor.secondHandFired = true;
+    eve.ResolveShotWith(poor, *second, 1);
+    const std::vector<HeardStatistics::SShot> expected = {
+        {eve.id, tom.id, false}, {eve.id, tom.id, true}, {eve.id, tom.id, false}};
+    EXPECT_EQ(heard.shots, expected);
 }
 
 namespace {
