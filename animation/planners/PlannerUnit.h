@@ -123,6 +123,10 @@ public:
     virtual bool GetEquip(int planIndex, SPlannerEquip& out) const { (void)planIndex, (void)out; return false; }
     // The unit's step sound on the material for the movement kind.
     virtual void PlayStepSound(int material, int movementKind) { (void)material, (void)movementKind; }
+    // The unit's blob shadow goes off while physics throws the body about and comes back once it
+    // rests.
+    virtual void SuspendShadow() {}
+    virtual void ResumeShadow() {}
 
     // --- falls, lying and getting up
     // The body may be handed to physics (on the map, physics on, a ragdoll, and the player sees it).

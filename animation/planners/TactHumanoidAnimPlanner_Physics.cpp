@@ -92,6 +92,7 @@ void TactHumanoidAnimPlanner::PhysicsRest(uint32_t time)
     if (!m_unit)
         return;
     m_unit->MarkLying(true);
+    m_unit->ResumeShadow();
     if (m_subject && m_subject->HasPhysicsRequestAt(time))
         m_unit->FixStandingField();
 }
@@ -109,6 +110,7 @@ void TactHumanoidAnimPlanner::LieUnderPhysics(const SPlannerPlan& plan)
         m_owner->CutQueueAt(now, m_subject->GetPhysQueue());
         m_subject->AddFallRequest(now, NO_TIME, true, p, p ? 0 : 10);
         m_unit->MarkLying(true);
+        m_unit->SuspendShadow();
         falling = true;
         return;
     }
@@ -141,6 +143,7 @@ void TactHumanoidAnimPlanner::Fall(int index, const SPlannerPlan& plan)
     m_owner->GetBonePosition(bone, centre);
     AddFallOrPush(*m_subject, start, bone, centre, point, force, p, p, p ? 0 : 10);
     m_unit->MarkLying(true);
+    m_unit->SuspendShadow();
     falling = true;
 }
 
@@ -351,6 +354,7 @@ void TactHumanoidAnimPlanner::Recover()
     if (m_subject && m_subject->HasPhysController() && m_subject->GetPhysQueue())
         m_subject->GetPhysQueue()->Clear();
     SPlannerPlan plan;
+    m_unit->ResumeShadow();
     if (m_unit->IsLying() && m_unit->GetPlan(m_unit->GetCurrentPlanIndex(), plan)) {
         m_unit->MarkLying(false);
         LieDownAtOnce(plan, TimeBefore(Now(), 3), 3);

@@ -538,6 +538,24 @@ public:
     Vector3 turnPreviewPos{0.0f, 0.0f, 0.0f};
     float turnPreviewAngle = 0.0f;
 
+    // The planners' two shadow hooks: the blob shadow goes off (a body thrown about by physics
+    // casts none that lies still under it) and comes back; the frame leaves it off meanwhile.
+    void SuspendShadow();
+    void ResumeShadow();
+    bool shadowSuspended = false;
+    // Whether the body is animated this frame: placed, with a physical body, and the player's own,
+    // standing on a ladder field or seen by the player.
+    bool ShouldAnimate() const;
+    // The animation subject stands at GrData.pos (the unit manager's last step of set-up).
+    void SetSubjectToGrPos();
+    // The centre of the present field, kept on the unit and worked out again only when the field
+    // (or the map) differs from the one it was taken for; placing and leaving the map drop it.
+    const Vector3& GetPresentFieldCentre();
+    void ForgetFieldCentre() { fieldCentreMap = nullptr; }
+    Vector3 fieldCentre{0.0f, 0.0f, 0.0f};
+    SFieldId fieldCentreOf;
+    const CPlatformMng* fieldCentreMap = nullptr;
+
     std::shared_ptr<CUnitSelectionRing> selectionRing;
     std::shared_ptr<CUnitSelectionRing> planPreview;
     int32_t presentationMoveStart = -1;    // the move step the presentation was set up for

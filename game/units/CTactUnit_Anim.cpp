@@ -1,9 +1,13 @@
 #include "game/units/CTactUnit_Anim.h"
 
+#include "animation/physics/CPhysBody.h"
 #include "animation/planners/TactHumanoidAnimPlanner.h"
 #include "animation/planners/TactNonHumanoidAnimPlanner.h"
+#include "animation/subjects/CAnimSubject.h"
 #include "animation/subjects/CHumanoidAnimSubject.h"
 #include "animation/subjects/CNonHumanoidAnimSubject.h"
+#include "animation/velk/CPhysAnimController.h"
+#include "animation/velk/CSubject.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
@@ -182,6 +186,16 @@ void CTactUnitPlannerSeam::FireHandItems(uint32_t start, uint32_t duration)
     }
 }
 
+void CTactUnitPlannerSeam::SuspendShadow()
+{
+    m_unit.SuspendShadow();
+}
+
+void CTactUnitPlannerSeam::ResumeShadow()
+{
+    m_unit.ResumeShadow();
+}
+
 // ---- the planner of the body
 
 CTactUnitAnimation::CTactUnitAnimation(CTactUnit& unit) : m_unit(unit), m_seam(unit)
@@ -312,6 +326,71 @@ uint32_t CTactUnit::GetAnimTime() const
     return now;
 }
 
+namespace {
+
+// The blob shadow is shown while the game's option is on and the unit does not stand on a ladder.
+bool ShadowWanted(const CTactUnit& unit)
+{
+    const CUnitMng* units = unit.GetUnitMng();
+    const CPlatformMng* map = units ? units->GetPlatforms() : nullptr;
+    const UnitPredictData* data = unit.currentData.get();
+    const bool ladder = map && data && map->IsValidField(data->field) &&
+                        map->GetLadderSide(data->field, data->shapeId) != 0;
+    return units && units->GetEventOptions().AreShadowsOn() && !ladder;
+}
+
+// The physical body of the soldier's animation subject; null without one.
+const CPhysBody* PhysicalBody(const CStratUnit* soldier)
+{
+    const auto* subject = soldier ? dynamic_cast<const CAnimSubject*>(soldier->animSubject.get()) : nullptr;
+    const CSubject* inner = subject ? subject->GetSubject() : nullptr;
+    const CPhysAnimController* controller = inner ? inner->GetPhysController() : nullptr;
+    return controller ? controller->GetCurrentBody() : nullptr;
+}
+
+}   // namespace
+
+void CTactUnit::SuspendShadow()
+{
+    shadowSuspended = true;
+    if (m_stratUnit)
+        m_stratUnit->SetShadowEnabled(false);
+}
+
+void CTactUnit::ResumeShadow()
+{
+    shadowSuspended = false;
+    if (m_stratUnit && placed && ShadowWanted(*this)) {
+        PlaceShadow();
+        m_stratUnit->SetShadowEnabled(true);
+    }
+}
+
+bool CTactUnit::ShouldAnimate() const
+{
+    if (!placed || !m_stratUnit || !currentData || !PhysicalBody(m_stratUnit))
+        return false;
+    if (IsPlayerControlled())
+        return true;
+    const CPlatformMng* map = Platforms();
+    if (map && map->IsValidField(currentData->field) && IsLadderField(currentData->field, currentData->shapeId))
+        return true;
+    return visibility.IsSeenByPlayer(8);
+}
+
+void CTactUnit::SetSubjectToGrPos()
+{
+    if (!placed || !grData || !animation || !animation->HasBody())
+        return;
+    // The planner plants the body on the present entry again, where GrData.pos stands, and the
+    // body takes that pose at once.
+    animation->Release();
+    animation->Apply();
+    const uint32_t now = GetAnimTime();
+    lastUpdateTime = int32_t(now);
+    animation->UpdateBody(GameTick(), now);
+}
+
 void CTactUnit::UpdateVisual(CSceneObject* scene)
 {
     if (!placed || !m_stratUnit)
@@ -332,14 +411,12 @@ void CTactUnit::UpdateVisual(CSceneObject* scene)
     const uint32_t now = GetAnimTime();
     lastUpdateTime = int32_t(now);
     animation->UpdateBody(GameTick(), now);
-    // The blob shadow lies under the unit while the option is on, but not on a ladder.
-    const CPlatformMng* map = Platforms();
-    const bool ladder = map && map->IsValidField(currentData->field) &&
-                        map->GetLadderSide(currentData->field, currentData->shapeId) != 0;
-    const bool shadows = m_unitMng && m_unitMng->GetEventOptions().AreShadowsOn();
-    if (shadows && !ladder)
+    // The blob shadow lies under the unit while the option is on, but not on a ladder, and not
+    // while the planner has suspended it.
+    const bool shadow = !shadowSuspended && ShadowWanted(*this);
+    if (shadow)
         PlaceShadow();
-    m_stratUnit->SetShadowEnabled(shadows && !ladder);
+    m_stratUnit->SetShadowEnabled(shadow);
 }
 
 bool CTactUnit::HasBody() const

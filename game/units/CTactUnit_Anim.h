@@ -50,6 +50,8 @@ public:
     int GetActiveHandUsage() const override;
     int GetActiveHandKind() const override;
     void FireHandItems(uint32_t start, uint32_t duration) override;
+    void SuspendShadow() override;
+    void ResumeShadow() override;
 
 private:
     CTactUnit& m_unit;

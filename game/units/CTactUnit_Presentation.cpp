@@ -114,7 +114,7 @@ void CTactUnit::UpdatePresentation()
         return;
     const CTactGame* game = m_unitMng ? m_unitMng->GetGame() : nullptr;
     const float fraction = game ? game->GetTickRatio() : 0.0f;
-    const Vector3 centre = map->GetFieldPosition(currentData->field);
+    const Vector3 centre = GetPresentFieldCentre();
     const CAtomicPlan* entry = GetCurrentEntry();
     const int action = entry ? entry->action : PA_UNDEFINED;
     float f = 0.0f;
@@ -159,6 +159,18 @@ void CTactUnit::UpdatePresentation()
     const int dir = currentData->stance.dir;
     if (dir >= 0 && dir < 8 && action != PA_MOVE)
         g.directionAngle = DIRECTION_ANGLES[dir];
+}
+
+const Vector3& CTactUnit::GetPresentFieldCentre()
+{
+    const CPlatformMng* map = Platforms();
+    const SFieldId field = currentData ? currentData->field : SFieldId();
+    if (map != fieldCentreMap || !(field == fieldCentreOf)) {
+        fieldCentre = map ? map->GetFieldPosition(field) : Vector3(0.0f, 0.0f, 0.0f);
+        fieldCentreOf = field;
+        fieldCentreMap = map;
+    }
+    return fieldCentre;
 }
 
 void CTactUnit::UpdateLabel(CSceneObject* scene)

@@ -232,8 +232,10 @@ void CUnitMng::AfterSetup()
     for (const auto& u : m_units) {
         if (!u)
             break;
-        if (u->placed)
+        if (u->placed) {
             u->grData->pos = u->GetWorldPosition();
+            u->SetSubjectToGrPos();
+        }
         u->GetCharacter().RefreshStats();
         u->GetCharacter().CacheStats();
         if (m_visibility)

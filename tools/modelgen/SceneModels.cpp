@@ -371,12 +371,42 @@ ModelDesc Building(const std::string& name)
 
 // ---- a soldier's own marks ----------------------------------------------------------------------
 
-ModelDesc Shadow()
+// The blob shadow of a one-field footprint (the unit's presentation scales it to its footprint): a
+// flat disc a little narrower than a field, blended, darkest in the middle and fading out to its rim.
+std::string ShadowText()
 {
-    ModelDesc shadow;
-    shadow.name = "blob-shadow";
-    shadow.meshes.push_back(Ellipsoid("blob", 0, 0, 0.5, 45, 45, 0.01, {0.05, 0.05, 0.05}, 30, 0));
-    return shadow;
+    constexpr int SEGMENTS = 24;
+    constexpr double RADIUS = 24.0;
+    // Rings from the centre outwards: their share of the radius and their opacity.
+    constexpr double RING_SHARE[3] = {0.0, 0.55, 1.0};
+    constexpr double RING_ALPHA[3] = {0.55, 0.42, 0.0};
+    TextModel model;
+    model.name = "blob-shadow";
+    model.materials = {Material{"shade", true, true, "", {}}};
+    TextMesh disc;
+    disc.name = "blob";
+    TextVertex centre;
+    centre.z = 0.5;
+    centre.colour = {0, 0, 0, RING_ALPHA[0]};
+    disc.vertices.push_back(centre);
+    for (int ring = 1; ring < 3; ++ring)
+        for (int k = 0; k < SEGMENTS; ++k) {
+            const double a = 360.0 * k / SEGMENTS;
+            TextVertex v;
+            v.x = RADIUS * RING_SHARE[ring] * CosDeg(a);
+            v.y = RADIUS * RING_SHARE[ring] * SinDeg(a);
+            v.z = 0.5;
+            v.colour = {0, 0, 0, RING_ALPHA[ring]};
+            disc.vertices.push_back(v);
+        }
+    const auto at = [](int ring, int k) { return ring == 0 ? 0 : 1 + (ring - 1) * SEGMENTS + k % SEGMENTS; };
+    for (int k = 0; k < SEGMENTS; ++k) {
+        disc.triangles.insert(disc.triangles.end(), {at(0, 0), at(1, k), at(1, k + 1)});
+        disc.triangles.insert(disc.triangles.end(), {at(1, k), at(2, k), at(2, k + 1)});
+        disc.triangles.insert(disc.triangles.end(), {at(1, k), at(2, k + 1), at(1, k + 1)});
+    }
+    model.meshes.push_back(disc);
+    return TextModelBytes(model);
 }
 
 // A sign over the soldier's head made of blocks on a plate: a yellow question mark or a red
@@ -495,7 +525,7 @@ std::vector<ModelFile> MakeSceneModelFiles()
         add(BuildingModelName(building), Building(building));
     files.push_back({BASE_CAMERA, CameraText("base", BASE_CAMERA_TARGET, BASE_CAMERA_DISTANCE, BASE_CAMERA_ELEVATION, BASE_FOV)});
 
-    add(SHADOW_MODEL, Shadow());
+    files.push_back({SHADOW_MODEL, ShadowText()});
     add(QUESTION_MARK_MODEL, Sign(true));
     add(WARNING_MARK_MODEL, Sign(false));
     return files;

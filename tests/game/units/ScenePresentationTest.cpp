@@ -9,6 +9,8 @@
 #include "game/tact/CTactScene.h"
 #include "game/units/CAfterShotMng.h"
 #include "game/units/CGrenadeFlyMarker.h"
+#include "game/units/CTactUnit_Anim.h"
+#include "game/strat/CStratUnit.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
@@ -22,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -328,5 +333,116 @@ TEST_F(ScenePresentation, TheMinimapMarkersStandAtTheUnitsAndLeaveWithTheirRelea
     EXPECT_FALSE(Lit(PixelAt(released, Vector3(own.x, own.y + 100, own.z))));
     EXPECT_TRUE(Lit(PixelAt(released, enemy)));
     foe.ReleaseMarkers();
+    mng->Bind(nullptr);
+}
+
+namespace {
+
+constexpr const char* SHADOW_FILE = "Tactical/Models/Units/shadow1x1.TXT";
+
+int Brightness(const std::array<int, 3>& c)
+{
+    return c[0] + c[1] + c[2];
+}
+
+}   // namespace
+
+// The planner's two hooks take the blob shadow off the screen and bring it back under the unit;
+// the frame leaves a suspended shadow off.
+TEST_F(ScenePresentation, TheShadowGoesOffWhileSuspendedAndComesBackUnderTheUnit)
+{
+    SceneTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    ASSERT_EQ(olk::g_vfs->ForceDir("Tactical/Models/Units"), 0);
+    world->archive.Write(SHADOW_FILE, QuadModel("blob", -20, 20, -20, 20, 0));
+    mng->Bind(game.get());
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(6, 6), 0, true);
+    ada.UpdatePresentation();
+    CStratUnit* soldier = ada.GetStratUnit();
+    soldier->AttachToScene(nullptr, scene, 0);
+    ASSERT_NE(soldier->shadow.node, nullptr);
+    EXPECT_TRUE(soldier->shadow.node->IsDisabled()) << "the shadow starts off";
+    const Vector3 at = map->GetFieldPosition(F(6, 6));
+    LookDownAt(at, 900.0f);
+
+    CTactUnitPlannerSeam seam(ada);
+    seam.ResumeShadow();
+    EXPECT_FALSE(ada.shadowSuspended);
+    EXPECT_FALSE(soldier->shadow.node->IsDisabled());
+    target.Clear();
+    scene->Render();
+    const std::vector<uint8_t> shown = target.Read();
+    EXPECT_TRUE(Lit(PixelAt(shown, at))) << "the shadow lies under the unit";
+    EXPECT_FALSE(Lit(PixelAt(shown, Vector3(at.x + 150, at.y, at.z))));
+
+    seam.SuspendShadow();
+    EXPECT_TRUE(ada.shadowSuspended);
+    EXPECT_TRUE(soldier->shadow.node->IsDisabled());
+    ada.UpdateVisual(scene);
+    EXPECT_TRUE(soldier->shadow.node->IsDisabled()) << "the frame keeps a suspended shadow off";
+    target.Clear();
+    scene->Render();
+    EXPECT_FALSE(Lit(PixelAt(target.Read(), at)));
+
+    // With the game's option off the shadow stays off even when resumed.
+    ada.ResumeShadow();
+    EXPECT_FALSE(soldier->shadow.node->IsDisabled());
+    ada.GetStratUnit()->SetShadowEnabled(false);
+    ada.SuspendShadow();
+    ada.ResumeShadow();
+    EXPECT_FALSE(ada.shadowSuspended);
+    ada.Unplace();
+    ada.SuspendShadow();
+    ada.ResumeShadow();
+    EXPECT_TRUE(soldier->shadow.node->IsDisabled()) << "a unit off the map shows no shadow";
+    soldier->RemoveFromScene();
+    mng->Bind(nullptr);
+}
+
+// The shipped blob shadow darkens the ground under the unit without blacking it out, and reaches
+// a little less than half a field per footprint field from the unit's point.
+TEST_F(ScenePresentation, TheBlobShadowIsATranslucentDiscOfTheFootprintsSize)
+{
+    SceneTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    std::ifstream file(std::string(TESSARINE_DATA_DIR) + "/" + SHADOW_FILE, std::ios::binary);
+    ASSERT_TRUE(file.good());
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(olk::g_vfs->ForceDir("Tactical/Models/Units"), 0);
+    world->archive.Write(SHADOW_FILE, bytes);
+    mng->Bind(game.get());
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(6, 6), 0, true);
+    ada.UpdatePresentation();
+    CStratUnit* soldier = ada.GetStratUnit();
+    soldier->AttachToScene(nullptr, scene, 0);
+    ASSERT_NE(soldier->shadow.node, nullptr);
+    const Vector3 at = map->GetFieldPosition(F(6, 6));
+    world->archive.Write("Tactical/Models/effects/ground.txt",
+                         QuadModel("ground", at.x - 200, at.x + 200, at.y - 200, at.y + 200, at.z));
+    ASSERT_NE(scene->AddModelByName(nullptr, "Tactical/Models/effects/ground.txt"), nullptr);
+    LookDownAt(at, 900.0f);
+    target.Clear();
+    scene->Render();
+    const int ground = Brightness(PixelAt(target.Read(), at));
+    ASSERT_GT(ground, 90) << "the ground is lit";
+
+    ada.ResumeShadow();
+    ASSERT_FALSE(soldier->shadow.node->IsDisabled());
+    target.Clear();
+    scene->Render();
+    const std::vector<uint8_t> pixels = target.Read();
+    EXPECT_FALSE(scenepicture::WritePng(pixels, "unit_blob_shadow.png").empty());
+    const CShape* shape = mng->GetShape(ada.defaultShapeId);
+    ASSERT_NE(shape, nullptr);
+    const float reach = 24.0f * float(std::max(1, shape->width));
+    const int centre = Brightness(PixelAt(pixels, at));
+    EXPECT_LT(centre, ground * 7 / 10) << "darker under the unit";
+    EXPECT_GT(centre, ground / 4) << "but the ground still shows through";
+    const int halfway = Brightness(PixelAt(pixels, Vector3(at.x + 0.5f * reach, at.y, at.z)));
+    EXPECT_LT(halfway, ground);
+    EXPECT_GE(halfway, centre) << "fading outwards";
+    EXPECT_EQ(Brightness(PixelAt(pixels, Vector3(at.x + reach + 12.0f, at.y, at.z))), ground) << "outside the disc";
+    EXPECT_EQ(Brightness(PixelAt(pixels, Vector3(at.x, at.y + reach + 12.0f, at.z))), ground);
+    soldier->RemoveFromScene();
     mng->Bind(nullptr);
 }

@@ -324,3 +324,51 @@ TEST(ShadowPlacement, TheShadowTiltsOntoTheCornersPlaneAndTakesItsHeight)
     EXPECT_FALSE(ComputeShadowMatrix(line.data(), 0.0f, 0.0f, local, untouched));
     EXPECT_TRUE(untouched == flat);
 }
+
+// The field centre the frame reads is kept on the unit: it is the map's centre of whatever field
+// the unit stands on, however the field changed (a step's end, a relocation, a fall's field, the
+// map itself), and the frame's positions are those of the map's own centre.
+TEST_F(UnitPresentation, TheKeptFieldCentreFollowsEveryChangeOfField)
+{
+    CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(3, 3), 0);
+    const auto expectCentreOf = [&](const SFieldId& field, const char* how) {
+        ASSERT_TRUE(u.currentData->field == field) << how;
+        ExpectNear(u.GetPresentFieldCentre(), map->GetFieldPosition(field), how);
+        u.UpdatePresentation();
+        ExpectNear(u.grData->pos, map->GetFieldPosition(field), how);
+    };
+    expectCentreOf(F(3, 3), "placed");
+
+    // A move step's end puts the unit on the next field.
+    u.PlanFromNow();
+    ASSERT_TRUE(u.AppendMoveStep(12, F(3, 3), 0, 2, true));
+    const int32_t end = u.GetLastEntry()->timeStart + 12;
+    u.AppendMoveEnd();
+    u.AppendIdle();
+    RunTo(u, end + 2);
+    expectCentreOf(F(3, 4), "after a step");
+
+    // The unit manager moves it elsewhere (taken off the map and placed again).
+    ASSERT_TRUE(mng->RelocateUnit(u.GetId(), F(8, 2)));
+    expectCentreOf(F(8, 2), "relocated");
+
+    // A falling body takes the field under it straight into the present state.
+    u.currentData->field = F(9, 2);
+    expectCentreOf(F(9, 2), "a fall's field");
+
+    // Taken off the map and placed again on the same field of another map.
+    u.Unplace();
+    auto creator = std::make_unique<PlatformCreator>();
+    creator->platforms.push_back(maptest::Floor(20, 20, Vector3(1000.0f, 50.0f, 300.0f)));
+    auto other = std::make_unique<CPlatformMng>(nullptr, std::move(creator));
+    other->SetShapes(mng.get());
+    other->ComputeAllFieldFlags();
+    std::swap(map, other);
+    mng->SetMap(map.get(), paths.get());
+    ASSERT_TRUE(u.Place(F(9, 2), 0));
+    expectCentreOf(F(9, 2), "on another map");
+    EXPECT_NEAR(u.GetPresentFieldCentre().z, 300.0f, 0.01f);
+    u.Unplace();
+    std::swap(map, other);
+    mng->SetMap(map.get(), paths.get());
+}
