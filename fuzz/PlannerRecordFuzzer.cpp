@@ -5,6 +5,7 @@
 // that wrapped or a span that ends before it starts, and no step at a position that is not a number.
 #include "fuzz/RecordFuzzSupport.h"
 #include "fuzz/PlannerFuzzWorld.h"
+#include "tests/animation/planners/StraightWalk.h"
 #include "animation/planners/AnimRecords.h"
 #include "animation/planners/TactHumanoidAnimPlanner.h"
 #include "animation/planners/TactNonHumanoidAnimPlanner.h"
@@ -40,55 +41,10 @@ using plannerfuzz::Prepare;
 
 FUZZ_HARNESS_PREPARE(Prepare)
 
-// A unit walking six 50-unit fields along +x from (0, 1), then standing.
-class WalkingUnit : public IPlannerUnit
+// A unit walking six 50-unit fields along +x from (0, 1), three ticks a field, then standing.
+struct WalkingUnit : plantest::StraightWalk
 {
-public:
-    WalkingUnit()
-    {
-        for (int i = 0; i < 6; ++i) {
-            SPlannerPlan plan;
-            plan.action = 6;
-            plan.direction = plan.prevDirection = 2;
-            plan.movementKind = 3;
-            plan.field.x = i, plan.field.y = 1;
-            plan.target.x = i + 1, plan.target.y = 1;
-            plan.timeStart = plan.span.start = 3 * i;
-            plan.timeLength = plan.span.length = 3;
-            plans.push_back(plan);
-        }
-        SPlannerPlan rest = plans.back();
-        rest.action = 3;
-        rest.field = rest.target;
-        rest.timeStart = rest.span.start = 18;
-        rest.timeLength = rest.span.length = TICK_INFINITE;
-        plans.push_back(rest);
-    }
-    int GetPlanCount() const override { return static_cast<int>(plans.size()); }
-    bool GetPlan(int index, SPlannerPlan& out) const override
-    {
-        if (index < 0 || index >= GetPlanCount())
-            return false;
-        out = plans[static_cast<size_t>(index)];
-        return true;
-    }
-    int GetCurrentPlanIndex() const override { return current; }
-    Vector3 GetShapeOffset(int) const override { return Vector3(25, 25, 0); }
-    bool GetFieldPosition(const SFieldId& field, Vector3& out) const override
-    {
-        out = Vector3(field.x * 50.0f, field.y * 50.0f, 0.0f);
-        return true;
-    }
-    int GetLadderKind(const SFieldId&) const override { return 0; }
-    bool IsStairs(const SFieldId&) const override { return false; }
-    bool IntersectScene(const Vector3& from, const Vector3&, Vector3& hit) const override
-    {
-        hit = Vector3(from.x, from.y, 0.0f);
-        return std::isfinite(from.x) && std::isfinite(from.y);
-    }
-
-    std::vector<SPlannerPlan> plans;
-    int current = 0;
+    WalkingUnit() : StraightWalk(6, 1, 3) {}
 };
 
 struct SavedPlanners

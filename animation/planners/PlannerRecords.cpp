@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <variant>
 #include <memory>
 #include <vector>
 
@@ -122,6 +123,65 @@ int Field(int flags, CMDSStream* stream, const char* key, int mask, SFieldId& fi
     return field.LoadSave(flags, stream, key, mask);
 }
 
+// One key of a step's or pose's record: its name and the member it holds. The member's type picks
+// the form: FLT for a float, three floats for a position, a time for an unsigned, INT for a signed
+// value or (as 0 or 1) a flag, four floats for a rotation, STR for a name.
+template <class T>
+struct MemberKey
+{
+    const char* key;
+    std::variant<float T::*, Vector3 T::*, uint32_t T::*, int32_t T::*, bool T::*, Quaternion T::*, std::string T::*>
+        member;
+};
+
+int Member(int flags, CMDSStream* stream, const char* key, float& value) { return Flt(flags, stream, key, value); }
+int Member(int flags, CMDSStream* stream, const char* key, Vector3& value) { return Vec3(flags, stream, key, value); }
+int Member(int flags, CMDSStream* stream, const char* key, uint32_t& value) { return Time(flags, stream, key, value); }
+int Member(int flags, CMDSStream* stream, const char* key, int32_t& value) { return Int(flags, stream, key, value); }
+int Member(int flags, CMDSStream* stream, const char* key, bool& value) { return Byte(flags, stream, key, value); }
+int Member(int flags, CMDSStream* stream, const char* key, Quaternion& value) { return Quat(flags, stream, key, value); }
+int Member(int flags, CMDSStream* stream, const char* key, std::string& value) { return Text(flags, stream, key, value); }
+
+// The keys of the table in order; 0, or the first failing code.
+template <class T, size_t N>
+int Members(int flags, CMDSStream* stream, T& record, const MemberKey<T> (&table)[N])
+{
+    for (const MemberKey<T>& entry : table) {
+        const int result =
+            std::visit([&](auto member) { return Member(flags, stream, entry.key, record.*member); }, entry.member);
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
+// A foot step's keys around its parameters and its field.
+const MemberKey<FootStep> STEP_KEYS_BEFORE_FIELD[] = {
+    {"bRot", &FootStep::bRot}, {"pPos", &FootStep::pPos}, {"pos", &FootStep::pos},   {"uPos", &FootStep::uPos},
+    {"lift", &FootStep::lift}, {"time", &FootStep::time}, {"lng", &FootStep::lng},   {"rrS", &FootStep::rrS},
+    {"rrE", &FootStep::rrE},   {"pDir", &FootStep::pDir}, {"nDir", &FootStep::nDir}, {"rPosIS", &FootStep::rPosIS},
+    {"tF", &FootStep::tF}};
+const MemberKey<FootStep> STEP_KEYS_AFTER_FIELD[] = {
+    {"proc", &FootStep::proc},       {"zCom", &FootStep::zCom},
+    {"chn", &FootStep::chn},         {"ladderInfo", &FootStep::ladderInfo},
+    {"lAnim", &FootStep::lAnim},     {"mS", &FootStep::mS},
+    {"sS", &FootStep::sS},           {"mSty", &FootStep::mSty},
+    {"uDir", &FootStep::uDir},       {"kUBA", &FootStep::kUBA},
+    {"flags", &FootStep::flags},     {"rotB", &FootStep::rotB},
+    {"rotUB", &FootStep::rotUB},     {"rotComp", &FootStep::rotComp},
+    {"aMK", &FootStep::aMK},         {"matId", &FootStep::matId},
+    {"soundPlayed", &FootStep::soundPlayed}, {"playSound", &FootStep::playSound}};
+
+// A pose's keys around its parameters and its field.
+const MemberKey<AnimPos> POSE_KEYS_BEFORE_FIELD[] = {
+    {"aInv", &AnimPos::aInv}, {"aMK", &AnimPos::aMK}, {"time", &AnimPos::time}, {"lng", &AnimPos::lng}};
+const MemberKey<AnimPos> POSE_KEYS_AFTER_FIELD[] = {
+    {"uPos", &AnimPos::uPos},   {"proc", &AnimPos::proc},   {"com", &AnimPos::com},
+    {"chn", &AnimPos::chn},     {"lad", &AnimPos::lad},     {"uDir", &AnimPos::uDir},
+    {"rotB", &AnimPos::rotB},   {"aRot", &AnimPos::aRot},   {"aMask", &AnimPos::aMaskName},
+    {"matId", &AnimPos::matId}, {"soundPlayed", &AnimPos::soundPlayed},
+    {"playSound", &AnimPos::playSound}, {"soundFlag", &AnimPos::soundFlag}};
+
 // One owned step or pose of a queue record.
 struct StepRecord
 {
@@ -135,38 +195,9 @@ struct StepRecord
         RECORD_KEY(Open(flags, stream, "FootStep", fieldName));
         RECORD_KEY(Text(flags, stream, "aT", s.aTName));
         RECORD_KEY(Params(flags, stream, "params", mask, s.params));
-        RECORD_KEY(Flt(flags, stream, "bRot", s.bRot));
-        RECORD_KEY(Vec3(flags, stream, "pPos", s.pPos));
-        RECORD_KEY(Vec3(flags, stream, "pos", s.pos));
-        RECORD_KEY(Vec3(flags, stream, "uPos", s.uPos));
-        RECORD_KEY(Vec3(flags, stream, "lift", s.lift));
-        RECORD_KEY(Time(flags, stream, "time", s.time));
-        RECORD_KEY(Time(flags, stream, "lng", s.lng));
-        RECORD_KEY(Flt(flags, stream, "rrS", s.rrS));
-        RECORD_KEY(Flt(flags, stream, "rrE", s.rrE));
-        RECORD_KEY(Int(flags, stream, "pDir", s.pDir));
-        RECORD_KEY(Int(flags, stream, "nDir", s.nDir));
-        RECORD_KEY(Flt(flags, stream, "rPosIS", s.rPosIS));
-        RECORD_KEY(Flt(flags, stream, "tF", s.tF));
+        RECORD_KEY(Members(flags, stream, s, STEP_KEYS_BEFORE_FIELD));
         RECORD_KEY(Field(flags, stream, "field", mask, s.field));
-        RECORD_KEY(Byte(flags, stream, "proc", s.proc));
-        RECORD_KEY(Byte(flags, stream, "zCom", s.zCom));
-        RECORD_KEY(Byte(flags, stream, "chn", s.chn));
-        RECORD_KEY(Int(flags, stream, "ladderInfo", s.ladderInfo));
-        RECORD_KEY(Int(flags, stream, "lAnim", s.lAnim));
-        RECORD_KEY(Int(flags, stream, "mS", s.mS));
-        RECORD_KEY(Int(flags, stream, "sS", s.sS));
-        RECORD_KEY(Int(flags, stream, "mSty", s.mSty));
-        RECORD_KEY(Int(flags, stream, "uDir", s.uDir));
-        RECORD_KEY(Byte(flags, stream, "kUBA", s.kUBA));
-        RECORD_KEY(Int(flags, stream, "flags", s.flags));
-        RECORD_KEY(Quat(flags, stream, "rotB", s.rotB));
-        RECORD_KEY(Quat(flags, stream, "rotUB", s.rotUB));
-        RECORD_KEY(Byte(flags, stream, "rotComp", s.rotComp));
-        RECORD_KEY(Flt(flags, stream, "aMK", s.aMK));
-        RECORD_KEY(Int(flags, stream, "matId", s.matId));
-        RECORD_KEY(Byte(flags, stream, "soundPlayed", s.soundPlayed));
-        RECORD_KEY(Byte(flags, stream, "playSound", s.playSound));
+        RECORD_KEY(Members(flags, stream, s, STEP_KEYS_AFTER_FIELD));
         RECORD_KEY(Close(flags, stream, "FootStep"));
         if (flags & lsLoad) {
             s.bRot = Finite(s.bRot), s.rrS = Finite(s.rrS), s.rrE = Finite(s.rrE);
@@ -193,24 +224,9 @@ struct PoseRecord
         RECORD_KEY(Open(flags, stream, "AnimPos", fieldName));
         RECORD_KEY(Text(flags, stream, "aT", p.aTName));
         RECORD_KEY(Params(flags, stream, "params", mask, p.params));
-        RECORD_KEY(Byte(flags, stream, "aInv", p.aInv));
-        RECORD_KEY(Flt(flags, stream, "aMK", p.aMK));
-        RECORD_KEY(Time(flags, stream, "time", p.time));
-        RECORD_KEY(Time(flags, stream, "lng", p.lng));
+        RECORD_KEY(Members(flags, stream, p, POSE_KEYS_BEFORE_FIELD));
         RECORD_KEY(Field(flags, stream, "field", mask, p.field));
-        RECORD_KEY(Vec3(flags, stream, "uPos", p.uPos));
-        RECORD_KEY(Byte(flags, stream, "proc", p.proc));
-        RECORD_KEY(Byte(flags, stream, "com", p.com));
-        RECORD_KEY(Byte(flags, stream, "chn", p.chn));
-        RECORD_KEY(Int(flags, stream, "lad", p.lad));
-        RECORD_KEY(Int(flags, stream, "uDir", p.uDir));
-        RECORD_KEY(Quat(flags, stream, "rotB", p.rotB));
-        RECORD_KEY(Quat(flags, stream, "aRot", p.aRot));
-        RECORD_KEY(Text(flags, stream, "aMask", p.aMaskName));
-        RECORD_KEY(Int(flags, stream, "matId", p.matId));
-        RECORD_KEY(Byte(flags, stream, "soundPlayed", p.soundPlayed));
-        RECORD_KEY(Byte(flags, stream, "playSound", p.playSound));
-        RECORD_KEY(Int(flags, stream, "soundFlag", p.soundFlag));
+        RECORD_KEY(Members(flags, stream, p, POSE_KEYS_AFTER_FIELD));
         RECORD_KEY(Close(flags, stream, "AnimPos"));
         if (flags & lsLoad) {
             p.aMK = Finite(p.aMK);

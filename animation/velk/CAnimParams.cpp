@@ -130,8 +130,13 @@ CAnimParamValues::CAnimParamValues()
 
 CAnimParamValues::CAnimParamValues(const CAnimParamValues& other)
 {
+    CopyFrom(other);
+}
+
+void CAnimParamValues::CopyFrom(const CAnimParamValues& other)
+{
     // Made for the list as it is now: a copy of values made for the same list is taken whole, one
-    // made for another list keeps what both hold, the rest 0.
+    // made for another list keeps what both hold, the rest 0. The storage held is reused.
     const size_t size = g_animParams.size();
     if (other.m_values.size() == size && other.m_flags.size() == size) {
         m_values = other.m_values;

@@ -48,6 +48,8 @@ public:
     CAnimParamValues();                              // sized for the list as it is now; all 0
     CAnimParamValues(const CAnimParamValues& other);
     CAnimParamValues& operator=(const CAnimParamValues& other);
+    // Becomes what a copy of the other would be, in the storage it already has.
+    void CopyFrom(const CAnimParamValues& other);
     virtual ~CAnimParamValues();
 
     void Clear();                                     // flags 0; typed values 0

@@ -526,7 +526,10 @@ bool CHumanoidSubject::BuildTransition(CAnimRequest& r, const FootStep& a, FootS
     const float start2 = shortenSecond && stanceB ? 0.75f : 0.0f;
     const float length2 = shortenSecond && stanceB ? 0.25f : 1.0f;
 
-    CAnimParamValues p1(b.params), p2(c.params);
+    // Copies of the steps' values in scratch sets that keep their storage from call to call.
+    static thread_local CAnimParamValues p1, p2;
+    p1.CopyFrom(b.params);
+    p2.CopyFrom(c.params);
     if (stanceB || HasKind(b, MK_WALK) || HasKind(b, MK_RUN))
         SetTransitionParams(a, b, c, p1, false);
     if (stanceC || HasKind(c, MK_WALK) || HasKind(c, MK_RUN))

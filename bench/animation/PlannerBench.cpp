@@ -15,6 +15,7 @@
 #include "game/tact/CAnimationLink.h"
 #include "libvorrel/render/model/SkeletonManager.h"
 #include "olk/CFatVirtualFileSystem.h"
+#include "tests/animation/planners/StraightWalk.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,57 +35,6 @@ namespace {
 constexpr int SUBJECTS = 32;
 constexpr int FIELDS = 60;      // each unit walks 60 fields, three ticks a field, then starts again
 constexpr int TICKS_PER_FIELD = 3;
-
-// A unit walking along +x on a flat map of 50-unit fields in its own row.
-class WalkingUnit : public IPlannerUnit
-{
-public:
-    explicit WalkingUnit(int row)
-    {
-        for (int i = 0; i < FIELDS; ++i) {
-            SPlannerPlan plan;
-            plan.action = 6;
-            plan.direction = plan.prevDirection = 2;
-            plan.movementKind = 3;
-            plan.field.x = i, plan.field.y = row;
-            plan.target.x = i + 1, plan.target.y = row;
-            plan.timeStart = plan.span.start = TICKS_PER_FIELD * i;
-            plan.timeLength = plan.span.length = TICKS_PER_FIELD;
-            plans.push_back(plan);
-        }
-        SPlannerPlan rest = plans.back();
-        rest.action = 3;
-        rest.field = rest.target;
-        rest.timeStart = rest.span.start = TICKS_PER_FIELD * FIELDS;
-        rest.timeLength = rest.span.length = TICK_INFINITE;
-        plans.push_back(rest);
-    }
-    int GetPlanCount() const override { return static_cast<int>(plans.size()); }
-    bool GetPlan(int index, SPlannerPlan& out) const override
-    {
-        if (index < 0 || index >= GetPlanCount())
-            return false;
-        out = plans[static_cast<size_t>(index)];
-        return true;
-    }
-    int GetCurrentPlanIndex() const override { return current; }
-    Vector3 GetShapeOffset(int) const override { return Vector3(25, 25, 0); }
-    bool GetFieldPosition(const SFieldId& field, Vector3& out) const override
-    {
-        out = Vector3(field.x * 50.0f, field.y * 50.0f, 0.0f);
-        return true;
-    }
-    int GetLadderKind(const SFieldId&) const override { return 0; }
-    bool IsStairs(const SFieldId&) const override { return false; }
-    bool IntersectScene(const Vector3& from, const Vector3&, Vector3& hit) const override
-    {
-        hit = Vector3(from.x, from.y, 0.0f);
-        return true;
-    }
-
-    std::vector<SPlannerPlan> plans;
-    int current = 0;
-};
 
 struct PlannedWalkers
 {
@@ -124,7 +74,7 @@ struct PlannedWalkers
         msPerTick = 1000.0f / 30.0f;
         for (int i = 0; i < SUBJECTS; ++i) {
             units.push_back(std::make_unique<CStratUnit>(1, 1, 0));
-            walking.push_back(std::make_unique<WalkingUnit>(2 * i));
+            walking.push_back(std::make_unique<plantest::StraightWalk>(FIELDS, 2 * i, TICKS_PER_FIELD));
             subjects.push_back(std::make_unique<CHumanoidAnimSubject>(units.back().get(), nullptr));
             planners.push_back(std::make_unique<TactHumanoidAnimPlanner>(subjects.back().get(), walking.back().get()));
             subjects.back()->SetPlanner(planners.back().get(), true);
@@ -156,7 +106,7 @@ struct PlannedWalkers
     SkeletonManager skeletons;
     std::unique_ptr<CAnimSystem> system;
     std::vector<std::unique_ptr<CStratUnit>> units;
-    std::vector<std::unique_ptr<WalkingUnit>> walking;
+    std::vector<std::unique_ptr<plantest::StraightWalk>> walking;
     std::vector<std::unique_ptr<CHumanoidAnimSubject>> subjects;
     std::vector<std::unique_ptr<TactHumanoidAnimPlanner>> planners;
 };
