@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -349,7 +350,12 @@ bool CTactGame::DumpScene() const
         return false;
     olk::CVirtualFileSystem workingDirectory;
     workingDirectory.ForceDir(DUMP_FOLDER);
-    return engine->Save(SCENE_DUMP_FILE, false, engine->GetSceneRoot()) == 0;
+    // Saving names the scene after the file it writes; the scene keeps the name of the file it was
+    // built from, which the mission still reads.
+    const std::string name = engine->GetName();
+    const bool written = engine->Save(SCENE_DUMP_FILE, false, engine->GetSceneRoot()) == 0;
+    engine->SetName(name.c_str());
+    return written;
 }
 
 void CTactGame::DebugCameraMode(int a)
