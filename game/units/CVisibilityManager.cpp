@@ -690,6 +690,10 @@ void CVisibilityManager::UpdateMarker()
 {
     if (!m_owner || !m_owner->placed)
         return;
+    // Units set down after the last sizing (a swap of soldiers, a paused start) show what their
+    // tables say only once the tables fit the mission's units: the owner then sees itself.
+    if (const CUnitMng* units = Units(); units && int(enemyLoSTable.seenByUnits.size()) != units->GetUnitCount())
+        ResetTables();
     const CViewManager* views = GetActiveViewManager();
     const int v = views ? views->actualMode : 0;
     const int ps = PlayerSquad();

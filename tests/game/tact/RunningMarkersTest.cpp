@@ -185,3 +185,30 @@ TEST_F(RunningMarkers, ASeenEnemyShowsItsBodyAndAHeardOneTheSensedMarker)
 }
 
 }   // namespace
+
+namespace {
+
+// The tutorial's soldier, set down while the clock stands, sees himself from the first frame: his
+// body shows, no marker stands in for it.
+TEST_F(RunningMarkers, TheTutorialsSoldierShowsHisBodyBeforeTheClockRuns)
+{
+    EnterTutorial();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    Frames(3);
+    int shown = 0;
+    for (int slot = 0; slot < CUnitMng::SLOTS; ++slot)
+        if (CTactUnit* unit = units->GetSlotUnit(slot); unit && unit->IsPlaced() && unit->GetStratUnit()) {
+            EXPECT_TRUE(unit->visibility.IsSeenByPlayer(0)) << slot;
+            EXPECT_EQ(unit->visibility.markerType, 2) << slot;
+            EXPECT_FALSE(unit->GetStratUnit()->IsModelHidden()) << slot;
+            ++shown;
+        }
+    EXPECT_GT(shown, 0);
+}
+
+}   // namespace
