@@ -290,7 +290,7 @@ bool CTactUnit::Place(const SFieldId& field, int dir)
                                currentData->shapeId, currentData->shapeId, false, true));
     currentData->field = field;
     currentData->targetField = field;
-    ForgetFieldCentre();
+    ForgetFieldPlace();
     currentData->stance = stance;
     currentData->planIndex = plan->Begin();
     currentData->action = PA_WAIT;
@@ -316,7 +316,7 @@ void CTactUnit::Unplace()
                                currentData->stance, SFieldId(), SFieldId(), currentData->shapeId,
                                currentData->shapeId, false, true));
     currentData->ResetPlace();
-    ForgetFieldCentre();
+    ForgetFieldPlace();
     currentData->planIndex = plan->Begin();
     currentData->action = PA_NOT_PLACED;
     placed = false;

@@ -548,13 +548,20 @@ public:
     bool ShouldAnimate() const;
     // The animation subject stands at GrData.pos (the unit manager's last step of set-up).
     void SetSubjectToGrPos();
-    // The centre of the present field, kept on the unit and worked out again only when the field
-    // (or the map) differs from the one it was taken for; placing and leaving the map drop it.
-    const Vector3& GetPresentFieldCentre();
-    void ForgetFieldCentre() { fieldCentreMap = nullptr; }
-    Vector3 fieldCentre{0.0f, 0.0f, 0.0f};
-    SFieldId fieldCentreOf;
-    const CPlatformMng* fieldCentreMap = nullptr;
+    // The present field's centre and the present footprint's offset on it, kept on the unit for
+    // the frame and worked out again only when the field, the footprint or the map differs from
+    // those they were taken for; placing and leaving the map drop them.
+    struct SFieldPlace
+    {
+        Vector3 centre{0.0f, 0.0f, 0.0f};
+        Vector3 offset{0.0f, 0.0f, 0.0f};
+        SFieldId field;
+        int32_t shape = -1;
+        const CPlatformMng* map = nullptr;
+    };
+    const SFieldPlace& GetPresentFieldPlace();
+    void ForgetFieldPlace() { fieldPlace.map = nullptr; }
+    SFieldPlace fieldPlace;
 
     std::shared_ptr<CUnitSelectionRing> selectionRing;
     std::shared_ptr<CUnitSelectionRing> planPreview;

@@ -10,6 +10,7 @@
 #include "animation/subjects/CAnimSubject.h"
 #include "animation/velk/CPhysAnimController.h"
 #include "animation/velk/CSubject.h"
+#include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
 #include "game/map/CPlatformMng.h"
@@ -114,7 +115,8 @@ void CTactUnit::UpdatePresentation()
         return;
     const CTactGame* game = m_unitMng ? m_unitMng->GetGame() : nullptr;
     const float fraction = game ? game->GetTickRatio() : 0.0f;
-    const Vector3 centre = GetPresentFieldCentre();
+    const SFieldPlace& place = GetPresentFieldPlace();
+    const Vector3 centre = place.centre;
     const CAtomicPlan* entry = GetCurrentEntry();
     const int action = entry ? entry->action : PA_UNDEFINED;
     float f = 0.0f;
@@ -127,7 +129,7 @@ void CTactUnit::UpdatePresentation()
             // The move's set-up: from the footprint on this field to the footprint on the next one
             // in the facing; without such a neighbour the unit stays where it is.
             presentationMoveStart = entry->timeStart;
-            g.actionBeginPos = GetShapeOffset(currentData->shapeId, currentData->field);
+            g.actionBeginPos = place.offset;
             g.actionBeginPos.AddAssign(centre);
             g.actionMove = Vector3(0.0f, 0.0f, 0.0f);
             SFieldId next;
@@ -154,23 +156,27 @@ void CTactUnit::UpdatePresentation()
         else if (action == PA_DEAD)
             g.pos.z -= DYING_DEPTH;
         g.selectionPos = g.pos;
-        g.selectionPos.AddAssign(GetShapeOffset(currentData->shapeId, currentData->field));
+        g.selectionPos.AddAssign(place.offset);
     }
     const int dir = currentData->stance.dir;
     if (dir >= 0 && dir < 8 && action != PA_MOVE)
         g.directionAngle = DIRECTION_ANGLES[dir];
 }
 
-const Vector3& CTactUnit::GetPresentFieldCentre()
+const CTactUnit::SFieldPlace& CTactUnit::GetPresentFieldPlace()
 {
     const CPlatformMng* map = Platforms();
     const SFieldId field = currentData ? currentData->field : SFieldId();
-    if (map != fieldCentreMap || !(field == fieldCentreOf)) {
-        fieldCentre = map ? map->GetFieldPosition(field) : Vector3(0.0f, 0.0f, 0.0f);
-        fieldCentreOf = field;
-        fieldCentreMap = map;
+    const int32_t shape = currentData ? currentData->shapeId : -1;
+    SFieldPlace& p = fieldPlace;
+    if (map != p.map || !(field == p.field) || shape != p.shape) {
+        p.centre = map ? map->GetFieldPosition(field) : Vector3(0.0f, 0.0f, 0.0f);
+        p.offset = currentData ? GetShapeOffset(shape, field) : Vector3(0.0f, 0.0f, 0.0f);
+        p.field = field;
+        p.shape = shape;
+        p.map = map;
     }
-    return fieldCentre;
+    return p;
 }
 
 void CTactUnit::UpdateLabel(CSceneObject* scene)
@@ -597,12 +603,33 @@ void PlayMaterialSoundAt(int materialIndex, int soundType, const Vector3& at)
 
 }   // namespace
 
+namespace {
+
+// The scene node of the item in the hand (2 right, 1 left): the hand slot shows its item under the
+// soldier's body; an item that remembers a node of its own keeps that one. Null without either.
+SceneNode* HandItemNode(const CStratUnit* soldier, const CItem* holder, int hand)
+{
+    if (!holder)
+        return nullptr;
+    if (holder->modelNode)
+        return holder->modelNode;
+    CEquipSlot* slot = soldier && soldier->inventory
+                           ? soldier->inventory->SlotOfKind(hand == 2 ? SLOT_RIGHT_HAND : SLOT_LEFT_HAND)
+                           : nullptr;
+    if (!slot || slot->entries.empty() || slot->entries.front().item.get() != holder)
+        return nullptr;
+    return slot->node;
+}
+
+}   // namespace
+
 Vector3 CTactUnit::GetHandFirePoint(int hand) const
 {
     const CItem* holder = GetHandItem(hand, 0, false);
+    SceneNode* node = HandItemNode(m_stratUnit, holder, hand);
     const CTactScene* scene = SceneOf(m_unitMng);
     Vector3 at;
-    if (holder && holder->modelNode && scene && scene->GetHelperPosition(holder->modelNode, "point-f", at))
+    if (node && scene && scene->GetHelperPosition(node, "point-f", at))
         return at;
     return GetModelPosition();
 }
@@ -669,9 +696,10 @@ void CTactUnit::AttachWeaponModels()
     for (const int hand : {2, 1}) {
         CItem* holder = GetHandItem(hand, 0, false);
         CItem* fires = GetHandItem(hand, 0, true);
-        if (!holder || !fires || !holder->modelNode)
+        SceneNode* at = HandItemNode(m_stratUnit, holder, hand);
+        if (!holder || !fires || !at)
             continue;
-        if (SceneNode* node = scene->AddModelAtHelper(holder->modelNode, fires->GetWeapon().GetAimParticle()))
+        if (SceneNode* node = scene->AddModelAtHelper(at, fires->GetWeapon().GetAimParticle()))
             firingNodes.push_back(node);
     }
 }
@@ -727,13 +755,14 @@ void CTactUnit::ShowFiring(int hand)
     if (hand == 2)
         PrepareShotLine();
     const Vector3 from = GetHandFirePoint(hand);
-    if (CTactScene* scene = SceneOf(m_unitMng); scene && holder->modelNode) {
+    SceneNode* at = HandItemNode(m_stratUnit, holder, hand);
+    if (CTactScene* scene = SceneOf(m_unitMng); scene && at) {
         MatchFiringScene(*this, *scene);
-        if (SceneNode* flash = scene->AddModelAtHelper(holder->modelNode, fires->GetWeapon().GetUseParticle()))
+        if (SceneNode* flash = scene->AddModelAtHelper(at, fires->GetWeapon().GetUseParticle()))
             firingNodes.push_back(flash);
         const char* tracer = IsGunShot(fires) ? TracerFile(fires) : nullptr;
         if (tracer)
-            if (SceneNode* line = scene->EmitTracer(holder->modelNode, tracer, param->impactPoint))
+            if (SceneNode* line = scene->EmitTracer(at, tracer, param->impactPoint))
                 firingNodes.push_back(line);
     }
     if (IsPlayerControlled() || visibility.IsSeenByPlayer(PLAYER_SEES)) {

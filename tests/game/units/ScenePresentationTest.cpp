@@ -10,6 +10,9 @@
 #include "game/units/CAfterShotMng.h"
 #include "game/units/CGrenadeFlyMarker.h"
 #include "game/units/CTactUnit_Anim.h"
+#include "game/items/CInventory.h"
+#include "game/items/CItem.h"
+#include "game/items/Equipment.h"
 #include "game/strat/CStratUnit.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/graph/SceneNode.h"
@@ -444,5 +447,43 @@ TEST_F(ScenePresentation, TheBlobShadowIsATranslucentDiscOfTheFootprintsSize)
     EXPECT_EQ(Brightness(PixelAt(pixels, Vector3(at.x + reach + 12.0f, at.y, at.z))), ground) << "outside the disc";
     EXPECT_EQ(Brightness(PixelAt(pixels, Vector3(at.x, at.y + reach + 12.0f, at.z))), ground);
     soldier->RemoveFromScene();
+    mng->Bind(nullptr);
+}
+
+// The hand slot shows its weapon under the soldier's body; the weapon's fire point ("point-f") is
+// read from that model, so the flashes and tracers start at the muzzle rather than at the feet.
+TEST_F(ScenePresentation, TheFirePointIsTheMuzzleHelperOfTheWeaponShownInTheHand)
+{
+    mng->Bind(game.get());
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(6, 6), 0, true);
+    CItem* rifle = ada.GetHandItem(2, 0, false);
+    ASSERT_NE(rifle, nullptr);
+    auto* record = const_cast<Equipment*>(rifle->GetRecord());
+    ASSERT_NE(record, nullptr);
+    const olk::CAString kept = record->model;
+    record->model = "Tactical/Models/effects/rifle.txt";
+    std::string model = QuadModel("rifle", 0, 60, -3, 3, 0);
+    model.insert(model.find("MESH \"quad\""),
+                 "BASIC_HELPER \"point-f\" TYPE 0 PIVOT 1 0 0 60 0 1 0 0 0 0 1 4 0 0 0 1 END_OF_HELPER \"point-f\"\n");
+    world->archive.Write("Tactical/Models/effects/rifle.txt", model);
+    CStratUnit* soldier = ada.GetStratUnit();
+    soldier->AttachToScene(nullptr, scene, 0);
+    CEquipSlot* hand = soldier->inventory->SlotOfKind(SLOT_RIGHT_HAND);
+    ASSERT_NE(hand, nullptr);
+    ASSERT_NE(hand->node, nullptr) << "the rifle is shown in the hand";
+    EXPECT_EQ(rifle->modelNode, nullptr) << "the item itself keeps no node";
+    // The scene's own helper query on the hand's node gives the muzzle (60 along the barrel, 4 up).
+    Vector3 muzzle;
+    ASSERT_TRUE(scene->GetHelperPosition(hand->node, "point-f", muzzle));
+    const Vector3 fire = ada.GetHandFirePoint(2);
+    EXPECT_NEAR(fire.x, muzzle.x, 0.01f);
+    EXPECT_NEAR(fire.y, muzzle.y, 0.01f);
+    EXPECT_NEAR(fire.z, muzzle.z, 0.01f);
+    const Vector3 left = ada.GetHandFirePoint(1);
+    const Vector3 body = ada.GetModelPosition();
+    EXPECT_GT(fire.Distance(body), 1.0f) << "the muzzle is not the body's point";
+    EXPECT_TRUE(left.x == body.x && left.y == body.y && left.z == body.z) << "an empty hand fires from the body";
+    soldier->RemoveFromScene();
+    record->model = kept;
     mng->Bind(nullptr);
 }

@@ -325,17 +325,21 @@ TEST(ShadowPlacement, TheShadowTiltsOntoTheCornersPlaneAndTakesItsHeight)
     EXPECT_TRUE(untouched == flat);
 }
 
-// The field centre the frame reads is kept on the unit: it is the map's centre of whatever field
-// the unit stands on, however the field changed (a step's end, a relocation, a fall's field, the
-// map itself), and the frame's positions are those of the map's own centre.
+// The field centre and footprint offset the frame reads are kept on the unit: they are the map's
+// of whatever field and footprint the unit stands on, however those changed (a step's end, a
+// relocation, a fall's field, a footprint taken by a stance, the map itself), and the frame's
+// positions are those of the map's own.
 TEST_F(UnitPresentation, TheKeptFieldCentreFollowsEveryChangeOfField)
 {
     CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(3, 3), 0);
     const auto expectCentreOf = [&](const SFieldId& field, const char* how) {
         ASSERT_TRUE(u.currentData->field == field) << how;
-        ExpectNear(u.GetPresentFieldCentre(), map->GetFieldPosition(field), how);
+        ExpectNear(u.GetPresentFieldPlace().centre, map->GetFieldPosition(field), how);
+        ExpectNear(u.GetPresentFieldPlace().offset, u.GetShapeOffset(u.currentData->shapeId, field), how);
         u.UpdatePresentation();
         ExpectNear(u.grData->pos, map->GetFieldPosition(field), how);
+        ExpectNear(u.grData->selectionPos, Sum(map->GetFieldPosition(field), u.GetShapeOffset(u.currentData->shapeId, field)),
+                   how);
     };
     expectCentreOf(F(3, 3), "placed");
 
@@ -356,6 +360,17 @@ TEST_F(UnitPresentation, TheKeptFieldCentreFollowsEveryChangeOfField)
     u.currentData->field = F(9, 2);
     expectCentreOf(F(9, 2), "a fall's field");
 
+    // Another footprint on the same field (a prone body's).
+    int otherShape = -1;
+    for (int shape = 0; shape < 16 && otherShape < 0; ++shape)
+        if (const CShape* s = mng->GetShape(shape); s && s->IsUsable() && shape != u.currentData->shapeId &&
+            (u.GetShapeOffset(shape, F(9, 2)).x != u.GetShapeOffset(u.currentData->shapeId, F(9, 2)).x ||
+             u.GetShapeOffset(shape, F(9, 2)).y != u.GetShapeOffset(u.currentData->shapeId, F(9, 2)).y))
+            otherShape = shape;
+    ASSERT_GE(otherShape, 0) << "a footprint with another offset";
+    u.currentData->shapeId = otherShape;
+    expectCentreOf(F(9, 2), "another footprint");
+
     // Taken off the map and placed again on the same field of another map.
     u.Unplace();
     auto creator = std::make_unique<PlatformCreator>();
@@ -367,8 +382,24 @@ TEST_F(UnitPresentation, TheKeptFieldCentreFollowsEveryChangeOfField)
     mng->SetMap(map.get(), paths.get());
     ASSERT_TRUE(u.Place(F(9, 2), 0));
     expectCentreOf(F(9, 2), "on another map");
-    EXPECT_NEAR(u.GetPresentFieldCentre().z, 300.0f, 0.01f);
+    EXPECT_NEAR(u.GetPresentFieldPlace().centre.z, 300.0f, 0.01f);
     u.Unplace();
     std::swap(map, other);
     mng->SetMap(map.get(), paths.get());
+}
+
+// Only a placed unit whose soldier has a physically animated body is animated; the hooks and the
+// subject's move do nothing without a body.
+TEST_F(UnitPresentation, AUnitWithoutAPhysicalBodyIsNotAnimated)
+{
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(3, 3), 0);
+    CTactUnit& spare = Soldier(PLAYER_SQUAD, u"Bo");
+    EXPECT_FALSE(spare.ShouldAnimate()) << "not placed";
+    EXPECT_FALSE(ada.ShouldAnimate()) << "no physical body";
+    ada.SetSubjectToGrPos();
+    EXPECT_EQ(ada.lastUpdateTime, 0) << "no body to move";
+    ada.SuspendShadow();
+    EXPECT_TRUE(ada.shadowSuspended);
+    ada.ResumeShadow();
+    EXPECT_FALSE(ada.shadowSuspended);
 }
