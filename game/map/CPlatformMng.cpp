@@ -18,6 +18,11 @@ const Vector3 CPlatformMng::INVALID_POSITION(-15000000.0f, -15000000.0f, -150000
 
 namespace {
 
+// Maps with more fields than this keep no footprints; all kept footprints together hold at most
+// MAX_KEPT_FOOTPRINT_FIELDS fields (12 bytes each), after which new ones are found every time.
+constexpr uint64_t MAX_NUMBERED_FIELDS = uint64_t(1) << 24;
+constexpr size_t MAX_KEPT_FOOTPRINT_FIELDS = size_t(1) << 20;
+
 constexpr uint32_t CEILING_RUN_MASK = 0xFF3FF;
 constexpr uint32_t PRONE_MASK = 0xFF300;
 
@@ -53,6 +58,19 @@ CPlatformMng::CPlatformMng(CTactGame* game, std::unique_ptr<PlatformCreator> cre
         platform.Init(int(i), this, &m_creator->Platform(int(i)));
         m_platforms.push_back(&platform);
     }
+    // Field numbers across the map for the kept footprints (none on a map too large to number).
+    uint64_t total = 0;
+    m_fieldBase.resize(m_platformCount);
+    for (unsigned i = 0; i < m_platformCount; ++i) {
+        m_fieldBase[i] = uint32_t(total);
+        total += uint64_t(m_platformBlock[i].GetWidth()) * uint64_t(m_platformBlock[i].GetHeight());
+        if (total > MAX_NUMBERED_FIELDS) {
+            total = 0;
+            m_fieldBase.clear();
+            break;
+        }
+    }
+    m_fieldTotal = uint32_t(total);
     BuildSteps();
     CTactScene* active = game ? game->GetActiveScene() : nullptr;
     UScene* scene = active ? active->GetScene() : nullptr;
@@ -97,6 +115,10 @@ int CPlatformMng::GetMemorySize() const
             size += int64_t(p->grid->searchCells.size() * sizeof(SSearchCell) +
                             p->grid->fieldCells.size() * sizeof(SFieldCell));
     }
+    size += int64_t(m_fieldBase.size() * sizeof(uint32_t));
+    for (const FootprintCache& cache : m_footprintCache)
+        size += int64_t(cache.start.size() * sizeof(uint32_t) + cache.length.size() * sizeof(uint16_t) +
+                        cache.pool.size() * sizeof(SFieldId));
     return int(size + m_creator->GetMemorySize());
 }
 
@@ -112,6 +134,29 @@ void CPlatformMng::BuildSteps() const
     m_stepsStale = false;
     for (unsigned i = 0; i < m_platformCount; ++i)
         m_platformBlock[i].BuildSteps();
+    m_stepsReadyCount = m_platformCount;
+    for (size_t key = 0; key < m_footprintCache.size(); ++key)
+        DropFootprintCache(key);
+}
+
+CPlatformMng::SStaleStep CPlatformMng::GetNeighbourFieldWhenStale(int pId, int x, int y, int d) const
+{
+    if (m_stepsStale)
+        BuildSteps();
+    SStaleStep step;
+    const CPlatform* platform = GetPlatform(pId);
+    if (platform && platform->GetNeighbour(SFieldId{pId, x, y}, d, step.field))
+        step.ok = d == -1 ? 2 : 1;
+    return step;
+}
+
+void CPlatformMng::DropFootprintCache(size_t key) const
+{
+    if (key >= m_footprintCache.size())
+        return;
+    FootprintCache& cache = m_footprintCache[key];
+    m_footprintCacheFields -= cache.pool.size();
+    cache = FootprintCache{};
 }
 
 // --- basic access ----------------------------------------------------------------------------------
@@ -385,6 +430,7 @@ const CPlatformMng::FillPlan& CPlatformMng::MakeFillPlan(const CShape& shape, si
     if (m_fillPlans.size() <= key)
         m_fillPlans.resize(key + 1);
     FillPlan& plan = m_fillPlans[key];
+    DropFootprintCache(key);   // found with the old plan
     plan.shape = &shape;
     plan.mask = shape.mask.data();
     plan.cells = shape.mask.size();
@@ -405,11 +451,15 @@ const CPlatformMng::FillPlan& CPlatformMng::MakeFillPlan(const CShape& shape, si
         return true;
     };
     FloodShape(m_fillMask, m_fillStack, shape, ax, ay, SFieldId{0, 0, 0}, step, [](const FillItem&, const SFieldId&) {});
+    plan.minX = *std::min_element(plan.offsetX.begin(), plan.offsetX.end());
+    plan.maxX = *std::max_element(plan.offsetX.begin(), plan.offsetX.end());
+    plan.minY = *std::min_element(plan.offsetY.begin(), plan.offsetY.end());
+    plan.maxY = *std::max_element(plan.offsetY.begin(), plan.offsetY.end());
     return plan;
 }
 
-void CPlatformMng::Fill(const SFieldId& field, int footprintClass, bool fromOpMain, std::vector<SFieldId>& list,
-                        bool skipStart) const
+void CPlatformMng::FillAcross(const SFieldId& field, int footprintClass, bool fromOpMain, std::vector<SFieldId>& list,
+                              bool skipStart) const
 {
     const CShape* shape = GetShape(footprintClass);
     if (!shape || !shape->IsUsable()) {
@@ -487,6 +537,76 @@ void CPlatformMng::Fill(const SFieldId& field, int footprintClass, bool fromOpMa
         if (item.d != -1 || !skipStart)
             list.push_back(here);
     });
+}
+
+void CPlatformMng::Fill(const SFieldId& field, int footprintClass, bool fromOpMain, std::vector<SFieldId>& list,
+                        bool skipStart) const
+{
+    const CShape* shape = GetShape(footprintClass);
+    if (!shape || !shape->IsUsable() || footprintClass < 0 || footprintClass >= FOOTPRINT_CLASSES)
+        return FillAcross(field, footprintClass, fromOpMain, list, skipStart);
+    const int ax = fromOpMain ? shape->opMainX : shape->mainX, ay = fromOpMain ? shape->opMainY : shape->mainY;
+    if (ax < 0 || ax >= shape->width || ay < 0 || ay >= shape->height)
+        return;
+    const CPlatform* p = GetPlatform(field.pId);
+    if (!p || unsigned(field.x) >= unsigned(p->GetWidth()) || unsigned(field.y) >= unsigned(p->GetHeight()))
+        return FillAcross(field, footprintClass, fromOpMain, list, skipStart);
+    if (m_stepsStale)
+        BuildSteps();
+    const size_t key = size_t(footprintClass) * 2 + (fromOpMain ? 1 : 0);
+    const FillPlan& plan = key < m_fillPlans.size() && m_fillPlans[key].Fits(*shape, ax, ay)
+                               ? m_fillPlans[key]
+                               : MakeFillPlan(*shape, key, ax, ay);
+    const size_t n = plan.from.size();
+    const size_t first = skipStart ? 1 : 0;
+    // The whole footprint inside the anchor's grid: every step of the plan stays in the grid and
+    // succeeds, so each field is the anchor plus its offset turned by the platform's orientation,
+    // written into the list in the plan's order.
+    const int xx = p->GetStepX(2), xy = p->GetStepY(2), yx = p->GetStepX(0), yy = p->GetStepY(0);
+    const int gxMin = field.x + std::min(plan.minX * xx, plan.maxX * xx) + std::min(plan.minY * yx, plan.maxY * yx);
+    const int gxMax = field.x + std::max(plan.minX * xx, plan.maxX * xx) + std::max(plan.minY * yx, plan.maxY * yx);
+    const int gyMin = field.y + std::min(plan.minX * xy, plan.maxX * xy) + std::min(plan.minY * yy, plan.maxY * yy);
+    const int gyMax = field.y + std::max(plan.minX * xy, plan.maxX * xy) + std::max(plan.minY * yy, plan.maxY * yy);
+    if (gxMin >= 0 && gxMax < p->GetWidth() && gyMin >= 0 && gyMax < p->GetHeight()) {
+        const int32_t* ox = plan.offsetX.data();
+        const int32_t* oy = plan.offsetY.data();
+        const size_t base = list.size();
+        list.resize(base + n - first);
+        SFieldId* to = list.data() + base;
+        for (size_t k = first; k < n; ++k)
+            to[k - first] = SFieldId{field.pId, field.x + ox[k] * xx + oy[k] * yx, field.y + ox[k] * xy + oy[k] * yy};
+        return;
+    }
+    // A footprint reaching beyond the grid: found once over the links, then kept until the links
+    // or the plan change. The kept list starts with the anchor (every fill visits it first).
+    if (m_fieldTotal == 0 || size_t(field.pId) >= m_fieldBase.size())
+        return FillAcross(field, footprintClass, fromOpMain, list, skipStart);
+    if (m_footprintCache.size() <= key)
+        m_footprintCache.resize(key + 1);
+    FootprintCache& cache = m_footprintCache[key];
+    if (cache.start.empty()) {
+        cache.start.assign(m_fieldTotal, 0);
+        cache.length.assign(m_fieldTotal, 0);
+    }
+    const size_t index = size_t(m_fieldBase[size_t(field.pId)]) + size_t(field.y) * size_t(p->GetWidth()) + size_t(field.x);
+    if (const uint32_t start = cache.start[index]; start != 0) {
+        const SFieldId* kept = cache.pool.data() + (start - 1);
+        const size_t length = cache.length[index];
+        if (length > first)
+            list.insert(list.end(), kept + first, kept + length);
+        return;
+    }
+    m_cacheScratch.clear();
+    FillAcross(field, footprintClass, fromOpMain, m_cacheScratch, false);
+    if (cache.start.size() == m_fieldTotal && !m_cacheScratch.empty() && m_cacheScratch.size() <= 0xFFFF &&
+        m_footprintCacheFields + m_cacheScratch.size() <= MAX_KEPT_FOOTPRINT_FIELDS) {
+        cache.start[index] = uint32_t(cache.pool.size() + 1);
+        cache.length[index] = uint16_t(m_cacheScratch.size());
+        cache.pool.insert(cache.pool.end(), m_cacheScratch.begin(), m_cacheScratch.end());
+        m_footprintCacheFields += m_cacheScratch.size();
+    }
+    if (m_cacheScratch.size() > first)
+        list.insert(list.end(), m_cacheScratch.begin() + ptrdiff_t(first), m_cacheScratch.end());
 }
 
 void CPlatformMng::CollectFootprintFields(const SFieldId& field, int footprintClass, std::vector<SFieldId>& list,

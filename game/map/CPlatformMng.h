@@ -77,6 +77,7 @@ public:
     {
         m_shapes = shapes;
         m_fillPlans.clear();
+        m_footprintCache.clear();
     }
     const CShape* GetShape(int footprintClass) const
     {
@@ -92,7 +93,7 @@ public:
     // or call InvalidateSteps.
     PlatformCreator& GetCreator()
     {
-        m_stepsStale = true;
+        InvalidateSteps();
         return *m_creator;
     }
     const PlatformCreator& GetCreator() const { return *m_creator; }
@@ -110,10 +111,14 @@ public:
     // False when the field's platform does not exist or the step leads nowhere.
     bool GetNeighbourField(const SFieldId& field, int d, SFieldId& out) const
     {
-        if (m_stepsStale)
-            BuildSteps();
-        const CPlatform* platform = GetPlatform(field.pId);
-        return platform && platform->GetNeighbour(field, d, out);
+        // One test for both "the platform exists" and "its neighbour table is up to date".
+        if (unsigned(field.pId) < m_stepsReadyCount)
+            return m_platformBlock[size_t(field.pId)].GetNeighbour(field, d, out);
+        // The fields go by value both ways, so that no caller's field has to live in memory.
+        const SStaleStep step = GetNeighbourFieldWhenStale(field.pId, field.x, field.y, d);
+        if (step.ok == 1)
+            out = step.field;
+        return step.ok != 0;
     }
     // The class word has 0x100 and shares a bit with the mask; false off a platform.
     bool IsPassable(const SFieldId& field, int footprintClass, uint32_t mask) const;
@@ -197,7 +202,11 @@ public:
     // their flag words computed anew.
     void RefreshFields(const std::vector<int>& platforms) { RecomputePlatformFlags(platforms); }
     // The links changed: every platform's neighbour table is made again before the next step.
-    void InvalidateSteps() { m_stepsStale = true; }
+    void InvalidateSteps()
+    {
+        m_stepsStale = true;
+        m_stepsReadyCount = 0;
+    }
     // The map position of a cell of the platform structure (platform, field x, field y); false (out
     // cleared) when the cell is no field of the map.
     bool CellToField(int platform, int x, int y, SFieldId& out) const;
@@ -222,8 +231,17 @@ private:
     uint32_t ComputeClassWord(const SFieldId& field, int footprintClass) const;
     uint32_t C0(const SFieldId& field) const { return GetClassWord(field, 0); }
     int RandomBelow(int bound);
-    // Fills every platform's neighbour table from the links as they stand.
+    // Fills every platform's neighbour table from the links as they stand (and drops the kept
+    // footprints, which were found over the old links).
     void BuildSteps() const;
+    // The step when the tables are stale or the platform does not exist: ok 0 no step, 1 a step to
+    // field, 2 a step that leaves the field where it is (direction -1, out not written).
+    struct SStaleStep
+    {
+        SFieldId field;
+        int32_t ok = 0;
+    };
+    SStaleStep GetNeighbourFieldWhenStale(int pId, int x, int y, int d) const;
     void ComputePlatforms(const std::vector<int>& platforms);
 
     std::unique_ptr<PlatformCreator> m_creator;
@@ -261,6 +279,10 @@ private:
         // grid offsets, so a footprint lying inside the anchor's grid needs no step at all.
         std::vector<int32_t> offsetX;
         std::vector<int32_t> offsetY;
+        // The box of those offsets: an anchor whose turned box lies inside its grid has every cell
+        // in the grid, so every step of the plan succeeds and each field is the anchor plus its
+        // turned offset.
+        int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
 
         // Made for this shape, mask buffer and anchor.
         bool Fits(const CShape& s, int x, int y) const;
@@ -272,4 +294,24 @@ private:
     uint32_t m_randomState = 1;
     // The neighbour tables no longer match the links (set by every path that may change them).
     mutable bool m_stepsStale = true;
+    // The platform count while the tables are up to date, 0 while they are stale.
+    mutable unsigned m_stepsReadyCount = 0;
+    // Footprints whose plan leaves the anchor's grid (or fails), kept per plan key once found:
+    // per field of the map (by m_fieldBase) the place of its footprint in the pool plus one, and
+    // its length. Dropped whenever the neighbour tables are rebuilt or the plan is made again.
+    struct FootprintCache
+    {
+        std::vector<uint32_t> start;   // 0: not found yet
+        std::vector<uint16_t> length;
+        std::vector<SFieldId> pool;
+    };
+    mutable std::vector<FootprintCache> m_footprintCache;   // by plan key
+    std::vector<uint32_t> m_fieldBase;                      // per platform: its first field's number
+    uint32_t m_fieldTotal = 0;
+    mutable size_t m_footprintCacheFields = 0;   // the pools' fields together
+    void DropFootprintCache(size_t key) const;
+    // The footprint when the plan does not lie wholly inside the anchor's grid.
+    void FillAcross(const SFieldId& field, int footprintClass, bool fromOpMain, std::vector<SFieldId>& list,
+                    bool skipStart) const;
+    mutable std::vector<SFieldId> m_cacheScratch;
 };

@@ -225,6 +225,14 @@ public:
     void DrawPlatforms(int highestLevel) const;
     void DrawPassability(int highestLevel, const uint8_t* mask) const;
     void DrawVisibleFields(UScene* scene, SFieldPair selected) const;
+    // One line (inside glBegin(GL_LINES)) from a field to the target of its side or diagonal link,
+    // coloured by the link's kind and whether it is passable.
+    void DrawSideLink(int platform, int field, const SFieldLink& link) const;
+    void DrawDiagonalLink(int platform, int field, const SFieldLink& link) const;
+    // The same for the link at a place along a side of a platform, drawn only when the target's
+    // link on the opposite side (in the same set for diagonals) leads back to the field.
+    void DrawSideLinkIfMutual(int platform, int side, int position) const;
+    void DrawDiagonalLinkIfMutual(int platform, int side, bool setB, int position) const;
 
     std::vector<SPlatformDef> platforms;
     float fieldSize = 50.0f;
@@ -235,6 +243,8 @@ private:
     // Cuts a platform after a column (or row); the far part is appended.
     void SplitPlatform(UScene* scene, int platform, bool byColumn, int cut);
     bool CheckLinks() const;
+    // The field index at a place along a side of a platform.
+    int SideField(int platform, int side, int position) const;
     int CeilingClassAt(UScene* scene, const Vector3& position, const Vector3& normal) const;
 };
 

@@ -85,31 +85,11 @@ void PlatformCreator::DrawPlatforms(int highestLevel) const
         }
         // Links that lead back.
         glBegin(GL_LINES);
-        for (int s = 0; s < 4; ++s)
-            for (int k = 0; k < p.SideSize(s); ++k) {
-                const int x = s == 1 ? w - 1 : (s == 3 ? 0 : k), y = s == 0 ? 0 : (s == 2 ? h - 1 : k);
-                const int f = y * w + x;
-                const Vector3 from = GetFieldPosition(pi, f);
-                auto drawIfMutual = [&](const SFieldLink& link, const SFieldLink& back, float g) {
-                    if (!link.HasTarget() || link.platform >= Count() || back.platform != pi || back.field != f)
-                        return;
-                    glColor3f(link.passable ? 1.0f : 0.2f, g, 0.8f);
-                    Vertex(from);
-                    Vertex(GetFieldPosition(link.platform, link.field));
-                };
-                if (size_t(k) < p.sideLinks[s].size()) {
-                    const SFieldLink& link = p.sideLinks[s][size_t(k)];
-                    if (link.HasTarget() && link.platform < Count())
-                        drawIfMutual(link, GetNeighbourLink((s + 2) % 4, {link.platform, link.field}), 0.4f);
-                }
-                for (bool setB : {false, true}) {
-                    const LinkArray& links = p.DiagLinks(s, setB);
-                    if (size_t(k) >= links.size())
-                        continue;
-                    const SFieldLink& link = links[size_t(k)];
-                    if (link.HasTarget() && link.platform < Count())
-                        drawIfMutual(link, GetDiagonalLink((s + 2) % 4, setB, {link.platform, link.field}), 0.6f);
-                }
+        for (int side = 0; side < 4; ++side)
+            for (int k = 0; k < p.SideSize(side); ++k) {
+                DrawSideLinkIfMutual(pi, side, k);
+                DrawDiagonalLinkIfMutual(pi, side, false, k);
+                DrawDiagonalLinkIfMutual(pi, side, true, k);
             }
         glEnd();
         // Closed fields.
@@ -121,6 +101,56 @@ void PlatformCreator::DrawPlatforms(int highestLevel) const
         glEnd();
     }
     glEnable(GL_TEXTURE_2D);
+}
+
+int PlatformCreator::SideField(int platform, int side, int position) const
+{
+    const SPlatformDef& p = platforms[size_t(platform)];
+    const int x = side == 1 ? p.width - 1 : (side == 3 ? 0 : position);
+    const int y = side == 0 ? 0 : (side == 2 ? p.height - 1 : position);
+    return y * p.width + x;
+}
+
+void PlatformCreator::DrawSideLink(int platform, int field, const SFieldLink& link) const
+{
+    glColor3f(link.passable ? 1.0f : 0.2f, 0.4f, 0.8f);
+    Vertex(GetFieldPosition(platform, field));
+    Vertex(GetFieldPosition(link.platform, link.field));
+}
+
+void PlatformCreator::DrawDiagonalLink(int platform, int field, const SFieldLink& link) const
+{
+    glColor3f(link.passable ? 1.0f : 0.2f, 0.6f, 0.8f);
+    Vertex(GetFieldPosition(platform, field));
+    Vertex(GetFieldPosition(link.platform, link.field));
+}
+
+void PlatformCreator::DrawSideLinkIfMutual(int platform, int side, int position) const
+{
+    const LinkArray& links = platforms[size_t(platform)].sideLinks[side & 3];
+    if (position < 0 || size_t(position) >= links.size())
+        return;
+    const SFieldLink& link = links[size_t(position)];
+    if (!link.HasTarget() || link.platform >= Count())
+        return;
+    const int field = SideField(platform, side & 3, position);
+    const SFieldLink back = GetNeighbourLink(((side & 3) + 2) % 4, {link.platform, link.field});
+    if (back.platform == platform && back.field == field)
+        DrawSideLink(platform, field, link);
+}
+
+void PlatformCreator::DrawDiagonalLinkIfMutual(int platform, int side, bool setB, int position) const
+{
+    const LinkArray& links = platforms[size_t(platform)].DiagLinks(side & 3, setB);
+    if (position < 0 || size_t(position) >= links.size())
+        return;
+    const SFieldLink& link = links[size_t(position)];
+    if (!link.HasTarget() || link.platform >= Count())
+        return;
+    const int field = SideField(platform, side & 3, position);
+    const SFieldLink back = GetDiagonalLink(((side & 3) + 2) % 4, setB, {link.platform, link.field});
+    if (back.platform == platform && back.field == field)
+        DrawDiagonalLink(platform, field, link);
 }
 
 void PlatformCreator::DrawPassability(int highestLevel, const uint8_t* mask) const

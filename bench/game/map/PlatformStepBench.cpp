@@ -100,7 +100,9 @@ void BM_Steps(benchmark::State& state)
             else
                 at = map.starts[size_t(restarts++ % FOOTPRINTS)];
         }
-        benchmark::DoNotOptimize(at);
+        // The field's numbers, as the flat loop keeps its column and row: handing over the field
+        // itself would take its address and keep it in memory through the whole walk.
+        benchmark::DoNotOptimize(at.pId + at.x + at.y);
         ++rounds;
     }
     Record(0, state, begin, rounds * STEPS);

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 using maptest::Floor;
 
@@ -325,6 +327,91 @@ TEST_F(PlatformMng, FootprintsAreTheFloodOfTheShapeOnEveryOrientation)
                                                           << " at " << pId << ", " << x << ", " << y;
                             }
         }
+}
+
+// A footprint that reaches beyond its anchor's grid is kept once found; every way the links or the
+// shapes can change under it is seen by the next query, which answers as a manager made afresh over
+// the same links does. Each footprint is asked for twice (found, then kept), with and without its
+// anchor.
+TEST_F(PlatformMng, AKeptFootprintSeesTheLinksAndShapesAsTheyStandAfterEveryChange)
+{
+    SPlatformDef a = Floor(2, 2);
+    a.sideLinks[1] = {{1, 0, 1}, {1, 2, 1}};
+    Make({a, Floor(2, 2, Vector3(100, 0, 0)), Floor(2, 2, Vector3(100, 100, 0))});
+    CFootprintShapeList wide;   // class 0 made a 3 x 1 row from its left cell
+    wide.shapes[0] = CShape(3, 1, "211", 74.0f);
+    // The footprints of the anchors next to side 1, from both cells, and those of a fresh manager.
+    auto footprints = [](CPlatformMng& m) {
+        std::vector<SFieldId> all;
+        for (int y = 0; y < 2; ++y)
+            for (bool skipStart : {false, true})
+                for (bool fromOpMain : {false, true}) {
+                    if (fromOpMain)
+                        m.CollectFootprintFieldsFromOpMain(SFieldId{0, 1, y}, 0, all, skipStart);
+                    else
+                        m.CollectFootprintFields(SFieldId{0, 1, y}, 0, all, skipStart);
+                    all.push_back(SFieldId{});   // a separator
+                }
+        return all;
+    };
+    auto fresh = [&](const IFootprintShapes* shapes) {
+        auto creator = std::make_unique<PlatformCreator>();
+        creator->platforms = std::as_const(*mng).GetCreator().platforms;
+        CPlatformMng other(nullptr, std::move(creator));
+        other.SetShapes(shapes);
+        return footprints(other);
+    };
+    const std::vector<SFieldId> first = footprints(*mng);
+    ASSERT_EQ(footprints(*mng), first);
+    EXPECT_EQ(first, fresh(&shapes));
+    ASSERT_NE(std::find(first.begin(), first.end(), SFieldId{1, 0, 0}), first.end());
+    struct Change
+    {
+        const char* how;
+        std::function<void(CPlatformMng&)> apply;
+        const IFootprintShapes* shapes;
+    };
+    const Change changes[] = {
+        {"edited through the creator",
+         [](CPlatformMng& m) { m.GetCreator().Platform(0).sideLinks[1][0] = SFieldLink{2, 0, 1}; }, &shapes},
+        {"reopened, then the fields refreshed",
+         [](CPlatformMng& m) {
+             PlatformCreator& kept = m.GetCreator();
+             std::vector<SFieldId> before;
+             m.CollectFootprintFields(SFieldId{0, 1, 0}, 0, before, false);   // kept again here
+             kept.Platform(0).sideLinks[1][1] = SFieldLink{2, 2, 1};
+             m.RefreshFields({0});
+         },
+         &shapes},
+        {"cut, then invalidated",
+         [](CPlatformMng& m) {
+             PlatformCreator& kept = m.GetCreator();
+             std::vector<SFieldId> before;
+             m.CollectFootprintFields(SFieldId{0, 1, 0}, 0, before, false);
+             kept.Platform(0).sideLinks[1][0] = SFieldLink{-1, -1, 0};
+             m.InvalidateSteps();
+         },
+         &shapes},
+        {"shapes replaced", [&wide](CPlatformMng& m) { m.SetShapes(&wide); }, &wide},
+        {"diagonal links made with the class words",
+         [](CPlatformMng& m) {
+             PlatformCreator& kept = m.GetCreator();
+             std::vector<SFieldId> before;
+             m.CollectFootprintFields(SFieldId{0, 1, 0}, 0, before, false);
+             kept.Platform(0).sideLinks[1][0] = SFieldLink{1, 0, 1};
+             m.ComputeAllFieldFlags();
+         },
+         &wide},
+    };
+    std::vector<SFieldId> previous = first;
+    for (const Change& change : changes) {
+        change.apply(*mng);
+        const std::vector<SFieldId> now = footprints(*mng);
+        EXPECT_NE(now, previous) << change.how;
+        EXPECT_EQ(now, fresh(change.shapes)) << change.how;
+        EXPECT_EQ(footprints(*mng), now) << change.how;
+        previous = now;
+    }
 }
 
 TEST_F(PlatformMng, ShapesWithoutAMainCellOrWithoutCellsAreRefused)

@@ -59,4 +59,52 @@ TEST_F(PlatformDraw, FieldSidesShowWhatLiesBeyondThem)
     EXPECT_EQ(gltest::GLErrorCode(), 0u);
 }
 
+// A link is a line from its field to the target's field when the target's link leads back: side
+// links pink (passable) or blue, diagonal ones a lighter pink or blue; a link that does not lead
+// back is left out.
+TEST_F(PlatformDraw, LinksThatLeadBackAreLinesColouredByKind)
+{
+    struct Case
+    {
+        const char* what;
+        bool diagonal;
+        uint8_t passable;
+        bool mutual;
+        std::array<int, 3> colour;   // at the middle of the line; black: no line
+    };
+    const Case cases[] = {
+        {"a passable side link", false, 1, true, {255, 102, 204}},
+        {"a side link that is no step", false, 0, true, {51, 102, 204}},
+        {"a side link that does not lead back", false, 1, false, {0, 0, 0}},
+        {"a passable diagonal link", true, 1, true, {255, 153, 204}},
+        {"a diagonal link that is no step", true, 0, true, {51, 153, 204}},
+        {"a diagonal link that does not lead back", true, 1, false, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        PlatformCreator creator;
+        SPlatformDef a = Floor(1, 1);
+        SPlatformDef b = Floor(1, 1, c.diagonal ? Vector3(150, 150, 0) : Vector3(150, 0, 0));
+        const SFieldLink there{1, 0, c.passable}, back{c.mutual ? 0 : -1, c.mutual ? 0 : -1, c.passable};
+        if (c.diagonal) {
+            a.diagLinksB[1] = {there};
+            b.diagLinksB[3] = {back};
+        } else {
+            a.sideLinks[1] = {there};
+            b.sideLinks[3] = {back};
+        }
+        creator.platforms = {a, b};
+        View(-50, -50);
+        glLineWidth(3.0f);
+        creator.DrawPlatforms(0x7FFFFFFF);
+        glLineWidth(1.0f);
+        const std::vector<uint8_t> pixels = target->Read();
+        const float y = c.diagonal ? 75.0f : 0.0f;
+        if (c.colour == std::array<int, 3>{0, 0, 0})
+            EXPECT_EQ(At(pixels, 75, y), c.colour) << c.what;
+        else
+            EXPECT_TRUE(Near(pixels, 75, y, 2, c.colour)) << c.what;
+    }
+    EXPECT_EQ(gltest::GLErrorCode(), 0u);
+}
+
 }   // namespace
