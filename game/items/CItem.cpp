@@ -232,6 +232,11 @@ bool CItem::IsThrown() const { return definition && definition->thrown; }
 bool CItem::IsRanged() const { return definition && definition->ranged; }
 bool CItem::IsRangeImprover() const { return definition && definition->rangeImprover; }
 
+bool CItem::CanAttack(int mode) const
+{
+    return GetFireBlock(*this, mode) == 0;
+}
+
 olk::CAString CItem::GetCameraName() const
 {
     return definition ? definition->camera : olk::CAString();

@@ -387,6 +387,9 @@ public:
     bool IsTwoHanded() const;
     int GetSlotClass() const;
     bool HasModes() const { return !modes.entries.empty(); }
+    // Whether the mode (-1: the current one) can attack now: the item has that mode, and the
+    // firearm or charge that feeds it is not empty (GetFireBlock gives 0).
+    bool CanAttack(int mode) const;
     bool HasOwnEffect() const;
     bool HasAttachedItems() const;
     bool HasFirearmAnywhere() const;

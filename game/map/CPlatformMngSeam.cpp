@@ -22,10 +22,14 @@ int CPlatformMngSeam::GetPlatformLadderSide(const SFieldId& field) const
 
 bool CPlatformMngSeam::FieldAtPoint(const Vector3& point, SFieldId& field, int& quarter) const
 {
-    if (!m_platforms || !m_platforms->GetFieldAtPosition(point, field))
+    SFieldPair pair;
+    int quadrant = 0;
+    if (!m_platforms || !m_platforms->GetCreator().FieldAtPoint(point, pair, quadrant) ||
+        !m_platforms->FieldFromIndex(pair.platform, pair.field, field))
         return false;
-    const Vector3 centre = m_platforms->GetFieldPosition(field);
-    quarter = (point.x > centre.x ? 1 : 0) | (point.y > centre.y ? 2 : 0);
+    // The structure numbers a floor field's quarters from the -x +y one (0, 1 along the upper row,
+    // 2, 3 along the lower); the game counts bit 0 for the +x half and bit 1 for the +y half.
+    quarter = quadrant ^ 2;
     return true;
 }
 

@@ -168,6 +168,12 @@ public:
     bool ContainsPoint(int platform, const Vector3& point) const;
     bool FindField(const Vector3& point, SFieldPair& out) const;
     bool FindFieldQuadrant(const Vector3& point, SFieldPair& out, int& quadrant) const;
+    // The field at a world point and the quarter of it the point lies in, as the tactical game's
+    // picking asks for it: the same search as FindFieldQuadrant.
+    bool FieldAtPoint(const Vector3& point, SFieldPair& out, int& quarter) const
+    {
+        return FindFieldQuadrant(point, out, quarter);
+    }
     int FindPlatformBelow(UScene* scene, const Vector3& start, const Vector3& end, SFieldPair& out) const;
     // The neighbour in grid direction 0..3: inside the platform or through a passable side link.
     SFieldPair GetNeighbourField(int direction, SFieldPair field) const;
@@ -247,6 +253,9 @@ private:
     int SideField(int platform, int side, int position) const;
     int CeilingClassAt(UScene* scene, const Vector3& position, const Vector3& normal) const;
 };
+
+// The name the tactical game knows the platform structure by.
+using CPlatformCreator = PlatformCreator;
 
 // Appends the index when it is not in the list yet.
 void AddUniqueIndex(std::vector<int>& list, int index);

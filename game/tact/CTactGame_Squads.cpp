@@ -220,7 +220,7 @@ bool CTactGame::RunControlledUnitStep(CTactUnit& unit)
     const int32_t until = current ? current->GetEnd() : TICK_INFINITE;
 
     // A unit beside itself fires at whoever it notices watching it, friend or foe.
-    if (!HasPlanUntil(unit, until) && weapon && weapon->HasModes()) {
+    if (!HasPlanUntil(unit, until) && weapon && weapon->CanAttack(-1)) {
         for (const auto& other : unitMng->GetUnits()) {
             if (!other || other.get() == &unit || !unit.visibility.IsSeenByUnit(other->id, CVisibilityManager::ANY_MODE))
                 continue;

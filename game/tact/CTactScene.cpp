@@ -788,10 +788,16 @@ int CTactScene::MakeHole(int kind, SceneNode* node, const Matrix4* matrix, Vecto
 {
     if (!m_scene || !HasHoleShape(kind))
         return 0;
+    // The cut consumes the tree it is given: it works on a copy, so the shape cuts again next time.
     std::unique_ptr<BSPTree> copy = m_holeBSP[size_t(kind)]->Clone();
     if (!copy)
         return 0;
-    return m_scene->CutHole(m_holeModels[size_t(kind)], 4, 2, copy.get(), node, matrix, out);
+    const int faces = m_scene->CutHole(m_holeModels[size_t(kind)], 4, 2, copy.get(), node, matrix, out);
+    // Bodies keep the faces they touched between steps: they must meet the changed walls.
+    if (CBasicAnimSystem::Instance)
+        if (CAnimPhysSystem* physics = CBasicAnimSystem::Instance->GetPhysSystem())
+            physics->InvalidateAllContacts();
+    return faces;
 }
 
 AABBox CTactScene::GetHoleBox(int kind) const

@@ -284,6 +284,41 @@ TEST_F(ItemFigures, FireBlockAndAmmunitionOfModes)
     EXPECT_EQ(ConsumeAmmo(*Make("Medikit"), 1), -1);
 }
 
+TEST_F(ItemFigures, AnItemCanAttackWithAModeThatHasAmmunition)
+{
+    std::unique_ptr<CItem> rifle = Make("Assault rifle");
+    std::unique_ptr<CItem> loaded = Make("Assault rifle");
+    loaded->Load(Make("Rifle magazine"));
+    std::unique_ptr<CItem> pistol = Make("Plasma pistol");
+    std::unique_ptr<CItem> drained = Make("Plasma pistol");
+    drained->selfammo.charge = 0;
+    std::unique_ptr<CItem> knife = Make("Browning knife");
+    std::unique_ptr<CItem> armour = Make("Heavy armour");
+    struct Case
+    {
+        const char* what;
+        const CItem* item;
+        int mode;
+        bool can;
+    } cases[] = {
+        {"empty rifle", rifle.get(), -1, false},     {"loaded rifle", loaded.get(), -1, true},
+        {"loaded rifle, mode 0", loaded.get(), 0, true}, {"loaded rifle, no mode 5", loaded.get(), 5, false},
+        {"loaded rifle, mode -2", loaded.get(), -2, false}, {"charged pistol", pistol.get(), -1, true},
+        {"drained pistol", drained.get(), -1, false}, {"knife", knife.get(), -1, true},
+        {"armour: no modes", armour.get(), -1, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.item->CanAttack(c.mode), c.can) << c.what;
+        EXPECT_EQ(c.item->CanAttack(c.mode), GetFireBlock(*c.item, c.mode) == 0) << c.what;
+    }
+    // The current mode is the one asked for with -1: a burst with rounds left can still attack.
+    loaded->modes.SelectMode(1);
+    EXPECT_TRUE(loaded->CanAttack(-1));
+    loaded->firearm.loadedAmmo->ammoState.rounds = 0;
+    EXPECT_FALSE(loaded->CanAttack(-1));
+    EXPECT_FALSE(loaded->CanAttack(0));
+}
+
 TEST_F(ItemFigures, EffectRadiusAndProjectilesOfTheUnderbarrelMode)
 {
     std::unique_ptr<CItem> rifle = Make("Assault rifle");

@@ -771,6 +771,20 @@ TEST_F(PlatformMng, TheMissionsFieldQuestionsAreAnsweredByTheManager)
     ASSERT_TRUE(seam.FieldAtPoint(Vector3(60, 40, 0), out, quarter));
     EXPECT_EQ(out, (SFieldId{0, 1, 1}));
     EXPECT_EQ(quarter, 1);   // the +x half, the -y half
+    // The structure's own search answers, the same field and the same quarter of it.
+    SFieldPair pair;
+    int quadrant = -1;
+    const CPlatformCreator& creator = mng->GetCreator();
+    ASSERT_TRUE(creator.FieldAtPoint(Vector3(60, 40, 0), pair, quadrant));
+    EXPECT_EQ(pair.platform, 0);
+    EXPECT_EQ(pair.field, 1 * 3 + 1);   // field (1, 1) of the 3 wide floor
+    EXPECT_EQ(quadrant, 3);             // its lower row, upper column
+    const struct { float x, y; int quarter; } quarters[] = {{40, 40, 0}, {60, 40, 1}, {40, 60, 2}, {60, 60, 3}};
+    for (const auto& q : quarters) {
+        ASSERT_TRUE(seam.FieldAtPoint(Vector3(q.x, q.y, 0), out, quarter));
+        EXPECT_EQ(out, (SFieldId{0, 1, 1}));
+        EXPECT_EQ(quarter, q.quarter) << q.x << " " << q.y;
+    }
     EXPECT_FALSE(seam.FieldAtPoint(Vector3(600, 40, 0), out, quarter));
     EXPECT_EQ(seam.GetPlatformLadderSide(SFieldId{0, 1, 1}), 0);
     // A box over the closed field reopens it and its class words are counted again.

@@ -4,11 +4,15 @@
 
 #include "game/tact/CTactScene.h"
 
+#include "animation/physics/CPhysBody.h"
+#include "animation/velk/CAnimPhysSystem.h"
+#include "animation/velk/CCollisionCache.h"
 #include "game/configdb/GameConfigDB.h"
 #include "game/configdb/SoundMaterial.h"
 #include "game/configdb/TutorialList.h"
 #include "game/items/CItem.h"
 #include "game/tact/CAnimationLink.h"
+#include "game/shell/CBasicAnimSystem.h"
 #include "game/tact/CTactGame.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/MemoryUsageReport.h"
@@ -18,10 +22,12 @@
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/particles/ParticleBase.h"
 #include "libvorrel/scene/particles/SceneParticleNode.h"
+#include "libvorrel/scene/physics/PhysicsScene.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/FaceTree.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "olk/CFatVirtualFileSystem.h"
+#include "tests/animation/physics/PhysFixtures.h"
 #include "tests/game/globe/ScenePicture.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/game/tact/TactSoundSupport.h"
@@ -36,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -339,6 +346,68 @@ TEST_F(TactScene, AHoleOfMoreThanTenFacesRaisesDust)
     ASSERT_TRUE(game->MakeHole(1, room, Vector3(40, 30, 120), -1, -1));
     EXPECT_EQ(CountParticleNodes(), 1);
     EXPECT_EQ(game->GetHoles().size(), 1u);
+}
+
+TEST_F(TactScene, EachShapeCutsWithItsOwnTreeAndKeepsItForTheNextCut)
+{
+    // The wall is 20 thick, as deep as shapes 0 and 3 (half sizes 10 and 50): both go right through.
+    SceneNode* room = BuildRoom();
+    const AABBox before = scene->GetHoleBox(0);
+    auto passes = [this](float x) { return !SegmentHits(Vector3(x, -300, 100), Vector3(x, 300, 100)); };
+    Matrix4 left = MATRIX4_IDENTITY;
+    left.SetTranslation(Vector3(-100, 0, 100));
+    Matrix4 right = MATRIX4_IDENTITY;
+    right.SetTranslation(Vector3(100, 0, 100));
+    EXPECT_GT(scene->MakeHole(0, room, &left, nullptr), 0);
+    EXPECT_GT(scene->MakeHole(3, room, &right, nullptr), 0);
+    struct Case
+    {
+        float x;
+        bool through;
+    } cases[] = {{-100, true}, {-95, true}, {-85, false}, {100, true}, {140, true}, {155, false}, {0, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(passes(c.x), c.through) << c.x;
+
+    // The cut works on a copy: the shape's tree is whole and cuts the same hole again.
+    const AABBox after = scene->GetHoleBox(0);
+    EXPECT_EQ(after.min.x, before.min.x);
+    EXPECT_EQ(after.max.z, before.max.z);
+    Matrix4 middle = MATRIX4_IDENTITY;
+    middle.SetTranslation(Vector3(0, 0, 100));
+    EXPECT_GT(scene->MakeHole(0, room, &middle, nullptr), 0);
+    EXPECT_TRUE(passes(5));
+    EXPECT_FALSE(passes(15));
+}
+
+TEST_F(TactScene, ACutMakesTheBodiesMeetTheChangedWalls)
+{
+    CBasicAnimSystem::SetPhysicsHooks({[]() -> CAnimPhysSystem* { return new CAnimPhysSystem(); },
+                                       [](CAnimPhysSystem* physics) { delete physics; }, nullptr});
+    CBasicAnimSystem::Create(true);
+    CAnimPhysSystem* physics = CBasicAnimSystem::Instance->GetPhysSystem();
+    ASSERT_NE(physics, nullptr);
+    CPhysBody body;
+    const std::string text = physfix::Ragdoll15();
+    TextLoader loader(text.data(), text.size());
+    ASSERT_EQ(body.ReadBody(loader), 0);
+    const int index = physics->AddBody(&body);
+    ASSERT_GE(index, 0);
+    CBoneSceneContacts* contacts = physics->GetContacts(body.GetBone(0));
+    ASSERT_NE(contacts, nullptr);
+    // As if the bone had gathered the faces around it: its lists are complete for a small radius.
+    contacts->ends[0].faces.completeRadius = 40.0f;
+    contacts->edges.completeRadius = 40.0f;
+
+    SceneNode* room = BuildRoom();
+    Matrix4 place = MATRIX4_IDENTITY;
+    place.SetTranslation(Vector3(0, 0, 100));
+    ASSERT_GT(scene->MakeHole(3, room, &place, nullptr), 0);
+    EXPECT_EQ(contacts->ends[0].faces.completeRadius, CCollisionCache::OPEN_RADIUS);
+    EXPECT_EQ(contacts->edges.completeRadius, CCollisionCache::OPEN_RADIUS);
+
+    physics->RemoveBody(index);
+    CBasicAnimSystem::Destroy();
+    CBasicAnimSystem::SetPhysicsHooks({});
 }
 
 namespace {
@@ -803,6 +872,129 @@ TEST_F(TactScene, DebugOverlaysDrawAfterTheScene)
     EXPECT_TRUE(scene->IsDrawingEdgeTrees() && scene->IsDrawingContactLines() && scene->IsDrawingPhysicsLines() &&
                 scene->IsDrawingFogGrid());
     Draw(target);
+}
+
+namespace {
+
+// A fog grid that draws one white line over the room where the test asks.
+class LineFogGrid : public CTactFogGrid
+{
+public:
+    void Draw() override
+    {
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_DEPTH_TEST);
+        glColor3f(1.0f, 1.0f, 1.0f);
+        glBegin(GL_LINES);
+        glVertex3f(from.x, from.y, from.z);
+        glVertex3f(to.x, to.y, to.z);
+        glEnd();
+        ++draws;
+    }
+    static inline Vector3 from{0, 0, 0};
+    static inline Vector3 to{0, 0, 0};
+    static inline int draws = 0;
+};
+
+int CountPixels(const std::vector<uint8_t>& pixels, int r, int g, int b)
+{
+    int n = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        n += std::abs(pixels[i] - r) < 40 && std::abs(pixels[i + 1] - g) < 40 && std::abs(pixels[i + 2] - b) < 40;
+    return n;
+}
+
+}   // namespace
+
+TEST_F(TactScene, EachDebugListIsDrawnWhileItsSwitchIsOn)
+{
+    // This scene's fog grid draws a line; the physics has a collider with debug segments.
+    CTactScene::SetFogGridFactory([]() -> std::unique_ptr<CTactFogGrid> { return std::make_unique<LineFogGrid>(); });
+    MakeScene();
+    CTactScene::SetFogGridFactory(nullptr);
+    CBasicAnimSystem::SetPhysicsHooks({[]() -> CAnimPhysSystem* { return new CAnimPhysSystem(); },
+                                       [](CAnimPhysSystem* physics) { delete physics; },
+                                       [](CAnimPhysSystem* physics, PhysicsScene* collide) {
+                                           physics->SetCollisionScene(collide);
+                                       }});
+    CBasicAnimSystem::Create(true);
+    CAnimPhysSystem* physics = CBasicAnimSystem::Instance->GetPhysSystem();
+    ASSERT_NE(physics, nullptr);
+    auto* physicsScene = static_cast<PhysicsScene*>(scene->GetScene());
+    physics->SetCollisionScene(physicsScene);
+
+    BuildRoom();
+    AddCamera(Vector3(600, -900, 700), Vector3(0, 0, 50));
+    // Each list's lines lie in the open air above the wall, apart from one another.
+    physics->GetCollider()->debugSegments.push_back({Vector3(-150, 0, 260), Vector3(300, 0, 0)});
+    auto line = std::make_unique<CollisionLine>();
+    line->start = Vector3(-150, 0, 320);
+    line->delta = Vector3(300, 0, 0);
+    physicsScene->GetCollisionLines().push_back(std::move(line));
+    LineFogGrid::from = Vector3(-150, 0, 380);
+    LineFogGrid::to = Vector3(150, 0, 380);
+    LineFogGrid::draws = 0;
+
+    SceneTarget target;
+    const std::vector<uint8_t> plain = Draw(target);
+    struct Overlay
+    {
+        const char* what;
+        void (CTactScene::*toggle)();
+        bool (CTactScene::*drawing)() const;
+        int r, g, b;   // the colour its lines are drawn in; -1: only that the picture changes
+    } overlays[] = {
+        {"edge trees", &CTactScene::ToggleEdgeTrees, &CTactScene::IsDrawingEdgeTrees, -1, -1, -1},
+        {"contact lines", &CTactScene::ToggleContactLines, &CTactScene::IsDrawingContactLines, 178, 0, 255},
+        {"node outlines", &CTactScene::ToggleNodeOutlines, &CTactScene::IsDrawingNodeOutlines, 255, 255, 0},
+        {"physics lines", &CTactScene::TogglePhysicsLines, &CTactScene::IsDrawingPhysicsLines, 76, 255, 102},
+        {"fog grid", &CTactScene::ToggleFogGridDrawing, &CTactScene::IsDrawingFogGrid, 255, 255, 255},
+    };
+    for (const Overlay& o : overlays) {
+        SCOPED_TRACE(o.what);
+        EXPECT_FALSE((scene->*o.drawing)());
+        if (o.r >= 0) {
+            EXPECT_EQ(CountPixels(plain, o.r, o.g, o.b), 0);
+        }
+        (scene->*o.toggle)();
+        EXPECT_TRUE((scene->*o.drawing)());
+        const std::vector<uint8_t> drawn = Draw(target);
+        EXPECT_NE(drawn, plain);
+        if (o.r >= 0) {
+            EXPECT_GT(CountPixels(drawn, o.r, o.g, o.b), 40);
+        }
+        (scene->*o.toggle)();
+        EXPECT_FALSE((scene->*o.drawing)());
+        EXPECT_EQ(Draw(target), plain) << "switched off again, nothing of it is left";
+    }
+    EXPECT_EQ(LineFogGrid::draws, 1);
+
+    // All at once, the fog grid last: where its line crosses the others it stays white.
+    for (const Overlay& o : overlays)
+        (scene->*o.toggle)();
+    LineFogGrid::from = Vector3(0, 0, 200);
+    LineFogGrid::to = Vector3(0, 0, 420);
+    const std::vector<uint8_t> all = Draw(target);
+    EXPECT_FALSE(scenepicture::WritePng(all, "tact_debug_overlays.png").empty());
+    float x = 0, y = 0, depth = 0;
+    Engine().ProjectPoint(Vector3(0, 0, 260), &x, &y, &depth);
+    bool white = false;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const std::array<int, 3> c = SceneTarget::At(all, int(x) + dx, int(y) + dy);
+            white |= c[0] > 220 && c[1] > 220 && c[2] > 220;
+        }
+    EXPECT_TRUE(white);
+
+    // Without a physics system the physics lines are not drawn; the others are.
+    for (const Overlay& o : overlays)
+        (scene->*o.toggle)();
+    scene->TogglePhysicsLines();
+    CBasicAnimSystem::Destroy();
+    CBasicAnimSystem::SetPhysicsHooks({});
+    EXPECT_EQ(CountPixels(Draw(target), 76, 255, 102), 0);
+    scene->TogglePhysicsLines();
 }
 
 TEST_F(TactScene, TheEndOfAMissionTakesItsSceneFromTheAnimationSystem)
