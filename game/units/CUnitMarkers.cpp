@@ -2,6 +2,7 @@
 
 #include "game/strat/CStratUnit.h"
 #include "game/units/CTactUnit.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 
 #include <algorithm>
 
@@ -24,20 +25,26 @@ void CStratUnitMarkers::ShowMarker(CTactUnit& unit, int type, bool modelShown, f
     CStratUnit* strat = unit.GetStratUnit();
     if (!strat)
         return;
-    switch (type) {
-    case 0:
-        strat->SetQuestionMarkMatrix(MarkerMatrix(unit.GetModelPosition(), rotation));
-        strat->ShowQuestionMark();
-        break;
-    case 1:
-        strat->SetWarningMarkMatrix(MarkerMatrix(unit.GetModelPosition(), rotation));
-        strat->ShowWarningMark();
-        break;
-    default:
+    if (type != 0 && type != 1) {
         if (modelShown)
             strat->Show();
         else
             strat->HideNodes();
-        break;
+        return;
+    }
+    // The marker hangs under the unit's node: its matrix is given in that node's space, so the
+    // world placement is brought through the parent's inverse (else it lands at twice the position).
+    const Matrix4 world = MarkerMatrix(unit.GetModelPosition(), rotation);
+    Matrix4 local = world;
+    const SceneNode* mark = type == 0 ? strat->questionMark.node : strat->warningMark.node;
+    if (const SceneNode* parent = mark ? mark->GetParent() : nullptr)
+        if (const Matrix4* inverse = parent->GetInverseWorldMatrix())
+            world.PostMultiply(*inverse, local);
+    if (type == 0) {
+        strat->SetSensedMarkerMatrix(local);
+        strat->ShowSensedMarker();
+    } else {
+        strat->SetSeenMarkerMatrix(local);
+        strat->ShowSeenMarker();
     }
 }

@@ -105,25 +105,3 @@ void CUnitSight::MissionMarkers::TriggerHint(int hint)
     if (tutorials && tutorials->IsValidIndex(hint) && !tutorials->IsProcessed(hint))
         tutorials->Trigger(hint);
 }
-
-void CUnitSight::MissionMarkers::ShowMarker(CTactUnit& unit, int type, bool modelShown, float rotation)
-{
-    CStratUnit* strat = unit.GetStratUnit();
-    if (!strat || (type != 0 && type != 1)) {
-        CStratUnitMarkers::ShowMarker(unit, type, modelShown, rotation);
-        return;
-    }
-    const Matrix4 world = MarkerMatrix(unit.GetModelPosition(), rotation);
-    Matrix4 local = world;
-    const SceneNode* mark = type == 0 ? strat->questionMark.node : strat->warningMark.node;
-    if (const SceneNode* parent = mark ? mark->GetParent() : nullptr)
-        if (const Matrix4* inverse = parent->GetInverseWorldMatrix())
-            world.PostMultiply(*inverse, local);
-    if (type == 0) {
-        strat->SetSensedMarkerMatrix(local);
-        strat->ShowSensedMarker();
-    } else {
-        strat->SetSeenMarkerMatrix(local);
-        strat->ShowSeenMarker();
-    }
-}

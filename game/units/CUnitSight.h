@@ -57,9 +57,6 @@ private:
         explicit MissionMarkers(const CUnitSight& owner) : m_owner(owner) {}
         int GetVisibleLevel() const override;
         void TriggerHint(int hint) override;
-        // The marks hang under the unit's node, which follows the body: their place there is
-        // the world place of the mark seen from that node.
-        void ShowMarker(CTactUnit& unit, int type, bool modelShown, float rotation) override;
 
     private:
         const CUnitSight& m_owner;
