@@ -735,6 +735,10 @@ void TactHumanoidAnimPlanner::PlanIdle(const SPlannerPlan& plan)
         return;
     const uint32_t now = Now();
     if (info.lastPA != WAIT || info.idlePhase == 0) {
+        // The feet are taken from the pose as it stands now: a pose not yet assembled holds the
+        // clip's own root, and a shift of weight fitted to those points would carry the body off
+        // to the world's origin.
+        m_humanoidSubject->Update(now, m_humanoid->postProcessFlag, m_humanoid->transitionFlag);
         info.idlePhase = 1;
         for (int i = 0; i < 2; ++i) {
             const int leg = i == 0 ? currentLeg : 1 - currentLeg;

@@ -139,6 +139,10 @@ void SetAnimParamFloat(CAnimParamValues& values, int index, float value)
 const SubjectParams& SubjectParams::Get()
 {
     static SubjectParams p;
+    static uint32_t version = 0;
+    if (version == GetAnimParamsVersion())
+        return p;
+    version = GetAnimParamsVersion();
     p.LEG = FindAnimParam("LEG");
     p.STEP_HEIGHT = FindAnimParam("STEP_HEIGHT");
     p.STEP_LENGTH = FindAnimParam("STEP_LENGTH");

@@ -45,8 +45,7 @@ CAnimRequest* CHumanoidAnimSubject::AddUpperBodyRequest(CAnimType* folder, const
 {
     if (!folder || !m_humanoid)
         return nullptr;
-    SAnimRequestDesc desc;
-    InitAnimParamRecord(desc);
+    SAnimRequestDesc desc;   // a new record starts with empty values over the whole animation
     desc.aT = folder;
     desc.params = params;
     desc.startTime = start;
@@ -62,8 +61,7 @@ CAnimRequest* CHumanoidAnimSubject::AddEmptyUpperRequest(uint32_t start, uint32_
 {
     if (!m_humanoid)
         return nullptr;
-    SAnimRequestDesc desc;
-    InitAnimParamRecord(desc);
+    SAnimRequestDesc desc;   // a new record starts with empty values over the whole animation
     desc.startTime = start;
     desc.duration = duration;
     desc.blendToPrev = blendIn;

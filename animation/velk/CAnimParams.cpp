@@ -10,6 +10,7 @@
 namespace {
 
 std::vector<CAnimParam> g_animParams;
+uint32_t g_animParamsVersion = 1;   // changes whenever the list does
 
 enum { P_ANIM_PARAM = 1, P_END, P_NAME, P_TYPE, P_INTERPRETATION, P_MATCH, P_NEAREST, P_INTERPOLATION,
        P_PREVNEXT, P_SCALABLE, P_INT, P_FLOAT };
@@ -96,6 +97,7 @@ int ReadAnimParamList(Loader* loader)
         ReadAnimParam(loader, scratch);
         loader->SetKeywordTable(ListTable());
         g_animParams.push_back(scratch);
+        ++g_animParamsVersion;
     }
 }
 
@@ -114,6 +116,12 @@ int FindAnimParam(const char* name)
 void ClearAnimParams()
 {
     g_animParams.clear();
+    ++g_animParamsVersion;
+}
+
+uint32_t GetAnimParamsVersion()
+{
+    return g_animParamsVersion;
 }
 
 const std::vector<CAnimParam>& GetAnimParams()

@@ -35,6 +35,8 @@ int ReadAnimParamList(Loader* loader);
 int FindAnimParam(const char* name);   // index, -1 for none (also for a null name, which is logged)
 void ClearAnimParams();
 const std::vector<CAnimParam>& GetAnimParams();
+// A number that changes whenever the list does: indices looked up under one version hold while it lasts.
+uint32_t GetAnimParamsVersion();
 
 class CAnimParamValues
 {

@@ -10,6 +10,19 @@
 #include "libvorrel/core/MemoryUsageReport.h"
 
 #include <cmath>
+#include <cstddef>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELK_FRAME_POOL_POISON 1
+#endif
+#endif
+#if !defined(VELK_FRAME_POOL_POISON) && defined(__SANITIZE_ADDRESS__)
+#define VELK_FRAME_POOL_POISON 1
+#endif
+#ifdef VELK_FRAME_POOL_POISON
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -32,6 +45,93 @@ void NormaliseExactly(Quaternion& q)
     }
 }
 
+// Joint and translation arrays of frames that went away, kept per thread for the next frames to
+// grow into: the requests the planners make every tick each bring a few frames of a skeleton's
+// size, and handing the arrays on spares the allocator's slow path for blocks of that size. An
+// array waiting here is poisoned for the address sanitizer, so a frame read after it was destroyed
+// is still reported.
+template <class T>
+class BufferPool
+{
+public:
+    static constexpr size_t MAX_KEPT = 128;
+
+    ~BufferPool()
+    {
+        for (std::vector<T>& buffer : m_kept)
+            Unpoison(buffer);
+        s_gone = true;
+    }
+
+    // A buffer with room for count entries, holding count default entries; new when none is kept.
+    static void Take(std::vector<T>& into, size_t count, const T& fill)
+    {
+        into.clear();
+        if (into.capacity() < count && !s_gone) {
+            std::vector<std::vector<T>>& kept = Instance().m_kept;
+            for (size_t i = kept.size(); i-- > 0;) {
+                if (kept[i].capacity() >= count) {
+                    Unpoison(kept[i]);
+                    std::vector<T> old;
+                    old.swap(into);
+                    into.swap(kept[i]);
+                    kept[i].swap(kept.back());
+                    kept.pop_back();
+                    break;
+                }
+            }
+        }
+        into.assign(count, fill);
+    }
+
+    // Keeps the buffer's storage for a later Take; the vector is left empty with no storage.
+    static void Give(std::vector<T>& buffer)
+    {
+        if (buffer.capacity() == 0 || s_gone) {
+            std::vector<T>().swap(buffer);
+            return;
+        }
+        std::vector<std::vector<T>>& kept = Instance().m_kept;
+        if (kept.size() >= MAX_KEPT) {
+            std::vector<T>().swap(buffer);
+            return;
+        }
+        buffer.clear();
+        kept.emplace_back();
+        kept.back().swap(buffer);
+        Poison(kept.back());
+    }
+
+private:
+    static BufferPool& Instance()
+    {
+        static thread_local BufferPool pool;
+        return pool;
+    }
+    static void Poison(std::vector<T>& buffer)
+    {
+#ifdef VELK_FRAME_POOL_POISON
+        ASAN_POISON_MEMORY_REGION(buffer.data(), buffer.capacity() * sizeof(T));
+#else
+        (void)buffer;
+#endif
+    }
+    static void Unpoison(std::vector<T>& buffer)
+    {
+#ifdef VELK_FRAME_POOL_POISON
+        ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.capacity() * sizeof(T));
+#else
+        (void)buffer;
+#endif
+    }
+
+    std::vector<std::vector<T>> m_kept;
+    static thread_local bool s_gone;   // the thread's pool is destroyed: frames free their own arrays
+};
+
+template <class T>
+thread_local bool BufferPool<T>::s_gone = false;
+
 } // namespace
 
 void QuatInterpolate(const Quaternion& a, const Quaternion& b, float t, Quaternion& out)
@@ -45,12 +145,16 @@ void QuatInterpolate(const Quaternion& a, const Quaternion& b, float t, Quaterni
     }
 }
 
+CFrame::~CFrame()
+{
+    BufferPool<SFrameJoint>::Give(m_joints);
+    BufferPool<Vector3>::Give(m_translations);
+}
+
 void CFrame::Release()
 {
-    m_joints.clear();
-    m_joints.shrink_to_fit();
-    m_translations.clear();
-    m_translations.shrink_to_fit();
+    BufferPool<SFrameJoint>::Give(m_joints);
+    BufferPool<Vector3>::Give(m_translations);
     m_hasTranslations = false;
     m_capacity = 0;
     m_jointCount = 0;
@@ -61,13 +165,13 @@ void CFrame::Resize(int count, bool withTranslations)
     if (count < 0)
         count = 0;
     if (count > m_capacity) {
-        m_joints.assign(static_cast<size_t>(count), SFrameJoint{});
+        BufferPool<SFrameJoint>::Take(m_joints, static_cast<size_t>(count), SFrameJoint{});
         m_capacity = count;
         m_translations.clear();
         m_hasTranslations = false;
     }
     if (withTranslations && !m_hasTranslations)
-        m_translations.assign(static_cast<size_t>(m_capacity), Vector3(0, 0, 0));
+        BufferPool<Vector3>::Take(m_translations, static_cast<size_t>(m_capacity), Vector3(0, 0, 0));
     else if (!withTranslations && m_hasTranslations)
         m_translations.clear();
     m_hasTranslations = withTranslations;

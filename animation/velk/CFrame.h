@@ -48,7 +48,7 @@ public:
         CopyFrom(other);
         return *this;
     }
-    virtual ~CFrame() = default;
+    virtual ~CFrame();
 
     // Grows (losing the joints) when count exceeds the capacity; else keeps them.
     void Resize(int count, bool withTranslations);

@@ -250,6 +250,71 @@ TEST(CFrame, PoseRoundTripAndWeightedApply)
     ExpectQuat(other->GetBone(1)->orientation, AboutZ(0.5f), 2e-3f);
 }
 
+TEST(CFrame, GrowingIntoTheArraysOfGoneFramesStartsFromUnturnedJointsAndNoOffsets)
+{
+    // Frames that go away hand their arrays on to the next ones that grow: what the old frames
+    // held must not show through, whatever size the new frame asks for.
+    for (int round = 0; round < 3; ++round) {
+        {
+            std::vector<CFrame> gone(8);
+            for (CFrame& frame : gone) {
+                frame.Resize(40, true);
+                for (int i = 0; i < 40; ++i) {
+                    frame.Joint(i).rotation = AboutZ(0.7f);
+                    frame.Joint(i).jointIndex = 99;
+                    frame.JointTranslation(i) = Vector3(5, 6, 7);
+                }
+            }
+            CFrame released;
+            released.Resize(64, true);
+            released.Joint(63).jointIndex = 7;
+            released.Release();
+            EXPECT_EQ(released.GetCapacity(), 0);
+            EXPECT_EQ(released.GetJointCount(), 0);
+            EXPECT_FALSE(released.HasTranslations());
+        }
+        for (const int count : {1, 17, 40, 64, 90}) {
+            CFrame fresh;
+            fresh.Resize(count, round != 1);
+            ASSERT_EQ(fresh.GetJointCount(), count);
+            EXPECT_EQ(fresh.GetCapacity(), count);
+            EXPECT_EQ(fresh.HasTranslations(), round != 1);
+            for (int i = 0; i < count; ++i) {
+                EXPECT_EQ(fresh.Joint(i).jointIndex, 0);
+                ExpectQuat(fresh.Joint(i).rotation, Quaternion(0, 0, 0, 1));
+                if (fresh.HasTranslations()) {
+                    EXPECT_EQ(fresh.JointTranslation(i).x, 0.0f);
+                    EXPECT_EQ(fresh.JointTranslation(i).y, 0.0f);
+                    EXPECT_EQ(fresh.JointTranslation(i).z, 0.0f);
+                }
+            }
+            // Translations switched on later start at zero as well.
+            fresh.Resize(count, false);
+            fresh.Resize(count, true);
+            EXPECT_EQ(fresh.JointTranslation(count - 1).y, 0.0f);
+        }
+    }
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+TEST(CFrameDeathTest, ReadingTheJointsOfAGoneFrameIsStillReportedWhileTheArrayWaitsForReuse)
+{
+    const auto readAfterDestruction = [] {
+        const SFrameJoint* joints = nullptr;
+        {
+            CFrame frame;
+            frame.Resize(48, true);
+            joints = &frame.Joint(0);
+        }
+        volatile int32_t index = joints[5].jointIndex;
+        (void)index;
+    };
+    EXPECT_DEATH(readAfterDestruction(), "use-after-poison|use-after-free");
+}
+#endif
+#endif
+
 TEST(CSkeletonMask, ReadsWeightsByBoneNameAndWritesThemAllBack)
 {
     auto skeleton = SkeletonFromJoints(ChainJoints(4));

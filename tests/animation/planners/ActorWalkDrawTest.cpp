@@ -1,0 +1,235 @@
+// A scripted actor of the globe scene in a real Mesa context: the display planner the actor's
+// factory kind gives the shipped humanoid body is driven as the strategic game drives it (placed at one named
+// point, walked at walking speed to another, the scene's clock passed on), the body's pose is
+// assembled, and a marker carried by the body's root is drawn from above. The marker shows at the
+// first point's pixel before the walk and at the second one's after it, and nowhere near the first
+// any more. TESSARINE_SHOT_DIR, when set, receives both frames as "actor-walk-*.ppm".
+
+#include "animation/planners/display/DisplayPlanners.h"
+#include "animation/velk/CAnimBone.h"
+#include "animation/velk/CAnimSkeleton.h"
+#include "animation/velk/CSkin.h"
+#include "animation/velk/CSubject.h"
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/core/math/Vector3.h"
+#include "libvorrel/render/mesh/MeshAnim.h"
+#include "libvorrel/render/mesh/MeshManager.h"
+#include "libvorrel/render/mesh/VertexArrayManager.h"
+#include "libvorrel/render/model/Model.h"
+#include "tests/animation/planners/PlannerFixtures.h"
+#include "tests/libvorrel/render/GLTestContext.h"
+#include "tests/libvorrel/render/ModelMaterials.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace plantest;
+using namespace subjtest;
+using H = CHumanoidAnimSubject;
+
+namespace {
+
+constexpr float HALF_VIEW = 400.0f;   // world units from the centre to the edge of the view (12.5 a pixel)
+// How far the body's root may stand from its point: the feet are placed by their toes, so the pelvis
+// of a standing body is a foot's length (14 units on the shipped body) behind the middle of its toes.
+constexpr float STANDING_SLACK = 16.0f;
+// How far the middle of the toes may end from the point a walk stops at: the stopping steps put them
+// there.
+constexpr float TOES_SLACK = 0.5f;
+
+// The shipped humanoid body and the parameter list in a scratch archive, with the animation system
+// and the skeleton manager while it lives.
+struct ShippedBody
+{
+    ShippedBody()
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = TESSARINE_DATA_DIR;
+        std::vector<fs::path> files = {root / "Tactical/Anims/AnimParams.txt"};
+        for (const auto& entry : fs::recursive_directory_iterator(root / "Tactical/Anims/ZUNHumanoid"))
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
+        for (const fs::path& file : files) {
+            std::ifstream in(file, std::ios::binary);
+            data.Write(fs::relative(file, root).generic_string(),
+                       std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        }
+        system = std::make_unique<CAnimSystem>();
+        system->Init("Tactical/Anims/", "AnimParams.txt", false, nullptr);
+        CSkeletonType::SetEngineSkeletonManager(&skeletons);
+        g_animLoadOnDemand = true;
+    }
+    ~ShippedBody()
+    {
+        system.reset();
+        CSkeletonType::SetEngineSkeletonManager(nullptr);
+        g_animLoadOnDemand = false;
+    }
+
+    velktest::ScratchData data;
+    SkeletonManager skeletons;
+    std::unique_ptr<CAnimSystem> system;
+};
+
+// A green square of 24 units around the root bone, carried rigidly by "Bip01".
+std::string RootMarker()
+{
+    std::string text = "\"marker\" MATERIAL_LIST MATERIAL 0 green TWO_SIDED END_OF_MATERIAL END_OF_MATERIAL_LIST "
+                       "MATERIAL_TABLE MESH 0 USES 0 END_OF_MATERIAL_TABLE ANIMATED_MESH \"disc\" LINKINFO "
+                       "LINK_TYPE NORMAL PARENT \"Bip01\" PIVOT 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 END_OF_PARENT "
+                       "END_OF_LINKINFO FIXED_VERTEX_ATTRIBS 4 3 0 0 4 VERTS 4 ";
+    for (const char* corner : {"-12 -12 0 ", "12 -12 0 ", "12 12 0 ", "-12 12 0 "})
+        text += std::string(corner) + "0 1 0 1 ";
+    return text + "PRIMITIVE_GEOMETRY_GROUPS 1 GROUP 0 TYPE_QUADS COUNT 4 0 1 2 3 END_OF_GROUP 0 "
+                  "END_OF_MESH \"disc\" END_OF_MODEL";
+}
+
+bool IsGreen(uint32_t rgba)
+{
+    return ((rgba >> 16) & 0xFF) > 200 && (rgba >> 24) < 64;
+}
+
+int ToPixel(float world)
+{
+    return static_cast<int>((world + HALF_VIEW) / (2.0f * HALF_VIEW) * gltest::WIDTH);
+}
+
+// Whether any pixel within a pixel of (x, y) is green.
+bool GreenNear(const std::vector<uint8_t>& pixels, int x, int y)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int px = x + dx, py = y + dy;
+            if (px >= 0 && py >= 0 && px < gltest::WIDTH && py < gltest::HEIGHT &&
+                IsGreen(gltest::PixelAt(pixels, px, py)))
+                return true;
+        }
+    return false;
+}
+
+void SaveFrame(const std::vector<uint8_t>& pixels, const char* name)
+{
+    const char* dir = std::getenv("TESSARINE_SHOT_DIR");
+    if (!dir)
+        return;
+    FILE* file = std::fopen((std::string(dir) + "/" + name).c_str(), "wb");
+    if (!file)
+        return;
+    std::fprintf(file, "P6\n%d %d\n255\n", gltest::WIDTH, gltest::HEIGHT);
+    for (int y = gltest::HEIGHT - 1; y >= 0; --y)
+        for (int x = 0; x < gltest::WIDTH; ++x)
+            std::fwrite(&pixels[static_cast<size_t>((y * gltest::WIDTH + x) * 4)], 1, 3, file);
+    std::fclose(file);
+}
+
+} // namespace
+
+TEST(ActorWalkDraw, AnActorWalkedBetweenTwoNamedPointsEndsAtTheSecondOnesPixel)
+{
+    if (!gltest::Available())
+        GTEST_SKIP() << "no GL context";
+    // The globe scene's walkway points: where each stands and which way it faces.
+    const std::map<std::string, std::pair<Vector3, Vector3>> points = {
+        {"Pier", {Vector3(-250.0f, -180.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f)}},
+        {"Steps", {Vector3(230.0f, 150.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f)}}};
+    const Vector3 from = points.at("Pier").first, to = points.at("Steps").first;
+
+    ShippedBody world;
+    UnitWorld units;
+    auto unit = units.MakeUnit(1, 1);
+    H human(unit.get(), nullptr);
+    ASSERT_NE(human.GetSubject()->GetSkeletonType(), nullptr);
+    std::unique_ptr<IAnimPlanner> planner = CreateDisplayPlanner(EAnimPlannerKind::Display, human);
+    ASSERT_NE(planner, nullptr);
+    human.SetPlanner(planner.get(), true);
+
+    VertexArrayManager arrays;
+    VertexArrayManager::SetCurrent(&arrays);
+    arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+    MeshAnim::RegisterWithMeshManager();
+    MeshManager meshes;
+    ModelMaterials materials;
+    auto model = std::make_unique<Model>(nullptr, &materials.materials, &meshes);
+    model->SetName("marker.mdl");
+    TextLoader loader(RootMarker().c_str());
+    ASSERT_EQ(model->Load(loader), 0);
+    CSubject& subject = *human.GetSubject();
+    subject.GetSkin()->models.push_back(model.get());
+    subject.GetSkin()->BindToSkeleton(subject.GetSkeletonResource());
+
+    auto draw = [&](int time, const char* shot) {
+        human.AdvanceTo(time, true);
+        gltest::BeginFrame();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-HALF_VIEW, HALF_VIEW, -HALF_VIEW, HALF_VIEW, -1000, 1000);
+        glMatrixMode(GL_MODELVIEW);
+        // The body's placement, as the actor's scene node takes it.
+        const Matrix4 placement = human.GetRootMatrix();
+        glLoadMatrixf(placement.m);
+        model->Animate(0.0f);
+        EXPECT_EQ(model->Render(0, true), 0);
+        std::vector<uint8_t> pixels = gltest::ReadPixels();
+        SaveFrame(pixels, shot);
+        return pixels;
+    };
+
+    // Placed at the first point as the scene's clock reads 1000.
+    planner->UpdateTo(1000);
+    planner->Place(from, points.at("Pier").second);
+    const std::vector<uint8_t> before = draw(1000, "actor-walk-start.ppm");
+    Vector3 root;
+    subject.GetPose()->GetBonePosition(ROOT, root, false);
+    EXPECT_NEAR(root.x, from.x, STANDING_SLACK);
+    EXPECT_NEAR(root.y, from.y, STANDING_SLACK);
+    EXPECT_TRUE(GreenNear(before, ToPixel(from.x), ToPixel(from.y))) << ToPixel(from.x) << ", " << ToPixel(from.y);
+    EXPECT_FALSE(GreenNear(before, ToPixel(to.x), ToPixel(to.y)));
+
+    // Walked to the second point with nowhere further to go: he stops there.
+    planner->WalkTo(1000, to, 1.5f, nullptr);
+    auto* scripted = dynamic_cast<CScriptedHumanoidPlanner*>(planner.get());
+    ASSERT_NE(scripted, nullptr);
+    ASSERT_GE(scripted->steps.Count(), 5);   // a walk of several steps
+    const int end = static_cast<int>(scripted->steps.Last()->time) + 500;
+    for (int t = 1000; t < end; t += 100) {
+        planner->UpdateTo(t);
+        human.AdvanceTo(t, false);
+    }
+    planner->UpdateTo(end);
+    const std::vector<uint8_t> after = draw(end, "actor-walk-end.ppm");
+    subject.GetPose()->GetBonePosition(ROOT, root, false);
+    EXPECT_NEAR(root.x, to.x, STANDING_SLACK);
+    EXPECT_NEAR(root.y, to.y, STANDING_SLACK);
+    // The stopping steps stand the toes either side of the point, and the pelvis behind them, back
+    // along the walk.
+    CAnimSkeleton& pose = *subject.GetPose();
+    Vector3 left, right;
+    pose.GetBonePosition(pose.FindBone("Bip01 L Toe0"), left, true);
+    pose.GetBonePosition(pose.FindBone("Bip01 R Toe0"), right, true);
+    const Vector3 toes((left.x + right.x) / 2, (left.y + right.y) / 2, 0.0f);
+    EXPECT_NEAR(toes.x, to.x, TOES_SLACK);
+    EXPECT_NEAR(toes.y, to.y, TOES_SLACK);
+    const float alongWalk = (root.x - toes.x) * (to.x - from.x) + (root.y - toes.y) * (to.y - from.y);
+    EXPECT_LT(alongWalk, 0.0f) << "the pelvis stands ahead of the toes";
+    EXPECT_TRUE(GreenNear(after, ToPixel(to.x), ToPixel(to.y))) << ToPixel(to.x) << ", " << ToPixel(to.y);
+    EXPECT_FALSE(GreenNear(after, ToPixel(from.x), ToPixel(from.y)));
+    EXPECT_EQ(gltest::GLErrorCode(), 0u);
+
+    subject.GetSkin()->ReleaseModels();   // the skin has no model manager: the test owns the model
+    human.SetPlanner(nullptr, true);
+    model.reset();
+    VertexArrayManager::SetCurrent(nullptr);
+}
