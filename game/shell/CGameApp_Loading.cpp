@@ -11,6 +11,7 @@
 #include "libvorrel/core/AppServices.h"
 #include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/gui/windows/GUIScreen.h"
+#include "olk/LogFacility.h"
 
 namespace {
 
@@ -117,7 +118,19 @@ int CGameApp::RunContinuation(Continuation continuation)
         FinishStrategicLoad();
         return 1;
     }
-    m_gameRoot->LoadTacticalMission(GetGuiClock(), true);
+    // The saved mission's map is built anew from what the save names, which is outside input: its
+    // reports are logged and return. A map that cannot be built leaves nothing to play, so the
+    // load fails as a bad save does.
+    bool built = false;
+    {
+        olk::CAssertReturnScope returning;
+        built = m_gameRoot->LoadTacticalMission(GetGuiClock(), true);
+        // Logged without ending the program: the player is told by the load failure's message.
+        if (!built)
+            OLK_REPORT("The map of the saved mission could not be built: the load is abandoned\n");
+    }
+    if (!built)
+        return FailLoading();
     if (!(quick ? saves->LoadQuickSaveTactical() : saves->LoadSelectedTactical()))
         return FailLoading();
     FinishTacticalLoad();

@@ -175,10 +175,9 @@ void CGameRoot::SuspendTactGame()
         m_tactGame->Suspend();
 }
 
-void CGameRoot::LoadTacticalMission(unsigned guiTime, bool fromSave)
+bool CGameRoot::LoadTacticalMission(unsigned guiTime, bool fromSave)
 {
-    if (m_tactGame)
-        m_tactGame->Load(m_mission, guiTime, fromSave);
+    return !m_tactGame || m_tactGame->Load(m_mission, guiTime, fromSave);
 }
 
 void CGameRoot::PrepareDeployment(int mode)

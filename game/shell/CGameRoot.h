@@ -58,8 +58,9 @@ public:
     void ResumeStratGame();
     void SuspendTactGame();
 
-    // The tactical game loads the current mission with the GUI time.
-    void LoadTacticalMission(unsigned guiTime, bool fromSave);
+    // The tactical game loads the current mission with the GUI time; false when its map could not
+    // be built (true without a tactical game: there is nothing to build).
+    bool LoadTacticalMission(unsigned guiTime, bool fromSave);
     void PrepareDeployment(int mode);
     void RebuildMission(unsigned guiTime, int flag);
     // The strategic game's new-game set-up, then every Equipment record goes to the store with its

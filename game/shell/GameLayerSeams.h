@@ -143,8 +143,13 @@ public:
     {
         return LoadSaveEmptyRecord(flags, stream, "TactGame", fieldName, passMask);
     }
-    // The mission's deployment and minimap, then its scene, platforms and managers.
-    virtual void Load(CShellMission* mission, unsigned guiTime, bool fromSave) { (void)mission, (void)guiTime, (void)fromSave; }
+    // The mission's deployment and minimap, then its scene, platforms and managers; false when the
+    // mission's map could not be built (the reason is logged).
+    virtual bool Load(CShellMission* mission, unsigned guiTime, bool fromSave)
+    {
+        (void)mission, (void)guiTime, (void)fromSave;
+        return true;
+    }
     // The deployment and minimap of the mission alone.
     virtual void PrepareDeployment(CShellMission* mission, int mode) { (void)mission, (void)mode; }
     // The scene, platforms and managers after the deployment.

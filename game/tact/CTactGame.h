@@ -195,7 +195,7 @@ public:
     static void ReportLoadProgress(int percent, const char* key);
     // The shell's entry points: both stages; the deployment stage with the capsule models; the
     // scene stage after the deployment was confirmed.
-    void Load(CShellMission* mission, unsigned guiTime, bool fromSave) override;
+    bool Load(CShellMission* mission, unsigned guiTime, bool fromSave) override;
     void PrepareDeployment(CShellMission* mission, int mode) override;
     void BuildMission(CShellMission* mission, unsigned guiTime, int flag) override;
     // The first stage: the generator made and configured from the mission's phase, its layout

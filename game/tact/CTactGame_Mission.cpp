@@ -41,6 +41,7 @@
 #include "libvorrel/core/math/Vector4.h"
 #include "libvorrel/scene/game/ZUNUScene.h"
 #include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/uscene/FaceTree.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
@@ -50,10 +51,15 @@
 #include <cctype>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <set>
 #include <string>
 
 namespace {
+
+// The kinds of the map's faces by the prefix of their material names: walls are the solids that
+// shots cut holes into (kind 2), floors the solids that carry surfaces (kind 1); the rest kind 0.
+const FaceTreeKind MAP_FACE_KINDS[] = {{"wall_", 0, 0, 2}, {"floor_", 0, 0, 1}};
 
 CTactGame::ProgressSink g_progressSink = nullptr;
 
@@ -125,11 +131,12 @@ CBarracks* CTactGame::FindBarracks() const
     return strat ? &strat->barracks : m_standInBarracks;
 }
 
-void CTactGame::Load(CShellMission* mission, unsigned guiTime, bool fromSave)
+bool CTactGame::Load(CShellMission* mission, unsigned guiTime, bool fromSave)
 {
     CBarracks* barracks = FindBarracks();
+    // A minimap that does not build is logged and loading goes on; the main scene decides.
     GenerateDeployment(mission, fromSave);
-    LoadScene(mission, barracks ? &barracks->GetActiveSquad() : nullptr, barracks, guiTime, fromSave);
+    return LoadScene(mission, barracks ? &barracks->GetActiveSquad() : nullptr, barracks, guiTime, fromSave);
 }
 
 void CTactGame::PrepareDeployment(CShellMission* mission, int mode)
@@ -328,7 +335,7 @@ bool CTactGame::LoadScene(CShellMission* shellMission, CSquad* squad, CBarracks*
     }
 
     ReportLoadProgress(84, "ID_LOAD_COUNTING_COLLISION_STRUCTURES");
-    engine->BuildFaceTree(engine->GetSceneRoot(), 0, nullptr, 0, 0);
+    engine->BuildFaceTree(engine->GetSceneRoot(), 0, MAP_FACE_KINDS, int(std::size(MAP_FACE_KINDS)), 0);
 
     ReportLoadProgress(95, "ID_LOAD_CREATING_UNITS");
     SetHdrParameters();

@@ -489,7 +489,9 @@ public:
     bool PlayEnemyExclamation(int situation, float probability, bool skipWhileSpeaking, bool rateLimited);
     // The footstep's volume by the running entry's movement mode (-1: silent).
     float GetFootstepVolume() const;
-    void PlayFootstep(int step);
+    // A footstep the animation planner places on the surface material, for a unit the player
+    // controls or sees, unless the movement mode is silent; sample picks the material's variant.
+    void PlayFootstep(int material, int sample);
     // The markers: the minimap marker (the player's or the enemy's model), the selection ring in
     // the slot's colour and the plan preview where the plan ends; refreshed by who controls the
     // unit, released with it. The ring and the preview are drawn in the scene's render pass.
@@ -559,7 +561,8 @@ public:
         int32_t shape = -1;
         const CPlatformMng* map = nullptr;
     };
-    const SFieldPlace& GetPresentFieldPlace();
+    const SFieldPlace& GetPresentFieldPlace() { return GetPresentFieldPlace(Platforms()); }
+    const SFieldPlace& GetPresentFieldPlace(const CPlatformMng* map);   // the unit's own map
     void ForgetFieldPlace() { fieldPlace.map = nullptr; }
     SFieldPlace fieldPlace;
 

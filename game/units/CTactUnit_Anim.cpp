@@ -113,6 +113,20 @@ bool CTactUnitPlannerSeam::IntersectScene(const Vector3& from, const Vector3& to
     return false;   // the steps keep the heights of their fields
 }
 
+int CTactUnitPlannerSeam::GetSurfaceMaterial(const Vector3& point, const Vector3& direction, float length) const
+{
+    const CTactGame* game = m_unit.GetUnitMng() ? m_unit.GetUnitMng()->GetGame() : nullptr;
+    int material = -1;
+    if (!game || !game->GetSurfaceMaterial(point, direction, length, material))
+        return -1;
+    return material;
+}
+
+void CTactUnitPlannerSeam::PlayStepSound(int material, int movementKind)
+{
+    m_unit.PlayFootstep(material, movementKind);
+}
+
 bool CTactUnitPlannerSeam::IsPlaced() const
 {
     return m_unit.IsPlaced();
@@ -339,16 +353,15 @@ bool ShadowWanted(const CTactUnit& unit)
     return units && units->GetEventOptions().AreShadowsOn() && !ladder;
 }
 
-// The physical body of the soldier's animation subject; null without one.
-const CPhysBody* PhysicalBody(const CStratUnit* soldier)
+}   // namespace
+
+const CPhysBody* PhysicalBodyOf(const CStratUnit* soldier)
 {
     const auto* subject = soldier ? dynamic_cast<const CAnimSubject*>(soldier->animSubject.get()) : nullptr;
     const CSubject* inner = subject ? subject->GetSubject() : nullptr;
     const CPhysAnimController* controller = inner ? inner->GetPhysController() : nullptr;
     return controller ? controller->GetCurrentBody() : nullptr;
 }
-
-}   // namespace
 
 void CTactUnit::SuspendShadow()
 {
@@ -368,7 +381,7 @@ void CTactUnit::ResumeShadow()
 
 bool CTactUnit::ShouldAnimate() const
 {
-    if (!placed || !m_stratUnit || !currentData || !PhysicalBody(m_stratUnit))
+    if (!placed || !m_stratUnit || !currentData || !PhysicalBodyOf(m_stratUnit))
         return false;
     if (IsPlayerControlled())
         return true;
@@ -408,9 +421,13 @@ void CTactUnit::UpdateVisual(CSceneObject* scene)
         animation = std::make_unique<CTactUnitAnimation>(*this);
     if (!animation->HasBody() && !animation->ShowBody(scene))
         return;
-    const uint32_t now = GetAnimTime();
-    lastUpdateTime = int32_t(now);
-    animation->UpdateBody(GameTick(), now);
+    // The body is animated only while that is worth the effort: a unit the player controls or
+    // sees, or one on a ladder; the others keep their pose and clock until they are seen again.
+    if (ShouldAnimate()) {
+        const uint32_t now = GetAnimTime();
+        lastUpdateTime = int32_t(now);
+        animation->UpdateBody(GameTick(), now);
+    }
     // The blob shadow lies under the unit while the option is on, but not on a ladder, and not
     // while the planner has suspended it.
     const bool shadow = !shadowSuspended && ShadowWanted(*this);

@@ -12,6 +12,8 @@
 #include <memory>
 
 class CAnimPlanner;
+class CPhysBody;
+class CStratUnit;
 class Matrix4;
 class Vector3;
 class CSceneObject;
@@ -22,6 +24,10 @@ class CTactUnit;
 // (blended over 50-unit cells) raised by 10, tilted about x and then y onto the corners' plane,
 // then the shadow's own local transform. False, out untouched, when a corner is invalid.
 bool ComputeShadowMatrix(const Vector3 corners[4], float x, float y, const Matrix4& local, Matrix4& out);
+
+// The physical body of the soldier's animation subject (its capsule bones under physics); null
+// without a subject, a physics controller or a body.
+const CPhysBody* PhysicalBodyOf(const CStratUnit* soldier);
 
 // The aim effects, flashes and tracers of the unit's running attack leave the scene they were made
 // in (those of a scene since made anew went with it).
@@ -42,6 +48,8 @@ public:
     int GetLadderKind(const SFieldId& field) const override;
     bool IsStairs(const SFieldId& field) const override;
     bool IntersectScene(const Vector3& from, const Vector3& to, Vector3& hit) const override;
+    // The mission's surface material along the probe; -1 without a mission or a surface.
+    int GetSurfaceMaterial(const Vector3& point, const Vector3& direction, float length) const override;
     bool IsPlaced() const override;
     bool IsAlive() const override;
     bool IsNoticed() const override;
@@ -50,6 +58,8 @@ public:
     int GetActiveHandUsage() const override;
     int GetActiveHandKind() const override;
     void FireHandItems(uint32_t start, uint32_t duration) override;
+    // The unit's footstep on the material the planner found under the foot.
+    void PlayStepSound(int material, int movementKind) override;
     void SuspendShadow() override;
     void ResumeShadow() override;
 

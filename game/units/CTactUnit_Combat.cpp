@@ -478,8 +478,16 @@ void CTactUnit::ExecuteAttack(CItem* item, int hand, int event, int entryIndex, 
     if (melee) {
         if (!planned && target && map && g_itemEffects &&
             map->GetFootprintDistance(currentData->field, currentData->shapeId, target->currentData->field,
-                                      target->currentData->shapeId) < 180.0f)
+                                      target->currentData->shapeId) < 180.0f) {
             g_itemEffects->ApplyHit(*this, *item, *target, 1, false, 4);
+            // A close attack lands on the unit: its impact model and effect, no hole or mark.
+            if (CTactGame* game = m_unitMng ? m_unitMng->GetGame() : nullptr) {
+                Vector3 along;
+                const Vector3 point = target->GetWorldPosition();
+                point.Sub(along, GetWorldPosition());
+                game->ShowImpact(item, id, point, false, false, nullptr, along);
+            }
+        }
         return;
     }
     if (thrown) {
@@ -569,6 +577,14 @@ void CTactUnit::ResolveShotWith(CAttackParam& param, CItem& weapon, int hand)
                 statistics->Shot(id, param.targetUnitId, false);
     }
     CTactUnit* hit = shot.hit && m_unitMng ? m_unitMng->GetUnit(shot.hitUnitId) : nullptr;
+    // The mission shows the impact along the shot from the fire point: on a unit only the item's
+    // impact model and effect; anywhere else also a wall hole and an after-shot mark.
+    if (CTactGame* game = m_unitMng ? m_unitMng->GetGame() : nullptr) {
+        Vector3 along;
+        shot.impact.Sub(along, GetFirePoint());
+        const bool onUnit = hit != nullptr;
+        game->ShowImpact(&weapon, id, shot.impact, !onUnit, !onUnit, nullptr, along);
+    }
     if (hit && (param.toDo == 3 || param.toDo == 12)) {
         const bool unhurt = hit->IsUnhurt();
         if (g_itemEffects)

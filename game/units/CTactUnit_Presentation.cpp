@@ -8,8 +8,6 @@
 #include "animation/physics/CPhysBody.h"
 #include "animation/physics/CPhysCapsuleBone.h"
 #include "animation/subjects/CAnimSubject.h"
-#include "animation/velk/CPhysAnimController.h"
-#include "animation/velk/CSubject.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
@@ -108,20 +106,23 @@ void SetUnitVoiceClock(uint32_t (*clock)())
 
 void CTactUnit::UpdatePresentation()
 {
-    if (!placed || !m_stratUnit || !grData || !currentData)
+    if (!placed || !m_stratUnit || !grData || !currentData || !m_unitMng)
         return;
-    const CPlatformMng* map = Platforms();
+    // Every frame for every placed unit: the map and the tick are looked up once, the field's
+    // place is kept while the unit stays on its field.
+    const CPlatformMng* map = m_unitMng->GetPlatforms();
     if (!map || !map->IsValidField(currentData->field))
         return;
-    const CTactGame* game = m_unitMng ? m_unitMng->GetGame() : nullptr;
+    const CTactGame* game = m_unitMng->GetGame();
     const float fraction = game ? game->GetTickRatio() : 0.0f;
-    const SFieldPlace& place = GetPresentFieldPlace();
+    const int32_t tick = m_unitMng->GetGameTick();
+    const SFieldPlace& place = GetPresentFieldPlace(map);
     const Vector3 centre = place.centre;
     const CAtomicPlan* entry = GetCurrentEntry();
     const int action = entry ? entry->action : PA_UNDEFINED;
     float f = 0.0f;
     if (entry && entry->timeLength > 0 && entry->timeLength != TICK_INFINITE)
-        f = (float(GameTick() - entry->timeStart) + fraction) / float(entry->timeLength);
+        f = (float(tick - entry->timeStart) + fraction) / float(entry->timeLength);
     f = std::clamp(f, 0.0f, 1.0f);
     GrData& g = *grData;
     if (action == PA_MOVE) {
@@ -163,9 +164,8 @@ void CTactUnit::UpdatePresentation()
         g.directionAngle = DIRECTION_ANGLES[dir];
 }
 
-const CTactUnit::SFieldPlace& CTactUnit::GetPresentFieldPlace()
+const CTactUnit::SFieldPlace& CTactUnit::GetPresentFieldPlace(const CPlatformMng* map)
 {
-    const CPlatformMng* map = Platforms();
     const SFieldId field = currentData ? currentData->field : SFieldId();
     const int32_t shape = currentData ? currentData->shapeId : -1;
     SFieldPlace& p = fieldPlace;
@@ -309,22 +309,15 @@ float CTactUnit::GetFootstepVolume() const
     }
 }
 
-void CTactUnit::PlayFootstep(int step)
+void CTactUnit::PlayFootstep(int material, int sample)
 {
     if (!m_stratUnit || !(IsPlayerControlled() || visibility.IsSeenByPlayer(PLAYER_SEES)))
         return;
     if (GetFootstepVolume() < 0.0f)
         return;
-    // The step sounds of the material underfoot (16, none, off the ground).
-    int material = 16;
-    if (const CTactGame* game = m_unitMng ? m_unitMng->GetGame() : nullptr; game && grData) {
-        Vector3 above = grData->pos;
-        above.z += 50.0f;
-        int found = -1;
-        if (game->GetSurfaceMaterial(above, Vector3(0.0f, 0.0f, -1.0f), 100.0f, found) && found >= 0)
-            material = found;
-    }
-    m_stratUnit->PlayStepSound(material, step);
+    // The material is the one the planner found under the foot; the strategic unit plays its
+    // sub-race's step sound of it (nothing for a material outside the table).
+    m_stratUnit->PlayStepSound(material, sample);
 }
 
 // ---- markers
@@ -340,13 +333,21 @@ CTactScene* SceneOf(const CUnitMng* units)
     return game ? game->GetOwnMainScene() : nullptr;
 }
 
+// The minimap markers stand in the minimap scene (the map's overview, in the main scene's world
+// coordinates): made in the main scene they would be drawn under the units' feet.
+CTactScene* MinimapSceneOf(const CUnitMng* units)
+{
+    const CTactGame* game = units ? units->GetGame() : nullptr;
+    return game ? game->GetMinimapScene() : nullptr;
+}
+
 // The unit's minimap marker while the scene it was made in is still the game's: a scene made anew
 // (a mission's next load) has deleted the old one's nodes, and the pointer is dropped.
 SceneNode* LiveMarkerNode(GrData* data, const CUnitMng* units)
 {
     if (!data || !data->mmModelNode)
         return nullptr;
-    const CTactScene* scene = SceneOf(units);
+    const CTactScene* scene = MinimapSceneOf(units);
     if (!scene || data->mmModelScene != scene->GetScene()) {
         data->mmModelNode = nullptr;
         data->mmModelScene = nullptr;
@@ -367,7 +368,7 @@ Matrix4 MarkerPlace(const Vector3& at, float angleDeg)
 
 bool CTactUnit::CreateMinimapMarker(bool player)
 {
-    CTactScene* scene = SceneOf(m_unitMng);
+    CTactScene* scene = MinimapSceneOf(m_unitMng);
     if (!grData)
         return false;
     if (SceneNode* node = LiveMarkerNode(grData.get(), m_unitMng); node && scene)
@@ -457,7 +458,7 @@ void CTactUnit::ReleaseMarkers()
     selectionRing.reset();
     planPreview.reset();
     if (SceneNode* node = LiveMarkerNode(grData.get(), m_unitMng))
-        if (CTactScene* scene = SceneOf(m_unitMng))
+        if (CTactScene* scene = MinimapSceneOf(m_unitMng))
             scene->DeleteNode(node);
     if (grData) {
         grData->mmModelNode = nullptr;
@@ -935,10 +936,7 @@ bool RayHitsCapsule(const Vector3& o, const Vector3& v, const Vector3& a, const 
 
 int CTactUnit::RaycastBody(const Vector3& o, const Vector3& v, Vector3& point, float& d) const
 {
-    const auto* subject = m_stratUnit ? dynamic_cast<const CAnimSubject*>(m_stratUnit->animSubject.get()) : nullptr;
-    const CSubject* inner = subject ? subject->GetSubject() : nullptr;
-    const CPhysAnimController* controller = inner ? inner->GetPhysController() : nullptr;
-    const CPhysBody* body = controller ? controller->GetCurrentBody() : nullptr;
+    const CPhysBody* body = PhysicalBodyOf(m_stratUnit);
     if (!body || body->BoneCount() == 0)
         return 0;
     Vector3 dir = v;

@@ -125,12 +125,12 @@ private:
 
 }   // namespace
 
-bool SaveGeneratedScene(const SavedSceneSpec& spec, const std::string& dataFolder, std::string& why)
+bool SaveGeneratedScene(const SavedScenePhase& phase, const std::string& dataFolder, std::string& why)
 {
     CSceneGenerator::FreeRandomState();
     CSceneGenerator generator;
-    if (!generator.LoadConfig(spec.layout.c_str(), 1) || generator.trees.empty()) {
-        why = spec.layout + ": no components configuration to generate";
+    if (!generator.LoadConfig(phase.layout.c_str(), 1) || generator.trees.empty()) {
+        why = phase.layout + ": no components configuration to generate";
         return false;
     }
     generator.ApplyVariantString(generator.MakeVariantString());
@@ -138,7 +138,7 @@ bool SaveGeneratedScene(const SavedSceneSpec& spec, const std::string& dataFolde
     UScene minimap;
     UScene scene;
     if (!generator.BuildMinimapScene(&minimap, false) || !generator.BuildScene(&scene, false)) {
-        why = spec.layout + ": the scenes were not built";
+        why = phase.layout + ": the scenes were not built";
         return false;
     }
     scene.GetSceneRoot()->UpdateMatrices();
@@ -146,11 +146,11 @@ bool SaveGeneratedScene(const SavedSceneSpec& spec, const std::string& dataFolde
     std::unique_ptr<CNodeInfo> info(generator.BuildNodeInfoTree(&scene));
     std::unique_ptr<PlatformCreator> platforms;
     if (generator.BuildPlatforms(&scene, platforms, true, false) != 0 || !platforms || !info) {
-        why = spec.layout + ": no platforms or node information";
+        why = phase.layout + ": no platforms or node information";
         return false;
     }
 
-    const std::string dir = spec.directory + "/";
+    const std::string dir = phase.directory + "/";
     const std::string sceneFile = dir + "scene.txt";
     const std::string minimapFile = dir + "minimap.txt";
     const std::string platformsFile = dir + "platforms.txt";
@@ -159,16 +159,16 @@ bool SaveGeneratedScene(const SavedSceneSpec& spec, const std::string& dataFolde
     const std::string limitsFile = dir + "limits.txt";
 
     std::error_code error;
-    fs::remove_all(fs::path(dataFolder) / spec.directory, error);
-    fs::create_directories(fs::path(dataFolder) / spec.directory, error);
+    fs::remove_all(fs::path(dataFolder) / phase.directory, error);
+    fs::create_directories(fs::path(dataFolder) / phase.directory, error);
     if (error) {
-        why = spec.directory + ": the folder cannot be made";
+        why = phase.directory + ": the folder cannot be made";
         return false;
     }
     InFolder in(dataFolder);
     // The scenes first: saving numbers their nodes, and the other files name nodes by those numbers.
     if (minimap.Save(minimapFile.c_str(), false, nullptr) != 0 || scene.Save(sceneFile.c_str(), false, nullptr) != 0) {
-        why = spec.directory + ": a scene was not written";
+        why = phase.directory + ": a scene was not written";
         return false;
     }
     if (!WriteText(platformsFile, PlatformListText(*platforms))) {
@@ -198,7 +198,7 @@ bool SaveGeneratedScene(const SavedSceneSpec& spec, const std::string& dataFolde
 
     // The collision trees, then the optimized meshes the scene save left in the folder.
     std::vector<std::string> trees, meshes;
-    for (const auto& entry : fs::directory_iterator(spec.directory)) {
+    for (const auto& entry : fs::directory_iterator(phase.directory)) {
         const std::string name = entry.path().filename().string();
         if (name.size() > 5 && name.compare(name.size() - 5, 5, ".bspt") == 0)
             trees.push_back(dir + name);
@@ -210,7 +210,7 @@ bool SaveGeneratedScene(const SavedSceneSpec& spec, const std::string& dataFolde
     trees.insert(trees.end(), meshes.begin(), meshes.end());
 
     std::string text = "SCENE_CONFIG_FILE RECORD\r\n";
-    text += "  PATH_ONLY STR " + Quoted(spec.directory) + "\r\n";
+    text += "  PATH_ONLY STR " + Quoted(phase.directory) + "\r\n";
     text += "  BIN_FILE STR \"\"\r\n  BIN_FILE STR \"\"\r\n";
     for (const std::string& file : {platformsFile, nodeInfoFile, areaSetFile, limitsFile, sceneFile, sceneFile,
                                     sceneFile, minimapFile})
@@ -220,8 +220,8 @@ bool SaveGeneratedScene(const SavedSceneSpec& spec, const std::string& dataFolde
         text += "  BIN_FILE STR " + Quoted(file) + "\r\n";
     text += "  slotCount INT 0\r\n";
     text += "END_OF_SCENE_CONFIG_FILE\r\n";
-    if (!WriteText(spec.config, text)) {
-        why = spec.config + " was not written";
+    if (!WriteText(phase.config, text)) {
+        why = phase.config + " was not written";
         return false;
     }
     return true;

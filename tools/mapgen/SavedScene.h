@@ -11,7 +11,7 @@
 
 namespace mapgen {
 
-struct SavedSceneSpec
+struct SavedScenePhase
 {
     std::string layout;      // the components configuration that is generated
     std::string config;      // the scene configuration file written
@@ -23,6 +23,6 @@ struct SavedSceneSpec
 // models it names) and writes the files below the data folder. Paths written into the files are
 // archive paths. False, with the reason, when the layout does not generate or a file cannot be
 // written.
-bool SaveGeneratedScene(const SavedSceneSpec& spec, const std::string& dataFolder, std::string& why);
+bool SaveGeneratedScene(const SavedScenePhase& phase, const std::string& dataFolder, std::string& why);
 
 }   // namespace mapgen

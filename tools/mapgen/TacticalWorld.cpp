@@ -800,9 +800,9 @@ const std::vector<PhaseInfo>& Phases()
     return phases;
 }
 
-std::vector<SavedSceneSpec> SavedScenes()
+std::vector<SavedScenePhase> SavedScenes()
 {
-    std::vector<SavedSceneSpec> list;
+    std::vector<SavedScenePhase> list;
     for (const PhaseInfo& p : Phases())
         if (p.saved)
             list.push_back({p.layout, p.path, p.path.substr(0, p.path.size() - 4), 1});

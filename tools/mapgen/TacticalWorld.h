@@ -30,7 +30,7 @@ struct PhaseInfo
 const std::vector<PhaseInfo>& Phases();
 
 // The phases shipped as saved scenes: generated from their layout and saved by scenesave.
-std::vector<SavedSceneSpec> SavedScenes();
+std::vector<SavedScenePhase> SavedScenes();
 
 // The component libraries.
 std::vector<std::string> Libraries();

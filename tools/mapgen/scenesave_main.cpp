@@ -43,10 +43,10 @@ int main(int argc, char** argv)
     olk::CFatVirtualFileSystem* previous = olk::g_vfs;
     olk::g_vfs = &pack;
     int result = 0;
-    for (const mapgen::SavedSceneSpec& spec : mapgen::SavedScenes()) {
-        FixedSeed seed(spec.seed);
+    for (const mapgen::SavedScenePhase& phase : mapgen::SavedScenes()) {
+        FixedSeed seed(phase.seed);
         std::string why;
-        if (!mapgen::SaveGeneratedScene(spec, data, why)) {
+        if (!mapgen::SaveGeneratedScene(phase, data, why)) {
             std::fprintf(stderr, "scenesave: %s\n", why.c_str());
             result = 1;
         }

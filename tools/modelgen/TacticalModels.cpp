@@ -77,10 +77,11 @@ std::vector<ModelFile> MakeTacticalModelFiles()
     impact.name = "GranadeImpact";
     impact.meshes.push_back(Cylinder("disc", 0, 0, -2, 2, 24, {1.0, 0.45, 0.1}, 16));
     files.push_back(File(std::string(CURSORS) + "GranadeImpact.txt", ModelText(impact, Light::None)));
-    // The mark a shot leaves on a surface: a small dark patch across the surface's normal (+z).
+    // The mark a shot leaves on a surface: a small dark patch lying on the surface. The mark is
+    // placed with +z along the shot, into the surface: the patch stands out of it on the -z side.
     ModelDesc mark;
     mark.name = "fx_aftershoot_v01";
-    mark.meshes.push_back(Box("patch", -4, -4, 0, 4, 4, 0.5, {0.12, 0.1, 0.08}));
+    mark.meshes.push_back(Box("patch", -4, -4, -0.5, 4, 4, 0, {0.12, 0.1, 0.08}));
     files.push_back(File("Tactical/Models/effects/fx_aftershoot_v01.txt", ModelText(mark, Light::None)));
 
     // Wall-hole shapes: closed boxes about the hit point, half a field to a large breach.

@@ -8,7 +8,8 @@
 //   fastest iterations, which should stay within 2, and the share of the units in it (the same
 //   clicks with no unit placed give the scene's share: the pick queries of the level).
 // - Render: one CTactGame::Render frame of the mission against CSceneObject::Render of the same
-//   scene and camera. BM_Summary prints the ratio, which should stay within 1.15.
+//   scene and camera, interleaved in rounds after a warm-up. BM_Summary prints the median of the
+//   rounds' ratios, which should stay within 1.15.
 
 #include "game/tact/CTactGame.h"
 #include "game/tact/CTactManagerSeam.h"
@@ -166,6 +167,7 @@ struct Fixture
     std::vector<MeshBase*> meshes;
     bool ready = false;
     double classifyNs = 0.0, sceneOnlyNs = 0.0, loopNs = 0.0, gameRenderNs = 0.0, sceneRenderNs = 0.0;
+    double renderRatio = 0.0;
     long long classifyKinds = 0, loopHits = 0;
 
     Fixture()
@@ -349,6 +351,45 @@ void BM_PlainRayBoxLoop(benchmark::State& state)
     });
 }
 
+// One frame of each kind: the mission's render, then the scene's alone.
+void GameFrame(Fixture& f)
+{
+    f.Clear();
+    f.game->Render();
+    glFinish();
+}
+
+void SceneFrame(Fixture& f)
+{
+    f.Clear();
+    static_cast<CSceneObject*>(f.scene)->Render();
+    glFinish();
+}
+
+double FrameNs(void (*frame)(Fixture&), Fixture& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    frame(f);
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+// The two renders measured side by side: after a warm-up of both (caches, driver state), rounds of
+// RENDER_BATCH frames of each, the order within a round alternating, each round giving the ratio of
+// the two batches' times. The median ratio over the rounds is the figure: a disturbance of the shared
+// machine spoils a round or two, not the median, and both sides of a round see the same machine.
+constexpr int RENDER_WARM_UP = 20;
+constexpr int RENDER_ROUNDS = 31;
+constexpr int RENDER_BATCH = 8;
+
 void BM_GameRender(benchmark::State& state)
 {
     Fixture& f = Shared();
@@ -356,25 +397,37 @@ void BM_GameRender(benchmark::State& state)
         state.SkipWithError("no GL context");
         return;
     }
-    f.gameRenderNs = TimeNs(state, 1, [&f] {
-        f.Clear();
-        f.game->Render();
-        glFinish();
-    });
-}
-
-void BM_SceneRender(benchmark::State& state)
-{
-    Fixture& f = Shared();
-    if (!f.ready) {
-        state.SkipWithError("no GL context");
-        return;
+    for (int k = 0; k < RENDER_WARM_UP; ++k) {
+        GameFrame(f);
+        SceneFrame(f);
     }
-    f.sceneRenderNs = TimeNs(state, 1, [&f] {
-        f.Clear();
-        static_cast<CSceneObject*>(f.scene)->Render();
-        glFinish();
-    });
+    std::vector<double> ratios, games, scenes;
+    for (auto _ : state) {
+        ratios.clear();
+        games.clear();
+        scenes.clear();
+        for (int round = 0; round < RENDER_ROUNDS; ++round) {
+            double game = 0.0, scene = 0.0;
+            for (int k = 0; k < RENDER_BATCH; ++k) {
+                if ((round + k) % 2 == 0) {
+                    game += FrameNs(GameFrame, f);
+                    scene += FrameNs(SceneFrame, f);
+                } else {
+                    scene += FrameNs(SceneFrame, f);
+                    game += FrameNs(GameFrame, f);
+                }
+            }
+            games.push_back(game / RENDER_BATCH);
+            scenes.push_back(scene / RENDER_BATCH);
+            if (scene > 0.0)
+                ratios.push_back(game / scene);
+        }
+    }
+    f.gameRenderNs = Median(games);
+    f.sceneRenderNs = Median(scenes);
+    f.renderRatio = Median(ratios);
+    state.counters["game_frame_us"] = f.gameRenderNs / 1000.0;
+    state.counters["scene_frame_us"] = f.sceneRenderNs / 1000.0;
 }
 
 void BM_Summary(benchmark::State& state)
@@ -385,7 +438,7 @@ void BM_Summary(benchmark::State& state)
     if (!f.ready)
         return;
     const double classify = f.loopNs > 0.0 ? f.classifyNs / f.loopNs : 0.0;
-    const double render = f.sceneRenderNs > 0.0 ? f.gameRenderNs / f.sceneRenderNs : 0.0;
+    const double render = f.renderRatio;
     std::printf("ClassifyTarget over %d units / plain ray and box loop: %.2f (allowed %.2f)%s; %lld of %d "
                 "picks hit a unit box\n",
                 UNIT_COUNT, classify, CLASSIFY_ALLOWED, classify <= CLASSIFY_ALLOWED ? "" : "  ** over **", f.loopHits,
@@ -393,8 +446,10 @@ void BM_Summary(benchmark::State& state)
     const double unitsPart = f.loopNs > 0.0 ? (f.classifyNs - f.sceneOnlyNs) / f.loopNs : 0.0;
     std::printf("  of which the units (ClassifyTarget less the same clicks without units) / the loop: %.2f\n",
                 unitsPart);
-    std::printf("CTactGame::Render / CSceneObject::Render: %.3f (allowed %.2f)%s\n", render, RENDER_ALLOWED,
-                render <= RENDER_ALLOWED ? "" : "  ** over **");
+    std::printf("CTactGame::Render / CSceneObject::Render: %.3f, the median of %d rounds (allowed %.2f)%s; "
+                "median frames %.0f us and %.0f us\n",
+                render, RENDER_ROUNDS, RENDER_ALLOWED, render <= RENDER_ALLOWED ? "" : "  ** over **",
+                f.gameRenderNs / 1000.0, f.sceneRenderNs / 1000.0);
     state.counters["classify_ratio"] = classify;
     state.counters["render_ratio"] = render;
     state.counters["units_part_ratio"] = unitsPart;
@@ -405,6 +460,5 @@ void BM_Summary(benchmark::State& state)
 BENCHMARK(BM_ClassifyTarget)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClassifyTargetNoUnits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainRayBoxLoop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GameRender)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SceneRender)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameRender)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Summary)->Iterations(1);

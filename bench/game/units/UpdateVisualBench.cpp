@@ -124,6 +124,10 @@ World& TheWorld()
 void BM_UpdateVisual(benchmark::State& state)
 {
     World& w = TheWorld();
+    // The units in the manager's order, as its frame walks them.
+    std::vector<CTactUnit*> units;
+    for (int i = 0; i < UNITS; ++i)
+        units.push_back(w.units->GetUnit(i));
     for (auto _ : state) {
         state.PauseTiming();
         // The plans run from the start again: the units stand where they started.
@@ -152,8 +156,7 @@ void BM_UpdateVisual(benchmark::State& state)
                     u->currentData->stance = running->stance;
             }
             for (int frame = 0; frame < FRAMES_PER_TICK; ++frame)
-                for (int i = 0; i < UNITS; ++i) {
-                    CTactUnit* u = w.units->GetUnit(i);
+                for (CTactUnit* u : units) {
                     u->UpdatePresentation();
                     sum += double(u->grData->selectionPos.x + u->grData->selectionPos.y);
                 }

@@ -8,6 +8,7 @@
 #include "game/shell/CSaveManager.h"
 #include "game/shell/CZUNDialogWnd.h"
 #include "game/shell/GameLayerSeams.h"
+#include "libvorrel/core/MDSRecords.h"
 #include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/shell/ProfileTestSupport.h"
@@ -156,6 +157,73 @@ TEST_F(LoadSequences, MissionsStartAfterAnAutosave)
     saves->LoadIndex();
     EXPECT_EQ(saves->GetSaveCount(), 1);
     EXPECT_FALSE(std::filesystem::exists("Profiles/Ann/Saves/autosave#1.vfs"));
+}
+
+// A tactical game whose mission map cannot be built: every load fails, and the saved records it
+// is asked to read are counted.
+class MaplessTactGame : public CTactGameSeam
+{
+public:
+    static std::unique_ptr<CTactGameSeam> Make(CGameRoot&) { return std::make_unique<MaplessTactGame>(); }
+    bool Load(CShellMission*, unsigned, bool fromSave) override
+    {
+        ++loads;
+        loadedFromSave = fromSave;
+        return false;
+    }
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int passMask) override
+    {
+        if (flags & MDS_LOAD)
+            ++recordsRead;
+        return CTactGameSeam::LoadSave(flags, stream, fieldName, passMask);
+    }
+    static inline int loads = 0, recordsRead = 0;
+    static inline bool loadedFromSave = false;
+};
+
+// A saved mission whose map cannot be built is not read onto a missing map: the load fails before
+// the mission's record, the game ends and the main menu tells the player, from every road into a
+// saved mission.
+TEST_F(LoadSequences, ASavedMissionWhoseMapCannotBeBuiltEndsAtTheMainMenu)
+{
+    ASSERT_TRUE(saves->SaveGame(Name(u"Mission"), nullptr, 1, false, ""));
+    ASSERT_TRUE(saves->SaveGame(Name(u"Quick"), nullptr, 1, true, CSaveManager::QUICK_SAVE_FILE));
+    ASSERT_TRUE(saves->QuickSaveExists());
+    std::u16string body;
+    auto* dialog = dynamic_cast<CZUNDialogWnd*>(Game().GetDialogWnd(4));
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetApp(nullptr);
+    dialog->SetPump([this, dialog, &body] {
+        ++dialogRuns;
+        body = dialog->GetBodyControl() ? dialog->GetBodyControl()->GetCaption().GetText().c_str() : u"";
+        dialog->EndModal();
+    });
+    CGameRoot::SetTactGameFactory(&MaplessTactGame::Make);
+    struct Case { const char* what; int code; };
+    const Case cases[] = {{"from the menu", 95}, {"from the globe", 105}, {"from a mission", 111},
+                          {"quick from the globe", 97}, {"quick from a mission", 99}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!Game().GetGameRoot())
+            Game().CreateGameRoot();
+        saves->SelectSave(SaveIndexOf(u"Mission"));
+        MaplessTactGame::loads = MaplessTactGame::recordsRead = 0;
+        MaplessTactGame::loadedFromSave = false;
+        const int before = dialogRuns;
+        body.clear();
+        Game().DispatchCommand(c.code, nullptr, 0);
+        EXPECT_EQ(Game().GetGameRoot(), nullptr);
+        Frames();
+        EXPECT_EQ(MaplessTactGame::loads, 1);
+        EXPECT_TRUE(MaplessTactGame::loadedFromSave);
+        EXPECT_EQ(MaplessTactGame::recordsRead, 0) << "the mission's record is not read onto no map";
+        EXPECT_EQ(Game().GetState(), CGameApp::asMainMenu);
+        EXPECT_FALSE(Game().GetMainMenuWnd()->IsHidden());
+        EXPECT_EQ(dialogRuns, before + 1);
+        EXPECT_EQ(body, u"The saved game could not be loaded.");
+        EXPECT_FALSE(Game().HasLoadFailed());
+    }
+    CGameRoot::SetTactGameFactory(nullptr);
 }
 
 // A save written with other configuration tables is refused before any of it loads, and the player

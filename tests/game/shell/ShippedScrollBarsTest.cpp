@@ -65,7 +65,11 @@ const WindowBars WINDOWS[] = {
       "Labs/_ScrollBar", "Defense/_ScrollBar", "Knowledge/_ScrollBar", "ListboxInfo/_ScrollBar",
       "ListboxFacts/_ScrollBar", "ListboxProducts/_ScrollBar", "ListboxQueueM/_ScrollBar", "ListboxAmmo/_ScrollBar",
       "ListboxProdInfo/_ScrollBar", "ListboxLabs/_ScrollBar", "ListboxResearches/_ScrollBar",
-      "ListboxQueueR/_ScrollBar", "ListboxPrereq/_ScrollBar", "ListboxResInfo/_ScrollBar"}},
+      "ListboxQueueR/_ScrollBar", "ListboxPrereq/_ScrollBar", "ListboxResInfo/_ScrollBar",
+      "ControlHumanFaction/ScrollBarRelation", "ListboxKonzole/_ScrollBar",
+      "ControlCyborgFaction/ScrollBarRelation", "ListboxKonzole/_ScrollBar", "ControlPsionicFaction/ScrollBarRelation",
+      "ListboxKonzole/_ScrollBar", "ControlCultistFaction/ScrollBarRelation", "ListboxKonzole/_ScrollBar",
+      "ControlReticulanFaction/ScrollBarRelation", "ListboxKonzole/_ScrollBar", "ListboxDiplomacy/_ScrollBar"}},
     {"strategic/configs/interface/sendmaterialwnd_opt.txt",
      {"SendMaterialWnd/sbHuman", "SendMaterialWnd/sbCyber", "SendMaterialWnd/sbPsionic"}},
     {"strategic/configs/interface/spaceshipconstructionwnd_opt.txt",
@@ -309,7 +313,7 @@ TEST_F(ShippedScrollBars, EverySliderDragsAlongTheTrackBetweenItsButtons)
             }();
         }
     }
-    EXPECT_EQ(checked, 58);
+    EXPECT_EQ(checked, 69);
 }
 
 // The slider stands out from its track: the definition gives it a face colour of its own, clearly
@@ -343,7 +347,7 @@ TEST_F(ShippedScrollBars, SlidersStandOutFromTheirTrack)
             EXPECT_GE(distance(face, track), 60);
         }
     }
-    EXPECT_EQ(checked, 58);
+    EXPECT_EQ(checked, 69);
 }
 
 // A list's bar runs the list's full length beside its panel, and the panel clips to its own size
@@ -408,5 +412,5 @@ TEST_F(ShippedScrollBars, ListBarsSitBesideAPanelThatClipsToItsSize)
             }();
         }
     }
-    EXPECT_EQ(lists, 49);
+    EXPECT_EQ(lists, 55);
 }

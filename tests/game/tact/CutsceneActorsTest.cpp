@@ -4,6 +4,7 @@
 // of the talking elder is kept as build/sanitize/pictures/cutscene-actor.png.
 
 #include "game/configdb/GameConfigDB.h"
+#include "game/configdb/RecordForm.h"
 #include "game/configdb/RaceRecords.h"
 #include "game/map/CPlatformMng.h"
 #include "game/strat/CStratUnit.h"
@@ -13,11 +14,13 @@
 #include "game/tact/CTactGame.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
+#include "tests/data/ShippedPackTest.h"
 #include "tests/game/tact/RunningMissionFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -81,6 +84,8 @@ TEST_F(CutsceneActors, TheEldersWarningPlacesHimTalkingBeforeTheCameraAndGivesHi
     ASSERT_NE(game->GetCameraMng(), nullptr);
     EXPECT_EQ(game->GetCameraMng()->GetMode(), CCameraMng::CUTSCENE);
     ASSERT_NE(game->GetShownTitle(), nullptr) << "his line is shown";
+    const std::u16string line = game->GetShownTitle();
+    EXPECT_EQ(line.rfind(u"Hear me, strangers.", 0), 0u) << "his line's text, not its key";
     // He speaks with his animated face (the elder's body has no talking gestures of its own).
     ASSERT_NE(soldier->headSubject, nullptr);
     EXPECT_TRUE(soldier->headSubject->IsAnimating(int(seam->Now()), true)) << "he talks";
@@ -97,6 +102,28 @@ TEST_F(CutsceneActors, TheEldersWarningPlacesHimTalkingBeforeTheCameraAndGivesHi
     // The mission goes on with the elder standing where he was put.
     Play(3);
     EXPECT_TRUE(actor->IsPlaced());
+}
+
+// Every line of the EventWav table has its subtitle text in each language of the packed
+// localisation pack, under the key the cutscenes look up.
+TEST_F(CutsceneActors, EveryEventWavLineHasItsSubtitleInBothLanguages)
+{
+    CEventWavTable table;
+    EXPECT_EQ(table.LoadFile(nullptr, "Strategic/Configs/StratGame/Event/EventWav.txt", CONFIG_CONTENT), 0);
+    ASSERT_GT(table.Count(), 0);
+    olk::CFatVirtualFileSystem pack(ShippedLocalizationPath().c_str(), olk::VFS_READ);
+    ASSERT_TRUE(pack.IsValid());
+    const std::vector<std::unique_ptr<LocalizationLanguage>> languages = ReadLanguages(pack);
+    ASSERT_EQ(languages.size(), 2u);
+    for (const auto& language : languages) {
+        std::map<std::string, std::set<std::string>> keys = TextKeys(*language);
+        for (int row = 0; row < table.Count(); ++row) {
+            char key[32];
+            std::snprintf(key, sizeof key, "%03d::TEXT", table.GetAt(row)->id);
+            EXPECT_EQ(keys["EventWav"].count(key), 1u)
+                << language->name.c_str() << ": EventWav/" << key << " (" << table.GetAt(row)->name.c_str() << ")";
+        }
+    }
 }
 
 }   // namespace
@@ -131,6 +158,10 @@ TEST_F(CutsceneActors, TheWardenTalksWithHisBodyWhileHisLineIsSaid)
     ASSERT_TRUE(performer->IsRunning());
     EXPECT_TRUE(actor->IsPlaced());
     EXPECT_TRUE(soldier->animSubject->IsAnimating(int(seam->Now()), true)) << "his body talks";
+    ASSERT_NE(game->GetShownTitle(), nullptr);
+    EXPECT_EQ(std::u16string(game->GetShownTitle()),
+              u"Welcome ashore. Keep to cover and move one field at a time.")
+        << "his whole line";
     Picture("warden");
 
     for (int frame = 0; frame < 3000 && performer->IsRunning(); ++frame)

@@ -378,6 +378,16 @@ TEST_F(MissionLoading, AMissionWithoutAMapLoadsAnEmptyMissionWithoutAFault)
     EXPECT_EQ(game->GetMinimapScene(), nullptr);
     EXPECT_FALSE(game->IsMinimapShown());
     EXPECT_EQ(game->FindActiveScene(), nullptr);
+    // Both stages in one load say so to the shell, for a new mission and a saved one alike, with
+    // the reason logged.
+    for (bool fromSave : {false, true}) {
+        game->ReleaseMission();
+        maptest::ReportLog log;
+        EXPECT_FALSE(game->Load(&bare, 1000, fromSave));
+        EXPECT_EQ(game->GetManager(TMS_PLATFORM), nullptr);
+        EXPECT_TRUE(log.Mentions("has no map to generate"));
+        EXPECT_TRUE(log.Mentions("without a generated deployment"));
+    }
 }
 
 TEST_F(MissionLoading, OnlyABuiltDeploymentCanBeConfirmed)

@@ -113,6 +113,10 @@ TEST_F(RunningMarkers, ASeenEnemyShowsItsBodyAndAHeardOneTheSensedMarker)
     EXPECT_EQ(GetActiveViewManager(), &game->GetViewManager());
     // Nothing decides the mission while the test looks.
     game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
+    // The first landing's story scene plays out first: its actor and its camera are given back.
+    if (CCutscenePerformer* performer = game->GetCutscenePerformer())
+        for (int frame = 0; frame < 3000 && performer->IsRunning(); ++frame)
+            shell.App().Idle();
 
     // The soldiers see all around them and hear far; two enemies that see nothing themselves (so
     // they neither shoot nor reveal themselves by it) are brought near the first soldier: one to be

@@ -370,3 +370,44 @@ TEST_F(RunningMission, TheTutorialWonByTheConsoleEndsInTheDebriefingAndTheSquadC
     EXPECT_EQ(shell.game->GetState(), CGameApp::asGeosphere);
     Picture("tutorial-home");
 }
+
+// The tutorial's soldier left standing while the clock runs: his idle moments (a look about, a
+// shift of weight) play where he stands. His body once went off to the map's corner a few seconds
+// in, while his marker stayed on his field.
+TEST_F(RunningMission, AnIdleSoldiersBodyStaysOnHisFieldWhileTheClockRuns)
+{
+    EnterTutorial();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    CTactUnit* soldier = nullptr;
+    for (int slot = 0; slot < CUnitMng::SLOTS && !soldier; ++slot)
+        if (units->IsSlotUnitPlaced(slot))
+            soldier = units->GetSlotUnit(slot);
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(soldier->GetStratUnit(), nullptr);
+    game->ResumeGame();
+    const int64_t begun = game->GetGameTimeMs();
+    float farthest = 0.0f;
+    int64_t farthestAt = 0;
+    for (int frame = 0; frame < 20000 && game->GetGameTimeMs() - begun < 20000; ++frame) {
+        shell.App().Idle();
+        const IAnimSubject* body = soldier->GetStratUnit()->animSubject.get();
+        ASSERT_NE(body, nullptr);
+        const Vector3 field = soldier->GetWorldPosition();
+        const Vector3 at = body->GetPosition();
+        const float off = std::hypot(at.x - field.x, at.y - field.y);
+        if (off > farthest) {
+            farthest = off;
+            farthestAt = game->GetGameTimeMs() - begun;
+        }
+    }
+    EXPECT_GE(game->GetGameTimeMs() - begun, 20000);
+    // Half a field at most: his feet shift, his root stays over his field.
+    EXPECT_LT(farthest, 40.0f) << "the body stood " << farthest << " away from his field " << farthestAt
+                               << " ms into the run";
+    Picture("tutorial-idle");
+}

@@ -3,21 +3,28 @@
 // first soldier leaves the map), and loading the save from the mission brings back its units where they
 // stood, their plans, the objectives, the clock and the random sequence; the loaded mission then
 // plays on. The loaded frame is kept as build/sanitize/pictures/saved-mission-loaded.png.
+// A save whose mission names a map that cannot be built (its template name changed in the saved
+// record) ends on the main menu with the load failure's message, kept as
+// build/sanitize/pictures/saved-mission-broken-map.png.
 
 #include "game/configdb/MissionRecords.h"
 #include "game/map/CPlatformMng.h"
 #include "game/shell/CProfileManager.h"
 #include "game/shell/CSaveManager.h"
+#include "game/shell/CZUNDialogWnd.h"
 #include "game/strat/CMission.h"
 #include "game/tact/CTactGame.h"
 #include "game/tact/CTactScene.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
+#include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/shell/ProfileTestSupport.h"
 #include "tests/game/tact/RunningMissionFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -171,6 +178,105 @@ TEST_F(SavedMission, AMissionSavedMidPlayLoadsAgainAndPlaysOn)
     PlayTicks(*loaded, 30);
     EXPECT_GE(loaded->GetGameTick(), tickAtSave + 30);
     EXPECT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+}
+
+// Changes the saved mission's record in the save's strategic part: `edit` gets the part's text and
+// the position of the mission's "templateName" field.
+void EditSavedMission(const olk::CAString& archiveName, const std::function<void(std::string&, size_t)>& edit)
+{
+    olk::CFatVirtualFileSystem archive(archiveName.c_str(), olk::VFS_READ | olk::VFS_WRITE);
+    ASSERT_TRUE(archive.IsValid());
+    int handle = archive.Open("strat_game", olk::VFS_READ);
+    ASSERT_GE(handle, 0);
+    std::string strat(size_t(std::max(archive.Length(handle), 0)), '\0');
+    ASSERT_EQ(archive.Read(handle, strat.data(), int(strat.size())), int(strat.size()));
+    archive.Close(handle);
+    const size_t key = strat.find("templateName STR \"Tutorial1\"");
+    ASSERT_NE(key, std::string::npos);
+    edit(strat, key);
+    handle = archive.Open("strat_game", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE | olk::VFS_TRUNCATE);
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(archive.Write(handle, strat.data(), int(strat.size())), int(strat.size()));
+    archive.Close(handle);
+}
+
+// Saves whose mission names a map that cannot be built, made from real saves by hand: one whose
+// template the tables do not have (loaded from the running mission), one whose phase lies beyond
+// its template's (loaded from the main menu the first one ends on). Each ends on the main menu
+// with the load failure's message, and the game goes on.
+TEST_F(SavedMission, ASaveWhoseMapCannotBeBuiltEndsOnTheMainMenuWithItsMessage)
+{
+    StartTutorialMission();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    PlayTicks(*game, 10);
+    CSaveManager* saves = shell.game->GetSaveManager();
+    struct Case
+    {
+        const char* what;
+        const char16_t* save;
+        int code;
+        std::function<void(std::string&, size_t)> edit;
+    };
+    const Case cases[] = {
+        {"an unknown template, from the mission", u"Lost map", 111,
+         [](std::string& text, size_t key) { text.replace(text.find("Tutorial1", key), 9, "Tutorial0"); }},
+        {"a phase beyond the template's, from the menu", u"Lost area", 95,
+         [](std::string& text, size_t key) {
+             const size_t field = text.find("missionPhase", key);
+             ASSERT_NE(field, std::string::npos);
+             const size_t digits = text.find_first_of("0123456789", field);
+             const size_t end = text.find_first_not_of("0123456789", digits);
+             text.replace(digits, end - digits, "7");
+         }},
+    };
+    std::vector<olk::CAString> archives;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(saves->SaveGame(profiletest::Name(c.save), nullptr, 1, false, ""));
+        const int index = SaveIndexOf(c.save);
+        ASSERT_GE(index, 0);
+        saves->GetArchiveName(*saves->GetSave(index), archives.emplace_back());
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EditSavedMission(archives[i], cases[i].edit);
+        if (HasFatalFailure())
+            return;
+    }
+
+    std::u16string body;
+    int dialogRuns = 0;
+    auto* dialog = dynamic_cast<CZUNDialogWnd*>(shell.game->GetDialogWnd(4));
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetApp(nullptr);
+    dialog->SetPump([&] {
+        ++dialogRuns;
+        body = dialog->GetBodyControl() ? dialog->GetBodyControl()->GetCaption().GetText().c_str() : u"";
+        // The menu with the message over it, drawn once before the player's answer.
+        shell.App().Idle();
+        if (dialogRuns == 1)
+            Picture("saved-mission-broken-map", "saved-mission-broken-map.tga");
+        dialog->EndModal();
+    });
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = dialogRuns;
+        body.clear();
+        saves->SelectSave(SaveIndexOf(c.save));
+        ASSERT_GE(saves->GetSelectedSave(), 0);
+        shell.game->DispatchCommand(c.code, nullptr, 0);
+        for (int frame = 0; frame < 60 && dialogRuns == before; ++frame)
+            shell.Frame();
+        Frames(2);
+        EXPECT_EQ(shell.game->GetState(), CGameApp::asMainMenu);
+        EXPECT_EQ(shell.game->GetGameRoot(), nullptr);
+        EXPECT_EQ(CTactGame::GetCurrent(), nullptr);
+        EXPECT_FALSE(shell.game->HasLoadFailed());
+        EXPECT_EQ(dialogRuns, before + 1);
+        EXPECT_EQ(body, u"The saved game could not be loaded.");
+    }
 }
 
 }   // namespace

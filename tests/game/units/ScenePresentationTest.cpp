@@ -14,13 +14,16 @@
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
 #include "game/strat/CStratUnit.h"
+#include "game/configdb/GameConfigDB.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/multimedia/NewSoundEngine.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/globe/ScenePicture.h"
 #include "tests/game/tact/TactSceneBoxes.h"
+#include "tests/libvorrel/multimedia/SoundFixtures.h"
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
@@ -83,19 +86,20 @@ protected:
         world.reset();
         UnitWorld::TearDown();
     }
-    // A camera straight above the point.
-    void LookDownAt(const Vector3& centre, float height)
+    // A camera straight above the point, in the main scene or the one given.
+    void LookDownAt(const Vector3& centre, float height, CTactScene* in = nullptr)
     {
+        CTactScene* target = in ? in : scene;
         auto* camera = new SceneCamera;
         camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
         camera->LookAt(Vector3(centre.x, centre.y - 1.0f, centre.z + height), centre, Vector3(0, 1, 0));
-        scene->SetActiveCamera(scene->AddActiveCamera(camera));
-        scene->UpdateSceneBox();
+        target->SetActiveCamera(target->AddActiveCamera(camera));
+        target->UpdateSceneBox();
     }
-    std::array<int, 3> PixelAt(const std::vector<uint8_t>& pixels, const Vector3& p)
+    std::array<int, 3> PixelAt(const std::vector<uint8_t>& pixels, const Vector3& p, CTactScene* in = nullptr)
     {
         float px = 0, py = 0, depth = 0;
-        scene->GetScene()->ProjectPoint(p, &px, &py, &depth);
+        (in ? in : scene)->GetScene()->ProjectPoint(p, &px, &py, &depth);
         return SceneTarget::At(pixels, int(px), int(py));
     }
     static bool Lit(const std::array<int, 3>& c) { return c[0] + c[1] + c[2] > 90; }
@@ -289,6 +293,11 @@ TEST_F(ScenePresentation, TheMinimapMarkersStandAtTheUnitsAndLeaveWithTheirRelea
 {
     SceneTarget target;
     ASSERT_TRUE(target.IsComplete());
+    // The minimap scene shows the map in the main scene's coordinates; the markers belong there.
+    auto made = std::make_unique<CTactScene>();
+    CTactScene* minimap = made.get();
+    minimap->Init(game.get(), false);
+    game->SetMinimapScene(std::move(made));
     world->archive.Write("Tactical/Models/Interface/SceneInterface/MinimapPlayerUnit.txt",
                          QuadModel("own", -8, 8, -8, 8, 0));
     // The enemy's marker is a bar across x: its ends tell it from the player's square.
@@ -307,34 +316,43 @@ TEST_F(ScenePresentation, TheMinimapMarkersStandAtTheUnitsAndLeaveWithTheirRelea
     EXPECT_FALSE(foe.selectionRing);
     const Vector3 own = ada.grData->selectionPos;
     const Vector3 enemy = foe.grData->selectionPos;
-    LookDownAt(Vector3(0.5f * (own.x + enemy.x), own.y, own.z), 1200.0f);
+    const Vector3 middle(0.5f * (own.x + enemy.x), own.y, own.z);
+    LookDownAt(middle, 1200.0f, minimap);
     target.Clear();
-    scene->Render();
+    minimap->Render();
     const std::vector<uint8_t> shown = target.Read();
     EXPECT_FALSE(scenepicture::WritePng(shown, "unit_minimap_markers.png").empty());
-    EXPECT_TRUE(Lit(PixelAt(shown, own)));
-    EXPECT_FALSE(Lit(PixelAt(shown, Vector3(own.x + 20, own.y, own.z))));
-    EXPECT_TRUE(Lit(PixelAt(shown, enemy)));
-    EXPECT_TRUE(Lit(PixelAt(shown, Vector3(enemy.x + 20, enemy.y, enemy.z))));
-    EXPECT_FALSE(Lit(PixelAt(shown, Vector3(enemy.x, enemy.y + 12, enemy.z))));
-    EXPECT_FALSE(Lit(PixelAt(shown, Vector3(0.5f * (own.x + enemy.x), own.y, own.z))));
+    EXPECT_TRUE(Lit(PixelAt(shown, own, minimap)));
+    EXPECT_FALSE(Lit(PixelAt(shown, Vector3(own.x + 20, own.y, own.z), minimap)));
+    EXPECT_TRUE(Lit(PixelAt(shown, enemy, minimap)));
+    EXPECT_TRUE(Lit(PixelAt(shown, Vector3(enemy.x + 20, enemy.y, enemy.z), minimap)));
+    EXPECT_FALSE(Lit(PixelAt(shown, Vector3(enemy.x, enemy.y + 12, enemy.z), minimap)));
+    EXPECT_FALSE(Lit(PixelAt(shown, middle, minimap)));
+
+    // The main view, looking at the same place, shows no marker under the units.
+    LookDownAt(middle, 1200.0f);
+    target.Clear();
+    scene->Render();
+    const std::vector<uint8_t> main = target.Read();
+    EXPECT_FALSE(Lit(PixelAt(main, own)));
+    EXPECT_FALSE(Lit(PixelAt(main, enemy)));
 
     // The marker follows the unit's selection point.
     ada.grData->selectionPos = Vector3(own.x, own.y + 100, own.z);
     ada.PlaceMarkers(true);
     target.Clear();
-    scene->Render();
+    minimap->Render();
     const std::vector<uint8_t> moved = target.Read();
-    EXPECT_FALSE(Lit(PixelAt(moved, own)));
-    EXPECT_TRUE(Lit(PixelAt(moved, Vector3(own.x, own.y + 100, own.z))));
+    EXPECT_FALSE(Lit(PixelAt(moved, own, minimap)));
+    EXPECT_TRUE(Lit(PixelAt(moved, Vector3(own.x, own.y + 100, own.z), minimap)));
 
     ada.ReleaseMarkers();
     EXPECT_EQ(ada.grData->mmModelNode, nullptr);
     target.Clear();
-    scene->Render();
+    minimap->Render();
     const std::vector<uint8_t> released = target.Read();
-    EXPECT_FALSE(Lit(PixelAt(released, Vector3(own.x, own.y + 100, own.z))));
-    EXPECT_TRUE(Lit(PixelAt(released, enemy)));
+    EXPECT_FALSE(Lit(PixelAt(released, Vector3(own.x, own.y + 100, own.z), minimap)));
+    EXPECT_TRUE(Lit(PixelAt(released, enemy, minimap)));
     foe.ReleaseMarkers();
     mng->Bind(nullptr);
 }
@@ -486,4 +504,86 @@ TEST_F(ScenePresentation, TheFirePointIsTheMuzzleHelperOfTheWeaponShownInTheHand
     soldier->RemoveFromScene();
     record->model = kept;
     mng->Bind(nullptr);
+}
+
+// The animation planner's footsteps: it asks the mission for the surface material under the foot
+// and has the unit play its step sound of that material, on OpenAL Soft's null device.
+TEST_F(ScenePresentation, ThePlannersFootstepsSoundTheMaterialUnderTheFoot)
+{
+    // A stone floor of the collision list, 20 deep, its top at 0, over the fields 0..15.
+    const int stone = world->MakeMaterial("floor_stone", 0.2f, 0.3f, 0.9f, 1);
+    UScene& engineScene = *scene->GetScene();
+    SceneNode* room = engineScene.CreateNodeOfType(SceneNode::TYPE_NODE);
+    engineScene.AddNode(room, nullptr);
+    std::vector<MeshBase*> meshes;
+    tacttest::AddBox(engineScene, *world, meshes, room, Vector3(-100, -100, -20), Vector3(900, 900, 0), stone);
+    ASSERT_TRUE(engineScene.BuildFaceTree(room, 0, tacttest::ROOM_KINDS, 2, 0));
+    seam.nodes = {room};
+
+    // Every sound type finds its own row: the row of the floor's type gets two step variants.
+    tacttest::WriteFile("step0.wav", MakeSineWav(1, 22050, 440.0, 2.0));
+    tacttest::WriteFile("step1.wav", MakeSineWav(1, 22050, 660.0, 2.0));
+    NewSoundEngine engine;
+    engine.SetWatcherThread(false);
+    ASSERT_TRUE(engine.Init(nullptr));
+    engine.CreateEmitter(false);   // the engine's emitter 0 reads as none
+    services.engine = &engine;
+    CGameConfigDB& d = db();
+    for (int kind = 0; kind < 32; ++kind) {
+        CSoundMaterial row;
+        row.materialKind = kind;
+        d.soundMaterialTable.Records().push_back(row);
+    }
+    CSubRaceRecord& male = d.subRaceTable.Records()[size_t(SubRaceRow(1))];
+    male.stepSoundType = 2;   // "Legs_soft"
+
+    mng->Bind(game.get());
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(4, 4), 0);
+    CTactUnit& foe = Soldier(ENEMY_SQUAD, u"Foe", F(8, 4), 0);
+    CTactUnitPlannerSeam planner(ada);
+    const Vector3 foot = map->GetFieldPosition(F(4, 4));
+    const int material = planner.GetSurfaceMaterial(foot, Vector3(0, 0, -1), 100.0f);
+    int expected = -1;
+    ASSERT_TRUE(game->GetSurfaceMaterial(foot, Vector3(0, 0, -1), 100.0f, expected));
+    ASSERT_GE(material, 0) << "the floor's material is found";
+    EXPECT_EQ(material, expected);
+    EXPECT_EQ(planner.GetSurfaceMaterial(Vector3(5000, 5000, 0), Vector3(0, 0, -1), 100.0f), -1)
+        << "nothing under the probe";
+    EXPECT_EQ(planner.GetSurfaceMaterial(foot, Vector3(0, 0, 0), 100.0f), -1) << "no direction";
+
+    CSoundMaterial& row = d.soundMaterialTable.Records()[size_t(material)];
+    row.legsSoft.resize(2);
+    row.legsSoft[0].sound.fileName = "step0.wav";
+    row.legsSoft[1].sound.fileName = "step1.wav";
+
+    // The player's soldier walking: the variant the planner names plays.
+    ada.GetCurrentEntry()->stance.move = 1;
+    planner.PlayStepSound(material, 1);
+    ASSERT_NE(row.legsSoft[1].sound.GetSound(), 0);
+    EXPECT_TRUE(engine.IsSoundPlaying(row.legsSoft[1].sound.GetSound()));
+    EXPECT_EQ(row.legsSoft[0].sound.GetSound(), 0) << "the other variant is never loaded";
+    engine.StopAllSounds(false);
+
+    // Crawling is silent; so is a unit the player neither controls nor sees.
+    ada.GetCurrentEntry()->stance.move = 4;
+    planner.PlayStepSound(material, 1);
+    EXPECT_EQ(engine.GetPlayingCount(), 0);
+    ada.GetCurrentEntry()->stance.move = 0;
+    CTactUnitPlannerSeam enemy(foe);
+    enemy.PlayStepSound(material, 1);
+    EXPECT_EQ(engine.GetPlayingCount(), 0);
+    // Without a material there is nothing to play.
+    planner.PlayStepSound(-1, 1);
+    EXPECT_EQ(engine.GetPlayingCount(), 0);
+    planner.PlayStepSound(material, 0);
+    EXPECT_EQ(engine.GetPlayingCount(), 1) << "the first variant";
+
+    mng->Bind(nullptr);
+    seam.nodes.clear();
+    ada.GetStratUnit()->ReleaseEmitters();
+    d.soundMaterialTable.Records().clear();   // the sounds go while the engine runs
+    services.engine = nullptr;
+    engine.Shutdown();
+    for (MeshBase*& mesh : meshes)
+        world->meshes.ReleaseMesh(mesh, true);
 }

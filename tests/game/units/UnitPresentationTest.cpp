@@ -141,7 +141,7 @@ TEST_F(UnitPresentation, FootstepsAreSilentCrawlingAndLouderRunning)
         EXPECT_FLOAT_EQ(u.GetFootstepVolume(), row.volume) << row.move;
     }
     u.GetCurrentEntry()->stance.move = 4;
-    u.PlayFootstep(0);   // silent: nothing to hear, nothing breaks
+    u.PlayFootstep(0, 0);   // silent: nothing to hear, nothing breaks
 }
 
 TEST_F(UnitPresentation, EnemyCallsAreOnlyForUnitsThePlayerSeesAndDoesNotControl)

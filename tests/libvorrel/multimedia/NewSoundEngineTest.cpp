@@ -235,7 +235,11 @@ TEST(NewSoundEngine, WatcherThreadEndsWithinAPeriod)
     EXPECT_TRUE(engine.IsEmitterFadeGainAt(emitter, 0.0f));
     const auto before = std::chrono::steady_clock::now();
     engine.Shutdown();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(60));
+    // Stopping wakes the watcher at once, so shutting down takes about one period at most; the
+    // bound leaves room for the device to close on a loaded machine (81 ms seen with eight busy
+    // cores). A watcher that missed its stop would keep the caller waiting for ever.
+    EXPECT_LT(std::chrono::steady_clock::now() - before,
+              std::chrono::milliseconds(4 * NewSoundEngine::WATCHER_PERIOD_MS));
 }
 
 // Without any device: Init fails with a logged reason and every call is a harmless no-op. Runs in a
