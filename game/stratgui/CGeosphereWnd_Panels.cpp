@@ -165,7 +165,8 @@ void CGeosphereWnd::FillResourceIcon(CGUIWnd* icon, const char* quantityName, co
         ShowWnd(icon, false);
         return;
     }
-    icon->SetModel(permanent ? record->stratModel.c_str() : record->stratModelTemp.c_str());
+    // The panel shows the flat icon of the resource; its solid deposit model is the globe's.
+    icon->SetModel(permanent ? record->icon.c_str() : record->iconTemp.c_str());
     SetNumberText(AsWnd(icon->FindChild(quantityName)), permanent ? area->resourceYield : resource->quantity);
     if (CGUIWnd* avail = AsWnd(icon->FindChild(availName)))
         avail->SetCaption(olk::CLocString(permanent ? "ID_LABEL_PRIMARY" : "ID_LABEL_TEMPORARY"), true);

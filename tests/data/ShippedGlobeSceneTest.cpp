@@ -158,7 +158,7 @@ TEST_F(ShippedGlobeScene, MarksAndTheRoomCarryTheHelpersTheSceneLooksUp)
         {GEO + "base-s5.TXT", {"slot01", "slot02", "slot03", "slot04", "slot05", "slot06"}},
         {GEO + "base-s6.TXT", {"slot01", "slot02", "slot03", "slot04", "slot05", "slot06"}},
         {LAPUTA + "screen-ram.txt", {"ScreenHelper"}},
-        {LAPUTA + "ways.txt", {"way01", "way02", "way03", "way04"}},
+        {LAPUTA + "ways.txt", {"Pier", "Steps", "Gate", "Hall", "Grove"}},
     };
     for (const Case& c : cases) {
         Model* model = world->models.LoadModel(c.model.c_str(), true);

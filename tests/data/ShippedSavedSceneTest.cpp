@@ -93,28 +93,28 @@ protected:
 
 TEST_F(ShippedSavedScene, SavingTheLayoutAgainGivesTheCommittedFiles)
 {
-    const std::vector<mapgen::SavedSceneSpec> specs = mapgen::SavedScenes();
-    ASSERT_FALSE(specs.empty());
+    const std::vector<mapgen::SavedScenePhase> phases = mapgen::SavedScenes();
+    ASSERT_FALSE(phases.empty());
     const fs::path data = fs::path(TESSARINE_SOURCE_DIR) / "data";
-    for (const mapgen::SavedSceneSpec& spec : specs) {
-        SCOPED_TRACE(spec.config);
+    for (const mapgen::SavedScenePhase& phase : phases) {
+        SCOPED_TRACE(phase.config);
         ScratchFolder out;
         const fs::path folder = fs::path(out.Path()) / "data";
-        fs::create_directories(folder / fs::path(spec.config).parent_path());
-        maptestdata::Seed seed(spec.seed);
+        fs::create_directories(folder / fs::path(phase.config).parent_path());
+        maptestdata::Seed seed(phase.seed);
         std::string why;
-        ASSERT_TRUE(mapgen::SaveGeneratedScene(spec, folder.string(), why)) << why;
-        EXPECT_EQ(Bytes(folder / spec.config), Bytes(data / spec.config));
+        ASSERT_TRUE(mapgen::SaveGeneratedScene(phase, folder.string(), why)) << why;
+        EXPECT_EQ(Bytes(folder / phase.config), Bytes(data / phase.config));
         std::set<std::string> made, committed;
-        for (const auto& entry : fs::directory_iterator(folder / spec.directory))
+        for (const auto& entry : fs::directory_iterator(folder / phase.directory))
             made.insert(entry.path().filename().string());
-        for (const auto& entry : fs::directory_iterator(data / spec.directory))
+        for (const auto& entry : fs::directory_iterator(data / phase.directory))
             committed.insert(entry.path().filename().string());
         EXPECT_EQ(made, committed);
         for (const std::string& name : made) {
             SCOPED_TRACE(name);
-            const std::string bytes = Bytes(folder / spec.directory / name);
-            EXPECT_EQ(bytes, Bytes(data / spec.directory / name));
+            const std::string bytes = Bytes(folder / phase.directory / name);
+            EXPECT_EQ(bytes, Bytes(data / phase.directory / name));
             // Keyword text with CR LF line ends only.
             for (size_t i = 0; i < bytes.size(); ++i)
                 if (bytes[i] == '\n')

@@ -38,6 +38,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -543,4 +545,36 @@ TEST_F(ShippedSceneModels, EveryThingTheScreensShowHasAPictureOfItsOwn)
         }
     }
     EXPECT_EQ(shapes, int(screengen::PictureNames(screengen::PictureKind::Shape).size()));
+}
+
+// Every resource the globe can set on an area has a solid deposit model of its own for a permanent
+// and for a temporary deposit, not the placeholder marker and not the panel's flat icon: the file the
+// model generator writes for its name, in the pack, loading without a report, standing up from its
+// plate (the globe turns +z away from the surface). The two deposits of a resource differ, and no two
+// resources share one.
+TEST_F(ShippedSceneModels, EveryResourceHasADepositModelOfItsOwnOnTheGlobe)
+{
+    const std::vector<std::map<std::string, std::string>> records =
+        TopRecords(ReadVfsFile(*olk::g_vfs, "Strategic/Configs/StratGame/Resource.txt"));
+    ASSERT_EQ(records.size(), std::size(modelgen::RESOURCE_NAMES));
+    std::set<std::string> seen;
+    for (const auto& record : records) {
+        const std::string resource = record.count("name") ? record.at("name") : std::string();
+        for (const auto& [field, icon, temporary] : {std::tuple{"strat_model", "icon", false},
+                                                     std::tuple{"strat_model_temp", "icon_temp", true}}) {
+            SCOPED_TRACE(resource + " " + field);
+            const std::string given = record.count(field) ? record.at(field) : std::string();
+            EXPECT_NE(given, "Share/Models/SceneObject/marker.mdl");
+            EXPECT_NE(given, record.count(icon) ? record.at(icon) : std::string());
+            EXPECT_EQ(given, modelgen::DepositModelFile(resource, temporary));
+            EXPECT_TRUE(seen.insert(given).second) << given << " serves twice";
+            ASSERT_EQ(ModelProblem(given, "Resource.txt " + resource), "");
+            Model* model = world->models.LoadModel(given.c_str(), true);
+            ASSERT_NE(model, nullptr);
+            const AABBox& box = model->GetBoundingBox();
+            EXPECT_GE(box.min.z, 0.0f);
+            EXPECT_GT(box.max.z, 3.0f);   // crystals stand well above the plate
+            world->models.ReleaseModel(model, false);
+        }
+    }
 }

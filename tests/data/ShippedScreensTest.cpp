@@ -59,6 +59,15 @@ const HandWritten HAND_WRITTEN[] = {
      {{"ButtonLaunch", "CGUIButton"}, {"ButtonEquipSquad", "CGUIButton"}, {"ButtonMoveLaputa", "CGUIButton"},
       {"CheckboxVictory", "CGUICheckBox"}, {"ContainerDebugResolve", "CGUIControl"}, {"ButtonCancel", "CGUIButton"},
       {"ButtonResolve", "CGUIButton"}, {"ButtonRefuse", "CGUIButton"}, {"ButtonAutoresolve", "CGUIButton"}}},
+    // The diplomacy page: its race list with one template per race, and what each race's row shows.
+    {GW_MANAGEMENT,
+     "ManagementWnd",
+     {{"SheetDiplomacy", "CGUIControl"}, {"ListboxDiplomacy", "CGUIListBox"}, {"ButtonAskMat", "CGUIButton"},
+      {"ButtonSendMat", "CGUIButton"}, {"ButtonAskPeople", "CGUIButton"}, {"ControlHumanFaction", "CGUIControl"},
+      {"ControlCyborgFaction", "CGUIControl"}, {"ControlPsionicFaction", "CGUIControl"},
+      {"ControlCultistFaction", "CGUIControl"}, {"ControlReticulanFaction", "CGUIControl"},
+      {"ScrollBarRelation", "CGUIScrollBar"}, {"ControlViewGraph", "CGUIControl"}, {"Progress9", "CGUIProgressBar"},
+      {"ListboxKonzole", "CGUIListBox"}}},
 };
 
 // What a window would miss of its table: "name" when no control has it, "name (class)" when the

@@ -11,6 +11,7 @@ const char* const CLIMATES[4] = {"Temperate", "Desert", "Tropical", "Arctic"};
 const char* const BASE_TYPE_NAMES[2] = {"Outpost", "port_small"};
 const char* const SLOT_TYPES[3] = {"Terminal", "Building", "Port_small"};
 const char* const SLOT_STATES[6] = {"empty", "in_progress", "select", "ip_select", "full", "full_select"};
+const char* const RESOURCE_NAMES[3] = {"Human", "Cyber", "Psi"};
 const char* const BUILDING_NAMES[8] = {"Terminal", "Barracks", "Laboratory", "Workshop",
                                        "Archive",  "Mine",     "Watchtower", "Port"};
 
@@ -21,6 +22,7 @@ constexpr const char* GROUNDS = "Strategic/Models/Bases/Grounds/";
 constexpr const char* FENCES = "Strategic/Models/Bases/Grounds/Fence/";
 constexpr const char* SLOTS = "Strategic/Models/Bases/Slots/";
 constexpr const char* BUILDINGS = "Strategic/Models/Bases/Buildings/";
+constexpr const char* DEPOSITS = "Strategic/Models/Deposits/";
 
 std::string Lower(std::string text)
 {
@@ -491,6 +493,73 @@ std::array<double, 3> SlotPosition(int slot)
     return SlotPositionOf(slot);
 }
 
+// ---- the globe's deposits -----------------------------------------------------------------------
+
+namespace {
+
+// The crystal colour of each resource, in the order of RESOURCE_NAMES: amber for the human resource,
+// steel blue for the cybernetic one, violet for the psionic one.
+constexpr Colour DEPOSIT_COLOURS[3] = {{1.0, 0.62, 0.12}, {0.3, 0.7, 1.0}, {0.78, 0.35, 1.0}};
+constexpr Colour DEPOSIT_RIM = {0.92, 0.92, 0.86};
+constexpr Colour DEPOSIT_GROUND = {0.18, 0.16, 0.14};
+
+// A crystal standing on (cx, cy): a square column with a pointed top, turned by angle degrees about z
+// and leaning outwards by lean units at its tip along its turn.
+std::vector<Mesh> Crystal(const std::string& name, double cx, double cy, double half, double height, double angle,
+                          double lean, Colour colour)
+{
+    Mesh column = Box(name + "_body", -half, -half, 0, half, half, height * 0.65, colour);
+    Mesh tip = Pyramid(name + "_tip", -half, -half, half, half, height * 0.65, height, colour);
+    const double c = CosDeg(angle), s = SinDeg(angle);
+    std::vector<Mesh> parts = {column, tip};
+    for (Mesh& part : parts)
+        for (Vertex& v : part.vertices) {
+            const double shift = lean * v.z / height;
+            const double x = v.x + shift, y = v.y, nx = v.nx, ny = v.ny;
+            v.x = cx + x * c - y * s;
+            v.y = cy + x * s + y * c;
+            v.nx = nx * c - ny * s;
+            v.ny = nx * s + ny * c;
+        }
+    return parts;
+}
+
+ModelDesc Deposit(int resource, bool temporary)
+{
+    ModelDesc deposit;
+    deposit.name = std::string("deposit-") + Lower(RESOURCE_NAMES[resource]) + (temporary ? "-temp" : "");
+    const Colour colour = DEPOSIT_COLOURS[resource];
+    const double plate = temporary ? 2.6 : 3.6;
+    deposit.meshes.push_back(Cylinder("rim", 0, 0, 0, 0.5, plate, DEPOSIT_RIM, 12));
+    deposit.meshes.push_back(Cylinder("ground", 0, 0, 0.5, 0.7, plate * 0.82, DEPOSIT_GROUND, 12));
+    auto add = [&deposit](std::vector<Mesh> parts) {
+        for (Mesh& part : parts)
+            deposit.meshes.push_back(std::move(part));
+    };
+    if (temporary) {
+        add(Crystal("crystal", 0, 0, 0.8, 4.2, 45, 0, colour));
+        return deposit;
+    }
+    // A tall crystal in the middle with three shorter ones leaning away from it.
+    add(Crystal("crystal0", 0, 0, 0.9, 5.2, 45, 0, colour));
+    for (int k = 0; k < 3; ++k) {
+        const double a = 30.0 + 120.0 * k;
+        add(Crystal("crystal" + std::to_string(k + 1), 1.6 * CosDeg(a), 1.6 * SinDeg(a), 0.6, 3.2 - 0.4 * k, a, 0.7,
+                    colour));
+    }
+    return deposit;
+}
+
+}   // namespace
+
+std::string DepositModelFile(const std::string& resource, bool temporary)
+{
+    for (const char* known : RESOURCE_NAMES)
+        if (resource == known)
+            return std::string(DEPOSITS) + Lower(resource) + (temporary ? "_temp" : "") + ".TXT";
+    return "";
+}
+
 std::vector<ModelFile> MakeSceneModelFiles()
 {
     std::vector<ModelFile> files;
@@ -528,6 +597,10 @@ std::vector<ModelFile> MakeSceneModelFiles()
     files.push_back({SHADOW_MODEL, ShadowText()});
     add(QUESTION_MARK_MODEL, Sign(true));
     add(WARNING_MARK_MODEL, Sign(false));
+
+    for (int resource = 0; resource < 3; ++resource)
+        for (const bool temporary : {false, true})
+            add(DepositModelFile(RESOURCE_NAMES[resource], temporary), Deposit(resource, temporary));
     return files;
 }
 

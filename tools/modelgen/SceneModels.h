@@ -5,7 +5,8 @@
 // dead, the fatal mark, its camera), the base view (grounds by climate with "helper-fence", fences
 // by base type with "Slot_Rail" and the slot helpers, the rail track and the wall rail, the slot
 // states by slot type, one model per building type, the default base camera) and what a soldier in
-// a scene adds of its own (its blob shadow and the question and warning marks).
+// a scene adds of its own (its blob shadow and the question and warning marks), and the deposits the
+// globe sets on an area with a resource.
 
 #include <array>
 #include <cstdint>
@@ -67,5 +68,11 @@ std::array<double, 3> SlotPosition(int slot);
 constexpr const char* SHADOW_MODEL = "Tactical/Models/Units/shadow1x1.TXT";
 constexpr const char* QUESTION_MARK_MODEL = "Tactical/Models/Marks/question.txt";
 constexpr const char* WARNING_MARK_MODEL = "Tactical/Models/Marks/warning.txt";
+
+// The globe's deposit of a resource ("Human", "Cyber", "Psi", as the Resource table names them): a
+// cluster of crystals on a rimmed plate for a permanent deposit, a single crystal on a smaller plate
+// for a temporary one. Empty for a resource the generator does not know.
+extern const char* const RESOURCE_NAMES[3];
+std::string DepositModelFile(const std::string& resource, bool temporary);
 
 }   // namespace modelgen

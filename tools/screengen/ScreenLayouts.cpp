@@ -43,6 +43,10 @@ constexpr Look ROW = {{214, 210, 204}, {150, 156, 166}, {240, 240, 244}};
 
 constexpr int PROGRESS_HEIGHT = 14;
 constexpr const char* PROGRESS_PIECE = "Strategic/Models/Interface/Skins/ProgressPiece.TXT";
+// The piece of an upright bar (the relation graph of the diplomacy page): the graph bar's width wide,
+// one pixel high.
+constexpr const char* GRAPH_PIECE = "Strategic/Models/Interface/Skins/GraphPiece.TXT";
+constexpr int GRAPH_BAR_WIDTH = 10;
 constexpr const char* SKINS = "Strategic/Models/Interface/Skins/";
 constexpr const char* PALETTE = "Strategic/Models/Interface/Skins/Palette.tga";
 // The heights a button skin is made for.
@@ -1389,11 +1393,13 @@ std::vector<std::string> PictureNames(PictureKind kind)
     return names;
 }
 
-std::vector<SkinFile> SkinFiles()
+namespace {
+
+// A bar piece of w by h pixels, drawn in every state.
+std::string BarPiece(const char* name, int width, int height)
 {
-    // One pixel wide, the bar's height high, drawn in every state.
-    const std::string h = std::to_string(PROGRESS_HEIGHT);
-    const std::string piece = "MODEL \"ProgressPiece\"\n"
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    return std::string("MODEL \"") + name + "\"\n"
                               "EXPORT_VERSION 5\n"
                               "MATERIAL_LIST\n"
                               "MATERIAL 0 \"bar\" TWO_SIDED END_OF_MATERIAL\n"
@@ -1405,9 +1411,9 @@ std::vector<SkinFile> SkinFiles()
                               "FIXED_VERTEX_ATTRIBS 2 3 2\n"
                               "VERTS 4\n"
                               "0 0 0 0 0\n"
-                              "0 " + h + " 0 0 1\n"
-                              "1 " + h + " 0 1 1\n"
-                              "1 0 0 1 0\n"
+                              "0 " + h + " 0 0 1\n" +
+                              w + " " + h + " 0 1 1\n" +
+                              w + " 0 0 1 0\n"
                               "PRIMITIVE_GEOMETRY_GROUPS 1\n"
                               "GROUP 0 TYPE_LIST\n"
                               "COUNT 6\n"
@@ -1415,7 +1421,15 @@ std::vector<SkinFile> SkinFiles()
                               "END_OF_GROUP 0\n"
                               "END_OF_MESH \"DFAVXPUCRQST_piece\"\n"
                               "END_OF_MODEL\n";
-    std::vector<SkinFile> files = {{PROGRESS_PIECE, CrLf(piece)}};
+}
+
+}   // namespace
+
+std::vector<SkinFile> SkinFiles()
+{
+    // One pixel wide, the bar's height high; and the upright graph's piece.
+    std::vector<SkinFile> files = {{PROGRESS_PIECE, CrLf(BarPiece("ProgressPiece", 1, PROGRESS_HEIGHT))},
+                                   {GRAPH_PIECE, CrLf(BarPiece("GraphPiece", GRAPH_BAR_WIDTH, 1))}};
     for (int height : BUTTON_HEIGHTS)
         for (int slice = 0; slice < 3; ++slice)
             files.push_back({ButtonSkinFile(height, slice), CrLf(ButtonSlice(height, slice))});

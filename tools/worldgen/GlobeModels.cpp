@@ -521,8 +521,23 @@ TextModel PanelModel()
     return model;
 }
 
-// The walkways of the room's crew: their helpers along the console, each facing along it, with a
-// floor strip that is never drawn (the scene keeps the node disabled).
+// A named point of the walkways and its angle on the console's arc, in degrees.
+struct WalkwayPoint
+{
+    const char* name;
+    double angle;
+};
+
+std::vector<WalkwayPoint> WalkwayPoints()
+{
+    return {{"Pier", 196}, {"Steps", 211}, {"Gate", 226}, {"Hall", 328}, {"Grove", 344}};
+}
+
+// The walkways of the room's crew: one helper for every point the globe's scenes place or walk an
+// actor to, named as the scripts name it, on the console's circle where the room's camera sees
+// past the globe: the landing walk's Pier, Steps and Gate down its left end, Hall and Grove at its
+// right end; each faces along the console. With a floor strip that is never drawn (the scene keeps
+// the node disabled).
 TextModel WaysModel()
 {
     TextModel model;
@@ -532,10 +547,9 @@ TextModel WaysModel()
     mesh.name = "floor";
     AddRect(mesh, -80, -215, 80, -205, 2, {0.3, 0.3, 0.3, 1});
     model.meshes.push_back(std::move(mesh));
-    int n = 1;
-    for (const double angle : {220.0, 250.0, 290.0, 320.0}) {
-        const double a = angle * PI / 180;
-        model.helpers.push_back(Helper("way0" + std::to_string(n++), 209 * std::cos(a), 209 * std::sin(a), 2, angle + 90));
+    for (const WalkwayPoint& point : WalkwayPoints()) {
+        const double a = point.angle * PI / 180;
+        model.helpers.push_back(Helper(point.name, 209 * std::cos(a), 209 * std::sin(a), 2, point.angle + 90));
     }
     return model;
 }

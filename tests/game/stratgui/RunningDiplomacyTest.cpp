@@ -1,9 +1,8 @@
 // The diplomacy page and its dialogs, and the Myrmecol window, in the running game on the shipped
 // packs under the display. In a new game the player holds no base and the Myrmecol phase is far off:
-// each test sets the state it needs (relations, stocks, the phase) on the running game. The shipped
-// management definition has no race list yet: the page's list with its five race templates is laid
-// into it as the tests' definition has them. The frames are kept as build/.../pictures/
-// running-diplomacy-*.png and running-myrmecol*.png for a person to look at.
+// each test sets the state it needs (relations, stocks, the phase) on the running game. The frames
+// are kept as build/.../pictures/running-diplomacy-*.png and running-myrmecol*.png for a person to
+// look at.
 
 #include "game/configdb/GameConfigDB.h"
 #include "game/configdb/TutorialList.h"
@@ -17,8 +16,6 @@
 #include "game/stratgui/CMaterialDialogs.h"
 #include "game/stratgui/CMyrmecolWnd.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
-#include "olk/CVirtualFileSystem.h"
-#include "tests/game/stratgui/DiplomacyFixtures.h"
 #include "tests/game/stratgui/RunningGlobeFixture.h"
 
 #include <gtest/gtest.h>
@@ -28,50 +25,12 @@
 
 namespace {
 
-std::string ShippedText(const char* path)
-{
-    std::string text;
-    const int handle = olk::g_vfs ? olk::g_vfs->Open(path, olk::VFS_READ) : -1;
-    if (handle < 0)
-        return text;
-    char buffer[4096];
-    for (int read = 0; (read = olk::g_vfs->Read(handle, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, size_t(read));
-    olk::g_vfs->Close(handle);
-    return text;
-}
-
-// The shipped management window with the race list laid into its diplomacy page.
-class ManagementWithRaces : public CBaseManagementWnd
-{
-public:
-    using CBaseManagementWnd::CBaseManagementWnd;
-    static CGUIWnd* Make(GUIScreen* desktop) { return new ManagementWithRaces(desktop); }
-    int LoadDefinition(const char* fileName) override
-    {
-        std::string text = ShippedText(fileName);
-        const std::string anchor = "END_OF_GUI_COMPONENT \"ButtonAskPeople\"";
-        const size_t at = text.find(anchor);
-        if (at == std::string::npos)
-            return -1;
-        std::string items;
-        for (const char* race : {"ControlHumanFaction", "ControlCyborgFaction", "ControlPsionicFaction",
-                                 "ControlCultistFaction", "ControlReticulanFaction"})
-            items += diplotest::RaceItem(race);
-        const std::string list = mgmttest::Component(
-            "LISTBOX", "ListboxDiplomacy", mgmttest::Props(8, 48, 600, 400, "VERTICAL"),
-            mgmttest::Component("SCROLLPANEL", "Panel", mgmttest::Props(0, 0, 584, 400), items));
-        text.insert(at + anchor.size(), "\n" + list);
-        return LoadDefinitionFromString(text.c_str());
-    }
-};
-
 class RunningDiplomacy : public RunningGlobe
 {
 protected:
     void SetUp() override
     {
-        SetGameWindowMaker(GW_MANAGEMENT, &ManagementWithRaces::Make);
+        SetGameWindowMaker(GW_MANAGEMENT, &CBaseManagementWnd::Make);
         SetGameWindowMaker(GW_ASK_MATERIAL, &CAskForMaterialWnd::Make);
         SetGameWindowMaker(GW_SEND_MATERIAL, &CSendMaterialWnd::Make);
         SetGameWindowMaker(GW_ASK_PEOPLE, &CAskForPeopleWnd::Make);

@@ -1,0 +1,397 @@
+// Every strategic screen reached in turn from a new game on the shipped packs under the display, the
+// way a player reaches it: the globe, the briefing of the first mission, the mission won and its
+// squad home; the five management pages from the globe's buttons once the player holds the home
+// capital and the three diplomacy dialogs; the encyclopaedia's pages, the spaceship once the story
+// offers it and the Myrmecol once its phase begins (the story's later steps are stood in for by the
+// strategic model's own changes). Each frame differs from the bare background and from the screen
+// before it; a report in the log would end the test's process. The frames are kept as
+// build/.../pictures/running-screens-*.png for a person to look at.
+
+#include "game/globe/CBase.h"
+#include "game/globe/CGeosphere.h"
+#include "game/globe/SubTerritory.h"
+#include "game/strat/CStratUnit.h"
+#include "game/stratgui/CAskForPeopleWnd.h"
+#include "game/stratgui/CBaseManagementWnd.h"
+#include "game/stratgui/CMaterialDialogs.h"
+#include "game/stratgui/CMyrmecolWnd.h"
+#include "game/stratgui/CSpaceshipConstructionWnd.h"
+#include "game/stratgui/CZunopediaWnd.h"
+#include "libvorrel/gui/controls/CGUITabSheet.h"
+#include "libvorrel/gui/drawables/CGUIDrawable.h"
+#include "libvorrel/gui/lists/CGUIListBox.h"
+#include "tests/game/tact/RunningMissionFixture.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A kept picture's pixels, row 0 at the top.
+struct Shot
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+
+    static Shot Load(const std::string& png)
+    {
+        Shot shot;
+        FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, png.c_str(), 0);
+        if (!bitmap)
+            return shot;
+        shot.width = int(FreeImage_GetWidth(bitmap));
+        shot.height = int(FreeImage_GetHeight(bitmap));
+        shot.pixels.resize(size_t(shot.width) * size_t(shot.height));
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                RGBQUAD c{};
+                FreeImage_GetPixelColor(bitmap, unsigned(x), unsigned(shot.height - 1 - y), &c);
+                shot.pixels[size_t(y) * size_t(shot.width) + size_t(x)] =
+                    uint32_t(c.rgbRed) << 16 | uint32_t(c.rgbGreen) << 8 | c.rgbBlue;
+            }
+        FreeImage_Unload(bitmap);
+        return shot;
+    }
+    // The share of the pixels of the box (all of the picture when w is 0) that differ from other's.
+    double DifferingShare(const Shot& other, int x = 0, int y = 0, int w = 0, int h = 0) const
+    {
+        if (other.width != width || other.height != height || width == 0)
+            return 0.0;
+        if (w == 0)
+            w = width, h = height;
+        int differing = 0, all = 0;
+        for (int row = std::max(y, 0); row < std::min(y + h, height); ++row)
+            for (int column = std::max(x, 0); column < std::min(x + w, width); ++column) {
+                const size_t i = size_t(row) * size_t(width) + size_t(column);
+                ++all;
+                differing += pixels[i] != other.pixels[i] ? 1 : 0;
+            }
+        return all ? double(differing) / all : 0.0;
+    }
+};
+
+class RunningScreens : public tacttest::RunningMissionFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetGameWindowMaker(GW_MANAGEMENT, &CBaseManagementWnd::Make);
+        SetGameWindowMaker(GW_ZUNOPEDIA, &CZunopediaWnd::Make);
+        SetGameWindowMaker(GW_SPACESHIP_CONSTRUCTION, &CSpaceshipConstructionWnd::Make);
+        SetGameWindowMaker(GW_ASK_MATERIAL, &CAskForMaterialWnd::Make);
+        SetGameWindowMaker(GW_SEND_MATERIAL, &CSendMaterialWnd::Make);
+        SetGameWindowMaker(GW_ASK_PEOPLE, &CAskForPeopleWnd::Make);
+        SetGameWindowMaker(GW_MYRMECOL, &CMyrmecolWnd::Make);
+        RunningMissionFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        RunningMissionFixture::TearDown();
+        for (int id : {GW_MANAGEMENT, GW_ZUNOPEDIA, GW_SPACESHIP_CONSTRUCTION, GW_ASK_MATERIAL, GW_SEND_MATERIAL,
+                       GW_ASK_PEOPLE, GW_MYRMECOL})
+            SetGameWindowMaker(id, nullptr);
+    }
+    // Whole application frames (the frame tick advances the GUI clock) until the application is in the
+    // state; leaving the globe waits for its camera's flight on that clock.
+    bool FramesUntil(int state, int most = 600)
+    {
+        for (int frame = 0; frame < most && shell.game->GetState() != state; ++frame)
+            shell.App().Idle();
+        return shell.game->GetState() == state;
+    }
+    // A click on a window's control, as the toolkit delivers it.
+    void Press(CGUIWnd* window, const char* name)
+    {
+        CGUIHierarchyObject* control = window->FindChild(name);
+        ASSERT_NE(control, nullptr) << name;
+        window->HandleEvent(name, 5, control);
+    }
+    // The bare background: the desktop with no window shown.
+    void TakeBackground()
+    {
+        shell.game->GetMainMenuWnd()->Hide();
+        Frames(2);
+        Picture("running-screens-background", "screens.tga");
+        background = Shot::Load(std::string(TESSARINE_PICTURE_DIR) + "/running-screens-background.png");
+        ASSERT_GT(background.width, 0);
+    }
+    // As a player, a button of the globe is pressed once the globe is back from the screen before and
+    // shows it.
+    void PressOnTheGlobe(CGeosphereWnd& globe, const char* name)
+    {
+        CGUIWnd* button = CGUIWnd::AsWnd(globe.FindChild(name));
+        ASSERT_NE(button, nullptr) << name;
+        CStratGame* game = globe.GetStratGame();
+        for (int frame = 0; frame < 600 && (button->IsHidden() || button->IsDisabled() || globe.IsDisabled() ||
+                                            (game && game->screenChangePending));
+             ++frame)
+            shell.App().Idle();
+        Press(&globe, name);
+    }
+    // The frame of the screen now up, kept as running-screens-<name>.png: it differs from the bare
+    // background over a tenth of the picture at least, and from the screen before it.
+    Shot Take(const std::string& name)
+    {
+        // The tutorial's topics that a screen raises are put away for the picture, as a player would.
+        shell.game->GetTutorialWnd()->Hide();
+        Frames(2);
+        Picture("running-screens-" + name, "screens.tga");
+        Shot shot = Shot::Load(std::string(TESSARINE_PICTURE_DIR) + "/running-screens-" + name + ".png");
+        EXPECT_GT(shot.width, 0) << name;
+        if (background.width > 0) {
+            EXPECT_GT(shot.DifferingShare(background), 0.1) << name << " looks like the bare background";
+        }
+        if (previous.width > 0) {
+            EXPECT_GT(shot.DifferingShare(previous), 0.005) << name << " looks like the screen before it";
+        }
+        previous = shot;
+        return shot;
+    }
+
+    Shot background, previous;
+};
+
+TEST_F(RunningScreens, TheGlobeAndTheFirstMissionsBriefingAreDrawnAndTheSquadComesHome)
+{
+    ASSERT_NO_FATAL_FAILURE(TakeBackground());
+
+    // The globe of the new game, its clock run until the first mission shows.
+    ASSERT_TRUE(StartNewGame());
+    shell.game->GetTutorialWnd()->Hide();
+    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+    ASSERT_NE(globeWindow, nullptr);
+    CStratGame* strat = globeWindow->GetStratGame();
+    ASSERT_NE(strat, nullptr);
+    auto* globe = static_cast<CGeosphere*>(strat->GetGeosphere());
+    PlaySeconds(*globeWindow, 3 * 3600);
+    Press(globeWindow, "ButtonStop");
+    const Shot globeShot = Take("globe");
+    // "ButtonResearch" is drawn by its skin at its defined place (disabled until the player holds a
+    // base, it is drawn all the same).
+    CGUIDrawable* research = CGUIDrawable::AsDrawable(globeWindow->FindChild("ButtonResearch"));
+    ASSERT_NE(research, nullptr);
+    EXPECT_GT(globeShot.DifferingShare(background, research->GetAbsPosX(), research->GetAbsPosY(),
+                                       research->GetWidth(), research->GetHeight()),
+              0.8);
+
+    // The first mission's briefing, from a click on its marker.
+    for (int m = 0; m < strat->missionManager.GetMissionCount() && !first; ++m)
+        if (CMission* mission = strat->missionManager.GetMission(m); mission && mission->shown)
+            first = mission;
+    ASSERT_NE(first, nullptr);
+    const GeoPoint* point = globe->geoGameStruct.geoPointsList.Get(first->geoPointId);
+    ASSERT_NE(point, nullptr);
+    globeWindow->ClickGlobeAt(point->longitude, point->latitude, false);
+    ASSERT_TRUE(FramesUntil(CGameApp::asBriefing));
+    auto* briefing = dynamic_cast<CBriefingWnd*>(shell.game->GetBriefingWnd());
+    ASSERT_NE(briefing, nullptr);
+    Take("briefing");
+
+    // Launched, won by the console, debriefed: the squad comes home to the globe.
+    Press(briefing, "ButtonLaunch");
+    ASSERT_TRUE(FramesUntil(CGameApp::asTacticalGame));
+    CTactGame* tact = CTactGame::GetCurrent();
+    ASSERT_NE(tact, nullptr);
+    Frames(3);
+    ASSERT_TRUE(tact->GetObjectives().CheckMissionEnd(true));
+    for (int frame = 0; frame < 2000 && shell.game->GetState() != CGameApp::asDebriefing; ++frame)
+        shell.App().Idle();
+    ASSERT_EQ(shell.game->GetState(), CGameApp::asDebriefing);
+    shell.window->PostCommand(74, nullptr);
+    ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
+    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    Frames(3);
+    Take("globe-home");
+}
+
+// The five management pages from the globe's buttons once the player holds the home capital, and
+// the diplomacy page's three dialogs.
+TEST_F(RunningScreens, TheManagementPagesAndDiplomacyDialogsAreDrawnInTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(TakeBackground());
+    ASSERT_TRUE(StartNewGame());
+    shell.game->GetTutorialWnd()->Hide();
+    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+    ASSERT_NE(globeWindow, nullptr);
+    CStratGame* strat = globeWindow->GetStratGame();
+    ASSERT_NE(strat, nullptr);
+    auto* globe = static_cast<CGeosphere*>(strat->GetGeosphere());
+    Press(globeWindow, "ButtonStop");
+    // The opening mission is a story mission, whose outcome changes no area's owner; the story hands
+    // the player the home capital later. Here the strategic model's own owner change does it, with
+    // its base made operational as it is once set up.
+    if (!strat->strategicAI.player.OwnsCapitalArea()) {
+        const int home = strat->FindHomeArea();
+        ASSERT_GE(home, 0);
+        strat->strategicAI.SetAreaOwner(home, AREA_PLAYER);
+        SubTerritory* area = globe->geoGameStruct.geoAreasList.GetArea(home);
+        ASSERT_NE(area, nullptr);
+        area->conectivityMark = true;
+        if (CBase* base = globe->geoGameStruct.basesList.Get(area->baseIndex); base && base->state != BASE_OPERATIONAL)
+            base->MakeOperational(true);
+        globe->SelectBase(area->baseIndex, true);
+    }
+    Frames(3);
+    ASSERT_TRUE(strat->strategicAI.player.OwnsCapitalArea());
+    CGUIWnd* basesButton = CGUIWnd::AsWnd(globeWindow->FindChild("ButtonBases"));
+    ASSERT_NE(basesButton, nullptr);
+    EXPECT_FALSE(basesButton->IsDisabled());
+    Take("globe-base");
+
+    // The diplomacy page lists the races the player is in relation with; the story's first contact is
+    // stood in for with the humans when the opening made none.
+    bool related = false;
+    for (const auto& state : strat->diplomacy.racesRelation)
+        related = related || state.isRelation;
+    if (!related) {
+        strat->diplomacy.racesRelation[1].isRelation = true;
+        strat->diplomacy.racesRelation[1].relationValue = 20;
+        strat->diplomacy.racesRelation[1].relationHistory = {-30, -10, 0, 10, 20};
+    }
+
+    // The five management pages, each from its button on the globe and back with the page's return.
+    struct Page
+    {
+        const char* button;
+        const char* sheet;
+        const char* picture;
+    };
+    const Page pages[] = {
+        {"ButtonBases", "SheetBases", "bases"},
+        {"ButtonBaseManagement", "SheetBaseManagement", "base-management"},
+        {"ButtonResearch", "SheetResearch", "research"},
+        {"ButtonManufacture", "SheetManufacture", "manufacture"},
+        {"ButtonDiplomacy", "SheetDiplomacy", "diplomacy"},
+    };
+    auto* management = static_cast<CBaseManagementWnd*>(nullptr);
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.picture);
+        PressOnTheGlobe(*globeWindow, page.button);
+        ASSERT_TRUE(FramesUntil(CGameApp::asManagements))
+            << "state " << shell.game->GetState() << " script " << strat->globeScriptMode << " disabled "
+            << globeWindow->IsDisabled() << " hidden " << globeWindow->IsHidden() << " pending "
+            << strat->screenChangePending << " moving " << globe->geosphereController.moving;
+        management = dynamic_cast<CBaseManagementWnd*>(shell.game->GetManagementWnd());
+        ASSERT_NE(management, nullptr);
+        EXPECT_STREQ(management->MainSheet()->GetActiveSheet()->GetNameText(), page.sheet);
+        Take(page.picture);
+        if (std::string(page.sheet) == "SheetDiplomacy")
+            break;   // the dialogs open from this page
+        Press(management, "ButtonReturn");
+        ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
+    }
+
+    // The diplomacy page's three dialogs with the first race it lists.
+    auto* races = management->FindChildOfClass<CGUIListBox>("ListboxDiplomacy", "CGUIListBox");
+    ASSERT_NE(races, nullptr);
+    ASSERT_GT(races->GetItemCount(), 0);
+    races->SelectItem(0, true);
+    Frames(1);
+    struct Dialog
+    {
+        const char* button;
+        int state;
+        CGUIWnd* (*window)(CGameApp&);
+        const char* picture;
+    };
+    const Dialog dialogs[] = {
+        {"ButtonSendMat", CGameApp::asSendMaterial,
+         [](CGameApp& g) -> CGUIWnd* { return g.GetSendMaterialWnd(); }, "send-material"},
+        {"ButtonAskMat", CGameApp::asAskForMaterial,
+         [](CGameApp& g) -> CGUIWnd* { return g.GetAskMaterialWnd(); }, "ask-material"},
+        {"ButtonAskPeople", CGameApp::asAskForPeople,
+         [](CGameApp& g) -> CGUIWnd* { return g.GetAskPeopleWnd(); }, "ask-people"},
+    };
+    for (const Dialog& dialog : dialogs) {
+        SCOPED_TRACE(dialog.picture);
+        Press(management, dialog.button);
+        ASSERT_TRUE(FramesUntil(dialog.state));
+        CGUIWnd* window = dialog.window(*shell.game);
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(window->IsHidden());
+        Take(dialog.picture);
+        window->OnKeyDown(CDiplomacyDialog::KEY_ESCAPE, 0, 0);
+        ASSERT_TRUE(FramesUntil(CGameApp::asManagements));
+    }
+    Press(management, "ButtonReturn");
+    ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
+}
+
+// The screens a new game's globe opens without a base: the encyclopaedia's pages, the spaceship once
+// the story offers its construction, and the Myrmecol once its phase begins.
+TEST_F(RunningScreens, TheEncyclopaediaSpaceshipAndMyrmecolOfANewGameAreDrawnInTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(TakeBackground());
+    ASSERT_TRUE(StartNewGame());
+    shell.game->GetTutorialWnd()->Hide();
+    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+    ASSERT_NE(globeWindow, nullptr);
+    CStratGame* strat = globeWindow->GetStratGame();
+    ASSERT_NE(strat, nullptr);
+    Press(globeWindow, "ButtonStop");
+    Take("globe-new");
+
+    // The encyclopaedia from the globe, each of its pages in turn.
+    PressOnTheGlobe(*globeWindow, "ButtonGlossary");
+    ASSERT_TRUE(FramesUntil(CGameApp::asGlossaryGeosphere));
+    CGUIWnd* zunopedia = shell.game->GetZunopediaWnd();
+    ASSERT_NE(zunopedia, nullptr);
+    auto* categories = dynamic_cast<CGUITabSheet*>(zunopedia->FindChild("TabSheetCategories"));
+    ASSERT_NE(categories, nullptr);
+    for (const char* category :
+         {"Technologies", "Buildings", "Weapons", "Devices", "Armours", "Units", "Trainings", "EventLog"}) {
+        SCOPED_TRACE(category);
+        categories->SelectSheetByName(category);
+        ASSERT_STREQ(categories->GetActiveSheet()->GetNameText(), category);
+        Take(std::string("zunopedia-") + category);
+    }
+    Press(zunopedia, "ButtonReturn");
+    ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
+
+    // The spaceship, once the story offers its construction.
+    strat->spaceshipConstructionWndEnabled = true;
+    Frames(2);
+    PressOnTheGlobe(*globeWindow, "ButtonSpaceshipConstruction");
+    ASSERT_TRUE(FramesUntil(CGameApp::asSpaceshipConstruction));
+    Take("spaceship");
+    CGUIWnd* spaceship = shell.game->GetSpaceshipConstructionWnd();
+    ASSERT_NE(spaceship, nullptr);
+    Press(spaceship, "ButtonReturn");
+    ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
+
+    // The Myrmecol, once its phase begins; a shipped soldier keeps the game going.
+    strat->myrmecolPhase = true;
+    if (strat->barracks.CountShippedHealthy() == 0)
+        strat->barracks.GetUnit(strat->barracks.AddUnit(1, 1, 0))->isShipped = true;
+    globeWindow->SwitchToMyrmecol();
+    CGUIWnd* myrmecol = shell.game->GetMyrmecolWnd();
+    ASSERT_NE(myrmecol, nullptr);
+    for (int frame = 0; frame < 120 && (myrmecol->IsHidden() || shell.game->GetState() != CGameApp::asGeosphere);
+         ++frame)
+        shell.Frame();
+    ASSERT_FALSE(myrmecol->IsHidden()) << shell.game->GetState();
+    // The phase's two announcements play first; each is seen and closed (command 136) as the player
+    // closes it, and the window comes back over the Myrmecol.
+    auto* phaseGlobe = static_cast<CGeosphere*>(strat->GetGeosphere());
+    for (int step = 1; step <= 2; ++step) {
+        for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asMyrmecolVideo &&
+                            !phaseGlobe->IsStepDone(step);
+             ++frame)
+            shell.Frame();
+        shell.window->PostCommand(136, nullptr);
+        Frames(2);
+    }
+    ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
+    ASSERT_FALSE(myrmecol->IsHidden());
+    Frames(3);
+    Take("myrmecol");
+}
+
+} // namespace
