@@ -126,8 +126,11 @@ void CDiplomacySheet::UpdateRaceItem(CGUIWnd* item)
     const CDiplomacyState* state = item && m_diplomacy ? m_diplomacy->GetState(item->GetTag()) : nullptr;
     if (!state)
         return;
-    if (auto* bar = ChildOfClass<CGUIScrollBar>(item, "ScrollBarRelation", "CGUIScrollBar"))
+    if (auto* bar = ChildOfClass<CGUIScrollBar>(item, "ScrollBarRelation", "CGUIScrollBar")) {
+        bar->SetSliderLength(RELATION_KNOB_SHARE);
         bar->SetPosition(RelationBarPosition(state->relationValue));
+        bar->SetDragAnchor(bar->GetPosition());
+    }
     if (CGUIWnd* graph = CGUIWnd::AsWnd(item->FindChild("ControlViewGraph"))) {
         for (int i = 0; i < GRAPH_BARS; ++i) {
             char name[32];

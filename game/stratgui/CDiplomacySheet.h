@@ -19,6 +19,9 @@ class CDiplomacySheet
 {
 public:
     static constexpr int GRAPH_BARS = 10;
+    // The relation bar's knob, as a share of its track: it marks the relation on the track (the
+    // bar's own refresh makes it as long as the track, which would show no place at all).
+    static constexpr float RELATION_KNOB_SHARE = 0.125f;
     static constexpr const char* LIST = "ListboxDiplomacy";
 
     void SetOwner(CBaseManagementWnd* owner, CDiplomacy* diplomacy) { m_owner = owner, m_diplomacy = diplomacy; }

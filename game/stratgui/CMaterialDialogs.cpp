@@ -223,7 +223,9 @@ void CSendMaterialWnd::SetSliders(float human, float cyborg, float psionic)
         // A stock below zero (upkeep can take it there) has nothing to give either.
         const bool empty = Stock(kind) <= 0;
         slider->SetDisabled(empty);
+        slider->SetSliderLength(KNOB_SHARE);
         slider->SetPosition(empty ? 0.0f : positions[kind]);
+        slider->SetDragAnchor(slider->GetPosition());
     }
     for (int kind = 0; kind < 3; ++kind)
         ShowAmount(kind);

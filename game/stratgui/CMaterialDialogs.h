@@ -95,6 +95,9 @@ public:
     static constexpr int CMD_CLOSE = 132;
     static constexpr const char* SLIDERS[3] = {"sbHuman", "sbCyber", "sbPsionic"};
     static constexpr float START_SHARE = 0.2f;
+    // A slider's knob, as a share of its track: the knob's place shows the share to send (the
+    // bar's own refresh makes it as long as the track, which leaves it no room to move).
+    static constexpr float KNOB_SHARE = 0.125f;
 
     explicit CSendMaterialWnd(GUIScreen* desktop);
     static CGUIWnd* Make(GUIScreen* desktop);
@@ -108,7 +111,8 @@ public:
 
     // Each slider starts at a fifth of its stock, at 0 for a stock of 0 or less.
     void ResetSliders();
-    // A slider whose stock is 0 or less is disabled (nothing to send); each shows its amount.
+    // A slider whose stock is 0 or less is disabled (nothing to send) and stands at 0; the others
+    // stand at their position, which a drag then starts from; each shows its amount.
     void SetSliders(float human, float cyborg, float psionic);
     // The slider's share of the present stock, truncated, within 0..stock (0 for a stock of 0 or
     // less and without the slider).
