@@ -582,13 +582,30 @@ Node CostRow(const char* name, const char* key, const std::string& p, int x, int
                   Label("Human" + p, 90, 0, 70, 22), Label("Cyber" + p, 160, 0, 70, 22), Label("Psionic" + p, 230, 0, 70, 22)});
 }
 
+// A label in light letters for a dark face.
+Node LightLabel(const std::string& name, int x, int y, int w, int h, const char* font = "normal")
+{
+    Node node = Make("LABEL", name, x, y, w, h);
+    node.properties.push_back(LightText(2, std::max(0, (h - 14) / 2), font));
+    return node;
+}
+
 Node AskPeople()
 {
     const int w = 360 - 16;
-    Node face = Custom("XICHT_PANEL", "ControlFace", 4, 4, 64, 64, {Label("ControlSoldierLevel", 44, 46, 20, 18)});
-    Node item = With(Make("CONTROL", "Item", 0, 0, w, 72),
-                     {face, Label("CaptionCost", 80, 6, w - 84, 20, "ID_HIRE_COST"), Label("HumanCost", 80, 30, 80, 20),
-                      Label("CyberCost", 164, 30, 80, 20), Label("PsionicCost", 248, 30, 80, 20)});
+    // An offer: its face panel (the soldier's name, his level in the corner; framed and amber while
+    // it is the selected one) on a light row with the hire cost of each resource under its name.
+    Node face = Custom("XICHT_PANEL", "ControlFace", 4, 4, 150, 64, {LightLabel("ControlSoldierLevel", 118, 40, 28, 20)});
+    AddLook(face, CELL);
+    face.properties.push_back(LightText(6, 6, "normal_bold"));
+    Node item = Make("CONTROL", "Item", 0, 0, w, 72);
+    AddLook(item, ROW);
+    item = With(std::move(item), {face, Label("CaptionCost", 162, 4, 178, 20, "ID_HIRE_COST", "normal_bold"),
+                                  Label("LabelHuman", 162, 24, 58, 20, "ID_HUMAN"),
+                                  Label("LabelCyber", 222, 24, 58, 20, "ID_CYBER"),
+                                  Label("LabelPsionic", 282, 24, 58, 20, "ID_PSIONIC"),
+                                  Label("HumanCost", 162, 46, 58, 20), Label("CyberCost", 222, 46, 58, 20),
+                                  Label("PsionicCost", 282, 46, 58, 20)});
     std::vector<Node> bars;
     const char* const attributes[][2] = {{"ProgressLevelStr", "ID_STRENGTH"},  {"ProgressLevelAgi", "ID_AGILITY"},
                                          {"ProgressLevelDex", "ID_DEXTERITY"}, {"ProgressLevelWil", "ID_WILLPOWER"},
@@ -600,7 +617,20 @@ Node AskPeople()
                               Progress(attribute[0], 0, 24, 340)}));
         ++row;
     }
-    Node quickInfo = Custom("UNIT_ATTRS_PANEL", "PanelQuickInfo", 10, 10, 340, 180);
+    // The selected soldier's name over his six attributes, each beside its icon: the level word
+    // and the total.
+    std::vector<Node> rows;
+    for (int attribute = 0; attribute < 6; ++attribute) {
+        Node icon = Make("LABEL", "Icon", 0, 0, ICON_SIZE, ICON_SIZE);
+        icon.properties.push_back("MODEL MODEL0 \"" + AttributeIconFile(ATTRIBUTES[attribute]) + "\" END_OF_MODEL");
+        Node row = Make("LABEL", "Attribute" + std::to_string(attribute), 8 + (attribute % 2) * 166,
+                        34 + (attribute / 2) * 44, 160, ICON_SIZE);
+        row.properties.push_back(LightText(ICON_SIZE + 6, (ICON_SIZE - 14) / 2, "normal"));
+        rows.push_back(With(std::move(row), {std::move(icon)}));
+    }
+    Node quickInfo = Custom("UNIT_ATTRS_PANEL", "PanelQuickInfo", 10, 10, 340, 180, std::move(rows));
+    AddLook(quickInfo, CELL);
+    quickInfo.properties.push_back(LightText(8, 8, "normal_bold"));
     bars.insert(bars.begin(), std::move(quickInfo));
     Node cost = Group("ContainerCost", 40, 556, 320, 66,
                       {Label("CaptionResources", 0, 0, 90, 22, ""), Label("CaptionHuman", 90, 0, 70, 22, "ID_HUMAN"),
@@ -844,7 +874,7 @@ const std::vector<ScreenFile>& ScreenFiles()
           {"ButtonCancel", "CGUIButton"}}},
         {"Strategic/Configs/Interface/AskPeopleWnd_opt.txt",
          "AskPeopleWnd",
-         false,
+         true,
          {"XICHT_PANEL", "UNIT_ATTRS_PANEL"},
          {{"ListboxOffered", "CGUIListBox"},
           {"Item", "CGUIControl"},
