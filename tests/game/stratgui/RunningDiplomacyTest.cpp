@@ -15,12 +15,17 @@
 #include "game/stratgui/CBaseManagementWnd.h"
 #include "game/stratgui/CMaterialDialogs.h"
 #include "game/stratgui/CMyrmecolWnd.h"
+#include "game/equipgui/CXichtPanel.h"
+#include "libvorrel/gui/controls/CGUIScrollBar.h"
+#include "libvorrel/gui/controls/CGUIScrollPanel.h"
+#include "libvorrel/gui/controls/CGUISlider.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "tests/game/stratgui/RunningGlobeFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -58,6 +63,57 @@ protected:
         auto* globe = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
         return globe ? globe->GetStratGame() : nullptr;
     }
+
+    // A pixel of a kept picture (TESSARINE_PICTURE_DIR/<picture>.png) at a point of the window,
+    // counted from its top left as the controls are placed; 0xFF000000 outside or without it.
+    static uint32_t PixelOf(const std::string& picture, int x, int y)
+    {
+        FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, (std::string(TESSARINE_PICTURE_DIR) + "/" + picture + ".png").c_str(), 0);
+        if (!bitmap)
+            return 0xFF000000u;
+        const int width = int(FreeImage_GetWidth(bitmap)), height = int(FreeImage_GetHeight(bitmap));
+        RGBQUAD c{};
+        const bool inside = x >= 0 && y >= 0 && x < width && y < height &&
+                            FreeImage_GetPixelColor(bitmap, unsigned(x), unsigned(height - 1 - y), &c);
+        FreeImage_Unload(bitmap);
+        return inside ? uint32_t(c.rgbRed) << 16 | uint32_t(c.rgbGreen) << 8 | c.rgbBlue : 0xFF000000u;
+    }
+    static int Distance(uint32_t a, uint32_t b)
+    {
+        int sum = 0;
+        for (int shift : {16, 8, 0})
+            sum += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+        return sum;
+    }
+    static uint32_t Rgb(const CGUIDrawable::InterfaceColor& c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+
+    // A value bar shows its position by its knob: an eighth of the track long, at the position's
+    // share of the track's free length; in the picture the knob's face is there and the track
+    // beside it looks otherwise.
+    void ExpectKnob(CGUIScrollBar* bar, float position, const std::string& picture)
+    {
+        ASSERT_NE(bar, nullptr);
+        CGUISlider* knob = bar->GetSlider();
+        ASSERT_NE(knob, nullptr);
+        ASSERT_NE(bar->GetPageButton0(), nullptr);
+        EXPECT_FLOAT_EQ(bar->GetPosition(), position);
+        const int track = bar->GetScrollAreaLength();
+        const int length = int(float(track) * 0.125f);
+        ASSERT_GT(track, 64);
+        EXPECT_EQ(knob->GetWidth(), length);
+        const int offset = int(position * float(track - length));
+        EXPECT_EQ(knob->GetPosX() - bar->GetPageButton0()->GetPosX(), offset);
+        EXPECT_EQ(bar->GetPageButton0()->GetWidth(), offset);
+        // A disabled bar (nothing to send) is drawn as a dark bar without its knob: only its place
+        // is checked.
+        if (bar->IsDisabled())
+            return;
+        const int y = knob->GetAbsPosY() + knob->GetHeight() / 2;
+        const uint32_t face = PixelOf(picture, knob->GetAbsPosX() + 4, y);
+        EXPECT_LE(Distance(face, Rgb(knob->GetInterfaceColor(CGUIDrawable::CI_BTNFACE))), 12) << std::hex << face;
+        const int trackX = bar->GetPageButton0()->GetAbsPosX() + (offset > 8 ? 4 : offset + length + 4);
+        EXPECT_GE(Distance(face, PixelOf(picture, trackX, y)), 40) << "the knob at " << offset << " is not seen";
+    }
 };
 
 TEST_F(RunningDiplomacy, ThePageListsTheRacesAndOpensItsDialogs)
@@ -93,6 +149,13 @@ TEST_F(RunningDiplomacy, ThePageListsTheRacesAndOpensItsDialogs)
     shell.game->GetTutorialWnd()->Hide();
     shell.Frame();
     ASSERT_NO_FATAL_FAILURE(Picture("running-diplomacy-page", "diplomacy-page.tga"));
+    // Each race's bar: a relation of 60 puts the knob at a fifth of the track, -25 past the middle.
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+        const int race = list->GetItem(i)->GetTag();
+        SCOPED_TRACE(race);
+        auto* bar = list->GetItem(i)->FindChildOfClass<CGUIScrollBar>("ScrollBarRelation", "CGUIScrollBar");
+        ExpectKnob(bar, 1.0f - float(relations[race] + 100) * 0.005f, "running-diplomacy-page");
+    }
 
     // Sending: the human slider starts at a fifth of 57, the empty cyborg stock's is disabled.
     Press(window, "ButtonSendMat");
@@ -105,6 +168,13 @@ TEST_F(RunningDiplomacy, ThePageListsTheRacesAndOpensItsDialogs)
     EXPECT_EQ(send->Amount(1), 0);
     Frames(2);
     ASSERT_NO_FATAL_FAILURE(Picture("running-diplomacy-send", "diplomacy-send.tga"));
+    // The sliders: a fifth of the stock to send, the empty cyborg stock's at the start.
+    const float starts[3] = {0.2f, 0.0f, 0.2f};
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(CSendMaterialWnd::SLIDERS[kind]);
+        ExpectKnob(send->FindChildOfClass<CGUIScrollBar>(CSendMaterialWnd::SLIDERS[kind], "CGUIScrollBar"), starts[kind],
+                   "running-diplomacy-send");
+    }
     send->OnKeyDown(CDiplomacyDialog::KEY_ENTER, 0, 0);
     ASSERT_TRUE(FramesUntil(CGameApp::asManagements));
     EXPECT_EQ(globe->resourcePool.human, 46);
@@ -142,6 +212,35 @@ TEST_F(RunningDiplomacy, ThePageListsTheRacesAndOpensItsDialogs)
     EXPECT_EQ(offers->GetItemCount(), int(game->barracks.candidates.size()));
     Frames(2);
     ASSERT_NO_FATAL_FAILURE(Picture("running-diplomacy-people", "diplomacy-people.tga"));
+    // One row per offer, one under the other: the soldier's name on his face panel, his costs, on a
+    // light row that the picture shows.
+    const char16_t* const names[2] = {u"Corporal Wren", u"Sergeant Ash"};
+    const char16_t* const humanCosts[2] = {u"20", u"90"};
+    ASSERT_EQ(offers->GetItemCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        CGUIControl* row = offers->GetItem(i);
+        EXPECT_EQ(row->GetPosY(), offers->GetItem(0)->GetPosY() + i * row->GetHeight());
+        auto* face = row->FindChildOfClass<CXichtPanel>("ControlFace", "CXichtPanel");
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->GetUnit(), game->barracks.GetCandidate(i));
+        EXPECT_EQ(std::u16string(face->GetCaption().GetText().c_str()), names[i]);
+        CGUIWnd* cost = CGUIWnd::AsWnd(row->FindChild("HumanCost"));
+        ASSERT_NE(cost, nullptr);
+        EXPECT_EQ(std::u16string(cost->GetCaption().GetText().c_str()), humanCosts[i]);
+        // The row's face beside the cost labels, and the face panel's own. An offer the stocks cannot
+        // pay is a disabled row, drawn without its children.
+        if (row->IsDisabled())
+            continue;
+        const uint32_t back = PixelOf("running-diplomacy-people", row->GetAbsPosX() + row->GetWidth() - 6,
+                                      row->GetAbsPosY() + row->GetHeight() - 4);
+        EXPECT_LE(Distance(back, Rgb(row->GetInterfaceColor(CGUIDrawable::CI_BTNFACE))), 12) << std::hex << back;
+        EXPECT_GE(Distance(back, 0), 300) << "a dark row";
+        const uint32_t panel = PixelOf("running-diplomacy-people", face->GetAbsPosX() + 4, face->GetAbsPosY() + face->GetHeight() - 4);
+        EXPECT_LE(Distance(panel, Rgb(face->GetInterfaceColor(CGUIDrawable::CI_BTNFACE))), 12) << std::hex << panel;
+    }
+    // The first, affordable, offer is the selected one.
+    EXPECT_EQ(people->GetSelectedFace(), offers->GetItem(0)->FindChild("ControlFace"));
     const int soldiers = game->barracks.GetUnitCount();
     ASSERT_NE(people->GetSelectedFace(), nullptr);
     people->OnKeyDown(CDiplomacyDialog::KEY_ENTER, 0, 0);
