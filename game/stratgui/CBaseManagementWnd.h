@@ -19,9 +19,11 @@
 #include "olk/CLocString.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CBase;
+class CBuilding;
 class CBaseViewPanel;
 class CBuildingType;
 class CGeosphere;
@@ -30,7 +32,8 @@ class CGUITabSheet;
 class CKeyBindings;
 class CStratGame;
 
-// One occupied slot of an active player base, as the overview and the base page list it.
+// One occupied slot of an active player base, as the overview and the base page list it: an
+// ordinary slot, or the base's terminal or port slot once it holds its building.
 struct SBuildingInfo
 {
     enum State { IN_CONSTRUCTION = 1, IDLE = 2, WORKING = 3, FAULT = 4 };
@@ -40,7 +43,8 @@ struct SBuildingInfo
     olk::CAString typeName;
     olk::CLocString displayName;
     int type = -1;
-    // The slot's identity, stable while the program runs: base index and slot index.
+    // The slot's identity, stable while the program runs: base index and slot index (an ordinary
+    // slot's index, or TERMINAL_SLOT or PORT_SLOT).
     int base = -1;
     int slot = -1;
     bool inConstruction = false;
@@ -54,6 +58,9 @@ struct SBuildingInfo
     // The slot key: base and slot in one number, which the lists carry as item data.
     int SlotKey() const { return base * SLOT_KEY_BASE + slot; }
     static constexpr int SLOT_KEY_BASE = 4096;
+    // The slot numbers of a base's terminal and port, after every ordinary slot.
+    static constexpr int TERMINAL_SLOT = SLOT_KEY_BASE - 2;
+    static constexpr int PORT_SLOT = SLOT_KEY_BASE - 1;
     // By the record's sort mode; each later key decides only when the earlier ones are equal, the
     // slot key last. A strict order: no record precedes itself.
     bool Precedes(const SBuildingInfo& other) const;
@@ -235,6 +242,11 @@ private:
     void Post(int code);
     // The player's bases in globe order: active and in an area the player owns.
     bool IsPlayerBase(const CBase* base) const;
+    // The building of a slot number of the base: an ordinary slot, else its terminal or its port.
+    static CBuilding* BuildingInSlot(CBase& base, int slot);
+    // The slots of the base with their numbers, in its slot order: its terminal, the ordinary
+    // slots, its port.
+    static std::vector<std::pair<int, const CBuilding*>> SlotBuildings(const CBase& base);
     void AppendBuildingInfos(int baseIndex, std::vector<SBuildingInfo>& out) const;
     void RebuildBaseRows();
     void FillOverviewRow(CGUIWnd* item, const SBuildingInfo& info);

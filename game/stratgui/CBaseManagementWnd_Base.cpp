@@ -457,7 +457,7 @@ int CBaseManagementWnd::SelectSlot(int slot)
 {
     CGeosphere* globe = GetGlobe();
     CBase* base = CurrentBase();
-    CBuilding* building = base ? base->GetSlot(slot) : nullptr;
+    CBuilding* building = base ? BuildingInSlot(*base, slot) : nullptr;
     if (!globe || !base)
         return 0;
     SceneNode* node = building ? (building->slotNode ? building->slotNode : building->buildingNode) : nullptr;
@@ -466,6 +466,9 @@ int CBaseManagementWnd::SelectSlot(int slot)
     // A base without its view picks by the slot itself, by the same rules.
     if (!CurrentBaseConnected())
         return 0;
+    const bool terminalOrPort = slot == SBuildingInfo::TERMINAL_SLOT || slot == SBuildingInfo::PORT_SLOT;
+    if (terminalOrPort && !building->IsOccupied())
+        return 0;
     for (CBuilding* marked : {base->GetSlot(base->selectedSlot), base->terminal.get(), base->port.get()})
         if (marked && marked->selected) {
             marked->selected = false;
@@ -473,8 +476,10 @@ int CBaseManagementWnd::SelectSlot(int slot)
         }
     building->selected = true;
     building->refresh = true;
-    base->selectedSlot = slot;
+    base->selectedSlot = terminalOrPort ? -1 : slot;
     base->Refresh();
+    if (terminalOrPort)
+        return 1;
     if (!building->IsOccupied())
         return 2;
     return base->CanRemoveBuilding(building) ? 3 : 4;
@@ -635,9 +640,13 @@ void CBaseManagementWnd::OnBuildingSelected(CGUIHierarchyObject* item)
         return;
     const int key = control->GetTag();
     const int slot = key / SBuildingInfo::SLOT_KEY_BASE == globe->GetSelectedBase() ? key % SBuildingInfo::SLOT_KEY_BASE : -1;
-    SetSlotState(SelectSlot(slot), slot);
+    const int state = SelectSlot(slot);
+    SetSlotState(state, slot);
     ShowBuildingTypePreview(item);
     UpdateBuildControls(true);
+    // The terminal and the port keep no slot in the selection; their row stays selected all the same.
+    if (state == 1)
+        SelectBuildingRow(slot);
 }
 
 void CBaseManagementWnd::OnHouseTypeChanged(CGUIHierarchyObject*)

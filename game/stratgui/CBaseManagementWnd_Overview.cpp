@@ -93,6 +93,29 @@ bool CBaseManagementWnd::IsPlayerBase(const CBase* base) const
     return globe && base && base->IsActive() && globe->IsPlayerArea(base->areaIndex);
 }
 
+CBuilding* CBaseManagementWnd::BuildingInSlot(CBase& base, int slot)
+{
+    if (slot >= 0 && slot < base.GetSlotCount())
+        return base.GetSlot(slot);
+    if (slot == SBuildingInfo::TERMINAL_SLOT)
+        return base.terminal.get();
+    if (slot == SBuildingInfo::PORT_SLOT)
+        return base.port.get();
+    return nullptr;
+}
+
+std::vector<std::pair<int, const CBuilding*>> CBaseManagementWnd::SlotBuildings(const CBase& base)
+{
+    std::vector<std::pair<int, const CBuilding*>> slots;
+    if (base.terminal)
+        slots.emplace_back(SBuildingInfo::TERMINAL_SLOT, base.terminal.get());
+    for (int slot = 0; slot < base.GetSlotCount(); ++slot)
+        slots.emplace_back(slot, base.buildingSlots[size_t(slot)].get());
+    if (base.port)
+        slots.emplace_back(SBuildingInfo::PORT_SLOT, base.port.get());
+    return slots;
+}
+
 void CBaseManagementWnd::AppendBuildingInfos(int baseIndex, std::vector<SBuildingInfo>& out) const
 {
     CGeosphere* globe = GetGlobe();
@@ -102,8 +125,7 @@ void CBaseManagementWnd::AppendBuildingInfos(int baseIndex, std::vector<SBuildin
     const SubTerritory* area = globe->geoGameStruct.geoAreasList.GetArea(base->areaIndex);
     const bool connected = area && area->conectivityMark;
     const olk::CLocString* areaText = base->GetAreaText();
-    for (int slot = 0; slot < base->GetSlotCount(); ++slot) {
-        const CBuilding* building = base->GetSlot(slot);
+    for (const auto& [slot, building] : SlotBuildings(*base)) {
         if (!building || !building->IsOccupied())
             continue;
         const CBuildingType* type = TypeOf(building->buildingDataId);
@@ -224,8 +246,8 @@ CBaseManagementWnd::Statistics CBaseManagementWnd::CountStatistics() const
         CBase* base = world.basesList.Get(b);
         if (!IsPlayerBase(base))
             continue;
-        for (int slot = 0; slot < base->GetSlotCount(); ++slot) {
-            const CBuilding* building = base->GetSlot(slot);
+        for (const auto& entry : SlotBuildings(*base)) {
+            const CBuilding* building = entry.second;
             if (!building || !building->IsOccupied())
                 continue;
             ++stats.buildings;

@@ -8,8 +8,10 @@
 // build/.../pictures/running-screens-*.png for a person to look at.
 
 #include "game/globe/CBase.h"
+#include "game/globe/CBuildingType.h"
 #include "game/globe/CGeosphere.h"
 #include "game/globe/SubTerritory.h"
+#include "game/strat/CResearch.h"
 #include "game/strat/CStratUnit.h"
 #include "game/stratgui/CAskForPeopleWnd.h"
 #include "game/stratgui/CBaseManagementWnd.h"
@@ -19,12 +21,15 @@
 #include "game/stratgui/CZunopediaWnd.h"
 #include "libvorrel/gui/controls/CGUITabSheet.h"
 #include "libvorrel/gui/drawables/CGUIDrawable.h"
+#include "libvorrel/gui/drawables/CGUIModel.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "tests/game/tact/RunningMissionFixture.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,6 +238,8 @@ TEST_F(RunningScreens, TheManagementPagesAndDiplomacyDialogsAreDrawnInTurn)
         SubTerritory* area = globe->geoGameStruct.geoAreasList.GetArea(home);
         ASSERT_NE(area, nullptr);
         area->conectivityMark = true;
+        // As the player's main base is given: its terminal placed, the base made operational.
+        globe->geoGameStruct.basesList.PlaceTerminal(area->baseIndex);
         if (CBase* base = globe->geoGameStruct.basesList.Get(area->baseIndex); base && base->state != BASE_OPERATIONAL)
             base->MakeOperational(true);
         globe->SelectBase(area->baseIndex, true);
@@ -280,6 +287,19 @@ TEST_F(RunningScreens, TheManagementPagesAndDiplomacyDialogsAreDrawnInTurn)
         management = dynamic_cast<CBaseManagementWnd*>(shell.game->GetManagementWnd());
         ASSERT_NE(management, nullptr);
         EXPECT_STREQ(management->MainSheet()->GetActiveSheet()->GetNameText(), page.sheet);
+        if (std::string(page.sheet) == "SheetBases") {
+            // The home base is listed with its terminal, under the base's name.
+            auto* rows = management->FindChildOfClass<CGUIListBox>("ListboxBasesB", "CGUIListBox");
+            ASSERT_NE(rows, nullptr);
+            ASSERT_GE(rows->GetItemCount(), 1);
+            const CBase* base = globe->geoGameStruct.basesList.Get(
+                globe->geoGameStruct.geoAreasList.GetArea(strat->FindHomeArea())->baseIndex);
+            ASSERT_TRUE(base && base->GetAreaText());
+            CGUIWnd* name = CGUIWnd::AsWnd(rows->GetItem(0)->FindChild("LabelBaseName"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(std::u16string(name->GetCaption().GetText().c_str()),
+                      std::u16string(base->GetAreaText()->GetText().c_str()));
+        }
         Take(page.picture);
         if (std::string(page.sheet) == "SheetDiplomacy")
             break;   // the dialogs open from this page
@@ -392,6 +412,138 @@ TEST_F(RunningScreens, TheEncyclopaediaSpaceshipAndMyrmecolOfANewGameAreDrawnInT
     ASSERT_FALSE(myrmecol->IsHidden());
     Frames(3);
     Take("myrmecol");
+}
+
+// The encyclopaedia on the shipped packs shows a technology's own texts: an unfinished technology
+// its "VISIBLE" text, a finished one its "COMPLETE" text, both translated; a building shows its icon
+// and its thumbnail, each a model of its own that draws on the page.
+TEST_F(RunningScreens, TheEncyclopaediaShowsTechnologyTextsAndBuildingPictures)
+{
+    ASSERT_NO_FATAL_FAILURE(TakeBackground());
+    ASSERT_TRUE(StartNewGame());
+    shell.game->GetTutorialWnd()->Hide();
+    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+    ASSERT_NE(globeWindow, nullptr);
+    CStratGame* strat = globeWindow->GetStratGame();
+    ASSERT_NE(strat, nullptr);
+    CResearch* research = strat->GetResearch();
+    ASSERT_NE(research, nullptr);
+    Press(globeWindow, "ButtonStop");
+    PressOnTheGlobe(*globeWindow, "ButtonGlossary");
+    ASSERT_TRUE(FramesUntil(CGameApp::asGlossaryGeosphere));
+    auto* zunopedia = dynamic_cast<CZunopediaWnd*>(shell.game->GetZunopediaWnd());
+    ASSERT_NE(zunopedia, nullptr);
+    CGUITabSheet* categories = zunopedia->GetTabSheet();
+    ASSERT_NE(categories, nullptr);
+    // The data of every entry the page's list shows, in list order.
+    auto entries = [zunopedia](const char* page) {
+        std::vector<int> data;
+        CGUIListBox* list = zunopedia->GetItemList(page);
+        for (int i = 0; list && i < list->GetItemCount(); ++i) {
+            CGUIWnd* item = list->GetItem(i);
+            if (!item->IsHidden() && !(item->GetName() == CZunopediaWnd::HEADER))
+                data.push_back(item->GetTag());
+        }
+        return data;
+    };
+    auto picture = [this](const std::string& name) {
+        shell.game->GetTutorialWnd()->Hide();
+        Frames(2);
+        Picture("running-screens-" + name, "screens.tga");
+        return Shot::Load(std::string(TESSARINE_PICTURE_DIR) + "/running-screens-" + name + ".png");
+    };
+
+    // Technologies: one listed unfinished technology with its description, and one finished. A new
+    // game has finished none that it lists, so the model finishes a second one as its laboratory
+    // would.
+    categories->SelectSheetByName("Technologies");
+    zunopedia->RefreshActivePage(false);
+    int unfinished = -1, finished = -1;
+    for (int index : entries("Technologies")) {
+        const CTechnology& technology = research->technologies.GetAt(index);
+        if (technology.GetDescriptionId() < 0)
+            continue;
+        if (technology.IsResearched())
+            finished = finished < 0 ? index : finished;
+        else if (unfinished < 0)
+            unfinished = index;
+        else if (finished < 0)
+            finished = index;
+    }
+    ASSERT_GE(unfinished, 0) << "no listed technology with a description";
+    ASSERT_GE(finished, 0) << "only one listed technology with a description";
+    if (!research->technologies.GetAt(finished).IsResearched())
+        research->technologies.GetAt(finished).Complete();
+    zunopedia->RefreshActivePage(true);
+    CGUIWnd* technologies = zunopedia->GetPage("Technologies");
+    CGUIListBox* technologyList = zunopedia->GetItemList("Technologies");
+    ASSERT_NE(technologyList, nullptr);
+    const struct
+    {
+        int index;
+        const char* suffix;
+        const char* picture;
+    } shown[] = {{unfinished, "VISIBLE", "zunopedia-unfinished"}, {finished, "COMPLETE", "zunopedia-finished"}};
+    for (const auto& c : shown) {
+        SCOPED_TRACE(c.suffix);
+        const int row = CZunopediaWnd::FindEntryByData(technologyList, c.index);
+        ASSERT_GE(row, 0);
+        zunopedia->SelectListItem(technologyList, row);
+        CGUIListBox* description = zunopedia->GetDescriptionList(technologies);
+        ASSERT_NE(description, nullptr);
+        ASSERT_EQ(description->GetItemCount(), 1);
+        const olk::CLocString& text = description->GetItem(0)->GetCaption();
+        char key[32];
+        std::snprintf(key, sizeof key, "%03d::%s", research->technologies.GetAt(c.index).GetDescriptionId(),
+                      c.suffix);
+        EXPECT_STREQ(text.GetKey().c_str(), key);
+        // Translated: the shown text is the pack's, not the bare key.
+        const std::u16string shownText = text.GetText().c_str();
+        EXPECT_GT(shownText.size(), 20u) << key;
+        EXPECT_NE(shownText, std::u16string(key, key + std::strlen(key)));
+        picture(c.picture);
+    }
+
+    // Buildings: the first listed type shows its icon and its thumbnail. Each draws: the frame
+    // differs inside its box from the same frame without that model.
+    categories->SelectSheetByName("Buildings");
+    zunopedia->RefreshActivePage(false);
+    const std::vector<int> types = entries("Buildings");
+    ASSERT_FALSE(types.empty());
+    CGUIListBox* buildingList = zunopedia->GetItemList("Buildings");
+    zunopedia->SelectListItem(buildingList, CZunopediaWnd::FindEntryByData(buildingList, types.front()));
+    const CBuildingType* type = strat->GetBuildingTypes()->GetAt(types.front());
+    ASSERT_NE(type, nullptr);
+    CGUIWnd* page = zunopedia->GetPage("Buildings");
+    CGUIWnd* parameters = CZunopediaWnd::FindControl(page, "PanelParameters");
+    ASSERT_NE(parameters, nullptr);
+    CGUIWnd* icon = CZunopediaWnd::FindControl(parameters, "Icon");
+    CGUIWnd* thumbnail = CZunopediaWnd::FindControl(page, "Thumbnail");
+    ASSERT_TRUE(icon && thumbnail);
+    const Shot withModels = picture("zunopedia-building");
+    const struct
+    {
+        CGUIWnd* control;
+        const std::string file;
+    } pictures[] = {{icon, type->icon.c_str()}, {thumbnail, type->thumbnail.c_str()}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.file);
+        EXPECT_FALSE(p.file.empty());
+        EXPECT_EQ(p.file.find("marker"), std::string::npos);
+        EXPECT_FALSE(p.control->IsHidden());
+        EXPECT_STREQ(p.control->GetModelName().c_str(), p.file.c_str());
+        ASSERT_NE(p.control->GetSkin(), nullptr);
+        EXPECT_NE(p.control->GetSkin()->GetSliceModel(0), nullptr);
+        p.control->SetModel("");
+        const Shot without = picture("zunopedia-building-bare");
+        EXPECT_GT(withModels.DifferingShare(without, p.control->GetAbsPosX(), p.control->GetAbsPosY(),
+                                            p.control->GetWidth(), p.control->GetHeight()),
+                  0.05);
+        p.control->SetModel(p.file.c_str());
+    }
+    Press(zunopedia, "ButtonReturn");
+    ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
 }
 
 } // namespace
