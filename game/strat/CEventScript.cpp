@@ -235,6 +235,8 @@ void CEventScript::Stop(bool quiet)
 {
     running = false;
     skip = false;
+    if (game && !ambient)
+        game->scriptCameraHeld = false;
     for (CScriptThread& thread : ListOfThreads)
         StopThread(thread);
     if (!quiet && eventIndex != -1 && m_stage) {
@@ -391,8 +393,10 @@ bool CEventScript::Perform(CScriptThread& thread, CScriptAction& action)
             skip = false;
             action.inProgress = true;
             if (action.type == SCRIPT_OUT_FADE) {
-                if (game)
+                if (game) {
                     game->RequestScreen(8);
+                    game->scriptCameraHeld = false;
+                }
                 fadedOut = true;
             } else {
                 fadeInRequest = true;
@@ -414,6 +418,7 @@ bool CEventScript::Perform(CScriptThread& thread, CScriptAction& action)
                 game->scriptScreenRequest = true;
                 game->scriptScreenName = action.Params[0];
                 game->scriptScreenCode = action.Params[1].StringEqualsNoCase(olk::CAString("forward")) ? 1 : 0;
+                game->scriptCameraHeld = true;
             }
             return false;
         }

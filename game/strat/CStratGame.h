@@ -171,6 +171,9 @@ public:
     uint8_t scriptScreenCode = 0;
     olk::CLocString globeCaption;
     olk::CAString scriptScreenName;
+    // A scene's CAMERA chose the view: the fade-ins of that scene show it, and the globe's default
+    // view comes back only after the scene's next fade-out or its end. Not saved.
+    bool scriptCameraHeld = false;
     int32_t centerPointRequest = -1;
     std::unique_ptr<CEventScriptManager> eventScriptManager;
     std::unique_ptr<CAmbientScriptManager> ambientScriptManager;

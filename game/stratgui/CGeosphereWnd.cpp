@@ -323,7 +323,9 @@ void CGeosphereWnd::Return()
     Enable();
     ShowManagementButtons(true);
     m_pendingScreen = SCREEN_NONE;
-    ShowScreenCamera(true);
+    // A scene's fade-in shows the camera the scene chose; the default view comes after it.
+    if (!m_stratGame->scriptCameraHeld)
+        ShowScreenCamera(true);
     m_stratGame->RestoreGameSpeed();
     if (m_frame.view)
         m_frame.view->Show();

@@ -24,6 +24,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,8 @@ using H = CHumanoidAnimSubject;
 namespace {
 
 constexpr float HALF_VIEW = 400.0f;   // world units from the centre to the edge of the view (12.5 a pixel)
+// The close view of the walkway: 2.5 units a pixel around its middle.
+constexpr float CLOSE_HALF_VIEW = 80.0f;
 // How far the body's root may stand from its point: the feet are placed by their toes, so the pelvis
 // of a standing body is a foot's length (14 units on the shipped body) behind the middle of its toes.
 constexpr float STANDING_SLACK = 16.0f;
@@ -133,6 +136,23 @@ void SaveFrame(const std::vector<uint8_t>& pixels, const char* name)
         for (int x = 0; x < gltest::WIDTH; ++x)
             std::fwrite(&pixels[static_cast<size_t>((y * gltest::WIDTH + x) * 4)], 1, 3, file);
     std::fclose(file);
+}
+
+float DistanceToSegment(const Vector3& p, const Vector3& a, const Vector3& b)
+{
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float length2 = dx * dx + dy * dy;
+    float k = length2 > 0.0f ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0f;
+    k = k < 0.0f ? 0.0f : k > 1.0f ? 1.0f : k;
+    const float ex = a.x + k * dx - p.x, ey = a.y + k * dy - p.y;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+// The volume factor of a bone's placement: 1 for a rigid bone, 0 for one flattened to a plane.
+float VolumeOf(const Matrix4& m)
+{
+    return m.m[0] * (m.m[5] * m.m[10] - m.m[6] * m.m[9]) - m.m[4] * (m.m[1] * m.m[10] - m.m[2] * m.m[9]) +
+           m.m[8] * (m.m[1] * m.m[6] - m.m[2] * m.m[5]);
 }
 
 } // namespace
@@ -229,6 +249,134 @@ TEST(ActorWalkDraw, AnActorWalkedBetweenTwoNamedPointsEndsAtTheSecondOnesPixel)
     EXPECT_EQ(gltest::GLErrorCode(), 0u);
 
     subject.GetSkin()->ReleaseModels();   // the skin has no model manager: the test owns the model
+    human.SetPlanner(nullptr, true);
+    model.reset();
+    VertexArrayManager::SetCurrent(nullptr);
+}
+
+// The globe's walkway as the scene script walks it: placed at the pier, a walk to the steps that
+// runs on to the gate, then the run to the gate that stops there. The scene's frames come at
+// uneven times, across every step request's start and end; the body is drawn in every frame and
+// must show on the walkway, its marker green where its root stands. The actor is placed facing
+// along the walk, across it and against it: the walk's first step turns him as it starts.
+void WalkTheWalkway(const Vector3& facing);
+
+TEST(ActorWalkDraw, AnActorWalkingAndRunningOnTheWalkwayShowsInEveryFrame)
+{
+    if (!gltest::Available())
+        GTEST_SKIP() << "no GL context";
+    const Vector3 facings[] = {Vector3(0.2756f, -0.9613f, 0.0f), Vector3(0.9613f, 0.2756f, 0.0f),
+                               Vector3(-0.2756f, 0.9613f, 0.0f), Vector3(-0.9613f, -0.2756f, 0.0f)};
+    for (const Vector3& facing : facings) {
+        SCOPED_TRACE(testing::Message() << "placed facing " << facing.x << ", " << facing.y);
+        WalkTheWalkway(facing);
+    }
+}
+
+void WalkTheWalkway(const Vector3& facing)
+{
+    const Vector3 pier(-200.9037f, -57.6082f, 2.0f), steps(-179.148f, -107.643f, 2.0f), gate(-145.1836f, -150.342f, 2.0f);
+    const Vector3 centre((pier.x + gate.x) / 2, (pier.y + gate.y) / 2, 0.0f);
+
+    ShippedBody world;
+    UnitWorld units;
+    auto unit = units.MakeUnit(1, 1);
+    H human(unit.get(), nullptr);
+    ASSERT_NE(human.GetSubject()->GetSkeletonType(), nullptr);
+    std::unique_ptr<IAnimPlanner> planner = CreateDisplayPlanner(EAnimPlannerKind::Display, human);
+    ASSERT_NE(planner, nullptr);
+    human.SetPlanner(planner.get(), false);
+
+    VertexArrayManager arrays;
+    VertexArrayManager::SetCurrent(&arrays);
+    arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+    MeshAnim::RegisterWithMeshManager();
+    MeshManager meshes;
+    ModelMaterials materials;
+    auto model = std::make_unique<Model>(nullptr, &materials.materials, &meshes);
+    model->SetName("marker.mdl");
+    TextLoader loader(RootMarker().c_str());
+    ASSERT_EQ(model->Load(loader), 0);
+    CSubject& subject = *human.GetSubject();
+    subject.GetSkin()->models.push_back(model.get());
+    subject.GetSkin()->BindToSkeleton(subject.GetSkeletonResource());
+
+    auto toPixel = [&](float world, float middle) {
+        return static_cast<int>((world - middle + CLOSE_HALF_VIEW) / (2.0f * CLOSE_HALF_VIEW) * gltest::WIDTH);
+    };
+    int frames = 0;
+    // One frame of the scene at the time: the actor updated as the script updates it, then drawn.
+    auto frame = [&](int time) {
+        planner->UpdateTo(time);
+        human.AdvanceTo(time, false);
+        gltest::BeginFrame();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(centre.x - CLOSE_HALF_VIEW, centre.x + CLOSE_HALF_VIEW, centre.y - CLOSE_HALF_VIEW,
+                centre.y + CLOSE_HALF_VIEW, -1000, 1000);
+        glMatrixMode(GL_MODELVIEW);
+        const Matrix4 placement = human.GetRootMatrix();
+        glLoadMatrixf(placement.m);
+        model->Animate(0.0f);
+        EXPECT_EQ(model->Render(0, true), 0);
+        const std::vector<uint8_t> pixels = gltest::ReadPixels();
+        Vector3 root;
+        subject.GetPose()->GetBonePosition(ROOT, root, false);
+        const float off = std::min(DistanceToSegment(root, pier, steps), DistanceToSegment(root, steps, gate));
+        EXPECT_LT(off, 1.5f * STANDING_SLACK) << "at " << time << ": the root stands at " << root.x << ", " << root.y;
+        const int px = toPixel(root.x, centre.x), py = toPixel(root.y, centre.y);
+        EXPECT_TRUE(GreenNear(pixels, px, py)) << "at " << time << ": no body at " << px << ", " << py;
+        // Every bone keeps its volume: a body squashed flat shows as a line, or not at all, from the side.
+        CAnimSkeleton& pose = *subject.GetPose();
+        for (int b = 0; b < pose.GetBoneCount(); ++b) {
+            const float volume = VolumeOf(pose.GetBone(b)->modelMatrix);
+            EXPECT_TRUE(volume > 0.5f && volume < 2.0f) << "at " << time << ": bone " << b << " scaled by " << volume;
+            if (!(volume > 0.5f && volume < 2.0f))
+                break;
+        }
+        if (GreenNear(pixels, px, py) && frames < 1)
+            SaveFrame(pixels, "actor-walkway.ppm");
+        ++frames;
+    };
+    // Frames a busy scene gives: 16, 17, 33 and 50 ms apart, now and then 1 ms.
+    const int gaps[] = {16, 17, 33, 1, 50, 16, 17, 7};
+    int time = 5000, g = 0;
+    auto next = [&] { time += gaps[g++ % (sizeof gaps / sizeof gaps[0])]; };
+
+    // The actor made: the scene updates him once; he is placed in the next frame.
+    planner->UpdateTo(time);
+    human.AdvanceTo(time, true);
+    next();
+    planner->Place(pier, facing);
+    planner->UpdateTo(time);
+    frame(time);
+    next();
+    // The walk to the steps goes on to the gate; the script waits until the body stops animating.
+    planner->WalkTo(time, steps, 1.5f, &gate);
+    for (int guard = 0; guard < 2000 && human.IsAnimating(static_cast<uint32_t>(time), true); ++guard) {
+        frame(time);
+        next();
+    }
+    frame(time);
+    next();
+    // The run to the gate, stopping there.
+    planner->WalkTo(time, gate, 4.0f, nullptr);
+    for (int guard = 0; guard < 2000 && human.IsAnimating(static_cast<uint32_t>(time), true); ++guard) {
+        frame(time);
+        next();
+    }
+    for (int i = 0; i < 10; ++i) {
+        frame(time);
+        next();
+    }
+    EXPECT_GT(frames, 20);
+    Vector3 root;
+    subject.GetPose()->GetBonePosition(ROOT, root, false);
+    EXPECT_NEAR(root.x, gate.x, STANDING_SLACK);
+    EXPECT_NEAR(root.y, gate.y, STANDING_SLACK);
+    EXPECT_EQ(gltest::GLErrorCode(), 0u);
+
+    subject.GetSkin()->ReleaseModels();
     human.SetPlanner(nullptr, true);
     model.reset();
     VertexArrayManager::SetCurrent(nullptr);

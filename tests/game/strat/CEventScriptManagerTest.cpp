@@ -371,6 +371,45 @@ TEST_F(ScriptGame, CameraAndFadeRequestsReachTheGame)
     EXPECT_TRUE(game->scriptReturnRequest);
 }
 
+// The view a scene's CAMERA chose is the scene's until its next fade-out: its fade-ins show it, the
+// fade-in after that fade-out brings the globe's default view back, and so does the scene's end.
+TEST_F(ScriptGame, ASceneCameraHoldsUntilTheNextFadeOut)
+{
+    extraFiles["Scripts/Lower.txt"] = ScriptFile(
+        "Lower scene", {{{"OUT_FADE", {}}, {"CAMERA", {"Harbour", "forward"}}, {"IN_FADE", {}}, {"OUT_FADE", {}},
+                         {"IN_FADE", {}}, {"CAMERA", {"Hall", "forward"}}, {"SLEEP", {"9"}}}});
+    TearDown();
+    SetUp();
+    Scripts().StartScript(1, -1);
+    Scripts().Step();
+    EXPECT_FALSE(game->scriptCameraHeld);
+    Scripts().NotifyFadeDone();
+    Scripts().Step();
+    Scripts().Step();
+    EXPECT_TRUE(game->scriptScreenRequest);
+    EXPECT_TRUE(game->scriptCameraHeld);
+    Scripts().NotifyCameraArrived();
+    Scripts().Step();
+    Scripts().Step();   // the fade-in
+    EXPECT_TRUE(Scripts().TakeFadeInRequest());
+    EXPECT_TRUE(game->scriptCameraHeld);
+    Scripts().NotifyFadeDone();
+    Scripts().Step();
+    Scripts().Step();   // the second fade-out
+    EXPECT_EQ(game->requestedScreen, 8);
+    EXPECT_FALSE(game->scriptCameraHeld);
+    Scripts().NotifyFadeDone();
+    Scripts().Step();
+    Scripts().Step();   // the second fade-in, with nothing held
+    EXPECT_FALSE(game->scriptCameraHeld);
+    Scripts().NotifyFadeDone();
+    Scripts().Step();
+    Scripts().Step();   // another camera, and the scene stopped while it holds
+    EXPECT_TRUE(game->scriptCameraHeld);
+    Scripts().StopAll();
+    EXPECT_FALSE(game->scriptCameraHeld);
+}
+
 TEST_F(ScriptGame, LinesShowTheirSubtitleOnTheGlobe)
 {
     extraFiles["Scripts/Lower.txt"] = ScriptFile("Lower scene", {{{"TALK", {"Warning"}}, {"TALK", {"Answer"}}}});
