@@ -1,0 +1,162 @@
+// The player's mouse orders in the running game application on the shipped packs under the display:
+// the mouse buttons arrive as the platform's messages at the game's main window, go through the
+// window manager to the tactical window and its key map to the mission as its commands. A soldier
+// clicked with the left button is selected, a field clicked with the right button is where he walks.
+// The frames are kept as build/sanitize/pictures/running-orders-*.png for a person to look at.
+
+#include "game/map/CPlatformMng.h"
+#include "game/shell/CGameApp.h"
+#include "game/shell/ShellScreens.h"
+#include "game/strat/CMission.h"
+#include "game/tact/CTactGame.h"
+#include "game/tact/CTactScene.h"
+#include "game/tact/CTactUnitSeam.h"
+#include "game/units/CTactUnit.h"
+#include "game/units/CUnitMng.h"
+#include "libvorrel/scene/uscene/UScene.h"
+#include "platform/PlatInput.h"
+#include "platform/PlatKeys.h"
+#include "platform/PlatMessage.h"
+#include "platform/PlatWindow.h"
+#include "tests/game/tact/RunningMissionFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class RunningOrders : public tacttest::RunningMissionFixture
+{
+protected:
+    void Picture(const char* name) { RunningGlobe::Picture(std::string("running-orders-") + name, "orders.tga"); }
+
+    plat::WindowHandle Handle() const { return shell.window->GetWindowHandle(); }
+
+    // The platform's messages waiting for the window are handled as the program's loop handles
+    // them, then one whole frame of the application runs.
+    void Pump()
+    {
+        plat::Message message;
+        for (int k = 0; k < 64 && plat::PeekMessage(message, nullptr, 0, 0, plat::PM_NOREMOVE); ++k)
+            shell.App().PumpMessage();
+        shell.App().Idle();
+    }
+
+    // The pointer moved to the pixel (from the window's top left), then the button pressed and let
+    // go there, a frame after each.
+    void Click(int button, int x, int y)
+    {
+        plat::InjectMouseMove(Handle(), x, y);
+        Pump();
+        plat::InjectMouseButton(Handle(), button, true, x, y);
+        Pump();
+        plat::InjectMouseButton(Handle(), button, false, x, y);
+        Pump();
+    }
+
+    // The window pixel (from the top left) that shows a world point through the main scene's camera.
+    bool PixelOf(const CTactGame& game, const Vector3& point, int& x, int& y) const
+    {
+        const CTactScene* scene = game.GetOwnMainScene();
+        UScene* engine = scene ? scene->GetScene() : nullptr;
+        if (!engine || !engine->GetCurrentCamera())
+            return false;
+        float sx = -1.0f, sy = -1.0f, depth = 0.0f;
+        engine->ProjectPoint(point, &sx, &sy, &depth);
+        const int width = shell.window->GetClientWidth();
+        const int height = shell.window->GetClientHeight();
+        x = int(std::lround(sx));
+        y = height - int(std::lround(sy));
+        return depth > 0.0f && depth < 1.0f && x > 8 && x < width - 8 && y > 8 && y < height - 8;
+    }
+};
+
+TEST_F(RunningOrders, ASoldierClickedAndAFieldRightClickedWalksThere)
+{
+    EnterTutorial();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    auto* platforms = dynamic_cast<CPlatformMng*>(game->GetManager(TMS_PLATFORM));
+    ASSERT_NE(platforms, nullptr);
+    CTactUnitSeam* seam = game->GetUnitSeam();
+    ASSERT_NE(seam, nullptr);
+    // The tutorial's box closed, the camera settled.
+    if (CGUIWnd* tutorial = shell.game->GetTutorialWnd())
+        tutorial->Hide();
+    for (int frame = 0; frame < 5; ++frame)
+        Pump();
+    ASSERT_FALSE(shell.game->GetTactGameWnd()->IsHidden());
+    // Nothing decides the mission while he walks.
+    game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
+
+    CTactUnit* soldier = nullptr;
+    int soldierIndex = -1;
+    for (int slot = 0; slot < CUnitMng::SLOTS && !soldier; ++slot)
+        if (units->IsSlotUnitPlaced(slot)) {
+            soldier = units->GetSlotUnit(slot);
+            soldierIndex = seam->GetSlotUnit(slot);
+        }
+    ASSERT_NE(soldier, nullptr);
+    // Nobody selected: the left click on him selects him.
+    units->GetSelection().Clear();
+    ASSERT_EQ(seam->GetSelectedCount(), 0);
+    int x = 0, y = 0;
+    const Vector3 at = soldier->GetWorldPosition();
+    ASSERT_TRUE(PixelOf(*game, Vector3(at.x, at.y, at.z + 60.0f), x, y)) << "the soldier is off the screen";
+    Picture("before");
+    Click(plat::VK_LBUTTON, x, y);
+    ASSERT_TRUE(seam->IsSelected(soldierIndex)) << "a left click at (" << x << ", " << y << ") did not select him";
+
+    // A field four steps away that he can stand on and that shows on the screen.
+    SFieldId standing = soldier->GetLastPlannedField();
+    SFieldId target;
+    std::vector<std::pair<SFieldId, int>> open = {{standing, 0}};
+    std::set<std::tuple<int, int, int>> seen = {{standing.pId, standing.x, standing.y}};
+    int tx = 0, ty = 0;
+    for (size_t k = 0; k < open.size() && target.pId < 0 && k < 4000; ++k)
+        for (int d = 0; d < 8 && target.pId < 0; d += 2) {
+            SFieldId next;
+            if (!platforms->GetNeighbourField(open[k].first, d, next) || !seen.insert({next.pId, next.x, next.y}).second ||
+                !soldier->CanStandAt(next, false))
+                continue;
+            open.emplace_back(next, open[k].second + 1);
+            Vector3 centre;
+            if (open[k].second + 1 >= 4 && soldier->CanStandAt(next, true) && platforms->GetFieldPosition(next, centre) &&
+                PixelOf(*game, centre, tx, ty))
+                target = next;
+        }
+    ASSERT_GE(target.pId, 0) << "no field four steps away shows on the screen";
+    Vector3 goal;
+    ASSERT_TRUE(platforms->GetFieldPosition(target, goal));
+
+    // The right click on the field orders the walk; the pointer's field is what the order names.
+    Click(plat::VK_RBUTTON, tx, ty);
+    EXPECT_EQ(soldier->GetLastPlannedField(), target)
+        << "the right click at (" << tx << ", " << ty << ") gave no order to field (" << target.x << ", " << target.y
+        << ")";
+    const Vector3 start = soldier->GetWorldPosition();
+    game->ResumeGame();
+    for (int frame = 0; frame < 2000; ++frame) {
+        Pump();
+        const Vector3 now = soldier->GetWorldPosition();
+        if (std::hypot(now.x - goal.x, now.y - goal.y) < 40.0f)
+            break;
+    }
+    const Vector3 end = soldier->GetWorldPosition();
+    EXPECT_NEAR(end.x, goal.x, 40.0f);
+    EXPECT_NEAR(end.y, goal.y, 40.0f);
+    EXPECT_GT(std::hypot(end.x - start.x, end.y - start.y), 100.0f);
+    Picture("after");
+}
+
+}   // namespace
