@@ -215,7 +215,8 @@ public:
     // The sound of a sound-material row for the sub-race's step (body) sound type, on the effects
     // emitter at the unit. A sample inside the type's variant list picks that variant, any other
     // lets the material choose. Nothing without a sub-race or for a material outside the table.
-    void PlayStepSound(int material, int sample);
+    // The step plays at the volume (0..1) on top of the effects emitter's own.
+    void PlayStepSound(int material, int sample, float volume = 1.0f);
     void PlayBodySound(int material, int sample);
     // Releases both emitters and the duplicated speech sounds.
     void ReleaseEmitters();
@@ -296,7 +297,7 @@ private:
     void PositionSpeech();
     // Plays sound on the speech emitter, or its duplicate from cache (slot) while it plays.
     int Speak(int sound, std::vector<int>& cache, int slots, int slot, int positionMode);
-    void PlayMaterialSound(int material, int sample, int soundType);
+    void PlayMaterialSound(int material, int sample, int soundType, float volume = 1.0f);
     void UpdateNodeFromSubjectAt(bool withAnimTime, int time);
     BasicSkeleton* AnimatedModel() const;
     void ReleaseHeadSubject();

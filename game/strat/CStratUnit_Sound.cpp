@@ -225,7 +225,7 @@ int CStratUnit::GetEnemySituationSampleCount(int situation) const
     return row && row->count > 0 ? row->count : 0;
 }
 
-void CStratUnit::PlayMaterialSound(int material, int sample, int soundType)
+void CStratUnit::PlayMaterialSound(int material, int sample, int soundType, float volume)
 {
     if (!g_GameConfigDB || !SubRace())
         return;
@@ -247,13 +247,13 @@ void CStratUnit::PlayMaterialSound(int material, int sample, int soundType)
         return;
     float position[3];
     UnitPosition(position);
-    effect->PlayOnAt(emitter, position);
+    effect->PlayOn(emitter, volume, true, position);
 }
 
-void CStratUnit::PlayStepSound(int material, int sample)
+void CStratUnit::PlayStepSound(int material, int sample, float volume)
 {
     if (const CSubRaceRecord* subRace = SubRace())
-        PlayMaterialSound(material, sample, subRace->stepSoundType);
+        PlayMaterialSound(material, sample, subRace->stepSoundType, volume);
 }
 
 void CStratUnit::PlayBodySound(int material, int sample)

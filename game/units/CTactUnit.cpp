@@ -107,6 +107,11 @@ CTactUnit::CTactUnit(CUnitMng* unitMng, int unitId, CStratUnit* stratUnit)
     InitPlan();
     auraCaster.Init(this);
     AI = std::make_unique<CUnitAI>(this);
+    // The last voice variant of every own and enemy situation, all 0 to begin with.
+    const int situations = g_GameConfigDB ? std::max(g_GameConfigDB->situationTable.Count(),
+                                                     g_GameConfigDB->enemySituationTable.Count())
+                                          : 0;
+    situationVariants.assign(size_t(situations), 0);
 }
 
 CTactUnit::~CTactUnit()
@@ -675,8 +680,3 @@ void CTactUnit::SetColors(const float c[4], const float active[4])
     std::copy(active, active + 4, activeColor);
 }
 
-void CTactUnit::PlayExclamation(int situation, float probability)
-{
-    if (AI)
-        AI->Exclaim(situation, probability);
-}

@@ -86,6 +86,9 @@ public:
 void SetMoveStyleSetting(int setting);
 // The milliseconds the voice's rate limit reads (null: the system's tick count).
 void SetUnitVoiceClock(uint32_t (*clock)());
+// The voice's draws, a number from 0 to bound - 1: the chance of speaking and the variant (null:
+// the shared C-style generator).
+void SetUnitVoiceDice(int (*dice)(int bound));
 int GetMoveStyleSetting();
 // The next-step check's generator starts again from seed 1.
 void ResetNextStepRandom();
@@ -173,8 +176,12 @@ public:
     // The debug view's text: name, model position and direction, then the plan's first 21
     // entries (action, length, start -> end, head action, shapes, both stances, fields).
     std::string GetDebugInfo() const;
-    // The recorded voice exclamation (played by the unit's voice once that exists).
-    void PlayExclamation(int situation, float probability);
+    // The player's soldier speaks the situation type (codes 1 to 37) in his voice: only while the
+    // player's option for the type is on, the unit is alive, not petrified and takes orders, and
+    // (skipWhileSpeaking) is not speaking already; with the probability; rate limited: not when
+    // any unit voiced the situation less than 500 ms ago. The variant differs from the unit's last
+    // one of the situation when it can. True when the unit spoke.
+    bool PlayExclamation(int situation, float probability, bool skipWhileSpeaking, bool rateLimited);
 
     // --- the plan (entries by absolute index) --------------------------------------------------
     CAtomicPlanQueue& GetPlan() { return *plan; }
@@ -490,7 +497,8 @@ public:
     // The footstep's volume by the running entry's movement mode (-1: silent).
     float GetFootstepVolume() const;
     // A footstep the animation planner places on the surface material, for a unit the player
-    // controls or sees, unless the movement mode is silent; sample picks the material's variant.
+    // controls or sees, at the volume of the movement mode (none when silent); sample picks the
+    // material's variant.
     void PlayFootstep(int material, int sample);
     // The markers: the minimap marker (the player's or the enemy's model), the selection ring in
     // the slot's colour and the plan preview where the plan ends; refreshed by who controls the
@@ -570,7 +578,9 @@ public:
     std::shared_ptr<CUnitSelectionRing> planPreview;
     int32_t presentationMoveStart = -1;    // the move step the presentation was set up for
     bool markersMade = false;              // the markers were made for the scene shown
-    std::vector<int32_t> enemyVariants;    // the last variant voiced per enemy situation
+    // The last variant voiced per situation index (own and enemy situations share it), one zero
+    // entry per row of the larger of the two situation tables.
+    std::vector<int16_t> situationVariants;
 
     // --- perception and attacks on the unit --------------------------------------------------
     CVisibilityManager visibility{this};

@@ -303,16 +303,16 @@ int CTactUnit::ShowChancesAgainst(CTactUnit& target, int which, float shown[4])
         if (feasibility.outOfAmmunition) {
             if (m_unitMng && m_unitMng->ReloadBothHands(id, which == 1) == 0)
                 break;
-            PlayExclamation(roll <= 50 ? 11 : 10, 0.5f);
+            PlayExclamation(roll <= 50 ? 11 : 10, 0.5f, true, true);
             return 8;
         }
         if (feasibility.outOfReach) {
-            PlayExclamation(9, 0.5f);
+            PlayExclamation(9, 0.5f, true, true);
             return 6;
         }
         return 10;
     case 2:
-        PlayExclamation(roll <= 50 ? 7 : 9, 0.5f);
+        PlayExclamation(roll <= 50 ? 7 : 9, 0.5f, true, true);
         return 6;
     case 3:
         return 1;
@@ -323,7 +323,7 @@ int CTactUnit::ShowChancesAgainst(CTactUnit& target, int which, float shown[4])
     case 9:
         return 12;
     default:
-        PlayExclamation(5, 0.5f);
+        PlayExclamation(5, 0.5f, true, true);
         return 10;
     }
     const int modes[4] = {0, 3, 2, 1};
@@ -926,15 +926,16 @@ void CTactUnit::MarkDead()
 void CTactUnit::OnHit(float force, int32_t time, const Vector3& source, int hardpoint)
 {
     if (IsPlayerControlled()) {
-        PlayExclamation(37, 0.3f);
+        PlayExclamation(37, 0.3f, true, true);
         const int32_t now = GameTick();
         if (now - lastHitTick > 150 && m_unitMng) {
             const CTactEventOptions& options = m_unitMng->GetEventOptions();
             RequestAttention(options.Get(1, CTactEventOptions::PAUSE), options.Get(1, CTactEventOptions::MOVE_CAMERA));
         }
         lastHitTick = now;
+    } else {
+        PlayEnemyExclamation(14, 0.1f, true, true);   // the hit, in the enemy's own table
     }
-    // The enemies' voices (situation 14 of their own table) come with the enemy voice sets.
     const bool shown = IsPlayerControlled() || visibility.IsSeenByPlayer(0);
     const int bodyKind = m_stratUnit && m_stratUnit->GetCharacter() ? m_stratUnit->GetCharacter()->race : 0;
     if (!shown || bodyKind == 10 || !HasBody() || !grData)

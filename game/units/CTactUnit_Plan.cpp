@@ -304,7 +304,7 @@ bool CTactUnit::CheckNextStep(bool silent, int32_t tick)
                 blocked = doors->CollectDoorsOnFootprint(next->targetField, next->shapeId, list);
             }
         if (blocked) {
-            PlayExclamation(r > 50 ? 8 : 21, 0.5f);
+            PlayExclamation(r > 50 ? 8 : 21, 0.5f, true, true);
             return HandlePlanFailure(silent, 6, "UNIT_OBSTACLE");
         }
         return true;
@@ -321,12 +321,12 @@ bool CTactUnit::CheckNextStep(bool silent, int32_t tick)
         }
         if (ok)
             return true;
-        PlayExclamation(13, 0.5f);
+        PlayExclamation(13, 0.5f, true, true);
         return HandlePlanFailure(silent, 4, "UNIT_NO_PLAN");
     }
     if (action == PA_USE) {
         if (!GetHandItem(2, 0, true)) {
-            PlayExclamation(16, 0.5f);
+            PlayExclamation(16, 0.5f, true, true);
             return HandlePlanFailure(silent, 5, "UNIT_CANNOT_ATTACK");
         }
         SAttackQuery q;
@@ -347,13 +347,13 @@ bool CTactUnit::CheckNextStep(bool silent, int32_t tick)
             else if (status >= 4 && status <= 9)
                 ex = 17;
             if (ex >= 0)
-                PlayExclamation(ex, 0.5f);
+                PlayExclamation(ex, 0.5f, true, true);
             return HandlePlanFailure(silent, 5, "UNIT_CANNOT_ATTACK");
         }
         return true;
     }
     if (action == PA_IDLE || action == PA_UNDEFINED) {
-        PlayExclamation(13, 0.5f);
+        PlayExclamation(13, 0.5f, true, true);
         return HandlePlanFailure(silent, 4, "UNIT_NO_PLAN");
     }
     return true;

@@ -1,11 +1,13 @@
 // The unit on the screen and the loudspeakers: where its model and selection point stand between
 // two ticks, its overhead label's screen point, showing and hiding its model, picking its body with
-// a ray, the fall debug lines, the enemy calls the player hears and the footsteps, the markers,
-// the weapons' aim effects, flashes, tracers and sounds, the turn preview and the blob shadow.
+// a ray, the fall debug lines, the soldiers' exclamations and the enemy calls the player hears, the
+// footsteps at their volumes, the markers, the weapons' aim effects, flashes, tracers and sounds,
+// the turn preview and the blob shadow.
 
 #include "game/units/CTactUnit.h"
 
 #include "animation/physics/CPhysBody.h"
+#include "animation/planners/display/DisplayPlanners.h"
 #include "animation/physics/CPhysCapsuleBone.h"
 #include "animation/subjects/CAnimSubject.h"
 #include "game/items/CInventory.h"
@@ -97,11 +99,44 @@ bool RayHitsVerticalCylinder(const Vector3& o, const Vector3& v, const Vector3& 
 
 uint32_t (*g_voiceClock)() = &plat::GetTickCount;
 
+int SharedDice(int bound)
+{
+    return olk::Rand() % bound;
+}
+
+int (*g_voiceDice)(int bound) = &SharedDice;
+
+// A variant of the count other than the last one when it can be: at most 100 draws.
+int DrawVariant(int count, int last)
+{
+    int variant = 0;
+    for (int draw = 0; draw < VARIANT_DRAWS; ++draw) {
+        variant = g_voiceDice(count);
+        if (variant != last)
+            break;
+    }
+    return variant;
+}
+
+// The head's lip movement for the length of the sound (ms), on the unit's animation clock.
+void MoveLips(CStratUnit& soldier, uint32_t time, int length)
+{
+    if (!soldier.headSubject || length <= 0)
+        return;
+    if (auto* head = dynamic_cast<CHeadPlanner*>(soldier.headPlanner.get()))
+        head->Speak(time, 0, false, uint32_t(length));
+}
+
 }   // namespace
 
 void SetUnitVoiceClock(uint32_t (*clock)())
 {
     g_voiceClock = clock ? clock : &plat::GetTickCount;
+}
+
+void SetUnitVoiceDice(int (*dice)(int bound))
+{
+    g_voiceDice = dice ? dice : &SharedDice;
 }
 
 void CTactUnit::UpdatePresentation()
@@ -260,6 +295,37 @@ void CTactUnit::DrawFallDebug() const
     glEnd();
 }
 
+bool CTactUnit::PlayExclamation(int situation, float probability, bool skipWhileSpeaking, bool rateLimited)
+{
+    if (!m_stratUnit || !m_unitMng || !IsPlayerControlled())
+        return false;
+    if (!m_unitMng->GetEventOptions().IsExclamationAllowed(situation))
+        return false;
+    if (dead || petrified || !CanTakeOrders())
+        return false;
+    if (skipWhileSpeaking && m_stratUnit->IsSoundPlaying())
+        return false;
+    if (probability * 10000.0f < float(g_voiceDice(10000)))
+        return false;
+    const int index = g_GameConfigDB ? g_GameConfigDB->situationTable.FindByCode(situation) : -1;
+    if (index < 0 || size_t(index) >= situationVariants.size())
+        return false;
+    const uint32_t now = g_voiceClock();
+    if (rateLimited) {
+        const int last = m_unitMng->GetExclamationTime(index);
+        if (last != 0 && now - uint32_t(last) < VOICE_GAP_MS)
+            return false;
+    }
+    const int count = m_stratUnit->GetSituationSampleCount(index);
+    if (count <= 0)
+        return false;
+    const int variant = DrawVariant(count, situationVariants[size_t(index)]);
+    m_unitMng->SetExclamationTime(index, int(now));
+    situationVariants[size_t(index)] = int16_t(variant);
+    MoveLips(*m_stratUnit, uint32_t(lastUpdateTime), m_stratUnit->PlaySituation(index, variant));
+    return true;
+}
+
 bool CTactUnit::PlayEnemyExclamation(int situation, float probability, bool skipWhileSpeaking, bool rateLimited)
 {
     if (!m_stratUnit || !m_unitMng || IsPlayerControlled() || !visibility.IsSeenByPlayer(PLAYER_SEES))
@@ -268,10 +334,9 @@ bool CTactUnit::PlayEnemyExclamation(int situation, float probability, bool skip
         return false;
     if (skipWhileSpeaking && m_stratUnit->IsSoundPlaying())
         return false;
-    if (probability * 10000.0f < float(olk::Rand() % 10000))
+    if (probability * 10000.0f < float(g_voiceDice(10000)))
         return false;
-    const int count = m_stratUnit->GetEnemySituationSampleCount(situation);
-    if (count <= 0)
+    if (situation < 0 || size_t(situation) >= situationVariants.size())
         return false;
     const uint32_t now = g_voiceClock();
     if (rateLimited) {
@@ -279,18 +344,13 @@ bool CTactUnit::PlayEnemyExclamation(int situation, float probability, bool skip
         if (last != 0 && now - uint32_t(last) < VOICE_GAP_MS)
             return false;
     }
-    if (enemyVariants.size() <= size_t(situation))
-        enemyVariants.resize(size_t(situation) + 1, -1);
-    int variant = 0;
-    if (count > 1)
-        for (int draw = 0; draw < VARIANT_DRAWS; ++draw) {
-            variant = olk::Rand() % count;
-            if (variant != enemyVariants[size_t(situation)])
-                break;
-        }
-    enemyVariants[size_t(situation)] = variant;
+    const int count = m_stratUnit->GetEnemySituationSampleCount(situation);
+    if (count <= 0)
+        return false;
+    const int variant = DrawVariant(count, situationVariants[size_t(situation)]);
     m_unitMng->SetEnemyExclamationTime(situation, int(now));
-    m_stratUnit->PlayEnemySituation(situation, variant);
+    situationVariants[size_t(situation)] = int16_t(variant);
+    MoveLips(*m_stratUnit, uint32_t(lastUpdateTime), m_stratUnit->PlayEnemySituation(situation, variant));
     return true;
 }
 
@@ -313,11 +373,12 @@ void CTactUnit::PlayFootstep(int material, int sample)
 {
     if (!m_stratUnit || !(IsPlayerControlled() || visibility.IsSeenByPlayer(PLAYER_SEES)))
         return;
-    if (GetFootstepVolume() < 0.0f)
+    const float volume = GetFootstepVolume();
+    if (volume < 0.0f)
         return;
     // The material is the one the planner found under the foot; the strategic unit plays its
     // sub-race's step sound of it (nothing for a material outside the table).
-    m_stratUnit->PlayStepSound(material, sample);
+    m_stratUnit->PlayStepSound(material, sample, volume);
 }
 
 // ---- markers

@@ -111,7 +111,7 @@ void CUnitMngSeam::SetUnderCursor(int index, bool on)
 void CUnitMngSeam::Exclaim(int index, int code)
 {
     if (CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr)
-        u->PlayExclamation(code, 1.0f);
+        u->PlayExclamation(code, 1.0f, true, true);
 }
 
 bool CUnitMngSeam::IsSlotSelectable(int slot) const

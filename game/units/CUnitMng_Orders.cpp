@@ -264,7 +264,7 @@ int CUnitMng::MoveUnit(int unitId, const SPathRequest& request, bool queue)
     }
     FinishOrder(*u);
     if (result == 0)
-        u->PlayExclamation(3, 0.5f);
+        u->PlayExclamation(3, 0.5f, true, true);
     return result;
 }
 
@@ -493,7 +493,7 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
     // Reloads before the attack; false (exclamation with the probability) when that fails.
     const auto reload = [&](float probability) {
         if (ReloadBothHands(unitId, queue) != 0) {
-            u->PlayExclamation(d <= 50 ? 11 : 10, probability);
+            u->PlayExclamation(d <= 50 ? 11 : 10, probability, true, true);
             return false;
         }
         SimulatePlayerPlans();
@@ -505,30 +505,30 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
         if (!reload(0.7f))
             return 8;
     } else if (status == 1 && f.outOfReach) {
-        u->PlayExclamation(9, 0.7f);
+        u->PlayExclamation(9, 0.7f, true, true);
         return 6;
     } else if (status == 2) {
-        u->PlayExclamation(d <= 50 ? 7 : 9, 0.7f);
+        u->PlayExclamation(d <= 50 ? 7 : 9, 0.7f, true, true);
         return 6;
     } else if (status == 3 || status == 5) {
-        u->PlayExclamation(5, 0.7f);
+        u->PlayExclamation(5, 0.7f, true, true);
         return status == 3 ? 1 : 7;
     } else if (status == 7) {
-        u->PlayExclamation(5, 0.5f);
+        u->PlayExclamation(5, 0.5f, true, true);
         return 11;
     } else if (status == 9 && !field.IsSet() && !point) {
-        u->PlayExclamation(5, 0.6f);
+        u->PlayExclamation(5, 0.6f, true, true);
         return 12;
     } else if (status == 9) {
         const int readiness = GetFireReadiness(*weapon, -1);
         if (readiness == 1 && !reload(0.5f))
             return 8;
         if (readiness == 2) {
-            u->PlayExclamation(5, 0.5f);
+            u->PlayExclamation(5, 0.5f, true, true);
             return 10;
         }
     } else if (status != 0) {
-        u->PlayExclamation(5, 0.5f);
+        u->PlayExclamation(5, 0.5f, true, true);
         return 10;
     }
     if (!weapon)
@@ -576,7 +576,7 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
     const int exclamation = IsGunFireMode(*weapon) ? 4 : 2;
     FinishOrder(*u);
     if (!silent)
-        u->PlayExclamation(exclamation, 0.5f);
+        u->PlayExclamation(exclamation, 0.5f, true, true);
     return 0;
 }
 

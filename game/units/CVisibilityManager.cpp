@@ -287,7 +287,7 @@ void CVisibilityManager::OnSquadSighting(CTactUnit& e, int32_t t, bool announce,
         return;
     units->LogUnitEvent("ENEMY_SPOTTED", {&e});
     e.newEnemy = m_owner->id;
-    e.PlayExclamation(tableIndex == 1 ? 24 : 23, 1.0f);
+    e.PlayExclamation(tableIndex == 1 ? 24 : 23, 1.0f, true, true);
 }
 
 void CVisibilityManager::UpdateModeTable(SModeTable& table, int scoringMode, bool announce, int tableIndex)
@@ -370,7 +370,7 @@ void CVisibilityManager::UpdateModeTable(SModeTable& table, int scoringMode, boo
             if (by < 0) {
                 *squadEntry = SSeenByGroup{false, -1, VIS_TICK_INFINITE, t};
                 if (m_owner->IsUnhurt() && m_owner->IsHostileToUnit(*e))
-                    e->PlayExclamation(26, 1.0f);
+                    e->PlayExclamation(26, 1.0f, true, true);
             } else {
                 squadEntry->byUnit = by;
             }

@@ -188,8 +188,7 @@ TEST_F(Plans, TheSilentCheckOfAnIdleNextStepFailsQuietly)
     // The placing wait ends at tick 1 and the idle follows.
     EXPECT_FALSE(u.CheckNextStep(true, TICK_INFINITE));
     EXPECT_TRUE(logger.events.empty());
-    ASSERT_FALSE(u.GetAI()->exclaimed.empty());
-    EXPECT_EQ(u.GetAI()->exclaimed.back().situation, 13);
+    EXPECT_NE(VoicedAt(13), 0) << "no plan";
     // The manager's tick turns the failure into a one-tick wait and then an endless one.
     Ticks(1);
     EXPECT_EQ(u.GetCurrentEntry()->action, PA_WAIT);
@@ -218,8 +217,7 @@ TEST_F(Plans, AStepIntoAHeldFieldIsAnObstacle)
     // Stop and Hold: the plan ends in an endless wait.
     EXPECT_EQ(u.GetLastEntry()->action, PA_WAIT);
     EXPECT_EQ(u.GetLastEntry()->timeLength, TICK_INFINITE);
-    const int ex = u.GetAI()->exclaimed.back().situation;
-    EXPECT_TRUE(ex == 8 || ex == 21);
+    EXPECT_TRUE(VoicedAt(8) != 0 || VoicedAt(21) != 0) << "the obstacle";
 }
 
 TEST_F(Plans, LyingDownFacingElsewhereTurnsKneelsAndLies)

@@ -106,17 +106,18 @@ TEST_F(UnitMng, AFailedCheckStillChecksEveryOtherPlayerUnit)
     b.PlanFromNow();
     b.AppendWait(5);
     b.AppendIdle();
-    const size_t aBefore = a.GetAI()->exclaimed.size();
+    const int aBefore = VoicedAt(13);
     EXPECT_FALSE(mng->CheckPlayerUnitsNextStep(true));
-    EXPECT_GT(a.GetAI()->exclaimed.size(), aBefore);
+    EXPECT_GT(VoicedAt(13), aBefore) << "a has no plan";
     // b was checked too: its check draws from the shared generator, so a second round differs from
     // one where b alone is checked; b's own answer is true.
     EXPECT_TRUE(b.CheckNextStep(true, TICK_INFINITE));
     b.PlanFromNow();
     b.AppendIdle();
-    const size_t bBefore = b.GetAI()->exclaimed.size();
+    const int bBefore = VoicedAt(13);
     EXPECT_FALSE(mng->CheckPlayerUnitsNextStep(true));
-    EXPECT_GT(b.GetAI()->exclaimed.size(), bBefore);
+    // Both have no plan now: each reads the voice's clock (a second a reading) as it speaks.
+    EXPECT_EQ(VoicedAt(13), bBefore + 2000) << "a and b both spoke";
 }
 
 TEST_F(UnitMng, TheTickStepsEveryUnitAndIdleUnitsWaitOneTick)

@@ -16,6 +16,7 @@
 #include "game/strat/CStratUnit.h"
 #include "game/configdb/GameConfigDB.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/multimedia/HWSourcesManager.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
@@ -28,6 +29,7 @@
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
 
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -563,6 +565,32 @@ TEST_F(ScenePresentation, ThePlannersFootstepsSoundTheMaterialUnderTheFoot)
     EXPECT_TRUE(engine.IsSoundPlaying(row.legsSoft[1].sound.GetSound()));
     EXPECT_EQ(row.legsSoft[0].sound.GetSound(), 0) << "the other variant is never loaded";
     engine.StopAllSounds(false);
+
+    // The step's source sounds at the movement mode's volume (on top of the effects emitter's).
+    const auto playingGain = [&engine] {
+        const HWSourcesManager* pool = engine.GetSourcePool();
+        float gain = -1.0f;
+        int playing = 0;
+        for (int i = 1; pool && i < pool->GetSourceCount(); ++i)
+            if (const HWSource* source = pool->GetSource(i); source && source->inUse && source->valid) {
+                alGetSourcef(source->name, AL_GAIN, &gain);
+                ++playing;
+            }
+        return playing == 1 ? gain : -2.0f;
+    };
+    const struct
+    {
+        int move;
+        float volume;   // before the emitter's own
+    } steps[] = {{0, 0.4f}, {1, 0.7f}, {2, 1.0f}, {3, 0.5f}};
+    for (const auto& step : steps) {
+        ada.GetCurrentEntry()->stance.move = step.move;
+        planner.PlayStepSound(material, 1);
+        const SoundEmitter* fx = engine.GetEmitter(ada.GetStratUnit()->fxEmitter);
+        ASSERT_NE(fx, nullptr);
+        EXPECT_NEAR(playingGain(), fx->volume * step.volume, 1e-5f) << step.move;
+        engine.StopAllSounds(false);
+    }
 
     // Crawling is silent; so is a unit the player neither controls nor sees.
     ada.GetCurrentEntry()->stance.move = 4;

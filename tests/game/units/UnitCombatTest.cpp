@@ -214,7 +214,8 @@ TEST_F(UnitCombat, TheChanceCommandWithoutAWeaponFailsSilently)
     CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 6));
     float shown[4] = {-1, -1, -1, -1};
     EXPECT_EQ(eve.ShowChancesAgainst(tom, 0, shown), 7);
-    EXPECT_TRUE(eve.GetAI()->exclaimed.empty());
+    for (int code = 0; code < SITUATIONS; ++code)
+        EXPECT_EQ(VoicedAt(code), 0) << code;
     EXPECT_EQ(shown[0], -1.0f);
 }
 

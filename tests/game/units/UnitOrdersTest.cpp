@@ -144,20 +144,19 @@ TEST_F(Orders, AnAttackAimsBeginsFiresPerRoundAndEnds)
 // must not read the weapon afterwards (AddressSanitizer watches this one).
 TEST_F(Orders, AQueuedSpokenAttackConfirmsWithTheGunsExclamation)
 {
-    CTactUnit& target = Soldier(PLAYER_SQUAD, u"Ada", F(8, 3));
-    CTactUnit& u = Soldier(ENEMY_SQUAD, u"Foe", F(3, 3), 2, true);
+    CTactUnit& target = Soldier(ENEMY_SQUAD, u"Foe", F(8, 3));
+    CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(3, 3), 2, true);
     ASSERT_EQ(mng->MoveUnit(u.id, SPathRequest::ForTarget(F(3, 5)), false), 0);
-    const size_t exclaimed = u.GetAI()->exclaimed.size();
+    const int before = VoicedAt(4);
     EXPECT_EQ(mng->AttackUnit(u.id, target.id, true, false), 0);
-    ASSERT_EQ(u.GetAI()->exclaimed.size(), exclaimed + 1);
+    EXPECT_GT(VoicedAt(4), before) << "the gun's confirmation";
 }
 
 TEST_F(Orders, MovingToTheOwnFieldIsNothingToDo)
 {
-    CTactUnit& u = Soldier(ENEMY_SQUAD, u"Foe", F(5, 5));
-    const size_t exclaimed = u.GetAI()->exclaimed.size();
+    CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(5, 5));
     EXPECT_EQ(mng->MoveUnit(u.id, SPathRequest::ForTarget(F(5, 5)), false), 5);
-    EXPECT_EQ(u.GetAI()->exclaimed.size(), exclaimed);
+    EXPECT_EQ(VoicedAt(3), 0) << "no move to confirm";
     EXPECT_EQ(mng->MoveUnit(u.id, SPathRequest(), false), 1);   // no target
     u.GetStratUnit()->GetCharacter()->normalStepLength = 0.0f;    // no step length: no moves
     EXPECT_EQ(mng->MoveUnit(u.id, SPathRequest::ForTarget(F(5, 9)), false), 1);

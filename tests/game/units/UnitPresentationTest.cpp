@@ -8,10 +8,16 @@
 #include "game/units/CProjectileMng.h"
 #include "game/units/CTactUnit_Anim.h"
 #include "game/units/CUnitSelectionRing.h"
+#include "game/strat/StratServices.h"
+#include "game/tact/CTactEventOptions.h"
+#include "game/tact/CTactGame.h"
+#include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/math/Matrix4.h"
 
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +156,123 @@ TEST_F(UnitPresentation, EnemyCallsAreOnlyForUnitsThePlayerSeesAndDoesNotControl
     CTactUnit& foe = Soldier(ENEMY_SQUAD, u"Foe", F(12, 12), 0);
     EXPECT_FALSE(own.PlayEnemyExclamation(14, 1.0f, false, false)) << "the player's own unit";
     EXPECT_FALSE(foe.PlayEnemyExclamation(14, 1.0f, false, false)) << "not seen by the player";
+}
+
+namespace {
+
+// The voice's clock and draws, set row by row.
+uint32_t g_voiceNow = 0;
+std::vector<int> g_voiceDraws;
+
+uint32_t VoiceNow()
+{
+    return g_voiceNow;
+}
+
+// The next scripted draw below the bound; 0 once the script is spent.
+int ScriptedDraw(int bound)
+{
+    if (g_voiceDraws.empty())
+        return 0;
+    const int r = g_voiceDraws.front();
+    g_voiceDraws.erase(g_voiceDraws.begin());
+    return r % bound;
+}
+
+// The options the application keeps: the player's choices of "tactical/event".
+class OptionServices : public IStratServices
+{
+public:
+    ConfigFile* GetConfig() const override { return config; }
+    ConfigFile* config = nullptr;
+};
+
+}   // namespace
+
+TEST_F(UnitPresentation, ThePlayersSoldiersSpeakByTheirOptionsOnceInHalfASecondInVariants)
+{
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(3, 3), 0);
+    CTactUnit& bo = Soldier(PLAYER_SQUAD, u"Bo", F(6, 3), 0);
+    CTactUnit& foe = Soldier(ENEMY_SQUAD, u"Foe", F(12, 12), 0);
+    CTactUnit* const who[3] = {&ada, &bo, &foe};
+    db().situationVoiceTable.Records()[1].count = 1;   // one variant of code 1
+    // The player has silenced the no-ammunition exclamations.
+    ConfigFile config;
+    CTactEventOptions().Read(config);
+    config.GetStruct("tactical/event/plan_failure/no_ammo", false)->UpdateBool("excl_own", false);
+    OptionServices services;
+    services.config = &config;
+    IStratServices::Install(&services);
+    CTactGame game;
+    game.RereadEventOptions();
+    mng->Bind(&game);
+    SetUnitVoiceClock(&VoiceNow);
+    SetUnitVoiceDice(&ScriptedDraw);
+
+    const struct
+    {
+        const char* what;
+        int unit;   // Ada, Bo, the enemy
+        int code;
+        float probability;
+        bool rateLimited;
+        uint32_t ms;
+        std::vector<int> draws;   // the chance's draw from 0 to 9999, then the variant's
+        bool spoken;
+        int variant;   // the unit's last variant of the code afterwards
+    } table[] = {
+        {"a confirmation, variant 1 after the 0 of no speech yet", 0, 3, 1.0f, true, 10000, {0, 0, 1}, true, 1},
+        {"another soldier 499 ms later: held back", 1, 3, 1.0f, true, 10499, {0, 1}, false, 0},
+        {"another soldier 500 ms later", 1, 3, 1.0f, true, 10500, {0, 1}, true, 1},
+        {"without the rate limit at once; the last variant is drawn again", 0, 3, 1.0f, false, 10501, {0, 1, 1, 0},
+         true, 0},
+        {"one variant: always 0", 0, 1, 1.0f, true, 20000, {0, 7}, true, 0},
+        {"one variant again", 0, 1, 1.0f, true, 21000, {0, 3}, true, 0},
+        {"a chance of 0.5 meets a draw of 5000", 0, 2, 0.5f, true, 30000, {5000, 1}, true, 1},
+        {"a chance of 0.5 misses a draw of 5001", 0, 5, 0.5f, true, 31000, {5001, 1}, false, 0},
+        {"no ammunition (10) silenced", 0, 10, 1.0f, true, 40000, {0, 1}, false, 0},
+        {"no ammunition (11) silenced", 0, 11, 1.0f, true, 41000, {0, 1}, false, 0},
+        {"no ammunition (18) silenced", 0, 18, 1.0f, true, 42000, {0, 1}, false, 0},
+        {"cannot attack (9) still spoken", 0, 9, 1.0f, true, 43000, {0, 1}, true, 1},
+        {"34 spoken", 0, 34, 1.0f, true, 44000, {0, 1}, true, 1},
+        {"35 spoken", 0, 35, 1.0f, true, 45000, {0, 1}, true, 1},
+        {"36 spoken", 0, 36, 1.0f, true, 46000, {0, 1}, true, 1},
+        {"code 0 is never spoken", 0, 0, 1.0f, true, 47000, {0, 1}, false, 0},
+        {"an enemy does not speak the player's exclamations", 2, 3, 1.0f, false, 48000, {0, 1}, false, 0},
+    };
+    for (const auto& row : table) {
+        CTactUnit& u = *who[row.unit];
+        g_voiceNow = row.ms;
+        g_voiceDraws = row.draws;
+        const int before = VoicedAt(row.code);
+        EXPECT_EQ(u.PlayExclamation(row.code, row.probability, true, row.rateLimited), row.spoken) << row.what;
+        EXPECT_EQ(VoicedAt(row.code), row.spoken ? int(row.ms) : before) << row.what;
+        ASSERT_LT(size_t(row.code), u.situationVariants.size());
+        EXPECT_EQ(u.situationVariants[size_t(row.code)], row.variant) << row.what;
+    }
+
+    // With every group silenced, 34 to 36 are still spoken and nothing else is.
+    for (const char* path : CTactEventOptions::GROUP_PATHS)
+        config.GetStruct((std::string("tactical/event/") + path).c_str(), false)->UpdateBool("excl_own", false);
+    config.GetStruct("tactical/event", false)->UpdateBool("confirmation", false);
+    game.RereadEventOptions();
+    for (int code = 0; code < SITUATIONS; ++code) {
+        g_voiceNow = 100000 + 1000 * uint32_t(code);
+        g_voiceDraws.clear();
+        EXPECT_EQ(ada.PlayExclamation(code, 1.0f, true, true), code >= 34 && code <= 36) << code;
+    }
+    // A dead soldier and a panicked one are silent.
+    g_voiceNow = 200000;
+    ada.dead = true;
+    EXPECT_FALSE(ada.PlayExclamation(34, 1.0f, true, true));
+    ada.dead = false;
+    ada.GetAuras().SetPanicked(true);
+    EXPECT_FALSE(ada.PlayExclamation(34, 1.0f, true, true));
+    ada.GetAuras().SetPanicked(false);
+    EXPECT_TRUE(ada.PlayExclamation(34, 1.0f, true, true));
+
+    mng->Bind(nullptr);
+    IStratServices::Install(nullptr);
 }
 
 namespace {

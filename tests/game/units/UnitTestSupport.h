@@ -4,6 +4,10 @@
 // the platform and path managers over it, a unit manager with a player squad (side 0) and an enemy
 // squad (side 2, AI-controlled), a logger that knows the shipped event types, and soldiers of the
 // soldier fixture (speed 1, ladders and stairs allowed) with a rifle, magazines and a grenade.
+// The soldiers have a voice: situation rows of the codes 0 to 37 (the row is the code), each with
+// two variants in the male voice; the voice's clock moves on a second at each reading and every
+// draw of the voice is 0, so that each exclamation asked of a soldier who may speak is spoken and
+// the manager's time of its situation moves on (`VoicedAt`).
 
 #include "game/configdb/ExperienceRecords.h"
 #include "game/configdb/GameConfigDB.h"
@@ -68,6 +72,7 @@ protected:
         male.ladder = 1;
         male.stair = 1;
         male.stunRec = 10;
+        GiveVoices();
         auto creator = std::make_unique<PlatformCreator>();
         creator->platforms = TestGround();
         map = std::make_unique<CPlatformMng>(nullptr, std::move(creator));
@@ -88,8 +93,33 @@ protected:
     {
         mng.reset();
         soldiers.clear();
+        SetUnitVoiceClock(nullptr);
+        SetUnitVoiceDice(nullptr);
         Soldiers::TearDown();
     }
+
+    static constexpr int SITUATIONS = 38;
+    void GiveVoices()
+    {
+        for (int code = 0; code < SITUATIONS; ++code) {
+            CSituationRecord situation;
+            situation.situationCode = code;
+            db().situationTable.Records().push_back(situation);
+            CSituationVoiceRecord row;
+            row.situationIndex = code;
+            row.voiceTypeIndex = 0;
+            row.count = 2;
+            db().situationVoiceTable.Records().push_back(row);
+        }
+        db().voiceTypeTable.Records().push_back(CVoiceTypeRecord());
+        db().soldierVoiceTable.Records()[0].voiceTypeIndex = 0;
+        static uint32_t voiceClock = 0;
+        voiceClock = 0;
+        SetUnitVoiceClock([] { return voiceClock += 1000; });
+        SetUnitVoiceDice([](int) { return 0; });
+    }
+    // The voice clock's reading when a soldier last spoke the situation code; 0 never.
+    int VoicedAt(int code) const { return mng->GetExclamationTime(code); }
 
     void LoadLogTypes()
     {
@@ -111,6 +141,7 @@ protected:
         s.name.SetText(name);
         s.GetCharacter()->size = 100.0f;
         s.GetCharacter()->height = 180.0f;
+        s.voiceIndex = 0;
         if (armed)
             Arm(s);
         CTactUnit* u = mng->CreateUnit(&s);

@@ -177,8 +177,7 @@ TEST_F(Visibility, AnEnemyUnseenForLongIsAnnouncedOnce)
     target.visibility.UpdateAllTables();
     ASSERT_EQ(spotted(), 1);
     EXPECT_EQ(observer.newEnemy, target.id);
-    ASSERT_FALSE(observer.GetAI()->exclaimed.empty());
-    EXPECT_EQ(observer.GetAI()->exclaimed.back().situation, 23);
+    EXPECT_NE(VoicedAt(23), 0) << "the spotter calls the enemy out";
     // The event names the spotter.
     ASSERT_FALSE(logger.events.empty());
     mng->SetStandaloneTick(1010);
