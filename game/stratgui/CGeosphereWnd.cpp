@@ -6,6 +6,7 @@
 #include "game/shell/CGameRoot.h"
 #include "game/strat/CStratGame.h"
 #include "game/strat/StratServices.h"
+#include "game/stratgui/CAskForPeopleWnd.h"
 #include "game/stratgui/CBaseManagementWnd.h"
 #include "game/stratgui/CBaseViewPanel.h"
 #include "game/stratgui/CSpaceshipConstructionWnd.h"
@@ -100,8 +101,9 @@ std::unique_ptr<CGUIWnd> CGeosphereWnd::MakeDefinitionReader(const char* path)
     std::string management = GetGameWindowFile(GW_MANAGEMENT);
     std::string spaceship = GetGameWindowFile(GW_SPACESHIP_CONSTRUCTION);
     std::string zunopedia = GetGameWindowFile(GW_ZUNOPEDIA);
+    std::string askPeople = GetGameWindowFile(GW_ASK_PEOPLE);
     std::string given = path ? path : "";
-    for (std::string* text : {&wanted, &management, &spaceship, &zunopedia, &given})
+    for (std::string* text : {&wanted, &management, &spaceship, &zunopedia, &askPeople, &given})
         for (char& c : *text)
             c = c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
     if (given == wanted)
@@ -112,6 +114,8 @@ std::unique_ptr<CGUIWnd> CGeosphereWnd::MakeDefinitionReader(const char* path)
         return std::make_unique<CSpaceshipConstructionWnd>(nullptr);
     if (given == zunopedia)
         return std::make_unique<CZunopediaWnd>(nullptr);
+    if (given == askPeople)
+        return std::make_unique<CAskForPeopleWnd>(nullptr);
     return std::make_unique<CGUIWnd>(nullptr);
 }
 

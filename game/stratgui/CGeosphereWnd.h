@@ -47,9 +47,9 @@ public:
     ~CGeosphereWnd() override;
     // The maker the game application registers for the globe window.
     static CGUIWnd* Make(GUIScreen* desktop);
-    // A window that reads the definition file: the globe window and the base management window for
-    // their own definitions (their custom blocks need them), a plain window for any other. Paths
-    // compare without regard to case or slash.
+    // A window that reads the definition file: the globe, base management, spaceship, encyclopaedia
+    // and people dialog windows for their own definitions (their custom blocks need them), a plain
+    // window for any other. Paths compare without regard to case or slash.
     static std::unique_ptr<CGUIWnd> MakeDefinitionReader(const char* path);
 
     const char* GetClassName() const override;
