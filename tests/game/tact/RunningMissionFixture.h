@@ -15,6 +15,8 @@
 #include "game/tact/CCameraMng.h"
 #include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactGame.h"
+#include "game/units/CTactUnit.h"
+#include "game/units/CUnitMng.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "platform/PlatWindow.h"
 #include "tests/game/stratgui/RunningGlobeFixture.h"
@@ -151,6 +153,31 @@ protected:
     void EnterTutorial(const std::function<void()>& betweenCommands = {})
     {
         ASSERT_TRUE(EnterTutorialMission(*shell.window, *shell.game, betweenCommands));
+    }
+
+    // The running mission's unit manager; null without a running mission.
+    static CUnitMng* MissionUnits()
+    {
+        CTactGame* game = CTactGame::GetCurrent();
+        return game ? dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT)) : nullptr;
+    }
+
+    // How many squad slots have their unit standing on the map.
+    static int PlacedSlots(const CUnitMng& units)
+    {
+        int placed = 0;
+        for (int slot = 0; slot < CUnitMng::SLOTS; ++slot)
+            placed += units.IsSlotUnitPlaced(slot) ? 1 : 0;
+        return placed;
+    }
+
+    // The first squad slot whose unit stands on the map; -1 for none.
+    static int FirstPlacedSlot(const CUnitMng& units)
+    {
+        for (int slot = 0; slot < CUnitMng::SLOTS; ++slot)
+            if (units.IsSlotUnitPlaced(slot))
+                return slot;
+        return -1;
     }
 
     CMission* first = nullptr;

@@ -55,13 +55,9 @@ TEST_F(RunningMission, TheFirstMissionLoadsWithTheSquadByItsCapsuleAndASoldierWa
     EXPECT_GE(first->deploymentAreaId, 0);
     EXPECT_GE(first->deploymentPointIndex, 0);
 
-    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    CUnitMng* units = MissionUnits();
     ASSERT_NE(units, nullptr);
-    int placed = 0;
-    for (int slot = 0; slot < CUnitMng::SLOTS; ++slot)
-        if (units->IsSlotUnitPlaced(slot))
-            ++placed;
-    EXPECT_GT(placed, 0);
+    EXPECT_GT(PlacedSlots(*units), 0);
     CTactUnitSeam* seam = game->GetUnitSeam();
     ASSERT_NE(seam, nullptr);
     ASSERT_EQ(seam->GetSelectedCount(), 1);
@@ -145,13 +141,9 @@ TEST_F(RunningMission, ANewGameWithTheTutorialLoadsTheOpeningMission)
     ASSERT_NE(mission->GetTemplate(), nullptr);
     EXPECT_EQ(std::string(mission->GetTemplate()->name.c_str()), "Tutorial1");
     EXPECT_TRUE(game->IsSceneReady());
-    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    CUnitMng* units = MissionUnits();
     ASSERT_NE(units, nullptr);
-    int placed = 0;
-    for (int slot = 0; slot < CUnitMng::SLOTS; ++slot)
-        if (units->IsSlotUnitPlaced(slot))
-            ++placed;
-    EXPECT_GT(placed, 0);
+    EXPECT_GT(PlacedSlots(*units), 0);
     // The items are tested against the strategic game's research.
     auto* strat = dynamic_cast<CStratGame*>(game->GetStratGame());
     ASSERT_NE(strat, nullptr);
@@ -229,11 +221,7 @@ TEST_F(RunningMission, AWonPhaseLoadsTheNextAreaWithTheSquadKept)
     EXPECT_FALSE(game->IsNextMissionPhase()) << "the loading finished the move";
     EXPECT_FALSE(game->IsEndOfMission());
     EXPECT_TRUE(game->IsSceneReady());
-    int placed = 0;
-    for (int slot = 0; slot < CUnitMng::SLOTS; ++slot)
-        if (units->IsSlotUnitPlaced(slot))
-            ++placed;
-    EXPECT_GT(placed, 0) << "the squad stands in the new area";
+    EXPECT_GT(PlacedSlots(*units), 0) << "the squad stands in the new area";
     Frames(3);
     Picture("tutorial-next-area");
 }
@@ -381,12 +369,9 @@ TEST_F(RunningMission, AnIdleSoldiersBodyStaysOnHisFieldWhileTheClockRuns)
         return;
     CTactGame* game = CTactGame::GetCurrent();
     ASSERT_NE(game, nullptr);
-    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    CUnitMng* units = MissionUnits();
     ASSERT_NE(units, nullptr);
-    CTactUnit* soldier = nullptr;
-    for (int slot = 0; slot < CUnitMng::SLOTS && !soldier; ++slot)
-        if (units->IsSlotUnitPlaced(slot))
-            soldier = units->GetSlotUnit(slot);
+    CTactUnit* soldier = units->GetSlotUnit(FirstPlacedSlot(*units));
     ASSERT_NE(soldier, nullptr);
     ASSERT_NE(soldier->GetStratUnit(), nullptr);
     game->ResumeGame();

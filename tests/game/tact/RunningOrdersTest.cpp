@@ -84,7 +84,7 @@ TEST_F(RunningOrders, ASoldierClickedAndAFieldRightClickedWalksThere)
         return;
     CTactGame* game = CTactGame::GetCurrent();
     ASSERT_NE(game, nullptr);
-    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    CUnitMng* units = MissionUnits();
     ASSERT_NE(units, nullptr);
     auto* platforms = dynamic_cast<CPlatformMng*>(game->GetManager(TMS_PLATFORM));
     ASSERT_NE(platforms, nullptr);
@@ -99,14 +99,10 @@ TEST_F(RunningOrders, ASoldierClickedAndAFieldRightClickedWalksThere)
     // Nothing decides the mission while he walks.
     game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
 
-    CTactUnit* soldier = nullptr;
-    int soldierIndex = -1;
-    for (int slot = 0; slot < CUnitMng::SLOTS && !soldier; ++slot)
-        if (units->IsSlotUnitPlaced(slot)) {
-            soldier = units->GetSlotUnit(slot);
-            soldierIndex = seam->GetSlotUnit(slot);
-        }
+    const int slot = FirstPlacedSlot(*units);
+    CTactUnit* soldier = units->GetSlotUnit(slot);
     ASSERT_NE(soldier, nullptr);
+    const int soldierIndex = seam->GetSlotUnit(slot);
     // Nobody selected: the left click on him selects him.
     units->GetSelection().Clear();
     ASSERT_EQ(seam->GetSelectedCount(), 0);
