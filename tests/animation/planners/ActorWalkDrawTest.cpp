@@ -155,6 +155,70 @@ float VolumeOf(const Matrix4& m)
            m.m[8] * (m.m[1] * m.m[6] - m.m[2] * m.m[5]);
 }
 
+// The display actor of the shipped humanoid body under its scripted planner, the marker model
+// carried by its root: set up by Build (with the planner applied as the caller's flag says), drawn
+// from above over the given square of the world, taken down when it goes.
+struct MarkedActor
+{
+    void Build(bool applyPlanner)
+    {
+        unit = units.MakeUnit(1, 1);
+        human = std::make_unique<H>(unit.get(), nullptr);
+        ASSERT_NE(human->GetSubject()->GetSkeletonType(), nullptr);
+        planner = CreateDisplayPlanner(EAnimPlannerKind::Display, *human);
+        ASSERT_NE(planner, nullptr);
+        human->SetPlanner(planner.get(), applyPlanner);
+
+        VertexArrayManager::SetCurrent(&arrays);
+        arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+        MeshAnim::RegisterWithMeshManager();
+        model = std::make_unique<Model>(nullptr, &materials.materials, &meshes);
+        model->SetName("marker.mdl");
+        TextLoader loader(RootMarker().c_str());
+        ASSERT_EQ(model->Load(loader), 0);
+        Subject().GetSkin()->models.push_back(model.get());
+        Subject().GetSkin()->BindToSkeleton(Subject().GetSkeletonResource());
+    }
+
+    ~MarkedActor()
+    {
+        if (human && model)
+            Subject().GetSkin()->ReleaseModels();   // the skin has no model manager: the test owns the model
+        if (human)
+            human->SetPlanner(nullptr, true);
+        model.reset();
+        VertexArrayManager::SetCurrent(nullptr);
+    }
+
+    CSubject& Subject() { return *human->GetSubject(); }
+
+    // The body in its placement, as the actor's scene node takes it, seen from above over
+    // [left, right] x [bottom, top]; the frame's pixels.
+    std::vector<uint8_t> Draw(float left, float right, float bottom, float top)
+    {
+        gltest::BeginFrame();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(left, right, bottom, top, -1000, 1000);
+        glMatrixMode(GL_MODELVIEW);
+        const Matrix4 placement = human->GetRootMatrix();
+        glLoadMatrixf(placement.m);
+        model->Animate(0.0f);
+        EXPECT_EQ(model->Render(0, true), 0);
+        return gltest::ReadPixels();
+    }
+
+    ShippedBody world;
+    UnitWorld units;
+    std::unique_ptr<CStratUnit> unit;
+    std::unique_ptr<H> human;
+    std::unique_ptr<IAnimPlanner> planner;
+    VertexArrayManager arrays;
+    MeshManager meshes;
+    ModelMaterials materials;
+    std::unique_ptr<Model> model;
+};
+
 } // namespace
 
 TEST(ActorWalkDraw, AnActorWalkedBetweenTwoNamedPointsEndsAtTheSecondOnesPixel)
@@ -167,42 +231,15 @@ TEST(ActorWalkDraw, AnActorWalkedBetweenTwoNamedPointsEndsAtTheSecondOnesPixel)
         {"Steps", {Vector3(230.0f, 150.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f)}}};
     const Vector3 from = points.at("Pier").first, to = points.at("Steps").first;
 
-    ShippedBody world;
-    UnitWorld units;
-    auto unit = units.MakeUnit(1, 1);
-    H human(unit.get(), nullptr);
-    ASSERT_NE(human.GetSubject()->GetSkeletonType(), nullptr);
-    std::unique_ptr<IAnimPlanner> planner = CreateDisplayPlanner(EAnimPlannerKind::Display, human);
-    ASSERT_NE(planner, nullptr);
-    human.SetPlanner(planner.get(), true);
-
-    VertexArrayManager arrays;
-    VertexArrayManager::SetCurrent(&arrays);
-    arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
-    MeshAnim::RegisterWithMeshManager();
-    MeshManager meshes;
-    ModelMaterials materials;
-    auto model = std::make_unique<Model>(nullptr, &materials.materials, &meshes);
-    model->SetName("marker.mdl");
-    TextLoader loader(RootMarker().c_str());
-    ASSERT_EQ(model->Load(loader), 0);
-    CSubject& subject = *human.GetSubject();
-    subject.GetSkin()->models.push_back(model.get());
-    subject.GetSkin()->BindToSkeleton(subject.GetSkeletonResource());
+    MarkedActor actor;
+    ASSERT_NO_FATAL_FAILURE(actor.Build(true));
+    H& human = *actor.human;
+    IAnimPlanner* planner = actor.planner.get();
+    CSubject& subject = actor.Subject();
 
     auto draw = [&](int time, const char* shot) {
         human.AdvanceTo(time, true);
-        gltest::BeginFrame();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-HALF_VIEW, HALF_VIEW, -HALF_VIEW, HALF_VIEW, -1000, 1000);
-        glMatrixMode(GL_MODELVIEW);
-        // The body's placement, as the actor's scene node takes it.
-        const Matrix4 placement = human.GetRootMatrix();
-        glLoadMatrixf(placement.m);
-        model->Animate(0.0f);
-        EXPECT_EQ(model->Render(0, true), 0);
-        std::vector<uint8_t> pixels = gltest::ReadPixels();
+        std::vector<uint8_t> pixels = actor.Draw(-HALF_VIEW, HALF_VIEW, -HALF_VIEW, HALF_VIEW);
         SaveFrame(pixels, shot);
         return pixels;
     };
@@ -220,7 +257,7 @@ TEST(ActorWalkDraw, AnActorWalkedBetweenTwoNamedPointsEndsAtTheSecondOnesPixel)
 
     // Walked to the second point with nowhere further to go: he stops there.
     planner->WalkTo(1000, to, 1.5f, nullptr);
-    auto* scripted = dynamic_cast<CScriptedHumanoidPlanner*>(planner.get());
+    auto* scripted = dynamic_cast<CScriptedHumanoidPlanner*>(planner);
     ASSERT_NE(scripted, nullptr);
     ASSERT_GE(scripted->steps.Count(), 5);   // a walk of several steps
     const int end = static_cast<int>(scripted->steps.Last()->time) + 500;
@@ -247,11 +284,6 @@ TEST(ActorWalkDraw, AnActorWalkedBetweenTwoNamedPointsEndsAtTheSecondOnesPixel)
     EXPECT_TRUE(GreenNear(after, ToPixel(to.x), ToPixel(to.y))) << ToPixel(to.x) << ", " << ToPixel(to.y);
     EXPECT_FALSE(GreenNear(after, ToPixel(from.x), ToPixel(from.y)));
     EXPECT_EQ(gltest::GLErrorCode(), 0u);
-
-    subject.GetSkin()->ReleaseModels();   // the skin has no model manager: the test owns the model
-    human.SetPlanner(nullptr, true);
-    model.reset();
-    VertexArrayManager::SetCurrent(nullptr);
 }
 
 // The globe's walkway as the scene script walks it: placed at the pier, a walk to the steps that
@@ -278,28 +310,11 @@ void WalkTheWalkway(const Vector3& facing)
     const Vector3 pier(-200.9037f, -57.6082f, 2.0f), steps(-179.148f, -107.643f, 2.0f), gate(-145.1836f, -150.342f, 2.0f);
     const Vector3 centre((pier.x + gate.x) / 2, (pier.y + gate.y) / 2, 0.0f);
 
-    ShippedBody world;
-    UnitWorld units;
-    auto unit = units.MakeUnit(1, 1);
-    H human(unit.get(), nullptr);
-    ASSERT_NE(human.GetSubject()->GetSkeletonType(), nullptr);
-    std::unique_ptr<IAnimPlanner> planner = CreateDisplayPlanner(EAnimPlannerKind::Display, human);
-    ASSERT_NE(planner, nullptr);
-    human.SetPlanner(planner.get(), false);
-
-    VertexArrayManager arrays;
-    VertexArrayManager::SetCurrent(&arrays);
-    arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
-    MeshAnim::RegisterWithMeshManager();
-    MeshManager meshes;
-    ModelMaterials materials;
-    auto model = std::make_unique<Model>(nullptr, &materials.materials, &meshes);
-    model->SetName("marker.mdl");
-    TextLoader loader(RootMarker().c_str());
-    ASSERT_EQ(model->Load(loader), 0);
-    CSubject& subject = *human.GetSubject();
-    subject.GetSkin()->models.push_back(model.get());
-    subject.GetSkin()->BindToSkeleton(subject.GetSkeletonResource());
+    MarkedActor actor;
+    ASSERT_NO_FATAL_FAILURE(actor.Build(false));
+    H& human = *actor.human;
+    IAnimPlanner* planner = actor.planner.get();
+    CSubject& subject = actor.Subject();
 
     auto toPixel = [&](float world, float middle) {
         return static_cast<int>((world - middle + CLOSE_HALF_VIEW) / (2.0f * CLOSE_HALF_VIEW) * gltest::WIDTH);
@@ -309,17 +324,8 @@ void WalkTheWalkway(const Vector3& facing)
     auto frame = [&](int time) {
         planner->UpdateTo(time);
         human.AdvanceTo(time, false);
-        gltest::BeginFrame();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(centre.x - CLOSE_HALF_VIEW, centre.x + CLOSE_HALF_VIEW, centre.y - CLOSE_HALF_VIEW,
-                centre.y + CLOSE_HALF_VIEW, -1000, 1000);
-        glMatrixMode(GL_MODELVIEW);
-        const Matrix4 placement = human.GetRootMatrix();
-        glLoadMatrixf(placement.m);
-        model->Animate(0.0f);
-        EXPECT_EQ(model->Render(0, true), 0);
-        const std::vector<uint8_t> pixels = gltest::ReadPixels();
+        const std::vector<uint8_t> pixels = actor.Draw(centre.x - CLOSE_HALF_VIEW, centre.x + CLOSE_HALF_VIEW,
+                                                       centre.y - CLOSE_HALF_VIEW, centre.y + CLOSE_HALF_VIEW);
         Vector3 root;
         subject.GetPose()->GetBonePosition(ROOT, root, false);
         const float off = std::min(DistanceToSegment(root, pier, steps), DistanceToSegment(root, steps, gate));
@@ -375,9 +381,4 @@ void WalkTheWalkway(const Vector3& facing)
     EXPECT_NEAR(root.x, gate.x, STANDING_SLACK);
     EXPECT_NEAR(root.y, gate.y, STANDING_SLACK);
     EXPECT_EQ(gltest::GLErrorCode(), 0u);
-
-    subject.GetSkin()->ReleaseModels();
-    human.SetPlanner(nullptr, true);
-    model.reset();
-    VertexArrayManager::SetCurrent(nullptr);
 }

@@ -157,21 +157,29 @@ protected:
         return shot;
     }
 
+    // The bare background taken, then a new game on the globe with the tutorial put away: its
+    // window and strategic game.
+    void OpenNewGame(CGeosphereWnd*& globeWindow, CStratGame*& strat)
+    {
+        ASSERT_NO_FATAL_FAILURE(TakeBackground());
+        ASSERT_TRUE(StartNewGame());
+        shell.game->GetTutorialWnd()->Hide();
+        shell.game->GetGameRoot()->SetCanShowTutorial(false);
+        globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+        ASSERT_NE(globeWindow, nullptr);
+        strat = globeWindow->GetStratGame();
+        ASSERT_NE(strat, nullptr);
+    }
+
     Shot background, previous;
 };
 
 TEST_F(RunningScreens, TheGlobeAndTheFirstMissionsBriefingAreDrawnAndTheSquadComesHome)
 {
-    ASSERT_NO_FATAL_FAILURE(TakeBackground());
-
     // The globe of the new game, its clock run until the first mission shows.
-    ASSERT_TRUE(StartNewGame());
-    shell.game->GetTutorialWnd()->Hide();
-    shell.game->GetGameRoot()->SetCanShowTutorial(false);
-    auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
-    ASSERT_NE(globeWindow, nullptr);
-    CStratGame* strat = globeWindow->GetStratGame();
-    ASSERT_NE(strat, nullptr);
+    CGeosphereWnd* globeWindow = nullptr;
+    CStratGame* strat = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenNewGame(globeWindow, strat));
     auto* globe = static_cast<CGeosphere*>(strat->GetGeosphere());
     PlaySeconds(*globeWindow, 3 * 3600);
     Press(globeWindow, "ButtonStop");
@@ -218,14 +226,9 @@ TEST_F(RunningScreens, TheGlobeAndTheFirstMissionsBriefingAreDrawnAndTheSquadCom
 // the diplomacy page's three dialogs.
 TEST_F(RunningScreens, TheManagementPagesAndDiplomacyDialogsAreDrawnInTurn)
 {
-    ASSERT_NO_FATAL_FAILURE(TakeBackground());
-    ASSERT_TRUE(StartNewGame());
-    shell.game->GetTutorialWnd()->Hide();
-    shell.game->GetGameRoot()->SetCanShowTutorial(false);
-    auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
-    ASSERT_NE(globeWindow, nullptr);
-    CStratGame* strat = globeWindow->GetStratGame();
-    ASSERT_NE(strat, nullptr);
+    CGeosphereWnd* globeWindow = nullptr;
+    CStratGame* strat = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenNewGame(globeWindow, strat));
     auto* globe = static_cast<CGeosphere*>(strat->GetGeosphere());
     Press(globeWindow, "ButtonStop");
     // The opening mission is a story mission, whose outcome changes no area's owner; the story hands
@@ -347,14 +350,9 @@ TEST_F(RunningScreens, TheManagementPagesAndDiplomacyDialogsAreDrawnInTurn)
 // the story offers its construction, and the Myrmecol once its phase begins.
 TEST_F(RunningScreens, TheEncyclopaediaSpaceshipAndMyrmecolOfANewGameAreDrawnInTurn)
 {
-    ASSERT_NO_FATAL_FAILURE(TakeBackground());
-    ASSERT_TRUE(StartNewGame());
-    shell.game->GetTutorialWnd()->Hide();
-    shell.game->GetGameRoot()->SetCanShowTutorial(false);
-    auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
-    ASSERT_NE(globeWindow, nullptr);
-    CStratGame* strat = globeWindow->GetStratGame();
-    ASSERT_NE(strat, nullptr);
+    CGeosphereWnd* globeWindow = nullptr;
+    CStratGame* strat = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenNewGame(globeWindow, strat));
     Press(globeWindow, "ButtonStop");
     Take("globe-new");
 
@@ -419,14 +417,9 @@ TEST_F(RunningScreens, TheEncyclopaediaSpaceshipAndMyrmecolOfANewGameAreDrawnInT
 // and its thumbnail, each a model of its own that draws on the page.
 TEST_F(RunningScreens, TheEncyclopaediaShowsTechnologyTextsAndBuildingPictures)
 {
-    ASSERT_NO_FATAL_FAILURE(TakeBackground());
-    ASSERT_TRUE(StartNewGame());
-    shell.game->GetTutorialWnd()->Hide();
-    shell.game->GetGameRoot()->SetCanShowTutorial(false);
-    auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
-    ASSERT_NE(globeWindow, nullptr);
-    CStratGame* strat = globeWindow->GetStratGame();
-    ASSERT_NE(strat, nullptr);
+    CGeosphereWnd* globeWindow = nullptr;
+    CStratGame* strat = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenNewGame(globeWindow, strat));
     CResearch* research = strat->GetResearch();
     ASSERT_NE(research, nullptr);
     Press(globeWindow, "ButtonStop");
