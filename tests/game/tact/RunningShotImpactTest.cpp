@@ -66,25 +66,13 @@ protected:
 
 TEST_F(RunningShotImpact, ASoldiersShotAtAWallLeavesAMarkAndAsksForAHole)
 {
-    EnterTutorial();
-    if (HasFatalFailure())
-        return;
-    game = CTactGame::GetCurrent();
-    ASSERT_NE(game, nullptr);
-    scene = dynamic_cast<CTactScene*>(game->GetMainScene());
-    ASSERT_NE(scene, nullptr);
+    ASSERT_NO_FATAL_FAILURE(EnterSettledMission());
     auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
     auto* marks = dynamic_cast<CAfterShotMng*>(game->GetManager(TMS_AFTER_SHOT_EFFECT));
     ASSERT_NE(units, nullptr);
     ASSERT_NE(marks, nullptr);
-    if (CGUIWnd* tutorial = shell.game->GetTutorialWnd(); tutorial && !tutorial->IsHidden())
-        tutorial->Hide();
-    Play(30);
 
-    CTactUnit* soldier = nullptr;
-    for (const auto& unit : units->GetUnits())
-        if (unit && unit->IsPlacedPlayerUnit() && !soldier)
-            soldier = unit.get();
+    CTactUnit* soldier = FirstPlacedPlayerUnit(*units);
     ASSERT_NE(soldier, nullptr);
     std::unique_ptr<CItem> weapon = CItem::CreateItemByName("Vessel rifle");
     ASSERT_NE(weapon, nullptr);

@@ -85,6 +85,29 @@ protected:
         return found;
     }
 
+    // The tutorial's mission entered with its main scene, its tutorial box put away and the camera
+    // settled on the squad.
+    void EnterSettledMission()
+    {
+        ASSERT_NO_FATAL_FAILURE(EnterTutorial());
+        game = CTactGame::GetCurrent();
+        ASSERT_NE(game, nullptr);
+        scene = dynamic_cast<CTactScene*>(game->GetMainScene());
+        ASSERT_NE(scene, nullptr);
+        if (CGUIWnd* tutorial = shell.game->GetTutorialWnd(); tutorial && !tutorial->IsHidden())
+            tutorial->Hide();
+        Play(30);
+    }
+
+    // The first soldier of the player's squad standing on the map; null for none.
+    static CTactUnit* FirstPlacedPlayerUnit(const CUnitMng& units)
+    {
+        for (const auto& unit : units.GetUnits())
+            if (unit && unit->IsPlacedPlayerUnit())
+                return unit.get();
+        return nullptr;
+    }
+
     CTactGame* game = nullptr;
     CTactScene* scene = nullptr;
 };

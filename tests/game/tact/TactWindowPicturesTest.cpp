@@ -45,28 +45,16 @@ protected:
 
 TEST_F(TactWindowPictures, AHoleAMarkAndTheDebugDrawingsShowThroughTheTacticalWindow)
 {
-    EnterTutorial();
-    if (HasFatalFailure())
-        return;
-    game = CTactGame::GetCurrent();
-    ASSERT_NE(game, nullptr);
-    scene = dynamic_cast<CTactScene*>(game->GetMainScene());
-    ASSERT_NE(scene, nullptr);
+    // The camera settles on the squad.
+    ASSERT_NO_FATAL_FAILURE(EnterSettledMission());
     auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
     map = dynamic_cast<CPlatformMng*>(game->GetManager(TMS_PLATFORM));
     ASSERT_NE(units, nullptr);
     ASSERT_NE(map, nullptr);
-    if (CGUIWnd* tutorial = shell.game->GetTutorialWnd(); tutorial && !tutorial->IsHidden())
-        tutorial->Hide();
-    // The camera settles on the squad.
-    Play(30);
     Shot("tact-window-mission");
 
     // A soldier of the squad and the weapon in his hand.
-    CTactUnit* soldier = nullptr;
-    for (const auto& unit : units->GetUnits())
-        if (unit && unit->IsPlacedPlayerUnit() && !soldier)
-            soldier = unit.get();
+    CTactUnit* soldier = FirstPlacedPlayerUnit(*units);
     ASSERT_NE(soldier, nullptr);
     std::unique_ptr<CItem> weapon = CItem::CreateItemByName("Vessel rifle");
     ASSERT_NE(weapon, nullptr);
