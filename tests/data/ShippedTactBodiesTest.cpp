@@ -31,7 +31,7 @@
 #include "game/units/CUnitMng.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/graph/SceneModelNodes.h"
-#include "tests/data/ShippedPackGame.h"
+#include "tests/data/ShippedFloorUnits.h"
 #include "tests/game/map/MapTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,40 +47,9 @@
 
 namespace {
 
-class ShippedTactBodies : public ShippedPackGame
+// The new game's soldiers on the flat floor.
+class ShippedTactBodies : public ShippedFloorUnits
 {
-protected:
-    ShippedTactBodies() : ShippedPackGame(false, true) {}
-
-    void SetUp() override
-    {
-        ShippedPackGame::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        InstallUnitAnimation();
-        auto creator = std::make_unique<PlatformCreator>();
-        creator->platforms = {maptest::Floor(12, 12, Vector3(0, 0, 0))};
-        map = std::make_unique<CPlatformMng>(nullptr, std::move(creator));
-        mng = std::make_unique<CUnitMng>(nullptr);
-        map->SetShapes(mng.get());
-        map->ComputeAllFieldFlags();
-        paths = std::make_unique<CPathMng>(nullptr, map.get());
-        paths->SetUnits(mng.get());
-        mng->SetMap(map.get(), paths.get());
-        mng->GetSquads().push_back(SUnitSquad{0, true, false});
-    }
-    void TearDown() override
-    {
-        mng.reset();
-        paths.reset();
-        map.reset();
-        RemoveUnitAnimation();
-        ShippedPackGame::TearDown();
-    }
-
-    std::unique_ptr<CPlatformMng> map;
-    std::unique_ptr<CUnitMng> mng;
-    std::unique_ptr<CPathMng> paths;
 };
 
 }   // namespace

@@ -11,7 +11,7 @@
 #include "game/units/CTactUnit_Anim.h"
 #include "game/units/CUnitMng.h"
 #include "libvorrel/scene/game/CSceneObject.h"
-#include "tests/data/ShippedPackGame.h"
+#include "tests/data/ShippedFloorUnits.h"
 #include "tests/game/map/MapTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,36 +20,16 @@
 
 namespace {
 
-class UnitAnimateGate : public ShippedPackGame
+class UnitAnimateGate : public ShippedFloorUnits
 {
 protected:
-    UnitAnimateGate() : ShippedPackGame(false, true) {}
-
+    // Beside the player's squad, a squad the player neither controls nor sees.
     void SetUp() override
     {
-        ShippedPackGame::SetUp();
+        ShippedFloorUnits::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        InstallUnitAnimation();
-        auto creator = std::make_unique<PlatformCreator>();
-        creator->platforms = {maptest::Floor(12, 12, Vector3(0, 0, 0))};
-        map = std::make_unique<CPlatformMng>(nullptr, std::move(creator));
-        mng = std::make_unique<CUnitMng>(nullptr);
-        map->SetShapes(mng.get());
-        map->ComputeAllFieldFlags();
-        paths = std::make_unique<CPathMng>(nullptr, map.get());
-        paths->SetUnits(mng.get());
-        mng->SetMap(map.get(), paths.get());
-        mng->GetSquads().push_back(SUnitSquad{0, true, false});
         mng->GetSquads().push_back(SUnitSquad{2, false, true});
-    }
-    void TearDown() override
-    {
-        mng.reset();
-        paths.reset();
-        map.reset();
-        RemoveUnitAnimation();
-        ShippedPackGame::TearDown();
     }
     void Frames(CTactUnit& unit, CSceneObject& scene, int from, int to)
     {
@@ -58,10 +38,6 @@ protected:
             unit.UpdateVisual(&scene);
         }
     }
-
-    std::unique_ptr<CPlatformMng> map;
-    std::unique_ptr<CUnitMng> mng;
-    std::unique_ptr<CPathMng> paths;
 };
 
 }   // namespace

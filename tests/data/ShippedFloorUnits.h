@@ -1,0 +1,51 @@
+#pragma once
+
+// The shipped packs' game with the units' animation installed and a flat floor of 12 by 12 fields
+// under a unit manager and its paths, the player's squad 0 in it: for tests that place the new
+// game's soldiers as tactical units and animate their bodies.
+
+#include "animation/subjects/UnitAnimationLayer.h"
+#include "game/map/CPathMng.h"
+#include "game/map/CPlatformMng.h"
+#include "game/map/PlatformCreator.h"
+#include "game/units/CUnitMng.h"
+#include "tests/data/ShippedPackGame.h"
+#include "tests/game/map/MapTestSupport.h"
+
+#include <memory>
+
+class ShippedFloorUnits : public ShippedPackGame
+{
+protected:
+    ShippedFloorUnits() : ShippedPackGame(false, true) {}
+
+    void SetUp() override
+    {
+        ShippedPackGame::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        InstallUnitAnimation();
+        auto creator = std::make_unique<PlatformCreator>();
+        creator->platforms = {maptest::Floor(12, 12, Vector3(0, 0, 0))};
+        map = std::make_unique<CPlatformMng>(nullptr, std::move(creator));
+        mng = std::make_unique<CUnitMng>(nullptr);
+        map->SetShapes(mng.get());
+        map->ComputeAllFieldFlags();
+        paths = std::make_unique<CPathMng>(nullptr, map.get());
+        paths->SetUnits(mng.get());
+        mng->SetMap(map.get(), paths.get());
+        mng->GetSquads().push_back(SUnitSquad{0, true, false});
+    }
+    void TearDown() override
+    {
+        mng.reset();
+        paths.reset();
+        map.reset();
+        RemoveUnitAnimation();
+        ShippedPackGame::TearDown();
+    }
+
+    std::unique_ptr<CPlatformMng> map;
+    std::unique_ptr<CUnitMng> mng;
+    std::unique_ptr<CPathMng> paths;
+};
