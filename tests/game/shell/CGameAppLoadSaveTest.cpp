@@ -49,6 +49,19 @@ protected:
         });
     }
 
+    // As AnswerDialogs, keeping the body text of the last message shown in dialogBody.
+    void AnswerDialogsKeepingTheirText()
+    {
+        auto* dialog = dynamic_cast<CZUNDialogWnd*>(Game().GetDialogWnd(4));
+        ASSERT_NE(dialog, nullptr);
+        dialog->SetApp(nullptr);
+        dialog->SetPump([this, dialog] {
+            ++dialogRuns;
+            dialogBody = dialog->GetBodyControl() ? dialog->GetBodyControl()->GetCaption().GetText().c_str() : u"";
+            dialog->EndModal();
+        });
+    }
+
     int SaveIndexOf(const char16_t* name)
     {
         for (int i = 0; i < saves->GetSaveCount(); ++i)
@@ -59,6 +72,7 @@ protected:
 
     CSaveManager* saves = nullptr;
     int dialogRuns = 0;
+    std::u16string dialogBody;
 };
 
 TEST_F(LoadSequences, SavesLoadIntoTheirLayer)
@@ -189,15 +203,7 @@ TEST_F(LoadSequences, ASavedMissionWhoseMapCannotBeBuiltEndsAtTheMainMenu)
     ASSERT_TRUE(saves->SaveGame(Name(u"Mission"), nullptr, 1, false, ""));
     ASSERT_TRUE(saves->SaveGame(Name(u"Quick"), nullptr, 1, true, CSaveManager::QUICK_SAVE_FILE));
     ASSERT_TRUE(saves->QuickSaveExists());
-    std::u16string body;
-    auto* dialog = dynamic_cast<CZUNDialogWnd*>(Game().GetDialogWnd(4));
-    ASSERT_NE(dialog, nullptr);
-    dialog->SetApp(nullptr);
-    dialog->SetPump([this, dialog, &body] {
-        ++dialogRuns;
-        body = dialog->GetBodyControl() ? dialog->GetBodyControl()->GetCaption().GetText().c_str() : u"";
-        dialog->EndModal();
-    });
+    ASSERT_NO_FATAL_FAILURE(AnswerDialogsKeepingTheirText());
     CGameRoot::SetTactGameFactory(&MaplessTactGame::Make);
     struct Case { const char* what; int code; };
     const Case cases[] = {{"from the menu", 95}, {"from the globe", 105}, {"from a mission", 111},
@@ -210,7 +216,7 @@ TEST_F(LoadSequences, ASavedMissionWhoseMapCannotBeBuiltEndsAtTheMainMenu)
         MaplessTactGame::loads = MaplessTactGame::recordsRead = 0;
         MaplessTactGame::loadedFromSave = false;
         const int before = dialogRuns;
-        body.clear();
+        dialogBody.clear();
         Game().DispatchCommand(c.code, nullptr, 0);
         EXPECT_EQ(Game().GetGameRoot(), nullptr);
         Frames();
@@ -220,7 +226,7 @@ TEST_F(LoadSequences, ASavedMissionWhoseMapCannotBeBuiltEndsAtTheMainMenu)
         EXPECT_EQ(Game().GetState(), CGameApp::asMainMenu);
         EXPECT_FALSE(Game().GetMainMenuWnd()->IsHidden());
         EXPECT_EQ(dialogRuns, before + 1);
-        EXPECT_EQ(body, u"The saved game could not be loaded.");
+        EXPECT_EQ(dialogBody, u"The saved game could not be loaded.");
         EXPECT_FALSE(Game().HasLoadFailed());
     }
     CGameRoot::SetTactGameFactory(nullptr);
@@ -253,15 +259,7 @@ TEST_F(LoadSequences, ASaveOfOtherTablesIsRefusedWithItsOwnMessage)
     }
     ASSERT_EQ(static_cast<olk::CFatVirtualFileSystem*>(olk::g_vfs)->InitPatchManager("mod*.vfs", false), 0);
 
-    std::u16string body;
-    auto* dialog = dynamic_cast<CZUNDialogWnd*>(Game().GetDialogWnd(4));
-    ASSERT_NE(dialog, nullptr);
-    dialog->SetApp(nullptr);
-    dialog->SetPump([this, dialog, &body] {
-        ++dialogRuns;
-        body = dialog->GetBodyControl() ? dialog->GetBodyControl()->GetCaption().GetText().c_str() : u"";
-        dialog->EndModal();
-    });
+    ASSERT_NO_FATAL_FAILURE(AnswerDialogsKeepingTheirText());
     Game().CreateGameRoot();   // reads the changed tables
     saves->SelectSave(0);
     Game().DispatchCommand(91, nullptr, 0);
@@ -270,7 +268,7 @@ TEST_F(LoadSequences, ASaveOfOtherTablesIsRefusedWithItsOwnMessage)
     EXPECT_EQ(Game().GetState(), CGameApp::asMainMenu);
     EXPECT_EQ(dialogRuns, 1);
     EXPECT_TRUE(saves->WasRefusedForTables());
-    EXPECT_EQ(body, u"This saved game was made with other game data and cannot be loaded.");
+    EXPECT_EQ(dialogBody, u"This saved game was made with other game data and cannot be loaded.");
 
     // A save that fails for another reason is told with the general text.
     Game().CreateGameRoot();
@@ -281,7 +279,7 @@ TEST_F(LoadSequences, ASaveOfOtherTablesIsRefusedWithItsOwnMessage)
     EXPECT_EQ(Game().GetState(), CGameApp::asMainMenu);
     EXPECT_EQ(dialogRuns, 2);
     EXPECT_FALSE(saves->WasRefusedForTables());
-    EXPECT_EQ(body, u"The saved game could not be loaded.");
+    EXPECT_EQ(dialogBody, u"The saved game could not be loaded.");
 }
 
 } // namespace
