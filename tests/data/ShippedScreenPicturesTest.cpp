@@ -6,6 +6,7 @@
 
 #include "game/shell/CGameApp.h"
 #include "game/stratgui/CGeosphereWnd.h"
+#include "game/stratgui/CAskForPeopleWnd.h"
 #include "game/stratgui/CSpaceshipConstructionWnd.h"
 #include "game/stratgui/CZunopediaWnd.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
@@ -152,16 +153,18 @@ int DrawnOver(const Frame& frame, CGUIHierarchyObject* control)
 
 TEST(ShippedScreenPictures, EachStrategicScreenIsDrawnWithItsButtonsInPlace)
 {
-    // The spaceship and encyclopaedia definitions hold custom blocks only their own window classes
-    // read.
+    // The spaceship, encyclopaedia and people dialog definitions hold custom blocks only their own
+    // window classes read.
     SetGameWindowMaker(GW_SPACESHIP_CONSTRUCTION, &CSpaceshipConstructionWnd::Make);
     SetGameWindowMaker(GW_ZUNOPEDIA, &CZunopediaWnd::Make);
+    SetGameWindowMaker(GW_ASK_PEOPLE, &CAskForPeopleWnd::Make);
     struct MakerReset
     {
         ~MakerReset()
         {
             SetGameWindowMaker(GW_SPACESHIP_CONSTRUCTION, nullptr);
             SetGameWindowMaker(GW_ZUNOPEDIA, nullptr);
+            SetGameWindowMaker(GW_ASK_PEOPLE, nullptr);
         }
     } reset;
     ShellTestApp shell;
