@@ -100,12 +100,6 @@ const char* TemplateNameOf(const CMission& mission)
     return mission.GetTemplate() ? mission.GetTemplate()->name.c_str() : mission.templateName.c_str();
 }
 
-bool ReadOption(const char* path, bool fallback)
-{
-    ConfigFile* options = IStratServices::Get().GetConfig();
-    return options ? options->GetBool(path, fallback) : fallback;
-}
-
 }   // namespace
 
 // --- progress -----------------------------------------------------------------------------------
