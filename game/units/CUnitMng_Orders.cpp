@@ -543,7 +543,10 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
         if (map && map->IsValidField(field))
             param->targetPoint = map->GetFieldPosition(field);
     } else if (target) {
-        param->toDo = kind;
+        // An attack on a unit is of the second variant (12) or else the plain one (3): the order's
+        // default kind 4 names no target of its own, and shots, registrations and aiming know a
+        // unit target only as 3 or 12.
+        param->toDo = kind == 12 ? 12 : 3;
         param->targetUnit = target;
         param->targetUnitId = target->id;
     } else if (point) {

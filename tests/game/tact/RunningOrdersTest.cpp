@@ -4,13 +4,17 @@
 // clicked with the left button is selected, a field clicked with the right button is where he walks.
 // The frames are kept as build/sanitize/pictures/running-orders-*.png for a person to look at.
 
+#include "game/items/CItem.h"
 #include "game/map/CPlatformMng.h"
 #include "game/shell/CGameApp.h"
 #include "game/shell/ShellScreens.h"
 #include "game/strat/CMission.h"
+#include "game/strat/CStratUnit.h"
 #include "game/tact/CTactGame.h"
 #include "game/tact/CTactScene.h"
 #include "game/tact/CTactUnitSeam.h"
+#include "game/tact/TactDebugState.h"
+#include "game/units/AtomicPlan.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
 #include "libvorrel/scene/uscene/UScene.h"
@@ -23,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -75,6 +80,30 @@ protected:
         y = height - int(std::lround(sy));
         return depth > 0.0f && depth < 1.0f && x > 8 && x < width - 8 && y > 8 && y < height - 8;
     }
+    // A field at least `steps` steps (of the four straight directions) from where the soldier will
+    // stand, where he can stand, whose centre shows on the screen at (x, y) and that `accept` takes
+    // (by its centre); no field (pId -1) when none does.
+    SFieldId FieldInView(const CTactGame& game, CPlatformMng& platforms, const CTactUnit& soldier, int steps, int& x,
+                         int& y, const std::function<bool(const Vector3&)>& accept = {}) const
+    {
+        const SFieldId standing = soldier.GetLastPlannedField();
+        std::vector<std::pair<SFieldId, int>> open = {{standing, 0}};
+        std::set<std::tuple<int, int, int>> seen = {{standing.pId, standing.x, standing.y}};
+        for (size_t k = 0; k < open.size() && k < 4000; ++k)
+            for (int d = 0; d < 8; d += 2) {
+                SFieldId next;
+                if (!platforms.GetNeighbourField(open[k].first, d, next) ||
+                    !seen.insert({next.pId, next.x, next.y}).second || !soldier.CanStandAt(next, false))
+                    continue;
+                open.emplace_back(next, open[k].second + 1);
+                Vector3 centre;
+                if (open[k].second + 1 >= steps && soldier.CanStandAt(next, true) &&
+                    platforms.GetFieldPosition(next, centre) && PixelOf(game, centre, x, y) &&
+                    (!accept || accept(centre)))
+                    return next;
+            }
+        return SFieldId();
+    }
 };
 
 TEST_F(RunningOrders, ASoldierClickedAndAFieldRightClickedWalksThere)
@@ -114,23 +143,8 @@ TEST_F(RunningOrders, ASoldierClickedAndAFieldRightClickedWalksThere)
     ASSERT_TRUE(seam->IsSelected(soldierIndex)) << "a left click at (" << x << ", " << y << ") did not select him";
 
     // A field four steps away that he can stand on and that shows on the screen.
-    SFieldId standing = soldier->GetLastPlannedField();
-    SFieldId target;
-    std::vector<std::pair<SFieldId, int>> open = {{standing, 0}};
-    std::set<std::tuple<int, int, int>> seen = {{standing.pId, standing.x, standing.y}};
     int tx = 0, ty = 0;
-    for (size_t k = 0; k < open.size() && target.pId < 0 && k < 4000; ++k)
-        for (int d = 0; d < 8 && target.pId < 0; d += 2) {
-            SFieldId next;
-            if (!platforms->GetNeighbourField(open[k].first, d, next) || !seen.insert({next.pId, next.x, next.y}).second ||
-                !soldier->CanStandAt(next, false))
-                continue;
-            open.emplace_back(next, open[k].second + 1);
-            Vector3 centre;
-            if (open[k].second + 1 >= 4 && soldier->CanStandAt(next, true) && platforms->GetFieldPosition(next, centre) &&
-                PixelOf(*game, centre, tx, ty))
-                target = next;
-        }
+    const SFieldId target = FieldInView(*game, *platforms, *soldier, 4, tx, ty);
     ASSERT_GE(target.pId, 0) << "no field four steps away shows on the screen";
     Vector3 goal;
     ASSERT_TRUE(platforms->GetFieldPosition(target, goal));
@@ -156,3 +170,84 @@ TEST_F(RunningOrders, ASoldierClickedAndAFieldRightClickedWalksThere)
 }
 
 }   // namespace
+
+// A hostile unit set down in the soldier's view: the soldier selected by the left button, the right
+// button on the enemy orders the attack, and once the mission runs the soldier's shots at him are
+// what the mission's statistics count.
+TEST_F(RunningOrders, ASoldierRightClickingAnEnemyInViewShootsAtHim)
+{
+    EnterTutorial();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    CUnitMng* units = MissionUnits();
+    ASSERT_NE(units, nullptr);
+    auto* platforms = dynamic_cast<CPlatformMng*>(game->GetManager(TMS_PLATFORM));
+    ASSERT_NE(platforms, nullptr);
+    CTactUnitSeam* seam = game->GetUnitSeam();
+    ASSERT_NE(seam, nullptr);
+    if (CGUIWnd* tutorial = shell.game->GetTutorialWnd())
+        tutorial->Hide();
+    for (int frame = 0; frame < 5; ++frame)
+        Pump();
+    game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
+
+    const int slot = FirstPlacedSlot(*units);
+    CTactUnit* soldier = units->GetSlotUnit(slot);
+    ASSERT_NE(soldier, nullptr);
+    // The squad comes to the tutorial unarmed: the soldier is given a loaded rifle in his right hand.
+    ASSERT_NE(soldier->GetStratUnit(), nullptr);
+    std::unique_ptr<CItem> rifle = CItem::CreateItemByName("Vessel rifle");
+    ASSERT_NE(rifle, nullptr);
+    rifle->GetFirearm().Load(CItem::CreateItemByName("Vessel clip"));
+    ASSERT_TRUE(soldier->GetStratUnit()->PlaceItem(std::move(rifle), SLOT_RIGHT_HAND));
+    ASSERT_NE(soldier->GetHandItem(2, 0, true), nullptr) << "the rifle is in his hand";
+    int ex = 0, ey = 0;
+    STactSpawnDefinition definition;
+    definition.side = CTactGame::SideOfName("foe1");
+    // A field five steps away in his line of sight (he stands in the capsule, whose walls hide most
+    // of the map from him); he turns to it, so that he sees the enemy set down there.
+    const Vector3 feet = soldier->GetWorldPosition();
+    const Vector3 eye(feet.x, feet.y, feet.z + 150.0f);
+    definition.field = FieldInView(*game, *platforms, *soldier, 5, ex, ey, [&](const Vector3& centre) {
+        return CVisibilityManager::LosToPoint(eye, Vector3(centre.x, centre.y, centre.z + 100.0f));
+    });
+    ASSERT_GE(definition.field.pId, 0) << "no field five steps away in his sight shows on the screen";
+    Vector3 centre;
+    ASSERT_TRUE(platforms->GetFieldPosition(definition.field, centre));
+    ASSERT_EQ(units->Turn(soldier->GetId(), CTactUnit::GetDirectionTo(feet, centre, 0)), 0);
+    game->ResumeGame();
+    for (int frame = 0; frame < 300 && (frame < 10 || soldier->GetCurrentEntry()->action != PA_IDLE); ++frame)
+        Pump();
+    CTactUnit* enemy = game->SpawnUnit(definition);
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_TRUE(enemy->IsHostileToPlayer());
+    for (int frame = 0; frame < 400 && !enemy->visibility.IsSeenByPlayer(CVisibilityManager::ANY_MODE); ++frame)
+        Pump();
+
+    units->GetSelection().Clear();
+    int x = 0, y = 0;
+    const Vector3 at = soldier->GetWorldPosition();
+    ASSERT_TRUE(PixelOf(*game, Vector3(at.x, at.y, at.z + 60.0f), x, y)) << "the soldier is off the screen";
+    Click(plat::VK_LBUTTON, x, y);
+    ASSERT_TRUE(seam->IsSelected(seam->GetSlotUnit(slot)));
+    const Vector3 there = enemy->GetWorldPosition();
+    ASSERT_TRUE(PixelOf(*game, Vector3(there.x, there.y, there.z + 50.0f), ex, ey)) << "the enemy is off the screen";
+    Picture("enemy");
+
+    const auto& stats = game->GetObjectives().tactStats;
+    auto shotsAtHim = [&] {
+        size_t count = 0;
+        for (const auto* list : {&stats.unitShootHitList, &stats.unitShootMissList})
+            for (const auto& pair : *list)
+                count += pair.sourceId == soldier->GetId() && pair.destId == enemy->GetId();
+        return count;
+    };
+    ASSERT_TRUE(enemy->visibility.IsSeenByPlayer(CVisibilityManager::ANY_MODE)) << "the soldier sees the enemy";
+    Click(plat::VK_RBUTTON, ex, ey);
+    for (int frame = 0; frame < 1500 && shotsAtHim() == 0; ++frame)
+        Pump();
+    EXPECT_GT(shotsAtHim(), 0u) << "the right click at (" << ex << ", " << ey << ") on the enemy gave no shot at him";
+    Picture("fired");
+}

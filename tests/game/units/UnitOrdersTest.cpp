@@ -137,6 +137,9 @@ TEST_F(Orders, AnAttackAimsBeginsFiresPerRoundAndEnds)
     const CAttackParam* p = u.GetPlan().At(u.GetPlan().Last() - 1)->GetAttackParam();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->targetUnitId, target.id);
+    // The order's default kind makes a plain unit attack, which the shots resolve on the target.
+    EXPECT_EQ(p->toDo, 3);
+    EXPECT_EQ(p->GetTargetUnitId(), target.id);
     EXPECT_EQ(p->shooter, &u);
 }
 
