@@ -260,3 +260,34 @@ TEST(CGameApp, TutorialWindowFollowsTheScreenGroup)
 }
 
 } // namespace
+
+// Until the equipment screens exist, the team screen changes nobody's equipment and leaves at its
+// first frame the way its mode leaves, so the game never stays on a screen with nothing to press.
+TEST(CGameApp, TheTeamScreenStandInLeavesTheWayItsModeLeaves)
+{
+    struct Case
+    {
+        int enter;
+        CGameApp::AppState shown, after;
+    };
+    const Case cases[] = {
+        {46, CGameApp::asSquadManagement, CGameApp::asGeosphere},   // squad management: back to the globe
+        {55, CGameApp::asPreMissionEquip, CGameApp::asBriefing},    // pre-mission equipment: back to the briefing
+    };
+    for (const Case& c : cases) {
+        ShellTestApp shell;
+        ASSERT_TRUE(shell.Start(NoIntro)) << shell.Failure();
+        CGameApp& game = *shell.game;
+        game.CreateGameRoot();
+        shell.window->PostCommand(16, nullptr);
+        shell.Frame();
+        ASSERT_EQ(game.GetState(), CGameApp::asGeosphere);
+        shell.window->PostCommand(c.enter, nullptr);
+        shell.Frame();
+        EXPECT_EQ(game.GetState(), c.shown) << c.enter;
+        for (int frame = 0; frame < 3; ++frame)
+            shell.Frame();
+        EXPECT_EQ(game.GetState(), c.after) << c.enter;
+        EXPECT_TRUE(game.GetTeamManagementWnd()->IsHidden()) << c.enter;
+    }
+}
