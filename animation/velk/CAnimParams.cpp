@@ -130,10 +130,12 @@ const std::vector<CAnimParam>& GetAnimParams()
 }
 
 CAnimParamValues::CAnimParamValues()
-    : m_values(g_animParams.size()), m_flags(g_animParams.size(), 0)
+    : m_slots(g_animParams.size())
 {
-    for (Cell& cell : m_values)
-        cell.i = 0;
+    for (Slot& slot : m_slots) {
+        slot.value.i = 0;
+        slot.flag = 0;
+    }
 }
 
 CAnimParamValues::CAnimParamValues(const CAnimParamValues& other)
@@ -146,24 +148,23 @@ void CAnimParamValues::CopyFrom(const CAnimParamValues& other)
     // Made for the list as it is now: a copy of values made for the same list is taken whole, one
     // made for another list keeps what both hold, the rest 0. The storage held is reused.
     const size_t size = g_animParams.size();
-    if (other.m_values.size() == size && other.m_flags.size() == size) {
-        m_values = other.m_values;
-        m_flags = other.m_flags;
+    if (other.m_slots.size() == size) {
+        m_slots = other.m_slots;
         return;
     }
-    m_values.assign(size, Cell{});
-    m_flags.assign(size, 0);
+    Slot empty;
+    empty.value.i = 0;
+    empty.flag = 0;
+    m_slots.assign(size, empty);
     *this = other;
 }
 
 CAnimParamValues& CAnimParamValues::operator=(const CAnimParamValues& other)
 {
     // Both were made for the same list; copy what both hold.
-    const size_t n = std::min(m_values.size(), other.m_values.size());
-    for (size_t i = 0; i < n; ++i) {
-        m_values[i] = other.m_values[i];
-        m_flags[i] = other.m_flags[i];
-    }
+    const size_t n = std::min(m_slots.size(), other.m_slots.size());
+    for (size_t i = 0; i < n; ++i)
+        m_slots[i] = other.m_slots[i];
     return *this;
 }
 
@@ -171,13 +172,13 @@ CAnimParamValues::~CAnimParamValues() = default;
 
 void CAnimParamValues::Clear()
 {
-    for (size_t i = 0; i < m_values.size(); ++i) {
-        m_flags[i] = 0;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        m_slots[i].flag = 0;
         const int32_t type = i < g_animParams.size() ? g_animParams[i].type : CAnimParam::TYPE_NONE;
         if (type == CAnimParam::TYPE_FLOAT)
-            m_values[i].f = 0.0f;
+            m_slots[i].value.f = 0.0f;
         else if (type == CAnimParam::TYPE_INT)
-            m_values[i].i = 0;
+            m_slots[i].value.i = 0;
     }
 }
 
@@ -186,19 +187,19 @@ void CAnimParamValues::Scale(float factor)
     if (factor == 1.0f)
         return;
     // Every scaled value is taken as a float, whatever the parameter's type.
-    for (size_t i = 0; i < m_values.size() && i < g_animParams.size(); ++i)
-        if (m_flags[i] != 0 && g_animParams[i].scalable)
-            m_values[i].f *= factor;
+    for (size_t i = 0; i < m_slots.size() && i < g_animParams.size(); ++i)
+        if (m_slots[i].flag != 0 && g_animParams[i].scalable)
+            m_slots[i].value.f *= factor;
 }
 
 bool CAnimParamValues::InRange(int index) const
 {
-    if (index >= 0 && index < static_cast<int>(m_values.size()))
+    if (index >= 0 && index < static_cast<int>(m_slots.size()))
         return true;
     static bool logged = false;
     if (!logged) {
         logged = true;
-        VELK_LOG("animation parameter index %d outside the %d values\n", index, static_cast<int>(m_values.size()));
+        VELK_LOG("animation parameter index %d outside the %d values\n", index, static_cast<int>(m_slots.size()));
     }
     return false;
 }
@@ -222,17 +223,17 @@ int32_t CAnimParamValues::GetInt(int index, bool next) const
 
 float CAnimParamValues::GetRawFloat(int index) const
 {
-    return InRange(index) ? m_values[index].f : 0.0f;
+    return InRange(index) ? m_slots[index].value.f : 0.0f;
 }
 
 int32_t CAnimParamValues::GetRawInt(int index) const
 {
-    return InRange(index) ? m_values[index].i : 0;
+    return InRange(index) ? m_slots[index].value.i : 0;
 }
 
 int32_t CAnimParamValues::GetFlag(int index) const
 {
-    return InRange(index) ? m_flags[index] : 0;
+    return InRange(index) ? m_slots[index].flag : 0;
 }
 
 int CAnimParamValues::SetFloat(int index, float value, int32_t flag, bool next)
@@ -253,8 +254,8 @@ int CAnimParamValues::Store(int index, Cell cell, int32_t flag, bool next)
 {
     index = NextIndex(index, next);
     if (InRange(index)) {
-        m_values[index] = cell;
-        m_flags[index] = flag;
+        m_slots[index].value = cell;
+        m_slots[index].flag = flag;
     }
     return index;
 }

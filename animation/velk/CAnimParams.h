@@ -64,7 +64,7 @@ public:
     // The index the value went to: one past a separated parameter's when next is set.
     int SetFloat(int index, float value, int32_t flag, bool next);
     int SetInt(int index, int32_t value, int32_t flag, bool next);
-    int GetCount() const { return static_cast<int>(m_values.size()); }
+    int GetCount() const { return static_cast<int>(m_slots.size()); }
 
 private:
     union Cell {
@@ -75,6 +75,10 @@ private:
     int NextIndex(int index, bool next) const;
     int Store(int index, Cell cell, int32_t flag, bool next);
 
-    std::vector<Cell> m_values;
-    std::vector<int32_t> m_flags;
+    // A value with its flag, side by side: one block of storage for a whole set of values.
+    struct Slot {
+        Cell value;
+        int32_t flag;
+    };
+    std::vector<Slot> m_slots;
 };

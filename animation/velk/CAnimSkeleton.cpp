@@ -6,6 +6,7 @@
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -322,6 +323,55 @@ void CAnimSkeleton::GetBonePosition(int index, Vector3& out, bool update)
 {
     if (const Matrix4* m = BoneMatrices(index, update, true))
         out.Set(m->m[12], m->m[13], m->m[14]);
+}
+
+void CAnimSkeleton::GetBonePositions(int first, Vector3& outFirst, int second, Vector3& outSecond)
+{
+    const int count = static_cast<int>(m_bones.size());
+    if (first < 0 || first >= count || second < 0 || second >= count) {
+        GetBonePosition(first, outFirst, true);
+        GetBonePosition(second, outSecond, true);
+        return;
+    }
+    // The first bone's chain, root last; then the second's, up to the first bone they share. A
+    // chain deeper than the arrays falls back to updating the bones one by one.
+    CAnimBone* chainA[64];
+    CAnimBone* chainB[64];
+    size_t a = 0, b = 0;
+    for (CAnimBone* bone = m_bones[first]; bone; bone = bone->GetParent()) {
+        if (a == std::size(chainA)) {
+            GetBonePosition(first, outFirst, true);
+            GetBonePosition(second, outSecond, true);
+            return;
+        }
+        chainA[a++] = bone;
+    }
+    for (CAnimBone* bone = m_bones[second]; bone && std::find(chainA, chainA + a, bone) == chainA + a;
+         bone = bone->GetParent()) {
+        if (b == std::size(chainB)) {
+            GetBonePosition(first, outFirst, true);
+            GetBonePosition(second, outSecond, true);
+            return;
+        }
+        chainB[b++] = bone;
+    }
+    for (size_t i = a; i-- > 0;)
+        UpdateModelMatrix(chainA[i]);
+    for (size_t i = b; i-- > 0;)
+        UpdateModelMatrix(chainB[i]);
+    ComputeRootMatrix(true);
+    for (size_t i = 0; i < a; ++i) {
+        chainA[i]->worldMatrix = chainA[i]->modelMatrix;
+        chainA[i]->worldMatrix.PostMultiply(rootMatrix);
+    }
+    for (size_t i = 0; i < b; ++i) {
+        chainB[i]->worldMatrix = chainB[i]->modelMatrix;
+        chainB[i]->worldMatrix.PostMultiply(rootMatrix);
+    }
+    const Matrix4& m1 = m_bones[first]->worldMatrix;
+    const Matrix4& m2 = m_bones[second]->worldMatrix;
+    outFirst.Set(m1.m[12], m1.m[13], m1.m[14]);
+    outSecond.Set(m2.m[12], m2.m[13], m2.m[14]);
 }
 
 void CAnimSkeleton::GetBoneModelPosition(int index, Vector3& out, bool update)

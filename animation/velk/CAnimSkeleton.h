@@ -38,6 +38,9 @@ public:
     void UpdatePose(bool computeWorld, bool useScale);
     void UpdateBone(int index, bool computeWorld);
     void GetBonePosition(int index, Vector3& out, bool update);
+    // The world positions of two bones of the pose as it stands, the same as updating each with
+    // GetBonePosition in turn; the ancestors both share and the root placement are worked out once.
+    void GetBonePositions(int first, Vector3& outFirst, int second, Vector3& outSecond);
     void GetBoneModelPosition(int index, Vector3& out, bool update);
     void RecomputeBindPose();
     void DrawBones(float r, float g, float b) const;

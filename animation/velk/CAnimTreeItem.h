@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+class CAnimInfo;
 class CAnimSkeleton;
+class CAnimType;
 class CSkeletonMask;
+class CStdAnimInfo;
 class Loader;
 class Matrix4;
 class MDSOutStream;
@@ -53,6 +56,13 @@ public:
     virtual int WriteData(MDSOutStream* out) = 0;
     virtual bool IsNode() const { return false; }
     virtual bool IsEntry() const { return false; }
+    // The item as one of the tree's classes, null when it is not one: what choosing an animation
+    // asks of every child it looks at, without a run-time type search.
+    virtual CAnimType* AsAnimType() { return nullptr; }
+    virtual CAnimInfo* AsAnimInfo() { return nullptr; }
+    virtual CStdAnimInfo* AsStdAnimInfo() { return nullptr; }
+    const CAnimType* AsAnimType() const { return const_cast<CAnimTreeItem*>(this)->AsAnimType(); }
+    const CAnimInfo* AsAnimInfo() const { return const_cast<CAnimTreeItem*>(this)->AsAnimInfo(); }
     virtual void ApplyMask(const CSkeletonMask* mask) = 0;
     virtual int CountLoadable() = 0;
     virtual const SMotionFlags* GetFlags() const { return nullptr; }

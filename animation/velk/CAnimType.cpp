@@ -18,6 +18,13 @@ using namespace animtree;
 
 namespace {
 
+// The child as a node, an entry with parameters, or any entry; null for none or another class.
+CAnimType* TypeOf(CAnimTreeItem* item) { return item ? item->AsAnimType() : nullptr; }
+const CAnimType* TypeOf(const CAnimTreeItem* item) { return item ? item->AsAnimType() : nullptr; }
+CAnimInfo* InfoOf(CAnimTreeItem* item) { return item ? item->AsAnimInfo() : nullptr; }
+const CAnimInfo* InfoOf(const CAnimTreeItem* item) { return item ? item->AsAnimInfo() : nullptr; }
+CStdAnimInfo* EntryOf(CAnimTreeItem* item) { return item ? item->AsStdAnimInfo() : nullptr; }
+
 // Runs a property reader until a run makes no progress; -1 for a hard failure.
 template <class Run>
 int UntilNoProgress(Loader* loader, Run run)
@@ -252,7 +259,7 @@ void CAnimType::ComputeRanges(bool recurse)
 {
     if (recurse)
         for (CAnimTreeItem* child : children)
-            if (auto* node = dynamic_cast<CAnimType*>(child))
+            if (auto* node = TypeOf(child))
                 node->ComputeRanges(true);
     const std::vector<CAnimParam>& list = GetAnimParams();
     for (int j = 0; j < static_cast<int>(list.size()); ++j) {
@@ -266,12 +273,12 @@ void CAnimType::ComputeRanges(bool recurse)
         for (CAnimTreeItem* child : children) {
             const CAnimParamValues* lo = nullptr;
             const CAnimParamValues* hi = nullptr;
-            if (auto* node = dynamic_cast<CAnimType*>(child)) {
+            if (auto* node = TypeOf(child)) {
                 if (node->lowerBounds.GetFlag(j) == 0 || node->upperBounds.GetFlag(j) == 0)
                     continue;
                 lo = &node->lowerBounds;
                 hi = &node->upperBounds;
-            } else if (auto* entry = dynamic_cast<CAnimInfo*>(child)) {
+            } else if (auto* entry = InfoOf(child)) {
                 if (entry->params.GetFlag(j) == 0)
                     continue;
                 lo = hi = &entry->params;
@@ -307,10 +314,10 @@ float CAnimType::ChildFloat(int param, int child, bool next) const
 {
     const CAnimTreeItem* item = children[static_cast<size_t>(child)];
     if (item->IsNode()) {
-        const auto* node = dynamic_cast<const CAnimType*>(item);
+        const auto* node = TypeOf(item);
         return node ? (node->lowerBounds.GetFloat(param, next) + node->upperBounds.GetFloat(param, next)) / 2.0f : 0.0f;
     }
-    const auto* entry = dynamic_cast<const CAnimInfo*>(item);
+    const auto* entry = InfoOf(item);
     return entry ? entry->params.GetFloat(param, next) : 0.0f;
 }
 
@@ -318,13 +325,13 @@ int32_t CAnimType::ChildInt(int param, int child, bool next) const
 {
     const CAnimTreeItem* item = children[static_cast<size_t>(child)];
     if (item->IsNode()) {
-        const auto* node = dynamic_cast<const CAnimType*>(item);
+        const auto* node = TypeOf(item);
         if (!node)
             return -1;
         const int32_t low = node->lowerBounds.GetInt(param, next);
         return low == node->upperBounds.GetInt(param, next) ? low : -1;
     }
-    const auto* entry = dynamic_cast<const CAnimInfo*>(item);
+    const auto* entry = InfoOf(item);
     return entry ? entry->params.GetInt(param, next) : -1;
 }
 
@@ -443,9 +450,9 @@ int CAnimType::Choose(const CAnimParamValues& request, bool next, int& first, in
 bool CAnimType::ChildParamValue(const CAnimParamValues& request, int child, int param, float& out, bool next)
 {
     CAnimTreeItem* item = children[static_cast<size_t>(child)];
-    if (auto* node = dynamic_cast<CAnimType*>(item))
+    if (auto* node = TypeOf(item))
         return node->GetParamValue(request, param, out, next);
-    if (auto* entry = dynamic_cast<CAnimInfo*>(item)) {
+    if (auto* entry = InfoOf(item)) {
         out = entry->params.GetFloat(param, next);
         return true;
     }
@@ -476,7 +483,7 @@ bool CAnimType::GetParamValue(const CAnimParamValues& request, int param, float&
 CAnimBase* CAnimType::ChildAnimation(const CAnimParamValues& request, int child, bool next)
 {
     CAnimTreeItem* item = children[static_cast<size_t>(child)];
-    if (auto* node = dynamic_cast<CAnimType*>(item)) {
+    if (auto* node = TypeOf(item)) {
         CCustomAnimation* nested = nullptr;
         if (!node->BuildCustomAnimation(request, nested, next)) {
             delete nested;
@@ -484,7 +491,7 @@ CAnimBase* CAnimType::ChildAnimation(const CAnimParamValues& request, int child,
         }
         return nested;
     }
-    if (auto* entry = dynamic_cast<CStdAnimInfo*>(item))
+    if (auto* entry = EntryOf(item))
         return entry->GetAnimation();
     return nullptr;
 }
@@ -522,7 +529,7 @@ bool CAnimType::BuildCustomAnimation(const CAnimParamValues& request, CCustomAni
     if (chosen == 0)
         return false;
     if (chosen == 1) {
-        if (auto* node = dynamic_cast<CAnimType*>(children[static_cast<size_t>(first)]))
+        if (auto* node = TypeOf(children[static_cast<size_t>(first)]))
             return node->BuildCustomAnimation(request, animation, next);
     }
     CAnimCache* cache = skeletonType ? skeletonType->GetAnimCache() : nullptr;

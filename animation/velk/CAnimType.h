@@ -16,6 +16,7 @@ class CAnimInfo : public CStdAnimInfo
 {
 public:
     explicit CAnimInfo(CStdAnimType* owner) : CStdAnimInfo(owner) {}
+    CAnimInfo* AsAnimInfo() override { return this; }
 
     int Read(Loader* loader) override;          // after ANIM_INFO, to END_OF_ANIM_INFO
     int Write(MDSOutStream* out) override;
@@ -36,6 +37,7 @@ class CAnimType : public CStdAnimType
 {
 public:
     CAnimType(CSkeletonType* skeletonType, CStdAnimType* parent) : CStdAnimType(skeletonType, parent) {}
+    CAnimType* AsAnimType() override { return this; }
 
     int Read(Loader* loader) override;          // after ANIM_TYPE, to END_OF_ANIM_TYPE
     int Write(MDSOutStream* out) override;

@@ -434,14 +434,14 @@ CAdvCustomAnimation::CAdvCustomAnimation(CAnimCache* cache, int capacity) : CCus
 
 void CAdvCustomAnimation::OnCapacityChanged()
 {
-    m_hasOffset.assign(static_cast<size_t>(m_maxSubAnims), false);
+    m_hasOffset.assign(static_cast<size_t>(m_maxSubAnims), uint8_t(0));
     m_offsets.assign(static_cast<size_t>(m_maxSubAnims), Vector3(0, 0, 0));
 }
 
 void CAdvCustomAnimation::Clear()
 {
     CCustomAnimation::Clear();
-    std::fill(m_hasOffset.begin(), m_hasOffset.end(), false);
+    std::fill(m_hasOffset.begin(), m_hasOffset.end(), uint8_t(0));
     rotation = 0.0f;
 }
 
@@ -476,13 +476,13 @@ void CAdvCustomAnimation::SetOffset(int index, const Vector3& offset)
 {
     if (index < 0 || index >= static_cast<int>(m_hasOffset.size()))
         return;
-    m_hasOffset[index] = true;
+    m_hasOffset[index] = 1;
     m_offsets[index] = offset;
 }
 
 bool CAdvCustomAnimation::HasOffset(int index) const
 {
-    return index >= 0 && index < static_cast<int>(m_hasOffset.size()) && m_hasOffset[index];
+    return index >= 0 && index < static_cast<int>(m_hasOffset.size()) && m_hasOffset[index] != 0;
 }
 
 int CAdvCustomAnimation::FindBase(float t) const
@@ -601,7 +601,7 @@ int CAdvCustomAnimation::ReadBody(Loader* loader)
                     Clear();
                     return -1;
                 }
-                m_hasOffset[i] = loader->ReadInt() != 0;
+                m_hasOffset[i] = loader->ReadInt() != 0 ? 1 : 0;
                 if (m_hasOffset[i]) {
                     m_offsets[i].x = loader->ReadFloat();
                     m_offsets[i].y = loader->ReadFloat();

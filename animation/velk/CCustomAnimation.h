@@ -9,6 +9,7 @@
 
 #include "animation/velk/CAnimation.h"
 
+#include <cstdint>
 #include <vector>
 
 class CAnimCache;
@@ -112,6 +113,6 @@ protected:
 private:
     int FindBase(float t) const;   // the first index from 1 whose weight is not exactly 1
 
-    std::vector<bool> m_hasOffset;
+    std::vector<uint8_t> m_hasOffset;   // 0 or 1 a slot: plain bytes, no bit packing to fill
     std::vector<Vector3> m_offsets;
 };

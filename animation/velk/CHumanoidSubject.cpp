@@ -359,6 +359,23 @@ bool CHumanoidSubject::ToePosition(int leg, Vector3& out)
     return true;
 }
 
+bool CHumanoidSubject::ToePositions(int leg, Vector3& out, int otherLeg, Vector3& other, bool& second)
+{
+    second = false;
+    const auto* type = dynamic_cast<const CHumanoidSkeletonType*>(m_type);
+    const int toe = type ? type->MovingToe(leg == 1 ? 1 : 0) : -1;
+    if (toe < 0 || toe >= m_pose->GetBoneCount())
+        return false;
+    const int otherToe = type->MovingToe(otherLeg == 1 ? 1 : 0);
+    if (otherToe < 0 || otherToe >= m_pose->GetBoneCount()) {
+        m_pose->GetBonePosition(toe, out, true);
+        return true;
+    }
+    m_pose->GetBonePositions(toe, out, otherToe, other);
+    second = true;
+    return true;
+}
+
 void CHumanoidSubject::SetStepParams(const FootStep& a, const FootStep& b, CAnimParamValues& p) const
 {
     const Vector3 v = Turn(Flat(b.pos, a.pPos), -b.bRot);
@@ -611,11 +628,12 @@ bool CHumanoidSubject::BuildTransition(CAnimRequest& r, const FootStep& a, FootS
         pose.ApplyFrame(*animation.currentFrame);
     pose.position = r.translation;
     Vector3 p;
-    if (ToePosition(GetLeg(c), p)) {
+    Vector3 standing;
+    bool haveStanding = false;
+    if (ToePositions(GetLeg(c), p, GetLeg(b), standing, haveStanding)) {
         const Vector3 d(c.pos.x + c.lift.x - p.x, c.pos.y + c.lift.y - p.y, c.pos.z + c.lift.z - p.z);
         r.SetLift(d);
-        Vector3 standing;
-        if (ToePosition(GetLeg(b), standing))
+        if (haveStanding)
             b.pPos = Vector3(standing.x + d.x, standing.y + d.y, standing.z + d.z);
     }
     r.start = c.time - c.lng;

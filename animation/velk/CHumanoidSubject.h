@@ -70,6 +70,9 @@ private:
     void FindLookBones();
     // World position of the toe of a leg (LEG values other than 1 take the left toe); false without it.
     bool ToePosition(int leg, Vector3& out);
+    // Both toes of the pose as it stands: false when the first leg has no toe; the second is
+    // written only when it has one (second answers that).
+    bool ToePositions(int leg, Vector3& out, int otherLeg, Vector3& other, bool& second);
     bool HasKind(const FootStep& step, int kind) const;
 
     const CSkeletonType* m_boneType = nullptr;

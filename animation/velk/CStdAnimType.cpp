@@ -169,7 +169,8 @@ CAnimBase* CStdAnimInfo::PeekAnimation()
     if (!animation)
         Prepare();
     if (frameIndex == -1) {
-        auto* clip = dynamic_cast<CFileAnimation*>(animation);
+        // Only a file clip is a cache's; its kind says so without a run-time type search.
+        auto* clip = animation && animation->IsA(CAnimBase::TYPE_FILE) ? static_cast<CFileAnimation*>(animation) : nullptr;
         CAnimCache* cache = CacheOf(GetSkeletonType());
         return cache && cache->Contains(clip) ? clip : nullptr;
     }

@@ -32,6 +32,7 @@ public:
     int ReadData(Loader* loader) override;
     int WriteData(MDSOutStream* out) override;
     bool IsEntry() const override { return true; }
+    CStdAnimInfo* AsStdAnimInfo() override { return this; }
     void ApplyMask(const CSkeletonMask* mask) override;
     int CountLoadable() override;
     const SMotionFlags* GetFlags() const override;

@@ -265,9 +265,38 @@ bool CStratUnit::AreBodyAndMarksHidden() const
     return IsBodyHidden() && scene->IsNodeHidden(questionMark.node) && scene->IsNodeHidden(warningMark.node);
 }
 
+namespace {
+
+// Whether a shown part of the subtree was found in view 0 by the last cull: a node the cull left
+// visible with no shown parts below it, or any of its shown parts.
+bool AnyShownPartInView(const SceneNode* node)
+{
+    if (node->IsHidden() || node->IsDisabled() || (node->GetVisibilityMask() & 1u) == 0)
+        return false;
+    bool shownChildren = false;
+    for (const SceneNode* child : node->GetChildren()) {
+        if (child->IsHidden() || child->IsDisabled())
+            continue;
+        shownChildren = true;
+        if (AnyShownPartInView(child))
+            return true;
+    }
+    return !shownChildren;
+}
+
+}   // namespace
+
 bool CStratUnit::IsInView() const
 {
-    return scene && node && !scene->IsNodeOutOfView(node);
+    if (!scene || !node)
+        return false;
+    if (!scene->IsNodeOutOfView(node))
+        return true;
+    // The scene counts the unit as out of view as soon as one part is (a weapon past the edge of
+    // the screen, a head the cull left out): then the rest would stop being posed while it walks
+    // on in sight. The unit is seen while any of its shown parts is; never without a camera.
+    const UScene* uscene = scene->GetScene();
+    return uscene && uscene->GetCurrentCamera() && AnyShownPartInView(node);
 }
 
 void CStratUnit::BuildDroneParts(SceneNode* parent, CSceneObject* inScene, BasicSkeleton* animatedModel)
