@@ -47,9 +47,10 @@ constexpr const char* PROGRESS_PIECE = "Strategic/Models/Interface/Skins/Progres
 // one pixel high.
 constexpr const char* GRAPH_PIECE = "Strategic/Models/Interface/Skins/GraphPiece.TXT";
 constexpr int GRAPH_BAR_WIDTH = 10;
-// The track of the diplomacy page's relation bar: its good end (a relation of 100, position 0) on
-// the left in green, through yellow and orange, to its bad end (-100) on the right in red, with a
-// dark mark at a relation of 0. As long and high as the bar.
+// The track of the diplomacy page's relation bar, a picture under the bar (which draws only its
+// knob): its good end (a relation of 100, position 0) on the left in green, through yellow and
+// orange, to its bad end (-100) on the right in red, with a dark mark at a relation of 0. As long
+// and high as the bar.
 constexpr const char* RELATION_TRACK = "Strategic/Models/Interface/Skins/RelationTrack.TXT";
 constexpr int RELATION_TRACK_W = 254;
 constexpr int RELATION_TRACK_H = 24;

@@ -193,6 +193,13 @@ TEST_F(RunningDiplomacy, ThePageListsTheRacesAndOpensItsDialogs)
             SCOPED_TRACE(item->GetTag());
             auto* bar = item->FindChildOfClass<CGUIScrollBar>("ScrollBarRelation", "CGUIScrollBar");
             ASSERT_NE(bar, nullptr);
+            // The track is a picture under the bar, as long and high as the bar.
+            const CGUIWnd* track = CGUIWnd::AsWnd(item->FindChild("LabelRelationTrack"));
+            ASSERT_NE(track, nullptr);
+            EXPECT_EQ(track->GetAbsPosX(), bar->GetAbsPosX());
+            EXPECT_EQ(track->GetAbsPosY(), bar->GetAbsPosY());
+            EXPECT_EQ(track->GetWidth(), bar->GetWidth());
+            EXPECT_EQ(track->GetHeight(), bar->GetHeight());
             const int y = bar->GetAbsPosY() + bar->GetHeight() / 2;
             const uint32_t good = page.At(bar->GetAbsPosX() + 4, y), bad = page.At(bar->GetAbsPosX() + bar->GetWidth() - 5, y);
             EXPECT_GT(int((good >> 8) & 0xFF), int(good >> 16 & 0xFF) + 40) << std::hex << good;
