@@ -289,7 +289,9 @@ void CAskForPeopleWnd::RecomputeCosts()
         bool affordable = true;
         for (int kind = 0; kind < 3; ++kind)
             affordable = affordable && costs[kind] <= stock[kind];
-        item->SetDisabled(!affordable);
+        // A row the stocks cannot pay still shows its soldier and costs, greyed: its children stay
+        // drawn while it is disabled.
+        item->SetDisabled(!affordable, true);
         for (const char* label : COST_LABELS)
             if (CGUIWnd* control = AsWnd(item->FindChild(label)))
                 control->SetDisabled(!affordable);

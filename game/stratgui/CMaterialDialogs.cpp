@@ -222,7 +222,8 @@ void CSendMaterialWnd::SetSliders(float human, float cyborg, float psionic)
             continue;
         // A stock below zero (upkeep can take it there) has nothing to give either.
         const bool empty = Stock(kind) <= 0;
-        slider->SetDisabled(empty);
+        // An empty stock's slider keeps its track and knob in sight (at the start), only greyed.
+        slider->SetDisabled(empty, true);
         slider->SetSliderLength(KNOB_SHARE);
         slider->SetPosition(empty ? 0.0f : positions[kind]);
         slider->SetDragAnchor(slider->GetPosition());

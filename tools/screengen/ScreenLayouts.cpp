@@ -47,6 +47,13 @@ constexpr const char* PROGRESS_PIECE = "Strategic/Models/Interface/Skins/Progres
 // one pixel high.
 constexpr const char* GRAPH_PIECE = "Strategic/Models/Interface/Skins/GraphPiece.TXT";
 constexpr int GRAPH_BAR_WIDTH = 10;
+// The track of the diplomacy page's relation bar, a picture under the bar (which draws only its
+// knob): its good end (a relation of 100, position 0) on the left in green, through yellow and
+// orange, to its bad end (-100) on the right in red, with a dark mark at a relation of 0. As long
+// and high as the bar.
+constexpr const char* RELATION_TRACK = "Strategic/Models/Interface/Skins/RelationTrack.TXT";
+constexpr int RELATION_TRACK_W = 254;
+constexpr int RELATION_TRACK_H = 24;
 constexpr const char* SKINS = "Strategic/Models/Interface/Skins/";
 constexpr const char* PALETTE = "Strategic/Models/Interface/Skins/Palette.tga";
 // The heights a button skin is made for.
@@ -105,6 +112,15 @@ void AddLook(Node& node, const Look& look)
     node.properties.push_back(Colour("COLOR_BTNHIGHLIGHT", look.highlight));
 }
 
+// The clear colour of a look's face: what a window fills its face with.
+std::string ClearColour(const Look& look)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "CLEAR_COLOR %.5f %.5f %.5f", look.face[0] / 255.0, look.face[1] / 255.0,
+                  look.face[2] / 255.0);
+    return text;
+}
+
 std::string Place(int x, int y, int w, int h)
 {
     return "POSX " + std::to_string(x) + " POSY " + std::to_string(y) + " WIDTH " + std::to_string(w) +
@@ -129,6 +145,35 @@ std::string LightText(int x, int y, const char* font)
     for (const char* state : {"CHECKED_AND_DISABLED", "CHECKED", "CHECKED_AND_PRESSED", "CHECKED_AND_FOCUSED",
                               "CHECKED_AND_ACTIVE", "CHECKED_AND_FOCUSED_AND_ACTIVE"})
         text += std::string(" TEXT_COLOR_") + state + " 255 200 96";
+    return text + " END_OF_TEXT_COLOR END_OF_TEXT";
+}
+
+// A text block whose colours every control inside takes that gives none of its own: light letters
+// on a dialog's dark panel, greyed while disabled, amber where checked.
+std::string PanelText(const std::string& key, int x, int y, const char* font)
+{
+    std::string text = "TEXT \"" + key + "\" POSX " + std::to_string(x) + " POSY " + std::to_string(y) + " FONT \"" +
+                       font + "\" TEXT_COLOR";
+    for (const char* state : {"DEFAULT", "FOCUSED", "ACTIVE", "FOCUSED_AND_ACTIVE", "PRESSED"})
+        text += std::string(" TEXT_COLOR_") + state + " 230 234 240";
+    text += " TEXT_COLOR_DISABLED 128 136 150 TEXT_COLOR_CHECKED_AND_DISABLED 128 136 150";
+    for (const char* state : {"CHECKED", "CHECKED_AND_PRESSED", "CHECKED_AND_FOCUSED", "CHECKED_AND_ACTIVE",
+                              "CHECKED_AND_FOCUSED_AND_ACTIVE"})
+        text += std::string(" TEXT_COLOR_") + state + " 255 200 96";
+    return text + " END_OF_TEXT_COLOR END_OF_TEXT";
+}
+
+// The same for a light face inside such a panel (a row, a check box drawn in the system's colours):
+// dark letters, grey while disabled.
+std::string RowText(const std::string& key, int x, int y)
+{
+    std::string text = "TEXT \"" + key + "\" POSX " + std::to_string(x) + " POSY " + std::to_string(y) +
+                       " FONT \"normal\" TEXT_COLOR";
+    for (const char* state : {"DEFAULT", "FOCUSED", "ACTIVE", "FOCUSED_AND_ACTIVE", "PRESSED", "CHECKED",
+                              "CHECKED_AND_PRESSED", "CHECKED_AND_FOCUSED", "CHECKED_AND_ACTIVE",
+                              "CHECKED_AND_FOCUSED_AND_ACTIVE"})
+        text += std::string(" TEXT_COLOR_") + state + " 20 24 32";
+    text += " TEXT_COLOR_DISABLED 132 132 136 TEXT_COLOR_CHECKED_AND_DISABLED 132 132 136";
     return text + " END_OF_TEXT_COLOR END_OF_TEXT";
 }
 
@@ -188,7 +233,8 @@ Node CheckBox(const std::string& name, int x, int y, int w, int h, const std::st
 {
     Node node = Make("CHECKBOX", name, x, y, w, h);
     AddLook(node, BUTTON);
-    node.properties.push_back(Text(key, 22, (h - 14) / 2));
+    // A check box draws its face in the system's light colours: dark letters on it.
+    node.properties.push_back(RowText(key, 22, (h - 14) / 2));
     return node;
 }
 
@@ -234,10 +280,15 @@ Node Slider(const std::string& name, int x, int y, int w, int h)
     node.properties.push_back("SCROLL_AREA_LENGTH " + std::to_string(w));
     AddLook(node, LIST);
     node.properties.push_back(Text("", w / 2 - 10, (h - 14) / 2));
+    // The track is the bar's own dark face, which shows the amount: the page buttons on either side
+    // of the knob draw nothing over it.
+    Node back = Make("PAGE_BUTTON0", "PageBack", 0, 0, 0, h);
+    back.properties.push_back("DUMMY_STYLE 8");
     Node knob = Make("SLIDER", "Knob", 0, 0, 30, h);
     AddLook(knob, HANDLE);
-    node.children.push_back(std::move(knob));
-    return node;
+    Node forward = Make("PAGE_BUTTON1", "PageForward", 30, 0, w - 30, h);
+    forward.properties.push_back("DUMMY_STYLE 8");
+    return With(std::move(node), {back, knob, forward});
 }
 
 // A vertical scroll bar for a list of the given height.
@@ -551,7 +602,10 @@ Node Dialog(const char* name, int w, int h)
 {
     Node window = Make("WINDOW", name, (1024 - w) / 2, (768 - h) / 2, w, h);
     AddLook(window, PANEL);
-    window.properties.push_back(Text("ID_TITLE", 16, 10, "normal_bold"));
+    // A window fills its face with its clear colour: the panel's dark face. Its captions take its
+    // light letters.
+    window.properties.push_back(ClearColour(PANEL));
+    window.properties.push_back(PanelText("ID_TITLE", 16, 10, "normal_bold"));
     return window;
 }
 
@@ -600,6 +654,7 @@ Node AskPeople()
     face.properties.push_back(LightText(6, 6, "normal_bold"));
     Node item = Make("CONTROL", "Item", 0, 0, w, 72);
     AddLook(item, ROW);
+    item.properties.push_back(RowText("", 2, 2));
     item = With(std::move(item), {face, Label("CaptionCost", 162, 4, 178, 20, "ID_HIRE_COST", "normal_bold"),
                                   Label("LabelHuman", 162, 24, 58, 20, "ID_HUMAN"),
                                   Label("LabelCyber", 222, 24, 58, 20, "ID_CYBER"),
@@ -1453,6 +1508,20 @@ std::string BarPiece(const char* name, int width, int height)
                               "END_OF_MODEL\n";
 }
 
+// The relation bar's track: four bands of equal length from the good end to the bad one, framed,
+// with the mark of a neutral relation in the middle.
+std::string RelationTrack()
+{
+    const int w = RELATION_TRACK_W, h = RELATION_TRACK_H;
+    std::vector<SkinMesh> meshes;
+    const Cell bands[] = {GREEN, YELLOW, ORANGE, RED};
+    for (int band = 0; band < 4; ++band)
+        meshes.push_back({"DFAVXPUCRQST_band" + std::to_string(band), bands[band], {{band * w / 4, 0, (band + 1) * w / 4, h}}});
+    meshes.push_back({"DFAVXPUCRQST_frame", EDGE_DARK, {{0, 0, w, 1}, {0, h - 1, w, h}, {0, 1, 1, h - 1}, {w - 1, 1, w, h - 1}}});
+    meshes.push_back({"DFAVXPUCRQST_neutral", EDGE_DARK, {{w / 2 - 1, 1, w / 2 + 1, h - 1}}});
+    return SkinModel("RelationTrack", meshes);
+}
+
 }   // namespace
 
 std::vector<SkinFile> SkinFiles()
@@ -1498,6 +1567,7 @@ std::vector<SkinFile> SkinFiles()
     for (const ShapeSize& shape : SHAPES)
         for (int variant = 0; variant < 3; ++variant)
             files.push_back({ShapePictureFile(shape.name, variant), CrLf(ShapePicture(shape, variant))});
+    files.push_back({RELATION_TRACK, CrLf(RelationTrack())});
     files.push_back({PALETTE, PaletteTga()});
     return files;
 }

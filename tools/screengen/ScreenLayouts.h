@@ -37,7 +37,8 @@ const std::vector<ScreenFile>& ScreenFiles();
 std::string WindowText(const ScreenFile& file, bool withCustomBlocks);
 
 // The skin models the definitions name that the generator makes: the progress bars' piece, the
-// buttons' three slices for each height a button of the strategic screens has, and their palette.
+// buttons' three slices for each height a button of the strategic screens has, the diplomacy
+// page's relation track, and their palette.
 struct SkinFile
 {
     std::string path;   // below the data folder

@@ -20,10 +20,12 @@
 #include "libvorrel/gui/controls/CGUIScrollPanel.h"
 #include "libvorrel/gui/controls/CGUISlider.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
+#include "tests/game/stratgui/KeptPicture.h"
 #include "tests/game/stratgui/RunningGlobeFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <string>
@@ -86,6 +88,35 @@ protected:
         return sum;
     }
     static uint32_t Rgb(const CGUIDrawable::InterfaceColor& c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+    static uint32_t TextColour(const CGUIDrawable* control, int state)
+    {
+        int r = 0, g = 0, b = 0;
+        control->GetStateTextColor(state, r, g, b);
+        return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    }
+    static uint32_t Face(const CGUIDrawable* control) { return Rgb(control->GetInterfaceColor(CGUIDrawable::CI_BTNFACE)); }
+
+    // The background a caption is drawn on, as the picture shows it: just after its text.
+    static uint32_t BackgroundOf(const KeptPicture& picture, const CGUIWnd* control)
+    {
+        const int x = std::min(control->GetTextX() + control->GetTextWidth() + 4, control->GetWidth() - 3);
+        return picture.At(control->GetAbsPosX() + x, control->GetAbsPosY() + control->GetTextY() + 7);
+    }
+    // A caption is readable: its text's rectangle holds letters much lighter (or, for a dark
+    // caption, much darker) than the background the picture shows around them. Black letters on a
+    // dark face, or light ones on a light face, leave no such pixels.
+    static void ExpectCaption(const KeptPicture& picture, const CGUIWnd* control, bool light)
+    {
+        ASSERT_NE(control, nullptr);
+        SCOPED_TRACE(control->GetNameText());
+        ASSERT_FALSE(control->GetCaption().GetText().IsEmpty());
+        const uint32_t background = BackgroundOf(picture, control);
+        const int x = control->GetAbsPosX() + control->GetTextX(), y = control->GetAbsPosY() + control->GetTextY();
+        EXPECT_GE(picture.CountLighter(x, y, control->GetTextWidth(), 16, background, light ? 200 : -150), 8)
+            << std::hex << background;
+    }
+    static void ExpectLightCaption(const KeptPicture& picture, const CGUIWnd* control) { ExpectCaption(picture, control, true); }
+    static void ExpectDarkCaption(const KeptPicture& picture, const CGUIWnd* control) { ExpectCaption(picture, control, false); }
 
     // A value bar shows its position by its knob: an eighth of the track long, at the position's
     // share of the track's free length; in the picture the knob's face is there and the track
@@ -104,10 +135,7 @@ protected:
         const int offset = int(position * float(track - length));
         EXPECT_EQ(knob->GetPosX() - bar->GetPageButton0()->GetPosX(), offset);
         EXPECT_EQ(bar->GetPageButton0()->GetWidth(), offset);
-        // A disabled bar (nothing to send) is drawn as a dark bar without its knob: only its place
-        // is checked.
-        if (bar->IsDisabled())
-            return;
+        // A disabled bar (nothing to send) is drawn with its knob and track too.
         const int y = knob->GetAbsPosY() + knob->GetHeight() / 2;
         const uint32_t face = PixelOf(picture, knob->GetAbsPosX() + 4, y);
         EXPECT_LE(Distance(face, Rgb(knob->GetInterfaceColor(CGUIDrawable::CI_BTNFACE))), 12) << std::hex << face;
@@ -156,6 +184,42 @@ TEST_F(RunningDiplomacy, ThePageListsTheRacesAndOpensItsDialogs)
         auto* bar = list->GetItem(i)->FindChildOfClass<CGUIScrollBar>("ScrollBarRelation", "CGUIScrollBar");
         ExpectKnob(bar, 1.0f - float(relations[race] + 100) * 0.005f, "running-diplomacy-page");
     }
+    // Which end is good: the track is green at the left end (a relation of 100) and red at the right
+    // (-100), each end with its caption under it, inside the bar's length.
+    {
+        const KeptPicture page("running-diplomacy-page");
+        ASSERT_TRUE(page.Loaded());
+        for (int i = 0; i < list->GetItemCount(); ++i) {
+            CGUIControl* item = list->GetItem(i);
+            SCOPED_TRACE(item->GetTag());
+            auto* bar = item->FindChildOfClass<CGUIScrollBar>("ScrollBarRelation", "CGUIScrollBar");
+            ASSERT_NE(bar, nullptr);
+            // The track is a picture under the bar, as long and high as the bar.
+            const CGUIWnd* track = CGUIWnd::AsWnd(item->FindChild("LabelRelationTrack"));
+            ASSERT_NE(track, nullptr);
+            EXPECT_EQ(track->GetAbsPosX(), bar->GetAbsPosX());
+            EXPECT_EQ(track->GetAbsPosY(), bar->GetAbsPosY());
+            EXPECT_EQ(track->GetWidth(), bar->GetWidth());
+            EXPECT_EQ(track->GetHeight(), bar->GetHeight());
+            const int y = bar->GetAbsPosY() + bar->GetHeight() / 2;
+            const uint32_t good = page.At(bar->GetAbsPosX() + 4, y), bad = page.At(bar->GetAbsPosX() + bar->GetWidth() - 5, y);
+            EXPECT_GT(int((good >> 8) & 0xFF), int(good >> 16 & 0xFF) + 40) << std::hex << good;
+            EXPECT_GT(int(bad >> 16 & 0xFF), int((bad >> 8) & 0xFF) + 60) << std::hex << bad;
+            CGUIWnd* goodCaption = CGUIWnd::AsWnd(item->FindChild("LabelRelationGood"));
+            CGUIWnd* badCaption = CGUIWnd::AsWnd(item->FindChild("LabelRelationBad"));
+            ASSERT_TRUE(goodCaption && badCaption);
+            EXPECT_EQ(goodCaption->GetAbsPosX(), bar->GetAbsPosX());
+            EXPECT_EQ(badCaption->GetAbsPosX() + badCaption->GetWidth(), bar->GetAbsPosX() + bar->GetWidth());
+            EXPECT_GE(goodCaption->GetAbsPosY(), bar->GetAbsPosY() + bar->GetHeight());
+            for (CGUIWnd* caption : {goodCaption, badCaption}) {
+                EXPECT_LE(caption->GetTextX() + caption->GetTextWidth(), caption->GetWidth());
+                ExpectDarkCaption(page, caption);
+            }
+            // The good end's caption starts at the left end, the bad end's closes at the right.
+            EXPECT_LT(goodCaption->GetTextX(), 8);
+            EXPECT_GT(badCaption->GetTextX() + badCaption->GetTextWidth(), badCaption->GetWidth() - 8);
+        }
+    }
 
     // Sending: the human slider starts at a fifth of 57, the empty cyborg stock's is disabled.
     Press(window, "ButtonSendMat");
@@ -175,6 +239,20 @@ TEST_F(RunningDiplomacy, ThePageListsTheRacesAndOpensItsDialogs)
         ExpectKnob(send->FindChildOfClass<CGUIScrollBar>(CSendMaterialWnd::SLIDERS[kind], "CGUIScrollBar"), starts[kind],
                    "running-diplomacy-send");
     }
+    // Its captions, the sliders' amounts among them (the empty stock's greyed), in light letters on
+    // the dark dialog.
+    {
+        const KeptPicture picture("running-diplomacy-send");
+        ASSERT_TRUE(picture.Loaded());
+        ExpectLightCaption(picture, send);
+        for (const char* name : {"LabelQuestion", "LabelHuman", "LabelCyber", "LabelPsionic"})
+            ExpectLightCaption(picture, CGUIWnd::AsWnd(send->FindChild(name)));
+        for (const char* name : CSendMaterialWnd::SLIDERS) {
+            const CGUIWnd* slider = CGUIWnd::AsWnd(send->FindChild(name));
+            ASSERT_NE(slider, nullptr);
+            ExpectLightCaption(picture, slider);
+        }
+    }
     send->OnKeyDown(CDiplomacyDialog::KEY_ENTER, 0, 0);
     ASSERT_TRUE(FramesUntil(CGameApp::asManagements));
     EXPECT_EQ(globe->resourcePool.human, 46);
@@ -187,6 +265,19 @@ TEST_F(RunningDiplomacy, ThePageListsTheRacesAndOpensItsDialogs)
     EXPECT_EQ(diplomacy.partnerRace, 3);
     Frames(2);
     ASSERT_NO_FATAL_FAILURE(Picture("running-diplomacy-ask", "diplomacy-ask.tga"));
+    {
+        const KeptPicture picture("running-diplomacy-ask");
+        ASSERT_TRUE(picture.Loaded());
+        auto* ask = dynamic_cast<CAskForMaterialWnd*>(shell.game->GetAskMaterialWnd());
+        ASSERT_NE(ask, nullptr);
+        ExpectLightCaption(picture, ask);
+        ExpectLightCaption(picture, CGUIWnd::AsWnd(ask->FindChild("LabelQuestion")));
+        for (const char* name : {"CheckboxHuman", "CheckboxCyber", "CheckboxPsionic"}) {
+            const CGUIWnd* box = CGUIWnd::AsWnd(ask->FindChild(name));
+            ASSERT_NE(box, nullptr);
+            ExpectDarkCaption(picture, box);   // on the box's light face
+        }
+    }
     shell.game->GetAskMaterialWnd()->OnKeyDown(CDiplomacyDialog::KEY_ESCAPE, 0, 0);
     ASSERT_TRUE(FramesUntil(CGameApp::asManagements));
     EXPECT_EQ(diplomacy.racesRelation[3].relationValue, 35);
@@ -213,10 +304,15 @@ TEST_F(RunningDiplomacy, ThePageListsTheRacesAndOpensItsDialogs)
     Frames(2);
     ASSERT_NO_FATAL_FAILURE(Picture("running-diplomacy-people", "diplomacy-people.tga"));
     // One row per offer, one under the other: the soldier's name on his face panel, his costs, on a
-    // light row that the picture shows.
+    // light row that the picture shows. The second offer costs more than the stock holds: its row
+    // is disabled, and still shows its face panel, name and costs, the costs greyed.
     const char16_t* const names[2] = {u"Corporal Wren", u"Sergeant Ash"};
     const char16_t* const humanCosts[2] = {u"20", u"90"};
     ASSERT_EQ(offers->GetItemCount(), 2);
+    EXPECT_FALSE(offers->GetItem(0)->IsDisabled());
+    EXPECT_TRUE(offers->GetItem(1)->IsDisabled());
+    const KeptPicture peoplePicture("running-diplomacy-people");
+    ASSERT_TRUE(peoplePicture.Loaded());
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         CGUIControl* row = offers->GetItem(i);
@@ -228,10 +324,18 @@ TEST_F(RunningDiplomacy, ThePageListsTheRacesAndOpensItsDialogs)
         CGUIWnd* cost = CGUIWnd::AsWnd(row->FindChild("HumanCost"));
         ASSERT_NE(cost, nullptr);
         EXPECT_EQ(std::u16string(cost->GetCaption().GetText().c_str()), humanCosts[i]);
-        // The row's face beside the cost labels, and the face panel's own. An offer the stocks cannot
-        // pay is a disabled row, drawn without its children.
-        if (row->IsDisabled())
-            continue;
+        EXPECT_EQ(cost->IsDisabled(), row->IsDisabled());
+        // The costs in dark letters on the light row (grey when disabled), the name in light ones on
+        // the face panel.
+        for (const char* label : {"HumanCost", "CyberCost", "PsionicCost", "LabelHuman"})
+            ExpectDarkCaption(peoplePicture, CGUIWnd::AsWnd(row->FindChild(label)));
+        ExpectLightCaption(peoplePicture, face);
+        if (row->IsDisabled()) {
+            EXPECT_LT(KeptPicture::Distance(TextColour(cost, CGUIDrawable::TS_DISABLED), Face(row)),
+                      KeptPicture::Distance(TextColour(cost, CGUIDrawable::TS_DEFAULT), Face(row)))
+                << "greyed";
+        }
+        // The row's face beside the cost labels, and the face panel's own.
         const uint32_t back = PixelOf("running-diplomacy-people", row->GetAbsPosX() + row->GetWidth() - 6,
                                       row->GetAbsPosY() + row->GetHeight() - 4);
         EXPECT_LE(Distance(back, Rgb(row->GetInterfaceColor(CGUIDrawable::CI_BTNFACE))), 12) << std::hex << back;
@@ -239,6 +343,15 @@ TEST_F(RunningDiplomacy, ThePageListsTheRacesAndOpensItsDialogs)
         const uint32_t panel = PixelOf("running-diplomacy-people", face->GetAbsPosX() + 4, face->GetAbsPosY() + face->GetHeight() - 4);
         EXPECT_LE(Distance(panel, Rgb(face->GetInterfaceColor(CGUIDrawable::CI_BTNFACE))), 12) << std::hex << panel;
     }
+    // The dialog's own captions in light letters on its dark panels.
+    ExpectLightCaption(peoplePicture, people);
+    CGUIWnd* costs = CGUIWnd::AsWnd(people->FindChild("ContainerCost"));
+    ASSERT_NE(costs, nullptr);
+    ExpectLightCaption(peoplePicture, CGUIWnd::AsWnd(costs->FindChild("CaptionHuman")));
+    ExpectLightCaption(peoplePicture, CGUIWnd::AsWnd(costs->FindChild("PanelTotalCost")->FindChild("Caption")));
+    CGUIWnd* soldier = CGUIWnd::AsWnd(people->FindChild("PanelSoldier"));
+    ASSERT_NE(soldier, nullptr);
+    ExpectLightCaption(peoplePicture, CGUIWnd::AsWnd(soldier->FindChild("Caption")));
     // The first, affordable, offer is the selected one.
     EXPECT_EQ(people->GetSelectedFace(), offers->GetItem(0)->FindChild("ControlFace"));
     const int soldiers = game->barracks.GetUnitCount();
