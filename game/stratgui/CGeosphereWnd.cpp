@@ -429,7 +429,8 @@ void CGeosphereWnd::OnStrategicGameTimer(CGUIHierarchyObject* sender)
 
 void CGeosphereWnd::RunStrategicTime(int periods)
 {
-    if (IsHidden() || IsDisabled() || !m_stratGame || periods <= 0)
+    // With the clock stopped no tick runs: a long frame then drops nothing and is no stall.
+    if (IsHidden() || IsDisabled() || !m_stratGame || periods <= 0 || m_stratGame->gameSpeedStep == 0)
         return;
     if (periods > MAX_TICKS_PER_FIRING) {
         // A long stall (a loading hitch, a debugger) would run hours of game time in one frame.

@@ -83,8 +83,9 @@ public:
     void OnInduceMission(CGUIHierarchyObject* sender);
     void OnDeactivated(CGUIHierarchyObject* sender);
     void OnStrategicGameTimer(CGUIHierarchyObject* sender);
-    // Runs the ticks of that many elapsed timer periods (at most MAX_TICKS_PER_FIRING), nothing
-    // while the window is hidden or disabled or has no game.
+    // Runs the ticks of that many elapsed timer periods (at most MAX_TICKS_PER_FIRING, the rest
+    // dropped and reported once), nothing while the window is hidden or disabled, has no game or the
+    // game's clock is stopped.
     void RunStrategicTime(int periods);
 
     // Input.

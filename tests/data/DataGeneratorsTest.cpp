@@ -2,8 +2,9 @@
 // committed data, run over a copy of the committed data tree, change no byte of it, the first run
 // as the second; the generators of build-time data make the same files twice, and those are the
 // files the build made; and the game data pack, made twice from the committed tree and the made
-// data, is the same bytes as the pack of the build. So the data of a clean clone is the data of this
-// tree.
+// data, is the same bytes as the pack of the build; and so is the pack of only the files that git
+// tracks under data/, which is what a clean clone holds. So the data of a clean clone is the data of
+// this tree.
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -13,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -139,6 +142,53 @@ TEST(DataGenerators, PacksOfTheCommittedTreeAreTheBuildsPacks)
     ASSERT_FALSE(localization.empty());
     EXPECT_TRUE(localization == ReadBytes("b-loc.vfs"));
     EXPECT_TRUE(localization == ReadBytes(std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs"));
+}
+
+// A clean clone holds the files git tracks under data/ and no other: a file the generators or a
+// developer left there untracked (or ignored) would be packed by this build and missing from a
+// clone's. The tracked files, copied alone (with this tree's bytes, so that work not yet committed
+// is compared as it stands), pack to the build's two packs; and no file under data/ is untracked, nor
+// is a tracked one missing.
+TEST(DataGenerators, PacksOfTheTrackedFilesAloneAreTheBuildsPacks)
+{
+    const std::string source = TESSARINE_SOURCE_DIR;
+    const std::string listed = RunCommand("git -C '" + source + "' ls-files -z -- data 2>/dev/null");
+    if (listed.empty())
+        GTEST_SKIP() << "the source tree is no git checkout";
+    std::set<std::string> tracked;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line, '\0');)
+        if (!line.empty())
+            tracked.insert(line);
+
+    // Every file on disk under data/ is tracked, and every tracked one is on disk.
+    std::set<std::string> onDisk;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(source) / "data"))
+        if (entry.is_regular_file())
+            onDisk.insert(fs::relative(entry.path(), source).generic_string());
+    std::string untracked, missing;
+    for (const std::string& path : onDisk)
+        if (!tracked.count(path))
+            untracked += " " + path;
+    for (const std::string& path : tracked)
+        if (!onDisk.count(path))
+            missing += " " + path;
+    EXPECT_EQ(untracked, "") << "files under data/ that a clean clone lacks";
+    EXPECT_EQ(missing, "") << "tracked files that this tree lacks";
+
+    ScratchFolder folder;
+    for (const std::string& path : tracked) {
+        if (!onDisk.count(path))
+            continue;
+        fs::create_directories(fs::path("clone") / fs::path(path).parent_path());
+        fs::copy_file(fs::path(source) / path, fs::path("clone") / path);
+    }
+    ASSERT_EQ(RunTool(TESSARINE_VFSPACK, "--overlay '" + std::string(TESSARINE_MADE_DATA_DIR) +
+                                             "' clone/data clone.vfs Share Strategic Tactical"), 0);
+    ASSERT_EQ(RunTool(TESSARINE_VFSPACK, "clone/data/Localization clone-loc.vfs ."), 0);
+    EXPECT_TRUE(ReadBytes("clone.vfs") == ReadBytes(std::string(TESSARINE_RUN_DIR) + "/GameData.vfs"));
+    EXPECT_TRUE(ReadBytes("clone-loc.vfs") ==
+                ReadBytes(std::string(TESSARINE_RUN_DIR) + "/Localization/LocalizationPack.vfs"));
 }
 
 } // namespace

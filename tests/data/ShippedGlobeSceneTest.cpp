@@ -119,7 +119,8 @@ protected:
 };
 
 // Every model the scene names and every building type's globe model is packed and loads; a missing
-// or unreadable one fails naming its file.
+// or unreadable one fails naming its file. No mesh of them has the empty material (id 0), which a
+// one-sided material without texture, blending or effects is, and which the scene draws black.
 TEST_F(ShippedGlobeScene, EveryModelTheSceneAndTheBuildingTableNameLoads)
 {
     std::vector<std::string> names = SceneModelNames();
@@ -139,6 +140,8 @@ TEST_F(ShippedGlobeScene, EveryModelTheSceneAndTheBuildingTableNameLoads)
         Model* model = world->models.LoadModel(name.c_str(), true);
         ASSERT_NE(model, nullptr) << name << " does not load";
         EXPECT_GT(model->GetMeshCount(), 0) << name;
+        for (int mesh = 0; mesh < model->GetMeshCount(); ++mesh)
+            EXPECT_NE(model->GetMeshMaterial(mesh), 0) << name << " mesh " << mesh << " has the empty material";
         world->models.ReleaseModel(model, false);
     }
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);

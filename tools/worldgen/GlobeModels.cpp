@@ -199,9 +199,12 @@ std::vector<uint8_t> ModelBytes(TextModel model)
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-Material Plain(const std::string& name, bool twoSided = false)
+// An opaque material of the vertex colours. Always two-sided: a one-sided material without texture,
+// blending or effects is the material manager's empty material (id 0), which the scene draws black
+// whatever the vertex colours.
+Material Plain(const std::string& name)
 {
-    return {name, twoSided, false, "", {}};
+    return {name, true, false, "", {}};
 }
 
 Material Blended(const std::string& name)
@@ -435,7 +438,7 @@ TextModel TargetMarkModel()
 {
     TextModel model;
     model.name = "laputaMark";
-    model.materials = {Plain("laputa_mark", true)};
+    model.materials = {Plain("laputa_mark")};
     Mesh mesh;
     mesh.name = "cross";
     const Colour c{1.0, 0.55, 0.1, 1};
@@ -452,7 +455,7 @@ TextModel RoomModel()
 {
     TextModel model;
     model.name = "Laputa_lmap";
-    model.materials = {Plain("room_stars", true)};
+    model.materials = {Plain("room_stars")};
     Mesh mesh;
     mesh.name = "stars";
     uint64_t state = 0x5EEDF00Dull;
@@ -503,7 +506,7 @@ TextModel PanelModel()
 {
     TextModel model;
     model.name = "panel-laputa_lmap";
-    model.materials = {Plain("panel", true)};
+    model.materials = {Plain("panel")};
     Mesh mesh;
     mesh.name = "console";
     auto arc = [&mesh](double r0, double r1, double from, double to, double height, Colour c) {
@@ -559,7 +562,7 @@ TextModel ScreenFrameModel()
 {
     TextModel model;
     model.name = "screen-ram";
-    model.materials = {Plain("frame", true)};
+    model.materials = {Plain("frame")};
     Mesh mesh;
     mesh.name = "frame";
     const Colour c{0.35, 0.42, 0.5, 1};
@@ -579,7 +582,7 @@ TextModel MissionMarker(const char* name, Colour c)
 {
     TextModel model;
     model.name = name;
-    model.materials = {Plain("marker", true)};
+    model.materials = {Plain("marker")};
     Mesh mesh;
     mesh.name = "marker";
     AddDisc(mesh, 3.4, 0.8, 4, {1, 1, 1, 1});
@@ -593,7 +596,7 @@ TextModel MissionStartMark()
 {
     TextModel model;
     model.name = "mission_start";
-    model.materials = {Plain("start", true)};
+    model.materials = {Plain("start")};
     Mesh mesh;
     mesh.name = "start";
     AddDisc(mesh, 1.3, 1.2, 3, {1, 0.9, 0.1, 1});
@@ -607,7 +610,7 @@ TextModel BaseMark(int places)
 {
     TextModel model;
     model.name = "base-s" + std::to_string(places);
-    model.materials = {Plain("base_plate", true)};
+    model.materials = {Plain("base_plate")};
     Mesh mesh;
     mesh.name = "plate";
     AddDisc(mesh, 4.4, 0.5, places, {0.1, 0.15, 0.25, 1});

@@ -104,6 +104,11 @@ TEST_F(GlobeWindow, AStallRunsAtMostAHundredTicksAndIsReportedOnce)
     window->RunStrategicTime(0);
     window->RunStrategicTime(-5);
     EXPECT_EQ(game->time.time - start, 120);
+    // With the clock stopped a long frame runs nothing, drops nothing and is not reported.
+    game->SetGameSpeed(0);
+    window->RunStrategicTime(6000);
+    EXPECT_EQ(game->time.time - start, 120);
+    EXPECT_EQ(window->GetDroppedTickReports(), 2);
 }
 
 TEST_F(GlobeWindow, WithoutAGameTheTimerAndReturnDoNothing)

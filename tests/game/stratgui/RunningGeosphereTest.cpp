@@ -1,7 +1,8 @@
 // A new game on the shipped packs in the running game application under the display: the globe
 // window is the program's own, strategic time runs from its timer at speed step 3, the story's
 // first event sets the world up around the home area, the camera turns there and the base marks
-// appear. The frame is kept as build/test/pictures/running-geosphere.png for a person to look at.
+// appear; the flying base over the home base draws in its own lit colour. The frames are kept as
+// build/test/pictures/running-geosphere*.png for a person to look at.
 
 #include "game/globe/CGeosphere.h"
 #include "game/globe/CGeoScene.h"
@@ -17,12 +18,17 @@
 #include "game/stratgui/CGeosphereWnd.h"
 #include "libvorrel/gui/windows/GUIManagerHooks.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
+#include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
+#include "libvorrel/scene/uscene/UScene.h"
 #include "tests/game/stratgui/RunningGlobeFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
+#include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -134,6 +140,80 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
     PressEscape();
     shell.Frame();
     EXPECT_EQ(shell.game->GetState(), CGameApp::asStrategicSystemMenu);
+}
+
+// A new game's globe looks at the home base with the flying base over it. The flying base's body is
+// drawn in its own lit colour: the pixels where its middle projects are light and warm, neither
+// black nor the globe's colour under it.
+TEST_F(RunningGeosphere, TheFlyingBaseOverTheHomeBaseDrawsInItsLitColour)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnTheGlobe());
+    window->HandleEvent("ButtonStop", 5, window->FindChild("ButtonStop"));
+    CGeosphere* globe = window->GetGeosphere();
+    ASSERT_NE(globe, nullptr);
+    for (int frame = 0; frame < 200 && globe->geosphereController.moving; ++frame)
+        shell.App().Idle();
+    shell.Frame();
+    shell.Frame();
+    ASSERT_NO_FATAL_FAILURE(Picture("running-geosphere-flying-base", "geosphere-flying-base.tga"));
+
+    // Where the middle of the flying base's body projects: the scene's camera as it draws, the globe's
+    // placement and the flying base's on the globe, as the window's pick ray takes them.
+    CGeoScene* scene = globe->scene.get();
+    ASSERT_NE(scene, nullptr);
+    SceneNode* flyingBase = scene->GetNode(CGeoScene::SLOT_VLIV);
+    ASSERT_NE(flyingBase, nullptr);
+    ASSERT_NE(flyingBase->GetLocalMatrix(), nullptr);
+    SceneCamera* camera = scene->GetScene() ? scene->GetScene()->GetCurrentCamera() : nullptr;
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(scene->GetGlobeMatrix(), nullptr);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    camera->Apply();
+    glMatrixMode(GL_MODELVIEW);
+    glMultMatrixf(scene->GetGlobeMatrix()->m);
+    glMultMatrixf(flyingBase->GetLocalMatrix()->m);
+    double modelView[16], projection[16];
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    // The body's middle: on the model's axis where its two halves meet, a little above it.
+    const double point[4] = {0, 0, 104.5, 1};
+    double eye[4] = {0, 0, 0, 0}, clip[4] = {0, 0, 0, 0};
+    for (int row = 0; row < 4; ++row)
+        for (int k = 0; k < 4; ++k)
+            eye[row] += modelView[k * 4 + row] * point[k];
+    for (int row = 0; row < 4; ++row)
+        for (int k = 0; k < 4; ++k)
+            clip[row] += projection[k * 4 + row] * eye[k];
+    ASSERT_GT(clip[3], 0.0) << "the flying base is behind the camera";
+    const int x = viewport[0] + int(std::lround((clip[0] / clip[3] + 1) / 2 * viewport[2]));
+    const int y = viewport[1] + int(std::lround((clip[1] / clip[3] + 1) / 2 * viewport[3]));
+    ASSERT_TRUE(x >= 2 && y >= 2 && x < viewport[2] - 2 && y < viewport[3] - 2) << x << ", " << y;
+
+    // The 5 x 5 pixels there (the picture's rows count from the bottom, as the window's do): each is
+    // light and warm, as the body's pale gold under the scene's light.
+    const std::string png = std::string(TESSARINE_PICTURE_DIR) + "/running-geosphere-flying-base.png";
+    FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, png.c_str(), 0);
+    ASSERT_NE(bitmap, nullptr);
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            RGBQUAD pixel{};
+            ASSERT_TRUE(FreeImage_GetPixelColor(bitmap, unsigned(x + dx), unsigned(y + dy), &pixel));
+            SCOPED_TRACE(::testing::Message() << "pixel " << x + dx << ", " << y + dy << ": " << int(pixel.rgbRed)
+                                              << " " << int(pixel.rgbGreen) << " " << int(pixel.rgbBlue));
+            EXPECT_GT(pixel.rgbRed, 110);
+            EXPECT_GT(pixel.rgbRed, pixel.rgbBlue + 30);
+            EXPECT_GE(pixel.rgbGreen, pixel.rgbBlue);
+        }
+    FreeImage_Unload(bitmap);
 }
 
 // The story's first scene ("First parley", an hour and a half in) plays on the globe: the clock

@@ -4,7 +4,8 @@
 // capital and the three diplomacy dialogs; the encyclopaedia's pages, the spaceship once the story
 // offers it and the Myrmecol once its phase begins (the story's later steps are stood in for by the
 // strategic model's own changes). Each frame differs from the bare background and from the screen
-// before it; a report in the log would end the test's process. The frames are kept as
+// before it, and the log holds no report when a test ends: neither one that would end the process
+// nor one the engine answers with its own fallback. The frames are kept as
 // build/.../pictures/running-screens-*.png for a person to look at.
 
 #include "game/globe/CBase.h"
@@ -23,6 +24,7 @@
 #include "libvorrel/gui/drawables/CGUIDrawable.h"
 #include "libvorrel/gui/drawables/CGUIModel.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
+#include "tests/game/stratgui/RunningReportLog.h"
 #include "tests/game/tact/RunningMissionFixture.h"
 
 #include <FreeImage.h>
@@ -91,7 +93,8 @@ protected:
         SetGameWindowMaker(GW_SEND_MATERIAL, &CSendMaterialWnd::Make);
         SetGameWindowMaker(GW_ASK_PEOPLE, &CAskForPeopleWnd::Make);
         SetGameWindowMaker(GW_MYRMECOL, &CMyrmecolWnd::Make);
-        RunningMissionFixture::SetUp();
+        ASSERT_TRUE(RunningReportLog::Open()) << "another log facility is current";
+        RunningReportLog::Start([this] { RunningMissionFixture::SetUp(); });
     }
     void TearDown() override
     {
@@ -99,7 +102,11 @@ protected:
         for (int id : {GW_MANAGEMENT, GW_ZUNOPEDIA, GW_SPACESHIP_CONSTRUCTION, GW_ASK_MATERIAL, GW_SEND_MATERIAL,
                        GW_ASK_PEOPLE, GW_MYRMECOL})
             SetGameWindowMaker(id, nullptr);
+        // Every screen opened without a report, from the application's start on.
+        const std::vector<std::string> reports = RunningReportLog::Take();
+        EXPECT_TRUE(reports.empty()) << reports.size() << " reports:\n" << RunningReportLog::Text(reports);
     }
+    static void TearDownTestSuite() { RunningReportLog::Close(); }
     // Whole application frames (the frame tick advances the GUI clock) until the application is in the
     // state; leaving the globe waits for its camera's flight on that clock.
     bool FramesUntil(int state, int most = 600)
@@ -169,6 +176,10 @@ protected:
         ASSERT_NE(globeWindow, nullptr);
         strat = globeWindow->GetStratGame();
         ASSERT_NE(strat, nullptr);
+        // The globe's first frames (its first drawing is long in a sanitizer build) pass with the
+        // clock stopped, as a player sees the globe before starting its clock.
+        for (int frame = 0; frame < 2; ++frame)
+            shell.App().Idle();
     }
 
     Shot background, previous;
