@@ -1018,14 +1018,11 @@ void LightMapBase::Bake(uint8_t addToExisting, LightmapRenderTarget* shadow, Lig
             LightmapGroup* group = groups[size_t(i)].get();
             const LightmapMeshInput* input =
                 group->mesh >= 0 && group->mesh < int(meshInputs.size()) ? &meshInputs[size_t(group->mesh)] : nullptr;
-            const int faces = int(group->faces.size());
-            if (input && input->prelit[0] != 0 && input->prelit[1] != 0) {
-                RENDER_LOG("group %i/%i with %i faces (prelightmaped)", i + 1, count, faces);
+            // The bake's progress is no failure: nothing of it goes to the report path.
+            if (input && input->prelit[0] != 0 && input->prelit[1] != 0)
                 RasterizePrelightmappedGroup(group, input->prelit[0], input->prelit[1]);
-            } else {
-                RENDER_LOG("group %i/%i with %i faces ", i + 1, count, faces);
+            else
                 RasterizeGroup(group);
-            }
         }
     } else if (plat::HasGLLibrary() && (window || plat::GetCurrentGLContext())) {
         if (window)
@@ -1256,5 +1253,4 @@ void LightMapBase::Bake(uint8_t addToExisting, LightmapRenderTarget* shadow, Lig
     for (int k = 0; k < lists; ++k)
         listFactors[k] = 0.0f;
     ComposeTextures(1.0f, 1.0f, 1.0f, 1.0f);
-    RENDER_LOG("done! texcount:%i\n", textureCount);
 }

@@ -62,16 +62,11 @@ public:
                 break;
             }
     }
-    // The reports so far, and they are forgotten. Left out: the lightmap builder's closing progress
-    // line ("done! texcount:<n>"), a progress text for the application's text output that the
-    // builder still hands to the report path; it is no report.
+    // The reports so far, and they are forgotten.
     static std::vector<std::string> Take()
     {
         std::lock_guard<std::mutex> lock(Mutex());
-        std::vector<std::string> taken;
-        for (std::string& line : Lines())
-            if (!IsLightmapProgress(line))
-                taken.push_back(std::move(line));
+        std::vector<std::string> taken = std::move(Lines());
         Lines().clear();
         return taken;
     }
@@ -87,11 +82,6 @@ public:
 private:
     static constexpr const char* SECOND_FACILITY = "multiple instances of olk::LogFacility not allowed!";
 
-    static bool IsLightmapProgress(const std::string& line)
-    {
-        return line.find(" file:LightMap_Gpu.cpp ") != std::string::npos &&
-               line.find(" done! texcount:") != std::string::npos;
-    }
     static int Record(uint32_t, const char* text, void*)
     {
         std::lock_guard<std::mutex> lock(Mutex());
