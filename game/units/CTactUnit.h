@@ -612,4 +612,11 @@ private:
     SFieldId StandingPlacement(const SFieldId& field, const Vector3& point) const;
     void TakeFallField(const SFieldId& field);
     bool AppendAttackEntry(int action, int32_t length, int dir, const CAttackParam& attack);
+    // The voicing shared by the own and the enemy exclamations, for a row of the situation
+    // table the caller has looked up: the rate limit on the manager's time of that row, a variant
+    // other than the last, the time and variant kept, the sound played with the lips moving. The
+    // own and the enemy calls keep their times in two tables of the manager and their samples in
+    // two lists of the soldier.
+    bool Exclaim(int index, bool rateLimited, int (CUnitMng::*lastTime)(int) const, void (CUnitMng::*setTime)(int, int),
+                 int (CStratUnit::*sampleCount)(int) const, int (CStratUnit::*play)(int, int));
 };

@@ -308,22 +308,8 @@ bool CTactUnit::PlayExclamation(int situation, float probability, bool skipWhile
     if (probability * 10000.0f < float(g_voiceDice(10000)))
         return false;
     const int index = g_GameConfigDB ? g_GameConfigDB->situationTable.FindByCode(situation) : -1;
-    if (index < 0 || size_t(index) >= situationVariants.size())
-        return false;
-    const uint32_t now = g_voiceClock();
-    if (rateLimited) {
-        const int last = m_unitMng->GetExclamationTime(index);
-        if (last != 0 && now - uint32_t(last) < VOICE_GAP_MS)
-            return false;
-    }
-    const int count = m_stratUnit->GetSituationSampleCount(index);
-    if (count <= 0)
-        return false;
-    const int variant = DrawVariant(count, situationVariants[size_t(index)]);
-    m_unitMng->SetExclamationTime(index, int(now));
-    situationVariants[size_t(index)] = int16_t(variant);
-    MoveLips(*m_stratUnit, uint32_t(lastUpdateTime), m_stratUnit->PlaySituation(index, variant));
-    return true;
+    return Exclaim(index, rateLimited, &CUnitMng::GetExclamationTime, &CUnitMng::SetExclamationTime,
+                   &CStratUnit::GetSituationSampleCount, &CStratUnit::PlaySituation);
 }
 
 bool CTactUnit::PlayEnemyExclamation(int situation, float probability, bool skipWhileSpeaking, bool rateLimited)
@@ -336,21 +322,29 @@ bool CTactUnit::PlayEnemyExclamation(int situation, float probability, bool skip
         return false;
     if (probability * 10000.0f < float(g_voiceDice(10000)))
         return false;
-    if (situation < 0 || size_t(situation) >= situationVariants.size())
+    return Exclaim(situation, rateLimited, &CUnitMng::GetEnemyExclamationTime, &CUnitMng::SetEnemyExclamationTime,
+                   &CStratUnit::GetEnemySituationSampleCount, &CStratUnit::PlayEnemySituation);
+}
+
+bool CTactUnit::Exclaim(int index, bool rateLimited, int (CUnitMng::*lastTime)(int) const,
+                        void (CUnitMng::*setTime)(int, int), int (CStratUnit::*sampleCount)(int) const,
+                        int (CStratUnit::*play)(int, int))
+{
+    if (index < 0 || size_t(index) >= situationVariants.size())
         return false;
     const uint32_t now = g_voiceClock();
     if (rateLimited) {
-        const int last = m_unitMng->GetEnemyExclamationTime(situation);
+        const int last = (m_unitMng->*lastTime)(index);
         if (last != 0 && now - uint32_t(last) < VOICE_GAP_MS)
             return false;
     }
-    const int count = m_stratUnit->GetEnemySituationSampleCount(situation);
+    const int count = (m_stratUnit->*sampleCount)(index);
     if (count <= 0)
         return false;
-    const int variant = DrawVariant(count, situationVariants[size_t(situation)]);
-    m_unitMng->SetEnemyExclamationTime(situation, int(now));
-    situationVariants[size_t(situation)] = int16_t(variant);
-    MoveLips(*m_stratUnit, uint32_t(lastUpdateTime), m_stratUnit->PlayEnemySituation(situation, variant));
+    const int variant = DrawVariant(count, situationVariants[size_t(index)]);
+    (m_unitMng->*setTime)(index, int(now));
+    situationVariants[size_t(index)] = int16_t(variant);
+    MoveLips(*m_stratUnit, uint32_t(lastUpdateTime), (m_stratUnit->*play)(index, variant));
     return true;
 }
 
