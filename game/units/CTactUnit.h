@@ -543,6 +543,15 @@ public:
     // The four corners the blob shadow lies on (invalid corners at -15,000,000); the count valid.
     int GetShadowSupport(Vector3 points[4]) const;
     void PlaceShadow();
+    // The corners of a field's block as the shadow last took them, kept for the target field (0)
+    // and the present one (1): worked out again only when the field or the map differs.
+    struct SShadowBlock
+    {
+        SFieldId field;
+        const CPlatformMng* map = nullptr;
+        Vector3 corners[4];
+    };
+    mutable SShadowBlock shadowBlocks[2];
     std::vector<SceneNode*> firingNodes;   // aim effects, flashes and tracers of the running attack
     bool turnPreviewShown = false;
     Vector3 turnPreviewPos{0.0f, 0.0f, 0.0f};
@@ -568,11 +577,21 @@ public:
         SFieldId field;
         int32_t shape = -1;
         const CPlatformMng* map = nullptr;
+        bool valid = false;   // the field lies on the map
     };
     const SFieldPlace& GetPresentFieldPlace() { return GetPresentFieldPlace(Platforms()); }
     const SFieldPlace& GetPresentFieldPlace(const CPlatformMng* map);   // the unit's own map
-    void ForgetFieldPlace() { fieldPlace.map = nullptr; }
+    void ForgetFieldPlace()
+    {
+        fieldPlace.map = nullptr;
+        planEndPlace.map = nullptr;
+        shadowBlocks[0].map = shadowBlocks[1].map = nullptr;
+    }
     SFieldPlace fieldPlace;
+    // Where the plan leaves the unit (GetPlannedWorldPosition), kept the same way for the plan
+    // preview: taken again when the last entry's field or footprint or the map differs.
+    Vector3 GetPlanEndPlace(const CPlatformMng* map);
+    SFieldPlace planEndPlace;
 
     std::shared_ptr<CUnitSelectionRing> selectionRing;
     std::shared_ptr<CUnitSelectionRing> planPreview;
