@@ -12,6 +12,7 @@
 
 #include "olk/CAString.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,8 +63,9 @@ public:
     // footstep and impact asks.
     int Lookup(float x, float y) const
     {
-        const int64_t index = m_data ? IndexAt(x, y) : -1;
-        return index >= 0 ? m_data[size_t(index)] : NO_MATERIAL;
+        // -1 turns into the largest count, and the count is 0 while there is no data.
+        const uint64_t index = uint64_t(IndexAt(x, y));
+        return index < m_count ? m_data[size_t(index)] : NO_MATERIAL;
     }
     // The id of one ground texture name: the first of the known words it contains, ignoring case.
     static int MaterialIdFromName(const olk::CAString& name);
@@ -107,15 +109,16 @@ public:
 
 private:
     // The field index under a world point; -1 when it lies outside 0 .. count - 1. The column and
-    // row are cut toward zero by the conversion (a coordinate beyond any field is refused first,
-    // so the conversion is always defined).
+    // row are cut toward zero by the conversion (a coordinate beyond any field, or not a number,
+    // is refused first, so the conversion is always defined; both are tested at once, without a
+    // branch each).
     int64_t IndexAt(float x, float y) const
     {
         constexpr float PER_FIELD = 0.02f;
         constexpr float FAR_AWAY = 1.0e9f;
         const float column = (x - m_originX) * PER_FIELD;
         const float row = (y - m_originY) * PER_FIELD;
-        if (!(column > -FAR_AWAY && column < FAR_AWAY) || !(row > -FAR_AWAY && row < FAR_AWAY))
+        if (!((std::fabs(column) < FAR_AWAY) & (std::fabs(row) < FAR_AWAY)))
             return -1;
         const int64_t index = int64_t(column) + int64_t(row) * int64_t(m_width);
         return uint64_t(index) < uint64_t(m_count) ? index : -1;

@@ -543,6 +543,15 @@ public:
     // The four corners the blob shadow lies on (invalid corners at -15,000,000); the count valid.
     int GetShadowSupport(Vector3 points[4]) const;
     void PlaceShadow();
+    // The corners of a field's block as the shadow last took them, kept for the target field (0)
+    // and the present one (1): worked out again only when the field or the map differs.
+    struct SShadowBlock
+    {
+        SFieldId field;
+        const CPlatformMng* map = nullptr;
+        Vector3 corners[4];
+    };
+    mutable SShadowBlock shadowBlocks[2];
     std::vector<SceneNode*> firingNodes;   // aim effects, flashes and tracers of the running attack
     bool turnPreviewShown = false;
     Vector3 turnPreviewPos{0.0f, 0.0f, 0.0f};
@@ -568,11 +577,21 @@ public:
         SFieldId field;
         int32_t shape = -1;
         const CPlatformMng* map = nullptr;
+        bool valid = false;   // the field lies on the map
     };
     const SFieldPlace& GetPresentFieldPlace() { return GetPresentFieldPlace(Platforms()); }
     const SFieldPlace& GetPresentFieldPlace(const CPlatformMng* map);   // the unit's own map
-    void ForgetFieldPlace() { fieldPlace.map = nullptr; }
+    void ForgetFieldPlace()
+    {
+        fieldPlace.map = nullptr;
+        planEndPlace.map = nullptr;
+        shadowBlocks[0].map = shadowBlocks[1].map = nullptr;
+    }
     SFieldPlace fieldPlace;
+    // Where the plan leaves the unit (GetPlannedWorldPosition), kept the same way for the plan
+    // preview: taken again when the last entry's field or footprint or the map differs.
+    Vector3 GetPlanEndPlace(const CPlatformMng* map);
+    SFieldPlace planEndPlace;
 
     std::shared_ptr<CUnitSelectionRing> selectionRing;
     std::shared_ptr<CUnitSelectionRing> planPreview;
@@ -612,4 +631,11 @@ private:
     SFieldId StandingPlacement(const SFieldId& field, const Vector3& point) const;
     void TakeFallField(const SFieldId& field);
     bool AppendAttackEntry(int action, int32_t length, int dir, const CAttackParam& attack);
+    // The voicing shared by the own and the enemy exclamations, for a row of the situation
+    // table the caller has looked up: the rate limit on the manager's time of that row, a variant
+    // other than the last, the time and variant kept, the sound played with the lips moving. The
+    // own and the enemy calls keep their times in two tables of the manager and their samples in
+    // two lists of the soldier.
+    bool Exclaim(int index, bool rateLimited, int (CUnitMng::*lastTime)(int) const, void (CUnitMng::*setTime)(int, int),
+                 int (CStratUnit::*sampleCount)(int) const, int (CStratUnit::*play)(int, int));
 };

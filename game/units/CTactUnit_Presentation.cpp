@@ -146,12 +146,12 @@ void CTactUnit::UpdatePresentation()
     // Every frame for every placed unit: the map and the tick are looked up once, the field's
     // place is kept while the unit stays on its field.
     const CPlatformMng* map = m_unitMng->GetPlatforms();
-    if (!map || !map->IsValidField(currentData->field))
+    const SFieldPlace& place = GetPresentFieldPlace(map);
+    if (!place.valid)
         return;
     const CTactGame* game = m_unitMng->GetGame();
     const float fraction = game ? game->GetTickRatio() : 0.0f;
     const int32_t tick = m_unitMng->GetGameTick();
-    const SFieldPlace& place = GetPresentFieldPlace(map);
     const Vector3 centre = place.centre;
     const CAtomicPlan* entry = GetCurrentEntry();
     const int action = entry ? entry->action : PA_UNDEFINED;
@@ -205,6 +205,7 @@ const CTactUnit::SFieldPlace& CTactUnit::GetPresentFieldPlace(const CPlatformMng
     const int32_t shape = currentData ? currentData->shapeId : -1;
     SFieldPlace& p = fieldPlace;
     if (map != p.map || !(field == p.field) || shape != p.shape) {
+        p.valid = map && map->IsValidField(field);
         p.centre = map ? map->GetFieldPosition(field) : Vector3(0.0f, 0.0f, 0.0f);
         p.offset = currentData ? GetShapeOffset(shape, field) : Vector3(0.0f, 0.0f, 0.0f);
         p.field = field;
@@ -212,6 +213,28 @@ const CTactUnit::SFieldPlace& CTactUnit::GetPresentFieldPlace(const CPlatformMng
         p.map = map;
     }
     return p;
+}
+
+Vector3 CTactUnit::GetPlanEndPlace(const CPlatformMng* map)
+{
+    const CAtomicPlan* last = plan && currentData ? GetLastEntry() : nullptr;
+    if (!last)
+        return Vector3(0.0f, 0.0f, 0.0f);
+    // The footprint where the last entry ends, as GetPlannedWorldPosition gives it.
+    const SFieldId field = last->targetField.IsSet() ? last->targetField : last->field;
+    const int32_t shape = last->shapeId >= 0 ? last->shapeId : currentData->shapeId;
+    SFieldPlace& p = planEndPlace;
+    if (map != p.map || !(field == p.field) || shape != p.shape) {
+        p.valid = map && map->IsValidField(field);
+        p.centre = p.valid ? map->GetFieldPosition(field) : Vector3(0.0f, 0.0f, 0.0f);
+        p.offset = p.valid ? GetShapeOffset(shape, field) : Vector3(0.0f, 0.0f, 0.0f);
+        p.field = field;
+        p.shape = shape;
+        p.map = map;
+    }
+    Vector3 end = p.centre;
+    end.AddAssign(p.offset);
+    return end;
 }
 
 void CTactUnit::UpdateLabel(CSceneObject* scene)
@@ -308,22 +331,8 @@ bool CTactUnit::PlayExclamation(int situation, float probability, bool skipWhile
     if (probability * 10000.0f < float(g_voiceDice(10000)))
         return false;
     const int index = g_GameConfigDB ? g_GameConfigDB->situationTable.FindByCode(situation) : -1;
-    if (index < 0 || size_t(index) >= situationVariants.size())
-        return false;
-    const uint32_t now = g_voiceClock();
-    if (rateLimited) {
-        const int last = m_unitMng->GetExclamationTime(index);
-        if (last != 0 && now - uint32_t(last) < VOICE_GAP_MS)
-            return false;
-    }
-    const int count = m_stratUnit->GetSituationSampleCount(index);
-    if (count <= 0)
-        return false;
-    const int variant = DrawVariant(count, situationVariants[size_t(index)]);
-    m_unitMng->SetExclamationTime(index, int(now));
-    situationVariants[size_t(index)] = int16_t(variant);
-    MoveLips(*m_stratUnit, uint32_t(lastUpdateTime), m_stratUnit->PlaySituation(index, variant));
-    return true;
+    return Exclaim(index, rateLimited, &CUnitMng::GetExclamationTime, &CUnitMng::SetExclamationTime,
+                   &CStratUnit::GetSituationSampleCount, &CStratUnit::PlaySituation);
 }
 
 bool CTactUnit::PlayEnemyExclamation(int situation, float probability, bool skipWhileSpeaking, bool rateLimited)
@@ -336,21 +345,29 @@ bool CTactUnit::PlayEnemyExclamation(int situation, float probability, bool skip
         return false;
     if (probability * 10000.0f < float(g_voiceDice(10000)))
         return false;
-    if (situation < 0 || size_t(situation) >= situationVariants.size())
+    return Exclaim(situation, rateLimited, &CUnitMng::GetEnemyExclamationTime, &CUnitMng::SetEnemyExclamationTime,
+                   &CStratUnit::GetEnemySituationSampleCount, &CStratUnit::PlayEnemySituation);
+}
+
+bool CTactUnit::Exclaim(int index, bool rateLimited, int (CUnitMng::*lastTime)(int) const,
+                        void (CUnitMng::*setTime)(int, int), int (CStratUnit::*sampleCount)(int) const,
+                        int (CStratUnit::*play)(int, int))
+{
+    if (index < 0 || size_t(index) >= situationVariants.size())
         return false;
     const uint32_t now = g_voiceClock();
     if (rateLimited) {
-        const int last = m_unitMng->GetEnemyExclamationTime(situation);
+        const int last = (m_unitMng->*lastTime)(index);
         if (last != 0 && now - uint32_t(last) < VOICE_GAP_MS)
             return false;
     }
-    const int count = m_stratUnit->GetEnemySituationSampleCount(situation);
+    const int count = (m_stratUnit->*sampleCount)(index);
     if (count <= 0)
         return false;
-    const int variant = DrawVariant(count, situationVariants[size_t(situation)]);
-    m_unitMng->SetEnemyExclamationTime(situation, int(now));
-    situationVariants[size_t(situation)] = int16_t(variant);
-    MoveLips(*m_stratUnit, uint32_t(lastUpdateTime), m_stratUnit->PlayEnemySituation(situation, variant));
+    const int variant = DrawVariant(count, situationVariants[size_t(index)]);
+    (m_unitMng->*setTime)(index, int(now));
+    situationVariants[size_t(index)] = int16_t(variant);
+    MoveLips(*m_stratUnit, uint32_t(lastUpdateTime), (m_stratUnit->*play)(index, variant));
     return true;
 }
 
@@ -420,8 +437,7 @@ SceneNode* LiveMarkerNode(GrData* data, const CUnitMng* units)
 Matrix4 MarkerPlace(const Vector3& at, float angleDeg)
 {
     Matrix4 place;
-    place.MakeTranslation(at);
-    place.RotateDeg(angleDeg, Vector3(0.0f, 0.0f, 1.0f));
+    CUnitSelectionRing::MakePlace(at, angleDeg, place);
     return place;
 }
 
@@ -547,23 +563,30 @@ void CTactUnit::PlaceMarkers(bool showMarkers)
 {
     if (!placed || !grData)
         return;
-    const Matrix4 place = MarkerPlace(grData->selectionPos, grData->directionAngle);
-    if (SceneNode* node = showMarkers ? LiveMarkerNode(grData.get(), m_unitMng) : nullptr)
+    if (SceneNode* node = showMarkers ? LiveMarkerNode(grData.get(), m_unitMng) : nullptr) {
+        const Matrix4 place = MarkerPlace(grData->selectionPos, grData->directionAngle);
         node->SetLocalMatrix(&place);
+    }
     if (selectionRing) {
-        selectionRing->SetMatrix(place);
+        selectionRing->SetPlace(grData->selectionPos, grData->directionAngle);
         selectionRing->SetSelected(selected);
     }
     if (planPreview && turnPreviewShown) {
         // A turn being considered shows where the turned footprint would stand.
-        planPreview->SetMatrix(MarkerPlace(turnPreviewPos, turnPreviewAngle));
+        planPreview->SetPlace(turnPreviewPos, turnPreviewAngle);
         planPreview->SetShown(true);
     } else if (planPreview) {
-        // The preview shows where the plan leaves a player's unit; hidden while that is here.
-        const Vector3 end = GetPlannedWorldPosition();
-        const bool elsewhere = ordersPending || end.DistanceSquared(GetWorldPosition()) > 1.0f;
+        // The preview shows where the plan leaves a player's unit; hidden while that is here. Both
+        // places are the ones kept for the frame (the unit's world position is its present field's
+        // centre, when the field is on the map, and footprint offset).
+        const CPlatformMng* map = Platforms();
+        const Vector3 end = GetPlanEndPlace(map);
+        const SFieldPlace& present = GetPresentFieldPlace(map);
+        Vector3 here = present.valid ? present.centre : Vector3(0.0f, 0.0f, 0.0f);
+        here.AddAssign(present.offset);
+        const bool elsewhere = ordersPending || end.DistanceSquared(here) > 1.0f;
         planPreview->SetShown(IsPlayerControlled() && elsewhere);
-        planPreview->SetMatrix(MarkerPlace(end, 0.0f));
+        planPreview->SetPlace(end, 0.0f);
     }
 }
 
@@ -1049,6 +1072,17 @@ void ShadowBlock(const CPlatformMng& map, const SFieldId& a, Vector3 out[4])
         out[3] = map.GetFieldPosition(d);
 }
 
+// The block of a field as the unit keeps it: worked out again only for another field or map.
+const Vector3* KeptShadowBlock(const CPlatformMng& map, const SFieldId& a, CTactUnit::SShadowBlock& kept)
+{
+    if (kept.map != &map || !(kept.field == a)) {
+        ShadowBlock(map, a, kept.corners);
+        kept.field = a;
+        kept.map = &map;
+    }
+    return kept.corners;
+}
+
 }   // namespace
 
 int CTactUnit::GetShadowSupport(Vector3 points[4]) const
@@ -1059,11 +1093,14 @@ int CTactUnit::GetShadowSupport(Vector3 points[4]) const
     if (!map || !currentData)
         return 0;
     const SFieldId target = currentData->targetField.IsSet() ? currentData->targetField : currentData->field;
-    ShadowBlock(*map, target, points);
-    // On the way to the target the corners come from those of the present field's block.
-    if (!(currentData->field == target) && map->IsValidField(currentData->field) && IsCorner(points[0])) {
-        const Vector3 here = map->GetFieldPosition(currentData->field);
-        if (here.DistanceSquared(points[0]) <= 20000.0f) {
+    const Vector3* to = KeptShadowBlock(*map, target, shadowBlocks[0]);
+    for (int i = 0; i < 4; ++i)
+        points[i] = to[i];
+    // On the way to the target the corners come from those of the present field's block (whose
+    // first corner is the field's centre, valid when the field is on the map).
+    if (!(currentData->field == target) && IsCorner(points[0])) {
+        const Vector3* from = KeptShadowBlock(*map, currentData->field, shadowBlocks[1]);
+        if (IsCorner(from[0]) && from[0].DistanceSquared(points[0]) <= 20000.0f) {
             const CAtomicPlan* entry = GetCurrentEntry();
             const CTactGame* game = m_unitMng ? m_unitMng->GetGame() : nullptr;
             float f = 1.0f;
@@ -1071,8 +1108,6 @@ int CTactUnit::GetShadowSupport(Vector3 points[4]) const
                 f = (float(GameTick() - entry->timeStart) + (game ? game->GetTickRatio() : 0.0f)) /
                     float(entry->timeLength);
             const float k = 1.0f - std::clamp(f, 0.0f, 1.0f);
-            Vector3 from[4];
-            ShadowBlock(*map, currentData->field, from);
             for (int i = 0; i < 4; ++i)
                 if (IsCorner(points[i]) && IsCorner(from[i]))
                     points[i] = Vector3(points[i].x + k * (from[i].x - points[i].x),

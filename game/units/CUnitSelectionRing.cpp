@@ -12,6 +12,35 @@ CUnitSelectionRing::CUnitSelectionRing()
     m_matrix.SetIdentity();
 }
 
+void CUnitSelectionRing::MakePlace(const Vector3& at, float angleDeg, Matrix4& out)
+{
+    constexpr float DEGREES_TO_RADIANS = 0.017453292519943295f;
+    float c = 1.0f, s = 0.0f, zz = 1.0f;
+    if (angleDeg != 0.0f) {
+        const float angle = angleDeg * DEGREES_TO_RADIANS;
+        c = std::cos(angle);
+        s = std::sin(angle);
+        zz = c + (1.0f - c);
+    }
+    float* m = out.m;
+    m[0] = c;
+    m[1] = 0.0f + s;
+    m[2] = 0.0f;
+    m[3] = 0.0f;
+    m[4] = 0.0f - s;
+    m[5] = c;
+    m[6] = 0.0f;
+    m[7] = 0.0f;
+    m[8] = 0.0f;
+    m[9] = 0.0f;
+    m[10] = zz;
+    m[11] = 0.0f;
+    m[12] = at.x;
+    m[13] = at.y;
+    m[14] = at.z;
+    m[15] = 1.0f;
+}
+
 void CUnitSelectionRing::SetColor(const float rgba[4])
 {
     for (int i = 0; i < 4; ++i)

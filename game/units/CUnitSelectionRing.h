@@ -24,6 +24,13 @@ public:
     float GetRadius() const { return m_radius; }
     void SetMatrix(const Matrix4& matrix) { m_matrix = matrix; }
     const Matrix4& GetMatrix() const { return m_matrix; }
+    // The matrix standing at the point, turned about +z by the angle (degrees): MakePlace's.
+    void SetPlace(const Vector3& at, float angleDeg) { MakePlace(at, angleDeg, m_matrix); }
+    // A marker's place: the translation to the point times the turn about +z, with the values
+    // Matrix4::MakeTranslation and RotateDeg about +z give (the turn's z term c + (1 - c)
+    // included), written straight into out. Every frame for every marker: no general rotation,
+    // no product, no matrix copied.
+    static void MakePlace(const Vector3& at, float angleDeg, Matrix4& out);
     void Draw() const;
 
 private:

@@ -511,6 +511,70 @@ TEST_F(UnitPresentation, TheKeptFieldCentreFollowsEveryChangeOfField)
     mng->SetMap(map.get(), paths.get());
 }
 
+// The frame keeps the plan's end and the shadow's blocks on the unit: each follows the plan and the
+// fields as they change, and the ring's matrix is the turn about +z at the selection point.
+TEST_F(UnitPresentation, TheFramesKeptPlacesFollowThePlanAndTheFields)
+{
+    CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(3, 3), 0);
+    u.CreateSelectionMarker(true);
+    u.CreatePlanPreview();
+    ASSERT_TRUE(u.selectionRing && u.planPreview);
+    const auto expectPreviewAt = [&](const Vector3& at, bool shown, const char* how) {
+        u.UpdatePresentation();
+        u.PlaceMarkers(false);
+        EXPECT_EQ(u.planPreview->IsShown(), shown) << how;
+        EXPECT_FLOAT_EQ(u.planPreview->GetMatrix()[12], at.x) << how;
+        EXPECT_FLOAT_EQ(u.planPreview->GetMatrix()[13], at.y) << how;
+        EXPECT_FLOAT_EQ(u.planPreview->GetMatrix()[14], at.z) << how;
+        // The ring turned by the facing stands at the selection point, as RotateDeg turns it.
+        Matrix4 turned;
+        turned.MakeTranslation(u.grData->selectionPos);
+        turned.RotateDeg(u.grData->directionAngle, Vector3(0.0f, 0.0f, 1.0f));
+        for (int k = 0; k < 16; ++k)
+            EXPECT_FLOAT_EQ(u.selectionRing->GetMatrix()[k], turned[k]) << how << " " << k;
+    };
+    expectPreviewAt(u.GetWorldPosition(), false, "standing: the plan ends here");
+
+    // Two steps planned: the preview stands at the second one's end until the unit is there.
+    u.PlanFromNow();
+    ASSERT_TRUE(u.AppendMoveStep(12, F(3, 3), 0, 2, true));
+    const int32_t start = u.GetLastEntry()->timeStart;
+    ASSERT_TRUE(u.AppendMoveStep(12, F(3, 4), 2, 2, false));
+    u.AppendMoveEnd();
+    u.AppendIdle();
+    const Vector3 end = u.GetPlannedWorldPosition();
+    ExpectNear(end, Sum(map->GetFieldPosition(F(4, 4)), u.GetShapeOffset(u.currentData->shapeId, F(4, 4))), "end");
+    expectPreviewAt(end, true, "two steps planned");
+
+    // Halfway through the first step the shadow's corners lie halfway between the two blocks.
+    RunTo(u, start + 6);
+    ASSERT_EQ(u.GetCurrentEntry()->action, PA_MOVE);
+    ASSERT_TRUE(u.currentData->field == F(3, 3) && u.currentData->targetField == F(3, 4));
+    Vector3 c[4];
+    ASSERT_EQ(u.GetShadowSupport(c), 4);
+    const SFieldId from[4] = {F(3, 3), F(3, 2), F(4, 2), F(4, 3)};
+    const SFieldId to[4] = {F(3, 4), F(3, 3), F(4, 3), F(4, 4)};
+    for (int i = 0; i < 4; ++i) {
+        const Vector3 a = map->GetFieldPosition(from[i]);
+        const Vector3 b = map->GetFieldPosition(to[i]);
+        ExpectNear(c[i], Vector3(0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 0.5f * (a.z + b.z)), "halfway");
+    }
+    expectPreviewAt(end, true, "on the way");
+
+    // A new plan from here: the preview and the shadow follow it.
+    RunTo(u, start + 40);
+    ASSERT_TRUE(u.currentData->field == F(4, 4));
+    expectPreviewAt(end, false, "arrived: the plan ends here");
+    ASSERT_EQ(u.GetShadowSupport(c), 4);
+    ExpectNear(c[0], map->GetFieldPosition(F(4, 4)), "the new field's block");
+    u.PlanFromNow();
+    ASSERT_TRUE(u.AppendMoveStep(12, F(4, 4), 4, 2, true));
+    u.AppendMoveEnd();
+    u.AppendIdle();
+    expectPreviewAt(Sum(map->GetFieldPosition(F(4, 3)), u.GetShapeOffset(u.currentData->shapeId, F(4, 3))), true,
+                    "a step back planned");
+}
+
 // Only a placed unit whose soldier has a physically animated body is animated; the hooks and the
 // subject's move do nothing without a body.
 TEST_F(UnitPresentation, AUnitWithoutAPhysicalBodyIsNotAnimated)
