@@ -14,6 +14,7 @@
 #include "libvorrel/core/math/Vector3.h"
 #include "tests/game/strat/SoldierTestSupport.h"
 #include "tests/game/strat/UnitAnimationDoubles.h"
+#include "tests/game/strat/UnitModelFiles.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 
 #include <gtest/gtest.h>
@@ -34,15 +35,7 @@ protected:
     {
         Soldiers::SetUp();
         world = std::make_unique<SceneWorld>();
-        const std::string model = FixtureText("twomesh.mdl");
-        for (const char* folder : {"Tactical", "Tactical/Models", "Tactical/Models/Units", "Tactical/Models/Marks",
-                                   "Tactical/Models/Heads"})
-            ASSERT_EQ(olk::g_vfs->MakeDir(folder, true), 0) << folder;
-        // Written as the data names them; the shadow is looked up with backslashes and "TXT".
-        for (const char* file : {"Tactical/Models/Units/shadow1x1.txt", "Tactical/Models/Marks/question.txt",
-                                 "Tactical/Models/Marks/warning.txt", "Tactical/Models/Units/body.txt",
-                                 "Tactical/Models/Units/backpack.txt", "Tactical/Models/Heads/male.txt"})
-            world->archive.Write(file, model);
+        ASSERT_NO_FATAL_FAILURE(soldiertest::WriteUnitModelFiles(*world));
         scene = std::make_unique<CSceneObject>();
         scene->CreateScene();
     }

@@ -12,6 +12,7 @@
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/strat/SoldierTestSupport.h"
 #include "tests/game/strat/UnitAnimationDoubles.h"
+#include "tests/game/strat/UnitModelFiles.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 
 #include <gtest/gtest.h>
@@ -32,14 +33,7 @@ protected:
     {
         Soldiers::SetUp();
         world = std::make_unique<SceneWorld>();
-        const std::string model = FixtureText("twomesh.mdl");
-        for (const char* folder : {"Tactical", "Tactical/Models", "Tactical/Models/Units", "Tactical/Models/Marks",
-                                   "Tactical/Models/Heads"})
-            ASSERT_EQ(olk::g_vfs->MakeDir(folder, true), 0) << folder;
-        for (const char* file : {"Tactical/Models/Units/shadow1x1.txt", "Tactical/Models/Marks/question.txt",
-                                 "Tactical/Models/Marks/warning.txt", "Tactical/Models/Units/body.txt",
-                                 "Tactical/Models/Units/backpack.txt", "Tactical/Models/Heads/male.txt"})
-            world->archive.Write(file, model);
+        ASSERT_NO_FATAL_FAILURE(soldiertest::WriteUnitModelFiles(*world));
         scene = std::make_unique<CSceneObject>();
         scene->CreateScene();
         db().subRaceTable.Records()[size_t(SubRaceRow(1))].skeleton = "Tactical/Anims/human.txt";

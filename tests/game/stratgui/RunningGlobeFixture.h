@@ -8,6 +8,9 @@
 #include "game/shell/CGameRoot.h"
 #include "game/shell/ShellScreens.h"
 #include "game/strat/CStratGame.h"
+#include "game/globe/CGeosphere.h"
+#include "game/globe/SubTerritory.h"
+#include "game/stratgui/CBaseManagementWnd.h"
 #include "game/stratgui/CGeosphereWnd.h"
 #include "tests/game/shell/ShellTestApp.h"
 
@@ -88,4 +91,47 @@ protected:
     }
 
     ShellTestApp shell;
+};
+
+// The running game with the management window made by its own class: a new game on the globe with
+// tutorials off, in which the player holds the home area.
+class RunningManagementGlobe : public RunningGlobe
+{
+protected:
+    void SetUp() override
+    {
+        SetGameWindowMaker(GW_MANAGEMENT, &CBaseManagementWnd::Make);
+        RunningGlobe::SetUp();
+    }
+    void TearDown() override
+    {
+        RunningGlobe::TearDown();
+        SetGameWindowMaker(GW_MANAGEMENT, nullptr);
+    }
+    // A new game on the globe without tutorials: its window, strategic game and globe are kept; the
+    // player holds the home area (connected), whose base is kept in `base` (null, index -1: none).
+    void StartHoldingHome()
+    {
+        ASSERT_TRUE(StartNewGame());
+        shell.game->GetTutorialWnd()->Hide();
+        shell.game->GetGameRoot()->SetCanShowTutorial(false);
+        globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+        ASSERT_NE(globeWindow, nullptr);
+        game = globeWindow->GetStratGame();
+        globe = globeWindow->GetGeosphere();
+        ASSERT_TRUE(game && globe);
+        const int home = game->FindHomeArea();
+        game->strategicAI.SetAreaOwner(home, AREA_PLAYER);
+        SubTerritory* area = globe->geoGameStruct.geoAreasList.GetArea(home);
+        ASSERT_NE(area, nullptr);
+        area->conectivityMark = true;
+        baseIndex = area->baseIndex;
+        base = baseIndex >= 0 ? globe->geoGameStruct.basesList.Get(baseIndex) : nullptr;
+    }
+
+    CGeosphereWnd* globeWindow = nullptr;
+    CStratGame* game = nullptr;
+    CGeosphere* globe = nullptr;
+    int baseIndex = -1;
+    CBase* base = nullptr;
 };

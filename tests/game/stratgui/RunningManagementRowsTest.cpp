@@ -20,19 +20,9 @@
 
 namespace {
 
-class RunningManagementRows : public RunningGlobe
+class RunningManagementRows : public RunningManagementGlobe
 {
 protected:
-    void SetUp() override
-    {
-        SetGameWindowMaker(GW_MANAGEMENT, &CBaseManagementWnd::Make);
-        RunningGlobe::SetUp();
-    }
-    void TearDown() override
-    {
-        RunningGlobe::TearDown();
-        SetGameWindowMaker(GW_MANAGEMENT, nullptr);
-    }
     // A row's icon: the picture it shows is drawn at its scale, inside the row; just right of it,
     // where an unscaled picture would reach, the row shows the background it has just left of it.
     void ExpectIconInRow(CGUIControl* row, const char* iconName, const KeptPicture& picture)
@@ -60,21 +50,8 @@ protected:
 
 TEST_F(RunningManagementRows, OverviewRowsKeepTheirPartsAndIconsInsideTheRow)
 {
-    ASSERT_TRUE(StartNewGame());
-    shell.game->GetTutorialWnd()->Hide();
-    shell.game->GetGameRoot()->SetCanShowTutorial(false);
-    auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
-    ASSERT_NE(globeWindow, nullptr);
-    CStratGame* game = globeWindow->GetStratGame();
-    CGeosphere* globe = globeWindow->GetGeosphere();
-    ASSERT_TRUE(game && globe);
     // The player holds the home base: an archive built, a mine under construction.
-    const int home = game->FindHomeArea();
-    game->strategicAI.SetAreaOwner(home, AREA_PLAYER);
-    globe->geoGameStruct.geoAreasList.GetArea(home)->conectivityMark = true;
-    const SubTerritory* area = globe->geoGameStruct.geoAreasList.GetArea(home);
-    ASSERT_TRUE(area && area->baseIndex >= 0);
-    CBase* base = globe->geoGameStruct.basesList.Get(area->baseIndex);
+    ASSERT_NO_FATAL_FAILURE(StartHoldingHome());
     ASSERT_NE(base, nullptr);
     if (base->state != BASE_OPERATIONAL)
         base->MakeOperational(true);
@@ -88,7 +65,7 @@ TEST_F(RunningManagementRows, OverviewRowsKeepTheirPartsAndIconsInsideTheRow)
     ASSERT_NE(mine, nullptr);
     mine->progress = mine->totalCost / 100 * 37;   // a good third of the way
     base->selectedSlot = -1;
-    globe->SelectBase(area->baseIndex, true);
+    globe->SelectBase(baseIndex, true);
 
     // The globe's bases button: the overview.
     shell.window->PostCommand(24, nullptr);

@@ -25,19 +25,9 @@
 
 namespace {
 
-class RunningManagement : public RunningGlobe
+class RunningManagement : public RunningManagementGlobe
 {
 protected:
-    void SetUp() override
-    {
-        SetGameWindowMaker(GW_MANAGEMENT, &CBaseManagementWnd::Make);
-        RunningGlobe::SetUp();
-    }
-    void TearDown() override
-    {
-        RunningGlobe::TearDown();
-        SetGameWindowMaker(GW_MANAGEMENT, nullptr);
-    }
     // The colour of the desktop pixel (x, y from the top) of the last frame.
     void Pixel(int x, int y, unsigned char rgb[3])
     {
@@ -50,22 +40,8 @@ protected:
 
 TEST_F(RunningManagement, TheBasePageShowsTheBaseWithItsLabelsAndPicksASlot)
 {
-    ASSERT_TRUE(StartNewGame());
-    shell.game->GetTutorialWnd()->Hide();
-    shell.game->GetGameRoot()->SetCanShowTutorial(false);
-    auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
-    ASSERT_NE(globeWindow, nullptr);
-    CStratGame* game = globeWindow->GetStratGame();
-    CGeosphere* globe = globeWindow->GetGeosphere();
-    ASSERT_TRUE(game && globe);
     // The player holds the home area.
-    const int home = game->FindHomeArea();
-    game->strategicAI.SetAreaOwner(home, AREA_PLAYER);
-    globe->geoGameStruct.geoAreasList.GetArea(home)->conectivityMark = true;
-    const SubTerritory* area = globe->geoGameStruct.geoAreasList.GetArea(home);
-    ASSERT_TRUE(area && area->baseIndex >= 0);
-    const int baseIndex = area->baseIndex;
-    CBase* base = globe->geoGameStruct.basesList.Get(baseIndex);
+    ASSERT_NO_FATAL_FAILURE(StartHoldingHome());
     ASSERT_NE(base, nullptr);
     if (base->state != BASE_OPERATIONAL)
         base->MakeOperational(true);

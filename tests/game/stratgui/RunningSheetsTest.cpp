@@ -22,19 +22,9 @@
 
 namespace {
 
-class RunningSheets : public RunningGlobe
+class RunningSheets : public RunningManagementGlobe
 {
 protected:
-    void SetUp() override
-    {
-        SetGameWindowMaker(GW_MANAGEMENT, &CBaseManagementWnd::Make);
-        RunningGlobe::SetUp();
-    }
-    void TearDown() override
-    {
-        RunningGlobe::TearDown();
-        SetGameWindowMaker(GW_MANAGEMENT, nullptr);
-    }
     static std::u16string Text(const CGUIHierarchyObject* parent, const char* name)
     {
         const CGUIWnd* control = parent ? CGUIWnd::AsWnd(parent->FindChild(name)) : nullptr;
@@ -52,18 +42,9 @@ protected:
 
 TEST_F(RunningSheets, OneAddQueuesThePlateAndLowersTheStocks)
 {
-    ASSERT_TRUE(StartNewGame());
-    shell.game->GetTutorialWnd()->Hide();
-    shell.game->GetGameRoot()->SetCanShowTutorial(false);
-    auto* globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
-    ASSERT_NE(globeWindow, nullptr);
-    CStratGame* game = globeWindow->GetStratGame();
-    CGeosphere* globe = globeWindow->GetGeosphere();
-    ASSERT_TRUE(game && globe && g_GameConfigDB);
     // A new game gives the home area to the humans; here the player holds it.
-    const int home = game->FindHomeArea();
-    game->strategicAI.SetAreaOwner(home, AREA_PLAYER);
-    globe->geoGameStruct.geoAreasList.GetArea(home)->conectivityMark = true;
+    ASSERT_NO_FATAL_FAILURE(StartHoldingHome());
+    ASSERT_NE(g_GameConfigDB, nullptr);
     // The research that makes the plate.
     CResearch* research = game->GetResearch();
     const int forging = research->researchTemplates.FindByName("Plate forging");

@@ -104,26 +104,36 @@ protected:
             }
         return SFieldId();
     }
+    // The tutorial's mission entered, its box closed and the camera settled; the mission, its units,
+    // map and unit seam at hand.
+    void EnterSettled()
+    {
+        EnterTutorial();
+        if (HasFatalFailure())
+            return;
+        game = CTactGame::GetCurrent();
+        ASSERT_NE(game, nullptr);
+        units = MissionUnits();
+        ASSERT_NE(units, nullptr);
+        platforms = dynamic_cast<CPlatformMng*>(game->GetManager(TMS_PLATFORM));
+        ASSERT_NE(platforms, nullptr);
+        seam = game->GetUnitSeam();
+        ASSERT_NE(seam, nullptr);
+        if (CGUIWnd* tutorial = shell.game->GetTutorialWnd())
+            tutorial->Hide();
+        for (int frame = 0; frame < 5; ++frame)
+            Pump();
+    }
+
+    CTactGame* game = nullptr;
+    CUnitMng* units = nullptr;
+    CPlatformMng* platforms = nullptr;
+    CTactUnitSeam* seam = nullptr;
 };
 
 TEST_F(RunningOrders, ASoldierClickedAndAFieldRightClickedWalksThere)
 {
-    EnterTutorial();
-    if (HasFatalFailure())
-        return;
-    CTactGame* game = CTactGame::GetCurrent();
-    ASSERT_NE(game, nullptr);
-    CUnitMng* units = MissionUnits();
-    ASSERT_NE(units, nullptr);
-    auto* platforms = dynamic_cast<CPlatformMng*>(game->GetManager(TMS_PLATFORM));
-    ASSERT_NE(platforms, nullptr);
-    CTactUnitSeam* seam = game->GetUnitSeam();
-    ASSERT_NE(seam, nullptr);
-    // The tutorial's box closed, the camera settled.
-    if (CGUIWnd* tutorial = shell.game->GetTutorialWnd())
-        tutorial->Hide();
-    for (int frame = 0; frame < 5; ++frame)
-        Pump();
+    ASSERT_NO_FATAL_FAILURE(EnterSettled());
     ASSERT_FALSE(shell.game->GetTactGameWnd()->IsHidden());
     // Nothing decides the mission while he walks.
     game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
@@ -176,21 +186,7 @@ TEST_F(RunningOrders, ASoldierClickedAndAFieldRightClickedWalksThere)
 // what the mission's statistics count.
 TEST_F(RunningOrders, ASoldierRightClickingAnEnemyInViewShootsAtHim)
 {
-    EnterTutorial();
-    if (HasFatalFailure())
-        return;
-    CTactGame* game = CTactGame::GetCurrent();
-    ASSERT_NE(game, nullptr);
-    CUnitMng* units = MissionUnits();
-    ASSERT_NE(units, nullptr);
-    auto* platforms = dynamic_cast<CPlatformMng*>(game->GetManager(TMS_PLATFORM));
-    ASSERT_NE(platforms, nullptr);
-    CTactUnitSeam* seam = game->GetUnitSeam();
-    ASSERT_NE(seam, nullptr);
-    if (CGUIWnd* tutorial = shell.game->GetTutorialWnd())
-        tutorial->Hide();
-    for (int frame = 0; frame < 5; ++frame)
-        Pump();
+    ASSERT_NO_FATAL_FAILURE(EnterSettled());
     game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
 
     const int slot = FirstPlacedSlot(*units);

@@ -5,6 +5,7 @@
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "olk/CFatVirtualFileSystem.h"
+#include "tests/game/strat/UnitModelFiles.h"
 #include "tests/game/units/SightTestSupport.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 
@@ -21,14 +22,7 @@ protected:
     {
         SightWorld::SetUp();
         world = std::make_unique<SceneWorld>();
-        const std::string model = FixtureText("twomesh.mdl");
-        for (const char* folder : {"Tactical", "Tactical/Models", "Tactical/Models/Units", "Tactical/Models/Marks",
-                                   "Tactical/Models/Heads"})
-            ASSERT_EQ(olk::g_vfs->MakeDir(folder, true), 0) << folder;
-        for (const char* file : {"Tactical/Models/Units/shadow1x1.txt", "Tactical/Models/Marks/question.txt",
-                                 "Tactical/Models/Marks/warning.txt", "Tactical/Models/Units/body.txt",
-                                 "Tactical/Models/Units/backpack.txt", "Tactical/Models/Heads/male.txt"})
-            world->archive.Write(file, model);
+        ASSERT_NO_FATAL_FAILURE(soldiertest::WriteUnitModelFiles(*world));
         scene = std::make_unique<CSceneObject>();
         scene->CreateScene();
     }
