@@ -38,17 +38,6 @@ namespace {
 class RunningGeosphere : public RunningGlobe
 {
 protected:
-    // A new game on the globe with the tutorial out of the way: window and game are set.
-    void StartOnTheGlobe()
-    {
-        ASSERT_TRUE(StartNewGame());
-        window = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
-        ASSERT_NE(window, nullptr);
-        shell.game->GetTutorialWnd()->Hide();
-        shell.game->GetGameRoot()->SetCanShowTutorial(false);
-        game = window->GetStratGame();
-        ASSERT_NE(game, nullptr);
-    }
     // The script of the story's first scene, "First parley".
     const CEventScript& FirstScene()
     {
@@ -57,7 +46,7 @@ protected:
         EXPECT_GE(entry, 0);
         return scripts.GetEntries()[size_t(entry < 0 ? 0 : entry)].eventScript;
     }
-    void PressSpeed3() { window->HandleEvent("ButtonSpeed03", 5, window->FindChild("ButtonSpeed03")); }
+    void PressSpeed3() { globeWindow->HandleEvent("ButtonSpeed03", 5, globeWindow->FindChild("ButtonSpeed03")); }
     // Speed step 3 until the story's first scene runs.
     void PlayUntilTheFirstScene()
     {
@@ -81,21 +70,18 @@ protected:
         return event >= 0 && game->stratEventList.GetAt(event)->isPassed;
     }
 
-    CGeosphereWnd* window = nullptr;
-    CStratGame* game = nullptr;
 };
 
 TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
 {
     ASSERT_NO_FATAL_FAILURE(StartOnTheGlobe());
-    EXPECT_FALSE(window->IsHidden());
-    EXPECT_FALSE(window->IsDisabled());
-    CGeosphere* globe = window->GetGeosphere();
+    EXPECT_FALSE(globeWindow->IsHidden());
+    EXPECT_FALSE(globeWindow->IsDisabled());
     ASSERT_NE(globe, nullptr);
     ASSERT_NE(globe->scene, nullptr);
 
     shell.Frame();
-    CGUIWnd* clock = CGUIWnd::AsWnd(window->FindChild("LabelTime"));
+    CGUIWnd* clock = CGUIWnd::AsWnd(globeWindow->FindChild("LabelTime"));
     ASSERT_NE(clock, nullptr);
     const std::u16string before = clock->GetCaption().GetText().c_str();
     EXPECT_FALSE(before.empty());
@@ -111,7 +97,7 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
     const int home = game->FindHomeArea();
     ASSERT_GE(home, 0);
     // Real frames of the application: the frame tick moves the GUI clock and fires the timers.
-    PlaySeconds(*window, 3 * 3600);
+    PlaySeconds(*globeWindow, 3 * 3600);
     EXPECT_GE(game->time.time - start, 3 * 3600);
     EXPECT_NE(std::u16string(clock->GetCaption().GetText().c_str()), before);
     // The story's set-up ran: its event passed and the home area went to the humans, with the
@@ -128,7 +114,7 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
     EXPECT_EQ(game->centerPointRequest, -1);
     EXPECT_NEAR(std::remainder(camera.desiredRot - homeSpin, 360.0f), 0.0f, 0.01f);
     EXPECT_NEAR(camera.desiredXRot, homeTilt, 0.01f);
-    window->HandleEvent("ButtonStop", 5, window->FindChild("ButtonStop"));
+    globeWindow->HandleEvent("ButtonStop", 5, globeWindow->FindChild("ButtonStop"));
     for (int frame = 0; frame < 200 && camera.moving; ++frame)
         shell.App().Idle();
     EXPECT_FALSE(camera.moving);
@@ -148,8 +134,7 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
 TEST_F(RunningGeosphere, TheFlyingBaseOverTheHomeBaseDrawsInItsLitColour)
 {
     ASSERT_NO_FATAL_FAILURE(StartOnTheGlobe());
-    window->HandleEvent("ButtonStop", 5, window->FindChild("ButtonStop"));
-    CGeosphere* globe = window->GetGeosphere();
+    globeWindow->HandleEvent("ButtonStop", 5, globeWindow->FindChild("ButtonStop"));
     ASSERT_NE(globe, nullptr);
     for (int frame = 0; frame < 200 && globe->geosphereController.moving; ++frame)
         shell.App().Idle();
@@ -229,7 +214,7 @@ TEST_F(RunningGeosphere, TheFirstSceneEndsAndGivesTheClockBack)
     EXPECT_GE(game->time.time - start, 3600);
     EXPECT_TRUE(game->globeScriptMode);
     EXPECT_EQ(game->gameSpeedStep, 0);
-    EXPECT_TRUE(window->IsDisabled());
+    EXPECT_TRUE(globeWindow->IsDisabled());
     EXPECT_TRUE(game->ambientScriptManager->IsStopped());
     const int during = game->time.time;
 
@@ -240,7 +225,7 @@ TEST_F(RunningGeosphere, TheFirstSceneEndsAndGivesTheClockBack)
     EXPECT_TRUE(EventPassed("First parley"));
     shell.App().Idle();
     EXPECT_FALSE(game->globeScriptMode);
-    EXPECT_FALSE(window->IsDisabled());
+    EXPECT_FALSE(globeWindow->IsDisabled());
     EXPECT_FALSE(game->ambientScriptManager->IsStopped());
     EXPECT_TRUE(game->eventScriptManager->GetRunQueue().empty());
     // Stopped until the player starts it again.
@@ -276,7 +261,7 @@ TEST_F(RunningGeosphere, EscapeSkipsTheScene)
     EXPECT_EQ(shell.game->GetState(), CGameApp::asGeosphere);
     EXPECT_TRUE(EventPassed("First parley"));
     shell.App().Idle();
-    EXPECT_FALSE(window->IsDisabled());
+    EXPECT_FALSE(globeWindow->IsDisabled());
     EXPECT_FALSE(game->globeScriptMode);
 }
 

@@ -89,8 +89,26 @@ protected:
         EXPECT_TRUE(FreeImage_Save(FIF_PNG, bitmap, png.c_str(), PNG_DEFAULT));
         FreeImage_Unload(bitmap);
     }
+    // A new game on the globe with the tutorial out of the way: its window, strategic game and globe
+    // (with its scene) are kept.
+    void StartOnTheGlobe()
+    {
+        ASSERT_TRUE(StartNewGame());
+        globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
+        ASSERT_NE(globeWindow, nullptr);
+        shell.game->GetTutorialWnd()->Hide();
+        shell.game->GetGameRoot()->SetCanShowTutorial(false);
+        game = globeWindow->GetStratGame();
+        ASSERT_NE(game, nullptr);
+        globe = globeWindow->GetGeosphere();
+        ASSERT_NE(globe, nullptr);
+        ASSERT_NE(globe->scene, nullptr);
+    }
 
     ShellTestApp shell;
+    CGeosphereWnd* globeWindow = nullptr;
+    CStratGame* game = nullptr;
+    CGeosphere* globe = nullptr;
 };
 
 // The running game with the management window made by its own class: a new game on the globe with
@@ -108,18 +126,11 @@ protected:
         RunningGlobe::TearDown();
         SetGameWindowMaker(GW_MANAGEMENT, nullptr);
     }
-    // A new game on the globe without tutorials: its window, strategic game and globe are kept; the
-    // player holds the home area (connected), whose base is kept in `base` (null, index -1: none).
+    // A new game on the globe (StartOnTheGlobe) in which the player holds the home area
+    // (connected), whose base is kept in `base` (null, index -1: none).
     void StartHoldingHome()
     {
-        ASSERT_TRUE(StartNewGame());
-        shell.game->GetTutorialWnd()->Hide();
-        shell.game->GetGameRoot()->SetCanShowTutorial(false);
-        globeWindow = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
-        ASSERT_NE(globeWindow, nullptr);
-        game = globeWindow->GetStratGame();
-        globe = globeWindow->GetGeosphere();
-        ASSERT_TRUE(game && globe);
+        ASSERT_NO_FATAL_FAILURE(StartOnTheGlobe());
         const int home = game->FindHomeArea();
         game->strategicAI.SetAreaOwner(home, AREA_PLAYER);
         SubTerritory* area = globe->geoGameStruct.geoAreasList.GetArea(home);
@@ -129,9 +140,6 @@ protected:
         base = baseIndex >= 0 ? globe->geoGameStruct.basesList.Get(baseIndex) : nullptr;
     }
 
-    CGeosphereWnd* globeWindow = nullptr;
-    CStratGame* game = nullptr;
-    CGeosphere* globe = nullptr;
     int baseIndex = -1;
     CBase* base = nullptr;
 };

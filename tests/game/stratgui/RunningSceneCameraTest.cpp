@@ -28,20 +28,6 @@ namespace {
 class RunningSceneCamera : public RunningGlobe
 {
 protected:
-    void StartOnTheGlobe()
-    {
-        ASSERT_TRUE(StartNewGame());
-        window = dynamic_cast<CGeosphereWnd*>(shell.game->GetGeosphereWnd());
-        ASSERT_NE(window, nullptr);
-        shell.game->GetTutorialWnd()->Hide();
-        shell.game->GetGameRoot()->SetCanShowTutorial(false);
-        game = window->GetStratGame();
-        ASSERT_NE(game, nullptr);
-        globe = window->GetGeosphere();
-        ASSERT_NE(globe, nullptr);
-        ASSERT_NE(globe->scene, nullptr);
-        ASSERT_NE(globe->scene->GetScene(), nullptr);
-    }
     CEventScript* ScriptNamed(const char* name)
     {
         for (SubEventScript& entry : game->eventScriptManager->GetEntries())
@@ -88,9 +74,6 @@ protected:
         return double(differing) / double(a.size() / 3);
     }
 
-    CGeosphereWnd* window = nullptr;
-    CStratGame* game = nullptr;
-    CGeosphere* globe = nullptr;
 };
 
 TEST_F(RunningSceneCamera, AFadeInWhileTheSceneRunsShowsTheSceneCamera)
