@@ -11,6 +11,7 @@
 #include "game/units/CUnitMng.h"
 #include "tests/data/ShippedPackGame.h"
 #include "tests/game/map/MapTestSupport.h"
+#include "tests/game/units/UnitWorld.h"
 
 #include <memory>
 
@@ -25,15 +26,7 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         InstallUnitAnimation();
-        auto creator = std::make_unique<PlatformCreator>();
-        creator->platforms = {maptest::Floor(12, 12, Vector3(0, 0, 0))};
-        map = std::make_unique<CPlatformMng>(nullptr, std::move(creator));
-        mng = std::make_unique<CUnitMng>(nullptr);
-        map->SetShapes(mng.get());
-        map->ComputeAllFieldFlags();
-        paths = std::make_unique<CPathMng>(nullptr, map.get());
-        paths->SetUnits(mng.get());
-        mng->SetMap(map.get(), paths.get());
+        unittest::MakeUnitWorld({maptest::Floor(12, 12, Vector3(0, 0, 0))}, map, mng, paths);
         mng->GetSquads().push_back(SUnitSquad{0, true, false});
     }
     void TearDown() override

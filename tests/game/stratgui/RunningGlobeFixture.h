@@ -63,15 +63,15 @@ protected:
     // player, the test starts it again once the window is given back.
     void PlaySeconds(CGeosphereWnd& window, int seconds)
     {
-        CStratGame* game = window.GetStratGame();
-        if (!game)
+        CStratGame* strat = window.GetStratGame();
+        if (!strat)
             return;
         auto speed3 = [&window] { window.HandleEvent("ButtonSpeed03", 5, window.FindChild("ButtonSpeed03")); };
         speed3();
-        const int start = game->time.time;
-        for (int frame = 0; frame < 3000 && game->time.time - start < seconds; ++frame) {
+        const int start = strat->time.time;
+        for (int frame = 0; frame < 3000 && strat->time.time - start < seconds; ++frame) {
             shell.App().Idle();
-            if (game->gameSpeedStep == 0 && !game->globeScriptMode && !window.IsDisabled())
+            if (strat->gameSpeedStep == 0 && !strat->globeScriptMode && !window.IsDisabled())
                 speed3();
         }
     }

@@ -21,6 +21,7 @@
 #include "libvorrel/core/Loader.h"
 #include "tests/game/map/MapTestSupport.h"
 #include "tests/game/strat/SoldierTestSupport.h"
+#include "tests/game/units/UnitWorld.h"
 
 #include <fstream>
 #include <memory>
@@ -73,15 +74,7 @@ protected:
         male.stair = 1;
         male.stunRec = 10;
         GiveVoices();
-        auto creator = std::make_unique<PlatformCreator>();
-        creator->platforms = TestGround();
-        map = std::make_unique<CPlatformMng>(nullptr, std::move(creator));
-        mng = std::make_unique<CUnitMng>(nullptr);
-        map->SetShapes(mng.get());
-        map->ComputeAllFieldFlags();
-        paths = std::make_unique<CPathMng>(nullptr, map.get());
-        paths->SetUnits(mng.get());
-        mng->SetMap(map.get(), paths.get());
+        unittest::MakeUnitWorld(TestGround(), map, mng, paths);
         mng->SetLogger(&logger);
         mng->GetSquads().push_back(SUnitSquad{0, true, false});
         mng->GetSquads().push_back(SUnitSquad{2, false, true});
