@@ -327,32 +327,27 @@ void CAnimSkeleton::GetBonePosition(int index, Vector3& out, bool update)
 
 void CAnimSkeleton::GetBonePositions(int first, Vector3& outFirst, int second, Vector3& outSecond)
 {
-    const int count = static_cast<int>(m_bones.size());
-    if (first < 0 || first >= count || second < 0 || second >= count) {
+    // Outside the skeleton, or a chain deeper than the arrays: the bones updated one by one.
+    const auto oneByOne = [&] {
         GetBonePosition(first, outFirst, true);
         GetBonePosition(second, outSecond, true);
-        return;
-    }
-    // The first bone's chain, root last; then the second's, up to the first bone they share. A
-    // chain deeper than the arrays falls back to updating the bones one by one.
+    };
+    const int count = static_cast<int>(m_bones.size());
+    if (first < 0 || first >= count || second < 0 || second >= count)
+        return oneByOne();
+    // The first bone's chain, root last; then the second's, up to the first bone they share.
     CAnimBone* chainA[64];
     CAnimBone* chainB[64];
     size_t a = 0, b = 0;
     for (CAnimBone* bone = m_bones[first]; bone; bone = bone->GetParent()) {
-        if (a == std::size(chainA)) {
-            GetBonePosition(first, outFirst, true);
-            GetBonePosition(second, outSecond, true);
-            return;
-        }
+        if (a == std::size(chainA))
+            return oneByOne();
         chainA[a++] = bone;
     }
     for (CAnimBone* bone = m_bones[second]; bone && std::find(chainA, chainA + a, bone) == chainA + a;
          bone = bone->GetParent()) {
-        if (b == std::size(chainB)) {
-            GetBonePosition(first, outFirst, true);
-            GetBonePosition(second, outSecond, true);
-            return;
-        }
+        if (b == std::size(chainB))
+            return oneByOne();
         chainB[b++] = bone;
     }
     for (size_t i = a; i-- > 0;)
