@@ -23,7 +23,6 @@
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "tests/support/VfsFiles.h"
-#include "tools/modelgen/ItemModels.h"
 #include "tools/modelgen/SceneModels.h"
 #include "tools/modelgen/ShipModels.h"
 #include "tools/screengen/ScreenLayouts.h"
@@ -130,7 +129,7 @@ std::vector<std::string> FieldValues(const std::string& text, const std::string&
 TEST(SceneModelGenerator, TheCommittedFilesAreItsOutputAndItRepeatsItself)
 {
     std::vector<modelgen::ModelFile> files = modelgen::MakeSceneModelFiles();
-    for (auto make : {modelgen::MakeItemModelFiles, modelgen::MakeShipModelFiles})
+    for (auto make : {modelgen::MakeShipModelFiles})
         for (modelgen::ModelFile& file : make())
             files.push_back(std::move(file));
     ASSERT_FALSE(files.empty());
@@ -150,7 +149,7 @@ TEST(SceneModelGenerator, TheCommittedFilesAreItsOutputAndItRepeatsItself)
         EXPECT_EQ(crLfs, lineFeeds);
     }
     std::vector<modelgen::ModelFile> again = modelgen::MakeSceneModelFiles();
-    for (auto make : {modelgen::MakeItemModelFiles, modelgen::MakeShipModelFiles})
+    for (auto make : {modelgen::MakeShipModelFiles})
         for (modelgen::ModelFile& file : make())
             again.push_back(std::move(file));
     ASSERT_EQ(again.size(), files.size());
@@ -371,35 +370,38 @@ TEST_F(ShippedSceneModels, EveryModelOfASoldierIsInThePackAndLoads)
     }
 }
 
-// The encyclopaedia shows every item of the equipment table by a model of its own: the generator's
-// model for the item's name (modelgen's solids for the soldiers' items, screengen's flat picture
-// for the spaceship's modules), in the pack, loading without a report, drawn in every state of a
-// GUI model.
+// The encyclopaedia shows every item of the equipment table by a picture of its own: the flat
+// picture the screens' generator draws for the item's name (a soldier's item's or a spaceship
+// module's), not the marker placeholder and no other item's, in the pack, loading without a report,
+// drawn in every state of a GUI model, its meshes coloured from the palette texture.
 TEST_F(ShippedSceneModels, EveryItemHasItsOwnEncyclopaediaModel)
 {
     const std::string text = ReadVfsFile(*olk::g_vfs, "Strategic/Configs/StratGame/Equipment/Equipment.txt");
+    const std::vector<std::string> items = screengen::PictureNames(screengen::PictureKind::Item);
     const std::vector<std::string> modules = screengen::PictureNames(screengen::PictureKind::Module);
-    const auto isItem = [](const std::string& name) {
-        return std::find(std::begin(modelgen::ITEM_NAMES), std::end(modelgen::ITEM_NAMES), name) !=
-               std::end(modelgen::ITEM_NAMES);
-    };
-    std::vector<std::string> names;
-    for (const std::string& name : FieldValues(text, "name"))
-        if (isItem(name) || std::find(modules.begin(), modules.end(), name) != modules.end())
-            names.push_back(name);
+    ASSERT_FALSE(items.empty());
+    const std::vector<std::string> names = FieldValues(text, "name");
     const std::vector<std::string> models = FieldValues(text, "gloss_model");
-    ASSERT_EQ(models.size(), std::size(modelgen::ITEM_NAMES) + modules.size());
-    ASSERT_EQ(names.size(), models.size());
+    ASSERT_EQ(models.size(), names.size());
+    ASSERT_EQ(models.size(), items.size() + modules.size());
+    std::set<std::string> seen;
     for (size_t i = 0; i < models.size(); ++i) {
         SCOPED_TRACE(names[i]);
-        EXPECT_EQ(models[i], isItem(names[i]) ? modelgen::GlossModelName(names[i]) : screengen::ModuleModelFile(names[i]));
-        EXPECT_EQ(ModelProblem(models[i], "the equipment table's gloss_model"), "");
+        const bool isItem = std::find(items.begin(), items.end(), names[i]) != items.end();
+        EXPECT_TRUE(isItem || std::find(modules.begin(), modules.end(), names[i]) != modules.end())
+            << "the screens' generator draws no picture for it";
+        EXPECT_NE(models[i], "Share/Models/SceneObject/marker.mdl");
+        EXPECT_EQ(models[i], isItem ? screengen::ItemModelFile(names[i]) : screengen::ModuleModelFile(names[i]));
+        EXPECT_TRUE(seen.insert(models[i]).second) << models[i] << " is another item's picture too";
+        ASSERT_EQ(ModelProblem(models[i], "the equipment table's gloss_model"), "");
         Model* model = world->models.LoadModel(models[i].c_str(), true);
         ASSERT_NE(model, nullptr);
-        ASSERT_GT(model->GetMeshCount(), 0);
+        ASSERT_GT(model->GetMeshCount(), 2);
         for (int m = 0; m < model->GetMeshCount(); ++m)
             EXPECT_EQ(model->GetMesh(m)->GetName().rfind("DFAVXPUCRQST_", 0), 0u);
         world->models.ReleaseModel(model, false);
+        const std::string source = ReadVfsFile(*olk::g_vfs, models[i].c_str());
+        EXPECT_NE(source.find("FILE_NAME \"Strategic/Models/Interface/Skins/Palette.tga\""), std::string::npos);
     }
 }
 

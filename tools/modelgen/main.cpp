@@ -1,9 +1,8 @@
 // modelgen <data folder>: writes the models and cameras of the Myrmecol scene and the base view, a
-// soldier's shadow and marks, the encyclopaedia's equipment models, the spaceship's parts, and the
-// tactical cursor, markers, hole shapes and cameras, and the units' skinned bodies, heads and the
-// creature, below the data folder (data/ of the source tree).
+// soldier's shadow and marks, the spaceship's parts, the tactical cursor, markers, hole shapes and
+// cameras, and the units' skinned bodies, heads and the creature, below the data folder (data/ of
+// the source tree).
 // Exit code 1 when a file cannot be written.
-#include "tools/modelgen/ItemModels.h"
 #include "tools/modelgen/SceneModels.h"
 #include "tools/modelgen/ShipModels.h"
 #include "tools/modelgen/TacticalModels.h"
@@ -23,8 +22,7 @@ int main(int argc, char** argv)
     }
     namespace fs = std::filesystem;
     std::vector<modelgen::ModelFile> files = modelgen::MakeSceneModelFiles();
-    for (auto make : {modelgen::MakeItemModelFiles, modelgen::MakeShipModelFiles, modelgen::MakeTacticalModelFiles,
-                      modelgen::MakeUnitModelFiles})
+    for (auto make : {modelgen::MakeShipModelFiles, modelgen::MakeTacticalModelFiles, modelgen::MakeUnitModelFiles})
         for (modelgen::ModelFile& file : make())
             files.push_back(std::move(file));
     for (const modelgen::ModelFile& file : files) {

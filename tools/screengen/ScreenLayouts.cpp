@@ -1293,6 +1293,73 @@ const std::vector<Named>& Modules()
     return modules;
 }
 
+// The items of the equipment table that the soldiers carry, by their records' names, each with a
+// drawing of its kind for the encyclopaedia's item pages: the weapons lie across the picture, the
+// armours and the devices stand upright.
+const std::vector<Named>& Items()
+{
+    static const std::vector<Named> items = {
+        // A rifle: stock, grip, body with its sight, barrel and magazine.
+        {"Vessel rifle", {{BROWN, {{0, 6, 2, 11}, {2, 7, 5, 10}, {5, 9, 6, 12}}},
+                          {FACE_DISABLED, {{5, 6, 11, 9}, {7, 9, 9, 13}}},
+                          {EDGE_LIGHT, {{5, 6, 11, 7}}},
+                          {GREY, {{11, 7, 16, 8}, {6, 5, 8, 6}}}}},
+        // A box magazine with a round on top.
+        {"Vessel clip", {{ORANGE, {{6, 1, 10, 3}, {7, 0, 9, 1}}},
+                         {GREY, {{5, 3, 11, 4}}},
+                         {FACE_DISABLED, {{5, 4, 11, 15}}},
+                         {GREY, {{6, 7, 10, 8}, {6, 10, 10, 11}}}}},
+        // A round grenade scored into shards, with its lever and pin ring.
+        {"Shard grenade", {{GREEN, {{6, 5, 10, 6}, {5, 6, 11, 7}, {4, 7, 12, 13}, {5, 13, 11, 14}, {6, 14, 10, 15}}},
+                           {EARTH, {{4, 9, 12, 10}, {7, 6, 8, 14}}},
+                           {GREY, {{6, 3, 10, 5}, {10, 3, 13, 4}}},
+                           {YELLOW, {{11, 1, 14, 2}, {11, 2, 12, 3}, {13, 2, 14, 3}}}}},
+        // A woven vest: body, shoulder straps, the fastening and two pockets.
+        {"Weave vest", {{GREEN, {{3, 4, 13, 15}, {3, 1, 6, 4}, {10, 1, 13, 4}}},
+                        {ICON_BACK, {{6, 4, 10, 5}, {7, 5, 9, 6}}},
+                        {EARTH, {{7, 6, 9, 15}, {3, 7, 13, 8}, {3, 11, 13, 12}}},
+                        {BROWN, {{4, 9, 6, 11}, {10, 9, 12, 11}}}}},
+        // A shield-shaped armour plate with its rim, a highlight and rivets.
+        {"Bastion plate", {{FACE_DISABLED, {{1, 1, 15, 11}, {2, 11, 14, 13}, {4, 13, 12, 15}, {6, 15, 10, 16}}},
+                           {GREY, {{2, 2, 14, 11}, {3, 11, 13, 13}, {5, 13, 11, 14}}},
+                           {EDGE_LIGHT, {{3, 3, 13, 4}}},
+                           {WHITE, {{3, 5, 4, 6}, {12, 5, 13, 6}, {7, 12, 9, 13}}}}},
+        // A field pack: bag, handle, flap with its buckle, straps and a pocket.
+        {"Field pack", {{GREY, {{6, 2, 10, 3}, {6, 3, 7, 4}, {9, 3, 10, 4}}},
+                        {BROWN, {{3, 4, 13, 15}}},
+                        {EARTH, {{3, 4, 13, 8}, {5, 10, 11, 14}}},
+                        {FACE_DISABLED, {{4, 8, 5, 15}, {11, 8, 12, 15}}},
+                        {YELLOW, {{7, 7, 9, 9}}}}},
+        // A knife across the picture: blade and edge, brass guard, handle and pommel.
+        {"Tallow knife", {{GREY, {{1, 7, 10, 9}}},
+                          {WHITE, {{1, 8, 10, 9}, {0, 8, 1, 9}}},
+                          {YELLOW, {{10, 5, 11, 11}, {15, 6, 16, 10}}},
+                          {BROWN, {{11, 7, 15, 9}}}}},
+        // A white case with a red cross and a handle.
+        {"Mender kit", {{GREY, {{6, 2, 10, 3}, {6, 3, 7, 4}, {9, 3, 10, 4}}},
+                        {WHITE, {{2, 4, 14, 14}}},
+                        {RED, {{7, 6, 9, 12}, {5, 8, 11, 10}}}}},
+        // A hand scanner: body, screen with its pulse, two keys and an aerial.
+        {"Pulse scanner", {{GREY, {{4, 3, 12, 15}, {10, 0, 11, 3}}},
+                           {CYAN, {{5, 4, 11, 9}}},
+                           {EDGE_DARK, {{5, 7, 7, 8}, {7, 5, 8, 8}, {8, 7, 9, 8}, {9, 6, 10, 8}}},
+                           {RED, {{5, 11, 7, 13}, {10, 0, 11, 1}}},
+                           {GREEN, {{9, 11, 11, 13}}}}},
+        // Bare skin: a torso with its neck, shoulders and arms, the chest and belly drawn in.
+        {"Plain skin", {{SKIN, {{7, 0, 9, 2}, {3, 2, 13, 10}, {4, 10, 12, 15}, {1, 3, 3, 12}, {13, 3, 15, 12}}},
+                        {BROWN, {{4, 6, 7, 7}, {9, 6, 12, 7}, {6, 9, 7, 10}, {9, 9, 10, 10}, {6, 11, 7, 12},
+                                 {9, 11, 10, 12}}}}},
+        // A Kelvor's hide spread out: the pelt with its legs, head and tail, striped.
+        {"Kelvor hide", {{GREEN, {{3, 3, 13, 13}, {1, 2, 3, 5}, {13, 2, 15, 5}, {1, 11, 3, 14}, {13, 11, 15, 14},
+                                  {6, 1, 10, 3}, {7, 13, 9, 16}}},
+                         {EARTH, {{3, 6, 13, 7}, {3, 9, 13, 10}}}}},
+        // A seer's hood with its dark opening, glowing eyes and band.
+        {"Seer veil", {{VIOLET, {{5, 1, 11, 2}, {4, 2, 12, 4}, {3, 4, 13, 15}}},
+                       {EDGE_DARK, {{6, 4, 10, 9}, {7, 9, 9, 10}}},
+                       {CYAN, {{6, 6, 7, 7}, {9, 6, 10, 7}, {3, 11, 13, 12}}}}}};
+    return items;
+}
+
 const Named* Find(const std::vector<Named>& list, const std::string& name)
 {
     for (const Named& entry : list)
@@ -1303,7 +1370,7 @@ const Named* Find(const std::vector<Named>& list, const std::string& name)
 
 constexpr int THING_ICON = 48;      // a building's, race's or module's icon
 constexpr int TRAINING_ICON = 40;   // a training level's icon; its small icon is half that
-constexpr int PICTURE_W = 358;      // a building's thumbnail, a sub-race's or module's picture
+constexpr int PICTURE_W = 358;      // a building's thumbnail, a sub-race's, module's or item's picture
 constexpr int PICTURE_H = 256;
 
 // A training level's pictogram: the training's, with one pip per level in the corner.
@@ -1441,6 +1508,11 @@ std::string ModuleModelFile(const std::string& module)
     return Find(Modules(), module) ? std::string(ICONS) + "Modules/" + Lower(module) + "_view.TXT" : "";
 }
 
+std::string ItemModelFile(const std::string& item)
+{
+    return Find(Items(), item) ? std::string(ICONS) + "Items/" + Lower(item) + "_view.TXT" : "";
+}
+
 std::string ResourceIconFile(const std::string& resource, bool temporary)
 {
     return Find(Resources(), resource)
@@ -1471,6 +1543,7 @@ std::vector<std::string> PictureNames(PictureKind kind)
                                      : kind == PictureKind::SubRace ? SubRaces()
                                      : kind == PictureKind::Training ? Trainings()
                                      : kind == PictureKind::Resource ? Resources()
+                                     : kind == PictureKind::Item     ? Items()
                                                                      : Modules();
     std::vector<std::string> names;
     for (const Named& entry : list)
@@ -1557,6 +1630,9 @@ std::vector<SkinFile> SkinFiles()
         files.push_back({ModuleModelFile(m.name),
                          CrLf(PictureModel(Lower(m.name) + "_view", m.picture, PICTURE_W, PICTURE_H, false))});
     }
+    for (const Named& item : Items())
+        files.push_back({ItemModelFile(item.name),
+                         CrLf(PictureModel(Lower(item.name) + "_view", item.picture, PICTURE_W, PICTURE_H, false))});
     for (const Named& r : Resources())
         for (const bool temporary : {false, true}) {
             const std::string name = Lower(r.name) + (temporary ? "_temp" : "");

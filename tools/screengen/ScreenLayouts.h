@@ -48,7 +48,8 @@ std::vector<SkinFile> SkinFiles();
 
 // The pictures of our world's things that the generator draws (flat GUI models in the palette's
 // colours): a building type's icon and thumbnail, a race's icon, a sub-race's picture, a training
-// level's icon and small icon, a spaceship module's icon and picture, a resource's icon for a
+// level's icon and small icon, a spaceship module's icon and picture, an item's picture for the
+// encyclopaedia (each soldier's item of the equipment table by its name), a resource's icon for a
 // permanent and a temporary deposit, and the picture an item of a shape stands on in each of its
 // three states (0 usable, 1 empty, 2 unusable). Each gives "" for a name it draws nothing for.
 std::string BuildingIconFile(const std::string& building);
@@ -58,10 +59,11 @@ std::string SubRaceModelFile(const std::string& subRace);
 std::string TrainingIconFile(const std::string& training, int level, bool small);
 std::string ModuleIconFile(const std::string& module);
 std::string ModuleModelFile(const std::string& module);
+std::string ItemModelFile(const std::string& item);
 std::string ResourceIconFile(const std::string& resource, bool temporary);
 std::string ShapePictureFile(const std::string& shape, int variant);
 
-enum class PictureKind { Building, Race, SubRace, Training, Module, Resource, Shape };
+enum class PictureKind { Building, Race, SubRace, Training, Module, Item, Resource, Shape };
 // The names the generator draws pictures for, of one kind, in its order.
 std::vector<std::string> PictureNames(PictureKind kind);
 
