@@ -1347,8 +1347,8 @@ const std::vector<Named>& Items()
                            {GREEN, {{9, 11, 11, 13}}}}},
         // Bare skin: a torso with its neck, shoulders and arms, the chest and belly drawn in.
         {"Plain skin", {{SKIN, {{7, 0, 9, 2}, {3, 2, 13, 10}, {4, 10, 12, 15}, {1, 3, 3, 12}, {13, 3, 15, 12}}},
-                        {BROWN, {{4, 6, 7, 7}, {9, 6, 12, 7}, {6, 9, 7, 10}, {9, 9, 10, 10}, {6, 11, 7, 12},
-                                 {9, 11, 10, 12}}}}},
+                        {BROWN, {{3, 4, 4, 11}, {12, 4, 13, 11}, {4, 6, 5, 7}, {5, 7, 7, 8}, {7, 6, 9, 7},
+                                 {9, 7, 11, 8}, {11, 6, 12, 7}, {7, 11, 9, 12}}}}},
         // A Kelvor's hide spread out: the pelt with its legs, head and tail, striped.
         {"Kelvor hide", {{GREEN, {{3, 3, 13, 13}, {1, 2, 3, 5}, {13, 2, 15, 5}, {1, 11, 3, 14}, {13, 11, 15, 14},
                                   {6, 1, 10, 3}, {7, 13, 9, 16}}},
