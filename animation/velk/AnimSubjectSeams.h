@@ -6,6 +6,7 @@
 // the type again after loading.
 
 #include "animation/velk/CAnimParams.h"
+#include "animation/velk/VelkBlocks.h"
 #include "game/items/SFieldId.h"
 #include "libvorrel/core/math/Quaternion.h"
 #include "libvorrel/core/math/Vector3.h"
@@ -35,6 +36,8 @@ struct SAnimRequestDesc
 // One planned foot placement of a walking body.
 struct FootStep
 {
+    VELK_KEPT_BLOCKS
+
     CAnimType* aT = nullptr;          // the step's animation type (folder), none when unset
     std::string aTName;               // the folder's name while saved
     CAnimParamValues params;          // LEG and the step parameters the animation types choose by

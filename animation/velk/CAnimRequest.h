@@ -9,6 +9,7 @@
 
 #include "libvorrel/core/math/Quaternion.h"
 #include "libvorrel/core/math/Vector3.h"
+#include "animation/velk/VelkBlocks.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,6 +55,8 @@ void BlendRotation(const Quaternion& a, const Quaternion& b, float t, Quaternion
 class CQueueRequest
 {
 public:
+    VELK_KEPT_BLOCKS
+
     CQueueRequest() = default;
     virtual ~CQueueRequest() = default;
     CQueueRequest(const CQueueRequest&) = delete;
@@ -83,6 +86,8 @@ protected:
 class CAnimModifier
 {
 public:
+    VELK_KEPT_BLOCKS
+
     virtual ~CAnimModifier() = default;
     virtual void Apply(CAnimSkeleton& pose, float relativeTime) = 0;
     virtual int Write(MDSOutStream* out);          // ANIM_MODIFIER block

@@ -9,12 +9,14 @@
 // -1 and log nothing themselves.
 
 #include "animation/velk/CFrame.h"
+#include "animation/velk/VelkBlocks.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CAnimCache;
 class CAnimSkeleton;
 class CAnimTreeItem;
 class CSkeletonMask;
@@ -31,6 +33,8 @@ class CAnimBase
 public:
     enum TypeId { TYPE_BASE = 0, TYPE_CUSTOM = 1, TYPE_ADV_CUSTOM = 2, TYPE_FILE = 3, TYPE_ANIMATION = 4,
                   TYPE_FRAME_SET = 6 };
+
+    VELK_KEPT_BLOCKS
 
     CAnimBase() = default;
     CAnimBase(const CAnimBase&) = delete;

@@ -9,6 +9,7 @@
 
 #include "libvorrel/core/math/Quaternion.h"
 #include "libvorrel/core/math/Vector3.h"
+#include "animation/velk/VelkBlocks.h"
 
 #include <cstdint>
 #include <vector>
@@ -39,6 +40,8 @@ class CFrame
 public:
     static constexpr bool FAST_QUAT_INTERPOLATION = true;
     static constexpr float FAST_QUAT_TOLERANCE = 0.1f;
+
+    VELK_KEPT_BLOCKS
 
     CFrame() = default;
     explicit CFrame(CAnimSkeleton* skeleton) : skeleton(skeleton) {}
