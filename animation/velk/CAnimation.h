@@ -83,6 +83,7 @@ public:
     std::string name;
     std::string fileName;
     int refCount = 0;                     // kept by the CAnimCache
+    CAnimCache* heldBy = nullptr;         // the cache that holds the clip, none when not held
 };
 
 class CAnimation : public CFileAnimation
