@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,7 @@ protected:
     void MakeOwnFrame();                  // a fresh owned current frame for the skeleton
 
 private:
-    std::unique_ptr<CFrame> m_ownFrame;
+    std::optional<CFrame> m_ownFrame;     // inside the animation: no block of its own to take
     int m_holders = 1;
 };
 

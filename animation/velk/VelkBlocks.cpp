@@ -80,7 +80,7 @@ public:
     void Give(void* block, std::size_t c)
     {
         std::vector<void*>& stack = m_stacks[c];
-        if (stack.size() >= MAX_KEPT) {
+        if (stack.size() >= MAX_KEPT_BYTES / ((c + 1) * GRAIN)) {
             ::operator delete(block);
             return;
         }

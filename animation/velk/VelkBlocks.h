@@ -9,14 +9,23 @@
 // sanitizer, so a read of an object after it was deleted is still reported.
 
 #include <cstddef>
+#include <memory>
 #include <new>
+#include <type_traits>
 
 namespace velkblocks {
 
 inline constexpr std::size_t GRAIN = 16;
 inline constexpr std::size_t MAX_SIZE = 1024;
-// Blocks kept per class at most; the rest go back to the allocator.
-inline constexpr std::size_t MAX_KEPT = 4096;
+// Bytes kept per class at most (2 MiB, whole blocks); the rest go back to the allocator. A class
+// keeps no more than the most its blocks ever held at once, so this only bounds what a thread
+// holds on to after a peak (a mission's units all let go of their requests at its end).
+inline constexpr std::size_t MAX_KEPT_BYTES = std::size_t(2) << 20;
+// Blocks kept at most in the class of this size.
+constexpr std::size_t MaxKept(std::size_t size)
+{
+    return MAX_KEPT_BYTES / ((size == 0 ? 1 : (size + GRAIN - 1) / GRAIN) * GRAIN);
+}
 
 void* Take(std::size_t size);
 void Give(void* block, std::size_t size) noexcept;
@@ -54,6 +63,72 @@ struct Allocator
     {
         return false;
     }
+};
+
+// An array of up to N entries inside its owner, larger ones in a kept block: the composed
+// animations' few sub-animation slots live in the animation itself. Entries are plain values.
+template <class T, std::size_t N>
+class SmallArray
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    SmallArray() = default;
+    explicit SmallArray(std::size_t count) { assign(count, T{}); }
+    ~SmallArray() { Free(); }
+    SmallArray(const SmallArray&) = delete;
+    SmallArray& operator=(const SmallArray&) = delete;
+
+    // count copies of the value, the old entries gone.
+    void assign(std::size_t count, const T& value)
+    {
+        Grow(count, false);
+        std::uninitialized_fill_n(m_data, count, value);
+        m_size = count;
+    }
+    // The first entries kept, new ones default.
+    void resize(std::size_t count)
+    {
+        Grow(count, true);
+        if (count > m_size)
+            std::uninitialized_value_construct_n(m_data + m_size, count - m_size);
+        m_size = count;
+    }
+    std::size_t size() const { return m_size; }
+    T& operator[](std::size_t i) { return m_data[i]; }
+    const T& operator[](std::size_t i) const { return m_data[i]; }
+    T* begin() { return m_data; }
+    T* end() { return m_data + m_size; }
+    const T* begin() const { return m_data; }
+    const T* end() const { return m_data + m_size; }
+
+private:
+    void Grow(std::size_t count, bool keep)
+    {
+        if (count <= m_capacity)
+            return;
+        if (count > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_alloc();
+        T* data = static_cast<T*>(Take(count * sizeof(T)));
+        if (keep)
+            std::uninitialized_copy_n(m_data, m_size, data);
+        Free();
+        m_data = data;
+        m_capacity = count;
+    }
+    void Free()
+    {
+        if (m_data != Inline())
+            Give(m_data, m_capacity * sizeof(T));
+        m_data = Inline();
+        m_capacity = N;
+    }
+    T* Inline() { return reinterpret_cast<T*>(m_inline); }
+
+    alignas(T) unsigned char m_inline[N * sizeof(T)];
+    T* m_data = Inline();
+    std::size_t m_size = 0;
+    std::size_t m_capacity = N;
 };
 
 } // namespace velkblocks

@@ -2,7 +2,8 @@
 // plan per field, planned by the humanoid tactical planner. Each tick every unit's planner plans and
 // updates (foot steps into step and carry requests), then every body assembles its pose. The counter
 // "plan_per_pose" is the planners' time over the pose assembly's in the same run; "plan_allocs" and
-// "pose_allocs" are the heap blocks each part takes per tick (all 32 units). The "Unkept" run takes
+// "pose_allocs" are the heap blocks each part takes per tick (all 32 units), "plan_ns" and "pose_ns"
+// the time each part takes per tick. The "Unkept" run takes
 // every small block of the animation library from the allocator, as if no blocks were kept.
 
 #include "animation/planners/TactHumanoidAnimPlanner.h"
@@ -202,6 +203,8 @@ void RunPlannedWalk(benchmark::State& state, bool keep)
     velkblocks::SetKeeping(true);
     const double pose = std::chrono::duration<double>(posing).count();
     state.counters["plan_per_pose"] = pose > 0.0 ? std::chrono::duration<double>(planning).count() / pose : 0.0;
+    state.counters["plan_ns"] = ticks > 0 ? std::chrono::duration<double, std::nano>(planning).count() / static_cast<double>(ticks) : 0.0;
+    state.counters["pose_ns"] = ticks > 0 ? std::chrono::duration<double, std::nano>(posing).count() / static_cast<double>(ticks) : 0.0;
     state.counters["plan_allocs"] = ticks > 0 ? static_cast<double>(planAllocations) / static_cast<double>(ticks) : 0.0;
     state.counters["pose_allocs"] = ticks > 0 ? static_cast<double>(poseAllocations) / static_cast<double>(ticks) : 0.0;
 }

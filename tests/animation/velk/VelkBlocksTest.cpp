@@ -61,11 +61,13 @@ TEST(VelkBlocks, KeepsNoMoreThanTheLimitPerClass)
 {
     constexpr std::size_t SIZE = 1000;   // a class nothing else in the tests uses
     std::vector<void*> blocks;
-    for (std::size_t i = velkblocks::KeptCount(SIZE); i < velkblocks::MAX_KEPT + 10; ++i)
+    for (std::size_t i = velkblocks::KeptCount(SIZE); i < velkblocks::MaxKept(SIZE) + 10; ++i)
         blocks.push_back(velkblocks::Take(SIZE));
     for (void* block : blocks)
         velkblocks::Give(block, SIZE);
-    EXPECT_EQ(velkblocks::KeptCount(SIZE), velkblocks::MAX_KEPT);
+    EXPECT_EQ(velkblocks::KeptCount(SIZE), velkblocks::MaxKept(SIZE));
+    EXPECT_EQ(velkblocks::MaxKept(SIZE), velkblocks::MAX_KEPT_BYTES / 1008);
+    EXPECT_EQ(velkblocks::MaxKept(16), velkblocks::MAX_KEPT_BYTES / 16);
 }
 
 TEST(VelkBlocks, WithKeepingOffNothingIsKept)
@@ -151,3 +153,35 @@ TEST(VelkBlocksDeathTest, ReadingADeletedObjectInAKeptBlockIsReported)
     EXPECT_DEATH({ [[maybe_unused]] float read = *heading; }, "use-after-poison");
 }
 #endif
+
+TEST(VelkBlocks, ASmallArrayKeepsUpToNInsideAndGrowsIntoAKeptBlock)
+{
+    velkblocks::SmallArray<int, 2> values(2);
+    EXPECT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], 0);
+    EXPECT_EQ(values[1], 0);
+    const auto* inside = reinterpret_cast<const unsigned char*>(&values);
+    const auto* first = reinterpret_cast<const unsigned char*>(&values[0]);
+    EXPECT_TRUE(first >= inside && first < inside + sizeof values);   // no block taken
+    values[0] = 7;
+    values[1] = 8;
+    // Table: growing keeps the entries (resize) or fills anew (assign); shrinking keeps the first.
+    values.resize(5);
+    ASSERT_EQ(values.size(), 5u);
+    EXPECT_EQ(values[0], 7);
+    EXPECT_EQ(values[1], 8);
+    EXPECT_EQ(values[4], 0);
+    first = reinterpret_cast<const unsigned char*>(&values[0]);
+    EXPECT_FALSE(first >= inside && first < inside + sizeof values);
+    values.resize(1);
+    EXPECT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0], 7);
+    values.assign(300, 3);   // beyond the largest class: straight from the allocator
+    ASSERT_EQ(values.size(), 300u);
+    int sum = 0;
+    for (int v : values)
+        sum += v;
+    EXPECT_EQ(sum, 900);
+    values.assign(0, 1);
+    EXPECT_EQ(values.begin(), values.end());
+}
