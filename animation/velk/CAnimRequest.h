@@ -8,9 +8,9 @@
 // -1 otherwise, keeping what they read so far. Main thread only.
 
 #include "animation/velk/CCustomAnimation.h"
+#include "animation/velk/VelkBlocks.h"
 #include "libvorrel/core/math/Quaternion.h"
 #include "libvorrel/core/math/Vector3.h"
-#include "animation/velk/VelkBlocks.h"
 
 #include <cstdint>
 #include <memory>

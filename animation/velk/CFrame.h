@@ -7,9 +7,9 @@
 // and blending: interpolation takes a fast approximate path for weights in [-0.1, 1.1] and the
 // exact spherical interpolation otherwise. Main thread only.
 
+#include "animation/velk/VelkBlocks.h"
 #include "libvorrel/core/math/Quaternion.h"
 #include "libvorrel/core/math/Vector3.h"
-#include "animation/velk/VelkBlocks.h"
 
 #include <cstdint>
 #include <vector>
