@@ -9,6 +9,7 @@
 // type (a planner not yet given its body) the names wait for the next bind. Main thread only.
 
 #include "animation/velk/AnimSubjectSeams.h"
+#include "animation/velk/VelkBlocks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,8 @@ class CSkeletonType;
 // One planned pose of a non-humanoid body.
 struct AnimPos
 {
+    VELK_KEPT_BLOCKS
+
     CAnimType* aT = nullptr;          // folder the pose's animation is chosen from
     std::string aTName;               // its name while saved
     CAnimParamValues params;          // LEG, TYPE, STEP_LENGTH ...

@@ -304,12 +304,16 @@ float CHumanoidAnimSubject::GetStepTableEntry(int leg, int row, int style) const
 
 // ---- step measurement
 
-CAnimBase* CHumanoidAnimSubject::Build(CAnimType* folder, CAnimParamValues values)
+CAnimBase* CHumanoidAnimSubject::Build(CAnimType* folder, const CAnimParamValues& values)
 {
     if (!folder || !m_humanoid)
         return nullptr;
-    m_humanoid->ScaleParams(values);
-    return ChooseAnimation(folder, values, 2);
+    // The scaled copy in a scratch set that keeps its storage from call to call; the choice reads
+    // it only while it builds.
+    static thread_local CAnimParamValues scaled;
+    scaled.CopyFrom(values);
+    m_humanoid->ScaleParams(scaled);
+    return ChooseAnimation(folder, scaled, 2);
 }
 
 float CHumanoidAnimSubject::MeasureStep(CAnimType* folder, int leg, float angle)

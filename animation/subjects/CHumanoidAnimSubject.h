@@ -142,7 +142,7 @@ private:
     float MeasureStep(CAnimType* folder, int leg, float angle);
     void MeasureStance(int style);
     // Chooses the folder's animation for the values, scaled; null when refused.
-    CAnimBase* Build(CAnimType* folder, CAnimParamValues values);
+    CAnimBase* Build(CAnimType* folder, const CAnimParamValues& values);
     CAnimRequest* FinishAndQueue(CAnimRequest* request, uint32_t start, uint32_t duration, int queue);
     CAnimRequest* AddLadderRequest(const FootStep* a, const FootStep* b, const FootStep* c, bool stance);
     // Two animations of the folders (B may be another folder) blended into one request at the

@@ -45,9 +45,11 @@ CAnimRequest* CHumanoidAnimSubject::AddUpperBodyRequest(CAnimType* folder, const
 {
     if (!folder || !m_humanoid)
         return nullptr;
-    SAnimRequestDesc desc;   // a new record starts with empty values over the whole animation
+    // One scratch record for every call, its values copied in the storage it keeps; the fields
+    // not set here keep a new record's values (the whole animation, no rotation).
+    static thread_local SAnimRequestDesc desc;
     desc.aT = folder;
-    desc.params = params;
+    desc.params.CopyFrom(params);
     desc.startTime = start;
     desc.duration = duration;
     desc.mask = m_humanoid->upperBodyMask;
@@ -61,7 +63,9 @@ CAnimRequest* CHumanoidAnimSubject::AddEmptyUpperRequest(uint32_t start, uint32_
 {
     if (!m_humanoid)
         return nullptr;
-    SAnimRequestDesc desc;   // a new record starts with empty values over the whole animation
+    // Without a folder the values are not read: one scratch record for every call, with a new
+    // record's fields but the times and blends.
+    static thread_local SAnimRequestDesc desc;
     desc.startTime = start;
     desc.duration = duration;
     desc.blendToPrev = blendIn;

@@ -52,7 +52,7 @@ CFileAnimation* CAnimCache::GetAnimation(const char* name, const CAnimTreeItem* 
 
 CFileAnimation* CAnimCache::AddRef(CFileAnimation* clip)
 {
-    if (!Contains(clip))
+    if (!clip || !Holds(*clip))
         return nullptr;
     ++clip->refCount;
     return clip;
@@ -67,17 +67,26 @@ void CAnimCache::Add(CFileAnimation* clip)
 {
     if (!clip)
         return;
-    m_animations.push_back(clip);
+    if (clip->heldBy && clip->heldBy != this)
+        clip->heldBy->Forget(clip);
+    if (clip->heldBy != this)
+        m_animations.push_back(clip);
+    clip->heldBy = this;
     ++clip->refCount;
+}
+
+void CAnimCache::Forget(CFileAnimation* clip)
+{
+    m_animations.erase(std::remove(m_animations.begin(), m_animations.end(), clip), m_animations.end());
+    clip->heldBy = nullptr;
 }
 
 void CAnimCache::Release(CFileAnimation*& clip)
 {
-    auto it = std::find(m_animations.begin(), m_animations.end(), clip);
-    if (!clip || it == m_animations.end())
+    if (!clip || !Holds(*clip))
         return;
     if (--clip->refCount <= 0) {
-        m_animations.erase(it);
+        Forget(clip);
         delete clip;
     }
     clip = nullptr;

@@ -10,6 +10,8 @@
 // parameter's "next" slot past the list: a cell outside the values reads 0, a write there is
 // dropped, and the first such access is logged.
 
+#include "animation/velk/VelkBlocks.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,5 +82,5 @@ private:
         Cell value;
         int32_t flag;
     };
-    std::vector<Slot> m_slots;
+    std::vector<Slot, velkblocks::Allocator<Slot>> m_slots;
 };

@@ -265,7 +265,7 @@ void CAnimRequest::SetOwner(CSubject* owner)
 {
     m_owner = owner;
     CSkeletonType* type = owner ? owner->GetSkeletonType() : nullptr;
-    m_animation = std::make_unique<CAdvCustomAnimation>(type ? type->GetAnimCache() : nullptr, 2);
+    m_animation.emplace(type ? type->GetAnimCache() : nullptr, 2);
     m_animation->SetSkeleton(type ? type->GetSkeleton() : nullptr);
 }
 

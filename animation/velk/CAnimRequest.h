@@ -7,15 +7,17 @@
 // themselves as keyword blocks of a saved subject; readers return 0 at their closing keyword and
 // -1 otherwise, keeping what they read so far. Main thread only.
 
+#include "animation/velk/CCustomAnimation.h"
+#include "animation/velk/VelkBlocks.h"
 #include "libvorrel/core/math/Quaternion.h"
 #include "libvorrel/core/math/Vector3.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-class CAdvCustomAnimation;
 class CAnimSkeleton;
 class CSkeletonMask;
 class CSkeletonType;
@@ -54,6 +56,8 @@ void BlendRotation(const Quaternion& a, const Quaternion& b, float t, Quaternion
 class CQueueRequest
 {
 public:
+    VELK_KEPT_BLOCKS
+
     CQueueRequest() = default;
     virtual ~CQueueRequest() = default;
     CQueueRequest(const CQueueRequest&) = delete;
@@ -83,6 +87,8 @@ protected:
 class CAnimModifier
 {
 public:
+    VELK_KEPT_BLOCKS
+
     virtual ~CAnimModifier() = default;
     virtual void Apply(CAnimSkeleton& pose, float relativeTime) = 0;
     virtual int Write(MDSOutStream* out);          // ANIM_MODIFIER block
@@ -130,7 +136,7 @@ public:
     void ClearModifiers();
     void AddModifier(std::unique_ptr<CRotAnimModifier> modifier);
     const std::vector<std::unique_ptr<CRotAnimModifier>>& GetModifiers() const { return m_modifiers; }
-    CAdvCustomAnimation* GetAnimation() const { return m_animation.get(); }
+    CAdvCustomAnimation* GetAnimation() const { return m_animation ? &*m_animation : nullptr; }
     // The mask becomes the request's own: it is written and deleted with the request.
     void SetOwnedMask(std::unique_ptr<CSkeletonMask> ownMask);
 
@@ -149,7 +155,9 @@ public:
     float liftEnd = 1.0f;
 
 private:
-    std::unique_ptr<CAdvCustomAnimation> m_animation;
+    // Inside the request: no block of its own to take. Mutable for GetAnimation, as the pointer it
+    // stood for was.
+    mutable std::optional<CAdvCustomAnimation> m_animation;
     std::vector<std::unique_ptr<CRotAnimModifier>> m_modifiers;
     std::unique_ptr<CSkeletonMask> m_ownedMask;
 };

@@ -80,8 +80,7 @@ void CAnimBase::ReleaseHolder(CAnimBase* animation)
 
 void CAnimBase::MakeOwnFrame()
 {
-    m_ownFrame = std::make_unique<CFrame>(skeleton);
-    currentFrame = m_ownFrame.get();
+    currentFrame = &m_ownFrame.emplace(skeleton);
 }
 
 void CAnimBase::SampleAtTime(uint32_t time, CFrame* out)

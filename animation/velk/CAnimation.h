@@ -9,12 +9,15 @@
 // -1 and log nothing themselves.
 
 #include "animation/velk/CFrame.h"
+#include "animation/velk/VelkBlocks.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+class CAnimCache;
 class CAnimSkeleton;
 class CAnimTreeItem;
 class CSkeletonMask;
@@ -31,6 +34,8 @@ class CAnimBase
 public:
     enum TypeId { TYPE_BASE = 0, TYPE_CUSTOM = 1, TYPE_ADV_CUSTOM = 2, TYPE_FILE = 3, TYPE_ANIMATION = 4,
                   TYPE_FRAME_SET = 6 };
+
+    VELK_KEPT_BLOCKS
 
     CAnimBase() = default;
     CAnimBase(const CAnimBase&) = delete;
@@ -61,7 +66,7 @@ protected:
     void MakeOwnFrame();                  // a fresh owned current frame for the skeleton
 
 private:
-    std::unique_ptr<CFrame> m_ownFrame;
+    std::optional<CFrame> m_ownFrame;     // inside the animation: no block of its own to take
     int m_holders = 1;
 };
 
@@ -79,6 +84,7 @@ public:
     std::string name;
     std::string fileName;
     int refCount = 0;                     // kept by the CAnimCache
+    CAnimCache* heldBy = nullptr;         // the cache that holds the clip, none when not held
 };
 
 class CAnimation : public CFileAnimation

@@ -72,7 +72,7 @@ void CCustomAnimation::ReleaseSlot(SSubAnim& slot)
         if (slot.owned) {
             ReleaseHolder(slot.animation);
         } else if (slot.animation->IsA(TYPE_FILE) && m_cache &&
-                   m_cache->Contains(static_cast<CFileAnimation*>(slot.animation))) {
+                   m_cache->Holds(*static_cast<CFileAnimation*>(slot.animation))) {
             CFileAnimation* clip = static_cast<CFileAnimation*>(slot.animation);
             m_cache->Release(clip);
         }

@@ -8,6 +8,7 @@
 // saves; a read failure clears the animation and gives -1. Main thread only.
 
 #include "animation/velk/CAnimation.h"
+#include "animation/velk/VelkBlocks.h"
 
 #include <cstdint>
 #include <vector>
@@ -73,7 +74,7 @@ protected:
     void SampleSub(const SSubAnim& slot, float t, CFrame* out) const;
 
     uint32_t m_subAnimCount = 0;
-    std::vector<SSubAnim> m_subAnims;   // m_maxSubAnims slots
+    velkblocks::SmallArray<SSubAnim, 2> m_subAnims;   // m_maxSubAnims slots
     CAnimCache* m_cache = nullptr;
     int m_maxSubAnims = 0;
 
@@ -113,6 +114,6 @@ protected:
 private:
     int FindBase(float t) const;   // the first index from 1 whose weight is not exactly 1
 
-    std::vector<uint8_t> m_hasOffset;   // 0 or 1 a slot: plain bytes, no bit packing to fill
-    std::vector<Vector3> m_offsets;
+    velkblocks::SmallArray<uint8_t, 2> m_hasOffset;   // 0 or 1 a slot: plain bytes, no bit packing to fill
+    velkblocks::SmallArray<Vector3, 2> m_offsets;
 };

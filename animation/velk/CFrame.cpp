@@ -54,7 +54,7 @@ template <class T>
 class BufferPool
 {
 public:
-    static constexpr size_t MAX_KEPT = 128;
+    static constexpr size_t MAX_KEPT = 4096;
 
     ~BufferPool()
     {

@@ -7,6 +7,7 @@
 // and blending: interpolation takes a fast approximate path for weights in [-0.1, 1.1] and the
 // exact spherical interpolation otherwise. Main thread only.
 
+#include "animation/velk/VelkBlocks.h"
 #include "libvorrel/core/math/Quaternion.h"
 #include "libvorrel/core/math/Vector3.h"
 
@@ -39,6 +40,8 @@ class CFrame
 public:
     static constexpr bool FAST_QUAT_INTERPOLATION = true;
     static constexpr float FAST_QUAT_TOLERANCE = 0.1f;
+
+    VELK_KEPT_BLOCKS
 
     CFrame() = default;
     explicit CFrame(CAnimSkeleton* skeleton) : skeleton(skeleton) {}

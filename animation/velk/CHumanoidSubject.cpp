@@ -395,7 +395,9 @@ CAnimRequest* CHumanoidSubject::CreateStepRequest(const FootStep& a, const FootS
         return nullptr;
     auto request = std::make_unique<CAnimRequest>();
     request->SetOwner(this);
-    CAnimParamValues p(b.params);
+    // The step's values in a scratch set that keeps its storage from call to call.
+    static thread_local CAnimParamValues p;
+    p.CopyFrom(b.params);
     SetStepParams(a, b, p);
     ScaleParams(p);
     CCustomAnimation* built = new CCustomAnimation(m_type->GetAnimCache(), 2);

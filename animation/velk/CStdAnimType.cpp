@@ -172,7 +172,7 @@ CAnimBase* CStdAnimInfo::PeekAnimation()
         // Only a file clip is a cache's; its kind says so without a run-time type search.
         auto* clip = animation && animation->IsA(CAnimBase::TYPE_FILE) ? static_cast<CFileAnimation*>(animation) : nullptr;
         CAnimCache* cache = CacheOf(GetSkeletonType());
-        return cache && cache->Contains(clip) ? clip : nullptr;
+        return cache && clip && cache->Holds(*clip) ? clip : nullptr;
     }
     return animation;
 }
@@ -190,7 +190,7 @@ void CStdAnimInfo::Release()
     if (animation) {
         CAnimCache* cache = CacheOf(GetSkeletonType());
         auto* clip = animation->IsA(CAnimBase::TYPE_FILE) ? static_cast<CFileAnimation*>(animation) : nullptr;
-        if (clip && cache && cache->Contains(clip))
+        if (clip && cache && cache->Holds(*clip))
             cache->Release(clip);
         else if (!clip)
             delete animation;

@@ -180,7 +180,9 @@ CAnimRequest* CSubject::AddRequestFromDescription(int queue, const SAnimRequestD
     if (desc.aT) {
         if (!m_type)
             return nullptr;
-        CAnimParamValues params(desc.params);
+        // The scaled copy in a scratch set that keeps its storage from call to call.
+        static thread_local CAnimParamValues params;
+        params.CopyFrom(desc.params);
         ScaleParams(params);
         CCustomAnimation* built = new CCustomAnimation(m_type->GetAnimCache(), 2);
         if (!desc.aT->BuildCustomAnimation(params, built, false) || !built) {

@@ -1,7 +1,10 @@
 // 32 humanoids of the shipped "ZUNHumanoid" body walking along a straight line of fields, one move
 // plan per field, planned by the humanoid tactical planner. Each tick every unit's planner plans and
 // updates (foot steps into step and carry requests), then every body assembles its pose. The counter
-// "plan_per_pose" is the planners' time over the pose assembly's in the same run.
+// "plan_per_pose" is the planners' time over the pose assembly's in the same run; "plan_allocs" and
+// "pose_allocs" are the heap blocks each part takes per tick (all 32 units), "plan_ns" and "pose_ns"
+// the time each part takes per tick. The "Unkept" run takes
+// every small block of the animation library from the allocator, as if no blocks were kept.
 
 #include "animation/planners/TactHumanoidAnimPlanner.h"
 #include "animation/subjects/CHumanoidAnimSubject.h"
@@ -9,6 +12,7 @@
 #include "animation/velk/CAnimType.h"
 #include "animation/velk/CSkeletonType.h"
 #include "animation/velk/CSubject.h"
+#include "animation/velk/VelkBlocks.h"
 #include "game/configdb/GameConfigDB.h"
 #include "game/strat/CCharacter.h"
 #include "game/strat/CStratUnit.h"
@@ -29,6 +33,47 @@
 #include <vector>
 
 #include <unistd.h>
+
+// Every heap block of the program is taken here (the program's new, olk's allocator, comes to
+// malloc too); those taken while counting is on are counted. The C library's own entry points do
+// the work.
+namespace {
+bool g_counting = false;
+long g_allocations = 0;
+}   // namespace
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void __libc_free(void* block);
+
+void* malloc(size_t size)
+{
+    if (g_counting)
+        ++g_allocations;
+    return __libc_malloc(size);
+}
+
+void* calloc(size_t count, size_t size)
+{
+    if (g_counting)
+        ++g_allocations;
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* block, size_t size)
+{
+    if (g_counting)
+        ++g_allocations;
+    return __libc_realloc(block, size);
+}
+
+void free(void* block)
+{
+    __libc_free(block);
+}
+}
 
 namespace {
 
@@ -111,15 +156,19 @@ struct PlannedWalkers
     std::vector<std::unique_ptr<TactHumanoidAnimPlanner>> planners;
 };
 
-void BM_PlannedWalkTick(benchmark::State& state)
+// keep: the animation library's small blocks are handed from dropped requests to new ones (as in
+// the game); else every one is taken from the allocator, for comparison.
+void RunPlannedWalk(benchmark::State& state, bool keep)
 {
     static PlannedWalkers w;
     if (!w.Ready()) {
         state.SkipWithError("no ZUNHumanoid body in the data");
         return;
     }
+    velkblocks::SetKeeping(keep);
     using Clock = std::chrono::steady_clock;
     Clock::duration planning{}, posing{};
+    long planAllocations = 0, poseAllocations = 0, ticks = 0;
     int tick = 0;
     for (auto _ : state) {
         if (tick >= TICKS_PER_FIELD * FIELDS + 30) {
@@ -130,6 +179,8 @@ void BM_PlannedWalkTick(benchmark::State& state)
             }
         }
         const uint32_t now = TicksToAnimMs(static_cast<float>(tick));
+        const long before = g_allocations;
+        g_counting = true;
         const Clock::time_point a = Clock::now();
         for (size_t i = 0; i < w.planners.size(); ++i) {
             w.walking[i]->current = std::min(tick / TICKS_PER_FIELD, FIELDS);
@@ -137,17 +188,38 @@ void BM_PlannedWalkTick(benchmark::State& state)
             w.planners[i]->Update(now);
         }
         const Clock::time_point b = Clock::now();
+        const long planned = g_allocations;
         for (auto& subject : w.subjects)
             subject->GetSubject()->Update(now, true, true);
         const Clock::time_point c = Clock::now();
+        g_counting = false;
+        planAllocations += planned - before;
+        poseAllocations += g_allocations - planned;
         planning += b - a;
         posing += c - b;
         ++tick;
+        ++ticks;
     }
+    velkblocks::SetKeeping(true);
     const double pose = std::chrono::duration<double>(posing).count();
     state.counters["plan_per_pose"] = pose > 0.0 ? std::chrono::duration<double>(planning).count() / pose : 0.0;
+    state.counters["plan_ns"] = ticks > 0 ? std::chrono::duration<double, std::nano>(planning).count() / static_cast<double>(ticks) : 0.0;
+    state.counters["pose_ns"] = ticks > 0 ? std::chrono::duration<double, std::nano>(posing).count() / static_cast<double>(ticks) : 0.0;
+    state.counters["plan_allocs"] = ticks > 0 ? static_cast<double>(planAllocations) / static_cast<double>(ticks) : 0.0;
+    state.counters["pose_allocs"] = ticks > 0 ? static_cast<double>(poseAllocations) / static_cast<double>(ticks) : 0.0;
+}
+
+void BM_PlannedWalkTick(benchmark::State& state)
+{
+    RunPlannedWalk(state, true);
 }
 BENCHMARK(BM_PlannedWalkTick);
+
+void BM_PlannedWalkTickUnkept(benchmark::State& state)
+{
+    RunPlannedWalk(state, false);
+}
+BENCHMARK(BM_PlannedWalkTickUnkept);
 
 } // namespace
 

@@ -295,16 +295,37 @@ TEST(CAnimCache, LoadsClipsOnceAndCountsTheirUsers)
     ASSERT_NE(bones, nullptr);
     EXPECT_EQ(bones->length, 0u);
     EXPECT_EQ(cache.GetCount(), 2);
+    EXPECT_TRUE(cache.Holds(*walk));
+    EXPECT_TRUE(cache.Holds(*bones));
     CFileAnimation* held = walk;
     cache.Release(held);
     EXPECT_EQ(held, nullptr);
     EXPECT_TRUE(cache.Contains(walk));
+    EXPECT_TRUE(cache.Holds(*walk));
     held = walk;
     cache.Release(held);
     EXPECT_FALSE(cache.Contains(walk));
+    EXPECT_EQ(cache.GetCount(), 1);
     CAnimation stranger;
     CFileAnimation* other = &stranger;
+    EXPECT_FALSE(cache.Holds(stranger));
     cache.Release(other);
     EXPECT_EQ(other, &stranger);
     EXPECT_EQ(cache.AddRef(&stranger), nullptr);
+    // Another cache holds none of this one's clips; a clip added to it is its own.
+    CAnimCache second(nullptr);
+    EXPECT_FALSE(second.Holds(*bones));
+    EXPECT_EQ(second.AddRef(bones), nullptr);
+    auto* own = new CAnimation();
+    second.Add(own);
+    EXPECT_TRUE(second.Holds(*own));
+    EXPECT_FALSE(cache.Holds(*own));
+    EXPECT_EQ(second.AddRef(own), own);
+    EXPECT_EQ(own->refCount, 2);
+    CFileAnimation* ownHeld = own;
+    second.Release(ownHeld);
+    EXPECT_EQ(second.GetCount(), 1);
+    ownHeld = own;
+    second.Release(ownHeld);   // the last user: the clip goes
+    EXPECT_EQ(second.GetCount(), 0);
 }
