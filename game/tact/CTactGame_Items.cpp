@@ -83,6 +83,7 @@ void CTactGame::ConnectItemServices()
     m_placedItemManager.SetServices(units, platforms, &m_itemEffects);
     m_placedItemManager.SetScene(m_mainSceneObject.get());
     m_placedItemManager.SetGame(this);
+    m_itemEffects.SetPlacedItems(&m_placedItemManager);
     CTactUnit::SetItemEffects(&m_itemEffects);
     CTactUnit::SetStatistics(&g_gameStatistics);
     // The line-of-sight views are shaded by this mission's units.
@@ -100,6 +101,7 @@ void CTactGame::ReleaseInfluenceAreas()
     m_influenceAreaSolver.SetVisuals(nullptr);
     m_influenceVisuals.reset();
     m_itemEffects.SetServices(nullptr, nullptr, nullptr);
+    m_itemEffects.SetPlacedItems(nullptr);
     m_itemEffects.damageShotNode = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "game/strat/CCharacter.h"
 #include "game/strat/CStratUnit.h"
 #include "game/units/CInfluenceAreaSolver.h"
+#include "game/units/CPlacedItemManager.h"
 #include "game/units/CUnitMng.h"
 
 #include <cstring>
@@ -292,4 +293,11 @@ void CItemEffects::ApplyBlastToUnit(CTactUnit& user, CTactUnit& unit, const Vect
 {
     if (const CItem* item = user.GetHandItem(2, 0, true))
         ApplyBlastToUnit(&user, *item, unit, centre, 0, hits);
+}
+
+void CItemEffects::PlaceItem(CTactUnit& user, std::unique_ptr<CItem> item, const SFieldId& field, int side, float factor)
+{
+    (void)user;
+    if (m_placed && item)
+        m_placed->PlaceItem(field, std::move(item), side, factor);
 }

@@ -17,6 +17,7 @@ class CInfluenceAreaSolver;
 class CItem;
 class CItemWeapon;
 class CNodesInfoMng;
+class CPlacedItemManager;
 class CUnitMng;
 
 namespace itemeffects {
@@ -99,6 +100,8 @@ public:
         m_nodes = nodes;
         m_areas = areas;
     }
+    // Where the units' placed items (mines) go (not owned); without one a placed item is let go.
+    void SetPlacedItems(CPlacedItemManager* placed) { m_placed = placed; }
     // The hit resolution (not owned); null goes back to the stand-in.
     void SetHitResolution(IHitResolution* resolution) { m_resolution = resolution; }
     // What the scene object that the user's shot hit takes from an explosion without a radius;
@@ -127,6 +130,18 @@ public:
     // --- the unit's calls --------------------------------------------------------------------
     // A blast the user sets off on itself: the item it holds in the right hand is the explosive.
     void ApplyBlastToUnit(CTactUnit& user, CTactUnit& unit, const Vector3& centre, int hits) override;
+    // A use without a point: no special hit, one round, as the user's own use is resolved.
+    void ApplyAreaOfUse(CTactUnit& user, const CItem& item) override { ApplyAreaOfUse(user, item, 0, 1); }
+    void ExplodeAt(CTactUnit& user, const CItem& item, const Vector3& point) override
+    {
+        ExplodeAt(&user, item, point);
+    }
+    void CreateGroundEffect(CTactUnit& user, const CItem& item, const SFieldId& field) override
+    {
+        CreateGroundEffect(&user, item, field);
+    }
+    void PlaceItem(CTactUnit& user, std::unique_ptr<CItem> item, const SFieldId& field, int side,
+                   float factor) override;
 
 private:
     IHitResolution& Resolution();
@@ -134,6 +149,7 @@ private:
     CUnitMng* m_units = nullptr;
     CNodesInfoMng* m_nodes = nullptr;
     CInfluenceAreaSolver* m_areas = nullptr;
+    CPlacedItemManager* m_placed = nullptr;
     IHitResolution* m_resolution = nullptr;
     CStandInHitResolution m_standIn;
 };

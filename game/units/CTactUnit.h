@@ -328,8 +328,10 @@ public:
         int hits = 0;
         float force = 0.0f;   // 0: not knocked down
     };
+    // The item (the explosive; may be null) leaves its ground effect under the centre and is shown
+    // exploding there.
     std::vector<SBlastHit> Blast(const SAccuracyData& explosion, float effectiveRadius, int roundCount,
-                                 bool knocksDown);
+                                 bool knocksDown, const CItem* item = nullptr);
     static float BlastKnockForce(float distance, float effectiveRadius);
     // What a blast does to the units it catches (the item effects); none: nothing. Not owned.
     static void SetItemEffects(IUnitItemEffects* effects);

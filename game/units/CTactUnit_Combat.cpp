@@ -7,6 +7,7 @@
 #include "game/strat/CStratUnit.h"
 #include "game/strat/CLogger.h"
 #include "game/tact/CTactGame.h"
+#include "game/tact/CTactScene.h"
 #include "game/tact/TactUtils.h"
 #include "game/units/CProjectileMng.h"
 #include "game/units/CTactItemRules.h"
@@ -382,7 +383,7 @@ float CTactUnit::BlastKnockForce(float distance, float effectiveRadius)
 }
 
 std::vector<CTactUnit::SBlastHit> CTactUnit::Blast(const SAccuracyData& explosion, float effectiveRadius,
-                                                   int roundCount, bool knocksDown)
+                                                   int roundCount, bool knocksDown, const CItem* item)
 {
     std::vector<SBlastHit> out;
     if (!m_unitMng)
@@ -422,6 +423,27 @@ std::vector<CTactUnit::SBlastHit> CTactUnit::Blast(const SAccuracyData& explosio
         }
         out.push_back(hit);
     }
+    if (!item)
+        return out;
+    // The ground under the centre takes the item's lasting effect; where no field is found there,
+    // its impact effects run at the centre.
+    CTactGame* game = m_unitMng->GetGame();
+    if (g_itemEffects) {
+        const CTactScene* scene = game ? game->GetOwnMainScene() : nullptr;
+        const CPlatformMng* map = Platforms();
+        Vector3 ground;
+        int index = -1;
+        SFieldId field;
+        if (scene && map &&
+            scene->IntersectSegment(Vector3(centre.x, centre.y, centre.z + 10.0f),
+                                    Vector3(centre.x, centre.y, centre.z - 200.0f), &ground, &index) &&
+            map->GetFieldAtPosition(ground, field))
+            g_itemEffects->CreateGroundEffect(*this, *item, field);
+        else
+            g_itemEffects->ExplodeAt(*this, *item, centre);
+    }
+    if (game)
+        game->ShowImpact(item, id, centre, false, false, nullptr, Vector3(0.0f, 0.0f, -1.0f));
     return out;
 }
 
@@ -546,7 +568,7 @@ void CTactUnit::ExecuteAttack(CItem* item, int hand, int event, int entryIndex, 
         GetModeAccuracyData(*item, explosion);
         const CItemWeapon* figures = GetCurrentWeapon(*item);
         const float radius = figures ? figures->GetImprovedPercentStat(false) : 0.0f;
-        Blast(explosion, radius, std::max(1, GetRoundsPerAttack(*item)), radius > 0.0f);
+        Blast(explosion, radius, std::max(1, GetRoundsPerAttack(*item)), radius > 0.0f, item);
     }
 }
 

@@ -246,6 +246,29 @@ TEST_F(ItemEffects, ReachAndStrengthFollowTheTable)
              return float(shotNodeHits);
          },
          1.0f},
+        {"a unit's ExplodeAt through its interface damages the node its shot hit",
+         [&] {
+             shotNodeHits = 0;
+             SEffectFigures f;
+             f.effect = 8;
+             f.strength = 40;
+             static_cast<IUnitItemEffects&>(effects).ExplodeAt(user, *Item("Plain", f), Vector3(0, 0, 0));
+             return float(shotNodeHits);
+         },
+         1.0f},
+        {"a unit's ground effect through its interface makes the area",
+         [&] {
+             solver.RemoveAll();
+             SEffectFigures f;
+             f.area = 3;
+             f.effect = 14;
+             f.time = 2.0f;
+             f.strength = 10.0f;
+             f.radius = 1.5f;
+             static_cast<IUnitItemEffects&>(effects).CreateGroundEffect(user, *Item("Unit smoke", f), F(5, 5));
+             return float(solver.GetEffects().size());
+         },
+         1.0f},
         {"ExplodeAt of a smoke effect does nothing",
          [&] {
              shotNodeHits = 0;
@@ -255,6 +278,18 @@ TEST_F(ItemEffects, ReachAndStrengthFollowTheTable)
              return float(shotNodeHits);
          },
          0.0f},
+        {"a unit's use through its interface passes a 0, b 1 and 4",
+         [&] {
+             recorded.calls.clear();
+             SEffectFigures f;
+             f.area = 7;
+             f.radius = 5.0f;
+             static_cast<IUnitItemEffects&>(effects).ApplyAreaOfUse(user, *Item("Unit use", f));
+             return recorded.calls.size() == 1 && recorded.calls[0].target == nearEnemy.GetId()
+                        ? float(recorded.calls[0].a * 100 + recorded.calls[0].b * 10 + recorded.calls[0].c)
+                        : -1.0f;
+         },
+         14.0f},
         {"Owner reaches only the user", [&] { return float(reached(6, 0.0f) == std::vector<int>{user.GetId()}); }, 1.0f},
         {"VisEnemy reaches only seen enemies within R",
          [&] { return float(reached(7, 5.0f) == std::vector<int>{nearEnemy.GetId()}); }, 1.0f},

@@ -164,6 +164,19 @@ TEST_F(PlacedItems, TypesFollowTheCurrentMode)
     EXPECT_EQ(CPlacedItemManager::PlacedItemType(nullptr), 3);
 }
 
+TEST_F(PlacedItems, AUnitsPlacedItemReachesTheManagerThroughTheEffects)
+{
+    CTactUnit& user = Soldier(PLAYER_SQUAD, u"Placer", F(2, 2));
+    IUnitItemEffects& unitSide = effects;
+    unitSide.PlaceItem(user, Make("Test mine"), F(5, 5), 1, 2.0f);
+    EXPECT_TRUE(placed.GetPlacedItems().empty()) << "without a manager the item is let go";
+    effects.SetPlacedItems(&placed);
+    unitSide.PlaceItem(user, Make("Test mine"), F(5, 5), 1, 2.0f);
+    ASSERT_EQ(placed.GetPlacedItems().size(), 1u);
+    EXPECT_TRUE(placed.GetPlacedItems()[0].field == F(5, 5));
+    EXPECT_EQ(placed.GetPlacedItems()[0].side, 1);
+}
+
 TEST_F(PlacedItems, AMineWithoutAFuseGetsTheMovementFuse)
 {
     const SPlacedItem& mine = PlaceMine(F(5, 5));

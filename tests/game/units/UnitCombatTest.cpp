@@ -309,7 +309,16 @@ public:
         c->health.AddDamage(c->health.GetMaxHitPoints() / 2 * std::min(hits, 1), 0, 0);
         ++calls;
     }
+    void ExplodeAt(CTactUnit&, const CItem&, const Vector3& point) override
+    {
+        explodedAt = point;
+        ++explosions;
+    }
+    void CreateGroundEffect(CTactUnit&, const CItem&, const SFieldId&) override { ++groundEffects; }
     int calls = 0;
+    int explosions = 0;
+    int groundEffects = 0;
+    Vector3 explodedAt{0.0f, 0.0f, 0.0f};
 };
 
 }   // namespace
@@ -346,6 +355,23 @@ TEST_F(UnitCombat, ABlastKillsItsUserAndKnocksTheOthersDown)
     EXPECT_EQ(effects.calls, 1);
     EXPECT_TRUE(tom.falling);
     EXPECT_TRUE(tom.IsAlive());
+}
+
+TEST_F(UnitCombat, ABlastWithNoGroundFoundUnderItExplodesAtItsCentre)
+{
+    CTactUnit& eve = Soldier(PLAYER_SQUAD, u"Eve", F(2, 2), 0, true);
+    const CItem* item = eve.GetHandItem(2, 0, true);
+    ASSERT_NE(item, nullptr);
+    const Vector3 centre = eve.GetFirePoint();
+    HalvingBlast effects;
+    CTactUnit::SetItemEffects(&effects);
+    eve.Blast(SAccuracyData{1.0e6f, 0.0f, 0.0f, 0.0f}, 0.0f, 1, false);
+    EXPECT_EQ(effects.explosions + effects.groundEffects, 0) << "a blast of no item leaves nothing behind";
+    eve.Blast(SAccuracyData{1.0e6f, 0.0f, 0.0f, 0.0f}, 0.0f, 1, false, item);
+    CTactUnit::SetItemEffects(nullptr);
+    EXPECT_EQ(effects.groundEffects, 0) << "this world has no scene to find the ground in";
+    ASSERT_EQ(effects.explosions, 1);
+    EXPECT_LT(effects.explodedAt.Distance(centre), 1e-3f);
 }
 
 TEST_F(UnitCombat, ThePreviewWritesTheShootersChancesIntoItsSlot)
