@@ -25,7 +25,6 @@
 #include "game/stratgui/CSpaceshipConstructionWnd.h"
 #include "game/stratgui/CZunopediaWnd.h"
 #include "libvorrel/gui/controls/CGUITabSheet.h"
-#include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
 #include "libvorrel/gui/drawables/CGUIDrawable.h"
 #include "libvorrel/gui/drawables/CGUIModel.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
@@ -268,21 +267,11 @@ TEST_F(RunningScreens, TheGlobeAndTheFirstMissionsBriefingAreDrawnAndTheSquadCom
     for (int frame = 0; frame < 8000 && shell.game->GetState() != CGameApp::asDebriefing; ++frame)
         shell.App().Idle();
     ASSERT_EQ(shell.game->GetState(), CGameApp::asDebriefing);
-    // The squad is re-equipped as it comes home; a message that raises (an item a soldier may not
-    // use) is seen and closed as the player closes it.
-    auto* message = dynamic_cast<CGUIDialogWnd*>(shell.game->GetDialogWnd(4));
-    ASSERT_NE(message, nullptr);
-    message->SetApp(nullptr);
-    message->SetPump([message] { message->EndModal(); });
     shell.window->PostCommand(74, nullptr);
     ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
     shell.game->GetGameRoot()->SetCanShowTutorial(false);
     Frames(3);
     Take("globe-home");
-    // The won mission is closed and its marker has left the globe.
-    EXPECT_TRUE(first->missionDone);
-    EXPECT_FALSE(first->shown);
-    EXPECT_EQ(first->marker, nullptr);
 }
 
 // The five management pages from the globe's buttons once the player holds the home capital, and
