@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -484,13 +485,24 @@ TEST_F(ShippedScreens, TheShipsGridHasACellForEverySquareOfTheShipsInventory)
             const std::string square = "Square" + std::to_string(column) + std::to_string(row);
             EXPECT_NE(grid->FindChild(square.c_str()), nullptr) << square;
         }
+        // And no cell beyond them: a cell the inventory has no square for would take no module.
+        int cells = 0;
+        for (int i = 0; i < grid->GetChildCount(); ++i)
+            cells += std::string(grid->GetChild(i)->GetNameText()).rfind("Square", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(size_t(cells), slots.at(kind).size());
     }
     // The modules by the slot class that leads them into the ship.
     const std::string equipment = ReadSource("Strategic/Configs/StratGame/Equipment/Equipment.txt");
     for (const char* slotClass : {"NMSEngine", "NMSControl", "NMSLiving", "NMSStore"})
         EXPECT_NE(equipment.find(std::string("equipslot STR \"") + slotClass + "\""), std::string::npos) << slotClass;
-    for (const std::string& module : screengen::PictureNames(screengen::PictureKind::Module))
-        EXPECT_NE(equipment.find("name STR \"" + module + "\""), std::string::npos) << module;
+    for (const std::string& module : screengen::PictureNames(screengen::PictureKind::Module)) {
+        const size_t row = equipment.find("name STR \"" + module + "\"");
+        ASSERT_NE(row, std::string::npos) << module;
+        // A module fills one cell of the ship's grid: its shape is the first, "1x1".
+        const size_t shape = equipment.find("shape INT ", row);
+        ASSERT_NE(shape, std::string::npos) << module;
+        EXPECT_EQ(std::atoi(equipment.c_str() + shape + 10), 0) << module;
+    }
 }
 
 // The values of a string field, from the lines that begin with it (a field whose name ends in the

@@ -177,6 +177,21 @@ std::string RowText(const std::string& key, int x, int y)
     return text + " END_OF_TEXT_COLOR END_OF_TEXT";
 }
 
+// A button's caption: light letters on the skin's blue faces (raised, hovered and pressed), light
+// grey on its grey disabled face, dark on the light face of a checked tab. x < 0 centres it.
+std::string ButtonText(const std::string& key, int x, int y)
+{
+    const std::string across = x < 0 ? "POSX_CENTER 0" : "POSX " + std::to_string(x);
+    std::string text = "TEXT \"" + key + "\" " + across + " POSY " + std::to_string(y) + " FONT \"normal\" TEXT_COLOR";
+    for (const char* state : {"DEFAULT", "FOCUSED", "ACTIVE", "FOCUSED_AND_ACTIVE", "PRESSED"})
+        text += std::string(" TEXT_COLOR_") + state + " 240 242 248";
+    text += " TEXT_COLOR_DISABLED 164 170 182 TEXT_COLOR_CHECKED_AND_DISABLED 164 170 182";
+    for (const char* state : {"CHECKED", "CHECKED_AND_PRESSED", "CHECKED_AND_FOCUSED", "CHECKED_AND_ACTIVE",
+                              "CHECKED_AND_FOCUSED_AND_ACTIVE"})
+        text += std::string(" TEXT_COLOR_") + state + " 16 20 28";
+    return text + " END_OF_TEXT_COLOR END_OF_TEXT";
+}
+
 std::string WrappedText(int x, int y, int width)
 {
     return "TEXT \"\" POSX " + std::to_string(x) + " POSY " + std::to_string(y) + " WIDTH " + std::to_string(width) +
@@ -206,8 +221,8 @@ Node Button(const std::string& name, int x, int y, int w, int h, const std::stri
 {
     Node node = Make("BUTTON", name, x, y, w, h);
     node.properties.push_back(ButtonSkin(w, h));
-    if (!key.empty())
-        node.properties.push_back(Text(key, -1, (h - 14) / 2));
+    // A caption the window sets later (an empty key) takes the same colours.
+    node.properties.push_back(ButtonText(key, -1, (h - 14) / 2));
     if (!tooltip.empty())
         node.properties.push_back("TOOLTIP \"" + tooltip + "\"");
     return node;
@@ -315,6 +330,8 @@ Node List(const std::string& name, int x, int y, int w, int h, std::vector<Node>
     Node list = Make("LISTBOX", name, x, y, w, h);
     list.properties.push_back("VERTICAL");
     AddLook(list, LIST);
+    // A list fills its face with its window colour: dark, under the light letters of its window.
+    list.properties.push_back(Colour("COLOR_WINDOW", LIST.face));
     Node panel = Make("SCROLLPANEL", "Panel", 0, 0, w - 16, h);
     for (const char* clip : {"CLIPPING_POSX 0", "CLIPPING_POSY 0"})
         panel.properties.push_back(clip);
@@ -376,6 +393,15 @@ Node ItemsList()
     return List("ListboxItems", 0, 0, LIST_W, PAGE_H, {header, entry});
 }
 
+// An encyclopaedia page: the panel's dark face under its lists and fields.
+Node Page(const char* keyword, const char* name, std::vector<Node> children)
+{
+    Node page = Make(keyword, name, 0, 0, PAGE_W, PAGE_H);
+    page.custom = std::string(keyword) != "CONTROL";
+    AddLook(page, PANEL);
+    return With(std::move(page), std::move(children));
+}
+
 Node PageTitle()
 {
     return Label("LabelName", DETAIL_X, 0, DETAIL_W, 28, "", "normal_bold");
@@ -413,7 +439,7 @@ Node TechnologiesPage()
                        Label("LabelTechSelected", 8, 150, 324, 24, "", "normal_bold"),
                        Label("CaptionChilds", 340, 4, 320, 20, "ID_CAPTION_CHILDS"),
                        Group("ContainerChilds", 340, 26, 320, 186, std::move(children))});
-    return With(Make("CONTROL", "Technologies", 0, 0, PAGE_W, PAGE_H),
+    return Page("CONTROL", "Technologies",
                 {ItemsList(), PageTitle(), Panel("PanelParameters", DETAIL_X, 36, 300, 112, std::move(parameters)),
                  Label("CaptionItems", DETAIL_X, 154, 300, 20, "ID_CAPTION_ITEMS"),
                  List("SelectboxItems", DETAIL_X, 176, 300, 116, {Label("Item", 0, 0, 284, 20)}),
@@ -428,7 +454,7 @@ Node BuildingsPage()
     Append(parameters, Field("CaptionHuman", "ID_CAPTION_HUMAN", "LabelHuman", 8, 80, 100, 60));
     Append(parameters, Field("CaptionCyber", "ID_CAPTION_CYBER", "LabelCyber", 8, 104, 100, 60));
     Append(parameters, Field("CaptionPsi", "ID_CAPTION_PSIONIC", "LabelPsi", 8, 128, 100, 60));
-    return With(Make("CONTROL", "Buildings", 0, 0, PAGE_W, PAGE_H),
+    return Page("CONTROL", "Buildings",
                 {ItemsList(), PageTitle(), Panel("PanelParameters", DETAIL_X, 36, 300, 160, std::move(parameters)),
                  Picture("Thumbnail", DETAIL_X + 310, 36, DETAIL_W - 310, 256),
                  DescriptionList("ListboxDescription", DETAIL_X, 304, DETAIL_W, PAGE_H - 304)});
@@ -453,7 +479,7 @@ Node ArmourContainer(int x, int y)
 // An item page: an equipment panel with the item's characteristics, description and model.
 Node ItemPage(const char* name)
 {
-    return Custom("EQUIP_PANEL", name, 0, 0, PAGE_W, PAGE_H,
+    return Page("EQUIP_PANEL", name,
                   {ItemsList(), PageTitle(), Panel("ItemChars", DETAIL_X, 36, 300, 256),
                    Picture("ViewModel", DETAIL_X + 310, 36, DETAIL_W - 310, 256),
                    DescriptionList("ListboxDescription", DETAIL_X, 304, DETAIL_W, PAGE_H - 304)});
@@ -461,7 +487,7 @@ Node ItemPage(const char* name)
 
 Node UnitsPage()
 {
-    return Custom("EQUIP_PANEL", "Units", 0, 0, PAGE_W, PAGE_H,
+    return Page("EQUIP_PANEL", "Units",
                   {ItemsList(), PageTitle(),
                    Panel("PanelParameters", DETAIL_X, 36, 300, 256,
                          {ArmourContainer(4, 4), Group("ContainerAttack", 4, 150, 292, 48),
@@ -491,6 +517,8 @@ Node TrainingsPage()
     // Every ability row in its own light look, so that a row cloned into the list draws as the first.
     Node item = Make("CONTROL", "Item", 0, 0, w, 48);
     AddLook(item, ROW);
+    // Dark letters on the light row, for the texts inside it.
+    item.properties.push_back(RowText("", 2, 2));
     item = With(std::move(item), std::move(ability));
     std::vector<Node> icons;
     int x = 0;
@@ -500,7 +528,7 @@ Node TrainingsPage()
         icons.push_back(std::move(icon));
         x += ICON_SIZE + 4;
     }
-    return With(Make("CONTROL", "Trainings", 0, 0, PAGE_W, PAGE_H),
+    return Page("CONTROL", "Trainings",
                 {ItemsList(),
                  List("ListboxAbilities", DETAIL_X, 0, DETAIL_W, PAGE_H - ICON_SIZE - 8, {requirement, item}),
                  Group("AttributesIcons", DETAIL_X, PAGE_H - ICON_SIZE, 6 * (ICON_SIZE + 4), ICON_SIZE, std::move(icons))});
@@ -508,7 +536,7 @@ Node TrainingsPage()
 
 Node EventLogPage()
 {
-    return With(Make("CONTROL", "EventLog", 0, 0, PAGE_W, PAGE_H),
+    return Page("CONTROL", "EventLog",
                 {ItemsList(), PageTitle(), DescriptionList("ListboxDescription", DETAIL_X, 36, DETAIL_W, PAGE_H - 36)});
 }
 
@@ -525,19 +553,24 @@ Node Zunopedia()
     for (const auto& tab : ZUNOPEDIA_TABS) {
         Node box = Make("CHECKBOX", std::string("Tab") + tab[0], index * 123, 0, 119, 26);
         box.properties.push_back(ButtonSkin(119, 26));
-        box.properties.push_back(Text(tab[1], -1, 6));
+        box.properties.push_back(ButtonText(tab[1], -1, 6));
         if (index == 0)
             box.properties.push_back("CHECKED");
         tabs.children.push_back(std::move(box));
         ++index;
     }
-    Node pages = With(Make("CONTROL", "Pages", 0, 34, PAGE_W, PAGE_H),
+    // The pages' holder shows through the equipment panels, which draw no face of their own.
+    Node holder = Make("CONTROL", "Pages", 0, 34, PAGE_W, PAGE_H);
+    AddLook(holder, PANEL);
+    Node pages = With(std::move(holder),
                       {TechnologiesPage(), ItemPage("Weapons"), ItemPage("Devices"), ItemPage("Armours"),
                        BuildingsPage(), UnitsPage(), TrainingsPage(), EventLogPage()});
     Node sheet = With(Make("TABSHEET", "TabSheetCategories", 20, 48, PAGE_W, PAGE_H + 34), {tabs, pages});
     Node window = Make("WINDOW", "ZunopediaWnd", 0, 0, 1024, 768);
     AddLook(window, PANEL);
-    window.properties.push_back(Text("ID_TITLE", 20, 14, "normal_bold"));
+    // The window fills its face with the panel's dark face; its texts take its light letters.
+    window.properties.push_back(ClearColour(PANEL));
+    window.properties.push_back(PanelText("ID_TITLE", 20, 14, "normal_bold"));
     return With(std::move(window), {std::move(sheet), Button("ButtonReturn", 864, 722, 140, 30, "ID_RETURN")});
 }
 
@@ -545,7 +578,9 @@ Node Zunopedia()
 
 constexpr int SQUARE = 52;
 
-// A slot kind's container of the ship's fitting grid with its columns × rows cells.
+// A slot kind's container of the ship's fitting grid with its columns × rows cells, as the ship's
+// inventory defines them (a module block is two by two: the ship's model places the module of a cell
+// by column + 2 × row).
 Node SlotGrid(const char* name, int x, int y, int columns, int rows)
 {
     Node grid = Make("CONTAINER", name, x, y, columns * SQUARE + 8, rows * SQUARE + 8);
@@ -570,11 +605,14 @@ Node Gauge(const char* name, const char* key, int x, int y)
 
 Node Spaceship()
 {
+    // The ship's view: the ship drawn over the dark face of its viewport.
+    Node view = Custom("SCENE_PANEL", "ControlViewPort", 0, 0, 640, 340);
+    AddLook(view, LIST);
     Node inventory = Custom("INVENTORY_PANEL", "InventoryPanel", 20, 60, 640, 640,
-                            {Custom("SCENE_PANEL", "ControlViewPort", 0, 0, 640, 340), SlotGrid("Engine0", 20, 356, 1, 1),
+                            {std::move(view), SlotGrid("Engine0", 20, 356, 1, 1),
                              SlotGrid("Engine1", 20, 424, 1, 1), SlotGrid("Control0", 100, 356, 1, 1),
-                             SlotGrid("Control1", 100, 424, 1, 1), SlotGrid("Cells0", 190, 356, 4, 3),
-                             SlotGrid("Cells1", 416, 356, 4, 3)});
+                             SlotGrid("Control1", 100, 424, 1, 1), SlotGrid("Cells0", 190, 356, 2, 2),
+                             SlotGrid("Cells1", 330, 356, 2, 2)});
     const int w = 300 - 16;
     Node item = With(Make("CONTROL", "Item", 0, 0, w, 56),
                      {Custom("DUMMY_ITEM_PANEL", "DummyItem", 4, 2, SQUARE, SQUARE),
@@ -588,7 +626,9 @@ Node Spaceship()
                         {Gauge("LoadLevelStore", "ID_CAPTION_STORE", 10, 6), Gauge("LoadLevelLiving", "ID_CAPTION_LIVING", 10, 56)});
     Node window = Make("WINDOW", "SpaceshipConstructionWnd", 0, 0, 1024, 768);
     AddLook(window, PANEL);
-    window.properties.push_back(Text("ID_TITLE", 20, 14, "normal_bold"));
+    // The window fills its face with the panel's dark face; its texts take its light letters.
+    window.properties.push_back(ClearColour(PANEL));
+    window.properties.push_back(PanelText("ID_TITLE", 20, 14, "normal_bold"));
     return With(std::move(window),
                 {inventory, operate, info, gauges, Button("ButtonLoad", 20, 718, 180, 32, "ID_LOAD", "ID_TIP_LOAD"),
                  Button("ButtonUnload", 210, 718, 180, 32, "ID_UNLOAD", "ID_TIP_UNLOAD"),
@@ -891,7 +931,7 @@ const std::vector<ScreenFile>& ScreenFiles()
           {"Cells0", "CGUIControl"},
           {"Cells1", "CGUIControl"},
           {"Square00", "CGUIControl"},
-          {"Square32", "CGUIControl"},
+          {"Square11", "CGUIControl"},
           {"OperatePanel", "CGUIControl"},
           {"ListboxComponents", "CGUIListBox"},
           {"Item", "CGUIControl"},

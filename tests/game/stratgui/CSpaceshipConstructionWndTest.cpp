@@ -473,7 +473,7 @@ TEST_F(SpaceshipWindow, ASaveWithAModuleOutsideTheCellsStillOpens)
     ASSERT_TRUE(world.Fit("NMS Engines", ENGINE0));
     ASSERT_TRUE(world.Fit("NMS Control centre", CONTROL0));
     // Column 3 of the first block, as a save may hold it: the ship's module map keeps to its 2 x 2
-    // cells, the definition has the cell.
+    // cells, and so does the definition: the module stays fitted, unseen.
     InventoryItem entry;
     entry.item = CItem::CreateItem(world.Row("NMS Stores"));
     entry.posX = 3;
@@ -488,7 +488,8 @@ TEST_F(SpaceshipWindow, ASaveWithAModuleOutsideTheCellsStillOpens)
     EXPECT_NE(Square(1, 0, CELLS1)->FindChild("ControlItem"), nullptr);
     window->HandleEvent("ControlItem", 26, Square(1, 0, CELLS1)->FindChild("ControlItem"));
     EXPECT_EQ(world.game->spaceShip.storeCapacity, 200);
-    EXPECT_NE(Square(3, 0, CELLS0)->FindChild("ControlItem"), nullptr);
+    EXPECT_EQ(Square(3, 0, CELLS0), nullptr);
+    EXPECT_EQ(world.game->spaceShip.GetInventory()->CountItemsInSlot(CELLS0), 1);
     EXPECT_EQ(world.game->spaceShip.GetCellKind(0, 1, 0), 0);
 }
 

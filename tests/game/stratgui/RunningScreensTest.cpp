@@ -12,6 +12,10 @@
 #include "game/globe/CBuildingType.h"
 #include "game/globe/CGeosphere.h"
 #include "game/globe/SubTerritory.h"
+#include "game/items/CInventory.h"
+#include "game/items/CItem.h"
+#include "game/items/ItemServices.h"
+#include "game/strat/CStratGame.h"
 #include "game/strat/CResearch.h"
 #include "game/strat/CStratUnit.h"
 #include "game/stratgui/CAskForPeopleWnd.h"
@@ -79,7 +83,43 @@ struct Shot
             }
         return all ? double(differing) / all : 0.0;
     }
+    // Red + green + blue of a pixel; -1 outside the picture.
+    int Brightness(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return -1;
+        const uint32_t c = pixels[size_t(y) * size_t(width) + size_t(x)];
+        return int(c >> 16 & 0xff) + int(c >> 8 & 0xff) + int(c & 0xff);
+    }
+    // The pixels of the box brighter, and darker, than the given brightness.
+    int CountBrighter(int x, int y, int w, int h, int than) const
+    {
+        int n = 0;
+        for (int row = y; row < y + h; ++row)
+            for (int column = x; column < x + w; ++column)
+                n += Brightness(column, row) > than ? 1 : 0;
+        return n;
+    }
+    int CountDarker(int x, int y, int w, int h, int than) const
+    {
+        int n = 0;
+        for (int row = y; row < y + h; ++row)
+            for (int column = x; column < x + w; ++column)
+                n += Brightness(column, row) >= 0 && Brightness(column, row) < than ? 1 : 0;
+        return n;
+    }
+    // The share of the picture that is near white.
+    double WhiteShare() const { return width ? double(CountBrighter(0, 0, width, height, 3 * 245)) / (width * height) : 0.0; }
 };
+
+// The face of a window drawn dark: nearly none of it light, and its corner inside the frame dark.
+void ExpectDarkWindow(const Shot& shot, const char* name)
+{
+    SCOPED_TRACE(name);
+    EXPECT_LT(shot.WhiteShare(), 0.02);
+    EXPECT_LT(double(shot.CountBrighter(0, 0, shot.width, shot.height, 3 * 190)) / (shot.width * shot.height), 0.25);
+    EXPECT_LT(shot.Brightness(12, 40), 3 * 80);
+}
 
 class RunningScreens : public tacttest::RunningMissionFixture
 {
@@ -223,7 +263,8 @@ TEST_F(RunningScreens, TheGlobeAndTheFirstMissionsBriefingAreDrawnAndTheSquadCom
     ASSERT_NE(tact, nullptr);
     Frames(3);
     ASSERT_TRUE(tact->GetObjectives().CheckMissionEnd(true));
-    for (int frame = 0; frame < 2000 && shell.game->GetState() != CGameApp::asDebriefing; ++frame)
+    // The decided mission waits for what its scene still plays before the debriefing.
+    for (int frame = 0; frame < 8000 && shell.game->GetState() != CGameApp::asDebriefing; ++frame)
         shell.App().Idle();
     ASSERT_EQ(shell.game->GetState(), CGameApp::asDebriefing);
     shell.window->PostCommand(74, nullptr);
@@ -379,19 +420,60 @@ TEST_F(RunningScreens, TheEncyclopaediaSpaceshipAndMyrmecolOfANewGameAreDrawnInT
         SCOPED_TRACE(category);
         categories->SelectSheetByName(category);
         ASSERT_STREQ(categories->GetActiveSheet()->GetNameText(), category);
-        Take(std::string("zunopedia-") + category);
+        ExpectDarkWindow(Take(std::string("zunopedia-") + category), category);
     }
     Press(zunopedia, "ButtonReturn");
     ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
 
-    // The spaceship, once the story offers its construction.
+    // The spaceship, once the story offers its construction, with both engines and the control
+    // centre fitted: every slot container of the ship's inventory is open.
     strat->spaceshipConstructionWndEnabled = true;
+    CInventory* ship = strat->spaceShip.GetInventory();
+    ASSERT_NE(ship, nullptr);
+    for (const auto& [module, kind] : {std::pair<const char*, int>{"NMS Engines", 33}, {"NMS Engines", 34},
+                                       {"NMS Control centre", 35}}) {
+        std::unique_ptr<CItem> item = CItem::CreateItem(itemsvc::FindEquipment(module));
+        ASSERT_NE(item, nullptr) << module;
+        int x = 0, y = 0, target = kind;
+        ASSERT_TRUE(ship->CanPlaceItem(item.get(), x, y, target, false)) << module;
+        ship->PlaceItem(item, target);
+    }
     Frames(2);
     PressOnTheGlobe(*globeWindow, "ButtonSpaceshipConstruction");
     ASSERT_TRUE(FramesUntil(CGameApp::asSpaceshipConstruction));
-    Take("spaceship");
+    const Shot spaceshipShot = Take("spaceship");
+    ExpectDarkWindow(spaceshipShot, "spaceship");
     CGUIWnd* spaceship = shell.game->GetSpaceshipConstructionWnd();
     ASSERT_NE(spaceship, nullptr);
+    // Every square of every slot of the ship's inventory has its cell drawn: visible, on the screen
+    // and not the panel's face.
+    CGUIWnd* panel = CGUIWnd::AsWnd(spaceship->FindChild("InventoryPanel"));
+    ASSERT_NE(panel, nullptr);
+    int squares = 0, drawn = 0;
+    for (const CEquipSlot& slot : ship->slots) {
+        SCOPED_TRACE(slot.type);
+        CGUIWnd* container = CGUIWnd::AsWnd(panel->FindDirectChild(GetSlotName(slot.type)));
+        ASSERT_NE(container, nullptr);
+        for (size_t row = 0; row < slot.grid.size(); ++row)
+            for (size_t column = 0; column < slot.grid[row].squares.size(); ++column) {
+                ++squares;
+                const std::string name = "Square" + std::to_string(column) + std::to_string(row);
+                CGUIDrawable* cell = CGUIDrawable::AsDrawable(container->FindDirectChild(name.c_str()));
+                ASSERT_NE(cell, nullptr) << name;
+                bool shown = true;
+                for (CGUIWnd* up = CGUIWnd::AsWnd(cell); up && up != spaceship; up = CGUIWnd::AsWnd(up->GetParent()))
+                    shown = shown && !up->IsHidden();
+                const int x = cell->GetAbsPosX() + cell->GetWidth() / 2, y = cell->GetAbsPosY() + cell->GetHeight() / 2;
+                // The fitted module's icon in it, or the cell's own face, lighter than the panel's
+                // face around it.
+                const bool fitted = CGUIWnd::AsWnd(cell)->FindDirectChild("ControlItem") != nullptr;
+                const bool face = spaceshipShot.Brightness(x, y) > 3 * 40 && spaceshipShot.Brightness(x, y) < 3 * 120;
+                EXPECT_TRUE(shown && (fitted || face)) << name << " at " << x << "," << y;
+                drawn += shown && (fitted || face) ? 1 : 0;
+            }
+    }
+    EXPECT_EQ(squares, 12);
+    EXPECT_EQ(drawn, squares);
     Press(spaceship, "ButtonReturn");
     ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
 
@@ -506,7 +588,29 @@ TEST_F(RunningScreens, TheEncyclopaediaShowsTechnologyTextsAndBuildingPictures)
         const std::u16string shownText = text.GetText().c_str();
         EXPECT_GT(shownText.size(), 20u) << key;
         EXPECT_NE(shownText, std::u16string(key, key + std::strlen(key)));
-        picture(c.picture);
+        const Shot shot = picture(c.picture);
+        // The links to the technologies it builds on and leads to: each shown one's caption is light
+        // on its blue face.
+        int links = 0;
+        for (const char* group : {"ContainerParents", "ContainerChilds"}) {
+            CGUIWnd* container = CZunopediaWnd::FindControl(technologies, group);
+            ASSERT_NE(container, nullptr) << group;
+            for (int i = 0; i < container->GetChildCount(); ++i) {
+                CGUIWnd* link = CGUIWnd::AsWnd(container->GetChild(i));
+                for (int b = 0; link && !link->IsHidden() && b < link->GetChildCount(); ++b) {
+                    CGUIDrawable* button = CGUIDrawable::AsDrawable(link->GetChild(b));
+                    if (!button || CGUIWnd::AsWnd(button)->IsHidden())
+                        continue;
+                    ++links;
+                    SCOPED_TRACE(CGUIWnd::AsWnd(button)->GetNameText());
+                    const int x = button->GetAbsPosX() + 2, y = button->GetAbsPosY() + 2;
+                    const int w = button->GetWidth() - 4, h = button->GetHeight() - 4;
+                    EXPECT_GT(shot.CountBrighter(x, y, w, h, 3 * 190), 15) << "no light caption";
+                    EXPECT_LT(shot.CountDarker(x, y, w, h, 3 * 40), 8) << "dark letters on the button";
+                }
+            }
+        }
+        EXPECT_GT(links, 0);
     }
 
     // Buildings: the first listed type shows its icon and its thumbnail. Each draws: the frame
