@@ -104,6 +104,8 @@ public:
     void RemoveFromResearchQueue(int buildingTypeIndex, CTechnology& technology) override;
     CSquad& GetSquad() { return barracks.GetActiveSquad(); }
     CShellMission* FindMission(int id) override { return missionManager.FindMission(id); }
+    // The end of the current mission: the globe applies its outcome with the result code.
+    void FinishMission(int result) override;
     // The opening mission a new game started with the tutorial plays first.
     CShellMission* CreateMissionOfOrigin22() override;
     // The link steps after creation: story missions, strategic events and the Res_Event table.

@@ -58,6 +58,13 @@ CMission* CStratGame::GetCurrentMission() const
     return gameRoot ? dynamic_cast<CMission*>(gameRoot->GetMission()) : nullptr;
 }
 
+void CStratGame::FinishMission(int result)
+{
+    CMission* mission = GetCurrentMission();
+    if (mission && geosphere)
+        geosphere->OnMissionFinished(*mission, result);
+}
+
 void CStratGame::SetCurrentMission(CMission* mission)
 {
     if (gameRoot)

@@ -25,6 +25,7 @@
 #include "game/stratgui/CSpaceshipConstructionWnd.h"
 #include "game/stratgui/CZunopediaWnd.h"
 #include "libvorrel/gui/controls/CGUITabSheet.h"
+#include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
 #include "libvorrel/gui/drawables/CGUIDrawable.h"
 #include "libvorrel/gui/drawables/CGUIModel.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
@@ -267,11 +268,26 @@ TEST_F(RunningScreens, TheGlobeAndTheFirstMissionsBriefingAreDrawnAndTheSquadCom
     for (int frame = 0; frame < 8000 && shell.game->GetState() != CGameApp::asDebriefing; ++frame)
         shell.App().Idle();
     ASSERT_EQ(shell.game->GetState(), CGameApp::asDebriefing);
+    // The squad is re-equipped as it comes home from what it took along, which its soldiers may
+    // all use: no message stops the way home (one would be closed here and counted).
+    auto* message = dynamic_cast<CGUIDialogWnd*>(shell.game->GetDialogWnd(4));
+    ASSERT_NE(message, nullptr);
+    int messages = 0;
+    message->SetApp(nullptr);
+    message->SetPump([message, &messages] {
+        ++messages;
+        message->EndModal();
+    });
     shell.window->PostCommand(74, nullptr);
     ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
+    EXPECT_EQ(messages, 0);
     shell.game->GetGameRoot()->SetCanShowTutorial(false);
     Frames(3);
     Take("globe-home");
+    // The won mission is closed and its marker has left the globe.
+    EXPECT_TRUE(first->missionDone);
+    EXPECT_FALSE(first->shown);
+    EXPECT_EQ(first->marker, nullptr);
 }
 
 // The five management pages from the globe's buttons once the player holds the home capital, and

@@ -172,7 +172,7 @@ TEST_F(RunningMission, TheDebugWinEndsTheMissionInTheDebriefingAndTheSquadComesH
     EXPECT_TRUE(first->playerVictory);
     // The first landing's story scene (begun at the start) and the won mission's scene play out
     // first, their fades timed by the window on the running clock: whole application frames.
-    for (int frame = 0; frame < 2000 && shell.game->GetState() != CGameApp::asDebriefing; ++frame)
+    for (int frame = 0; frame < 8000 && shell.game->GetState() != CGameApp::asDebriefing; ++frame)
         shell.App().Idle();
     ASSERT_EQ(shell.game->GetState(), CGameApp::asDebriefing);
     EXPECT_TRUE(shell.game->GetTactGameWnd()->IsHidden());
