@@ -105,6 +105,15 @@ protected:
         ASSERT_NE(globe->scene, nullptr);
     }
 
+    // Whole application frames (the frame tick advances the GUI clock) until the application is in
+    // the state; leaving the globe waits for its camera's flight on that clock.
+    bool IdleUntil(int state, int most = 600)
+    {
+        for (int frame = 0; frame < most && shell.game->GetState() != state; ++frame)
+            shell.App().Idle();
+        return shell.game->GetState() == state;
+    }
+
     ShellTestApp shell;
     CGeosphereWnd* globeWindow = nullptr;
     CStratGame* game = nullptr;

@@ -20,6 +20,7 @@
 #include "tests/game/stratgui/KeptPicture.h"
 #include "tests/game/stratgui/RunningGlobeFixture.h"
 #include "tests/game/stratgui/RunningReportLog.h"
+#include "tests/game/stratgui/StrategicWindowClasses.h"
 #include "tools/screengen/ScreenLayouts.h"
 
 #include <gtest/gtest.h>
@@ -40,33 +41,19 @@ protected:
     // blocks.
     void SetUp() override
     {
-        SetGameWindowMaker(GW_MANAGEMENT, &CBaseManagementWnd::Make);
-        SetGameWindowMaker(GW_ZUNOPEDIA, &CZunopediaWnd::Make);
-        SetGameWindowMaker(GW_SPACESHIP_CONSTRUCTION, &CSpaceshipConstructionWnd::Make);
-        SetGameWindowMaker(GW_ASK_MATERIAL, &CAskForMaterialWnd::Make);
-        SetGameWindowMaker(GW_SEND_MATERIAL, &CSendMaterialWnd::Make);
-        SetGameWindowMaker(GW_ASK_PEOPLE, &CAskForPeopleWnd::Make);
-        SetGameWindowMaker(GW_MYRMECOL, &CMyrmecolWnd::Make);
+        UseStrategicWindowClasses(true);
         ASSERT_TRUE(RunningReportLog::Open()) << "another log facility is current";
         RunningReportLog::Start([this] { RunningGlobe::SetUp(); });
     }
     void TearDown() override
     {
         RunningGlobe::TearDown();
-        for (int id : {GW_MANAGEMENT, GW_ZUNOPEDIA, GW_SPACESHIP_CONSTRUCTION, GW_ASK_MATERIAL, GW_SEND_MATERIAL,
-                       GW_ASK_PEOPLE, GW_MYRMECOL})
-            SetGameWindowMaker(id, nullptr);
+        UseStrategicWindowClasses(false);
         const std::vector<std::string> reports = RunningReportLog::Take();
         EXPECT_TRUE(reports.empty()) << reports.size() << " reports:\n" << RunningReportLog::Text(reports);
     }
     static void TearDownTestSuite() { RunningReportLog::Close(); }
 
-    bool FramesUntil(int state, int most = 600)
-    {
-        for (int frame = 0; frame < most && shell.game->GetState() != state; ++frame)
-            shell.App().Idle();
-        return shell.game->GetState() == state;
-    }
     // The frame now up, kept as running-item-<name>.png.
     KeptPicture Take(const std::string& name)
     {
@@ -88,7 +75,7 @@ protected:
         for (int frame = 0; frame < 600 && (globeWindow->IsDisabled() || game->screenChangePending); ++frame)
             shell.App().Idle();
         globeWindow->HandleEvent("ButtonGlossary", 5, button);
-        ASSERT_TRUE(FramesUntil(CGameApp::asGlossaryGeosphere));
+        ASSERT_TRUE(IdleUntil(CGameApp::asGlossaryGeosphere));
         zunopedia = dynamic_cast<CZunopediaWnd*>(shell.game->GetZunopediaWnd());
         ASSERT_NE(zunopedia, nullptr);
         ASSERT_NE(zunopedia->GetTabSheet(), nullptr);
@@ -210,7 +197,7 @@ TEST_F(RunningItemPictures, EveryListedItemShowsItsOwnColouredPicture)
             EXPECT_EQ(shown.count(screengen::ItemModelFile(item)), 1u) << item << " is on no item page";
     }
     zunopedia->OnReturn();
-    ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
+    ASSERT_TRUE(IdleUntil(CGameApp::asGeosphere));
 }
 
 // The units' page shows the first listed sub-race's picture in colours as well.
@@ -230,7 +217,7 @@ TEST_F(RunningItemPictures, TheUnitsPageShowsASubRacesColouredPicture)
     EXPECT_NE(model.find("SubRaces/"), std::string::npos) << model;
     ExpectColouredPicture(view, "units");
     zunopedia->OnReturn();
-    ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
+    ASSERT_TRUE(IdleUntil(CGameApp::asGeosphere));
 }
 
 } // namespace

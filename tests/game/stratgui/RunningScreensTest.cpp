@@ -30,6 +30,7 @@
 #include "libvorrel/gui/drawables/CGUIModel.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "tests/game/stratgui/RunningReportLog.h"
+#include "tests/game/stratgui/StrategicWindowClasses.h"
 #include "tests/game/tact/RunningMissionFixture.h"
 
 #include <FreeImage.h>
@@ -127,35 +128,19 @@ class RunningScreens : public tacttest::RunningMissionFixture
 protected:
     void SetUp() override
     {
-        SetGameWindowMaker(GW_MANAGEMENT, &CBaseManagementWnd::Make);
-        SetGameWindowMaker(GW_ZUNOPEDIA, &CZunopediaWnd::Make);
-        SetGameWindowMaker(GW_SPACESHIP_CONSTRUCTION, &CSpaceshipConstructionWnd::Make);
-        SetGameWindowMaker(GW_ASK_MATERIAL, &CAskForMaterialWnd::Make);
-        SetGameWindowMaker(GW_SEND_MATERIAL, &CSendMaterialWnd::Make);
-        SetGameWindowMaker(GW_ASK_PEOPLE, &CAskForPeopleWnd::Make);
-        SetGameWindowMaker(GW_MYRMECOL, &CMyrmecolWnd::Make);
+        UseStrategicWindowClasses(true);
         ASSERT_TRUE(RunningReportLog::Open()) << "another log facility is current";
         RunningReportLog::Start([this] { RunningMissionFixture::SetUp(); });
     }
     void TearDown() override
     {
         RunningMissionFixture::TearDown();
-        for (int id : {GW_MANAGEMENT, GW_ZUNOPEDIA, GW_SPACESHIP_CONSTRUCTION, GW_ASK_MATERIAL, GW_SEND_MATERIAL,
-                       GW_ASK_PEOPLE, GW_MYRMECOL})
-            SetGameWindowMaker(id, nullptr);
+        UseStrategicWindowClasses(false);
         // Every screen opened without a report, from the application's start on.
         const std::vector<std::string> reports = RunningReportLog::Take();
         EXPECT_TRUE(reports.empty()) << reports.size() << " reports:\n" << RunningReportLog::Text(reports);
     }
     static void TearDownTestSuite() { RunningReportLog::Close(); }
-    // Whole application frames (the frame tick advances the GUI clock) until the application is in the
-    // state; leaving the globe waits for its camera's flight on that clock.
-    bool FramesUntil(int state, int most = 600)
-    {
-        for (int frame = 0; frame < most && shell.game->GetState() != state; ++frame)
-            shell.App().Idle();
-        return shell.game->GetState() == state;
-    }
     // A click on a window's control, as the toolkit delivers it.
     void Press(CGUIWnd* window, const char* name)
     {
@@ -252,14 +237,14 @@ TEST_F(RunningScreens, TheGlobeAndTheFirstMissionsBriefingAreDrawnAndTheSquadCom
     const GeoPoint* point = globe->geoGameStruct.geoPointsList.Get(first->geoPointId);
     ASSERT_NE(point, nullptr);
     globeWindow->ClickGlobeAt(point->longitude, point->latitude, false);
-    ASSERT_TRUE(FramesUntil(CGameApp::asBriefing));
+    ASSERT_TRUE(IdleUntil(CGameApp::asBriefing));
     auto* briefing = dynamic_cast<CBriefingWnd*>(shell.game->GetBriefingWnd());
     ASSERT_NE(briefing, nullptr);
     Take("briefing");
 
     // Launched, won by the console, debriefed: the squad comes home to the globe.
     Press(briefing, "ButtonLaunch");
-    ASSERT_TRUE(FramesUntil(CGameApp::asTacticalGame));
+    ASSERT_TRUE(IdleUntil(CGameApp::asTacticalGame));
     CTactGame* tact = CTactGame::GetCurrent();
     ASSERT_NE(tact, nullptr);
     Frames(3);
@@ -279,7 +264,7 @@ TEST_F(RunningScreens, TheGlobeAndTheFirstMissionsBriefingAreDrawnAndTheSquadCom
         message->EndModal();
     });
     shell.window->PostCommand(74, nullptr);
-    ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
+    ASSERT_TRUE(IdleUntil(CGameApp::asGeosphere));
     EXPECT_EQ(messages, 0);
     shell.game->GetGameRoot()->SetCanShowTutorial(false);
     Frames(3);
@@ -351,7 +336,7 @@ TEST_F(RunningScreens, TheManagementPagesAndDiplomacyDialogsAreDrawnInTurn)
     for (const Page& page : pages) {
         SCOPED_TRACE(page.picture);
         PressOnTheGlobe(*globeWindow, page.button);
-        ASSERT_TRUE(FramesUntil(CGameApp::asManagements))
+        ASSERT_TRUE(IdleUntil(CGameApp::asManagements))
             << "state " << shell.game->GetState() << " script " << strat->globeScriptMode << " disabled "
             << globeWindow->IsDisabled() << " hidden " << globeWindow->IsHidden() << " pending "
             << strat->screenChangePending << " moving " << globe->geosphereController.moving;
@@ -375,7 +360,7 @@ TEST_F(RunningScreens, TheManagementPagesAndDiplomacyDialogsAreDrawnInTurn)
         if (std::string(page.sheet) == "SheetDiplomacy")
             break;   // the dialogs open from this page
         Press(management, "ButtonReturn");
-        ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
+        ASSERT_TRUE(IdleUntil(CGameApp::asGeosphere));
     }
 
     // The diplomacy page's three dialogs with the first race it lists.
@@ -402,16 +387,16 @@ TEST_F(RunningScreens, TheManagementPagesAndDiplomacyDialogsAreDrawnInTurn)
     for (const Dialog& dialog : dialogs) {
         SCOPED_TRACE(dialog.picture);
         Press(management, dialog.button);
-        ASSERT_TRUE(FramesUntil(dialog.state));
+        ASSERT_TRUE(IdleUntil(dialog.state));
         CGUIWnd* window = dialog.window(*shell.game);
         ASSERT_NE(window, nullptr);
         EXPECT_FALSE(window->IsHidden());
         Take(dialog.picture);
         window->OnKeyDown(CDiplomacyDialog::KEY_ESCAPE, 0, 0);
-        ASSERT_TRUE(FramesUntil(CGameApp::asManagements));
+        ASSERT_TRUE(IdleUntil(CGameApp::asManagements));
     }
     Press(management, "ButtonReturn");
-    ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
+    ASSERT_TRUE(IdleUntil(CGameApp::asGeosphere));
 }
 
 // The screens a new game's globe opens without a base: the encyclopaedia's pages, the spaceship once
@@ -426,7 +411,7 @@ TEST_F(RunningScreens, TheEncyclopaediaSpaceshipAndMyrmecolOfANewGameAreDrawnInT
 
     // The encyclopaedia from the globe, each of its pages in turn.
     PressOnTheGlobe(*globeWindow, "ButtonGlossary");
-    ASSERT_TRUE(FramesUntil(CGameApp::asGlossaryGeosphere));
+    ASSERT_TRUE(IdleUntil(CGameApp::asGlossaryGeosphere));
     CGUIWnd* zunopedia = shell.game->GetZunopediaWnd();
     ASSERT_NE(zunopedia, nullptr);
     auto* categories = dynamic_cast<CGUITabSheet*>(zunopedia->FindChild("TabSheetCategories"));
@@ -439,7 +424,7 @@ TEST_F(RunningScreens, TheEncyclopaediaSpaceshipAndMyrmecolOfANewGameAreDrawnInT
         ExpectDarkWindow(Take(std::string("zunopedia-") + category), category);
     }
     Press(zunopedia, "ButtonReturn");
-    ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
+    ASSERT_TRUE(IdleUntil(CGameApp::asGeosphere));
 
     // The spaceship, once the story offers its construction, with both engines and the control
     // centre fitted: every slot container of the ship's inventory is open.
@@ -456,7 +441,7 @@ TEST_F(RunningScreens, TheEncyclopaediaSpaceshipAndMyrmecolOfANewGameAreDrawnInT
     }
     Frames(2);
     PressOnTheGlobe(*globeWindow, "ButtonSpaceshipConstruction");
-    ASSERT_TRUE(FramesUntil(CGameApp::asSpaceshipConstruction));
+    ASSERT_TRUE(IdleUntil(CGameApp::asSpaceshipConstruction));
     const Shot spaceshipShot = Take("spaceship");
     ExpectDarkWindow(spaceshipShot, "spaceship");
     CGUIWnd* spaceship = shell.game->GetSpaceshipConstructionWnd();
@@ -491,7 +476,7 @@ TEST_F(RunningScreens, TheEncyclopaediaSpaceshipAndMyrmecolOfANewGameAreDrawnInT
     EXPECT_EQ(squares, 12);
     EXPECT_EQ(drawn, squares);
     Press(spaceship, "ButtonReturn");
-    ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
+    ASSERT_TRUE(IdleUntil(CGameApp::asGeosphere));
 
     // The Myrmecol, once its phase begins; a shipped soldier keeps the game going.
     strat->myrmecolPhase = true;
@@ -515,7 +500,7 @@ TEST_F(RunningScreens, TheEncyclopaediaSpaceshipAndMyrmecolOfANewGameAreDrawnInT
         shell.window->PostCommand(136, nullptr);
         Frames(2);
     }
-    ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
+    ASSERT_TRUE(IdleUntil(CGameApp::asGeosphere));
     ASSERT_FALSE(myrmecol->IsHidden());
     Frames(3);
     Take("myrmecol");
@@ -533,7 +518,7 @@ TEST_F(RunningScreens, TheEncyclopaediaShowsTechnologyTextsAndBuildingPictures)
     ASSERT_NE(research, nullptr);
     Press(globeWindow, "ButtonStop");
     PressOnTheGlobe(*globeWindow, "ButtonGlossary");
-    ASSERT_TRUE(FramesUntil(CGameApp::asGlossaryGeosphere));
+    ASSERT_TRUE(IdleUntil(CGameApp::asGlossaryGeosphere));
     auto* zunopedia = dynamic_cast<CZunopediaWnd*>(shell.game->GetZunopediaWnd());
     ASSERT_NE(zunopedia, nullptr);
     CGUITabSheet* categories = zunopedia->GetTabSheet();
@@ -667,7 +652,7 @@ TEST_F(RunningScreens, TheEncyclopaediaShowsTechnologyTextsAndBuildingPictures)
         p.control->SetModel(p.file.c_str());
     }
     Press(zunopedia, "ButtonReturn");
-    ASSERT_TRUE(FramesUntil(CGameApp::asGeosphere));
+    ASSERT_TRUE(IdleUntil(CGameApp::asGeosphere));
 }
 
 } // namespace

@@ -1,0 +1,24 @@
+// The running game's strategic windows made by their own classes, which read their definitions'
+// custom blocks, in place of the shell's stand-ins.
+#pragma once
+
+#include "game/shell/ShellScreens.h"
+#include "game/stratgui/CAskForPeopleWnd.h"
+#include "game/stratgui/CBaseManagementWnd.h"
+#include "game/stratgui/CMaterialDialogs.h"
+#include "game/stratgui/CMyrmecolWnd.h"
+#include "game/stratgui/CSpaceshipConstructionWnd.h"
+#include "game/stratgui/CZunopediaWnd.h"
+
+// True registers the window classes for the windows the game makes from then on; false puts the
+// stand-ins back.
+inline void UseStrategicWindowClasses(bool own)
+{
+    SetGameWindowMaker(GW_MANAGEMENT, own ? &CBaseManagementWnd::Make : nullptr);
+    SetGameWindowMaker(GW_ZUNOPEDIA, own ? &CZunopediaWnd::Make : nullptr);
+    SetGameWindowMaker(GW_SPACESHIP_CONSTRUCTION, own ? &CSpaceshipConstructionWnd::Make : nullptr);
+    SetGameWindowMaker(GW_ASK_MATERIAL, own ? &CAskForMaterialWnd::Make : nullptr);
+    SetGameWindowMaker(GW_SEND_MATERIAL, own ? &CSendMaterialWnd::Make : nullptr);
+    SetGameWindowMaker(GW_ASK_PEOPLE, own ? &CAskForPeopleWnd::Make : nullptr);
+    SetGameWindowMaker(GW_MYRMECOL, own ? &CMyrmecolWnd::Make : nullptr);
+}
