@@ -13,6 +13,7 @@
 #include "animation/velk/CSkeletonType.h"
 #include "animation/velk/CSubject.h"
 #include "animation/velk/VelkBlocks.h"
+#include "bench/support/HeapCounter.h"
 #include "game/configdb/GameConfigDB.h"
 #include "game/strat/CCharacter.h"
 #include "game/strat/CStratUnit.h"
@@ -33,47 +34,6 @@
 #include <vector>
 
 #include <unistd.h>
-
-// Every heap block of the program is taken here (the program's new, olk's allocator, comes to
-// malloc too); those taken while counting is on are counted. The C library's own entry points do
-// the work.
-namespace {
-bool g_counting = false;
-long g_allocations = 0;
-}   // namespace
-
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-void __libc_free(void* block);
-
-void* malloc(size_t size)
-{
-    if (g_counting)
-        ++g_allocations;
-    return __libc_malloc(size);
-}
-
-void* calloc(size_t count, size_t size)
-{
-    if (g_counting)
-        ++g_allocations;
-    return __libc_calloc(count, size);
-}
-
-void* realloc(void* block, size_t size)
-{
-    if (g_counting)
-        ++g_allocations;
-    return __libc_realloc(block, size);
-}
-
-void free(void* block)
-{
-    __libc_free(block);
-}
-}
 
 namespace {
 
@@ -179,8 +139,8 @@ void RunPlannedWalk(benchmark::State& state, bool keep)
             }
         }
         const uint32_t now = TicksToAnimMs(static_cast<float>(tick));
-        const long before = g_allocations;
-        g_counting = true;
+        const long before = g_heapAllocations;
+        g_heapCounting = true;
         const Clock::time_point a = Clock::now();
         for (size_t i = 0; i < w.planners.size(); ++i) {
             w.walking[i]->current = std::min(tick / TICKS_PER_FIELD, FIELDS);
@@ -188,13 +148,13 @@ void RunPlannedWalk(benchmark::State& state, bool keep)
             w.planners[i]->Update(now);
         }
         const Clock::time_point b = Clock::now();
-        const long planned = g_allocations;
+        const long planned = g_heapAllocations;
         for (auto& subject : w.subjects)
             subject->GetSubject()->Update(now, true, true);
         const Clock::time_point c = Clock::now();
-        g_counting = false;
+        g_heapCounting = false;
         planAllocations += planned - before;
-        poseAllocations += g_allocations - planned;
+        poseAllocations += g_heapAllocations - planned;
         planning += b - a;
         posing += c - b;
         ++tick;

@@ -15,6 +15,7 @@
 // the timed frames (goal none), and checks that both put the selection points, the rings and the
 // labels at the same places. The times are the thread's CPU time of the fastest run.
 
+#include "bench/support/HeapCounter.h"
 #include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
 #include "game/strat/CStratUnit.h"
@@ -35,47 +36,6 @@
 #include <ctime>
 #include <memory>
 #include <vector>
-
-// Every heap block of the program is taken here (the program's new, olk's allocator, comes to
-// malloc too); those taken while counting is on are counted. The C library's own entry points do
-// the work.
-namespace {
-bool g_counting = false;
-long g_allocations = 0;
-}   // namespace
-
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-void __libc_free(void* block);
-
-void* malloc(size_t size)
-{
-    if (g_counting)
-        ++g_allocations;
-    return __libc_malloc(size);
-}
-
-void* calloc(size_t count, size_t size)
-{
-    if (g_counting)
-        ++g_allocations;
-    return __libc_calloc(count, size);
-}
-
-void* realloc(void* block, size_t size)
-{
-    if (g_counting)
-        ++g_allocations;
-    return __libc_realloc(block, size);
-}
-
-void free(void* block)
-{
-    __libc_free(block);
-}
-}
 
 namespace {
 
@@ -250,8 +210,8 @@ void BM_UpdateVisual(benchmark::State& state)
         }
         state.ResumeTiming();
         double sum = 0.0;
-        const long allocations = g_allocations;
-        g_counting = true;
+        const long allocations = g_heapAllocations;
+        g_heapCounting = true;
         const double start = ThreadSeconds();
         for (int t = 0; t < TICKS; ++t) {
             w.units->SetStandaloneTick(t);
@@ -276,8 +236,8 @@ void BM_UpdateVisual(benchmark::State& state)
                 }
         }
         g_unitSeconds = std::min(g_unitSeconds, ThreadSeconds() - start);
-        g_counting = false;
-        g_unitAllocations = std::max(g_unitAllocations, g_allocations - allocations);
+        g_heapCounting = false;
+        g_unitAllocations = std::max(g_unitAllocations, g_heapAllocations - allocations);
         g_unitSum = sum;
         benchmark::DoNotOptimize(sum);
     }
@@ -303,8 +263,8 @@ void BM_FlatFrames(benchmark::State& state)
     for (auto _ : state) {
         std::fill(index.begin(), index.end(), 0);
         double sum = 0.0;
-        const long allocations = g_allocations;
-        g_counting = true;
+        const long allocations = g_heapAllocations;
+        g_heapCounting = true;
         const double start = ThreadSeconds();
         for (int t = 0; t < TICKS; ++t) {
             for (int i = 0; i < UNITS; ++i) {
@@ -374,8 +334,8 @@ void BM_FlatFrames(benchmark::State& state)
                 }
         }
         g_flatSeconds = std::min(g_flatSeconds, ThreadSeconds() - start);
-        g_counting = false;
-        g_flatAllocations = std::max(g_flatAllocations, g_allocations - allocations);
+        g_heapCounting = false;
+        g_flatAllocations = std::max(g_flatAllocations, g_heapAllocations - allocations);
         g_flatSum = sum;
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(model.data());
@@ -390,13 +350,13 @@ void BM_Summary(benchmark::State& state)
     for (auto _ : state) {
     }
     // The count sees a block taken with new (olk's allocator takes it from malloc).
-    const long before = g_allocations;
-    g_counting = true;
+    const long before = g_heapAllocations;
+    g_heapCounting = true;
     auto* probe = new int(1);
-    g_counting = false;
+    g_heapCounting = false;
     benchmark::DoNotOptimize(probe);
     delete probe;
-    if (g_allocations == before) {
+    if (g_heapAllocations == before) {
         state.SkipWithError("the allocations are not counted");
         return;
     }
