@@ -66,16 +66,12 @@ public:
     Vector3 eye{0.0f, 0.0f, 0.0f};
 };
 
-class StratActors : public Soldiers
+class StratActors : public SoldierScene
 {
 protected:
     void SetUp() override
     {
-        Soldiers::SetUp();
-        world = std::make_unique<SceneWorld>();
-        ASSERT_NO_FATAL_FAILURE(soldiertest::WriteUnitModelFiles(*world));
-        scene = std::make_unique<CSceneObject>();
-        scene->CreateScene();
+        ASSERT_NO_FATAL_FAILURE(SoldierScene::SetUp());
         // The actors' sub-race is animated on a skeleton of its own.
         db().subRaceTable.Records()[size_t(SubRaceRow(1))].skeleton = "Tactical/Anims/human.txt";
         db().actorTable.Records()[0].name = "Commander";
@@ -97,9 +93,7 @@ protected:
     void TearDown() override
     {
         game.reset();
-        scene.reset();
-        world.reset();
-        Soldiers::TearDown();
+        SoldierScene::TearDown();
     }
 
     FakePlanner& PlannerOf(const CStratUnit& soldier)
@@ -115,8 +109,6 @@ protected:
 
     strattest::TestServices clock;
     ScopedAnimation animation;
-    std::unique_ptr<SceneWorld> world;
-    std::unique_ptr<CSceneObject> scene;
     ActorGlobe* globe = nullptr;
     std::unique_ptr<CStratGame> game;
 };

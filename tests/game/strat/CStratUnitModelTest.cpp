@@ -28,24 +28,9 @@ using namespace animtest;
 
 namespace {
 
-class SoldierModels : public Soldiers
+class SoldierModels : public SoldierScene
 {
 protected:
-    void SetUp() override
-    {
-        Soldiers::SetUp();
-        world = std::make_unique<SceneWorld>();
-        ASSERT_NO_FATAL_FAILURE(soldiertest::WriteUnitModelFiles(*world));
-        scene = std::make_unique<CSceneObject>();
-        scene->CreateScene();
-    }
-    void TearDown() override
-    {
-        scene.reset();
-        world.reset();
-        Soldiers::TearDown();
-    }
-
     std::unique_ptr<CStratUnit> MakeSoldier()
     {
         auto unit = std::make_unique<CStratUnit>(RACE_HUMAN, 1, 0);
@@ -54,8 +39,6 @@ protected:
         return unit;
     }
 
-    std::unique_ptr<SceneWorld> world;
-    std::unique_ptr<CSceneObject> scene;
 };
 
 }   // namespace

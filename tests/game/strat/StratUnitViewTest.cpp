@@ -26,16 +26,12 @@ using namespace animtest;
 
 namespace {
 
-class SoldierView : public Soldiers
+class SoldierView : public SoldierScene
 {
 protected:
     void SetUp() override
     {
-        Soldiers::SetUp();
-        world = std::make_unique<SceneWorld>();
-        ASSERT_NO_FATAL_FAILURE(soldiertest::WriteUnitModelFiles(*world));
-        scene = std::make_unique<CSceneObject>();
-        scene->CreateScene();
+        ASSERT_NO_FATAL_FAILURE(SoldierScene::SetUp());
         db().subRaceTable.Records()[size_t(SubRaceRow(1))].skeleton = "Tactical/Anims/human.txt";
         unit = std::make_unique<CStratUnit>(RACE_HUMAN, 1, 0);
         unit->SetupAppearance();
@@ -52,9 +48,7 @@ protected:
     void TearDown() override
     {
         unit.reset();
-        scene.reset();
-        world.reset();
-        Soldiers::TearDown();
+        SoldierScene::TearDown();
     }
     // The shown meshes under the unit node: what the cull tests one by one.
     void CollectParts(SceneNode* node)
@@ -74,8 +68,6 @@ protected:
     }
 
     ScopedAnimation animation;
-    std::unique_ptr<SceneWorld> world;
-    std::unique_ptr<CSceneObject> scene;
     std::unique_ptr<CStratUnit> unit;
     FakeSubject* subject = nullptr;
     std::vector<SceneNode*> parts;

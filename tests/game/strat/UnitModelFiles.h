@@ -4,12 +4,15 @@
 // two-mesh fixture model, written into a scene world's archive with their folders made first.
 // Written as the data names them (the shadow is looked up with backslashes and "TXT").
 
+#include "libvorrel/scene/game/CSceneObject.h"
 #include "olk/CFatVirtualFileSystem.h"
+#include "tests/game/strat/SoldierTestSupport.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 namespace soldiertest {
@@ -29,5 +32,29 @@ inline void WriteUnitModelFiles(SceneWorld& world, std::initializer_list<const c
     for (const char* file : extra)
         world.archive.Write(file, model);
 }
+
+// The soldiers' tables with a scene world that holds the unit model files and a scene made in it.
+// A derived SetUp calls this one under ASSERT_NO_FATAL_FAILURE.
+class SoldierScene : public Soldiers
+{
+protected:
+    void SetUp() override
+    {
+        Soldiers::SetUp();
+        world = std::make_unique<SceneWorld>();
+        ASSERT_NO_FATAL_FAILURE(WriteUnitModelFiles(*world));
+        scene = std::make_unique<CSceneObject>();
+        scene->CreateScene();
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        world.reset();
+        Soldiers::TearDown();
+    }
+
+    std::unique_ptr<SceneWorld> world;
+    std::unique_ptr<CSceneObject> scene;
+};
 
 }   // namespace soldiertest
