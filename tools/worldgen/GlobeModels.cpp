@@ -212,6 +212,20 @@ Material Blended(const std::string& name)
     return {name, true, true, "", {}};
 }
 
+// A model of one mesh in one material, draw(mesh) adding the mesh's faces.
+template <class Draw>
+TextModel OneMeshModel(const std::string& name, const Material& material, const char* meshName, Draw draw)
+{
+    TextModel model;
+    model.name = name;
+    model.materials = {material};
+    Mesh mesh;
+    mesh.name = meshName;
+    draw(mesh);
+    model.meshes.push_back(std::move(mesh));
+    return model;
+}
+
 // --- the globe ----------------------------------------------------------------------------------
 
 // Land tints by country: muted greens and ochres, so that marks and lines stand out on them.
@@ -373,20 +387,15 @@ TextModel AreasModel(const World& world)
 // The halo around the globe's rim: a ring in the x-z plane from the rim outwards, fading out.
 TextModel GlowModel()
 {
-    TextModel model;
-    model.name = "Glow";
-    model.materials = {Blended("glow")};
-    Mesh mesh;
-    mesh.name = "glow";
-    AddRing(mesh, 100, 112, 0, 360, 0, 72, {0.55, 0.75, 1.0, 0.55}, {0.55, 0.75, 1.0, 0});
-    // Turn the ring from the x-y into the x-z plane.
-    for (Vertex& v : mesh.vertices) {
-        const double y = v.y;
-        v.y = v.z, v.z = -y;
-        v.nx = 0, v.ny = 1, v.nz = 0;
-    }
-    model.meshes.push_back(std::move(mesh));
-    return model;
+    return OneMeshModel("Glow", Blended("glow"), "glow", [&](Mesh& mesh) {
+        AddRing(mesh, 100, 112, 0, 360, 0, 72, {0.55, 0.75, 1.0, 0.55}, {0.55, 0.75, 1.0, 0});
+        // Turn the ring from the x-y into the x-z plane.
+        for (Vertex& v : mesh.vertices) {
+            const double y = v.y;
+            v.y = v.z, v.z = -y;
+            v.nx = 0, v.ny = 1, v.nz = 0;
+        }
+    });
 }
 
 // --- the flying base ----------------------------------------------------------------------------
@@ -394,14 +403,9 @@ TextModel GlowModel()
 // The range around the flying base's target: a band on the globe at that angular distance from it.
 TextModel RangeModel(const char* name, double degrees, Colour c)
 {
-    TextModel model;
-    model.name = name;
-    model.materials = {Blended("laputa_range")};
-    Mesh mesh;
-    mesh.name = "range";
-    AddSphereRing(mesh, degrees, 0.8, 100.6, c);
-    model.meshes.push_back(std::move(mesh));
-    return model;
+    return OneMeshModel(name, Blended("laputa_range"), "range", [&](Mesh& mesh) {
+        AddSphereRing(mesh, degrees, 0.8, 100.6, c);
+    });
 }
 
 // The flying base over its position: a double pyramid hovering above the surface with a shadow disc.
@@ -436,16 +440,11 @@ TextModel FlyingBaseModel(const char* name, double size, Colour c)
 // The flying base's target: a cross on the surface.
 TextModel TargetMarkModel()
 {
-    TextModel model;
-    model.name = "laputaMark";
-    model.materials = {Plain("laputa_mark")};
-    Mesh mesh;
-    mesh.name = "cross";
-    const Colour c{1.0, 0.55, 0.1, 1};
-    AddRect(mesh, -2.2, -0.35, 2.2, 0.35, 100.7, c);
-    AddRect(mesh, -0.35, -2.2, 0.35, 2.2, 100.72, c);
-    model.meshes.push_back(std::move(mesh));
-    return model;
+    return OneMeshModel("laputaMark", Plain("laputa_mark"), "cross", [&](Mesh& mesh) {
+        const Colour c{1.0, 0.55, 0.1, 1};
+        AddRect(mesh, -2.2, -0.35, 2.2, 0.35, 100.7, c);
+        AddRect(mesh, -0.35, -2.2, 0.35, 2.2, 100.72, c);
+    });
 }
 
 // --- the room -----------------------------------------------------------------------------------
@@ -453,75 +452,65 @@ TextModel TargetMarkModel()
 // The room around the globe: a dark backdrop far behind it, strewn with stars.
 TextModel RoomModel()
 {
-    TextModel model;
-    model.name = "Laputa_lmap";
-    model.materials = {Plain("room_stars")};
-    Mesh mesh;
-    mesh.name = "stars";
-    uint64_t state = 0x5EEDF00Dull;
-    auto next = [&state]() {   // splitmix64, to a fraction in [0, 1)
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return double((z ^ (z >> 31)) >> 11) / double(1ull << 53);
-    };
-    for (int k = 0; k < 160; ++k) {
-        // A star on a shell of radius 1600 around the globe: a small quad facing the middle.
-        double d[3];
-        double length = 0;
-        do {
+    return OneMeshModel("Laputa_lmap", Plain("room_stars"), "stars", [&](Mesh& mesh) {
+        uint64_t state = 0x5EEDF00Dull;
+        auto next = [&state]() {   // splitmix64, to a fraction in [0, 1)
+            uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            return double((z ^ (z >> 31)) >> 11) / double(1ull << 53);
+        };
+        for (int k = 0; k < 160; ++k) {
+            // A star on a shell of radius 1600 around the globe: a small quad facing the middle.
+            double d[3];
+            double length = 0;
+            do {
+                for (double& c : d)
+                    c = next() * 2 - 1;
+                length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            } while (length < 0.2 || length > 1);
             for (double& c : d)
-                c = next() * 2 - 1;
-            length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        } while (length < 0.2 || length > 1);
-        for (double& c : d)
-            c /= length;
-        // Two axes across the direction.
-        double a[3] = {-d[1], d[0], 0};
-        double al = std::sqrt(a[0] * a[0] + a[1] * a[1]);
-        if (al < 1e-6)
-            a[0] = 1, a[1] = 0, al = 1;
-        for (double& c : a)
-            c /= al;
-        const double b[3] = {d[1] * a[2] - d[2] * a[1], d[2] * a[0] - d[0] * a[2], d[0] * a[1] - d[1] * a[0]};
-        const double size = 4 + 5 * next();
-        const double grey = 0.6 + 0.4 * next();
-        const double corners[4][3] = {
-            {1600 * d[0] - size * (a[0] + b[0]), 1600 * d[1] - size * (a[1] + b[1]), 1600 * d[2] - size * (a[2] + b[2])},
-            {1600 * d[0] + size * (a[0] - b[0]), 1600 * d[1] + size * (a[1] - b[1]), 1600 * d[2] + size * (a[2] - b[2])},
-            {1600 * d[0] + size * (a[0] + b[0]), 1600 * d[1] + size * (a[1] + b[1]), 1600 * d[2] + size * (a[2] + b[2])},
-            {1600 * d[0] - size * (a[0] - b[0]), 1600 * d[1] - size * (a[1] - b[1]), 1600 * d[2] - size * (a[2] - b[2])}};
-        const size_t first = mesh.vertices.size();
-        AddQuad(mesh, corners, {grey, grey, grey * 0.9 + 0.1, 1});
-        for (size_t v = first; v < mesh.vertices.size(); ++v)
-            mesh.vertices[v].nx = -d[0], mesh.vertices[v].ny = -d[1], mesh.vertices[v].nz = -d[2];
-    }
-    model.meshes.push_back(std::move(mesh));
-    return model;
+                c /= length;
+            // Two axes across the direction.
+            double a[3] = {-d[1], d[0], 0};
+            double al = std::sqrt(a[0] * a[0] + a[1] * a[1]);
+            if (al < 1e-6)
+                a[0] = 1, a[1] = 0, al = 1;
+            for (double& c : a)
+                c /= al;
+            const double b[3] = {d[1] * a[2] - d[2] * a[1], d[2] * a[0] - d[0] * a[2], d[0] * a[1] - d[1] * a[0]};
+            const double size = 4 + 5 * next();
+            const double grey = 0.6 + 0.4 * next();
+            const double corners[4][3] = {
+                {1600 * d[0] - size * (a[0] + b[0]), 1600 * d[1] - size * (a[1] + b[1]), 1600 * d[2] - size * (a[2] + b[2])},
+                {1600 * d[0] + size * (a[0] - b[0]), 1600 * d[1] + size * (a[1] - b[1]), 1600 * d[2] + size * (a[2] - b[2])},
+                {1600 * d[0] + size * (a[0] + b[0]), 1600 * d[1] + size * (a[1] + b[1]), 1600 * d[2] + size * (a[2] + b[2])},
+                {1600 * d[0] - size * (a[0] - b[0]), 1600 * d[1] - size * (a[1] - b[1]), 1600 * d[2] - size * (a[2] - b[2])}};
+            const size_t first = mesh.vertices.size();
+            AddQuad(mesh, corners, {grey, grey, grey * 0.9 + 0.1, 1});
+            for (size_t v = first; v < mesh.vertices.size(); ++v)
+                mesh.vertices[v].nx = -d[0], mesh.vertices[v].ny = -d[1], mesh.vertices[v].nz = -d[2];
+        }
+    });
 }
 
 // The panel of the room: a console cradling the globe from below, an arc just outside its rim
 // (the globe is drawn 1.7 times its radius) facing the camera down the z axis, with a row of lamps.
 TextModel PanelModel()
 {
-    TextModel model;
-    model.name = "panel-laputa_lmap";
-    model.materials = {Plain("panel")};
-    Mesh mesh;
-    mesh.name = "console";
-    auto arc = [&mesh](double r0, double r1, double from, double to, double height, Colour c) {
-        AddRing(mesh, r0, r1, from, to, height, 24, c, c);
-    };
-    arc(196, 222, 215, 325, 0, {0.22, 0.27, 0.34, 1});
-    arc(196, 199, 215, 325, 0.5, {0.45, 0.62, 0.8, 1});
-    for (int k = 0; k < 9; ++k) {
-        const double a = 230 + 10 * k;
-        const Colour lamp = k % 3 == 0 ? Colour{0.3, 0.9, 0.4, 1} : k % 3 == 1 ? Colour{0.95, 0.75, 0.2, 1}
-                                                                             : Colour{0.3, 0.7, 1.0, 1};
-        arc(207, 213, a - 1.5, a + 1.5, 1, lamp);
-    }
-    model.meshes.push_back(std::move(mesh));
-    return model;
+    return OneMeshModel("panel-laputa_lmap", Plain("panel"), "console", [&](Mesh& mesh) {
+        auto arc = [&mesh](double r0, double r1, double from, double to, double height, Colour c) {
+            AddRing(mesh, r0, r1, from, to, height, 24, c, c);
+        };
+        arc(196, 222, 215, 325, 0, {0.22, 0.27, 0.34, 1});
+        arc(196, 199, 215, 325, 0.5, {0.45, 0.62, 0.8, 1});
+        for (int k = 0; k < 9; ++k) {
+            const double a = 230 + 10 * k;
+            const Colour lamp = k % 3 == 0 ? Colour{0.3, 0.9, 0.4, 1} : k % 3 == 1 ? Colour{0.95, 0.75, 0.2, 1}
+                                                                                 : Colour{0.3, 0.7, 1.0, 1};
+            arc(207, 213, a - 1.5, a + 1.5, 1, lamp);
+        }
+    });
 }
 
 // A named point of the walkways and its angle on the console's arc, in degrees.
@@ -543,13 +532,9 @@ std::vector<WalkwayPoint> WalkwayPoints()
 // the node disabled).
 TextModel WaysModel()
 {
-    TextModel model;
-    model.name = "ways";
-    model.materials = {Plain("way")};
-    Mesh mesh;
-    mesh.name = "floor";
-    AddRect(mesh, -80, -215, 80, -205, 2, {0.3, 0.3, 0.3, 1});
-    model.meshes.push_back(std::move(mesh));
+    TextModel model = OneMeshModel("ways", Plain("way"), "floor", [&](Mesh& mesh) {
+        AddRect(mesh, -80, -215, 80, -205, 2, {0.3, 0.3, 0.3, 1});
+    });
     for (const WalkwayPoint& point : WalkwayPoints()) {
         const double a = point.angle * PI / 180;
         model.helpers.push_back(Helper(point.name, 209 * std::cos(a), 209 * std::sin(a), 2, point.angle + 90));
@@ -560,17 +545,13 @@ TextModel WaysModel()
 // The frame the videos play in, in front of the globe camera, with "ScreenHelper" at its middle.
 TextModel ScreenFrameModel()
 {
-    TextModel model;
-    model.name = "screen-ram";
-    model.materials = {Plain("frame")};
-    Mesh mesh;
-    mesh.name = "frame";
-    const Colour c{0.35, 0.42, 0.5, 1};
-    AddRect(mesh, -44, 30, 44, 34, 200, c);
-    AddRect(mesh, -44, -34, 44, -30, 200, c);
-    AddRect(mesh, -44, -30, -40, 30, 200, c);
-    AddRect(mesh, 40, -30, 44, 30, 200, c);
-    model.meshes.push_back(std::move(mesh));
+    TextModel model = OneMeshModel("screen-ram", Plain("frame"), "frame", [&](Mesh& mesh) {
+        const Colour c{0.35, 0.42, 0.5, 1};
+        AddRect(mesh, -44, 30, 44, 34, 200, c);
+        AddRect(mesh, -44, -34, 44, -30, 200, c);
+        AddRect(mesh, -44, -30, -40, 30, 200, c);
+        AddRect(mesh, 40, -30, 44, 30, 200, c);
+    });
     model.helpers = {Helper("ScreenHelper", 0, 0, 200)};
     return model;
 }
@@ -580,42 +561,28 @@ TextModel ScreenFrameModel()
 // A mission marker on the surface: a diamond of the mission's colour in a white rim.
 TextModel MissionMarker(const char* name, Colour c)
 {
-    TextModel model;
-    model.name = name;
-    model.materials = {Plain("marker")};
-    Mesh mesh;
-    mesh.name = "marker";
-    AddDisc(mesh, 3.4, 0.8, 4, {1, 1, 1, 1});
-    AddDisc(mesh, 2.6, 0.9, 4, c);
-    model.meshes.push_back(std::move(mesh));
-    return model;
+    return OneMeshModel(name, Plain("marker"), "marker", [&](Mesh& mesh) {
+        AddDisc(mesh, 3.4, 0.8, 4, {1, 1, 1, 1});
+        AddDisc(mesh, 2.6, 0.9, 4, c);
+    });
 }
 
 // The mark on a mission's marker that the opening of the mission shows: a small yellow triangle.
 TextModel MissionStartMark()
 {
-    TextModel model;
-    model.name = "mission_start";
-    model.materials = {Plain("start")};
-    Mesh mesh;
-    mesh.name = "start";
-    AddDisc(mesh, 1.3, 1.2, 3, {1, 0.9, 0.1, 1});
-    model.meshes.push_back(std::move(mesh));
-    return model;
+    return OneMeshModel("mission_start", Plain("start"), "start", [&](Mesh& mesh) {
+        AddDisc(mesh, 1.3, 1.2, 3, {1, 0.9, 0.1, 1});
+    });
 }
 
 // The base mark of a base of slots places: a pale plate of that many corners with its six slot
 // helpers on a circle over it (the places beyond its count stay at the middle).
 TextModel BaseMark(int places)
 {
-    TextModel model;
-    model.name = "base-s" + std::to_string(places);
-    model.materials = {Plain("base_plate")};
-    Mesh mesh;
-    mesh.name = "plate";
-    AddDisc(mesh, 4.4, 0.5, places, {0.1, 0.15, 0.25, 1});
-    AddDisc(mesh, 3.8, 0.6, places, {0.85, 0.95, 1.0, 1});
-    model.meshes.push_back(std::move(mesh));
+    TextModel model = OneMeshModel("base-s" + std::to_string(places), Plain("base_plate"), "plate", [&](Mesh& mesh) {
+        AddDisc(mesh, 4.4, 0.5, places, {0.1, 0.15, 0.25, 1});
+        AddDisc(mesh, 3.8, 0.6, places, {0.85, 0.95, 1.0, 1});
+    });
     for (int k = 0; k < 6; ++k) {
         char name[8];
         std::snprintf(name, sizeof name, "slot%02d", k + 1);
@@ -630,14 +597,9 @@ TextModel BaseMark(int places)
 // A building mark: a small block of its type's colour and height standing on a slot.
 TextModel BuildingMark(const std::string& name, Colour c, double height)
 {
-    TextModel model;
-    model.name = name;
-    model.materials = {Plain("building")};
-    Mesh mesh;
-    mesh.name = "block";
-    AddBox(mesh, -0.7, -0.7, 0, 0.7, 0.7, height, c);
-    model.meshes.push_back(std::move(mesh));
-    return model;
+    return OneMeshModel(name, Plain("building"), "block", [&](Mesh& mesh) {
+        AddBox(mesh, -0.7, -0.7, 0, 0.7, 0.7, height, c);
+    });
 }
 
 // The colour and height of a building type's mark; a type not listed here is grey.

@@ -371,12 +371,6 @@ std::string Floats(const double* v, int n)
     return s;
 }
 
-void ShapeHeader(Text& t, size_t objects)
-{
-    t.Line(0, "LIST_OF_2D_OBJECTS " + std::to_string(objects));
-    t.Line(1, "BOUNDING_BOX 0 0 " + Number(MAP_WIDTH) + " " + Number(MAP_HEIGHT));
-}
-
 void Vertices(Text& t, int indent, const std::vector<Point>& points)
 {
     t.Line(indent, "VERTICES " + std::to_string(points.size()));
@@ -385,86 +379,98 @@ void Vertices(Text& t, int indent, const std::vector<Point>& points)
     t.Line(indent, "END_OF_VERTICES");
 }
 
-std::vector<uint8_t> AreasFile(const World& w)
+// A shape file over the whole map of `count` objects, object(t, i) writing the head of the i-th
+// (its lines up to the sub-object count) and subobjects(t, i) its sub-objects.
+template <class Head, class Subobjects>
+std::vector<uint8_t> ShapeFile(size_t count, Head object, Subobjects subobjects)
 {
     Text t;
-    ShapeHeader(t, w.areas.size());
-    for (size_t i = 0; i < w.areas.size(); ++i) {
-        const Area& a = w.areas[i];
-        double rgb[3];
-        CountryColour(a.country, rgb);
-        t.Line(1, "OBJECT " + Quoted("Area" + std::to_string(i)));
-        t.Line(2, "TEXT_ID " + Quoted(a.textId));
-        t.Line(2, "TYPE FILLED");
-        t.Line(2, "CLOSED");
-        t.Line(2, "ABSOLUTE");
-        t.Line(2, "BORDER_COLOR 1 1 1");
-        t.Line(2, "BACKGROUND_COLOR " + Floats(rgb, 3));
-        t.Line(2, "SUBOBJECTS 1");
-        t.Line(3, "SUBOBJECT \"Outline\"");
-        std::vector<Point> outline;
-        for (int p : a.outline)
-            outline.push_back(w.points[static_cast<size_t>(p)]);
-        Vertices(t, 4, outline);
-        t.Line(3, "END_OF_SUBOBJECT");
+    t.Line(0, "LIST_OF_2D_OBJECTS " + std::to_string(count));
+    t.Line(1, "BOUNDING_BOX 0 0 " + Number(MAP_WIDTH) + " " + Number(MAP_HEIGHT));
+    for (size_t i = 0; i < count; ++i) {
+        object(t, i);
+        subobjects(t, i);
         t.Line(2, "END_OF_SUBOBJECTS");
         t.Line(1, "END_OF_OBJECT");
     }
     t.Line(0, "END_OF_LIST_OF_2D_OBJECTS");
     return t.Bytes();
+}
+
+// One sub-object of a shape object: its name and its points.
+void Subobject(Text& t, const std::string& name, const std::vector<Point>& points)
+{
+    t.Line(3, "SUBOBJECT " + Quoted(name));
+    Vertices(t, 4, points);
+    t.Line(3, "END_OF_SUBOBJECT");
+}
+
+// The lines of a shape object that every object of the map has: its name, its fill (FILLED and
+// CLOSED or EMPTY and OPEN) and its absolute coordinates; the text id only where it has one.
+void ObjectHead(Text& t, const std::string& name, const std::string& textId, bool filled)
+{
+    t.Line(1, "OBJECT " + Quoted(name));
+    if (!textId.empty())
+        t.Line(2, "TEXT_ID " + Quoted(textId));
+    t.Line(2, filled ? "TYPE FILLED" : "TYPE EMPTY");
+    t.Line(2, filled ? "CLOSED" : "OPEN");
+    t.Line(2, "ABSOLUTE");
+}
+
+std::vector<uint8_t> AreasFile(const World& w)
+{
+    return ShapeFile(
+        w.areas.size(),
+        [&w](Text& t, size_t i) {
+            double rgb[3];
+            CountryColour(w.areas[i].country, rgb);
+            ObjectHead(t, "Area" + std::to_string(i), w.areas[i].textId, true);
+            t.Line(2, "BORDER_COLOR 1 1 1");
+            t.Line(2, "BACKGROUND_COLOR " + Floats(rgb, 3));
+            t.Line(2, "SUBOBJECTS 1");
+        },
+        [&w](Text& t, size_t i) {
+            std::vector<Point> outline;
+            for (int p : w.areas[i].outline)
+                outline.push_back(w.points[static_cast<size_t>(p)]);
+            Subobject(t, "Outline", outline);
+        });
 }
 
 std::vector<uint8_t> BasesFile(const World& w)
 {
-    Text t;
-    ShapeHeader(t, w.areas.size());
-    for (size_t i = 0; i < w.areas.size(); ++i) {
-        const Area& a = w.areas[i];
-        double rgb[3];
-        CountryColour(a.country, rgb);
-        const double cmyk[4] = {1 - rgb[0], 1 - rgb[1], 1 - rgb[2], 0};
-        t.Line(1, "OBJECT " + Quoted("Base" + std::to_string(i)));
-        t.Line(2, "TEXT_ID " + Quoted(a.textId));
-        t.Line(2, "TYPE EMPTY");
-        t.Line(2, "OPEN");
-        t.Line(2, "ABSOLUTE");
-        t.Line(2, "BORDER_COLOR " + Floats(rgb, 3));
-        t.Line(2, "BACKGROUND_COLOR_CMYK " + Floats(cmyk, 4));
-        t.Line(2, "SUBOBJECTS 2");
-        t.Line(3, "SUBOBJECT \"Position\"");
-        Vertices(t, 4, {a.site});
-        t.Line(3, "END_OF_SUBOBJECT");
-        // The mark stands a little north of the site.
-        t.Line(3, "SUBOBJECT \"Mark\"");
-        Vertices(t, 4, {{a.site.x, a.site.y + 12}});
-        t.Line(3, "END_OF_SUBOBJECT");
-        t.Line(2, "END_OF_SUBOBJECTS");
-        t.Line(1, "END_OF_OBJECT");
-    }
-    t.Line(0, "END_OF_LIST_OF_2D_OBJECTS");
-    return t.Bytes();
+    return ShapeFile(
+        w.areas.size(),
+        [&w](Text& t, size_t i) {
+            double rgb[3];
+            CountryColour(w.areas[i].country, rgb);
+            const double cmyk[4] = {1 - rgb[0], 1 - rgb[1], 1 - rgb[2], 0};
+            ObjectHead(t, "Base" + std::to_string(i), w.areas[i].textId, false);
+            t.Line(2, "BORDER_COLOR " + Floats(rgb, 3));
+            t.Line(2, "BACKGROUND_COLOR_CMYK " + Floats(cmyk, 4));
+            t.Line(2, "SUBOBJECTS 2");
+        },
+        [&w](Text& t, size_t i) {
+            const Point& site = w.areas[i].site;
+            Subobject(t, "Position", {site});
+            // The mark stands a little north of the site.
+            Subobject(t, "Mark", {{site.x, site.y + 12}});
+        });
 }
 
 std::vector<uint8_t> TracksFile(const World& w)
 {
-    Text t;
-    ShapeHeader(t, w.tracks.size());
-    for (size_t i = 0; i < w.tracks.size(); ++i) {
-        const Track& track = w.tracks[i];
-        t.Line(1, "OBJECT " + Quoted("Track" + std::to_string(i)));
-        t.Line(2, "TYPE EMPTY");
-        t.Line(2, "OPEN");
-        t.Line(2, "ABSOLUTE");
-        t.Line(2, track.sea ? "BORDER_COLOR 0.3 0.45 0.9" : "BORDER_COLOR 0.9 0.7 0.3");
-        t.Line(2, "SUBOBJECTS 1");
-        t.Line(3, "SUBOBJECT \"Line\"");
-        Vertices(t, 4, {w.areas[static_cast<size_t>(track.from)].site, w.areas[static_cast<size_t>(track.to)].site});
-        t.Line(3, "END_OF_SUBOBJECT");
-        t.Line(2, "END_OF_SUBOBJECTS");
-        t.Line(1, "END_OF_OBJECT");
-    }
-    t.Line(0, "END_OF_LIST_OF_2D_OBJECTS");
-    return t.Bytes();
+    return ShapeFile(
+        w.tracks.size(),
+        [&w](Text& t, size_t i) {
+            ObjectHead(t, "Track" + std::to_string(i), "", false);
+            t.Line(2, w.tracks[i].sea ? "BORDER_COLOR 0.3 0.45 0.9" : "BORDER_COLOR 0.9 0.7 0.3");
+            t.Line(2, "SUBOBJECTS 1");
+        },
+        [&w](Text& t, size_t i) {
+            const Track& track = w.tracks[i];
+            Subobject(t, "Line", {w.areas[static_cast<size_t>(track.from)].site, w.areas[static_cast<size_t>(track.to)].site});
+        });
 }
 
 int EnvironIndex(const std::string& climate)
@@ -490,15 +496,28 @@ bool IsCoastal(const World& w, int country)
     return false;
 }
 
-std::vector<uint8_t> CountryFile(const World& w)
+// A configuration table `name` of count rows, element(t, i) writing the fields of the i-th.
+template <class Fn>
+std::vector<uint8_t> Table(const std::string& name, size_t count, Fn element)
 {
     Text t;
-    t.Line(0, "Country RECORD");
-    t.Line(1, "ListOfCountry ARRAY " + std::to_string(w.countries.size()));
-    for (size_t i = 0; i < w.countries.size(); ++i) {
+    t.Line(0, name + " RECORD");
+    t.Line(1, "ListOf" + name + " ARRAY " + std::to_string(count));
+    for (size_t i = 0; i < count; ++i) {
+        t.Line(2, "Sub" + name + " RECORD");
+        element(t, i);
+        t.Line(2, "END_OF_Sub" + name);
+    }
+    t.Line(1, "END_OF_ListOf" + name);
+    t.Line(0, "END_OF_" + name);
+    return t.Bytes();
+}
+
+std::vector<uint8_t> CountryFile(const World& w)
+{
+    return Table("Country", w.countries.size(), [&w](Text& t, size_t i) {
         const Country& c = w.countries[i];
         const std::string& climate = w.areas[static_cast<size_t>(c.capital)].climate;
-        t.Line(2, "SubCountry RECORD");
         t.Line(3, "id INT " + std::to_string(i + 1));
         t.Line(3, "name STR " + Quoted(c.name));
         t.Line(3, "capitol STR " + Quoted(w.areas[static_cast<size_t>(c.capital)].textId));
@@ -508,21 +527,13 @@ std::vector<uint8_t> CountryFile(const World& w)
         t.Line(3, "_base_type_name STR " + Quoted(BASE_TYPES[baseType]));
         t.Line(3, "_environ_name STR " + Quoted(climate));
         t.Line(3, "map STR \"\"");
-        t.Line(2, "END_OF_SubCountry");
-    }
-    t.Line(1, "END_OF_ListOfCountry");
-    t.Line(0, "END_OF_Country");
-    return t.Bytes();
+    });
 }
 
 std::vector<uint8_t> TerritoryFile(const World& w)
 {
-    Text t;
-    t.Line(0, "Territory RECORD");
-    t.Line(1, "ListOfTerritory ARRAY " + std::to_string(w.areas.size()));
-    for (size_t i = 0; i < w.areas.size(); ++i) {
+    return Table("Territory", w.areas.size(), [&w](Text& t, size_t i) {
         const Area& a = w.areas[i];
-        t.Line(2, "SubTerritory RECORD");
         t.Line(3, "id INT " + std::to_string(i + 1));
         t.Line(3, "text_id STR " + Quoted(a.textId));
         t.Line(3, "country INT " + std::to_string(a.country + 1));
@@ -530,27 +541,16 @@ std::vector<uint8_t> TerritoryFile(const World& w)
         t.Line(3, "climate STR " + Quoted(a.climate));
         t.Line(3, "_country_name STR " + Quoted(w.countries[static_cast<size_t>(a.country)].name));
         t.Line(3, "_owner_name STR \"\"");
-        t.Line(2, "END_OF_SubTerritory");
-    }
-    t.Line(1, "END_OF_ListOfTerritory");
-    t.Line(0, "END_OF_Territory");
-    return t.Bytes();
+    });
 }
 
 std::vector<uint8_t> NeighbourFile(const World& w)
 {
-    Text t;
-    t.Line(0, "TerNeighbor RECORD");
-    t.Line(1, "ListOfTerNeighbor ARRAY " + std::to_string(w.neighbours.size()));
-    for (const auto& [a, b] : w.neighbours) {
-        t.Line(2, "SubTerNeighbor RECORD");
+    return Table("TerNeighbor", w.neighbours.size(), [&w](Text& t, size_t i) {
+        const auto& [a, b] = w.neighbours[i];
         t.Line(3, "ter1 STR " + Quoted(w.areas[static_cast<size_t>(a)].textId));
         t.Line(3, "ter2 STR " + Quoted(w.areas[static_cast<size_t>(b)].textId));
-        t.Line(2, "END_OF_SubTerNeighbor");
-    }
-    t.Line(1, "END_OF_ListOfTerNeighbor");
-    t.Line(0, "END_OF_TerNeighbor");
-    return t.Bytes();
+    });
 }
 
 // UTF-8 to UTF-16LE with a byte-order mark.
@@ -576,6 +576,23 @@ std::vector<uint8_t> Utf16(const std::string& s)
     return out;
 }
 
+// A string file (UTF-16): the comment line, then the entries that fill hands to its add(id, text).
+template <class Fn>
+std::vector<uint8_t> StringResources(const std::string& comment, Fn fill)
+{
+    Text t;
+    t.Line(0, comment);
+    t.Line(0, "LIST_OF_STR_RES");
+    fill([&t](const std::string& id, const std::string& text) {
+        t.Line(2, "STR_RES");
+        t.Line(4, "ID " + Quoted(id));
+        t.Line(4, "LOCALE " + Quoted(text));
+        t.Line(2, "END_OF_STR_RES");
+    });
+    t.Line(0, "END_OF_LIST_OF_STR_RES");
+    return Utf16(t.Str());
+}
+
 // The direction from the capital's site to the area's site, one of eight.
 int Direction(const Point& from, const Point& to)
 {
@@ -593,45 +610,36 @@ int Direction(const Point& from, const Point& to)
 
 std::vector<uint8_t> StringFile(const World& w, bool german)
 {
-    Text t;
-    t.Line(0, german ? "; Namen der L\xC3\xA4nder und Gebiete des Globus." : "; Names of the globe's countries and areas.");
-    t.Line(0, "LIST_OF_STR_RES");
-    auto entry = [&t](const std::string& id, const std::string& text) {
-        t.Line(2, "STR_RES");
-        t.Line(4, "ID " + Quoted(id));
-        t.Line(4, "LOCALE " + Quoted(text));
-        t.Line(2, "END_OF_STR_RES");
-    };
-    for (size_t i = 0; i < w.countries.size(); ++i) {
-        const Country& c = w.countries[i];
-        entry("Country/" + Key(static_cast<int>(i + 1)), german ? c.germanName : c.name);
-    }
-    for (size_t i = 0; i < w.areas.size(); ++i) {
-        const Area& a = w.areas[i];
-        const Country& c = w.countries[static_cast<size_t>(a.country)];
-        const std::string& name = german ? c.germanName : c.name;
-        std::string text;
-        if (static_cast<int>(i) == c.capital) {
-            text = german ? "Hauptstadtgebiet " + name : name + " Capital";
-        } else {
-            const int d = Direction(w.areas[static_cast<size_t>(c.capital)].site, a.site);
-            // Two areas in one direction are told apart by their number.
-            int same = 0, before = 0;
-            for (int other : c.areas)
-                if (other != c.capital && Direction(w.areas[static_cast<size_t>(c.capital)].site,
-                                                    w.areas[static_cast<size_t>(other)].site) == d) {
-                    ++same;
-                    if (other < static_cast<int>(i))
-                        ++before;
-                }
-            text = german ? std::string(DIRECTION_DE[d]) + "-" + name : std::string(DIRECTION_EN[d]) + " " + name;
-            if (same > 1)
-                text += " " + std::to_string(before + 1);
+    return StringResources(german ? "; Namen der L\xC3\xA4nder und Gebiete des Globus." : "; Names of the globe's countries and areas.", [&](const auto& entry) {
+        for (size_t i = 0; i < w.countries.size(); ++i) {
+            const Country& c = w.countries[i];
+            entry("Country/" + Key(static_cast<int>(i + 1)), german ? c.germanName : c.name);
         }
-        entry("Territory/" + Key(static_cast<int>(i + 1)), text);
-    }
-    t.Line(0, "END_OF_LIST_OF_STR_RES");
-    return Utf16(t.Str());
+        for (size_t i = 0; i < w.areas.size(); ++i) {
+            const Area& a = w.areas[i];
+            const Country& c = w.countries[static_cast<size_t>(a.country)];
+            const std::string& name = german ? c.germanName : c.name;
+            std::string text;
+            if (static_cast<int>(i) == c.capital) {
+                text = german ? "Hauptstadtgebiet " + name : name + " Capital";
+            } else {
+                const int d = Direction(w.areas[static_cast<size_t>(c.capital)].site, a.site);
+                // Two areas in one direction are told apart by their number.
+                int same = 0, before = 0;
+                for (int other : c.areas)
+                    if (other != c.capital && Direction(w.areas[static_cast<size_t>(c.capital)].site,
+                                                        w.areas[static_cast<size_t>(other)].site) == d) {
+                        ++same;
+                        if (other < static_cast<int>(i))
+                            ++before;
+                    }
+                text = german ? std::string(DIRECTION_DE[d]) + "-" + name : std::string(DIRECTION_EN[d]) + " " + name;
+                if (same > 1)
+                    text += " " + std::to_string(before + 1);
+            }
+            entry("Territory/" + Key(static_cast<int>(i + 1)), text);
+        }
+    });
 }
 
 // The line kinds of the globe: the keyword, the profile's half width and height (at globe radius
@@ -761,22 +769,6 @@ size_t SlotTypeOf(const char* building)
 
 // A base's slots: the terminal first, then four building slots, then the port of a port base.
 constexpr int BUILDING_SLOTS = 4;
-
-template <class Fn>
-std::vector<uint8_t> Table(const std::string& name, size_t count, Fn element)
-{
-    Text t;
-    t.Line(0, name + " RECORD");
-    t.Line(1, "ListOf" + name + " ARRAY " + std::to_string(count));
-    for (size_t i = 0; i < count; ++i) {
-        t.Line(2, "Sub" + name + " RECORD");
-        element(t, i);
-        t.Line(2, "END_OF_Sub" + name);
-    }
-    t.Line(1, "END_OF_ListOf" + name);
-    t.Line(0, "END_OF_" + name);
-    return t.Bytes();
-}
 
 std::vector<uint8_t> EnvironFile()
 {
@@ -942,23 +934,14 @@ std::vector<uint8_t> DefencePostFile()
 // type's id in the package "Building".
 std::vector<uint8_t> BuildingStringFile(bool german)
 {
-    Text t;
-    t.Line(0, german ? "; Namen der Geb\xC3\xA4udearten der Basen." : "; Names of the bases' building types.");
-    t.Line(0, "LIST_OF_STR_RES");
-    auto entry = [&t](const std::string& id, const std::string& text) {
-        t.Line(2, "STR_RES");
-        t.Line(4, "ID " + Quoted(id));
-        t.Line(4, "LOCALE " + Quoted(text));
-        t.Line(2, "END_OF_STR_RES");
-    };
-    for (size_t i = 0; i < std::size(BUILDINGS); ++i) {
-        char key[32];
-        std::snprintf(key, sizeof key, "Building/%03d::", static_cast<int>(i + 1));
-        entry(std::string(key) + "NAME", german ? BUILDINGS[i].german : BUILDINGS[i].english);
-        entry(std::string(key) + "DESCRIPTION", german ? BUILDINGS[i].germanText : BUILDINGS[i].englishText);
-    }
-    t.Line(0, "END_OF_LIST_OF_STR_RES");
-    return Utf16(t.Str());
+    return StringResources(german ? "; Namen der Geb\xC3\xA4udearten der Basen." : "; Names of the bases' building types.", [&](const auto& entry) {
+        for (size_t i = 0; i < std::size(BUILDINGS); ++i) {
+            char key[32];
+            std::snprintf(key, sizeof key, "Building/%03d::", static_cast<int>(i + 1));
+            entry(std::string(key) + "NAME", german ? BUILDINGS[i].german : BUILDINGS[i].english);
+            entry(std::string(key) + "DESCRIPTION", german ? BUILDINGS[i].germanText : BUILDINGS[i].englishText);
+        }
+    });
 }
 
 namespace {
@@ -1205,40 +1188,31 @@ std::vector<uint8_t> TechDescFile()
 // visibility texts of each technology description (package "TechDesc").
 std::vector<uint8_t> ResearchStringFile(bool german)
 {
-    Text t;
-    t.Line(0, german ? "; Texte des Forschungsbaums." : "; Texts of the research tree.");
-    t.Line(0, "LIST_OF_STR_RES");
-    auto entry = [&t](const std::string& id, const std::string& text) {
-        t.Line(2, "STR_RES");
-        t.Line(4, "ID " + Quoted(id));
-        t.Line(4, "LOCALE " + Quoted(text));
-        t.Line(2, "END_OF_STR_RES");
-    };
-    char key[40];
-    for (const ResearchSpec& r : RESEARCH)
-        if (std::string(r.type) != "Technology" && r.visible != 0) {
-            std::snprintf(key, sizeof key, "Item/%03d::NAME", r.id);
-            entry(key, german ? r.german : r.english);
+    return StringResources(german ? "; Texte des Forschungsbaums." : "; Texts of the research tree.", [&](const auto& entry) {
+        char key[40];
+        for (const ResearchSpec& r : RESEARCH)
+            if (std::string(r.type) != "Technology" && r.visible != 0) {
+                std::snprintf(key, sizeof key, "Item/%03d::NAME", r.id);
+                entry(key, german ? r.german : r.english);
+            }
+        const size_t count = std::size(TECHNOLOGIES);
+        for (size_t i = 0; i < count + std::size(UNRESEARCHABLE_UNTIL); ++i) {
+            const std::string technology = i < count ? TECHNOLOGIES[i].name : UNRESEARCHABLE_UNTIL[i - count][0];
+            const TechnologySpec* s = &TECHNOLOGIES[0];
+            for (const TechnologySpec& each : TECHNOLOGIES)
+                if (technology == each.name)
+                    s = &each;
+            const bool open = i < count;
+            const std::string name = german ? s->german : s->english;
+            std::snprintf(key, sizeof key, "TechDesc/%03d::", FIRST_DESCRIPTION_ID + static_cast<int>(i));
+            const std::string k = key;
+            entry(k + "NAME", open ? name : name + (german ? " (unerforschbar)" : " (unresearchable)"));
+            entry(k + "PREREQUISITE", german ? "Voraussetzungen f\xC3\xBCr " + name : "Prerequisites of " + name);
+            entry(k + "COMPLETE", open ? (german ? s->germanText : s->englishText)
+                                       : (german ? "Noch fehlt das Wissen dazu." : "The knowledge for it is still missing."));
+            entry(k + "VISIBLE", german ? name + " kann erforscht werden." : name + " can be researched.");
         }
-    const size_t count = std::size(TECHNOLOGIES);
-    for (size_t i = 0; i < count + std::size(UNRESEARCHABLE_UNTIL); ++i) {
-        const std::string technology = i < count ? TECHNOLOGIES[i].name : UNRESEARCHABLE_UNTIL[i - count][0];
-        const TechnologySpec* s = &TECHNOLOGIES[0];
-        for (const TechnologySpec& each : TECHNOLOGIES)
-            if (technology == each.name)
-                s = &each;
-        const bool open = i < count;
-        const std::string name = german ? s->german : s->english;
-        std::snprintf(key, sizeof key, "TechDesc/%03d::", FIRST_DESCRIPTION_ID + static_cast<int>(i));
-        const std::string k = key;
-        entry(k + "NAME", open ? name : name + (german ? " (unerforschbar)" : " (unresearchable)"));
-        entry(k + "PREREQUISITE", german ? "Voraussetzungen f\xC3\xBCr " + name : "Prerequisites of " + name);
-        entry(k + "COMPLETE", open ? (german ? s->germanText : s->englishText)
-                                   : (german ? "Noch fehlt das Wissen dazu." : "The knowledge for it is still missing."));
-        entry(k + "VISIBLE", german ? name + " kann erforscht werden." : name + " can be researched.");
-    }
-    t.Line(0, "END_OF_LIST_OF_STR_RES");
-    return Utf16(t.Str());
+    });
 }
 
 }   // namespace
