@@ -303,15 +303,8 @@ int CPhysSystem::StartWithBlendPose(int index, const CPhysPose& pose)
         return BAD_BODY;
     const bool wasRunning = slot->running;
     slot->poses.StorePose(pose);
-    slot->body->SetFullPose(pose);
-    slot->startPoseTime = pose.time;
-    slot->body->ZeroVelocities();
-    Settle(*slot, pose.time);
-    if (slot->group >= 0)
-        DetachFromGroup(index);
-    slot->running = true;
+    StartAtRest(index, *slot, pose);
     slot->poses.blending = true;
-    slot->hasPreviousPose = false;
     return wasRunning ? RESTARTED : DONE;
 }
 
@@ -328,16 +321,21 @@ int CPhysSystem::StartWithRootPosition(int index, const CPhysPose& pose)
     }
     record.time = pose.time;
     slot->poses.StoreRootPosition(record);
-    slot->body->SetFullPose(pose);
-    slot->startPoseTime = pose.time;
-    slot->body->ZeroVelocities();
-    Settle(*slot, pose.time);
-    if (slot->group >= 0)
-        DetachFromGroup(index);
-    slot->running = true;
+    StartAtRest(index, *slot, pose);
     slot->poses.rootPositionMode = true;
-    slot->hasPreviousPose = false;
     return result;
+}
+
+void CPhysSystem::StartAtRest(int index, CPhysBodySlot& slot, const CPhysPose& pose)
+{
+    slot.body->SetFullPose(pose);
+    slot.startPoseTime = pose.time;
+    slot.body->ZeroVelocities();
+    Settle(slot, pose.time);
+    if (slot.group >= 0)
+        DetachFromGroup(index);
+    slot.running = true;
+    slot.hasPreviousPose = false;
 }
 
 int CPhysSystem::RestartAt(int index, float time, bool zeroVelocities)

@@ -231,6 +231,8 @@ private:
     int CreateGroup(int a, int b);
     int AttachToGroup(int slot, int group);
     int DetachFromGroup(int slot);
+    // A start at rest in the pose, out of any group (the blend and root-position starts).
+    void StartAtRest(int index, CPhysBodySlot& slot, const CPhysPose& pose);
     float RecordRatios(const float* tolQ, const float* tolV, const float* eq, const float* ev, int first, int end);
     friend class CPhysBodyGroup;
 
