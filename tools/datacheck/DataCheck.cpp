@@ -112,6 +112,15 @@ bool Exists(Context& context, const std::string& path)
     return context.fs->FileExists(path.c_str()) == 1;
 }
 
+// True when the render managers are there; otherwise why says they are not.
+bool HasManagers(Context& context, std::string& why)
+{
+    if (context.managers)
+        return true;
+    why = "no render managers";
+    return false;
+}
+
 // The whole of a file through the file system; false when it cannot be opened.
 bool ReadAll(olk::CVirtualFileSystem& fs, const std::string& path, std::string& bytes)
 {
@@ -532,10 +541,8 @@ bool CheckModel(Context& context, const std::string& path, std::string& why)
 
 bool CheckSkeleton(Context& context, const std::string& path, std::string& why)
 {
-    if (!context.managers) {
-        why = "no render managers";
+    if (!HasManagers(context, why))
         return false;
-    }
     BasicSkeleton* skeleton = context.managers->skeletons->LoadSkeleton(path.c_str(), false);
     if (!skeleton) {
         why = "the skeleton reader refused it";
@@ -558,49 +565,6 @@ bool CheckAnimation(Context& context, const std::string& path, std::string& why)
         return false;
     }
     return true;
-}
-
-bool CheckAnimParams(Context& context, const std::string& path, std::string& why)
-{
-    return animrules::CheckParams(context.fs, path, why);
-}
-
-// Skeleton types, their masks and packs: read through the animation library with its engine skeletons.
-bool CheckAnimTypeFile(Context& context, const std::string& path, std::string& why)
-{
-    if (!context.managers) {
-        why = "no render managers";
-        return false;
-    }
-    return animrules::CheckTypeFile(context.fs, context.managers->skeletons.get(), path, why);
-}
-
-bool CheckRagdollBody(Context& context, const std::string& path, std::string& why)
-{
-    if (!context.managers) {
-        why = "no render managers";
-        return false;
-    }
-    return animrules::CheckBody(context.fs, context.managers->skeletons.get(), path, why);
-}
-
-// The sub-race and head tables: read as any table, and every row's skeleton names a type of the data.
-bool CheckSubRaceTable(Context& context, const std::string& path, std::string& why)
-{
-    if (!context.managers) {
-        why = "no render managers";
-        return false;
-    }
-    return animrules::CheckSubRaceSkeletons(context.fs, context.managers->skeletons.get(), path, why);
-}
-
-bool CheckHeadTable(Context& context, const std::string& path, std::string& why)
-{
-    if (!context.managers) {
-        why = "no render managers";
-        return false;
-    }
-    return animrules::CheckHeadSkeletons(context.fs, context.managers->skeletons.get(), path, why);
 }
 
 bool CheckLanguageIndex(Context& context, const std::string& path, std::string& why)
@@ -689,61 +653,26 @@ bool CheckConfigFile(Context& context, const std::string& path, std::string& why
     return true;
 }
 
-// ---- tactical maps ---------------------------------------------------------------------------------
+// ---- the map and animation libraries' rules --------------------------------------------------------
 
-bool CheckComponentsConfig(Context& context, const std::string& path, std::string& why)
+// A rule that reads the file through the file system alone (the tactical maps' files, the animation
+// parameter list).
+template <bool (*RULE)(olk::CVirtualFileSystem* fs, const std::string& path, std::string& why)>
+bool OnFiles(Context& context, const std::string& path, std::string& why)
 {
-    return maprules::CheckComponentsConfig(context.fs, path, why);
+    return RULE(context.fs, path, why);
 }
 
-bool CheckPlatformFile(Context& context, const std::string& path, std::string& why)
+// A rule of the animation library that reads with the engine skeletons: skeleton types, their masks
+// and packs, ragdoll bodies, and the sub-race and head tables (read as any table, every row's
+// skeleton naming a type of the data). None without the render managers.
+template <bool (*RULE)(olk::CVirtualFileSystem* fs, SkeletonManager* skeletons, const std::string& path,
+                       std::string& why)>
+bool WithSkeletons(Context& context, const std::string& path, std::string& why)
 {
-    return maprules::CheckPlatformFile(context.fs, path, why);
-}
-
-bool CheckMissionTemplates(Context& context, const std::string& path, std::string& why)
-{
-    return maprules::CheckTemplatePhases(context.fs, path, why);
-}
-
-bool CheckSceneConfig(Context& context, const std::string& path, std::string& why)
-{
-    return maprules::CheckSceneConfig(context.fs, path, why);
-}
-
-bool CheckSavedScene(Context& context, const std::string& path, std::string& why)
-{
-    return maprules::CheckSavedScene(context.fs, path, why);
-}
-
-bool CheckSavedTree(Context& context, const std::string& path, std::string& why)
-{
-    return maprules::CheckSavedTree(context.fs, path, why);
-}
-
-bool CheckSceneMaterials(Context& context, const std::string& path, std::string& why)
-{
-    return maprules::CheckSceneMaterials(context.fs, path, why);
-}
-
-bool CheckSavedPlatformList(Context& context, const std::string& path, std::string& why)
-{
-    return maprules::CheckSavedPlatformList(context.fs, path, why);
-}
-
-bool CheckNodeInfo(Context& context, const std::string& path, std::string& why)
-{
-    return maprules::CheckNodeInfo(context.fs, path, why);
-}
-
-bool CheckAreaSet(Context& context, const std::string& path, std::string& why)
-{
-    return maprules::CheckAreaSet(context.fs, path, why);
-}
-
-bool CheckLimitsAndAreas(Context& context, const std::string& path, std::string& why)
-{
-    return maprules::CheckLimitsAndAreas(context.fs, path, why);
+    if (!HasManagers(context, why))
+        return false;
+    return RULE(context.fs, context.managers->skeletons.get(), path, why);
 }
 
 // A particle system or group as the particle manager loads it, the members of a group with it.
@@ -894,17 +823,33 @@ bool CheckEventName(const CEventTable& events, const olk::CAString& name, std::s
     return false;
 }
 
+// True when a record reader's result is 0; otherwise why tells the record error.
+bool RecordsRead(int result, std::string& why)
+{
+    if (result == 0)
+        return true;
+    why = "the record reader refused it (record error " + std::to_string(result) + ")";
+    return false;
+}
+
+// A story list read with the template content, and the Event table its names are looked up in.
+template <class List>
+bool ReadStoryList(Context& context, const std::string& path, List& list, CEventTable& events, std::string& why)
+{
+    olk::CAString name;
+    name = path.c_str();
+    if (!RecordsRead(LoadRecordFile(context.fs, name, list, lsmTemplate), why))
+        return false;
+    events.LoadFile(context.fs, EVENT_TABLE, 1);
+    return true;
+}
+
 bool CheckStratEvents(Context& context, const std::string& path, std::string& why)
 {
     CStratEventList list;
-    olk::CAString name;
-    name = path.c_str();
-    if (const int result = LoadRecordFile(context.fs, name, list, lsmTemplate); result != 0) {
-        why = "the record reader refused it (record error " + std::to_string(result) + ")";
-        return false;
-    }
     CEventTable events;
-    events.LoadFile(context.fs, EVENT_TABLE, 1);
+    if (!ReadStoryList(context, path, list, events, why))
+        return false;
     for (const SubStratEvent& event : list) {
         if (event.triggerKind == TRIGGER_UNKNOWN) {
             why = std::string("event \"") + event.name.c_str() + "\" has the unknown trigger \"" +
@@ -921,14 +866,9 @@ bool CheckStratEvents(Context& context, const std::string& path, std::string& wh
 bool CheckStoryMissions(Context& context, const std::string& path, std::string& why)
 {
     CMissionList list;
-    olk::CAString name;
-    name = path.c_str();
-    if (const int result = LoadRecordFile(context.fs, name, list, lsmTemplate); result != 0) {
-        why = "the record reader refused it (record error " + std::to_string(result) + ")";
-        return false;
-    }
     CEventTable events;
-    events.LoadFile(context.fs, EVENT_TABLE, 1);
+    if (!ReadStoryList(context, path, list, events, why))
+        return false;
     for (const SubMissionList& entry : list)
         if (!CheckEventName(events, entry._event_name, why))
             return false;
@@ -940,10 +880,8 @@ bool CheckStoryMissions(Context& context, const std::string& path, std::string& 
 bool CheckTactEvents(Context& context, const std::string& path, std::string& why)
 {
     TactEvent events;
-    if (const int result = events.LoadFile(context.fs, olk::CAString(path.c_str())); result != 0) {
-        why = "the record reader refused it (record error " + std::to_string(result) + ")";
+    if (!RecordsRead(events.LoadFile(context.fs, olk::CAString(path.c_str())), why))
         return false;
-    }
     for (size_t i = 0; i < events.events.size(); ++i) {
         const SubTactEvent& event = events.events[i];
         if (event._event_name.IsEmpty()) {
@@ -971,10 +909,8 @@ bool CheckCutsceneList(Context& context, const std::string& path, std::string& w
     ShippedScripts scripts;
     scripts.tactEvents.LoadFile(context.fs, olk::CAString(TactEvent::FILE_NAME));
     scripts.cutscenes = std::make_unique<CCutscenePerformer>(nullptr);
-    if (const int result = scripts.cutscenes->ReadList(context.fs, path.c_str()); result != 0) {
-        why = "the record reader refused it (record error " + std::to_string(result) + ")";
+    if (!RecordsRead(scripts.cutscenes->ReadList(context.fs, path.c_str()), why))
         return false;
-    }
     const std::vector<std::string> dangling = DanglingScriptReferences(tables, scripts, context.fs);
     if (!dangling.empty()) {
         why = dangling.front();
@@ -1035,12 +971,12 @@ bool CheckGUIDefinition(Context& context, const std::string& path, std::string& 
 const Rule RULES[] = {
     {ArchiveKind::LOCALIZATION, "", "languageindex.txt", nullptr, "language index", CheckLanguageIndex, Status::CHECKED, true},
     {ArchiveKind::LOCALIZATION, "", ".str", nullptr, "string file", CheckStringFile, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "tactical/anims/", "animparams.txt", "ANIM_PARAMS", "animation parameter list", CheckAnimParams, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "tactical/anims/", ".txt", "HUMANOID_SKELETON_TYPE", "skeleton type", CheckAnimTypeFile, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "tactical/anims/", ".txt", "SKELETON_TYPE", "skeleton type", CheckAnimTypeFile, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "tactical/anims/", ".txt", "SKELETON_MASK", "skeleton mask", CheckAnimTypeFile, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "tactical/anims/", ".animpack", nullptr, "animation pack", CheckAnimTypeFile, Status::CHECKED, false},
-    {ArchiveKind::GAME_DATA, "tactical/anims/", ".txt", "BEGIN_BODY", "ragdoll body", CheckRagdollBody, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/anims/", "animparams.txt", "ANIM_PARAMS", "animation parameter list", OnFiles<animrules::CheckParams>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/anims/", ".txt", "HUMANOID_SKELETON_TYPE", "skeleton type", WithSkeletons<animrules::CheckTypeFile>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/anims/", ".txt", "SKELETON_TYPE", "skeleton type", WithSkeletons<animrules::CheckTypeFile>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/anims/", ".txt", "SKELETON_MASK", "skeleton mask", WithSkeletons<animrules::CheckTypeFile>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "tactical/anims/", ".animpack", nullptr, "animation pack", WithSkeletons<animrules::CheckTypeFile>, Status::CHECKED, false},
+    {ArchiveKind::GAME_DATA, "tactical/anims/", ".txt", "BEGIN_BODY", "ragdoll body", WithSkeletons<animrules::CheckBody>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/fonts/", ".txt", "FONT_TABLE", "font table", CheckFontTable, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".txt", "KERNING_PAIRS", "kerning list", CheckKerningList, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".ttf", nullptr, "font", CheckFont, Status::CHECKED, false},
@@ -1069,17 +1005,17 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "", "", "LIGHT", "light records", CheckLights, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "PARTICLE", "particle system", CheckParticle, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", "", "PARTICLEGR", "particle group", CheckParticle, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "", "", "CONFIG_VERSION", "components configuration", CheckComponentsConfig, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "", "", "COMPONENTS_CONFIG", "components configuration", CheckComponentsConfig, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "", ".bspt", "BSPTREE", "scene collision tree", CheckSavedTree, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "", ".mat", "MATERIAL_LIST", "scene material list", CheckSceneMaterials, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "", "", "BSPTREE", "collision and platform file", CheckPlatformFile, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "", "", "SCENE_CONFIG_FILE", "scene configuration", CheckSceneConfig, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "", "", "SCENE", "saved scene", CheckSavedScene, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "", "", "LIST_OF_PLATFORMS", "saved platform list", CheckSavedPlatformList, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "", "", "NodeInfo", "saved node information", CheckNodeInfo, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "", "", "AreasMng", "saved area set", CheckAreaSet, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "", "", "CAMERA_LIMITS", "camera limits and area models", CheckLimitsAndAreas, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "CONFIG_VERSION", "components configuration", OnFiles<maprules::CheckComponentsConfig>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "COMPONENTS_CONFIG", "components configuration", OnFiles<maprules::CheckComponentsConfig>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", ".bspt", "BSPTREE", "scene collision tree", OnFiles<maprules::CheckSavedTree>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", ".mat", "MATERIAL_LIST", "scene material list", OnFiles<maprules::CheckSceneMaterials>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "BSPTREE", "collision and platform file", OnFiles<maprules::CheckPlatformFile>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "SCENE_CONFIG_FILE", "scene configuration", OnFiles<maprules::CheckSceneConfig>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "SCENE", "saved scene", OnFiles<maprules::CheckSavedScene>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "LIST_OF_PLATFORMS", "saved platform list", OnFiles<maprules::CheckSavedPlatformList>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "NodeInfo", "saved node information", OnFiles<maprules::CheckNodeInfo>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "AreasMng", "saved area set", OnFiles<maprules::CheckAreaSet>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "", "", "CAMERA_LIMITS", "camera limits and area models", OnFiles<maprules::CheckLimitsAndAreas>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "", ".cfg", nullptr, "configuration", CheckConfigFile, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/cursors/", "cursor.txt", "Cursor", "system cursor list", CheckSystemCursorList, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/cursors/", "soft_cursor.txt", "Cursor", "texture cursor list", CheckTextureCursorList, Status::CHECKED, true},
@@ -1087,8 +1023,8 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "", ".cur", nullptr, "static cursor", CheckCursorFile, Status::CHECKED, false},
     {ArchiveKind::GAME_DATA, "", ".ani", nullptr, "animated cursor", CheckCursorFile, Status::CHECKED, false},
     {ArchiveKind::GAME_DATA, "share/configs/units/", "race.txt", "Race", "race table", CheckConfigTable<CRaceTable>, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "share/configs/units/", "subrace.txt", "SubRace", "sub-race table", CheckSubRaceTable, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "share/configs/units/", "head.txt", "Head", "head table", CheckHeadTable, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "subrace.txt", "SubRace", "sub-race table", WithSkeletons<animrules::CheckSubRaceSkeletons>, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "share/configs/units/", "head.txt", "Head", "head table", WithSkeletons<animrules::CheckHeadSkeletons>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/units/", "arm.txt", "Arm", "arm table", CheckConfigTable<CArmTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/units/", "leg.txt", "Leg", "leg table", CheckConfigTable<CLegTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/units/", "actor.txt", "Actor", "actor table", CheckConfigTable<CActorTable>, Status::CHECKED, true},
@@ -1109,7 +1045,7 @@ const Rule RULES[] = {
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "dmgtype.txt", "DmgType", "damage type table", CheckConfigTable<CDmgTypeTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/equipment/", "caliber.txt", "Caliber", "calibre table", CheckConfigTable<CCaliberTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/", "missionenvir.txt", "MissionEnvir", "mission environment table", CheckConfigTable<CMissionEnvirTable>, Status::CHECKED, true},
-    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/", "missiontemplate.txt", "MissionTemplate", "mission template table", CheckMissionTemplates, Status::CHECKED, true},
+    {ArchiveKind::GAME_DATA, "strategic/configs/stratgame/", "missiontemplate.txt", "MissionTemplate", "mission template table", OnFiles<maprules::CheckTemplatePhases>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/missions/", "missionorigin.txt", "MissionOrigin", "mission origin table", CheckConfigTable<CMissionOriginTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/missions/", "objective.txt", "Objective", "objective table", CheckConfigTable<CObjectiveTable>, Status::CHECKED, true},
     {ArchiveKind::GAME_DATA, "share/configs/missions/", "orig_object.txt", "Orig_Object", "origin objective table", CheckConfigTable<COrigObjectTable>, Status::CHECKED, true},
