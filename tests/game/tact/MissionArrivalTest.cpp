@@ -19,6 +19,7 @@
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "tests/game/map/GeneratedSceneFixture.h"
 #include "tests/game/strat/SoldierTestSupport.h"
+#include "tests/game/tact/MissionFixture.h"
 #include "tests/game/tact/TactSceneBoxes.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,10 @@
 
 namespace {
 
+using tacttest::CAPSULE_FILE;
+using tacttest::CapsuleText;
+
 constexpr const char* PHASE_FILE = "Fixture/Maps/arrival/phase1.txt";
-constexpr const char* CAPSULE_FILE = "Tactical/Scenes/Generator/Environments/reticul/capsule/capsule_small.cfg";
 constexpr const char* CAPSULE_COMPONENT_FILE = "Tactical/Configs/Generator/Environments/reticul/Capsule/Capsule.txt";
 constexpr int WINDOW = 512;
 
@@ -57,71 +60,20 @@ std::string PhaseText()
          "ANGLE_RANGE 20 70 END_OF_CAMERA_LIMITS"});
 }
 
-// The small capsule: a 100 x 100 deck of 2 x 2 fields, its inside the capsule's entry area.
-std::string CapsuleText()
-{
-    return gentest::CrLf(
-        {"CONFIG_VERSION 15", "COMPONENTS_CONFIG", "COMPONENTS",
-         "COMPONENT NAME \"capsule_inn\" XSIZE 100 YSIZE 100 ZSIZE 100 LEVELS 1",
-         "MODELS MDL_VARIANT MODEL_ROT 0 MODEL_MIRROR 0 MODEL_PARTICLE FALSE",
-         "MODEL \"Fixture/Models/capsule.txt\" PLTBSP_MDL \"Fixture/Models/capsule_pltbsp.txt\"",
-         "END_OF_MDL_VARIANT END_OF_MODELS",
-         "PROPERTIES PROPERTY \"ItemsArea\" CPT_FLOAT 4 0 0 360 0",
-         "PROPERTY \"Entry_area\" CPT_INT 13 4 25 25 10 75 25 10 25 75 10 75 75 10",
-         "PROPERTY \"ItemsArea\" CPT_FLOAT 4 0 0 360 0",
-         "PROPERTY \"Force_connect_area\" CPT_INT 7 0 125 25 10 125 75 10 END_OF_PROPERTIES",
-         "END_OF_COMPONENT END_OF_COMPONENTS",
-         "TREES TREE \"capsule\" 0 0 0 LOGICAL_TYPE \"None\" NODE NAME \"capsule_inn\" END_OF_NODE",
-         "END_OF_TREE END_OF_TREES END_OF_COMPONENTS_CONFIG",
-         "CAMERA_LIMITS BBOX_FROM -100 -100 -100 BBOX_TO 200 200 200 ZOOM_RANGE 1000 3000",
-         "ANGLE_RANGE 20 70 END_OF_CAMERA_LIMITS"});
-}
-
-class MissionArrival : public tacttest::SceneFixture
+class MissionArrival : public tacttest::MissionFixture
 {
 protected:
     void SetUp() override
     {
         if (!gltest::Available())
             GTEST_SKIP() << "no GL context";
-        soldiers.SetUpTables();
-        MakeWorld();
-        CSceneGenerator::FreeRandomState();
-        Write("Fixture/Models/ground.txt",
-              scenetest::BoxModel("ground", Vector3(0, 0, -20), Vector3(1000, 1000, 0), .4f, .5f, .3f));
-        Write("Fixture/Models/ground_pltbsp.txt",
-              scenetest::PlatformFile(Vector3(0, 0, -20), Vector3(1000, 1000, 0), 20, 20, Vector3(25, 25, 0)));
-        Write("Fixture/Models/capsule.txt",
-              scenetest::BoxModel("capsule", Vector3(0, 0, 0), Vector3(100, 100, 10), .8f, .8f, .8f));
-        Write("Fixture/Models/capsule_pltbsp.txt",
-              scenetest::PlatformFile(Vector3(0, 0, 0), Vector3(100, 100, 10), 2, 2, Vector3(25, 25, 10)));
+        SetUpMission(PHASE_FILE, PhaseText(), &Ignore);
         // The landing-point markers of the deployment screen: flat boxes over one field.
         for (const char* marker : {"kapsle-spodek_minimap", "kapsle-spodek_canplace", "kapsle-spodek_unplace"})
             Write((std::string("Tactical/Models/environments/reticul/laputa/") + marker + ".txt").c_str(),
                   scenetest::BoxModel(marker, Vector3(0, 0, 0), Vector3(50, 50, 10), .9f, .9f, .9f));
-        Write(PHASE_FILE, PhaseText());
-        Write(CAPSULE_FILE, CapsuleText());
-        row.name = "Fixture";
-        row.phases = 1;
-        row.phaseList[0].templatePhase = PHASE_FILE;
-        row.phaseList[0].deploy = 0;
-        row.phaseList[0].active = true;
-        mission.SetTemplate(&row);
-        mission.missionOrigin = 12;
-        game = std::make_unique<CTactGame>();
-        CTactGame::SetProgressSink(&Ignore);
-    }
-    void TearDown() override
-    {
-        CTactGame::SetProgressSink(nullptr);
-        if (game)
-            game->ReleaseMission();
-        SceneFixture::TearDown();
-        CSceneGenerator::FreeRandomState();
-        soldiers.TearDownTables();
     }
     static void Ignore(int, const char*) {}
-    static void Write(const char* path, const std::string& bytes) { tacttest::WriteFile(path, bytes); }
     // The test's archive is fresh: a file is taken out of the way by a new name.
     static void Remove(const char* path)
     {
@@ -129,16 +81,6 @@ protected:
         ASSERT_EQ(olk::g_vfs->FileExists(path), 0) << path;
     }
 
-    void Enlist(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            men.push_back(std::make_unique<CStratUnit>(RACE_HUMAN, 1, 0));
-            men.back()->id = 40 + i;
-            men.back()->GetCharacter()->size = 100.0f;
-            men.back()->GetCharacter()->height = 180.0f;
-            ASSERT_TRUE(squad.SetUnit(men.back().get(), i));
-        }
-    }
     void Load()
     {
         game->GenerateDeployment(&mission, false);
@@ -181,8 +123,6 @@ protected:
         const CTactUnit* unit = Units()->GetSlotUnit(slot);
         return unit ? unit->stratId : -1;
     }
-    CUnitMng* Units() const { return dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT)); }
-    CPlatformMng* Platforms() const { return dynamic_cast<CPlatformMng*>(game->GetManager(TMS_PLATFORM)); }
     CAreaMng* AreaMng() const { return dynamic_cast<CAreaMng*>(game->GetManager(TMS_AREA)); }
     SFieldId FieldAt(float x, float y) const
     {
@@ -228,31 +168,7 @@ protected:
         return game->GetGenerator() ? game->GetGenerator()->GetAreaSet().GetArea(DeploymentArea()) : nullptr;
     }
 
-    struct SoldierTables : soldiertest::Soldiers
-    {
-        void TestBody() override {}
-        void SetUpTables()
-        {
-            SetUp();
-            CSubRaceRecord& male = db().subRaceTable.Records()[size_t(SubRaceRow(1))];
-            male.baseSpeed = 1.0f;
-            male.ladder = 1;
-            male.stair = 1;
-        }
-        void TearDownTables() { TearDown(); }
-        // The sub-race of a Kill phase's target (the Obelisk, class 16, of the Starghosts, race 6),
-        // a body that stands on one field.
-        void AddTargetRace()
-        {
-            CSubRaceRecord& target = AddSubRace(16, 16, 6, "None");
-            target.baseSpeed = 1.0f;
-        }
-    } soldiers;
-    CMissionTemplateRecord row;
-    CMission mission;
-    CSquad squad;
     CBarracks barracks;
-    std::vector<std::unique_ptr<CStratUnit>> men;
 };
 
 }   // namespace

@@ -22,6 +22,7 @@
 #include "tests/game/map/GeneratedSceneFixture.h"
 #include "tests/game/map/MapTestSupport.h"
 #include "tests/game/strat/SoldierTestSupport.h"
+#include "tests/game/tact/MissionFixture.h"
 #include "tests/game/tact/TactSceneBoxes.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,6 @@ void Record(int percent, const char* key)
 }
 
 constexpr const char* PHASE_FILE = "Fixture/Maps/yard/phase1.txt";
-constexpr const char* CAPSULE_FILE = "Tactical/Scenes/Generator/Environments/reticul/capsule/capsule_small.cfg";
 
 // The yard: a 1000 x 1000 ground of 20 x 20 walkable fields, an entry area of four fields in its
 // corner, a deployment area of two landing points, an exit area; a crate component the variant
@@ -67,104 +67,22 @@ std::string PhaseText()
          "ANGLE_RANGE 20 70 END_OF_CAMERA_LIMITS"});
 }
 
-// The small capsule: a 100 x 100 deck of 2 x 2 fields on the ground, its inside the entry area.
-std::string CapsuleText()
-{
-    return gentest::CrLf(
-        {"CONFIG_VERSION 15", "COMPONENTS_CONFIG", "COMPONENTS",
-         "COMPONENT NAME \"capsule_inn\" XSIZE 100 YSIZE 100 ZSIZE 100 LEVELS 1",
-         "MODELS MDL_VARIANT MODEL_ROT 0 MODEL_MIRROR 0 MODEL_PARTICLE FALSE",
-         "MODEL \"Fixture/Models/capsule.txt\" PLTBSP_MDL \"Fixture/Models/capsule_pltbsp.txt\"",
-         "END_OF_MDL_VARIANT END_OF_MODELS",
-         "PROPERTIES PROPERTY \"ItemsArea\" CPT_FLOAT 4 0 0 360 0",
-         "PROPERTY \"Entry_area\" CPT_INT 13 4 25 25 10 75 25 10 25 75 10 75 75 10",
-         "PROPERTY \"ItemsArea\" CPT_FLOAT 4 0 0 360 0",
-         "PROPERTY \"Force_connect_area\" CPT_INT 7 0 125 25 10 125 75 10 END_OF_PROPERTIES",
-         "END_OF_COMPONENT END_OF_COMPONENTS",
-         "TREES TREE \"capsule\" 0 0 0 LOGICAL_TYPE \"None\" NODE NAME \"capsule_inn\" END_OF_NODE",
-         "END_OF_TREE END_OF_TREES END_OF_COMPONENTS_CONFIG",
-         "CAMERA_LIMITS BBOX_FROM -100 -100 -100 BBOX_TO 200 200 200 ZOOM_RANGE 1000 3000",
-         "ANGLE_RANGE 20 70 END_OF_CAMERA_LIMITS"});
-}
-
-class MissionLoading : public tacttest::SceneFixture
+class MissionLoading : public tacttest::MissionFixture
 {
 protected:
     void SetUp() override
     {
         if (!gltest::Available())
             GTEST_SKIP() << "no GL context";
-        soldiers.SetUpTables();
-        MakeWorld();
-        CSceneGenerator::FreeRandomState();
-        Write("Fixture/Models/ground.txt",
-              scenetest::BoxModel("ground", Vector3(0, 0, -20), Vector3(1000, 1000, 0), .4f, .5f, .3f));
-        Write("Fixture/Models/ground_pltbsp.txt",
-              scenetest::PlatformFile(Vector3(0, 0, -20), Vector3(1000, 1000, 0), 20, 20, Vector3(25, 25, 0)));
-        Write("Fixture/Models/capsule.txt",
-              scenetest::BoxModel("capsule", Vector3(0, 0, 0), Vector3(100, 100, 10), .8f, .8f, .8f));
-        Write("Fixture/Models/capsule_pltbsp.txt",
-              scenetest::PlatformFile(Vector3(0, 0, 0), Vector3(100, 100, 10), 2, 2, Vector3(25, 25, 10)));
-        Write(PHASE_FILE, PhaseText());
-        Write(CAPSULE_FILE, CapsuleText());
-        row.name = "Fixture";
-        row.phases = 1;
-        row.phaseList[0].templatePhase = PHASE_FILE;
-        row.phaseList[0].deploy = 0;
-        row.phaseList[0].active = true;
-        mission.SetTemplate(&row);
-        mission.missionOrigin = 12;
-        game = std::make_unique<CTactGame>();
         g_reports.clear();
-        CTactGame::SetProgressSink(&Record);
+        SetUpMission(PHASE_FILE, PhaseText(), &Record);
     }
-    void TearDown() override
-    {
-        CTactGame::SetProgressSink(nullptr);
-        if (game)
-            game->ReleaseMission();
-        SceneFixture::TearDown();
-        CSceneGenerator::FreeRandomState();
-        soldiers.TearDownTables();
-    }
-    static void Write(const char* path, const std::string& bytes) { tacttest::WriteFile(path, bytes); }
 
-    // Soldiers of the soldier fixture in the first slots of the squad.
-    void Enlist(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            men.push_back(std::make_unique<CStratUnit>(RACE_HUMAN, 1, 0));
-            men.back()->id = 40 + i;
-            men.back()->GetCharacter()->size = 100.0f;
-            men.back()->GetCharacter()->height = 180.0f;
-            ASSERT_TRUE(squad.SetUnit(men.back().get(), i));
-        }
-    }
-    CUnitMng* Units() const { return dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT)); }
-    CPlatformMng* Platforms() const { return dynamic_cast<CPlatformMng*>(game->GetManager(TMS_PLATFORM)); }
     CAreasMng* Areas() const
     {
         auto* mng = dynamic_cast<CAreaMng*>(game->GetManager(TMS_AREA));
         return mng ? mng->GetAreaSet() : nullptr;
     }
-
-    struct SoldierTables : soldiertest::Soldiers
-    {
-        void TestBody() override {}
-        void SetUpTables()
-        {
-            SetUp();
-            CSubRaceRecord& male = db().subRaceTable.Records()[size_t(SubRaceRow(1))];
-            male.baseSpeed = 1.0f;
-            male.ladder = 1;
-            male.stair = 1;
-        }
-        void TearDownTables() { TearDown(); }
-    } soldiers;
-    CMissionTemplateRecord row;
-    CMission mission;
-    CSquad squad;
-    std::vector<std::unique_ptr<CStratUnit>> men;
 };
 
 const Reports SCENE_STAGE = {{28, "ID_LOAD_LOADING_TACTICAL_SCENE"},
