@@ -1,6 +1,7 @@
 // The data checker on a patch archive as a modder hands it to the datacheck tool: one file of the
 // input's bytes at a path chosen by the first byte (so that each kind's reader and the references it
-// follows get the bytes), beside a shader, a cursor and a cursor texture that references may name.
+// follows get the bytes), laid over a base archive of a shader, a cursor and a cursor texture that
+// references may name. The base is written once per process; only the patch's own file is checked.
 #include "fuzz/FuzzSupport.h"
 #include "libvorrel/core/MDSRecords.h"
 #include "libvorrel/core/MDSStream.h"
@@ -80,9 +81,28 @@ datacheck::DataChecker& Checker()
     return *checker;
 }
 
+constexpr const char* BASE = "base.vfs";
+constexpr const char* PATCH = "patch.vfs";
+
+// The base archive under every patch: the files that references in the inputs may name.
+void WriteBase()
+{
+    olk::CAssertReturnScope scope;
+    olk::CFatVirtualFileSystem archive(BASE, olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE | olk::VFS_TRUNCATE |
+                                                 olk::VFS_NO_CHECK);
+    if (!archive.IsValid())
+        return;
+    Put(archive, "share/shaders/glsl/b.frag", "void main() { gl_FragColor = vec4(1.0); }\n");
+    Put(archive, "share/configs/cursors/arrow.cur", Generated("arrow.cur"));
+    Put(archive, "share/configs/cursors/arrow.tga", Generated("soft_arrow.tga"));
+}
+
 } // namespace
 
-FUZZ_HARNESS_PREPARE([] { Checker(); })
+FUZZ_HARNESS_PREPARE([] {
+    Checker();
+    WriteBase();
+})
 
 static void WriteSeeds()
 {
@@ -155,18 +175,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         // The checker's log facility exists from here on: a failure while the archive is written returns.
         olk::CAssertReturnScope scope;
-        olk::CFatVirtualFileSystem archive("patch.vfs", olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE |
-                                                         olk::VFS_TRUNCATE | olk::VFS_NO_CHECK);
+        olk::CFatVirtualFileSystem archive(PATCH, olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE | olk::VFS_TRUNCATE |
+                                                      olk::VFS_NO_CHECK);
         if (!archive.IsValid())
             return 0;
-        Put(archive, "share/shaders/glsl/b.frag", "void main() { gl_FragColor = vec4(1.0); }\n");
-        static const std::string cursor = Generated("arrow.cur");
-        static const std::string texture = Generated("soft_arrow.tga");
-        Put(archive, "share/configs/cursors/arrow.cur", cursor);
-        Put(archive, "share/configs/cursors/arrow.tga", texture);
         Put(archive, PATHS[choice], bytes);
     }
     const bool localisation = choice == LANGUAGE_INDEX || choice == LANGUAGE_INDEX + 1;
-    checker.CheckArchive("patch.vfs", localisation ? datacheck::ArchiveKind::LOCALIZATION : datacheck::ArchiveKind::GAME_DATA);
+    checker.CheckArchive(PATCH, localisation ? datacheck::ArchiveKind::LOCALIZATION : datacheck::ArchiveKind::GAME_DATA,
+                         BASE);
     return 0;
 }
