@@ -41,6 +41,8 @@ public:
     virtual void Deactivate() = 0;
     virtual void Activate() = 0;
     virtual void Reset() {}
+    // The unit's plan was emptied and its indices start again: forget every plan index held.
+    virtual void ForgetPlanIndices() {}
     virtual void Recover() {}
     virtual void DebugDraw() {}
 

@@ -78,6 +78,7 @@ public:
     void Deactivate() override;
     void Activate() override;
     void Reset() override;
+    void ForgetPlanIndices() override { info.movePTP = -1, info.lastPN = -1; }
 
     void Recover() override;
     void ApplyHit() override;

@@ -39,6 +39,7 @@ public:
     void Deactivate() override;
     void Activate() override;
     void Reset() override;
+    void ForgetPlanIndices() override { movePTP = -1, lastPN = -1; }
     void Recover() override;
     void PhysicsStep(uint32_t time) override;
     void PhysicsRest(uint32_t time) override;

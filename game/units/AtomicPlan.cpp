@@ -1,13 +1,14 @@
 #include "game/units/AtomicPlan.h"
 
 #include "game/units/CTactUnit.h"
+#include "game/units/CProjectileMng.h"
 #include "game/units/CUnitMng.h"
 
 #include <algorithm>
 
 namespace {
 
-int32_t g_nextParamId = 0;
+int32_t g_nextParamId = 100;
 
 }   // namespace
 
@@ -28,9 +29,32 @@ int32_t CActionParam::NextId()
     return g_nextParamId++;
 }
 
+int32_t CActionParam::PeekNextId()
+{
+    return g_nextParamId;
+}
+
 void CActionParam::SetNextId(int32_t id)
 {
     g_nextParamId = id;
+}
+
+CAttackParam::CAttackParam(CTactUnit* actor) : CActionParam(ATTACK), toDo(0), shooter(actor) {}
+
+CAttackParam::CAttackParam(CTactUnit* actor, CTactUnit* target, int part)
+    : CActionParam(ATTACK), toDo(3), shooter(actor), targetUnit(target), bodyPart(part)
+{
+    targetUnitId = target ? target->GetId() : -1;
+}
+
+CAttackParam::CAttackParam(CTactUnit* actor, const SFieldId& field, const Vector3& point)
+    : CActionParam(ATTACK), toDo(1), shooter(actor), targetField(field), targetPoint(point)
+{
+}
+
+CAttackParam::CAttackParam(CTactUnit* actor, const Vector3& point)
+    : CActionParam(ATTACK), toDo(2), shooter(actor), targetPoint(point)
+{
 }
 
 int CAttackParam::GetTargetUnitId() const
@@ -83,7 +107,7 @@ CAtomicPlan& CAtomicPlan::operator=(const CAtomicPlan& o)
     return *this;
 }
 
-void CAtomicPlan::ShortenTo(int32_t tick)
+void CAtomicPlan::SetEndTick(int32_t tick)
 {
     switch (action) {
     case PA_NOT_PLACED:
@@ -91,16 +115,33 @@ void CAtomicPlan::ShortenTo(int32_t tick)
     case PA_IDLE:
     case PA_DEAD:
     case PA_FALL:
-        if (tick >= TICK_INFINITE)
-            timeLength = TICK_INFINITE;
-        else if (timeStart >= TICK_INFINITE)
+        if (tick >= TICK_INFINITE || timeStart >= TICK_INFINITE)
             timeLength = TICK_INFINITE;
         else
-            timeLength = std::max(0, tick - timeStart);
+            timeLength = int32_t(std::max<int64_t>(0, int64_t(tick) - timeStart));
         break;
     default:
         break;
     }
+}
+
+void CAtomicPlan::Release()
+{
+    param.reset();
+    timeStart = -1;
+    timeLength = -1;
+    action = PA_UNDEFINED;
+    const int style = stance.moveStyle;
+    stance = SStance{};
+    stance.moveStyle = style;
+    prevStance = SStance{};
+    prevStance.moveStyle = style;
+    headAction = true;
+    autoRepeat = false;
+    field = SFieldId();
+    targetField = SFieldId();
+    shapeId = 0;
+    prevShapeId = 0;
 }
 
 // --- the queue ---------------------------------------------------------------------------------
@@ -115,17 +156,25 @@ void CAtomicPlanQueue::PushBack(CAtomicPlan entry)
     Changed();
 }
 
-void CAtomicPlanQueue::CutAfter(int index)
+void CAtomicPlanQueue::TruncateAfter(int32_t tick)
 {
-    if (Size() < 2 || !IsValid(index))
+    if (Size() < 2)
         return;
-    m_entries.resize(m_head + size_t(index - m_begin + 1));
+    const int keep = FindIndexByTime(tick);
+    const size_t kept = m_head + size_t(keep - m_begin + 1);
+    while (m_entries.size() > kept) {
+        m_entries.back().Release();
+        m_entries.pop_back();
+    }
     Changed();
 }
 
 void CAtomicPlanQueue::Clear()
 {
-    m_begin += Size();
+    if (Size() < 1)
+        return;
+    for (size_t k = m_entries.size(); k-- > m_head;)
+        m_entries[k].Release();
     m_entries.clear();
     m_head = 0;
     Changed();
@@ -141,9 +190,20 @@ void CAtomicPlanQueue::PopFront()
 {
     if (Size() == 0)
         return;
-    m_entries[m_head].param.reset();
+    m_entries[m_head].Release();
     ++m_head;
     ++m_begin;
+}
+
+int CAtomicPlanQueue::FindIndexByTime(int32_t tick) const
+{
+    if (Size() == 0)
+        return -1;
+    int found = m_begin;
+    for (size_t k = m_head; k < m_entries.size(); ++k)
+        if (uint32_t(m_entries[k].timeStart) < uint32_t(tick))
+            found = m_begin + int(k - m_head);
+    return found;
 }
 
 int CAtomicPlanQueue::FindPlanAt(int32_t tick) const
@@ -160,26 +220,53 @@ int CAtomicPlanQueue::FindPlanAt(int32_t tick) const
     return -1;
 }
 
-void CAtomicPlanQueue::FixUpAfterLoad()
+void CAtomicPlanQueue::ResolveUnitLinks()
 {
     CUnitMng* mng = owner ? owner->GetUnitMng() : nullptr;
     for (size_t k = m_head; k < m_entries.size(); ++k) {
-        CAttackParam* a = m_entries[k].GetAttackParam();
+        CAtomicPlan& e = m_entries[k];
+        // A save keeps no link of the carry entries: the unit's own carry state names the other.
+        if (e.action >= PA_LIFTED && e.action < PA_COUNT && !e.param && owner) {
+            const int other = e.action == PA_PICK_UP || e.action == PA_PUT_DOWN_CARRIED ? owner->carrying
+                                                                                          : owner->carriedBy;
+            e.param = std::make_unique<CUnitLinkParam>(other);
+        }
+        CAttackParam* a = e.GetAttackParam();
         if (!a)
             continue;
         a->shooter = owner;
-        a->targetUnit = mng ? mng->GetUnit(a->targetUnitId) : nullptr;
+        a->shooterId = owner ? owner->GetId() : -1;
+        a->targetUnit = mng && a->targetUnitId >= 0 ? mng->GetUnit(a->targetUnitId) : nullptr;
         if (!a->targetUnit)
             a->targetUnitId = -1;
-        a->hitTargetUnit = mng ? mng->GetUnit(a->hitTargetUnitId) : nullptr;
+        a->hitTargetUnit = mng && a->hitTargetUnitId >= 0 ? mng->GetUnit(a->hitTargetUnitId) : nullptr;
         if (!a->hitTargetUnit)
             a->hitTargetUnitId = -1;
     }
 }
 
+void CAtomicPlanQueue::ResolveAttackRegistrations()
+{
+    CUnitMng* mng = owner ? owner->GetUnitMng() : nullptr;
+    CProjectileMng* projectiles = mng ? mng->GetProjectileMng() : nullptr;
+    for (size_t k = m_head; k < m_entries.size(); ++k) {
+        CAttackParam* a = m_entries[k].GetAttackParam();
+        if (!a || a->slowProjId == 0)
+            continue;
+        a->slowProj = projectiles ? projectiles->FindPrepared(a->slowProjId) : nullptr;
+        if (!a->slowProj && projectiles)
+            a->slowProj = projectiles->FindLaunched(a->slowProjId);
+        if (!a->slowProj)
+            a->slowProjId = 0;
+    }
+}
+
 int CAtomicPlanQueue::GetMemorySize() const
 {
-    return 32 + int(size_t(Size()) * sizeof(CAtomicPlan));
+    int size = 32;
+    for (size_t k = m_head; k < m_entries.size(); ++k)
+        size += m_entries[k].GetMemorySize();
+    return size;
 }
 
 // --- costs -------------------------------------------------------------------------------------

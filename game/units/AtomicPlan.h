@@ -14,6 +14,7 @@
 #include <memory>
 
 class CMDSStream;
+class CSlowProjectile;
 class CTactUnit;
 
 // The action codes of plan entries.
@@ -95,52 +96,78 @@ public:
     CActionParam& operator=(const CActionParam&) = delete;
     virtual ~CActionParam() = default;
     virtual std::unique_ptr<CActionParam> Clone() const = 0;
+    // The object's own size, for the memory reports.
+    virtual int GetMemorySize() const = 0;
 
-    // The global counter every new parameter takes its id from.
+    // The class-wide counter every new parameter takes its id from (100 at start; a save keeps it
+    // as "lastId").
     static int32_t NextId();
+    static int32_t PeekNextId();
     static void SetNextId(int32_t id);
+    // Record "CActionParam": "lastId", "id", "type".
+    int LoadSaveBase(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
     int32_t id = 0;
     int32_t kind = 0;
 };
 
+// The attack of a plan entry. toDo: 0 none, 1 a field (with its point), 2 a point, 3 and 12 a unit,
+// 5 not set yet.
 class CAttackParam : public CActionParam
 {
 public:
     CAttackParam() : CActionParam(ATTACK) {}
-    // A copy refers to no registration and no prepared projectile: those stay with the original,
-    // which withdraws them when it goes.
+    // No target: toDo 0.
+    explicit CAttackParam(CTactUnit* actor);
+    // A unit (toDo 3) and the body part aimed at.
+    CAttackParam(CTactUnit* actor, CTactUnit* target, int bodyPart);
+    // A field and its point (toDo 1).
+    CAttackParam(CTactUnit* actor, const SFieldId& field, const Vector3& point);
+    // A point (toDo 2).
+    CAttackParam(CTactUnit* actor, const Vector3& point);
+    // A copy takes a fresh id and is never registered; it links the same prepared projectile but
+    // leaves it to the original, which withdraws it when it goes (a projectile prepared for the
+    // copy itself is the copy's).
     CAttackParam(const CAttackParam& other);
     ~CAttackParam() override;
     std::unique_ptr<CActionParam> Clone() const override { return std::make_unique<CAttackParam>(*this); }
+    int GetMemorySize() const override { return int(sizeof(CAttackParam)); }
     // The target unit's id for the unit attacks (3 and 12) with a target; -1 otherwise.
     int GetTargetUnitId() const;
+    // The prepared projectile is this parameter's own (not one it was copied with).
+    bool OwnsProjectile() const { return slowProjId > 0 && slowProjId != m_inheritedProjId; }
+    // The point of no place: the target and direction points of a parameter that has none.
+    static Vector3 InvalidPoint() { return Vector3(-15000000.0f, -15000000.0f, -15000000.0f); }
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
-    int32_t toDo = 0;   // 1 a field, 2 a point, 3, 4 and 12 a unit
-    CTactUnit* shooter = nullptr;
-    int32_t shooterId = -1;
+    int32_t toDo = 5;
+    CTactUnit* shooter = nullptr;   // the actor
+    int32_t shooterId = -1;         // not saved: the owner of the plan is the actor
     CTactUnit* targetUnit = nullptr;
     int32_t targetUnitId = -1;
     SFieldId targetField;
-    Vector3 targetPoint{0.0f, 0.0f, 0.0f};
+    Vector3 targetPoint{-15000000.0f, -15000000.0f, -15000000.0f};
+    Vector3 dirPoint{-15000000.0f, -15000000.0f, -15000000.0f};
+    int32_t aimMode = 2;
     bool registered = false;
-    int32_t slowProjId = -1;
+    CSlowProjectile* slowProj = nullptr;
+    int32_t slowProjId = 0;
+    int32_t bodyPart = 4;   // 0 head, 1 arm, 2 leg, 3 body, 4 none; not saved
+    bool hit = false;
     CTactUnit* hitTargetUnit = nullptr;
     int32_t hitTargetUnitId = -1;
-    float areaRadius = 0.0f;   // not saved
-    int32_t aimMode = 0;
-    int32_t roundNumber = 0;
-    // Not saved: the body hardpoint aimed at, the attack kind the order gave, and the outcome of the
-    // shot (rounds that hit, special hit, the left hand fired too, where it landed and the
-    // surface material there, -1 none).
-    int32_t bodyPart = 4;
+    int32_t pelletCount = 0;
+    int32_t round = 0;
+    int32_t matId = -1;   // the surface material where it landed
+    bool twoWeaponsUsed = false;
+    bool criticalHit = false;
+    // Not saved: the attack kind the order gave, the area radius of its mode and where it landed.
     int32_t attackKind = 0;
-    int32_t hitCount = 0;
-    bool specialHit = false;
-    bool secondHandFired = false;
+    float areaRadius = 0.0f;
     Vector3 impactPoint{0.0f, 0.0f, 0.0f};
-    int32_t surfaceMaterial = -1;
+
+private:
+    int32_t m_inheritedProjId = 0;
 };
 
 class CEquipParam : public CActionParam
@@ -150,6 +177,7 @@ public:
     explicit CEquipParam(const SEquipTransaction& t) : CActionParam(EQUIP), transaction(t), reload(t.reload) {}
     CEquipParam(const CEquipParam& other) = default;
     std::unique_ptr<CActionParam> Clone() const override { return std::make_unique<CEquipParam>(*this); }
+    int GetMemorySize() const override { return int(sizeof(CEquipParam)); }
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
     SEquipTransaction transaction;
@@ -163,6 +191,7 @@ public:
     CUseDoorParam(bool openDoor, int door) : CActionParam(DOOR), open(openDoor), doorId(door) {}
     CUseDoorParam(const CUseDoorParam& other) = default;
     std::unique_ptr<CActionParam> Clone() const override { return std::make_unique<CUseDoorParam>(*this); }
+    int GetMemorySize() const override { return int(sizeof(CUseDoorParam)); }
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
     bool open = true;
@@ -179,6 +208,7 @@ public:
     }
     CFallParam(const CFallParam& other) = default;
     std::unique_ptr<CActionParam> Clone() const override { return std::make_unique<CFallParam>(*this); }
+    int GetMemorySize() const override { return int(sizeof(CFallParam)); }
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
     int32_t hitBoneId = -1;
@@ -192,6 +222,7 @@ public:
     explicit CUnitLinkParam(int unit = -1) : CActionParam(LINK), unitId(unit) {}
     CUnitLinkParam(const CUnitLinkParam& other) = default;
     std::unique_ptr<CActionParam> Clone() const override { return std::make_unique<CUnitLinkParam>(*this); }
+    int GetMemorySize() const override { return int(sizeof(CUnitLinkParam)); }
 
     int32_t unitId = -1;
 };
@@ -214,8 +245,14 @@ public:
     ~CAtomicPlan() = default;
 
     int32_t GetEnd() const { return PlanEnd(timeStart, timeLength); }
-    // Actions 1, 2, 3, 5 and 12: the length becomes max(0, tick - start), infinite for an infinite tick.
-    void ShortenTo(int32_t tick);
+    // Actions 1, 2, 3, 5 and 12: the length becomes max(0, tick - start), infinite for an infinite
+    // tick; the others keep theirs.
+    void SetEndTick(int32_t tick);
+    void SetPrevDir(int dir) { prevStance.dir = dir; }
+    void ClearAutoRepeat() { autoRepeat = false; }
+    // Deletes the parameter and resets the entry.
+    void Release();
+    int GetMemorySize() const { return 120 + (param ? param->GetMemorySize() : 0); }
     CAttackParam* GetAttackParam() const
     {
         return param && param->kind == CActionParam::ATTACK ? static_cast<CAttackParam*>(param.get()) : nullptr;
@@ -264,16 +301,24 @@ public:
     // Adding, cutting, clearing and reading entries tell the owner's manager that the plan's fields
     // changed (the front going does not).
     void PushBack(CAtomicPlan entry);
-    // Entries after the index go; nothing with fewer than 2 entries.
-    void CutAfter(int index);
-    // Empties the queue; the next entry takes the index after the last one.
+    // Entries after the one holding the tick go (the last first); nothing with fewer than 2 entries.
+    void TruncateAfter(int32_t tick);
+    // Empties the queue. beginIndex stays: the next entry takes the index the first one had, so
+    // whoever holds an absolute index of this plan starts again from Begin().
     void Clear();
     // The front entry goes, beginIndex + 1.
     void PopFront();
-    // The absolute index of the entry covering the tick, -1 when none.
+    // The absolute index of the last entry starting before the tick (starts compared unsigned, so
+    // an unset start of -1 is never before anything); the first entry when none does; -1 when empty.
+    int FindIndexByTime(int32_t tick) const;
+    // The absolute index of the entry running at the tick, -1 when none (the path search's lookup).
     int FindPlanAt(int32_t tick) const;
-    // Attack parameters get their unit pointers back from the ids (through the owner's manager).
-    void FixUpAfterLoad();
+    // After a load: attack parameters get their actor and unit pointers back from the ids (an id
+    // naming no unit becomes -1).
+    void ResolveUnitLinks();
+    // After a load, from the projectile manager: attack parameters get their prepared projectile
+    // back from its id; an id the manager does not know is cleared.
+    void ResolveAttackRegistrations();
     int GetMemorySize() const;
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 

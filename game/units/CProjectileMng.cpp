@@ -95,7 +95,7 @@ void CProjectileMng::ReleaseAttackParam(const CAttackParam& param)
                     reg.fromAttackParamId = 0;
                     reg.stale = true;
                 }
-        if (param.slowProjId > 0)
+        if (param.OwnsProjectile())
             if (CSlowProjectile* prepared = m->FindPrepared(param.slowProjId);
                 prepared && !prepared->registered && prepared->shooter == param.shooter)
                 m->DeletePreparedSlowProjectile(param.slowProjId);
@@ -633,7 +633,7 @@ void CProjectileMng::FixUpAfterLoad()
     if (units)
         for (const auto& u : units->GetUnits())
             if (u)
-                u->GetPlan().FixUpAfterLoad();
+                u->GetPlan().ResolveAttackRegistrations();
 }
 
 int CProjectileMng::GetMemorySize() const

@@ -172,7 +172,7 @@ void CTactUnit::RebindAfterLoad(CStratUnit* stratUnit)
     currentData->inventory = stratUnit ? stratUnit->GetInventory() : nullptr;
     currentData->ground = m_unitMng ? m_unitMng->GetGroundInventory() : nullptr;
     plan->owner = this;
-    plan->FixUpAfterLoad();
+    plan->ResolveUnitLinks();
     tactCharacter.SetOwner(this);
     auraManager.SetOwner(this);
     mindControler.SetOwner(this);
@@ -244,7 +244,7 @@ bool CTactUnit::IsOccupiedByOthers(const SFieldId& field, int shape, int32_t sta
 
 void CTactUnit::InitPlan()
 {
-    plan->Clear();
+    ClearPlan();
     plan->PushBack(CAtomicPlan(PA_NOT_PLACED, GameTick(), TICK_INFINITE, nullptr, SStance{}, SStance{}, SFieldId(),
                                SFieldId(), currentData->shapeId, currentData->shapeId, false, true));
     currentData->ResetPlace();
@@ -289,7 +289,7 @@ bool CTactUnit::Place(const SFieldId& field, int dir)
 {
     if (!CanStandAt(field, true))
         return false;
-    plan->Clear();
+    ClearPlan();
     const SStance stance{0, 0, 0, dir, 0};
     plan->PushBack(CAtomicPlan(PA_WAIT, currentData->tick, 1, nullptr, stance, stance, field, field,
                                currentData->shapeId, currentData->shapeId, false, true));
@@ -316,7 +316,7 @@ void CTactUnit::Unplace()
     if (!placed)
         return;
     ReleaseBody();
-    plan->Clear();
+    ClearPlan();
     plan->PushBack(CAtomicPlan(PA_NOT_PLACED, currentData->tick, TICK_INFINITE, nullptr, currentData->stance,
                                currentData->stance, SFieldId(), SFieldId(), currentData->shapeId,
                                currentData->shapeId, false, true));

@@ -193,7 +193,10 @@ public:
     CAtomicPlan* GetPreviousEntry(int& index) const { return plan->At(--index); }
     SFieldId GetLastPlannedField() const;
     int GetLastShape() const;
+    // Empties the plan; the indices held into it (the current entry's, the last drawn one's, the
+    // body's planner's) start again from the queue's begin index.
     void ClearPlan();
+    void ForgetPlanIndices();
     int32_t CutPlanAt(int32_t tick);
     int32_t PlanFromNow();
     int32_t PlanFrom(bool queue, bool skipTurns);

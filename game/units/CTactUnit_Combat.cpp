@@ -233,8 +233,8 @@ CTactUnit::SShotResult CTactUnit::ResolveShot(CAttackParam& param, const SAccura
     }
     param.hitTargetUnit = result.hit ? m_unitMng->GetUnit(result.hitUnitId) : nullptr;
     param.hitTargetUnitId = result.hitUnitId;
-    param.hitCount = result.hits;
-    param.specialHit = result.special;
+    param.pelletCount = result.hits;
+    param.criticalHit = result.special;
     param.impactPoint = result.impact;
     return result;
 }
@@ -580,18 +580,18 @@ void CTactUnit::ResolveShotWith(CAttackParam& param, CItem& weapon, int hand)
         GetModeAccuracyData(weapon, accuracy);
         const int recoil = weapon.IsRanged() ? int(weapon.GetRanged().GetRecoil(false)) : 0;
         const int rounds = std::max(1, GetRoundsPerAttack(weapon));
-        shot = ResolveShot(param, accuracy, recoil, rounds, param.roundNumber, GetItemUsedSkill(weapon, -1), rounds > 1);
-        param.hitCount = shot.hits;
-        param.specialHit = shot.special;
+        shot = ResolveShot(param, accuracy, recoil, rounds, param.round, GetItemUsedSkill(weapon, -1), rounds > 1);
+        param.pelletCount = shot.hits;
+        param.criticalHit = shot.special;
         param.impactPoint = shot.impact;
     } else {
         // The second weapon resolves nothing of its own: it takes what the first one hit.
-        if (!param.secondHandFired)
+        if (!param.twoWeaponsUsed)
             return;
         shot.hit = param.hitTargetUnitId >= 0;
         shot.hitUnitId = param.hitTargetUnitId;
-        shot.hits = param.hitCount;
-        shot.special = param.specialHit;
+        shot.hits = param.pelletCount;
+        shot.special = param.criticalHit;
         shot.impact = param.impactPoint;
         // A hit of both weapons counts twice.
         if (shot.hit && (param.toDo == 3 || param.toDo == 12))
@@ -988,24 +988,28 @@ CAttackParam::CAttackParam(const CAttackParam& other)
       targetUnitId(other.targetUnitId),
       targetField(other.targetField),
       targetPoint(other.targetPoint),
+      dirPoint(other.dirPoint),
+      aimMode(other.aimMode),
+      slowProj(other.slowProj),
+      slowProjId(other.slowProjId),
+      bodyPart(other.bodyPart),
+      hit(other.hit),
       hitTargetUnit(other.hitTargetUnit),
       hitTargetUnitId(other.hitTargetUnitId),
-      areaRadius(other.areaRadius),
-      aimMode(other.aimMode),
-      roundNumber(other.roundNumber),
-      bodyPart(other.bodyPart),
+      round(other.round),
+      twoWeaponsUsed(other.twoWeaponsUsed),
+      criticalHit(other.criticalHit),
       attackKind(other.attackKind),
-      hitCount(other.hitCount),
-      specialHit(other.specialHit),
-      secondHandFired(other.secondHandFired),
+      areaRadius(other.areaRadius),
       impactPoint(other.impactPoint),
-      surfaceMaterial(other.surfaceMaterial)
+      m_inheritedProjId(other.slowProjId)
 {
 }
 
 CAttackParam::~CAttackParam()
 {
-    if (registered || slowProjId > 0)
+    // A copy was never registered, and a prepared projectile it was copied with is the original's.
+    if (registered || OwnsProjectile())
         CProjectileMng::ReleaseAttackParam(*this);
 }
 
@@ -1035,7 +1039,7 @@ void CTactUnit::OnAttackEntryEvent(int entryIndex, int phase, bool planned)
             CItem* left = GetHandItem(1, which, true);
             CAttackParam* param = entry->GetAttackParam();
             if (left && left != right && param && CanUseBothHands(which)) {
-                param->secondHandFired = true;
+                param->twoWeaponsUsed = true;
                 ExecuteAttack(left, 1, phase, entryIndex, planned);
             }
         }

@@ -1,6 +1,7 @@
 // The unit's plan: cutting it for new orders, its events, the next-step check, and the append
 // operations with the stance planner that build it.
 
+#include "animation/planners/CAnimPlanner.h"
 #include "game/items/CGroundInventory.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
@@ -11,6 +12,7 @@
 #include "game/strat/CStratUnit.h"
 #include "game/tact/CTactEventOptions.h"
 #include "game/tact/TactUtils.h"
+#include "game/units/CTactUnit_Anim.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
@@ -72,23 +74,28 @@ int CTactUnit::GetLastShape() const
 void CTactUnit::ClearPlan()
 {
     plan->Clear();
-    lastNonchangedPlan = 0;
+    ForgetPlanIndices();
+}
+
+void CTactUnit::ForgetPlanIndices()
+{
+    // The queue keeps its begin index when it empties, so the next entries take the indices of the
+    // ones that went: every index held into the old plan starts again from the front.
+    currentData->planIndex = plan->Begin();
+    lastNonchangedPlan = plan->Begin();
+    if (animation)
+        if (CAnimPlanner* planner = animation->GetPlanner())
+            planner->ForgetPlanIndices();
 }
 
 int32_t CTactUnit::CutPlanAt(int32_t t)
 {
     if (plan->Size() == 0)
         return t;
-    int keep = plan->Begin();
-    for (int i = plan->Begin(); i <= plan->Last(); ++i)
-        if (plan->At(i)->timeStart < t)
-            keep = i;
-    plan->CutAfter(keep);
-    CAtomicPlan* e = plan->At(keep);
-    if (!e)
-        e = plan->Back();
-    e->ShortenTo(t);
-    e->autoRepeat = false;
+    plan->TruncateAfter(t);
+    CAtomicPlan* e = plan->Back();
+    e->SetEndTick(t);
+    e->ClearAutoRepeat();
     lastNonchangedPlan = plan->Last();
     return e->GetEnd();
 }

@@ -819,9 +819,9 @@ void CTactUnit::PrepareShotLine()
         if (scene && scene->IntersectSegment(g.drawFirePos1, end, &point, &flags)) {
             param->impactPoint = point;
             const int type = game ? game->SurfaceSoundType(flags, point) : -1;
-            param->surfaceMaterial = g_GameConfigDB ? g_GameConfigDB->soundMaterialTable.FindById(type) : -1;
+            param->matId = g_GameConfigDB ? g_GameConfigDB->soundMaterialTable.FindById(type) : -1;
         } else {
-            param->surfaceMaterial = -1;
+            param->matId = -1;
             param->impactPoint = Vector3(g.drawFirePos1.x + d.x * SHOT_LINE_MISS, g.drawFirePos1.y + d.y * SHOT_LINE_MISS,
                                          g.drawFirePos1.z + d.z * SHOT_LINE_MISS);
         }
@@ -875,7 +875,7 @@ void CTactUnit::PlayImpactSound()
         if (hit)
             PlayMaterialSoundAt(hitMaterial, type, hit->GetModelPosition());
         else
-            PlayMaterialSoundAt(param->surfaceMaterial, type, param->impactPoint);
+            PlayMaterialSoundAt(param->matId, type, param->impactPoint);
     } else if (IsMeleeMode(mode) && hit) {
         PlayMaterialSoundAt(hitMaterial, mode->GetMeleeSoundType(), hit->GetModelPosition());
     }
@@ -892,7 +892,7 @@ void CTactUnit::OnEntryPresentation(const CAtomicPlan& entry, int phase)
         const CAttackParam* param = entry.GetAttackParam();
         const CItem* holder = GetHandItem(2, 0, false);
         const bool middle = FiresAtMiddle(holder, GetHandItem(2, 0, true));
-        const bool second = param && param->secondHandFired;
+        const bool second = param && param->twoWeaponsUsed;
         if ((phase == 1 && !middle) || (phase == 2 && middle)) {
             ShowFiring(2);
             if (second)

@@ -534,25 +534,23 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
     if (!weapon)
         return 10;
     u->PlanFrom(queue, false);
-    auto param = std::make_unique<CAttackParam>();
-    param->shooter = u;
-    param->shooterId = u->id;
+    std::unique_ptr<CAttackParam> param;
     if (field.IsSet()) {
-        param->toDo = 1;
-        param->targetField = field;
-        if (map && map->IsValidField(field))
-            param->targetPoint = map->GetFieldPosition(field);
+        param = std::make_unique<CAttackParam>(
+            u, field, map && map->IsValidField(field) ? map->GetFieldPosition(field) : CAttackParam::InvalidPoint());
     } else if (target) {
         // An attack on a unit is of the second variant (12) or else the plain one (3): the order's
         // default kind 4 names no target of its own, and shots, registrations and aiming know a
         // unit target only as 3 or 12.
-        param->toDo = kind == 12 ? 12 : 3;
-        param->targetUnit = target;
-        param->targetUnitId = target->id;
+        param = std::make_unique<CAttackParam>(u, target, 4);
+        if (kind == 12)
+            param->toDo = 12;
     } else if (point) {
-        param->toDo = 2;
-        param->targetPoint = *point;
+        param = std::make_unique<CAttackParam>(u, *point);
+    } else {
+        param = std::make_unique<CAttackParam>(u);
     }
+    param->shooterId = u->id;
     param->aimMode = u->planingAimMode;
     ChangeLastStance(
         *u,
@@ -571,7 +569,7 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
     const int perAttack = GetRoundsPerAttack(*weapon);
     const int rounds = perAttack < 0 ? 1 : perAttack;
     for (int n = 0; n < rounds; ++n) {
-        param->roundNumber = n;
+        param->round = n;
         u->AppendUse(dir, *param);
     }
     u->AppendUseEnd(dir, *param);

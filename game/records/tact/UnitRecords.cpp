@@ -1,7 +1,6 @@
 // Records of the tactical units: "UnitMng" with its slots, units, screen infos, squad slots,
-// relations, shapes and selections; "TactUnit" with its plan queue and entries ("CAtomicPlan" and
-// the parameter records), its animation planners ("humanoidAnimPlanner", "nonHumanoidAnimPlanner"),
-// its attack infos and its perception ("CVisibilityManager"), "UnitPredictData", "SStance",
+// relations, shapes and selections; "TactUnit" with its plan queue (PlanQueueRecords.cpp), its
+// animation planners ("humanoidAnimPlanner", "nonHumanoidAnimPlanner"), its attack infos and its perception ("CVisibilityManager"), "UnitPredictData", "SStance",
 // "GrData", "HitParameters", "SUnitInfo", "SUnitChanceInfo", "SFallInfo", "SlotInfo2", "CShape",
 // "SCircle" and "CSelection". Saved-game content only. A load checks what the rest of the game
 // relies on: a value that would index out of bounds or name no unit falls back to "none"
@@ -128,148 +127,6 @@ int SStance::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
     RECORD_KEY(Int(flags, stream, "dir", dir));
     RECORD_KEY(Int(flags, stream, "moveStyle", moveStyle));
     return Close(flags, stream, "SStance");
-}
-
-int CAttackParam::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
-{
-    RECORD_KEY(Open(flags, stream, "CAttackParam", fieldName));
-    RECORD_KEY(Int(flags, stream, "id", id));
-    RECORD_KEY(Int(flags, stream, "toDo", toDo));
-    RECORD_KEY(Int(flags, stream, "shooterId", shooterId));
-    RECORD_KEY(Int(flags, stream, "targetUnitId", targetUnitId));
-    RECORD_KEY(targetField.LoadSave(flags, stream, "targetField", mask));
-    RECORD_KEY(Vec3(flags, stream, "targetPoint", targetPoint));
-    RECORD_KEY(Bool(flags, stream, "registered", registered));
-    RECORD_KEY(Int(flags, stream, "slowProjId", slowProjId));
-    RECORD_KEY(Int(flags, stream, "hitTargetUnitId", hitTargetUnitId));
-    RECORD_KEY(Int(flags, stream, "aimMode", aimMode));
-    RECORD_KEY(Int(flags, stream, "roundNumber", roundNumber));
-    return Close(flags, stream, "CAttackParam");
-}
-
-int CEquipParam::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
-{
-    RECORD_KEY(Open(flags, stream, "CEquipParam", fieldName));
-    RECORD_KEY(Int(flags, stream, "id", id));
-    RECORD_KEY(transaction.LoadSave(flags, stream, "transaction", mask));
-    RECORD_KEY(Bool(flags, stream, "reload", reload));
-    return Close(flags, stream, "CEquipParam");
-}
-
-int CUseDoorParam::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
-{
-    RECORD_KEY(Open(flags, stream, "CUseDoorParam", fieldName));
-    RECORD_KEY(Int(flags, stream, "id", id));
-    RECORD_KEY(Bool(flags, stream, "open", open));
-    RECORD_KEY(Int(flags, stream, "doorId", doorId));
-    return Close(flags, stream, "CUseDoorParam");
-}
-
-int CFallParam::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
-{
-    RECORD_KEY(Open(flags, stream, "CFallParam", fieldName));
-    RECORD_KEY(Int(flags, stream, "id", id));
-    RECORD_KEY(Int(flags, stream, "hitBoneId", hitBoneId));
-    RECORD_KEY(Vec3(flags, stream, "sourceOfImpulse", sourceOfImpulse));
-    RECORD_KEY(Flt(flags, stream, "strengthOfImpulse", strengthOfImpulse));
-    return Close(flags, stream, "CFallParam");
-}
-
-namespace {
-
-// The parameter of an entry by its action: made for a load, written from the entry for a save.
-template <class T>
-int ParamOf(int flags, CMDSStream* stream, const char* key, std::unique_ptr<CActionParam>& param, int kind, int mask)
-{
-    if (flags & lsLoad)
-        param = std::make_unique<T>();
-    else if (!param || param->kind != kind)
-        param = std::make_unique<T>();
-    return static_cast<T*>(param.get())->LoadSave(flags, stream, key, mask);
-}
-
-// The carry link of actions 26 to 30, as a record of its own so that a loaded carry keeps it.
-int LinkParam(int flags, CMDSStream* stream, std::unique_ptr<CActionParam>& param)
-{
-    if ((flags & lsLoad) || !param || param->kind != CActionParam::LINK)
-        param = std::make_unique<CUnitLinkParam>();
-    auto* link = static_cast<CUnitLinkParam*>(param.get());
-    RECORD_KEY(Open(flags, stream, "CUnitLinkParam", "linkParam"));
-    RECORD_KEY(Int(flags, stream, "id", link->id));
-    RECORD_KEY(Int(flags, stream, "unitId", link->unitId));
-    return Close(flags, stream, "CUnitLinkParam");
-}
-
-}   // namespace
-
-int CAtomicPlan::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
-{
-    RECORD_KEY(Open(flags, stream, "CAtomicPlan", fieldName));
-    RECORD_KEY(Int(flags, stream, "timeStart", timeStart));
-    RECORD_KEY(Int(flags, stream, "timeLength", timeLength));
-    RECORD_KEY(Int(flags, stream, "action", action));
-    if ((flags & lsLoad) && (action < 0 || action >= PA_COUNT)) {
-        OLK_REPORT("saved plan entry with the unknown action %d\n", action);
-        return MDS_ELEMENT_FAILED;
-    }
-    if (action >= PA_RAISE_WEAPON && action <= PA_USE_END)
-        RECORD_KEY(ParamOf<CAttackParam>(flags, stream, "attackParam", param, CActionParam::ATTACK, mask));
-    else if (action == PA_EQUIP)
-        RECORD_KEY(ParamOf<CEquipParam>(flags, stream, "equipParam", param, CActionParam::EQUIP, mask));
-    else if (action == PA_USE_DOOR)
-        RECORD_KEY(ParamOf<CUseDoorParam>(flags, stream, "useDoorParam", param, CActionParam::DOOR, mask));
-    else if (action == PA_FALL)
-        RECORD_KEY(ParamOf<CFallParam>(flags, stream, "fallParam", param, CActionParam::FALL, mask));
-    else if (action >= PA_LIFTED)
-        RECORD_KEY(LinkParam(flags, stream, param));
-    else if (flags & lsLoad)
-        param.reset();
-    RECORD_KEY(stance.LoadSave(flags, stream, "stance", mask));
-    RECORD_KEY(prevStance.LoadSave(flags, stream, "prevStance", mask));
-    RECORD_KEY(Bool(flags, stream, "headAction", headAction));
-    RECORD_KEY(Bool(flags, stream, "autoRepeat", autoRepeat));
-    RECORD_KEY(field.LoadSave(flags, stream, "field", mask));
-    RECORD_KEY(targetField.LoadSave(flags, stream, "targetField", mask));
-    RECORD_KEY(Int(flags, stream, "shapeId", shapeId));
-    RECORD_KEY(Int(flags, stream, "prevShapeId", prevShapeId));
-    RECORD_KEY(Close(flags, stream, "CAtomicPlan"));
-    if ((flags & lsLoad) && timeLength <= 0)
-        timeLength = 1;
-    return 0;
-}
-
-int CAtomicPlanQueue::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
-{
-    RECORD_KEY(Open(flags, stream, "CAtomicPlanQueue", fieldName));
-    int begin = m_begin;
-    int size = Size();
-    RECORD_KEY(Int(flags, stream, "beginIndex", begin));
-    RECORD_KEY(Int(flags, stream, "size", size));
-    if (flags & lsLoad) {
-        // Checked before anything is made: the entries are read one by one, so a size beyond the
-        // input fails at the first missing entry.
-        if (begin < 0 || size < 0 || size > 0x7fffffff - begin) {
-            OLK_REPORT("saved plan with begin index %d and size %d\n", begin, size);
-            return MDS_ELEMENT_FAILED;
-        }
-        std::vector<CAtomicPlan> entries;
-        for (int i = 0; i < size; ++i) {
-            CAtomicPlan e;
-            if (const int result = e.LoadSave(flags, stream, "atomicPlans", mask); result != 0) {
-                OLK_REPORT("saved plan ends at entry %d of %d\n", i, size);
-                return result;
-            }
-            entries.push_back(std::move(e));
-        }
-        m_begin = begin;
-        m_head = 0;
-        m_entries = std::move(entries);
-        Changed();
-    } else {
-        for (size_t k = m_head; k < m_entries.size(); ++k)
-            RECORD_KEY(m_entries[k].LoadSave(flags, stream, "atomicPlans", mask));
-    }
-    return Close(flags, stream, "CAtomicPlanQueue");
 }
 
 int UnitPredictData::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
@@ -555,7 +412,7 @@ void CUnitMng::AfterLoad()
             u.carrying = -1;
         }
         u.GetPlan().owner = &u;
-        u.GetPlan().FixUpAfterLoad();
+        u.GetPlan().ResolveUnitLinks();
         u.visibility.FitTablesAfterLoad();
         const size_t infos = u.attackInfos.size();
         std::erase_if(u.attackInfos, [this](const CAttackInfo& i) { return !IsValidUnitId(i.fromUnitId); });

@@ -158,9 +158,9 @@ TEST_F(RunningShotImpact, AShotThatHitsAUnitLeavesNoMarkOrHole)
     shot.toDo = 3;
     shot.targetUnitId = squad[1]->GetId();
     shot.hitTargetUnitId = squad[1]->GetId();
-    shot.hitCount = 1;
+    shot.pelletCount = 1;
     shot.impactPoint = squad[1]->GetWorldPosition();
-    shot.secondHandFired = true;
+    shot.twoWeaponsUsed = true;
     squad[0]->ResolveShotWith(shot, *weapon, 1);
     EXPECT_EQ(marks->GetEffects().size(), marksBefore);
     EXPECT_TRUE(game->GetHoles().empty());

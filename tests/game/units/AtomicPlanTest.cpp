@@ -166,7 +166,7 @@ TEST_F(Plans, QueuedPlansDropTrailingTurnsAndTheMoveEnd)
 {
     CTactUnit& u = Soldier(ENEMY_SQUAD, u"Foe", F(3, 3));
     ASSERT_EQ(mng->MoveUnit(u.id, SPathRequest::ForTarget(F(3, 6)), false), 0);
-    u.GetPlan().CutAfter(u.GetPlan().Last() - 1);   // the closing idle goes: turns follow the move end
+    u.GetPlan().TruncateAfter(u.GetPlan().At(u.GetPlan().Last())->timeStart);   // the closing idle goes: turns follow the move end
     ASSERT_TRUE(u.AppendTurn30(2));
     ASSERT_TRUE(u.AppendTurn30(4));
     u.AppendIdle();

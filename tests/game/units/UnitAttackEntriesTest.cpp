@@ -458,9 +458,9 @@ TEST_F(UnitAttackEntries, AShotThatHurtsAnUnhurtUnitCountsOneWound)
     ASSERT_NE(rifle, nullptr);
     // The second hand takes the outcome the first one stored: a hit on Tom.
     CAttackParam shot = AtUnit(tom);
-    shot.secondHandFired = true;
+    shot.twoWeaponsUsed = true;
     shot.hitTargetUnitId = tom.id;
-    shot.hitCount = 1;
+    shot.pelletCount = 1;
     ASSERT_TRUE(tom.IsUnhurt());
     eve.ResolveShotWith(shot, *rifle, 1);
     EXPECT_FALSE(tom.IsUnhurt());

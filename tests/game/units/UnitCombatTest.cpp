@@ -288,9 +288,9 @@ TEST_F(UnitCombat, SightingsAndShotsReachTheStatisticsByTacticalIds)
     ASSERT_FALSE(eve.ResolveShot(poor, SAccuracyData{0.02f, 0.0f, 0.0f, 0.0f}, 0, 1, 0, 15, false).hit);
     // The second weapon takes over the first one's hit, which counts once more; its miss does not.
     const std::unique_ptr<CItem> second = table.Make("Assault rifle");
-    sure.secondHandFired = true;
+    sure.twoWeaponsUsed = true;
     eve.ResolveShotWith(sure, *second, 1);
-    poor.secondHandFired = true;
+    poor.twoWeaponsUsed = true;
     eve.ResolveShotWith(poor, *second, 1);
     const std::vector<HeardStatistics::SShot> expected = {
         {eve.id, tom.id, false}, {eve.id, tom.id, true}, {eve.id, tom.id, false}};

@@ -317,11 +317,11 @@ TEST_F(UnitPresentation, TheShotLineEndsOnTheUnitHitOrFarAlongTheShot)
     // A miss with nothing in the way: 15,000 along the shot, no surface.
     ada.grData->drawFire = false;
     CAttackParam& miss = RunningAttack(ada, 1, Vector3(from.x, from.y + 100.0f, from.z), -1);
-    miss.surfaceMaterial = 3;
+    miss.matId = 3;
     ada.PrepareShotLine();
     EXPECT_TRUE(ada.grData->drawFire);
     ExpectNear(miss.impactPoint, Vector3(from.x, from.y + 15000.0f, from.z), "a miss");
-    EXPECT_EQ(miss.surfaceMaterial, -1);
+    EXPECT_EQ(miss.matId, -1);
 
     // The end of the use takes the line away.
     CAtomicPlan use = *ada.GetCurrentEntry();
