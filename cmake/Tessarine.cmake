@@ -15,10 +15,12 @@ endfunction()
 set(TESSARINE_SUITE_TESTS
     animation_physics_tests
     data_tests
+    game_shell_tests
     game_tact_tests
     olk_tests
     platform_tests
-    vorrel_core_tests)
+    vorrel_core_tests
+    vorrel_render_tests)
 
 # One GoogleTest executable for one source folder: tessarine_test(<name> <sources>... LIBS <libs>...
 # [PROPERTIES <test properties>...]); the properties go to every test of the executable. CTest runs
