@@ -15,6 +15,7 @@ endfunction()
 set(TESSARINE_SUITE_TESTS
     animation_physics_tests
     data_tests
+    game_globe_tests
     game_shell_tests
     game_tact_tests
     olk_tests
