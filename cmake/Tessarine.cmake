@@ -17,6 +17,7 @@ set(TESSARINE_SUITE_TESTS
     data_tests
     game_globe_tests
     game_shell_tests
+    game_stratgui_tests
     game_tact_tests
     olk_tests
     platform_tests
