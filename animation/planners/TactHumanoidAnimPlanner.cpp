@@ -12,6 +12,7 @@
 #include "animation/velk/CHumanoidSubject.h"
 #include "game/strat/CStratUnit.h"
 #include "game/tact/CAnimationLink.h"
+#include "olk/Random.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -749,7 +750,7 @@ void TactHumanoidAnimPlanner::PlanIdle(const SPlannerPlan& plan)
             info.planted[i] = at;
         }
         info.idleTimerStart = now;
-        info.idleDelay = static_cast<uint32_t>(std::rand() % 6000 + 4000);
+        info.idleDelay = static_cast<uint32_t>(olk::Rand() % 6000 + 4000);
         return;
     }
     const bool look = Folder(H::IDLE_LOOK) != nullptr;
@@ -757,10 +758,10 @@ void TactHumanoidAnimPlanner::PlanIdle(const SPlannerPlan& plan)
         m_unit->IsBusy() || steps.IsEmpty() || steps.Last()->ladderInfo != 0 || m_owner->IsAnimating(now, true) ||
         static_cast<uint64_t>(now) < static_cast<uint64_t>(info.idleTimerStart) + info.idleDelay)
         return;
-    const int r = std::rand() % 10;
+    const int r = olk::Rand() % 10;
     if (look && r > 6 && info.lastIdleKind != 3 && info.lastIdleKind != 4) {
         const int side = info.lastIdleKind == 3 ? 4 : 3;
-        const uint32_t duration = static_cast<uint32_t>(std::rand() % 1000 + 3000);
+        const uint32_t duration = static_cast<uint32_t>(olk::Rand() % 1000 + 3000);
         info.idleTimerStart = AddMs(now, duration);
         m_humanoid->CutQueueIndexAt(now, 1);
         CAnimParamValues params;
@@ -771,14 +772,14 @@ void TactHumanoidAnimPlanner::PlanIdle(const SPlannerPlan& plan)
         HoldCarriedWeapon(plan, AddMs(now, duration));
         info.lastIdleKind = side;
     } else if (Folder(H::IDLE_STANCE_MIL) && plan.posture == 0) {
-        const uint32_t duration = static_cast<uint32_t>(std::rand() % 400 + 1000);
+        const uint32_t duration = static_cast<uint32_t>(olk::Rand() % 400 + 1000);
         info.idleTimerStart = AddMs(now, duration);
         IdleShiftWeight(now, duration);
         info.lastIdleKind = 2;
     } else {
         info.lastIdleKind = 0;
     }
-    info.idleDelay = static_cast<uint32_t>(std::rand() % 6000 + 4000);
+    info.idleDelay = static_cast<uint32_t>(olk::Rand() % 6000 + 4000);
 }
 
 void TactHumanoidAnimPlanner::IdleShiftWeight(uint32_t start, uint32_t duration)

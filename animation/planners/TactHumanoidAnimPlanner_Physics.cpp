@@ -22,6 +22,7 @@
 #include "animation/velk/CSkeletonType.h"
 #include "animation/velk/CSubject.h"
 #include "game/tact/CAnimationLink.h"
+#include "olk/Random.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -168,7 +169,7 @@ void TactHumanoidAnimPlanner::LieDownAtOnce(const SPlannerPlan& plan, uint32_t t
         } else {
             ComputeStepHeight(*step);
             ComputeBodyTilt(*step);
-            SetAnimParamInt(step->params, SubjectParams::Get().TYPE, variants > 0 ? std::rand() % variants : 0);
+            SetAnimParamInt(step->params, SubjectParams::Get().TYPE, variants > 0 ? olk::Rand() % variants : 0);
         }
         step->proc = true;
         Queue(std::move(step));

@@ -15,6 +15,7 @@
 #include "animation/velk/CAnimType.h"
 #include "animation/velk/CSubject.h"
 #include "game/tact/CAnimationLink.h"
+#include "olk/Random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -557,7 +558,7 @@ void TactNonHumanoidAnimPlanner::Idle(const SPlannerPlan& plan)
     const int n = idle ? idle->GetChildCount() : 0;
     if (n < 1)
         return;
-    const int b = n < 2 ? 0 : std::max(0, std::rand() % (n + 10) - 10);
+    const int b = n < 2 ? 0 : std::max(0, olk::Rand() % (n + 10) - 10);
     const uint32_t length = m_nonHumanoid->GetAnimationLength(idle, b);
     poses.DeleteAll();
     auto pose = CreatePose(idle, currentLeg, pos, plan.field, plan.direction, AddMs(now, length), length, false, 0);

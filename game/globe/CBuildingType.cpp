@@ -14,9 +14,9 @@ namespace {
 const char* const KIND_TEXTS[] = {"Factory", "Laboratory", "Knowledge", "Defense", "Transport"};
 const char* const KIND_KEYS[] = {"ID_FACTORY", "ID_LABORATORY", "ID_KNOWLEDGE", "ID_DEFENSE", "ID_TRANSPORT"};
 
+// Appends, after what the caller gathered from the player's bases.
 void ListIntrinsic(const CBuildingTypes& types, int kind, std::vector<int>& out)
 {
-    out.clear();
     for (size_t i = 0; i < types.size(); ++i)
         if (types[i].kind == kind && types[i].buildable && types[i].intrinsic == 1)
             out.push_back(static_cast<int>(i));

@@ -5,10 +5,17 @@
 #include "game/map/CAreaModelSet.h"
 #include "game/map/CSceneGenerator.h"
 #include "game/strat/StratServices.h"
+#include "game/map/GeneratorHelpers.h"
 #include "libvorrel/bsp/LightMapBase.h"
+#include "libvorrel/bsp/LightMap_Gpu.h"
 #include "libvorrel/core/ConfigFile.h"
+#include "libvorrel/render/RenderSurface.h"
+#include "libvorrel/render/SceneResources.h"
+#include "libvorrel/render/images/TextureManager.h"
+#include "libvorrel/render/texanim/TexAnimManager.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
+#include "platform/PlatGL.h"
 
 #include <cstdio>
 
@@ -20,6 +27,56 @@ bool Option(const char* name)
 {
     ConfigFile* config = IStratServices::Get().GetConfig();
     return config && config->GetBool(name, false);
+}
+
+// The render resources a whole bake shares between its groups: two shadow render targets of 2048
+// with their shadow maps, made in the GL context that bakes. Without such a context (a bake on the
+// CPU, or no window) nothing is made and each bake goes without.
+struct SBakeResources
+{
+    static constexpr int SIZE = 2048;
+
+    SBakeResources()
+    {
+        const SceneResources resources = SceneResources::Get();
+        animations = resources.texAnims;
+        if (!animations || !plat::HasGLLibrary())
+            return;
+        if (resources.glWindow)
+            resources.glWindow->MakeCurrent();
+        if (!plat::GetCurrentGLContext())
+            return;
+        LightMapBase::CreateShadowTargets(SIZE, shadow, map, shadow2, map2);
+    }
+    ~SBakeResources()
+    {
+        delete shadow;
+        delete shadow2;
+        if (animations) {
+            animations->ReleaseTexAnim(map);
+            animations->ReleaseTexAnim(map2);
+        }
+    }
+    SBakeResources(const SBakeResources&) = delete;
+    SBakeResources& operator=(const SBakeResources&) = delete;
+
+    TexAnimManager* animations = nullptr;
+    LightmapRenderTarget* shadow = nullptr;
+    TexAnimBasic* map = nullptr;
+    LightmapRenderTarget* shadow2 = nullptr;
+    TexAnimBasic* map2 = nullptr;
+};
+
+// Sets the option and has the textures follow it, when it changes.
+void ApplyMutableTextures(bool mutableTextures)
+{
+    ConfigFile* config = IStratServices::Get().GetConfig();
+    if (!config || config->GetBool("force_texs_mutable", false) == mutableTextures)
+        return;
+    config->SetBool("force_texs_mutable", mutableTextures);
+    if (TexAnimManager* animations = SceneResources::Get().texAnims)
+        if (TextureManager* textures = animations->GetTextureManager())
+            textures->RefreshTextures();
 }
 
 const char* LayerOf(int time)
@@ -132,6 +189,49 @@ void CSceneGenerator::BuildLightGroups(UScene* scene, std::vector<SLightGroup>& 
         CollectLightGroups(scene, root, groups, root->inner, time);
 }
 
+namespace {
+
+// One group index lit for the requested times, with the bake's shared render resources (null: the
+// calculator makes and frees its own).
+void BakeGroup(const char* sceneName, int index, int value, const SLightGroup& day, const SLightGroup& night,
+               const SLightGroup& twilight, int requested, bool mutableTextures, const SBakeResources* resources)
+{
+    ApplyMutableTextures(mutableTextures);
+    LightMapBase calculator(100.0f, 3, 3, 6, 3, 2048, mutableTextures ? 1 : 0);
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    calculator.SetAmbient(black);
+    const int first = (requested & NIGHT) ? NIGHT : (requested & TWILIGHT) ? TWILIGHT : DAY;
+    const char* current = LayerOf(first);
+    calculator.SelectProfile(current);
+    CSceneGenerator::AddLightmapGeometry(calculator, day);
+    char name[256];
+    std::snprintf(name, sizeof name, "%s_%i", sceneName ? sceneName : "", index);
+    calculator.Calculate(name, 1, 1, 0, 0);
+    const bool attachOnly = Option("attach_lightmaps");
+    const std::pair<int, const SLightGroup*> times[] = {{NIGHT, &night}, {TWILIGHT, &twilight}, {DAY, &day}};
+    for (const auto& [time, group] : times) {
+        if (!(requested & time))
+            continue;
+        if (std::string(current) != LayerOf(time)) {
+            current = LayerOf(time);
+            calculator.SelectProfile(current);
+        }
+        for (size_t i = 0; i < group->lightFiles.size(); ++i)
+            LoadLightsIntoGroup(calculator, group->lightFiles[i].c_str(), &group->lightMatrices[i], 0);
+        if (!attachOnly) {
+            calculator.Bake(0, resources ? resources->shadow : nullptr, resources ? resources->shadow2 : nullptr,
+                            nullptr, nullptr);
+            if (value < 2)
+                calculator.WriteTextures();
+        }
+        calculator.ClearLights(1);
+    }
+    CSceneGenerator::TakeLightmappedMeshes(calculator, day);
+    calculator.Finish(1);
+}
+
+}   // namespace
+
 int CSceneGenerator::BakeLightmaps(UScene* scene, int requested, const char* sceneName, bool save,
                                    bool mutableTextures)
 {
@@ -145,11 +245,13 @@ int CSceneGenerator::BakeLightmaps(UScene* scene, int requested, const char* sce
     twilight.resize(day.size());
     const int value = save ? 1 : 2;
     if (!day.empty()) {
+        // Made before the first group and released after the last.
+        const SBakeResources resources;
         if (!day[0].lightFiles.empty() || !night[0].lightFiles.empty() || !twilight[0].lightFiles.empty())
-            BakeLightmapGroup(scene, sceneName, 0, value, day[0], night[0], twilight[0], requested, mutableTextures);
+            BakeGroup(sceneName, 0, value, day[0], night[0], twilight[0], requested, mutableTextures, &resources);
         for (size_t j = 1; j < day.size(); ++j)
-            BakeLightmapGroup(scene, sceneName, int(j), value, day[j], night[j], twilight[j], requested,
-                              mutableTextures);
+            BakeGroup(sceneName, int(j), value, day[j], night[j], twilight[j], requested, mutableTextures,
+                      &resources);
     }
     auto lit = [](const std::vector<SLightGroup>& list) {
         return list.size() > 1 || (list.size() == 1 && !list[0].lightFiles.empty());
@@ -169,39 +271,7 @@ void CSceneGenerator::BakeLightmapGroup(UScene* scene, const char* sceneName, in
                                         int requested, bool mutableTextures)
 {
     (void)scene;
-    if (ConfigFile* config = IStratServices::Get().GetConfig();
-        config && config->GetBool("force_texs_mutable", false) != mutableTextures)
-        config->SetBool("force_texs_mutable", mutableTextures);
-    LightMapBase calculator(100.0f, 3, 3, 6, 3, 2048, mutableTextures ? 1 : 0);
-    const float black[3] = {0.0f, 0.0f, 0.0f};
-    calculator.SetAmbient(black);
-    const int first = (requested & NIGHT) ? NIGHT : (requested & TWILIGHT) ? TWILIGHT : DAY;
-    const char* current = LayerOf(first);
-    calculator.SelectProfile(current);
-    AddLightmapGeometry(calculator, day);
-    char name[256];
-    std::snprintf(name, sizeof name, "%s_%i", sceneName ? sceneName : "", index);
-    calculator.Calculate(name, 1, 1, 0, 0);
-    const bool attachOnly = Option("attach_lightmaps");
-    const std::pair<int, const SLightGroup*> times[] = {{NIGHT, &night}, {TWILIGHT, &twilight}, {DAY, &day}};
-    for (const auto& [time, group] : times) {
-        if (!(requested & time))
-            continue;
-        if (std::string(current) != LayerOf(time)) {
-            current = LayerOf(time);
-            calculator.SelectProfile(current);
-        }
-        for (size_t i = 0; i < group->lightFiles.size(); ++i)
-            LoadLightsIntoGroup(calculator, group->lightFiles[i].c_str(), &group->lightMatrices[i], 0);
-        if (!attachOnly) {
-            calculator.Bake(0, nullptr, nullptr, nullptr, nullptr);
-            if (value < 2)
-                calculator.WriteTextures();
-        }
-        calculator.ClearLights(1);
-    }
-    TakeLightmappedMeshes(calculator, day);
-    calculator.Finish(1);
+    BakeGroup(sceneName, index, value, day, night, twilight, requested, mutableTextures, nullptr);
 }
 
 void CSceneGenerator::AddLightmapGeometry(LightMapBase& calculator, const SLightGroup& group)

@@ -29,6 +29,9 @@ KeywordTable& CustomBlockTable()
 // The back command of every caller index.
 constexpr int BACK_COMMANDS[CZunopediaWnd::CALLER_COUNT] = {27, 31, 35, 39, 43, 45, 49, 59, 128};
 
+// The data of the hidden items a shorter refill leaves behind: it names no record.
+constexpr int LEFTOVER_DATA = -0x7fffffff - 1;
+
 bool NameIs(const CGUIHierarchyObject* object, const char* name)
 {
     return object && name && object->GetName() == name;
@@ -405,10 +408,13 @@ void CZunopediaWnd::EndListFill(CGUIListBox* list)
     if (!list)
         return;
     if (list == m_fillList) {
-        // Items of a longer earlier fill stay as hidden controls.
+        // Items of a longer earlier fill stay as hidden controls; their data no longer names
+        // anything listed, so no search finds them.
         for (int i = m_fillPosition; i < list->GetItemCount(); ++i)
-            if (CGUIControl* item = list->GetItem(i))
+            if (CGUIControl* item = list->GetItem(i)) {
                 item->Hide();
+                item->SetTag(LEFTOVER_DATA);
+            }
         m_fillList = nullptr;
     }
     list->ResetScroll();
@@ -419,6 +425,7 @@ void CZunopediaWnd::EndListFillAndRestore(CGUIListBox* list, bool restore)
     ApplyGroupStates(list);
     const int remembered = m_rememberedData;
     const olk::CAString rememberedName = m_rememberedName;
+    const int oldPosition = list ? list->GetSelectedIndex() : -1;
     EndListFill(list);
     if (!restore || !list)
         return;
@@ -427,10 +434,22 @@ void CZunopediaWnd::EndListFillAndRestore(CGUIListBox* list, bool restore)
         return;
     }
     const int found = FindEntryByData(list, remembered);
-    if (found >= 0)
+    if (found >= 0 && !list->GetItem(found)->IsHidden()) {
         SelectListItem(list, found);
-    else
-        StepSelection(list, false, rememberedName.c_str(), true);
+        return;
+    }
+    // The shown record is gone or out of sight: the entry of its kind that now stands at its old
+    // place or after it, when one is visible; else nothing is selected (and the page, emptied
+    // before its fill, shows nothing).
+    const int count = list->GetItemCount();
+    for (int i = oldPosition < 0 ? 0 : oldPosition; i < count; ++i) {
+        CGUIControl* item = list->GetItem(i);
+        if (!item->IsHidden() && NameIs(item, rememberedName.c_str())) {
+            SelectListItem(list, i);
+            return;
+        }
+    }
+    list->SelectItem(-1, false);
 }
 
 void CZunopediaWnd::SelectListItem(CGUIListBox* list, int index)
@@ -479,7 +498,7 @@ void CZunopediaWnd::StepSelection(CGUIListBox* list, bool backward, const char* 
 
 int CZunopediaWnd::FindEntryByData(CGUIListBox* list, int data)
 {
-    if (!list)
+    if (!list || data == LEFTOVER_DATA)
         return -1;
     for (int i = 0; i < list->GetItemCount(); ++i) {
         CGUIControl* item = list->GetItem(i);

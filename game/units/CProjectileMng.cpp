@@ -283,9 +283,6 @@ void CProjectileMng::UpdateAttackInfos()
         shooterTargets.push_back(key);
         DistributeResults(reg, results);
     }
-    for (const auto& u : units->GetUnits())
-        if (u)
-            u->SummariseAttackInfos();
     units->UpdateAttackInfoSummaries();
 }
 

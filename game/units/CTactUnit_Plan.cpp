@@ -440,6 +440,10 @@ bool CTactUnit::IsPlanContinuing() const
     const int32_t next = AddTicks(d.tick, 1);
     if (end >= TICK_INFINITE)
         return e->timeStart == next;
+    // A tick already past the entry's end (a save may hold one) never meets it again by stepping:
+    // the entry is over and nothing more is carried out.
+    if (next > end)
+        return false;
     if (end == next) {
         const CAtomicPlan* n = plan->At(d.planIndex + 1);
         return n && n->action != PA_IDLE && n->action != PA_UNDEFINED;

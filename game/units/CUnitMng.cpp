@@ -513,7 +513,13 @@ void CUnitMng::Tick()
             Wait(u->id, 1, false);
         u->Update();
     }
-    UpdateAttackInfoSummaries();
+}
+
+void CUnitMng::UpdateAttackInfoSummaries()
+{
+    for (const auto& u : m_units)
+        if (u)
+            u->SummariseAttackInfos();
 }
 
 void CUnitMng::FrameUpdate(bool)

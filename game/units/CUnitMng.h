@@ -231,7 +231,8 @@ public:
     std::string GetMemoryText(int indent) const override;
     MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;
     bool CanLinkUnits(int a, int b) const { return IsValidUnitId(a) && IsValidUnitId(b); }
-    void UpdateAttackInfoSummaries() {}
+    // Every unit summarises its attack infos; the projectile manager runs it at the end of its update.
+    void UpdateAttackInfoSummaries();
     const std::vector<SUnitInfo>& GetUnitInfos() const { return m_unitInfoVec; }
 
     // --- per step and per tick ------------------------------------------------------------------

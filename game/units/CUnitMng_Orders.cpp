@@ -393,8 +393,10 @@ int CUnitMng::ReloadBothHands(int unitId, bool queue)
 {
     CTactUnit* u = GetUnit(unitId);
     const CCharacter* c = u && u->GetStratUnit() ? u->GetStratUnit()->GetCharacter() : nullptr;
-    if (c && c->trainings.HasAbility(21))
-        Reload(unitId, queue, 1);
+    // The right hand's reload waits behind the left hand's: issued fresh, it would cut the plan
+    // and drop the left hand's.
+    if (c && c->trainings.HasAbility(21) && Reload(unitId, queue, 1) == 0)
+        queue = true;
     return Reload(unitId, queue, 2);
 }
 

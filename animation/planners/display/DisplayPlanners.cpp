@@ -10,6 +10,7 @@
 #include "animation/velk/CSubject.h"
 #include "game/items/CItem.h"
 #include "game/strat/CStratUnit.h"
+#include "olk/Random.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -86,7 +87,7 @@ void CHumanoidIdlePlanner::Update(uint32_t time)
             (foot == 1 ? footA : footB) = p;
         }
         nextFoot = 1 - foot;
-        nextGap = static_cast<uint32_t>(std::rand() % 8000 + 4000);
+        nextGap = static_cast<uint32_t>(olk::Rand() % 8000 + 4000);
     }
     const int weaponClass = CarriedWeaponClass();
     if (weaponClass == lastClass)
@@ -294,9 +295,9 @@ void CScriptedHumanoidPlanner::Talk(uint32_t time, uint32_t duration)
     for (uint32_t i = 0; i < k; ++i) {
         int variant = 0;
         if (n >= 2) {
-            variant = std::rand() % n;
+            variant = olk::Rand() % n;
             for (int draw = 0; draw < 1000 && variant == previous; ++draw)
-                variant = std::rand() % n;
+                variant = olk::Rand() % n;
         }
         previous = variant;
         CAnimParamValues params;
@@ -440,12 +441,12 @@ void CHeadPlanner::PlayAcknowledgement(uint32_t time, uint32_t hint)
         return;
     int variant;
     if (hint < 1000) {
-        variant = (std::rand() & 1) ? 4 : 0;
+        variant = (olk::Rand() & 1) ? 4 : 0;
     } else if (hint >= 2200) {
         variant = 1;
     } else {
         static const int choices[3] = {1, 5, 6};
-        variant = choices[std::rand() % 3];
+        variant = choices[olk::Rand() % 3];
     }
     const uint32_t length = m_head->GetAnimationLength(folder, variant);
     m_head->CutQueuesAt(time);
@@ -460,7 +461,7 @@ void CHeadPlanner::PlayRandomIdle(uint32_t time)
         return;
     m_head->CutQueuesAt(time);
     speaking = false;
-    const int k = std::rand() % (6 * n);
+    const int k = olk::Rand() % (6 * n);
     const int variant = k < n - 1 ? k + 1 : 0;
     const uint32_t duration = TruncMs(1.5 * m_head->GetAnimationLength(folder, variant));
     AddHeadRequest(folder, variant, time, duration, duration / 3);

@@ -91,6 +91,31 @@ TEST(CPhysStateVector, ResizeKeepsValuesOnlyForSameLayout)
     EXPECT_EQ(v.end, 4);
 }
 
+// An empty vector is a valid layout: no values and an empty range; a negative count is refused and
+// leaves nothing behind.
+TEST(CPhysStateVector, ResizeToNoneIsAnEmptyVectorAndANegativeCountIsRefused)
+{
+    CPhysStateVector v;
+    ASSERT_TRUE(v.Resize(4, true, true, false));
+    v.SetRange(1, 3);
+    ASSERT_TRUE(v.Resize(0, true, true, false));
+    EXPECT_EQ(v.count, 0);
+    EXPECT_EQ(v.first, 0);
+    EXPECT_EQ(v.end, 0);
+    v.SetRange(0, 1);
+    EXPECT_EQ(v.end, 0);
+    CPhysStateVector copy;
+    EXPECT_TRUE(copy.Assign(v));
+    EXPECT_EQ(copy.count, 0);
+    EXPECT_TRUE(copy.HasSameCount(v));
+    EXPECT_FALSE(v.Resize(-1, true, false, false));
+    EXPECT_EQ(v.count, 0);
+    EXPECT_EQ(v.X, nullptr);
+    EXPECT_EQ(v.V, nullptr);
+    ASSERT_TRUE(v.Resize(2, true, false, false));
+    EXPECT_EQ(v.end, 2);
+}
+
 TEST(CPhysStateVector, WeightedSumAndEulerStep)
 {
     CPhysStateVector a, b, sum;

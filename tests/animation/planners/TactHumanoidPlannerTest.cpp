@@ -9,12 +9,15 @@
 #include "animation/velk/CAnimRequest.h"
 #include "animation/velk/CSubject.h"
 #include "game/tact/CAnimationLink.h"
+#include "olk/Random.h"
 #include "tests/animation/planners/PlannerFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using namespace plantest;
 using namespace subjtest;
@@ -498,6 +501,34 @@ TEST_F(HumanoidPlannerTest, AReloadFromTheBeltOrTheGroundTakesLocationOne)
 }
 
 
+// The idles draw from the game's generator: a minute of standing idle from the same seed brings
+// the same idles at the same times, another seed others.
+TEST_F(HumanoidPlannerTest, TheIdlesOfAMinuteFollowTheGamesSeed)
+{
+    using Idle = std::tuple<int, uint32_t, uint32_t, int>;   // queue, start, end, idle kind
+    const auto minute = [this](uint32_t seed) {
+        olk::SRand(seed);
+        scripted.plans.clear();
+        planner->steps.DeleteAll();
+        planner->Reset();
+        planner->info = decltype(planner->info){};
+        human->GetSubject()->ResetQueues();
+        scripted.AddPlan(2, Field(1, 1), 0, TICK_INFINITE, 4, 0);
+        std::vector<Idle> idles;
+        for (uint32_t t = 100; t <= 60000; t += 100) {
+            planner->Update(t);
+            for (int q = 0; q < 2; ++q)
+                if (const CQueueRequest* last = Queue(q).Last(); last && last->start == t && t > 100)
+                    idles.emplace_back(q, last->start, last->end, planner->info.lastIdleKind);
+        }
+        return idles;
+    };
+    const std::vector<Idle> first = minute(3);
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(minute(3), first);
+    EXPECT_NE(minute(11), first);
+}
+
 TEST_F(NoLookIdleTest, AStandingIdlerShiftsItsWeightNowAndThenAKneelingOneNever)
 {
     ASSERT_EQ(human->GetFolder(H::IDLE_LOOK), nullptr);
@@ -508,7 +539,7 @@ TEST_F(NoLookIdleTest, AStandingIdlerShiftsItsWeightNowAndThenAKneelingOneNever)
         planner->Reset();
         human->GetSubject()->ResetQueues();
         scripted.AddPlan(2, Field(1, 1), 0, TICK_INFINITE, 4, posture);
-        std::srand(7);
+        olk::SRand(7);
         std::vector<uint32_t> shifts;
         int last = Queue(0).Count();
         for (uint32_t t = 100; t <= 60000; t += 100) {

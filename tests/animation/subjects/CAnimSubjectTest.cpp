@@ -435,6 +435,11 @@ TEST_F(SubjectBaseTest, TheSoldiersViewOfTheSubject)
     ASSERT_TRUE(seen.GetJointWorldMatrix(head, m));
     EXPECT_NEAR(m.m[12], 10.0f, 1e-3f);
     EXPECT_NEAR(m.m[14], 80.0f, 1e-3f);
+    // The joint itself keeps the matrix it was given.
+    Matrix4 moved;
+    ASSERT_TRUE(seen.GetJointWorldMatrix(SPINE2, moved));
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(moved.m[k], spine.m[k]) << k;
     seen.RequestReset();
     EXPECT_EQ(Core().GetQueue(0)->Count(), 0);
 }

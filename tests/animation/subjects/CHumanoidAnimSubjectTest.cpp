@@ -134,6 +134,23 @@ TEST_F(NoRunWorld, WithoutRunAndCrawlTheirRowsTakeTheirDefaults)
     EXPECT_NEAR(run.length, 63.75f, 1e-3f);
 }
 
+// The running step is measured on the run's row only where a run folder exists: without one a
+// running step is as long as a forward one, not the run row's default; crawling takes its own row.
+TEST_F(NoRunWorld, WithoutARunFolderARunningStepIsAForwardOne)
+{
+    auto unit = unitWorld.MakeUnit(1, 1);
+    H human(unit.get(), nullptr);
+    const CAnimType* walk = human.GetFolder(H::WALK_MIL);
+    ASSERT_NE(walk, nullptr);
+    for (int leg : {0, 1}) {
+        const float forward = human.GetStepTableEntry(leg, H::ROW_FORWARD, 0);
+        ASSERT_NE(forward, human.GetStepTableEntry(leg, H::ROW_RUN, 0));
+        EXPECT_EQ(human.GetStepLength(walk, leg, 0, 2, 0), forward) << leg;
+        EXPECT_EQ(human.GetStepLength(walk, leg, 0, 3, 0), forward) << leg;
+        EXPECT_EQ(human.GetStepLength(walk, leg, 0, 4, 0), human.GetStepTableEntry(leg, H::ROW_FORWARD, 0)) << leg;
+    }
+}
+
 TEST_F(HumanoidTest, StepParamsFollowGaitSpeedAndMoveStyle)
 {
     auto human = Make(1);

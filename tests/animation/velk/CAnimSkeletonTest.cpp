@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using velktest::ChainJoints;
@@ -334,6 +335,46 @@ TEST(CAnimBone, ChildrenGrowPastTheirRoomAndRemoveOnlyTheirOwn)
     parent->RemoveChild(a);
     EXPECT_EQ(a->GetParent(), nullptr);
     EXPECT_EQ(parent->GetChild(0), b);
+}
+
+// The bind pose places each bone in its parent's frame from the translation column of the world
+// matrices: unturned bones take the plain differences; under a turned parent the offset, turned by
+// the parent's orientation, gives the difference back.
+TEST(CAnimBone, TheBindPoseOffsetsComeFromTheTranslationColumn)
+{
+    CAnimSkeleton skeleton;
+    CAnimBone* root = new CAnimBone(&skeleton);
+    CAnimBone* child = new CAnimBone(root);
+    CAnimBone* tip = new CAnimBone(child);
+    root->worldMatrix.MakeTranslation(10.0f, 0.0f, 0.0f);
+    child->worldMatrix.MakeTranslation(10.0f, 5.0f, 0.0f);
+    tip->worldMatrix.MakeTranslation(13.0f, 5.0f, 2.0f);
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double origin[3] = {0, 0, 0};
+    root->ComputeBindPose(identity, origin);
+    const std::pair<const CAnimBone*, Vector3> expected[] = {
+        {root, {10, 0, 0}}, {child, {0, 5, 0}}, {tip, {3, 0, 2}}};
+    for (const auto& [bone, offset] : expected) {
+        EXPECT_NEAR(bone->offset.x, offset.x, 1e-5f);
+        EXPECT_NEAR(bone->offset.y, offset.y, 1e-5f);
+        EXPECT_NEAR(bone->offset.z, offset.z, 1e-5f);
+    }
+
+    // The root turned a quarter about z.
+    const float h = std::sqrt(0.5f);
+    root->worldMatrix.SetIdentity();
+    Quaternion(0.0f, 0.0f, h, h).ToMatrix4(root->worldMatrix);
+    root->worldMatrix.SetTranslation(10.0f, 0.0f, 0.0f);
+    root->ComputeBindPose(identity, origin);
+    Matrix4 turn;
+    QuaternionToMatrix(root->orientation, turn);
+    const Vector3& o = child->offset;
+    for (int r = 0; r < 3; ++r) {
+        const float back = turn.m[r] * o.x + turn.m[4 + r] * o.y + turn.m[8 + r] * o.z;
+        EXPECT_NEAR(back, child->worldMatrix.m[12 + r] - root->worldMatrix.m[12 + r], 1e-4f) << r;
+    }
+    EXPECT_NEAR(std::fabs(o.x) + std::fabs(o.y), 5.0f, 1e-4f);
+    EXPECT_NEAR(o.z, 0.0f, 1e-5f);
 }
 
 TEST(CAnimBone, QuaternionToMatrixIsTheTransposeOfTheEngineOne)

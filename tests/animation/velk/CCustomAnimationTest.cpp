@@ -256,6 +256,26 @@ TEST_F(ComposedTest, TheRampTurnsTheOwnCurrentFrame)
     EXPECT_TRUE(std::isfinite(adv.RotationRamp(0.7f)));
 }
 
+// The advanced composition plays a lone sub-animation over the whole time; with more, a later one
+// at full weight takes the base's place.
+TEST_F(ComposedTest, TheAdvancedCompositionPlaysALoneSubAnimationAndLetsAFullLaterOneLead)
+{
+    CAdvCustomAnimation one(cache, 2);
+    one.SetSkeleton(skeleton);
+    one.AddSubAnim(MakeClip(skeleton, 0.0f, 1.0f, 100, "turn"), 0, 0, 0, 1, 1, 1, true, false, 0, 1);
+    CFrame out;
+    for (float t : {0.25f, 0.75f}) {
+        one.Sample(t, &out);
+        EXPECT_NEAR(AngleAboutZ(out.Joint(1).rotation), t, 2e-3f) << t;
+    }
+    CAdvCustomAnimation two(cache, 2);
+    two.SetSkeleton(skeleton);
+    two.AddSubAnim(MakeClip(skeleton, 0.0f, 0.0f, 100, "base"), 0, 0, 0, 1, 1, 1, true, false, 0, 1);
+    two.AddSubAnim(MakeClip(skeleton, 1.0f, 1.0f, 100, "over"), 0, 0, 0, 1, 1, 1.0f, true, false, 0, 1);
+    two.Sample(0.5f, &out);
+    EXPECT_NEAR(AngleAboutZ(out.Joint(1).rotation), 1.0f, 1e-5f);
+}
+
 TEST_F(ComposedTest, OffsetsMoveTheRootOfTheirSubAnimation)
 {
     CAdvCustomAnimation adv(cache, 2);

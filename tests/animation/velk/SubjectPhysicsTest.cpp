@@ -168,6 +168,23 @@ TEST_F(SubjectPhysicsTest, BlendedRequestsStepAtFixedTimesAndShowTheInterpolatio
         ExpectQuat(shown.Joint(j).rotation, expected.Joint(j).rotation, 1e-5f);
 }
 
+// A blend step the physics refuses (the body is not blending) answers the refusal and leaves the
+// sample as it was; one inside a blend answers 0 and reads the body's pose into it.
+TEST_F(SubjectPhysicsTest, ABlendStepThePhysicsRefusesLeavesTheSampleAlone)
+{
+    subject->Update(500, false, true);
+    CPhysAnimStateInfo target, sample;
+    subject->SampleAnimState(500, target);
+    subject->SampleAnimState(500, sample);
+    sample.time = 600;
+    const int head = sample.frame.FindJoint(HEAD);
+    ASSERT_GE(head, 0);
+    sample.frame.Joint(head).rotation = AboutZ(1.2f);
+    const Quaternion kept = sample.frame.Joint(head).rotation;
+    EXPECT_EQ(Controller().BlendStep(1.0f, target, sample), CPhysSystem::NOT_BLENDING);
+    ExpectQuat(sample.frame.Joint(head).rotation, kept, 0.0f);
+}
+
 TEST_F(SubjectPhysicsTest, AFallWithoutSpliceStartsFromTheAnimation)
 {
     subject->Update(150, false, true);

@@ -197,6 +197,14 @@ TEST(CAreasMng, SearchesFromTheCursorAndSkipDisabledAreas)
     EXPECT_EQ(local.x, 220.0f);
     ASSERT_TRUE(set.FromAreaLocal(2, local, local));
     EXPECT_EQ(local.x, 120.0f);
+    // No such area: false, and the point is left as it was.
+    for (int index : {-1, 5}) {
+        Vector3 out(7, 8, 9);
+        EXPECT_FALSE(set.FromAreaLocal(index, local, out)) << index;
+        EXPECT_EQ(out.x, 7.0f);
+        EXPECT_EQ(out.y, 8.0f);
+        EXPECT_EQ(out.z, 9.0f);
+    }
 }
 
 std::string ReadDisk(const char* path)

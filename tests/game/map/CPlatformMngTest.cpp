@@ -239,6 +239,38 @@ TEST_F(PlatformMng, FootprintsFollowTheShapeFromTheMainCell)
     EXPECT_EQ(mng->CheckShape(SFieldId{0, 0, 0}, 1, -1), 1);
 }
 
+// From the field under any cell of a shape, the field under its main cell lies as many columns
+// along +x and rows along -y as the cell lies before the main one; a cell of the main row only
+// moves along its row, the main cell stays. Cells outside the shape, or a walk off the platform,
+// give false.
+TEST_F(PlatformMng, TheMainFieldOfACellWalksToTheMainColumnAndRow)
+{
+    Make({Floor(8, 8)});
+    for (int footprintClass : {0, 1}) {
+        const CShape* shape = mng->GetShape(footprintClass);
+        ASSERT_NE(shape, nullptr);
+        const SFieldId at{0, 4, 4};
+        for (int row = 0; row < shape->height; ++row)
+            for (int column = 0; column < shape->width; ++column) {
+                SFieldId out{0, 0, 0};
+                ASSERT_TRUE(mng->GetMainFieldForCell(footprintClass, column, row, at, out))
+                    << footprintClass << ": " << column << "," << row;
+                EXPECT_EQ(out, (SFieldId{0, 4 + shape->mainX - column, 4 - (shape->mainY - row)}))
+                    << footprintClass << ": " << column << "," << row;
+            }
+        SFieldId out{0, 1, 1};
+        EXPECT_FALSE(mng->GetMainFieldForCell(footprintClass, shape->width, shape->mainY, at, out));
+        EXPECT_FALSE(mng->GetMainFieldForCell(footprintClass, shape->mainX, -1, at, out));
+        EXPECT_EQ(out, (SFieldId{0, 1, 1}));
+    }
+    // The main cell at the platform's edge: a cell before it in its row would stand off the platform.
+    const CShape* wide = mng->GetShape(1);
+    if (wide->mainX > 0) {
+        SFieldId out;
+        EXPECT_FALSE(mng->GetMainFieldForCell(1, 0, wide->mainY, SFieldId{0, 7, 4}, out));
+    }
+}
+
 // A footprint is the flood of its shape's cells from the main (or opposite main) cell, each cell
 // reached by a step from the cell that pushed it: checked against a flood written out here, over
 // every orientation of a platform, every class and every anchor, on a platform of its own (whole

@@ -8,6 +8,10 @@
 #include "game/map/CNodesInfoMng.h"
 #include "game/map/PlatformCreator.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/render/SceneResources.h"
+#include "libvorrel/render/images/TextureManager.h"
+#include "libvorrel/render/texanim/TexAnimBasic.h"
+#include "libvorrel/render/texanim/TexAnimManager.h"
 #include "libvorrel/scene/graph/SceneModelNodes.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
@@ -281,9 +285,24 @@ TEST_F(GeneratedScene, OnlyGroupsWithLightsAreBaked)
     EXPECT_EQ(day[1].nodes, std::vector<SceneNode*>{lit->sceneNode});
     EXPECT_EQ(day[2].nodes, std::vector<SceneNode*>{lit2->sceneNode});
 
+    // The bake runs on the GPU of the test's context; the shadow maps it makes for its groups are
+    // given back at its end (the lightmaps stay, as textures of the lit meshes).
+    TexAnimManager* animations = SceneResources::Get().texAnims;
+    ASSERT_NE(animations, nullptr);
+    ASSERT_NE(animations->GetTextureManager(), nullptr);
+    const auto shadowMaps = [animations] {
+        int count = 0;
+        for (const auto* list : {&animations->GetShared(), &animations->GetUnshared()})
+            for (const TexAnimBasic* animation : *list) {
+                const TextureEntry* entry = animations->GetTextureManager()->GetEntry(animation->GetTextureIndex());
+                count += entry && entry->name.find("shadow") != std::string::npos ? 1 : 0;
+            }
+        return count;
+    };
     EXPECT_EQ(gen->BakeLightmaps(&Engine(), 128 | 256, "fixture", false, false), 128 | 256);
     EXPECT_NE(leafMesh(lit), litBefore);
     EXPECT_EQ(leafMesh(yard), yardBefore);
+    EXPECT_EQ(shadowMaps(), 0);
 }
 
 // The landing capsule, a configuration of its own, inserted into a yard: its floor joins the

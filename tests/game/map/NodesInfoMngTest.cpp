@@ -445,6 +445,19 @@ TEST_F(Doors, FieldsFootprintsAndTheNearDistance)
     EXPECT_EQ(doors.FindDoorByField(SFieldId{0, 5, 0}), 0);
     EXPECT_EQ(doors.FindDoorByField(footprint[1]), 1);
     EXPECT_EQ(doors.FindDoorByField(SFieldId{0, 0, 5}), -1);
+    // A door's fields as they were given; no door, no fields.
+    std::vector<SFieldId> fields{SFieldId{0, 9, 9}};
+    EXPECT_TRUE(doors.GetDoorFields(1, fields));
+    EXPECT_EQ(fields, doors.GetDoor(1)->doorFieldsId);
+    doors.GetDoor(1)->doorFieldsId.clear();
+    EXPECT_TRUE(doors.GetDoorFields(1, fields));
+    EXPECT_TRUE(fields.empty());
+    doors.GetDoor(1)->doorFieldsId.assign(footprint.begin() + 1, footprint.end());
+    doors.GetDoor(1)->doorFieldsId.push_back({0, 5, 0});
+    fields = {SFieldId{0, 9, 9}};
+    EXPECT_FALSE(doors.GetDoorFields(2, fields));
+    EXPECT_FALSE(doors.GetDoorFields(-1, fields));
+    EXPECT_EQ(fields, (std::vector<SFieldId>{{0, 9, 9}}));
     doors.Close(1);
     std::vector<int> list;
     EXPECT_TRUE(doors.CollectDoorsOnFootprint(SFieldId{0, 2, 2}, 1, list));

@@ -169,6 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, PlatformListFileFaults,
     testing::Values(
         BadList{"FirstKeywordIsNotTheList", Lines({"PLATFORM", "END_OF_LIST_OF_PLATFORMS"}), "LIST_OF_PLATFORMS expected"},
+        BadList{"EmptyFile", "", "LIST_OF_PLATFORMS expected"},
+        BadList{"OnlyTheEndOfTheList", Lines({"END_OF_LIST_OF_PLATFORMS"}), "LIST_OF_PLATFORMS expected"},
         BadList{"EndOfPlatformRightAfterTheCount",
                 Lines({"LIST_OF_PLATFORMS 1", "END_OF_PLATFORM", "END_OF_LIST_OF_PLATFORMS"}),
                 "END_OF_LIST_OF_PLATFORMS expected"},

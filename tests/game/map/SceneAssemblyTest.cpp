@@ -601,9 +601,12 @@ TEST(CItemsAreaModels, ModelsStandAtEveryPointTurnedByTheirRotation)
     const Matrix4* second = area.pointModels[1]->GetLocalMatrix();
     EXPECT_EQ((*second)[0], 1.0f);           // rotation 0: not turned
 
-    SceneNode* old = area.pointModels[1];
+    // Placed again, the point has a new node (which may reuse the old one's memory: it is told by
+    // the name the old one was given).
+    area.pointModels[1]->SetName("replaced", false);
     area.PlaceModelAt(1, nullptr, nullptr);
-    EXPECT_NE(area.pointModels[1], old);
+    ASSERT_NE(area.pointModels[1], nullptr);
+    EXPECT_STRNE(area.pointModels[1]->GetName(), "replaced");
     EXPECT_EQ(area.modelGroup->GetChildren().size(), 2u);
     area.PlaceModelAt(5, nullptr, nullptr);
     EXPECT_EQ(area.pointModels.size(), 2u);

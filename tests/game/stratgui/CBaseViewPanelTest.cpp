@@ -160,6 +160,20 @@ TEST(BaseViewLabels, ALabelMovesOutToTheCircleAndStaysBelowTheTop)
     EXPECT_NEAR(float(y + 30 - 150), std::sqrt(145.0f * 145.0f - 50.0f * 50.0f), 1.0f);
 }
 
+// Directions mirrored about the vertical give mirrored places: the two corners that meet the circle
+// first lie at equal distances on either side, whichever of them is taken.
+TEST(BaseViewLabels, MirroredDirectionsGiveMirroredPlaces)
+{
+    for (const float a : {0.4f, 1.0f, 1.5707964f, 2.3f, 2.9f}) {
+        int rightX = 0, rightY = 0, leftX = 0, leftY = 0;
+        CBaseViewPanel::PlaceLabel(a, 300, 300, 100, 30, rightX, rightY);
+        CBaseViewPanel::PlaceLabel(-a, 300, 300, 100, 30, leftX, leftY);
+        EXPECT_NEAR(float(rightX + 50 - 150), -float(leftX + 50 - 150), 1.0f) << a;
+        EXPECT_EQ(rightY, leftY) << a;
+        EXPECT_GT(rightX + 50, 150) << a;
+    }
+}
+
 TEST(BaseViewLabels, NearTheBuildingPreviewALabelSitsAboveItsCircle)
 {
     // The preview's circle lies on the lower right; a label laid out there that would reach past

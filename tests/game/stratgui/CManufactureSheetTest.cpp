@@ -39,6 +39,15 @@ protected:
     CBuildingType& Works() { return world.Type(WORKS); }
 };
 
+TEST_F(ManufactureSheet, APlayersBaseListsItsCompletedFactoryBesideTheIntrinsicOnes)
+{
+    world.AddBase(AREA_PLAYER, {FORGE_BUILT, LAB_BUILT});
+    Open(CBaseManagementWnd::PAGE_MANUFACTURE);
+    std::vector<std::u16string> shown = Names("ListboxFacts");
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"Forge", u"Foundry", u"Works"}));
+}
+
 TEST_F(ManufactureSheet, EachUnitIsChargedWhenQueuedAndRefundedWhenTakenAway)
 {
     world.AddProduct("Rifle", WORKS, 10, 5, 0);

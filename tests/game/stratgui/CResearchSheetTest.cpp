@@ -314,6 +314,37 @@ TEST_F(ResearchSheet, AllLabsSumsEveryLaboratoryWithNoneSelected)
     EXPECT_TRUE(ResearchPanel("PanelCost")->IsHidden());
 }
 
+// A base's own laboratory is listed beside the intrinsic ones once it is complete, while the
+// base's area is the player's.
+TEST_F(ResearchSheet, APlayersBaseListsItsCompletedLaboratoryBesideTheIntrinsicOnes)
+{
+    CBase& base = world.AddBase(AREA_PLAYER, {LAB_BUILT, FORGE_BUILT}, false);
+    SubTerritory& area = world.globe->geoGameStruct.geoAreasList[size_t(base.areaIndex)];
+    const std::vector<std::u16string> intrinsic{u"Lab Alpha", u"Lab Beta"};
+    const std::vector<std::u16string> all{u"Lab Alpha", u"Lab Beta", u"Lab Gamma"};
+    struct Step
+    {
+        const char* what;
+        bool complete;
+        int owner;
+        const std::vector<std::u16string>& labs;
+    };
+    const Step steps[] = {
+        {"still being built", false, AREA_PLAYER, intrinsic},
+        {"complete", true, AREA_PLAYER, all},
+        {"the area lost", true, AREA_MUTANTS, intrinsic},
+    };
+    for (const Step& step : steps) {
+        for (auto& building : base.buildingSlots)
+            building->state = step.complete ? BUILDING_COMPLETE : BUILDING_UNDER_CONSTRUCTION;
+        area.areaeOwner = step.owner;
+        Open(CBaseManagementWnd::PAGE_RESEARCH);
+        std::vector<std::u16string> shown = Names("ListboxLabs");
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, step.labs) << step.what;
+    }
+}
+
 TEST_F(ResearchSheet, WithoutLaboratoriesTheListIsEmptyAndTheButtonsAreOff)
 {
     world.Type(LAB_ACTIVE).intrinsic = 0;

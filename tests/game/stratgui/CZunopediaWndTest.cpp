@@ -33,6 +33,14 @@ std::u16string TextOf(const CGUIWnd* control)
     return control ? std::u16string(control->GetCaption().GetText().c_str()) : u"(missing)";
 }
 
+std::string Narrow(const char16_t* text)
+{
+    std::string narrow;
+    for (; *text; ++text)
+        narrow += char(*text);
+    return narrow;
+}
+
 std::u16string Wide(const char* text)
 {
     return sheetstest::SheetWorld::Wide(text);
@@ -272,6 +280,63 @@ TEST_F(Zunopedia, ARefillKeepsCollapsedGroupsAndTheSelection)
     EXPECT_EQ(list->GetItemCount(), 6);
 }
 
+// A refill whose shown record is no longer listed selects the entry of its kind that followed it,
+// or nothing; never the hidden item a shorter fill leaves behind, and the detail shows the
+// selection.
+TEST_F(Zunopedia, ARefillSelectsTheNextListedEntryOrNoneWhenTheShownOneIsGone)
+{
+    for (const char* name : {"Alpha", "Beta", "Delta", "Gamma"})
+        Tech(name, 0);
+    struct Case
+    {
+        const char16_t* selected;
+        const char* gone;
+        std::vector<std::u16string> rows;
+        const char16_t* after;   // u"" for none
+    };
+    const Case cases[] = {
+        {u"Gamma", "Gamma", {u"[RESEARCH]", u"Alpha", u"Beta", u"Delta"}, u""},
+        {u"Beta", "Beta", {u"[RESEARCH]", u"Alpha", u"Delta", u"Gamma"}, u"Delta"},
+        {u"Delta", "Gamma", {u"[RESEARCH]", u"Alpha", u"Beta", u"Delta"}, u"Delta"},
+        {u"Alpha", "Alpha", {u"[RESEARCH]", u"Beta", u"Delta", u"Gamma"}, u"Beta"},
+    };
+    CGUIListBox* list = Items("Technologies");
+    for (const Case& c : cases) {
+        CResearch& research = *world.research;
+        for (const CTechnology& technology : research.technologies)
+            research.researchTemplates.GetAt(technology.researchIndex).visible = 1;
+        Open();
+        const int row = CZunopediaWnd::FindEntryByData(list, research.technologies.FindByName(Narrow(c.selected).c_str()));
+        ASSERT_GE(row, 0) << Narrow(c.selected);
+        window->SelectListItem(list, row);
+        research.researchTemplates.GetAt(world.Tech(c.gone).researchIndex).visible = 0;
+        Open();
+        EXPECT_EQ(Rows("Technologies"), c.rows) << c.gone;
+        CGUIControl* selected = list->GetSelectedItem();
+        EXPECT_TRUE(!selected || !selected->IsHidden()) << c.gone;
+        EXPECT_EQ(selected ? TextOf(CZunopediaWnd::FindControl(selected, "NamedItem")) : u"", c.after) << c.gone;
+        EXPECT_EQ(TextOf(Control("Technologies", "LabelName")), c.after) << c.gone;
+    }
+}
+
+// Without a list the list machinery makes nothing, also while a fill without a list runs.
+TEST_F(Zunopedia, WithoutAListNothingIsAdded)
+{
+    const olk::CLocString text;
+    EXPECT_EQ(window->AddListItem(nullptr, CZunopediaWnd::ENTRY, "ItemTechnology", text, 1, true), nullptr);
+    window->BeginListFill(nullptr);
+    EXPECT_EQ(window->AddListItem(nullptr, CZunopediaWnd::ENTRY, "ItemTechnology", text, 1, false), nullptr);
+    EXPECT_EQ(window->AddBlankListItem(nullptr, CZunopediaWnd::ENTRY, "ItemTechnology", 1, false), nullptr);
+    EXPECT_EQ(window->AddEntry(nullptr, "ItemTechnology", text, 1), nullptr);
+    EXPECT_EQ(window->AddGroupHeader(nullptr, text), nullptr);
+    EXPECT_EQ(window->AppendListItem(nullptr, CZunopediaWnd::ENTRY, "ItemTechnology", text, 1), nullptr);
+    window->EndListFillAndRestore(nullptr, true);
+    // A fill of a real list afterwards is not disturbed.
+    Tech("Alpha", 0);
+    Open();
+    EXPECT_EQ(Rows("Technologies"), std::vector<std::u16string>({u"[RESEARCH]", u"Alpha"}));
+}
+
 TEST_F(Zunopedia, BuildingsListOnlyBuildableKindsWhoseTechnologyIsKnown)
 {
     auto add = [this](const char* name, int kind, int intrinsic, bool known) {
@@ -321,6 +386,21 @@ TEST_F(Zunopedia, ItemPagesListKnownItemsByCategoryGroups)
     EXPECT_EQ(TextOf(Control("Weapons", "LabelName")), u"Rifle");
     EXPECT_FALSE(Control("Weapons", "ItemChars")->IsHidden());
     window->ShowItem("Weapons", -1);
+    EXPECT_TRUE(Control("Weapons", "ItemChars")->IsHidden());
+
+    // The last entry shown, then no longer obtained: the refill selects nothing and shows nothing,
+    // not the hidden item that held it.
+    CGUIListBox* list = Items("Weapons");
+    window->SelectListItem(list, 5);
+    ASSERT_EQ(TextOf(Control("Weapons", "LabelName")), u"Missile");
+    for (Equipment& row : g_GameConfigDB->equipmentTable.Records())
+        if (row.name == "Missile")
+            row.wasStored = false;
+    Open();
+    SelectPage("Weapons");
+    EXPECT_EQ(Rows("Weapons"), std::vector<std::u16string>({u"[FIREARM]", u"Rifle", u"[EXPLOSIVE]", u"Charge", u"Mine"}));
+    EXPECT_EQ(list->GetSelectedItem(), nullptr);
+    EXPECT_EQ(TextOf(Control("Weapons", "LabelName")), u"");
     EXPECT_TRUE(Control("Weapons", "ItemChars")->IsHidden());
 }
 

@@ -265,6 +265,38 @@ TEST_F(RunningGeosphere, EscapeSkipsTheScene)
     EXPECT_FALSE(game->globeScriptMode);
 }
 
+// With the shipped font a title line is 14 pixels high: the title label grows by its text's height
+// and moves up by as much, so that its bottom edge stays where it was.
+TEST_F(RunningGeosphere, ATitleGrowsUpwardsByItsLinesInTheShippedFont)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnTheGlobe());
+    CGUIWnd* title = CGUIWnd::AsWnd(globeWindow->FindDirectChild("lTitles"));
+    ASSERT_NE(title, nullptr);
+    game->globeCaption.Clear();
+    globeWindow->OnUpdate();
+    globeWindow->OnUpdate();
+    const int baseY = title->GetPosY(), baseHeight = title->GetHeight();
+    struct Case
+    {
+        const char* key;
+        const char16_t* text;
+        int growth;
+    };
+    const Case cases[] = {
+        {"TITLE_ONE", u"One line", 14},
+        {"TITLE_THREE", u"Line one\nLine two\nLine three", 42},
+    };
+    for (const Case& c : cases) {
+        game->globeCaption = c.key;
+        game->globeCaption.SetText(olk::CWString(c.text));
+        globeWindow->OnUpdate();
+        EXPECT_FALSE(title->IsHidden()) << c.key;
+        EXPECT_EQ(title->GetHeight(), baseHeight + c.growth) << c.key;
+        EXPECT_EQ(title->GetPosY(), baseY - c.growth) << c.key;
+        EXPECT_EQ(title->GetPosY() + title->GetHeight(), baseY + baseHeight) << c.key;
+    }
+}
+
 // Every dialog window is the window manager's modal window from its creation on and stays so while
 // hidden between runs. A message that pauses the game is shown only while no modal dialog is open:
 // counting a hidden dialog as open kept the message queued and paused the clock at every minute.

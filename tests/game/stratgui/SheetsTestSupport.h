@@ -1,11 +1,13 @@
 // The research and manufacture pages' tests share a definition of the management window whose two
 // pages hold every control the pages use (rows with their controls, the info lists, the cost
 // container, the icon templates with tooltips that name them), and a small game: a globe whose
-// building types are two laboratory and two factory types kept by the game itself (intrinsic), a
+// building types are two laboratory and two factory types kept by the game itself (intrinsic) and
+// a laboratory and a factory that bases build (listed only where a player's base holds one), a
 // research tree built in memory, and an Equipment table of the configuration database.
 #pragma once
 
 #include "game/configdb/GameConfigDB.h"
+#include "game/globe/CBuilding.h"
 #include "game/globe/CBuildingType.h"
 #include "game/globe/CGeosphere.h"
 #include "game/strat/CResearch.h"
@@ -120,7 +122,7 @@ inline std::string Definition()
 }
 
 // Building types of the small game.
-enum Types { LAB_ACTIVE, LAB_IDLE, WORKS, FOUNDRY };
+enum Types { LAB_ACTIVE, LAB_IDLE, WORKS, FOUNDRY, LAB_BUILT, FORGE_BUILT };
 
 // The game: a strategic game without configuration files, whose globe holds the four types.
 struct SheetWorld
@@ -140,6 +142,8 @@ struct SheetWorld
         AddType("Lab Beta", BUILDING_KIND_LABORATORY, 0);
         AddType("Works", BUILDING_KIND_FACTORY, 1);
         AddType("Foundry", BUILDING_KIND_FACTORY, 1);
+        AddType("Lab Gamma", BUILDING_KIND_LABORATORY, 1).intrinsic = 0;
+        AddType("Forge", BUILDING_KIND_FACTORY, 1).intrinsic = 0;
     }
     ~SheetWorld()
     {
@@ -160,6 +164,30 @@ struct SheetWorld
         return globe->geoGameStruct.buildingDataList.back();
     }
     CBuildingType& Type(int index) { return globe->geoGameStruct.buildingDataList[size_t(index)]; }
+
+    // A base of a new area of the given owner holding one building of each type, complete or
+    // still being built.
+    CBase& AddBase(int owner, std::initializer_list<int> types, bool complete = true)
+    {
+        GeoGameStructItems& store = globe->geoGameStruct;
+        SubTerritory area;
+        area.areaeOwner = owner;
+        store.geoAreasList.push_back(area);
+        const int areaIndex = int(store.geoAreasList.size()) - 1;
+        const float colour[4] = {1, 0, 0, 1};
+        const int index = store.basesList.AddBase(&store, "Base", colour, areaIndex, areaIndex);
+        CBase& base = *store.basesList.Get(index);
+        base.areaIndex = areaIndex;
+        base.inactive = 0;
+        store.geoAreasList.back().baseIndex = index;
+        for (int type : types) {
+            auto building = std::make_unique<CBuilding>();
+            building->buildingDataId = type;
+            building->state = complete ? BUILDING_COMPLETE : BUILDING_UNDER_CONSTRUCTION;
+            base.buildingSlots.push_back(std::move(building));
+        }
+        return base;
+    }
 
     static std::u16string Wide(const std::string& text)
     {

@@ -134,6 +134,13 @@ public:
         units[id].state = 3;
         killed.push_back(id);
     }
+    std::vector<int> CollectDestroyTargets() override { return targetsFound; }
+    int GetTargetKind(int target) const override { return targetKinds.count(target) ? targetKinds.at(target) : 0; }
+    int GetTargetHitPoints(int target) const override
+    {
+        return targetHitPoints.count(target) ? targetHitPoints.at(target) : 0;
+    }
+    void SetTargetHitPoints(int target, int hitPoints) override { targetHitPoints[target] = hitPoints; }
 
     std::map<int, StandInUnit> units;
     std::vector<int> players, enemies, objectives;
@@ -148,6 +155,8 @@ public:
     std::vector<Squad> squads;
     std::map<int, int> kinds;
     std::vector<int> killed;
+    std::vector<int> targetsFound;
+    std::map<int, int> targetKinds, targetHitPoints;
 };
 
 class ObjectivesGame : public testing::Test
@@ -546,4 +555,21 @@ TEST_F(ObjectivesGame, TheCapsuleEntryAreaIsTheCapsuleInnOrElseTheLastEntryArea)
     world.areas.push_back({"Entry_area", {}, {}, {SFieldId{0, 2, 0}}, "capsule_inn"});
     world.areas.push_back({"Entry_area", {}, {}, {SFieldId{0, 3, 0}}, "capsule_inn"});
     EXPECT_EQ(game.FindCapsuleEntryArea(), 4);
+}
+
+// A destroy objective keeps only the targets that are destructible (kind 8) among those the map
+// names; with the story's own targets only those get their hit points.
+TEST_F(ObjectivesGame, ADestroyObjectiveKeepsOnlyTheDestructibleTargets)
+{
+    Players({1});
+    Enemies({10});
+    world.targetsFound = {4, 5, 6, 7};
+    world.targetKinds = {{4, 8}, {5, 3}, {6, 8}, {7, 0}};
+    mission.missionObjective = MISSION_OBJECTIVE_DESTROY;
+    mission.missionStoryOrigin = 30;   // the story's destroy phase
+    mission.missionPhase = 1;
+    ASSERT_TRUE(objectives().Init(false));
+    ASSERT_EQ(objectives().missionObjective, MISSION_OBJECTIVE_DESTROY);
+    EXPECT_EQ(objectives().destroyTargets, (std::vector<int>{4, 6}));
+    EXPECT_EQ(world.targetHitPoints, (std::map<int, int>{{4, 3000}, {6, 3000}}));
 }

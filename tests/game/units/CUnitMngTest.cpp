@@ -571,6 +571,35 @@ TEST_F(UnitMng, OnlyTheFirstSimulatedPlanFindsAContestedItem)
     mng->SetGroundInventory(nullptr);
 }
 
+// The plan simulation steps each placed player unit until its plan stops; a present tick past the
+// end of the entry it runs (as a save may hold) stops it at once instead of stepping for ever.
+TEST_F(UnitMng, ThePlanSimulationEndsWhenTheTickIsPastTheRunningEntry)
+{
+    CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(5, 5), 0, true);
+    u.PlanFromNow();
+    SEquipTransaction take;
+    take.time = 40;
+    ASSERT_TRUE(u.AppendEquip(take, true));
+    u.AppendIdle();
+    int index = u.currentData->planIndex;
+    while (u.plan->At(index) && u.plan->At(index)->action != PA_EQUIP)
+        ++index;
+    const CAtomicPlan* equip = u.plan->At(index);
+    ASSERT_NE(equip, nullptr);
+    const int before = u.currentData->planIndex;
+    const int32_t now = u.currentData->tick;
+    for (int32_t past : {1, 5, TICK_INFINITE}) {
+        u.currentData->planIndex = index;
+        u.currentData->tick = PlanEnd(equip->GetEnd(), past);
+        mng->SimulatePlayerPlans();
+        ASSERT_NE(u.plannedData, nullptr);
+        EXPECT_EQ(u.plannedData->tick, u.currentData->tick) << past;
+        EXPECT_FALSE(u.IsPlanContinuing()) << past;
+        u.currentData->planIndex = before;
+        u.currentData->tick = now;
+    }
+}
+
 TEST_F(UnitMng, FirstPlayerUnitsAndExclamationTimes)
 {
     EXPECT_EQ(mng->GetFirstPlayerSquadUnit(), nullptr);

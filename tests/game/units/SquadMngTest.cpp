@@ -222,6 +222,19 @@ TEST_F(Squads, ADefinitionThatSpawnsNothingIsDroppedSoThatIdsAndDefinitionsStayP
     EXPECT_FALSE(squads->RemoveUnitFromItsSquad(12345));
 }
 
+// A squad without definitions spawns nothing and keeps its list empty; SpawnLast says so with -1.
+TEST_F(Squads, ASquadWithoutDefinitionsSpawnsNothing)
+{
+    CTactSquad* squad = squads->AddSquad("Empty");
+    squad->SetSide(2, false, false);
+    const int before = units->GetUnitCount();
+    squad->SpawnAll();
+    EXPECT_TRUE(squad->unitIds.empty());
+    EXPECT_TRUE(squad->unitDefinitions.empty());
+    EXPECT_EQ(units->GetUnitCount(), before);
+    EXPECT_EQ(squad->SpawnLast(), -1);
+}
+
 TEST_F(Squads, PlaceInNodePutsEveryUnitInTheNodeOrNone)
 {
     CTactSquad& s = SpawnedSquad("Room", 2, 3);

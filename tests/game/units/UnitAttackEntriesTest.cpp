@@ -149,6 +149,9 @@ TEST_F(UnitAttackEntries, ReachByTheKindOfItem)
         {"Frag grenade", {1500.0f, 100.0f, 160.0f}, false},    // a free line beyond the throw
         {"Grenade launcher", {100.0f, 2900.0f, 0.0f}, true},   // a grenade's arc over the wall
         {"Grenade launcher", {100.0f, 3200.0f, 0.0f}, false},  // beyond 3000
+        {"Grenade launcher", {100.0f, 3100.0f, 160.0f}, true}, // at exactly its reach of 3000
+        {"Grenade launcher", {100.0f, 3101.0f, 160.0f}, false},
+        {"Browning knife", {100.0f, 460.0f, 160.0f}, false},   // a blow reaches less than 360
         {"Medikit", {100.0f, 200.0f, 160.0f}, false},          // reaches nothing
     };
     for (const Case& c : cases) {

@@ -182,6 +182,38 @@ TEST_F(UnitDoors, APlayerUnitStopsBeforeAClosedDoorWhileTheAIOpensItsWay)
     EXPECT_TRUE(doors.IsOpen(0));
 }
 
+// Under the footprint of an AI unit's step the doors are met in footprint order: an open one first,
+// then the closed one, which is the one the step opens.
+TEST_F(UnitDoors, AnAIStepOpensTheClosedDoorThatComesAfterAnOpenOne)
+{
+    auto root = std::make_unique<CNodeInfo>(nullptr, nullptr, 0, 1, Vector3(0, 0, 0), Vector3(100, 100, 100), false);
+    root->AddChild(new CNodeInfoDoor(nullptr, nullptr, 0, Vector3(500, 200, 0), Vector3(50, 50, 100), -1));
+    root->AddChild(new CNodeInfoDoor(nullptr, nullptr, 0, Vector3(500, 150, 0), Vector3(50, 50, 100), -1));
+    nodes.SetRoot(std::move(root));
+    nodes.Build();
+    doors.BuildDoors();
+    ASSERT_EQ(doors.GetDoorCount(), 2);
+    doors.GetDoor(0)->doorFieldsId = {F(10, 4)};
+    doors.GetDoor(1)->doorFieldsId = {F(10, 3)};
+    doors.Close(1);
+    CTactUnit& enemy = Soldier(ENEMY_SQUAD, u"Foe", F(8, 4), 2);
+    enemy.PlanFromNow();
+    enemy.AppendMoveStep(12, enemy.GetLastPlannedField(), 2, 2, true);
+    enemy.AppendIdle();
+    ASSERT_TRUE(enemy.CheckNextStep(true, TICK_INFINITE));
+    ASSERT_EQ(enemy.GetPlan().At(enemy.currentData->planIndex + 1)->targetField, F(9, 4));
+    std::vector<int> met;
+    ASSERT_TRUE(doors.CollectDoorsOnFootprint(F(9, 4), enemy.GetPlan().At(enemy.currentData->planIndex + 1)->shapeId, met));
+    ASSERT_GE(met.size(), 2u);
+    EXPECT_EQ(met[met.size() - 2], 0);
+    EXPECT_EQ(met.back(), 1);
+    for (int i = 0; i < 3 && enemy.currentData->action != PA_MOVE; ++i)
+        mng->Tick();
+    EXPECT_EQ(enemy.currentData->action, PA_MOVE);
+    EXPECT_TRUE(doors.IsOpen(0));
+    EXPECT_TRUE(doors.IsOpen(1));
+}
+
 TEST_F(UnitDoors, AGroupDoorOrderWalksToTheDoorAndUsesItFromBesideIt)
 {
     CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(5, 3), 0);

@@ -92,6 +92,40 @@ TEST_F(Orders, ReloadTakesAtLeast42TicksAndAQuarterLessFromTheBelt)
     EXPECT_EQ(LastEquip(u)->transaction.time, 45);
 }
 
+// Reloading both hands, not queued, with the ability for the second hand: both reloads stand in the
+// plan, the left hand's first, and the earlier order is replaced. Without the ability only the right
+// hand reloads. (The soldier without it comes first: a training row granting it is shared.)
+TEST_F(Orders, ReloadBothHandsReloadsBothWithTheAbility)
+{
+    table.Row("Assault rifle").twoHanded = false;
+    for (bool ability : {false, true}) {
+        CTactUnit& u = Soldier(ENEMY_SQUAD, ability ? u"Two" : u"One", F(5, ability ? 5 : 7), 0, true);
+        CStratUnit& s = *u.GetStratUnit();
+        ASSERT_TRUE(s.PlaceItem(table.Make("Assault rifle"), SLOT_LEFT_HAND));
+        if (ability) {
+            CTrainAbilRecord row;
+            row.trainingKind = 1;
+            row.level = 1;
+            row.abilityKind = 21;
+            db().trainAbilTable.Records().push_back(row);
+            s.GetCharacter()->trainings.GrantAbility(21);
+        }
+        ASSERT_EQ(s.GetCharacter()->trainings.HasAbility(21), ability);
+        // An earlier order that the reload replaces.
+        ASSERT_EQ(mng->Wait(u.id, 20, false), 0);
+        EXPECT_EQ(mng->ReloadBothHands(u.id, false), 0) << ability;
+        std::vector<int> hands;
+        for (int i = u.currentData->planIndex + 1; i <= u.GetPlan().Last(); ++i)
+            if (const auto* p = u.GetPlan().At(i)->GetParam<CEquipParam>(CActionParam::EQUIP)) {
+                EXPECT_TRUE(p->reload);
+                hands.push_back(p->transaction.simple[0].targetLocation);
+            }
+        EXPECT_EQ(hands, (ability ? std::vector<int>{3, 4} : std::vector<int>{4})) << ability;
+        const std::vector<int> appended = Appended(u);
+        EXPECT_EQ(std::count(appended.begin(), appended.end(), PA_WAIT), 0) << ability;
+    }
+}
+
 TEST_F(Orders, ReloadOnALadderFieldPlansNothing)
 {
     CTactUnit& u = Soldier(ENEMY_SQUAD, u"Foe", F(1, 0), 0, true);
