@@ -175,7 +175,7 @@ bool SaveGeneratedScene(const SavedScenePhase& phase, const std::string& dataFol
         why = platformsFile + " was not written";
         return false;
     }
-    if (!WriteRecord(nodeInfoFile, [&](int flags, CMDSStream* s) { return info->LoadSave(flags, s, "", lsmState); })) {
+    if (!WriteRecord(nodeInfoFile, [&](int flags, CMDSStream* s) { return info->LoadSave(flags, s, "", lsmTemplate); })) {
         why = nodeInfoFile + " was not written";
         return false;
     }

@@ -30,33 +30,6 @@ int AuraManagerRecord(int flags, CMDSStream* stream, const char* fieldName, int 
     return Close(flags, stream, "CAuraManager");
 }
 
-int Vec4(int flags, CMDSStream* stream, const char* key, float (&v)[4])
-{
-    std::vector<float> values(v, v + 4);
-    RECORD_KEY(FloatArray(flags, stream, key, values, true));
-    if (flags & lsLoad) {
-        if (values.size() != 4)
-            return MDS_ELEMENT_FAILED;
-        std::copy(values.begin(), values.end(), v);
-    }
-    return 0;
-}
-
-// A fixed-size array of records kept in a plain array: written and read as a record array of
-// exactly that size.
-template <class T, size_t N>
-int FixedRecords(int flags, CMDSStream* stream, const char* key, T (&values)[N], int mask)
-{
-    std::vector<T> list(values, values + N);
-    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, key, list, mask, true));
-    if (flags & lsLoad) {
-        if (list.size() != N)
-            return MDS_ELEMENT_FAILED;
-        std::copy(list.begin(), list.end(), values);
-    }
-    return 0;
-}
-
 // ---- the unit's animation planners
 
 // One planner slot ("PTR" 1 with the planner's record, or 0). A save writes the body's planner in
@@ -109,11 +82,10 @@ struct SCircleRecord
     SCircle circle;
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
     {
-        (void)mask;
-        RECORD_KEY(Open(flags, stream, "SCircle", fieldName));
-        RECORD_KEY(Vec3(flags, stream, "dist_from_main", circle.dist_from_main));
-        RECORD_KEY(Flt(flags, stream, "radius", circle.radius));
-        return Close(flags, stream, "SCircle");
+        return StateRecord(flags, stream, "SCircle", fieldName, mask, [&] {
+            RECORD_KEY(Vec3(flags, stream, "dist_from_main", circle.dist_from_main));
+            return Flt(flags, stream, "radius", circle.radius);
+        });
     }
 };
 
@@ -313,25 +285,26 @@ int GrData::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int m
     return Close(flags, stream, "GrData");
 }
 
-int SUnitChanceInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int SUnitChanceInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
-    RECORD_KEY(Open(flags, stream, "SUnitChanceInfo", fieldName));
-    RECORD_KEY(Int(flags, stream, "chanceWithOcclusion", chanceWithOcclusion));
-    RECORD_KEY(Int(flags, stream, "chance", chance));
-    RECORD_KEY(Bool(flags, stream, "isTarget", isTarget));
-    return Close(flags, stream, "SUnitChanceInfo");
+    return StateRecord(flags, stream, "SUnitChanceInfo", fieldName, mask, [&] {
+        RECORD_KEY(Int(flags, stream, "chanceWithOcclusion", chanceWithOcclusion));
+        RECORD_KEY(Int(flags, stream, "chance", chance));
+        return Bool(flags, stream, "isTarget", isTarget);
+    });
 }
 
+// The seven chance entries stand under the key "chance", each framed with it, loaded in place.
 int SUnitInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
-    RECORD_KEY(Open(flags, stream, "SUnitInfo", fieldName));
-    RECORD_KEY(Int(flags, stream, "posx", posx));
-    RECORD_KEY(Int(flags, stream, "posy", posy));
-    RECORD_KEY(Flt(flags, stream, "posz", posz));
-    RECORD_KEY(Bool(flags, stream, "visible", visible));
-    RECORD_KEY(Int(flags, stream, "unitId", unitId));
-    RECORD_KEY(FixedRecords(flags, stream, "chance", chance, mask));
-    return Close(flags, stream, "SUnitInfo");
+    return StateRecord(flags, stream, "SUnitInfo", fieldName, mask, [&] {
+        RECORD_KEY(Int(flags, stream, "posx", posx));
+        RECORD_KEY(Int(flags, stream, "posy", posy));
+        RECORD_KEY(Flt(flags, stream, "posz", posz));
+        RECORD_KEY(Bool(flags, stream, "visible", visible));
+        RECORD_KEY(Int(flags, stream, "unitId", unitId));
+        return LoadSaveFixedRecordArrayField(flags, stream, "chance", chance, mask, SLOTS);
+    });
 }
 
 int SFallInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
@@ -378,8 +351,8 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(Int(flags, stream, "planingAimMode", planingAimMode));
     RECORD_KEY(Int(flags, stream, "actSquad", actSquad));
     RECORD_KEY(Int(flags, stream, "origSquad", origSquad));
-    RECORD_KEY(Vec4(flags, stream, "color", color));
-    RECORD_KEY(Vec4(flags, stream, "activeColor", activeColor));
+    RECORD_KEY(LoadSaveVector4Field(flags, stream, "color", color));
+    RECORD_KEY(LoadSaveVector4Field(flags, stream, "activeColor", activeColor));
     RECORD_KEY(Int(flags, stream, "find_idx", find_idx));
     RECORD_KEY(Int(flags, stream, "lastNonchangedPlan", lastNonchangedPlan));
     RECORD_KEY(Bool(flags, stream, "falling", falling));
@@ -419,12 +392,15 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     return 0;
 }
 
+// The mask's cells follow the circles; a load makes the buffer of width x height cells from the
+// two values just read, after checking that the input left can hold that many.
 int CUnitShape::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     std::vector<SCircleRecord> list;
     for (const SCircle& c : circles)
         list.push_back(SCircleRecord{c});
-    std::vector<int> cells(this->mask.begin(), this->mask.end());
     RECORD_KEY(Open(flags, stream, "CShape", fieldName));
     RECORD_KEY(Int(flags, stream, "width", width));
     RECORD_KEY(Int(flags, stream, "height", height));
@@ -434,13 +410,23 @@ int CUnitShape::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
     RECORD_KEY(Int(flags, stream, "opMainY", opMainY));
     RECORD_KEY(Bool(flags, stream, "simple", simple));
     RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "circles", list, mask, true));
-    RECORD_KEY(IntArray(flags, stream, "mask", cells, true));
+    if (flags & lsLoad) {
+        const int64_t cells = int64_t(width) * int64_t(height);
+        Loader* reader = mdsrec::ReaderOf(stream);
+        // Each cell takes at least two bytes of text ("0 ").
+        if (width < 0 || height < 0 || !reader || cells > int64_t(mdsrec::InputLeft(*reader)) / 2) {
+            OLK_REPORT("saved footprint shape of %d x %d cells is larger than its record\n", width, height);
+            return MDS_ELEMENT_FAILED;
+        }
+        this->mask.assign(size_t(cells), 0);
+    }
+    RECORD_KEY(LoadSaveFixedIntArrayField(flags, stream, "mask", this->mask.data(), mask,
+                                          int(this->mask.size())));
     RECORD_KEY(Close(flags, stream, "CShape"));
     if (flags & lsLoad) {
         circles.clear();
         for (const SCircleRecord& c : list)
             circles.push_back(c.circle);
-        this->mask.assign(cells.begin(), cells.end());
         const bool inside = IsUsable() && mainX >= 0 && mainX < width && mainY >= 0 && mainY < height &&
                             opMainX >= 0 && opMainX < width && opMainY >= 0 && opMainY < height;
         if (!inside) {
@@ -451,16 +437,18 @@ int CUnitShape::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
     return 0;
 }
 
-int SlotInfo2::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int SlotInfo2::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
-    RECORD_KEY(Open(flags, stream, "SlotInfo2", fieldName));
-    RECORD_KEY(Vec4(flags, stream, "color", color));
-    RECORD_KEY(Vec4(flags, stream, "activeColor", activeColor));
-    return Close(flags, stream, "SlotInfo2");
+    return StateRecord(flags, stream, "SlotInfo2", fieldName, mask, [&] {
+        RECORD_KEY(LoadSaveVector4Field(flags, stream, "color", color));
+        return LoadSaveVector4Field(flags, stream, "activeColor", activeColor);
+    });
 }
 
-int CSelection::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int CSelection::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     HeldStream held(recordStream, stream);
     std::vector<int> ids(unitsIds.begin(), unitsIds.end());
     RECORD_KEY(Open(flags, stream, "CSelection", fieldName));
@@ -471,9 +459,11 @@ int CSelection::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
     return 0;
 }
 
+// "slotInfo" is a slot over squad slot 0's colours alone: always written set, read in place, and
+// a slot read as empty changes nothing. Slots 1 to 6 keep their colours.
 int CUnitMng::LoadSaveKeys(int flags, CMDSStream* stream, int mask)
 {
-    RECORD_KEY(FixedRecords(flags, stream, "slotInfo", m_slotInfo, mask));
+    RECORD_KEY(LoadSaveFixedPointerField(flags, stream, "slotInfo", &m_slotInfo[0], mask));
     RECORD_KEY(Int(flags, stream, "missionPhase", m_missionPhase));
     RECORD_KEY(LoadSavePointerArrayField(flags, stream, "units", m_units, mask, true));
     if (flags & lsLoad)
@@ -483,23 +473,12 @@ int CUnitMng::LoadSaveKeys(int flags, CMDSStream* stream, int mask)
                 return MDS_ELEMENT_FAILED;
             }
     RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "unitInfoVec", m_unitInfoVec, mask, true));
-    std::vector<int> slots(std::begin(m_slots), std::end(m_slots));
-    RECORD_KEY(IntArray(flags, stream, "squad", slots, true));
-    std::vector<int> relations(&m_relations[0][0], &m_relations[0][0] + SIDES * SIDES);
-    RECORD_KEY(IntArray(flags, stream, "relations", relations, true));
-    if (flags & lsLoad) {
-        if (slots.size() != size_t(SLOTS) || relations.size() != size_t(SIDES * SIDES)) {
-            OLK_REPORT("saved unit manager with %d squad slots and %d relations\n", int(slots.size()),
-                       int(relations.size()));
-            return MDS_ELEMENT_FAILED;
-        }
-        std::copy(slots.begin(), slots.end(), m_slots);
-        std::copy(relations.begin(), relations.end(), &m_relations[0][0]);
-    }
+    RECORD_KEY(LoadSaveFixedIntArrayField(flags, stream, "squad", m_slots, mask, SLOTS));
+    RECORD_KEY(LoadSaveFixedIntArrayField(flags, stream, "relations", &m_relations[0][0], mask, SIDES * SIDES));
     RECORD_KEY(Bool(flags, stream, "unitCountLocked", m_unitCountLocked));
     RECORD_KEY(LoadSavePointerArrayField(flags, stream, "shapes", m_shapes, mask, true));
     RECORD_KEY(m_selection.LoadSave(flags, stream, "playerSelection", mask));
-    return FixedRecords(flags, stream, "savedPlayerSelection", m_saved, mask);
+    return LoadSaveFixedRecordArrayField(flags, stream, "savedPlayerSelection", m_saved, mask, GROUPS);
 }
 
 int CUnitMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
