@@ -180,7 +180,7 @@ bool SaveGeneratedScene(const SavedScenePhase& phase, const std::string& dataFol
         return false;
     }
     if (!WriteRecord(areaSetFile,
-                     [&](int flags, CMDSStream* s) { return generator.GetAreaSet().LoadSave(flags, s, "", lsmState); })) {
+                     [&](int flags, CMDSStream* s) { return generator.GetAreaSet().LoadSave(flags, s, "", lsmTemplate); })) {
         why = areaSetFile + " was not written";
         return false;
     }

@@ -3,10 +3,14 @@
 // the parameter records), its animation planners ("humanoidAnimPlanner", "nonHumanoidAnimPlanner"),
 // its attack infos and its perception ("CVisibilityManager"), "UnitPredictData", "SStance",
 // "GrData", "HitParameters", "SUnitInfo", "SUnitChanceInfo", "SFallInfo", "SlotInfo2", "CShape",
-// "SCircle" and "CSelection". Saved-game content only. A load checks what the rest of the game
-// relies on: a value that would index out of bounds or name no unit falls back to "none"
-// (reported), a structure that cannot stand (an unknown action, a missing unit, a relation table
-// of another size) fails the load.
+// "SCircle" and "CSelection". Saved-game content only. The squad slots, the relations, the seven
+// chances and the saved selection groups are fixed-count arrays; squad slot 0's colours stand in
+// a slot of their own. A load checks what the rest of the game relies on: a value that would index
+// out of bounds or name no unit falls back to "none" (reported), a structure that cannot stand (an
+// unknown action, a missing unit, a count other than the program's) fails the load.
+//
+// Keys of this program's own that keep state the game needs beyond the common ones: "carriedBy"
+// and "carrying" of a unit, "linkParam" of the carry actions 26 to 30 and "lying" in "SFallInfo".
 
 #include "animation/planners/TactHumanoidAnimPlanner.h"
 #include "animation/planners/TactNonHumanoidAnimPlanner.h"
@@ -91,8 +95,10 @@ struct SCircleRecord
 
 }   // namespace
 
-int SStance::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int SStance::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     RECORD_KEY(Open(flags, stream, "SStance", fieldName));
     RECORD_KEY(Int(flags, stream, "stand", stand));
     RECORD_KEY(Int(flags, stream, "attack", attack));
@@ -246,6 +252,8 @@ int CAtomicPlanQueue::LoadSave(int flags, CMDSStream* stream, const char* fieldN
 
 int UnitPredictData::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     RECORD_KEY(Open(flags, stream, "UnitPredictData", fieldName));
     RECORD_KEY(field.LoadSave(flags, stream, "field", mask));
     RECORD_KEY(targetField.LoadSave(flags, stream, "targetField", mask));
@@ -258,8 +266,10 @@ int UnitPredictData::LoadSave(int flags, CMDSStream* stream, const char* fieldNa
     return Close(flags, stream, "UnitPredictData");
 }
 
-int SHitParameters::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int SHitParameters::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     RECORD_KEY(Open(flags, stream, "HitParameters", fieldName));
     RECORD_KEY(Vec3(flags, stream, "force", force));
     RECORD_KEY(Int(flags, stream, "boneId", boneId));
@@ -271,6 +281,8 @@ int SHitParameters::LoadSave(int flags, CMDSStream* stream, const char* fieldNam
 
 int GrData::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     RECORD_KEY(Open(flags, stream, "GrData", fieldName));
     RECORD_KEY(Bool(flags, stream, "interpolatePos", interpolatePos));
     RECORD_KEY(Vec3(flags, stream, "actionBeginPos", actionBeginPos));
@@ -278,6 +290,7 @@ int GrData::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int m
     RECORD_KEY(Vec3(flags, stream, "pos", pos));
     RECORD_KEY(Vec3(flags, stream, "selectionPos", selectionPos));
     RECORD_KEY(Flt(flags, stream, "directionAngle", directionAngle));
+    RECORD_KEY(Int(flags, stream, "mmModelNodeId", mmModelNodeId));
     RECORD_KEY(Vec3(flags, stream, "drawFirePos1", drawFirePos1));
     RECORD_KEY(Vec3(flags, stream, "drawFirePos2", drawFirePos2));
     RECORD_KEY(Bool(flags, stream, "drawFire", drawFire));
@@ -309,14 +322,16 @@ int SUnitInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
 
 int SFallInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     RECORD_KEY(Open(flags, stream, "SFallInfo", fieldName));
-    RECORD_KEY(lastValidField.LoadSave(flags, stream, "lastValidField", mask));
+    RECORD_KEY(lastValidField.LoadSave(flags, stream, "lastValidField", lsmState));
     RECORD_KEY(Vec3(flags, stream, "lastValidPos", lastValidPos));
     RECORD_KEY(Vec3(flags, stream, "lastTestingPoint", lastTestingPoint));
     RECORD_KEY(Int(flags, stream, "invalidPosNum", invalidPosNum));
     RECORD_KEY(Bool(flags, stream, "isFallingOrLying", isFallingOrLying));
     RECORD_KEY(Bool(flags, stream, "canStandUpAfterFall", canStandUp));
-    RECORD_KEY(fieldAfterFall.LoadSave(flags, stream, "fieldAfterFall", mask));
+    RECORD_KEY(fieldAfterFall.LoadSave(flags, stream, "fieldAfterFall", lsmState));
     RECORD_KEY(Int(flags, stream, "dirAfterFall", dirAfterFall));
     RECORD_KEY(Int(flags, stream, "fallStart", fallStart));
     RECORD_KEY(Int(flags, stream, "firstInvalidPosTime", firstInvalidPosTime));
