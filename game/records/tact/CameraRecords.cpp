@@ -42,7 +42,7 @@ int Words(int flags, CMDSStream* stream, const char* key, std::vector<int>& word
 // A camera slot: written as a pointer slot; read into the camera held, or into `spare` when the
 // manager holds none (that camera is then dropped); "PTR" 0 keeps the camera.
 template <class Camera, class Record>
-int CameraSlot(int flags, CMDSStream* stream, const char* key, Camera* held, Record record)
+int CameraSlot(int flags, CMDSStream* stream, Camera* held, Record record)
 {
     if (flags & lsLoad) {
         bool set = false;
@@ -198,11 +198,11 @@ int CCameraMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
             return LoadSaveDebugCamera(camera, flags, stream, key);
         };
     };
-    RECORD_KEY(CameraSlot(flags, stream, "currentDebugCamera", m_freeCamera, debugRecord("currentDebugCamera")));
-    RECORD_KEY(CameraSlot(flags, stream, "currentGameCamera", m_gameCamera, [&](CGameCamera& camera) {
+    RECORD_KEY(CameraSlot(flags, stream, m_freeCamera, debugRecord("currentDebugCamera")));
+    RECORD_KEY(CameraSlot(flags, stream, m_gameCamera, [&](CGameCamera& camera) {
         return camera.LoadSave(flags, stream, "currentGameCamera", mask);
     }));
-    RECORD_KEY(CameraSlot(flags, stream, "currentGameCamera", m_minimapCamera, debugRecord("currentGameCamera")));
+    RECORD_KEY(CameraSlot(flags, stream, m_minimapCamera, debugRecord("currentGameCamera")));
     RECORD_KEY(Close(flags, stream, "CameraMng"));
     if (loading) {
         // Saved modes are outside data: anything but a camera mode reads as the free camera.

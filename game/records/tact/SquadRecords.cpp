@@ -126,7 +126,7 @@ int CTactSquad::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
             AI = std::make_unique<SquadAI>(this);
         if (flags & lsLoad)
             return LoadPointerField(flags, stream, "AI", AI, mask, [&] { return std::make_unique<SquadAI>(this); });
-        return LoadSavePointerField(flags, stream, "AI", AI, mask);
+        return SavePointerField(flags, stream, "AI", AI.get(), mask);
     });
 }
 
