@@ -14,6 +14,8 @@
 
 #include "animation/planners/TactHumanoidAnimPlanner.h"
 #include "animation/planners/TactNonHumanoidAnimPlanner.h"
+#include "game/items/CInventory.h"
+#include "game/map/CNodeInfo.h"
 #include "game/records/tact/TactRecordKeys.h"
 #include "game/units/CTactUnit_Anim.h"
 #include "game/units/CUnitMng.h"
@@ -79,6 +81,32 @@ int PlannerRecords(int flags, CMDSStream* stream, int mask, CTactUnit& unit)
         unit.animation->AdoptPlanner(std::move(taken));
     }
     return 0;
+}
+
+// An owned part of the unit in its slot: "PTR" 1 and its record, or 0. A load that finds the slot
+// empty makes the part first; "PTR" 0 deletes it, and the unit, which cannot go without the part,
+// gets a new one (reported).
+template <class T>
+int PartSlot(int flags, CMDSStream* stream, const char* key, std::unique_ptr<T>& part, int mask, int unitId)
+{
+    RECORD_KEY(LoadSavePointerField(flags, stream, key, part, mask));
+    if ((flags & lsLoad) && !part) {
+        OLK_REPORT("saved unit %d has no %s; it gets a new one\n", unitId, key);
+        part = std::make_unique<T>();
+    }
+    return 0;
+}
+
+// A slot whose object the unit does not keep from a save: the building the unit stands in is the
+// node tree's node, found again from the tree, and the unit's saved inventory is its own list. The
+// unit writes the slot empty; one read filled is read whole and dropped.
+template <class T>
+int DroppedSlot(int flags, CMDSStream* stream, const char* key, int mask)
+{
+    std::unique_ptr<T> read;
+    if (flags & lsLoad)
+        return LoadPointerField(flags, stream, key, read, mask);
+    return SavePointerField<T>(flags, stream, key, nullptr, mask);
 }
 
 struct SCircleRecord
@@ -353,8 +381,8 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(Int(flags, stream, "id", id));
     RECORD_KEY(Int(flags, stream, "stratId", stratId));
     RECORD_KEY(Int(flags, stream, "slot", slot));
-    RECORD_KEY(grData->LoadSave(flags, stream, "grData", mask));
-    RECORD_KEY(currentData->LoadSave(flags, stream, "currentData", mask));
+    RECORD_KEY(PartSlot(flags, stream, "grData", grData, mask, id));
+    RECORD_KEY(PartSlot(flags, stream, "currentData", currentData, mask, id));
     RECORD_KEY(Int(flags, stream, "lastUpdateTime", lastUpdateTime));
     RECORD_KEY(fallInfo.LoadSave(flags, stream, "fallInfo", mask));
     RECORD_KEY(Bool(flags, stream, "placed", placed));
@@ -374,8 +402,10 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(Bool(flags, stream, "petrified", petrified));
     RECORD_KEY(Bool(flags, stream, "isEventUnit", isEventUnit));
     RECORD_KEY(Bool(flags, stream, "unPlaceRequested", unPlaceRequested));
+    RECORD_KEY(DroppedSlot<CNodeInfoBuilding>(flags, stream, "buildingNodeInfo", mask));
     RECORD_KEY(unitInfo.LoadSave(flags, stream, "unitInfo", mask));
     RECORD_KEY(Bool(flags, stream, "isUnderCursor", isUnderCursor));
+    RECORD_KEY(DroppedSlot<CInventory>(flags, stream, "savedInventory", mask));
     RECORD_KEY(Bool(flags, stream, "isHumanoid", isHumanoid));
     RECORD_KEY(PlannerRecords(flags, stream, mask, *this));
     RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "attackInfos", attackInfos, mask, true));

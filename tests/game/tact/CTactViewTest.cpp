@@ -278,6 +278,18 @@ TEST_F(TactView, TheCameraRecordReadsBackByteIdenticalWithTheMoveGoingOn)
     for (int frame = 0; frame < 600 && moved->IsAutoMoving(); ++frame)
         moved->Update(16);
     EXPECT_LT(std::hypot(moved->GetPosition().x + 500.0f, moved->GetPosition().y + 400.0f), 100.0f);
+
+    // Each camera stands in a slot; one read empty keeps its camera as it is.
+    const size_t slot = saved.find("  PTR 1\r\n  currentGameCamera GameCamera RECORD\r\n");
+    ASSERT_NE(slot, std::string::npos);
+    const size_t end = saved.find("END_OF_GameCamera\r\n", slot) + 19;
+    const std::string emptied = saved.substr(0, slot) + "  PTR 0\r\n" + saved.substr(end);
+    const Vector3 kept = moved->GetPosition();
+    mdstest::Reading again2(emptied, true);
+    ASSERT_EQ(back->LoadSave(13, &again2.stream, "cameraMng", lsmState), 0);
+    EXPECT_EQ(back->GetCamera(CCameraMng::GAME), moved);
+    EXPECT_EQ(moved->GetPosition().x, kept.x);
+    EXPECT_EQ(moved->GetPosition().y, kept.y);
 }
 
 // --- 3D cursor -----------------------------------------------------------------------------------
