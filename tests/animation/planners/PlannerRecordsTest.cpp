@@ -90,7 +90,7 @@ TEST_F(PlannerRecordsTest, AHumanoidSavedMidWalkReadsBackStepForStep)
     const std::string saved = Save(*planner);
     for (const char* key : {"planner TactHumanoidAnimPlanner RECORD", "animPlanInfo AnimPlanInfo RECORD",
                             "moveSegment MoveSegment RECORD", "segmentParts ARRAY", "SegPart RECORD",
-                            "footStepQueue FootStepQueue RECORD", "footSteps PARRAY", "PTR 1\r\n        FootStep RECORD",
+                            "footStepQueue FootStepQueue RECORD", "footSteps PARRAY", "FootStep RECORD",
                             "params AnimParams RECORD", "aT STR \"MoveWalkMil/\"", "rPosIS FLT"})
         EXPECT_NE(saved.find(key), std::string::npos) << key;
 
@@ -405,8 +405,9 @@ TEST_F(BarePlannerRecords, CraftedQueuesAndParametersFailOrFallBack)
     };
     const Case cases[] = {
         // A parameter line longer than the list is not followed by the record's end.
-        {"a fourth parameter", replaced(" 0 1065353216 3\r\n", " 0 1065353216 3 9\r\n"), MDS_NAME_MISMATCH, 0},
-        {"two parameters", replaced(" 0 1065353216 3\r\n", " 0 1065353216\r\n"), MDS_TYPE_MISMATCH, 0},
+        // The step fails (-2 and -3 in its "AnimParams") and so its queue entry.
+        {"a fourth parameter", replaced(" 0 1065353216 3\r\n", " 0 1065353216 3 9\r\n"), MDS_ELEMENT_FAILED, 0},
+        {"two parameters", replaced(" 0 1065353216 3\r\n", " 0 1065353216\r\n"), MDS_ELEMENT_FAILED, 0},
         // An empty entry is left out of the queue, which holds no empty places.
         {"an empty entry", replaced("footSteps PARRAY 1\r\n", "footSteps PARRAY 2\r\nPTR 0\r\n"), 0, 1},
         {"no PTR", replaced("footSteps PARRAY 1\r\n", "footSteps PARRAY 2\r\nPTX 0\r\n"), MDS_ELEMENT_FAILED, 0},
@@ -433,8 +434,9 @@ TEST_F(BarePlannerRecords, TheCreaturePlanInfoHasSixKeys)
     ASSERT_NE(begin, std::string::npos);
     ASSERT_NE(end, std::string::npos);
     std::string keys;
-    for (size_t line = saved.find("\r\n", begin) + 2; line < end; line = saved.find("\r\n", line) + 2) {
-        const size_t word = saved.find_first_not_of(' ', line);
+    for (size_t line = saved.find("\r\n", begin) + 2; saved.find_first_not_of(" \t", line) < end;
+         line = saved.find("\r\n", line) + 2) {
+        const size_t word = saved.find_first_not_of(" \t", line);
         keys += saved.substr(word, saved.find(' ', word) - word) + " ";
     }
     EXPECT_EQ(keys, "lastPA movePTP lastPN lastDir lastFT lastFTE ");

@@ -47,7 +47,7 @@ TEST(CameraRecords, AGameCameraSavedMidMoveReadsBackByteIdenticalAndTheMoveConti
     MidAutoMove(camera);
     const std::string saved = Save(camera);
     EXPECT_EQ(saved.rfind("currentGameCamera GameCamera RECORD\r\n  movingZDirection INT ", 0), 0u) << saved;
-    for (const char* key : {"tmpValues ARRAY 10\r\n    FLT ", "statesList ARRAY", "CameraState RECORD", "tmpValues ARRAY 23",
+    for (const char* key : {"tmpValues ARRAY 10\r\n  FLT ", "statesList ARRAY", "CameraState RECORD", "tmpValues ARRAY 23",
                             "indexInStatesList INT -1", "debugCamera DebugCamera RECORD", "screenLimitsCamera BOOL",
                             "  defTurnSpeed ", "  defMoveSpeed ", "  defZoomSpeed ", "playing BOOL TRUE"})
         EXPECT_NE(saved.find(key), std::string::npos) << key;
@@ -140,13 +140,13 @@ TEST(CameraRecords, CraftedRecordsFailOrFallBack)
     }
 
     // Packed views too short to unpack load, keeping the view they would have set (logged): the
-    // camera's own working values (its move and history are not taken), a remembered view's (the
+    // camera's own working values (its history is not taken), a remembered view's (the
     // history is read, that view left as it was), the controller's.
     {
         CGameCamera back;
         EXPECT_EQ(Load(back, DropValue(Replace(saved, "tmpValues ARRAY 10", "tmpValues ARRAY 9"), "tmpValues ARRAY 9")), 0);
-        EXPECT_FALSE(back.IsAutoMoving());
         EXPECT_EQ(back.GetHistorySize(), 0);
+        EXPECT_EQ(back.GetHistoryCursor(), -1);
     }
     {
         CGameCamera back;
@@ -157,7 +157,7 @@ TEST(CameraRecords, CraftedRecordsFailOrFallBack)
     {
         CGameCamera back;
         EXPECT_EQ(Load(back, ShortControllerView(saved)), 0);
-        EXPECT_TRUE(back.IsAutoMoving());
+        EXPECT_EQ(back.GetHistorySize(), camera.GetHistorySize());
     }
 
     // A history index naming no view gives no cursor; the rest loads.

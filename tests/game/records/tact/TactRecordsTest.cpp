@@ -6,6 +6,7 @@
 #include "game/map/CNodeInfo.h"
 #include "game/map/CNodesInfoMng.h"
 #include "game/units/CSquadMng.h"
+#include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
 #include "game/units/SquadAI.h"
 #include "game/units/UnitData.h"
@@ -313,9 +314,10 @@ TEST(TactRecords, NodeStateLoadsOverTheMissionsTree)
                                    "    childType INT 1\r\n    PTR 1\r\n    ChildGeneral NodeInfo RECORD\r\n"
                                    "      childNum INT 0\r\n    END_OF_NodeInfo\r\n  END_OF_NodeInfo\r\n  actualMainLevel"),
          MDS_ELEMENT_FAILED},
+        // A door in the place of the destructible piece: the door's record stops at "hp".
         {"a child of another kind", Replaced(Replaced(text, "childType INT 8", "childType INT 16"),
                                              "ChildDamaged NodeInfoDestruct", "ChildDoor NodeInfoDoor"),
-         MDS_ELEMENT_FAILED},
+         MDS_NAME_MISMATCH},
         {"a huge count", Replaced(text, "    childNum INT 2\r\n", "    childNum INT 2000000000\r\n"), MDS_ELEMENT_FAILED},
     };
     for (const Case& c : cases) {
@@ -352,6 +354,57 @@ TEST(TactRecords, ADescriptionReshapesTheTreeItIsReadOver)
     EXPECT_EQ(root.GetChild(0)->parent, &root);
     EXPECT_EQ(root.GetChild(1)->kind, NIK_GENERAL);   // the unknown kind kept the place's node
     EXPECT_STREQ(root.name.c_str(), "piece");
+}
+
+// The shipped node information of a saved scene is in the description's form: it reads (as the
+// scene generator reads it, template content) and is written again byte for byte.
+TEST(TactRecords, TheShippedNodeInformationReadsAndIsWrittenAgainAlike)
+{
+    std::ifstream in(std::string(TACT_RECORD_FIXTURES) + "/../../../../../data/Tactical/Maps/grove_a/phase2/nodeinfo.txt",
+                     std::ios::binary);
+    std::ostringstream file;
+    file << in.rdbuf();
+    const std::string text = file.str();
+    const size_t body = text.find("\r\n") + 2;   // after the file's header line
+    ASSERT_EQ(text.rfind("#!TXT#", 0), 0u);
+    CNodeInfo root;
+    ASSERT_EQ(Load(root, text.substr(body), "", lsmTemplate), 0);
+    EXPECT_GT(root.ChildCount(), 0);
+    // The scene saver ends the file with one more line end.
+    EXPECT_EQ(WriteText([&](CMDSStream* s) { EXPECT_EQ(root.LoadSave(14, s, "", lsmTemplate), 0); }) + "\r\n",
+              text.substr(body));
+}
+
+// The unit record's own parts: nothing under the template content alone; its graphic data in a
+// slot, the building and saved-inventory slots written empty.
+TEST(TactRecords, AUnitWritesItsPartsInSlots)
+{
+    CTactUnit unit;
+    unit.color[1] = 0.5f;
+    EXPECT_EQ(WriteText([&](CMDSStream* s) { EXPECT_EQ(unit.LoadSave(14, s, "unit", lsmTemplate), 0); }), "");
+    const std::string text = Save(unit, "unit");
+    for (const char* line : {"  PTR 1\r\n  grData GrData RECORD\r\n", "  PTR 1\r\n  currentData UnitPredictData RECORD\r\n",
+                             "    mmModelNodeId INT 0\r\n", "  color 1 0.5 1 1\r\n",
+                             "  unPlaceRequested BOOL FALSE\r\n  PTR 0\r\n  unitInfo SUnitInfo RECORD\r\n",
+                             "  isUnderCursor BOOL FALSE\r\n  PTR 0\r\n  isHumanoid BOOL "})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+
+    // Under the template content a load reads nothing.
+    {
+        CTactUnit other;
+        Reading in(text, true);
+        EXPECT_EQ(other.LoadSave(13, &in.stream, "unit", lsmTemplate), 0);
+        EXPECT_EQ(std::string(in.loader.ReadTokenView()), "unit");
+    }
+    // "PTR" 0 in the graphic data's slot deletes it; the unit goes on with a new one.
+    const size_t slot = text.find("  PTR 1\r\n  grData GrData RECORD");
+    const size_t end = text.find("END_OF_GrData\r\n", slot) + 15;
+    CTactUnit copy;
+    copy.grData->directionAngle = 2.0f;
+    ASSERT_EQ(Load(copy, text.substr(0, slot) + "  PTR 0\r\n" + text.substr(end), "unit"), 0);
+    ASSERT_NE(copy.grData, nullptr);
+    EXPECT_EQ(copy.grData->directionAngle, GrData().directionAngle);
+    EXPECT_EQ(copy.color[1], 0.5f);
 }
 
 }   // namespace
