@@ -203,7 +203,8 @@ int CNodeInfoDestruct::LoadSave(int flags, CMDSStream* in, const char* fieldName
     RECORD_KEY(Bool(flags, in, "isDestroyedNow", isDestroyedNow));
     RECORD_KEY(Int(flags, in, "activeModel", activeModel));
     if (described) {
-        if (!(flags & lsLoad)) {
+        // Models not found in a scene yet keep the identities they were read with.
+        if (!(flags & lsLoad) && !stageModels.empty()) {
             stageModelIds.clear();
             for (SceneNode* model : stageModels)
                 stageModelIds.push_back(model ? model->GetStreamId() : 0);

@@ -251,10 +251,11 @@ TEST_F(TactView, TheCameraRecordReadsBackByteIdenticalWithTheMoveGoingOn)
     ASSERT_TRUE(gameCamera->IsAutoMoving());
     const std::string saved =
         mdstest::WriteText([&](CMDSStream* s) { EXPECT_EQ(cameras->LoadSave(14, s, "cameraMng", lsmState), 0); });
-    // The minimap camera goes under the game camera's key a second time.
+    // The second scene's camera stands in a slot under the game camera's key a second time: here
+    // empty, the mission having no second scene.
     const size_t first = saved.find("currentGameCamera GameCamera RECORD");
     ASSERT_NE(first, std::string::npos);
-    EXPECT_NE(saved.find("currentGameCamera DebugCamera RECORD", first), std::string::npos);
+    EXPECT_NE(saved.find("END_OF_GameCamera\r\n  PTR 0\r\nEND_OF_CameraMng", first), std::string::npos) << saved;
     EXPECT_EQ(saved.find("cameraType INT 5"), saved.find("cameraType"));
 
     // Into the cameras of a second mission.
