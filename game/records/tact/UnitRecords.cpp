@@ -540,6 +540,8 @@ int CUnitMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int
     if (flags & lsLoad) {
         m_loading = false;
         if (result != 0) {
+            OLK_REPORT("saved unit manager does not read (%d): a count, a key or a unit is not as this game has it\n",
+                       result);
             // A half-read list must not leave placed units behind for the destructor.
             for (auto& u : m_units)
                 if (u)
