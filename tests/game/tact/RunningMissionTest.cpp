@@ -167,7 +167,9 @@ TEST_F(RunningMission, TheDebugWinEndsTheMissionInTheDebriefingAndTheSquadComesH
     Frames(3);
     EXPECT_EQ(shell.game->GetState(), CGameApp::asTacticalGame) << "nothing decided the mission yet";
 
-    // The console's win: the whole mission is won, and the tactical window opens the debriefing.
+    // The console's win: the whole mission is won; the tactical window asks whether the squad stays,
+    // and answered No it opens the debriefing.
+    AnswerDialogs(false);
     ASSERT_TRUE(game->GetObjectives().CheckMissionEnd(true));
     EXPECT_TRUE(first->playerVictory);
     // The first landing's story scene (begun at the start) and the won mission's scene play out
