@@ -494,6 +494,7 @@ bool CTactGameWnd::Show()
 {
     const bool shown = CTactGameScreen::Show();
     m_cursorKind = 0;
+    m_pointerMoved = false;
     return shown;
 }
 
@@ -616,8 +617,8 @@ void CTactGameWnd::OnUpdate()
             else
                 m_buttonAttack->Enable();
         }
-        // 3.6 Edge scrolling.
-        if (!IsDisabled())
+        // 3.6 Edge scrolling, once the player has moved the pointer.
+        if (!IsDisabled() && m_pointerMoved)
             UpdateEdgeScroll();
         // 3.7 The time flow.
         const int speed = game->GetGameSpeed();

@@ -311,4 +311,7 @@ private:
     float m_fadeValue = 1.0f;
     bool m_resultRecorded = false;    // the mission's statistics were recorded (once per mission)
     std::array<bool, 4> m_edgeHeld{};  // the strafe commands edge scrolling holds
+    // The pointer moved over the window since it was shown: only then does a border scroll the
+    // view (a pointer resting where the system left it does not).
+    bool m_pointerMoved = false;
 };

@@ -279,6 +279,8 @@ void CTactGameWnd::ClampToClippingArea(int& x, int& y) const
 void CTactGameWnd::OnMouseDelta(int dx, int dy)
 {
     CTactGameScreen::OnMouseDelta(dx, dy);
+    if (dx != 0 || dy != 0)
+        m_pointerMoved = true;
     CTactGame* game = GetGame();
     if (!game)
         return;
