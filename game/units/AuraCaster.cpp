@@ -44,7 +44,7 @@ void AuraCaster::WithdrawDirect()
         if (!target && m_owner && d.target == m_owner->id)
             target = m_owner;
         if (target)
-            target->auraManager.RemoveCast(d.effect, d.key);
+            target->auraManager.RemoveEffect(d.effect, d.key);
     }
     m_direct.clear();
 }
@@ -146,7 +146,9 @@ void AuraCaster::AddTimedEffect(const Influencer& templ)
     e.id = idCounter++;
     e.influencer = templ;
     e.infinite = templ.time < 0.3f;
-    e.tickLeft = int32_t(templ.time);
+    // Whole ticks; a time beyond the counter's range lasts as long as the counter can.
+    const float t = templ.time;
+    e.tickLeft = t >= 2147483520.0f ? INT32_MAX : t > -2147483520.0f ? int32_t(t) : 0;
     effects.push_back(std::move(e));
 }
 
@@ -174,7 +176,11 @@ void AuraCaster::Update()
     }
     for (size_t i = 0; i < effects.size();) {
         Effect& e = effects[i];
-        if (e.infinite || --e.tickLeft != 0) {
+        if (!e.infinite && e.tickLeft > INT32_MIN)
+            --e.tickLeft;
+        // A count that started at 0 or below (a time under 1, or a loaded value) ends at once
+        // instead of never.
+        if (e.infinite || e.tickLeft > 0) {
             ++i;
             continue;
         }
@@ -232,36 +238,36 @@ bool AuraCaster::RefusesSelf(int effect, const CTactUnit& target) const
 void AuraCaster::ApplyIfAbsent(CTactUnit& target, const Influencer& templ, int key)
 {
     const int effect = templ.effect;
-    if (!CAuraManager::HasCastMember(effect) || RefusesSelf(effect, target))
+    if (!CAuraManager::HasEffectMember(effect) || RefusesSelf(effect, target))
         return;
-    SCastEffect entry;
-    entry.key = KeyFor(effect, key);
-    if (target.auraManager.HasCast(effect, entry.key))
+    const int held = KeyFor(effect, key);
+    if (target.auraManager.HasEffect(effect, held))
         return;
-    entry.strength = templ.strength;
-    entry.skill = templ.attributeKind;
-    entry.type = templ.detectionKind;
-    entry.caster = m_owner ? m_owner->id : -1;
-    target.auraManager.AddCast(effect, entry);
+    SAuraEffect values;
+    values.strength = templ.strength;
+    values.skill = templ.attributeKind;
+    values.detection = templ.detectionKind;
+    values.casterId = m_owner ? m_owner->id : -1;
+    target.auraManager.ApplyEffect(effect, held, values);
 }
 
 void AuraCaster::RemoveEffect(CTactUnit& target, const Influencer& templ, int key)
 {
-    if (CAuraManager::HasCastMember(templ.effect))
-        target.auraManager.RemoveCast(templ.effect, KeyFor(templ.effect, key));
+    if (CAuraManager::HasEffectMember(templ.effect))
+        target.auraManager.RemoveEffect(templ.effect, KeyFor(templ.effect, key));
 }
 
 void AuraCaster::ApplyDirect(CTactUnit& target, const CItemWeapon& weapon)
 {
     const int effect = weapon.GetEffect(false);
-    if (!CAuraManager::HasCastMember(effect) || RefusesSelf(effect, target))
+    if (!CAuraManager::HasEffectMember(effect) || RefusesSelf(effect, target))
         return;
-    SCastEffect entry;
-    entry.key = IsHeldPerCaster(effect) && m_owner ? m_owner->id : target.auraManager.FreeCastKey(effect);
-    entry.strength = weapon.GetStrength(false);
-    entry.skill = weapon.GetAttributeKind();
-    entry.type = weapon.GetDetectionKind();
-    entry.caster = m_owner ? m_owner->id : -1;
-    if (target.auraManager.AddCast(effect, entry))
-        m_direct.push_back({target.id, effect, entry.key});
+    const int key = IsHeldPerCaster(effect) && m_owner ? m_owner->id : target.auraManager.FirstFreeKey(effect);
+    SAuraEffect values;
+    values.strength = weapon.GetStrength(false);
+    values.skill = weapon.GetAttributeKind();
+    values.detection = weapon.GetDetectionKind();
+    values.casterId = m_owner ? m_owner->id : -1;
+    if (target.auraManager.ApplyEffect(effect, key, values))
+        m_direct.push_back({target.id, effect, key});
 }

@@ -144,7 +144,7 @@ void SquadAI::Think()
     for (int i = 0; i < m_squad->GetUnitCount(); ++i) {
         CTactUnit* unit = m_squad->GetUnit(i);
         if (unit && unit->IsPlaced() && unit->GetHealthState() != 3 && !unit->falling && !unit->petrified &&
-            !unit->auraManager.willForced)
+            !unit->auraManager.controlled.IsActive())
             m_members.push_back(unit);
     }
     if (m_members.empty())

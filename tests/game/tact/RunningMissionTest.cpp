@@ -258,7 +258,7 @@ TEST_F(RunningMission, APanickedSoldierRunsOffOnHisOwnWhileTheClockRuns)
     ASSERT_NE(soldier, nullptr) << "every soldier is hemmed in";
     // Nothing decides the mission while he runs.
     game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
-    soldier->GetAuras().SetPanicked(true);
+    soldier->GetAuras().panicked.Start(100.0f, true, 0);
     EXPECT_FALSE(soldier->CanTakeOrders());
     const SFieldId start = soldier->GetLastPlannedField();
     game->ResumeGame();
