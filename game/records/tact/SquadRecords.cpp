@@ -29,7 +29,7 @@ int SUnitDefinition::LoadSave(int flags, CMDSStream* stream, const char* fieldNa
     });
 }
 
-int SNodeVisitInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+int SNI::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
     return StateRecord(flags, stream, "SNI", fieldName, mask, [&] {
         RECORD_KEY(Int(flags, stream, "lastVisited", lastVisited));
@@ -103,7 +103,7 @@ int SquadAI::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int 
         task.targetNode = nullptr;
         task.targetPassage = nullptr;
         task.targetUnit = nullptr;
-        for (SNodeVisitInfo& info : NodeInfos)
+        for (SNI& info : NodeInfos)
             info.node = nullptr;
     }
     return 0;

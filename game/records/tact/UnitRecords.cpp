@@ -27,15 +27,6 @@ using namespace reckey;
 
 namespace {
 
-// The unit's status effects as far as they are kept in a save: the icons of its portrait under
-// "gui" (the effects themselves are not saved yet).
-int AuraManagerRecord(int flags, CMDSStream* stream, const char* fieldName, int mask, CAuraManager& auras)
-{
-    RECORD_KEY(Open(flags, stream, "CAuraManager", fieldName));
-    RECORD_KEY(auras.gui.LoadSave(flags, stream, "gui", mask));
-    return Close(flags, stream, "CAuraManager");
-}
-
 // ---- the unit's animation planners
 
 // One planner slot ("PTR" 1 with the planner's record, or 0). A save writes the body's planner in
@@ -414,7 +405,7 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(Int(flags, stream, "maxAttackInfoChanceOcclusion", maxAttackInfoChanceOcclusion));
     RECORD_KEY(Int(flags, stream, "maxAttackInfoChance", maxAttackInfoChance));
     RECORD_KEY(Bool(flags, stream, "attackInfosIsTarget", attackInfosIsTarget));
-    RECORD_KEY(AuraManagerRecord(flags, stream, "auraManager", mask, auraManager));
+    RECORD_KEY(auraManager.LoadSave(flags, stream, "auraManager", mask));
     RECORD_KEY(auraCaster.LoadSave(flags, stream, "auraCaster", mask));
     RECORD_KEY(visibility.LoadSave(flags, stream, "visibilityManager", mask));
     RECORD_KEY(mindControler.LoadSave(flags, stream, "mindControler", mask));

@@ -44,7 +44,7 @@ void CAuraManagerParalyzed::Start(int ticks, float strength, float probability)
     paralyzeProbability = probability;
     paralyzeTickCheck = ticks / 2;
     paralyzed = true;
-    TranslateTooltip("ID_TOOLTIP_PARALYZED");
+    BuildTooltip();
     ShowType(8);
 }
 

@@ -20,6 +20,7 @@ public:
     void Start(int ticks, float strength, float probability);
     void End();
     void Update(int elapsed);
+    void BuildTooltip() { TranslateTooltip("ID_TOOLTIP_PARALYZED"); }
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
     bool paralyzed = false;

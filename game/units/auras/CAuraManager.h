@@ -63,6 +63,9 @@ public:
     // The tooltip of the member that shows the status type; null for a type no member shows.
     const olk::CLocString* GetStatusTooltip(int type) const;
 
+    // "tickCounter", "gui", then the members under their names in declaration order.
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+
     int32_t tickCounter = 0;
     CAuraManagerGUI gui;
 

@@ -8,6 +8,7 @@
 #include "game/units/auras/CAuraManager.h"
 #include "olk/Random.h"
 #include "tests/game/units/UnitTestSupport.h"
+#include "tests/support/MDSTextStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -546,4 +547,138 @@ TEST(StatusEffectConfusion, ChecksComeAtHalvedLevelsAndItEndsAtZero)
     c.Start(50, 1.0f, 1.0f);
     c.Tick(100);
     EXPECT_FALSE(c.IsActive()) << "more elapsed than left";
+}
+
+// --- records ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int SAVE = lsSave | lsOpen | lsClose;
+constexpr int LOAD = lsLoad | lsOpen | lsClose;
+
+// An entry in every member.
+void FillEveryMember(CAuraManager& a)
+{
+    a.tickCounter = 17;
+    a.blinded.Add(0, 100.0f, false, 450);
+    a.burning.Add(10000, 1.0f, 0.5f, 0.25f, false, 200);
+    a.cloaked.Add(1, 2, 0.5f);
+    a.confused.Start(300, 4.0f, 1.0f);
+    a.controlled.controlled = true;
+    a.controlled.controlledTicksLeft = a.controlled.controlledTicksTotal = 40;
+    a.controlled.controlledTickCheck = 20;
+    a.controlled.controlledProbability = 1.0f;
+    a.controlling.controlling = true;
+    a.controlling.controllingTargetId = 3;
+    a.dmgBonused.Add(3, 1.5f, false, 300);
+    a.empShocked.Add(0, 1.0f);
+    a.healBonused.AddTimed(1.25f, 30);
+    a.hitBonused.Add(0, 1.2f, false, 40);
+    a.incapacitated.incapacitated = false;
+    a.interferred.Add(2, 1.0f, true, 0);
+    a.panicked.Start(100.0f, false, 300);
+    a.paralyzed.Start(450, 2.0f, 1.0f);
+    a.poisoned.Start(450, 100.0f, 100.0f, 100.0f);
+    a.psiProtected.Add(0, 0.5f, false, 70);
+    a.quickened.Add(0, 1.5f, false, 20);
+    a.safetyNetted.Add(4);
+    a.skillBonused.Add(0, 3, 5.0f, false, 6, true, 2);
+    a.stabilised.Add(0, false, 100);
+    a.stealthBonused.Add(0, 0.75f, true, 0);
+    a.stunned.stunned = false;
+    a.syphoned.syphoned = true;
+    a.syphoned.syphonStrength = 0.5f;
+    a.willForced.Add(0, false, 15);
+    a.leadershipped.Add(5, 1.0f, false, 8);
+    a.enemyBonused.Add(6);
+    a.vividImaged.Add(0, false, 12);
+}
+
+std::string Save(CAuraManager& a)
+{
+    return mdstest::WriteText([&](CMDSStream* s) { EXPECT_EQ(a.LoadSave(SAVE, s, "auraManager", lsmState), 0); });
+}
+
+int Load(CAuraManager& a, const std::string& text)
+{
+    mdstest::Reading in(text, true);
+    return a.LoadSave(LOAD, &in.stream, "auraManager", lsmState);
+}
+
+}   // namespace
+
+TEST(StatusEffectRecords, EveryMemberSavesLoadsAndSavesAlikeAndTicksOnAlike)
+{
+    CAuraManager saved;
+    FillEveryMember(saved);
+    const std::string text = Save(saved);
+    size_t at = 0;
+    for (const char* key : {"tickCounter", "gui", "blinded", "burning", "cloaked", "confused", "controlled",
+                            "controlling", "dmgBonused", "empShocked", "healBonused", "hitBonused", "incapacitated",
+                            "interferred", "panicked", "paralyzed", "poisoned", "psiProtected", "quickened",
+                            "safetyNetted", "skillBonused", "stabilised", "stealthBonused", "stunned", "syphoned",
+                            "willForced", "leadershipped", "enemyBonused", "vividImaged"}) {
+        const size_t next = text.find(std::string(" ") + key + " ", at);
+        ASSERT_NE(next, std::string::npos) << key;
+        at = next + 1;
+    }
+    for (const char* key : {"(int&)skill", "subauras", "panickeds", "damageBonuses", "safetyNets", "leaderships",
+                            "enemyBonuses", "SVividImage", "confuseTickCheck", "poisonTicksTotal", "maxStrength"})
+        EXPECT_NE(text.find(key), std::string::npos) << key;
+
+    CAuraManager loaded;
+    ASSERT_EQ(Load(loaded, text), 0);
+    EXPECT_EQ(Save(loaded), text);
+    EXPECT_EQ(Text(loaded.burning.tooltip), Text(saved.burning.tooltip)) << "tooltips are built anew";
+    EXPECT_EQ(Types(loaded.gui), Types(saved.gui));
+    for (int tick = 0; tick < 100; ++tick) {
+        saved.Tick();
+        loaded.Tick();
+    }
+    EXPECT_EQ(Save(loaded), Save(saved));
+    EXPECT_EQ(loaded.tickCounter, 117);
+
+    // A record cut short fails the load.
+    for (size_t cut : {size_t(10), text.size() / 3, text.size() - 5}) {
+        CAuraManager broken;
+        olk::CAssertReturnScope scope;
+        EXPECT_NE(Load(broken, text.substr(0, cut)), 0) << cut;
+    }
+}
+
+TEST(StatusEffectRecords, LoadedValuesTheEffectsCannotRunOnFallBack)
+{
+    CAuraManager saved;
+    saved.hitBonused.Add(4, 1.0f, false, 40);
+    saved.hitBonused.subauras.push_back(saved.hitBonused.subauras[0]);
+    saved.hitBonused.subauras.back().strength = 9.0f;
+    saved.healBonused.AddTimed(1.5f, 3);
+    saved.healBonused.AddTimed(1.5f, 3);
+    saved.blinded.Add(0, 60.0f, false, 100);
+    saved.tickCounter = 2147483647;
+    const std::string text = Save(saved);
+
+    CAuraManager loaded;
+    {
+        olk::CAssertReturnScope scope;
+        ASSERT_EQ(Load(loaded, text), 0);
+    }
+    ASSERT_EQ(loaded.hitBonused.subauras.size(), 1u) << "a key held twice keeps its first entry";
+    EXPECT_EQ(loaded.hitBonused.subauras[0].strength, 1.0f);
+    EXPECT_EQ(loaded.healBonused.subauras.size(), 2u) << "entries without a key stack";
+
+    // A counter at its end goes on at 0; a length of 0 and a count below 0 end or hold without a
+    // division by zero.
+    loaded.blinded.subauras[0].tickCount = 0;
+    loaded.blinded.subauras[0].strength = 0.0f;
+    loaded.hitBonused.subauras[0].ticksLeft = -5;
+    loaded.Tick();
+    EXPECT_EQ(loaded.tickCounter, 0);
+    EXPECT_TRUE(loaded.hitBonused.IsActive()) << "group 0 ran; hit bonuses run in group 2";
+    loaded.Tick();
+    loaded.Tick();
+    EXPECT_FALSE(loaded.hitBonused.IsActive()) << "a negative count ends at the next update";
+    for (int tick = 0; tick < 8; ++tick)
+        loaded.Tick();
+    EXPECT_EQ(loaded.blinded.subauras.at(0).strength, 60.0f) << "its full strength";
 }
