@@ -6,6 +6,9 @@
 #include "game/strat/CStratUnit.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
+#include "olk/LogFacility.h"
+
+#include <algorithm>
 
 int32_t AuraCaster::idCounter = AuraCaster::FIRST_ID;
 
@@ -24,6 +27,61 @@ bool IsHeldPerCaster(int effect)
 
 // The perception modes in which the bearer's sight counts.
 constexpr int VISION_MODES = 7;
+
+// The keys of loaded effects that no caster holds any more: the units lose them at the next update
+// of any caster.
+std::vector<int32_t> g_orphanKeys;
+
+template <class... Args>
+void Report(const char* format, Args... args)
+{
+    olk::CAssertReturnScope scope;
+    OLK_REPORT(format, args...);
+}
+
+// A caster read from a save holds its effects without their templates, and its unit casts its
+// worn and trained effects anew. When the new effects match the saved ones that never run out in
+// number, they take the saved ids in order, so that the keys the targets hold stay owned; the
+// saved ids left over (a timed aura, a list that changed) become orphans. The shared counter goes
+// beyond every id held.
+void AdoptSavedIds(std::vector<AuraCaster::Effect>& effects, const std::vector<AuraCaster::Effect>& saved)
+{
+    std::vector<int32_t> lasting, orphans;
+    int32_t largest = AuraCaster::idCounter - 1;
+    for (const AuraCaster::Effect& e : saved) {
+        (e.infinite ? lasting : orphans).push_back(e.id);
+        largest = std::max(largest, e.id);
+    }
+    if (lasting.size() == effects.size()) {
+        for (size_t i = 0; i < effects.size(); ++i)
+            effects[i].id = lasting[i];
+    } else {
+        orphans.insert(orphans.end(), lasting.begin(), lasting.end());
+    }
+    for (const AuraCaster::Effect& e : effects)
+        largest = std::max(largest, e.id);
+    AuraCaster::idCounter = largest < INT32_MAX ? largest + 1 : largest;
+    if (!orphans.empty()) {
+        Report("Aura caster: %d saved effects are cast no more; their targets lose them", int(orphans.size()));
+        g_orphanKeys.insert(g_orphanKeys.end(), orphans.begin(), orphans.end());
+    }
+}
+
+// Every unit loses what the orphaned keys hold in the lists keyed by the casters' entries.
+void WithdrawOrphans(CUnitMng& units)
+{
+    if (g_orphanKeys.empty())
+        return;
+    for (const auto& u : units.GetUnits()) {
+        if (!u)
+            break;
+        for (int effect = 12; effect <= 32; ++effect)
+            if (CAuraManager::HasEffectMember(effect) && !CAuraManager::IsKeyedByCaster(effect))
+                for (int32_t key : g_orphanKeys)
+                    u->auraManager.RemoveEffect(effect, key);
+    }
+    g_orphanKeys.clear();
+}
 
 Influencer AbilityTemplate(int effect)
 {
@@ -53,11 +111,25 @@ void AuraCaster::Init(CTactUnit* unit)
 {
     if (m_owner == unit)
         WithdrawDirect();
+    // Effects without an owner were read from a save.
+    std::vector<Effect> saved;
+    if (!m_owner && unit)
+        saved.swap(effects);
     m_direct.clear();
     m_owner = unit;
     effects.clear();
     if (!m_owner)
         return;
+    struct Adopt
+    {
+        std::vector<Effect>& effects;
+        const std::vector<Effect>& saved;
+        ~Adopt()
+        {
+            if (!saved.empty())
+                AdoptSavedIds(effects, saved);
+        }
+    } adopt{effects, saved};
     AddEquippedAuras();
     const CStratUnit* soldier = m_owner->GetStratUnit();
     const CCharacter* character = soldier ? soldier->GetCharacter() : nullptr;
@@ -165,6 +237,8 @@ void AuraCaster::StartEnemyBonusAura()
 void AuraCaster::Update()
 {
     CUnitMng* units = m_owner ? m_owner->GetUnitMng() : nullptr;
+    if (units)
+        WithdrawOrphans(*units);
     if (effects.empty() || !units)
         return;
     const auto& list = units->GetUnits();

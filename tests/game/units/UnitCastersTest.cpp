@@ -487,13 +487,24 @@ TEST_F(UnitCasters, AurasTravelWithTheUnitsAndAreCastAnewWhenTheUnitsAreBound)
     EXPECT_EQ(AuraCaster::idCounter, counter);
 
     // Bound to their soldiers, the units cast their own effects anew: the timed aura's template was
-    // not saved, so it is gone; Bo leads again under a new id.
-    for (int i = 0; i < copy.GetUnitCount(); ++i)
-        copy.GetUnit(i)->RebindAfterLoad(soldiers[size_t(i)].get());
+    // not saved, so it is gone and the cloak its targets hold under its id goes at the first
+    // update; Bo leads again under his saved id.
+    const int32_t timedId = ada.auraCaster.GetEffects()[0].id;
+    const int32_t leadId = bo.auraCaster.GetEffects()[0].id;
+    ASSERT_TRUE(copy.GetUnit(1)->auraManager.cloaked.Contains(timedId)) << "the targets' entries are saved";
+    AuraCaster::idCounter = 5;
+    {
+        olk::CAssertReturnScope returning;
+        for (int i = 0; i < copy.GetUnitCount(); ++i)
+            copy.GetUnit(i)->RebindAfterLoad(soldiers[size_t(i)].get());
+    }
     EXPECT_TRUE(copy.GetUnit(0)->auraCaster.GetEffects().empty());
     ASSERT_EQ(copy.GetUnit(1)->auraCaster.GetEffects().size(), 1u);
     EXPECT_EQ(copy.GetUnit(1)->auraCaster.GetEffects()[0].influencer.effect, AuraCaster::EFFECT_LEADERSHIP);
-    EXPECT_EQ(copy.GetUnit(1)->auraCaster.GetEffects()[0].id, counter);
+    EXPECT_EQ(copy.GetUnit(1)->auraCaster.GetEffects()[0].id, leadId);
+    EXPECT_GT(AuraCaster::idCounter, std::max(timedId, leadId)) << "the counter goes beyond every id held";
+    copy.GetUnit(1)->auraCaster.Update();
+    EXPECT_FALSE(copy.GetUnit(1)->auraManager.cloaked.Contains(timedId));
     copy.UnplaceAllUnits();
 }
 
