@@ -258,7 +258,11 @@ TEST_F(RunningMission, APanickedSoldierRunsOffOnHisOwnWhileTheClockRuns)
     ASSERT_NE(soldier, nullptr) << "every soldier is hemmed in";
     // Nothing decides the mission while he runs.
     game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
-    soldier->GetAuras().panicked.Start(100.0f, true, 0);
+    // The panic as a hit leaves it before the order that interrupts him (Start's interrupt is not
+    // part of what this test follows).
+    CAuraManager& auras = soldier->GetAuras();
+    auras.panicked.panickeds.push_back(Panicked{100.0f, true, 0, 0});
+    auras.gui.AddSlot(16);
     EXPECT_FALSE(soldier->CanTakeOrders());
     const SFieldId start = soldier->GetLastPlannedField();
     game->ResumeGame();
