@@ -417,7 +417,9 @@ bool CEquipmentManager::LoadAmmoFromStore(CItem& weapon, int storeAmmoId)
         return false;
     int index = 0;
     CStoreItem* entry = store->FindById(storeAmmoId, index);
-    if (!entry || !entry->IsAmmo() || entry->GetCount(store->countKind) <= 0)
+    // Ammunition the weapon cannot take (a selection of another calibre) would leave it empty:
+    // the calibre's own is taken instead.
+    if (!entry || !entry->IsAmmo() || entry->GetCount(store->countKind) <= 0 || !weapon.CanLoad(*entry))
         entry = FindStoreAmmoFor(weapon, false);
     const Equipment* ammoRecord = entry ? entry->GetRecord() : nullptr;
     if (!entry || !ammoRecord || !ammoRecord->ammo || entry->GetCount(store->countKind) <= 0)

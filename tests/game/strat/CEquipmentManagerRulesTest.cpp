@@ -461,19 +461,28 @@ TEST_F(EquipmentRules, QuickEquipPlacesLoadsAndReturns)
 
 TEST_F(EquipmentRules, TheSelectedAmmunitionLoadsAndALoadNeedsACount)
 {
-    const int magazines = Stock("Rifle magazine", 30);
+    const int magazines = Stock("Rifle magazine", 60);
+    const int grenades = Stock("Frag grenade", 3);
     std::unique_ptr<CItem> armour = table.Make("Heavy armour");
     EXPECT_FALSE(manager.LoadAmmoFromStore(*armour, magazines));   // no firearm
+
+    // Grenades selected: the rifle cannot take them and gets a clip of its own calibre.
     std::unique_ptr<CItem> rifle = table.Make("Assault rifle");
-    manager.SetPrimarySelection(1, magazines);
+    manager.SetPrimarySelection(1, grenades);
     EXPECT_TRUE(manager.ReloadFromStore(*rifle, nullptr));
     EXPECT_EQ(rifle->firearm.GetRounds(), 30);
-    EXPECT_EQ(Count(magazines), 0);
+    EXPECT_EQ(Count(magazines), 30);
+    EXPECT_EQ(Count(grenades), 3);
+    manager.SetPrimarySelection(1, magazines);
     std::unique_ptr<CItem> second = table.Make("Assault rifle");
-    EXPECT_FALSE(manager.ReloadFromStore(*second, rifle.get()));   // the store is out of it
-    EXPECT_EQ(second->firearm.GetRounds(), 0);
-    EXPECT_EQ(manager.FindStoreAmmoFor(*second, false), nullptr);
-    EXPECT_EQ(manager.FindStoreAmmoFor(*second, true), store.FindByTemplateName("Rifle magazine"));
+    EXPECT_TRUE(manager.ReloadFromStore(*second, nullptr));
+    EXPECT_EQ(second->firearm.GetRounds(), 30);
+    EXPECT_EQ(Count(magazines), 0);
+    std::unique_ptr<CItem> third = table.Make("Assault rifle");
+    EXPECT_FALSE(manager.ReloadFromStore(*third, rifle.get()));   // the store is out of it
+    EXPECT_EQ(third->firearm.GetRounds(), 0);
+    EXPECT_EQ(manager.FindStoreAmmoFor(*third, false), nullptr);
+    EXPECT_EQ(manager.FindStoreAmmoFor(*third, true), store.FindByTemplateName("Rifle magazine"));
 }
 
 TEST_F(EquipmentRules, ADroneBodysModulePlaces)
