@@ -61,8 +61,12 @@ class PrivateDisplay
 public:
     static bool Start()
     {
+        // Without a server of its own the test plays on the display it was given, if any.
+        static const std::string given = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
         static const bool started = Launch();
-        return started;
+        if (!started && !given.empty())
+            setenv("DISPLAY", given.c_str(), 1);
+        return started || !given.empty();
     }
 
 private:
