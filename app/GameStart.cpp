@@ -22,6 +22,7 @@
 #include "game/tact/CCameraMng.h"
 #include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactGame.h"
+#include "game/tactgui/CTactGameWnd.h"
 #include "game/units/CAfterShotMng.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
@@ -100,6 +101,7 @@ void StartGame(const char* commandLine, GameStart& start)
     SetGameWindowMaker(GW_ASK_MATERIAL, &CAskForMaterialWnd::Make);
     SetGameWindowMaker(GW_SEND_MATERIAL, &CSendMaterialWnd::Make);
     SetGameWindowMaker(GW_ASK_PEOPLE, &CAskForPeopleWnd::Make);
+    SetGameWindowMaker(GW_TACT_GAME, &CTactGameWnd::Make);
     SetGameDateFormatter(&FormatGameSeconds);
     InstallUnitAnimation();
     start.game = new CGameApp;

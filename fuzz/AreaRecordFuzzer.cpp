@@ -1,6 +1,7 @@
-// The named areas of a tactical save ("AreaMng" with its owned "AreasMng" and the "ItemsArea"
-// records), read from the input through the record file reader inside the returning scope, as the
-// program reads them. An area set that reads is searched, asked for every point and saved again.
+// The named areas ("AreaMng" with its owned "AreasMng" and the "ItemsArea" records), read from the
+// input through the record file reader inside the returning scope with both contents: the slot of
+// a tactical save and the areas of a saved scene's area file. An area set that reads is searched,
+// asked for every point and saved again.
 #include "fuzz/RecordFuzzSupport.h"
 #include "game/map/CAreasMng.h"
 #include "game/map/CComponent.h"
@@ -21,6 +22,9 @@ struct SavedAreaMng
         return manager.LoadSave(flags, stream, "areaMng", mask);
     }
 };
+
+// The slot is saved-game content, the areas template content.
+constexpr int BOTH = lsmTemplate | lsmState;
 
 void Use(CAreasMng& set)
 {
@@ -58,7 +62,7 @@ static void WriteSeeds()
     set->CreateFromComponent(cursor, olk::CAString("capsule"), &properties, m);
     set->selectedArea = 0;
     saved.manager.SetAreaSet(std::move(set));
-    fuzzsupport::SaveRecord("areamng.txt", saved, lsmState);
+    fuzzsupport::SaveRecord("areamng.txt", saved, BOTH);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -69,13 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     olk::CAString path;
     path = "input.txt";
     SavedAreaMng saved;
-    if (LoadRecordFile(&workingDirectory, path, saved, lsmState) != 0)
+    if (LoadRecordFile(&workingDirectory, path, saved, BOTH) != 0)
         return 0;
     if (CAreasMng* set = saved.manager.GetAreaSet()) {
         Use(*set);
         olk::CAString out;
         out = "output.txt";
-        SaveRecordFile(&workingDirectory, out, saved, lsmState);
+        SaveRecordFile(&workingDirectory, out, saved, BOTH);
     }
     return 0;
 }

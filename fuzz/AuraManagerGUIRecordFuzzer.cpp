@@ -1,10 +1,10 @@
 // A unit's status icons as a tactical save holds them ("AuraManagerGUI" with its "Slot" records),
 // read from the input through the record file reader inside the returning scope, as the program
 // reads a save. A list that reads is held by a unit's status effects, read by the screens (every
-// slot's type and record, and a few beyond), changed and saved again.
+// slot's type and text, and a few beyond), changed and saved again.
 #include "fuzz/RecordFuzzSupport.h"
 #include "game/units/CAuraManagerGUI.h"
-#include "game/units/standins/UnitStandins.h"
+#include "game/units/auras/CAuraManager.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CAString.h"
 #include "olk/LogFacility.h"
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CAuraManagerGUI& icons = saved.auras.gui;
     volatile float sink = 0.0f;
     for (int i = -1; i <= icons.GetSlotCount(); ++i)
-        sink = sink + float(icons.GetSlotType(i)) + icons.GetSlotRecord(i).strength;
+        sink = sink + float(icons.GetSlotType(i)) + float(icons.GetSlotText(i).GetLength());
     icons.ClearChanged();
     icons.AddSlot(icons.GetSlotType(0));
     icons.RemoveSlot(3);

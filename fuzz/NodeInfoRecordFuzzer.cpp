@@ -1,6 +1,7 @@
 // The scene node information and the doors of a tactical save ("NodesInfoMng" with its "NodeInfo"
 // tree of every kind, and "DoorMng" with its "Door" records), read from the input through the
-// record file reader inside the returning scope, as the program reads them. A tree that reads is
+// record file reader inside the returning scope, as the program reads them, over the tree and doors
+// of a small mission (a save holds the state of the tree the mission built). A tree that reads is
 // built and walked, shown at every level, damaged and saved again; doors that read are linked to
 // the tree's door pieces and opened and closed.
 #include "fuzz/RecordFuzzSupport.h"
@@ -29,9 +30,10 @@ struct Saved
 
 } // namespace
 
-static void WriteSeeds()
+// The mission's tree that a save is read over: a building with a room and a door holding a plain
+// piece and a destructible one; its doors built from it.
+static void BuildMission(Saved& saved)
 {
-    Saved saved;
     auto root = std::make_unique<CNodeInfo>(nullptr, nullptr, 0, 2, Vector3(0, 0, 0), Vector3(500, 500, 300), false);
     auto* building = new CNodeInfoBuilding(nullptr, nullptr, 0, 2, Vector3(0, 0, 0), Vector3(200, 200, 300), false);
     building->AddChild(new CNodeInfoInner(nullptr, nullptr, 1, 1, Vector3(0, 0, 150), Vector3(200, 200, 150), false,
@@ -45,6 +47,12 @@ static void WriteSeeds()
     saved.nodes.SetRoot(std::move(root));
     saved.doors.SetServices(nullptr, &saved.nodes, nullptr, nullptr);
     saved.doors.BuildDoors();
+}
+
+static void WriteSeeds()
+{
+    Saved saved;
+    BuildMission(saved);
     saved.doors.GetDoor(0)->doorFieldsId = {{0, 1, 2}, {0, 2, 2}};
     saved.doors.Close(0);
     fuzzsupport::SaveRecord("nodes.txt", saved, lsmState);
@@ -58,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     olk::CAString path;
     path = "input.txt";
     Saved saved;
+    BuildMission(saved);
     if (LoadRecordFile(&workingDirectory, path, saved, lsmState) != 0)
         return 0;
     saved.nodes.Build();

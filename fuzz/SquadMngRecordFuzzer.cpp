@@ -5,6 +5,7 @@
 // again.
 #include "fuzz/RecordFuzzSupport.h"
 #include "game/map/CNavGraphMng.h"
+#include "game/map/CNodeInfo.h"
 #include "game/map/CPathMng.h"
 #include "game/map/CPlatformMng.h"
 #include "game/units/CSquadMng.h"
@@ -29,11 +30,14 @@ struct SavedSquads
     }
 };
 
-// A 12 x 12 floor, the path manager over it and a unit manager without units.
+// A 12 x 12 floor, the path manager over it, a unit manager without units and a navigation graph
+// of one node: the squads' node memories hold one entry.
 struct Map
 {
     Map()
     {
+        tree.logInfo = 1;
+        graph.Build(&tree);
         auto creator = std::make_unique<PlatformCreator>();
         SPlatformDef floor;
         floor.width = floor.height = 12;
@@ -52,6 +56,8 @@ struct Map
     std::unique_ptr<CPlatformMng> platforms;
     std::unique_ptr<CPathMng> paths;
     std::unique_ptr<CUnitMng> units;
+    CNodeInfo tree;
+    CNavGraphMng graph;
 };
 
 Map& TheMap()
@@ -66,6 +72,7 @@ static void WriteSeeds()
 {
     SavedSquads saved;
     CSquadMng& m = *saved.manager;
+    m.SetNavGraph(&TheMap().graph);
     CTactSquad* player = m.AddSquad("GameSide 0");
     player->SetSide(0, false, false);
     player->AddDefinition(SUnitDefinition::OfStratUnit(3, 0));
@@ -80,8 +87,7 @@ static void WriteSeeds()
     ai.AlertLevel = 2;
     ai.task.type = STT_MOVE_UP;
     ai.task.targetField = SFieldId{0, 3, 4};
-    ai.NodeInfos.resize(3);
-    ai.NodeInfos[1].lastVisited = 400;
+    ai.NodeInfos.at(0).lastVisited = 400;
     m.UpdatePlayerSquadIndex();
     fuzzsupport::SaveRecord("squads.txt", saved, lsmState);
 }
@@ -96,11 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Map& map = TheMap();
     SavedSquads saved;
     saved.manager->SetUnits(map.units.get());
+    saved.manager->SetNavGraph(&map.graph);
     if (LoadRecordFile(&workingDirectory, path, saved, lsmState) != 0)
         return 0;
     CSquadMng& m = *saved.manager;
-    CNavGraphMng graph;
-    m.SetNavGraph(&graph);
     m.FixUpAfterLoad();
     m.UpdatePlayerSquadIndex();
     map.units->SetStandaloneTick(1000);

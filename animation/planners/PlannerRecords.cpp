@@ -1,15 +1,18 @@
 // Records of the unit animation planners in a tactical save: "TactHumanoidAnimPlanner" (with its
 // "AnimPlanInfo", "MoveSegment" of "SegPart"s and "FootStepQueue" of "FootStep"s) and
 // "TactNonHumanoidAnimPlanner" (with its "AnimPosQueue" of "AnimPos"es). A step or pose names its
-// folder and mask by name ("aT", "aMask"); its parameters are an "AnimParams" record with one value
-// per parameter of the list. A load reads into records of its own and takes them only when the
-// whole planner record was read, so a record that fails leaves the planner as it was; values that
-// index tables or feed times are brought into range, and the folders are found again by name.
+// folder and mask by name ("aT", "aMask"); its parameters are an "AnimParams" record whose body is
+// one line of integers, the 32 bits of each parameter of the list in order, without a count. A
+// load first resets the planner, reads into records of its own and takes them only when the whole
+// planner record was read; values that index tables or feed times are brought into range, and the
+// folders are found again by name. The queues hold no empty places: a saved "PTR" 0 entry is left
+// out (reported).
 
 #include "animation/planners/TactHumanoidAnimPlanner.h"
 #include "animation/planners/TactNonHumanoidAnimPlanner.h"
 #include "animation/velk/CAnimParams.h"
 #include "game/records/tact/TactRecordKeys.h"
+#include "olk/LogFacility.h"
 
 #include <cmath>
 #include <cstring>
@@ -41,13 +44,6 @@ int Time(int flags, CMDSStream* stream, const char* key, uint32_t& value)
     return 0;
 }
 
-int Byte(int flags, CMDSStream* stream, const char* key, bool& value)
-{
-    int bit = value ? 1 : 0;
-    RECORD_KEY(Int(flags, stream, key, bit));
-    value = bit != 0;
-    return 0;
-}
 
 int Text(int flags, CMDSStream* stream, const char* key, std::string& value)
 {
@@ -59,21 +55,16 @@ int Text(int flags, CMDSStream* stream, const char* key, std::string& value)
     return 0;
 }
 
-// A rotation as its four components; a saved one that is not a finite rotation is none.
+// A rotation as its four components x, y, z, w on one line; a saved one that is not a finite
+// rotation of some length is none.
 int Quat(int flags, CMDSStream* stream, const char* key, Quaternion& q)
 {
-    std::vector<float> xyzw = {q.x, q.y, q.z, q.w};
-    RECORD_KEY(FloatArray(flags, stream, key, xyzw, true));
+    float xyzw[4] = {q.x, q.y, q.z, q.w};
+    RECORD_KEY(LoadSaveVector4Field(flags, stream, key, xyzw));
     if (!(flags & lsLoad))
         return 0;
-    q = Quaternion(0, 0, 0, 1);
-    if (xyzw.size() != 4)
-        return 0;
     const float n = xyzw[0] * xyzw[0] + xyzw[1] * xyzw[1] + xyzw[2] * xyzw[2] + xyzw[3] * xyzw[3];
-    if (std::isfinite(n) && n > 1e-6f) {
-        const float s = 1.0f / std::sqrt(n);
-        q = Quaternion(xyzw[0] * s, xyzw[1] * s, xyzw[2] * s, xyzw[3] * s);
-    }
+    q = std::isfinite(n) && n > 1e-6f ? Quaternion(xyzw[0], xyzw[1], xyzw[2], xyzw[3]) : Quaternion(0, 0, 0, 1);
     return 0;
 }
 
@@ -86,33 +77,43 @@ bool IsFloatCell(const std::vector<CAnimParam>& list, size_t i)
     return i > 0 && i - 1 < list.size() && list[i - 1].prevNextSeparated && list[i - 1].type == CAnimParam::TYPE_FLOAT;
 }
 
+// One line of integers, one per parameter of the list, no count and no tags; a load reads as many
+// as the list has now and marks every parameter as set. The line must be followed by the record's
+// end: a save made with another parameter list fails (-2, reported) instead of reading on.
 int Params(int flags, CMDSStream* stream, const char* fieldName, int mask, CAnimParamValues& values)
 {
     (void)mask;
-    std::vector<int> cells, sources;
-    if (!(flags & lsLoad))
-        for (int i = 0; i < values.GetCount(); ++i) {
-            cells.push_back(values.GetRawInt(i));
-            sources.push_back(values.GetFlag(i));
-        }
     RECORD_KEY(Open(flags, stream, "AnimParams", fieldName));
-    RECORD_KEY(IntArray(flags, stream, "values", cells, true));
-    RECORD_KEY(IntArray(flags, stream, "flags", sources, true));
-    RECORD_KEY(Close(flags, stream, "AnimParams"));
-    if (!(flags & lsLoad))
-        return 0;
+    if (!(flags & lsLoad)) {
+        MDSOutStream* writer = mdsrec::WriterOf(stream);
+        if (!writer)
+            return MDS_NO_DIRECTION;
+        for (int i = 0; i < values.GetCount(); ++i)
+            writer->WriteInt(values.GetRawInt(i));
+        writer->NewLine();
+        return Close(flags, stream, "AnimParams");
+    }
+    Loader* reader = mdsrec::ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
     CAnimParamValues loaded;
     const std::vector<CAnimParam>& list = GetAnimParams();
-    for (size_t i = 0; i < cells.size() && i < size_t(loaded.GetCount()); ++i) {
-        const int32_t source = i < sources.size() ? sources[i] : 0;
-        if (IsFloatCell(list, i)) {
+    for (int i = 0; i < loaded.GetCount(); ++i) {
+        int cell = 0;
+        RECORD_KEY(mdsrec::ReadIntValue(stream, *reader, cell));
+        if (IsFloatCell(list, size_t(i))) {
             float f;
-            static_assert(sizeof f == sizeof cells[i]);
-            std::memcpy(&f, &cells[i], sizeof f);
-            loaded.SetFloat(int(i), Finite(f), source, false);
+            static_assert(sizeof f == sizeof cell);
+            std::memcpy(&f, &cell, sizeof f);
+            loaded.SetFloat(i, Finite(f), CAnimParamValues::FROM_DATA, false);
         } else {
-            loaded.SetInt(int(i), cells[i], source, false);
+            loaded.SetInt(i, cell, CAnimParamValues::FROM_DATA, false);
         }
+    }
+    if (const int result = Close(flags, stream, "AnimParams"); result != 0) {
+        olk::CAssertReturnScope returning;
+        OLK_REPORT("saved animation parameters: not %d values as the parameter list has\n", loaded.GetCount());
+        return result;
     }
     values = loaded;
     return 0;
@@ -138,7 +139,7 @@ int Member(int flags, CMDSStream* stream, const char* key, float& value) { retur
 int Member(int flags, CMDSStream* stream, const char* key, Vector3& value) { return Vec3(flags, stream, key, value); }
 int Member(int flags, CMDSStream* stream, const char* key, uint32_t& value) { return Time(flags, stream, key, value); }
 int Member(int flags, CMDSStream* stream, const char* key, int32_t& value) { return Int(flags, stream, key, value); }
-int Member(int flags, CMDSStream* stream, const char* key, bool& value) { return Byte(flags, stream, key, value); }
+int Member(int flags, CMDSStream* stream, const char* key, bool& value) { return Bool(flags, stream, key, value); }
 int Member(int flags, CMDSStream* stream, const char* key, Quaternion& value) { return Quat(flags, stream, key, value); }
 int Member(int flags, CMDSStream* stream, const char* key, std::string& value) { return Text(flags, stream, key, value); }
 
@@ -157,11 +158,11 @@ int Members(int flags, CMDSStream* stream, T& record, const MemberKey<T> (&table
 
 // A foot step's keys around its parameters and its field.
 const MemberKey<FootStep> STEP_KEYS_BEFORE_FIELD[] = {
-    {"bRot", &FootStep::bRot}, {"pPos", &FootStep::pPos}, {"pos", &FootStep::pos},   {"uPos", &FootStep::uPos},
-    {"lift", &FootStep::lift}, {"time", &FootStep::time}, {"lng", &FootStep::lng},   {"rrS", &FootStep::rrS},
-    {"rrE", &FootStep::rrE},   {"pDir", &FootStep::pDir}, {"nDir", &FootStep::nDir}, {"rPosIS", &FootStep::rPosIS},
-    {"tF", &FootStep::tF}};
+    {"bRot", &FootStep::bRot}, {"pPos", &FootStep::pPos}, {"lift", &FootStep::lift}, {"pos", &FootStep::pos},
+    {"time", &FootStep::time}, {"lng", &FootStep::lng},   {"rrS", &FootStep::rrS},   {"rrE", &FootStep::rrE},
+    {"pDir", &FootStep::pDir}, {"nDir", &FootStep::nDir}, {"rPosIS", &FootStep::rPosIS}, {"tF", &FootStep::tF}};
 const MemberKey<FootStep> STEP_KEYS_AFTER_FIELD[] = {
+    {"uPos", &FootStep::uPos},
     {"proc", &FootStep::proc},       {"zCom", &FootStep::zCom},
     {"chn", &FootStep::chn},         {"ladderInfo", &FootStep::ladderInfo},
     {"lAnim", &FootStep::lAnim},     {"mS", &FootStep::mS},
@@ -292,6 +293,53 @@ int Segment(int flags, CMDSStream* stream, const char* fieldName, int mask, Move
     return 0;
 }
 
+// A queue's records as a pointer array: one "PTR" slot per record. A load reads the entries into
+// new records; an entry read as "PTR" 0 is left out, reported.
+template <class Element>
+int RecordSlots(int flags, CMDSStream* stream, const char* key, std::vector<Element>& records, int mask)
+{
+    if (!(flags & lsLoad)) {
+        MDSOutStream* writer = mdsrec::WriterOf(stream);
+        if (!writer)
+            return MDS_NO_DIRECTION;
+        mdsrec::WriteContainerHead(*writer, key, "PARRAY", records.size());
+        writer->IncIndent();
+        for (Element& record : records) {
+            mdsrec::WriteSlotHead(*writer, true);
+            record.LoadSave(flags, stream, "", mask);
+        }
+        writer->DecIndent();
+        mdsrec::WriteContainerCloser(*writer, key, false);
+        return 0;
+    }
+    Loader* reader = mdsrec::ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    RECORD_KEY(mdsrec::ReadContainerHead(*reader, key, "PARRAY"));
+    int count = 0;
+    RECORD_KEY(mdsrec::ReadElementCount(stream, mdsrec::MIN_SLOT_BYTES, count));
+    records.clear();
+    int empty = 0;
+    for (int k = 0; k < count; ++k) {
+        bool set = false;
+        if (mdsrec::ReadSlotHead(stream, set) != 0)
+            return MDS_ELEMENT_FAILED;
+        if (!set) {
+            ++empty;
+            continue;
+        }
+        Element record;
+        if (record.LoadSave(flags, stream, "", mask) != 0)
+            return MDS_ELEMENT_FAILED;
+        records.push_back(std::move(record));
+    }
+    if (empty > 0) {
+        olk::CAssertReturnScope returning;
+        OLK_REPORT("saved %s: %d empty entries left out\n", key, empty);
+    }
+    return mdsrec::ReadContainerCloser(stream, key);
+}
+
 template <class Queue, class Element>
 void Fill(Queue& queue, std::vector<Element>& records)
 {
@@ -315,6 +363,8 @@ int TactHumanoidAnimPlanner::LoadSave(int flags, CMDSStream* stream, const char*
 {
     if (!(mask & lsmState))
         return 0;
+    if (flags & lsLoad)
+        Reset();
     // Read into copies; the planner takes them when the whole record was read.
     int stepsInSegment = numStepsInSegment, direction = nextDirection, style = nextMoveStyle, leg = currentLeg;
     bool fall = falling;
@@ -347,7 +397,7 @@ int TactHumanoidAnimPlanner::LoadSave(int flags, CMDSStream* stream, const char*
     RECORD_KEY(Close(flags, stream, "AnimPlanInfo"));
     RECORD_KEY(Segment(flags, stream, "moveSegment", mask, seg));
     RECORD_KEY(Open(flags, stream, "FootStepQueue", "footStepQueue"));
-    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "footSteps", queued, mask, true));
+    RECORD_KEY(RecordSlots(flags, stream, "footSteps", queued, mask));
     RECORD_KEY(Close(flags, stream, "FootStepQueue"));
     RECORD_KEY(Close(flags, stream, "TactHumanoidAnimPlanner"));
     if (!(flags & lsLoad))
@@ -372,6 +422,8 @@ int TactNonHumanoidAnimPlanner::LoadSave(int flags, CMDSStream* stream, const ch
 {
     if (!(mask & lsmState))
         return 0;
+    if (flags & lsLoad)
+        Reset();
     int leg = currentLeg, action = lastPA, ptp = movePTP, pn = lastPN, direction = lastDir;
     bool fall = falling, targetSet = lastFTE;
     Vector3 target = lastFT;
@@ -396,7 +448,7 @@ int TactNonHumanoidAnimPlanner::LoadSave(int flags, CMDSStream* stream, const ch
     RECORD_KEY(Close(flags, stream, "AnimPlanInfo"));
     RECORD_KEY(Segment(flags, stream, "moveSegment", mask, seg));
     RECORD_KEY(Open(flags, stream, "AnimPosQueue", "animPosQueue"));
-    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "animPoses", queued, mask, true));
+    RECORD_KEY(RecordSlots(flags, stream, "animPoses", queued, mask));
     RECORD_KEY(Close(flags, stream, "AnimPosQueue"));
     RECORD_KEY(Close(flags, stream, "TactNonHumanoidAnimPlanner"));
     if (!(flags & lsLoad))

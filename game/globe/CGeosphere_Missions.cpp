@@ -129,7 +129,7 @@ void CGeosphere::OnMissionFinished(CMission& mission, int result)
         if (!mission.playerVictory)
             game->RemoveLostSquadSoldiers();
         game->barracks.AfterMission(!game->myrmecolPhase);
-        game->equipment.UpdateSquadDrones();
+        game->equipment.ReloadDrones();
     }
 
     if (mission.isStoryMission && mission.missionStoryOrigin == 23 && mission.playerVictory && g_GameConfigDB) {

@@ -2,6 +2,7 @@
 
 #include "game/shell/CAbstractLoadingWnd.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
+#include "libvorrel/gui/windows/CScrollableWnd.h"
 #include "libvorrel/gui/windows/GUIScreen.h"
 
 // The game windows as the game application sees them. Each window is a CGUIWnd read from its
@@ -143,17 +144,20 @@ public:
     virtual void Release() {}
 };
 
-class CTactGameScreen : public CGUIWnd
+// The tactical window as the game application sees it: a window that scrolls the view at its
+// borders, draws the tactical game's scene and the selection rectangle, and offers the hooks the
+// application calls around it. This class does nothing of its own on a frame; the tactical layer
+// registers its window (the stand-in is this class as it is).
+class CTactGameScreen : public CScrollableWnd
 {
 public:
-    using CGUIWnd::CGUIWnd;
+    using CScrollableWnd::CScrollableWnd;
     // The tactical game the window draws; not owned. Inside the game application the window asks the
     // application each time instead, since a new game makes the game root, and its tactical game,
     // anew; the game given here serves a window without one.
     virtual void SetGame(CTactGameSeam* game) { m_tactGame = game; }
     CTactGameSeam* GetTactGame() const;
-    // The tactical game's scene through its active camera in the viewport the window manager set,
-    // then the fade and the subtitle over it.
+    // The tactical game's scene through its active camera in the viewport the window manager set.
     void OnCustomDraw() override;
     // The interface, then the selection rectangle while the tactical game shows one.
     void Render() override;
@@ -173,23 +177,13 @@ public:
     // Pauses the game with its objective check and disables the window (mode 1).
     virtual void PauseForMenu() { Disable(true); }
     virtual void Refresh() {}
-    // Each frame while shown: the game's clock with the GUI time, then its per-frame upkeep, then
-    // the fade the game asks for: 1000 ms in (1) or out (2), the game told when it has ended.
-    void OnUpdate() override;
-    static constexpr uint32_t FADE_MS = 1000;
-    // The black drawn over the scene now: 0 none .. 1 black.
-    float GetFadeLevel() const { return m_fadeLevel; }
-    bool IsFading() const { return m_fadeKind != 0; }
+    // Edge scrolling of a window without a game does nothing.
+    void StartEdgeScroll(int direction) override { (void)direction; }
+    void StopEdgeScroll(int direction) override { (void)direction; }
 
 private:
-    void AdvanceFade(CTactGameSeam& game, uint32_t now);
-    void DrawFadeAndTitle(CTactGameSeam& game, int width, int height);
-
     CTactGameSeam* m_tactGame = nullptr;   // not owned
     void* m_pendingPick = nullptr;         // the tactical window's; cleared on Show
-    int m_fadeKind = 0;                    // the fade running: 0 none, 1 in, 2 out
-    uint32_t m_fadeStart = 0;
-    float m_fadeLevel = 0.0f;
 };
 
 class CZunopediaScreen : public CGUIWnd

@@ -95,6 +95,8 @@ public:
     void LogTechDiscovered(int race);
     void LogBuildingCompleted(int race);
     void LogSoldierDismiss(int race);
+    // A soldier of the race was dismissed from the barracks: the standing changes and it is logged.
+    void RecordDismissal(int race) { LogSoldierDismiss(race); }
     // Exactly one kind asked for: the race's goodwill turns into that resource and its relation
     // goes to 0. false outside the list, with not exactly one kind, or when the divisor is 0.
     bool AskForMaterial(int race, bool human, bool cyborg, bool psionic);

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int ABILITY_DRONES = 39;
 constexpr int HEALTH_STATE_OUT = 3;
 
 std::unique_ptr<CInventory> MakeMouse()
@@ -125,30 +124,20 @@ void CEquipmentManager::PutIntoMouse(std::unique_ptr<CItem> item)
     slot->entries.push_back(std::move(entry));
 }
 
-std::unique_ptr<CItem> CEquipmentManager::TakeFromStore(int storeId, int& tag)
+std::unique_ptr<CItem> CEquipmentManager::TakeNewFromStore(int storeId, int& tag)
 {
-    if (!store)
+    int count = -1;
+    std::unique_ptr<CItem> copy = TakeFromStore(storeId, count);
+    if (!copy)
         return nullptr;
-    int index = 0;
-    CStoreItem* entry = store->FindById(storeId, index);
-    if (!entry)
+    const int id = NextItemId(1);
+    if (id < 0) {
+        ReturnToStore(copy);
         return nullptr;
-    const Equipment* record = entry->GetRecord();
-    const bool ammo = entry->IsAmmo();
-    int wanted = 1;
-    if (ammo && record && record->ammo)
-        wanted = std::max(record->ammo->quantity, 1);
-    const int taken = entry->TakeCount(store->countKind, wanted);
-    if (taken <= 0)
-        return nullptr;
-    if (entry->GetCount(store->countKind) == 0)
-        store->MarkKindStored(record);
-    auto copy = std::make_unique<CItem>(static_cast<const CItem&>(*entry));
-    if (ammo)
-        copy->ammoState.rounds = taken;
+    }
     if (copy->HasFirearmAnywhere() && head)
         head->LoadAmmoFromStore(*copy);
-    tag = NextItemId();
+    tag = id;
     copy->tagId = tag;
     return copy;
 }
@@ -161,7 +150,7 @@ int CEquipmentManager::TakeToMouseBag(int id, int kind, CItem** out)
     int result = id;
     if (kind == 0 || kind == 1) {
         int tag = id;
-        item = TakeFromStore(id, tag);
+        item = TakeNewFromStore(id, tag);
         if (!item)
             return id;
         result = tag;
@@ -200,7 +189,7 @@ bool CEquipmentManager::ExecuteTransaction(SEquipTransaction& t)
         return false;
     const SEquipTransactionSimpleData e = t.simple.front();
     if (modifierActive) {
-        if (t.quickEquip || t.simple.size() != 1 || !head || !head->AttachMouseItemToModifier())
+        if (t.quickEquip || t.simple.size() != 1 || !DropIntoComposition(t))
             return false;
         if (e.itemId == lastPrimarySelection.tagInt && e.sourceLocation == lastPrimarySelection.eLocation)
             lastPrimarySelection = SEquipSelection();
@@ -210,8 +199,9 @@ bool CEquipmentManager::ExecuteTransaction(SEquipTransaction& t)
         return true;
     }
     if (t.quickEquip)
-        return head && head->QuickEquip(t);
-    CInventory* slots = currentSoldier ? currentSoldier->GetInventory() : nullptr;
+        return QuickEquip(t);
+    CStratUnit* soldier = GetActiveUnit();
+    CInventory* slots = GetActiveUnitInventory();
     if (!slots || e.sourceLocation != SLOT_MOUSE_BAG || !mouse)
         return false;
     std::unique_ptr<CItem> r = mouse->TakeFirstItem(SLOT_MOUSE_BAG);
@@ -219,34 +209,19 @@ bool CEquipmentManager::ExecuteTransaction(SEquipTransaction& t)
         return false;
     r->tagId = e.itemId;
 
-    bool canUse = true;
-    for (int ability : r->CollectRequiredAbilities()) {
-        if (!head || !head->HasAbility(*currentSoldier, ability)) {
-            canUse = false;
-            break;
-        }
-        if (ability == ABILITY_DRONES && r->IsDroneBody())
-            break;
-    }
-    const bool techOk = !head || head->IsTechnologyUsable(*r);
+    const bool canUse = CanUnitUseItem(*soldier, *r);
+    const bool techOk = IsItemResearched(r.get(), nullptr);
     int x = e.x, y = e.y, kind = e.targetLocation;
     bool placeable = slots->CanPlaceItem(r.get(), x, y, kind, false);
 
-    if (canUse && placeable && r->IsArmour() && r->IsHeavyArmour() && store &&
-        slots->CountItemsInSlot(SLOT_HELMET) > 0)
-        store->AddReturnedItem(slots->TakeFirstItem(SLOT_HELMET));
+    if (canUse && placeable && r->IsArmour())
+        RemoveHelmetForHeavyArmour(*r);
     if (r->IsDroneBody())
         placeable = false;
 
-    if (!techOk && !t.dontShowMessage && placeable) {
-        if (head) {
-            olk::CLocString body("ID_BODY_TEXT_HANDLING_REQUIRED");
-            olk::CLocString caption("ID_CAPTION_TEXT_HANDLING_REQUIRED");
-            itemsvc::Translate(body, "ScrollDialogWnd");
-            itemsvc::Translate(caption, "ScrollDialogWnd");
-            head->ShowMessageDialog(body.GetText(), caption.GetText(), 0x20400, 4);
-        }
-    } else if (!canUse && !t.dontShowMessage && placeable)
+    if (!techOk && !t.dontShowMessage && placeable)
+        ShowHandlingRequired(*r);
+    else if (!canUse && !t.dontShowMessage && placeable)
         ShowAbilityRequired(*r);
 
     const bool carried = kind >= SLOT_LEFT_HAND && kind <= SLOT_BACKPACK;
@@ -262,14 +237,15 @@ bool CEquipmentManager::ExecuteTransaction(SEquipTransaction& t)
     t.item = r || t.reload ? nullptr : moved;
     if (r)   // not taken after all: the player keeps it in the bag
         PutIntoMouse(std::move(r));
+    CItem* out = displaced.get();
     if (displaced)
         PutIntoMouse(std::move(displaced));
+    if (out && GetMouseItem() != out)
+        out = nullptr;   // merged into the store on its way
 
     if (t.reEquipTokenUnits && head)
-        head->RefreshTokenInventory(*currentSoldier, e.targetLocation >= 9 && e.targetLocation <= 12 ?
-                                                         e.targetLocation : -1);
-    if (head)
-        head->UpdateSelections(t);
+        head->RefreshTokenInventory(*soldier, IsImplantSlot(e.targetLocation) ? e.targetLocation : -1);
+    UpdateSelectionsAfterMove(t, out);
     return true;
 }
 
@@ -346,22 +322,6 @@ void CEquipmentManager::ReequipSquadFromTokens(const CTokenSquad& squad)
     }
     head->RebuildActiveSquad(squad);
     currentSoldier = remembered;
-}
-
-void CEquipmentManager::UpdateSquadDrones()
-{
-    if (!barracks)
-        return;
-    CSquad& squad = barracks->GetActiveSquad();
-    for (int slot = 0; slot < squad.GetSlotCount(); ++slot) {
-        CStratUnit* unit = squad.GetUnit(slot);
-        CItem* body = unit && unit->IsDrone() ? unit->GetDroneBody() : nullptr;
-        if (!body || !body->IsReceptacle())
-            continue;
-        if (body->HasFirearmAnywhere() && head)
-            head->LoadAmmoFromStore(*body);
-        unit->SyncDroneBody();
-    }
 }
 
 void CEquipmentManager::ShowAbilityRequired(const CItem& item)

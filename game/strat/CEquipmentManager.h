@@ -3,7 +3,10 @@
 // The strategic game's equipment manager: the state behind the equipment screens (the mouse bag
 // the player drags items in, the last two selections) and the transactions that move items between
 // the store, the mouse bag, the current soldier's slot set, the spaceship's module slots and the
-// item being modified. Its record carries the program-wide counter of item tag numbers.
+// item being modified. Its record carries the program-wide counter of item tag numbers. It also
+// holds the item-handling rules the screens share: whether a soldier may use an item, whether the
+// research allows it, which store ammunition a weapon takes, and how the two selections follow a
+// move.
 //
 // The manager owns its mouse bag. The store, the barracks, the spaceship, the soldiers, the item
 // modifier and the screens' head operations are the caller's (not owned): the strategic game links
@@ -19,10 +22,12 @@
 class BasicWnd;
 class CBarracks;
 class CInventory;
+class CResearch;
 class CItem;
 class CItemModifier;
 class CMDSStream;
 class CStore;
+class CStoreItem;
 class CStratUnit;
 class CTokenInventory;
 class CTokenSquad;
@@ -51,10 +56,8 @@ public:
     virtual bool IsTechnologyUsable(const CItem& item) = 0;
     // Loads the item's firearms with matching ammunition from the store.
     virtual void LoadAmmoFromStore(CItem& item) = 0;
-    virtual bool QuickEquip(SEquipTransaction& transaction) = 0;
-    // Attaches the mouse bag's item to the item being modified; false when it cannot.
-    virtual bool AttachMouseItemToModifier() = 0;
-    virtual void UpdateSelections(const SEquipTransaction& transaction) = 0;
+    // While the strategic layer is suspended (a mission runs) every item counts as researched.
+    virtual bool IsGameSuspended() { return false; }
     // The soldier's token inventory follows his equipment; with an implant kind (9 to 12) the
     // change goes to the other token squads too (-1: none).
     virtual void RefreshTokenInventory(CStratUnit& soldier, int implantKind) = 0;
@@ -72,10 +75,105 @@ public:
 class CEquipmentManager
 {
 public:
+    // Items nest (a firearm in a receptacle in a drone); the rules walk at most this deep. A deeper
+    // item, which only a crafted save can hold, is reported and counts as unusable, unresearched
+    // and not reloadable.
+    static constexpr int MAX_ITEM_DEPTH = 16;
+
     CEquipmentManager();
     virtual ~CEquipmentManager();
     CEquipmentManager(const CEquipmentManager&) = delete;
     CEquipmentManager& operator=(const CEquipmentManager&) = delete;
+
+    // ---- names of slot and container kinds ----
+    static const char* GetSlotName(int kind);            // "Undefined" outside 0..39
+    static const char* GetContainerKindName(int kind);   // "Undefined" outside 0..12
+    static int FindSlotKind(const char* name);           // exact among 0..38; 39 when none
+    static int FindContainerKind(const char* name);      // exact among 0..11; 12 when none
+    static bool IsImplantSlot(int kind) { return kind >= 9 && kind <= 12; }
+
+    // ---- selections ----
+    // The selection that is set with a kind other than 39 becomes the one set last.
+    void SetPrimarySelection(int kind, int id);
+    void SetSecondarySelection(int kind, int id);
+    CItem* GetPrimaryItem() const { return GetItemAt(lastPrimarySelection.eLocation, lastPrimarySelection.tagInt); }
+    CItem* GetSecondaryItem() const
+    {
+        return GetItemAt(lastSecondarySelection.eLocation, lastSecondarySelection.tagInt);
+    }
+    int GetPrimaryKind() const { return lastPrimarySelection.eLocation; }
+    int GetSecondaryKind() const { return lastSecondarySelection.eLocation; }
+    // After a move of the transaction's first entry, with the item the move displaced (null when
+    // none), the selections follow the items.
+    void UpdateSelectionsAfterMove(const SEquipTransaction& transaction, const CItem* displaced);
+
+    // ---- lookups ----
+    virtual CStratUnit* GetActiveUnit() const { return currentSoldier; }
+    virtual CInventory* GetActiveUnitInventory() const;   // null without an active soldier
+    // Kinds 0 and 1: the store's own entry of that store id; 2: the mouse item; 33 to 38: the
+    // spaceship's module; 39: none; other kinds: the item in the composition's place of the kind
+    // while a composition runs, else the active soldier's item of that id in that slot.
+    virtual CItem* GetItemAt(int kind, int id) const;
+    int GetStoreItemCount(int storeId) const;   // in the store's count kind; 0 for no such entry
+
+    // ---- store traffic ----
+    // A copy of the store entry with up to count pieces (-1: one clip of ammunition, else one);
+    // count becomes what was taken. Null for an unknown id or when nothing could be taken. The
+    // copy keeps the entry's tag; the caller gives it a new one.
+    std::unique_ptr<CItem> TakeFromStore(int storeId, int& count);
+    // The item (its loaded ammunition first) goes to the store; a selection of it follows to its
+    // store entry. The store id, or -1 without an item or a store (then the caller keeps it).
+    int ReturnToStore(std::unique_ptr<CItem>& item);
+    // The ammunition loaded into the item or its attached firearms goes back to the store. Without
+    // a store the item keeps it.
+    void ReturnLoadedAmmo(CItem& item);
+    virtual void ReturnSlotItems(CInventory& inventory, int kind);
+    virtual void ReturnActiveUnitSlotItems(int kind);
+    // Every slot of a soldier that is not a drone is emptied into the store.
+    void ReturnUnitItems(CStratUnit& soldier);
+    // Heavy armour: the active soldier's helmet goes back to the store.
+    void RemoveHelmetForHeavyArmour(const CItem& item);
+
+    // ---- rules ----
+    // The soldier's trainings grant every ability the item and its attachments need; a drone needs
+    // nothing more once "Drones" (39) comes up in the list.
+    bool CanUnitUseItem(const CStratUnit& soldier, const CItem& item) const;
+    // The research allows the item: always without a linked spaceship, while the game is suspended
+    // and for no item. With research given, its entries decide; otherwise the head's.
+    virtual bool IsItemResearched(const CItem* item, const CResearch* research) const;
+    // The research entries of the item's use technology allow it, and for a receptacle every
+    // attached item's; an item whose record names no technology passes.
+    static bool ResearchAllows(const CItem& item, const CResearch& research);
+    // 0 usable, 1 a firearm of its modes is empty, 2 the soldier may not use it or its research
+    // does not allow it. The screens pick the item's picture by it.
+    int GetItemUsability(const CItem& item, const CStratUnit* soldier) const;
+    // The "handling required" message; false (nothing shown) without an active soldier.
+    bool ShowHandlingRequired(const CItem& item);
+
+    // ---- ammunition ----
+    // The store entry of the default ammunition of the weapon's calibre, when it has a count (or
+    // with anyCount whatever its count); null without a store, a calibre row or such an entry.
+    CStoreItem* FindStoreAmmoFor(const CItem& weapon, bool anyCount) const;
+    // Loads the weapon from the store: the given store ammunition when it has a count, else the
+    // calibre's default. False for no firearm or no ammunition. Displaced ammunition goes to the
+    // store.
+    bool LoadAmmoFromStore(CItem& weapon, int storeAmmoId);
+    // Reloads the item's firearms (through attachments), each with the ammunition its counterpart
+    // in the template holds, else the primary selection's store ammunition, else the default.
+    // True when any load succeeded.
+    bool ReloadFromStore(CItem& item, const CItem* pattern);
+    // After a mission: every drone of the active squad whose body is a receptacle has its firearms
+    // reloaded from the store and its body synchronised.
+    void ReloadDrones();
+
+    // ---- moves ----
+    // A double click: a soldier's item goes to the store; a store item goes, loaded, to the
+    // place the soldier's inventory finds for it. Refusals put it back in the store, silently.
+    bool QuickEquip(SEquipTransaction& transaction);
+    // A drop of the mouse item into the running composition.
+    bool DropIntoComposition(SEquipTransaction& transaction);
+
+    void SetSpaceship(SpaceShip* ship) { spaceShip = ship; }
 
     virtual bool ExecuteTransaction(SEquipTransaction& transaction);
     // TakeToMouseBag; a selection naming the id then lies in the mouse bag (location 2).
@@ -95,17 +193,15 @@ public:
     virtual void ReturnMouseItem();
     // Every piece of the soldier's equipment goes into the store.
     void ReturnEquipmentToStore(CStratUnit& soldier);
-    // After a mission: every drone of the active squad whose body is a receptacle has the
-    // firearms on its body reloaded from the store (when it carries one) and its body synchronised.
-    void UpdateSquadDrones();
-
     // Record "Equipment": the tag counter, both selections and the mouse bag, state content only.
     // A load empties the mouse bag first, so that what the player held before the load does not
     // survive beside the loaded game.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
-    // The program-wide tag counter (itemsvc::GetItemIdCounter): the last tag handed out.
-    static int NextItemId() { return itemsvc::TakeItemIds(1); }
+    // The program-wide tag counter (itemsvc::GetItemIdCounter): the last tag handed out. Takes n
+    // tags and answers the first (the counter + 1); -1, reported, when the counter (which a save
+    // may set to anything) has no room for n more.
+    static int NextItemId(int n = 1);
     static int GetItemIdCounter() { return itemsvc::GetItemIdCounter(); }
     static void SetItemIdCounter(int value) { itemsvc::SetItemIdCounter(value); }
 
@@ -122,8 +218,9 @@ public:
     CStratUnit* currentSoldier = nullptr;  // not owned
     CBarracks* barracks = nullptr;         // not owned
     SpaceShip* spaceShip = nullptr;        // its slot set holds the modules (kinds 33 to 38); not owned
-    CItemModifier* modifier = nullptr;     // not owned
+    CItemModifier* modifier = nullptr;     // the composition frame; not owned
     bool modifierActive = false;
+    CStratUnit* compositionOwner = nullptr;   // the drone whose body is being composed; not owned
     // The debug console's switch (equip_all) for offering the soldiers of the other sides for
     // equipping beside the player's own; kept for the equipment screens, nothing here reads it.
     // Not saved.
@@ -131,7 +228,9 @@ public:
 
 private:
     void PutIntoMouse(std::unique_ptr<CItem> item);
-    std::unique_ptr<CItem> TakeFromStore(int storeId, int& tag);
+    // A new item from the store for the mouse bag: one default piece, loaded, with a new tag.
+    std::unique_ptr<CItem> TakeNewFromStore(int storeId, int& tag);
+    bool ReloadFromStore(CItem& item, const CItem* pattern, int depth);
 };
 
 using CEquipmentControl = CEquipmentManager;

@@ -24,81 +24,28 @@ bool StratEquipmentRules::HasAbility(const CStratUnit& soldier, int ability)
 
 bool StratEquipmentRules::IsTechnologyUsable(const CItem& item)
 {
-    const Equipment* record = item.GetRecord();
     const CResearch* research = m_game.GetResearch();
-    if (record && research && research->technologies.IsValidIndex(record->useTechIndex)) {
-        const CTechnology& technology = research->technologies.GetAt(record->useTechIndex);
-        if (!technology.IsResearched()) {
-            const int known = technology.researchIndex;
-            const bool available = known >= 0 && size_t(known) < research->researchTemplates.size() &&
-                                   research->researchTemplates[size_t(known)].isAvailable;
-            if (!available || technology.researchName == CTechDescription::UNRESEARCHABLE)
-                return false;
-        }
-    }
-    if (!item.IsReceptacle())
-        return true;
-    const CItemList& attached = item.GetAttachments();
-    for (int index = 0; index < attached.GetCount(); ++index)
-        if (const CItem* part = attached.GetAt(index); part && !IsTechnologyUsable(*part))
-            return false;
-    return true;
+    return !research || CEquipmentManager::ResearchAllows(item, *research);
+}
+
+bool StratEquipmentRules::IsGameSuspended()
+{
+    return m_game.IsSuspended();
 }
 
 CStoreItem* StratEquipmentRules::FindStoreAmmoFor(const CItem& weapon, bool anyCount)
 {
-    const Equipment* record = weapon.GetRecord();
-    if (!record || !record->firearm || !g_GameConfigDB)
-        return nullptr;
-    const int caliber = record->firearm->caliber;
-    for (const CCaliberRecord& row : g_GameConfigDB->caliberTable.Records()) {
-        if (row.id != caliber)
-            continue;
-        const Equipment* ammo = itemsvc::EquipmentAt(row.defaultAmmo);
-        if (!ammo)
-            return nullptr;
-        CStoreItem* entry = m_game.store.FindByTemplateName(ammo->name.c_str());
-        if (entry && (anyCount || entry->GetCount(m_game.store.countKind) > 0))
-            return entry;
-        return nullptr;
-    }
-    return nullptr;
+    return m_game.equipment.FindStoreAmmoFor(weapon, anyCount);
 }
 
 bool StratEquipmentRules::LoadFirearmFromStore(CItem& weapon)
 {
-    const Equipment* record = weapon.GetRecord();
-    if (!record || !record->firearm)
-        return false;
-    CStoreItem* entry = FindStoreAmmoFor(weapon, false);
-    const Equipment* ammoRecord = entry ? entry->GetRecord() : nullptr;
-    if (!entry || !ammoRecord || !ammoRecord->ammo)
-        return false;
-    // Ammunition counted in rounds comes a clip at a time; pieces as many as the weapon holds.
-    const int wanted = ammoRecord->ammo->onePiece ? record->firearm->capacity : ammoRecord->ammo->quantity;
-    const int taken = entry->TakeCount(m_game.store.countKind, std::max(wanted, 1));
-    if (entry->GetCount(m_game.store.countKind) == 0)
-        m_game.store.MarkKindStored(ammoRecord);
-    if (taken <= 0)
-        return true;
-    auto ammo = std::make_unique<CItem>(static_cast<const CItem&>(*entry));
-    ammo->ammoState.rounds = taken;
-    ammo->tagId = CEquipmentManager::NextItemId();
-    if (std::unique_ptr<CItem> left = weapon.Load(std::move(ammo)))
-        m_game.store.AddReturnedItem(std::move(left));
-    return true;
+    return m_game.equipment.LoadAmmoFromStore(weapon, -1);
 }
 
 void StratEquipmentRules::LoadAmmoFromStore(CItem& item)
 {
-    if (item.IsFirearm())
-        LoadFirearmFromStore(item);
-    if (!item.IsReceptacle())
-        return;
-    const CItemList& attached = item.GetAttachments();
-    for (int index = 0; index < attached.GetCount(); ++index)
-        if (CItem* part = attached.GetAt(index))
-            LoadAmmoFromStore(*part);
+    m_game.equipment.ReloadFromStore(item, nullptr);
 }
 
 void StratEquipmentRules::RefreshTokenInventory(CStratUnit& soldier, int implantKind)

@@ -3,9 +3,9 @@
 // The strategic game's item-handling rules, as its equipment manager asks for them: which soldier
 // may use an item (his trainings grant every ability it needs), whether the research state allows
 // an item, loading firearms with ammunition from the store, keeping the token squads in step with
-// a soldier's equipment, and the soldiers of the barracks that the manager re-equips. The screens'
-// own operations (quick-equip, the add-on editor, selections) do nothing here: the equipment
-// screens bring theirs. Works on the game it is made for (not owned). Main thread.
+// a soldier's equipment, and the soldiers of the barracks that the manager re-equips. The loads
+// themselves are the game's equipment manager's. Works on the game it is made for (not owned).
+// Main thread.
 
 #include "game/strat/CEquipmentManager.h"
 
@@ -27,9 +27,7 @@ public:
     // ammunition of its calibre's default kind from the store: one clip of ammunition counted in
     // rounds, else the firearm's capacity. What the load displaces goes back to the store.
     void LoadAmmoFromStore(CItem& item) override;
-    bool QuickEquip(SEquipTransaction&) override { return false; }
-    bool AttachMouseItemToModifier() override { return false; }
-    void UpdateSelections(const SEquipTransaction&) override {}
+    bool IsGameSuspended() override;
     // The current token squad remembers the soldier's inventory; a change of an implant slot goes
     // to the other token squads too.
     void RefreshTokenInventory(CStratUnit& soldier, int implantKind) override;

@@ -4,6 +4,7 @@
 #include "game/globe/CGeosphere.h"
 #include "game/shell/CKeyBindings.h"
 #include "game/shell/CSaveManager.h"
+#include "game/shell/QuickSave.h"
 #include "game/strat/CStratGame.h"
 #include "game/strat/StratServices.h"
 #include "libvorrel/core/ConfigFile.h"
@@ -225,33 +226,13 @@ void CAbstractGeosphereWnd::OnSquadManagement(CGUIHierarchyObject*)
 
 void CAbstractGeosphereWnd::QuickSave()
 {
-    if (!m_saveManager)
-        return;
-    olk::CLocString name("ID_QUICKSAVE");
-    if (const LocalizationPack* pack = GetDesktop() ? GetDesktop()->GetLocalizationPack() : nullptr)
-        name.Translate("LoadSaveWnd", *pack);
-    else
-        name.SetTextFromKey();
     // The save manager reports its own failures; an existing quick save is replaced unasked.
-    m_saveManager->SaveGame(name, this, 0, true, olk::CAString(CSaveManager::QUICK_SAVE_FILE));
+    ::QuickSave(this, m_saveManager);
 }
 
 bool CAbstractGeosphereWnd::QuickLoad()
 {
-    if (!m_saveManager || !m_saveManager->QuickSaveExists())
-        return false;
-    switch (m_saveManager->GetQuickSave().saveType) {
-    case 0:
-        Hide();
-        Post(CMD_QUICK_LOAD_STRATEGIC);
-        return true;
-    case 1:
-        Hide();
-        Post(CMD_QUICK_LOAD_TACTICAL);
-        return true;
-    default:
-        return false;
-    }
+    return ::QuickLoad(this, m_saveManager, CMD_QUICK_LOAD_STRATEGIC, CMD_QUICK_LOAD_TACTICAL);
 }
 
 // ---- Keys, buttons and wheel -------------------------------------------------------------------

@@ -241,6 +241,11 @@ void CCutsceneScript::Finish()
     CCutsceneSeam* seam = performer ? performer->GetSeam() : nullptr;
     if (seam)
         seam->SetMusicVolume(savedMusicVolume);
+    // A script whose last LOOKAT is not followed by an IN_FADE would leave the camera on the actor,
+    // where no camera command moves it: the player's camera comes back with the end of the script.
+    if (CCameraMng* cameras = game ? game->GetCameraMng() : nullptr)
+        if (cameras->GetMode() == CCameraMng::CUTSCENE)
+            cameras->SetMode(CCameraMng::PREVIOUS);
     if (game)
         if (CTactSceneInterfaceMng* cursor = game->GetSceneInterfaceMng()) {
             cursor->cursorVisible = true;

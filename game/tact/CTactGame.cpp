@@ -61,6 +61,8 @@ CTactGame::CTactGame()
     g_currentGame = this;
     m_debugTextVisible.fill(false);
     m_animationLink = std::make_unique<CAnimationLink>(this);
+    ResetDebugTexts();
+    ResetPlayState();
     m_logger.LoadEventTypesFile(CLogger::DEFAULT_TYPES_FILE);
     m_missionRandom = std::make_unique<int32_t>(IStratServices::Get().NewRandomSeed());
     if (ManagerFactory make = g_managerFactories[TMS_CUTSCENE])
@@ -452,6 +454,11 @@ void CTactGame::AfterLoad()
     m_stepMs = StepMsOf(m_tickRate);
     SetAnimTickRate();
     RecutHoles();
+    // A save made while a cutscene showed its actor holds the cutscene camera, but no cutscene
+    // runs after a load to give the camera back: the player's camera is taken up again.
+    if (CCameraMng* cameras = GetCameraMng())
+        if (cameras->GetMode() == CCameraMng::CUTSCENE)
+            cameras->SetMode(CCameraMng::PREVIOUS);
     m_sceneReady = true;
 }
 

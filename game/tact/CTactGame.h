@@ -92,6 +92,18 @@ struct SHoleRecord
     int32_t unitId = -1;        // the unit that caused it; -1 none
 };
 
+// A text the mission shows over the tactical view: shown as it stands (no translation), at x, y in
+// the window (a negative x or y counts from the right or bottom edge) with the given size.
+struct STactScreenLabel
+{
+    std::string text;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool visible = false;
+};
+
 class CTactGame : public CTactMngBase, public CTactGameSeam
 {
 public:
@@ -674,6 +686,23 @@ public:
     void SetTitle(const std::u16string& text);
     void HideTitle() { m_showTitles = false; }
 
+    // The mission's screen labels, which the tactical window shows in their order.
+    std::vector<STactScreenLabel>& GetScreenLabels() { return m_screenLabels; }
+    const std::vector<STactScreenLabel>& GetScreenLabels() const { return m_screenLabels; }
+    // The unit the pointer rests on for the window's radial infos (its id; -1 none), kept until the
+    // window has met it.
+    bool IsUnitHovered() const { return m_hoverShown; }
+    int GetHoveredUnit() const { return m_hoveredUnit; }
+    void SetHoveredUnit(int id)
+    {
+        m_hoverShown = id >= 0;
+        m_hoveredUnit = id;
+    }
+    void ClearHover() { m_hoverShown = false; }
+    // The radial infos show the squad's chances to hit; the window shows debug information.
+    bool showSquadChances = false;
+    bool showDebugInformation = false;
+
     // --- impacts and wall holes -----------------------------------------------------------------
     // What an impact uses of the item that hit (the loaded item of a firearm that has one).
     struct SImpactFigures
@@ -832,6 +861,9 @@ private:
     int32_t m_fadeRequest = 0;
     std::u16string m_eventTitles;
     bool m_showTitles = false;
+    std::vector<STactScreenLabel> m_screenLabels;
+    bool m_hoverShown = false;
+    int32_t m_hoveredUnit = -1;
 
     // story and tutorial triggers
     const STactMissionFacts* m_missionFacts = nullptr;

@@ -119,6 +119,8 @@ void CTactGame::ResetPlayState()
     m_clockRunning = false;
     m_fieldUnderCursor = SFieldId();
     m_unitUnderCursor = -1;
+    // A fade a cutscene of the last mission asked for and no window took is not the new one's.
+    m_fadeRequest = 0;
     ReadEventOptions();
     ResetDebugTexts();
 }

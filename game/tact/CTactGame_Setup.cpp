@@ -13,6 +13,7 @@
 #include "game/tact/CTactScene.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
+#include "libvorrel/core/LogOutput.h"
 #include "libvorrel/core/math/Vector4.h"
 #include "libvorrel/scene/game/ZUNUScene.h"
 
@@ -230,8 +231,7 @@ void CTactGame::SetDeploymentPosition(int x, int y, int width, int height)
     (void)x, (void)y, (void)width, (void)height;
     if (!m_mission || !m_mission->HasDeployment())
         return;
-    std::fputs("Capsula possition setting\n", stdout);
-    std::fflush(stdout);
+    LogInfo("Capsula possition setting\n");
     CCapsuleModelEntry& chosen = m_capsuleModels[1];
     CCapsuleModelEntry& hover = m_capsuleModels[2];
     if (hover.areaId < 0 || hover.pointIndex < 0 ||

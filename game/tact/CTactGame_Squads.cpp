@@ -210,7 +210,7 @@ bool CTactGame::HasPlanUntil(const CTactUnit& unit, int32_t tick)
 bool CTactGame::RunControlledUnitStep(CTactUnit& unit)
 {
     const CAuraManager& auras = unit.GetAuras();
-    if (!(auras.confused || auras.panicked) || !unit.IsAlive() || unit.falling || unit.petrified || !unit.IsPlaced())
+    if (!(auras.confused.IsActive() || auras.panicked.IsActive()) || !unit.IsAlive() || unit.falling || unit.petrified || !unit.IsPlaced())
         return false;
     auto* unitMng = dynamic_cast<CUnitMng*>(m_managers[TMS_UNIT]);
     if (!unitMng)

@@ -6,6 +6,9 @@
 #include "game/strat/CStratUnit.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
+#include "olk/LogFacility.h"
+
+#include <algorithm>
 
 int32_t AuraCaster::idCounter = AuraCaster::FIRST_ID;
 
@@ -24,6 +27,61 @@ bool IsHeldPerCaster(int effect)
 
 // The perception modes in which the bearer's sight counts.
 constexpr int VISION_MODES = 7;
+
+// The keys of loaded effects that no caster holds any more: the units lose them at the next update
+// of any caster.
+std::vector<int32_t> g_orphanKeys;
+
+template <class... Args>
+void Report(const char* format, Args... args)
+{
+    olk::CAssertReturnScope scope;
+    OLK_REPORT(format, args...);
+}
+
+// A caster read from a save holds its effects without their templates, and its unit casts its
+// worn and trained effects anew. When the new effects match the saved ones that never run out in
+// number, they take the saved ids in order, so that the keys the targets hold stay owned; the
+// saved ids left over (a timed aura, a list that changed) become orphans. The shared counter goes
+// beyond every id held.
+void AdoptSavedIds(std::vector<AuraCaster::Effect>& effects, const std::vector<AuraCaster::Effect>& saved)
+{
+    std::vector<int32_t> lasting, orphans;
+    int32_t largest = AuraCaster::idCounter - 1;
+    for (const AuraCaster::Effect& e : saved) {
+        (e.infinite ? lasting : orphans).push_back(e.id);
+        largest = std::max(largest, e.id);
+    }
+    if (lasting.size() == effects.size()) {
+        for (size_t i = 0; i < effects.size(); ++i)
+            effects[i].id = lasting[i];
+    } else {
+        orphans.insert(orphans.end(), lasting.begin(), lasting.end());
+    }
+    for (const AuraCaster::Effect& e : effects)
+        largest = std::max(largest, e.id);
+    AuraCaster::idCounter = largest < INT32_MAX ? largest + 1 : largest;
+    if (!orphans.empty()) {
+        Report("Aura caster: %d saved effects are cast no more; their targets lose them", int(orphans.size()));
+        g_orphanKeys.insert(g_orphanKeys.end(), orphans.begin(), orphans.end());
+    }
+}
+
+// Every unit loses what the orphaned keys hold in the lists keyed by the casters' entries.
+void WithdrawOrphans(CUnitMng& units)
+{
+    if (g_orphanKeys.empty())
+        return;
+    for (const auto& u : units.GetUnits()) {
+        if (!u)
+            break;
+        for (int effect = 12; effect <= 32; ++effect)
+            if (CAuraManager::HasEffectMember(effect) && !CAuraManager::IsKeyedByCaster(effect))
+                for (int32_t key : g_orphanKeys)
+                    u->auraManager.RemoveEffect(effect, key);
+    }
+    g_orphanKeys.clear();
+}
 
 Influencer AbilityTemplate(int effect)
 {
@@ -44,7 +102,7 @@ void AuraCaster::WithdrawDirect()
         if (!target && m_owner && d.target == m_owner->id)
             target = m_owner;
         if (target)
-            target->auraManager.RemoveCast(d.effect, d.key);
+            target->auraManager.RemoveEffect(d.effect, d.key);
     }
     m_direct.clear();
 }
@@ -53,11 +111,25 @@ void AuraCaster::Init(CTactUnit* unit)
 {
     if (m_owner == unit)
         WithdrawDirect();
+    // Effects without an owner were read from a save.
+    std::vector<Effect> saved;
+    if (!m_owner && unit)
+        saved.swap(effects);
     m_direct.clear();
     m_owner = unit;
     effects.clear();
     if (!m_owner)
         return;
+    struct Adopt
+    {
+        std::vector<Effect>& effects;
+        const std::vector<Effect>& saved;
+        ~Adopt()
+        {
+            if (!saved.empty())
+                AdoptSavedIds(effects, saved);
+        }
+    } adopt{effects, saved};
     AddEquippedAuras();
     const CStratUnit* soldier = m_owner->GetStratUnit();
     const CCharacter* character = soldier ? soldier->GetCharacter() : nullptr;
@@ -146,7 +218,9 @@ void AuraCaster::AddTimedEffect(const Influencer& templ)
     e.id = idCounter++;
     e.influencer = templ;
     e.infinite = templ.time < 0.3f;
-    e.tickLeft = int32_t(templ.time);
+    // Whole ticks; a time beyond the counter's range lasts as long as the counter can.
+    const float t = templ.time;
+    e.tickLeft = t >= 2147483520.0f ? INT32_MAX : t > -2147483520.0f ? int32_t(t) : 0;
     effects.push_back(std::move(e));
 }
 
@@ -163,6 +237,8 @@ void AuraCaster::StartEnemyBonusAura()
 void AuraCaster::Update()
 {
     CUnitMng* units = m_owner ? m_owner->GetUnitMng() : nullptr;
+    if (units)
+        WithdrawOrphans(*units);
     if (effects.empty() || !units)
         return;
     const auto& list = units->GetUnits();
@@ -174,7 +250,11 @@ void AuraCaster::Update()
     }
     for (size_t i = 0; i < effects.size();) {
         Effect& e = effects[i];
-        if (e.infinite || --e.tickLeft != 0) {
+        if (!e.infinite && e.tickLeft > INT32_MIN)
+            --e.tickLeft;
+        // A count that started at 0 or below (a time under 1, or a loaded value) ends at once
+        // instead of never.
+        if (e.infinite || e.tickLeft > 0) {
             ++i;
             continue;
         }
@@ -232,36 +312,36 @@ bool AuraCaster::RefusesSelf(int effect, const CTactUnit& target) const
 void AuraCaster::ApplyIfAbsent(CTactUnit& target, const Influencer& templ, int key)
 {
     const int effect = templ.effect;
-    if (!CAuraManager::HasCastMember(effect) || RefusesSelf(effect, target))
+    if (!CAuraManager::HasEffectMember(effect) || RefusesSelf(effect, target))
         return;
-    SCastEffect entry;
-    entry.key = KeyFor(effect, key);
-    if (target.auraManager.HasCast(effect, entry.key))
+    const int held = KeyFor(effect, key);
+    if (target.auraManager.HasEffect(effect, held))
         return;
-    entry.strength = templ.strength;
-    entry.skill = templ.attributeKind;
-    entry.type = templ.detectionKind;
-    entry.caster = m_owner ? m_owner->id : -1;
-    target.auraManager.AddCast(effect, entry);
+    SAuraEffect values;
+    values.strength = templ.strength;
+    values.skill = templ.attributeKind;
+    values.detection = templ.detectionKind;
+    values.casterId = m_owner ? m_owner->id : -1;
+    target.auraManager.ApplyEffect(effect, held, values);
 }
 
 void AuraCaster::RemoveEffect(CTactUnit& target, const Influencer& templ, int key)
 {
-    if (CAuraManager::HasCastMember(templ.effect))
-        target.auraManager.RemoveCast(templ.effect, KeyFor(templ.effect, key));
+    if (CAuraManager::HasEffectMember(templ.effect))
+        target.auraManager.RemoveEffect(templ.effect, KeyFor(templ.effect, key));
 }
 
 void AuraCaster::ApplyDirect(CTactUnit& target, const CItemWeapon& weapon)
 {
     const int effect = weapon.GetEffect(false);
-    if (!CAuraManager::HasCastMember(effect) || RefusesSelf(effect, target))
+    if (!CAuraManager::HasEffectMember(effect) || RefusesSelf(effect, target))
         return;
-    SCastEffect entry;
-    entry.key = IsHeldPerCaster(effect) && m_owner ? m_owner->id : target.auraManager.FreeCastKey(effect);
-    entry.strength = weapon.GetStrength(false);
-    entry.skill = weapon.GetAttributeKind();
-    entry.type = weapon.GetDetectionKind();
-    entry.caster = m_owner ? m_owner->id : -1;
-    if (target.auraManager.AddCast(effect, entry))
-        m_direct.push_back({target.id, effect, entry.key});
+    const int key = IsHeldPerCaster(effect) && m_owner ? m_owner->id : target.auraManager.FirstFreeKey(effect);
+    SAuraEffect values;
+    values.strength = weapon.GetStrength(false);
+    values.skill = weapon.GetAttributeKind();
+    values.detection = weapon.GetDetectionKind();
+    values.casterId = m_owner ? m_owner->id : -1;
+    if (target.auraManager.ApplyEffect(effect, key, values))
+        m_direct.push_back({target.id, effect, key});
 }

@@ -5,6 +5,7 @@
 #include "game/tact/TactStory.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
+#include "game/units/auras/CAuraManager.h"
 
 #include <iterator>
 
@@ -24,24 +25,19 @@ const char* CAuraManagerGUI::MemberName(int type)
     return type >= 0 && type < int(std::size(MEMBERS)) ? MEMBERS[type] : nullptr;
 }
 
-const CAuraRecord& CAuraManagerGUI::EmptyRecord()
-{
-    static const CAuraRecord empty;
-    return empty;
-}
 
 int CAuraManagerGUI::GetSlotType(int index) const
 {
     return index >= 0 && index < GetSlotCount() ? slots[size_t(index)].state : 0;
 }
 
-const CAuraRecord& CAuraManagerGUI::GetSlotRecord(int index) const
+const olk::CWString& CAuraManagerGUI::GetSlotText(int index) const
 {
+    static const olk::CWString none;
     if (index < 0 || index >= GetSlotCount() || !m_owner)
-        return EmptyRecord();
-    const int type = slots[size_t(index)].state;
-    const CAuraRecord* record = HasOwnRecord(type) ? m_owner->GetAuraRecord(type) : nullptr;
-    return record ? *record : EmptyRecord();
+        return none;
+    const olk::CLocString* tooltip = m_owner->GetStatusTooltip(slots[size_t(index)].state);
+    return tooltip ? tooltip->GetText() : none;
 }
 
 void CAuraManagerGUI::RemoveSlot(int type)
@@ -65,7 +61,7 @@ void CAuraManagerGUI::AddSlot(int type)
 
 void CAuraManagerGUI::GiveStatusHint() const
 {
-    CTactUnit* unit = m_owner ? m_owner->GetAuraUnit() : nullptr;
+    CTactUnit* unit = m_owner ? m_owner->GetOwner() : nullptr;
     if (!unit || !unit->IsPlayerControlled())
         return;
     CTactGame* game = unit->GetUnitMng() ? unit->GetUnitMng()->GetGame() : nullptr;

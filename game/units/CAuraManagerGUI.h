@@ -9,38 +9,16 @@
 #include <cstdint>
 #include <vector>
 
+class CAuraManager;
 class CMDSStream;
 class CTactUnit;
-
-// The part of a status effect the screens draw its icon from: whether it is active, its strength
-// and the ticks it has left.
-struct CAuraRecord
-{
-    bool active = false;
-    float strength = 0.0f;
-    int32_t ticksLeft = 0;
-};
-
-// Who holds the list: the unit's status effects, which know the unit and keep one record per
-// status type.
-class IAuraRecordSource
-{
-public:
-    virtual ~IAuraRecordSource() = default;
-    virtual CTactUnit* GetAuraUnit() const = 0;
-    // The record of a status type that has one (1 .. 24, 28, 29); null for any other.
-    virtual const CAuraRecord* GetAuraRecord(int type) const = 0;
-};
+namespace olk { class CWString; }
 
 class CAuraManagerGUI
 {
 public:
-    // The status types that have an effect record of their own: 1 .. 24, 28 and 29.
-    static bool HasOwnRecord(int type) { return (type >= 1 && type <= 24) || type == 28 || type == 29; }
     // The status-effect member a type stands for ("burning" for 2); null for a type without one.
     static const char* MemberName(int type);
-    // The record every type without one of its own reads: an effect that is not active.
-    static const CAuraRecord& EmptyRecord();
     // The tutorial hint the first status of a player's unit gives, and the story origin that
     // never gives it.
     static constexpr int STATUS_HINT = 17;
@@ -54,8 +32,8 @@ public:
     };
 
     CAuraManagerGUI() = default;
-    void SetOwner(IAuraRecordSource* owner) { m_owner = owner; }
-    IAuraRecordSource* GetOwner() const { return m_owner; }
+    void SetOwner(CAuraManager* owner) { m_owner = owner; }
+    CAuraManager* GetOwner() const { return m_owner; }
 
     bool IsChanged() const { return slotChanged; }
     void ClearChanged() { slotChanged = false; }
@@ -64,9 +42,9 @@ public:
     int GetSlotCount() const { return int(slots.size()); }
     // The slot's status type; 0 for an index outside the list.
     int GetSlotType(int index) const;
-    // The owner's record of the slot's type; the shared empty record for a type without one, an
-    // index outside the list or a list without an owner.
-    const CAuraRecord& GetSlotRecord(int index) const;
+    // The tooltip text of the member that shows the slot's type; empty for a type no member shows,
+    // an index outside the list or a list without an owner.
+    const olk::CWString& GetSlotText(int index) const;
 
     // The type goes to the end of the list (from wherever it stood); the first status of a player's
     // unit gives its tutorial hint once, except in the missions of that story origin.
@@ -82,5 +60,5 @@ public:
 
 private:
     void GiveStatusHint() const;
-    IAuraRecordSource* m_owner = nullptr;
+    CAuraManager* m_owner = nullptr;
 };

@@ -91,9 +91,31 @@ void CInfluenceAreaSolver::Tick()
     }
 }
 
+namespace {
+
+// A unit inside a fire or acid area burns under the area's id for as long as it stays; the entry is
+// laid anew only when the share of the damage changed (a fragment area burns less at its rim).
+void ApplyBurning(CAuraManager& auras, int id, float perm, float temp, float stun)
+{
+    const float armour = auras.GetOwner() ? auras.GetOwner()->GetArmourCoeff(7) : 1.0f;
+    for (const Burning& b : auras.burning.subauras)
+        if (b.id == id && b.infinite && b.permDamage == perm * armour && b.tempDamage == temp * armour &&
+            b.stunDamage == stun * armour)
+            return;
+    auras.burning.Add(id, perm, temp, stun, true, 0);
+}
+
+}   // namespace
+
 void CInfluenceAreaSolver::Withdraw(CTactUnit& unit, const SEffect& effect)
 {
-    unit.GetAuras().WithdrawAreaAura(effect.effect, effect.id);
+    CAuraManager& auras = unit.GetAuras();
+    switch (effect.effect) {
+    case SEffect::BURNING: auras.burning.Remove(effect.id); break;
+    case SEffect::BLINDED: auras.blinded.Remove(effect.id); break;
+    case SEffect::CLOAKED: auras.cloaked.Remove(effect.id); break;
+    default: break;
+    }
 }
 
 bool CInfluenceAreaSolver::UpdateArea(size_t i)
@@ -114,27 +136,20 @@ bool CInfluenceAreaSolver::UpdateArea(size_t i)
             continue;
         }
         float f = e.fragment && e.radius > 0.0f ? (e.radius - d) / e.radius : 1.0f;
-        SAreaAura aura;
-        aura.kind = e.effect;
-        aura.areaId = e.id;
+        CAuraManager& auras = unit->GetAuras();
         switch (e.effect) {
         case SEffect::BURNING:
             f /= float(std::max(1, e.tickCount));
-            if (f > 0.0f) {
-                aura.permDamage = f * e.permDamage;
-                aura.tempDamage = f * e.tempDamage;
-                aura.stunDamage = f * e.stunDamage;
-                unit->GetAuras().ApplyAreaAura(aura);
-            }
+            if (f > 0.0f)
+                ApplyBurning(auras, e.id, f * e.permDamage, f * e.tempDamage, f * e.stunDamage);
             break;
         case SEffect::BLINDED:
-            aura.strength = e.strength;
-            unit->GetAuras().ApplyAreaAura(aura);
+            if (!auras.blinded.Contains(e.id))
+                auras.blinded.Add(e.id, e.strength, true, 0);
             break;
         case SEffect::CLOAKED:
-            aura.strength = e.strength;
-            aura.detection = e.detection;
-            unit->GetAuras().ApplyAreaAura(aura);
+            if (!auras.cloaked.Contains(e.id))
+                auras.cloaked.Add(e.id, e.detection, e.strength);
             break;
         default: break;
         }

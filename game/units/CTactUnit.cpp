@@ -396,8 +396,8 @@ void CTactUnit::UpdatePetrified()
         const CCharacter* c = m_stratUnit ? m_stratUnit->GetCharacter() : nullptr;
         return !c || !c->trainings.HasAbility(40);
     };
-    petrified = (s == 1 && !auraManager.willForced) || (s == 2 && noAbility40()) || auraManager.paralyzed ||
-                auraManager.confused || s == 3;
+    petrified = (s == 1 && !auraManager.willForced.IsActive()) || (s == 2 && noAbility40()) ||
+                auraManager.paralyzed.IsActive() || auraManager.confused.IsActive() || s == 3;
 }
 
 // --- state queries -----------------------------------------------------------------------------
@@ -426,7 +426,8 @@ bool CTactUnit::CanAct() const
 
 bool CTactUnit::CanTakeOrders() const
 {
-    return !auraManager.panicked && !auraManager.confused;
+    return !auraManager.panicked.IsActive() && !auraManager.controlled.IsActive() &&
+           !auraManager.confused.IsActive();
 }
 
 const SUnitSquad* CTactUnit::GetSquad() const

@@ -17,6 +17,7 @@
 #include "game/units/CombatTypes.h"
 #include "game/units/MindControler.h"
 #include "game/units/UnitData.h"
+#include "game/units/auras/CAuraManager.h"
 #include "game/units/standins/UnitStandins.h"
 #include "libvorrel/core/math/Vector3.h"
 
@@ -173,6 +174,14 @@ public:
     CTactCharacter& GetCharacter() { return tactCharacter; }
     CAuraManager& GetAuras() { return auraManager; }
     CUnitAI* GetAI() const { return AI.get(); }
+    // What the status effects ask of the unit's statistics (game/units/auras/AuraUnitLinks.cpp):
+    // the armour against a damage type, the recomputation of all statistics and of the movement
+    // speed, a skill value; and the alarm of the squad's AI.
+    float GetArmourCoeff(int damageType) const;
+    void RecomputeAll();
+    void RecomputeSpeed();
+    float GetSkillValue(int skill) const;
+    void AlarmSquad();
     // The debug view's text: name, model position and direction, then the plan's first 21
     // entries (action, length, start -> end, head action, shapes, both stances, fields).
     std::string GetDebugInfo() const;

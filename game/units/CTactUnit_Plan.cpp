@@ -379,7 +379,7 @@ int CTactUnit::GetActivityStatus() const
     const CAtomicPlan* e = GetCurrentEntry();
     if (!e)
         return 13;
-    if (auraManager.panicked || auraManager.confused)
+    if (auraManager.panicked.IsActive() || auraManager.confused.IsActive())
         return 12;
     switch (e->action) {
     case PA_WAIT:

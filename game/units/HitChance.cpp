@@ -207,7 +207,7 @@ SHitChance CUnitMng::ComputeHitChances(int shooterId, const Vector3& fromPos, in
     }
 
     SHitChance out{targetUnitId, 0.0f, 0.0f, 0.0f, false};
-    const bool shooterBlinded = shooter && shooter->auraManager.blinded.HasActive();
+    const bool shooterBlinded = shooter && shooter->auraManager.blinded.IsActive();
     for (size_t i = 0; i < list.size(); ++i) {
         SCandidate& cand = list[i];
         SHitChance& h = cand.chance;
@@ -223,8 +223,8 @@ SHitChance CUnitMng::ComputeHitChances(int shooterId, const Vector3& fromPos, in
             if (shooter && shooter->IsHostileToPlayer())
                 h.third *= 0.5f;
             h.third = NumberOr0(h.third);
-            if (target && target->auraManager.hitBonused.HasActive()) {
-                const float f = target->auraManager.hitBonused.ActiveFactorSum();
+            if (target && target->auraManager.hitBonused.IsActive()) {
+                const float f = target->auraManager.hitBonused.Sum();
                 h.chanceToHit *= f;
                 h.third *= f;
             }

@@ -41,11 +41,8 @@ void SquadAI::BuildNodeInfos()
     CNavGraphMng* graph = m_squad && m_squad->GetManager() ? m_squad->GetManager()->GetNavGraph() : nullptr;
     if (!graph)
         return;
-    for (CNavNode* node : graph->GetNodes()) {
-        SNodeVisitInfo info;
-        info.node = node;
-        NodeInfos.push_back(info);
-    }
+    for (CNavNode* node : graph->GetNodes())
+        NodeInfos.emplace_back(node, m_squad);
 }
 
 int32_t SquadAI::Now() const
@@ -58,11 +55,11 @@ int SquadAI::Random(int n) const
     return m_squad && m_squad->GetManager() ? m_squad->GetManager()->Random(n) : 0;
 }
 
-SNodeVisitInfo* SquadAI::InfoOf(const CNavNode* node)
+SNI* SquadAI::InfoOf(const CNavNode* node)
 {
     if (!node)
         return nullptr;
-    for (SNodeVisitInfo& info : NodeInfos)
+    for (SNI& info : NodeInfos)
         if (info.node == node)
             return &info;
     return nullptr;
@@ -144,7 +141,7 @@ void SquadAI::Think()
     for (int i = 0; i < m_squad->GetUnitCount(); ++i) {
         CTactUnit* unit = m_squad->GetUnit(i);
         if (unit && unit->IsPlaced() && unit->GetHealthState() != 3 && !unit->falling && !unit->petrified &&
-            !unit->auraManager.willForced)
+            !unit->auraManager.controlled.IsActive())
             m_members.push_back(unit);
     }
     if (m_members.empty())
@@ -263,8 +260,8 @@ void SquadAI::UpdateAlert()
 
 void SquadAI::CheckTask()
 {
-    if (SNodeVisitInfo* info = InfoOf(ActNode))
-        info->lastVisited = Now();
+    if (SNI* info = InfoOf(ActNode))
+        info->MarkVisited();
     if (task.type == STT_NONE) {
         task.finished = true;
         return;
@@ -383,12 +380,36 @@ void SquadAI::IssueOrders()
 
 // --- patrol ---------------------------------------------------------------------------------------
 
-int SquadAI::VisitScore(const SNodeVisitInfo& info, int32_t t)
+int32_t SNI::Now() const
 {
-    int d = info.lastVisited < info.lastFailedToVisit ? 2 * (t - info.lastFailedToVisit) : t - info.lastVisited;
-    if (info.lastVisited < info.lastSteppedOn)
-        d = (d + t - info.lastSteppedOn) / 2;
-    return d;
+    return squad && squad->GetManager() ? squad->GetManager()->GetGameTick() : 0;
+}
+
+void SNI::MarkVisited()
+{
+    lastVisited = Now();
+}
+
+void SNI::MarkFailedToVisit()
+{
+    lastFailedToVisit = Now();
+}
+
+int SNI::GetScore() const
+{
+    const int64_t t = Now();
+    int64_t score = lastFailedToVisit > lastVisited ? 2 * (t - lastFailedToVisit) : t - lastVisited;
+    if (lastSteppedOn > lastVisited)
+        score = (score + t - lastSteppedOn) / 2;
+    if (const CSquadMng* squads = squad ? squad->GetManager() : nullptr)
+        for (int i = 0; i < squads->GetSquadCount(); ++i) {
+            const CTactSquad* other = squads->GetSquad(i);
+            if (!other || other == squad || other->side != squad->side || !other->AI)
+                continue;
+            if (other->AI->ActNode == node || other->AI->task.targetNode == node)
+                score /= 4;
+        }
+    return int(std::clamp<int64_t>(score, INT32_MIN, INT32_MAX));
 }
 
 bool SquadAI::ChooseNextNode()
@@ -408,19 +429,11 @@ bool SquadAI::ChooseNextNode()
         }
         return list;
     };
-    const int32_t t = Now();
-    double best = -1e30;
+    int64_t best = 0;
     for (CNavNode* node : neighbours(ActNode)) {
-        const SNodeVisitInfo* info = InfoOf(node);
-        double score = info ? double(VisitScore(*info, t)) : double(t + 1000);
-        for (int s = 0; s < m_squad->GetManager()->GetSquadCount(); ++s) {
-            const CTactSquad* other = m_squad->GetManager()->GetSquad(s);
-            if (other == m_squad || other->side != m_squad->side)
-                continue;
-            if (other->AI->ActNode == node || other->AI->task.targetNode == node)
-                score /= 4.0;
-        }
-        score *= double(5 + Random(6));
+        // A node the list does not know scores as one never visited.
+        const SNI* info = InfoOf(node);
+        const int64_t score = int64_t(info ? info->GetScore() : SNI(node, m_squad).GetScore()) * (5 + Random(6));
         if (!NodeToGo || score > best) {
             best = score;
             NodeToGo = node;
@@ -506,8 +519,8 @@ void SquadAI::PatrolStep()
             task.stance = stance;
             IssueOrders();
         } else if (failed) {
-            if (SNodeVisitInfo* info = InfoOf(task.targetNode))
-                info->lastFailedToVisit = Now();
+            if (SNI* info = InfoOf(task.targetNode))
+                info->MarkFailedToVisit();
             ResetTask(STT_NONE, 30);
             thinkAgain = true;
         }
@@ -517,8 +530,8 @@ void SquadAI::PatrolStep()
             Arrive();
             ResetTask(STT_NONE, 0);
         } else if (failed) {
-            if (SNodeVisitInfo* info = InfoOf(task.targetNode))
-                info->lastFailedToVisit = Now();
+            if (SNI* info = InfoOf(task.targetNode))
+                info->MarkFailedToVisit();
             Arrive();
             ResetTask(STT_NONE, 0);
             thinkAgain = true;
@@ -884,7 +897,7 @@ void SquadAI::CarryOut(CTactUnit& unit, SSquadUnitTask& t)
     const float d = unit.GetFieldPosition().Distance(target);
     if (!unit.IsPlanContinuing() && d <= std::max(150.0f, t.distance + 100.0f)) {
         t.finished = true;
-        if (SNodeVisitInfo* info = InfoOf(graph ? graph->NodeOfPlatform(t.field.pId) : nullptr))
+        if (SNI* info = InfoOf(graph ? graph->NodeOfPlatform(t.field.pId) : nullptr))
             info->lastSteppedOn = Now();
     } else if (++t.failurePoints >= t.maxFailurePoints) {
         t.failurePoints = t.maxFailurePoints;
@@ -938,7 +951,7 @@ void SquadAI::ResolveAfterLoad()
     task.targetUnit = unit(m_savedTargetUnit);
     // The visit entries belong to the graph's nodes by position; a saved list of another length
     // is rebuilt with the entries that fit.
-    std::vector<SNodeVisitInfo> saved = NodeInfos;
+    std::vector<SNI> saved = NodeInfos;
     BuildNodeInfos();
     if (saved.size() != NodeInfos.size())
         Note("Squad \"%s\": %d saved node visits for %d nodes; the list is made anew", m_squad->debugName.c_str(),

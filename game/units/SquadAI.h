@@ -98,13 +98,30 @@ struct SSquadUnitTask
     bool CD_HealingAvailable = false;
 };
 
-struct SNodeVisitInfo
+// What a squad's AI remembers of one node of the navigation graph: the game ticks of its squad's
+// last visit, last failed attempt and last step on it. The node and the squad are set when the AI
+// makes the record and are not saved.
+struct SNI
 {
+    SNI() = default;
+    SNI(CNavNode* n, CTactSquad* s) : node(n), squad(s) {}
+    // The current game tick becomes the last visit or the last failure.
+    void MarkVisited();
+    void MarkFailedToVisit();
+    // How much the node asks for a visit: the ticks since the last visit (since a later failure
+    // twice over; halfway towards the ticks since a later step), quartered for every other squad
+    // of the side that is at the node or heading there. Worked in 64 bits and kept to 32.
+    int GetScore() const;
+    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+
     CNavNode* node = nullptr;
+    CTactSquad* squad = nullptr;
     int32_t lastVisited = -1000;
     int32_t lastFailedToVisit = -1000;
     int32_t lastSteppedOn = -1000;
-    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+
+private:
+    int32_t Now() const;
 };
 
 struct SSquadTask
@@ -141,7 +158,6 @@ public:
     void RaiseAlert();
 
     // The visit score of a node entry at tick t (Algorithms of the patrol).
-    static int VisitScore(const SNodeVisitInfo& info, int32_t t);
     // Which of the sorted candidates may advance: value >= 0 and >= 0.95 for a single one, else
     // >= rank / (k - 1) * 0.9 + 0.05.
     static bool MayAdvance(float value, int rank, int count);
@@ -166,7 +182,7 @@ public:
     bool Retreating = false;
     CNavNode* ActNode = nullptr;
     CPassage* ActPassage = nullptr;
-    std::vector<SNodeVisitInfo> NodeInfos;
+    std::vector<SNI> NodeInfos;
     int Role = SR_NONE;
     CNavNode* AssignedNode = nullptr;
     CTactUnit* AssignedUnit = nullptr;
@@ -197,7 +213,7 @@ public:
 private:
     int32_t Now() const;
     int Random(int n) const;
-    SNodeVisitInfo* InfoOf(const CNavNode* node);
+    SNI* InfoOf(const CNavNode* node);
     bool IsNoticed(const CTactUnit& unit) const;
     float Strength(const CTactUnit& unit) const;
     int SquadStance() const;

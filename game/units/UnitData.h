@@ -84,6 +84,7 @@ public:
     float directionAngle = 0.0f;
     SceneNode* mmModelNode = nullptr;   // not saved
     const void* mmModelScene = nullptr;  // the scene that holds mmModelNode (it deletes the node with itself)
+    int32_t mmModelNodeId = 0;           // kept by the record as read; the node is made anew after a load
     Vector3 drawFirePos1{0.0f, 0.0f, 0.0f};
     Vector3 drawFirePos2{0.0f, 0.0f, 0.0f};
     bool drawFire = false;

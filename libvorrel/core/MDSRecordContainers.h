@@ -64,6 +64,52 @@ int LoadSaveRecordArrayField(int flags, CMDSStream* stream, const char* key,
     return MDS_NO_DIRECTION;
 }
 
+// ---- fixed-count record arrays -----------------------------------------------------------------
+
+// n records held by value whose count the program fixes: the key, n and "ARRAY" begin a line on
+// which the first element's opening continues; each element carries the array's key as its field
+// name; no closing token follows (the line is ended after the last element). A load checks the
+// key (-2), the count against n (-9), "ARRAY" (-4) and reads the elements in place; a failing
+// element ends it with -1, the elements before it keeping what they read. Nothing is created or
+// deleted.
+template <class T>
+int LoadFixedRecordArrayField(int flags, CMDSStream* stream, const char* key, T* values, int mask,
+                              int n)
+{
+    if (int result = mdsrec::ReadFixedArrayHead(stream, key, n); result != MDS_OK)
+        return result;
+    for (int k = 0; k < n; ++k)
+        if (values[k].LoadSave(flags, stream, key, mask) != MDS_OK)
+            return MDS_NO_DIRECTION;
+    return MDS_OK;
+}
+
+template <class T>
+int SaveFixedRecordArrayField(int flags, CMDSStream* stream, const char* key, T* values, int mask,
+                              int n)
+{
+    MDSOutStream* writer = mdsrec::WriterOf(stream);
+    if (!writer)
+        return MDS_NO_DIRECTION;
+    mdsrec::WriteFixedArrayHead(*writer, key, n);
+    for (int k = 0; k < n; ++k)
+        if (values[k].LoadSave(flags, stream, key, mask) != MDS_OK)
+            return MDS_NO_DIRECTION;
+    writer->NewLine();
+    return MDS_OK;
+}
+
+template <class T>
+int LoadSaveFixedRecordArrayField(int flags, CMDSStream* stream, const char* key, T* values,
+                                  int mask, int n)
+{
+    if (flags & lsLoad)
+        return LoadFixedRecordArrayField(flags, stream, key, values, mask, n);
+    if (flags & lsSave)
+        return SaveFixedRecordArrayField(flags, stream, key, values, mask, n);
+    return MDS_NO_DIRECTION;
+}
+
 // ---- owned-pointer slots ----------------------------------------------------------------------
 
 // Holder is std::unique_ptr<T> or std::shared_ptr<T>. "PTR" 1 creates a missing object with

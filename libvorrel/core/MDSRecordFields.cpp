@@ -194,6 +194,28 @@ int ReadElementCount(CMDSStream* stream, int minBytes, int& count)
     return MDS_OK;
 }
 
+int ReadFixedArrayHead(CMDSStream* stream, const char* key, int n)
+{
+    Loader* reader = ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    if (!TokenIs(reader->ReadTokenView(), NameOf(key)))
+        return MDS_NAME_MISMATCH;
+    int count = 0;
+    if (int result = ReadIntValue(stream, *reader, count); result != MDS_OK)
+        return result;
+    if (count != n)
+        return MDS_COUNT_MISMATCH;
+    return TokenIs(reader->ReadTokenView(), Literal("ARRAY")) ? MDS_OK : MDS_NO_ARRAY;
+}
+
+void WriteFixedArrayHead(MDSOutStream& writer, const char* key, int n)
+{
+    writer.WriteWord(Text(key));
+    writer.WriteInt(n);
+    writer.WriteWord("ARRAY");
+}
+
 int InputLeft(Loader& reader)
 {
     return std::max(reader.Remaining(), 0);
@@ -428,6 +450,85 @@ int SaveVector3Field(int, CMDSStream* stream, const char* key, const float* xyz)
     writer->WriteFloats(xyz ? xyz : zero, 3);
     writer->NewLine();
     return MDS_OK;
+}
+
+int LoadVector4Field(int, CMDSStream* stream, const char* key, float* xyzw)
+{
+    Loader* reader = mdsrec::ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    const Name name = NameOf(key);
+    // The key token is read even when no key is given: it is then dropped unseen.
+    if (const std::string_view token = reader->ReadTokenView(); name.length && !TokenIs(token, name))
+        return MDS_NAME_MISMATCH;
+    float read[4] = {};
+    for (float& value : read)
+        if (int result = mdsrec::ReadFloatValue(stream, *reader, value); result != MDS_OK)
+            return result;
+    if (xyzw)
+        std::memcpy(xyzw, read, sizeof read);
+    return MDS_OK;
+}
+
+int SaveVector4Field(int, CMDSStream* stream, const char* key, const float* xyzw)
+{
+    MDSOutStream* writer = mdsrec::WriterOf(stream);
+    if (!writer)
+        return MDS_NO_DIRECTION;
+    const float zero[4] = {};
+    if (Text(key)[0])
+        writer->WriteWord(key);
+    writer->WriteFloats(xyzw ? xyzw : zero, 4);
+    writer->NewLine();
+    return MDS_OK;
+}
+
+int LoadSaveVector4Field(int flags, CMDSStream* stream, const char* key, float* xyzw)
+{
+    if (flags & lsLoad)
+        return LoadVector4Field(flags, stream, key, xyzw);
+    if (flags & lsSave)
+        return SaveVector4Field(flags, stream, key, xyzw);
+    return MDS_NO_DIRECTION;
+}
+
+// ---- fixed-count arrays ---------------------------------------------------------------------
+
+int LoadFixedIntArrayField(int, CMDSStream* stream, const char* key, int* values, int, int n)
+{
+    if (int result = mdsrec::ReadFixedArrayHead(stream, key, n); result != MDS_OK)
+        return result;
+    Loader* reader = mdsrec::ReaderOf(stream);
+    // Read aside first: a value that fails leaves the array as it was.
+    std::vector<int> read(size_t(std::max(n, 0)));
+    for (int& value : read)
+        if (int result = mdsrec::ReadIntValue(stream, *reader, value); result != MDS_OK)
+            return result;
+    if (values && !read.empty())
+        std::memcpy(values, read.data(), read.size() * sizeof(int));
+    return MDS_OK;
+}
+
+int SaveFixedIntArrayField(int, CMDSStream* stream, const char* key, const int* values, int, int n)
+{
+    MDSOutStream* writer = mdsrec::WriterOf(stream);
+    if (!writer)
+        return MDS_NO_DIRECTION;
+    mdsrec::WriteFixedArrayHead(*writer, key, n);
+    for (int i = 0; i < n; ++i)
+        writer->WriteInt(values ? values[i] : 0);
+    writer->NewLine();
+    return MDS_OK;
+}
+
+int LoadSaveFixedIntArrayField(int flags, CMDSStream* stream, const char* key, int* values,
+                               int mask, int n)
+{
+    if (flags & lsLoad)
+        return LoadFixedIntArrayField(flags, stream, key, values, mask, n);
+    if (flags & lsSave)
+        return SaveFixedIntArrayField(flags, stream, key, values, mask, n);
+    return MDS_NO_DIRECTION;
 }
 
 int LoadWideStringField(int, CMDSStream* stream, const char* key, olk::CWString* value)

@@ -59,6 +59,12 @@ int SaveSimpleTypeStringField(int flags, CMDSStream* stream, const char* key, ol
 int LoadVector3Field(int flags, CMDSStream* stream, const char* key, float* xyz);
 int SaveVector3Field(int flags, CMDSStream* stream, const char* key, const float* xyz);
 
+// Key and four floats (a colour, a rotation), no tag. Save writes the key only when it is not
+// empty; load always reads a key token and compares it only when the key is not empty.
+int LoadVector4Field(int flags, CMDSStream* stream, const char* key, float* xyzw);
+int SaveVector4Field(int flags, CMDSStream* stream, const char* key, const float* xyzw);
+int LoadSaveVector4Field(int flags, CMDSStream* stream, const char* key, float* xyzw);
+
 // The base64 text of the UTF-16LE units, quoted. Text that is not base64 (or whose bytes do not
 // make whole UTF-16 units) fails a strict load with -3; a lenient load decodes what it can.
 int LoadWideStringField(int flags, CMDSStream* stream, const char* key, olk::CWString* value);
@@ -74,6 +80,19 @@ int LoadStringArrayField(int flags, CMDSStream* stream, const char* key,
                          std::vector<olk::CAString>& values, bool clear);
 int SaveStringArrayField(int flags, CMDSStream* stream, const char* key,
                          const std::vector<olk::CAString>& values);
+
+// ---- fixed-count arrays ----------------------------------------------------------------------
+
+// n integers whose count the program fixes: the key, n and "ARRAY", then the n values on the same
+// line without tags; no closing token. A load checks the key (-2), the count against n (-9, before
+// anything is read into the array), "ARRAY" (-4) and the values (a strict stream: whole numbers,
+// else -3); the array is changed only when every value was read. The mask is not used.
+int LoadFixedIntArrayField(int flags, CMDSStream* stream, const char* key, int* values, int mask,
+                           int n);
+int SaveFixedIntArrayField(int flags, CMDSStream* stream, const char* key, const int* values,
+                           int mask, int n);
+int LoadSaveFixedIntArrayField(int flags, CMDSStream* stream, const char* key, int* values,
+                               int mask, int n);
 
 // ---- pieces of the containers -------------------------------------------------------------------
 
@@ -113,6 +132,9 @@ int ReadContainerHead(Loader& reader, const char* key, const char* word);
 // The element count: -5 when it is negative or more elements than the input left can hold at
 // minBytes each; count is set only on success.
 int ReadElementCount(CMDSStream* stream, int minBytes, int& count);
+// The key (-2), the count, which must be n (-9), and "ARRAY" (-4) of a fixed-count array.
+int ReadFixedArrayHead(CMDSStream* stream, const char* key, int n);
+void WriteFixedArrayHead(MDSOutStream& writer, const char* key, int n);
 // Bytes of input the reader has left (0 when it cannot tell).
 int InputLeft(Loader& reader);
 // The closing token: compared with "END_OF_" + key (-2) only when the stream reads strictly.

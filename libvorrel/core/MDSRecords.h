@@ -28,7 +28,8 @@ enum MDSRecordResult : int
     MDS_NAME_MISMATCH = -2,    // field name, class name or END_OF_ closer
     MDS_TYPE_MISMATCH = -3,    // INT, STR, BOOL or RECORD
     MDS_NO_ARRAY = -4,         // the ARRAY keyword is missing
-    MDS_ELEMENT_FAILED = -5    // an array element, or a count larger than the input
+    MDS_ELEMENT_FAILED = -5,   // an array element, or a count larger than the input
+    MDS_COUNT_MISMATCH = -9    // a fixed-count array holds another count than the program's
 };
 
 namespace mdsrec {

@@ -2,6 +2,7 @@
 
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/core/LogOutput.h"
 #include "libvorrel/core/NullLogSink.h"
 #include "libvorrel/core/RemoteData.h"
 #include "libvorrel/core/Timer.h"
@@ -55,6 +56,8 @@ BasicApp::~BasicApp()
     m_guiTimer.reset();
     m_appTimer.reset();
     m_logFacility.reset();
+    if (GetLogOutput() == m_logSink.get())
+        SetLogOutput(nullptr);
     m_logSink.reset();
     m_config.reset();   // saves itself only when a "--config-file" gave it a file to write back
     if (s_app == this)
@@ -80,6 +83,7 @@ int BasicApp::Init(int, const void*, int, const void*, uint32_t, const char* tit
 {
     m_appStopwatch = m_appTimer->CreateStopwatch(false);
     m_logSink = std::make_unique<NullLogSink>();
+    SetLogOutput(m_logSink.get());
     m_logFacility = std::make_unique<olk::LogFacility>(m_logSink.get(), AssertTypeToLogLevel, title);
     m_config = std::make_unique<ConfigFile>();
     {

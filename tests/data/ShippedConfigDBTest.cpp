@@ -7,6 +7,7 @@
 
 #include "game/configdb/GameItemServices.h"
 
+#include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
 #include "libvorrel/core/AppServices.h"
 #include "libvorrel/core/ConfigFile.h"
@@ -101,6 +102,25 @@ TEST_F(ShippedConfigDB, LoadsEveryTableWithoutAReport)
     // Without resources no model is held.
     for (const CHeadRecord& head : db.headTable.Records())
         EXPECT_EQ(head.inGameModel, nullptr) << head.name.c_str();
+}
+
+// A calibre's default ammunition, by its index in the Equipment table, is ammunition of that calibre:
+// it is what a weapon of the calibre is loaded with from the store.
+TEST_F(ShippedConfigDB, EachCalibresDefaultAmmunitionIsOfThatCalibre)
+{
+    ConfigOnlyApp app;
+    app.config.SetBool("loadall", false);
+    CGameConfigDB::Create();
+    g_GameConfigDB->LoadAll();
+    const CGameConfigDB& db = *g_GameConfigDB;
+    ASSERT_FALSE(db.caliberTable.Records().empty());
+    for (const CCaliberRecord& caliber : db.caliberTable.Records()) {
+        SCOPED_TRACE(caliber.name.c_str());
+        const Equipment* ammo = itemsvc::EquipmentAt(caliber.defaultAmmo);
+        ASSERT_NE(ammo, nullptr);
+        ASSERT_NE(ammo->ammo, nullptr) << ammo->name.c_str();
+        EXPECT_EQ(ammo->ammo->caliber, caliber.id) << ammo->name.c_str();
+    }
 }
 
 // The game's kind of window: an engine application without a configuration file (every option at

@@ -175,12 +175,12 @@ bool SaveGeneratedScene(const SavedScenePhase& phase, const std::string& dataFol
         why = platformsFile + " was not written";
         return false;
     }
-    if (!WriteRecord(nodeInfoFile, [&](int flags, CMDSStream* s) { return info->LoadSave(flags, s, "", lsmState); })) {
+    if (!WriteRecord(nodeInfoFile, [&](int flags, CMDSStream* s) { return info->LoadSave(flags, s, "", lsmTemplate); })) {
         why = nodeInfoFile + " was not written";
         return false;
     }
     if (!WriteRecord(areaSetFile,
-                     [&](int flags, CMDSStream* s) { return generator.GetAreaSet().LoadSave(flags, s, "", lsmState); })) {
+                     [&](int flags, CMDSStream* s) { return generator.GetAreaSet().LoadSave(flags, s, "", lsmTemplate); })) {
         why = areaSetFile + " was not written";
         return false;
     }

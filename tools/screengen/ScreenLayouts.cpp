@@ -775,6 +775,208 @@ Node Myrmecol()
                  std::move(title)});
 }
 
+
+// ---- The tactical window -------------------------------------------------------------------------
+
+constexpr int SOLDIER_W = 100;
+constexpr int SOLDIER_H = 148;
+constexpr int SQUAD_Y = 620;
+constexpr int SQUAD_SLOTS = 7;
+
+// A control whose face is only its border in the look's light colour (the scene shows through).
+Node Frame(const char* keyword, const std::string& name, int x, int y, int w, int h, const Look& look)
+{
+    Node node = Make(keyword, name, x, y, w, h);
+    node.properties.push_back("DUMMY_STYLE 1");
+    node.properties.push_back(Colour("COLOR_BTNFACE", look.face));
+    node.properties.push_back(Colour("COLOR_BTNSHADOW", look.highlight));
+    node.properties.push_back(Colour("COLOR_BTNHIGHLIGHT", look.highlight));
+    return node;
+}
+
+// A check box drawn as a button: a toggle, a time-flow tab, a level or a radio choice.
+Node Toggle(const std::string& name, int x, int y, int w, int h, const std::string& key)
+{
+    Node node = Make("CHECKBOX", name, x, y, w, h);
+    node.properties.push_back(ButtonSkin(w, h));
+    node.properties.push_back(ButtonText(key, -1, (h - 14) / 2));
+    return node;
+}
+
+// A weapon view of a soldier panel: the control the player points at and the hand panel in it.
+Node WeaponView(const std::string& name, int x, int y, int w, int h)
+{
+    Node view = Make("CONTAINER", name, x, y, w, h);
+    AddLook(view, CELL);
+    return With(std::move(view), {Custom("HAND_PANEL", name + "Model", 2, 2, w - 4, h - 4)});
+}
+
+Node SoldierPanel(int slot)
+{
+    const std::string n = std::to_string(slot + 1);
+    Node panel = Panel("PanelSoldier" + n, slot * SOLDIER_W, 0, SOLDIER_W, SOLDIER_H);
+    Node name = Label("LabelName", 2, 2, 96, 16);
+    Node portrait = Custom("TACT_XICHT_PANEL", "PanelPortrait", 2, 20, 60, 60);
+    Node health = Make("LABEL", "Healthbar", 2, 82, 60, 8);
+    AddLook(health, LIST);
+    Node fireMode = Button("ButtonFireMode", 64, 20, 34, 18, "");
+    fireMode.children.push_back(Picture("LabelSingle", 2, 2, 30, 14));
+    Node enchants = Group("PanelEnchants", 80, 92, 18, 54);
+    for (int state = 1; state <= 4; ++state)
+        enchants.children.push_back(Picture("State" + std::to_string(state), 0, (state - 1) * 12, 12, 12));
+    std::vector<Node> children = {std::move(name), std::move(portrait), std::move(health), std::move(fireMode),
+                                  Button("ButtonAliens", 64, 40, 34, 18, ""), Label("PanelPlaned", 64, 60, 34, 18),
+                                  Picture("Activity", 64, 80, 16, 16)};
+    for (int training = 1; training <= 3; ++training)
+        children.push_back(Picture("ControlTraining" + std::to_string(training), 2 + (training - 1) * 20, 92, 18, 10));
+    children.push_back(WeaponView("ControlWeapon", 2, 104, 76, 40));
+    children.push_back(WeaponView("ControlWeaponLeft", 2, 104, 37, 40));
+    children.push_back(WeaponView("ControlWeaponRight", 41, 104, 37, 40));
+    children.push_back(std::move(enchants));
+    return With(std::move(panel), std::move(children));
+}
+
+Node AmmoBars()
+{
+    Node bars = Group("ContainerAmmoBars", 0, SQUAD_Y - PROGRESS_HEIGHT - 2, SQUAD_SLOTS * SOLDIER_W, PROGRESS_HEIGHT);
+    for (int slot = 0; slot < SQUAD_SLOTS; ++slot) {
+        const std::string n = std::to_string(slot + 1);
+        const int x = slot * SOLDIER_W + 2;
+        bars.children.push_back(Progress("Ammobar" + n, x, 0, 76));
+        bars.children.push_back(Progress("Ammobar" + n + "Left", x, 0, 37));
+        bars.children.push_back(Progress("Ammobar" + n + "Right", x + 39, 0, 37));
+    }
+    return bars;
+}
+
+// The radio group of the window's own toggles.
+Node Choices(const std::string& name, int x, int y, int w, int h, std::vector<Node> boxes)
+{
+    return With(Make("RADIOBUTTON", name, x, y, w, h), std::move(boxes));
+}
+
+Node ControlPanel()
+{
+    return Panel("ContainerControlPanel", 700, SQUAD_Y, 324, SOLDIER_H,
+                 {Toggle("ButtonMove", 6, 6, 100, 24, "ID_MOVE"), Toggle("ButtonAttack", 112, 6, 100, 24, ""),
+                  Toggle("ButtonUse", 218, 6, 100, 24, "ID_USE"), Button("ButtonReload", 6, 34, 100, 24, "ID_RELOAD"),
+                  Button("ButtonWatch", 112, 34, 100, 24, "ID_WATCH"), Button("ButtonWait", 218, 34, 100, 24, "ID_WAIT"),
+                  Choices("StanceMode", 6, 62, 312, 24,
+                          {Toggle("CheckStand", 0, 0, 100, 24, "ID_STAND"), Toggle("CheckKneel", 106, 0, 100, 24, "ID_KNEEL"),
+                           Toggle("CheckLie", 212, 0, 100, 24, "ID_LIE")}),
+                  Choices("RadiobuttonAim", 6, 90, 206, 24,
+                          {Toggle("CheckAimFast", 0, 0, 100, 24, "ID_AIM_FAST"),
+                           Toggle("CheckAimSlow", 106, 0, 100, 24, "ID_AIM_SLOW")}),
+                  Button("ButtonEquipment", 218, 90, 100, 24, "ID_EQUIPMENT"),
+                  Button("ButtonClearPlan", 6, 118, 150, 24, "ID_CLEAR_PLAN"),
+                  Button("ButtonClearLast", 162, 118, 156, 24, "ID_CLEAR_LAST")});
+}
+
+Node ViewChoice()
+{
+    Node box = Make("SELECTBOX", "Selectbox", 6, 88, 120, 24);
+    box.properties.push_back("PUB_POSX 0");
+    box.properties.push_back("PUB_POSY 0");
+    Node list = Make("SBLIST", "Items", 0, 24, 120, 120);
+    for (const auto& [name, key] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ButtonViewNormal", "ID_VIEW_NORMAL"}, {"ButtonViewEnemyLoS", "ID_VIEW_ENEMY"},
+             {"ButtonViewInfra", "ID_VIEW_INFRA"}, {"ButtonViewNight", "ID_VIEW_NIGHT"}, {"ButtonViewPsi", "ID_VIEW_PSI"}})
+        list.children.push_back(Button(name, 0, 0, 120, 24, key));
+    box.children.push_back(std::move(list));
+    return box;
+}
+
+Node CommandPanel()
+{
+    std::vector<Node> levels;
+    for (int level = 3; level >= 0; --level)
+        levels.push_back(Toggle("CheckLevel" + std::to_string(level), (3 - level) * 30, 0, 28, 24,
+                                "ID_LEVEL_" + std::to_string(level + 1)));
+    return Panel("ControlCommandPanel", 796, 0, 228, 178,
+                 {Choices("RadiobuttonTimeFlow", 6, 6, 216, 24,
+                          {Toggle("TabTime00", 0, 0, 66, 24, "ID_PAUSE"), Toggle("TabTime01", 70, 0, 46, 24, "ID_SPEED_1"),
+                           Toggle("TabTime02", 120, 0, 46, 24, "ID_SPEED_2"),
+                           Toggle("TabTime03", 170, 0, 46, 24, "ID_SPEED_3")}),
+                  Choices("PanelLevels", 6, 34, 118, 24, std::move(levels)),
+                  Button("ButtonFloorUp", 130, 34, 44, 24, "ID_FLOOR_UP"),
+                  Button("ButtonFloorDown", 178, 34, 44, 24, "ID_FLOOR_DOWN"),
+                  Button("ButtonFloorTop", 130, 62, 44, 22, "ID_FLOOR_TOP"),
+                  Button("ButtonFloorBottom", 178, 62, 44, 22, "ID_FLOOR_BOTTOM"),
+                  Toggle("CheckboxLoS", 6, 62, 58, 22, "ID_LINE_OF_SIGHT"), Toggle("CheckboxMap", 68, 62, 56, 22, "ID_MAP"),
+                  ViewChoice(), Button("ButtonOjectives", 130, 88, 92, 24, "ID_OBJECTIVES"),
+                  Button("ButtonDone", 6, 116, 70, 24, "ID_DONE"),
+                  Button("ButtonNextArea", 80, 116, 142, 24, "ID_NEXT_AREA"),
+                  Button("ButtonAbortMission", 6, 144, 70, 24, "ID_BUTTON_ABORT"),
+                  Button("ButtonSystemMenu", 80, 144, 70, 24, "ID_MENU"),
+                  Button("ButtonOptions", 152, 144, 70, 24, "ID_OPTIONS")});
+}
+
+Node Icons()
+{
+    Node icons = Group("ContainerIcons", 0, 0, 400, 100);
+    int k = 0;
+    auto add = [&icons, &k](const std::string& name) {
+        icons.children.push_back(Picture(name, (k % 20) * 18, (k / 20) * 18, 16, 16));
+        ++k;
+    };
+    for (const char* activity : {"ActionAttacking", "ActionAttackingGround", "ActionEquipping", "ActionManipulating",
+                                 "ActionReloading", "ActionWaiting", "ActionWatching", "ActionClimbing", "ActionRunning",
+                                 "ActionWalking", "ActionCrouching", "ActionCreeping", "ActionUncontroled"})
+        add(activity);
+    for (const char* state : {"StateBleeding", "StateConfused", "StateControled", "StatePanicked", "StateParalyzed",
+                              "StatePoisoned", "StateStabilised"})
+        add(state);
+    for (const char* arrow : {"ButtonArrow", "ButtonArrowEnemy", "ButtonArrowTarget"}) {
+        Node button = Make("BUTTON", arrow, 0, 60, 24, 24);
+        const Look look = std::string(arrow) == "ButtonArrowEnemy"
+                              ? Look{{200, 40, 32}, {90, 10, 8}, {255, 120, 100}}
+                              : std::string(arrow) == "ButtonArrowTarget" ? Look{{230, 180, 40}, {110, 80, 10}, {255, 230, 140}}
+                                                                          : BUTTON;
+        AddLook(button, look);
+        icons.children.push_back(std::move(button));
+    }
+    return icons;
+}
+
+Node TactGame()
+{
+    Node window = Make("WINDOW", "TactGameWnd", 0, 0, 1024, 768);
+    window.properties.push_back("DUMMY_STYLE 1");
+    Node clipping = Make("CONTROL", "ControlClippingArea", 0, 0, 1024, SQUAD_Y - PROGRESS_HEIGHT - 2);
+    clipping.properties.push_back("DUMMY_STYLE 0");
+    Node squad = Custom("CONTAINER_SQUAD_PANEL", "ContainerFacePanel", 0, SQUAD_Y, SQUAD_SLOTS * SOLDIER_W, SOLDIER_H);
+    AddLook(squad, PANEL);
+    for (int slot = 0; slot < SQUAD_SLOTS; ++slot)
+        squad.children.push_back(SoldierPanel(slot));
+    Node map = Panel("ContainerMapView", 262, 100, 500, 420,
+                     {Group("ControlMinimap", 6, 6, 488, 372), Button("ButtonResetCamera", 6, 388, 120, 24, "ID_RESET_CAMERA"),
+                      Toggle("Checkbox2D", 132, 388, 60, 24, "ID_2D"),
+                      Toggle("CheckboxLockCamera", 198, 388, 100, 24, "ID_LOCK_CAMERA")});
+    Node debug = Panel("ContainerDebug", 6, 100, 120, 36, {Button("ButtonWinTheGame", 6, 6, 108, 24, "ID_WIN_GAME")});
+    Node quick = Panel("ControlMiniCommand", 796, 182, 228, 32,
+                       {Button("ButtonQuickSave", 6, 4, 106, 24, "ID_QUICK_SAVE"),
+                        Button("ButtonQuickLoad", 116, 4, 106, 24, "ID_QUICK_LOAD")});
+    Node titles = Make("LABEL", "LabelTitles", 112, 560, 800, 24);
+    titles.properties.push_back(Text("", -1, 2));
+    Node icons = Icons();
+    return With(std::move(window),
+                {std::move(clipping), Custom("LOG_CONSOLE", "ConsoleBox", 6, 6, 360, 90), std::move(squad), AmmoBars(),
+                 ControlPanel(), CommandPanel(), std::move(quick), std::move(map), std::move(debug), std::move(titles),
+                 std::move(icons)});
+}
+
+Node RadialInfo()
+{
+    Node window = Make("WINDOW", "RadiaInfoWnd", 0, 0, 120, 130);
+    window.properties.push_back("DUMMY_STYLE 0");
+    Node circle = Frame("CONTROL", "LabelCircle", 20, 40, 80, 80, {{255, 200, 96}, {255, 200, 96}, {255, 200, 96}});
+    Node top = Group("ContainerTop", 10, 0, 100, 36);
+    Node plate = Panel("NameContainer", 29, 0, 42, 18, {Label("ControlName", 0, 0, 42, 18)});
+    Node state = Label("ControlState", 0, 18, 100, 16);
+    top = With(std::move(top), {std::move(plate), std::move(state)});
+    return With(std::move(window), {std::move(circle), std::move(top)});
+}
+
 // ---- Writing ------------------------------------------------------------------------------------
 
 std::string CrLf(const std::string& text)
@@ -841,6 +1043,10 @@ Node Layout(const ScreenFile& file)
         return SendMaterial();
     if (window == "AskPeopleWnd")
         return AskPeople();
+    if (window == "TactGameWnd")
+        return TactGame();
+    if (window == "RadiaInfoWnd")
+        return RadialInfo();
     return Myrmecol();
 }
 
@@ -997,6 +1203,62 @@ const std::vector<ScreenFile>& ScreenFiles()
           {"PsionicRemains", "CGUIControl"},
           {"ButtonOK", "CGUIButton"},
           {"ButtonCancel", "CGUIButton"}}},
+        {"Tactical/Configs/Interface/TactGameWnd_opt.txt",
+         "TactGameWnd",
+         true,
+         {"CONTAINER_SQUAD_PANEL", "LOG_CONSOLE", "HAND_PANEL", "TACT_XICHT_PANEL"},
+         {{"ContainerFacePanel", "CSquadPanel"},
+          {"ConsoleBox", "CLogConsole"},
+          {"ButtonMove", "CGUICheckBox"},
+          {"ButtonAttack", "CGUICheckBox"},
+          {"ButtonUse", "CGUICheckBox"},
+          {"TabTime00", "CGUICheckBox"},
+          {"TabTime01", "CGUICheckBox"},
+          {"TabTime02", "CGUICheckBox"},
+          {"TabTime03", "CGUICheckBox"},
+          {"RadiobuttonTimeFlow", "CGUIRadioButton"},
+          {"PanelLevels", "CGUIRadioButton"},
+          {"StanceMode", "CGUIRadioButton"},
+          {"RadiobuttonAim", "CGUIRadioButton"},
+          {"ControlClippingArea", "CGUIControl"},
+          {"ContainerMapView", "CGUIControl"},
+          {"ControlMinimap", "CGUIControl"},
+          {"ButtonResetCamera", "CGUIButton"},
+          {"Checkbox2D", "CGUICheckBox"},
+          {"CheckboxLockCamera", "CGUICheckBox"},
+          {"CheckboxMap", "CGUICheckBox"},
+          {"CheckboxLoS", "CGUICheckBox"},
+          {"ControlCommandPanel", "CGUIControl"},
+          {"Selectbox", "CGUISelectBox"},
+          {"LabelTitles", "CGUIControl"},
+          {"ContainerControlPanel", "CGUIControl"},
+          {"ContainerAmmoBars", "CGUIControl"},
+          {"ControlMiniCommand", "CGUIControl"},
+          {"ContainerDebug", "CGUIControl"},
+          {"ContainerIcons", "CGUIControl"},
+          {"ButtonArrow", "CGUIButton"},
+          {"ButtonArrowEnemy", "CGUIButton"},
+          {"ButtonArrowTarget", "CGUIButton"},
+          {"ButtonAbortMission", "CGUIButton"},
+          {"ButtonNextArea", "CGUIButton"},
+          {"PanelSoldier1", "CGUIControl"},
+          {"PanelSoldier7", "CGUIControl"},
+          {"ButtonAliens", "CGUIButton"},
+          {"ButtonFireMode", "CGUIButton"},
+          {"ControlWeaponModel", "CHandPanel"},
+          {"PanelPortrait", "CGUIControl"},
+          {"Ammobar1", "CGUIProgressBar"},
+          {"Ammobar7Right", "CGUIProgressBar"},
+          {"State1", "CGUIControl"},
+          {"State4", "CGUIControl"}}},
+        {"Tactical/Configs/Interface/RadialInfoWnd_opt.txt",
+         "RadiaInfoWnd",
+         true,
+         {},
+         {{"LabelCircle", "CGUIControl"},
+          {"ContainerTop", "CGUIControl"},
+          {"NameContainer", "CGUIControl"},
+          {"ControlName", "CGUIControl"}}},
         {"Strategic/Configs/Interface/Geosphere/MyrmecolWnd_opt.txt",
          "MyrmecolWnd",
          false,
@@ -1734,7 +1996,9 @@ const char* CustomBlockClass(const std::string& keyword)
         {"DRAGGING_CONTROL", "CDraggingControl"}, {"INVENTORY_PANEL", "CSpaceshipInventoryPanel"},
         {"EQUIP_PANEL", "CEquipPanel"},           {"DUMMY_ITEM_PANEL", "CDummyItemPanel"},
         {"ITEM_PANEL", "CItemPanel"},             {"SCENE_PANEL", "CScenePanel"},
-        {"XICHT_PANEL", "CXichtPanel"},           {"UNIT_ATTRS_PANEL", "CUnitAttrsPanel"}};
+        {"XICHT_PANEL", "CXichtPanel"},           {"UNIT_ATTRS_PANEL", "CUnitAttrsPanel"},
+        {"CONTAINER_SQUAD_PANEL", "CSquadPanel"}, {"HAND_PANEL", "CHandPanel"},
+        {"TACT_XICHT_PANEL", "CGUIControl"}};
     for (const auto& entry : classes)
         if (keyword == entry[0])
             return entry[1];

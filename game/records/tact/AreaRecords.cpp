@@ -1,15 +1,18 @@
 // Records "AreaMng", "AreasMng" and "ItemsArea": the named areas of a mission. An area writes its
 // points as one flat array of floats (x, y and z of every point in turn) through the areas' shared
-// list; the set writes its areas in order, so that every stored area index stays valid. The same
-// records serve saved games and the area files of saved scenes.
+// list; the set writes its areas in order, so that every stored area index stays valid. The areas
+// are template content: the area files of saved scenes hold them, while a saved game holds only
+// the manager's slot line for its area set.
 
 #include "game/map/CAreasMng.h"
 #include "game/records/strat/RecordKeys.h"
 
 using namespace reckey;
 
-int CItemsArea::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int CItemsArea::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmTemplate))
+        return 0;
     if (!(flags & lsLoad) && (flags & lsSave))
         FlattenEnvelope();
     else if (flags & lsLoad)
@@ -33,6 +36,8 @@ int CItemsArea::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
 
 int CAreasMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmTemplate))
+        return 0;
     HeldStream held(recordStream, stream);
     RECORD_KEY(Open(flags, stream, "AreasMng", fieldName));
     RECORD_KEY(LoadSavePointerArrayField(flags, stream, "areas", areas, mask, true));
@@ -45,6 +50,8 @@ int CAreasMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
 
 int CAreaMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     HeldStream held(recordStream, stream);
     RECORD_KEY(Open(flags, stream, "AreaMng", fieldName));
     RECORD_KEY(LoadSavePointerField(flags, stream, "areas", m_areas, mask));

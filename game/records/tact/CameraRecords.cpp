@@ -1,6 +1,9 @@
 // Records "CameraMng", "GameCamera", "CameraState" and "DebugCamera": the cameras of a running
-// mission, game state only. Word lists travel as the bits of floats. Loads check what the words
-// and indices must satisfy and fail (reported) or fall back instead of trusting a save.
+// mission, game state only. The cameras belong to their scenes: the manager writes each as a slot
+// ("PTR" 1 and its record, or 0) and reads a filled slot into the camera it refers to, an empty one
+// leaving the camera as it is. The packed views ("tmpValues") are lists of FLT read over the lists
+// the cameras hold (elements beyond the saved count stay). A packed view shorter than its camera
+// needs, or a remembered view's index outside the list, keeps the view the camera has (reported).
 
 #include "game/records/strat/RecordKeys.h"
 #include "game/tact/CCameraMng.h"
@@ -13,12 +16,51 @@ using namespace reckey;
 
 namespace {
 
-// A list of words too short for its record: reported (the game goes on) and refused.
-int RejectShort(const char* record, size_t have, int need)
+// A packed view too short to unpack: reported (the game goes on) and the view kept.
+void ReportShort(const char* record, size_t have, int need)
 {
     olk::CAssertReturnScope returning;
-    OLK_REPORT("%s: %d words where %d are needed\n", record, int(have), need);
-    return MDS_ELEMENT_FAILED;
+    OLK_REPORT("%s: %d packed values where %d are needed; the view is kept\n", record, int(have), need);
+}
+
+// The words of a camera's packed view (float bits) as FLT values, read over the words held.
+int Words(int flags, CMDSStream* stream, const char* key, std::vector<int>& words)
+{
+    std::vector<float> values;
+    values.reserve(words.size());
+    for (int word : words)
+        values.push_back(std::bit_cast<float>(word));
+    RECORD_KEY(FloatArray(flags, stream, key, values, false));
+    if (flags & lsLoad) {
+        words.clear();
+        for (float value : values)
+            words.push_back(std::bit_cast<int>(value));
+    }
+    return 0;
+}
+
+// A camera slot: written as a pointer slot; read into the camera held, or into `spare` when the
+// manager holds none (that camera is then dropped); "PTR" 0 keeps the camera.
+template <class Camera, class Record>
+int CameraSlot(int flags, CMDSStream* stream, Camera* held, Record record)
+{
+    if (flags & lsLoad) {
+        bool set = false;
+        RECORD_KEY(mdsrec::ReadSlotHead(stream, set));
+        if (!set)
+            return 0;
+        if (held)
+            return record(*held);
+        Camera spare;
+        return record(spare);
+    }
+    if (!(flags & lsSave))
+        return MDS_NO_DIRECTION;
+    MDSOutStream* writer = mdsrec::WriterOf(stream);
+    if (!writer)
+        return MDS_NO_DIRECTION;
+    mdsrec::WriteSlotHead(*writer, held != nullptr);
+    return held ? record(*held) : 0;
 }
 
 }   // namespace
@@ -27,7 +69,8 @@ int RejectShort(const char* record, size_t have, int need)
 
 int CameraState::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
-    (void)mask;
+    if (!(mask & lsmState))
+        return 0;
     if ((flags & lsSave) && !(flags & lsLoad)) {
         tmpValues.clear();
         for (float e : home.m)
@@ -42,11 +85,13 @@ int CameraState::LoadSave(int flags, CMDSStream* stream, const char* fieldName, 
         ~Clear() { words.clear(); }
     } clear{tmpValues};
     RECORD_KEY(Open(flags, stream, "CameraState", fieldName));
-    RECORD_KEY(IntArray(flags, stream, "tmpValues", tmpValues, true));
+    RECORD_KEY(Words(flags, stream, "tmpValues", tmpValues));
     RECORD_KEY(Close(flags, stream, "CameraState"));
     if (flags & lsLoad) {
-        if (tmpValues.size() < size_t(WORDS))
-            return RejectShort("camera state", tmpValues.size(), WORDS);
+        if (tmpValues.size() < size_t(WORDS)) {
+            ReportShort("camera state", tmpValues.size(), WORDS);
+            return 0;
+        }
         for (int k = 0; k < 16; ++k)
             home.m[k] = std::bit_cast<float>(tmpValues[size_t(k)]);
         distance = std::bit_cast<float>(tmpValues[16]);
@@ -66,68 +111,67 @@ int LoadSaveDebugCamera(CameraController& camera, int flags, CMDSStream* stream,
     float move = game ? game->GetMoveSpeedOwn() : camera.GetMoveSpeed();
     float zoom = game ? game->GetZoomSpeedOwn() : camera.GetZoomSpeed();
     bool playing = camera.IsPlaying();
-    std::vector<int> words;
-    if ((flags & lsSave) && !(flags & lsLoad)) {
+    if ((flags & lsSave) && !(flags & lsLoad))
         camera.SaveToRecord();
-        for (float f : camera.GetRecord())
-            words.push_back(std::bit_cast<int>(f));
-    }
+    std::vector<float>& record = camera.GetRecord();
     RECORD_KEY(Open(flags, stream, "DebugCamera", fieldName));
     RECORD_KEY(Bool(flags, stream, "screenLimitsCamera", screenLimits));
     RECORD_KEY(Flt(flags, stream, "defTurnSpeed", turn));
     RECORD_KEY(Flt(flags, stream, "defMoveSpeed", move));
     RECORD_KEY(Flt(flags, stream, "defZoomSpeed", zoom));
-    RECORD_KEY(IntArray(flags, stream, "tmpValues", words, true));
+    RECORD_KEY(FloatArray(flags, stream, "tmpValues", record, false));
     RECORD_KEY(Bool(flags, stream, "playing", playing));
     RECORD_KEY(Close(flags, stream, "DebugCamera"));
     if (flags & lsLoad) {
-        if (words.size() < size_t(CameraController::RECORD_FLOATS))
-            return RejectShort("debug camera", words.size(), CameraController::RECORD_FLOATS);
         if (game) {
             game->SetScreenLimits(screenLimits);
             game->SetSpeeds(move, turn, zoom);
         }
-        std::vector<float>& record = camera.GetRecord();
-        record.clear();
-        for (int k = 0; k < CameraController::RECORD_FLOATS; ++k)
-            record.push_back(std::bit_cast<float>(words[size_t(k)]));
+        camera.SetPlaying(playing);
+        if (record.size() < size_t(CameraController::RECORD_FLOATS)) {
+            ReportShort("debug camera", record.size(), CameraController::RECORD_FLOATS);
+            return 0;
+        }
         if (game)
             game->RestoreView(record);
         else
             camera.LoadFromRecord();
-        camera.SetPlaying(playing);
     }
     return 0;
 }
 
 int CGameCamera::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     const bool loading = (flags & lsLoad) != 0;
     if (!loading && (flags & lsSave))
         SaveState();
     if (!loading) {
         RECORD_KEY(Open(flags, stream, "GameCamera", fieldName));
         RECORD_KEY(Int(flags, stream, "movingZDirection", m_movingZDirection));
-        RECORD_KEY(IntArray(flags, stream, "tmpValues", m_tmpValues, true));
-        RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "statesList", m_history, mask, true));
+        RECORD_KEY(Words(flags, stream, "tmpValues", m_tmpValues));
+        RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "statesList", m_history, mask, false));
         RECORD_KEY(Int(flags, stream, "indexInStatesList", m_indexInStatesList));
         RECORD_KEY(LoadSaveDebugCamera(*this, flags, stream, "debugCamera"));
         return Close(flags, stream, "GameCamera");
     }
-    // A load reads into the fields and keeps them only when the whole record was good.
+    // A load reads over copies and keeps them only when the whole record was good.
     int movingZ = m_movingZDirection;
-    std::vector<int> words;
-    std::vector<CameraState> history;
-    int index = -1;
+    std::vector<int> words = m_tmpValues;
+    std::vector<CameraState> history = m_history;
+    int index = m_indexInStatesList;
     RECORD_KEY(Open(flags, stream, "GameCamera", fieldName));
     RECORD_KEY(Int(flags, stream, "movingZDirection", movingZ));
-    RECORD_KEY(IntArray(flags, stream, "tmpValues", words, true));
-    if (words.size() < size_t(STATE_WORDS))
-        return RejectShort("game camera", words.size(), STATE_WORDS);
-    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "statesList", history, mask, true));
+    RECORD_KEY(Words(flags, stream, "tmpValues", words));
+    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "statesList", history, mask, false));
     RECORD_KEY(Int(flags, stream, "indexInStatesList", index));
     RECORD_KEY(LoadSaveDebugCamera(*this, flags, stream, "debugCamera"));
     RECORD_KEY(Close(flags, stream, "GameCamera"));
+    if (words.size() < size_t(STATE_WORDS)) {
+        ReportShort("game camera", words.size(), STATE_WORDS);
+        return 0;
+    }
     m_movingZDirection = movingZ;
     m_tmpValues = std::move(words);
     m_history = std::move(history);
@@ -136,8 +180,12 @@ int CGameCamera::LoadSave(int flags, CMDSStream* stream, const char* fieldName, 
     return 0;
 }
 
+// The key "currentGameCamera" stands twice: the game camera, then the second scene's camera as a
+// "DebugCamera" record.
 int CCameraMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     CacheCameras();
     const bool loading = (flags & lsLoad) != 0;
     int cameraType = m_cameraType;
@@ -145,13 +193,16 @@ int CCameraMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
     RECORD_KEY(Open(flags, stream, "CameraMng", fieldName));
     RECORD_KEY(Int(flags, stream, "cameraType", cameraType));
     RECORD_KEY(Int(flags, stream, "prevType", prevType));
-    CameraController spareFree;
-    CGameCamera spareGame;
-    CGameCamera spareMinimap;
-    RECORD_KEY(LoadSaveDebugCamera(m_freeCamera ? *m_freeCamera : spareFree, flags, stream, "currentDebugCamera"));
-    RECORD_KEY((m_gameCamera ? *m_gameCamera : spareGame).LoadSave(flags, stream, "currentGameCamera", mask));
-    RECORD_KEY(LoadSaveDebugCamera(m_minimapCamera ? *m_minimapCamera : spareMinimap, flags, stream,
-                                   "currentGameCamera"));
+    auto debugRecord = [&](const char* key) {
+        return [&flags, stream, key](CameraController& camera) {
+            return LoadSaveDebugCamera(camera, flags, stream, key);
+        };
+    };
+    RECORD_KEY(CameraSlot(flags, stream, m_freeCamera, debugRecord("currentDebugCamera")));
+    RECORD_KEY(CameraSlot(flags, stream, m_gameCamera, [&](CGameCamera& camera) {
+        return camera.LoadSave(flags, stream, "currentGameCamera", mask);
+    }));
+    RECORD_KEY(CameraSlot(flags, stream, m_minimapCamera, debugRecord("currentGameCamera")));
     RECORD_KEY(Close(flags, stream, "CameraMng"));
     if (loading) {
         // Saved modes are outside data: anything but a camera mode reads as the free camera.

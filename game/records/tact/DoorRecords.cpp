@@ -8,6 +8,8 @@ using namespace reckey;
 
 int CDoor::LoadSave(int flags, CMDSStream* in, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     HeldStream held(stream, in);
     RECORD_KEY(Open(flags, in, "Door", fieldName));
     RECORD_KEY(LoadSaveRecordArrayField(flags, in, "doorFieldsId", doorFieldsId, mask, true));

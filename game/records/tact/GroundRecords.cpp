@@ -1,4 +1,4 @@
-// Records "Ground" and "SFieldId": the items on the ground of a tactical map, game state only. The
+// Record "Ground": the items on the ground of a tactical map, game state only. The
 // ground writes its slot set as an "Inventory" record, then the tick, the field of every pile and
 // whether its items are shown. A load reads into a ground of its own and takes it over only when
 // the whole record was read and every pile has its field.
@@ -9,17 +9,6 @@
 #include <utility>
 
 using namespace reckey;
-
-int SFieldId::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
-{
-    if (!(mask & lsmState))
-        return 0;
-    RECORD_KEY(Open(flags, stream, "SFieldId", fieldName));
-    RECORD_KEY(Int(flags, stream, "pId", pId));
-    RECORD_KEY(Int(flags, stream, "x", x));
-    RECORD_KEY(Int(flags, stream, "y", y));
-    return Close(flags, stream, "SFieldId");
-}
 
 int CGroundInventory::ReadRecord(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {

@@ -1,7 +1,9 @@
 // Records "CInfluenceAreaSolver" and "SEffect": the ground areas of fire, acid and smoke with their
-// remaining ticks. Particles and sounds are not saved; a load makes them again. A saved area of an
+// remaining ticks; the field and the point of an area are nested as saved-game content whatever the
+// caller's mask. Particles and sounds are not saved; a load makes them again. A saved area of an
 // unknown kind is dropped and a lifetime of 0 or less becomes 1, each logged.
 
+#include "game/items/SVec3Saveable.h"
 #include "game/records/strat/RecordKeys.h"
 #include "game/units/CInfluenceAreaSolver.h"
 #include "olk/LogFacility.h"
@@ -20,20 +22,6 @@ void Note(const char* format, Args... args)
     OLK_REPORT(format, args...);
 }
 
-int Vec(int flags, CMDSStream* stream, const char* key, Vector3& value)
-{
-    float xyz[3] = {value.x, value.y, value.z};
-    if (flags & lsLoad) {
-        if (int result = LoadVector3Field(flags, stream, key, xyz); result != 0)
-            return result;
-        value = Vector3(xyz[0], xyz[1], xyz[2]);
-        return 0;
-    }
-    if (flags & lsSave)
-        return SaveVector3Field(flags, stream, key, xyz);
-    return MDS_NO_DIRECTION;
-}
-
 } // namespace
 
 int SEffect::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
@@ -43,8 +31,10 @@ int SEffect::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int 
         RECORD_KEY(Int(flags, stream, "(int&)effect", effect));
         RECORD_KEY(Int(flags, stream, "(int&)detection", detection));
         RECORD_KEY(Bool(flags, stream, "isAcid", isAcid));
-        RECORD_KEY(field.LoadSave(flags, stream, "field", mask));
-        RECORD_KEY(Vec(flags, stream, "position", position));
+        RECORD_KEY(field.LoadSave(flags, stream, "field", lsmState));
+        SVec3Saveable point(position);
+        RECORD_KEY(point.LoadSave(flags, stream, "position", lsmState));
+        position = point;
         RECORD_KEY(Flt(flags, stream, "radius", radius));
         RECORD_KEY(Bool(flags, stream, "fragment", fragment));
         RECORD_KEY(Int(flags, stream, "tickCount", tickCount));

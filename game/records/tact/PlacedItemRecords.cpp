@@ -1,10 +1,12 @@
 // Records "CPlacedItemManager" and "SPlacedItem": the items units placed on fields, each with its
 // owned item (the fuse attached to it), the placing side, the fuse's values, the field and its
-// position. The scene nodes are not saved; a load makes the models again. A loaded entry without
+// position, the item, field and position nested as saved-game content whatever the caller's mask.
+// The scene nodes are not saved; a load makes the models again. A loaded entry without
 // an item, of a type outside 0 .. 2, or with a negative range (or one that is not a number) is
 // dropped and logged.
 
 #include "game/items/CItem.h"
+#include "game/items/SVec3Saveable.h"
 #include "game/records/tact/TactRecordKeys.h"
 #include "game/units/CPlacedItemManager.h"
 #include "olk/LogFacility.h"
@@ -27,13 +29,15 @@ void Note(const char* format, Args... args)
 int SPlacedItem::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
     return StateRecord(flags, stream, "SPlacedItem", fieldName, mask, [&] {
-        RECORD_KEY(LoadSavePointerField(flags, stream, "&item", item, mask));
+        RECORD_KEY(LoadSavePointerField(flags, stream, "&item", item, lsmState));
         RECORD_KEY(Int(flags, stream, "(int&)type", type));
         RECORD_KEY(Int(flags, stream, "(int&)side", side));
         RECORD_KEY(Flt(flags, stream, "flagrancyLight", flagrancyLight));
         RECORD_KEY(Flt(flags, stream, "flagrancyNoise", flagrancyNoise));
-        RECORD_KEY(field.LoadSave(flags, stream, "field", mask));
-        RECORD_KEY(Vec3(flags, stream, "position", position));
+        RECORD_KEY(field.LoadSave(flags, stream, "field", lsmState));
+        SVec3Saveable point(position);
+        RECORD_KEY(point.LoadSave(flags, stream, "position", lsmState));
+        position = point;
         RECORD_KEY(Flt(flags, stream, "range", range));
         return Int(flags, stream, "(int&)detection", detection);
     });

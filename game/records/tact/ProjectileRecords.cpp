@@ -24,8 +24,10 @@ int SAccuracyData::LoadSave(int flags, CMDSStream* stream, const char* fieldName
     return Close(flags, stream, "SAccuracyData");
 }
 
-int CAttackInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int CAttackInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     RECORD_KEY(Open(flags, stream, "CAttackInfo", fieldName));
     RECORD_KEY(Int(flags, stream, "fromAttackParamId", fromAttackParamId));
     RECORD_KEY(Int(flags, stream, "fromUnitId", fromUnitId));

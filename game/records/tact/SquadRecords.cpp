@@ -1,11 +1,15 @@
-// Records "CSquadMng", "CTactSquad", "SUnitDefinition" and "SquadAI": the squads of a tactical
-// save with their unit definitions, unit ids, side, control and squad AI. Nodes, passages and
-// units are saved as ids (-1 none); the squad manager turns them back into pointers once the
-// navigation graph exists (CSquadMng::FixUpAfterLoad). Placement data is not saved.
+// Records "CSquadMng", "CTactSquad", "SUnitDefinition", "SquadAI" with its state block "GT" and
+// its node memory "SNI": the squads of a tactical save with their unit definitions, unit ids,
+// side, control and squad AI. Nodes, passages and units are saved as ids (-1 none); the squad AIs
+// turn them back into pointers after the whole tactical game was read (SquadAI::ResolveAfterLoad).
+// The node memory holds one entry per node of the scene's node tree, so a save of a scene with
+// another number of nodes fails (-9). Placement data is not saved.
 
 #include "game/records/strat/RecordKeys.h"
 #include "game/units/CSquadMng.h"
 #include "game/units/SquadAI.h"
+#include "game/map/CNavGraphMng.h"
+#include "olk/LogFacility.h"
 
 using namespace reckey;
 
@@ -25,14 +29,37 @@ int SUnitDefinition::LoadSave(int flags, CMDSStream* stream, const char* fieldNa
     });
 }
 
-int SNodeVisitInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
+int SNI::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
-    return StateRecord(flags, stream, "NodeInfo", fieldName, mask, [&] {
+    return StateRecord(flags, stream, "SNI", fieldName, mask, [&] {
         RECORD_KEY(Int(flags, stream, "lastVisited", lastVisited));
         RECORD_KEY(Int(flags, stream, "lastFailedToVisit", lastFailedToVisit));
         return Int(flags, stream, "lastSteppedOn", lastSteppedOn);
     });
 }
+
+namespace {
+
+// The generic part of a squad AI's state block.
+int GenericTaskRecord(int flags, CMDSStream* stream, const char* fieldName, int mask, SSquadTask& task)
+{
+    return StateRecord(flags, stream, "GT", fieldName, mask, [&] {
+        RECORD_KEY(Bool(flags, stream, "Changed", task.changed));
+        RECORD_KEY(Bool(flags, stream, "Finished", task.finished));
+        RECORD_KEY(Int(flags, stream, "MaxFailurePoints", task.maxFailurePoints));
+        RECORD_KEY(Int(flags, stream, "FailurePoints", task.failurePoints));
+        return Int(flags, stream, "HypFailurePoints", task.hypFailurePoints);
+    });
+}
+
+// The number of nodes of the node tree the squad's manager runs on; 0 without one.
+int NodeCount(CTactSquad* squad)
+{
+    const CNavGraphMng* graph = squad && squad->GetManager() ? squad->GetManager()->GetNavGraph() : nullptr;
+    return graph ? int(graph->GetNodes().size()) : 0;
+}
+
+}   // namespace
 
 int SquadAI::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
@@ -52,20 +79,19 @@ int SquadAI::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int 
     RECORD_KEY(Int(flags, stream, "NodeToGo", m_savedNodeToGo));
     RECORD_KEY(Flt(flags, stream, "WinRatio", WinRatio));
     RECORD_KEY(Bool(flags, stream, "Retreating", Retreating));
-    RECORD_KEY(Open(flags, stream, "ST_Generic", "ST_Generic"));
-    RECORD_KEY(Bool(flags, stream, "Changed", task.changed));
-    RECORD_KEY(Bool(flags, stream, "Finished", task.finished));
-    RECORD_KEY(Int(flags, stream, "MaxFailurePoints", task.maxFailurePoints));
-    RECORD_KEY(Int(flags, stream, "FailurePoints", task.failurePoints));
-    RECORD_KEY(Int(flags, stream, "HypFailurePoints", task.hypFailurePoints));
-    RECORD_KEY(Close(flags, stream, "ST_Generic"));
+    RECORD_KEY(GenericTaskRecord(flags, stream, "ST_Generic", mask, task));
     RECORD_KEY(Int(flags, stream, "ST_Type", task.type));
     RECORD_KEY(Int(flags, stream, "ST_Wait", task.wait));
     RECORD_KEY(Int(flags, stream, "ST_TargetNode", m_savedTargetNode));
     RECORD_KEY(Int(flags, stream, "ST_TargetPassage", m_savedTargetPassage));
     RECORD_KEY(task.targetField.LoadSave(flags, stream, "ST_TargetField", mask));
     RECORD_KEY(Int(flags, stream, "ST_TargetUnit", m_savedTargetUnit));
-    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "NodeInfos", NodeInfos, mask, true));
+    // One entry per node of the tree at the time of the call. An AI made before the tree had its
+    // nodes gets entries for them first (never visited; the node links follow after the load).
+    const int nodes = NodeCount(m_squad);
+    if (int(NodeInfos.size()) != nodes)
+        NodeInfos.resize(size_t(nodes));
+    RECORD_KEY(LoadSaveFixedRecordArrayField(flags, stream, "NodeInfos", NodeInfos.data(), mask, nodes));
     RECORD_KEY(Close(flags, stream, "SquadAI"));
     if (flags & lsLoad) {
         // Pointers come back in ResolveAfterLoad; until then none is held.
@@ -77,7 +103,7 @@ int SquadAI::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int 
         task.targetNode = nullptr;
         task.targetPassage = nullptr;
         task.targetUnit = nullptr;
-        for (SNodeVisitInfo& info : NodeInfos)
+        for (SNI& info : NodeInfos)
             info.node = nullptr;
     }
     return 0;
@@ -95,11 +121,39 @@ int CTactSquad::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
         RECORD_KEY(Bool(flags, stream, "playerControlled", playerControlled));
         RECORD_KEY(Bool(flags, stream, "aiControlled", aiControlled));
         RECORD_KEY(Int(flags, stream, "tutorialFor2ndPhase", tutorialFor2ndPhase));
+        // A squad always has its AI to write or to read into.
         if (!AI)
             AI = std::make_unique<SquadAI>(this);
-        return AI->LoadSave(flags, stream, "AI", mask);
+        if (flags & lsLoad)
+            return LoadPointerField(flags, stream, "AI", AI, mask, [&] { return std::make_unique<SquadAI>(this); });
+        return SavePointerField(flags, stream, "AI", AI.get(), mask);
     });
 }
+
+namespace {
+
+// The pointer array "squadList" read with squads made on their manager, so that each new squad's
+// AI has its node memory for the manager's node tree before its record is read.
+int LoadSquadList(int flags, CMDSStream* stream, int mask, CSquadMng& manager)
+{
+    std::vector<std::unique_ptr<CTactSquad>>& squadList = manager.squadList;
+    Loader* reader = mdsrec::ReaderOf(stream);
+    if (!reader)
+        return MDS_NO_DIRECTION;
+    RECORD_KEY(mdsrec::ReadContainerHead(*reader, "squadList", "PARRAY"));
+    int count = 0;
+    RECORD_KEY(mdsrec::ReadElementCount(stream, mdsrec::MIN_SLOT_BYTES, count));
+    squadList.clear();
+    for (int k = 0; k < count; ++k) {
+        std::unique_ptr<CTactSquad> squad;
+        if (LoadPointerField(flags, stream, "", squad, mask, [&] { return std::make_unique<CTactSquad>(&manager); }) != 0)
+            return MDS_ELEMENT_FAILED;
+        squadList.push_back(std::move(squad));
+    }
+    return mdsrec::ReadContainerCloser(stream, "squadList");
+}
+
+}   // namespace
 
 int CSquadMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
@@ -108,14 +162,23 @@ int CSquadMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     if (flags & lsLoad)
         DeleteAll();
     RECORD_KEY(Open(flags, stream, "CSquadMng", fieldName));
-    RECORD_KEY(LoadSavePointerArrayField(flags, stream, "squadList", squadList, mask, true));
+    if (flags & lsLoad)
+        RECORD_KEY(LoadSquadList(flags, stream, mask, *this));
+    else
+        RECORD_KEY(LoadSavePointerArrayField(flags, stream, "squadList", squadList, mask, true));
     RECORD_KEY(Int(flags, stream, "playerSquadIndex", playerSquadIndex));
     RECORD_KEY(Close(flags, stream, "CSquadMng"));
     if (flags & lsLoad) {
-        // A squad's index is its identity: an empty entry keeps its place as an empty squad.
+        // A squad's index is its identity: an empty entry keeps its place as an empty squad. The
+        // game runs every squad's AI, so a squad whose slot was read empty gets a new one.
         for (auto& squad : squadList)
             if (!squad)
                 squad = std::make_unique<CTactSquad>(this);
+        for (auto& squad : squadList)
+            if (!squad->AI) {
+                OLK_REPORT("saved squad \"%s\" has no AI; it gets a new one\n", squad->debugName.c_str());
+                squad->AI = std::make_unique<SquadAI>(squad.get());
+            }
         for (int i = 0; i < int(squadList.size()); ++i)
             squadList[size_t(i)]->Bind(this, i);
         RepairAfterLoad();

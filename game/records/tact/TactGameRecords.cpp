@@ -8,6 +8,7 @@
 #include "game/tact/CTactGame.h"
 #include "game/tact/TactUtils.h"
 
+#include "game/items/SVec3Saveable.h"
 #include "game/map/CAreasMng.h"
 #include "game/map/CDoorMng.h"
 #include "game/map/CGroundMng.h"
@@ -45,20 +46,6 @@ struct HoleInfo
     Vector3 position;
 };
 
-// A point record of the scanner waves.
-struct SavedPoint
-{
-    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
-    {
-        return StateRecord(flags, stream, "SVec3Saveable", fieldName, mask, [&] {
-            RECORD_KEY(Flt(flags, stream, "x", x));
-            RECORD_KEY(Flt(flags, stream, "y", y));
-            return Flt(flags, stream, "z", z);
-        });
-    }
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-};
-
 // A scanner wave. This program has no scanner waves yet: it writes an empty list and reads a saved
 // one through (the waves are dropped).
 struct ScannerWave
@@ -74,7 +61,7 @@ struct ScannerWave
     }
     int32_t ticksLeft = 0;
     int32_t ticksTotal = 0;
-    SavedPoint pos;
+    SVec3Saveable pos;
     float range = 0.0f;
 };
 

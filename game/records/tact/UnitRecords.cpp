@@ -2,13 +2,19 @@
 // relations, shapes and selections; "TactUnit" with its plan queue (PlanQueueRecords.cpp), its
 // animation planners ("humanoidAnimPlanner", "nonHumanoidAnimPlanner"), its attack infos and its perception ("CVisibilityManager"), "UnitPredictData", "SStance",
 // "GrData", "HitParameters", "SUnitInfo", "SUnitChanceInfo", "SFallInfo", "SlotInfo2", "CShape",
-// "SCircle" and "CSelection". Saved-game content only. A load checks what the rest of the game
-// relies on: a value that would index out of bounds or name no unit falls back to "none"
-// (reported), a structure that cannot stand (an unknown action, a missing unit, a relation table
-// of another size) fails the load.
+// "SCircle" and "CSelection". Saved-game content only. The squad slots, the relations, the seven
+// chances and the saved selection groups are fixed-count arrays; squad slot 0's colours stand in
+// a slot of their own. A load checks what the rest of the game relies on: a value that would index
+// out of bounds or name no unit falls back to "none" (reported), a structure that cannot stand (an
+// unknown action, a missing unit, a count other than the program's) fails the load.
+//
+// Keys of this program's own that keep state the game needs beyond the common ones: "carriedBy"
+// and "carrying" of a unit, "linkParam" of the carry actions 26 to 30 and "lying" in "SFallInfo".
 
 #include "animation/planners/TactHumanoidAnimPlanner.h"
 #include "animation/planners/TactNonHumanoidAnimPlanner.h"
+#include "game/items/CInventory.h"
+#include "game/map/CNodeInfo.h"
 #include "game/records/tact/TactRecordKeys.h"
 #include "game/units/CTactUnit_Anim.h"
 #include "game/units/CUnitMng.h"
@@ -19,42 +25,6 @@
 using namespace reckey;
 
 namespace {
-
-// The unit's status effects as far as they are kept in a save: the icons of its portrait under
-// "gui" (the effects themselves are not saved yet).
-int AuraManagerRecord(int flags, CMDSStream* stream, const char* fieldName, int mask, CAuraManager& auras)
-{
-    RECORD_KEY(Open(flags, stream, "CAuraManager", fieldName));
-    RECORD_KEY(auras.gui.LoadSave(flags, stream, "gui", mask));
-    return Close(flags, stream, "CAuraManager");
-}
-
-int Vec4(int flags, CMDSStream* stream, const char* key, float (&v)[4])
-{
-    std::vector<float> values(v, v + 4);
-    RECORD_KEY(FloatArray(flags, stream, key, values, true));
-    if (flags & lsLoad) {
-        if (values.size() != 4)
-            return MDS_ELEMENT_FAILED;
-        std::copy(values.begin(), values.end(), v);
-    }
-    return 0;
-}
-
-// A fixed-size array of records kept in a plain array: written and read as a record array of
-// exactly that size.
-template <class T, size_t N>
-int FixedRecords(int flags, CMDSStream* stream, const char* key, T (&values)[N], int mask)
-{
-    std::vector<T> list(values, values + N);
-    RECORD_KEY(LoadSaveRecordArrayField(flags, stream, key, list, mask, true));
-    if (flags & lsLoad) {
-        if (list.size() != N)
-            return MDS_ELEMENT_FAILED;
-        std::copy(list.begin(), list.end(), values);
-    }
-    return 0;
-}
 
 // ---- the unit's animation planners
 
@@ -103,23 +73,50 @@ int PlannerRecords(int flags, CMDSStream* stream, int mask, CTactUnit& unit)
     return 0;
 }
 
+// An owned part of the unit in its slot: "PTR" 1 and its record, or 0. A load that finds the slot
+// empty makes the part first; "PTR" 0 deletes it, and the unit, which cannot go without the part,
+// gets a new one (reported).
+template <class T>
+int PartSlot(int flags, CMDSStream* stream, const char* key, std::unique_ptr<T>& part, int mask, int unitId)
+{
+    RECORD_KEY(LoadSavePointerField(flags, stream, key, part, mask));
+    if ((flags & lsLoad) && !part) {
+        OLK_REPORT("saved unit %d has no %s; it gets a new one\n", unitId, key);
+        part = std::make_unique<T>();
+    }
+    return 0;
+}
+
+// A slot whose object the unit does not keep from a save: the building the unit stands in is the
+// node tree's node, found again from the tree, and the unit's saved inventory is its own list. The
+// unit writes the slot empty; one read filled is read whole and dropped.
+template <class T>
+int DroppedSlot(int flags, CMDSStream* stream, const char* key, int mask)
+{
+    std::unique_ptr<T> read;
+    if (flags & lsLoad)
+        return LoadPointerField(flags, stream, key, read, mask);
+    return SavePointerField<T>(flags, stream, key, nullptr, mask);
+}
+
 struct SCircleRecord
 {
     SCircle circle;
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
     {
-        (void)mask;
-        RECORD_KEY(Open(flags, stream, "SCircle", fieldName));
-        RECORD_KEY(Vec3(flags, stream, "dist_from_main", circle.dist_from_main));
-        RECORD_KEY(Flt(flags, stream, "radius", circle.radius));
-        return Close(flags, stream, "SCircle");
+        return StateRecord(flags, stream, "SCircle", fieldName, mask, [&] {
+            RECORD_KEY(Vec3(flags, stream, "dist_from_main", circle.dist_from_main));
+            return Flt(flags, stream, "radius", circle.radius);
+        });
     }
 };
 
 }   // namespace
 
-int SStance::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int SStance::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     RECORD_KEY(Open(flags, stream, "SStance", fieldName));
     RECORD_KEY(Int(flags, stream, "stand", stand));
     RECORD_KEY(Int(flags, stream, "attack", attack));
@@ -131,6 +128,8 @@ int SStance::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
 
 int UnitPredictData::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     RECORD_KEY(Open(flags, stream, "UnitPredictData", fieldName));
     RECORD_KEY(field.LoadSave(flags, stream, "field", mask));
     RECORD_KEY(targetField.LoadSave(flags, stream, "targetField", mask));
@@ -143,8 +142,10 @@ int UnitPredictData::LoadSave(int flags, CMDSStream* stream, const char* fieldNa
     return Close(flags, stream, "UnitPredictData");
 }
 
-int SHitParameters::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int SHitParameters::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     RECORD_KEY(Open(flags, stream, "HitParameters", fieldName));
     RECORD_KEY(Vec3(flags, stream, "force", force));
     RECORD_KEY(Int(flags, stream, "boneId", boneId));
@@ -156,6 +157,8 @@ int SHitParameters::LoadSave(int flags, CMDSStream* stream, const char* fieldNam
 
 int GrData::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     RECORD_KEY(Open(flags, stream, "GrData", fieldName));
     RECORD_KEY(Bool(flags, stream, "interpolatePos", interpolatePos));
     RECORD_KEY(Vec3(flags, stream, "actionBeginPos", actionBeginPos));
@@ -163,6 +166,7 @@ int GrData::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int m
     RECORD_KEY(Vec3(flags, stream, "pos", pos));
     RECORD_KEY(Vec3(flags, stream, "selectionPos", selectionPos));
     RECORD_KEY(Flt(flags, stream, "directionAngle", directionAngle));
+    RECORD_KEY(Int(flags, stream, "mmModelNodeId", mmModelNodeId));
     RECORD_KEY(Vec3(flags, stream, "drawFirePos1", drawFirePos1));
     RECORD_KEY(Vec3(flags, stream, "drawFirePos2", drawFirePos2));
     RECORD_KEY(Bool(flags, stream, "drawFire", drawFire));
@@ -170,37 +174,40 @@ int GrData::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int m
     return Close(flags, stream, "GrData");
 }
 
-int SUnitChanceInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int SUnitChanceInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
-    RECORD_KEY(Open(flags, stream, "SUnitChanceInfo", fieldName));
-    RECORD_KEY(Int(flags, stream, "chanceWithOcclusion", chanceWithOcclusion));
-    RECORD_KEY(Int(flags, stream, "chance", chance));
-    RECORD_KEY(Bool(flags, stream, "isTarget", isTarget));
-    return Close(flags, stream, "SUnitChanceInfo");
+    return StateRecord(flags, stream, "SUnitChanceInfo", fieldName, mask, [&] {
+        RECORD_KEY(Int(flags, stream, "chanceWithOcclusion", chanceWithOcclusion));
+        RECORD_KEY(Int(flags, stream, "chance", chance));
+        return Bool(flags, stream, "isTarget", isTarget);
+    });
 }
 
+// The seven chance entries stand under the key "chance", each framed with it, loaded in place.
 int SUnitInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
-    RECORD_KEY(Open(flags, stream, "SUnitInfo", fieldName));
-    RECORD_KEY(Int(flags, stream, "posx", posx));
-    RECORD_KEY(Int(flags, stream, "posy", posy));
-    RECORD_KEY(Flt(flags, stream, "posz", posz));
-    RECORD_KEY(Bool(flags, stream, "visible", visible));
-    RECORD_KEY(Int(flags, stream, "unitId", unitId));
-    RECORD_KEY(FixedRecords(flags, stream, "chance", chance, mask));
-    return Close(flags, stream, "SUnitInfo");
+    return StateRecord(flags, stream, "SUnitInfo", fieldName, mask, [&] {
+        RECORD_KEY(Int(flags, stream, "posx", posx));
+        RECORD_KEY(Int(flags, stream, "posy", posy));
+        RECORD_KEY(Flt(flags, stream, "posz", posz));
+        RECORD_KEY(Bool(flags, stream, "visible", visible));
+        RECORD_KEY(Int(flags, stream, "unitId", unitId));
+        return LoadSaveFixedRecordArrayField(flags, stream, "chance", chance, mask, SLOTS);
+    });
 }
 
 int SFallInfo::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     RECORD_KEY(Open(flags, stream, "SFallInfo", fieldName));
-    RECORD_KEY(lastValidField.LoadSave(flags, stream, "lastValidField", mask));
+    RECORD_KEY(lastValidField.LoadSave(flags, stream, "lastValidField", lsmState));
     RECORD_KEY(Vec3(flags, stream, "lastValidPos", lastValidPos));
     RECORD_KEY(Vec3(flags, stream, "lastTestingPoint", lastTestingPoint));
     RECORD_KEY(Int(flags, stream, "invalidPosNum", invalidPosNum));
     RECORD_KEY(Bool(flags, stream, "isFallingOrLying", isFallingOrLying));
     RECORD_KEY(Bool(flags, stream, "canStandUpAfterFall", canStandUp));
-    RECORD_KEY(fieldAfterFall.LoadSave(flags, stream, "fieldAfterFall", mask));
+    RECORD_KEY(fieldAfterFall.LoadSave(flags, stream, "fieldAfterFall", lsmState));
     RECORD_KEY(Int(flags, stream, "dirAfterFall", dirAfterFall));
     RECORD_KEY(Int(flags, stream, "fallStart", fallStart));
     RECORD_KEY(Int(flags, stream, "firstInvalidPosTime", firstInvalidPosTime));
@@ -222,8 +229,8 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(Int(flags, stream, "id", id));
     RECORD_KEY(Int(flags, stream, "stratId", stratId));
     RECORD_KEY(Int(flags, stream, "slot", slot));
-    RECORD_KEY(grData->LoadSave(flags, stream, "grData", mask));
-    RECORD_KEY(currentData->LoadSave(flags, stream, "currentData", mask));
+    RECORD_KEY(PartSlot(flags, stream, "grData", grData, mask, id));
+    RECORD_KEY(PartSlot(flags, stream, "currentData", currentData, mask, id));
     RECORD_KEY(Int(flags, stream, "lastUpdateTime", lastUpdateTime));
     RECORD_KEY(fallInfo.LoadSave(flags, stream, "fallInfo", mask));
     RECORD_KEY(Bool(flags, stream, "placed", placed));
@@ -235,16 +242,18 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(Int(flags, stream, "planingAimMode", planingAimMode));
     RECORD_KEY(Int(flags, stream, "actSquad", actSquad));
     RECORD_KEY(Int(flags, stream, "origSquad", origSquad));
-    RECORD_KEY(Vec4(flags, stream, "color", color));
-    RECORD_KEY(Vec4(flags, stream, "activeColor", activeColor));
+    RECORD_KEY(LoadSaveVector4Field(flags, stream, "color", color));
+    RECORD_KEY(LoadSaveVector4Field(flags, stream, "activeColor", activeColor));
     RECORD_KEY(Int(flags, stream, "find_idx", find_idx));
     RECORD_KEY(Int(flags, stream, "lastNonchangedPlan", lastNonchangedPlan));
     RECORD_KEY(Bool(flags, stream, "falling", falling));
     RECORD_KEY(Bool(flags, stream, "petrified", petrified));
     RECORD_KEY(Bool(flags, stream, "isEventUnit", isEventUnit));
     RECORD_KEY(Bool(flags, stream, "unPlaceRequested", unPlaceRequested));
+    RECORD_KEY(DroppedSlot<CNodeInfoBuilding>(flags, stream, "buildingNodeInfo", mask));
     RECORD_KEY(unitInfo.LoadSave(flags, stream, "unitInfo", mask));
     RECORD_KEY(Bool(flags, stream, "isUnderCursor", isUnderCursor));
+    RECORD_KEY(DroppedSlot<CInventory>(flags, stream, "savedInventory", mask));
     RECORD_KEY(Bool(flags, stream, "isHumanoid", isHumanoid));
     RECORD_KEY(PlannerRecords(flags, stream, mask, *this));
     RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "attackInfos", attackInfos, mask, true));
@@ -253,7 +262,7 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(Int(flags, stream, "maxAttackInfoChanceOcclusion", maxAttackInfoChanceOcclusion));
     RECORD_KEY(Int(flags, stream, "maxAttackInfoChance", maxAttackInfoChance));
     RECORD_KEY(Bool(flags, stream, "attackInfosIsTarget", attackInfosIsTarget));
-    RECORD_KEY(AuraManagerRecord(flags, stream, "auraManager", mask, auraManager));
+    RECORD_KEY(auraManager.LoadSave(flags, stream, "auraManager", mask));
     RECORD_KEY(auraCaster.LoadSave(flags, stream, "auraCaster", mask));
     RECORD_KEY(visibility.LoadSave(flags, stream, "visibilityManager", mask));
     RECORD_KEY(mindControler.LoadSave(flags, stream, "mindControler", mask));
@@ -276,12 +285,15 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     return 0;
 }
 
+// The mask's cells follow the circles; a load makes the buffer of width x height cells from the
+// two values just read, after checking that the input left can hold that many.
 int CUnitShape::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     std::vector<SCircleRecord> list;
     for (const SCircle& c : circles)
         list.push_back(SCircleRecord{c});
-    std::vector<int> cells(this->mask.begin(), this->mask.end());
     RECORD_KEY(Open(flags, stream, "CShape", fieldName));
     RECORD_KEY(Int(flags, stream, "width", width));
     RECORD_KEY(Int(flags, stream, "height", height));
@@ -291,13 +303,23 @@ int CUnitShape::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
     RECORD_KEY(Int(flags, stream, "opMainY", opMainY));
     RECORD_KEY(Bool(flags, stream, "simple", simple));
     RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "circles", list, mask, true));
-    RECORD_KEY(IntArray(flags, stream, "mask", cells, true));
+    if (flags & lsLoad) {
+        const int64_t cells = int64_t(width) * int64_t(height);
+        Loader* reader = mdsrec::ReaderOf(stream);
+        // Each cell takes at least two bytes of text ("0 ").
+        if (width < 0 || height < 0 || !reader || cells > int64_t(mdsrec::InputLeft(*reader)) / 2) {
+            OLK_REPORT("saved footprint shape of %d x %d cells is larger than its record\n", width, height);
+            return MDS_ELEMENT_FAILED;
+        }
+        this->mask.assign(size_t(cells), 0);
+    }
+    RECORD_KEY(LoadSaveFixedIntArrayField(flags, stream, "mask", this->mask.data(), mask,
+                                          int(this->mask.size())));
     RECORD_KEY(Close(flags, stream, "CShape"));
     if (flags & lsLoad) {
         circles.clear();
         for (const SCircleRecord& c : list)
             circles.push_back(c.circle);
-        this->mask.assign(cells.begin(), cells.end());
         const bool inside = IsUsable() && mainX >= 0 && mainX < width && mainY >= 0 && mainY < height &&
                             opMainX >= 0 && opMainX < width && opMainY >= 0 && opMainY < height;
         if (!inside) {
@@ -308,16 +330,18 @@ int CUnitShape::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
     return 0;
 }
 
-int SlotInfo2::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int SlotInfo2::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
-    RECORD_KEY(Open(flags, stream, "SlotInfo2", fieldName));
-    RECORD_KEY(Vec4(flags, stream, "color", color));
-    RECORD_KEY(Vec4(flags, stream, "activeColor", activeColor));
-    return Close(flags, stream, "SlotInfo2");
+    return StateRecord(flags, stream, "SlotInfo2", fieldName, mask, [&] {
+        RECORD_KEY(LoadSaveVector4Field(flags, stream, "color", color));
+        return LoadSaveVector4Field(flags, stream, "activeColor", activeColor);
+    });
 }
 
-int CSelection::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int CSelection::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     HeldStream held(recordStream, stream);
     std::vector<int> ids(unitsIds.begin(), unitsIds.end());
     RECORD_KEY(Open(flags, stream, "CSelection", fieldName));
@@ -328,9 +352,11 @@ int CSelection::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
     return 0;
 }
 
+// "slotInfo" is a slot over squad slot 0's colours alone: always written set, read in place, and
+// a slot read as empty changes nothing. Slots 1 to 6 keep their colours.
 int CUnitMng::LoadSaveKeys(int flags, CMDSStream* stream, int mask)
 {
-    RECORD_KEY(FixedRecords(flags, stream, "slotInfo", m_slotInfo, mask));
+    RECORD_KEY(LoadSaveFixedPointerField(flags, stream, "slotInfo", &m_slotInfo[0], mask));
     RECORD_KEY(Int(flags, stream, "missionPhase", m_missionPhase));
     RECORD_KEY(LoadSavePointerArrayField(flags, stream, "units", m_units, mask, true));
     if (flags & lsLoad)
@@ -340,23 +366,12 @@ int CUnitMng::LoadSaveKeys(int flags, CMDSStream* stream, int mask)
                 return MDS_ELEMENT_FAILED;
             }
     RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "unitInfoVec", m_unitInfoVec, mask, true));
-    std::vector<int> slots(std::begin(m_slots), std::end(m_slots));
-    RECORD_KEY(IntArray(flags, stream, "squad", slots, true));
-    std::vector<int> relations(&m_relations[0][0], &m_relations[0][0] + SIDES * SIDES);
-    RECORD_KEY(IntArray(flags, stream, "relations", relations, true));
-    if (flags & lsLoad) {
-        if (slots.size() != size_t(SLOTS) || relations.size() != size_t(SIDES * SIDES)) {
-            OLK_REPORT("saved unit manager with %d squad slots and %d relations\n", int(slots.size()),
-                       int(relations.size()));
-            return MDS_ELEMENT_FAILED;
-        }
-        std::copy(slots.begin(), slots.end(), m_slots);
-        std::copy(relations.begin(), relations.end(), &m_relations[0][0]);
-    }
+    RECORD_KEY(LoadSaveFixedIntArrayField(flags, stream, "squad", m_slots, mask, SLOTS));
+    RECORD_KEY(LoadSaveFixedIntArrayField(flags, stream, "relations", &m_relations[0][0], mask, SIDES * SIDES));
     RECORD_KEY(Bool(flags, stream, "unitCountLocked", m_unitCountLocked));
     RECORD_KEY(LoadSavePointerArrayField(flags, stream, "shapes", m_shapes, mask, true));
     RECORD_KEY(m_selection.LoadSave(flags, stream, "playerSelection", mask));
-    return FixedRecords(flags, stream, "savedPlayerSelection", m_saved, mask);
+    return LoadSaveFixedRecordArrayField(flags, stream, "savedPlayerSelection", m_saved, mask, GROUPS);
 }
 
 int CUnitMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
@@ -373,6 +388,8 @@ int CUnitMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int
     if (flags & lsLoad) {
         m_loading = false;
         if (result != 0) {
+            OLK_REPORT("saved unit manager does not read (%d): a count, a key or a unit is not as this game has it\n",
+                       result);
             // A half-read list must not leave placed units behind for the destructor.
             for (auto& u : m_units)
                 if (u)

@@ -1,7 +1,10 @@
 // Records of perception: "CVisibilityManager" with its "SModeTable"s ("SSeenByUnit",
-// "SSeenByGroup") and the view manager "CViewManager". Saved-game content only. A load reads the
-// tables as they stand; the unit's fix-up after the load fits them to the mission's units.
+// "SSeenByGroup") and the view manager "CViewManager". Saved-game content only; the nested tables,
+// field and points are read as saved-game content whatever the caller's mask. A load reads the
+// tables as they stand (seven mode tables: a save with another count is padded with empty tables
+// or cut, reported); the unit's fix-up after the load fits them to the mission's units.
 
+#include "game/items/SVec3Saveable.h"
 #include "game/records/tact/TactRecordKeys.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
@@ -10,8 +13,10 @@
 
 using namespace reckey;
 
-int SSeenByUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int SSeenByUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     RECORD_KEY(Open(flags, stream, "SSeenByUnit", fieldName));
     RECORD_KEY(Int(flags, stream, "fromTick.i", fromTick));
     RECORD_KEY(Int(flags, stream, "lastSeen.i", lastSeen));
@@ -19,8 +24,10 @@ int SSeenByUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, 
     return Close(flags, stream, "SSeenByUnit");
 }
 
-int SSeenByGroup::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int SSeenByGroup::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     RECORD_KEY(Open(flags, stream, "SSeenByGroup", fieldName));
     RECORD_KEY(Bool(flags, stream, "visible", visible));
     RECORD_KEY(Int(flags, stream, "byUnit", byUnit));
@@ -31,6 +38,8 @@ int SSeenByGroup::LoadSave(int flags, CMDSStream* stream, const char* fieldName,
 
 int SModeTable::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     RECORD_KEY(Open(flags, stream, "SModeTable", fieldName));
     RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "seenByUnits", seenByUnits, mask, true));
     RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "seenBySquads", seenBySquads, mask, true));
@@ -44,20 +53,27 @@ int SModeTable::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
 
 int CVisibilityManager::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     RECORD_KEY(Open(flags, stream, "CVisibilityManager", fieldName));
     RECORD_KEY(Int(flags, stream, "lastSeenUnitId", lastSeenUnitId));
     std::vector<SModeTable> tables(modeTables, modeTables + MODES);
     RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "modeTables", tables, mask, true));
     if (flags & lsLoad) {
-        if (tables.size() != size_t(MODES))
-            return MDS_ELEMENT_FAILED;
+        if (tables.size() != size_t(MODES)) {
+            OLK_REPORT("saved visibility with %d mode tables; %d are kept\n", int(tables.size()), MODES);
+            tables.resize(size_t(MODES));
+        }
         std::copy(tables.begin(), tables.end(), modeTables);
     }
-    RECORD_KEY(enemyLoSTable.LoadSave(flags, stream, "enemyLoSTable", mask));
+    RECORD_KEY(enemyLoSTable.LoadSave(flags, stream, "enemyLoSTable", lsmState));
     RECORD_KEY(Bool(flags, stream, "forceUpdateCache", forceUpdateCache));
-    RECORD_KEY(fogFieldId.LoadSave(flags, stream, "fogFieldId", mask));
-    RECORD_KEY(Vec3(flags, stream, "cachedPosition", cachedPosition));
-    RECORD_KEY(Vec3(flags, stream, "cachedDirection", cachedDirection));
+    RECORD_KEY(fogFieldId.LoadSave(flags, stream, "fogFieldId", lsmState));
+    SVec3Saveable position(cachedPosition), direction(cachedDirection);
+    RECORD_KEY(position.LoadSave(flags, stream, "cachedPosition", lsmState));
+    RECORD_KEY(direction.LoadSave(flags, stream, "cachedDirection", lsmState));
+    cachedPosition = position;
+    cachedDirection = direction;
     RECORD_KEY(Bool(flags, stream, "cachedPlaced", cachedPlaced));
     RECORD_KEY(Bool(flags, stream, "cachedLive", cachedLive));
     RECORD_KEY(Bool(flags, stream, "cachedUnderPlayerControl", cachedUnderPlayerControl));
@@ -97,8 +113,10 @@ void CVisibilityManager::FitTablesAfterLoad()
     }
 }
 
-int CViewManager::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int CViewManager::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
+    if (!(mask & lsmState))
+        return 0;
     RECORD_KEY(Open(flags, stream, "CViewManager", fieldName));
     RECORD_KEY(Bool(flags, stream, "debugMode", debugMode));
     RECORD_KEY(Bool(flags, stream, "buttonVisibilityChanged", buttonVisibilityChanged));

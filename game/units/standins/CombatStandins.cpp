@@ -114,20 +114,3 @@ float CTactCharacter::GetSkillFactor(int skill, int kind) const
 {
     return SkillFactor(float(GetSkillLevel(skill)), kind);
 }
-
-bool SStatusEffectList::HasActive() const
-{
-    for (const SEffect& e : effects)
-        if (e.active)
-            return true;
-    return false;
-}
-
-float SStatusEffectList::ActiveFactorSum() const
-{
-    float sum = 0.0f;
-    for (const SEffect& e : effects)
-        if (e.active)
-            sum += e.factor;
-    return sum;
-}

@@ -2,12 +2,10 @@
 
 // The least of the unit's companions that the unit and its manager need before their full forms
 // exist: the tactical character (stance heights and speed from the soldier's character), the unit
-// AI (its type, reset, exclamations; making way does nothing), the status effects (four flags and
-// the entries casters lay, by effect id), the squad record (side and who controls it), the attack
-// feasibility test and a research test without research (every item usable but the unresearchable
+// AI (its type, reset, exclamations; making way does nothing), the squad record (side and who
+// controls it), the attack feasibility test and a research test without research (every item usable but the unresearchable
 // technology; the mission's item rules hold the real one). Main thread.
 
-#include "game/units/CAuraManagerGUI.h"
 #include "olk/CAString.h"
 
 #include <cstddef>
@@ -75,20 +73,6 @@ private:
     int m_skillLevels[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
-// A list of status effects of one kind: each active effect with its factor.
-struct SStatusEffectList
-{
-    struct SEffect
-    {
-        int id = 0;
-        float factor = 1.0f;
-        bool active = true;
-    };
-    std::vector<SEffect> effects;
-    bool HasActive() const;
-    float ActiveFactorSum() const;
-};
-
 class CUnitAI
 {
 public:
@@ -109,144 +93,6 @@ public:
     int32_t aiType = 0;
     int wayRequests = 0;
     std::vector<SExclamation> exclaimed;
-
-private:
-    CTactUnit* m_owner = nullptr;
-};
-
-// An aura a ground area lays on a unit, held under the area's id: burning (fire, acid; the damage
-// of one tick), blinded, cloaked (smoke, with its detection kind). Applying again refreshes it.
-struct SAreaAura
-{
-    enum Kind
-    {
-        BURNING = 2,
-        BLINDED = 7,
-        CLOAKED = 14
-    };
-    int kind = BURNING;
-    int areaId = -1;
-    float permDamage = 0.0f;
-    float tempDamage = 0.0f;
-    float stunDamage = 0.0f;
-    float strength = 0.0f;
-    int detection = 0;
-};
-
-// One entry a caster (a unit's aura or worn item) laid on a unit under a key: its strength, the
-// skill it raises, the sensing kind it cloaks from and the unit that cast it.
-struct SCastEffect
-{
-    int key = 0;
-    float strength = 0.0f;
-    int skill = 0;
-    int type = 0;
-    int caster = -1;
-};
-
-// The status effects the unit's rules ask about, with the unit's status icons (`gui`): an area
-// aura shows its status type (burning 2, blinded 4, cloaked 10) while the unit holds one of its kind.
-class CAuraManager : public IAuraRecordSource
-{
-public:
-    CAuraManager() { gui.SetOwner(this); }
-    CAuraManager(const CAuraManager&) = delete;
-    CAuraManager& operator=(const CAuraManager&) = delete;
-    void SetOwner(CTactUnit* unit) { m_owner = unit; }
-    void Tick() {}
-
-    // The effects casters lay, by effect id: ids 12, 14 to 18, 20 to 27, 31 and 32 name a status;
-    // the others change nothing. A hit bonus also counts in `hitBonused`, a will force in
-    // `willForced`.
-    static constexpr int CAST_EFFECT_IDS = 33;
-    static bool HasCastMember(int effect);
-    bool HasCast(int effect, int key) const;
-    // False (nothing added) for an id without a status or a key already held.
-    bool AddCast(int effect, const SCastEffect& entry);
-    bool RemoveCast(int effect, int key);
-    // The smallest key not yet held for the effect (0 for an id without a status).
-    int FreeCastKey(int effect) const;
-    const std::vector<SCastEffect>& GetCasts(int effect) const;
-    std::vector<SCastEffect> casts[CAST_EFFECT_IDS];
-
-    CTactUnit* GetAuraUnit() const override { return m_owner; }
-    const CAuraRecord* GetAuraRecord(int type) const override
-    {
-        return CAuraManagerGUI::HasOwnRecord(type) ? &statusRecords[type] : nullptr;
-    }
-    // The status type an area aura's kind shows; 0 for none.
-    static int StatusTypeOfAreaAura(int kind)
-    {
-        return kind == SAreaAura::BURNING ? 2 : kind == SAreaAura::BLINDED ? 4 : kind == SAreaAura::CLOAKED ? 10 : 0;
-    }
-    // Panic starts or ends, with its icon.
-    void SetPanicked(bool on)
-    {
-        if (on == panicked)
-            return;
-        panicked = on;
-        statusRecords[16].active = on;
-        if (on)
-            gui.AddSlot(16);
-        else
-            gui.RemoveSlot(16);
-    }
-    CAuraManagerGUI gui;
-    CAuraRecord statusRecords[30];
-    bool panicked = false;
-    bool confused = false;
-    bool paralyzed = false;
-    bool willForced = false;
-    SStatusEffectList hitBonused;   // the unit is easier to hit by the sum of the factors
-    SStatusEffectList blinded;      // the unit's own shots cannot hit
-
-    // The auras of the ground areas the unit stands in.
-    void ApplyAreaAura(const SAreaAura& aura)
-    {
-        for (SAreaAura& a : areaAuras)
-            if (a.kind == aura.kind && a.areaId == aura.areaId) {
-                a = aura;
-                return;
-            }
-        areaAuras.push_back(aura);
-        const int type = StatusTypeOfAreaAura(aura.kind);
-        if (type == 0)
-            return;
-        statusRecords[type].strength = aura.strength;
-        if (!statusRecords[type].active) {
-            statusRecords[type].active = true;
-            gui.AddSlot(type);
-        }
-    }
-    void WithdrawAreaAura(int kind, int areaId)
-    {
-        for (std::size_t i = 0; i < areaAuras.size(); ++i)
-            if (areaAuras[i].kind == kind && areaAuras[i].areaId == areaId) {
-                areaAuras.erase(areaAuras.begin() + long(i));
-                WithdrawIcon(kind);
-                return;
-            }
-    }
-    // The icon of the kind goes when the unit holds no aura of that kind any more.
-    void WithdrawIcon(int kind)
-    {
-        const int type = StatusTypeOfAreaAura(kind);
-        if (type == 0)
-            return;
-        for (const SAreaAura& a : areaAuras)
-            if (a.kind == kind)
-                return;
-        statusRecords[type] = CAuraRecord();
-        gui.RemoveSlot(type);
-    }
-    const SAreaAura* FindAreaAura(int kind, int areaId) const
-    {
-        for (const SAreaAura& a : areaAuras)
-            if (a.kind == kind && a.areaId == areaId)
-                return &a;
-        return nullptr;
-    }
-    std::vector<SAreaAura> areaAuras;
 
 private:
     CTactUnit* m_owner = nullptr;

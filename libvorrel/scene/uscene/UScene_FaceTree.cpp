@@ -7,6 +7,7 @@
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/bsp/BSPVolume.h"
+#include "libvorrel/core/LogOutput.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/materials/MaterialManager.h"
@@ -25,11 +26,10 @@
 
 namespace {
 
-// The application's console output: the build's progress lines.
+// The build's progress lines go to the log, not to the player's terminal.
 void ConsoleOut(const char* text)
 {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+    LogInfo("%s", text);
 }
 
 SceneDummyModelLeaf* MeshLeaf(SceneNode* node)

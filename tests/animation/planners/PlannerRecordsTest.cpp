@@ -1,16 +1,20 @@
 // The planners' records in a tactical save: a humanoid saved mid-walk and a creature saved with its
 // poses read back into fresh planners with the same steps, poses, segment and bookkeeping, their
-// folders found again by name and the saved text reproduced; a cut or corrupted record fails and
-// leaves the planner as it was, and values outside their ranges come back in range.
+// folders found again by name and the saved text reproduced; a cut or corrupted record fails with
+// the planner reset (its old plan gone, nothing half read taken), and values outside their ranges
+// come back in range. The parameters are one line of integers that must end the record.
 
 #include "animation/planners/TactHumanoidAnimPlanner.h"
 #include "animation/planners/TactNonHumanoidAnimPlanner.h"
 #include "animation/subjects/CNonHumanoidAnimSubject.h"
+#include "animation/velk/CAnimParams.h"
 #include "animation/velk/CAnimType.h"
 #include "game/tact/CAnimationLink.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CTactUnit_Anim.h"
+#include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"
+#include "olk/LogFacility.h"
 #include "tests/animation/planners/PlannerFixtures.h"
 #include "tests/support/MDSTextStreams.h"
 
@@ -86,7 +90,7 @@ TEST_F(PlannerRecordsTest, AHumanoidSavedMidWalkReadsBackStepForStep)
     const std::string saved = Save(*planner);
     for (const char* key : {"planner TactHumanoidAnimPlanner RECORD", "animPlanInfo AnimPlanInfo RECORD",
                             "moveSegment MoveSegment RECORD", "segmentParts ARRAY", "SegPart RECORD",
-                            "footStepQueue FootStepQueue RECORD", "footSteps ARRAY", "FootStep RECORD",
+                            "footStepQueue FootStepQueue RECORD", "footSteps PARRAY", "FootStep RECORD",
                             "params AnimParams RECORD", "aT STR \"MoveWalkMil/\"", "rPosIS FLT"})
         EXPECT_NE(saved.find(key), std::string::npos) << key;
 
@@ -117,7 +121,7 @@ TEST_F(PlannerRecordsTest, AHumanoidSavedMidWalkReadsBackStepForStep)
     EXPECT_EQ(Save(*back), saved);
 }
 
-TEST_F(PlannerRecordsTest, ACutOrBrokenRecordFailsAndLeavesThePlannerAsItWas)
+TEST_F(PlannerRecordsTest, ACutOrBrokenRecordFailsWithThePlannerReset)
 {
     Walk();
     const std::string saved = Save(*planner);
@@ -126,12 +130,14 @@ TEST_F(PlannerRecordsTest, ACutOrBrokenRecordFailsAndLeavesThePlannerAsItWas)
     scripted.AddPlan(3, Field(2, 2), 0, 30);
     back->Plan(500);
     ASSERT_EQ(back->steps.Count(), 2);
-    const std::string before = Save(*back);
     std::string broken = saved;
     broken.replace(broken.find("FootStep RECORD"), 15, "FootStep RECORX");
     for (const std::string& text : {saved.substr(0, saved.size() / 2), saved.substr(0, saved.rfind("END_OF")), broken}) {
+        back->Plan(500);
+        ASSERT_EQ(back->steps.Count(), 2);
         EXPECT_NE(Load(*back, text), 0);
-        EXPECT_EQ(Save(*back), before);
+        EXPECT_EQ(back->steps.Count(), 0);
+        EXPECT_TRUE(back->segment.parts.empty());
     }
 }
 
@@ -186,7 +192,7 @@ TEST(CreaturePlannerRecords, ACreatureSavedWithItsPosesReadsBackPoseForPose)
     ASSERT_GE(planner->poses.Count(), 2);
     const std::string saved = Save(*planner);
     for (const char* key : {"planner TactNonHumanoidAnimPlanner RECORD", "animPosQueue AnimPosQueue RECORD",
-                            "animPoses ARRAY", "AnimPos RECORD", "soundFlag INT", "aMask STR"})
+                            "animPoses PARRAY", "AnimPos RECORD", "soundFlag INT", "aMask STR"})
         EXPECT_NE(saved.find(key), std::string::npos) << key;
     ASSERT_EQ(Load(*back, saved), 0);
     ASSERT_EQ(back->poses.Count(), planner->poses.Count());
@@ -311,6 +317,134 @@ TEST_F(PlannerRecordsTest, AUnitRecordWithBothPlannersKeepsTheOneOfItsKind)
     // A cut planner record fails the unit's record.
     CTactUnit cut;
     EXPECT_NE(LoadUnit(cut, saved.substr(0, saved.find("END_OF_FootStepQueue"))), 0);
+}
+
+// Planners read and written without a body, over a list of three parameters: an integer, a float
+// and an integer.
+struct BarePlannerRecords : testing::Test
+{
+    void SetUp() override
+    {
+        ClearAnimParams();
+        TextLoader loader("ANIM_PARAMS\n"
+                          "ANIM_PARAM NAME \"A\" TYPE INT END_OF_ANIM_PARAM\n"
+                          "ANIM_PARAM NAME \"B\" TYPE FLOAT END_OF_ANIM_PARAM\n"
+                          "ANIM_PARAM NAME \"C\" TYPE INT END_OF_ANIM_PARAM\n"
+                          "END_OF_ANIM_PARAMS\n");
+        ASSERT_EQ(ReadAnimParamList(&loader), 0);
+    }
+    void TearDown() override { ClearAnimParams(); }
+
+    // A planner with one step of no animation, parameter A left unset, B 1.0 and C 3, and a
+    // segment of two parts rising from z 0 to z 30.
+    static std::unique_ptr<TactHumanoidAnimPlanner> OneStep()
+    {
+        auto planner = std::make_unique<TactHumanoidAnimPlanner>(nullptr, nullptr);
+        auto step = std::make_unique<FootStep>();
+        step->params.SetFloat(1, 1.0f, CAnimParamValues::FROM_DATA, false);
+        step->params.SetInt(2, 3, CAnimParamValues::FROM_DATA, false);
+        step->time = 700;
+        planner->steps.Append(std::move(step));
+        for (int i = 0; i < 2; ++i) {
+            SegPart part;
+            part.field = SFieldId{0, i, 0};
+            part.position = Vector3(50.0f * float(i), 0.0f, 30.0f * float(i));
+            part.time = 500u + 200u * uint32_t(i);
+            planner->segment.parts.push_back(part);
+        }
+        return planner;
+    }
+};
+
+TEST_F(BarePlannerRecords, ParametersAreOneLineOfTheirBitsAndComeBackSet)
+{
+    auto planner = OneStep();
+    const std::string saved = Save(*planner);
+    EXPECT_NE(saved.find("aT STR \"\"\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("params AnimParams RECORD\r\n"), std::string::npos);
+    EXPECT_NE(saved.find(" 0 1065353216 3\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("rotB 0 0 0 1\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("proc BOOL FALSE\r\n"), std::string::npos);
+    // The step's keys in their order: "lift" before "pos", "uPos" after "field".
+    const size_t lift = saved.find("  lift "), pos = saved.find("  pos ", saved.find("FootStep RECORD"));
+    const size_t field = saved.find("field SFieldId RECORD", saved.find("FootStep RECORD")), uPos = saved.find("uPos ");
+    EXPECT_LT(lift, pos);
+    EXPECT_LT(field, uPos);
+
+    TactHumanoidAnimPlanner back(nullptr, nullptr);
+    ASSERT_EQ(Load(back, saved), 0);
+    ASSERT_EQ(back.steps.Count(), 1);
+    const CAnimParamValues& params = back.steps.At(0)->params;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(params.GetFlag(i), 0) << i;
+    EXPECT_EQ(params.GetRawInt(0), 0);
+    EXPECT_EQ(params.GetRawFloat(1), 1.0f);
+    EXPECT_EQ(params.GetRawInt(2), 3);
+    EXPECT_EQ(back.steps.At(0)->aT, nullptr);
+    EXPECT_TRUE(back.segment.goesUp);   // the parts rise
+    EXPECT_EQ(back.segment.totalTime, 200u);
+    EXPECT_EQ(Save(back), saved);
+}
+
+TEST_F(BarePlannerRecords, CraftedQueuesAndParametersFailOrFallBack)
+{
+    auto planner = OneStep();
+    const std::string saved = Save(*planner);
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = saved;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        int expected;
+        int steps;
+    };
+    const Case cases[] = {
+        // A parameter line longer than the list is not followed by the record's end.
+        // The step fails (-2 and -3 in its "AnimParams") and so its queue entry.
+        {"a fourth parameter", replaced(" 0 1065353216 3\r\n", " 0 1065353216 3 9\r\n"), MDS_ELEMENT_FAILED, 0},
+        {"two parameters", replaced(" 0 1065353216 3\r\n", " 0 1065353216\r\n"), MDS_ELEMENT_FAILED, 0},
+        // An empty entry is left out of the queue, which holds no empty places.
+        {"an empty entry", replaced("footSteps PARRAY 1\r\n", "footSteps PARRAY 2\r\nPTR 0\r\n"), 0, 1},
+        {"no PTR", replaced("footSteps PARRAY 1\r\n", "footSteps PARRAY 2\r\nPTX 0\r\n"), MDS_ELEMENT_FAILED, 0},
+        {"a record array", replaced("footSteps PARRAY 1\r\n", "footSteps ARRAY 1\r\n"), MDS_NO_ARRAY, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        olk::CAssertReturnScope returning;
+        TactHumanoidAnimPlanner back(nullptr, nullptr);
+        EXPECT_EQ(Load(back, c.text), c.expected);
+        EXPECT_EQ(back.steps.Count(), c.steps);
+    }
+}
+
+TEST_F(BarePlannerRecords, TheCreaturePlanInfoHasSixKeys)
+{
+    TactNonHumanoidAnimPlanner creature(nullptr, nullptr);
+    auto pose = std::make_unique<AnimPos>();
+    pose->time = 100;
+    creature.poses.Append(std::move(pose));
+    const std::string saved = Save(creature);
+    const size_t begin = saved.find("animPlanInfo AnimPlanInfo RECORD\r\n");
+    const size_t end = saved.find("END_OF_AnimPlanInfo");
+    ASSERT_NE(begin, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    std::string keys;
+    for (size_t line = saved.find("\r\n", begin) + 2; saved.find_first_not_of(" \t", line) < end;
+         line = saved.find("\r\n", line) + 2) {
+        const size_t word = saved.find_first_not_of(" \t", line);
+        keys += saved.substr(word, saved.find(' ', word) - word) + " ";
+    }
+    EXPECT_EQ(keys, "lastPA movePTP lastPN lastDir lastFT lastFTE ");
+    EXPECT_NE(saved.find("aMask STR \"\""), std::string::npos);
+    TactNonHumanoidAnimPlanner back(nullptr, nullptr);
+    ASSERT_EQ(Load(back, saved), 0);
+    EXPECT_EQ(back.poses.Count(), 1);
+    EXPECT_EQ(Save(back), saved);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "olk/CVirtualFileSystem.h"
 #include "tests/game/map/MapSceneFixture.h"
 #include "tests/game/map/MapTestSupport.h"
+#include "tests/support/MDSTextStreams.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,9 @@ struct SavedAreaMng
     }
 };
 
+// The slot is saved-game content and the areas template content (an area file): both together.
+constexpr int BOTH = lsmTemplate | lsmState;
+
 TEST(AreaRecords, SaveLoadSaveIsByteIdenticalAndKeepsTheOrder)
 {
     ScratchFolder scratch;
@@ -236,10 +240,10 @@ TEST(AreaRecords, SaveLoadSaveIsByteIdenticalAndKeepsTheOrder)
     set->selectedArea = 1;
     saved.manager.SetAreaSet(std::move(set));
     olk::CAString first("first.txt"), second("second.txt");
-    ASSERT_EQ(SaveRecordFile(&disk, first, saved, lsmState), 0);
+    ASSERT_EQ(SaveRecordFile(&disk, first, saved, BOTH), 0);
 
     SavedAreaMng loaded;
-    ASSERT_EQ(LoadRecordFile(&disk, first, loaded, lsmState), 0) << ReadDisk("first.txt");
+    ASSERT_EQ(LoadRecordFile(&disk, first, loaded, BOTH), 0) << ReadDisk("first.txt");
     CAreasMng* back = loaded.manager.GetAreaSet();
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->Count(), 3);
@@ -253,7 +257,7 @@ TEST(AreaRecords, SaveLoadSaveIsByteIdenticalAndKeepsTheOrder)
     EXPECT_EQ(back->GetArea(0)->rotArray, (std::vector<int>{90, 30}));
     EXPECT_EQ(back->GetArea(1)->envelope[0].x, -100.0f);
     EXPECT_EQ(back->FindArea("Door_area"), 2);
-    ASSERT_EQ(SaveRecordFile(&disk, second, loaded, lsmState), 0);
+    ASSERT_EQ(SaveRecordFile(&disk, second, loaded, BOTH), 0);
     EXPECT_EQ(ReadDisk("second.txt"), ReadDisk("first.txt"));
 }
 
@@ -266,7 +270,7 @@ TEST(AreaRecords, CraftedRecordsFailWithTheirCodes)
     set->areas.push_back(MakeArea("Exit_area", {1, 0, 0, 0}));
     saved.manager.SetAreaSet(std::move(set));
     olk::CAString path("areas.txt");
-    ASSERT_EQ(SaveRecordFile(&disk, path, saved, lsmState), 0);
+    ASSERT_EQ(SaveRecordFile(&disk, path, saved, BOTH), 0);
     const std::string good = ReadDisk("areas.txt");
 
     struct Case
@@ -293,8 +297,28 @@ TEST(AreaRecords, CraftedRecordsFailWithTheirCodes)
         SavedAreaMng loaded;
         olk::CAString crafted("crafted.txt");
         olk::CAssertReturnScope returning;
-        EXPECT_EQ(LoadRecordFile(&disk, crafted, loaded, lsmState), c.result) << text;
+        EXPECT_EQ(LoadRecordFile(&disk, crafted, loaded, BOTH), c.result) << text;
     }
+}
+
+// A saved game holds the slot line of the area set alone: the areas come from the scene's file.
+TEST(AreaRecords, ASavedGameHoldsOnlyTheSlotOfTheAreaSet)
+{
+    SavedAreaMng saved;
+    auto set = std::make_unique<CAreasMng>();
+    set->areas.push_back(MakeArea("Exit_area", {1, 0, 0, 0}));
+    saved.manager.SetAreaSet(std::move(set));
+    const std::string text =
+        mdstest::WriteText([&](CMDSStream* s) { EXPECT_EQ(saved.LoadSave(14, s, "", lsmState), 0); });
+    EXPECT_EQ(text, "areaMng AreaMng RECORD\r\n  PTR 1\r\nEND_OF_AreaMng\r\n");
+    SavedAreaMng loaded;
+    auto own = std::make_unique<CAreasMng>();
+    own->areas.push_back(MakeArea("Door_area", {}));
+    loaded.manager.SetAreaSet(std::move(own));
+    mdstest::Reading in(text, true);
+    ASSERT_EQ(loaded.LoadSave(13, &in.stream, "", lsmState), 0);
+    ASSERT_NE(loaded.manager.GetAreaSet(), nullptr);
+    EXPECT_EQ(loaded.manager.GetAreaSet()->FindArea("Door_area"), 0);
 }
 
 // The area manager over a floor of 4 x 2 fields lying on ground from x 0 to 200, y 0 to 100;

@@ -276,6 +276,9 @@ struct SavedNodes
     }
 };
 
+constexpr int BOTH = lsmTemplate | lsmState;
+
+// A description with the state (both contents) read into an empty manager builds the whole tree.
 TEST(NodeInfoRecords, SaveLoadSaveIsByteIdenticalWithEveryKind)
 {
     ScratchFolder scratch;
@@ -298,10 +301,10 @@ TEST(NodeInfoRecords, SaveLoadSaveIsByteIdenticalWithEveryKind)
     crate->hp = 7;
     saved.manager.SetRoot(std::move(root));
     olk::CAString first("first.txt"), second("second.txt");
-    ASSERT_EQ(SaveRecordFile(&disk, first, saved, lsmState), 0);
+    ASSERT_EQ(SaveRecordFile(&disk, first, saved, BOTH), 0);
 
     SavedNodes loaded;
-    ASSERT_EQ(LoadRecordFile(&disk, first, loaded, lsmState), 0) << ReadDisk("first.txt");
+    ASSERT_EQ(LoadRecordFile(&disk, first, loaded, BOTH), 0) << ReadDisk("first.txt");
     CNodeInfo* back = loaded.manager.GetRoot();
     ASSERT_NE(back, nullptr);
     EXPECT_STREQ(back->name.c_str(), "yard");
@@ -314,12 +317,12 @@ TEST(NodeInfoRecords, SaveLoadSaveIsByteIdenticalWithEveryKind)
     EXPECT_EQ(static_cast<CNodeInfoDoor*>(back->GetChild(0)->GetChild(1))->areaIndex, 3);
     EXPECT_EQ(static_cast<CNodeInfoDestruct*>(back->GetChild(1))->hp, 7);
     EXPECT_EQ(back->GetChild(0)->GetChild(1)->box.max.x, 55.0f);
-    ASSERT_EQ(SaveRecordFile(&disk, second, loaded, lsmState), 0);
+    ASSERT_EQ(SaveRecordFile(&disk, second, loaded, BOTH), 0);
     EXPECT_EQ(ReadDisk("second.txt"), ReadDisk("first.txt"));
 }
 
-// A saved manager whose root holds a chain of `depth` general pieces, the innermost with `tail`
-// in place of its child count.
+// A described manager whose root holds a chain of `depth` general pieces, the innermost with
+// `tail` in place of its child count.
 std::string ChainSave(int depth, const std::string& tail = "childNum INT 0 ")
 {
     const std::string body = "nodeId INT 0 level INT 0 levelsCount INT 1 furniture BOOL FALSE sizeX FLT 0 "
@@ -327,7 +330,7 @@ std::string ChainSave(int depth, const std::string& tail = "childNum INT 0 ")
                              "name STR \"\" logInfo INT 0 ";
     std::string text = "nodesInfoMng NodesInfoMng RECORD PTR 1 NodeInfo NodeInfo RECORD ";
     for (int i = 0; i < depth; ++i)
-        text += body + "childNum INT 1 childType INT 1 ChildGeneral NodeInfo RECORD ";
+        text += body + "childNum INT 1 childType INT 1 PTR 1 ChildGeneral NodeInfo RECORD ";
     text += body + tail;
     for (int i = 0; i <= depth; ++i)
         text += "END_OF_NodeInfo ";
@@ -344,7 +347,7 @@ TEST(NodeInfoRecords, CraftedSavesFailWithALoggedReason)
         {"deep nesting", ChainSave(200), "nested deeper than 64"},
         {"negative childNum", ChainSave(2, "childNum INT -4 "), "childNum -4"},
         {"childNum past the input", ChainSave(2, "childNum INT 2000000000 childType INT 1 "), ""},
-        {"unknown childType", ChainSave(2, "childNum INT 1 childType INT 3 ChildGeneral "), "unknown childType 3"},
+        {"a record of another kind", ChainSave(2, "childNum INT 1 childType INT 2 PTR 1 ChildBuilding NodeInfo "), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,7 +360,7 @@ TEST(NodeInfoRecords, CraftedSavesFailWithALoggedReason)
         olk::CAString path("crafted.txt");
         // Saves are read inside a returning scope: a bad one is reported, never fatal.
         olk::CAssertReturnScope returning;
-        const int result = LoadRecordFile(&disk, path, loaded, lsmState);
+        const int result = LoadRecordFile(&disk, path, loaded, BOTH);
         if (!c.reason) {
             EXPECT_EQ(result, 0);
             int depth = 0;

@@ -3,6 +3,7 @@
 #include "game/shell/CProfileManager.h"
 #include "game/shell/CSaveManager.h"
 #include "game/shell/CZUNDialogWnd.h"
+#include "game/tactgui/CTactGameWnd.h"
 #include "tests/game/shell/DialogTestSupport.h"
 #include "tests/game/shell/ShellWindowSupport.h"
 
@@ -217,12 +218,16 @@ TEST(CSystemMenuWnd, EnterWritesTheAutosaveAndLeaves)
 
 } // namespace
 
-// A new game with the tutorial ticked starts the tactical game, whose window is still the shell's
-// stand-in. Escape there opens the system menu in its tactical mode, as the tactical window does;
-// Escape in the menu resumes, Load leads to the tactical load window and back, and a confirmed Quit
+// A new game with the tutorial ticked starts the tactical game in the tactical window. Escape there
+// opens the system menu in its tactical mode; Escape in the menu resumes, Load leads to the tactical load window and back, and a confirmed Quit
 // reaches the main menu with the game ended. The windows are the shipped ones.
-TEST(CSystemMenuWnd, EscapeOnTheTacticalStandInOpensTheTacticalMenuWhichLeadsBackToTheMainMenu)
+TEST(CSystemMenuWnd, EscapeOnTheTacticalWindowOpensTheTacticalMenuWhichLeadsBackToTheMainMenu)
 {
+    SetGameWindowMaker(GW_TACT_GAME, &CTactGameWnd::Make);
+    struct Unregister
+    {
+        ~Unregister() { SetGameWindowMaker(GW_TACT_GAME, nullptr); }
+    } unregister;
     MenuFixture f;
     ASSERT_TRUE(f.WindowFixture::Start()) << f.shell.Failure();
     CGameApp& game = *f.game;

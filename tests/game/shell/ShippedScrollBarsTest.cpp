@@ -4,6 +4,7 @@
 // panel, which clips to its own size, so the slider shows the share of the list that is in view.
 
 #include "game/stratgui/CGeosphereWnd.h"
+#include "game/tactgui/CTactGameWnd.h"
 #include "libvorrel/gui/controls/CGUIScrollBar.h"
 #include "libvorrel/gui/controls/CGUIScrollPanel.h"
 #include "libvorrel/gui/controls/CGUISlider.h"
@@ -83,6 +84,7 @@ const WindowBars WINDOWS[] = {
       "ListboxDescription/_ScrollBar"}},
     {"tactical/configs/interface/debriefingwnd_opt.txt", {}},
     {"tactical/configs/interface/deploymentwnd_opt.txt", {}},
+    {"tactical/configs/interface/radialinfownd_opt.txt", {}},
     {"tactical/configs/interface/tactequipwnd_opt.txt", {}},
     {"tactical/configs/interface/tactgamewnd_opt.txt", {}},
 };
@@ -205,11 +207,13 @@ void DragSlider(CGUIWnd& root, CGUISlider* slider, const Axis& axis, int pixels)
     root.EndDrag(true);
 }
 
-// Reads each shipped definition into a window of its own (the globe and management windows' by their
-// class).
+// Reads each shipped definition into a window of its own (the globe, management and tactical
+// windows' by their class).
 std::unique_ptr<CGUIWnd> LoadWindow(const char* file)
 {
-    std::unique_ptr<CGUIWnd> window = CGeosphereWnd::MakeDefinitionReader(file);
+    std::unique_ptr<CGUIWnd> window = std::string(file) == "tactical/configs/interface/tactgamewnd_opt.txt"
+                                          ? std::make_unique<CTactGameWnd>(nullptr)
+                                          : CGeosphereWnd::MakeDefinitionReader(file);
     if (window->LoadDefinition(file) != 0)
         return nullptr;
     return window;

@@ -233,6 +233,8 @@ TEST_F(Diplomacy, LogEntriesChangeTheRelationAndAppendTheirKey)
         {"technology", [](CDiplomacy& d) { d.LogTechDiscovered(2); }, {0, 1, 2, 1}, "ID_DIPLO_LOG_TECH_DISCOVERED"},
         {"building", [](CDiplomacy& d) { d.LogBuildingCompleted(1); }, {0, 1, 1, 1}, "ID_DIPLO_LOG_BUILDING_COMPLETED"},
         {"dismissal", [](CDiplomacy& d) { d.LogSoldierDismiss(1); }, {0, -3, 0, 0}, "ID_DIPLO_LOG_SOLDIER_DISMISS"},
+        {"recorded dismissal", [](CDiplomacy& d) { d.RecordDismissal(1); }, {0, -3, 0, 0},
+         "ID_DIPLO_LOG_SOLDIER_DISMISS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

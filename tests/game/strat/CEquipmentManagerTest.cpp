@@ -6,6 +6,7 @@
 #include "game/configdb/GameItemServices.h"
 #include "game/globe/SpaceShip.h"
 #include "game/items/CInventory.h"
+#include "game/items/CItemModifier.h"
 #include "game/items/Equipment.h"
 #include "game/items/SEquipTransaction.h"
 #include "game/strat/CStore.h"
@@ -41,9 +42,6 @@ public:
     bool HasAbility(const CStratUnit&, int ability) override { return abilities.count(ability) != 0; }
     bool IsTechnologyUsable(const CItem& item) override { return !unknownTech.count(item.GetRecordId()); }
     void LoadAmmoFromStore(CItem&) override { ++ammoLoads; }
-    bool QuickEquip(SEquipTransaction&) override { return quickEquipResult; }
-    bool AttachMouseItemToModifier() override { return attachResult; }
-    void UpdateSelections(const SEquipTransaction&) override { ++selectionUpdates; }
     void RefreshTokenInventory(CStratUnit&, int implantKind) override { refreshes.push_back(implantKind); }
     std::vector<CStratUnit*> GetSoldiers() override { return soldiers; }
     bool IsSquadOrCrewMember(const CStratUnit& soldier) override { return !outsiders.count(soldier.id); }
@@ -63,10 +61,7 @@ public:
     std::set<int> outsiders;
     std::set<int> wounded;
     std::vector<CStratUnit*> soldiers;
-    bool quickEquipResult = false;
-    bool attachResult = true;
     int ammoLoads = 0;
-    int selectionUpdates = 0;
     int rebuilds = 0;
     std::vector<int> refreshes;
     std::vector<Message> messages;
@@ -209,7 +204,6 @@ TEST_F(EquipmentManager, MissingAbilityIsShownAndOnlyCarryingSlotsTakeTheItem)
     EXPECT_EQ(head.messages[0].kind, 4);
     EXPECT_EQ(soldier->GetInventory()->CountItemsInSlot(SLOT_BELT), 1);
     EXPECT_EQ(manager.GetMouseItem(), nullptr);
-    EXPECT_EQ(head.selectionUpdates, 1);
 
     // Armour the soldier cannot use: the message, a refusal, and the armour back in the bag.
     table.Row("Heavy armour").abilityIndex = 3;
@@ -247,7 +241,10 @@ TEST_F(EquipmentManager, RefusalsKeepTheItemInTheBag)
     EXPECT_FALSE(Drop(grenades, SLOT_BELT));
     EXPECT_NE(manager.GetMouseItem(), nullptr);
 
-    // Unknown technology: the handling message and a refusal.
+    // Unknown technology: the handling message and a refusal (the research counts once the
+    // spaceship is linked).
+    SpaceShip ship;
+    manager.SetSpaceship(&ship);
     manager.currentSoldier = soldier.get();
     head.unknownTech.insert(table.Row("Frag grenade").id);
     services.texts["ScrollDialogWnd/ID_BODY_TEXT_HANDLING_REQUIRED"] = "Unknown technology";
@@ -271,24 +268,34 @@ TEST_F(EquipmentManager, HeavyArmourSendsTheHelmetToTheStore)
     EXPECT_EQ(Count(helmets), 1);
 }
 
-TEST_F(EquipmentManager, TransactionsWhileModifyingAnItem)
+TEST_F(EquipmentManager, TransactionsWhileComposingGoToTheComposition)
 {
+    // The rifle's copy is composed; a long scope from the bag goes onto its visor point.
+    std::unique_ptr<CItem> rifle = table.Make("Assault rifle");
+    CItemModifier frame;
+    frame.Begin(rifle.get(), SLOT_RIGHT_HAND, nullptr, nullptr);
+    manager.modifier = &frame;
     manager.modifierActive = true;
-    manager.lastPrimarySelection = {SLOT_ADDON, 7, true};
+    const int scope = manager.TakeToMouseBag(Stock("Long scope", 1), 0, nullptr);
+    manager.SetPrimarySelection(SLOT_MOUSE_BAG, scope);
     SEquipTransaction t;
     t.simple.push_back({});
-    t.simple[0].itemId = 7;
-    t.simple[0].sourceLocation = SLOT_ADDON;
+    t.simple[0].itemId = scope;
+    t.simple[0].sourceLocation = SLOT_MOUSE_BAG;
+    t.simple[0].targetLocation = CEquipmentManager::FindSlotKind("Visor");
     EXPECT_TRUE(manager.ExecuteTransaction(t));
+    ASSERT_NE(frame.GetAttached("Visor"), nullptr);
+    EXPECT_EQ(frame.GetAttached("Visor")->tagId, scope);
     EXPECT_TRUE(manager.lastPrimarySelection.IsNone());
-    head.attachResult = false;
+    EXPECT_EQ(manager.GetMouseItem(), nullptr);
+
+    // Nothing in the bag, two entries or a quick equip: refused while composing.
     EXPECT_FALSE(manager.ExecuteTransaction(t));
-    head.attachResult = true;
     t.quickEquip = true;
     EXPECT_FALSE(manager.ExecuteTransaction(t));
     manager.modifierActive = false;
-    head.quickEquipResult = true;
-    EXPECT_TRUE(manager.ExecuteTransaction(t));
+    manager.modifier = nullptr;
+    frame.Close(true);
 }
 
 TEST_F(EquipmentManager, TokenReequipTakesWhatTheStoreStillHas)

@@ -303,7 +303,7 @@ TEST_F(SquadReturn, ADronesGunIsReloadedFromTheStoreAfterTheMission)
     magazine->ammoState.rounds = 30;
     game->store.AddItem(std::move(magazine), 60);
 
-    game->equipment.UpdateSquadDrones();
+    game->equipment.ReloadDrones();
     const CItem* droneBody = barracks().GetUnit(id)->GetDroneBody();
     ASSERT_NE(droneBody, nullptr);
     const CItem* gun = droneBody->GetAttachments().GetAt(0);

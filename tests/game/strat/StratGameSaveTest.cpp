@@ -7,9 +7,11 @@
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
+#include "game/items/SEquipTransaction.h"
 #include "game/shell/CGameRoot.h"
 #include "game/strat/CLogger.h"
 #include "game/strat/CResearch.h"
+#include "game/strat/CStore.h"
 #include "game/strat/CStratGame.h"
 #include "game/strat/CStratUnit.h"
 #include "libvorrel/core/ConfigFile.h"
@@ -538,4 +540,60 @@ TEST_F(StratGameSave, ALoadIntoAGameWithQueuedResearchKeepsOnlyTheSavedQueue)
     EXPECT_FALSE(second.queued);
     // What the player sees: the second technology can be queued again.
     EXPECT_TRUE(lab->EnqueueResearch(&second));
+}
+
+// The equipment screens' state goes with the game: a rifle quick-equipped from the shipped store
+// with a clip of its ammunition, the token squad that remembers it, an item carried in the mouse
+// bag and both selections come back, and the loaded game saves the same bytes.
+TEST_F(StratGameSave, MovedEquipmentTheMouseBagAndTheSelectionsRoundTrip)
+{
+    CStratGame& game = NewGame();
+    m_root->ResumeStratGame();
+    HireTwo(game);
+    ASSERT_FALSE(HasFatalFailure());
+    CStratUnit* recruit = game.barracks.unitList.back().get();
+    ASSERT_NE(recruit, nullptr);
+    CEquipmentManager& equipment = game.equipment;
+    equipment.currentSoldier = recruit;
+
+    CStoreItem* rifles = game.store.FindByTemplateName("Vessel rifle");
+    ASSERT_NE(rifles, nullptr);
+    const int riflesBefore = rifles->GetCount(game.store.countKind);
+    std::unique_ptr<CItem> probe = std::make_unique<CItem>(static_cast<const CItem&>(*rifles));
+    const CStoreItem* clips = equipment.FindStoreAmmoFor(*probe, false);
+    ASSERT_NE(clips, nullptr);
+    const int roundsBefore = clips->GetCount(game.store.countKind);
+    SEquipTransaction quick;
+    quick.quickEquip = true;
+    quick.simple.push_back({});
+    quick.simple[0].itemId = rifles->storeItemId;
+    quick.simple[0].sourceLocation = 0;
+    ASSERT_TRUE(equipment.ExecuteTransaction(quick));
+    const CItem* held = recruit->inventory->GetRightHandItem();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->definitionName, "Vessel rifle");
+    EXPECT_GT(held->firearm.GetRounds(), 0);
+    EXPECT_EQ(rifles->GetCount(game.store.countKind), riflesBefore - 1);
+    EXPECT_EQ(clips->GetCount(game.store.countKind), roundsBefore - held->firearm.GetRounds());
+
+    const CStoreItem* grenades = game.store.FindByTemplateName("Shard grenade");
+    ASSERT_NE(grenades, nullptr);
+    const int carried = equipment.TakeSelectedToMouseBag(grenades->storeItemId, 1, nullptr);
+    ASSERT_NE(equipment.GetMouseItem(), nullptr);
+    equipment.SetPrimarySelection(SLOT_RIGHT_HAND, held->tagId);
+    equipment.SetSecondarySelection(SLOT_MOUSE_BAG, carried);
+    const int recruitId = recruit->id;
+    const std::string saved = SaveWhole(game);
+
+    CStratGame& loaded = FreshGame();
+    ASSERT_EQ(LoadWhole(loaded, saved), 0);
+    EXPECT_EQ(FirstDifference(SaveWhole(loaded), saved), "");
+    ASSERT_NE(loaded.equipment.GetMouseItem(), nullptr);
+    EXPECT_EQ(loaded.equipment.GetMouseItem()->tagId, carried);
+    EXPECT_EQ(loaded.equipment.GetPrimaryKind(), SLOT_RIGHT_HAND);
+    EXPECT_EQ(loaded.equipment.GetSecondaryKind(), SLOT_MOUSE_BAG);
+    const CStratUnit* back = loaded.barracks.GetUnit(recruitId);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->inventory->GetRightHandItem(), nullptr);
+    EXPECT_EQ(back->inventory->GetRightHandItem()->definitionName, "Vessel rifle");
 }

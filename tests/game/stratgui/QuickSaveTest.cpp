@@ -6,6 +6,7 @@
 #include "game/shell/CGameRoot.h"
 #include "game/shell/CKeyBindings.h"
 #include "game/shell/CSaveManager.h"
+#include "game/shell/QuickSave.h"
 #include "game/strat/CStratGame.h"
 #include "game/stratgui/CGeosphereWnd.h"
 #include "tests/game/shell/ProfileTestSupport.h"
@@ -83,6 +84,43 @@ TEST_F(QuickSave, AKeyBoundToQuickLoadAndQuickSaveOnlyLoads)
     EXPECT_TRUE(Queued());
     EXPECT_EQ(std::filesystem::last_write_time(file), written - std::chrono::hours(1));
     EXPECT_EQ(std::filesystem::file_size(file), size);
+}
+
+} // namespace
+
+namespace {
+
+class Difficulty : public profiletest::ProfileFixture
+{
+};
+
+// The profile's difficulty is the level; without a current profile, the profile default 1.
+TEST_F(Difficulty, TheLevelIsTheCurrentProfilesAndOneWithoutOne)
+{
+    Start();
+    EXPECT_EQ(GetDifficultyLevel(nullptr), 1);
+    ASSERT_FALSE(profiles->HasCurrentProfile());
+    EXPECT_EQ(GetDifficultyLevel(profiles), 1);
+    ASSERT_TRUE(profiles->CreateProfile(profiletest::Name(u"Ann"), 3, nullptr));
+    ASSERT_TRUE(profiles->HasCurrentProfile());
+    EXPECT_EQ(GetDifficultyLevel(profiles), 3);
+    ASSERT_TRUE(profiles->CreateProfile(profiletest::Name(u"Bo"), 0, nullptr));
+    EXPECT_EQ(GetDifficultyLevel(profiles), 0);
+}
+
+// The shell's quick load for the tactical window: nothing without a save, and the window stays.
+TEST_F(QuickSave, AQuickLoadWithoutASaveLeavesTheWindowShown)
+{
+    window->Show();
+    EXPECT_FALSE(::QuickLoad(window, saves));
+    EXPECT_FALSE(window->IsHidden());
+    EXPECT_FALSE(Queued());
+    EXPECT_FALSE(::QuickLoad(window, nullptr));
+    ASSERT_TRUE(::QuickSave(window, saves));
+    EXPECT_FALSE(::QuickSave(window, nullptr));
+    EXPECT_TRUE(::QuickLoad(window, saves));
+    EXPECT_TRUE(window->IsHidden());
+    EXPECT_TRUE(Queued());
 }
 
 } // namespace

@@ -248,6 +248,8 @@ TEST_F(RunningScreens, TheGlobeAndTheFirstMissionsBriefingAreDrawnAndTheSquadCom
     CTactGame* tact = CTactGame::GetCurrent();
     ASSERT_NE(tact, nullptr);
     Frames(3);
+    // The tactical window asks whether the squad stays in the won area: No leaves for the debriefing.
+    AnswerDialogs(false);
     ASSERT_TRUE(tact->GetObjectives().CheckMissionEnd(true));
     // The decided mission waits for what its scene still plays before the debriefing.
     for (int frame = 0; frame < 8000 && shell.game->GetState() != CGameApp::asDebriefing; ++frame)

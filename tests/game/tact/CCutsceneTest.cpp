@@ -7,6 +7,7 @@
 
 #include "game/configdb/EventRecords.h"
 #include "game/configdb/GameConfigDB.h"
+#include "game/tact/CCameraMng.h"
 #include "game/tact/CTactGame.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/strat/StratTestSupport.h"
@@ -58,6 +59,12 @@ public:
         musicSets.push_back(volume);
     }
     void ShowPointer(bool shown) override { pointerShown = shown; }
+    bool GetActorView(int, Vector3& position, Vector3& direction) override
+    {
+        position = Vector3(100.0f, 200.0f, 0.0f);
+        direction = Vector3(0.0f, 1.0f, 0.0f);
+        return hasView;
+    }
 
     int Count(const std::string& call) const
     {
@@ -73,6 +80,7 @@ public:
     float music = 0.8f;
     bool pointerShown = true;
     bool hasGrid = true;
+    bool hasView = false;
     SCutsceneGrid grid;
 };
 
@@ -304,6 +312,63 @@ TEST_F(Cutscenes, AFadeWaitsUntilTheWindowReportsItsEnd)
     performer->Update(0);
     performer->Update(0);
     EXPECT_FALSE(Script(fade).active);
+}
+
+// Scripts that show their actor last, with no fade in after it, or a save made while the actor was
+// shown: afterwards the camera is the player's again (in the cutscene mode no camera command moves
+// it). The camera manager here has no scene: only its mode is looked at.
+TEST_F(Cutscenes, ThePlayersCameraComesBackAfterTheActorWasShown)
+{
+    auto* cameras = new CCameraMng(game.get());
+    game->SetManager(TMS_CAMERA, cameras);
+    game->BindManagers();
+    actors.hasView = true;
+    struct Case
+    {
+        const char* name;
+        std::vector<CCutsceneAction> actions;
+        int startMode;
+    };
+    const Case cases[] = {
+        {"look then end", {Action("ACTOR", {"Bob"}), Action("LOOKAT"), Action("END")}, CCameraMng::GAME},
+        {"look twice", {Action("ACTOR", {"Bob"}), Action("LOOKAT"), Action("LOOKAT", {"right"}), Action("END")},
+         CCameraMng::FREE},
+        {"no end", {Action("ACTOR", {"Bob"}), Action("LOOKAT"), Action("WALK")}, CCameraMng::GAME},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cameras->SetMode(c.startMode);
+        const int script = AddScript(c.name, {Thread(c.actions)});
+        performer->Run(script);
+        performer->Update(0);
+        performer->Update(0);
+        EXPECT_EQ(cameras->GetMode(), CCameraMng::CUTSCENE);
+        for (int frame = 0; frame < 4; ++frame)
+            performer->Update(0);
+        EXPECT_FALSE(performer->IsRunning());
+        EXPECT_EQ(cameras->GetMode(), c.startMode);
+    }
+    // The fade in of a script gives the camera back already; the end leaves the player's camera.
+    cameras->SetMode(CCameraMng::GAME);
+    const int faded = AddScript("faded", {Thread({Action("ACTOR", {"Bob"}), Action("LOOKAT"), Action("IN_FADE"),
+                                                  Action("END")})});
+    performer->Run(faded);
+    performer->Update(0);
+    performer->Update(0);
+    performer->Update(0);
+    EXPECT_EQ(cameras->GetMode(), CCameraMng::GAME);
+    cameras->SetMode(CCameraMng::TEST);
+    game->NotifyFadeDone();
+    for (int frame = 0; frame < 3; ++frame)
+        performer->Update(0);
+    EXPECT_FALSE(performer->IsRunning());
+    EXPECT_EQ(cameras->GetMode(), CCameraMng::TEST);
+
+    // A save holds the cutscene camera but no running cutscene.
+    cameras->SetMode(CCameraMng::GAME);
+    cameras->SetMode(CCameraMng::CUTSCENE);
+    game->AfterLoad();
+    EXPECT_EQ(cameras->GetMode(), CCameraMng::GAME);
 }
 
 TEST_F(Cutscenes, AThreadThatEndsGivesItsActorBackAtOnce)

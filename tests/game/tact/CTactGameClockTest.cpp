@@ -275,3 +275,24 @@ TEST_F(TactClock, TheSideTableFillsAtMostTheUnitManagersRecords)
     EXPECT_EQ(seam.sides[0], entries[0]);
     EXPECT_EQ(seam.sides[1], entries[1]);
 }
+
+// Before any mission the debug operations act on unit 0 and no fade is asked for; a fade that a
+// cutscene of the last mission asked for and no window took is dropped by a new mission's play state
+// and by the creation of its managers.
+TEST_F(TactClock, ANewMissionStartsWithoutAFadeRequestAndWithDebugUnitZero)
+{
+    {
+        CTactGame fresh;
+        EXPECT_EQ(fresh.GetDebugUnitId(), 0);
+        EXPECT_EQ(fresh.GetFadeRequest(), 0);
+        EXPECT_EQ(fresh.GetMouseActionMode(), 4);
+    }
+    game.SetFadeRequest(2);
+    game.SetDebugUnit(5);
+    game.ResetPlayState();
+    EXPECT_EQ(game.GetFadeRequest(), 0);
+    EXPECT_EQ(game.GetDebugUnitId(), 0);
+    game.SetFadeRequest(1);
+    game.CreateManagers(START + 100);
+    EXPECT_EQ(game.TakeFadeRequest(), 0);
+}

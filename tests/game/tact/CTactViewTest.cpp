@@ -251,10 +251,11 @@ TEST_F(TactView, TheCameraRecordReadsBackByteIdenticalWithTheMoveGoingOn)
     ASSERT_TRUE(gameCamera->IsAutoMoving());
     const std::string saved =
         mdstest::WriteText([&](CMDSStream* s) { EXPECT_EQ(cameras->LoadSave(14, s, "cameraMng", lsmState), 0); });
-    // The minimap camera goes under the game camera's key a second time.
+    // The second scene's camera stands in a slot under the game camera's key a second time: here
+    // empty, the mission having no second scene.
     const size_t first = saved.find("currentGameCamera GameCamera RECORD");
     ASSERT_NE(first, std::string::npos);
-    EXPECT_NE(saved.find("currentGameCamera DebugCamera RECORD", first), std::string::npos);
+    EXPECT_NE(saved.find("END_OF_GameCamera\r\n  PTR 0\r\nEND_OF_CameraMng", first), std::string::npos) << saved;
     EXPECT_EQ(saved.find("cameraType INT 5"), saved.find("cameraType"));
 
     // Into the cameras of a second mission.
@@ -278,6 +279,18 @@ TEST_F(TactView, TheCameraRecordReadsBackByteIdenticalWithTheMoveGoingOn)
     for (int frame = 0; frame < 600 && moved->IsAutoMoving(); ++frame)
         moved->Update(16);
     EXPECT_LT(std::hypot(moved->GetPosition().x + 500.0f, moved->GetPosition().y + 400.0f), 100.0f);
+
+    // Each camera stands in a slot; one read empty keeps its camera as it is.
+    const size_t slot = saved.find("  PTR 1\r\n  currentGameCamera GameCamera RECORD\r\n");
+    ASSERT_NE(slot, std::string::npos);
+    const size_t end = saved.find("END_OF_GameCamera\r\n", slot) + 19;
+    const std::string emptied = saved.substr(0, slot) + "  PTR 0\r\n" + saved.substr(end);
+    const Vector3 kept = moved->GetPosition();
+    mdstest::Reading again2(emptied, true);
+    ASSERT_EQ(back->LoadSave(13, &again2.stream, "cameraMng", lsmState), 0);
+    EXPECT_EQ(back->GetCamera(CCameraMng::GAME), moved);
+    EXPECT_EQ(moved->GetPosition().x, kept.x);
+    EXPECT_EQ(moved->GetPosition().y, kept.y);
 }
 
 // --- 3D cursor -----------------------------------------------------------------------------------

@@ -478,7 +478,7 @@ TEST_F(MissionArrival, APanickedUnitRunsAFieldOrTwoOrWaitsAndIsNotOrderedAgainWh
     for (int tick = 0; tick < 3; ++tick)
         game->Tick();
     EXPECT_FALSE(CTactGame::HasPlanUntil(*panicked, TICK_INFINITE));
-    panicked->GetAuras().SetPanicked(true);
+    panicked->GetAuras().panicked.Start(100.0f, true, 0);
     const int calmPlan = calm->GetPlan().Size();
 
     // Two draws of a step each may bring it back where it stood: the steps are taken until it runs.
@@ -542,8 +542,13 @@ TEST_F(MissionArrival, OnlyAPlacedLivingUnitBesideItselfActsOnItsOwn)
         ASSERT_FALSE(CTactGame::HasPlanUntil(*unit, TICK_INFINITE));
         if (!c.placed)
             unit->Unplace();
-        unit->GetAuras().SetPanicked(c.panicked);
-        unit->GetAuras().confused = c.confused;
+        CAuraManager& auras = unit->GetAuras();
+        auras.panicked.Clear();
+        if (c.panicked)
+            auras.panicked.Start(100.0f, true, 0);
+        auras.confused.End();
+        if (c.confused)
+            auras.confused.Start(1000, 10.0f, 1.0f);
         unit->falling = c.falling;
         unit->petrified = c.petrified;
         const int before = unit->GetPlan().Size();

@@ -15,6 +15,8 @@
 #include "game/tact/CCameraMng.h"
 #include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactGame.h"
+#include "game/tactgui/CTactGameWnd.h"
+#include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
 #include "libvorrel/window/DesktopWnd.h"
@@ -90,6 +92,7 @@ protected:
     void SetUp() override
     {
         SetGameWindowMaker(GW_BRIEFING, &CBriefingWnd::Make);
+        SetGameWindowMaker(GW_TACT_GAME, &CTactGameWnd::Make);
         CGameRoot::SetTactGameFactory(&CTactGame::Create);
         CCameraMng::RegisterFactories();
         CCutscenePerformer::RegisterFactory();
@@ -107,6 +110,24 @@ protected:
         CTactGame::ResetStoryRunState();
         CGameRoot::SetTactGameFactory(nullptr);
         SetGameWindowMaker(GW_BRIEFING, nullptr);
+        SetGameWindowMaker(GW_TACT_GAME, nullptr);
+    }
+
+    // The game's message dialogs answer at once: Yes where they ask (No without yes), and the
+    // notices end as confirmed.
+    void AnswerDialogs(bool yes)
+    {
+        auto* dialog = dynamic_cast<CGUIDialogWnd*>(shell.game->GetDialogWnd(4));
+        ASSERT_NE(dialog, nullptr);
+        dialog->SetApp(nullptr);
+        dialog->SetPump([dialog, yes] {
+            if (yes)
+                dialog->Yes();
+            else
+                dialog->No();
+            if (dialog->IsRunning())
+                dialog->EndModal();
+        });
     }
 
     // A new game's first mission on the globe, its briefing's Launch and the loading up to the

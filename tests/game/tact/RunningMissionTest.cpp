@@ -167,7 +167,9 @@ TEST_F(RunningMission, TheDebugWinEndsTheMissionInTheDebriefingAndTheSquadComesH
     Frames(3);
     EXPECT_EQ(shell.game->GetState(), CGameApp::asTacticalGame) << "nothing decided the mission yet";
 
-    // The console's win: the whole mission is won, and the tactical window opens the debriefing.
+    // The console's win: the whole mission is won; the tactical window asks whether the squad stays,
+    // and answered No it opens the debriefing.
+    AnswerDialogs(false);
     ASSERT_TRUE(game->GetObjectives().CheckMissionEnd(true));
     EXPECT_TRUE(first->playerVictory);
     // The first landing's story scene (begun at the start) and the won mission's scene play out
@@ -256,7 +258,11 @@ TEST_F(RunningMission, APanickedSoldierRunsOffOnHisOwnWhileTheClockRuns)
     ASSERT_NE(soldier, nullptr) << "every soldier is hemmed in";
     // Nothing decides the mission while he runs.
     game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
-    soldier->GetAuras().SetPanicked(true);
+    // The panic as a hit leaves it before the order that interrupts him (Start's interrupt is not
+    // part of what this test follows).
+    CAuraManager& auras = soldier->GetAuras();
+    auras.panicked.panickeds.push_back(Panicked{100.0f, true, 0, 0});
+    auras.gui.AddSlot(16);
     EXPECT_FALSE(soldier->CanTakeOrders());
     const SFieldId start = soldier->GetLastPlannedField();
     game->ResumeGame();

@@ -12,6 +12,7 @@
 #include "game/tact/CCameraMng.h"
 #include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactGame.h"
+#include "game/tactgui/CTactGameWnd.h"
 #include "game/units/CSquadMng.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/CUnitMng.h"
@@ -32,6 +33,7 @@ protected:
     void SetUp() override
     {
         SetGameWindowMaker(GW_BRIEFING, &CBriefingWnd::Make);
+        SetGameWindowMaker(GW_TACT_GAME, &CTactGameWnd::Make);
         CGameRoot::SetTactGameFactory(&CTactGame::Create);
         CCameraMng::RegisterFactories();
         CCutscenePerformer::RegisterFactory();
@@ -117,6 +119,7 @@ protected:
         CTactGame::ResetStoryRunState();
         CGameRoot::SetTactGameFactory(nullptr);
         SetGameWindowMaker(GW_BRIEFING, nullptr);
+        SetGameWindowMaker(GW_TACT_GAME, nullptr);
     }
 
     CMission* first = nullptr;

@@ -8,6 +8,7 @@
 #include "game/shell/CGameRoot.h"
 #include "game/strat/CStratGame.h"
 #include "game/tact/CTactGame.h"
+#include "game/tactgui/CTactGameWnd.h"
 #include "platform/PlatWindow.h"
 #include "tests/game/shell/ShellTestApp.h"
 
@@ -25,6 +26,7 @@ protected:
     {
         CGameRoot::SetStratGameFactory(&CStratGame::Create);
         CGameRoot::SetTactGameFactory(&CTactGame::Create);
+        SetGameWindowMaker(GW_TACT_GAME, &CTactGameWnd::Make);
         // The folder's shared test context goes with a running platform layer; it is made anew later.
         if (plat::IsStarted())
             plat::Shutdown();
@@ -35,6 +37,7 @@ protected:
     {
         CGameRoot::SetTactGameFactory(nullptr);
         CGameRoot::SetStratGameFactory(nullptr);
+        SetGameWindowMaker(GW_TACT_GAME, nullptr);
     }
     // The main menu's new game (11).
     void OpenNewGame()

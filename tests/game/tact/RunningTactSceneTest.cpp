@@ -13,6 +13,7 @@
 #include "game/tact/CGameCamera.h"
 #include "game/tact/CTactGame.h"
 #include "game/tact/CTactScene.h"
+#include "game/tactgui/CTactGameWnd.h"
 #include "game/tact/CTactSceneInterfaceMng.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/gui/objects/GUITimerTable.h"
@@ -268,18 +269,24 @@ TEST_F(RunningTactScene, TheTacticalWindowDrawsTheMissionThroughTheGameCamera)
     shell.Frame();
     EXPECT_TRUE(SavePng("running-tactical-moved"));
 
-    // A fade out asked by the mission darkens the picture over a second; the window then holds black.
+    // A fade out asked by the mission takes the interface away over a second, the window disabled
+    // meanwhile; the mission's title then shows in the window's title label.
+    auto* tactical = dynamic_cast<CTactGameWnd*>(window);
+    ASSERT_NE(tactical, nullptr);
     game->SetFadeRequest(2);
     shell.Frame();
-    EXPECT_TRUE(window->IsFading());
+    EXPECT_TRUE(tactical->IsFading());
+    EXPECT_TRUE(tactical->IsDisabled());
     EXPECT_EQ(game->GetFadeRequest(), 0);
     const uint32_t fadeStart = shell.game->GetGuiClock();
     for (int frame = 0; frame < 4000 && shell.game->GetGuiClock() - fadeStart < 1100; ++frame)
         shell.App().Idle();
     shell.Frame();
-    EXPECT_FALSE(window->IsFading());
-    EXPECT_EQ(window->GetFadeLevel(), 1.0f);
-    game->SetTitle(u"Fade out: the mission scene is behind the black");
+    EXPECT_FALSE(tactical->IsFading());
+    EXPECT_EQ(tactical->GetFadeValue(), 0.0f);
+    game->SetTitle(u"Fade out: the interface is gone, the title stays");
     shell.Frame();
+    EXPECT_TRUE(tactical->IsTitleShown());
+    EXPECT_FALSE(tactical->Control("LabelTitles")->IsHidden());
     EXPECT_TRUE(SavePng("running-tactical-faded"));
 }

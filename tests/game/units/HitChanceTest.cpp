@@ -132,7 +132,7 @@ TEST_F(HitChances, ABlindedShooterHitsNothingButTheTargetKeepsItsElement)
 {
     CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
     CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 6));
-    eve.GetAuras().blinded.effects.push_back({1, 1.0f, true});
+    eve.GetAuras().blinded.Add(1, 1.0f, true, 0);
     std::vector<SHitChance> results;
     const SHitChance h = Shoot(eve, tom, results);
     EXPECT_EQ(h.chanceToHit, 0.0f);
@@ -140,9 +140,10 @@ TEST_F(HitChances, ABlindedShooterHitsNothingButTheTargetKeepsItsElement)
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].target);
     // A marked target is easier to hit by the sum of its active effects.
-    eve.GetAuras().blinded.effects.clear();
+    eve.GetAuras().blinded.Cure();
     const float plain = Shoot(eve, tom, results).chanceToHit;
-    tom.GetAuras().hitBonused.effects = {{1, 1.5f, true}, {2, 0.5f, true}, {3, 9.0f, false}};
+    tom.GetAuras().hitBonused.Add(1, 1.5f, true, 0);
+    tom.GetAuras().hitBonused.Add(2, 0.5f, true, 0);
     EXPECT_NEAR(Shoot(eve, tom, results).chanceToHit, std::min(1.0f, plain * 2.0f), 1e-5f);
 }
 

@@ -77,7 +77,44 @@ protected:
         EXPECT_TRUE(u.Place(Field(0, x, y), 2));
         return u;
     }
-    const SAreaAura* Aura(const CTactUnit& u, int kind, int id) { return u.auraManager.FindAreaAura(kind, id); }
+    // What the unit holds of an area under its id: the burning's damages per tick, the blindness's
+    // or the cloak's strength and the cloak's sensing kind; null when it holds nothing of it.
+    struct SAreaAura
+    {
+        enum Kind
+        {
+            BURNING = 2,
+            BLINDED = 7,
+            CLOAKED = 14
+        };
+        float permDamage = 0.0f, tempDamage = 0.0f, stunDamage = 0.0f, strength = 0.0f;
+        int detection = 0;
+    };
+    const SAreaAura* Aura(const CTactUnit& u, int kind, int id)
+    {
+        const CAuraManager& a = u.auraManager;
+        view = SAreaAura();
+        if (kind == SAreaAura::BURNING)
+            for (const Burning& e : a.burning.subauras)
+                if (e.id == id) {
+                    view.permDamage = e.permDamage, view.tempDamage = e.tempDamage, view.stunDamage = e.stunDamage;
+                    return &view;
+                }
+        if (kind == SAreaAura::BLINDED)
+            for (const Blinded& e : a.blinded.subauras)
+                if (e.id == id) {
+                    view.strength = e.strength;
+                    return &view;
+                }
+        if (kind == SAreaAura::CLOAKED)
+            for (const Cloak& e : a.cloaked.subauras)
+                if (e.id == id) {
+                    view.strength = e.strength, view.detection = e.type;
+                    return &view;
+                }
+        return nullptr;
+    }
+    SAreaAura view;
 
     Shown shown;
     CInfluenceAreaSolver solver;
@@ -263,7 +300,7 @@ TEST_F(Areas, CraftedSavesFallBack)
     EXPECT_EQ(loaded.GetEffects()[0].tickCount, 1);
     CTactUnit& u = At(2, 2);
     loaded.Tick();   // f / tickCount with the repaired count: no division by zero
-    EXPECT_NE(u.auraManager.FindAreaAura(SAreaAura::BURNING, loaded.GetEffects()[0].id), nullptr);
+    EXPECT_NE(Aura(u, SAreaAura::BURNING, loaded.GetEffects()[0].id), nullptr);
     for (size_t cut : {size_t(5), text.size() / 2, text.size() - 3}) {
         CInfluenceAreaSolver broken;
         EXPECT_NE(Load(broken, text.substr(0, cut)), 0) << cut;

@@ -32,16 +32,56 @@ protected:
     int32_t tick = 1000;
 };
 
-TEST_F(SquadBrain, VisitScoresCountFailuresDoubleAndStepsHalfway)
+TEST_F(SquadBrain, NodeRecordsScoreTheTimeSinceAVisitAndQuarterItForEverySquadHeadingThere)
 {
-    SNodeVisitInfo info;
-    info.lastVisited = 1000;
-    info.lastFailedToVisit = 1200;
-    EXPECT_EQ(SquadAI::VisitScore(info, 1300), 200);
-    info.lastFailedToVisit = -1000;
-    EXPECT_EQ(SquadAI::VisitScore(info, 1300), 300);
-    info.lastSteppedOn = 1200;
-    EXPECT_EQ(SquadAI::VisitScore(info, 1300), 200);   // (300 + 100) / 2
+    CTactSquad& mine = SpawnedSquad("Mine", 2, 1);
+    units->SetStandaloneTick(0);
+    SNI fresh(Node(1), &mine);
+    EXPECT_EQ(fresh.GetScore(), 1000) << "never visited, at tick 0";
+
+    units->SetStandaloneTick(800);
+    const struct
+    {
+        int32_t v, f, s;
+        int score;
+    } cases[] = {
+        {500, -1000, -1000, 300},
+        {500, 600, -1000, 400},    // a later failure counts double
+        {500, -1000, 700, 200},    // (300 + 100) / 2
+        {500, 600, 700, 250},      // (400 + 100) / 2
+        {500, 500, 500, 300},
+        {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MAX},   // a saved extreme is kept to 32 bits
+        {INT32_MAX, INT32_MIN, INT32_MIN, 800 - INT32_MAX},
+    };
+    for (const auto& c : cases) {
+        SNI record(Node(1), &mine);
+        record.lastVisited = c.v;
+        record.lastFailedToVisit = c.f;
+        record.lastSteppedOn = c.s;
+        EXPECT_EQ(record.GetScore(), c.score) << c.v << " " << c.f << " " << c.s;
+    }
+    SNI marked(Node(1), &mine);
+    marked.MarkVisited();
+    units->SetStandaloneTick(900);
+    marked.MarkFailedToVisit();
+    EXPECT_EQ(marked.lastVisited, 800);
+    EXPECT_EQ(marked.lastFailedToVisit, 900);
+    EXPECT_EQ(marked.lastSteppedOn, -1000);
+
+    // Two other squads of the side at the node or heading there quarter the score twice; a squad
+    // of another side and one heading elsewhere do not.
+    CTactSquad& at = SpawnedSquad("At", 2, 1);
+    CTactSquad& heading = SpawnedSquad("Heading", 2, 1);
+    CTactSquad& elsewhere = SpawnedSquad("Elsewhere", 2, 1);
+    CTactSquad& foe = SpawnedSquad("Foe", 0, 1);
+    at.GetAI().ActNode = Node(1);
+    heading.GetAI().task.targetNode = Node(1);
+    elsewhere.GetAI().task.targetNode = Node(2);
+    foe.GetAI().ActNode = Node(1);
+    mine.GetAI().ActNode = Node(1);
+    units->SetStandaloneTick(0);
+    EXPECT_EQ(fresh.GetScore(), 62) << "1000 / 4 / 4";
+    EXPECT_EQ(SNI(Node(2), &mine).GetScore(), 250);
 }
 
 TEST_F(SquadBrain, OnlyTheBestCandidatesMayAdvance)
@@ -168,7 +208,7 @@ TEST_F(SquadBrain, ADeadEndSendsOnlyPartOfAPatrol)
     ai.ActNode = Node(3);
     for (int round = 0; round < 30; ++round) {
         // Node 4 is the long unvisited one; node 2 was just seen.
-        for (SNodeVisitInfo& info : ai.NodeInfos)
+        for (SNI& info : ai.NodeInfos)
             info.lastVisited = info.node == Node(4) ? -1000 : tick;
         ASSERT_TRUE(ai.ChooseNextNode());
         if (ai.NodeToGo != Node(4))

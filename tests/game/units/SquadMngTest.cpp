@@ -421,6 +421,7 @@ TEST_F(Squads, SavedIdsNamingNoUnitOrTwoSquadsAreDropped)
     const std::string text = Save(*squads);
     CSquadMng loaded;
     loaded.SetUnits(units.get());
+    loaded.SetNavGraph(&graph);   // the node memories are those of the same scene
     ASSERT_EQ(Load(loaded, text), 0);
     EXPECT_EQ(loaded.GetSquad(0)->unitIds, std::vector<int>{0});
     EXPECT_EQ(loaded.GetSquad(0)->unitDefinitions.size(), 1u);

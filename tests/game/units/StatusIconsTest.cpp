@@ -64,28 +64,25 @@ TEST(StatusIcons, AddingMovesATypeToTheEndAndRemovingMarksTheListChanged)
     EXPECT_TRUE(icons.IsChanged());
 }
 
-TEST(StatusIcons, TheRecordsComeFromTheOwnerAndOtherTypesReadTheEmptyOne)
+TEST(StatusIcons, ASlotsTextIsTheTooltipOfTheMemberShowingItsType)
 {
     CAuraManager auras;
     CAuraManagerGUI& icons = auras.gui;
-    auras.statusRecords[2].active = true;
-    auras.statusRecords[2].strength = 4.0f;
-    icons.AddSlot(2);
-    icons.AddSlot(26);
-    icons.AddSlot(29);
-    EXPECT_EQ(&icons.GetSlotRecord(0), &auras.statusRecords[2]);
-    EXPECT_EQ(icons.GetSlotRecord(0).strength, 4.0f);
-    EXPECT_EQ(&icons.GetSlotRecord(1), &CAuraManagerGUI::EmptyRecord()) << "type 26 has no record of its own";
-    EXPECT_EQ(&icons.GetSlotRecord(2), &auras.statusRecords[29]);
-    // Outside the list: type 0 and the empty record.
+    auras.burning.Add(1, 1.0f, 1.0f, 1.0f, true, 0);
+    auras.vividImaged.Add(0, true, 0);
+    icons.AddSlot(23);   // a type no member shows
+    ASSERT_EQ(Types(icons), (std::vector<int>{2, 26, 23}));
+    EXPECT_EQ(std::u16string(icons.GetSlotText(0).GetBuffer()), std::u16string(auras.burning.tooltip.GetText().GetBuffer()));
+    EXPECT_NE(icons.GetSlotText(0).GetLength(), 0);
+    EXPECT_EQ(&icons.GetSlotText(1), &auras.vividImaged.tooltip.GetText());
+    EXPECT_EQ(icons.GetSlotText(2).GetLength(), 0);
     for (int index : {-1, 3, 1000}) {
         EXPECT_EQ(icons.GetSlotType(index), 0) << index;
-        EXPECT_EQ(&icons.GetSlotRecord(index), &CAuraManagerGUI::EmptyRecord()) << index;
+        EXPECT_EQ(icons.GetSlotText(index).GetLength(), 0) << index;
     }
-    EXPECT_FALSE(CAuraManagerGUI::EmptyRecord().active);
     CAuraManagerGUI ownerless;
     ownerless.AddSlot(2);
-    EXPECT_EQ(&ownerless.GetSlotRecord(0), &CAuraManagerGUI::EmptyRecord());
+    EXPECT_EQ(ownerless.GetSlotText(0).GetLength(), 0);
 }
 
 TEST(StatusIcons, TheTypesNameTheirStatusEffects)
@@ -102,34 +99,24 @@ TEST(StatusIcons, TheTypesNameTheirStatusEffects)
             EXPECT_STREQ(CAuraManagerGUI::MemberName(row.type), row.name) << row.type;
         else
             EXPECT_EQ(CAuraManagerGUI::MemberName(row.type), nullptr) << row.type;
-        EXPECT_EQ(CAuraManagerGUI::HasOwnRecord(row.type), row.name != nullptr) << row.type;
     }
 }
 
-TEST(StatusIcons, AreaAurasAndPanicShowTheirIconsWhileTheyLast)
+TEST(StatusIcons, BurningCloakingBlindnessAndPanicShowTheirIconsWhileTheyLast)
 {
     CAuraManager auras;
-    SAreaAura fire;
-    fire.kind = SAreaAura::BURNING;
-    fire.areaId = 3;
-    auras.ApplyAreaAura(fire);
-    fire.areaId = 4;
-    auras.ApplyAreaAura(fire);
-    SAreaAura smoke;
-    smoke.kind = SAreaAura::CLOAKED;
-    smoke.areaId = 5;
-    auras.ApplyAreaAura(smoke);
-    auras.SetPanicked(true);
+    auras.burning.Add(3, 0.1f, 0.0f, 0.0f, true, 0);
+    auras.burning.Add(4, 0.1f, 0.0f, 0.0f, true, 0);
+    auras.cloaked.Add(5, 1, 0.5f);
+    auras.panicked.Start(100.0f, true, 0);
     EXPECT_EQ(Types(auras.gui), (std::vector<int>{2, 10, 16}));
-    auras.WithdrawAreaAura(SAreaAura::BURNING, 3);
+    auras.burning.Remove(3);
     EXPECT_EQ(Types(auras.gui), (std::vector<int>{2, 10, 16})) << "another fire still burns";
-    auras.WithdrawAreaAura(SAreaAura::BURNING, 4);
-    auras.SetPanicked(false);
+    auras.burning.Remove(4);
+    auras.panicked.Clear();
     EXPECT_EQ(Types(auras.gui), (std::vector<int>{10}));
-    EXPECT_FALSE(auras.statusRecords[2].active);
-    SAreaAura blind;
-    blind.kind = SAreaAura::BLINDED;
-    auras.ApplyAreaAura(blind);
+    EXPECT_FALSE(auras.burning.IsActive());
+    auras.blinded.Add(0, 50.0f, true, 0);
     EXPECT_EQ(Types(auras.gui), (std::vector<int>{10, 4}));
 }
 

@@ -34,12 +34,41 @@ Influencer Template(int effect, int area, float strength, float radius = 0.0f, f
     return t;
 }
 
+// The keys under which the unit's member of the effect id holds its entries.
 std::vector<int> Keys(const CTactUnit& u, int effect)
 {
-    std::vector<int> keys;
-    for (const SCastEffect& e : u.auraManager.GetCasts(effect))
-        keys.push_back(e.key);
-    return keys;
+    const CAuraManager& a = u.auraManager;
+    const auto ids = [](const auto& list) {
+        std::vector<int> keys;
+        for (const auto& e : list)
+            keys.push_back(e.id);
+        return keys;
+    };
+    const auto casters = [](const auto& list, auto field) {
+        std::vector<int> keys;
+        for (const auto& e : list)
+            keys.push_back(e.*field);
+        return keys;
+    };
+    switch (effect) {
+    case 12: return ids(a.skillBonused.subauras);
+    case 14: return ids(a.cloaked.subauras);
+    case 15: return ids(a.stabilised.subauras);
+    case 16: return ids(a.empShocked.subauras);
+    case 17: return ids(a.hitBonused.subauras);
+    case 18: return casters(a.dmgBonused.damageBonuses, &DamageBonus::casterId);
+    case 20: return ids(a.interferred.subauras);
+    case 21: return ids(a.vividImaged.subauras);
+    case 22: return ids(a.healBonused.subauras);
+    case 23: return ids(a.stealthBonused.subauras);
+    case 24: return ids(a.quickened.subauras);
+    case 25: return ids(a.willForced.subauras);
+    case 26: return casters(a.safetyNetted.safetyNets, &SafetyNet::unitId);
+    case 27: return ids(a.psiProtected.subauras);
+    case 31: return casters(a.leadershipped.leaderships, &SLeadership::unitId);
+    case 32: return casters(a.enemyBonused.enemyBonuses, &SEnemyBonus::unitId);
+    default: return {};
+    }
 }
 
 // The current mode's effect of the item, changed for a test (the item table is the test's own).
@@ -104,8 +133,8 @@ TEST_F(UnitCasters, ConstantAuraReachesUnitsCloserThanItsRadiusAndLeavesThoseTha
         EXPECT_EQ(Keys(bearer, 17), std::vector<int>{e.id}) << "the bearer stands at the centre";
         EXPECT_EQ(Keys(near, 17), std::vector<int>{e.id});
         EXPECT_EQ(Keys(far, 17).size(), c.farInside ? 1u : 0u) << c.radius;
-        ASSERT_EQ(near.auraManager.hitBonused.effects.size(), 1u) << "a hit bonus counts in the hit chances";
-        EXPECT_FLOAT_EQ(near.auraManager.hitBonused.ActiveFactorSum(), 1.5f);
+        ASSERT_EQ(near.auraManager.hitBonused.subauras.size(), 1u) << "a hit bonus counts in the hit chances";
+        EXPECT_FLOAT_EQ(near.auraManager.hitBonused.Sum(), 1.5f);
 
         bearer.auraCaster.Update();
         EXPECT_EQ(Keys(near, 17).size(), 1u) << "applied again it does not stack";
@@ -113,7 +142,7 @@ TEST_F(UnitCasters, ConstantAuraReachesUnitsCloserThanItsRadiusAndLeavesThoseTha
         ASSERT_TRUE(mng->RelocateUnit(near.id, F(12, 2)));
         bearer.auraCaster.Update();
         EXPECT_TRUE(Keys(near, 17).empty()) << "out of the radius on the next update";
-        EXPECT_TRUE(near.auraManager.hitBonused.effects.empty());
+        EXPECT_FALSE(near.auraManager.hitBonused.IsActive());
     }
 }
 
@@ -242,8 +271,8 @@ TEST_F(UnitCasters, OwnerAndAllItemsApplyOnceWithFreshKeys)
     EXPECT_EQ(Keys(bearer, 22), (std::vector<int>{0, 1})) << "direct entries take the first free keys";
     EXPECT_TRUE(Keys(other, 22).empty());
     EXPECT_TRUE(bearer.auraCaster.GetEffects().empty()) << "nothing is kept in the list";
-    ASSERT_EQ(bearer.auraManager.GetCasts(22).size(), 2u);
-    EXPECT_FLOAT_EQ(bearer.auraManager.GetCasts(22)[0].strength, 1.5f);
+    ASSERT_EQ(bearer.auraManager.healBonused.subauras.size(), 2u);
+    EXPECT_FLOAT_EQ(bearer.auraManager.healBonused.Product(), 1.5f * 1.5f);
 
     // Set up again, the caster withdraws what it laid before: its item's effect never stacks.
     bearer.auraCaster.Init(&bearer);
@@ -253,7 +282,7 @@ TEST_F(UnitCasters, OwnerAndAllItemsApplyOnceWithFreshKeys)
     bearer.auraCaster.AddItemAuras(*self);
     for (CTactUnit* u : {&bearer, &other, &away})
         EXPECT_EQ(Keys(*u, 25), std::vector<int>{0}) << "every unit of the mission, placed or not";
-    EXPECT_TRUE(other.auraManager.willForced) << "a will force keeps the wounded acting";
+    EXPECT_TRUE(other.auraManager.willForced.IsActive()) << "a will force keeps the wounded acting";
     bearer.auraCaster.Update();
     EXPECT_EQ(Keys(other, 25), std::vector<int>{0}) << "direct entries are never withdrawn by the update";
 
@@ -266,8 +295,8 @@ TEST_F(UnitCasters, OwnerAndAllItemsApplyOnceWithFreshKeys)
     EXPECT_TRUE(bearer.auraCaster.GetEffects().empty());
     bearer.auraCaster.AddTimedEffect(Template(19, AuraCaster::AREA_CONSTANT, 1.0f, 10.0f));
     bearer.auraCaster.Update();
-    EXPECT_TRUE(bearer.auraManager.GetCasts(19).empty());
-    EXPECT_FALSE(CAuraManager::HasCastMember(19));
+    for (int id : {11, 13, 19, 28, 29, 30, 33})
+        EXPECT_FALSE(CAuraManager::HasEffectMember(id)) << id;
 }
 
 TEST_F(UnitCasters, UnitTicksRunTheCasterAndAfterSetupUpdatesEveryCaster)
@@ -458,13 +487,24 @@ TEST_F(UnitCasters, AurasTravelWithTheUnitsAndAreCastAnewWhenTheUnitsAreBound)
     EXPECT_EQ(AuraCaster::idCounter, counter);
 
     // Bound to their soldiers, the units cast their own effects anew: the timed aura's template was
-    // not saved, so it is gone; Bo leads again under a new id.
-    for (int i = 0; i < copy.GetUnitCount(); ++i)
-        copy.GetUnit(i)->RebindAfterLoad(soldiers[size_t(i)].get());
+    // not saved, so it is gone and the cloak its targets hold under its id goes at the first
+    // update; Bo leads again under his saved id.
+    const int32_t timedId = ada.auraCaster.GetEffects()[0].id;
+    const int32_t leadId = bo.auraCaster.GetEffects()[0].id;
+    ASSERT_TRUE(copy.GetUnit(1)->auraManager.cloaked.Contains(timedId)) << "the targets' entries are saved";
+    AuraCaster::idCounter = 5;
+    {
+        olk::CAssertReturnScope returning;
+        for (int i = 0; i < copy.GetUnitCount(); ++i)
+            copy.GetUnit(i)->RebindAfterLoad(soldiers[size_t(i)].get());
+    }
     EXPECT_TRUE(copy.GetUnit(0)->auraCaster.GetEffects().empty());
     ASSERT_EQ(copy.GetUnit(1)->auraCaster.GetEffects().size(), 1u);
     EXPECT_EQ(copy.GetUnit(1)->auraCaster.GetEffects()[0].influencer.effect, AuraCaster::EFFECT_LEADERSHIP);
-    EXPECT_EQ(copy.GetUnit(1)->auraCaster.GetEffects()[0].id, counter);
+    EXPECT_EQ(copy.GetUnit(1)->auraCaster.GetEffects()[0].id, leadId);
+    EXPECT_GT(AuraCaster::idCounter, std::max(timedId, leadId)) << "the counter goes beyond every id held";
+    copy.GetUnit(1)->auraCaster.Update();
+    EXPECT_FALSE(copy.GetUnit(1)->auraManager.cloaked.Contains(timedId));
     copy.UnplaceAllUnits();
 }
 

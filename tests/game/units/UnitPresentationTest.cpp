@@ -266,9 +266,9 @@ TEST_F(UnitPresentation, ThePlayersSoldiersSpeakByTheirOptionsOnceInHalfASecondI
     ada.dead = true;
     EXPECT_FALSE(ada.PlayExclamation(34, 1.0f, true, true));
     ada.dead = false;
-    ada.GetAuras().SetPanicked(true);
+    ada.GetAuras().panicked.Start(100.0f, true, 0);
     EXPECT_FALSE(ada.PlayExclamation(34, 1.0f, true, true));
-    ada.GetAuras().SetPanicked(false);
+    ada.GetAuras().panicked.Clear();
     EXPECT_TRUE(ada.PlayExclamation(34, 1.0f, true, true));
 
     mng->Bind(nullptr);

@@ -47,7 +47,7 @@ TEST(CameraRecords, AGameCameraSavedMidMoveReadsBackByteIdenticalAndTheMoveConti
     MidAutoMove(camera);
     const std::string saved = Save(camera);
     EXPECT_EQ(saved.rfind("currentGameCamera GameCamera RECORD\r\n  movingZDirection INT ", 0), 0u) << saved;
-    for (const char* key : {"tmpValues ARRAY 10", "statesList ARRAY", "CameraState RECORD", "tmpValues ARRAY 23",
+    for (const char* key : {"tmpValues ARRAY 10\r\n  FLT ", "statesList ARRAY", "CameraState RECORD", "tmpValues ARRAY 23",
                             "indexInStatesList INT -1", "debugCamera DebugCamera RECORD", "screenLimitsCamera BOOL",
                             "  defTurnSpeed ", "  defMoveSpeed ", "  defZoomSpeed ", "playing BOOL TRUE"})
         EXPECT_NE(saved.find(key), std::string::npos) << key;
@@ -90,15 +90,27 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
-// Removes the first "    INT n\r\n" line after the marker.
-std::string DropWord(std::string text, const std::string& marker)
+// Removes the first "    FLT x\r\n" line after the marker.
+std::string DropValue(std::string text, const std::string& marker)
 {
     size_t at = text.find(marker);
     EXPECT_NE(at, std::string::npos) << marker;
-    at = text.find("INT", at + marker.size());
+    at = text.find("FLT", at + marker.size());
     const size_t start = text.rfind("\r\n", at) + 2;
     const size_t end = text.find("\r\n", at) + 2;
     text.erase(start, end - start);
+    return text;
+}
+
+// The text with the last "tmpValues ARRAY 23" (the controller's own view) cut to 22 values.
+std::string ShortControllerView(const std::string& saved)
+{
+    const size_t at = saved.rfind("tmpValues ARRAY 23");
+    EXPECT_NE(at, std::string::npos);
+    std::string text = saved.substr(0, at) + "tmpValues ARRAY 22" + saved.substr(at + 18);
+    const size_t value = text.find("FLT", at);
+    const size_t start = text.rfind("\r\n", value) + 2;
+    text.erase(start, text.find("\r\n", value) + 2 - start);
     return text;
 }
 
@@ -108,17 +120,16 @@ TEST(CameraRecords, CraftedRecordsFailOrFallBack)
     MidAutoMove(camera);
     const std::string saved = Save(camera);
 
-    // Short word lists fail: the camera's own state words, a history view's, the controller's.
+    // Counts the input cannot hold, and a cut record, fail before anything is taken.
     const struct
     {
         const char* name;
         std::string text;
     } failing[] = {
-        {"9 state words", DropWord(Replace(saved, "tmpValues ARRAY 10", "tmpValues ARRAY 9"), "tmpValues ARRAY 9")},
-        {"22 view words", DropWord(Replace(saved, "tmpValues ARRAY 23", "tmpValues ARRAY 22"), "tmpValues ARRAY 22")},
         {"huge history", Replace(saved, "statesList ARRAY 3", "statesList ARRAY 1000000000")},
-        {"huge words", Replace(saved, "tmpValues ARRAY 10", "tmpValues ARRAY 2000000000")},
+        {"huge values", Replace(saved, "tmpValues ARRAY 10", "tmpValues ARRAY 2000000000")},
         {"cut short", saved.substr(0, saved.size() / 2)},
+        {"another record", Replace(saved, "currentGameCamera GameCamera RECORD", "currentGameCamera GameCameraX RECORD")},
     };
     for (const auto& c : failing) {
         CGameCamera back;
@@ -126,6 +137,27 @@ TEST(CameraRecords, CraftedRecordsFailOrFallBack)
         EXPECT_NE(Load(back, c.text), 0) << c.name;
         EXPECT_FALSE(back.IsAutoMoving()) << c.name;
         EXPECT_EQ(back.GetHistorySize(), 0) << c.name;
+    }
+
+    // Packed views too short to unpack load, keeping the view they would have set (logged): the
+    // camera's own working values (its history is not taken), a remembered view's (the
+    // history is read, that view left as it was), the controller's.
+    {
+        CGameCamera back;
+        EXPECT_EQ(Load(back, DropValue(Replace(saved, "tmpValues ARRAY 10", "tmpValues ARRAY 9"), "tmpValues ARRAY 9")), 0);
+        EXPECT_EQ(back.GetHistorySize(), 0);
+        EXPECT_EQ(back.GetHistoryCursor(), -1);
+    }
+    {
+        CGameCamera back;
+        EXPECT_EQ(Load(back, DropValue(Replace(saved, "tmpValues ARRAY 23", "tmpValues ARRAY 22"), "tmpValues ARRAY 22")), 0);
+        EXPECT_EQ(back.GetHistorySize(), camera.GetHistorySize());
+        EXPECT_EQ(back.GetHistory(0).distance, CameraState().distance);
+    }
+    {
+        CGameCamera back;
+        EXPECT_EQ(Load(back, ShortControllerView(saved)), 0);
+        EXPECT_EQ(back.GetHistorySize(), camera.GetHistorySize());
     }
 
     // A history index naming no view gives no cursor; the rest loads.

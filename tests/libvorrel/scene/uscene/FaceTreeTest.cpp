@@ -12,6 +12,8 @@
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/GLExtensions.h"
+#include "libvorrel/core/LogOutput.h"
+#include "libvorrel/core/NullLogSink.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector4.h"
 #include "libvorrel/render/materials/Material.h"
@@ -31,6 +33,7 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cstdarg>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -197,6 +200,43 @@ TEST_F(FaceTree, RegionsFollowTheKindTableAndAnswerTheirKind)
     scene->RemoveBSPTrees();
     EXPECT_EQ(room->GetBSPTree(), nullptr);
     EXPECT_TRUE(scene->GetBSPNodes().empty());
+}
+
+// The build's progress ("Building face tree:", "Filling leaves:" and its percentages) goes to the log
+// output, and nothing to standard output, with a log output and without one.
+TEST_F(FaceTree, TheBuildsProgressGoesToTheLogAndNotToTheTerminal)
+{
+    class Recording : public NullLogSink
+    {
+    public:
+        int Record(int level, uint32_t, const char* format, va_list args) override
+        {
+            char line[256];
+            std::vsnprintf(line, sizeof line, format, args);
+            text += line;
+            levels.push_back(level);
+            return 0;
+        }
+        std::string text;
+        std::vector<int> levels;
+    };
+    Recording log;
+    NullLogSink* previous = GetLogOutput();
+    SetLogOutput(&log);
+    SceneNode* room = BuildRoom();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(scene->BuildFaceTree(room, 0, KINDS, 3, 0));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_NE(log.text.find("Building face tree:"), std::string::npos) << log.text;
+    EXPECT_NE(log.text.find("Filling leaves:"), std::string::npos) << log.text;
+    EXPECT_NE(log.text.find("%"), std::string::npos) << log.text;
+    EXPECT_TRUE(std::all_of(log.levels.begin(), log.levels.end(), [](int level) { return level == 7; }));
+
+    SetLogOutput(nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(scene->BuildFaceTree(room, 0, KINDS, 3, 0));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    SetLogOutput(previous);
 }
 
 TEST_F(FaceTree, OptimizedMeshesDrawWhatThePlainMeshesDraw)

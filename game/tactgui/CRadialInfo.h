@@ -1,0 +1,74 @@
+#pragma once
+
+// The small display the tactical window places over each placed unit in the 3D view: a ring around
+// the unit's feet that follows it on screen and grows as the camera comes closer (twice as large at
+// half of 2000 units, never smaller than defined), with the unit's name above it. The window makes
+// one template from its definition file and clones it for every unit shown. Main thread only.
+
+#include "libvorrel/gui/controls/CGUIControl.h"
+
+class CTactGame;
+class CGUIWnd;
+struct Vector3;
+
+class CRadialInfo : public CGUIControl
+{
+public:
+    static constexpr float NEAR_DISTANCE = 2000.0f;   // closer than this the display grows
+    static constexpr int NAME_WIDTH = 42;             // a wider name widens its plate
+    // The height taken for a unit whose side gives no head position.
+    static constexpr float STANDING_HEIGHT = 180.0f;
+
+    explicit CRadialInfo(CGUIWnd* parent);
+    // A copy for another unit: the same game, unit and ring.
+    CRadialInfo(const CRadialInfo& source);
+
+    const char* GetClassName() const override;
+    bool IsClass(const char* name) const override;
+    bool IsDerivedFrom(const char* name) const override;
+    // Its own definition file starts with WINDOW.
+    int ReadHeader(Loader& loader) override;
+    int ReadDefinition(Loader& loader) override;
+    CGUIControl* Clone() override;
+
+    void SetOwner(CGUIWnd* owner) { m_owner = owner; }
+    void SetGame(CTactGame* game) { m_game = game; }
+    CTactGame* GetGame() const { return m_game; }
+    // The unit by its index in the unit list (-1 none); shown with a unit, and placed.
+    void SetUnit(int index, bool focused);
+    int GetUnit() const { return m_unit; }
+    bool IsFocused() const { return m_focused; }
+    // Moves the ring's centre onto the unit's projection, shifted down by half its radius, scaled by
+    // the camera's distance; hides the display when the unit lies behind the camera or the distance
+    // is not a positive number.
+    void Place();
+    float GetScale() const { return m_scale; }
+    float GetRadius() const { return m_radius; }
+    // The ring's centre in the window (top-down), as last placed.
+    int GetCentreX() const { return m_centreX; }
+    int GetCentreY() const { return m_centreY; }
+    // The scale for a camera distance: 2000 / distance, at least 1; 0 when the distance is not a
+    // positive finite number.
+    static float ScaleForDistance(float distance);
+
+private:
+    void FindControls();
+
+    CGUIWnd* m_owner = nullptr;        // the tactical window; not owned
+    CTactGame* m_game = nullptr;       // not owned
+    int m_unit = -1;
+    bool m_focused = false;
+    bool m_nameSet = false;
+    CGUIWnd* m_circle = nullptr;       // "LabelCircle"
+    CGUIWnd* m_top = nullptr;          // "ContainerTop"
+    CGUIWnd* m_nameContainer = nullptr;
+    CGUIWnd* m_name = nullptr;
+    int m_nameLeft = 0;
+    int m_nameWidth = 0;
+    float m_baseRadius = 0.0f;
+    float m_circleScale = 1.0f;
+    int m_ringX = 0, m_ringY = 0;      // the ring's centre in the control
+    float m_scale = 1.0f;
+    float m_radius = 0.0f;
+    int m_centreX = 0, m_centreY = 0;
+};

@@ -1,0 +1,471 @@
+// The tactical window on a desktop that is never created, read from its shipped layout and bound to
+// a mission object that records the commands it is given, with a small unit side of its own: the
+// key map's dispatch, the control table, the frame's display of the game's state and the mission's
+// end.
+
+#include "game/shell/CKeyBindings.h"
+#include "game/tact/CTactGame.h"
+#include "game/tact/CTactScene.h"
+#include "game/tactgui/CRadialInfo.h"
+#include "game/tactgui/CTactGameWnd.h"
+#include "game/tactgui/CUnitsNavArrows.h"
+#include "game/units/CVisibilityManager.h"
+#include "libvorrel/gui/controls/CGUICheckBox.h"
+#include "libvorrel/gui/controls/CGUIRadioButton.h"
+#include "libvorrel/gui/lists/CGUISelectBox.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
+#include "platform/PlatKeys.h"
+#include "tests/game/tact/TactUnitStandIn.h"
+#include "tests/libvorrel/gui/ControlTestWindow.h"
+#include "tools/screengen/ScreenLayouts.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Layout(const char* window)
+{
+    for (const screengen::ScreenFile& file : screengen::ScreenFiles())
+        if (std::string(file.window) == window)
+            return screengen::WindowText(file, true);
+    return "";
+}
+
+class RecordingDesktop : public ControlTestDesktop
+{
+public:
+    int PostCommand(int code, void* sender) override
+    {
+        (void)sender;
+        posted.push_back(code);
+        return 0;
+    }
+    std::vector<int> posted;
+};
+
+// The mission object with its presses and releases recorded ("+83", "-83") and not carried out.
+class RecordingGame : public CTactGame
+{
+public:
+    void ExecuteCommand(int id, int a, int b, int c, int d) override
+    {
+        (void)a, (void)b, (void)c, (void)d;
+        log.push_back("+" + std::to_string(id));
+    }
+    void ExecuteCommandRelease(int id, int a, int b, int c, int d) override
+    {
+        (void)a, (void)b, (void)c, (void)d;
+        log.push_back("-" + std::to_string(id));
+    }
+    std::vector<std::string> log;
+};
+
+class TactWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<CTactGameWnd>(&desktop);
+        ASSERT_EQ(window->LoadDefinitionFromString(Layout("TactGameWnd").c_str()), 0);
+        desktop.GetGUIWndManager()->OpenWindow(window.get());
+        window->SetKeyBindings(&bindings);
+        game.SetUnitSeam(&units);
+        window->SetGame(&game);
+        window->Show();
+        window->Enable();
+    }
+    void TearDown() override
+    {
+        desktop.GetGUIWndManager()->ForgetWindow(window.get());
+        window.reset();
+    }
+    CGUIWnd* Control(const char* name) const { return window->Control(name); }
+    // A key of the key table held down or let go, as the window manager records it.
+    void Hold(int key, bool down)
+    {
+        desktop.GetGUIWndManager()->HandleEvent(down ? GUIWndManager::EV_KEY_DOWN : GUIWndManager::EV_KEY_UP, key,
+                                                0, 0, false, true);
+    }
+    // The log from now on.
+    void Fresh() { game.log.clear(); }
+    void Soldier(int slot)
+    {
+        tacttest::UnitStandIn::Unit unit;
+        unit.id = slot;
+        unit.slot = slot;
+        units.Add(unit);
+    }
+
+    RecordingDesktop desktop;
+    CKeyBindings bindings;
+    tacttest::UnitStandIn units;
+    RecordingGame game;
+    std::unique_ptr<CTactGameWnd> window;
+};
+
+TEST_F(TactWindow, ReadsItsLayoutWithTheControlsItBinds)
+{
+    EXPECT_STREQ(window->GetClassName(), "CTactGameWnd");
+    EXPECT_TRUE(window->IsDerivedFrom("CScrollableWnd"));
+    EXPECT_NE(window->GetSquadPanel(), nullptr);
+    EXPECT_NE(window->GetRadialInfoTemplate(), nullptr);
+    EXPECT_TRUE(window->GetRadialInfoTemplate()->IsHidden());
+    EXPECT_NE(window->GetNavArrows(), nullptr);
+    EXPECT_NE(window->GetScreenLabelContainer(), nullptr);
+    for (const char* hidden : {"ContainerMapView", "ControlMinimap", "ContainerDebug", "ContainerIcons", "LabelTitles"})
+        EXPECT_TRUE(Control(hidden)->IsHidden()) << hidden;
+    EXPECT_EQ(window->GetTimeFlowIndex(), -1);
+    // The listened codes: 113 in their order, 13 and 14 twice.
+    const std::vector<int>& codes = CTactGameWnd::ListenedCommands();
+    ASSERT_EQ(codes.size(), 113u);
+    EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 18),
+              (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 30, 31, 32, 83, 84}));
+    EXPECT_EQ(std::vector<int>(codes.end() - 5, codes.end()), (std::vector<int>{13, 15, 14, 142, 126}));
+}
+
+// Keys and buttons through the key map: the shift and alt forms, exact matches of bindings that
+// hold a modifier, quick save ending the dispatch and releases whatever the modifiers.
+TEST_F(TactWindow, KeysAndButtonsBecomeTheirCommands)
+{
+    ASSERT_TRUE(bindings.SetBinding("ID_TACTICAL_PLAN_WAIT", "Shift+B", nullptr));
+    ASSERT_TRUE(bindings.SetBinding("ID_TACTICAL_PLAN_WATCH", "B", nullptr));
+    ASSERT_TRUE(bindings.SetBinding("ID_TACTICAL_PLAN_SWAP", "F5", nullptr));
+    struct Case
+    {
+        const char* what;
+        int key;
+        int modifiers;
+        bool pressed;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // The right button is also the default key map's second key of the default action (110).
+        {"right button", CTactGameWnd::VK_RIGHT_BUTTON, 0, true, {"+83", "+110"}},
+        {"shift + right button", CTactGameWnd::VK_RIGHT_BUTTON, CTactGameWnd::MOD_SHIFT, true, {"+87"}},
+        {"alt + right button", CTactGameWnd::VK_RIGHT_BUTTON, CTactGameWnd::MOD_ALT, true, {"+86"}},
+        {"right button let go with shift", CTactGameWnd::VK_RIGHT_BUTTON, CTactGameWnd::MOD_SHIFT, false,
+         {"-83", "-110"}},
+        // B: the watch order in its plain form; the wait order is bound to Shift+B only.
+        {"B", 'B', 0, true, {"+90"}},
+        {"shift + B", 'B', CTactGameWnd::MOD_SHIFT, true, {"+91", "+93"}},
+        {"B let go", 'B', 0, false, {"-90", "-93"}},
+        // F5 is the quick save: the swap order later in the list never sees it.
+        {"F5", plat::VK_F1 + 4, 0, true, {}},
+        {"Enter", plat::VK_RETURN, 0, true, {"+30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        const bool shift = (c.modifiers & CTactGameWnd::MOD_SHIFT) != 0;
+        const bool alt = (c.modifiers & CTactGameWnd::MOD_ALT) != 0;
+        if (shift)
+            Hold(plat::VK_SHIFT, true);
+        if (alt)
+            Hold(plat::VK_MENU, true);
+        game.log.clear();
+        window->OnInput(c.key, c.modifiers, c.pressed);
+        EXPECT_EQ(game.log, c.expected);
+        if (shift)
+            Hold(plat::VK_SHIFT, false);
+        if (alt)
+            Hold(plat::VK_MENU, false);
+    }
+}
+
+// A key map that lacks a command (a patched one) matches nothing for it.
+TEST_F(TactWindow, ACommandWithoutABindingMatchesNothing)
+{
+    CKeyBindings empty;
+    ASSERT_TRUE(empty.SetBinding("ID_TACTICAL_DEFAULT_MOUSE_ACTION", nullptr, nullptr));
+    window->SetKeyBindings(&empty);
+    EXPECT_EQ(window->BindingPositionOf(141), -1);   // a code without a name
+    Fresh();
+    window->OnInput(CTactGameWnd::VK_RIGHT_BUTTON, 0, true);
+    EXPECT_EQ(game.log, std::vector<std::string>{"+110"});
+}
+
+TEST_F(TactWindow, EscapeUpdatesTheModifierThenOpensTheSystemMenu)
+{
+    Hold(plat::VK_SHIFT, true);
+    window->OnKeyDown(CTactGameWnd::KEY_ESCAPE, 1, 0);
+    Hold(plat::VK_SHIFT, false);
+    EXPECT_EQ(game.GetModifierWord(), 1);
+    EXPECT_TRUE(window->IsDisabled());
+    EXPECT_FALSE(window->IsHidden());
+    EXPECT_EQ(desktop.posted, std::vector<int>{CTactGameWnd::APP_SYSTEM_MENU});
+}
+
+// The control table: each control's event gives its command.
+TEST_F(TactWindow, ControlsGiveTheirCommands)
+{
+    Soldier(2);
+    struct Case
+    {
+        const char* control;
+        int event;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"ButtonFloorTop", 5, {"+34"}},    {"ButtonFloorBottom", 5, {"+33"}}, {"ButtonFloorUp", 5, {"+34"}},
+        {"ButtonEquipment", 5, {"+81"}},   {"ButtonClearPlan", 5, {"+105"}},  {"ButtonClearLast", 5, {"+106"}},
+        {"ButtonReload", 5, {"+99"}},      {"ButtonWait", 5, {"+93"}},        {"ButtonWatch", 5, {"+90"}},
+        {"ButtonResetCamera", 5, {"+128"}}, {"ButtonUse", 8, {"+96"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        Fresh();
+        CGUIWnd* control = Control(c.control);
+        ASSERT_NE(control, nullptr);
+        window->HandleEvent(c.control, c.event, control);
+        EXPECT_EQ(game.log, c.expected);
+    }
+    // PanelLevels item 0 (the top level) is command 38; the view select box's infrared item 136.
+    Fresh();
+    auto* levels = dynamic_cast<CGUIRadioButton*>(Control("PanelLevels"));
+    ASSERT_NE(levels, nullptr);
+    levels->SetItemChecked(0, true);
+    EXPECT_EQ(game.log, std::vector<std::string>{"+38"});
+    Fresh();
+    window->SetViewModeChoices(true, true, true, true, true);
+    auto* views = dynamic_cast<CGUISelectBox*>(Control("Selectbox"));
+    ASSERT_NE(views, nullptr);
+    ASSERT_NE(views->AddItem("ButtonViewInfra", true), nullptr);
+    window->HandleEvent("Selectbox", 3, views);
+    EXPECT_EQ(game.log, std::vector<std::string>{"+136"});
+}
+
+// The soldier panels: ButtonAliens of panel 3 is the third soldier's next enemy and does not select
+// him; shift on the panel toggles him; a right click asks for his equipment.
+TEST_F(TactWindow, SoldierPanelsSelectAndAskForTheirSoldiers)
+{
+    Soldier(2);
+    CGUIWnd* panel = Control("PanelSoldier3");
+    ASSERT_NE(panel, nullptr);
+    CGUIWnd* aliens = CGUIWnd::AsWnd(panel->FindChild("ButtonAliens"));
+    ASSERT_NE(aliens, nullptr);
+    Fresh();
+    window->HandleEvent("ButtonAliens", 5, aliens);
+    EXPECT_EQ(game.log, std::vector<std::string>{"+69"});
+
+    Fresh();
+    Hold(plat::VK_SHIFT, true);
+    window->HandleEvent("PanelSoldier3", 5, panel);
+    Hold(plat::VK_SHIFT, false);
+    EXPECT_EQ(game.log, std::vector<std::string>{"+55"});
+
+    // The right click: command 82 for slot 2, which asks the game for the equipment window.
+    window->HandleEvent("PanelSoldier3", 33, panel);
+    EXPECT_TRUE(game.IsOpenEquipmentRequested());
+    // The frame serves the request once: hidden, 68, cleared.
+    window->OnUpdate();
+    EXPECT_TRUE(window->IsHidden());
+    EXPECT_EQ(desktop.posted, std::vector<int>{CTactGameWnd::APP_EQUIPMENT});
+    EXPECT_FALSE(game.IsOpenEquipmentRequested());
+}
+
+// The panels show the squad: one panel per soldier of an n-soldier squad, the others hidden.
+TEST_F(TactWindow, ASquadOfThreeShowsThreePanels)
+{
+    for (int slot : {0, 1, 2})
+        Soldier(slot);
+    window->Refresh();
+    for (int n = 1; n <= 7; ++n) {
+        const std::string name = "PanelSoldier" + std::to_string(n);
+        EXPECT_EQ(Control(name.c_str())->IsHidden(), n > 3) << name;
+    }
+}
+
+TEST_F(TactWindow, TheFrameShowsTheGamesState)
+{
+    auto scene = std::make_unique<CTactScene>();
+    scene->Init(&game, false);
+    CTactScene* view = scene.get();
+    game.SetMainScene(std::move(scene));
+    auto* selectbox = dynamic_cast<CGUISelectBox*>(Control("Selectbox"));
+    auto* los = dynamic_cast<CGUICheckBox*>(Control("CheckboxLoS"));
+    ASSERT_NE(selectbox, nullptr);
+    ASSERT_NE(los, nullptr);
+    // The visibility side offers every vision mode.
+    CViewManager& modes = game.GetViewManager();
+    modes.buttonLoS = modes.buttonEnemy = modes.buttonInfra = modes.buttonNight = modes.buttonPsi = true;
+    modes.buttonVisibilityChanged = true;
+    window->OnUpdate();
+    EXPECT_FALSE(modes.buttonVisibilityChanged);
+    EXPECT_FALSE(los->IsDisabled());
+    struct ViewCase
+    {
+        int mode;
+        const char* item;
+        bool lineOfSight;
+    };
+    for (const ViewCase& c : {ViewCase{1, "ButtonViewNormal", true}, ViewCase{0, "ButtonViewNormal", false},
+                              ViewCase{3, "ButtonViewInfra", false}, ViewCase{5, "ButtonViewPsi", false}}) {
+        SCOPED_TRACE(c.mode);
+        view->SetVisionMode(c.mode);
+        window->OnUpdate();
+        ASSERT_NE(selectbox->GetSelectedItem(), nullptr);
+        EXPECT_STREQ(selectbox->GetSelectedItem()->GetNameText(), c.item);
+        EXPECT_EQ(los->IsChecked(), c.lineOfSight);
+    }
+    // The game's speed checks its time-flow tab.
+    game.SetGameSpeed(2);
+    window->OnUpdate();
+    auto* tab = dynamic_cast<CGUICheckBox*>(Control("TabTime02"));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->IsChecked());
+    EXPECT_EQ(window->GetTimeFlowIndex(), 2);
+}
+
+// A screen label at x = -100 stands 100 units left of the right edge; one turned invisible hides.
+TEST_F(TactWindow, ScreenLabelsFollowTheGamesRecords)
+{
+    STactScreenLabel label;
+    label.text = "Hold the bridge";
+    label.x = -100;
+    label.y = -40;
+    label.width = 90;
+    label.height = 20;
+    label.visible = true;
+    game.GetScreenLabels() = {label, label};
+    game.GetScreenLabels()[1].x = 10;
+    window->UpdateScreenLabels();
+    CGUIControl* labels = window->GetScreenLabelContainer();
+    ASSERT_EQ(labels->GetChildCount(), 2);
+    CGUIWnd* first = CGUIWnd::AsWnd(labels->GetChild(0));
+    EXPECT_EQ(first->GetPosX(), window->GetWidth() - 100);
+    EXPECT_EQ(first->GetPosY(), window->GetHeight() - 40);
+    EXPECT_FALSE(first->IsHidden());
+    game.GetScreenLabels().resize(1);
+    game.GetScreenLabels()[0].visible = false;
+    window->UpdateScreenLabels();
+    ASSERT_EQ(labels->GetChildCount(), 1);
+    EXPECT_TRUE(CGUIWnd::AsWnd(labels->GetChild(0))->IsHidden());
+}
+
+// The cursor: over a control "Tact Default" (1), elsewhere the game's kind; a kind without a name
+// is only remembered.
+TEST_F(TactWindow, TheCursorIsTheGamesKindAwayFromTheControls)
+{
+    EXPECT_STREQ(CTactGameWnd::TacticalCursorName(1), "Tact Default");
+    EXPECT_STREQ(CTactGameWnd::TacticalCursorName(35), "Place item +");
+    EXPECT_EQ(CTactGameWnd::TacticalCursorName(36), nullptr);
+    EXPECT_EQ(CTactGameWnd::TacticalCursorName(0), nullptr);
+}
+
+// The level buttons: the count outside 0 ... 4 (a save) is clamped before buttons are hidden.
+TEST_F(TactWindow, LevelButtonsShowTheMapsLevels)
+{
+    auto* levels = dynamic_cast<CGUIRadioButton*>(Control("PanelLevels"));
+    ASSERT_NE(levels, nullptr);
+    for (const auto& [count, shown] : std::vector<std::pair<int, int>>{{2, 2}, {4, 4}, {9, 4}, {-3, 0}}) {
+        SCOPED_TRACE(count);
+        units.levels = count;
+        window->UpdateLevelButtons();
+        int visible = 0;
+        for (int k = 0; k < 4; ++k)
+            visible += CGUIWnd::AsWnd(levels->GetChild(k))->IsHidden() ? 0 : 1;
+        EXPECT_EQ(visible, shown);
+    }
+}
+
+}   // namespace
+
+namespace {
+
+// A patched definition without most controls: the missing ones are reported, and the window runs
+// its frames, handlers and keys without them.
+TEST(TactWindowDefinition, ADefinitionLackingItsControlsIsReportedAndTolerated)
+{
+    RecordingDesktop desktop;
+    tacttest::UnitStandIn units;
+    tacttest::UnitStandIn::Unit soldier;
+    soldier.slot = 0;
+    units.Add(soldier);
+    RecordingGame game;
+    game.SetUnitSeam(&units);
+    CKeyBindings bindings;
+    CTactGameWnd window(&desktop);
+    ASSERT_EQ(window.LoadDefinitionFromString(
+                  "WINDOW \"TactGameWnd\" PROPERTIES POSX 0 POSY 0 WIDTH 800 HEIGHT 600 END_OF_PROPERTIES CONTROLS "
+                  "BUTTON \"ButtonAliens\" PROPERTIES POSX 0 POSY 0 WIDTH 10 HEIGHT 10 END_OF_PROPERTIES "
+                  "END_OF_GUI_COMPONENT \"ButtonAliens\" END_OF_CONTROLS END_OF_GUI_COMPONENT \"TactGameWnd\""),
+              0);
+    window.SetKeyBindings(&bindings);
+    window.SetGame(&game);
+    window.Show();
+    window.Refresh();
+    window.OnUpdate();
+    EXPECT_EQ(window.GetSquadPanel(), nullptr);
+    EXPECT_EQ(window.GetRadialInfoTemplate(), nullptr);
+    // A ButtonAliens outside the soldier panels names no slot: reported, nothing sent.
+    window.HandleEvent("ButtonAliens", 5, window.Control("ButtonAliens"));
+    window.OnInput(CTactGameWnd::VK_RIGHT_BUTTON, 0, true);
+    window.OnInput(CTactGameWnd::VK_RIGHT_BUTTON, 0, false);
+    window.ToggleInterface();
+    window.ToggleInterface();
+    EXPECT_EQ(game.log, (std::vector<std::string>{"+83", "+110", "-83", "-110"}));
+    desktop.GetGUIWndManager()->ForgetWindow(&window);
+}
+
+TEST(TactWindowFigures, AmmunitionBarsAreClampedShares)
+{
+    struct Case
+    {
+        int64_t count, capacity;
+        int percent;
+    };
+    for (const Case& c : {Case{15, 30, 50}, Case{30, 30, 100}, Case{45, 30, 100}, Case{-5, 30, 0}, Case{7, 0, 0},
+                          Case{7, -3, 0}, Case{int64_t(3000000000), int64_t(4000000000), 75}}) {
+        SCOPED_TRACE(std::to_string(c.count) + "/" + std::to_string(c.capacity));
+        EXPECT_EQ(CTactGameWnd::AmmoPercent(c.count, c.capacity), c.percent);
+    }
+}
+
+TEST(TactWindowFigures, RadialInfosScaleWithTheCameraDistance)
+{
+    struct Case
+    {
+        float distance, scale;
+    };
+    for (const Case& c : {Case{4000.0f, 1.0f}, Case{2000.0f, 1.0f}, Case{1000.0f, 2.0f}, Case{500.0f, 4.0f},
+                          Case{0.0f, 0.0f}, Case{-10.0f, 0.0f}, Case{std::nanf(""), 0.0f},
+                          Case{INFINITY, 0.0f}}) {
+        SCOPED_TRACE(c.distance);
+        EXPECT_EQ(CRadialInfo::ScaleForDistance(c.distance), c.scale);
+    }
+}
+
+// Where an arrow stands on the border of a 400 x 300 view for a unit in a direction from its centre.
+TEST(TactWindowFigures, ArrowsStandWhereTheUnitsDirectionLeavesTheView)
+{
+    struct Case
+    {
+        float w, h, dx, dy;
+        bool crosses;
+        float x, y;
+    };
+    const Case cases[] = {
+        {400, 300, 0, -1000, true, 200, 0},      // straight above: the top edge's centre
+        {400, 300, 1000, 0, true, 400, 150},     // to the right
+        {400, 300, -400, 300, true, 0, 300},     // down left into the corner
+        {400, 300, 0, 0, false, 0, 0},           // no direction
+        {0, 300, 10, 10, false, 0, 0},           // an empty view
+        {400, 300, std::nanf(""), 5, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+        float x = -1, y = -1;
+        EXPECT_EQ(CUnitsNavArrows::EdgePoint(c.w, c.h, c.dx, c.dy, x, y), c.crosses);
+        if (c.crosses) {
+            EXPECT_FLOAT_EQ(x, c.x);
+            EXPECT_FLOAT_EQ(y, c.y);
+        }
+    }
+}
+
+}   // namespace
