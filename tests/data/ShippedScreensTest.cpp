@@ -307,7 +307,9 @@ TEST_F(ShippedScreens, EveryCaptionFitsItsControlInBothLanguages)
         for (const auto& [window, definition] : HandWrittenDefinitions())
             windows.push_back({window, screengen::CaptionsOf(definition)});
         for (const auto& [window, captions] : windows) {
-            EXPECT_FALSE(captions.empty()) << window;
+            // The radial unit info shows only values (a unit's name, chances, icons), no captions.
+            if (window != "RadiaInfoWnd")
+                EXPECT_FALSE(captions.empty()) << window;
             for (const screengen::Caption& caption : captions) {
                 const std::string key = window + "/" + caption.key;
                 const auto text = texts.find(key);

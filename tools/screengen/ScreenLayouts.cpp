@@ -57,7 +57,7 @@ constexpr int RELATION_TRACK_H = 24;
 constexpr const char* SKINS = "Strategic/Models/Interface/Skins/";
 constexpr const char* PALETTE = "Strategic/Models/Interface/Skins/Palette.tga";
 // The heights a button skin is made for.
-constexpr int BUTTON_HEIGHTS[] = {16, 20, 22, 24, 26, 30, 32, 34, 48};
+constexpr int BUTTON_HEIGHTS[] = {16, 18, 20, 22, 24, 26, 30, 32, 34, 48};
 
 // The palette's cells: one texel each, in a row.
 enum Cell

@@ -113,8 +113,8 @@ TEST(BuildingTypeRecords, CatalogueLoadsWithItsWorkingValues)
     std::vector<int> list;
     types.ListIntrinsicLaboratories(list);
     EXPECT_EQ(list, (std::vector<int>{3}));
-    types.ListIntrinsicFactories(list);
-    EXPECT_EQ(list, (std::vector<int>{4}));   // not the unbuildable one
+    types.ListIntrinsicFactories(list);   // appends to what the caller gathered
+    EXPECT_EQ(list, (std::vector<int>{3, 4}));   // not the unbuildable one
 
     olk::CAString key = "unchanged";
     types[7].GetKindDisplayKey(key);
