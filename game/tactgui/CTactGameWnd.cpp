@@ -655,7 +655,10 @@ void CTactGameWnd::OnUpdate()
             m_buttonUse->SetChecked(action == 2, false);
         // 3.12 The soldiers and the units' infos.
         UpdateSoldierPanels();
-        UpdateRadialInfos();
+        // While a mission loads from a save its scene is being rebuilt: the infos and arrows,
+        // which project through the scene's camera, wait for it.
+        if (game->IsSceneReady())
+            UpdateRadialInfos();
     }
     // 4. The fade the game asks for.
     const int request = game->GetFadeRequest();
