@@ -437,6 +437,7 @@ void CTactGameWnd::SetGame(CTactGameSeam* seam)
     CTactGameScreen::SetGame(seam);
     m_gameData = nullptr;
     CTactGame* game = dynamic_cast<CTactGame*>(seam);
+    m_boundGame = game;
     if (m_radialTemplate)
         m_radialTemplate->SetGame(game);
     for (CRadialInfo* info : m_radialInfos)
@@ -450,8 +451,17 @@ void CTactGameWnd::SetGame(CTactGameSeam* seam)
     m_resultRecorded = false;
 }
 
+CTactGame* CTactGameWnd::FollowGame()
+{
+    CTactGame* game = GetGame();
+    if (game != m_boundGame)
+        SetGame(game);
+    return game;
+}
+
 void CTactGameWnd::Refresh()
 {
+    FollowGame();
     if (m_squadPanel)
         m_squadPanel->Refresh();
     if (m_navArrows)
@@ -551,7 +561,7 @@ void CTactGameWnd::SetAbortText(const char* key)
 void CTactGameWnd::OnUpdate()
 {
     CTactGameScreen::OnUpdate();
-    CTactGame* game = GetGame();
+    CTactGame* game = FollowGame();
     if (!game || IsHidden())
         return;
     // 1. The end of the mission or of its phase.
@@ -655,10 +665,7 @@ void CTactGameWnd::OnUpdate()
             m_buttonUse->SetChecked(action == 2, false);
         // 3.12 The soldiers and the units' infos.
         UpdateSoldierPanels();
-        // While a mission loads from a save its scene is being rebuilt: the infos and arrows,
-        // which project through the scene's camera, wait for it.
-        if (game->IsSceneReady())
-            UpdateRadialInfos();
+        UpdateRadialInfos();
     }
     // 4. The fade the game asks for.
     const int request = game->GetFadeRequest();

@@ -142,6 +142,9 @@ public:
     void UpdateTitles();
     void UpdateCursor();
     void UpdateRadialInfos();
+    // The application's current game, given to the window's parts first when it is another one (a
+    // load from the menu makes the game anew without handing it to the window).
+    CTactGame* FollowGame();
     void UpdateSoldierPanels();
     void StartFadeOut(uint32_t duration);
     void StepFade();
@@ -310,6 +313,7 @@ private:
     uint32_t m_fadeEnd = 0;
     float m_fadeValue = 1.0f;
     bool m_resultRecorded = false;    // the mission's statistics were recorded (once per mission)
+    CTactGame* m_boundGame = nullptr; // the game the radial infos, arrows and console were given
     std::array<bool, 4> m_edgeHeld{};  // the strafe commands edge scrolling holds
     // The pointer moved over the window since it was shown: only then does a border scroll the
     // view (a pointer resting where the system left it does not).
