@@ -9,9 +9,7 @@
 // BM_Summary (run last) prints the ratio, whose goal is 3, and checks that both end with the same
 // number of entries. Times are the thread's CPU time of the fastest of five runs.
 
-#include "game/map/CPathMng.h"
-#include "game/map/CPlatformMng.h"
-#include "game/strat/CStratUnit.h"
+#include "bench/support/UnitFloor.h"
 #include "game/units/CUnitMng.h"
 
 #include <benchmark/benchmark.h>
@@ -47,39 +45,15 @@ double ThreadSeconds()
 double g_auraSeconds = 1e9, g_flatSeconds = 1e9;
 long g_auraEntries = 0, g_flatEntries = 0;
 
-struct World
+UnitFloor& TheWorld()
 {
-    World()
-    {
-        auto creator = std::make_unique<PlatformCreator>();
-        SPlatformDef floor;
-        floor.width = floor.height = 60;
-        floor.axis = 2;
-        floor.passable = 1;
-        floor.ceiling = 6;
-        creator->platforms.push_back(floor);
-        map = std::make_unique<CPlatformMng>(nullptr, std::move(creator));
-        map->SetShapes(&shapes);
-        map->ComputeAllFieldFlags();
-        paths = std::make_unique<CPathMng>(nullptr, map.get());
-        for (int i = 0; i < UNITS; ++i)
-            soldiers.push_back(std::make_unique<CStratUnit>(1, 1, 0));
-    }
-    CFootprintShapeList shapes;
-    std::unique_ptr<CPlatformMng> map;
-    std::unique_ptr<CPathMng> paths;
-    std::vector<std::unique_ptr<CStratUnit>> soldiers;
-};
-
-World& TheWorld()
-{
-    static World world;
+    static UnitFloor world(60, UNITS);
     return world;
 }
 
 std::unique_ptr<CUnitMng> MakeUnits()
 {
-    World& w = TheWorld();
+    UnitFloor& w = TheWorld();
     auto m = std::make_unique<CUnitMng>(nullptr);
     m->SetMap(w.map.get(), w.paths.get());
     w.paths->SetUnits(m.get());

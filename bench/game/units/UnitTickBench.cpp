@@ -10,9 +10,7 @@
 // times are the thread's CPU time of the fastest of ten runs each, so that other work on a shared
 // machine enters the ratio as little as it can.
 
-#include "game/map/CPathMng.h"
-#include "game/map/CPlatformMng.h"
-#include "game/strat/CStratUnit.h"
+#include "bench/support/UnitFloor.h"
 #include "game/units/CUnitMng.h"
 
 #include <benchmark/benchmark.h>
@@ -58,40 +56,16 @@ public:
     long events = 0;
 };
 
-struct World
+UnitFloor& TheWorld()
 {
-    World()
-    {
-        auto creator = std::make_unique<PlatformCreator>();
-        SPlatformDef floor;
-        floor.width = floor.height = 60;
-        floor.axis = 2;
-        floor.passable = 1;
-        floor.ceiling = 6;
-        creator->platforms.push_back(floor);
-        map = std::make_unique<CPlatformMng>(nullptr, std::move(creator));
-        map->SetShapes(&shapes);
-        map->ComputeAllFieldFlags();
-        paths = std::make_unique<CPathMng>(nullptr, map.get());
-        for (int i = 0; i < UNITS; ++i)
-            soldiers.push_back(std::make_unique<CStratUnit>(1, 1, 0));
-    }
-    CFootprintShapeList shapes;
-    std::unique_ptr<CPlatformMng> map;
-    std::unique_ptr<CPathMng> paths;
-    std::vector<std::unique_ptr<CStratUnit>> soldiers;
-};
-
-World& TheWorld()
-{
-    static World world;
+    static UnitFloor world(60, UNITS);
     return world;
 }
 
 // A manager with the 300 units placed and planned.
 std::unique_ptr<CUnitMng> MakeUnits()
 {
-    World& w = TheWorld();
+    UnitFloor& w = TheWorld();
     auto m = std::make_unique<CUnitMng>(nullptr);
     m->SetMap(w.map.get(), w.paths.get());
     w.paths->SetUnits(m.get());
