@@ -1117,19 +1117,25 @@ void CTactGameWnd::OnNextArea(CGUIHierarchyObject*)
     if (IsVictory()) {
         game->AbortMission();
     } else {
-        game->StopCameraCommands();
-        game->PauseAndCheckObjectives();
-        std::u16string body = Translated("ID_BODY_TEXT_NEXTAREA", "TactGameWnd");
-        olk::CAString lost;
-        if (game->GetObjectives().ListLostUnits(lost, false) > 0)
-            body += Translated("ID_TEXT_NEXT_LOST_UNITS", "TactGameWnd") + Widen(lost.c_str());
-        if (!(Dialog(DIALOG_YES_NO, "ID_CAPTION_NEXTAREA", body, true) & ANSWER_YES))
+        if (!AskToLeave(*game, "ID_CAPTION_NEXTAREA", "ID_BODY_TEXT_NEXTAREA", "ID_TEXT_NEXT_LOST_UNITS", false))
             return;
         game->GetObjectives().MarkPlayersOut();
     }
     game->PrepareNextArea();
     game->NextMissionPhase();
     HideAndPost(APP_NEXT_AREA);
+}
+
+bool CTactGameWnd::AskToLeave(CTactGame& game, const char* captionKey, const char* bodyKey, const char* lostKey,
+                              bool useDeploymentArea)
+{
+    game.StopCameraCommands();
+    game.PauseAndCheckObjectives();
+    std::u16string body = Translated(bodyKey, "TactGameWnd");
+    olk::CAString lost;
+    if (game.GetObjectives().ListLostUnits(lost, useDeploymentArea) > 0)
+        body += Translated(lostKey, "TactGameWnd") + Widen(lost.c_str());
+    return (Dialog(DIALOG_YES_NO, captionKey, body, true) & ANSWER_YES) != 0;
 }
 
 void CTactGameWnd::OnAbortMission(CGUIHierarchyObject*)
@@ -1140,13 +1146,7 @@ void CTactGameWnd::OnAbortMission(CGUIHierarchyObject*)
     if (IsVictory()) {
         game->AbortMission();
     } else {
-        game->StopCameraCommands();
-        game->PauseAndCheckObjectives();
-        std::u16string body = Translated("ID_BODY_TEXT_MISSION_ABORT", "TactGameWnd");
-        olk::CAString lost;
-        if (game->GetObjectives().ListLostUnits(lost, true) > 0)
-            body += Translated("ID_TEXT_LOST_UNITS", "TactGameWnd") + Widen(lost.c_str());
-        if (!(Dialog(DIALOG_YES_NO, "ID_CAPTION_MISSION_ABORT", body, true) & ANSWER_YES))
+        if (!AskToLeave(*game, "ID_CAPTION_MISSION_ABORT", "ID_BODY_TEXT_MISSION_ABORT", "ID_TEXT_LOST_UNITS", true))
             return;
         game->GetObjectives().LoseUnitsOutsideArea();
         game->AbortMission();

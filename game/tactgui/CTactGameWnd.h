@@ -145,6 +145,10 @@ public:
     // The application's current game, given to the window's parts first when it is another one (a
     // load from the menu makes the game anew without handing it to the window).
     CTactGame* FollowGame();
+    // Pauses the game and asks whether to leave the area or the mission, naming the units that
+    // would be lost; true on Yes.
+    bool AskToLeave(CTactGame& game, const char* captionKey, const char* bodyKey, const char* lostKey,
+                    bool useDeploymentArea);
     void UpdateSoldierPanels();
     void StartFadeOut(uint32_t duration);
     void StepFade();
