@@ -351,7 +351,9 @@ TEST_F(RunningMission, TheTutorialWonByTheConsoleEndsInTheDebriefingAndTheSquadC
     EXPECT_LT(std::hypot(at.x - centre.x, at.y - centre.y), 400.0f);
     Frames(3);
 
-    // The console's win ends the whole mission, not only its first area.
+    // The console's win ends the whole mission, not only its first area; the tactical window asks
+    // whether the squad stays, and answered No it opens the debriefing.
+    AnswerDialogs(false);
     ASSERT_TRUE(game->GetObjectives().CheckMissionEnd(true));
     EXPECT_TRUE(mission->playerVictory);
     for (int frame = 0; frame < 2000 && shell.game->GetState() != CGameApp::asDebriefing; ++frame)
