@@ -255,6 +255,33 @@ void CBarracks::DeleteUnit(int id)
         ReselectActiveUnit();
 }
 
+void CBarracks::DismissUnit(int id)
+{
+    if (!GetUnit(id))
+        return;
+    setAside.erase(std::remove(setAside.begin(), setAside.end(), id), setAside.end());
+    DeleteUnit(id);
+}
+
+void CBarracks::TakeOutForTraining(int id)
+{
+    CStratUnit* unit = GetUnit(id);
+    if (!unit)
+        return;
+    RemoveUnitFromSquad(id, false);
+    unit->isDrifted = true;
+    for (CTokenSquad& token : tokenSquads.squads)
+        token.RemoveMember(id, false);
+    if (FindSetAside(id) == -1)
+        setAside.push_back(id);
+}
+
+int CBarracks::FindSetAside(int id) const
+{
+    const auto at = std::find(setAside.begin(), setAside.end(), id);
+    return at == setAside.end() ? -1 : int(at - setAside.begin());
+}
+
 void CBarracks::DeleteUnassignedUnits()
 {
     std::vector<int> unassigned;
@@ -268,6 +295,7 @@ void CBarracks::DeleteUnassignedUnits()
 void CBarracks::DeleteAllUnits()
 {
     crew.clear();
+    setAside.clear();
     squad.ClearAllSlots();
     for (std::unique_ptr<CStratUnit>& unit : unitList) {
         if (unit)

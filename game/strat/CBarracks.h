@@ -88,6 +88,9 @@ public:
     std::unique_ptr<CStratUnit> TakeUnregistered();
     CStratUnit* CreateMissionUnit(const SMissionUnitDesc& description);   // null for another kind
     void DeleteUnit(int id);
+    // A dismissed soldier leaves his squads and the soldiers set aside and is deleted; another
+    // soldier becomes active when he was the active one. Nothing for an unknown id.
+    void DismissUnit(int id);
     void DeleteUnassignedUnits();
     void DeleteAllUnits();
     void ReselectActiveUnit();
@@ -104,6 +107,11 @@ public:
     bool AddUnitToSquad(int id, int slot, bool toSquad, bool keepTokenSquad);
     void RemoveFromCrew(int id);
     void MoveToCrew(int id);
+    // A soldier sent to a training: marked drifted, out of the active squad and every token
+    // squad, and remembered among the soldiers set aside (once). Nothing for an unknown id.
+    void TakeOutForTraining(int id);
+    // The soldier's place among those set aside; -1 when absent.
+    int FindSetAside(int id) const;
 
     // --- token squads ----------------------------------------------------------------------------
     void SelectTokenSquad(int index);   // nothing for an index outside 0..4
@@ -194,6 +202,8 @@ public:
     // Which crew members count: 1 those not shipped, 2 those shipped, 3 all, 0 none.
     int viewFilter = 1;
     std::vector<olk::CAString> usedTroopNames;
+    // The soldiers taken out of their squads for a training, in the order taken; not saved.
+    std::vector<int> setAside;
 
 private:
     bool PassesFilter(const CStratUnit& unit) const;

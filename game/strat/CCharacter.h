@@ -116,6 +116,13 @@ public:
     float GetSavedSkillValue(int i) const;
     int GetSavedSkillLevel(int i) const;
     void SaveSkills() { savedSkills = skills; }
+    // The skill snapshot: the fourteen skills as they were before a point distribution began, so
+    // that the screens can show which skills the points raised. The progress value of a skill is
+    // its value; the snapshot's getters answer as GetSavedSkillValue and GetSavedSkillLevel.
+    void SnapshotSkills() { SaveSkills(); }
+    float GetSkillProgress(int i) const { return GetSkillValue(i); }
+    float GetSnapshotSkillProgress(int i) const { return GetSavedSkillValue(i); }
+    int GetSnapshotSkillValue(int i) const { return GetSavedSkillLevel(i); }
     void AddAttributeBonus(int index, int value) { attributeBonuses.emplace_back(index, value); }
     void AddSkillBonus(int index, int value) { skillBonuses.emplace_back(index, value); }
     void ClearAttributeBonuses() { attributeBonuses.clear(); }

@@ -571,6 +571,11 @@ float CStratUnit::GetCarryCapacity() const
     return float(double(character->GetCarryingCapacity()) * double(character->GetSkillFactor(8, 1)));
 }
 
+int GetLoadPenalty(float ratio)
+{
+    return CStratUnit::GetLoadCategory(ratio, 1.0f);
+}
+
 int CStratUnit::GetLoadCategory(float weight, float capacity)
 {
     const double r = double(weight) / double(capacity);

@@ -41,6 +41,10 @@ public:
     virtual void RefreshAnimTime(int time) = 0;
 };
 
+// The load penalty of a load ratio (carried weight / carrying capacity): 0 below 1.0, 1 below 1.25,
+// 2 below 1.5, 3 below 2.0, else 5 (also for a ratio that is not a number).
+int GetLoadPenalty(float ratio);
+
 class CStratUnit : public CModelObject, public ILinkedItemView
 {
 public:
@@ -108,6 +112,11 @@ public:
     static int GetLoadCategory(float weight, float capacity);   // 0..3, 5
     int GetLoadCategory(float weight) const { return GetLoadCategory(weight, GetCarryCapacity()); }
     bool IsFitForDuty() const;
+    // Fit for duty: permanent damage below a fifth of the maximum hit points.
+    bool IsHealthy() const { return IsFitForDuty(); }
+    // The head camera of the equipment screens' faces: 0 man (also any race not listed), 1 woman,
+    // 2 cyborg, 3 psionic, 4 drone.
+    int GetHeadCameraKind() const { return GetBodyKind(); }
     int GetArmourSoundMaterial() const;   // 16 without an inventory; -1 for none
     int GetWeaponPose() const;
     int GetHandsPose(int mode) const;

@@ -50,6 +50,8 @@ public:
     const char* GetShortStatusKey() const;
     const olk::CLocString& GetTooltip();
     olk::CLocString GetHealTimeText(float factor) const;
+    // The hours to heal at the rate (the barracks' healing factor) as days and hours.
+    olk::CLocString FormatHealingTime(float rate) const { return GetHealTimeText(rate); }
 
     // Record "UnitHealth": saved-game content only.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);

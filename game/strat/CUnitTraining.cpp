@@ -134,3 +134,8 @@ olk::CLocString CUnitTraining::GetTimeText() const
 {
     return FormatDisabilityTime(timeToImprove);
 }
+
+olk::CLocString CUnitTraining::FormatTimeLeft() const
+{
+    return FormatDisabilityTime(std::max(0, timeToImprove));
+}

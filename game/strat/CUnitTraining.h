@@ -29,6 +29,9 @@ public:
 
     void StartImproving();
     void ResetImproveTime();
+    // Stops the training: not improving, not paused, and the time of the next level starts anew,
+    // so progress made so far is lost.
+    void Stop() { ResetImproveTime(); }
     bool IsImproving() const { return improving; }
     bool IsImprovingPaused() const { return improving && paused; }
     void SetImproving() { improving = true; }
@@ -46,6 +49,9 @@ public:
     olk::CLocString GetLevelText(int atLevel) const;
     olk::CLocString GetDescription() const;
     olk::CLocString GetTimeText() const;
+    // The time left as days and hours ("ID_DISABILITY_TIME"); a negative time left (a save's)
+    // reads as none.
+    olk::CLocString FormatTimeLeft() const;
 
     // Record "CUnitTraining": saved-game content only.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);

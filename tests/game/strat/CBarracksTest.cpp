@@ -873,3 +873,34 @@ TEST_F(Barracks, ASaveNamingOneSoldierInTwoSlotsLinksHimOnce)
     EXPECT_EQ(SquadIds(loaded), std::vector<int>(7, -1));
     EXPECT_FALSE(loaded.AddUnitToSquad(1, 2, true, false));
 }
+
+TEST_F(Barracks, ATrainingSetsASoldierAsideAndADismissalDeletesHimEverywhere)
+{
+    Hire(4);
+    barracks.SelectTokenSquad(0);
+    barracks.RemoveUnitFromSquad(2, false);
+    ASSERT_TRUE(barracks.AddUnitToSquad(2, 1, true, false));
+    barracks.GetTokenSquad(3)->squadMembers[0] = 2;
+    ASSERT_TRUE(barracks.IsInSquadOrTokenSquad(2));
+
+    barracks.TakeOutForTraining(2);
+    EXPECT_FALSE(barracks.IsInSquadOrTokenSquad(2));
+    EXPECT_TRUE(barracks.GetUnit(2)->isDrifted);
+    EXPECT_EQ(barracks.FindSetAside(2), 0);
+    barracks.TakeOutForTraining(2);   // remembered once
+    barracks.TakeOutForTraining(1);
+    EXPECT_EQ(barracks.setAside, (std::vector<int>{2, 1}));
+    EXPECT_EQ(barracks.FindSetAside(3), -1);
+    barracks.TakeOutForTraining(42);   // unknown: nothing
+    EXPECT_EQ(barracks.setAside.size(), 2u);
+
+    barracks.activeUnitId = 2;
+    barracks.DismissUnit(2);
+    EXPECT_EQ(barracks.GetUnit(2), nullptr);
+    EXPECT_EQ(barracks.FindSetAside(2), -1);
+    EXPECT_EQ(barracks.FindSetAside(1), 0);
+    EXPECT_NE(barracks.activeUnitId, 2);
+    EXPECT_NE(barracks.GetActiveUnit(), nullptr);
+    barracks.DismissUnit(2);   // already gone: nothing
+    EXPECT_EQ(barracks.GetUnitCount(), 4);
+}
