@@ -46,3 +46,9 @@ void CXichtPanel::SetUnit(int mode, const CStratUnit* unit, int look)
         caption = unit->name;
     SetCaption(caption, false);
 }
+
+void CXichtPanel::ReleaseView()
+{
+    m_unit = nullptr;
+    m_level = 0;
+}

@@ -25,6 +25,8 @@ public:
     // full face panels and are kept.
     void SetUnit(int mode, const CStratUnit* unit, int look);
     const CStratUnit* GetUnit() const { return m_unit; }
+    // Lets go of the soldier: the face shows nobody.
+    virtual void ReleaseView();
     int GetShownLevel() const { return m_level; }
 
 private:

@@ -7,6 +7,7 @@
 // recording host in its place. Every operation here does nothing (lookups answer null), which is
 // what a panel without a window runs on. The host is not owned by the panels. Main thread only.
 
+class CDiplomacy;
 class CGUIControl;
 class CGUIWnd;
 class CInventoryPanel;
@@ -78,6 +79,11 @@ public:
     virtual CInventoryPanel* GetInventoryPanel() { return nullptr; }
     // The strategic game the window is attached to; null before it is attached.
     virtual CStratGame* GetStratGame() { return nullptr; }
+    // What the panels read of that game: its diplomacy (null without a game), whether the
+    // Myrmecol phase runs and the strategic clock in seconds (false and 0 without a game).
+    virtual CDiplomacy* GetDiplomacy();
+    virtual bool IsMyrmecolPhase();
+    virtual int GetClockSeconds();
     // The text section of the window ("TeamManagementWnd" for the equipment window).
     virtual const char* GetTextSection() const { return "TeamManagementWnd"; }
 };
