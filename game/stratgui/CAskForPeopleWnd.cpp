@@ -185,7 +185,7 @@ void CAskForPeopleWnd::FillList(CGUIListBox& list)
     CStratGame* game = GetGame();
     const int offered = game ? int(game->barracks.candidates.size()) : 0;
     for (int index = 0; index < offered; ++index) {
-        const CStratUnit* unit = game->barracks.GetCandidate(index);
+        CStratUnit* unit = game->barracks.GetCandidate(index);
         CGUIControl* item = list.AddItem("Item", "Item", olk::CLocString(), true, false, -1);
         if (!item)
             break;   // no template: the definition cannot list offers
