@@ -7,6 +7,12 @@
 #include "game/equipgui/CFaceHeadModel.h"
 #include "game/equipgui/CPanelSceneObject.h"
 #include "game/equipgui/CSoldierPanel.h"
+#include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/core/math/Vector3.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
+#include "olk/CVirtualFileSystem.h"
+
+#include <memory>
 
 using namespace pagestest;
 
@@ -165,4 +171,36 @@ TEST_F(FacePage, AFrameHoldsAFaceAtItsPlaceholdersPlace)
     EXPECT_FALSE(moved->IsDragEnabled());
     std::unique_ptr<CGUIControl> copy(frame.Clone());
     EXPECT_TRUE(copy->IsClass("CSoldierPanel"));
+}
+
+TEST(FaceCameras, EachHeadCameraLooksAtTheMiddleOfItsHeadsFromInFront)
+{
+    // The middles of the shipped interface heads (they stand up along z) and of a drone's body.
+    struct Case { const char* file; float x, y, z; };
+    const Case cases[] = {{"Tactical/Configs/Cameras/HeadCameraMan.txt", 0.0f, 0.5f, 172.0f},
+                          {"Tactical/Configs/Cameras/HeadCameraWoman.txt", 0.0f, 0.5f, 158.5f},
+                          {"Tactical/Configs/Cameras/HeadCameraCyborg.txt", 0.0f, 2.0f, 224.0f},
+                          {"Tactical/Configs/Cameras/HeadCameraPsionic.txt", 0.0f, 1.5f, 175.0f},
+                          {"Tactical/Configs/Cameras/HeadCameraDrone.txt", 0.0f, 0.0f, 50.0f}};
+    olk::CVirtualFileSystem disk;
+    auto load = [&disk](SceneCamera& camera, const char* file) {
+        std::unique_ptr<Loader> loader(OpenLoader(&disk, (std::string(TESSARINE_DATA_DIR) + "/" + file).c_str()));
+        return loader ? camera.Load(*loader) : -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SceneCamera camera;
+        ASSERT_EQ(load(camera, c.file), 0);
+        ASSERT_NE(camera.GetViewMatrix(), nullptr);
+        Vector3 seen;
+        camera.GetViewMatrix()->TransformPoint(Vector3(c.x, c.y, c.z), seen);
+        EXPECT_NEAR(seen.x, 0.0f, 0.5f);
+        EXPECT_NEAR(seen.y, 0.0f, 0.5f);
+        EXPECT_LT(seen.z, -30.0f);   // in front of the camera
+    }
+    for (const char* file : {"Tactical/Configs/Cameras/EquipmentUnitCamera.TXT",
+                             "Tactical/Configs/Cameras/EquipmentDroneCamera.TXT"}) {
+        SceneCamera camera;
+        EXPECT_EQ(load(camera, file), 0) << file;
+    }
 }
