@@ -1,8 +1,8 @@
 // Animation clips in both formats (ANIMATION blocks and imported bone hierarchies) over a fixed
 // skeleton, sampled and written again after a successful read.
 #include "fuzz/FuzzSupport.h"
-#include "animation/velk/CAnimation.h"
-#include "animation/velk/CAnimSkeleton.h"
+#include "animation/velk/clips/CAnimation.h"
+#include "animation/velk/skeleton/CAnimSkeleton.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 

@@ -1,7 +1,7 @@
 // The animation parameter list ("Tactical/Anims/AnimParams.txt", which a patch archive can replace),
 // and value vectors over what was read.
 #include "fuzz/FuzzSupport.h"
-#include "animation/velk/CAnimParams.h"
+#include "animation/velk/clips/CAnimParams.h"
 #include "libvorrel/core/Loader.h"
 
 #include <memory>

@@ -1,12 +1,12 @@
 // The animation blocks of saves: CUSTOM_ANIMATION, ADV_CUSTOM_ANIMATION and FRAME_SET, read against
 // a small skeleton type with one cached clip, sampled and written again after a successful read.
 #include "fuzz/FuzzSupport.h"
-#include "animation/velk/CAnimCache.h"
-#include "animation/velk/CAnimSkeleton.h"
-#include "animation/velk/CAnimSystem.h"
-#include "animation/velk/CCustomAnimation.h"
-#include "animation/velk/CFrameSetAnimation.h"
-#include "animation/velk/CSkeletonType.h"
+#include "animation/velk/clips/CAnimCache.h"
+#include "animation/velk/skeleton/CAnimSkeleton.h"
+#include "animation/velk/playback/CAnimSystem.h"
+#include "animation/velk/clips/CCustomAnimation.h"
+#include "animation/velk/clips/CFrameSetAnimation.h"
+#include "animation/velk/skeleton/CSkeletonType.h"
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"

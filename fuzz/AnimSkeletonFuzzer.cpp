@@ -1,9 +1,9 @@
 // The animation library's skeleton files in both formats (bone files and joint files), posed and
 // copied after a successful read, and a skeleton mask read over the skeleton.
 #include "fuzz/FuzzSupport.h"
-#include "animation/velk/CAnimSkeleton.h"
-#include "animation/velk/CFrame.h"
-#include "animation/velk/CSkeletonMask.h"
+#include "animation/velk/skeleton/CAnimSkeleton.h"
+#include "animation/velk/skeleton/CFrame.h"
+#include "animation/velk/skeleton/CSkeletonMask.h"
 #include "libvorrel/core/Loader.h"
 
 #include <string>

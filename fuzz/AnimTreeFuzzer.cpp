@@ -2,11 +2,11 @@
 // registry, prepared and written back; and packed animation data files read into a small tree,
 // whose clips are then resolved and written again. A patch archive can carry both.
 #include "fuzz/FuzzSupport.h"
-#include "animation/velk/CAnimParams.h"
-#include "animation/velk/CAnimSystem.h"
-#include "animation/velk/CAnimType.h"
-#include "animation/velk/CCustomAnimation.h"
-#include "animation/velk/CSkeletonType.h"
+#include "animation/velk/clips/CAnimParams.h"
+#include "animation/velk/playback/CAnimSystem.h"
+#include "animation/velk/clips/CAnimType.h"
+#include "animation/velk/clips/CCustomAnimation.h"
+#include "animation/velk/skeleton/CSkeletonType.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/render/model/SkeletonManager.h"

@@ -3,8 +3,8 @@
 // a tactical save and the areas of a saved scene's area file. An area set that reads is searched,
 // asked for every point and saved again.
 #include "fuzz/RecordFuzzSupport.h"
-#include "game/map/CAreasMng.h"
-#include "game/map/CComponent.h"
+#include "game/map/areas/CAreasMng.h"
+#include "game/map/areas/CComponent.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CAString.h"

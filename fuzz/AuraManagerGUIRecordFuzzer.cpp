@@ -3,7 +3,7 @@
 // reads a save. A list that reads is held by a unit's status effects, read by the screens (every
 // slot's type and text, and a few beyond), changed and saved again.
 #include "fuzz/RecordFuzzSupport.h"
-#include "game/units/CAuraManagerGUI.h"
+#include "game/units/presentation/CAuraManagerGUI.h"
 #include "game/units/auras/CAuraManager.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CAString.h"

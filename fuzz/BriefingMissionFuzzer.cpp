@@ -4,12 +4,12 @@
 // and objectives, builds its buttons and text, and answers its keys. Whatever the record holds
 // (paragraph choices, globe points, origin and objective kinds), the briefing opens or closes.
 #include "fuzz/RecordFuzzSupport.h"
-#include "game/configdb/GameConfigDB.h"
-#include "game/configdb/MissionRecords.h"
-#include "game/globe/CGeosphere.h"
-#include "game/strat/CMission.h"
-#include "game/strat/CStratGame.h"
-#include "game/stratgui/CBriefingWnd.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/configdb/tables/MissionRecords.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/strat/missions/CMission.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/stratgui/geosphere/CBriefingWnd.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CAString.h"

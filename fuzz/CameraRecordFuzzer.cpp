@@ -3,8 +3,8 @@
 // returning scope, as the program reads them. The cameras read are then used as a frame would:
 // updated, stepped back through their history and saved again.
 #include "fuzz/RecordFuzzSupport.h"
-#include "game/tact/CCameraMng.h"
-#include "game/tact/CGameCamera.h"
+#include "game/tact/scene/CCameraMng.h"
+#include "game/tact/scene/CGameCamera.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CAString.h"

@@ -6,10 +6,10 @@
 // The character and the soldier are then used as the game would: derived values, texts, healing,
 // load and fitness.
 #include "fuzz/FuzzSupport.h"
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CInventory.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CStratUnit.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSRecords.h"
 #include "libvorrel/core/MDSStream.h"

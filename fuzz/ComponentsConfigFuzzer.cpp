@@ -3,9 +3,9 @@
 // drawn and one from the input's tail applied, its areas created over the chosen tree and its
 // node information built, and is written back and read again.
 #include "fuzz/FuzzSupport.h"
-#include "game/map/CAreasMng.h"
-#include "game/map/CNodeInfo.h"
-#include "game/map/CSceneGenerator.h"
+#include "game/map/areas/CAreasMng.h"
+#include "game/map/paths/CNodeInfo.h"
+#include "game/map/generator/CSceneGenerator.h"
 
 #include <memory>
 #include <string>

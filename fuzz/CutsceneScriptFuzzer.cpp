@@ -3,7 +3,7 @@
 // the returning report scope, as in the program; what was read is then played for a few hundred
 // frames with fades reported, lines skipped and the queue run by name and id.
 #include "fuzz/FuzzSupport.h"
-#include "game/tact/CCutscenePerformer.h"
+#include "game/tact/story/CCutscenePerformer.h"
 #include "olk/CAString.h"
 #include "olk/LogFacility.h"
 

@@ -4,12 +4,12 @@
 // used as the game uses it: shown over a small world with offers, relations and stocks, a frame run,
 // the keys and buttons pressed. Missing, misnamed or oddly nested controls must all be tolerated.
 #include "fuzz/FuzzSupport.h"
-#include "game/globe/CGeosphere.h"
-#include "game/strat/CStratGame.h"
-#include "game/strat/CStratUnit.h"
-#include "game/stratgui/CAskForPeopleWnd.h"
-#include "game/stratgui/CMaterialDialogs.h"
-#include "game/stratgui/CMyrmecolWnd.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/stratgui/geosphere/CAskForPeopleWnd.h"
+#include "game/stratgui/base/CMaterialDialogs.h"
+#include "game/stratgui/geosphere/CMyrmecolWnd.h"
 #include "olk/LogFacility.h"
 #include "tests/game/stratgui/DiplomacyFixtures.h"
 

@@ -4,9 +4,9 @@
 // and the ambient script list. Every read happens inside the returning report scope, as in the
 // program.
 #include "fuzz/FuzzSupport.h"
-#include "game/strat/CAmbientScriptManager.h"
-#include "game/strat/CEventScript.h"
-#include "game/strat/CEventScriptManager.h"
+#include "game/strat/scripts/CAmbientScriptManager.h"
+#include "game/strat/scripts/CEventScript.h"
+#include "game/strat/scripts/CEventScriptManager.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CAString.h"
 #include "olk/LogFacility.h"

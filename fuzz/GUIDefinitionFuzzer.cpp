@@ -3,7 +3,7 @@
 // custom blocks. Without a desktop window nothing is drawn or loaded.
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/GUIFuzzSupport.h"
-#include "game/stratgui/CGeosphereWnd.h"
+#include "game/stratgui/geosphere/CGeosphereWnd.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/gui/controls/CGUIControl.h"

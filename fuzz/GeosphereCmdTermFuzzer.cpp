@@ -3,8 +3,8 @@
 // pairs of bytes, so that matching, quoting, over-long tokens, number scanning, the help filter and
 // the handlers that reach the globe all see arbitrary text.
 #include "fuzz/FuzzSupport.h"
-#include "game/globe/CGeosphere.h"
-#include "game/globe/CGeosphereCmdTerm.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/globe/geosphere/CGeosphereCmdTerm.h"
 #include "olk/CWString.h"
 #include "olk/LogFacility.h"
 

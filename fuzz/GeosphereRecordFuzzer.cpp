@@ -4,9 +4,9 @@
 // the globe tests' small world, inside the returning scope, as a load reads it; then written again
 // when it loaded.
 #include "fuzz/RecordFuzzSupport.h"
-#include "game/globe/CBase.h"
-#include "game/globe/CGeosphere.h"
-#include "game/globe/GeoTrack.h"
+#include "game/globe/bases/CBase.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/globe/geosphere/GeoTrack.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"

@@ -1,7 +1,7 @@
 // The items lying on the ground of a tactical save ("GroundMng"), read from the input through the
 // record file reader inside the returning scope, as the program reads a save, and saved again.
 #include "fuzz/RecordFuzzSupport.h"
-#include "game/map/CGroundMng.h"
+#include "game/map/grids/CGroundMng.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CAString.h"
 #include "olk/LogFacility.h"

@@ -2,8 +2,8 @@
 // from the input through the record file reader inside the returning scope, as the program reads a
 // save. Areas that read are ticked until they expire over a small floor and saved again.
 #include "fuzz/RecordFuzzSupport.h"
-#include "game/map/CPlatformMng.h"
-#include "game/units/CInfluenceAreaSolver.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/units/sight/CInfluenceAreaSolver.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CAString.h"
 #include "olk/LogFacility.h"

@@ -2,7 +2,7 @@
 // replace) and the logger's records of a save game. The input is read as both; every type read gets
 // an event with values of its declared kinds, and every event is rendered, as the log console does.
 #include "fuzz/FuzzSupport.h"
-#include "game/strat/CLogger.h"
+#include "game/strat/core/CLogger.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordContainers.h"

@@ -5,9 +5,9 @@
 // row is followed to its base. Building type indices past the table, areas past the list, odd
 // progress and many buildings must all end in logged fallbacks.
 #include "fuzz/RecordFuzzSupport.h"
-#include "game/globe/CBase.h"
-#include "game/globe/CGeosphere.h"
-#include "game/stratgui/CBaseManagementWnd.h"
+#include "game/globe/bases/CBase.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/stratgui/base/CBaseManagementWnd.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"

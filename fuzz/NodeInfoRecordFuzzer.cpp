@@ -5,8 +5,8 @@
 // built and walked, shown at every level, damaged and saved again; doors that read are linked to
 // the tree's door pieces and opened and closed.
 #include "fuzz/RecordFuzzSupport.h"
-#include "game/map/CDoorMng.h"
-#include "game/map/CNodesInfoMng.h"
+#include "game/map/areas/CDoorMng.h"
+#include "game/map/paths/CNodesInfoMng.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CAString.h"

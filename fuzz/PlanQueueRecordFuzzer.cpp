@@ -4,9 +4,9 @@
 // given to a placed unit of a small floor, its links resolved, searched by time, cut and saved
 // again.
 #include "fuzz/RecordFuzzSupport.h"
-#include "game/map/CPathMng.h"
-#include "game/map/CPlatformMng.h"
-#include "game/units/CUnitMng.h"
+#include "game/map/paths/CPathMng.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/units/manager/CUnitMng.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CAString.h"
 #include "olk/LogFacility.h"

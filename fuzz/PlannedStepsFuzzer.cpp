@@ -3,12 +3,12 @@
 // bound again after loading, truncated and emitted into a humanoid's requests at several times.
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/PlannerFuzzWorld.h"
-#include "animation/planners/AnimRecords.h"
-#include "animation/planners/CAnimPlanner.h"
-#include "animation/planners/MoveSegment.h"
-#include "animation/subjects/CHumanoidAnimSubject.h"
-#include "animation/velk/CHumanoidSubject.h"
-#include "animation/velk/CSkeletonType.h"
+#include "game/unitanim/planners/AnimRecords.h"
+#include "game/unitanim/planners/CAnimPlanner.h"
+#include "game/unitanim/planners/MoveSegment.h"
+#include "game/unitanim/subjects/CHumanoidAnimSubject.h"
+#include "animation/velk/subject/CHumanoidSubject.h"
+#include "animation/velk/skeleton/CSkeletonType.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -2,11 +2,11 @@
 // The animation world the planner harnesses share: the parameter list, a four-bone skeleton and
 // a still clip under "Tactical/Anims/", and the units whose planners they drive.
 #include "fuzz/FuzzSupport.h"
-#include "animation/subjects/CHumanoidAnimSubject.h"
-#include "animation/velk/CAnimSystem.h"
-#include "animation/velk/CSkeletonType.h"
-#include "game/configdb/GameConfigDB.h"
-#include "game/strat/CStratUnit.h"
+#include "game/unitanim/subjects/CHumanoidAnimSubject.h"
+#include "animation/velk/playback/CAnimSystem.h"
+#include "animation/velk/skeleton/CSkeletonType.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/strat/people/CStratUnit.h"
 #include "libvorrel/render/model/SkeletonManager.h"
 
 #include <string>

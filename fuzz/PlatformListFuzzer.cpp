@@ -3,7 +3,7 @@
 // stepped in all eight directions, turned into its world position and found again there; a small
 // list also gets its diagonal links and the class words of the fourteen footprint shapes.
 #include "fuzz/FuzzSupport.h"
-#include "game/map/CPlatformMng.h"
+#include "game/map/platforms/CPlatformMng.h"
 
 #include <memory>
 #include <utility>

@@ -2,9 +2,9 @@
 // profile's "options.txt" and "GUIMaps.txt" (the player's files), read as the profile manager reads
 // them. The first byte picks the file; the rest is its text.
 #include "fuzz/FuzzSupport.h"
-#include "game/shell/CGUIMapList.h"
-#include "game/shell/CKeyBindings.h"
-#include "game/shell/COptionList.h"
+#include "game/shell/screens/CGUIMapList.h"
+#include "game/shell/app/CKeyBindings.h"
+#include "game/shell/screens/COptionList.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/MDSRecords.h"
 #include "libvorrel/core/MDSStream.h"

@@ -4,9 +4,9 @@
 // a whole archive. The first byte picks the file; the rest is its content. Each input starts from a
 // valid profile with one save.
 #include "fuzz/FuzzSupport.h"
-#include "game/shell/CProfileManager.h"
-#include "game/shell/CSaveManager.h"
-#include "game/shell/SSaveInfo.h"
+#include "game/shell/saves/CProfileManager.h"
+#include "game/shell/saves/CSaveManager.h"
+#include "game/shell/saves/SSaveInfo.h"
 #include "libvorrel/core/MDSStream.h"
 
 #include <filesystem>

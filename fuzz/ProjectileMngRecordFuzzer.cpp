@@ -4,10 +4,10 @@
 // manager that reads is bound to two units on a small floor, fixed up, made to work out its attack
 // infos and to advance its projectiles, saved again and deleted.
 #include "fuzz/RecordFuzzSupport.h"
-#include "game/map/CPathMng.h"
-#include "game/map/CPlatformMng.h"
-#include "game/units/CProjectileMng.h"
-#include "game/units/CUnitMng.h"
+#include "game/map/paths/CPathMng.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/units/combat/CProjectileMng.h"
+#include "game/units/manager/CUnitMng.h"
 #include "game/units/standins/CSlowProjectile.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CAString.h"

@@ -3,7 +3,7 @@
 // all four read from one input, linked and used as the research screens and the minute step use
 // them; last the saved state read strictly over a linked tree. All inside the returning scope.
 #include "fuzz/RecordFuzzSupport.h"
-#include "game/strat/CResearch.h"
+#include "game/strat/economy/CResearch.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CAString.h"

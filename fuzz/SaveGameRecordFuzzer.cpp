@@ -2,10 +2,10 @@
 // the SAVE_INFO block with the tables' fingerprint) and the game root's record with the tutorial state (part "zun_game"), each
 // read from the input placed in an open archive, inside the returning scope, as a load reads them.
 #include "fuzz/FuzzSupport.h"
-#include "game/configdb/GameConfigDB.h"
-#include "game/configdb/TutorialList.h"
-#include "game/shell/CGameRoot.h"
-#include "game/shell/SSaveInfo.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/configdb/tables/TutorialList.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/shell/saves/SSaveInfo.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CVirtualFileSystem.h"

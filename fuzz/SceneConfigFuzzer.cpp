@@ -5,10 +5,10 @@
 // the configuration, loads the saved scene and node information, and creates the area models, all
 // from the global archive.
 #include "fuzz/FuzzSupport.h"
-#include "game/map/CAreaModelSet.h"
-#include "game/map/CAreasMng.h"
-#include "game/map/CNodeInfo.h"
-#include "game/map/CSceneGenerator.h"
+#include "game/map/areas/CAreaModelSet.h"
+#include "game/map/areas/CAreasMng.h"
+#include "game/map/paths/CNodeInfo.h"
+#include "game/map/generator/CSceneGenerator.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "olk/LogFacility.h"
 

@@ -7,10 +7,10 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/items/CInventory.h"
 #include "game/items/Equipment.h"
-#include "game/strat/CStore.h"
-#include "game/strat/CStratGame.h"
-#include "game/stratgui/CSpaceshipConstructionWnd.h"
-#include "game/stratgui/CSpaceshipInventoryPanel.h"
+#include "game/strat/economy/CStore.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/stratgui/base/CSpaceshipConstructionWnd.h"
+#include "game/stratgui/base/CSpaceshipInventoryPanel.h"
 #include "olk/LogFacility.h"
 
 #include <memory>

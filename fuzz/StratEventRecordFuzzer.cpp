@@ -5,9 +5,9 @@
 // kinds, followers, countdowns, the passed list, relation changes and daily samples, and the
 // message's body text. All inside the returning scope.
 #include "fuzz/RecordFuzzSupport.h"
-#include "game/strat/CDiplomacy.h"
-#include "game/strat/CStratEvents.h"
-#include "game/strat/StratGameDialogMessage.h"
+#include "game/strat/missions/CDiplomacy.h"
+#include "game/strat/core/CStratEvents.h"
+#include "game/strat/core/StratGameDialogMessage.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CAString.h"
 #include "olk/CVirtualFileSystem.h"

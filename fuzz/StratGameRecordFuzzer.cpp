@@ -2,8 +2,8 @@
 // "StratGame" read strictly into a fresh strategic game inside the returning scope, as a load
 // reads it, then written again when it loaded.
 #include "fuzz/FuzzSupport.h"
-#include "game/strat/CLogger.h"
-#include "game/strat/CStratGame.h"
+#include "game/strat/core/CLogger.h"
+#include "game/strat/core/CStratGame.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"

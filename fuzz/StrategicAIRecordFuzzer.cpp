@@ -1,7 +1,7 @@
 // The strategic AI's record of a save game, with its three powers and their scoutings, read
 // strictly from the input as a saved game is read, inside the returning scope; then written again.
 #include "fuzz/FuzzSupport.h"
-#include "game/strat/StrategicAI.h"
+#include "game/strat/missions/StrategicAI.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CAString.h"

@@ -3,8 +3,8 @@
 // event-script list with the cutscene script files it names, and a cutscene script file on its own.
 // Every read happens inside the returning report scope, as in the program.
 #include "fuzz/FuzzSupport.h"
-#include "game/tact/CCutscenePerformer.h"
-#include "game/tact/CTactEvents.h"
+#include "game/tact/story/CCutscenePerformer.h"
+#include "game/tact/story/CTactEvents.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CAString.h"
 #include "olk/LogFacility.h"

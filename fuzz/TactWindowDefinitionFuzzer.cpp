@@ -5,9 +5,9 @@
 // frames run, every control of the window's table clicked and keys pressed, the radial info placed.
 // Missing, misnamed or oddly nested controls must all be tolerated.
 #include "fuzz/FuzzSupport.h"
-#include "game/shell/CKeyBindings.h"
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactUnitSeam.h"
+#include "game/shell/app/CKeyBindings.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/core/CTactUnitSeam.h"
 #include "game/tactgui/CRadialInfo.h"
 #include "game/tactgui/CTactGameWnd.h"
 #include "olk/LogFacility.h"

@@ -7,12 +7,12 @@
 // program reads a save. A manager that reads is ticked over a small floor, asked what the path
 // search asks of units, has its units' auras cast anew and updated, and is saved again.
 #include "fuzz/RecordFuzzSupport.h"
-#include "animation/planners/TactHumanoidAnimPlanner.h"
-#include "animation/planners/TactNonHumanoidAnimPlanner.h"
-#include "game/map/CPathMng.h"
-#include "game/map/CPlatformMng.h"
-#include "game/units/CTactUnit_Anim.h"
-#include "game/units/CUnitMng.h"
+#include "game/unitanim/planners/TactHumanoidAnimPlanner.h"
+#include "game/unitanim/planners/TactNonHumanoidAnimPlanner.h"
+#include "game/map/paths/CPathMng.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/units/unit/CTactUnit_Anim.h"
+#include "game/units/manager/CUnitMng.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CAString.h"
 #include "olk/LogFacility.h"

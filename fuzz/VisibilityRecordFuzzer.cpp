@@ -4,10 +4,10 @@
 // What reads is fitted to the mission's three units on a small floor, recomputed, asked every
 // query and saved again.
 #include "fuzz/RecordFuzzSupport.h"
-#include "game/map/CPathMng.h"
-#include "game/map/CPlatformMng.h"
-#include "game/units/CUnitMng.h"
-#include "game/units/CVisibilityManager.h"
+#include "game/map/paths/CPathMng.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/units/manager/CUnitMng.h"
+#include "game/units/sight/CVisibilityManager.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CAString.h"
 #include "olk/LogFacility.h"

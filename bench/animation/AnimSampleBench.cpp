@@ -3,11 +3,11 @@
 // quaternions (normalised linear interpolation with the same fast normalisation). Compare the
 // time per iteration of the pair.
 
-#include "animation/velk/CAnimBone.h"
-#include "animation/velk/CAnimSkeleton.h"
-#include "animation/velk/CAnimation.h"
-#include "animation/velk/CFrame.h"
-#include "animation/velk/CSkeletonMask.h"
+#include "animation/velk/skeleton/CAnimBone.h"
+#include "animation/velk/skeleton/CAnimSkeleton.h"
+#include "animation/velk/clips/CAnimation.h"
+#include "animation/velk/skeleton/CFrame.h"
+#include "animation/velk/skeleton/CSkeletonMask.h"
 
 #include "bench/animation/FlatQuat.h"
 

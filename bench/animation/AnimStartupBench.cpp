@@ -3,8 +3,8 @@
 // against a plain read of the bytes of the very files the start-up opened, in the same run. The
 // counter "startup_per_read" is the start-up's time over the plain read's.
 
-#include "animation/velk/CSkeletonType.h"
-#include "game/shell/CBasicAnimSystem.h"
+#include "animation/velk/skeleton/CSkeletonType.h"
+#include "game/shell/app/CBasicAnimSystem.h"
 #include "libvorrel/render/model/SkeletonManager.h"
 #include "olk/CFatVirtualFileSystem.h"
 

@@ -4,7 +4,7 @@
 // with the library's fast normalisation, the work a flat array of joints costs without any of the
 // library's structure.
 
-#include "animation/velk/CFrame.h"
+#include "animation/velk/skeleton/CFrame.h"
 
 namespace flatquat {
 

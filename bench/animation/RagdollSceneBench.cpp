@@ -4,8 +4,8 @@
 // radius they are complete for, so a step tests a handful of faces instead of the room.
 
 #include "animation/physics/CPhysBone.h"
-#include "animation/velk/CAnimPhysSystem.h"
-#include "animation/velk/CCollisionFace.h"
+#include "animation/velk/ragdoll/CAnimPhysSystem.h"
+#include "animation/velk/ragdoll/CCollisionFace.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/scene/physics/PhysicsScene.h"

@@ -5,9 +5,9 @@
 // that the units go before the world they were made in.
 #pragma once
 
-#include "animation/velk/CAnimSystem.h"
-#include "animation/velk/CSkeletonType.h"
-#include "game/configdb/GameConfigDB.h"
+#include "animation/velk/playback/CAnimSystem.h"
+#include "animation/velk/skeleton/CSkeletonType.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "libvorrel/render/model/SkeletonManager.h"
 #include "olk/CFatVirtualFileSystem.h"
 

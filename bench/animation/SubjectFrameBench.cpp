@@ -3,16 +3,16 @@
 // the same samples, mask blends and matrix products as a plain loop over flat arrays. Compare the
 // time per iteration of the pair.
 
-#include "animation/velk/CAnimBone.h"
-#include "animation/velk/CAnimQueue.h"
-#include "animation/velk/CAnimRequest.h"
-#include "animation/velk/CAnimSkeleton.h"
-#include "animation/velk/CAnimation.h"
-#include "animation/velk/CCustomAnimation.h"
-#include "animation/velk/CFrame.h"
-#include "animation/velk/CHumanoidSubject.h"
-#include "animation/velk/CSkeletonMask.h"
-#include "animation/velk/CSkeletonType.h"
+#include "animation/velk/skeleton/CAnimBone.h"
+#include "animation/velk/playback/CAnimQueue.h"
+#include "animation/velk/playback/CAnimRequest.h"
+#include "animation/velk/skeleton/CAnimSkeleton.h"
+#include "animation/velk/clips/CAnimation.h"
+#include "animation/velk/clips/CCustomAnimation.h"
+#include "animation/velk/skeleton/CFrame.h"
+#include "animation/velk/subject/CHumanoidSubject.h"
+#include "animation/velk/skeleton/CSkeletonMask.h"
+#include "animation/velk/skeleton/CSkeletonType.h"
 
 #include "bench/animation/FlatQuat.h"
 

@@ -8,7 +8,7 @@
 // the main thread's alone.
 
 #include "app/GameStart.h"
-#include "game/shell/CGameApp.h"
+#include "game/shell/app/CGameApp.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "olk/CFatVirtualFileSystem.h"

@@ -3,10 +3,10 @@
 // A square passable floor of one platform with its path manager, and a strategic soldier for each
 // unit a bench places on it: the world the unit benches build once and share between their runs.
 
-#include "game/map/CPathMng.h"
-#include "game/map/CPlatformMng.h"
-#include "game/map/PlatformCreator.h"
-#include "game/strat/CStratUnit.h"
+#include "game/map/paths/CPathMng.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/map/platforms/PlatformCreator.h"
+#include "game/strat/people/CStratUnit.h"
 
 #include <memory>
 #include <vector>

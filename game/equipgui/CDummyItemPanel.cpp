@@ -1,7 +1,7 @@
 #include "game/equipgui/CDummyItemPanel.h"
 
-#include "game/configdb/EquipmentTables.h"
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/items/EquipmentTables.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
 

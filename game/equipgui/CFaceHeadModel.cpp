@@ -2,7 +2,7 @@
 
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
-#include "game/strat/CCharacter.h"
+#include "game/strat/people/CCharacter.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "libvorrel/scene/game/CSceneObject.h"

@@ -8,7 +8,7 @@
 // not owned. Main thread only.
 
 #include "game/items/CModelObject.h"
-#include "game/strat/CStratUnit.h"
+#include "game/strat/people/CStratUnit.h"
 
 class CItem;
 class CSceneObject;

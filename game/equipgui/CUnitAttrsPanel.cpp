@@ -2,11 +2,11 @@
 
 #include "game/equipgui/CUnitTrainingPanel.h"
 #include "game/equipgui/PanelTexts.h"
-#include "game/strat/CBarracks.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CEquipmentManager.h"
-#include "game/strat/CStratUnit.h"
-#include "game/strat/CUnitAttribute.h"
+#include "game/strat/people/CBarracks.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/economy/CEquipmentManager.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/strat/people/CUnitAttribute.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "game/equipgui/CFaceHeadModel.h"
 #include "game/equipgui/CPanelSceneObject.h"
 #include "game/equipgui/PanelTexts.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CStratUnit.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
 #include "libvorrel/core/math/Vector4.h"
 #include "libvorrel/scene/uscene/UScene.h"
 

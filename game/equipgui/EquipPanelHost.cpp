@@ -1,6 +1,6 @@
 #include "game/equipgui/EquipPanelHost.h"
 
-#include "game/strat/CStratGame.h"
+#include "game/strat/core/CStratGame.h"
 
 CDiplomacy* IEquipPanelHost::GetDiplomacy()
 {

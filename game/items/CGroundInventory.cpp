@@ -1,6 +1,6 @@
 #include "game/items/CGroundInventory.h"
 
-#include "game/configdb/ConfigRandom.h"
+#include "game/configdb/core/ConfigRandom.h"
 #include "game/items/CItem.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "olk/LogFacility.h"

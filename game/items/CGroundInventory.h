@@ -10,7 +10,7 @@
 // answers through IGroundMap. Lookups that find nothing answer null or 0. Main thread.
 
 #include "game/items/CInventory.h"
-#include "game/items/SFieldId.h"
+#include "animation/velk/SFieldId.h"
 #include "libvorrel/core/math/Matrix4.h"
 
 #include <memory>

@@ -11,7 +11,7 @@
 // by reference. After a load the item finds its record again by name (Relink); a name no record
 // carries is reported and leaves the item without a record. Main thread.
 
-#include "game/tact/CSoundEffect.h"
+#include "game/tact/scene/CSoundEffect.h"
 #include "olk/CAString.h"
 #include "olk/CLocString.h"
 

@@ -12,8 +12,8 @@
 // numbers by ResolveAfterLoad after a template load, and influencers turn theirs back before a save.
 // Main thread.
 
-#include "game/globe/CConstructable.h"
-#include "game/tact/CSoundEffect.h"
+#include "game/globe/bases/CConstructable.h"
+#include "game/tact/scene/CSoundEffect.h"
 #include "olk/CAString.h"
 #include "olk/CLocString.h"
 

@@ -1,7 +1,7 @@
 #include "game/stratgui/WndDisplayHelpers.h"
 
-#include "game/globe/CGeosphere.h"
-#include "game/strat/StratServices.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/strat/core/StratServices.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
 #include "olk/CWString.h"

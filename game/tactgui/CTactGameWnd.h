@@ -10,7 +10,7 @@
 // found by name once the definition is read; a control the definition lacks disables what needs
 // it (logged once per reading). Main thread only.
 
-#include "game/shell/ShellScreens.h"
+#include "game/shell/screens/ShellScreens.h"
 #include "libvorrel/gui/objects/CGUICmdBinding.h"
 
 #include <array>

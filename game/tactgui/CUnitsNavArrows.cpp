@@ -1,9 +1,9 @@
 #include "game/tactgui/CUnitsNavArrows.h"
 
-#include "game/tact/CCameraMng.h"
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactScene.h"
-#include "game/tact/CTactUnitSeam.h"
+#include "game/tact/scene/CCameraMng.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactScene.h"
+#include "game/tact/core/CTactUnitSeam.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector4.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"

@@ -1,9 +1,9 @@
 #include "app/GameStart.h"
 
-#include "game/globe/CGeosphere.h"
-#include "game/shell/CGameApp.h"
-#include "game/shell/CGameRoot.h"
-#include "game/strat/CStratGame.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/shell/app/CGameApp.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/strat/core/CStratGame.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/window/BasicApp.h"

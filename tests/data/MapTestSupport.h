@@ -5,8 +5,8 @@
 // places them (the slot's place, then the quarter turn with the box brought back into place), named
 // by their level, each with the box of its component and, when asked, its chosen variant's model.
 
-#include "game/map/CComponent.h"
-#include "game/strat/StratServices.h"
+#include "game/map/areas/CComponent.h"
+#include "game/strat/core/StratServices.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/math/AABBox.h"
 #include "libvorrel/core/math/Matrix4.h"

@@ -2,12 +2,12 @@
 // base screen builds it (the bases list's default camera, the base's own state, slots and buildings
 // with the models the base tables name) and drawn in a Mesa context into
 // pictures/shipped-base-game-site.png and pictures/shipped-base-game.png.
-#include "game/globe/CBase.h"
-#include "game/globe/CBaseScene.h"
-#include "game/globe/CGeosphere.h"
-#include "game/globe/GeosphereFactory.h"
-#include "game/shell/CGameRoot.h"
-#include "game/strat/CStratGame.h"
+#include "game/globe/bases/CBase.h"
+#include "game/globe/bases/CBaseScene.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/globe/geosphere/GeosphereFactory.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/strat/core/CStratGame.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"

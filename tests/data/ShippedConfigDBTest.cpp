@@ -3,9 +3,9 @@
 // option "loadall" off and no window, then on the game's own kind of window (a Mesa context under
 // Xvfb, sounds on OpenAL Soft's null device) with every model, particle group and sound the tables
 // name (the shipped tables name no particle group yet: every one is the "not in use" file).
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 
-#include "game/configdb/GameItemServices.h"
+#include "game/configdb/items/GameItemServices.h"
 
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"

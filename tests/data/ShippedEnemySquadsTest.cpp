@@ -3,11 +3,11 @@
 // gives a mission finds its Otrs row, whose squads hold units, and every unit of them can be built
 // from its definition in every phase of the campaign, of a race that animates; every origin has its
 // MissionOrigin row for the briefing.
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CItem.h"
-#include "game/strat/CBarracks.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CStratUnit.h"
+#include "game/strat/people/CBarracks.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 

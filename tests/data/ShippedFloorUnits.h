@@ -4,11 +4,11 @@
 // under a unit manager and its paths, the player's squad 0 in it: for tests that place the new
 // game's soldiers as tactical units and animate their bodies.
 
-#include "animation/subjects/UnitAnimationLayer.h"
-#include "game/map/CPathMng.h"
-#include "game/map/CPlatformMng.h"
-#include "game/map/PlatformCreator.h"
-#include "game/units/CUnitMng.h"
+#include "game/unitanim/subjects/UnitAnimationLayer.h"
+#include "game/map/paths/CPathMng.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/map/platforms/PlatformCreator.h"
+#include "game/units/manager/CUnitMng.h"
 #include "tests/data/ShippedPackGame.h"
 #include "tests/game/map/MapTestSupport.h"
 #include "tests/game/units/UnitWorld.h"

@@ -2,7 +2,7 @@
 // reads without a report into one tree; every type the game's code logs is in it, with the
 // parameters it is logged with, and its events render; its message texts are there in English and
 // in German.
-#include "game/strat/CLogger.h"
+#include "game/strat/core/CLogger.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/LocalizationPack.h"
 #include "olk/CFatVirtualFileSystem.h"

@@ -4,7 +4,7 @@
 #include "tests/data/ShippedPackTest.h"
 #include "tools/datacheck/ScreenReaders.h"
 
-#include "game/shell/ShellScreens.h"
+#include "game/shell/screens/ShellScreens.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
 #include "libvorrel/render/text/FontManager.h"

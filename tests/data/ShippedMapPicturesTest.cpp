@@ -2,7 +2,7 @@
 // the shipped main camera, written as PNGs below the build folder for a person to look at
 // (pictures/shipped-map-<template>-<phase>.png): the ground tiles, the houses with their roofs, the
 // crates and props of the chosen variants, each model loaded by the real model manager.
-#include "game/map/CSceneGenerator.h"
+#include "game/map/generator/CSceneGenerator.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "tests/data/MapTestSupport.h"

@@ -5,12 +5,12 @@
 // every capsule landing point to the entry and exit areas; both capsule sizes set down at every
 // landing point link their deck to the ground across their "Force_connect_area".
 
-#include "game/map/CAreasMng.h"
-#include "game/map/CItemsArea.h"
-#include "game/map/CSceneGenerator.h"
-#include "game/map/GeneratorHelpers.h"
-#include "game/map/PlatformCreator.h"
-#include "game/strat/StratServices.h"
+#include "game/map/areas/CAreasMng.h"
+#include "game/map/areas/CItemsArea.h"
+#include "game/map/generator/CSceneGenerator.h"
+#include "game/map/generator/GeneratorHelpers.h"
+#include "game/map/platforms/PlatformCreator.h"
+#include "game/strat/core/StratServices.h"
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/bsp/BSPTreeWithEdges.h"
 #include "libvorrel/core/ConfigFile.h"

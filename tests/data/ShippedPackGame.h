@@ -7,11 +7,11 @@
 // SetUp first and goes on only when no fatal failure or skip occurred; its own extras it makes after
 // and drops before TearDown.
 
-#include "game/globe/CGeosphere.h"
-#include "game/globe/GeosphereFactory.h"
-#include "game/shell/CGameRoot.h"
-#include "game/strat/CStratGame.h"
-#include "animation/velk/CSkeletonType.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/globe/geosphere/GeosphereFactory.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/strat/core/CStratGame.h"
+#include "animation/velk/skeleton/CSkeletonType.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"

@@ -4,11 +4,11 @@
 // for by name are there; prerequisites of each kind occur; from the start, learning every event and
 // item opens every technology that no negative prerequisite bars; and every text the research
 // screens ask for is there in English and in German. A reference that breaks is told by its name.
-#include "game/configdb/ConfigTable.h"
-#include "game/configdb/EventRecords.h"
-#include "game/configdb/StrategicRecords.h"
-#include "game/globe/CBuildingType.h"
-#include "game/strat/CResearch.h"
+#include "game/configdb/core/ConfigTable.h"
+#include "game/configdb/tables/EventRecords.h"
+#include "game/configdb/tables/StrategicRecords.h"
+#include "game/globe/bases/CBuildingType.h"
+#include "game/strat/economy/CResearch.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/core/MDSRecordFields.h"

@@ -5,11 +5,11 @@
 // platforms' nodes found in the loaded scene. A picture of the loaded scene is written
 // (pictures/shipped-map-saved-<template>-<phase>.png).
 
-#include "game/map/CAreasMng.h"
-#include "game/map/CItemsArea.h"
-#include "game/map/CNodeInfo.h"
-#include "game/map/CSceneGenerator.h"
-#include "game/map/PlatformCreator.h"
+#include "game/map/areas/CAreasMng.h"
+#include "game/map/areas/CItemsArea.h"
+#include "game/map/paths/CNodeInfo.h"
+#include "game/map/generator/CSceneGenerator.h"
+#include "game/map/platforms/PlatformCreator.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"

@@ -4,10 +4,10 @@
 // without a report; a failure names the file and who refers to it. The committed files are the
 // model generator's output and the generator repeats itself byte for byte; the helpers the scenes
 // hang their parts on are in the models; the cameras look at their scenes.
-#include "game/globe/BaseConfigTables.h"
-#include "game/globe/CMyrmecolScene.h"
-#include "game/globe/GeoConfigTables.h"
-#include "game/globe/GeosphereController.h"
+#include "game/globe/bases/BaseConfigTables.h"
+#include "game/globe/world/CMyrmecolScene.h"
+#include "game/globe/world/GeoConfigTables.h"
+#include "game/globe/geosphere/GeosphereController.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/math/AABBox.h"
 #include "libvorrel/core/math/Matrix4.h"

@@ -6,12 +6,12 @@
 // gives its climate and base type) seen through the default base camera: its ready ground, the
 // completed fence with the rail track, and one slot node per slot of its base type: the terminal,
 // two buildings, one under construction, one empty and selected, and the port of a port base.
-#include "game/globe/BaseConfigTables.h"
-#include "game/globe/CBaseScene.h"
-#include "game/globe/CGeosphere.h"
-#include "game/globe/CMyrmecolScene.h"
-#include "game/globe/GeoConfigTables.h"
-#include "game/globe/GeosphereController.h"
+#include "game/globe/bases/BaseConfigTables.h"
+#include "game/globe/bases/CBaseScene.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/globe/world/CMyrmecolScene.h"
+#include "game/globe/world/GeoConfigTables.h"
+#include "game/globe/geosphere/GeosphereController.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/graph/SceneNode.h"

@@ -4,11 +4,11 @@
 // end the test's process). The
 // frames are kept under build/test/pictures/screen-*.png for a person to look at.
 
-#include "game/shell/CGameApp.h"
-#include "game/stratgui/CGeosphereWnd.h"
-#include "game/stratgui/CAskForPeopleWnd.h"
-#include "game/stratgui/CSpaceshipConstructionWnd.h"
-#include "game/stratgui/CZunopediaWnd.h"
+#include "game/shell/app/CGameApp.h"
+#include "game/stratgui/geosphere/CGeosphereWnd.h"
+#include "game/stratgui/geosphere/CAskForPeopleWnd.h"
+#include "game/stratgui/base/CSpaceshipConstructionWnd.h"
+#include "game/stratgui/zunopedia/CZunopediaWnd.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/controls/CGUIButton.h"
 #include "libvorrel/gui/controls/CGUITabSheet.h"

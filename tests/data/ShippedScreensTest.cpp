@@ -7,7 +7,7 @@
 #include "tools/datacheck/ScreenReaders.h"
 #include "tools/screengen/ScreenLayouts.h"
 
-#include "game/shell/ShellScreens.h"
+#include "game/shell/screens/ShellScreens.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
 #include "libvorrel/render/text/FontManager.h"
 

@@ -1,11 +1,11 @@
 // The soldiers of a new game on the shipped data shown in a scene: every soldier of the initial
 // squad attaches to a scene with the models of the pack, each part loaded (body, head, blob shadow and
 // both marks) and no report on the way.
-#include "game/globe/GeosphereFactory.h"
-#include "game/shell/CGameRoot.h"
-#include "game/strat/CBarracks.h"
-#include "game/strat/CStratGame.h"
-#include "game/strat/CStratUnit.h"
+#include "game/globe/geosphere/GeosphereFactory.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/strat/people/CBarracks.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/strat/people/CStratUnit.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/graph/SceneNode.h"

@@ -4,9 +4,9 @@
 // texts the rows look up are there in both languages.
 #include "tools/datacheck/ShippedTables.h"
 
-#include "game/configdb/NameTables.h"
-#include "game/shell/CGUIMapList.h"
-#include "game/shell/COptionList.h"
+#include "game/configdb/tables/NameTables.h"
+#include "game/shell/screens/CGUIMapList.h"
+#include "game/shell/screens/COptionList.h"
 #include "tools/keymapgen/KeyMapTable.h"
 #include "tools/soundgen/SoundArt.h"
 

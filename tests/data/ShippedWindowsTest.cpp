@@ -2,8 +2,8 @@
 // with the GUI definition reader and holds every control its window looks up; the lists hold the
 // item templates their windows fill them from; the options window is the generator's output and has
 // a control for every option and a key button for every key-map entry.
-#include "game/shell/CGUIMapList.h"
-#include "game/shell/COptionList.h"
+#include "game/shell/screens/CGUIMapList.h"
+#include "game/shell/screens/COptionList.h"
 #include "libvorrel/gui/controls/CGUIControl.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/lists/CGUISelectBox.h"

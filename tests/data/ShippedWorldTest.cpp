@@ -9,11 +9,11 @@
 // there and every event camera file reads.
 #include "tools/worldgen/WorldMap.h"
 
-#include "game/globe/BaseConfigTables.h"
-#include "game/globe/CBuildingType.h"
-#include "game/globe/CGeoShapeTable.h"
-#include "game/globe/GeoConfigTables.h"
-#include "game/globe/SubTerritory.h"
+#include "game/globe/bases/BaseConfigTables.h"
+#include "game/globe/bases/CBuildingType.h"
+#include "game/globe/geosphere/CGeoShapeTable.h"
+#include "game/globe/world/GeoConfigTables.h"
+#include "game/globe/geosphere/SubTerritory.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/core/MDSRecordFields.h"

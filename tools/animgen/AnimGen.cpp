@@ -1,8 +1,8 @@
 #include "tools/animgen/AnimGen.h"
 
-#include "animation/velk/CAnimSystem.h"
-#include "animation/velk/CAnimType.h"
-#include "animation/velk/CSkeletonType.h"
+#include "animation/velk/playback/CAnimSystem.h"
+#include "animation/velk/clips/CAnimType.h"
+#include "animation/velk/skeleton/CSkeletonType.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/render/model/SkeletonManager.h"
 #include "olk/CFatVirtualFileSystem.h"

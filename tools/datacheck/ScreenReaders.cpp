@@ -1,8 +1,8 @@
 #include "tools/datacheck/ScreenReaders.h"
 
-#include "game/shell/ShellScreens.h"
-#include "game/stratgui/CDraggingControl.h"
-#include "game/stratgui/CGeosphereWnd.h"
+#include "game/shell/screens/ShellScreens.h"
+#include "game/stratgui/base/CDraggingControl.h"
+#include "game/stratgui/geosphere/CGeosphereWnd.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/gui/controls/CGUIControl.h"
 #include "tools/screengen/ScreenLayouts.h"

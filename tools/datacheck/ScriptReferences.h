@@ -7,11 +7,11 @@
 // SAY and TALK line in the EventWav table. Each name that leads nowhere is told as one line that
 // names the script, the thread and action, the keyword and the text.
 
-#include "game/globe/GeoConfigTables.h"
-#include "game/strat/CAmbientScriptManager.h"
-#include "game/strat/CEventScriptManager.h"
-#include "game/tact/CCutscenePerformer.h"
-#include "game/tact/CTactEvents.h"
+#include "game/globe/world/GeoConfigTables.h"
+#include "game/strat/scripts/CAmbientScriptManager.h"
+#include "game/strat/scripts/CEventScriptManager.h"
+#include "game/tact/story/CCutscenePerformer.h"
+#include "game/tact/story/CTactEvents.h"
 #include "tools/datacheck/ShippedTables.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // writes the saved files and the scene configuration below the data folder. Run by hand after
 // mapgen and a repack; the data test keeps the committed files equal to its output.
 // Exit code 1 when a phase does not generate or a file cannot be written.
-#include "game/strat/StratServices.h"
+#include "game/strat/core/StratServices.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "tools/mapgen/TacticalWorld.h"

@@ -1,11 +1,11 @@
 #include "tools/squadgen/SquadDefinitions.h"
 
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "libvorrel/core/MDSRecordFields.h"
-#include "game/strat/CSquad.h"
-#include "game/strat/CStratUnit.h"
+#include "game/strat/people/CSquad.h"
+#include "game/strat/people/CStratUnit.h"
 #include "olk/Random.h"
 
 #include <memory>

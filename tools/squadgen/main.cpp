@@ -5,7 +5,7 @@
 // made or written.
 #include "tools/squadgen/SquadDefinitions.h"
 
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 #include "tools/vfspack/VfsPack.h"

@@ -2,7 +2,7 @@
 // generated SubRace table of 5,000 rows. Compare the two bytes_per_second columns; the table read
 // (field checks, conversions, rows built and copied) should stay within twice the tokenising time.
 
-#include "game/configdb/RaceRecords.h"
+#include "game/configdb/tables/RaceRecords.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecords.h"
 #include "libvorrel/core/MDSStream.h"

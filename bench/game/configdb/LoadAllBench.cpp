@@ -5,7 +5,7 @@
 // tokenising and under 100 ms. Without an application the item services load no model, particle
 // group or sound, as with the option "loadall" off and no sound device.
 
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "libvorrel/core/Loader.h"
 #include "olk/CFatVirtualFileSystem.h"
 

@@ -2,7 +2,7 @@
 // eighth field both ways, a viewer walking across it, against a plain breadth-first flood over the
 // same cell array that asks the same visibility function of every cell it reaches.
 
-#include "game/map/CCellFogGrid.h"
+#include "game/map/grids/CCellFogGrid.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 // heuristic) reads the same class-0 words and uses the same step times. BM_PathSummary (run last)
 // prints the ratios, whose goal is 2, and both arrival ticks.
 
-#include "game/map/CPathMng.h"
-#include "game/map/CPlatformMng.h"
+#include "game/map/paths/CPathMng.h"
+#include "game/map/platforms/CPlatformMng.h"
 
 #include <benchmark/benchmark.h>
 

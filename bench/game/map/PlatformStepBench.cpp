@@ -7,7 +7,7 @@
 // BM_FlatFootprints gathers the same 3 x 3 blocks from the flat array. BM_Summary (run last) prints
 // the ratios, whose goals are 3 for steps and 4 for footprints.
 
-#include "game/map/CPlatformMng.h"
+#include "game/map/platforms/CPlatformMng.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // six node centres and takes their headings. Compare the two times: the update should cost at most
 // 1.5 times the plain loop.
 
-#include "game/globe/CBase.h"
-#include "game/globe/CBaseScene.h"
-#include "game/stratgui/CBaseViewPanel.h"
+#include "game/globe/bases/CBase.h"
+#include "game/globe/bases/CBaseScene.h"
+#include "game/stratgui/base/CBaseViewPanel.h"
 #include "libvorrel/core/math/PlanarGeometry.h"
 #include "libvorrel/core/math/Vector2.h"
 #include "libvorrel/scene/graph/SceneNode.h"

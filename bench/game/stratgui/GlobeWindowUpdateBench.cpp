@@ -4,9 +4,9 @@
 // lines) and compares them with the labels' texts. Compare the two times: the update should cost at
 // most 1.5 times the plain loop.
 
-#include "game/globe/CGeosphere.h"
-#include "game/strat/CStratGame.h"
-#include "game/stratgui/CGeosphereWnd.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/stratgui/geosphere/CGeosphereWnd.h"
 #include "game/stratgui/WndDisplayHelpers.h"
 
 #include <benchmark/benchmark.h>

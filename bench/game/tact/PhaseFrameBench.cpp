@@ -9,7 +9,7 @@
 // Runs on a real Mesa context (a hidden SDL window; the offscreen driver without a display) over
 // GameData.vfs of the build's run folder.
 
-#include "game/map/CSceneGenerator.h"
+#include "game/map/generator/CSceneGenerator.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/scene/graph/SceneModelNodes.h"

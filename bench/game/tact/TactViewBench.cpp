@@ -11,11 +11,11 @@
 //   scene and camera, interleaved in rounds after a warm-up. BM_Summary prints the median of the
 //   rounds' ratios, which should stay within 1.15.
 
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactManagerSeam.h"
-#include "game/tact/CTactScene.h"
-#include "game/tact/CTactUnitSeam.h"
-#include "game/units/CUnitMngRayBoxes.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/core/CTactManagerSeam.h"
+#include "game/tact/scene/CTactScene.h"
+#include "game/tact/core/CTactUnitSeam.h"
+#include "game/units/manager/CUnitMngRayBoxes.h"
 #include "libvorrel/core/GLExtensions.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/scene/graph/SceneNode.h"

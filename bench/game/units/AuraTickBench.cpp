@@ -10,7 +10,7 @@
 // number of entries. Times are the thread's CPU time of the fastest of five runs.
 
 #include "bench/support/UnitFloor.h"
-#include "game/units/CUnitMng.h"
+#include "game/units/manager/CUnitMng.h"
 
 #include <benchmark/benchmark.h>
 

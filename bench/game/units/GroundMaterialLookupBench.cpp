@@ -3,7 +3,7 @@
 // reads the same points from a flat array with the same arithmetic and no checks. BM_Summary (run
 // last) prints the ratio (goal 1.2) and checks that both read the same ids.
 
-#include "game/map/CGroundMaterialMap.h"
+#include "game/map/grids/CGroundMaterialMap.h"
 
 #include <benchmark/benchmark.h>
 

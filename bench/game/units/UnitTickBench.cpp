@@ -11,7 +11,7 @@
 // machine enters the ratio as little as it can.
 
 #include "bench/support/UnitFloor.h"
-#include "game/units/CUnitMng.h"
+#include "game/units/manager/CUnitMng.h"
 
 #include <benchmark/benchmark.h>
 

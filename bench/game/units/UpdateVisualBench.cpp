@@ -16,11 +16,11 @@
 // labels at the same places. The times are the thread's CPU time of the fastest run.
 
 #include "bench/support/HeapCounter.h"
-#include "game/map/CPathMng.h"
-#include "game/map/CPlatformMng.h"
-#include "game/strat/CStratUnit.h"
-#include "game/units/CUnitMng.h"
-#include "game/units/CUnitSelectionRing.h"
+#include "game/map/paths/CPathMng.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/units/manager/CUnitMng.h"
+#include "game/units/presentation/CUnitSelectionRing.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector4.h"
 #include "libvorrel/scene/game/CSceneObject.h"

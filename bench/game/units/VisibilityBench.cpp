@@ -7,12 +7,12 @@
 // pairs. BM_Summary (run last) prints both ratios (goals: 2 and 1.5) and checks that the flat loop
 // saw as many pairs as the tables.
 
-#include "game/map/CPathMng.h"
-#include "game/map/CPlatformMng.h"
-#include "game/strat/CStratUnit.h"
-#include "game/units/CProjectileMng.h"
-#include "game/units/CUnitMng.h"
-#include "game/units/CVisibilityManager.h"
+#include "game/map/paths/CPathMng.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/units/combat/CProjectileMng.h"
+#include "game/units/manager/CUnitMng.h"
+#include "game/units/sight/CVisibilityManager.h"
 
 #include <benchmark/benchmark.h>
 

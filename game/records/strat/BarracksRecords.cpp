@@ -5,9 +5,9 @@
 
 #include "game/items/CInventory.h"
 #include "game/records/strat/RecordKeys.h"
-#include "game/strat/CBarracks.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CStratUnit.h"
+#include "game/strat/people/CBarracks.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
 
 using namespace reckey;
 

@@ -4,7 +4,7 @@
 // the members). Models load after a record was read whole, so that a failed element holds none;
 // the tables give the models of the records a load replaces back first.
 
-#include "game/globe/BaseConfigTables.h"
+#include "game/globe/bases/BaseConfigTables.h"
 #include "game/records/strat/RecordKeys.h"
 
 using namespace reckey;

@@ -2,7 +2,7 @@
 // builds the bases with their terminals, ports and slots from the configuration before a save is
 // read, so bases and slots are refreshed by position; terminal and port are refreshed in place.
 
-#include "game/globe/CBase.h"
+#include "game/globe/bases/CBase.h"
 #include "game/records/strat/RecordKeys.h"
 
 using namespace reckey;

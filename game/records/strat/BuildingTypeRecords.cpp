@@ -9,10 +9,10 @@
 // "itemTemplateStringId") and queues the tree's or the table's object of that name once the whole
 // list is read: the record read is scratch and nothing gets a second owner.
 
-#include "game/globe/CBuildingType.h"
+#include "game/globe/bases/CBuildingType.h"
 #include "game/items/Equipment.h"
 #include "game/records/strat/RecordKeys.h"
-#include "game/strat/CResearch.h"
+#include "game/strat/economy/CResearch.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 // after the whole record was read: a record that fails leaves them as they were.
 
 #include "game/records/strat/RecordKeys.h"
-#include "game/strat/CCharacter.h"
+#include "game/strat/people/CCharacter.h"
 
 using namespace reckey;
 

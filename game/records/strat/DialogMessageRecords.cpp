@@ -1,7 +1,7 @@
 // Record "StratGameDialogMessage": one queued notification of the strategic game.
 
 #include "game/records/strat/RecordKeys.h"
-#include "game/strat/StratGameDialogMessage.h"
+#include "game/strat/core/StratGameDialogMessage.h"
 
 using namespace reckey;
 

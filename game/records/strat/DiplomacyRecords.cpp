@@ -2,7 +2,7 @@
 // logs, game-state content only.
 
 #include "game/records/strat/RecordKeys.h"
-#include "game/strat/CDiplomacy.h"
+#include "game/strat/missions/CDiplomacy.h"
 
 using namespace reckey;
 

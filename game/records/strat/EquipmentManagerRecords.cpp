@@ -4,7 +4,7 @@
 #include "game/items/CInventory.h"
 #include "game/items/ItemServices.h"
 #include "game/records/strat/RecordKeys.h"
-#include "game/strat/CEquipmentManager.h"
+#include "game/strat/economy/CEquipmentManager.h"
 
 using namespace reckey;
 

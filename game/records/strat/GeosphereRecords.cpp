@@ -5,10 +5,10 @@
 // "GeoGameStructItems", the state of its structure tables, refresh objects built from the
 // configuration, position by position.
 
-#include "game/globe/CGeosphere.h"
-#include "game/globe/CResourcePool.h"
-#include "game/globe/GeoGameStructItems.h"
-#include "game/globe/GeosphereController.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/globe/bases/CResourcePool.h"
+#include "game/globe/world/GeoGameStructItems.h"
+#include "game/globe/geosphere/GeosphereController.h"
 #include "game/records/strat/RecordKeys.h"
 #include "olk/LogFacility.h"
 

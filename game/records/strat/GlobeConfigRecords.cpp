@@ -3,8 +3,8 @@
 // with "SubTerritory" and "ResourceInfo" (the file's keys and the game state). The keys are read
 // by position, so one out of order ends the table with its mismatch code.
 
-#include "game/globe/GeoConfigTables.h"
-#include "game/globe/SubTerritory.h"
+#include "game/globe/world/GeoConfigTables.h"
+#include "game/globe/geosphere/SubTerritory.h"
 #include "game/items/ItemServices.h"
 #include "game/records/strat/RecordKeys.h"
 

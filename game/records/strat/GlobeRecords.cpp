@@ -3,11 +3,11 @@
 // and the flying base's "LaputaController". All hold game state only; lists are refreshed by
 // position, since the configuration built them before a save is read.
 
-#include "game/globe/CBuilding.h"
-#include "game/globe/GeoPoint.h"
-#include "game/globe/GeoTrack.h"
-#include "game/globe/GeoTrackSegment.h"
-#include "game/globe/LaputaController.h"
+#include "game/globe/bases/CBuilding.h"
+#include "game/globe/geosphere/GeoPoint.h"
+#include "game/globe/geosphere/GeoTrack.h"
+#include "game/globe/geosphere/GeoTrackSegment.h"
+#include "game/globe/geosphere/LaputaController.h"
 #include "game/records/strat/RecordKeys.h"
 
 using namespace reckey;

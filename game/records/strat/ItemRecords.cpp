@@ -3,7 +3,7 @@
 
 #include "game/items/CItem.h"
 #include "game/records/strat/RecordKeys.h"
-#include "game/strat/CStore.h"
+#include "game/strat/economy/CStore.h"
 #include "libvorrel/core/MDSStream.h"
 
 using namespace reckey;

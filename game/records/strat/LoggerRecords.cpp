@@ -2,8 +2,8 @@
 // strategic clock: game-state content only.
 
 #include "game/records/strat/RecordKeys.h"
-#include "game/strat/CGameTime.h"
-#include "game/strat/CLogger.h"
+#include "game/strat/core/CGameTime.h"
+#include "game/strat/core/CLogger.h"
 
 using namespace reckey;
 

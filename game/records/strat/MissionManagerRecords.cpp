@@ -4,7 +4,7 @@
 // again after the whole strategic game has loaded.
 
 #include "game/records/strat/RecordKeys.h"
-#include "game/strat/CMissionManager.h"
+#include "game/strat/missions/CMissionManager.h"
 
 using namespace reckey;
 

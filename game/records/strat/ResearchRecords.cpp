@@ -3,7 +3,7 @@
 // "ListOfTechnology", and the research tree under the strategic game's key "research".
 
 #include "game/records/strat/RecordKeys.h"
-#include "game/strat/CResearch.h"
+#include "game/strat/economy/CResearch.h"
 
 using namespace reckey;
 

@@ -3,9 +3,9 @@
 // "AmbientScript" (with "SubAmbientScript").
 
 #include "game/records/strat/RecordKeys.h"
-#include "game/strat/CAmbientScriptManager.h"
-#include "game/strat/CEventScript.h"
-#include "game/strat/CEventScriptManager.h"
+#include "game/strat/scripts/CAmbientScriptManager.h"
+#include "game/strat/scripts/CEventScript.h"
+#include "game/strat/scripts/CEventScriptManager.h"
 #include "olk/LogFacility.h"
 
 using namespace reckey;

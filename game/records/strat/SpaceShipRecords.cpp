@@ -1,7 +1,7 @@
 // The spaceship's record "SpaceShip": its inventory of modules and the capacities. Game-state
 // content only.
 
-#include "game/globe/SpaceShip.h"
+#include "game/globe/world/SpaceShip.h"
 #include "game/items/CInventory.h"
 #include "game/records/strat/RecordKeys.h"
 

@@ -3,7 +3,7 @@
 // of each event, matched to the configured events by position.
 
 #include "game/records/strat/RecordKeys.h"
-#include "game/strat/CStratEvents.h"
+#include "game/strat/core/CStratEvents.h"
 
 using namespace reckey;
 

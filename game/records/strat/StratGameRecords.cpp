@@ -4,13 +4,13 @@
 // strategic game's pre-load step first and its post-load step only when every key was read; the
 // first failing key ends the record with its code.
 
-#include "game/globe/SpaceShip.h"
+#include "game/globe/world/SpaceShip.h"
 #include "game/records/strat/RecordKeys.h"
-#include "game/strat/CEquipmentManager.h"
-#include "game/strat/CEventScriptManager.h"
-#include "game/strat/CLogger.h"
-#include "game/strat/CStratGame.h"
-#include "game/strat/GeosphereSeam.h"
+#include "game/strat/economy/CEquipmentManager.h"
+#include "game/strat/scripts/CEventScriptManager.h"
+#include "game/strat/core/CLogger.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/strat/core/GeosphereSeam.h"
 
 using namespace reckey;
 

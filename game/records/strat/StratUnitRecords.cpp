@@ -5,8 +5,8 @@
 
 #include "game/items/CInventory.h"
 #include "game/records/strat/RecordKeys.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CStratUnit.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CVirtualFileSystem.h"
 

@@ -1,9 +1,9 @@
 // Records "StrategicAI", "Player", "Cultists", "Starghosts" and "Scouting": game-state content
 // only; a configuration load reads and writes nothing.
 
-#include "game/globe/Player.h"
+#include "game/globe/world/Player.h"
 #include "game/records/strat/RecordKeys.h"
-#include "game/strat/StrategicAI.h"
+#include "game/strat/missions/StrategicAI.h"
 
 using namespace reckey;
 

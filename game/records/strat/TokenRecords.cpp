@@ -3,7 +3,7 @@
 // "TokenItem". All are game-state content.
 
 #include "game/records/strat/RecordKeys.h"
-#include "game/strat/CTokenInventory.h"
+#include "game/strat/economy/CTokenInventory.h"
 #include "libvorrel/core/MDSStream.h"
 
 using namespace reckey;

@@ -3,7 +3,7 @@
 // further floats as bare numbers, then "i") are read into emptied lists. Area files come with the
 // scene data and with patches; what a failing record read stays.
 
-#include "game/map/CAreaModelSet.h"
+#include "game/map/areas/CAreaModelSet.h"
 #include "game/records/strat/RecordKeys.h"
 
 using namespace reckey;

@@ -4,7 +4,7 @@
 // are template content: the area files of saved scenes hold them, while a saved game holds only
 // the manager's slot line for its area set.
 
-#include "game/map/CAreasMng.h"
+#include "game/map/areas/CAreasMng.h"
 #include "game/records/strat/RecordKeys.h"
 
 using namespace reckey;

@@ -3,8 +3,8 @@
 // not of the saved game), and "MindControler", which has no keys. Saved-game content only.
 
 #include "game/records/tact/TactRecordKeys.h"
-#include "game/units/AuraCaster.h"
-#include "game/units/MindControler.h"
+#include "game/units/auras/AuraCaster.h"
+#include "game/units/unit/MindControler.h"
 
 using namespace reckey;
 

@@ -11,7 +11,7 @@
 // loaded member rebuilds its tooltip.
 
 #include "game/records/tact/TactRecordKeys.h"
-#include "game/units/CAuraManagerGUI.h"
+#include "game/units/presentation/CAuraManagerGUI.h"
 #include "game/units/auras/CAuraManager.h"
 #include "olk/LogFacility.h"
 

@@ -6,8 +6,8 @@
 // needs, or a remembered view's index outside the list, keeps the view the camera has (reported).
 
 #include "game/records/strat/RecordKeys.h"
-#include "game/tact/CCameraMng.h"
-#include "game/tact/CGameCamera.h"
+#include "game/tact/scene/CCameraMng.h"
+#include "game/tact/scene/CGameCamera.h"
 #include "olk/LogFacility.h"
 
 #include <bit>

@@ -1,7 +1,7 @@
 // Records "DoorMng" and "Door": the doors' fields and states. The door pieces and the scene are
 // not saved; the manager links them again after loading (CDoorMng::OnLoaded).
 
-#include "game/map/CDoorMng.h"
+#include "game/map/areas/CDoorMng.h"
 #include "game/records/strat/RecordKeys.h"
 
 using namespace reckey;

@@ -2,7 +2,7 @@
 // "ground" (a "Ground" record). A load creates the ground inventory when the manager has none.
 
 #include "game/items/CGroundInventory.h"
-#include "game/map/CGroundMng.h"
+#include "game/map/grids/CGroundMng.h"
 #include "game/records/strat/RecordKeys.h"
 
 using namespace reckey;

@@ -5,7 +5,7 @@
 
 #include "game/items/SVec3Saveable.h"
 #include "game/records/strat/RecordKeys.h"
-#include "game/units/CInfluenceAreaSolver.h"
+#include "game/units/sight/CInfluenceAreaSolver.h"
 #include "olk/LogFacility.h"
 
 #include <algorithm>

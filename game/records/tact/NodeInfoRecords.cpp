@@ -6,9 +6,9 @@
 // their stream identities. Saves and saved scenes come from outside the game, so the nesting and
 // the child counts are bounded.
 
-#include "game/map/CNodeInfo.h"
-#include "game/map/CNodesInfoMng.h"
-#include "game/map/GeneratorHelpers.h"
+#include "game/map/paths/CNodeInfo.h"
+#include "game/map/paths/CNodesInfoMng.h"
+#include "game/map/generator/GeneratorHelpers.h"
 #include "game/records/strat/RecordKeys.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 

@@ -3,7 +3,7 @@
 // and the ids of their soldiers in the save: a soldier id outlives the unit list of one mission.
 // Turning them back into units is the game's step after the whole save was read.
 
-#include "game/tact/Objectives.h"
+#include "game/tact/story/Objectives.h"
 
 #include "game/records/tact/TactRecordKeys.h"
 

@@ -1,7 +1,7 @@
 // Record "CPathMng": the path manager saves no member. Its searches keep nothing a later tick needs,
 // so a load reads the record and changes nothing.
 
-#include "game/map/CPathMng.h"
+#include "game/map/paths/CPathMng.h"
 #include "game/records/strat/RecordKeys.h"
 
 using namespace reckey;

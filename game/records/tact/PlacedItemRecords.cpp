@@ -8,7 +8,7 @@
 #include "game/items/CItem.h"
 #include "game/items/SVec3Saveable.h"
 #include "game/records/tact/TactRecordKeys.h"
-#include "game/units/CPlacedItemManager.h"
+#include "game/units/combat/CPlacedItemManager.h"
 #include "olk/LogFacility.h"
 
 #include <cmath>

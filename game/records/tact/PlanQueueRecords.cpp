@@ -9,7 +9,7 @@
 // outside the known codes, fails the load (reported); a loaded length of 0 or less becomes 1.
 
 #include "game/records/tact/TactRecordKeys.h"
-#include "game/units/AtomicPlan.h"
+#include "game/units/unit/AtomicPlan.h"
 #include "olk/LogFacility.h"
 
 using namespace reckey;

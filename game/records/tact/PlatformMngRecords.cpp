@@ -2,7 +2,7 @@
 // built again from the scene when a mission is loaded, so a load reads the record and changes
 // nothing.
 
-#include "game/map/CPlatformMng.h"
+#include "game/map/platforms/CPlatformMng.h"
 #include "game/records/strat/RecordKeys.h"
 
 using namespace reckey;

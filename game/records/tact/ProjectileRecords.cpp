@@ -5,8 +5,8 @@
 // every loaded id, reporting what it changed; the links are made in FixUpAfterLoad.
 
 #include "game/records/tact/TactRecordKeys.h"
-#include "game/units/AtomicPlan.h"
-#include "game/units/CProjectileMng.h"
+#include "game/units/unit/AtomicPlan.h"
+#include "game/units/combat/CProjectileMng.h"
 #include "game/units/standins/CSlowProjectile.h"
 #include "olk/LogFacility.h"
 

@@ -6,9 +6,9 @@
 // another number of nodes fails (-9). Placement data is not saved.
 
 #include "game/records/strat/RecordKeys.h"
-#include "game/units/CSquadMng.h"
-#include "game/units/SquadAI.h"
-#include "game/map/CNavGraphMng.h"
+#include "game/units/manager/CSquadMng.h"
+#include "game/units/manager/SquadAI.h"
+#include "game/map/paths/CNavGraphMng.h"
 #include "olk/LogFacility.h"
 
 using namespace reckey;

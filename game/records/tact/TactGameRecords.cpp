@@ -5,21 +5,21 @@
 // the same map: it never builds a scene, and a save whose manager slots do not fit that mission
 // fails (logged) instead of making managers of its own.
 
-#include "game/tact/CTactGame.h"
-#include "game/tact/TactUtils.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/core/TactUtils.h"
 
 #include "game/items/SVec3Saveable.h"
-#include "game/map/CAreasMng.h"
-#include "game/map/CDoorMng.h"
-#include "game/map/CGroundMng.h"
-#include "game/map/CNodesInfoMng.h"
-#include "game/map/CPathMng.h"
-#include "game/map/CPlatformMng.h"
+#include "game/map/areas/CAreasMng.h"
+#include "game/map/areas/CDoorMng.h"
+#include "game/map/grids/CGroundMng.h"
+#include "game/map/paths/CNodesInfoMng.h"
+#include "game/map/paths/CPathMng.h"
+#include "game/map/platforms/CPlatformMng.h"
 #include "game/records/tact/TactRecordKeys.h"
-#include "game/tact/CCameraMng.h"
-#include "game/units/CProjectileMng.h"
-#include "game/units/CSquadMng.h"
-#include "game/units/CUnitMng.h"
+#include "game/tact/scene/CCameraMng.h"
+#include "game/units/combat/CProjectileMng.h"
+#include "game/units/manager/CSquadMng.h"
+#include "game/units/manager/CUnitMng.h"
 #include "olk/LogFacility.h"
 
 #include <string>

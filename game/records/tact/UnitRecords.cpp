@@ -11,13 +11,13 @@
 // Keys of this program's own that keep state the game needs beyond the common ones: "carriedBy"
 // and "carrying" of a unit, "linkParam" of the carry actions 26 to 30 and "lying" in "SFallInfo".
 
-#include "animation/planners/TactHumanoidAnimPlanner.h"
-#include "animation/planners/TactNonHumanoidAnimPlanner.h"
+#include "game/unitanim/planners/TactHumanoidAnimPlanner.h"
+#include "game/unitanim/planners/TactNonHumanoidAnimPlanner.h"
 #include "game/items/CInventory.h"
-#include "game/map/CNodeInfo.h"
+#include "game/map/paths/CNodeInfo.h"
 #include "game/records/tact/TactRecordKeys.h"
-#include "game/units/CTactUnit_Anim.h"
-#include "game/units/CUnitMng.h"
+#include "game/units/unit/CTactUnit_Anim.h"
+#include "game/units/manager/CUnitMng.h"
 #include "olk/LogFacility.h"
 
 #include <algorithm>

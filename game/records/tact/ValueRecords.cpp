@@ -2,7 +2,7 @@
 // under their own keys, a field of the map and a point of the scene. Game state only; neither
 // resolves anything after a load (a platform that no longer exists is the map code's to find).
 
-#include "game/items/SFieldId.h"
+#include "animation/velk/SFieldId.h"
 #include "game/items/SVec3Saveable.h"
 #include "game/records/strat/RecordKeys.h"
 

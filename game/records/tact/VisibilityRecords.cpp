@@ -6,9 +6,9 @@
 
 #include "game/items/SVec3Saveable.h"
 #include "game/records/tact/TactRecordKeys.h"
-#include "game/units/CTactUnit.h"
-#include "game/units/CUnitMng.h"
-#include "game/units/CVisibilityManager.h"
+#include "game/units/unit/CTactUnit.h"
+#include "game/units/manager/CUnitMng.h"
+#include "game/units/sight/CVisibilityManager.h"
 #include "olk/LogFacility.h"
 
 using namespace reckey;

@@ -1,10 +1,10 @@
 #include "game/units/auras/AuraMember.h"
 
 #include "game/items/ItemServices.h"
-#include "game/strat/CStratUnit.h"
-#include "game/strat/UnitTexts.h"
-#include "game/units/CTactUnit.h"
-#include "game/units/CUnitMng.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/strat/people/UnitTexts.h"
+#include "game/units/unit/CTactUnit.h"
+#include "game/units/manager/CUnitMng.h"
 #include "game/units/auras/CAuraManager.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "game/units/auras/AuraStates.h"
 
-#include "game/map/CPathMng.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CStratUnit.h"
-#include "game/strat/UnitTexts.h"
-#include "game/units/CTactUnit.h"
-#include "game/units/CUnitMng.h"
+#include "game/map/paths/CPathMng.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/strat/people/UnitTexts.h"
+#include "game/units/unit/CTactUnit.h"
+#include "game/units/manager/CUnitMng.h"
 #include "game/units/auras/CAuraManager.h"
 #include "olk/Random.h"
 

@@ -2,11 +2,11 @@
 // the recomputation of its statistics and speed, a skill value of its statistics, and the alarm of
 // its squad's AI.
 
-#include "game/tact/CTactGame.h"
-#include "game/units/CSquadMng.h"
-#include "game/units/CTactUnit.h"
-#include "game/units/CUnitMng.h"
-#include "game/units/SquadAI.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/units/manager/CSquadMng.h"
+#include "game/units/unit/CTactUnit.h"
+#include "game/units/manager/CUnitMng.h"
+#include "game/units/manager/SquadAI.h"
 
 float CTactUnit::GetArmourCoeff(int damageType) const
 {

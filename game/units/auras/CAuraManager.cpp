@@ -1,7 +1,7 @@
 #include "game/units/auras/CAuraManager.h"
 
-#include "game/strat/CStratUnit.h"
-#include "game/units/CTactUnit.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/units/unit/CTactUnit.h"
 
 CAuraManager::CAuraManager()
     : hitBonused(13, true, "ID_TOOLTIP_HIT_BONUSED", CAuraStrengthList<HitBonus>::SUM),

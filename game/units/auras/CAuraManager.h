@@ -6,7 +6,7 @@
 // influencers name the member they act on by effect id (12 to 32); the aura casters apply and
 // withdraw them through that table. Record "CAuraManager". Main thread.
 
-#include "game/units/CAuraManagerGUI.h"
+#include "game/units/presentation/CAuraManagerGUI.h"
 #include "game/units/auras/AuraLists.h"
 #include "game/units/auras/AuraStates.h"
 

@@ -1,11 +1,11 @@
 #include "game/units/standins/CSlowProjectile.h"
 
 #include "game/items/CItem.h"
-#include "game/map/CPlatformMng.h"
-#include "game/units/AtomicPlan.h"
-#include "game/units/CProjectileMng.h"
-#include "game/units/CTactUnit.h"
-#include "game/units/CUnitMng.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/units/unit/AtomicPlan.h"
+#include "game/units/combat/CProjectileMng.h"
+#include "game/units/unit/CTactUnit.h"
+#include "game/units/manager/CUnitMng.h"
 
 int32_t CSlowProjectile::lastId = 100;
 

@@ -1,10 +1,10 @@
 // The character's perception, exposure and skills, and the status-effect lists, as far as
 // visibility and combat ask about them.
 
-#include "game/strat/CCharacter.h"
-#include "game/strat/CStratUnit.h"
-#include "game/strat/CUnitAttribute.h"
-#include "game/units/CTactUnit.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/strat/people/CUnitAttribute.h"
+#include "game/units/unit/CTactUnit.h"
 #include "game/units/standins/UnitStandins.h"
 
 namespace {

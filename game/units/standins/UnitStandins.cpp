@@ -1,9 +1,9 @@
 #include "game/units/standins/UnitStandins.h"
 
 #include "game/items/CItem.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CStratUnit.h"
-#include "game/units/CTactUnit.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/units/unit/CTactUnit.h"
 
 #include <cstring>
 

@@ -4,9 +4,9 @@
 // humanoid bone file with masks, clips with known toe and finger positions, and a scratch archive
 // with an animation system and a skeleton manager for the engine skeletons.
 
-#include "animation/velk/CAnimParams.h"
-#include "animation/velk/CAnimSystem.h"
-#include "animation/velk/CSkeletonType.h"
+#include "animation/velk/clips/CAnimParams.h"
+#include "animation/velk/playback/CAnimSystem.h"
+#include "animation/velk/skeleton/CSkeletonType.h"
 #include "libvorrel/render/model/SkeletonManager.h"
 #include "tests/animation/velk/VelkTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "animation/velk/CAnimParams.h"
+#include "animation/velk/clips/CAnimParams.h"
 
 #include "libvorrel/core/Loader.h"
 #include "tests/animation/velk/VelkTestSupport.h"

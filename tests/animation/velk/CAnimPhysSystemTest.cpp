@@ -1,4 +1,4 @@
-#include "animation/velk/CAnimPhysSystem.h"
+#include "animation/velk/ragdoll/CAnimPhysSystem.h"
 
 #include "animation/physics/CPhysBody.h"
 #include "animation/physics/CPhysBone.h"
@@ -6,7 +6,7 @@
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/scene/physics/PhysicsScene.h"
 #include "tests/animation/physics/PhysFixtures.h"
-#include "animation/velk/CCollisionFace.h"
+#include "animation/velk/ragdoll/CCollisionFace.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "tests/libvorrel/render/GLTestContext.h"
 

@@ -1,5 +1,5 @@
-#include "animation/velk/CAnimQueue.h"
-#include "animation/velk/CAnimRequest.h"
+#include "animation/velk/playback/CAnimQueue.h"
+#include "animation/velk/playback/CAnimRequest.h"
 #include "tests/animation/velk/VelkTestSupport.h"
 
 #include <gtest/gtest.h>

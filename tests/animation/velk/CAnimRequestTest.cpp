@@ -1,7 +1,7 @@
-#include "animation/velk/CAnimRequest.h"
-#include "animation/velk/CAnimBone.h"
-#include "animation/velk/CSkeletonMask.h"
-#include "animation/velk/CSubject.h"
+#include "animation/velk/playback/CAnimRequest.h"
+#include "animation/velk/skeleton/CAnimBone.h"
+#include "animation/velk/skeleton/CSkeletonMask.h"
+#include "animation/velk/subject/CSubject.h"
 #include "tests/animation/velk/SubjectFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "animation/velk/CAnimSkeleton.h"
+#include "animation/velk/skeleton/CAnimSkeleton.h"
 
-#include "animation/velk/CAnimBone.h"
+#include "animation/velk/skeleton/CAnimBone.h"
 #include "tests/animation/velk/VelkTestSupport.h"
 #include "tests/libvorrel/render/GLTestContext.h"
 

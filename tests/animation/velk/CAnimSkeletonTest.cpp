@@ -1,6 +1,6 @@
-#include "animation/velk/CAnimSkeleton.h"
+#include "animation/velk/skeleton/CAnimSkeleton.h"
 
-#include "animation/velk/CAnimBone.h"
+#include "animation/velk/skeleton/CAnimBone.h"
 #include "libvorrel/core/Loader.h"
 #include "tests/animation/velk/VelkTestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "animation/velk/CAnimSystem.h"
+#include "animation/velk/playback/CAnimSystem.h"
 
-#include "animation/velk/CAnimParams.h"
-#include "animation/velk/CSkeletonType.h"
-#include "game/shell/CBasicAnimSystem.h"
+#include "animation/velk/clips/CAnimParams.h"
+#include "animation/velk/skeleton/CSkeletonType.h"
+#include "game/shell/app/CBasicAnimSystem.h"
 #include "tests/animation/velk/VelkTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "animation/velk/CAnimType.h"
+#include "animation/velk/clips/CAnimType.h"
 
-#include "animation/velk/CAnimCache.h"
-#include "animation/velk/CAnimation.h"
-#include "animation/velk/CCustomAnimation.h"
-#include "animation/velk/CFrameSetAnimation.h"
-#include "animation/velk/CSkeletonMask.h"
+#include "animation/velk/clips/CAnimCache.h"
+#include "animation/velk/clips/CAnimation.h"
+#include "animation/velk/clips/CCustomAnimation.h"
+#include "animation/velk/clips/CFrameSetAnimation.h"
+#include "animation/velk/skeleton/CSkeletonMask.h"
 #include "tests/animation/velk/AnimTreeFixtures.h"
 
 #include <gtest/gtest.h>

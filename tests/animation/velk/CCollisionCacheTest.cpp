@@ -1,6 +1,6 @@
-#include "animation/velk/CCollisionCache.h"
+#include "animation/velk/ragdoll/CCollisionCache.h"
 
-#include "animation/velk/CCollisionFace.h"
+#include "animation/velk/ragdoll/CCollisionFace.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/bsp/BSPTreeWithEdges.h"
 

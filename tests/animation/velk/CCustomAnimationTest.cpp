@@ -1,11 +1,11 @@
-#include "animation/velk/CCustomAnimation.h"
+#include "animation/velk/clips/CCustomAnimation.h"
 
-#include "animation/velk/CAnimBone.h"
-#include "animation/velk/CAnimCache.h"
-#include "animation/velk/CAnimSkeleton.h"
-#include "animation/velk/CAnimSystem.h"
-#include "animation/velk/CFrameSetAnimation.h"
-#include "animation/velk/CSkeletonType.h"
+#include "animation/velk/skeleton/CAnimBone.h"
+#include "animation/velk/clips/CAnimCache.h"
+#include "animation/velk/skeleton/CAnimSkeleton.h"
+#include "animation/velk/playback/CAnimSystem.h"
+#include "animation/velk/clips/CFrameSetAnimation.h"
+#include "animation/velk/skeleton/CSkeletonType.h"
 #include "libvorrel/core/Loader.h"
 #include "tests/animation/velk/VelkTestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "animation/velk/CFrame.h"
+#include "animation/velk/skeleton/CFrame.h"
 
-#include "animation/velk/CAnimBone.h"
-#include "animation/velk/CAnimSkeleton.h"
-#include "animation/velk/CSkeletonMask.h"
+#include "animation/velk/skeleton/CAnimBone.h"
+#include "animation/velk/skeleton/CAnimSkeleton.h"
+#include "animation/velk/skeleton/CSkeletonMask.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"
 #include "tests/animation/velk/VelkTestSupport.h"

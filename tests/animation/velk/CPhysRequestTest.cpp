@@ -1,5 +1,5 @@
-#include "animation/velk/CPhysRequest.h"
-#include "animation/velk/CAnimQueue.h"
+#include "animation/velk/ragdoll/CPhysRequest.h"
+#include "animation/velk/playback/CAnimQueue.h"
 #include "tests/animation/velk/SubjectFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The scene physics as the integrator drives it: the after-step hook, the activity of a body, the
 // friction and step size each bone's contacts use, and a ragdoll meeting the edge of a step.
 
-#include "animation/velk/CAnimPhysSystem.h"
+#include "animation/velk/ragdoll/CAnimPhysSystem.h"
 
 #include "animation/physics/CPhysBody.h"
 #include "animation/physics/CPhysCapsuleBone.h"
-#include "animation/velk/CCollisionFace.h"
+#include "animation/velk/ragdoll/CCollisionFace.h"
 #include "libvorrel/bsp/BSPTreeWithEdges.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/scene/graph/SceneNode.h"

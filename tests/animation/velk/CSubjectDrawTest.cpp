@@ -2,9 +2,9 @@
 // above before and after a request that swings the right arm forward, its hand quad shows at the
 // pixel the pose's hand bone projects to.
 
-#include "animation/velk/CSubject.h"
-#include "animation/velk/CAnimBone.h"
-#include "animation/velk/CSkin.h"
+#include "animation/velk/subject/CSubject.h"
+#include "animation/velk/skeleton/CAnimBone.h"
+#include "animation/velk/skeleton/CSkin.h"
 #include "libvorrel/render/mesh/MeshAnim.h"
 #include "libvorrel/render/mesh/MeshManager.h"
 #include "libvorrel/render/mesh/VertexArrayManager.h"

@@ -1,5 +1,5 @@
-#include "animation/velk/CHumanoidSubject.h"
-#include "animation/velk/CAnimBone.h"
+#include "animation/velk/subject/CHumanoidSubject.h"
+#include "animation/velk/skeleton/CAnimBone.h"
 #include "olk/Random.h"
 #include "tests/animation/velk/SubjectFixtures.h"
 

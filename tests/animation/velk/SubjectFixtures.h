@@ -4,13 +4,13 @@
 // arm clips, a humanoid skeleton type with a walking animation type, and helpers that queue
 // requests playing a clip.
 
-#include "animation/velk/CAnimQueue.h"
-#include "animation/velk/CAnimRequest.h"
-#include "animation/velk/CAnimSkeleton.h"
-#include "animation/velk/CCustomAnimation.h"
-#include "animation/velk/CHumanoidSubject.h"
-#include "animation/velk/CSkeletonType.h"
-#include "animation/velk/CAnimCache.h"
+#include "animation/velk/playback/CAnimQueue.h"
+#include "animation/velk/playback/CAnimRequest.h"
+#include "animation/velk/skeleton/CAnimSkeleton.h"
+#include "animation/velk/clips/CCustomAnimation.h"
+#include "animation/velk/subject/CHumanoidSubject.h"
+#include "animation/velk/skeleton/CSkeletonType.h"
+#include "animation/velk/clips/CAnimCache.h"
 #include "tests/animation/velk/AnimTreeFixtures.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "animation/velk/VelkBlocks.h"
 
-#include "animation/velk/CAnimRequest.h"
-#include "animation/velk/CCustomAnimation.h"
-#include "animation/velk/CFrame.h"
+#include "animation/velk/playback/CAnimRequest.h"
+#include "animation/velk/clips/CCustomAnimation.h"
+#include "animation/velk/skeleton/CFrame.h"
 
 #include <gtest/gtest.h>
 

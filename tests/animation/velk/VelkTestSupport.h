@@ -4,11 +4,11 @@
 // log that collects reports, skeletons built from keyword text, and a skeleton-type class the
 // registry can make from files.
 
-#include "animation/velk/CAnimBone.h"
-#include "animation/velk/CAnimCache.h"
-#include "animation/velk/CAnimSkeleton.h"
-#include "animation/velk/CAnimSystem.h"
-#include "animation/velk/CSkeletonType.h"
+#include "animation/velk/skeleton/CAnimBone.h"
+#include "animation/velk/clips/CAnimCache.h"
+#include "animation/velk/skeleton/CAnimSkeleton.h"
+#include "animation/velk/playback/CAnimSystem.h"
+#include "animation/velk/skeleton/CSkeletonType.h"
 #include "libvorrel/core/KeywordTable.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"

@@ -1,7 +1,7 @@
 #include "tests/game/configdb/ConfigPack.h"
 
-#include "game/configdb/ItemTables.h"
-#include "game/configdb/TutorialList.h"
+#include "game/configdb/items/ItemTables.h"
+#include "game/configdb/tables/TutorialList.h"
 
 #include <gtest/gtest.h>
 

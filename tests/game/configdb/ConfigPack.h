@@ -5,7 +5,7 @@
 // Inventory and tutorial tables written here), any of them replaced by the test before it is
 // written.
 
-#include "game/configdb/ConfigTable.h"
+#include "game/configdb/core/ConfigTable.h"
 #include "libvorrel/core/MDSRecords.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/configdb/ConfigTestSupport.h"

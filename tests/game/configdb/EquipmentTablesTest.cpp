@@ -1,8 +1,8 @@
 // The five small equipment tables: shapes with their picture models, attachment points, fire
 // modes with their texts and keys, damage types with their groups, calibres.
-#include "game/configdb/EquipmentTables.h"
+#include "game/configdb/items/EquipmentTables.h"
 
-#include "game/configdb/SoundMaterial.h"
+#include "game/configdb/items/SoundMaterial.h"
 
 #include "tests/game/configdb/ConfigTestSupport.h"
 #include "tests/game/configdb/TableServices.h"

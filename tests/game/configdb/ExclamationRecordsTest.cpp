@@ -1,6 +1,6 @@
 // The exclamation tables: situation codes, the one identifier under two keywords, and the rows'
 // own positions.
-#include "game/configdb/ExclamationRecords.h"
+#include "game/configdb/tables/ExclamationRecords.h"
 
 #include "tests/game/configdb/ConfigTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The experience, skill and training tables: levels and amounts, skill weights, status effects
 // with their auras, abilities and trainings with their texts, training levels.
-#include "game/configdb/ExperienceRecords.h"
+#include "game/configdb/tables/ExperienceRecords.h"
 
 #include "tests/game/configdb/ConfigTestSupport.h"
 #include "tests/game/configdb/TableServices.h"

@@ -1,9 +1,9 @@
 // The whole database over a small pack written by the test: every table read from the archive in
 // its order, the links between the tables, the exclamation sounds, what a broken or missing table
 // does, a patch archive laid over the pack, and the life of the database and its random state.
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 
-#include "game/configdb/NameTables.h"
+#include "game/configdb/tables/NameTables.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "olk/LogFacility.h"

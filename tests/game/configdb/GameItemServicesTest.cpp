@@ -1,10 +1,10 @@
 // The item services of the running game without an application (texts keep their keys, no model or
 // particle group) and with a sound engine on OpenAL Soft's null device, and their installation by
 // the configuration database.
-#include "game/configdb/GameItemServices.h"
+#include "game/configdb/items/GameItemServices.h"
 
-#include "game/configdb/ConfigRandom.h"
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/ConfigRandom.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "olk/CLocString.h"
 #include "tests/game/configdb/ConfigPack.h"

@@ -1,7 +1,7 @@
 // The game's item services on the game's own window (a real Mesa context under Xvfb, the packed
 // game data of the build): texts from the window's localisation pack, models from its model
 // manager, the options "loadall" and "options/multimedia/fx_volume" from the configuration.
-#include "game/configdb/GameItemServices.h"
+#include "game/configdb/items/GameItemServices.h"
 
 #include "libvorrel/render/model/BasicModelBase.h"
 #include "olk/CLocString.h"

@@ -1,8 +1,8 @@
 // The mission tables (phases of a template, origin and objective codes, objective texts, the
 // squads of a mission) and the event and phase tables (event kinds, event sounds from the sound
 // engine, phase codes).
-#include "game/configdb/EventRecords.h"
-#include "game/configdb/MissionRecords.h"
+#include "game/configdb/tables/EventRecords.h"
+#include "game/configdb/tables/MissionRecords.h"
 
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "tests/game/configdb/ConfigTestSupport.h"

@@ -1,10 +1,10 @@
 // The word tables of the configuration rows, the sound-type names and the fire-mode keys, and the
 // codes rows take from them when they are read.
-#include "game/configdb/NameTables.h"
+#include "game/configdb/tables/NameTables.h"
 
-#include "game/configdb/EquipmentTables.h"
-#include "game/configdb/ExperienceRecords.h"
-#include "game/configdb/UnitRecords.h"
+#include "game/configdb/items/EquipmentTables.h"
+#include "game/configdb/tables/ExperienceRecords.h"
+#include "game/configdb/tables/UnitRecords.h"
 #include "olk/CAString.h"
 #include "olk/CWString.h"
 #include "tests/game/configdb/ConfigTestSupport.h"

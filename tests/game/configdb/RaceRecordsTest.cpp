@@ -1,6 +1,6 @@
 // The race and body-part rows: each field lands in its member, rows read and write in their fixed
 // order, and the record-level codes.
-#include "game/configdb/RaceRecords.h"
+#include "game/configdb/tables/RaceRecords.h"
 
 #include "tests/game/configdb/ConfigTestSupport.h"
 

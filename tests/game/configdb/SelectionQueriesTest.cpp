@@ -1,11 +1,11 @@
 // The random choices of the configuration tables: which rows are candidates, which one the shared
 // random state picks, and how many values each choice draws from it.
-#include "game/configdb/ConfigRandom.h"
+#include "game/configdb/core/ConfigRandom.h"
 
-#include "game/configdb/ExclamationRecords.h"
-#include "game/configdb/MissionRecords.h"
-#include "game/configdb/RaceRecords.h"
-#include "game/configdb/UnitRecords.h"
+#include "game/configdb/tables/ExclamationRecords.h"
+#include "game/configdb/tables/MissionRecords.h"
+#include "game/configdb/tables/RaceRecords.h"
+#include "game/configdb/tables/UnitRecords.h"
 #include "olk/CAString.h"
 
 #include <gtest/gtest.h>

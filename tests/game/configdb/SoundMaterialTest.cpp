@@ -1,5 +1,5 @@
 // The soundmaterial rows with their six nested movement lists.
-#include "game/configdb/SoundMaterial.h"
+#include "game/configdb/items/SoundMaterial.h"
 
 #include "tests/game/configdb/ConfigTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The strategic and detection rows: fields, the diplomacy codes and the detection codes, and the
 // number texts read the same in every process locale.
-#include "game/configdb/StrategicRecords.h"
+#include "game/configdb/tables/StrategicRecords.h"
 
 #include "game/items/DetectionSense.h"
 #include "tests/game/configdb/ConfigTestSupport.h"

@@ -1,6 +1,6 @@
 // The unit and squad tables: unit types, squads and the empty squad, the units of a squad and the
 // equipment of a unit in a phase.
-#include "game/configdb/UnitRecords.h"
+#include "game/configdb/tables/UnitRecords.h"
 
 #include "tests/game/configdb/ConfigTestSupport.h"
 

@@ -3,8 +3,8 @@
 
 #include "game/equipgui/CUnitAttrsPanel.h"
 #include "game/equipgui/CXichtPanel.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CStratUnit.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
 

@@ -3,7 +3,7 @@
 // two slots along the fence (one empty, one filled) and a red-brown building in the filled slot,
 // seen from above at a slant. Each part must appear where its place projects.
 
-#include "game/globe/CBaseScene.h"
+#include "game/globe/bases/CBaseScene.h"
 
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector3.h"

@@ -4,7 +4,7 @@
 // is only replaced when it differs, the leaf colours of highlighted nodes, the lights and the
 // camera, which stays the caller's.
 
-#include "game/globe/CBaseScene.h"
+#include "game/globe/bases/CBaseScene.h"
 
 #include "libvorrel/core/math/AABBox.h"
 #include "libvorrel/render/materials/MaterialManager.h"
@@ -205,7 +205,7 @@ TEST_F(BaseScene, HighlightedNodesReadBackTintedAndClearToWhite)
 
 }   // namespace
 
-#include "game/globe/CBase.h"
+#include "game/globe/bases/CBase.h"
 #include "tests/game/globe/MiniBases.h"
 
 namespace {

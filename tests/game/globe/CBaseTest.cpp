@@ -1,4 +1,4 @@
-#include "game/globe/CBase.h"
+#include "game/globe/bases/CBase.h"
 
 #include "game/items/Equipment.h"
 #include "libvorrel/scene/graph/SceneNode.h"

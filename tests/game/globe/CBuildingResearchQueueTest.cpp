@@ -1,9 +1,9 @@
 // A laboratory type's research queue: the active laboratories set the speed of every queued
 // technology, only the head runs, and the queue order decides which one that is.
 
-#include "game/globe/CBuilding.h"
-#include "game/globe/CBuildingType.h"
-#include "game/strat/CResearch.h"
+#include "game/globe/bases/CBuilding.h"
+#include "game/globe/bases/CBuildingType.h"
+#include "game/strat/economy/CResearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "game/globe/CBuilding.h"
+#include "game/globe/bases/CBuilding.h"
 
-#include "game/globe/CBuildingType.h"
+#include "game/globe/bases/CBuildingType.h"
 #include "game/items/Equipment.h"
 
 #include <gtest/gtest.h>

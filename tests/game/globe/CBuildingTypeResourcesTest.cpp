@@ -2,9 +2,9 @@
 // and WAV files through the game's item services, with a real model manager and OpenAL Soft's null
 // device, only while the option "loadall" is on, and given back when the types go.
 
-#include "game/globe/CBuildingType.h"
+#include "game/globe/bases/CBuildingType.h"
 
-#include "game/configdb/GameItemServices.h"
+#include "game/configdb/items/GameItemServices.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "libvorrel/render/model/BasicModelBase.h"
 #include "tests/libvorrel/multimedia/SoundFixtures.h"

@@ -1,4 +1,4 @@
-#include "game/globe/CBuildingType.h"
+#include "game/globe/bases/CBuildingType.h"
 
 #include "game/items/Equipment.h"
 

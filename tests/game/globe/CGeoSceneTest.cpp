@@ -3,15 +3,15 @@
 // building marks, area highlights, walkway helpers, the video screen, the line meshes, and a picture
 // in which the globe, the track lines and a mission marker appear where their points project.
 
-#include "game/globe/CGeoScene.h"
+#include "game/globe/geosphere/CGeoScene.h"
 
-#include "game/globe/CBase.h"
-#include "game/globe/CBuilding.h"
-#include "game/globe/GeoGameStructItems.h"
-#include "game/globe/GeoPoint.h"
-#include "game/globe/GeoTrackSegment.h"
-#include "game/globe/GeosphereController.h"
-#include "game/globe/LaputaController.h"
+#include "game/globe/bases/CBase.h"
+#include "game/globe/bases/CBuilding.h"
+#include "game/globe/world/GeoGameStructItems.h"
+#include "game/globe/geosphere/GeoPoint.h"
+#include "game/globe/geosphere/GeoTrackSegment.h"
+#include "game/globe/geosphere/GeosphereController.h"
+#include "game/globe/geosphere/LaputaController.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "libvorrel/core/math/Vector4.h"

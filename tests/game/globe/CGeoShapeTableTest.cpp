@@ -1,4 +1,4 @@
-#include "game/globe/CGeoShapeTable.h"
+#include "game/globe/geosphere/CGeoShapeTable.h"
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/render/shapes/Shape2D.h"

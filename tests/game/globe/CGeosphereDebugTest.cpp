@@ -3,11 +3,11 @@
 // colour); the owner change of every area in turn; where the overlay labels stand; and the strategic
 // AI's marker calls reaching the globe model of its game.
 
-#include "game/globe/CGeosphere.h"
+#include "game/globe/geosphere/CGeosphere.h"
 
-#include "game/globe/CGeosphereCmdTerm.h"
-#include "game/strat/CMission.h"
-#include "game/strat/StrategicAIGlobe.h"
+#include "game/globe/geosphere/CGeosphereCmdTerm.h"
+#include "game/strat/missions/CMission.h"
+#include "game/strat/missions/StrategicAIGlobe.h"
 #include "tests/game/globe/CGeosphereTestWorld.h"
 
 #include <gtest/gtest.h>

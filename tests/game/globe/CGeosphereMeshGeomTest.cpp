@@ -1,8 +1,8 @@
-#include "game/globe/CGeosphereMeshGeom.h"
+#include "game/globe/geosphere/CGeosphereMeshGeom.h"
 
-#include "game/globe/CGeoShapeTable.h"
-#include "game/globe/GeoPoint.h"
-#include "game/globe/GeoTrackSegment.h"
+#include "game/globe/geosphere/CGeoShapeTable.h"
+#include "game/globe/geosphere/GeoPoint.h"
+#include "game/globe/geosphere/GeoTrackSegment.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/render/mesh/MeshManager.h"
 #include "tests/game/globe/GlobeTestShapes.h"

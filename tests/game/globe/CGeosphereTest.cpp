@@ -3,16 +3,16 @@
 // their price and message box, picking outside every area, building refunds, and a finished track
 // joining the network within its minute.
 
-#include "game/globe/CGeosphere.h"
+#include "game/globe/geosphere/CGeosphere.h"
 
-#include "game/globe/CBase.h"
-#include "game/globe/CBuilding.h"
-#include "game/globe/CBuildingType.h"
-#include "game/globe/GeoTrack.h"
-#include "game/shell/CGameRoot.h"
-#include "game/strat/CMission.h"
-#include "game/strat/CResearch.h"
-#include "game/strat/CStratGame.h"
+#include "game/globe/bases/CBase.h"
+#include "game/globe/bases/CBuilding.h"
+#include "game/globe/bases/CBuildingType.h"
+#include "game/globe/geosphere/GeoTrack.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/strat/missions/CMission.h"
+#include "game/strat/economy/CResearch.h"
+#include "game/strat/core/CStratGame.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/render/shapes/Shape2D.h"
 #include "tests/game/globe/CGeosphereTestWorld.h"

@@ -3,11 +3,11 @@
 // The globe model tests' fixture over their small world (GlobeTestWorld.h): the three areas with
 // their shape and tracks, the player knowing every area and area 0 its connected main area.
 
-#include "game/globe/CBase.h"
-#include "game/globe/CBuildingType.h"
-#include "game/globe/CGeosphere.h"
-#include "game/globe/GeoTrack.h"
-#include "game/strat/CStratGame.h"
+#include "game/globe/bases/CBase.h"
+#include "game/globe/bases/CBuildingType.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/globe/geosphere/GeoTrack.h"
+#include "game/strat/core/CStratGame.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/render/shapes/Shape2D.h"
 #include "tests/game/globe/GlobeTestWorld.h"

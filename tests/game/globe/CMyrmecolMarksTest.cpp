@@ -1,4 +1,4 @@
-#include "game/globe/CMyrmecolMarks.h"
+#include "game/globe/world/CMyrmecolMarks.h"
 
 #include <gtest/gtest.h>
 

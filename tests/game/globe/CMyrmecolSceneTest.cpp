@@ -3,10 +3,10 @@
 // phase marks driving the real scene and finding the mark under the pointer, and a picture of the
 // scene written as a PNG in which the first mark and the organs appear where they project.
 
-#include "game/globe/CMyrmecolScene.h"
+#include "game/globe/world/CMyrmecolScene.h"
 
-#include "game/globe/CMyrmecolMarks.h"
-#include "game/globe/GeosphereController.h"
+#include "game/globe/world/CMyrmecolMarks.h"
+#include "game/globe/geosphere/GeosphereController.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "libvorrel/core/math/Vector4.h"

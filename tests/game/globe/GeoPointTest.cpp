@@ -1,4 +1,4 @@
-#include "game/globe/GeoPoint.h"
+#include "game/globe/geosphere/GeoPoint.h"
 
 #include <gtest/gtest.h>
 

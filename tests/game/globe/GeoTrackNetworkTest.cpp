@@ -1,4 +1,4 @@
-#include "game/globe/GeoGameStructItems.h"
+#include "game/globe/world/GeoGameStructItems.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/globe/GeoTrackSegment.h"
+#include "game/globe/geosphere/GeoTrackSegment.h"
 
 #include <gtest/gtest.h>
 

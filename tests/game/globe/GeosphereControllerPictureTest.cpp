@@ -3,7 +3,7 @@
 // projected point names, the looked-at mark in the middle, north up and east to the right, and a
 // mark on the far side hidden behind the globe.
 
-#include "game/globe/GeosphereController.h"
+#include "game/globe/geosphere/GeosphereController.h"
 
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector3.h"

@@ -1,4 +1,4 @@
-#include "game/globe/GeosphereController.h"
+#include "game/globe/geosphere/GeosphereController.h"
 
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector3.h"

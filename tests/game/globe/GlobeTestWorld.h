@@ -4,13 +4,13 @@
 // file with their tracks, and a base configuration of one country with a terminal, a small port and
 // three laboratory slots. Plain functions over a store, free of the test framework.
 
-#include "game/globe/BaseConfigTables.h"
-#include "game/globe/CBase.h"
-#include "game/globe/CBuildingType.h"
-#include "game/globe/GeoConfigTables.h"
-#include "game/globe/GeoTrack.h"
-#include "game/globe/GeoTrackSegment.h"
-#include "game/globe/SubTerritory.h"
+#include "game/globe/bases/BaseConfigTables.h"
+#include "game/globe/bases/CBase.h"
+#include "game/globe/bases/CBuildingType.h"
+#include "game/globe/world/GeoConfigTables.h"
+#include "game/globe/geosphere/GeoTrack.h"
+#include "game/globe/geosphere/GeoTrackSegment.h"
+#include "game/globe/geosphere/SubTerritory.h"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "game/globe/LaputaController.h"
+#include "game/globe/geosphere/LaputaController.h"
 
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector3.h"

@@ -6,7 +6,7 @@
 // area 2 in "Inland". Building types: Terminal, Port, Laboratory (1 day), Library and
 // Observatory (knowledge), Barracks (militia) and Factory.
 
-#include "game/globe/GeoGameStructItems.h"
+#include "game/globe/world/GeoGameStructItems.h"
 
 #include <string>
 

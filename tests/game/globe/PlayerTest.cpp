@@ -1,6 +1,6 @@
-#include "game/globe/Player.h"
+#include "game/globe/world/Player.h"
 
-#include "game/globe/SubTerritory.h"
+#include "game/globe/geosphere/SubTerritory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "game/globe/SpaceShip.h"
+#include "game/globe/world/SpaceShip.h"
 
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CInventory.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "game/globe/SubTerritory.h"
+#include "game/globe/geosphere/SubTerritory.h"
 
-#include "game/globe/GeoConfigTables.h"
-#include "game/globe/GeoTrackSegment.h"
+#include "game/globe/world/GeoConfigTables.h"
+#include "game/globe/geosphere/GeoTrackSegment.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // dropping and taking do to them, their models in a real scene, and the record "Ground".
 #include "game/items/CGroundInventory.h"
 
-#include "game/configdb/ConfigRandom.h"
+#include "game/configdb/core/ConfigRandom.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
 #include "libvorrel/core/MDSRecordFields.h"

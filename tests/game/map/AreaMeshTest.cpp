@@ -1,9 +1,9 @@
 // The area mesh on a real Mesa context: an area's squares shown on the ground of a tactical scene,
 // drawn through the scene as the player sees them.
 
-#include "game/map/CAreasMng.h"
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactScene.h"
+#include "game/map/areas/CAreasMng.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactScene.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "libvorrel/scene/game/ZUNUScene.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"

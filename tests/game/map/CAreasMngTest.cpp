@@ -1,10 +1,10 @@
 // Area shapes, the area set with its searches and records, and the area manager's field queries.
 
-#include "game/map/CAreasMng.h"
-#include "game/map/CComponent.h"
-#include "game/map/CPlatformMng.h"
-#include "game/map/CSceneGenerator.h"
-#include "game/items/SFieldId.h"
+#include "game/map/areas/CAreasMng.h"
+#include "game/map/areas/CComponent.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/map/generator/CSceneGenerator.h"
+#include "animation/velk/SFieldId.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/math/Matrix4.h"

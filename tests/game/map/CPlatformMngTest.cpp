@@ -1,7 +1,7 @@
 // The platform manager without a game: steps between fields, footprints, the class words of every
 // footprint class and random fields.
-#include "game/map/CPlatformMng.h"
-#include "game/map/CPlatformMngSeam.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/map/platforms/CPlatformMngSeam.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "tests/game/map/MapTestSupport.h"
 #include "libvorrel/core/MDSRecordFields.h"

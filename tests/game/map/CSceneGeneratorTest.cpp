@@ -1,9 +1,9 @@
 // The component library, its trees, the generator's helpers, variant strings, the selected tree and
 // the hand-over of the area set.
 
-#include "game/map/CAreasMng.h"
-#include "game/map/CSceneGenerator.h"
-#include "game/map/PlatformCreator.h"
+#include "game/map/areas/CAreasMng.h"
+#include "game/map/generator/CSceneGenerator.h"
+#include "game/map/platforms/PlatformCreator.h"
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSStream.h"

@@ -1,7 +1,7 @@
 // The line-of-sight grid: cell geometry, which cell a vertex belongs to, the visibility of a cell,
 // the passes that spread a change through the queue, the budget, the flushes and the dump.
 
-#include "game/map/CCellFogGrid.h"
+#include "game/map/grids/CCellFogGrid.h"
 
 #include <gtest/gtest.h>
 

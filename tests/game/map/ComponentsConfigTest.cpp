@@ -1,7 +1,7 @@
 // The components configuration file: what the reader fills for every version, what the writer
 // writes, includes, and the failures of crafted files.
 
-#include "game/map/CSceneGenerator.h"
+#include "game/map/generator/CSceneGenerator.h"
 #include "tests/game/map/GeneratorTestSupport.h"
 #include "tests/game/map/MapTestSupport.h"
 

@@ -6,8 +6,8 @@
 // file), a crate with "Damaged" and "Destruct" models, and a door of an open and a closed model
 // whose "Door_area" covers two fields. Every model is a solid box of one colour.
 
-#include "game/map/CComponent.h"
-#include "game/map/CSceneGenerator.h"
+#include "game/map/areas/CComponent.h"
+#include "game/map/generator/CSceneGenerator.h"
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/MDSStream.h"

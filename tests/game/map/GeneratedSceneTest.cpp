@@ -2,11 +2,11 @@
 // (matrices, levels, mirroring, destructible parts), the node information and doors of the built
 // scene, the level the player looks at, and what the player sees of it.
 
-#include "game/map/CAreaModelSet.h"
-#include "game/map/CAreasMng.h"
-#include "game/map/CDoorMng.h"
-#include "game/map/CNodesInfoMng.h"
-#include "game/map/PlatformCreator.h"
+#include "game/map/areas/CAreaModelSet.h"
+#include "game/map/areas/CAreasMng.h"
+#include "game/map/areas/CDoorMng.h"
+#include "game/map/paths/CNodesInfoMng.h"
+#include "game/map/platforms/PlatformCreator.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/images/TextureManager.h"

@@ -4,9 +4,9 @@
 // program's file system (configurations and platform files are written into it), a fixed seed for
 // the generator's random state, and small builders of components and trees.
 
-#include "game/map/CComponent.h"
-#include "game/map/CSceneGenerator.h"
-#include "game/strat/StratServices.h"
+#include "game/map/areas/CComponent.h"
+#include "game/map/generator/CSceneGenerator.h"
+#include "game/strat/core/StratServices.h"
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/ConfigFile.h"

@@ -3,7 +3,7 @@
 // then the selection of the blended meshes from a real material manager and a whole build over an
 // engine scene.
 
-#include "game/map/CGroundMaterialMap.h"
+#include "game/map/grids/CGroundMaterialMap.h"
 
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/core/math/Matrix4.h"

@@ -3,7 +3,7 @@
 // What the map tests share: platform lists built from CR LF keyword text, floors built in code, and
 // a log facility that keeps the reports a reader makes inside its returning scope.
 
-#include "game/map/PlatformCreator.h"
+#include "game/map/platforms/PlatformCreator.h"
 #include "libvorrel/core/Loader.h"
 #include "olk/LogFacility.h"
 

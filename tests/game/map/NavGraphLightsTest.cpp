@@ -1,11 +1,11 @@
 // The navigation graph over floors built in code, the light groups of a component tree, and the
 // insertion of generated sub-scenes. No GL is needed: the scene nodes are plain model nodes.
 
-#include "game/map/CAreasMng.h"
-#include "game/map/CNavGraphMng.h"
-#include "game/map/CNodesInfoMng.h"
-#include "game/map/CSceneGenerator.h"
-#include "game/map/PlatformCreator.h"
+#include "game/map/areas/CAreasMng.h"
+#include "game/map/paths/CNavGraphMng.h"
+#include "game/map/paths/CNodesInfoMng.h"
+#include "game/map/generator/CSceneGenerator.h"
+#include "game/map/platforms/PlatformCreator.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"

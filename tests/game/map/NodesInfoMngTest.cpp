@@ -2,10 +2,10 @@
 // random fields, doors on fields and footprints, teleports and the saved records. Scene nodes are
 // plain nodes of a scene made by the test; the platforms are floors built in code.
 
-#include "game/map/CAreasMng.h"
-#include "game/map/CDoorMng.h"
-#include "game/map/CNodesInfoMng.h"
-#include "game/map/CPlatformMng.h"
+#include "game/map/areas/CAreasMng.h"
+#include "game/map/areas/CDoorMng.h"
+#include "game/map/paths/CNodesInfoMng.h"
+#include "game/map/platforms/CPlatformMng.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/graph/SceneNode.h"

@@ -1,6 +1,6 @@
 // The debug views of the path search and the placement grid drawn on Mesa, looked at from above
 // with one world unit per pixel.
-#include "game/map/CPlacementGrid.h"
+#include "game/map/grids/CPlacementGrid.h"
 #include "tests/game/globe/ScenePicture.h"
 #include "tests/game/map/MapTopView.h"
 #include "tests/game/map/PathTestWorld.h"

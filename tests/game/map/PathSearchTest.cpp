@@ -1,6 +1,6 @@
 // The path manager on floors built in code: step times, searches round walls, excluded fields and
 // closed doors, the plans of other units, exploration, the radius flood and the nearest free field.
-#include "game/map/CPathMng.h"
+#include "game/map/paths/CPathMng.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "tests/game/map/PathTestWorld.h"
 #include "tests/support/MDSTextStreams.h"

@@ -6,8 +6,8 @@
 // come from the shapes' circles; a unit can stand where its footprint is passable at its height and
 // no listed field is taken.
 
-#include "game/map/CPathMng.h"
-#include "game/map/CPlatformMng.h"
+#include "game/map/paths/CPathMng.h"
+#include "game/map/platforms/CPlatformMng.h"
 #include "tests/game/map/MapTestSupport.h"
 
 #include <algorithm>

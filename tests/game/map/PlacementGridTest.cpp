@@ -1,5 +1,5 @@
 // The placement grid over floors built in code: its fill, its links and its straight-line test.
-#include "game/map/CPlacementGrid.h"
+#include "game/map/grids/CPlacementGrid.h"
 #include "tests/game/map/PathTestWorld.h"
 
 #include <gtest/gtest.h>

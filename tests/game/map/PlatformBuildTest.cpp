@@ -1,6 +1,6 @@
 // Building the walkable map from level geometry: crates become obstacle platforms, walls take
 // fields away, beams split floors, and merged lists are linked to the platforms they meet.
-#include "game/map/PlatformCreator.h"
+#include "game/map/platforms/PlatformCreator.h"
 #include "tests/game/map/MapSceneFixture.h"
 #include "tests/game/map/MapTestSupport.h"
 

@@ -1,6 +1,6 @@
 // Cutting listed fields out of platforms, redirecting the links into them, collecting floors in a
 // height band and removing platforms.
-#include "game/map/PlatformCreator.h"
+#include "game/map/platforms/PlatformCreator.h"
 #include "tests/game/map/MapTestSupport.h"
 
 #include <gtest/gtest.h>

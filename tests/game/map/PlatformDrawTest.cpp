@@ -1,6 +1,6 @@
 // The platform debug views drawn on Mesa: the corner colours of a platform's outline and the
 // colours of the field sides by what lies beyond them.
-#include "game/map/PlatformCreator.h"
+#include "game/map/platforms/PlatformCreator.h"
 #include "tests/game/globe/ScenePicture.h"
 #include "tests/game/map/MapTestSupport.h"
 #include "tests/game/map/MapTopView.h"

@@ -1,6 +1,6 @@
 // Where fields lie, which field holds a point, neighbours through links and the quarter-turn
 // transforms of platforms.
-#include "game/map/PlatformCreator.h"
+#include "game/map/platforms/PlatformCreator.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "tests/game/map/MapTestSupport.h"
 

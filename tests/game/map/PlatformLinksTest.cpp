@@ -1,6 +1,6 @@
 // Step tests and ceilings against boxes of level geometry, explicit and diagonal links, and
 // reopening fields under a box that went away.
-#include "game/map/PlatformCreator.h"
+#include "game/map/platforms/PlatformCreator.h"
 #include "tests/game/map/MapSceneFixture.h"
 #include "tests/game/map/MapTestSupport.h"
 

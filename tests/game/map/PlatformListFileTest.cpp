@@ -1,6 +1,6 @@
 // Reading platform lists from their keyword block: the values of every keyword, what a block
 // without them holds, and the lists that must fail with a logged reason.
-#include "game/map/PlatformCreator.h"
+#include "game/map/platforms/PlatformCreator.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "tests/game/map/MapTestSupport.h"
 

@@ -1,10 +1,10 @@
 // Collision and platform assembly of a generated scene, and its node-information tree. The trees'
 // scene nodes are made by hand at their places; the platform/BSP files are written by the test.
 
-#include "game/map/CAreasMng.h"
-#include "game/map/CNodeInfo.h"
-#include "game/map/CSceneGenerator.h"
-#include "game/map/PlatformCreator.h"
+#include "game/map/areas/CAreasMng.h"
+#include "game/map/paths/CNodeInfo.h"
+#include "game/map/generator/CSceneGenerator.h"
+#include "game/map/platforms/PlatformCreator.h"
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/MDSStream.h"

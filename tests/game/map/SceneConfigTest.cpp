@@ -3,11 +3,11 @@
 // saved scene, minimap, node information, platforms, areas and the area model sets. Every file is
 // written by the test into the archive.
 
-#include "game/map/CAreaModelSet.h"
-#include "game/map/CAreasMng.h"
-#include "game/map/CNodeInfo.h"
-#include "game/map/CSceneGenerator.h"
-#include "game/map/PlatformCreator.h"
+#include "game/map/areas/CAreaModelSet.h"
+#include "game/map/areas/CAreasMng.h"
+#include "game/map/paths/CNodeInfo.h"
+#include "game/map/generator/CSceneGenerator.h"
+#include "game/map/platforms/PlatformCreator.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CVirtualFileSystem.h"
 #include "libvorrel/scene/graph/SceneNode.h"

@@ -1,9 +1,9 @@
 // Smoke puffs: every puff makes a smoke material entry of its own and a smoke node under the scene
 // root at the position; the flag makes no material; a second scene gets a fresh counter.
 
-#include "game/map/CSmokePuffs.h"
+#include "game/map/grids/CSmokePuffs.h"
 
-#include "game/tact/CTactScene.h"
+#include "game/tact/scene/CTactScene.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "libvorrel/render/SceneResources.h"
 #include "libvorrel/scene/graph/SceneNode.h"

@@ -1,4 +1,4 @@
-#include "game/shell/CCinematicsWnd.h"
+#include "game/shell/screens/CCinematicsWnd.h"
 
 #include "libvorrel/gui/text/CGUITextModel.h"
 #include "tests/game/shell/ShellWindowSupport.h"

@@ -1,6 +1,6 @@
-#include "game/shell/CGUIMapList.h"
+#include "game/shell/screens/CGUIMapList.h"
 
-#include "game/shell/CKeyBindings.h"
+#include "game/shell/app/CKeyBindings.h"
 #include "olk/CVirtualFileSystem.h"
 #include "tests/game/shell/ShellListSupport.h"
 

@@ -1,8 +1,8 @@
-#include "game/shell/CGameApp.h"
+#include "game/shell/app/CGameApp.h"
 
-#include "game/shell/CGameRoot.h"
-#include "game/shell/CLoadingScreenWnd.h"
-#include "game/shell/GameLayerSeams.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/shell/screens/CLoadingScreenWnd.h"
+#include "game/shell/app/GameLayerSeams.h"
 #include "platform/PlatMessage.h"
 #include "tests/game/shell/ShellTestApp.h"
 

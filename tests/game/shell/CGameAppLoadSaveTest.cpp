@@ -1,13 +1,13 @@
 // The loading sequences that read a save game: from the main menu, the globe and a mission, quick
 // loads, the way back to the main menu when a save does not load, and the autosave before missions.
 
-#include "game/shell/CGameApp.h"
+#include "game/shell/app/CGameApp.h"
 
-#include "game/shell/CGameRoot.h"
-#include "game/shell/CLoadingScreenWnd.h"
-#include "game/shell/CSaveManager.h"
-#include "game/shell/CZUNDialogWnd.h"
-#include "game/shell/GameLayerSeams.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/shell/screens/CLoadingScreenWnd.h"
+#include "game/shell/saves/CSaveManager.h"
+#include "game/shell/dialogs/CZUNDialogWnd.h"
+#include "game/shell/app/GameLayerSeams.h"
 #include "libvorrel/core/MDSRecords.h"
 #include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
 #include "olk/CFatVirtualFileSystem.h"

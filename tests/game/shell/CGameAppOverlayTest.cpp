@@ -1,6 +1,6 @@
 // The software cursor that the game application draws over the frame while recorded input replays.
 
-#include "game/shell/CGameApp.h"
+#include "game/shell/app/CGameApp.h"
 
 #include "libvorrel/gui/cursors/GUICursors.h"
 #include "platform/PlatGL.h"

@@ -1,8 +1,8 @@
-#include "game/shell/CGameApp.h"
+#include "game/shell/app/CGameApp.h"
 
-#include "game/configdb/TutorialList.h"
-#include "game/shell/CGameRoot.h"
-#include "game/shell/CLoadingScreenWnd.h"
+#include "game/configdb/tables/TutorialList.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/shell/screens/CLoadingScreenWnd.h"
 #include "libvorrel/gui/dialogs/CGUIApplicationConsoleWnd.h"
 #include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
 #include "libvorrel/gui/dialogs/CGUIInputDlgWnd.h"

@@ -2,12 +2,12 @@
 // strategic game and set-up, the Equipment records' buildings and research, the building types'
 // technologies, and the strategic game's inventory. The games here record what the root asks of them; the configuration is a small pack.
 
-#include "game/configdb/GameConfigDB.h"
-#include "game/globe/CBuildingType.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/globe/bases/CBuildingType.h"
 #include "game/items/Equipment.h"
-#include "game/shell/CGameRoot.h"
-#include "game/shell/GameLayerSeams.h"
-#include "game/strat/CStratGame.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/shell/app/GameLayerSeams.h"
+#include "game/strat/core/CStratGame.h"
 #include "tests/game/configdb/ConfigPack.h"
 
 #include <gtest/gtest.h>

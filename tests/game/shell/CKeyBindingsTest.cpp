@@ -1,4 +1,4 @@
-#include "game/shell/CKeyBindings.h"
+#include "game/shell/app/CKeyBindings.h"
 
 #include <gtest/gtest.h>
 

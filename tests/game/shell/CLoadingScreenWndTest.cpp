@@ -1,7 +1,7 @@
-#include "game/shell/CLoadingScreenWnd.h"
+#include "game/shell/screens/CLoadingScreenWnd.h"
 
-#include "game/shell/CGameRoot.h"
-#include "game/shell/GameLayerSeams.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/shell/app/GameLayerSeams.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "libvorrel/window/DiagnosticsOverlay.h"

@@ -1,7 +1,7 @@
-#include "game/shell/CMainMenuWnd.h"
+#include "game/shell/screens/CMainMenuWnd.h"
 
-#include "game/shell/CProfileManager.h"
-#include "game/shell/CSaveManager.h"
+#include "game/shell/saves/CProfileManager.h"
+#include "game/shell/saves/CSaveManager.h"
 #include "tests/game/shell/DialogTestSupport.h"
 #include "tests/game/shell/ShellWindowSupport.h"
 

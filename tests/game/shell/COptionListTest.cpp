@@ -1,4 +1,4 @@
-#include "game/shell/COptionList.h"
+#include "game/shell/screens/COptionList.h"
 
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"

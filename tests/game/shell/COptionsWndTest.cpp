@@ -1,8 +1,8 @@
-#include "game/shell/COptionsWnd.h"
+#include "game/shell/screens/COptionsWnd.h"
 
-#include "game/shell/CKeycodeScanDlgWnd.h"
-#include "game/shell/CProfileManager.h"
-#include "game/shell/CZUNDialogWnd.h"
+#include "game/shell/dialogs/CKeycodeScanDlgWnd.h"
+#include "game/shell/saves/CProfileManager.h"
+#include "game/shell/dialogs/CZUNDialogWnd.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/controls/CGUIScrollBar.h"

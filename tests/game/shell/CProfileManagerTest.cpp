@@ -2,9 +2,9 @@
 // packed data, their defaults in the configuration, the key maps in the key bindings and the sound
 // options applied by the game application's initialisation.
 
-#include "game/shell/CProfileManager.h"
+#include "game/shell/saves/CProfileManager.h"
 
-#include "game/shell/CGameApp.h"
+#include "game/shell/app/CGameApp.h"
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "tests/game/shell/ShellTestApp.h"
 
@@ -70,7 +70,7 @@ TEST(CProfileManager, StartReadsTheShippedListsAndAppliesThem)
 
 // ---- Profiles and their folders ----
 
-#include "game/shell/CSaveManager.h"
+#include "game/shell/saves/CSaveManager.h"
 #include "tests/game/shell/ProfileTestSupport.h"
 
 namespace {

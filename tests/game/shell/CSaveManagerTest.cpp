@@ -1,13 +1,13 @@
 // The save games of a profile: file names and numbers, the parts of an archive, the index and its
 // reconciliation with the archives on disk, and writes that fail.
 
-#include "game/shell/CSaveManager.h"
+#include "game/shell/saves/CSaveManager.h"
 
-#include "game/configdb/GameConfigDB.h"
-#include "game/globe/GeosphereFactory.h"
-#include "game/shell/CGameRoot.h"
-#include "game/shell/SSaveInfo.h"
-#include "game/strat/CStratGame.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/globe/geosphere/GeosphereFactory.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/shell/saves/SSaveInfo.h"
+#include "game/strat/core/CStratGame.h"
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"

@@ -1,8 +1,8 @@
-#include "game/shell/CSystemMenuWnd.h"
+#include "game/shell/screens/CSystemMenuWnd.h"
 
-#include "game/shell/CProfileManager.h"
-#include "game/shell/CSaveManager.h"
-#include "game/shell/CZUNDialogWnd.h"
+#include "game/shell/saves/CProfileManager.h"
+#include "game/shell/saves/CSaveManager.h"
+#include "game/shell/dialogs/CZUNDialogWnd.h"
 #include "game/tactgui/CTactGameWnd.h"
 #include "tests/game/shell/DialogTestSupport.h"
 #include "tests/game/shell/ShellWindowSupport.h"

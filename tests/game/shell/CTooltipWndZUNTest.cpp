@@ -2,9 +2,9 @@
 // text plus the insets of "Text", its bottom edge at the pointer, inside the desktop, and its frame
 // pieces following the size.
 
-#include "game/shell/CTooltipWndZUN.h"
+#include "game/shell/dialogs/CTooltipWndZUN.h"
 
-#include "game/shell/CGameApp.h"
+#include "game/shell/app/CGameApp.h"
 #include "libvorrel/gui/text/CGUITextModel.h"
 #include "tests/game/shell/ShellTestApp.h"
 

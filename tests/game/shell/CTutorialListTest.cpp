@@ -1,4 +1,4 @@
-#include "game/configdb/TutorialList.h"
+#include "game/configdb/tables/TutorialList.h"
 
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/MDSRecordFields.h"

@@ -1,7 +1,7 @@
-#include "game/shell/CTutorialWnd.h"
+#include "game/shell/screens/CTutorialWnd.h"
 
-#include "game/configdb/TutorialList.h"
-#include "game/shell/CGameRoot.h"
+#include "game/configdb/tables/TutorialList.h"
+#include "game/shell/app/CGameRoot.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "olk/CFatVirtualFileSystem.h"

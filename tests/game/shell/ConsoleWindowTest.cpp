@@ -3,7 +3,7 @@
 // track between the buttons), which follows the lines printed into it. On the display the captions
 // and the slider are drawn.
 
-#include "game/shell/CGameApp.h"
+#include "game/shell/app/CGameApp.h"
 #include "libvorrel/gui/controls/CGUIScrollBar.h"
 #include "libvorrel/gui/controls/CGUISlider.h"
 #include "libvorrel/gui/dialogs/CGUIApplicationConsoleWnd.h"

@@ -3,7 +3,7 @@
 // sound on OpenAL's null device, a new game's music plays (the watcher threads of sounds and music
 // and the stream refill thread run), and the main thread raises a report.
 
-#include "game/shell/CGameApp.h"
+#include "game/shell/app/CGameApp.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "olk/LogFacility.h"

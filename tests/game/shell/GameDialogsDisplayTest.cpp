@@ -2,10 +2,10 @@
 // message dialog with OK and Cancel, the key-code scan dialog reading a key chord and a lone
 // modifier, and the load-items dialog applying its counts on Enter.
 
-#include "game/shell/CGameApp.h"
-#include "game/shell/CKeycodeScanDlgWnd.h"
-#include "game/shell/CLoadItemsDialogWnd.h"
-#include "game/shell/CZUNDialogWnd.h"
+#include "game/shell/app/CGameApp.h"
+#include "game/shell/dialogs/CKeycodeScanDlgWnd.h"
+#include "game/shell/screens/CLoadItemsDialogWnd.h"
+#include "game/shell/dialogs/CZUNDialogWnd.h"
 #include "platform/PlatTime.h"
 #include "tests/game/shell/DialogTestSupport.h"
 

@@ -2,11 +2,11 @@
 // definitions and run modally; the pump plays the player's keys and clicks through the window
 // manager.
 
-#include "game/shell/CGameApp.h"
-#include "game/shell/CKeycodeScanDlgWnd.h"
-#include "game/shell/CLoadItemsDialogWnd.h"
-#include "game/shell/CScrollDlgWnd.h"
-#include "game/shell/CZUNDialogWnd.h"
+#include "game/shell/app/CGameApp.h"
+#include "game/shell/dialogs/CKeycodeScanDlgWnd.h"
+#include "game/shell/screens/CLoadItemsDialogWnd.h"
+#include "game/shell/dialogs/CScrollDlgWnd.h"
+#include "game/shell/dialogs/CZUNDialogWnd.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/controls/CGUIScrollBar.h"
 #include "libvorrel/gui/drawables/CGUIDrawable.h"

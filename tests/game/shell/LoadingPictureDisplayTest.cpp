@@ -1,8 +1,8 @@
 // The shipped loading window on the display: the picture it is given shows on the screen, and its
 // bar grows with the progress.
 
-#include "game/shell/CGameApp.h"
-#include "game/shell/CLoadingScreenWnd.h"
+#include "game/shell/app/CGameApp.h"
+#include "game/shell/screens/CLoadingScreenWnd.h"
 #include "olk/CAString.h"
 #include "platform/PlatGL.h"
 #include "tests/game/shell/ShellTestApp.h"

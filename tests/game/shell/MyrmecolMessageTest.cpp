@@ -1,10 +1,10 @@
 // Code 135 plays the Myrmecol message video under the other windows: the Myrmecol window's message
 // number picks the video and the EventWav record whose text the strategic game keeps for the window.
 
-#include "game/configdb/GameConfigDB.h"
-#include "game/shell/CGameApp.h"
-#include "game/shell/CGameRoot.h"
-#include "game/shell/GameLayerSeams.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/shell/app/CGameApp.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/shell/app/GameLayerSeams.h"
 #include "tests/game/shell/ShellTestApp.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // test's own, and helpers that read and write the player's files there as the player (or anyone
 // who sends them) would.
 
-#include "game/shell/CProfileManager.h"
+#include "game/shell/saves/CProfileManager.h"
 #include "tests/game/shell/ShellTestApp.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -3,12 +3,12 @@
 // drawn through the scene's own camera, not the window's plain background. The frame is kept as
 // build/test/pictures/running-globe.png for a person to look at.
 
-#include "game/globe/GeosphereFactory.h"
-#include "game/shell/CGameApp.h"
-#include "game/shell/CGameRoot.h"
-#include "game/shell/GameLayerSeams.h"
-#include "game/shell/ShellScreens.h"
-#include "game/strat/CStratGame.h"
+#include "game/globe/geosphere/GeosphereFactory.h"
+#include "game/shell/app/CGameApp.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/shell/app/GameLayerSeams.h"
+#include "game/shell/screens/ShellScreens.h"
+#include "game/strat/core/CStratGame.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"

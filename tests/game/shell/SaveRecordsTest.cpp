@@ -1,11 +1,11 @@
 // The records a save game carries for the shell: the save description SAVE_INFO (part "info") and
 // the game root's record "ZUNGame" with the tutorial state (part "zun_game").
 
-#include "game/configdb/TutorialList.h"
+#include "game/configdb/tables/TutorialList.h"
 #include "game/items/Equipment.h"
-#include "game/shell/CGameRoot.h"
-#include "game/shell/GameLayerSeams.h"
-#include "game/shell/SSaveInfo.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/shell/app/GameLayerSeams.h"
+#include "game/shell/saves/SSaveInfo.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"

@@ -3,11 +3,11 @@
 // message dialogs show a light title on their dark bar and their body text centred between the
 // dialog's edges. The frames are kept under build/test/pictures/ for a person to look at.
 
-#include "game/shell/CGameApp.h"
-#include "game/shell/CKeycodeScanDlgWnd.h"
-#include "game/shell/CProfileManager.h"
-#include "game/shell/CProfilesWnd.h"
-#include "game/shell/CZUNDialogWnd.h"
+#include "game/shell/app/CGameApp.h"
+#include "game/shell/dialogs/CKeycodeScanDlgWnd.h"
+#include "game/shell/saves/CProfileManager.h"
+#include "game/shell/screens/CProfilesWnd.h"
+#include "game/shell/dialogs/CZUNDialogWnd.h"
 #include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "platform/PlatGL.h"

@@ -7,8 +7,8 @@
 // which runs the application's initialisation. Headless by default (no pixels); a test that looks at
 // pixels asks for the display.
 
-#include "animation/subjects/UnitAnimationLayer.h"
-#include "game/shell/CGameApp.h"
+#include "game/unitanim/subjects/UnitAnimationLayer.h"
+#include "game/shell/app/CGameApp.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"

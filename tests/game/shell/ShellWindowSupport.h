@@ -5,7 +5,7 @@
 // archive in the working directory laid over the packed data). Keys reach the windows through the
 // window manager, as the desktop window delivers them.
 
-#include "game/shell/CGameApp.h"
+#include "game/shell/app/CGameApp.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/shell/ShellTestApp.h"

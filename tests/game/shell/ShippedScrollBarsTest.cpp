@@ -3,7 +3,7 @@
 // (a value slider without buttons travels the whole bar). The bar of a list sits beside the list's
 // panel, which clips to its own size, so the slider shows the share of the list that is in view.
 
-#include "game/stratgui/CGeosphereWnd.h"
+#include "game/stratgui/geosphere/CGeosphereWnd.h"
 #include "game/tactgui/CTactGameWnd.h"
 #include "libvorrel/gui/controls/CGUIScrollBar.h"
 #include "libvorrel/gui/controls/CGUIScrollPanel.h"

@@ -2,11 +2,11 @@
 // whole strategic record into "strat_game", a load from the globe reads it into the games of a new
 // root, and a save that fails part-way ends the game at the main menu with the player told.
 
-#include "game/shell/CGameApp.h"
+#include "game/shell/app/CGameApp.h"
 
-#include "game/shell/CGameRoot.h"
-#include "game/shell/CSaveManager.h"
-#include "game/strat/CStratGame.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/shell/saves/CSaveManager.h"
+#include "game/strat/core/CStratGame.h"
 #include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/shell/ProfileTestSupport.h"

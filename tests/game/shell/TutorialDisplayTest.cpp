@@ -2,9 +2,9 @@
 // scrolling list "ListboxTutorial" and lays its page out as hypertext, so that the markup of the
 // texts (line breaks, bold titles) shapes the page instead of showing as characters.
 
-#include "game/configdb/TutorialList.h"
-#include "game/shell/CGameApp.h"
-#include "game/shell/CTutorialWnd.h"
+#include "game/configdb/tables/TutorialList.h"
+#include "game/shell/app/CGameApp.h"
+#include "game/shell/screens/CTutorialWnd.h"
 #include "libvorrel/gui/controls/CGUIScrollBar.h"
 #include "libvorrel/gui/controls/CGUIScrollPanel.h"
 #include "libvorrel/gui/controls/CGUISlider.h"

@@ -1,8 +1,8 @@
-#include "game/strat/CAmbientScriptManager.h"
+#include "game/strat/scripts/CAmbientScriptManager.h"
 
-#include "game/configdb/GameConfigDB.h"
-#include "game/strat/CEventScriptManager.h"
-#include "game/strat/CStratGame.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/strat/scripts/CEventScriptManager.h"
+#include "game/strat/core/CStratGame.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "tests/game/configdb/ConfigPack.h"
 #include "tests/game/strat/ScriptTestSupport.h"

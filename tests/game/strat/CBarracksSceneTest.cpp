@@ -2,10 +2,10 @@
 // models made of the scene tests' fixture model), turned towards the display point, hidden and
 // shown, the active one on the floor sign of his race, and everything let go when the game is
 // suspended.
-#include "game/strat/CBarracks.h"
+#include "game/strat/people/CBarracks.h"
 
-#include "game/strat/CCharacter.h"
-#include "game/strat/CStratUnit.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/graph/SceneNode.h"

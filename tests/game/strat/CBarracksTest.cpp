@@ -1,13 +1,13 @@
 // The barracks: the unit list and its ids, the squad and the crew, token squads, healing, drones,
 // the built-in squads of the shipped data and the record "Barracks".
-#include "game/strat/CBarracks.h"
+#include "game/strat/people/CBarracks.h"
 
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CStratUnit.h"
-#include "game/strat/CTokenInventory.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/strat/economy/CTokenInventory.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/CVirtualFileSystem.h"
 #include "tests/game/configdb/ConfigPack.h"

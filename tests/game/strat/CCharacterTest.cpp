@@ -1,4 +1,4 @@
-#include "game/strat/CCharacter.h"
+#include "game/strat/people/CCharacter.h"
 
 #include "olk/Random.h"
 #include "tests/game/strat/UnitTestSupport.h"

@@ -1,4 +1,4 @@
-#include "game/globe/CConstructable.h"
+#include "game/globe/bases/CConstructable.h"
 
 #include <gtest/gtest.h>
 

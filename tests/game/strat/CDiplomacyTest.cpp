@@ -1,8 +1,8 @@
-#include "game/strat/CDiplomacy.h"
+#include "game/strat/missions/CDiplomacy.h"
 
-#include "game/configdb/GameConfigDB.h"
-#include "game/strat/CStratGame.h"
-#include "game/strat/GeosphereSeam.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/strat/core/GeosphereSeam.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"

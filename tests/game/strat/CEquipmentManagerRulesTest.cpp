@@ -1,18 +1,18 @@
 // The equipment manager's item-handling rules: the kind names and the id counter, who may use an
 // item, what the research allows, the store traffic with the selections following, loading from
 // the store, quick equip, the drone composition's slots, and data nested beyond reason.
-#include "game/strat/CEquipmentManager.h"
+#include "game/strat/economy/CEquipmentManager.h"
 
-#include "game/globe/SpaceShip.h"
+#include "game/globe/world/SpaceShip.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/CItemModifier.h"
 #include "game/items/Equipment.h"
 #include "game/items/SEquipTransaction.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CResearch.h"
-#include "game/strat/CStore.h"
-#include "game/strat/CStratUnit.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/economy/CResearch.h"
+#include "game/strat/economy/CStore.h"
+#include "game/strat/people/CStratUnit.h"
 #include "olk/LogFacility.h"
 #include "tests/game/strat/SoldierTestSupport.h"
 

@@ -1,17 +1,17 @@
 // The equipment manager's transactions: taking items into the mouse bag, dropping them on a
 // soldier with the ability, technology and armour rules, re-equipping from token inventories, and
 // its record "Equipment".
-#include "game/strat/CEquipmentManager.h"
+#include "game/strat/economy/CEquipmentManager.h"
 
-#include "game/configdb/GameItemServices.h"
-#include "game/globe/SpaceShip.h"
+#include "game/configdb/items/GameItemServices.h"
+#include "game/globe/world/SpaceShip.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItemModifier.h"
 #include "game/items/Equipment.h"
 #include "game/items/SEquipTransaction.h"
-#include "game/strat/CStore.h"
-#include "game/strat/CStratUnit.h"
-#include "game/strat/CTokenInventory.h"
+#include "game/strat/economy/CStore.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/strat/economy/CTokenInventory.h"
 #include "libvorrel/core/MDSRecordContainers.h"
 #include "libvorrel/core/MDSRecords.h"
 #include "tests/game/items/ItemTestSupport.h"

@@ -1,4 +1,4 @@
-#include "game/strat/CEventScript.h"
+#include "game/strat/scripts/CEventScript.h"
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"

@@ -1,4 +1,4 @@
-#include "game/strat/CGameTime.h"
+#include "game/strat/core/CGameTime.h"
 
 #include "olk/CWString.h"
 #include "tests/game/strat/StratTestSupport.h"

@@ -1,4 +1,4 @@
-#include "game/strat/CLogger.h"
+#include "game/strat/core/CLogger.h"
 
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/Loader.h"

@@ -1,7 +1,7 @@
-#include "game/strat/CMission.h"
-#include "game/strat/CMissionManager.h"
+#include "game/strat/missions/CMission.h"
+#include "game/strat/missions/CMissionManager.h"
 
-#include "game/configdb/MissionRecords.h"
+#include "game/configdb/tables/MissionRecords.h"
 #include "olk/LogFacility.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "game/strat/CResearch.h"
+#include "game/strat/economy/CResearch.h"
 
-#include "game/configdb/GameConfigDB.h"
-#include "game/globe/CBuildingType.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/globe/bases/CBuildingType.h"
 #include "olk/CVirtualFileSystem.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/game/strat/UnitTestSupport.h"

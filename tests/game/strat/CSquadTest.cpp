@@ -1,12 +1,12 @@
 // Squads: the slots of soldiers, the record "Squad" in its id form (barracks) and its owning form
 // (squad files), and the token-squad operations that take soldiers and squads.
-#include "game/strat/CSquad.h"
+#include "game/strat/people/CSquad.h"
 
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CStratUnit.h"
-#include "game/strat/CTokenInventory.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/strat/economy/CTokenInventory.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 #include "tests/game/strat/SoldierTestSupport.h"
 #include "tests/support/MDSTextStreams.h"

@@ -1,8 +1,8 @@
-#include "game/strat/CStore.h"
+#include "game/strat/economy/CStore.h"
 
-#include "game/configdb/GameConfigDB.h"
-#include "game/configdb/GameItemServices.h"
-#include "game/configdb/TutorialList.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/configdb/items/GameItemServices.h"
+#include "game/configdb/tables/TutorialList.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItemModifier.h"
 #include "game/items/Equipment.h"

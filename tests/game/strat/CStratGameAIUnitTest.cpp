@@ -2,12 +2,12 @@
 // strategic game with a full store, one more soldier can join, and the squad is written to the
 // row's file, through the caller's writer or by the barracks itself.
 
-#include "game/strat/CStratGame.h"
+#include "game/strat/core/CStratGame.h"
 
-#include "game/configdb/UnitRecords.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CSquad.h"
-#include "game/strat/CStratUnit.h"
+#include "game/configdb/tables/UnitRecords.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CSquad.h"
+#include "game/strat/people/CStratUnit.h"
 #include "tests/game/strat/SoldierTestSupport.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/support/ScratchFolder.h"

@@ -3,12 +3,12 @@
 // recording stand-in for the animation layer), looking at the camera, and removed again; and the
 // script stage that gives them out by handle. Time is the strategic services' clock, set by hand.
 
-#include "game/strat/CStratGame.h"
+#include "game/strat/core/CStratGame.h"
 
-#include "game/strat/CCharacter.h"
-#include "game/strat/CEventScript.h"
-#include "game/strat/CStratUnit.h"
-#include "game/strat/ScriptStage.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/scripts/CEventScript.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/strat/scripts/ScriptStage.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "libvorrel/scene/game/CSceneObject.h"

@@ -1,10 +1,10 @@
 // A soldier's animation: which subject and planners it gets from the animation layer, how it
 // hands planners to the subject, and what it lets go of when the animation or a load ends.
-#include "game/strat/CStratUnit.h"
+#include "game/strat/people/CStratUnit.h"
 
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CInventory.h"
-#include "game/strat/CCharacter.h"
+#include "game/strat/people/CCharacter.h"
 #include "tests/game/strat/SoldierTestSupport.h"
 #include "tests/game/strat/UnitAnimationDoubles.h"
 

@@ -1,9 +1,9 @@
 // A soldier in a real scene: the unit node and its parts built from the model files of the tables
 // (stand-ins made of the scene tests' fixture model), hidden and shown, moved between scenes.
-#include "game/strat/CStratUnit.h"
+#include "game/strat/people/CStratUnit.h"
 
 #include "game/items/CInventory.h"
-#include "game/strat/CCharacter.h"
+#include "game/strat/people/CCharacter.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/particles/ParticleInterface.h"

@@ -1,10 +1,10 @@
 // The soldier's sounds on OpenAL Soft's null device: situation speech in the unit's voice, enemy
 // speech in the sub-race's voice, the duplicates that speak while a sound still plays, step and
 // body sounds of a sound material, and the release of emitters and duplicates.
-#include "game/strat/CStratUnit.h"
+#include "game/strat/people/CStratUnit.h"
 
-#include "game/configdb/GameConfigDB.h"
-#include "game/strat/CCharacter.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/strat/people/CCharacter.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/strat/SoldierTestSupport.h"

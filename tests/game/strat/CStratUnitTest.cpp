@@ -1,12 +1,12 @@
 // Soldiers: identity, the choice of model parts and voice, troop names, drones, equipment-derived
 // values, the record "StratUnit" and the hooks around it.
-#include "game/strat/CStratUnit.h"
+#include "game/strat/people/CStratUnit.h"
 
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
-#include "game/strat/CCharacter.h"
+#include "game/strat/people/CCharacter.h"
 #include "libvorrel/core/MDSRecordContainers.h"
 #include "olk/Random.h"
 #include "tests/game/strat/SoldierTestSupport.h"

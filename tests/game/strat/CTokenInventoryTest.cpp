@@ -1,4 +1,4 @@
-#include "game/strat/CTokenInventory.h"
+#include "game/strat/economy/CTokenInventory.h"
 
 #include "game/items/CInventory.h"
 #include "game/items/Equipment.h"

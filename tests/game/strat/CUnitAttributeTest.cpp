@@ -1,4 +1,4 @@
-#include "game/strat/CUnitAttribute.h"
+#include "game/strat/people/CUnitAttribute.h"
 
 #include "tests/game/strat/UnitTestSupport.h"
 

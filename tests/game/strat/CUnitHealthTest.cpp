@@ -1,7 +1,7 @@
-#include "game/strat/CUnitHealth.h"
+#include "game/strat/people/CUnitHealth.h"
 
-#include "game/strat/CCharacter.h"
-#include "game/strat/UnitTexts.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/UnitTexts.h"
 #include "tests/game/strat/UnitTestSupport.h"
 
 #include <gtest/gtest.h>

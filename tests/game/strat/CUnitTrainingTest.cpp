@@ -1,7 +1,7 @@
-#include "game/strat/CUnitTraining.h"
+#include "game/strat/people/CUnitTraining.h"
 
-#include "game/strat/CCharacter.h"
-#include "game/strat/CUnitTrainings.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CUnitTrainings.h"
 #include "tests/game/strat/UnitTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // and length from the EventWav table and its sound, the voice played and stopped on the sound
 // engine, and the music volume lowered and restored through the music engine.
 
-#include "game/strat/ScriptStage.h"
+#include "game/strat/scripts/ScriptStage.h"
 
-#include "game/configdb/GameConfigDB.h"
-#include "game/strat/CEventScript.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/strat/scripts/CEventScript.h"
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "olk/CWString.h"

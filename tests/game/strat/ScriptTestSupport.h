@@ -4,8 +4,8 @@
 // updates as the test says, lines and sound lengths from tables, and a record of every call that
 // the scripts made.
 
-#include "game/strat/CEventScript.h"
-#include "game/strat/ScriptStage.h"
+#include "game/strat/scripts/CEventScript.h"
+#include "game/strat/scripts/ScriptStage.h"
 #include "olk/CWString.h"
 
 #include <map>

@@ -2,9 +2,9 @@
 // time left and the healing time as days and hours, the skill snapshot of a point distribution,
 // fitness, the head camera kind and the load penalty.
 
-#include "game/strat/CCharacter.h"
-#include "game/strat/CStratUnit.h"
-#include "game/strat/CUnitTraining.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/strat/people/CUnitTraining.h"
 #include "tests/game/strat/UnitTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 // equipment), 3 (33: head, base armour), 4 (28: a drone). Armour_sr rows: 0 "Heavy armour" on
 // row 0 variant 0 (with a backpack), 1 "Heavy armour" on row 3 variant 0.
 
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"

@@ -1,14 +1,14 @@
 // The squad's return from a mission: re-equipping from the current token squad, dead soldiers and,
 // after a defeat, those who could not walk out leaving the barracks with their items in the store.
-#include "game/strat/CStratGame.h"
+#include "game/strat/core/CStratGame.h"
 
-#include "game/globe/CGeosphere.h"
+#include "game/globe/geosphere/CGeosphere.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CMission.h"
-#include "game/strat/CStratUnit.h"
-#include "game/strat/CTokenInventory.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/missions/CMission.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/strat/economy/CTokenInventory.h"
 #include "tests/game/configdb/ConfigPack.h"
 #include "tests/game/strat/SoldierTestSupport.h"
 #include "tests/game/strat/StratTestSupport.h"

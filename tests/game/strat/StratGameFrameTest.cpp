@@ -2,11 +2,11 @@
 // the clock of the strategic services, the globe window's notices reach them, their end passes
 // the event and fires its followers, and ambient scenes wait while a scene runs.
 
-#include "game/strat/CStratGame.h"
+#include "game/strat/core/CStratGame.h"
 
-#include "game/configdb/GameConfigDB.h"
-#include "game/strat/CAmbientScriptManager.h"
-#include "game/strat/CEventScriptManager.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/strat/scripts/CAmbientScriptManager.h"
+#include "game/strat/scripts/CEventScriptManager.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "tests/game/configdb/ConfigPack.h"
 #include "tests/game/strat/StratTestSupport.h"

@@ -1,12 +1,12 @@
 // The strategic game's notifications: the queue shown one per game minute, the settings of each
 // kind of message, the scroll dialog's buttons, the announcements and their log events.
 
-#include "game/strat/CStratGame.h"
+#include "game/strat/core/CStratGame.h"
 
-#include "game/configdb/GameConfigDB.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CLogger.h"
-#include "game/strat/CStratUnit.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/core/CLogger.h"
+#include "game/strat/people/CStratUnit.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"

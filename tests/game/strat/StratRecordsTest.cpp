@@ -1,10 +1,10 @@
 // The records of the strategic clock, the game phase, construction progress and the event logger:
 // each sample file is read strictly, as a save game is, and written back byte for byte.
 
-#include "game/globe/CConstructable.h"
-#include "game/strat/CGamePhaseManager.h"
-#include "game/strat/CGameTime.h"
-#include "game/strat/CLogger.h"
+#include "game/globe/bases/CConstructable.h"
+#include "game/strat/core/CGamePhaseManager.h"
+#include "game/strat/core/CGameTime.h"
+#include "game/strat/core/CLogger.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"

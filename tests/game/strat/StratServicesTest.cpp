@@ -1,15 +1,15 @@
 // Small services of the strategic game: headings of scripted actors, console names, listings and
 // the debug console's research and store helpers.
 
-#include "game/strat/CStratGame.h"
+#include "game/strat/core/CStratGame.h"
 
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
-#include "game/globe/SpaceShip.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CStratUnit.h"
+#include "game/globe/world/SpaceShip.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "olk/CAString.h"
 #include "tests/game/configdb/ConfigPack.h"

@@ -4,7 +4,7 @@
 // dialogs asked for, recorded in order. Installed while the object lives. And the state records of
 // an object read from and written to text.
 
-#include "game/strat/StratServices.h"
+#include "game/strat/core/StratServices.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"

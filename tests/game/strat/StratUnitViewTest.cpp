@@ -2,9 +2,9 @@
 // visibility of his parts: the frame update poses his body only while he is seen, so a single part
 // the cull left out (a weapon past the edge of the screen) must not stop the rest from being posed
 // while he walks on in sight.
-#include "game/strat/CStratUnit.h"
+#include "game/strat/people/CStratUnit.h"
 
-#include "game/strat/CCharacter.h"
+#include "game/strat/people/CCharacter.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/graph/SceneNode.h"

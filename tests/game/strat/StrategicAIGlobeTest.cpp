@@ -1,12 +1,12 @@
 // The strategic AI's world in the strategic game: the diplomacy it talks to, the barracks that
 // build its trial soldiers and squads, and the militia of the globe's bases, all of them real.
 
-#include "game/strat/StrategicAIGlobe.h"
+#include "game/strat/missions/StrategicAIGlobe.h"
 
-#include "game/globe/CBase.h"
-#include "game/strat/CLogger.h"
-#include "game/strat/CStratGame.h"
-#include "game/strat/CStratUnit.h"
+#include "game/globe/bases/CBase.h"
+#include "game/strat/core/CLogger.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/strat/people/CStratUnit.h"
 #include "tests/game/configdb/ConfigPack.h"
 #include "tests/game/globe/MiniBases.h"
 #include "tests/game/strat/SoldierTestSupport.h"

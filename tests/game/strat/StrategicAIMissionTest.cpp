@@ -1,10 +1,10 @@
 // The strategic AI's mission maker on a small world: six areas with base sites and three player
 // areas without, every area a neighbour of every other; a mission template for every environment.
 
-#include "game/strat/StrategicAI.h"
+#include "game/strat/missions/StrategicAI.h"
 
-#include "game/globe/SubTerritory.h"
-#include "game/strat/CStratGame.h"
+#include "game/globe/geosphere/SubTerritory.h"
+#include "game/strat/core/CStratGame.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/game/strat/UnitTestSupport.h"
 

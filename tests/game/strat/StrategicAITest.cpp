@@ -1,7 +1,7 @@
-#include "game/strat/StrategicAI.h"
+#include "game/strat/missions/StrategicAI.h"
 
-#include "game/globe/SubTerritory.h"
-#include "game/strat/CStratGame.h"
+#include "game/globe/geosphere/SubTerritory.h"
+#include "game/strat/core/CStratGame.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/game/strat/UnitTestSupport.h"
 

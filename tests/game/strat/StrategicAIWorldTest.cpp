@@ -2,11 +2,11 @@
 // neighbour tables and the area, track and base shape files written into the archive, read by the
 // globe's structure store and built into areas, neighbourhoods and bases.
 
-#include "game/strat/StrategicAI.h"
+#include "game/strat/missions/StrategicAI.h"
 
-#include "game/globe/GeoGameStructItems.h"
-#include "game/strat/CStratGame.h"
-#include "game/strat/StrategicAIGlobe.h"
+#include "game/globe/world/GeoGameStructItems.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/strat/missions/StrategicAIGlobe.h"
 #include "libvorrel/render/shapes/Shape2D.h"
 #include "tests/game/globe/GlobeArchive.h"
 #include "tests/game/globe/MiniBases.h"

@@ -3,7 +3,7 @@
 // What the soldier tests share: translations from a map in place of the localisation pack, and a
 // configuration database the test fills row by row (installed as g_GameConfigDB while it lives).
 
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/items/ItemServices.h"
 #include "olk/CLocString.h"
 #include "olk/CWString.h"

@@ -2,8 +2,8 @@
 // with every control it finds by name, and rows of the configuration's mission tables.
 #pragma once
 
-#include "game/configdb/GameConfigDB.h"
-#include "game/configdb/MissionRecords.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/configdb/tables/MissionRecords.h"
 
 inline const char* const BRIEFING_DEFINITION = R"(WINDOW "BriefingWnd"
   PROPERTIES POSX 100 POSY 100 WIDTH 400 HEIGHT 240 END_OF_PROPERTIES

@@ -2,10 +2,10 @@
 // with a strategic game whose globe holds a small base world: pages and their refreshes, the
 // commands it posts, the overview's rows, figures and sorting, and building on a base.
 
-#include "game/globe/GeoTrack.h"
-#include "game/strat/CResearch.h"
-#include "game/stratgui/CBaseManagementWnd.h"
-#include "game/stratgui/CBaseViewPanel.h"
+#include "game/globe/geosphere/GeoTrack.h"
+#include "game/strat/economy/CResearch.h"
+#include "game/stratgui/base/CBaseManagementWnd.h"
+#include "game/stratgui/base/CBaseViewPanel.h"
 #include "game/stratgui/WndDisplayHelpers.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"

@@ -1,8 +1,8 @@
 // The base view panel's camera and the spreading of its building labels, on a desktop that is never
 // created.
 
-#include "game/stratgui/CBaseViewPanel.h"
-#include "game/globe/CBase.h"
+#include "game/stratgui/base/CBaseViewPanel.h"
+#include "game/globe/bases/CBase.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "libvorrel/core/math/PlanarGeometry.h"

@@ -2,15 +2,15 @@
 // globe, the test's configuration tables and translations) and a small definition of the test's:
 // the text it builds, the buttons it offers for a mission, and the decisions the buttons post.
 
-#include "game/configdb/GameConfigDB.h"
-#include "game/configdb/MissionRecords.h"
-#include "game/globe/CGeosphere.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/configdb/tables/MissionRecords.h"
+#include "game/globe/geosphere/CGeosphere.h"
 #include "game/items/ItemServices.h"
-#include "game/strat/CMission.h"
-#include "game/strat/CStratGame.h"
-#include "game/strat/CStratUnit.h"
-#include "game/stratgui/CBriefingCmdTerm.h"
-#include "game/stratgui/CBriefingWnd.h"
+#include "game/strat/missions/CMission.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/stratgui/geosphere/CBriefingCmdTerm.h"
+#include "game/stratgui/geosphere/CBriefingWnd.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/windows/GUIManagerHooks.h"

@@ -1,15 +1,15 @@
 // The globe window: the strategic clock from its timer, the screen transitions, the input
 // mechanisms, the model's requests and the status panels, on a small definition of the test's.
 
-#include "game/globe/SubTerritory.h"
+#include "game/globe/geosphere/SubTerritory.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/render/shapes/Shape2D.h"
-#include "game/globe/GeoGameStructItems.h"
-#include "game/strat/StrategicAIGlobe.h"
+#include "game/globe/world/GeoGameStructItems.h"
+#include "game/strat/missions/StrategicAIGlobe.h"
 #include "tests/game/globe/GlobeTestWorld.h"
-#include "game/stratgui/CBaseViewPanel.h"
-#include "game/stratgui/CDraggingControl.h"
-#include "game/strat/CLogger.h"
+#include "game/stratgui/base/CBaseViewPanel.h"
+#include "game/stratgui/base/CDraggingControl.h"
+#include "game/strat/core/CLogger.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/dialogs/CLogConsole.h"
 #include "libvorrel/gui/objects/CGUITimerComponent.h"

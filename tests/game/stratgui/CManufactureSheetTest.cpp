@@ -2,7 +2,7 @@
 // queued or taken away costs or gives back, the low-resources refusal, the queue rows' times and
 // piece counts, the ammunition list, and a game whose saved queues and stocks are out of range.
 
-#include "game/stratgui/CManufactureSheet.h"
+#include "game/stratgui/base/CManufactureSheet.h"
 #include "tests/game/stratgui/SheetsTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // also across a save, the destruction of the Myrmecol with and without its button, the lost game,
 // and definitions that lack the optional controls.
 
-#include "game/globe/CGeosphere.h"
-#include "game/strat/CStratGame.h"
-#include "game/strat/CStratUnit.h"
-#include "game/stratgui/CMyrmecolWnd.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/stratgui/geosphere/CMyrmecolWnd.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "tests/game/strat/StratTestSupport.h"

@@ -2,7 +2,7 @@
 // tree: which technologies each filter and laboratory choice lists, the orders of both lists, the
 // queue operations and the buttons they leave usable, and the cost estimate with the stocks.
 
-#include "game/stratgui/CResearchSheet.h"
+#include "game/stratgui/base/CResearchSheet.h"
 #include "tests/game/stratgui/SheetsTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // which modules the components list offers, the gauges and the buttons they allow, the fitting grid's
 // open containers, fitting by the toolkit's own drag and drop, what the keys do.
 #include "game/equipgui/CDummyItemPanel.h"
-#include "game/globe/SpaceShip.h"
-#include "game/stratgui/CSpaceshipConstructionWnd.h"
-#include "game/stratgui/CSpaceshipInventoryPanel.h"
+#include "game/globe/world/SpaceShip.h"
+#include "game/stratgui/base/CSpaceshipConstructionWnd.h"
+#include "game/stratgui/base/CSpaceshipInventoryPanel.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "libvorrel/gui/controls/CGUIScrollPanel.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"

@@ -4,8 +4,8 @@
 // and show.
 #include "game/equipgui/CEquipPanel.h"
 #include "game/items/Equipment.h"
-#include "game/strat/CStore.h"
-#include "game/stratgui/CZunopediaWnd.h"
+#include "game/strat/economy/CStore.h"
+#include "game/stratgui/zunopedia/CZunopediaWnd.h"
 #include "libvorrel/gui/controls/CGUITabSheet.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "tests/game/stratgui/SheetsTestSupport.h"

@@ -5,10 +5,10 @@
 // globe, the test's strategic services and configuration). The window reads a small definition of
 // the test's. Time moves only when the test advances it.
 
-#include "game/globe/CGeosphere.h"
-#include "game/shell/CKeyBindings.h"
-#include "game/strat/CStratGame.h"
-#include "game/stratgui/CGeosphereWnd.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/shell/app/CKeyBindings.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/stratgui/geosphere/CGeosphereWnd.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/gui/objects/GUITimerTable.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"

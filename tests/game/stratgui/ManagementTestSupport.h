@@ -4,9 +4,9 @@
 // terminal, a port and three ordinary slots).
 #pragma once
 
-#include "game/globe/CBase.h"
-#include "game/globe/CGeosphere.h"
-#include "game/strat/CStratGame.h"
+#include "game/globe/bases/CBase.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/strat/core/CStratGame.h"
 #include "tests/game/globe/MiniBases.h"
 
 #include <memory>

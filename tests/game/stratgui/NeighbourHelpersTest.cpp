@@ -1,9 +1,9 @@
 // The helpers of the neighbouring subsystems kept with the strategic screens: the place of a script
 // subtitle in the list sorted by key, and the drawing operations of the tactical window.
 
-#include "game/shell/GameLayerSeams.h"
-#include "game/shell/ShellScreens.h"
-#include "game/strat/CEventScript.h"
+#include "game/shell/app/GameLayerSeams.h"
+#include "game/shell/screens/ShellScreens.h"
+#include "game/strat/scripts/CEventScript.h"
 #include "tests/libvorrel/gui/ControlTestWindow.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // application: the save is the strategic "quicksave", and quick load posts the loading command of
 // the save's type, nothing without a save.
 
-#include "game/shell/CGameApp.h"
-#include "game/shell/CGameRoot.h"
-#include "game/shell/CKeyBindings.h"
-#include "game/shell/CSaveManager.h"
-#include "game/shell/QuickSave.h"
-#include "game/strat/CStratGame.h"
-#include "game/stratgui/CGeosphereWnd.h"
+#include "game/shell/app/CGameApp.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/shell/app/CKeyBindings.h"
+#include "game/shell/saves/CSaveManager.h"
+#include "game/shell/saves/QuickSave.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/stratgui/geosphere/CGeosphereWnd.h"
 #include "tests/game/shell/ProfileTestSupport.h"
 
 #include <gtest/gtest.h>

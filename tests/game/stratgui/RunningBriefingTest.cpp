@@ -3,17 +3,17 @@
 // Refuse takes the game back to the globe and Launch starts the tactical loading. The frames are kept
 // as build/test/pictures/running-briefing-*.png for a person to look at.
 
-#include "game/globe/CGeosphere.h"
-#include "game/globe/GeosphereFactory.h"
-#include "game/globe/SubTerritory.h"
-#include "game/shell/CGameApp.h"
-#include "game/shell/CGameRoot.h"
-#include "game/shell/ShellScreens.h"
-#include "game/strat/CMission.h"
-#include "game/strat/CStratGame.h"
-#include "game/strat/CStratUnit.h"
-#include "game/stratgui/CBriefingWnd.h"
-#include "game/stratgui/CGeosphereWnd.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/globe/geosphere/GeosphereFactory.h"
+#include "game/globe/geosphere/SubTerritory.h"
+#include "game/shell/app/CGameApp.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/shell/screens/ShellScreens.h"
+#include "game/strat/missions/CMission.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/stratgui/geosphere/CBriefingWnd.h"
+#include "game/stratgui/geosphere/CGeosphereWnd.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "tests/game/stratgui/RunningGlobeFixture.h"
 

@@ -3,15 +3,15 @@
 // pictures of the window as PNGs under TESSARINE_PICTURE_DIR for a person to look at.
 #pragma once
 
-#include "game/globe/GeosphereFactory.h"
-#include "game/shell/CGameApp.h"
-#include "game/shell/CGameRoot.h"
-#include "game/shell/ShellScreens.h"
-#include "game/strat/CStratGame.h"
-#include "game/globe/CGeosphere.h"
-#include "game/globe/SubTerritory.h"
-#include "game/stratgui/CBaseManagementWnd.h"
-#include "game/stratgui/CGeosphereWnd.h"
+#include "game/globe/geosphere/GeosphereFactory.h"
+#include "game/shell/app/CGameApp.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/shell/screens/ShellScreens.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/globe/geosphere/SubTerritory.h"
+#include "game/stratgui/base/CBaseManagementWnd.h"
+#include "game/stratgui/geosphere/CGeosphereWnd.h"
 #include "tests/game/shell/ShellTestApp.h"
 
 #include <gtest/gtest.h>

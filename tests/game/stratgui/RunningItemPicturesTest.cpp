@@ -6,15 +6,15 @@
 // shows its sub-races the same way. The frames are kept as build/.../pictures/running-item-*.png for a
 // person to look at.
 
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/items/Equipment.h"
-#include "game/strat/CStore.h"
-#include "game/stratgui/CAskForPeopleWnd.h"
-#include "game/stratgui/CBaseManagementWnd.h"
-#include "game/stratgui/CMaterialDialogs.h"
-#include "game/stratgui/CMyrmecolWnd.h"
-#include "game/stratgui/CSpaceshipConstructionWnd.h"
-#include "game/stratgui/CZunopediaWnd.h"
+#include "game/strat/economy/CStore.h"
+#include "game/stratgui/geosphere/CAskForPeopleWnd.h"
+#include "game/stratgui/base/CBaseManagementWnd.h"
+#include "game/stratgui/base/CMaterialDialogs.h"
+#include "game/stratgui/geosphere/CMyrmecolWnd.h"
+#include "game/stratgui/base/CSpaceshipConstructionWnd.h"
+#include "game/stratgui/zunopedia/CZunopediaWnd.h"
 #include "libvorrel/gui/controls/CGUITabSheet.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "tests/game/stratgui/KeptPicture.h"

@@ -4,11 +4,11 @@
 // larger than the row; the base page's building list draws its icons the same. The frames are kept
 // as build/.../pictures/running-management-rows-*.png for a person to look at.
 
-#include "game/globe/CBase.h"
-#include "game/globe/CBuilding.h"
-#include "game/globe/CGeosphere.h"
-#include "game/globe/SubTerritory.h"
-#include "game/stratgui/CBaseManagementWnd.h"
+#include "game/globe/bases/CBase.h"
+#include "game/globe/bases/CBuilding.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/globe/geosphere/SubTerritory.h"
+#include "game/stratgui/base/CBaseManagementWnd.h"
 #include "libvorrel/gui/controls/CGUITabSheet.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "tests/game/stratgui/KeptPicture.h"

@@ -5,12 +5,12 @@
 // running-management-base.png, running-management-bases.png and running-management-globe.png (the
 // globe window's small view of the same base afterwards) for a person to look at.
 
-#include "game/globe/CBase.h"
-#include "game/globe/CBuildingType.h"
-#include "game/globe/CGeosphere.h"
-#include "game/globe/SubTerritory.h"
-#include "game/stratgui/CBaseManagementWnd.h"
-#include "game/stratgui/CBaseViewPanel.h"
+#include "game/globe/bases/CBase.h"
+#include "game/globe/bases/CBuildingType.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/globe/geosphere/SubTerritory.h"
+#include "game/stratgui/base/CBaseManagementWnd.h"
+#include "game/stratgui/base/CBaseViewPanel.h"
 #include "libvorrel/core/math/PlanarGeometry.h"
 #include "libvorrel/core/math/Vector2.h"
 #include "libvorrel/gui/controls/CGUITabSheet.h"

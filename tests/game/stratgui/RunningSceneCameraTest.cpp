@@ -4,14 +4,14 @@
 // through the globe's default view. The frame is kept as build/pictures/scene-camera.png for a
 // person to look at.
 
-#include "game/globe/CGeoScene.h"
-#include "game/globe/CGeosphere.h"
-#include "game/shell/CGameApp.h"
-#include "game/shell/CGameRoot.h"
-#include "game/strat/CEventScript.h"
-#include "game/strat/CEventScriptManager.h"
-#include "game/strat/CStratGame.h"
-#include "game/stratgui/CGeosphereWnd.h"
+#include "game/globe/geosphere/CGeoScene.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/shell/app/CGameApp.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/strat/scripts/CEventScript.h"
+#include "game/strat/scripts/CEventScriptManager.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/stratgui/geosphere/CGeosphereWnd.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "tests/game/stratgui/RunningGlobeFixture.h"
 

@@ -5,13 +5,13 @@
 // running-sheets-manufacture.png for a person to look at; the research page's frame as
 // running-sheets-research.png.
 
-#include "game/configdb/GameConfigDB.h"
-#include "game/globe/CBase.h"
-#include "game/globe/CBuildingType.h"
-#include "game/globe/CGeosphere.h"
-#include "game/globe/SubTerritory.h"
-#include "game/strat/CResearch.h"
-#include "game/stratgui/CBaseManagementWnd.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/globe/bases/CBase.h"
+#include "game/globe/bases/CBuildingType.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/globe/geosphere/SubTerritory.h"
+#include "game/strat/economy/CResearch.h"
+#include "game/stratgui/base/CBaseManagementWnd.h"
 #include "libvorrel/gui/controls/CGUITabSheet.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "tests/game/stratgui/RunningGlobeFixture.h"

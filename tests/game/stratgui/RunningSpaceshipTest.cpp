@@ -6,14 +6,14 @@
 // made by their names, as a save would hold them. The frames are kept as build/.../pictures/
 // running-spaceship-*.png for a person to look at.
 
-#include "game/globe/SpaceShip.h"
+#include "game/globe/world/SpaceShip.h"
 #include "game/items/CInventory.h"
 #include "game/items/Equipment.h"
-#include "game/strat/CStore.h"
-#include "game/strat/CStratGame.h"
-#include "game/strat/CStratUnit.h"
-#include "game/stratgui/CSpaceshipConstructionWnd.h"
-#include "game/stratgui/CSpaceshipInventoryPanel.h"
+#include "game/strat/economy/CStore.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/stratgui/base/CSpaceshipConstructionWnd.h"
+#include "game/stratgui/base/CSpaceshipInventoryPanel.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"

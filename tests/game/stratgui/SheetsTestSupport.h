@@ -6,13 +6,13 @@
 // research tree built in memory, and an Equipment table of the configuration database.
 #pragma once
 
-#include "game/configdb/GameConfigDB.h"
-#include "game/globe/CBuilding.h"
-#include "game/globe/CBuildingType.h"
-#include "game/globe/CGeosphere.h"
-#include "game/strat/CResearch.h"
-#include "game/strat/CStratGame.h"
-#include "game/stratgui/CBaseManagementWnd.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/globe/bases/CBuilding.h"
+#include "game/globe/bases/CBuildingType.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/strat/economy/CResearch.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/stratgui/base/CBaseManagementWnd.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"

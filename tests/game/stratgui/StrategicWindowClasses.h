@@ -2,13 +2,13 @@
 // custom blocks, in place of the shell's stand-ins.
 #pragma once
 
-#include "game/shell/ShellScreens.h"
-#include "game/stratgui/CAskForPeopleWnd.h"
-#include "game/stratgui/CBaseManagementWnd.h"
-#include "game/stratgui/CMaterialDialogs.h"
-#include "game/stratgui/CMyrmecolWnd.h"
-#include "game/stratgui/CSpaceshipConstructionWnd.h"
-#include "game/stratgui/CZunopediaWnd.h"
+#include "game/shell/screens/ShellScreens.h"
+#include "game/stratgui/geosphere/CAskForPeopleWnd.h"
+#include "game/stratgui/base/CBaseManagementWnd.h"
+#include "game/stratgui/base/CMaterialDialogs.h"
+#include "game/stratgui/geosphere/CMyrmecolWnd.h"
+#include "game/stratgui/base/CSpaceshipConstructionWnd.h"
+#include "game/stratgui/zunopedia/CZunopediaWnd.h"
 
 // True registers the window classes for the windows the game makes from then on; false puts the
 // stand-ins back.

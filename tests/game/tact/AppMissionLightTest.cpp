@@ -5,10 +5,10 @@
 // are kept as build/sanitize/pictures/app-mission-*.png for a person to look at.
 
 #include "app/GameStart.h"
-#include "game/shell/CGameApp.h"
-#include "game/strat/CMission.h"
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactScene.h"
+#include "game/shell/app/CGameApp.h"
+#include "game/strat/missions/CMission.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactScene.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/scene/game/ZUNUScene.h"

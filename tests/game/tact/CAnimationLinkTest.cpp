@@ -1,11 +1,11 @@
 // The tactical game's animation link: the system it makes (and destroys) only when none exists, the
 // scene it hands over for ragdoll collision, and the tick-to-millisecond conversion of the planners.
 
-#include "game/tact/CAnimationLink.h"
+#include "game/tact/scene/CAnimationLink.h"
 
-#include "animation/velk/CAnimPhysSystem.h"
-#include "game/shell/CBasicAnimSystem.h"
-#include "game/tact/CTactGame.h"
+#include "animation/velk/ragdoll/CAnimPhysSystem.h"
+#include "game/shell/app/CBasicAnimSystem.h"
+#include "game/tact/core/CTactGame.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/game/tact/TactTestSupport.h"
 

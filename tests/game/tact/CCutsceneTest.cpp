@@ -3,12 +3,12 @@
 // chosen on the entry grid, and script files read from the archive (crafted ones end, skip or wait
 // as they should and give the cursor back).
 
-#include "game/tact/CCutscenePerformer.h"
+#include "game/tact/story/CCutscenePerformer.h"
 
-#include "game/configdb/EventRecords.h"
-#include "game/configdb/GameConfigDB.h"
-#include "game/tact/CCameraMng.h"
-#include "game/tact/CTactGame.h"
+#include "game/configdb/tables/EventRecords.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/tact/scene/CCameraMng.h"
+#include "game/tact/core/CTactGame.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/game/tact/TactSoundSupport.h"

@@ -1,7 +1,7 @@
 // The game camera and its minimap and test variants without a scene: limits, auto-move, history,
 // slow mode, vertical following, and the actions of the engine camera that reach them.
 
-#include "game/tact/CGameCamera.h"
+#include "game/tact/scene/CGameCamera.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Game sound effects on OpenAL Soft's null device: sound sets and their duplicates, emitter sets,
 // and an effect's volume, spread and playback.
-#include "game/tact/CSoundEffect.h"
+#include "game/tact/scene/CSoundEffect.h"
 
 #include "game/items/ItemServices.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"

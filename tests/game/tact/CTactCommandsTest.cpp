@@ -1,9 +1,9 @@
 // The command dispatcher without a scene: the key-map names, selection keys, building levels,
 // speeds, the drag threshold and the release of the camera commands.
 
-#include "game/tact/CCameraMng.h"
-#include "game/tact/CTactCommandDispatcher.h"
-#include "game/tact/CTactGame.h"
+#include "game/tact/scene/CCameraMng.h"
+#include "game/tact/core/CTactCommandDispatcher.h"
+#include "game/tact/core/CTactGame.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/game/tact/TactTestSupport.h"
 #include "tests/game/tact/TactUnitStandIn.h"

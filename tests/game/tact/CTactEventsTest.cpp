@@ -2,10 +2,10 @@
 // names are read through an archive, the passed flags travel by position in a save, and crafted
 // files fail with the record codes and keep what was read before the fault.
 
-#include "game/tact/CCutscenePerformer.h"
-#include "game/tact/CTactEvents.h"
+#include "game/tact/story/CCutscenePerformer.h"
+#include "game/tact/story/CTactEvents.h"
 
-#include "game/tact/CTactGame.h"
+#include "game/tact/core/CTactGame.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"

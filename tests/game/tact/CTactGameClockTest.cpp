@@ -2,7 +2,7 @@
 // the order of the step and tick work, the end of a mission inside a step, and the mission's random
 // sequence across a save.
 
-#include "game/tact/CTactGame.h"
+#include "game/tact/core/CTactGame.h"
 
 #include "libvorrel/core/Loader.h"
 #include "tests/game/strat/StratTestSupport.h"

@@ -1,6 +1,6 @@
 // The mission object's walk over the field grid and the ground heights it gives points.
 
-#include "game/tact/CTactGame.h"
+#include "game/tact/core/CTactGame.h"
 
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/game/tact/TactTestSupport.h"

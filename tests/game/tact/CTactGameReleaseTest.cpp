@@ -3,12 +3,12 @@
 // managers that exist, and the questions the game answers through the cutscene performer and the
 // door manager.
 
-#include "game/tact/CTactGame.h"
+#include "game/tact/core/CTactGame.h"
 
-#include "game/configdb/MissionRecords.h"
-#include "game/map/CPlatformMng.h"
-#include "game/strat/CMission.h"
-#include "game/tact/CTactScene.h"
+#include "game/configdb/tables/MissionRecords.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/strat/missions/CMission.h"
+#include "game/tact/scene/CTactScene.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/game/tact/TactTestSupport.h"

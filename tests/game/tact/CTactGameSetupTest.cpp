@@ -1,9 +1,9 @@
 // The arrival of the squad: the tone-mapping rows by mission, the squad's facing from the capsule's
 // angle, rounded directions and the middle field of an entry area's edge.
 
-#include "game/tact/CTactGame.h"
+#include "game/tact/core/CTactGame.h"
 
-#include "game/strat/CMission.h"
+#include "game/strat/missions/CMission.h"
 #include "libvorrel/core/math/Vector4.h"
 #include "libvorrel/scene/game/ZUNUScene.h"
 #include "tests/game/strat/StratTestSupport.h"

@@ -1,9 +1,9 @@
 // Impacts on a real Mesa context: which hits cut wall holes (power, spacing in mission time, the
 // shooter, the mission's random draws) and where the after-shot marks go.
 
-#include "game/tact/CTactDebugSeam.h"
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactScene.h"
+#include "game/tact/core/CTactDebugSeam.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactScene.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "libvorrel/scene/graph/SceneNode.h"

@@ -2,9 +2,9 @@
 // was missing, null clears everything, and the game deletes its managers after the units are
 // released.
 
-#include "game/tact/CTactMngBase.h"
+#include "game/tact/core/CTactMngBase.h"
 
-#include "game/tact/CTactGame.h"
+#include "game/tact/core/CTactGame.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/game/tact/TactTestSupport.h"

@@ -1,9 +1,9 @@
 // The situation options under "tactical/event" and the difficulty damage factors.
 
-#include "game/configdb/StrategicRecords.h"
-#include "game/tact/CDifficultyDamage.h"
-#include "game/tact/CTactEventOptions.h"
-#include "game/tact/CTactGame.h"
+#include "game/configdb/tables/StrategicRecords.h"
+#include "game/tact/core/CDifficultyDamage.h"
+#include "game/tact/story/CTactEventOptions.h"
+#include "game/tact/core/CTactGame.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "tests/game/strat/StratTestSupport.h"
 

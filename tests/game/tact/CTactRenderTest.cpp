@@ -2,10 +2,10 @@
 // alone while it is shown, the debug path overlay over the scene) and the debug switches, camera
 // modes and window queries of the mission object.
 
-#include "game/tact/CCameraMng.h"
-#include "game/tact/CTactDebugSeam.h"
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactScene.h"
+#include "game/tact/scene/CCameraMng.h"
+#include "game/tact/core/CTactDebugSeam.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactScene.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"

@@ -2,18 +2,18 @@
 // building levels, the segment queries over a room of BSP walls, the picture of the room, and wall
 // holes cut, recorded and cut again after a load through the mission object.
 
-#include "game/tact/CTactScene.h"
+#include "game/tact/scene/CTactScene.h"
 
 #include "animation/physics/CPhysBody.h"
-#include "animation/velk/CAnimPhysSystem.h"
-#include "animation/velk/CCollisionCache.h"
-#include "game/configdb/GameConfigDB.h"
-#include "game/configdb/SoundMaterial.h"
-#include "game/configdb/TutorialList.h"
+#include "animation/velk/ragdoll/CAnimPhysSystem.h"
+#include "animation/velk/ragdoll/CCollisionCache.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/configdb/items/SoundMaterial.h"
+#include "game/configdb/tables/TutorialList.h"
 #include "game/items/CItem.h"
-#include "game/tact/CAnimationLink.h"
-#include "game/shell/CBasicAnimSystem.h"
-#include "game/tact/CTactGame.h"
+#include "game/tact/scene/CAnimationLink.h"
+#include "game/shell/app/CBasicAnimSystem.h"
+#include "game/tact/core/CTactGame.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/math/Matrix4.h"

@@ -2,9 +2,9 @@
 // tutorial mission's events once each, the weapon tutorial, the events of a decided mission and the
 // story events run through the cutscene performer once.
 
-#include "game/configdb/TutorialList.h"
-#include "game/tact/CCutscenePerformer.h"
-#include "game/tact/CTactGame.h"
+#include "game/configdb/tables/TutorialList.h"
+#include "game/tact/story/CCutscenePerformer.h"
+#include "game/tact/core/CTactGame.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/game/tact/TactTestSupport.h"
 

@@ -2,11 +2,11 @@
 // its modes, the cutscene view, the camera record, the 3D cursor's models and placement, and what
 // a click means over a floor of fields with a stand-in unit side.
 
-#include "game/tact/CCameraMng.h"
-#include "game/tact/CGameCamera.h"
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactScene.h"
-#include "game/tact/CTactSceneInterfaceMng.h"
+#include "game/tact/scene/CCameraMng.h"
+#include "game/tact/scene/CGameCamera.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactScene.h"
+#include "game/tact/scene/CTactSceneInterfaceMng.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/render/mesh/MeshBase.h"

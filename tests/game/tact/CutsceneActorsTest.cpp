@@ -3,17 +3,17 @@
 // squad, shown by the scene camera and set talking, and given back when the scene ends. The frame
 // of the talking elder is kept as build/sanitize/pictures/cutscene-actor.png.
 
-#include "game/configdb/GameConfigDB.h"
-#include "game/configdb/RecordForm.h"
-#include "game/configdb/RaceRecords.h"
-#include "game/map/CPlatformMng.h"
-#include "game/strat/CStratUnit.h"
-#include "game/tact/CCameraMng.h"
-#include "game/tact/CCutscenePerformer.h"
-#include "game/tact/CGameCutsceneSeam.h"
-#include "game/tact/CTactGame.h"
-#include "game/units/CTactUnit.h"
-#include "game/units/CUnitMng.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/configdb/core/RecordForm.h"
+#include "game/configdb/tables/RaceRecords.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/tact/scene/CCameraMng.h"
+#include "game/tact/story/CCutscenePerformer.h"
+#include "game/tact/story/CGameCutsceneSeam.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/units/unit/CTactUnit.h"
+#include "game/units/manager/CUnitMng.h"
 #include "tests/data/ShippedPackTest.h"
 #include "tests/game/tact/RunningMissionFixture.h"
 

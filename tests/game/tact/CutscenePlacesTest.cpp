@@ -2,9 +2,9 @@
 // scores of every cell with that line test, the pose given to the actor, and the fades a script
 // asks the window for.
 
-#include "game/map/CCellGrid.h"
-#include "game/tact/CCutscenePerformer.h"
-#include "game/tact/CTactGame.h"
+#include "game/map/grids/CCellGrid.h"
+#include "game/tact/story/CCutscenePerformer.h"
+#include "game/tact/core/CTactGame.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // and the placed effect, tried in that order), the effect setting, the unit report handed to the
 // selection and unit definitions decoded from names.
 
-#include "game/configdb/GameConfigDB.h"
-#include "game/tact/CTactDebugSeam.h"
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactScene.h"
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/tact/core/CTactDebugSeam.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactScene.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"

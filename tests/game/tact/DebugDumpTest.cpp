@@ -2,8 +2,8 @@
 // scene itself to "workdata/^work/scene.txt" under the working directory, both read back and compared
 // with what was dumped.
 
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactScene.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactScene.h"
 #include "libvorrel/bsp/BSPTree.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/render/model/BasicModelBase.h"

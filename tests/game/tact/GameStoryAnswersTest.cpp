@@ -1,9 +1,9 @@
 // The story triggers of a mission without an installed seam: the game answers from its own event
 // list and managers, so a story mission's start runs its event once.
 
-#include "game/configdb/TutorialList.h"
-#include "game/tact/CCutscenePerformer.h"
-#include "game/tact/CTactGame.h"
+#include "game/configdb/tables/TutorialList.h"
+#include "game/tact/story/CCutscenePerformer.h"
+#include "game/tact/core/CTactGame.h"
 #include "tests/game/strat/StratTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The sounds of the ground areas on OpenAL Soft's null device: a fire area loops the fire sound at
 // its centre, acid and smoke play their own, and once every area is removed nothing plays.
 
-#include "game/items/SFieldId.h"
-#include "game/units/CInfluenceAreaSolver.h"
+#include "animation/velk/SFieldId.h"
+#include "game/units/sight/CInfluenceAreaSolver.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/tact/TactSoundSupport.h"

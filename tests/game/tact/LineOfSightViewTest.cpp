@@ -3,7 +3,7 @@
 // the soldier, dark behind the wall, half lit in the ring where the sight fades; after the soldier
 // has walked round the wall and some ticks have passed, the lit region has followed.
 
-#include "game/map/CCellFogGrid.h"
+#include "game/map/grids/CCellFogGrid.h"
 #include "libvorrel/render/materials/ProgramManager.h"
 #include "tests/game/globe/ScenePicture.h"
 #include "tests/game/tact/TactSceneBoxes.h"

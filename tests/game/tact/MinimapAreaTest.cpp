@@ -1,7 +1,7 @@
 // The minimap's playable area: the scene's meshes get a colour per vertex, white inside the area
 // (in x and y) and clear outside, drawn through a "defaultColor" variant of their material.
 
-#include "game/tact/CTactScene.h"
+#include "game/tact/scene/CTactScene.h"
 #include "libvorrel/bsp/BSPRecords.h"
 #include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/materials/ProgramManager.h"

@@ -1,7 +1,7 @@
 // The mission's own ground areas of fire, acid and smoke: they live in the game, run down with its
 // ticks and go with its managers.
 
-#include "game/tact/CTactGame.h"
+#include "game/tact/core/CTactGame.h"
 
 #include <gtest/gtest.h>
 

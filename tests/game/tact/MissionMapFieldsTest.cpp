@@ -2,10 +2,10 @@
 // position, the fields refreshed after the map changed, and whether a unit's footprint stands
 // wholly on doors.
 
-#include "game/map/CDoorMng.h"
-#include "game/map/CPlatformMng.h"
-#include "game/map/CPlatformMngSeam.h"
-#include "game/map/PlatformCreator.h"
+#include "game/map/areas/CDoorMng.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/map/platforms/CPlatformMngSeam.h"
+#include "game/map/platforms/PlatformCreator.h"
 #include "tests/game/map/MapTestSupport.h"
 
 #include <gtest/gtest.h>

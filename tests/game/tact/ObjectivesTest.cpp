@@ -3,11 +3,11 @@
 // targets that lose the mission when they die, the set-ups that fall back to an elimination, the
 // markers' spin and the texts of the units left behind.
 
-#include "game/tact/Objectives.h"
+#include "game/tact/story/Objectives.h"
 
-#include "game/configdb/MissionRecords.h"
-#include "game/strat/CMission.h"
-#include "game/tact/CTactGame.h"
+#include "game/configdb/tables/MissionRecords.h"
+#include "game/strat/missions/CMission.h"
+#include "game/tact/core/CTactGame.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "tests/game/strat/StratTestSupport.h"

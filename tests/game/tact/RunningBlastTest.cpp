@@ -3,10 +3,10 @@
 // on his own field, rather than exploding in the air.
 
 #include "game/items/CItem.h"
-#include "game/map/CPlatformMng.h"
-#include "game/tact/CTactGame.h"
-#include "game/units/CTactUnit.h"
-#include "game/units/CUnitMng.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/units/unit/CTactUnit.h"
+#include "game/units/manager/CUnitMng.h"
 #include "tests/game/tact/TactWindowFixture.h"
 
 #include <gtest/gtest.h>

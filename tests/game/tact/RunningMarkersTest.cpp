@@ -3,14 +3,14 @@
 // in its place, turning. The frame is kept as build/sanitize/pictures/running-markers.png for a
 // person to look at.
 
-#include "game/configdb/MissionRecords.h"
-#include "game/map/CPlatformMng.h"
-#include "game/strat/CStratUnit.h"
-#include "game/tact/CCameraMng.h"
-#include "game/tact/CTactGame.h"
-#include "game/units/CTactUnit.h"
-#include "game/units/CUnitMng.h"
-#include "game/units/CVisibilityManager.h"
+#include "game/configdb/tables/MissionRecords.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/tact/scene/CCameraMng.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/units/unit/CTactUnit.h"
+#include "game/units/manager/CUnitMng.h"
+#include "game/units/sight/CVisibilityManager.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/game/tact/RunningMissionFixture.h"

@@ -3,9 +3,9 @@
 // show in the tactical window, by day and by night. The frames are kept as
 // build/sanitize/pictures/running-light-*.png for a person to look at.
 
-#include "game/strat/CMission.h"
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactScene.h"
+#include "game/strat/missions/CMission.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactScene.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "tests/game/tact/RunningMissionFixture.h"
 

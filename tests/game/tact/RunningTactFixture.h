@@ -4,10 +4,10 @@
 // packed data (a test is skipped where it cannot start), and the road of a new game with the
 // tutorial to the tactical window.
 
-#include "game/shell/CGameApp.h"
-#include "game/shell/CGameRoot.h"
-#include "game/strat/CStratGame.h"
-#include "game/tact/CTactGame.h"
+#include "game/shell/app/CGameApp.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/tact/core/CTactGame.h"
 #include "game/tactgui/CTactGameWnd.h"
 #include "platform/PlatWindow.h"
 #include "tests/game/shell/ShellTestApp.h"

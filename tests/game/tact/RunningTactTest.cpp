@@ -3,14 +3,14 @@
 // clock's frame time follows the GUI time) without a report ending the game. The frame is kept as
 // build/.../pictures/running-tactical.tga for a person to look at.
 
-#include "game/shell/CGameApp.h"
-#include "game/shell/CGameRoot.h"
-#include "game/shell/ShellScreens.h"
-#include "game/strat/CStratGame.h"
-#include "game/tact/CCameraMng.h"
-#include "game/tact/CGameCamera.h"
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactScene.h"
+#include "game/shell/app/CGameApp.h"
+#include "game/shell/app/CGameRoot.h"
+#include "game/shell/screens/ShellScreens.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/tact/scene/CCameraMng.h"
+#include "game/tact/scene/CGameCamera.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactScene.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "platform/PlatKeys.h"
 #include "libvorrel/gui/objects/GUITimerTable.h"

@@ -1,10 +1,10 @@
 // The story triggers read the strategic mission being played when no facts were handed to the game:
 // its story origin, phase and flags decide the start and end events, read anew on every check.
 
-#include "game/configdb/TutorialList.h"
-#include "game/strat/CMission.h"
-#include "game/tact/CCutscenePerformer.h"
-#include "game/tact/CTactGame.h"
+#include "game/configdb/tables/TutorialList.h"
+#include "game/strat/missions/CMission.h"
+#include "game/tact/story/CCutscenePerformer.h"
+#include "game/tact/core/CTactGame.h"
 #include "tests/game/strat/StratTestSupport.h"
 
 #include <gtest/gtest.h>

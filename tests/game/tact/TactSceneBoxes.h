@@ -3,8 +3,8 @@
 // For the tactical tests that build a scene on a Mesa context: boxes of triangle lists, files in
 // the working file system, and a fixture holding a tactical game with its main scene.
 
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactScene.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactScene.h"
 #include "libvorrel/render/mesh/MeshBase.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/FaceTree.h"

@@ -2,9 +2,9 @@
 // the experience of a mission by its rule, the debriefing's texts, the equipment gained, and the
 // saved record read back as it was written.
 
-#include "game/tact/TactStats.h"
+#include "game/tact/story/TactStats.h"
 
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"

@@ -3,7 +3,7 @@
 // What the tactical core tests share: a manager seam that records the calls of the clock in order
 // and stands in for the unit side, and a field grid of one platform for the map queries.
 
-#include "game/tact/CTactManagerSeam.h"
+#include "game/tact/core/CTactManagerSeam.h"
 #include "libvorrel/core/math/AABBox.h"
 #include "libvorrel/core/math/Vector3.h"
 

@@ -3,7 +3,7 @@
 // A small unit side for the command and targeting tests: up to seven soldiers in squad slots and
 // other units, a selection, the calls of orders recorded by name, and fields passable by a set.
 
-#include "game/tact/CTactUnitSeam.h"
+#include "game/tact/core/CTactUnitSeam.h"
 
 #include <string>
 #include <vector>

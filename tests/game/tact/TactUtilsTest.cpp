@@ -1,7 +1,7 @@
 // The shared tactical helpers: direction vectors and angles, tick spans, pixel distances, the
 // one-bit mask, the colour ramp, circle points and path requests.
 
-#include "game/tact/TactUtils.h"
+#include "game/tact/core/TactUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // pictures: the after-shot marks' manager made with the mission, frames played, pictures kept as PNG
 // files, the colour of a kept picture where a world point shows, and the upright surfaces in view.
 
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactScene.h"
-#include "game/units/CAfterShotMng.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactScene.h"
+#include "game/units/combat/CAfterShotMng.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "tests/game/tact/RunningMissionFixture.h"
 

@@ -4,12 +4,12 @@
 // build/sanitize/pictures/tact-window-mission.png, tact-window-hole.png and tact-window-debug.png.
 
 #include "game/items/CItem.h"
-#include "game/map/CPlatformMng.h"
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactScene.h"
-#include "game/units/CAfterShotMng.h"
-#include "game/units/CTactUnit.h"
-#include "game/units/CUnitMng.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactScene.h"
+#include "game/units/combat/CAfterShotMng.h"
+#include "game/units/unit/CTactUnit.h"
+#include "game/units/manager/CUnitMng.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "tests/game/tact/TactWindowFixture.h"

@@ -2,8 +2,8 @@
 // services are connected, a shot, a unit put out of action and a sighting go into its TactStats
 // (an incapacitation once per target), and a game that goes takes its receiver with it.
 
-#include "game/tact/CTactGame.h"
-#include "game/units/CTactUnit.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/units/unit/CTactUnit.h"
 #include "tests/game/strat/StratTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,13 +3,13 @@
 // key map's dispatch, the control table, the frame's display of the game's state and the mission's
 // end.
 
-#include "game/shell/CKeyBindings.h"
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactScene.h"
+#include "game/shell/app/CKeyBindings.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactScene.h"
 #include "game/tactgui/CRadialInfo.h"
 #include "game/tactgui/CTactGameWnd.h"
 #include "game/tactgui/CUnitsNavArrows.h"
-#include "game/units/CVisibilityManager.h"
+#include "game/units/sight/CVisibilityManager.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/controls/CGUIRadioButton.h"
 #include "libvorrel/gui/lists/CGUISelectBox.h"

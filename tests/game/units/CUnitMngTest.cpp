@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CGroundInventory.h"
 #include "game/items/CItem.h"
-#include "game/units/CUnitMngRayBoxes.h"
+#include "game/units/manager/CUnitMngRayBoxes.h"
 
 #include <algorithm>
 #include <cmath>

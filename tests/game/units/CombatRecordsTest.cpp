@@ -2,7 +2,7 @@
 // "CProjectileMng" are written, read back and written again byte for byte; after the load the
 // registrations find their parameters and projectiles again; damaged saves fall back with a report.
 
-#include "game/units/CProjectileMng.h"
+#include "game/units/combat/CProjectileMng.h"
 #include "game/units/standins/CSlowProjectile.h"
 #include "olk/LogFacility.h"
 #include "tests/game/units/SightTestSupport.h"

@@ -2,7 +2,7 @@
 // the piles (drawn on Mesa), the memory line and the saved form.
 
 #include "game/items/CGroundInventory.h"
-#include "game/map/CGroundMng.h"
+#include "game/map/grids/CGroundMng.h"
 #include "tests/game/globe/ScenePicture.h"
 #include "tests/game/units/UnitTestSupport.h"
 #include "tests/libvorrel/render/GLTestContext.h"

@@ -1,7 +1,7 @@
 // Hit chances: the two formulas, the accuracy curve, the shot skill level, a shot's chances with
 // the occlusion by nearer units, and an explosion's chances with walls and shadows.
 
-#include "game/units/HitChance.h"
+#include "game/units/combat/HitChance.h"
 #include "tests/game/units/SightTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The ground areas of fire, acid and smoke: their auras on the units inside, their lifetime, the
 // particles and sounds that show them, and their saved form with its repairs.
 
-#include "game/units/CInfluenceAreaSolver.h"
+#include "game/units/sight/CInfluenceAreaSolver.h"
 #include "tests/game/units/SquadTestSupport.h"
 #include "tests/support/MDSTextStreams.h"
 

@@ -2,11 +2,11 @@
 // for the listed cases), with units on the test floor, the influence-area solver and the stand-in
 // hit resolution.
 
-#include "game/units/CItemEffects.h"
+#include "game/units/combat/CItemEffects.h"
 
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
-#include "game/units/CInfluenceAreaSolver.h"
+#include "game/units/sight/CInfluenceAreaSolver.h"
 #include "tests/game/units/UnitTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // its roll against the detectability, the explosion, and the records written, read back and written
 // again byte for byte, with damaged entries dropped.
 
-#include "game/units/CPlacedItemManager.h"
+#include "game/units/combat/CPlacedItemManager.h"
 
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
-#include "game/units/CInfluenceAreaSolver.h"
-#include "game/units/CItemEffects.h"
+#include "game/units/sight/CInfluenceAreaSolver.h"
+#include "game/units/combat/CItemEffects.h"
 #include "olk/LogFacility.h"
 #include "olk/Random.h"
 #include "tests/game/units/UnitTestSupport.h"

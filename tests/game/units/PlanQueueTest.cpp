@@ -1,7 +1,7 @@
 // The plan queue by itself: cutting by tick, clearing with the begin index kept, the search by
 // time, entry lengths and end ticks, and the action parameters' ids, defaults and copies.
 
-#include "game/units/AtomicPlan.h"
+#include "game/units/unit/AtomicPlan.h"
 
 #include <gtest/gtest.h>
 

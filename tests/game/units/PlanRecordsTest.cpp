@@ -1,7 +1,7 @@
 // The records of a unit's plan: the queue's frame, the parameter key each action takes, the type
 // names the parameters write, and round trips.
 
-#include "game/units/AtomicPlan.h"
+#include "game/units/unit/AtomicPlan.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/LogFacility.h"
 #include "tests/support/MDSTextStreams.h"

@@ -2,8 +2,8 @@
 // attack evaluation of shots, blows and throws, and the slow projectiles it prepares, launches,
 // advances and deletes.
 
-#include "game/units/CProjectileMng.h"
-#include "game/units/HitChance.h"
+#include "game/units/combat/CProjectileMng.h"
+#include "game/units/combat/HitChance.h"
 #include "game/units/standins/CSlowProjectile.h"
 #include "tests/game/units/SightTestSupport.h"
 

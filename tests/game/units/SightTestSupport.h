@@ -5,8 +5,8 @@
 // gives them (normal sight without a cone, plain skills, the shared draws seeded), with or without
 // a projectile manager.
 
-#include "game/units/CProjectileMng.h"
-#include "game/units/CVisibilityManager.h"
+#include "game/units/combat/CProjectileMng.h"
+#include "game/units/sight/CVisibilityManager.h"
 #include "tests/game/units/UnitTestSupport.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // relations, spawning from definitions, placement, moving units between squads, the enemy choice
 // and the saved form with its repairs.
 
-#include "game/configdb/MissionRecords.h"
-#include "game/tact/CTactGame.h"
+#include "game/configdb/tables/MissionRecords.h"
+#include "game/tact/core/CTactGame.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "tests/game/units/SquadTestSupport.h"
 #include "tests/support/MDSTextStreams.h"

@@ -3,8 +3,8 @@
 // states (paralysis checks, poisoning, the unconscious and the stunned soldier), the effects held
 // per casting unit (safety net, enemy bonus), and panic and confusion.
 
-#include "game/strat/CCharacter.h"
-#include "game/units/CUnitMng.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/units/manager/CUnitMng.h"
 #include "game/units/auras/CAuraManager.h"
 #include "olk/Random.h"
 #include "tests/game/units/UnitTestSupport.h"

@@ -1,11 +1,11 @@
 // A unit's status icons: the order of the types, the changed flag, the records the screens read,
 // the hint the first status of a player's unit gives, the area auras' icons and the record.
 
-#include "game/configdb/TutorialList.h"
-#include "game/tact/CTactGame.h"
-#include "game/tact/TactStory.h"
-#include "game/units/CAuraManagerGUI.h"
-#include "game/units/CUnitMng.h"
+#include "game/configdb/tables/TutorialList.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/story/TactStory.h"
+#include "game/units/presentation/CAuraManagerGUI.h"
+#include "game/units/manager/CUnitMng.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/LogFacility.h"
 #include "tests/game/units/UnitTestSupport.h"

@@ -1,7 +1,7 @@
 // The strategic unit's two markers under their own names: the sensed marker and the seen marker
 // stand in for the model, one at a time, each placed by its own matrix.
 
-#include "game/strat/CStratUnit.h"
+#include "game/strat/people/CStratUnit.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "olk/CFatVirtualFileSystem.h"

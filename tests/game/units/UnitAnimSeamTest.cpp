@@ -1,7 +1,7 @@
 // What the animation planners read of a tactical unit: its plan queue, map positions, footprint and
 // aim points, and the planner its body gets.
 
-#include "game/units/CTactUnit_Anim.h"
+#include "game/units/unit/CTactUnit_Anim.h"
 #include "tests/game/units/UnitTestSupport.h"
 
 #include <gtest/gtest.h>

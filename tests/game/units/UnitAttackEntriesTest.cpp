@@ -2,9 +2,9 @@
 // the registration of a player's attack and its withdrawal when the plan drops it, the use entry
 // firing, the hit reaction, damage and death, and the repetition of gun fire.
 
-#include "game/strat/CCharacter.h"
-#include "game/tact/CTactGame.h"
-#include "game/units/CProjectileMng.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/units/combat/CProjectileMng.h"
 #include "game/units/standins/CSlowProjectile.h"
 #include "tests/game/units/SightTestSupport.h"
 

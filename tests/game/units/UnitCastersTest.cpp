@@ -5,8 +5,8 @@
 // caster and of the mind-control link.
 
 #include "game/items/CItem.h"
-#include "game/strat/CResearch.h"
-#include "game/units/CTactItemRules.h"
+#include "game/strat/economy/CResearch.h"
+#include "game/units/combat/CTactItemRules.h"
 #include "tests/game/units/SightTestSupport.h"
 #include "tests/support/MDSTextStreams.h"
 

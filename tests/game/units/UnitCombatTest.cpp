@@ -2,8 +2,8 @@
 // hits, misses and the "UNIT_MISS" report, the miss offsets, the chance command and the death
 // report, and what the statistics hear of shots and sightings.
 
-#include "game/strat/CCharacter.h"
-#include "game/units/CProjectileMng.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/units/combat/CProjectileMng.h"
 #include "game/units/standins/CSlowProjectile.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 #include "tests/game/units/SightTestSupport.h"

@@ -3,10 +3,10 @@
 
 #include "tests/game/units/UnitTestSupport.h"
 
-#include "game/map/CDoorMng.h"
-#include "game/map/CNodesInfoMng.h"
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactScene.h"
+#include "game/map/areas/CDoorMng.h"
+#include "game/map/paths/CNodesInfoMng.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactScene.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "tests/game/globe/ScenePicture.h"
 #include "tests/game/map/GeneratedSceneFixture.h"

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "game/map/CAreasMng.h"
-#include "game/map/CDoorMng.h"
-#include "game/map/CItemsArea.h"
-#include "game/map/CNodeInfo.h"
-#include "game/map/CNodesInfoMng.h"
-#include "game/units/CUnitMngSeam.h"
+#include "game/map/areas/CAreasMng.h"
+#include "game/map/areas/CDoorMng.h"
+#include "game/map/areas/CItemsArea.h"
+#include "game/map/paths/CNodeInfo.h"
+#include "game/map/paths/CNodesInfoMng.h"
+#include "game/units/manager/CUnitMngSeam.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "tests/game/map/MapSceneFixture.h"
 

@@ -2,7 +2,7 @@
 // unit per pixel: a placed unit's model point, its upward red line at its world position and the
 // yellow one at its field's centre.
 
-#include "game/units/CUnitMngSeam.h"
+#include "game/units/manager/CUnitMngSeam.h"
 #include "tests/game/globe/ScenePicture.h"
 #include "tests/game/units/UnitTestSupport.h"
 #include "tests/libvorrel/render/GLTestContext.h"

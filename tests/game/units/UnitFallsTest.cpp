@@ -2,7 +2,7 @@
 // its equipment, the carry links, and the fall record.
 
 #include "game/items/CGroundInventory.h"
-#include "game/tact/CAnimationLink.h"
+#include "game/tact/scene/CAnimationLink.h"
 #include "olk/LogFacility.h"
 #include "tests/game/units/UnitTestSupport.h"
 #include "tests/support/MDSTextStreams.h"

@@ -5,10 +5,10 @@
 
 #include "tests/game/units/SightTestSupport.h"
 
-#include "game/strat/CStratUnit.h"
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactScene.h"
-#include "game/units/CUnitMarkers.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactScene.h"
+#include "game/units/presentation/CUnitMarkers.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/globe/ScenePicture.h"

@@ -2,8 +2,8 @@
 // its model, one seen only in infra the warning mark in the normal view and its model in the infra
 // view; the marks turn about the vertical axis, 40 below the unit's point.
 
-#include "game/strat/CStratUnit.h"
-#include "game/units/CUnitMarkers.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/units/presentation/CUnitMarkers.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "olk/CFatVirtualFileSystem.h"

@@ -5,12 +5,12 @@
 
 #include "tests/game/units/UnitTestSupport.h"
 
-#include "game/units/CProjectileMng.h"
-#include "game/units/CTactUnit_Anim.h"
-#include "game/units/CUnitSelectionRing.h"
-#include "game/strat/StratServices.h"
-#include "game/tact/CTactEventOptions.h"
-#include "game/tact/CTactGame.h"
+#include "game/units/combat/CProjectileMng.h"
+#include "game/units/unit/CTactUnit_Anim.h"
+#include "game/units/presentation/CUnitSelectionRing.h"
+#include "game/strat/core/StratServices.h"
+#include "game/tact/story/CTactEventOptions.h"
+#include "game/tact/core/CTactGame.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/math/Matrix4.h"
 

@@ -1,8 +1,8 @@
 // The unit manager behind the mission object's seams: units by index, slots, selection, group
 // orders, the tick and releasing the units.
 
-#include "game/tact/CTactGame.h"
-#include "game/units/CUnitMngSeam.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/units/manager/CUnitMngSeam.h"
 #include "tests/game/units/UnitTestSupport.h"
 
 #include <gtest/gtest.h>

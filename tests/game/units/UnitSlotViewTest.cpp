@@ -3,9 +3,9 @@
 // loaded from a save wear the actor "Mark" again and keep their wounds. The units' frame update
 // waits while a cutscene runs.
 
-#include "game/strat/CStratUnit.h"
-#include "game/tact/CCutscenePerformer.h"
-#include "game/tact/CTactGame.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/tact/story/CCutscenePerformer.h"
+#include "game/tact/core/CTactGame.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "olk/CFatVirtualFileSystem.h"

@@ -9,15 +9,15 @@
 // draw of the voice is 0, so that each exclamation asked of a soldier who may speak is spoken and
 // the manager's time of its situation moves on (`VoicedAt`).
 
-#include "game/configdb/ExperienceRecords.h"
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/tables/ExperienceRecords.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CInventory.h"
-#include "game/map/CPathMng.h"
-#include "game/map/CPlatformMng.h"
-#include "game/strat/CCharacter.h"
-#include "game/strat/CLogger.h"
-#include "game/strat/CStratUnit.h"
-#include "game/units/CUnitMng.h"
+#include "game/map/paths/CPathMng.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/core/CLogger.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/units/manager/CUnitMng.h"
 #include "libvorrel/core/Loader.h"
 #include "tests/game/map/MapTestSupport.h"
 #include "tests/game/strat/SoldierTestSupport.h"

@@ -4,10 +4,10 @@
 // the map takes the manager's shapes and works out its field flags, the paths know the units, and
 // the manager walks the map by those paths.
 
-#include "game/map/CPathMng.h"
-#include "game/map/CPlatformMng.h"
-#include "game/map/PlatformCreator.h"
-#include "game/units/CUnitMng.h"
+#include "game/map/paths/CPathMng.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/map/platforms/PlatformCreator.h"
+#include "game/units/manager/CUnitMng.h"
 
 #include <memory>
 #include <utility>

@@ -2,7 +2,7 @@
 // announcements, the tick phases, the line tests, the markers the player is shown and the views
 // that the player may switch to.
 
-#include "game/units/CUnitFogViewers.h"
+#include "game/units/sight/CUnitFogViewers.h"
 #include "tests/game/units/SightTestSupport.h"
 
 #include <gtest/gtest.h>

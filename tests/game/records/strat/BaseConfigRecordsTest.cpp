@@ -1,5 +1,5 @@
-#include "game/globe/BaseConfigTables.h"
-#include "game/globe/GeoGameStructItems.h"
+#include "game/globe/bases/BaseConfigTables.h"
+#include "game/globe/world/GeoGameStructItems.h"
 
 #include "libvorrel/render/model/BasicModelBase.h"
 #include "tests/game/globe/GlobeArchive.h"

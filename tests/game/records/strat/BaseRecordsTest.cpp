@@ -1,4 +1,4 @@
-#include "game/globe/CBase.h"
+#include "game/globe/bases/CBase.h"
 
 #include "olk/LogFacility.h"
 #include "tests/game/globe/MiniBases.h"

@@ -1,7 +1,7 @@
-#include "game/globe/CBuildingType.h"
+#include "game/globe/bases/CBuildingType.h"
 
 #include "game/items/Equipment.h"
-#include "game/strat/CResearch.h"
+#include "game/strat/economy/CResearch.h"
 #include "tests/game/records/strat/RecordTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "game/strat/CCharacter.h"
+#include "game/strat/people/CCharacter.h"
 
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/Random.h"
 #include "tests/game/records/strat/RecordTestSupport.h"

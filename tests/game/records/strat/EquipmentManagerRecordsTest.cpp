@@ -1,7 +1,7 @@
 // The equipment manager's record "Equipment": the item tag counter, the equipment screens' last
 // primary and secondary selection (record "EquipSelection" each) and the mouse bag.
 
-#include "game/strat/CEquipmentManager.h"
+#include "game/strat/economy/CEquipmentManager.h"
 
 #include "game/items/CInventory.h"
 #include "game/items/ItemServices.h"

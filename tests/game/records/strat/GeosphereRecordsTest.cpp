@@ -1,6 +1,6 @@
-#include "game/globe/CGeosphere.h"
-#include "game/globe/CResourcePool.h"
-#include "game/globe/GeosphereController.h"
+#include "game/globe/geosphere/CGeosphere.h"
+#include "game/globe/bases/CResourcePool.h"
+#include "game/globe/geosphere/GeosphereController.h"
 
 #include "olk/LogFacility.h"
 #include "tests/game/records/strat/RecordTestSupport.h"

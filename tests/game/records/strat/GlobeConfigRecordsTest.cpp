@@ -1,5 +1,5 @@
-#include "game/globe/GeoConfigTables.h"
-#include "game/globe/GeoGameStructItems.h"
+#include "game/globe/world/GeoConfigTables.h"
+#include "game/globe/world/GeoGameStructItems.h"
 
 #include "libvorrel/core/MDSRecordFields.h"
 #include "tests/game/records/strat/RecordTestSupport.h"

@@ -1,8 +1,8 @@
-#include "game/globe/CBuilding.h"
-#include "game/globe/GeoPoint.h"
-#include "game/globe/GeoTrack.h"
-#include "game/globe/GeoTrackSegment.h"
-#include "game/globe/LaputaController.h"
+#include "game/globe/bases/CBuilding.h"
+#include "game/globe/geosphere/GeoPoint.h"
+#include "game/globe/geosphere/GeoTrack.h"
+#include "game/globe/geosphere/GeoTrackSegment.h"
+#include "game/globe/geosphere/LaputaController.h"
 
 #include "tests/game/records/strat/RecordTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "game/items/CItem.h"
 
 #include "game/items/Equipment.h"
-#include "game/strat/CStore.h"
+#include "game/strat/economy/CStore.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "tests/game/records/strat/RecordTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "game/configdb/MissionRecords.h"
-#include "game/strat/CMissionManager.h"
+#include "game/configdb/tables/MissionRecords.h"
+#include "game/strat/missions/CMissionManager.h"
 
 #include "olk/LogFacility.h"
 #include "tests/game/records/strat/RecordTestSupport.h"

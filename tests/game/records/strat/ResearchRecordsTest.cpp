@@ -1,4 +1,4 @@
-#include "game/strat/CResearch.h"
+#include "game/strat/economy/CResearch.h"
 
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CVirtualFileSystem.h"

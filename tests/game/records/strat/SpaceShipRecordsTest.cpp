@@ -1,4 +1,4 @@
-#include "game/globe/SpaceShip.h"
+#include "game/globe/world/SpaceShip.h"
 
 #include "game/items/CInventory.h"
 #include "game/items/Equipment.h"

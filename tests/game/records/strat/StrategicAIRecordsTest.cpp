@@ -1,4 +1,4 @@
-#include "game/strat/StrategicAI.h"
+#include "game/strat/missions/StrategicAI.h"
 
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSRecords.h"

@@ -1,4 +1,4 @@
-#include "game/tact/CGameCamera.h"
+#include "game/tact/scene/CGameCamera.h"
 
 #include "libvorrel/core/MDSRecordFields.h"
 #include "tests/support/MDSTextStreams.h"

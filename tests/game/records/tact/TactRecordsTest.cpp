@@ -3,13 +3,13 @@
 // that the unit manager writes (the slot over squad slot 0's colours, the fixed-count arrays); and
 // crafted saves that fail with their code or fall back, reported.
 
-#include "game/map/CNodeInfo.h"
-#include "game/map/CNodesInfoMng.h"
-#include "game/units/CSquadMng.h"
-#include "game/units/CTactUnit.h"
-#include "game/units/CUnitMng.h"
-#include "game/units/SquadAI.h"
-#include "game/units/UnitData.h"
+#include "game/map/paths/CNodeInfo.h"
+#include "game/map/paths/CNodesInfoMng.h"
+#include "game/units/manager/CSquadMng.h"
+#include "game/units/unit/CTactUnit.h"
+#include "game/units/manager/CUnitMng.h"
+#include "game/units/manager/SquadAI.h"
+#include "game/units/unit/UnitData.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/LogFacility.h"
 #include "tests/support/MDSTextStreams.h"

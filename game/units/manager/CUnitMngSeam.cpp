@@ -1,0 +1,274 @@
+#include "game/units/manager/CUnitMngSeam.h"
+
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/units/manager/CUnitMng.h"
+
+void CUnitMngSeam::RunPlanSteps()
+{
+    if (m_units)
+        m_units->ClearPendingOrders();
+}
+
+void CUnitMngSeam::UnitTick()
+{
+    if (m_units)
+        m_units->Tick();
+}
+
+void CUnitMngSeam::UpdateFrame(bool minimapShown)
+{
+    if (m_units)
+        m_units->FrameUpdate(minimapShown);
+}
+
+void CUnitMngSeam::ReleaseUnits()
+{
+    if (m_units)
+        m_units->UnplaceAllUnits();
+}
+
+void CUnitMngSeam::DrawUnits()
+{
+    if (m_units)
+        m_units->Render();
+}
+
+int CUnitMngSeam::GetUnitCount() const
+{
+    return m_units ? m_units->GetUnitCount() : 0;
+}
+
+int CUnitMngSeam::GetUnitId(int index) const
+{
+    return m_units && m_units->IsValidUnitId(index) ? index : -1;
+}
+
+int CUnitMngSeam::GetUnitSlot(int index) const
+{
+    const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
+    return u ? u->GetSlot() : -1;
+}
+
+int CUnitMngSeam::GetSlotUnit(int slot) const
+{
+    return CUnitMng::GetUnitId(m_units ? m_units->GetSlotUnit(slot) : nullptr);
+}
+
+int CUnitMngSeam::FindUnitById(int id) const
+{
+    return GetUnitId(id);
+}
+
+bool CUnitMngSeam::IsPlaced(int index) const
+{
+    const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
+    return u && u->IsPlaced();
+}
+
+bool CUnitMngSeam::IsDead(int index) const
+{
+    const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
+    return u && u->dead;
+}
+
+int CUnitMngSeam::GetHealthState(int index) const
+{
+    const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
+    return u ? u->GetHealthState() : 0;
+}
+
+bool CUnitMngSeam::RayHitsBounds(int index, const Vector3& start, const Vector3& direction) const
+{
+    const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
+    float distance = 0.0f;
+    return u && u->IsPlaced() && u->HitTestBody(start, direction, distance);
+}
+
+float CUnitMngSeam::RayHit(int index, const Vector3& start, const Vector3& direction) const
+{
+    const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
+    float distance = 0.0f;
+    if (!u || !u->IsPlaced() || !u->HitTestBody(start, direction, distance))
+        return 0.0f;
+    return distance;
+}
+
+bool CUnitMngSeam::GetUnitPosition(int index, Vector3& out) const
+{
+    const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
+    if (!u || !u->IsPlaced())
+        return false;
+    out = u->GetModelPosition();
+    return true;
+}
+
+void CUnitMngSeam::SetUnderCursor(int index, bool on)
+{
+    if (CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr)
+        u->isUnderCursor = on;
+}
+
+void CUnitMngSeam::Exclaim(int index, int code)
+{
+    if (CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr)
+        u->PlayExclamation(code, 1.0f, true, true);
+}
+
+bool CUnitMngSeam::IsSlotSelectable(int slot) const
+{
+    return m_units && m_units->IsSlotUnitPlaced(slot);
+}
+
+void CUnitMngSeam::SelectSlot(int slot, bool additive)
+{
+    if (m_units)
+        m_units->SelectSlot(slot, additive);
+}
+
+int CUnitMngSeam::GetSelectedCount() const
+{
+    return m_units ? m_units->GetSelection().GetCount() : 0;
+}
+
+int CUnitMngSeam::GetFirstSelected() const
+{
+    return CUnitMng::GetUnitId(m_units ? m_units->GetSelection().GetFirstUnit() : nullptr);
+}
+
+bool CUnitMngSeam::IsSelected(int index) const
+{
+    return m_units && m_units->GetSelection().Contains(index);
+}
+
+void CUnitMngSeam::SaveSelectionGroup(int group)
+{
+    if (m_units)
+        m_units->StoreSelectionGroup(group);
+}
+
+void CUnitMngSeam::RecallSelectionGroup(int group)
+{
+    if (m_units)
+        m_units->RecallSelectionGroup(group);
+}
+
+int CUnitMngSeam::GetPlanningAimMode() const
+{
+    return m_units ? m_units->GetSelection().GetCommonAimMode() : 2;
+}
+
+int CUnitMngSeam::GetPlanningStance() const
+{
+    return m_units ? m_units->GetSelection().GetCommonStanceMode() : 5;
+}
+
+void CUnitMngSeam::SetPlanningAimMode(int mode)
+{
+    if (m_units)
+        m_units->GetSelection().SetAimMode(mode);
+}
+
+void CUnitMngSeam::SetPlanningStance(int stance)
+{
+    if (m_units)
+        m_units->GetSelection().SetStanceMode(stance);
+}
+
+void CUnitMngSeam::PlanWait(int mode)
+{
+    if (m_units)
+        m_units->GetSelection().GroupWait(mode);
+}
+
+void CUnitMngSeam::PlanSwap(int mode)
+{
+    if (!m_units)
+        return;
+    for (int32_t id : std::vector<int32_t>(m_units->GetSelection().GetIds()))
+        if (CTactUnit* u = m_units->GetUnit(id); u && u->CanTakeOrders())
+            m_units->SwapHands(id, mode == 0 ? u->ordersPending : mode == 1);
+}
+
+void CUnitMngSeam::PlanReload(int mode)
+{
+    if (!m_units)
+        return;
+    for (int32_t id : std::vector<int32_t>(m_units->GetSelection().GetIds()))
+        if (CTactUnit* u = m_units->GetUnit(id); u && u->CanTakeOrders())
+            m_units->ReloadBothHands(id, mode == 0 ? u->ordersPending : mode == 1);
+}
+
+void CUnitMngSeam::FaceDirection(int direction)
+{
+    if (m_units)
+        m_units->GetSelection().GroupTurn(direction);
+}
+
+void CUnitMngSeam::AttackField(const SFieldId& field, int mode)
+{
+    if (m_units)
+        m_units->GetSelection().GroupAttackField(field, mode);
+}
+
+void CUnitMngSeam::AttackPoint(const Vector3& point, int mode)
+{
+    if (m_units)
+        m_units->GetSelection().GroupAttackPoint(point, mode);
+}
+
+void CUnitMngSeam::ActOnUnit(int unitId, int mode)
+{
+    if (m_units)
+        m_units->GetSelection().GroupAttackUnit(unitId, mode);
+}
+
+void CUnitMngSeam::MoveTo(const SFieldId& field, int mode)
+{
+    if (m_units)
+        m_units->GetSelection().GroupMoveToField(field, mode);
+}
+
+bool CUnitMngSeam::SelectionHoldsModeKind7() const
+{
+    return m_units && m_units->GetSelection().AnyDroneHoldsModeKind(7);
+}
+
+void CUnitMngSeam::UseDoor(int door, const SFieldId& field, int mode)
+{
+    if (m_units)
+        m_units->GetSelection().GroupUseDoor(field, door, mode);
+}
+
+bool CUnitMngSeam::IsHostile(int index, int other) const
+{
+    const CTactUnit* a = m_units ? m_units->GetUnit(index) : nullptr;
+    const CTactUnit* b = m_units ? m_units->GetUnit(other) : nullptr;
+    return a && b && a->IsHostileToUnit(*b);
+}
+
+bool CUnitMngSeam::IsPlayerControlled(int index) const
+{
+    const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
+    return u && u->IsPlayerControlled();
+}
+
+bool CUnitMngSeam::IsPassable(const SFieldId& field, int footprint, int mask) const
+{
+    const CPlatformMng* map = m_units ? m_units->GetPlatforms() : nullptr;
+    return map && map->IsValidField(field) && map->IsPassable(field, footprint, uint32_t(mask));
+}
+
+int CUnitMngSeam::GetLadderSide(const SFieldId& field) const
+{
+    const CPlatformMng* map = m_units ? m_units->GetPlatforms() : nullptr;
+    return map ? map->GetPlatformLadderSide(field) : 0;
+}
+
+bool CUnitMngSeam::GetFootprintWorldPoint(const SFieldId& field, Vector3& out) const
+{
+    const CPlatformMng* map = m_units ? m_units->GetPlatforms() : nullptr;
+    if (!map || !map->IsValidField(field))
+        return false;
+    out = map->GetFootprintWorldPoint(field, 0);
+    return true;
+}

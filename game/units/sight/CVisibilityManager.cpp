@@ -1,0 +1,848 @@
+#include "game/units/sight/CVisibilityManager.h"
+
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactScene.h"
+#include "game/units/unit/CTactUnit.h"
+#include "game/units/manager/CUnitMng.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const ISightScene* g_sightScene = nullptr;
+IUnitMarkerView* g_markerView = nullptr;
+CViewManager* g_activeViews = nullptr;
+uint32_t g_tableRandom = 1;
+
+constexpr float FULL_CIRCLE = 6.28318f;
+constexpr float PI = 3.14159265f;
+
+// The next draw of the table updates' shared generator: 0..32767.
+int NextTableRandom()
+{
+    g_tableRandom = g_tableRandom * 214013u + 2531011u;
+    return int((g_tableRandom >> 16) & 32767u);
+}
+
+// The flagrancy kind a perception mode reads of its target.
+int FlagrancyKind(int mode)
+{
+    static const int KINDS[7] = {1, 7, 4, 5, 1, 2, 3};
+    return mode >= 0 && mode < 7 ? KINDS[mode] : 0;
+}
+
+Vector3 DirectionVector(int dir)
+{
+    constexpr float D = 0.70710677f;
+    static const Vector3 DIRS[8] = {{0, 1, 0}, {D, D, 0}, {1, 0, 0}, {D, -D, 0},
+                                    {0, -1, 0}, {-D, -D, 0}, {-1, 0, 0}, {-D, D, 0}};
+    return DIRS[dir & 7];
+}
+
+// The angle between two directions in radians; 0 when either has no length (an observer standing
+// on the point it looks at).
+float AngleBetween(const Vector3& a, const Vector3& b)
+{
+    const float la = a.Length(), lb = b.Length();
+    if (la <= 0.0f || lb <= 0.0f)
+        return 0.0f;
+    const float c = std::clamp(a.Dot(b) / (la * lb), -1.0f, 1.0f);
+    float angle = std::acos(c);
+    if (angle > PI)
+        angle = 2.0f * PI - angle;
+    return angle;
+}
+
+// 1 inside the full angle, 0 beyond the falloff, linear between; a falloff not beyond the full
+// angle is a hard edge.
+float ConeEdge(float angle, float full, float falloff)
+{
+    if (angle > falloff)
+        return 0.0f;
+    if (angle < full)
+        return 1.0f;
+    if (falloff <= full)
+        return angle <= full ? 1.0f : 0.0f;
+    return 1.0f - (angle - full) / (falloff - full);
+}
+
+Vector3 Raised(const Vector3& p, float dz)
+{
+    return Vector3(p.x, p.y, p.z + dz);
+}
+
+bool ValidSide(int side)
+{
+    return side >= 0 && side < SModeTable::SIDES;
+}
+
+SSeenByGroup* GroupEntry(std::vector<SSeenByGroup>& list, int index)
+{
+    return index >= 0 && index < int(list.size()) ? &list[size_t(index)] : nullptr;
+}
+
+const SSeenByGroup* GroupEntry(const std::vector<SSeenByGroup>& list, int index)
+{
+    return index >= 0 && index < int(list.size()) ? &list[size_t(index)] : nullptr;
+}
+
+}   // namespace
+
+bool CTactSceneSight::IntersectRay(const Vector3& from, const Vector3& to, float& hitDistance) const
+{
+    if (!m_scene)
+        return false;
+    Vector3 point(0.0f, 0.0f, 0.0f);
+    int index = -1;
+    if (!m_scene->IntersectSegment(from, to, &point, &index))
+        return false;
+    hitDistance = from.Distance(point);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction, binding, the tick and the cache
+// ---------------------------------------------------------------------------------------------
+
+CVisibilityManager::CVisibilityManager(CTactUnit* owner) : m_owner(owner), m_tickCounter(std::rand() % 40)
+{
+}
+
+void CVisibilityManager::Bind(CTactUnit* unit)
+{
+    m_owner = unit;
+    forceUpdateCache = true;
+}
+
+CUnitMng* CVisibilityManager::Units() const
+{
+    return m_owner ? m_owner->GetUnitMng() : nullptr;
+}
+
+void CVisibilityManager::Tick()
+{
+    if (!m_owner)
+        return;
+    ++m_tickCounter;
+    if (m_tickCounter % 28 == 0)
+        UpdateCache();
+    if ((m_owner->IsPlacedPlayerUnit() && m_tickCounter % 10 == 0) || m_tickCounter % 20 == 0) {
+        // Tables not yet sized to the mission's units are sized before their first update.
+        const CUnitMng* units = Units();
+        if (units && int(enemyLoSTable.seenByUnits.size()) != units->GetUnitCount())
+            ResetTables();
+        UpdateAllTables();
+    }
+}
+
+void CVisibilityManager::FrameUpdate()
+{
+    if (forceUpdateCache)
+        UpdateCache();
+    const auto now = std::chrono::steady_clock::now();
+    if (m_frameStarted) {
+        const float ms = std::chrono::duration<float, std::milli>(now - m_lastFrame).count();
+        markerRot -= 0.002f * ms;
+    }
+    m_lastFrame = now;
+    m_frameStarted = true;
+}
+
+void CVisibilityManager::UpdateCache()
+{
+    forceUpdateCache = false;
+    if (!m_owner || !m_owner->currentData)
+        return;
+    const CAtomicPlan* step = m_owner->placed ? m_owner->GetCurrentEntry() : nullptr;
+    const SStance& stance = step ? step->stance : m_owner->currentData->stance;
+    const Vector3 facing = stance.dir >= 0 ? DirectionVector(stance.dir) : cachedDirection;
+    const Vector3 position = m_owner->GetModelPosition();
+    const SFieldId& field = m_owner->currentData->field;
+
+    const CUnitDetection& sight = m_owner->GetCharacter().GetDetectionRecord(0);
+    float active, passive;
+    if (stance.move == 0) {
+        active = passive = FULL_CIRCLE;
+    } else if (stance.move == 2) {
+        active = sight.run.full;
+        passive = sight.walk.falloff;
+    } else {
+        active = sight.walk.full;
+        passive = sight.walk.falloff;
+    }
+    const bool placedNow = m_owner->placed;
+    const bool alive = m_owner->IsAlive();
+    const bool playerUnit = m_owner->IsPlacedPlayerUnit();
+
+    const auto store = [this](auto& cached, const auto& value, bool differs) {
+        if (differs) {
+            cached = value;
+            m_cacheChanged = true;
+        }
+    };
+    store(fogFieldId, field, !(fogFieldId.pId == field.pId && fogFieldId.x == field.x && fogFieldId.y == field.y));
+    store(cachedPosition, position,
+          position.x != cachedPosition.x || position.y != cachedPosition.y || position.z != cachedPosition.z);
+    store(cachedDirection, facing,
+          facing.x != cachedDirection.x || facing.y != cachedDirection.y || facing.z != cachedDirection.z);
+    store(activeFOV, active, active != activeFOV);
+    store(passiveFOV, passive, passive != passiveFOV);
+    store(cachedPlaced, placedNow, placedNow != cachedPlaced);
+    store(cachedLive, alive, alive != cachedLive);
+    store(cachedUnderPlayerControl, playerUnit, playerUnit != cachedUnderPlayerControl);
+}
+
+void CVisibilityManager::ResetTables()
+{
+    if (!m_owner || !Units())
+        return;
+    const size_t count = size_t(Units()->GetUnitCount());
+    for (int m = 0; m <= MODES; ++m) {
+        SModeTable& table = m < MODES ? modeTables[m] : enemyLoSTable;
+        table.seenByUnits.resize(count);
+        table.seenBySquads.resize(count);
+        table.seenBySides.resize(SModeTable::SIDES);
+        if (m_owner->id >= 0 && size_t(m_owner->id) < count)
+            table.seenByUnits[size_t(m_owner->id)] = SSeenByUnit{0, 0, true};
+        const SSeenByGroup self{true, m_owner->id, 0, 0};
+        if (SSeenByGroup* g = GroupEntry(table.seenBySquads, m_owner->actSquad))
+            *g = self;
+        if (SSeenByGroup* g = GroupEntry(table.seenBySides, m_owner->GetSide()))
+            *g = self;
+    }
+}
+
+void CVisibilityManager::SeedRandom(uint32_t seed)
+{
+    g_tableRandom = seed;
+}
+
+void CVisibilityManager::UpdateAllTables()
+{
+    CUnitMng* units = Units();
+    if (!m_owner || !m_owner->placed || !units)
+        return;
+    // Every observer's view and line of sight to the owner are the same for all eight tables.
+    m_views.clear();
+    m_target = TargetView();
+    const Vector3 sight1 = SightPoint(0), sight2 = SightPoint(1);
+    for (const auto& ptr : units->GetUnits()) {
+        const CTactUnit* e = ptr.get();
+        if (!e || e == m_owner || !e->placed) {
+            m_views.push_back(SObserverView{});
+            continue;
+        }
+        SObserverView v = e->visibility.ObserverView();
+        v.los = LosToPoint(v.cached, sight1) || LosToPoint(v.cached, sight2);
+        m_views.push_back(v);
+    }
+    for (int m = 0; m < MODES; ++m)
+        UpdateModeTable(modeTables[m], m, true, m);
+    UpdateModeTable(enemyLoSTable, ENEMY_LOS, false, ENEMY_LOS);
+}
+
+int CVisibilityManager::PlayerSquad() const
+{
+    const CUnitMng* units = Units();
+    if (!units)
+        return -1;
+    const std::vector<SUnitSquad>& squads = const_cast<CUnitMng*>(units)->GetSquads();
+    for (size_t i = 0; i < squads.size(); ++i)
+        if (squads[i].playerControlled && squads[i].side == 0)
+            return int(i);
+    return -1;
+}
+
+Vector3 CVisibilityManager::SightPoint(int which) const
+{
+    if (!m_owner)
+        return Vector3(0.0f, 0.0f, 0.0f);
+    // The eyes and the chest of the present stance.
+    const float h = m_owner->GetCharacter().GetHeight();
+    return Raised(m_owner->GetModelPosition(), which == 0 ? 0.9f * h : 0.5f * h);
+}
+
+void CVisibilityManager::AddSightingStat(const CTactUnit& observer, const CTactUnit& seen)
+{
+    // By tactical ids, the ones the statistics look their units up by.
+    if (IUnitStatistics* statistics = CTactUnit::GetStatistics())
+        statistics->Spotted(observer.id, seen.id);
+}
+
+void CVisibilityManager::OnSquadSighting(CTactUnit& e, int32_t t, bool announce, int tableIndex, bool requireUnhurt)
+{
+    CUnitMng* units = Units();
+    if (!units || !e.IsPlayerControlled() || !m_owner->IsHostileToPlayer() || !m_owner->IsAlive() ||
+        !m_owner->placed || IsSeenByPlayer(ANY_MODE))
+        return;
+    const int32_t last = LastSeenByPlayer(ANY_MODE);
+    if (last >= VIS_TICK_INFINITE || t - last <= 150)
+        return;
+    AddSightingStat(e, *m_owner);
+    if (!announce || (requireUnhurt && !m_owner->IsUnhurt()))
+        return;
+    units->LogUnitEvent("ENEMY_SPOTTED", {&e});
+    e.newEnemy = m_owner->id;
+    e.PlayExclamation(tableIndex == 1 ? 24 : 23, 1.0f, true, true);
+}
+
+void CVisibilityManager::UpdateModeTable(SModeTable& table, int scoringMode, bool announce, int tableIndex)
+{
+    CUnitMng* units = Units();
+    if (!m_owner || !m_owner->placed || !units)
+        return;
+    const int32_t t = units->GetGameTick();
+    for (const auto& ptr : units->GetUnits()) {
+        CTactUnit* e = ptr.get();
+        if (!e || e == m_owner || !e->placed || e->id < 0 || e->id >= int(m_views.size()))
+            continue;
+        if (e->id < 0 || e->id >= int(table.seenByUnits.size()))
+            continue;   // the tables were not sized for this unit
+        SSeenByUnit& unitEntry = table.seenByUnits[size_t(e->id)];
+        const int side = e->GetSide();
+        SSeenByGroup* sideEntry = ValidSide(side) ? GroupEntry(table.seenBySides, side) : nullptr;
+        SSeenByGroup* squadEntry = GroupEntry(table.seenBySquads, e->actSquad);
+
+        bool los = false, seen = false;
+        if (!m_owner->isEventUnit || e->IsPlayerControlled()) {
+            const SObserverView& view = m_views[size_t(e->id)];
+            los = view.los;
+            const float score = ScoreOf(scoringMode, view, m_target, los);
+            seen = score > float(NextTableRandom()) / 32768.0f;
+        }
+        unitEntry.visible = seen;
+        if (seen) {
+            if (unitEntry.fromTick >= VIS_TICK_INFINITE)
+                unitEntry.fromTick = t;
+            if (sideEntry) {
+                sideEntry->visible = true;
+                sideEntry->byUnit = e->id;
+                if (sideEntry->fromTick >= VIS_TICK_INFINITE)
+                    sideEntry->fromTick = t;
+            }
+            if (squadEntry) {
+                if (squadEntry->fromTick >= VIS_TICK_INFINITE) {
+                    OnSquadSighting(*e, t, announce, tableIndex, false);
+                    squadEntry->fromTick = t;
+                }
+                squadEntry->visible = true;
+                squadEntry->byUnit = e->id;
+            }
+            continue;
+        }
+
+        if (unitEntry.fromTick < VIS_TICK_INFINITE) {
+            if (los && !e->dead) {
+                unitEntry.visible = true;
+            } else {
+                unitEntry.fromTick = VIS_TICK_INFINITE;
+                unitEntry.lastSeen = t;
+            }
+        }
+        if (unitEntry.lastSeen < VIS_TICK_INFINITE && t - unitEntry.lastSeen < 60)
+            unitEntry.visible = true;
+
+        // A group seen through this observer falls back to the last of its units that still sees
+        // the owner (the observer itself while its sight lingers).
+        const auto lastVisibleOf = [&](auto&& member) {
+            int found = -1;
+            for (const auto& other : units->GetUnits())
+                if (other && member(*other) && other->id < int(table.seenByUnits.size()) &&
+                    table.seenByUnits[size_t(other->id)].visible)
+                    found = other->id;
+            return found;
+        };
+        if (sideEntry && sideEntry->visible && sideEntry->byUnit == e->id) {
+            const int by = lastVisibleOf([&](const CTactUnit& u) { return u.GetSide() == side; });
+            if (by < 0) {
+                *sideEntry = SSeenByGroup{false, -1, VIS_TICK_INFINITE, t};
+            } else {
+                sideEntry->byUnit = by;
+            }
+        }
+        if (squadEntry && squadEntry->visible && squadEntry->byUnit == e->id) {
+            const int squad = e->actSquad;
+            const int by = lastVisibleOf([&](const CTactUnit& u) { return u.actSquad == squad; });
+            if (by < 0) {
+                *squadEntry = SSeenByGroup{false, -1, VIS_TICK_INFINITE, t};
+                if (m_owner->IsUnhurt() && m_owner->IsHostileToUnit(*e))
+                    e->PlayExclamation(26, 1.0f, true, true);
+            } else {
+                squadEntry->byUnit = by;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scoring
+// ---------------------------------------------------------------------------------------------
+
+float CVisibilityManager::ModeRange(int mode, const CTactUnit* target) const
+{
+    if (!m_owner)
+        return 0.0f;
+    const CUnitDetection& rec = m_owner->GetCharacter().GetDetectionRecord(mode);
+    if (!rec.isAble)
+        return 0.0f;
+    float r = rec.range * m_owner->GetCharacter().GetSkillFactor(10, 0);
+    if (target) {
+        const float stealth = target->tactCharacter.GetSkillFactor(9, 0);
+        if (!(stealth > 0.0f))
+            return 0.0f;
+        r = r * target->tactCharacter.GetDetectability(FlagrancyKind(mode)) / stealth;
+    }
+    return std::isfinite(r) ? r : 0.0f;
+}
+
+float CVisibilityManager::ConeFactor(int mode, const Vector3& direction) const
+{
+    if (!m_owner || !m_owner->currentData)
+        return 1.0f;
+    const CUnitDetection& rec = m_owner->GetCharacter().GetDetectionRecord(mode);
+    const CUnitDetection::SCone* cone = rec.GetCone(m_owner->currentData->stance.move);
+    if (!cone || !cone->hasAngle)
+        return 1.0f;
+    return ConeEdge(AngleBetween(cachedDirection, direction), cone->full, cone->falloff);
+}
+
+CVisibilityManager::SObserverView CVisibilityManager::ObserverView() const
+{
+    SObserverView v;
+    v.unit = m_owner;
+    v.cached = cachedPosition;
+    v.facing = cachedDirection;
+    if (!m_owner)
+        return v;
+    v.world = WorldPosition();
+    v.healthy = m_owner->GetHealthState() == 0;
+    v.alive = !m_owner->dead && m_owner->IsAlive();
+    v.rangeFactor = m_owner->tactCharacter.GetSkillFactor(10, 0);
+    v.move = m_owner->currentData ? m_owner->currentData->stance.move : 0;
+    return v;
+}
+
+CVisibilityManager::STargetView CVisibilityManager::TargetView() const
+{
+    STargetView t;
+    if (!m_owner)
+        return t;
+    t.model = m_owner->GetModelPosition();
+    t.world = WorldPosition();
+    t.sight = SightPoint(0);
+    t.stealth = m_owner->tactCharacter.GetSkillFactor(9, 0);
+    for (int mode = 0; mode < MODES; ++mode)
+        t.flagrancy[mode] = m_owner->tactCharacter.GetDetectability(FlagrancyKind(mode));
+    return t;
+}
+
+Vector3 CVisibilityManager::WorldPosition() const
+{
+    // The field and footprint decide the world position; it is worked out again when they change.
+    const UnitPredictData* d = m_owner ? m_owner->currentData.get() : nullptr;
+    if (!d || !m_owner->placed)
+        return Vector3(0.0f, 0.0f, 0.0f);
+    if (!m_worldValid || !(m_worldField == d->field) || m_worldShape != d->shapeId) {
+        m_worldPosition = m_owner->GetWorldPosition();
+        m_worldField = d->field;
+        m_worldShape = d->shapeId;
+        m_worldValid = true;
+    }
+    return m_worldPosition;
+}
+
+float CVisibilityManager::ScoreOf(int mode, const SObserverView& e, const STargetView& t, bool lineOfSight)
+{
+    if (!e.unit || !e.healthy)
+        return 0.0f;
+    const CUnitDetection& rec = e.unit->tactCharacter.GetDetectionRecord(mode);
+    if (!rec.isAble)
+        return 0.0f;
+    const bool eyes = mode == 0 || mode == 2 || mode == 3 || mode == 4;
+    const Vector3& from = eyes ? e.cached : e.world;
+    const Vector3& to = mode == 3 ? t.sight : (mode == 0 || mode == 2 || mode == 4) ? t.model : t.world;
+    const float d = from.Distance(to);
+    if (mode == ENEMY_LOS)
+        return e.alive && d <= rec.range ? 1.0f : 0.0f;
+    if (mode < 0 || mode >= MODES)
+        return 0.0f;
+    if ((mode == 0 || mode == 2 || mode == 4) && !lineOfSight)
+        return 0.0f;
+    if (!(t.stealth > 0.0f))
+        return 0.0f;
+    const float r = rec.range * e.rangeFactor * t.flagrancy[mode] / t.stealth;
+    if (!(r > 0.0f) || !std::isfinite(r))
+        return 0.0f;
+    if (!eyes)
+        return d <= r ? (r - d) / r : 0.0f;
+    float f = d <= r ? 1.0f : d >= 1.2f * r ? 0.0f : 1.0f - (d - r) / (0.2f * r);
+    const CUnitDetection::SCone* cone = rec.GetCone(e.move);
+    if (cone && cone->hasAngle && f > 0.0f) {
+        Vector3 dir;
+        to.Sub(dir, from);
+        f *= ConeEdge(AngleBetween(e.facing, dir), cone->full, cone->falloff);
+    }
+    return std::min(f, 1.0f);
+}
+
+float CVisibilityManager::Score(int mode, const CTactUnit& target, bool lineOfSight) const
+{
+    if (!m_owner)
+        return 0.0f;
+    return ScoreOf(mode, ObserverView(), target.visibility.TargetView(), lineOfSight);
+}
+
+float CVisibilityManager::GetPointVisibility(const Vector3& point) const
+{
+    if (!m_owner || m_owner->GetHealthState() != 0)
+        return 0.0f;
+    if (!m_owner->GetCharacter().GetDetectionRecord(0).isAble || !LosToPoint(cachedPosition, point))
+        return 0.0f;
+    const float r = ModeRange(0, nullptr);
+    if (!(r > 0.0f))
+        return 0.0f;
+    const float d = cachedPosition.Distance(point);
+    float f = d <= r ? 1.0f : d >= 1.2f * r ? 0.0f : 1.0f - (d - r) / (0.2f * r);
+    Vector3 dir;
+    point.Sub(dir, cachedPosition);
+    const float a = AngleBetween(cachedDirection, dir);
+    if (a > passiveFOV)
+        return 0.0f;
+    if (a >= activeFOV)
+        f *= ConeEdge(a, activeFOV, passiveFOV);
+    return std::min(f, 1.0f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------------------------
+
+bool CVisibilityManager::IsSeenByUnit(int unitId, int mode) const
+{
+    const auto seen = [unitId](const SModeTable& t) {
+        return unitId >= 0 && unitId < int(t.seenByUnits.size()) && t.seenByUnits[size_t(unitId)].visible;
+    };
+    if (mode == ANY_MODE)
+        return std::any_of(modeTables, modeTables + MODES, seen);
+    if (mode == ENEMY_LOS)
+        return seen(enemyLoSTable);
+    return mode >= 0 && mode < MODES && seen(modeTables[mode]);
+}
+
+bool CVisibilityManager::IsSeenBySquad(int squad, int mode) const
+{
+    const auto seen = [squad](const SModeTable& t) {
+        const SSeenByGroup* g = GroupEntry(t.seenBySquads, squad);
+        return g && g->visible;
+    };
+    if (mode == ANY_MODE)
+        return std::any_of(modeTables, modeTables + MODES, seen);
+    if (mode == ENEMY_LOS)
+        return IsSeenByUnit(squad, ENEMY_LOS);
+    return mode >= 0 && mode < MODES && seen(modeTables[mode]);
+}
+
+bool CVisibilityManager::IsSeenBySide(int side, int mode) const
+{
+    const auto seen = [side](const SModeTable& t) {
+        const SSeenByGroup* g = ValidSide(side) ? GroupEntry(t.seenBySides, side) : nullptr;
+        return g && g->visible;
+    };
+    if (mode == ANY_MODE)
+        return std::any_of(modeTables, modeTables + MODES, seen);
+    if (mode == ENEMY_LOS)
+        return IsSeenByUnit(side, ENEMY_LOS);
+    return mode >= 0 && mode < MODES && seen(modeTables[mode]);
+}
+
+int32_t CVisibilityManager::LastSeenBySquad(int squad, int mode) const
+{
+    if (mode == ANY_MODE) {
+        int32_t best = 0;
+        bool any = false;
+        for (const SModeTable& t : modeTables)
+            if (const SSeenByGroup* g = GroupEntry(t.seenBySquads, squad)) {
+                best = any ? std::max(best, g->lastSeen) : g->lastSeen;
+                any = true;
+            }
+        return any ? best : 0;
+    }
+    if (mode == ENEMY_LOS) {
+        const auto& list = enemyLoSTable.seenByUnits;
+        return squad >= 0 && squad < int(list.size()) ? list[size_t(squad)].lastSeen : 0;
+    }
+    if (mode < 0 || mode >= MODES)
+        return 0;
+    const SSeenByGroup* g = GroupEntry(modeTables[mode].seenBySquads, squad);
+    return g ? g->lastSeen : 0;
+}
+
+bool CVisibilityManager::IsSeenByPlayer(int mode) const
+{
+    return IsSeenBySquad(PlayerSquad(), mode);
+}
+
+int32_t CVisibilityManager::LastSeenByPlayer(int mode) const
+{
+    return LastSeenBySquad(PlayerSquad(), mode);
+}
+
+int32_t CVisibilityManager::LatestSightingBySquad(int squad) const
+{
+    int32_t best = 0;
+    for (const SModeTable& t : modeTables)
+        if (const SSeenByGroup* g = GroupEntry(t.seenBySquads, squad))
+            if (g->lastSeen < VIS_TICK_INFINITE)
+                best = std::max(best, g->lastSeen);
+    return best;
+}
+
+int CVisibilityManager::CountSeenLivingUnits(int relation) const
+{
+    const CUnitMng* units = Units();
+    if (!units || !m_owner)
+        return 0;
+    int n = 0;
+    for (const auto& u : units->GetUnits())
+        if (u && u->IsAlive() && units->GetRelation(u->GetSide(), 0) == relation &&
+            u->visibility.IsSeenByUnit(m_owner->id, ANY_MODE))
+            ++n;
+    return n;
+}
+
+CTactUnit* CVisibilityManager::WalkSeenUnits(int relation, int& cursor, int direction) const
+{
+    const CUnitMng* units = Units();
+    if (!units || !m_owner || units->GetUnitCount() == 0)
+        return nullptr;
+    const int count = units->GetUnitCount();
+    const auto qualifies = [&](const CTactUnit* u) {
+        return u && u != m_owner && units->GetRelation(u->GetSide(), 0) == relation && u->IsAlive() &&
+               u->visibility.IsSeenByUnit(m_owner->id, ANY_MODE);
+    };
+    const int start = ((cursor % count) + count) % count;
+    for (int step = 1; step < count; ++step) {
+        const int i = ((start + direction * step) % count + count) % count;
+        if (qualifies(units->GetUnit(i))) {
+            cursor = i;
+            return units->GetUnit(i);
+        }
+    }
+    // Back at the cursor: its own unit is the answer when it qualifies; the cursor stays.
+    return qualifies(units->GetUnit(start)) ? units->GetUnit(start) : nullptr;
+}
+
+CTactUnit* CVisibilityManager::NextSeenUnit(int relation, int& cursor) const
+{
+    return WalkSeenUnits(relation, cursor, 1);
+}
+
+CTactUnit* CVisibilityManager::PrevSeenUnit(int relation, int& cursor) const
+{
+    return WalkSeenUnits(relation, cursor, -1);
+}
+
+void CVisibilityManager::RevealTo(CTactUnit& observer)
+{
+    CUnitMng* units = Units();
+    if (!m_owner || !units)
+        return;
+    const int32_t t = units->GetGameTick();
+    SModeTable& table = modeTables[0];
+    if (observer.id >= 0 && observer.id < int(table.seenByUnits.size()))
+        table.seenByUnits[size_t(observer.id)] = SSeenByUnit{t, t, true};
+    const int side = observer.GetSide();
+    if (SSeenByGroup* g = ValidSide(side) ? GroupEntry(table.seenBySides, side) : nullptr) {
+        g->visible = true;
+        g->byUnit = observer.id;
+        if (g->fromTick >= VIS_TICK_INFINITE)
+            g->fromTick = t;
+    }
+    if (SSeenByGroup* g = GroupEntry(table.seenBySquads, observer.actSquad)) {
+        if (g->fromTick >= VIS_TICK_INFINITE) {
+            OnSquadSighting(observer, t, true, 0, true);
+            g->fromTick = t;
+        }
+        g->visible = true;
+        g->byUnit = observer.id;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The player's view of the owner
+// ---------------------------------------------------------------------------------------------
+
+void CVisibilityManager::SetMarkerView(IUnitMarkerView* view)
+{
+    g_markerView = view;
+}
+
+IUnitMarkerView* CVisibilityManager::GetMarkerView()
+{
+    return g_markerView;
+}
+
+void CVisibilityManager::UpdateMarker()
+{
+    if (!m_owner || !m_owner->placed)
+        return;
+    // Units set down after the last sizing (a swap of soldiers, a paused start) show what their
+    // tables say only once the tables fit the mission's units: the owner then sees itself.
+    if (const CUnitMng* units = Units(); units && int(enemyLoSTable.seenByUnits.size()) != units->GetUnitCount())
+        ResetTables();
+    const CViewManager* views = GetActiveViewManager();
+    const int v = views ? views->actualMode : 0;
+    const int ps = PlayerSquad();
+    const int level = g_markerView ? g_markerView->GetVisibleLevel() : 0;
+    int ownerLevel = 0;
+    if (const CUnitMng* units = Units())
+        if (const CPlatformMng* map = units->GetPlatforms())
+            ownerLevel = std::max(0, map->GetPlatformLevel(m_owner->currentData->field.pId));
+    const bool levelShown = level >= ownerLevel;
+    const auto present = [&](int type, bool modelShown) {
+        markerType = type;
+        if (g_markerView)
+            g_markerView->ShowMarker(*m_owner, type, modelShown, markerRot);
+    };
+
+    const int activeTable = v == 3 ? 2 : 0;
+    if (IsSeenBySquad(ps, activeTable)) {
+        present(2, levelShown);
+        return;
+    }
+    if ((v == 4 && IsSeenByPlayer(4)) || (v == 5 && IsSeenByPlayer(3)) ||
+        (g_markerView && g_markerView->IsShowingAllUnits()))
+        return;
+    const bool dead = m_owner->dead || !m_owner->IsAlive();
+    // A marker stands already when the type is unchanged and the model is hidden: only its
+    // rotation moves on, and the hint is not given again.
+    const CStratUnit* strat = m_owner->GetStratUnit();
+    const auto standing = [&](int type) { return markerType == type && strat && strat->IsModelHidden(); };
+    if ((IsSeenBySquad(ps, 0) || IsSeenByPlayer(2) || IsSeenByPlayer(4) || IsSeenByPlayer(3)) && !dead &&
+        levelShown) {
+        const bool first = !standing(1);
+        present(1, false);
+        if (first && g_markerView)
+            g_markerView->TriggerHint(16);
+        return;
+    }
+    if (!IsSeenBySquad(ps, 1) && !IsSeenByPlayer(5) && !IsSeenByPlayer(6)) {
+        present(2, false);
+        return;
+    }
+    if (dead || !levelShown) {
+        present(2, false);
+        return;
+    }
+    const bool first = !standing(0);
+    present(0, false);
+    if (first && g_markerView)
+        g_markerView->TriggerHint(16);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line tests
+// ---------------------------------------------------------------------------------------------
+
+void CVisibilityManager::SetSightScene(const ISightScene* scene)
+{
+    g_sightScene = scene;
+}
+
+const ISightScene* CVisibilityManager::GetSightScene()
+{
+    return g_sightScene;
+}
+
+bool CVisibilityManager::LosToPoint(const Vector3& from, const Vector3& to)
+{
+    float h = 0.0f;
+    return !g_sightScene || !g_sightScene->IntersectRay(from, to, h);
+}
+
+bool CVisibilityManager::IsLineFree(const Vector3& from, const Vector3& to, float tolerance)
+{
+    Vector3 dir;
+    to.Sub(dir, from);
+    const float length = dir.Length();
+    if (!g_sightScene || length <= 0.0f)
+        return true;
+    dir.Scale(40000.0f / length);
+    Vector3 end;
+    from.Vec3Add(end, dir);
+    float h = 40000.0f;
+    if (!g_sightScene->IntersectRay(from, end, h))
+        h = 40000.0f;
+    return length <= h + tolerance;
+}
+
+bool CVisibilityManager::IsFireLineFree(const CPlatformMng& map, const SFieldId& fieldA, int shapeA, float heightA,
+                                        const SFieldId& fieldB, int shapeB, float heightB)
+{
+    const Vector3 a = map.GetFootprintWorldPoint(fieldA, shapeA);
+    const Vector3 b = map.GetFootprintWorldPoint(fieldB, shapeB);
+    const float raises[6][2] = {{0.0f, 5.0f},
+                                {heightA, 5.0f},
+                                {heightA, heightB},
+                                {0.0f, heightB},
+                                {0.25f * heightA, 0.25f * heightB},
+                                {0.75f * heightA, 0.75f * heightB}};
+    for (const auto& r : raises)
+        if (IsLineFree(Raised(a, r[0]), Raised(b, r[1]), 8.0f))
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The view manager
+// ---------------------------------------------------------------------------------------------
+
+void SetActiveViewManager(CViewManager* views)
+{
+    g_activeViews = views;
+}
+
+CViewManager* GetActiveViewManager()
+{
+    return g_activeViews;
+}
+
+void CViewManager::Refresh()
+{
+    buttonVisibilityChanged = true;
+    m_wantsHint = false;
+    if (!m_programsEnabled) {
+        buttonLoS = buttonEnemy = buttonInfra = buttonPsi = buttonNight = false;
+        return;
+    }
+    buttonLoS = true;
+    if (debugMode) {
+        buttonEnemy = buttonInfra = buttonPsi = buttonNight = true;
+    } else {
+        const auto anyAble = [this](int mode) {
+            if (!m_units)
+                return false;
+            for (const auto& u : m_units->GetUnits())
+                if (u && u->IsPlacedPlayerUnit() && u->IsAlive() &&
+                    u->tactCharacter.GetDetectionRecord(mode).isAble)
+                    return true;
+            return false;
+        };
+        buttonEnemy = anyAble(9);
+        buttonInfra = anyAble(2);
+        buttonPsi = anyAble(3);
+        buttonNight = anyAble(4);
+    }
+    const int on = int(buttonLoS) + int(buttonEnemy) + int(buttonInfra) + int(buttonPsi) + int(buttonNight);
+    m_wantsHint = on > 1;
+}
+
+void CViewManager::ToggleDebugMode()
+{
+    debugMode = !debugMode;
+    Refresh();
+}
