@@ -1897,6 +1897,28 @@ std::string RelationTrack()
     return SkinModel("RelationTrack", meshes);
 }
 
+// The soldier pages' fills and signs.
+constexpr const char* SOLDIER_EQUIPMENT = "Share/Models/Interface/Opt/TeamManagementWnd/Equipment/";
+constexpr const char* SOLDIER_ICONS = "Share/Models/Interface/Opt/TeamManagementWnd/Icons/";
+
+// One piece of a skill bar's fill, the bar's height high: a flat colour, or (tiled) two colours
+// side by side, so that a bar whose value rose within its level shows stripes.
+std::string FillPiece(const std::string& name, Cell cell, Cell stripe, bool tiled)
+{
+    std::vector<SkinMesh> meshes = {{"DFAVXPUCRQST_fill", cell, {{0, 0, tiled ? 2 : 1, PROGRESS_HEIGHT}}}};
+    if (tiled)
+        meshes.push_back({"DFAVXPUCRQST_stripe", stripe, {{2, 0, 4, PROGRESS_HEIGHT}}});
+    return SkinModel(name, meshes);
+}
+
+// The status signs of the career page: healing (a red cross) and training (a dumbbell).
+std::string SignModel(const std::string& name, bool healing)
+{
+    const Pictogram cross = {{WHITE, {{2, 2, 14, 14}}}, {RED, {{6, 3, 10, 13}, {3, 6, 13, 10}}}};
+    const Pictogram dumbbell = {{GREY, {{1, 4, 4, 12}, {12, 4, 15, 12}}}, {EDGE_LIGHT, {{4, 7, 12, 9}}}};
+    return IconModel(name, healing ? cross : dumbbell, 20);
+}
+
 }   // namespace
 
 std::vector<SkinFile> SkinFiles()
@@ -1909,6 +1931,14 @@ std::vector<SkinFile> SkinFiles()
             files.push_back({ButtonSkinFile(height, slice), CrLf(ButtonSlice(height, slice))});
     for (int attribute = 0; attribute < 6; ++attribute)
         files.push_back({AttributeIconFile(ATTRIBUTES[attribute]), CrLf(AttributeIcon(attribute))});
+    files.push_back({std::string(SOLDIER_EQUIPMENT) + "ControlBar_Zelenej.txt",
+                     CrLf(FillPiece("ControlBar_Zelenej", GREEN, GREEN, false))});
+    files.push_back({std::string(SOLDIER_EQUIPMENT) + "ControlBar_Cervenej.txt",
+                     CrLf(FillPiece("ControlBar_Cervenej", RED, RED, false))});
+    files.push_back({std::string(SOLDIER_EQUIPMENT) + "ControlLoadBar_tile.txt",
+                     CrLf(FillPiece("ControlLoadBar_tile", YELLOW, ORANGE, true))});
+    files.push_back({std::string(SOLDIER_ICONS) + "ControlSignHealing.txt", CrLf(SignModel("ControlSignHealing", true))});
+    files.push_back({std::string(SOLDIER_ICONS) + "ControlSignTrening.txt", CrLf(SignModel("ControlSignTrening", false))});
     for (const Named& b : Buildings()) {
         files.push_back({BuildingIconFile(b.name), CrLf(IconModel(Lower(b.name), b.picture, THING_ICON))});
         files.push_back({BuildingThumbnailFile(b.name),
