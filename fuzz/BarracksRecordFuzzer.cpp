@@ -6,10 +6,16 @@
 // the ids the squad, the crew and the token squads name, soldiers moved and dismissed, piles
 // looked up by field and emptied.
 #include "fuzz/RecordFuzzSupport.h"
+#include "game/equipgui/CUnitAttrsPanel.h"
+#include "game/equipgui/CUnitCareerPanel.h"
+#include "game/equipgui/CUnitTrainingPanel.h"
+#include "game/equipgui/EquipPanelHost.h"
 #include "game/items/CGroundInventory.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
+#include "game/strat/economy/CEquipmentManager.h"
 #include "game/strat/people/CBarracks.h"
+#include "game/strat/people/CCharacter.h"
 #include "game/strat/people/CSquad.h"
 #include "game/strat/people/CStratUnit.h"
 #include "libvorrel/core/MDSRecordFields.h"
@@ -70,6 +76,35 @@ void UseBarracks(CBarracks& barracks)
         barracks.AddUnitToSquad(id, -1, true, false);
     }
     barracks.SelectTokenSquad(barracks.currentTokenSquadId);
+    // The soldier pages read every soldier as the equipment window shows him, and the active one
+    // is sent to a training and dismissed.
+    {
+        IEquipPanelHost host;
+        CEquipmentManager rules;
+        rules.barracks = &barracks;
+        CUnitAttrsPanel attrs(nullptr);
+        CUnitTrainingPanel training(nullptr);
+        CUnitCareerPanel career(nullptr);
+        attrs.SetLinks(&rules, nullptr, &training);
+        training.SetRules(&rules);
+        training.SetHost(&host);
+        career.SetLinks(&rules, &host);
+        for (int id = 0; id < barracks.GetUnitCount(); ++id) {
+            CStratUnit* unit = barracks.GetUnit(id);
+            if (!unit || !unit->GetCharacter())
+                continue;
+            rules.currentSoldier = unit;
+            attrs.Refresh(unit);
+            training.Refresh(unit);
+            career.Refresh(unit);
+            CUnitCareerPanel::EffectivityText(unit->GetCharacter()->stats.hitCount, unit->GetCharacter()->stats.missCount);
+        }
+        if (CStratUnit* active = barracks.GetActiveUnit()) {
+            rules.currentSoldier = active;
+            barracks.TakeOutForTraining(active->id);
+            career.Dismiss(nullptr);
+        }
+    }
     std::vector<int> healed;
     barracks.HealAll(2, healed);
     barracks.AfterMission(true);
@@ -115,6 +150,23 @@ static void WriteSeeds()
     saved.barracks.DeleteUnit(0);
     saved.barracks.activeUnitId = 1;
     fuzzsupport::SaveRecord("barracks.txt", saved, lsmState);
+
+    // A crafted save: a soldier of a race no table knows, his service starting after the clock,
+    // hit counts at the top of the range and a training of no total time.
+    SavedBarracks crafted;
+    auto odd = std::make_unique<CStratUnit>(99, 1, 0);
+    odd->SetId(0);
+    CCharacter& c = *odd->GetCharacter();
+    c.stats.hitCount = 2147483000;
+    c.stats.missCount = 600;
+    c.trainings.trainings[2].improving = true;
+    c.trainings.trainings[2].timeToImprove = 24;
+    c.trainings.trainings[2].totalTimeToImprove = 0;
+    crafted.barracks.RegisterUnit(std::move(odd));   // stamps the service start: set it after
+    c.stats.timestampUnitInServiceBegin = 2000000000;
+    crafted.barracks.crew = {0};
+    crafted.barracks.activeUnitId = 0;
+    fuzzsupport::SaveRecord("barracks_crafted.txt", crafted, lsmState);
 
     CSquad squadFile;
     CStratUnit soldier;

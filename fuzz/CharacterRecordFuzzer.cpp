@@ -6,6 +6,7 @@
 // The character and the soldier are then used as the game would: derived values, texts, healing,
 // load and fitness.
 #include "fuzz/FuzzSupport.h"
+#include "game/equipgui/CUnitCareerPanel.h"
 #include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CInventory.h"
 #include "game/strat/people/CCharacter.h"
@@ -112,9 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         c.RaiseAttribute(1);
         c.ConfirmDistribution();
         c.trainings.IsTraining();
+        c.health.FormatHealingTime(3.0f);
+        CUnitCareerPanel::EffectivityText(c.stats.hitCount, c.stats.missCount);
+        CUnitCareerPanel::DurationText(int64_t(1000) - c.stats.timestampUnitInServiceBegin);
+        CUnitCareerPanel::DurationText(c.stats.hoursOfHealing);
         if (CUnitTraining* t = c.trainings.GetCurrentTraining()) {
             t->GetProgressPercent();
             t->GetTimeText();
+            t->FormatTimeLeft();
             t->Advance(7);
         }
         for (int i = 0; i < 16; ++i)
