@@ -301,3 +301,30 @@ TEST_F(TrainingPage, ASquadSoldierSentToTrainingLeavesTheSquadAndItsFaces)
     EXPECT_NE(barracks.FindSetAside(soldier->id), -1);
     EXPECT_TRUE(host.Called("RemoveFaceOfUnit"));
 }
+
+TEST_F(TrainingPage, ARunningTrainingIsSelectedByTheListAndOffersStop)
+{
+    Require(5, 1, 0, 3.0f);
+    CStratUnit* soldier = Soldier(1, 1);
+    CUnitTraining& running = soldier->GetCharacter()->trainings.trainings[4];
+    running.StartImproving();
+    running.Advance(36);
+    panel->Refresh(soldier);
+    // The list's own selection notice reaches the page through its bindings.
+    ASSERT_NE(list->GetSelectedItem(), nullptr);
+    EXPECT_EQ(list->GetSelectedItem()->GetUserData(), &running);
+    EXPECT_TRUE(Shown("ButtonStopTrain"));
+    EXPECT_FALSE(Shown("ButtonStartTrain"));
+    EXPECT_TRUE(Shown("LabelTrainingName"));
+    CGUIWnd* bar = CGUIWnd::AsWnd(list->GetSelectedItem()->FindChild("ProgressTraining"));
+    EXPECT_EQ(GetBarPercent(bar), 50);
+
+    // A paused one is offered to go on.
+    running.paused = true;
+    panel->Refresh(soldier);
+    EXPECT_FALSE(Shown("ButtonStopTrain"));
+    EXPECT_TRUE(Shown("ButtonStartTrain"));
+    Click("ButtonStartTrain");
+    EXPECT_FALSE(running.paused);
+    EXPECT_EQ(running.timeToImprove, 36);   // resumed, not restarted
+}
