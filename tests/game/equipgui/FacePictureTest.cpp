@@ -1,0 +1,75 @@
+// What the player sees in a soldier's face on a real Mesa context: the shipped man's head seen
+// through the shipped head camera fills the middle of the face's view with lit pixels.
+
+#include "tests/game/equipgui/SoldierPagesSupport.h"
+
+#include "game/equipgui/CFaceHeadModel.h"
+#include "game/equipgui/CPanelSceneObject.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
+#include "libvorrel/scene/uscene/UScene.h"
+#include "olk/CFatVirtualFileSystem.h"
+#include "tests/libvorrel/render/GLTestContext.h"
+#include "tests/libvorrel/scene/SceneFixtures.h"
+#include "tests/libvorrel/scene/SceneTarget.h"
+
+#include <fstream>
+#include <sstream>
+
+using namespace pagestest;
+
+namespace {
+
+std::string DataFile(const char* name)
+{
+    std::ifstream in(std::string(TESSARINE_DATA_DIR) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class FacePicture : public Pages
+{
+};
+
+}   // namespace
+
+TEST_F(FacePicture, TheHeadCameraSeesTheMansHeadInTheMiddleOfTheFace)
+{
+    if (!gltest::Available())
+        GTEST_SKIP() << "no GL context";
+    SceneWorld world(&gltest::Extensions());
+    world.arrays.SetModeFromExtensionString(gltest::ExtensionString(), false);
+    ASSERT_EQ(olk::g_vfs->ForceDir("Tactical/Models/Heads"), 0);
+    ASSERT_EQ(olk::g_vfs->ForceDir("Tactical/Configs/Cameras"), 0);
+    // The fixture's man wears the shipped plain head under his own file name.
+    world.archive.Write("Tactical/Models/Heads/male.txt", DataFile("Tactical/Models/Units/Heads/male_plain.txt"));
+    world.archive.Write(CXichtPanel::HEAD_CAMERAS[0], DataFile(CXichtPanel::HEAD_CAMERAS[0]));
+
+    CStratUnit* man = Soldier(1, 1);
+    ASSERT_FALSE(man->GetHeadModelFile().IsEmpty());
+    CXichtPanel face(nullptr);
+    face.Setup(false, man, false);
+    ASSERT_NE(face.GetHeadModel(), nullptr);
+    ASSERT_NE(face.GetHeadModel()->node, nullptr) << "the head model did not load";
+    CPanelSceneObject* scene = face.GetSceneObject();
+    ASSERT_NE(scene, nullptr);
+    SceneCamera* camera = scene->GetScene()->GetCurrentCamera();
+    ASSERT_NE(camera, nullptr);
+
+    SceneTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    camera->SetViewport(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
+    target.Clear();
+    scene->Render();
+    const std::vector<uint8_t> pixels = target.Read();
+    int lit = 0;
+    for (int y = SceneTarget::SIZE / 2 - 8; y < SceneTarget::SIZE / 2 + 8; ++y)
+        for (int x = SceneTarget::SIZE / 2 - 8; x < SceneTarget::SIZE / 2 + 8; ++x) {
+            const auto c = SceneTarget::At(pixels, x, y);
+            lit += c[0] + c[1] + c[2] > 60 ? 1 : 0;
+        }
+    EXPECT_GT(lit, 200) << "of 256 pixels round the middle";
+    // The corners stay the clear colour: the head is framed, not filling the view.
+    const auto corner = SceneTarget::At(pixels, 2, 2);
+    EXPECT_LT(corner[0] + corner[1] + corner[2], 30);
+}
