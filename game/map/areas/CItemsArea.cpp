@@ -10,6 +10,7 @@
 #include "libvorrel/scene/graph/SceneModelNodes.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
+#include "olk/Random.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -160,7 +161,7 @@ bool CItemsArea::GetRandomPoint(Vector3& out) const
 {
     if (envelope.empty())
         return false;
-    out = envelope[size_t(std::rand()) % envelope.size()];
+    out = envelope[size_t(olk::Rand()) % envelope.size()];
     return true;
 }
 

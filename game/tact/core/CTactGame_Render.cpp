@@ -16,6 +16,7 @@
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CVirtualFileSystem.h"
 #include "olk/LogFacility.h"
+#include "olk/Random.h"
 #include "platform/PlatGL.h"
 
 #include <GL/gl.h>
@@ -461,10 +462,10 @@ void CTactGame::DebugRandomPush()
 {
     // The components are drawn z, y, x, then the strength.
     Vector3 point;
-    point.z = float(std::rand() % 200 - 100);
-    point.y = float(std::rand() % 200 - 100);
-    point.x = float(std::rand() % 200 - 100);
-    const float strength = float(std::rand() % 100) * 0.01f;
+    point.z = float(olk::Rand() % 200 - 100);
+    point.y = float(olk::Rand() % 200 - 100);
+    point.x = float(olk::Rand() % 200 - 100);
+    const float strength = float(olk::Rand() % 100) * 0.01f;
     DebugPushUnit(point, strength);
 }
 

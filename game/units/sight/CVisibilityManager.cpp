@@ -6,6 +6,7 @@
 #include "game/tact/scene/CTactScene.h"
 #include "game/units/unit/CTactUnit.h"
 #include "game/units/manager/CUnitMng.h"
+#include "olk/Random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,7 +109,7 @@ bool CTactSceneSight::IntersectRay(const Vector3& from, const Vector3& to, float
 // Construction, binding, the tick and the cache
 // ---------------------------------------------------------------------------------------------
 
-CVisibilityManager::CVisibilityManager(CTactUnit* owner) : m_owner(owner), m_tickCounter(std::rand() % 40)
+CVisibilityManager::CVisibilityManager(CTactUnit* owner) : m_owner(owner), m_tickCounter(olk::Rand() % 40)
 {
 }
 

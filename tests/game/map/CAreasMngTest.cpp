@@ -9,6 +9,7 @@
 #include "libvorrel/core/MDSStream.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "olk/CVirtualFileSystem.h"
+#include "olk/Random.h"
 #include "tests/game/map/MapSceneFixture.h"
 #include "tests/game/map/MapTestSupport.h"
 #include "tests/support/MDSTextStreams.h"
@@ -18,6 +19,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -54,6 +57,31 @@ TEST(CItemsArea, PointsFromTheDefinitionList)
     EXPECT_EQ(y, 0.0f);
     empty->GetExtent(x, y, z);
     EXPECT_LT(x, 0.0f);
+}
+
+// A random point is one of the envelope's points, chosen by the game's generator: the same seed
+// chooses the same points; an area without points has none to give.
+TEST(CItemsArea, ARandomPointIsAnEnvelopePointDrawnFromTheGamesSeed)
+{
+    auto area = MakeArea("a", {0, 0, 0, 0, 10, 0, 0, 20, 0, 0, 30, 0, 0, 40, 0, 0});
+    ASSERT_EQ(area->GetPointCount(), 5);
+    olk::SRand(8);
+    std::vector<float> expected;
+    for (int i = 0; i < 12; ++i)
+        expected.push_back(area->envelope[size_t(olk::Rand()) % 5].x);
+    olk::SRand(8);
+    std::vector<float> drawn;
+    for (int i = 0; i < 12; ++i) {
+        Vector3 point;
+        ASSERT_TRUE(area->GetRandomPoint(point));
+        drawn.push_back(point.x);
+    }
+    EXPECT_EQ(drawn, expected);
+    EXPECT_GT(std::set<float>(drawn.begin(), drawn.end()).size(), 1u);
+
+    Vector3 untouched(1, 2, 3);
+    EXPECT_FALSE(MakeArea("a", {})->GetRandomPoint(untouched));
+    EXPECT_EQ(untouched.x, 1.0f);
 }
 
 TEST(CItemsArea, ContainsPointCountsTheNearEdgeOnly)

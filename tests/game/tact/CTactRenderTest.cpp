@@ -10,6 +10,7 @@
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "olk/CFatVirtualFileSystem.h"
+#include "olk/Random.h"
 #include "tests/game/globe/ScenePicture.h"
 #include "tests/game/tact/TactSceneBoxes.h"
 #include "tests/game/tact/TactUnitStandIn.h"
@@ -337,11 +338,11 @@ TEST_F(TactRender, DebugUnitOperationsActOnTheChosenLivingUnitOnly)
     EXPECT_EQ(drawings.strengths[0], 0.5f);
     EXPECT_EQ(drawings.calls, (std::vector<std::string>{"kill 4", "push 4", "reload 4 anims.txt"}));
 
-    // The random push draws z, y and x from rand() mod 200 - 100, then the strength.
-    std::srand(5);
-    const int z = std::rand() % 200 - 100, y = std::rand() % 200 - 100, x = std::rand() % 200 - 100;
-    const float strength = float(std::rand() % 100) * 0.01f;
-    std::srand(5);
+    // The random push draws z, y and x from the game's generator mod 200 - 100, then the strength.
+    olk::SRand(5);
+    const int z = olk::Rand() % 200 - 100, y = olk::Rand() % 200 - 100, x = olk::Rand() % 200 - 100;
+    const float strength = float(olk::Rand() % 100) * 0.01f;
+    olk::SRand(5);
     game->DebugRandomPush();
     ASSERT_EQ(drawings.pushes.size(), 2u);
     EXPECT_EQ(drawings.pushes[1].x, 100.0f - float(x));
