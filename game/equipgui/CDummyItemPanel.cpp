@@ -4,13 +4,15 @@
 #include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
+#include "game/strat/economy/CEquipmentManager.h"
 
 #include <cstring>
 
-CDummyItemPanel::CDummyItemPanel(CGUIWnd* parent) : CGUIControl(parent) {}
+CDummyItemPanel::CDummyItemPanel(CGUIWnd* parent) : CScenePanel(parent, 1) {}
 
+// The copy shows no model until an item is set on it.
 CDummyItemPanel::CDummyItemPanel(const CDummyItemPanel& source)
-    : CGUIControl(source), m_picture(source.m_picture), m_hasItem(source.m_hasItem)
+    : CScenePanel(source), m_picture(source.m_picture), m_hasItem(source.m_hasItem)
 {
 }
 
@@ -28,8 +30,8 @@ bool CDummyItemPanel::IsClass(const char* name) const
 
 bool CDummyItemPanel::IsDerivedFrom(const char* name) const
 {
-    // A control of the toolkit's trees: clones of the item templates that hold it copy it too.
-    return (name && std::strcmp(name, "CGUIControl") == 0) || CGUIControl::IsDerivedFrom(name);
+    return (name && (std::strcmp(name, "CScenePanel") == 0 || std::strcmp(name, "CGUIControl") == 0)) ||
+           CScenePanel::IsDerivedFrom(name);
 }
 
 CGUIControl* CDummyItemPanel::Clone()
@@ -44,31 +46,92 @@ olk::CAString CDummyItemPanel::ShapePicture(const CItem* item, int variant)
     return shape ? shape->GetPictureName(variant) : olk::CAString();
 }
 
-void CDummyItemPanel::SetItem(const CItem* item, int id, bool draggable, int variant)
+void CDummyItemPanel::ShowItemModel(const CItem* item, bool flag)
 {
-    SetName("ControlItem");
-    SetTag(item ? id : -1);
+    if (!item)
+        return;
+    const olk::CAString camera = item->GetCameraName();
+    if (camera.IsEmpty()) {
+        // No camera to look at a model through: the shape's flat picture stands in.
+        m_picture = ShapePicture(item, 0);
+        if (!m_picture.IsEmpty())
+            SetModel(m_picture.c_str());
+    } else if (sceneObject.GetScene()) {
+        sceneObject.LoadCamera(camera, nullptr);
+        modelNode = const_cast<CItem*>(item)->CreateModel(&sceneObject, nullptr, "", flag, -1, 0, false, 0);
+    }
+    ShowIconLoaded(false);
+    ShowIconLoadedPart(false);
+}
+
+void CDummyItemPanel::ClearModel()
+{
+    if (!modelNode)
+        return;
+    sceneObject.DeleteNode(modelNode);
+    modelNode = nullptr;
+}
+
+void CDummyItemPanel::SetItem(const CItem* item, bool selectable)
+{
+    // A fresh scene: the previous item's model and camera go with the old one.
+    sceneObject.DestroyScene();
+    modelNode = nullptr;
+    sceneObject.CreateScene();
+    sceneObject.SetupDefaultLights();
+    if (!m_picture.IsEmpty()) {
+        m_picture = olk::CAString();
+        SetModel("");
+    }
     m_hasItem = item != nullptr;
+    ShowItemModel(item, true);
     olk::CLocString text;
     if (item)
         text = item->GetName();
-    SetCaption(text, false);
     SetTooltip(text);
-    m_picture = ShapePicture(item, variant);
-    if (!m_picture.IsEqual(""))
-        SetModel(m_picture.c_str());
-    SetDragEnabled(draggable && item != nullptr);
+    SetName("ControlItem");
+    SetTag(item ? item->tagId : -1);
+    if (selectable) {
+        SetMoveEnabled(true, 0);
+        SetDragEnabled(true);
+    } else {
+        SetMoveEnabled(false);
+    }
+    ShowIconLoaded(false);
+    ShowIconLoadedPart(false);
 }
 
-void CDummyItemPanel::SetUpControl(CGUIWnd* control, const CItem* item, int id, bool draggable)
+void CDummyItemPanel::ShowChild(const char* name, bool show)
 {
-    if (!control)
+    CGUIWnd* child = AsWnd(FindDirectChild(name));
+    if (!child)
         return;
-    if (control->IsClass("CDummyItemPanel")) {
-        static_cast<CDummyItemPanel*>(control)->SetItem(item, id, draggable);
-        return;
+    if (show)
+        child->Show();
+    else
+        child->Hide();
+}
+
+void CDummyItemPanel::ShowIconLoaded(bool show)
+{
+    ShowChild("IconLoaded", show);
+}
+
+void CDummyItemPanel::ShowIconLoadedPart(bool show)
+{
+    ShowChild("IconLoadedPart", show);
+}
+
+int CDummyItemPanel::GetListKind(const CGUIWnd* control)
+{
+    // An item control of a list lies in its entry, which lies in the list's item container.
+    for (const CGUIHierarchyObject* up = control ? control->GetParent() : nullptr; up; up = up->GetParent()) {
+        const char* name = up->GetNameText();
+        if (name && std::strcmp(name, "Store") == 0)
+            return 0;
+        if (name && std::strcmp(name, "ListboxAmmo") == 0)
+            return 1;
     }
-    control->SetName("ControlItem");
-    control->SetTag(item ? id : -1);
-    control->SetDragEnabled(draggable && item != nullptr);
+    const CGUIHierarchyObject* slot = control ? control->GetParent() : nullptr;
+    return slot ? CEquipmentManager::FindSlotKind(slot->GetNameText()) : 39;
 }

@@ -1,19 +1,20 @@
 #pragma once
 
-// An item shown as a small control of the equipment and spaceship screens: the control that the
-// "DUMMY_ITEM_PANEL" (and, until the full item view exists, "ITEM_PANEL") definition blocks make.
-// The item set-up names the control "ControlItem", keeps the item's id as its data, shows the item's
-// name as its text and tooltip, the picture of the item's shape when the configuration has one, and
-// sets or clears its draggable flag. The control keeps no pointer to the item: items move between
-// the store, the mouse bag and the ship while their controls live on. Lists clone it with their item
-// templates. Owned by its parent. Main thread only.
+// An item shown in a control of the equipment screens: the item control of lists and inventories
+// ("ControlItem") and the "DummyItem" placeholder of list entries. The item's model is drawn in the
+// control's own 3D scene through the camera its equipment record names; an item whose record names
+// no camera shows the flat picture of its shape instead. The control's data value is the item's
+// id, its tooltip the item's name; the child icons "IconLoaded" and "IconLoadedPart" mark a loaded
+// weapon. The control keeps no pointer to the item: items move between the store, the mouse bag,
+// the soldiers and the ground while their controls live on. Owned by its parent. Main thread.
 
-#include "libvorrel/gui/controls/CGUIControl.h"
+#include "game/equipgui/CScenePanel.h"
 #include "olk/CAString.h"
 
 class CItem;
+class SceneNode;
 
-class CDummyItemPanel : public CGUIControl
+class CDummyItemPanel : public CScenePanel
 {
 public:
     explicit CDummyItemPanel(CGUIWnd* parent);
@@ -25,18 +26,33 @@ public:
     bool IsDerivedFrom(const char* name) const override;
     CGUIControl* Clone() override;
 
-    // Shows the item (none: an empty control) with the id given as its data; picture variant 0
-    // normal, 1 empty, 2 unusable.
-    void SetItem(const CItem* item, int id, bool draggable, int variant = 0);
-    // The item set-up on any control of an item template: an item panel shows the item, another
-    // control only takes the name, the id and the draggable flag.
-    static void SetUpControl(CGUIWnd* control, const CItem* item, int id, bool draggable);
-    // The picture of the item's shape in the variant (empty when the configuration has none).
+    // Loads the item's camera and creates its model in the scene (flag: the interface model);
+    // nothing without an item. Without a camera the flat picture of its shape is shown.
+    virtual void ShowItemModel(const CItem* item, bool flag);
+    virtual void ClearModel();
+
+    // The control shows the item anew in a fresh scene: name "ControlItem", the item's tag as data
+    // (-1 without an item), its name as tooltip; selectable controls move with the left button.
+    void SetItem(const CItem* item, bool selectable);
+    void ShowIconLoaded(bool show);
+    void ShowIconLoadedPart(bool show);
+    // The slot kind an item control stands for by where it lies: 0 in the list "Store", 1 in
+    // "ListboxAmmo", else the kind named by the slot control that holds it (39 for none).
+    static int GetListKind(const CGUIWnd* control);
+    // The picture of the item's shape in the variant (0 usable, 1 empty, 2 unusable); empty when
+    // the configuration has none.
     static olk::CAString ShapePicture(const CItem* item, int variant);
+
+    SceneNode* GetModelNode() const { return modelNode; }
     const olk::CAString& GetPictureName() const { return m_picture; }
     bool HasItem() const { return m_hasItem; }
 
+protected:
+    SceneNode* modelNode = nullptr;   // the scene's; null when no model is shown
+
 private:
-    olk::CAString m_picture;
+    void ShowChild(const char* name, bool show);
+
+    olk::CAString m_picture;   // the flat picture shown in place of a model
     bool m_hasItem = false;
 };

@@ -28,6 +28,7 @@ class IItemAnimPlanner;
 class IItemAnimSubject;
 class Influencer;
 class SceneNode;
+class Melee;
 class SubMode;
 struct SFalloff;
 class CItemFirearm;
@@ -199,8 +200,14 @@ private:
 // The recoil figure is kept with the other ranged figures (GetRecoil).
 using CItemRecoilStats = CItemRangedStats;
 
+// The factors a range improver (a scope, or ammunition) applies to a ranged weapon: the fields of
+// its record's RangeImprover part; 0 without one.
 class CItemRangeImprover : public CItemPart
 {
+public:
+    float GetRange() const;
+    float GetAccuracy() const;
+    float GetRecoil() const;
 };
 
 class CItemThrown : public CItemPart
@@ -261,23 +268,62 @@ private:
     void OwnerChanged();
 };
 
+// The three links that a use mode's entry and each of its parts keep: the record whose SubMode
+// list describes the modes, the item that carries the mode out, and the SubMode's position.
+class CItemModeLinks : public CItemPart
+{
+public:
+    const SubMode* GetSubMode() const;   // null outside the record's SubMode list
+
+    int modeIndex = 0;
+};
+
+// The melee values of a mode: its SubMode's Melee record, in ticks.
+class CItemMelee : public CItemModeLinks
+{
+public:
+    const Melee* GetMelee() const;   // null when the mode has no Melee record
+    int GetTimeTicks() const;        // 0 without a Melee record
+    int GetLongshotTicks() const;
+    int GetSnapshotTicks() const;
+    int GetSoundType() const;        // 14 without a Melee record
+};
+
 // One use mode of an item: a SubMode of the record of the item that provides it (the item itself
-// or one attached to it).
+// or one attached to it), with the parts that read the mode's values. The links are set through
+// the setters, which hand each value on to the four parts; the list of modes sets the item, then
+// the record, then the index. A position outside the record's SubMode list (a saved mode list may
+// name one) reads as a single shot that needs no ammunition, without melee or influencer.
 class CItemModeEntry
 {
 public:
+    void SetItemLink(CItem* performer);
+    void SetRecordLink(Equipment* modeRecord);
+    void SetIndexLink(int index);
+
     const SubMode* GetSubMode() const;
     int GetKind() const;                       // the Mode-table kind, 0..14
     const CItemWeapon* GetWeapon() const;      // null when the SubMode has no Influencer
-    int GetMeleeTimeTicks() const;
-    int GetMeleeLongshotTicks() const;
-    int GetMeleeSnapshotTicks() const;
-    int GetMeleeSoundType() const;
+    const CItemWeapon& GetStats() const { return weapon; }
+    const CItemMelee& GetMeleePart() const { return melee; }   // ask HasMelee first
+    int GetKindKey() const;        // the SubMode's index key; -1 outside the list
+    int GetKindIndex() const;      // the fire-mode kind 0..14 of the key; 1 when no kind has it
+    const char* GetIconFile() const;   // the kind's button model; null for kinds 0, 13 and 14
+    int GetAmmoUsage() const;      // 0 Prov, 1 Req, 2 No, 3 Self
+    bool HasInfluencer() const;
+    bool HasMelee() const;
+    int GetMeleeTimeTicks() const { return melee.GetTimeTicks(); }
+    int GetMeleeLongshotTicks() const { return melee.GetLongshotTicks(); }
+    int GetMeleeSnapshotTicks() const { return melee.GetSnapshotTicks(); }
+    int GetMeleeSoundType() const { return melee.GetSoundType(); }
 
     Equipment* record = nullptr;   // not owned
     CItem* item = nullptr;         // the item that provides the mode; not owned
     int subModeIndex = 0;
+    CItemModeLinks firstPart;
     CItemWeapon weapon;
+    CItemMelee melee;
+    CItemModeLinks fourthPart;
 };
 
 // The use modes of an item: its own modes followed by those of its attached items. Record

@@ -2,6 +2,7 @@
 
 #include "game/items/CItem.h"
 
+#include "game/configdb/tables/NameTables.h"
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
 
@@ -155,6 +156,69 @@ void CItemList::Resort()
 
 // ---- use modes -------------------------------------------------------------------------------
 
+const SubMode* CItemModeLinks::GetSubMode() const
+{
+    if (!m_record || !m_record->mode)
+        return nullptr;
+    const std::vector<SubMode>& list = m_record->mode->entries;
+    return modeIndex >= 0 && size_t(modeIndex) < list.size() ? &list[size_t(modeIndex)] : nullptr;
+}
+
+const Melee* CItemMelee::GetMelee() const
+{
+    const SubMode* mode = GetSubMode();
+    return mode ? mode->melee.get() : nullptr;
+}
+
+int CItemMelee::GetTimeTicks() const
+{
+    const Melee* melee = GetMelee();
+    return melee ? int(melee->time * 30.0f) : 0;
+}
+
+int CItemMelee::GetLongshotTicks() const
+{
+    const Melee* melee = GetMelee();
+    return melee ? int(melee->longshot * 30.0f) : 0;
+}
+
+int CItemMelee::GetSnapshotTicks() const
+{
+    const Melee* melee = GetMelee();
+    return melee ? int(melee->snapshot * 30.0f) : 0;
+}
+
+int CItemMelee::GetSoundType() const
+{
+    const Melee* melee = GetMelee();
+    return melee ? melee->soundType : 14;
+}
+
+void CItemModeEntry::SetItemLink(CItem* performer)
+{
+    item = performer;
+    for (CItemPart* part : {static_cast<CItemPart*>(&firstPart), static_cast<CItemPart*>(&weapon),
+                            static_cast<CItemPart*>(&melee), static_cast<CItemPart*>(&fourthPart)})
+        part->SetOwner(performer);
+}
+
+void CItemModeEntry::SetRecordLink(Equipment* modeRecord)
+{
+    record = modeRecord;
+    for (CItemPart* part : {static_cast<CItemPart*>(&firstPart), static_cast<CItemPart*>(&weapon),
+                            static_cast<CItemPart*>(&melee), static_cast<CItemPart*>(&fourthPart)})
+        part->SetRecord(modeRecord);
+}
+
+void CItemModeEntry::SetIndexLink(int index)
+{
+    subModeIndex = index;
+    firstPart.modeIndex = index;
+    weapon.modeIndex = index;
+    melee.modeIndex = index;
+    fourthPart.modeIndex = index;
+}
+
 const SubMode* CItemModeEntry::GetSubMode() const
 {
     if (!record || !record->mode)
@@ -175,28 +239,38 @@ const CItemWeapon* CItemModeEntry::GetWeapon() const
     return mode && mode->influencer ? &weapon : nullptr;
 }
 
-int CItemModeEntry::GetMeleeTimeTicks() const
+int CItemModeEntry::GetKindKey() const
 {
     const SubMode* mode = GetSubMode();
-    return mode && mode->melee ? int(mode->melee->time * 30.0f) : 0;
+    return mode ? mode->index : -1;
 }
 
-int CItemModeEntry::GetMeleeLongshotTicks() const
+int CItemModeEntry::GetKindIndex() const
 {
-    const SubMode* mode = GetSubMode();
-    return mode && mode->melee ? int(mode->melee->longshot * 30.0f) : 0;
+    return FindKeyInTable15(GetKindKey());
 }
 
-int CItemModeEntry::GetMeleeSnapshotTicks() const
+const char* CItemModeEntry::GetIconFile() const
 {
-    const SubMode* mode = GetSubMode();
-    return mode && mode->melee ? int(mode->melee->snapshot * 30.0f) : 0;
+    return GetFireModeIconFile(GetKindIndex());
 }
 
-int CItemModeEntry::GetMeleeSoundType() const
+int CItemModeEntry::GetAmmoUsage() const
 {
     const SubMode* mode = GetSubMode();
-    return mode && mode->melee ? mode->melee->soundType : 14;
+    return mode ? mode->ammoProvision : 2;
+}
+
+bool CItemModeEntry::HasInfluencer() const
+{
+    const SubMode* mode = GetSubMode();
+    return mode && mode->influencer;
+}
+
+bool CItemModeEntry::HasMelee() const
+{
+    const SubMode* mode = GetSubMode();
+    return mode && mode->melee;
 }
 
 const CItemModeEntry* CItemModes::GetMode(int index) const
@@ -218,12 +292,9 @@ void CItemModes::AppendOwnModes(std::vector<CItemModeEntry>& list)
             if (ModeKindOf(own[i]) == 0)   // the item's own effect, not a mode of use
                 continue;
             CItemModeEntry entry;
-            entry.record = m_record;
-            entry.item = m_owner;
-            entry.subModeIndex = int(i);
-            entry.weapon.SetRecord(m_record);
-            entry.weapon.SetOwner(m_owner);
-            entry.weapon.modeIndex = int(i);
+            entry.SetItemLink(m_owner);
+            entry.SetRecordLink(m_record);
+            entry.SetIndexLink(int(i));
             list.push_back(entry);
         }
     }

@@ -782,6 +782,21 @@ int CItemArmour::GetSoundMaterialKind() const
     return m_record && m_record->armour ? m_record->armour->soundMaterialKind : -1;
 }
 
+float CItemRangeImprover::GetRange() const
+{
+    return m_record && m_record->rangeImprover ? m_record->rangeImprover->range : 0.0f;
+}
+
+float CItemRangeImprover::GetAccuracy() const
+{
+    return m_record && m_record->rangeImprover ? m_record->rangeImprover->accuracy : 0.0f;
+}
+
+float CItemRangeImprover::GetRecoil() const
+{
+    return m_record && m_record->rangeImprover ? m_record->rangeImprover->recoil : 0.0f;
+}
+
 bool CItemAddon::Accepts(int positionType) const
 {
     if (!m_record || !m_record->addon)

@@ -191,7 +191,7 @@ void SubMode::ResolveAfterLoad(int mask)
 {
     static const char* const RULES[] = {"Prov", "Req", "No", "Self"};
     if (mask == 1)
-        ammoProvision = Lookup(isammo, RULES, ammoProvision);
+        ammoProvision = Lookup(isammo, RULES, 2);
 }
 
 void Influencer::ResolveAfterLoad(int mask)

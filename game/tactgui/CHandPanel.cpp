@@ -35,11 +35,11 @@ CGUIControl* CHandPanel::Clone()
 void CHandPanel::SetItem(const CItem* item)
 {
     if (!item) {
-        CDummyItemPanel::SetItem(nullptr, -1, false);
+        CDummyItemPanel::SetItem(nullptr, false);
         m_itemId = -1;
         return;
     }
-    CDummyItemPanel::SetItem(item, item->tagId, false);
+    CDummyItemPanel::SetItem(item, false);
     SetParentTooltip(item->GetName());
     SetName("ControlItem");
     m_itemId = item->tagId;

@@ -102,6 +102,19 @@ std::vector<ModelFile> MakeTacticalModelFiles()
     files.push_back(File(std::string(CAMERAS) + "TestCamera.txt", CameraText("TestCamera", {750, 500, 0}, 1150, 50, 70)));
     files.push_back(
         File(std::string(CAMERAS) + "MinimapCamera.txt", CameraText("MinimapCamera", {750, 500, 0}, 4000, 80, 50)));
+
+    // The camera of the items' views in the equipment screens: from the +x side, 130 units away,
+    // onto a point of the items' length (their models run along y, up along z), so that a rifle
+    // lies across the view. The view turns the world by -120 degrees about (1, 1, 1): x to z, y to
+    // x and z to y.
+    files.push_back(File(std::string(CAMERAS) + "ItemCamera.txt",
+                         "#!TXT#CAMERA#\r\nCAMERA \"ItemCamera\"\r\nEXPORT_VERSION 4\r\n"
+                         "POS -130.00000 -20.00000 8.00000\r\n"
+                         "ROTAXIS 0.57735 0.57735 0.57735\r\n"
+                         "ROTANGLE -2.09440\r\n"
+                         "FOV 0.78540\r\n"
+                         "PERSPECTIVE TRUE\r\n"
+                         "END_OF_CAMERA \"ItemCamera\"\r\n"));
     return files;
 }
 

@@ -253,9 +253,9 @@ void CSpaceshipConstructionWnd::Refresh()
             entry->SetCaption(item->GetName(), false);
             CGUIWnd* control = AsWnd(entry->FindChild("ControlItem"));
             CGUIWnd* dummy = AsWnd(entry->FindChild("DummyItem"));
-            CDummyItemPanel::SetUpControl(control, item, item->storeItemId, true);
+            SetUpShipItemControl(control, item, item->storeItemId, true);
             if (dummy) {
-                CDummyItemPanel::SetUpControl(dummy, item, item->storeItemId, false);
+                SetUpShipItemControl(dummy, item, item->storeItemId, false);
                 dummy->SetName("DummyItem");
                 if (control) {
                     control->SetPosX(dummy->GetPosX());

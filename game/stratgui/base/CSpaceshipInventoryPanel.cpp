@@ -144,7 +144,7 @@ void CSpaceshipInventoryPanel::PlaceItemIcon(int kind, const CItem& item, int co
     CGUIWnd* control = m_owner ? m_owner->CreateItemControl() : nullptr;
     if (!control)
         return;
-    CDummyItemPanel::SetUpControl(control, &item, item.tagId, true);
+    SetUpShipItemControl(control, &item, item.tagId, true);
     cell->AddChild(control, true);
     control->SetPosX(0);
     control->SetPosY(0);
@@ -299,4 +299,20 @@ void CSpaceshipInventoryPanel::PutControlIntoSquare(CGUIWnd* square, CGUIWnd* co
     control->SetDragEnabled(true);
     control->SetPosX(0);
     control->SetPosY(0);
+}
+
+void SetUpShipItemControl(CGUIWnd* control, const CItem* item, int id, bool draggable)
+{
+    if (!control)
+        return;
+    if (auto* panel = dynamic_cast<CDummyItemPanel*>(control))
+        panel->SetItem(item, draggable);
+    control->SetName("ControlItem");
+    control->SetTag(item ? id : -1);
+    olk::CLocString text;
+    if (item)
+        text = item->GetName();
+    control->SetCaption(text, false);
+    control->SetTooltip(text);
+    control->SetDragEnabled(draggable && item != nullptr);
 }

@@ -76,3 +76,9 @@ private:
     CInventory* m_inventory = nullptr;              // not owned
     CSpaceshipConstructionWnd* m_owner = nullptr;   // not owned
 };
+
+// The item set-up of a control of the spaceship screens' item templates: an item panel shows the
+// item; any control takes the item's name as its text, the id as its data (-1 without an item) and
+// the draggable flag. Nothing for no control.
+void SetUpShipItemControl(CGUIWnd* control, const CItem* item, int id, bool draggable);
+

@@ -461,7 +461,7 @@ void CZunopediaWnd::ShowItem(const char* pageName, int storeIndex)
     page->SetCaption(Translated(key.c_str()), false);
     SetText(FindControl(page, "LabelName"), item->GetName());
     if (panel)
-        panel->ShowItem(item, nullptr, false);
+        panel->ShowItems(const_cast<CStoreItem*>(item), nullptr, false);
     ShowDescription(*this, description, &record->shortDescriptionText);
     if (CGUIWnd* view = FindControl(page, "ViewModel"))
         view->SetModel(record->glossModel.c_str());
@@ -567,7 +567,7 @@ void CZunopediaWnd::ShowSubRace(int index)
                                       ? &db->equipmentTable.Records()[size_t(subRace.baseArmourIndex)]
                                       : nullptr;
     if (panel && baseArmour)
-        panel->ShowArmourProtection(baseArmour);
+        panel->ShowRecordArmour(baseArmour);
     ShowIf(armour, subRace.baseArmourIndex >= 0);
     ShowIf(FindControl(page, "ContainerAttack"), false);
     ShowIf(FindControl(page, "ContainerAttack2"), false);

@@ -2,12 +2,15 @@
 // combined list of modes and its selection.
 #include "game/items/CItem.h"
 
+#include "game/configdb/tables/NameTables.h"
 #include "game/items/Equipment.h"
 #include "tests/game/items/ItemTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 using namespace itemtest;
 
@@ -127,3 +130,132 @@ TEST_F(ItemModes, ResortMovesMisplacedAddonsAndDropsWhatFitsNowhere)
 }
 
 }   // namespace
+
+namespace {
+
+// A record whose SubModes carry the given kind keys and ammunition words; "-" leaves isammo out.
+std::unique_ptr<Equipment> ModeRecord(std::initializer_list<std::pair<int, const char*>> modes)
+{
+    auto record = std::make_unique<Equipment>();
+    record->mode = std::make_shared<Modes>();
+    for (const auto& [key, isammo] : modes) {
+        SubMode sub;
+        sub.index = key;
+        if (std::string(isammo) != "-")
+            sub.isammo = isammo;
+        sub.ResolveAfterLoad(1);
+        record->mode->entries.push_back(sub);
+    }
+    return record;
+}
+
+// The fire-mode kinds' keys as the Mode table of a database would set them, put back afterwards.
+struct FireModeKeysScope
+{
+    FireModeKeysScope()
+    {
+        std::copy(std::begin(FireModeKeys), std::end(FireModeKeys), saved);
+        for (int kind = 0; kind < FIRE_MODE_KEY_COUNT; ++kind)
+            FireModeKeys[kind] = 100 + kind;
+    }
+    ~FireModeKeysScope() { std::copy(std::begin(saved), std::end(saved), FireModeKeys); }
+    int saved[FIRE_MODE_KEY_COUNT];
+};
+
+}   // namespace
+
+TEST(CItemModeEntry, ReadsKindIconAndAmmunitionUsageOfItsSubMode)
+{
+    FireModeKeysScope keys;
+    const std::string icons = "Share/Models/Interface/Opt/ShareIcons/Icons/";
+    struct Case
+    {
+        const char* what;
+        int key;
+        const char* isammo;
+        int kind;
+        const char* icon;   // null: no icon
+        int usage;
+    };
+    const Case cases[] = {
+        {"burst, provided", 102, "Prov", 2, "ControlAttackBurst.txt", 0},
+        {"fling, required", 112, "Req", 12, "ControlAttackFling.txt", 1},
+        {"none, no ammunition", 100, "No", 0, nullptr, 2},
+        {"alien close, self-charged", 114, "Self", 14, nullptr, 3},
+        {"an unknown key counts as single, isammo absent", 7, "-", 1, "ControlAttackSingle.txt", 2},
+        {"single, an unknown word", 101, "xyz", 1, "ControlAttackSingle.txt", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<Equipment> record = ModeRecord({{c.key, c.isammo}});
+        CItemModeEntry entry;
+        entry.SetRecordLink(record.get());
+        entry.SetIndexLink(0);
+        EXPECT_EQ(entry.GetKindKey(), c.key);
+        EXPECT_EQ(entry.GetKindIndex(), c.kind);
+        EXPECT_EQ(entry.GetIconFile() ? std::string(entry.GetIconFile()) : std::string("none"),
+                  c.icon ? icons + c.icon : std::string("none"));
+        EXPECT_EQ(entry.GetAmmoUsage(), c.usage);
+        EXPECT_FALSE(entry.HasInfluencer());
+        EXPECT_FALSE(entry.HasMelee());
+    }
+}
+
+TEST(CItemModeEntry, OneLinkSetReachesAllFourPartsAndAnIndexOutsideTheListReadsAsASingleShot)
+{
+    FireModeKeysScope keys;
+    std::unique_ptr<Equipment> record = ModeRecord({{110, "Prov"}, {106, "No"}});
+    record->mode->entries[1].melee = std::make_shared<Melee>();
+    record->mode->entries[1].melee->time = 0.5f;
+    record->mode->entries[1].melee->soundType = 3;
+    record->mode->entries[0].influencer = std::make_shared<Influencer>();
+    CItem performer;
+    CItemModeEntry entry;
+    entry.SetItemLink(&performer);
+    entry.SetRecordLink(record.get());
+    entry.SetIndexLink(1);
+    for (const CItemPart* part : {static_cast<const CItemPart*>(&entry.firstPart),
+                                  static_cast<const CItemPart*>(&entry.GetStats()),
+                                  static_cast<const CItemPart*>(&entry.GetMeleePart()),
+                                  static_cast<const CItemPart*>(&entry.fourthPart)}) {
+        EXPECT_EQ(part->GetOwner(), &performer);
+        EXPECT_EQ(part->GetRecord(), record.get());
+    }
+    EXPECT_EQ(entry.firstPart.modeIndex, 1);
+    EXPECT_EQ(entry.GetStats().modeIndex, 1);
+    EXPECT_EQ(entry.GetMeleePart().modeIndex, 1);
+    EXPECT_EQ(entry.fourthPart.modeIndex, 1);
+    ASSERT_TRUE(entry.HasMelee());
+    EXPECT_EQ(entry.GetMeleePart().GetTimeTicks(), 15);
+    EXPECT_EQ(entry.GetMeleeSoundType(), 3);
+    EXPECT_EQ(entry.GetKindIndex(), 6);
+    EXPECT_FALSE(entry.HasInfluencer());
+
+    entry.SetIndexLink(0);
+    EXPECT_TRUE(entry.HasInfluencer());
+    EXPECT_FALSE(entry.HasMelee());
+    EXPECT_EQ(entry.GetMeleePart().GetTimeTicks(), 0);
+    EXPECT_EQ(entry.GetKindIndex(), 10);
+
+    // A saved mode list may name a position the record does not have.
+    entry.SetIndexLink(5);
+    EXPECT_EQ(entry.GetKindKey(), -1);
+    EXPECT_EQ(entry.GetKindIndex(), 1);
+    EXPECT_EQ(entry.GetAmmoUsage(), 2);
+    EXPECT_FALSE(entry.HasMelee());
+    EXPECT_FALSE(entry.HasInfluencer());
+    EXPECT_EQ(entry.GetMeleeSoundType(), 14);
+}
+
+TEST_F(ItemModes, TheListSetsEveryLinkOfItsEntries)
+{
+    std::unique_ptr<CItem> rifle = Make("Assault rifle");
+    ASSERT_EQ(rifle->attachments.ReplaceAt(2, Make("Grenade launcher")), nullptr);
+    const CItemModeEntry* attached = rifle->modes.GetMode(2);
+    ASSERT_NE(attached, nullptr);
+    CItem* launcher = rifle->attachments.GetAt(2);
+    EXPECT_EQ(attached->GetMeleePart().GetOwner(), launcher);
+    EXPECT_EQ(attached->fourthPart.GetRecord(), launcher->GetRecord());
+    EXPECT_EQ(attached->GetStats().GetOwner(), launcher);
+    EXPECT_EQ(attached->firstPart.modeIndex, attached->subModeIndex);
+}

@@ -96,6 +96,11 @@ TEST(SEquipTransaction, CopiesEveryField)
     EXPECT_TRUE(copy.unload);
     EXPECT_EQ(copy.unloadCount, 3);
     EXPECT_EQ(copy.GetTime(), 9);
+    // The copy owns its moves: changing them leaves the original's alone.
+    copy.simple[0].itemId = 99;
+    copy.simple.push_back(SEquipTransactionSimpleData());
+    ASSERT_EQ(transaction.simple.size(), 1u);
+    EXPECT_EQ(transaction.simple[0].itemId, 12);
 }
 
 }   // namespace

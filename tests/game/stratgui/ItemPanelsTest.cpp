@@ -2,6 +2,7 @@
 // item control shows and carries, that list templates clone them, and the armour protection labels.
 #include "game/equipgui/CDummyItemPanel.h"
 #include "game/equipgui/CEquipPanel.h"
+#include "game/stratgui/base/CSpaceshipInventoryPanel.h"
 #include "tests/game/stratgui/SpaceshipFixtures.h"
 
 #include <gtest/gtest.h>
@@ -21,21 +22,22 @@ std::string TextOf(const CGUIWnd* control)
 
 } // namespace
 
-TEST(ItemPanels, AnItemControlShowsTheItemAndCarriesItsId)
+TEST(ItemPanels, AShipItemControlShowsTheItemAndCarriesItsId)
 {
     shiptest::ShipWorld world;
     ASSERT_EQ(world.loadResult, 0);
     std::unique_ptr<CItem> item = CItem::CreateItem(world.Row("NMS Stores"));
     CDummyItemPanel panel(nullptr);
     panel.SetName("DummyItem");
-    panel.SetItem(item.get(), 42, true);
+    SetUpShipItemControl(&panel, item.get(), 42, true);
     EXPECT_STREQ(panel.GetNameText(), "ControlItem");
     EXPECT_EQ(panel.GetTag(), 42);
     EXPECT_EQ(TextOf(&panel), "NMS Stores");
     EXPECT_TRUE(panel.IsDragEnabled());
     EXPECT_TRUE(panel.HasItem());
-    // No configuration here: the shape has no picture.
+    // No configuration here: the shape has no picture, and the record names no camera.
     EXPECT_TRUE(panel.GetPictureName().IsEqual(""));
+    EXPECT_EQ(panel.GetModelNode(), nullptr);
 
     std::unique_ptr<CGUIControl> copy(panel.Clone());
     ASSERT_TRUE(copy->IsClass("CDummyItemPanel"));
@@ -43,16 +45,25 @@ TEST(ItemPanels, AnItemControlShowsTheItemAndCarriesItsId)
     EXPECT_TRUE(static_cast<CDummyItemPanel*>(copy.get())->HasItem());
 
     // Shown without an item it is empty and cannot be dragged.
-    panel.SetItem(nullptr, 42, true);
+    SetUpShipItemControl(&panel, nullptr, 42, true);
     EXPECT_EQ(panel.GetTag(), -1);
     EXPECT_EQ(TextOf(&panel), "");
     EXPECT_FALSE(panel.IsDragEnabled());
     EXPECT_FALSE(panel.HasItem());
-    panel.SetItem(item.get(), 7, false);
+    SetUpShipItemControl(&panel, item.get(), 7, false);
     EXPECT_FALSE(panel.IsDragEnabled());
+    EXPECT_EQ(panel.GetTag(), 7);
+
+    // A plain control of a template takes the name, the id and the flag.
+    CGUIControl plain(nullptr);
+    SetUpShipItemControl(&plain, item.get(), 9, true);
+    EXPECT_STREQ(plain.GetNameText(), "ControlItem");
+    EXPECT_EQ(plain.GetTag(), 9);
+    EXPECT_TRUE(plain.IsDragEnabled());
+    SetUpShipItemControl(nullptr, item.get(), 9, true);
 }
 
-TEST(ItemPanels, TheEquipmentPanelShowsTheArmourProtectionByDamageClass)
+TEST(ItemPanels, TheEquipmentPanelShowsAnArmourRecordsProtectionByDamageClass)
 {
     itemtest::ItemServicesTable services;   // damage types 0..3 of classes 1, 1, 2, 3
     CEquipPanel panel(nullptr);
@@ -66,17 +77,18 @@ TEST(ItemPanels, TheEquipmentPanelShowsTheArmourProtectionByDamageClass)
     }
     Equipment record;
     record.armour = std::make_shared<Armours>();
-    record.armour->protection = {10.0f, 21.0f, 40.0f, 7.4f};
-    panel.ShowArmourProtection(&record);
+    record.armour->protection = {0.5f, 0.75f, 0.25f, 1.0f};
+    panel.ShowRecordArmour(&record);
     auto label = [&](const char* name) { return TextOf(CGUIWnd::AsWnd(container->FindChild(name))); };
-    EXPECT_EQ(label("LabelProjectile"), "16");   // class 1: (10 + 21) / 2, rounded
-    EXPECT_EQ(label("LabelEnergy"), "40");
-    EXPECT_EQ(label("LabelMechanical"), "7");
-    EXPECT_EQ(label("LabelBurn"), "0");          // no damage type of class 4
-    // Without an armour part the labels are emptied; a panel without "LabelPsi" is no fault.
+    // A row without a "Protection" child takes the value itself.
+    EXPECT_EQ(label("LabelProjectile"), "37%");   // class 1: 1 - (0.5 + 0.75) / 2, truncated
+    EXPECT_EQ(label("LabelEnergy"), "75%");
+    EXPECT_EQ(label("LabelMechanical"), "0%");
+    EXPECT_EQ(label("LabelBurn"), "100%");        // no damage type of class 4
+    // Without an armour part the labels stay; a panel without "LabelPsi" is no fault.
     record.armour.reset();
-    panel.ShowArmourProtection(&record);
-    EXPECT_EQ(label("LabelProjectile"), "");
-    panel.ShowArmourProtection(nullptr);
-    EXPECT_EQ(label("LabelEnergy"), "");
+    panel.ShowRecordArmour(&record);
+    EXPECT_EQ(label("LabelProjectile"), "37%");
+    panel.ShowRecordArmour(nullptr);
+    EXPECT_EQ(label("LabelEnergy"), "75%");
 }
