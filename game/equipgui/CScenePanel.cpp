@@ -64,7 +64,9 @@ void CScenePanel::UpdateViewport()
 void CScenePanel::Draw()
 {
     UScene* scene = sceneObject.GetScene();
-    if (!scene || !plat::HasGLLibrary() || IsHidden() || GetWidth() <= 0 || GetHeight() <= 0)
+    // Without a camera there is nothing to look through (an item shown as a flat picture).
+    if (!scene || !scene->GetCurrentCamera() || !plat::HasGLLibrary() || IsHidden() || GetWidth() <= 0 ||
+        GetHeight() <= 0)
         return;
     UpdateViewport();
     const int screenHeight = ScreenHeight();
