@@ -1,0 +1,555 @@
+#include "game/equipgui/CEquipWnd.h"
+
+#include "game/equipgui/CDummyItemPanel.h"
+#include "game/equipgui/CEquipPanel.h"
+#include "game/equipgui/CItemPanel.h"
+#include "game/globe/world/SpaceShip.h"
+#include "game/items/CItem.h"
+#include "game/items/Equipment.h"
+#include "game/strat/economy/CEquipmentManager.h"
+#include "game/strat/economy/CStore.h"
+#include "game/strat/people/CBarracks.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/gui/controls/CGUICheckBox.h"
+#include "libvorrel/gui/controls/CGUIProgressBar.h"
+#include "libvorrel/gui/controls/CGUITabSheet.h"
+#include "libvorrel/gui/lists/CGUIListBox.h"
+#include "libvorrel/gui/windows/GUIScreen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// GUI notifications the window binds.
+constexpr int EV_CHANGED = 3;
+constexpr int EV_CLICK = 5;
+constexpr int EV_CHECKED = 10;
+constexpr int EV_UNCHECKED = 11;
+
+constexpr const char* SORT_TABS[] = {"TabFirearms", "TabEnergy", "TabExplosives", "TabOtherWeapons",
+                                     "TabDrugs",    "TabDetection", "TabCamouflage", "TabDrons"};
+
+// The panel keywords of the definition.
+enum PanelKeyword
+{
+    PK_DUMMY_ITEM_PANEL = 1,
+    PK_ITEM_PANEL,
+    PK_EQUIP_PANEL,
+};
+
+olk::CLocString Text(const std::string& text)
+{
+    std::u16string wide(text.begin(), text.end());
+    olk::CLocString out;
+    out.SetText(olk::CWString(wide.c_str()));
+    return out;
+}
+
+// Counts of ammunition kept in rounds show as clips, rounded up.
+int ShownCount(const CStoreItem& item, int count)
+{
+    if (!item.IsAmmo() || !item.GetAmmoState().IsOnePiece())
+        return count;
+    const int rounds = item.GetAmmoState().GetQuantity();
+    // A clip of no rounds cannot divide: the raw count stands.
+    if (rounds <= 0)
+        return count;
+    return count > 0 ? int((static_cast<long long>(count) + rounds - 1) / rounds) : count / rounds;
+}
+
+bool IsChecked(CGUIHierarchyObject* object)
+{
+    const CGUICheckBox* box = CGUICheckBox::AsCheckBox(object);
+    return box && box->IsChecked();
+}
+
+}   // namespace
+
+CEquipWnd::CEquipWnd(GUIScreen* desktop) : CTeamScreen(desktop)
+{
+    BuildBindings();
+    SetCustomChildrenByParent(true);
+}
+
+CEquipWnd::~CEquipWnd()
+{
+    FreeNamedEntries(bindings);
+    bindings.clear();
+    // Controls waiting for deletion are children still: the window's tree deletes them.
+    deferredDeletes.clear();
+}
+
+const char* CEquipWnd::GetClassName() const
+{
+    return "CEquipWnd";
+}
+
+bool CEquipWnd::IsClass(const char* name) const
+{
+    return name && std::strcmp(name, "CEquipWnd") == 0;
+}
+
+void CEquipWnd::BuildBindings()
+{
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnGlossary, EV_CLICK, "ButtonGlossary"));
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnReturn, EV_CLICK, "ButtonReturn"));
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnReturnToBriefing, EV_CLICK, "ButtonReturnToBriefing"));
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnStart, EV_CLICK, "ButtonStart"));
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnToManufacture, EV_CLICK, "ButtonToManufacture"));
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnNameChanged, EV_CHANGED, "EditboxSetName"));
+    // The nickname button answers nothing.
+    bindings.push_back(new CGUICmdBinding(
+        this, [](CGUICmdTarget&, CGUIHierarchyObject*) { return 0; }, EV_CLICK, "ButtonChangeNick"));
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnSortChanged, EV_CHANGED, "TabSheetSort"));
+    for (const char* tab : SORT_TABS) {
+        bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnSortChanged, EV_CHECKED, tab));
+        bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnSortChanged, EV_UNCHECKED, tab));
+    }
+}
+
+bool CEquipWnd::HandleEvent(const char* senderName, int type, CGUIHierarchyObject* sender)
+{
+    return HandleBoundEvent(bindings, senderName, type, sender);
+}
+
+int CEquipWnd::ReadCustomChild(Loader& loader)
+{
+    static KeywordTable table = {
+        {PK_DUMMY_ITEM_PANEL, "DUMMY_ITEM_PANEL"}, {PK_ITEM_PANEL, "ITEM_PANEL"}, {PK_EQUIP_PANEL, "EQUIP_PANEL"}};
+    loader.SetKeywordTable(table);
+    const int keyword = loader.ReadKeyword();
+    CGUIWnd* container = GetCustomChildOriginator() ? GetCustomChildOriginator() : this;
+    CGUIControl* panel = nullptr;
+    switch (keyword) {
+    case PK_DUMMY_ITEM_PANEL: panel = new CDummyItemPanel(container); break;
+    case PK_ITEM_PANEL: panel = new CItemPanel(container); break;
+    case PK_EQUIP_PANEL: panel = new CEquipPanel(container); break;
+    default: return 0;   // not a panel of this window: the toolkit reads it
+    }
+    if (panel->ReadDefinition(loader) != 0) {
+        delete panel;
+        return -1;
+    }
+    container->AddChild(panel, true);
+    return 1;
+}
+
+void CEquipWnd::BindControls()
+{
+    equipSheet = dynamic_cast<CEquipPanel*>(FindButton("SheetEquip"));
+    sortSheet = equipSheet ? AsWnd(equipSheet->FindChild("TabSheetSort")) : nullptr;
+    for (const char* tab : SORT_TABS)
+        if (CGUICheckBox* box = CGUICheckBox::AsCheckBox(FindChild(tab)))
+            box->SetChecked(true, false);
+    skipNextUnitDrop = false;
+    dragging = false;
+    gridSquares.clear();
+    MarkGridSquares(this);
+    if (equipSheet)
+        equipSheet->SetEquipment(equipment, false);
+}
+
+void CEquipWnd::SetEquipment(CEquipmentManager* state)
+{
+    equipment = state;
+    if (equipSheet)
+        equipSheet->SetEquipment(state, false);
+}
+
+bool CEquipWnd::IsGridSquareName(const char* name)
+{
+    // "Square" and two digits, row then column; anything else of eight characters is no square.
+    return name && std::strlen(name) == 8 && std::strncmp(name, "Square", 6) == 0 && name[6] >= '0' &&
+           name[6] <= '9' && name[7] >= '0' && name[7] <= '9';
+}
+
+void CEquipWnd::MarkGridSquares(CGUIWnd* from)
+{
+    for (int i = 0; from && i < from->GetChildCount(); ++i) {
+        CGUIWnd* child = AsWnd(from->GetChild(i));
+        if (!child)
+            continue;
+        if (IsGridSquareName(child->GetNameText()))
+            gridSquares.push_back(child);
+        MarkGridSquares(child);
+    }
+}
+
+CGUIWnd* CEquipWnd::FindButton(const char* name) const
+{
+    return AsWnd(FindChild(name));
+}
+
+bool CEquipWnd::IsButtonUsable(const char* name) const
+{
+    const CGUIWnd* button = FindButton(name);
+    return button && !button->IsHidden() && !button->IsDisabled();
+}
+
+void CEquipWnd::ShowButton(const char* name, bool show)
+{
+    if (CGUIWnd* button = FindButton(name)) {
+        if (show)
+            button->Show();
+        else
+            button->Hide();
+    }
+}
+
+void CEquipWnd::SetMode(int newMode)
+{
+    mode = newMode;
+    // The phase decides the count kind; the shell passes the Myrmecol phase as mode 2.
+    countKind = mode == 2 ? COUNT_SHIPPED : COUNT_STORE;
+    ShowButton("ButtonToManufacture", mode == 0);
+    ShowButton("ButtonReturn", mode == 0 || mode == 3);
+    ShowButton("ButtonReturnToBriefing", mode == 1);
+    ShowButton("ButtonStart", mode == 1 || mode == 2);
+    if (mode == 3) {
+        countKind = COUNT_BOTH;
+        ShowButton("ButtonLoadItem", true);
+        ShowButton("ButtonLoadMan", true);
+        ShowButton("ButtonCompose", false);
+        ShowButton("ButtonDecompose", false);
+    }
+    if (equipment && equipment->store)
+        equipment->store->countKind = countKind;
+    if (equipSheet)
+        equipSheet->SetCountKind(countKind);
+}
+
+void CEquipWnd::PostLeave(int code)
+{
+    Hide();
+    if (GUIScreen* desktop = GetDesktop())
+        desktop->PostCommand(code, this);
+}
+
+void CEquipWnd::RevertAttributes()
+{
+    CBarracks* barracks = equipment ? equipment->barracks : nullptr;
+    for (size_t i = 0; barracks && i < barracks->unitList.size(); ++i)
+        if (CStratUnit* soldier = barracks->unitList[i].get())
+            if (CCharacter* character = soldier->GetCharacter())
+                character->CancelDistribution();
+}
+
+void CEquipWnd::OnGlossary(CGUIHierarchyObject*)
+{
+    static const int CODES[4] = {48, 58, 127, 48};
+    if (mode >= 0 && mode < 4)
+        PostLeave(CODES[mode]);
+}
+
+void CEquipWnd::OnReturn(CGUIHierarchyObject*)
+{
+    RevertAttributes();
+    PostLeave(mode == 3 ? 119 : 47);
+}
+
+void CEquipWnd::OnReturnToBriefing(CGUIHierarchyObject*)
+{
+    if (mode != 1)
+        return;
+    RevertAttributes();
+    PostLeave(60);
+}
+
+void CEquipWnd::OnStart(CGUIHierarchyObject*)
+{
+    if (mode != 1 && mode != 2)
+        return;
+    RevertAttributes();
+    PostLeave(mode == 1 ? 57 : 125);
+}
+
+void CEquipWnd::OnToManufacture(CGUIHierarchyObject*)
+{
+    PostLeave(50);
+}
+
+void CEquipWnd::OnNameChanged(CGUIHierarchyObject* sender)
+{
+    const CGUIWnd* box = AsWnd(sender);
+    CGUIWnd* button = FindButton("ButtonSetName");
+    if (!box || !button)
+        return;
+    if (box->GetCaption().GetText().IsEmpty())
+        button->Disable();
+    else
+        button->Enable();
+}
+
+void CEquipWnd::OnSortChanged(CGUIHierarchyObject*)
+{
+    RefreshStore();
+}
+
+int CEquipWnd::OnKeyDown(int key, int repeat, int flags)
+{
+    switch (key) {
+    case KEY_BACKSPACE:
+        // Also while the manufacture button is hidden.
+        OnToManufacture(nullptr);
+        return 0;
+    case KEY_ESCAPE:
+        for (const char* name : {"ButtonCancelCompose", "ButtonReturn", "ButtonReturnToBriefing"})
+            if (IsButtonUsable(name)) {
+                if (std::strcmp(name, "ButtonReturn") == 0)
+                    OnReturn(nullptr);
+                else if (std::strcmp(name, "ButtonReturnToBriefing") == 0)
+                    OnReturnToBriefing(nullptr);
+                return 0;
+            }
+        return 0;
+    case 13:
+        if (IsButtonUsable("ButtonStart"))
+            OnStart(nullptr);
+        return 0;
+    case 112:
+        OnGlossary(nullptr);
+        return 0;
+    default: return CTeamScreen::OnKeyDown(key, repeat, flags);
+    }
+}
+
+void CEquipWnd::DeferDelete(CGUIWnd* control)
+{
+    if (control)
+        deferredDeletes.push_back(control);
+}
+
+void CEquipWnd::OnUpdate()
+{
+    CTeamScreen::OnUpdate();
+    for (CGUIWnd* control : deferredDeletes) {
+        if (CGUIHierarchyObject* parent = control->GetParent())
+            parent->RemoveChild(control);
+        delete control;
+    }
+    deferredDeletes.clear();
+    if (mode != 1 && mode != 2)
+        return;
+    CGUIWnd* start = FindButton("ButtonStart");
+    if (!start)
+        return;
+    const bool empty = squadMembers <= 0;
+    const bool full = captureOrRescueMission && squadMembers >= squadPlaces;
+    if (empty || full)
+        start->Disable();
+    else
+        start->Enable();
+    olk::CLocString tooltip;
+    if (empty) {
+        tooltip = olk::CLocString("ID_TOOLTIP_EMPTY_SQUAD");
+        itemsvc::Translate(tooltip, GetNameText());
+    } else if (full) {
+        tooltip = olk::CLocString("ID_TOOLTIP_SQUAD_FULL");
+        itemsvc::Translate(tooltip, "BriefingWnd");
+    }
+    start->SetTooltip(tooltip);
+}
+
+// ---- the store list ------------------------------------------------------------------------------
+
+CGUIListBox* CEquipWnd::StoreList() const
+{
+    CGUIWnd* from = equipSheet ? static_cast<CGUIWnd*>(equipSheet) : const_cast<CEquipWnd*>(this);
+    return dynamic_cast<CGUIListBox*>(from->FindChild("Store"));
+}
+
+void CEquipWnd::ApplyCategoryFilter(bool rebuild)
+{
+    CStore* store = equipment ? equipment->store : nullptr;
+    if (!store)
+        return;
+    store->ClearCategoryFilter(false);
+    const auto* tabs = dynamic_cast<const CGUITabSheet*>(sortSheet);
+    const CGUIControl* page = tabs ? tabs->GetActiveSheet() : nullptr;
+    const char* pageName = page ? page->GetNameText() : "SheetWeapons";
+    const struct
+    {
+        const char* page;
+        const char* tab;
+        int category;
+    } filters[] = {{"SheetWeapons", "TabFirearms", 14},  {"SheetWeapons", "TabEnergy", 6},
+                   {"SheetWeapons", "TabExplosives", 13}, {"SheetWeapons", "TabOtherWeapons", 20},
+                   {"SheetDevices", "TabDrugs", 5},       {"SheetDevices", "TabDetection", 3},
+                   {"SheetDevices", "TabCamouflage", 1},  {"SheetDevices", "TabDrons", 4},
+                   {"SheetDresses", nullptr, 15},         {"SheetDresses", nullptr, 16},
+                   {"SheetDresses", nullptr, 21}};
+    for (const auto& filter : filters)
+        if (std::strcmp(pageName, filter.page) == 0 && (!filter.tab || IsChecked(FindChild(filter.tab))))
+            store->AddCategoryFilter(filter.category, false);
+    if (rebuild) {
+        store->RebuildVisible();
+        FillStoreList();
+    }
+}
+
+void CEquipWnd::RefreshStore()
+{
+    ApplyCategoryFilter(true);
+}
+
+CGUIControl* CEquipWnd::AddStoreEntry(CGUIListBox* list, CStoreItem* item, int index)
+{
+    static const char* const TEMPLATES[] = {"ListboxPanelArmor",      "ListboxPanelHelmet",     "ListboxPanelCirclet",
+                                            "ListboxPanelCollar",     "ListboxPanelVambraces",  "ListboxPanelSuit",
+                                            "ListboxPanelUpperLimbs", "ListboxPanelLowerLimbs", "ListboxPanelEyes",
+                                            "ListboxPanelSkelet"};
+    if (!list || !item)
+        return nullptr;
+    const Equipment* record = item->GetRecord();
+    const int kind = record ? record->slotClass : -1;
+    const char* name = kind >= 4 && kind <= 13 ? TEMPLATES[kind - 4] : "ListboxPanel";
+    CGUIControl* entry = list->AddItem(name, name, item->GetName(), false, false, index);
+    if (!entry && std::strcmp(name, "ListboxPanel") != 0)
+        entry = list->AddItem("ListboxPanel", "ListboxPanel", item->GetName(), false, false, index);
+    if (entry)
+        entry->SetTag(item->storeItemId);
+    return entry;
+}
+
+CGUIControl* CEquipWnd::CreateItemControl(CGUIWnd* entry, CItem* item, bool useOwnTemplate)
+{
+    (void)useOwnTemplate;
+    if (!entry)
+        return nullptr;
+    // The entry's placeholder is a clone of the template's item control.
+    auto* dummy = dynamic_cast<CDummyItemPanel*>(entry->FindDirectChild("DummyItem"));
+    auto* control = dummy ? static_cast<CDummyItemPanel*>(dummy->Clone()) : new CItemPanel(entry);
+    control->SetName("ControlItem");
+    entry->AddChild(control, false);
+    control->SetPos(0, 0);
+    if (item)
+        control->SetItem(item, true);
+    return control;
+}
+
+void CEquipWnd::SetPercentLabel(CGUIWnd* label, int value)
+{
+    if (!label)
+        return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d%%", value);
+    label->SetCaption(Text(text), false);
+}
+
+void CEquipWnd::UpdateItemLabels(CGUIWnd* entry, CStoreItem* item)
+{
+    if (!entry || !item)
+        return;
+    const int inStore = ShownCount(*item, item->count);
+    const int onShip = ShownCount(*item, item->shipped);
+    if (CGUIWnd* info = AsWnd(entry->FindChild("LabelInfo"))) {
+        char text[48];
+        if (countKind == COUNT_BOTH)
+            std::snprintf(text, sizeof text, "%d/%d", onShip, inStore);
+        else
+            std::snprintf(text, sizeof text, "%d", countKind == COUNT_SHIPPED ? onShip : inStore);
+        info->SetCaption(Text(text), false);
+    }
+    if (countKind == COUNT_BOTH)
+        if (CGUIWnd* control = AsWnd(entry->FindChild("ControlItem"))) {
+            // Only shipped reads as the pressed look, in both places as the checked one.
+            control->SetSelectedState(item->count == 0 && item->shipped > 0);
+            control->SetTag(item->storeItemId);
+        }
+    if (CGUIWnd* addOn = AsWnd(entry->FindChild("LabelAddOn"))) {
+        std::string pluses;
+        if (item->IsReceptacle())
+            for (int i = 0; i < item->GetAttachments().GetCount(); ++i)
+                if (item->GetAttachments().GetAt(i))
+                    pluses += '+';
+        addOn->SetCaption(Text(pluses), false);
+    }
+}
+
+void CEquipWnd::FillStoreList()
+{
+    CGUIListBox* list = StoreList();
+    CStore* store = equipment ? equipment->store : nullptr;
+    if (!list || !store)
+        return;
+    const CGUICmdTarget* dragged = GetDraggedObject();
+    bool changed = false;
+    int position = 0;
+    for (size_t v = 0; v < store->visible.size(); ++v) {
+        const int index = store->visible[v];
+        CStoreItem* item = index >= 0 && size_t(index) < store->items.size() ? store->items[size_t(index)].get() : nullptr;
+        if (!item)
+            continue;
+        CGUIControl* entry = list->GetItem(position);
+        if (item->GetCount(countKind) < 1 || item->IsAmmo()) {
+            if (entry && entry->GetTag() == item->storeItemId) {
+                // The control being dragged keeps its entry until the drag ends.
+                if (dragged && dragged == FromObject(entry->FindChild("ControlItem"))) {
+                    ++position;
+                } else {
+                    list->RemoveItem(position);
+                    changed = true;
+                }
+            }
+            continue;
+        }
+        bool fresh = false;
+        if (!entry || entry->GetTag() != item->storeItemId) {
+            entry = AddStoreEntry(list, item, position);
+            if (!entry)
+                break;   // the definition has no entry template
+            fresh = changed = true;
+        }
+        auto* control = dynamic_cast<CDummyItemPanel*>(entry->FindDirectChild("ControlItem"));
+        if (!control) {
+            control = static_cast<CDummyItemPanel*>(CreateItemControl(entry, nullptr, true));
+            fresh = true;
+        }
+        if (fresh && control) {
+            control->SetItem(item, true);
+            control->SetTag(item->storeItemId);
+            if (CGUIWnd* dummy = AsWnd(entry->FindDirectChild("DummyItem"))) {
+                control->SetPos(dummy->GetPosX(), dummy->GetPosY());
+                dummy->Hide();
+            }
+        }
+        UpdateItemLabels(entry, item);
+        ++position;
+    }
+    while (list->GetItemCount() > position) {
+        list->RemoveItem(list->GetItemCount() - 1);
+        changed = true;
+    }
+    if (changed) {
+        list->UpdateScroll();
+        list->UpdateLayout();
+    }
+}
+
+void CEquipWnd::ShowLoad(CGUIWnd* display, int load, int capacity)
+{
+    if (!display)
+        return;
+    int percent = 999;
+    int bar = 100;
+    if (capacity > 0) {
+        percent = int(static_cast<long long>(load) * 100 / capacity);
+        bar = percent > 100 ? 100 : percent;
+    }
+    if (auto* progress = dynamic_cast<CGUIProgressBar*>(display->FindDirectChild("Progress")))
+        progress->SetPercent(bar);
+    SetPercentLabel(AsWnd(display->FindDirectChild("LabelScore")), percent);
+}
+
+void CEquipWnd::ShowCargoLoad()
+{
+    const SpaceShip* ship = equipment ? equipment->spaceShip : nullptr;
+    if (!ship)
+        return;
+    ShowLoad(FindButton("MaterialLoad"), ship->storeActual, ship->storeCapacity);
+    ShowLoad(FindButton("PeopleLoad"), ship->livingActual, ship->livingCapacity);
+}
