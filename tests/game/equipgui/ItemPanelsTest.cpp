@@ -158,16 +158,19 @@ TEST_F(ItemPanels, ClassNamesAndAncestorsFollowTheFamily)
         SCOPED_TRACE(c.name);
         EXPECT_STREQ(c.control->GetClassName(), c.name);
         EXPECT_TRUE(c.control->IsClass(c.name));
-        for (const char* ancestor : c.ancestors)
-            if (ancestor)
+        for (const char* ancestor : c.ancestors) {
+            if (ancestor) {
                 EXPECT_TRUE(c.control->IsDerivedFrom(ancestor)) << ancestor;
+            }
+        }
         EXPECT_FALSE(c.control->IsDerivedFrom("CEquipPanel"));
         std::unique_ptr<CGUIControl> clone(c.control->Clone());
         EXPECT_STREQ(clone->GetClassName(), c.name);
         // A clone draws a scene of its own.
-        if (auto* panel = dynamic_cast<CScenePanel*>(c.control.get()))
+        if (auto* panel = dynamic_cast<CScenePanel*>(c.control.get())) {
             EXPECT_NE(static_cast<CScenePanel*>(clone.get())->GetSceneObject().GetScene(),
                       panel->GetSceneObject().GetScene());
+        }
     }
 }
 
