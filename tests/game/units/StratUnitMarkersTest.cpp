@@ -87,3 +87,27 @@ TEST_F(StratUnitMarkers, EachMarkerStandsInForTheModelAlone)
     EXPECT_TRUE(s.questionMark.node->IsHidden());
     EXPECT_TRUE(s.warningMark.node->IsHidden());
 }
+
+// The tactical unit hides its whole model with its markers, and shows the model again without
+// either marker, whichever stood in for it before.
+TEST_F(StratUnitMarkers, TheTacticalUnitShowsItsModelAgainWithoutTheMarkers)
+{
+    CTactUnit& tom = Soldier(ENEMY_SQUAD, u"Tom", F(2, 12));
+    CStratUnit& s = *tom.GetStratUnit();
+    s.SetupAppearance();
+    s.EquipDefault(false);
+    s.AttachToScene(nullptr, scene.get(), 0);
+    ASSERT_NE(s.node, nullptr);
+    for (void (CStratUnit::*marker)() : {&CStratUnit::ShowSensedMarker, &CStratUnit::ShowSeenMarker}) {
+        (s.*marker)();
+        tom.HideModel();
+        EXPECT_TRUE(s.node->IsHidden());
+        EXPECT_TRUE(s.questionMark.node->IsHidden());
+        EXPECT_TRUE(s.warningMark.node->IsHidden());
+        tom.ShowModel();
+        EXPECT_FALSE(s.node->IsHidden());
+        EXPECT_FALSE(s.IsModelHidden());
+        EXPECT_TRUE(s.questionMark.node->IsHidden());
+        EXPECT_TRUE(s.warningMark.node->IsHidden());
+    }
+}

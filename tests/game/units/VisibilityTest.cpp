@@ -3,11 +3,13 @@
 // that the player may switch to.
 
 #include "game/units/sight/CUnitFogViewers.h"
+#include "olk/Random.h"
 #include "tests/game/units/SightTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace unittest;
 
@@ -225,6 +227,26 @@ TEST_F(Visibility, TablesAreRecomputedEveryTenTicksForPlacedPlayerUnitsElseTwent
             owner->visibility.Tick();   // counter 20
         EXPECT_TRUE(owner->visibility.IsSeenByUnit(other->id, 0)) << owner->id;
     }
+}
+
+// Each unit's tables start at their own phase of the recompute period, drawn from the game's
+// generator: the same seed gives the same phases, so a replayed mission perceives on the same ticks.
+TEST_F(Visibility, TheTablesPhaseIsDrawnFromTheGamesSeed)
+{
+    const auto phases = [](uint32_t seed) {
+        olk::SRand(seed);
+        std::vector<int> drawn;
+        for (int i = 0; i < 6; ++i)
+            drawn.push_back(CVisibilityManager(nullptr).GetTickCounter());
+        return drawn;
+    };
+    olk::SRand(21);
+    std::vector<int> expected;
+    for (int i = 0; i < 6; ++i)
+        expected.push_back(olk::Rand() % 40);
+    EXPECT_EQ(phases(21), expected);
+    EXPECT_EQ(phases(21), phases(21));
+    EXPECT_NE(phases(22), expected);
 }
 
 TEST_F(Visibility, QueriesOutsideTheTablesAnswerNothing)
