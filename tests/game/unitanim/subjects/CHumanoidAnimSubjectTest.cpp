@@ -476,3 +476,40 @@ TEST_F(HumanoidTest, TwoLegAnimationsWeighBothLegs)
 }
 
 } // namespace
+
+namespace {
+
+// A humanoid whose only ladder start-and-end folder is the one for a climb from below.
+struct FromBelowOnlyWorld : testing::Test
+{
+    SubjectsWorld world{{"LadderStartEndMoveFromUp/"}};
+    UnitWorld unitWorld;
+};
+
+}   // namespace
+
+// A ladder step counts as going up only when its end is higher than its start: between equal
+// heights the approach takes the from-above folder (missing here, so nothing is queued) and the
+// stance the from-below one, as when climbing down.
+TEST_F(FromBelowOnlyWorld, ALadderStepBetweenEqualHeightsIsOneDown)
+{
+    auto unit = unitWorld.MakeUnit(1, 1);
+    H human(unit.get(), nullptr);
+    ASSERT_EQ(human.GetFolder(H::LADDER_FROM_UP), nullptr);
+    ASSERT_NE(human.GetFolder(H::LADDER_FROM_DOWN), nullptr);
+    CAnimType* walk = human.GetFolder(H::WALK_MIL);
+    struct Case
+    {
+        float endHeight;
+        bool approachQueued, stanceQueued;
+    } cases[] = {{50.0f, true, false}, {0.0f, false, true}, {-50.0f, false, true}};
+    for (const Case& c : cases) {
+        const FootStep a = Step(0, Vector3(0, 0, 0), 1000, 200, walk);
+        const FootStep b = Step(1, Vector3(0, 30, 0), 1200, 200, walk);
+        const FootStep end = Step(1, Vector3(0, 60, c.endHeight), 1500, 300, walk);
+        human.GetSubject()->ResetQueues();
+        EXPECT_EQ(human.AddLadderApproachRequest(&a, &b, &end) != nullptr, c.approachQueued) << c.endHeight;
+        human.GetSubject()->ResetQueues();
+        EXPECT_EQ(human.AddLadderStanceRequest(&a, &b, &end) != nullptr, c.stanceQueued) << c.endHeight;
+    }
+}
