@@ -49,6 +49,13 @@ public:
     {
         return field == ladder || (ladderColumn && field.x == ladder.x) ? ladderKind : 0;
     }
+    bool GetLadderExtent(const SFieldId&, const SFieldId&, int, int& length, int& before, int& after) const override
+    {
+        if (ladderLength < 0)
+            return false;
+        length = ladderLength, before = ladderBefore, after = ladderAfter;
+        return true;
+    }
     bool IsStairs(const SFieldId& field) const override { return field == stairs; }
     bool IntersectScene(const Vector3& from, const Vector3& to, Vector3& hit) const override
     {
@@ -67,7 +74,11 @@ public:
     }
     int GetActiveHandUsage() const override { return usage; }
     int GetActiveHandKind() const override { return handKind; }
-    int GetSurfaceMaterial(const Vector3&, const Vector3&, float) const override { return material; }
+    int GetSurfaceMaterial(const Vector3& from, const Vector3& direction, float length) const override
+    {
+        materialProbes.push_back({from, direction, length});
+        return material;
+    }
     void PlayStepSound(int m, int) override { stepSounds.push_back(m); }
 
     bool GetEquip(int, SPlannerEquip& out) const override
@@ -130,6 +141,9 @@ public:
     SFieldId ladder = Field(5, 0);
     int ladderKind = 3;
     bool ladderColumn = false;   // every field of the ladder's column is the ladder
+    int ladderLength = -1;       // the ladder's extent around a path on it; -1: the map cannot tell
+    int ladderBefore = 0;
+    int ladderAfter = 0;
     bool hasScene = true;
     float groundZ = 12.0f;
     mutable int casts = 0;
@@ -141,6 +155,12 @@ public:
     int handKind = 0;
     int material = -1;
     std::vector<int> stepSounds;
+    struct MaterialProbe
+    {
+        Vector3 from, direction;
+        float length;
+    };
+    mutable std::vector<MaterialProbe> materialProbes;
     SPlannerEquip equip;
     std::vector<std::pair<uint32_t, uint32_t>> fired;
     bool noticed = true;

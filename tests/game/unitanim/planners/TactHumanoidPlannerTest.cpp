@@ -652,6 +652,36 @@ TEST_F(WalkTest, ALadderIsClimbedRungByRungWithAnApproachAndAnExit)
 
 namespace {
 
+// A ladder that goes on past the path's end is climbed rung by rung up to the path's last field,
+// the last rung included, with no exit.
+TEST_F(WalkTest, ALadderGoingOnPastThePathIsClimbedToItsLastField)
+{
+    scripted.ladderColumn = true;
+    scripted.ladderKind = 3;
+    scripted.ladderLength = 15;
+    scripted.ladderBefore = 0;
+    scripted.ladderAfter = 6;
+    for (int i = 0; i < 9; ++i)
+        scripted.AddMove(Field(5, i), Field(5, i + 1), 0, 10 + 3 * i);
+    scripted.AddPlan(3, Field(5, 9), 37, TICK_INFINITE, 0);
+    scripted.plans[0].prevDirection = 0;
+    planner->Plan(1000);
+    ASSERT_EQ(planner->segment.parts.size(), 10u);
+    std::vector<const FootStep*> rungs;
+    int exits = 0;
+    for (int i = 0; i < planner->steps.Count(); ++i) {
+        const FootStep& s = Step(i);
+        if (s.lAnim == 2)
+            ++exits;
+        else if (s.lAnim == 0 && s.ladderInfo == 3)
+            rungs.push_back(&s);
+    }
+    EXPECT_EQ(exits, 0);
+    ASSERT_EQ(rungs.size(), 4u);   // parts 3, 5, 7 and 9
+    EXPECT_TRUE(rungs.back()->field == Field(5, 9));
+    EXPECT_EQ(rungs.back()->time, planner->segment.parts.back().time);
+}
+
 TEST_F(WalkTest, ALastStepTooCloseToTheEndIsDropped)
 {
     // Five walking steps of 75 over 375: the fourth lands at 0.8, so little is left for the fifth.

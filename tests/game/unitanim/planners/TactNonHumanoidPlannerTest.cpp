@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace plantest;
 using namespace subjtest;
 using N = CNonHumanoidAnimSubject;
@@ -153,6 +156,31 @@ TEST_F(CreaturePlannerTest, SomeKindsSoundOnlyTheFirstPoseOfAWalk)
 } // namespace
 
 namespace {
+
+// A creature's step sound asks for the material straight below the pose's place, a probe of 100.
+TEST_F(CreaturePlannerTest, AStepSoundProbesTheMaterialStraightDownFromThePose)
+{
+    Make(13);
+    scripted.material = 4;
+    MoveOver(4.0f);
+    planner->Plan(1000);
+    std::vector<Vector3> places;
+    for (int i = 0; i < planner->poses.Count(); ++i)
+        places.push_back(planner->poses.At(i)->uPos);
+    for (uint32_t t = 1000; t <= 2100; t += 50)
+        planner->Update(t);
+    ASSERT_FALSE(scripted.materialProbes.empty());
+    EXPECT_EQ(scripted.materialProbes.size(), scripted.stepSounds.size());
+    for (const ScriptedUnit::MaterialProbe& probe : scripted.materialProbes) {
+        EXPECT_EQ(probe.direction.x, 0.0f);
+        EXPECT_EQ(probe.direction.y, 0.0f);
+        EXPECT_EQ(probe.direction.z, -1.0f);
+        EXPECT_EQ(probe.length, 100.0f);
+        EXPECT_TRUE(std::any_of(places.begin(), places.end(), [&](const Vector3& p) {
+            return p.x == probe.from.x && p.y == probe.from.y && p.z == probe.from.z;
+        })) << probe.from.x;
+    }
+}
 
 TEST_F(CreaturePlannerTest, WithoutPhysicsACreatureDiesAndRisesThroughItsDeathPoses)
 {
